@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+// The shell's navigation state: active route, unfolded side-bar branch, rail.
+class NavigationController : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString activeRoute READ activeRoute NOTIFY activeRouteChanged)
+    Q_PROPERTY(QString expandedSidebarBranch READ expandedSidebarBranch NOTIFY expandedSidebarBranchChanged)
+    Q_PROPERTY(bool isSidebarCollapsed READ isSidebarCollapsed NOTIFY isSidebarCollapsedChanged)
+public:
+    explicit NavigationController(QObject* parent = nullptr);
+
+    QString activeRoute() const { return _activeRoute; }
+    QString expandedSidebarBranch() const { return _expandedSidebarBranch; }
+    bool isSidebarCollapsed() const { return _isSidebarCollapsed; }
+
+    void setActiveRoute(const QString& route);
+    void toggleSidebar();
+
+    static QString _normalizeRoute(const QString& route);
+    static QString _branchRouteFor(const QString& route);
+
+Q_SIGNALS:
+    void activeRouteChanged(const QString& route);
+    void expandedSidebarBranchChanged(const QString& branch);
+    void isSidebarCollapsedChanged(bool collapsed);
+
+private:
+    QString _activeRoute = QStringLiteral("/");
+    QString _expandedSidebarBranch;
+    bool _isSidebarCollapsed = false;
+};

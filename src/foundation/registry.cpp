@@ -1,0 +1,90 @@
+#include "foundation/registry.h"
+
+Registry& Registry::instance()
+{
+    static Registry registry;
+    return registry;
+}
+
+void* Registry::resolve(std::type_index key, bool)
+{
+    if (auto a = _aliases.find(key); a != _aliases.end()) {
+        void* target = resolve(a->second.target, false);
+        return target ? a->second.cast(target) : nullptr;
+    }
+    auto it = _entries.find(key);
+    if (it == _entries.end())
+        return nullptr;
+    Entry& entry = it->second;
+    if (!entry.object && entry.maker) {
+        // The maker may look up other types (and so rehash the map): keep no
+        // reference into it across the call.
+        auto made = entry.maker();
+        Entry& again = _entries.at(key);
+        again.object = std::move(made);
+        again.route = _currentRoute;
+        if (again.init)
+            again.init(again.object.get());
+        return _entries.at(key).object.get();
+    }
+    return entry.object.get();
+}
+
+bool Registry::registeredKey(std::type_index key) const
+{
+    if (auto a = _aliases.find(key); a != _aliases.end())
+        return registeredKey(a->second.target);
+    auto it = _entries.find(key);
+    return it != _entries.end() && (it->second.object || it->second.maker);
+}
+
+void Registry::dispose(Entry& entry)
+{
+    if (!entry.object)
+        return;
+    auto object = std::move(entry.object);
+    entry.object.reset();
+    entry.route.clear();
+    if (entry.close)
+        entry.close(object.get());
+}
+
+bool Registry::removeKey(std::type_index key, bool force)
+{
+    auto it = _entries.find(key);
+    if (it == _entries.end())
+        return false;
+    dispose(it->second);
+    if (force || !it->second.maker)
+        _entries.erase(key);
+    return true;
+}
+
+void Registry::routeRemoved(const QString& route)
+{
+    std::vector<std::type_index> doomed;
+    for (auto& [key, entry] : _entries)
+        if (entry.object && !entry.permanent && !entry.route.isEmpty() && entry.route == route)
+            doomed.push_back(key);
+    for (const auto& key : doomed) {
+        auto it = _entries.find(key);
+        if (it == _entries.end())
+            continue;
+        dispose(it->second);
+        if (!it->second.maker)
+            _entries.erase(it);
+    }
+}
+
+void Registry::reset()
+{
+    std::vector<std::type_index> keys;
+    for (auto& [key, entry] : _entries)
+        keys.push_back(key);
+    for (const auto& key : keys)
+        if (auto it = _entries.find(key); it != _entries.end())
+            dispose(it->second);
+    _entries.clear();
+    _aliases.clear();
+    _currentRoute.clear();
+}

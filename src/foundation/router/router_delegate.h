@@ -1,0 +1,51 @@
+#pragma once
+
+#include "foundation/router/route_table.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+// The root router: a history of unique locations (a location pushed again
+// moves to the top), the current match and the navigation arguments.
+class RouterDelegate : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString currentLocation READ currentLocation NOTIFY locationChanged)
+public:
+    explicit RouterDelegate(QString initialLocation = QStringLiteral("/"), QObject* parent = nullptr);
+    ~RouterDelegate() override;
+
+    // The registry-wide root delegate that any part may navigate with.
+    static RouterDelegate* root();
+    static void setRoot(RouterDelegate* delegate);
+
+    QString currentLocation() const;
+    QVariant currentArguments() const;
+    RouteMatch currentMatch() const { return AppPages::match(currentLocation()); }
+    QStringList history() const;
+
+    // Push a location (an earlier entry of the same location is removed first).
+    void toNamed(const QString& location, const QVariant& arguments = {});
+    // Replace the current entry.
+    void offNamed(const QString& location, const QVariant& arguments = {});
+    // Clear the history and show this location alone.
+    void offAllNamed(const QString& location, const QVariant& arguments = {});
+    // Pop the current entry; false when it is the only one.
+    bool back();
+
+Q_SIGNALS:
+    void locationChanged(const QString& location);
+    // A location left the history (its route-scoped objects are disposed).
+    void locationRemoved(const QString& location);
+
+private:
+    struct Entry {
+        QString location;
+        QVariant arguments;
+    };
+    void removeEntry(qsizetype index);
+    void changed();
+
+    QList<Entry> _history;
+};

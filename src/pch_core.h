@@ -1,0 +1,22 @@
+#pragma once
+// Precompiled for the widget-free core: the Qt headers nearly every file uses.
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QUrl>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "foundation/dialogs/ui_bridge.h"
+
+#include <QList>
+#include <QString>
+
+// Records what controllers would have shown. Dialogs complete at once; a
+// confirmation answers `confirmAnswer`.
+class RecordingUiBridge : public UiBridge {
+public:
+    struct Shown {
+        QString kind; // "error", "success", "loading", "hideLoading", "confirm", "sessionExpiry", "notification"
+        QString title;
+        QString message;
+    };
+
+    RecordingUiBridge() { UiBridge::install(this); }
+    ~RecordingUiBridge() override { UiBridge::install(nullptr); }
+
+    QList<Shown> shown;
+    std::optional<bool> confirmAnswer = true;
+    Callback lastLogout, lastStay;
+
+    int count(const QString& kind) const
+    {
+        int n = 0;
+        for (const auto& s : shown)
+            n += s.kind == kind;
+        return n;
+    }
+    QStringList messages(const QString& kind) const
+    {
+        QStringList out;
+        for (const auto& s : shown)
+            if (s.kind == kind)
+                out << s.message;
+        return out;
+    }
+
+    QCoro::Task<void> showErrorDialog(QString message, QString title, Callback onPressed) override
+    {
+        shown.append({QStringLiteral("error"), title, message});
+        co_return;
+    }
+    QCoro::Task<void> showSuccessDialog(QString message, QString title, bool, Callback onPressed,
+                                        std::optional<QString> warning) override
+    {
+        shown.append({QStringLiteral("success"), title, message});
+        co_return;
+    }
+    void loadingDialog(QString text) override { shown.append({QStringLiteral("loading"), {}, text}); }
+    void showObservableLoadingDialog(QString text) override { shown.append({QStringLiteral("loading"), {}, text}); }
+    void setLoadingText(QString text) override { shown.append({QStringLiteral("loadingText"), {}, text}); }
+    void hideLoadingDialog() override { shown.append({QStringLiteral("hideLoading"), {}, {}}); }
+    QCoro::Task<std::optional<bool>> showConfirmDialog(QString confirmText, QString message, QString title,
+                                                       QString) override
+    {
+        shown.append({QStringLiteral("confirm"), title, message});
+        co_return confirmAnswer;
+    }
+    QCoro::Task<void> showSessionExpiryDialog(std::chrono::milliseconds remaining, Callback logout,
+                                              Callback stay) override
+    {
+        shown.append({QStringLiteral("sessionExpiry"), {}, QString::number(remaining.count())});
+        lastLogout = logout;
+        lastStay = stay;
+        co_return;
+    }
+    bool isDialogOpen() const override { return dialogOpen; }
+    void closeTopDialog() override {}
+    void showCustomNotification(QString title, QString message, Callback) override
+    {
+        shown.append({QStringLiteral("notification"), title, message});
+    }
+    bool dialogOpen = false;
+};

@@ -1,0 +1,44 @@
+'use strict';
+
+const { hmac, safeEqual } = require('./secrets');
+
+// Stand-in for object storage: pre-signed PUT addresses on the sandbox itself.
+
+const IMAGE_TYPES = { 'image/jpeg': 'jpg', 'image/png': 'png', 'image/gif': 'gif', 'image/webp': 'webp' };
+const MAX_PICTURE_BYTES = 10 * 1024 * 1024;
+const UPLOAD_TTL_SECONDS = 900;
+
+function signature(ctx, key, uploadId, expires) {
+  return hmac(ctx.secret, `storage-put\n${key}\n${uploadId}\n${expires}`);
+}
+
+function signedPutUrl(ctx, key, uploadId, expires) {
+  const q = new URLSearchParams({ upload_id: uploadId, expires: String(expires), signature: signature(ctx, key, uploadId, expires) });
+  return `${ctx.origin()}/storage/${key}?${q}`;
+}
+
+function signatureValid(ctx, key, query, now = Date.now()) {
+  const { upload_id: uploadId, expires, signature: given } = query;
+  if (typeof uploadId !== 'string' || typeof expires !== 'string' || typeof given !== 'string') return false;
+  if (!/^\d+$/.test(expires) || Number(expires) <= now) return false;
+  return safeEqual(given, signature(ctx, key, uploadId, expires));
+}
+
+// The leading bytes must agree with the announced type, so the sandbox never
+// serves a script under an image name.
+function looksLike(type, bytes) {
+  const starts = (...sig) => sig.every((b, i) => bytes[i] === b);
+  switch (type) {
+    case 'image/jpeg': return starts(0xff, 0xd8, 0xff);
+    case 'image/png': return starts(0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a);
+    case 'image/gif': return bytes.subarray(0, 4).toString('latin1') === 'GIF8';
+    case 'image/webp': return bytes.subarray(0, 4).toString('latin1') === 'RIFF' && bytes.subarray(8, 12).toString('latin1') === 'WEBP';
+    default: return false;
+  }
+}
+
+function deleteObject(ctx, key) {
+  if (key) ctx.db.prepare('DELETE FROM objects WHERE key = ?').run(key);
+}
+
+module.exports = { IMAGE_TYPES, MAX_PICTURE_BYTES, UPLOAD_TTL_SECONDS, signedPutUrl, signatureValid, looksLike, deleteObject };

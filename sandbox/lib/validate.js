@@ -1,0 +1,76 @@
+'use strict';
+
+const { HttpError } = require('./http');
+
+// Small readers for request bodies and queries: each either returns a clean
+// value or throws an HttpError the error middleware turns into a 4xx.
+
+function body(req) {
+  const b = req.body;
+  if (b === undefined || b === null) return {};
+  if (typeof b !== 'object' || Array.isArray(b)) throw new HttpError(400, 'Request body must be a JSON object');
+  return b;
+}
+
+function requiredText(obj, key, label, { max = 1000, trim = true } = {}) {
+  const v = obj[key];
+  if (v === undefined || v === null || (typeof v === 'string' && v.trim() === '')) {
+    throw new HttpError(400, `${label} is required`);
+  }
+  if (typeof v !== 'string') throw new HttpError(422, `${label} must be text`);
+  const out = trim ? v.trim() : v;
+  if (out.length > max) throw new HttpError(422, `${label} must not exceed ${max} characters`);
+  return out;
+}
+
+function optionalText(obj, key, label, { max = 1000 } = {}) {
+  const v = obj[key];
+  if (v === undefined || v === null) return null;
+  if (typeof v !== 'string') throw new HttpError(422, `${label} must be text`);
+  if (v.length > max) throw new HttpError(422, `${label} must not exceed ${max} characters`);
+  return v;
+}
+
+// Accepts a JSON integer or a text holding one, as the client's ids travel both ways.
+function toInt(v) {
+  if (typeof v === 'number' && Number.isInteger(v)) return v;
+  if (typeof v === 'string' && /^\s*-?\d{1,15}\s*$/.test(v)) return Number.parseInt(v, 10);
+  return null;
+}
+
+function requiredInt(obj, key, label) {
+  const v = obj[key];
+  if (v === undefined || v === null || v === '') throw new HttpError(400, `${label} is required`);
+  const n = toInt(v);
+  if (n === null) throw new HttpError(422, `${label} must be a whole number`);
+  return n;
+}
+
+function pathId(value, label) {
+  const n = toInt(value);
+  if (n === null || n < 1) throw new HttpError(400, `${label} must be a positive whole number`);
+  return n;
+}
+
+function oneOf(value, allowed, label) {
+  if (!allowed.includes(value)) {
+    throw new HttpError(422, `${label} must be one of: ${allowed.join(', ')}`);
+  }
+  return value;
+}
+
+function paging(query, { defaultLimit = 5, maxLimit = 100 } = {}) {
+  const page = query.page === undefined ? 1 : toInt(query.page);
+  const limit = query.limit === undefined ? defaultLimit : toInt(query.limit);
+  if (page === null || page < 1) throw new HttpError(422, 'page must be a whole number from 1');
+  if (limit === null || limit < 1 || limit > maxLimit) {
+    throw new HttpError(422, `limit must be a whole number from 1 to ${maxLimit}`);
+  }
+  return { page, limit, offset: (page - 1) * limit };
+}
+
+function queryFlag(value) {
+  return typeof value === 'string' && value.toLowerCase() === 'true';
+}
+
+module.exports = { body, requiredText, optionalText, toInt, requiredInt, pathId, oneOf, paging, queryFlag };

@@ -1,0 +1,69 @@
+'use strict';
+
+const express = require('express');
+const { ok, created, route, HttpError } = require('../lib/http');
+const v = require('../lib/validate');
+const { loopbackOnly } = require('../lib/net');
+const { createNotification } = require('../lib/notify');
+
+// Development aids for people and end-to-end tests on this machine. They
+// stand in for the e-mail inbox and for events the client cannot cause itself.
+module.exports = function devRouter(ctx) {
+  const r = express.Router();
+  r.use(loopbackOnly);
+
+  r.get('/last-code', route(async (req, res) => {
+    const email = v.requiredText(req.query, 'email', 'email', { max: 254 }).toLowerCase();
+    const entry = ctx.lastCodes.get(email);
+    if (!entry) throw new HttpError(404, 'No code has been sent to this address');
+    return ok(res, entry, 'Last code');
+  }));
+
+  r.post('/notify', route(async (req, res) => {
+    const body = v.body(req);
+    let user;
+    if (body.userId !== undefined) {
+      user = ctx.db.prepare('SELECT * FROM users WHERE id = ?').get(v.requiredInt(body, 'userId', 'userId'));
+    } else {
+      user = ctx.db.prepare('SELECT * FROM users WHERE email = ?').get(v.requiredText(body, 'email', 'email or userId', { max: 254 }));
+    }
+    if (!user) throw new HttpError(404, 'User not found');
+    const data = body.data === undefined ? {} : body.data;
+    if (!data || typeof data !== 'object' || Array.isArray(data)) throw new HttpError(422, 'data must be an object');
+    const payload = createNotification(ctx, user.id, {
+      eventType: v.optionalText(body, 'eventType', 'eventType', { max: 64 }) || 'system_message',
+      title: v.optionalText(body, 'title', 'title', { max: 200 }) || 'Notification',
+      body: v.optionalText(body, 'body', 'body', { max: 2000 }) || '',
+      data,
+    });
+    return created(res, payload, 'Notification sent');
+  }));
+
+  // Sets the version policy of a platform, for trying the update screens.
+  r.put('/app-version', route(async (req, res) => {
+    const body = v.body(req);
+    const platform = v.optionalText(body, 'platform', 'platform', { max: 32 }) || 'windows';
+    const intOrNull = (key) => (body[key] === undefined || body[key] === null ? null : v.requiredInt(body, key, key));
+    const row = {
+      platform,
+      latest_version: v.optionalText(body, 'latestVersion', 'latestVersion', { max: 32 }),
+      latest_build: intOrNull('latestBuild'),
+      min_version: v.optionalText(body, 'minVersion', 'minVersion', { max: 32 }),
+      min_build: intOrNull('minBuild'),
+      support_expires_at: v.optionalText(body, 'supportExpiresAt', 'supportExpiresAt', { max: 40 }),
+      download_url: v.optionalText(body, 'downloadUrl', 'downloadUrl', { max: 500 }),
+      message: v.optionalText(body, 'message', 'message', { max: 500 }),
+    };
+    if (row.support_expires_at && Number.isNaN(Date.parse(row.support_expires_at))) {
+      throw new HttpError(422, 'supportExpiresAt must be an ISO-8601 date');
+    }
+    ctx.db.prepare(`INSERT INTO app_version_policy (platform, latest_version, latest_build, min_version, min_build, support_expires_at, download_url, message)
+      VALUES (@platform, @latest_version, @latest_build, @min_version, @min_build, @support_expires_at, @download_url, @message)
+      ON CONFLICT (platform) DO UPDATE SET latest_version = excluded.latest_version, latest_build = excluded.latest_build,
+      min_version = excluded.min_version, min_build = excluded.min_build, support_expires_at = excluded.support_expires_at,
+      download_url = excluded.download_url, message = excluded.message`).run(row);
+    return ok(res, row, 'App version policy set');
+  }));
+
+  return r;
+};

@@ -1,0 +1,46 @@
+'use strict';
+
+const express = require('express');
+const { ok, fail, route } = require('../lib/http');
+const storage = require('../lib/storage');
+
+module.exports = function storageRouter(ctx) {
+  const r = express.Router();
+  const raw = express.raw({ type: () => true, limit: storage.MAX_PICTURE_BYTES });
+
+  // Pre-signed upload: the signature stands in for a bearer token.
+  r.put('/*', raw, route(async (req, res) => {
+    const key = req.params[0];
+    if (!storage.signatureValid(ctx, key, req.query)) return fail(res, 403, 'Upload URL is invalid or has expired');
+    const upload = ctx.db.prepare('SELECT * FROM uploads WHERE id = ? AND object_key = ?').get(req.query.upload_id, key);
+    if (!upload || upload.confirmed_at) return fail(res, 403, 'Upload URL is invalid or has expired');
+    const bytes = Buffer.isBuffer(req.body) ? req.body : Buffer.alloc(0);
+    if ((req.get('content-type') || '').toLowerCase() !== upload.file_type) {
+      return fail(res, 400, 'Content-Type does not match the announced file type');
+    }
+    if (bytes.length !== upload.file_size) return fail(res, 400, 'File size does not match the announced size');
+    if (!storage.looksLike(upload.file_type, bytes)) return fail(res, 422, 'File content is not a valid image');
+    ctx.db.prepare(`INSERT INTO objects (key, content_type, bytes, created_at) VALUES (?, ?, ?, ?)
+      ON CONFLICT (key) DO UPDATE SET content_type = excluded.content_type, bytes = excluded.bytes`)
+      .run(key, upload.file_type, bytes, new Date().toISOString());
+    ctx.db.prepare('UPDATE uploads SET uploaded_at = ? WHERE id = ?').run(new Date().toISOString(), upload.id);
+    return ok(res, { key, size: bytes.length }, 'Uploaded');
+  }));
+
+  // Only pictures that are in use are served; pending uploads stay private.
+  r.get('/*', route(async (req, res) => {
+    const key = req.params[0];
+    const row = ctx.db.prepare(`SELECT o.content_type, o.bytes FROM objects o
+      WHERE o.key = ? AND EXISTS (SELECT 1 FROM users u WHERE u.profile_picture_key = o.key)`).get(key);
+    if (!row) return fail(res, 404, 'Not found');
+    res.set({
+      'Content-Type': row.content_type,
+      'X-Content-Type-Options': 'nosniff',
+      'Content-Security-Policy': "default-src 'none'",
+      'Cache-Control': 'private, max-age=300',
+    });
+    return res.status(200).send(row.bytes);
+  }));
+
+  return r;
+};

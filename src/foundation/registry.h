@@ -76,8 +76,8 @@ public:
     template <class Alias, class T>
     void alias()
     {
-        _aliases[std::type_index(typeid(Alias))] = Alias_{std::type_index(typeid(T)),
-            [](void* p) -> void* { return static_cast<Alias*>(static_cast<T*>(p)); }};
+        _aliases.insert_or_assign(std::type_index(typeid(Alias)),
+            Alias_{std::type_index(typeid(T)), [](void* p) -> void* { return static_cast<Alias*>(static_cast<T*>(p)); }});
     }
 
     // The object, made now when it is a factory that has not been made. Throws

@@ -28,8 +28,10 @@ void handler(QtMsgType type, const QMessageLogContext& context, const QString& m
 void spinFor(int ms)
 {
     QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired())
+    while (!deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 bool spinUntil(const std::function<bool()>& cond, int timeoutMs)
@@ -39,6 +41,8 @@ bool spinUntil(const std::function<bool()>& cond, int timeoutMs)
         if (deadline.hasExpired())
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+        // processEvents alone never runs deleteLater.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     return true;
 }

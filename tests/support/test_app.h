@@ -1,17 +1,60 @@
 #pragma once
 
+#include <QEventLoop>
 #include <QString>
 #include <QStringList>
+#include <exception>
 #include <functional>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
-// Runs a task to completion on a nested event loop (tests only).
+// Runs a task to completion on a nested event loop (tests only). Unlike
+// QCoro::waitFor, a failure of the task is raised here instead of hanging.
 template <class T>
 T runTask(QCoro::Task<T>&& task)
 {
-    return QCoro::waitFor(std::move(task));
+    QEventLoop loop;
+    bool done = false;
+    std::optional<T> result;
+    std::exception_ptr failure;
+    auto runner = [](QCoro::Task<T> t, QEventLoop& l, bool& d, std::optional<T>& r,
+                     std::exception_ptr& f) -> QCoro::Task<void> {
+        try {
+            r.emplace(co_await std::move(t));
+        } catch (...) {
+            f = std::current_exception();
+        }
+        d = true;
+        l.quit();
+    };
+    auto running = runner(std::move(task), loop, done, result, failure);
+    if (!done)
+        loop.exec();
+    if (failure)
+        std::rethrow_exception(failure);
+    return std::move(*result);
 }
-inline void runTask(QCoro::Task<void>&& task) { QCoro::waitFor(std::move(task)); }
+
+inline void runTask(QCoro::Task<void>&& task)
+{
+    QEventLoop loop;
+    bool done = false;
+    std::exception_ptr failure;
+    auto runner = [](QCoro::Task<void> t, QEventLoop& l, bool& d, std::exception_ptr& f) -> QCoro::Task<void> {
+        try {
+            co_await std::move(t);
+        } catch (...) {
+            f = std::current_exception();
+        }
+        d = true;
+        l.quit();
+    };
+    auto running = runner(std::move(task), loop, done, failure);
+    if (!done)
+        loop.exec();
+    if (failure)
+        std::rethrow_exception(failure);
+}
 
 // Spins the event loop for a while, or until cond holds.
 void spinFor(int ms);

@@ -13,7 +13,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QUrlQuery>
-#include <qcoro/qcoronetworkreply.h>
+#include <qcoro/qcorosignal.h>
 
 namespace {
 
@@ -259,7 +259,9 @@ QCoro::Task<HttpResponse> HttpHelper::send(QByteArray verb, QUrl url, HeaderMap 
 
         QNetworkReply* reply = body ? network().sendCustomRequest(request, verb, bytes)
                                     : network().sendCustomRequest(request, verb);
-        const bool finished = co_await qCoro(reply).waitForFinished(_timeout);
+        bool finished = reply->isFinished();
+        if (!finished)
+            finished = (co_await qCoro(reply, &QNetworkReply::finished, _timeout)).has_value();
         if (!finished) {
             QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
             throw TimeoutException(kTimeoutText);

@@ -1,0 +1,71 @@
+#include "app/my_app.h"
+#include "app/page_factory.h"
+#include "app/router_outlet.h"
+#include "app/startup.h"
+#include "foundation/outside/google_sign_in.h"
+#include "foundation/router/router_delegate.h"
+#include "support/test_app.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <gtest/gtest.h>
+
+namespace {
+QString shownText(QWidget* page)
+{
+    auto* label = page ? page->findChild<QLabel*>(QStringLiteral("pageText")) : nullptr;
+    return label ? label->text() : QString();
+}
+}
+
+TEST(Startup, LogsBothOutsideSetUpsAndShowsTheWindow)
+{
+    LogCapture log;
+    std::unique_ptr<MyApp> app(runTask(startApplication()));
+    EXPECT_TRUE(log.contains(QStringLiteral(
+        "[FIREBASE] initializeApp failed: Unsupported operation: DefaultFirebaseOptions are not configured for this platform yet.")));
+    EXPECT_TRUE(log.contains(QStringLiteral("[GOOGLE_SIGN_IN] initialize success")));
+    ASSERT_NE(app->window(), nullptr);
+    EXPECT_TRUE(app->window()->isVisible());
+    EXPECT_EQ(app->window()->windowTitle(), "Quorvel");
+    EXPECT_EQ(RouterDelegate::root(), app->router());
+}
+
+TEST(Startup, GoogleSetUpFailureIsLoggedAndStartUpGoesOn)
+{
+    LogCapture log;
+    GoogleSignIn::instance().failNextInitializeForTesting(QStringLiteral("no client"));
+    std::unique_ptr<MyApp> app(runTask(startApplication()));
+    EXPECT_TRUE(log.contains(QStringLiteral("[GOOGLE_SIGN_IN] initialize failed: Exception: no client")));
+    EXPECT_FALSE(log.contains(QStringLiteral("[GOOGLE_SIGN_IN] initialize success")));
+    EXPECT_TRUE(app->window()->isVisible());
+}
+
+TEST(Pages, PlaceholdersNameTheirTypeAndUnknownRoutesSayNotFound)
+{
+    const QList<QPair<QString, QString>> cases = {
+        {"/agent/properties", "PropertiesScreen"},
+        {"/agent/financials/cash/7", "Financials"},
+        {"/nowhere/at/all", "Route not found"},
+        {"/agent/properties/abc/files", "Invalid property ID"},
+        {"/agent/properties/9/files", "PropertyFilesScreen"},
+    };
+    for (const auto& [location, text] : cases) {
+        const RouteMatch m = AppPages::match(location);
+        std::unique_ptr<QWidget> page(PageFactory::build(m, PageContext{location, m.params, {}}));
+        EXPECT_EQ(shownText(page.get()), text) << location.toStdString();
+    }
+}
+
+TEST(Pages, OutletMakesThePageAnewOnEveryNavigation)
+{
+    RouterDelegate router;
+    RouterOutlet outlet(&router);
+    router.toNamed(QStringLiteral("/agent/tenants"));
+    QPointer<QWidget> first = outlet.currentPage();
+    EXPECT_EQ(shownText(first), "TenantsScreen");
+    router.toNamed(QStringLiteral("/agent/landlords/3"));
+    EXPECT_EQ(shownText(outlet.currentPage()), "LandlordDetailsScreen");
+    spinUntil([&] { return first.isNull(); }, 1000);
+    EXPECT_TRUE(first.isNull()) << "the old page is disposed";
+}

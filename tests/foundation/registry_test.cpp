@@ -1,0 +1,127 @@
+#include "foundation/registry.h"
+#include "foundation/router/router_delegate.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+namespace {
+struct Counters {
+    static inline int made = 0, inits = 0, closes = 0;
+    static void reset() { made = inits = closes = 0; }
+};
+
+class Service : public Lifecycle {
+public:
+    explicit Service(int v = 0) : value(v) { ++Counters::made; }
+    void onInit() override { ++Counters::inits; }
+    void onClose() override { ++Counters::closes; }
+    int value;
+};
+
+class Controller : public QObject, public Lifecycle {
+public:
+    Controller() { ++Counters::made; }
+    void onInit() override { ++Counters::inits; }
+    void onClose() override { ++Counters::closes; }
+    int state = 0;
+};
+
+class Chat : public QObject {
+public:
+    int conversations = 0;
+};
+
+class Broken {
+public:
+    Broken() { throw std::runtime_error("no push messaging on this platform"); }
+};
+
+struct Interface {
+    virtual ~Interface() = default;
+    virtual int answer() const = 0;
+};
+struct Impl : Interface {
+    int answer() const override { return 42; }
+};
+}
+
+class RegistryTest : public ::testing::Test {
+protected:
+    void SetUp() override { Counters::reset(); }
+    Registry& r = Registry::instance();
+};
+
+TEST_F(RegistryTest, PutRunsStartUpAndKeepsTheFirstObject)
+{
+    Service* first = r.put(new Service(1));
+    EXPECT_EQ(Counters::inits, 1);
+    Service* again = r.put(new Service(2));
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(r.find<Service>().value, 1);
+    EXPECT_EQ(Counters::inits, 1) << "the dropped duplicate is not started";
+}
+
+TEST_F(RegistryTest, FactoryIsMadeOnFirstLookupAndAgainAfterDisposal)
+{
+    r.lazyPut<Controller>();
+    EXPECT_TRUE(r.isRegistered<Controller>());
+    EXPECT_FALSE(r.isMade<Controller>());
+    EXPECT_EQ(Counters::made, 0);
+
+    Controller& c = r.find<Controller>();
+    c.state = 7;
+    EXPECT_EQ(Counters::made, 1);
+    EXPECT_EQ(&r.find<Controller>(), &c);
+
+    EXPECT_TRUE(r.remove<Controller>());
+    EXPECT_EQ(Counters::closes, 1);
+    EXPECT_TRUE(r.isRegistered<Controller>()) << "the maker stays";
+    EXPECT_FALSE(r.isMade<Controller>());
+    EXPECT_EQ(r.find<Controller>().state, 0) << "fresh state";
+    EXPECT_EQ(Counters::made, 2);
+}
+
+TEST_F(RegistryTest, MissingTypesAndFailingMakers)
+{
+    EXPECT_EQ(r.tryFind<Service>(), nullptr);
+    EXPECT_THROW(r.find<Service>(), RegistryLookupError);
+    r.lazyPut<Broken>();
+    EXPECT_TRUE(r.isRegistered<Broken>());
+    EXPECT_THROW(r.find<Broken>(), std::runtime_error);
+    EXPECT_TRUE(r.isRegistered<Broken>()) << "only that lookup fails";
+}
+
+TEST_F(RegistryTest, RouteScopedDisposal)
+{
+    RouterDelegate router;
+    r.put(new Service()); // made during the binding: no route
+    r.lazyPut<Controller>();
+    r.putPermanent(new Chat());
+
+    router.toNamed(QStringLiteral("/agent/properties"));
+    r.find<Controller>().state = 3;
+    r.find<Chat>().conversations = 5;
+
+    router.toNamed(QStringLiteral("/agent/tenants"));
+    EXPECT_TRUE(r.isMade<Controller>()) << "its route is still in the history";
+
+    router.back(); // tenants leaves; properties is current again
+    EXPECT_TRUE(r.isMade<Controller>());
+    router.offNamed(QStringLiteral("/agent/dashboard")); // properties leaves the history
+    EXPECT_FALSE(r.isMade<Controller>());
+    EXPECT_EQ(Counters::closes, 1);
+    EXPECT_TRUE(r.isMade<Service>());
+    EXPECT_EQ(r.find<Chat>().conversations, 5) << "permanent objects stay";
+
+    EXPECT_EQ(r.find<Controller>().state, 0);
+}
+
+TEST_F(RegistryTest, AliasFindsTheRegisteredObject)
+{
+    EXPECT_FALSE(r.isRegistered<Interface>());
+    Impl* impl = r.put(new Impl());
+    r.alias<Interface, Impl>();
+    EXPECT_TRUE(r.isRegistered<Interface>());
+    EXPECT_EQ(r.tryFind<Interface>(), impl);
+    EXPECT_EQ(r.find<Interface>().answer(), 42);
+}

@@ -1,0 +1,750 @@
+#include "auth/controllers/auth_controller.h"
+
+#include "auth/api/auth_api_service.h"
+#include "auth/models/auth_texts.h"
+#include "auth/services/jwt_utils.h"
+#include "auth/services/realtime_ports.h"
+#include "foundation/app_exception.h"
+#include "foundation/async.h"
+#include "foundation/dialogs/ui_bridge.h"
+#include "foundation/http/http_helper.h"
+#include "foundation/log.h"
+#include "foundation/outside/google_sign_in.h"
+#include "foundation/router/router_delegate.h"
+
+#include <QList>
+#include <QPair>
+#include <qcoro/qcorosignal.h>
+
+namespace {
+
+QList<QPair<QString, AuthController::UserStateClearer>>& clearers()
+{
+    static QList<QPair<QString, AuthController::UserStateClearer>> list;
+    return list;
+}
+
+// A failure as the console may show it: its text without addresses.
+QString describe(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const AppException& e) {
+        return stripUrls(e.printed());
+    } catch (const std::exception& e) {
+        return stripUrls(QString::fromUtf8(e.what()));
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+void showError(const QString& message, const QString& title)
+{
+    fireAndForget(DialogBridge::showErrorDialog(message, title), QStringLiteral("AuthController"));
+}
+
+void showSuccess(const QString& message, const QString& title)
+{
+    fireAndForget(DialogBridge::showSuccessDialog(message, title), QStringLiteral("AuthController"));
+}
+
+RealtimeChannel* realtime()
+{
+    return Registry::instance().tryFind<RealtimeChannel>();
+}
+
+// The expiry of a new token: its own "exp", else now + expiresIn.
+std::optional<QDateTime> expiryOf(const QString& token, std::optional<qint64> expiresIn)
+{
+    if (auto exp = JwtUtils::getTokenExpiry(token))
+        return exp;
+    if (expiresIn)
+        return QDateTime::currentDateTime().addSecs(*expiresIn);
+    return std::nullopt;
+}
+
+} // namespace
+
+AuthController::AuthController(QObject* parent) : QObject(parent), _baseUrl(HttpHelper::defaultBaseUrl()) {}
+
+AuthController::~AuthController()
+{
+    if (_resendTimer)
+        _resendTimer->stop();
+}
+
+void AuthController::onInit() { fireAndForget(loadSavedAuthData(), QStringLiteral("AuthController")); }
+
+void AuthController::onClose()
+{
+    if (_resendTimer) {
+        _resendTimer->stop();
+        _resendTimer->deleteLater();
+    }
+}
+
+QString AuthController::_apiBaseUrl() const { return _baseUrl; }
+
+bool AuthController::isLoggedIn() const { return _currentUser.has_value() && _accessToken && !_accessToken->isEmpty(); }
+
+std::optional<qint64> AuthController::getCurrentUserId() const
+{
+    return _currentUser ? _currentUser->id : std::nullopt;
+}
+
+QString AuthController::homeRoute() const
+{
+    if (!isLoggedIn())
+        return QStringLiteral("/");
+    const QString type = _currentUser->userType.value_or(QString());
+    if (type == QLatin1String("landlord"))
+        return QStringLiteral("/landlord/dashboard");
+    if (type == QLatin1String("tenant"))
+        return QStringLiteral("/tenant/dashboard");
+    if (type == QLatin1String("guest"))
+        return QStringLiteral("/guest/listings");
+    return QStringLiteral("/agent/dashboard");
+}
+
+void AuthController::addUserStateClearer(QString tag, UserStateClearer clearer)
+{
+    for (auto& entry : clearers())
+        if (entry.first == tag) {
+            entry.second = std::move(clearer);
+            return;
+        }
+    clearers().append({std::move(tag), std::move(clearer)});
+}
+
+void AuthController::_setBool(bool& field, bool value, void (AuthController::*signal)(bool))
+{
+    if (field == value)
+        return;
+    field = value;
+    Q_EMIT(this->*signal)(value);
+}
+
+void AuthController::_setText(QString& field, const QString& value, void (AuthController::*signal)(const QString&))
+{
+    if (field == value)
+        return;
+    field = value;
+    Q_EMIT(this->*signal)(value);
+}
+
+void AuthController::setEmail(const QString& v) { _setText(_email, v, &AuthController::emailChanged); }
+void AuthController::setPassword(const QString& v) { _setText(_password, v, &AuthController::passwordChanged); }
+void AuthController::setMfaRequired(bool v) { _setBool(_mfaRequired, v, &AuthController::mfaRequiredChanged); }
+void AuthController::setMfaCode(const QString& v) { _setText(_mfaCode, v, &AuthController::mfaCodeChanged); }
+void AuthController::setForgotEmail(const QString& v) { _setText(_forgotEmail, v, &AuthController::forgotEmailChanged); }
+void AuthController::setResetCode(const QString& v) { _setText(_resetCode, v, &AuthController::resetCodeChanged); }
+void AuthController::setNewPassword(const QString& v) { _setText(_newPassword, v, &AuthController::newPasswordChanged); }
+void AuthController::setConfirmPassword(const QString& v)
+{
+    _setText(_confirmPassword, v, &AuthController::confirmPasswordChanged);
+}
+
+void AuthController::_setSession(std::optional<User> user, std::optional<QString> token)
+{
+    const bool wasLoggedIn = isLoggedIn();
+    if (_currentUser != user) {
+        _currentUser = std::move(user);
+        Q_EMIT currentUserChanged();
+    }
+    if (_accessToken != token) {
+        _accessToken = std::move(token);
+        Q_EMIT accessTokenChanged();
+    }
+    if (wasLoggedIn != isLoggedIn())
+        Q_EMIT loggedInChanged(isLoggedIn());
+}
+
+void AuthController::setCurrentUser(const User& user)
+{
+    _setSession(user, _accessToken);
+    fireAndForget([](User u) -> QCoro::Task<void> { co_await AuthStorageService().saveUser(u); }(user),
+                  QStringLiteral("AuthController"));
+}
+
+void AuthController::resetValues()
+{
+    setEmail(QString());
+    setPassword(QString());
+}
+
+// ---- restore ---------------------------------------------------------------
+
+QCoro::Task<void> AuthController::loadSavedAuthData()
+{
+    if (_savedAuthLoaded)
+        co_return;
+    QPointer<AuthController> self(this);
+    _setBool(_isRestoring, true, &AuthController::isRestoringChanged);
+    std::exception_ptr failure;
+    try {
+        if (co_await _storage.isLoggedIn()) {
+            const auto token = co_await _storage.getAccessToken();
+            const auto user = co_await _storage.getUser();
+            if (!self)
+                co_return;
+            if (!token || token->isEmpty() || !user || !user->id) {
+                co_await _storage.clearAuthData();
+            } else if (JwtUtils::isTokenExpired(*token)) {
+                logLine(QStringLiteral("Saved session token is expired. Clearing auth data."));
+                co_await _storage.clearAuthData();
+            } else {
+                _setSession(user, token);
+                if (auto* socket = realtime()) {
+                    std::exception_ptr socketFailure;
+                    try {
+                        co_await socket->connect(*token);
+                    } catch (...) {
+                        socketFailure = std::current_exception();
+                    }
+                    if (socketFailure)
+                        logLine(QStringLiteral("Failed to connect Socket.IO on app startup: ") + describe(socketFailure));
+                }
+            }
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        logLine(QStringLiteral("Error loading saved auth data: ") + describe(failure));
+        try {
+            co_await _storage.clearAuthData();
+        } catch (...) {
+        }
+    }
+    if (!self)
+        co_return;
+    _setBool(_isRestoring, false, &AuthController::isRestoringChanged);
+    _savedAuthLoaded = true;
+}
+
+// ---- password sign-in --------------------------------------------------------
+
+QString AuthController::loginFailureMessage(std::exception_ptr failure)
+{
+    QString text;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const AppException& e) {
+        text = e.printed();
+    } catch (...) {
+        return authText(QStringLiteral("invalid_credentials"));
+    }
+    QString detail;
+    const qsizetype at = text.indexOf(QLatin1String("Exception: "));
+    if (text.contains(QLatin1String("Exception:")) && at >= 0) {
+        const qsizetype start = at + 11;
+        const qsizetype next = text.indexOf(QLatin1String("Exception: "), start);
+        detail = (next < 0 ? text.mid(start) : text.mid(start, next - start)).trimmed();
+    } else if (text.contains(QLatin1String("Exception"))) {
+        detail = QString(text).remove(text.indexOf(QLatin1String("Exception")), 9).trimmed();
+    } else {
+        detail = text;
+    }
+    const QString lower = detail.toLower();
+    auto any = [&lower](std::initializer_list<const char*> words) {
+        for (const char* w : words)
+            if (lower.contains(QLatin1String(w)))
+                return true;
+        return false;
+    };
+    auto anyExact = [&detail](std::initializer_list<const char*> words) {
+        for (const char* w : words)
+            if (detail.contains(QLatin1String(w)))
+                return true;
+        return false;
+    };
+    const QString invalid = authText(QStringLiteral("invalid_credentials"));
+    QString message;
+    if (any({"no internet connection"}))
+        message = QStringLiteral("No internet connection. Please check your network and try again.");
+    else if (text.contains(QLatin1String("TimeoutException")) || any({"timed out"}))
+        message = QStringLiteral("The request timed out while waiting for the server. Please try again.");
+    else if (text.contains(QLatin1String("SocketException")) || text.contains(QLatin1String("Failed host lookup"))
+             || any({"failed host lookup"}))
+        message = QStringLiteral("The server address could not be reached. Please confirm the server is available and try again.");
+    else if (any({"connection refused"}))
+        message = QStringLiteral("The server refused the connection. It may be down or not accepting requests right now.");
+    else if (any({"unable to reach the server"}))
+        message = detail;
+    else if (any({"unable to connect"}))
+        message = QStringLiteral("Unable to connect to the server. Please try again shortly.");
+    else if (any({"too many", "rate limit", "try again in", "locked"}))
+        message = detail;
+    else if (any({"invalid credentials", "invalid email", "invalid password", "authentication failed", "unauthorized"}))
+        message = invalid;
+    else if (anyExact({"statusCode", "401", "403", "500", "Login request failed", "request failed"}))
+        message = invalid;
+    else if (detail.isEmpty() || detail.contains(QLatin1Char('(')))
+        message = invalid;
+    else
+        message = detail;
+    // A 401 without a server text words itself as a session-end text, which the
+    // error dialog keeps silent; the user would get no feedback at all.
+    if (isSessionEndText(message))
+        message = invalid;
+    return message;
+}
+
+QCoro::Task<void> AuthController::_afterSignIn(QString token, QString context)
+{
+    QPointer<AuthController> self(this);
+    if (auto* socket = realtime()) {
+        std::exception_ptr socketFailure;
+        try {
+            co_await socket->connect(token);
+        } catch (...) {
+            socketFailure = std::current_exception();
+        }
+        if (socketFailure && context == QLatin1String("login"))
+            logLine(QStringLiteral("Failed to connect Socket.IO after login: ") + describe(socketFailure));
+    }
+    if (!self)
+        co_return;
+    if (Registry::instance().isRegistered<PushTokenRegistrar>()) {
+        std::exception_ptr pushFailure;
+        try {
+            co_await Registry::instance().find<PushTokenRegistrar>().registerToken();
+        } catch (...) {
+            pushFailure = std::current_exception();
+        }
+        if (pushFailure)
+            logLine((context == QLatin1String("login") ? QStringLiteral("Failed to register FCM token after login: ")
+                                                        : QStringLiteral("Failed to register FCM token after MFA login: "))
+                    + describe(pushFailure));
+    }
+}
+
+QCoro::Task<void> AuthController::login()
+{
+    if (_isLoading)
+        co_return;
+    QPointer<AuthController> self(this);
+    _setBool(_isLoading, true, &AuthController::isLoadingChanged);
+    std::exception_ptr failure;
+    bool invalidAnswer = false;
+    std::optional<QString> signedInToken;
+    try {
+        AuthApiService api{HttpHelper(_apiBaseUrl())};
+        const AuthResponse answer = co_await api.login(_email, _password);
+        if (!self)
+            co_return;
+        if (answer.mfaRequired.value_or(false)) {
+            _mfaUserId = answer.userId;
+            _mfaUserType = answer.userType;
+            Q_EMIT mfaUserChanged();
+            _setText(_mfaEmail, answer.email.value_or(QString()), &AuthController::mfaEmailChanged);
+            setMfaRequired(true);
+            Q_EMIT mfaVerificationRequested();
+            startResendTimer();
+        } else if (answer.user && answer.accessToken && !answer.accessToken->isEmpty()) {
+            const QString token = *answer.accessToken;
+            _setSession(answer.user, _accessToken);
+            _setSession(answer.user, token);
+            std::optional<QDateTime> expiry = expiryOf(token, answer.expiresIn);
+            if (!expiry)
+                expiry = QDateTime::currentDateTime().addSecs(86400);
+            co_await _storage.saveLoginData(token, answer.refreshToken, expiry, *answer.user);
+            signedInToken = token;
+        } else {
+            invalidAnswer = true;
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (invalidAnswer) {
+        _setBool(_isLoading, false, &AuthController::isLoadingChanged);
+        showError(QStringLiteral("Invalid response data received"), authText(QStringLiteral("login_failed")));
+    } else if (failure) {
+        _setBool(_isLoading, false, &AuthController::isLoadingChanged);
+        const QString message = loginFailureMessage(failure);
+        logLine(QStringLiteral("Login error (technical): ") + describe(failure));
+        showError(message, authText(QStringLiteral("login_failed")));
+    } else if (signedInToken) {
+        co_await _afterSignIn(*signedInToken, QStringLiteral("login"));
+        if (!self)
+            co_return;
+    }
+    _setBool(_isLoading, false, &AuthController::isLoadingChanged);
+}
+
+// ---- verification code ----------------------------------------------------------
+
+QCoro::Task<void> AuthController::verifyMfa()
+{
+    if (_isVerifyingMfa)
+        co_return;
+    if (_mfaCode.size() < 6) {
+        showError(QStringLiteral("Please enter the 6-digit code sent to your email"),
+                  authText(QStringLiteral("verification_failed")));
+        co_return;
+    }
+    QPointer<AuthController> self(this);
+    _setBool(_isVerifyingMfa, true, &AuthController::isVerifyingMfaChanged);
+    std::exception_ptr failure;
+    std::optional<QString> signedInToken;
+    try {
+        if (!_mfaUserId || !_mfaUserType)
+            throw AppException(QStringLiteral("The verification step has expired. Please sign in again."));
+        AuthApiService api{HttpHelper(_apiBaseUrl())};
+        const AuthResponse answer = co_await api.verifyMfa(*_mfaUserId, *_mfaUserType, _mfaCode);
+        if (!self)
+            co_return;
+        if (answer.user && answer.accessToken && !answer.accessToken->isEmpty()) {
+            const QString token = *answer.accessToken;
+            _setSession(answer.user, _accessToken);
+            _setSession(answer.user, token);
+            const auto expiry = expiryOf(token, answer.expiresIn);
+            co_await _storage.saveLoginData(token, answer.refreshToken, expiry, *answer.user);
+            if (!self)
+                co_return;
+            setMfaRequired(false); // the verification dialog closes on this
+            setMfaCode(QString());
+            signedInToken = token;
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        showError(ErrorUtils::getErrorMessage(failure), authText(QStringLiteral("verification_failed")));
+    } else if (signedInToken) {
+        co_await _afterSignIn(*signedInToken, QStringLiteral("mfa"));
+        if (!self)
+            co_return;
+    }
+    _setBool(_isVerifyingMfa, false, &AuthController::isVerifyingMfaChanged);
+}
+
+void AuthController::startResendTimer()
+{
+    _setBool(_canResendMfa, false, &AuthController::canResendMfaChanged);
+    if (_resendCountdown != 120) {
+        _resendCountdown = 120;
+        Q_EMIT resendCountdownChanged(_resendCountdown);
+    }
+    if (_resendTimer)
+        _resendTimer->stop();
+    else
+        _resendTimer = new QTimer(this);
+    _resendTimer->disconnect();
+    connect(_resendTimer, &QTimer::timeout, this, [this] {
+        if (_resendCountdown < 1) {
+            _setBool(_canResendMfa, true, &AuthController::canResendMfaChanged);
+            _resendTimer->stop();
+        } else {
+            --_resendCountdown;
+            Q_EMIT resendCountdownChanged(_resendCountdown);
+        }
+    });
+    _resendTimer->start(_resendTickMs);
+}
+
+QCoro::Task<void> AuthController::resendMfa()
+{
+    if (!_canResendMfa)
+        co_return;
+    QPointer<AuthController> self(this);
+    _setBool(_isResendingMfa, true, &AuthController::isResendingMfaChanged);
+    std::exception_ptr failure;
+    try {
+        if (!_mfaUserId || !_mfaUserType)
+            throw AppException(QStringLiteral("The verification step has expired. Please sign in again."));
+        AuthApiService api{HttpHelper(_apiBaseUrl())};
+        co_await api.resendMfa(*_mfaUserId, *_mfaUserType);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        showError(ErrorUtils::getErrorMessage(failure), authText(QStringLiteral("resend_failed")));
+    } else {
+        startResendTimer();
+        showSuccess(QStringLiteral("A new verification code has been sent to your email. It expires in 2 minutes."),
+                    authText(QStringLiteral("code_resent")));
+    }
+    _setBool(_isResendingMfa, false, &AuthController::isResendingMfaChanged);
+}
+
+void AuthController::cancelMfa()
+{
+    setMfaRequired(false);
+    setMfaCode(QString());
+    _setBool(_isLoading, false, &AuthController::isLoadingChanged);
+}
+
+// ---- forgotten and reset password ---------------------------------------------------
+
+QCoro::Task<void> AuthController::submitForgotPassword()
+{
+    if (_forgotEmail.isEmpty()) {
+        showError(QStringLiteral("Please fill in your email address"), authText(QStringLiteral("error")));
+        co_return;
+    }
+    QPointer<AuthController> self(this);
+    _setBool(_isSubmittingForgotPassword, true, &AuthController::isSubmittingForgotPasswordChanged);
+    _resetUserId.reset();
+    _resetUserType.reset();
+    Q_EMIT resetUserChanged();
+    std::exception_ptr failure;
+    QString message;
+    try {
+        AuthApiService api{HttpHelper(_apiBaseUrl())};
+        const QJsonObject answer = co_await api.forgotPassword(_forgotEmail.trimmed());
+        if (!self)
+            co_return;
+        const auto userId = strictjson::integer(answer, QStringLiteral("userId"));
+        const auto userType = strictjson::text(answer, QStringLiteral("userType"));
+        const auto text = strictjson::text(answer, QStringLiteral("message"));
+        _resetUserId = userId;
+        _resetUserType = userType;
+        Q_EMIT resetUserChanged();
+        message = text.value_or(QStringLiteral("Reset code sent to your email"));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        const QString text = ErrorUtils::getErrorMessage(failure);
+        showError(text, text == QLatin1String("Guest accounts are managed via Google") ? QStringLiteral("Guest Account")
+                                                                                        : authText(QStringLiteral("failed")));
+    } else {
+        showSuccess(message, authText(QStringLiteral("code_sent")));
+        Q_EMIT forgotPasswordSucceeded();
+    }
+    _setBool(_isSubmittingForgotPassword, false, &AuthController::isSubmittingForgotPasswordChanged);
+}
+
+QCoro::Task<void> AuthController::submitResetPassword()
+{
+    const QString title = authText(QStringLiteral("error"));
+    if (_resetCode.isEmpty() || _newPassword.isEmpty() || _confirmPassword.isEmpty()) {
+        showError(QStringLiteral("Please fill in all fields"), title);
+        co_return;
+    }
+    if (_newPassword != _confirmPassword) {
+        showError(QStringLiteral("Passwords do not match"), title);
+        co_return;
+    }
+    if (_newPassword.size() < 6) {
+        showError(QStringLiteral("Password must be at least 6 characters"), title);
+        co_return;
+    }
+    QPointer<AuthController> self(this);
+    _setBool(_isSubmittingResetPassword, true, &AuthController::isSubmittingResetPasswordChanged);
+    std::exception_ptr failure;
+    try {
+        if (!_resetUserId || !_resetUserType)
+            throw AppException(QStringLiteral("Please request a new reset code first."));
+        AuthApiService api{HttpHelper(_apiBaseUrl())};
+        co_await api.resetPassword(_resetCode.trimmed(), _newPassword, *_resetUserId, *_resetUserType);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        showError(ErrorUtils::getErrorMessage(failure), authText(QStringLiteral("failed")));
+    } else {
+        showSuccess(QStringLiteral("Password reset successful. You can now login."), authText(QStringLiteral("success")));
+        setResetCode(QString());
+        setNewPassword(QString());
+        setConfirmPassword(QString());
+        setForgotEmail(QString());
+        Q_EMIT resetPasswordSucceeded();
+    }
+    _setBool(_isSubmittingResetPassword, false, &AuthController::isSubmittingResetPasswordChanged);
+}
+
+// ---- Google ----------------------------------------------------------------------
+
+QCoro::Task<void> AuthController::_handleGoogleSignInSuccess(QString account)
+{
+    // Exchanging a Google account for a session is not offered by this client.
+    throw UnsupportedError(QStringLiteral("Google sign-in is not available on this desktop build."));
+    co_return;
+}
+
+QCoro::Task<void> AuthController::signInWithGoogle()
+{
+    QPointer<AuthController> self(this);
+    _setBool(_isLoading, true, &AuthController::isLoadingChanged);
+    std::exception_ptr failure;
+    try {
+        const QString account = co_await GoogleSignIn::instance().authenticate();
+        co_await _handleGoogleSignInSuccess(account);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    _setBool(_isLoading, false, &AuthController::isLoadingChanged);
+    if (failure)
+        showError(ErrorUtils::getErrorMessage(failure), authText(QStringLiteral("login_failed")));
+}
+
+// ---- refresh -------------------------------------------------------------------
+
+struct AuthController::RefreshFlight {
+    bool done = false;
+    std::exception_ptr error;
+};
+
+QCoro::Task<void> AuthController::refreshToken()
+{
+    if (_isRefreshing && _refreshFlight) {
+        auto flight = _refreshFlight;
+        if (!flight->done)
+            co_await qCoro(this, &AuthController::refreshFinished);
+        if (flight->error)
+            std::rethrow_exception(flight->error);
+        co_return;
+    }
+    QPointer<AuthController> self(this);
+    _isRefreshing = true;
+    auto flight = std::make_shared<RefreshFlight>();
+    _refreshFlight = flight;
+    try {
+        co_await _refreshTokenInternal();
+    } catch (...) {
+        flight->error = std::current_exception();
+    }
+    flight->done = true;
+    if (self) {
+        _isRefreshing = false;
+        _refreshFlight.reset();
+        Q_EMIT refreshFinished();
+    }
+    if (flight->error)
+        std::rethrow_exception(flight->error);
+}
+
+QCoro::Task<void> AuthController::_refreshTokenInternal()
+{
+    QPointer<AuthController> self(this);
+    std::exception_ptr failure;
+    QString token;
+    try {
+        AuthApiService api{HttpHelper(_apiBaseUrl())};
+        const AuthResponse answer = co_await api.refreshToken();
+        if (!self)
+            co_return;
+        if (!answer.accessToken || answer.accessToken->isEmpty())
+            throw AppException(QStringLiteral("Invalid token in refresh response"));
+        token = *answer.accessToken;
+        const auto expiry = JwtUtils::getTokenExpiry(token);
+        _setSession(answer.user ? answer.user : _currentUser, token);
+        if (_currentUser)
+            co_await _storage.saveLoginData(token, answer.refreshToken, expiry, *_currentUser);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        logLine(QStringLiteral("Error refreshing token: ") + describe(failure));
+        std::rethrow_exception(failure);
+    }
+    if (!self)
+        co_return;
+    if (auto* socket = realtime()) {
+        std::exception_ptr socketFailure;
+        try {
+            co_await socket->reconnectWithNewToken(token);
+        } catch (...) {
+            socketFailure = std::current_exception();
+        }
+        if (socketFailure)
+            logLine(QStringLiteral("Failed to reconnect Socket.IO with new token: ") + describe(socketFailure));
+    }
+    logLine(QStringLiteral("Token refreshed successfully"));
+}
+
+// ---- sign-out ------------------------------------------------------------------------
+
+QCoro::Task<void> AuthController::_localSignOut()
+{
+    QPointer<AuthController> self(this);
+    co_await _storage.clearAuthData();
+    if (!self)
+        co_return;
+    _setSession(std::nullopt, std::nullopt);
+    resetValues();
+    // Every controller that holds the user's data forgets it.
+    for (const auto& [tag, clear] : clearers()) {
+        try {
+            clear();
+        } catch (...) {
+            logLine(QStringLiteral("[AuthController] Clearing %1 on sign-out failed: ").arg(tag)
+                    + describe(std::current_exception()));
+        }
+    }
+}
+
+QCoro::Task<void> AuthController::logout()
+{
+    if (_isLoggingOut)
+        co_return;
+    QPointer<AuthController> self(this);
+    _setBool(_isLoggingOut, true, &AuthController::isLoggingOutChanged);
+
+    AuthApiService api{HttpHelper(_apiBaseUrl())};
+    const bool backendOk = co_await api.logout();
+    logLine(backendOk ? QStringLiteral("Backend logout successful")
+                      : QStringLiteral("Backend logout had issues, but continuing with local logout"));
+    if (!self)
+        co_return;
+
+    if (auto* socket = realtime()) {
+        std::exception_ptr socketFailure;
+        try {
+            co_await socket->disconnect();
+        } catch (...) {
+            socketFailure = std::current_exception();
+        }
+        if (socketFailure)
+            logLine(QStringLiteral("Failed to disconnect Socket.IO on logout: ") + describe(socketFailure));
+    }
+    if (Registry::instance().isRegistered<PushTokenRegistrar>()) {
+        std::exception_ptr pushFailure;
+        try {
+            co_await Registry::instance().find<PushTokenRegistrar>().deactivateToken();
+        } catch (...) {
+            pushFailure = std::current_exception();
+        }
+        if (pushFailure)
+            logLine(QStringLiteral("Failed to deactivate FCM token on logout: ") + describe(pushFailure));
+    }
+    if (!self)
+        co_return;
+
+    std::exception_ptr failure;
+    try {
+        co_await _localSignOut();
+        if (auto* router = RouterDelegate::root())
+            router->offNamed(QStringLiteral("/"));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        logLine(QStringLiteral("❌ Logout error: ") + describe(failure));
+        try {
+            co_await _localSignOut();
+        } catch (...) {
+            if (self)
+                _setSession(std::nullopt, std::nullopt);
+        }
+        if (self)
+            _setBool(_isLoggingOut, false, &AuthController::isLoggingOutChanged);
+        std::rethrow_exception(failure);
+    }
+    if (self)
+        _setBool(_isLoggingOut, false, &AuthController::isLoggingOutChanged);
+}

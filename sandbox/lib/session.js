@@ -174,3 +174,16 @@ module.exports = {
   publicUser, findUser, startSession, rotateRefreshToken, revokeSession, revokeUserSessions,
   authenticate, requireAuth, requireUserType, bearer,
 };
+
+// A router whose routes all run the given checks first. Checks run only for
+// paths that exist, so an unknown path still answers 404 rather than 401.
+function guardedRouter(...checks) {
+  const router = require('express').Router();
+  for (const method of ['get', 'post', 'put', 'patch', 'delete']) {
+    const add = router[method].bind(router);
+    router[method] = (path, ...handlers) => add(path, ...checks, ...handlers);
+  }
+  return router;
+}
+
+module.exports.guardedRouter = guardedRouter;

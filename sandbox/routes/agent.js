@@ -1,9 +1,8 @@
 'use strict';
 
-const express = require('express');
 const { ok, route } = require('../lib/http');
 const v = require('../lib/validate');
-const { requireAuth, requireUserType } = require('../lib/session');
+const { requireAuth, requireUserType, guardedRouter } = require('../lib/session');
 const { likePattern } = require('../lib/agency');
 const { buildDashboard, CHART_RANGES, TOP_RANGES, ACTIVITY_RANGES } = require('../lib/dashboard');
 
@@ -17,8 +16,7 @@ function rangeParam(query, key, allowed, fallback) {
 }
 
 module.exports = function agentRouter(ctx) {
-  const r = express.Router();
-  r.use(requireAuth(ctx), requireUserType('agent_staff'));
+  const r = guardedRouter(requireAuth(ctx), requireUserType('agent_staff'));
 
   r.get('/dashboard/agent', route(async (req, res) => {
     const ranges = {

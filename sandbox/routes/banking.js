@@ -1,9 +1,8 @@
 'use strict';
 
-const express = require('express');
 const { ok, route, HttpError } = require('../lib/http');
 const v = require('../lib/validate');
-const { requireAuth, requireUserType } = require('../lib/session');
+const { requireAuth, requireUserType, guardedRouter } = require('../lib/session');
 
 function accountRow(a) {
   return {
@@ -42,8 +41,7 @@ const ACCOUNTS_SQL = `SELECT a.*, b.name AS bank_name FROM bank_accounts a JOIN 
   WHERE a.agent_id = ?`;
 
 module.exports = function bankingRouter(ctx) {
-  const r = express.Router();
-  r.use(requireAuth(ctx), requireUserType('agent_staff'));
+  const r = guardedRouter(requireAuth(ctx), requireUserType('agent_staff'));
 
   // Pick-lists (forDropdown=true) hold only active banks and accounts.
   r.get('/banks', route(async (req, res) => {

@@ -1,9 +1,8 @@
 'use strict';
 
-const express = require('express');
 const { ok, route, HttpError } = require('../lib/http');
 const v = require('../lib/validate');
-const { requireAuth, requireUserType } = require('../lib/session');
+const { requireAuth, requireUserType, guardedRouter } = require('../lib/session');
 const { notificationJson } = require('../lib/notify');
 const { CHANNELS, categoriesFor } = require('../lib/categories');
 
@@ -17,8 +16,7 @@ function preferencesOf(db, user, channel) {
 
 // The same inbox serves every portal; each base path admits one account type.
 module.exports = function notificationsRouter(ctx, userType) {
-  const r = express.Router();
-  r.use(requireAuth(ctx), requireUserType(userType));
+  const r = guardedRouter(requireAuth(ctx), requireUserType(userType));
 
   r.get('/', route(async (req, res) => {
     const { page, limit, offset } = v.paging(req.query, { defaultLimit: 5 });

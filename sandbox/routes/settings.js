@@ -1,9 +1,8 @@
 'use strict';
 
-const express = require('express');
 const { ok, created, route, HttpError } = require('../lib/http');
 const v = require('../lib/validate');
-const { requireAuth, requireUserType } = require('../lib/session');
+const { requireAuth, requireUserType, guardedRouter } = require('../lib/session');
 const { requirePrimaryAdmin } = require('../lib/agency');
 
 const CHANNEL_SQL = `SELECT c.*, a.account_name, a.account_number, b.id AS bank_id, b.name AS bank_name
@@ -45,8 +44,7 @@ function channelBody(ctx, req) {
 }
 
 module.exports = function settingsRouter(ctx) {
-  const r = express.Router();
-  r.use(requireAuth(ctx), requireUserType('agent_staff'));
+  const r = guardedRouter(requireAuth(ctx), requireUserType('agent_staff'));
 
   const findChannel = (req) => {
     const id = v.pathId(req.params.channelId, 'Payment channel id');

@@ -1,10 +1,9 @@
 'use strict';
 
 const crypto = require('node:crypto');
-const express = require('express');
 const { ok, route, HttpError } = require('../lib/http');
 const v = require('../lib/validate');
-const { requireAuth, requireUserType, publicUser, findUser } = require('../lib/session');
+const { requireAuth, requireUserType, guardedRouter, publicUser, findUser } = require('../lib/session');
 const storage = require('../lib/storage');
 
 // Staff change only their own picture, whatever id the body names.
@@ -14,8 +13,7 @@ function ownStaffId(req, value) {
 }
 
 module.exports = function staffRouter(ctx) {
-  const r = express.Router();
-  r.use(requireAuth(ctx), requireUserType('agent_staff'));
+  const r = guardedRouter(requireAuth(ctx), requireUserType('agent_staff'));
 
   r.post('/profile-picture/generate-upload-url', route(async (req, res) => {
     const body = v.body(req);

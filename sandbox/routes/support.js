@@ -1,9 +1,8 @@
 'use strict';
 
-const express = require('express');
 const { ok, created, route, HttpError } = require('../lib/http');
 const v = require('../lib/validate');
-const { requireAuth } = require('../lib/session');
+const { requireAuth, guardedRouter } = require('../lib/session');
 const { createNotification } = require('../lib/notify');
 const { ticketNumber } = require('../seed');
 
@@ -21,8 +20,7 @@ function agencyContacts(db, agentId) {
 
 // The help desk is open to every signed-in account, whatever its portal.
 function helpdeskRouter(ctx) {
-  const r = express.Router();
-  r.use(requireAuth(ctx));
+  const r = guardedRouter(requireAuth(ctx));
 
   r.get('/data', route(async (req, res) => {
     const tickets = ctx.db.prepare('SELECT * FROM helpdesk_tickets WHERE user_id = ? ORDER BY created_at DESC, id DESC').all(req.user.id);
@@ -64,8 +62,7 @@ function helpdeskRouter(ctx) {
 }
 
 function globalSupportRouter(ctx) {
-  const r = express.Router();
-  r.use(requireAuth(ctx));
+  const r = guardedRouter(requireAuth(ctx));
   r.get('/contacts', route(async (_req, res) => {
     const rows = ctx.db.prepare('SELECT * FROM support_contacts WHERE agent_id IS NULL ORDER BY sort_order, id').all();
     return ok(res, rows.map(contactJson), 'Support contacts loaded');

@@ -19,6 +19,14 @@ function newPassword(body, key = 'newPassword') {
   return value;
 }
 
+// Phone numbers are stored in the "254..." form; "07..." and "+254..." sign in too.
+function kenyanPhone(text) {
+  const digits = text.replace(/[\s-]/g, '');
+  if (/^0[17]\d{8}$/.test(digits)) return `254${digits.slice(1)}`;
+  if (/^\+254\d{9}$/.test(digits)) return digits.slice(1);
+  return digits;
+}
+
 function tooMany(res, seconds, what) {
   res.set('Retry-After', String(seconds));
   return fail(res, 429, `Too many ${what}. Please try again in ${seconds} seconds.`, { retryAfter: seconds });
@@ -46,11 +54,12 @@ module.exports = function authRouter(ctx) {
     const body = v.body(req);
     const identifier = v.requiredText(body, 'identifier', 'Email', { max: 254 });
     const password = v.requiredText(body, 'password', 'Password', { trim: false, max: MAX_PASSWORD });
-    const key = `login:${identifier.toLowerCase()}`;
+    const user = ctx.db.prepare('SELECT * FROM users WHERE email = ? OR phone = ?').get(identifier, kenyanPhone(identifier));
+    // One lock per account, whether it is named by e-mail or by phone.
+    const key = user ? `login:user:${user.id}` : `login:${identifier.toLowerCase()}`;
     const wait = ctx.loginLimiter.retryAfter(key);
     if (wait) return tooMany(res, wait, 'failed sign-in attempts');
 
-    const user = ctx.db.prepare('SELECT * FROM users WHERE email = ? OR phone = ?').get(identifier, identifier);
     const matches = await verifyPassword(password, user ? user.password_hash : DUMMY_HASH);
     if (!user || !matches) {
       ctx.loginLimiter.fail(key);
@@ -119,7 +128,7 @@ module.exports = function authRouter(ctx) {
     const hash = await hashPassword(password);
     ctx.db.prepare('UPDATE users SET password_hash = ?, updated_at = ? WHERE id = ?').run(hash, new Date().toISOString(), user.id);
     session.revokeUserSessions(ctx, user.id, 'password_reset');
-    ctx.loginLimiter.clear(`login:${user.email.toLowerCase()}`);
+    ctx.loginLimiter.clear(`login:user:${user.id}`);
     return ok(res, { userId: user.id }, 'Password reset successful. You can now login.');
   }));
 

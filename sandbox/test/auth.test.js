@@ -41,6 +41,14 @@ describe('sign-in', () => {
     assert.deepEqual(Object.keys(user.agent_info), ['name', 'trading_name', 'email', 'phone', 'physical_address']);
   });
 
+  it('signs in by phone number in its local and international forms', async () => {
+    for (const identifier of ['254722334455', '0722334455', '+254 722 334 455', '0722-334-455']) {
+      const res = await request(sb, 'POST', '/api/auth/login', { body: { identifier, password: ACCOUNTS.tenant.password } });
+      assert.equal(res.status, 200, identifier);
+      assert.equal(res.body.data.user.email, ACCOUNTS.tenant.email);
+    }
+  });
+
   it('refuses wrong credentials with 401 and the same text for unknown accounts', async () => {
     for (const body of [
       { identifier: ACCOUNTS.tenant.email, password: 'wrong-password' },
@@ -74,7 +82,9 @@ describe('sign-in', () => {
   it('locks an account for a minute after five failed sign-ins, even for the right password', async () => {
     const account = ACCOUNTS.landlord;
     for (let i = 0; i < 5; i += 1) {
-      const res = await request(sb, 'POST', '/api/auth/login', { body: { identifier: account.email.toUpperCase(), password: `bad-${i}` } });
+      // Failures by e-mail and by phone count against the same account.
+      const identifier = i % 2 ? account.email.toUpperCase() : '0733112233';
+      const res = await request(sb, 'POST', '/api/auth/login', { body: { identifier, password: `bad-${i}` } });
       assert.equal(res.status, 401);
     }
     const locked = await request(sb, 'POST', '/api/auth/login', { body: { identifier: account.email, password: account.password } });

@@ -136,7 +136,20 @@ QString formEncode(const QString& text)
 
 HttpHelper::HttpHelper(QString baseUrl) : _baseUrl(std::move(baseUrl)) {}
 
-QString HttpHelper::defaultBaseUrl() { return QString::fromUtf8(buildconfig::apiBaseUrl); }
+namespace {
+QString& baseUrlOverride()
+{
+    static QString url;
+    return url;
+}
+}
+
+QString HttpHelper::defaultBaseUrl()
+{
+    return baseUrlOverride().isEmpty() ? QString::fromUtf8(buildconfig::apiBaseUrl) : baseUrlOverride();
+}
+
+void HttpHelper::setDefaultBaseUrlForTesting(const QString& baseUrl) { baseUrlOverride() = baseUrl; }
 
 QNetworkAccessManager& HttpHelper::network()
 {

@@ -25,8 +25,9 @@ using HeaderMap = QMap<QString, QString>;
 class HttpHelper {
 public:
     explicit HttpHelper(QString baseUrl);
-    // The base URL of this build.
+    // The base URL of this build (end-to-end tests point it at a sandbox on a free port).
     static QString defaultBaseUrl();
+    static void setDefaultBaseUrlForTesting(const QString& baseUrl);
 
     const QString& baseUrl() const { return _baseUrl; }
 

@@ -31,15 +31,24 @@ public:
                                                                QString cancelText) = 0;
     virtual QCoro::Task<void> showSessionExpiryDialog(std::chrono::milliseconds remaining, Callback logout,
                                                       Callback stay) = 0;
+    // Closes the session-expiry warning when it is showing, and nothing else;
+    // its countdown stops without calling either action.
+    virtual void closeSessionExpiryDialog() {}
     // A dialog is open now.
     virtual bool isDialogOpen() const = 0;
     // Closes the topmost open dialog.
     virtual void closeTopDialog() = 0;
     // A pop-up notice at the window's edge (title, body, optional click action).
-    virtual void showCustomNotification(QString title, QString message, Callback onTap) = 0;
+    virtual void showCustomNotification(QString title, QString message, Callback onTap) {}
     // Navigation requests from controllers go through the root router; this
     // is only for moving the keyboard focus or raising the window.
     virtual void raiseWindow() {}
+    // The save-file dialog: the chosen path, or none when the user cancelled
+    // (also the answer when no window can show it).
+    virtual QCoro::Task<std::optional<QString>> getSaveFileName(QString title, QString suggestedName, QString filter)
+    {
+        co_return std::nullopt;
+    }
 };
 
 // Words shown when a failure text says the session is gone: never shown,

@@ -1,0 +1,61 @@
+#include "foundation/formatting/date_utils.h"
+
+#include <QLocale>
+
+namespace {
+const QLocale& usEnglish()
+{
+    static const QLocale locale(QLocale::English, QLocale::UnitedStates);
+    return locale;
+}
+
+QString timeOfDay(const QTime& t)
+{
+    return usEnglish().toString(t, QStringLiteral("h:mm AP"));
+}
+}
+
+QString DateUtils::formatDate(const std::optional<QDateTime>& date)
+{
+    if (!date || !date->isValid())
+        return {};
+    return formatDate(std::optional<QDate>(date->date()));
+}
+
+QString DateUtils::formatDate(const std::optional<QDate>& date)
+{
+    if (!date || !date->isValid())
+        return {};
+    return usEnglish().toString(*date, QStringLiteral("dd/MM/yyyy"));
+}
+
+QString DateUtils::formatDateTime(const QDateTime& dateTime)
+{
+    return usEnglish().toString(dateTime.date(), QStringLiteral("dd/MM/yyyy")) + QLatin1Char(' ')
+        + usEnglish().toString(dateTime.time(), QStringLiteral("HH:mm"));
+}
+
+QString DateUtils::formatLastSeenWhatsAppStyle(const QDateTime& lastSeen)
+{
+    return formatLastSeenWhatsAppStyle(lastSeen, QDateTime::currentDateTime());
+}
+
+QString DateUtils::formatLastSeenWhatsAppStyle(const QDateTime& lastSeen, const QDateTime& now)
+{
+    const qint64 seconds = lastSeen.secsTo(now);
+    const qint64 minutes = seconds / 60;
+    const qint64 hours = seconds / 3600;
+    const qint64 days = seconds / 86400;
+    if (minutes < 1)
+        return QStringLiteral("last seen just now");
+    if (hours < 1)
+        return QStringLiteral("last seen %1 mins ago").arg(minutes);
+    const QDate seenDay = lastSeen.date();
+    const QDate today = now.date();
+    if (days < 1 && seenDay.day() == today.day())
+        return QStringLiteral("last seen %1 hrs ago").arg(hours);
+    if (seenDay == today.addDays(-1))
+        return QStringLiteral("last seen yesterday at ") + timeOfDay(lastSeen.time());
+    return QStringLiteral("last seen ") + usEnglish().toString(seenDay, QStringLiteral("d MMMM yyyy"))
+        + QStringLiteral(" at ") + timeOfDay(lastSeen.time());
+}

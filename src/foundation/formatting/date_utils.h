@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <optional>
+
+// Display texts for dates, always in US English whatever the interface
+// language. The calendar fields are read as passed (no time-zone conversion).
+class DateUtils {
+public:
+    static QString formatDate(const std::optional<QDateTime>& date);
+    static QString formatDate(const std::optional<QDate>& date);
+    static QString formatDateTime(const QDateTime& dateTime);
+    static QString formatLastSeenWhatsAppStyle(const QDateTime& lastSeen);
+    // The same against a given "now" (tests, and callers with a clock of their own).
+    static QString formatLastSeenWhatsAppStyle(const QDateTime& lastSeen, const QDateTime& now);
+};

@@ -1,0 +1,433 @@
+#include "ui/dialogs/dialog_utils.h"
+
+#include "foundation/app_exception.h"
+#include "foundation/auth_gateway.h"
+#include "foundation/http/api_response_handler.h"
+#include "foundation/log.h"
+#include "foundation/registry.h"
+#include "ui/dialogs/animated_dialogs.h"
+#include "ui/dialogs/dialog_timings.h"
+#include "ui/dialogs/loading_card.h"
+#include "ui/dialogs/session_expiry_dialog.h"
+#include "ui/icons/icons.h"
+#include "ui/responsive.h"
+#include "ui/theme/app_fonts.h"
+#include "ui/theme/material_colors.h"
+#include "ui/theme/theme_controller.h"
+#include "ui/widgets/card.h"
+#include "ui/widgets/plain_label.h"
+
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <qcoro/qcorosignal.h>
+
+namespace {
+struct State {
+    QPointer<QWidget> root;
+    QPointer<ModalHost> loadingHost;
+    QPointer<LoadingCard> loadingCard;
+    QPointer<QTimer> loadingTimer;
+    bool loadingShowing = false;
+};
+
+State& state()
+{
+    static State s;
+    return s;
+}
+
+QString redButtonStyle(int radius)
+{
+    return QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: %2px;"
+                          " padding: 8px 16px; }")
+        .arg(Material::red.name())
+        .arg(radius);
+}
+
+// The alert card of the confirm and discard questions.
+Card* alertCard(const QString& title, const QString& message, const QString& cancelText, const QString& confirmText,
+                QPushButton** cancelOut, QPushButton** confirmOut)
+{
+    const AppTheme theme = ThemeController::current();
+    auto* card = new Card();
+    card->setObjectName(QStringLiteral("ConfirmDialog"));
+    card->setFill(theme.dialogBackground);
+    card->setRadius(12);
+    card->setShadow(Material::withOpacity(Material::black, 0.2), QPointF(0, 4), 12);
+    card->setMinimumWidth(320);
+    card->setMaximumWidth(560);
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(24, 24, 24, 16);
+    column->setSpacing(16);
+    auto* titleLabel = new PlainLabel(title, card);
+    titleLabel->setObjectName(QStringLiteral("dialogTitle"));
+    titleLabel->styled(20, 700, theme.textPrimary);
+    titleLabel->setWordWrap(true);
+    column->addWidget(titleLabel);
+    auto* messageLabel = new PlainLabel(message, card);
+    messageLabel->setObjectName(QStringLiteral("dialogMessage"));
+    messageLabel->styled(15, 400, theme.textPrimary);
+    messageLabel->setWordWrap(true);
+    column->addWidget(messageLabel);
+    auto* row = new QHBoxLayout();
+    row->addStretch(1);
+    auto* cancel = new QPushButton(cancelText, card);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    cancel->setProperty("variant", QStringLiteral("text"));
+    cancel->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; padding: 8px 16px; color: %1; }")
+                              .arg(theme.primary.name()));
+    auto* confirm = new QPushButton(confirmText, card);
+    confirm->setObjectName(QStringLiteral("confirmButton"));
+    confirm->setStyleSheet(redButtonStyle(6));
+    confirm->setDefault(true);
+    row->addWidget(cancel);
+    row->addWidget(confirm);
+    column->addLayout(row);
+    *cancelOut = cancel;
+    *confirmOut = confirm;
+    return card;
+}
+
+class DialogBridgeImpl : public UiBridge {
+public:
+    QCoro::Task<void> showErrorDialog(QString message, QString title, Callback onPressed) override
+    {
+        co_await DialogUtils::showErrorDialog(std::move(message), std::move(title), std::move(onPressed));
+    }
+    QCoro::Task<void> showSuccessDialog(QString message, QString title, bool autoClose, Callback onPressed,
+                                        std::optional<QString> warningMessage) override
+    {
+        co_await DialogUtils::showSuccessDialog(std::move(message), std::move(title), autoClose, std::move(onPressed),
+                                                std::move(warningMessage));
+    }
+    void loadingDialog(QString text) override { DialogUtils::loadingDialog(std::move(text)); }
+    void showObservableLoadingDialog(QString text) override { DialogUtils::showObservableLoadingDialog(std::move(text)); }
+    void setLoadingText(QString text) override { DialogUtils::setLoadingText(std::move(text)); }
+    void hideLoadingDialog() override { DialogUtils::hideLoadingDialog(); }
+    QCoro::Task<std::optional<bool>> showConfirmDialog(QString confirmText, QString message, QString title,
+                                                       QString cancelText) override
+    {
+        co_return co_await DialogUtils::showConfirmDialog(std::move(confirmText), std::move(message), std::move(title),
+                                                          std::move(cancelText));
+    }
+    QCoro::Task<void> showSessionExpiryDialog(std::chrono::milliseconds remaining, Callback logout,
+                                              Callback stay) override
+    {
+        co_await DialogUtils::showSessionExpiryDialog(remaining, std::move(logout), std::move(stay));
+    }
+    bool isDialogOpen() const override { return DialogUtils::isDialogOpen(); }
+    void closeTopDialog() override { DialogUtils::closeTopDialog(); }
+    void raiseWindow() override
+    {
+        if (QWidget* w = DialogUtils::rootWindow()) {
+            w->raise();
+            w->activateWindow();
+        }
+    }
+    QCoro::Task<std::optional<QString>> getSaveFileName(QString title, QString suggestedName, QString filter) override
+    {
+        QWidget* parent = DialogUtils::rootWindow();
+        if (!parent)
+            co_return std::nullopt;
+        QPointer<QFileDialog> dialog = new QFileDialog(parent, title, QString(), filter);
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        dialog->setFileMode(QFileDialog::AnyFile);
+        dialog->selectFile(suggestedName);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->open();
+        const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+        if (!dialog || result != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+            co_return std::nullopt;
+        co_return dialog->selectedFiles().constFirst();
+    }
+};
+}
+
+void DialogUtils::setRootWindow(QWidget* window) { state().root = window; }
+QWidget* DialogUtils::rootWindow() { return state().root; }
+bool DialogUtils::canShowDialog() { return !state().root.isNull(); }
+
+UiBridge* DialogUtils::bridge()
+{
+    static DialogBridgeImpl impl;
+    return &impl;
+}
+
+void DialogUtils::installBridge(QWidget* window)
+{
+    setRootWindow(window);
+    UiBridge::install(bridge());
+}
+
+QWidget* DialogUtils::windowFor(QWidget* context)
+{
+    if (context && context->window())
+        return context->window();
+    return state().root;
+}
+
+QCoro::Task<int> DialogUtils::showDialog(QWidget* content, ModalHost::Options options, QWidget* context)
+{
+    QWidget* window = windowFor(context);
+    if (!window) {
+        delete content;
+        co_return ModalHost::Dismissed;
+    }
+    auto* host = new ModalHost(window, content, options);
+    const int result = co_await qCoro(host, &ModalHost::finished);
+    co_return result;
+}
+
+QCoro::Task<void> DialogUtils::showErrorDialog(QString message, QString title, Callback onPressed)
+{
+    if (!canShowDialog() || isSessionEndText(message))
+        co_return;
+    hideLoadingDialog();
+    auto* card = new AnimatedErrorDialog(title, message);
+    card->setMaxColumnHeight(int(state().root->height() * 0.7));
+    auto pressed = std::make_shared<bool>(false);
+    QObject::connect(card, &AnimatedResultDialog::buttonPressed, card, [card, pressed] {
+        *pressed = true;
+        if (ModalHost* h = ModalHost::hostOf(card))
+            h->finish(ModalHost::Accepted);
+    });
+    co_await showDialog(card);
+    if (*pressed && onPressed)
+        onPressed();
+}
+
+QCoro::Task<void> DialogUtils::showSuccessDialog(QString message, QString title, bool autoClose, Callback onPressed,
+                                                 std::optional<QString> warningMessage)
+{
+    if (!canShowDialog())
+        co_return;
+    hideLoadingDialog();
+    auto* card = new AnimatedSuccessDialog(title, message, warningMessage);
+    auto pressed = std::make_shared<bool>(false);
+    QObject::connect(card, &AnimatedResultDialog::buttonPressed, card, [card, pressed] {
+        *pressed = true;
+        if (ModalHost* h = ModalHost::hostOf(card))
+            h->finish(ModalHost::Accepted);
+    });
+    if (autoClose) {
+        // Closes this dialog (not whatever happens to be on top) unless it is gone already.
+        QTimer::singleShot(DialogTimings::get().successAutoClose, card, [card, pressed] {
+            ModalHost* h = ModalHost::hostOf(card);
+            if (h && !h->isClosing() && DialogUtils::isDialogOpen()) {
+                *pressed = true;
+                h->finish(ModalHost::Accepted);
+            }
+        });
+    }
+    co_await showDialog(card);
+    if (*pressed && onPressed)
+        onPressed();
+}
+
+void DialogUtils::showLoadingOverlay(QString text, bool observable, std::chrono::milliseconds autoHide)
+{
+    if (!canShowDialog())
+        return;
+    hideLoadingDialog();
+    State& s = state();
+    s.loadingShowing = true;
+    auto* card = new LoadingCard(text, observable);
+    ModalHost::Options options;
+    options.barrierDismissible = false;
+    options.isOverlay = true;
+    s.loadingCard = card;
+    s.loadingHost = new ModalHost(s.root, card, options);
+    auto* timer = new QTimer(s.loadingHost);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, [] {
+        if (state().loadingShowing)
+            hideLoadingDialog();
+    });
+    timer->start(autoHide);
+    s.loadingTimer = timer;
+}
+
+void DialogUtils::loadingDialog(QString text)
+{
+    showLoadingOverlay(std::move(text), false, DialogTimings::get().loadingAutoHide);
+}
+
+void DialogUtils::showObservableLoadingDialog(QString text)
+{
+    showLoadingOverlay(std::move(text), true, DialogTimings::get().observableLoadingAutoHide);
+}
+
+void DialogUtils::setLoadingText(QString text)
+{
+    if (state().loadingCard)
+        state().loadingCard->setText(text);
+}
+
+void DialogUtils::hideLoadingDialog()
+{
+    State& s = state();
+    if (s.loadingTimer)
+        s.loadingTimer->stop();
+    s.loadingTimer = nullptr;
+    if (s.loadingHost)
+        s.loadingHost->finish(ModalHost::Dismissed);
+    s.loadingHost = nullptr;
+    s.loadingCard = nullptr;
+    s.loadingShowing = false;
+}
+
+bool DialogUtils::isLoadingShowing() { return state().loadingShowing; }
+QString DialogUtils::loadingText() { return state().loadingCard ? state().loadingCard->text() : QString(); }
+
+QCoro::Task<std::optional<bool>> DialogUtils::showConfirmDialog(QString confirmText, QString message, QString title,
+                                                                QString cancelText)
+{
+    if (!canShowDialog())
+        co_return std::nullopt;
+    QPushButton *cancel = nullptr, *confirm = nullptr;
+    Card* card = alertCard(title, message, cancelText, confirmText, &cancel, &confirm);
+    QObject::connect(cancel, &QPushButton::clicked, card, [card] { ModalHost::hostOf(card)->finish(ModalHost::Rejected); });
+    QObject::connect(confirm, &QPushButton::clicked, card, [card] { ModalHost::hostOf(card)->finish(ModalHost::Accepted); });
+    const int result = co_await showDialog(card);
+    if (result == ModalHost::Dismissed)
+        co_return std::nullopt;
+    co_return result == ModalHost::Accepted;
+}
+
+QCoro::Task<bool> DialogUtils::confirmDiscardChanges(QWidget* context, QString message)
+{
+    if (!windowFor(context))
+        co_return false;
+    QPushButton *keep = nullptr, *discard = nullptr;
+    Card* card = alertCard(QStringLiteral("Discard Changes?"), message, QStringLiteral("Keep Editing"),
+                           QStringLiteral("Discard"), &keep, &discard);
+    card->setObjectName(QStringLiteral("DiscardChangesDialog"));
+    QObject::connect(keep, &QPushButton::clicked, card, [card] { ModalHost::hostOf(card)->finish(ModalHost::Rejected); });
+    QObject::connect(discard, &QPushButton::clicked, card, [card] { ModalHost::hostOf(card)->finish(ModalHost::Accepted); });
+    const int result = co_await showDialog(card, {}, context);
+    co_return result == ModalHost::Accepted;
+}
+
+QCoro::Task<void> DialogUtils::showLogoutConfirmationDialog(QWidget* context)
+{
+    if (!windowFor(context))
+        co_return;
+    const AppTheme theme = ThemeController::current();
+    const bool dark = theme.dark;
+    auto* card = new Card();
+    card->setObjectName(QStringLiteral("LogoutConfirmationDialog"));
+    card->setFixedWidth(450);
+    card->setRadius(24);
+    card->setFill(theme.pageBackground);
+    card->setBorder(dark ? Material::grey800 : Material::grey200);
+    card->setShadow(Material::withOpacity(Material::black, 0.15), QPointF(0, 15), 30);
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(32, 32, 32, 32);
+    column->setSpacing(16);
+
+    auto* badge = new QLabel(card);
+    badge->setFixedSize(80, 80);
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setPixmap(Icons::pixmap(QStringLiteral("logout"), Material::red, 40, card->devicePixelRatioF()));
+    badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 40px;")
+                             .arg(Material::withOpacity(Material::red, 0.1).name(QColor::HexArgb)));
+    column->addWidget(badge, 0, Qt::AlignHCenter);
+    auto* title = new PlainLabel(QStringLiteral("Log Out"), card);
+    title->setObjectName(QStringLiteral("dialogTitle"));
+    title->styled(24, 700, theme.textPrimary);
+    title->setAlignment(Qt::AlignCenter);
+    column->addWidget(title);
+    auto* text = new PlainLabel(QStringLiteral("Are you sure you want to log out of your account?"), card);
+    text->setObjectName(QStringLiteral("dialogMessage"));
+    text->styled(16, 400, Material::grey600);
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    column->addWidget(text);
+    column->addSpacing(8);
+
+    auto* row = new QHBoxLayout();
+    row->setSpacing(16);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), card);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    cancel->setFixedHeight(54);
+    cancel->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2;"
+                                         " border-radius: 14px; }")
+                              .arg((dark ? Material::white : Material::black).name(),
+                                   (dark ? Material::grey700 : Material::grey300).name()));
+    auto* confirm = new QPushButton(QStringLiteral("Log Out"), card);
+    confirm->setObjectName(QStringLiteral("confirmButton"));
+    confirm->setFixedHeight(54);
+    confirm->setStyleSheet(redButtonStyle(14));
+    row->addWidget(cancel, 1);
+    row->addWidget(confirm, 1);
+    column->addLayout(row);
+    for (QPushButton* b : {cancel, confirm})
+        b->setFont(AppFonts::font(15, 600));
+
+    QObject::connect(cancel, &QPushButton::clicked, card, [card] { ModalHost::hostOf(card)->finish(ModalHost::Rejected); });
+    QObject::connect(confirm, &QPushButton::clicked, card, [card] { ModalHost::hostOf(card)->finish(ModalHost::Accepted); });
+    const int result = co_await showDialog(card, {}, context);
+    if (result != ModalHost::Accepted)
+        co_return;
+
+    loadingDialog(QStringLiteral("Signing out..."));
+    std::exception_ptr failure;
+    try {
+        AuthGateway* auth = Registry::instance().tryFind<AuthGateway>();
+        if (!auth)
+            throw std::runtime_error("no signed-in session is registered");
+        co_await auth->logout();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    hideLoadingDialog();
+    if (failure)
+        logLine(QStringLiteral("Error during logout: ")
+                + stripUrls(ApiResponseHandler::extractErrorMessage(failure, QStringLiteral("unknown error"))));
+}
+
+QCoro::Task<void> DialogUtils::showSessionExpiryDialog(std::chrono::milliseconds remaining, Callback logout,
+                                                       Callback stay)
+{
+    if (!canShowDialog() || isDialogOpen())
+        co_return;
+    auto* card = new SessionExpiryDialog(remaining, std::move(logout), std::move(stay));
+    QObject::connect(card, &SessionExpiryDialog::closeRequested, card, [card] {
+        if (ModalHost* h = ModalHost::hostOf(card))
+            h->finish(ModalHost::Accepted);
+    });
+    ModalHost::Options options;
+    options.barrierDismissible = false;
+    co_await showDialog(card, options);
+}
+
+AdaptiveFormDialogLayout DialogUtils::adaptiveFormLayout(const QWidget* context, qreal maxWidth, qreal minWidth)
+{
+    const double width = Responsive::screenWidth(context);
+    const double height = Responsive::screenHeight(context);
+    AdaptiveFormDialogLayout layout;
+    if (Responsive::isMobile(context) || Responsive::isTablet(context)) {
+        layout.isFullScreen = true;
+        layout.width = width;
+        layout.height = height;
+        layout.insetPadding = QMargins(0, 0, 0, 0);
+        layout.shapeCornerRadius = 0;
+        layout.titlePadding = QMargins(20, 20, 20, 8);
+    } else {
+        layout.isFullScreen = false;
+        layout.width = std::clamp(width - 32, minWidth, std::max(minWidth, maxWidth));
+        layout.insetPadding = QMargins(16, 24, 16, 24);
+    }
+    return layout;
+}
+
+bool DialogUtils::isDialogOpen() { return ModalHost::topDialog(state().root) != nullptr; }
+
+void DialogUtils::closeTopDialog()
+{
+    if (ModalHost* h = ModalHost::topDialog(state().root))
+        h->finish(ModalHost::Dismissed);
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "foundation/dialogs/ui_bridge.h"
+#include "ui/dialogs/modal_host.h"
+
+#include <QMargins>
+#include <QPointer>
+#include <QString>
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class QWidget;
+
+// How a create or edit dialog frames itself: the whole window below the
+// desktop width class, a centred box otherwise.
+struct AdaptiveFormDialogLayout {
+    bool isFullScreen = false;
+    qreal width = 0;
+    std::optional<qreal> height;
+    QMargins insetPadding;
+    // Set only when full screen: square corners, no border.
+    std::optional<qreal> shapeCornerRadius;
+    std::optional<QMargins> titlePadding;
+};
+
+// The shared dialogs, shown as modal layers inside the application window.
+// Before a root window is set nothing is shown and every call completes at once.
+class DialogUtils {
+public:
+    using Callback = std::function<void()>;
+
+    static void setRootWindow(QWidget* window);
+    static QWidget* rootWindow();
+    static bool canShowDialog();
+    // The bridge widget-free code reaches these dialogs through (installed by
+    // installBridge, which also sets the root window).
+    static UiBridge* bridge();
+    static void installBridge(QWidget* window);
+
+    static QCoro::Task<void> showErrorDialog(QString message, QString title = QStringLiteral("Error"),
+                                             Callback onPressed = {});
+    static QCoro::Task<void> showSuccessDialog(QString message, QString title = QStringLiteral("Success"),
+                                               bool autoClose = false, Callback onPressed = {},
+                                               std::optional<QString> warningMessage = std::nullopt);
+
+    static void loadingDialog(QString text);
+    // A loading overlay whose text later setLoadingText calls change.
+    static void showObservableLoadingDialog(QString text);
+    static void setLoadingText(QString text);
+    static void hideLoadingDialog();
+    static bool isLoadingShowing();
+    static QString loadingText();
+
+    // True for confirm, false for cancel, none for a dismissal outside.
+    static QCoro::Task<std::optional<bool>> showConfirmDialog(QString confirmText, QString message, QString title,
+                                                              QString cancelText = QStringLiteral("Cancel"));
+    // True only when "Discard" was pressed.
+    static QCoro::Task<bool> confirmDiscardChanges(QWidget* context, QString message);
+    static QCoro::Task<void> showLogoutConfirmationDialog(QWidget* context);
+    static QCoro::Task<void> showSessionExpiryDialog(std::chrono::milliseconds remaining, Callback logout,
+                                                     Callback stay);
+
+    static AdaptiveFormDialogLayout adaptiveFormLayout(const QWidget* context, qreal maxWidth = 560,
+                                                       qreal minWidth = 280);
+
+    // Any dialog (not the loading overlay) is open.
+    static bool isDialogOpen();
+    static void closeTopDialog();
+
+    // Shows any content as a modal layer of the window of `context` (or the
+    // root window) and completes with the result it closed with (a
+    // ModalHost::Result or the content's own code). Content closes itself
+    // with ModalHost::hostOf(content)->finish(code).
+    static QCoro::Task<int> showDialog(QWidget* content, ModalHost::Options options = {},
+                                       QWidget* context = nullptr);
+
+private:
+    static QWidget* windowFor(QWidget* context);
+    static void showLoadingOverlay(QString text, bool observable, std::chrono::milliseconds autoHide);
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "ui/widgets/card.h"
+
+#include <QTimer>
+
+class PlainLabel;
+
+// A ring of fading dots, one turn in 1.2 s.
+class DotSpinner : public QWidget {
+    Q_OBJECT
+public:
+    explicit DotSpinner(const QColor& color, int size, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QColor _color;
+    QTimer _timer;
+    int _step = 0;
+};
+
+// The card of the loading overlay: spinner and a (possibly changing) text.
+class LoadingCard : public Card {
+    Q_OBJECT
+public:
+    LoadingCard(const QString& text, bool observable, QWidget* parent = nullptr);
+    void setText(const QString& text);
+    QString text() const;
+
+private:
+    PlainLabel* _text;
+};

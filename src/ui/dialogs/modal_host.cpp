@@ -1,0 +1,167 @@
+#include "ui/dialogs/modal_host.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+int nextOrder()
+{
+    static int n = 0;
+    return ++n;
+}
+
+// Keeps keyboard focus inside the topmost layer of a window.
+class FocusTrap : public QObject {
+public:
+    static void ensure()
+    {
+        static FocusTrap* trap = [] {
+            auto* t = new FocusTrap();
+            qApp->installEventFilter(t);
+            return t;
+        }();
+        Q_UNUSED(trap);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::FocusIn || !watched->isWidgetType())
+            return false;
+        auto* w = static_cast<QWidget*>(watched);
+        const QList<ModalHost*> hosts = ModalHost::openHosts(w->window(), true);
+        if (hosts.isEmpty())
+            return false;
+        ModalHost* top = hosts.last();
+        if (top == w || top->isAncestorOf(w))
+            return false;
+        QMetaObject::invokeMethod(top, [t = QPointer<ModalHost>(top)] {
+            if (t && t->content())
+                t->content()->setFocus(Qt::OtherFocusReason);
+        }, Qt::QueuedConnection);
+        return false;
+    }
+};
+}
+
+ModalHost::ModalHost(QWidget* window, QWidget* content, Options options)
+    : QWidget(window), _window(window), _content(content), _options(options), _order(nextOrder())
+{
+    setObjectName(options.isOverlay ? QStringLiteral("LoadingOverlayHost") : QStringLiteral("DialogHost"));
+    setAttribute(Qt::WA_NoMousePropagation);
+    setFocusPolicy(Qt::StrongFocus);
+    auto* layout = new QVBoxLayout(this);
+    if (options.fillWindow) {
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(content);
+    } else {
+        layout->addStretch(1);
+        layout->addWidget(content, 0, Qt::AlignHCenter);
+        layout->addStretch(1);
+    }
+    window->installEventFilter(this);
+    FocusTrap::ensure();
+    fitToWindow();
+    show();
+    raise();
+    raiseOverlays();
+    content->setFocus(Qt::PopupFocusReason);
+    if (!content->hasFocus())
+        setFocus(Qt::PopupFocusReason);
+}
+
+ModalHost::~ModalHost()
+{
+    if (!_closing) {
+        _closing = true;
+        Q_EMIT finished(Dismissed);
+    }
+}
+
+void ModalHost::finish(int result)
+{
+    if (_closing)
+        return;
+    _closing = true;
+    hide();
+    Q_EMIT finished(result);
+    deleteLater();
+}
+
+ModalHost* ModalHost::hostOf(const QWidget* widget)
+{
+    for (QWidget* w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget())
+        if (auto* h = qobject_cast<ModalHost*>(w))
+            return h;
+    return nullptr;
+}
+
+QList<ModalHost*> ModalHost::openHosts(const QWidget* window, bool includeOverlays)
+{
+    QList<ModalHost*> out;
+    if (!window)
+        return out;
+    for (ModalHost* h : window->findChildren<ModalHost*>(Qt::FindDirectChildrenOnly))
+        if (!h->_closing && (includeOverlays || !h->isOverlay()))
+            out << h;
+    std::sort(out.begin(), out.end(), [](ModalHost* a, ModalHost* b) {
+        if (a->isOverlay() != b->isOverlay())
+            return !a->isOverlay();
+        return a->_order < b->_order;
+    });
+    return out;
+}
+
+ModalHost* ModalHost::topDialog(const QWidget* window)
+{
+    const QList<ModalHost*> hosts = openHosts(window);
+    return hosts.isEmpty() ? nullptr : hosts.last();
+}
+
+void ModalHost::raiseOverlays()
+{
+    if (_options.isOverlay || !_window)
+        return;
+    for (ModalHost* h : openHosts(_window, true))
+        if (h->isOverlay())
+            h->raise();
+}
+
+bool ModalHost::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == _window && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        fitToWindow();
+    return false;
+}
+
+void ModalHost::fitToWindow()
+{
+    if (_window)
+        setGeometry(_window->rect());
+}
+
+void ModalHost::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), _options.barrierColor);
+}
+
+void ModalHost::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (_options.barrierDismissible && _content && !_content->geometry().contains(event->position().toPoint()))
+        finish(Dismissed);
+}
+
+void ModalHost::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        if (_options.barrierDismissible)
+            finish(Dismissed);
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QColor>
+#include <QPointer>
+#include <QWidget>
+
+// A modal layer inside the window: a barrier over everything below and one
+// content widget on it (centred, or filling the window). Mouse input below is
+// covered and keyboard focus is kept inside the topmost layer. Closing it
+// emits `finished` once with the result and deletes the layer.
+class ModalHost : public QWidget {
+    Q_OBJECT
+public:
+    enum Result { Dismissed = -1, Rejected = 0, Accepted = 1 };
+
+    struct Options {
+        bool barrierDismissible = true;
+        QColor barrierColor = QColor(0, 0, 0, 138); // black at 54 %
+        bool fillWindow = false;                     // the content takes the whole window
+        // Overlays (the loading one) are no dialog: not counted as open and
+        // always kept above the dialogs.
+        bool isOverlay = false;
+    };
+
+    ModalHost(QWidget* window, QWidget* content, Options options);
+    ~ModalHost() override;
+
+    QWidget* content() const { return _content; }
+    bool isOverlay() const { return _options.isOverlay; }
+    bool isClosing() const { return _closing; }
+
+    // Closes with the result (once; later calls do nothing).
+    void finish(int result);
+
+    // The layer holding `widget`, if any.
+    static ModalHost* hostOf(const QWidget* widget);
+    // Open layers of the window, bottom to top (overlays included when asked).
+    static QList<ModalHost*> openHosts(const QWidget* window, bool includeOverlays = false);
+    static ModalHost* topDialog(const QWidget* window);
+
+Q_SIGNALS:
+    void finished(int result);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void fitToWindow();
+    void raiseOverlays();
+
+    QPointer<QWidget> _window;
+    QPointer<QWidget> _content;
+    Options _options;
+    bool _closing = false;
+    int _order;
+};

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QPixmap>
+#include <QString>
+
+// The outline icons embedded at build time (listed in src/ui/resources.cmake),
+// drawn in any colour.
+namespace Icons {
+bool has(const QString& name);
+QPixmap pixmap(const QString& name, const QColor& color, int size = 24, qreal devicePixelRatio = 1.0);
+QIcon icon(const QString& name, const QColor& color, int size = 24);
+}

@@ -1,0 +1,8 @@
+# Fonts and icons come from npm packages (installed by scripts/setup into
+# node_modules) and are embedded into quorvel_ui by resources_after.cmake.
+# Add an icon: append its tabler outline name (file name without ".svg").
+set(QUORVEL_ICON_NAMES
+  alert-circle alert-triangle check chevron-down chevron-left chevron-right
+  circle-check info-circle logout photo refresh user x
+  CACHE INTERNAL "")
+set(QUORVEL_POPPINS_WEIGHTS 300 400 500 600 700 800 CACHE INTERNAL "")

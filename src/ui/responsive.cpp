@@ -1,0 +1,51 @@
+#include "ui/responsive.h"
+
+#include <QWidget>
+#include <cmath>
+
+namespace {
+const QWidget* metricsWindow(const QWidget* context)
+{
+    if (!context)
+        return nullptr;
+    const QWidget* w = context->window();
+    if (!w || !(w->isVisible() || w->testAttribute(Qt::WA_Resized)))
+        return nullptr;
+    return w;
+}
+}
+
+std::optional<double> Responsive::windowWidth(const QWidget* context)
+{
+    if (const QWidget* w = metricsWindow(context))
+        return w->width();
+    return std::nullopt;
+}
+
+std::optional<double> Responsive::windowHeight(const QWidget* context)
+{
+    if (const QWidget* w = metricsWindow(context))
+        return w->height();
+    return std::nullopt;
+}
+
+bool Responsive::isMobileWidth(std::optional<double> w) { return w && *w < tabletLowerBound; }
+bool Responsive::isTabletWidth(std::optional<double> w) { return w && *w >= tabletLowerBound && *w < desktopLowerBound; }
+bool Responsive::isDesktopWidth(std::optional<double> w)
+{
+    if (!w)
+        return true;
+    if (std::isnan(*w))
+        return false;
+    return *w >= desktopLowerBound && *w < largeDesktopLowerBound;
+}
+bool Responsive::isLargeDesktopWidth(std::optional<double> w) { return w && *w >= largeDesktopLowerBound; }
+bool Responsive::isVerySmallWidth(std::optional<double> w) { return w.value_or(fallbackWidth) < verySmallBound; }
+
+bool Responsive::isMobile(const QWidget* c) { return isMobileWidth(windowWidth(c)); }
+bool Responsive::isTablet(const QWidget* c) { return isTabletWidth(windowWidth(c)); }
+bool Responsive::isDesktop(const QWidget* c) { return isDesktopWidth(windowWidth(c)); }
+bool Responsive::isLargeDesktop(const QWidget* c) { return isLargeDesktopWidth(windowWidth(c)); }
+bool Responsive::isVerySmall(const QWidget* c) { return isVerySmallWidth(windowWidth(c)); }
+double Responsive::screenWidth(const QWidget* c) { return windowWidth(c).value_or(fallbackWidth); }
+double Responsive::screenHeight(const QWidget* c) { return windowHeight(c).value_or(fallbackHeight); }

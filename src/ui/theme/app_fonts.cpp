@@ -1,0 +1,32 @@
+#include "ui/theme/app_fonts.h"
+
+#include <QDir>
+#include <QFontDatabase>
+
+namespace AppFonts {
+bool ensureLoaded()
+{
+    static const bool loaded = [] {
+        bool any = false;
+        const QStringList files = QDir(QStringLiteral(":/fonts")).entryList({QStringLiteral("*.woff")}, QDir::Files);
+        for (const QString& f : files)
+            any |= QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/") + f) >= 0;
+        return any;
+    }();
+    return loaded;
+}
+
+QString family()
+{
+    return ensureLoaded() ? QStringLiteral("Poppins") : QStringLiteral("Sans Serif");
+}
+
+QFont font(qreal pixelSize, int weight)
+{
+    QFont f(family());
+    f.setStyleHint(QFont::SansSerif);
+    f.setPixelSize(qMax(1, qRound(pixelSize)));
+    f.setWeight(static_cast<QFont::Weight>(weight));
+    return f;
+}
+}

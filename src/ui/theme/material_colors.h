@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QColor>
+
+// The standard material shades the themes and controls are drawn with.
+namespace Material {
+inline QColor argb(QRgb v) { return QColor::fromRgba(v); }
+
+inline const QColor white = argb(0xFFFFFFFF);
+inline const QColor black = argb(0xFF000000);
+inline const QColor black87 = argb(0xDD000000);
+inline const QColor black54 = argb(0x8A000000);
+
+inline const QColor grey50 = argb(0xFFFAFAFA);
+inline const QColor grey100 = argb(0xFFF5F5F5);
+inline const QColor grey200 = argb(0xFFEEEEEE);
+inline const QColor grey300 = argb(0xFFE0E0E0);
+inline const QColor grey400 = argb(0xFFBDBDBD);
+inline const QColor grey500 = argb(0xFF9E9E9E);
+inline const QColor grey600 = argb(0xFF757575);
+inline const QColor grey700 = argb(0xFF616161);
+inline const QColor grey800 = argb(0xFF424242);
+inline const QColor grey900 = argb(0xFF212121);
+
+inline const QColor blue = argb(0xFF2196F3);
+inline const QColor blue50 = argb(0xFFE3F2FD);
+inline const QColor blue100 = argb(0xFFBBDEFB);
+inline const QColor blueGrey = argb(0xFF607D8B);
+inline const QColor lightBlue = argb(0xFF03A9F4);
+
+inline const QColor red = argb(0xFFF44336);
+inline const QColor red300 = argb(0xFFE57373);
+inline const QColor red400 = argb(0xFFEF5350);
+inline const QColor red600 = argb(0xFFE53935);
+
+inline const QColor green = argb(0xFF4CAF50);
+inline const QColor green400 = argb(0xFF66BB6A);
+inline const QColor green600 = argb(0xFF43A047);
+
+inline const QColor orange = argb(0xFFFF9800);
+inline const QColor amber = argb(0xFFFFC107);
+inline const QColor amber50 = argb(0xFFFFF8E1);
+inline const QColor amber100 = argb(0xFFFFECB3);
+inline const QColor amber200 = argb(0xFFFFE082);
+inline const QColor amber700 = argb(0xFFFFA000);
+inline const QColor amber900 = argb(0xFFFF6F00);
+
+inline const QColor purple = argb(0xFF9C27B0);
+inline const QColor teal = argb(0xFF009688);
+inline const QColor pink = argb(0xFFE91E63);
+inline const QColor indigo = argb(0xFF3F51B5);
+inline const QColor cyan = argb(0xFF00BCD4);
+
+// The colour with the given opacity (0..1).
+inline QColor withOpacity(QColor c, double opacity)
+{
+    c.setAlphaF(float(opacity));
+    return c;
+}
+}

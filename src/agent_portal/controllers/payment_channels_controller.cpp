@@ -1,0 +1,82 @@
+#include "agent_portal/controllers/payment_channels_controller.h"
+
+#include "foundation/app_exception.h"
+#include "foundation/async.h"
+#include "foundation/dialogs/ui_bridge.h"
+#include "foundation/http/api_response_handler.h"
+#include "foundation/json_readers.h"
+#include "foundation/log.h"
+
+#include <QPointer>
+
+PaymentChannelsController::PaymentChannelsController(QObject* parent)
+    : QObject(parent), _portal(std::make_unique<AgentPortalApiService>())
+{
+}
+
+void PaymentChannelsController::setBaseUrlForTesting(const QString& baseUrl)
+{
+    _portal = std::make_unique<AgentPortalApiService>(HttpHelper(baseUrl));
+}
+
+void PaymentChannelsController::setLoading(bool v)
+{
+    if (_loading == v)
+        return;
+    _loading = v;
+    Q_EMIT loadingChanged(v);
+}
+
+QCoro::Task<void> PaymentChannelsController::loadChannels()
+{
+    QPointer<PaymentChannelsController> self(this);
+    const int generation = ++_generation;
+    setLoading(true);
+    QList<QJsonObject> result;
+    std::exception_ptr failure;
+    try {
+        result = co_await _portal->listPaymentChannels();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // A later load owns the list.
+    if (!self || generation != _generation)
+        co_return;
+    if (failure)
+        logLine(QStringLiteral("Failed to load payment channels: ")
+                + stripUrls(ApiResponseHandler::extractErrorMessage(failure, QStringLiteral("unknown error"))));
+    _channels = failure ? QList<QJsonObject>() : result;
+    Q_EMIT channelsChanged();
+    setLoading(false);
+}
+
+QCoro::Task<void> PaymentChannelsController::deleteChannel(QJsonObject channel)
+{
+    QPointer<PaymentChannelsController> self(this);
+    const std::optional<bool> answer = co_await DialogBridge::showConfirmDialog(
+        QStringLiteral("Delete"), QStringLiteral("Delete this payment channel?"), QStringLiteral("Confirm"),
+        QStringLiteral("Cancel"));
+    if (!self || answer != true)
+        co_return;
+    DialogBridge::loadingDialog(QStringLiteral("Deleting..."));
+    bool deleted = false;
+    std::exception_ptr failure;
+    try {
+        deleted = co_await _portal->deletePaymentChannel(json::str(channel.value(QStringLiteral("id"))));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    DialogBridge::hideLoadingDialog();
+    if (!self)
+        co_return;
+    if (deleted) {
+        fireAndForget(DialogBridge::showSuccessDialog(QStringLiteral("Deleted"), QStringLiteral("Success")),
+                      QStringLiteral("PaymentChannels"));
+        co_await loadChannels();
+        co_return;
+    }
+    if (failure)
+        logLine(QStringLiteral("Error deleting channel: ")
+                + stripUrls(ApiResponseHandler::extractErrorMessage(failure, QStringLiteral("unknown error"))));
+    co_await DialogBridge::showErrorDialog(QStringLiteral("Delete failed"), QStringLiteral("Error"));
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+#include <optional>
+
+// Round avatars from a person's name (initials on a colour from the name)
+// or from a picture address.
+class AvatarUtils {
+public:
+    static const QList<QColor>& palette();
+    static QColor grey();
+
+    static QString getInitials(const QString& name);
+    // The same name gets the same colour on every run and machine; empty is grey.
+    static QColor getColorFromName(const QString& name);
+    static int paletteIndex(const QString& name); // -1 for an empty name
+    static bool hasUsableNetworkAvatar(const std::optional<QString>& address);
+
+    static QWidget* buildAvatar(const QString& name, qreal fontSize, qreal radius,
+                                const std::optional<QString>& imageUrl = std::nullopt,
+                                const std::optional<QColor>& backgroundColor = std::nullopt, QWidget* parent = nullptr);
+    static QWidget* getTextAvatar(const QString& name, QWidget* parent = nullptr);
+};
+
+// The round avatar control buildAvatar makes.
+class AvatarWidget : public QWidget {
+    Q_OBJECT
+public:
+    AvatarWidget(const QString& initials, qreal fontSize, qreal radius, const QColor& background,
+                 const std::optional<QString>& imageUrl, QWidget* parent = nullptr);
+    QString initials() const { return _initials; }
+    bool showsPicture() const { return _usesPicture; }
+    QColor background() const { return _background; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QString _initials;
+    qreal _fontSize, _radius;
+    QColor _background;
+    bool _usesPicture = false;
+    QImage _image;
+};

@@ -1,0 +1,100 @@
+#include "ui/widgets/cached_image_widget.h"
+
+#include "ui/icons/icons.h"
+#include "ui/theme/material_colors.h"
+#include "ui/theme/theme_controller.h"
+#include "ui/widgets/image_loader.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+
+CachedImageWidget::CachedImageWidget(const QString& imageUrl, std::optional<int> width, std::optional<int> height,
+                                     const QString& placeholderIcon, QWidget* parent)
+    : QWidget(parent), _url(imageUrl.trimmed()), _width(width), _height(height), _iconName(placeholderIcon)
+{
+    setObjectName(QStringLiteral("CachedImageWidget"));
+    if (width)
+        setFixedWidth(*width);
+    if (height)
+        setFixedHeight(*height);
+    setSizePolicy(width ? QSizePolicy::Fixed : QSizePolicy::Expanding, height ? QSizePolicy::Fixed : QSizePolicy::Expanding);
+    if (imageUrl.trimmed().isEmpty())
+        return;
+    _phase = Phase::Loading;
+    connect(&_shimmer, &QTimer::timeout, this, [this] {
+        _shimmerPos += 0.04;
+        if (_shimmerPos > 1.5)
+            _shimmerPos = -0.5;
+        update();
+    });
+    _shimmer.start(30);
+    auto& loader = ImageLoader::instance();
+    connect(&loader, &ImageLoader::loaded, this, [this](const QUrl& url, const QImage& image) {
+        if (url != _url || _phase != Phase::Loading)
+            return;
+        _image = image;
+        _phase = Phase::Loaded;
+        _shimmer.stop();
+        update();
+    });
+    connect(&loader, &ImageLoader::failed, this, [this](const QUrl& url) {
+        if (url != _url || _phase != Phase::Loading)
+            return;
+        _phase = Phase::Empty;
+        _shimmer.stop();
+        update();
+    });
+    loader.load(_url);
+}
+
+int CachedImageWidget::placeholderIconSize() const
+{
+    return (_width && *_width < 50) ? *_width / 2 : 32;
+}
+
+QSize CachedImageWidget::sizeHint() const { return QSize(_width.value_or(120), _height.value_or(120)); }
+
+void CachedImageWidget::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    switch (_phase) {
+    case Phase::Empty:
+        paintEmpty(p);
+        break;
+    case Phase::Loading:
+        paintShimmer(p);
+        break;
+    case Phase::Loaded: {
+        // Cover: scale to fill, crop the overflow, centred.
+        const QSize target = _image.size().scaled(size(), Qt::KeepAspectRatioByExpanding);
+        const QRect drawn(QPoint((width() - target.width()) / 2, (height() - target.height()) / 2), target);
+        p.setClipRect(rect());
+        p.drawImage(drawn, _image);
+        break;
+    }
+    }
+}
+
+void CachedImageWidget::paintEmpty(QPainter& p)
+{
+    const bool dark = ThemeController::currentIsDark();
+    p.fillRect(rect(), dark ? Material::grey900 : Material::grey200);
+    const int s = placeholderIconSize();
+    const QPixmap icon = Icons::pixmap(_iconName, dark ? Material::grey700 : Material::grey400, s, devicePixelRatioF());
+    if (!icon.isNull())
+        p.drawPixmap(QPoint((width() - s) / 2, (height() - s) / 2), icon);
+}
+
+void CachedImageWidget::paintShimmer(QPainter& p)
+{
+    const bool dark = ThemeController::currentIsDark();
+    const QColor base = dark ? Material::grey800 : Material::grey300;
+    const QColor highlight = dark ? Material::grey700 : Material::grey100;
+    p.fillRect(rect(), Qt::white);
+    QLinearGradient g(QPointF(width() * (_shimmerPos - 0.5), 0), QPointF(width() * (_shimmerPos + 0.5), 0));
+    g.setColorAt(0, base);
+    g.setColorAt(0.5, highlight);
+    g.setColorAt(1, base);
+    p.fillRect(rect(), g);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QIcon>
+#include <QImage>
+#include <QString>
+#include <QTimer>
+#include <QUrl>
+#include <QWidget>
+#include <optional>
+
+// A network picture (cover fit) with a shimmering placeholder while it loads
+// and a grey box with a picture icon when there is no address or it fails.
+class CachedImageWidget : public QWidget {
+    Q_OBJECT
+public:
+    enum class Phase { Empty, Loading, Loaded };
+
+    CachedImageWidget(const QString& imageUrl, std::optional<int> width = std::nullopt,
+                      std::optional<int> height = std::nullopt, const QString& placeholderIcon = QStringLiteral("photo"),
+                      QWidget* parent = nullptr);
+
+    Phase phase() const { return _phase; }
+    // The placeholder icon's size: half the width under 50, else 32.
+    int placeholderIconSize() const;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    void paintEmpty(QPainter& p);
+    void paintShimmer(QPainter& p);
+
+    QUrl _url;
+    std::optional<int> _width, _height;
+    QString _iconName;
+    Phase _phase = Phase::Empty;
+    QImage _image;
+    QTimer _shimmer;
+    double _shimmerPos = 0;
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QHash>
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+
+class QNetworkAccessManager;
+
+// Network pictures for image controls and avatars: its own network manager
+// (no cookies, never the bearer token) over a disk cache in the cache folder.
+// Loads only https, or http to a loopback host, and decodes under a size limit.
+class ImageLoader : public QObject {
+    Q_OBJECT
+public:
+    static ImageLoader& instance();
+
+    static bool isLoadableUrl(const QUrl& url);
+    // Largest decoded picture, in megabytes.
+    static constexpr int decodeLimitMb = 64;
+    // Largest download accepted, in bytes.
+    static constexpr qint64 maxDownloadBytes = 25 * 1024 * 1024;
+
+    // Starts (or joins) a load; `loaded` or `failed` follows for this url.
+    void load(const QUrl& url);
+
+Q_SIGNALS:
+    void loaded(const QUrl& url, const QImage& image);
+    void failed(const QUrl& url);
+
+private:
+    ImageLoader();
+    QNetworkAccessManager* _network;
+    QHash<QUrl, bool> _pending;
+};

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QList>
+#include <QMargins>
+#include <QWidget>
+#include <functional>
+
+class QComboBox;
+class QHBoxLayout;
+class QPushButton;
+class PlainLabel;
+class Card;
+
+// The paging state a caller hands the pager on every redraw.
+struct PagerState {
+    int currentPage = 1;
+    int totalPages = 0;
+    int totalItems = 0;
+    int pageSize = 10;
+    bool isLoading = false;
+    std::function<void()> onPrevious;
+    std::function<void()> onNext;
+    std::function<void(int)> onPageChanged;
+    std::function<void(int)> onPageSizeChanged;
+    bool showPageSizeSelector = true;
+    QMargins margin;
+    QMargins padding{20, 20, 20, 20};
+};
+
+// The pager under every server-paged table: which rows are shown, the
+// rows-per-page choice, previous/next and up to five page numbers. It holds
+// no paging state: the caller hands it in (setState) and gets taps back.
+class UnifiedTablePagination : public QWidget {
+    Q_OBJECT
+public:
+    using State = PagerState;
+
+    static const QList<int>& pageSizes();
+    // The page numbers of the buttons for a page count and current page.
+    static QList<int> pageWindow(int totalPages, int currentPage);
+    // First and last row numbers shown.
+    static QPair<int, int> rowRange(int currentPage, int pageSize, int totalItems);
+
+    explicit UnifiedTablePagination(State state = {}, QWidget* parent = nullptr);
+    // Redraws from the caller's current paging state.
+    void setState(State state);
+    const State& state() const { return _state; }
+
+    QString summaryText() const;
+    QPushButton* previousButton() const { return _previous; }
+    QPushButton* nextButton() const { return _next; }
+    QList<QPushButton*> pageButtons() const { return _pageButtons; }
+    QComboBox* pageSizeBox() const { return _sizeBox; }
+    bool previousEnabled() const;
+    bool nextEnabled() const;
+
+private:
+    void rebuild();
+    void styleArrow(QPushButton* b, bool enabled);
+
+    State _state;
+    Card* _card;
+    QHBoxLayout* _row;
+    PlainLabel* _summary = nullptr;
+    PlainLabel* _rowsLabel = nullptr;
+    QComboBox* _sizeBox = nullptr;
+    QPushButton* _previous = nullptr;
+    QPushButton* _next = nullptr;
+    QList<QPushButton*> _pageButtons;
+};

@@ -1,0 +1,451 @@
+#include "foundation/auth_gateway.h"
+#include "foundation/app_exception.h"
+#include "foundation/registry.h"
+#include "support/test_app.h"
+#include "ui/dialogs/animated_dialogs.h"
+#include "ui/dialogs/check_mark_painter.h"
+#include "ui/dialogs/loading_card.h"
+#include "ui/dialogs/session_expiry_dialog.h"
+#include "ui_test_helpers.h"
+
+#include <QLabel>
+#include <QScrollArea>
+#include <gtest/gtest.h>
+
+namespace {
+QString labelText(QWidget* root, const QString& name)
+{
+    auto* l = root ? root->findChild<QLabel*>(name) : nullptr;
+    return l ? l->text() : QString();
+}
+
+// Starts a dialog task; the test then acts on what it shows.
+template <class T>
+struct Running {
+    std::optional<T> result;
+    bool done = false;
+};
+
+template <class T>
+std::shared_ptr<Running<T>> start(QCoro::Task<T>&& task)
+{
+    auto r = std::make_shared<Running<T>>();
+    [](QCoro::Task<T> t, std::shared_ptr<Running<T>> out) -> QCoro::Task<void> {
+        out->result = co_await std::move(t);
+        out->done = true;
+    }(std::move(task), r);
+    return r;
+}
+
+std::shared_ptr<Running<bool>> start(QCoro::Task<void>&& task)
+{
+    auto r = std::make_shared<Running<bool>>();
+    [](QCoro::Task<void> t, std::shared_ptr<Running<bool>> out) -> QCoro::Task<void> {
+        co_await std::move(t);
+        out->result = true;
+        out->done = true;
+    }(std::move(task), r);
+    return r;
+}
+
+class FakeAuth : public AuthGateway {
+public:
+    int logouts = 0;
+    bool fail = false;
+    std::optional<QString> getAccessToken() const override { return std::nullopt; }
+    bool isLoggedIn() const override { return true; }
+    QCoro::Task<void> logout() override
+    {
+        ++logouts;
+        if (fail)
+            throw AppException(QStringLiteral("server down"));
+        co_return;
+    }
+};
+}
+
+TEST(ErrorDialog, ShowsTitleMessageAndOkAndRunsTheCallbackOnThePress)
+{
+    DialogWindow w;
+    int pressed = 0;
+    auto run = start(DialogUtils::showErrorDialog(QStringLiteral("Could not save <b>x</b>"), QStringLiteral("Error"),
+                                                  [&] { ++pressed; }));
+    auto* card = w.content<AnimatedErrorDialog>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->title(), "Error");
+    EXPECT_EQ(card->message(), "Could not save <b>x</b>");
+    EXPECT_EQ(card->findChild<QLabel*>("dialogMessage")->textFormat(), Qt::PlainText);
+    EXPECT_EQ(card->button()->text(), "OK");
+    QTest::mouseClick(card->button(), Qt::LeftButton);
+    EXPECT_TRUE(spinUntil([&] { return run->done; }));
+    EXPECT_EQ(pressed, 1);
+    EXPECT_FALSE(DialogUtils::isDialogOpen());
+}
+
+TEST(ErrorDialog, TapOutsideClosesWithoutTheCallback)
+{
+    DialogWindow w;
+    int pressed = 0;
+    auto run = start(DialogUtils::showErrorDialog(QStringLiteral("Nope"), QStringLiteral("Error"), [&] { ++pressed; }));
+    ASSERT_TRUE(DialogUtils::isDialogOpen());
+    w.tapOutside();
+    EXPECT_TRUE(spinUntil([&] { return run->done; }));
+    EXPECT_EQ(pressed, 0);
+}
+
+TEST(ErrorDialog, SessionTextsAreNeverShown)
+{
+    DialogWindow w;
+    for (const QString& text : {QStringLiteral("Your SESSION EXPIRED, sign in"), QStringLiteral("Unauthorized"),
+                               QStringLiteral("authentication required. Please log in again.")}) {
+        auto run = start(DialogUtils::showErrorDialog(text, QStringLiteral("Error")));
+        EXPECT_TRUE(run->done) << text.toStdString();
+        EXPECT_FALSE(DialogUtils::isDialogOpen());
+    }
+    // The same through ErrorUtils with a failure object.
+    DialogUtils::installBridge(w.window.get());
+    auto run = start(ErrorUtils::showError(std::make_exception_ptr(AppException(QStringLiteral("401 UnAuthorized")))));
+    EXPECT_TRUE(run->done);
+    EXPECT_FALSE(DialogUtils::isDialogOpen());
+    auto shown = start(ErrorUtils::showError(std::make_exception_ptr(AppException(QStringLiteral("Disk full")))));
+    ASSERT_NE(w.content<AnimatedErrorDialog>(), nullptr);
+    EXPECT_EQ(w.content<AnimatedErrorDialog>()->message(), "Disk full");
+    EXPECT_EQ(w.content<AnimatedErrorDialog>()->title(), "Error");
+    DialogUtils::closeTopDialog();
+    EXPECT_TRUE(spinUntil([&] { return shown->done; }));
+    UiBridge::install(nullptr);
+}
+
+TEST(ErrorDialog, HidesTheLoadingOverlayFirstAndLongTextsScroll)
+{
+    DialogWindow w(QSize(1280, 600));
+    DialogUtils::loadingDialog(QStringLiteral("Saving..."));
+    ASSERT_TRUE(DialogUtils::isLoadingShowing());
+    QString longText;
+    for (int i = 0; i < 200; ++i)
+        longText += QStringLiteral("A very long failure text. ");
+    auto run = start(DialogUtils::showErrorDialog(longText, QStringLiteral("Error")));
+    EXPECT_FALSE(DialogUtils::isLoadingShowing());
+    auto* card = w.content<AnimatedErrorDialog>();
+    ASSERT_NE(card, nullptr);
+    ASSERT_NE(card->scrollArea(), nullptr);
+    EXPECT_LE(card->scrollArea()->height(), int(600 * 0.7));
+    DialogUtils::closeTopDialog();
+    EXPECT_TRUE(spinUntil([&] { return run->done; }));
+}
+
+TEST(ErrorDialog, ClosingBeforeTheAnimationsEndLeavesNothingRunning)
+{
+    DialogWindow w;
+    auto run = start(DialogUtils::showErrorDialog(QStringLiteral("x"), QStringLiteral("Error")));
+    QPointer<AnimatedErrorDialog> card = w.content<AnimatedErrorDialog>();
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->runningAnimations(), 1);
+    DialogUtils::closeTopDialog();
+    EXPECT_TRUE(spinUntil([&] { return card.isNull(); }));
+    EXPECT_TRUE(run->done);
+}
+
+TEST(SuccessDialog, AutoClosesOnceAndRunsTheCallbackOnce)
+{
+    DialogWindow w;
+    int pressed = 0;
+    auto run = start(DialogUtils::showSuccessDialog(QStringLiteral("Saved"), QStringLiteral("Success"), true,
+                                                    [&] { ++pressed; }));
+    auto* card = w.content<AnimatedSuccessDialog>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->title(), "Success");
+    EXPECT_EQ(card->message(), "Saved");
+    EXPECT_EQ(card->button()->text(), "OK");
+    EXPECT_EQ(card->warningBox(), nullptr);
+    EXPECT_TRUE(spinUntil([&] { return run->done; }, 2000));
+    EXPECT_EQ(pressed, 1);
+    EXPECT_FALSE(DialogUtils::isDialogOpen());
+}
+
+TEST(SuccessDialog, AButtonPressBeforeTheAutoCloseRunsTheCallbackOnlyOnce)
+{
+    DialogWindow w;
+    int pressed = 0;
+    auto run = start(DialogUtils::showSuccessDialog(QStringLiteral("Saved"), QStringLiteral("Success"), true,
+                                                    [&] { ++pressed; }));
+    QTest::mouseClick(w.content<AnimatedSuccessDialog>()->button(), Qt::LeftButton);
+    EXPECT_TRUE(spinUntil([&] { return run->done; }));
+    // Another dialog opened after it must not be closed by the old timer.
+    auto second = start(DialogUtils::showConfirmDialog(QStringLiteral("Delete"), QStringLiteral("Sure?"), QStringLiteral("Delete")));
+    spinFor(300);
+    EXPECT_EQ(pressed, 1);
+    EXPECT_TRUE(DialogUtils::isDialogOpen());
+    EXPECT_FALSE(second->done);
+    DialogUtils::closeTopDialog();
+    EXPECT_TRUE(spinUntil([&] { return second->done; }));
+}
+
+TEST(SuccessDialog, TapOutsideNeverRunsTheCallback)
+{
+    DialogWindow w;
+    int pressed = 0;
+    auto run = start(DialogUtils::showSuccessDialog(QStringLiteral("Saved"), QStringLiteral("Success"), true,
+                                                    [&] { ++pressed; }));
+    w.tapOutside();
+    EXPECT_TRUE(spinUntil([&] { return run->done; }));
+    spinFor(300);
+    EXPECT_EQ(pressed, 0);
+}
+
+TEST(SuccessDialog, WarningBoxOnlyForANonBlankWarning)
+{
+    DialogWindow w;
+    auto blank = start(DialogUtils::showSuccessDialog(QStringLiteral("Allocated"), QStringLiteral("Success"), false, {},
+                                                      QStringLiteral("   ")));
+    EXPECT_EQ(w.content<AnimatedSuccessDialog>()->warningBox(), nullptr);
+    DialogUtils::closeTopDialog();
+    EXPECT_TRUE(spinUntil([&] { return blank->done; }));
+    auto warned = start(DialogUtils::showSuccessDialog(QStringLiteral("Allocated"), QStringLiteral("Success"), false, {},
+                                                       QStringLiteral("Deposit not yet paid")));
+    auto* box = w.content<AnimatedSuccessDialog>()->warningBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(labelText(box, "warningText"), "Deposit not yet paid");
+    DialogUtils::closeTopDialog();
+    EXPECT_TRUE(spinUntil([&] { return warned->done; }));
+}
+
+TEST(DialogsWithoutAWindow, DoNothingAndCompleteAtOnce)
+{
+    DialogUtils::setRootWindow(nullptr);
+    EXPECT_TRUE(start(DialogUtils::showErrorDialog(QStringLiteral("x"))) ->done);
+    EXPECT_TRUE(start(DialogUtils::showSuccessDialog(QStringLiteral("x")))->done);
+    auto confirm = start(DialogUtils::showConfirmDialog(QStringLiteral("OK"), QStringLiteral("m"), QStringLiteral("t")));
+    EXPECT_TRUE(confirm->done);
+    EXPECT_EQ(confirm->result.value(), std::nullopt);
+    DialogUtils::loadingDialog(QStringLiteral("x"));
+    EXPECT_FALSE(DialogUtils::isLoadingShowing());
+    DialogUtils::hideLoadingDialog();
+}
+
+TEST(LoadingOverlay, OneOverlayAtATimeAndItsLimits)
+{
+    DialogWindow w;
+    DialogUtils::loadingDialog(QStringLiteral("First"));
+    spinFor(100);
+    DialogUtils::loadingDialog(QStringLiteral("Second"));
+    EXPECT_EQ(ModalHost::openHosts(w.window.get(), true).size(), 1);
+    EXPECT_EQ(DialogUtils::loadingText(), "Second");
+    EXPECT_FALSE(DialogUtils::isDialogOpen()) << "the overlay is no dialog";
+    // The first call's 150 ms timer would have fired by now; the second one's has not.
+    spinFor(80);
+    EXPECT_TRUE(DialogUtils::isLoadingShowing());
+    EXPECT_TRUE(spinUntil([] { return !DialogUtils::isLoadingShowing(); }, 2000));
+    EXPECT_TRUE(ModalHost::openHosts(w.window.get(), true).isEmpty() || spinUntil([&] {
+        return ModalHost::openHosts(w.window.get(), true).isEmpty();
+    }));
+
+    // The observable kind follows its text and lasts longer.
+    DialogUtils::showObservableLoadingDialog(QStringLiteral("Step 1"));
+    DialogUtils::setLoadingText(QStringLiteral("Step 2"));
+    EXPECT_EQ(DialogUtils::loadingText(), "Step 2");
+    auto* card = ModalHost::openHosts(w.window.get(), true).last()->findChild<LoadingCard*>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->width(), 320);
+    spinFor(200);
+    EXPECT_TRUE(DialogUtils::isLoadingShowing());
+    EXPECT_TRUE(spinUntil([] { return !DialogUtils::isLoadingShowing(); }, 2000));
+
+    // Hiding with nothing showing changes nothing; taps on its barrier do not close it.
+    DialogUtils::hideLoadingDialog();
+    DialogUtils::loadingDialog(QStringLiteral("Busy"));
+    QTest::mouseClick(ModalHost::openHosts(w.window.get(), true).last(), Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_TRUE(DialogUtils::isLoadingShowing());
+}
+
+TEST(ConfirmDialog, AnswersTrueFalseOrNone)
+{
+    DialogWindow w;
+    struct Case {
+        QString action;
+        std::optional<bool> expected;
+    };
+    for (const Case& c : QList<Case>{{"confirm", true}, {"cancel", false}, {"outside", std::nullopt}}) {
+        auto run = start(DialogUtils::showConfirmDialog(QStringLiteral("Delete"), QStringLiteral("Delete this bill?"),
+                                                        QStringLiteral("Delete Bill")));
+        ASSERT_TRUE(DialogUtils::isDialogOpen());
+        ModalHost* h = w.top();
+        EXPECT_EQ(labelText(h, "dialogTitle"), "Delete Bill");
+        EXPECT_EQ(labelText(h, "dialogMessage"), "Delete this bill?");
+        EXPECT_EQ(w.button("cancelButton")->text(), "Cancel");
+        EXPECT_EQ(w.button("confirmButton")->text(), "Delete");
+        if (c.action == "confirm")
+            QTest::mouseClick(w.button("confirmButton"), Qt::LeftButton);
+        else if (c.action == "cancel")
+            QTest::mouseClick(w.button("cancelButton"), Qt::LeftButton);
+        else
+            w.tapOutside();
+        ASSERT_TRUE(spinUntil([&] { return run->done; }));
+        EXPECT_EQ(*run->result, c.expected) << c.action.toStdString();
+    }
+}
+
+TEST(DiscardChanges, OnlyDiscardAnswersTrue)
+{
+    DialogWindow w;
+    for (const QString& action : {QStringLiteral("discard"), QStringLiteral("keep"), QStringLiteral("outside")}) {
+        auto run = start(DialogUtils::confirmDiscardChanges(w.window.get(), QStringLiteral("All entered information will be lost.")));
+        ModalHost* h = w.top();
+        ASSERT_NE(h, nullptr);
+        EXPECT_EQ(labelText(h, "dialogTitle"), "Discard Changes?");
+        EXPECT_EQ(w.button("cancelButton")->text(), "Keep Editing");
+        EXPECT_EQ(w.button("confirmButton")->text(), "Discard");
+        if (action == "discard")
+            QTest::mouseClick(w.button("confirmButton"), Qt::LeftButton);
+        else if (action == "keep")
+            QTest::mouseClick(w.button("cancelButton"), Qt::LeftButton);
+        else
+            w.tapOutside();
+        ASSERT_TRUE(spinUntil([&] { return run->done; }));
+        EXPECT_EQ(*run->result, action == "discard") << action.toStdString();
+    }
+}
+
+TEST(LogoutConfirmation, SignsOutThroughTheGatewayBehindTheOverlay)
+{
+    DialogWindow w;
+    auto* auth = new FakeAuth();
+    Registry::instance().put<AuthGateway>(auth);
+    auto run = start(DialogUtils::showLogoutConfirmationDialog(w.window.get()));
+    ModalHost* h = w.top();
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(labelText(h, "dialogTitle"), "Log Out");
+    EXPECT_EQ(labelText(h, "dialogMessage"), "Are you sure you want to log out of your account?");
+    EXPECT_EQ(w.button("cancelButton")->text(), "Cancel");
+    EXPECT_EQ(w.button("confirmButton")->text(), "Log Out");
+    EXPECT_EQ(h->content()->width(), 450);
+    QTest::mouseClick(w.button("confirmButton"), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return run->done; }));
+    EXPECT_EQ(auth->logouts, 1);
+    EXPECT_FALSE(DialogUtils::isLoadingShowing());
+
+    // Cancel and a tap outside do nothing.
+    for (int i = 0; i < 2; ++i) {
+        auto again = start(DialogUtils::showLogoutConfirmationDialog(w.window.get()));
+        if (i == 0)
+            QTest::mouseClick(w.button("cancelButton"), Qt::LeftButton);
+        else
+            w.tapOutside();
+        ASSERT_TRUE(spinUntil([&] { return again->done; }));
+    }
+    EXPECT_EQ(auth->logouts, 1);
+}
+
+TEST(LogoutConfirmation, AFailedSignOutIsOnlyLogged)
+{
+    DialogWindow w;
+    auto* auth = new FakeAuth();
+    auth->fail = true;
+    Registry::instance().put<AuthGateway>(auth);
+    LogCapture log;
+    auto run = start(DialogUtils::showLogoutConfirmationDialog(w.window.get()));
+    QTest::mouseClick(w.button("confirmButton"), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return run->done; }));
+    EXPECT_TRUE(log.contains(QStringLiteral("Error during logout: server down")));
+    EXPECT_FALSE(DialogUtils::isLoadingShowing());
+    EXPECT_FALSE(DialogUtils::isDialogOpen());
+}
+
+TEST(SessionExpiry, CountsDownAndLogsOutAtZero)
+{
+    EXPECT_EQ(SessionExpiryDialog::formatTime(std::chrono::milliseconds(59800)), "59s");
+    EXPECT_EQ(SessionExpiryDialog::formatTime(std::chrono::seconds(125)), "2m 5s");
+    EXPECT_EQ(SessionExpiryDialog::formatTime(std::chrono::seconds(60)), "1m 0s");
+
+    DialogWindow w;
+    int logouts = 0, stays = 0;
+    auto run = start(DialogUtils::showSessionExpiryDialog(std::chrono::milliseconds(2800), [&] { ++logouts; },
+                                                          [&] { ++stays; }));
+    auto* dialog = w.content<SessionExpiryDialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(labelText(dialog, "dialogTitle"), "Session Expiring Soon");
+    EXPECT_EQ(dialog->contentText(), "Your session will expire in 2s. Would you like to stay logged in?");
+    EXPECT_EQ(w.button("logoutButton")->text(), "Logout");
+    EXPECT_EQ(w.button("stayButton")->text(), "Stay Logged In");
+    // Not closed by a tap outside.
+    w.tapOutside();
+    EXPECT_TRUE(DialogUtils::isDialogOpen());
+    EXPECT_TRUE(spinUntil([&] { return dialog->timeRemaining() == std::chrono::seconds(1); }));
+    EXPECT_EQ(dialog->contentText(), "Your session will expire in 1s. Would you like to stay logged in?");
+    ASSERT_TRUE(spinUntil([&] { return run->done; }));
+    EXPECT_EQ(logouts, 1);
+    EXPECT_EQ(stays, 0);
+}
+
+TEST(SessionExpiry, StayAndLogoutButtonsAndNoSecondDialog)
+{
+    DialogWindow w(QSize(1280, 800), [] {
+        auto v = DialogWindow::shortTimings();
+        v.countdownTick = std::chrono::milliseconds(1000);
+        return v;
+    }());
+    int logouts = 0, stays = 0;
+    auto run = start(DialogUtils::showSessionExpiryDialog(std::chrono::seconds(30), [&] { ++logouts; }, [&] { ++stays; }));
+    // A warning while a dialog is open is not shown.
+    auto second = start(DialogUtils::showSessionExpiryDialog(std::chrono::seconds(30), [&] { ++logouts; }, [&] { ++stays; }));
+    EXPECT_TRUE(second->done);
+    EXPECT_EQ(ModalHost::openHosts(w.window.get()).size(), 1);
+    QTest::mouseClick(w.button("stayButton"), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return run->done; }));
+    EXPECT_EQ(stays, 1);
+    EXPECT_EQ(logouts, 0);
+
+    auto third = start(DialogUtils::showSessionExpiryDialog(std::chrono::seconds(30), [&] { ++logouts; }, [&] { ++stays; }));
+    QTest::mouseClick(w.button("logoutButton"), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return third->done; }));
+    EXPECT_EQ(logouts, 1);
+}
+
+TEST(AdaptiveFormLayout, FullScreenBelowDesktopElseAClampedBox)
+{
+    struct Case {
+        int windowWidth;
+        qreal maxWidth;
+        bool fullScreen;
+        qreal width;
+    };
+    for (const Case& c : QList<Case>{{500, 560, true, 500}, {1024, 560, true, 1024}, {1200, 560, false, 560},
+                                     {1100, 800, false, 800}, {1030, 1200, false, 998}}) {
+        QWidget window;
+        window.resize(c.windowWidth, 700);
+        window.show();
+        const AdaptiveFormDialogLayout l = DialogUtils::adaptiveFormLayout(&window, c.maxWidth);
+        EXPECT_EQ(l.isFullScreen, c.fullScreen) << c.windowWidth;
+        EXPECT_DOUBLE_EQ(l.width, c.width) << c.windowWidth;
+        if (c.fullScreen) {
+            EXPECT_EQ(l.height.value_or(-1), 700);
+            EXPECT_EQ(l.insetPadding, QMargins());
+            EXPECT_EQ(l.titlePadding.value_or(QMargins()), QMargins(20, 20, 20, 8));
+            EXPECT_EQ(l.shapeCornerRadius.value_or(-1), 0);
+        } else {
+            EXPECT_FALSE(l.height.has_value());
+            EXPECT_FALSE(l.titlePadding.has_value());
+            EXPECT_EQ(l.insetPadding, QMargins(16, 24, 16, 24));
+        }
+    }
+    // Never below minWidth outside full screen.
+    QWidget window;
+    window.resize(1100, 700);
+    window.show();
+    EXPECT_DOUBLE_EQ(DialogUtils::adaptiveFormLayout(&window, 200, 300).width, 300);
+}
+
+TEST(CheckMark, DrawsByProgress)
+{
+    const QSizeF size(100, 100);
+    EXPECT_TRUE(CheckMarkPainter(0).path(size).boundingRect().isEmpty());
+    const QPainterPath half = CheckMarkPainter(0.5).path(size);
+    EXPECT_EQ(half.elementCount(), 2);
+    EXPECT_EQ(QPointF(half.elementAt(1)), QPointF(45, 70));
+    const QPainterPath full = CheckMarkPainter(1).path(size);
+    ASSERT_EQ(full.elementCount(), 3);
+    EXPECT_EQ(QPointF(full.elementAt(0)), QPointF(25, 50));
+    EXPECT_EQ(QPointF(full.elementAt(2)), QPointF(75, 30));
+    EXPECT_TRUE(CheckMarkPainter(0.4).shouldRepaint(CheckMarkPainter(0.3)));
+    EXPECT_FALSE(CheckMarkPainter(0.4).shouldRepaint(CheckMarkPainter(0.4)));
+}

@@ -1,0 +1,183 @@
+#include "foundation/i18n/translations.h"
+#include "ui/widgets/unified_table_pagination.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+QList<int> shownNumbers(const UnifiedTablePagination& p)
+{
+    QList<int> out;
+    for (QPushButton* b : p.pageButtons())
+        out << b->text().toInt();
+    return out;
+}
+
+struct Calls {
+    int previous = 0, next = 0;
+    QList<int> pages, sizes;
+};
+
+PagerState state(int current, int pages, int items, Calls& calls, bool loading = false)
+{
+    PagerState s;
+    s.currentPage = current;
+    s.totalPages = pages;
+    s.totalItems = items;
+    s.pageSize = 10;
+    s.isLoading = loading;
+    s.onPrevious = [&calls] { ++calls.previous; };
+    s.onNext = [&calls] { ++calls.next; };
+    s.onPageChanged = [&calls](int p) { calls.pages << p; };
+    s.onPageSizeChanged = [&calls](int size) { calls.sizes << size; };
+    return s;
+}
+}
+
+TEST(Pager, PageWindowMovesWithTheCurrentPage)
+{
+    struct Case {
+        int total, current;
+        QList<int> expected;
+    };
+    const QList<Case> cases = {
+        {2, 1, {1, 2}},          {2, 2, {1, 2}},          {5, 4, {1, 2, 3, 4, 5}}, {9, 3, {1, 2, 3, 4, 5}},
+        {9, 4, {2, 3, 4, 5, 6}}, {9, 6, {4, 5, 6, 7, 8}}, {9, 7, {5, 6, 7, 8, 9}}, {9, 9, {5, 6, 7, 8, 9}},
+        {6, 4, {2, 3, 4, 5, 6}}, {1000, 500, {498, 499, 500, 501, 502}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(UnifiedTablePagination::pageWindow(c.total, c.current), c.expected) << c.total << "/" << c.current;
+}
+
+TEST(Pager, DrawsNothingForOnePageOrNone)
+{
+    Calls calls;
+    for (int pages : {0, 1}) {
+        UnifiedTablePagination p(state(1, pages, 50, calls));
+        EXPECT_TRUE(p.pageButtons().isEmpty());
+        EXPECT_EQ(p.previousButton(), nullptr);
+        EXPECT_EQ(p.sizeHint().height(), 0);
+    }
+}
+
+TEST(Pager, LastPageSummaryAndArrows)
+{
+    Translations::setCurrentLocale(QStringLiteral("en_US"));
+    Calls calls;
+    UnifiedTablePagination p(state(3, 3, 23, calls));
+    EXPECT_EQ(p.summaryText(), "Showing 21 to 23 of 23 entries");
+    EXPECT_FALSE(p.nextEnabled());
+    EXPECT_TRUE(p.previousEnabled());
+    QTest::mouseClick(p.nextButton(), Qt::LeftButton);
+    QTest::mouseClick(p.previousButton(), Qt::LeftButton);
+    EXPECT_EQ(calls.next, 0);
+    EXPECT_EQ(calls.previous, 1);
+    EXPECT_EQ(p.previousButton()->toolTip(), "Previous Page");
+    EXPECT_EQ(p.nextButton()->toolTip(), "Next Page");
+}
+
+TEST(Pager, FirstPageHighlightIsInertAndOtherNumbersAsk)
+{
+    Calls calls;
+    UnifiedTablePagination p(state(1, 4, 40, calls));
+    EXPECT_FALSE(p.previousEnabled());
+    ASSERT_EQ(shownNumbers(p), (QList<int>{1, 2, 3, 4}));
+    EXPECT_TRUE(p.pageButtons()[0]->property("current").toBool());
+    QTest::mouseClick(p.pageButtons()[0], Qt::LeftButton);
+    QTest::mouseClick(p.pageButtons()[2], Qt::LeftButton);
+    EXPECT_EQ(calls.pages, (QList<int>{3}));
+    QTest::mouseClick(p.nextButton(), Qt::LeftButton);
+    EXPECT_EQ(calls.next, 1);
+}
+
+TEST(Pager, NoRowsReadsZeroAndInconsistentPagesHighlightNothing)
+{
+    Calls calls;
+    UnifiedTablePagination p(state(1, 3, 0, calls));
+    EXPECT_EQ(p.summaryText(), "Showing 0 to 0 of 0 entries");
+    p.setState(state(7, 3, 30, calls));
+    EXPECT_FALSE(p.nextEnabled());
+    for (QPushButton* b : p.pageButtons())
+        EXPECT_FALSE(b->property("current").toBool());
+}
+
+TEST(Pager, WhileLoadingNothingCallsOut)
+{
+    Calls calls;
+    UnifiedTablePagination p(state(2, 5, 50, calls, true));
+    QTest::mouseClick(p.previousButton(), Qt::LeftButton);
+    QTest::mouseClick(p.nextButton(), Qt::LeftButton);
+    QTest::mouseClick(p.pageButtons()[3], Qt::LeftButton);
+    EXPECT_FALSE(p.pageSizeBox()->isEnabled());
+    EXPECT_TRUE(p.pageButtons()[1]->property("current").toBool());
+    EXPECT_EQ(calls.previous + calls.next + int(calls.pages.size()) + int(calls.sizes.size()), 0);
+}
+
+TEST(Pager, PageSizeChoiceAsksButKeepsShowingTheCallersSize)
+{
+    Calls calls;
+    UnifiedTablePagination p(state(1, 5, 50, calls));
+    QComboBox* box = p.pageSizeBox();
+    ASSERT_NE(box, nullptr);
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i)
+        items << box->itemText(i);
+    EXPECT_EQ(items, (QStringList{"5", "10", "20", "50"}));
+    EXPECT_EQ(box->currentText(), "10");
+    Q_EMIT box->activated(2);
+    EXPECT_EQ(calls.sizes, (QList<int>{20}));
+    EXPECT_EQ(box->currentText(), "10");
+
+    PagerState hidden = state(1, 5, 50, calls);
+    hidden.showPageSizeSelector = false;
+    p.setState(hidden);
+    EXPECT_EQ(p.pageSizeBox(), nullptr);
+    for (QWidget* label : p.findChildren<QWidget*>("rowsPerPageLabel"))
+        EXPECT_FALSE(label->isVisibleTo(&p));
+    EXPECT_EQ(shownNumbers(p).size(), 5);
+}
+
+TEST(Pager, CallbackThatRedrawsThePagerIsSafe)
+{
+    UnifiedTablePagination p;
+    Calls calls;
+    std::function<PagerState(int)> make = [&](int page) {
+        PagerState s = state(page, 9, 90, calls);
+        s.onPageChanged = [&](int next) { p.setState(make(next)); };
+        s.onNext = [&, page] { p.setState(make(page + 1)); };
+        return s;
+    };
+    p.setState(make(1));
+    QTest::mouseClick(p.pageButtons()[4], Qt::LeftButton);
+    EXPECT_EQ(p.state().currentPage, 5);
+    QTest::mouseClick(p.nextButton(), Qt::LeftButton);
+    EXPECT_EQ(p.state().currentPage, 6);
+    EXPECT_EQ(shownNumbers(p), (QList<int>{4, 5, 6, 7, 8}));
+}
+
+TEST(Pager, AbsentCallbacksLeaveArrowsInert)
+{
+    PagerState s;
+    s.currentPage = 2;
+    s.totalPages = 3;
+    s.totalItems = 30;
+    UnifiedTablePagination p(s);
+    EXPECT_TRUE(p.previousEnabled());
+    QTest::mouseClick(p.previousButton(), Qt::LeftButton); // must not crash
+    QTest::mouseClick(p.nextButton(), Qt::LeftButton);
+    QTest::mouseClick(p.pageButtons()[0], Qt::LeftButton);
+    SUCCEED();
+}
+
+TEST(Pager, SwahiliTexts)
+{
+    Translations::setCurrentLocale(QStringLiteral("sw_KE"));
+    Calls calls;
+    UnifiedTablePagination p(state(3, 3, 23, calls));
+    EXPECT_EQ(p.summaryText(), "Inaonyesha 21 hadi 23 kati ya 23");
+    EXPECT_EQ(p.previousButton()->toolTip(), "Ukurasa Uliopita");
+    EXPECT_EQ(p.nextButton()->toolTip(), "Ukurasa Unaofuata");
+    Translations::setCurrentLocale(QStringLiteral("en_US"));
+}

@@ -1,0 +1,156 @@
+#include "app/my_app.h"
+#include "foundation/i18n/language_controller.h"
+#include "foundation/i18n/translations.h"
+#include "foundation/registry.h"
+#include "foundation/router/router_delegate.h"
+#include "foundation/storage/local_store.h"
+#include "support/test_app.h"
+#include "ui/icons/icons.h"
+#include "ui/theme/app_colors.h"
+#include "ui/theme/app_fonts.h"
+#include "ui/theme/theme_controller.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+namespace {
+const QString kKey = QStringLiteral("theme_mode");
+using Mode = ThemeController::ThemeMode;
+
+ThemeController* registered()
+{
+    return Registry::instance().put(new ThemeController());
+}
+}
+
+TEST(Theme, NothingStoredIsLight)
+{
+    ThemeController* c = registered();
+    spinFor(10);
+    EXPECT_EQ(c->themeMode(), Mode::Light);
+    EXPECT_FALSE(c->isDarkOnScreen());
+    const ContainerDecoration d = c->getContainerDecoration();
+    EXPECT_EQ(d.color, QColor(Qt::white));
+    EXPECT_EQ(d.radius, 12);
+    EXPECT_EQ(d.shadowColor, QColor::fromRgba(0xFFEEEEEE));
+    EXPECT_EQ(d.shadowOffset, QPointF(0, 5));
+    EXPECT_EQ(d.shadowBlur, 10);
+}
+
+TEST(Theme, StoredModesAreRestored)
+{
+    struct Case {
+        QVariant stored;
+        Mode mode;
+        QColor card;
+        qreal radius;
+    };
+    const QList<Case> cases = {
+        {2, Mode::Dark, QColor::fromRgba(0xFF212121), 8},
+        {0, Mode::System, QColor::fromRgba(0xFF212121), 8},
+        {1, Mode::Light, QColor(Qt::white), 12},
+        {7, Mode::Light, QColor(Qt::white), 12}, // out of range: stays as it was
+        {QStringLiteral("dark"), Mode::Light, QColor(Qt::white), 12},
+    };
+    for (const Case& c : cases) {
+        LocalStore::instance().setValue(kKey, c.stored);
+        ThemeController controller;
+        controller.onInit();
+        spinFor(5);
+        EXPECT_EQ(controller.themeMode(), c.mode) << c.stored.toString().toStdString();
+        EXPECT_EQ(controller.getContainerDecoration().color, c.card);
+        EXPECT_EQ(controller.getContainerDecoration().radius, c.radius);
+    }
+}
+
+TEST(Theme, SwitchingStoresTheChoiceAndItHoldsAfterARestart)
+{
+    {
+        ThemeController c;
+        runTask(c.setDarkTheme());
+        EXPECT_EQ(LocalStore::instance().value(kKey).toInt(), 2);
+        EXPECT_TRUE(c.isDarkOnScreen());
+        EXPECT_EQ(c.defaultInputDecoration().fillColor, QColor::fromRgba(0xFF212121));
+        EXPECT_EQ(c.defaultInputDecoration().focusedBorder, AppColors::inputBorderColorDark);
+    }
+    {
+        ThemeController c;
+        runTask(c.loadThemeMode());
+        EXPECT_EQ(c.themeMode(), Mode::Dark);
+        runTask(c.setLightTheme());
+        EXPECT_EQ(LocalStore::instance().value(kKey).toInt(), 1);
+    }
+    ThemeController c;
+    runTask(c.loadThemeMode());
+    EXPECT_EQ(c.themeMode(), Mode::Light);
+}
+
+TEST(Theme, BothThemesCarryTheirNamedColours)
+{
+    const AppTheme light = ThemeController::buildLightTheme();
+    const AppTheme dark = ThemeController::buildDarkTheme();
+    EXPECT_EQ(light.pageBackground, QColor::fromRgba(0xFFF5F5F5));
+    EXPECT_EQ(dark.pageBackground, QColor(Qt::black));
+    EXPECT_EQ(light.custom.sidebarColor, QColor::fromRgba(0xFF03A9F4));
+    EXPECT_EQ(dark.custom.mediumTextColor, QColor::fromRgba(0xB3FFFFFF));
+    EXPECT_EQ(dark.custom.errorTextColor, AppColors::errortextColorDark);
+    EXPECT_EQ(light.custom, ThemeCustomColors::light());
+    EXPECT_EQ(light.tableCellText, QColor::fromRgba(0xFF334155));
+    EXPECT_EQ(dark.inputErrorBorder, QColor::fromRgba(0xFFE57373));
+    EXPECT_FALSE(light.styleSheet().isEmpty());
+}
+
+TEST(Theme, LerpMixesColoursAndIgnoresOtherExtensions)
+{
+    const ThemeCustomColors light = ThemeCustomColors::light();
+    const ThemeCustomColors dark = ThemeCustomColors::dark();
+    EXPECT_EQ(light.lerp(dark, 0), light);
+    const ThemeCustomColors end = light.lerp(dark, 1);
+    EXPECT_EQ(end.containerGrey->rgba(), dark.containerGrey->rgba());
+    const ThemeCustomColors mid = light.lerp(dark, 0.5);
+    EXPECT_NEAR(mid.inputFillColor->redF(), (1.0 + 0x21 / 255.0) / 2, 0.01);
+    struct OtherExtension {};
+    EXPECT_EQ(light.lerp(OtherExtension{}, 0.5), light);
+}
+
+TEST(Assets, PoppinsAndTheIconsAreEmbedded)
+{
+    EXPECT_TRUE(AppFonts::ensureLoaded());
+    EXPECT_EQ(AppFonts::family(), "Poppins");
+    for (const QString& name : {QStringLiteral("x"), QStringLiteral("logout"), QStringLiteral("photo"),
+                               QStringLiteral("chevron-left"), QStringLiteral("alert-triangle")})
+        EXPECT_TRUE(Icons::has(name)) << name.toStdString();
+    const QImage red = Icons::pixmap(QStringLiteral("x"), Qt::red, 24).toImage();
+    bool sawRed = false;
+    for (int y = 0; y < red.height() && !sawRed; ++y)
+        for (int x = 0; x < red.width() && !sawRed; ++x)
+            sawRed = red.pixelColor(x, y).alpha() > 200 && red.pixelColor(x, y).red() > 200
+                && red.pixelColor(x, y).green() < 60;
+    EXPECT_TRUE(sawRed);
+    EXPECT_TRUE(Icons::pixmap(QStringLiteral("no-such-icon"), Qt::red).isNull());
+}
+
+TEST(AppRoot, ThemeAndLanguageSwitchesRebuildInPlaceAndKeepThePage)
+{
+    MyApp app;
+    app.show();
+    ASSERT_NE(app.themeController(), nullptr);
+    ASSERT_NE(app.languageController(), nullptr);
+    EXPECT_EQ(Registry::instance().tryFind<ThemeController>(), app.themeController());
+    app.router()->toNamed(QStringLiteral("/agent/tenants"));
+    const QStringList history = app.router()->history();
+    const int builds = app.buildCount();
+
+    runTask(app.themeController()->setDarkTheme());
+    EXPECT_TRUE(spinUntil([&] { return app.buildCount() == builds + 1; }));
+    EXPECT_EQ(app.router()->currentLocation(), "/agent/tenants");
+    EXPECT_EQ(app.router()->history(), history);
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor(Qt::black));
+
+    EXPECT_TRUE(runTask(app.languageController()->changeLanguage(QStringLiteral("sw_KE"))));
+    EXPECT_TRUE(spinUntil([&] { return app.buildCount() == builds + 2; }));
+    EXPECT_EQ(trKey(QStringLiteral("welcome")), "Karibu!");
+    EXPECT_EQ(app.router()->currentLocation(), "/agent/tenants");
+    EXPECT_NE(app.window()->findChild<QWidget*>(QStringLiteral("MainLayout")), nullptr);
+    Translations::setCurrentLocale(QStringLiteral("en_US"));
+}

@@ -1,0 +1,185 @@
+#include "support/fixture_http_server.h"
+#include "support/test_app.h"
+#include "ui/responsive.h"
+#include "ui/widgets/animated_counter.h"
+#include "ui/widgets/avatar_utils.h"
+#include "ui/widgets/cached_image_widget.h"
+#include "ui/widgets/image_loader.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QSignalSpy>
+#include <cmath>
+#include <gtest/gtest.h>
+
+TEST(Responsive, WidthClassesPartitionTheAxis)
+{
+    struct Case {
+        double width;
+        bool mobile, tablet, desktop, large, verySmall;
+    };
+    const QList<Case> cases = {
+        {374.9, true, false, false, false, true}, {375, true, false, false, false, false},
+        {599.9, true, false, false, false, false}, {600, false, true, false, false, false},
+        {1024.9, false, true, false, false, false}, {1025, false, false, true, false, false},
+        {1919.9, false, false, true, false, false}, {1920, false, false, false, true, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Responsive::isMobileWidth(c.width), c.mobile) << c.width;
+        EXPECT_EQ(Responsive::isTabletWidth(c.width), c.tablet) << c.width;
+        EXPECT_EQ(Responsive::isDesktopWidth(c.width), c.desktop) << c.width;
+        EXPECT_EQ(Responsive::isLargeDesktopWidth(c.width), c.large) << c.width;
+        EXPECT_EQ(Responsive::isVerySmallWidth(c.width), c.verySmall) << c.width;
+    }
+    EXPECT_FALSE(Responsive::isDesktopWidth(std::nan("")));
+}
+
+TEST(Responsive, WithoutWindowMetricsItIsADesktop)
+{
+    QWidget neverShown;
+    for (const QWidget* context : {static_cast<const QWidget*>(nullptr), static_cast<const QWidget*>(&neverShown)}) {
+        EXPECT_FALSE(Responsive::isMobile(context));
+        EXPECT_FALSE(Responsive::isTablet(context));
+        EXPECT_FALSE(Responsive::isLargeDesktop(context));
+        EXPECT_FALSE(Responsive::isVerySmall(context));
+        EXPECT_TRUE(Responsive::isDesktop(context));
+        EXPECT_EQ(Responsive::screenWidth(context), 1920);
+        EXPECT_EQ(Responsive::screenHeight(context), 1080);
+    }
+    QWidget window;
+    window.resize(700, 500);
+    QWidget child(&window);
+    window.show();
+    EXPECT_TRUE(Responsive::isTablet(&child));
+    EXPECT_EQ(Responsive::screenHeight(&child), 500);
+}
+
+TEST(AvatarUtils, Initials)
+{
+    const QList<QPair<QString, QString>> cases = {
+        {"", "?"}, {"   ", "?"}, {"ada", "A"}, {"  ada   lovelace  ", "AL"}, {"mary jane watson", "MJ"}, {"\tzed\n", "Z"},
+    };
+    for (const auto& [name, initials] : cases)
+        EXPECT_EQ(AvatarUtils::getInitials(name), initials) << name.toStdString();
+}
+
+TEST(AvatarUtils, ColourFromNameIsStableAndFromThePalette)
+{
+    EXPECT_EQ(AvatarUtils::getColorFromName(QString()), QColor::fromRgba(0xFF9E9E9E));
+    // hash("a") = 97 -> 7 (indigo); hash("ab") = 97*31+98 = 3105 -> 5 (teal).
+    EXPECT_EQ(AvatarUtils::getColorFromName(QStringLiteral("a")), QColor::fromRgba(0xFF3F51B5));
+    EXPECT_EQ(AvatarUtils::getColorFromName(QStringLiteral("ab")), QColor::fromRgba(0xFF009688));
+    EXPECT_EQ(AvatarUtils::paletteIndex(QStringLiteral("Ann")), AvatarUtils::paletteIndex(QStringLiteral("Ann")));
+    // A long name wraps the 64-bit hash and still lands in the palette.
+    const QString longName(200, QLatin1Char('z'));
+    const int i = AvatarUtils::paletteIndex(longName);
+    EXPECT_GE(i, 0);
+    EXPECT_LT(i, 10);
+    EXPECT_TRUE(AvatarUtils::palette().contains(AvatarUtils::getColorFromName(QStringLiteral("Wanjiku Kamau"))));
+}
+
+TEST(AvatarUtils, UsableNetworkAvatar)
+{
+    const QList<QPair<std::optional<QString>, bool>> cases = {
+        {std::nullopt, false}, {"", false}, {"   ", false}, {"ftp://x/y.png", false}, {"x.png", false},
+        {"  https://cdn.example.com/a.png  ", true}, {"http://127.0.0.1/a.png", true},
+    };
+    for (const auto& [address, usable] : cases)
+        EXPECT_EQ(AvatarUtils::hasUsableNetworkAvatar(address), usable) << address.value_or("none").toStdString();
+
+    std::unique_ptr<QWidget> text(AvatarUtils::getTextAvatar(QStringLiteral("Ada Lovelace")));
+    auto* a = qobject_cast<AvatarWidget*>(text.get());
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->initials(), "AL");
+    EXPECT_EQ(a->size(), QSize(48, 48));
+    EXPECT_FALSE(a->showsPicture());
+    std::unique_ptr<QWidget> pic(AvatarUtils::buildAvatar(QStringLiteral("Ada"), 28, 40, QStringLiteral("ftp://x"),
+                                                          QColor(Qt::red)));
+    EXPECT_FALSE(qobject_cast<AvatarWidget*>(pic.get())->showsPicture());
+    EXPECT_EQ(qobject_cast<AvatarWidget*>(pic.get())->background(), QColor(Qt::red));
+}
+
+TEST(AnimatedCounter, ParsesRoundsAndCountsToTheTarget)
+{
+    const QList<QPair<QString, qint64>> cases = {
+        {"KSh 12,500.75", 12501}, {"12.5", 13}, {"-3.5", -4}, {"no digits", 0}, {"1,250", 1250}, {"", 0},
+    };
+    for (const auto& [value, target] : cases)
+        EXPECT_EQ(AnimatedCounter::parseTarget(value), target) << value.toStdString();
+    EXPECT_EQ(AnimatedCounter::formatGrouped(1234567), "1,234,567");
+    EXPECT_EQ(AnimatedCounter::formatGrouped(-4), "-4");
+    EXPECT_EQ(AnimatedCounter::formatGrouped(999), "999");
+
+    AnimatedCounter counter(QStringLiteral("KSh 12,500.75"), std::chrono::milliseconds(60));
+    EXPECT_EQ(counter.text(), "0");
+    EXPECT_TRUE(spinUntil([&] { return !counter.isRunning(); }));
+    EXPECT_EQ(counter.text(), "12,501");
+
+    AnimatedCounter money(QStringLiteral("10"), std::chrono::milliseconds(60), QStringLiteral("KES "));
+    EXPECT_TRUE(spinUntil([&] { return !money.isRunning(); }));
+    EXPECT_EQ(money.text(), "KES 10");
+    money.setValue(QStringLiteral("10")); // same figure: no restart
+    EXPECT_FALSE(money.isRunning());
+    money.setValue(QStringLiteral("20"));
+    EXPECT_TRUE(money.isRunning());
+    EXPECT_EQ(money.text(), "KES 0");
+    EXPECT_TRUE(spinUntil([&] { return !money.isRunning(); }));
+    EXPECT_EQ(money.text(), "KES 20");
+
+    AnimatedCounter down(QStringLiteral("-3.5"), std::chrono::milliseconds(40));
+    EXPECT_TRUE(spinUntil([&] { return !down.isRunning(); }));
+    EXPECT_EQ(down.text(), "-4");
+}
+
+TEST(CachedImage, EmptyBoxIconSizes)
+{
+    CachedImageWidget small(QString(), 40, 40);
+    EXPECT_EQ(small.phase(), CachedImageWidget::Phase::Empty);
+    EXPECT_EQ(small.placeholderIconSize(), 20);
+    CachedImageWidget wide(QString(), 120, 80);
+    EXPECT_EQ(wide.placeholderIconSize(), 32);
+    CachedImageWidget free{QString()};
+    EXPECT_EQ(free.placeholderIconSize(), 32);
+    EXPECT_EQ(free.sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
+}
+
+TEST(CachedImage, LoadsFromTheNetworkWithoutTokensOrCookies)
+{
+    FixtureHttpServer server;
+    QImage image(8, 6, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    FixtureResponse ok = FixtureResponse::text(200, png, "image/png");
+    ok.headers.append(qMakePair(QByteArray("Set-Cookie"), QByteArray("tracker=1")));
+    server.on("GET", "/pic.png", ok);
+    server.on("GET", "/broken.png", FixtureResponse::text(200, "not a picture", "image/png"));
+
+    CachedImageWidget widget(server.baseUrl() + "/pic.png", 60, 40);
+    EXPECT_EQ(widget.phase(), CachedImageWidget::Phase::Loading);
+    EXPECT_TRUE(spinUntil([&] { return widget.phase() == CachedImageWidget::Phase::Loaded; }));
+    CachedImageWidget again(server.baseUrl() + "/pic.png?second", 60, 40);
+    EXPECT_TRUE(spinUntil([&] { return again.phase() == CachedImageWidget::Phase::Loaded; }));
+    for (const RecordedRequest& r : server.requests()) {
+        EXPECT_TRUE(r.header("authorization").isEmpty());
+        EXPECT_TRUE(r.header("cookie").isEmpty());
+    }
+
+    CachedImageWidget broken(server.baseUrl() + "/broken.png", 60, 40);
+    EXPECT_TRUE(spinUntil([&] { return broken.phase() == CachedImageWidget::Phase::Empty; }));
+}
+
+TEST(CachedImage, OnlySafeAddressesAreLoaded)
+{
+    const QList<QPair<QString, bool>> cases = {
+        {"https://cdn.example.com/a.png", true}, {"http://127.0.0.1:9/a.png", true}, {"http://localhost/a.png", true},
+        {"http://example.com/a.png", false},     {"file:///etc/passwd", false},      {"ftp://x/a.png", false},
+        {"not a url", false},
+    };
+    for (const auto& [url, ok] : cases)
+        EXPECT_EQ(ImageLoader::isLoadableUrl(QUrl(url)), ok) << url.toStdString();
+    CachedImageWidget local(QStringLiteral("file:///etc/hostname"), 50, 50);
+    EXPECT_TRUE(spinUntil([&] { return local.phase() == CachedImageWidget::Phase::Empty; }));
+}

@@ -1,0 +1,240 @@
+#include "account/controllers/password_change_controller.h"
+
+#include "auth/api/auth_api_service.h"
+#include "foundation/async.h"
+#include "foundation/dialogs/ui_bridge.h"
+#include "foundation/http/api_response_handler.h"
+
+#include <QJsonObject>
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+std::optional<int>& tickOverride()
+{
+    static std::optional<int> ms;
+    return ms;
+}
+} // namespace
+
+PasswordChangeController::PasswordChangeController(AuthApiService* api, QObject* parent) : QObject(parent), _api(api) {}
+
+PasswordChangeController::Errors PasswordChangeController::validate(const QString& current, const QString& newPassword,
+                                                                    const QString& confirm)
+{
+    // A password of blanks only counts as not entered; otherwise the text is
+    // measured and compared exactly as typed.
+    Errors e;
+    if (current.trimmed().isEmpty())
+        e.current = QStringLiteral("Please enter your current password");
+    if (newPassword.trimmed().isEmpty())
+        e.newPassword = QStringLiteral("Please enter a new password");
+    else if (newPassword.size() < 8)
+        e.newPassword = QStringLiteral("Password must be at least 8 characters");
+    if (confirm.trimmed().isEmpty())
+        e.confirm = QStringLiteral("Please confirm your new password");
+    else if (confirm != newPassword)
+        e.confirm = QStringLiteral("Passwords do not match");
+    return e;
+}
+
+void PasswordChangeController::setLoading(bool v)
+{
+    if (_isLoading != v) {
+        _isLoading = v;
+        Q_EMIT isLoadingChanged(v);
+    }
+}
+
+void PasswordChangeController::setEditing(bool on)
+{
+    if (_isEditing != on) {
+        _isEditing = on;
+        Q_EMIT isEditingChanged(on);
+    }
+}
+
+void PasswordChangeController::cancelEditing()
+{
+    currentPassword.clear();
+    newPassword.clear();
+    confirmPassword.clear();
+    Q_EMIT formCleared();
+    setEditing(false);
+}
+
+QCoro::Task<bool> PasswordChangeController::savePassword()
+{
+    if (_isLoading || validate().any())
+        co_return false;
+    QPointer<PasswordChangeController> self(this);
+    setLoading(true);
+    QJsonObject answer;
+    std::exception_ptr failure;
+    try {
+        answer = co_await _api->changePassword(currentPassword, newPassword);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return false;
+    if (failure) {
+        co_await DialogBridge::showErrorDialog(
+            ApiResponseHandler::extractErrorMessage(failure, QStringLiteral("Failed to update password")),
+            QStringLiteral("Error"));
+        if (self)
+            setLoading(false);
+        co_return false;
+    }
+    if (answer.value(QStringLiteral("mfaRequired")) == QJsonValue(true)) {
+        setLoading(false);
+        const QJsonValue email = answer.value(QStringLiteral("email"));
+        const QString address = email.isString() ? email.toString() : QStringLiteral("your email");
+        const bool ok = _prompt ? co_await _prompt(address) : false;
+        if (!self || !ok)
+            co_return false;
+        co_await onSuccess();
+        co_return true;
+    }
+    co_await onSuccess();
+    if (self)
+        setLoading(false);
+    co_return true;
+}
+
+QCoro::Task<void> PasswordChangeController::onSuccess()
+{
+    QPointer<PasswordChangeController> self(this);
+    co_await DialogBridge::showSuccessDialog(QStringLiteral("Password updated successfully"), QStringLiteral("Success"));
+    if (!self)
+        co_return;
+    cancelEditing();
+}
+
+QCoro::Task<bool> PasswordChangeController::verifyCode(QString code)
+{
+    std::exception_ptr failure;
+    try {
+        co_await _api->verifyMfaChangePassword(code);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return true;
+    co_await DialogBridge::showErrorDialog(
+        ApiResponseHandler::extractErrorMessage(failure, QStringLiteral("Invalid verification code")),
+        QStringLiteral("Verification Failed"));
+    co_return false;
+}
+
+QCoro::Task<void> PasswordChangeController::resendCode()
+{
+    std::exception_ptr failure;
+    try {
+        co_await _api->changePassword(currentPassword, newPassword);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure) {
+        co_await DialogBridge::showSuccessDialog(QStringLiteral("A new code has been sent to your email"),
+                                                 QStringLiteral("Success"), true);
+        co_return;
+    }
+    co_await DialogBridge::showErrorDialog(
+        ApiResponseHandler::extractErrorMessage(failure, QStringLiteral("Failed to resend code")), QStringLiteral("Error"));
+}
+
+// ---- verification dialog state ----------------------------------------------
+
+PasswordChangeMfaState::PasswordChangeMfaState(QString email, Verify onVerify, Resend onResend, QObject* parent)
+    : QObject(parent), _email(std::move(email)), _onVerify(std::move(onVerify)), _onResend(std::move(onResend)),
+      _timer(new QTimer(this))
+{
+    connect(_timer, &QTimer::timeout, this, &PasswordChangeMfaState::tick);
+}
+
+void PasswordChangeMfaState::setTickForTesting(std::optional<int> ms) { tickOverride() = ms; }
+
+void PasswordChangeMfaState::setCanResend(bool v)
+{
+    if (_canResend != v) {
+        _canResend = v;
+        Q_EMIT canResendChanged(v);
+    }
+}
+
+void PasswordChangeMfaState::startTimer()
+{
+    _timer->stop();
+    if (_countdown != countdownStart) {
+        _countdown = countdownStart;
+        Q_EMIT countdownChanged(_countdown);
+    }
+    setCanResend(false);
+    _timer->start(tickOverride().value_or(1000));
+}
+
+void PasswordChangeMfaState::tick()
+{
+    if (_countdown < 1) {
+        setCanResend(true);
+        _timer->stop();
+        return;
+    }
+    --_countdown;
+    Q_EMIT countdownChanged(_countdown);
+}
+
+void PasswordChangeMfaState::setCode(const QString& text)
+{
+    QString digits;
+    for (const QChar c : text)
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9') && digits.size() < 6)
+            digits.append(c);
+    if (digits == _code)
+        return;
+    _code = digits;
+    Q_EMIT codeChanged(_code);
+    if (_code.size() == 6)
+        fireAndForget(handleVerify(), QStringLiteral("PasswordChangeMfa"));
+}
+
+QCoro::Task<void> PasswordChangeMfaState::handleVerify()
+{
+    if (_code.size() != 6 || _isVerifying || _isResending)
+        co_return;
+    QPointer<PasswordChangeMfaState> self(this);
+    _isVerifying = true;
+    Q_EMIT busyChanged();
+    bool ok = false;
+    try {
+        ok = co_await _onVerify(_code);
+    } catch (...) {
+        ok = false;
+    }
+    if (!self)
+        co_return;
+    _isVerifying = false;
+    Q_EMIT busyChanged();
+    if (ok)
+        Q_EMIT verified();
+}
+
+QCoro::Task<void> PasswordChangeMfaState::handleResend()
+{
+    if (!_canResend || _isResending || _isVerifying)
+        co_return;
+    QPointer<PasswordChangeMfaState> self(this);
+    _isResending = true;
+    Q_EMIT busyChanged();
+    try {
+        co_await _onResend();
+    } catch (...) {
+    }
+    if (!self)
+        co_return;
+    startTimer();
+    setCode(QString());
+    _isResending = false;
+    Q_EMIT busyChanged();
+}

@@ -1,0 +1,160 @@
+#include "e2e/e2e_app.h"
+
+#include "app/my_app.h"
+#include "app/router_outlet.h"
+#include "auth/controllers/auth_controller.h"
+#include "auth/services/secret_store.h"
+#include "auth/services/session_manager.h"
+#include "foundation/auth_gateway.h"
+#include "foundation/http/http_helper.h"
+#include "foundation/registry.h"
+#include "foundation/router/router_delegate.h"
+#include "realtime/services/socket_service.h"
+#include "support/test_app.h"
+
+#include <QWidget>
+
+namespace e2e {
+
+DemoAccount primaryAdmin()
+{
+    return {QStringLiteral("amina.wanjiru@makaohomes.co.ke"), QStringLiteral("Makao#Admin2025"),
+            QStringLiteral("agent_staff"), QStringLiteral("/agent/dashboard"), false};
+}
+
+DemoAccount managerWithCode()
+{
+    return {QStringLiteral("brian.otieno@makaohomes.co.ke"), QStringLiteral("Makao#Staff2025"),
+            QStringLiteral("agent_staff"), QStringLiteral("/agent/dashboard"), true};
+}
+
+DemoAccount landlord()
+{
+    return {QStringLiteral("peter.kamau@kamauholdings.co.ke"), QStringLiteral("Landlord#2025"),
+            QStringLiteral("landlord"), QStringLiteral("/landlord/dashboard"), false};
+}
+
+DemoAccount tenant()
+{
+    return {QStringLiteral("grace.achieng@makaohomes.co.ke"), QStringLiteral("Tenant#2025"),
+            QStringLiteral("tenant"), QStringLiteral("/tenant/dashboard"), false};
+}
+
+E2eApp::E2eApp() : E2eApp(Options{}) {}
+
+E2eApp::E2eApp(const Options& options) : _secrets(std::make_shared<MemorySecretStore>())
+{
+    SandboxServer::Options sandboxOptions;
+    sandboxOptions.accessTtlSeconds = options.accessTtlSeconds;
+    _sandbox = std::make_unique<SandboxServer>(sandboxOptions);
+    if (!_sandbox->isRunning()) {
+        _startError = QStringLiteral("sandbox: ") + _sandbox->errorText();
+        return;
+    }
+    // Everything that reads the base URL or the timings at construction must
+    // see the test values, so they go in before the binding runs.
+    HttpHelper::setDefaultBaseUrlForTesting(_sandbox->baseUrl());
+    SecretStore::install(_secrets);
+    if (options.sessionTimings)
+        DevConfig::setForTesting(*options.sessionTimings);
+
+    _app = std::make_unique<MyApp>();
+    _app->show();
+    // After show: whatever bridge the window installed, dialogs are recorded here.
+    _ui = std::make_unique<RecordingUiBridge>();
+    bindMissingSessionObjects(options.withSessionManager);
+    if (!_app->window() || !_app->window()->isVisible())
+        _startError = QStringLiteral("the window did not show");
+}
+
+E2eApp::~E2eApp()
+{
+    // The window and the registered objects go while the sandbox still
+    // answers, so nothing waits on a dead port on the way out.
+    _app.reset();
+    Registry::instance().reset();
+    _ui.reset();
+    SecretStore::install(nullptr);
+    DevConfig::resetForTesting();
+    HttpHelper::setDefaultBaseUrlForTesting(QString());
+    _sandbox->stop();
+}
+
+void E2eApp::bindMissingSessionObjects(bool withSessionManager)
+{
+    // Registering what is already there keeps the binding's object, so this
+    // only fills gaps, as the binding would, and notes them.
+    auto& registry = Registry::instance();
+    if (!registry.isRegistered<AuthController>()) {
+        _notBound << QStringLiteral("AuthController");
+        registry.put(new AuthController());
+        registry.alias<AuthGateway, AuthController>();
+    }
+    if (!registry.isRegistered<SocketService>()) {
+        _notBound << QStringLiteral("SocketService");
+        registry.lazyPut<SocketService>();
+        registry.alias<RealtimeChannel, SocketService>();
+    }
+    if (!registry.isRegistered<SessionManager>()) {
+        _notBound << QStringLiteral("SessionManager");
+        if (withSessionManager)
+            registry.put(new SessionManager());
+    }
+}
+
+AuthController& E2eApp::auth() { return Registry::instance().find<AuthController>(); }
+
+SocketService* E2eApp::socket() { return Registry::instance().tryFind<SocketService>(); }
+
+QString E2eApp::signIn(const DemoAccount& account)
+{
+    AuthController& controller = auth();
+    controller.setEmail(account.email);
+    controller.setPassword(account.password);
+    try {
+        runTask(controller.login());
+        if (account.needsCode) {
+            if (!controller.mfaRequired())
+                return QStringLiteral("the code step did not open; dialogs: ") + shownErrors();
+            const auto code = _sandbox->lastCode(account.email);
+            if (!code)
+                return QStringLiteral("the sandbox has no code for ") + account.email;
+            controller.setMfaCode(*code);
+            runTask(controller.verifyMfa());
+        }
+    } catch (const std::exception& e) {
+        return QStringLiteral("sign-in raised: ") + QString::fromUtf8(e.what());
+    }
+    if (!controller.isLoggedIn())
+        return QStringLiteral("not signed in; dialogs: ") + shownErrors();
+    return {};
+}
+
+bool E2eApp::showsRoute(const QString& route) const
+{
+    auto* router = _app ? _app->router() : nullptr;
+    if (!router || router->currentLocation() != route || !_app->window())
+        return false;
+    for (auto* outlet : _app->window()->findChildren<RouterOutlet*>())
+        if (outlet->shownLocation() == route && outlet->currentPage())
+            return true;
+    return false;
+}
+
+QString E2eApp::shownRoutes() const
+{
+    QStringList out;
+    if (_app && _app->router())
+        out << QStringLiteral("router at ") + _app->router()->currentLocation();
+    if (_app && _app->window())
+        for (auto* outlet : _app->window()->findChildren<RouterOutlet*>())
+            out << QStringLiteral("outlet shows ") + outlet->shownLocation();
+    return out.join(QStringLiteral("; "));
+}
+
+QString E2eApp::shownErrors() const
+{
+    return _ui ? _ui->messages(QStringLiteral("error")).join(QLatin1Char('\n')) : QString();
+}
+
+} // namespace e2e

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "foundation/config/dev_config.h"
+#include "support/recording_ui_bridge.h"
+#include "support/sandbox_server.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+class AuthController;
+class MemorySecretStore;
+class MyApp;
+class SocketService;
+
+namespace e2e {
+
+// One of the sandbox's demo accounts and where its user type lands.
+struct DemoAccount {
+    QString email;
+    QString password;
+    QString userType;
+    QString homeRoute;
+    bool needsCode = false;
+};
+
+DemoAccount primaryAdmin();
+DemoAccount managerWithCode();
+DemoAccount landlord();
+DemoAccount tenant();
+
+// The application as a user runs it, offscreen, against a sandbox of its own:
+// the default base URL points at the sandbox before the initial binding runs,
+// tokens go to an in-memory secret store, dialogs are recorded.
+class E2eApp {
+public:
+    struct Options {
+        std::optional<int> accessTtlSeconds;
+        // Session timings in force before the binding starts the session manager.
+        std::optional<DevConfig::Values> sessionTimings;
+        // Register the session manager when the binding does not.
+        bool withSessionManager = false;
+    };
+
+    E2eApp();
+    explicit E2eApp(const Options& options);
+    ~E2eApp();
+
+    // Empty when the sandbox and the window are up, else why not.
+    QString startError() const { return _startError; }
+    // Session objects the initial binding did not register (this harness did).
+    QStringList notBoundByApp() const { return _notBound; }
+
+    SandboxServer& sandbox() { return *_sandbox; }
+    MyApp& app() { return *_app; }
+    AuthController& auth();
+    // Made on first use, like the registry's factory does.
+    SocketService* socket();
+    MemorySecretStore& secrets() { return *_secrets; }
+    RecordingUiBridge& ui() { return *_ui; }
+
+    // Password sign-in, with the e-mailed code read from the sandbox when the
+    // account asks for one. Returns an empty text on success, else what failed.
+    QString signIn(const DemoAccount& account);
+    // The router is at `route` and an outlet in the window shows its page.
+    bool showsRoute(const QString& route) const;
+    QString shownRoutes() const;
+    // The error dialogs shown so far, one per line.
+    QString shownErrors() const;
+
+private:
+    void bindMissingSessionObjects(bool withSessionManager);
+
+    std::unique_ptr<SandboxServer> _sandbox;
+    std::shared_ptr<MemorySecretStore> _secrets;
+    std::unique_ptr<MyApp> _app;
+    std::unique_ptr<RecordingUiBridge> _ui;
+    QString _startError;
+    QStringList _notBound;
+};
+
+} // namespace e2e

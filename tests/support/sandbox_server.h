@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+#include <optional>
+
+// The sandbox back end (sandbox/server.js) as a child process for end-to-end
+// tests: a free port on 127.0.0.1, a fresh database in a temporary folder.
+// Starting blocks until the sandbox prints its ready line (or gives up).
+class SandboxServer {
+public:
+    struct Options {
+        // Lifetime of access tokens; the sandbox's own default when unset.
+        std::optional<int> accessTtlSeconds;
+        int startTimeoutMs = 15000;
+    };
+
+    SandboxServer();
+    explicit SandboxServer(const Options& options);
+    ~SandboxServer();
+    SandboxServer(const SandboxServer&) = delete;
+    SandboxServer& operator=(const SandboxServer&) = delete;
+
+    bool isRunning() const { return !_baseUrl.isEmpty() && _process.state() == QProcess::Running; }
+    // Why the sandbox did not start (empty when it did).
+    QString errorText() const { return _error; }
+    // "http://127.0.0.1:PORT", empty when not running.
+    QString baseUrl() const { return _baseUrl; }
+
+    // The last verification code sent to that address; none when there is none.
+    // Spins the event loop while it waits.
+    std::optional<QString> lastCode(const QString& email);
+    // Creates a notification for a user and pushes it on the socket; true when accepted.
+    bool notify(const QJsonObject& body);
+
+    // Plain requests on the sandbox, for checks that go around the client
+    // (status code and parsed body; status 0 when nothing answered).
+    struct Reply {
+        int status = 0;
+        QJsonObject body;
+    };
+    Reply request(const QByteArray& verb, const QString& path, const QJsonObject& body = {},
+                  const QByteArray& bearerToken = {});
+
+    // Stops the sandbox (SIGTERM, then kill); the destructor does it too.
+    void stop();
+
+private:
+    void start(const Options& options);
+
+    QTemporaryDir _dir;
+    QProcess _process;
+    QString _baseUrl;
+    QString _error;
+    QByteArray _stderr;
+};

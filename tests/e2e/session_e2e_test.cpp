@@ -77,6 +77,16 @@ TEST(SessionE2e, SignOutRevokesTheTokensAndClosesTheSocket)
     QJsonObject body;
     body.insert(QStringLiteral("refreshToken"), refresh);
     EXPECT_EQ(app.sandbox().request("POST", QStringLiteral("/api/auth/refresh"), body).status, 401);
+    // The socket refuses the old token too.
+    QString refusal;
+    try {
+        runTask(socket->connect(QString::fromUtf8(access)));
+    } catch (const std::exception& e) {
+        refusal = QString::fromUtf8(e.what());
+    }
+    EXPECT_TRUE(refusal.contains(QLatin1String("AUTH_TOKEN_REVOKED"))) << text(refusal);
+    EXPECT_FALSE(socket->isConnected());
+    runTask(socket->disconnect());
     EXPECT_EQ(app.shownErrors(), QString());
 }
 

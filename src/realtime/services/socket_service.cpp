@@ -184,7 +184,7 @@ QCoro::Task<void> SocketService::connect(QString accessToken)
         options.reconnectionAttempts = 5;
         options.reconnectionDelayMs = static_cast<int>(t.clientReconnectionDelay.count());
         options.reconnectionDelayMaxMs = static_cast<int>(t.clientReconnectionDelayMax.count());
-        options.timeoutMs = static_cast<int>(t.connectTimeout.count());
+        options.timeoutMs = static_cast<int>(t.clientConnectTimeout.count());
         auto* socket = new socketio::SocketIoClient(options, this);
         _socket = socket;
         registerListeners(socket);

@@ -55,6 +55,7 @@ public:
         // The client's own reconnection within its options.
         std::chrono::milliseconds clientReconnectionDelay{2000};
         std::chrono::milliseconds clientReconnectionDelayMax{60000};
+        std::chrono::milliseconds clientConnectTimeout{20000};
     };
     static Timings timings();
     static void setTimingsForTesting(const Timings& timings);

@@ -62,7 +62,8 @@ E2eApp::E2eApp(const Options& options) : _secrets(std::make_shared<MemorySecretS
     _app->show();
     // After show: whatever bridge the window installed, dialogs are recorded here.
     _ui = std::make_unique<RecordingUiBridge>();
-    bindMissingSessionObjects(options.withSessionManager);
+    _withSessionManager = options.withSessionManager;
+    bindMissingSessionObjects(_withSessionManager);
     if (!_app->window() || !_app->window()->isVisible())
         _startError = QStringLiteral("the window did not show");
 }
@@ -84,22 +85,35 @@ void E2eApp::bindMissingSessionObjects(bool withSessionManager)
 {
     // Registering what is already there keeps the binding's object, so this
     // only fills gaps, as the binding would, and notes them.
+    // The channel goes first: the controller's start-up restores a stored
+    // session and connects it at once.
+    _notBound.clear();
     auto& registry = Registry::instance();
-    if (!registry.isRegistered<AuthController>()) {
-        _notBound << QStringLiteral("AuthController");
-        registry.put(new AuthController());
-        registry.alias<AuthGateway, AuthController>();
-    }
     if (!registry.isRegistered<SocketService>()) {
         _notBound << QStringLiteral("SocketService");
         registry.lazyPut<SocketService>();
         registry.alias<RealtimeChannel, SocketService>();
+    }
+    if (!registry.isRegistered<AuthController>()) {
+        _notBound << QStringLiteral("AuthController");
+        registry.put(new AuthController());
+        registry.alias<AuthGateway, AuthController>();
     }
     if (!registry.isRegistered<SessionManager>()) {
         _notBound << QStringLiteral("SessionManager");
         if (withSessionManager)
             registry.put(new SessionManager());
     }
+}
+
+void E2eApp::restart()
+{
+    _app.reset();
+    Registry::instance().reset();
+    _app = std::make_unique<MyApp>();
+    _app->show();
+    UiBridge::install(_ui.get());
+    bindMissingSessionObjects(_withSessionManager);
 }
 
 AuthController& E2eApp::auth() { return Registry::instance().find<AuthController>(); }

@@ -60,6 +60,11 @@ public:
     MemorySecretStore& secrets() { return *_secrets; }
     RecordingUiBridge& ui() { return *_ui; }
 
+    // Closes the window and every registered object and starts the
+    // application again, keeping the stored keys and the secret store (the
+    // next run of the same user).
+    void restart();
+
     // Password sign-in, with the e-mailed code read from the sandbox when the
     // account asks for one. Returns an empty text on success, else what failed.
     QString signIn(const DemoAccount& account);
@@ -78,6 +83,7 @@ private:
     std::unique_ptr<RecordingUiBridge> _ui;
     QString _startError;
     QStringList _notBound;
+    bool _withSessionManager = false;
 };
 
 } // namespace e2e

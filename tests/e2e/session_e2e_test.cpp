@@ -183,3 +183,24 @@ TEST(SessionE2e, PushedNotificationReachesTheSignedInSocket)
     ASSERT_TRUE(spinUntil([&] { return arrived; }, 5000));
     EXPECT_NE(QJsonDocument(received.toObject()).toJson().indexOf("Rent received"), -1);
 }
+
+// The next start of the application restores the stored session: the same
+// user, signed in, with a working token and a live socket.
+TEST(SessionE2e, StoredSessionIsRestoredAtTheNextStart)
+{
+    E2eApp app;
+    ASSERT_TRUE(app.startError().isEmpty()) << text(app.startError());
+    const DemoAccount account = e2e::landlord();
+    ASSERT_EQ(app.signIn(account), QString());
+
+    app.restart();
+    AuthController& auth = app.auth();
+    ASSERT_TRUE(spinUntil([&] { return auth.isLoggedIn(); }, 3000));
+    ASSERT_TRUE(auth.currentUser().has_value());
+    EXPECT_EQ(auth.currentUser()->userType.value_or(QString()), account.userType);
+    EXPECT_EQ(auth.homeRoute(), account.homeRoute);
+    EXPECT_EQ(app.sandbox().request("GET", QStringLiteral("/api/landlord/notifications"), {}, tokenOf(auth)).status, 200);
+    SocketService* socket = app.socket();
+    ASSERT_NE(socket, nullptr);
+    EXPECT_TRUE(spinUntil([&] { return socket->isConnected(); }, 8000)) << text(socket->connectionStatus());
+}

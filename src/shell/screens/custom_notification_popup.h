@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <chrono>
+#include <functional>
+
+class QGraphicsOpacityEffect;
+#include <QVariantAnimation>
+#include <QTimer>
+
+// A coloured notice card at the top of the window. A click anywhere on it
+// closes it and then runs the caller's action; a swipe upwards dismisses it.
+class CustomNotificationPopup : public QWidget {
+    Q_OBJECT
+public:
+    using Callback = std::function<void()>;
+
+    CustomNotificationPopup(QString title, QString message, Callback onTap, QList<QColor> gradientColors = {},
+                            QString icon = {}, QWidget* parent = nullptr);
+
+    const QString& title() const { return _title; }
+    const QString& message() const { return _message; }
+    QSize sizeHint() const override;
+
+    static QList<QColor> defaultGradient();
+
+Q_SIGNALS:
+    void tapped();
+    void swipedAway();
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
+    void mouseMoveEvent(QMouseEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
+    void keyPressEvent(QKeyEvent*) override;
+
+private:
+    QString _title, _message;
+    QList<QColor> _gradient;
+    QString _icon;
+    QPointF _pressAt;
+    bool _pressed = false;
+    bool _swiped = false;
+};
+
+// The notices of the window, one at a time in the order asked for: each
+// slides in from the top, stays four seconds from its entrance and slides
+// out; the next one waits until the earlier has gone.
+class NotificationPopupQueue : public QObject {
+    Q_OBJECT
+public:
+    struct Timings {
+        std::chrono::milliseconds stay{4000};
+        std::chrono::milliseconds transition{1000};
+        std::chrono::milliseconds cardEntrance{400};
+    };
+    static NotificationPopupQueue& instance();
+    static void setTimingsForTesting(const Timings& timings);
+    static void resetTimingsForTesting();
+
+    // The window the notices appear in: the given one, else the dialogs' root
+    // window, else the active window.
+    void show(QWidget* window, QString title, QString message, CustomNotificationPopup::Callback onTap,
+              QList<QColor> gradientColors = {}, QString icon = {});
+    // Closes the notice on screen at once (the next one follows).
+    void closeCurrent();
+
+    CustomNotificationPopup* current() const { return _current; }
+    int pendingCount() const { return int(_pending.size()); }
+
+Q_SIGNALS:
+    void shown(CustomNotificationPopup* popup);
+    void gone();
+
+private:
+    struct Request {
+        QPointer<QWidget> window;
+        QString title, message;
+        CustomNotificationPopup::Callback onTap;
+        QList<QColor> gradient;
+        QString icon;
+    };
+    void showNext();
+    void startExit();
+    void finishCurrent();
+    void place(qreal progress);
+
+    QList<Request> _pending;
+    QPointer<CustomNotificationPopup> _current;
+    QPointer<QWidget> _window;
+    QPointer<QVariantAnimation> _slide;
+    QPointer<QTimer> _stayTimer;
+    bool _exiting = false;
+};
+
+// Shows a pop-up notice (queued behind any notice on screen). `onTap` runs
+// after the notice has been closed by a click.
+void showCustomNotification(QString title, QString message, std::function<void()> onTap,
+                            QList<QColor> gradientColors = {}, QString icon = {}, QWidget* window = nullptr);

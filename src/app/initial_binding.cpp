@@ -1,9 +1,15 @@
 #include "app/initial_binding.h"
 
 #include "agent/api/agent_api_service.h"
+#include "auth/controllers/auth_controller.h"
+#include "auth/services/realtime_ports.h"
 #include "banking/api/agent_banking_api_service.h"
 #include "foundation/navigation/navigation_controller.h"
 #include "foundation/registry.h"
+#include "realtime/api/notification_api_service.h"
+#include "realtime/controllers/notification_controller.h"
+#include "realtime/services/fcm_service.h"
+#include "realtime/services/socket_service.h"
 #include "staff/api/agent_staff_profile_picture_api_service.h"
 #include "staff/controllers/agent_staff_profile_picture_controller.h"
 #include "support/api/support_api_service.h"
@@ -18,8 +24,19 @@ void InitialBinding::dependencies()
     r.put(new AgentStaffProfilePictureApiService(HttpHelper(HttpHelper::defaultBaseUrl())));
     r.put(new AgentBankingApiService(HttpHelper(HttpHelper::defaultBaseUrl())));
     r.put(new SupportApiService(HttpHelper(HttpHelper::defaultBaseUrl())));
+    r.put(new NotificationApiService(HttpHelper(HttpHelper::defaultBaseUrl())));
 
     // Re-creatable factories: made on first lookup, again after disposal.
+    r.lazyPut<SocketService>();
+    r.alias<RealtimeChannel, SocketService>();
+    // Raises on the desktop: no push-messaging app exists.
+    r.lazyPut<FcmService>([] { return FcmService::create(); });
+    r.alias<PushTokenRegistrar, FcmService>();
     r.lazyPut<AgentStaffProfilePictureController>();
     r.lazyPut<SupportController>();
+    r.lazyPut<NotificationController>();
+    AuthController::addUserStateClearer(QStringLiteral("notifications"), [] {
+        if (Registry::instance().isMade<NotificationController>())
+            Registry::instance().find<NotificationController>().clear();
+    });
 }

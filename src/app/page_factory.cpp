@@ -1,5 +1,9 @@
 #include "app/page_factory.h"
 
+#include "account/screens/settings_page.h"
+#include "account/screens/user_profile.h"
+#include "support/screens/support_screen.h"
+
 #include <QHash>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -26,6 +30,9 @@ QWidget* placeholder(const QString& type)
 const QHash<QString, Builder>& builders()
 {
     static const QHash<QString, Builder> table = {
+        {QStringLiteral("Settings"), [](const PageContext&) -> QWidget* { return new Settings(); }},
+        {QStringLiteral("UserProfile"), [](const PageContext&) -> QWidget* { return new UserProfile(); }},
+        {QStringLiteral("SupportScreen"), [](const PageContext&) -> QWidget* { return new SupportScreen(); }},
         {QStringLiteral("PropertyFilesScreen"),
          [](const PageContext& c) -> QWidget* {
              if (!integerParam(c.params.value(QStringLiteral("propertyId"))))

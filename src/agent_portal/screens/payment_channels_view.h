@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QJsonObject>
+#include <QList>
+#include <QWidget>
+#include <optional>
+
+class PaymentChannelsController;
+class AgentBankingApiService;
+class QStackedWidget;
+class QTableView;
+
+// The channels as table rows.
+class PaymentChannelsTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+    void setChannels(const QList<QJsonObject>& channels);
+    const QList<QJsonObject>& channels() const { return _channels; }
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(_channels.size()); }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 5; }
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    QList<QJsonObject> _channels;
+};
+
+// The agency's payment channels: list, create, edit and delete.
+class PaymentChannelsView : public QWidget {
+    Q_OBJECT
+public:
+    explicit PaymentChannelsView(QWidget* parent = nullptr);
+
+    PaymentChannelsController* controller() const { return _controller; }
+    PaymentChannelsTableModel* model() const { return _model; }
+    // Opens the channel dialog; a saved channel reloads the list.
+    void showEditDialog(std::optional<QJsonObject> channel);
+
+private:
+    void refresh();
+    std::optional<QJsonObject> selectedChannel() const;
+
+    PaymentChannelsController* _controller;
+    AgentBankingApiService* _banking;
+    PaymentChannelsTableModel* _model;
+    QStackedWidget* _states;
+    QTableView* _table;
+};

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class QComboBox;
+#include <QDialog>
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QVBoxLayout;
+class SupportController;
+
+// The help desk: support contacts, the user's own tickets and "Report an Issue".
+class SupportScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit SupportScreen(QWidget* parent = nullptr);
+
+    // The report dialog (made once; what was typed survives closing it).
+    QDialog* reportDialog() const { return _dialog; }
+    void showReportIssueDialog();
+    // Validates and submits; true when the ticket was created.
+    QCoro::Task<bool> submitTicket();
+
+    static QString statusColor(const QString& status);
+    static QString priorityColor(const QString& priority);
+    // "MMM d, y • h:mm a" of an ISO-8601 time, as sent (no conversion); empty when unreadable.
+    static QString ticketDate(const QString& createdAt);
+    static QString validateSubject(const QString& text);
+    static QString validateDescription(const QString& text);
+
+private:
+    void rebuild();
+    void buildDialog();
+    bool validateForm();
+
+    SupportController* _controller;
+    QVBoxLayout* _body;
+    QPointer<QDialog> _dialog;
+    QComboBox* _department = nullptr;
+    QLabel* _departmentLabel = nullptr;
+    QComboBox* _priority = nullptr;
+    QLineEdit* _subject = nullptr;
+    QPlainTextEdit* _description = nullptr;
+    QLabel* _subjectError = nullptr;
+    QLabel* _descriptionError = nullptr;
+    QPushButton* _submit = nullptr;
+};

@@ -75,7 +75,12 @@ QCoro::Task<void> showErrorDialog(QString message, QString title = QStringLitera
 QCoro::Task<void> showSuccessDialog(QString message, QString title = QStringLiteral("Success"), bool autoClose = false,
                                     UiBridge::Callback onPressed = {}, std::optional<QString> warningMessage = {});
 void loadingDialog(QString text);
+void showObservableLoadingDialog(QString text);
+void setLoadingText(QString text);
 void hideLoadingDialog();
+QCoro::Task<void> showSessionExpiryDialog(std::chrono::milliseconds remaining, UiBridge::Callback logout,
+                                          UiBridge::Callback stay);
+bool isDialogOpen();
 QCoro::Task<std::optional<bool>> showConfirmDialog(QString confirmText, QString message, QString title,
                                                    QString cancelText = QStringLiteral("Cancel"));
 }

@@ -1,0 +1,86 @@
+#include "account/screens/settings_page.h"
+#include "auth/auth_test_support.h"
+#include "foundation/router/router_delegate.h"
+#include "support/api/support_api_service.h"
+#include "support/controllers/support_controller.h"
+#include "support/screens/support_screen.h"
+#include "support/test_app.h"
+
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(SettingsScreen, SectionFromLocationAndPrimaryAdminGuard)
+{
+    authtest::Session session;
+    QJsonObject user = authtest::userJson();
+    user.insert(QStringLiteral("role"), QStringLiteral("Manager"));
+    session.auth->setCurrentUser(User::fromJson(user));
+    RouterDelegate router(QStringLiteral("/settings/payment-channels"));
+    RouterDelegate::setRoot(&router);
+    {
+        Settings page;
+        spinFor(20);
+        auto* only = page.findChild<QLabel*>(QStringLiteral("primaryAdminOnly"));
+        ASSERT_NE(only, nullptr);
+        EXPECT_EQ(only->text(), "Only the primary administrator can access this section.");
+        router.toNamed(QStringLiteral("/settings"));
+        spinFor(20);
+        auto* manage = page.findChild<QPushButton*>(QStringLiteral("managePaymentChannelsItem"));
+        ASSERT_NE(manage, nullptr);
+        manage->click();
+        ASSERT_TRUE(spinUntil([&] { return session.ui.count("error") == 1; }));
+        EXPECT_EQ(session.ui.shown.last().title, "Access Denied");
+        EXPECT_EQ(router.currentLocation(), "/settings");
+    }
+    RouterDelegate::setRoot(nullptr);
+}
+
+TEST(SupportScreenTest, ValidationAndOneRequestPerSubmit)
+{
+    FixtureHttpServer server;
+    RecordingUiBridge ui;
+    Registry::instance().put(new SupportApiService(HttpHelper(server.baseUrl())));
+    Registry::instance().lazyPut<SupportController>();
+    server.on("GET", "/api/agent/support/data",
+              FixtureResponse::json(200, QByteArray(R"({"success":true,"data":{"contacts":[],"tickets":[]}})")));
+    auto slow = FixtureResponse::json(201, QByteArray(R"({"success":true})"));
+    slow.delayMs = 150;
+    server.on("POST", "/api/agent/support/tickets", slow);
+    SupportScreen page;
+    auto& controller = Registry::instance().find<SupportController>();
+    ASSERT_TRUE(spinUntil([&] { return !controller.isLoading(); }));
+    page.showReportIssueDialog();
+    auto* dialog = page.reportDialog();
+    dialog->findChild<QLineEdit*>(QStringLiteral("subjectField"))->setText(QStringLiteral("  Lift  "));
+    dialog->findChild<QPlainTextEdit*>(QStringLiteral("descriptionField"))->setPlainText(QStringLiteral(" 123456789 "));
+    auto* submit = dialog->findChild<QPushButton*>(QStringLiteral("submitTicketButton"));
+    submit->click();
+    EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("descriptionError"))->text(),
+              "Description must be at least 10 characters");
+    dialog->findChild<QPlainTextEdit*>(QStringLiteral("descriptionField"))->setPlainText(QStringLiteral(" 1234567890 "));
+    server.clear();
+    submit->click();
+    submit->click();
+    ASSERT_TRUE(spinUntil([&] { return !controller.isSubmitting() && server.requestCount() >= 2; }));
+    int posts = 0;
+    for (const auto& r : server.requests())
+        posts += r.method == "POST";
+    EXPECT_EQ(posts, 1);
+    const QJsonObject body = server.requests().first().jsonBody();
+    EXPECT_EQ(body.value("subject").toString(), "Lift");
+    EXPECT_EQ(body.value("description").toString(), "1234567890");
+    EXPECT_EQ(body.value("priority").toString(), "medium");
+    EXPECT_FALSE(body.contains("department"));
+    EXPECT_TRUE(dialog->findChild<QLineEdit*>(QStringLiteral("subjectField"))->text().isEmpty());
+    EXPECT_EQ(SupportScreen::statusColor("CANCELLED"), "red");
+    EXPECT_EQ(SupportScreen::priorityColor("Medium"), "blue");
+    EXPECT_EQ(SupportScreen::ticketDate("2024-03-05T14:07:00Z"), "Mar 5, 2024 • 2:07 PM");
+}
+
+} // namespace

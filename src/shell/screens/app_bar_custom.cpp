@@ -5,6 +5,7 @@
 #include "foundation/registry.h"
 #include "foundation/router/router_delegate.h"
 #include "realtime/controllers/notification_controller.h"
+#include "shell/screens/shell_widgets.h"
 #include "ui/dialogs/dialog_utils.h"
 #include "ui/icons/icons.h"
 #include "ui/responsive.h"
@@ -28,11 +29,8 @@
 
 namespace {
 
-QColor alpha(QColor c, qreal opacity)
-{
-    c.setAlphaF(opacity);
-    return c;
-}
+using ShellWidgets::withAlpha;
+QColor alpha(QColor c, qreal opacity) { return withAlpha(c, opacity); }
 
 QColor iconColor(bool dark) { return dark ? QColor(Qt::white) : alpha(Qt::black, 0.87); }
 
@@ -336,11 +334,8 @@ void UserChipButton::setUser(const QString& name, const QString& email, const st
 {
     while (QLayoutItem* item = _row->takeAt(0))
         delete item;
-    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        w->hide();
-        w->setParent(nullptr);
-        w->deleteLater();
-    }
+    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        ShellWidgets::retire(w);
     _shownName = _narrow ? QString() : shortName(name);
     _shownEmail = _narrow ? QString() : shortEmail(email);
     setToolTip(QStringLiteral("Account menu"));
@@ -459,12 +454,7 @@ void AppBarCustom::rebuild()
     _builtNarrow = narrow;
     _builtTablet = tablet;
     setFixedHeight(narrow ? 50 : 56);
-    if (_body) {
-        // Later: the rebuild may run inside a click on one of its rows.
-        _body->hide();
-        _body->setParent(nullptr);
-        _body->deleteLater();
-    }
+    ShellWidgets::retire(_body);
     auto* body = new QWidget(this);
     _body = body;
     auto* row = new QHBoxLayout(body);
@@ -569,10 +559,7 @@ void AppBarCustom::refreshUser()
 
 QMenu* AppBarCustom::buildProfileMenu()
 {
-    if (_menu) {
-        _menu->setParent(nullptr);
-        _menu->deleteLater();
-    }
+    ShellWidgets::retire(_menu);
     const bool dark = ThemeController::currentIsDark();
     const bool narrow = Responsive::isMobile(this);
     auto* auth = Registry::instance().tryFind<AuthController>();

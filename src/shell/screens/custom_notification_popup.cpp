@@ -1,5 +1,6 @@
 #include "shell/screens/custom_notification_popup.h"
 
+#include "shell/screens/shell_widgets.h"
 #include "ui/dialogs/dialog_utils.h"
 #include "ui/icons/icons.h"
 #include "ui/theme/app_fonts.h"
@@ -16,12 +17,7 @@
 
 namespace {
 
-QColor white(qreal opacity)
-{
-    QColor c(Qt::white);
-    c.setAlphaF(opacity);
-    return c;
-}
+QColor white(qreal opacity) { return ShellWidgets::withAlpha(Qt::white, opacity); }
 
 NotificationPopupQueue::Timings& timings()
 {

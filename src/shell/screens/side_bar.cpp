@@ -6,6 +6,7 @@
 #include "foundation/navigation/navigation_controller.h"
 #include "foundation/registry.h"
 #include "foundation/router/router_delegate.h"
+#include "shell/screens/shell_widgets.h"
 #include "ui/icons/icons.h"
 #include "ui/responsive.h"
 #include "ui/theme/app_fonts.h"
@@ -26,19 +27,9 @@
 
 namespace {
 
-QColor white(qreal opacity)
-{
-    QColor c(Qt::white);
-    c.setAlphaF(opacity);
-    return c;
-}
+QColor white(qreal opacity) { return ShellWidgets::withAlpha(Qt::white, opacity); }
 
-QColor withOpacity(QRgb argb, qreal opacity)
-{
-    QColor c = QColor::fromRgba(argb);
-    c.setAlphaF(opacity);
-    return c;
-}
+QColor withOpacity(QRgb argb, qreal opacity) { return ShellWidgets::withAlpha(QColor::fromRgba(argb), opacity); }
 
 constexpr QRgb kHighlightedChild = 0xFF60A5FA;
 constexpr QRgb kVersionBlue = 0xFF38BDF8;
@@ -466,12 +457,7 @@ void SideBar::rebuild()
     _rows.clear();
     _rowPaths.clear();
     _blocks.clear();
-    if (_body) {
-        // Later: the rebuild may run inside a click on one of its rows.
-        _body->hide();
-        _body->setParent(nullptr);
-        _body->deleteLater();
-    }
+    ShellWidgets::retire(_body);
     auto* body = new QWidget(this);
     _body = body;
     auto* column = new QVBoxLayout(body);

@@ -93,28 +93,8 @@ void EngineConnection::open()
 
 void EngineConnection::startHandshake()
 {
-    QNetworkReply* reply = sharedNetwork().get(pollingRequest(endpoint(QStringLiteral("polling"))));
-    _pollReply = reply;
-    QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
-    QObject::connect(reply, &QNetworkReply::finished, this, [this, reply] {
-        if (_pollReply != reply)
-            return;
-        _pollReply = nullptr;
-        if (replyFailed(reply)) {
-            closeWith(QStringLiteral("transport error"), QStringLiteral("xhr poll error"));
-            return;
-        }
-        const auto packets = decodePollingPayload(reply->readAll());
-        if (!packets || packets->isEmpty() || packets->first().type != EngineType::Open) {
-            closeWith(QStringLiteral("parse error"), {});
-            return;
-        }
-        onOpenPacket(packets->first().data);
-        for (qsizetype i = 1; i < packets->size() && _state == State::Open; ++i)
-            handlePacket(packets->at(i));
-        if (_state == State::Open && !_onWebSocket)
-            poll();
-    });
+    // The handshake is the first poll: its answer starts with the open packet.
+    poll();
 }
 
 void EngineConnection::openWebSocketOnly()
@@ -217,12 +197,8 @@ void EngineConnection::flush()
     // Writes wait while the transport is being swapped, and one POST at a time.
     if (_pollingPaused || _postReply)
         return;
-    const QByteArray body = std::exchange(_writeQueue, {}).join(kRecordSeparator);
-    QNetworkRequest request = pollingRequest(endpoint(QStringLiteral("polling")));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/plain;charset=UTF-8"));
-    QNetworkReply* reply = sharedNetwork().post(request, body);
+    QNetworkReply* reply = postQueued();
     _postReply = reply;
-    QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
     QObject::connect(reply, &QNetworkReply::finished, this, [this, reply] {
         if (_postReply != reply)
             return;
@@ -236,9 +212,19 @@ void EngineConnection::flush()
     });
 }
 
+QNetworkReply* EngineConnection::postQueued()
+{
+    QNetworkRequest request = pollingRequest(endpoint(QStringLiteral("polling")));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/plain;charset=UTF-8"));
+    QNetworkReply* reply = sharedNetwork().post(request, std::exchange(_writeQueue, {}).join(kRecordSeparator));
+    QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+    return reply;
+}
+
 void EngineConnection::poll()
 {
-    if (_state != State::Open || _onWebSocket || _pollingPaused || _pollReply)
+    const bool handshake = _state == State::Opening;
+    if ((!handshake && _state != State::Open) || _onWebSocket || _pollingPaused || _pollReply)
         return;
     QNetworkReply* reply = sharedNetwork().get(pollingRequest(endpoint(QStringLiteral("polling"))));
     _pollReply = reply;
@@ -251,17 +237,24 @@ void EngineConnection::poll()
             closeWith(QStringLiteral("transport error"), QStringLiteral("xhr poll error"));
             return;
         }
-        const auto packets = decodePollingPayload(reply->readAll());
-        if (!packets) {
+        auto packets = decodePollingPayload(reply->readAll());
+        if (!packets || (_state == State::Opening && packets->first().type != EngineType::Open)) {
             closeWith(QStringLiteral("parse error"), {});
             return;
         }
         QPointer<EngineConnection> self(this);
+        if (_state == State::Opening) {
+            onOpenPacket(packets->takeFirst().data);
+            if (!self || _state != State::Open)
+                return;
+        }
         for (const auto& packet : *packets) {
             handlePacket(packet);
             if (!self || _state != State::Open)
                 return;
         }
+        if (_onWebSocket)
+            return;
         if (_pollingPaused)
             maybeFinishUpgrade();
         else
@@ -356,10 +349,7 @@ void EngineConnection::close()
     if (_state == State::Open && !_onWebSocket) {
         // Say goodbye on a request that outlives this session object.
         _writeQueue.append(encodeEnginePacket({EngineType::Close, {}, false}));
-        QNetworkRequest request = pollingRequest(endpoint(QStringLiteral("polling")));
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/plain;charset=UTF-8"));
-        QNetworkReply* reply = sharedNetwork().post(request, std::exchange(_writeQueue, {}).join(kRecordSeparator));
-        QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+        postQueued();
     } else if (_state == State::Open && _webSocket) {
         for (const QByteArray& packet : std::exchange(_writeQueue, {}))
             _webSocket->sendTextMessage(QString::fromUtf8(packet));

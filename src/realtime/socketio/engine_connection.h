@@ -53,6 +53,8 @@ private:
     void onOpenPacket(const QByteArray& data);
     void handlePacket(const EnginePacket& packet);
     void poll();
+    // Sends the write queue in one POST (its reply deletes itself).
+    QNetworkReply* postQueued();
     void flush();
     void resetPingTimer();
     void probe();

@@ -8,6 +8,7 @@
 #include "ui/dialogs/session_expiry_dialog.h"
 #include "ui_test_helpers.h"
 
+#include <QFileDialog>
 #include <QLabel>
 #include <QScrollArea>
 #include <gtest/gtest.h>
@@ -31,7 +32,7 @@ std::shared_ptr<Running<T>> start(QCoro::Task<T>&& task)
 {
     auto r = std::make_shared<Running<T>>();
     [](QCoro::Task<T> t, std::shared_ptr<Running<T>> out) -> QCoro::Task<void> {
-        out->result = co_await std::move(t);
+        out->result.emplace(co_await std::move(t));
         out->done = true;
     }(std::move(task), r);
     return r;
@@ -448,4 +449,48 @@ TEST(CheckMark, DrawsByProgress)
     EXPECT_EQ(QPointF(full.elementAt(2)), QPointF(75, 30));
     EXPECT_TRUE(CheckMarkPainter(0.4).shouldRepaint(CheckMarkPainter(0.3)));
     EXPECT_FALSE(CheckMarkPainter(0.4).shouldRepaint(CheckMarkPainter(0.4)));
+}
+
+TEST(UiBridge, WidgetFreeCallsReachTheDialogsOfTheWindow)
+{
+    DialogWindow w;
+    DialogUtils::installBridge(w.window.get());
+    DialogBridge::showObservableLoadingDialog(QStringLiteral("Uploading 1 of 3"));
+    DialogBridge::setLoadingText(QStringLiteral("Uploading 2 of 3"));
+    EXPECT_EQ(DialogUtils::loadingText(), "Uploading 2 of 3");
+    DialogBridge::hideLoadingDialog();
+    EXPECT_FALSE(DialogUtils::isLoadingShowing());
+
+    auto confirm = start(DialogBridge::showConfirmDialog(QStringLiteral("Archive"), QStringLiteral("Archive it?"),
+                                                         QStringLiteral("Archive")));
+    EXPECT_TRUE(DialogBridge::isDialogOpen());
+    QTest::mouseClick(w.button("confirmButton"), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return confirm->done; }));
+    EXPECT_EQ(*confirm->result, std::optional<bool>(true));
+
+    // The save dialog: the typed name comes back as the chosen path.
+    auto chosen = start(UiBridge::current()->getSaveFileName(QStringLiteral("Save your file"), QStringLiteral("report-1"),
+                                                             QStringLiteral("XLSX files (*.xlsx)")));
+    QFileDialog* dialog = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        dialog = w.window->findChild<QFileDialog*>();
+        return dialog && dialog->isVisible();
+    }));
+    EXPECT_EQ(dialog->windowTitle(), "Save your file");
+    dialog->selectFile(testDataDir() + "/picked");
+    static_cast<QDialog*>(dialog)->accept();
+    ASSERT_TRUE(spinUntil([&] { return chosen->done; }));
+    ASSERT_TRUE(chosen->result->has_value());
+    EXPECT_TRUE(chosen->result->value().endsWith("/picked"));
+
+    auto cancelled = start(UiBridge::current()->getSaveFileName(QStringLiteral("Save your file"), QStringLiteral("x"),
+                                                                QStringLiteral("All files (*)")));
+    ASSERT_TRUE(spinUntil([&] {
+        dialog = w.window->findChild<QFileDialog*>();
+        return dialog && dialog->isVisible();
+    }));
+    dialog->reject();
+    ASSERT_TRUE(spinUntil([&] { return cancelled->done; }));
+    EXPECT_FALSE(cancelled->result->has_value());
+    UiBridge::install(nullptr);
 }

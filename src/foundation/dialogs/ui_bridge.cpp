@@ -65,6 +65,31 @@ void loadingDialog(QString text)
         b->loadingDialog(std::move(text));
 }
 
+void showObservableLoadingDialog(QString text)
+{
+    if (auto* b = UiBridge::current())
+        b->showObservableLoadingDialog(std::move(text));
+}
+
+void setLoadingText(QString text)
+{
+    if (auto* b = UiBridge::current())
+        b->setLoadingText(std::move(text));
+}
+
+QCoro::Task<void> showSessionExpiryDialog(std::chrono::milliseconds remaining, UiBridge::Callback logout,
+                                          UiBridge::Callback stay)
+{
+    if (auto* b = UiBridge::current())
+        co_await b->showSessionExpiryDialog(remaining, std::move(logout), std::move(stay));
+}
+
+bool isDialogOpen()
+{
+    auto* b = UiBridge::current();
+    return b && b->isDialogOpen();
+}
+
 void hideLoadingDialog()
 {
     if (auto* b = UiBridge::current())

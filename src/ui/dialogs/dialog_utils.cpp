@@ -136,12 +136,16 @@ public:
         dialog->setAcceptMode(QFileDialog::AcceptSave);
         dialog->setFileMode(QFileDialog::AnyFile);
         dialog->selectFile(suggestedName);
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->open();
+        // Not WA_DeleteOnClose: with it the awaited finished signal never resumes us.
         const int result = co_await qCoro(dialog.data(), &QDialog::finished);
-        if (!dialog || result != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        if (!dialog)
             co_return std::nullopt;
-        co_return dialog->selectedFiles().constFirst();
+        const QStringList files = dialog->selectedFiles();
+        dialog->deleteLater();
+        if (result != QDialog::Accepted || files.isEmpty())
+            co_return std::nullopt;
+        co_return files.constFirst();
     }
 };
 }

@@ -4,5 +4,8 @@
 set(QUORVEL_ICON_NAMES
   alert-circle alert-triangle check chevron-down chevron-left chevron-right
   circle-check info-circle logout photo refresh user x
+  layout-dashboard users building settings truck wallet file-text help-circle messages
+  list-details tool lifebuoy receipt credit-card user-circle heart bell bell-off menu-2
+  layout-sidebar-left-collapse layout-sidebar-left-expand login
   CACHE INTERNAL "")
 set(QUORVEL_POPPINS_WEIGHTS 300 400 500 600 700 800 CACHE INTERNAL "")

@@ -414,6 +414,8 @@ TEST_F(SocketServiceTest, ConnectGuards)
     runTask(s.connect(QStringLiteral("second-token")));
     EXPECT_TRUE(s.isConnected());
     ASSERT_TRUE(server.waitFor(QStringLiteral("disconnect")));
+    // The server reports over a pipe: its line may come after our own side has connected.
+    spinUntil([&] { return server.messagesOfType(QStringLiteral("connection")).size() >= 2; }, 5000);
     const auto connections = server.messagesOfType(QStringLiteral("connection"));
     ASSERT_EQ(connections.size(), 2);
     EXPECT_EQ(connections.last().value(QStringLiteral("token")).toString(), QStringLiteral("second-token"));

@@ -1,5 +1,7 @@
 #include "ui/dialogs/dialog_utils.h"
 
+#include "shell/screens/custom_notification_popup.h"
+
 #include "foundation/app_exception.h"
 #include "foundation/auth_gateway.h"
 #include "foundation/http/api_response_handler.h"
@@ -120,6 +122,10 @@ public:
     }
     bool isDialogOpen() const override { return DialogUtils::isDialogOpen(); }
     void closeTopDialog() override { DialogUtils::closeTopDialog(); }
+    void showCustomNotification(QString title, QString message, Callback onTap) override
+    {
+        ::showCustomNotification(std::move(title), std::move(message), std::move(onTap));
+    }
     void raiseWindow() override
     {
         if (QWidget* w = DialogUtils::rootWindow()) {

@@ -43,3 +43,16 @@ QString stripUrls(const QString& text)
     out.replace(spaces, QStringLiteral(" "));
     return out.trimmed();
 }
+
+QString describeFailure(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const AppException& e) {
+        return stripUrls(e.printed());
+    } catch (const std::exception& e) {
+        return stripUrls(QString::fromUtf8(e.what()));
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}

@@ -55,3 +55,6 @@ public:
 
 // Removes http(s) and ws(s) addresses from a text before it is shown or logged.
 QString stripUrls(const QString& text);
+
+// Any caught failure as the console may show it: its printed form without addresses.
+QString describeFailure(std::exception_ptr failure);

@@ -6,15 +6,14 @@
 namespace {
 QCoro::Task<void> guard(QCoro::Task<void> task, QString tag)
 {
+    std::exception_ptr failure;
     try {
         co_await std::move(task);
-    } catch (const AppException& e) {
-        logLine(QStringLiteral("[%1] %2").arg(tag, stripUrls(e.printed())));
-    } catch (const std::exception& e) {
-        logLine(QStringLiteral("[%1] %2").arg(tag, stripUrls(QString::fromUtf8(e.what()))));
     } catch (...) {
-        logLine(QStringLiteral("[%1] unknown failure").arg(tag));
+        failure = std::current_exception();
     }
+    if (failure)
+        logLine(QStringLiteral("[%1] %2").arg(tag, describeFailure(failure)));
 }
 }
 

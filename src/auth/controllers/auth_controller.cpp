@@ -24,19 +24,7 @@ QList<QPair<QString, AuthController::UserStateClearer>>& clearers()
     return list;
 }
 
-// A failure as the console may show it: its text without addresses.
-QString describe(std::exception_ptr failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const AppException& e) {
-        return stripUrls(e.printed());
-    } catch (const std::exception& e) {
-        return stripUrls(QString::fromUtf8(e.what()));
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
+QString describe(std::exception_ptr failure) { return describeFailure(failure); }
 
 void showError(const QString& message, const QString& title)
 {

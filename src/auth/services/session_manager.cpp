@@ -16,18 +16,7 @@
 using namespace std::chrono;
 
 namespace {
-QString describe(std::exception_ptr failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const AppException& e) {
-        return stripUrls(e.printed());
-    } catch (const std::exception& e) {
-        return stripUrls(QString::fromUtf8(e.what()));
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
+QString describe(std::exception_ptr failure) { return describeFailure(failure); }
 }
 
 SessionManager::SessionManager(QObject* parent)

@@ -176,7 +176,11 @@ TEST_F(SessionManagerTest, ExpiryTable)
     for (const Row& row : {Row{"no exp claim", INT64_MIN, true}, Row{"61 s left", 61, false}, Row{"an hour left", 3600, false}}) {
         SCOPED_TRACE(row.name);
         start(row.left, QDateTime::currentDateTime().addSecs(-600));
-        spinFor(200);
+        // The sign-out is asynchronous: give a loaded machine time to finish it.
+        if (row.signedOut)
+            spinUntil([&] { return !auth->isLoggedIn(); }, 5000);
+        else
+            spinFor(200);
         EXPECT_EQ(!auth->isLoggedIn(), row.signedOut);
         EXPECT_EQ(ui.warnings, 0);
         EXPECT_EQ(server.requestCount(), 0);

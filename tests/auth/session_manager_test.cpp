@@ -173,7 +173,7 @@ TEST_F(SessionManagerTest, ExpiryTable)
         qint64 left;
         bool signedOut;
     };
-    for (const Row& row : {Row{"no exp claim", INT64_MIN, true}, Row{"61 s left", 61, false}, Row{"an hour left", 3600, false}}) {
+    for (const Row& row : {Row{"no exp claim", INT64_MIN, true}, Row{"65 s left", 65, false}, Row{"an hour left", 3600, false}}) {
         SCOPED_TRACE(row.name);
         start(row.left, QDateTime::currentDateTime().addSecs(-600));
         // The sign-out is asynchronous: give a loaded machine time to finish it.

@@ -27,7 +27,8 @@ void InitialBinding::dependencies()
     r.put(new NotificationApiService(HttpHelper(HttpHelper::defaultBaseUrl())));
 
     // Re-creatable factories: made on first lookup, again after disposal.
-    r.lazyPut<SocketService>();
+    // One live connection for the whole session: page changes must not drop it.
+    r.lazyPutPermanent<SocketService>();
     r.alias<RealtimeChannel, SocketService>();
     // Raises on the desktop: no push-messaging app exists.
     r.lazyPut<FcmService>([] { return FcmService::create(); });

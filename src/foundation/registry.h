@@ -54,13 +54,15 @@ public:
     template <class T>
     T* putPermanent(T* object) { return put<T>(object, true); }
 
+    // permanent: once made, the object is never disposed by route clean-up.
     template <class T>
-    void lazyPut(std::function<T*()> maker)
+    void lazyPut(std::function<T*()> maker, bool permanent = false)
     {
         const auto key = std::type_index(typeid(T));
         if (_entries.count(key))
             return;
         Entry& entry = _entries[key];
+        entry.permanent = permanent;
         entry.name = typeid(T).name();
         entry.close = closer<T>();
         entry.maker = [maker = std::move(maker)]() -> std::shared_ptr<void> {
@@ -70,7 +72,10 @@ public:
     }
 
     template <class T>
-    void lazyPut() { lazyPut<T>([] { return new T(); }); }
+    void lazyPut() { lazyPut<T>(std::function<T*()>([] { return new T(); })); }
+    // A factory whose object, once made, is never disposed by route clean-up.
+    template <class T>
+    void lazyPutPermanent() { lazyPut<T>(std::function<T*()>([] { return new T(); }), true); }
 
     // Lookups of Alias answer with the object registered as T.
     template <class Alias, class T>

@@ -116,6 +116,17 @@ TEST_F(RegistryTest, RouteScopedDisposal)
     EXPECT_EQ(r.find<Controller>().state, 0);
 }
 
+TEST_F(RegistryTest, PermanentFactorySurvivesItsRoute)
+{
+    RouterDelegate router;
+    r.lazyPutPermanent<Controller>();
+    router.toNamed(QStringLiteral("/agent/properties"));
+    r.find<Controller>().state = 9;
+    router.offAllNamed(QStringLiteral("/"));
+    EXPECT_TRUE(r.isMade<Controller>());
+    EXPECT_EQ(r.find<Controller>().state, 9);
+}
+
 TEST_F(RegistryTest, AliasFindsTheRegisteredObject)
 {
     EXPECT_FALSE(r.isRegistered<Interface>());

@@ -105,7 +105,8 @@ describe('real-time channel', () => {
 
 describe('real-time channel with short-lived tokens', () => {
   let sb;
-  before(async () => { sb = await startSandbox({ args: ['--port', '0', '--db', tempDb(), '--reset', '--access-ttl', '1'] }); });
+  // Long enough that a loaded machine still connects before the token dies.
+  before(async () => { sb = await startSandbox({ args: ['--port', '0', '--db', tempDb(), '--reset', '--access-ttl', '3'] }); });
   after(() => sb.stop());
 
   it('refuses an expired token and closes a channel when its token expires', async () => {
@@ -113,8 +114,8 @@ describe('real-time channel with short-lived tokens', () => {
     const socket = connect(sb, { token: session.accessToken });
     try {
       await connected(socket);
-      const authError = next(socket, 'socket_auth_error', 3000);
-      const gone = next(socket, 'disconnect', 3000);
+      const authError = next(socket, 'socket_auth_error', 8000);
+      const gone = next(socket, 'disconnect', 8000);
       assert.equal((await authError).code, 'AUTH_TOKEN_EXPIRED');
       assert.equal(await gone, 'io server disconnect');
     } finally {

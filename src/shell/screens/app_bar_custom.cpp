@@ -126,6 +126,7 @@ QWidgetAction* headerEntry(QMenu* menu, const QString& name, const QString& emai
     avatarBox->setFixedSize(48, 48);
     AvatarUtils::buildAvatar(name, 18, 24, picture, std::nullopt, avatarBox);
     auto* dot = new QLabel(avatarBox);
+    dot->setTextFormat(Qt::PlainText);
     dot->setGeometry(34, 34, 14, 14);
     dot->setStyleSheet(QStringLiteral("background: #66BB6A; border-radius: 7px; border: 2.5px solid %1;")
                            .arg(dark ? QStringLiteral("#1E1E1E") : QStringLiteral("#FFFFFF")));
@@ -375,6 +376,7 @@ void UserChipButton::setUser(const QString& name, const QString& email, const st
     }
     _row->addSpacing(4);
     auto* arrow = new QLabel(this);
+    arrow->setTextFormat(Qt::PlainText);
     arrow->setPixmap(Icons::pixmap(QStringLiteral("chevron-down"),
                                    _dark ? alpha(Qt::white, 0.70) : alpha(Qt::black, 0.54), 20, devicePixelRatioF()));
     arrow->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -547,6 +547,7 @@ QWidget* SideBar::buildVersionFooter(bool collapsed)
     const QColor textColor = withOpacity(kVersionBlue, 0.92);
     if (!collapsed) {
         auto* icon = new QLabel(badge);
+        icon->setTextFormat(Qt::PlainText);
         icon->setPixmap(Icons::pixmap(QStringLiteral("info-circle"), textColor, 12, devicePixelRatioF()));
         row->addWidget(icon);
     }

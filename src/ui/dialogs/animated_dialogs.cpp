@@ -238,6 +238,7 @@ AnimatedSuccessDialog::AnimatedSuccessDialog(const QString& title, const QString
         row->setContentsMargins(14, 14, 14, 14);
         row->setSpacing(10);
         auto* icon = new QLabel(box);
+        icon->setTextFormat(Qt::PlainText);
         icon->setPixmap(Icons::pixmap(QStringLiteral("alert-triangle"), Material::amber700, 20, devicePixelRatioF()));
         icon->setFixedSize(20, 20);
         row->addWidget(icon, 0, Qt::AlignTop);

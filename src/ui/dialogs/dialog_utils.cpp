@@ -339,6 +339,7 @@ QCoro::Task<void> DialogUtils::showLogoutConfirmationDialog(QWidget* context)
     column->setSpacing(16);
 
     auto* badge = new QLabel(card);
+    badge->setTextFormat(Qt::PlainText);
     badge->setFixedSize(80, 80);
     badge->setAlignment(Qt::AlignCenter);
     badge->setPixmap(Icons::pixmap(QStringLiteral("logout"), Material::red, 40, card->devicePixelRatioF()));

@@ -3,47 +3,6 @@
 #include <QJsonValue>
 #include <QStringList>
 
-namespace strictjson {
-
-std::optional<QString> text(const QJsonObject& json, const QString& key)
-{
-    const QJsonValue v = json.value(key);
-    if (v.isUndefined() || v.isNull())
-        return std::nullopt;
-    if (!v.isString())
-        throw JsonTypeError(QStringLiteral("type error: \"%1\" is not a text").arg(key).toStdString());
-    return v.toString();
-}
-
-std::optional<qint64> integer(const QJsonObject& json, const QString& key)
-{
-    const QJsonValue v = json.value(key);
-    if (v.isUndefined() || v.isNull())
-        return std::nullopt;
-    if (!v.isDouble())
-        throw JsonTypeError(QStringLiteral("type error: \"%1\" is not a number").arg(key).toStdString());
-    return static_cast<qint64>(v.toDouble()); // truncated
-}
-
-std::optional<bool> flag(const QJsonObject& json, const QString& key)
-{
-    const QJsonValue v = json.value(key);
-    if (v.isUndefined() || v.isNull())
-        return std::nullopt;
-    if (!v.isBool())
-        throw JsonTypeError(QStringLiteral("type error: \"%1\" is not a flag").arg(key).toStdString());
-    return v.toBool();
-}
-
-QJsonValue orNull(const std::optional<QString>& v) { return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null); }
-QJsonValue orNull(const std::optional<qint64>& v)
-{
-    return v ? QJsonValue(static_cast<qint64>(*v)) : QJsonValue(QJsonValue::Null);
-}
-QJsonValue orNull(const std::optional<bool>& v) { return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null); }
-
-} // namespace strictjson
-
 using namespace strictjson;
 
 std::optional<bool> _boolFromJson(const QJsonValue& value)

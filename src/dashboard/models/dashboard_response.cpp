@@ -1,6 +1,6 @@
 #include "dashboard/models/dashboard_response.h"
 
-#include "auth/models/user.h"
+#include "foundation/strict_json.h"
 
 #include <QJsonValue>
 #include <cmath>

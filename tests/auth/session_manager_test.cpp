@@ -194,7 +194,7 @@ TEST_F(SessionManagerTest, ActivityWindowAndRouteTracking)
 {
     auto* nav = Registry::instance().put(new NavigationController());
     start(3600, std::nullopt);
-    manager->setLastActivityForTesting(QDateTime::currentDateTime().addSecs(-300));
+    manager->setLastActivityForTesting(QDateTime::currentDateTime().addSecs(-299)); // the clock moves on while the test runs
     EXPECT_TRUE(manager->_wasUserActiveWithin(seconds(300)));
     manager->setLastActivityForTesting(QDateTime::currentDateTime().addSecs(-302));
     EXPECT_FALSE(manager->_wasUserActiveWithin(seconds(300)));

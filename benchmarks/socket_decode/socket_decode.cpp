@@ -1,5 +1,7 @@
-// Packets decoded per second for a 1 KB event payload, beside a plain
-// QJsonDocument::fromJson of the same JSON: the ratio is the framing's cost.
+// The packet codec's hot paths: a small event, a 1 KB event, a large event
+// with a big JSON payload and a binary-free acknowledgement, each decoded and
+// encoded, beside a plain QJsonDocument::fromJson / toJson of the same JSON
+// (the ratio is the figure: the framing should cost little over the JSON).
 #include "realtime/socketio/packet_codec.h"
 
 #include <QJsonArray>
@@ -9,63 +11,122 @@
 
 namespace {
 
-QByteArray eventJson()
+using socketio::Packet;
+using socketio::PacketType;
+
+// A notification event whose rows make the compact JSON at least minBytes long.
+QByteArray eventJson(qsizetype minBytes)
 {
     QJsonArray rows;
-    for (int i = 0; rows.size() < 64; ++i) {
-        QJsonObject row{{QStringLiteral("id"), i}, {QStringLiteral("unit"), QStringLiteral("B-%1").arg(i)}};
-        rows.append(row);
-        const QByteArray probe = QJsonDocument(QJsonArray{QStringLiteral("notification:new"), QJsonObject{{QStringLiteral("rows"), rows}}})
-                                     .toJson(QJsonDocument::Compact);
-        if (probe.size() >= 1024)
-            return probe;
+    for (int i = 0;; ++i) {
+        rows.append(QJsonObject{{QStringLiteral("id"), i},
+                                {QStringLiteral("unit"), QStringLiteral("B-%1").arg(i)},
+                                {QStringLiteral("title"), QStringLiteral("Rent received for unit B-%1").arg(i)},
+                                {QStringLiteral("amount"), 25000.5 + i},
+                                {QStringLiteral("read"), i % 2 == 0}});
+        const QByteArray text = QJsonDocument(QJsonArray{QStringLiteral("notification:new"), QJsonObject{{QStringLiteral("rows"), rows}}})
+                                    .toJson(QJsonDocument::Compact);
+        if (text.size() >= minBytes)
+            return text;
     }
-    return {};
 }
 
-const QByteArray& json()
+struct Sample {
+    QByteArray json; // the payload as the server writes it
+    QByteArray wire; // the whole Socket.IO packet
+};
+
+Sample sample(const char* kind)
 {
-    static const QByteArray j = eventJson();
-    return j;
+    const QByteArray k(kind);
+    if (k == "small")
+        return {R"(["notification:unread",{"count":3}])", R"(2["notification:unread",{"count":3}])"};
+    if (k == "ack")
+        return {R"([{"ok":true,"id":"n-1042"}])", R"(31042[{"ok":true,"id":"n-1042"}])"};
+    const QByteArray json = eventJson(k == "1kb" ? 1024 : 256 * 1024);
+    return {json, QByteArray("2") + json};
 }
 
-void BM_JsonOnly(benchmark::State& state)
+const Sample& cached(const char* kind)
 {
-    const QByteArray& j = json();
+    static const Sample small = sample("small"), oneKb = sample("1kb"), large = sample("large"), ack = sample("ack");
+    const QByteArray k(kind);
+    return k == "small" ? small : k == "1kb" ? oneKb : k == "large" ? large : ack;
+}
+
+void report(benchmark::State& state, qsizetype bytes)
+{
+    state.SetItemsProcessed(state.iterations());
+    state.SetBytesProcessed(state.iterations() * bytes);
+}
+
+void BM_JsonParseOnly(benchmark::State& state, const char* kind)
+{
+    const QByteArray& json = cached(kind).json;
     for (auto _ : state) {
-        auto doc = QJsonDocument::fromJson(j);
+        auto doc = QJsonDocument::fromJson(json);
         benchmark::DoNotOptimize(doc);
     }
-    state.SetItemsProcessed(state.iterations());
-    state.SetBytesProcessed(state.iterations() * j.size());
+    report(state, json.size());
 }
-BENCHMARK(BM_JsonOnly);
 
-void BM_SocketIoPacket(benchmark::State& state)
+void BM_DecodePacket(benchmark::State& state, const char* kind)
 {
-    const QByteArray wire = QByteArray("2") + json();
+    const QByteArray& wire = cached(kind).wire;
+    if (!socketio::decodePacket(wire).packet) {
+        state.SkipWithError("sample does not decode");
+        return;
+    }
     for (auto _ : state) {
         auto decoded = socketio::decodePacket(wire);
         benchmark::DoNotOptimize(decoded);
     }
-    state.SetItemsProcessed(state.iterations());
-    state.SetBytesProcessed(state.iterations() * wire.size());
+    report(state, wire.size());
 }
-BENCHMARK(BM_SocketIoPacket);
+
+void BM_JsonWriteOnly(benchmark::State& state, const char* kind)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(cached(kind).json);
+    for (auto _ : state) {
+        auto text = doc.toJson(QJsonDocument::Compact);
+        benchmark::DoNotOptimize(text);
+    }
+    report(state, cached(kind).json.size());
+}
+
+void BM_EncodePacket(benchmark::State& state, const char* kind)
+{
+    const Packet packet = *socketio::decodePacket(cached(kind).wire).packet;
+    for (auto _ : state) {
+        auto wire = socketio::encodePacket(packet);
+        benchmark::DoNotOptimize(wire);
+    }
+    report(state, cached(kind).wire.size());
+}
 
 // The whole road of one polled message: payload split, Engine.IO, Socket.IO.
-void BM_PollingPayloadToPacket(benchmark::State& state)
+void BM_PollingPayloadToPacket(benchmark::State& state, const char* kind)
 {
-    const QByteArray payload = QByteArray("42") + json();
+    const QByteArray payload = QByteArray("4") + cached(kind).wire;
     for (auto _ : state) {
         auto packets = socketio::decodePollingPayload(payload);
         auto decoded = socketio::decodePacket(packets->first().data);
         benchmark::DoNotOptimize(decoded);
     }
-    state.SetItemsProcessed(state.iterations());
-    state.SetBytesProcessed(state.iterations() * payload.size());
+    report(state, payload.size());
 }
-BENCHMARK(BM_PollingPayloadToPacket);
+
+#define QUORVEL_SAMPLES(fn)                 \
+    BENCHMARK_CAPTURE(fn, small, "small");  \
+    BENCHMARK_CAPTURE(fn, event_1kb, "1kb"); \
+    BENCHMARK_CAPTURE(fn, event_256kb, "large"); \
+    BENCHMARK_CAPTURE(fn, ack, "ack")
+
+QUORVEL_SAMPLES(BM_JsonParseOnly);
+QUORVEL_SAMPLES(BM_DecodePacket);
+QUORVEL_SAMPLES(BM_JsonWriteOnly);
+QUORVEL_SAMPLES(BM_EncodePacket);
+QUORVEL_SAMPLES(BM_PollingPayloadToPacket);
 
 }
 

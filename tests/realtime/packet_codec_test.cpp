@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace socketio;
 
@@ -176,4 +177,50 @@ TEST(EngineCodec, OpenPacketFields)
     ASSERT_TRUE(defaults);
     EXPECT_EQ(defaults->pingInterval, 25000);
     EXPECT_EQ(defaults->pingTimeout, 20000);
+}
+
+TEST(EngineCodec, PingDeadlineStaysWithinATimerInterval)
+{
+    // The largest fields an open packet may carry must not wrap into a
+    // negative interval: the timer would refuse it and a silent server would
+    // never be noticed.
+    struct Case {
+        const char* json;
+        int deadline;
+    };
+    const QList<Case> cases = {
+        {R"({"sid":"s","pingInterval":25000,"pingTimeout":20000})", 45000},
+        {R"({"sid":"s","pingInterval":2147483647,"pingTimeout":2147483647})", std::numeric_limits<int>::max()},
+        {R"({"sid":"s","pingInterval":2147483647,"pingTimeout":1})", std::numeric_limits<int>::max()},
+        {R"({"sid":"s","pingInterval":2147483648,"pingTimeout":1})", 25001}, // out of range: the default
+        {R"({"sid":"s","pingInterval":1e300,"pingTimeout":0})", 25000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        const auto info = decodeOpenInfo(c.json);
+        ASSERT_TRUE(info);
+        EXPECT_EQ(info->pingDeadlineMs(), c.deadline);
+    }
+}
+
+TEST(PacketCodec, DeeplyNestedAndOutOfRangePayloadsAreRefusedNotCrashed)
+{
+    const QByteArray deep = QByteArray("2[\"a\",") + QByteArray(100000, '[') + QByteArray(100000, ']') + "]";
+    EXPECT_FALSE(decodePacket(deep).packet);
+
+    const QByteArray nested = QByteArray("2[\"a\",") + QByteArray(500, '[') + QByteArray(500, ']') + "]";
+    const auto decoded = decodePacket(nested);
+    ASSERT_TRUE(decoded.packet) << decoded.error.toStdString();
+    EXPECT_TRUE(decodePacket(encodePacket(*decoded.packet)).packet);
+
+    for (const QByteArray& bad : {QByteArray("2[\"a\",1e999]"), QByteArray("29223372036854775808[\"a\"]"),
+                                  QByteArray("52147483648-[\"a\"]")}) {
+        SCOPED_TRACE(bad.toStdString());
+        const auto result = decodePacket(bad);
+        EXPECT_FALSE(result.packet);
+        EXPECT_FALSE(result.error.isEmpty());
+    }
+    const auto largestId = decodePacket("29223372036854775807[\"a\"]");
+    ASSERT_TRUE(largestId.packet);
+    EXPECT_EQ(largestId.packet->id, std::numeric_limits<qint64>::max());
 }

@@ -264,7 +264,7 @@ void EngineConnection::poll()
 
 void EngineConnection::resetPingTimer()
 {
-    _pingTimer.start(_info.pingInterval + _info.pingTimeout);
+    _pingTimer.start(_info.pingDeadlineMs());
 }
 
 void EngineConnection::probe()

@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <algorithm>
 #include <limits>
 
 namespace socketio {
@@ -148,6 +149,12 @@ std::optional<OpenInfo> decodeOpenInfo(const QByteArray& data)
     info.pingTimeout = static_cast<int>(readInt("pingTimeout", info.pingTimeout));
     info.maxPayload = readInt("maxPayload", info.maxPayload);
     return info;
+}
+
+int OpenInfo::pingDeadlineMs() const
+{
+    const qint64 sum = qint64(pingInterval) + qint64(pingTimeout);
+    return static_cast<int>(std::min<qint64>(sum, std::numeric_limits<int>::max()));
 }
 
 bool isReservedEventName(const QString& name)

@@ -50,6 +50,10 @@ struct OpenInfo {
     int pingInterval = 25000;
     int pingTimeout = 20000;
     qint64 maxPayload = 1000000;
+
+    // How long the connection may go without a ping before it counts as lost.
+    // Both fields may be as large as an int, so the sum is held within one.
+    int pingDeadlineMs() const;
 };
 std::optional<OpenInfo> decodeOpenInfo(const QByteArray& data);
 

@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to every decoder of the Socket.IO wire; whatever
-// decodes must encode again into something that decodes to the same fields.
+// decodes must encode again into something that decodes to the same packet.
 #include "realtime/socketio/packet_codec.h"
 
 #include <cstdint>
@@ -20,17 +20,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (const auto& p : *packets)
             (void)encodeEnginePacket(p);
     }
-    (void)decodeOpenInfo(input);
+    if (auto info = decodeOpenInfo(input)) {
+        if (info->pingInterval < 0 || info->pingTimeout < 0 || info->pingDeadlineMs() < 0)
+            std::abort();
+    }
 
     const DecodeResult decoded = decodePacket(input);
     if (decoded.packet) {
         const DecodeResult again = decodePacket(encodePacket(*decoded.packet));
         if (!again.packet)
             std::abort();
-        const Packet& a = *decoded.packet;
-        const Packet& b = *again.packet;
-        if (a.type != b.type || a.nsp != b.nsp || a.id != b.id || a.attachments != b.attachments
-            || a.data.has_value() != b.data.has_value())
+        if (!(*again.packet == *decoded.packet))
             std::abort();
     } else if (decoded.error.isEmpty()) {
         std::abort();

@@ -7,5 +7,6 @@ set(QUORVEL_ICON_NAMES
   layout-dashboard users building settings truck wallet file-text help-circle messages
   list-details tool lifebuoy receipt credit-card user-circle heart bell bell-off menu-2
   layout-sidebar-left-collapse layout-sidebar-left-expand login
+  mail lock eye eye-off compass shield-check key lock-check
   CACHE INTERNAL "")
 set(QUORVEL_POPPINS_WEIGHTS 300 400 500 600 700 800 CACHE INTERNAL "")

@@ -1,13 +1,13 @@
 #include "auth/controllers/auth_controller.h"
 
 #include "auth/api/auth_api_service.h"
-#include "auth/models/auth_texts.h"
 #include "auth/services/jwt_utils.h"
 #include "auth/services/realtime_ports.h"
 #include "foundation/app_exception.h"
 #include "foundation/async.h"
 #include "foundation/dialogs/ui_bridge.h"
 #include "foundation/http/http_helper.h"
+#include "foundation/i18n/translations.h"
 #include "foundation/log.h"
 #include "foundation/outside/google_sign_in.h"
 #include "foundation/router/router_delegate.h"
@@ -220,7 +220,7 @@ QString AuthController::loginFailureMessage(std::exception_ptr failure)
     } catch (const AppException& e) {
         text = e.printed();
     } catch (...) {
-        return authText(QStringLiteral("invalid_credentials"));
+        return trKey(QStringLiteral("invalid_credentials"));
     }
     QString detail;
     const qsizetype at = text.indexOf(QLatin1String("Exception: "));
@@ -246,7 +246,7 @@ QString AuthController::loginFailureMessage(std::exception_ptr failure)
                 return true;
         return false;
     };
-    const QString invalid = authText(QStringLiteral("invalid_credentials"));
+    const QString invalid = trKey(QStringLiteral("invalid_credentials"));
     QString message;
     if (any({"no internet connection"}))
         message = QStringLiteral("No internet connection. Please check your network and try again.");
@@ -348,12 +348,12 @@ QCoro::Task<void> AuthController::login()
         co_return;
     if (invalidAnswer) {
         _setBool(_isLoading, false, &AuthController::isLoadingChanged);
-        showError(QStringLiteral("Invalid response data received"), authText(QStringLiteral("login_failed")));
+        showError(QStringLiteral("Invalid response data received"), trKey(QStringLiteral("login_failed")));
     } else if (failure) {
         _setBool(_isLoading, false, &AuthController::isLoadingChanged);
         const QString message = loginFailureMessage(failure);
         logLine(QStringLiteral("Login error (technical): ") + describe(failure));
-        showError(message, authText(QStringLiteral("login_failed")));
+        showError(message, trKey(QStringLiteral("login_failed")));
     } else if (signedInToken) {
         co_await _afterSignIn(*signedInToken, QStringLiteral("login"));
         if (!self)
@@ -370,7 +370,7 @@ QCoro::Task<void> AuthController::verifyMfa()
         co_return;
     if (_mfaCode.size() < 6) {
         showError(QStringLiteral("Please enter the 6-digit code sent to your email"),
-                  authText(QStringLiteral("verification_failed")));
+                  trKey(QStringLiteral("verification_failed")));
         co_return;
     }
     QPointer<AuthController> self(this);
@@ -402,7 +402,7 @@ QCoro::Task<void> AuthController::verifyMfa()
     if (!self)
         co_return;
     if (failure) {
-        showError(ErrorUtils::getErrorMessage(failure), authText(QStringLiteral("verification_failed")));
+        showError(ErrorUtils::getErrorMessage(failure), trKey(QStringLiteral("verification_failed")));
     } else if (signedInToken) {
         co_await _afterSignIn(*signedInToken, QStringLiteral("mfa"));
         if (!self)
@@ -453,11 +453,11 @@ QCoro::Task<void> AuthController::resendMfa()
     if (!self)
         co_return;
     if (failure) {
-        showError(ErrorUtils::getErrorMessage(failure), authText(QStringLiteral("resend_failed")));
+        showError(ErrorUtils::getErrorMessage(failure), trKey(QStringLiteral("resend_failed")));
     } else {
         startResendTimer();
         showSuccess(QStringLiteral("A new verification code has been sent to your email. It expires in 2 minutes."),
-                    authText(QStringLiteral("code_resent")));
+                    trKey(QStringLiteral("code_resent")));
     }
     _setBool(_isResendingMfa, false, &AuthController::isResendingMfaChanged);
 }
@@ -474,7 +474,7 @@ void AuthController::cancelMfa()
 QCoro::Task<void> AuthController::submitForgotPassword()
 {
     if (_forgotEmail.isEmpty()) {
-        showError(QStringLiteral("Please fill in your email address"), authText(QStringLiteral("error")));
+        showError(QStringLiteral("Please fill in your email address"), trKey(QStringLiteral("error")));
         co_return;
     }
     QPointer<AuthController> self(this);
@@ -504,9 +504,9 @@ QCoro::Task<void> AuthController::submitForgotPassword()
     if (failure) {
         const QString text = ErrorUtils::getErrorMessage(failure);
         showError(text, text == QLatin1String("Guest accounts are managed via Google") ? QStringLiteral("Guest Account")
-                                                                                        : authText(QStringLiteral("failed")));
+                                                                                        : trKey(QStringLiteral("failed")));
     } else {
-        showSuccess(message, authText(QStringLiteral("code_sent")));
+        showSuccess(message, trKey(QStringLiteral("code_sent")));
         Q_EMIT forgotPasswordSucceeded();
     }
     _setBool(_isSubmittingForgotPassword, false, &AuthController::isSubmittingForgotPasswordChanged);
@@ -514,7 +514,7 @@ QCoro::Task<void> AuthController::submitForgotPassword()
 
 QCoro::Task<void> AuthController::submitResetPassword()
 {
-    const QString title = authText(QStringLiteral("error"));
+    const QString title = trKey(QStringLiteral("error"));
     if (_resetCode.isEmpty() || _newPassword.isEmpty() || _confirmPassword.isEmpty()) {
         showError(QStringLiteral("Please fill in all fields"), title);
         co_return;
@@ -541,9 +541,9 @@ QCoro::Task<void> AuthController::submitResetPassword()
     if (!self)
         co_return;
     if (failure) {
-        showError(ErrorUtils::getErrorMessage(failure), authText(QStringLiteral("failed")));
+        showError(ErrorUtils::getErrorMessage(failure), trKey(QStringLiteral("failed")));
     } else {
-        showSuccess(QStringLiteral("Password reset successful. You can now login."), authText(QStringLiteral("success")));
+        showSuccess(QStringLiteral("Password reset successful. You can now login."), trKey(QStringLiteral("success")));
         setResetCode(QString());
         setNewPassword(QString());
         setConfirmPassword(QString());
@@ -577,7 +577,7 @@ QCoro::Task<void> AuthController::signInWithGoogle()
         co_return;
     _setBool(_isLoading, false, &AuthController::isLoadingChanged);
     if (failure)
-        showError(ErrorUtils::getErrorMessage(failure), authText(QStringLiteral("login_failed")));
+        showError(ErrorUtils::getErrorMessage(failure), trKey(QStringLiteral("login_failed")));
 }
 
 // ---- refresh -------------------------------------------------------------------

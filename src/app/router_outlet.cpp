@@ -5,7 +5,8 @@
 
 #include <QVBoxLayout>
 
-RouterOutlet::RouterOutlet(RouterDelegate* router, QWidget* parent) : QWidget(parent), _router(router)
+RouterOutlet::RouterOutlet(RouterDelegate* router, QWidget* parent, StartRoute startRoute)
+    : QWidget(parent), _router(router), _resolve(std::move(startRoute))
 {
     setObjectName(QStringLiteral("RouterOutlet"));
     _layout = new QVBoxLayout(this);
@@ -19,8 +20,11 @@ void RouterOutlet::rebuild()
     if (!_router)
         return;
     _location = _router->currentLocation();
-    const RouteMatch match = _router->currentMatch();
-    PageContext context{_location, match.params, _router->currentArguments()};
+    _startRoute = _resolve ? _resolve(_location) : _location;
+    const RouteMatch match = AppPages::match(_startRoute);
+    // Arguments travel with the location they were pushed for.
+    const QVariant arguments = _startRoute == _location ? _router->currentArguments() : QVariant();
+    PageContext context{_startRoute, match.params, arguments};
     if (_page) {
         _layout->removeWidget(_page);
         _page->deleteLater();

@@ -3,6 +3,7 @@
 #include "app/my_app.h"
 #include "app/router_outlet.h"
 #include "auth/controllers/auth_controller.h"
+#include "auth/screens/login_page.h"
 #include "auth/services/secret_store.h"
 #include "auth/services/session_manager.h"
 #include "foundation/auth_gateway.h"
@@ -155,6 +156,27 @@ bool E2eApp::showsRoute(const QString& route) const
     return false;
 }
 
+bool E2eApp::showsLandingPage(const QString& home) const
+{
+    auto* router = _app ? _app->router() : nullptr;
+    if (!router || router->currentLocation() != QLatin1String("/") || !_app->window())
+        return false;
+    for (auto* outlet : _app->window()->findChildren<RouterOutlet*>())
+        if (outlet->isVisibleTo(_app->window()) && outlet->startRoute() == home && outlet->currentPage())
+            return true;
+    return false;
+}
+
+bool E2eApp::showsLoginPage() const
+{
+    if (!_app || !_app->window())
+        return false;
+    for (auto* page : _app->window()->findChildren<LoginPage*>())
+        if (page->isVisibleTo(_app->window()))
+            return true;
+    return false;
+}
+
 QString E2eApp::shownRoutes() const
 {
     QStringList out;
@@ -162,7 +184,9 @@ QString E2eApp::shownRoutes() const
         out << QStringLiteral("router at ") + _app->router()->currentLocation();
     if (_app && _app->window())
         for (auto* outlet : _app->window()->findChildren<RouterOutlet*>())
-            out << QStringLiteral("outlet shows ") + outlet->shownLocation();
+            out << QStringLiteral("outlet shows ") + outlet->startRoute() + QStringLiteral(" at ") + outlet->shownLocation();
+    if (showsLoginPage())
+        out << QStringLiteral("the login page");
     return out.join(QStringLiteral("; "));
 }
 

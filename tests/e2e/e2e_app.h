@@ -70,6 +70,10 @@ public:
     QString signIn(const DemoAccount& account);
     // The router is at `route` and an outlet in the window shows its page.
     bool showsRoute(const QString& route) const;
+    // The router stays at "/" and the shell shows the landing page `home`.
+    bool showsLandingPage(const QString& home) const;
+    // The gate shows the login page.
+    bool showsLoginPage() const;
     QString shownRoutes() const;
     // The error dialogs shown so far, one per line.
     QString shownErrors() const;

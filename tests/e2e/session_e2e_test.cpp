@@ -1,14 +1,17 @@
+#include "app/my_app.h"
 #include "auth/controllers/auth_controller.h"
 #include "auth/services/jwt_utils.h"
 #include "auth/services/secret_store.h"
 #include "auth/services/session_manager.h"
 #include "e2e/e2e_app.h"
 #include "foundation/registry.h"
+#include "foundation/router/router_delegate.h"
 #include "realtime/services/socket_service.h"
 #include "support/test_app.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QTimer>
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <gtest/gtest.h>
@@ -69,7 +72,8 @@ TEST(SessionE2e, SignOutRevokesTheTokensAndClosesTheSocket)
     EXPECT_FALSE(app.secrets().values.contains(QStringLiteral("refresh_token")));
     EXPECT_TRUE(spinUntil([&] { return !socket->isConnected(); }, 3000));
     EXPECT_EQ(socket->connectionStatus(), "disconnected");
-    EXPECT_TRUE(spinUntil([&] { return app.showsRoute(QStringLiteral("/")); }, 3000)) << text(app.shownRoutes());
+    EXPECT_TRUE(spinUntil([&] { return app.showsLoginPage(); }, 3000)) << text(app.shownRoutes());
+    EXPECT_EQ(app.app().router()->currentLocation(), "/");
 
     const auto afterAccess = app.sandbox().request("GET", kNotifications, {}, access);
     EXPECT_EQ(afterAccess.status, 401);
@@ -146,13 +150,22 @@ TEST(SessionE2e, IdleUserIsWarnedAndSignedOutWhenTheTokenRunsOut)
     auto& session = Registry::instance().find<SessionManager>();
     // Let the landing navigation and any refresh already under way (both
     // count as activity) settle, then the user walks away.
-    spinUntil([&] { return app.showsRoute(e2e::primaryAdmin().homeRoute); }, 1000);
+    spinUntil([&] { return app.showsLandingPage(e2e::primaryAdmin().homeRoute); }, 1000);
     ASSERT_TRUE(spinUntil([&] { return !session.isRefreshingSession(); }, 3000));
     const QByteArray first = tokenOf(auth);
     session.setLastActivityForTesting(QDateTime::currentDateTime().addSecs(-600));
 
     EXPECT_TRUE(spinUntil([&] { return app.ui().count(QStringLiteral("sessionExpiry")) > 0; }, 5000));
     EXPECT_EQ(tokenOf(auth), first) << "no silent refresh for an idle user";
+    // The warning counts down and signs out at zero. The recording bridge
+    // shows no dialog, so the test plays its part: the socket, refused at the
+    // token's expiry, may renew the token before the manager's next look.
+    const QStringList warnings = app.ui().messages(QStringLiteral("sessionExpiry"));
+    const int remainingMs = warnings.isEmpty() ? 0 : warnings.last().toInt();
+    QTimer::singleShot(std::max(0, remainingMs), &auth, [&app] {
+        if (app.ui().lastLogout)
+            app.ui().lastLogout();
+    });
     EXPECT_TRUE(spinUntil([&] { return !auth.isLoggedIn(); }, 8000));
     EXPECT_EQ(auth.homeRoute(), "/");
     EXPECT_TRUE(app.secrets().values.value(QStringLiteral("access_token")).isEmpty());

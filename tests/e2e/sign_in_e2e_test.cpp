@@ -52,11 +52,10 @@ TEST_P(SignInAsEachUserType, LandsOnItsPageWithTheSocketConnected)
     EXPECT_EQ(socket->connectionStatus(), "connected");
     EXPECT_EQ(app.shownErrors(), QString());
 
-    // The window swaps the login page for the user type's landing page.
-    const bool landed = spinUntil([&] { return app.showsRoute(account.homeRoute); }, 3000);
-    if (!landed && app.showsRoute(QStringLiteral("/")))
-        GTEST_SKIP() << "the main layout does not leave the start page after sign-in yet";
-    EXPECT_TRUE(landed) << text(app.shownRoutes());
+    // The window swaps the login page for the user type's landing page; the
+    // location stays "/".
+    EXPECT_TRUE(spinUntil([&] { return app.showsLandingPage(account.homeRoute); }, 3000)) << text(app.shownRoutes());
+    EXPECT_FALSE(app.showsLoginPage());
 }
 
 INSTANTIATE_TEST_SUITE_P(DemoAccounts, SignInAsEachUserType,

@@ -80,6 +80,13 @@ std::optional<qint64> AuthController::getCurrentUserId() const
     return _currentUser ? _currentUser->id : std::nullopt;
 }
 
+std::optional<QString> AuthController::currentUserType() const
+{
+    if (!_currentUser || !_currentUser->userType || _currentUser->userType->isEmpty())
+        return std::nullopt;
+    return _currentUser->userType;
+}
+
 QString AuthController::homeRoute() const
 {
     if (!isLoggedIn())

@@ -5,6 +5,7 @@
 #include "auth/services/auth_storage_service.h"
 #include "foundation/auth_gateway.h"
 #include "foundation/registry.h"
+#include "foundation/session_ports.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -21,7 +22,11 @@
 // layout watches `loggedInChanged` and swaps the login page for the shell.
 // Text fields of the sign-in dialogs are plain string properties here; the
 // dialogs bind their line edits to them both ways.
-class AuthController : public QObject, public Lifecycle, public AuthGateway {
+class AuthController : public QObject,
+                       public Lifecycle,
+                       public AuthGateway,
+                       public TokenRefresher,
+                       public UserTypeProvider {
     Q_OBJECT
     Q_PROPERTY(QString email READ email WRITE setEmail NOTIFY emailChanged)
     Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY passwordChanged)
@@ -65,8 +70,10 @@ public:
     std::optional<qint64> getCurrentUserId() const;
     // "/" when nobody is signed in, else the landing route of the user type.
     QString homeRoute() const;
-    // A refresh is in flight (the real-time channel reads it).
-    bool isRefreshing() const { return _isRefreshing; }
+    // TokenRefresher: a refresh is in flight (the real-time channel reads it).
+    bool isRefreshing() const override { return _isRefreshing; }
+    // UserTypeProvider
+    std::optional<QString> currentUserType() const override;
 
     // Swaps the signed-in user (profile-picture changes) and stores it.
     void setCurrentUser(const User& user);
@@ -81,7 +88,7 @@ public:
     QCoro::Task<void> submitResetPassword();
     QCoro::Task<void> signInWithGoogle();
     // One refresh at a time: concurrent callers share it and see its outcome.
-    QCoro::Task<void> refreshToken();
+    QCoro::Task<void> refreshToken() override;
     void resetValues();
     // The verification dialog's Cancel: leaves the code step, empties the code.
     void cancelMfa();

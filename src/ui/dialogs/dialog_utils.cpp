@@ -120,6 +120,7 @@ public:
     {
         co_await DialogUtils::showSessionExpiryDialog(remaining, std::move(logout), std::move(stay));
     }
+    void closeSessionExpiryDialog() override { DialogUtils::closeSessionExpiryDialog(); }
     bool isDialogOpen() const override { return DialogUtils::isDialogOpen(); }
     void closeTopDialog() override { DialogUtils::closeTopDialog(); }
     void showCustomNotification(QString title, QString message, Callback onTap) override
@@ -400,12 +401,29 @@ QCoro::Task<void> DialogUtils::showLogoutConfirmationDialog(QWidget* context)
                 + stripUrls(ApiResponseHandler::extractErrorMessage(failure, QStringLiteral("unknown error"))));
 }
 
+namespace {
+// The warning on screen, so activity closes that one and no other dialog.
+QPointer<QWidget>& sessionExpiryCard()
+{
+    static QPointer<QWidget> card;
+    return card;
+}
+}
+
+void DialogUtils::closeSessionExpiryDialog()
+{
+    if (QWidget* card = sessionExpiryCard())
+        if (ModalHost* h = ModalHost::hostOf(card))
+            h->finish(ModalHost::Dismissed);
+}
+
 QCoro::Task<void> DialogUtils::showSessionExpiryDialog(std::chrono::milliseconds remaining, Callback logout,
                                                        Callback stay)
 {
     if (!canShowDialog() || isDialogOpen())
         co_return;
     auto* card = new SessionExpiryDialog(remaining, std::move(logout), std::move(stay));
+    sessionExpiryCard() = card;
     QObject::connect(card, &SessionExpiryDialog::closeRequested, card, [card] {
         if (ModalHost* h = ModalHost::hostOf(card))
             h->finish(ModalHost::Accepted);

@@ -59,6 +59,8 @@ public:
     // True only when "Discard" was pressed.
     static QCoro::Task<bool> confirmDiscardChanges(QWidget* context, QString message);
     static QCoro::Task<void> showLogoutConfirmationDialog(QWidget* context);
+    // Closes the session warning when it shows; its countdown stops without acting.
+    static void closeSessionExpiryDialog();
     static QCoro::Task<void> showSessionExpiryDialog(std::chrono::milliseconds remaining, Callback logout,
                                                      Callback stay);
 

@@ -102,15 +102,11 @@ void AnimatedMeshBackground::paintEvent(QPaintEvent*)
 void AnimatedMeshBackground::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (_controller->state() == QAbstractAnimation::Paused)
-        _controller->resume();
-    else if (_controller->state() == QAbstractAnimation::Stopped)
-        _controller->start();
+    SignInStyle::setRunning(_controller, true);
 }
 
 void AnimatedMeshBackground::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
-    if (_controller->state() == QAbstractAnimation::Running)
-        _controller->pause();
+    SignInStyle::setRunning(_controller, false);
 }

@@ -42,12 +42,7 @@ ForgotPasswordDialog::ForgotPasswordDialog(AuthController* auth, QWidget* parent
     column->addWidget(cancel, 0, Qt::AlignHCenter);
 
     AuthController* a = auth;
-    auto busy = [this](bool running) {
-        _send->setBusy(running);
-        _send->setEnabled(!running);
-    };
-    busy(a->isSubmittingForgotPassword());
-    connect(a, &AuthController::isSubmittingForgotPasswordChanged, this, busy);
+    SignInControls::followBusy(_send, a, a->isSubmittingForgotPassword(), &AuthController::isSubmittingForgotPasswordChanged);
     connect(_send, &QPushButton::clicked, this, [a] { fireAndForget(a->submitForgotPassword(), kTag); });
     connect(cancel, &QPushButton::clicked, this, [this, a] {
         a->setForgotEmail(QString());
@@ -58,11 +53,7 @@ ForgotPasswordDialog::ForgotPasswordDialog(AuthController* auth, QWidget* parent
     setFocusProxy(_email);
 }
 
-void ForgotPasswordDialog::close(int result)
-{
-    if (ModalHost* host = ModalHost::hostOf(this))
-        host->finish(result);
-}
+void ForgotPasswordDialog::close(int result) { SignInControls::closeLayer(this, result); }
 
 QCoro::Task<void> ForgotPasswordDialog::open(AuthController* auth, QWidget* context)
 {

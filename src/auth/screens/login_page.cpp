@@ -65,6 +65,34 @@ QColor tone(QRgb v, double opacity = 1)
 
 QString css(const QColor& c) { return SignInStyle::css(c); }
 
+// A text field of either form; the hint colour is the form's.
+QLineEdit* signInField(const QString& name, const QString& accessibleName, const QString& hint, const QString& style,
+                       const QColor& hintColor, QWidget* parent)
+{
+    auto* f = new QLineEdit(parent);
+    f->setObjectName(name);
+    f->setAccessibleName(accessibleName);
+    f->setPlaceholderText(hint);
+    f->setFont(AppFonts::font(14));
+    f->setStyleSheet(style);
+    QPalette p = f->palette();
+    p.setColor(QPalette::PlaceholderText, hintColor);
+    f->setPalette(p);
+    f->setInputMethodHints(Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
+    return f;
+}
+
+// The place of a rule's message under its field, empty until a submission.
+PlainLabel* errorLabel(const QString& name, const QColor& color, QWidget* parent)
+{
+    auto* e = new PlainLabel(QString(), parent);
+    e->styled(12, 500, color);
+    e->setObjectName(name);
+    e->setWordWrap(true);
+    e->setContentsMargins(12, 4, 0, 0);
+    return e;
+}
+
 // The rule's message under its field, and the field's error outline.
 void showFieldError(QLineEdit* field, QLabel* label, const QString& message)
 {
@@ -696,26 +724,11 @@ QWidget* LoginPage::_buildLoginForm()
             .arg(css(deco.focusedBorder), css(deco.errorBorder));
     const QColor hint = dark ? grey400 : grey500;
     auto makeField = [&](const QString& name, const QString& hintText, const QString& icon) {
-        auto* f = new QLineEdit(card);
-        f->setObjectName(name);
-        f->setPlaceholderText(hintText);
-        f->setAccessibleName(hintText);
-        f->setFont(AppFonts::font(14));
-        f->setStyleSheet(fieldStyle);
-        QPalette p = f->palette();
-        p.setColor(QPalette::PlaceholderText, hint);
-        f->setPalette(p);
+        auto* f = signInField(name, hintText, hintText, fieldStyle, hint, card);
         f->addAction(Icons::icon(icon, grey600, 20), QLineEdit::LeadingPosition);
-        f->setInputMethodHints(Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
         return f;
     };
-    auto makeError = [&](const QString& name) {
-        auto* e = label(QString(), 12, 500, deco.errorBorder, card);
-        e->setObjectName(name);
-        e->setWordWrap(true);
-        e->setContentsMargins(12, 4, 0, 0);
-        return e;
-    };
+    auto makeError = [&](const QString& name) { return errorLabel(name, deco.errorBorder, card); };
     _emailField = makeField(QStringLiteral("emailField"), trKey(QStringLiteral("email")), QStringLiteral("mail"));
     _emailField->setInputMethodHints(_emailField->inputMethodHints() | Qt::ImhEmailCharactersOnly);
     column->addWidget(_emailField);
@@ -821,25 +834,13 @@ QWidget* LoginPage::_buildDesktopLoginForm()
         auto* c = label(caption, 12, 600, captionColor, card);
         column->addWidget(c);
         column->addSpacing(8);
-        auto* f = new QLineEdit(card);
-        f->setObjectName(name);
-        f->setAccessibleName(caption);
-        f->setPlaceholderText(hint);
-        f->setFont(AppFonts::font(14));
-        f->setStyleSheet(fieldStyle);
-        QPalette p = f->palette();
-        p.setColor(QPalette::PlaceholderText, grey400);
-        f->setPalette(p);
-        f->setInputMethodHints(Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
+        auto* f = signInField(name, caption, hint, fieldStyle, grey400, card);
         c->setBuddy(f);
         column->addWidget(f);
         return f;
     };
     auto makeError = [&](const QString& name) {
-        auto* e = label(QString(), 12, 500, errorColor, card);
-        e->setObjectName(name);
-        e->setWordWrap(true);
-        e->setContentsMargins(12, 4, 0, 0);
+        auto* e = errorLabel(name, errorColor, card);
         column->addWidget(e);
         return e;
     };
@@ -1274,13 +1275,13 @@ void LoginPage::showEvent(QShowEvent* event)
     }
     if (!_sequenceStarted)
         _startAnimationSequence();
-    else if (_sequence && _sequence->state() == QAbstractAnimation::Paused)
-        _sequence->resume();
+    else if (_sequence)
+        SignInStyle::setRunning(_sequence, true, false);
 }
 
 void LoginPage::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
-    if (_sequence && _sequence->state() == QAbstractAnimation::Running)
-        _sequence->pause();
+    if (_sequence)
+        SignInStyle::setRunning(_sequence, false);
 }

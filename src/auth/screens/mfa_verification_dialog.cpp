@@ -215,11 +215,7 @@ void MfaVerificationDialog::refresh()
     }
 }
 
-void MfaVerificationDialog::close()
-{
-    if (ModalHost* host = ModalHost::hostOf(this))
-        host->finish(ModalHost::Accepted);
-}
+void MfaVerificationDialog::close() { SignInControls::closeLayer(this, ModalHost::Accepted); }
 
 void MfaVerificationDialog::showEvent(QShowEvent* event)
 {

@@ -209,16 +209,10 @@ void ModernWelcomeAnimation::syncRunning()
     // Nothing moves while the card cannot be seen: before it shows, once it
     // has faded out, and while the page is hidden.
     const bool visibleCard = _shown && isVisible() && !(_leaving && _fadeOut <= 0);
-    for (QVariantAnimation* a : {_particlesController, _dotsController, _staggerController}) {
-        if (visibleCard) {
-            if (a->state() == QAbstractAnimation::Paused)
-                a->resume();
-            else if (a->state() == QAbstractAnimation::Stopped && a != _staggerController)
-                a->start();
-        } else if (a->state() == QAbstractAnimation::Running) {
-            a->pause();
-        }
-    }
+    SignInStyle::setRunning(_particlesController, visibleCard);
+    SignInStyle::setRunning(_dotsController, visibleCard);
+    SignInStyle::setRunning(_staggerController, visibleCard, false); // runs once, from setShown
+
 }
 
 void ModernWelcomeAnimation::showEvent(QShowEvent* event)

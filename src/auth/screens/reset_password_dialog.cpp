@@ -54,12 +54,7 @@ ResetPasswordDialog::ResetPasswordDialog(AuthController* auth, QWidget* parent) 
     auto* cancel = SignInControls::greyTextButton(QStringLiteral("resetCancelButton"), trKey(QStringLiteral("cancel")), this);
     column->addWidget(cancel, 0, Qt::AlignHCenter);
 
-    auto busy = [this](bool running) {
-        _reset->setBusy(running);
-        _reset->setEnabled(!running);
-    };
-    busy(a->isSubmittingResetPassword());
-    connect(a, &AuthController::isSubmittingResetPasswordChanged, this, busy);
+    SignInControls::followBusy(_reset, a, a->isSubmittingResetPassword(), &AuthController::isSubmittingResetPasswordChanged);
     connect(_reset, &QPushButton::clicked, this, [a] { fireAndForget(a->submitResetPassword(), kTag); });
     connect(cancel, &QPushButton::clicked, this, [this, a] {
         a->setResetCode(QString());
@@ -72,11 +67,7 @@ ResetPasswordDialog::ResetPasswordDialog(AuthController* auth, QWidget* parent) 
     setFocusProxy(_code);
 }
 
-void ResetPasswordDialog::close(int result)
-{
-    if (ModalHost* host = ModalHost::hostOf(this))
-        host->finish(result);
-}
+void ResetPasswordDialog::close(int result) { SignInControls::closeLayer(this, result); }
 
 QCoro::Task<void> ResetPasswordDialog::open(AuthController* auth, QWidget* context)
 {

@@ -355,6 +355,12 @@ QVBoxLayout* passwordCardFrame(QWidget* dialog, QWidget* context, const QString&
     return column;
 }
 
+void closeLayer(QWidget* content, int result)
+{
+    if (ModalHost* host = ModalHost::hostOf(content))
+        host->finish(result);
+}
+
 QCoro::Task<int> closed(ModalHost* host)
 {
     if (!host || host->isClosing())

@@ -120,6 +120,20 @@ BusyButton* primaryButton(const QString& objectName, const QString& text, int he
 // column for the dialog's own fields and buttons.
 QVBoxLayout* passwordCardFrame(QWidget* dialog, QWidget* context, const QString& icon, const QColor& accent,
                                const QString& title, const QString& subtitle);
+// A busy button follows its request's flag: spinner on and pressing off
+// while it runs.
+template <class Obj>
+void followBusy(BusyButton* button, Obj* obj, bool running, void (Obj::*changed)(bool))
+{
+    auto apply = [button](bool busy) {
+        button->setBusy(busy);
+        button->setEnabled(!busy);
+    };
+    apply(running);
+    QObject::connect(obj, changed, button, apply);
+}
+// Closes the modal layer holding `content` with the result.
+void closeLayer(QWidget* content, int result);
 // Shows `content` as a modal layer of `window` and completes with the result
 // it closed with. The layers these dialogs sit in are often closed from a
 // reply handler; waiting through a relay of our own means the wait is never

@@ -1,5 +1,6 @@
 #include "auth/screens/sign_in_style.h"
 
+#include <QAbstractAnimation>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
@@ -55,6 +56,18 @@ double& animationScale()
 
 int duration(int ms) { return std::max(1, int(std::lround(ms * animationScale()))); }
 void setAnimationScaleForTesting(double scale) { animationScale() = scale; }
+
+void setRunning(QAbstractAnimation* a, bool running, bool startStopped)
+{
+    if (!running) {
+        if (a->state() == QAbstractAnimation::Running)
+            a->pause();
+    } else if (a->state() == QAbstractAnimation::Paused) {
+        a->resume();
+    } else if (a->state() == QAbstractAnimation::Stopped && startStopped) {
+        a->start();
+    }
+}
 
 double lerp(double from, double to, double t) { return from + (to - from) * t; }
 

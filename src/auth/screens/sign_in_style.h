@@ -7,6 +7,7 @@
 #include <QRectF>
 #include <QString>
 
+class QAbstractAnimation;
 class QPainter;
 
 // Colours, curves and cheap painting helpers shared by the login page, its
@@ -38,6 +39,10 @@ double lerp(double from, double to, double t);
 // runs in a moment.
 int duration(int ms);
 void setAnimationScaleForTesting(double scale);
+
+// Runs or holds an animation where it stands: a held one resumes, a
+// stopped one starts (unless `startStopped` is false).
+void setRunning(QAbstractAnimation* animation, bool running, bool startStopped = true);
 
 // A soft shadow under a rounded rectangle, painted as a few widening layers
 // (no off-screen blur, so it is cheap enough for every frame).

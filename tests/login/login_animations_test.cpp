@@ -192,9 +192,8 @@ TEST(LoginAnimationsTest, BackgroundRunsOnlyWhileShown)
     EXPECT_FALSE(mesh->isRunning());
     window.show();
     EXPECT_TRUE(mesh->isRunning());
-    spinFor(60);
+    ASSERT_TRUE(spinUntil([&] { return mesh->t() > 0.0; }));
     const double t = mesh->t();
-    EXPECT_GT(t, 0.0);
     window.hide();
     EXPECT_FALSE(mesh->isRunning());
     spinFor(60);

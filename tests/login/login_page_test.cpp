@@ -183,7 +183,7 @@ TEST(LoginPageTest, PastedCodeKeepsItsDigitsAndSubmits)
 TEST(LoginPageTest, ResendCountdownAndCancelLeaveNobodySignedIn)
 {
     LoginScreen s;
-    s.auth().setResendTickForTesting(25);
+    s.auth().setResendTickForTesting(10);
     s.server().on("POST", "/api/auth/login", FixtureResponse::json(200, mfaAnswer()));
     s.server().on("POST", "/api/auth/resend-mfa", FixtureResponse::json(200, QJsonObject{{"success", true}}));
     s.type("emailField", "wanjiru@example.co.ke");
@@ -193,9 +193,19 @@ TEST(LoginPageTest, ResendCountdownAndCancelLeaveNobodySignedIn)
     auto* dialog = s.dialog<MfaVerificationDialog>();
     auto* resend = dialog->findChild<QPushButton*>("resendCodeButton");
     auto* countdown = dialog->findChild<QLabel*>("resendCountdown");
-    ASSERT_TRUE(spinUntil([&] { return countdown->text() == "Resend code in 0s"; }, 10000));
-    EXPECT_FALSE(resend->isVisible());
-    ASSERT_TRUE(spinUntil([&] { return resend->isVisible(); }));
+    // Every second shown from 119 down to 0, the button hidden until after 0.
+    QStringList seen;
+    bool hiddenAtZero = false;
+    QObject::connect(&s.auth(), &AuthController::resendCountdownChanged, dialog, [&](int left) {
+        seen << countdown->text();
+        if (left == 0)
+            hiddenAtZero = !resend->isVisible();
+    });
+    ASSERT_TRUE(spinUntil([&] { return resend->isVisible(); }, 20000));
+    ASSERT_EQ(seen.size(), 120);
+    EXPECT_EQ(seen.first(), "Resend code in 119s");
+    EXPECT_EQ(seen.last(), "Resend code in 0s");
+    EXPECT_TRUE(hiddenAtZero);
     EXPECT_EQ(resend->text(), "Resend Code");
     QTest::keyClicks(dialog->codeField(), "12");
     resend->click();

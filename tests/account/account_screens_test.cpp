@@ -31,7 +31,7 @@ TEST(SettingsScreen, SectionFromLocationAndPrimaryAdminGuard)
         EXPECT_EQ(only->text(), "Only the primary administrator can access this section.");
         router.toNamed(QStringLiteral("/settings"));
         spinFor(20);
-        auto* manage = page.findChild<QPushButton*>(QStringLiteral("managePaymentChannelsItem"));
+        auto* manage = page.findChild<QAbstractButton*>(QStringLiteral("managePaymentChannelsItem"));
         ASSERT_NE(manage, nullptr);
         manage->click();
         ASSERT_TRUE(spinUntil([&] { return session.ui.count("error") == 1; }));

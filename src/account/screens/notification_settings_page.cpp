@@ -6,12 +6,30 @@
 #include "foundation/i18n/translations.h"
 #include "foundation/registry.h"
 #include "realtime/api/notification_api_service.h"
+#include "ui/dialogs/loading_card.h"
+#include "ui/responsive.h"
+#include "ui/theme/material_colors.h"
+#include "ui/theme/theme_controller.h"
+#include "ui/widgets/card.h"
 #include "ui/widgets/plain_label.h"
+#include "ui/widgets/toggle_switch.h"
+#include "ui/widgets/ui_kit.h"
 
-#include <QCheckBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
+
+namespace {
+PlainLabel* text(const QString& t, qreal size, int weight, const QColor& color, bool wrap = true)
+{
+    auto* l = new PlainLabel(t);
+    l->styled(size, weight, color);
+    l->setWordWrap(wrap);
+    return l;
+}
+} // namespace
 
 NotificationSettingsPage::NotificationSettingsPage(QWidget* parent) : QWidget(parent)
 {
@@ -20,73 +38,187 @@ NotificationSettingsPage::NotificationSettingsPage(QWidget* parent) : QWidget(pa
     if (auto* auth = Registry::instance().tryFind<AuthController>(); auth && auth->currentUser())
         userType = auth->currentUser()->userType;
     _controller = new NotificationPreferencesController(&Registry::instance().find<NotificationApiService>(), userType, this);
-    auto* outer = new QVBoxLayout(this);
-    _grid = new QGridLayout();
-    outer->addLayout(_grid);
-    outer->addStretch();
+    _outer = new QVBoxLayout(this);
+    _outer->setContentsMargins(0, 0, 0, 0);
+    _mobile = Responsive::isMobile(this);
     connect(_controller, &NotificationPreferencesController::changed, this, &NotificationSettingsPage::rebuild);
     rebuild();
     fireAndForget(_controller->loadPreferences(), QStringLiteral("NotificationSettingsPage"));
 }
 
+void NotificationSettingsPage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (Responsive::isMobile(this) != _mobile) {
+        _mobile = !_mobile;
+        rebuild();
+    }
+}
+
 void NotificationSettingsPage::rebuild()
 {
-    while (QLayoutItem* item = _grid->takeAt(0)) {
-        if (item->widget())
-            item->widget()->deleteLater();
-        delete item;
+    if (_content) {
+        _content->hide();
+        _content->deleteLater();
     }
     if (_controller->loading()) {
-        _grid->addWidget(new PlainLabel(QStringLiteral("Loading...")), 0, 0);
-        return;
+        auto* box = new QWidget();
+        auto* col = new QVBoxLayout(box);
+        auto* spinner = new DotSpinner(ThemeController::current().primary, 36);
+        spinner->setObjectName(QStringLiteral("preferencesLoading"));
+        spinner->setAccessibleName(QStringLiteral("Loading"));
+        col->addStretch();
+        col->addWidget(spinner, 0, Qt::AlignCenter);
+        col->addStretch();
+        _content = box;
+    } else {
+        QWidget* inner = _mobile ? buildCards() : buildTable();
+        auto* holder = new QWidget();
+        auto* col = new QVBoxLayout(holder);
+        col->setContentsMargins(_mobile ? 0 : 16, _mobile ? 0 : 8, _mobile ? 0 : 16, _mobile ? 0 : 16);
+        col->addWidget(inner);
+        col->addStretch();
+        _content = UiKit::transparentScroll(holder);
     }
+    _outer->addWidget(_content);
+}
+
+QWidget* NotificationSettingsPage::channelControl(const QString& channel, const QString& category)
+{
+    const QString channelName = trKey(NotificationPreferencesController::channelNameKey(channel));
+    if (_controller->isSaving(channel, category)) {
+        auto* spinner = new DotSpinner(ThemeController::current().primary, 20);
+        spinner->setObjectName(channel + QLatin1Char(':') + category + QStringLiteral(":saving"));
+        spinner->setAccessibleName(QStringLiteral("Saving"));
+        return spinner;
+    }
+    auto* toggle = new ToggleSwitch();
+    toggle->setObjectName(channel + QLatin1Char(':') + category);
+    toggle->setAccessibleName(channelName + QStringLiteral(" – ") + _controller->labelForCategory(category));
+    toggle->setChecked(_controller->value(channel, category));
+    connect(toggle, &QAbstractButton::clicked, this, [this, toggle, category, channel](bool on) {
+        // The shown value changes only when the server answers.
+        toggle->setChecked(!on);
+        _controller->togglePreference(category, channel, on);
+    });
+    return toggle;
+}
+
+namespace {
+// What stands in a failed channel's place: the failure and a retry.
+QWidget* failedChannel(NotificationPreferencesController* controller, const QString& channel, QWidget* owner, bool compact)
+{
+    auto* box = new QWidget();
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    if (!compact)
+        row->addWidget(text(QStringLiteral("Could not load"), 12, 500, Material::red600, false));
+    auto* retry = new QPushButton(QStringLiteral("Retry"));
+    retry->setObjectName(QStringLiteral("retry_") + channel);
+    retry->setAccessibleName(QStringLiteral("Retry ") + trKey(NotificationPreferencesController::channelNameKey(channel)));
+    retry->setToolTip(QStringLiteral("Could not load these preferences"));
+    retry->setIcon(UiKit::icon(QStringLiteral("refresh"), QStringLiteral("refresh"), Material::red600, 16));
+    retry->setCursor(Qt::PointingHandCursor);
+    QObject::connect(retry, &QPushButton::clicked, owner, [controller, channel] {
+        fireAndForget(controller->retryChannel(channel), QStringLiteral("NotificationSettingsPage"));
+    });
+    row->addWidget(retry);
+    return box;
+}
+} // namespace
+
+QWidget* NotificationSettingsPage::buildTable()
+{
+    const AppTheme theme = ThemeController::current();
+    QVBoxLayout* col = nullptr;
+    Card* card = UiKit::card(&col, 20);
+    card->setObjectName(QStringLiteral("preferencesTable"));
+    auto* grid = new QGridLayout();
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(0);
+    col->addLayout(grid);
     const QStringList channels = NotificationPreferencesController::channels();
-    _grid->addWidget(new PlainLabel(trKey(QStringLiteral("notification_category"))), 0, 0);
+    auto* category = text(trKey(QStringLiteral("notification_category")), 13, 700, theme.textPrimary, false);
+    grid->addWidget(category, 0, 0);
     for (int c = 0; c < channels.size(); ++c) {
-        const QString channel = channels.at(c);
-        auto* heading = new PlainLabel(trKey(NotificationPreferencesController::channelShortKey(channel)));
+        auto* heading = text(trKey(NotificationPreferencesController::channelShortKey(channels.at(c))), 13, 700,
+                             theme.textPrimary, false);
         heading->setAlignment(Qt::AlignCenter);
-        _grid->addWidget(heading, 0, c + 1);
-        if (_controller->channelFailed(channel)) {
-            auto* retry = new QPushButton(QStringLiteral("Retry"));
-            retry->setObjectName(QStringLiteral("retry_") + channel);
-            retry->setAccessibleName(QStringLiteral("Retry ") + trKey(NotificationPreferencesController::channelNameKey(channel)));
-            retry->setToolTip(QStringLiteral("Could not load these preferences"));
-            connect(retry, &QPushButton::clicked, this, [this, channel] {
-                fireAndForget(_controller->retryChannel(channel), QStringLiteral("NotificationSettingsPage"));
-            });
-            _grid->addWidget(retry, 1, c + 1);
-        }
+        grid->addWidget(heading, 0, c + 1, Qt::AlignCenter);
     }
-    int row = 2;
+    grid->setRowMinimumHeight(0, 40);
+    int row = 1;
+    bool anyFailed = false;
+    for (const QString& channel : channels)
+        anyFailed = anyFailed || _controller->channelFailed(channel);
+    if (anyFailed) {
+        grid->addWidget(UiKit::divider(), row++, 0, 1, channels.size() + 1);
+        grid->addWidget(text(QStringLiteral("Some preferences could not be loaded. Retry to change them."), 12, 400,
+                             Material::red600), row, 0);
+        for (int c = 0; c < channels.size(); ++c)
+            if (_controller->channelFailed(channels.at(c)))
+                grid->addWidget(failedChannel(_controller, channels.at(c), this, true), row, c + 1, Qt::AlignCenter);
+        grid->setRowMinimumHeight(row++, 48);
+    }
     for (const auto& option : _controller->options()) {
-        auto* title = new PlainLabel(trKey(option.titleKey) + QLatin1Char('\n') + trKey(option.subtitleKey));
-        title->setWordWrap(true);
-        _grid->addWidget(title, row, 0);
+        grid->addWidget(UiKit::divider(), row++, 0, 1, channels.size() + 1);
+        auto* cell = new QWidget();
+        auto* texts = new QVBoxLayout(cell);
+        texts->setContentsMargins(0, 12, 0, 12);
+        texts->setSpacing(2);
+        texts->addWidget(text(trKey(option.titleKey), 14, 700, theme.textPrimary));
+        texts->addWidget(text(trKey(option.subtitleKey), 12, 400, Material::grey600));
+        grid->addWidget(cell, row, 0);
         for (int c = 0; c < channels.size(); ++c) {
             const QString channel = channels.at(c);
             if (_controller->channelFailed(channel))
                 continue;
-            auto* box = new QCheckBox();
-            box->setObjectName(channel + QLatin1Char(':') + option.key);
-            box->setAccessibleName(trKey(NotificationPreferencesController::channelNameKey(channel)) + QStringLiteral(" – ")
-                                   + trKey(option.titleKey));
-            box->setChecked(_controller->value(channel, option.key));
-            const bool saving = _controller->isSaving(channel, option.key);
-            box->setEnabled(!saving);
-            if (saving)
-                box->setText(QStringLiteral("…"));
-            const QString key = option.key;
-            connect(box, &QCheckBox::clicked, this, [this, box, key, channel](bool on) {
-                // The shown value changes only when the server answers.
-                box->setChecked(!on);
-                _controller->togglePreference(key, channel, on);
-            });
-            _grid->addWidget(box, row, c + 1, Qt::AlignCenter);
+            grid->addWidget(channelControl(channel, option.key), row, c + 1, Qt::AlignCenter);
         }
         ++row;
     }
-    _grid->setColumnStretch(0, 5);
+    grid->setColumnStretch(0, 5);
     for (int c = 1; c <= channels.size(); ++c)
-        _grid->setColumnStretch(c, 2);
+        grid->setColumnStretch(c, 2);
+    return card;
+}
+
+QWidget* NotificationSettingsPage::buildCards()
+{
+    const AppTheme theme = ThemeController::current();
+    auto* list = new QWidget();
+    list->setObjectName(QStringLiteral("preferencesCards"));
+    auto* col = new QVBoxLayout(list);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(12);
+    for (const auto& option : _controller->options()) {
+        QVBoxLayout* c = nullptr;
+        Card* card = UiKit::card(&c, 16);
+        card->setObjectName(QStringLiteral("card:") + option.key);
+        c->setSpacing(10);
+        auto* inner = new QWidget();
+        inner->setAttribute(Qt::WA_StyledBackground);
+        inner->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;")
+                                 .arg(UiKit::css(theme.dark ? QColor(0x2A, 0x2A, 0x2A) : Material::grey50)));
+        auto* texts = new QVBoxLayout(inner);
+        texts->setContentsMargins(12, 10, 12, 10);
+        texts->addWidget(text(trKey(option.titleKey), 15, 700, theme.textPrimary));
+        texts->addWidget(text(trKey(option.subtitleKey), 12, 400, Material::grey600));
+        c->addWidget(inner);
+        c->addWidget(text(trKey(QStringLiteral("delivery_channels")), 12, 700, Material::grey600, false));
+        for (const QString& channel : NotificationPreferencesController::channels()) {
+            auto* row = new QHBoxLayout();
+            auto* names = new QVBoxLayout();
+            names->setSpacing(0);
+            names->addWidget(text(trKey(NotificationPreferencesController::channelNameKey(channel)), 14, 600, theme.textPrimary));
+            names->addWidget(text(trKey(NotificationPreferencesController::channelHintKey(channel)), 12, 400, Material::grey600));
+            row->addLayout(names, 1);
+            row->addWidget(_controller->channelFailed(channel) ? failedChannel(_controller, channel, this, false)
+                                                               : channelControl(channel, option.key));
+            c->addLayout(row);
+        }
+        col->addWidget(card);
+    }
+    return list;
 }

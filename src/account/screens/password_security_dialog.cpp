@@ -4,13 +4,23 @@
 #include "auth/api/auth_api_service.h"
 #include "foundation/async.h"
 #include "foundation/registry.h"
+#include "ui/dialogs/dialog_utils.h"
+#include "ui/dialogs/loading_card.h"
+#include "ui/responsive.h"
+#include "ui/theme/app_fonts.h"
+#include "ui/theme/material_colors.h"
+#include "ui/theme/theme_controller.h"
+#include "ui/widgets/card.h"
 #include "ui/widgets/plain_label.h"
+#include "ui/widgets/ui_kit.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <qcoro/qcorosignal.h>
 
@@ -20,8 +30,39 @@ QLineEdit* passwordField(const QString& name, const QString& label)
     auto* f = new QLineEdit();
     f->setObjectName(name);
     f->setAccessibleName(label);
+    f->setPlaceholderText(label);
     f->setEchoMode(QLineEdit::Password);
+    f->setStyleSheet(UiKit::fieldStyle(12, QStringLiteral("12px 10px")));
+    f->addAction(UiKit::icon(QStringLiteral("lock"), QStringLiteral("settings"), Material::grey600, 20),
+                 QLineEdit::LeadingPosition);
     return f;
+}
+
+PlainLabel* errorLabel(const QString& name)
+{
+    auto* l = new PlainLabel();
+    l->setObjectName(name);
+    l->styled(12, 400, Material::red600);
+    l->setWordWrap(true);
+    l->hide();
+    return l;
+}
+
+void showError(PlainLabel* label, const QString& text)
+{
+    label->setText(text);
+    label->setVisible(!text.isEmpty());
+}
+
+// A white spinner laid over a filled button while its request runs.
+DotSpinner* buttonSpinner(QPushButton* button)
+{
+    auto* spinner = new DotSpinner(Qt::white, 18, button);
+    auto* l = new QHBoxLayout(button);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(spinner, 0, Qt::AlignCenter);
+    spinner->hide();
+    return spinner;
 }
 } // namespace
 
@@ -30,59 +71,99 @@ PasswordSecurityDialog::PasswordSecurityDialog(QWidget* parent)
 {
     setObjectName(QStringLiteral("PasswordSecurityDialog"));
     setWindowTitle(QStringLiteral("Change Password"));
+    const AdaptiveFormDialogLayout frame = DialogUtils::adaptiveFormLayout(parent, 640, 320);
     setMinimumWidth(320);
-    setMaximumWidth(640);
-    auto* col = new QVBoxLayout(this);
+    if (frame.isFullScreen && parent) {
+        setWindowState(Qt::WindowFullScreen);
+    } else {
+        setMaximumWidth(640);
+        resize(int(frame.width), sizeHint().height());
+    }
+    const AppTheme theme = ThemeController::current();
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scrollContent = new QWidget();
+    auto* scrollCol = new QVBoxLayout(scrollContent);
+    scrollCol->setContentsMargins(16, 16, 16, 16);
+    outer->addWidget(UiKit::transparentScroll(scrollContent));
+    QVBoxLayout* col = nullptr;
+    Card* card = UiKit::card(&col, 20);
+    card->setObjectName(QStringLiteral("changePasswordCard"));
+    col->setSpacing(12);
+    scrollCol->addWidget(card);
+    scrollCol->addStretch();
+
     auto* header = new QHBoxLayout();
-    header->addWidget(new PlainLabel(QStringLiteral("Change Password")), 1);
+    auto* title = new PlainLabel(QStringLiteral("Change Password"));
+    title->styled(17, 600, theme.textPrimary);
+    header->addWidget(title, 1);
     auto* edit = new QPushButton(QStringLiteral("Edit"));
     edit->setObjectName(QStringLiteral("editPasswordButton"));
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
+    edit->setIcon(UiKit::icon(QStringLiteral("edit"), QStringLiteral("settings"), theme.primary, 18));
+    edit->setFlat(true);
+    edit->setCursor(Qt::PointingHandCursor);
+    edit->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 6px 10px; font-weight: 600; }")
+                            .arg(UiKit::css(theme.primary)));
+    auto* cancel = UiKit::iconButton(QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("Cancel"), Material::grey600, 20);
     cancel->setObjectName(QStringLiteral("cancelPasswordButton"));
-    auto* close = new QPushButton(QStringLiteral("Close"));
+    auto* close = UiKit::iconButton(QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("Close"), theme.textPrimary, 20);
     close->setObjectName(QStringLiteral("closeButton"));
     header->addWidget(edit);
     header->addWidget(cancel);
     header->addWidget(close);
     col->addLayout(header);
     auto* summary = new PlainLabel(QStringLiteral("Update your account password to stay secure."));
+    summary->setObjectName(QStringLiteral("passwordSummary"));
+    summary->styled(13, 400, Material::grey600);
+    summary->setWordWrap(true);
     col->addWidget(summary);
 
     auto* formBox = new QWidget();
-    auto* form = new QFormLayout(formBox);
+    formBox->setObjectName(QStringLiteral("passwordForm"));
+    auto* form = new QVBoxLayout(formBox);
+    form->setContentsMargins(0, 4, 0, 0);
+    form->setSpacing(6);
     auto* current = passwordField(QStringLiteral("currentPasswordField"), QStringLiteral("Current Password"));
     auto* next = passwordField(QStringLiteral("newPasswordField"), QStringLiteral("New Password"));
     auto* confirm = passwordField(QStringLiteral("confirmPasswordField"), QStringLiteral("Confirm New Password"));
-    auto* currentError = new PlainLabel();
-    auto* newError = new PlainLabel();
-    auto* confirmError = new PlainLabel();
-    currentError->setObjectName(QStringLiteral("currentPasswordError"));
-    newError->setObjectName(QStringLiteral("newPasswordError"));
-    confirmError->setObjectName(QStringLiteral("confirmPasswordError"));
-    form->addRow(QStringLiteral("Current Password"), current);
-    form->addRow(currentError);
-    form->addRow(QStringLiteral("New Password"), next);
-    form->addRow(newError);
-    form->addRow(QStringLiteral("Confirm New Password"), confirm);
-    form->addRow(confirmError);
+    auto* currentError = errorLabel(QStringLiteral("currentPasswordError"));
+    auto* newError = errorLabel(QStringLiteral("newPasswordError"));
+    auto* confirmError = errorLabel(QStringLiteral("confirmPasswordError"));
+    for (auto [field, error] : {std::pair{current, currentError}, std::pair{next, newError}, std::pair{confirm, confirmError}}) {
+        auto* label = new PlainLabel(field->accessibleName());
+        label->styled(13, 500, theme.textPrimary);
+        form->addWidget(label);
+        form->addWidget(field);
+        form->addWidget(error);
+        form->addSpacing(6);
+    }
     for (QLineEdit* f : {current, next, confirm}) {
-        auto* eye = f->addAction(QIcon(), QLineEdit::TrailingPosition);
+        auto* eye = f->addAction(UiKit::icon(QStringLiteral("eye"), QStringLiteral("photo"), Material::grey600, 20),
+                                 QLineEdit::TrailingPosition);
+        eye->setObjectName(f->objectName() + QStringLiteral("Eye"));
         eye->setToolTip(QStringLiteral("Show password"));
-        connect(eye, &QAction::triggered, f, [f] {
-            f->setEchoMode(f->echoMode() == QLineEdit::Password ? QLineEdit::Normal : QLineEdit::Password);
+        connect(eye, &QAction::triggered, f, [f, eye] {
+            const bool shown = f->echoMode() == QLineEdit::Password;
+            f->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
+            eye->setToolTip(shown ? QStringLiteral("Hide password") : QStringLiteral("Show password"));
+            eye->setIcon(UiKit::icon(shown ? QStringLiteral("eye-off") : QStringLiteral("eye"), QStringLiteral("photo"),
+                                     Material::grey600, 20));
         });
     }
     auto* update = new QPushButton(QStringLiteral("Update Password"));
     update->setObjectName(QStringLiteral("updatePasswordButton"));
-    form->addRow(update);
+    update->setMinimumWidth(170);
+    UiKit::styleFilledButton(update, theme.primary, 10, 14);
+    auto* spinner = buttonSpinner(update);
+    form->addWidget(update, 0, Qt::AlignRight);
     col->addWidget(formBox);
 
     auto* c = _controller;
     auto showErrors = [=] {
         const auto e = c->validate();
-        currentError->setText(e.current);
-        newError->setText(e.newPassword);
-        confirmError->setText(e.confirm);
+        showError(currentError, e.current);
+        showError(newError, e.newPassword);
+        showError(confirmError, e.confirm);
     };
     auto showMode = [=] {
         const bool editing = c->isEditing();
@@ -92,8 +173,8 @@ PasswordSecurityDialog::PasswordSecurityDialog(QWidget* parent)
         cancel->setVisible(editing);
     };
     connect(edit, &QPushButton::clicked, this, [c] { c->setEditing(true); });
-    connect(cancel, &QPushButton::clicked, this, [c] { c->cancelEditing(); });
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cancel, &QToolButton::clicked, this, [c] { c->cancelEditing(); });
+    connect(close, &QToolButton::clicked, this, &QDialog::reject);
     connect(c, &PasswordChangeController::isEditingChanged, this, showMode);
     connect(c, &PasswordChangeController::formCleared, this, [=] {
         for (QLineEdit* f : {current, next, confirm}) {
@@ -101,7 +182,7 @@ PasswordSecurityDialog::PasswordSecurityDialog(QWidget* parent)
             f->setEchoMode(QLineEdit::Password);
         }
         for (PlainLabel* l : {currentError, newError, confirmError})
-            l->clear();
+            showError(l, QString());
     });
     connect(current, &QLineEdit::textChanged, this, [c](const QString& t) { c->currentPassword = t; });
     connect(next, &QLineEdit::textChanged, this, [=](const QString& t) {
@@ -110,9 +191,10 @@ PasswordSecurityDialog::PasswordSecurityDialog(QWidget* parent)
             showErrors();
     });
     connect(confirm, &QLineEdit::textChanged, this, [c](const QString& t) { c->confirmPassword = t; });
-    connect(c, &PasswordChangeController::isLoadingChanged, this, [update](bool busy) {
+    connect(c, &PasswordChangeController::isLoadingChanged, this, [update, spinner](bool busy) {
         update->setEnabled(!busy);
-        update->setText(busy ? QStringLiteral("Updating...") : QStringLiteral("Update Password"));
+        update->setText(busy ? QString() : QStringLiteral("Update Password"));
+        spinner->setVisible(busy);
     });
     QPointer<PasswordSecurityDialog> self(this);
     c->setVerificationPrompt([self, c](QString email) -> QCoro::Task<bool> {
@@ -122,11 +204,15 @@ PasswordSecurityDialog::PasswordSecurityDialog(QWidget* parent)
             email, [c](QString code) { return c->verifyCode(code); }, [c]() { return c->resendCode(); });
         QPointer<PasswordChangeMfaDialog> dialog = new PasswordChangeMfaDialog(state, self);
         state->setParent(dialog);
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        // Deleted only after the result is read: a dialog gone before the
+        // awaiting code resumes would lose its answer.
         dialog->open();
         state->startTimer();
-        const auto result = co_await qCoro(dialog.data(), &QDialog::finished);
-        co_return result == QDialog::Accepted;
+        const auto result = co_await qCoro(dialog.data(), &QDialog::finished, std::chrono::hours(24));
+        const bool accepted = result && *result == QDialog::Accepted;
+        if (dialog)
+            dialog->deleteLater();
+        co_return accepted;
     });
     connect(update, &QPushButton::clicked, this, [=] {
         showErrors();
@@ -141,34 +227,87 @@ PasswordChangeMfaDialog::PasswordChangeMfaDialog(PasswordChangeMfaState* state, 
     setObjectName(QStringLiteral("PasswordChangeMfaDialog"));
     setWindowTitle(QStringLiteral("Verification Required"));
     setModal(true);
-    auto* col = new QVBoxLayout(this);
-    col->addWidget(new PlainLabel(QStringLiteral("Verification Required")));
+    const AppTheme theme = ThemeController::current();
+    const bool wide = Responsive::isDesktop(parent) || Responsive::isLargeDesktop(parent);
+    if (wide)
+        setFixedWidth(450);
+    else
+        setMinimumWidth(int(std::min(450.0, Responsive::screenWidth(parent) - 32)));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(12, 12, 12, 12);
+    QVBoxLayout* col = nullptr;
+    Card* card = UiKit::card(&col, 24);
+    col->setSpacing(12);
+    outer->addWidget(card);
+
+    auto* badge = UiKit::iconLabel(QStringLiteral("shield-lock"), QStringLiteral("lifebuoy"), theme.primary, 32);
+    badge->setFixedSize(64, 64);
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setAttribute(Qt::WA_StyledBackground);
+    badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 32px;")
+                             .arg(UiKit::css(Material::withOpacity(theme.primary, 0.12))));
+    col->addWidget(badge, 0, Qt::AlignHCenter);
+    auto* title = new PlainLabel(QStringLiteral("Verification Required"));
+    title->styled(20, 700, theme.textPrimary);
+    title->setAlignment(Qt::AlignCenter);
+    col->addWidget(title);
     auto* text = new PlainLabel(QStringLiteral("We have sent a 6-digit verification code to your email:\n") + state->email()
                                 + QStringLiteral("\nThis code expires in 2 minutes."));
+    text->setObjectName(QStringLiteral("verificationText"));
+    text->styled(13, 400, Material::grey600);
     text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
     col->addWidget(text);
     auto* code = new QLineEdit();
     code->setObjectName(QStringLiteral("codeField"));
     code->setAccessibleName(QStringLiteral("Verification code"));
     code->setPlaceholderText(QStringLiteral("000000"));
     code->setAlignment(Qt::AlignCenter);
+    code->setInputMethodHints(Qt::ImhDigitsOnly);
+    QFont codeFont = AppFonts::font(26, 700);
+    codeFont.setLetterSpacing(QFont::AbsoluteSpacing, 10);
+    code->setFont(codeFont);
+    code->setStyleSheet(UiKit::fieldStyle(12, QStringLiteral("12px 10px")).replace(QStringLiteral("font-size: 14px;"), QString()));
     col->addWidget(code);
     auto* verify = new QPushButton(QStringLiteral("Verify Code"));
     verify->setObjectName(QStringLiteral("verifyCodeButton"));
+    UiKit::styleFilledButton(verify, theme.primary, 10, 15);
+    auto* verifySpinner = buttonSpinner(verify);
     col->addWidget(verify);
     auto* resend = new QPushButton(QStringLiteral("Resend Code"));
     resend->setObjectName(QStringLiteral("resendCodeButton"));
+    resend->setFlat(true);
+    resend->setCursor(Qt::PointingHandCursor);
+    resend->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; font-weight: 700; padding: 6px; }")
+                              .arg(UiKit::css(theme.primary)));
+    auto* resendSpinner = new DotSpinner(theme.primary, 16, resend);
+    {
+        auto* l = new QHBoxLayout(resend);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->addWidget(resendSpinner, 0, Qt::AlignCenter);
+        resendSpinner->hide();
+    }
     auto* countdown = new PlainLabel();
     countdown->setObjectName(QStringLiteral("countdownText"));
-    col->addWidget(resend);
+    countdown->styled(13, 400, Material::grey600);
+    countdown->setAlignment(Qt::AlignCenter);
+    col->addWidget(resend, 0, Qt::AlignHCenter);
     col->addWidget(countdown);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"));
+    cancel->setObjectName(QStringLiteral("cancelVerificationButton"));
+    cancel->setFlat(true);
+    cancel->setCursor(Qt::PointingHandCursor);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    col->addWidget(cancel);
+    col->addWidget(cancel, 0, Qt::AlignHCenter);
 
     auto refresh = [=] {
-        verify->setEnabled(!state->isVerifying() && !state->isResending());
-        resend->setEnabled(!state->isVerifying() && !state->isResending());
+        const bool busy = state->isVerifying() || state->isResending();
+        verify->setEnabled(!busy);
+        verify->setText(state->isVerifying() ? QString() : QStringLiteral("Verify Code"));
+        verifySpinner->setVisible(state->isVerifying());
+        resend->setEnabled(!busy);
+        resend->setText(state->isResending() ? QString() : QStringLiteral("Resend Code"));
+        resendSpinner->setVisible(state->isResending());
         resend->setVisible(state->canResend());
         countdown->setVisible(!state->canResend());
         countdown->setText(QStringLiteral("Resend code in %1s").arg(state->countdown()));

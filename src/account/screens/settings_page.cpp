@@ -18,11 +18,21 @@
 #include "foundation/router/router_delegate.h"
 #include "ui/dialogs/dialog_utils.h"
 #include "ui/theme/theme_controller.h"
+#include "account/screens/settings_item.h"
+#include "ui/theme/app_fonts.h"
+#include "ui/theme/material_colors.h"
+#include "ui/widgets/card.h"
 #include "ui/widgets/plain_label.h"
+#include "ui/widgets/toggle_switch.h"
+#include "ui/widgets/ui_kit.h"
 
 #include <QCheckBox>
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolButton>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -41,33 +51,115 @@ void go(const QString& location)
         router->toNamed(location);
 }
 
-QPushButton* item(QVBoxLayout* into, const QString& name, const QString& text, const QString& trailing = QStringLiteral("›"))
+QIcon itemIcon(const QString& name, const QString& fallback)
 {
-    auto* b = new QPushButton(trailing.isEmpty() ? text : text + QStringLiteral("   ") + trailing);
-    b->setObjectName(name);
-    b->setAccessibleName(text);
-    b->setFlat(true);
-    b->setStyleSheet(QStringLiteral("text-align: left; padding: 10px;"));
-    into->addWidget(b);
-    return b;
+    return UiKit::icon(name, fallback, ThemeController::current().primary, 22);
 }
 
-PlainLabel* heading(const QString& text)
+// A settings row added to a card, with a divider above all but the first.
+SettingsItem* addItem(QVBoxLayout* card, const QString& objectName, const QIcon& icon, const QString& label,
+                      QWidget* trailing)
 {
-    auto* l = new PlainLabel(text);
-    l->styled(12, 700, QColor(0x75, 0x75, 0x75));
-    return l;
+    if (card->count() > 0)
+        card->addWidget(UiKit::divider());
+    auto* item = new SettingsItem(icon, label, trailing);
+    item->setObjectName(objectName);
+    card->addWidget(item);
+    return item;
+}
+
+QString versionText(const QString& version)
+{
+    return version.isEmpty() ? QStringLiteral("Loading...") : QStringLiteral("v") + version;
 }
 } // namespace
 
-Settings::Settings(QWidget* parent) : QWidget(parent), _portal(std::make_unique<AgentPortalApiService>())
+// One language of the language dialog: flag, title over subtitle, and a
+// filled circle with a check mark when selected.
+class LanguageOption : public QAbstractButton {
+public:
+    LanguageOption(const QString& flag, const QString& title, const QString& subtitle, bool selected)
+        : _flag(flag), _title(title), _subtitle(subtitle)
+    {
+        setCheckable(true);
+        setChecked(selected);
+        setText(title);
+        setAccessibleName(title);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        setMinimumHeight(68);
+    }
+    QSize sizeHint() const override { return {380, 68}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const bool dark = ThemeController::currentIsDark();
+        const QColor blue = Material::blue;
+        const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
+        if (isChecked()) {
+            QLinearGradient g(r.topLeft(), r.bottomRight());
+            g.setColorAt(0, Material::withOpacity(blue, 0.12));
+            g.setColorAt(1, Material::withOpacity(blue, 0.04));
+            p.setBrush(g);
+            p.setPen(QPen(blue, 1.5));
+        } else {
+            p.setBrush(dark ? QColor(0x2A, 0x2A, 0x2A) : Material::grey50);
+            p.setPen(QPen(dark ? Material::withOpacity(Qt::white, 0.08) : Material::grey200, 1));
+        }
+        p.drawRoundedRect(r, 14, 14);
+        const QRectF flagBox(r.left() + 12, r.center().y() - 22, 44, 44);
+        p.setPen(Qt::NoPen);
+        p.setBrush(dark ? QColor(0x33, 0x33, 0x33) : Qt::white);
+        p.drawRoundedRect(flagBox, 10, 10);
+        p.setPen(ThemeController::current().textPrimary);
+        p.setFont(AppFonts::font(24));
+        p.drawText(flagBox, Qt::AlignCenter, _flag);
+        const qreal textLeft = flagBox.right() + 14;
+        p.setFont(AppFonts::font(15, 700));
+        p.setPen(isChecked() ? blue : ThemeController::current().textPrimary);
+        p.drawText(QRectF(textLeft, r.top() + 12, r.width() - textLeft - 50, 24), Qt::AlignLeft | Qt::AlignVCenter, _title);
+        p.setFont(AppFonts::font(12));
+        p.setPen(Material::grey600);
+        p.drawText(QRectF(textLeft, r.top() + 36, r.width() - textLeft - 50, 20), Qt::AlignLeft | Qt::AlignVCenter,
+                   _subtitle);
+        const QRectF circle(r.right() - 36, r.center().y() - 11, 22, 22);
+        if (isChecked()) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(blue);
+            p.drawEllipse(circle);
+            p.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.setBrush(Qt::NoBrush);
+            QPainterPath tick;
+            tick.moveTo(circle.left() + 6, circle.center().y());
+            tick.lineTo(circle.left() + 10, circle.bottom() - 6);
+            tick.lineTo(circle.right() - 5, circle.top() + 7);
+            p.drawPath(tick);
+        } else {
+            p.setPen(QPen(Material::grey400, 1.5));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(circle);
+        }
+    }
+
+private:
+    QString _flag, _title, _subtitle;
+};
+
+Settings::Settings(QWidget* parent) : QWidget(parent), _portal(std::make_shared<AgentPortalApiService>())
 {
     setObjectName(QStringLiteral("Settings"));
     auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
     auto* bar = new QHBoxLayout();
-    auto* back = new QPushButton(QStringLiteral("Back"));
+    bar->setContentsMargins(8, 8, 16, 8);
+    auto* back = UiKit::iconButton(QStringLiteral("arrow-left"), QStringLiteral("chevron-left"), QStringLiteral("Back"),
+                                   ThemeController::current().textPrimary, 22);
     back->setObjectName(QStringLiteral("backButton"));
-    connect(back, &QPushButton::clicked, this, [] {
+    connect(back, &QToolButton::clicked, this, [] {
         auto* router = RouterDelegate::root();
         if (!router)
             return;
@@ -81,11 +173,14 @@ Settings::Settings(QWidget* parent) : QWidget(parent), _portal(std::make_unique<
         }
     });
     bar->addWidget(back);
-    _title = new PlainLabel();
+    auto* title = new PlainLabel();
+    title->styled(20, 700, ThemeController::current().textPrimary);
+    _title = title;
     _title->setObjectName(QStringLiteral("settingsTitle"));
     bar->addWidget(_title, 1);
     col->addLayout(bar);
     _body = new QVBoxLayout();
+    _body->setContentsMargins(0, 0, 0, 0);
     col->addLayout(_body, 1);
 
     if (auto* router = RouterDelegate::root())
@@ -103,7 +198,7 @@ Settings::Settings(QWidget* parent) : QWidget(parent), _portal(std::make_unique<
     rebuild();
 
     QPointer<Settings> self(this);
-    fireAndForget([](QPointer<Settings> self, AgentPortalApiService* portal) -> QCoro::Task<void> {
+    fireAndForget([](QPointer<Settings> self, std::shared_ptr<AgentPortalApiService> portal) -> QCoro::Task<void> {
         std::exception_ptr failure;
         QJsonObject settings;
         try {
@@ -121,7 +216,7 @@ Settings::Settings(QWidget* parent) : QWidget(parent), _portal(std::make_unique<
         self->_paymentIntegrationEnabled = SettingsRules::paymentIntegrationEnabled(settings);
         self->_shownLocation.clear();
         self->rebuild();
-    }(self, _portal.get()), QStringLiteral("Settings"));
+    }(self, _portal), QStringLiteral("Settings"));
 }
 
 Settings::~Settings() = default;
@@ -144,8 +239,10 @@ void Settings::rebuild()
         return;
     _shownLocation = location;
     _title->setText(SettingsRules::titleForLocation(location));
-    if (_content)
+    if (_content) {
+        _content->hide();
         _content->deleteLater();
+    }
     _content = SettingsRules::sectionForLocation(location) == SettingsRules::Section::Main ? buildMainSettings()
                                                                                             : buildDetail(location);
     _body->addWidget(_content);
@@ -172,55 +269,91 @@ QWidget* Settings::buildDetail(const QString& location)
 
 QWidget* Settings::buildMainSettings()
 {
-    auto* scroll = new QScrollArea();
-    scroll->setObjectName(QStringLiteral("mainSettings"));
-    scroll->setWidgetResizable(true);
     auto* content = new QWidget();
-    auto* col = new QVBoxLayout(content);
-    scroll->setWidget(content);
+    auto* outer = new QVBoxLayout(content);
+    outer->setContentsMargins(16, 8, 16, 24);
+    outer->setSpacing(0);
+    auto* scroll = UiKit::transparentScroll(content);
+    scroll->setObjectName(QStringLiteral("mainSettings"));
+    // The list keeps a readable width on wide windows.
+    auto* centred = new QWidget();
+    centred->setMaximumWidth(820);
+    auto* col = new QVBoxLayout(centred);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    outer->addWidget(centred, 0, Qt::AlignHCenter);
+    centred->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    outer->addStretch();
     const std::optional<User> user = currentUser();
+    const AppTheme theme = ThemeController::current();
+    const bool darkOnScreen = ThemeController::currentIsDark();
 
     // User card.
-    auto* card = new QHBoxLayout();
+    QVBoxLayout* userCol = nullptr;
+    Card* userCard = UiKit::card(&userCol, 16);
+    userCard->setObjectName(QStringLiteral("userCard"));
+    auto* userRow = new QHBoxLayout();
+    userRow->setSpacing(16);
+    userCol->addLayout(userRow);
     const QString name = user ? user->displayName() : QStringLiteral("User");
     auto* initial = new PlainLabel(name.isEmpty() ? QStringLiteral("U") : name.left(1).toUpper());
     initial->setObjectName(QStringLiteral("userInitial"));
     initial->setFixedSize(60, 60);
     initial->setAlignment(Qt::AlignCenter);
-    card->addWidget(initial);
+    initial->setFont(AppFonts::font(24, 700));
+    initial->setAttribute(Qt::WA_StyledBackground);
+    initial->setStyleSheet(QStringLiteral("color: white; border-radius: 14px;"
+                                          " background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #42A5F5, stop:1 #1565C0);"));
+    userRow->addWidget(initial);
     auto* names = new QVBoxLayout();
+    names->setSpacing(2);
     auto* nameLabel = new PlainLabel(name);
     nameLabel->setObjectName(QStringLiteral("userName"));
+    nameLabel->styled(17, 700, theme.textPrimary);
     auto* roleLabel = new PlainLabel(SettingsRules::extractUserRole(user));
     roleLabel->setObjectName(QStringLiteral("userRole"));
+    roleLabel->styled(13, 400, Material::grey600);
+    names->addStretch();
     names->addWidget(nameLabel);
     names->addWidget(roleLabel);
-    card->addLayout(names, 1);
-    auto* editProfile = new QPushButton(QStringLiteral("Edit"));
+    names->addStretch();
+    userRow->addLayout(names, 1);
+    auto* editProfile = UiKit::iconButton(QStringLiteral("edit"), QStringLiteral("user-circle"), QStringLiteral("Profile"),
+                                          theme.primary, 22);
     editProfile->setObjectName(QStringLiteral("editProfileButton"));
-    editProfile->setToolTip(QStringLiteral("Profile"));
-    connect(editProfile, &QPushButton::clicked, this, [] { go(QStringLiteral("/profile")); });
-    card->addWidget(editProfile);
-    col->addLayout(card);
+    connect(editProfile, &QToolButton::clicked, this, [] { go(QStringLiteral("/profile")); });
+    userRow->addWidget(editProfile);
+    col->addWidget(userCard);
 
     if (user && user->userType == QLatin1String("agent_staff")) {
         auto* agency = new QWidget();
         agency->setObjectName(QStringLiteral("agencySettings"));
         auto* a = new QVBoxLayout(agency);
-        a->addWidget(heading(QStringLiteral("AGENCY SETTINGS")));
-        a->addWidget(new PlainLabel(QStringLiteral("Accessible only to the primary admin (root account) who created this workspace.")));
-        auto* row = new QHBoxLayout();
-        auto* integration = item(new QVBoxLayout(), QStringLiteral("paymentIntegrationItem"),
-                                 QStringLiteral("Payment Integration Enabled"), QString());
-        row->addWidget(integration, 1);
-        auto* toggle = new QCheckBox();
+        a->setContentsMargins(0, 0, 0, 0);
+        a->setSpacing(0);
+        a->addWidget(UiKit::sectionHeading(QStringLiteral("AGENCY SETTINGS")));
+        auto* note = new QHBoxLayout();
+        note->setContentsMargins(4, 0, 4, 8);
+        note->setSpacing(6);
+        note->addWidget(UiKit::iconLabel(QStringLiteral("info-circle"), QStringLiteral("info-circle"), Material::grey600, 14));
+        auto* noteText = new PlainLabel(QStringLiteral("Accessible only to the primary admin (root account) who created this workspace."));
+        noteText->styled(12, 400, Material::grey600);
+        noteText->setWordWrap(true);
+        note->addWidget(noteText, 1);
+        a->addLayout(note);
+        QVBoxLayout* items = nullptr;
+        a->addWidget(UiKit::card(&items));
+        auto* toggle = new ToggleSwitch();
         toggle->setObjectName(QStringLiteral("paymentIntegrationSwitch"));
         toggle->setAccessibleName(QStringLiteral("Payment Integration Enabled"));
         toggle->setChecked(_paymentIntegrationEnabled);
-        toggle->setEnabled(false);
-        row->addWidget(toggle);
-        a->addLayout(row);
-        connect(integration, &QPushButton::clicked, this, [] {
+        // Shown, never changed here: the state belongs to the back office.
+        toggle->setAttribute(Qt::WA_TransparentForMouseEvents);
+        toggle->setFocusPolicy(Qt::NoFocus);
+        auto* integration = addItem(items, QStringLiteral("paymentIntegrationItem"),
+                                    itemIcon(QStringLiteral("credit-card"), QStringLiteral("credit-card")),
+                                    QStringLiteral("Payment Integration Enabled"), toggle);
+        connect(integration, &QAbstractButton::clicked, this, [] {
             fireAndForget([]() -> QCoro::Task<void> {
                 if (!co_await SettingsRules::guardPrimaryAdminAccess(currentUser()))
                     co_return;
@@ -231,89 +364,141 @@ QWidget* Settings::buildMainSettings()
                     QStringLiteral("Payment Integration"));
             }(), QStringLiteral("Settings"));
         });
-        connect(item(a, QStringLiteral("managePaymentChannelsItem"), QStringLiteral("Manage Payment Channels")),
-                &QPushButton::clicked, this, [] {
-                    fireAndForget([]() -> QCoro::Task<void> {
-                        if (co_await SettingsRules::guardPrimaryAdminAccess(currentUser()))
-                            go(QStringLiteral("/settings/payment-channels"));
-                    }(), QStringLiteral("Settings"));
-                });
+        auto* manage = addItem(items, QStringLiteral("managePaymentChannelsItem"),
+                               itemIcon(QStringLiteral("building-bank"), QStringLiteral("wallet")),
+                               QStringLiteral("Manage Payment Channels"), SettingsItem::navigationIcon());
+        connect(manage, &QAbstractButton::clicked, this, [] {
+            fireAndForget([]() -> QCoro::Task<void> {
+                if (co_await SettingsRules::guardPrimaryAdminAccess(currentUser()))
+                    go(QStringLiteral("/settings/payment-channels"));
+            }(), QStringLiteral("Settings"));
+        });
         col->addWidget(agency);
     }
 
-    col->addWidget(heading(trKey(QStringLiteral("account"))));
-    connect(item(col, QStringLiteral("passwordSecurityItem"), trKey(QStringLiteral("password_security"))),
-            &QPushButton::clicked, this, [this] {
+    col->addWidget(UiKit::sectionHeading(trKey(QStringLiteral("account"))));
+    QVBoxLayout* account = nullptr;
+    col->addWidget(UiKit::card(&account));
+    connect(addItem(account, QStringLiteral("passwordSecurityItem"), itemIcon(QStringLiteral("lock"), QStringLiteral("settings")),
+                    trKey(QStringLiteral("password_security")), SettingsItem::navigationIcon()),
+            &QAbstractButton::clicked, this, [this] {
                 auto* dialog = new PasswordSecurityDialog(this);
                 dialog->setAttribute(Qt::WA_DeleteOnClose);
                 dialog->open();
             });
-    connect(item(col, QStringLiteral("notificationSettingsItem"), trKey(QStringLiteral("notification_settings"))),
-            &QPushButton::clicked, this, [] { go(QStringLiteral("/settings/notifications")); });
+    connect(addItem(account, QStringLiteral("notificationSettingsItem"), itemIcon(QStringLiteral("bell"), QStringLiteral("bell")),
+                    trKey(QStringLiteral("notification_settings")), SettingsItem::navigationIcon()),
+            &QAbstractButton::clicked, this, [] { go(QStringLiteral("/settings/notifications")); });
 
-    col->addWidget(heading(trKey(QStringLiteral("app_settings"))));
-    auto* theme = Registry::instance().tryFind<ThemeController>();
-    const bool dark = theme && theme->themeMode() == ThemeController::ThemeMode::Dark;
-    auto* themeRow = new QHBoxLayout();
-    auto* themeItem = item(new QVBoxLayout(), QStringLiteral("themeItem"),
-                           trKey(dark ? QStringLiteral("dark_mode") : QStringLiteral("light_mode")), QString());
-    themeRow->addWidget(themeItem, 1);
-    auto* themeSwitch = new QCheckBox();
+    col->addWidget(UiKit::sectionHeading(trKey(QStringLiteral("app_settings"))));
+    QVBoxLayout* app = nullptr;
+    col->addWidget(UiKit::card(&app));
+    auto* themeController = Registry::instance().tryFind<ThemeController>();
+    const bool dark = themeController && themeController->themeMode() == ThemeController::ThemeMode::Dark;
+    auto* themeSwitch = new ToggleSwitch();
     themeSwitch->setObjectName(QStringLiteral("themeSwitch"));
-    themeSwitch->setAccessibleName(themeItem->accessibleName());
     themeSwitch->setChecked(dark);
-    themeRow->addWidget(themeSwitch);
-    col->addLayout(themeRow);
-    auto flipTheme = [theme] {
-        if (!theme)
+    auto* themeItem = addItem(app, QStringLiteral("themeItem"),
+                              dark ? itemIcon(QStringLiteral("moon"), QStringLiteral("settings"))
+                                   : itemIcon(QStringLiteral("sun"), QStringLiteral("settings")),
+                              trKey(dark ? QStringLiteral("dark_mode") : QStringLiteral("light_mode")), themeSwitch);
+    themeSwitch->setAccessibleName(themeItem->label());
+    auto flipTheme = [themeController] {
+        if (!themeController)
             return;
-        fireAndForget(theme->themeMode() == ThemeController::ThemeMode::Dark ? theme->setLightTheme() : theme->setDarkTheme(),
+        fireAndForget(themeController->themeMode() == ThemeController::ThemeMode::Dark ? themeController->setLightTheme()
+                                                                                         : themeController->setDarkTheme(),
                       QStringLiteral("Settings"));
     };
-    connect(themeItem, &QPushButton::clicked, this, flipTheme);
-    connect(themeSwitch, &QCheckBox::clicked, this, flipTheme);
+    connect(themeItem, &QAbstractButton::clicked, this, flipTheme);
+    connect(themeSwitch, &QAbstractButton::clicked, this, flipTheme);
 
     auto* language = Registry::instance().tryFind<LanguageController>();
-    connect(item(col, QStringLiteral("languageItem"), trKey(QStringLiteral("language")),
-                 (language ? language->languageName() : QStringLiteral("English")) + QStringLiteral("  ›")),
-            &QPushButton::clicked, this, &Settings::showLanguageDialog);
+    auto* languageTrail = new QWidget();
+    auto* lt = new QHBoxLayout(languageTrail);
+    lt->setContentsMargins(0, 0, 0, 0);
+    lt->setSpacing(6);
+    auto* languageName = new PlainLabel(language ? language->languageName() : QStringLiteral("English"));
+    languageName->setObjectName(QStringLiteral("languageName"));
+    languageName->styled(13, 400, Material::grey600);
+    lt->addWidget(languageName);
+    lt->addWidget(SettingsItem::navigationIcon());
+    if (language)
+        connect(language, &LanguageController::languageNameChanged, languageName,
+                [languageName, language] { languageName->setText(language->languageName()); });
+    connect(addItem(app, QStringLiteral("languageItem"), itemIcon(QStringLiteral("language"), QStringLiteral("messages")),
+                    trKey(QStringLiteral("language")), languageTrail),
+            &QAbstractButton::clicked, this, &Settings::showLanguageDialog);
 
     auto* version = Registry::instance().tryFind<AppVersionController>();
-    const QString shown = version ? version->displayVersion() : QString();
-    auto* versionLabel = new PlainLabel(QStringLiteral("App version    ")
-                                        + (shown.isEmpty() ? QStringLiteral("Loading...") : QStringLiteral("v") + shown));
-    versionLabel->setObjectName(QStringLiteral("versionItem"));
-    col->addWidget(versionLabel);
+    auto* versionLabel = new PlainLabel(versionText(version ? version->displayVersion() : QString()));
+    versionLabel->setObjectName(QStringLiteral("versionText"));
+    versionLabel->styled(13, 400, Material::grey600);
     if (version)
-        connect(version, &AppVersionController::displayVersionChanged, versionLabel, [versionLabel, version] {
-            const QString v = version->displayVersion();
-            versionLabel->setText(QStringLiteral("App version    ")
-                                  + (v.isEmpty() ? QStringLiteral("Loading...") : QStringLiteral("v") + v));
-        });
-    connect(item(col, QStringLiteral("helpSupportItem"), trKey(QStringLiteral("help_support"))), &QPushButton::clicked,
-            this, [] { go(QStringLiteral("/support")); });
+        connect(version, &AppVersionController::displayVersionChanged, versionLabel,
+                [versionLabel, version] { versionLabel->setText(versionText(version->displayVersion())); });
+    auto* versionItem = addItem(app, QStringLiteral("versionItem"), itemIcon(QStringLiteral("info-circle"), QStringLiteral("info-circle")),
+                                QStringLiteral("App version"), versionLabel);
+    versionItem->setCursor(Qt::ArrowCursor);
+    versionItem->setFocusPolicy(Qt::NoFocus);
+    connect(addItem(app, QStringLiteral("helpSupportItem"), itemIcon(QStringLiteral("help-circle"), QStringLiteral("help-circle")),
+                    trKey(QStringLiteral("help_support")), SettingsItem::navigationIcon()),
+            &QAbstractButton::clicked, this, [] { go(QStringLiteral("/support")); });
 
+    col->addSpacing(24);
     auto* logout = new QPushButton(trKey(QStringLiteral("log_out")));
     logout->setObjectName(QStringLiteral("logoutButton"));
-    logout->setStyleSheet(dark ? QStringLiteral("color: #ff8a80; background: #5c1a1a; font-weight: bold; padding: 12px;")
-                               : QStringLiteral("color: #d32f2f; background: #ffebee; font-weight: bold; padding: 12px;"));
+    logout->setIcon(UiKit::icon(QStringLiteral("logout"), QStringLiteral("logout"),
+                                darkOnScreen ? Material::red300 : Material::red600, 20));
+    logout->setCursor(Qt::PointingHandCursor);
+    logout->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; font-weight: 700; font-size: 15px;"
+                                         " padding: 14px; border: none; border-radius: 12px; }")
+                              .arg(darkOnScreen ? QStringLiteral("#EF9A9A") : QStringLiteral("#D32F2F"),
+                                   darkOnScreen ? QStringLiteral("#4A1C1C") : QStringLiteral("#FFEBEE")));
     connect(logout, &QPushButton::clicked, this, [this] {
         fireAndForget(DialogUtils::showLogoutConfirmationDialog(this), QStringLiteral("Settings"));
     });
     col->addWidget(logout);
-    col->addStretch();
     return scroll;
 }
 
 void Settings::showLanguageDialog()
 {
-    auto* dialog = new QDialog(this);
-    dialog->setObjectName(QStringLiteral("languageDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setMaximumWidth(460);
-    auto* col = new QVBoxLayout(dialog);
-    col->addWidget(new PlainLabel(trKey(QStringLiteral("language"))));
-    col->addWidget(new PlainLabel(QStringLiteral("Choose the language used across the app.")));
+    QVBoxLayout* col = nullptr;
+    Card* card = UiKit::card(&col, 20);
+    card->setObjectName(QStringLiteral("languageDialog"));
+    const bool dark = ThemeController::currentIsDark();
+    card->setFill(ThemeController::current().dialogBackground);
+    card->setRadius(24);
+    card->setShadow(QColor(0, 0, 0, dark ? 160 : 60), QPointF(0, 10), 30);
+    card->setMaximumWidth(460);
+    card->setMinimumWidth(qMin(460, std::max(280, width() - 48)));
+    col->setSpacing(12);
+
+    auto* header = new QHBoxLayout();
+    header->setSpacing(14);
+    auto* tile = UiKit::iconLabel(QStringLiteral("language"), QStringLiteral("messages"), Qt::white, 24);
+    tile->setFixedSize(48, 48);
+    tile->setAlignment(Qt::AlignCenter);
+    tile->setAttribute(Qt::WA_StyledBackground);
+    tile->setStyleSheet(QStringLiteral("border-radius: 14px;"
+                                       " background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #42A5F5, stop:1 #1565C0);"));
+    header->addWidget(tile);
+    auto* titles = new QVBoxLayout();
+    titles->setSpacing(2);
+    auto* title = new PlainLabel(trKey(QStringLiteral("language")));
+    title->styled(20, 800, ThemeController::current().textPrimary);
+    auto* subtitle = new PlainLabel(QStringLiteral("Choose the language used across the app."));
+    subtitle->styled(13, 400, Material::grey600);
+    subtitle->setWordWrap(true);
+    titles->addWidget(title);
+    titles->addWidget(subtitle);
+    header->addLayout(titles, 1);
+    auto* close = UiKit::iconButton(QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("Close"), Material::grey600, 20);
+    close->setObjectName(QStringLiteral("closeLanguageDialog"));
+    header->addWidget(close, 0, Qt::AlignTop);
+    col->addLayout(header);
+
     auto* language = Registry::instance().tryFind<LanguageController>();
     struct Option {
         const char* flag;
@@ -321,34 +506,50 @@ void Settings::showLanguageDialog()
         const char* subtitle;
         const char* code;
     };
+    QList<LanguageOption*> options;
+    QStringList codes;
     for (const Option& o : {Option{"🇬🇧", "english", "English", "en_US"}, Option{"🇹🇿", "swahili", "Kiswahili", "sw_KE"}}) {
         const QString code = QString::fromLatin1(o.code);
-        const bool selected = language && language->getCurrentLanguageCode() == code;
-        auto* b = new QPushButton(QString::fromUtf8(o.flag) + QStringLiteral("  ") + trKey(QLatin1String(o.titleKey))
-                                  + QStringLiteral(" — ") + QLatin1String(o.subtitle) + (selected ? QStringLiteral("  ✓") : QString()));
+        auto* b = new LanguageOption(QString::fromUtf8(o.flag), trKey(QLatin1String(o.titleKey)), QLatin1String(o.subtitle),
+                                     language && language->getCurrentLanguageCode() == code);
         b->setObjectName(QStringLiteral("language_") + code);
-        b->setAccessibleName(trKey(QLatin1String(o.titleKey)));
-        b->setCheckable(true);
-        b->setChecked(selected);
-        QPointer<QDialog> d(dialog);
-        connect(b, &QPushButton::clicked, dialog, [language, code, d] {
+        col->addWidget(b);
+        options << b;
+        codes << code;
+    }
+    // The options follow the language as it changes.
+    auto sync = [options, codes, language] {
+        for (int i = 0; i < options.size(); ++i)
+            options[i]->setChecked(language && language->getCurrentLanguageCode() == codes[i]);
+    };
+    if (language)
+        connect(language, &LanguageController::localeChanged, card, sync);
+    QPointer<Card> guard(card);
+    for (int i = 0; i < options.size(); ++i) {
+        const QString code = codes[i];
+        connect(options[i], &QAbstractButton::clicked, card, [language, code, guard, sync] {
+            sync();
             if (!language)
                 return;
-            fireAndForget([](LanguageController* language, QString code, QPointer<QDialog> d) -> QCoro::Task<void> {
+            fireAndForget([](LanguageController* language, QString code, QPointer<Card> card) -> QCoro::Task<void> {
                 const bool ok = co_await language->changeLanguage(code);
-                if (!d)
+                if (!card)
                     co_return;
-                if (ok)
-                    d->accept();
-                else
+                if (ok) {
+                    if (ModalHost* host = ModalHost::hostOf(card))
+                        host->finish(ModalHost::Accepted);
+                } else {
                     co_await DialogBridge::showErrorDialog(QStringLiteral("Failed to change language."),
                                                            trKey(QStringLiteral("language")));
-            }(language, code, d), QStringLiteral("Settings"));
+                }
+            }(language, code, guard), QStringLiteral("Settings"));
         });
-        col->addWidget(b);
     }
-    auto* close = new QPushButton(QStringLiteral("Close"));
-    connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
-    col->addWidget(close);
-    dialog->open();
+    connect(close, &QToolButton::clicked, card, [card] {
+        if (ModalHost* host = ModalHost::hostOf(card))
+            host->finish(ModalHost::Dismissed);
+    });
+    fireAndForget([](QCoro::Task<int> shown) -> QCoro::Task<void> { co_await std::move(shown); }(
+                      DialogUtils::showDialog(card, ModalHost::Options{}, this)),
+                  QStringLiteral("Settings"));
 }

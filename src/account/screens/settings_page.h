@@ -26,7 +26,8 @@ private:
     QWidget* buildDetail(const QString& location);
     void showLanguageDialog();
 
-    std::unique_ptr<AgentPortalApiService> _portal;
+    // Shared with the running load, which may outlive the page.
+    std::shared_ptr<AgentPortalApiService> _portal;
     bool _paymentIntegrationEnabled = false;
     QLabel* _title;
     QVBoxLayout* _body;

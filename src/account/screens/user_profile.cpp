@@ -7,10 +7,19 @@
 #include "staff/controllers/agent_staff_profile_picture_controller.h"
 #include "ui/widgets/avatar_utils.h"
 #include "ui/widgets/image_loader.h"
+#include "ui/dialogs/dialog_utils.h"
+#include "ui/responsive.h"
+#include "ui/theme/material_colors.h"
+#include "ui/theme/theme_controller.h"
+#include "ui/widgets/card.h"
 #include "ui/widgets/plain_label.h"
+#include "ui/widgets/ui_kit.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QToolButton>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMouseEvent>
@@ -22,7 +31,7 @@
 
 namespace {
 struct Row {
-    QString label, value;
+    QString icon, label, value;
     QString color; // "green", "grey", "orange" or empty
 };
 
@@ -33,22 +42,103 @@ PlainLabel* named(const QString& text, const QString& name)
     return l;
 }
 
-QWidget* section(const QString& title, const QList<Row>& rows)
+QColor rowColor(const QString& name, const AppTheme& theme)
 {
-    auto* card = new QWidget();
+    if (name == QLatin1String("green"))
+        return Material::green600;
+    if (name == QLatin1String("orange"))
+        return Material::orange;
+    if (name == QLatin1String("grey"))
+        return Material::grey600;
+    return theme.dark ? Material::withOpacity(Qt::white, 0.7) : Material::grey700;
+}
+
+struct Sizing {
+    bool mobile = false;
+    qreal scale = 1.0;
+    qreal f(qreal size) const { return size * scale; }
+};
+
+// The system's text scale, kept within 0.8 to 1.2.
+qreal textScale()
+{
+    const qreal base = 14.0;
+    const QFont font = QGuiApplication::font();
+    const qreal px = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * 96.0 / 72.0;
+    return std::clamp(px > 0 ? px / base : 1.0, 0.8, 1.2);
+}
+
+QWidget* infoRow(const Row& r, const Sizing& s, const AppTheme& theme)
+{
+    auto* row = new QWidget();
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(0, s.mobile ? 6 : 8, 0, s.mobile ? 6 : 8);
+    h->setSpacing(12);
+    const int tile = s.mobile ? 32 : 36;
+    auto* icon = UiKit::iconLabel(r.icon, QStringLiteral("info-circle"), Material::grey600, s.mobile ? 16 : 18);
+    icon->setFixedSize(tile, tile);
+    icon->setAlignment(Qt::AlignCenter);
+    icon->setAttribute(Qt::WA_StyledBackground);
+    icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px;")
+                            .arg(UiKit::css(theme.dark ? QColor(0x33, 0x33, 0x33) : Material::grey100)));
+    h->addWidget(icon, 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout();
+    texts->setSpacing(2);
+    auto* label = named(r.label, QStringLiteral("rowLabel"));
+    label->styled(s.f(12), 600, Material::grey600);
+    texts->addWidget(label);
+    auto* value = named(r.value, QStringLiteral("row:") + r.label);
+    value->styled(s.f(15), 500, rowColor(r.color, theme));
+    value->setProperty("colorName", r.color);
+    value->setToolTip(r.value);
+    // One line; the layout may squeeze it, the tool tip keeps the whole text.
+    value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    texts->addWidget(value);
+    h->addLayout(texts, 1);
+    return row;
+}
+
+QWidget* section(const QString& title, const QString& icon, const QColor& colour, const QList<Row>& rows, const Sizing& s,
+                 const AppTheme& theme)
+{
+    QVBoxLayout* col = nullptr;
+    Card* card = UiKit::card(&col, s.mobile ? 14 : 20);
     card->setObjectName(QStringLiteral("section:") + title);
-    auto* col = new QVBoxLayout(card);
-    col->addWidget(named(title, QStringLiteral("sectionTitle")));
-    for (const Row& r : rows) {
-        auto* line = new QHBoxLayout();
-        line->addWidget(named(r.label, QStringLiteral("rowLabel")));
-        auto* value = named(r.value, QStringLiteral("row:") + r.label);
-        value->setProperty("colorName", r.color);
-        line->addWidget(value, 1);
-        col->addLayout(line);
-    }
+    auto* header = new QHBoxLayout();
+    header->setSpacing(12);
+    const int tile = s.mobile ? 32 : 40;
+    auto* badge = UiKit::iconLabel(icon, QStringLiteral("info-circle"), colour, s.mobile ? 18 : 22);
+    badge->setFixedSize(tile, tile);
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setAttribute(Qt::WA_StyledBackground);
+    badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;").arg(UiKit::css(Material::withOpacity(colour, 0.1))));
+    header->addWidget(badge);
+    auto* heading = named(title, QStringLiteral("sectionTitle"));
+    heading->styled(s.f(s.mobile ? 15 : 17), 700, theme.dark ? Qt::white : QColor(0x21, 0x21, 0x21));
+    header->addWidget(heading, 1);
+    col->addLayout(header);
+    col->addSpacing(12);
+    col->addWidget(UiKit::divider());
+    col->addSpacing(6);
+    for (const Row& r : rows)
+        col->addWidget(infoRow(r, s, theme));
     return card;
 }
+
+// The avatar as a button: it opens the viewer when there is a picture.
+class AvatarButton : public QAbstractButton {
+public:
+    explicit AvatarButton(QWidget* avatar)
+    {
+        auto* l = new QVBoxLayout(this);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->addWidget(avatar);
+        setFixedSize(avatar->sizeHint().expandedTo(avatar->minimumSize()));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {}
+};
 
 void installPicker()
 {
@@ -71,12 +161,16 @@ UserProfile::UserProfile(QWidget* parent) : QWidget(parent)
         pickerInstalled = true;
         installPicker();
     }
+    const AppTheme theme = ThemeController::current();
     auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
     auto* bar = new QHBoxLayout();
-    auto* back = new QPushButton(QStringLiteral("Back"));
+    bar->setContentsMargins(8, 8, 16, 8);
+    auto* back = UiKit::iconButton(QStringLiteral("arrow-left"), QStringLiteral("chevron-left"), QStringLiteral("Back"),
+                                   theme.textPrimary, 22);
     back->setObjectName(QStringLiteral("backButton"));
-    back->setToolTip(QStringLiteral("Back"));
-    connect(back, &QPushButton::clicked, this, [] {
+    connect(back, &QToolButton::clicked, this, [] {
         auto* router = RouterDelegate::root();
         if (router && !router->back()) {
             auto* auth = Registry::instance().tryFind<AuthController>();
@@ -84,7 +178,9 @@ UserProfile::UserProfile(QWidget* parent) : QWidget(parent)
         }
     });
     bar->addWidget(back);
-    bar->addWidget(new PlainLabel(QStringLiteral("My Profile")), 1);
+    auto* title = new PlainLabel(QStringLiteral("My Profile"));
+    title->styled(20, 700, theme.textPrimary);
+    bar->addWidget(title, 1);
     col->addLayout(bar);
     _body = new QVBoxLayout();
     col->addLayout(_body, 1);
@@ -98,116 +194,182 @@ QString UserProfile::shortEmail(const QString& email)
     return email.size() > 30 ? email.left(27) + QStringLiteral("...") : email;
 }
 
+void UserProfile::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const int cls = Responsive::isMobile(this) ? 0 : (Responsive::isTablet(this) ? 1 : 2);
+    if (cls != _widthClass)
+        rebuild();
+}
+
 void UserProfile::rebuild()
 {
-    if (_content)
+    if (_content) {
+        _content->hide();
         _content->deleteLater();
+    }
+    _widthClass = Responsive::isMobile(this) ? 0 : (Responsive::isTablet(this) ? 1 : 2);
+    const AppTheme theme = ThemeController::current();
     auto* auth = Registry::instance().tryFind<AuthController>();
     const std::optional<User> user = auth ? auth->currentUser() : std::nullopt;
     if (!user) {
-        _content = named(QStringLiteral("No user data available"), QStringLiteral("noUserData"));
+        auto* empty = new QWidget();
+        empty->setObjectName(QStringLiteral("noUserView"));
+        auto* e = new QVBoxLayout(empty);
+        e->addStretch();
+        e->addWidget(UiKit::iconLabel(QStringLiteral("user-circle"), QStringLiteral("user"), Material::grey400, 80), 0,
+                     Qt::AlignCenter);
+        auto* text = named(QStringLiteral("No user data available"), QStringLiteral("noUserData"));
+        text->styled(16, 500, Material::grey600);
+        e->addWidget(text, 0, Qt::AlignCenter);
+        e->addStretch();
+        _content = empty;
         _body->addWidget(_content);
         return;
     }
-    auto* scroll = new QScrollArea();
-    scroll->setWidgetResizable(true);
+    Sizing s;
+    s.mobile = _widthClass == 0;
+    s.scale = textScale();
+    const bool desktopLike = _widthClass == 2;
+
+    auto* holder = new QWidget();
+    auto* outer = new QVBoxLayout(holder);
+    const int margin = s.mobile ? 12 : 24;
+    outer->setContentsMargins(margin, s.mobile ? 4 : 8, margin, margin);
     auto* content = new QWidget();
-    content->setMaximumWidth(1000);
+    if (desktopLike)
+        content->setMaximumWidth(1000);
     auto* col = new QVBoxLayout(content);
-    scroll->setWidget(content);
-    _content = scroll;
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(s.mobile ? 12 : 20);
+    outer->addWidget(content, 0, desktopLike ? Qt::AlignHCenter : Qt::Alignment());
+    outer->addStretch();
+    _content = UiKit::transparentScroll(holder);
     _body->addWidget(_content);
 
     const QString name = user->displayName();
     // Header card.
-    auto* header = new QWidget();
+    QVBoxLayout* h = nullptr;
+    Card* header = UiKit::card(&h, s.mobile ? 16 : 24);
     header->setObjectName(QStringLiteral("profileHeader"));
-    auto* h = new QVBoxLayout(header);
+    h->setSpacing(8);
     const bool usable = AvatarUtils::hasUsableNetworkAvatar(user->profilePicture);
-    QWidget* avatar = AvatarUtils::buildAvatar(name, 40, 50, user->profilePicture, AvatarUtils::getColorFromName(name));
-    h->addWidget(avatar, 0, Qt::AlignHCenter);
+    const qreal radius = s.mobile ? 40 : 50;
+    QWidget* avatar = AvatarUtils::buildAvatar(name, (s.mobile ? 32 : 40) * s.scale, radius, user->profilePicture,
+                                               AvatarUtils::getColorFromName(name));
+    avatar->setFixedSize(int(radius * 2), int(radius * 2));
+    auto* avatarBox = new QWidget();
+    avatarBox->setFixedSize(int(radius * 2 + 8), int(radius * 2 + 8));
+    auto* avatarButton = new AvatarButton(avatar);
+    avatarButton->setParent(avatarBox);
+    avatarButton->move(4, 4);
     if (usable) {
-        auto* view = new QPushButton(QStringLiteral("View picture"));
-        view->setObjectName(QStringLiteral("viewPictureButton"));
+        avatarButton->setObjectName(QStringLiteral("viewPictureButton"));
+        avatarButton->setToolTip(QStringLiteral("View picture"));
+        avatarButton->setAccessibleName(QStringLiteral("View picture"));
+        avatarButton->setCursor(Qt::PointingHandCursor);
         const QString url = *user->profilePicture;
-        connect(view, &QPushButton::clicked, this, [this, url] { openPictureViewer(url); });
-        h->addWidget(view, 0, Qt::AlignHCenter);
+        connect(avatarButton, &QAbstractButton::clicked, this, [this, url] { openPictureViewer(url); });
+    } else {
+        avatarButton->setAccessibleName(name);
+        avatarButton->setFocusPolicy(Qt::NoFocus);
     }
     if (user->isAgentStaff()) {
-        auto* camera = new QPushButton(QStringLiteral("Picture"));
+        auto* camera = new QToolButton(avatarBox);
         camera->setObjectName(QStringLiteral("pictureMenuButton"));
         camera->setToolTip(QStringLiteral("Change or remove your picture"));
+        camera->setAccessibleName(QStringLiteral("Change or remove your picture"));
+        camera->setIcon(UiKit::icon(QStringLiteral("camera"), QStringLiteral("photo"), Qt::white, 16));
+        camera->setIconSize(QSize(16, 16));
+        camera->setFixedSize(32, 32);
+        camera->setCursor(Qt::PointingHandCursor);
+        camera->setPopupMode(QToolButton::InstantPopup);
+        camera->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: 2px solid %2; border-radius: 16px; }"
+                                             "QToolButton::menu-indicator { image: none; width: 0; }")
+                                  .arg(UiKit::css(theme.primary), theme.dark ? QStringLiteral("black") : QStringLiteral("white")));
+        camera->move(avatarBox->width() - 34, avatarBox->height() - 34);
         auto* menu = new QMenu(camera);
         menu->setObjectName(QStringLiteral("pictureMenu"));
-        connect(menu->addAction(QStringLiteral("Change Picture")), &QAction::triggered, this, [] {
+        QAction* change = menu->addAction(UiKit::icon(QStringLiteral("camera"), QStringLiteral("photo"), theme.textPrimary, 18),
+                                          QStringLiteral("Change Picture"));
+        change->setData(QStringLiteral("change"));
+        connect(change, &QAction::triggered, this, [] {
             auto& c = Registry::instance().find<AgentStaffProfilePictureController>();
             fireAndForget(c.pickAndUploadProfilePicture(), QStringLiteral("UserProfile"));
         });
-        if (usable)
-            connect(menu->addAction(QStringLiteral("Remove Picture")), &QAction::triggered, this, [] {
+        if (usable) {
+            QAction* remove = menu->addAction(UiKit::icon(QStringLiteral("trash"), QStringLiteral("x"), Material::red, 18),
+                                              QStringLiteral("Remove Picture"));
+            remove->setData(QStringLiteral("remove"));
+            connect(remove, &QAction::triggered, this, [] {
                 auto& c = Registry::instance().find<AgentStaffProfilePictureController>();
                 fireAndForget(c.deleteProfilePicture(), QStringLiteral("UserProfile"));
             });
+        }
         camera->setMenu(menu);
-        h->addWidget(camera, 0, Qt::AlignHCenter);
     }
-    h->addWidget(named(name, QStringLiteral("profileName")), 0, Qt::AlignHCenter);
-    if (user->email)
-        h->addWidget(named(shortEmail(*user->email), QStringLiteral("profileEmail")), 0, Qt::AlignHCenter);
+    h->addWidget(avatarBox, 0, Qt::AlignHCenter);
+    auto* nameLabel = named(name, QStringLiteral("profileName"));
+    nameLabel->styled(s.f(s.mobile ? 20 : 24), 700, theme.dark ? Qt::white : QColor(0x21, 0x21, 0x21));
+    nameLabel->setAlignment(Qt::AlignCenter);
+    h->addWidget(nameLabel, 0, Qt::AlignHCenter);
+    if (user->email) {
+        auto* email = named(shortEmail(*user->email), QStringLiteral("profileEmail"));
+        email->styled(s.f(14), 400, Material::grey600);
+        h->addWidget(email, 0, Qt::AlignHCenter);
+    }
     col->addWidget(header);
 
-    QList<Row> personal{{QStringLiteral("Full Name"), name.isEmpty() ? QStringLiteral("N/A") : name, {}}};
+    QList<Row> personal{{QStringLiteral("user"), QStringLiteral("Full Name"), name.isEmpty() ? QStringLiteral("N/A") : name, {}}};
     if (user->identificationNumber)
-        personal.append({QStringLiteral("ID Number"), *user->identificationNumber, {}});
+        personal.append({QStringLiteral("id"), QStringLiteral("ID Number"), *user->identificationNumber, {}});
     if (user->email)
-        personal.append({QStringLiteral("Email"), shortEmail(*user->email), {}});
+        personal.append({QStringLiteral("mail"), QStringLiteral("Email"), shortEmail(*user->email), {}});
     if (user->phone)
-        personal.append({QStringLiteral("Phone"), *user->phone, {}});
+        personal.append({QStringLiteral("phone"), QStringLiteral("Phone"), *user->phone, {}});
     if (user->status)
-        personal.append({QStringLiteral("Status"), user->status->toUpper(),
+        personal.append({QStringLiteral("circle-check"), QStringLiteral("Status"), user->status->toUpper(),
                          *user->status == QLatin1String("active") ? QStringLiteral("green") : QStringLiteral("grey")});
-    col->addWidget(section(QStringLiteral("Personal Information"), personal));
+    col->addWidget(section(QStringLiteral("Personal Information"), QStringLiteral("user-circle"), Material::blue, personal, s, theme));
 
     if (user->jobTitle || user->department) {
         QList<Row> role;
         if (user->jobTitle)
-            role.append({QStringLiteral("Job Title"), *user->jobTitle, {}});
+            role.append({QStringLiteral("briefcase"), QStringLiteral("Job Title"), *user->jobTitle, {}});
         if (user->department)
-            role.append({QStringLiteral("Department"), *user->department, {}});
+            role.append({QStringLiteral("building"), QStringLiteral("Department"), *user->department, {}});
         if (user->agentName)
-            role.append({QStringLiteral("Agent"), *user->agentName, {}});
-        col->addWidget(section(QStringLiteral("Role Information"), role));
+            role.append({QStringLiteral("users"), QStringLiteral("Agent"), *user->agentName, {}});
+        col->addWidget(section(QStringLiteral("Role Information"), QStringLiteral("id-badge"), Material::purple, role, s, theme));
     }
 
-    QList<Row> account{{QStringLiteral("User Type"),
+    QList<Row> account{{QStringLiteral("user"), QStringLiteral("User Type"),
                         user->userType ? QString(*user->userType).replace(QLatin1Char('_'), QLatin1Char(' ')).toUpper()
                                        : QStringLiteral("N/A"),
                         {}}};
     if (user->isPrimaryContact == true)
-        account.append({QStringLiteral("Primary Contact"), QStringLiteral("Yes"), QStringLiteral("orange")});
-    col->addWidget(section(QStringLiteral("Account Information"), account));
+        account.append({QStringLiteral("star"), QStringLiteral("Primary Contact"), QStringLiteral("Yes"), QStringLiteral("orange")});
+    col->addWidget(section(QStringLiteral("Account Information"), QStringLiteral("settings"), Material::green, account, s, theme));
 
     if (user->agentInfo) {
         const AgentInfo& a = *user->agentInfo;
         QList<Row> agent;
         if (a.name)
-            agent.append({QStringLiteral("Agent Name"), *a.name, {}});
+            agent.append({QStringLiteral("building"), QStringLiteral("Agent Name"), *a.name, {}});
         if (a.tradingName && !a.tradingName->isEmpty())
-            agent.append({QStringLiteral("Trading Name"), *a.tradingName, {}});
+            agent.append({QStringLiteral("tag"), QStringLiteral("Trading Name"), *a.tradingName, {}});
         if (a.email && !a.email->isEmpty())
-            agent.append({QStringLiteral("Agent Email"), *a.email, {}});
+            agent.append({QStringLiteral("mail"), QStringLiteral("Agent Email"), *a.email, {}});
         if (a.phone && !a.phone->isEmpty())
-            agent.append({QStringLiteral("Agent Phone"), *a.phone, {}});
-        agent.append({QStringLiteral("Agent Address"), a.physicalAddress.value_or(QStringLiteral("N/A")), {}});
-        col->addWidget(section(QStringLiteral("Agent Information"), agent));
+            agent.append({QStringLiteral("phone"), QStringLiteral("Agent Phone"), *a.phone, {}});
+        agent.append({QStringLiteral("map-pin"), QStringLiteral("Agent Address"), a.physicalAddress.value_or(QStringLiteral("N/A")), {}});
+        col->addWidget(section(QStringLiteral("Agent Information"), QStringLiteral("building-store"), Material::orange, agent, s, theme));
     }
-    col->addStretch();
 }
 
 void UserProfile::openPictureViewer(const QString& url)
 {
-    auto* viewer = new PictureViewer(window());
-    viewer->setAttribute(Qt::WA_DeleteOnClose);
+    auto* viewer = new PictureViewer();
     const QUrl address(url);
     auto& loader = ImageLoader::instance();
     connect(&loader, &ImageLoader::loaded, viewer, [viewer, address](const QUrl& u, const QImage& image) {
@@ -216,26 +378,46 @@ void UserProfile::openPictureViewer(const QString& url)
     });
     if (ImageLoader::isLoadableUrl(address))
         loader.load(address);
-    viewer->showFullScreen();
+    ModalHost::Options options;
+    options.fillWindow = true;
+    options.barrierColor = Qt::transparent; // the viewer paints its own backdrop
+    options.barrierDismissible = false;
+    fireAndForget([](QCoro::Task<int> shown) -> QCoro::Task<void> { co_await std::move(shown); }(
+                      DialogUtils::showDialog(viewer, options, this)),
+                  QStringLiteral("UserProfile"));
 }
 
 // ---- viewer -------------------------------------------------------------------
 
-PictureViewer::PictureViewer(QWidget* parent) : QDialog(parent)
+PictureViewer::PictureViewer(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("PictureViewer"));
-    setWindowFlag(Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
-    auto* close = new QPushButton(QStringLiteral("✕"), this);
+    setFocusPolicy(Qt::StrongFocus);
+    auto* close = UiKit::iconButton(QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("Close"), Qt::white, 28);
+    close->setParent(this);
     close->setObjectName(QStringLiteral("closeViewerButton"));
-    close->setToolTip(QStringLiteral("Close"));
-    close->setFlat(true);
-    close->setStyleSheet(QStringLiteral("color: white; font-size: 20px;"));
-    close->resize(40, 40);
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    if (parent)
-        setGeometry(parent->geometry());
-    close->move(width() - 60, 40);
+    close->setFixedSize(44, 44);
+    connect(close, &QToolButton::clicked, this, &PictureViewer::closeViewer);
+    _closeButton = close;
+}
+
+void PictureViewer::closeViewer()
+{
+    if (ModalHost* host = ModalHost::hostOf(this))
+        host->finish(ModalHost::Dismissed);
+    else
+        hide();
+    Q_EMIT closed();
+}
+
+void PictureViewer::resizeEvent(QResizeEvent*) { _closeButton->move(width() - 20 - _closeButton->width(), 40); }
+
+void PictureViewer::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape)
+        closeViewer();
+    else
+        QWidget::keyPressEvent(event);
 }
 
 void PictureViewer::setPixmap(const QPixmap& pixmap)
@@ -246,7 +428,7 @@ void PictureViewer::setPixmap(const QPixmap& pixmap)
 
 void PictureViewer::setZoom(qreal zoom)
 {
-    _zoom = std::clamp(zoom, 0.5, 4.0);
+    _zoom = std::clamp(zoom, minZoom, maxZoom);
     update();
 }
 
@@ -265,7 +447,7 @@ QRectF PictureViewer::pictureRect() const
 void PictureViewer::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), QColor(0, 0, 0, 217));
+    p.fillRect(rect(), QColor(0, 0, 0, 217)); // black at 85 %
     if (!_pixmap.isNull()) {
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         p.drawPixmap(pictureRect(), _pixmap, QRectF(_pixmap.rect()));
@@ -301,5 +483,5 @@ void PictureViewer::mouseReleaseEvent(QMouseEvent* event)
     _dragging = false;
     // A click on the backdrop (not a drag, not on the picture) closes.
     if (!_moved && !pictureRect().contains(event->position()))
-        reject();
+        closeViewer();
 }

@@ -7,7 +7,14 @@
 #include "foundation/async.h"
 #include "foundation/json_readers.h"
 #include "foundation/registry.h"
+#include "ui/dialogs/loading_card.h"
+#include "ui/responsive.h"
+#include "ui/theme/material_colors.h"
+#include "ui/theme/theme_controller.h"
+#include "ui/widgets/card.h"
 #include "ui/widgets/plain_label.h"
+#include "ui/widgets/toggle_switch.h"
+#include "ui/widgets/ui_kit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,6 +23,9 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
+#include <QScrollArea>
+#include <QToolButton>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -32,7 +42,16 @@ void PaymentChannelsTableModel::setChannels(const QList<QJsonObject>& channels)
 
 QVariant PaymentChannelsTableModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || role != Qt::DisplayRole)
+    if (!index.isValid())
+        return {};
+    if (role == Qt::TextAlignmentRole && index.column() == 5)
+        return int(Qt::AlignCenter);
+    if (role == Qt::ToolTipRole && index.column() == 5)
+        return QStringLiteral("Actions");
+    if (role == Qt::ForegroundRole && index.column() == 4)
+        return PaymentChannels::statusCell(_channels.at(index.row())) == QLatin1String("Active") ? QColor(0x43A047)
+                                                                                                : QColor(0x757575);
+    if (role != Qt::DisplayRole)
         return {};
     const QJsonObject& c = _channels.at(index.row());
     switch (index.column()) {
@@ -40,17 +59,54 @@ QVariant PaymentChannelsTableModel::data(const QModelIndex& index, int role) con
     case 1: return PaymentChannels::bankCell(c);
     case 2: return PaymentChannels::accountCell(c);
     case 3: return PaymentChannels::shortCodeCell(c);
-    default: return PaymentChannels::statusCell(c);
+    case 4: return PaymentChannels::statusCell(c);
+    default: return QStringLiteral("⋮");
     }
 }
 
 QVariant PaymentChannelsTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    static const char* names[] = {"TYPE", "BANK", "BANK ACCOUNT", "SHORT CODE", "STATUS"};
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < 5)
+    static const char* names[] = {"TYPE", "BANK", "BANK ACCOUNT", "SHORT CODE", "STATUS", "ACTIONS"};
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < 6)
         return QString::fromLatin1(names[section]);
     return {};
 }
+
+namespace {
+PlainLabel* text(const QString& t, qreal size, int weight, const QColor& color, const QString& name = {})
+{
+    auto* l = new PlainLabel(t);
+    l->setObjectName(name);
+    l->styled(size, weight, color);
+    l->setWordWrap(true);
+    return l;
+}
+
+PlainLabel* errorText(const QString& name)
+{
+    auto* l = text(QString(), 12, 400, Material::red600, name);
+    l->hide();
+    return l;
+}
+
+void setError(PlainLabel* l, const QString& t)
+{
+    l->setText(t);
+    l->setVisible(!t.isEmpty());
+}
+
+// A field that waits for its pick-list: a small spinner and a grey text.
+QWidget* loadingField(const QString& label, const QString& name)
+{
+    auto* box = new QWidget();
+    box->setObjectName(name);
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(10, 10, 10, 10);
+    row->addWidget(new DotSpinner(ThemeController::current().primary, 16));
+    row->addWidget(text(label, 13, 400, Material::grey600), 1);
+    return box;
+}
+} // namespace
 
 PaymentChannelsView::PaymentChannelsView(QWidget* parent)
     : QWidget(parent), _controller(new PaymentChannelsController(this)), _model(new PaymentChannelsTableModel(this))
@@ -60,61 +116,92 @@ PaymentChannelsView::PaymentChannelsView(QWidget* parent)
     _banking = registry.tryFind<AgentBankingApiService>();
     if (!_banking)
         _banking = registry.put(new AgentBankingApiService());
+    const AppTheme theme = ThemeController::current();
 
     auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(12, 12, 12, 12);
+    col->setSpacing(12);
     auto* header = new QHBoxLayout();
-    header->addWidget(new PlainLabel(QStringLiteral("Payment Channels")), 1);
+    header->addWidget(text(QStringLiteral("Payment Channels"), 18, 700, theme.textPrimary), 1);
     auto* create = new QPushButton(QStringLiteral("Create"));
     create->setObjectName(QStringLiteral("createChannelButton"));
+    create->setIcon(UiKit::icon(QStringLiteral("plus"), QStringLiteral("wallet"), Qt::white, 18));
+    UiKit::styleFilledButton(create, theme.primary, 8, 14);
     connect(create, &QPushButton::clicked, this, [this] { showEditDialog(std::nullopt); });
     header->addWidget(create);
     col->addLayout(header);
 
     _states = new QStackedWidget();
-    auto* busy = new QProgressBar();
-    busy->setRange(0, 0);
+    auto* busyPage = new QWidget();
+    auto* busyCol = new QVBoxLayout(busyPage);
+    auto* busy = new DotSpinner(theme.primary, 36);
+    busy->setObjectName(QStringLiteral("channelsLoading"));
     busy->setAccessibleName(QStringLiteral("Loading"));
-    _states->addWidget(busy);
+    busyCol->addStretch();
+    busyCol->addWidget(busy, 0, Qt::AlignCenter);
+    busyCol->addStretch();
+    _states->addWidget(busyPage);
 
-    auto* tablePage = new QWidget();
-    auto* tableCol = new QVBoxLayout(tablePage);
     _table = new QTableView();
     _table->setObjectName(QStringLiteral("channelsTable"));
     _table->setModel(_model);
     _table->setSelectionBehavior(QAbstractItemView::SelectRows);
     _table->setSelectionMode(QAbstractItemView::SingleSelection);
-    _table->horizontalHeader()->setStretchLastSection(true);
+    _table->setShowGrid(false);
+    _table->setFrameShape(QFrame::NoFrame);
+    _table->verticalHeader()->hide();
+    _table->verticalHeader()->setDefaultSectionSize(60);
+    _table->horizontalHeader()->setFixedHeight(52);
+    _table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    _table->horizontalHeader()->setSectionResizeMode(5, QHeaderView::Fixed);
+    _table->horizontalHeader()->resizeSection(5, 90);
+    _table->horizontalHeader()->setMinimumSectionSize(110);
+    _table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    _table->setContextMenuPolicy(Qt::CustomContextMenu);
+    _table->setStyleSheet(QStringLiteral("QTableView { background: transparent; border: none; }"
+                                         "QTableView::item { border-bottom: 0.5px solid %1; padding: 0 8px; }"
+                                         "QHeaderView::section { background: transparent; border: none; border-bottom: 0.5px solid %1;"
+                                         " font-weight: 700; padding: 0 8px; }")
+                              .arg(UiKit::css(theme.divider)));
+    connect(_table, &QTableView::clicked, this, [this](const QModelIndex& index) {
+        if (index.column() == 5)
+            showActionsMenu(index.row(), _table->viewport()->mapToGlobal(_table->visualRect(index).bottomLeft()));
+    });
+    connect(_table, &QTableView::activated, this, [this](const QModelIndex& index) {
+        showActionsMenu(index.row(), _table->viewport()->mapToGlobal(_table->visualRect(index).center()));
+    });
+    connect(_table, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        const QModelIndex index = _table->indexAt(at);
+        if (index.isValid())
+            showActionsMenu(index.row(), _table->viewport()->mapToGlobal(at));
+    });
+    QVBoxLayout* tableCol = nullptr;
+    Card* tableCard = UiKit::card(&tableCol, 8);
+    tableCol->setContentsMargins(20, 4, 20, 8);
     tableCol->addWidget(_table);
-    auto* actions = new QHBoxLayout();
-    auto* edit = new QPushButton(QStringLiteral("Edit"));
-    edit->setObjectName(QStringLiteral("editChannelButton"));
-    connect(edit, &QPushButton::clicked, this, [this] {
-        if (auto c = selectedChannel())
-            showEditDialog(*c);
-    });
-    auto* remove = new QPushButton(QStringLiteral("Delete"));
-    remove->setObjectName(QStringLiteral("deleteChannelButton"));
-    connect(remove, &QPushButton::clicked, this, [this] {
-        if (auto c = selectedChannel())
-            fireAndForget(_controller->deleteChannel(*c), QStringLiteral("PaymentChannelsView"));
-    });
-    actions->addStretch();
-    actions->addWidget(edit);
-    actions->addWidget(remove);
-    tableCol->addLayout(actions);
-    _states->addWidget(tablePage);
+    _states->addWidget(tableCard);
 
     auto* empty = new QWidget();
     auto* emptyCol = new QVBoxLayout(empty);
-    auto* emptyText = new PlainLabel(QStringLiteral("No payment channels found. Click Create to add your first channel."));
-    emptyText->setObjectName(QStringLiteral("emptyChannelsText"));
+    emptyCol->addSpacing(24);
+    auto* emptyText = text(QStringLiteral("No payment channels found. Click Create to add your first channel."), 14, 400,
+                           Material::grey600, QStringLiteral("emptyChannelsText"));
     emptyText->setAlignment(Qt::AlignCenter);
     emptyCol->addWidget(emptyText);
+    emptyCol->addSpacing(16);
     auto* createFirst = new QPushButton(QStringLiteral("Create Payment Channel"));
+    createFirst->setObjectName(QStringLiteral("createFirstChannelButton"));
+    UiKit::styleFilledButton(createFirst, theme.primary, 8, 14);
     connect(createFirst, &QPushButton::clicked, this, [this] { showEditDialog(std::nullopt); });
     emptyCol->addWidget(createFirst, 0, Qt::AlignCenter);
     emptyCol->addStretch();
     _states->addWidget(empty);
+
+    auto* cardsPage = new QWidget();
+    _cards = new QVBoxLayout(cardsPage);
+    _cards->setContentsMargins(0, 0, 0, 0);
+    _cards->setSpacing(8);
+    _states->addWidget(UiKit::transparentScroll(cardsPage));
     col->addWidget(_states, 1);
 
     connect(_controller, &PaymentChannelsController::loadingChanged, this, &PaymentChannelsView::refresh);
@@ -123,10 +210,89 @@ PaymentChannelsView::PaymentChannelsView(QWidget* parent)
     fireAndForget(_controller->loadChannels(), QStringLiteral("PaymentChannelsView"));
 }
 
+void PaymentChannelsView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (Responsive::isMobile(this) != _cardsShown)
+        refresh();
+}
+
 void PaymentChannelsView::refresh()
 {
     _model->setChannels(_controller->channels());
-    _states->setCurrentIndex(_controller->loading() ? 0 : (_controller->channels().isEmpty() ? 2 : 1));
+    _cardsShown = Responsive::isMobile(this);
+    if (_controller->loading())
+        _states->setCurrentIndex(0);
+    else if (_controller->channels().isEmpty())
+        _states->setCurrentIndex(2);
+    else if (_cardsShown) {
+        rebuildCards();
+        _states->setCurrentIndex(3);
+    } else
+        _states->setCurrentIndex(1);
+}
+
+void PaymentChannelsView::rebuildCards()
+{
+    while (QLayoutItem* item = _cards->takeAt(0)) {
+        if (item->widget())
+            item->widget()->deleteLater();
+        delete item;
+    }
+    const AppTheme theme = ThemeController::current();
+    for (const QJsonObject& channel : _controller->channels()) {
+        auto* card = new Card();
+        card->setObjectName(QStringLiteral("channelCard"));
+        card->setFill(theme.cardColor);
+        card->setRadius(8);
+        card->setShadow(QColor(0, 0, 0, 25), QPointF(0, 1), 6);
+        auto* row = new QHBoxLayout(card);
+        row->setContentsMargins(12, 12, 12, 12);
+        auto* lines = new QVBoxLayout();
+        lines->setSpacing(4);
+        const QStringList texts = PaymentChannels::cardLines(channel);
+        for (int i = 0; i < texts.size(); ++i)
+            lines->addWidget(text(texts.at(i), i == 2 ? 12 : 14, i == 0 ? 700 : 400,
+                                  i == 2 ? Material::grey600 : theme.textPrimary, QStringLiteral("cardLine%1").arg(i)));
+        row->addLayout(lines, 1);
+        auto* edit = UiKit::iconButton(QStringLiteral("edit"), QStringLiteral("settings"), QStringLiteral("Edit"), theme.primary, 18);
+        edit->setObjectName(QStringLiteral("editCardButton"));
+        edit->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 18px; padding: 8px; }")
+                                .arg(UiKit::css(Material::withOpacity(theme.primary, 0.12))));
+        auto* remove = UiKit::iconButton(QStringLiteral("trash"), QStringLiteral("x"), QStringLiteral("Delete"), Material::red, 18);
+        remove->setObjectName(QStringLiteral("deleteCardButton"));
+        remove->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 18px; padding: 8px; }")
+                                  .arg(UiKit::css(Material::withOpacity(Material::red, 0.12))));
+        connect(edit, &QToolButton::clicked, this, [this, channel] { showEditDialog(channel); });
+        connect(remove, &QToolButton::clicked, this, [this, channel] {
+            fireAndForget(_controller->deleteChannel(channel), QStringLiteral("PaymentChannelsView"));
+        });
+        row->addWidget(edit);
+        row->addWidget(remove);
+        _cards->addWidget(card);
+    }
+    _cards->addStretch();
+}
+
+void PaymentChannelsView::showActionsMenu(int row, const QPoint& globalPos)
+{
+    if (row < 0 || row >= _model->channels().size())
+        return;
+    const QJsonObject channel = _model->channels().at(row);
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("channelActionsMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction* edit = menu->addAction(UiKit::icon(QStringLiteral("edit"), QStringLiteral("settings"), Material::blue, 18),
+                                    QStringLiteral("Edit"));
+    edit->setData(QStringLiteral("edit"));
+    QAction* remove = menu->addAction(UiKit::icon(QStringLiteral("trash"), QStringLiteral("x"), Material::red, 18),
+                                      QStringLiteral("Delete"));
+    remove->setData(QStringLiteral("delete"));
+    connect(edit, &QAction::triggered, this, [this, channel] { showEditDialog(channel); });
+    connect(remove, &QAction::triggered, this, [this, channel] {
+        fireAndForget(_controller->deleteChannel(channel), QStringLiteral("PaymentChannelsView"));
+    });
+    menu->popup(globalPos);
 }
 
 std::optional<QJsonObject> PaymentChannelsView::selectedChannel() const
@@ -139,54 +305,184 @@ std::optional<QJsonObject> PaymentChannelsView::selectedChannel() const
 
 void PaymentChannelsView::showEditDialog(std::optional<QJsonObject> channel)
 {
+    const AppTheme theme = ThemeController::current();
+    const bool narrow = Responsive::isMobile(this);
     auto* dialog = new QDialog(this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setObjectName(QStringLiteral("paymentChannelDialog"));
     auto* form = new PaymentChannelForm(channel, &_controller->portal(), _banking, dialog);
     dialog->setWindowTitle(form->title());
-    dialog->resize(600, dialog->sizeHint().height());
+    dialog->setProperty("narrow", narrow);
+    if (narrow)
+        dialog->setWindowState(Qt::WindowFullScreen);
+    else
+        dialog->resize(600, 720);
     auto* col = new QVBoxLayout(dialog);
-    col->addWidget(new PlainLabel(form->title()));
-    col->addWidget(new PlainLabel(QStringLiteral("Configure your payment integration")));
-    auto* fields = new QFormLayout();
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+
+    // Header band.
+    auto* band = new QWidget();
+    band->setObjectName(QStringLiteral("channelDialogHeader"));
+    band->setAttribute(Qt::WA_StyledBackground);
+    band->setStyleSheet(QStringLiteral("#channelDialogHeader { background: qlineargradient(x1:0, y1:0, x2:1, y2:1,"
+                                       " stop:0 %1, stop:1 %2); }")
+                            .arg(UiKit::css(theme.primary), UiKit::css(Material::withOpacity(theme.primary, 0.8))));
+    auto* bandRow = new QHBoxLayout(band);
+    bandRow->setContentsMargins(24, 20, 16, 20);
+    bandRow->setSpacing(14);
+    auto* badge = UiKit::iconLabel(form->isEdit() ? QStringLiteral("edit") : QStringLiteral("plus"),
+                                   form->isEdit() ? QStringLiteral("settings") : QStringLiteral("wallet"), Qt::white, 24);
+    badge->setFixedSize(48, 48);
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setAttribute(Qt::WA_StyledBackground);
+    badge->setStyleSheet(QStringLiteral("background: rgba(255,255,255,0.2); border-radius: 24px;"));
+    bandRow->addWidget(badge);
+    auto* titles = new QVBoxLayout();
+    titles->setSpacing(2);
+    titles->addWidget(text(form->title(), 22, 700, Qt::white, QStringLiteral("channelDialogTitle")));
+    titles->addWidget(text(QStringLiteral("Configure your payment integration"), 13, 400, Material::withOpacity(Qt::white, 0.9)));
+    bandRow->addLayout(titles, 1);
+    auto* close = UiKit::iconButton(QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("Close"), Qt::white, 22);
+    close->setObjectName(QStringLiteral("closeChannelDialog"));
+    bandRow->addWidget(close, 0, Qt::AlignTop);
+    col->addWidget(band);
+
+    // Body.
+    auto* bodyWidget = new QWidget();
+    auto* body = new QVBoxLayout(bodyWidget);
+    body->setContentsMargins(24, 24, 24, 24);
+    body->setSpacing(8);
+    auto* info = new QWidget();
+    info->setObjectName(QStringLiteral("channelInfoPanel"));
+    info->setAttribute(Qt::WA_StyledBackground);
+    info->setStyleSheet(QStringLiteral("#channelInfoPanel { background: %1; border-radius: 16px; }")
+                            .arg(UiKit::css(Material::withOpacity(theme.primary, theme.dark ? 0.18 : 0.08))));
+    auto* infoCol = new QVBoxLayout(info);
+    infoCol->setContentsMargins(16, 16, 16, 16);
+    infoCol->setSpacing(8);
+    infoCol->addWidget(text(QStringLiteral("What is a Payment Channel?"), 14, 700, theme.textPrimary));
+    infoCol->addWidget(text(QStringLiteral("A payment channel links a bank or payment provider to your Zandrell Agent Account. "
+                                           "When tenants pay via the provider, notifications are sent automatically to Zandrell "
+                                           "which updates records and reconciles payments in real time."),
+                            13, 400, theme.textPrimary));
+    infoCol->addWidget(text(QStringLiteral("How automation works"), 14, 700, theme.textPrimary));
+    infoCol->addWidget(text(QStringLiteral("1) Tenant pays using the payment provider and includes the identifier shortcode (e.g., "
+                                           "123456#UnitNumber).\n\n2) The provider sends a payment notification message to your "
+                                           "device, to the tenant`s device and an electronic notification to Zandrell System.\n\n"
+                                           "3) Zandrell receives the notification, matches your Zandrell Agent Account by your "
+                                           "shortcode, and automatically marks the payment and reconciles it — no manual entry "
+                                           "needed."),
+                            13, 400, theme.textPrimary));
+    body->addWidget(info);
+    body->addSpacing(16);
+    auto* caption = text(QStringLiteral("CHANNEL DETAILS"), 12, 700, Material::grey600);
+    QFont capFont = caption->font();
+    capFont.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
+    caption->setFont(capFont);
+    body->addWidget(caption);
+    auto fieldLabel = [&](const QString& t) { body->addWidget(text(t, 13, 600, theme.textPrimary)); };
+
+    fieldLabel(QStringLiteral("Channel Type"));
     auto* type = new QComboBox();
     type->setObjectName(QStringLiteral("channelTypeField"));
-    type->addItems(PaymentChannels::channelTypes());
-    fields->addRow(QStringLiteral("Channel Type"), type);
+    type->setAccessibleName(QStringLiteral("Channel Type"));
+    type->setStyleSheet(UiKit::fieldStyle());
+    const QIcon lock = UiKit::icon(QStringLiteral("lock"), QStringLiteral("x"), Material::grey500, 14);
+    for (const QString& t : PaymentChannels::channelTypes())
+        type->addItem(t == QLatin1String("bank") ? QIcon() : lock, t);
+    // An edited channel of another type shows that type.
+    if (type->findText(form->channelType()) < 0)
+        type->addItem(form->channelType());
+    body->addWidget(type);
+
+    fieldLabel(QStringLiteral("Bank"));
+    auto* bankLoading = loadingField(QStringLiteral("Loading banks..."), QStringLiteral("bankLoading"));
     auto* bank = new QComboBox();
     bank->setObjectName(QStringLiteral("bankField"));
-    fields->addRow(QStringLiteral("Bank"), bank);
+    bank->setAccessibleName(QStringLiteral("Bank"));
+    bank->setStyleSheet(UiKit::fieldStyle());
+    body->addWidget(bankLoading);
+    body->addWidget(bank);
+    auto* bankError = errorText(QStringLiteral("bankError"));
+    body->addWidget(bankError);
+
+    fieldLabel(QStringLiteral("Bank Account"));
+    auto* accountLoading = loadingField(QStringLiteral("Loading accounts..."), QStringLiteral("accountLoading"));
     auto* account = new QComboBox();
     account->setObjectName(QStringLiteral("accountField"));
-    fields->addRow(QStringLiteral("Bank Account"), account);
+    account->setAccessibleName(QStringLiteral("Bank Account"));
+    account->setStyleSheet(UiKit::fieldStyle());
+    body->addWidget(accountLoading);
+    body->addWidget(account);
+    auto* accountError = errorText(QStringLiteral("accountError"));
+    body->addWidget(accountError);
+
+    auto* identifierRow = new QHBoxLayout();
+    identifierRow->addWidget(text(QStringLiteral("Identifier"), 13, 600, theme.textPrimary));
+    auto* infoIcon = UiKit::iconLabel(QStringLiteral("info-circle"), QStringLiteral("info-circle"), Material::grey600, 16);
+    infoIcon->setToolTip(QStringLiteral("Shortcode prefix"));
+    identifierRow->addWidget(infoIcon);
+    identifierRow->addStretch();
+    body->addLayout(identifierRow);
     auto* identifier = new QLineEdit(form->identifier());
     identifier->setObjectName(QStringLiteral("identifierField"));
+    identifier->setAccessibleName(QStringLiteral("Identifier"));
     identifier->setToolTip(QStringLiteral("Shortcode prefix"));
-    fields->addRow(QStringLiteral("Identifier"), identifier);
-    auto* active = new QCheckBox(QStringLiteral("Active Channel"));
+    identifier->setStyleSheet(UiKit::fieldStyle());
+    body->addWidget(identifier);
+    body->addWidget(text(QStringLiteral("Shortcode prefix used to identify payments. Tenants can append unit when paying "
+                                        "(e.g., 123456#UnitNumber)."),
+                         12, 400, Material::grey600));
+    auto* identifierError = errorText(QStringLiteral("identifierError"));
+    body->addWidget(identifierError);
+
+    auto* activeRow = new QWidget();
+    activeRow->setObjectName(QStringLiteral("activeRow"));
+    activeRow->setAttribute(Qt::WA_StyledBackground);
+    activeRow->setStyleSheet(QStringLiteral("#activeRow { border: 1px solid %1; border-radius: 10px; }")
+                                 .arg(UiKit::css(theme.inputEnabledBorder)));
+    auto* activeLayout = new QHBoxLayout(activeRow);
+    activeLayout->setContentsMargins(14, 10, 14, 10);
+    activeLayout->addWidget(text(QStringLiteral("Active Channel"), 14, 500, theme.textPrimary), 1);
+    auto* active = new ToggleSwitch();
     active->setObjectName(QStringLiteral("activeField"));
+    active->setAccessibleName(QStringLiteral("Active Channel"));
+    active->setOnColor(Material::green);
     active->setChecked(form->active());
-    fields->addRow(active);
-    col->addLayout(fields);
-    auto* errors = new PlainLabel();
-    errors->setObjectName(QStringLiteral("formErrors"));
-    col->addWidget(errors);
-    auto* buttons = new QHBoxLayout();
+    activeLayout->addWidget(active);
+    body->addSpacing(8);
+    body->addWidget(activeRow);
+    body->addStretch();
+    col->addWidget(UiKit::transparentScroll(bodyWidget), 1);
+
+    // Footer.
+    auto* footer = new QWidget();
+    footer->setObjectName(QStringLiteral("channelDialogFooter"));
+    footer->setAttribute(Qt::WA_StyledBackground);
+    footer->setStyleSheet(QStringLiteral("#channelDialogFooter { background: %1; border-top: 1px solid %2; }")
+                              .arg(UiKit::css(theme.pageBackground), UiKit::css(theme.divider)));
+    auto* buttons = new QHBoxLayout(footer);
+    buttons->setContentsMargins(24, 12, 24, 16);
     buttons->addStretch();
     auto* cancel = new QPushButton(QStringLiteral("Cancel"));
-    connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    cancel->setObjectName(QStringLiteral("cancelChannelButton"));
+    cancel->setFlat(true);
     auto* save = new QPushButton(form->saveLabel());
     save->setObjectName(QStringLiteral("saveChannelButton"));
+    UiKit::styleFilledButton(save, theme.primary, 8, 14);
     buttons->addWidget(cancel);
     buttons->addWidget(save);
-    col->addLayout(buttons);
+    col->addWidget(footer);
+    connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    connect(close, &QToolButton::clicked, dialog, &QDialog::reject);
 
     auto sync = [=]() {
         type->setCurrentText(form->channelType());
+        bankLoading->setVisible(form->loadingBanks());
+        bank->setVisible(!form->loadingBanks());
         bank->clear();
-        if (form->loadingBanks()) {
-            bank->addItem(QStringLiteral("Loading banks..."));
-        } else {
+        if (!form->loadingBanks()) {
             bank->addItem(QStringLiteral("Please select a bank"), QVariant());
             for (const QJsonObject& row : form->banks())
                 if (auto id = PaymentChannels::idOf(row.value(QStringLiteral("id"))))
@@ -194,10 +490,10 @@ void PaymentChannelsView::showEditDialog(std::optional<QJsonObject> channel)
             if (auto id = form->shownBankId())
                 bank->setCurrentIndex(bank->findData(*id));
         }
+        accountLoading->setVisible(form->loadingAccounts());
+        account->setVisible(!form->loadingAccounts());
         account->clear();
-        if (form->loadingAccounts()) {
-            account->addItem(QStringLiteral("Loading accounts..."));
-        } else {
+        if (!form->loadingAccounts()) {
             account->addItem(QStringLiteral("Please select an account"), QVariant());
             for (const QJsonObject& row : form->accounts())
                 if (auto id = PaymentChannels::idOf(row.value(QStringLiteral("id"))))
@@ -207,20 +503,17 @@ void PaymentChannelsView::showEditDialog(std::optional<QJsonObject> channel)
         }
         save->setEnabled(!form->isSaving());
     };
-    auto* syncing_ = new bool(false);
-    connect(dialog, &QObject::destroyed, [syncing_] { delete syncing_; });
+    auto syncing = std::make_shared<bool>(false);
     // Rebuilding the pick-lists must not read as the user choosing.
     auto resync = [=] {
-        *syncing_ = true;
+        *syncing = true;
         sync();
-        *syncing_ = false;
+        *syncing = false;
     };
     connect(form, &PaymentChannelForm::changed, dialog, resync);
-    connect(type, &QComboBox::activated, dialog, [=](int index) {
-        form->chooseChannelType(PaymentChannels::channelTypes().value(index));
-    });
+    connect(type, &QComboBox::activated, dialog, [=](int index) { form->chooseChannelType(type->itemText(index)); });
     connect(bank, &QComboBox::activated, dialog, [=](int index) {
-        if (*syncing_)
+        if (*syncing)
             return;
         const QVariant id = bank->itemData(index);
         if (id.isValid())
@@ -231,11 +524,13 @@ void PaymentChannelsView::showEditDialog(std::optional<QJsonObject> channel)
         form->selectAccount(id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt);
     });
     connect(identifier, &QLineEdit::textEdited, form, &PaymentChannelForm::setIdentifier);
-    connect(active, &QCheckBox::toggled, form, &PaymentChannelForm::setActive);
+    connect(active, &QAbstractButton::toggled, form, &PaymentChannelForm::setActive);
     QPointer<PaymentChannelsView> self(this);
     connect(save, &QPushButton::clicked, dialog, [=] {
         const PaymentChannelForm::Errors e = form->validate();
-        errors->setText(QStringList({e.bank, e.account, e.identifier}).join(QLatin1Char('\n')).trimmed());
+        setError(bankError, e.bank);
+        setError(accountError, e.account);
+        setError(identifierError, e.identifier);
         QPointer<QDialog> d(dialog);
         fireAndForget([](QPointer<QDialog> d, PaymentChannelForm* form, QPointer<PaymentChannelsView> self) -> QCoro::Task<void> {
             const bool saved = co_await form->save();

@@ -10,6 +10,7 @@ class PaymentChannelsController;
 class AgentBankingApiService;
 class QStackedWidget;
 class QTableView;
+class QVBoxLayout;
 
 // The channels as table rows.
 class PaymentChannelsTableModel : public QAbstractTableModel {
@@ -19,7 +20,7 @@ public:
     void setChannels(const QList<QJsonObject>& channels);
     const QList<QJsonObject>& channels() const { return _channels; }
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(_channels.size()); }
-    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 5; }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 6; }
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
@@ -37,9 +38,16 @@ public:
     PaymentChannelsTableModel* model() const { return _model; }
     // Opens the channel dialog; a saved channel reloads the list.
     void showEditDialog(std::optional<QJsonObject> channel);
+    // The Edit / Delete menu of a table row.
+    void showActionsMenu(int row, const QPoint& globalPos);
+    bool showsCards() const { return _cardsShown; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void refresh();
+    void rebuildCards();
     std::optional<QJsonObject> selectedChannel() const;
 
     PaymentChannelsController* _controller;
@@ -47,4 +55,6 @@ private:
     PaymentChannelsTableModel* _model;
     QStackedWidget* _states;
     QTableView* _table;
+    QVBoxLayout* _cards;
+    bool _cardsShown = false;
 };

@@ -5,7 +5,13 @@
 #include "foundation/registry.h"
 #include "foundation/router/router_delegate.h"
 #include "support/controllers/support_controller.h"
+#include "ui/dialogs/loading_card.h"
+#include "ui/responsive.h"
+#include "ui/theme/material_colors.h"
+#include "ui/theme/theme_controller.h"
+#include "ui/widgets/card.h"
 #include "ui/widgets/plain_label.h"
+#include "ui/widgets/ui_kit.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -19,6 +25,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -50,18 +57,62 @@ void clearLayout(QLayout* layout)
         delete item;
     }
 }
+struct Shades {
+    QColor s50, s600, s700;
+};
+
+// Material shades of the hues the badges use.
+Shades shades(const QString& hue)
+{
+    if (hue == QLatin1String("blue"))
+        return {QColor(0xE3F2FD), QColor(0x1E88E5), QColor(0x1976D2)};
+    if (hue == QLatin1String("orange"))
+        return {QColor(0xFFF3E0), QColor(0xFB8C00), QColor(0xF57C00)};
+    if (hue == QLatin1String("green"))
+        return {QColor(0xE8F5E9), QColor(0x43A047), QColor(0x388E3C)};
+    if (hue == QLatin1String("red"))
+        return {QColor(0xFFEBEE), QColor(0xE53935), QColor(0xD32F2F)};
+    return {QColor(0xFAFAFA), QColor(0x757575), QColor(0x616161)};
+}
+
+const QColor blue600(0x1E88E5);
+
+PlainLabel* styledLabel(const QString& text, qreal size, int weight, const QColor& color, const QString& name = {})
+{
+    auto* l = label(text, name);
+    l->styled(size, weight, color);
+    return l;
+}
+
+QWidget* emptyState(const QString& icon, int iconSize, const QString& text, qreal textSize, const QColor& iconColor,
+                    const QString& name)
+{
+    auto* box = new QWidget();
+    auto* col = new QVBoxLayout(box);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(16);
+    col->addWidget(UiKit::iconLabel(icon, QStringLiteral("info-circle"), iconColor, iconSize), 0, Qt::AlignHCenter);
+    auto* l = styledLabel(text, textSize, 400, Material::grey600, name);
+    l->setAlignment(Qt::AlignCenter);
+    col->addWidget(l);
+    return box;
+}
 } // namespace
 
 SupportScreen::SupportScreen(QWidget* parent)
     : QWidget(parent), _controller(&Registry::instance().find<SupportController>())
 {
     setObjectName(QStringLiteral("SupportScreen"));
+    const AppTheme theme = ThemeController::current();
     auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
     auto* bar = new QHBoxLayout();
-    auto* back = new QPushButton(QStringLiteral("Back"));
+    bar->setContentsMargins(8, 8, 16, 8);
+    auto* back = UiKit::iconButton(QStringLiteral("arrow-left"), QStringLiteral("chevron-left"), QStringLiteral("Back"),
+                                   theme.textPrimary, 22);
     back->setObjectName(QStringLiteral("backButton"));
-    back->setAccessibleName(QStringLiteral("Back"));
-    connect(back, &QPushButton::clicked, this, [] {
+    connect(back, &QToolButton::clicked, this, [] {
         auto* router = RouterDelegate::root();
         if (!router || router->back())
             return;
@@ -72,20 +123,20 @@ SupportScreen::SupportScreen(QWidget* parent)
                                                                 : QStringLiteral("/agent/dashboard"));
     });
     bar->addWidget(back);
-    auto* title = label(QStringLiteral("Support"));
+    auto* title = styledLabel(QStringLiteral("Support"), 20, 700, theme.textPrimary);
     bar->addWidget(title, 1);
     auto* report = new QPushButton(QStringLiteral("Report an Issue"));
     report->setObjectName(QStringLiteral("reportIssueButton"));
+    report->setIcon(UiKit::icon(QStringLiteral("alert-circle"), QStringLiteral("alert-circle"), Qt::white, 18));
+    UiKit::styleFilledButton(report, blue600, 10, 14);
     connect(report, &QPushButton::clicked, this, &SupportScreen::showReportIssueDialog);
     bar->addWidget(report);
     outer->addLayout(bar);
 
-    auto* scroll = new QScrollArea();
-    scroll->setWidgetResizable(true);
     auto* content = new QWidget();
     _body = new QVBoxLayout(content);
-    scroll->setWidget(content);
-    outer->addWidget(scroll, 1);
+    _body->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(UiKit::transparentScroll(content), 1);
 
     for (auto signal : {&SupportController::isLoadingChanged, &SupportController::hasContactsErrorChanged})
         connect(_controller, signal, this, &SupportScreen::rebuild);
@@ -94,7 +145,8 @@ SupportScreen::SupportScreen(QWidget* parent)
     connect(_controller, &SupportController::isSubmittingChanged, this, [this](bool busy) {
         if (_submit) {
             _submit->setEnabled(!busy);
-            _submit->setText(busy ? QStringLiteral("Submitting...") : QStringLiteral("Submit Ticket"));
+            _submit->setText(busy ? QString() : QStringLiteral("Submit Ticket"));
+            _submitSpinner->setVisible(busy);
         }
     });
     buildDialog();
@@ -159,107 +211,225 @@ QString SupportScreen::validateDescription(const QString& text)
 void SupportScreen::rebuild()
 {
     clearLayout(_body);
+    const AppTheme theme = ThemeController::current();
     if (_controller->isLoading()) {
-        auto* busy = new QProgressBar();
+        auto* busy = new DotSpinner(blue600, 40);
         busy->setObjectName(QStringLiteral("supportLoading"));
-        busy->setRange(0, 0);
         busy->setAccessibleName(QStringLiteral("Loading"));
-        _body->addWidget(busy);
+        _body->addStretch();
+        _body->addWidget(busy, 0, Qt::AlignCenter);
         _body->addStretch();
         return;
     }
-    _body->addWidget(label(QStringLiteral("Support Contacts")));
+    const bool mobile = Responsive::isMobile(this);
+    auto* page = new QWidget();
+    if (!mobile)
+        page->setMaximumWidth(1200);
+    auto* col = new QVBoxLayout(page);
+    col->setContentsMargins(20, 20, 20, 20);
+    col->setSpacing(0);
+    auto* holder = new QHBoxLayout();
+    holder->addWidget(page, 1, Qt::AlignLeft | Qt::AlignTop);
+    _body->addLayout(holder);
+    _body->addStretch();
+
+    col->addWidget(styledLabel(QStringLiteral("Support Contacts"), mobile ? 18 : 20, 700, theme.textPrimary));
+    col->addSpacing(16);
+    QVBoxLayout* contactsCol = nullptr;
+    Card* contactsPanel = UiKit::card(&contactsCol, 20);
+    contactsPanel->setObjectName(QStringLiteral("contactsPanel"));
+    contactsCol->setSpacing(16);
+    col->addWidget(contactsPanel);
     const QJsonArray contacts = _controller->contacts();
     if (_controller->hasContactsError()) {
-        _body->addWidget(label(QStringLiteral("Encountered problems getting support contact details"), QStringLiteral("contactsError")));
+        contactsCol->addWidget(emptyState(QStringLiteral("alert-triangle"), 48,
+                                          QStringLiteral("Encountered problems getting support contact details"), 14,
+                                          QColor(0xFB8C00), QStringLiteral("contactsError")));
     } else if (!contacts.isEmpty()) {
         for (const QJsonValue& v : contacts) {
             const QJsonObject c = v.toObject();
-            _body->addWidget(label(present(c, "department") ? str(c, "department") : QStringLiteral("Support"),
-                                   QStringLiteral("contactDepartment")));
+            auto* row = new QHBoxLayout();
+            row->setSpacing(16);
+            auto* tile = UiKit::iconLabel(QStringLiteral("lifebuoy"), QStringLiteral("lifebuoy"), blue600, 24);
+            tile->setFixedSize(48, 48);
+            tile->setAlignment(Qt::AlignCenter);
+            tile->setAttribute(Qt::WA_StyledBackground);
+            tile->setStyleSheet(QStringLiteral("background: #E3F2FD; border-radius: 10px;"));
+            row->addWidget(tile, 0, Qt::AlignTop);
+            auto* texts = new QVBoxLayout();
+            texts->setSpacing(0);
+            texts->addWidget(styledLabel(present(c, "department") ? str(c, "department") : QStringLiteral("Support"), 16, 700,
+                                         theme.textPrimary, QStringLiteral("contactDepartment")));
+            texts->addSpacing(4);
             if (present(c, "description"))
-                _body->addWidget(label(str(c, "description")));
-            _body->addWidget(label(str(c, "contact_email"), QStringLiteral("contactEmail")));
+                texts->addWidget(styledLabel(str(c, "description"), 14, 400, Material::grey600, QStringLiteral("contactDescription")));
+            texts->addSpacing(8);
+            auto* mail = new QHBoxLayout();
+            mail->setSpacing(8);
+            mail->addWidget(UiKit::iconLabel(QStringLiteral("mail"), QStringLiteral("messages"), Material::grey600, 16));
+            auto* email = styledLabel(str(c, "contact_email"), 14, 400, blue600, QStringLiteral("contactEmail"));
+            email->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            mail->addWidget(email, 1);
+            texts->addLayout(mail);
+            row->addLayout(texts, 1);
+            contactsCol->addLayout(row);
         }
     } else {
-        _body->addWidget(label(QStringLiteral("No support contacts available"), QStringLiteral("noContacts")));
+        contactsCol->addWidget(emptyState(QStringLiteral("lifebuoy"), 48, QStringLiteral("No support contacts available"), 14,
+                                          Material::grey400, QStringLiteral("noContacts")));
     }
-    _body->addWidget(label(QStringLiteral("My Tickets")));
+
+    col->addSpacing(32);
+    col->addWidget(styledLabel(QStringLiteral("My Tickets"), mobile ? 18 : 20, 700, theme.textPrimary));
+    col->addSpacing(16);
     const QJsonArray tickets = _controller->tickets();
+    QVBoxLayout* ticketsCol = nullptr;
+    Card* ticketsPanel = UiKit::card(&ticketsCol, tickets.isEmpty() ? 40 : 20);
+    ticketsPanel->setObjectName(QStringLiteral("ticketsPanel"));
+    col->addWidget(ticketsPanel);
     if (tickets.isEmpty())
-        _body->addWidget(label(QStringLiteral("No tickets yet"), QStringLiteral("noTickets")));
+        ticketsCol->addWidget(emptyState(QStringLiteral("receipt"), 64, QStringLiteral("No tickets yet"), 16, Material::grey400,
+                                         QStringLiteral("noTickets")));
+    const bool dark = theme.dark;
     for (const QJsonValue& v : tickets) {
         const QJsonObject t = v.toObject();
-        auto* card = new QWidget();
+        auto* card = new Card();
         card->setObjectName(QStringLiteral("ticketCard"));
-        auto* col = new QVBoxLayout(card);
+        card->setFill(dark ? Material::grey900 : Material::grey50);
+        card->setBorder(dark ? Material::grey800 : Material::grey200);
+        card->setRadius(12);
+        auto* c = new QVBoxLayout(card);
+        c->setContentsMargins(16, 16, 16, 16);
+        c->setSpacing(0);
         auto* top = new QHBoxLayout();
-        top->addWidget(label(str(t, "ticket_number")), 1);
+        top->addWidget(styledLabel(str(t, "ticket_number"), 14, 700, Material::blue, QStringLiteral("ticketNumber")), 1);
         const QString status = present(t, "status") ? str(t, "status") : QStringLiteral("open");
-        auto* badge = label(status.toUpper(), QStringLiteral("statusBadge"));
-        badge->setProperty("colorName", statusColor(status));
-        top->addWidget(badge);
-        col->addLayout(top);
-        col->addWidget(label(str(t, "subject")));
-        auto* description = label(str(t, "description"));
-        description->setMaximumHeight(description->fontMetrics().lineSpacing() * 2 + 4);
-        col->addWidget(description);
+        const QString statusHue = statusColor(status);
+        auto* badge = styledLabel(status.toUpper(), 11, 700, shades(statusHue).s700, QStringLiteral("statusBadge"));
+        badge->setWordWrap(false);
+        badge->setProperty("colorName", statusHue);
+        badge->setAttribute(Qt::WA_StyledBackground);
+        badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 6px; padding: 4px 8px;").arg(UiKit::css(shades(statusHue).s50)));
+        top->addWidget(badge, 0, Qt::AlignTop);
+        c->addLayout(top);
+        c->addSpacing(12);
+        c->addWidget(styledLabel(str(t, "subject"), 16, 700, theme.textPrimary, QStringLiteral("ticketSubject")));
+        c->addSpacing(8);
+        auto* description = styledLabel(str(t, "description"), 14, 400, Material::grey600, QStringLiteral("ticketDescription"));
+        // Two lines at most, cut with an ellipsis.
+        const QFontMetrics fm(description->font());
+        const int lineWidth = 520;
+        QString shown = str(t, "description");
+        const QString elided = fm.elidedText(shown.simplified(), Qt::ElideRight, lineWidth * 2);
+        description->setText(elided);
+        description->setMaximumHeight(fm.lineSpacing() * 2 + 2);
+        c->addWidget(description);
+        c->addSpacing(12);
         auto* meta = new QHBoxLayout();
-        if (present(t, "department"))
-            meta->addWidget(label(str(t, "department"), QStringLiteral("ticketDepartment")));
+        meta->setSpacing(4);
+        if (present(t, "department")) {
+            meta->addWidget(UiKit::iconLabel(QStringLiteral("building"), QStringLiteral("building"), Material::grey600, 14));
+            meta->addWidget(styledLabel(str(t, "department"), 12, 400, Material::grey600, QStringLiteral("ticketDepartment")));
+            meta->addSpacing(16);
+        }
         const QString priority = present(t, "priority") ? str(t, "priority") : QStringLiteral("medium");
-        auto* prio = label(priority.toUpper(), QStringLiteral("priorityMark"));
-        prio->setProperty("colorName", priorityColor(priority));
+        const QString priorityHue = priorityColor(priority);
+        meta->addWidget(UiKit::iconLabel(QStringLiteral("flag"), QStringLiteral("alert-circle"), shades(priorityHue).s600, 14));
+        auto* prio = styledLabel(priority.toUpper(), 12, 600, shades(priorityHue).s600, QStringLiteral("priorityMark"));
+        prio->setWordWrap(false);
+        prio->setProperty("colorName", priorityHue);
         meta->addWidget(prio);
         meta->addStretch();
         const QString date = ticketDate(str(t, "created_at"));
         if (!date.isEmpty())
-            meta->addWidget(label(date, QStringLiteral("ticketDate")));
-        col->addLayout(meta);
-        _body->addWidget(card);
+            meta->addWidget(styledLabel(date, 12, 400, Material::grey600, QStringLiteral("ticketDate")));
+        c->addLayout(meta);
+        ticketsCol->addWidget(card);
+        ticketsCol->addSpacing(16);
     }
-    _body->addStretch();
 }
 
 void SupportScreen::buildDialog()
 {
+    const AppTheme theme = ThemeController::current();
     _dialog = new QDialog(this);
     _dialog->setObjectName(QStringLiteral("reportIssueDialog"));
     _dialog->setWindowTitle(QStringLiteral("Report an Issue"));
     _dialog->setMaximumSize(600, 700);
+    _dialog->resize(560, 600);
     auto* col = new QVBoxLayout(_dialog);
-    col->addWidget(label(QStringLiteral("Report an Issue")));
-    _departmentLabel = label(QStringLiteral("Department (Optional)"));
+    col->setContentsMargins(24, 24, 24, 24);
+    col->setSpacing(0);
+    auto* header = new QHBoxLayout();
+    header->addWidget(styledLabel(QStringLiteral("Report an Issue"), 20, 700, theme.textPrimary), 1);
+    auto* close = UiKit::iconButton(QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("Close"), Material::grey600, 20);
+    close->setObjectName(QStringLiteral("closeReportDialog"));
+    connect(close, &QToolButton::clicked, _dialog, &QDialog::reject);
+    header->addWidget(close);
+    col->addLayout(header);
+    col->addSpacing(24);
+
+    const QString fieldCss = UiKit::fieldStyle();
+    auto* fields = new QWidget();
+    auto* f = new QVBoxLayout(fields);
+    f->setContentsMargins(0, 0, 0, 0);
+    f->setSpacing(6);
+    auto fieldLabel = [&](const QString& text) {
+        auto* l = styledLabel(text, 13, 600, theme.textPrimary);
+        f->addWidget(l);
+        return l;
+    };
+    _departmentLabel = fieldLabel(QStringLiteral("Department (Optional)"));
     _department = new QComboBox();
     _department->setObjectName(QStringLiteral("departmentField"));
     _department->setAccessibleName(QStringLiteral("Department (Optional)"));
-    col->addWidget(_departmentLabel);
-    col->addWidget(_department);
-    col->addWidget(label(QStringLiteral("Priority")));
+    _department->setStyleSheet(fieldCss);
+    f->addWidget(_department);
+    f->addSpacing(10);
+    fieldLabel(QStringLiteral("Priority"));
     _priority = new QComboBox();
     _priority->setObjectName(QStringLiteral("priorityField"));
     _priority->setAccessibleName(QStringLiteral("Priority"));
+    _priority->setStyleSheet(fieldCss);
     for (auto [text, value] : {std::pair{"Low", "low"}, std::pair{"Medium", "medium"}, std::pair{"High", "high"},
                                std::pair{"Urgent", "urgent"}})
         _priority->addItem(QString::fromLatin1(text), QString::fromLatin1(value));
     _priority->setCurrentIndex(1);
-    col->addWidget(_priority);
-    col->addWidget(label(QStringLiteral("Subject")));
+    f->addWidget(_priority);
+    f->addSpacing(10);
+    fieldLabel(QStringLiteral("Subject"));
     _subject = new QLineEdit();
     _subject->setObjectName(QStringLiteral("subjectField"));
     _subject->setAccessibleName(QStringLiteral("Subject"));
-    col->addWidget(_subject);
-    _subjectError = label(QString(), QStringLiteral("subjectError"));
-    col->addWidget(_subjectError);
-    col->addWidget(label(QStringLiteral("Description")));
+    _subject->setStyleSheet(fieldCss);
+    f->addWidget(_subject);
+    _subjectError = styledLabel(QString(), 12, 400, Material::red600, QStringLiteral("subjectError"));
+    f->addWidget(_subjectError);
+    f->addSpacing(10);
+    fieldLabel(QStringLiteral("Description"));
     _description = new QPlainTextEdit();
     _description->setObjectName(QStringLiteral("descriptionField"));
     _description->setAccessibleName(QStringLiteral("Description"));
-    col->addWidget(_description);
-    _descriptionError = label(QString(), QStringLiteral("descriptionError"));
-    col->addWidget(_descriptionError);
+    _description->setStyleSheet(fieldCss);
+    _description->setTabChangesFocus(true);
+    _description->setFixedHeight(_description->fontMetrics().lineSpacing() * 5 + 28);
+    f->addWidget(_description);
+    _descriptionError = styledLabel(QString(), 12, 400, Material::red600, QStringLiteral("descriptionError"));
+    f->addWidget(_descriptionError);
+    f->addStretch();
+    col->addWidget(UiKit::transparentScroll(fields), 1);
+    col->addSpacing(24);
     _submit = new QPushButton(QStringLiteral("Submit Ticket"));
     _submit->setObjectName(QStringLiteral("submitTicketButton"));
+    _submit->setMinimumHeight(48);
+    UiKit::styleFilledButton(_submit, blue600, 12, 16);
+    _submitSpinner = new DotSpinner(Qt::white, 20, _submit);
+    {
+        auto* l = new QHBoxLayout(_submit);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->addWidget(_submitSpinner, 0, Qt::AlignCenter);
+        _submitSpinner->hide();
+    }
     connect(_submit, &QPushButton::clicked, this, [this] {
         if (!validateForm() || _controller->isSubmitting())
             return;

@@ -50,4 +50,5 @@ private:
     QLabel* _subjectError = nullptr;
     QLabel* _descriptionError = nullptr;
     QPushButton* _submit = nullptr;
+    QWidget* _submitSpinner = nullptr;
 };

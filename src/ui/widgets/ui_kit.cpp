@@ -1,0 +1,110 @@
+#include "ui/widgets/ui_kit.h"
+
+#include "ui/icons/icons.h"
+#include "ui/theme/material_colors.h"
+#include "ui/theme/theme_controller.h"
+#include "ui/widgets/card.h"
+#include "ui/widgets/plain_label.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace UiKit {
+
+QString css(const QColor& c) { return c.name(c.alpha() == 255 ? QColor::HexRgb : QColor::HexArgb); }
+
+QString fieldStyle(int radius, const QString& padding)
+{
+    const AppTheme t = ThemeController::current();
+    return QStringLiteral("QLineEdit, QComboBox, QPlainTextEdit { background: %1; color: %2; border: 1px solid %3;"
+                          " border-radius: %5px; padding: %6; font-size: 14px; }"
+                          " QLineEdit:focus, QComboBox:focus, QPlainTextEdit:focus { border: 1.5px solid %4; }")
+        .arg(css(t.inputFill), css(t.textPrimary), css(t.inputEnabledBorder), css(t.primary))
+        .arg(radius)
+        .arg(padding);
+}
+
+QIcon icon(const QString& name, const QString& fallback, const QColor& color, int size)
+{
+    return Icons::icon(Icons::has(name) ? name : fallback, color, size);
+}
+
+QLabel* iconLabel(const QString& name, const QString& fallback, const QColor& color, int size)
+{
+    auto* l = new QLabel();
+    l->setPixmap(Icons::pixmap(Icons::has(name) ? name : fallback, color, size, l->devicePixelRatioF()));
+    l->setFixedSize(size, size);
+    return l;
+}
+
+Card* card(QVBoxLayout** column, int inset, QWidget* parent)
+{
+    auto* c = new Card(parent);
+    if (auto* theme = Registry::instance().tryFind<ThemeController>())
+        c->applyDecoration(theme->getContainerDecoration());
+    else
+        c->applyDecoration(ThemeController::lightContainerDecoration());
+    auto* col = new QVBoxLayout(c);
+    col->setContentsMargins(inset, inset, inset, inset);
+    col->setSpacing(0);
+    if (column)
+        *column = col;
+    return c;
+}
+
+PlainLabel* sectionHeading(const QString& text)
+{
+    auto* l = new PlainLabel(text);
+    l->styled(12, 700, Material::grey600);
+    l->setContentsMargins(4, 16, 4, 8);
+    return l;
+}
+
+QWidget* divider()
+{
+    auto* line = new QWidget();
+    line->setFixedHeight(1);
+    line->setAttribute(Qt::WA_StyledBackground);
+    line->setStyleSheet(QStringLiteral("background: %1;").arg(css(ThemeController::current().divider)));
+    return line;
+}
+
+void styleFilledButton(QPushButton* button, const QColor& fill, int radius, int pixelSize)
+{
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: %2px;"
+                                         " padding: 10px 18px; font-weight: 700; font-size: %3px; }"
+                                         "QPushButton:disabled { background: %4; color: white; }")
+                              .arg(css(fill))
+                              .arg(radius)
+                              .arg(pixelSize)
+                              .arg(css(Material::grey400)));
+}
+
+QToolButton* iconButton(const QString& icon, const QString& fallback, const QString& tooltip, const QColor& color,
+                        int size)
+{
+    auto* b = new QToolButton();
+    b->setIcon(UiKit::icon(icon, fallback, color, size));
+    b->setIconSize(QSize(size, size));
+    b->setToolTip(tooltip);
+    b->setAccessibleName(tooltip);
+    b->setAutoRaise(true);
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+QScrollArea* transparentScroll(QWidget* content)
+{
+    auto* scroll = new QScrollArea();
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    scroll->setWidget(content);
+    return scroll;
+}
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QString>
+
+class Card;
+class PlainLabel;
+class QAbstractButton;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QToolButton;
+class QVBoxLayout;
+class QWidget;
+
+// Small builders the account, support and payment pages share so their cards,
+// headings and buttons look alike and follow the theme.
+namespace UiKit {
+// An outline icon by name; `fallback` when the build did not embed `name`.
+QIcon icon(const QString& name, const QString& fallback, const QColor& color, int size = 24);
+// An icon as a fixed-size label.
+QLabel* iconLabel(const QString& name, const QString& fallback, const QColor& color, int size = 24);
+// A card with the theme's container decoration and a column inside it.
+Card* card(QVBoxLayout** column, int inset = 0, QWidget* parent = nullptr);
+// Small, grey, bold.
+PlainLabel* sectionHeading(const QString& text);
+// A thin horizontal rule in the theme's divider colour.
+QWidget* divider();
+// A filled button: `fill` background, white bold text.
+void styleFilledButton(QPushButton* button, const QColor& fill, int radius = 10, int pixelSize = 14);
+// A round icon-only button; the tooltip is also its accessible name.
+QToolButton* iconButton(const QString& icon, const QString& fallback, const QString& tooltip, const QColor& color,
+                        int size = 20);
+// A scroll area without a frame over a transparent viewport.
+QScrollArea* transparentScroll(QWidget* content);
+// The themed look of text fields, pick-lists and text areas: fill, text,
+// border and the focused border in the primary colour.
+QString fieldStyle(int radius = 10, const QString& padding = QStringLiteral("10px"));
+// "#rrggbb" / "#aarrggbb" for style sheets.
+QString css(const QColor& c);
+}

@@ -1,0 +1,670 @@
+// Offscreen tests of the account pages against the fixture server: what each
+// page shows, what it sends, and what it keeps after a failure.
+#include "account/controllers/notification_preferences_controller.h"
+#include "account/controllers/password_change_controller.h"
+#include "account/screens/notification_settings_page.h"
+#include "account/screens/password_security_dialog.h"
+#include "account/screens/user_profile.h"
+#include "agent_portal/screens/payment_channels_view.h"
+#include "auth/api/auth_api_service.h"
+#include "auth/auth_test_support.h"
+#include "banking/api/agent_banking_api_service.h"
+#include "foundation/http/http_helper.h"
+#include "realtime/api/notification_api_service.h"
+#include "support/api/support_api_service.h"
+#include "support/controllers/support_controller.h"
+#include "support/screens/support_screen.h"
+#include "support/test_app.h"
+#include "ui/widgets/toggle_switch.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <gtest/gtest.h>
+
+namespace {
+
+QJsonObject parse(const char* text) { return QJsonDocument::fromJson(QByteArray(text)).object(); }
+
+QString labelText(const QWidget* root, const QString& name)
+{
+    const auto* l = root->findChild<QLabel*>(name);
+    return l ? l->text() : QStringLiteral("<missing %1>").arg(name);
+}
+
+// ---- profile ----------------------------------------------------------------
+
+TEST(UserProfileScreen, ReadOnlyCardsShowTheRecord)
+{
+    authtest::Session session;
+    QJsonObject u = authtest::userJson();
+    u.insert("email", "abcdefghijklmnopqrstuvwxyz@e.ke"); // 31 characters
+    u.insert("status", "Active");
+    u.insert("agent_name", "Baraka Homes");
+    u.insert("is_primary_contact", true);
+    u.insert("phone", "254712345678");
+    session.auth->setCurrentUser(User::fromJson(u));
+    UserProfile page;
+    EXPECT_EQ(labelText(&page, "profileName"), "Wanjiru Kamau");
+    EXPECT_EQ(labelText(&page, "profileEmail"), "abcdefghijklmnopqrstuvwxyz@...");
+    EXPECT_EQ(labelText(&page, "row:Email"), "abcdefghijklmnopqrstuvwxyz@...");
+    EXPECT_EQ(labelText(&page, "row:Full Name"), "Wanjiru Kamau");
+    EXPECT_EQ(labelText(&page, "row:Phone"), "254712345678");
+    auto* status = page.findChild<QLabel*>("row:Status");
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->text(), "ACTIVE");
+    EXPECT_EQ(status->property("colorName").toString(), "grey"); // only "active" in small letters is green
+    EXPECT_EQ(labelText(&page, "row:User Type"), "AGENT STAFF");
+    EXPECT_EQ(labelText(&page, "row:Primary Contact"), "Yes");
+    // An agent name without a job title or department shows no role section.
+    EXPECT_EQ(page.findChild<QWidget*>("section:Role Information"), nullptr);
+    EXPECT_EQ(page.findChild<QLabel*>("row:Agent"), nullptr);
+    for (auto* l : page.findChildren<QLabel*>())
+        if (!l->text().isEmpty())
+            EXPECT_EQ(l->textFormat(), Qt::PlainText) << l->objectName().toStdString();
+
+    // A new record replaces the cards without leaving the page.
+    u.insert("status", "active");
+    u.insert("job_title", "Manager");
+    session.auth->setCurrentUser(User::fromJson(u));
+    spinFor(10);
+    ASSERT_NE(page.findChild<QWidget*>("section:Role Information"), nullptr);
+    EXPECT_EQ(labelText(page.findChild<QWidget*>("section:Role Information"), "row:Agent"), "Baraka Homes");
+}
+
+TEST(UserProfileScreen, PictureMenuOnlyForAgentStaff)
+{
+    authtest::Session session;
+    struct Case {
+        const char* type;
+        const char* picture;
+        bool menu;
+        QStringList entries;
+        bool viewer;
+    };
+    const Case cases[] = {
+        {"agent_staff", "https://cdn.example.com/me.png", true, {"Change Picture", "Remove Picture"}, true},
+        {"agent_staff", "", true, {"Change Picture"}, false},
+        {"landlord", "https://cdn.example.com/me.png", false, {}, true},
+        {"tenant", nullptr, false, {}, false},
+    };
+    for (const Case& c : cases) {
+        QJsonObject u = authtest::userJson(QString::fromLatin1(c.type));
+        if (c.picture)
+            u.insert("profile_picture", QString::fromLatin1(c.picture));
+        session.auth->setCurrentUser(User::fromJson(u));
+        UserProfile page;
+        auto* camera = page.findChild<QToolButton*>("pictureMenuButton");
+        EXPECT_EQ(camera != nullptr, c.menu) << c.type;
+        if (camera) {
+            EXPECT_FALSE(camera->accessibleName().isEmpty());
+            QStringList entries;
+            for (QAction* a : camera->menu()->actions())
+                entries << a->text();
+            EXPECT_EQ(entries, c.entries) << c.type << " " << c.picture;
+        }
+        EXPECT_EQ(page.findChild<QAbstractButton*>("viewPictureButton") != nullptr, c.viewer) << c.type;
+    }
+}
+
+TEST(UserProfileScreen, ViewerOpensOverTheWindowAndWheelZoomIsClamped)
+{
+    authtest::Session session;
+    QJsonObject u = authtest::userJson(QStringLiteral("landlord"));
+    u.insert("profile_picture", "https://cdn.example.com/me.png");
+    session.auth->setCurrentUser(User::fromJson(u));
+    UserProfile page;
+    page.resize(1200, 800);
+    page.show();
+    page.findChild<QAbstractButton*>("viewPictureButton")->click();
+    auto* viewer = page.findChild<PictureViewer*>();
+    ASSERT_NE(viewer, nullptr);
+    spinFor(10);
+    EXPECT_EQ(viewer->window(), page.window());
+
+    QPixmap picture(200, 100);
+    picture.fill(Qt::red);
+    viewer->setPixmap(picture);
+    auto wheel = [&](int steps) {
+        for (int i = 0; i < std::abs(steps); ++i) {
+            QWheelEvent e(QPointF(50, 50), viewer->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, steps > 0 ? 120 : -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(viewer, &e);
+        }
+    };
+    wheel(1);
+    EXPECT_GT(viewer->zoom(), 1.0);
+    wheel(40);
+    EXPECT_DOUBLE_EQ(viewer->zoom(), 4.0);
+    wheel(-80);
+    EXPECT_DOUBLE_EQ(viewer->zoom(), 0.5);
+
+    QPointer<PictureViewer> alive(viewer);
+    viewer->findChild<QToolButton*>("closeViewerButton")->click();
+    ASSERT_TRUE(spinUntil([&] { return alive.isNull(); }));
+}
+
+// ---- password change ----------------------------------------------------------
+
+struct PasswordFixture {
+    authtest::Session session;
+    PasswordSecurityDialog* dialog = nullptr;
+    QWidget host;
+    const QString change = QStringLiteral("/api/auth/change-password");
+    const QString verify = QStringLiteral("/api/auth/verify-mfa-change-password");
+
+    PasswordFixture()
+    {
+        Registry::instance().put(new AuthApiService(HttpHelper(session.server.baseUrl())));
+        PasswordChangeMfaState::setTickForTesting(5);
+        host.resize(1200, 800);
+        dialog = new PasswordSecurityDialog(&host);
+    }
+    ~PasswordFixture() { PasswordChangeMfaState::setTickForTesting(std::nullopt); }
+
+    QLineEdit* field(const char* name) { return dialog->findChild<QLineEdit*>(QString::fromLatin1(name)); }
+    QString error(const char* name)
+    {
+        auto* l = dialog->findChild<QLabel*>(QString::fromLatin1(name));
+        return l && !l->isHidden() ? l->text() : QString();
+    }
+    void fill(const QString& current, const QString& next, const QString& confirm)
+    {
+        field("currentPasswordField")->setText(current);
+        field("newPasswordField")->setText(next);
+        field("confirmPasswordField")->setText(confirm);
+    }
+    QPushButton* button(const char* name) { return dialog->findChild<QPushButton*>(QString::fromLatin1(name)); }
+};
+
+TEST(PasswordScreen, ValidationMessagesAndLiveMismatch)
+{
+    PasswordFixture f;
+    EXPECT_TRUE(f.dialog->findChild<QWidget*>("passwordForm")->isHidden());
+    f.button("editPasswordButton")->click();
+    EXPECT_FALSE(f.dialog->findChild<QWidget*>("passwordForm")->isHidden());
+    struct Case {
+        const char *current, *next, *confirm;
+        const char *currentError, *newError, *confirmError;
+    };
+    const Case cases[] = {
+        {"", "", "", "Please enter your current password", "Please enter a new password", "Please confirm your new password"},
+        {"old", "        ", "x", "", "Please enter a new password", "Passwords do not match"},
+        {"old", "short7!", "short7!", "", "Password must be at least 8 characters", ""},
+        {"old", "longenough", "longenougH", "", "", "Passwords do not match"},
+    };
+    for (const Case& c : cases) {
+        f.fill(c.current, c.next, c.confirm);
+        f.button("updatePasswordButton")->click();
+        spinFor(10);
+        EXPECT_EQ(f.error("currentPasswordError"), c.currentError) << c.next;
+        EXPECT_EQ(f.error("newPasswordError"), c.newError) << c.next;
+        EXPECT_EQ(f.error("confirmPasswordError"), c.confirmError) << c.next;
+    }
+    EXPECT_EQ(f.session.server.requestCount(), 0);
+    // Once the confirmation holds text, changing the new password re-checks at once.
+    f.fill("old", "longenough", "longenough");
+    f.button("updatePasswordButton")->click();
+    f.field("newPasswordField")->setText("longenough2");
+    EXPECT_EQ(f.error("confirmPasswordError"), "Passwords do not match");
+    f.field("newPasswordField")->setText("longenough");
+    EXPECT_EQ(f.error("confirmPasswordError"), "");
+}
+
+TEST(PasswordScreen, VerificationDialogCountdownResendAndVerify)
+{
+    PasswordFixture f;
+    auto& server = f.session.server;
+    server.on("POST", f.change, FixtureResponse::json(200, parse(R"({"success":true,"data":{"mfaRequired":true}})")));
+    server.on("POST", f.verify, FixtureResponse::json(400, parse(R"({"success":false,"message":"Wrong code"})")));
+    f.button("editPasswordButton")->click();
+    f.fill(" old pass ", " new password ", " new password ");
+    f.button("updatePasswordButton")->click();
+    PasswordChangeMfaDialog* mfa = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (mfa = f.dialog->findChild<PasswordChangeMfaDialog*>()) != nullptr; }));
+    // Sent exactly as typed.
+    EXPECT_EQ(server.requests().first().jsonBody().value("oldPassword").toString(), " old pass ");
+    EXPECT_EQ(server.requests().first().jsonBody().value("newPassword").toString(), " new password ");
+    EXPECT_TRUE(labelText(mfa, "verificationText").contains("\nyour email\n"));
+    auto* resend = mfa->findChild<QPushButton*>("resendCodeButton");
+    auto* countdown = mfa->findChild<QLabel*>("countdownText");
+    EXPECT_TRUE(resend->isHidden());
+    EXPECT_FALSE(countdown->isHidden());
+    // The shortened tick runs the whole two minutes: 120 .. 0, then the offer.
+    ASSERT_TRUE(spinUntil([&] { return !resend->isHidden(); }, 20000));
+    EXPECT_EQ(countdown->text(), "Resend code in 0s");
+    EXPECT_TRUE(countdown->isHidden());
+
+    // A letter-laden paste keeps six digits and verifies by itself; a refused code stays.
+    auto* code = mfa->findChild<QLineEdit*>("codeField");
+    code->setFocus();
+    QTest::keyClicks(code, "12a3456");
+    ASSERT_TRUE(spinUntil([&] { return f.session.ui.count("error") == 1; }));
+    EXPECT_EQ(f.session.ui.shown.last().title, "Verification Failed");
+    EXPECT_EQ(f.session.ui.shown.last().message, "Wrong code");
+    EXPECT_EQ(code->text(), "123456");
+    EXPECT_TRUE(mfa->isVisible() || !mfa->isHidden());
+
+    // Resending asks for a new code, restarts the countdown and empties the field.
+    server.clear();
+    resend->click();
+    ASSERT_TRUE(spinUntil([&] { return f.session.ui.count("success") == 1; }));
+    EXPECT_EQ(f.session.ui.shown.last().message, "A new code has been sent to your email");
+    ASSERT_EQ(server.requestCount(), 1);
+    EXPECT_EQ(server.lastRequest().path, f.change);
+    EXPECT_TRUE(code->text().isEmpty());
+    EXPECT_TRUE(resend->isHidden());
+
+    server.on("POST", f.verify, FixtureResponse::json(200, parse(R"({"success":true,"data":{}})")));
+    QPointer<PasswordChangeMfaDialog> alive(mfa);
+    QTest::keyClicks(code, "654321");
+    const bool updated = spinUntil([&] { return f.session.ui.messages("success").contains("Password updated successfully"); });
+    ASSERT_TRUE(updated);
+    EXPECT_EQ(server.lastRequest().jsonBody().value("code").toString(), "654321");
+    ASSERT_TRUE(spinUntil([&] { return alive.isNull() || alive->isHidden(); }));
+    ASSERT_TRUE(spinUntil([&] { return f.dialog->findChild<QWidget*>("passwordForm")->isHidden(); }));
+    EXPECT_TRUE(f.field("currentPasswordField")->text().isEmpty());
+}
+
+TEST(PasswordScreen, FailedChangeKeepsTheForm)
+{
+    PasswordFixture f;
+    auto answer = FixtureResponse::json(400, parse(R"({"success":false,"message":"Current password is incorrect"})"));
+    answer.delayMs = 100;
+    f.session.server.on("POST", f.change, answer);
+    f.button("editPasswordButton")->click();
+    f.fill("oldpass", "newpassword", "newpassword");
+    auto* update = f.button("updatePasswordButton");
+    update->click();
+    EXPECT_FALSE(update->isEnabled());
+    update->click(); // ignored while the request runs
+    ASSERT_TRUE(spinUntil([&] { return f.session.ui.count("error") == 1; }));
+    ASSERT_TRUE(spinUntil([&] { return update->isEnabled(); }));
+    EXPECT_EQ(f.session.server.requestCount(), 1);
+    EXPECT_EQ(f.session.ui.shown.last().message, "Current password is incorrect");
+    EXPECT_EQ(f.field("newPasswordField")->text(), "newpassword");
+    EXPECT_FALSE(f.dialog->findChild<QWidget*>("passwordForm")->isHidden());
+}
+
+// ---- notification preferences --------------------------------------------------
+
+struct PreferencesFixture {
+    authtest::Session session;
+    QString type;
+    explicit PreferencesFixture(const QString& userType) : type(userType)
+    {
+        session.auth->setCurrentUser(User::fromJson(authtest::userJson(userType)));
+        Registry::instance().put(new NotificationApiService(HttpHelper(session.server.baseUrl())));
+    }
+    // The preferences path of every user type answers the same way.
+    template <class Answer>
+    void on(const char* method, Answer answer)
+    {
+        for (const char* base : {"/api/agent", "/api/landlord", "/api/tenant"})
+            session.server.on(method, QString::fromLatin1(base) + "/notifications/preferences", answer);
+    }
+};
+
+FixtureResponse echoPreferences(const RecordedRequest& r)
+{
+    QJsonObject data{{"preferences", r.jsonBody().value("preferences")}};
+    return FixtureResponse::json(200, QJsonObject{{"success", true}, {"data", data}});
+}
+
+TEST(NotificationSettingsScreen, RowsByChannelsPerUserType)
+{
+    struct Case {
+        const char* type;
+        int rows;
+    };
+    for (const Case c : {Case{"agent_staff", 9}, Case{"landlord", 5}, Case{"tenant", 6}, Case{"guest", 0}}) {
+        PreferencesFixture f(QString::fromLatin1(c.type));
+        f.on("GET", FixtureResponse::json(200, parse(R"({"success":true,"data":{"preferences":{"support_messages":false}}})")));
+        NotificationSettingsPage page;
+        ASSERT_TRUE(spinUntil([&] { return !page.controller()->loading(); })) << c.type;
+        spinFor(10);
+        EXPECT_EQ(f.session.server.requestCount(), 3) << c.type;
+        for (const char* channel : {"push", "email", "sms"}) {
+            int switches = 0;
+            for (auto* s : page.findChildren<ToggleSwitch*>())
+                if (s->objectName().startsWith(QString::fromLatin1(channel) + ":")) {
+                    ++switches;
+                    EXPECT_FALSE(s->accessibleName().isEmpty());
+                }
+            EXPECT_EQ(switches, c.rows) << c.type << " " << channel;
+        }
+        if (auto* off = page.findChild<ToggleSwitch*>("email:support_messages"))
+            EXPECT_FALSE(off->isChecked());
+        Registry::instance().reset();
+    }
+}
+
+TEST(NotificationSettingsScreen, ToggleSendsTheWholeMapAndAFailurePutsItBack)
+{
+    PreferencesFixture f(QStringLiteral("landlord"));
+    f.on("GET", FixtureResponse::json(200, parse(R"({"success":true,"data":{"preferences":{"stray":true}}})")));
+    NotificationSettingsPage page;
+    ASSERT_TRUE(spinUntil([&] { return !page.controller()->loading(); }));
+    spinFor(10);
+    f.session.server.clear();
+    f.on("PUT", [](const RecordedRequest& r) {
+        auto answer = echoPreferences(r);
+        answer.delayMs = 80;
+        return answer;
+    });
+    auto* toggle = page.findChild<ToggleSwitch*>("email:settlements");
+    ASSERT_NE(toggle, nullptr);
+    ASSERT_TRUE(toggle->isChecked());
+    toggle->click();
+    // The cell shows a spinner until the server answers.
+    ASSERT_TRUE(spinUntil([&] { return page.findChild<QWidget*>("email:settlements:saving") != nullptr; }));
+    ASSERT_TRUE(spinUntil([&] { return f.session.ui.count("success") == 1; }));
+    const QJsonObject sent = f.session.server.lastRequest().jsonBody().value("preferences").toObject();
+    EXPECT_EQ(sent.size(), 5);
+    EXPECT_FALSE(sent.contains("stray"));
+    EXPECT_FALSE(sent.value("settlements").toBool(true));
+    EXPECT_TRUE(sent.value("account_updates").toBool());
+    EXPECT_EQ(f.session.server.lastRequest().jsonBody().value("channel").toString(), "email");
+    EXPECT_EQ(f.session.ui.shown.last().message, "Email Notifications was disabled for Settlements.");
+    spinFor(10);
+    EXPECT_FALSE(page.findChild<ToggleSwitch*>("email:settlements")->isChecked());
+
+    f.on("PUT", FixtureResponse::json(500, parse(R"({"success":false,"message":"Could not save"})")));
+    page.findChild<ToggleSwitch*>("sms:account_updates")->click();
+    ASSERT_TRUE(spinUntil([&] { return f.session.ui.count("error") == 1; }));
+    spinFor(10);
+    EXPECT_EQ(f.session.ui.shown.last().message, "Could not save");
+    EXPECT_EQ(f.session.ui.shown.last().title, "notifications");
+    auto* back = page.findChild<ToggleSwitch*>("sms:account_updates");
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(back->isChecked());
+}
+
+TEST(NotificationSettingsScreen, NarrowWindowShowsCardsAndAFailedChannelOffersRetry)
+{
+    PreferencesFixture f(QStringLiteral("tenant"));
+    f.on("GET", [](const RecordedRequest& r) {
+        if (r.queryValue("channel") == "sms")
+            return FixtureResponse::json(500, parse(R"({"message":"Server down"})"));
+        return FixtureResponse::json(200, parse(R"({"success":true,"data":{"preferences":{}}})"));
+    });
+    QWidget window;
+    window.resize(400, 800);
+    auto* page = new NotificationSettingsPage(&window);
+    (new QVBoxLayout(&window))->addWidget(page);
+    window.show();
+    ASSERT_TRUE(spinUntil([&] { return !page->controller()->loading(); }));
+    spinFor(20);
+    EXPECT_TRUE(page->showsMobileLayout());
+    EXPECT_NE(page->findChild<QWidget*>("card:deposit_updates"), nullptr);
+    EXPECT_EQ(page->findChild<ToggleSwitch*>("sms:deposit_updates"), nullptr);
+    auto* retry = page->findChild<QPushButton*>("retry_sms");
+    ASSERT_NE(retry, nullptr);
+    f.session.server.clear();
+    f.on("GET", FixtureResponse::json(200, parse(R"({"success":true,"data":{"preferences":{"deposit_updates":false}}})")));
+    retry->click();
+    ASSERT_TRUE(spinUntil([&] { return page->findChild<ToggleSwitch*>("sms:deposit_updates") != nullptr; }));
+    EXPECT_FALSE(page->findChild<ToggleSwitch*>("sms:deposit_updates")->isChecked());
+    EXPECT_EQ(f.session.server.requestCount(), 1);
+
+    window.resize(1200, 800);
+    spinFor(20);
+    EXPECT_FALSE(page->showsMobileLayout());
+    EXPECT_NE(page->findChild<QWidget*>("preferencesTable"), nullptr);
+}
+
+// ---- payment channels -----------------------------------------------------------
+
+struct ChannelsFixture {
+    FixtureHttpServer server;
+    RecordingUiBridge ui;
+    const QString list = QStringLiteral("/api/agent/agent-settings/portal/payment-channels");
+    ChannelsFixture()
+    {
+        HttpHelper::setDefaultBaseUrlForTesting(server.baseUrl());
+        Registry::instance().put(new AgentBankingApiService(HttpHelper(server.baseUrl())));
+        server.on("GET", "/api/agent/banking/banks",
+                  FixtureResponse::json(200, parse(R"({"success":true,"data":[{"id":1,"name":"KCB"},{"id":"2","name":"Equity"},{"id":1,"name":"again"}]})")));
+        server.on("GET", "/api/agent/banking/banks/1/accounts",
+                  FixtureResponse::json(200, parse(R"({"success":true,"data":[{"id":11,"account_name":"KCB Rent"}]})")));
+        auto slow = FixtureResponse::json(200, parse(R"({"success":true,"data":[{"id":21,"account_name":"Equity Main"},{"id":22,"account_name":"Equity Other"}]})"));
+        slow.delayMs = 60;
+        server.on("GET", "/api/agent/banking/banks/2/accounts", slow);
+    }
+    ~ChannelsFixture() { HttpHelper::setDefaultBaseUrlForTesting(QString()); }
+    int count(const char* method) const
+    {
+        int n = 0;
+        for (const auto& r : server.requests())
+            n += r.method == method;
+        return n;
+    }
+};
+
+QStringList items(const QComboBox* box)
+{
+    QStringList out;
+    for (int i = 0; i < box->count(); ++i)
+        out << box->itemText(i);
+    return out;
+}
+
+TEST(PaymentChannelDialog, ValidationCascadeBusyFlagAndFailedSave)
+{
+    ChannelsFixture f;
+    f.server.on("GET", f.list, FixtureResponse::json(200, parse(R"({"success":true,"data":[]})")));
+    PaymentChannelsView view;
+    view.resize(1200, 800);
+    ASSERT_TRUE(spinUntil([&] { return !view.findChild<QLabel*>("emptyChannelsText")->isHidden() || view.model()->rowCount() == 0; }));
+    view.showEditDialog(std::nullopt);
+    auto* dialog = view.findChild<QDialog*>("paymentChannelDialog");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(labelText(dialog, "channelDialogTitle"), "New Payment Channel");
+    auto* bank = dialog->findChild<QComboBox*>("bankField");
+    auto* account = dialog->findChild<QComboBox*>("accountField");
+    auto* type = dialog->findChild<QComboBox*>("channelTypeField");
+    auto* save = dialog->findChild<QPushButton*>("saveChannelButton");
+    ASSERT_TRUE(spinUntil([&] { return bank->count() > 1; }));
+    EXPECT_EQ(items(bank), QStringList({"Please select a bank", "KCB", "Equity"}));
+
+    // Nothing chosen: every message under its field, the summary dialog, no request.
+    save->click();
+    ASSERT_TRUE(spinUntil([&] { return f.ui.count("error") == 1; }));
+    EXPECT_EQ(f.ui.shown.last().title, "Validation");
+    EXPECT_EQ(f.ui.shown.last().message, "Please fix the form errors");
+    EXPECT_EQ(labelText(dialog, "bankError"), "Please select a bank");
+    EXPECT_EQ(labelText(dialog, "accountError"), "Please select a bank account");
+    EXPECT_EQ(labelText(dialog, "identifierError"), "Identifier is required for bank channels");
+    EXPECT_EQ(f.count("POST"), 0);
+
+    // A locked type is refused and the type stays "bank".
+    const int paybill = type->findText("paybill");
+    type->setCurrentIndex(paybill);
+    Q_EMIT type->activated(paybill);
+    ASSERT_TRUE(spinUntil([&] { return f.ui.count("error") == 2; }));
+    EXPECT_EQ(f.ui.shown.last().title, "Locked");
+    EXPECT_EQ(type->currentText(), "bank");
+
+    // Choosing a bank loads its accounts and selects the first; a quick second
+    // choice wins over the first one's late answer.
+    bank->setCurrentIndex(2);
+    Q_EMIT bank->activated(2);
+    bank->setCurrentIndex(1);
+    Q_EMIT bank->activated(1);
+    ASSERT_TRUE(spinUntil([&] { return account->count() > 1; }));
+    spinFor(120);
+    EXPECT_EQ(items(account), QStringList({"Please select an account", "KCB Rent"}));
+    EXPECT_EQ(account->currentText(), "KCB Rent");
+
+    auto* identifier = dialog->findChild<QLineEdit*>("identifierField");
+    identifier->setFocus();
+    QTest::keyClicks(identifier, " 123456 ");
+    dialog->findChild<QAbstractButton*>("activeField")->click();
+    auto failing = FixtureResponse::json(500, parse(R"({"success":false,"message":"Boom"})"));
+    failing.delayMs = 150;
+    f.server.on("POST", f.list, failing);
+    save->click();
+    ASSERT_TRUE(spinUntil([&] { return f.count("POST") == 1 || !save->isEnabled(); }));
+    EXPECT_FALSE(save->isEnabled());
+    save->click(); // busy: ignored
+    ASSERT_TRUE(spinUntil([&] { return f.ui.messages("error").contains("Operation failed"); }, 3000));
+    spinFor(20);
+    EXPECT_EQ(f.count("POST"), 1);
+    EXPECT_TRUE(save->isEnabled());
+    EXPECT_FALSE(dialog->isHidden());
+    EXPECT_EQ(identifier->text(), " 123456 ");
+    EXPECT_EQ(account->currentText(), "KCB Rent");
+    QJsonObject sent;
+    for (const auto& r : f.server.requests())
+        if (r.method == "POST")
+            sent = r.jsonBody();
+    EXPECT_EQ(sent.value("channel_type").toString(), "bank");
+    EXPECT_EQ(sent.value("provider").toString(), "KCB");
+    EXPECT_EQ(sent.value("identifier").toString(), " 123456 ");
+    EXPECT_EQ(sent.value("bank_account_id").toInt(), 11);
+    EXPECT_FALSE(sent.value("is_active").toBool(true));
+    EXPECT_TRUE(f.ui.messages("loading").contains("Creating..."));
+}
+
+TEST(PaymentChannelsScreen, TableWithActionsAndCardsOnNarrowWindows)
+{
+    ChannelsFixture f;
+    f.server.on("GET", f.list, FixtureResponse::json(200, parse(R"({"success":true,"data":[
+        {"id":5,"channel_type":"paybill","provider":"Safaricom","identifier":"400200","is_active":1},
+        {"id":6,"channel_type":"bank","bank":{"id":1,"name":"KCB"},"bank_account":{"id":11,"account_name":"Rent","account_number":"0042"},
+         "identifier":"123","is_active":true}]})")));
+    QWidget window;
+    window.resize(1200, 800);
+    auto* view = new PaymentChannelsView(&window);
+    (new QVBoxLayout(&window))->addWidget(view);
+    window.show();
+    ASSERT_TRUE(spinUntil([&] { return view->model()->rowCount() == 2; }));
+    auto* m = view->model();
+    EXPECT_EQ(m->columnCount(), 6);
+    EXPECT_EQ(m->headerData(5, Qt::Horizontal, Qt::DisplayRole).toString(), "ACTIONS");
+    EXPECT_EQ(m->data(m->index(0, 1), Qt::DisplayRole).toString(), "Safaricom");
+    EXPECT_EQ(m->data(m->index(0, 4), Qt::DisplayRole).toString(), "Active");
+    EXPECT_EQ(m->data(m->index(1, 2), Qt::DisplayRole).toString(), "Rent • 0042");
+    EXPECT_FALSE(view->showsCards());
+
+    // Editing the paybill channel keeps its type on the pick-list.
+    view->showEditDialog(m->channels().at(0));
+    auto* dialog = view->findChild<QDialog*>("paymentChannelDialog");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->findChild<QComboBox*>("channelTypeField")->currentText(), "paybill");
+    EXPECT_EQ(labelText(dialog, "channelDialogTitle"), "Edit Payment Channel");
+    QPointer<QDialog> alive(dialog);
+    dialog->findChild<QPushButton*>("cancelChannelButton")->click();
+    ASSERT_TRUE(spinUntil([&] { return alive.isNull(); }));
+
+    window.resize(400, 800);
+    ASSERT_TRUE(spinUntil([&] { return view->showsCards(); }));
+    spinFor(10);
+    QStringList firstLines;
+    for (auto* l : view->findChildren<QLabel*>("cardLine0"))
+        firstLines << l->text();
+    EXPECT_TRUE(firstLines.contains("Type: bank • Bank: KCB")) << firstLines.join('|').toStdString();
+    EXPECT_NE(view->findChild<QToolButton*>("deleteCardButton"), nullptr);
+}
+
+// ---- help desk ------------------------------------------------------------------
+
+TEST(SupportScreenPage, PrimaryReadFallbackAndBothFailing)
+{
+    struct Case {
+        int primaryStatus;
+        const char* primary;
+        int fallbackStatus;
+        const char* fallback;
+        const char* shown; // object name expected in the contacts panel
+    };
+    const Case cases[] = {
+        {200, R"({"success":true,"data":{"contacts":[{"department":"Billing","contact_email":"billing@z.ke"}],"tickets":[{"ticket_number":"T-1","subject":"Lift","status":"CANCELLED"}]}})",
+         200, R"({"success":true,"data":[]})", "contactDepartment"},
+        {403, R"({"success":false,"message":"No"})", 200, R"({"success":true,"data":[{"contact_email":"help@z.ke"}]})",
+         "contactDepartment"},
+        {200, R"({"success":true,"data":{"contacts":"x"}})", 200, R"({"success":true,"data":{"not":"a list"}})", "contactsError"},
+        {500, R"({"message":"Down"})", 500, R"({"message":"Down"})", "contactsError"},
+        {200, R"({"success":true})", 200, R"({"success":true,"data":[]})", "noContacts"},
+    };
+    for (const Case& c : cases) {
+        FixtureHttpServer server;
+        RecordingUiBridge ui;
+        Registry::instance().put(new SupportApiService(HttpHelper(server.baseUrl())));
+        Registry::instance().lazyPut<SupportController>();
+        server.on("GET", "/api/agent/support/data", FixtureResponse::json(c.primaryStatus, parse(c.primary)));
+        server.on("GET", "/api/global/support/contacts", FixtureResponse::json(c.fallbackStatus, parse(c.fallback)));
+        SupportScreen page;
+        auto& controller = Registry::instance().find<SupportController>();
+        EXPECT_NE(page.findChild<QWidget*>("supportLoading"), nullptr);
+        ASSERT_TRUE(spinUntil([&] { return !controller.isLoading(); }));
+        spinFor(10);
+        EXPECT_NE(page.findChild<QWidget*>(QString::fromLatin1(c.shown)), nullptr) << c.primary;
+        EXPECT_EQ(ui.shown.size(), 0) << c.primary;
+        if (QString::fromLatin1(c.shown) == "contactsError")
+            EXPECT_EQ(labelText(&page, "contactsError"), "Encountered problems getting support contact details");
+        if (c.fallbackStatus == 200 && QByteArray(c.fallback).contains("help@")) {
+            EXPECT_EQ(labelText(&page, "contactDepartment"), "Support");
+            EXPECT_EQ(labelText(&page, "contactEmail"), "help@z.ke");
+        }
+        if (QByteArray(c.primary).contains("T-1")) {
+            auto* badge = page.findChild<QLabel*>("statusBadge");
+            ASSERT_NE(badge, nullptr);
+            EXPECT_EQ(badge->text(), "CANCELLED");
+            EXPECT_EQ(badge->property("colorName").toString(), "red");
+            EXPECT_EQ(labelText(&page, "priorityMark"), "MEDIUM");
+            EXPECT_EQ(page.findChild<QLabel*>("ticketDate"), nullptr);
+            EXPECT_EQ(page.findChild<QLabel*>("ticketDepartment"), nullptr);
+        }
+        Registry::instance().reset();
+    }
+}
+
+TEST(SupportScreenPage, DepartmentPickAndFailedSubmitKeepsTheForm)
+{
+    FixtureHttpServer server;
+    RecordingUiBridge ui;
+    Registry::instance().put(new SupportApiService(HttpHelper(server.baseUrl())));
+    Registry::instance().lazyPut<SupportController>();
+    server.on("GET", "/api/agent/support/data",
+              FixtureResponse::json(200, parse(R"({"success":true,"data":{"contacts":[{"department":"Billing"},{"department":"Tech"}],"tickets":[]}})")));
+    server.on("POST", "/api/agent/support/tickets", FixtureResponse::json(200, parse(R"({"success":false,"message":"Queue full"})")));
+    SupportScreen page;
+    auto& controller = Registry::instance().find<SupportController>();
+    ASSERT_TRUE(spinUntil([&] { return !controller.isLoading(); }));
+    page.showReportIssueDialog();
+    auto* dialog = page.reportDialog();
+    auto* department = dialog->findChild<QComboBox*>("departmentField");
+    EXPECT_FALSE(department->isHidden());
+    department->setCurrentIndex(department->findData("Tech"));
+    auto* priority = dialog->findChild<QComboBox*>("priorityField");
+    EXPECT_EQ(priority->currentData().toString(), "medium");
+    priority->setCurrentIndex(priority->findData("urgent"));
+    dialog->findChild<QLineEdit*>("subjectField")->setText("Water");
+    dialog->findChild<QPlainTextEdit*>("descriptionField")->setPlainText("No water since Monday");
+    server.clear();
+    dialog->findChild<QPushButton*>("submitTicketButton")->click();
+    ASSERT_TRUE(spinUntil([&] { return ui.count("error") == 1; }));
+    spinFor(10);
+    EXPECT_EQ(ui.shown.last().message, "Queue full");
+    const QJsonObject body = server.lastRequest().jsonBody();
+    EXPECT_EQ(body.value("department").toString(), "Tech");
+    EXPECT_EQ(body.value("priority").toString(), "urgent");
+    EXPECT_EQ(dialog->findChild<QLineEdit*>("subjectField")->text(), "Water");
+    EXPECT_EQ(priority->currentData().toString(), "urgent");
+    EXPECT_EQ(department->currentData().toString(), "Tech");
+    EXPECT_TRUE(dialog->findChild<QPushButton*>("submitTicketButton")->isEnabled());
+}
+
+} // namespace

@@ -131,6 +131,14 @@ TEST(LoginPageTest, CodeStepAutoSubmitsOnTheSixthDigitAndAWrongCodeKeepsTheDialo
     CodeDigitsField* code = dialog->codeField();
     EXPECT_TRUE(code->hasFocus());
 
+    // A code the controller holds is shown but not sent: only the user's own
+    // sixth digit submits.
+    s.auth().setMfaCode("999999");
+    EXPECT_EQ(code->text(), "999999");
+    spinFor(30);
+    EXPECT_EQ(verifyCalls, 0);
+    code->clear();
+
     // Letters never enter; five digits send nothing.
     QTest::keyClicks(code, "1a2b3c4d5");
     EXPECT_EQ(code->text(), "12345");

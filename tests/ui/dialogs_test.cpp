@@ -144,7 +144,8 @@ TEST(ErrorDialog, ClosingBeforeTheAnimationsEndLeavesNothingRunning)
     EXPECT_EQ(card->runningAnimations(), 1);
     DialogUtils::closeTopDialog();
     EXPECT_TRUE(spinUntil([&] { return card.isNull(); }));
-    EXPECT_TRUE(run->done);
+    // The waiting task resumes through a relay that outlives the layer.
+    EXPECT_TRUE(spinUntil([&] { return run->done; }));
 }
 
 TEST(SuccessDialog, AutoClosesOnceAndRunsTheCallbackOnce)

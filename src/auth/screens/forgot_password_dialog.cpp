@@ -69,7 +69,7 @@ QCoro::Task<void> ForgotPasswordDialog::open(AuthController* auth, QWidget* cont
     // The "code sent" message is on screen now: the reset dialog follows once
     // it has been read and closed, so the two never cover each other.
     if (ModalHost* message = ModalHost::topDialog(window))
-        co_await SignInControls::closed(message);
+        co_await ModalHost::closed(message);
     if (!a || !window || !a->resetUserId())
         co_return;
     co_await ResetPasswordDialog::open(a, window);

@@ -166,8 +166,11 @@ MfaVerificationDialog::MfaVerificationDialog(AuthController* auth, bool fullPage
     }
 
     AuthController* a = auth;
-    connect(_code, &QLineEdit::textChanged, this, [this, a](const QString& text) {
-        a->setMfaCode(text);
+    connect(_code, &QLineEdit::textChanged, this, [a](const QString& text) { a->setMfaCode(text); });
+    // Only the user's own sixth digit submits: a code set from elsewhere
+    // (the controller, a test) is not a request to verify.
+    connect(_code, &QLineEdit::textEdited, this, [a](const QString& text) {
+        a->setMfaCode(text); // textEdited may come before textChanged
         if (text.size() == CodeDigitsField::digits && !a->isVerifyingMfa())
             fireAndForget(a->verifyMfa(), kTag);
     });

@@ -144,6 +144,8 @@ void CodeDigitsField::keyPressEvent(QKeyEvent* event)
         if (!pasted.isEmpty()) {
             const QString merged = digitsOf(text() + pasted);
             setText(pasted.size() == digits ? pasted : merged);
+            // A paste is the user's edit, like typing.
+            Q_EMIT textEdited(text());
         }
         event->accept();
         return;
@@ -361,31 +363,13 @@ void closeLayer(QWidget* content, int result)
         host->finish(result);
 }
 
-QCoro::Task<int> closed(ModalHost* host)
-{
-    if (!host || host->isClosing())
-        co_return ModalHost::Dismissed;
-    auto result = std::make_shared<int>(ModalHost::Dismissed);
-    // The relay outlives the layer; a queued wait on the layer itself would
-    // be dropped if the layer is deleted before that wait is delivered.
-    QTimer relay;
-    relay.setSingleShot(true);
-    relay.setInterval(0);
-    QObject::connect(host, &ModalHost::finished, &relay, [result, r = &relay](int code) {
-        *result = code;
-        r->start();
-    });
-    co_await qCoro(&relay, &QTimer::timeout);
-    co_return *result;
-}
-
 QCoro::Task<int> showModal(QWidget* content, ModalHost::Options options, QWidget* window)
 {
     if (!window) {
         delete content;
         co_return ModalHost::Dismissed;
     }
-    co_return co_await closed(new ModalHost(window, content, options));
+    co_return co_await ModalHost::closed(new ModalHost(window, content, options));
 }
 
 QWidget* orDivider(bool dark, QWidget* parent)

@@ -135,12 +135,8 @@ void followBusy(BusyButton* button, Obj* obj, bool running, void (Obj::*changed)
 // Closes the modal layer holding `content` with the result.
 void closeLayer(QWidget* content, int result);
 // Shows `content` as a modal layer of `window` and completes with the result
-// it closed with. The layers these dialogs sit in are often closed from a
-// reply handler; waiting through a relay of our own means the wait is never
-// lost to the layer's deletion in the same event round.
+// it closed with.
 QCoro::Task<int> showModal(QWidget* content, ModalHost::Options options, QWidget* window);
-// Completes once the layer has closed.
-QCoro::Task<int> closed(ModalHost* host);
 // "OR" between two thin lines.
 QWidget* orDivider(bool dark, QWidget* parent);
 }

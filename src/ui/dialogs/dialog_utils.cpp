@@ -187,9 +187,7 @@ QCoro::Task<int> DialogUtils::showDialog(QWidget* content, ModalHost::Options op
         delete content;
         co_return ModalHost::Dismissed;
     }
-    auto* host = new ModalHost(window, content, options);
-    const int result = co_await qCoro(host, &ModalHost::finished);
-    co_return result;
+    co_return co_await ModalHost::closed(new ModalHost(window, content, options));
 }
 
 QCoro::Task<void> DialogUtils::showErrorDialog(QString message, QString title, Callback onPressed)

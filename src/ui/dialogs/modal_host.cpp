@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <qcoro/qcorosignal.h>
 
 namespace {
 int nextOrder()
@@ -164,4 +166,20 @@ void ModalHost::keyPressEvent(QKeyEvent* event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+QCoro::Task<int> ModalHost::closed(ModalHost* host)
+{
+    if (!host || host->isClosing())
+        co_return Dismissed;
+    auto result = std::make_shared<int>(Dismissed);
+    QTimer relay;
+    relay.setSingleShot(true);
+    relay.setInterval(0);
+    QObject::connect(host, &ModalHost::finished, &relay, [result, r = &relay](int code) {
+        *result = code;
+        r->start();
+    });
+    co_await qCoro(&relay, &QTimer::timeout);
+    co_return *result;
 }

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QPointer>
 #include <QWidget>
+#include <qcoro/qcorotask.h>
 
 // A modal layer inside the window: a barrier over everything below and one
 // content widget on it (centred, or filling the window). Mouse input below is
@@ -37,6 +38,10 @@ public:
     // Open layers of the window, bottom to top (overlays included when asked).
     static QList<ModalHost*> openHosts(const QWidget* window, bool includeOverlays = false);
     static ModalHost* topDialog(const QWidget* window);
+    // Completes with the result once `host` has closed. Layers are often
+    // closed from a reply handler and deleted in the same event round, so the
+    // wait goes through a relay that outlives the layer.
+    static QCoro::Task<int> closed(ModalHost* host);
 
 Q_SIGNALS:
     void finished(int result);

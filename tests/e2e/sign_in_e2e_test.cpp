@@ -1,10 +1,17 @@
+#include "app/my_app.h"
 #include "auth/controllers/auth_controller.h"
+#include "auth/screens/login_page.h"
+#include "auth/screens/sign_in_style.h"
 #include "auth/services/secret_store.h"
 #include "e2e/e2e_app.h"
 #include "realtime/services/socket_service.h"
 #include "support/test_app.h"
 
 #include <QJsonArray>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 using e2e::DemoAccount;
@@ -109,4 +116,43 @@ TEST(SignInE2e, WrongPasswordIsRefused)
     EXPECT_EQ(app.auth().homeRoute(), "/");
     EXPECT_TRUE(app.secrets().values.isEmpty());
     EXPECT_EQ(app.ui().count(QStringLiteral("error")), 1);
+}
+
+// The user's road through the window itself: the login page, the e-mailed
+// code typed into its dialog, and the shell in the page's place.
+TEST(SignInE2e, TypingIntoTheLoginPageSignsInAndTheShellReplacesIt)
+{
+    SignInStyle::setAnimationScaleForTesting(0.01);
+    LoginPage::setGoogleLogoUrl(QUrl());
+    E2eApp app;
+    ASSERT_TRUE(app.startError().isEmpty()) << text(app.startError());
+    const DemoAccount account = e2e::managerWithCode();
+    QWidget* window = app.app().window();
+    ASSERT_TRUE(spinUntil([&] { return app.showsLoginPage(); }));
+    auto shownField = [&](const char* name) -> QLineEdit* {
+        for (auto* f : window->findChildren<QLineEdit*>(QString::fromLatin1(name)))
+            if (f->isVisibleTo(window))
+                return f;
+        return nullptr;
+    };
+    ASSERT_TRUE(spinUntil([&] { return shownField("emailField") && shownField("emailField")->isEnabled(); }));
+    QTest::keyClicks(shownField("emailField"), account.email);
+    QTest::keyClicks(shownField("passwordField"), account.password);
+    QPushButton* signIn = nullptr;
+    for (auto* b : window->findChildren<QPushButton*>(QStringLiteral("signInButton")))
+        if (b->isVisibleTo(window))
+            signIn = b;
+    ASSERT_NE(signIn, nullptr);
+    QTest::mouseClick(signIn, Qt::LeftButton);
+
+    ASSERT_TRUE(spinUntil([&] { return shownField("mfaCodeField") != nullptr; }, 8000)) << text(app.shownErrors());
+    const auto code = app.sandbox().lastCode(account.email);
+    ASSERT_TRUE(code.has_value());
+    QTest::keyClicks(shownField("mfaCodeField"), *code);
+
+    EXPECT_TRUE(spinUntil([&] { return app.showsLandingPage(account.homeRoute); }, 8000)) << text(app.shownRoutes());
+    EXPECT_FALSE(app.showsLoginPage());
+    EXPECT_TRUE(spinUntil([&] { return shownField("mfaCodeField") == nullptr; })) << "the code dialog closed";
+    EXPECT_EQ(app.shownErrors(), QString());
+    SignInStyle::setAnimationScaleForTesting(1.0);
 }

@@ -257,6 +257,24 @@ TEST(LoginPageTest, LanguageToggleSwitchesTheTexts)
     ASSERT_TRUE(spinUntil([&] { return s.text("loginTitle") == "User Login"; }));
 }
 
+TEST(LoginPageTest, APageMadeAnewShowsWhatWasTyped)
+{
+    // The window is rebuilt on a language or theme change: the new page must
+    // not lose the user's input; after sign-out it starts empty.
+    LoginScreen s;
+    s.type("emailField", "wanjiru@example.co.ke");
+    s.type("passwordField", " pass word ");
+    LoginPage again;
+    auto* email = again.findChild<QLineEdit*>("emailField");
+    auto* password = again.findChild<QLineEdit*>("passwordField");
+    ASSERT_TRUE(email && password);
+    EXPECT_EQ(email->text(), "wanjiru@example.co.ke");
+    EXPECT_EQ(password->text(), " pass word ");
+    s.auth().resetValues();
+    LoginPage afterSignOut;
+    EXPECT_TRUE(afterSignOut.findChild<QLineEdit*>("passwordField")->text().isEmpty());
+}
+
 TEST(LoginPageTest, GuestGoogleAndRememberMe)
 {
     LoginScreen s;

@@ -444,6 +444,12 @@ LoginPage::LoginPage(QWidget* parent) : QWidget(parent)
     _version = registry.tryFind<AppVersionController>();
     _theme = registry.tryFind<ThemeController>();
     _language = registry.tryFind<LanguageController>();
+    // A page made anew (a language or theme change rebuilds the window)
+    // shows what was typed before; sign-out empties these.
+    if (_auth) {
+        _emailText = _auth->email();
+        _passwordText = _auth->password();
+    }
 
     setAutoFillBackground(true);
     QPalette pal = palette();

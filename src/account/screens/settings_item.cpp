@@ -20,6 +20,7 @@ SettingsItem::SettingsItem(const QIcon& icon, const QString& label, QWidget* tra
     row->setContentsMargins(16, 12, 16, 12);
     row->setSpacing(16);
     auto* lead = new QLabel();
+    lead->setTextFormat(Qt::PlainText);
     lead->setPixmap(icon.pixmap(22, 22));
     lead->setFixedSize(22, 22);
     row->addWidget(lead);

@@ -7,11 +7,13 @@
 #include "foundation/registry.h"
 #include "foundation/router/router_delegate.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QUrlQuery>
 #include <qcoro/qcorosignal.h>
 
@@ -151,13 +153,28 @@ QString HttpHelper::defaultBaseUrl()
 
 void HttpHelper::setDefaultBaseUrlForTesting(const QString& baseUrl) { baseUrlOverride() = baseUrl; }
 
+namespace {
+QPointer<QNetworkAccessManager>& sharedNetwork()
+{
+    static QPointer<QNetworkAccessManager> manager;
+    return manager;
+}
+
+// The manager's worker thread must not outlive the application: left running,
+// a reply still in flight wakes it while the process tears Qt down. Deleting
+// the manager first thing in the application's destructor stops and joins the
+// thread; a request still waiting is dropped with its reply and never resumes.
+void dropSharedNetwork() { delete sharedNetwork().data(); }
+}
+
 QNetworkAccessManager& HttpHelper::network()
 {
-    static QNetworkAccessManager* manager = [] {
-        auto* m = new QNetworkAccessManager();
-        m->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
-        return m;
-    }();
+    auto& manager = sharedNetwork();
+    if (!manager) {
+        manager = new QNetworkAccessManager(QCoreApplication::instance());
+        manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+        qAddPostRoutine(dropSharedNetwork);
+    }
     return *manager;
 }
 

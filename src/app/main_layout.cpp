@@ -174,8 +174,9 @@ MainLayout::MainLayout(RouterDelegate* router, QWidget* parent) : QWidget(parent
 {
     setObjectName(QStringLiteral("MainLayout"));
     auto& registry = Registry::instance();
-    // The binding's controller stays; this one is dropped unused.
-    _navigation = registry.put(new NavigationController());
+    // The binding's controller stays; this one is dropped unused. The shell
+    // looks the navigation state up when it needs it.
+    registry.put(new NavigationController());
     _version = registry.tryFind<AppVersionController>();
     _auth = registry.tryFind<AuthController>();
 

@@ -9,7 +9,6 @@
 class AppBarCustom;
 class AppVersionController;
 class AuthController;
-class NavigationController;
 class RouterDelegate;
 class RouterOutlet;
 class SideBar;
@@ -86,7 +85,6 @@ private:
     void scheduleVersionNotice();
 
     QPointer<RouterDelegate> _router;
-    NavigationController* _navigation = nullptr;
     QPointer<AppVersionController> _version;
     QPointer<AuthController> _auth;
     QPointer<QWidget> _content;

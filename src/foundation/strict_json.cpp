@@ -1,5 +1,7 @@
 #include "foundation/strict_json.h"
 
+#include <cmath>
+
 namespace strictjson {
 
 std::optional<QString> text(const QJsonObject& json, const QString& key)
@@ -19,7 +21,11 @@ std::optional<qint64> integer(const QJsonObject& json, const QString& key)
         return std::nullopt;
     if (!v.isDouble())
         throw JsonTypeError(QStringLiteral("type error: \"%1\" is not a number").arg(key).toStdString());
-    return static_cast<qint64>(v.toDouble()); // truncated
+    const double d = v.toDouble();
+    // Converting a value outside the 64-bit range is undefined: refuse it.
+    if (!std::isfinite(d) || d >= 9223372036854775808.0 || d < -9223372036854775808.0)
+        throw JsonTypeError(QStringLiteral("type error: \"%1\" is out of range").arg(key).toStdString());
+    return static_cast<qint64>(d); // truncated
 }
 
 std::optional<bool> flag(const QJsonObject& json, const QString& key)

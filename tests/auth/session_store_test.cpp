@@ -193,7 +193,7 @@ TEST_F(AuthStorageTest, ClearRemovesTheSessionButKeepsPreferences)
 TEST_F(AuthStorageTest, BadUserDataReadsAsNoUser)
 {
     for (const QString& text : {QStringLiteral("{\"id\":1,\"first_name\":42}"), QStringLiteral("not json"),
-                                QStringLiteral("[1]")}) {
+                                QStringLiteral("[1]"), QStringLiteral("{\"id\":1e30}")}) {
         LocalStore::instance().setValue(QStringLiteral("user_data"), text);
         EXPECT_FALSE(runTask(storage.getUser()).has_value()) << text.toStdString();
         EXPECT_EQ(LocalStore::instance().string(QStringLiteral("user_data")), text);

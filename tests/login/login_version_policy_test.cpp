@@ -11,6 +11,8 @@
 
 using namespace logintest;
 
+inline void PrintTo(const QSize& size, std::ostream* os) { *os << size.width() << "x" << size.height(); }
+
 namespace {
 
 const QString kVersionPath = QStringLiteral("/api/public/app-version");

@@ -9,17 +9,18 @@
 #include "auth/api/auth_api_service.h"
 #include "auth/auth_test_support.h"
 #include "banking/api/agent_banking_api_service.h"
+#include "foundation/async.h"
 #include "foundation/http/http_helper.h"
 #include "realtime/api/notification_api_service.h"
 #include "support/api/support_api_service.h"
 #include "support/controllers/support_controller.h"
 #include "support/screens/support_screen.h"
 #include "support/test_app.h"
+#include "ui/dialogs/modal_host.h"
 #include "ui/widgets/toggle_switch.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
-#include <QDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -41,6 +42,35 @@ QString labelText(const QWidget* root, const QString& name)
 {
     const auto* l = root->findChild<QLabel*>(name);
     return l ? l->text() : QStringLiteral("<missing %1>").arg(name);
+}
+
+// Presses the barrier of the window's top layer, away from its content.
+void clickOutside(QWidget* window)
+{
+    ModalHost* layer = ModalHost::topDialog(window);
+    ASSERT_NE(layer, nullptr);
+    QTest::mouseClick(layer, Qt::LeftButton, {}, QPoint(3, 3));
+}
+
+// The discard confirmation open in `window`, if any.
+QWidget* discardDialog(QWidget* window)
+{
+    for (ModalHost* layer : ModalHost::openHosts(window))
+        if (layer->content() && layer->content()->objectName() == "DiscardChangesDialog")
+            return layer->content();
+    return nullptr;
+}
+
+void answerDiscard(QWidget* window, const QString& button)
+{
+    QWidget* dialog = discardDialog(window);
+    ASSERT_NE(dialog, nullptr);
+    for (auto* b : dialog->findChildren<QPushButton*>())
+        if (b->text() == button) {
+            b->click();
+            return;
+        }
+    FAIL() << "no button " << button.toStdString();
 }
 
 // ---- profile ----------------------------------------------------------------
@@ -169,7 +199,19 @@ struct PasswordFixture {
         Registry::instance().put(new AuthApiService(HttpHelper(session.server.baseUrl())));
         PasswordChangeMfaState::setTickForTesting(5);
         host.resize(1200, 800);
-        dialog = new PasswordSecurityDialog(&host);
+        host.show();
+        open();
+    }
+    // Opens the dialog as the settings page does and finds it on its layer.
+    void open()
+    {
+        fireAndForget([](QCoro::Task<int> shown) -> QCoro::Task<void> { co_await std::move(shown); }(
+                          PasswordSecurityDialog::open(&host)),
+                      QStringLiteral("test"));
+        ModalHost* layer = ModalHost::topDialog(&host);
+        dialog = layer ? qobject_cast<PasswordSecurityDialog*>(layer->content()) : nullptr;
+        EXPECT_NE(dialog, nullptr);
+        EXPECT_FALSE(dialog && dialog->isWindow());
     }
     ~PasswordFixture() { PasswordChangeMfaState::setTickForTesting(std::nullopt); }
 
@@ -232,7 +274,10 @@ TEST(PasswordScreen, VerificationDialogCountdownResendAndVerify)
     f.fill(" old pass ", " new password ", " new password ");
     f.button("updatePasswordButton")->click();
     PasswordChangeMfaDialog* mfa = nullptr;
-    ASSERT_TRUE(spinUntil([&] { return (mfa = f.dialog->findChild<PasswordChangeMfaDialog*>()) != nullptr; }));
+    ASSERT_TRUE(spinUntil([&] { return (mfa = f.host.findChild<PasswordChangeMfaDialog*>()) != nullptr; }));
+    // A layer of the window above the form, not a window of its own.
+    EXPECT_FALSE(mfa->isWindow());
+    EXPECT_EQ(ModalHost::topDialog(&f.host)->content(), mfa);
     // Sent exactly as typed.
     EXPECT_EQ(server.requests().first().jsonBody().value("oldPassword").toString(), " old pass ");
     EXPECT_EQ(server.requests().first().jsonBody().value("newPassword").toString(), " new password ");
@@ -295,6 +340,105 @@ TEST(PasswordScreen, FailedChangeKeepsTheForm)
     EXPECT_EQ(f.session.ui.shown.last().message, "Current password is incorrect");
     EXPECT_EQ(f.field("newPasswordField")->text(), "newpassword");
     EXPECT_FALSE(f.dialog->findChild<QWidget*>("passwordForm")->isHidden());
+}
+
+TEST(PasswordScreen, OutsideClickAndEscapeCloseAskingFirstWhenTyped)
+{
+    PasswordFixture f;
+    QPointer<PasswordSecurityDialog> dialog(f.dialog);
+    // Nothing typed: an outside click closes at once.
+    clickOutside(&f.host);
+    ASSERT_TRUE(spinUntil([&] { return dialog.isNull(); }));
+    EXPECT_EQ(discardDialog(&f.host), nullptr);
+
+    // Typed passwords: Esc asks; keeping them leaves everything as it was.
+    f.open();
+    dialog = f.dialog;
+    f.button("editPasswordButton")->click();
+    f.fill("oldpass", "newpassword", "");
+    QTest::keyClick(f.field("newPasswordField"), Qt::Key_Escape);
+    ASSERT_TRUE(spinUntil([&] { return discardDialog(&f.host) != nullptr; }));
+    answerDiscard(&f.host, "Keep Editing");
+    ASSERT_TRUE(spinUntil([&] { return discardDialog(&f.host) == nullptr; }));
+    spinFor(10);
+    ASSERT_FALSE(dialog.isNull());
+    EXPECT_EQ(f.field("newPasswordField")->text(), "newpassword");
+    EXPECT_FALSE(f.dialog->findChild<QWidget*>("passwordForm")->isHidden());
+
+    // While the change request runs an outside click does nothing; the
+    // failure keeps the layer and the input.
+    auto answer = FixtureResponse::json(400, parse(R"({"success":false,"message":"Current password is incorrect"})"));
+    answer.delayMs = 150;
+    f.session.server.on("POST", f.change, answer);
+    f.field("confirmPasswordField")->setText("newpassword");
+    f.button("updatePasswordButton")->click();
+    ASSERT_TRUE(f.dialog->controller()->isLoading());
+    clickOutside(&f.host);
+    spinFor(20);
+    EXPECT_EQ(discardDialog(&f.host), nullptr);
+    ASSERT_TRUE(spinUntil([&] { return f.session.ui.count("error") == 1; }));
+    ASSERT_FALSE(dialog.isNull());
+    EXPECT_EQ(f.field("currentPasswordField")->text(), "oldpass");
+
+    // An outside click asks too, and discarding closes the layer.
+    clickOutside(&f.host);
+    ASSERT_TRUE(spinUntil([&] { return discardDialog(&f.host) != nullptr; }));
+    EXPECT_FALSE(dialog.isNull());
+    answerDiscard(&f.host, "Discard");
+    ASSERT_TRUE(spinUntil([&] { return dialog.isNull(); }));
+    EXPECT_EQ(ModalHost::topDialog(&f.host), nullptr);
+}
+
+TEST(PasswordScreen, BoxOnDesktopWholeWindowBelow)
+{
+    PasswordFixture f;
+    struct Case {
+        int width;
+        bool fills;
+    };
+    for (const Case& c : {Case{1200, false}, Case{500, true}}) {
+        QPointer<PasswordSecurityDialog> open(f.dialog);
+        open->findChild<QToolButton*>("closeButton")->click();
+        ASSERT_TRUE(spinUntil([&] { return open.isNull(); }));
+        f.host.resize(c.width, 800);
+        spinFor(10);
+        f.open();
+        spinFor(20);
+        EXPECT_EQ(f.dialog->width() == f.host.width(), c.fills) << c.width;
+        EXPECT_EQ(f.dialog->height() == f.host.height(), c.fills) << c.width;
+        if (!c.fills)
+            EXPECT_EQ(f.dialog->width(), 640); // clamped to the widest box
+    }
+}
+
+TEST(PasswordScreen, VerificationDialogIgnoresOutsideClickAndEscape)
+{
+    PasswordFixture f;
+    f.session.server.on("POST", f.change, FixtureResponse::json(200, parse(R"({"success":true,"data":{"mfaRequired":true,"email":"w@z.ke"}})")));
+    f.button("editPasswordButton")->click();
+    f.fill("oldpass", "newpassword", "newpassword");
+    f.button("updatePasswordButton")->click();
+    PasswordChangeMfaDialog* mfa = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (mfa = f.host.findChild<PasswordChangeMfaDialog*>()) != nullptr; }));
+    QPointer<PasswordChangeMfaDialog> alive(mfa);
+    auto* code = mfa->findChild<QLineEdit*>("codeField");
+    QTest::keyClicks(code, "12");
+    clickOutside(&f.host);
+    QTest::keyClick(code, Qt::Key_Escape);
+    spinFor(30);
+    ASSERT_FALSE(alive.isNull());
+    EXPECT_EQ(ModalHost::topDialog(&f.host)->content(), mfa);
+    EXPECT_EQ(code->text(), "12");
+    EXPECT_EQ(discardDialog(&f.host), nullptr);
+
+    // Cancel closes it; the form stays open with its values.
+    mfa->findChild<QPushButton*>("cancelVerificationButton")->click();
+    ASSERT_TRUE(spinUntil([&] { return alive.isNull(); }));
+    EXPECT_EQ(ModalHost::topDialog(&f.host)->content(), f.dialog);
+    EXPECT_FALSE(f.dialog->findChild<QWidget*>("passwordForm")->isHidden());
+    EXPECT_EQ(f.field("newPasswordField")->text(), "newpassword");
+    EXPECT_TRUE(f.button("updatePasswordButton")->isEnabled());
+    EXPECT_EQ(f.session.server.requestCount(), 1);
 }
 
 // ---- notification preferences --------------------------------------------------
@@ -468,8 +612,10 @@ TEST(PaymentChannelDialog, ValidationCascadeBusyFlagAndFailedSave)
     view.resize(1200, 800);
     ASSERT_TRUE(spinUntil([&] { return !view.findChild<QLabel*>("emptyChannelsText")->isHidden() || view.model()->rowCount() == 0; }));
     view.showEditDialog(std::nullopt);
-    auto* dialog = view.findChild<QDialog*>("paymentChannelDialog");
+    auto* dialog = view.findChild<QWidget*>("paymentChannelDialog");
     ASSERT_NE(dialog, nullptr);
+    ASSERT_NE(ModalHost::hostOf(dialog), nullptr);
+    EXPECT_FALSE(dialog->isWindow());
     EXPECT_EQ(labelText(dialog, "channelDialogTitle"), "New Payment Channel");
     auto* bank = dialog->findChild<QComboBox*>("bankField");
     auto* account = dialog->findChild<QComboBox*>("accountField");
@@ -537,6 +683,105 @@ TEST(PaymentChannelDialog, ValidationCascadeBusyFlagAndFailedSave)
     EXPECT_TRUE(f.ui.messages("loading").contains("Creating..."));
 }
 
+TEST(PaymentChannelDialog, OutsideClickAndEscapeCloseAskingFirstWhenChanged)
+{
+    ChannelsFixture f;
+    f.server.on("GET", f.list, FixtureResponse::json(200, parse(R"({"success":true,"data":[]})")));
+    QWidget window;
+    window.resize(1200, 800);
+    auto* view = new PaymentChannelsView(&window);
+    (new QVBoxLayout(&window))->addWidget(view);
+    window.show();
+    auto listReads = [&] {
+        int n = 0;
+        for (const auto& r : f.server.requests())
+            n += r.method == "GET" && r.path == f.list;
+        return n;
+    };
+    ASSERT_TRUE(spinUntil([&] { return listReads() == 1; }));
+    spinFor(50);
+    auto openDialog = [&]() -> QWidget* {
+        view->showEditDialog(std::nullopt);
+        auto* dialog = window.findChild<QWidget*>("paymentChannelDialog");
+        auto* bank = dialog ? dialog->findChild<QComboBox*>("bankField") : nullptr;
+        return bank && spinUntil([&] { return bank->count() > 1; }) ? dialog : nullptr;
+    };
+
+    // Untouched: an outside click closes at once and nothing reloads.
+    QPointer<QWidget> dialog(openDialog());
+    ASSERT_FALSE(dialog.isNull());
+    clickOutside(&window);
+    ASSERT_TRUE(spinUntil([&] { return dialog.isNull(); }));
+    EXPECT_EQ(discardDialog(&window), nullptr);
+
+    // Changed: Esc asks; keeping the changes keeps the layer as it was.
+    dialog = openDialog();
+    ASSERT_FALSE(dialog.isNull());
+    auto* bank = dialog->findChild<QComboBox*>("bankField");
+    auto* account = dialog->findChild<QComboBox*>("accountField");
+    bank->setCurrentIndex(1);
+    Q_EMIT bank->activated(1);
+    ASSERT_TRUE(spinUntil([&] { return account->count() > 1; }));
+    auto* identifier = dialog->findChild<QLineEdit*>("identifierField");
+    QTest::keyClicks(identifier, "123456");
+    QTest::keyClick(identifier, Qt::Key_Escape);
+    ASSERT_TRUE(spinUntil([&] { return discardDialog(&window) != nullptr; }));
+    answerDiscard(&window, "Keep Editing");
+    ASSERT_TRUE(spinUntil([&] { return discardDialog(&window) == nullptr; }));
+    spinFor(10);
+    ASSERT_FALSE(dialog.isNull());
+    EXPECT_EQ(identifier->text(), "123456");
+
+    // While saving an outside click does nothing; the failure keeps the input.
+    auto failing = FixtureResponse::json(500, parse(R"({"success":false,"message":"Boom"})"));
+    failing.delayMs = 150;
+    f.server.on("POST", f.list, failing);
+    auto* save = dialog->findChild<QPushButton*>("saveChannelButton");
+    save->click();
+    ASSERT_TRUE(spinUntil([&] { return !save->isEnabled(); }));
+    clickOutside(&window);
+    spinFor(20);
+    EXPECT_EQ(discardDialog(&window), nullptr);
+    ASSERT_TRUE(spinUntil([&] { return f.ui.messages("error").contains("Operation failed"); }, 3000));
+    ASSERT_FALSE(dialog.isNull());
+    EXPECT_EQ(identifier->text(), "123456");
+    EXPECT_EQ(account->currentText(), "KCB Rent");
+
+    // An outside click asks as well; discarding closes without a reload.
+    clickOutside(&window);
+    ASSERT_TRUE(spinUntil([&] { return discardDialog(&window) != nullptr; }));
+    answerDiscard(&window, "Discard");
+    ASSERT_TRUE(spinUntil([&] { return dialog.isNull(); }));
+    spinFor(30);
+    EXPECT_EQ(listReads(), 1);
+    EXPECT_EQ(ModalHost::topDialog(&window), nullptr);
+}
+
+TEST(PaymentChannelDialog, NarrowWindowFillsTheWindow)
+{
+    ChannelsFixture f;
+    f.server.on("GET", f.list, FixtureResponse::json(200, parse(R"({"success":true,"data":[]})")));
+    struct Case {
+        int width;
+        bool fills;
+    };
+    for (const Case& c : {Case{400, true}, Case{1300, false}}) {
+        QWidget window;
+        window.resize(c.width, 800);
+        auto* view = new PaymentChannelsView(&window);
+        (new QVBoxLayout(&window))->addWidget(view);
+        window.show();
+        view->showEditDialog(std::nullopt);
+        auto* dialog = window.findChild<QWidget*>("paymentChannelDialog");
+        ASSERT_NE(dialog, nullptr);
+        spinFor(20);
+        EXPECT_EQ(dialog->property("narrow").toBool(), c.fills) << c.width;
+        EXPECT_EQ(dialog->width() == window.width(), c.fills) << c.width;
+        if (!c.fills)
+            EXPECT_EQ(dialog->width(), 600);
+    }
+}
+
 TEST(PaymentChannelsScreen, TableWithActionsAndCardsOnNarrowWindows)
 {
     ChannelsFixture f;
@@ -560,11 +805,12 @@ TEST(PaymentChannelsScreen, TableWithActionsAndCardsOnNarrowWindows)
 
     // Editing the paybill channel keeps its type on the pick-list.
     view->showEditDialog(m->channels().at(0));
-    auto* dialog = view->findChild<QDialog*>("paymentChannelDialog");
+    auto* dialog = window.findChild<QWidget*>("paymentChannelDialog");
     ASSERT_NE(dialog, nullptr);
+    ASSERT_NE(ModalHost::hostOf(dialog), nullptr);
     EXPECT_EQ(dialog->findChild<QComboBox*>("channelTypeField")->currentText(), "paybill");
     EXPECT_EQ(labelText(dialog, "channelDialogTitle"), "Edit Payment Channel");
-    QPointer<QDialog> alive(dialog);
+    QPointer<QWidget> alive(dialog);
     dialog->findChild<QPushButton*>("cancelChannelButton")->click();
     ASSERT_TRUE(spinUntil([&] { return alive.isNull(); }));
 
@@ -631,6 +877,50 @@ TEST(SupportScreenPage, PrimaryReadFallbackAndBothFailing)
     }
 }
 
+TEST(SupportScreenPage, OutsideClickAndEscapeCloseTheReportDialogKeepingWhatWasTyped)
+{
+    FixtureHttpServer server;
+    RecordingUiBridge ui;
+    Registry::instance().put(new SupportApiService(HttpHelper(server.baseUrl())));
+    Registry::instance().lazyPut<SupportController>();
+    server.on("GET", "/api/agent/support/data",
+              FixtureResponse::json(200, parse(R"({"success":true,"data":{"contacts":[{"department":"Billing"}],"tickets":[]}})")));
+    QWidget window;
+    window.resize(1200, 800);
+    auto* page = new SupportScreen(&window);
+    (new QVBoxLayout(&window))->addWidget(page);
+    window.show();
+    auto& controller = Registry::instance().find<SupportController>();
+    ASSERT_TRUE(spinUntil([&] { return !controller.isLoading(); }));
+    QWidget* dialog = page->reportDialog();
+    enum Close { Outside, Escape, CloseButton };
+    for (Close how : {Outside, Escape, CloseButton}) {
+        page->showReportIssueDialog();
+        ASSERT_NE(ModalHost::hostOf(dialog), nullptr) << how;
+        spinFor(10); // laid out on its layer
+        EXPECT_FALSE(dialog->isWindow());
+        auto* subject = dialog->findChild<QLineEdit*>("subjectField");
+        if (how == Outside)
+            subject->setText("Water");
+        else
+            EXPECT_EQ(subject->text(), "Water") << how; // still there on reopening
+        if (how == Outside)
+            clickOutside(&window);
+        else if (how == Escape)
+            QTest::keyClick(subject, Qt::Key_Escape);
+        else
+            dialog->findChild<QToolButton*>("closeReportDialog")->click();
+        ASSERT_TRUE(spinUntil([&] { return ModalHost::topDialog(&window) == nullptr; })) << how;
+        // Nothing to confirm: the input belongs to the page and stays.
+        EXPECT_EQ(discardDialog(&window), nullptr);
+        EXPECT_EQ(dialog->parentWidget(), page);
+        EXPECT_TRUE(dialog->isHidden());
+        EXPECT_EQ(subject->text(), "Water");
+    }
+    for (const auto& r : server.requests())
+        EXPECT_EQ(r.method, "GET") << r.path.toStdString(); // nothing submitted
+}
+
 TEST(SupportScreenPage, DepartmentPickAndFailedSubmitKeepsTheForm)
 {
     FixtureHttpServer server;
@@ -645,6 +935,7 @@ TEST(SupportScreenPage, DepartmentPickAndFailedSubmitKeepsTheForm)
     ASSERT_TRUE(spinUntil([&] { return !controller.isLoading(); }));
     page.showReportIssueDialog();
     auto* dialog = page.reportDialog();
+    ASSERT_NE(ModalHost::hostOf(dialog), nullptr);
     auto* department = dialog->findChild<QComboBox*>("departmentField");
     EXPECT_FALSE(department->isHidden());
     department->setCurrentIndex(department->findData("Tech"));
@@ -665,6 +956,7 @@ TEST(SupportScreenPage, DepartmentPickAndFailedSubmitKeepsTheForm)
     EXPECT_EQ(priority->currentData().toString(), "urgent");
     EXPECT_EQ(department->currentData().toString(), "Tech");
     EXPECT_TRUE(dialog->findChild<QPushButton*>("submitTicketButton")->isEnabled());
+    EXPECT_NE(ModalHost::hostOf(dialog), nullptr);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "support/controllers/support_controller.h"
 #include "support/screens/support_screen.h"
 #include "support/test_app.h"
+#include "ui/dialogs/modal_host.h"
 
 #include <QJsonDocument>
 #include <QLabel>
@@ -57,6 +58,7 @@ TEST(SupportScreenTest, ValidationAndOneRequestPerSubmit)
     ASSERT_TRUE(spinUntil([&] { return !controller.isLoading(); }));
     page.showReportIssueDialog();
     auto* dialog = page.reportDialog();
+    ASSERT_NE(ModalHost::hostOf(dialog), nullptr);
     dialog->findChild<QLineEdit*>(QStringLiteral("subjectField"))->setText(QStringLiteral("  Lift  "));
     dialog->findChild<QPlainTextEdit*>(QStringLiteral("descriptionField"))->setPlainText(QStringLiteral(" 123456789 "));
     auto* submit = dialog->findChild<QPushButton*>(QStringLiteral("submitTicketButton"));
@@ -78,6 +80,9 @@ TEST(SupportScreenTest, ValidationAndOneRequestPerSubmit)
     EXPECT_EQ(body.value("priority").toString(), "medium");
     EXPECT_FALSE(body.contains("department"));
     EXPECT_TRUE(dialog->findChild<QLineEdit*>(QStringLiteral("subjectField"))->text().isEmpty());
+    // A created ticket closes the layer; the emptied form goes back to the page.
+    ASSERT_TRUE(spinUntil([&] { return ModalHost::hostOf(dialog) == nullptr; }));
+    EXPECT_EQ(dialog->parentWidget(), &page);
     EXPECT_EQ(SupportScreen::statusColor("CANCELLED"), "red");
     EXPECT_EQ(SupportScreen::priorityColor("Medium"), "blue");
     EXPECT_EQ(SupportScreen::ticketDate("2024-03-05T14:07:00Z"), "Mar 5, 2024 • 2:07 PM");

@@ -1,11 +1,13 @@
 #include "account/screens/password_security_dialog.h"
 
 #include "account/controllers/password_change_controller.h"
+#include "account/screens/dismiss_guard.h"
 #include "auth/api/auth_api_service.h"
 #include "foundation/async.h"
 #include "foundation/registry.h"
 #include "ui/dialogs/dialog_utils.h"
 #include "ui/dialogs/loading_card.h"
+#include "ui/dialogs/modal_host.h"
 #include "ui/responsive.h"
 #include "ui/theme/app_fonts.h"
 #include "ui/theme/material_colors.h"
@@ -64,20 +66,67 @@ DotSpinner* buttonSpinner(QPushButton* button)
     spinner->hide();
     return spinner;
 }
+
+QCoro::Task<bool> refused() { co_return false; }
+QCoro::Task<void> nothing() { co_return; }
+
+// The code step: a layer that neither an outside click nor Esc closes.
+QCoro::Task<bool> askForCode(QPointer<PasswordSecurityDialog> owner, QPointer<PasswordChangeController> c, QString email)
+{
+    if (!owner || !c)
+        co_return false;
+    auto* state = new PasswordChangeMfaState(
+        email, [c](QString code) { return c ? c->verifyCode(code) : refused(); },
+        [c]() { return c ? c->resendCode() : nothing(); });
+    auto* dialog = new PasswordChangeMfaDialog(state, owner);
+    state->setParent(dialog);
+    QPointer<PasswordChangeMfaState> alive(state);
+    ModalHost::Options options;
+    options.barrierDismissible = false;
+    QCoro::Task<int> shown = DialogUtils::showDialog(dialog, options, owner);
+    if (alive)
+        alive->startTimer();
+    const int result = co_await std::move(shown);
+    co_return result == ModalHost::Accepted;
+}
 } // namespace
 
-PasswordSecurityDialog::PasswordSecurityDialog(QWidget* parent)
-    : QDialog(parent), _controller(new PasswordChangeController(&Registry::instance().find<AuthApiService>(), this))
+QCoro::Task<int> PasswordSecurityDialog::open(QWidget* context)
+{
+    const AdaptiveFormDialogLayout frame = DialogUtils::adaptiveFormLayout(context, 640, 320);
+    auto* dialog = new PasswordSecurityDialog(frame);
+    QPointer<PasswordSecurityDialog> self(dialog);
+    ModalHost::Options options;
+    options.barrierDismissible = false; // the guard below stands in for it
+    options.fillWindow = frame.isFullScreen;
+    QCoro::Task<int> shown = DialogUtils::showDialog(dialog, options, context);
+    if (self) {
+        PasswordChangeController* c = self->controller();
+        DismissGuard::install(self, {[c] { return c->isLoading(); }, [self] { return self && self->hasTypedInput(); },
+                                     QStringLiteral("The passwords you typed will be lost.")});
+    }
+    co_return co_await std::move(shown);
+}
+
+bool PasswordSecurityDialog::hasTypedInput() const
+{
+    return _controller->isEditing()
+        && !(_controller->currentPassword.isEmpty() && _controller->newPassword.isEmpty()
+             && _controller->confirmPassword.isEmpty());
+}
+
+PasswordSecurityDialog::PasswordSecurityDialog(const AdaptiveFormDialogLayout& frame, QWidget* parent)
+    : QWidget(parent), _controller(new PasswordChangeController(&Registry::instance().find<AuthApiService>(), this))
 {
     setObjectName(QStringLiteral("PasswordSecurityDialog"));
-    setWindowTitle(QStringLiteral("Change Password"));
-    const AdaptiveFormDialogLayout frame = DialogUtils::adaptiveFormLayout(parent, 640, 320);
-    setMinimumWidth(320);
-    if (frame.isFullScreen && parent) {
-        setWindowState(Qt::WindowFullScreen);
-    } else {
-        setMaximumWidth(640);
-        resize(int(frame.width), sizeHint().height());
+    setAccessibleName(QStringLiteral("Change Password"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#PasswordSecurityDialog { background: %1; border-radius: %2px; }")
+                      .arg(UiKit::css(ThemeController::current().dialogBackground))
+                      .arg(frame.shapeCornerRadius.value_or(8)));
+    if (!frame.isFullScreen) {
+        setFixedWidth(int(frame.width));
+        setMaximumHeight(720);
     }
     const AppTheme theme = ThemeController::current();
     auto* outer = new QVBoxLayout(this);
@@ -174,7 +223,10 @@ PasswordSecurityDialog::PasswordSecurityDialog(QWidget* parent)
     };
     connect(edit, &QPushButton::clicked, this, [c] { c->setEditing(true); });
     connect(cancel, &QToolButton::clicked, this, [c] { c->cancelEditing(); });
-    connect(close, &QToolButton::clicked, this, &QDialog::reject);
+    connect(close, &QToolButton::clicked, this, [this] {
+        if (ModalHost* host = ModalHost::hostOf(this))
+            host->finish(ModalHost::Rejected);
+    });
     connect(c, &PasswordChangeController::isEditingChanged, this, showMode);
     connect(c, &PasswordChangeController::formCleared, this, [=] {
         for (QLineEdit* f : {current, next, confirm}) {
@@ -197,23 +249,7 @@ PasswordSecurityDialog::PasswordSecurityDialog(QWidget* parent)
         spinner->setVisible(busy);
     });
     QPointer<PasswordSecurityDialog> self(this);
-    c->setVerificationPrompt([self, c](QString email) -> QCoro::Task<bool> {
-        if (!self)
-            co_return false;
-        auto* state = new PasswordChangeMfaState(
-            email, [c](QString code) { return c->verifyCode(code); }, [c]() { return c->resendCode(); });
-        QPointer<PasswordChangeMfaDialog> dialog = new PasswordChangeMfaDialog(state, self);
-        state->setParent(dialog);
-        // Deleted only after the result is read: a dialog gone before the
-        // awaiting code resumes would lose its answer.
-        dialog->open();
-        state->startTimer();
-        const auto result = co_await qCoro(dialog.data(), &QDialog::finished, std::chrono::hours(24));
-        const bool accepted = result && *result == QDialog::Accepted;
-        if (dialog)
-            dialog->deleteLater();
-        co_return accepted;
-    });
+    c->setVerificationPrompt([self, c](QString email) { return askForCode(self, c, email); });
     connect(update, &QPushButton::clicked, this, [=] {
         showErrors();
         fireAndForget([](PasswordChangeController* c) -> QCoro::Task<void> { co_await c->savePassword(); }(c),
@@ -222,17 +258,16 @@ PasswordSecurityDialog::PasswordSecurityDialog(QWidget* parent)
     showMode();
 }
 
-PasswordChangeMfaDialog::PasswordChangeMfaDialog(PasswordChangeMfaState* state, QWidget* parent) : QDialog(parent)
+PasswordChangeMfaDialog::PasswordChangeMfaDialog(PasswordChangeMfaState* state, const QWidget* context)
 {
     setObjectName(QStringLiteral("PasswordChangeMfaDialog"));
-    setWindowTitle(QStringLiteral("Verification Required"));
-    setModal(true);
+    setAccessibleName(QStringLiteral("Verification Required"));
     const AppTheme theme = ThemeController::current();
-    const bool wide = Responsive::isDesktop(parent) || Responsive::isLargeDesktop(parent);
+    const bool wide = Responsive::isDesktop(context) || Responsive::isLargeDesktop(context);
     if (wide)
         setFixedWidth(450);
     else
-        setMinimumWidth(int(std::min(450.0, Responsive::screenWidth(parent) - 32)));
+        setFixedWidth(int(std::min(450.0, Responsive::screenWidth(context) - 32)));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(12, 12, 12, 12);
     QVBoxLayout* col = nullptr;
@@ -297,7 +332,10 @@ PasswordChangeMfaDialog::PasswordChangeMfaDialog(PasswordChangeMfaState* state, 
     cancel->setObjectName(QStringLiteral("cancelVerificationButton"));
     cancel->setFlat(true);
     cancel->setCursor(Qt::PointingHandCursor);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cancel, &QPushButton::clicked, this, [this] {
+        if (ModalHost* host = ModalHost::hostOf(this))
+            host->finish(ModalHost::Rejected);
+    });
     col->addWidget(cancel, 0, Qt::AlignHCenter);
 
     auto refresh = [=] {
@@ -326,7 +364,10 @@ PasswordChangeMfaDialog::PasswordChangeMfaDialog(PasswordChangeMfaState* state, 
     connect(state, &PasswordChangeMfaState::countdownChanged, this, refresh);
     connect(state, &PasswordChangeMfaState::canResendChanged, this, refresh);
     connect(state, &PasswordChangeMfaState::busyChanged, this, refresh);
-    connect(state, &PasswordChangeMfaState::verified, this, &QDialog::accept);
+    connect(state, &PasswordChangeMfaState::verified, this, [this] {
+        if (ModalHost* host = ModalHost::hostOf(this))
+            host->finish(ModalHost::Accepted);
+    });
     refresh();
     code->setFocus();
 }

@@ -1,26 +1,34 @@
 #pragma once
 
-#include <QDialog>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
 
 class PasswordChangeController;
+class PasswordChangeMfaState;
+struct AdaptiveFormDialogLayout;
 
 // The password change: a summary card that opens a form, with the code step
-// when the back end asks for one.
-class PasswordSecurityDialog : public QDialog {
+// when the back end asks for one. Shown as a layer of the window.
+class PasswordSecurityDialog : public QWidget {
     Q_OBJECT
 public:
-    explicit PasswordSecurityDialog(QWidget* parent = nullptr);
+    explicit PasswordSecurityDialog(const AdaptiveFormDialogLayout& frame, QWidget* parent = nullptr);
     PasswordChangeController* controller() const { return _controller; }
+    // Some password was typed into the open form.
+    bool hasTypedInput() const;
+
+    // Opens the dialog over the window of `context`; completes when it closed.
+    // An outside click or Esc closes it, asking first when a password was typed.
+    static QCoro::Task<int> open(QWidget* context);
 
 private:
     PasswordChangeController* _controller;
 };
 
-class PasswordChangeMfaState;
-
-// The six-digit code dialog with its two-minute countdown.
-class PasswordChangeMfaDialog : public QDialog {
+// The six-digit code dialog with its two-minute countdown; only Cancel or a
+// verified code closes it.
+class PasswordChangeMfaDialog : public QWidget {
     Q_OBJECT
 public:
-    PasswordChangeMfaDialog(PasswordChangeMfaState* state, QWidget* parent = nullptr);
+    PasswordChangeMfaDialog(PasswordChangeMfaState* state, const QWidget* context = nullptr);
 };

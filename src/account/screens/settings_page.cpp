@@ -27,7 +27,6 @@
 #include "ui/widgets/ui_kit.h"
 
 #include <QCheckBox>
-#include <QDialog>
 #include <QHBoxLayout>
 #include <QLinearGradient>
 #include <QPainter>
@@ -382,9 +381,9 @@ QWidget* Settings::buildMainSettings()
     connect(addItem(account, QStringLiteral("passwordSecurityItem"), itemIcon(QStringLiteral("lock"), QStringLiteral("settings")),
                     trKey(QStringLiteral("password_security")), SettingsItem::navigationIcon()),
             &QAbstractButton::clicked, this, [this] {
-                auto* dialog = new PasswordSecurityDialog(this);
-                dialog->setAttribute(Qt::WA_DeleteOnClose);
-                dialog->open();
+                fireAndForget([](QCoro::Task<int> shown) -> QCoro::Task<void> { co_await std::move(shown); }(
+                                  PasswordSecurityDialog::open(this)),
+                              QStringLiteral("Settings"));
             });
     connect(addItem(account, QStringLiteral("notificationSettingsItem"), itemIcon(QStringLiteral("bell"), QStringLiteral("bell")),
                     trKey(QStringLiteral("notification_settings")), SettingsItem::navigationIcon()),

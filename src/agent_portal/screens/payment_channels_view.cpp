@@ -1,4 +1,5 @@
 #include "agent_portal/screens/payment_channels_view.h"
+#include "account/screens/dismiss_guard.h"
 
 #include "agent_portal/controllers/payment_channel_form.h"
 #include "agent_portal/controllers/payment_channels_controller.h"
@@ -7,7 +8,9 @@
 #include "foundation/async.h"
 #include "foundation/json_readers.h"
 #include "foundation/registry.h"
+#include "ui/dialogs/dialog_utils.h"
 #include "ui/dialogs/loading_card.h"
+#include "ui/dialogs/modal_host.h"
 #include "ui/responsive.h"
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
@@ -18,7 +21,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -107,6 +109,17 @@ QWidget* loadingField(const QString& label, const QString& name)
     return box;
 }
 } // namespace
+
+PaymentChannelsView::~PaymentChannelsView()
+{
+    // The open dialog's form works on this view's services: it goes with the view.
+    if (_channelDialog) {
+        QPointer<ModalHost> host(ModalHost::hostOf(_channelDialog));
+        delete _channelDialog.data();
+        if (host)
+            host->finish(ModalHost::Dismissed);
+    }
+}
 
 PaymentChannelsView::PaymentChannelsView(QWidget* parent)
     : QWidget(parent), _controller(new PaymentChannelsController(this)), _model(new PaymentChannelsTableModel(this))
@@ -306,17 +319,21 @@ std::optional<QJsonObject> PaymentChannelsView::selectedChannel() const
 void PaymentChannelsView::showEditDialog(std::optional<QJsonObject> channel)
 {
     const AppTheme theme = ThemeController::current();
-    const bool narrow = Responsive::isMobile(this);
-    auto* dialog = new QDialog(this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    const bool narrow = DialogUtils::adaptiveFormLayout(this, 600).isFullScreen;
+    auto* dialog = new QWidget();
     dialog->setObjectName(QStringLiteral("paymentChannelDialog"));
     auto* form = new PaymentChannelForm(channel, &_controller->portal(), _banking, dialog);
-    dialog->setWindowTitle(form->title());
+    dialog->setAccessibleName(form->title());
     dialog->setProperty("narrow", narrow);
-    if (narrow)
-        dialog->setWindowState(Qt::WindowFullScreen);
-    else
-        dialog->resize(600, 720);
+    dialog->setAttribute(Qt::WA_StyledBackground);
+    dialog->setStyleSheet(QStringLiteral("#paymentChannelDialog { background: %1; border-radius: %2px; }")
+                              .arg(UiKit::css(narrow ? theme.pageBackground : theme.dialogBackground))
+                              .arg(narrow ? 0 : 24));
+    if (!narrow) {
+        dialog->setFixedWidth(600);
+        dialog->setMaximumHeight(720);
+    }
+    _channelDialog = dialog;
     auto* col = new QVBoxLayout(dialog);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
@@ -474,8 +491,14 @@ void PaymentChannelsView::showEditDialog(std::optional<QJsonObject> channel)
     buttons->addWidget(cancel);
     buttons->addWidget(save);
     col->addWidget(footer);
-    connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    connect(close, &QToolButton::clicked, dialog, &QDialog::reject);
+    auto reject = [dialog] {
+        if (ModalHost* host = ModalHost::hostOf(dialog))
+            host->finish(ModalHost::Rejected);
+    };
+    connect(cancel, &QPushButton::clicked, dialog, reject);
+    connect(close, &QToolButton::clicked, dialog, reject);
+    // What the user changed, so that an outside click asks before dropping it.
+    auto touched = std::make_shared<bool>(false);
 
     auto sync = [=]() {
         type->setCurrentText(form->channelType());
@@ -511,37 +534,59 @@ void PaymentChannelsView::showEditDialog(std::optional<QJsonObject> channel)
         *syncing = false;
     };
     connect(form, &PaymentChannelForm::changed, dialog, resync);
-    connect(type, &QComboBox::activated, dialog, [=](int index) { form->chooseChannelType(type->itemText(index)); });
+    connect(type, &QComboBox::activated, dialog, [=](int index) {
+        *touched = true;
+        form->chooseChannelType(type->itemText(index));
+    });
     connect(bank, &QComboBox::activated, dialog, [=](int index) {
         if (*syncing)
             return;
+        *touched = true;
         const QVariant id = bank->itemData(index);
         if (id.isValid())
             form->selectBank(id.toLongLong());
     });
     connect(account, &QComboBox::activated, dialog, [=](int index) {
+        *touched = true;
         const QVariant id = account->itemData(index);
         form->selectAccount(id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt);
     });
-    connect(identifier, &QLineEdit::textEdited, form, &PaymentChannelForm::setIdentifier);
-    connect(active, &QAbstractButton::toggled, form, &PaymentChannelForm::setActive);
+    connect(identifier, &QLineEdit::textEdited, form, [=](const QString& t) {
+        *touched = true;
+        form->setIdentifier(t);
+    });
+    connect(active, &QAbstractButton::toggled, form, [=](bool on) {
+        *touched = true;
+        form->setActive(on);
+    });
     QPointer<PaymentChannelsView> self(this);
     connect(save, &QPushButton::clicked, dialog, [=] {
         const PaymentChannelForm::Errors e = form->validate();
         setError(bankError, e.bank);
         setError(accountError, e.account);
         setError(identifierError, e.identifier);
-        QPointer<QDialog> d(dialog);
-        fireAndForget([](QPointer<QDialog> d, PaymentChannelForm* form, QPointer<PaymentChannelsView> self) -> QCoro::Task<void> {
+        QPointer<QWidget> d(dialog);
+        fireAndForget([](QPointer<QWidget> d, PaymentChannelForm* form, QPointer<PaymentChannelsView> self) -> QCoro::Task<void> {
             const bool saved = co_await form->save();
             if (!saved || !d)
                 co_return;
-            d->accept();
+            if (ModalHost* host = ModalHost::hostOf(d))
+                host->finish(ModalHost::Accepted);
             if (self)
                 co_await self->_controller->loadChannels();
         }(d, form, self), QStringLiteral("PaymentChannelsView"));
     });
     resync();
-    dialog->open();
+    ModalHost::Options options;
+    options.barrierDismissible = false; // the guard below stands in for it
+    options.fillWindow = narrow;
+    QPointer<PaymentChannelForm> alive(form);
+    fireAndForget([](QCoro::Task<int> shown) -> QCoro::Task<void> { co_await std::move(shown); }(
+                      DialogUtils::showDialog(dialog, options, this)),
+                  QStringLiteral("PaymentChannelsView"));
+    if (!alive)
+        return;
+    DismissGuard::install(dialog, {[form] { return form->isSaving(); }, [touched] { return *touched; },
+                                   QStringLiteral("The channel details you entered will be lost.")});
     fireAndForget(form->start(), QStringLiteral("PaymentChannelsView"));
 }

@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 #include <QJsonObject>
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 #include <optional>
 
@@ -33,10 +34,13 @@ class PaymentChannelsView : public QWidget {
     Q_OBJECT
 public:
     explicit PaymentChannelsView(QWidget* parent = nullptr);
+    ~PaymentChannelsView() override;
 
     PaymentChannelsController* controller() const { return _controller; }
     PaymentChannelsTableModel* model() const { return _model; }
-    // Opens the channel dialog; a saved channel reloads the list.
+    // Opens the channel dialog as a layer of the window; a saved channel
+    // reloads the list. An outside click or Esc closes it, asking first when
+    // something was changed.
     void showEditDialog(std::optional<QJsonObject> channel);
     // The Edit / Delete menu of a table row.
     void showActionsMenu(int row, const QPoint& globalPos);
@@ -57,4 +61,5 @@ private:
     QTableView* _table;
     QVBoxLayout* _cards;
     bool _cardsShown = false;
+    QPointer<QWidget> _channelDialog;
 };

@@ -5,7 +5,9 @@
 #include "foundation/registry.h"
 #include "foundation/router/router_delegate.h"
 #include "support/controllers/support_controller.h"
+#include "ui/dialogs/dialog_utils.h"
 #include "ui/dialogs/loading_card.h"
+#include "ui/dialogs/modal_host.h"
 #include "ui/responsive.h"
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
@@ -15,7 +17,6 @@
 
 #include <QComboBox>
 #include <QDateTime>
-#include <QDialog>
 #include <QHBoxLayout>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -352,11 +353,12 @@ void SupportScreen::rebuild()
 void SupportScreen::buildDialog()
 {
     const AppTheme theme = ThemeController::current();
-    _dialog = new QDialog(this);
+    // Kept hidden on the page between openings: what was typed stays.
+    _dialog = new QWidget(this);
     _dialog->setObjectName(QStringLiteral("reportIssueDialog"));
-    _dialog->setWindowTitle(QStringLiteral("Report an Issue"));
-    _dialog->setMaximumSize(600, 700);
-    _dialog->resize(560, 600);
+    _dialog->setAccessibleName(QStringLiteral("Report an Issue"));
+    _dialog->setAttribute(Qt::WA_StyledBackground);
+    _dialog->hide();
     auto* col = new QVBoxLayout(_dialog);
     col->setContentsMargins(24, 24, 24, 24);
     col->setSpacing(0);
@@ -364,7 +366,7 @@ void SupportScreen::buildDialog()
     header->addWidget(styledLabel(QStringLiteral("Report an Issue"), 20, 700, theme.textPrimary), 1);
     auto* close = UiKit::iconButton(QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("Close"), Material::grey600, 20);
     close->setObjectName(QStringLiteral("closeReportDialog"));
-    connect(close, &QToolButton::clicked, _dialog, &QDialog::reject);
+    connect(close, &QToolButton::clicked, this, [this] { closeReportDialog(ModalHost::Rejected); });
     header->addWidget(close);
     col->addLayout(header);
     col->addSpacing(24);
@@ -436,8 +438,8 @@ void SupportScreen::buildDialog()
         QPointer<SupportScreen> self(this);
         fireAndForget([](QPointer<SupportScreen> s) -> QCoro::Task<void> {
             const bool ok = co_await s->submitTicket();
-            if (s && ok && s->_dialog)
-                s->_dialog->accept();
+            if (s && ok)
+                s->closeReportDialog(ModalHost::Accepted);
         }(self), QStringLiteral("SupportScreen"));
     });
     col->addWidget(_submit);
@@ -458,7 +460,47 @@ void SupportScreen::showReportIssueDialog()
     const bool hasContacts = !_controller->contacts().isEmpty();
     _department->setVisible(hasContacts);
     _departmentLabel->setVisible(hasContacts);
-    _dialog->open();
+    if (ModalHost::hostOf(_dialog))
+        return;
+    const AdaptiveFormDialogLayout frame = DialogUtils::adaptiveFormLayout(this, 600);
+    const AppTheme theme = ThemeController::current();
+    _dialog->setStyleSheet(QStringLiteral("#reportIssueDialog { background: %1; border-radius: %2px; }")
+                               .arg(UiKit::css(theme.dialogBackground))
+                               .arg(frame.isFullScreen ? 0 : 16));
+    if (frame.isFullScreen) {
+        _dialog->setMinimumSize(0, 0);
+        _dialog->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    } else {
+        _dialog->setFixedWidth(int(std::min<qreal>(600, std::max<qreal>(280, Responsive::screenWidth(this) - 48))));
+        _dialog->setMinimumHeight(0);
+        _dialog->setMaximumHeight(700);
+    }
+    ModalHost::Options options;
+    options.fillWindow = frame.isFullScreen;
+    _dialog->show(); // hidden by hand on the page, it would stay hidden on the layer
+    QCoro::Task<int> shown = DialogUtils::showDialog(_dialog, options, this);
+    // The layer deletes what it holds: the form comes back to the page first.
+    if (ModalHost* host = ModalHost::hostOf(_dialog)) {
+        connect(host, &ModalHost::finished, this, [self = QPointer<SupportScreen>(this)] {
+            if (!self || !self->_dialog)
+                return;
+            self->_dialog->hide();
+            self->_dialog->setParent(self);
+        });
+    }
+    fireAndForget([](QCoro::Task<int> t) -> QCoro::Task<void> { co_await std::move(t); }(std::move(shown)),
+                  QStringLiteral("SupportScreen"));
+}
+
+void SupportScreen::closeReportDialog(int result)
+{
+    if (ModalHost* host = _dialog ? ModalHost::hostOf(_dialog) : nullptr)
+        host->finish(result);
+}
+
+SupportScreen::~SupportScreen()
+{
+    closeReportDialog(ModalHost::Dismissed);
 }
 
 bool SupportScreen::validateForm()

@@ -7,7 +7,6 @@
 #include <qcoro/qcorotask.h>
 
 class QComboBox;
-#include <QDialog>
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -20,9 +19,11 @@ class SupportScreen : public QWidget {
     Q_OBJECT
 public:
     explicit SupportScreen(QWidget* parent = nullptr);
+    ~SupportScreen() override;
 
-    // The report dialog (made once; what was typed survives closing it).
-    QDialog* reportDialog() const { return _dialog; }
+    // The report dialog (made once; what was typed survives closing it). It
+    // shows as a layer of the window that an outside click or Esc closes.
+    QWidget* reportDialog() const { return _dialog; }
     void showReportIssueDialog();
     // Validates and submits; true when the ticket was created.
     QCoro::Task<bool> submitTicket();
@@ -38,10 +39,11 @@ private:
     void rebuild();
     void buildDialog();
     bool validateForm();
+    void closeReportDialog(int result);
 
     SupportController* _controller;
     QVBoxLayout* _body;
-    QPointer<QDialog> _dialog;
+    QPointer<QWidget> _dialog;
     QComboBox* _department = nullptr;
     QLabel* _departmentLabel = nullptr;
     QComboBox* _priority = nullptr;

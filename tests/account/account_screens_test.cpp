@@ -1,5 +1,8 @@
 #include "account/screens/settings_page.h"
+#include "auth/api/auth_api_service.h"
 #include "auth/auth_test_support.h"
+#include "foundation/http/http_helper.h"
+#include "foundation/registry.h"
 #include "foundation/router/router_delegate.h"
 #include "support/api/support_api_service.h"
 #include "support/controllers/support_controller.h"
@@ -7,6 +10,8 @@
 #include "support/test_app.h"
 #include "ui/dialogs/modal_host.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,6 +43,32 @@ TEST(SettingsScreen, SectionFromLocationAndPrimaryAdminGuard)
         ASSERT_TRUE(spinUntil([&] { return session.ui.count("error") == 1; }));
         EXPECT_EQ(session.ui.shown.last().title, "Access Denied");
         EXPECT_EQ(router.currentLocation(), "/settings");
+    }
+    RouterDelegate::setRoot(nullptr);
+}
+
+TEST(SettingsScreen, PasswordItemOpensALayerOfTheWindow)
+{
+    authtest::Session session;
+    Registry::instance().put(new AuthApiService(HttpHelper(session.server.baseUrl())));
+    RouterDelegate router(QStringLiteral("/settings"));
+    RouterDelegate::setRoot(&router);
+    {
+        Settings page;
+        page.resize(1200, 800);
+        page.show();
+        spinFor(20);
+        const int windowsBefore = int(QApplication::topLevelWidgets().size());
+        auto* item = page.findChild<QAbstractButton*>(QStringLiteral("passwordSecurityItem"));
+        ASSERT_NE(item, nullptr);
+        item->click();
+        ModalHost* layer = nullptr;
+        ASSERT_TRUE(spinUntil([&] { return (layer = ModalHost::topDialog(&page)) != nullptr; }));
+        ASSERT_NE(layer->content(), nullptr);
+        EXPECT_EQ(layer->content()->objectName(), "PasswordSecurityDialog");
+        EXPECT_EQ(int(QApplication::topLevelWidgets().size()), windowsBefore);
+        layer->content()->findChild<QAbstractButton*>(QStringLiteral("closeButton"))->click();
+        ASSERT_TRUE(spinUntil([&] { return ModalHost::topDialog(&page) == nullptr; }));
     }
     RouterDelegate::setRoot(nullptr);
 }

@@ -284,11 +284,7 @@ void MainLayout::scheduleVersionNotice()
             if (ModalHost* host = ModalHost::hostOf(dialog))
                 host->finish(ModalHost::Dismissed);
         });
-        fireAndForget(
-            [](QWidget* content, QPointer<MainLayout> context) -> QCoro::Task<void> {
-                co_await DialogUtils::showDialog(content, {}, context);
-            }(dialog, self),
-            QStringLiteral("AppVersionNotice"));
+        fireAndForget(DialogUtils::showDialog(dialog, {}, self), QStringLiteral("AppVersionNotice"));
     });
 }
 

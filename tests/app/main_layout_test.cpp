@@ -233,3 +233,30 @@ TEST_F(GateTest, TheBackRequestAsksBeforeLeaving)
     EXPECT_TRUE(spinUntil([&] { return exits == 2; }));
     MainLayout::setExitHandlerForTesting({});
 }
+
+TEST_F(GateTest, ASoftNoticeShowsOnceHoweverOftenTheGateRebuilds)
+{
+    session.server.on(QStringLiteral("GET"), QStringLiteral("/api/public/app-version"),
+                      FixtureResponse::json(200, QJsonObject{{"success", true},
+                                                             {"data", QJsonObject{{"policy", QJsonObject{{"status", "update_available"}, {"showDialog", true}}}}}}));
+    auto* c = new AppVersionController();
+    c->setBaseUrlForTesting(session.server.baseUrl());
+    version = Registry::instance().put(c);
+    ASSERT_TRUE(spinUntil([&] { return !version->isLoading(); }));
+
+    MainLayout& gate = show(QStringLiteral("/guest/listings"));
+    EXPECT_EQ(gate.gate(), MainLayout::Gate::Shell) << "a soft notice blocks nothing";
+    ASSERT_TRUE(spinUntil([&] { return gate.findChild<AppVersionNoticeDialog*>() != nullptr; }));
+    auto* notice = gate.findChild<AppVersionNoticeDialog*>();
+    EXPECT_EQ(notice->findChild<QLabel*>(QStringLiteral("noticeTitle"))->text(), "Update Available");
+    EXPECT_EQ(notice->findChild<QLabel*>(QStringLiteral("noticeMessage"))->text(),
+              QStringLiteral("A newer version is available. You are currently using ") + AppInfo::version() + ".");
+    EXPECT_EQ(notice->findChild<QPushButton*>(QStringLiteral("noticeUpdateButton")), nullptr) << "no download address";
+
+    for (const char* where : {"/guest/favorites", "/agent/tenants", "/guest/listings/3"})
+        router.toNamed(QString::fromLatin1(where));
+    spinFor(50);
+    EXPECT_EQ(gate.findChildren<AppVersionNoticeDialog*>().size(), 1);
+    QTest::mouseClick(notice->findChild<QPushButton*>(QStringLiteral("noticeLaterButton")), Qt::LeftButton);
+    EXPECT_TRUE(spinUntil([&] { return gate.findChild<AppVersionNoticeDialog*>() == nullptr; }));
+}

@@ -488,8 +488,7 @@ void SupportScreen::showReportIssueDialog()
             self->_dialog->setParent(self);
         });
     }
-    fireAndForget([](QCoro::Task<int> t) -> QCoro::Task<void> { co_await std::move(t); }(std::move(shown)),
-                  QStringLiteral("SupportScreen"));
+    fireAndForget(std::move(shown), QStringLiteral("SupportScreen"));
 }
 
 void SupportScreen::closeReportDialog(int result)

@@ -289,3 +289,21 @@ TEST(HttpHelperOffline, ConnectionFailureStaysWhenTheProbeSaysOnline)
         EXPECT_EQ(e.text(), "Connection refused");
     }
 }
+
+// A service, and its helper, can go with a page while its request runs; the
+// failure that arrives afterwards must not reach back into the helper (it
+// once read the freed helper's base address).
+TEST(HttpHelperOffline, AHelperGoneBeforeTheRefusalArrivesIsNoFault)
+{
+    const quint16 port = closedPort();
+    auto helper = std::make_unique<HttpHelper>(QStringLiteral("http://127.0.0.1:%1").arg(port));
+    QCoro::Task<HttpResponse> request = helper->get(QStringLiteral("/api/x"));
+    helper.reset();
+    try {
+        runTask(std::move(request));
+        FAIL() << "expected a failure";
+    } catch (const AppException& e) {
+        // Reworded or not, it is the refusal of the closed port.
+        EXPECT_FALSE(e.text().isEmpty());
+    }
+}

@@ -1,7 +1,7 @@
 #include "account/screens/password_security_dialog.h"
 
 #include "account/controllers/password_change_controller.h"
-#include "account/screens/dismiss_guard.h"
+#include "ui/dialogs/dismiss_guard.h"
 #include "auth/api/auth_api_service.h"
 #include "foundation/async.h"
 #include "foundation/registry.h"

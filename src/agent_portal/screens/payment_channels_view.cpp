@@ -1,5 +1,5 @@
 #include "agent_portal/screens/payment_channels_view.h"
-#include "account/screens/dismiss_guard.h"
+#include "ui/dialogs/dismiss_guard.h"
 
 #include "agent_portal/controllers/payment_channel_form.h"
 #include "agent_portal/controllers/payment_channels_controller.h"

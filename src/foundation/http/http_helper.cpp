@@ -273,6 +273,9 @@ QCoro::Task<HttpResponse> HttpHelper::deleteRequest(const QString& path, const Q
 
 QCoro::Task<HttpResponse> HttpHelper::send(QByteArray verb, QUrl url, HeaderMap headers, std::optional<QJsonValue> body)
 {
+    // The helper may be gone when the reply arrives (its service went with a
+    // page): nothing below the wait touches `this`.
+    const QString baseUrl = _baseUrl;
     std::exception_ptr failure;
     HttpResponse response;
     try {
@@ -308,7 +311,7 @@ QCoro::Task<HttpResponse> HttpHelper::send(QByteArray verb, QUrl url, HeaderMap 
         failure = std::current_exception();
     }
     if (failure) {
-        co_await _handleRequestError(failure);
+        co_await _handleRequestError(failure, baseUrl);
         std::rethrow_exception(failure); // not reached: the handler always raises
     }
 
@@ -329,7 +332,7 @@ QCoro::Task<HttpResponse> HttpHelper::send(QByteArray verb, QUrl url, HeaderMap 
     co_return response;
 }
 
-QCoro::Task<void> HttpHelper::_handleRequestError(std::exception_ptr error)
+QCoro::Task<void> HttpHelper::_handleRequestError(std::exception_ptr error, QString baseUrl)
 {
     bool socketFailure = false;
     try {
@@ -339,7 +342,7 @@ QCoro::Task<void> HttpHelper::_handleRequestError(std::exception_ptr error)
     } catch (...) {
     }
     if (socketFailure) {
-        const bool online = co_await _internetConnection(_baseUrl)->hasInternetAccess();
+        const bool online = co_await _internetConnection(baseUrl)->hasInternetAccess();
         if (!online)
             throw AppException(QStringLiteral("No internet connection. Please check your network and try again."));
     }

@@ -52,7 +52,7 @@ public:
 private:
     QCoro::Task<HttpResponse> send(QByteArray verb, QUrl url, HeaderMap headers,
                                    std::optional<QJsonValue> body);
-    QCoro::Task<void> _handleRequestError(std::exception_ptr error);
+    static QCoro::Task<void> _handleRequestError(std::exception_ptr error, QString baseUrl);
     static std::shared_ptr<Reachability> _internetConnection(const QString& baseUrl);
 
     QString _baseUrl;

@@ -1,4 +1,4 @@
-#include "account/screens/dismiss_guard.h"
+#include "ui/dialogs/dismiss_guard.h"
 
 #include "foundation/async.h"
 #include "ui/dialogs/dialog_utils.h"

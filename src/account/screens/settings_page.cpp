@@ -155,21 +155,18 @@ Settings::Settings(QWidget* parent) : QWidget(parent), _portal(std::make_shared<
     col->setSpacing(0);
     auto* bar = new QHBoxLayout();
     bar->setContentsMargins(8, 8, 16, 8);
-    auto* back = UiKit::iconButton(QStringLiteral("arrow-left"), QStringLiteral("chevron-left"), QStringLiteral("Back"),
-                                   ThemeController::current().textPrimary, 22);
-    back->setObjectName(QStringLiteral("backButton"));
+    auto* back = UiKit::backButton(ThemeController::current().textPrimary);
     connect(back, &QToolButton::clicked, this, [] {
         auto* router = RouterDelegate::root();
         if (!router)
             return;
+        // From a section, back is the settings list.
         if (currentLocation() != QLatin1String("/settings")) {
             router->toNamed(QStringLiteral("/settings"));
             return;
         }
-        if (!router->back()) {
-            auto* auth = Registry::instance().tryFind<AuthController>();
-            router->offAllNamed(auth ? auth->homeRoute() : QStringLiteral("/"));
-        }
+        auto* auth = Registry::instance().tryFind<AuthController>();
+        UiKit::goBackOr(auth ? auth->homeRoute() : QStringLiteral("/"));
     });
     bar->addWidget(back);
     auto* title = new PlainLabel();

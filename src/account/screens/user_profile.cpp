@@ -167,15 +167,10 @@ UserProfile::UserProfile(QWidget* parent) : QWidget(parent)
     col->setSpacing(0);
     auto* bar = new QHBoxLayout();
     bar->setContentsMargins(8, 8, 16, 8);
-    auto* back = UiKit::iconButton(QStringLiteral("arrow-left"), QStringLiteral("chevron-left"), QStringLiteral("Back"),
-                                   theme.textPrimary, 22);
-    back->setObjectName(QStringLiteral("backButton"));
+    auto* back = UiKit::backButton(theme.textPrimary);
     connect(back, &QToolButton::clicked, this, [] {
-        auto* router = RouterDelegate::root();
-        if (router && !router->back()) {
-            auto* auth = Registry::instance().tryFind<AuthController>();
-            router->offAllNamed(auth ? auth->homeRoute() : QStringLiteral("/"));
-        }
+        auto* auth = Registry::instance().tryFind<AuthController>();
+        UiKit::goBackOr(auth ? auth->homeRoute() : QStringLiteral("/"));
     });
     bar->addWidget(back);
     auto* title = new PlainLabel(QStringLiteral("My Profile"));

@@ -110,18 +110,13 @@ SupportScreen::SupportScreen(QWidget* parent)
     outer->setSpacing(0);
     auto* bar = new QHBoxLayout();
     bar->setContentsMargins(8, 8, 16, 8);
-    auto* back = UiKit::iconButton(QStringLiteral("arrow-left"), QStringLiteral("chevron-left"), QStringLiteral("Back"),
-                                   theme.textPrimary, 22);
-    back->setObjectName(QStringLiteral("backButton"));
+    auto* back = UiKit::backButton(theme.textPrimary);
     connect(back, &QToolButton::clicked, this, [] {
-        auto* router = RouterDelegate::root();
-        if (!router || router->back())
-            return;
         auto* auth = Registry::instance().tryFind<AuthController>();
         const QString type = auth && auth->currentUser() ? auth->currentUser()->userType.value_or(QString()) : QString();
-        router->offAllNamed(type == QLatin1String("landlord") ? QStringLiteral("/landlord/dashboard")
-                            : type == QLatin1String("tenant") ? QStringLiteral("/tenant/dashboard")
-                                                                : QStringLiteral("/agent/dashboard"));
+        UiKit::goBackOr(type == QLatin1String("landlord") ? QStringLiteral("/landlord/dashboard")
+                        : type == QLatin1String("tenant") ? QStringLiteral("/tenant/dashboard")
+                                                            : QStringLiteral("/agent/dashboard"));
     });
     bar->addWidget(back);
     auto* title = styledLabel(QStringLiteral("Support"), 20, 700, theme.textPrimary);

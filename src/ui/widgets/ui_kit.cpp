@@ -1,5 +1,6 @@
 #include "ui/widgets/ui_kit.h"
 
+#include "foundation/router/router_delegate.h"
 #include "ui/icons/icons.h"
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
@@ -95,6 +96,20 @@ QToolButton* iconButton(const QString& icon, const QString& fallback, const QStr
     b->setAutoRaise(true);
     b->setCursor(Qt::PointingHandCursor);
     return b;
+}
+
+QToolButton* backButton(const QColor& color)
+{
+    auto* b = iconButton(QStringLiteral("arrow-left"), QStringLiteral("chevron-left"), QStringLiteral("Back"), color, 22);
+    b->setObjectName(QStringLiteral("backButton"));
+    return b;
+}
+
+void goBackOr(const QString& fallback)
+{
+    auto* router = RouterDelegate::root();
+    if (router && !router->back())
+        router->offAllNamed(fallback);
 }
 
 QScrollArea* transparentScroll(QWidget* content)

@@ -32,6 +32,10 @@ void styleFilledButton(QPushButton* button, const QColor& fill, int radius = 10,
 // A round icon-only button; the tooltip is also its accessible name.
 QToolButton* iconButton(const QString& icon, const QString& fallback, const QString& tooltip, const QColor& color,
                         int size = 20);
+// The back arrow of a page's top bar (object name "backButton").
+QToolButton* backButton(const QColor& color);
+// Goes back in the router's history, or to `fallback` alone when nothing is behind.
+void goBackOr(const QString& fallback);
 // A scroll area without a frame over a transparent viewport.
 QScrollArea* transparentScroll(QWidget* content);
 // The themed look of text fields, pick-lists and text areas: fill, text,

@@ -93,6 +93,8 @@ TEST(PasswordChange, CodeDialogCountdownAndResend)
             ++resends;
             co_return;
         });
+    // Counted from the start: the ticks run on while the code is checked below.
+    QSignalSpy ticks(&state, &PasswordChangeMfaState::countdownChanged);
     state.startTimer();
     runTask(state.handleResend());
     EXPECT_EQ(resends, 0); // not offered yet
@@ -105,7 +107,6 @@ TEST(PasswordChange, CodeDialogCountdownAndResend)
     ASSERT_TRUE(spinUntil([&] { return verifies == 1 && !state.isVerifying(); }));
     EXPECT_EQ(state.code(), "123456"); // kept after a refusal
 
-    QSignalSpy ticks(&state, &PasswordChangeMfaState::countdownChanged);
     ASSERT_TRUE(spinUntil([&] { return state.canResend(); }));
     EXPECT_EQ(state.countdown(), 0);
     EXPECT_EQ(ticks.count(), 120);

@@ -194,6 +194,11 @@ TEST(LoginPageTest, ResendCountdownAndCancelLeaveNobodySignedIn)
     s.auth().setResendTickForTesting(10);
     s.server().on("POST", "/api/auth/login", FixtureResponse::json(200, mfaAnswer()));
     s.server().on("POST", "/api/auth/resend-mfa", FixtureResponse::json(200, QJsonObject{{"success", true}}));
+    // The ticks are counted from before the dialog exists: on a loaded machine the first
+    // ones can pass before it is shown.
+    QList<int> ticks;
+    QObject::connect(&s.auth(), &AuthController::resendCountdownChanged, &s.auth(),
+                     [&](int left) { ticks << left; });
     s.type("emailField", "wanjiru@example.co.ke");
     s.type("passwordField", "secret1");
     s.press("signInButton");
@@ -201,18 +206,25 @@ TEST(LoginPageTest, ResendCountdownAndCancelLeaveNobodySignedIn)
     auto* dialog = s.dialog<MfaVerificationDialog>();
     auto* resend = dialog->findChild<QPushButton*>("resendCodeButton");
     auto* countdown = dialog->findChild<QLabel*>("resendCountdown");
-    // Every second shown from 119 down to 0, the button hidden until after 0.
-    QStringList seen;
+    // Every second from 119 down to 0, each shown as it comes, the button hidden until after 0.
+    QStringList shown;
+    QList<int> shownFor;
     bool hiddenAtZero = false;
     QObject::connect(&s.auth(), &AuthController::resendCountdownChanged, dialog, [&](int left) {
-        seen << countdown->text();
+        shown << countdown->text();
+        shownFor << left;
         if (left == 0)
             hiddenAtZero = !resend->isVisible();
     });
     ASSERT_TRUE(spinUntil([&] { return resend->isVisible(); }, 20000));
-    ASSERT_EQ(seen.size(), 120);
-    EXPECT_EQ(seen.first(), "Resend code in 119s");
-    EXPECT_EQ(seen.last(), "Resend code in 0s");
+    QList<int> expected;
+    for (int left = 119; left >= 0; --left)
+        expected << left;
+    EXPECT_EQ(ticks, expected);
+    ASSERT_FALSE(shown.isEmpty());
+    for (qsizetype i = 0; i < shown.size(); ++i)
+        EXPECT_EQ(shown[i], QStringLiteral("Resend code in %1s").arg(shownFor[i]));
+    EXPECT_EQ(shown.last(), "Resend code in 0s");
     EXPECT_TRUE(hiddenAtZero);
     EXPECT_EQ(resend->text(), "Resend Code");
     QTest::keyClicks(dialog->codeField(), "12");

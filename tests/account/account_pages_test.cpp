@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -233,9 +234,18 @@ struct PasswordFixture {
 TEST(PasswordScreen, ValidationMessagesAndLiveMismatch)
 {
     PasswordFixture f;
-    EXPECT_TRUE(f.dialog->findChild<QWidget*>("passwordForm")->isHidden());
+    auto* form = f.dialog->findChild<QWidget*>("passwordForm");
+    auto* summary = f.dialog->findChild<QWidget*>("passwordSummary");
+    EXPECT_TRUE(form->isHidden());
+    EXPECT_TRUE(summary->graphicsEffect() == nullptr);
+    // The form fades in over the summary; the fade leaves no effect behind.
     f.button("editPasswordButton")->click();
-    EXPECT_FALSE(f.dialog->findChild<QWidget*>("passwordForm")->isHidden());
+    EXPECT_FALSE(form->isHidden());
+    EXPECT_TRUE(summary->isHidden());
+    auto* fade = qobject_cast<QGraphicsOpacityEffect*>(form->graphicsEffect());
+    ASSERT_NE(fade, nullptr);
+    EXPECT_LT(fade->opacity(), 1.0);
+    ASSERT_TRUE(spinUntil([&] { return form->graphicsEffect() == nullptr; }));
     struct Case {
         const char *current, *next, *confirm;
         const char *currentError, *newError, *confirmError;
@@ -262,6 +272,14 @@ TEST(PasswordScreen, ValidationMessagesAndLiveMismatch)
     EXPECT_EQ(f.error("confirmPasswordError"), "Passwords do not match");
     f.field("newPasswordField")->setText("longenough");
     EXPECT_EQ(f.error("confirmPasswordError"), "");
+    // Leaving the form empties it and fades the summary back in.
+    f.dialog->findChild<QAbstractButton*>("cancelPasswordButton")->click();
+    EXPECT_TRUE(form->isHidden());
+    EXPECT_FALSE(summary->isHidden());
+    EXPECT_NE(summary->graphicsEffect(), nullptr);
+    EXPECT_TRUE(f.field("newPasswordField")->text().isEmpty());
+    EXPECT_EQ(f.error("confirmPasswordError"), "");
+    ASSERT_TRUE(spinUntil([&] { return summary->graphicsEffect() == nullptr; }));
 }
 
 TEST(PasswordScreen, VerificationDialogCountdownResendAndVerify)

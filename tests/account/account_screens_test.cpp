@@ -2,6 +2,8 @@
 #include "auth/api/auth_api_service.h"
 #include "auth/auth_test_support.h"
 #include "foundation/http/http_helper.h"
+#include "foundation/i18n/language_controller.h"
+#include "foundation/storage/local_store.h"
 #include "foundation/registry.h"
 #include "foundation/router/router_delegate.h"
 #include "support/api/support_api_service.h"
@@ -16,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -68,6 +71,47 @@ TEST(SettingsScreen, PasswordItemOpensALayerOfTheWindow)
         EXPECT_EQ(layer->content()->objectName(), "PasswordSecurityDialog");
         EXPECT_EQ(int(QApplication::topLevelWidgets().size()), windowsBefore);
         layer->content()->findChild<QAbstractButton*>(QStringLiteral("closeButton"))->click();
+        ASSERT_TRUE(spinUntil([&] { return ModalHost::topDialog(&page) == nullptr; }));
+    }
+    RouterDelegate::setRoot(nullptr);
+}
+
+TEST(SettingsScreen, LanguageDialogFollowsTheLanguageAndClosesOnAChoice)
+{
+    authtest::Session session;
+    auto* language = Registry::instance().put(new LanguageController());
+    RouterDelegate router(QStringLiteral("/settings"));
+    RouterDelegate::setRoot(&router);
+    {
+        Settings page;
+        page.resize(1200, 800);
+        page.show();
+        spinFor(20);
+        page.findChild<QAbstractButton*>(QStringLiteral("languageItem"))->click();
+        ModalHost* layer = nullptr;
+        ASSERT_TRUE(spinUntil([&] { return (layer = ModalHost::topDialog(&page)) != nullptr; }));
+        QPointer<QAbstractButton> english = layer->findChild<QAbstractButton*>(QStringLiteral("language_en_US"));
+        QPointer<QAbstractButton> swahili = layer->findChild<QAbstractButton*>(QStringLiteral("language_sw_KE"));
+        ASSERT_TRUE(english && swahili);
+        EXPECT_TRUE(english->isChecked());
+        EXPECT_EQ(english->property("selection").toReal(), 1.0);
+        EXPECT_EQ(swahili->property("selection").toReal(), 0.0);
+
+        // A change made elsewhere moves the selection, easing rather than jumping.
+        runTask(language->changeLanguage(QStringLiteral("sw_KE")));
+        EXPECT_TRUE(swahili->isChecked());
+        EXPECT_FALSE(english->isChecked());
+        EXPECT_LT(swahili->property("selection").toReal(), 1.0);
+        EXPECT_GT(english->property("selection").toReal(), 0.0);
+        ASSERT_TRUE(spinUntil([&] {
+            return swahili->property("selection").toReal() == 1.0 && english->property("selection").toReal() == 0.0;
+        }));
+        EXPECT_EQ(ModalHost::topDialog(&page), layer);
+
+        // Choosing an option changes the language, stores it and closes the dialog.
+        english->click();
+        EXPECT_EQ(language->getCurrentLanguageCode(), "en_US");
+        EXPECT_EQ(LocalStore::instance().value(QStringLiteral("selected_language")).toString(), "en_US");
         ASSERT_TRUE(spinUntil([&] { return ModalHost::topDialog(&page) == nullptr; }));
     }
     RouterDelegate::setRoot(nullptr);

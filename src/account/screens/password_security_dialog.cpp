@@ -216,8 +216,10 @@ PasswordSecurityDialog::PasswordSecurityDialog(const AdaptiveFormDialogLayout& f
     };
     auto showMode = [=] {
         const bool editing = c->isEditing();
-        formBox->setVisible(editing);
-        summary->setVisible(!editing);
+        if (editing)
+            UiKit::crossFade(summary, formBox);
+        else
+            UiKit::crossFade(formBox, summary);
         edit->setVisible(!editing);
         cancel->setVisible(editing);
     };

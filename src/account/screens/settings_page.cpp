@@ -30,6 +30,7 @@
 #include <QHBoxLayout>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QVariantAnimation>
 #include <QPainterPath>
 #include <QToolButton>
 #include <QPointer>
@@ -74,21 +75,40 @@ QString versionText(const QString& version)
 } // namespace
 
 // One language of the language dialog: flag, title over subtitle, and a
-// filled circle with a check mark when selected.
+// filled circle with a check mark when selected. The selection's look eases
+// in and out instead of jumping.
 class LanguageOption : public QAbstractButton {
+    Q_OBJECT
+    Q_PROPERTY(qreal selection READ selection)
+
 public:
     LanguageOption(const QString& flag, const QString& title, const QString& subtitle, bool selected)
         : _flag(flag), _title(title), _subtitle(subtitle)
     {
         setCheckable(true);
         setChecked(selected);
+        _selection = selected ? 1 : 0;
         setText(title);
         setAccessibleName(title);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
         setMinimumHeight(68);
+        _fade.setDuration(180);
+        _fade.setEasingCurve(QEasingCurve::InOutQuad);
+        connect(&_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+            _selection = v.toReal();
+            update();
+        });
+        connect(this, &QAbstractButton::toggled, this, [this](bool on) {
+            _fade.stop();
+            _fade.setStartValue(_selection);
+            _fade.setEndValue(on ? 1.0 : 0.0);
+            _fade.start();
+        });
     }
     QSize sizeHint() const override { return {380, 68}; }
+    // 0 unselected, 1 selected; in between while the change animates.
+    qreal selection() const { return _selection; }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -97,17 +117,14 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const bool dark = ThemeController::currentIsDark();
         const QColor blue = Material::blue;
+        const qreal t = _selection;
         const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
-        if (isChecked()) {
-            QLinearGradient g(r.topLeft(), r.bottomRight());
-            g.setColorAt(0, Material::withOpacity(blue, 0.12));
-            g.setColorAt(1, Material::withOpacity(blue, 0.04));
-            p.setBrush(g);
-            p.setPen(QPen(blue, 1.5));
-        } else {
-            p.setBrush(dark ? QColor(0x2A, 0x2A, 0x2A) : Material::grey50);
-            p.setPen(QPen(dark ? Material::withOpacity(Qt::white, 0.08) : Material::grey200, 1));
-        }
+        const QColor plainFill = dark ? QColor(0x2A, 0x2A, 0x2A) : Material::grey50;
+        QLinearGradient g(r.topLeft(), r.bottomRight());
+        g.setColorAt(0, Material::mix(plainFill, Material::withOpacity(blue, 0.12), t));
+        g.setColorAt(1, Material::mix(plainFill, Material::withOpacity(blue, 0.04), t));
+        p.setBrush(g);
+        p.setPen(QPen(Material::mix(dark ? Material::withOpacity(Qt::white, 0.08) : Material::grey200, blue, t), 1 + 0.5 * t));
         p.drawRoundedRect(r, 14, 14);
         const QRectF flagBox(r.left() + 12, r.center().y() - 22, 44, 44);
         p.setPen(Qt::NoPen);
@@ -118,33 +135,31 @@ protected:
         p.drawText(flagBox, Qt::AlignCenter, _flag);
         const qreal textLeft = flagBox.right() + 14;
         p.setFont(AppFonts::font(15, 700));
-        p.setPen(isChecked() ? blue : ThemeController::current().textPrimary);
+        p.setPen(Material::mix(ThemeController::current().textPrimary, blue, t));
         p.drawText(QRectF(textLeft, r.top() + 12, r.width() - textLeft - 50, 24), Qt::AlignLeft | Qt::AlignVCenter, _title);
         p.setFont(AppFonts::font(12));
         p.setPen(Material::grey600);
         p.drawText(QRectF(textLeft, r.top() + 36, r.width() - textLeft - 50, 20), Qt::AlignLeft | Qt::AlignVCenter,
                    _subtitle);
         const QRectF circle(r.right() - 36, r.center().y() - 11, 22, 22);
-        if (isChecked()) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(blue);
-            p.drawEllipse(circle);
-            p.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setPen(QPen(Material::withOpacity(Material::grey400, 1 - t), 1.5));
+        p.setBrush(Material::withOpacity(blue, t));
+        p.drawEllipse(circle);
+        if (t > 0) {
+            p.setPen(QPen(Material::withOpacity(Qt::white, t), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
             p.setBrush(Qt::NoBrush);
             QPainterPath tick;
             tick.moveTo(circle.left() + 6, circle.center().y());
             tick.lineTo(circle.left() + 10, circle.bottom() - 6);
             tick.lineTo(circle.right() - 5, circle.top() + 7);
             p.drawPath(tick);
-        } else {
-            p.setPen(QPen(Material::grey400, 1.5));
-            p.setBrush(Qt::NoBrush);
-            p.drawEllipse(circle);
         }
     }
 
 private:
     QString _flag, _title, _subtitle;
+    qreal _selection = 0;
+    QVariantAnimation _fade;
 };
 
 Settings::Settings(QWidget* parent) : QWidget(parent), _portal(std::make_shared<AgentPortalApiService>())
@@ -549,3 +564,5 @@ void Settings::showLanguageDialog()
                       DialogUtils::showDialog(card, ModalHost::Options{}, this)),
                   QStringLiteral("Settings"));
 }
+
+#include "settings_page.moc"

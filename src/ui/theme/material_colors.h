@@ -57,4 +57,14 @@ inline QColor withOpacity(QColor c, double opacity)
     c.setAlphaF(float(opacity));
     return c;
 }
+
+// The colour a fraction t (0..1) of the way from a to b, alpha included.
+inline QColor mix(const QColor& a, const QColor& b, double t)
+{
+    auto lerp = [t](float x, float y) { return x + (y - x) * float(t); };
+    QColor out;
+    out.setRgbF(lerp(a.redF(), b.redF()), lerp(a.greenF(), b.greenF()), lerp(a.blueF(), b.blueF()),
+                lerp(a.alphaF(), b.alphaF()));
+    return out;
+}
 }

@@ -1,6 +1,7 @@
 #include "ui/theme/theme_custom_colors.h"
 
 #include "ui/theme/app_colors.h"
+#include "ui/theme/material_colors.h"
 
 namespace {
 std::optional<QColor> mix(const std::optional<QColor>& a, const std::optional<QColor>& b, double t)
@@ -9,11 +10,7 @@ std::optional<QColor> mix(const std::optional<QColor>& a, const std::optional<QC
         return b;
     if (!b)
         return a;
-    auto lerp = [t](float x, float y) { return x + (y - x) * float(t); };
-    QColor out;
-    out.setRgbF(lerp(a->redF(), b->redF()), lerp(a->greenF(), b->greenF()), lerp(a->blueF(), b->blueF()),
-                lerp(a->alphaF(), b->alphaF()));
-    return out;
+    return Material::mix(*a, *b, t);
 }
 }
 

@@ -7,7 +7,10 @@
 #include "ui/widgets/card.h"
 #include "ui/widgets/plain_label.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QPointer>
+#include <QVariantAnimation>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -110,6 +113,31 @@ void goBackOr(const QString& fallback)
     auto* router = RouterDelegate::root();
     if (router && !router->back())
         router->offAllNamed(fallback);
+}
+
+void crossFade(QWidget* outgoing, QWidget* incoming, int ms)
+{
+    if (outgoing)
+        outgoing->setVisible(false);
+    if (!incoming || (incoming->isVisibleTo(incoming->parentWidget()) && !incoming->graphicsEffect()))
+        return;
+    incoming->setVisible(true);
+    auto* effect = new QGraphicsOpacityEffect(incoming);
+    effect->setOpacity(0);
+    incoming->setGraphicsEffect(effect);
+    auto* fade = new QVariantAnimation(effect);
+    fade->setDuration(ms);
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    QObject::connect(fade, &QVariantAnimation::valueChanged, effect,
+                     [effect](const QVariant& v) { effect->setOpacity(v.toReal()); });
+    // The effect goes once the fade is over: it would only cost painting from then on.
+    QPointer<QWidget> target(incoming);
+    QObject::connect(fade, &QVariantAnimation::finished, effect, [target, effect] {
+        if (target && target->graphicsEffect() == effect)
+            target->setGraphicsEffect(nullptr);
+    });
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 QScrollArea* transparentScroll(QWidget* content)

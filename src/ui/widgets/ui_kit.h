@@ -36,6 +36,9 @@ QToolButton* iconButton(const QString& icon, const QString& fallback, const QStr
 QToolButton* backButton(const QColor& color);
 // Goes back in the router's history, or to `fallback` alone when nothing is behind.
 void goBackOr(const QString& fallback);
+// Shows `incoming` and hides `outgoing` (either may be null), fading the
+// incoming one in over `ms`.
+void crossFade(QWidget* outgoing, QWidget* incoming, int ms = 300);
 // A scroll area without a frame over a transparent viewport.
 QScrollArea* transparentScroll(QWidget* content);
 // The themed look of text fields, pick-lists and text areas: fill, text,

@@ -49,8 +49,6 @@ async function main() {
     process.exit(2);
   }
   const sandbox = await startSandbox(opts);
-  console.log(`sandbox listening on ${sandbox.url}`);
-
   const stop = () => {
     const force = setTimeout(() => process.exit(0), 2000);
     force.unref();
@@ -58,6 +56,8 @@ async function main() {
   };
   process.once('SIGTERM', stop);
   process.once('SIGINT', stop);
+  // Announced only once a stop signal is handled: whoever waits for this line may stop us at once.
+  console.log(`sandbox listening on ${sandbox.url}`);
 }
 
 main().catch((err) => {

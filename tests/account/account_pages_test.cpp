@@ -305,7 +305,7 @@ TEST(PasswordScreen, VerificationDialogCountdownResendAndVerify)
     EXPECT_TRUE(resend->isHidden());
     EXPECT_FALSE(countdown->isHidden());
     // The shortened tick runs the whole two minutes: 120 .. 0, then the offer.
-    ASSERT_TRUE(spinUntil([&] { return !resend->isHidden(); }, 20000));
+    ASSERT_TRUE(spinUntil([&] { return !resend->isHidden(); }, 60000)); // generous: a loaded machine ticks slowly
     EXPECT_EQ(countdown->text(), "Resend code in 0s");
     EXPECT_TRUE(countdown->isHidden());
 

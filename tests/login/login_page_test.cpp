@@ -216,7 +216,9 @@ TEST(LoginPageTest, ResendCountdownAndCancelLeaveNobodySignedIn)
         if (left == 0)
             hiddenAtZero = !resend->isVisible();
     });
-    ASSERT_TRUE(spinUntil([&] { return resend->isVisible(); }, 20000));
+    // The page's animations keep the loop busy: on a loaded machine the ticks come
+    // far apart, so the limit is generous; only their order is checked.
+    ASSERT_TRUE(spinUntil([&] { return resend->isVisible(); }, 90000));
     QList<int> expected;
     for (int left = 119; left >= 0; --left)
         expected << left;

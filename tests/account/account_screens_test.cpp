@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -50,71 +51,78 @@ TEST(SettingsScreen, SectionFromLocationAndPrimaryAdminGuard)
     RouterDelegate::setRoot(nullptr);
 }
 
+// The settings page shown at "/settings", and the dialog layer an item opens.
+struct SettingsOnScreen {
+    authtest::Session session;
+    RouterDelegate router{QStringLiteral("/settings")};
+    std::optional<Settings> page;
+
+    SettingsOnScreen()
+    {
+        RouterDelegate::setRoot(&router);
+        page.emplace();
+        page->resize(1200, 800);
+        page->show();
+        spinFor(20);
+    }
+    ~SettingsOnScreen()
+    {
+        page.reset();
+        RouterDelegate::setRoot(nullptr);
+    }
+    ModalHost* open(const char* item)
+    {
+        page->findChild<QAbstractButton*>(QString::fromLatin1(item))->click();
+        ModalHost* layer = nullptr;
+        spinUntil([&] { return (layer = ModalHost::topDialog(&*page)) != nullptr; });
+        return layer;
+    }
+    bool closes() { return spinUntil([&] { return ModalHost::topDialog(&*page) == nullptr; }); }
+};
+
 TEST(SettingsScreen, PasswordItemOpensALayerOfTheWindow)
 {
-    authtest::Session session;
-    Registry::instance().put(new AuthApiService(HttpHelper(session.server.baseUrl())));
-    RouterDelegate router(QStringLiteral("/settings"));
-    RouterDelegate::setRoot(&router);
-    {
-        Settings page;
-        page.resize(1200, 800);
-        page.show();
-        spinFor(20);
-        const int windowsBefore = int(QApplication::topLevelWidgets().size());
-        auto* item = page.findChild<QAbstractButton*>(QStringLiteral("passwordSecurityItem"));
-        ASSERT_NE(item, nullptr);
-        item->click();
-        ModalHost* layer = nullptr;
-        ASSERT_TRUE(spinUntil([&] { return (layer = ModalHost::topDialog(&page)) != nullptr; }));
-        ASSERT_NE(layer->content(), nullptr);
-        EXPECT_EQ(layer->content()->objectName(), "PasswordSecurityDialog");
-        EXPECT_EQ(int(QApplication::topLevelWidgets().size()), windowsBefore);
-        layer->content()->findChild<QAbstractButton*>(QStringLiteral("closeButton"))->click();
-        ASSERT_TRUE(spinUntil([&] { return ModalHost::topDialog(&page) == nullptr; }));
-    }
-    RouterDelegate::setRoot(nullptr);
+    SettingsOnScreen s;
+    Registry::instance().put(new AuthApiService(HttpHelper(s.session.server.baseUrl())));
+    const int windowsBefore = int(QApplication::topLevelWidgets().size());
+    ModalHost* layer = s.open("passwordSecurityItem");
+    ASSERT_NE(layer, nullptr);
+    ASSERT_NE(layer->content(), nullptr);
+    EXPECT_EQ(layer->content()->objectName(), "PasswordSecurityDialog");
+    EXPECT_EQ(int(QApplication::topLevelWidgets().size()), windowsBefore);
+    layer->content()->findChild<QAbstractButton*>(QStringLiteral("closeButton"))->click();
+    EXPECT_TRUE(s.closes());
 }
 
 TEST(SettingsScreen, LanguageDialogFollowsTheLanguageAndClosesOnAChoice)
 {
-    authtest::Session session;
+    SettingsOnScreen s;
     auto* language = Registry::instance().put(new LanguageController());
-    RouterDelegate router(QStringLiteral("/settings"));
-    RouterDelegate::setRoot(&router);
-    {
-        Settings page;
-        page.resize(1200, 800);
-        page.show();
-        spinFor(20);
-        page.findChild<QAbstractButton*>(QStringLiteral("languageItem"))->click();
-        ModalHost* layer = nullptr;
-        ASSERT_TRUE(spinUntil([&] { return (layer = ModalHost::topDialog(&page)) != nullptr; }));
-        QPointer<QAbstractButton> english = layer->findChild<QAbstractButton*>(QStringLiteral("language_en_US"));
-        QPointer<QAbstractButton> swahili = layer->findChild<QAbstractButton*>(QStringLiteral("language_sw_KE"));
-        ASSERT_TRUE(english && swahili);
-        EXPECT_TRUE(english->isChecked());
-        EXPECT_EQ(english->property("selection").toReal(), 1.0);
-        EXPECT_EQ(swahili->property("selection").toReal(), 0.0);
+    ModalHost* layer = s.open("languageItem");
+    ASSERT_NE(layer, nullptr);
+    QPointer<QAbstractButton> english = layer->findChild<QAbstractButton*>(QStringLiteral("language_en_US"));
+    QPointer<QAbstractButton> swahili = layer->findChild<QAbstractButton*>(QStringLiteral("language_sw_KE"));
+    ASSERT_TRUE(english && swahili);
+    EXPECT_TRUE(english->isChecked());
+    EXPECT_EQ(english->property("selection").toReal(), 1.0);
+    EXPECT_EQ(swahili->property("selection").toReal(), 0.0);
 
-        // A change made elsewhere moves the selection, easing rather than jumping.
-        runTask(language->changeLanguage(QStringLiteral("sw_KE")));
-        EXPECT_TRUE(swahili->isChecked());
-        EXPECT_FALSE(english->isChecked());
-        EXPECT_LT(swahili->property("selection").toReal(), 1.0);
-        EXPECT_GT(english->property("selection").toReal(), 0.0);
-        ASSERT_TRUE(spinUntil([&] {
-            return swahili->property("selection").toReal() == 1.0 && english->property("selection").toReal() == 0.0;
-        }));
-        EXPECT_EQ(ModalHost::topDialog(&page), layer);
+    // A change made elsewhere moves the selection, easing rather than jumping.
+    runTask(language->changeLanguage(QStringLiteral("sw_KE")));
+    EXPECT_TRUE(swahili->isChecked());
+    EXPECT_FALSE(english->isChecked());
+    EXPECT_LT(swahili->property("selection").toReal(), 1.0);
+    EXPECT_GT(english->property("selection").toReal(), 0.0);
+    ASSERT_TRUE(spinUntil([&] {
+        return swahili->property("selection").toReal() == 1.0 && english->property("selection").toReal() == 0.0;
+    }));
+    EXPECT_EQ(ModalHost::topDialog(&*s.page), layer);
 
-        // Choosing an option changes the language, stores it and closes the dialog.
-        english->click();
-        EXPECT_EQ(language->getCurrentLanguageCode(), "en_US");
-        EXPECT_EQ(LocalStore::instance().value(QStringLiteral("selected_language")).toString(), "en_US");
-        ASSERT_TRUE(spinUntil([&] { return ModalHost::topDialog(&page) == nullptr; }));
-    }
-    RouterDelegate::setRoot(nullptr);
+    // Choosing an option changes the language, stores it and closes the dialog.
+    english->click();
+    EXPECT_EQ(language->getCurrentLanguageCode(), "en_US");
+    EXPECT_EQ(LocalStore::instance().value(QStringLiteral("selected_language")).toString(), "en_US");
+    EXPECT_TRUE(s.closes());
 }
 
 TEST(SupportScreenTest, ValidationAndOneRequestPerSubmit)

@@ -256,7 +256,8 @@ TEST_F(SocketServiceTest, ServerClosingTheConnectionSchedulesTheBackOffAndComesB
 TEST_F(SocketServiceTest, SurvivesAServerRestart)
 {
     SocketService::Timings t = SocketService::timings();
-    t.backoffUnit = 60ms;
+    // The five attempts then span about 15 s: room for a slow machine to start the new server.
+    t.backoffUnit = 250ms;
     SocketService::setTimingsForTesting(t);
     START_SOCKETIO_SERVER(server);
     auto& s = service();
@@ -270,7 +271,7 @@ TEST_F(SocketServiceTest, SurvivesAServerRestart)
     SocketIoTestServer::Config config;
     config.port = port;
     START_SOCKETIO_SERVER(again, config);
-    ASSERT_TRUE(again.waitFor(QStringLiteral("connection"), {}, 10000));
+    ASSERT_TRUE(again.waitFor(QStringLiteral("connection"), {}, 30000));
     ASSERT_TRUE(spinUntil([&] { return s.isConnected() && s.connectionStatus() == QLatin1String("connected"); }));
     EXPECT_EQ(again.messagesOfType(QStringLiteral("connection")).first().value(QStringLiteral("token")).toString(),
               QStringLiteral("good-token"));

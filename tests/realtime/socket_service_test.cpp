@@ -162,9 +162,10 @@ TEST_F(SocketServiceTest, RejectedTokenIsAnAuthErrorAndStartsOneRefreshThatRecon
     EXPECT_EQ(server.messagesOfType(QStringLiteral("connection")).first().value(QStringLiteral("token")).toString(),
               QStringLiteral("fresh-token"));
     ASSERT_TRUE(spinUntil([&] { return s.connectionStatus() == QLatin1String("connected"); }));
+    // The refresh ends once its reconnection has resumed it, a moment after "connected".
+    EXPECT_TRUE(spinUntil([&] { return !s.isRefreshingToken(); }));
     EXPECT_EQ(session.refreshCalls, 1);
     EXPECT_FALSE(log.contains(QStringLiteral("Scheduling reconnection")));
-    EXPECT_FALSE(s.isRefreshingToken());
 }
 
 TEST_F(SocketServiceTest, RejectedTokenWithoutASessionOrWithAFailingRefreshEndsInError)

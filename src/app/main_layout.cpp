@@ -60,7 +60,7 @@ MainShell::MainShell(RouterDelegate* router, QWidget* parent) : QWidget(parent),
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     _sideBar = new SideBar(nullptr, this);
-    row->addWidget(_sideBar, 0, Qt::AlignTop);
+    row->addWidget(_sideBar);
     _outlet = new RouterOutlet(router, this, &MainShell::startRoute);
     row->addWidget(_outlet, 1);
     column->addLayout(row, 1);

@@ -163,6 +163,12 @@ TEST_F(GateTest, SigningInAtTheRootShowsTheLandingPageWhileTheLocationStaysRoot)
         EXPECT_EQ(router.currentLocation(), "/");
         EXPECT_EQ(gate.outlet()->startRoute(), home);
         EXPECT_EQ(gate.outlet()->objectName(), "router_outlet_/");
+        // The side bar runs the whole height beside the page, whatever its menu's length.
+        auto* sideBar = gate.findChild<SideBar*>();
+        ASSERT_NE(sideBar, nullptr);
+        gate.resize(1280, 1400);
+        ASSERT_TRUE(spinUntil([&] { return gate.outlet()->height() > 1200; }));
+        EXPECT_EQ(sideBar->height(), gate.outlet()->height());
         auto& nav = Registry::instance().find<NavigationController>();
         EXPECT_TRUE(spinUntil([&] { return nav.activeRoute() == "/"; })) << nav.activeRoute().toStdString();
 

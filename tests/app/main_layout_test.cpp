@@ -12,6 +12,7 @@
 #include "support/test_app.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
@@ -177,9 +178,14 @@ TEST_F(GateTest, SigningInAtTheRootShowsTheLandingPageWhileTheLocationStaysRoot)
         EXPECT_EQ(gate.outlet()->startRoute(), "/settings");
         EXPECT_TRUE(spinUntil([&] { return nav.activeRoute() == "/settings"; }));
 
-        // Signing out puts the login page back.
+        // Signing out puts the login page back, empty: nothing of the last user is left to press Login with.
         runTask(session.auth->logout());
         EXPECT_EQ(gate.gate(), MainLayout::Gate::Login);
+        for (const char* field : {"emailField", "passwordField"}) {
+            auto* edit = gate.findChild<QLineEdit*>(QString::fromLatin1(field));
+            ASSERT_NE(edit, nullptr) << field;
+            EXPECT_TRUE(edit->text().isEmpty()) << field;
+        }
         layout.reset();
     }
 }

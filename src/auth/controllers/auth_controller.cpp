@@ -670,8 +670,10 @@ QCoro::Task<void> AuthController::_localSignOut()
     co_await _storage.clearAuthData();
     if (!self)
         co_return;
-    _setSession(std::nullopt, std::nullopt);
+    // Emptied first: the gate makes the login page anew as soon as the session goes,
+    // and it must not find the last user's e-mail and password.
     resetValues();
+    _setSession(std::nullopt, std::nullopt);
     // Every controller that holds the user's data forgets it.
     for (const auto& [tag, clear] : clearers()) {
         try {
@@ -733,8 +735,10 @@ QCoro::Task<void> AuthController::logout()
         try {
             co_await _localSignOut();
         } catch (...) {
-            if (self)
+            if (self) {
+                resetValues();
                 _setSession(std::nullopt, std::nullopt);
+            }
         }
         if (self)
             _setBool(_isLoggingOut, false, &AuthController::isLoggingOutChanged);

@@ -1,6 +1,7 @@
 #include "login_test_support.h"
 
 #include "auth/screens/forgot_password_dialog.h"
+#include "foundation/async.h"
 #include "auth/screens/reset_password_dialog.h"
 #include "auth/screens/sign_in_controls.h"
 #include "ui/theme/theme_controller.h"
@@ -47,6 +48,8 @@ TEST_F(DialogsTest, ForgotPasswordFailureKeepsTheDialogAndTheAddress)
     ASSERT_TRUE(spinUntil([&] { return s.auth().isSubmittingForgotPassword(); }));
     EXPECT_TRUE(button("sendResetCodeButton")->isBusy());
     EXPECT_FALSE(button("sendResetCodeButton")->isEnabled());
+    QTest::keyClick(field("forgotEmailField"), Qt::Key_Escape); // not while the request runs
+    EXPECT_NE(s.dialog<ForgotPasswordDialog>(), nullptr);
     ASSERT_TRUE(spinUntil([&] { return !s.auth().isSubmittingForgotPassword(); }));
     EXPECT_EQ(s.server().lastRequest().jsonBody().value("email").toString(), "wanjiru@example.co.ke");
     EXPECT_EQ(s.session.ui.shown.last().message, "No account uses that address");
@@ -55,6 +58,13 @@ TEST_F(DialogsTest, ForgotPasswordFailureKeepsTheDialogAndTheAddress)
     ASSERT_NE(s.dialog<ForgotPasswordDialog>(), nullptr);
     EXPECT_EQ(field("forgotEmailField")->text(), " wanjiru@example.co.ke ");
     EXPECT_TRUE(button("sendResetCodeButton")->isEnabled());
+
+    // Esc is a step back: the dialog closes and the address stays for the next time.
+    QTest::keyClick(field("forgotEmailField"), Qt::Key_Escape);
+    ASSERT_TRUE(spinUntil([&] { return s.topDialog() == nullptr; }));
+    EXPECT_EQ(s.auth().forgotEmail(), " wanjiru@example.co.ke ");
+    openForgot();
+    EXPECT_EQ(field("forgotEmailField")->text(), " wanjiru@example.co.ke ");
 
     // Cancel empties the address; reopening shows the controller's value.
     QTest::mouseClick(s.topDialog()->findChild<QPushButton*>("forgotCancelButton"), Qt::LeftButton);
@@ -129,8 +139,14 @@ TEST_F(DialogsTest, ResetDialogWaitsForTheCodeSentMessage)
     EXPECT_EQ(s.dialog<ResetPasswordDialog>(), nullptr);
     s.topDialog()->finish(ModalHost::Accepted);
     ASSERT_TRUE(spinUntil([&] { return s.dialog<ResetPasswordDialog>() != nullptr; }));
-    // Cancel empties the three fields.
+    // Esc closes it and keeps what was typed; Cancel empties the three fields.
     fill("resetCodeField", "99");
+    QTest::keyClick(field("resetCodeField"), Qt::Key_Escape);
+    ASSERT_TRUE(spinUntil([&] { return s.topDialog() == nullptr; }));
+    EXPECT_EQ(s.auth().resetCode(), "99");
+    fireAndForget(ResetPasswordDialog::open(&s.auth(), s.window.get()), QStringLiteral("test"));
+    ASSERT_TRUE(spinUntil([&] { return s.dialog<ResetPasswordDialog>() != nullptr; }));
+    EXPECT_EQ(field("resetCodeField")->text(), "99");
     QTest::mouseClick(s.topDialog()->findChild<QPushButton*>("resetCancelButton"), Qt::LeftButton);
     ASSERT_TRUE(spinUntil([&] { return s.topDialog() == nullptr; }));
     EXPECT_TRUE(s.auth().resetCode().isEmpty());

@@ -9,6 +9,7 @@
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
 
+#include <QKeyEvent>
 #include <QVBoxLayout>
 #include <qcoro/qcorosignal.h>
 
@@ -51,6 +52,12 @@ ForgotPasswordDialog::ForgotPasswordDialog(AuthController* auth, QWidget* parent
     connect(a, &AuthController::forgotPasswordSucceeded, this, [this] { close(ModalHost::Accepted); });
     connect(a, &QObject::destroyed, this, [this] { close(ModalHost::Dismissed); });
     setFocusProxy(_email);
+}
+
+void ForgotPasswordDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (!SignInControls::closeOnEscape(this, event, _auth && _auth->isSubmittingForgotPassword()))
+        QWidget::keyPressEvent(event);
 }
 
 void ForgotPasswordDialog::close(int result) { SignInControls::closeLayer(this, result); }

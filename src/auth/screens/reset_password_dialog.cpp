@@ -7,6 +7,7 @@
 #include "ui/dialogs/dialog_utils.h"
 #include "ui/theme/material_colors.h"
 
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -65,6 +66,12 @@ ResetPasswordDialog::ResetPasswordDialog(AuthController* auth, QWidget* parent) 
     connect(a, &AuthController::resetPasswordSucceeded, this, [this] { close(ModalHost::Accepted); });
     connect(a, &QObject::destroyed, this, [this] { close(ModalHost::Dismissed); });
     setFocusProxy(_code);
+}
+
+void ResetPasswordDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (!SignInControls::closeOnEscape(this, event, _auth && _auth->isSubmittingResetPassword()))
+        QWidget::keyPressEvent(event);
 }
 
 void ResetPasswordDialog::close(int result) { SignInControls::closeLayer(this, result); }

@@ -19,6 +19,9 @@ public:
 
     static QCoro::Task<void> open(AuthController* auth, QWidget* context);
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void close(int result);
 

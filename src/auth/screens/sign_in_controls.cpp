@@ -363,6 +363,16 @@ void closeLayer(QWidget* content, int result)
         host->finish(result);
 }
 
+bool closeOnEscape(QWidget* content, QKeyEvent* event, bool busy)
+{
+    if (event->key() != Qt::Key_Escape)
+        return false;
+    event->accept();
+    if (!busy)
+        closeLayer(content, ModalHost::Dismissed);
+    return true;
+}
+
 QCoro::Task<int> showModal(QWidget* content, ModalHost::Options options, QWidget* window)
 {
     if (!window) {

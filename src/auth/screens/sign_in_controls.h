@@ -9,6 +9,8 @@
 
 #include "ui/dialogs/modal_host.h"
 
+class QKeyEvent;
+
 class QLabel;
 class QVBoxLayout;
 class QVariantAnimation;
@@ -134,6 +136,9 @@ void followBusy(BusyButton* button, Obj* obj, bool running, void (Obj::*changed)
 }
 // Closes the modal layer holding `content` with the result.
 void closeLayer(QWidget* content, int result);
+// Esc is this desktop's back request: it closes a sign-in dialog as a step back
+// (what was typed stays), but not while its request runs. True when it was Esc.
+bool closeOnEscape(QWidget* content, QKeyEvent* event, bool busy);
 // Shows `content` as a modal layer of `window` and completes with the result
 // it closed with.
 QCoro::Task<int> showModal(QWidget* content, ModalHost::Options options, QWidget* window);

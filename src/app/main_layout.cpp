@@ -83,7 +83,13 @@ MainShell::MainShell(RouterDelegate* router, QWidget* parent) : QWidget(parent),
     applyWidthClass();
 }
 
-MainShell::~MainShell() { qApp->removeEventFilter(this); }
+MainShell::~MainShell()
+{
+    qApp->removeEventFilter(this);
+    // The drawer lies over the whole window; it must not outlive the shell it belongs to
+    // (a forced sign-out would leave it over the login page).
+    delete _drawer.data();
+}
 
 QString MainShell::shownPath(const QString& location)
 {
@@ -135,7 +141,11 @@ bool MainShell::eventFilter(QObject* watched, QEvent* event)
         if (window()->windowHandle() == watched)
             target = window()->childAt(window()->mapFromGlobal(static_cast<QMouseEvent*>(event)->globalPosition().toPoint()));
     }
-    if (!target || !isVisible() || (target != this && !isAncestorOf(target)))
+    if (!target || !isVisible())
+        return false;
+    const bool inShell = target == this || isAncestorOf(target)
+                         || (_drawer && (target == _drawer || _drawer->isAncestorOf(target)));
+    if (!inShell)
         return false;
     // Movement arrives by the hundred per second and each report is stored:
     // one a second is plenty for a window measured in minutes.

@@ -8,6 +8,7 @@
 #include "foundation/config/app_info.h"
 #include "foundation/navigation/navigation_controller.h"
 #include "foundation/router/router_delegate.h"
+#include "shell/screens/app_bar_custom.h"
 #include "shell/screens/side_bar.h"
 #include "support/test_app.h"
 
@@ -214,6 +215,22 @@ TEST_F(GateTest, OnlyTheShellReportsPointerActivity)
     manager->setLastActivityForTesting(old);
     QTest::mouseClick(gate.outlet()->currentPage(), Qt::LeftButton);
     EXPECT_GT(*manager->lastActivity(), old.addSecs(800)) << "a click counts too";
+
+    // On a narrow window the side bar is a drawer over the whole window: still the shell's.
+    gate.resize(700, 800);
+    spinFor(20);
+    Q_EMIT gate.findChild<AppBarCustom*>()->menuRequested();
+    auto* drawer = gate.window()->findChild<SideBarDrawer*>();
+    ASSERT_NE(drawer, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return drawer->isOpen(); }));
+    manager->setLastActivityForTesting(old);
+    QTest::mouseClick(drawer->sideBar(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_GT(*manager->lastActivity(), old.addSecs(800)) << "the drawer reports activity";
+
+    // A forced sign-out takes the drawer with the shell.
+    runTask(session.auth->logout());
+    ASSERT_EQ(gate.gate(), MainLayout::Gate::Login);
+    EXPECT_TRUE(spinUntil([&] { return gate.window()->findChildren<SideBarDrawer*>().isEmpty(); }));
 }
 
 TEST_F(GateTest, TheBackRequestAsksBeforeLeaving)

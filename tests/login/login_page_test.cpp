@@ -76,6 +76,8 @@ TEST(LoginPageTest, ValidationRulesRunOnSubmitAndSendNothingWhenTheyFail)
         {"wanjiru@localhost", "secret1", badEmail, ""},
         {"wanjiru@example.co.ke", "12345", "", shortPassword},
         {"a..b@example.com", "secret1", badEmail, ""},
+        {QString::fromUtf8("wanjiru@example.co.ke\u00A0"), "secret1", badEmail, ""},
+        {QString::fromUtf8("wan\u2003jiru@example.co.ke"), "secret1", badEmail, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.email.toStdString() + " / " + c.password.toStdString());

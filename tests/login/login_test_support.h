@@ -91,7 +91,13 @@ struct LoginScreen {
         QLineEdit* f = shown<QLineEdit>(fieldName);
         f->setFocus();
         f->clear();
-        QTest::keyClicks(f, text);
+        // The test library types ASCII only; other characters arrive as a paste would.
+        for (const QChar c : text) {
+            if (c.unicode() < 0x80)
+                QTest::keyClicks(f, QString(c));
+            else
+                f->insert(QString(c));
+        }
     }
     void press(const QString& buttonName) const
     {

@@ -233,7 +233,9 @@ QWidget* stackOf(QWidget* bottom, QWidget* top, QWidget* parent)
 const QRegularExpression& emailPattern()
 {
     static const QRegularExpression re(QRegularExpression::anchoredPattern(QStringLiteral(
-        R"((([^<>()\[\]\\.,;:\s@"]+(\.[^<>()\[\]\\.,;:\s@"]+)*)|(".+"))@((\[[0-9]{1,3}\.[0-9]{1,3}\.[0-9]{1,3}\.[0-9]{1,3}\])|(([a-zA-Z\-0-9]+\.)+[a-zA-Z]{2,})))")));
+        R"((([^<>()\[\]\\.,;:\s@"]+(\.[^<>()\[\]\\.,;:\s@"]+)*)|(".+"))@((\[[0-9]{1,3}\.[0-9]{1,3}\.[0-9]{1,3}\.[0-9]{1,3}\])|(([a-zA-Z\-0-9]+\.)+[a-zA-Z]{2,})))")),
+        // Unicode blanks (a non-breaking space pasted from a mail) are blanks too.
+        QRegularExpression::UseUnicodePropertiesOption);
     return re;
 }
 

@@ -3,8 +3,13 @@
 #include "shell/screens/app_bar_custom.h"
 #include "shell_test_support.h"
 #include "ui/dialogs/dialog_utils.h"
+#include "ui/theme/app_fonts.h"
+#include "ui/theme/theme_controller.h"
+#include "ui/widgets/plain_label.h"
 
+#include <QApplication>
 #include <QJsonObject>
+#include <QPointer>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -195,12 +200,209 @@ TEST(AppBar, NarrowWindowShowsTheDrawerButtonAndOnlyTheAvatar)
     QTest::mouseClick(menuButton, Qt::LeftButton);
     EXPECT_TRUE(requested);
     EXPECT_EQ(bar->userChip()->shownName(), "");
+    EXPECT_EQ(bar->userChip()->findChild<QLabel*>("userChipArrow"), nullptr);
+    EXPECT_LE(bar->userChip()->sizeHint().width(), 32 + 4 + 8); // the avatar, its ring and the chip's padding
     EXPECT_EQ(bar->findChild<QLabel*>("appBarBrandSubtitle"), nullptr);
 
     // A tablet keeps the name but hides the subtitle; a desktop shows both.
     w->resize(800, 800);
     EXPECT_TRUE(spinUntil([&] { return bar->userChip() && !bar->userChip()->shownName().isEmpty(); }));
+    EXPECT_NE(bar->userChip()->findChild<QLabel*>("userChipArrow"), nullptr);
     EXPECT_EQ(bar->findChild<QLabel*>("appBarBrandSubtitle"), nullptr);
     w->resize(1400, 800);
     EXPECT_TRUE(spinUntil([&] { return bar->findChild<QLabel*>("appBarBrandSubtitle") != nullptr; }));
+}
+
+namespace {
+
+// Pixels of `img` inside `area` that are close to `colour`.
+int pixelsLike(const QImage& img, const QRect& area, const QColor& colour, int tolerance = 40)
+{
+    int n = 0;
+    const QRect r = area.intersected(img.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            n += std::abs(c.red() - colour.red()) < tolerance && std::abs(c.green() - colour.green()) < tolerance
+                && std::abs(c.blue() - colour.blue()) < tolerance;
+        }
+    return n;
+}
+
+// The notification fixture answering the unread poll with the count in `unread`.
+void serveUnreadCount(Shell& shell, const int& unread)
+{
+    shell.session.server.setFallback([&unread](const RecordedRequest&) {
+        return FixtureResponse::json(200, QJsonObject{{"success", true},
+                                                      {"data", QJsonObject{{"items", QJsonArray{}},
+                                                                           {"metadata", QJsonObject{{"unreadCount", unread}}}}}});
+    });
+    Registry::instance().put(new NotificationApiService(HttpHelper(shell.session.server.baseUrl())));
+    Registry::instance().lazyPut<NotificationController>();
+}
+
+} // namespace
+
+TEST(AppBar, SignInIsATextButtonUnderTheAppStyle)
+{
+    qApp->setStyleSheet(ThemeController::buildLightTheme().styleSheet());
+    Shell shell;
+    auto w = shelltest::window(1400);
+    AppBarCustom* bar = mount(w.get());
+    auto* signIn = bar->findChild<QPushButton*>("appBarSignIn");
+    ASSERT_NE(signIn, nullptr);
+    EXPECT_EQ(signIn->property("variant").toString(), "text");
+    EXPECT_EQ(signIn->iconSize(), QSize(18, 18));
+    // A filled button would paint its whole face in the primary blue.
+    const QImage face = signIn->grab().toImage();
+    EXPECT_LT(pixelsLike(face, face.rect(), QColor::fromRgba(0xFF2196F3)), face.width() * face.height() / 20);
+    qApp->setStyleSheet(QString());
+}
+
+TEST(AppBar, SignOutDrawsItsTextInRedToo)
+{
+    qApp->setStyleSheet(ThemeController::buildLightTheme().styleSheet());
+    Shell shell;
+    shell.signIn("agent_staff");
+    auto w = shelltest::window(1400);
+    AppBarCustom* bar = mount(w.get());
+    QMenu* menu = bar->buildProfileMenu();
+    menu->popup(QPoint(0, 0));
+    ASSERT_TRUE(spinUntil([&] { return menu->isVisible(); }));
+    spinFor(20);
+    const QImage img = menu->grab().toImage();
+    const QColor red = QColor::fromRgba(0xFFF44336);
+    auto textArea = [&](const char* entry) {
+        const QRect r = menu->actionGeometry(menu->findChild<QAction*>(entry));
+        return r.adjusted(20 + 20 + 8, 0, 0, 0); // past the icon
+    };
+    EXPECT_GT(pixelsLike(img, textArea("Sign Out"), red, 60), 20);
+    EXPECT_EQ(pixelsLike(img, textArea("Settings"), red, 60), 0);
+    menu->close();
+    qApp->setStyleSheet(QString());
+}
+
+TEST(AppBar, MenuHeaderCutsALongNameAndEmailToOneLineEach)
+{
+    Shell shell;
+    shell.signIn("agent_staff");
+    User user = *shell.session.auth->currentUser();
+    user.firstName = QStringLiteral("Wanjiru Nyambura Wairimu Njeri");
+    user.lastName = QStringLiteral("Kamau-Otieno wa Mwangi");
+    user.email = QStringLiteral("wanjiru.nyambura.wairimu.kamau@lettings.example.co.ke");
+    shell.session.auth->setCurrentUser(user);
+    auto w = shelltest::window(1400);
+    AppBarCustom* bar = mount(w.get());
+    QMenu* menu = bar->buildProfileMenu();
+    menu->popup(QPoint(0, 0));
+    ASSERT_TRUE(spinUntil([&] { return menu->isVisible(); }));
+    spinFor(20);
+    EXPECT_LE(menu->width(), 320);
+    for (const char* name : {"profileMenuName", "profileMenuEmail"}) {
+        auto* label = menu->findChild<PlainLabel*>(name);
+        ASSERT_NE(label, nullptr) << name;
+        const QString whole = label->text();
+        EXPECT_TRUE(whole == user.displayName() || whole == *user.email) << name;
+        EXPECT_TRUE(label->shownText().endsWith(QChar(0x2026))) << name;
+        EXPECT_LT(label->shownText().size(), whole.size()) << name;
+        // One line, inside the menu.
+        EXPECT_LT(label->height(), 2 * label->fontMetrics().lineSpacing()) << name;
+        const QRect inMenu(label->mapTo(menu, QPoint(0, 0)), label->size());
+        EXPECT_TRUE(menu->rect().contains(inMenu)) << name;
+    }
+    menu->close();
+
+    // A short name fits whole.
+    user.firstName = QStringLiteral("Ann");
+    user.lastName = QStringLiteral("Mumbi");
+    user.email = QStringLiteral("ann@example.co.ke");
+    shell.session.auth->setCurrentUser(user);
+    menu = bar->buildProfileMenu();
+    menu->popup(QPoint(0, 0));
+    ASSERT_TRUE(spinUntil([&] { return menu->isVisible(); }));
+    EXPECT_EQ(menu->findChild<PlainLabel*>("profileMenuName")->shownText(), user.displayName());
+    EXPECT_EQ(menu->findChild<PlainLabel*>("profileMenuEmail")->shownText(), "ann@example.co.ke");
+    menu->close();
+}
+
+TEST(AppBar, RiseChipShowsItsWholeTextPastTheBellsCorner)
+{
+    NotificationController::setTimingsForTesting({.pollBase = std::chrono::hours(1), .riseReset = std::chrono::hours(1)});
+    Shell shell;
+    int unread = 2;
+    serveUnreadCount(shell, unread);
+    shell.signIn("agent_staff");
+    auto& controller = Registry::instance().find<NotificationController>();
+    runTask(controller.syncUnreadCount()); // the first count is no rise
+    for (const int width : {1400, 500}) {
+        auto w = shelltest::window(width);
+        AppBarCustom* bar = mount(w.get(), width < 600);
+        for (const int rise : {1, 10, 100, 1000}) {
+            NotificationBellAction* bell = bar->bell();
+            ASSERT_NE(bell, nullptr);
+            unread += rise;
+            runTask(controller.syncUnreadCount());
+            const QString text = "+" + QString::number(rise);
+            ASSERT_EQ(bell->chipText(), text);
+            QWidget* chip = bell->riseChip();
+            ASSERT_NE(chip, nullptr);
+            ASSERT_TRUE(spinUntil([&] { return chip->isVisible(); })) << width << " " << rise;
+            spinFor(10);
+
+            // The chip's body holds the text and is wholly on screen, and it
+            // reaches past the bell where the bell is too small for it.
+            const QRect body = chip->rect().marginsRemoved(QMargins(4, 2, 4, 6));
+            const QFontMetrics fm(AppFonts::font(10, 800));
+            EXPECT_GE(body.width(), fm.horizontalAdvance(text)) << width << " " << rise;
+            EXPECT_GE(body.height(), fm.height()) << width << " " << rise;
+            EXPECT_TRUE((QRegion(body) - chip->visibleRegion()).isEmpty()) << width << " " << rise;
+            const QRect onWindow(chip->mapTo(w.get(), body.topLeft()), body.size());
+            EXPECT_TRUE(w->rect().contains(onWindow)) << width << " " << rise;
+            if (rise >= 10)
+                EXPECT_FALSE(bell->geometry().contains(chip->geometry())) << width << " " << rise;
+
+            // Its left edge stays 14 right of the bell's icon.
+            const int icon = width < 600 ? 21 : 23;
+            const qreal iconLeft = QRectF(bell->geometry()).center().x() - icon / 2.0;
+            EXPECT_NEAR(chip->geometry().left() + 4, iconLeft + 14, 1.0) << width << " " << rise;
+
+            // It paints green where the text is not.
+            const QImage img = chip->grab().toImage();
+            EXPECT_GT(pixelsLike(img, body, QColor::fromRgba(0xFF43A047), 20), body.width() * body.height() / 3);
+        }
+        // Where the chip covers the bell, a click still lands on the bell.
+        QWidget* chip = bar->bell()->riseChip();
+        const QPoint overBell = chip->mapTo(w.get(), QPoint(8, chip->height() / 2));
+        ASSERT_TRUE(bar->bell()->geometry().contains(bar->bell()->parentWidget()->mapFrom(w.get(), overBell)));
+        EXPECT_EQ(w->childAt(overBell), bar->bell());
+    }
+    NotificationController::resetTimingsForTesting();
+}
+
+TEST(AppBar, RiseChipGoesWhenTheRiseIsOver)
+{
+    NotificationController::setTimingsForTesting({.pollBase = std::chrono::hours(1), .riseReset = std::chrono::milliseconds(200)});
+    Shell shell;
+    int unread = 1;
+    serveUnreadCount(shell, unread);
+    shell.signIn("agent_staff");
+    auto w = shelltest::window(1400);
+    AppBarCustom* bar = mount(w.get());
+    auto& controller = Registry::instance().find<NotificationController>();
+    runTask(controller.syncUnreadCount());
+    ASSERT_NE(bar->bell()->riseChip(), nullptr);
+    EXPECT_FALSE(bar->bell()->riseChip()->isVisible());
+    unread = 4;
+    runTask(controller.syncUnreadCount());
+    QPointer<QWidget> chip = bar->bell()->riseChip();
+    EXPECT_TRUE(chip->isVisible());
+    EXPECT_TRUE(spinUntil([&] { return !chip->isVisible(); }));
+
+    // A rebuilt bar takes the old chip with the old bell.
+    unread = 9;
+    runTask(controller.syncUnreadCount());
+    EXPECT_TRUE(chip->isVisible());
+    runTask(shell.session.auth->logout());
+    EXPECT_TRUE(spinUntil([&] { return chip.isNull(); }));
+    NotificationController::resetTimingsForTesting();
 }

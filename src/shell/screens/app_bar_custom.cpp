@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QStyleOptionMenuItem>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -112,13 +113,63 @@ private:
     QImage _image;
 };
 
+// The "+N" chip of the latest rise. It lives beside the bell in the bar so that
+// it can stick out past the bell's corner; clicks go through it.
+class RiseChip : public QWidget {
+public:
+    // Room around the body for its drop shadow (2 down, soft).
+    static constexpr QMargins kShadow{4, 2, 4, 6};
+
+    explicit RiseChip(QWidget* parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("notificationRiseChip"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        hide();
+    }
+
+    static QFont chipFont() { return AppFonts::font(10, 800); }
+    static QSizeF bodySize(const QString& text)
+    {
+        const QFontMetricsF fm(chipFont());
+        return {std::ceil(fm.horizontalAdvance(text)) + 12, std::ceil(fm.height()) + 4};
+    }
+
+    void setText(const QString& text)
+    {
+        setAccessibleName(text);
+        _text = text;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF body = QRectF(rect()).marginsRemoved(kShadow.toMarginsF());
+        p.setPen(Qt::NoPen);
+        p.setBrush(alpha(Qt::black, 0.18));
+        p.drawRoundedRect(body.translated(0, 2), 12, 12);
+        p.setBrush(QColor::fromRgba(0xFF43A047));
+        p.drawRoundedRect(body, 12, 12);
+        p.setFont(chipFont());
+        p.setPen(Qt::white);
+        p.drawText(body, Qt::AlignCenter, _text);
+    }
+
+private:
+    QString _text;
+};
+
 // One header entry of the profile menu (not choosable).
 QWidgetAction* headerEntry(QMenu* menu, const QString& name, const QString& email,
-                           const std::optional<QString>& picture, bool dark)
+                           const std::optional<QString>& picture, bool dark, int maxWidth)
 {
     auto* action = new QWidgetAction(menu);
     auto* w = new QWidget();
     w->setObjectName(QStringLiteral("profileMenuHeader"));
+    // The menu sizes itself from this entry: long names are cut, not the menu widened.
+    w->setMaximumWidth(maxWidth);
     auto* row = new QHBoxLayout(w);
     row->setContentsMargins(20, 20, 20, 16);
     row->setSpacing(14);
@@ -135,10 +186,10 @@ QWidgetAction* headerEntry(QMenu* menu, const QString& name, const QString& emai
     column->setSpacing(2);
     auto* nameLabel = new PlainLabel(name, w);
     nameLabel->setObjectName(QStringLiteral("profileMenuName"));
-    nameLabel->styled(16, 700, iconColor(dark));
+    nameLabel->styled(16, 700, iconColor(dark)).elided();
     auto* emailLabel = new PlainLabel(email, w);
     emailLabel->setObjectName(QStringLiteral("profileMenuEmail"));
-    emailLabel->styled(13, 400, QColor::fromRgba(dark ? 0xFFBDBDBD : 0xFF757575));
+    emailLabel->styled(13, 400, QColor::fromRgba(dark ? 0xFFBDBDBD : 0xFF757575)).elided();
     column->addWidget(nameLabel);
     column->addWidget(emailLabel);
     row->addLayout(column, 1);
@@ -146,6 +197,26 @@ QWidgetAction* headerEntry(QMenu* menu, const QString& name, const QString& emai
     action->setEnabled(false);
     return action;
 }
+
+// The profile menu: an entry given its own colour ("entryColor") draws both
+// its icon and its text in it.
+class ProfileMenu : public QMenu {
+public:
+    using QMenu::QMenu;
+    static constexpr QPalette::ColorRole textRoles[] = {QPalette::Text, QPalette::ButtonText, QPalette::WindowText,
+                                                        QPalette::HighlightedText};
+
+protected:
+    void initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const override
+    {
+        QMenu::initStyleOption(option, action);
+        const QVariant colour = action ? action->property("entryColor") : QVariant();
+        if (!colour.isValid())
+            return;
+        for (QPalette::ColorRole role : textRoles)
+            option->palette.setColor(role, colour.value<QColor>());
+    }
+};
 
 QWidgetAction* dividerEntry(QMenu* menu, bool dark, int height = 24, bool line = true)
 {
@@ -190,13 +261,71 @@ NotificationBellAction::NotificationBellAction(NotificationController* controlle
             _increase = increase;
             if (increase > 0)
                 startShake();
-            update();
+            placeRiseChip();
         });
     }
     connect(this, &QAbstractButton::clicked, this, [] { navigate(QStringLiteral("/notifications")); });
 }
 
+NotificationBellAction::~NotificationBellAction() { delete _riseChip; }
+
 QSize NotificationBellAction::sizeHint() const { return {_narrow ? 48 : 56, _narrow ? 50 : 56}; }
+
+QRectF NotificationBellAction::iconRect() const
+{
+    const int size = _narrow ? 21 : 23;
+    const QPointF c = QRectF(rect()).center();
+    return {c.x() - size / 2.0, c.y() - size / 2.0, qreal(size), qreal(size)};
+}
+
+QRectF NotificationBellAction::chipRect() const
+{
+    const QRectF icon = iconRect();
+    return {QPointF(icon.left() + 14, icon.top() - 16), RiseChip::bodySize(chipText())};
+}
+
+bool NotificationBellAction::event(QEvent* e)
+{
+    const bool handled = QAbstractButton::event(e);
+    switch (e->type()) {
+    case QEvent::ParentChange:
+        delete _riseChip;
+        if (parentWidget())
+            _riseChip = new RiseChip(parentWidget());
+        placeRiseChip();
+        break;
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+        placeRiseChip();
+        break;
+    default:
+        break;
+    }
+    return handled;
+}
+
+void NotificationBellAction::placeRiseChip()
+{
+    auto* chip = static_cast<RiseChip*>(_riseChip.data());
+    if (!chip)
+        return;
+    const QString text = chipText();
+    if (text.isEmpty() || !isVisibleTo(parentWidget())) {
+        chip->hide();
+        return;
+    }
+    chip->setText(text);
+    QRect body = chipRect().translated(pos()).toAlignedRect();
+    // The bar is the chip's whole world: keep the body inside it.
+    const QRect room = parentWidget()->rect();
+    body.moveTop(std::max(body.top(), room.top()));
+    body.moveRight(std::min(body.right(), room.right()));
+    chip->setGeometry(body.marginsAdded(RiseChip::kShadow));
+    chip->show();
+    chip->raise();
+}
 
 QString NotificationBellAction::badgeText() const
 {
@@ -262,7 +391,7 @@ void NotificationBellAction::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     const int size = _narrow ? 21 : 23;
     const QPointF c = QRectF(rect()).center();
-    const QRectF icon(c.x() - size / 2.0, c.y() - size / 2.0, size, size);
+    const QRectF icon = iconRect();
     if (underMouse() || hasFocus()) {
         p.setPen(Qt::NoPen);
         p.setBrush(_dark ? alpha(Qt::white, 0.08) : alpha(Qt::black, 0.05));
@@ -290,21 +419,6 @@ void NotificationBellAction::paintEvent(QPaintEvent*)
         p.setFont(f);
         p.setPen(Qt::white);
         p.drawText(r, Qt::AlignCenter, badge);
-    }
-    const QString chip = chipText();
-    if (!chip.isEmpty()) {
-        const QFont f = AppFonts::font(10, 800);
-        const QFontMetricsF fm(f);
-        const QRectF r(icon.left() + 14, std::max<qreal>(0, icon.top() - 16), fm.horizontalAdvance(chip) + 12,
-                       fm.height() + 4);
-        p.setPen(Qt::NoPen);
-        p.setBrush(alpha(Qt::black, 0.18));
-        p.drawRoundedRect(r.translated(0, 2), 12, 12);
-        p.setBrush(QColor::fromRgba(0xFF43A047));
-        p.drawRoundedRect(r, 12, 12);
-        p.setFont(f);
-        p.setPen(Qt::white);
-        p.drawText(r, Qt::AlignCenter, chip);
     }
 }
 
@@ -358,24 +472,28 @@ void UserChipButton::setUser(const QString& name, const QString& email, const st
     ringLayout->addWidget(_avatar);
     ring->setAttribute(Qt::WA_TransparentForMouseEvents);
     _row->addWidget(ring);
-    if (!_narrow) {
-        _row->addSpacing(10);
-        auto* column = new QVBoxLayout();
-        column->setSpacing(0);
-        auto* n = new PlainLabel(_shownName, this);
-        n->setObjectName(QStringLiteral("userChipName"));
-        n->styled(13, 600, iconColor(_dark));
-        auto* e = new PlainLabel(_shownEmail, this);
-        e->setObjectName(QStringLiteral("userChipEmail"));
-        e->styled(11, 400, QColor::fromRgba(0xFF757575));
-        n->setAttribute(Qt::WA_TransparentForMouseEvents);
-        e->setAttribute(Qt::WA_TransparentForMouseEvents);
-        column->addWidget(n);
-        column->addWidget(e);
-        _row->addLayout(column);
+    if (_narrow) {
+        // Narrow windows show the avatar alone.
+        updateGeometry();
+        return;
     }
+    _row->addSpacing(10);
+    auto* column = new QVBoxLayout();
+    column->setSpacing(0);
+    auto* n = new PlainLabel(_shownName, this);
+    n->setObjectName(QStringLiteral("userChipName"));
+    n->styled(13, 600, iconColor(_dark));
+    auto* e = new PlainLabel(_shownEmail, this);
+    e->setObjectName(QStringLiteral("userChipEmail"));
+    e->styled(11, 400, QColor::fromRgba(0xFF757575));
+    n->setAttribute(Qt::WA_TransparentForMouseEvents);
+    e->setAttribute(Qt::WA_TransparentForMouseEvents);
+    column->addWidget(n);
+    column->addWidget(e);
+    _row->addLayout(column);
     _row->addSpacing(4);
     auto* arrow = new QLabel(this);
+    arrow->setObjectName(QStringLiteral("userChipArrow"));
     arrow->setTextFormat(Qt::PlainText);
     arrow->setPixmap(Icons::pixmap(QStringLiteral("chevron-down"),
                                    _dark ? alpha(Qt::white, 0.70) : alpha(Qt::black, 0.54), 20, devicePixelRatioF()));
@@ -532,8 +650,10 @@ QWidget* AppBarCustom::_buildUserProfileMenu(bool dark, bool narrow)
         _chip = nullptr;
         auto* signIn = new QPushButton(QStringLiteral("Sign In"));
         signIn->setObjectName(QStringLiteral("appBarSignIn"));
-        signIn->setIcon(Icons::icon(QStringLiteral("login"), iconColor(dark), 18));
-        signIn->setFlat(true);
+        // The theme's text button; its icon takes the button's text colour.
+        signIn->setProperty("variant", QStringLiteral("text"));
+        signIn->setIcon(Icons::icon(QStringLiteral("login"), ThemeController::current().textButtonText, 18));
+        signIn->setIconSize(QSize(18, 18));
         signIn->setCursor(Qt::PointingHandCursor);
         connect(signIn, &QPushButton::clicked, this, [] {
             // "/" shows the login page when nobody is signed in.
@@ -569,24 +689,30 @@ QMenu* AppBarCustom::buildProfileMenu()
     const QString name = user ? user->displayName() : QStringLiteral("User");
     const QString email = user ? user->email.value_or(QString()) : QString();
 
-    auto* menu = new QMenu(this);
+    auto* menu = new ProfileMenu(this);
     _menu = menu;
     menu->setObjectName(QStringLiteral("profileMenu"));
     const QString bg = dark ? QStringLiteral("#1E1E1E") : QStringLiteral("#FFFFFF");
     const QString edge = (dark ? alpha(Qt::white, 0.12) : alpha(Qt::gray, 0.05)).name(QColor::HexArgb);
-    const QString text = (dark ? QColor(Qt::white) : alpha(Qt::black, 0.87)).name(QColor::HexArgb);
+    // The text colour comes from the palette, not the style sheet: a style-sheet
+    // colour would win over Sign Out's own red.
+    QPalette palette = menu->palette();
+    for (QPalette::ColorRole role : ProfileMenu::textRoles)
+        palette.setColor(role, dark ? QColor(Qt::white) : alpha(Qt::black, 0.87));
+    menu->setPalette(palette);
     menu->setStyleSheet(QStringLiteral("QMenu { background: %1; border: 1px solid %2; border-radius: 24px; padding: 0; }"
-                                       "QMenu::item { height: 48px; padding: 0 20px; color: %3; font-size: 15px;"
+                                       "QMenu::item { height: 48px; padding: 0 20px; font-size: 15px;"
                                        " font-weight: 500; }"
-                                       "QMenu::item:selected { background: %4; }"
+                                       "QMenu::item:selected { background: %3; }"
                                        "QMenu::icon { padding-left: 20px; }")
-                            .arg(bg, edge, text,
+                            .arg(bg, edge,
                                  (dark ? alpha(Qt::white, 0.06) : alpha(Qt::black, 0.04)).name(QColor::HexArgb)));
     const int windowWidth = window() ? window()->width() : 1920;
+    const int maxWidth = narrow ? std::max(260, windowWidth - 32) : 320;
     menu->setMinimumWidth(260);
-    menu->setMaximumWidth(narrow ? std::max(260, windowWidth - 32) : 320);
+    menu->setMaximumWidth(maxWidth);
 
-    menu->addAction(headerEntry(menu, name, email, user ? user->profilePicture : std::nullopt, dark));
+    menu->addAction(headerEntry(menu, name, email, user ? user->profilePicture : std::nullopt, dark, maxWidth));
     menu->addAction(dividerEntry(menu, dark));
     const QColor icon = dark ? alpha(Qt::white, 0.70) : alpha(Qt::black, 0.87);
     auto entry = [&](const QString& iconName, const QString& label, const QColor& colour) {
@@ -602,7 +728,9 @@ QMenu* AppBarCustom::buildProfileMenu()
     connect(entry(QStringLiteral("help-circle"), QStringLiteral("Support"), icon), &QAction::triggered, this,
             [] { navigate(QStringLiteral("/support")); });
     menu->addAction(dividerEntry(menu, dark));
-    QAction* signOut = entry(QStringLiteral("logout"), QStringLiteral("Sign Out"), QColor::fromRgba(0xFFF44336));
+    const QColor red = QColor::fromRgba(0xFFF44336);
+    QAction* signOut = entry(QStringLiteral("logout"), QStringLiteral("Sign Out"), red);
+    signOut->setProperty("entryColor", red);
     connect(signOut, &QAction::triggered, this, [this] {
         // Asks first; the dialog signs out and reports its own failures.
         fireAndForget(DialogUtils::showLogoutConfirmationDialog(this), QStringLiteral("AppBarCustom"));

@@ -28,12 +28,22 @@ public:
     static qreal shakeAngleAt(qreal t);
 
     QSize sizeHint() const override;
+    ~NotificationBellAction() override;
+
+    // The "+N" chip: a sibling laid over the bell's top-right corner so it may
+    // reach past the button without being cut. Null before the bell has a parent.
+    QWidget* riseChip() const { return _riseChip; }
+    // Where the chip's body (without its shadow) sits, in the bell's coordinates.
+    QRectF chipRect() const;
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    bool event(QEvent* e) override;
 
 private:
     void startShake();
+    QRectF iconRect() const;
+    void placeRiseChip();
 
     QPointer<NotificationController> _controller;
     bool _dark;
@@ -42,6 +52,7 @@ private:
     int _increase = 0;
     qreal _angle = 0;
     QPointer<QVariantAnimation> _shakeController;
+    QPointer<QWidget> _riseChip;
 };
 
 // The user chip: avatar in a ring and, on wider windows, name and e-mail.

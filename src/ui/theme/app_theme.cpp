@@ -131,6 +131,7 @@ QString AppTheme::styleSheet() const
     s += QStringLiteral("QTableView { color: %1; font-size: 13px; font-weight: 500; gridline-color: %2; border: none; }")
              .arg(css(tableCellText), css(divider));
     s += QStringLiteral("QToolTip { color: white; background: %1; border: none; padding: 4px; }").arg(css(grey700));
-    s += QStringLiteral("QMenu { background: %1; color: %2; }").arg(css(cardColor), css(textPrimary));
+    // Menu text takes the palette's colour, so a menu may tint one entry.
+    s += QStringLiteral("QMenu { background: %1; }").arg(css(cardColor));
     return s;
 }

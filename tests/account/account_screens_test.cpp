@@ -1,4 +1,9 @@
+#include "account/controllers/notification_preferences_controller.h"
+#include "account/screens/notification_settings_page.h"
 #include "account/screens/settings_page.h"
+#include "agent_portal/screens/payment_channels_view.h"
+#include "app/router_outlet.h"
+#include "banking/api/agent_banking_api_service.h"
 #include "auth/api/auth_api_service.h"
 #include "auth/auth_test_support.h"
 #include "foundation/http/http_helper.h"
@@ -6,6 +11,7 @@
 #include "foundation/storage/local_store.h"
 #include "foundation/registry.h"
 #include "foundation/router/router_delegate.h"
+#include "realtime/api/notification_api_service.h"
 #include "support/api/support_api_service.h"
 #include "support/controllers/support_controller.h"
 #include "support/screens/support_screen.h"
@@ -20,6 +26,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -49,6 +57,93 @@ TEST(SettingsScreen, SectionFromLocationAndPrimaryAdminGuard)
         EXPECT_EQ(router.currentLocation(), "/settings");
     }
     RouterDelegate::setRoot(nullptr);
+}
+
+// The settings page as the shell shows it: the outlet makes a new page for
+// every location. Each section loads once, and neither the late portal
+// settings nor a changed user record rebuild an open section.
+TEST(SettingsScreen, SectionsInTheOutletLoadOnceAndSurviveLateAnswers)
+{
+    authtest::Session session;
+    QJsonObject user = authtest::userJson();
+    user.insert(QStringLiteral("is_primary_contact"), true);
+    session.auth->setCurrentUser(User::fromJson(user));
+    FixtureHttpServer& server = session.server;
+    HttpHelper::setDefaultBaseUrlForTesting(server.baseUrl());
+    Registry::instance().put(new NotificationApiService(HttpHelper(server.baseUrl())));
+    Registry::instance().put(new AgentBankingApiService(HttpHelper(server.baseUrl())));
+    const QString portalPath = QStringLiteral("/api/agent/agent-settings/portal");
+    const QString channelsPath = portalPath + QStringLiteral("/payment-channels");
+    const QString preferencesPath = QStringLiteral("/api/agent/notifications/preferences");
+    auto portal = FixtureResponse::json(200, QByteArray(R"({"success":true,"data":{"payment_integration_enabled":true}})"));
+    portal.delayMs = 150;
+    server.on("GET", portalPath, portal);
+    server.on("GET", preferencesPath, FixtureResponse::json(200, QByteArray(R"({"success":true,"data":{"preferences":{}}})")));
+    server.on("GET", channelsPath, FixtureResponse::json(200, QByteArray(R"({"success":true,"data":[]})")));
+    server.on("GET", "/api/agent/banking/banks", FixtureResponse::json(200, QByteArray(R"({"success":true,"data":[{"id":1,"name":"KCB"}]})")));
+    auto gets = [&](const QString& path, const QString& channel = {}) {
+        int n = 0;
+        for (const auto& r : server.requests())
+            n += r.method == "GET" && r.path == path && (channel.isEmpty() || r.queryValue(QStringLiteral("channel")) == channel);
+        return n;
+    };
+    RouterDelegate router(QStringLiteral("/settings"));
+    RouterDelegate::setRoot(&router);
+    {
+        QWidget window;
+        window.resize(1200, 800);
+        auto* outlet = new RouterOutlet(&router, &window);
+        (new QVBoxLayout(&window))->addWidget(outlet);
+        window.show();
+        auto page = [&] { return qobject_cast<Settings*>(outlet->currentPage()); };
+        // The page now shown has its portal settings.
+        auto answered = [&] { return spinUntil([&] { return page() && page()->paymentIntegrationEnabled(); }); };
+        ASSERT_TRUE(answered());
+
+        router.toNamed(QStringLiteral("/settings/notifications"));
+        ASSERT_TRUE(answered());
+        auto* preferences = page()->findChild<NotificationSettingsPage*>();
+        ASSERT_NE(preferences, nullptr);
+        ASSERT_TRUE(spinUntil([&] { return !preferences->controller()->loading(); }));
+        spinFor(50);
+        EXPECT_EQ(page()->findChildren<NotificationSettingsPage*>().size(), 1);
+        for (const char* channel : {"push", "email", "sms"})
+            EXPECT_EQ(gets(preferencesPath, QString::fromLatin1(channel)), 1) << channel;
+
+        // The channel dialog opens before the portal settings answer, and stays.
+        router.toNamed(QStringLiteral("/settings/payment-channels"));
+        auto* view = page()->findChild<PaymentChannelsView*>();
+        ASSERT_NE(view, nullptr);
+        ASSERT_FALSE(page()->paymentIntegrationEnabled());
+        view->showEditDialog(std::nullopt);
+        QPointer<QWidget> dialog = window.findChild<QWidget*>(QStringLiteral("paymentChannelDialog"));
+        ASSERT_FALSE(dialog.isNull());
+        auto* identifier = dialog->findChild<QLineEdit*>(QStringLiteral("identifierField"));
+        QTest::keyClicks(identifier, QStringLiteral("123456"));
+        ASSERT_TRUE(answered());
+        spinFor(50);
+        ASSERT_FALSE(dialog.isNull());
+        EXPECT_NE(ModalHost::hostOf(dialog), nullptr);
+        EXPECT_EQ(identifier->text(), "123456");
+        EXPECT_EQ(gets(channelsPath), 1);
+        EXPECT_EQ(gets(QStringLiteral("/api/agent/banking/banks")), 1);
+
+        // A new record of the same administrator leaves the section alone; one
+        // who may not manage channels gets the notice instead.
+        user.insert(QStringLiteral("profile_picture"), QStringLiteral("https://cdn.example/p.png"));
+        session.auth->setCurrentUser(User::fromJson(user));
+        spinFor(30);
+        ASSERT_FALSE(dialog.isNull());
+        EXPECT_EQ(page()->findChild<PaymentChannelsView*>(), view);
+        EXPECT_EQ(gets(channelsPath), 1);
+        user.insert(QStringLiteral("is_primary_contact"), false);
+        user.insert(QStringLiteral("role"), QStringLiteral("Manager"));
+        session.auth->setCurrentUser(User::fromJson(user));
+        ASSERT_TRUE(spinUntil([&] { return page()->findChild<QLabel*>(QStringLiteral("primaryAdminOnly")) != nullptr; }));
+        EXPECT_EQ(gets(channelsPath), 1);
+    }
+    RouterDelegate::setRoot(nullptr);
+    HttpHelper::setDefaultBaseUrlForTesting(QString());
 }
 
 // The settings page shown at "/settings", and the dialog layer an item opens.
@@ -107,8 +202,16 @@ TEST(SettingsScreen, LanguageDialogFollowsTheLanguageAndClosesOnAChoice)
     EXPECT_EQ(english->property("selection").toReal(), 1.0);
     EXPECT_EQ(swahili->property("selection").toReal(), 0.0);
 
-    // A change made elsewhere moves the selection, easing rather than jumping.
+    EXPECT_EQ(english->text(), "English");
+    EXPECT_EQ(swahili->text(), "Swahili");
+
+    // A change made elsewhere moves the selection, easing rather than jumping,
+    // and the titles follow the language.
     runTask(language->changeLanguage(QStringLiteral("sw_KE")));
+    EXPECT_EQ(english->text(), "Kiingereza");
+    EXPECT_EQ(english->accessibleName(), "Kiingereza");
+    EXPECT_EQ(swahili->text(), "Kiswahili");
+    EXPECT_EQ(layer->findChild<QLabel*>(QStringLiteral("languageDialogTitle"))->text(), "Lugha");
     EXPECT_TRUE(swahili->isChecked());
     EXPECT_FALSE(english->isChecked());
     EXPECT_LT(swahili->property("selection").toReal(), 1.0);

@@ -26,7 +26,6 @@
 #include "ui/widgets/toggle_switch.h"
 #include "ui/widgets/ui_kit.h"
 
-#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLinearGradient>
 #include <QPainter>
@@ -68,6 +67,13 @@ SettingsItem* addItem(QVBoxLayout* card, const QString& objectName, const QIcon&
     return item;
 }
 
+// The page the outlet made last.
+QPointer<Settings>& newestPage()
+{
+    static QPointer<Settings> page;
+    return page;
+}
+
 QString versionText(const QString& version)
 {
     return version.isEmpty() ? QStringLiteral("Loading...") : QStringLiteral("v") + version;
@@ -107,6 +113,13 @@ public:
         });
     }
     QSize sizeHint() const override { return {380, 68}; }
+    void setTitle(const QString& title)
+    {
+        _title = title;
+        setText(title);
+        setAccessibleName(title);
+        update();
+    }
     // 0 unselected, 1 selected; in between while the change animates.
     qreal selection() const { return _selection; }
 
@@ -194,19 +207,14 @@ Settings::Settings(QWidget* parent) : QWidget(parent), _portal(std::make_shared<
     _body->setContentsMargins(0, 0, 0, 0);
     col->addLayout(_body, 1);
 
+    newestPage() = this;
     if (auto* router = RouterDelegate::root())
-        connect(router, &RouterDelegate::locationChanged, this, &Settings::rebuild);
+        connect(router, &RouterDelegate::locationChanged, this, &Settings::showLocation);
     if (auto* auth = Registry::instance().tryFind<AuthController>())
-        connect(auth, &AuthController::currentUserChanged, this, [this] {
-            _shownLocation.clear();
-            rebuild();
-        });
+        connect(auth, &AuthController::currentUserChanged, this, &Settings::onUserChanged);
     if (auto* theme = Registry::instance().tryFind<ThemeController>())
-        connect(theme, &ThemeController::themeModeChanged, this, [this] {
-            _shownLocation.clear();
-            rebuild();
-        });
-    rebuild();
+        connect(theme, &ThemeController::themeModeChanged, this, &Settings::refreshMainList);
+    showLocation();
 
     QPointer<Settings> self(this);
     fireAndForget([](QPointer<Settings> self, std::shared_ptr<AgentPortalApiService> portal) -> QCoro::Task<void> {
@@ -225,8 +233,9 @@ Settings::Settings(QWidget* parent) : QWidget(parent), _portal(std::make_shared<
         if (!self)
             co_return;
         self->_paymentIntegrationEnabled = SettingsRules::paymentIntegrationEnabled(settings);
-        self->_shownLocation.clear();
-        self->rebuild();
+        // Only the switch shows it; an open section is left alone.
+        if (self->_integrationSwitch)
+            self->_integrationSwitch->setChecked(self->_paymentIntegrationEnabled);
     }(self, _portal), QStringLiteral("Settings"));
 }
 
@@ -243,19 +252,53 @@ QString Settings::currentLocation()
     return location.isEmpty() ? QStringLiteral("/settings") : location;
 }
 
-void Settings::rebuild()
+void Settings::showLocation()
 {
+    // The outlet makes a new page for every location; the one it replaces
+    // hears the same change and must not build a section of its own.
+    if (newestPage() != this)
+        return;
     const QString location = currentLocation();
     if (!location.startsWith(QLatin1String("/settings")) || location == _shownLocation)
         return;
     _shownLocation = location;
     _title->setText(SettingsRules::titleForLocation(location));
+    setContent(showsMainList() ? buildMainSettings() : buildDetail(location));
+}
+
+bool Settings::showsMainList() const
+{
+    const SettingsRules::Section section = SettingsRules::sectionForLocation(_shownLocation);
+    return section != SettingsRules::Section::Notifications && section != SettingsRules::Section::PaymentChannels;
+}
+
+void Settings::refreshMainList()
+{
+    if (!_shownLocation.isEmpty() && showsMainList())
+        setContent(buildMainSettings());
+}
+
+void Settings::onUserChanged()
+{
+    if (_shownLocation.isEmpty())
+        return;
+    if (showsMainList()) {
+        refreshMainList();
+        return;
+    }
+    // The channel section changes only when the user's access to it does.
+    if (SettingsRules::sectionForLocation(_shownLocation) == SettingsRules::Section::PaymentChannels
+        && SettingsRules::isPrimaryAdmin(currentUser()) != _shownAsPrimaryAdmin)
+        setContent(buildDetail(_shownLocation));
+}
+
+void Settings::setContent(QWidget* content)
+{
     if (_content) {
         _content->hide();
         _content->deleteLater();
     }
-    _content = SettingsRules::sectionForLocation(location) == SettingsRules::Section::Main ? buildMainSettings()
-                                                                                            : buildDetail(location);
+    _content = content;
     _body->addWidget(_content);
 }
 
@@ -265,7 +308,8 @@ QWidget* Settings::buildDetail(const QString& location)
     case SettingsRules::Section::Notifications:
         return new NotificationSettingsPage();
     case SettingsRules::Section::PaymentChannels:
-        if (SettingsRules::isPrimaryAdmin(currentUser()))
+        _shownAsPrimaryAdmin = SettingsRules::isPrimaryAdmin(currentUser());
+        if (_shownAsPrimaryAdmin)
             return new PaymentChannelsView();
         else {
             auto* text = new PlainLabel(QStringLiteral("Only the primary administrator can access this section."));
@@ -358,6 +402,7 @@ QWidget* Settings::buildMainSettings()
         toggle->setObjectName(QStringLiteral("paymentIntegrationSwitch"));
         toggle->setAccessibleName(QStringLiteral("Payment Integration Enabled"));
         toggle->setChecked(_paymentIntegrationEnabled);
+        _integrationSwitch = toggle;
         // Shown, never changed here: the state belongs to the back office.
         toggle->setAttribute(Qt::WA_TransparentForMouseEvents);
         toggle->setFocusPolicy(Qt::NoFocus);
@@ -499,6 +544,7 @@ void Settings::showLanguageDialog()
     titles->setSpacing(2);
     auto* title = new PlainLabel(trKey(QStringLiteral("language")));
     title->styled(20, 800, ThemeController::current().textPrimary);
+    title->setObjectName(QStringLiteral("languageDialogTitle"));
     auto* subtitle = new PlainLabel(QStringLiteral("Choose the language used across the app."));
     subtitle->styled(13, 400, Material::grey600);
     subtitle->setWordWrap(true);
@@ -519,6 +565,7 @@ void Settings::showLanguageDialog()
     };
     QList<LanguageOption*> options;
     QStringList codes;
+    QStringList titleKeys;
     for (const Option& o : {Option{"🇬🇧", "english", "English", "en_US"}, Option{"🇹🇿", "swahili", "Kiswahili", "sw_KE"}}) {
         const QString code = QString::fromLatin1(o.code);
         auto* b = new LanguageOption(QString::fromUtf8(o.flag), trKey(QLatin1String(o.titleKey)), QLatin1String(o.subtitle),
@@ -527,11 +574,17 @@ void Settings::showLanguageDialog()
         col->addWidget(b);
         options << b;
         codes << code;
+        titleKeys << QLatin1String(o.titleKey);
     }
-    // The options follow the language as it changes.
-    auto sync = [options, codes, language] {
-        for (int i = 0; i < options.size(); ++i)
+    // The options follow the language as it changes: selection and texts.
+    QPointer<PlainLabel> heading(title);
+    auto sync = [options, codes, titleKeys, language, heading] {
+        for (int i = 0; i < options.size(); ++i) {
             options[i]->setChecked(language && language->getCurrentLanguageCode() == codes[i]);
+            options[i]->setTitle(trKey(titleKeys[i]));
+        }
+        if (heading)
+            heading->setText(trKey(QStringLiteral("language")));
     };
     if (language)
         connect(language, &LanguageController::localeChanged, card, sync);

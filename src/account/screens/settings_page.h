@@ -3,10 +3,12 @@
 #include <QWidget>
 #include <memory>
 
+#include <QPointer>
+
 class AgentPortalApiService;
-class QCheckBox;
 class QLabel;
 class QVBoxLayout;
+class ToggleSwitch;
 
 // The settings page of "/settings" and every location below it: the main
 // list at "/settings", a section chosen from the location otherwise.
@@ -21,7 +23,13 @@ public:
     static QString currentLocation();
 
 private:
-    void rebuild();
+    // Follows the router: a section is built once per location it shows.
+    void showLocation();
+    // The main list again (user or theme changed); a section stays as it is.
+    void refreshMainList();
+    void onUserChanged();
+    void setContent(QWidget* content);
+    bool showsMainList() const;
     QWidget* buildMainSettings();
     QWidget* buildDetail(const QString& location);
     void showLanguageDialog();
@@ -33,4 +41,7 @@ private:
     QVBoxLayout* _body;
     QWidget* _content = nullptr;
     QString _shownLocation;
+    // Whether the payment-channel section was built for the primary administrator.
+    bool _shownAsPrimaryAdmin = false;
+    QPointer<ToggleSwitch> _integrationSwitch;
 };

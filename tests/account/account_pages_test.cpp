@@ -17,9 +17,13 @@
 #include "support/screens/support_screen.h"
 #include "support/test_app.h"
 #include "ui/dialogs/modal_host.h"
+#include "ui/theme/material_colors.h"
+#include "ui/widgets/elided_label.h"
 #include "ui/widgets/toggle_switch.h"
+#include "ui/widgets/ui_kit.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QComboBox>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -38,6 +42,14 @@
 namespace {
 
 QJsonObject parse(const char* text) { return QJsonDocument::fromJson(QByteArray(text)).object(); }
+
+bool showsText(const QWidget* root, const QString& text)
+{
+    for (const auto* l : root->findChildren<QLabel*>())
+        if (l->text() == text)
+            return true;
+    return false;
+}
 
 QString labelText(const QWidget* root, const QString& name)
 {
@@ -440,6 +452,8 @@ TEST(PasswordScreen, VerificationDialogIgnoresOutsideClickAndEscape)
     ASSERT_TRUE(spinUntil([&] { return (mfa = f.host.findChild<PasswordChangeMfaDialog*>()) != nullptr; }));
     QPointer<PasswordChangeMfaDialog> alive(mfa);
     auto* code = mfa->findChild<QLineEdit*>("codeField");
+    // The code field is ready for typing as soon as the dialog shows.
+    ASSERT_TRUE(spinUntil([&] { return code->hasFocus(); }));
     QTest::keyClicks(code, "12");
     clickOutside(&f.host);
     QTest::keyClick(code, Qt::Key_Escape);
@@ -457,6 +471,47 @@ TEST(PasswordScreen, VerificationDialogIgnoresOutsideClickAndEscape)
     EXPECT_EQ(f.field("newPasswordField")->text(), "newpassword");
     EXPECT_TRUE(f.button("updatePasswordButton")->isEnabled());
     EXPECT_EQ(f.session.server.requestCount(), 1);
+}
+
+TEST(PasswordScreen, VisibilityFlagsSurviveLeavingTheFormAndResetAfterAChange)
+{
+    PasswordFixture f;
+    f.session.server.on("POST", f.change, FixtureResponse::json(200, parse(R"({"success":true,"data":{}})")));
+    const char* fields[] = {"currentPasswordField", "newPasswordField", "confirmPasswordField"};
+    auto eye = [&](const char* field) { return f.dialog->findChild<QAction*>(QString::fromLatin1(field) + "Eye"); };
+    const QImage eyeOpen = UiKit::icon("eye", "photo", Material::grey600, 20).pixmap(20).toImage();
+    const QImage eyeShut = UiKit::icon("eye-off", "photo", Material::grey600, 20).pixmap(20).toImage();
+    // Which fields show their text; echo mode, tooltip and icon must agree.
+    auto shown = [&] {
+        QList<bool> out;
+        for (const char* name : fields) {
+            const bool clear = f.field(name)->echoMode() == QLineEdit::Normal;
+            EXPECT_EQ(eye(name)->toolTip(), clear ? "Hide password" : "Show password") << name;
+            EXPECT_EQ(eye(name)->icon().pixmap(20).toImage(), clear ? eyeShut : eyeOpen) << name;
+            out << clear;
+        }
+        return out;
+    };
+    f.button("editPasswordButton")->click();
+    EXPECT_EQ(shown(), QList<bool>({false, false, false}));
+    eye("currentPasswordField")->trigger();
+    eye("confirmPasswordField")->trigger();
+    EXPECT_EQ(shown(), QList<bool>({true, false, true}));
+
+    // Cancel empties the form but each field keeps its choice.
+    f.fill("oldpass", "newpassword", "newpassword");
+    f.dialog->findChild<QAbstractButton*>("cancelPasswordButton")->click();
+    f.button("editPasswordButton")->click();
+    EXPECT_TRUE(f.field("currentPasswordField")->text().isEmpty());
+    EXPECT_EQ(shown(), QList<bool>({true, false, true}));
+
+    // A changed password hides all three again.
+    f.fill("oldpass", "newpassword", "newpassword");
+    f.button("updatePasswordButton")->click();
+    ASSERT_TRUE(spinUntil([&] { return f.session.ui.messages("success").contains("Password updated successfully"); }));
+    ASSERT_TRUE(spinUntil([&] { return f.dialog->findChild<QWidget*>("passwordForm")->isHidden(); }));
+    f.button("editPasswordButton")->click();
+    EXPECT_EQ(shown(), QList<bool>({false, false, false}));
 }
 
 // ---- notification preferences --------------------------------------------------
@@ -508,6 +563,11 @@ TEST(NotificationSettingsScreen, RowsByChannelsPerUserType)
         }
         if (auto* off = page.findChild<ToggleSwitch*>("email:support_messages"))
             EXPECT_FALSE(off->isChecked());
+        EXPECT_TRUE(showsText(&page, "Category")) << c.type;
+        if (QByteArray(c.type) == "agent_staff")
+            EXPECT_TRUE(showsText(&page, "New tenants, unit allocations, relocations, and tenant account updates."));
+        if (QByteArray(c.type) == "landlord")
+            EXPECT_TRUE(showsText(&page, "Important property-level changes affecting occupancy or operations."));
         Registry::instance().reset();
     }
 }
@@ -570,6 +630,9 @@ TEST(NotificationSettingsScreen, NarrowWindowShowsCardsAndAFailedChannelOffersRe
     spinFor(20);
     EXPECT_TRUE(page->showsMobileLayout());
     EXPECT_NE(page->findChild<QWidget*>("card:deposit_updates"), nullptr);
+    for (const char* hint : {"Mobile and web app alerts", "Messages sent to your inbox", "Texts sent to your phone"})
+        EXPECT_TRUE(showsText(page, QString::fromUtf8(hint))) << hint;
+    EXPECT_TRUE(showsText(page, "Status changes and responses for maintenance requests you raised."));
     EXPECT_EQ(page->findChild<ToggleSwitch*>("sms:deposit_updates"), nullptr);
     auto* retry = page->findChild<QPushButton*>("retry_sms");
     ASSERT_NE(retry, nullptr);
@@ -783,7 +846,8 @@ TEST(PaymentChannelDialog, NarrowWindowFillsTheWindow)
         int width;
         bool fills;
     };
-    for (const Case& c : {Case{400, true}, Case{1300, false}}) {
+    // Full screen only in the mobile width class; a tablet gets the box.
+    for (const Case& c : {Case{400, true}, Case{800, false}, Case{1300, false}}) {
         QWidget window;
         window.resize(c.width, 800);
         auto* view = new PaymentChannelsView(&window);
@@ -795,8 +859,10 @@ TEST(PaymentChannelDialog, NarrowWindowFillsTheWindow)
         spinFor(20);
         EXPECT_EQ(dialog->property("narrow").toBool(), c.fills) << c.width;
         EXPECT_EQ(dialog->width() == window.width(), c.fills) << c.width;
+        EXPECT_EQ(dialog->height() == window.height(), c.fills) << c.width;
+        EXPECT_TRUE(dialog->styleSheet().contains(c.fills ? "border-radius: 0px" : "border-radius: 24px")) << c.width;
         if (!c.fills)
-            EXPECT_EQ(dialog->width(), 600);
+            EXPECT_EQ(dialog->width(), 600) << c.width;
     }
 }
 
@@ -975,6 +1041,82 @@ TEST(SupportScreenPage, DepartmentPickAndFailedSubmitKeepsTheForm)
     EXPECT_EQ(department->currentData().toString(), "Tech");
     EXPECT_TRUE(dialog->findChild<QPushButton*>("submitTicketButton")->isEnabled());
     EXPECT_NE(ModalHost::hostOf(dialog), nullptr);
+}
+
+TEST(SupportScreenPage, ReportDialogIsABoxThatFitsTheWindow)
+{
+    struct Case {
+        int width, height;
+        int dialogWidth;
+    };
+    for (const Case& c : {Case{1300, 900, 600}, Case{800, 600, 600}, Case{400, 500, 352}}) {
+        FixtureHttpServer server;
+        RecordingUiBridge ui;
+        Registry::instance().put(new SupportApiService(HttpHelper(server.baseUrl())));
+        Registry::instance().lazyPut<SupportController>();
+        server.on("GET", "/api/agent/support/data",
+                  FixtureResponse::json(200, parse(R"({"success":true,"data":{"contacts":[],"tickets":[]}})")));
+        QWidget window;
+        window.resize(c.width, c.height);
+        auto* page = new SupportScreen(&window);
+        (new QVBoxLayout(&window))->addWidget(page);
+        window.show();
+        ASSERT_TRUE(spinUntil([&] { return !Registry::instance().find<SupportController>().isLoading(); }));
+        page->showReportIssueDialog();
+        QWidget* dialog = page->reportDialog();
+        ASSERT_NE(ModalHost::hostOf(dialog), nullptr);
+        spinFor(20);
+        EXPECT_EQ(dialog->width(), c.dialogWidth) << c.width;
+        EXPECT_LE(dialog->height(), std::min(700, c.height - 48)) << c.width;
+        EXPECT_TRUE(dialog->styleSheet().contains("border-radius: 16px")) << c.width;
+        dialog->findChild<QToolButton*>("closeReportDialog")->click();
+        ASSERT_TRUE(spinUntil([&] { return ModalHost::topDialog(&window) == nullptr; }));
+        Registry::instance().reset();
+    }
+}
+
+TEST(SupportScreenPage, TicketDescriptionTakesTwoLinesOfItsWidth)
+{
+    FixtureHttpServer server;
+    RecordingUiBridge ui;
+    Registry::instance().put(new SupportApiService(HttpHelper(server.baseUrl())));
+    Registry::instance().lazyPut<SupportController>();
+    QString words;
+    for (int i = 0; i < 80; ++i)
+        words += QStringLiteral("water pressure ");
+    QJsonObject data{{"contacts", QJsonArray()},
+                     {"tickets", QJsonArray{QJsonObject{{"ticket_number", "T-1"}, {"description", words}},
+                                            QJsonObject{{"ticket_number", "T-2"}, {"description", "Lift broken"}}}}};
+    server.on("GET", "/api/agent/support/data", FixtureResponse::json(200, QJsonObject{{"success", true}, {"data", data}}));
+    QWidget window;
+    window.resize(1200, 800);
+    auto* page = new SupportScreen(&window);
+    (new QVBoxLayout(&window))->addWidget(page);
+    window.show();
+    ASSERT_TRUE(spinUntil([&] { return page->findChildren<ElidedLabel*>("ticketDescription").size() == 2; }));
+    spinFor(20);
+    const auto labels = page->findChildren<ElidedLabel*>("ticketDescription");
+    ElidedLabel* longer = labels.at(0)->fullText().size() > labels.at(1)->fullText().size() ? labels.at(0) : labels.at(1);
+    ElidedLabel* shorter = longer == labels.at(0) ? labels.at(1) : labels.at(0);
+    auto fitsTwoLines = [](const ElidedLabel* l) {
+        const QStringList lines = l->text().split('\n');
+        EXPECT_EQ(lines.size(), 2);
+        const QFontMetrics fm(l->font());
+        for (const QString& line : lines)
+            EXPECT_LE(fm.horizontalAdvance(line), l->contentsRect().width()) << line.toStdString();
+        EXPECT_TRUE(l->text().endsWith(QChar(0x2026)));
+    };
+    EXPECT_TRUE(longer->isElided());
+    fitsTwoLines(longer);
+    const QString wide = longer->text();
+    EXPECT_EQ(shorter->text(), "Lift broken");
+    EXPECT_FALSE(shorter->isElided());
+
+    // A narrower window cuts the text again at the new width.
+    window.resize(700, 800);
+    ASSERT_TRUE(spinUntil([&] { return longer->text() != wide; }));
+    fitsTwoLines(longer);
+    EXPECT_LT(longer->text().size(), wide.size());
 }
 
 } // namespace

@@ -54,13 +54,24 @@ void PasswordChangeController::setEditing(bool on)
     }
 }
 
-void PasswordChangeController::cancelEditing()
+void PasswordChangeController::clearForm()
 {
     currentPassword.clear();
     newPassword.clear();
     confirmPassword.clear();
     Q_EMIT formCleared();
+}
+
+void PasswordChangeController::cancelEditing()
+{
+    clearForm();
     setEditing(false);
+}
+
+void PasswordChangeController::toggleShown(Field field)
+{
+    _shown[int(field)] = !_shown[int(field)];
+    Q_EMIT visibilityChanged();
 }
 
 QCoro::Task<bool> PasswordChangeController::savePassword()
@@ -108,7 +119,13 @@ QCoro::Task<void> PasswordChangeController::onSuccess()
     co_await DialogBridge::showSuccessDialog(QStringLiteral("Password updated successfully"), QStringLiteral("Success"));
     if (!self)
         co_return;
-    cancelEditing();
+    clearForm();
+    // A changed password is not left readable on screen.
+    if (_shown[0] || _shown[1] || _shown[2]) {
+        _shown[0] = _shown[1] = _shown[2] = false;
+        Q_EMIT visibilityChanged();
+    }
+    setEditing(false);
 }
 
 QCoro::Task<bool> PasswordChangeController::verifyCode(QString code)

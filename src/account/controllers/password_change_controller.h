@@ -20,6 +20,7 @@ public:
         QString current, newPassword, confirm;
         bool any() const { return !current.isEmpty() || !newPassword.isEmpty() || !confirm.isEmpty(); }
     };
+    enum class Field { Current, New, Confirm };
     // Shows the code dialog for this address; true when the code was accepted.
     using VerificationPrompt = std::function<QCoro::Task<bool>(QString email)>;
 
@@ -33,8 +34,12 @@ public:
     bool isLoading() const { return _isLoading; }
     bool isEditing() const { return _isEditing; }
     void setEditing(bool on);
-    // Leaves the form and empties it.
+    // Leaves the form and empties it; each field keeps whether it shows its text.
     void cancelEditing();
+
+    // Whether a field shows its text in clear (all hidden at first and after a change).
+    bool isShown(Field field) const { return _shown[int(field)]; }
+    void toggleShown(Field field);
 
     void setVerificationPrompt(VerificationPrompt prompt) { _prompt = std::move(prompt); }
 
@@ -48,17 +53,20 @@ public:
 Q_SIGNALS:
     void isLoadingChanged(bool);
     void isEditingChanged(bool);
-    // The form was emptied after a success.
+    // The form was emptied (left, or after a success).
     void formCleared();
+    void visibilityChanged();
 
 private:
     void setLoading(bool v);
     QCoro::Task<void> onSuccess();
+    void clearForm();
 
     AuthApiService* _api;
     VerificationPrompt _prompt;
     bool _isLoading = false;
     bool _isEditing = false;
+    bool _shown[3] = {false, false, false};
 };
 
 // The state of the verification-code dialog: the code, its busy flags and the

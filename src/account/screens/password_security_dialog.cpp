@@ -186,19 +186,32 @@ PasswordSecurityDialog::PasswordSecurityDialog(const AdaptiveFormDialogLayout& f
         form->addWidget(error);
         form->addSpacing(6);
     }
-    for (QLineEdit* f : {current, next, confirm}) {
-        auto* eye = f->addAction(UiKit::icon(QStringLiteral("eye"), QStringLiteral("photo"), Material::grey600, 20),
-                                 QLineEdit::TrailingPosition);
+    auto* c = _controller;
+    using Field = PasswordChangeController::Field;
+    struct Eye {
+        QLineEdit* field;
+        QAction* action;
+        Field which;
+    };
+    QList<Eye> eyes;
+    for (auto [f, which] : {std::pair{current, Field::Current}, std::pair{next, Field::New}, std::pair{confirm, Field::Confirm}}) {
+        auto* eye = f->addAction(QIcon(), QLineEdit::TrailingPosition);
         eye->setObjectName(f->objectName() + QStringLiteral("Eye"));
-        eye->setToolTip(QStringLiteral("Show password"));
-        connect(eye, &QAction::triggered, f, [f, eye] {
-            const bool shown = f->echoMode() == QLineEdit::Password;
-            f->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
-            eye->setToolTip(shown ? QStringLiteral("Hide password") : QStringLiteral("Show password"));
-            eye->setIcon(UiKit::icon(shown ? QStringLiteral("eye-off") : QStringLiteral("eye"), QStringLiteral("photo"),
-                                     Material::grey600, 20));
-        });
+        eyes << Eye{f, eye, which};
+        connect(eye, &QAction::triggered, f, [c, which] { c->toggleShown(which); });
     }
+    // Echo mode, eye icon and tooltip always tell the same state.
+    auto showVisibility = [c, eyes] {
+        for (const Eye& e : eyes) {
+            const bool shown = c->isShown(e.which);
+            e.field->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
+            e.action->setToolTip(shown ? QStringLiteral("Hide password") : QStringLiteral("Show password"));
+            e.action->setIcon(UiKit::icon(shown ? QStringLiteral("eye-off") : QStringLiteral("eye"), QStringLiteral("photo"),
+                                          Material::grey600, 20));
+        }
+    };
+    showVisibility();
+    connect(c, &PasswordChangeController::visibilityChanged, this, showVisibility);
     auto* update = new QPushButton(QStringLiteral("Update Password"));
     update->setObjectName(QStringLiteral("updatePasswordButton"));
     update->setMinimumWidth(170);
@@ -207,7 +220,6 @@ PasswordSecurityDialog::PasswordSecurityDialog(const AdaptiveFormDialogLayout& f
     form->addWidget(update, 0, Qt::AlignRight);
     col->addWidget(formBox);
 
-    auto* c = _controller;
     auto showErrors = [=] {
         const auto e = c->validate();
         showError(currentError, e.current);
@@ -231,10 +243,8 @@ PasswordSecurityDialog::PasswordSecurityDialog(const AdaptiveFormDialogLayout& f
     });
     connect(c, &PasswordChangeController::isEditingChanged, this, showMode);
     connect(c, &PasswordChangeController::formCleared, this, [=] {
-        for (QLineEdit* f : {current, next, confirm}) {
+        for (QLineEdit* f : {current, next, confirm})
             f->clear();
-            f->setEchoMode(QLineEdit::Password);
-        }
         for (PlainLabel* l : {currentError, newError, confirmError})
             showError(l, QString());
     });
@@ -371,5 +381,6 @@ PasswordChangeMfaDialog::PasswordChangeMfaDialog(PasswordChangeMfaState* state, 
             host->finish(ModalHost::Accepted);
     });
     refresh();
-    code->setFocus();
+    // The layer focuses the dialog when it opens; the code field takes it.
+    setFocusProxy(code);
 }

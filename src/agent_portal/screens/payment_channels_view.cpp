@@ -319,7 +319,8 @@ std::optional<QJsonObject> PaymentChannelsView::selectedChannel() const
 void PaymentChannelsView::showEditDialog(std::optional<QJsonObject> channel)
 {
     const AppTheme theme = ThemeController::current();
-    const bool narrow = DialogUtils::adaptiveFormLayout(this, 600).isFullScreen;
+    // Full screen only in the mobile width class; a tablet gets the box too.
+    const bool narrow = Responsive::isMobile(this);
     auto* dialog = new QWidget();
     dialog->setObjectName(QStringLiteral("paymentChannelDialog"));
     auto* form = new PaymentChannelForm(channel, &_controller->portal(), _banking, dialog);
@@ -330,7 +331,8 @@ void PaymentChannelsView::showEditDialog(std::optional<QJsonObject> channel)
                               .arg(UiKit::css(narrow ? theme.pageBackground : theme.dialogBackground))
                               .arg(narrow ? 0 : 24));
     if (!narrow) {
-        dialog->setFixedWidth(600);
+        // 600 wide, narrower only when the window leaves no room around it.
+        dialog->setFixedWidth(int(std::min(600.0, Responsive::screenWidth(this) - 80)));
         dialog->setMaximumHeight(720);
     }
     _channelDialog = dialog;

@@ -12,6 +12,7 @@
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
 #include "ui/widgets/card.h"
+#include "ui/widgets/elided_label.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/ui_kit.h"
 
@@ -225,7 +226,8 @@ void SupportScreen::rebuild()
     col->setContentsMargins(20, 20, 20, 20);
     col->setSpacing(0);
     auto* holder = new QHBoxLayout();
-    holder->addWidget(page, 1, Qt::AlignLeft | Qt::AlignTop);
+    // The panels take the width up to the limit, starting at the left.
+    holder->addWidget(page, 1, Qt::AlignTop);
     _body->addLayout(holder);
     _body->addStretch();
 
@@ -311,14 +313,10 @@ void SupportScreen::rebuild()
         c->addSpacing(12);
         c->addWidget(styledLabel(str(t, "subject"), 16, 700, theme.textPrimary, QStringLiteral("ticketSubject")));
         c->addSpacing(8);
-        auto* description = styledLabel(str(t, "description"), 14, 400, Material::grey600, QStringLiteral("ticketDescription"));
-        // Two lines at most, cut with an ellipsis.
-        const QFontMetrics fm(description->font());
-        const int lineWidth = 520;
-        QString shown = str(t, "description");
-        const QString elided = fm.elidedText(shown.simplified(), Qt::ElideRight, lineWidth * 2);
-        description->setText(elided);
-        description->setMaximumHeight(fm.lineSpacing() * 2 + 2);
+        // Two lines of the card's width at most, cut with an ellipsis.
+        auto* description = new ElidedLabel(str(t, "description"), 2);
+        description->setObjectName(QStringLiteral("ticketDescription"));
+        description->styled(14, 400, Material::grey600);
         c->addWidget(description);
         c->addSpacing(12);
         auto* meta = new QHBoxLayout();
@@ -457,21 +455,14 @@ void SupportScreen::showReportIssueDialog()
     _departmentLabel->setVisible(hasContacts);
     if (ModalHost::hostOf(_dialog))
         return;
-    const AdaptiveFormDialogLayout frame = DialogUtils::adaptiveFormLayout(this, 600);
+    // Always a box: at most 600 x 700, smaller when the window is.
     const AppTheme theme = ThemeController::current();
-    _dialog->setStyleSheet(QStringLiteral("#reportIssueDialog { background: %1; border-radius: %2px; }")
-                               .arg(UiKit::css(theme.dialogBackground))
-                               .arg(frame.isFullScreen ? 0 : 16));
-    if (frame.isFullScreen) {
-        _dialog->setMinimumSize(0, 0);
-        _dialog->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    } else {
-        _dialog->setFixedWidth(int(std::min<qreal>(600, std::max<qreal>(280, Responsive::screenWidth(this) - 48))));
-        _dialog->setMinimumHeight(0);
-        _dialog->setMaximumHeight(700);
-    }
+    _dialog->setStyleSheet(QStringLiteral("#reportIssueDialog { background: %1; border-radius: 16px; }")
+                               .arg(UiKit::css(theme.dialogBackground)));
+    _dialog->setFixedWidth(int(std::min<qreal>(600, std::max<qreal>(280, Responsive::screenWidth(this) - 48))));
+    _dialog->setMinimumHeight(0);
+    _dialog->setMaximumHeight(int(std::min<qreal>(700, std::max<qreal>(240, Responsive::screenHeight(this) - 48))));
     ModalHost::Options options;
-    options.fillWindow = frame.isFullScreen;
     _dialog->show(); // hidden by hand on the page, it would stay hidden on the layer
     QCoro::Task<int> shown = DialogUtils::showDialog(_dialog, options, this);
     // The layer deletes what it holds: the form comes back to the page first.

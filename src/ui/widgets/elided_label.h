@@ -1,0 +1,34 @@
+#pragma once
+
+#include "ui/widgets/plain_label.h"
+
+// Plain text wrapped at word boundaries to at most `maxLines` lines of the
+// label's own width, the last one cut with an ellipsis when the text goes on.
+// The text is laid out again whenever the width changes.
+class ElidedLabel : public PlainLabel {
+    Q_OBJECT
+public:
+    explicit ElidedLabel(const QString& text = {}, int maxLines = 2, QWidget* parent = nullptr);
+
+    void setFullText(const QString& text);
+    QString fullText() const { return _fullText; }
+    int maxLines() const { return _maxLines; }
+    // The text does not fit in `maxLines` lines and is cut.
+    bool isElided() const { return _elided; }
+
+    // The lines of `text` in `font` at `width`, at most `maxLines`, the last
+    // one elided when more would follow.
+    static QStringList layoutLines(const QString& text, const QFont& font, int width, int maxLines, bool* elided = nullptr);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void relayout();
+
+    QString _fullText;
+    int _maxLines;
+    bool _elided = false;
+    int _laidOutWidth = -1;
+};

@@ -26,6 +26,8 @@ MyApp::MyApp(QObject* parent) : QObject(parent)
     Translations::setFallbackLocale(QStringLiteral("en_US"));
     Translations::setCurrentLocale(_language->getCurrentLanguageCode());
     connect(_theme, &ThemeController::themeModeChanged, this, &MyApp::scheduleBuild);
+    // In system mode the operating system's brightness can change under us.
+    connect(_theme, &ThemeController::darkOnScreenChanged, this, &MyApp::scheduleBuild);
     connect(_language, &LanguageController::rebuildRequested, this, &MyApp::scheduleBuild);
 
     _router = new RouterDelegate(QStringLiteral("/"), this);

@@ -11,6 +11,7 @@
 #include "ui/theme/theme_controller.h"
 
 #include <QApplication>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace {
@@ -153,4 +154,73 @@ TEST(AppRoot, ThemeAndLanguageSwitchesRebuildInPlaceAndKeepThePage)
     EXPECT_EQ(app.router()->currentLocation(), "/agent/tenants");
     EXPECT_NE(app.window()->findChild<QWidget*>(QStringLiteral("MainLayout")), nullptr);
     Translations::setCurrentLocale(QStringLiteral("en_US"));
+}
+
+TEST(Theme, TheSystemsBrightnessIsReadPastTheApplicationsOwnPalette)
+{
+    ThemeController::setSystemProbeForTesting(nullptr);
+    // The offscreen platform is light.
+    EXPECT_FALSE(ThemeController::systemPrefersDark());
+    QApplication::setPalette(ThemeController::buildDarkTheme().palette());
+    EXPECT_FALSE(ThemeController::systemPrefersDark());
+    // The application's palette is back in force afterwards.
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor(Qt::black));
+    EXPECT_TRUE(QCoreApplication::testAttribute(Qt::AA_SetPalette));
+    QApplication::setPalette(QPalette());
+}
+
+TEST(AppRoot, SystemModeFollowsTheOperatingSystemsBrightness)
+{
+    bool osDark = false;
+    ThemeController::setSystemProbeForTesting([&] { return osDark; });
+    LocalStore::instance().setValue(kKey, 0);
+    MyApp app;
+    app.show();
+    ThemeController* theme = app.themeController();
+    ASSERT_TRUE(spinUntil([&] { return theme->themeMode() == Mode::System; }));
+    spinFor(10);
+    EXPECT_FALSE(theme->isDarkOnScreen());
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor::fromRgba(0xFFF5F5F5));
+    // The card stays the dark one in system mode, whatever the system shows.
+    EXPECT_EQ(theme->getContainerDecoration().color, QColor::fromRgba(0xFF212121));
+
+    auto osTurns = [&](bool dark) {
+        osDark = dark;
+        QEvent change(QEvent::ThemeChange);
+        QCoreApplication::sendEvent(app.window()->windowHandle(), &change);
+        QCoreApplication::sendEvent(app.window(), &change);
+    };
+    struct Step {
+        bool osDark;
+        QColor window;
+    };
+    for (const Step& step : {Step{true, QColor(Qt::black)}, Step{false, QColor::fromRgba(0xFFF5F5F5)},
+                             Step{true, QColor(Qt::black)}}) {
+        const int builds = app.buildCount();
+        osTurns(step.osDark);
+        EXPECT_TRUE(spinUntil([&] { return app.buildCount() == builds + 1; })) << step.osDark;
+        spinFor(10);
+        EXPECT_EQ(app.buildCount(), builds + 1) << "one rebuild per change";
+        EXPECT_EQ(theme->isDarkOnScreen(), step.osDark);
+        EXPECT_EQ(QApplication::palette().color(QPalette::Window), step.window) << step.osDark;
+        EXPECT_EQ(theme->themeMode(), Mode::System);
+        EXPECT_EQ(LocalStore::instance().value(kKey).toInt(), 0);
+    }
+
+    // A theme event without a new brightness rebuilds nothing.
+    int builds = app.buildCount();
+    osTurns(true);
+    spinFor(30);
+    EXPECT_EQ(app.buildCount(), builds);
+
+    // Once the user picks a look, the system's no longer counts.
+    runTask(theme->setLightTheme());
+    EXPECT_TRUE(spinUntil([&] { return app.buildCount() == builds + 1; }));
+    builds = app.buildCount();
+    osTurns(false);
+    osTurns(true);
+    spinFor(30);
+    EXPECT_EQ(app.buildCount(), builds);
+    EXPECT_FALSE(theme->isDarkOnScreen());
+    ThemeController::setSystemProbeForTesting(nullptr);
 }

@@ -4,25 +4,75 @@
 #include "foundation/storage/local_store.h"
 #include "ui/theme/material_colors.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QTimer>
 
 namespace {
 const QString kStoreKey = QStringLiteral("theme_mode");
 
-bool systemIsDark()
+std::function<bool()>& systemProbe()
 {
-    // Qt 6.4 has no colour-scheme hint; the platform palette tells.
-    const QPalette p = QGuiApplication::palette();
+    static std::function<bool()> probe;
+    return probe;
+}
+
+bool isDark(const QPalette& p)
+{
     return p.color(QPalette::Window).lightness() < p.color(QPalette::WindowText).lightness();
 }
 }
 
-ThemeController::ThemeController(QObject* parent) : QObject(parent), _systemDark(systemIsDark()) {}
+bool ThemeController::systemPrefersDark()
+{
+    if (systemProbe())
+        return systemProbe()();
+    // Qt 6.4 has no colour-scheme hint; the platform's palette tells. Once the
+    // application has set its own, the platform's shows only with it lifted.
+    if (!QCoreApplication::testAttribute(Qt::AA_SetPalette))
+        return isDark(QGuiApplication::palette());
+    const QPalette own = QGuiApplication::palette();
+    QApplication::setPalette(QPalette());
+    const bool dark = isDark(QGuiApplication::palette());
+    QApplication::setPalette(own);
+    return dark;
+}
+
+void ThemeController::setSystemProbeForTesting(std::function<bool()> probe) { systemProbe() = std::move(probe); }
+
+ThemeController::ThemeController(QObject* parent) : QObject(parent), _systemDark(systemPrefersDark()) {}
 
 void ThemeController::onInit()
 {
+    // The operating system announces a new look with a theme change to each window.
+    if (QCoreApplication::instance())
+        QCoreApplication::instance()->installEventFilter(this);
     fireAndForget(loadThemeMode(), QStringLiteral("ThemeController.loadThemeMode"));
+}
+
+bool ThemeController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ThemeChange && _themeMode == ThemeMode::System && !_systemCheckPending) {
+        // One look per burst: every window gets its own copy of the event.
+        _systemCheckPending = true;
+        QTimer::singleShot(0, this, [this] {
+            _systemCheckPending = false;
+            followSystem();
+        });
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void ThemeController::followSystem()
+{
+    if (_themeMode != ThemeMode::System)
+        return;
+    const bool dark = systemPrefersDark();
+    if (dark == _systemDark)
+        return;
+    _systemDark = dark;
+    Q_EMIT darkOnScreenChanged(dark);
 }
 
 QCoro::Task<void> ThemeController::loadThemeMode()
@@ -52,8 +102,13 @@ void ThemeController::setThemeMode(ThemeMode mode)
 {
     if (mode == _themeMode)
         return;
+    const bool wasDark = isDarkOnScreen();
+    if (mode == ThemeMode::System)
+        _systemDark = systemPrefersDark();
     _themeMode = mode;
     Q_EMIT themeModeChanged(mode);
+    if (isDarkOnScreen() != wasDark)
+        Q_EMIT darkOnScreenChanged(isDarkOnScreen());
 }
 
 void ThemeController::saveThemeMode(ThemeMode mode)

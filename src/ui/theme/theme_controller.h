@@ -7,6 +7,7 @@
 #include <QMargins>
 #include <QObject>
 #include <QPointF>
+#include <functional>
 #include <qcoro/qcorotask.h>
 
 // The fill, corners and shadow that cards, panels and dialogs share.
@@ -39,6 +40,7 @@ public:
     Q_ENUM(ThemeMode)
 private:
     Q_PROPERTY(ThemeMode themeMode READ themeMode NOTIFY themeModeChanged)
+    Q_PROPERTY(bool darkOnScreen READ isDarkOnScreen NOTIFY darkOnScreenChanged)
 public:
     explicit ThemeController(QObject* parent = nullptr);
 
@@ -66,14 +68,27 @@ public:
     static AppTheme current();
     static bool currentIsDark();
 
+    // Whether the operating system's own palette is dark, looking past the
+    // palette the application has set.
+    static bool systemPrefersDark();
+    // Stands in for the operating system in tests (null: the real one).
+    static void setSystemProbeForTesting(std::function<bool()> probe);
+
 Q_SIGNALS:
     void themeModeChanged(ThemeMode mode);
+    // The look on screen turned dark or light: a mode switch, or the operating
+    // system's brightness changing while the mode is system.
+    void darkOnScreenChanged(bool dark);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void setThemeMode(ThemeMode mode);
     void saveThemeMode(ThemeMode mode);
+    void followSystem();
 
     ThemeMode _themeMode = ThemeMode::Light;
-    // Read before the application applies its own palette, which would hide it.
     bool _systemDark = false;
+    bool _systemCheckPending = false;
 };

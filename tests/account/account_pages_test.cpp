@@ -910,6 +910,29 @@ TEST(PaymentChannelsScreen, TableWithActionsAndCardsOnNarrowWindows)
 
 // ---- help desk ------------------------------------------------------------------
 
+// The help desk's services on a fixture server whose primary read answers `data`.
+struct SupportFixture {
+    FixtureHttpServer server;
+    RecordingUiBridge ui;
+    explicit SupportFixture(const QJsonObject& data)
+    {
+        Registry::instance().put(new SupportApiService(HttpHelper(server.baseUrl())));
+        Registry::instance().lazyPut<SupportController>();
+        server.on("GET", "/api/agent/support/data", FixtureResponse::json(200, QJsonObject{{"success", true}, {"data", data}}));
+    }
+    SupportController& controller() { return Registry::instance().find<SupportController>(); }
+    // The page filling a window of this size, once its data has loaded.
+    SupportScreen* show(QWidget& window, int width, int height)
+    {
+        window.resize(width, height);
+        auto* page = new SupportScreen(&window);
+        (new QVBoxLayout(&window))->addWidget(page);
+        window.show();
+        EXPECT_TRUE(spinUntil([&] { return !controller().isLoading(); }));
+        return page;
+    }
+};
+
 TEST(SupportScreenPage, PrimaryReadFallbackAndBothFailing)
 {
     struct Case {
@@ -963,19 +986,10 @@ TEST(SupportScreenPage, PrimaryReadFallbackAndBothFailing)
 
 TEST(SupportScreenPage, OutsideClickAndEscapeCloseTheReportDialogKeepingWhatWasTyped)
 {
-    FixtureHttpServer server;
-    RecordingUiBridge ui;
-    Registry::instance().put(new SupportApiService(HttpHelper(server.baseUrl())));
-    Registry::instance().lazyPut<SupportController>();
-    server.on("GET", "/api/agent/support/data",
-              FixtureResponse::json(200, parse(R"({"success":true,"data":{"contacts":[{"department":"Billing"}],"tickets":[]}})")));
+    SupportFixture f(parse(R"({"contacts":[{"department":"Billing"}],"tickets":[]})"));
+    auto& server = f.server;
     QWidget window;
-    window.resize(1200, 800);
-    auto* page = new SupportScreen(&window);
-    (new QVBoxLayout(&window))->addWidget(page);
-    window.show();
-    auto& controller = Registry::instance().find<SupportController>();
-    ASSERT_TRUE(spinUntil([&] { return !controller.isLoading(); }));
+    SupportScreen* page = f.show(window, 1200, 800);
     QWidget* dialog = page->reportDialog();
     enum Close { Outside, Escape, CloseButton };
     for (Close how : {Outside, Escape, CloseButton}) {
@@ -1050,18 +1064,9 @@ TEST(SupportScreenPage, ReportDialogIsABoxThatFitsTheWindow)
         int dialogWidth;
     };
     for (const Case& c : {Case{1300, 900, 600}, Case{800, 600, 600}, Case{400, 500, 352}}) {
-        FixtureHttpServer server;
-        RecordingUiBridge ui;
-        Registry::instance().put(new SupportApiService(HttpHelper(server.baseUrl())));
-        Registry::instance().lazyPut<SupportController>();
-        server.on("GET", "/api/agent/support/data",
-                  FixtureResponse::json(200, parse(R"({"success":true,"data":{"contacts":[],"tickets":[]}})")));
+        SupportFixture f(parse(R"({"contacts":[],"tickets":[]})"));
         QWidget window;
-        window.resize(c.width, c.height);
-        auto* page = new SupportScreen(&window);
-        (new QVBoxLayout(&window))->addWidget(page);
-        window.show();
-        ASSERT_TRUE(spinUntil([&] { return !Registry::instance().find<SupportController>().isLoading(); }));
+        SupportScreen* page = f.show(window, c.width, c.height);
         page->showReportIssueDialog();
         QWidget* dialog = page->reportDialog();
         ASSERT_NE(ModalHost::hostOf(dialog), nullptr);
@@ -1077,22 +1082,14 @@ TEST(SupportScreenPage, ReportDialogIsABoxThatFitsTheWindow)
 
 TEST(SupportScreenPage, TicketDescriptionTakesTwoLinesOfItsWidth)
 {
-    FixtureHttpServer server;
-    RecordingUiBridge ui;
-    Registry::instance().put(new SupportApiService(HttpHelper(server.baseUrl())));
-    Registry::instance().lazyPut<SupportController>();
     QString words;
     for (int i = 0; i < 80; ++i)
         words += QStringLiteral("water pressure ");
-    QJsonObject data{{"contacts", QJsonArray()},
-                     {"tickets", QJsonArray{QJsonObject{{"ticket_number", "T-1"}, {"description", words}},
-                                            QJsonObject{{"ticket_number", "T-2"}, {"description", "Lift broken"}}}}};
-    server.on("GET", "/api/agent/support/data", FixtureResponse::json(200, QJsonObject{{"success", true}, {"data", data}}));
+    SupportFixture f(QJsonObject{{"contacts", QJsonArray()},
+                                 {"tickets", QJsonArray{QJsonObject{{"ticket_number", "T-1"}, {"description", words}},
+                                                        QJsonObject{{"ticket_number", "T-2"}, {"description", "Lift broken"}}}}});
     QWidget window;
-    window.resize(1200, 800);
-    auto* page = new SupportScreen(&window);
-    (new QVBoxLayout(&window))->addWidget(page);
-    window.show();
+    SupportScreen* page = f.show(window, 1200, 800);
     ASSERT_TRUE(spinUntil([&] { return page->findChildren<ElidedLabel*>("ticketDescription").size() == 2; }));
     spinFor(20);
     const auto labels = page->findChildren<ElidedLabel*>("ticketDescription");

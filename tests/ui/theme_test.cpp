@@ -11,6 +11,10 @@
 #include "ui/theme/theme_controller.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
 #include <QWindow>
 #include <gtest/gtest.h>
 
@@ -223,4 +227,36 @@ TEST(AppRoot, SystemModeFollowsTheOperatingSystemsBrightness)
     EXPECT_EQ(app.buildCount(), builds);
     EXPECT_FALSE(theme->isDarkOnScreen());
     ThemeController::setSystemProbeForTesting(nullptr);
+}
+
+TEST(Theme, TextFieldsKeepSixteenPixelsAroundTheirText)
+{
+    for (const AppTheme& theme : {ThemeController::buildLightTheme(), ThemeController::buildDarkTheme()}) {
+        qApp->setStyleSheet(theme.styleSheet());
+        QWidget form;
+        auto* layout = new QVBoxLayout(&form);
+        auto* line = new QLineEdit();
+        auto* area = new QPlainTextEdit();
+        auto* pick = new QComboBox();
+        pick->addItem(QStringLiteral("Medium"));
+        layout->addWidget(line);
+        layout->addWidget(area);
+        layout->addWidget(pick);
+        form.show();
+        QCoreApplication::processEvents();
+        const int lineHeight = line->fontMetrics().height();
+        EXPECT_GE(line->sizeHint().height(), lineHeight + 2 * 16) << theme.dark;
+        EXPECT_GE(area->viewport()->geometry().top(), 16) << theme.dark;
+        EXPECT_GE(area->viewport()->geometry().left(), 16) << theme.dark;
+        // A pick-list keeps its small padding.
+        EXPECT_LT(pick->sizeHint().height(), line->sizeHint().height()) << theme.dark;
+    }
+    qApp->setStyleSheet(QString());
+    for (const bool dark : {false, true}) {
+        ThemeController c;
+        if (dark)
+            runTask(c.setDarkTheme());
+        EXPECT_EQ(c.defaultInputDecoration().contentPadding, QMargins(16, 16, 16, 16)) << dark;
+    }
+    LocalStore::instance().remove(kKey);
 }

@@ -121,6 +121,9 @@ QString AppTheme::styleSheet() const
                         " background: %1; color: %2; border: 1px solid %3; border-radius: %4px; padding: 6px; }")
              .arg(css(inputFill), css(textPrimary), css(inputEnabledBorder))
              .arg(inputRadius);
+    // Text fields get the roomy padding; pick-lists and spin boxes keep the
+    // small one, which leaves their arrows where they belong.
+    s += QStringLiteral("QLineEdit, QTextEdit, QPlainTextEdit { padding: %1px; }").arg(inputPadding);
     s += QStringLiteral("QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QComboBox:focus { border: 1px solid %1; }")
              .arg(css(inputFocusedBorder));
     s += QStringLiteral("QLineEdit[error=\"true\"], QTextEdit[error=\"true\"], QComboBox[error=\"true\"] { border: 1px solid %1; }")

@@ -37,6 +37,8 @@ struct AppTheme {
     QColor inputFocusedBorder;
     QColor inputErrorBorder;
     int inputRadius = 12;
+    // Space between a text field's edge and its text, on every side.
+    int inputPadding = 16;
     ThemeCustomColors custom;
 
     static AppTheme light();

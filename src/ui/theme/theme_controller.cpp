@@ -140,6 +140,7 @@ InputDecoration ThemeController::defaultInputDecoration() const
     d.fillColor = container.color;
     d.radius = container.radius;
     d.hintColor = theme.inputHint;
+    d.contentPadding = QMargins(theme.inputPadding, theme.inputPadding, theme.inputPadding, theme.inputPadding);
     d.enabledBorder = theme.inputEnabledBorder;
     d.focusedBorder = theme.inputFocusedBorder;
     d.errorBorder = theme.inputErrorBorder;

@@ -5,7 +5,7 @@
 #include "ui/dialogs/dialog_utils.h"
 #include "ui/theme/app_fonts.h"
 #include "ui/theme/theme_controller.h"
-#include "ui/widgets/plain_label.h"
+#include "ui/widgets/elided_label.h"
 
 #include <QApplication>
 #include <QJsonObject>
@@ -143,6 +143,9 @@ TEST(AppBar, UserChipShortensLongNamesAndTheMenuShowsThemWhole)
     ASSERT_NE(bar->userChip(), nullptr);
     EXPECT_EQ(bar->userChip()->shownName(), "Wanjiru Kama...");
     QMenu* menu = bar->buildProfileMenu();
+    menu->popup(QPoint(0, 0));
+    ASSERT_TRUE(spinUntil([&] { return menu->isVisible(); }));
+    spinFor(20);
     EXPECT_EQ(menu->findChild<QLabel*>("profileMenuName")->text(), "Wanjiru Kamau");
     EXPECT_EQ(menu->findChild<QLabel*>("profileMenuEmail")->text(), "wanjiru@example.co.ke");
     QStringList entries;
@@ -297,14 +300,16 @@ TEST(AppBar, MenuHeaderCutsALongNameAndEmailToOneLineEach)
     menu->popup(QPoint(0, 0));
     ASSERT_TRUE(spinUntil([&] { return menu->isVisible(); }));
     spinFor(20);
-    EXPECT_LE(menu->width(), 320);
+    EXPECT_EQ(menu->width(), 320); // widened to its limit, no further
     for (const char* name : {"profileMenuName", "profileMenuEmail"}) {
-        auto* label = menu->findChild<PlainLabel*>(name);
+        auto* label = menu->findChild<ElidedLabel*>(name);
         ASSERT_NE(label, nullptr) << name;
-        const QString whole = label->text();
+        const QString whole = label->fullText();
         EXPECT_TRUE(whole == user.displayName() || whole == *user.email) << name;
-        EXPECT_TRUE(label->shownText().endsWith(QChar(0x2026))) << name;
-        EXPECT_LT(label->shownText().size(), whole.size()) << name;
+        EXPECT_TRUE(label->isElided()) << name;
+        EXPECT_TRUE(label->text().endsWith(QChar(0x2026))) << name;
+        EXPECT_LT(label->text().size(), whole.size()) << name;
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width()) << name;
         // One line, inside the menu.
         EXPECT_LT(label->height(), 2 * label->fontMetrics().lineSpacing()) << name;
         const QRect inMenu(label->mapTo(menu, QPoint(0, 0)), label->size());
@@ -320,8 +325,9 @@ TEST(AppBar, MenuHeaderCutsALongNameAndEmailToOneLineEach)
     menu = bar->buildProfileMenu();
     menu->popup(QPoint(0, 0));
     ASSERT_TRUE(spinUntil([&] { return menu->isVisible(); }));
-    EXPECT_EQ(menu->findChild<PlainLabel*>("profileMenuName")->shownText(), user.displayName());
-    EXPECT_EQ(menu->findChild<PlainLabel*>("profileMenuEmail")->shownText(), "ann@example.co.ke");
+    spinFor(20);
+    EXPECT_EQ(menu->findChild<ElidedLabel*>("profileMenuName")->text(), user.displayName());
+    EXPECT_EQ(menu->findChild<ElidedLabel*>("profileMenuEmail")->text(), "ann@example.co.ke");
     menu->close();
 }
 

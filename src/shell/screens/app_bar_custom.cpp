@@ -13,6 +13,7 @@
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
 #include "ui/widgets/avatar_utils.h"
+#include "ui/widgets/elided_label.h"
 #include "ui/widgets/plain_label.h"
 
 #include <QHBoxLayout>
@@ -184,12 +185,18 @@ QWidgetAction* headerEntry(QMenu* menu, const QString& name, const QString& emai
     row->addWidget(avatarBox);
     auto* column = new QVBoxLayout();
     column->setSpacing(2);
-    auto* nameLabel = new PlainLabel(name, w);
-    nameLabel->setObjectName(QStringLiteral("profileMenuName"));
-    nameLabel->styled(16, 700, iconColor(dark)).elided();
-    auto* emailLabel = new PlainLabel(email, w);
-    emailLabel->setObjectName(QStringLiteral("profileMenuEmail"));
-    emailLabel->styled(13, 400, QColor::fromRgba(dark ? 0xFFBDBDBD : 0xFF757575)).elided();
+    // One line each, cut with an ellipsis; up to its limit the menu widens to fit.
+    auto oneLine = [w](const QString& text, const char* objectName) {
+        auto* label = new ElidedLabel(text, 1, w);
+        label->setObjectName(QString::fromLatin1(objectName));
+        label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        label->setMinimumWidth(1);
+        return label;
+    };
+    auto* nameLabel = oneLine(name, "profileMenuName");
+    nameLabel->styled(16, 700, iconColor(dark));
+    auto* emailLabel = oneLine(email, "profileMenuEmail");
+    emailLabel->styled(13, 400, QColor::fromRgba(dark ? 0xFFBDBDBD : 0xFF757575));
     column->addWidget(nameLabel);
     column->addWidget(emailLabel);
     row->addLayout(column, 1);

@@ -68,6 +68,15 @@ void ElidedLabel::relayout()
     setText(lines.join(QLatin1Char('\n')));
 }
 
+QSize ElidedLabel::sizeHint() const
+{
+    QSize s = PlainLabel::sizeHint();
+    const QMargins m = contentsMargins();
+    s.setWidth(std::max(s.width(), QFontMetrics(font()).horizontalAdvance(_fullText.simplified()) + m.left() + m.right()
+                                       + 2 * margin()));
+    return s;
+}
+
 void ElidedLabel::resizeEvent(QResizeEvent* event)
 {
     PlainLabel::resizeEvent(event);

@@ -20,6 +20,10 @@ public:
     // one elided when more would follow.
     static QStringList layoutLines(const QString& text, const QFont& font, int width, int maxLines, bool* elided = nullptr);
 
+    // As wide as the whole text on one line, so a container that sizes itself
+    // to its content makes room for it before any cutting.
+    QSize sizeHint() const override;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;

@@ -11,17 +11,4 @@ public:
     explicit PlainLabel(const QString& text = {}, QWidget* parent = nullptr);
     // Poppins at the given pixel size and weight, in the given colour.
     PlainLabel& styled(qreal pixelSize, int weight, const QColor& color);
-    // One line, cut with an ellipsis when narrower than the text; text() keeps
-    // the whole text.
-    PlainLabel& elided(Qt::TextElideMode mode = Qt::ElideRight);
-    // The text as drawn at the current width.
-    QString shownText() const;
-
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* e) override;
-
-private:
-    Qt::TextElideMode _elide = Qt::ElideNone;
 };

@@ -31,6 +31,16 @@ AppBarCustom* mount(QWidget* window, bool menuButton = false)
     return bar;
 }
 
+// The profile menu, popped up and laid out.
+QMenu* shownProfileMenu(AppBarCustom* bar)
+{
+    QMenu* menu = bar->buildProfileMenu();
+    menu->popup(QPoint(0, 0));
+    spinUntil([&] { return menu->isVisible(); });
+    spinFor(20);
+    return menu;
+}
+
 NotificationController* registerNotifications(Shell& shell)
 {
     shell.session.server.setFallback([](const RecordedRequest&) {
@@ -142,10 +152,8 @@ TEST(AppBar, UserChipShortensLongNamesAndTheMenuShowsThemWhole)
     AppBarCustom* bar = mount(w.get());
     ASSERT_NE(bar->userChip(), nullptr);
     EXPECT_EQ(bar->userChip()->shownName(), "Wanjiru Kama...");
-    QMenu* menu = bar->buildProfileMenu();
-    menu->popup(QPoint(0, 0));
-    ASSERT_TRUE(spinUntil([&] { return menu->isVisible(); }));
-    spinFor(20);
+    QMenu* menu = shownProfileMenu(bar);
+    ASSERT_TRUE(menu->isVisible());
     EXPECT_EQ(menu->findChild<QLabel*>("profileMenuName")->text(), "Wanjiru Kamau");
     EXPECT_EQ(menu->findChild<QLabel*>("profileMenuEmail")->text(), "wanjiru@example.co.ke");
     QStringList entries;
@@ -232,17 +240,34 @@ int pixelsLike(const QImage& img, const QRect& area, const QColor& colour, int t
     return n;
 }
 
-// The notification fixture answering the unread poll with the count in `unread`.
-void serveUnreadCount(Shell& shell, const int& unread)
-{
-    shell.session.server.setFallback([&unread](const RecordedRequest&) {
-        return FixtureResponse::json(200, QJsonObject{{"success", true},
-                                                      {"data", QJsonObject{{"items", QJsonArray{}},
-                                                                           {"metadata", QJsonObject{{"unreadCount", unread}}}}}});
-    });
-    Registry::instance().put(new NotificationApiService(HttpHelper(shell.session.server.baseUrl())));
-    Registry::instance().lazyPut<NotificationController>();
-}
+// A signed-in agent whose unread poll answers `unread`; the count's rises
+// last `riseReset`. The controller has seen `first` as its opening count.
+struct UnreadShell {
+    Shell shell;
+    int unread;
+
+    UnreadShell(std::chrono::milliseconds riseReset, int first) : unread(first)
+    {
+        NotificationController::setTimingsForTesting({.pollBase = std::chrono::hours(1), .riseReset = riseReset});
+        shell.session.server.setFallback([this](const RecordedRequest&) {
+            const QJsonObject metadata{{"unreadCount", unread}};
+            return FixtureResponse::json(
+                200, QJsonObject{{"success", true},
+                                 {"data", QJsonObject{{"items", QJsonArray{}}, {"metadata", metadata}}}});
+        });
+        Registry::instance().put(new NotificationApiService(HttpHelper(shell.session.server.baseUrl())));
+        Registry::instance().lazyPut<NotificationController>();
+        shell.signIn("agent_staff");
+        poll(first); // the first count is no rise
+    }
+    ~UnreadShell() { NotificationController::resetTimingsForTesting(); }
+
+    void poll(int count)
+    {
+        unread = count;
+        runTask(Registry::instance().find<NotificationController>().syncUnreadCount());
+    }
+};
 
 } // namespace
 
@@ -269,10 +294,8 @@ TEST(AppBar, SignOutDrawsItsTextInRedToo)
     shell.signIn("agent_staff");
     auto w = shelltest::window(1400);
     AppBarCustom* bar = mount(w.get());
-    QMenu* menu = bar->buildProfileMenu();
-    menu->popup(QPoint(0, 0));
-    ASSERT_TRUE(spinUntil([&] { return menu->isVisible(); }));
-    spinFor(20);
+    QMenu* menu = shownProfileMenu(bar);
+    ASSERT_TRUE(menu->isVisible());
     const QImage img = menu->grab().toImage();
     const QColor red = QColor::fromRgba(0xFFF44336);
     auto textArea = [&](const char* entry) {
@@ -296,10 +319,8 @@ TEST(AppBar, MenuHeaderCutsALongNameAndEmailToOneLineEach)
     shell.session.auth->setCurrentUser(user);
     auto w = shelltest::window(1400);
     AppBarCustom* bar = mount(w.get());
-    QMenu* menu = bar->buildProfileMenu();
-    menu->popup(QPoint(0, 0));
-    ASSERT_TRUE(spinUntil([&] { return menu->isVisible(); }));
-    spinFor(20);
+    QMenu* menu = shownProfileMenu(bar);
+    ASSERT_TRUE(menu->isVisible());
     EXPECT_EQ(menu->width(), 320); // widened to its limit, no further
     for (const char* name : {"profileMenuName", "profileMenuEmail"}) {
         auto* label = menu->findChild<ElidedLabel*>(name);
@@ -322,10 +343,8 @@ TEST(AppBar, MenuHeaderCutsALongNameAndEmailToOneLineEach)
     user.lastName = QStringLiteral("Mumbi");
     user.email = QStringLiteral("ann@example.co.ke");
     shell.session.auth->setCurrentUser(user);
-    menu = bar->buildProfileMenu();
-    menu->popup(QPoint(0, 0));
-    ASSERT_TRUE(spinUntil([&] { return menu->isVisible(); }));
-    spinFor(20);
+    menu = shownProfileMenu(bar);
+    ASSERT_TRUE(menu->isVisible());
     EXPECT_EQ(menu->findChild<ElidedLabel*>("profileMenuName")->text(), user.displayName());
     EXPECT_EQ(menu->findChild<ElidedLabel*>("profileMenuEmail")->text(), "ann@example.co.ke");
     menu->close();
@@ -333,21 +352,14 @@ TEST(AppBar, MenuHeaderCutsALongNameAndEmailToOneLineEach)
 
 TEST(AppBar, RiseChipShowsItsWholeTextPastTheBellsCorner)
 {
-    NotificationController::setTimingsForTesting({.pollBase = std::chrono::hours(1), .riseReset = std::chrono::hours(1)});
-    Shell shell;
-    int unread = 2;
-    serveUnreadCount(shell, unread);
-    shell.signIn("agent_staff");
-    auto& controller = Registry::instance().find<NotificationController>();
-    runTask(controller.syncUnreadCount()); // the first count is no rise
+    UnreadShell agent(std::chrono::hours(1), 2);
     for (const int width : {1400, 500}) {
         auto w = shelltest::window(width);
         AppBarCustom* bar = mount(w.get(), width < 600);
         for (const int rise : {1, 10, 100, 1000}) {
             NotificationBellAction* bell = bar->bell();
             ASSERT_NE(bell, nullptr);
-            unread += rise;
-            runTask(controller.syncUnreadCount());
+            agent.poll(agent.unread + rise);
             const QString text = "+" + QString::number(rise);
             ASSERT_EQ(bell->chipText(), text);
             QWidget* chip = bell->riseChip();
@@ -382,33 +394,23 @@ TEST(AppBar, RiseChipShowsItsWholeTextPastTheBellsCorner)
         ASSERT_TRUE(bar->bell()->geometry().contains(bar->bell()->parentWidget()->mapFrom(w.get(), overBell)));
         EXPECT_EQ(w->childAt(overBell), bar->bell());
     }
-    NotificationController::resetTimingsForTesting();
 }
 
 TEST(AppBar, RiseChipGoesWhenTheRiseIsOver)
 {
-    NotificationController::setTimingsForTesting({.pollBase = std::chrono::hours(1), .riseReset = std::chrono::milliseconds(200)});
-    Shell shell;
-    int unread = 1;
-    serveUnreadCount(shell, unread);
-    shell.signIn("agent_staff");
+    UnreadShell agent(std::chrono::milliseconds(200), 1);
     auto w = shelltest::window(1400);
     AppBarCustom* bar = mount(w.get());
-    auto& controller = Registry::instance().find<NotificationController>();
-    runTask(controller.syncUnreadCount());
     ASSERT_NE(bar->bell()->riseChip(), nullptr);
     EXPECT_FALSE(bar->bell()->riseChip()->isVisible());
-    unread = 4;
-    runTask(controller.syncUnreadCount());
+    agent.poll(4);
     QPointer<QWidget> chip = bar->bell()->riseChip();
     EXPECT_TRUE(chip->isVisible());
     EXPECT_TRUE(spinUntil([&] { return !chip->isVisible(); }));
 
     // A rebuilt bar takes the old chip with the old bell.
-    unread = 9;
-    runTask(controller.syncUnreadCount());
+    agent.poll(9);
     EXPECT_TRUE(chip->isVisible());
-    runTask(shell.session.auth->logout());
+    runTask(agent.shell.session.auth->logout());
     EXPECT_TRUE(spinUntil([&] { return chip.isNull(); }));
-    NotificationController::resetTimingsForTesting();
 }

@@ -1,5 +1,6 @@
 // Offscreen tests of the account pages against the fixture server: what each
 // page shows, what it sends, and what it keeps after a failure.
+#include "support_fixture.h"
 #include "account/controllers/notification_preferences_controller.h"
 #include "account/controllers/password_change_controller.h"
 #include "account/screens/notification_settings_page.h"
@@ -909,29 +910,6 @@ TEST(PaymentChannelsScreen, TableWithActionsAndCardsOnNarrowWindows)
 }
 
 // ---- help desk ------------------------------------------------------------------
-
-// The help desk's services on a fixture server whose primary read answers `data`.
-struct SupportFixture {
-    FixtureHttpServer server;
-    RecordingUiBridge ui;
-    explicit SupportFixture(const QJsonObject& data)
-    {
-        Registry::instance().put(new SupportApiService(HttpHelper(server.baseUrl())));
-        Registry::instance().lazyPut<SupportController>();
-        server.on("GET", "/api/agent/support/data", FixtureResponse::json(200, QJsonObject{{"success", true}, {"data", data}}));
-    }
-    SupportController& controller() { return Registry::instance().find<SupportController>(); }
-    // The page filling a window of this size, once its data has loaded.
-    SupportScreen* show(QWidget& window, int width, int height)
-    {
-        window.resize(width, height);
-        auto* page = new SupportScreen(&window);
-        (new QVBoxLayout(&window))->addWidget(page);
-        window.show();
-        EXPECT_TRUE(spinUntil([&] { return !controller().isLoading(); }));
-        return page;
-    }
-};
 
 TEST(SupportScreenPage, PrimaryReadFallbackAndBothFailing)
 {

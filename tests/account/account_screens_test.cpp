@@ -1,3 +1,4 @@
+#include "support_fixture.h"
 #include "account/controllers/notification_preferences_controller.h"
 #include "account/screens/notification_settings_page.h"
 #include "account/screens/settings_page.h"
@@ -20,6 +21,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
@@ -230,17 +232,13 @@ TEST(SettingsScreen, LanguageDialogFollowsTheLanguageAndClosesOnAChoice)
 
 TEST(SupportScreenTest, ValidationAndOneRequestPerSubmit)
 {
-    FixtureHttpServer server;
-    RecordingUiBridge ui;
-    Registry::instance().put(new SupportApiService(HttpHelper(server.baseUrl())));
-    Registry::instance().lazyPut<SupportController>();
-    server.on("GET", "/api/agent/support/data",
-              FixtureResponse::json(200, QByteArray(R"({"success":true,"data":{"contacts":[],"tickets":[]}})")));
+    SupportFixture f(QJsonObject{{"contacts", QJsonArray()}, {"tickets", QJsonArray()}});
+    FixtureHttpServer& server = f.server;
     auto slow = FixtureResponse::json(201, QByteArray(R"({"success":true})"));
     slow.delayMs = 150;
     server.on("POST", "/api/agent/support/tickets", slow);
     SupportScreen page;
-    auto& controller = Registry::instance().find<SupportController>();
+    auto& controller = f.controller();
     ASSERT_TRUE(spinUntil([&] { return !controller.isLoading(); }));
     page.showReportIssueDialog();
     auto* dialog = page.reportDialog();

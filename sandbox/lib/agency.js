@@ -1,6 +1,7 @@
 'use strict';
 
 const { HttpError } = require('./http');
+const { likePattern } = require('./paging');
 
 // The agency's primary administrator: the account flagged as primary
 // contact, or one whose role reads "Super Admin".
@@ -15,11 +16,6 @@ function requirePrimaryAdmin(req, _res, next) {
     return next(new HttpError(403, 'Only the primary administrator can access this section.'));
   }
   return next();
-}
-
-// Text for LIKE with the user's own % and _ taken literally.
-function likePattern(text) {
-  return `%${text.replace(/[\\%_]/g, (c) => `\\${c}`)}%`;
 }
 
 module.exports = { isPrimaryAdmin, requirePrimaryAdmin, likePattern };

@@ -59,18 +59,8 @@ function oneOf(value, allowed, label) {
   return value;
 }
 
-function paging(query, { defaultLimit = 5, maxLimit = 100 } = {}) {
-  const page = query.page === undefined ? 1 : toInt(query.page);
-  const limit = query.limit === undefined ? defaultLimit : toInt(query.limit);
-  if (page === null || page < 1) throw new HttpError(422, 'page must be a whole number from 1');
-  if (limit === null || limit < 1 || limit > maxLimit) {
-    throw new HttpError(422, `limit must be a whole number from 1 to ${maxLimit}`);
-  }
-  return { page, limit, offset: (page - 1) * limit };
-}
-
 function queryFlag(value) {
   return typeof value === 'string' && value.toLowerCase() === 'true';
 }
 
-module.exports = { body, requiredText, optionalText, toInt, requiredInt, pathId, oneOf, paging, queryFlag };
+module.exports = { body, requiredText, optionalText, toInt, requiredInt, pathId, oneOf, queryFlag };

@@ -3,7 +3,7 @@
 const { ok, route } = require('../lib/http');
 const v = require('../lib/validate');
 const { requireAuth, requireUserType, guardedRouter } = require('../lib/session');
-const { likePattern } = require('../lib/agency');
+const { readPaging, sqlPage, nested, Where, textParam, choiceParam } = require('../lib/paging');
 const { buildDashboard, CHART_RANGES, TOP_RANGES, ACTIVITY_RANGES } = require('../lib/dashboard');
 
 const LANDLORD_COLUMNS = `l.id, l.landlord_code, l.company_name, l.contact_name, l.email, l.phone, l.alternate_phone,
@@ -30,29 +30,15 @@ module.exports = function agentRouter(ctx) {
 
   // The pick-list form (forDropdowns=true) returns every match on one page.
   r.get('/landlords', route(async (req, res) => {
-    const where = ['l.agent_id = ?'];
-    const args = [req.user.agent_id];
-    if (req.query.status !== undefined && req.query.status !== '') {
-      where.push('l.status = ?');
-      args.push(v.oneOf(req.query.status, ['active', 'inactive', 'archived'], 'status'));
-    }
-    const search = typeof req.query.search === 'string' ? req.query.search.trim() : '';
-    if (search) {
-      const like = likePattern(search);
-      where.push(`(l.company_name LIKE ? ESCAPE '\\' OR l.contact_name LIKE ? ESCAPE '\\' OR l.email LIKE ? ESCAPE '\\'
-        OR l.phone LIKE ? ESCAPE '\\' OR l.landlord_code LIKE ? ESCAPE '\\')`);
-      args.push(like, like, like, like, like);
-    }
-    const filter = where.join(' AND ');
-    const total = ctx.db.prepare(`SELECT COUNT(*) AS n FROM landlords l WHERE ${filter}`).get(...args).n;
-    const dropdown = v.queryFlag(req.query.forDropdowns);
-    const { page, limit, offset } = dropdown ? { page: 1, limit: Math.max(total, 1), offset: 0 } : v.paging(req.query, { defaultLimit: 10 });
-    const rows = ctx.db.prepare(`SELECT ${LANDLORD_COLUMNS} FROM landlords l WHERE ${filter}
-      ORDER BY COALESCE(l.company_name, l.contact_name) COLLATE NOCASE LIMIT ? OFFSET ?`).all(...args, limit, offset);
-    return ok(res, {
-      data: rows,
-      pagination: { page, limit, total, totalPages: Math.max(1, Math.ceil(total / limit)) },
-    }, 'Landlords loaded');
+    const where = new Where()
+      .eq('l.agent_id', req.user.agent_id)
+      .eq('l.status', choiceParam(req.query, 'status', ['active', 'inactive', 'archived']))
+      .search(['l.company_name', 'l.contact_name', 'l.email', 'l.phone', 'l.landlord_code'], textParam(req.query, 'search'));
+    const paging = v.queryFlag(req.query.forDropdowns) ? 'all' : readPaging(req.query, { defaultLimit: 10 });
+    const result = sqlPage(ctx.db, {
+      select: LANDLORD_COLUMNS, from: 'landlords l', where, orderBy: 'COALESCE(l.company_name, l.contact_name) COLLATE NOCASE',
+    }, paging);
+    return ok(res, nested(result), 'Landlords loaded');
   }));
 
   return r;

@@ -4,6 +4,7 @@ const { ok, route, HttpError } = require('../lib/http');
 const v = require('../lib/validate');
 const { requireAuth, requireUserType, guardedRouter } = require('../lib/session');
 const { notificationJson } = require('../lib/notify');
+const { readPaging, sqlPage, items, Where } = require('../lib/paging');
 const { CHANNELS, categoriesFor } = require('../lib/categories');
 
 function preferencesOf(db, user, channel) {
@@ -19,18 +20,12 @@ module.exports = function notificationsRouter(ctx, userType) {
   const r = guardedRouter(requireAuth(ctx), requireUserType(userType));
 
   r.get('/', route(async (req, res) => {
-    const { page, limit, offset } = v.paging(req.query, { defaultLimit: 5 });
-    const unreadOnly = v.queryFlag(req.query.unreadOnly);
-    const filter = `user_id = ?${unreadOnly ? ' AND read_at IS NULL' : ''}`;
-    const total = ctx.db.prepare(`SELECT COUNT(*) AS n FROM notifications WHERE ${filter}`).get(req.user.id).n;
-    const rows = ctx.db.prepare(`SELECT * FROM notifications WHERE ${filter} ORDER BY created_at DESC, id DESC LIMIT ? OFFSET ?`)
-      .all(req.user.id, limit, offset);
+    const paging = readPaging(req.query, { defaultLimit: 5 });
+    const where = new Where().eq('user_id', req.user.id);
+    if (v.queryFlag(req.query.unreadOnly)) where.raw('read_at IS NULL');
+    const result = sqlPage(ctx.db, { from: 'notifications', where, orderBy: 'created_at DESC, id DESC' }, paging);
     const unread = ctx.db.prepare('SELECT COUNT(*) AS n FROM notifications WHERE user_id = ? AND read_at IS NULL').get(req.user.id).n;
-    return ok(res, {
-      items: rows.map(notificationJson),
-      pagination: { page, limit, total, totalPages: Math.max(1, Math.ceil(total / limit)) },
-      metadata: { unreadCount: unread },
-    }, 'Notifications loaded');
+    return ok(res, items({ ...result, rows: result.rows.map(notificationJson) }, { metadata: { unreadCount: unread } }), 'Notifications loaded');
   }));
 
   r.patch('/read-all', route(async (req, res) => {

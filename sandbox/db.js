@@ -4,7 +4,8 @@ const fs = require('node:fs');
 const path = require('node:path');
 const crypto = require('node:crypto');
 const Database = require('better-sqlite3');
-const { seed } = require('./seed');
+const { seed, DEMO_ACCOUNTS } = require('./seed');
+const { applySeedModules } = require('./lib/seed');
 
 const SCHEMA_VERSION = '1';
 const SCHEMA = fs.readFileSync(path.join(__dirname, 'schema.sql'), 'utf8');
@@ -20,8 +21,9 @@ function hasSchema(db) {
 }
 
 // Opens the database, building it from the seed when asked to or when it is
-// new. The signing secret is made here, once per database.
-function openDatabase(file, { reset = false, now = new Date() } = {}) {
+// new. The signing secret is made here, once per database. `modules` replaces
+// the seed modules of sandbox/seeds/ (tests).
+function openDatabase(file, { reset = false, now = new Date(), modules } = {}) {
   if (file !== ':memory:') {
     fs.mkdirSync(path.dirname(path.resolve(file)), { recursive: true });
     if (reset) removeDatabaseFiles(file);
@@ -46,6 +48,13 @@ function openDatabase(file, { reset = false, now = new Date() } = {}) {
       db.close();
       throw new Error(`database ${file} has another schema version; start once with --reset`);
     }
+  }
+  // Subsystems added since the database was built bring their tables and rows now.
+  try {
+    applySeedModules(db, { now, accounts: DEMO_ACCOUNTS, ...(modules ? { modules } : {}) });
+  } catch (err) {
+    db.close();
+    throw err;
   }
   return db;
 }

@@ -5,6 +5,7 @@
 
 const { hashPasswordSync } = require('./lib/secrets');
 const { CHANNELS, categoriesFor } = require('./lib/categories');
+const { prng, insertRows } = require('./lib/seed');
 
 const DEMO_ACCOUNTS = [
   {
@@ -30,33 +31,14 @@ const DEMO_ACCOUNTS = [
   },
 ];
 
-// Small deterministic generator so every reset gives the same figures.
-function prng(seedValue) {
-  let a = seedValue >>> 0;
-  return () => {
-    a = (a + 0x6d2b79f5) >>> 0;
-    let t = a;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
-
 const iso = (d) => d.toISOString();
 const day = (d) => d.toISOString().slice(0, 10);
 const minutesBefore = (now, m) => new Date(now.getTime() - m * 60_000);
 
-function insertAll(db, table, rows) {
-  if (rows.length === 0) return [];
-  const cols = Object.keys(rows[0]);
-  const stmt = db.prepare(`INSERT INTO ${table} (${cols.join(', ')}) VALUES (${cols.map((c) => '@' + c).join(', ')})`);
-  return rows.map((r) => Number(stmt.run(r).lastInsertRowid));
-}
-
 function seedUsers(db, agentId, stamp) {
   const ids = {};
   for (const a of DEMO_ACCOUNTS) {
-    const [id] = insertAll(db, 'users', [{
+    const [id] = insertRows(db, 'users', [{
       agent_id: agentId, user_type: a.user_type, email: a.email, phone: a.phone, status: 'active',
       password_hash: hashPasswordSync(a.password), mfa_enabled: a.mfa ? 1 : 0,
       first_name: a.first_name || null, middle_name: a.middle_name || null, last_name: a.last_name || null,
@@ -79,7 +61,7 @@ function seedPortfolio(db, agentId, users, now) {
     { user_id: null, landlord_code: 'LL-0004', company_name: null, contact_name: 'Hassan Omar', email: 'hassan.omar@pwani.co.ke', phone: '254734667788', identification_number: '28765432', preferred_contact_mode: 'sms', status: 'active' },
     { user_id: null, landlord_code: 'LL-0005', company_name: 'Rift Valley Homes', contact_name: 'Ruth Chebet', email: 'ruth@riftvalleyhomes.co.ke', phone: '254745778899', identification_number: '26543219', preferred_contact_mode: 'email', status: 'inactive' },
   ].map((r) => ({ agent_id: agentId, alternate_phone: null, created_at: stamp, updated_at: stamp, ...r }));
-  const landlordIds = insertAll(db, 'landlords', landlordRows);
+  const landlordIds = insertRows(db, 'landlords', landlordRows);
 
   const propertyRows = [
     { landlord_id: landlordIds[0], name: 'Kilimani Heights', town: 'Nairobi', units_total: 24, units_occupied: 21, units_maintenance: 1, units_reserved: 1, rent_per_unit: 65000 },
@@ -88,7 +70,7 @@ function seedPortfolio(db, agentId, users, now) {
     { landlord_id: landlordIds[2], name: 'Nyali Breeze Apartments', town: 'Mombasa', units_total: 16, units_occupied: 13, units_maintenance: 1, units_reserved: 0, rent_per_unit: 45000 },
     { landlord_id: landlordIds[3], name: 'Kisumu Lakeview', town: 'Kisumu', units_total: 12, units_occupied: 10, units_maintenance: 0, units_reserved: 1, rent_per_unit: 18000 },
   ].map((r) => ({ agent_id: agentId, ...r }));
-  const propertyIds = insertAll(db, 'properties', propertyRows);
+  const propertyIds = insertRows(db, 'properties', propertyRows);
 
   // Five years of rent and deposits up to today, so every dashboard range has figures.
   const rand = prng(20250101);
@@ -122,7 +104,7 @@ function seedPortfolio(db, agentId, users, now) {
     [60 * 24 * 20, 'payment', 'Bulk bank reconciliation matched 42 payments', null],
     [60 * 24 * 27, 'property', 'New property registered: Kisumu Lakeview', 'Kisumu Lakeview'],
   ].map(([m, type, description, property_name]) => ({ agent_id: agentId, type, description, property_name, occurred_at: iso(minutesBefore(now, m)) }));
-  insertAll(db, 'activities', activity);
+  insertRows(db, 'activities', activity);
 
   const months = [];
   for (let k = 11; k >= 0; k -= 1) {
@@ -143,7 +125,7 @@ function seedPortfolio(db, agentId, users, now) {
 
 function seedBanking(db, agentId, now) {
   const stamp = iso(now);
-  const bankIds = insertAll(db, 'banks', [
+  const bankIds = insertRows(db, 'banks', [
     { name: 'Equity Bank Kenya', description: 'Main collections bank', is_active: 1 },
     { name: 'KCB Bank Kenya', description: 'Operations and payouts', is_active: 1 },
     { name: 'NCBA Bank', description: 'Deposit holding', is_active: 1 },
@@ -151,7 +133,7 @@ function seedBanking(db, agentId, now) {
     { name: 'Family Bank', description: 'Closed relationship', is_active: 0 },
   ].map((b) => ({ agent_id: agentId, created_at: stamp, updated_at: stamp, ...b })));
 
-  const accountIds = insertAll(db, 'bank_accounts', [
+  const accountIds = insertRows(db, 'bank_accounts', [
     { bank_id: bankIds[0], account_name: 'Makao Homes Collections', account_number: '0180291234567', account_type: 'current', branch_code: '068', branch_name: 'Kilimani', opening_balance: 250000, current_balance: 3845200 },
     { bank_id: bankIds[0], account_name: 'Makao Homes Deposits', account_number: '0180297654321', account_type: 'savings', branch_code: '068', branch_name: 'Kilimani', opening_balance: 100000, current_balance: 1210000 },
     { bank_id: bankIds[1], account_name: 'Makao Homes Operations', account_number: '1234567890', account_type: 'business', branch_code: '091', branch_name: 'Moi Avenue', opening_balance: 50000, current_balance: 684750.5 },
@@ -159,14 +141,14 @@ function seedBanking(db, agentId, now) {
     { bank_id: bankIds[1], account_name: 'Makao Homes Old Payroll', account_number: '1234500001', account_type: 'current', branch_code: '091', branch_name: 'Moi Avenue', opening_balance: 0, current_balance: 0, is_active: 0 },
   ].map((a) => ({ agent_id: agentId, currency: 'KES', minimum_balance: 0, can_go_overdraft: 0, is_active: 1, created_at: stamp, updated_at: stamp, ...a })));
 
-  insertAll(db, 'payment_channels', [{
+  insertRows(db, 'payment_channels', [{
     agent_id: agentId, channel_type: 'bank', provider: 'Equity Bank Kenya', identifier: '880100',
     bank_account_id: accountIds[0], is_active: 1, created_at: stamp, updated_at: stamp,
   }]);
 }
 
 function seedSupport(db, agentId, users, now) {
-  insertAll(db, 'support_contacts', [
+  insertRows(db, 'support_contacts', [
     { agent_id: agentId, department: 'Customer Support', description: 'General questions about your account and tenancy', contact_email: 'support@makaohomes.co.ke', sort_order: 1 },
     { agent_id: agentId, department: 'Billing', description: 'Rent bills, receipts and statements', contact_email: 'billing@makaohomes.co.ke', sort_order: 2 },
     { agent_id: agentId, department: 'Technical Support', description: 'Problems with the app or signing in', contact_email: 'tech@makaohomes.co.ke', sort_order: 3 },

@@ -33,7 +33,8 @@ function startSandbox({ args, env } = {}) {
   const exited = new Promise((resolve) => proc.once('exit', (code, signal) => resolve({ code, signal })));
 
   return new Promise((resolve, reject) => {
-    const timer = setTimeout(() => fail(new Error(`sandbox did not start in time\n${stdout}\n${stderr}`)), 15000);
+    // Building the seed takes several seconds when many test files start sandboxes at once.
+    const timer = setTimeout(() => fail(new Error(`sandbox did not start in time\n${stdout}\n${stderr}`)), 60000);
     const onData = () => {
       const m = READY.exec(stdout);
       if (!m) return;

@@ -18,7 +18,7 @@ const get = (path, token = admin.accessToken) => request(sb, 'GET', path, { toke
 
 describe('agent area access', () => {
   it('needs a bearer token and an agent staff account', async () => {
-    for (const path of ['/api/agent/dashboard/agent', '/api/agent/landlords', '/api/agent/banking/banks', '/api/agent/agent-settings/portal']) {
+    for (const path of ['/api/agent/dashboard/agent', '/api/agent/landlords', '/api/agent/banking/banks', '/api/agent/banking/balances', '/api/agent/agent-settings/portal']) {
       assert.equal((await get(path, null)).status, 401, path);
       const other = await get(path, tenant.accessToken);
       assert.equal(other.status, 403, path);
@@ -132,6 +132,83 @@ describe('bank pick-lists', () => {
   it('refuses unknown and malformed bank ids', async () => {
     assert.equal((await get('/api/agent/banking/banks/999/accounts?forDropdown=true')).status, 404);
     assert.equal((await get('/api/agent/banking/banks/abc/accounts?forDropdown=true')).status, 400);
+  });
+});
+
+describe('bank transactions', () => {
+  const base = '/api/agent/banking/balances';
+  const all = async (query = '') => {
+    const rows = [];
+    for (let page = 1; ; page += 1) {
+      const data = (await get(`${base}?limit=50&page=${page}${query}`)).body.data;
+      rows.push(...data.balances);
+      if (page >= data.pagination.total_pages) return rows;
+    }
+  };
+
+  it('pages the ledger newest first with the banking figures', async () => {
+    const first = await get(`${base}?page=1&limit=5`);
+    assert.equal(first.status, 200);
+    assert.deepEqual(Object.keys(first.body.data), ['balances', 'pagination']);
+    const figures = first.body.data.pagination;
+    assert.deepEqual(Object.keys(figures), ['current_page', 'total_pages', 'total_items', 'items_per_page']);
+    assert.ok(figures.total_items > 60);
+    assert.deepEqual([figures.current_page, figures.items_per_page, figures.total_pages], [1, 5, Math.ceil(figures.total_items / 5)]);
+    const row = first.body.data.balances[0];
+    for (const key of ['id', 'bank_account_id', 'transaction_type', 'amount', 'running_balance', 'description', 'reference_type',
+      'account_name', 'account_number', 'bank_name', 'transaction_date', 'created_at', 'created_by_name', 'created_by_last_name']) {
+      assert.ok(key in row, key);
+    }
+    const second = (await get(`${base}?page=2&limit=5`)).body.data.balances;
+    assert.equal(second.length, 5);
+    const dates = [...first.body.data.balances, ...second].map((t) => t.transaction_date);
+    assert.deepEqual(dates, [...dates].sort().reverse());
+    assert.ok(!second.some((t) => first.body.data.balances.some((u) => u.id === t.id)));
+    const newest = (await all()).find((t) => t.account_name === 'Makao Homes Collections');
+    assert.equal(newest.running_balance, 3845200, 'the newest row of an account ends on its current balance');
+  });
+
+  it('narrows the ledger by each filter and refuses malformed ones', async () => {
+    const rows = await all();
+    const equity = (await get('/api/agent/banking/banks?forDropdown=true')).body.data.find((b) => b.name === 'Equity Bank Kenya');
+    const account = rows[0];
+    const day = rows[10].transaction_date.slice(0, 10);
+    const cases = [
+      ['&transaction_type=credit', (t) => t.transaction_type === 'credit'],
+      ['&reference_type=expense', (t) => t.reference_type === 'expense'],
+      [`&bank_id=${equity.id}`, (t) => t.bank_name === 'Equity Bank Kenya'],
+      [`&account_id=${account.bank_account_id}`, (t) => t.bank_account_id === account.bank_account_id],
+      [`&start_date=${day}`, (t) => t.transaction_date.slice(0, 10) >= day],
+      [`&end_date=${day}`, (t) => t.transaction_date.slice(0, 10) <= day],
+      [`&start_date=${day}&end_date=${day}&transaction_type=`, (t) => t.transaction_date.startsWith(day)],
+    ];
+    for (const [query, keep] of cases) {
+      const got = await all(query);
+      assert.deepEqual(got.map((t) => t.id), rows.filter(keep).map((t) => t.id), query);
+      assert.ok(got.length > 0, query);
+    }
+    for (const q of ['transaction_type=gift', 'reference_type=rent', 'start_date=2025-13-01', 'end_date=yesterday', 'bank_id=abc', 'page=0', 'limit=101']) {
+      assert.equal((await get(`${base}?${q}`)).status, 422, q);
+    }
+  });
+
+  it('downloads every matching row as CSV, PDF or Excel', async () => {
+    const debits = await all('&transaction_type=debit');
+    const csv = await get(`${base}?download=true&format=csv&transaction_type=debit`);
+    assert.equal(csv.status, 200);
+    assert.equal(csv.headers.get('content-type'), 'text/csv; charset=utf-8');
+    assert.match(csv.headers.get('content-disposition'), /^attachment; filename="Bank_Transactions_\d{4}-\d{2}-\d{2}\.csv"; filename\*=UTF-8''Bank_Transactions_/);
+    const lines = csv.text.trimEnd().split('\r\n');
+    assert.equal(lines[0], 'Date,Description,Bank,Account,Type,Reference,Amount (KES),Balance (KES)');
+    assert.equal(lines.length, debits.length + 1, 'no page or limit applies to a download');
+    const pdf = await get(`${base}?download=true&format=pdf&bank_id=1`);
+    assert.equal(pdf.headers.get('content-type'), 'application/pdf');
+    assert.ok(pdf.text.startsWith('%PDF-1.4'));
+    assert.match(pdf.text, /\(Bank: Equity Bank Kenya\) Tj/);
+    const excel = await get(`${base}?download=true&format=excel`);
+    assert.equal(excel.headers.get('content-type'), 'application/vnd.openxmlformats-officedocument.spreadsheetml.sheet');
+    assert.match(excel.headers.get('content-disposition'), /\.xlsx"; filename\*=/);
+    assert.equal((await get(`${base}?download=true&format=docx`)).status, 422);
   });
 });
 

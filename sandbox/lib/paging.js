@@ -99,6 +99,15 @@ function sendFlat(res, result, message) {
   return res.status(200).json({ success: true, message: message || 'OK', data: result.rows, pagination: pagination(result) });
 }
 
+// The whole body with the envelope's own paging members:
+// {success, message, items: [rows], total, page, limit, hasMore}.
+function sendItems(res, result, message, extra) {
+  return res.status(200).json({
+    success: true, message: message || 'OK', items: result.rows, total: result.total, page: result.page, limit: result.limit,
+    hasMore: result.page < result.totalPages, ...extra,
+  });
+}
+
 // --- filters ---------------------------------------------------------------
 
 // Optional trimmed text of a query key; absent and blank give null.
@@ -202,6 +211,6 @@ function inDateRange(value, from, to) {
 
 module.exports = {
   readPaging, allRows, slice, sqlPage, totalPagesOf,
-  pagination, bankingPagination, nested, items, keyed, hasMore, sendFlat,
+  pagination, bankingPagination, nested, items, keyed, hasMore, sendFlat, sendItems,
   textParam, dateParam, idParam, choiceParam, likePattern, Where, where, matchesText, inDateRange,
 };

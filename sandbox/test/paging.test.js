@@ -72,6 +72,11 @@ describe('cutting rows and answer shapes', () => {
     const res = { status(code) { sent = { code }; return this; }, json(body) { sent.body = body; return this; } };
     paging.sendFlat(res, result, 'Rows loaded');
     assert.deepEqual(sent, { code: 200, body: { success: true, message: 'Rows loaded', data: page2, pagination: figures } });
+    paging.sendItems(res, result, 'Rows loaded', { meta: { partner_is_online: true } });
+    assert.deepEqual(sent, {
+      code: 200,
+      body: { success: true, message: 'Rows loaded', items: page2, total: 12, page: 2, limit: 5, hasMore: true, meta: { partner_is_online: true } },
+    });
   });
 });
 

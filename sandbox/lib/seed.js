@@ -182,18 +182,27 @@ function demoIds(db, accounts) {
   return { agentId: agency ? agency.id : null, users };
 }
 
+// Name -> fingerprint of the schema of each module the database has had.
 function appliedModules(db) {
   const row = db.prepare("SELECT value FROM settings WHERE key = 'seed_modules'").get();
-  return row ? JSON.parse(row.value) : [];
+  return row ? JSON.parse(row.value) : {};
 }
 
+const fingerprint = (m) => hashText(m.schema.replace(/\s+/g, ' ').trim()).toString(16).padStart(8, '0');
+
 // Applies each module the database has not had yet, in order, each in its own
-// transaction; records the names so a restart does not apply them again.
+// transaction, and records it so a restart does not apply it again. A module
+// whose tables changed since then cannot be applied over the old ones.
 function applySeedModules(db, { modules = loadSeedModules(), now = new Date(), accounts = [] } = {}) {
-  const done = new Set(appliedModules(db));
+  const done = appliedModules(db);
   const applied = [];
   for (const m of orderModules(modules)) {
-    if (done.has(m.name)) continue;
+    if (Object.hasOwn(done, m.name)) {
+      if (done[m.name] !== fingerprint(m)) {
+        throw new Error(`the tables of seed module ${m.name} changed since the database was built; start once with --reset`);
+      }
+      continue;
+    }
     db.transaction(() => {
       if (m.schema) db.exec(m.schema);
       m.run({
@@ -203,9 +212,10 @@ function applySeedModules(db, { modules = loadSeedModules(), now = new Date(), a
         demo: demoIds(db, accounts),
         insert: (table, rows) => insertRows(db, table, rows),
       });
-      done.add(m.name);
+      const record = { ...done, [m.name]: fingerprint(m) };
       db.prepare(`INSERT INTO settings (key, value) VALUES ('seed_modules', ?)
-        ON CONFLICT (key) DO UPDATE SET value = excluded.value`).run(JSON.stringify([...done].sort()));
+        ON CONFLICT (key) DO UPDATE SET value = excluded.value`).run(JSON.stringify(record, Object.keys(record).sort()));
+      done[m.name] = record[m.name];
     })();
     applied.push(m.name);
   }

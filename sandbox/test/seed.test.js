@@ -138,7 +138,8 @@ describe('seed modules', () => {
     assert.equal(tenantRows[0].user_id, grace.id);
     assert.ok(tenantRows.every((r) => r.agent_id === grace.agent_id && /^254\d{9}$/.test(r.phone)));
     assert.equal(db.prepare('SELECT COUNT(*) AS n FROM demo_bills').get().n, 6);
-    assert.deepEqual(JSON.parse(db.prepare("SELECT value FROM settings WHERE key = 'seed_modules'").get().value), ['bills', 'tenants']);
+    const record = JSON.parse(db.prepare("SELECT value FROM settings WHERE key = 'seed_modules'").get().value);
+    assert.deepEqual(Object.keys(record), ['bills', 'tenants']);
     db.close();
 
     // Opening again applies nothing twice; a new module that fails leaves no table, no rows and no record behind.
@@ -151,8 +152,15 @@ describe('seed modules', () => {
     const raw = new Database(file);
     assert.equal(raw.prepare("SELECT COUNT(*) AS n FROM sqlite_master WHERE name = 'demo_broken'").get().n, 0);
     assert.equal(raw.prepare('SELECT COUNT(*) AS n FROM demo_tenants').get().n, 6);
-    assert.equal(raw.prepare("SELECT value FROM settings WHERE key = 'seed_modules'").get().value, '["bills","tenants"]');
+    assert.deepEqual(JSON.parse(raw.prepare("SELECT value FROM settings WHERE key = 'seed_modules'").get().value), record);
     raw.close();
+
+    // Changed tables cannot be laid over the old ones; the same tables written otherwise can.
+    const respaced = seedLib.defineSeed({ ...tenants, schema: `  ${tenants.schema.replace(/, /g, ',\n  ')}\n` });
+    openDatabase(file, { now: NOW, modules: [respaced, bills] }).close();
+    const changed = seedLib.defineSeed({ ...tenants, schema: tenants.schema.replace('moved_in TEXT', 'moved_in TEXT, notes TEXT') });
+    assert.throws(() => openDatabase(file, { now: NOW, modules: [changed, bills] }),
+      /the tables of seed module tenants changed since the database was built; start once with --reset/);
 
     // The same module on a fresh database gives the same rows.
     const again = openDatabase(':memory:', { now: NOW, modules: [tenants] });

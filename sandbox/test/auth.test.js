@@ -171,13 +171,16 @@ describe('tokens', () => {
 
 describe('short-lived access tokens', () => {
   let sb;
-  before(async () => { sb = await startSandbox({ args: ['--port', '0', '--db', require('./helpers').tempDb(), '--reset', '--access-ttl', '1'] }); });
+  // Expiry counts whole seconds, so a token lives between TTL - 1 and TTL seconds:
+  // three leave a loaded machine time to use a fresh one.
+  const TTL = 3;
+  before(async () => { sb = await startSandbox({ args: ['--port', '0', '--db', require('./helpers').tempDb(), '--reset', '--access-ttl', String(TTL)] }); });
   after(() => sb.stop());
 
   it('expires the access token, refreshes it, and still lets an expired token sign out', async () => {
     const session = await login(sb, ACCOUNTS.tenant);
-    assert.equal(session.expiresIn, 1);
-    await sleep(2100);
+    assert.equal(session.expiresIn, TTL);
+    await sleep(TTL * 1000 + 100);
     const expired = await request(sb, 'GET', '/api/tenant/notifications', { token: session.accessToken });
     assert.equal(expired.status, 401);
     assert.equal(expired.body.code, 'AUTH_TOKEN_EXPIRED');
@@ -187,7 +190,7 @@ describe('short-lived access tokens', () => {
     assert.equal(refreshed.status, 200);
     assert.equal((await request(sb, 'GET', '/api/tenant/notifications', { token: refreshed.body.data.accessToken })).status, 200);
 
-    await sleep(1100);
+    await sleep(TTL * 1000 + 100);
     const out = await request(sb, 'POST', '/api/auth/logout', { token: refreshed.body.data.accessToken });
     assert.equal(out.status, 200);
     assert.equal((await request(sb, 'POST', '/api/auth/refresh', { body: { refreshToken: refreshed.body.data.refreshToken } })).status, 401);

@@ -1,7 +1,6 @@
 'use strict';
 
 const { HttpError } = require('./http');
-const { likePattern } = require('./paging');
 
 // The agency's primary administrator: the account flagged as primary
 // contact, or one whose role reads "Super Admin".
@@ -18,4 +17,4 @@ function requirePrimaryAdmin(req, _res, next) {
   return next();
 }
 
-module.exports = { isPrimaryAdmin, requirePrimaryAdmin, likePattern };
+module.exports = { isPrimaryAdmin, requirePrimaryAdmin };

@@ -408,10 +408,10 @@ function formatParam(query, key = 'format') {
   return v;
 }
 
-function render(format, spec) {
-  if (format === 'csv') return toCsv(spec.columns, spec.rows, { bom: spec.bom });
-  if (format === 'pdf') return toPdf(spec);
-  if (format === 'excel') return toXlsx({ ...spec, sheet: spec.sheet || spec.title });
+function render(format, file) {
+  if (format === 'csv') return toCsv(file.columns, file.rows, { bom: file.bom });
+  if (format === 'pdf') return toPdf(file);
+  if (format === 'excel') return toXlsx({ ...file, sheet: file.sheet || file.title });
   throw new HttpError(422, `format must be one of: ${Object.keys(FORMATS).join(', ')}`);
 }
 

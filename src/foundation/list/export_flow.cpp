@@ -1,0 +1,89 @@
+#include "foundation/list/export_flow.h"
+
+#include "foundation/app_exception.h"
+#include "foundation/async.h"
+#include "foundation/dialogs/ui_bridge.h"
+#include "foundation/downloads/download_bytes_helper.h"
+#include "foundation/downloads/download_names.h"
+#include "foundation/http/api_response_handler.h"
+#include "foundation/http/http_response.h"
+#include "foundation/log.h"
+
+#include <QDateTime>
+
+const QList<ExportFormat>& ExportFormats::standard()
+{
+    static const QList<ExportFormat> formats = {
+        {QStringLiteral("Excel (.xlsx)"), QStringLiteral("excel"), QStringLiteral("xlsx")},
+        {QStringLiteral("PDF Document (.pdf)"), QStringLiteral("pdf"), QStringLiteral("pdf")},
+        {QStringLiteral("CSV File (.csv)"), QStringLiteral("csv"), QStringLiteral("csv")},
+    };
+    return formats;
+}
+
+ExportFlow::ExportFlow(HttpHelper* http, QObject* parent) : QObject(parent), _http(http) {}
+
+QueryParams ExportFlow::matchingRows(const QueryParams& filters, const QStringList& pagingKeys)
+{
+    QueryParams out;
+    for (const auto& [key, value] : filters) {
+        if (pagingKeys.contains(key) || value.isNull() || !value.isValid())
+            continue;
+        out.append({key, value});
+    }
+    return out;
+}
+
+QString ExportFlow::fileName(const HttpResponse& response, const ExportSpec& spec, const ExportFormat& format,
+                             qint64 msecsSinceEpoch)
+{
+    const QString header = QString::fromUtf8(response.header("Content-Disposition"));
+    if (const std::optional<QString> named = DownloadNames::fromContentDisposition(header))
+        return *named;
+    return spec.fileStem + QString::number(msecsSinceEpoch) + QLatin1Char('.') + format.extension;
+}
+
+void ExportFlow::setBusy(bool busy)
+{
+    if (_busy == busy)
+        return;
+    _busy = busy;
+    Q_EMIT busyChanged(busy);
+}
+
+QCoro::Task<bool> ExportFlow::run(ExportSpec spec, ExportFormat format, QueryParams filters)
+{
+    if (_busy || !_http)
+        co_return false;
+    QPointer<ExportFlow> self(this);
+    setBusy(true);
+    DialogBridge::loadingDialog(spec.loadingText);
+    QueryParams query = spec.fixedQuery;
+    query.append({spec.formatKey, format.value});
+    query.append(matchingRows(filters, spec.pagingKeys));
+    bool saved = false;
+    std::exception_ptr failure;
+    try {
+        const HttpResponse response = co_await _http->get(spec.path, query);
+        DialogBridge::hideLoadingDialog();
+        if (response.statusCode < 200 || response.statusCode > 299)
+            throw AppException(spec.statusErrorPrefix + QString::number(response.statusCode));
+        const QString name = fileName(response, spec, format, QDateTime::currentMSecsSinceEpoch());
+        saved = co_await DownloadBytesHelper::download(response.body, name);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        DialogBridge::hideLoadingDialog();
+        logLine(spec.logText + ApiResponseHandler::extractErrorMessage(failure, QString()));
+        fireAndForget(DialogBridge::showErrorDialog(
+                          spec.errorPrefix + ErrorUtils::getErrorMessage(failure), QStringLiteral("Error")),
+                      QStringLiteral("ExportFlow"));
+    } else if (saved && !spec.successText.isEmpty()) {
+        fireAndForget(DialogBridge::showSuccessDialog(spec.successText, QStringLiteral("Success")),
+                      QStringLiteral("ExportFlow"));
+    }
+    if (self)
+        self->setBusy(false);
+    co_return saved;
+}

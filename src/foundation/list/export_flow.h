@@ -1,0 +1,73 @@
+#pragma once
+
+#include "foundation/http/http_helper.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <qcoro/qcorotask.h>
+
+struct HttpResponse;
+
+// One file format an export offers: the text the chooser shows, the value
+// sent as the format query key, the file extension.
+struct ExportFormat {
+    QString label;
+    QString value;
+    QString extension;
+};
+
+namespace ExportFormats {
+// "Excel (.xlsx)" excel xlsx, "PDF Document (.pdf)" pdf pdf, "CSV File (.csv)" csv csv.
+const QList<ExportFormat>& standard();
+}
+
+// What one list's export asks for and says.
+struct ExportSpec {
+    QString path;                                   // the list's endpoint
+    QueryParams fixedQuery;                         // sent first, e.g. download=true
+    QString formatKey = QStringLiteral("format");
+    QStringList pagingKeys{QStringLiteral("page"), QStringLiteral("limit")}; // never sent
+    QString fileStem;                               // name without Content-Disposition: stem + ms + "." + ext
+    QString loadingText = QStringLiteral("Preparing export...");
+    QString successText;                            // after the file was saved; empty: none
+    QString errorPrefix;                            // before the failure's text
+    QString statusErrorPrefix;                      // a non-2xx answer: this + the status code
+    QString logText;                                // console line before the failure
+};
+
+// Fetches every row that the list's filters match (its filters without page
+// or limit), names the file from the answer's Content-Disposition through the
+// one parser and sanitiser, and saves it through DownloadBytesHelper. Reports
+// success only when the file was written. While one export runs, another
+// press sends nothing.
+class ExportFlow : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool busy READ isBusy NOTIFY busyChanged)
+public:
+    // `http` is the list's API road; it must outlive the flow's runs.
+    explicit ExportFlow(HttpHelper* http, QObject* parent = nullptr);
+
+    bool isBusy() const { return _busy; }
+
+    // True when the file was saved; false when cancelled, busy or failed
+    // (a failure is shown in the error dialog: errorPrefix + its text).
+    QCoro::Task<bool> run(ExportSpec spec, ExportFormat format, QueryParams filters);
+
+    // The filters without the paging keys and without unset values.
+    static QueryParams matchingRows(const QueryParams& filters, const QStringList& pagingKeys);
+    // The name from Content-Disposition (sanitised), else stem + now + "." + extension.
+    static QString fileName(const HttpResponse& response, const ExportSpec& spec, const ExportFormat& format,
+                            qint64 msecsSinceEpoch);
+
+Q_SIGNALS:
+    void busyChanged(bool busy);
+
+private:
+    void setBusy(bool busy);
+
+    HttpHelper* _http;
+    bool _busy = false;
+};

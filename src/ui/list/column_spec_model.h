@@ -1,0 +1,180 @@
+#pragma once
+
+#include "foundation/i18n/translations.h"
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QFont>
+#include <QList>
+#include <QString>
+#include <functional>
+
+// One entry of a row's actions menu ("view", "View Details").
+struct RowAction {
+    QString key;
+    QString text;
+    QColor color;               // icon and text colour; invalid: the default
+    bool dividerBefore = false;
+};
+
+// The widget-facing half of ColumnSpecTableModel: roles, the actions column
+// and the row-action signal that the views raise (click on the actions cell,
+// Enter, the context-menu key, a click on a card).
+class ColumnSpecModelBase : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Roles {
+        BadgeRole = Qt::UserRole + 1, // true: the cell is drawn as a tinted pill
+        ActionsCellRole,              // true: the cell opens the row's actions
+        CardLabelRole,                // the column's label on a card
+        OnCardRole,                   // the column is shown on cards
+    };
+    using QAbstractTableModel::QAbstractTableModel;
+
+    // The column that holds the row actions, -1 when there is none.
+    virtual int actionsColumn() const = 0;
+    virtual QList<RowAction> rowActions(int row) const = 0;
+    // The column whose text heads a card.
+    virtual int cardTitleColumn() const { return 0; }
+
+    void requestRowAction(int row, const QString& key) { Q_EMIT rowActionRequested(row, key); }
+
+Q_SIGNALS:
+    void rowActionRequested(int row, const QString& action);
+};
+
+// A table model declared as a list of column specs over rows of any type.
+// Every cell is plain text (the views never interpret markup).
+template <class Row>
+class ColumnSpecTableModel : public ColumnSpecModelBase {
+public:
+    struct Column {
+        QString headerKey;   // translated and shown in capitals; the key itself when untranslated
+        QString headerText;  // shown as written when there is no key
+        std::function<QString(const Row&)> text;
+        Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+        std::function<QColor(const Row&)> color;     // text colour; invalid: the default
+        std::function<QString(const Row&)> tooltip;  // none: no tooltip
+        int weight = QFont::Normal;
+        bool badge = false;   // drawn as a pill tinted with the text colour
+        bool onCard = true;   // shown as a label/value pair on narrow cards
+        bool actions = false; // the row's actions cell
+        int width = 0;        // preferred width, 0: fit the text
+        QString cardLabel;    // card label; the header's text when empty
+    };
+    using Actions = std::function<QList<RowAction>(const Row&)>;
+
+    // The actions column: header "ACTION", showing the first action's text.
+    static Column actionsColumn(QString header = QStringLiteral("ACTION"))
+    {
+        Column c;
+        c.headerText = std::move(header);
+        c.actions = true;
+        c.onCard = false;
+        c.alignment = Qt::AlignCenter;
+        return c;
+    }
+
+    explicit ColumnSpecTableModel(QList<Column> columns, Actions actions = {}, QObject* parent = nullptr)
+        : ColumnSpecModelBase(parent), _columns(std::move(columns)), _actions(std::move(actions))
+    {
+    }
+
+    void setRows(QList<Row> rows)
+    {
+        beginResetModel();
+        _rows = std::move(rows);
+        endResetModel();
+    }
+    // Adds rows at the end (a next page on narrow windows) without a reset,
+    // so the view keeps its scroll position.
+    void appendRows(const QList<Row>& rows)
+    {
+        if (rows.isEmpty())
+            return;
+        beginInsertRows({}, int(_rows.size()), int(_rows.size() + rows.size()) - 1);
+        _rows.append(rows);
+        endInsertRows();
+    }
+    const QList<Row>& rows() const { return _rows; }
+    const Row& row(int i) const { return _rows.at(i); }
+    const QList<Column>& columns() const { return _columns; }
+
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(_rows.size()); }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(_columns.size()); }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= _rows.size() || index.column() >= _columns.size())
+            return {};
+        const Column& c = _columns.at(index.column());
+        const Row& r = _rows.at(index.row());
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::AccessibleTextRole:
+            if (c.actions) {
+                const QList<RowAction> a = rowActions(index.row());
+                return a.size() == 1 ? a.first().text : (a.isEmpty() ? QString() : QStringLiteral("Actions"));
+            }
+            return c.text ? c.text(r) : QString();
+        case Qt::TextAlignmentRole:
+            return int(c.alignment);
+        case Qt::ForegroundRole: {
+            const QColor color = c.color ? c.color(r) : QColor();
+            return color.isValid() ? QVariant(color) : QVariant();
+        }
+        case Qt::ToolTipRole:
+            if (c.actions)
+                return data(index, Qt::DisplayRole);
+            return c.tooltip ? QVariant(c.tooltip(r)) : QVariant();
+        case Qt::FontRole:
+            if (c.weight != QFont::Normal) {
+                QFont f;
+                f.setWeight(QFont::Weight(c.weight));
+                return f;
+            }
+            return {};
+        case BadgeRole:
+            return c.badge;
+        case ActionsCellRole:
+            return c.actions;
+        case OnCardRole:
+            return c.onCard;
+        case CardLabelRole:
+            return c.cardLabel.isEmpty() ? headerData(index.column(), Qt::Horizontal, Qt::DisplayRole) : c.cardLabel;
+        case Qt::SizeHintRole:
+            return c.width > 0 ? QVariant(QSize(c.width, 52)) : QVariant();
+        default:
+            return {};
+        }
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation != Qt::Horizontal || section < 0 || section >= _columns.size())
+            return {};
+        const Column& c = _columns.at(section);
+        if (role == Qt::DisplayRole)
+            return c.headerKey.isEmpty() ? c.headerText : trKey(c.headerKey).toUpper();
+        if (role == Qt::TextAlignmentRole)
+            return int(c.alignment);
+        return {};
+    }
+
+    int actionsColumn() const override
+    {
+        for (int i = 0; i < _columns.size(); ++i)
+            if (_columns.at(i).actions)
+                return i;
+        return -1;
+    }
+    QList<RowAction> rowActions(int row) const override
+    {
+        return _actions && row >= 0 && row < _rows.size() ? _actions(_rows.at(row)) : QList<RowAction>();
+    }
+
+private:
+    QList<Column> _columns;
+    Actions _actions;
+    QList<Row> _rows;
+};

@@ -1,0 +1,229 @@
+#include "ui/list/detail_page_scaffold.h"
+
+#include "foundation/list/detail_state.h"
+#include "ui/dialogs/loading_card.h"
+#include "ui/responsive.h"
+#include "ui/theme/material_colors.h"
+#include "ui/theme/theme_controller.h"
+#include "ui/widgets/plain_label.h"
+#include "ui/widgets/ui_kit.h"
+
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+DetailPageScaffold::DetailPageScaffold(Options options, DetailState* state, QWidget* parent)
+    : QWidget(parent), _options(std::move(options)), _state(state)
+{
+    const AppTheme theme = ThemeController::current();
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* bar = new QHBoxLayout();
+    bar->setContentsMargins(8, 8, 16, 8);
+    if (_options.backButton) {
+        auto* back = UiKit::backButton(theme.textPrimary);
+        connect(back, &QToolButton::clicked, this, &DetailPageScaffold::backRequested);
+        bar->addWidget(back);
+    }
+    _title = new PlainLabel(_options.title);
+    _title->setObjectName(QStringLiteral("detailTitle"));
+    _title->styled(20, 700, theme.textPrimary);
+    bar->addWidget(_title, 1);
+    _actionsButton = UiKit::iconButton(QStringLiteral("dots-vertical"), QStringLiteral("menu-2"),
+                                       QStringLiteral("Actions"), theme.textPrimary, 22);
+    _actionsButton->setObjectName(QStringLiteral("actionsButton"));
+    _actionsButton->hide();
+    connect(_actionsButton, &QToolButton::clicked, this, &DetailPageScaffold::openActions);
+    bar->addWidget(_actionsButton);
+    column->addLayout(bar);
+
+    _stack = new QStackedWidget();
+    _stack->setObjectName(QStringLiteral("detailBody"));
+    auto centred = [](const QString& name) {
+        auto* w = new QWidget();
+        w->setObjectName(name);
+        auto* l = new QVBoxLayout(w);
+        l->setSpacing(12);
+        l->addStretch();
+        return std::pair{w, l};
+    };
+    {
+        auto [w, l] = centred(QStringLiteral("loadingState"));
+        auto* spin = new DotSpinner(Material::blue, 40);
+        spin->setAccessibleName(QStringLiteral("Loading"));
+        l->addWidget(spin, 0, Qt::AlignHCenter);
+        l->addStretch();
+        _loadingPanel = w;
+    }
+    {
+        auto [w, l] = centred(QStringLiteral("notFoundState"));
+        auto* text = new PlainLabel(_options.notFoundText);
+        text->setObjectName(QStringLiteral("notFoundText"));
+        text->styled(16, 500, Material::grey600);
+        text->setAlignment(Qt::AlignCenter);
+        l->addWidget(text);
+        l->addStretch();
+        _notFoundPanel = w;
+    }
+    {
+        auto [w, l] = centred(QStringLiteral("errorState"));
+        auto* heading = new PlainLabel(QStringLiteral("Failed to load data"));
+        heading->styled(18, 700, theme.textPrimary);
+        heading->setAlignment(Qt::AlignCenter);
+        l->addWidget(heading);
+        _errorMessage = new PlainLabel();
+        _errorMessage->setObjectName(QStringLiteral("errorStateMessage"));
+        _errorMessage->styled(14, 400, Material::grey600);
+        _errorMessage->setAlignment(Qt::AlignCenter);
+        _errorMessage->setWordWrap(true);
+        l->addWidget(_errorMessage);
+        auto* retry = new QPushButton(QStringLiteral("Try Again"));
+        retry->setObjectName(QStringLiteral("tryAgainButton"));
+        UiKit::styleFilledButton(retry, Material::blue, 10, 14);
+        connect(retry, &QPushButton::clicked, this, &DetailPageScaffold::loadRequested);
+        l->addWidget(retry, 0, Qt::AlignHCenter);
+        l->addStretch();
+        _errorPanel = w;
+    }
+    _tabs = new QTabWidget();
+    _tabs->setObjectName(QStringLiteral("detailTabs"));
+    _tabs->setDocumentMode(true);
+    for (QWidget* w : {_loadingPanel, _notFoundPanel, _errorPanel, static_cast<QWidget*>(_tabs)})
+        _stack->addWidget(w);
+    column->addWidget(_stack, 1);
+
+    if (_state)
+        connect(_state, &DetailState::changed, this, &DetailPageScaffold::refreshView);
+    _wide = Responsive::isDesktop(this) || Responsive::isLargeDesktop(this);
+    refreshView();
+}
+
+void DetailPageScaffold::setTitle(const QString& title)
+{
+    _title->setText(title.isEmpty() ? _options.title : title);
+}
+
+int DetailPageScaffold::addTab(const QString& title, QWidget* page)
+{
+    return _tabs->addTab(page, title);
+}
+
+void DetailPageScaffold::addAction(const QString& key, const QString& text, const QColor& color)
+{
+    _actions.append({key, text, color});
+    refreshView();
+}
+
+void DetailPageScaffold::start()
+{
+    Q_EMIT loadRequested();
+}
+
+void DetailPageScaffold::refreshView()
+{
+    if (_state && _state->isShowing())
+        _body = Body::Record;
+    else if (_state && !_state->error().isEmpty())
+        _body = Body::Error;
+    else if (_state && _state->isNotFound() && !_state->isLoading())
+        _body = Body::NotFound;
+    else
+        _body = Body::Loading;
+    _errorMessage->setText(_state ? _state->error() : QString());
+    switch (_body) {
+    case Body::Loading: _stack->setCurrentWidget(_loadingPanel); break;
+    case Body::NotFound: _stack->setCurrentWidget(_notFoundPanel); break;
+    case Body::Error: _stack->setCurrentWidget(_errorPanel); break;
+    case Body::Record: _stack->setCurrentWidget(_tabs); break;
+    }
+    _actionsButton->setVisible(_body == Body::Record && !_actions.isEmpty());
+    if (_body != Body::Record)
+        closeDrawer();
+}
+
+void DetailPageScaffold::trigger(const QString& key)
+{
+    closeDrawer();
+    // Acting on a record that is no longer the route's would touch the wrong one.
+    if (_state && _state->isShowing())
+        Q_EMIT actionRequested(key);
+}
+
+void DetailPageScaffold::openActions()
+{
+    if (_body != Body::Record || _actions.isEmpty())
+        return;
+    if (_wide) {
+        auto* menu = new QMenu(this);
+        menu->setObjectName(QStringLiteral("detailActionsMenu"));
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        for (const Entry& e : _actions) {
+            QAction* a = menu->addAction(e.text);
+            a->setObjectName(e.key);
+            connect(a, &QAction::triggered, this, [this, key = e.key] { trigger(key); });
+        }
+        menu->popup(_actionsButton->mapToGlobal(QPoint(0, _actionsButton->height())));
+        return;
+    }
+    if (_drawer)
+        return;
+    // Narrow windows: a panel at the right edge over the page.
+    const AppTheme theme = ThemeController::current();
+    _drawer = new QWidget(this);
+    _drawer->setObjectName(QStringLiteral("detailActionsDrawer"));
+    _drawer->setAttribute(Qt::WA_StyledBackground);
+    _drawer->setStyleSheet(QStringLiteral("#detailActionsDrawer { background: %1; border-left: 1px solid %2; }")
+                               .arg(UiKit::css(theme.cardColor), UiKit::css(Material::grey300)));
+    auto* col = new QVBoxLayout(_drawer);
+    col->setContentsMargins(16, 16, 16, 16);
+    auto* head = new QHBoxLayout();
+    auto* title = new PlainLabel(QStringLiteral("Actions"));
+    title->styled(18, 700, theme.textPrimary);
+    head->addWidget(title, 1);
+    auto* close = UiKit::iconButton(QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("Close"), Material::grey600, 20);
+    connect(close, &QToolButton::clicked, this, &DetailPageScaffold::closeDrawer);
+    head->addWidget(close);
+    col->addLayout(head);
+    for (const Entry& e : _actions) {
+        auto* b = new QPushButton(e.text);
+        b->setObjectName(e.key);
+        b->setFlat(true);
+        if (e.color.isValid())
+            b->setStyleSheet(QStringLiteral("color: %1; text-align: left; padding: 10px;").arg(UiKit::css(e.color)));
+        connect(b, &QPushButton::clicked, this, [this, key = e.key] { trigger(key); });
+        col->addWidget(b);
+    }
+    col->addStretch();
+    const int w = std::min(280, width());
+    _drawer->setGeometry(width() - w, 0, w, height());
+    _drawer->show();
+    _drawer->raise();
+    if (auto* first = _drawer->findChild<QPushButton*>())
+        first->setFocus();
+}
+
+void DetailPageScaffold::closeDrawer()
+{
+    if (_drawer)
+        _drawer->deleteLater();
+    _drawer = nullptr;
+}
+
+void DetailPageScaffold::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const bool wide = Responsive::isDesktop(this) || Responsive::isLargeDesktop(this);
+    if (wide != _wide) {
+        _wide = wide;
+        closeDrawer();
+    }
+    if (_drawer) {
+        const int w = std::min(280, width());
+        _drawer->setGeometry(width() - w, 0, w, height());
+    }
+}

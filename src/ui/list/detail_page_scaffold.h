@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class DetailState;
+class PlainLabel;
+class QStackedWidget;
+class QTabWidget;
+class QToolButton;
+class QVBoxLayout;
+
+// The frame of a detail page: back arrow, title, an "Actions" menu (wide) or
+// drawer (narrow), the loading, not-found and error ("Try Again") states and
+// the record's tabs. It draws from the page's DetailState: the tabs show only
+// while the record shown is the route's, and actions are reported only then.
+class DetailPageScaffold : public QWidget {
+    Q_OBJECT
+public:
+    struct Options {
+        QString title;
+        QString notFoundText = QStringLiteral("Not found.");
+        bool backButton = true;
+    };
+    enum class Body { Loading, NotFound, Error, Record };
+
+    DetailPageScaffold(Options options, DetailState* state, QWidget* parent = nullptr);
+
+    void setTitle(const QString& title);
+    // A tab of the record; the first added is shown first.
+    int addTab(const QString& title, QWidget* page);
+    // An entry of the actions menu / drawer.
+    void addAction(const QString& key, const QString& text, const QColor& color = {});
+    // Asks for the first load (the page calls it once it is set up).
+    void start();
+
+    Body body() const { return _body; }
+    bool isWide() const { return _wide; }
+    QTabWidget* tabs() const { return _tabs; }
+    QToolButton* actionsButton() const { return _actionsButton; }
+    // The narrow drawer (null while closed).
+    QWidget* actionsDrawer() const { return _drawer; }
+    // Opens the menu (wide) or the drawer (narrow).
+    void openActions();
+
+Q_SIGNALS:
+    void loadRequested();
+    void backRequested();
+    // Only while the route's record is shown.
+    void actionRequested(const QString& key);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    struct Entry {
+        QString key, text;
+        QColor color;
+    };
+    void refreshView();
+    void trigger(const QString& key);
+    void closeDrawer();
+
+    Options _options;
+    QPointer<DetailState> _state;
+    Body _body = Body::Loading;
+    bool _wide = true;
+    QList<Entry> _actions;
+    PlainLabel* _title;
+    QToolButton* _actionsButton;
+    QStackedWidget* _stack;
+    QWidget* _loadingPanel;
+    QWidget* _notFoundPanel;
+    QWidget* _errorPanel;
+    PlainLabel* _errorMessage;
+    QTabWidget* _tabs;
+    QPointer<QWidget> _drawer;
+};

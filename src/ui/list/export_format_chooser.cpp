@@ -1,0 +1,122 @@
+#include "ui/list/export_format_chooser.h"
+
+#include "ui/dialogs/dialog_utils.h"
+#include "ui/dialogs/modal_host.h"
+#include "ui/theme/material_colors.h"
+#include "ui/theme/theme_controller.h"
+#include "ui/widgets/plain_label.h"
+#include "ui/widgets/ui_kit.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+ExportFormatChooser::ExportFormatChooser(Options options, QWidget* parent) : QWidget(parent), _options(std::move(options))
+{
+    const AppTheme theme = ThemeController::current();
+    setObjectName(QStringLiteral("exportFormatChooser"));
+    setAccessibleName(_options.title);
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#exportFormatChooser { background: %1; border-radius: 16px; }")
+                      .arg(UiKit::css(theme.dialogBackground)));
+    setFixedWidth(400);
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(24, 24, 24, 24);
+    col->setSpacing(12);
+    auto* head = new QHBoxLayout();
+    head->addWidget(UiKit::iconLabel(QStringLiteral("file-text"), QStringLiteral("file-text"), Material::blue, 24));
+    auto* title = new PlainLabel(_options.title);
+    title->styled(18, 700, theme.textPrimary);
+    head->addWidget(title, 1);
+    col->addLayout(head);
+
+    auto heading = [&](const QString& text) {
+        auto* l = new PlainLabel(text);
+        l->styled(14, 600, theme.textPrimary);
+        col->addWidget(l);
+    };
+    heading(QStringLiteral("Applied Filters:"));
+    auto* box = new QFrame();
+    box->setObjectName(QStringLiteral("appliedFilters"));
+    box->setStyleSheet(QStringLiteral("#appliedFilters { border: 1px solid %1; border-radius: 8px; }")
+                           .arg(UiKit::css(theme.dark ? Material::grey700 : Material::grey300)));
+    auto* grid = new QGridLayout(box);
+    grid->setContentsMargins(12, 12, 12, 12);
+    grid->setColumnMinimumWidth(0, 110);
+    if (_options.appliedFilters.isEmpty()) {
+        auto* none = new PlainLabel(_options.noFiltersText);
+        none->setObjectName(QStringLiteral("noFiltersText"));
+        none->styled(13, 400, Material::grey600);
+        none->setWordWrap(true);
+        grid->addWidget(none, 0, 0, 1, 2);
+    }
+    int row = 0;
+    for (const auto& [label, value] : _options.appliedFilters) {
+        auto* l = new PlainLabel(label);
+        l->styled(13, 600, Material::grey600);
+        auto* v = new PlainLabel(value);
+        v->setObjectName(QStringLiteral("appliedFilterValue"));
+        v->styled(13, 400, theme.textPrimary);
+        v->setWordWrap(true);
+        grid->addWidget(l, row, 0, Qt::AlignTop);
+        grid->addWidget(v, row, 1);
+        ++row;
+    }
+    col->addWidget(box);
+    heading(QStringLiteral("Download Format:"));
+    _formats = new QComboBox();
+    _formats->setObjectName(QStringLiteral("exportFormatField"));
+    _formats->setAccessibleName(QStringLiteral("Download Format:"));
+    _formats->setStyleSheet(UiKit::fieldStyle());
+    for (const ExportFormat& f : _options.formats)
+        _formats->addItem(f.label, f.value);
+    col->addWidget(_formats);
+    col->addSpacing(8);
+    auto* buttons = new QHBoxLayout();
+    buttons->addStretch();
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
+    cancel->setObjectName(QStringLiteral("cancelExportButton"));
+    cancel->setFlat(true);
+    connect(cancel, &QPushButton::clicked, this, [this] { close(ModalHost::Rejected); });
+    buttons->addWidget(cancel);
+    auto* go = new QPushButton(QStringLiteral("Download Now"));
+    go->setObjectName(QStringLiteral("downloadNowButton"));
+    UiKit::styleFilledButton(go, Material::blue, 10, 14);
+    connect(go, &QPushButton::clicked, this, [this] { close(ModalHost::Accepted); });
+    buttons->addWidget(go);
+    col->addLayout(buttons);
+}
+
+ExportFormat ExportFormatChooser::chosen() const
+{
+    const int i = _formats->currentIndex();
+    return i >= 0 && i < _options.formats.size() ? _options.formats.at(i) : ExportFormat{};
+}
+
+void ExportFormatChooser::close(int result)
+{
+    if (ModalHost* host = ModalHost::hostOf(this))
+        host->finish(result);
+}
+
+QCoro::Task<std::optional<ExportFormat>> ExportFormatChooser::choose(QWidget* context, Options options)
+{
+    auto* chooser = new ExportFormatChooser(std::move(options));
+    QPointer<ExportFormatChooser> alive(chooser);
+    // The answer is read before the layer deletes its content.
+    std::optional<ExportFormat> answer;
+    QCoro::Task<int> shown = DialogUtils::showDialog(chooser, {}, context);
+    if (ModalHost* host = alive ? ModalHost::hostOf(chooser) : nullptr)
+        QObject::connect(host, &ModalHost::finished, chooser, [chooser, &answer](int result) {
+            if (result == ModalHost::Accepted)
+                answer = chooser->chosen();
+        });
+    const int result = co_await std::move(shown);
+    if (result != ModalHost::Accepted)
+        co_return std::nullopt;
+    co_return answer;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "foundation/list/export_flow.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QWidget>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class QComboBox;
+
+// The export dialog: the filters that apply, the format pick-list (the first
+// format at every opening), "Cancel" and "Download Now". Shown as a layer of
+// the window; only "Download Now" answers a format.
+class ExportFormatChooser : public QWidget {
+    Q_OBJECT
+public:
+    struct Options {
+        QString title = QStringLiteral("Export");
+        QList<QPair<QString, QString>> appliedFilters; // label, value, in order
+        QString noFiltersText = QStringLiteral("No filters applied");
+        QList<ExportFormat> formats = ExportFormats::standard();
+    };
+
+    explicit ExportFormatChooser(Options options, QWidget* parent = nullptr);
+
+    // The chosen format after "Download Now"; none after "Cancel" or an outside click.
+    static QCoro::Task<std::optional<ExportFormat>> choose(QWidget* context, Options options);
+
+    ExportFormat chosen() const;
+    QComboBox* formatBox() const { return _formats; }
+
+private:
+    void close(int result);
+
+    Options _options;
+    QComboBox* _formats;
+};

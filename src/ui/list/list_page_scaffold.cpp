@@ -1,0 +1,297 @@
+#include "ui/list/list_page_scaffold.h"
+
+#include "foundation/list/paged_list_state.h"
+#include "ui/dialogs/loading_card.h"
+#include "ui/list/column_spec_model.h"
+#include "ui/list/list_views.h"
+#include "ui/responsive.h"
+#include "ui/theme/material_colors.h"
+#include "ui/theme/theme_controller.h"
+#include "ui/widgets/plain_label.h"
+#include "ui/widgets/ui_kit.h"
+#include "ui/widgets/unified_table_pagination.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+QToolButton* headerIcon(const QString& name, const QString& icon, const QString& fallback, const QString& tooltip)
+{
+    auto* b = UiKit::iconButton(icon, fallback, tooltip, ThemeController::current().textPrimary, 20);
+    b->setObjectName(name);
+    return b;
+}
+}
+
+ListPageScaffold::ListPageScaffold(Options options, ColumnSpecModelBase* model, PagedListState* state, QWidget* parent)
+    : QWidget(parent), _options(std::move(options)), _model(model), _state(state)
+{
+    const AppTheme theme = ThemeController::current();
+    _column = new QVBoxLayout(this);
+    _column->setContentsMargins(16, 16, 16, 16);
+    _column->setSpacing(12);
+
+    auto* header = new QHBoxLayout();
+    header->setSpacing(4);
+    auto* title = new PlainLabel(_options.title);
+    title->setObjectName(QStringLiteral("listTitle"));
+    title->styled(20, 700, theme.textPrimary);
+    header->addWidget(title, 1);
+    if (_options.refresh) {
+        auto* b = headerIcon(QStringLiteral("refreshButton"), QStringLiteral("refresh"), QStringLiteral("refresh"),
+                             QStringLiteral("Refresh"));
+        connect(b, &QToolButton::clicked, this, &ListPageScaffold::refreshRequested);
+        header->addWidget(b);
+        auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
+        f5->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(f5, &QShortcut::activated, this, &ListPageScaffold::refreshRequested);
+    }
+    if (_options.clearFilters) {
+        _clearFilters = headerIcon(QStringLiteral("clearFiltersButton"), QStringLiteral("filter-off"), QStringLiteral("x"),
+                                   QStringLiteral("Clear Filters"));
+        _clearFilters->setVisible(false);
+        connect(_clearFilters, &QToolButton::clicked, this, &ListPageScaffold::clearFiltersRequested);
+        header->addWidget(_clearFilters);
+    }
+    if (_options.filters) {
+        auto* b = headerIcon(QStringLiteral("filtersButton"), QStringLiteral("filter"), QStringLiteral("list-details"),
+                             QStringLiteral("Filters"));
+        connect(b, &QToolButton::clicked, this, &ListPageScaffold::filtersRequested);
+        header->addWidget(b);
+    }
+    if (_options.download) {
+        auto* b = headerIcon(QStringLiteral("downloadButton"), QStringLiteral("download"), QStringLiteral("file-text"),
+                             QStringLiteral("Download"));
+        connect(b, &QToolButton::clicked, this, &ListPageScaffold::downloadRequested);
+        header->addWidget(b);
+    }
+    if (!_options.primaryText.isEmpty()) {
+        _primary = new QPushButton(_options.primaryText);
+        _primary->setObjectName(QStringLiteral("primaryActionButton"));
+        _primary->setIcon(UiKit::icon(_options.primaryIcon, QStringLiteral("plus"), Qt::white, 18));
+        UiKit::styleFilledButton(_primary, Material::blue, 10, 14);
+        connect(_primary, &QPushButton::clicked, this, &ListPageScaffold::primaryRequested);
+        header->addSpacing(8);
+        header->addWidget(_primary);
+    }
+    _column->addLayout(header);
+
+    _stack = new QStackedWidget();
+    _stack->setObjectName(QStringLiteral("listBody"));
+    _loadingPanel = new QWidget();
+    _loadingPanel->setObjectName(QStringLiteral("loadingState"));
+    {
+        auto* col = new QVBoxLayout(_loadingPanel);
+        col->addStretch();
+        auto* spin = new DotSpinner(Material::blue, 40);
+        spin->setAccessibleName(QStringLiteral("Loading"));
+        col->addWidget(spin, 0, Qt::AlignHCenter);
+        auto* text = new PlainLabel(QStringLiteral("Loading..."));
+        text->styled(14, 400, Material::grey600);
+        col->addWidget(text, 0, Qt::AlignHCenter);
+        col->addStretch();
+    }
+    PlainLabel* emptyMessage = nullptr;
+    QPushButton* emptyButton = nullptr;
+    _emptyPanel = buildStatePanel(QStringLiteral("emptyState"), _options.emptyIcon, Material::blue, _options.emptyTitle,
+                                  &emptyMessage, _options.emptyActionText, &emptyButton);
+    emptyMessage->setText(_options.emptyMessage);
+    emptyMessage->setVisible(!_options.emptyMessage.isEmpty());
+    if (emptyButton) {
+        emptyButton->setIcon(UiKit::icon(QStringLiteral("plus"), QStringLiteral("plus"), Qt::white, 18));
+        connect(emptyButton, &QPushButton::clicked, this, &ListPageScaffold::emptyActionRequested);
+    }
+    QPushButton* retry = nullptr;
+    _errorPanel = buildStatePanel(QStringLiteral("errorState"), QStringLiteral("alert-triangle"), Material::red,
+                                  QStringLiteral("Failed to load data"), &_errorMessage, QStringLiteral("Try Again"), &retry);
+    retry->setObjectName(QStringLiteral("tryAgainButton"));
+    retry->setIcon(UiKit::icon(QStringLiteral("refresh"), QStringLiteral("refresh"), Qt::white, 18));
+    connect(retry, &QPushButton::clicked, this, &ListPageScaffold::retryRequested);
+
+    _table = new ListTableView();
+    _table->setModel(_model);
+    _cards = new ListCardView();
+    _cards->setModel(_model);
+    for (QWidget* w : {_loadingPanel, _emptyPanel, _errorPanel, static_cast<QWidget*>(_table), static_cast<QWidget*>(_cards)})
+        _stack->addWidget(w);
+    _column->addWidget(_stack, 1);
+
+    _pager = new UnifiedTablePagination();
+    _pager->setObjectName(QStringLiteral("listPager"));
+    _column->addWidget(_pager);
+    _loadMore = new QWidget();
+    _loadMore->setObjectName(QStringLiteral("loadMoreRow"));
+    {
+        auto* row = new QHBoxLayout(_loadMore);
+        row->setContentsMargins(0, 8, 0, 8);
+        _loadMoreText = new PlainLabel(QStringLiteral("Loading more..."));
+        _loadMoreText->styled(12, 400, Material::grey600);
+        _loadMoreSpinner = new DotSpinner(Material::blue, 20);
+        row->addStretch();
+        row->addWidget(_loadMoreText);
+        row->addWidget(_loadMoreSpinner);
+        row->addStretch();
+    }
+    _column->addWidget(_loadMore);
+
+    connect(_cards, &ListCardView::nearEnd, this, [this] {
+        if (_state && !_wide && _body == Body::Rows && _state->canLoadMore())
+            Q_EMIT loadMoreRequested();
+    });
+    if (_state)
+        connect(_state, &PagedListState::changed, this, &ListPageScaffold::refreshView);
+    if (_model) {
+        connect(_model, &QAbstractItemModel::modelReset, this, &ListPageScaffold::refreshView);
+        connect(_model, &QAbstractItemModel::rowsInserted, this, &ListPageScaffold::refreshView);
+        connect(_model, &QAbstractItemModel::rowsRemoved, this, &ListPageScaffold::refreshView);
+    }
+    updateWidthClass();
+    refreshView();
+}
+
+QWidget* ListPageScaffold::buildStatePanel(const QString& objectName, const QString& icon, const QColor& tint,
+                                           const QString& title, PlainLabel** message, const QString& buttonText,
+                                           QPushButton** button)
+{
+    const AppTheme theme = ThemeController::current();
+    auto* panel = new QWidget();
+    panel->setObjectName(objectName);
+    auto* col = new QVBoxLayout(panel);
+    col->setSpacing(12);
+    col->addStretch();
+    auto* badge = UiKit::iconLabel(icon, QStringLiteral("info-circle"), tint, 40);
+    badge->setFixedSize(80, 80);
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setAttribute(Qt::WA_StyledBackground);
+    QColor soft = tint;
+    soft.setAlphaF(0.1);
+    badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 40px;").arg(UiKit::css(soft)));
+    col->addWidget(badge, 0, Qt::AlignHCenter);
+    auto* heading = new PlainLabel(title);
+    heading->setObjectName(objectName + QStringLiteral("Title"));
+    heading->styled(18, 700, theme.textPrimary);
+    heading->setAlignment(Qt::AlignCenter);
+    col->addWidget(heading);
+    *message = new PlainLabel();
+    (*message)->setObjectName(objectName + QStringLiteral("Message"));
+    (*message)->styled(14, 400, Material::grey600);
+    (*message)->setAlignment(Qt::AlignCenter);
+    (*message)->setWordWrap(true);
+    col->addWidget(*message);
+    *button = nullptr;
+    if (!buttonText.isEmpty()) {
+        *button = new QPushButton(buttonText);
+        UiKit::styleFilledButton(*button, Material::blue, 10, 14);
+        col->addWidget(*button, 0, Qt::AlignHCenter);
+    }
+    col->addStretch();
+    return panel;
+}
+
+void ListPageScaffold::setFiltersActive(bool active)
+{
+    if (_clearFilters)
+        _clearFilters->setVisible(active);
+}
+
+void ListPageScaffold::setToolbar(QWidget* toolbar)
+{
+    if (_toolbar)
+        _toolbar->deleteLater();
+    _toolbar = toolbar;
+    if (toolbar)
+        _column->insertWidget(1, toolbar);
+}
+
+QToolButton* ListPageScaffold::headerButton(const QString& objectName) const
+{
+    return findChild<QToolButton*>(objectName);
+}
+
+void ListPageScaffold::refreshView()
+{
+    const bool empty = !_model || _model->rowCount() == 0;
+    if (_state && _state->hasError())
+        _body = Body::Error;
+    else if (!_state || !_state->hasRequested() || (_state->isLoading() && empty))
+        _body = Body::Loading;
+    else if (empty)
+        _body = Body::Empty;
+    else
+        _body = Body::Rows;
+    if (_state)
+        _errorMessage->setText(_state->error());
+    switch (_body) {
+    case Body::Loading: _stack->setCurrentWidget(_loadingPanel); break;
+    case Body::Empty: _stack->setCurrentWidget(_emptyPanel); break;
+    case Body::Error: _stack->setCurrentWidget(_errorPanel); break;
+    case Body::Rows:
+        _stack->setCurrentWidget(_wide ? static_cast<QWidget*>(_table) : static_cast<QWidget*>(_cards));
+        break;
+    }
+    updatePager();
+    if (!_wide && _body == Body::Rows)
+        _cards->checkNearEnd();
+}
+
+void ListPageScaffold::updatePager()
+{
+    const bool hasMore = _state && _state->hasMore();
+    _pager->setVisible(_wide);
+    _loadMore->setVisible(!_wide && hasMore);
+    const bool more = _state && _state->isLoadingMore();
+    _loadMoreText->setVisible(!more);
+    _loadMoreSpinner->setVisible(more);
+    if (!_wide || !_state)
+        return;
+    PagerState s;
+    s.currentPage = _state->page();
+    s.totalPages = _state->totalPages();
+    s.totalItems = _state->total();
+    s.pageSize = _state->pageSize();
+    s.isLoading = _state->isLoading();
+    s.showPageSizeSelector = _options.pageSizeSelector;
+    QPointer<ListPageScaffold> self(this);
+    s.onPrevious = [self] {
+        if (self && self->_state)
+            Q_EMIT self->pageRequested(self->_state->page() - 1);
+    };
+    s.onNext = [self] {
+        if (self && self->_state)
+            Q_EMIT self->pageRequested(self->_state->page() + 1);
+    };
+    s.onPageChanged = [self](int page) {
+        if (self)
+            Q_EMIT self->pageRequested(page);
+    };
+    s.onPageSizeChanged = [self](int size) {
+        if (self)
+            Q_EMIT self->pageSizeRequested(size);
+    };
+    _pager->setState(std::move(s));
+}
+
+void ListPageScaffold::updateWidthClass()
+{
+    const bool wide = Responsive::isDesktop(this) || Responsive::isLargeDesktop(this);
+    if (wide == _wide)
+        return;
+    _wide = wide;
+    refreshView();
+}
+
+void ListPageScaffold::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    updateWidthClass();
+}
+
+void ListPageScaffold::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    updateWidthClass();
+}

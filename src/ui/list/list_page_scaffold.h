@@ -1,0 +1,105 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class ColumnSpecModelBase;
+class ListCardView;
+class ListTableView;
+class PagedListState;
+class PlainLabel;
+class QHBoxLayout;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+class QVBoxLayout;
+class UnifiedTablePagination;
+
+// The frame of a paged list section: the title and header buttons, the
+// loading, empty and error states, the rows as a table with the pager on wide
+// windows and as cards with load-more on narrow ones. It draws from the
+// list's PagedListState and its model and reports what the user asks for;
+// the page wires those signals to its controller.
+class ListPageScaffold : public QWidget {
+    Q_OBJECT
+public:
+    struct Options {
+        QString title;
+        bool refresh = true;       // "Refresh" (also F5)
+        bool clearFilters = false; // "Clear Filters", shown only while a filter is set
+        bool filters = false;      // "Filters"
+        bool download = false;     // "Download"
+        QString primaryText;       // the primary action's text; empty: none
+        QString primaryIcon = QStringLiteral("plus");
+        QString emptyIcon = QStringLiteral("receipt");
+        QString emptyTitle = QStringLiteral("No data yet");
+        QString emptyMessage;
+        QString emptyActionText;   // a button under the empty state; empty: none
+        bool pageSizeSelector = true;
+    };
+    enum class Body { Loading, Empty, Error, Rows };
+
+    ListPageScaffold(Options options, ColumnSpecModelBase* model, PagedListState* state, QWidget* parent = nullptr);
+
+    // Clear Filters shows only while a filter is set.
+    void setFiltersActive(bool active);
+    // Controls of the page's own (a search field, a status pick-list) under the header.
+    void setToolbar(QWidget* toolbar);
+    // Redraws the body from the state and the rows (done on every change of either).
+    void refreshView();
+
+    Body body() const { return _body; }
+    bool isWide() const { return _wide; }
+    ListTableView* table() const { return _table; }
+    ListCardView* cards() const { return _cards; }
+    UnifiedTablePagination* pager() const { return _pager; }
+    QWidget* loadMoreRow() const { return _loadMore; }
+    QToolButton* headerButton(const QString& objectName) const;
+    QPushButton* primaryButton() const { return _primary; }
+
+Q_SIGNALS:
+    void refreshRequested();
+    void clearFiltersRequested();
+    void filtersRequested();
+    void downloadRequested();
+    void primaryRequested();
+    void emptyActionRequested();
+    // "Try Again" on the error state.
+    void retryRequested();
+    void pageRequested(int page);
+    void pageSizeRequested(int size);
+    // The narrow list reached its end while a next page exists and nothing loads.
+    void loadMoreRequested();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QWidget* buildStatePanel(const QString& objectName, const QString& icon, const QColor& tint, const QString& title,
+                             PlainLabel** message, const QString& buttonText, QPushButton** button);
+    void updateWidthClass();
+    void updatePager();
+
+    Options _options;
+    QPointer<ColumnSpecModelBase> _model;
+    QPointer<PagedListState> _state;
+    Body _body = Body::Loading;
+    bool _wide = true;
+    QVBoxLayout* _column;
+    QToolButton* _clearFilters = nullptr;
+    QPushButton* _primary = nullptr;
+    QWidget* _toolbar = nullptr;
+    QStackedWidget* _stack;
+    QWidget* _loadingPanel;
+    QWidget* _emptyPanel;
+    QWidget* _errorPanel;
+    PlainLabel* _errorMessage = nullptr;
+    ListTableView* _table;
+    ListCardView* _cards;
+    UnifiedTablePagination* _pager;
+    QWidget* _loadMore;
+    PlainLabel* _loadMoreText;
+    QWidget* _loadMoreSpinner;
+};

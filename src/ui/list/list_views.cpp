@@ -1,0 +1,317 @@
+#include "ui/list/list_views.h"
+
+#include "ui/list/column_spec_model.h"
+#include "ui/theme/material_colors.h"
+#include "ui/theme/theme_controller.h"
+
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+constexpr int kRowHeight = 52;
+constexpr int kCardMargin = 6;
+constexpr int kCardPadding = 14;
+
+void runFirstAction(ColumnSpecModelBase* model, int row)
+{
+    if (!model || row < 0)
+        return;
+    const QList<RowAction> actions = model->rowActions(row);
+    if (!actions.isEmpty())
+        model->requestRowAction(row, actions.first().key);
+}
+
+QPoint menuPoint(QAbstractItemView* view, QContextMenuEvent* event, const QModelIndex& index)
+{
+    if (event->reason() != QContextMenuEvent::Keyboard)
+        return event->globalPos();
+    const QRect r = view->visualRect(index);
+    return view->viewport()->mapToGlobal(r.isValid() ? r.center() : QPoint(0, 0));
+}
+}
+
+QMenu* openRowActions(QAbstractItemView* view, ColumnSpecModelBase* model, int row, QPoint globalPos, bool menuAlways)
+{
+    if (!model || row < 0 || row >= model->rowCount())
+        return nullptr;
+    const QList<RowAction> actions = model->rowActions(row);
+    if (actions.isEmpty())
+        return nullptr;
+    if (actions.size() == 1 && !menuAlways) {
+        model->requestRowAction(row, actions.first().key);
+        return nullptr;
+    }
+    auto* menu = new QMenu(view);
+    menu->setObjectName(QStringLiteral("rowActionsMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (const RowAction& a : actions) {
+        if (a.dividerBefore && !menu->isEmpty())
+            menu->addSeparator();
+        QAction* act = menu->addAction(a.text);
+        act->setObjectName(a.key);
+        QObject::connect(act, &QAction::triggered, model,
+                         [model, row, key = a.key] { model->requestRowAction(row, key); });
+    }
+    menu->popup(globalPos);
+    return menu;
+}
+
+void ColumnSpecDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    if (!index.data(ColumnSpecModelBase::BadgeRole).toBool() && !index.data(ColumnSpecModelBase::ActionsCellRole).toBool()) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    const QString text = index.data(Qt::DisplayRole).toString();
+    const bool actions = index.data(ColumnSpecModelBase::ActionsCellRole).toBool();
+    QColor color = index.data(Qt::ForegroundRole).value<QColor>();
+    if (!color.isValid())
+        color = actions ? Material::blue : option.palette.color(QPalette::Text);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    QFont f = option.font;
+    f.setPixelSize(12);
+    f.setWeight(QFont::DemiBold);
+    painter->setFont(f);
+    const QFontMetrics fm(f);
+    const int w = std::min(option.rect.width() - 8, fm.horizontalAdvance(text) + 20);
+    const int h = fm.height() + 8;
+    const Qt::Alignment align = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt());
+    int x = option.rect.left() + 4;
+    if (align & Qt::AlignHCenter)
+        x = option.rect.center().x() - w / 2;
+    else if (align & Qt::AlignRight)
+        x = option.rect.right() - 4 - w;
+    const QRect pill(x, option.rect.center().y() - h / 2, w, h);
+    QColor tint = color;
+    tint.setAlphaF(ThemeController::current().dark ? 0.25 : 0.12);
+    QPainterPath path;
+    path.addRoundedRect(pill, h / 2.0, h / 2.0);
+    painter->fillPath(path, tint);
+    painter->setPen(color);
+    painter->drawText(pill, Qt::AlignCenter, fm.elidedText(text, Qt::ElideRight, pill.width() - 12));
+    painter->restore();
+}
+
+ListTableView::ListTableView(QWidget* parent) : QTableView(parent)
+{
+    setObjectName(QStringLiteral("listTable"));
+    setItemDelegate(new ColumnSpecDelegate(this));
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setFocusPolicy(Qt::StrongFocus);
+    setWordWrap(false);
+    setTextElideMode(Qt::ElideRight);
+    setShowGrid(false);
+    setAlternatingRowColors(false);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(kRowHeight);
+    horizontalHeader()->setMinimumHeight(kRowHeight);
+    horizontalHeader()->setStretchLastSection(true);
+    horizontalHeader()->setHighlightSections(false);
+    connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+        ColumnSpecModelBase* m = specModel();
+        if (m && index.column() == m->actionsColumn())
+            openRowActions(this, m, index.row(), viewport()->mapToGlobal(visualRect(index).center()), false);
+    });
+}
+
+void ListTableView::setModel(QAbstractItemModel* model)
+{
+    QTableView::setModel(model);
+    if (!model)
+        return;
+    for (int c = 0; c < model->columnCount(); ++c) {
+        const QSize hint = model->index(0, c).isValid() ? model->data(model->index(0, c), Qt::SizeHintRole).toSize() : QSize();
+        if (hint.width() > 0)
+            setColumnWidth(c, hint.width());
+    }
+    // The widths follow the texts when no width is given.
+    auto fit = [this] {
+        ColumnSpecModelBase* m = specModel();
+        if (!m)
+            return;
+        for (int c = 0; c < m->columnCount(); ++c) {
+            const QVariant hint = m->rowCount() ? m->data(m->index(0, c), Qt::SizeHintRole) : QVariant();
+            if (hint.toSize().width() > 0)
+                setColumnWidth(c, hint.toSize().width());
+            else
+                resizeColumnToContents(c);
+        }
+    };
+    connect(model, &QAbstractItemModel::modelReset, this, fit);
+    connect(model, &QAbstractItemModel::rowsInserted, this, fit);
+    fit();
+}
+
+ColumnSpecModelBase* ListTableView::specModel() const
+{
+    return qobject_cast<ColumnSpecModelBase*>(model());
+}
+
+void ListTableView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (currentIndex().isValid()) {
+            runFirstAction(specModel(), currentIndex().row());
+            return;
+        }
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void ListTableView::contextMenuEvent(QContextMenuEvent* event)
+{
+    const QModelIndex index = event->reason() == QContextMenuEvent::Keyboard ? currentIndex() : indexAt(event->pos());
+    if (!index.isValid())
+        return;
+    openRowActions(this, specModel(), index.row(), menuPoint(this, event, index), true);
+}
+
+ListCardView::ListCardView(QWidget* parent) : QListView(parent)
+{
+    setObjectName(QStringLiteral("listCards"));
+    setItemDelegate(new CardDelegate(this));
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setUniformItemSizes(true);
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setAutoFillBackground(false);
+    connect(this, &QAbstractItemView::clicked, this,
+            [this](const QModelIndex& index) { runFirstAction(specModel(), index.row()); });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &ListCardView::checkNearEnd);
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &ListCardView::checkNearEnd);
+}
+
+void ListCardView::setModel(QAbstractItemModel* model)
+{
+    QListView::setModel(model);
+    if (!model)
+        return;
+    // Checked after the layout has placed the new rows.
+    auto later = [this] { QTimer::singleShot(0, this, &ListCardView::checkNearEnd); };
+    connect(model, &QAbstractItemModel::modelReset, this, later);
+    connect(model, &QAbstractItemModel::rowsInserted, this, later);
+}
+
+ColumnSpecModelBase* ListCardView::specModel() const
+{
+    return qobject_cast<ColumnSpecModelBase*>(model());
+}
+
+void ListCardView::checkNearEnd()
+{
+    if (!model() || model()->rowCount() == 0 || !isVisible())
+        return;
+    const QScrollBar* bar = verticalScrollBar();
+    const int rowHeight = sizeHintForRow(0) > 0 ? sizeHintForRow(0) : kRowHeight;
+    if (bar->maximum() - bar->value() <= rowHeight)
+        Q_EMIT nearEnd();
+}
+
+void ListCardView::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentIndex().isValid()) {
+        runFirstAction(specModel(), currentIndex().row());
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
+void ListCardView::contextMenuEvent(QContextMenuEvent* event)
+{
+    const QModelIndex index = event->reason() == QContextMenuEvent::Keyboard ? currentIndex() : indexAt(event->pos());
+    if (!index.isValid())
+        return;
+    openRowActions(this, specModel(), index.row(), menuPoint(this, event, index), true);
+}
+
+void ListCardView::resizeEvent(QResizeEvent* event)
+{
+    QListView::resizeEvent(event);
+    checkNearEnd();
+}
+
+QList<QPair<QString, QString>> CardDelegate::pairs(const QModelIndex& index)
+{
+    QList<QPair<QString, QString>> out;
+    const QAbstractItemModel* m = index.model();
+    const auto* spec = qobject_cast<const ColumnSpecModelBase*>(m);
+    if (!m)
+        return out;
+    const int title = spec ? spec->cardTitleColumn() : 0;
+    for (int c = 0; c < m->columnCount(); ++c) {
+        const QModelIndex cell = m->index(index.row(), c);
+        if (c == title || !cell.data(ColumnSpecModelBase::OnCardRole).toBool())
+            continue;
+        out.append({cell.data(ColumnSpecModelBase::CardLabelRole).toString(), cell.data(Qt::DisplayRole).toString()});
+    }
+    return out;
+}
+
+QSize CardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const QFontMetrics fm(option.font);
+    const int lines = int(pairs(index).size());
+    const int h = 2 * kCardMargin + 2 * kCardPadding + fm.height() + 6 + lines * (fm.height() + 6);
+    return QSize(option.rect.width() > 0 ? option.rect.width() : 320, h);
+}
+
+void CardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const AppTheme theme = ThemeController::current();
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QRect card = option.rect.adjusted(kCardMargin, kCardMargin, -kCardMargin, -kCardMargin);
+    QPainterPath path;
+    path.addRoundedRect(card, 12, 12);
+    painter->fillPath(path, theme.cardColor);
+    const bool focused = option.state & QStyle::State_HasFocus;
+    painter->setPen(QPen(focused ? Material::blue : (theme.dark ? Material::grey800 : Material::grey200), focused ? 2 : 1));
+    painter->drawPath(path);
+
+    const QAbstractItemModel* m = index.model();
+    const auto* spec = qobject_cast<const ColumnSpecModelBase*>(m);
+    const QModelIndex titleCell = m->index(index.row(), spec ? spec->cardTitleColumn() : 0);
+    QRect line = card.adjusted(kCardPadding, kCardPadding, -kCardPadding, -kCardPadding);
+    QFont bold = option.font;
+    bold.setWeight(QFont::Bold);
+    const QFontMetrics fm(option.font);
+    line.setHeight(fm.height());
+    painter->setFont(bold);
+    const QColor titleColor = titleCell.data(Qt::ForegroundRole).value<QColor>();
+    painter->setPen(titleColor.isValid() ? titleColor : theme.textPrimary);
+    painter->drawText(line, Qt::AlignLeft | Qt::AlignVCenter,
+                      QFontMetrics(bold).elidedText(titleCell.data().toString(), Qt::ElideRight, line.width()));
+    painter->setFont(option.font);
+    int row = 0;
+    for (int c = 0; c < m->columnCount(); ++c) {
+        const QModelIndex cell = m->index(index.row(), c);
+        if (cell == titleCell || !cell.data(ColumnSpecModelBase::OnCardRole).toBool())
+            continue;
+        QRect r = line.translated(0, (fm.height() + 6) * (++row));
+        const QString label = cell.data(ColumnSpecModelBase::CardLabelRole).toString();
+        painter->setPen(Material::grey600);
+        const int labelWidth = std::min(r.width() / 2, fm.horizontalAdvance(label) + 12);
+        painter->drawText(QRect(r.left(), r.top(), labelWidth, r.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                          fm.elidedText(label, Qt::ElideRight, labelWidth));
+        const QColor color = cell.data(Qt::ForegroundRole).value<QColor>();
+        painter->setPen(color.isValid() ? color : theme.textPrimary);
+        const QRect valueRect(r.left() + labelWidth, r.top(), r.width() - labelWidth, r.height());
+        painter->drawText(valueRect, Qt::AlignRight | Qt::AlignVCenter,
+                          fm.elidedText(cell.data().toString(), Qt::ElideRight, valueRect.width()));
+    }
+    painter->restore();
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QListView>
+#include <QStyledItemDelegate>
+#include <QTableView>
+
+class ColumnSpecModelBase;
+class QMenu;
+
+// Opens the row's actions: the one action at once, or a menu of them
+// ("rowActionsMenu", one QAction per entry named by its key) at `globalPos`.
+// With `menuAlways` a single action is offered as a menu too.
+QMenu* openRowActions(QAbstractItemView* view, ColumnSpecModelBase* model, int row, QPoint globalPos, bool menuAlways);
+
+// Draws badge cells as tinted pills; every other cell as plain text.
+class ColumnSpecDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+};
+
+// The wide form of a list: one row per record, 52 high, no selection. Row
+// actions come from a click on the actions cell, Enter (the first action) and
+// the context-menu key or a right click (the menu).
+class ListTableView : public QTableView {
+    Q_OBJECT
+public:
+    explicit ListTableView(QWidget* parent = nullptr);
+    void setModel(QAbstractItemModel* model) override;
+    ColumnSpecModelBase* specModel() const;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+};
+
+// The narrow form of the same rows: one painted card per row (the title
+// column on top, the other card columns as label/value pairs), never a widget
+// per row. A click or Enter runs the first action; the context-menu key or a
+// right click opens the menu. `nearEnd` fires when the view is scrolled
+// within one row of its end (also when the rows do not fill it).
+class ListCardView : public QListView {
+    Q_OBJECT
+public:
+    explicit ListCardView(QWidget* parent = nullptr);
+    void setModel(QAbstractItemModel* model) override;
+    ColumnSpecModelBase* specModel() const;
+    // Checks the end now (the scaffold asks again once a page has arrived).
+    void checkNearEnd();
+
+Q_SIGNALS:
+    void nearEnd();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+};
+
+class CardDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // The label/value pairs of a card, in column order.
+    static QList<QPair<QString, QString>> pairs(const QModelIndex& index);
+};

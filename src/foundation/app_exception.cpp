@@ -33,6 +33,23 @@ QString SocketException::printed() const { return QStringLiteral("SocketExceptio
 QString HttpClientException::printed() const { return QStringLiteral("ClientException: ") + text(); }
 QString UnsupportedError::printed() const { return QStringLiteral("Unsupported operation: ") + text(); }
 
+RequestAborted::RequestAborted() : AppException(abortedText()) {}
+QString RequestAborted::printed() const { return QStringLiteral("RequestAborted: ") + text(); }
+QString RequestAborted::abortedText() { return QStringLiteral("The request was cancelled."); }
+
+bool isRequestAborted(std::exception_ptr failure)
+{
+    if (!failure)
+        return false;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const RequestAborted&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 QString stripUrls(const QString& text)
 {
     static const QRegularExpression url(QStringLiteral(R"((?:https?|wss?)://[^\s'"<>]+)"),

@@ -53,6 +53,20 @@ public:
     QString printed() const override;
 };
 
+// A request stopped because its owner went away (its RequestScope was
+// destroyed or aborted). Nothing failed: fireAndForget does not log it and
+// the error dialogs never show it.
+class RequestAborted : public AppException {
+public:
+    RequestAborted();
+    QString printed() const override;
+    // The text it carries; the error dialogs stay quiet for it.
+    static QString abortedText();
+};
+
+// True when the failure is a RequestAborted.
+bool isRequestAborted(std::exception_ptr failure);
+
 // Removes http(s) and ws(s) addresses from a text before it is shown or logged.
 QString stripUrls(const QString& text);
 

@@ -4,7 +4,7 @@
 #include "foundation/log.h"
 
 namespace {
-QCoro::Task<void> guard(QCoro::Task<void> task, QString tag)
+QCoro::Task<void> awaitAndLog(QCoro::Task<void> task, QString tag)
 {
     std::exception_ptr failure;
     try {
@@ -12,7 +12,8 @@ QCoro::Task<void> guard(QCoro::Task<void> task, QString tag)
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure)
+    // A request stopped with its owner is no failure.
+    if (failure && !isRequestAborted(failure))
         logLine(QStringLiteral("[%1] %2").arg(tag, describeFailure(failure)));
 }
 }
@@ -21,5 +22,5 @@ void fireAndForget(QCoro::Task<void>&& task, QString tag)
 {
     // The guard coroutine owns the task; its own frame is kept alive by QCoro
     // until it finishes even though nobody holds the returned Task.
-    guard(std::move(task), std::move(tag));
+    awaitAndLog(std::move(task), std::move(tag));
 }

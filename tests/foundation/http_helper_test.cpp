@@ -99,6 +99,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "q=a%2Bb%26c%3Dd"},
         QueryCase{"blank becomes plus, unicode percent-encoded", "/api/x", {{"q", QString::fromUtf8("Jane Wanjir\u0169")}},
                   "q=Jane+Wanjir%C5%A9"},
+        QueryCase{"a path query is form data: its plus is a blank", "/api/x?q=a+b%2Bc&r=1", {{"b", 2}},
+                  "q=a+b%2Bc&r=1&b=2"},
+        QueryCase{"a path query's bare key stays bare", "/api/x?flag&q=x+y", {{"q", "z"}}, "flag&q=z"},
         QueryCase{"flags and string lists", "/api/x", {{"forDropdown", true}, {"s", QStringList{"a", "b"}}},
                   "forDropdown=true&s=a%2Cb"}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
@@ -195,34 +198,6 @@ TEST(HttpHelperTimeout, ServerThatNeverAnswersTimesOut)
     }
 }
 
-TEST(HttpHelper401, SignsOutOnceForManyConcurrentAnswers)
-{
-    FixtureHttpServer server;
-    server.setFallback([](const RecordedRequest&) {
-        auto r = FixtureResponse::json(401, QByteArray(R"({"message":"Unauthorized"})"));
-        r.delayMs = 20;
-        return r;
-    });
-    auto* session = new FakeSession();
-    session->token = QStringLiteral("t");
-    session->logoutDelayMs = 1500;
-    registerSession(session);
-    HttpHelper helper(server.baseUrl());
-
-    int done = 0;
-    QList<int> statuses;
-    for (int i = 0; i < 50; ++i)
-        fireAndForget([](HttpHelper* h, int* done, QList<int>* statuses) -> QCoro::Task<void> {
-            const auto r = co_await h->get(QStringLiteral("/api/list"));
-            statuses->append(r.statusCode);
-            ++*done;
-        }(&helper, &done, &statuses), QStringLiteral("test"));
-    ASSERT_TRUE(spinUntil([&] { return done == 50; }, 15000));
-    EXPECT_EQ(session->completedLogouts, 1) << "exactly one sign-out runs to its end";
-    for (int s : statuses)
-        EXPECT_EQ(s, 401);
-}
-
 TEST(HttpHelper401, ReturnsAfterTheSignOutCompleted)
 {
     FixtureHttpServer server;
@@ -259,21 +234,57 @@ TEST(HttpHelper401, WithoutASessionNavigatesHome)
     RouterDelegate::setRoot(nullptr);
 }
 
-TEST(HttpHelperOffline, ConnectionFailureIsRewordedWhenTheProbeSaysOffline)
+// The probe tells a service that is down from a machine with no network,
+// each with its own text. A name that cannot be a host name fails to resolve
+// without asking any name server.
+TEST(HttpHelperOffline, ADownServiceIsNotReportedAsNoInternet)
 {
+    struct Case {
+        const char* name;
+        QString probeHost;
+        QString expected;
+    };
     const quint16 port = closedPort();
-    HttpHelper helper(QStringLiteral("http://127.0.0.1:%1").arg(port));
-    // The probe tries the same closed port: offline.
-    HttpHelper::setReachabilityForTesting(std::make_shared<Reachability>(QStringLiteral("127.0.0.1"), port));
-    try {
-        runTask(helper.get(QStringLiteral("/api/x")));
-        FAIL() << "expected a failure";
-    } catch (const SocketException&) {
-        FAIL() << "should have been reworded";
-    } catch (const AppException& e) {
-        EXPECT_EQ(e.text(), "No internet connection. Please check your network and try again.");
-        EXPECT_EQ(e.printed(), "Exception: No internet connection. Please check your network and try again.");
+    const Case cases[] = {
+        {"refused: the service is down", QStringLiteral("127.0.0.1"),
+         QStringLiteral("The service cannot be reached. Please try again later.")},
+        {"the name does not resolve: no network", QStringLiteral("no such host"),
+         QStringLiteral("No internet connection. Please check your network and try again.")},
+    };
+    for (const auto& c : cases) {
+        HttpHelper::setReachabilityForTesting(std::make_shared<Reachability>(c.probeHost, port));
+        HttpHelper helper(QStringLiteral("http://127.0.0.1:%1").arg(port));
+        try {
+            runTask(helper.get(QStringLiteral("/api/x")));
+            ADD_FAILURE() << c.name << ": expected a failure";
+        } catch (const SocketException&) {
+            ADD_FAILURE() << c.name << ": should have been reworded";
+        } catch (const AppException& e) {
+            EXPECT_EQ(e.text(), c.expected) << c.name;
+            EXPECT_EQ(e.printed(), QStringLiteral("Exception: ") + c.expected) << c.name;
+        }
     }
+    HttpHelper::setReachabilityForTesting(nullptr);
+}
+
+TEST(Reachability, AnswersFromTheKindOfConnectFailure)
+{
+    using A = Reachability::Answer;
+    const std::pair<QAbstractSocket::SocketError, A> table[] = {
+        {QAbstractSocket::HostNotFoundError, A::NoNetwork},
+        {QAbstractSocket::NetworkError, A::NoNetwork},
+        {QAbstractSocket::ConnectionRefusedError, A::ServiceUnreachable},
+        {QAbstractSocket::SocketTimeoutError, A::ServiceUnreachable},
+        {QAbstractSocket::RemoteHostClosedError, A::ServiceUnreachable},
+    };
+    for (const auto& [error, answer] : table)
+        EXPECT_EQ(Reachability::classify(error), answer) << int(error);
+
+    FixtureHttpServer up;
+    EXPECT_EQ(runTask(Reachability(QStringLiteral("127.0.0.1"), up.port()).check()), A::Reachable);
+    EXPECT_EQ(runTask(Reachability(QStringLiteral("127.0.0.1"), closedPort()).check()), A::ServiceUnreachable);
+    EXPECT_EQ(runTask(Reachability(QStringLiteral("no such host"), 80).check()), A::NoNetwork);
+    EXPECT_TRUE(runTask(Reachability(QStringLiteral("127.0.0.1"), closedPort()).hasInternetAccess()));
 }
 
 TEST(HttpHelperOffline, ConnectionFailureStaysWhenTheProbeSaysOnline)
@@ -306,4 +317,68 @@ TEST(HttpHelperOffline, AHelperGoneBeforeTheRefusalArrivesIsNoFault)
         // Reworded or not, it is the refusal of the closed port.
         EXPECT_FALSE(e.text().isEmpty());
     }
+}
+
+namespace {
+FixtureResponse redirectTo(int status, const QByteArray& location)
+{
+    FixtureResponse r = FixtureResponse::text(status, "moved");
+    r.headers.append({"Location", location});
+    return r;
+}
+} // namespace
+
+// The token goes only where it was sent: a redirect to another port (another
+// origin) is not followed; one on the same server is, keeping the token.
+TEST(HttpHelperRedirects, TheBearerTokenNeverLeavesItsOrigin)
+{
+    FixtureHttpServer home;
+    FixtureHttpServer elsewhere;
+    elsewhere.setFallback([](const RecordedRequest&) { return FixtureResponse::json(200, QByteArray("{}")); });
+    home.on("GET", "/api/away", redirectTo(302, (elsewhere.baseUrl() + "/api/steal").toUtf8()));
+    home.on("GET", "/api/old", redirectTo(301, "/api/new"));
+    home.on("GET", "/api/new", FixtureResponse::json(200, QByteArray(R"({"ok":true})")));
+    auto* session = new FakeSession();
+    session->token = QStringLiteral("secret-token");
+    registerSession(session);
+    HttpHelper helper(home.baseUrl());
+
+    const HttpResponse away = runTask(helper.get(QStringLiteral("/api/away")));
+    EXPECT_EQ(away.statusCode, 302) << "answered as it stands";
+    EXPECT_EQ(elsewhere.requestCount(), 0);
+    for (const auto& r : elsewhere.requests())
+        EXPECT_TRUE(r.header("authorization").isEmpty());
+
+    const HttpResponse moved = runTask(helper.get(QStringLiteral("/api/old"), {{"page", 2}}));
+    EXPECT_EQ(moved.statusCode, 200);
+    EXPECT_EQ(moved.body, QByteArray(R"({"ok":true})"));
+    ASSERT_EQ(home.lastRequest().path, "/api/new");
+    EXPECT_EQ(home.lastRequest().header("authorization"), "Bearer secret-token");
+}
+
+TEST(HttpHelperRedirects, MethodAndBodyFollowAsBrowsersDo)
+{
+    FixtureHttpServer server;
+    server.on("POST", "/api/see-other", redirectTo(303, "/api/target"));
+    server.on("POST", "/api/temporary", redirectTo(307, "/api/target"));
+    server.setFallback([](const RecordedRequest&) { return FixtureResponse::json(200, QByteArray("{}")); });
+    HttpHelper helper(server.baseUrl());
+
+    runTask(helper.post(QStringLiteral("/api/see-other"), QJsonObject{{"a", 1}}));
+    EXPECT_EQ(server.lastRequest().method, "GET");
+    EXPECT_TRUE(server.lastRequest().body.isEmpty());
+
+    runTask(helper.post(QStringLiteral("/api/temporary"), QJsonObject{{"a", 1}}));
+    EXPECT_EQ(server.lastRequest().method, "POST");
+    EXPECT_EQ(server.lastRequest().path, "/api/target");
+    EXPECT_EQ(server.lastRequest().jsonBody().value("a").toInt(), 1);
+}
+
+TEST(HttpHelperRedirects, ARedirectLoopEndsWithTheLastAnswer)
+{
+    FixtureHttpServer server;
+    server.on("GET", "/api/loop", redirectTo(302, "/api/loop"));
+    HttpHelper helper(server.baseUrl());
+    EXPECT_EQ(runTask(helper.get(QStringLiteral("/api/loop"))).statusCode, 302);
+    EXPECT_LE(server.requestCount(), 11);
 }

@@ -1,5 +1,6 @@
 #include "foundation/dialogs/ui_bridge.h"
 
+#include "foundation/app_exception.h"
 #include "foundation/http/api_response_handler.h"
 
 namespace {
@@ -28,6 +29,9 @@ QString getErrorMessage(std::exception_ptr error, const QString& fallbackMessage
 
 QCoro::Task<void> showError(std::exception_ptr error, QString fallbackMessage, QString title)
 {
+    // A request stopped with its owner failed nobody.
+    if (isRequestAborted(error))
+        co_return;
     const QString text = getErrorMessage(error, fallbackMessage);
     if (isSessionEndText(text))
         co_return;
@@ -45,7 +49,7 @@ QCoro::Task<void> showSuccess(QString message, QString title)
 namespace DialogBridge {
 QCoro::Task<void> showErrorDialog(QString message, QString title, UiBridge::Callback onPressed)
 {
-    if (isSessionEndText(message))
+    if (isSessionEndText(message) || message == RequestAborted::abortedText())
         co_return;
     if (auto* b = UiBridge::current())
         co_await b->showErrorDialog(std::move(message), std::move(title), std::move(onPressed));

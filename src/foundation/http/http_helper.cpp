@@ -4,12 +4,15 @@
 #include "foundation/app_exception.h"
 #include "foundation/auth_gateway.h"
 #include "foundation/http/reachability.h"
+#include "foundation/http/request_scope.h"
 #include "foundation/registry.h"
 #include "foundation/router/router_delegate.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -27,7 +30,7 @@ std::shared_ptr<Reachability>& probeSlot()
     return probe;
 }
 
-QString valueText(const QVariant& v)
+QString queryValueText(const QVariant& v)
 {
     switch (v.typeId()) {
     case QMetaType::Bool:
@@ -53,15 +56,15 @@ std::optional<QString> queryValue(const QVariant& v)
         QStringList parts;
         for (const QVariant& item : v.toList())
             if (item.isValid() && !item.isNull())
-                parts << valueText(item);
+                parts << queryValueText(item);
         if (parts.isEmpty())
             return std::nullopt;
         return parts.join(QLatin1Char(','));
     }
-    return valueText(v);
+    return queryValueText(v);
 }
 
-QByteArray encodeJson(const QJsonValue& value)
+QByteArray encodeJsonBody(const QJsonValue& value)
 {
     if (value.isObject())
         return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
@@ -111,6 +114,37 @@ bool isSocketError(QNetworkReply::NetworkError e)
         message = QStringLiteral("Handshake error: ") + message;
     throw HttpClientException(message);
 }
+
+// A query written into the path, read as a form reads it: "+" is a blank,
+// then percent-decoding; a later copy of a key replaces the earlier one.
+QList<QPair<QString, QString>> formDecodeQuery(const QString& query)
+{
+    auto decode = [](QString part) {
+        part.replace(QLatin1Char('+'), QLatin1Char(' '));
+        return QUrl::fromPercentEncoding(part.toUtf8());
+    };
+    QList<QPair<QString, QString>> items;
+    for (const QString& pair : query.split(QLatin1Char('&'), Qt::SkipEmptyParts)) {
+        const qsizetype eq = pair.indexOf(QLatin1Char('='));
+        const QString key = decode(eq < 0 ? pair : pair.left(eq));
+        const QString value = eq < 0 ? QString() : decode(pair.mid(eq + 1));
+        items.append({key, value});
+    }
+    return items;
+}
+
+bool isRedirectStatus(int status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
+
+int defaultPortOf(const QUrl& url) { return url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80; }
+
+// The bearer token may follow a redirect only where it was sent to begin with.
+bool sameOrigin(const QUrl& a, const QUrl& b)
+{
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
+        && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && a.port(defaultPortOf(a)) == b.port(defaultPortOf(b));
+}
+
+constexpr int kMaxRedirects = 10;
 
 } // namespace
 
@@ -208,8 +242,7 @@ QUrl HttpHelper::_buildUri(const QString& path, const QueryParams& query) const
             }
         merged.append({key, value});
     };
-    const QUrlQuery existing(url);
-    for (const auto& [key, value] : existing.queryItems(QUrl::FullyDecoded))
+    for (const auto& [key, value] : formDecodeQuery(url.query(QUrl::FullyEncoded)))
         setKey(key, value);
     for (const auto& [key, value] : query) {
         const auto text = queryValue(value);
@@ -226,6 +259,14 @@ QUrl HttpHelper::_buildUri(const QString& path, const QueryParams& query) const
     url.setQuery(parts.join(QLatin1Char('&')), QUrl::StrictMode);
     return url;
 }
+
+void HttpHelper::setScope(RequestScope* scope)
+{
+    _scope = scope;
+    _scoped = scope != nullptr;
+}
+
+RequestScope* HttpHelper::scope() const { return _scope.data(); }
 
 HeaderMap HttpHelper::_buildHeaders(const HeaderMap& headers) const
 {
@@ -274,39 +315,74 @@ QCoro::Task<HttpResponse> HttpHelper::deleteRequest(const QString& path, const Q
 QCoro::Task<HttpResponse> HttpHelper::send(QByteArray verb, QUrl url, HeaderMap headers, std::optional<QJsonValue> body)
 {
     // The helper may be gone when the reply arrives (its service went with a
-    // page): nothing below the wait touches `this`.
+    // page): nothing below the first wait touches `this`.
     const QString baseUrl = _baseUrl;
+    const std::chrono::milliseconds timeout = _timeout;
+    const QPointer<RequestScope> scope = _scope;
+    const bool scoped = _scoped;
     std::exception_ptr failure;
     HttpResponse response;
     try {
         QByteArray bytes;
         if (body)
-            bytes = encodeJson(*body);
+            bytes = encodeJsonBody(*body);
 
-        QNetworkRequest request(url);
-        for (auto it = headers.cbegin(); it != headers.cend(); ++it)
-            request.setRawHeader(it.key().toUtf8(), it.value().toUtf8());
-        // The wait below gives up first; the transfer limit only keeps a
-        // never-answering request from living for ever.
-        request.setTransferTimeout(static_cast<int>(_timeout.count()) + 30000);
+        // Redirects are followed here, and only to the same scheme, host and
+        // port: Qt would carry the Authorization header anywhere.
+        const QDeadlineTimer deadline(timeout);
+        for (int hop = 0;; ++hop) {
+            if (scoped && !scope)
+                throw RequestAborted();
+            QNetworkRequest request(url);
+            for (auto it = headers.cbegin(); it != headers.cend(); ++it)
+                request.setRawHeader(it.key().toUtf8(), it.value().toUtf8());
+            request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+            // The wait below gives up first; the transfer limit only keeps a
+            // never-answering request from living for ever.
+            request.setTransferTimeout(static_cast<int>(timeout.count()) + 30000);
 
-        QNetworkReply* reply = body ? network().sendCustomRequest(request, verb, bytes)
-                                    : network().sendCustomRequest(request, verb);
-        bool finished = reply->isFinished();
-        if (!finished)
-            finished = (co_await qCoro(reply, &QNetworkReply::finished, _timeout)).has_value();
-        if (!finished) {
-            QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
-            throw TimeoutException(kTimeoutText);
+            QNetworkReply* reply = body ? network().sendCustomRequest(request, verb, bytes)
+                                        : network().sendCustomRequest(request, verb);
+            if (scope)
+                scope->track(reply);
+            bool finished = reply->isFinished();
+            if (!finished) {
+                const auto left = std::chrono::milliseconds(qMax<qint64>(1, deadline.remainingTime()));
+                finished = (co_await qCoro(reply, &QNetworkReply::finished, left)).has_value();
+            }
+            if (!finished) {
+                QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+                if (RequestScope::wasAborted(reply))
+                    throw RequestAborted();
+                throw TimeoutException(kTimeoutText);
+            }
+            std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> guard(reply, [](QNetworkReply* r) { r->deleteLater(); });
+            // Whatever arrived, the owner is gone.
+            if (RequestScope::wasAborted(reply))
+                throw RequestAborted();
+            const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+            if (!status.isValid())
+                raiseTransportFailure(reply);
+
+            if (isRedirectStatus(status.toInt()) && hop < kMaxRedirects && reply->hasRawHeader("Location")) {
+                const QUrl next = url.resolved(QUrl::fromEncoded(reply->rawHeader("Location")));
+                if (next.isValid() && sameOrigin(url, next)) {
+                    // As browsers do: 307 and 308 keep the method and body, the others turn into a GET.
+                    if (status.toInt() != 307 && status.toInt() != 308 && verb != "HEAD") {
+                        verb = "GET";
+                        body.reset();
+                        bytes.clear();
+                    }
+                    url = next;
+                    continue;
+                }
+            }
+            // Any other redirect is answered as it stands.
+            response.statusCode = status.toInt();
+            response.headers = reply->rawHeaderPairs();
+            response.body = reply->readAll();
+            break;
         }
-        std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> guard(reply, [](QNetworkReply* r) { r->deleteLater(); });
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (!status.isValid())
-            raiseTransportFailure(reply);
-
-        response.statusCode = status.toInt();
-        response.headers = reply->rawHeaderPairs();
-        response.body = reply->readAll();
     } catch (...) {
         failure = std::current_exception();
     }
@@ -342,9 +418,14 @@ QCoro::Task<void> HttpHelper::_handleRequestError(std::exception_ptr error, QStr
     } catch (...) {
     }
     if (socketFailure) {
-        const bool online = co_await _internetConnection(baseUrl)->hasInternetAccess();
-        if (!online)
+        switch (co_await _internetConnection(baseUrl)->check()) {
+        case Reachability::Answer::NoNetwork:
             throw AppException(QStringLiteral("No internet connection. Please check your network and try again."));
+        case Reachability::Answer::ServiceUnreachable:
+            throw AppException(QStringLiteral("The service cannot be reached. Please try again later."));
+        case Reachability::Answer::Reachable:
+            break; // it answers now: the failure stands as it came
+        }
     }
     std::rethrow_exception(error);
 }

@@ -1,25 +1,20 @@
 #pragma once
 
 #include "foundation/http/http_response.h"
+#include "foundation/http/http_types.h"
 
 #include <QJsonValue>
-#include <QList>
-#include <QMap>
-#include <QPair>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
-#include <QVariant>
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
 class QNetworkAccessManager;
 class Reachability;
-
-// Query parameters in the caller's order. A null QVariant is "none" (the key
-// is skipped); a QVariantList / QStringList is joined with ",".
-using QueryParams = QList<QPair<QString, QVariant>>;
-using HeaderMap = QMap<QString, QString>;
+class RequestScope;
 
 // The one road to the back end's REST service. Each API service owns one.
 class HttpHelper {
@@ -41,6 +36,11 @@ public:
     QUrl _buildUri(const QString& path, const QueryParams& query) const;
     HeaderMap _buildHeaders(const HeaderMap& headers) const;
 
+    // Registers every later request with `scope` (not owned): when the scope
+    // goes, they are aborted and end with RequestAborted. nullptr unscopes.
+    void setScope(RequestScope* scope);
+    RequestScope* scope() const;
+
     // Tests only: a shorter wait than the 30 seconds of every real request.
     void setTimeoutForTesting(std::chrono::milliseconds timeout) { _timeout = timeout; }
 
@@ -57,6 +57,8 @@ private:
 
     QString _baseUrl;
     std::chrono::milliseconds _timeout{30000};
+    QPointer<RequestScope> _scope;
+    bool _scoped = false;
 };
 
 // Form-encodes one query component (blank as "+", reserved characters percent-encoded).

@@ -9,7 +9,18 @@ Reachability::Reachability(QString host, quint16 port, std::chrono::milliseconds
 {
 }
 
-QCoro::Task<bool> Reachability::hasInternetAccess() const
+Reachability::Answer Reachability::classify(QAbstractSocket::SocketError error)
+{
+    switch (error) {
+    case QAbstractSocket::HostNotFoundError: // the name does not resolve
+    case QAbstractSocket::NetworkError:      // network unreachable, no route to host
+        return Answer::NoNetwork;
+    default: // refused, silent, closed: the network works, the service does not
+        return Answer::ServiceUnreachable;
+    }
+}
+
+QCoro::Task<Reachability::Answer> Reachability::check() const
 {
     QTcpSocket socket;
     socket.connectToHost(_host, _port);
@@ -20,7 +31,18 @@ QCoro::Task<bool> Reachability::hasInternetAccess() const
         const auto left = std::chrono::milliseconds(qMax<qint64>(1, deadline.remainingTime()));
         co_await qCoro(&socket, &QTcpSocket::stateChanged, left);
     }
-    const bool connected = socket.state() == QAbstractSocket::ConnectedState;
+    Answer answer = Answer::Reachable;
+    if (socket.state() == QAbstractSocket::UnconnectedState)
+        answer = classify(socket.error());
+    else if (socket.state() == QAbstractSocket::HostLookupState)
+        answer = Answer::NoNetwork; // the name did not resolve in time
+    else if (socket.state() != QAbstractSocket::ConnectedState)
+        answer = Answer::ServiceUnreachable; // an address, but silence
     socket.abort();
-    co_return connected;
+    co_return answer;
+}
+
+QCoro::Task<bool> Reachability::hasInternetAccess() const
+{
+    co_return (co_await check()) != Answer::NoNetwork;
 }

@@ -1,0 +1,98 @@
+#include "foundation/http/storage_upload.h"
+
+#include "foundation/app_exception.h"
+#include "foundation/http/storage_network.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QUrl>
+#include <qcoro/qcorosignal.h>
+
+namespace StorageUpload {
+
+namespace {
+
+std::optional<std::chrono::milliseconds>& uploadTimeoutOverride()
+{
+    static std::optional<std::chrono::milliseconds> value;
+    return value;
+}
+
+QUrl checkedStorageUrl(const QString& signedUrl)
+{
+    const QUrl url(signedUrl, QUrl::StrictMode);
+    if (!StorageNetwork::isAllowedUrl(url))
+        throw AppException(QStringLiteral("The storage address from the server is not a secure address."));
+    return url;
+}
+
+// `device` is open and owned by nobody yet; the reply takes it.
+QCoro::Task<void> putToStorage(QUrl url, QIODevice* device, qint64 size, QString contentType)
+{
+    QNetworkRequest request(url);
+    request.setRawHeader("Content-Type", contentType.toUtf8());
+    request.setHeader(QNetworkRequest::ContentLengthHeader, size);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    QNetworkReply* reply = StorageNetwork::manager().put(request, device);
+    // The device lives as long as the reply that reads it.
+    device->setParent(reply);
+    bool timedOut = false;
+    if (!reply->isFinished()) {
+        const bool finished = (co_await qCoro(reply, &QNetworkReply::finished, timeoutFor(size))).has_value();
+        if (!finished) {
+            timedOut = true;
+            reply->abort();
+        }
+    }
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QNetworkReply::NetworkError error = reply->error();
+    reply->deleteLater();
+    if (status >= 200 && status <= 299)
+        co_return;
+    if (status == 0) {
+        if (timedOut || error == QNetworkReply::TimeoutError)
+            throw TimeoutException(QStringLiteral("The upload to storage timed out."));
+        throw SocketException(QStringLiteral("Could not reach the storage service."));
+    }
+    throw AppException(QStringLiteral("Failed to upload file to storage: ") + QString::number(status));
+}
+
+} // namespace
+
+std::chrono::milliseconds timeoutFor(qint64 bytes)
+{
+    if (uploadTimeoutOverride())
+        return *uploadTimeoutOverride();
+    constexpr qint64 mib = 1024 * 1024;
+    const qint64 startedMib = bytes <= 0 ? 0 : (bytes + mib - 1) / mib;
+    return std::chrono::milliseconds(30000 + 10000 * startedMib);
+}
+
+void setTimeoutForTesting(std::optional<std::chrono::milliseconds> timeout) { uploadTimeoutOverride() = timeout; }
+
+QCoro::Task<void> putFile(QString signedUrl, QString filePath, QString contentType)
+{
+    const QUrl url = checkedStorageUrl(signedUrl);
+    auto file = std::make_unique<QFile>(filePath);
+    if (!file->open(QIODevice::ReadOnly))
+        throw AppException(QStringLiteral("Unable to read the file to upload."));
+    const qint64 size = file->size();
+    co_await putToStorage(url, file.release(), size, contentType);
+}
+
+QCoro::Task<void> putBytes(QString signedUrl, QByteArray bytes, QString contentType)
+{
+    const QUrl url = checkedStorageUrl(signedUrl);
+    auto* buffer = new QBuffer();
+    buffer->setData(bytes);
+    buffer->open(QIODevice::ReadOnly);
+    co_await putToStorage(url, buffer, bytes.size(), contentType);
+}
+
+} // namespace StorageUpload

@@ -8,6 +8,6 @@ set(QUORVEL_ICON_NAMES
   list-details tool lifebuoy receipt credit-card user-circle heart bell bell-off menu-2
   layout-sidebar-left-collapse layout-sidebar-left-expand login
   mail lock eye eye-off compass shield-check key lock-check
-  arrow-left building-bank camera edit flag language moon plus shield-lock sun trash phone
+  arrow-left building-bank camera edit flag language moon plus shield-lock sun trash phone search calendar
   CACHE INTERNAL "")
 set(QUORVEL_POPPINS_WEIGHTS 300 400 500 600 700 800 CACHE INTERNAL "")

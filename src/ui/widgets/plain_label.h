@@ -4,11 +4,27 @@
 #include <QLabel>
 
 // A label that never interprets its text as rich text (server and user text
-// is shown as written).
+// is shown as written). The static makers are the one way screens make
+// labels; no screen keeps a label helper of its own.
 class PlainLabel : public QLabel {
     Q_OBJECT
 public:
     explicit PlainLabel(const QString& text = {}, QWidget* parent = nullptr);
     // Poppins at the given pixel size and weight, in the given colour.
     PlainLabel& styled(qreal pixelSize, int weight, const QColor& color);
+
+    // A plain label with an object name (tests and the accessibility tree find it by it).
+    static PlainLabel* make(const QString& text, const QString& objectName = {}, QWidget* parent = nullptr);
+    // The same, styled.
+    static PlainLabel* make(const QString& text, qreal pixelSize, int weight, const QColor& color,
+                            const QString& objectName = {}, QWidget* parent = nullptr);
+    // The message place under a field: small text in `color` (red by
+    // default), wrapped, hidden while it has nothing to say.
+    static PlainLabel* fieldMessage(const QString& objectName, const QColor& color = QColor(0xE5, 0x39, 0x35),
+                                    QWidget* parent = nullptr);
+
+    // Wraps long text over several lines; returns the label for chaining.
+    PlainLabel* wrapped(bool on = true);
+    // Sets the text and shows the label only while the text is not empty.
+    void showMessage(const QString& text);
 };

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "ui/forms/form_field.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <qcoro/qcorotask.h>
+
+class BusyButton;
+class PlainLabel;
+class QBoxLayout;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+
+// The frame of a create or edit dialog: a title with a close button, a
+// scrolling column of fields, Cancel and the submit button. It is a layer of
+// the window framed by DialogUtils::adaptiveFormLayout (the whole window
+// below the desktop width class, a centred box from it up).
+//
+// Submitting runs the rules of every field (messages under the fields), an
+// optional check of the whole form, then awaits the submission. While it
+// runs the submit button spins and refuses presses, Cancel and the close
+// button are off, and an outside click or Esc does nothing. Success closes
+// the layer with ModalHost::Accepted; a failure keeps it open with all input,
+// its text shown in the shared error dialog or inline above the buttons.
+class FormDialog : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(bool busy READ isBusy NOTIFY busyChanged)
+public:
+    enum class FailureDisplay { ErrorDialog, Inline };
+    struct Options {
+        QString title{};
+        QString submitLabel = QStringLiteral("Save");
+        QString cancelLabel = QStringLiteral("Cancel");
+        qreal maxWidth = 560;
+        qreal minWidth = 280;
+        FailureDisplay failureDisplay = FailureDisplay::ErrorDialog;
+        QString errorTitle = QStringLiteral("Error");
+        QString fallbackMessage = QStringLiteral("An unexpected error occurred.");
+        // Not empty: an outside click or Esc asks before dropping changed input.
+        QString discardMessage{};
+        QString objectName = QStringLiteral("FormDialog");
+    };
+    // Raises (an AppException or any failure) when the submission failed.
+    using Submit = std::function<QCoro::Task<void>()>;
+    // Answers false when it failed and has reported the failure itself
+    // (a controller that shows its own error dialog).
+    using ReportedSubmit = std::function<QCoro::Task<bool>()>;
+
+    // `context` is any widget of the window the dialog will show in.
+    FormDialog(const Options& options, const QWidget* context);
+
+    // The column the fields go into (in order, 12 px apart).
+    QVBoxLayout* body() const { return _body; }
+    template <class Field>
+    Field* add(Field* field)
+    {
+        addField(field);
+        return field;
+    }
+    // Several fields side by side, sharing the width (stacked on full-screen layouts).
+    void addRow(const QList<FormField*>& fields);
+    TextField* addText(const QString& name, const QString& label, const TextField::Options& options = {});
+    AmountField* addAmount(const QString& name, const QString& label, const FormRules::AmountRules& rules,
+                           const TextField::Options& options = {});
+    QList<FormField*> fields() const { return _fields; }
+
+    void setSubmit(Submit submit);
+    void setReportedSubmit(ReportedSubmit submit);
+    // Runs after the field rules pass and before the submission; false stops
+    // it (the check shows its own message: a snack bar, an error dialog ...).
+    void setFormCheck(std::function<bool()> check) { _formCheck = std::move(check); }
+
+    // Runs every field's rules; true when all pass.
+    bool validate();
+    bool isBusy() const { return _busy; }
+    // Some field differs from what it held when the dialog opened.
+    bool hasChanges() const;
+    bool isFullScreen() const { return _fullScreen; }
+    QString inlineError() const;
+
+    BusyButton* submitButton() const { return _submit; }
+    QPushButton* cancelButton() const { return _cancel; }
+    QToolButton* closeButton() const { return _close; }
+
+    // Shows the dialog as a layer of the window of `context`; completes with
+    // ModalHost::Accepted after a successful submission, Rejected for Cancel
+    // or the close button, Dismissed for an outside click or Esc.
+    static QCoro::Task<int> open(FormDialog* dialog, QWidget* context);
+
+public Q_SLOTS:
+    // The submit button's press; ignored while a submission runs.
+    void submit();
+
+Q_SIGNALS:
+    void busyChanged(bool busy);
+    // The submission succeeded; the layer is closing.
+    void submitted();
+    // The submission failed; `message` is what was shown (empty when the
+    // submission reported it itself).
+    void failed(const QString& message);
+
+private:
+    void addField(FormField* field);
+    void setBusy(bool busy);
+    void finishWith(int result);
+    QCoro::Task<void> run();
+
+    Options _options;
+    bool _fullScreen = false;
+    bool _busy = false;
+    QVBoxLayout* _body;
+    PlainLabel* _inlineError;
+    BusyButton* _submit;
+    QPushButton* _cancel;
+    QToolButton* _close;
+    QList<FormField*> _fields;
+    ReportedSubmit _run;
+    std::function<bool()> _formCheck;
+};

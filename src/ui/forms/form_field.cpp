@@ -1,0 +1,171 @@
+#include "ui/forms/form_field.h"
+
+#include "ui/theme/material_colors.h"
+#include "ui/theme/theme_controller.h"
+#include "ui/widgets/plain_label.h"
+#include "ui/widgets/ui_kit.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+namespace {
+QString messageName(const QString& name)
+{
+    if (name.endsWith(QLatin1String("Field")))
+        return name.chopped(5) + QStringLiteral("Error");
+    return name + QStringLiteral("Error");
+}
+} // namespace
+
+FormField::FormField(const QString& name, const QString& label, QWidget* control, QWidget* parent)
+    : QWidget(parent), _control(control)
+{
+    const AppTheme theme = ThemeController::current();
+    _column = new QVBoxLayout(this);
+    _column->setContentsMargins(0, 0, 0, 0);
+    _column->setSpacing(6);
+    _label = PlainLabel::make(label, 13, 600, theme.textPrimary, name + QStringLiteral("Label"))->wrapped();
+    _label->setVisible(!label.isEmpty());
+    _column->addWidget(_label);
+    _column->addWidget(control);
+    _message = PlainLabel::fieldMessage(messageName(name));
+    _column->addWidget(_message);
+    if (control->accessibleName().isEmpty())
+        control->setAccessibleName(label);
+}
+
+void FormField::setNote(const QString& text)
+{
+    if (!_note) {
+        _note = PlainLabel::make(QString(), 12, 400, Material::grey600)->wrapped();
+        _column->insertWidget(_column->indexOf(_message), _note);
+    }
+    _note->showMessage(text);
+}
+
+bool FormField::validate()
+{
+    for (const Rule& rule : _rules) {
+        const QString m = rule();
+        if (!m.isEmpty()) {
+            setMessage(m);
+            return false;
+        }
+    }
+    setMessage(QString());
+    return true;
+}
+
+void FormField::setMessage(const QString& text)
+{
+    _message->showMessage(text);
+    _control->setProperty("error", !text.isEmpty());
+}
+
+QString FormField::message() const { return _message->isHidden() ? QString() : _message->text(); }
+
+void FormField::markPristine() { _pristine = _snapshot ? _snapshot() : QString(); }
+
+bool FormField::isChanged() const { return _snapshot && _snapshot() != _pristine; }
+
+// ---- TextField ----------------------------------------------------------------
+
+TextField::Editor TextField::makeEditor(const QString& name, const QString& label, const Options& options)
+{
+    Editor e{nullptr, nullptr, nullptr};
+    QWidget* input;
+    if (options.lines > 1) {
+        e.area = new QPlainTextEdit();
+        e.area->setPlaceholderText(options.placeholder);
+        e.area->setTabChangesFocus(true);
+        e.area->setFixedHeight(options.lines * 22 + 24);
+        e.area->setPlainText(options.initialText);
+        input = e.area;
+    } else {
+        e.line = new QLineEdit(options.initialText);
+        e.line->setPlaceholderText(options.placeholder);
+        if (options.password) {
+            e.line->setEchoMode(QLineEdit::Password);
+            e.line->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
+        }
+        input = e.line;
+    }
+    input->setObjectName(name);
+    input->setAccessibleName(label);
+    input->setStyleSheet(UiKit::fieldStyle());
+    if (options.prefix.isEmpty() && options.suffix.isEmpty()) {
+        e.box = input;
+        return e;
+    }
+    // Prefix and suffix sit beside the text, outside what is typed.
+    e.box = new QWidget();
+    auto* row = new QHBoxLayout(e.box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    const QColor grey = Material::grey600;
+    if (!options.prefix.isEmpty())
+        row->addWidget(PlainLabel::make(options.prefix.trimmed(), 14, 500, grey, name + QStringLiteral("Prefix")));
+    row->addWidget(input, 1);
+    if (!options.suffix.isEmpty())
+        row->addWidget(PlainLabel::make(options.suffix.trimmed(), 14, 500, grey, name + QStringLiteral("Suffix")));
+    e.box->setAccessibleName(label);
+    return e;
+}
+
+TextField::TextField(const QString& name, const QString& label, const Options& options, QWidget* parent)
+    : TextField(name, label, options, makeEditor(name, label, options), parent)
+{
+}
+
+TextField::TextField(const QString& name, const QString& label, const Options& options, Editor editor, QWidget* parent)
+    : FormField(name, label, editor.box, parent), _line(editor.line), _area(editor.area),
+      _trim(options.trim && !options.password)
+{
+    if (!options.note.isEmpty())
+        setNote(options.note);
+    if (!options.requiredMessage.isEmpty())
+        addRule([this, m = options.requiredMessage] { return FormRules::required(text(), m, _trim); });
+    if (options.maxLength > 0)
+        addRule([this, max = options.maxLength, m = options.maxLengthMessage] {
+            return FormRules::maxLength(text(), max, m, _trim);
+        });
+    setSnapshot([this] { return text(); });
+    markPristine();
+    if (_line)
+        connect(_line, &QLineEdit::textChanged, this, &TextField::textChanged);
+    else
+        connect(_area, &QPlainTextEdit::textChanged, this, [this] { Q_EMIT textChanged(text()); });
+}
+
+QString TextField::text() const { return _line ? _line->text() : _area->toPlainText(); }
+
+QString TextField::value() const { return _trim ? text().trimmed() : text(); }
+
+void TextField::setText(const QString& text)
+{
+    if (_line)
+        _line->setText(text);
+    else
+        _area->setPlainText(text);
+}
+
+// ---- AmountField -----------------------------------------------------------------
+
+AmountField::AmountField(const QString& name, const QString& label, const FormRules::AmountRules& rules,
+                         Options options, QWidget* parent)
+    : TextField(name, label, [&] {
+          options.requiredMessage.clear(); // the amount rule says it in its own words
+          options.password = false;
+          options.lines = 1;
+          if (options.placeholder.isEmpty())
+              options.placeholder = QStringLiteral("0.00");
+          return options;
+      }(), parent)
+{
+    lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    addRule([this, rules] { return FormRules::amount(text(), rules); });
+}
+
+std::optional<double> AmountField::amount() const { return FormRules::parseAmount(text()); }

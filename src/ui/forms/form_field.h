@@ -1,0 +1,118 @@
+#pragma once
+
+#include "ui/forms/form_rules.h"
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+class PlainLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QVBoxLayout;
+
+// One field of a form: its label above, the control, an optional grey note
+// and the rule's message under it. The rules run on submit (validate), the
+// first failing one shows; the message stays until the next validate.
+class FormField : public QWidget {
+    Q_OBJECT
+public:
+    // The message to show, or an empty text when the value passes.
+    using Rule = std::function<QString()>;
+
+    // `name` is the control's object name (the caller sets it on the control);
+    // the message label is named after it ("amountField" -> "amountError",
+    // "notes" -> "notesError"). The control takes the label as its
+    // accessible name unless it has one.
+    FormField(const QString& name, const QString& label, QWidget* control, QWidget* parent = nullptr);
+
+    QWidget* control() const { return _control; }
+    PlainLabel* label() const { return _label; }
+    PlainLabel* messageLabel() const { return _message; }
+    void setNote(const QString& text);
+
+    void addRule(Rule rule) { _rules << std::move(rule); }
+    // Runs the rules and shows the first failing message; true when all pass.
+    bool validate();
+    void setMessage(const QString& text);
+    QString message() const;
+
+    // What the field holds now, to tell whether the user changed anything.
+    // The state when the form opened is taken by markPristine().
+    void setSnapshot(std::function<QString()> snapshot) { _snapshot = std::move(snapshot); }
+    void markPristine();
+    bool isChanged() const;
+
+protected:
+    QVBoxLayout* column() const { return _column; }
+
+private:
+    QWidget* _control;
+    PlainLabel* _label;
+    PlainLabel* _note = nullptr;
+    PlainLabel* _message;
+    QVBoxLayout* _column;
+    QList<Rule> _rules;
+    std::function<QString()> _snapshot;
+    QString _pristine;
+};
+
+// A text field (one line, or a text area of `lines` lines).
+class TextField : public FormField {
+    Q_OBJECT
+public:
+    struct Options {
+        QString placeholder{};
+        // Not empty: the field is required, checked after trimming (never
+        // trimmed for passwords or when `trim` is false).
+        QString requiredMessage{};
+        bool password = false;
+        bool trim = true;
+        int lines = 1;
+        int maxLength = 0;
+        QString maxLengthMessage{};
+        QString note{};
+        QString prefix{}; // shown before the text, e.g. "KES "
+        QString suffix{};
+        QString initialText{};
+    };
+
+    TextField(const QString& name, const QString& label, const Options& options, QWidget* parent = nullptr);
+
+    // As typed.
+    QString text() const;
+    // What a form sends: trimmed, except passwords and untrimmed fields.
+    QString value() const;
+    void setText(const QString& text);
+    bool trims() const { return _trim; }
+    QLineEdit* lineEdit() const { return _line; }
+    QPlainTextEdit* textEdit() const { return _area; }
+
+Q_SIGNALS:
+    void textChanged(const QString& text);
+
+private:
+    struct Editor {
+        QWidget* box;
+        QLineEdit* line;
+        QPlainTextEdit* area;
+    };
+    static Editor makeEditor(const QString& name, const QString& label, const Options& options);
+    TextField(const QString& name, const QString& label, const Options& options, Editor editor, QWidget* parent);
+
+    QLineEdit* _line = nullptr;
+    QPlainTextEdit* _area = nullptr;
+    bool _trim = true;
+};
+
+// An amount: refuses "nan", "inf", grouping commas and, unless the rules
+// allow them, zero and negative amounts.
+class AmountField : public TextField {
+    Q_OBJECT
+public:
+    AmountField(const QString& name, const QString& label, const FormRules::AmountRules& rules,
+                Options options = {}, QWidget* parent = nullptr);
+    // The amount when the text is one (the rules aside).
+    std::optional<double> amount() const;
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+// The checks form fields share. Each answers the message to show under the
+// field, or an empty text when the value passes.
+namespace FormRules {
+
+// Empty text fails. Trimmed first unless `trim` is false (passwords are
+// never trimmed: a blank is part of a password).
+QString required(const QString& text, const QString& message, bool trim = true);
+// More than `max` characters (after trimming unless `trim` is false) fails.
+QString maxLength(const QString& text, int max, const QString& message, bool trim = true);
+
+// A decimal amount as a person types it: an optional sign, digits, at most
+// one point. "nan", "inf", exponents, grouping commas and blanks inside are
+// not amounts. Blanks around it are ignored.
+std::optional<double> parseAmount(const QString& text);
+
+struct AmountRules {
+    QString requiredMessage = QStringLiteral("Amount is required");
+    QString invalidMessage = QStringLiteral("Please enter a valid amount");
+    bool allowNegative = false;
+    bool allowZero = false;
+    // Shown for zero or a negative amount the rules refuse; the invalid
+    // message when empty.
+    QString notPositiveMessage{};
+    std::optional<double> max;
+    QString maxMessage{};
+};
+// Empty after trimming, not an amount, below the allowed range, above `max`.
+QString amount(const QString& text, const AmountRules& rules);
+
+} // namespace FormRules

@@ -1,0 +1,237 @@
+#include "ui/forms/searchable_pick_list.h"
+
+#include "foundation/app_exception.h"
+#include "foundation/async.h"
+#include "foundation/log.h"
+#include "ui/dialogs/dialog_utils.h"
+#include "ui/dialogs/modal_host.h"
+#include "ui/theme/material_colors.h"
+#include "ui/theme/theme_controller.h"
+#include "ui/widgets/plain_label.h"
+#include "ui/widgets/ui_kit.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QPointer>
+#include <QVBoxLayout>
+#include <qcoro/qcorosignal.h>
+
+namespace {
+constexpr int isAllRole = Qt::UserRole + 1;
+}
+
+SearchablePickList::SearchablePickList(Loader loader, const Options& options, QWidget* parent)
+    : QWidget(parent), _loader(std::move(loader)), _options(options)
+{
+    setObjectName(options.objectName);
+    setAccessibleName(options.title);
+    const AppTheme theme = ThemeController::current();
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: %3px; }")
+                      .arg(options.objectName, UiKit::css(theme.dialogBackground))
+                      .arg(theme.dialogRadius));
+    setFixedWidth(options.width);
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(20, 20, 20, 16);
+    col->setSpacing(12);
+    if (!options.title.isEmpty())
+        col->addWidget(PlainLabel::make(options.title, 18, 700, theme.textPrimary, QStringLiteral("pickTitle"))->wrapped());
+    _search = new QLineEdit();
+    _search->setObjectName(QStringLiteral("searchField"));
+    _search->setPlaceholderText(options.searchHint);
+    _search->setAccessibleName(options.searchHint.isEmpty() ? QStringLiteral("Search") : options.searchHint);
+    _search->setStyleSheet(UiKit::fieldStyle());
+    _search->addAction(UiKit::icon(QStringLiteral("search"), QStringLiteral("search"), Material::grey600, 18),
+                       QLineEdit::LeadingPosition);
+    col->addWidget(_search);
+    _list = new QListWidget();
+    _list->setObjectName(QStringLiteral("pickList"));
+    _list->setAccessibleName(options.title);
+    _list->setFixedHeight(options.listHeight);
+    _list->setFrameShape(QFrame::NoFrame);
+    col->addWidget(_list);
+    setFocusProxy(_search);
+
+    _debounce.setSingleShot(true);
+    _debounce.setInterval(options.debounce);
+    connect(_search, &QLineEdit::textEdited, this, [this] { _debounce.start(); });
+    connect(&_debounce, &QTimer::timeout, this, &SearchablePickList::requestLoad);
+    auto choose = [this](QListWidgetItem* item) {
+        if (item)
+            Q_EMIT chosen(Item{item->text(), item->data(isAllRole).toBool() ? QVariant() : item->data(Qt::UserRole)});
+    };
+    connect(_list, &QListWidget::itemClicked, this, choose);
+    connect(_list, &QListWidget::itemActivated, this, choose);
+    // Down from the search field goes into the list.
+    connect(_search, &QLineEdit::returnPressed, this, [this] {
+        if (_list->count() > 0) {
+            _list->setFocus();
+            _list->setCurrentRow(0);
+        }
+    });
+    rebuild();
+}
+
+void SearchablePickList::setItems(const QList<Item>& items)
+{
+    _items = items;
+    rebuild();
+    Q_EMIT itemsChanged();
+}
+
+void SearchablePickList::rebuild()
+{
+    _list->clear();
+    const QColor tint = Material::withOpacity(ThemeController::current().primary, 0.08);
+    auto add = [&](const QString& label, const QVariant& value, bool all) {
+        auto* item = new QListWidgetItem(label, _list);
+        item->setData(Qt::UserRole, value);
+        item->setData(isAllRole, all);
+        const bool selected = all ? !_options.selected.isValid()
+                                  : (_options.selected.isValid() && value == _options.selected);
+        if (selected && (!all || !_options.allLabel.isEmpty()))
+            item->setBackground(tint);
+    };
+    if (!_options.allLabel.isEmpty())
+        add(_options.allLabel, QVariant(), true);
+    for (const Item& i : _items)
+        add(i.label, i.value, false);
+}
+
+void SearchablePickList::setLoading(bool loading)
+{
+    if (_loading == loading)
+        return;
+    _loading = loading;
+    Q_EMIT loadingChanged(loading);
+}
+
+void SearchablePickList::requestLoad()
+{
+    if (_loading) {
+        _pending = true;
+        return;
+    }
+    fireAndForget(loadLoop(), QStringLiteral("SearchablePickList"));
+}
+
+QCoro::Task<void> SearchablePickList::reload()
+{
+    if (_loading) {
+        _pending = true;
+        co_await qCoro(this, &SearchablePickList::loadingChanged);
+        co_return;
+    }
+    co_await loadLoop();
+}
+
+QCoro::Task<void> SearchablePickList::loadLoop()
+{
+    QPointer<SearchablePickList> self(this);
+    setLoading(true);
+    do {
+        _pending = false;
+        const QString search = _search->text().trimmed();
+        QList<Item> rows;
+        std::exception_ptr failure;
+        try {
+            rows = co_await _loader(search);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!self)
+            co_return;
+        // A failed search keeps the rows shown; the loader reports it.
+        if (failure)
+            logLine(QStringLiteral("Pick-list load failed: ") + describeFailure(failure));
+        else
+            setItems(rows);
+    } while (_pending);
+    setLoading(false);
+}
+
+QCoro::Task<std::optional<SearchablePickList::Item>> SearchablePickList::pick(QWidget* context, Loader loader,
+                                                                              Options options)
+{
+    auto* list = new SearchablePickList(std::move(loader), options);
+    QPointer<SearchablePickList> alive(list);
+    QPointer<QWidget> where(context);
+    co_await list->reload();
+    if (!alive)
+        co_return std::nullopt;
+    if (!where) {
+        delete list;
+        co_return std::nullopt;
+    }
+    auto choice = std::make_shared<std::optional<Item>>();
+    connect(list, &SearchablePickList::chosen, list, [list, choice](const Item& item) {
+        *choice = item;
+        if (ModalHost* host = ModalHost::hostOf(list))
+            host->finish(ModalHost::Accepted);
+    });
+    co_await DialogUtils::showDialog(list, {}, where);
+    co_return *choice;
+}
+
+// ---- PickField -------------------------------------------------------------------
+
+PickField::PickField(const QString& name, const QString& label, SearchablePickList::Loader loader,
+                     SearchablePickList::Options options, QWidget* parent)
+    : QWidget(parent), _loader(std::move(loader)), _options(std::move(options))
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    _button = new QPushButton();
+    _button->setObjectName(name);
+    _button->setAccessibleName(label);
+    _button->setCursor(Qt::PointingHandCursor);
+    _button->setStyleSheet(UiKit::fieldStyle().replace(QStringLiteral("QLineEdit, QComboBox, QPlainTextEdit"), QStringLiteral("QPushButton"))
+                           + QStringLiteral(" QPushButton { text-align: left; }"));
+    _button->setLayoutDirection(Qt::LeftToRight);
+    row->addWidget(_button);
+    connect(_button, &QPushButton::clicked, this, [this] {
+        if (_picking)
+            return;
+        auto run = [](QPointer<PickField> self) -> QCoro::Task<void> {
+            self->_picking = true;
+            self->sync();
+            SearchablePickList::Options options = self->_options;
+            options.selected = self->_value;
+            const std::optional<SearchablePickList::Item> item =
+                co_await SearchablePickList::pick(self, self->_loader, options);
+            if (!self)
+                co_return;
+            self->_picking = false;
+            self->sync();
+            if (!item)
+                co_return;
+            self->setValue(item->value, item->label);
+            Q_EMIT self->picked(item->value, item->label);
+        };
+        fireAndForget(run(QPointer<PickField>(this)), QStringLiteral("PickField"));
+    });
+    sync();
+}
+
+QString PickField::text() const { return _button->text(); }
+
+void PickField::setValue(const QVariant& value, const QString& label)
+{
+    _value = value;
+    _label = value.isValid() ? label : QString();
+    sync();
+}
+
+void PickField::sync()
+{
+    const bool none = !_value.isValid();
+    _button->setText(none ? _options.allLabel : _label);
+    // The list loads before it opens: the field waits meanwhile.
+    _button->setEnabled(!_picking);
+    _button->setIcon(UiKit::icon(QStringLiteral("chevron-down"), QStringLiteral("chevron-down"), Material::grey600, 16));
+    QPalette p = _button->palette();
+    p.setColor(QPalette::ButtonText, none ? Material::grey600 : ThemeController::current().textPrimary);
+    _button->setPalette(p);
+}

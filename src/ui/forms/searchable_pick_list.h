@@ -1,0 +1,114 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QTimer>
+#include <QVariant>
+#include <QWidget>
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+
+// A search field over a list that a loader coroutine fills (the back end
+// does the searching). Typing restarts a short delay; when it runs out the
+// list is loaded again with the trimmed text (no search when empty). One load
+// runs at a time: searches typed while one runs are run once after it, with
+// the latest text, so the list always ends on the newest search.
+class SearchablePickList : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(bool loading READ isLoading NOTIFY loadingChanged)
+public:
+    struct Item {
+        QString label{};
+        QVariant value{};
+    };
+    // Answers the rows for a search (empty: no search); raises on failure.
+    using Loader = std::function<QCoro::Task<QList<Item>>(QString search)>;
+    static constexpr std::chrono::milliseconds defaultDebounce{350};
+
+    struct Options {
+        QString title{};       // "Select Tenant"
+        QString searchHint{};  // "Search tenants..."
+        QString allLabel{};    // "All Tenants" as the first row (value none); empty: no such row
+        QVariant selected{};   // the row shown as chosen
+        std::chrono::milliseconds debounce = defaultDebounce;
+        int width = 420;
+        int listHeight = 300;
+        QString objectName = QStringLiteral("SearchablePickList");
+    };
+
+    SearchablePickList(Loader loader, const Options& options, QWidget* parent = nullptr);
+
+    QLineEdit* searchField() const { return _search; }
+    QListWidget* list() const { return _list; }
+    bool isLoading() const { return _loading; }
+    QList<Item> items() const { return _items; }
+    void setItems(const QList<Item>& items);
+    // Loads with the current search text; completes when the list holds the
+    // answer to the latest search.
+    QCoro::Task<void> reload();
+
+    // Loads the rows without a search, then shows the list as a dialog layer
+    // of the window of `context`. Completes with the chosen row (the "All"
+    // row has an invalid value), or none when it was dismissed.
+    static QCoro::Task<std::optional<Item>> pick(QWidget* context, Loader loader, Options options);
+
+Q_SIGNALS:
+    // A row was chosen (clicked or Enter); an invalid value for the "All" row.
+    void chosen(const SearchablePickList::Item& item);
+    void loadingChanged(bool loading);
+    void itemsChanged();
+
+private:
+    void requestLoad();
+    QCoro::Task<void> loadLoop();
+    void setLoading(bool loading);
+    void rebuild();
+
+    Loader _loader;
+    Options _options;
+    QLineEdit* _search;
+    QListWidget* _list;
+    QTimer _debounce;
+    QList<Item> _items;
+    bool _loading = false;
+    bool _pending = false;
+};
+
+class QPushButton;
+
+// The read-only field that opens a pick-list: the chosen row's text, or the
+// "All" text in grey while nothing is chosen; a small busy mark while the
+// list loads.
+class PickField : public QWidget {
+    Q_OBJECT
+public:
+    PickField(const QString& name, const QString& label, SearchablePickList::Loader loader,
+              SearchablePickList::Options options, QWidget* parent = nullptr);
+
+    QVariant value() const { return _value; }
+    QString text() const;
+    // An invalid value shows the "All" text.
+    void setValue(const QVariant& value, const QString& label);
+    QPushButton* button() const { return _button; }
+    bool isPicking() const { return _picking; }
+
+Q_SIGNALS:
+    // The user chose a row (an invalid value for "All").
+    void picked(const QVariant& value, const QString& label);
+
+private:
+    void sync();
+
+    SearchablePickList::Loader _loader;
+    SearchablePickList::Options _options;
+    QVariant _value{};
+    QString _label{};
+    QPushButton* _button;
+    bool _picking = false;
+};

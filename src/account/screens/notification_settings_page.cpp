@@ -8,6 +8,7 @@
 #include "realtime/api/notification_api_service.h"
 #include "ui/dialogs/loading_card.h"
 #include "ui/responsive.h"
+#include "ui/theme/appearance_notifier.h"
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
 #include "ui/widgets/card.h"
@@ -17,19 +18,11 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-namespace {
-PlainLabel* text(const QString& t, qreal size, int weight, const QColor& color, bool wrap = true)
-{
-    auto* l = new PlainLabel(t);
-    l->styled(size, weight, color);
-    l->setWordWrap(wrap);
-    return l;
-}
-} // namespace
 
 NotificationSettingsPage::NotificationSettingsPage(QWidget* parent) : QWidget(parent)
 {
@@ -42,6 +35,12 @@ NotificationSettingsPage::NotificationSettingsPage(QWidget* parent) : QWidget(pa
     _outer->setContentsMargins(0, 0, 0, 0);
     _mobile = Responsive::isMobile(this);
     connect(_controller, &NotificationPreferencesController::changed, this, &NotificationSettingsPage::rebuild);
+    // A switch redraws the preferences from what was loaded, at the same scroll.
+    onThemeOrLanguageChange(this, [this] {
+        QPointer<QAbstractScrollArea> before = qobject_cast<QAbstractScrollArea*>(_content);
+        rebuild();
+        carryScroll(before, qobject_cast<QAbstractScrollArea*>(_content));
+    });
     rebuild();
     fireAndForget(_controller->loadPreferences(), QStringLiteral("NotificationSettingsPage"));
 }
@@ -113,7 +112,7 @@ QWidget* failedChannel(NotificationPreferencesController* controller, const QStr
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
     if (!compact)
-        row->addWidget(text(QStringLiteral("Could not load"), 12, 500, Material::red600, false));
+        row->addWidget(PlainLabel::make(QStringLiteral("Could not load"), 12, 500, Material::red600));
     auto* retry = new QPushButton(QStringLiteral("Retry"));
     retry->setObjectName(QStringLiteral("retry_") + channel);
     retry->setAccessibleName(QStringLiteral("Retry ") + trKey(NotificationPreferencesController::channelNameKey(channel)));
@@ -139,11 +138,11 @@ QWidget* NotificationSettingsPage::buildTable()
     grid->setVerticalSpacing(0);
     col->addLayout(grid);
     const QStringList channels = NotificationPreferencesController::channels();
-    auto* category = text(trKey(QStringLiteral("notification_category")), 13, 700, theme.textPrimary, false);
+    auto* category = PlainLabel::make(trKey(QStringLiteral("notification_category")), 13, 700, theme.textPrimary);
     grid->addWidget(category, 0, 0);
     for (int c = 0; c < channels.size(); ++c) {
-        auto* heading = text(trKey(NotificationPreferencesController::channelShortKey(channels.at(c))), 13, 700,
-                             theme.textPrimary, false);
+        auto* heading = PlainLabel::make(trKey(NotificationPreferencesController::channelShortKey(channels.at(c))), 13, 700,
+                             theme.textPrimary);
         heading->setAlignment(Qt::AlignCenter);
         grid->addWidget(heading, 0, c + 1, Qt::AlignCenter);
     }
@@ -154,8 +153,8 @@ QWidget* NotificationSettingsPage::buildTable()
         anyFailed = anyFailed || _controller->channelFailed(channel);
     if (anyFailed) {
         grid->addWidget(UiKit::divider(), row++, 0, 1, channels.size() + 1);
-        grid->addWidget(text(QStringLiteral("Some preferences could not be loaded. Retry to change them."), 12, 400,
-                             Material::red600), row, 0);
+        grid->addWidget(PlainLabel::make(QStringLiteral("Some preferences could not be loaded. Retry to change them."), 12, 400,
+                             Material::red600)->wrapped(), row, 0);
         for (int c = 0; c < channels.size(); ++c)
             if (_controller->channelFailed(channels.at(c)))
                 grid->addWidget(failedChannel(_controller, channels.at(c), this, true), row, c + 1, Qt::AlignCenter);
@@ -167,8 +166,8 @@ QWidget* NotificationSettingsPage::buildTable()
         auto* texts = new QVBoxLayout(cell);
         texts->setContentsMargins(0, 12, 0, 12);
         texts->setSpacing(2);
-        texts->addWidget(text(trKey(option.titleKey), 14, 700, theme.textPrimary));
-        texts->addWidget(text(trKey(option.subtitleKey), 12, 400, Material::grey600));
+        texts->addWidget(PlainLabel::make(trKey(option.titleKey), 14, 700, theme.textPrimary)->wrapped());
+        texts->addWidget(PlainLabel::make(trKey(option.subtitleKey), 12, 400, Material::grey600)->wrapped());
         grid->addWidget(cell, row, 0);
         for (int c = 0; c < channels.size(); ++c) {
             const QString channel = channels.at(c);
@@ -203,16 +202,16 @@ QWidget* NotificationSettingsPage::buildCards()
                                  .arg(UiKit::css(theme.dark ? QColor(0x2A, 0x2A, 0x2A) : Material::grey50)));
         auto* texts = new QVBoxLayout(inner);
         texts->setContentsMargins(12, 10, 12, 10);
-        texts->addWidget(text(trKey(option.titleKey), 15, 700, theme.textPrimary));
-        texts->addWidget(text(trKey(option.subtitleKey), 12, 400, Material::grey600));
+        texts->addWidget(PlainLabel::make(trKey(option.titleKey), 15, 700, theme.textPrimary)->wrapped());
+        texts->addWidget(PlainLabel::make(trKey(option.subtitleKey), 12, 400, Material::grey600)->wrapped());
         c->addWidget(inner);
-        c->addWidget(text(trKey(QStringLiteral("delivery_channels")), 12, 700, Material::grey600, false));
+        c->addWidget(PlainLabel::make(trKey(QStringLiteral("delivery_channels")), 12, 700, Material::grey600));
         for (const QString& channel : NotificationPreferencesController::channels()) {
             auto* row = new QHBoxLayout();
             auto* names = new QVBoxLayout();
             names->setSpacing(0);
-            names->addWidget(text(trKey(NotificationPreferencesController::channelNameKey(channel)), 14, 600, theme.textPrimary));
-            names->addWidget(text(trKey(NotificationPreferencesController::channelHintKey(channel)), 12, 400, Material::grey600));
+            names->addWidget(PlainLabel::make(trKey(NotificationPreferencesController::channelNameKey(channel)), 14, 600, theme.textPrimary)->wrapped());
+            names->addWidget(PlainLabel::make(trKey(NotificationPreferencesController::channelHintKey(channel)), 12, 400, Material::grey600)->wrapped());
             row->addLayout(names, 1);
             row->addWidget(_controller->channelFailed(channel) ? failedChannel(_controller, channel, this, false)
                                                                : channelControl(channel, option.key));

@@ -6,12 +6,13 @@
 #include "foundation/async.h"
 #include "foundation/registry.h"
 #include "ui/dialogs/dialog_utils.h"
-#include "ui/dialogs/loading_card.h"
 #include "ui/dialogs/modal_host.h"
+#include "ui/forms/form_field.h"
 #include "ui/responsive.h"
 #include "ui/theme/app_fonts.h"
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
+#include "ui/widgets/busy_button.h"
 #include "ui/widgets/card.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/ui_kit.h"
@@ -27,44 +28,15 @@
 #include <qcoro/qcorosignal.h>
 
 namespace {
-QLineEdit* passwordField(const QString& name, const QString& label)
+// A password field of the form: label above, lock icon, the rule's message under it.
+TextField* passwordField(const QString& name, const QString& label, FormField::Rule rule)
 {
-    auto* f = new QLineEdit();
-    f->setObjectName(name);
-    f->setAccessibleName(label);
-    f->setPlaceholderText(label);
-    f->setEchoMode(QLineEdit::Password);
-    f->setStyleSheet(UiKit::fieldStyle(12, QStringLiteral("12px 10px")));
-    f->addAction(UiKit::icon(QStringLiteral("lock"), QStringLiteral("settings"), Material::grey600, 20),
-                 QLineEdit::LeadingPosition);
+    auto* f = new TextField(name, label, {.placeholder = label, .password = true});
+    f->lineEdit()->setStyleSheet(UiKit::fieldStyle(12, QStringLiteral("12px 10px")));
+    f->lineEdit()->addAction(UiKit::icon(QStringLiteral("lock"), QStringLiteral("settings"), Material::grey600, 20),
+                             QLineEdit::LeadingPosition);
+    f->addRule(std::move(rule));
     return f;
-}
-
-PlainLabel* errorLabel(const QString& name)
-{
-    auto* l = new PlainLabel();
-    l->setObjectName(name);
-    l->styled(12, 400, Material::red600);
-    l->setWordWrap(true);
-    l->hide();
-    return l;
-}
-
-void showError(PlainLabel* label, const QString& text)
-{
-    label->setText(text);
-    label->setVisible(!text.isEmpty());
-}
-
-// A white spinner laid over a filled button while its request runs.
-DotSpinner* buttonSpinner(QPushButton* button)
-{
-    auto* spinner = new DotSpinner(Qt::white, 18, button);
-    auto* l = new QHBoxLayout(button);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(spinner, 0, Qt::AlignCenter);
-    spinner->hide();
-    return spinner;
 }
 
 QCoro::Task<bool> refused() { co_return false; }
@@ -172,21 +144,22 @@ PasswordSecurityDialog::PasswordSecurityDialog(const AdaptiveFormDialogLayout& f
     auto* form = new QVBoxLayout(formBox);
     form->setContentsMargins(0, 4, 0, 0);
     form->setSpacing(6);
-    auto* current = passwordField(QStringLiteral("currentPasswordField"), QStringLiteral("Current Password"));
-    auto* next = passwordField(QStringLiteral("newPasswordField"), QStringLiteral("New Password"));
-    auto* confirm = passwordField(QStringLiteral("confirmPasswordField"), QStringLiteral("Confirm New Password"));
-    auto* currentError = errorLabel(QStringLiteral("currentPasswordError"));
-    auto* newError = errorLabel(QStringLiteral("newPasswordError"));
-    auto* confirmError = errorLabel(QStringLiteral("confirmPasswordError"));
-    for (auto [field, error] : {std::pair{current, currentError}, std::pair{next, newError}, std::pair{confirm, confirmError}}) {
-        auto* label = new PlainLabel(field->accessibleName());
-        label->styled(13, 500, theme.textPrimary);
-        form->addWidget(label);
-        form->addWidget(field);
-        form->addWidget(error);
+    auto* c = _controller;
+    TextField* fields[] = {
+        passwordField(QStringLiteral("currentPasswordField"), QStringLiteral("Current Password"),
+                      [c] { return c->validate().current; }),
+        passwordField(QStringLiteral("newPasswordField"), QStringLiteral("New Password"),
+                      [c] { return c->validate().newPassword; }),
+        passwordField(QStringLiteral("confirmPasswordField"), QStringLiteral("Confirm New Password"),
+                      [c] { return c->validate().confirm; }),
+    };
+    for (TextField* f : fields) {
+        form->addWidget(f);
         form->addSpacing(6);
     }
-    auto* c = _controller;
+    QLineEdit* current = fields[0]->lineEdit();
+    QLineEdit* next = fields[1]->lineEdit();
+    QLineEdit* confirm = fields[2]->lineEdit();
     using Field = PasswordChangeController::Field;
     struct Eye {
         QLineEdit* field;
@@ -212,19 +185,17 @@ PasswordSecurityDialog::PasswordSecurityDialog(const AdaptiveFormDialogLayout& f
     };
     showVisibility();
     connect(c, &PasswordChangeController::visibilityChanged, this, showVisibility);
-    auto* update = new QPushButton(QStringLiteral("Update Password"));
+    auto* update = new BusyButton(QStringLiteral("Update Password"));
     update->setObjectName(QStringLiteral("updatePasswordButton"));
     update->setMinimumWidth(170);
     UiKit::styleFilledButton(update, theme.primary, 10, 14);
-    auto* spinner = buttonSpinner(update);
+    update->setSpinner(18, Qt::white);
     form->addWidget(update, 0, Qt::AlignRight);
     col->addWidget(formBox);
 
     auto showErrors = [=] {
-        const auto e = c->validate();
-        showError(currentError, e.current);
-        showError(newError, e.newPassword);
-        showError(confirmError, e.confirm);
+        for (TextField* f : fields)
+            f->validate();
     };
     auto showMode = [=] {
         const bool editing = c->isEditing();
@@ -245,8 +216,8 @@ PasswordSecurityDialog::PasswordSecurityDialog(const AdaptiveFormDialogLayout& f
     connect(c, &PasswordChangeController::formCleared, this, [=] {
         for (QLineEdit* f : {current, next, confirm})
             f->clear();
-        for (PlainLabel* l : {currentError, newError, confirmError})
-            showError(l, QString());
+        for (TextField* f : fields)
+            f->setMessage(QString());
     });
     connect(current, &QLineEdit::textChanged, this, [c](const QString& t) { c->currentPassword = t; });
     connect(next, &QLineEdit::textChanged, this, [=](const QString& t) {
@@ -255,11 +226,7 @@ PasswordSecurityDialog::PasswordSecurityDialog(const AdaptiveFormDialogLayout& f
             showErrors();
     });
     connect(confirm, &QLineEdit::textChanged, this, [c](const QString& t) { c->confirmPassword = t; });
-    connect(c, &PasswordChangeController::isLoadingChanged, this, [update, spinner](bool busy) {
-        update->setEnabled(!busy);
-        update->setText(busy ? QString() : QStringLiteral("Update Password"));
-        spinner->setVisible(busy);
-    });
+    connect(c, &PasswordChangeController::isLoadingChanged, update, &BusyButton::setBusy);
     QPointer<PasswordSecurityDialog> self(this);
     c->setVerificationPrompt([self, c](QString email) { return askForCode(self, c, email); });
     connect(update, &QPushButton::clicked, this, [=] {
@@ -316,24 +283,18 @@ PasswordChangeMfaDialog::PasswordChangeMfaDialog(PasswordChangeMfaState* state, 
     code->setFont(codeFont);
     code->setStyleSheet(UiKit::fieldStyle(12, QStringLiteral("12px 10px")).replace(QStringLiteral("font-size: 14px;"), QString()));
     col->addWidget(code);
-    auto* verify = new QPushButton(QStringLiteral("Verify Code"));
+    auto* verify = new BusyButton(QStringLiteral("Verify Code"));
     verify->setObjectName(QStringLiteral("verifyCodeButton"));
     UiKit::styleFilledButton(verify, theme.primary, 10, 15);
-    auto* verifySpinner = buttonSpinner(verify);
+    verify->setSpinner(18, Qt::white);
     col->addWidget(verify);
-    auto* resend = new QPushButton(QStringLiteral("Resend Code"));
+    auto* resend = new BusyButton(QStringLiteral("Resend Code"));
     resend->setObjectName(QStringLiteral("resendCodeButton"));
     resend->setFlat(true);
     resend->setCursor(Qt::PointingHandCursor);
     resend->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; font-weight: 700; padding: 6px; }")
                               .arg(UiKit::css(theme.primary)));
-    auto* resendSpinner = new DotSpinner(theme.primary, 16, resend);
-    {
-        auto* l = new QHBoxLayout(resend);
-        l->setContentsMargins(0, 0, 0, 0);
-        l->addWidget(resendSpinner, 0, Qt::AlignCenter);
-        resendSpinner->hide();
-    }
+    resend->setSpinner(16, theme.primary, 2);
     auto* countdown = new PlainLabel();
     countdown->setObjectName(QStringLiteral("countdownText"));
     countdown->styled(13, 400, Material::grey600);
@@ -352,12 +313,10 @@ PasswordChangeMfaDialog::PasswordChangeMfaDialog(PasswordChangeMfaState* state, 
 
     auto refresh = [=] {
         const bool busy = state->isVerifying() || state->isResending();
+        verify->setBusy(state->isVerifying());
         verify->setEnabled(!busy);
-        verify->setText(state->isVerifying() ? QString() : QStringLiteral("Verify Code"));
-        verifySpinner->setVisible(state->isVerifying());
+        resend->setBusy(state->isResending());
         resend->setEnabled(!busy);
-        resend->setText(state->isResending() ? QString() : QStringLiteral("Resend Code"));
-        resendSpinner->setVisible(state->isResending());
         resend->setVisible(state->canResend());
         countdown->setVisible(!state->canResend());
         countdown->setText(QStringLiteral("Resend code in %1s").arg(state->countdown()));

@@ -35,13 +35,6 @@ struct Row {
     QString color; // "green", "grey", "orange" or empty
 };
 
-PlainLabel* named(const QString& text, const QString& name)
-{
-    auto* l = new PlainLabel(text);
-    l->setObjectName(name);
-    return l;
-}
-
 QColor rowColor(const QString& name, const AppTheme& theme)
 {
     if (name == QLatin1String("green"))
@@ -84,10 +77,10 @@ QWidget* infoRow(const Row& r, const Sizing& s, const AppTheme& theme)
     h->addWidget(icon, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout();
     texts->setSpacing(2);
-    auto* label = named(r.label, QStringLiteral("rowLabel"));
+    auto* label = PlainLabel::make(r.label, QStringLiteral("rowLabel"));
     label->styled(s.f(12), 600, Material::grey600);
     texts->addWidget(label);
-    auto* value = named(r.value, QStringLiteral("row:") + r.label);
+    auto* value = PlainLabel::make(r.value, QStringLiteral("row:") + r.label);
     value->styled(s.f(15), 500, rowColor(r.color, theme));
     value->setProperty("colorName", r.color);
     value->setToolTip(r.value);
@@ -113,7 +106,7 @@ QWidget* section(const QString& title, const QString& icon, const QColor& colour
     badge->setAttribute(Qt::WA_StyledBackground);
     badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;").arg(UiKit::css(Material::withOpacity(colour, 0.1))));
     header->addWidget(badge);
-    auto* heading = named(title, QStringLiteral("sectionTitle"));
+    auto* heading = PlainLabel::make(title, QStringLiteral("sectionTitle"));
     heading->styled(s.f(s.mobile ? 15 : 17), 700, theme.dark ? Qt::white : QColor(0x21, 0x21, 0x21));
     header->addWidget(heading, 1);
     col->addLayout(header);
@@ -214,7 +207,7 @@ void UserProfile::rebuild()
         e->addStretch();
         e->addWidget(UiKit::iconLabel(QStringLiteral("user-circle"), QStringLiteral("user"), Material::grey400, 80), 0,
                      Qt::AlignCenter);
-        auto* text = named(QStringLiteral("No user data available"), QStringLiteral("noUserData"));
+        auto* text = PlainLabel::make(QStringLiteral("No user data available"), QStringLiteral("noUserData"));
         text->styled(16, 500, Material::grey600);
         e->addWidget(text, 0, Qt::AlignCenter);
         e->addStretch();
@@ -304,12 +297,12 @@ void UserProfile::rebuild()
         camera->setMenu(menu);
     }
     h->addWidget(avatarBox, 0, Qt::AlignHCenter);
-    auto* nameLabel = named(name, QStringLiteral("profileName"));
+    auto* nameLabel = PlainLabel::make(name, QStringLiteral("profileName"));
     nameLabel->styled(s.f(s.mobile ? 20 : 24), 700, theme.dark ? Qt::white : QColor(0x21, 0x21, 0x21));
     nameLabel->setAlignment(Qt::AlignCenter);
     h->addWidget(nameLabel, 0, Qt::AlignHCenter);
     if (user->email) {
-        auto* email = named(shortEmail(*user->email), QStringLiteral("profileEmail"));
+        auto* email = PlainLabel::make(shortEmail(*user->email), QStringLiteral("profileEmail"));
         email->styled(s.f(14), 400, Material::grey600);
         h->addWidget(email, 0, Qt::AlignHCenter);
     }

@@ -14,6 +14,7 @@
 #include "ui/responsive.h"
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
+#include "ui/widgets/busy_button.h"
 #include "ui/widgets/card.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/toggle_switch.h"
@@ -75,28 +76,6 @@ QVariant PaymentChannelsTableModel::headerData(int section, Qt::Orientation orie
 }
 
 namespace {
-PlainLabel* text(const QString& t, qreal size, int weight, const QColor& color, const QString& name = {})
-{
-    auto* l = new PlainLabel(t);
-    l->setObjectName(name);
-    l->styled(size, weight, color);
-    l->setWordWrap(true);
-    return l;
-}
-
-PlainLabel* errorText(const QString& name)
-{
-    auto* l = text(QString(), 12, 400, Material::red600, name);
-    l->hide();
-    return l;
-}
-
-void setError(PlainLabel* l, const QString& t)
-{
-    l->setText(t);
-    l->setVisible(!t.isEmpty());
-}
-
 // A field that waits for its pick-list: a small spinner and a grey text.
 QWidget* loadingField(const QString& label, const QString& name)
 {
@@ -105,7 +84,7 @@ QWidget* loadingField(const QString& label, const QString& name)
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(10, 10, 10, 10);
     row->addWidget(new DotSpinner(ThemeController::current().primary, 16));
-    row->addWidget(text(label, 13, 400, Material::grey600), 1);
+    row->addWidget(PlainLabel::make(label, 13, 400, Material::grey600)->wrapped(), 1);
     return box;
 }
 } // namespace
@@ -135,7 +114,7 @@ PaymentChannelsView::PaymentChannelsView(QWidget* parent)
     col->setContentsMargins(12, 12, 12, 12);
     col->setSpacing(12);
     auto* header = new QHBoxLayout();
-    header->addWidget(text(QStringLiteral("Payment Channels"), 18, 700, theme.textPrimary), 1);
+    header->addWidget(PlainLabel::make(QStringLiteral("Payment Channels"), 18, 700, theme.textPrimary)->wrapped(), 1);
     auto* create = new QPushButton(QStringLiteral("Create"));
     create->setObjectName(QStringLiteral("createChannelButton"));
     create->setIcon(UiKit::icon(QStringLiteral("plus"), QStringLiteral("wallet"), Qt::white, 18));
@@ -197,8 +176,8 @@ PaymentChannelsView::PaymentChannelsView(QWidget* parent)
     auto* empty = new QWidget();
     auto* emptyCol = new QVBoxLayout(empty);
     emptyCol->addSpacing(24);
-    auto* emptyText = text(QStringLiteral("No payment channels found. Click Create to add your first channel."), 14, 400,
-                           Material::grey600, QStringLiteral("emptyChannelsText"));
+    auto* emptyText = PlainLabel::make(QStringLiteral("No payment channels found. Click Create to add your first channel."), 14, 400,
+                           Material::grey600, QStringLiteral("emptyChannelsText"))->wrapped();
     emptyText->setAlignment(Qt::AlignCenter);
     emptyCol->addWidget(emptyText);
     emptyCol->addSpacing(16);
@@ -265,8 +244,8 @@ void PaymentChannelsView::rebuildCards()
         lines->setSpacing(4);
         const QStringList texts = PaymentChannels::cardLines(channel);
         for (int i = 0; i < texts.size(); ++i)
-            lines->addWidget(text(texts.at(i), i == 2 ? 12 : 14, i == 0 ? 700 : 400,
-                                  i == 2 ? Material::grey600 : theme.textPrimary, QStringLiteral("cardLine%1").arg(i)));
+            lines->addWidget(PlainLabel::make(texts.at(i), i == 2 ? 12 : 14, i == 0 ? 700 : 400,
+                                  i == 2 ? Material::grey600 : theme.textPrimary, QStringLiteral("cardLine%1").arg(i))->wrapped());
         row->addLayout(lines, 1);
         auto* edit = UiKit::iconButton(QStringLiteral("edit"), QStringLiteral("settings"), QStringLiteral("Edit"), theme.primary, 18);
         edit->setObjectName(QStringLiteral("editCardButton"));
@@ -359,8 +338,8 @@ void PaymentChannelsView::showEditDialog(std::optional<QJsonObject> channel)
     bandRow->addWidget(badge);
     auto* titles = new QVBoxLayout();
     titles->setSpacing(2);
-    titles->addWidget(text(form->title(), 22, 700, Qt::white, QStringLiteral("channelDialogTitle")));
-    titles->addWidget(text(QStringLiteral("Configure your payment integration"), 13, 400, Material::withOpacity(Qt::white, 0.9)));
+    titles->addWidget(PlainLabel::make(form->title(), 22, 700, Qt::white, QStringLiteral("channelDialogTitle"))->wrapped());
+    titles->addWidget(PlainLabel::make(QStringLiteral("Configure your payment integration"), 13, 400, Material::withOpacity(Qt::white, 0.9))->wrapped());
     bandRow->addLayout(titles, 1);
     auto* close = UiKit::iconButton(QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("Close"), Qt::white, 22);
     close->setObjectName(QStringLiteral("closeChannelDialog"));
@@ -380,27 +359,27 @@ void PaymentChannelsView::showEditDialog(std::optional<QJsonObject> channel)
     auto* infoCol = new QVBoxLayout(info);
     infoCol->setContentsMargins(16, 16, 16, 16);
     infoCol->setSpacing(8);
-    infoCol->addWidget(text(QStringLiteral("What is a Payment Channel?"), 14, 700, theme.textPrimary));
-    infoCol->addWidget(text(QStringLiteral("A payment channel links a bank or payment provider to your Zandrell Agent Account. "
+    infoCol->addWidget(PlainLabel::make(QStringLiteral("What is a Payment Channel?"), 14, 700, theme.textPrimary)->wrapped());
+    infoCol->addWidget(PlainLabel::make(QStringLiteral("A payment channel links a bank or payment provider to your Zandrell Agent Account. "
                                            "When tenants pay via the provider, notifications are sent automatically to Zandrell "
                                            "which updates records and reconciles payments in real time."),
-                            13, 400, theme.textPrimary));
-    infoCol->addWidget(text(QStringLiteral("How automation works"), 14, 700, theme.textPrimary));
-    infoCol->addWidget(text(QStringLiteral("1) Tenant pays using the payment provider and includes the identifier shortcode (e.g., "
+                            13, 400, theme.textPrimary)->wrapped());
+    infoCol->addWidget(PlainLabel::make(QStringLiteral("How automation works"), 14, 700, theme.textPrimary)->wrapped());
+    infoCol->addWidget(PlainLabel::make(QStringLiteral("1) Tenant pays using the payment provider and includes the identifier shortcode (e.g., "
                                            "123456#UnitNumber).\n\n2) The provider sends a payment notification message to your "
                                            "device, to the tenant`s device and an electronic notification to Zandrell System.\n\n"
                                            "3) Zandrell receives the notification, matches your Zandrell Agent Account by your "
                                            "shortcode, and automatically marks the payment and reconciles it — no manual entry "
                                            "needed."),
-                            13, 400, theme.textPrimary));
+                            13, 400, theme.textPrimary)->wrapped());
     body->addWidget(info);
     body->addSpacing(16);
-    auto* caption = text(QStringLiteral("CHANNEL DETAILS"), 12, 700, Material::grey600);
+    auto* caption = PlainLabel::make(QStringLiteral("CHANNEL DETAILS"), 12, 700, Material::grey600)->wrapped();
     QFont capFont = caption->font();
     capFont.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
     caption->setFont(capFont);
     body->addWidget(caption);
-    auto fieldLabel = [&](const QString& t) { body->addWidget(text(t, 13, 600, theme.textPrimary)); };
+    auto fieldLabel = [&](const QString& t) { body->addWidget(PlainLabel::make(t, 13, 600, theme.textPrimary)->wrapped()); };
 
     fieldLabel(QStringLiteral("Channel Type"));
     auto* type = new QComboBox();
@@ -423,7 +402,7 @@ void PaymentChannelsView::showEditDialog(std::optional<QJsonObject> channel)
     bank->setStyleSheet(UiKit::fieldStyle());
     body->addWidget(bankLoading);
     body->addWidget(bank);
-    auto* bankError = errorText(QStringLiteral("bankError"));
+    auto* bankError = PlainLabel::fieldMessage(QStringLiteral("bankError"));
     body->addWidget(bankError);
 
     fieldLabel(QStringLiteral("Bank Account"));
@@ -434,11 +413,11 @@ void PaymentChannelsView::showEditDialog(std::optional<QJsonObject> channel)
     account->setStyleSheet(UiKit::fieldStyle());
     body->addWidget(accountLoading);
     body->addWidget(account);
-    auto* accountError = errorText(QStringLiteral("accountError"));
+    auto* accountError = PlainLabel::fieldMessage(QStringLiteral("accountError"));
     body->addWidget(accountError);
 
     auto* identifierRow = new QHBoxLayout();
-    identifierRow->addWidget(text(QStringLiteral("Identifier"), 13, 600, theme.textPrimary));
+    identifierRow->addWidget(PlainLabel::make(QStringLiteral("Identifier"), 13, 600, theme.textPrimary)->wrapped());
     auto* infoIcon = UiKit::iconLabel(QStringLiteral("info-circle"), QStringLiteral("info-circle"), Material::grey600, 16);
     infoIcon->setToolTip(QStringLiteral("Shortcode prefix"));
     identifierRow->addWidget(infoIcon);
@@ -450,10 +429,10 @@ void PaymentChannelsView::showEditDialog(std::optional<QJsonObject> channel)
     identifier->setToolTip(QStringLiteral("Shortcode prefix"));
     identifier->setStyleSheet(UiKit::fieldStyle());
     body->addWidget(identifier);
-    body->addWidget(text(QStringLiteral("Shortcode prefix used to identify payments. Tenants can append unit when paying "
+    body->addWidget(PlainLabel::make(QStringLiteral("Shortcode prefix used to identify payments. Tenants can append unit when paying "
                                         "(e.g., 123456#UnitNumber)."),
-                         12, 400, Material::grey600));
-    auto* identifierError = errorText(QStringLiteral("identifierError"));
+                         12, 400, Material::grey600)->wrapped());
+    auto* identifierError = PlainLabel::fieldMessage(QStringLiteral("identifierError"));
     body->addWidget(identifierError);
 
     auto* activeRow = new QWidget();
@@ -463,7 +442,7 @@ void PaymentChannelsView::showEditDialog(std::optional<QJsonObject> channel)
                                  .arg(UiKit::css(theme.inputEnabledBorder)));
     auto* activeLayout = new QHBoxLayout(activeRow);
     activeLayout->setContentsMargins(14, 10, 14, 10);
-    activeLayout->addWidget(text(QStringLiteral("Active Channel"), 14, 500, theme.textPrimary), 1);
+    activeLayout->addWidget(PlainLabel::make(QStringLiteral("Active Channel"), 14, 500, theme.textPrimary)->wrapped(), 1);
     auto* active = new ToggleSwitch();
     active->setObjectName(QStringLiteral("activeField"));
     active->setAccessibleName(QStringLiteral("Active Channel"));
@@ -487,8 +466,9 @@ void PaymentChannelsView::showEditDialog(std::optional<QJsonObject> channel)
     auto* cancel = new QPushButton(QStringLiteral("Cancel"));
     cancel->setObjectName(QStringLiteral("cancelChannelButton"));
     cancel->setFlat(true);
-    auto* save = new QPushButton(form->saveLabel());
+    auto* save = new BusyButton(form->saveLabel());
     save->setObjectName(QStringLiteral("saveChannelButton"));
+    save->setSpinner(18, Qt::white);
     UiKit::styleFilledButton(save, theme.primary, 8, 14);
     buttons->addWidget(cancel);
     buttons->addWidget(save);
@@ -526,7 +506,7 @@ void PaymentChannelsView::showEditDialog(std::optional<QJsonObject> channel)
             if (auto id = form->shownAccountId())
                 account->setCurrentIndex(account->findData(*id));
         }
-        save->setEnabled(!form->isSaving());
+        save->setBusy(form->isSaving());
     };
     auto syncing = std::make_shared<bool>(false);
     // Rebuilding the pick-lists must not read as the user choosing.
@@ -564,9 +544,9 @@ void PaymentChannelsView::showEditDialog(std::optional<QJsonObject> channel)
     QPointer<PaymentChannelsView> self(this);
     connect(save, &QPushButton::clicked, dialog, [=] {
         const PaymentChannelForm::Errors e = form->validate();
-        setError(bankError, e.bank);
-        setError(accountError, e.account);
-        setError(identifierError, e.identifier);
+        bankError->showMessage(e.bank);
+        accountError->showMessage(e.account);
+        identifierError->showMessage(e.identifier);
         QPointer<QWidget> d(dialog);
         fireAndForget([](QPointer<QWidget> d, PaymentChannelForm* form, QPointer<PaymentChannelsView> self) -> QCoro::Task<void> {
             const bool saved = co_await form->save();

@@ -8,43 +8,13 @@
 #include <qcoro/qcorotask.h>
 
 #include "ui/dialogs/modal_host.h"
+#include "ui/widgets/busy_button.h"
 
 class QKeyEvent;
 
 class QLabel;
 class QVBoxLayout;
 class QVariantAnimation;
-
-// A push button that shows a spinning circle instead of its label while its
-// request runs. The label stays its accessible name.
-class BusyButton : public QPushButton {
-    Q_OBJECT
-    Q_PROPERTY(bool busy READ isBusy WRITE setBusy NOTIFY busyChanged)
-public:
-    explicit BusyButton(const QString& text, QWidget* parent = nullptr);
-
-    bool isBusy() const { return _busy; }
-    void setBusy(bool busy);
-    // The circle's diameter, colour and stroke.
-    void setSpinner(int diameter, const QColor& color, qreal stroke = 2.5);
-
-Q_SIGNALS:
-    void busyChanged(bool busy);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
-private:
-    void syncSpin();
-
-    bool _busy = false;
-    int _diameter = 20;
-    QColor _color = Qt::white;
-    qreal _stroke = 2.5;
-    QVariantAnimation* _spin;
-};
 
 // The six-digit code entry: one line edit drawn as six boxes. Only digits
 // enter it, never more than six; a paste keeps the digits of what was copied.

@@ -11,6 +11,7 @@
 #include "ui/responsive.h"
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
+#include "ui/widgets/busy_button.h"
 #include "ui/widgets/card.h"
 #include "ui/widgets/elided_label.h"
 #include "ui/widgets/plain_label.h"
@@ -43,14 +44,6 @@ bool present(const QJsonObject& o, const char* key)
     return !v.isUndefined() && !v.isNull();
 }
 
-PlainLabel* label(const QString& text, const QString& name = {})
-{
-    auto* l = new PlainLabel(text);
-    l->setObjectName(name);
-    l->setWordWrap(true);
-    return l;
-}
-
 void clearLayout(QLayout* layout)
 {
     while (QLayoutItem* item = layout->takeAt(0)) {
@@ -79,13 +72,6 @@ Shades shades(const QString& hue)
 
 const QColor blue600(0x1E88E5);
 
-PlainLabel* styledLabel(const QString& text, qreal size, int weight, const QColor& color, const QString& name = {})
-{
-    auto* l = label(text, name);
-    l->styled(size, weight, color);
-    return l;
-}
-
 QWidget* emptyState(const QString& icon, int iconSize, const QString& text, qreal textSize, const QColor& iconColor,
                     const QString& name)
 {
@@ -94,7 +80,7 @@ QWidget* emptyState(const QString& icon, int iconSize, const QString& text, qrea
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(16);
     col->addWidget(UiKit::iconLabel(icon, QStringLiteral("info-circle"), iconColor, iconSize), 0, Qt::AlignHCenter);
-    auto* l = styledLabel(text, textSize, 400, Material::grey600, name);
+    auto* l = PlainLabel::make(text, textSize, 400, Material::grey600, name)->wrapped();
     l->setAlignment(Qt::AlignCenter);
     col->addWidget(l);
     return box;
@@ -120,7 +106,7 @@ SupportScreen::SupportScreen(QWidget* parent)
                                                             : QStringLiteral("/agent/dashboard"));
     });
     bar->addWidget(back);
-    auto* title = styledLabel(QStringLiteral("Support"), 20, 700, theme.textPrimary);
+    auto* title = PlainLabel::make(QStringLiteral("Support"), 20, 700, theme.textPrimary)->wrapped();
     bar->addWidget(title, 1);
     auto* report = new QPushButton(QStringLiteral("Report an Issue"));
     report->setObjectName(QStringLiteral("reportIssueButton"));
@@ -141,9 +127,7 @@ SupportScreen::SupportScreen(QWidget* parent)
     connect(_controller, &SupportController::ticketsChanged, this, &SupportScreen::rebuild);
     connect(_controller, &SupportController::isSubmittingChanged, this, [this](bool busy) {
         if (_submit) {
-            _submit->setEnabled(!busy);
-            _submit->setText(busy ? QString() : QStringLiteral("Submit Ticket"));
-            _submitSpinner->setVisible(busy);
+            _submit->setBusy(busy);
         }
     });
     buildDialog();
@@ -231,7 +215,7 @@ void SupportScreen::rebuild()
     _body->addLayout(holder);
     _body->addStretch();
 
-    col->addWidget(styledLabel(QStringLiteral("Support Contacts"), mobile ? 18 : 20, 700, theme.textPrimary));
+    col->addWidget(PlainLabel::make(QStringLiteral("Support Contacts"), mobile ? 18 : 20, 700, theme.textPrimary)->wrapped());
     col->addSpacing(16);
     QVBoxLayout* contactsCol = nullptr;
     Card* contactsPanel = UiKit::card(&contactsCol, 20);
@@ -256,16 +240,16 @@ void SupportScreen::rebuild()
             row->addWidget(tile, 0, Qt::AlignTop);
             auto* texts = new QVBoxLayout();
             texts->setSpacing(0);
-            texts->addWidget(styledLabel(present(c, "department") ? str(c, "department") : QStringLiteral("Support"), 16, 700,
-                                         theme.textPrimary, QStringLiteral("contactDepartment")));
+            texts->addWidget(PlainLabel::make(present(c, "department") ? str(c, "department") : QStringLiteral("Support"), 16, 700,
+                                         theme.textPrimary, QStringLiteral("contactDepartment"))->wrapped());
             texts->addSpacing(4);
             if (present(c, "description"))
-                texts->addWidget(styledLabel(str(c, "description"), 14, 400, Material::grey600, QStringLiteral("contactDescription")));
+                texts->addWidget(PlainLabel::make(str(c, "description"), 14, 400, Material::grey600, QStringLiteral("contactDescription"))->wrapped());
             texts->addSpacing(8);
             auto* mail = new QHBoxLayout();
             mail->setSpacing(8);
             mail->addWidget(UiKit::iconLabel(QStringLiteral("mail"), QStringLiteral("messages"), Material::grey600, 16));
-            auto* email = styledLabel(str(c, "contact_email"), 14, 400, blue600, QStringLiteral("contactEmail"));
+            auto* email = PlainLabel::make(str(c, "contact_email"), 14, 400, blue600, QStringLiteral("contactEmail"))->wrapped();
             email->setTextInteractionFlags(Qt::TextSelectableByMouse);
             mail->addWidget(email, 1);
             texts->addLayout(mail);
@@ -278,7 +262,7 @@ void SupportScreen::rebuild()
     }
 
     col->addSpacing(32);
-    col->addWidget(styledLabel(QStringLiteral("My Tickets"), mobile ? 18 : 20, 700, theme.textPrimary));
+    col->addWidget(PlainLabel::make(QStringLiteral("My Tickets"), mobile ? 18 : 20, 700, theme.textPrimary)->wrapped());
     col->addSpacing(16);
     const QJsonArray tickets = _controller->tickets();
     QVBoxLayout* ticketsCol = nullptr;
@@ -300,10 +284,10 @@ void SupportScreen::rebuild()
         c->setContentsMargins(16, 16, 16, 16);
         c->setSpacing(0);
         auto* top = new QHBoxLayout();
-        top->addWidget(styledLabel(str(t, "ticket_number"), 14, 700, Material::blue, QStringLiteral("ticketNumber")), 1);
+        top->addWidget(PlainLabel::make(str(t, "ticket_number"), 14, 700, Material::blue, QStringLiteral("ticketNumber"))->wrapped(), 1);
         const QString status = present(t, "status") ? str(t, "status") : QStringLiteral("open");
         const QString statusHue = statusColor(status);
-        auto* badge = styledLabel(status.toUpper(), 11, 700, shades(statusHue).s700, QStringLiteral("statusBadge"));
+        auto* badge = PlainLabel::make(status.toUpper(), 11, 700, shades(statusHue).s700, QStringLiteral("statusBadge"))->wrapped();
         badge->setWordWrap(false);
         badge->setProperty("colorName", statusHue);
         badge->setAttribute(Qt::WA_StyledBackground);
@@ -311,7 +295,7 @@ void SupportScreen::rebuild()
         top->addWidget(badge, 0, Qt::AlignTop);
         c->addLayout(top);
         c->addSpacing(12);
-        c->addWidget(styledLabel(str(t, "subject"), 16, 700, theme.textPrimary, QStringLiteral("ticketSubject")));
+        c->addWidget(PlainLabel::make(str(t, "subject"), 16, 700, theme.textPrimary, QStringLiteral("ticketSubject"))->wrapped());
         c->addSpacing(8);
         // Two lines of the card's width at most, cut with an ellipsis.
         auto* description = new ElidedLabel(str(t, "description"), 2);
@@ -323,20 +307,20 @@ void SupportScreen::rebuild()
         meta->setSpacing(4);
         if (present(t, "department")) {
             meta->addWidget(UiKit::iconLabel(QStringLiteral("building"), QStringLiteral("building"), Material::grey600, 14));
-            meta->addWidget(styledLabel(str(t, "department"), 12, 400, Material::grey600, QStringLiteral("ticketDepartment")));
+            meta->addWidget(PlainLabel::make(str(t, "department"), 12, 400, Material::grey600, QStringLiteral("ticketDepartment"))->wrapped());
             meta->addSpacing(16);
         }
         const QString priority = present(t, "priority") ? str(t, "priority") : QStringLiteral("medium");
         const QString priorityHue = priorityColor(priority);
         meta->addWidget(UiKit::iconLabel(QStringLiteral("flag"), QStringLiteral("alert-circle"), shades(priorityHue).s600, 14));
-        auto* prio = styledLabel(priority.toUpper(), 12, 600, shades(priorityHue).s600, QStringLiteral("priorityMark"));
+        auto* prio = PlainLabel::make(priority.toUpper(), 12, 600, shades(priorityHue).s600, QStringLiteral("priorityMark"))->wrapped();
         prio->setWordWrap(false);
         prio->setProperty("colorName", priorityHue);
         meta->addWidget(prio);
         meta->addStretch();
         const QString date = ticketDate(str(t, "created_at"));
         if (!date.isEmpty())
-            meta->addWidget(styledLabel(date, 12, 400, Material::grey600, QStringLiteral("ticketDate")));
+            meta->addWidget(PlainLabel::make(date, 12, 400, Material::grey600, QStringLiteral("ticketDate"))->wrapped());
         c->addLayout(meta);
         ticketsCol->addWidget(card);
         ticketsCol->addSpacing(16);
@@ -356,7 +340,7 @@ void SupportScreen::buildDialog()
     col->setContentsMargins(24, 24, 24, 24);
     col->setSpacing(0);
     auto* header = new QHBoxLayout();
-    header->addWidget(styledLabel(QStringLiteral("Report an Issue"), 20, 700, theme.textPrimary), 1);
+    header->addWidget(PlainLabel::make(QStringLiteral("Report an Issue"), 20, 700, theme.textPrimary)->wrapped(), 1);
     auto* close = UiKit::iconButton(QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("Close"), Material::grey600, 20);
     close->setObjectName(QStringLiteral("closeReportDialog"));
     connect(close, &QToolButton::clicked, this, [this] { closeReportDialog(ModalHost::Rejected); });
@@ -370,7 +354,7 @@ void SupportScreen::buildDialog()
     f->setContentsMargins(0, 0, 0, 0);
     f->setSpacing(6);
     auto fieldLabel = [&](const QString& text) {
-        auto* l = styledLabel(text, 13, 600, theme.textPrimary);
+        auto* l = PlainLabel::make(text, 13, 600, theme.textPrimary)->wrapped();
         f->addWidget(l);
         return l;
     };
@@ -398,7 +382,7 @@ void SupportScreen::buildDialog()
     _subject->setAccessibleName(QStringLiteral("Subject"));
     _subject->setStyleSheet(fieldCss);
     f->addWidget(_subject);
-    _subjectError = styledLabel(QString(), 12, 400, Material::red600, QStringLiteral("subjectError"));
+    _subjectError = PlainLabel::make(QString(), 12, 400, Material::red600, QStringLiteral("subjectError"))->wrapped();
     f->addWidget(_subjectError);
     f->addSpacing(10);
     fieldLabel(QStringLiteral("Description"));
@@ -409,22 +393,16 @@ void SupportScreen::buildDialog()
     _description->setTabChangesFocus(true);
     _description->setFixedHeight(_description->fontMetrics().lineSpacing() * 5 + 28);
     f->addWidget(_description);
-    _descriptionError = styledLabel(QString(), 12, 400, Material::red600, QStringLiteral("descriptionError"));
+    _descriptionError = PlainLabel::make(QString(), 12, 400, Material::red600, QStringLiteral("descriptionError"))->wrapped();
     f->addWidget(_descriptionError);
     f->addStretch();
     col->addWidget(UiKit::transparentScroll(fields), 1);
     col->addSpacing(24);
-    _submit = new QPushButton(QStringLiteral("Submit Ticket"));
+    _submit = new BusyButton(QStringLiteral("Submit Ticket"));
     _submit->setObjectName(QStringLiteral("submitTicketButton"));
     _submit->setMinimumHeight(48);
     UiKit::styleFilledButton(_submit, blue600, 12, 16);
-    _submitSpinner = new DotSpinner(Qt::white, 20, _submit);
-    {
-        auto* l = new QHBoxLayout(_submit);
-        l->setContentsMargins(0, 0, 0, 0);
-        l->addWidget(_submitSpinner, 0, Qt::AlignCenter);
-        _submitSpinner->hide();
-    }
+    _submit->setSpinner(20, Qt::white);
     connect(_submit, &QPushButton::clicked, this, [this] {
         if (!validateForm() || _controller->isSubmitting())
             return;

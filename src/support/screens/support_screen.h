@@ -10,6 +10,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class BusyButton;
 class QPushButton;
 class QVBoxLayout;
 class SupportController;
@@ -51,6 +52,5 @@ private:
     QPlainTextEdit* _description = nullptr;
     QLabel* _subjectError = nullptr;
     QLabel* _descriptionError = nullptr;
-    QPushButton* _submit = nullptr;
-    QWidget* _submitSpinner = nullptr;
+    BusyButton* _submit = nullptr;
 };

@@ -1,12 +1,10 @@
 #include "app/page_factory.h"
 
-#include "account/screens/settings_page.h"
-#include "account/screens/user_profile.h"
-#include "support/screens/support_screen.h"
+#include "app/feature_modules.h"
 
-#include <QHash>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace PageFactory {
 
@@ -26,21 +24,10 @@ QWidget* placeholder(const QString& type)
     return page;
 }
 
-// One builder per page type that exists; the rest fall back to the placeholder.
-const QHash<QString, Builder>& builders()
+// The table's own rule for the property files page, whatever builds it.
+bool refusesItsParams(const QString& type, const PageContext& c)
 {
-    static const QHash<QString, Builder> table = {
-        {QStringLiteral("Settings"), [](const PageContext&) -> QWidget* { return new Settings(); }},
-        {QStringLiteral("UserProfile"), [](const PageContext&) -> QWidget* { return new UserProfile(); }},
-        {QStringLiteral("SupportScreen"), [](const PageContext&) -> QWidget* { return new SupportScreen(); }},
-        {QStringLiteral("PropertyFilesScreen"),
-         [](const PageContext& c) -> QWidget* {
-             if (!integerParam(c.params.value(QStringLiteral("propertyId"))))
-                 return textPage(QStringLiteral("Invalid property ID"), QStringLiteral("InvalidPropertyIdPage"));
-             return placeholder(QStringLiteral("PropertyFilesScreen"));
-         }},
-    };
-    return table;
+    return type == QLatin1String("PropertyFilesScreen") && !integerParam(c.params.value(QStringLiteral("propertyId")));
 }
 
 } // namespace
@@ -65,8 +52,10 @@ QWidget* build(const RouteMatch& match, const PageContext& context)
     if (!match.found())
         return notFoundPage();
     const QString type = match.page();
-    if (auto it = builders().find(type); it != builders().end())
-        return it.value()(context);
+    if (refusesItsParams(type, context))
+        return textPage(QStringLiteral("Invalid property ID"), QStringLiteral("InvalidPropertyIdPage"));
+    if (const auto* builder = FeatureModules::collected().pageBuilder(type))
+        return (*builder)(context);
     return placeholder(type);
 }
 

@@ -25,6 +25,13 @@ struct RouteMatch {
     QString param(const QString& name) const { return params.value(name); }
 };
 
+// What a page builder reads of the current navigation.
+struct PageContext {
+    QString location;
+    QMap<QString, QString> params;
+    QVariant arguments;
+};
+
 namespace AppPages {
 // The root entry "/" with every page as its child, in table order.
 const QList<RouteEntry>& routes();

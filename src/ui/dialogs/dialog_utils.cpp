@@ -1,7 +1,5 @@
 #include "ui/dialogs/dialog_utils.h"
 
-#include "shell/screens/custom_notification_popup.h"
-
 #include "foundation/app_exception.h"
 #include "foundation/auth_gateway.h"
 #include "foundation/http/api_response_handler.h"
@@ -33,6 +31,7 @@ struct State {
     QPointer<LoadingCard> loadingCard;
     QPointer<QTimer> loadingTimer;
     bool loadingShowing = false;
+    DialogUtils::NoticePresenter notices;
 };
 
 State& state()
@@ -125,7 +124,8 @@ public:
     void closeTopDialog() override { DialogUtils::closeTopDialog(); }
     void showCustomNotification(QString title, QString message, Callback onTap) override
     {
-        ::showCustomNotification(std::move(title), std::move(message), std::move(onTap));
+        if (state().notices)
+            state().notices(std::move(title), std::move(message), std::move(onTap));
     }
     void raiseWindow() override
     {
@@ -158,6 +158,8 @@ public:
 }
 
 void DialogUtils::setRootWindow(QWidget* window) { state().root = window; }
+
+void DialogUtils::setNoticePresenter(NoticePresenter presenter) { state().notices = std::move(presenter); }
 QWidget* DialogUtils::rootWindow() { return state().root; }
 bool DialogUtils::canShowDialog() { return !state().root.isNull(); }
 
@@ -192,7 +194,7 @@ QCoro::Task<int> DialogUtils::showDialog(QWidget* content, ModalHost::Options op
 
 QCoro::Task<void> DialogUtils::showErrorDialog(QString message, QString title, Callback onPressed)
 {
-    if (!canShowDialog() || isSessionEndText(message))
+    if (!canShowDialog() || isSessionEndText(message) || message == RequestAborted::abortedText())
         co_return;
     hideLoadingDialog();
     auto* card = new AnimatedErrorDialog(title, message);

@@ -38,6 +38,10 @@ public:
     // installBridge, which also sets the root window).
     static UiBridge* bridge();
     static void installBridge(QWidget* window);
+    // Shows a pop-up notice. The shell sets it at start-up; without one the
+    // bridge's notices show nothing.
+    using NoticePresenter = std::function<void(QString title, QString message, Callback onTap)>;
+    static void setNoticePresenter(NoticePresenter presenter);
 
     static QCoro::Task<void> showErrorDialog(QString message, QString title = QStringLiteral("Error"),
                                              Callback onPressed = {});

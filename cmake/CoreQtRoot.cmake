@@ -1,0 +1,45 @@
+# Makes the core's freedom from widgets real. Qt's imported targets put the
+# whole Qt include root on the path, where <QtWidgets/QWidget> is found by any
+# target that links only Qt Core. Qt's headers include each other by that root
+# (<QtCore/qstring.h>), so the widget-free modules get a root of their own
+# in the build tree that holds only them; targets that link Qt Gui or Widgets
+# still get the full root from those.
+function(quorvel_narrow_qt_root)
+  set(modules ${ARGN})
+  get_target_property(core_dirs Qt6::Core INTERFACE_INCLUDE_DIRECTORIES)
+  set(root "")
+  foreach(dir IN LISTS core_dirs)
+    if(EXISTS "${dir}/QtCore/qglobal.h")
+      set(root "${dir}")
+    endif()
+  endforeach()
+  if(root STREQUAL "")
+    message(FATAL_ERROR "Qt's include root not found among ${core_dirs}")
+  endif()
+
+  set(narrow "${PROJECT_BINARY_DIR}/qt6-core-root")
+  file(MAKE_DIRECTORY "${narrow}")
+  foreach(module IN LISTS modules)
+    if(NOT EXISTS "${narrow}/${module}")
+      file(CREATE_LINK "${root}/${module}" "${narrow}/${module}" SYMBOLIC)
+    endif()
+  endforeach()
+
+  foreach(module IN ITEMS QtPlatform ${modules})
+    string(REGEX REPLACE "^Qt" "" name "${module}")
+    if(NOT TARGET Qt6::${name})
+      continue()
+    endif()
+    get_target_property(dirs Qt6::${name} INTERFACE_INCLUDE_DIRECTORIES)
+    set(narrowed "")
+    foreach(dir IN LISTS dirs)
+      if(dir STREQUAL root)
+        list(APPEND narrowed "${narrow}")
+      else()
+        list(APPEND narrowed "${dir}")
+      endif()
+    endforeach()
+    set_target_properties(Qt6::${name} PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${narrowed}")
+  endforeach()
+  set(QUORVEL_QT_INCLUDE_ROOT "${root}" PARENT_SCOPE)
+endfunction()

@@ -1,0 +1,9 @@
+#include "app_version/controllers/app_version_controller.h"
+#include "foundation/feature_module.h"
+#include "foundation/registry.h"
+
+void appVersionModule(FeatureModule& module)
+{
+    // It makes its own version service on its own helper.
+    module.bind(3, [](Registry& r) { r.put(new AppVersionController()); });
+}

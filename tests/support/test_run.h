@@ -1,0 +1,10 @@
+#pragma once
+
+// What every test program's main does around its application object.
+namespace TestRun {
+// Before the application object exists: test paths for the standard folders.
+void prepare();
+// After it exists: a settings file of the run's own, an empty registry
+// after every test, then the tests.
+int runAll(int& argc, char** argv);
+}

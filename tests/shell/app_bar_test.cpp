@@ -8,7 +8,9 @@
 #include "ui/widgets/elided_label.h"
 
 #include <QApplication>
+#include <QJsonArray>
 #include <QJsonObject>
+#include <QLabel>
 #include <QPointer>
 #include <QMenu>
 #include <QPushButton>

@@ -3,6 +3,7 @@
 #include "shell_test_support.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>

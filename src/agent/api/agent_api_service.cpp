@@ -2,6 +2,9 @@
 
 #include "auth/models/user.h"
 #include "foundation/http/api_response_handler.h"
+#include "foundation/http/envelope.h"
+#include "foundation/http/http_helper.h"
+#include "foundation/strict_json.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -13,12 +16,8 @@ QCoro::Task<DashboardResponse> AgentApiService::getDashboard(QueryParams query)
 {
     const HttpResponse response = co_await _http.get(QStringLiteral("/api/agent/dashboard/agent"), query);
     const QJsonObject body = ApiResponseHandler::handleApiResponse(response);
-    if (!body.contains(QStringLiteral("data")))
-        co_return DashboardResponse::fromJson(body);
-    const QJsonValue data = body.value(QStringLiteral("data"));
-    if (!data.isObject())
-        throw JsonTypeError("type error: \"data\" is not an object");
-    co_return DashboardResponse::fromJson(data.toObject());
+    // Without "data" the record is the whole answer; a null "data" is no record.
+    co_return DashboardResponse::fromJson(envelope::requireDataObject(body, body, envelope::NullData::IsWrong));
 }
 
 QCoro::Task<QList<QVariantMap>> AgentApiService::getLightLandlords(std::optional<QString> search,
@@ -40,9 +39,7 @@ QCoro::Task<QList<QVariantMap>> AgentApiService::getLightLandlords(std::optional
     const QJsonValue data = body.value(QStringLiteral("data"));
     if (!(success.isBool() && success.toBool()) || data.isUndefined() || data.isNull())
         co_return QList<QVariantMap>{};
-    if (!data.isObject())
-        throw JsonTypeError("type error: \"data\" is not an object");
-    const QJsonValue rows = data.toObject().value(QStringLiteral("data"));
+    const QJsonValue rows = envelope::requireDataObject(body).value(QStringLiteral("data"));
     if (!rows.isArray())
         throw JsonTypeError("type error: \"data.data\" is not a list");
     QList<QVariantMap> out;

@@ -1,20 +1,21 @@
 #include "agent_portal/api/agent_portal_api_service.h"
 
+#include "foundation/app_exception.h"
+#include "foundation/http/api_path.h"
 #include "foundation/http/api_response_handler.h"
+#include "foundation/http/envelope.h"
+#include "foundation/http/http_helper.h"
 
 #include <QJsonArray>
-#include <QUrl>
 
 namespace {
-QString channelPath(const QString& id)
+// An id that cannot be a path segment names no channel: nothing is sent.
+QString paymentChannelPath(const QString& id)
 {
-    return AgentPortalApiService::channelsPath() + QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(id));
-}
-
-QJsonObject dataObject(const QJsonObject& answer)
-{
-    const QJsonValue data = answer.value(QStringLiteral("data"));
-    return data.isObject() ? data.toObject() : QJsonObject();
+    const auto path = ApiPath(AgentPortalApiService::channelsPath()).id(id).path();
+    if (!path)
+        throw AppException(QStringLiteral("Requested resource not found."));
+    return *path;
 }
 } // namespace
 
@@ -28,38 +29,30 @@ QString AgentPortalApiService::channelsPath()
 QCoro::Task<QJsonObject> AgentPortalApiService::getPortalSettings()
 {
     const HttpResponse response = co_await _http.get(QStringLiteral("/api/agent/agent-settings/portal"));
-    co_return dataObject(ApiResponseHandler::handleApiResponse(response));
+    co_return envelope::dataObject(ApiResponseHandler::handleApiResponse(response));
 }
 
 QCoro::Task<QList<QJsonObject>> AgentPortalApiService::listPaymentChannels()
 {
     const HttpResponse response = co_await _http.get(channelsPath());
-    const QJsonObject answer = ApiResponseHandler::handleApiResponse(response);
-    QList<QJsonObject> out;
-    const QJsonValue data = answer.value(QStringLiteral("data"));
-    if (data.isArray()) {
-        for (const QJsonValue& v : data.toArray())
-            if (v.isObject())
-                out.append(v.toObject());
-    }
-    co_return out;
+    co_return envelope::objectsOf(envelope::dataArray(ApiResponseHandler::handleApiResponse(response)));
 }
 
 QCoro::Task<QJsonObject> AgentPortalApiService::createPaymentChannel(QJsonObject body)
 {
     const HttpResponse response = co_await _http.post(channelsPath(), QJsonValue(body));
-    co_return dataObject(ApiResponseHandler::handleApiResponse(response));
+    co_return envelope::dataObject(ApiResponseHandler::handleApiResponse(response));
 }
 
 QCoro::Task<QJsonObject> AgentPortalApiService::updatePaymentChannel(QString id, QJsonObject body)
 {
-    const HttpResponse response = co_await _http.put(channelPath(id), QJsonValue(body));
-    co_return dataObject(ApiResponseHandler::handleApiResponse(response));
+    const HttpResponse response = co_await _http.put(paymentChannelPath(id), QJsonValue(body));
+    co_return envelope::dataObject(ApiResponseHandler::handleApiResponse(response));
 }
 
 QCoro::Task<bool> AgentPortalApiService::deletePaymentChannel(QString id)
 {
-    const HttpResponse response = co_await _http.deleteRequest(channelPath(id));
+    const HttpResponse response = co_await _http.deleteRequest(paymentChannelPath(id));
     const QJsonObject answer = ApiResponseHandler::handleApiResponse(response);
     const QJsonValue success = answer.value(QStringLiteral("success"));
     co_return success.isBool() && success.toBool();

@@ -2,6 +2,8 @@
 
 #include "foundation/app_exception.h"
 #include "foundation/config/app_info.h"
+#include "foundation/http/envelope.h"
+#include "foundation/http/http_helper.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -37,8 +39,5 @@ QCoro::Task<AppVersionPolicy> AppVersionService::fetchVersionPolicy()
         throw AppException(QStringLiteral("FormatException: ") + error.errorString());
     if (!doc.isObject())
         throw AppException(QStringLiteral("type error: the answer is not an object"));
-    const QJsonValue data = doc.object().value(QStringLiteral("data"));
-    if (!data.isUndefined() && !data.isNull() && !data.isObject())
-        throw AppException(QStringLiteral("type error: \"data\" is not an object"));
-    co_return AppVersionPolicy::fromJson(data.toObject(), current);
+    co_return AppVersionPolicy::fromJson(envelope::requireDataObject(doc.object()), current);
 }

@@ -17,6 +17,8 @@ class Reachability;
 class RequestScope;
 
 // The one road to the back end's REST service. Each API service owns one.
+// Redirects are followed only to the same scheme, host and port (the bearer
+// token never leaves its origin); any other redirect is returned as it came.
 class HttpHelper {
 public:
     explicit HttpHelper(QString baseUrl);

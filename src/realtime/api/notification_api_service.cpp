@@ -1,20 +1,21 @@
 #include "realtime/api/notification_api_service.h"
 
+#include "foundation/http/api_path.h"
 #include "foundation/http/api_response_handler.h"
+#include "foundation/http/envelope.h"
+#include "foundation/http/http_helper.h"
 #include "foundation/registry.h"
 #include "foundation/session_ports.h"
 
-#include <QUrl>
+#include <QJsonArray>
+#include <QJsonObject>
 
 namespace {
 
-QMap<QString, bool> preferencesOf(const QJsonObject& body)
+QMap<QString, bool> notificationPreferencesOf(const QJsonObject& body)
 {
     QMap<QString, bool> out;
-    const QJsonValue data = body.value(QStringLiteral("data"));
-    if (!data.isObject())
-        return out;
-    const QJsonValue prefs = data.toObject().value(QStringLiteral("preferences"));
+    const QJsonValue prefs = envelope::dataObject(body).value(QStringLiteral("preferences"));
     if (!prefs.isObject())
         return out;
     const QJsonObject map = prefs.toObject();
@@ -23,7 +24,7 @@ QMap<QString, bool> preferencesOf(const QJsonObject& body)
     return out;
 }
 
-bool successOf(const QJsonObject& body)
+bool notificationSucceeded(const QJsonObject& body)
 {
     return body.value(QStringLiteral("success")) == QJsonValue(true);
 }
@@ -60,9 +61,7 @@ QCoro::Task<std::optional<QJsonObject>> NotificationApiService::tryGetNotificati
         query.append({QStringLiteral("limit"), limit});
         query.append({QStringLiteral("unreadOnly"), QString::fromLatin1(unreadOnly ? "true" : "false")});
         const HttpResponse response = co_await _http.get(basePath(), query);
-        const QJsonObject body = ApiResponseHandler::handleApiResponse(response);
-        const QJsonValue data = body.value(QStringLiteral("data"));
-        co_return data.isObject() ? data.toObject() : emptyListResult();
+        co_return envelope::dataObjectIfAny(ApiResponseHandler::handleApiResponse(response)).value_or(emptyListResult());
     } catch (...) {
         co_return std::nullopt;
     }
@@ -78,7 +77,7 @@ QCoro::Task<bool> NotificationApiService::succeeded(QCoro::Task<HttpResponse> re
 {
     try {
         const HttpResponse response = co_await std::move(request);
-        co_return successOf(ApiResponseHandler::handleApiResponse(response));
+        co_return notificationSucceeded(ApiResponseHandler::handleApiResponse(response));
     } catch (...) {
         co_return false;
     }
@@ -86,7 +85,7 @@ QCoro::Task<bool> NotificationApiService::succeeded(QCoro::Task<HttpResponse> re
 
 QCoro::Task<bool> NotificationApiService::markNotificationAsRead(qint64 dispatchDetailId)
 {
-    return succeeded(_http.patch(basePath() + QLatin1Char('/') + QString::number(dispatchDetailId) + QStringLiteral("/read")));
+    return succeeded(_http.patch(*ApiPath(basePath()).id(dispatchDetailId).lit(QStringLiteral("read")).path()));
 }
 
 QCoro::Task<bool> NotificationApiService::markAllNotificationsAsRead()
@@ -100,7 +99,7 @@ QCoro::Task<QMap<QString, bool>> NotificationApiService::getNotificationPreferen
     QueryParams query;
     query.append({QString::fromLatin1("channel"), channel});
     const HttpResponse response = co_await _http.get(path, query);
-    co_return preferencesOf(ApiResponseHandler::handleApiResponse(response));
+    co_return notificationPreferencesOf(ApiResponseHandler::handleApiResponse(response));
 }
 
 QCoro::Task<QMap<QString, bool>> NotificationApiService::updateNotificationPreferences(QMap<QString, bool> preferences,
@@ -114,12 +113,14 @@ QCoro::Task<QMap<QString, bool>> NotificationApiService::updateNotificationPrefe
     body.insert(QString::fromLatin1("preferences"), prefs);
     const QString path = basePath() + QString::fromLatin1("/preferences");
     const HttpResponse response = co_await _http.put(path, QJsonValue(body));
-    co_return preferencesOf(ApiResponseHandler::handleApiResponse(response));
+    co_return notificationPreferencesOf(ApiResponseHandler::handleApiResponse(response));
 }
 
 QCoro::Task<bool> NotificationApiService::deactivateDeviceToken(QString token)
 {
-    // The token is one path segment, whatever characters it holds.
-    const QString segment = QString::fromLatin1(QUrl::toPercentEncoding(token));
-    return succeeded(_http.deleteRequest(basePath() + QStringLiteral("/tokens/") + segment));
+    // The token is one path segment, whatever characters it holds; an empty one names none.
+    const auto path = ApiPath(basePath()).lit(QStringLiteral("tokens")).id(token).path();
+    if (!path)
+        return [] () -> QCoro::Task<bool> { co_return false; }();
+    return succeeded(_http.deleteRequest(*path));
 }

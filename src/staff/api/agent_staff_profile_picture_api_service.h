@@ -26,6 +26,8 @@ public:
     // manager of its own that keeps no cookies and never adds the bearer token,
     // only to https (or http on this machine), with a time-out that grows with the size.
     QCoro::Task<void> uploadToS3(QString contentType, QByteArray bytes, QString signedUrl);
+    // The same, streamed from the file at `filePath`.
+    QCoro::Task<void> uploadFileToS3(QString contentType, QString filePath, QString signedUrl);
     QCoro::Task<ApiResponse<QJsonObject>> confirmUpload(QString s3Key, qint64 staffId, QString uploadId);
     QCoro::Task<ApiResponse<QJsonObject>> deleteProfilePicture(qint64 staffId);
 

@@ -87,23 +87,26 @@ QCoro::Task<void> AgentStaffProfilePictureController::pickAndUploadProfilePictur
             co_return;
 
         // The size is judged before anything is read, so a huge file is never loaded.
+        // Only the leading bytes are read here (for the type); the upload streams the file.
         std::optional<Refusal> refusal;
-        QByteArray content;
-        QFile file(picked->path);
-        if (!file.open(QIODevice::ReadOnly) || file.size() == 0) {
-            refusal = Refusal{QStringLiteral("Unable to read the selected image. Please try again."), QStringLiteral("File Error")};
-        } else if (file.size() > maxPictureBytes) {
-            refusal = Refusal{QStringLiteral("Profile picture must be less than 10MB."), QStringLiteral("File Too Large")};
-        } else {
-            content = file.read(maxPictureBytes + 1);
-            if (content.isEmpty())
+        QByteArray head;
+        qint64 fileSize = 0;
+        {
+            QFile file(picked->path);
+            if (!file.open(QIODevice::ReadOnly) || file.size() == 0) {
                 refusal = Refusal{QStringLiteral("Unable to read the selected image. Please try again."), QStringLiteral("File Error")};
-            else if (content.size() > maxPictureBytes)
+            } else if (file.size() > maxPictureBytes) {
                 refusal = Refusal{QStringLiteral("Profile picture must be less than 10MB."), QStringLiteral("File Too Large")};
+            } else {
+                fileSize = file.size();
+                head = file.read(4096);
+                if (head.isEmpty())
+                    refusal = Refusal{QStringLiteral("Unable to read the selected image. Please try again."), QStringLiteral("File Error")};
+            }
         }
         QString mime;
         if (!refusal) {
-            mime = mimeTypeFor(picked->name, content);
+            mime = mimeTypeFor(picked->name, head);
             if (!mime.startsWith(QLatin1String("image/")))
                 refusal = Refusal{QStringLiteral("Please select an image file."), QStringLiteral("Invalid File")};
         }
@@ -119,7 +122,7 @@ QCoro::Task<void> AgentStaffProfilePictureController::pickAndUploadProfilePictur
         _overlayOpen = true;
 
         setProgress(QStringLiteral("Requesting secure upload..."));
-        const QJsonObject data = co_await _api->generateUploadUrl(*userId, picked->name, mime, content.size());
+        const QJsonObject data = co_await _api->generateUploadUrl(*userId, picked->name, mime, fileSize);
         if (!self)
             co_return;
         const QJsonObject confirmData = data.value(QStringLiteral("data_to_send_to_confirm_upload")).toObject();
@@ -130,7 +133,7 @@ QCoro::Task<void> AgentStaffProfilePictureController::pickAndUploadProfilePictur
             throw AppException(QStringLiteral("Upload data from server was incomplete."));
 
         setProgress(QStringLiteral("Uploading image to storage..."));
-        co_await _api->uploadToS3(mime, content, signedUrl);
+        co_await _api->uploadFileToS3(mime, picked->path, signedUrl);
         if (!self)
             co_return;
 

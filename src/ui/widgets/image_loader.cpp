@@ -1,32 +1,11 @@
 #include "ui/widgets/image_loader.h"
 
+#include "foundation/http/storage_network.h"
+
 #include <QBuffer>
-#include <QHostAddress>
-#include <QNetworkCookie>
 #include <QImageReader>
 #include <QNetworkAccessManager>
-#include <QNetworkCookieJar>
-#include <QNetworkDiskCache>
 #include <QNetworkReply>
-#include <QStandardPaths>
-
-namespace {
-// Keeps no cookies at all.
-class NoCookies : public QNetworkCookieJar {
-public:
-    using QNetworkCookieJar::QNetworkCookieJar;
-    bool setCookiesFromUrl(const QList<QNetworkCookie>&, const QUrl&) override { return false; }
-    QList<QNetworkCookie> cookiesForUrl(const QUrl&) const override { return {}; }
-};
-
-bool isLoopback(const QString& host)
-{
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
-}
 
 ImageLoader& ImageLoader::instance()
 {
@@ -34,25 +13,10 @@ ImageLoader& ImageLoader::instance()
     return *loader;
 }
 
-ImageLoader::ImageLoader()
-{
-    _network = new QNetworkAccessManager(this);
-    _network->setCookieJar(new NoCookies(_network));
-    auto* cache = new QNetworkDiskCache(_network);
-    cache->setCacheDirectory(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/images"));
-    cache->setMaximumCacheSize(200LL * 1024 * 1024);
-    _network->setCache(cache);
-}
+// Pictures go through the storage network: no cookies, no token, cached on disk.
+ImageLoader::ImageLoader() = default;
 
-bool ImageLoader::isLoadableUrl(const QUrl& url)
-{
-    if (!url.isValid() || url.host().isEmpty())
-        return false;
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("https"))
-        return true;
-    return scheme == QLatin1String("http") && isLoopback(url.host());
-}
+bool ImageLoader::isLoadableUrl(const QUrl& url) { return StorageNetwork::isAllowedUrl(url); }
 
 void ImageLoader::load(const QUrl& url)
 {
@@ -67,7 +31,7 @@ void ImageLoader::load(const QUrl& url)
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setTransferTimeout(30000);
-    QNetworkReply* reply = _network->get(request);
+    QNetworkReply* reply = StorageNetwork::manager().get(request);
     connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
         if (received > maxDownloadBytes)
             reply->abort();

@@ -6,11 +6,10 @@
 #include <QPointer>
 #include <QUrl>
 
-class QNetworkAccessManager;
-
-// Network pictures for image controls and avatars: its own network manager
-// (no cookies, never the bearer token) over a disk cache in the cache folder.
-// Loads only https, or http to a loopback host, and decodes under a size limit.
+// Network pictures for image controls and avatars, through the storage
+// network (no cookies, never the bearer token, a disk cache in the cache
+// folder). Loads only https, or http to a loopback host, and decodes under a
+// size limit.
 class ImageLoader : public QObject {
     Q_OBJECT
 public:
@@ -31,6 +30,5 @@ Q_SIGNALS:
 
 private:
     ImageLoader();
-    QNetworkAccessManager* _network;
     QHash<QUrl, bool> _pending;
 };

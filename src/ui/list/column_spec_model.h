@@ -65,7 +65,7 @@ public:
     using Actions = std::function<QList<RowAction>(const Row&)>;
 
     // The actions column: header "ACTION", showing the first action's text.
-    static Column actionsColumn(QString header = QStringLiteral("ACTION"))
+    static Column actionsCell(QString header = QStringLiteral("ACTION"))
     {
         Column c;
         c.headerText = std::move(header);

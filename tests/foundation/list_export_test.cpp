@@ -1,0 +1,153 @@
+#include "foundation/list/export_flow.h"
+#include "support/fixture_http_server.h"
+#include "support/recording_ui_bridge.h"
+#include "support/test_app.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+namespace {
+// Answers the save dialog with a path in the test's folder.
+class SavingBridge : public RecordingUiBridge {
+public:
+    std::optional<QString> answer;
+    QString askedName;
+    int asked = 0;
+    QCoro::Task<std::optional<QString>> getSaveFileName(QString, QString suggestedName, QString) override
+    {
+        ++asked;
+        askedName = suggestedName;
+        if (!answer)
+            co_return std::nullopt;
+        co_return *answer + "/" + suggestedName;
+    }
+};
+
+ExportSpec balancesSpec()
+{
+    ExportSpec spec;
+    spec.path = "/api/agent/banking/balances";
+    spec.fixedQuery = {{"download", "true"}};
+    spec.fileStem = "Bank_Transactions_";
+    spec.successText = "Export downloaded successfully.";
+    spec.errorPrefix = "Failed to export transactions: ";
+    spec.statusErrorPrefix = "Failed to download balances: ";
+    spec.logText = "Error exporting transactions: ";
+    return spec;
+}
+
+const QueryParams kFilters = {{"page", 3},          {"limit", 20}, {"account_id", 12},
+                              {"transaction_type", "credit"}, {"start_date", QVariant()}};
+
+ExportFormat format(const QString& value)
+{
+    for (const ExportFormat& f : ExportFormats::standard())
+        if (f.value == value)
+            return f;
+    return {};
+}
+}
+
+TEST(ExportFlow, SavesEveryMatchingRowUnderTheSanitisedServerName)
+{
+    FixtureHttpServer server;
+    FixtureResponse file = FixtureResponse::text(200, "PK-bytes", "application/octet-stream");
+    file.headers.append(QPair<QByteArray, QByteArray>("Content-Disposition", "attachment; filename=\"../../evil.xlsx\""));
+    server.on("GET", "/api/agent/banking/balances", file);
+    HttpHelper http(server.baseUrl());
+    SavingBridge ui;
+    const QString dir = testDataDir();
+    ui.answer = dir;
+    ExportFlow flow(&http);
+
+    EXPECT_TRUE(runTask(flow.run(balancesSpec(), format("excel"), kFilters)));
+    ASSERT_EQ(server.requestCount(), 1);
+    const RecordedRequest q = server.lastRequest();
+    const QList<QPair<QString, QString>> expected = {
+        {"download", "true"}, {"format", "excel"}, {"account_id", "12"}, {"transaction_type", "credit"}};
+    EXPECT_EQ(q.query, expected);
+    EXPECT_FALSE(q.hasQueryKey("page"));
+    EXPECT_FALSE(q.hasQueryKey("limit"));
+    // The save dialog suggests the base name; the extension is added to the chosen path.
+    EXPECT_TRUE(QRegularExpression("^evil-\\d+$").match(ui.askedName).hasMatch()) << ui.askedName.toStdString();
+    QFile saved(dir + "/" + ui.askedName + ".xlsx");
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), "PK-bytes");
+    EXPECT_FALSE(QFileInfo::exists(dir + "/../../evil.xlsx"));
+    EXPECT_EQ(ui.messages("loading"), QStringList{"Preparing export..."});
+    EXPECT_TRUE(ui.messages("success").contains("Export downloaded successfully."));
+    EXPECT_EQ(ui.count("error"), 0);
+    EXPECT_FALSE(flow.isBusy());
+}
+
+TEST(ExportFlow, OnlyASavedFileCountsAsSuccess)
+{
+    FixtureHttpServer server;
+    server.on("GET", "/api/agent/banking/balances", FixtureResponse::text(200, "a,b\n1,2\n", "text/csv"));
+    HttpHelper http(server.baseUrl());
+    struct Case {
+        const char* name;
+        std::optional<QString> saveDir;
+        bool saved;
+        QString error;
+    };
+    const Case cases[] = {
+        {"cancelled save dialog", std::nullopt, false, {}},
+        {"unwritable folder", testDataDir() + "/missing/folder", false,
+         "Failed to export transactions: Failed to download file: "},
+        {"written file", testDataDir(), true, {}},
+    };
+    for (const Case& c : cases) {
+        SavingBridge ui;
+        ui.answer = c.saveDir;
+        ExportFlow flow(&http);
+        EXPECT_EQ(runTask(flow.run(balancesSpec(), format("csv"), {})), c.saved) << c.name;
+        EXPECT_EQ(ui.messages("success").contains("Export downloaded successfully."), c.saved) << c.name;
+        const QStringList errors = ui.messages("error");
+        if (c.error.isEmpty()) {
+            EXPECT_TRUE(errors.isEmpty()) << c.name;
+        } else {
+            ASSERT_EQ(errors.size(), 1) << c.name;
+            EXPECT_TRUE(errors.first().startsWith(c.error)) << errors.first().toStdString();
+        }
+        // Without Content-Disposition the file is named from the stem and format.
+        EXPECT_TRUE(QRegularExpression("^Bank_Transactions_\\d+-\\d+$").match(ui.askedName).hasMatch())
+            << ui.askedName.toStdString();
+    }
+}
+
+TEST(ExportFlow, AFailingStatusIsReportedAndASecondPressWhileBusySendsNothing)
+{
+    FixtureHttpServer server;
+    FixtureResponse failing = FixtureResponse::json(500, QByteArray("{}"));
+    failing.delayMs = 300;
+    server.on("GET", "/api/agent/banking/balances", failing);
+    HttpHelper http(server.baseUrl());
+    SavingBridge ui;
+    ui.answer = testDataDir();
+    ExportFlow flow(&http);
+    auto first = flow.run(balancesSpec(), format("pdf"), kFilters);
+    ASSERT_TRUE(server.waitForRequests(1));
+    EXPECT_TRUE(flow.isBusy());
+    EXPECT_FALSE(runTask(flow.run(balancesSpec(), format("pdf"), kFilters)));
+    EXPECT_FALSE(runTask(std::move(first)));
+    EXPECT_EQ(server.requestCount(), 1);
+    EXPECT_EQ(ui.messages("error"), QStringList{"Failed to export transactions: Failed to download balances: 500"});
+    EXPECT_GE(ui.count("hideLoading"), 1);
+    EXPECT_EQ(ui.asked, 0);
+    EXPECT_FALSE(flow.isBusy());
+}
+
+TEST(ExportFlow, StandardFormats)
+{
+    const QList<QStringList> expected = {
+        {"Excel (.xlsx)", "excel", "xlsx"}, {"PDF Document (.pdf)", "pdf", "pdf"}, {"CSV File (.csv)", "csv", "csv"}};
+    ASSERT_EQ(ExportFormats::standard().size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i) {
+        const ExportFormat& f = ExportFormats::standard().at(i);
+        EXPECT_EQ((QStringList{f.label, f.value, f.extension}), expected.at(i));
+    }
+}

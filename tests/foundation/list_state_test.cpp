@@ -1,0 +1,335 @@
+#include "foundation/app_exception.h"
+#include "foundation/http/api_path.h"
+#include "foundation/http/http_helper.h"
+#include "foundation/list/detail_state.h"
+#include "foundation/list/latest_request.h"
+#include "foundation/list/paged_list_state.h"
+#include "support/fixture_http_server.h"
+#include "support/test_app.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace {
+// Rows of one page: {"rows": [...]} with `count` numbered rows.
+FixtureResponse rowsAnswer(int count, int delayMs = 0, const QString& tag = {})
+{
+    QJsonArray rows;
+    for (int i = 0; i < count; ++i)
+        rows.append(QJsonObject{{"id", i + 1}, {"tag", tag}});
+    FixtureResponse r = FixtureResponse::json(200, QJsonObject{{"rows", rows}});
+    r.delayMs = delayMs;
+    return r;
+}
+
+QJsonArray rowsOf(const HttpResponse& r)
+{
+    return QJsonDocument::fromJson(r.body).object().value("rows").toArray();
+}
+
+// A list controller as later features write one: the kit's state, rows held
+// here, the search sent with every load.
+struct SearchList {
+    HttpHelper http;
+    PagedListState state{5};
+    QString search;
+    QJsonArray rows;
+    QStringList applied; // the search each applied answer was for
+
+    explicit SearchList(const QString& base) : http(base) {}
+
+    QCoro::Task<void> loadOnce(LatestRequest::Ticket ticket)
+    {
+        auto load = state.begin(1, state.limit(), PagedListState::Mode::Replace, ticket);
+        const QString asked = search;
+        // Built before the await: GCC 12 trips over braced lists inside co_await.
+        const QueryParams query{{"search", asked}, {"page", 1}, {"limit", load.limit()}};
+        const HttpResponse r = co_await http.get("/rows", query);
+        if (!load.isCurrent())
+            co_return;
+        rows = rowsOf(r);
+        applied << asked;
+        state.succeedCountless(load, int(rows.size()), int(rows.size()));
+    }
+    QCoro::Task<void> reload()
+    {
+        co_await state.latest().run([this](LatestRequest::Ticket t) { return loadOnce(t); });
+    }
+};
+}
+
+TEST(LatestRequest, AnOlderAnswerArrivingLastIsDropped)
+{
+    FixtureHttpServer server;
+    server.on("GET", "/slow", rowsAnswer(1, 400, "slow"));
+    server.on("GET", "/fast", rowsAnswer(2, 0, "fast"));
+    HttpHelper http(server.baseUrl());
+    LatestRequest latest;
+    QStringList applied;
+    auto load = [&](QString path) -> QCoro::Task<void> {
+        auto ticket = latest.begin();
+        const HttpResponse r = co_await http.get(path);
+        if (!ticket.isCurrent())
+            co_return;
+        applied << rowsOf(r).first().toObject().value("tag").toString();
+    };
+    auto first = load("/slow");
+    auto second = load("/fast");
+    runTask(std::move(second));
+    runTask(std::move(first));
+    EXPECT_EQ(server.requestCount(), 2);
+    EXPECT_EQ(applied, QStringList{"fast"});
+}
+
+TEST(LatestRequest, ChangesDuringALoadRunOneMoreLoadWithTheLatestValues)
+{
+    FixtureHttpServer server;
+    server.on("GET", "/rows", [](const RecordedRequest& q) {
+        return rowsAnswer(q.queryValue("search").size(), q.queryValue("search") == "a" ? 300 : 0, q.queryValue("search"));
+    });
+    SearchList list(server.baseUrl());
+    list.search = "a";
+    auto running = list.reload();
+    ASSERT_TRUE(server.waitForRequests(1));
+    EXPECT_TRUE(list.state.latest().isRunning());
+    // Typed while the first load runs: nothing is sent now, one load follows.
+    list.search = "ab";
+    runTask(list.reload());
+    list.search = "abc";
+    runTask(list.reload());
+    EXPECT_EQ(server.requestCount(), 1);
+    EXPECT_TRUE(list.state.latest().hasPendingRun());
+    runTask(std::move(running));
+    ASSERT_EQ(server.requestCount(), 2);
+    EXPECT_EQ(server.requests().at(1).queryValue("search"), "abc");
+    EXPECT_EQ(list.applied, QStringList{"abc"}); // the answer for "a" answered old values
+    EXPECT_EQ(list.rows.size(), 3);
+    EXPECT_FALSE(list.state.latest().isRunning());
+    EXPECT_FALSE(list.state.isLoading());
+}
+
+TEST(LatestRequest, OnlyTheLastRunsFailureReachesTheCaller)
+{
+    LatestRequest latest;
+    int calls = 0;
+    LatestRequest* self = &latest;
+    auto failing = [&](LatestRequest::Ticket) -> QCoro::Task<void> {
+        ++calls;
+        if (calls == 1)
+            runTask(self->run([](LatestRequest::Ticket) -> QCoro::Task<void> { co_return; })); // folded in
+        throw AppException(QStringLiteral("boom %1").arg(calls));
+        co_return;
+    };
+    try {
+        runTask(latest.run(failing));
+        FAIL() << "the last run's failure must reach the caller";
+    } catch (const AppException& e) {
+        EXPECT_EQ(e.text(), "boom 2");
+    }
+    EXPECT_EQ(calls, 2);
+}
+
+TEST(LatestRequest, TicketsOfAGoneOwnerOrAnInvalidatedOneAreStale)
+{
+    LatestRequest::Ticket kept;
+    {
+        LatestRequest latest;
+        kept = latest.begin();
+        EXPECT_TRUE(kept.isCurrent());
+        latest.invalidate();
+        EXPECT_FALSE(kept.isCurrent());
+        kept = latest.begin();
+    }
+    EXPECT_FALSE(kept.isCurrent());
+}
+
+TEST(PagedListState, CountlessTotalsComeFromTheRows)
+{
+    struct Case {
+        const char* name;
+        int page, limit, returned, held;
+        PagedListState::Mode mode;
+        int totalPages, total;
+    };
+    const Case cases[] = {
+        {"full first page offers a second", 1, 5, 5, 5, PagedListState::Mode::Replace, 2, 5},
+        {"empty second page ends there", 2, 5, 0, 0, PagedListState::Mode::Replace, 2, 0},
+        {"short appended page ends the list", 2, 5, 3, 8, PagedListState::Mode::Append, 2, 8},
+        {"short first page is the only one", 1, 10, 4, 4, PagedListState::Mode::Replace, 1, 4},
+    };
+    for (const Case& c : cases) {
+        PagedListState state(5);
+        auto load = state.begin(c.page, c.limit, c.mode);
+        ASSERT_TRUE(state.succeedCountless(load, c.returned, c.held)) << c.name;
+        EXPECT_EQ(state.page(), c.page) << c.name;
+        EXPECT_EQ(state.limit(), c.limit) << c.name;
+        EXPECT_EQ(state.totalPages(), c.totalPages) << c.name;
+        EXPECT_EQ(state.total(), c.total) << c.name;
+        EXPECT_EQ(state.hasMore(), c.page < c.totalPages) << c.name;
+    }
+}
+
+TEST(PagedListState, ServerCountTotalsComeFromTheAnswer)
+{
+    PagedListState state(5);
+    auto load = state.begin(3, 5);
+    ASSERT_TRUE(state.succeedWithTotals(load, PageTotals{std::nullopt, 23, 5}));
+    EXPECT_EQ(state.page(), 3);
+    EXPECT_EQ(state.total(), 23);
+    EXPECT_EQ(state.totalPages(), 5);
+    EXPECT_TRUE(state.hasMore());
+    // The server's own page wins; an answer without totals is one page, no rows.
+    auto second = state.begin(4, 5);
+    ASSERT_TRUE(state.succeedWithTotals(second, PageTotals{2, std::nullopt, std::nullopt}));
+    EXPECT_EQ(state.page(), 2);
+    EXPECT_EQ(state.total(), 0);
+    EXPECT_EQ(state.totalPages(), 1);
+    EXPECT_FALSE(state.hasMore());
+    EXPECT_FALSE(state.canGoTo(2));
+}
+
+TEST(PagedListState, LoadMoreAdvancesOnlyOnSuccessAndRetriesTheSamePage)
+{
+    FixtureHttpServer server;
+    int calls = 0;
+    server.on("GET", "/rows", [&calls](const RecordedRequest&) {
+        ++calls;
+        return calls == 2 ? FixtureResponse::json(500, QByteArray("{\"message\":\"down\"}")) : rowsAnswer(5);
+    });
+    HttpHelper http(server.baseUrl());
+    PagedListState state(5);
+    QJsonArray rows;
+    auto loadPage = [&](PagedListState::Load load) -> QCoro::Task<void> {
+        const QueryParams query{{"page", load.page()}, {"limit", load.limit()}};
+        const HttpResponse r = co_await http.get("/rows", query);
+        if (!load.isCurrent())
+            co_return;
+        if (r.statusCode != 200) {
+            state.fail(load, QStringLiteral("Exception: down"));
+            co_return;
+        }
+        const QJsonArray page = rowsOf(r);
+        for (const auto& v : page)
+            rows.append(v);
+        state.succeedCountless(load, int(page.size()), int(rows.size()));
+    };
+    runTask(loadPage(state.beginFirstPage()));
+    ASSERT_TRUE(state.canLoadMore());
+    runTask(loadPage(state.beginNextPage()));
+    EXPECT_EQ(state.page(), 1);
+    EXPECT_EQ(state.error(), "Exception: down");
+    EXPECT_EQ(rows.size(), 5);
+    EXPECT_FALSE(state.isLoadingMore());
+    runTask(loadPage(state.beginNextPage()));
+    ASSERT_EQ(server.requestCount(), 3);
+    EXPECT_EQ(server.requests().at(1).queryValue("page"), "2");
+    EXPECT_EQ(server.requests().at(2).queryValue("page"), "2");
+    EXPECT_EQ(state.page(), 2);
+    EXPECT_TRUE(state.error().isEmpty());
+    EXPECT_EQ(rows.size(), 10);
+}
+
+TEST(PagedListState, FlagsFollowTheLoadsThatRun)
+{
+    PagedListState state(5);
+    QSignalSpy changed(&state, &PagedListState::changed);
+    EXPECT_FALSE(state.hasRequested());
+    std::optional<PagedListState::Load> more = state.beginNextPage();
+    EXPECT_TRUE(state.hasRequested());
+    EXPECT_TRUE(state.isLoadingMore());
+    EXPECT_FALSE(state.isLoading());
+    EXPECT_FALSE(state.canLoadMore());
+    {
+        // A refresh supersedes the load-more: its answer is stale, its flag
+        // lasts until it ends, the refresh's own flag until the refresh ends.
+        auto refresh = state.beginFirstPage();
+        EXPECT_FALSE(more->isCurrent());
+        EXPECT_TRUE(state.isLoading());
+        more.reset();
+        EXPECT_FALSE(state.isLoadingMore());
+        EXPECT_TRUE(state.isLoading());
+        EXPECT_FALSE(state.canGoTo(1));
+    }
+    EXPECT_FALSE(state.isLoading());
+    EXPECT_GT(changed.count(), 0);
+
+    // A size choice changes pageSize and limit at once; a failure keeps them
+    // and the page, and records the text.
+    auto sized = state.beginPageSize(20);
+    EXPECT_EQ(state.pageSize(), 20);
+    EXPECT_EQ(state.limit(), 20);
+    EXPECT_TRUE(state.fail(sized, "Exception: nope"));
+    EXPECT_EQ(state.page(), 1);
+    EXPECT_EQ(state.error(), "Exception: nope");
+    auto next = state.beginFirstPage();
+    EXPECT_TRUE(state.error().isEmpty());
+
+    // Sign-out: in flight answers drop, a late end leaves the new counts alone.
+    state.reset();
+    EXPECT_FALSE(next.isCurrent());
+    EXPECT_FALSE(state.isLoading());
+    EXPECT_FALSE(state.hasRequested());
+    EXPECT_EQ(state.pageSize(), 5);
+    auto fresh = state.beginFirstPage();
+    next.finish();
+    EXPECT_TRUE(state.isLoading());
+}
+
+TEST(DetailState, ShowsARecordOnlyForTheRoutesId)
+{
+    FixtureHttpServer server;
+    server.on("GET", "/items/7", FixtureResponse::json(200, QJsonObject{{"id", 8}}));
+    server.on("GET", "/items/9", [](const RecordedRequest&) {
+        FixtureResponse r = FixtureResponse::json(200, QJsonObject{{"id", 9}});
+        r.delayMs = 300;
+        return r;
+    });
+    HttpHelper http(server.baseUrl());
+    DetailState state("7");
+    auto load = [&]() -> QCoro::Task<void> {
+        std::optional<DetailState::Load> l = state.begin();
+        if (!l)
+            co_return;
+        const HttpResponse r = co_await http.get(*ApiPath("/items").id(l->id()).path());
+        const QJsonObject o = QJsonDocument::fromJson(r.body).object();
+        state.show(*l, QString::number(o.value("id").toInt()));
+    };
+    // The answer names another record: not shown.
+    runTask(load());
+    EXPECT_FALSE(state.isShowing());
+    EXPECT_TRUE(state.isNotFound());
+    EXPECT_FALSE(state.matches("8"));
+
+    // The route moves on while an answer is on its way: the late answer is dropped.
+    state.setRouteId("9");
+    auto running = load();
+    ASSERT_TRUE(server.waitForRequests(2));
+    EXPECT_TRUE(state.isLoading());
+    state.setRouteId("10");
+    runTask(std::move(running));
+    EXPECT_FALSE(state.isShowing());
+    EXPECT_TRUE(state.shownId().isEmpty());
+    EXPECT_FALSE(state.isLoading());
+}
+
+TEST(DetailState, AnIdTheEndpointCannotTakeSendsNothing)
+{
+    FixtureHttpServer server;
+    server.setFallback([](const RecordedRequest&) { return FixtureResponse::json(200, QJsonObject{{"id", 1}}); });
+    for (const QString& id : {QString("abc"), QString("1/2"), QString(" 1"), QString("+1"), QString("")}) {
+        DetailState state(id, DetailState::integerIds());
+        EXPECT_FALSE(state.begin().has_value()) << id.toStdString();
+        EXPECT_TRUE(state.isNotFound()) << id.toStdString();
+        EXPECT_FALSE(state.isLoading());
+    }
+    // Without a rule, ids that cannot be one segment send nothing either.
+    for (const QString& id : {QString("."), QString("..")}) {
+        DetailState state(id);
+        EXPECT_FALSE(state.begin().has_value()) << id.toStdString();
+    }
+    spinFor(50);
+    EXPECT_EQ(server.requestCount(), 0);
+}

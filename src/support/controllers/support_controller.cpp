@@ -1,6 +1,6 @@
 #include "support/controllers/support_controller.h"
 
-#include "auth/controllers/auth_controller.h"
+#include "foundation/session_clearers.h"
 #include "foundation/app_exception.h"
 #include "foundation/async.h"
 #include "foundation/dialogs/ui_bridge.h"
@@ -28,7 +28,7 @@ SupportController::SupportController() : _api(&Registry::instance().find<Support
     static bool clearerAdded = false;
     if (!clearerAdded) {
         clearerAdded = true;
-        AuthController::addUserStateClearer(QStringLiteral("SupportController"), [] {
+        SessionClearers::add(QStringLiteral("SupportController"), [] {
             if (Registry::instance().isMade<SupportController>())
                 Registry::instance().find<SupportController>().clear();
         });

@@ -136,3 +136,32 @@ TEST_F(AppVersionTest, DownloadAddressOpensOnlyWhenSafe)
     }
     AppVersionController::setUrlOpener({});
 }
+
+TEST_F(AppVersionTest, TheNoticeOffersUpdateOnlyForAddressesItWouldOpen)
+{
+    const QList<QPair<QString, bool>> rows = {
+        {QStringLiteral("https://example.com/quorvel.msi"), true},
+        {QStringLiteral("HTTPS://example.com/dl"), true},
+        {QStringLiteral("http://127.0.0.1:8787/dl"), true},
+        {QStringLiteral("http://localhost/dl"), true},
+        {QStringLiteral("http://example.com/dl"), false},
+        {QStringLiteral("ftp://example.com/quorvel.msi"), false},
+        {QStringLiteral("javascript:alert(1)"), false},
+        {QStringLiteral("file:///tmp/quorvel.msi"), false},
+        {QStringLiteral("mailto:support@example.com"), false},
+        {QStringLiteral("download the new version from our site"), false},
+        {QStringLiteral("example.com/dl"), false},
+        {QStringLiteral("https://"), false},
+        {QString(), false},
+    };
+    for (const auto& [url, offers] : rows) {
+        SCOPED_TRACE(url.toStdString());
+        Registry::instance().remove<AppVersionController>(true);
+        auto& c = start(policy(QJsonObject{{"status", "update_available"}, {"showDialog", true}}, QJsonValue::Null, url));
+        const auto notice = c.maybeShowNotice();
+        ASSERT_TRUE(notice.has_value());
+        EXPECT_EQ(notice->offersUpdate, offers);
+        EXPECT_EQ(c.safeDownloadUrl().has_value(), offers);
+        spinFor(5);
+    }
+}

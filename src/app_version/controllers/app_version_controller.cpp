@@ -120,7 +120,8 @@ std::optional<AppVersionController::Notice> AppVersionController::maybeShowNotic
     Notice n;
     n.title = _buildDialogTitle(status);
     n.message = buildUserMessage(*_currentPolicy);
-    n.offersUpdate = _currentPolicy->downloadUrl && !_currentPolicy->downloadUrl->isEmpty();
+    // Only an address the Update button would really open.
+    n.offersUpdate = safeDownloadUrl().has_value();
     return n;
 }
 

@@ -3,8 +3,14 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QStringDecoder>
+#include <cmath>
 
 namespace JwtUtils {
+
+namespace {
+// 9999-12-31T23:59:59Z in seconds since 1970.
+constexpr qint64 kLatestExpirySeconds = 253402300799;
+}
 
 std::optional<QJsonObject> decodeToken(const QString& token)
 {
@@ -38,7 +44,10 @@ std::optional<QDateTime> getTokenExpiry(const QString& token)
     qint64 seconds = 0;
     if (exp.isDouble()) {
         const double d = exp.toDouble();
-        if (d != static_cast<double>(static_cast<qint64>(d)))
+        // Checked before any cast: converting an out-of-range double is undefined.
+        if (!std::isfinite(d) || std::fabs(d) > double(kLatestExpirySeconds))
+            return std::nullopt;
+        if (d != std::trunc(d))
             return std::nullopt; // a fractional number is not an integer claim
         seconds = static_cast<qint64>(d);
     } else if (exp.isString()) {
@@ -49,6 +58,10 @@ std::optional<QDateTime> getTokenExpiry(const QString& token)
     } else {
         return std::nullopt;
     }
+    // A claim past year 9999 (or as far before 1970) is no expiry we can plan
+    // around: refused, so the token counts as expired.
+    if (seconds > kLatestExpirySeconds || seconds < -kLatestExpirySeconds)
+        return std::nullopt;
     return QDateTime::fromMSecsSinceEpoch(seconds * 1000).toLocalTime();
 }
 

@@ -3,12 +3,15 @@
 #include "auth/services/auth_storage_service.h"
 #include "auth/services/jwt_utils.h"
 #include "auth/services/secret_store.h"
+#include "foundation/app_exception.h"
 #include "foundation/storage/local_store.h"
 #include "auth_test_support.h"
 #include "support/test_app.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace authtest;
@@ -56,6 +59,46 @@ TEST(JwtUtilsTest, ReadsOnlyWellFormedExpiryClaims)
     // Integer and text of the same digits give the same instant.
     EXPECT_EQ(JwtUtils::getTokenExpiry(cases[0].token), JwtUtils::getTokenExpiry(cases[1].token));
     EXPECT_EQ(JwtUtils::getTokenExpiry(cases[0].token)->toSecsSinceEpoch(), exp);
+}
+
+TEST(JwtUtilsTest, ExtremeExpiryClaimsAreRefusedNotWrapped)
+{
+    struct Extreme {
+        const char* payload;
+        std::optional<qint64> seconds; // none: no expiry, the token counts as expired
+    };
+    const QList<Extreme> cases = {
+        {"{\"exp\":1e30}", std::nullopt},
+        {"{\"exp\":-1e30}", std::nullopt},
+        {"{\"exp\":4000000000000000000}", std::nullopt},
+        {"{\"exp\":9223372036854775807}", std::nullopt},
+        {"{\"exp\":-9223372036854775808}", std::nullopt},
+        {"{\"exp\":1e400}", std::nullopt},
+        {"{\"exp\":\"9223372036854775807\"}", std::nullopt},
+        {"{\"exp\":\"-9223372036854775808\"}", std::nullopt},
+        {"{\"exp\":\"4000000000000000000\"}", std::nullopt},
+        {"{\"exp\":\"99999999999999999999\"}", std::nullopt},
+        {"{\"exp\":\"NaN\"}", std::nullopt},
+        {"{\"exp\":\"Infinity\"}", std::nullopt},
+        {"{\"exp\":\"1e30\"}", std::nullopt},
+        {"{\"exp\":\"0x7fffffff\"}", std::nullopt},
+        // The last second of year 9999 is still an expiry, as is one before 1970.
+        {"{\"exp\":253402300799}", 253402300799},
+        {"{\"exp\":\"253402300799\"}", 253402300799},
+        {"{\"exp\":253402300800}", std::nullopt},
+        {"{\"exp\":-1}", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.payload);
+        const QString token = tokenWithPayload(c.payload);
+        const auto expiry = JwtUtils::getTokenExpiry(token);
+        ASSERT_EQ(expiry.has_value(), c.seconds.has_value());
+        if (c.seconds)
+            EXPECT_EQ(expiry->toSecsSinceEpoch(), *c.seconds);
+        const bool farFuture = c.seconds && *c.seconds > QDateTime::currentSecsSinceEpoch();
+        EXPECT_EQ(JwtUtils::isTokenExpired(token), !farFuture);
+        EXPECT_EQ(JwtUtils::getTimeUntilExpiry(token).has_value(), farFuture);
+    }
 }
 
 TEST(JwtUtilsTest, PadsPayloadsOfLengthFourNPlusTwo)
@@ -230,4 +273,46 @@ TEST(KeychainSecretStoreTest, WithoutAKeychainTheSessionLivesInMemoryAndSaysSoOn
     EXPECT_EQ(log.count(QStringLiteral("kept in memory only")), 1);
     for (const QString& line : log.lines())
         EXPECT_FALSE(line.contains(QStringLiteral("secret-"))) << line.toStdString();
+}
+
+TEST_F(AuthStorageTest, SessionKeysTheSettingsFileRefusesRaiseAndStayInMemory)
+{
+    // A session stored while the file could be written; then its folder
+    // turns into a regular file, which stops writes even for root.
+    const QString folder = testDataDir() + QStringLiteral("/session-folder");
+    QDir().mkpath(folder);
+    LocalStore::useFileForTesting(folder + QStringLiteral("/settings.ini"));
+    const User user = User::fromJson(userJson());
+    runTask(storage.saveLoginData(tokenExpiringIn(600), QStringLiteral("r"), QDateTime::currentDateTime(), user));
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    QFile blocker(folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    struct Write {
+        const char* name;
+        std::function<QCoro::Task<void>()> run;
+    };
+    const QList<Write> writes = {
+        {"saveUser", [&] { return storage.saveUser(user.copyWith(QStringLiteral("https://example.com/p.png"))); }},
+        {"setLoggedIn", [&] { return storage.setLoggedIn(); }},
+        {"saveTokenExpiry", [&] { return storage.saveTokenExpiry(QDateTime::currentDateTime().addSecs(60)); }},
+        {"saveLastActivity", [&] { return storage.saveLastActivity(QDateTime::currentDateTime()); }},
+        {"saveLoginData", [&] { return storage.saveLoginData(tokenExpiringIn(600), QStringLiteral("r"), std::nullopt, user); }},
+        {"clearAuthData", [&] { return storage.clearAuthData(); }},
+    };
+    for (const auto& w : writes) {
+        SCOPED_TRACE(w.name);
+        QString failure;
+        try {
+            runTask(w.run());
+        } catch (const AppException& e) {
+            failure = e.text();
+        }
+        EXPECT_EQ(failure, LocalStore::writeFailureText());
+    }
+    // The clear still took effect for this run.
+    EXPECT_FALSE(runTask(storage.isLoggedIn()));
+    EXPECT_FALSE(runTask(storage.getUser()).has_value());
+    LocalStore::useFileForTesting(testDataDir() + QStringLiteral("/settings.ini"));
 }

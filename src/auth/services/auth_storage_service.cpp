@@ -1,6 +1,7 @@
 #include "auth/services/auth_storage_service.h"
 
 #include "auth/services/secret_store.h"
+#include "foundation/app_exception.h"
 #include "foundation/storage/local_store.h"
 
 #include <QJsonDocument>
@@ -44,20 +45,20 @@ QCoro::Task<void> AuthStorageService::saveRefreshToken(QString token)
 
 QCoro::Task<void> AuthStorageService::saveTokenExpiry(QDateTime expiry)
 {
-    LocalStore::instance().setValue(kTokenExpiry, toEpochMs(expiry));
+    LocalStore::instance().write(kTokenExpiry, toEpochMs(expiry));
     co_return;
 }
 
 QCoro::Task<void> AuthStorageService::saveUser(User user)
 {
-    LocalStore::instance().setValue(
+    LocalStore::instance().write(
         kUserData, QString::fromUtf8(QJsonDocument(user.toJson()).toJson(QJsonDocument::Compact)));
     co_return;
 }
 
 QCoro::Task<void> AuthStorageService::setLoggedIn()
 {
-    LocalStore::instance().setValue(kIsLoggedIn, true);
+    LocalStore::instance().write(kIsLoggedIn, true);
     co_return;
 }
 
@@ -95,7 +96,7 @@ QCoro::Task<bool> AuthStorageService::isLoggedIn()
 
 QCoro::Task<void> AuthStorageService::saveLastActivity(QDateTime time)
 {
-    LocalStore::instance().setValue(kLastActivity, toEpochMs(time));
+    LocalStore::instance().write(kLastActivity, toEpochMs(time));
     co_return;
 }
 
@@ -121,4 +122,7 @@ QCoro::Task<void> AuthStorageService::clearAuthData()
     store.remove(kUserData);
     store.remove(kIsLoggedIn);
     store.remove(kLastActivity);
+    // Gone from memory either way; a file that cannot be written is reported.
+    if (!store.sync())
+        throw AppException(LocalStore::writeFailureText());
 }

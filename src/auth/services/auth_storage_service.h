@@ -10,7 +10,8 @@
 // The only code that reads and writes the session's stored keys. The two
 // tokens go to the secret store (keychain); "user_data", "is_logged_in",
 // "token_expiry" and "last_activity" stay in the settings file. Holds no state:
-// any number of instances see the same values.
+// any number of instances see the same values. A write the settings file
+// refuses raises (the value stays in memory for this run).
 class AuthStorageService {
 public:
     static inline const QString kAccessToken = QStringLiteral("access_token");

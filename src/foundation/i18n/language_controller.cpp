@@ -1,5 +1,6 @@
 #include "foundation/i18n/language_controller.h"
 
+#include "foundation/app_exception.h"
 #include "foundation/async.h"
 #include "foundation/i18n/translations.h"
 #include "foundation/log.h"
@@ -8,18 +9,8 @@
 #include <exception>
 
 namespace {
-const QString kStoreKey = QStringLiteral("selected_language");
+const QString kSelectedLanguageKey = QStringLiteral("selected_language");
 
-QString describe(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
 }
 
 LanguageController::LanguageController(QObject* parent) : QObject(parent)
@@ -37,11 +28,11 @@ QCoro::Task<void> LanguageController::loadSavedLanguage()
 {
     QString saved;
     try {
-        const QVariant value = LocalStore::instance().value(kStoreKey);
+        const QVariant value = LocalStore::instance().value(kSelectedLanguageKey);
         if (value.isValid())
             saved = value.toString();
     } catch (...) {
-        logLine(QStringLiteral("Error loading saved language: ") + describe(std::current_exception()));
+        logLine(QStringLiteral("Error loading saved language: ") + describeFailure(std::current_exception()));
         co_return;
     }
     if (!saved.isNull())
@@ -74,12 +65,10 @@ QCoro::Task<bool> LanguageController::changeLanguage(QString code, bool saveToPr
         }
         setLanguageName(name);
 
-        if (saveToPrefs) {
-            LocalStore::instance().setValue(kStoreKey, code);
-            LocalStore::instance().sync();
-        }
+        if (saveToPrefs)
+            LocalStore::instance().write(kSelectedLanguageKey, code);
     } catch (...) {
-        logLine(QStringLiteral("Error changing language: ") + describe(std::current_exception()));
+        logLine(QStringLiteral("Error changing language: ") + describeFailure(std::current_exception()));
         co_return false;
     }
     co_return true;

@@ -1,5 +1,7 @@
 #include "foundation/storage/local_store.h"
 
+#include "foundation/app_exception.h"
+
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -9,16 +11,17 @@ QString& overridePath()
     static QString path;
     return path;
 }
-}
 
-LocalStore::LocalStore()
+std::unique_ptr<QSettings> openSettings()
 {
     if (!overridePath().isEmpty())
-        _settings = std::make_unique<QSettings>(overridePath(), QSettings::IniFormat);
-    else
-        _settings = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                                QStringLiteral("Quorvel"), QStringLiteral("quorvel"));
+        return std::make_unique<QSettings>(overridePath(), QSettings::IniFormat);
+    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quorvel"),
+                                       QStringLiteral("quorvel"));
 }
+}
+
+LocalStore::LocalStore() : _settings(openSettings()) {}
 
 LocalStore& LocalStore::instance()
 {
@@ -37,4 +40,34 @@ QString LocalStore::string(const QString& key) const { return _settings->value(k
 void LocalStore::setValue(const QString& key, const QVariant& value) { _settings->setValue(key, value); }
 void LocalStore::remove(const QString& key) { _settings->remove(key); }
 bool LocalStore::contains(const QString& key) const { return _settings->contains(key); }
-void LocalStore::sync() { _settings->sync(); }
+
+bool LocalStore::sync()
+{
+    // QSettings keeps its first error for good. A fresh object on the same
+    // file (Qt shares the values between such objects, unwritten ones
+    // included) lets this write report its own outcome.
+    if (_settings->status() != QSettings::NoError)
+        _settings = openSettings();
+    _settings->sync();
+    return _settings->status() == QSettings::NoError;
+}
+
+QString LocalStore::writeFailureText() { return QStringLiteral("The settings file could not be written."); }
+
+void LocalStore::syncOrThrow()
+{
+    if (!sync())
+        throw AppException(writeFailureText());
+}
+
+void LocalStore::write(const QString& key, const QVariant& value)
+{
+    _settings->setValue(key, value);
+    syncOrThrow();
+}
+
+void LocalStore::erase(const QString& key)
+{
+    _settings->remove(key);
+    syncOrThrow();
+}

@@ -1,6 +1,8 @@
 #include "ui/theme/theme_controller.h"
 
+#include "foundation/app_exception.h"
 #include "foundation/async.h"
+#include "foundation/log.h"
 #include "foundation/storage/local_store.h"
 #include "ui/theme/material_colors.h"
 
@@ -10,7 +12,7 @@
 #include <QTimer>
 
 namespace {
-const QString kStoreKey = QStringLiteral("theme_mode");
+const QString kThemeModeKey = QStringLiteral("theme_mode");
 
 std::function<bool()>& systemProbe()
 {
@@ -78,7 +80,7 @@ void ThemeController::followSystem()
 QCoro::Task<void> ThemeController::loadThemeMode()
 {
     bool ok = false;
-    const int index = LocalStore::instance().value(kStoreKey, 1).toInt(&ok);
+    const int index = LocalStore::instance().value(kThemeModeKey, 1).toInt(&ok);
     if (ok && index >= 0 && index <= 2)
         setThemeMode(static_cast<ThemeMode>(index));
     co_return;
@@ -113,8 +115,12 @@ void ThemeController::setThemeMode(ThemeMode mode)
 
 void ThemeController::saveThemeMode(ThemeMode mode)
 {
-    LocalStore::instance().setValue(kStoreKey, static_cast<int>(mode));
-    LocalStore::instance().sync();
+    // The new mode stays in force for this run even when it cannot be kept.
+    try {
+        LocalStore::instance().write(kThemeModeKey, static_cast<int>(mode));
+    } catch (...) {
+        logLine(QStringLiteral("Error saving theme mode: ") + describeFailure(std::current_exception()));
+    }
 }
 
 ContainerDecoration ThemeController::lightContainerDecoration()

@@ -7,12 +7,11 @@
 #include "foundation/registry.h"
 #include "foundation/router/router_delegate.h"
 #include "ui/dialogs/dialog_utils.h"
+#include "ui/theme/app_icon.h"
 #include "ui/theme/app_fonts.h"
 #include "ui/theme/theme_controller.h"
 
 #include <QApplication>
-#include <QTimer>
-
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -25,10 +24,10 @@ MyApp::MyApp(QObject* parent) : QObject(parent)
     _language = registry.put(new LanguageController());
     Translations::setFallbackLocale(QStringLiteral("en_US"));
     Translations::setCurrentLocale(_language->getCurrentLanguageCode());
-    connect(_theme, &ThemeController::themeModeChanged, this, &MyApp::scheduleBuild);
-    // In system mode the operating system's brightness can change under us.
-    connect(_theme, &ThemeController::darkOnScreenChanged, this, &MyApp::scheduleBuild);
-    connect(_language, &LanguageController::rebuildRequested, this, &MyApp::scheduleBuild);
+    // Switches reach the root first (palette, style sheet, locale), then the pages.
+    auto& notifier = AppearanceNotifier::instance();
+    notifier.watchRegisteredControllers();
+    connect(&notifier, &AppearanceNotifier::applying, this, &MyApp::apply);
 
     _router = new RouterDelegate(QStringLiteral("/"), this);
     RouterDelegate::setRoot(_router);
@@ -51,25 +50,21 @@ void MyApp::show()
         _window = new QWidget();
         _window->setObjectName(QStringLiteral("QuorvelWindow"));
         _window->setWindowTitle(QStringLiteral("Quorvel"));
+        _window->setWindowIcon(AppIcon::icon());
         _window->resize(1280, 800);
         auto* layout = new QVBoxLayout(_window);
         layout->setContentsMargins(0, 0, 0, 0);
         DialogUtils::installBridge(_window);
     }
-    build();
+    if (!_layout) {
+        apply(AppearanceNotifier::Theme | AppearanceNotifier::Language);
+        _layout = new MainLayout(_router, _window);
+        _window->layout()->addWidget(_layout);
+    }
     _window->show();
 }
 
-void MyApp::scheduleBuild()
-{
-    if (_buildPending)
-        return;
-    _buildPending = true;
-    QTimer::singleShot(0, this, [this] {
-        _buildPending = false;
-        build();
-    });
-}
+MainLayout* MyApp::mainLayout() const { return _layout; }
 
 void MyApp::applyTheme()
 {
@@ -81,17 +76,17 @@ void MyApp::applyTheme()
 
 void MyApp::build()
 {
+    // The root's own part runs from the announcement, before the pages'.
+    AppearanceNotifier::instance().announce(AppearanceNotifier::Theme | AppearanceNotifier::Language);
+}
+
+void MyApp::apply(AppearanceNotifier::Changes what)
+{
     if (!_window)
         return;
     ++_buildCount;
-    if (_language)
+    if (what & AppearanceNotifier::Language && _language)
         Translations::setCurrentLocale(_language->getCurrentLanguageCode());
-    applyTheme();
-    auto* layout = _window->layout();
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget())
-            w->deleteLater();
-        delete item;
-    }
-    layout->addWidget(new MainLayout(_router, _window));
+    if (what & AppearanceNotifier::Theme)
+        applyTheme();
 }

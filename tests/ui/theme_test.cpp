@@ -135,31 +135,6 @@ TEST(Assets, PoppinsAndTheIconsAreEmbedded)
     EXPECT_TRUE(Icons::pixmap(QStringLiteral("no-such-icon"), Qt::red).isNull());
 }
 
-TEST(AppRoot, ThemeAndLanguageSwitchesRebuildInPlaceAndKeepThePage)
-{
-    MyApp app;
-    app.show();
-    ASSERT_NE(app.themeController(), nullptr);
-    ASSERT_NE(app.languageController(), nullptr);
-    EXPECT_EQ(Registry::instance().tryFind<ThemeController>(), app.themeController());
-    app.router()->toNamed(QStringLiteral("/agent/tenants"));
-    const QStringList history = app.router()->history();
-    const int builds = app.buildCount();
-
-    runTask(app.themeController()->setDarkTheme());
-    EXPECT_TRUE(spinUntil([&] { return app.buildCount() == builds + 1; }));
-    EXPECT_EQ(app.router()->currentLocation(), "/agent/tenants");
-    EXPECT_EQ(app.router()->history(), history);
-    EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor(Qt::black));
-
-    EXPECT_TRUE(runTask(app.languageController()->changeLanguage(QStringLiteral("sw_KE"))));
-    EXPECT_TRUE(spinUntil([&] { return app.buildCount() == builds + 2; }));
-    EXPECT_EQ(trKey(QStringLiteral("welcome")), "Karibu!");
-    EXPECT_EQ(app.router()->currentLocation(), "/agent/tenants");
-    EXPECT_NE(app.window()->findChild<QWidget*>(QStringLiteral("MainLayout")), nullptr);
-    Translations::setCurrentLocale(QStringLiteral("en_US"));
-}
-
 TEST(Theme, TheSystemsBrightnessIsReadPastTheApplicationsOwnPalette)
 {
     ThemeController::setSystemProbeForTesting(nullptr);

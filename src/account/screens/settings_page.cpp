@@ -20,6 +20,7 @@
 #include "ui/theme/theme_controller.h"
 #include "account/screens/settings_item.h"
 #include "ui/theme/app_fonts.h"
+#include "ui/theme/appearance_notifier.h"
 #include "ui/theme/material_colors.h"
 #include "ui/widgets/card.h"
 #include "ui/widgets/plain_label.h"
@@ -212,8 +213,24 @@ Settings::Settings(QWidget* parent) : QWidget(parent), _portal(std::make_shared<
         connect(router, &RouterDelegate::locationChanged, this, &Settings::showLocation);
     if (auto* auth = Registry::instance().tryFind<AuthController>())
         connect(auth, &AuthController::currentUserChanged, this, &Settings::onUserChanged);
-    if (auto* theme = Registry::instance().tryFind<ThemeController>())
-        connect(theme, &ThemeController::themeModeChanged, this, &Settings::refreshMainList);
+    // A switch keeps the page and the section it shows; the bar and the main
+    // list are redone in the new language and colours, at the same scroll.
+    QPointer<QToolButton> backButton(back);
+    onThemeOrLanguageChange(this, [this, backButton, title] {
+        const QColor text = ThemeController::current().textPrimary;
+        if (backButton)
+            backButton->setIcon(UiKit::icon(QStringLiteral("arrow-left"), QStringLiteral("chevron-left"), text, 22));
+        title->styled(20, 700, text);
+        if (!_shownLocation.isEmpty())
+            _title->setText(SettingsRules::titleForLocation(_shownLocation));
+        auto mainList = [this]() -> QScrollArea* {
+            auto* list = qobject_cast<QScrollArea*>(_content);
+            return list && list->objectName() == QLatin1String("mainSettings") ? list : nullptr;
+        };
+        QPointer<QScrollArea> before = mainList();
+        refreshMainList();
+        carryScroll(before, mainList());
+    });
     showLocation();
 
     QPointer<Settings> self(this);

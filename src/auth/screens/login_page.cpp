@@ -18,6 +18,7 @@
 #include "ui/icons/icons.h"
 #include "ui/responsive.h"
 #include "ui/theme/app_fonts.h"
+#include "ui/theme/appearance_notifier.h"
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
 #include "ui/widgets/image_loader.h"
@@ -482,16 +483,15 @@ LoginPage::LoginPage(QWidget* parent) : QWidget(parent)
             _syncBanner();
         });
     }
-    if (_language)
-        connect(_language, &LanguageController::localeChanged, this, [this] { _build(); });
-    if (_theme)
-        connect(_theme, &ThemeController::themeModeChanged, this, [this] {
-            _mesh->setDark(_dark());
-            QPalette p = palette();
-            p.setColor(QPalette::Window, _dark() ? tone(0xFF121212) : tone(0xFFF5F7FA));
-            setPalette(p);
-            _build();
-        });
+    // A switch keeps the page and what was typed; its parts are made again in
+    // the new language and colours.
+    onThemeOrLanguageChange(this, [this] {
+        _mesh->setDark(_dark());
+        QPalette p = palette();
+        p.setColor(QPalette::Window, _dark() ? tone(0xFF121212) : tone(0xFFF5F7FA));
+        setPalette(p);
+        _build();
+    });
     connect(&ImageLoader::instance(), &ImageLoader::loaded, this, [this](const QUrl& url, const QImage& image) {
         if (url != googleLogoSetting().url)
             return;

@@ -9,6 +9,8 @@
 #include "ui/dialogs/dialog_utils.h"
 #include "ui/icons/icons.h"
 #include "ui/responsive.h"
+#include "ui/theme/app_icon.h"
+#include "ui/theme/appearance_notifier.h"
 #include "ui/theme/app_fonts.h"
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
@@ -77,8 +79,8 @@ class BrandIcon : public QWidget {
 public:
     BrandIcon(bool dark, QWidget* parent) : QWidget(parent), _dark(dark)
     {
+        setObjectName(QStringLiteral("appBarBrandIcon"));
         setFixedSize(42, 42);
-        _image.load(QStringLiteral(":/assets/images/app_icon.png"));
     }
 
 protected:
@@ -95,11 +97,17 @@ protected:
         QPainterPath clip;
         clip.addRoundedRect(inner, 10, 10);
         p.setClipPath(clip);
+        // The mark is drawn at the box's pixel size, so it needs no scaling.
+        const int side = int(std::ceil(inner.width() * devicePixelRatioF()));
+        if (_image.width() != side)
+            _image = AppIcon::image(side);
+        // Tests read whether the initial stood in for a missing icon.
+        setProperty("paintedFallback", _image.isNull());
         if (!_image.isNull()) {
             p.drawImage(inner, _image);
             return;
         }
-        // No icon file in this build: the brand's initial on its gradient.
+        // No icon in this build: the brand's initial on its gradient.
         QLinearGradient g(inner.topLeft(), inner.bottomRight());
         g.setColorAt(0, QColor::fromRgba(0xFF2563EB));
         g.setColorAt(1, QColor::fromRgba(0xFF7C3AED));
@@ -532,8 +540,11 @@ AppBarCustom::AppBarCustom(bool showMenuButton, QWidget* parent) : QFrame(parent
         connect(auth, &AuthController::loggedInChanged, this, [this] { rebuild(); });
         connect(auth, &AuthController::currentUserChanged, this, &AppBarCustom::refreshUser);
     }
-    if (auto* theme = Registry::instance().tryFind<ThemeController>())
-        connect(theme, &ThemeController::themeModeChanged, this, [this] { rebuild(); });
+    // A theme switch keeps the bar and redraws it in the new colours.
+    onThemeChange(this, [this] {
+        rebuild();
+        update();
+    });
     rebuild();
 }
 

@@ -10,6 +10,7 @@
 #include "ui/icons/icons.h"
 #include "ui/responsive.h"
 #include "ui/theme/app_fonts.h"
+#include "ui/theme/appearance_notifier.h"
 #include "ui/theme/theme_controller.h"
 #include "ui/widgets/plain_label.h"
 
@@ -364,10 +365,13 @@ SideBar::SideBar(NavigationController* navigation, QWidget* parent)
         connect(_nav, &NavigationController::expandedSidebarBranchChanged, this, [this] { applyState(false); });
         connect(_nav, &NavigationController::isSidebarCollapsedChanged, this, &SideBar::onCollapsedChanged);
     }
-    if (auto* theme = Registry::instance().tryFind<ThemeController>())
-        connect(theme, &ThemeController::themeModeChanged, this, [this] { update(); });
-    if (auto* language = Registry::instance().tryFind<LanguageController>())
-        connect(language, &LanguageController::localeChanged, this, [this] { rebuild(); });
+    // Switches keep the side bar and its state: colours repaint, labels are made again.
+    onThemeChange(this, [this] { update(); });
+    onLanguageChange(this, [this] {
+        QPointer<QScrollArea> menu = findChild<QScrollArea*>(QStringLiteral("sidebarMenu"));
+        rebuild();
+        carryScroll(menu, findChild<QScrollArea*>(QStringLiteral("sidebarMenu")));
+    });
     _railWidth = isCollapsedShown() ? kCollapsedWidth : kExpandedWidth;
     setFixedWidth(_railWidth);
     rebuild();

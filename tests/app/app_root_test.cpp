@@ -1,0 +1,205 @@
+#include "account/screens/settings_item.h"
+#include "account/screens/settings_page.h"
+#include "app/main_layout.h"
+#include "app/my_app.h"
+#include "app/router_outlet.h"
+#include "auth/auth_test_support.h"
+#include "auth/screens/login_page.h"
+#include "foundation/http/http_helper.h"
+#include "foundation/i18n/translations.h"
+#include "foundation/router/router_delegate.h"
+#include "shell/screens/app_bar_custom.h"
+#include "support/test_app.h"
+#include "ui/theme/appearance_notifier.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+// The application root on a fixture back end; nobody signed in at first.
+struct AppRoot : ::testing::Test {
+    authtest::Session session;
+    std::unique_ptr<MyApp> app;
+
+    AppRoot()
+    {
+        HttpHelper::setDefaultBaseUrlForTesting(session.server.baseUrl());
+        app = std::make_unique<MyApp>();
+        app->show();
+    }
+    ~AppRoot() override
+    {
+        app.reset();
+        HttpHelper::setDefaultBaseUrlForTesting(QString());
+        Translations::setCurrentLocale(QStringLiteral("en_US"));
+    }
+
+    // Switches, then waits until the root has applied the switch once more.
+    void switchTheme()
+    {
+        const int builds = app->buildCount();
+        runTask(app->themeController()->setDarkTheme());
+        ASSERT_TRUE(spinUntil([&] { return app->buildCount() == builds + 1; }));
+    }
+    void switchLanguage()
+    {
+        const int builds = app->buildCount();
+        ASSERT_TRUE(runTask(app->languageController()->changeLanguage(QStringLiteral("sw_KE"))));
+        ASSERT_TRUE(spinUntil([&] { return app->buildCount() == builds + 1; }));
+    }
+
+    QColor pixel(QWidget* w, QPoint at) { return w->grab().toImage().pixelColor(at); }
+};
+
+QString labelText(QWidget* root, const char* name)
+{
+    auto* label = root ? root->findChild<QLabel*>(QString::fromLatin1(name)) : nullptr;
+    return label ? label->text() : QStringLiteral("<no %1>").arg(QString::fromLatin1(name));
+}
+
+QString itemLabel(QWidget* root, const char* name)
+{
+    auto* item = root ? root->findChild<SettingsItem*>(QString::fromLatin1(name)) : nullptr;
+    return item ? item->label() : QStringLiteral("<no %1>").arg(QString::fromLatin1(name));
+}
+
+} // namespace
+
+TEST_F(AppRoot, ThemeAndLanguageSwitchesRebuildInPlaceAndKeepThePage)
+{
+    ASSERT_NE(app->themeController(), nullptr);
+    ASSERT_NE(app->languageController(), nullptr);
+    EXPECT_EQ(Registry::instance().tryFind<ThemeController>(), app->themeController());
+    app->router()->toNamed(QStringLiteral("/agent/tenants"));
+    const QStringList history = app->router()->history();
+
+    // Nobody is signed in: the gate shows the login page; the user types.
+    QPointer<MainLayout> layout = app->mainLayout();
+    ASSERT_NE(layout, nullptr);
+    QPointer<LoginPage> login = qobject_cast<LoginPage*>(layout->content());
+    ASSERT_NE(login, nullptr);
+    auto* email = login->findChild<QLineEdit*>(QStringLiteral("emailField"));
+    ASSERT_NE(email, nullptr);
+    QTest::keyClicks(email, QStringLiteral("wanjiru@example.co.ke"));
+    EXPECT_EQ(labelText(login, "loginTitle"), "User Login");
+    EXPECT_EQ(login->palette().color(QPalette::Window), QColor::fromRgba(0xFFF5F7FA));
+
+    switchTheme();
+    EXPECT_EQ(app->mainLayout(), layout.data()) << "the layout is kept";
+    EXPECT_EQ(app->window()->findChildren<MainLayout*>().size(), 1);
+    ASSERT_FALSE(login.isNull()) << "the page is kept";
+    EXPECT_EQ(layout->content(), login.data());
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor(Qt::black));
+    EXPECT_EQ(login->palette().color(QPalette::Window), QColor::fromRgba(0xFF121212)) << "its colours follow";
+    EXPECT_EQ(login->findChild<QLineEdit*>(QStringLiteral("emailField"))->text(), "wanjiru@example.co.ke");
+    EXPECT_EQ(labelText(login, "loginTitle"), "User Login");
+
+    switchLanguage();
+    EXPECT_EQ(trKey(QStringLiteral("welcome")), "Karibu!");
+    EXPECT_EQ(app->mainLayout(), layout.data());
+    ASSERT_FALSE(login.isNull());
+    EXPECT_EQ(layout->content(), login.data());
+    EXPECT_EQ(labelText(login, "loginTitle"), "Ingia kwa Mtumiaji") << "its texts follow";
+    EXPECT_EQ(login->findChild<QLineEdit*>(QStringLiteral("emailField"))->text(), "wanjiru@example.co.ke");
+    EXPECT_EQ(login->palette().color(QPalette::Window), QColor::fromRgba(0xFF121212));
+
+    EXPECT_EQ(app->router()->currentLocation(), "/agent/tenants");
+    EXPECT_EQ(app->router()->history(), history);
+}
+
+TEST_F(AppRoot, TheShellKeepsItsPageAndPlaceWhileTextsAndColoursChange)
+{
+    session.server.on(QStringLiteral("POST"), QStringLiteral("/api/auth/login"),
+                      FixtureResponse::json(200, authtest::signInAnswer(authtest::tokenExpiringIn(3600),
+                                                                        QStringLiteral("r"), QStringLiteral("agent_staff"))));
+    session.auth->setEmail(QStringLiteral("wanjiru@example.co.ke"));
+    session.auth->setPassword(QStringLiteral("Secret#2025"));
+    runTask(session.auth->login());
+    ASSERT_TRUE(session.auth->isLoggedIn());
+    // Short enough for the settings list to scroll.
+    app->window()->resize(1280, 420);
+    app->router()->toNamed(QStringLiteral("/settings"));
+
+    MainLayout* layout = app->mainLayout();
+    ASSERT_EQ(layout->gate(), MainLayout::Gate::Shell);
+    QPointer<MainShell> shell = layout->shell();
+    QPointer<RouterOutlet> outlet = layout->outlet();
+    ASSERT_TRUE(shell && outlet);
+    outlet->finishTransition();
+    QPointer<QWidget> page = outlet->currentPage();
+    ASSERT_NE(qobject_cast<Settings*>(page.data()), nullptr);
+    AppBarCustom* bar = layout->appBar();
+    ASSERT_NE(bar, nullptr);
+
+    auto list = [&] { return page ? page->findChild<QScrollArea*>(QStringLiteral("mainSettings")) : nullptr; };
+    ASSERT_TRUE(spinUntil([&] { return list() && list()->verticalScrollBar()->maximum() > 40; }));
+    list()->verticalScrollBar()->setValue(40);
+    EXPECT_EQ(labelText(page, "settingsTitle"), "Settings");
+    EXPECT_EQ(itemLabel(page, "themeItem"), "Light Mode");
+    EXPECT_EQ(itemLabel(page, "passwordSecurityItem"), "Password Security");
+    // The bar's ground left of the brand chip.
+    EXPECT_EQ(pixel(bar, QPoint(4, 4)), QColor(Qt::white));
+
+    switchTheme();
+    EXPECT_EQ(layout->shell(), shell.data());
+    EXPECT_EQ(layout->outlet(), outlet.data());
+    ASSERT_FALSE(page.isNull()) << "the open page is kept";
+    EXPECT_EQ(outlet->currentPage(), page.data());
+    EXPECT_EQ(itemLabel(page, "themeItem"), "Dark Mode");
+    EXPECT_EQ(pixel(bar, QPoint(4, 4)), QColor::fromRgba(0xFF1E1E1E));
+    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("settingsTitle"))->palette().color(QPalette::WindowText),
+              QColor(Qt::white));
+    EXPECT_TRUE(spinUntil([&] { return list() && list()->verticalScrollBar()->value() == 40; }))
+        << "the list stays where it was scrolled to";
+
+    switchLanguage();
+    ASSERT_FALSE(page.isNull());
+    EXPECT_EQ(outlet->currentPage(), page.data());
+    EXPECT_EQ(layout->shell(), shell.data());
+    EXPECT_EQ(labelText(page, "settingsTitle"), "Mipangilio");
+    EXPECT_EQ(itemLabel(page, "passwordSecurityItem"), "Usalama wa Nenosiri");
+    EXPECT_EQ(itemLabel(page, "themeItem"), "Hali ya Giza");
+    EXPECT_TRUE(spinUntil([&] { return list() && list()->verticalScrollBar()->value() == 40; }));
+    EXPECT_EQ(app->router()->currentLocation(), "/settings");
+}
+
+TEST_F(AppRoot, PagesHearOneAnnouncementPerSwitchAfterTheRootHasAppliedIt)
+{
+    // What a page sees when its hook runs: the new palette and the new language.
+    QWidget page;
+    QList<QColor> windows;
+    QStringList welcomes;
+    onThemeOrLanguageChange(&page, [&] {
+        windows << QApplication::palette().color(QPalette::Window);
+        welcomes << trKey(QStringLiteral("welcome"));
+    });
+    int themeOnly = 0, languageOnly = 0;
+    onThemeChange(&page, [&] { ++themeOnly; });
+    onLanguageChange(&page, [&] { ++languageOnly; });
+
+    switchTheme();
+    spinFor(20);
+    EXPECT_EQ(windows, (QList<QColor>{QColor(Qt::black)})) << "a mode and a brightness change make one";
+    EXPECT_EQ(themeOnly, 1);
+    EXPECT_EQ(languageOnly, 0);
+
+    switchLanguage();
+    spinFor(20);
+    EXPECT_EQ(welcomes, (QStringList{"Welcome!", "Karibu!"}));
+    EXPECT_EQ(themeOnly, 1);
+    EXPECT_EQ(languageOnly, 1);
+
+    // The language already shown, chosen again, still redoes the texts.
+    const int builds = app->buildCount();
+    ASSERT_TRUE(runTask(app->languageController()->changeLanguage(QStringLiteral("sw_KE"))));
+    ASSERT_TRUE(spinUntil([&] { return app->buildCount() == builds + 1; }));
+    EXPECT_EQ(languageOnly, 2);
+}

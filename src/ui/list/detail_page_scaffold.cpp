@@ -130,7 +130,7 @@ void DetailPageScaffold::refreshView()
         _body = Body::Record;
     else if (_state && !_state->error().isEmpty())
         _body = Body::Error;
-    else if (_state && _state->isNotFound() && !_state->isLoading())
+    else if (_state && _state->isNotFound())
         _body = Body::NotFound;
     else
         _body = Body::Loading;

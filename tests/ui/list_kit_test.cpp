@@ -1,0 +1,486 @@
+#include "foundation/list/detail_state.h"
+#include "foundation/list/paged_list_state.h"
+#include "support/test_app.h"
+#include "ui/list/column_spec_model.h"
+#include "ui/list/detail_page_scaffold.h"
+#include "ui/list/export_format_chooser.h"
+#include "ui/list/list_page_scaffold.h"
+#include "ui/list/list_views.h"
+#include "ui/widgets/unified_table_pagination.h"
+#include "ui_test_helpers.h"
+
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+struct Txn {
+    QString description;
+    QString type;
+    double amount = 0;
+};
+
+using TxnModel = ColumnSpecTableModel<Txn>;
+
+TxnModel* makeModel(QList<RowAction> actions = {{"view", "View Details"}})
+{
+    QList<TxnModel::Column> columns;
+    TxnModel::Column description;
+    description.headerKey = "description";
+    description.text = [](const Txn& t) { return t.description.isEmpty() ? QStringLiteral("N/A") : t.description; };
+    description.tooltip = [](const Txn& t) { return t.description; };
+    columns << description;
+    TxnModel::Column type;
+    type.headerText = "TYPE";
+    type.text = [](const Txn& t) { return t.type.toUpper(); };
+    type.badge = true;
+    type.color = [](const Txn& t) { return t.type == "credit" ? QColor(Qt::green) : QColor(Qt::red); };
+    columns << type;
+    TxnModel::Column amount;
+    amount.headerKey = "no_such_key_balance";
+    amount.text = [](const Txn& t) { return QString::number(t.amount, 'f', 2); };
+    amount.alignment = Qt::AlignRight | Qt::AlignVCenter;
+    amount.weight = QFont::DemiBold;
+    columns << amount;
+    columns << TxnModel::actionsCell();
+    return new TxnModel(columns, [actions](const Txn&) { return actions; });
+}
+
+QList<Txn> rows(int n)
+{
+    QList<Txn> out;
+    for (int i = 0; i < n; ++i)
+        out << Txn{QStringLiteral("<b>Row %1</b>").arg(i + 1), i % 2 ? "debit" : "credit", 100.0 * (i + 1)};
+    return out;
+}
+
+QMenu* openMenu(QWidget* view)
+{
+    QMenu* found = nullptr;
+    spinUntil([&] {
+        for (QMenu* m : view->findChildren<QMenu*>("rowActionsMenu"))
+            if (m->isVisible())
+                found = m;
+        return found != nullptr;
+    });
+    return found;
+}
+}
+
+TEST(ColumnSpecModel, CellsHeadersAndRoles)
+{
+    std::unique_ptr<TxnModel> model(makeModel());
+    model->setRows(rows(2));
+    ASSERT_EQ(model->rowCount(), 2);
+    ASSERT_EQ(model->columnCount(), 4);
+    struct Cell {
+        int row, column, role;
+        QVariant expected;
+    };
+    const Cell cells[] = {
+        {0, 0, Qt::DisplayRole, "<b>Row 1</b>"}, // plain text, markup shown as written
+        {0, 0, Qt::ToolTipRole, "<b>Row 1</b>"},
+        {0, 1, Qt::DisplayRole, "CREDIT"},
+        {1, 1, Qt::ForegroundRole, QColor(Qt::red)},
+        {0, 1, ColumnSpecModelBase::BadgeRole, true},
+        {0, 2, Qt::DisplayRole, "100.00"},
+        {0, 2, Qt::TextAlignmentRole, int(Qt::AlignRight | Qt::AlignVCenter)},
+        {0, 2, ColumnSpecModelBase::BadgeRole, false},
+        {0, 3, Qt::DisplayRole, "View Details"},
+        {0, 3, Qt::ToolTipRole, "View Details"},
+        {0, 3, ColumnSpecModelBase::ActionsCellRole, true},
+        {0, 3, ColumnSpecModelBase::OnCardRole, false},
+        {0, 0, Qt::ForegroundRole, QVariant()},
+    };
+    for (const Cell& c : cells)
+        EXPECT_EQ(model->data(model->index(c.row, c.column), c.role), c.expected) << c.row << "," << c.column << " role " << c.role;
+    EXPECT_EQ(model->data(model->index(0, 2), Qt::FontRole).value<QFont>().weight(), QFont::DemiBold);
+    // Header keys are translated and in capitals; a key without a translation is itself in capitals.
+    EXPECT_EQ(model->headerData(0, Qt::Horizontal, Qt::DisplayRole), trKey("description").toUpper());
+    EXPECT_EQ(model->headerData(1, Qt::Horizontal, Qt::DisplayRole), "TYPE");
+    EXPECT_EQ(model->headerData(2, Qt::Horizontal, Qt::DisplayRole), "NO_SUCH_KEY_BALANCE");
+    EXPECT_EQ(model->headerData(3, Qt::Horizontal, Qt::DisplayRole), "ACTION");
+    EXPECT_EQ(model->actionsColumn(), 3);
+
+    QSignalSpy inserted(model.get(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy reset(model.get(), &QAbstractItemModel::modelReset);
+    model->appendRows(rows(3));
+    EXPECT_EQ(model->rowCount(), 5);
+    EXPECT_EQ(inserted.count(), 1);
+    EXPECT_EQ(reset.count(), 0);
+}
+
+TEST(ColumnSpecModel, RowActionsFromClickEnterAndTheContextMenuKey)
+{
+    std::unique_ptr<TxnModel> model(makeModel({{"view", "View Details"}, {"edit", "Edit", {}, true}}));
+    model->setRows(rows(3));
+    ListTableView view;
+    view.setModel(model.get());
+    view.resize(900, 400);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QSignalSpy actions(model.get(), &ColumnSpecModelBase::rowActionRequested);
+
+    // Enter runs the first action of the current row.
+    view.setFocus();
+    view.setCurrentIndex(model->index(1, 0));
+    QTest::keyClick(&view, Qt::Key_Return);
+    ASSERT_EQ(actions.count(), 1);
+    EXPECT_EQ(actions.at(0).at(0).toInt(), 1);
+    EXPECT_EQ(actions.at(0).at(1).toString(), "view");
+
+    // The context-menu key opens the menu of the current row.
+    view.setCurrentIndex(model->index(2, 0));
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(0, 0));
+    QApplication::sendEvent(&view, &key);
+    QMenu* menu = openMenu(&view);
+    ASSERT_NE(menu, nullptr);
+    const QList<QAction*> entries = menu->actions();
+    ASSERT_EQ(entries.size(), 3); // view, divider, edit
+    EXPECT_TRUE(entries.at(1)->isSeparator());
+    ASSERT_NE(menu->findChild<QAction*>("edit"), nullptr);
+    menu->findChild<QAction*>("edit")->trigger();
+    ASSERT_EQ(actions.count(), 2);
+    EXPECT_EQ(actions.at(1).at(0).toInt(), 2);
+    EXPECT_EQ(actions.at(1).at(1).toString(), "edit");
+    menu->close();
+
+    // A click on the actions cell offers the menu; a click elsewhere does nothing.
+    const QRect cell = view.visualRect(model->index(0, 3));
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(model->index(0, 0)).center());
+    EXPECT_EQ(actions.count(), 2);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, cell.center());
+    menu = openMenu(&view);
+    ASSERT_NE(menu, nullptr);
+    menu->actions().first()->trigger();
+    ASSERT_EQ(actions.count(), 3);
+    EXPECT_EQ(actions.at(2).at(0).toInt(), 0);
+    EXPECT_EQ(actions.at(2).at(1).toString(), "view");
+    menu->close();
+}
+
+TEST(ColumnSpecModel, ASingleActionRunsAtOnceAndCardsShowTheSameRows)
+{
+    std::unique_ptr<TxnModel> model(makeModel());
+    model->setRows(rows(2));
+    ListTableView table;
+    table.setModel(model.get());
+    table.resize(900, 300);
+    table.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
+    QSignalSpy actions(model.get(), &ColumnSpecModelBase::rowActionRequested);
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, table.visualRect(model->index(1, 3)).center());
+    ASSERT_EQ(actions.count(), 1);
+    EXPECT_EQ(actions.at(0).at(0).toInt(), 1);
+
+    ListCardView cards;
+    cards.setModel(model.get());
+    cards.resize(400, 600);
+    cards.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&cards));
+    // A card lists the other card columns as label/value pairs.
+    const auto pairs = CardDelegate::pairs(model->index(0, 0));
+    ASSERT_EQ(pairs.size(), 2);
+    EXPECT_EQ(pairs.at(0), (QPair<QString, QString>("TYPE", "CREDIT")));
+    EXPECT_EQ(pairs.at(1).second, "100.00");
+    EXPECT_TRUE(cards.findChildren<QWidget*>().size() < 10); // painted, no widget per row
+    QTest::mouseClick(cards.viewport(), Qt::LeftButton, {}, cards.visualRect(model->index(1, 0)).center());
+    ASSERT_EQ(actions.count(), 2);
+    EXPECT_EQ(actions.at(1).at(0).toInt(), 1);
+    EXPECT_EQ(actions.at(1).at(1).toString(), "view");
+}
+
+namespace {
+struct ListPage {
+    std::unique_ptr<TxnModel> model{makeModel()};
+    PagedListState state{5};
+    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+    ListPageScaffold* page;
+
+    explicit ListPage(int width)
+    {
+        ListPageScaffold::Options o;
+        o.title = "Bank Transactions";
+        o.clearFilters = o.filters = o.download = true;
+        o.primaryText = "Adjust Balance";
+        o.emptyTitle = "No transactions yet";
+        page = new ListPageScaffold(o, model.get(), &state, window.get());
+        auto* l = new QVBoxLayout(window.get());
+        l->addWidget(page);
+        window->resize(width, 700);
+        window->show();
+        QTest::qWaitForWindowExposed(window.get());
+    }
+    // One page of `n` rows out of `pages`, as a controller would apply it.
+    void answer(int n, int pages, PagedListState::Mode mode = PagedListState::Mode::Replace)
+    {
+        auto load = mode == PagedListState::Mode::Append ? state.beginNextPage() : state.beginFirstPage();
+        if (mode == PagedListState::Mode::Append)
+            model->appendRows(rows(n));
+        else
+            model->setRows(rows(n));
+        state.succeedWithTotals(load, PageTotals{load.page(), pages * 5, pages});
+    }
+};
+}
+
+TEST(ListPageScaffold, StatesFollowTheListState)
+{
+    ListPage p(1280);
+    EXPECT_EQ(p.page->body(), ListPageScaffold::Body::Loading); // nothing requested yet
+    {
+        auto load = p.state.beginFirstPage();
+        EXPECT_EQ(p.page->body(), ListPageScaffold::Body::Loading);
+        p.state.fail(load, "Exception: Server down");
+    }
+    EXPECT_EQ(p.page->body(), ListPageScaffold::Body::Error);
+    auto* message = p.page->findChild<QLabel*>("errorStateMessage");
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->text(), "Exception: Server down");
+    EXPECT_EQ(message->textFormat(), Qt::PlainText);
+    EXPECT_EQ(p.page->findChild<QLabel*>("errorStateTitle")->text(), "Failed to load data");
+    QSignalSpy retry(p.page, &ListPageScaffold::retryRequested);
+    QTest::mouseClick(p.page->findChild<QPushButton*>("tryAgainButton"), Qt::LeftButton);
+    EXPECT_EQ(retry.count(), 1);
+
+    p.answer(0, 1);
+    EXPECT_EQ(p.page->body(), ListPageScaffold::Body::Empty);
+    EXPECT_EQ(p.page->findChild<QLabel*>("emptyStateTitle")->text(), "No transactions yet");
+
+    p.answer(5, 3);
+    EXPECT_EQ(p.page->body(), ListPageScaffold::Body::Rows);
+    EXPECT_TRUE(p.page->table()->isVisible());
+    // A replacing load over shown rows keeps them on screen.
+    auto refresh = p.state.beginFirstPage();
+    EXPECT_EQ(p.page->body(), ListPageScaffold::Body::Rows);
+    EXPECT_FALSE(p.page->pager()->nextEnabled()); // the pager waits while it loads
+    refresh.finish();
+    EXPECT_TRUE(p.page->pager()->nextEnabled());
+    EXPECT_EQ(p.page->pager()->summaryText(), trParams("showing_entries", {{"start", "1"}, {"end", "5"}, {"total", "15"}}));
+}
+
+TEST(ListPageScaffold, HeaderButtonsAndThePager)
+{
+    ListPage p(1280);
+    p.answer(5, 3);
+    struct Button {
+        const char* name;
+        const char* tooltip;
+        void (ListPageScaffold::*signal)();
+    };
+    const Button buttons[] = {
+        {"refreshButton", "Refresh", &ListPageScaffold::refreshRequested},
+        {"filtersButton", "Filters", &ListPageScaffold::filtersRequested},
+        {"downloadButton", "Download", &ListPageScaffold::downloadRequested},
+        {"clearFiltersButton", "Clear Filters", &ListPageScaffold::clearFiltersRequested},
+    };
+    p.page->setFiltersActive(true);
+    for (const Button& b : buttons) {
+        QToolButton* button = p.page->headerButton(b.name);
+        ASSERT_NE(button, nullptr) << b.name;
+        EXPECT_EQ(button->toolTip(), b.tooltip);
+        EXPECT_EQ(button->accessibleName(), b.tooltip);
+        QSignalSpy spy(p.page, b.signal);
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(spy.count(), 1) << b.name;
+    }
+    // Clear Filters shows only while a filter is set.
+    p.page->setFiltersActive(false);
+    EXPECT_FALSE(p.page->headerButton("clearFiltersButton")->isVisible());
+    p.page->setFiltersActive(true);
+    EXPECT_TRUE(p.page->headerButton("clearFiltersButton")->isVisible());
+    QSignalSpy primary(p.page, &ListPageScaffold::primaryRequested);
+    QTest::mouseClick(p.page->primaryButton(), Qt::LeftButton);
+    EXPECT_EQ(primary.count(), 1);
+
+    // F5 anywhere in the section refreshes.
+    QSignalSpy refresh(p.page, &ListPageScaffold::refreshRequested);
+    p.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(p.window.get()));
+    p.page->table()->setFocus();
+    QTest::keyClick(p.page->table(), Qt::Key_F5);
+    EXPECT_TRUE(spinUntil([&] { return refresh.count() == 1; }));
+
+    QSignalSpy pages(p.page, &ListPageScaffold::pageRequested);
+    QSignalSpy sizes(p.page, &ListPageScaffold::pageSizeRequested);
+    QTest::mouseClick(p.page->pager()->nextButton(), Qt::LeftButton);
+    QTest::mouseClick(p.page->pager()->pageButtons().at(2), Qt::LeftButton);
+    QComboBox* box = p.page->pager()->pageSizeBox();
+    Q_EMIT box->activated(box->findText("20"));
+    ASSERT_EQ(pages.count(), 2);
+    EXPECT_EQ(pages.at(0).at(0).toInt(), 2);
+    EXPECT_EQ(pages.at(1).at(0).toInt(), 3);
+    ASSERT_EQ(sizes.count(), 1);
+    EXPECT_EQ(sizes.at(0).at(0).toInt(), 20);
+}
+
+TEST(ListPageScaffold, NarrowWindowsShowCardsAndLoadMoreAtTheEnd)
+{
+    ListPage p(500);
+    QSignalSpy more(p.page, &ListPageScaffold::loadMoreRequested);
+    p.answer(2, 3);
+    EXPECT_FALSE(p.page->isWide());
+    EXPECT_TRUE(p.page->cards()->isVisible());
+    EXPECT_FALSE(p.page->table()->isVisible());
+    EXPECT_FALSE(p.page->pager()->isVisible());
+    EXPECT_TRUE(p.page->loadMoreRow()->isVisible());
+    // Two cards do not fill the window: the end is in view at once.
+    ASSERT_TRUE(spinUntil([&] { return more.count() >= 1; }));
+    {
+        const int asked = int(more.count());
+        auto load = p.state.beginNextPage();
+        // Nothing more is asked while the next page loads.
+        p.page->cards()->checkNearEnd();
+        EXPECT_EQ(more.count(), asked);
+        p.model->appendRows(rows(2));
+        p.state.succeedWithTotals(load, PageTotals{2, 15, 3});
+    }
+    EXPECT_EQ(p.state.page(), 2);
+    p.answer(2, 3, PagedListState::Mode::Append);
+    EXPECT_EQ(p.state.page(), 3);
+    EXPECT_FALSE(p.page->loadMoreRow()->isVisible()); // the last page is in
+    more.clear();
+    p.page->cards()->checkNearEnd();
+    EXPECT_EQ(more.count(), 0);
+
+    // Widening the window swaps to the table and the pager.
+    p.window->resize(1300, 700);
+    ASSERT_TRUE(spinUntil([&] { return p.page->isWide(); }));
+    EXPECT_TRUE(p.page->table()->isVisible());
+    EXPECT_FALSE(p.page->loadMoreRow()->isVisible());
+}
+
+TEST(DetailPageScaffold, ShowsAndActsOnlyForTheRoutesRecord)
+{
+    DetailState state("7");
+    QWidget window;
+    DetailPageScaffold::Options o;
+    o.title = "Tenant Details";
+    o.notFoundText = "Transaction not found.";
+    auto* page = new DetailPageScaffold(o, &state, &window);
+    page->addTab("Overview", new QLabel("overview"));
+    page->addTab("Bills", new QLabel("bills"));
+    page->addAction("edit", "Edit");
+    page->addAction("archive", "Archive", Qt::red);
+    auto* l = new QVBoxLayout(&window);
+    l->addWidget(page);
+    window.resize(1280, 700);
+    window.show();
+    QSignalSpy loads(page, &DetailPageScaffold::loadRequested);
+    QSignalSpy acted(page, &DetailPageScaffold::actionRequested);
+    page->start();
+    EXPECT_EQ(loads.count(), 1);
+
+    std::optional<DetailState::Load> load = state.begin();
+    ASSERT_TRUE(load);
+    EXPECT_EQ(page->body(), DetailPageScaffold::Body::Loading);
+    EXPECT_FALSE(page->actionsButton()->isVisible());
+    // An answer for another record is not shown.
+    state.show(*load, "8");
+    EXPECT_EQ(page->body(), DetailPageScaffold::Body::NotFound);
+    EXPECT_EQ(page->findChild<QLabel*>("notFoundText")->text(), "Transaction not found.");
+
+    load = state.begin();
+    state.fail(*load, "Exception: down");
+    EXPECT_EQ(page->body(), DetailPageScaffold::Body::Error);
+    QTest::mouseClick(page->findChild<QPushButton*>("tryAgainButton"), Qt::LeftButton);
+    EXPECT_EQ(loads.count(), 2);
+
+    load = state.begin();
+    state.show(*load, "7");
+    load.reset();
+    EXPECT_EQ(page->body(), DetailPageScaffold::Body::Record);
+    EXPECT_EQ(page->tabs()->count(), 2);
+    EXPECT_EQ(page->tabs()->tabText(1), "Bills");
+    ASSERT_TRUE(page->actionsButton()->isVisible());
+    page->openActions();
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (menu = page->findChild<QMenu*>("detailActionsMenu")) != nullptr; }));
+    menu->findChild<QAction*>("archive")->trigger();
+    ASSERT_EQ(acted.count(), 1);
+    EXPECT_EQ(acted.at(0).at(0).toString(), "archive");
+    menu->close();
+
+    // The route moves to another record: the old one is gone with its actions.
+    state.setRouteId("9");
+    EXPECT_NE(page->body(), DetailPageScaffold::Body::Record);
+    EXPECT_FALSE(page->actionsButton()->isVisible());
+    page->openActions();
+    EXPECT_EQ(acted.count(), 1);
+}
+
+TEST(DetailPageScaffold, NarrowWindowsOfferTheActionsInADrawer)
+{
+    DetailState state("7");
+    QWidget window;
+    auto* page = new DetailPageScaffold({"Details"}, &state, &window);
+    page->addTab("Overview", new QLabel("overview"));
+    page->addAction("edit", "Edit");
+    auto* l = new QVBoxLayout(&window);
+    l->addWidget(page);
+    window.resize(500, 700);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto load = state.begin();
+    state.show(*load, "7");
+    QSignalSpy acted(page, &DetailPageScaffold::actionRequested);
+    ASSERT_TRUE(spinUntil([&] { return !page->isWide(); }));
+    QTest::mouseClick(page->actionsButton(), Qt::LeftButton);
+    ASSERT_NE(page->actionsDrawer(), nullptr);
+    auto* edit = page->actionsDrawer()->findChild<QPushButton*>("edit");
+    ASSERT_NE(edit, nullptr);
+    QTest::mouseClick(edit, Qt::LeftButton);
+    ASSERT_EQ(acted.count(), 1);
+    EXPECT_EQ(page->actionsDrawer(), nullptr);
+}
+
+TEST(ExportFormatChooser, AnswersTheChosenFormatOnlyOnDownloadNow)
+{
+    DialogWindow w;
+    struct Case {
+        const char* press;
+        int formatIndex;
+        std::optional<QString> expected;
+    };
+    const Case cases[] = {
+        {"downloadNowButton", 2, QString("csv")},
+        {"downloadNowButton", -1, QString("excel")}, // every opening starts at the first format
+        {"cancelExportButton", 1, std::nullopt},
+        {nullptr, 1, std::nullopt}, // an outside click
+    };
+    for (const Case& c : cases) {
+        ExportFormatChooser::Options o;
+        o.title = "Export Transactions";
+        o.noFiltersText = "No filters applied (all transactions)";
+        std::optional<std::optional<ExportFormat>> answer;
+        auto run = [](ExportFormatChooser::Options o, std::optional<std::optional<ExportFormat>>& out) -> QCoro::Task<void> {
+            out = co_await ExportFormatChooser::choose(nullptr, o);
+        };
+        auto task = run(o, answer);
+        auto* chooser = w.content<ExportFormatChooser>();
+        ASSERT_NE(chooser, nullptr);
+        EXPECT_EQ(chooser->formatBox()->currentIndex(), 0);
+        EXPECT_EQ(chooser->findChild<QLabel*>("noFiltersText")->text(), "No filters applied (all transactions)");
+        if (c.formatIndex >= 0)
+            chooser->formatBox()->setCurrentIndex(c.formatIndex);
+        if (c.press)
+            QTest::mouseClick(chooser->findChild<QPushButton*>(c.press), Qt::LeftButton);
+        else
+            w.tapOutside();
+        ASSERT_TRUE(spinUntil([&] { return answer.has_value(); })) << (c.press ? c.press : "outside");
+        if (c.expected) {
+            ASSERT_TRUE(answer->has_value());
+            EXPECT_EQ((*answer)->value, *c.expected);
+        } else {
+            EXPECT_FALSE(answer->has_value());
+        }
+        ASSERT_TRUE(spinUntil([&] { return w.top() == nullptr; }));
+    }
+}

@@ -3,35 +3,134 @@
 #include "app/page_factory.h"
 #include "foundation/router/router_delegate.h"
 
-#include <QVBoxLayout>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QVariantAnimation>
+
+namespace {
+
+// The replaced page as it last looked, drawn where it stood.
+class PageSnapshot : public QWidget {
+public:
+    PageSnapshot(QPixmap picture, QWidget* parent) : QWidget(parent), _picture(std::move(picture))
+    {
+        setObjectName(QStringLiteral("routerOutletSnapshot"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.drawPixmap(0, 0, _picture);
+    }
+
+private:
+    QPixmap _picture;
+};
+
+} // namespace
 
 RouterOutlet::RouterOutlet(RouterDelegate* router, QWidget* parent, StartRoute startRoute)
     : QWidget(parent), _router(router), _resolve(std::move(startRoute))
 {
     setObjectName(QStringLiteral("RouterOutlet"));
-    _layout = new QVBoxLayout(this);
-    _layout->setContentsMargins(0, 0, 0, 0);
     connect(router, &RouterDelegate::locationChanged, this, &RouterOutlet::rebuild);
     rebuild();
+}
+
+RouterOutlet::~RouterOutlet()
+{
+    if (_transition)
+        _transition->stop();
+}
+
+QSize RouterOutlet::sizeHint() const { return _page ? _page->sizeHint() : QWidget::sizeHint(); }
+
+QSize RouterOutlet::minimumSizeHint() const { return _page ? _page->minimumSizeHint() : QWidget::minimumSizeHint(); }
+
+void RouterOutlet::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (_snapshot)
+        _snapshot->setGeometry(rect());
+    placePage();
+}
+
+void RouterOutlet::placePage()
+{
+    if (_page)
+        _page->setGeometry(rect().translated(qRound(_offset * width()), 0));
+}
+
+void RouterOutlet::finishTransition()
+{
+    if (_transition) {
+        // Stopping does not reach the end value by itself.
+        QVariantAnimation* running = _transition;
+        _transition = nullptr;
+        running->stop();
+        running->deleteLater();
+    }
+    _offset = 0;
+    placePage();
+    if (_snapshot) {
+        _snapshot->hide();
+        _snapshot->deleteLater();
+        _snapshot = nullptr;
+    }
 }
 
 void RouterOutlet::rebuild()
 {
     if (!_router)
         return;
+    // A second navigation during a slide ends that slide first.
+    finishTransition();
     _location = _router->currentLocation();
     _startRoute = _resolve ? _resolve(_location) : _location;
     const RouteMatch match = AppPages::match(_startRoute);
     // Arguments travel with the location they were pushed for.
     const QVariant arguments = _startRoute == _location ? _router->currentArguments() : QVariant();
     PageContext context{_startRoute, match.params, arguments};
+
+    // Only a page that is on screen is worth a slide.
+    const bool slide = _page && isVisible() && width() > 0 && height() > 0;
+    if (slide) {
+        _snapshot = new PageSnapshot(_page->grab(), this);
+        _snapshot->setGeometry(rect());
+        _snapshot->show();
+    }
     if (_page) {
-        _layout->removeWidget(_page);
+        _page->hide();
         _page->deleteLater();
     }
     _page = PageFactory::build(match, context);
     _page->setParent(this);
-    _layout->addWidget(_page);
+    _offset = slide ? 1.0 : 0.0;
+    placePage();
     _page->show();
+    _page->raise();
+    updateGeometry();
+
+    if (slide) {
+        auto* animation = new QVariantAnimation(this);
+        _transition = animation;
+        animation->setDuration(kTransitionMs);
+        animation->setStartValue(1.0);
+        animation->setEndValue(0.0);
+        animation->setEasingCurve(QEasingCurve::OutCubic);
+        connect(animation, &QVariantAnimation::valueChanged, this, [this, animation](const QVariant& value) {
+            if (animation != _transition)
+                return;
+            _offset = value.toReal();
+            placePage();
+        });
+        connect(animation, &QVariantAnimation::finished, this, [this, animation] {
+            if (animation == _transition)
+                finishTransition();
+        });
+        animation->start();
+    }
     Q_EMIT pageChanged(_location);
 }

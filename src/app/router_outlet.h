@@ -1,14 +1,18 @@
 #pragma once
 
+#include <QPixmap>
 #include <QPointer>
+#include <QVariantAnimation>
 #include <QWidget>
 #include <functional>
 
 class RouterDelegate;
-class QVBoxLayout;
+
 
 // Shows the page of the router's current location; the page is made anew on
-// every change of location.
+// every change of location and slides in from the right over the last one.
+// The page it replaces goes at once: a picture of it stays underneath while
+// the new one slides in, so nothing of the old page runs during the slide.
 class RouterOutlet : public QWidget {
     Q_OBJECT
 public:
@@ -16,23 +20,44 @@ public:
     // shows the landing page at "/" while the location stays "/").
     using StartRoute = std::function<QString(const QString& location)>;
 
+    static constexpr int kTransitionMs = 300;
+
     explicit RouterOutlet(RouterDelegate* router, QWidget* parent = nullptr, StartRoute startRoute = {});
+    ~RouterOutlet() override;
+
     QWidget* currentPage() const { return _page; }
     // The router's location when the page was made.
     QString shownLocation() const { return _location; }
     // The route the page was made for.
     QString startRoute() const { return _startRoute; }
 
+    // The running slide of the newest page, null when none runs. Its value is
+    // the share of the outlet's width the page still lies to the right.
+    QVariantAnimation* transition() const { return _transition; }
+    // The picture of the replaced page under the sliding one, null when none.
+    QWidget* outgoingSnapshot() const { return _snapshot; }
+    // Ends a running slide at once: the page in place, the picture gone.
+    void finishTransition();
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 Q_SIGNALS:
     void pageChanged(const QString& location);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void rebuild();
+    void placePage();
 
     QPointer<RouterDelegate> _router;
     StartRoute _resolve;
     QPointer<QWidget> _page;
-    QVBoxLayout* _layout;
+    QPointer<QWidget> _snapshot;
+    QPointer<QVariantAnimation> _transition;
+    qreal _offset = 0; // share of the width the page lies to the right
     QString _location;
     QString _startRoute;
 };

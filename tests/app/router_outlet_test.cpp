@@ -1,0 +1,134 @@
+#include "app/router_outlet.h"
+#include "foundation/router/router_delegate.h"
+#include "support/test_app.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPointer>
+#include <QVariantAnimation>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+QString shownText(QWidget* page)
+{
+    auto* label = page ? page->findChild<QLabel*>(QStringLiteral("pageText")) : nullptr;
+    return label ? label->text() : QString();
+}
+
+// An outlet on screen, 800 wide, showing the tenants page.
+struct OutletOnScreen {
+    RouterDelegate router;
+    std::unique_ptr<RouterOutlet> outlet;
+
+    OutletOnScreen()
+    {
+        router.toNamed(QStringLiteral("/agent/tenants"));
+        outlet = std::make_unique<RouterOutlet>(&router);
+        outlet->resize(800, 600);
+        outlet->show();
+    }
+    QWidget* page() const { return outlet->currentPage(); }
+};
+
+} // namespace
+
+TEST(RouterOutletTransition, TheNewPageSlidesInFromTheRightOverAPictureOfTheOldOne)
+{
+    OutletOnScreen s;
+    EXPECT_EQ(s.outlet->transition(), nullptr) << "the first page is simply there";
+    EXPECT_EQ(s.page()->geometry(), QRect(0, 0, 800, 600));
+    QPointer<QWidget> old = s.page();
+
+    s.router.toNamed(QStringLiteral("/agent/landlords"));
+    QVariantAnimation* slide = s.outlet->transition();
+    ASSERT_NE(slide, nullptr);
+    EXPECT_EQ(slide->duration(), 300);
+    EXPECT_EQ(shownText(s.page()), "LandlordsScreen");
+    // The old page is gone at once; its picture lies under the sliding one.
+    EXPECT_TRUE(spinUntil([&] { return old.isNull(); }));
+    ASSERT_NE(s.outlet->outgoingSnapshot(), nullptr);
+    EXPECT_EQ(s.outlet->outgoingSnapshot()->geometry(), QRect(0, 0, 800, 600));
+
+    // Driven by hand from here: start, middle and end positions.
+    slide->pause();
+    struct Step {
+        int ms;
+        int minX, maxX;
+    };
+    for (const Step& step : {Step{0, 800, 800}, Step{150, 1, 799}, Step{299, 0, 20}}) {
+        slide->setCurrentTime(step.ms);
+        SCOPED_TRACE(step.ms);
+        EXPECT_GE(s.page()->x(), step.minX);
+        EXPECT_LE(s.page()->x(), step.maxX);
+        EXPECT_EQ(s.page()->y(), 0);
+        EXPECT_EQ(s.page()->size(), QSize(800, 600));
+    }
+    slide->setCurrentTime(300);
+    EXPECT_EQ(s.outlet->transition(), nullptr);
+    EXPECT_EQ(s.page()->geometry(), QRect(0, 0, 800, 600)) << "the page ends in place";
+    EXPECT_TRUE(spinUntil([&] { return s.outlet->outgoingSnapshot() == nullptr; }));
+}
+
+TEST(RouterOutletTransition, RunsForThreeHundredMillisecondsOnItsOwn)
+{
+    OutletOnScreen s;
+    QElapsedTimer clock;
+    clock.start();
+    s.router.toNamed(QStringLiteral("/agent/landlords"));
+    ASSERT_NE(s.outlet->transition(), nullptr);
+    ASSERT_TRUE(spinUntil([&] { return s.outlet->transition() == nullptr; }, 10000));
+    EXPECT_GE(clock.elapsed(), 295);
+    EXPECT_EQ(s.page()->geometry(), QRect(0, 0, 800, 600));
+    EXPECT_EQ(s.outlet->outgoingSnapshot(), nullptr);
+}
+
+TEST(RouterOutletTransition, ASecondNavigationFinishesTheRunningSlideAtOnce)
+{
+    OutletOnScreen s;
+    s.router.toNamed(QStringLiteral("/agent/landlords"));
+    QPointer<QVariantAnimation> first = s.outlet->transition();
+    ASSERT_NE(first, nullptr);
+    first->pause();
+    first->setCurrentTime(100);
+    QPointer<QWidget> sliding = s.page();
+    ASSERT_GT(sliding->x(), 0);
+
+    s.router.toNamed(QStringLiteral("/agent/billing"));
+    EXPECT_EQ(shownText(s.page()), "BillingScreen");
+    EXPECT_TRUE(spinUntil([&] { return first.isNull() && sliding.isNull(); })) << "the first slide and its page are gone";
+    QVariantAnimation* second = s.outlet->transition();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->currentTime(), 0);
+    EXPECT_EQ(s.page()->x(), 800) << "the new page starts from the right edge";
+    EXPECT_EQ(s.outlet->findChildren<QWidget*>(QStringLiteral("routerOutletSnapshot")).size(), 1)
+        << "one picture, of the page that was sliding";
+    second->setCurrentTime(300);
+    EXPECT_EQ(s.page()->geometry(), QRect(0, 0, 800, 600));
+}
+
+TEST(RouterOutletTransition, AResizeDuringTheSlideKeepsThePageTheOutletsSize)
+{
+    OutletOnScreen s;
+    s.router.toNamed(QStringLiteral("/agent/landlords"));
+    QVariantAnimation* slide = s.outlet->transition();
+    ASSERT_NE(slide, nullptr);
+    slide->pause();
+    slide->setCurrentTime(150);
+    s.outlet->resize(1000, 500);
+    EXPECT_EQ(s.page()->size(), QSize(1000, 500));
+    EXPECT_EQ(s.outlet->outgoingSnapshot()->size(), QSize(1000, 500));
+    slide->setCurrentTime(300);
+    EXPECT_EQ(s.page()->geometry(), QRect(0, 0, 1000, 500));
+}
+
+TEST(RouterOutletTransition, AnOutletOffScreenChangesPagesWithoutASlide)
+{
+    RouterDelegate router;
+    RouterOutlet outlet(&router);
+    router.toNamed(QStringLiteral("/agent/tenants"));
+    EXPECT_EQ(outlet.transition(), nullptr);
+    EXPECT_EQ(outlet.outgoingSnapshot(), nullptr);
+    EXPECT_EQ(outlet.currentPage()->pos(), QPoint(0, 0));
+}

@@ -6,7 +6,6 @@
 #include "ui/theme/app_fonts.h"
 
 #include <QApplication>
-#include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -25,9 +24,12 @@ NotificationPopupQueue::Timings& timings()
     return t;
 }
 
+// The card's own margins inside the notice, and the notice's in the window.
 constexpr int kMarginX = 16;
 constexpr int kMarginY = 8;
-constexpr int kMaxWidth = 560;
+constexpr int kNoticeMarginX = 16;
+constexpr int kNoticeMarginY = 8;
+constexpr int kCardHeight = 96;
 
 } // namespace
 
@@ -48,6 +50,36 @@ CustomNotificationPopup::CustomNotificationPopup(QString title, QString message,
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_TranslucentBackground);
+    _controller = new QVariantAnimation(this);
+    _controller->setDuration(int(timings().cardEntrance.count()));
+    _controller->setStartValue(0.0);
+    _controller->setEndValue(1.0);
+    connect(_controller, &QVariantAnimation::valueChanged, this, [this] {
+        update();
+        Q_EMIT entranceStepped();
+    });
+}
+
+void CustomNotificationPopup::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    // Once, on the first appearance.
+    if (_controller->state() == QAbstractAnimation::Stopped && _controller->currentTime() == 0)
+        _controller->start();
+}
+
+int CustomNotificationPopup::slideOffset() const
+{
+    const int duration = _controller->duration();
+    const qreal t = duration > 0 ? qreal(_controller->currentTime()) / duration : 1.0;
+    return -qRound(sizeHint().height() * (1.0 - _slideAnimation.valueForProgress(t)));
+}
+
+qreal CustomNotificationPopup::fadeOpacity() const
+{
+    const int duration = _controller->duration();
+    const qreal t = duration > 0 ? qreal(_controller->currentTime()) / duration : 1.0;
+    return _fadeAnimation.valueForProgress(t);
 }
 
 QList<QColor> CustomNotificationPopup::defaultGradient()
@@ -55,12 +87,13 @@ QList<QColor> CustomNotificationPopup::defaultGradient()
     return {QColor::fromRgba(0xFF667EEA), QColor::fromRgba(0xFF764BA2)};
 }
 
-QSize CustomNotificationPopup::sizeHint() const { return {kMaxWidth, 96 + 2 * kMarginY}; }
+QSize CustomNotificationPopup::sizeHint() const { return {560, kCardHeight + 2 * kMarginY}; }
 
 void CustomNotificationPopup::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    p.setOpacity(fadeOpacity());
     const QRectF outer = QRectF(rect()).adjusted(kMarginX, kMarginY, -kMarginX, -kMarginY);
     // Soft shadow below the card.
     for (int i = 4; i >= 1; --i) {
@@ -217,17 +250,13 @@ void NotificationPopupQueue::showNext()
             startExit();
     });
 
-    // The card fades in over its own, shorter entrance.
-    auto* fade = new QGraphicsOpacityEffect(popup);
-    fade->setOpacity(0);
-    popup->setGraphicsEffect(fade);
-    auto* fadeIn = new QVariantAnimation(popup);
-    fadeIn->setDuration(int(timings().cardEntrance.count()));
-    fadeIn->setEasingCurve(QEasingCurve::OutQuad);
-    fadeIn->setStartValue(0.0);
-    fadeIn->setEndValue(1.0);
-    connect(fadeIn, &QVariantAnimation::valueChanged, fade, [fade](const QVariant& v) { fade->setOpacity(v.toReal()); });
-    connect(fadeIn, &QVariantAnimation::finished, popup, [popup] { popup->setGraphicsEffect(nullptr); });
+    // The card slides and fades in over its own, shorter entrance.
+    connect(popup, &CustomNotificationPopup::entranceStepped, this, [this, popup] {
+        if (popup == _current)
+            place(_progress);
+    });
+    if (_window)
+        _window->installEventFilter(this);
 
     place(0);
     popup->show();
@@ -241,7 +270,6 @@ void NotificationPopupQueue::showNext()
     slide->setEndValue(1.0);
     connect(slide, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { place(v.toReal()); });
     slide->start(QAbstractAnimation::DeleteWhenStopped);
-    fadeIn->start(QAbstractAnimation::DeleteWhenStopped);
 
     // The stay is counted from the start of the entrance.
     auto* stay = new QTimer(popup);
@@ -255,15 +283,32 @@ void NotificationPopupQueue::showNext()
     Q_EMIT shown(popup);
 }
 
-void NotificationPopupQueue::place(qreal progress)
+QRect NotificationPopupQueue::restingGeometry() const
 {
     if (!_current || !_window)
+        return {};
+    return QRect(kNoticeMarginX, kNoticeMarginY, std::max(0, _window->width() - 2 * kNoticeMarginX),
+                 _current->sizeHint().height());
+}
+
+void NotificationPopupQueue::place(qreal progress)
+{
+    _progress = progress;
+    if (!_current || !_window)
         return;
-    const int width = std::min(_window->width(), kMaxWidth + 2 * kMarginX);
-    const int height = _current->sizeHint().height();
-    const int x = (_window->width() - width) / 2;
-    const int y = int(-height + height * progress);
-    _current->setGeometry(x, y, width, height);
+    // From just above the window's top edge down to its resting place; the
+    // card's own entrance adds its slide on top.
+    const QRect rest = restingGeometry();
+    const int y = qRound(-rest.height() + (rest.y() + rest.height()) * progress);
+    _current->setGeometry(rest.x(), y + _current->slideOffset(), rest.width(), rest.height());
+}
+
+bool NotificationPopupQueue::eventFilter(QObject* watched, QEvent* event)
+{
+    // The notice spans the window, also after it was resized.
+    if (watched == _window && event->type() == QEvent::Resize && _current)
+        place(_progress);
+    return QObject::eventFilter(watched, event);
 }
 
 void NotificationPopupQueue::startExit()
@@ -275,8 +320,7 @@ void NotificationPopupQueue::startExit()
         _stayTimer->stop();
     if (_slide)
         _slide->stop();
-    const int height = _current->height();
-    const qreal from = height > 0 ? qreal(_current->y() + height) / height : 1.0;
+    const qreal from = _progress;
     auto* slide = new QVariantAnimation(this);
     _slide = slide;
     slide->setDuration(int(timings().transition.count()));
@@ -303,6 +347,8 @@ void NotificationPopupQueue::finishCurrent()
         _current->hide();
         _current->deleteLater();
     }
+    if (_window)
+        _window->removeEventFilter(this);
     _current = nullptr;
     _exiting = false;
     Q_EMIT gone();

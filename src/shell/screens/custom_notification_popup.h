@@ -8,9 +8,9 @@
 #include <chrono>
 #include <functional>
 
-class QGraphicsOpacityEffect;
-#include <QVariantAnimation>
+#include <QEasingCurve>
 #include <QTimer>
+#include <QVariantAnimation>
 
 // A coloured notice card at the top of the window. A click anywhere on it
 // closes it and then runs the caller's action; a swipe upwards dismisses it.
@@ -28,12 +28,22 @@ public:
 
     static QList<QColor> defaultGradient();
 
+    // The card's own entrance, started when it is first shown: it slides down
+    // from one card height above its place and fades in (400 ms).
+    QVariantAnimation* entranceController() const { return _controller; }
+    // How far above its place the card is drawn now (0 once it has arrived).
+    int slideOffset() const;
+    qreal fadeOpacity() const;
+
 Q_SIGNALS:
     void tapped();
     void swipedAway();
+    // The entrance moved on; whoever places the card places it again.
+    void entranceStepped();
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void showEvent(QShowEvent*) override;
     void mousePressEvent(QMouseEvent*) override;
     void mouseMoveEvent(QMouseEvent*) override;
     void mouseReleaseEvent(QMouseEvent*) override;
@@ -46,6 +56,9 @@ private:
     QPointF _pressAt;
     bool _pressed = false;
     bool _swiped = false;
+    QVariantAnimation* _controller;
+    QEasingCurve _slideAnimation{QEasingCurve::OutCubic};
+    QEasingCurve _fadeAnimation{QEasingCurve::OutQuad};
 };
 
 // The notices of the window, one at a time in the order asked for: each
@@ -72,6 +85,11 @@ public:
 
     CustomNotificationPopup* current() const { return _current; }
     int pendingCount() const { return int(_pending.size()); }
+    // The notice's slide into or out of the window, null when none runs.
+    QVariantAnimation* slide() const { return _slide; }
+    // Where the notice on screen rests: across the window, 16 from its sides
+    // and 8 from its top.
+    QRect restingGeometry() const;
 
 Q_SIGNALS:
     void shown(CustomNotificationPopup* popup);
@@ -89,8 +107,10 @@ private:
     void startExit();
     void finishCurrent();
     void place(qreal progress);
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     QList<Request> _pending;
+    qreal _progress = 0;
     QPointer<CustomNotificationPopup> _current;
     QPointer<QWidget> _window;
     QPointer<QVariantAnimation> _slide;

@@ -2,7 +2,9 @@
 #include "auth/services/auth_storage_service.h"
 #include "auth_test_support.h"
 #include "foundation/app_exception.h"
+#include "foundation/config/durations.h"
 #include "foundation/router/router_delegate.h"
+#include "foundation/session_clearers.h"
 #include "foundation/storage/local_store.h"
 #include "support/test_app.h"
 
@@ -139,7 +141,9 @@ TEST_F(AuthControllerTest, CodeStepThenVerification)
 TEST_F(AuthControllerTest, ResendCountdownAndResend)
 {
     AuthController& auth = signUp();
-    auth.setResendTickForTesting(5);
+    Durations values = Durations::current();
+    values.signInResendTick = std::chrono::milliseconds(5);
+    const auto shortTicks = Durations::overrideForTesting(values);
     server().on(QStringLiteral("POST"), QStringLiteral("/api/auth/resend-mfa"),
                 FixtureResponse::json(500, QJsonObject{{"message", "Mail server down"}}));
     runTask(auth.resendMfa()); // no pending account: reported, countdown untouched
@@ -338,6 +342,123 @@ TEST_F(AuthControllerTest, AFailedRefreshReachesEveryCallerAndKeepsTheSession)
     EXPECT_TRUE(auth.isLoggedIn());
 }
 
+TEST_F(AuthControllerTest, ARefreshThatAnswersAfterSignOutBeganChangesNothing)
+{
+    struct Case {
+        const char* name;
+        int refreshDelayMs;
+        int logoutDelayMs; // the back end's answer to the sign-out
+    };
+    // The refresh answers after the sign-out ended, and while it still waits for the back end.
+    const QList<Case> cases = {{"after sign-out", 1500, 0}, {"during sign-out", 100, 1200}};
+    Registry::instance().alias<RealtimeChannel, FakeRealtime>();
+    AuthController& live = signUp();
+    AuthStorageService storage;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server().on(QStringLiteral("POST"), QStringLiteral("/api/auth/login"),
+                    FixtureResponse::json(200, signInAnswer(tokenExpiringIn(30), QStringLiteral("refresh-old"))));
+        live.setEmail(QStringLiteral("wanjiru@example.co.ke"));
+        live.setPassword(QStringLiteral("secret1"));
+        runTask(live.login());
+        ASSERT_TRUE(live.isLoggedIn());
+        realtime->calls.clear();
+        server().clear();
+
+        FixtureResponse refreshAnswer = FixtureResponse::json(
+            200, QJsonObject{{"success", true},
+                             {"data", QJsonObject{{"accessToken", tokenExpiringIn(900)},
+                                                  {"refreshToken", "refresh-new"},
+                                                  {"user", userJson()}}}});
+        refreshAnswer.delayMs = c.refreshDelayMs;
+        server().on(QStringLiteral("POST"), QStringLiteral("/api/auth/refresh"), refreshAnswer);
+        FixtureResponse logoutAnswer = FixtureResponse::json(200, QJsonObject{{"success", true}});
+        logoutAnswer.delayMs = c.logoutDelayMs;
+        server().on(QStringLiteral("POST"), QStringLiteral("/api/auth/logout"), logoutAnswer);
+
+        auto refresh = live.refreshToken();
+        ASSERT_TRUE(server().waitForRequests(1));
+        auto signOut = live.logout();
+        if (c.logoutDelayMs == 0) {
+            runTask(std::move(signOut));
+            ASSERT_TRUE(live.isRefreshing()) << "the sign-out must end before the refresh answers";
+        }
+        QString failure;
+        try {
+            runTask(std::move(refresh));
+        } catch (const AppException& e) {
+            failure = e.text();
+        }
+        if (c.logoutDelayMs != 0)
+            runTask(std::move(signOut));
+
+        EXPECT_EQ(failure, QStringLiteral("The session ended before its token refresh answered."));
+        EXPECT_FALSE(live.isLoggedIn());
+        EXPECT_FALSE(live.getAccessToken().has_value());
+        EXPECT_TRUE(session->secrets->values.isEmpty()) << session->secrets->values.keys().join(',').toStdString();
+        EXPECT_FALSE(runTask(storage.isLoggedIn()));
+        EXPECT_FALSE(runTask(storage.getUser()).has_value());
+        EXPECT_EQ(realtime->calls, QStringList{QStringLiteral("disconnect")});
+        spinFor(50);
+        EXPECT_FALSE(live.isLoggedIn());
+    }
+}
+
+TEST_F(AuthControllerTest, RefreshFailureTextsKeepTheSessionAndItsStoredTokens)
+{
+    struct Case {
+        const char* name;
+        std::optional<FixtureResponse> answer; // none: no refresh token is stored, nothing is sent
+        QString text;
+    };
+    const QList<Case> cases = {
+        {"nothing stored", std::nullopt, QStringLiteral("No refresh token available. Please log in again.")},
+        {"HTML 502", FixtureResponse::text(502, "<html><body>Bad Gateway</body></html>", "text/html"),
+         QStringLiteral("Invalid response format from server")},
+        {"500 with a technical message", FixtureResponse::json(500, QJsonObject{{"message", "Refresh failed"}}),
+         QStringLiteral("Token refresh request failed (500)")},
+        {"503 without a message", FixtureResponse::json(503, QJsonObject{{"success", false}}),
+         QStringLiteral("Token refresh request failed (503)")},
+        {"400 naming a status code", FixtureResponse::json(400, QJsonObject{{"message", "statusCode 400"}}),
+         QStringLiteral("Token refresh request failed (400)")},
+        {"400 with a plain message", FixtureResponse::json(400, QJsonObject{{"message", "Refresh token reuse detected"}}),
+         QStringLiteral("Refresh token reuse detected")},
+        {"200 without an access token", FixtureResponse::json(200, QJsonObject{{"data", QJsonObject{{"refreshToken", ""}}}}),
+         QStringLiteral("Invalid token in refresh response")},
+    };
+    AuthStorageService storage;
+    const QString access = tokenExpiringIn(600);
+    runTask(storage.saveLoginData(access, QStringLiteral("refresh-old"), std::nullopt, User::fromJson(userJson())));
+    AuthController& auth = signUp();
+    ASSERT_TRUE(auth.isLoggedIn());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server().clear();
+        if (c.answer)
+            runTask(storage.saveRefreshToken(QStringLiteral("refresh-old")));
+        else
+            session->secrets->values.remove(QStringLiteral("refresh_token"));
+        if (c.answer)
+            server().on(QStringLiteral("POST"), QStringLiteral("/api/auth/refresh"), *c.answer);
+        LogCapture log;
+        QString failure;
+        try {
+            runTask(auth.refreshToken());
+        } catch (const AppException& e) {
+            failure = e.text();
+        }
+        EXPECT_EQ(failure, c.text);
+        EXPECT_EQ(server().requestCount(), c.answer ? 1 : 0);
+        EXPECT_TRUE(log.contains(QStringLiteral("Error refreshing token: ")));
+        EXPECT_FALSE(auth.isRefreshing());
+        EXPECT_TRUE(auth.isLoggedIn());
+        EXPECT_EQ(auth.getAccessToken(), access);
+        EXPECT_EQ(session->secrets->values.value(QStringLiteral("access_token")), access);
+        if (c.answer)
+            EXPECT_EQ(session->secrets->values.value(QStringLiteral("refresh_token")), QStringLiteral("refresh-old"));
+    }
+}
+
 TEST_F(AuthControllerTest, SignOutWithTheBackEndDownStillEndsTheSession)
 {
     Registry::instance().alias<RealtimeChannel, FakeRealtime>();
@@ -345,8 +466,9 @@ TEST_F(AuthControllerTest, SignOutWithTheBackEndDownStillEndsTheSession)
     runTask(storage.saveLoginData(tokenExpiringIn(900), QStringLiteral("r"), std::nullopt, User::fromJson(userJson())));
     AuthController& auth = signUp();
     ASSERT_TRUE(auth.isLoggedIn());
-    int cleared = 0;
-    AuthController::addUserStateClearer(QStringLiteral("test-list"), [&cleared] { ++cleared; });
+    QStringList cleared;
+    SessionClearers::add(QStringLiteral("test-list"), [&cleared] { cleared << QStringLiteral("list"); });
+    SessionClearers::add(QStringLiteral("test-chat"), [&cleared] { cleared << QStringLiteral("chat"); });
     auth.setBaseUrlForTesting(QStringLiteral("http://127.0.0.1:1"));
     auth.setEmail(QStringLiteral("a@b.ke"));
     auto running = auth.logout();
@@ -359,9 +481,10 @@ TEST_F(AuthControllerTest, SignOutWithTheBackEndDownStillEndsTheSession)
     EXPECT_FALSE(runTask(storage.isLoggedIn()));
     EXPECT_TRUE(session->secrets->values.isEmpty());
     EXPECT_EQ(router.currentLocation(), QStringLiteral("/"));
-    EXPECT_EQ(cleared, 1);
+    EXPECT_EQ(cleared, (QStringList{QStringLiteral("list"), QStringLiteral("chat")}));
     EXPECT_TRUE(realtime->calls.contains(QStringLiteral("disconnect")));
-    AuthController::addUserStateClearer(QStringLiteral("test-list"), [] {});
+    SessionClearers::remove(QStringLiteral("test-list"));
+    SessionClearers::remove(QStringLiteral("test-chat"));
 }
 
 TEST_F(AuthControllerTest, ForgotAndResetPassword)

@@ -2,7 +2,7 @@
 #include "auth/services/jwt_utils.h"
 #include "auth/services/session_manager.h"
 #include "auth_test_support.h"
-#include "foundation/config/dev_config.h"
+#include "foundation/config/durations.h"
 #include "foundation/navigation/navigation_controller.h"
 #include "foundation/router/router_delegate.h"
 #include "support/test_app.h"
@@ -40,6 +40,13 @@ public:
         ++closedByActivity;
         warningOpen = false;
     }
+    Callback lastErrorPressed;
+    QCoro::Task<void> showErrorDialog(QString message, QString title, Callback onPressed) override
+    {
+        shown.append({QStringLiteral("error"), title, message});
+        lastErrorPressed = onPressed;
+        co_return;
+    }
     void press(bool stay)
     {
         auto action = stay ? lastStay : lastLogout;
@@ -51,14 +58,16 @@ public:
 struct SessionManagerTest : ::testing::Test {
     void SetUp() override
     {
-        DevConfig::setForTesting({milliseconds(50), seconds(60), seconds(300)});
+        Durations values;
+        values.session = {milliseconds(50), seconds(60), seconds(300)};
+        durations.emplace(Durations::overrideForTesting(values));
         SecretStore::install(secrets);
         RouterDelegate::setRoot(&router);
     }
     void TearDown() override
     {
         RouterDelegate::setRoot(nullptr);
-        DevConfig::resetForTesting();
+        durations.reset();
         SecretStore::install(nullptr);
     }
     // Signs in with a token that has `left` seconds and starts the manager.
@@ -76,6 +85,10 @@ struct SessionManagerTest : ::testing::Test {
         // window reports itself active; then set the activity under test.
         const bool wasOpen = ui.dialogOpen;
         ui.dialogOpen = true;
+        // Stored first: the manager's start reads it back, so no check in
+        // between finds the start-up itself as recent activity.
+        if (lastActivity)
+            runTask(storage.saveLastActivity(*lastActivity));
         manager = Registry::instance().put(new SessionManager());
         // The offscreen window's own activation notices would count as activity.
         AppLifecycle::instance().removeObserver(manager);
@@ -93,6 +106,7 @@ struct SessionManagerTest : ::testing::Test {
         server.on(QStringLiteral("POST"), QStringLiteral("/api/auth/refresh"), r);
     }
 
+    std::optional<Durations::TestOverride> durations;
     FixtureHttpServer server;
     WarningBridge ui;
     std::shared_ptr<MemorySecretStore> secrets = std::make_shared<MemorySecretStore>();
@@ -130,6 +144,31 @@ TEST_F(SessionManagerTest, IdleUserIsWarnedAndStayingRefreshes)
     EXPECT_EQ(ui.messages(QStringLiteral("success")), QStringList{QStringLiteral("Your session has been extended successfully.")});
     EXPECT_EQ(server.requestCount(), 1);
     EXPECT_TRUE(auth->isLoggedIn());
+}
+
+TEST_F(SessionManagerTest, AFailedRefreshAfterStayingSaysSoAndItsButtonSignsOut)
+{
+    server.on(QStringLiteral("POST"), QStringLiteral("/api/auth/refresh"),
+              FixtureResponse::json(500, QJsonObject{{"message", "Refresh failed"}}));
+    start(45, QDateTime::currentDateTime().addSecs(-600));
+    ASSERT_TRUE(spinUntil([&] { return ui.warnings == 1; }));
+    const int before = server.requestCount();
+    ui.press(true);
+    ASSERT_TRUE(spinUntil([&] { return ui.count(QStringLiteral("error")) == 1; }));
+    EXPECT_EQ(ui.shown.last().title, QStringLiteral("Refresh Failed"));
+    EXPECT_EQ(ui.shown.last().message, QStringLiteral("Failed to refresh your session. Please log in again."));
+    EXPECT_EQ(ui.messages(QStringLiteral("loading")), QStringList{QStringLiteral("Refreshing session...")});
+    EXPECT_EQ(ui.count(QStringLiteral("hideLoading")), 1);
+    EXPECT_EQ(ui.count(QStringLiteral("success")), 0);
+    ASSERT_TRUE(spinUntil([&] { return !manager->isRefreshingSession() && !manager->isWarningShown(); }));
+    // The session goes on until the dialog's button is pressed.
+    EXPECT_TRUE(auth->isLoggedIn());
+    EXPECT_EQ(server.requestCount(), before + 1);
+    ASSERT_TRUE(ui.lastErrorPressed);
+    ui.lastErrorPressed();
+    ASSERT_TRUE(spinUntil([&] { return !auth->isLoggedIn(); }));
+    EXPECT_EQ(router.currentLocation(), QStringLiteral("/"));
+    EXPECT_TRUE(secrets->values.isEmpty());
 }
 
 TEST_F(SessionManagerTest, WarningCountdownEndSignsOut)

@@ -56,8 +56,11 @@ E2eApp::E2eApp(const Options& options) : _secrets(std::make_shared<MemorySecretS
     // see the test values, so they go in before the binding runs.
     HttpHelper::setDefaultBaseUrlForTesting(_sandbox->baseUrl());
     SecretStore::install(_secrets);
-    if (options.sessionTimings)
-        DevConfig::setForTesting(*options.sessionTimings);
+    if (options.sessionTimings) {
+        Durations values = Durations::current();
+        values.session = *options.sessionTimings;
+        _durations.emplace(Durations::overrideForTesting(values));
+    }
 
     _app = std::make_unique<MyApp>();
     _app->show();
@@ -77,7 +80,7 @@ E2eApp::~E2eApp()
     Registry::instance().reset();
     _ui.reset();
     SecretStore::install(nullptr);
-    DevConfig::resetForTesting();
+    _durations.reset();
     HttpHelper::setDefaultBaseUrlForTesting(QString());
     _sandbox->stop();
 }

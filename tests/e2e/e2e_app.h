@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/config/dev_config.h"
+#include "foundation/config/durations.h"
 #include "support/recording_ui_bridge.h"
 #include "support/sandbox_server.h"
 
@@ -38,7 +38,7 @@ public:
     struct Options {
         std::optional<int> accessTtlSeconds;
         // Session timings in force before the binding starts the session manager.
-        std::optional<DevConfig::Values> sessionTimings;
+        std::optional<Durations::Session> sessionTimings;
         // Register the session manager when the binding does not.
         bool withSessionManager = false;
     };
@@ -82,6 +82,7 @@ private:
     void bindMissingSessionObjects(bool withSessionManager);
 
     std::unique_ptr<SandboxServer> _sandbox;
+    std::optional<Durations::TestOverride> _durations;
     std::shared_ptr<MemorySecretStore> _secrets;
     std::unique_ptr<MyApp> _app;
     std::unique_ptr<RecordingUiBridge> _ui;

@@ -32,7 +32,7 @@ E2eApp::Options shortSession(std::chrono::milliseconds activityWindow)
 {
     E2eApp::Options options;
     options.accessTtlSeconds = 5;
-    DevConfig::Values timings;
+    Durations::Session timings;
     timings.sessionCheckFrequency = 500ms;
     timings.sessionWarningThreshold = 3000ms;
     timings.sessionActivityCheckWindow = activityWindow;

@@ -4,6 +4,7 @@
 #include "auth/screens/mfa_verification_dialog.h"
 #include "auth/screens/modern_welcome_animation.h"
 #include "auth/screens/sign_in_controls.h"
+#include "foundation/config/durations.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -193,7 +194,9 @@ TEST(LoginPageTest, PastedCodeKeepsItsDigitsAndSubmits)
 TEST(LoginPageTest, ResendCountdownAndCancelLeaveNobodySignedIn)
 {
     LoginScreen s;
-    s.auth().setResendTickForTesting(10);
+    Durations values = Durations::current();
+    values.signInResendTick = std::chrono::milliseconds(10);
+    const auto shortTicks = Durations::overrideForTesting(values);
     s.server().on("POST", "/api/auth/login", FixtureResponse::json(200, mfaAnswer()));
     s.server().on("POST", "/api/auth/resend-mfa", FixtureResponse::json(200, QJsonObject{{"success", true}}));
     // The ticks are counted from before the dialog exists: on a loaded machine the first

@@ -29,11 +29,16 @@ protected:
         t.backoffUnit = 20ms;
         t.clientReconnectionDelay = 100ms;
         t.clientReconnectionDelayMax = 400ms;
-        SocketService::setTimingsForTesting(t);
+        useTimings(t);
     }
-    void TearDown() override
+
+    // Shorter socket durations until the test ends.
+    void useTimings(const SocketService::Timings& t)
     {
-        SocketService::resetTimingsForTesting();
+        Durations values = Durations::current();
+        values.socket = t;
+        durations.reset();
+        durations.emplace(Durations::overrideForTesting(values));
     }
 
     SocketService& service()
@@ -55,6 +60,7 @@ protected:
     }
 
     SocketIoTestServer server;
+    std::optional<Durations::TestOverride> durations;
 };
 
 }
@@ -259,7 +265,7 @@ TEST_F(SocketServiceTest, SurvivesAServerRestart)
     SocketService::Timings t = SocketService::timings();
     // The five attempts then span about 15 s: room for a slow machine to start the new server.
     t.backoffUnit = 250ms;
-    SocketService::setTimingsForTesting(t);
+    useTimings(t);
     START_SOCKETIO_SERVER(server);
     auto& s = service();
     runTask(s.connect(QStringLiteral("good-token")));
@@ -393,6 +399,58 @@ TEST_F(SocketServiceTest, ExplicitDisconnectClosesCleanlyAndNeverReconnects)
     EXPECT_EQ(s.connectionStatus(), QStringLiteral("disconnected"));
 }
 
+TEST_F(SocketServiceTest, ResumingDuringADisconnectOpensNoSecondSocket)
+{
+    SocketService::Timings t = SocketService::timings();
+    t.disconnectGrace = 400ms; // the resume lands inside this wait
+    useTimings(t);
+    START_SOCKETIO_SERVER(server);
+    auto& s = service();
+    runTask(s.connect(QStringLiteral("good-token")));
+    ASSERT_TRUE(server.waitFor(QStringLiteral("connection")));
+
+    auto closing = s.disconnect();
+    ASSERT_FALSE(s.isConnected()); // the close reports itself at once
+    AppLifecycle::instance().notify(AppLifecycleState::resumed);
+    runTask(std::move(closing));
+
+    EXPECT_EQ(s.socket(), nullptr);
+    EXPECT_FALSE(s.isConnected());
+    EXPECT_EQ(s.connectionStatus(), QStringLiteral("disconnected"));
+    EXPECT_FALSE(s.holdsToken());
+    EXPECT_FALSE(s.hasPendingReconnect());
+    ASSERT_TRUE(server.waitFor(QStringLiteral("disconnect")));
+    // A second socket would handshake within a few turns of the loop; give it ample time.
+    AppLifecycle::instance().notify(AppLifecycleState::resumed);
+    spinFor(600);
+    EXPECT_EQ(server.countOf(QStringLiteral("handshake")), 1);
+    EXPECT_EQ(server.countOf(QStringLiteral("connection")), 1);
+    EXPECT_EQ(server.countOf(QStringLiteral("disconnect")), 1);
+    EXPECT_EQ(s.connectionStatus(), QStringLiteral("disconnected"));
+}
+
+TEST_F(SocketServiceTest, AConnectAskedForDuringADisconnectStands)
+{
+    SocketService::Timings t = SocketService::timings();
+    t.disconnectGrace = 300ms;
+    useTimings(t);
+    START_SOCKETIO_SERVER(server);
+    auto& s = service();
+    runTask(s.connect(QStringLiteral("first-token")));
+    auto closing = s.disconnect();
+    // A new sign-in while the old connection is still being closed.
+    runTask(s.connect(QStringLiteral("second-token")));
+    runTask(std::move(closing));
+    EXPECT_TRUE(s.isConnected());
+    EXPECT_EQ(s.connectionStatus(), QStringLiteral("connected"));
+    EXPECT_TRUE(s.holdsToken());
+    ASSERT_TRUE(spinUntil([&] { return server.countOf(QStringLiteral("connection")) == 2; }));
+    EXPECT_EQ(server.messagesOfType(QStringLiteral("connection")).last().value(QStringLiteral("token")).toString(),
+              QStringLiteral("second-token"));
+    runTask(s.disconnect());
+    EXPECT_EQ(s.socket(), nullptr);
+}
+
 TEST_F(SocketServiceTest, ConnectGuards)
 {
     START_SOCKETIO_SERVER(server);
@@ -443,7 +501,7 @@ TEST_F(SocketServiceTest, AConnectThatTimesOutForgetsTheToken)
     SocketService::Timings t = SocketService::timings();
     t.connectTimeout = 300ms;
     t.clientConnectTimeout = 10s; // the service's own limit decides
-    SocketService::setTimingsForTesting(t);
+    useTimings(t);
     QTcpServer silent;
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
     auto& r = Registry::instance();
@@ -492,7 +550,7 @@ TEST_F(SocketServiceTest, LifecycleResumedReconnectsAndDetachedDropsEverything)
     t.backoffUnit = 10s;
     t.clientReconnectionDelay = 10s;
     t.clientReconnectionDelayMax = 10s;
-    SocketService::setTimingsForTesting(t);
+    useTimings(t);
     START_SOCKETIO_SERVER(server);
     LogCapture log;
     auto& s = service();

@@ -8,13 +8,17 @@
 #include <QTest>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 // A shown window that the shared dialogs use as their root, with short timers.
 struct DialogWindow {
+    std::optional<Durations::TestOverride> durations;
     std::unique_ptr<QWidget> window;
     explicit DialogWindow(QSize size = QSize(1280, 800), DialogTimings::Values timings = shortTimings())
     {
-        DialogTimings::setForTesting(timings);
+        Durations values = Durations::current();
+        values.dialogs = timings;
+        durations.emplace(Durations::overrideForTesting(values));
         window = std::make_unique<QWidget>();
         window->resize(size);
         window->show();
@@ -24,7 +28,7 @@ struct DialogWindow {
     {
         DialogUtils::hideLoadingDialog();
         DialogUtils::setRootWindow(nullptr);
-        DialogTimings::resetForTesting();
+        durations.reset();
     }
     static DialogTimings::Values shortTimings()
     {

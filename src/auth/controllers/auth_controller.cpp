@@ -5,12 +5,14 @@
 #include "auth/services/realtime_ports.h"
 #include "foundation/app_exception.h"
 #include "foundation/async.h"
+#include "foundation/config/durations.h"
 #include "foundation/dialogs/ui_bridge.h"
 #include "foundation/http/http_helper.h"
 #include "foundation/i18n/translations.h"
 #include "foundation/log.h"
 #include "foundation/outside/google_sign_in.h"
 #include "foundation/router/router_delegate.h"
+#include "foundation/session_clearers.h"
 
 #include <QList>
 #include <QPair>
@@ -18,13 +20,9 @@
 
 namespace {
 
-QList<QPair<QString, AuthController::UserStateClearer>>& clearers()
-{
-    static QList<QPair<QString, AuthController::UserStateClearer>> list;
-    return list;
-}
-
 QString describe(std::exception_ptr failure) { return describeFailure(failure); }
+
+const QString kRefreshOutlivedSession = QStringLiteral("The session ended before its token refresh answered.");
 
 void showError(const QString& message, const QString& title)
 {
@@ -101,16 +99,6 @@ QString AuthController::homeRoute() const
     return QStringLiteral("/agent/dashboard");
 }
 
-void AuthController::addUserStateClearer(QString tag, UserStateClearer clearer)
-{
-    for (auto& entry : clearers())
-        if (entry.first == tag) {
-            entry.second = std::move(clearer);
-            return;
-        }
-    clearers().append({std::move(tag), std::move(clearer)});
-}
-
 void AuthController::_setBool(bool& field, bool value, void (AuthController::*signal)(bool))
 {
     if (field == value)
@@ -150,8 +138,11 @@ void AuthController::_setSession(std::optional<User> user, std::optional<QString
         _accessToken = std::move(token);
         Q_EMIT accessTokenChanged();
     }
-    if (wasLoggedIn != isLoggedIn())
+    if (wasLoggedIn != isLoggedIn()) {
+        // A session began or ended: answers started for the last one are stale.
+        ++_sessionGeneration;
         Q_EMIT loggedInChanged(isLoggedIn());
+    }
 }
 
 void AuthController::setCurrentUser(const User& user)
@@ -439,7 +430,7 @@ void AuthController::startResendTimer()
             Q_EMIT resendCountdownChanged(_resendCountdown);
         }
     });
-    _resendTimer->start(_resendTickMs);
+    _resendTimer->start(Durations::current().signInResendTick);
 }
 
 QCoro::Task<void> AuthController::resendMfa()
@@ -626,13 +617,22 @@ QCoro::Task<void> AuthController::refreshToken()
 QCoro::Task<void> AuthController::_refreshTokenInternal()
 {
     QPointer<AuthController> self(this);
+    // The answer belongs to the session it was asked for: after a sign-out (or
+    // once one has begun) it must not sign the user back in, store tokens or
+    // reopen the socket.
+    const quint64 generation = _sessionGeneration;
+    const auto sessionStillCurrent = [self, generation] {
+        return self && self->_sessionGeneration == generation && !self->_isLoggingOut;
+    };
     std::exception_ptr failure;
     QString token;
     try {
         AuthApiService api{HttpHelper(_apiBaseUrl())};
-        const AuthResponse answer = co_await api.refreshToken();
+        const AuthResponse answer = co_await api.refreshToken(sessionStillCurrent);
         if (!self)
             co_return;
+        if (!sessionStillCurrent())
+            throw AppException(kRefreshOutlivedSession);
         if (!answer.accessToken || answer.accessToken->isEmpty())
             throw AppException(QStringLiteral("Invalid token in refresh response"));
         token = *answer.accessToken;
@@ -649,6 +649,11 @@ QCoro::Task<void> AuthController::_refreshTokenInternal()
     }
     if (!self)
         co_return;
+    if (!sessionStillCurrent()) {
+        // Signed out while the new tokens were being stored: the sign-out clears them.
+        logLine(QStringLiteral("Error refreshing token: ") + kRefreshOutlivedSession);
+        throw AppException(kRefreshOutlivedSession);
+    }
     if (auto* socket = realtime()) {
         std::exception_ptr socketFailure;
         try {
@@ -667,7 +672,14 @@ QCoro::Task<void> AuthController::_refreshTokenInternal()
 QCoro::Task<void> AuthController::_localSignOut()
 {
     QPointer<AuthController> self(this);
-    co_await _storage.clearAuthData();
+    // A store that cannot be written still lets the session end in memory;
+    // the failure is raised after.
+    std::exception_ptr storeFailure;
+    try {
+        co_await _storage.clearAuthData();
+    } catch (...) {
+        storeFailure = std::current_exception();
+    }
     if (!self)
         co_return;
     // Emptied first: the gate makes the login page anew as soon as the session goes,
@@ -675,14 +687,9 @@ QCoro::Task<void> AuthController::_localSignOut()
     resetValues();
     _setSession(std::nullopt, std::nullopt);
     // Every controller that holds the user's data forgets it.
-    for (const auto& [tag, clear] : clearers()) {
-        try {
-            clear();
-        } catch (...) {
-            logLine(QStringLiteral("[AuthController] Clearing %1 on sign-out failed: ").arg(tag)
-                    + describe(std::current_exception()));
-        }
-    }
+    SessionClearers::runAll();
+    if (storeFailure)
+        std::rethrow_exception(storeFailure);
 }
 
 QCoro::Task<void> AuthController::logout()
@@ -691,6 +698,7 @@ QCoro::Task<void> AuthController::logout()
         co_return;
     QPointer<AuthController> self(this);
     _setBool(_isLoggingOut, true, &AuthController::isLoggingOutChanged);
+    ++_sessionGeneration; // a refresh in flight is now stale
 
     AuthApiService api{HttpHelper(_apiBaseUrl())};
     const bool backendOk = co_await api.logout();

@@ -93,11 +93,6 @@ public:
     // The verification dialog's Cancel: leaves the code step, empties the code.
     void cancelMfa();
 
-    // Per-user state that sign-out must clear (lists, chat, notifications).
-    // Controllers of later features register a clearer; it runs on every sign-out.
-    using UserStateClearer = std::function<void()>;
-    static void addUserStateClearer(QString tag, UserStateClearer clearer);
-
     // Observable fields
     QString email() const { return _email; }
     void setEmail(const QString& v);
@@ -135,8 +130,6 @@ public:
 
     // Tests: the base URL of the API services this controller makes per operation.
     void setBaseUrlForTesting(QString baseUrl) { _baseUrl = std::move(baseUrl); }
-    // Tests: a shorter resend countdown tick than one second.
-    void setResendTickForTesting(int ms) { _resendTickMs = ms; }
 
 Q_SIGNALS:
     void emailChanged(const QString&);
@@ -193,7 +186,6 @@ private:
     bool _canResendMfa = true;
     int _resendCountdown = 120;
     QPointer<QTimer> _resendTimer;
-    int _resendTickMs = 1000;
     QString _mfaCode, _forgotEmail, _resetCode, _newPassword, _confirmPassword;
     bool _isSubmittingForgotPassword = false, _isSubmittingResetPassword = false;
     std::optional<qint64> _resetUserId;
@@ -201,6 +193,8 @@ private:
     std::optional<User> _currentUser;
     std::optional<QString> _accessToken;
     bool _isRefreshing = false;
+    // Moves on whenever a session begins or ends (and when sign-out starts).
+    quint64 _sessionGeneration = 0;
     struct RefreshFlight;
     std::shared_ptr<RefreshFlight> _refreshFlight;
     bool _savedAuthLoaded = false;

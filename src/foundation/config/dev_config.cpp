@@ -1,15 +1,10 @@
 #include "foundation/config/dev_config.h"
 
-namespace {
-DevConfig::Values& current()
-{
-    static DevConfig::Values values;
-    return values;
-}
-}
+#include "foundation/config/durations.h"
 
-std::chrono::milliseconds DevConfig::sessionCheckFrequency() { return current().sessionCheckFrequency; }
-std::chrono::milliseconds DevConfig::sessionWarningThreshold() { return current().sessionWarningThreshold; }
-std::chrono::milliseconds DevConfig::sessionActivityCheckWindow() { return current().sessionActivityCheckWindow; }
-void DevConfig::setForTesting(const Values& values) { current() = values; }
-void DevConfig::resetForTesting() { current() = Values{}; }
+std::chrono::milliseconds DevConfig::sessionCheckFrequency() { return Durations::current().session.sessionCheckFrequency; }
+std::chrono::milliseconds DevConfig::sessionWarningThreshold() { return Durations::current().session.sessionWarningThreshold; }
+std::chrono::milliseconds DevConfig::sessionActivityCheckWindow()
+{
+    return Durations::current().session.sessionActivityCheckWindow;
+}

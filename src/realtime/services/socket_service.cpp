@@ -16,21 +16,15 @@
 
 namespace {
 
-std::optional<SocketService::Timings>& timingsOverride()
-{
-    static std::optional<SocketService::Timings> value;
-    return value;
-}
-
-std::optional<QString>& serverUrlOverride()
+std::optional<QString>& socketServerUrlOverride()
 {
     static std::optional<QString> value;
     return value;
 }
 
-const QString kLog = QStringLiteral("[SocketService] ");
+const QString kSocketLog = QStringLiteral("[SocketService] ");
 
-QString valueText(const QJsonValue& value)
+QString socketValueText(const QJsonValue& value)
 {
     if (value.isString())
         return value.toString();
@@ -45,7 +39,7 @@ QString valueText(const QJsonValue& value)
     return QStringLiteral("null");
 }
 
-QString failureText(std::exception_ptr failure)
+QString socketFailureText(std::exception_ptr failure)
 {
     try {
         std::rethrow_exception(failure);
@@ -88,20 +82,14 @@ void ConnectWaiter::cancel()
 
 using realtime_detail::ConnectWaiter;
 
-SocketService::Timings SocketService::timings()
-{
-    return timingsOverride().value_or(Timings{});
-}
-
-void SocketService::setTimingsForTesting(const Timings& timings) { timingsOverride() = timings; }
-void SocketService::resetTimingsForTesting() { timingsOverride().reset(); }
+const SocketService::Timings& SocketService::timings() { return Durations::current().socket; }
 
 QString SocketService::serverUrl()
 {
-    return serverUrlOverride().value_or(HttpHelper::defaultBaseUrl());
+    return socketServerUrlOverride().value_or(HttpHelper::defaultBaseUrl());
 }
 
-void SocketService::setServerUrlForTesting(const QString& url) { serverUrlOverride() = url; }
+void SocketService::setServerUrlForTesting(const QString& url) { socketServerUrlOverride() = url; }
 
 SocketService::SocketService(QObject* parent)
     : QObject(parent)
@@ -143,7 +131,7 @@ void SocketService::setStatus(const QString& status)
 QCoro::Task<void> SocketService::connect(QString accessToken)
 {
     QPointer<SocketService> self(this);
-    logLine(kLog + QStringLiteral("connect() called route=") + currentRoute() + QStringLiteral(" socketUrl=")
+    logLine(kSocketLog + QStringLiteral("connect() called route=") + currentRoute() + QStringLiteral(" socketUrl=")
             + serverUrl() + QStringLiteral(" socketPath=") + socketPath());
     if (_connecting)
         co_return;
@@ -162,6 +150,7 @@ QCoro::Task<void> SocketService::connect(QString accessToken)
     }
 
     _connecting = true;
+    ++_connectGeneration;
     auto waiter = std::make_shared<ConnectWaiter>();
     _waiter = waiter;
     _token = accessToken;
@@ -207,11 +196,11 @@ QCoro::Task<void> SocketService::connect(QString accessToken)
     if (!failure)
         co_return;
 
-    const QString text = failureText(failure);
+    const QString text = socketFailureText(failure);
     if (_waiter == waiter)
         _connecting = false;
     waiter->fail(text);
-    logLine(kLog + QStringLiteral("Failed to initialize socket connection: ") + text);
+    logLine(kSocketLog + QStringLiteral("Failed to initialize socket connection: ") + text);
     setStatus(QStringLiteral("error"));
     // A retry already scheduled for a transient failure needs the token.
     if (!hasPendingReconnect())
@@ -279,7 +268,7 @@ void SocketService::onSocketConnect(socketio::SocketIoClient* socket)
     setConnected(true);
     setStatus(QStringLiteral("connected"));
     _reconnectAttempts = 0;
-    logLine(kLog + QStringLiteral("onConnect socketId=") + socket->id());
+    logLine(kSocketLog + QStringLiteral("onConnect socketId=") + socket->id());
     if (_waiter)
         _waiter->complete();
     cancelReconnectTimer();
@@ -291,7 +280,7 @@ void SocketService::onSocketDisconnect(const QString& reason)
     _connecting = false;
     setConnected(false);
     setStatus(QStringLiteral("disconnected"));
-    logLine(kLog + QStringLiteral("onDisconnect reason=") + reason);
+    logLine(kSocketLog + QStringLiteral("onDisconnect reason=") + reason);
     if (reason != QLatin1String("io client disconnect") && !_token.isEmpty() && !_refreshing)
         scheduleReconnection();
 }
@@ -318,14 +307,14 @@ SocketService::ConnectErrorInfo SocketService::classifyConnectError(const QJsonV
             status = o.value(QStringLiteral("status"));
         }
     } else {
-        message = QJsonValue(valueText(error));
+        message = QJsonValue(socketValueText(error));
     }
 
     ConnectErrorInfo info;
-    info.code = (code.isUndefined() || code.isNull()) ? QStringLiteral("null") : valueText(code);
+    info.code = (code.isUndefined() || code.isNull()) ? QStringLiteral("null") : socketValueText(code);
     if (status.isDouble() && status.toDouble() == std::floor(status.toDouble()))
         info.status = static_cast<int>(status.toDouble());
-    info.details = (message.isUndefined() || message.isNull()) ? valueText(error) : valueText(message);
+    info.details = (message.isUndefined() || message.isNull()) ? socketValueText(error) : socketValueText(message);
     static const QStringList authCodes{QStringLiteral("AUTH_TOKEN_EXPIRED"), QStringLiteral("AUTH_TOKEN_REVOKED"),
                                        QStringLiteral("AUTH_TOKEN_INVALID"), QStringLiteral("AUTH_TOKEN_MISSING"),
                                        QStringLiteral("TOKEN_EXPIRED")};
@@ -348,14 +337,14 @@ void SocketService::onSocketConnectError(const QJsonValue& error)
     const ConnectErrorInfo info = classifyConnectError(error);
     _connecting = false;
     const QString status = info.status ? QString::number(*info.status) : QStringLiteral("null");
-    logLine(kLog + QStringLiteral("onConnectError code=%1 status=%2 details=%3 authError=%4")
+    logLine(kSocketLog + QStringLiteral("onConnectError code=%1 status=%2 details=%3 authError=%4")
                        .arg(info.code, status, stripUrls(info.details),
                             info.authError ? QStringLiteral("true") : QStringLiteral("false")));
     if (_waiter)
         _waiter->fail(QStringLiteral("Socket connect error: code=%1 status=%2 details=%3")
                           .arg(info.code, status, info.details));
     if (info.authError) {
-        logLine(kLog + QStringLiteral("Socket connection error: ") + stripUrls(info.details));
+        logLine(kSocketLog + QStringLiteral("Socket connection error: ") + stripUrls(info.details));
         fireAndForget(refreshTokenForChannel(info.details), QStringLiteral("SocketService"));
     } else {
         setStatus(QStringLiteral("error"));
@@ -365,10 +354,10 @@ void SocketService::onSocketConnectError(const QJsonValue& error)
 
 void SocketService::onSocketError(const QJsonValue& error)
 {
-    const QString text = valueText(error);
+    const QString text = socketValueText(error);
     const bool transient = isTransientTransportError(text);
-    logLine(kLog + QStringLiteral("Socket error: ") + stripUrls(text));
-    logLine(kLog + QStringLiteral("onError details=%1 transient=%2")
+    logLine(kSocketLog + QStringLiteral("Socket error: ") + stripUrls(text));
+    logLine(kSocketLog + QStringLiteral("onError details=%1 transient=%2")
                        .arg(stripUrls(text), transient ? QStringLiteral("true") : QStringLiteral("false")));
     if (_waiter)
         _waiter->fail(QStringLiteral("Socket runtime error during connect: ") + text);
@@ -401,15 +390,15 @@ void SocketService::onSocketAuthError(const QJsonValue& payload)
                 throw AppException(QStringLiteral("'status' is not an integer"));
             status = static_cast<int>(statusValue.toDouble());
         }
-        logLine(kLog + QStringLiteral("Socket auth error: %1 (code: %2, status: %3)").arg(reason, code).arg(status));
+        logLine(kSocketLog + QStringLiteral("Socket auth error: %1 (code: %2, status: %3)").arg(reason, code).arg(status));
         const QString lower = reason.toLower();
         if (code == QLatin1String("AUTH_TOKEN_EXPIRED") || code == QLatin1String("TOKEN_EXPIRED")
             || lower.contains(QLatin1String("revoked")) || lower.contains(QLatin1String("expired"))) {
-            logLine(kLog + QStringLiteral("Token expired, disconnecting"));
+            logLine(kSocketLog + QStringLiteral("Token expired, disconnecting"));
             fireAndForget(refreshTokenForChannel(reason), QStringLiteral("SocketService"));
         }
     } catch (const AppException& e) {
-        logLine(kLog + QStringLiteral("Error handling server error event: ") + e.text());
+        logLine(kSocketLog + QStringLiteral("Error handling server error event: ") + e.text());
     }
 }
 
@@ -419,7 +408,7 @@ QCoro::Task<void> SocketService::refreshTokenForChannel(QString reason)
         co_return;
     QPointer<SocketService> self(this);
     _refreshing = true;
-    logLine(kLog + QStringLiteral("Attempting token refresh due to socket auth failure: ") + stripUrls(reason));
+    logLine(kSocketLog + QStringLiteral("Attempting token refresh due to socket auth failure: ") + stripUrls(reason));
     std::exception_ptr failure;
     auto& registry = Registry::instance();
     if (!registry.isRegistered<TokenRefresher>()) {
@@ -436,7 +425,7 @@ QCoro::Task<void> SocketService::refreshTokenForChannel(QString reason)
     if (!self)
         co_return;
     if (failure) {
-        logLine(kLog + QStringLiteral("Token refresh for socket failed: ") + stripUrls(failureText(failure)));
+        logLine(kSocketLog + QStringLiteral("Token refresh for socket failed: ") + stripUrls(socketFailureText(failure)));
         setStatus(QStringLiteral("error"));
     }
     _refreshing = false;
@@ -467,7 +456,7 @@ void SocketService::scheduleReconnection()
         return;
     const int delay = backoffSeconds(_reconnectAttempts);
     ++_reconnectAttempts;
-    logLine(kLog + QStringLiteral("Scheduling reconnection attempt %1/%2 in %3s")
+    logLine(kSocketLog + QStringLiteral("Scheduling reconnection attempt %1/%2 in %3s")
                        .arg(_reconnectAttempts)
                        .arg(kMaxReconnectAttempts)
                        .arg(delay));
@@ -480,9 +469,9 @@ void SocketService::scheduleReconnection()
             _reconnectTimer = nullptr;
             timer->deleteLater();
         }
-        if (_token.isEmpty())
+        if (_token.isEmpty() || _disconnecting > 0)
             return;
-        logLine(kLog + QStringLiteral("Attempting reconnection..."));
+        logLine(kSocketLog + QStringLiteral("Attempting reconnection..."));
         fireAndForget(connect(_token), QStringLiteral("SocketService"));
     });
     timer->start(timings().backoffUnit * delay);
@@ -541,7 +530,13 @@ bool SocketService::emitEvent(const QString& event, const QJsonObject& payload)
 QCoro::Task<void> SocketService::disconnect()
 {
     QPointer<SocketService> self(this);
-    logLine(kLog + QStringLiteral("Disconnecting socket"));
+    logLine(kSocketLog + QStringLiteral("Disconnecting socket"));
+    // A disconnect in progress wins over resuming and over scheduled retries:
+    // neither may open a socket behind it. Only a connect() asked for after it
+    // started (a new sign-in) stands.
+    ++_disconnecting;
+    const int connectsBefore = _connectGeneration;
+    _token.clear();
     _connecting = false;
     if (_waiter)
         _waiter->cancel();
@@ -552,34 +547,40 @@ QCoro::Task<void> SocketService::disconnect()
             _socket = nullptr;
             try {
                 disposeSocket(socket);
-                logLine(kLog + QStringLiteral("Socket disposed (was not connected)"));
+                logLine(kSocketLog + QStringLiteral("Socket disposed (was not connected)"));
             } catch (const std::exception& e) {
-                logLine(kLog + QStringLiteral("Error disposing socket: ") + QString::fromUtf8(e.what()));
+                logLine(kSocketLog + QStringLiteral("Error disposing socket: ") + QString::fromUtf8(e.what()));
             }
         }
     } else {
         QPointer<socketio::SocketIoClient> socket = _socket;
         socket->close();
-        logLine(kLog + QStringLiteral("Socket disconnect() called"));
+        logLine(kSocketLog + QStringLiteral("Socket disconnect() called"));
         co_await QCoro::sleepFor(timings().disconnectGrace);
         if (!self)
             co_return;
         if (socket)
             disposeSocket(socket);
-        logLine(kLog + QStringLiteral("Socket disposed"));
+        logLine(kSocketLog + QStringLiteral("Socket disposed"));
         if (_socket == socket)
             _socket = nullptr;
+    }
+    --_disconnecting;
+    if (_connectGeneration != connectsBefore) {
+        // A new connection was asked for meanwhile: it owns the state now.
+        logLine(kSocketLog + QStringLiteral("Socket disconnected; a newer connection stays"));
+        co_return;
     }
     setConnected(false);
     setStatus(QStringLiteral("disconnected"));
     _token.clear();
-    logLine(kLog + QStringLiteral("Socket disconnected and cleaned up"));
+    logLine(kSocketLog + QStringLiteral("Socket disconnected and cleaned up"));
 }
 
 QCoro::Task<void> SocketService::reconnectWithNewToken(QString accessToken)
 {
     QPointer<SocketService> self(this);
-    logLine(kLog + QStringLiteral("Reconnecting with new token"));
+    logLine(kSocketLog + QStringLiteral("Reconnecting with new token"));
     co_await disconnect();
     if (!self)
         co_return;
@@ -588,7 +589,7 @@ QCoro::Task<void> SocketService::reconnectWithNewToken(QString accessToken)
 
 void SocketService::onInit()
 {
-    logLine(kLog + QStringLiteral("Service initialized"));
+    logLine(kSocketLog + QStringLiteral("Service initialized"));
     AppLifecycle::instance().addObserver(this);
 }
 
@@ -603,11 +604,11 @@ void SocketService::didChangeAppLifecycleState(AppLifecycleState state)
 {
     switch (state) {
     case AppLifecycleState::resumed:
-        if (!_isConnected && !_token.isEmpty())
+        if (!_isConnected && !_token.isEmpty() && _disconnecting == 0)
             fireAndForget(connect(_token), QStringLiteral("SocketService"));
         break;
     case AppLifecycleState::detached:
-        logLine(kLog + QStringLiteral("App detached (about to terminate)"));
+        logLine(kSocketLog + QStringLiteral("App detached (about to terminate)"));
         if (auto* socket = _socket.data()) {
             _socket = nullptr;
             disposeSocket(socket);

@@ -2,6 +2,7 @@
 
 #include "auth/services/realtime_ports.h"
 #include "foundation/app_lifecycle.h"
+#include "foundation/config/durations.h"
 #include "foundation/registry.h"
 #include "realtime/socketio/socket_io_client.h"
 
@@ -45,21 +46,9 @@ class SocketService : public QObject, public Lifecycle, public AppLifecycleObser
     Q_PROPERTY(bool isConnected READ isConnected NOTIFY isConnectedChanged)
     Q_PROPERTY(QString connectionStatus READ connectionStatus NOTIFY connectionStatusChanged)
 public:
-    // Every duration the service uses; tests shorten them.
-    struct Timings {
-        std::chrono::milliseconds heartbeatInterval{30000};
-        std::chrono::milliseconds connectTimeout{20000};
-        std::chrono::milliseconds disconnectGrace{300};
-        // One "second" of the back-off (2, 4, 8, 16, 32 of them).
-        std::chrono::milliseconds backoffUnit{1000};
-        // The client's own reconnection within its options.
-        std::chrono::milliseconds clientReconnectionDelay{2000};
-        std::chrono::milliseconds clientReconnectionDelayMax{60000};
-        std::chrono::milliseconds clientConnectTimeout{20000};
-    };
-    static Timings timings();
-    static void setTimingsForTesting(const Timings& timings);
-    static void resetTimingsForTesting();
+    // Every duration the service uses (tests shorten them through Durations).
+    using Timings = Durations::Socket;
+    static const Timings& timings();
 
     // The server address: the back end's base URL, unless a test points it elsewhere.
     static QString serverUrl();
@@ -149,6 +138,9 @@ private:
     QPointer<QTimer> _heartbeatTimer;
     int _reconnectAttempts = 0;
     bool _refreshing = false;
+    // disconnect() calls under way, and connect attempts started so far.
+    int _disconnecting = 0;
+    int _connectGeneration = 0;
     struct Listener {
         int id;
         QString event;

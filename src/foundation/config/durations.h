@@ -1,0 +1,69 @@
+#pragma once
+
+#include <chrono>
+
+// Every duration the client waits for, with its default, in one place, so a
+// test shortens them through one override. Read the current values on every
+// use (a test may have changed them).
+struct Durations {
+    using ms = std::chrono::milliseconds;
+
+    // The session-expiry check.
+    struct Session {
+        ms sessionCheckFrequency{10000};
+        ms sessionWarningThreshold{60000};
+        ms sessionActivityCheckWindow{300000};
+    } session;
+
+    // The shared dialogs.
+    struct Dialogs {
+        ms successAutoClose{3000};
+        ms loadingAutoHide{30000};
+        ms observableLoadingAutoHide{120000};
+        ms countdownTick{1000};
+    } dialogs;
+
+    // One "second" of the countdowns that gate asking for a new e-mailed code:
+    // the sign-in verification and the password-change verification.
+    ms signInResendTick{1000};
+    ms passwordChangeResendTick{1000};
+
+    // The real-time connection.
+    struct Socket {
+        ms heartbeatInterval{30000};
+        ms connectTimeout{20000};
+        ms disconnectGrace{300};
+        // One "second" of the back-off (2, 4, 8, 16, 32 of them).
+        ms backoffUnit{1000};
+        // The client's own reconnection within its options.
+        ms clientReconnectionDelay{2000};
+        ms clientReconnectionDelayMax{60000};
+        ms clientConnectTimeout{20000};
+    } socket;
+
+    // The notification inbox.
+    struct Notifications {
+        ms pollBase{30000};
+        // The poll adds a random 0..15 of these.
+        ms pollSpreadUnit{1000};
+        ms riseReset{4000};
+    } notifications;
+
+    static const Durations& current();
+
+    // Restores the values it replaced when it goes.
+    class [[nodiscard]] TestOverride {
+    public:
+        TestOverride(TestOverride&& other) noexcept;
+        TestOverride& operator=(TestOverride&&) = delete;
+        TestOverride(const TestOverride&) = delete;
+        ~TestOverride();
+
+    private:
+        friend struct Durations;
+        explicit TestOverride(const Durations& previous);
+        Durations* _previous;
+    };
+    // Tests: these values until the returned guard goes.
+    static TestOverride overrideForTesting(const Durations& values);
+};

@@ -54,6 +54,7 @@ SnackBar::SnackBar(QWidget* window, const QString& text, Kind kind, std::chrono:
     row->addWidget(_text, 1);
     window->installEventFilter(this);
     _timer.setSingleShot(true);
+    _timer.setTimerType(Qt::PreciseTimer); // never before its time
     connect(&_timer, &QTimer::timeout, this, &SnackBar::dismiss);
     _timer.start(duration);
     place();

@@ -1,0 +1,270 @@
+#include "foundation/http/api_response_handler.h"
+#include "foundation/http/http_helper.h"
+#include "support/fixture_http_server.h"
+#include "support/recording_ui_bridge.h"
+#include "foundation/async.h"
+#include "support/test_app.h"
+#include "ui/forms/form_dialog.h"
+#include "ui/widgets/busy_button.h"
+#include "ui_test_helpers.h"
+
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+TEST(FormRules, AmountsRequiredTextsAndPasswords)
+{
+    struct AmountCase {
+        const char* text;
+        bool allowNegative;
+        const char* message;
+    };
+    FormRules::AmountRules rules;
+    rules.notPositiveMessage = QStringLiteral("Amount must be greater than 0");
+    const AmountCase amounts[] = {
+        {"12.50", false, ""},
+        {"  12.5 ", false, ""},
+        {"0.01", false, ""},
+        {"", false, "Amount is required"},
+        {"   ", false, "Amount is required"},
+        {"nan", false, "Please enter a valid amount"},
+        {"NaN", false, "Please enter a valid amount"},
+        {"inf", false, "Please enter a valid amount"},
+        {"-Infinity", false, "Please enter a valid amount"},
+        {"1,000", false, "Please enter a valid amount"},
+        {"1 000", false, "Please enter a valid amount"},
+        {"1e3", false, "Please enter a valid amount"},
+        {"12.5.1", false, "Please enter a valid amount"},
+        {"0x10", false, "Please enter a valid amount"},
+        {"-5", false, "Amount must be greater than 0"},
+        {"0", false, "Amount must be greater than 0"},
+        {"-5", true, ""},
+        {"0", true, "Amount must be greater than 0"},
+    };
+    for (const AmountCase& c : amounts) {
+        FormRules::AmountRules r = rules;
+        r.allowNegative = c.allowNegative;
+        EXPECT_EQ(FormRules::amount(c.text, r), QString::fromLatin1(c.message)) << c.text << c.allowNegative;
+    }
+    EXPECT_EQ(FormRules::parseAmount("12.50"), 12.5);
+    EXPECT_EQ(FormRules::parseAmount("1,000"), std::nullopt);
+    // Far beyond a double: not an amount rather than infinity.
+    EXPECT_EQ(FormRules::parseAmount(QString(400, QLatin1Char('9'))), std::nullopt);
+    FormRules::AmountRules capped;
+    capped.max = 999999999999999.99;
+    capped.maxMessage = QStringLiteral("Must not exceed 999999999999999.99");
+    EXPECT_EQ(FormRules::amount("1000000000000000.5", capped), "Must not exceed 999999999999999.99");
+
+    EXPECT_EQ(FormRules::required("   ", "Name is required"), "Name is required");
+    EXPECT_EQ(FormRules::required(" a ", "Name is required"), "");
+    EXPECT_EQ(FormRules::required("   ", "Password is required", false), "");
+    EXPECT_EQ(FormRules::maxLength(QString(150, 'a') + "   ", 150, "Too long"), "");
+    EXPECT_EQ(FormRules::maxLength(QString(151, 'a'), 150, "Too long"), "Too long");
+}
+
+namespace {
+struct FormFixture {
+    RecordingUiBridge ui;
+    FixtureHttpServer server;
+    HttpHelper http{server.baseUrl()};
+    QWidget window;
+    QPointer<FormDialog> dialog;
+    TextField* name = nullptr;
+    TextField* password = nullptr;
+    AmountField* amount = nullptr;
+    TextField* notes = nullptr;
+    std::optional<int> result;
+    QList<QJsonObject> sent;
+
+    explicit FormFixture(FormDialog::FailureDisplay display = FormDialog::FailureDisplay::ErrorDialog,
+                         QSize size = QSize(1280, 800))
+    {
+        window.resize(size);
+        window.show();
+        FormDialog::Options o;
+        o.title = QStringLiteral("Create Bank");
+        o.submitLabel = QStringLiteral("Create Bank");
+        o.failureDisplay = display;
+        o.discardMessage = QStringLiteral("All entered information will be lost.");
+        auto* d = new FormDialog(o, &window);
+        dialog = d;
+        name = d->addText("nameField", "Bank Name *", {.requiredMessage = "Bank name is required"});
+        password = d->addText("passwordField", "Password *", {.requiredMessage = "Password is required", .password = true});
+        amount = d->addAmount("amountField", "Amount *", {});
+        notes = d->addText("notesField", "Notes", {.lines = 3});
+        d->setSubmit([this]() -> QCoro::Task<void> {
+            const QJsonObject body{{"name", name->value()}, {"password", password->value()},
+                                   {"amount", *amount->amount()}, {"notes", notes->value()}};
+            sent << body;
+            ApiResponseHandler::handleApiResponse(co_await http.post(QStringLiteral("/api/banks"), body));
+        });
+        fireAndForget([](FormFixture* f, QCoro::Task<int> shown) -> QCoro::Task<void> {
+            f->result = co_await std::move(shown);
+        }(this, FormDialog::open(d, &window)), QStringLiteral("test"));
+    }
+    void fill(const QString& n, const QString& p, const QString& a)
+    {
+        name->setText(n);
+        password->setText(p);
+        amount->setText(a);
+    }
+    QString message(const char* objectName) const
+    {
+        auto* l = dialog ? dialog->findChild<QLabel*>(QString::fromLatin1(objectName)) : nullptr;
+        return l && !l->isHidden() ? l->text() : QString();
+    }
+};
+} // namespace
+
+TEST(FormDialog, RulesRunOnSubmitTrimmedExceptPasswordsAndNothingIsSent)
+{
+    FormFixture f;
+    ASSERT_NE(ModalHost::topDialog(&f.window), nullptr);
+    EXPECT_EQ(ModalHost::topDialog(&f.window)->content(), f.dialog.data());
+    // Nothing is checked while typing.
+    f.fill("   ", "   ", "nan");
+    EXPECT_EQ(f.message("nameError"), "");
+    struct Case {
+        const char *name, *password, *amount;
+        const char *nameError, *passwordError, *amountError;
+    };
+    const Case cases[] = {
+        {"   ", "   ", "nan", "Bank name is required", "", "Please enter a valid amount"},
+        {"", "", "", "Bank name is required", "Password is required", "Amount is required"},
+        {" KCB ", "", "1,000", "", "Password is required", "Please enter a valid amount"},
+        {"KCB", " ", "-5", "", "", "Please enter a valid amount"},
+    };
+    for (const Case& c : cases) {
+        f.fill(c.name, c.password, c.amount);
+        f.dialog->submitButton()->click();
+        EXPECT_EQ(f.message("nameError"), c.nameError) << c.name;
+        EXPECT_EQ(f.message("passwordError"), c.passwordError) << c.password;
+        EXPECT_EQ(f.message("amountError"), c.amountError) << c.amount;
+        EXPECT_FALSE(f.dialog->isBusy());
+    }
+    spinFor(20);
+    EXPECT_EQ(f.server.requestCount(), 0);
+    // The controls carry their labels for screen readers.
+    EXPECT_EQ(f.dialog->findChild<QLineEdit*>("nameField")->accessibleName(), "Bank Name *");
+    EXPECT_EQ(f.dialog->findChild<QPlainTextEdit*>("notesField")->accessibleName(), "Notes");
+}
+
+TEST(FormDialog, DoublePressWhileBusySendsOneRequestAndSuccessCloses)
+{
+    FormFixture f;
+    auto ok = FixtureResponse::json(200, QJsonObject{{"success", true}, {"data", QJsonObject{}}});
+    ok.delayMs = 150;
+    f.server.on("POST", "/api/banks", ok);
+    f.fill("  KCB  ", "  pass word ", " 12.50 ");
+    f.notes->setText("  two\nlines ");
+    BusyButton* submit = f.dialog->submitButton();
+    submit->click();
+    ASSERT_TRUE(f.dialog->isBusy());
+    EXPECT_TRUE(submit->isBusy());
+    EXPECT_EQ(submit->accessibleName(), "Create Bank");
+    submit->click();
+    f.dialog->submit();
+    QTest::keyClick(f.dialog->findChild<QLineEdit*>("nameField"), Qt::Key_Return);
+    // Neither Cancel, the close button, Esc nor an outside click ends it meanwhile.
+    f.dialog->cancelButton()->click();
+    f.dialog->closeButton()->click();
+    QTest::keyClick(f.dialog->findChild<QLineEdit*>("nameField"), Qt::Key_Escape);
+    QTest::mouseClick(ModalHost::topDialog(&f.window), Qt::LeftButton, {}, QPoint(3, 3));
+    spinFor(20);
+    ASSERT_FALSE(f.dialog.isNull());
+    EXPECT_EQ(ModalHost::topDialog(&f.window)->content(), f.dialog.data());
+
+    ASSERT_TRUE(spinUntil([&] { return f.result.has_value(); }));
+    EXPECT_EQ(*f.result, ModalHost::Accepted);
+    EXPECT_EQ(f.server.requestCount(), 1);
+    const QJsonObject body = f.server.lastRequest().jsonBody();
+    EXPECT_EQ(body.value("name").toString(), "KCB");
+    EXPECT_EQ(body.value("password").toString(), "  pass word "); // never trimmed
+    EXPECT_EQ(body.value("amount").toDouble(), 12.5);
+    EXPECT_EQ(body.value("notes").toString(), "two\nlines");
+    EXPECT_EQ(f.ui.count("error"), 0);
+    ASSERT_TRUE(spinUntil([&] { return f.dialog.isNull(); }));
+}
+
+TEST(FormDialog, FailureKeepsTheInputAndTheDialogOpen)
+{
+    struct Case {
+        FormDialog::FailureDisplay display;
+        int dialogs;
+        const char* inlineText;
+    };
+    const Case cases[] = {
+        {FormDialog::FailureDisplay::ErrorDialog, 1, ""},
+        {FormDialog::FailureDisplay::Inline, 0, "Bank name already exists"},
+    };
+    for (const Case& c : cases) {
+        FormFixture f(c.display);
+        auto refused = FixtureResponse::json(422, QJsonObject{{"success", false}, {"message", "Bank name already exists"}});
+        refused.delayMs = 50;
+        f.server.on("POST", "/api/banks", refused);
+        f.fill("KCB", "secret", "99");
+        f.dialog->submitButton()->click();
+        ASSERT_TRUE(spinUntil([&] { return !f.dialog->isBusy(); }));
+        spinFor(20);
+        ASSERT_FALSE(f.dialog.isNull());
+        EXPECT_FALSE(f.result.has_value());
+        EXPECT_EQ(f.ui.count("error"), c.dialogs);
+        if (c.dialogs) {
+            EXPECT_EQ(f.ui.shown.last().message, "Bank name already exists");
+        }
+        EXPECT_EQ(f.dialog->inlineError(), c.inlineText);
+        EXPECT_EQ(f.name->text(), "KCB");
+        EXPECT_EQ(f.password->text(), "secret");
+        EXPECT_EQ(f.amount->text(), "99");
+        EXPECT_TRUE(f.dialog->submitButton()->isEnabled());
+        EXPECT_TRUE(f.dialog->cancelButton()->isEnabled());
+        // Another try goes out and a success closes it.
+        f.server.on("POST", "/api/banks", FixtureResponse::json(200, QJsonObject{{"success", true}}));
+        f.dialog->submitButton()->click();
+        ASSERT_TRUE(spinUntil([&] { return f.result.has_value(); }));
+        EXPECT_EQ(*f.result, ModalHost::Accepted);
+        EXPECT_EQ(f.server.requestCount(), 2);
+    }
+}
+
+TEST(FormDialog, DismissalAsksOnlyWhenSomethingWasTypedAndCancelRejects)
+{
+    {
+        FormFixture f;
+        // Untouched: an outside click closes at once.
+        QTest::mouseClick(ModalHost::topDialog(&f.window), Qt::LeftButton, {}, QPoint(3, 3));
+        ASSERT_TRUE(spinUntil([&] { return f.result.has_value(); }));
+        EXPECT_EQ(*f.result, ModalHost::Dismissed);
+    }
+    {
+        FormFixture f;
+        f.name->setText("K");
+        QTest::keyClick(f.dialog->findChild<QLineEdit*>("nameField"), Qt::Key_Escape);
+        QWidget* ask = nullptr;
+        ASSERT_TRUE(spinUntil([&] { return (ask = f.window.findChild<QWidget*>("DiscardChangesDialog")) != nullptr; }));
+        ask->findChild<QPushButton*>("cancelButton")->click(); // "Keep Editing"
+        spinFor(20);
+        ASSERT_FALSE(f.dialog.isNull());
+        EXPECT_EQ(f.name->text(), "K");
+        f.dialog->cancelButton()->click();
+        ASSERT_TRUE(spinUntil([&] { return f.result.has_value(); }));
+        EXPECT_EQ(*f.result, ModalHost::Rejected);
+    }
+}
+
+TEST(FormDialog, BoxOnDesktopWholeWindowBelow)
+{
+    for (auto [width, fills] : {std::pair{1280, false}, std::pair{800, true}, std::pair{500, true}}) {
+        FormFixture f(FormDialog::FailureDisplay::ErrorDialog, QSize(width, 700));
+        spinFor(10);
+        EXPECT_EQ(f.dialog->isFullScreen(), fills) << width;
+        EXPECT_EQ(f.dialog->width() == width, fills) << width;
+        if (!fills) {
+            EXPECT_EQ(f.dialog->width(), 560);
+        }
+    }
+}

@@ -155,13 +155,14 @@ TEST_F(SessionManagerTest, AFailedRefreshAfterStayingSaysSoAndItsButtonSignsOut)
     const int before = server.requestCount();
     ui.press(true);
     ASSERT_TRUE(spinUntil([&] { return ui.count(QStringLiteral("error")) == 1; }));
-    EXPECT_EQ(ui.shown.last().title, QStringLiteral("Refresh Failed"));
-    EXPECT_EQ(ui.shown.last().message, QStringLiteral("Failed to refresh your session. Please log in again."));
+    const auto error = std::find_if(ui.shown.begin(), ui.shown.end(), [](const auto& s) { return s.kind == "error"; });
+    EXPECT_EQ(error->title, QStringLiteral("Refresh Failed"));
+    EXPECT_EQ(error->message, QStringLiteral("Failed to refresh your session. Please log in again."));
     EXPECT_EQ(ui.messages(QStringLiteral("loading")), QStringList{QStringLiteral("Refreshing session...")});
     EXPECT_EQ(ui.count(QStringLiteral("hideLoading")), 1);
     EXPECT_EQ(ui.count(QStringLiteral("success")), 0);
-    ASSERT_TRUE(spinUntil([&] { return !manager->isRefreshingSession() && !manager->isWarningShown(); }));
-    // The session goes on until the dialog's button is pressed.
+    ASSERT_TRUE(spinUntil([&] { return !manager->isRefreshingSession(); }));
+    // The session goes on until the dialog's button is pressed (an idle user is warned again meanwhile).
     EXPECT_TRUE(auth->isLoggedIn());
     EXPECT_EQ(server.requestCount(), before + 1);
     ASSERT_TRUE(ui.lastErrorPressed);

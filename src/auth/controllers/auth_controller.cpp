@@ -20,27 +20,26 @@
 
 namespace {
 
-QString describe(std::exception_ptr failure) { return describeFailure(failure); }
 
 const QString kRefreshOutlivedSession = QStringLiteral("The session ended before its token refresh answered.");
 
-void showError(const QString& message, const QString& title)
+void showAuthError(const QString& message, const QString& title)
 {
     fireAndForget(DialogBridge::showErrorDialog(message, title), QStringLiteral("AuthController"));
 }
 
-void showSuccess(const QString& message, const QString& title)
+void showAuthSuccess(const QString& message, const QString& title)
 {
     fireAndForget(DialogBridge::showSuccessDialog(message, title), QStringLiteral("AuthController"));
 }
 
-RealtimeChannel* realtime()
+RealtimeChannel* sessionRealtime()
 {
     return Registry::instance().tryFind<RealtimeChannel>();
 }
 
 // The expiry of a new token: its own "exp", else now + expiresIn.
-std::optional<QDateTime> expiryOf(const QString& token, std::optional<qint64> expiresIn)
+std::optional<QDateTime> signInExpiryOf(const QString& token, std::optional<qint64> expiresIn)
 {
     if (auto exp = JwtUtils::getTokenExpiry(token))
         return exp;
@@ -180,7 +179,7 @@ QCoro::Task<void> AuthController::loadSavedAuthData()
                 co_await _storage.clearAuthData();
             } else {
                 _setSession(user, token);
-                if (auto* socket = realtime()) {
+                if (auto* socket = sessionRealtime()) {
                     std::exception_ptr socketFailure;
                     try {
                         co_await socket->connect(*token);
@@ -188,7 +187,7 @@ QCoro::Task<void> AuthController::loadSavedAuthData()
                         socketFailure = std::current_exception();
                     }
                     if (socketFailure)
-                        logLine(QStringLiteral("Failed to connect Socket.IO on app startup: ") + describe(socketFailure));
+                        logLine(QStringLiteral("Failed to connect Socket.IO on app startup: ") + describeFailure(socketFailure));
                 }
             }
         }
@@ -196,7 +195,7 @@ QCoro::Task<void> AuthController::loadSavedAuthData()
         failure = std::current_exception();
     }
     if (failure) {
-        logLine(QStringLiteral("Error loading saved auth data: ") + describe(failure));
+        logLine(QStringLiteral("Error loading saved auth data: ") + describeFailure(failure));
         try {
             co_await _storage.clearAuthData();
         } catch (...) {
@@ -279,7 +278,7 @@ QString AuthController::loginFailureMessage(std::exception_ptr failure)
 QCoro::Task<void> AuthController::_afterSignIn(QString token, QString context)
 {
     QPointer<AuthController> self(this);
-    if (auto* socket = realtime()) {
+    if (auto* socket = sessionRealtime()) {
         std::exception_ptr socketFailure;
         try {
             co_await socket->connect(token);
@@ -287,7 +286,7 @@ QCoro::Task<void> AuthController::_afterSignIn(QString token, QString context)
             socketFailure = std::current_exception();
         }
         if (socketFailure && context == QLatin1String("login"))
-            logLine(QStringLiteral("Failed to connect Socket.IO after login: ") + describe(socketFailure));
+            logLine(QStringLiteral("Failed to connect Socket.IO after login: ") + describeFailure(socketFailure));
     }
     if (!self)
         co_return;
@@ -301,7 +300,7 @@ QCoro::Task<void> AuthController::_afterSignIn(QString token, QString context)
         if (pushFailure)
             logLine((context == QLatin1String("login") ? QStringLiteral("Failed to register FCM token after login: ")
                                                         : QStringLiteral("Failed to register FCM token after MFA login: "))
-                    + describe(pushFailure));
+                    + describeFailure(pushFailure));
     }
 }
 
@@ -331,7 +330,7 @@ QCoro::Task<void> AuthController::login()
             const QString token = *answer.accessToken;
             _setSession(answer.user, _accessToken);
             _setSession(answer.user, token);
-            std::optional<QDateTime> expiry = expiryOf(token, answer.expiresIn);
+            std::optional<QDateTime> expiry = signInExpiryOf(token, answer.expiresIn);
             if (!expiry)
                 expiry = QDateTime::currentDateTime().addSecs(86400);
             co_await _storage.saveLoginData(token, answer.refreshToken, expiry, *answer.user);
@@ -346,12 +345,12 @@ QCoro::Task<void> AuthController::login()
         co_return;
     if (invalidAnswer) {
         _setBool(_isLoading, false, &AuthController::isLoadingChanged);
-        showError(QStringLiteral("Invalid response data received"), trKey(QStringLiteral("login_failed")));
+        showAuthError(QStringLiteral("Invalid response data received"), trKey(QStringLiteral("login_failed")));
     } else if (failure) {
         _setBool(_isLoading, false, &AuthController::isLoadingChanged);
         const QString message = loginFailureMessage(failure);
-        logLine(QStringLiteral("Login error (technical): ") + describe(failure));
-        showError(message, trKey(QStringLiteral("login_failed")));
+        logLine(QStringLiteral("Login error (technical): ") + describeFailure(failure));
+        showAuthError(message, trKey(QStringLiteral("login_failed")));
     } else if (signedInToken) {
         co_await _afterSignIn(*signedInToken, QStringLiteral("login"));
         if (!self)
@@ -367,7 +366,7 @@ QCoro::Task<void> AuthController::verifyMfa()
     if (_isVerifyingMfa)
         co_return;
     if (_mfaCode.size() < 6) {
-        showError(QStringLiteral("Please enter the 6-digit code sent to your email"),
+        showAuthError(QStringLiteral("Please enter the 6-digit code sent to your email"),
                   trKey(QStringLiteral("verification_failed")));
         co_return;
     }
@@ -386,7 +385,7 @@ QCoro::Task<void> AuthController::verifyMfa()
             const QString token = *answer.accessToken;
             _setSession(answer.user, _accessToken);
             _setSession(answer.user, token);
-            const auto expiry = expiryOf(token, answer.expiresIn);
+            const auto expiry = signInExpiryOf(token, answer.expiresIn);
             co_await _storage.saveLoginData(token, answer.refreshToken, expiry, *answer.user);
             if (!self)
                 co_return;
@@ -400,7 +399,7 @@ QCoro::Task<void> AuthController::verifyMfa()
     if (!self)
         co_return;
     if (failure) {
-        showError(ErrorUtils::getErrorMessage(failure), trKey(QStringLiteral("verification_failed")));
+        showAuthError(ErrorUtils::getErrorMessage(failure), trKey(QStringLiteral("verification_failed")));
     } else if (signedInToken) {
         co_await _afterSignIn(*signedInToken, QStringLiteral("mfa"));
         if (!self)
@@ -451,10 +450,10 @@ QCoro::Task<void> AuthController::resendMfa()
     if (!self)
         co_return;
     if (failure) {
-        showError(ErrorUtils::getErrorMessage(failure), trKey(QStringLiteral("resend_failed")));
+        showAuthError(ErrorUtils::getErrorMessage(failure), trKey(QStringLiteral("resend_failed")));
     } else {
         startResendTimer();
-        showSuccess(QStringLiteral("A new verification code has been sent to your email. It expires in 2 minutes."),
+        showAuthSuccess(QStringLiteral("A new verification code has been sent to your email. It expires in 2 minutes."),
                     trKey(QStringLiteral("code_resent")));
     }
     _setBool(_isResendingMfa, false, &AuthController::isResendingMfaChanged);
@@ -472,7 +471,7 @@ void AuthController::cancelMfa()
 QCoro::Task<void> AuthController::submitForgotPassword()
 {
     if (_forgotEmail.isEmpty()) {
-        showError(QStringLiteral("Please fill in your email address"), trKey(QStringLiteral("error")));
+        showAuthError(QStringLiteral("Please fill in your email address"), trKey(QStringLiteral("error")));
         co_return;
     }
     QPointer<AuthController> self(this);
@@ -501,10 +500,10 @@ QCoro::Task<void> AuthController::submitForgotPassword()
         co_return;
     if (failure) {
         const QString text = ErrorUtils::getErrorMessage(failure);
-        showError(text, text == QLatin1String("Guest accounts are managed via Google") ? QStringLiteral("Guest Account")
+        showAuthError(text, text == QLatin1String("Guest accounts are managed via Google") ? QStringLiteral("Guest Account")
                                                                                         : trKey(QStringLiteral("failed")));
     } else {
-        showSuccess(message, trKey(QStringLiteral("code_sent")));
+        showAuthSuccess(message, trKey(QStringLiteral("code_sent")));
         Q_EMIT forgotPasswordSucceeded();
     }
     _setBool(_isSubmittingForgotPassword, false, &AuthController::isSubmittingForgotPasswordChanged);
@@ -514,15 +513,15 @@ QCoro::Task<void> AuthController::submitResetPassword()
 {
     const QString title = trKey(QStringLiteral("error"));
     if (_resetCode.isEmpty() || _newPassword.isEmpty() || _confirmPassword.isEmpty()) {
-        showError(QStringLiteral("Please fill in all fields"), title);
+        showAuthError(QStringLiteral("Please fill in all fields"), title);
         co_return;
     }
     if (_newPassword != _confirmPassword) {
-        showError(QStringLiteral("Passwords do not match"), title);
+        showAuthError(QStringLiteral("Passwords do not match"), title);
         co_return;
     }
     if (_newPassword.size() < 6) {
-        showError(QStringLiteral("Password must be at least 6 characters"), title);
+        showAuthError(QStringLiteral("Password must be at least 6 characters"), title);
         co_return;
     }
     QPointer<AuthController> self(this);
@@ -539,9 +538,9 @@ QCoro::Task<void> AuthController::submitResetPassword()
     if (!self)
         co_return;
     if (failure) {
-        showError(ErrorUtils::getErrorMessage(failure), trKey(QStringLiteral("failed")));
+        showAuthError(ErrorUtils::getErrorMessage(failure), trKey(QStringLiteral("failed")));
     } else {
-        showSuccess(QStringLiteral("Password reset successful. You can now login."), trKey(QStringLiteral("success")));
+        showAuthSuccess(QStringLiteral("Password reset successful. You can now login."), trKey(QStringLiteral("success")));
         setResetCode(QString());
         setNewPassword(QString());
         setConfirmPassword(QString());
@@ -575,7 +574,7 @@ QCoro::Task<void> AuthController::signInWithGoogle()
         co_return;
     _setBool(_isLoading, false, &AuthController::isLoadingChanged);
     if (failure)
-        showError(ErrorUtils::getErrorMessage(failure), trKey(QStringLiteral("login_failed")));
+        showAuthError(ErrorUtils::getErrorMessage(failure), trKey(QStringLiteral("login_failed")));
 }
 
 // ---- refresh -------------------------------------------------------------------
@@ -644,7 +643,7 @@ QCoro::Task<void> AuthController::_refreshTokenInternal()
         failure = std::current_exception();
     }
     if (failure) {
-        logLine(QStringLiteral("Error refreshing token: ") + describe(failure));
+        logLine(QStringLiteral("Error refreshing token: ") + describeFailure(failure));
         std::rethrow_exception(failure);
     }
     if (!self)
@@ -654,7 +653,7 @@ QCoro::Task<void> AuthController::_refreshTokenInternal()
         logLine(QStringLiteral("Error refreshing token: ") + kRefreshOutlivedSession);
         throw AppException(kRefreshOutlivedSession);
     }
-    if (auto* socket = realtime()) {
+    if (auto* socket = sessionRealtime()) {
         std::exception_ptr socketFailure;
         try {
             co_await socket->reconnectWithNewToken(token);
@@ -662,7 +661,7 @@ QCoro::Task<void> AuthController::_refreshTokenInternal()
             socketFailure = std::current_exception();
         }
         if (socketFailure)
-            logLine(QStringLiteral("Failed to reconnect Socket.IO with new token: ") + describe(socketFailure));
+            logLine(QStringLiteral("Failed to reconnect Socket.IO with new token: ") + describeFailure(socketFailure));
     }
     logLine(QStringLiteral("Token refreshed successfully"));
 }
@@ -707,7 +706,7 @@ QCoro::Task<void> AuthController::logout()
     if (!self)
         co_return;
 
-    if (auto* socket = realtime()) {
+    if (auto* socket = sessionRealtime()) {
         std::exception_ptr socketFailure;
         try {
             co_await socket->disconnect();
@@ -715,7 +714,7 @@ QCoro::Task<void> AuthController::logout()
             socketFailure = std::current_exception();
         }
         if (socketFailure)
-            logLine(QStringLiteral("Failed to disconnect Socket.IO on logout: ") + describe(socketFailure));
+            logLine(QStringLiteral("Failed to disconnect Socket.IO on logout: ") + describeFailure(socketFailure));
     }
     if (Registry::instance().isRegistered<PushTokenRegistrar>()) {
         std::exception_ptr pushFailure;
@@ -725,7 +724,7 @@ QCoro::Task<void> AuthController::logout()
             pushFailure = std::current_exception();
         }
         if (pushFailure)
-            logLine(QStringLiteral("Failed to deactivate FCM token on logout: ") + describe(pushFailure));
+            logLine(QStringLiteral("Failed to deactivate FCM token on logout: ") + describeFailure(pushFailure));
     }
     if (!self)
         co_return;
@@ -739,7 +738,7 @@ QCoro::Task<void> AuthController::logout()
         failure = std::current_exception();
     }
     if (failure) {
-        logLine(QStringLiteral("❌ Logout error: ") + describe(failure));
+        logLine(QStringLiteral("❌ Logout error: ") + describeFailure(failure));
         try {
             co_await _localSignOut();
         } catch (...) {

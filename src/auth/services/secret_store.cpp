@@ -6,7 +6,7 @@
 #include <qt6keychain/keychain.h>
 
 namespace {
-std::shared_ptr<SecretStore>& slot()
+std::shared_ptr<SecretStore>& secretStoreSlot()
 {
     static std::shared_ptr<SecretStore> store;
     return store;
@@ -15,13 +15,13 @@ std::shared_ptr<SecretStore>& slot()
 
 SecretStore& SecretStore::current()
 {
-    auto& s = slot();
+    auto& s = secretStoreSlot();
     if (!s)
         s = std::make_shared<KeychainSecretStore>();
     return *s;
 }
 
-void SecretStore::install(std::shared_ptr<SecretStore> store) { slot() = std::move(store); }
+void SecretStore::install(std::shared_ptr<SecretStore> store) { secretStoreSlot() = std::move(store); }
 
 QCoro::Task<std::optional<QString>> MemorySecretStore::read(QString key)
 {
@@ -59,7 +59,7 @@ void KeychainSecretStore::_fallBackToMemory(const QString& reason)
 
 namespace {
 template <class Job>
-QCoro::Task<void> runJob(Job* job)
+QCoro::Task<void> runKeychainJob(Job* job)
 {
     job->setAutoDelete(false);
     job->start();
@@ -73,7 +73,7 @@ QCoro::Task<std::optional<QString>> KeychainSecretStore::read(QString key)
         co_return _cache.contains(key) ? std::optional<QString>(_cache.value(key)) : std::nullopt;
     std::unique_ptr<QKeychain::ReadPasswordJob> job(new QKeychain::ReadPasswordJob(_service));
     job->setKey(key);
-    co_await runJob(job.get());
+    co_await runKeychainJob(job.get());
     if (job->error() == QKeychain::NoError) {
         _known.insert(key, true);
         _cache.insert(key, job->textData());
@@ -97,7 +97,7 @@ QCoro::Task<void> KeychainSecretStore::write(QString key, QString value)
     std::unique_ptr<QKeychain::WritePasswordJob> job(new QKeychain::WritePasswordJob(_service));
     job->setKey(key);
     job->setTextData(value);
-    co_await runJob(job.get());
+    co_await runKeychainJob(job.get());
     if (job->error() != QKeychain::NoError)
         _fallBackToMemory(job->errorString());
 }
@@ -110,7 +110,7 @@ QCoro::Task<void> KeychainSecretStore::remove(QString key)
         co_return;
     std::unique_ptr<QKeychain::DeletePasswordJob> job(new QKeychain::DeletePasswordJob(_service));
     job->setKey(key);
-    co_await runJob(job.get());
+    co_await runKeychainJob(job.get());
     if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
         _fallBackToMemory(job->errorString());
 }

@@ -15,10 +15,6 @@
 
 using namespace std::chrono;
 
-namespace {
-QString describe(std::exception_ptr failure) { return describeFailure(failure); }
-}
-
 SessionManager::SessionManager(QObject* parent)
     : QObject(parent), _authController(&Registry::instance().find<AuthController>())
 {
@@ -68,7 +64,7 @@ QCoro::Task<void> SessionManager::_loadLastActivity()
     if (!self)
         co_return;
     if (failure) {
-        logLine(QStringLiteral("❌ [SESSION] Error loading last activity: ") + describe(failure));
+        logLine(QStringLiteral("❌ [SESSION] Error loading last activity: ") + describeFailure(failure));
     } else if (stored) {
         _lastActivity = stored;
         logLine(QStringLiteral("📅 [SESSION] Loaded last activity from storage: ") + stored->toString(Qt::ISODate));
@@ -139,7 +135,7 @@ QCoro::Task<void> SessionManager::_autoRefreshToken()
     if (!self)
         co_return;
     if (failure) {
-        logLine(QStringLiteral("❌ [SESSION] Error auto-refreshing token: ") + describe(failure));
+        logLine(QStringLiteral("❌ [SESSION] Error auto-refreshing token: ") + describeFailure(failure));
     } else {
         _recordActivity();
         logLine(QStringLiteral("✅ [SESSION] Token auto-refreshed successfully"));
@@ -253,7 +249,7 @@ QCoro::Task<void> SessionManager::_handleLogout()
         failure = std::current_exception();
     }
     if (failure) {
-        logLine(QStringLiteral("❌ [SESSION] Error during logout: ") + describe(failure));
+        logLine(QStringLiteral("❌ [SESSION] Error during logout: ") + describeFailure(failure));
         if (auto* router = RouterDelegate::root())
             router->offNamed(QStringLiteral("/"));
     }
@@ -274,7 +270,7 @@ void SessionManager::_recordActivity()
                 failure = std::current_exception();
             }
             if (failure)
-                logLine(QStringLiteral("❌ [SESSION] Error saving last activity: ") + describe(failure));
+                logLine(QStringLiteral("❌ [SESSION] Error saving last activity: ") + describeFailure(failure));
         }(now),
         QStringLiteral("SessionManager"));
     // Activity closes our own warning (never another dialog); the next check

@@ -6,34 +6,34 @@
 #include <QStandardPaths>
 
 namespace {
-QString& overridePath()
+QString& localStoreOverridePath()
 {
     static QString path;
     return path;
 }
 
-std::unique_ptr<QSettings> openSettings()
+std::unique_ptr<QSettings> openLocalSettings()
 {
-    if (!overridePath().isEmpty())
-        return std::make_unique<QSettings>(overridePath(), QSettings::IniFormat);
+    if (!localStoreOverridePath().isEmpty())
+        return std::make_unique<QSettings>(localStoreOverridePath(), QSettings::IniFormat);
     return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quorvel"),
                                        QStringLiteral("quorvel"));
 }
 }
 
-LocalStore::LocalStore() : _settings(openSettings()) {}
+LocalStore::LocalStore() : _settings(openLocalSettings()) {}
 
 LocalStore& LocalStore::instance()
 {
     static LocalStore* store = new LocalStore();
-    if (!overridePath().isEmpty() && store->fileName() != overridePath()) {
+    if (!localStoreOverridePath().isEmpty() && store->fileName() != localStoreOverridePath()) {
         delete store;
         store = new LocalStore();
     }
     return *store;
 }
 
-void LocalStore::useFileForTesting(const QString& path) { overridePath() = path; }
+void LocalStore::useFileForTesting(const QString& path) { localStoreOverridePath() = path; }
 QString LocalStore::fileName() const { return _settings->fileName(); }
 QVariant LocalStore::value(const QString& key, const QVariant& fallback) const { return _settings->value(key, fallback); }
 QString LocalStore::string(const QString& key) const { return _settings->value(key).toString(); }
@@ -47,7 +47,7 @@ bool LocalStore::sync()
     // file (Qt shares the values between such objects, unwritten ones
     // included) lets this write report its own outcome.
     if (_settings->status() != QSettings::NoError)
-        _settings = openSettings();
+        _settings = openLocalSettings();
     _settings->sync();
     return _settings->status() == QSettings::NoError;
 }

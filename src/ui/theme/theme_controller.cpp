@@ -14,7 +14,7 @@
 namespace {
 const QString kThemeModeKey = QStringLiteral("theme_mode");
 
-std::function<bool()>& systemProbe()
+std::function<bool()>& themeSystemProbe()
 {
     static std::function<bool()> probe;
     return probe;
@@ -28,8 +28,8 @@ bool isDark(const QPalette& p)
 
 bool ThemeController::systemPrefersDark()
 {
-    if (systemProbe())
-        return systemProbe()();
+    if (themeSystemProbe())
+        return themeSystemProbe()();
     // Qt 6.4 has no colour-scheme hint; the platform's palette tells. Once the
     // application has set its own, the platform's shows only with it lifted.
     if (!QCoreApplication::testAttribute(Qt::AA_SetPalette))
@@ -41,7 +41,7 @@ bool ThemeController::systemPrefersDark()
     return dark;
 }
 
-void ThemeController::setSystemProbeForTesting(std::function<bool()> probe) { systemProbe() = std::move(probe); }
+void ThemeController::setSystemProbeForTesting(std::function<bool()> probe) { themeSystemProbe() = std::move(probe); }
 
 ThemeController::ThemeController(QObject* parent) : QObject(parent), _systemDark(systemPrefersDark()) {}
 

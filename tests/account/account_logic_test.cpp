@@ -1,3 +1,4 @@
+#include "foundation/config/durations.h"
 #include "account/controllers/notification_preferences_controller.h"
 #include "account/controllers/password_change_controller.h"
 #include "account/controllers/settings_rules.h"
@@ -81,7 +82,9 @@ TEST(PasswordChange, SendsExactlyAsTypedAndHandlesTheCodeStep)
 
 TEST(PasswordChange, CodeDialogCountdownAndResend)
 {
-    PasswordChangeMfaState::setTickForTesting(2);
+    Durations values = Durations::current();
+    values.passwordChangeResendTick = std::chrono::milliseconds(2);
+    const auto shortTicks = Durations::overrideForTesting(values);
     int verifies = 0, resends = 0;
     PasswordChangeMfaState state(
         QStringLiteral("a@b.c"),
@@ -115,7 +118,6 @@ TEST(PasswordChange, CodeDialogCountdownAndResend)
     EXPECT_FALSE(state.canResend());
     EXPECT_EQ(state.countdown(), 120);
     EXPECT_TRUE(state.code().isEmpty());
-    PasswordChangeMfaState::setTickForTesting(std::nullopt);
 }
 
 TEST(SettingsRules, RolesGuardAndSections)

@@ -1,5 +1,6 @@
 // Offscreen tests of the account pages against the fixture server: what each
 // page shows, what it sends, and what it keeps after a failure.
+#include "foundation/config/durations.h"
 #include "support_fixture.h"
 #include "account/controllers/notification_preferences_controller.h"
 #include "account/controllers/password_change_controller.h"
@@ -202,6 +203,7 @@ TEST(UserProfileScreen, ViewerOpensOverTheWindowAndWheelZoomIsClamped)
 // ---- password change ----------------------------------------------------------
 
 struct PasswordFixture {
+    std::optional<Durations::TestOverride> shortTicks;
     authtest::Session session;
     PasswordSecurityDialog* dialog = nullptr;
     QWidget host;
@@ -211,7 +213,9 @@ struct PasswordFixture {
     PasswordFixture()
     {
         Registry::instance().put(new AuthApiService(HttpHelper(session.server.baseUrl())));
-        PasswordChangeMfaState::setTickForTesting(5);
+        Durations values = Durations::current();
+        values.passwordChangeResendTick = std::chrono::milliseconds(5);
+        shortTicks.emplace(Durations::overrideForTesting(values));
         host.resize(1200, 800);
         host.show();
         open();
@@ -227,7 +231,7 @@ struct PasswordFixture {
         EXPECT_NE(dialog, nullptr);
         EXPECT_FALSE(dialog && dialog->isWindow());
     }
-    ~PasswordFixture() { PasswordChangeMfaState::setTickForTesting(std::nullopt); }
+    ~PasswordFixture() { shortTicks.reset(); }
 
     QLineEdit* field(const char* name) { return dialog->findChild<QLineEdit*>(QString::fromLatin1(name)); }
     QString error(const char* name)

@@ -9,13 +9,7 @@
 #include <QPointer>
 #include <QTimer>
 
-namespace {
-std::optional<int>& tickOverride()
-{
-    static std::optional<int> ms;
-    return ms;
-}
-} // namespace
+#include "foundation/config/durations.h"
 
 PasswordChangeController::PasswordChangeController(AuthApiService* api, QObject* parent) : QObject(parent), _api(api) {}
 
@@ -170,7 +164,6 @@ PasswordChangeMfaState::PasswordChangeMfaState(QString email, Verify onVerify, R
     connect(_timer, &QTimer::timeout, this, &PasswordChangeMfaState::tick);
 }
 
-void PasswordChangeMfaState::setTickForTesting(std::optional<int> ms) { tickOverride() = ms; }
 
 void PasswordChangeMfaState::setCanResend(bool v)
 {
@@ -188,7 +181,7 @@ void PasswordChangeMfaState::startTimer()
         Q_EMIT countdownChanged(_countdown);
     }
     setCanResend(false);
-    _timer->start(tickOverride().value_or(1000));
+    _timer->start(Durations::current().passwordChangeResendTick);
 }
 
 void PasswordChangeMfaState::tick()

@@ -85,8 +85,6 @@ public:
     PasswordChangeMfaState(QString email, Verify onVerify, Resend onResend, QObject* parent = nullptr);
 
     static constexpr int countdownStart = 120;
-    // Tests: a shorter tick than one second.
-    static void setTickForTesting(std::optional<int> ms);
 
     QString email() const { return _email; }
     QString code() const { return _code; }

@@ -27,8 +27,11 @@ FormField::FormField(const QString& name, const QString& label, QWidget* control
     _column->setContentsMargins(0, 0, 0, 0);
     _column->setSpacing(6);
     _label = PlainLabel::make(label, 13, 600, theme.textPrimary, name + QStringLiteral("Label"))->wrapped();
-    _label->setVisible(!label.isEmpty());
     _column->addWidget(_label);
+    // Only hidden, never shown here: shown before it has a parent it would
+    // open as a window of its own and take the activation.
+    if (label.isEmpty())
+        _label->hide();
     _column->addWidget(control);
     _message = PlainLabel::fieldMessage(messageName(name));
     _column->addWidget(_message);

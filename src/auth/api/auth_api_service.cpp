@@ -3,34 +3,21 @@
 #include "auth/services/auth_storage_service.h"
 #include "foundation/app_exception.h"
 #include "foundation/http/api_response_handler.h"
+#include "foundation/http/envelope.h"
+#include "foundation/http/http_helper.h"
 #include "foundation/log.h"
 
 #include <QJsonValue>
 
 namespace {
 
-bool isSuccess(int status) { return status >= 200 && status <= 299; }
+bool authIsSuccess(int status) { return status >= 200 && status <= 299; }
 
 // The answer's object: "data" when it is an object, else the whole answer.
-QJsonObject recordObject(const QJsonObject& answer)
-{
-    const QJsonValue data = answer.value(QStringLiteral("data"));
-    return data.isObject() ? data.toObject() : answer;
-}
-
-// The value under "data" when not null, else the whole answer; it must be an object.
-QJsonObject dataObject(const QJsonObject& answer)
-{
-    const QJsonValue data = answer.value(QStringLiteral("data"));
-    if (data.isUndefined() || data.isNull())
-        return answer;
-    if (!data.isObject())
-        throw JsonTypeError("type error: \"data\" is not an object");
-    return data.toObject();
-}
+QJsonObject authRecordObject(const QJsonObject& answer) { return envelope::dataObjectIfAny(answer).value_or(answer); }
 
 // What escaped: the system's failures pass unchanged, anything else is worded.
-[[noreturn]] void rethrowWorded(std::exception_ptr failure, const QString& prefix)
+[[noreturn]] void rethrowAuthWorded(std::exception_ptr failure, const QString& prefix)
 {
     try {
         std::rethrow_exception(failure);
@@ -43,7 +30,7 @@ QJsonObject dataObject(const QJsonObject& answer)
     }
 }
 
-QString failureText(std::exception_ptr failure)
+QString authFailureText(std::exception_ptr failure)
 {
     return stripUrls(ApiResponseHandler::extractErrorMessage(failure, QStringLiteral("unknown error")));
 }
@@ -68,7 +55,7 @@ QCoro::Task<AuthResponse> AuthApiService::login(QString identifier, QString pass
         body.insert(QStringLiteral("password"), password); // as typed: passwords are never trimmed
         const HttpResponse response = co_await _http.post(QStringLiteral("/api/auth/login"), QJsonValue(body));
         QJsonObject answer;
-        if (!isSuccess(response.statusCode)) {
+        if (!authIsSuccess(response.statusCode)) {
             const QJsonObject passed = ApiResponseHandler::handleApiResponse(response);
             const QJsonValue m = passed.value(QStringLiteral("message"));
             throw AppException(m.isString() && !m.toString().isEmpty() ? m.toString()
@@ -79,14 +66,14 @@ QCoro::Task<AuthResponse> AuthApiService::login(QString identifier, QString pass
         } catch (...) {
             throw AppException(QStringLiteral("Invalid response format from server"));
         }
-        const QJsonObject record = recordObject(answer);
+        const QJsonObject record = authRecordObject(answer);
         AuthResponse result = AuthResponse::fromJson(record);
         co_await _storeRefreshToken(record);
         co_return result;
     } catch (...) {
         failure = std::current_exception();
     }
-    rethrowWorded(failure, QStringLiteral("Login error: "));
+    rethrowAuthWorded(failure, QStringLiteral("Login error: "));
 }
 
 QCoro::Task<AuthResponse> AuthApiService::verifyMfa(qint64 userId, QString userType, QString code)
@@ -98,14 +85,14 @@ QCoro::Task<AuthResponse> AuthApiService::verifyMfa(qint64 userId, QString userT
         body.insert(QStringLiteral("userType"), userType);
         body.insert(QStringLiteral("code"), code);
         const HttpResponse response = co_await _http.post(QStringLiteral("/api/auth/verify-mfa"), QJsonValue(body));
-        const QJsonObject record = recordObject(ApiResponseHandler::handleApiResponse(response));
+        const QJsonObject record = authRecordObject(ApiResponseHandler::handleApiResponse(response));
         AuthResponse result = AuthResponse::fromJson(record);
         co_await _storeRefreshToken(record);
         co_return result;
     } catch (...) {
         failure = std::current_exception();
     }
-    logLine(QStringLiteral("[AuthApiService] verify-mfa failed: ") + failureText(failure));
+    logLine(QStringLiteral("[AuthApiService] verify-mfa failed: ") + authFailureText(failure));
     std::rethrow_exception(failure);
 }
 
@@ -114,11 +101,13 @@ QCoro::Task<QJsonObject> AuthApiService::_postForObject(QString path, QJsonObjec
     std::exception_ptr failure;
     try {
         const HttpResponse response = co_await _http.post(path, QJsonValue(body));
-        co_return dataObject(ApiResponseHandler::handleApiResponse(response));
+        const QJsonObject answer = ApiResponseHandler::handleApiResponse(response);
+        // "data" when not null, else the whole answer; it must be an object.
+        co_return envelope::requireDataObject(answer, answer);
     } catch (...) {
         failure = std::current_exception();
     }
-    logLine(QStringLiteral("[AuthApiService] %1 failed: ").arg(logTag) + failureText(failure));
+    logLine(QStringLiteral("[AuthApiService] %1 failed: ").arg(logTag) + authFailureText(failure));
     std::rethrow_exception(failure);
 }
 
@@ -167,7 +156,7 @@ QCoro::Task<QJsonObject> AuthApiService::verifyMfaChangePassword(QString code)
                                       QStringLiteral("verify-mfa-change-password"));
 }
 
-QCoro::Task<AuthResponse> AuthApiService::refreshToken()
+QCoro::Task<AuthResponse> AuthApiService::refreshToken(std::function<bool()> sessionStillCurrent)
 {
     std::exception_ptr failure;
     try {
@@ -185,10 +174,11 @@ QCoro::Task<AuthResponse> AuthApiService::refreshToken()
         } catch (...) {
             throw AppException(QStringLiteral("Invalid response format from server"));
         }
-        const QJsonObject record = recordObject(answer);
+        const QJsonObject record = authRecordObject(answer);
         AuthResponse result = AuthResponse::fromJson(record);
-        if (isSuccess(response.statusCode)) {
-            co_await _storeRefreshToken(record);
+        if (authIsSuccess(response.statusCode)) {
+            if (!sessionStillCurrent || sessionStillCurrent())
+                co_await _storeRefreshToken(record);
             co_return result;
         }
         std::optional<QString> message;
@@ -212,7 +202,7 @@ QCoro::Task<AuthResponse> AuthApiService::refreshToken()
     } catch (...) {
         failure = std::current_exception();
     }
-    rethrowWorded(failure, QStringLiteral("Token refresh error: "));
+    rethrowAuthWorded(failure, QStringLiteral("Token refresh error: "));
 }
 
 QCoro::Task<bool> AuthApiService::logout()
@@ -225,11 +215,11 @@ QCoro::Task<bool> AuthApiService::logout()
         headers.insert(QStringLiteral("Content-Type"), QStringLiteral("application/json"));
         headers.insert(QStringLiteral("Authorization"), QStringLiteral("Bearer ") + *token);
         const HttpResponse response = co_await _http.post(QStringLiteral("/api/auth/logout"), std::nullopt, headers);
-        if (!isSuccess(response.statusCode))
+        if (!authIsSuccess(response.statusCode))
             logLine(QStringLiteral("[AuthApiService] Backend logout answered status %1").arg(response.statusCode));
     } catch (...) {
         logLine(QStringLiteral("[AuthApiService] Backend logout request failed: ")
-                + failureText(std::current_exception()));
+                + authFailureText(std::current_exception()));
     }
     co_return true;
 }

@@ -5,6 +5,7 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <functional>
 #include <qcoro/qcorotask.h>
 
 // The "/api/auth/" requests. Stores a newly issued refresh token; never
@@ -20,7 +21,9 @@ public:
     QCoro::Task<QJsonObject> resetPassword(QString code, QString newPassword, qint64 userId, QString userType);
     QCoro::Task<QJsonObject> changePassword(QString currentPassword, QString newPassword);
     QCoro::Task<QJsonObject> verifyMfaChangePassword(QString code);
-    QCoro::Task<AuthResponse> refreshToken();
+    // sessionStillCurrent, when given, is asked before the new refresh token is
+    // stored: an answer for a session that has ended stores nothing.
+    QCoro::Task<AuthResponse> refreshToken(std::function<bool()> sessionStillCurrent = {});
     // Best effort: always true.
     QCoro::Task<bool> logout();
 

@@ -23,13 +23,8 @@ QString shown(const QDate& d) { return QLocale(QLocale::English, QLocale::United
 DateRangePicker::DateRangePicker(const Options& options, const Range& current, QWidget* parent)
     : QWidget(parent), _options(options)
 {
-    setObjectName(options.objectName);
-    setAccessibleName(options.title);
     const AppTheme theme = ThemeController::current();
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: %3px; }")
-                      .arg(options.objectName, UiKit::css(theme.dialogBackground))
-                      .arg(theme.dialogRadius));
+    UiKit::dialogSurface(this, options.objectName, options.title);
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(20, 20, 20, 16);
     col->setSpacing(12);

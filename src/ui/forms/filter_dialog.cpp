@@ -23,10 +23,7 @@ FilterDialog::FilterDialog(const QVariantMap& applied, const Options& options, c
     setAccessibleName(options.title);
     const AppTheme theme = ThemeController::current();
     if (!_asPanel) {
-        setAttribute(Qt::WA_StyledBackground);
-        setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: %3px; }")
-                          .arg(options.objectName, UiKit::css(theme.dialogBackground))
-                          .arg(theme.dialogRadius));
+        UiKit::dialogSurface(this, options.objectName, options.title);
         setFixedWidth(int(std::min<double>(options.width, Responsive::screenWidth(context) - 32)));
     }
     auto* col = new QVBoxLayout(this);

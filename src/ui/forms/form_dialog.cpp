@@ -25,10 +25,7 @@ FormDialog::FormDialog(const Options& options, const QWidget* context) : _option
     const AppTheme theme = ThemeController::current();
     const AdaptiveFormDialogLayout frame = DialogUtils::adaptiveFormLayout(context, options.maxWidth, options.minWidth);
     _fullScreen = frame.isFullScreen;
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: %3px; }")
-                      .arg(options.objectName, UiKit::css(theme.dialogBackground))
-                      .arg(frame.shapeCornerRadius.value_or(theme.dialogRadius)));
+    UiKit::dialogSurface(this, options.objectName, options.title, int(frame.shapeCornerRadius.value_or(theme.dialogRadius)));
     if (!_fullScreen) {
         setFixedWidth(int(frame.width));
         const double windowHeight = Responsive::windowHeight(context).value_or(Responsive::fallbackHeight);

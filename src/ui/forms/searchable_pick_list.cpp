@@ -25,13 +25,8 @@ constexpr int isAllRole = Qt::UserRole + 1;
 SearchablePickList::SearchablePickList(Loader loader, const Options& options, QWidget* parent)
     : QWidget(parent), _loader(std::move(loader)), _options(options)
 {
-    setObjectName(options.objectName);
-    setAccessibleName(options.title);
     const AppTheme theme = ThemeController::current();
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: %3px; }")
-                      .arg(options.objectName, UiKit::css(theme.dialogBackground))
-                      .arg(theme.dialogRadius));
+    UiKit::dialogSurface(this, options.objectName, options.title);
     setFixedWidth(options.width);
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(20, 20, 20, 16);

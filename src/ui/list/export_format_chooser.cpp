@@ -18,11 +18,7 @@
 ExportFormatChooser::ExportFormatChooser(Options options, QWidget* parent) : QWidget(parent), _options(std::move(options))
 {
     const AppTheme theme = ThemeController::current();
-    setObjectName(QStringLiteral("exportFormatChooser"));
-    setAccessibleName(_options.title);
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#exportFormatChooser { background: %1; border-radius: 16px; }")
-                      .arg(UiKit::css(theme.dialogBackground)));
+    UiKit::dialogSurface(this, QStringLiteral("exportFormatChooser"), _options.title, 16);
     setFixedWidth(400);
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(24, 24, 24, 24);

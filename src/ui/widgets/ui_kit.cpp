@@ -150,4 +150,16 @@ QScrollArea* transparentScroll(QWidget* content)
     scroll->setWidget(content);
     return scroll;
 }
+
+void dialogSurface(QWidget* layer, const QString& objectName, const QString& title, int radius)
+{
+    const AppTheme theme = ThemeController::current();
+    layer->setObjectName(objectName);
+    layer->setAccessibleName(title);
+    layer->setAttribute(Qt::WA_StyledBackground);
+    layer->setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: %3px; }")
+                             .arg(objectName, css(theme.dialogBackground))
+                             .arg(radius < 0 ? theme.dialogRadius : radius));
+}
+
 }

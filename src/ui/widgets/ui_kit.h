@@ -44,6 +44,10 @@ QScrollArea* transparentScroll(QWidget* content);
 // The themed look of text fields, pick-lists and text areas: fill, text,
 // border and the focused border in the primary colour.
 QString fieldStyle(int radius = 10, const QString& padding = QStringLiteral("10px"));
+// The surface of a dialog layer: its object and accessible names, and the
+// theme's dialog background with rounded corners (the theme's radius when
+// `radius` is negative).
+void dialogSurface(QWidget* layer, const QString& objectName, const QString& title, int radius = -1);
 // "#rrggbb" / "#aarrggbb" for style sheets.
 QString css(const QColor& c);
 }

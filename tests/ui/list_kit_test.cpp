@@ -1,7 +1,7 @@
 #include "foundation/list/detail_state.h"
 #include "foundation/list/paged_list_state.h"
 #include "support/test_app.h"
-#include "ui/list/column_spec_model.h"
+#include "ui/list/column_table_model.h"
 #include "ui/list/detail_page_scaffold.h"
 #include "ui/list/export_format_chooser.h"
 #include "ui/list/list_page_scaffold.h"
@@ -27,7 +27,7 @@ struct Txn {
     double amount = 0;
 };
 
-using TxnModel = ColumnSpecTableModel<Txn>;
+using TxnModel = ColumnTableModel<Txn>;
 
 TxnModel* makeModel(QList<RowAction> actions = {{"view", "View Details"}})
 {
@@ -74,7 +74,7 @@ QMenu* openMenu(QWidget* view)
 }
 }
 
-TEST(ColumnSpecModel, CellsHeadersAndRoles)
+TEST(ColumnTableModel, CellsHeadersAndRoles)
 {
     std::unique_ptr<TxnModel> model(makeModel());
     model->setRows(rows(2));
@@ -89,14 +89,14 @@ TEST(ColumnSpecModel, CellsHeadersAndRoles)
         {0, 0, Qt::ToolTipRole, "<b>Row 1</b>"},
         {0, 1, Qt::DisplayRole, "CREDIT"},
         {1, 1, Qt::ForegroundRole, QColor(Qt::red)},
-        {0, 1, ColumnSpecModelBase::BadgeRole, true},
+        {0, 1, ColumnModelBase::BadgeRole, true},
         {0, 2, Qt::DisplayRole, "100.00"},
         {0, 2, Qt::TextAlignmentRole, int(Qt::AlignRight | Qt::AlignVCenter)},
-        {0, 2, ColumnSpecModelBase::BadgeRole, false},
+        {0, 2, ColumnModelBase::BadgeRole, false},
         {0, 3, Qt::DisplayRole, "View Details"},
         {0, 3, Qt::ToolTipRole, "View Details"},
-        {0, 3, ColumnSpecModelBase::ActionsCellRole, true},
-        {0, 3, ColumnSpecModelBase::OnCardRole, false},
+        {0, 3, ColumnModelBase::ActionsCellRole, true},
+        {0, 3, ColumnModelBase::OnCardRole, false},
         {0, 0, Qt::ForegroundRole, QVariant()},
     };
     for (const Cell& c : cells)
@@ -117,7 +117,7 @@ TEST(ColumnSpecModel, CellsHeadersAndRoles)
     EXPECT_EQ(reset.count(), 0);
 }
 
-TEST(ColumnSpecModel, RowActionsFromClickEnterAndTheContextMenuKey)
+TEST(ColumnTableModel, RowActionsFromClickEnterAndTheContextMenuKey)
 {
     std::unique_ptr<TxnModel> model(makeModel({{"view", "View Details"}, {"edit", "Edit", {}, true}}));
     model->setRows(rows(3));
@@ -126,7 +126,7 @@ TEST(ColumnSpecModel, RowActionsFromClickEnterAndTheContextMenuKey)
     view.resize(900, 400);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    QSignalSpy actions(model.get(), &ColumnSpecModelBase::rowActionRequested);
+    QSignalSpy actions(model.get(), &ColumnModelBase::rowActionRequested);
 
     // Enter runs the first action of the current row.
     view.setFocus();
@@ -166,7 +166,7 @@ TEST(ColumnSpecModel, RowActionsFromClickEnterAndTheContextMenuKey)
     menu->close();
 }
 
-TEST(ColumnSpecModel, ASingleActionRunsAtOnceAndCardsShowTheSameRows)
+TEST(ColumnTableModel, ASingleActionRunsAtOnceAndCardsShowTheSameRows)
 {
     std::unique_ptr<TxnModel> model(makeModel());
     model->setRows(rows(2));
@@ -175,7 +175,7 @@ TEST(ColumnSpecModel, ASingleActionRunsAtOnceAndCardsShowTheSameRows)
     table.resize(900, 300);
     table.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
-    QSignalSpy actions(model.get(), &ColumnSpecModelBase::rowActionRequested);
+    QSignalSpy actions(model.get(), &ColumnModelBase::rowActionRequested);
     QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, table.visualRect(model->index(1, 3)).center());
     ASSERT_EQ(actions.count(), 1);
     EXPECT_EQ(actions.at(0).at(0).toInt(), 1);

@@ -2,7 +2,7 @@
 
 #include "foundation/list/paged_list_state.h"
 #include "ui/dialogs/loading_card.h"
-#include "ui/list/column_spec_model.h"
+#include "ui/list/column_table_model.h"
 #include "ui/list/list_views.h"
 #include "ui/responsive.h"
 #include "ui/theme/material_colors.h"
@@ -27,7 +27,7 @@ QToolButton* headerIcon(const QString& name, const QString& icon, const QString&
 }
 }
 
-ListPageScaffold::ListPageScaffold(Options options, ColumnSpecModelBase* model, PagedListState* state, QWidget* parent)
+ListPageScaffold::ListPageScaffold(Options options, ColumnModelBase* model, PagedListState* state, QWidget* parent)
     : QWidget(parent), _options(std::move(options)), _model(model), _state(state)
 {
     const AppTheme theme = ThemeController::current();

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QWidget>
 
-class ColumnSpecModelBase;
+class ColumnModelBase;
 class ListCardView;
 class ListTableView;
 class PagedListState;
@@ -40,7 +40,7 @@ public:
     };
     enum class Body { Loading, Empty, Error, Rows };
 
-    ListPageScaffold(Options options, ColumnSpecModelBase* model, PagedListState* state, QWidget* parent = nullptr);
+    ListPageScaffold(Options options, ColumnModelBase* model, PagedListState* state, QWidget* parent = nullptr);
 
     // Clear Filters shows only while a filter is set.
     void setFiltersActive(bool active);
@@ -83,7 +83,7 @@ private:
     void updatePager();
 
     Options _options;
-    QPointer<ColumnSpecModelBase> _model;
+    QPointer<ColumnModelBase> _model;
     QPointer<PagedListState> _state;
     Body _body = Body::Loading;
     bool _wide = true;

@@ -1,6 +1,6 @@
 #include "ui/list/list_views.h"
 
-#include "ui/list/column_spec_model.h"
+#include "ui/list/column_table_model.h"
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
 
@@ -20,7 +20,7 @@ constexpr int kRowHeight = 52;
 constexpr int kCardMargin = 6;
 constexpr int kCardPadding = 14;
 
-void runFirstAction(ColumnSpecModelBase* model, int row)
+void runFirstAction(ColumnModelBase* model, int row)
 {
     if (!model || row < 0)
         return;
@@ -38,7 +38,7 @@ QPoint menuPoint(QAbstractItemView* view, QContextMenuEvent* event, const QModel
 }
 }
 
-QMenu* openRowActions(QAbstractItemView* view, ColumnSpecModelBase* model, int row, QPoint globalPos, bool menuAlways)
+QMenu* openRowActions(QAbstractItemView* view, ColumnModelBase* model, int row, QPoint globalPos, bool menuAlways)
 {
     if (!model || row < 0 || row >= model->rowCount())
         return nullptr;
@@ -66,12 +66,12 @@ QMenu* openRowActions(QAbstractItemView* view, ColumnSpecModelBase* model, int r
 
 void ColumnSpecDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    if (!index.data(ColumnSpecModelBase::BadgeRole).toBool() && !index.data(ColumnSpecModelBase::ActionsCellRole).toBool()) {
+    if (!index.data(ColumnModelBase::BadgeRole).toBool() && !index.data(ColumnModelBase::ActionsCellRole).toBool()) {
         QStyledItemDelegate::paint(painter, option, index);
         return;
     }
     const QString text = index.data(Qt::DisplayRole).toString();
-    const bool actions = index.data(ColumnSpecModelBase::ActionsCellRole).toBool();
+    const bool actions = index.data(ColumnModelBase::ActionsCellRole).toBool();
     QColor color = index.data(Qt::ForegroundRole).value<QColor>();
     if (!color.isValid())
         color = actions ? Material::blue : option.palette.color(QPalette::Text);
@@ -120,7 +120,7 @@ ListTableView::ListTableView(QWidget* parent) : QTableView(parent)
     horizontalHeader()->setStretchLastSection(true);
     horizontalHeader()->setHighlightSections(false);
     connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
-        ColumnSpecModelBase* m = specModel();
+        ColumnModelBase* m = columnModel();
         if (m && index.column() == m->actionsColumn())
             openRowActions(this, m, index.row(), viewport()->mapToGlobal(visualRect(index).center()), false);
     });
@@ -138,7 +138,7 @@ void ListTableView::setModel(QAbstractItemModel* model)
     }
     // The widths follow the texts when no width is given.
     auto fit = [this] {
-        ColumnSpecModelBase* m = specModel();
+        ColumnModelBase* m = columnModel();
         if (!m)
             return;
         for (int c = 0; c < m->columnCount(); ++c) {
@@ -154,16 +154,16 @@ void ListTableView::setModel(QAbstractItemModel* model)
     fit();
 }
 
-ColumnSpecModelBase* ListTableView::specModel() const
+ColumnModelBase* ListTableView::columnModel() const
 {
-    return qobject_cast<ColumnSpecModelBase*>(model());
+    return qobject_cast<ColumnModelBase*>(model());
 }
 
 void ListTableView::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         if (currentIndex().isValid()) {
-            runFirstAction(specModel(), currentIndex().row());
+            runFirstAction(columnModel(), currentIndex().row());
             return;
         }
     }
@@ -175,7 +175,7 @@ void ListTableView::contextMenuEvent(QContextMenuEvent* event)
     const QModelIndex index = event->reason() == QContextMenuEvent::Keyboard ? currentIndex() : indexAt(event->pos());
     if (!index.isValid())
         return;
-    openRowActions(this, specModel(), index.row(), menuPoint(this, event, index), true);
+    openRowActions(this, columnModel(), index.row(), menuPoint(this, event, index), true);
 }
 
 ListCardView::ListCardView(QWidget* parent) : QListView(parent)
@@ -190,7 +190,7 @@ ListCardView::ListCardView(QWidget* parent) : QListView(parent)
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setAutoFillBackground(false);
     connect(this, &QAbstractItemView::clicked, this,
-            [this](const QModelIndex& index) { runFirstAction(specModel(), index.row()); });
+            [this](const QModelIndex& index) { runFirstAction(columnModel(), index.row()); });
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &ListCardView::checkNearEnd);
     connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &ListCardView::checkNearEnd);
 }
@@ -206,9 +206,9 @@ void ListCardView::setModel(QAbstractItemModel* model)
     connect(model, &QAbstractItemModel::rowsInserted, this, later);
 }
 
-ColumnSpecModelBase* ListCardView::specModel() const
+ColumnModelBase* ListCardView::columnModel() const
 {
-    return qobject_cast<ColumnSpecModelBase*>(model());
+    return qobject_cast<ColumnModelBase*>(model());
 }
 
 void ListCardView::checkNearEnd()
@@ -224,7 +224,7 @@ void ListCardView::checkNearEnd()
 void ListCardView::keyPressEvent(QKeyEvent* event)
 {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentIndex().isValid()) {
-        runFirstAction(specModel(), currentIndex().row());
+        runFirstAction(columnModel(), currentIndex().row());
         return;
     }
     QListView::keyPressEvent(event);
@@ -235,7 +235,7 @@ void ListCardView::contextMenuEvent(QContextMenuEvent* event)
     const QModelIndex index = event->reason() == QContextMenuEvent::Keyboard ? currentIndex() : indexAt(event->pos());
     if (!index.isValid())
         return;
-    openRowActions(this, specModel(), index.row(), menuPoint(this, event, index), true);
+    openRowActions(this, columnModel(), index.row(), menuPoint(this, event, index), true);
 }
 
 void ListCardView::resizeEvent(QResizeEvent* event)
@@ -248,15 +248,15 @@ QList<QPair<QString, QString>> CardDelegate::pairs(const QModelIndex& index)
 {
     QList<QPair<QString, QString>> out;
     const QAbstractItemModel* m = index.model();
-    const auto* spec = qobject_cast<const ColumnSpecModelBase*>(m);
+    const auto* spec = qobject_cast<const ColumnModelBase*>(m);
     if (!m)
         return out;
     const int title = spec ? spec->cardTitleColumn() : 0;
     for (int c = 0; c < m->columnCount(); ++c) {
         const QModelIndex cell = m->index(index.row(), c);
-        if (c == title || !cell.data(ColumnSpecModelBase::OnCardRole).toBool())
+        if (c == title || !cell.data(ColumnModelBase::OnCardRole).toBool())
             continue;
-        out.append({cell.data(ColumnSpecModelBase::CardLabelRole).toString(), cell.data(Qt::DisplayRole).toString()});
+        out.append({cell.data(ColumnModelBase::CardLabelRole).toString(), cell.data(Qt::DisplayRole).toString()});
     }
     return out;
 }
@@ -283,7 +283,7 @@ void CardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     painter->drawPath(path);
 
     const QAbstractItemModel* m = index.model();
-    const auto* spec = qobject_cast<const ColumnSpecModelBase*>(m);
+    const auto* spec = qobject_cast<const ColumnModelBase*>(m);
     const QModelIndex titleCell = m->index(index.row(), spec ? spec->cardTitleColumn() : 0);
     QRect line = card.adjusted(kCardPadding, kCardPadding, -kCardPadding, -kCardPadding);
     QFont bold = option.font;
@@ -299,10 +299,10 @@ void CardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     int row = 0;
     for (int c = 0; c < m->columnCount(); ++c) {
         const QModelIndex cell = m->index(index.row(), c);
-        if (cell == titleCell || !cell.data(ColumnSpecModelBase::OnCardRole).toBool())
+        if (cell == titleCell || !cell.data(ColumnModelBase::OnCardRole).toBool())
             continue;
         QRect r = line.translated(0, (fm.height() + 6) * (++row));
-        const QString label = cell.data(ColumnSpecModelBase::CardLabelRole).toString();
+        const QString label = cell.data(ColumnModelBase::CardLabelRole).toString();
         painter->setPen(Material::grey600);
         const int labelWidth = std::min(r.width() / 2, fm.horizontalAdvance(label) + 12);
         painter->drawText(QRect(r.left(), r.top(), labelWidth, r.height()), Qt::AlignLeft | Qt::AlignVCenter,

@@ -4,13 +4,13 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 
-class ColumnSpecModelBase;
+class ColumnModelBase;
 class QMenu;
 
 // Opens the row's actions: the one action at once, or a menu of them
 // ("rowActionsMenu", one QAction per entry named by its key) at `globalPos`.
 // With `menuAlways` a single action is offered as a menu too.
-QMenu* openRowActions(QAbstractItemView* view, ColumnSpecModelBase* model, int row, QPoint globalPos, bool menuAlways);
+QMenu* openRowActions(QAbstractItemView* view, ColumnModelBase* model, int row, QPoint globalPos, bool menuAlways);
 
 // Draws badge cells as tinted pills; every other cell as plain text.
 class ColumnSpecDelegate : public QStyledItemDelegate {
@@ -28,7 +28,7 @@ class ListTableView : public QTableView {
 public:
     explicit ListTableView(QWidget* parent = nullptr);
     void setModel(QAbstractItemModel* model) override;
-    ColumnSpecModelBase* specModel() const;
+    ColumnModelBase* columnModel() const;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -45,7 +45,7 @@ class ListCardView : public QListView {
 public:
     explicit ListCardView(QWidget* parent = nullptr);
     void setModel(QAbstractItemModel* model) override;
-    ColumnSpecModelBase* specModel() const;
+    ColumnModelBase* columnModel() const;
     // Checks the end now (the scaffold asks again once a page has arrived).
     void checkNearEnd();
 

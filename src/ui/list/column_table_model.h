@@ -17,10 +17,10 @@ struct RowAction {
     bool dividerBefore = false;
 };
 
-// The widget-facing half of ColumnSpecTableModel: roles, the actions column
+// The widget-facing half of ColumnTableModel: roles, the actions column
 // and the row-action signal that the views raise (click on the actions cell,
 // Enter, the context-menu key, a click on a card).
-class ColumnSpecModelBase : public QAbstractTableModel {
+class ColumnModelBase : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum Roles {
@@ -46,7 +46,7 @@ Q_SIGNALS:
 // A table model declared as a list of column specs over rows of any type.
 // Every cell is plain text (the views never interpret markup).
 template <class Row>
-class ColumnSpecTableModel : public ColumnSpecModelBase {
+class ColumnTableModel : public ColumnModelBase {
 public:
     struct Column {
         QString headerKey;   // translated and shown in capitals; the key itself when untranslated
@@ -75,8 +75,8 @@ public:
         return c;
     }
 
-    explicit ColumnSpecTableModel(QList<Column> columns, Actions actions = {}, QObject* parent = nullptr)
-        : ColumnSpecModelBase(parent), _columns(std::move(columns)), _actions(std::move(actions))
+    explicit ColumnTableModel(QList<Column> columns, Actions actions = {}, QObject* parent = nullptr)
+        : ColumnModelBase(parent), _columns(std::move(columns)), _actions(std::move(actions))
     {
     }
 

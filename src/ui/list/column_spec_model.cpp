@@ -1,1 +1,0 @@
-#include "ui/list/column_spec_model.h"

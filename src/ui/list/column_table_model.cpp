@@ -1,0 +1,1 @@
+#include "ui/list/column_table_model.h"

@@ -5,9 +5,9 @@
 #include "foundation/async.h"
 #include "foundation/config/app_info.h"
 #include "foundation/http/http_helper.h"
+#include "foundation/http/storage_network.h"
 
 #include <QDateTime>
-#include <QHostAddress>
 #include <QLocale>
 #include <QPointer>
 
@@ -200,17 +200,9 @@ std::optional<QUrl> AppVersionController::safeDownloadUrl() const
     if (!_currentPolicy || !_currentPolicy->downloadUrl || _currentPolicy->downloadUrl->isEmpty())
         return std::nullopt;
     const QUrl url(*_currentPolicy->downloadUrl, QUrl::StrictMode);
-    if (!url.isValid() || url.host().isEmpty())
+    if (!StorageNetwork::isAllowedUrl(url))
         return std::nullopt;
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("https"))
-        return url;
-    if (scheme == QLatin1String("http")) {
-        const QHostAddress host(url.host());
-        if (url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 || host.isLoopback())
-            return url;
-    }
-    return std::nullopt;
+    return url;
 }
 
 QCoro::Task<void> AppVersionController::openDownloadPage()

@@ -1,6 +1,5 @@
 #include "support/controllers/support_controller.h"
 
-#include "foundation/session_clearers.h"
 #include "foundation/app_exception.h"
 #include "foundation/async.h"
 #include "foundation/dialogs/ui_bridge.h"
@@ -23,17 +22,8 @@ QJsonArray listOrEmpty(const QJsonObject& data, const char* key)
 }
 } // namespace
 
-SupportController::SupportController() : _api(&Registry::instance().find<SupportApiService>())
-{
-    static bool clearerAdded = false;
-    if (!clearerAdded) {
-        clearerAdded = true;
-        SessionClearers::add(QStringLiteral("SupportController"), [] {
-            if (Registry::instance().isMade<SupportController>())
-                Registry::instance().find<SupportController>().clear();
-        });
-    }
-}
+// The support module registers this controller's sign-out clearer.
+SupportController::SupportController() : _api(&Registry::instance().find<SupportApiService>()) {}
 
 void SupportController::onInit() { fireAndForget(loadSupportData(), QStringLiteral("SupportController")); }
 

@@ -14,7 +14,8 @@
 
 namespace {
 
-// Takes connections and never answers; counts the ones the client closed.
+// Takes connections and never answers; counts the requests it read and the
+// connections the client closed.
 class ScopeSilentServer : public QObject {
 public:
     ScopeSilentServer()
@@ -23,7 +24,12 @@ public:
         connect(&_server, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket* socket = _server.nextPendingConnection()) {
                 ++accepted;
-                connect(socket, &QTcpSocket::readyRead, socket, [socket] { socket->readAll(); });
+                // A request aborted before it was written may leave its connection
+                // open for reuse: tests wait until the request itself arrived.
+                connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
+                    if (socket->readAll().contains("\r\n\r\n"))
+                        ++requests;
+                });
                 connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
                     ++closed;
                     socket->deleteLater();
@@ -33,6 +39,7 @@ public:
     }
     QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(_server.serverPort()); }
     int accepted = 0;
+    int requests = 0;
     int closed = 0;
 
 private:
@@ -73,7 +80,7 @@ TEST(RequestScope, DestroyingTheOwnerAbortsItsRequestQuietly)
         *e = true;
     };
     auto running = watch(owner->load(), &failure, &ended);
-    ASSERT_TRUE(spinUntil([&] { return server.accepted == 1; }, 30000));
+    ASSERT_TRUE(spinUntil([&] { return server.accepted == 1 && server.requests == 1; }, 30000));
     EXPECT_EQ(owner->http.scope()->activeCount(), 1);
 
     delete owner;
@@ -94,7 +101,7 @@ TEST(RequestScope, DestroyingTheOwnerAbortsItsRequestQuietly)
         co_await o->load();
     }(second, &started), QStringLiteral("Rows"));
     ASSERT_TRUE(started);
-    ASSERT_TRUE(spinUntil([&] { return server.accepted == 2; }, 30000));
+    ASSERT_TRUE(spinUntil([&] { return server.accepted == 2 && server.requests == 2; }, 30000));
     delete second;
     ASSERT_TRUE(spinUntil([&] { return server.closed == 2; }, 30000));
     spinFor(50);

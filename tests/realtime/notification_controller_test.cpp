@@ -2,6 +2,8 @@
 
 #include "foundation/app_exception.h"
 #include "foundation/app_lifecycle.h"
+#include "foundation/async.h"
+#include "foundation/config/durations.h"
 #include "foundation/router/router_delegate.h"
 #include "realtime/api/notification_api_service.h"
 #include "realtime/controllers/notification_controller.h"
@@ -41,11 +43,11 @@ class NotificationControllerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        NotificationController::Timings t;
-        t.pollBase = 150ms;
-        t.pollSpreadUnit = 0ms;
-        t.riseReset = 300ms;
-        NotificationController::setTimingsForTesting(t);
+        Durations values;
+        values.notifications.pollBase = 150ms;
+        values.notifications.pollSpreadUnit = 0ms;
+        values.notifications.riseReset = 300ms;
+        durations.emplace(Durations::overrideForTesting(values));
         session = &FakeSession::install();
         Registry::instance().put(new NotificationApiService(HttpHelper(server.baseUrl())));
         // The unread poll (unreadOnly=true) answers with `unread`; the list with `rows`.
@@ -58,7 +60,7 @@ protected:
             return listAnswer(rows, r.queryValue(QStringLiteral("page")).toInt(), total, totalPages, listUnread);
         });
     }
-    void TearDown() override { NotificationController::resetTimingsForTesting(); }
+    void TearDown() override { durations.reset(); }
 
     NotificationController& controller()
     {
@@ -74,6 +76,7 @@ protected:
     }
     int listFetches() const { return server.requestCount() - polls(); }
 
+    std::optional<Durations::TestOverride> durations;
     FixtureHttpServer server;
     FakeSession* session = nullptr;
     QJsonArray rows{row(1), row(2, true), row(3)};
@@ -321,4 +324,39 @@ TEST_F(NotificationControllerTest, LifecycleDetachedStopsPollingAndResumedStarts
     ASSERT_TRUE(server.waitForRequests(requests + 1));
     Registry::instance().remove<NotificationController>();
     EXPECT_FALSE(AppLifecycle::instance().isObserving(&c));
+}
+
+TEST_F(NotificationControllerTest, AnAnswerOvertakenByANewerLoadOrASignOutIsDropped)
+{
+    session->loggedIn = false;
+    auto& c = controller();
+    // Each page's rows carry its number; page 2 answers late.
+    server.on(QStringLiteral("GET"), QStringLiteral("/api/agent/notifications"), [](const RecordedRequest& r) {
+        const int page = r.queryValue(QStringLiteral("page")).toInt();
+        auto answer = listAnswer({row(page * 100 + 1), row(page * 100 + 2)}, page, 12, 3, 4);
+        answer.delayMs = page == 2 ? 400 : 0;
+        return answer;
+    });
+    runTask(c.fetchNotifications());
+    ASSERT_EQ(c.totalPages(), 3);
+
+    // A refresh during the slow page: the inbox ends on the refresh's rows.
+    fireAndForget(c.goToPage(2), QStringLiteral("test"));
+    ASSERT_TRUE(server.waitForRequests(2));
+    runTask(c.refreshNotifications());
+    EXPECT_EQ(c.notifications().first().dispatchDetailId, 101);
+    ASSERT_TRUE(spinUntil([&] { return !c.isLoading(); }, 5000));
+    spinFor(500);
+    EXPECT_EQ(c.currentPage(), 1);
+    EXPECT_EQ(c.notifications().first().dispatchDetailId, 101);
+
+    // A sign-out during the slow page: the user who left gets nothing back.
+    fireAndForget(c.goToPage(2), QStringLiteral("test"));
+    ASSERT_TRUE(server.waitForRequests(4));
+    c.clear();
+    EXPECT_FALSE(c.isLoading());
+    spinFor(600);
+    EXPECT_TRUE(c.notifications().isEmpty());
+    EXPECT_EQ(c.currentPage(), 1);
+    EXPECT_EQ(c.totalItems(), 0);
 }

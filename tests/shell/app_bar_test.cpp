@@ -1,3 +1,4 @@
+#include "foundation/config/durations.h"
 #include "realtime/api/notification_api_service.h"
 #include "realtime/controllers/notification_controller.h"
 #include "shell/screens/app_bar_custom.h"
@@ -54,6 +55,15 @@ NotificationController* registerNotifications(Shell& shell)
     return nullptr;
 }
 
+// The inbox polls no more during the test; a rise lasts `riseReset`.
+Durations::TestOverride inboxTimings(std::chrono::milliseconds riseReset)
+{
+    Durations values = Durations::current();
+    values.notifications.pollBase = std::chrono::hours(1);
+    values.notifications.riseReset = riseReset;
+    return Durations::overrideForTesting(values);
+}
+
 QJsonObject socketRow(int id)
 {
     return QJsonObject{{"dispatchDetailId", id},
@@ -91,7 +101,7 @@ TEST(AppBar, NoBellWithoutANotificationController)
 
 TEST(AppBar, BadgeAndRiseChipFollowTheController)
 {
-    NotificationController::setTimingsForTesting({.pollBase = std::chrono::hours(1), .riseReset = std::chrono::milliseconds(300)});
+    const auto shortRise = inboxTimings(std::chrono::milliseconds(300));
     Shell shell;
     registerNotifications(shell);
     shell.signIn("agent_staff");
@@ -129,7 +139,6 @@ TEST(AppBar, BadgeAndRiseChipFollowTheController)
     runTask(shell.session.auth->logout());
     EXPECT_EQ(bar->bell(), nullptr);
     EXPECT_NE(bar->findChild<QPushButton*>("appBarSignIn"), nullptr);
-    NotificationController::resetTimingsForTesting();
 }
 
 TEST(AppBar, ShakeAngleRunsThroughItsKeyframes)
@@ -247,10 +256,10 @@ int pixelsLike(const QImage& img, const QRect& area, const QColor& colour, int t
 struct UnreadShell {
     Shell shell;
     int unread;
+    Durations::TestOverride shortRise;
 
-    UnreadShell(std::chrono::milliseconds riseReset, int first) : unread(first)
+    UnreadShell(std::chrono::milliseconds riseReset, int first) : unread(first), shortRise(inboxTimings(riseReset))
     {
-        NotificationController::setTimingsForTesting({.pollBase = std::chrono::hours(1), .riseReset = riseReset});
         shell.session.server.setFallback([this](const RecordedRequest&) {
             const QJsonObject metadata{{"unreadCount", unread}};
             return FixtureResponse::json(
@@ -262,7 +271,6 @@ struct UnreadShell {
         shell.signIn("agent_staff");
         poll(first); // the first count is no rise
     }
-    ~UnreadShell() { NotificationController::resetTimingsForTesting(); }
 
     void poll(int count)
     {

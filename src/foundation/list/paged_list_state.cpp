@@ -142,6 +142,14 @@ void PagedListState::setPageSize(int size)
     Q_EMIT changed();
 }
 
+void PagedListState::addToTotal(int rows)
+{
+    if (rows == 0)
+        return;
+    setTotals(std::max(0, _total + rows), _totalPages);
+    Q_EMIT changed();
+}
+
 void PagedListState::reset()
 {
     _latest.invalidate();

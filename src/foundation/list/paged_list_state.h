@@ -119,6 +119,9 @@ public:
     bool fail(const Load& load, const QString& error);
 
     void setPageSize(int size);
+    // Rows that arrived outside a load (a real-time insert) join the total;
+    // the pages stay as the last answer said.
+    void addToTotal(int rows);
     // Back to the start (sign-out): answers in flight are dropped.
     void reset();
 

@@ -77,11 +77,8 @@ void NotificationListModel::replace(qsizetype index, const AppNotification& row)
 // ---- controller ----
 
 namespace {
-std::optional<NotificationController::Timings>& timingsOverride()
-{
-    static std::optional<NotificationController::Timings> value;
-    return value;
-}
+// The inbox opens, and a refresh returns, at five rows a page.
+constexpr int kInboxPageSize = 5;
 
 int intOf(const QJsonValue& v, const char* what)
 {
@@ -96,15 +93,20 @@ bool present(const QJsonObject& o, const QString& key)
 }
 }
 
-NotificationController::Timings NotificationController::timings() { return timingsOverride().value_or(Timings{}); }
-void NotificationController::setTimingsForTesting(const Timings& t) { timingsOverride() = t; }
-void NotificationController::resetTimingsForTesting() { timingsOverride().reset(); }
+const NotificationController::Timings& NotificationController::timings() { return Durations::current().notifications; }
 
 NotificationController::NotificationController(QObject* parent)
     : QObject(parent)
     , _random(QRandomGenerator::securelySeeded())
     , _model(new NotificationListModel(this))
+    , _state(new PagedListState(kInboxPageSize, this))
 {
+    connect(_state, &PagedListState::pageChanged, this, [this] { Q_EMIT currentPageChanged(_state->page()); });
+    connect(_state, &PagedListState::totalPagesChanged, this, [this] { Q_EMIT totalPagesChanged(_state->totalPages()); });
+    connect(_state, &PagedListState::totalChanged, this, [this] { Q_EMIT totalItemsChanged(_state->total()); });
+    connect(_state, &PagedListState::pageSizeChanged, this, [this] { Q_EMIT itemsPerPageChanged(_state->pageSize()); });
+    connect(_state, &PagedListState::loadingChanged, this, &NotificationController::syncLoading);
+    connect(_state, &PagedListState::loadingMoreChanged, this, &NotificationController::syncLoading);
     _api = Registry::instance().tryFind<NotificationApiService>();
     if (!_api) {
         _ownApi = std::make_unique<NotificationApiService>(HttpHelper(HttpHelper::defaultBaseUrl()));
@@ -125,12 +127,13 @@ void NotificationController::setInt(int& field, int value, void (NotificationCon
     Q_EMIT(this->*signal)(value);
 }
 
-void NotificationController::setLoading(bool value)
+void NotificationController::syncLoading()
 {
-    if (_isLoading == value)
+    const bool loading = _state->isLoading() || _state->isLoadingMore();
+    if (_isLoading == loading)
         return;
-    _isLoading = value;
-    Q_EMIT isLoadingChanged(value);
+    _isLoading = loading;
+    Q_EMIT isLoadingChanged(loading);
 }
 
 bool NotificationController::isGuest() const
@@ -188,23 +191,19 @@ QCoro::Task<void> NotificationController::fetchNotifications(FetchOptions option
         guest = isGuest();
     } catch (...) {
     }
-    if (guest) {
-        setLoading(false);
+    if (guest)
         co_return;
-    }
-    if (options.page)
-        setInt(_currentPage, *options.page, &NotificationController::currentPageChanged);
     if (options.limit)
-        setInt(_itemsPerPage, *options.limit, &NotificationController::itemsPerPageChanged);
-    setLoading(true);
-    const auto result = co_await _api->tryGetNotifications(_itemsPerPage, _currentPage, _unreadOnly);
-    if (!self)
+        _state->setPageSize(*options.limit);
+    const int page = options.page.value_or(_state->page());
+    const int limit = _state->pageSize();
+    const bool append = options.append && !options.refresh;
+    auto load = _state->begin(page, limit, append ? PagedListState::Mode::Append : PagedListState::Mode::Replace);
+    const auto result = co_await _api->tryGetNotifications(limit, page, _unreadOnly);
+    // A failed request is not an empty inbox: keep what is shown. A newer
+    // load (or a sign-out) owns the list.
+    if (!self || !result || !load.isCurrent())
         co_return;
-    if (!result) {
-        // A failed request is not an empty inbox: keep what is shown.
-        setLoading(false);
-        co_return;
-    }
     std::exception_ptr failure;
     try {
         QList<AppNotification> rows;
@@ -212,24 +211,22 @@ QCoro::Task<void> NotificationController::fetchNotifications(FetchOptions option
             rows.append(AppNotification::fromJson(item));
         const QJsonObject pagination = result->value(QStringLiteral("pagination")).toObject();
         const QJsonObject metadata = result->value(QStringLiteral("metadata")).toObject();
-        const int total = present(pagination, QStringLiteral("total"))
+        PageTotals totals;
+        totals.total = present(pagination, QStringLiteral("total"))
             ? intOf(pagination.value(QStringLiteral("total")), "total") : static_cast<int>(rows.size());
-        const int pages = present(pagination, QStringLiteral("totalPages"))
+        totals.totalPages = present(pagination, QStringLiteral("totalPages"))
             ? intOf(pagination.value(QStringLiteral("totalPages")), "totalPages") : 1;
-        const std::optional<int> page = present(pagination, QStringLiteral("page"))
-            ? std::optional<int>(intOf(pagination.value(QStringLiteral("page")), "page")) : std::nullopt;
+        if (present(pagination, QStringLiteral("page")))
+            totals.page = intOf(pagination.value(QStringLiteral("page")), "page");
         const std::optional<int> unread = present(metadata, QStringLiteral("unreadCount"))
             ? std::optional<int>(intOf(metadata.value(QStringLiteral("unreadCount")), "unreadCount")) : std::nullopt;
 
-        if (options.append && !options.refresh)
+        if (append)
             _model->append(rows);
         else
             _model->setRows(rows);
         Q_EMIT notificationsChanged();
-        setInt(_totalItems, total, &NotificationController::totalItemsChanged);
-        setInt(_totalPages, pages, &NotificationController::totalPagesChanged);
-        if (page)
-            setInt(_currentPage, *page, &NotificationController::currentPageChanged);
+        _state->succeedWithTotals(load, totals);
         int count = 0;
         if (unread)
             count = *unread;
@@ -240,7 +237,7 @@ QCoro::Task<void> NotificationController::fetchNotifications(FetchOptions option
     } catch (...) {
         failure = std::current_exception();
     }
-    setLoading(false);
+    load.finish();
     if (failure)
         std::rethrow_exception(failure);
 }
@@ -248,30 +245,28 @@ QCoro::Task<void> NotificationController::fetchNotifications(FetchOptions option
 QCoro::Task<void> NotificationController::refreshNotifications()
 {
     QPointer<NotificationController> self(this);
-    setInt(_currentPage, 1, &NotificationController::currentPageChanged);
-    setInt(_itemsPerPage, 5, &NotificationController::itemsPerPageChanged);
-    co_await fetchNotifications({.page = 1, .limit = 5, .append = false, .refresh = true});
+    co_await fetchNotifications({.page = 1, .limit = kInboxPageSize, .append = false, .refresh = true});
     if (self)
         setInt(_newSinceOpen, 0, &NotificationController::newSinceOpenChanged);
 }
 
 QCoro::Task<void> NotificationController::loadNextPage()
 {
-    if (_isLoading || _currentPage >= _totalPages)
+    if (!_state->canLoadMore())
         co_return;
-    co_await fetchNotifications({.page = _currentPage + 1, .append = true});
+    co_await fetchNotifications({.page = _state->page() + 1, .append = true});
 }
 
 QCoro::Task<void> NotificationController::loadPreviousPage()
 {
-    if (_isLoading || _currentPage <= 1)
+    if (_isLoading || _state->page() <= 1)
         co_return;
-    co_await fetchNotifications({.page = _currentPage - 1});
+    co_await fetchNotifications({.page = _state->page() - 1});
 }
 
 QCoro::Task<void> NotificationController::goToPage(int page)
 {
-    if (_isLoading || page < 1 || page > _totalPages)
+    if (_isLoading || !_state->canGoTo(page))
         co_return;
     co_await fetchNotifications({.page = page});
 }
@@ -280,8 +275,6 @@ QCoro::Task<void> NotificationController::setItemsPerPage(int size)
 {
     if (_isLoading)
         co_return;
-    setInt(_itemsPerPage, size, &NotificationController::itemsPerPageChanged);
-    setInt(_currentPage, 1, &NotificationController::currentPageChanged);
     co_await fetchNotifications({.page = 1, .limit = size});
 }
 
@@ -398,11 +391,11 @@ void NotificationController::onSocketNotification(const QJsonValue& payload)
 {
     const AppNotification row = AppNotification::fromJson(payload);
     setUnreadCount(_unreadCount + 1, true);
-    setInt(_totalItems, _totalItems + 1, &NotificationController::totalItemsChanged);
+    _state->addToTotal(1);
     setInt(_newSinceOpen, _newSinceOpen + 1, &NotificationController::newSinceOpenChanged);
     const QString route = currentRouteName();
     if (_pageActive || route == QLatin1String("/notifications") || route.endsWith(QLatin1String("/notifications"))
-        || _currentPage != 1 || _unreadOnly)
+        || _state->page() != 1 || _unreadOnly)
         return;
     for (const auto& n : _model->rows())
         if (row.dispatchDetailId != 0 && n.dispatchDetailId == row.dispatchDetailId && n.eventType == row.eventType
@@ -420,10 +413,8 @@ void NotificationController::clear()
         _riseTimer->stop();
     setInt(_unreadCount, 0, &NotificationController::unreadCountChanged);
     setInt(_recentIncrease, 0, &NotificationController::recentIncreaseChanged);
-    setInt(_currentPage, 1, &NotificationController::currentPageChanged);
-    setInt(_totalPages, 1, &NotificationController::totalPagesChanged);
-    setInt(_totalItems, 0, &NotificationController::totalItemsChanged);
-    setInt(_itemsPerPage, 5, &NotificationController::itemsPerPageChanged);
+    // Loads still in flight for the user who left are dropped.
+    _state->reset();
     setInt(_newSinceOpen, 0, &NotificationController::newSinceOpenChanged);
     // The next user's first count is a start, not a rise.
     _countSeen = false;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "foundation/app_lifecycle.h"
+#include "foundation/config/durations.h"
+#include "foundation/list/paged_list_state.h"
 #include "foundation/registry.h"
 #include "realtime/models/app_notification.h"
 
@@ -61,15 +63,9 @@ class NotificationController : public QObject, public Lifecycle, public AppLifec
     Q_PROPERTY(bool unreadOnly READ unreadOnly NOTIFY unreadOnlyChanged)
     Q_PROPERTY(int newSinceOpen READ newSinceOpen NOTIFY newSinceOpenChanged)
 public:
-    struct Timings {
-        std::chrono::milliseconds pollBase{30000};
-        // The poll adds a random 0..15 of these.
-        std::chrono::milliseconds pollSpreadUnit{1000};
-        std::chrono::milliseconds riseReset{4000};
-    };
-    static Timings timings();
-    static void setTimingsForTesting(const Timings& timings);
-    static void resetTimingsForTesting();
+    // Tests shorten them through Durations::overrideForTesting.
+    using Timings = Durations::Notifications;
+    static const Timings& timings();
 
     // Finds the registered NotificationApiService (makes its own when none is).
     explicit NotificationController(QObject* parent = nullptr);
@@ -80,11 +76,14 @@ public:
     NotificationListModel* notificationsModel() const { return _model; }
     int unreadCount() const { return _unreadCount; }
     int recentIncrease() const { return _recentIncrease; }
+    // A replacing or an appending load runs.
     bool isLoading() const { return _isLoading; }
-    int currentPage() const { return _currentPage; }
-    int totalPages() const { return _totalPages; }
-    int totalItems() const { return _totalItems; }
-    int itemsPerPage() const { return _itemsPerPage; }
+    int currentPage() const { return _state->page(); }
+    int totalPages() const { return _state->totalPages(); }
+    int totalItems() const { return _state->total(); }
+    int itemsPerPage() const { return _state->pageSize(); }
+    // The inbox's paging, as every paged list keeps it.
+    PagedListState* pageState() const { return _state; }
     bool unreadOnly() const { return _unreadOnly; }
     int newSinceOpen() const { return _newSinceOpen; }
     bool isPageActive() const { return _pageActive; }
@@ -132,7 +131,7 @@ Q_SIGNALS:
 private:
     void setUnreadCount(int value, bool riseNotice);
     void setInt(int& field, int value, void (NotificationController::*signal)(int));
-    void setLoading(bool value);
+    void syncLoading();
     bool isGuest() const;
     bool pollingAllowed() const;
     void schedulePoll();
@@ -142,13 +141,10 @@ private:
     std::unique_ptr<NotificationApiService> _ownApi;
     QRandomGenerator _random;
     NotificationListModel* _model;
+    PagedListState* _state;
     int _unreadCount = 0;
     int _recentIncrease = 0;
     bool _isLoading = false;
-    int _currentPage = 1;
-    int _totalPages = 1;
-    int _totalItems = 0;
-    int _itemsPerPage = 5;
     bool _unreadOnly = false;
     int _newSinceOpen = 0;
     bool _pageActive = false;

@@ -1,4 +1,5 @@
 #include "auth/auth_test_support.h"
+#include "foundation/config/durations.h"
 #include "foundation/http/http_helper.h"
 #include "staff/api/agent_staff_profile_picture_api_service.h"
 #include "staff/controllers/agent_staff_profile_picture_controller.h"
@@ -201,9 +202,12 @@ TEST(ProfilePicture, StorageAddressesAndTimeouts)
     EXPECT_THROW(runTask(api.uploadToS3("image/png", "x", QStringLiteral("http://example.com/a"))), AppException);
     EXPECT_EQ(server.requestCount(), 0);
     server.on("PUT", "/slow", FixtureResponse::never());
-    Api::setUploadTimeoutForTesting(std::chrono::milliseconds(200));
-    EXPECT_THROW(runTask(api.uploadToS3("image/png", "x", server.baseUrl() + QStringLiteral("/slow"))), TimeoutException);
-    Api::setUploadTimeoutForTesting(std::nullopt);
+    {
+        Durations shortUpload = Durations::current();
+        shortUpload.uploads = {.base = std::chrono::milliseconds(200), .perStartedMiB = std::chrono::milliseconds(0)};
+        const auto guard = Durations::overrideForTesting(shortUpload);
+        EXPECT_THROW(runTask(api.uploadToS3("image/png", "x", server.baseUrl() + QStringLiteral("/slow"))), TimeoutException);
+    }
     // A redirect is not followed with the bytes.
     FixtureResponse moved = FixtureResponse::text(307, "");
     moved.headers.append({"Location", (server.baseUrl() + QStringLiteral("/elsewhere")).toUtf8()});

@@ -1,5 +1,6 @@
 #include "foundation/app_exception.h"
 #include "foundation/auth_gateway.h"
+#include "foundation/config/durations.h"
 #include "foundation/http/storage_network.h"
 #include "foundation/http/storage_upload.h"
 #include "foundation/registry.h"
@@ -38,7 +39,8 @@ struct StorageUploadTest : ::testing::Test {
         Registry::instance().put(new StorageSignedIn());
         Registry::instance().alias<AuthGateway, StorageSignedIn>();
     }
-    void TearDown() override { StorageUpload::setTimeoutForTesting(std::nullopt); }
+    void TearDown() override { shortLimit.reset(); }
+    std::optional<Durations::TestOverride> shortLimit;
     // A signed address carries its signature in the query.
     QString signedUrl(const QString& path) const
     {
@@ -123,7 +125,9 @@ TEST_F(StorageUploadTest, FailuresNeverCarryTheSignedAddress)
         QString text;
         bool timeout;
     };
-    StorageUpload::setTimeoutForTesting(std::chrono::milliseconds(300));
+    Durations values = Durations::current();
+    values.uploads = {.base = std::chrono::milliseconds(300), .perStartedMiB = std::chrono::milliseconds(0)};
+    shortLimit.emplace(Durations::overrideForTesting(values));
     const Case cases[] = {
         {QStringLiteral("/bucket/denied"), QStringLiteral("Failed to upload file to storage: 403"), false},
         {QStringLiteral("/bucket/moved"), QStringLiteral("Failed to upload file to storage: 307"), false},

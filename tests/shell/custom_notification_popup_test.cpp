@@ -1,3 +1,4 @@
+#include "foundation/config/durations.h"
 #include "shell/screens/custom_notification_popup.h"
 #include "support/test_app.h"
 
@@ -11,17 +12,24 @@
 
 namespace {
 
+// Shortened notice timings while it lives (stay, transition, the card's entrance).
 struct PopupTimings {
-    PopupTimings()
+    explicit PopupTimings(std::chrono::milliseconds stay = std::chrono::milliseconds(300),
+                          std::chrono::milliseconds transition = std::chrono::milliseconds(60),
+                          std::chrono::milliseconds cardEntrance = std::chrono::milliseconds(40))
+        : guard(Durations::overrideForTesting(shortened(stay, transition, cardEntrance)))
     {
-        NotificationPopupQueue::setTimingsForTesting(
-            {std::chrono::milliseconds(300), std::chrono::milliseconds(60), std::chrono::milliseconds(40)});
     }
-    ~PopupTimings()
+    ~PopupTimings() { NotificationPopupQueue::instance().closeCurrent(); }
+
+    static Durations shortened(std::chrono::milliseconds stay, std::chrono::milliseconds transition,
+                               std::chrono::milliseconds cardEntrance)
     {
-        NotificationPopupQueue::instance().closeCurrent();
-        NotificationPopupQueue::resetTimingsForTesting();
+        Durations values = Durations::current();
+        values.popups = {.stay = stay, .transition = transition, .cardEntrance = cardEntrance};
+        return values;
     }
+    Durations::TestOverride guard;
 };
 
 } // namespace
@@ -56,9 +64,7 @@ TEST(CustomNotificationPopup, TwoNoticesShowOneAfterTheOther)
 
 TEST(CustomNotificationPopup, AClickClosesTheNoticeAndThenRunsTheAction)
 {
-    PopupTimings timings;
-    NotificationPopupQueue::setTimingsForTesting(
-        {std::chrono::milliseconds(5000), std::chrono::milliseconds(20), std::chrono::milliseconds(20)});
+    PopupTimings timings(std::chrono::milliseconds(5000), std::chrono::milliseconds(20), std::chrono::milliseconds(20));
     QWidget window;
     window.resize(1200, 800);
     window.show();
@@ -79,9 +85,7 @@ TEST(CustomNotificationPopup, AClickClosesTheNoticeAndThenRunsTheAction)
 
 TEST(CustomNotificationPopup, ASwipeUpwardsDismissesWithoutTheAction)
 {
-    PopupTimings timings;
-    NotificationPopupQueue::setTimingsForTesting(
-        {std::chrono::milliseconds(5000), std::chrono::milliseconds(20), std::chrono::milliseconds(20)});
+    PopupTimings timings(std::chrono::milliseconds(5000), std::chrono::milliseconds(20), std::chrono::milliseconds(20));
     QWidget window;
     window.resize(1200, 800);
     window.show();
@@ -110,7 +114,6 @@ TEST(CustomNotificationPopup, DefaultsToTheBlueToPurpleGradient)
 
 TEST(CustomNotificationPopup, SpansTheWindowWithSixteenPixelMarginsAndSlidesDown)
 {
-    NotificationPopupQueue::resetTimingsForTesting();
     QWidget window;
     window.resize(1200, 800);
     window.show();
@@ -174,7 +177,6 @@ TEST(CustomNotificationPopup, SpansTheWindowWithSixteenPixelMarginsAndSlidesDown
 
 TEST(CustomNotificationPopup, TheCardTakesFourHundredMillisecondsToArrive)
 {
-    NotificationPopupQueue::resetTimingsForTesting();
     QWidget window;
     window.resize(1200, 800);
     window.show();

@@ -104,6 +104,29 @@ TEST(SearchablePickList, SearchesTypedDuringALoadRunOnceAfterItWithTheLatestText
     EXPECT_EQ(t.searches().last(), "<none>");
 }
 
+TEST(SearchablePickList, AListDeletedDuringALoadEndsItsLoadsWithoutAnotherRequest)
+{
+    TenantServer t;
+    t.delayMs = 300;
+    QPointer<SearchablePickList> list = new SearchablePickList(t.loader(), tenantOptions());
+    list->show();
+    bool reloaded = false;
+    fireAndForget([](SearchablePickList* l, bool* done) -> QCoro::Task<void> {
+        co_await l->reload();
+        *done = true;
+    }(list, &reloaded), "test");
+    ASSERT_TRUE(t.server.waitForRequests(1));
+    // A search waits for the load under way; then the list goes.
+    list->searchField()->setText(QStringLiteral("ab"));
+    Q_EMIT list->searchField()->textEdited(list->searchField()->text());
+    spinFor(80);
+    ASSERT_TRUE(list->isLoading());
+    delete list;
+    ASSERT_TRUE(spinUntil([&] { return reloaded; }, 10000));
+    spinFor(100);
+    EXPECT_EQ(t.searches(), QStringList({"<none>"}));
+}
+
 TEST(SearchablePickList, PickLoadsFirstThenAnswersTheChosenRowOrNoneWhenDismissed)
 {
     DialogWindow w;

@@ -138,7 +138,7 @@ TEST(SlideUpPanel, NotDismissibleStaysUntilItsContentClosesIt)
                   "test");
     QTest::mouseClick(panel, Qt::LeftButton, {}, QPoint(5, 5));
     QTest::keyClick(content->findChild<QLineEdit*>("panelField"), Qt::Key_Escape);
-    spinFor(SlideUpPanel::slideMs + 50);
+    spinFor(SlideUpPanel::slideMs() + 50);
     EXPECT_FALSE(result.has_value());
     SlideUpPanel::panelOf(content)->close(ModalHost::Accepted);
     ASSERT_TRUE(spinUntil([&] { return result.has_value(); }));

@@ -49,6 +49,28 @@ struct Durations {
         ms riseReset{4000};
     } notifications;
 
+    // The pop-up notices of the window.
+    struct Popups {
+        // From the notice's entrance to its leaving.
+        ms stay{4000};
+        ms transition{1000};
+        ms cardEntrance{400};
+    } popups;
+
+    // Uploads to pre-signed storage addresses: the limit grows with the size.
+    struct Uploads {
+        ms base{30000};
+        ms perStartedMiB{10000};
+    } uploads;
+
+    // The business kit's own waits.
+    struct Kit {
+        // Typing pauses this long before a pick-list searches.
+        ms pickListDebounce{350};
+        ms snackBar{4000};
+        ms panelSlide{250};
+    } kit;
+
     static const Durations& current();
 
     // Restores the values it replaced when it goes.

@@ -1,6 +1,7 @@
 #include "foundation/http/storage_upload.h"
 
 #include "foundation/app_exception.h"
+#include "foundation/config/durations.h"
 #include "foundation/http/storage_network.h"
 
 #include <QBuffer>
@@ -14,12 +15,6 @@
 namespace StorageUpload {
 
 namespace {
-
-std::optional<std::chrono::milliseconds>& uploadTimeoutOverride()
-{
-    static std::optional<std::chrono::milliseconds> value;
-    return value;
-}
 
 QUrl checkedStorageUrl(const QString& signedUrl)
 {
@@ -67,14 +62,11 @@ QCoro::Task<void> putToStorage(QUrl url, QIODevice* device, qint64 size, QString
 
 std::chrono::milliseconds timeoutFor(qint64 bytes)
 {
-    if (uploadTimeoutOverride())
-        return *uploadTimeoutOverride();
+    const Durations::Uploads& limits = Durations::current().uploads;
     constexpr qint64 mib = 1024 * 1024;
     const qint64 startedMib = bytes <= 0 ? 0 : (bytes + mib - 1) / mib;
-    return std::chrono::milliseconds(30000 + 10000 * startedMib);
+    return limits.base + limits.perStartedMiB * startedMib;
 }
-
-void setTimeoutForTesting(std::optional<std::chrono::milliseconds> timeout) { uploadTimeoutOverride() = timeout; }
 
 QCoro::Task<void> putFile(QString signedUrl, QString filePath, QString contentType)
 {

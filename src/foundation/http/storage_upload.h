@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QString>
 #include <chrono>
-#include <optional>
 #include <qcoro/qcorotask.h>
 
 // A PUT of one file's bytes to a pre-signed storage address, through the
@@ -14,10 +13,8 @@
 // grows with the size. Failure texts never contain the signed address.
 namespace StorageUpload {
 
-// 30 s plus 10 s per started MiB.
+// 30 s plus 10 s per started MiB (Durations::uploads).
 std::chrono::milliseconds timeoutFor(qint64 bytes);
-// Tests: a fixed, shorter limit; none restores the scaled one.
-void setTimeoutForTesting(std::optional<std::chrono::milliseconds> timeout);
 
 // Streams the file from disk (never read whole into memory).
 QCoro::Task<void> putFile(QString signedUrl, QString filePath, QString contentType);

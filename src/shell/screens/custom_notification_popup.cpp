@@ -18,11 +18,7 @@ namespace {
 
 QColor white(qreal opacity) { return ShellWidgets::withAlpha(Qt::white, opacity); }
 
-NotificationPopupQueue::Timings& timings()
-{
-    static NotificationPopupQueue::Timings t;
-    return t;
-}
+const NotificationPopupQueue::Timings& popupTimings() { return Durations::current().popups; }
 
 // The card's own margins inside the notice, and the notice's in the window.
 constexpr int kMarginX = 16;
@@ -51,7 +47,7 @@ CustomNotificationPopup::CustomNotificationPopup(QString title, QString message,
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_TranslucentBackground);
     _controller = new QVariantAnimation(this);
-    _controller->setDuration(int(timings().cardEntrance.count()));
+    _controller->setDuration(int(popupTimings().cardEntrance.count()));
     _controller->setStartValue(0.0);
     _controller->setEndValue(1.0);
     connect(_controller, &QVariantAnimation::valueChanged, this, [this] {
@@ -208,8 +204,6 @@ NotificationPopupQueue& NotificationPopupQueue::instance()
     return *queue;
 }
 
-void NotificationPopupQueue::setTimingsForTesting(const Timings& t) { timings() = t; }
-void NotificationPopupQueue::resetTimingsForTesting() { timings() = Timings{}; }
 
 void NotificationPopupQueue::show(QWidget* window, QString title, QString message,
                                   CustomNotificationPopup::Callback onTap, QList<QColor> gradientColors, QString icon)
@@ -264,7 +258,7 @@ void NotificationPopupQueue::showNext()
 
     auto* slide = new QVariantAnimation(this);
     _slide = slide;
-    slide->setDuration(int(timings().transition.count()));
+    slide->setDuration(int(popupTimings().transition.count()));
     slide->setEasingCurve(QEasingCurve::OutCirc);
     slide->setStartValue(0.0);
     slide->setEndValue(1.0);
@@ -279,7 +273,7 @@ void NotificationPopupQueue::showNext()
         if (popup == _current)
             startExit();
     });
-    stay->start(timings().stay);
+    stay->start(popupTimings().stay);
     Q_EMIT shown(popup);
 }
 
@@ -323,7 +317,7 @@ void NotificationPopupQueue::startExit()
     const qreal from = _progress;
     auto* slide = new QVariantAnimation(this);
     _slide = slide;
-    slide->setDuration(int(timings().transition.count()));
+    slide->setDuration(int(popupTimings().transition.count()));
     slide->setEasingCurve(QEasingCurve::OutCirc);
     slide->setStartValue(std::clamp<qreal>(from, 0, 1));
     slide->setEndValue(0.0);

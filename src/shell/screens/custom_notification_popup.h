@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/config/durations.h"
+
 #include <QColor>
 #include <QList>
 #include <QPointer>
@@ -67,14 +69,9 @@ private:
 class NotificationPopupQueue : public QObject {
     Q_OBJECT
 public:
-    struct Timings {
-        std::chrono::milliseconds stay{4000};
-        std::chrono::milliseconds transition{1000};
-        std::chrono::milliseconds cardEntrance{400};
-    };
+    // Tests shorten them through Durations::overrideForTesting.
+    using Timings = Durations::Popups;
     static NotificationPopupQueue& instance();
-    static void setTimingsForTesting(const Timings& timings);
-    static void resetTimingsForTesting();
 
     // The window the notices appear in: the given one, else the dialogs' root
     // window, else the active window.

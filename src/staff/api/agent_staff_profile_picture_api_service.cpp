@@ -29,11 +29,6 @@ std::chrono::milliseconds AgentStaffProfilePictureApiService::uploadTimeout(qint
     return StorageUpload::timeoutFor(bytes);
 }
 
-void AgentStaffProfilePictureApiService::setUploadTimeoutForTesting(std::optional<std::chrono::milliseconds> timeout)
-{
-    StorageUpload::setTimeoutForTesting(timeout);
-}
-
 QCoro::Task<QJsonObject> AgentStaffProfilePictureApiService::generateUploadUrl(qint64 staffId, QString fileName,
                                                                                QString fileType, qint64 fileSize)
 {

@@ -35,8 +35,6 @@ public:
     static bool isAllowedUploadUrl(const QUrl& url);
     // 30 s plus 10 s per started MiB.
     static std::chrono::milliseconds uploadTimeout(qint64 bytes);
-    // Tests: a fixed, shorter storage time-out.
-    static void setUploadTimeoutForTesting(std::optional<std::chrono::milliseconds> timeout);
     // The storage network manager (no cookie jar shared with the back end).
     static QNetworkAccessManager& storageNetwork();
 

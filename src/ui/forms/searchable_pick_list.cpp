@@ -105,46 +105,54 @@ void SearchablePickList::setLoading(bool loading)
 
 void SearchablePickList::requestLoad()
 {
-    if (_loading) {
-        _pending = true;
-        return;
-    }
-    fireAndForget(loadLoop(), QStringLiteral("SearchablePickList"));
+    fireAndForget(runLoads(), QStringLiteral("SearchablePickList"));
 }
 
 QCoro::Task<void> SearchablePickList::reload()
 {
-    if (_loading) {
-        _pending = true;
+    QPointer<SearchablePickList> self(this);
+    const bool folded = _latest.isRunning();
+    co_await runLoads();
+    // Folded into the load under way: done when that one ends.
+    if (folded && self && _loading)
         co_await qCoro(this, &SearchablePickList::loadingChanged);
-        co_return;
-    }
-    co_await loadLoop();
 }
 
-QCoro::Task<void> SearchablePickList::loadLoop()
+QCoro::Task<void> SearchablePickList::runLoads()
 {
+    auto load = [this](LatestRequest::Ticket ticket) { return loadOnce(std::move(ticket)); };
+    if (_latest.isRunning()) {
+        co_await _latest.run(load);
+        co_return;
+    }
     QPointer<SearchablePickList> self(this);
     setLoading(true);
-    do {
-        _pending = false;
-        const QString search = _search->text().trimmed();
-        QList<Item> rows;
-        std::exception_ptr failure;
-        try {
-            rows = co_await _loader(search);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!self)
-            co_return;
-        // A failed search keeps the rows shown; the loader reports it.
-        if (failure)
-            logLine(QStringLiteral("Pick-list load failed: ") + describeFailure(failure));
-        else
-            setItems(rows);
-    } while (_pending);
-    setLoading(false);
+    // The run stops re-running once this list has gone (its LatestRequest with it).
+    co_await _latest.run(load);
+    if (self)
+        setLoading(false);
+}
+
+QCoro::Task<void> SearchablePickList::loadOnce(LatestRequest::Ticket ticket)
+{
+    QPointer<SearchablePickList> self(this);
+    // The loader's captures must outlive this list if it goes during the load.
+    const Loader loader = _loader;
+    const QString search = _search->text().trimmed();
+    QList<Item> rows;
+    std::exception_ptr failure;
+    try {
+        rows = co_await loader(search);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || !ticket.isCurrent())
+        co_return; // gone, or a newer search runs next
+    // A failed search keeps the rows shown; the loader reports it.
+    if (failure)
+        logLine(QStringLiteral("Pick-list load failed: ") + describeFailure(failure));
+    else
+        setItems(rows);
 }
 
 QCoro::Task<std::optional<SearchablePickList::Item>> SearchablePickList::pick(QWidget* context, Loader loader,

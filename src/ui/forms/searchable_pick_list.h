@@ -1,5 +1,8 @@
 #pragma once
 
+#include "foundation/config/durations.h"
+#include "foundation/list/latest_request.h"
+
 #include <QList>
 #include <QString>
 #include <QTimer>
@@ -29,14 +32,13 @@ public:
     };
     // Answers the rows for a search (empty: no search); raises on failure.
     using Loader = std::function<QCoro::Task<QList<Item>>(QString search)>;
-    static constexpr std::chrono::milliseconds defaultDebounce{350};
 
     struct Options {
         QString title{};       // "Select Tenant"
         QString searchHint{};  // "Search tenants..."
         QString allLabel{};    // "All Tenants" as the first row (value none); empty: no such row
         QVariant selected{};   // the row shown as chosen
-        std::chrono::milliseconds debounce = defaultDebounce;
+        std::chrono::milliseconds debounce = Durations::current().kit.pickListDebounce;
         int width = 420;
         int listHeight = 300;
         QString objectName = QStringLiteral("SearchablePickList");
@@ -66,7 +68,9 @@ Q_SIGNALS:
 
 private:
     void requestLoad();
-    QCoro::Task<void> loadLoop();
+    // Loads until the list holds the answer to the text in the field.
+    QCoro::Task<void> runLoads();
+    QCoro::Task<void> loadOnce(LatestRequest::Ticket ticket);
     void setLoading(bool loading);
     void rebuild();
 
@@ -77,7 +81,7 @@ private:
     QTimer _debounce;
     QList<Item> _items;
     bool _loading = false;
-    bool _pending = false;
+    LatestRequest _latest;
 };
 
 class QPushButton;

@@ -1,5 +1,6 @@
 #include "ui/widgets/slide_up_panel.h"
 
+#include "foundation/config/durations.h"
 #include "ui/dialogs/dialog_utils.h"
 #include "ui/dialogs/modal_host.h"
 #include "ui/theme/theme_controller.h"
@@ -10,6 +11,8 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+
+int SlideUpPanel::slideMs() { return int(Durations::current().kit.panelSlide.count()); }
 
 SlideUpPanel::SlideUpPanel(QWidget* content, const Options& options)
     : _options(options), _sheet(new QWidget(this)), _content(content), _slide(new QVariantAnimation(this))
@@ -30,7 +33,7 @@ SlideUpPanel::SlideUpPanel(QWidget* content, const Options& options)
     col->addWidget(content);
     setFocusProxy(content);
 
-    _slide->setDuration(slideMs);
+    _slide->setDuration(slideMs());
     _slide->setEasingCurve(QEasingCurve::OutCubic);
     connect(_slide, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
         _progress = v.toReal();
@@ -104,7 +107,7 @@ void SlideUpPanel::close(int result)
     _slide->stop();
     _slide->setStartValue(_progress);
     _slide->setEndValue(0.0);
-    _slide->setDuration(int(slideMs * _progress));
+    _slide->setDuration(int(slideMs() * _progress));
     QPointer<SlideUpPanel> self(this);
     connect(_slide, &QVariantAnimation::finished, this, [self, result] {
         if (self)

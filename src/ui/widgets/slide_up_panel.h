@@ -24,7 +24,8 @@ public:
         int drawerWidth = 360;
         QString objectName = QStringLiteral("SlideUpPanel");
     };
-    static constexpr int slideMs = 250;
+    // The full slide (Durations' panel time).
+    static int slideMs();
 
     // Takes `content` into the sliding sheet.
     SlideUpPanel(QWidget* content, const Options& options);

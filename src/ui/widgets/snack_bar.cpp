@@ -1,5 +1,6 @@
 #include "ui/widgets/snack_bar.h"
 
+#include "foundation/config/durations.h"
 #include "ui/theme/material_colors.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/ui_kit.h"
@@ -20,14 +21,15 @@ QColor fillOf(SnackBar::Kind kind)
 }
 } // namespace
 
-SnackBar* SnackBar::show(QWidget* parent, const QString& text, Kind kind, std::chrono::milliseconds duration)
+SnackBar* SnackBar::show(QWidget* parent, const QString& text, Kind kind,
+                         std::optional<std::chrono::milliseconds> duration)
 {
     QWidget* window = parent ? parent->window() : nullptr;
     if (!window)
         return nullptr;
     if (SnackBar* old = current(window))
         old->dismiss();
-    return new SnackBar(window, text, kind, duration);
+    return new SnackBar(window, text, kind, duration.value_or(Durations::current().kit.snackBar));
 }
 
 SnackBar* SnackBar::current(const QWidget* widget)

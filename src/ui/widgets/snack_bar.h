@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <chrono>
+#include <optional>
 
 class PlainLabel;
 
@@ -15,12 +16,11 @@ class SnackBar : public QWidget {
     Q_OBJECT
 public:
     enum class Kind { Info, Success, Warning, Error };
-    static constexpr std::chrono::milliseconds defaultDuration{4000};
 
-    // Shows `text` at the bottom of the window of `parent`; null when there
-    // is no window.
+    // Shows `text` at the bottom of the window of `parent` for `duration`
+    // (none: Durations' snack-bar time); null when there is no window.
     static SnackBar* show(QWidget* parent, const QString& text, Kind kind = Kind::Info,
-                          std::chrono::milliseconds duration = defaultDuration);
+                          std::optional<std::chrono::milliseconds> duration = std::nullopt);
     using QWidget::show;
     // The notice showing in the window of `widget`, if any.
     static SnackBar* current(const QWidget* widget);

@@ -702,11 +702,11 @@ TEST(PaymentChannelDialog, ValidationCascadeBusyFlagAndFailedSave)
     ASSERT_NE(dialog, nullptr);
     ASSERT_NE(ModalHost::hostOf(dialog), nullptr);
     EXPECT_FALSE(dialog->isWindow());
-    EXPECT_EQ(labelText(dialog, "channelDialogTitle"), "New Payment Channel");
+    EXPECT_EQ(labelText(dialog, "formTitle"), "New Payment Channel");
     auto* bank = dialog->findChild<QComboBox*>("bankField");
     auto* account = dialog->findChild<QComboBox*>("accountField");
     auto* type = dialog->findChild<QComboBox*>("channelTypeField");
-    auto* save = dialog->findChild<QPushButton*>("saveChannelButton");
+    auto* save = dialog->findChild<QPushButton*>("submitButton");
     ASSERT_TRUE(spinUntil([&] { return bank->count() > 1; }));
     EXPECT_EQ(items(bank), QStringList({"Please select a bank", "KCB", "Equity"}));
 
@@ -822,7 +822,7 @@ TEST(PaymentChannelDialog, OutsideClickAndEscapeCloseAskingFirstWhenChanged)
     auto failing = FixtureResponse::json(500, parse(R"({"success":false,"message":"Boom"})"));
     failing.delayMs = 150;
     f.server.on("POST", f.list, failing);
-    auto* save = dialog->findChild<QPushButton*>("saveChannelButton");
+    auto* save = dialog->findChild<QPushButton*>("submitButton");
     save->click();
     ASSERT_TRUE(spinUntil([&] { return !save->isEnabled(); }));
     clickOutside(&window);
@@ -898,9 +898,9 @@ TEST(PaymentChannelsScreen, TableWithActionsAndCardsOnNarrowWindows)
     ASSERT_NE(dialog, nullptr);
     ASSERT_NE(ModalHost::hostOf(dialog), nullptr);
     EXPECT_EQ(dialog->findChild<QComboBox*>("channelTypeField")->currentText(), "paybill");
-    EXPECT_EQ(labelText(dialog, "channelDialogTitle"), "Edit Payment Channel");
+    EXPECT_EQ(labelText(dialog, "formTitle"), "Edit Payment Channel");
     QPointer<QWidget> alive(dialog);
-    dialog->findChild<QPushButton*>("cancelChannelButton")->click();
+    dialog->findChild<QPushButton*>("cancelButton")->click();
     ASSERT_TRUE(spinUntil([&] { return alive.isNull(); }));
 
     window.resize(400, 800);

@@ -1,3 +1,4 @@
+#include "foundation/http/http_helper.h"
 #include "foundation/list/export_flow.h"
 #include "support/fixture_http_server.h"
 #include "support/recording_ui_bridge.h"

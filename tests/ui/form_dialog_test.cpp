@@ -268,3 +268,57 @@ TEST(FormDialog, BoxOnDesktopWholeWindowBelow)
         }
     }
 }
+
+TEST(FormDialog, HeaderBandTabletBoxAndInputOutsideTheFieldsAskBeforeDropping)
+{
+    struct Case {
+        int width;
+        bool fills;
+        int expectedWidth;
+    };
+    // Full screen only in the mobile class; a tablet box keeps its room to the sides.
+    for (const Case& c : {Case{1280, false, 600}, Case{650, false, 570}, Case{400, true, 400}}) {
+        QWidget window;
+        window.resize(c.width, 800);
+        window.show();
+        FormDialog::Options o;
+        o.title = QStringLiteral("New Payment Channel");
+        o.discardMessage = QStringLiteral("The channel details you entered will be lost.");
+        o.boxOnTablet = true;
+        o.maxWidth = 600;
+        o.windowRoom = 80;
+        o.boxRadius = 24;
+        o.band = {.shown = true, .subtitle = QStringLiteral("Configure your payment integration"),
+                  .icon = QStringLiteral("plus"), .fallbackIcon = QStringLiteral("wallet")};
+        QPointer<FormDialog> dialog = new FormDialog(o, &window);
+        bool touched = false;
+        dialog->setChangeCheck([&touched] { return touched; });
+        std::optional<int> result;
+        fireAndForget([](std::optional<int>* r, QCoro::Task<int> shown) -> QCoro::Task<void> {
+            *r = co_await std::move(shown);
+        }(&result, FormDialog::open(dialog, &window)), QStringLiteral("test"));
+        spinFor(10);
+        EXPECT_EQ(dialog->isFullScreen(), c.fills) << c.width;
+        EXPECT_EQ(dialog->width(), c.expectedWidth) << c.width;
+        EXPECT_TRUE(dialog->styleSheet().contains(c.fills ? "border-radius: 0px" : "border-radius: 24px")) << c.width;
+        ASSERT_NE(dialog->findChild<QWidget*>("formHeaderBand"), nullptr);
+        ASSERT_NE(dialog->findChild<QWidget*>("formFooter"), nullptr);
+        auto* title = dialog->findChild<QLabel*>("formTitle");
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->palette().color(QPalette::WindowText), QColor(Qt::white));
+        EXPECT_EQ(dialog->findChild<QLabel*>("formSubtitle")->text(), "Configure your payment integration");
+
+        // A change the fields do not know of still asks before dropping it.
+        touched = true;
+        EXPECT_TRUE(dialog->hasChanges());
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QWidget* ask = nullptr;
+        ASSERT_TRUE(spinUntil([&] { return (ask = window.findChild<QWidget*>("DiscardChangesDialog")) != nullptr; }));
+        ask->findChild<QPushButton*>("cancelButton")->click(); // "Keep Editing"
+        spinFor(20);
+        ASSERT_FALSE(dialog.isNull());
+        dialog->cancelButton()->click();
+        ASSERT_TRUE(spinUntil([&] { return result.has_value(); }));
+        EXPECT_EQ(*result, ModalHost::Rejected);
+    }
+}

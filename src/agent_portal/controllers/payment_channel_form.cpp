@@ -1,5 +1,8 @@
 #include "agent_portal/controllers/payment_channel_form.h"
 
+#include "agent_portal/api/agent_portal_api_service.h"
+#include "banking/api/agent_banking_api_service.h"
+
 #include "agent_portal/models/payment_channel_rules.h"
 #include "foundation/app_exception.h"
 #include "foundation/async.h"

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "agent_portal/api/agent_portal_api_service.h"
-#include "banking/api/agent_banking_api_service.h"
-
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <optional>
 #include <qcoro/qcorotask.h>
+
+class AgentBankingApiService;
+class AgentPortalApiService;
 
 // The state of one opening of the payment-channel dialog: the fields, the two
 // pick-lists and the save. Lives until the dialog closes.

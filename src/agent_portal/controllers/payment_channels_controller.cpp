@@ -1,5 +1,7 @@
 #include "agent_portal/controllers/payment_channels_controller.h"
 
+#include "agent_portal/api/agent_portal_api_service.h"
+
 #include "foundation/app_exception.h"
 #include "foundation/async.h"
 #include "foundation/dialogs/ui_bridge.h"
@@ -13,6 +15,8 @@ PaymentChannelsController::PaymentChannelsController(QObject* parent)
     : QObject(parent), _portal(std::make_unique<AgentPortalApiService>())
 {
 }
+
+PaymentChannelsController::~PaymentChannelsController() = default;
 
 void PaymentChannelsController::setBaseUrlForTesting(const QString& baseUrl)
 {

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "agent_portal/api/agent_portal_api_service.h"
-
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <memory>
 #include <qcoro/qcorotask.h>
+
+class AgentPortalApiService;
 
 // The payment-channel list of one visit to the page: its own portal service,
 // the list, loading and deletion.
@@ -15,6 +15,7 @@ class PaymentChannelsController : public QObject {
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
 public:
     explicit PaymentChannelsController(QObject* parent = nullptr);
+    ~PaymentChannelsController() override;
 
     bool loading() const { return _loading; }
     const QList<QJsonObject>& channels() const { return _channels; }

@@ -1,5 +1,4 @@
 #include "agent_portal/screens/payment_channels_view.h"
-#include "ui/dialogs/dismiss_guard.h"
 
 #include "agent_portal/controllers/payment_channel_form.h"
 #include "agent_portal/controllers/payment_channels_controller.h"
@@ -11,10 +10,11 @@
 #include "ui/dialogs/dialog_utils.h"
 #include "ui/dialogs/loading_card.h"
 #include "ui/dialogs/modal_host.h"
+#include "ui/forms/form_dialog.h"
 #include "ui/responsive.h"
+#include "ui/theme/appearance_notifier.h"
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
-#include "ui/widgets/busy_button.h"
 #include "ui/widgets/card.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/toggle_switch.h"
@@ -114,7 +114,9 @@ PaymentChannelsView::PaymentChannelsView(QWidget* parent)
     col->setContentsMargins(12, 12, 12, 12);
     col->setSpacing(12);
     auto* header = new QHBoxLayout();
-    header->addWidget(PlainLabel::make(QStringLiteral("Payment Channels"), 18, 700, theme.textPrimary)->wrapped(), 1);
+    auto* title = PlainLabel::make(QStringLiteral("Payment Channels"), 18, 700, theme.textPrimary,
+                                   QStringLiteral("channelsTitle"))->wrapped();
+    header->addWidget(title, 1);
     auto* create = new QPushButton(QStringLiteral("Create"));
     create->setObjectName(QStringLiteral("createChannelButton"));
     create->setIcon(UiKit::icon(QStringLiteral("plus"), QStringLiteral("wallet"), Qt::white, 18));
@@ -150,11 +152,14 @@ PaymentChannelsView::PaymentChannelsView(QWidget* parent)
     _table->horizontalHeader()->setMinimumSectionSize(110);
     _table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     _table->setContextMenuPolicy(Qt::CustomContextMenu);
-    _table->setStyleSheet(QStringLiteral("QTableView { background: transparent; border: none; }"
-                                         "QTableView::item { border-bottom: 0.5px solid %1; padding: 0 8px; }"
-                                         "QHeaderView::section { background: transparent; border: none; border-bottom: 0.5px solid %1;"
-                                         " font-weight: 700; padding: 0 8px; }")
-                              .arg(UiKit::css(theme.divider)));
+    auto styleTable = [table = _table] {
+        table->setStyleSheet(QStringLiteral("QTableView { background: transparent; border: none; }"
+                                            "QTableView::item { border-bottom: 0.5px solid %1; padding: 0 8px; }"
+                                            "QHeaderView::section { background: transparent; border: none; border-bottom: 0.5px solid %1;"
+                                            " font-weight: 700; padding: 0 8px; }")
+                                 .arg(UiKit::css(ThemeController::current().divider)));
+    };
+    styleTable();
     connect(_table, &QTableView::clicked, this, [this](const QModelIndex& index) {
         if (index.column() == 5)
             showActionsMenu(index.row(), _table->viewport()->mapToGlobal(_table->visualRect(index).bottomLeft()));
@@ -198,6 +203,20 @@ PaymentChannelsView::PaymentChannelsView(QWidget* parent)
 
     connect(_controller, &PaymentChannelsController::loadingChanged, this, &PaymentChannelsView::refresh);
     connect(_controller, &PaymentChannelsController::channelsChanged, this, &PaymentChannelsView::refresh);
+    // A switch keeps the page and the list: only the colours are redone (the
+    // narrow cards are painted anew from the same rows).
+    onThemeChange(this, [this, title, create, busy, createFirst, tableCard, styleTable] {
+        const AppTheme now = ThemeController::current();
+        title->styled(18, 700, now.textPrimary);
+        UiKit::styleFilledButton(create, now.primary, 8, 14);
+        UiKit::styleFilledButton(createFirst, now.primary, 8, 14);
+        busy->setColor(now.primary);
+        if (auto* theme = Registry::instance().tryFind<ThemeController>())
+            tableCard->applyDecoration(theme->getContainerDecoration());
+        styleTable();
+        if (_cardsShown)
+            rebuildCards();
+    });
     refresh();
     fireAndForget(_controller->loadChannels(), QStringLiteral("PaymentChannelsView"));
 }
@@ -298,59 +317,30 @@ std::optional<QJsonObject> PaymentChannelsView::selectedChannel() const
 void PaymentChannelsView::showEditDialog(std::optional<QJsonObject> channel)
 {
     const AppTheme theme = ThemeController::current();
-    // Full screen only in the mobile width class; a tablet gets the box too.
-    const bool narrow = Responsive::isMobile(this);
-    auto* dialog = new QWidget();
-    dialog->setObjectName(QStringLiteral("paymentChannelDialog"));
-    auto* form = new PaymentChannelForm(channel, &_controller->portal(), _banking, dialog);
-    dialog->setAccessibleName(form->title());
-    dialog->setProperty("narrow", narrow);
-    dialog->setAttribute(Qt::WA_StyledBackground);
-    dialog->setStyleSheet(QStringLiteral("#paymentChannelDialog { background: %1; border-radius: %2px; }")
-                              .arg(UiKit::css(narrow ? theme.pageBackground : theme.dialogBackground))
-                              .arg(narrow ? 0 : 24));
-    if (!narrow) {
-        // 600 wide, narrower only when the window leaves no room around it.
-        dialog->setFixedWidth(int(std::min(600.0, Responsive::screenWidth(this) - 80)));
-        dialog->setMaximumHeight(720);
-    }
+    auto* form = new PaymentChannelForm(channel, &_controller->portal(), _banking);
+    FormDialog::Options o;
+    o.title = form->title();
+    o.submitLabel = form->saveLabel();
+    o.objectName = QStringLiteral("paymentChannelDialog");
+    o.discardMessage = QStringLiteral("The channel details you entered will be lost.");
+    // Full screen only in the mobile width class; a tablet gets the box too,
+    // 600 wide, narrower only when the window leaves no room around it.
+    o.boxOnTablet = true;
+    o.maxWidth = 600;
+    o.windowRoom = 80;
+    o.boxRadius = 24;
+    o.maxHeight = 720;
+    o.band = {.shown = true,
+              .subtitle = QStringLiteral("Configure your payment integration"),
+              .icon = form->isEdit() ? QStringLiteral("edit") : QStringLiteral("plus"),
+              .fallbackIcon = form->isEdit() ? QStringLiteral("settings") : QStringLiteral("wallet")};
+    auto* dialog = new FormDialog(o, this);
+    form->setParent(dialog);
+    dialog->setProperty("narrow", dialog->isFullScreen());
     _channelDialog = dialog;
-    auto* col = new QVBoxLayout(dialog);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-
-    // Header band.
-    auto* band = new QWidget();
-    band->setObjectName(QStringLiteral("channelDialogHeader"));
-    band->setAttribute(Qt::WA_StyledBackground);
-    band->setStyleSheet(QStringLiteral("#channelDialogHeader { background: qlineargradient(x1:0, y1:0, x2:1, y2:1,"
-                                       " stop:0 %1, stop:1 %2); }")
-                            .arg(UiKit::css(theme.primary), UiKit::css(Material::withOpacity(theme.primary, 0.8))));
-    auto* bandRow = new QHBoxLayout(band);
-    bandRow->setContentsMargins(24, 20, 16, 20);
-    bandRow->setSpacing(14);
-    auto* badge = UiKit::iconLabel(form->isEdit() ? QStringLiteral("edit") : QStringLiteral("plus"),
-                                   form->isEdit() ? QStringLiteral("settings") : QStringLiteral("wallet"), Qt::white, 24);
-    badge->setFixedSize(48, 48);
-    badge->setAlignment(Qt::AlignCenter);
-    badge->setAttribute(Qt::WA_StyledBackground);
-    badge->setStyleSheet(QStringLiteral("background: rgba(255,255,255,0.2); border-radius: 24px;"));
-    bandRow->addWidget(badge);
-    auto* titles = new QVBoxLayout();
-    titles->setSpacing(2);
-    titles->addWidget(PlainLabel::make(form->title(), 22, 700, Qt::white, QStringLiteral("channelDialogTitle"))->wrapped());
-    titles->addWidget(PlainLabel::make(QStringLiteral("Configure your payment integration"), 13, 400, Material::withOpacity(Qt::white, 0.9))->wrapped());
-    bandRow->addLayout(titles, 1);
-    auto* close = UiKit::iconButton(QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("Close"), Qt::white, 22);
-    close->setObjectName(QStringLiteral("closeChannelDialog"));
-    bandRow->addWidget(close, 0, Qt::AlignTop);
-    col->addWidget(band);
-
-    // Body.
-    auto* bodyWidget = new QWidget();
-    auto* body = new QVBoxLayout(bodyWidget);
-    body->setContentsMargins(24, 24, 24, 24);
+    QVBoxLayout* body = dialog->body();
     body->setSpacing(8);
+
     auto* info = new QWidget();
     info->setObjectName(QStringLiteral("channelInfoPanel"));
     info->setAttribute(Qt::WA_StyledBackground);
@@ -452,35 +442,10 @@ void PaymentChannelsView::showEditDialog(std::optional<QJsonObject> channel)
     body->addSpacing(8);
     body->addWidget(activeRow);
     body->addStretch();
-    col->addWidget(UiKit::transparentScroll(bodyWidget), 1);
 
-    // Footer.
-    auto* footer = new QWidget();
-    footer->setObjectName(QStringLiteral("channelDialogFooter"));
-    footer->setAttribute(Qt::WA_StyledBackground);
-    footer->setStyleSheet(QStringLiteral("#channelDialogFooter { background: %1; border-top: 1px solid %2; }")
-                              .arg(UiKit::css(theme.pageBackground), UiKit::css(theme.divider)));
-    auto* buttons = new QHBoxLayout(footer);
-    buttons->setContentsMargins(24, 12, 24, 16);
-    buttons->addStretch();
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
-    cancel->setObjectName(QStringLiteral("cancelChannelButton"));
-    cancel->setFlat(true);
-    auto* save = new BusyButton(form->saveLabel());
-    save->setObjectName(QStringLiteral("saveChannelButton"));
-    save->setSpinner(18, Qt::white);
-    UiKit::styleFilledButton(save, theme.primary, 8, 14);
-    buttons->addWidget(cancel);
-    buttons->addWidget(save);
-    col->addWidget(footer);
-    auto reject = [dialog] {
-        if (ModalHost* host = ModalHost::hostOf(dialog))
-            host->finish(ModalHost::Rejected);
-    };
-    connect(cancel, &QPushButton::clicked, dialog, reject);
-    connect(close, &QToolButton::clicked, dialog, reject);
     // What the user changed, so that an outside click asks before dropping it.
     auto touched = std::make_shared<bool>(false);
+    dialog->setChangeCheck([touched] { return *touched; });
 
     auto sync = [=]() {
         type->setCurrentText(form->channelType());
@@ -506,7 +471,6 @@ void PaymentChannelsView::showEditDialog(std::optional<QJsonObject> channel)
             if (auto id = form->shownAccountId())
                 account->setCurrentIndex(account->findData(*id));
         }
-        save->setBusy(form->isSaving());
     };
     auto syncing = std::make_shared<bool>(false);
     // Rebuilding the pick-lists must not read as the user choosing.
@@ -541,34 +505,22 @@ void PaymentChannelsView::showEditDialog(std::optional<QJsonObject> channel)
         *touched = true;
         form->setActive(on);
     });
-    QPointer<PaymentChannelsView> self(this);
-    connect(save, &QPushButton::clicked, dialog, [=] {
+    // The messages go under the fields; the save itself asks to fix them.
+    dialog->setFormCheck([=] {
         const PaymentChannelForm::Errors e = form->validate();
         bankError->showMessage(e.bank);
         accountError->showMessage(e.account);
         identifierError->showMessage(e.identifier);
-        QPointer<QWidget> d(dialog);
-        fireAndForget([](QPointer<QWidget> d, PaymentChannelForm* form, QPointer<PaymentChannelsView> self) -> QCoro::Task<void> {
-            const bool saved = co_await form->save();
-            if (!saved || !d)
-                co_return;
-            if (ModalHost* host = ModalHost::hostOf(d))
-                host->finish(ModalHost::Accepted);
-            if (self)
-                co_await self->_controller->loadChannels();
-        }(d, form, self), QStringLiteral("PaymentChannelsView"));
+        return true;
     });
+    dialog->setReportedSubmit([form] { return form->save(); });
     resync();
-    ModalHost::Options options;
-    options.barrierDismissible = false; // the guard below stands in for it
-    options.fillWindow = narrow;
     QPointer<PaymentChannelForm> alive(form);
-    fireAndForget([](QCoro::Task<int> shown) -> QCoro::Task<void> { co_await std::move(shown); }(
-                      DialogUtils::showDialog(dialog, options, this)),
-                  QStringLiteral("PaymentChannelsView"));
-    if (!alive)
-        return;
-    DismissGuard::install(dialog, {[form] { return form->isSaving(); }, [touched] { return *touched; },
-                                   QStringLiteral("The channel details you entered will be lost.")});
-    fireAndForget(form->start(), QStringLiteral("PaymentChannelsView"));
+    fireAndForget([](FormDialog* dialog, QPointer<PaymentChannelsView> self) -> QCoro::Task<void> {
+        const int result = co_await FormDialog::open(dialog, self);
+        if (result == ModalHost::Accepted && self)
+            co_await self->_controller->loadChannels();
+    }(dialog, QPointer<PaymentChannelsView>(this)), QStringLiteral("PaymentChannelsView"));
+    if (alive)
+        fireAndForget(form->start(), QStringLiteral("PaymentChannelsView"));
 }

@@ -83,17 +83,6 @@ QLineEdit* signInField(const QString& name, const QString& accessibleName, const
     return f;
 }
 
-// The place of a rule's message under its field, empty until a submission.
-PlainLabel* errorLabel(const QString& name, const QColor& color, QWidget* parent)
-{
-    auto* e = new PlainLabel(QString(), parent);
-    e->styled(12, 500, color);
-    e->setObjectName(name);
-    e->setWordWrap(true);
-    e->setContentsMargins(12, 4, 0, 0);
-    return e;
-}
-
 // The rule's message under its field, and the field's error outline.
 void showFieldError(QLineEdit* field, QLabel* label, const QString& message)
 {
@@ -115,13 +104,6 @@ QScrollArea* transparentScroll(QWidget* parent)
     scroll->viewport()->setAutoFillBackground(false);
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
     return scroll;
-}
-
-PlainLabel* label(const QString& text, qreal size, int weight, const QColor& color, QWidget* parent)
-{
-    auto* l = new PlainLabel(text, parent);
-    l->styled(size, weight, color);
-    return l;
 }
 
 // A card with its own painted shadow (no graphics effect, so nothing is
@@ -598,9 +580,9 @@ QWidget* LoginPage::_buildDesktopLayout()
     auto* greetingRow = new QHBoxLayout(greeting);
     greetingRow->setContentsMargins(0, 0, 0, 0);
     greetingRow->setSpacing(0);
-    greetingRow->addWidget(label(trKey(QStringLiteral("hello")) + QLatin1Char(' '), 28, 400, white, greeting));
-    greetingRow->addWidget(label(QStringLiteral("👋 ") + trKey(QStringLiteral("welcome")) + QLatin1Char('!'), 28, 600,
-                                 white, greeting));
+    greetingRow->addWidget(PlainLabel::make(trKey(QStringLiteral("hello")) + QLatin1Char(' '), 28, 400, white, {}, greeting));
+    greetingRow->addWidget(PlainLabel::make(QStringLiteral("👋 ") + trKey(QStringLiteral("welcome")) + QLatin1Char('!'), 28, 600,
+                                 white, {}, greeting));
     headerColumn->addWidget(greeting, 0, Qt::AlignHCenter);
 
     // The card scrolls, centred below an extra 20 % of the window's height.
@@ -707,12 +689,12 @@ QWidget* LoginPage::_buildLoginForm()
     _form = card;
     QVBoxLayout* column = card->column();
 
-    auto* title = label(trKey(QStringLiteral("user_login")), 22, 700, dark ? white : grey800, card);
+    auto* title = PlainLabel::make(trKey(QStringLiteral("user_login")), 22, 700, dark ? white : grey800, {}, card);
     title->setObjectName(QStringLiteral("loginTitle"));
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
     column->addSpacing(5);
-    auto* subtitle = label(trKey(QStringLiteral("enter_your_credentials_to_access_your_account")), 14, 400, grey600, card);
+    auto* subtitle = PlainLabel::make(trKey(QStringLiteral("enter_your_credentials_to_access_your_account")), 14, 400, grey600, {}, card);
     subtitle->setAlignment(Qt::AlignCenter);
     subtitle->setWordWrap(true);
     column->addWidget(subtitle);
@@ -736,7 +718,12 @@ QWidget* LoginPage::_buildLoginForm()
         f->addAction(Icons::icon(icon, grey600, 20), QLineEdit::LeadingPosition);
         return f;
     };
-    auto makeError = [&](const QString& name) { return errorLabel(name, deco.errorBorder, card); };
+    // A rule's message under its field, empty until a submission.
+    auto makeError = [&](const QString& name) {
+        auto* e = PlainLabel::make(QString(), 12, 500, deco.errorBorder, name, card)->wrapped();
+        e->setContentsMargins(12, 4, 0, 0);
+        return e;
+    };
     _emailField = makeField(QStringLiteral("emailField"), trKey(QStringLiteral("email")), QStringLiteral("mail"));
     _emailField->setInputMethodHints(_emailField->inputMethodHints() | Qt::ImhEmailCharactersOnly);
     column->addWidget(_emailField);
@@ -818,13 +805,13 @@ QWidget* LoginPage::_buildDesktopLoginForm()
     _form = card;
     QVBoxLayout* column = card->column();
 
-    auto* title = label(trKey(QStringLiteral("user_login")), 28, 700, dark ? white : black87, card);
+    auto* title = PlainLabel::make(trKey(QStringLiteral("user_login")), 28, 700, dark ? white : black87, {}, card);
     title->setObjectName(QStringLiteral("loginTitle"));
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
     column->addSpacing(8);
-    auto* subtitle = label(trKey(QStringLiteral("enter_your_credentials_to_access_your_account")), 14, 400,
-                           dark ? grey400 : grey600, card);
+    auto* subtitle = PlainLabel::make(trKey(QStringLiteral("enter_your_credentials_to_access_your_account")), 14, 400,
+                           dark ? grey400 : grey600, {}, card);
     subtitle->setAlignment(Qt::AlignCenter);
     subtitle->setWordWrap(true);
     column->addWidget(subtitle);
@@ -839,7 +826,7 @@ QWidget* LoginPage::_buildDesktopLoginForm()
                        " QLineEdit[error=\"true\"] { border: 1px solid %4; }")
             .arg(css(dark ? white : black87), css(grey300), css(SignInStyle::brandPurple), css(errorColor));
     auto makeField = [&](const QString& name, const QString& caption, const QString& hint) {
-        auto* c = label(caption, 12, 600, captionColor, card);
+        auto* c = PlainLabel::make(caption, 12, 600, captionColor, {}, card);
         column->addWidget(c);
         column->addSpacing(8);
         auto* f = signInField(name, caption, hint, fieldStyle, grey400, card);
@@ -848,7 +835,8 @@ QWidget* LoginPage::_buildDesktopLoginForm()
         return f;
     };
     auto makeError = [&](const QString& name) {
-        auto* e = errorLabel(name, errorColor, card);
+        auto* e = PlainLabel::make(QString(), 12, 500, errorColor, name, card)->wrapped();
+        e->setContentsMargins(12, 4, 0, 0);
         column->addWidget(e);
         return e;
     };

@@ -6,6 +6,7 @@
 #include "foundation/downloads/download_bytes_helper.h"
 #include "foundation/downloads/download_names.h"
 #include "foundation/http/api_response_handler.h"
+#include "foundation/http/http_helper.h"
 #include "foundation/http/http_response.h"
 #include "foundation/log.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/http/http_helper.h"
+#include "foundation/http/http_types.h"
 
 #include <QList>
 #include <QObject>
@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <qcoro/qcorotask.h>
 
+class HttpHelper;
 struct HttpResponse;
 
 // One file format an export offers: the text the chooser shows, the value

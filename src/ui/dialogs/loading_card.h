@@ -11,6 +11,13 @@ class DotSpinner : public QWidget {
     Q_OBJECT
 public:
     explicit DotSpinner(const QColor& color, int size, QWidget* parent = nullptr);
+    // A theme switch recolours it in place.
+    void setColor(const QColor& color)
+    {
+        _color = color;
+        update();
+    }
+    QColor color() const { return _color; }
 
 protected:
     void paintEvent(QPaintEvent*) override;

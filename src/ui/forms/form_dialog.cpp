@@ -13,6 +13,7 @@
 #include "ui/widgets/ui_kit.h"
 
 #include <QHBoxLayout>
+#include <algorithm>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -23,27 +24,69 @@ FormDialog::FormDialog(const Options& options, const QWidget* context) : _option
     setObjectName(options.objectName);
     setAccessibleName(options.title);
     const AppTheme theme = ThemeController::current();
-    const AdaptiveFormDialogLayout frame = DialogUtils::adaptiveFormLayout(context, options.maxWidth, options.minWidth);
+    AdaptiveFormDialogLayout frame = DialogUtils::adaptiveFormLayout(context, options.maxWidth, options.minWidth);
+    if (options.boxOnTablet && frame.isFullScreen && !Responsive::isMobile(context)) {
+        frame = AdaptiveFormDialogLayout{};
+        frame.isFullScreen = false;
+        frame.insetPadding = QMargins(16, 24, 16, 24);
+    }
     _fullScreen = frame.isFullScreen;
-    UiKit::dialogSurface(this, options.objectName, options.title, int(frame.shapeCornerRadius.value_or(theme.dialogRadius)));
+    const int boxRadius = options.boxRadius >= 0 ? options.boxRadius : theme.dialogRadius;
+    UiKit::dialogSurface(this, options.objectName, options.title,
+                         int(frame.shapeCornerRadius.value_or(_fullScreen ? 0 : boxRadius)));
     if (!_fullScreen) {
-        setFixedWidth(int(frame.width));
+        const double windowWidth = Responsive::screenWidth(context);
+        setFixedWidth(int(std::clamp(windowWidth - options.windowRoom, options.minWidth,
+                                     std::max(options.minWidth, options.maxWidth))));
         const double windowHeight = Responsive::windowHeight(context).value_or(Responsive::fallbackHeight);
-        setMaximumHeight(int(windowHeight - frame.insetPadding.top() - frame.insetPadding.bottom()));
+        int limit = int(windowHeight - frame.insetPadding.top() - frame.insetPadding.bottom());
+        if (options.maxHeight > 0)
+            limit = std::min(limit, options.maxHeight);
+        setMaximumHeight(limit);
     }
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    auto* header = new QHBoxLayout();
-    const QMargins titlePadding = frame.titlePadding.value_or(QMargins(24, 20, 16, 8));
-    header->setContentsMargins(titlePadding);
-    auto* title = PlainLabel::make(options.title, 20, 700, theme.textPrimary, QStringLiteral("formTitle"))->wrapped();
-    header->addWidget(title, 1);
-    _close = UiKit::iconButton(QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("Close"), theme.textPrimary, 20);
+    const bool band = options.band.shown;
+    auto* headerBox = new QWidget();
+    auto* header = new QHBoxLayout(headerBox);
+    PlainLabel* title = nullptr;
+    if (band) {
+        headerBox->setObjectName(QStringLiteral("formHeaderBand"));
+        headerBox->setAttribute(Qt::WA_StyledBackground);
+        headerBox->setStyleSheet(QStringLiteral("#formHeaderBand { background: qlineargradient(x1:0, y1:0, x2:1, y2:1,"
+                                                " stop:0 %1, stop:1 %2); }")
+                                     .arg(UiKit::css(theme.primary), UiKit::css(Material::withOpacity(theme.primary, 0.8))));
+        header->setContentsMargins(24, 20, 16, 20);
+        header->setSpacing(14);
+        if (!options.band.icon.isEmpty()) {
+            auto* badge = UiKit::iconLabel(options.band.icon, options.band.fallbackIcon, Qt::white, 24);
+            badge->setObjectName(QStringLiteral("formBadge"));
+            badge->setFixedSize(48, 48);
+            badge->setAlignment(Qt::AlignCenter);
+            badge->setAttribute(Qt::WA_StyledBackground);
+            badge->setStyleSheet(QStringLiteral("background: rgba(255,255,255,0.2); border-radius: 24px;"));
+            header->addWidget(badge);
+        }
+        auto* titles = new QVBoxLayout();
+        titles->setSpacing(2);
+        title = PlainLabel::make(options.title, 22, 700, Qt::white, QStringLiteral("formTitle"))->wrapped();
+        titles->addWidget(title);
+        if (!options.band.subtitle.isEmpty())
+            titles->addWidget(PlainLabel::make(options.band.subtitle, 13, 400, Material::withOpacity(Qt::white, 0.9),
+                                               QStringLiteral("formSubtitle"))->wrapped());
+        header->addLayout(titles, 1);
+        _close = UiKit::iconButton(QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("Close"), Qt::white, 22);
+    } else {
+        header->setContentsMargins(frame.titlePadding.value_or(QMargins(24, 20, 16, 8)));
+        title = PlainLabel::make(options.title, 20, 700, theme.textPrimary, QStringLiteral("formTitle"))->wrapped();
+        header->addWidget(title, 1);
+        _close = UiKit::iconButton(QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("Close"), theme.textPrimary, 20);
+    }
     _close->setObjectName(QStringLiteral("closeButton"));
     header->addWidget(_close, 0, Qt::AlignTop);
-    outer->addLayout(header);
+    outer->addWidget(headerBox);
 
     auto* content = new QWidget();
     _body = new QVBoxLayout(content);
@@ -57,8 +100,15 @@ FormDialog::FormDialog(const Options& options, const QWidget* context) : _option
     _inlineError->setContentsMargins(24, 0, 24, 0);
     outer->addWidget(_inlineError);
 
-    auto* buttons = new QHBoxLayout();
-    buttons->setContentsMargins(24, 12, 24, 20);
+    auto* footer = new QWidget();
+    auto* buttons = new QHBoxLayout(footer);
+    if (band) {
+        footer->setObjectName(QStringLiteral("formFooter"));
+        footer->setAttribute(Qt::WA_StyledBackground);
+        footer->setStyleSheet(QStringLiteral("#formFooter { background: %1; border-top: 1px solid %2; }")
+                                  .arg(UiKit::css(theme.pageBackground), UiKit::css(theme.divider)));
+    }
+    buttons->setContentsMargins(24, 12, 24, band ? 16 : 20);
     buttons->setSpacing(12);
     buttons->addStretch(1);
     _cancel = new QPushButton(options.cancelLabel);
@@ -73,7 +123,7 @@ FormDialog::FormDialog(const Options& options, const QWidget* context) : _option
     _submit->setDefault(true);
     buttons->addWidget(_cancel);
     buttons->addWidget(_submit);
-    outer->addLayout(buttons);
+    outer->addWidget(footer);
 
     connect(_submit, &QPushButton::clicked, this, &FormDialog::submit);
     connect(_cancel, &QPushButton::clicked, this, [this] { finishWith(ModalHost::Rejected); });
@@ -131,7 +181,7 @@ bool FormDialog::hasChanges() const
     for (FormField* f : _fields)
         if (f->isChanged())
             return true;
-    return false;
+    return _changeCheck && _changeCheck();
 }
 
 QString FormDialog::inlineError() const { return _inlineError->isHidden() ? QString() : _inlineError->text(); }

@@ -44,6 +44,21 @@ public:
         // Not empty: an outside click or Esc asks before dropping changed input.
         QString discardMessage{};
         QString objectName = QStringLiteral("FormDialog");
+        // The whole window only in the mobile width class: a tablet gets the box too.
+        bool boxOnTablet = false;
+        // The box keeps this much room to the window's sides together.
+        qreal windowRoom = 32;
+        // The box's corner radius (below 0: the theme's) and height limit (0: the window's).
+        int boxRadius = -1;
+        int maxHeight = 0;
+        // A coloured band in the theme's primary colour behind the title, with
+        // a round icon badge and a subtitle, and the buttons on a bar of their own.
+        struct HeaderBand {
+            bool shown = false;
+            QString subtitle{};
+            QString icon{};          // the badge's icon and its fallback
+            QString fallbackIcon{};
+        } band{};
     };
     // Raises (an AppException or any failure) when the submission failed.
     using Submit = std::function<QCoro::Task<void>()>;
@@ -78,8 +93,10 @@ public:
     // Runs every field's rules; true when all pass.
     bool validate();
     bool isBusy() const { return _busy; }
-    // Some field differs from what it held when the dialog opened.
+    // Some field differs from what it held when the dialog opened, or the
+    // change check (for input that is not a FormField) says so.
     bool hasChanges() const;
+    void setChangeCheck(std::function<bool()> changed) { _changeCheck = std::move(changed); }
     bool isFullScreen() const { return _fullScreen; }
     QString inlineError() const;
 
@@ -121,4 +138,5 @@ private:
     QList<FormField*> _fields;
     ReportedSubmit _run;
     std::function<bool()> _formCheck;
+    std::function<bool()> _changeCheck;
 };

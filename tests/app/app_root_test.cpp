@@ -1,16 +1,22 @@
 #include "account/screens/settings_item.h"
 #include "account/screens/settings_page.h"
+#include "account/screens/user_profile.h"
+#include "agent_portal/screens/payment_channels_view.h"
 #include "app/main_layout.h"
 #include "app/my_app.h"
 #include "app/router_outlet.h"
+#include "app_version/screens/app_version_block_screen.h"
 #include "auth/auth_test_support.h"
 #include "auth/screens/login_page.h"
 #include "foundation/http/http_helper.h"
 #include "foundation/i18n/translations.h"
 #include "foundation/router/router_delegate.h"
 #include "shell/screens/app_bar_custom.h"
+#include "support/screens/support_screen.h"
 #include "support/test_app.h"
+#include "ui/dialogs/modal_host.h"
 #include "ui/theme/appearance_notifier.h"
+#include "ui/theme/theme_controller.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -19,6 +25,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -202,4 +209,72 @@ TEST_F(AppRoot, PagesHearOneAnnouncementPerSwitchAfterTheRootHasAppliedIt)
     ASSERT_TRUE(runTask(app->languageController()->changeLanguage(QStringLiteral("sw_KE"))));
     ASSERT_TRUE(spinUntil([&] { return app->buildCount() == builds + 1; }));
     EXPECT_EQ(languageOnly, 2);
+}
+
+TEST_F(AppRoot, SupportProfileChannelsAndVersionScreensRecolourInPlace)
+{
+    session.server.on(QStringLiteral("POST"), QStringLiteral("/api/auth/login"),
+                      FixtureResponse::json(200, authtest::signInAnswer(authtest::tokenExpiringIn(3600),
+                                                                        QStringLiteral("r"), QStringLiteral("agent_staff"))));
+    session.auth->setEmail(QStringLiteral("wanjiru@example.co.ke"));
+    session.auth->setPassword(QStringLiteral("Secret#2025"));
+    runTask(session.auth->login());
+    ASSERT_TRUE(session.auth->isLoggedIn());
+    app->router()->toNamed(QStringLiteral("/support"));
+    MainLayout* layout = app->mainLayout();
+    ASSERT_EQ(layout->gate(), MainLayout::Gate::Shell);
+    QPointer<RouterOutlet> outlet = layout->outlet();
+    ASSERT_TRUE(outlet);
+    outlet->finishTransition();
+    QPointer<SupportScreen> support = qobject_cast<SupportScreen*>(outlet->currentPage());
+    ASSERT_NE(support, nullptr);
+    support->showReportIssueDialog();
+    auto* subject = support->reportDialog()->findChild<QLineEdit*>(QStringLiteral("subjectField"));
+    ASSERT_NE(subject, nullptr);
+    QTest::keyClicks(subject, QStringLiteral("Receipt missing"));
+
+    // The profile, the channel list and the version block appear outside the
+    // outlet as well: each one is checked where it stands.
+    QWidget others;
+    auto* column = new QVBoxLayout(&others);
+    QPointer<UserProfile> profile = new UserProfile();
+    QPointer<PaymentChannelsView> channels = new PaymentChannelsView();
+    QPointer<AppVersionBlockScreen> block = new AppVersionBlockScreen(nullptr);
+    for (QWidget* w : {static_cast<QWidget*>(profile), static_cast<QWidget*>(channels), static_cast<QWidget*>(block)})
+        column->addWidget(w);
+    others.resize(1280, 2000);
+    others.show();
+
+    struct Shown {
+        QPointer<QWidget> page;
+        const char* title;
+    };
+    const Shown shown[] = {{support.data(), "supportTitle"}, {profile.data(), "profileTitle"},
+                           {channels.data(), "channelsTitle"}, {block.data(), "blockTitle"}};
+    auto titleColour = [](QWidget* page, const char* name) {
+        auto* label = page ? page->findChild<QLabel*>(QString::fromLatin1(name)) : nullptr;
+        return label ? label->palette().color(QPalette::WindowText) : QColor();
+    };
+    const QColor light = ThemeController::current().textPrimary;
+    for (const Shown& s : shown)
+        EXPECT_EQ(titleColour(s.page, s.title), light) << s.title;
+
+    auto stillThere = [&] {
+        ASSERT_EQ(outlet->currentPage(), support.data()) << "the open page is kept";
+        EXPECT_NE(ModalHost::hostOf(support->reportDialog()), nullptr) << "the open form is kept";
+        EXPECT_EQ(subject->text(), "Receipt missing");
+        for (const Shown& s : shown)
+            ASSERT_FALSE(s.page.isNull()) << s.title;
+    };
+    switchTheme();
+    stillThere();
+    const QColor dark = ThemeController::current().textPrimary;
+    ASSERT_NE(dark, light);
+    for (const Shown& s : shown)
+        EXPECT_EQ(titleColour(s.page, s.title), dark) << s.title << " follows the theme";
+
+    switchLanguage();
+    stillThere();
+    for (const Shown& s : shown)
+        EXPECT_EQ(titleColour(s.page, s.title), dark) << s.title;
 }

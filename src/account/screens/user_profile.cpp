@@ -9,6 +9,7 @@
 #include "ui/widgets/image_loader.h"
 #include "ui/dialogs/dialog_utils.h"
 #include "ui/responsive.h"
+#include "ui/theme/appearance_notifier.h"
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
 #include "ui/widgets/card.h"
@@ -24,6 +25,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -166,8 +168,7 @@ UserProfile::UserProfile(QWidget* parent) : QWidget(parent)
         UiKit::goBackOr(auth ? auth->homeRoute() : QStringLiteral("/"));
     });
     bar->addWidget(back);
-    auto* title = new PlainLabel(QStringLiteral("My Profile"));
-    title->styled(20, 700, theme.textPrimary);
+    auto* title = PlainLabel::make(QStringLiteral("My Profile"), 20, 700, theme.textPrimary, QStringLiteral("profileTitle"));
     bar->addWidget(title, 1);
     col->addLayout(bar);
     _body = new QVBoxLayout();
@@ -175,6 +176,18 @@ UserProfile::UserProfile(QWidget* parent) : QWidget(parent)
     if (auto* auth = Registry::instance().tryFind<AuthController>())
         connect(auth, &AuthController::currentUserChanged, this, &UserProfile::rebuild);
     rebuild();
+    // A switch keeps the page: the bar is recoloured and the read-only cards
+    // are redrawn at the same scroll.
+    QPointer<QToolButton> backButton(back);
+    onThemeChange(this, [this, backButton, title] {
+        const QColor text = ThemeController::current().textPrimary;
+        if (backButton)
+            backButton->setIcon(UiKit::icon(QStringLiteral("arrow-left"), QStringLiteral("chevron-left"), text, 22));
+        title->styled(20, 700, text);
+        QPointer<QScrollArea> before = qobject_cast<QScrollArea*>(_content);
+        rebuild();
+        carryScroll(before, qobject_cast<QScrollArea*>(_content));
+    });
 }
 
 QString UserProfile::shortEmail(const QString& email)

@@ -2,6 +2,7 @@
 
 #include "app_version/controllers/app_version_controller.h"
 #include "foundation/async.h"
+#include "ui/theme/appearance_notifier.h"
 #include "ui/theme/theme_controller.h"
 #include "ui/widgets/card.h"
 #include "ui/widgets/plain_label.h"
@@ -12,15 +13,26 @@
 
 namespace {
 
+void styleVersionTextButton(QPushButton* button)
+{
+    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none;"
+                                         " padding: 8px 12px; font-weight: 600; }")
+                              .arg(ThemeController::current().primary.name()));
+}
+
+void styleVersionFilledButton(QPushButton* button)
+{
+    button->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 10px;"
+                                         " padding: 10px 18px; font-weight: 600; }")
+                              .arg(ThemeController::current().primary.name()));
+}
+
 QPushButton* textButton(const QString& text, QWidget* parent)
 {
     auto* button = new QPushButton(text, parent);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
-    const AppTheme theme = ThemeController::current();
-    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none;"
-                                         " padding: 8px 12px; font-weight: 600; }")
-                              .arg(theme.primary.name()));
+    styleVersionTextButton(button);
     return button;
 }
 
@@ -28,9 +40,7 @@ QPushButton* filledButton(const QString& text, QWidget* parent)
 {
     auto* button = new QPushButton(text, parent);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 10px;"
-                                         " padding: 10px 18px; font-weight: 600; }")
-                              .arg(ThemeController::current().primary.name()));
+    styleVersionFilledButton(button);
     return button;
 }
 
@@ -40,7 +50,6 @@ AppVersionBlockScreen::AppVersionBlockScreen(AppVersionController* controller, Q
     : QWidget(parent), _controller(controller)
 {
     setObjectName(QStringLiteral("AppVersionBlockScreen"));
-    const AppTheme theme = ThemeController::current();
     setAutoFillBackground(true);
 
     auto* outer = new QVBoxLayout(this);
@@ -48,7 +57,7 @@ AppVersionBlockScreen::AppVersionBlockScreen(AppVersionController* controller, Q
     outer->addStretch(1);
 
     auto* card = new Card(this);
-    card->setFill(theme.cardColor);
+    _card = card;
     card->setShadow(Qt::transparent, {}, 0); // flat: no elevation
     card->setMaximumWidth(460 - 2 * 24);
     auto* column = new QVBoxLayout(card);
@@ -56,19 +65,17 @@ AppVersionBlockScreen::AppVersionBlockScreen(AppVersionController* controller, Q
     column->setSpacing(0);
 
     auto* title = new PlainLabel(QStringLiteral("Update Required"), card);
-    title->styled(24, QFont::Bold, theme.textPrimary);
+    _title = title;
     title->setObjectName(QStringLiteral("blockTitle"));
     column->addWidget(title);
     column->addSpacing(12);
 
     _message = new PlainLabel(QString(), card);
-    _message->styled(14, QFont::Normal, theme.textPrimary);
     _message->setWordWrap(true);
     _message->setObjectName(QStringLiteral("blockMessage"));
     column->addWidget(_message);
 
     _latest = new PlainLabel(QString(), card);
-    _latest->styled(13, QFont::Medium, theme.textPrimary);
     _latest->setObjectName(QStringLiteral("blockLatestVersion"));
     column->addSpacing(8);
     column->addWidget(_latest);
@@ -77,6 +84,7 @@ AppVersionBlockScreen::AppVersionBlockScreen(AppVersionController* controller, Q
     auto* row = new QHBoxLayout();
     row->setSpacing(12);
     auto* update = filledButton(QStringLiteral("Update now"), card);
+    _update = update;
     update->setObjectName(QStringLiteral("updateNowButton"));
     _retry = textButton(QStringLiteral("Retry check"), card);
     _retry->setObjectName(QStringLiteral("retryCheckButton"));
@@ -99,7 +107,21 @@ AppVersionBlockScreen::AppVersionBlockScreen(AppVersionController* controller, Q
     if (_controller) {
         connect(_controller, &AppVersionController::currentPolicyChanged, this, &AppVersionBlockScreen::refresh);
     }
+    restyle();
+    // A theme switch recolours the screen where it stands.
+    onThemeChange(this, [this] { restyle(); });
     refresh();
+}
+
+void AppVersionBlockScreen::restyle()
+{
+    const AppTheme theme = ThemeController::current();
+    _card->setFill(theme.cardColor);
+    _title->styled(24, QFont::Bold, theme.textPrimary);
+    _message->styled(14, QFont::Normal, theme.textPrimary);
+    _latest->styled(13, QFont::Medium, theme.textPrimary);
+    styleVersionFilledButton(_update);
+    styleVersionTextButton(_retry);
 }
 
 void AppVersionBlockScreen::refresh()

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class AppVersionController;
+class Card;
 class PlainLabel;
 class QPushButton;
 
@@ -16,10 +17,15 @@ public:
 
 private:
     void refresh();
+    // The theme's colours (a switch keeps the screen and redoes only these).
+    void restyle();
 
     QPointer<AppVersionController> _controller;
+    Card* _card;
+    PlainLabel* _title;
     PlainLabel* _message;
     PlainLabel* _latest;
+    QPushButton* _update;
     QPushButton* _retry;
 };
 

@@ -9,6 +9,7 @@
 #include "ui/dialogs/loading_card.h"
 #include "ui/dialogs/modal_host.h"
 #include "ui/responsive.h"
+#include "ui/theme/appearance_notifier.h"
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
 #include "ui/widgets/busy_button.h"
@@ -91,13 +92,13 @@ SupportScreen::SupportScreen(QWidget* parent)
     : QWidget(parent), _controller(&Registry::instance().find<SupportController>())
 {
     setObjectName(QStringLiteral("SupportScreen"));
-    const AppTheme theme = ThemeController::current();
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     auto* bar = new QHBoxLayout();
     bar->setContentsMargins(8, 8, 16, 8);
-    auto* back = UiKit::backButton(theme.textPrimary);
+    auto* back = UiKit::backButton(ThemeController::current().textPrimary);
+    _back = back;
     connect(back, &QToolButton::clicked, this, [] {
         auto* auth = Registry::instance().tryFind<AuthController>();
         const QString type = auth && auth->currentUser() ? auth->currentUser()->userType.value_or(QString()) : QString();
@@ -106,7 +107,8 @@ SupportScreen::SupportScreen(QWidget* parent)
                                                             : QStringLiteral("/agent/dashboard"));
     });
     bar->addWidget(back);
-    auto* title = PlainLabel::make(QStringLiteral("Support"), 20, 700, theme.textPrimary)->wrapped();
+    auto* title = PlainLabel::make(QStringLiteral("Support"), QStringLiteral("supportTitle"))->wrapped();
+    themedLabel(title, 20, 700);
     bar->addWidget(title, 1);
     auto* report = new QPushButton(QStringLiteral("Report an Issue"));
     report->setObjectName(QStringLiteral("reportIssueButton"));
@@ -132,7 +134,37 @@ SupportScreen::SupportScreen(QWidget* parent)
     });
     buildDialog();
     rebuild();
+    // A switch recolours the page where it stands: the report form keeps what was typed.
+    onThemeChange(this, [this] { restyle(); });
     fireAndForget(_controller->loadSupportData(), QStringLiteral("SupportScreen"));
+}
+
+void SupportScreen::themedLabel(PlainLabel* label, qreal pixelSize, int weight)
+{
+    label->styled(pixelSize, weight, ThemeController::current().textPrimary);
+    _themedLabels.append({label, pixelSize, weight});
+}
+
+void SupportScreen::restyle()
+{
+    const AppTheme theme = ThemeController::current();
+    if (_back)
+        _back->setIcon(UiKit::icon(QStringLiteral("arrow-left"), QStringLiteral("chevron-left"), theme.textPrimary, 22));
+    for (const ThemedLabel& l : std::as_const(_themedLabels))
+        if (l.label)
+            l.label->styled(l.pixelSize, l.weight, theme.textPrimary);
+    const QString fieldCss = UiKit::fieldStyle();
+    for (QWidget* field : {static_cast<QWidget*>(_department), static_cast<QWidget*>(_priority),
+                           static_cast<QWidget*>(_subject), static_cast<QWidget*>(_description)})
+        field->setStyleSheet(fieldCss);
+    styleDialogSurface();
+    rebuild();
+}
+
+void SupportScreen::styleDialogSurface()
+{
+    _dialog->setStyleSheet(QStringLiteral("#reportIssueDialog { background: %1; border-radius: 16px; }")
+                               .arg(UiKit::css(ThemeController::current().dialogBackground)));
 }
 
 QString SupportScreen::statusColor(const QString& status)
@@ -329,7 +361,6 @@ void SupportScreen::rebuild()
 
 void SupportScreen::buildDialog()
 {
-    const AppTheme theme = ThemeController::current();
     // Kept hidden on the page between openings: what was typed stays.
     _dialog = new QWidget(this);
     _dialog->setObjectName(QStringLiteral("reportIssueDialog"));
@@ -340,7 +371,9 @@ void SupportScreen::buildDialog()
     col->setContentsMargins(24, 24, 24, 24);
     col->setSpacing(0);
     auto* header = new QHBoxLayout();
-    header->addWidget(PlainLabel::make(QStringLiteral("Report an Issue"), 20, 700, theme.textPrimary)->wrapped(), 1);
+    auto* heading = PlainLabel::make(QStringLiteral("Report an Issue"))->wrapped();
+    themedLabel(heading, 20, 700);
+    header->addWidget(heading, 1);
     auto* close = UiKit::iconButton(QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("Close"), Material::grey600, 20);
     close->setObjectName(QStringLiteral("closeReportDialog"));
     connect(close, &QToolButton::clicked, this, [this] { closeReportDialog(ModalHost::Rejected); });
@@ -354,7 +387,8 @@ void SupportScreen::buildDialog()
     f->setContentsMargins(0, 0, 0, 0);
     f->setSpacing(6);
     auto fieldLabel = [&](const QString& text) {
-        auto* l = PlainLabel::make(text, 13, 600, theme.textPrimary)->wrapped();
+        auto* l = PlainLabel::make(text)->wrapped();
+        themedLabel(l, 13, 600);
         f->addWidget(l);
         return l;
     };
@@ -434,9 +468,7 @@ void SupportScreen::showReportIssueDialog()
     if (ModalHost::hostOf(_dialog))
         return;
     // Always a box: at most 600 x 700, smaller when the window is.
-    const AppTheme theme = ThemeController::current();
-    _dialog->setStyleSheet(QStringLiteral("#reportIssueDialog { background: %1; border-radius: 16px; }")
-                               .arg(UiKit::css(theme.dialogBackground)));
+    styleDialogSurface();
     _dialog->setFixedWidth(int(std::min<qreal>(600, std::max<qreal>(280, Responsive::screenWidth(this) - 48))));
     _dialog->setMinimumHeight(0);
     _dialog->setMaximumHeight(int(std::min<qreal>(700, std::max<qreal>(240, Responsive::screenHeight(this) - 48))));

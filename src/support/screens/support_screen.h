@@ -1,17 +1,20 @@
 #pragma once
 
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+class PlainLabel;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class BusyButton;
 class QPushButton;
+class QToolButton;
 class QVBoxLayout;
 class SupportController;
 
@@ -41,8 +44,20 @@ private:
     void buildDialog();
     bool validateForm();
     void closeReportDialog(int result);
+    // Styles `label` in the theme's text colour now and after every switch.
+    void themedLabel(PlainLabel* label, qreal pixelSize, int weight);
+    void restyle();
+    void styleDialogSurface();
+
+    struct ThemedLabel {
+        QPointer<PlainLabel> label;
+        qreal pixelSize;
+        int weight;
+    };
 
     SupportController* _controller;
+    QPointer<QToolButton> _back;
+    QList<ThemedLabel> _themedLabels;
     QVBoxLayout* _body;
     QPointer<QWidget> _dialog;
     QComboBox* _department = nullptr;

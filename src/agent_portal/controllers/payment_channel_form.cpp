@@ -100,7 +100,7 @@ QCoro::Task<void> PaymentChannelForm::loadAccounts(qint64 bankId, bool selectFir
 {
     QPointer<PaymentChannelForm> self(this);
     // Only the answer for the bank chosen last is applied.
-    const int generation = ++_accountsGeneration;
+    const LatestRequest::Ticket ticket = _accountsLoad.begin();
     _loadingAccounts = true;
     Q_EMIT changed();
     QList<QJsonObject> rows;
@@ -110,7 +110,7 @@ QCoro::Task<void> PaymentChannelForm::loadAccounts(qint64 bankId, bool selectFir
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self || generation != _accountsGeneration)
+    if (!self || !ticket.isCurrent())
         co_return;
     if (failure) {
         logLine(selectFirst ? QStringLiteral("Failed to load accounts for bank %1: ").arg(bankId) + errorText(failure)

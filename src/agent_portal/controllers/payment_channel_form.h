@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/list/latest_request.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
@@ -74,5 +76,5 @@ private:
     QList<QJsonObject> _banks, _accounts;
     bool _loadingBanks = true, _loadingAccounts = false, _isSaving = false, _started = false;
     std::optional<qint64> _selectedBankId, _selectedAccountId;
-    int _accountsGeneration = 0;
+    LatestRequest _accountsLoad;
 };

@@ -34,7 +34,7 @@ void PaymentChannelsController::setLoading(bool v)
 QCoro::Task<void> PaymentChannelsController::loadChannels()
 {
     QPointer<PaymentChannelsController> self(this);
-    const int generation = ++_generation;
+    const LatestRequest::Ticket ticket = _latest.begin();
     setLoading(true);
     QList<QJsonObject> result;
     std::exception_ptr failure;
@@ -44,7 +44,7 @@ QCoro::Task<void> PaymentChannelsController::loadChannels()
         failure = std::current_exception();
     }
     // A later load owns the list.
-    if (!self || generation != _generation)
+    if (!self || !ticket.isCurrent())
         co_return;
     if (failure)
         logLine(QStringLiteral("Failed to load payment channels: ")

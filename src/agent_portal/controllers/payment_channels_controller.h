@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/list/latest_request.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
@@ -38,5 +40,5 @@ private:
     std::unique_ptr<AgentPortalApiService> _portal;
     bool _loading = true;
     QList<QJsonObject> _channels;
-    int _generation = 0;
+    LatestRequest _latest;
 };

@@ -17,8 +17,11 @@
 #include "support/api/support_api_service.h"
 #include "support/controllers/support_controller.h"
 #include "support/screens/support_screen.h"
+#include "support/screens/support_ticket_cards.h"
 #include "support/test_app.h"
 #include "ui/dialogs/modal_host.h"
+#include "ui/list/list_views.h"
+#include "ui/theme/app_fonts.h"
 #include "ui/theme/material_colors.h"
 #include "ui/widgets/elided_label.h"
 #include "ui/widgets/toggle_switch.h"
@@ -35,6 +38,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -954,13 +958,18 @@ TEST(SupportScreenPage, PrimaryReadFallbackAndBothFailing)
             EXPECT_EQ(labelText(&page, "contactEmail"), "help@z.ke");
         }
         if (QByteArray(c.primary).contains("T-1")) {
-            auto* badge = page.findChild<QLabel*>("statusBadge");
-            ASSERT_NE(badge, nullptr);
-            EXPECT_EQ(badge->text(), "CANCELLED");
-            EXPECT_EQ(badge->property("colorName").toString(), "red");
-            EXPECT_EQ(labelText(&page, "priorityMark"), "MEDIUM");
-            EXPECT_EQ(page.findChild<QLabel*>("ticketDate"), nullptr);
-            EXPECT_EQ(page.findChild<QLabel*>("ticketDepartment"), nullptr);
+            auto* cards = page.findChild<ListCardView*>("ticketCards");
+            ASSERT_NE(cards, nullptr);
+            ASSERT_EQ(cards->model()->rowCount(), 1);
+            auto cell = [&](int column, int role = Qt::DisplayRole) {
+                return cards->model()->index(0, column).data(role).toString();
+            };
+            EXPECT_EQ(cell(SupportTickets::Status), "CANCELLED");
+            EXPECT_EQ(cell(SupportTickets::Status, ColumnModelBase::ValueRole), "red");
+            EXPECT_EQ(cell(SupportTickets::Priority), "MEDIUM");
+            EXPECT_EQ(cell(SupportTickets::Priority, ColumnModelBase::ValueRole), "blue");
+            EXPECT_EQ(cell(SupportTickets::Date), "");
+            EXPECT_EQ(cell(SupportTickets::Department), "");
         }
         Registry::instance().reset();
     }
@@ -1072,30 +1081,37 @@ TEST(SupportScreenPage, TicketDescriptionTakesTwoLinesOfItsWidth)
                                                         QJsonObject{{"ticket_number", "T-2"}, {"description", "Lift broken"}}}}});
     QWidget window;
     SupportScreen* page = f.show(window, 1200, 800);
-    ASSERT_TRUE(spinUntil([&] { return page->findChildren<ElidedLabel*>("ticketDescription").size() == 2; }));
+    ListCardView* cards = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        cards = page->findChild<ListCardView*>("ticketCards");
+        return cards && cards->model()->rowCount() == 2;
+    }));
     spinFor(20);
-    const auto labels = page->findChildren<ElidedLabel*>("ticketDescription");
-    ElidedLabel* longer = labels.at(0)->fullText().size() > labels.at(1)->fullText().size() ? labels.at(0) : labels.at(1);
-    ElidedLabel* shorter = longer == labels.at(0) ? labels.at(1) : labels.at(0);
-    auto fitsTwoLines = [](const ElidedLabel* l) {
-        const QStringList lines = l->text().split('\n');
-        EXPECT_EQ(lines.size(), 2);
-        const QFontMetrics fm(l->font());
-        for (const QString& line : lines)
-            EXPECT_LE(fm.horizontalAdvance(line), l->contentsRect().width()) << line.toStdString();
-        EXPECT_TRUE(l->text().endsWith(QChar(0x2026)));
+    const QFontMetrics fm(AppFonts::font(14, 400));
+    auto shownLines = [&](int row) {
+        const QString text = cards->model()->index(row, SupportTickets::Description).data().toString();
+        return SupportTicketDelegate::descriptionLines(text, SupportTicketDelegate::textWidth(cards->viewport()->width()));
     };
-    EXPECT_TRUE(longer->isElided());
-    fitsTwoLines(longer);
-    const QString wide = longer->text();
-    EXPECT_EQ(shorter->text(), "Lift broken");
-    EXPECT_FALSE(shorter->isElided());
+    auto fitsTwoLines = [&](const QStringList& lines) {
+        EXPECT_EQ(lines.size(), 2);
+        for (const QString& line : lines)
+            EXPECT_LE(fm.horizontalAdvance(line), SupportTicketDelegate::textWidth(cards->viewport()->width()))
+                << line.toStdString();
+        EXPECT_TRUE(lines.last().endsWith(QChar(0x2026)));
+    };
+    const QStringList wide = shownLines(0);
+    fitsTwoLines(wide);
+    EXPECT_EQ(shownLines(1), QStringList({"Lift broken"}));
+    // Both cards fit in the page's column: the list has no scroll of its own.
+    EXPECT_EQ(cards->verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(cards->height(), cards->sizeHintForRow(0) + cards->sizeHintForRow(1) + 2 * cards->frameWidth());
+    EXPECT_GT(cards->sizeHintForRow(0), cards->sizeHintForRow(1)) << "the longer text takes its second line";
 
     // A narrower window cuts the text again at the new width.
     window.resize(700, 800);
-    ASSERT_TRUE(spinUntil([&] { return longer->text() != wide; }));
-    fitsTwoLines(longer);
-    EXPECT_LT(longer->text().size(), wide.size());
+    ASSERT_TRUE(spinUntil([&] { return shownLines(0) != wide; }));
+    fitsTwoLines(shownLines(0));
+    EXPECT_LT(shownLines(0).join(QString()).size(), wide.join(QString()).size());
 }
 
 } // namespace

@@ -5,16 +5,17 @@
 #include "foundation/registry.h"
 #include "foundation/router/router_delegate.h"
 #include "support/controllers/support_controller.h"
+#include "support/screens/support_ticket_cards.h"
 #include "ui/dialogs/dialog_utils.h"
 #include "ui/dialogs/loading_card.h"
 #include "ui/dialogs/modal_host.h"
+#include "ui/list/list_views.h"
 #include "ui/responsive.h"
 #include "ui/theme/appearance_notifier.h"
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
 #include "ui/widgets/busy_button.h"
 #include "ui/widgets/card.h"
-#include "ui/widgets/elided_label.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/ui_kit.h"
 
@@ -53,24 +54,6 @@ void clearLayout(QLayout* layout)
         delete item;
     }
 }
-struct Shades {
-    QColor s50, s600, s700;
-};
-
-// Material shades of the hues the badges use.
-Shades shades(const QString& hue)
-{
-    if (hue == QLatin1String("blue"))
-        return {QColor(0xE3F2FD), QColor(0x1E88E5), QColor(0x1976D2)};
-    if (hue == QLatin1String("orange"))
-        return {QColor(0xFFF3E0), QColor(0xFB8C00), QColor(0xF57C00)};
-    if (hue == QLatin1String("green"))
-        return {QColor(0xE8F5E9), QColor(0x43A047), QColor(0x388E3C)};
-    if (hue == QLatin1String("red"))
-        return {QColor(0xFFEBEE), QColor(0xE53935), QColor(0xD32F2F)};
-    return {QColor(0xFAFAFA), QColor(0x757575), QColor(0x616161)};
-}
-
 const QColor blue600(0x1E88E5);
 
 QWidget* emptyState(const QString& icon, int iconSize, const QString& text, qreal textSize, const QColor& iconColor,
@@ -89,7 +72,8 @@ QWidget* emptyState(const QString& icon, int iconSize, const QString& text, qrea
 } // namespace
 
 SupportScreen::SupportScreen(QWidget* parent)
-    : QWidget(parent), _controller(&Registry::instance().find<SupportController>())
+    : QWidget(parent), _controller(&Registry::instance().find<SupportController>()),
+      _tickets(SupportTickets::makeModel(this))
 {
     setObjectName(QStringLiteral("SupportScreen"));
     auto* outer = new QVBoxLayout(this);
@@ -304,58 +288,19 @@ void SupportScreen::rebuild()
     if (tickets.isEmpty())
         ticketsCol->addWidget(emptyState(QStringLiteral("receipt"), 64, QStringLiteral("No tickets yet"), 16, Material::grey400,
                                          QStringLiteral("noTickets")));
-    const bool dark = theme.dark;
-    for (const QJsonValue& v : tickets) {
-        const QJsonObject t = v.toObject();
-        auto* card = new Card();
-        card->setObjectName(QStringLiteral("ticketCard"));
-        card->setFill(dark ? Material::grey900 : Material::grey50);
-        card->setBorder(dark ? Material::grey800 : Material::grey200);
-        card->setRadius(12);
-        auto* c = new QVBoxLayout(card);
-        c->setContentsMargins(16, 16, 16, 16);
-        c->setSpacing(0);
-        auto* top = new QHBoxLayout();
-        top->addWidget(PlainLabel::make(str(t, "ticket_number"), 14, 700, Material::blue, QStringLiteral("ticketNumber"))->wrapped(), 1);
-        const QString status = present(t, "status") ? str(t, "status") : QStringLiteral("open");
-        const QString statusHue = statusColor(status);
-        auto* badge = PlainLabel::make(status.toUpper(), 11, 700, shades(statusHue).s700, QStringLiteral("statusBadge"))->wrapped();
-        badge->setWordWrap(false);
-        badge->setProperty("colorName", statusHue);
-        badge->setAttribute(Qt::WA_StyledBackground);
-        badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 6px; padding: 4px 8px;").arg(UiKit::css(shades(statusHue).s50)));
-        top->addWidget(badge, 0, Qt::AlignTop);
-        c->addLayout(top);
-        c->addSpacing(12);
-        c->addWidget(PlainLabel::make(str(t, "subject"), 16, 700, theme.textPrimary, QStringLiteral("ticketSubject"))->wrapped());
-        c->addSpacing(8);
-        // Two lines of the card's width at most, cut with an ellipsis.
-        auto* description = new ElidedLabel(str(t, "description"), 2);
-        description->setObjectName(QStringLiteral("ticketDescription"));
-        description->styled(14, 400, Material::grey600);
-        c->addWidget(description);
-        c->addSpacing(12);
-        auto* meta = new QHBoxLayout();
-        meta->setSpacing(4);
-        if (present(t, "department")) {
-            meta->addWidget(UiKit::iconLabel(QStringLiteral("building"), QStringLiteral("building"), Material::grey600, 14));
-            meta->addWidget(PlainLabel::make(str(t, "department"), 12, 400, Material::grey600, QStringLiteral("ticketDepartment"))->wrapped());
-            meta->addSpacing(16);
-        }
-        const QString priority = present(t, "priority") ? str(t, "priority") : QStringLiteral("medium");
-        const QString priorityHue = priorityColor(priority);
-        meta->addWidget(UiKit::iconLabel(QStringLiteral("flag"), QStringLiteral("alert-circle"), shades(priorityHue).s600, 14));
-        auto* prio = PlainLabel::make(priority.toUpper(), 12, 600, shades(priorityHue).s600, QStringLiteral("priorityMark"))->wrapped();
-        prio->setWordWrap(false);
-        prio->setProperty("colorName", priorityHue);
-        meta->addWidget(prio);
-        meta->addStretch();
-        const QString date = ticketDate(str(t, "created_at"));
-        if (!date.isEmpty())
-            meta->addWidget(PlainLabel::make(date, 12, 400, Material::grey600, QStringLiteral("ticketDate"))->wrapped());
-        c->addLayout(meta);
-        ticketsCol->addWidget(card);
-        ticketsCol->addSpacing(16);
+    if (!tickets.isEmpty()) {
+        // One painted card per ticket from the list kit's rows.
+        QList<QJsonObject> rows;
+        for (const QJsonValue& v : tickets)
+            rows << v.toObject();
+        _tickets->setRows(rows);
+        auto* cards = new ListCardView();
+        cards->setObjectName(QStringLiteral("ticketCards"));
+        cards->setAccessibleName(QStringLiteral("My Tickets"));
+        cards->setItemDelegate(new SupportTicketDelegate(cards));
+        cards->setModel(_tickets);
+        cards->setFitsContent(true);
+        ticketsCol->addWidget(cards);
     }
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ui/list/column_table_model.h"
+
+#include <QJsonObject>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -56,6 +59,8 @@ private:
     };
 
     SupportController* _controller;
+    // The tickets' rows, kept across rebuilds of the body.
+    ColumnTableModel<QJsonObject>* _tickets;
     QPointer<QToolButton> _back;
     QList<ThemedLabel> _themedLabels;
     QVBoxLayout* _body;

@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QList>
 #include <QString>
+#include <QVariant>
 #include <functional>
 
 // One entry of a row's actions menu ("view", "View Details").
@@ -28,6 +29,7 @@ public:
         ActionsCellRole,              // true: the cell opens the row's actions
         CardLabelRole,                // the column's label on a card
         OnCardRole,                   // the column is shown on cards
+        ValueRole,                    // the column's raw value (a delegate of its own reads it)
     };
     using QAbstractTableModel::QAbstractTableModel;
 
@@ -61,6 +63,7 @@ public:
         bool actions = false; // the row's actions cell
         int width = 0;        // preferred width, 0: fit the text
         QString cardLabel;    // card label; the header's text when empty
+        std::function<QVariant(const Row&)> value; // ValueRole; none: no value
     };
     using Actions = std::function<QList<RowAction>(const Row&)>;
 
@@ -140,6 +143,8 @@ public:
             return c.actions;
         case OnCardRole:
             return c.onCard;
+        case ValueRole:
+            return c.value ? c.value(r) : QVariant();
         case CardLabelRole:
             return c.cardLabel.isEmpty() ? headerData(index.column(), Qt::Horizontal, Qt::DisplayRole) : c.cardLabel;
         case Qt::SizeHintRole:

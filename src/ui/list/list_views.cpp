@@ -244,6 +244,35 @@ void ListCardView::resizeEvent(QResizeEvent* event)
     checkNearEnd();
 }
 
+void ListCardView::setFitsContent(bool fits)
+{
+    _fitsContent = fits;
+    setUniformItemSizes(!fits);
+    setResizeMode(fits ? QListView::Adjust : QListView::Fixed);
+    setVerticalScrollBarPolicy(fits ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    setSizePolicy(sizePolicy().horizontalPolicy(), fits ? QSizePolicy::Fixed : QSizePolicy::Expanding);
+    fitHeight();
+}
+
+void ListCardView::updateGeometries()
+{
+    QListView::updateGeometries();
+    fitHeight();
+}
+
+void ListCardView::fitHeight()
+{
+    if (!_fitsContent)
+        return;
+    int height = 0;
+    if (model())
+        for (int row = 0; row < model()->rowCount(); ++row)
+            height += std::max(0, sizeHintForRow(row));
+    height += frameWidth() * 2;
+    if (height != this->height())
+        setFixedHeight(height);
+}
+
 QList<QPair<QString, QString>> CardDelegate::pairs(const QModelIndex& index)
 {
     QList<QPair<QString, QString>> out;

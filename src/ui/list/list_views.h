@@ -48,6 +48,10 @@ public:
     ColumnModelBase* columnModel() const;
     // Checks the end now (the scaffold asks again once a page has arrived).
     void checkNearEnd();
+    // Inside a page that scrolls as a whole: no scroll of its own, as high as
+    // its cards (rows of different heights allowed).
+    void setFitsContent(bool fits);
+    bool fitsContent() const { return _fitsContent; }
 
 Q_SIGNALS:
     void nearEnd();
@@ -56,6 +60,11 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void updateGeometries() override;
+
+private:
+    void fitHeight();
+    bool _fitsContent = false;
 };
 
 class CardDelegate : public QStyledItemDelegate {

@@ -56,16 +56,27 @@ QCoro::Task<bool> ExportFlow::run(ExportSpec spec, ExportFormat format, QueryPar
 {
     if (_busy || !_http)
         co_return false;
-    QPointer<ExportFlow> self(this);
-    setBusy(true);
-    DialogBridge::loadingDialog(spec.loadingText);
     QueryParams query = spec.fixedQuery;
     query.append({spec.formatKey, format.value});
     query.append(matchingRows(filters, spec.pagingKeys));
+    HttpHelper* http = _http;
+    const QString path = spec.path;
+    // A named function: GCC 12 destroys temporaries of a co_await's call twice.
+    Fetch fetch = [http, path, query]() { return http->get(path, query); };
+    co_return co_await runFetched(spec, format, fetch);
+}
+
+QCoro::Task<bool> ExportFlow::runFetched(ExportSpec spec, ExportFormat format, Fetch fetch)
+{
+    if (_busy || !fetch)
+        co_return false;
+    QPointer<ExportFlow> self(this);
+    setBusy(true);
+    DialogBridge::loadingDialog(spec.loadingText);
     bool saved = false;
     std::exception_ptr failure;
     try {
-        const HttpResponse response = co_await _http->get(spec.path, query);
+        const HttpResponse response = co_await fetch();
         DialogBridge::hideLoadingDialog();
         if (response.statusCode < 200 || response.statusCode > 299)
             throw AppException(spec.statusErrorPrefix + QString::number(response.statusCode));

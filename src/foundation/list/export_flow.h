@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <qcoro/qcorotask.h>
 
 class HttpHelper;
@@ -56,6 +57,10 @@ public:
     // True when the file was saved; false when cancelled, busy or failed
     // (a failure is shown in the error dialog: errorPrefix + its text).
     QCoro::Task<bool> run(ExportSpec spec, ExportFormat format, QueryParams filters);
+    // The same with the list's own download request (it may raise its own
+    // failure text); the flow keeps the busy flag, overlay, naming and save.
+    using Fetch = std::function<QCoro::Task<HttpResponse>()>;
+    QCoro::Task<bool> runFetched(ExportSpec spec, ExportFormat format, Fetch fetch);
 
     // The filters without the paging keys and without unset values.
     static QueryParams matchingRows(const QueryParams& filters, const QStringList& pagingKeys);

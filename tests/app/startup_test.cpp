@@ -45,7 +45,7 @@ TEST(Pages, PlaceholdersNameTheirTypeAndUnknownRoutesSayNotFound)
 {
     const QList<QPair<QString, QString>> cases = {
         {"/agent/properties", "PropertiesScreen"},
-        {"/agent/financials/cash/7", "Financials"},
+        {"/agent/financials/cash/7", "CashDetailsScreen"},
         {"/nowhere/at/all", "Route not found"},
         {"/agent/properties/abc/files", "Invalid property ID"},
         {"/agent/properties/9/files", "PropertyFilesScreen"},

@@ -30,6 +30,7 @@ public:
         CardLabelRole,                // the column's label on a card
         OnCardRole,                   // the column is shown on cards
         ValueRole,                    // the column's raw value (a delegate of its own reads it)
+        CardTextRole,                 // the cell's text on a card (its table text unless the column has its own)
     };
     using QAbstractTableModel::QAbstractTableModel;
 
@@ -64,6 +65,7 @@ public:
         int width = 0;        // preferred width, 0: fit the text
         QString cardLabel;    // card label; the header's text when empty
         std::function<QVariant(const Row&)> value; // ValueRole; none: no value
+        std::function<QString(const Row&)> cardText; // the text on cards; none: the table's text
     };
     using Actions = std::function<QList<RowAction>(const Row&)>;
 
@@ -145,6 +147,8 @@ public:
             return c.onCard;
         case ValueRole:
             return c.value ? c.value(r) : QVariant();
+        case CardTextRole:
+            return c.cardText ? c.cardText(r) : data(index, Qt::DisplayRole);
         case CardLabelRole:
             return c.cardLabel.isEmpty() ? headerData(index.column(), Qt::Horizontal, Qt::DisplayRole) : c.cardLabel;
         case Qt::SizeHintRole:

@@ -219,7 +219,7 @@ void ListPageScaffold::refreshView()
         _body = Body::Error;
     else if (!_state || !_state->hasRequested() || (_state->isLoading() && empty))
         _body = Body::Loading;
-    else if (empty)
+    else if (empty && !(_state && _state->page() > 1))
         _body = Body::Empty;
     else
         _body = Body::Rows;

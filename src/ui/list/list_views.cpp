@@ -285,7 +285,7 @@ QList<QPair<QString, QString>> CardDelegate::pairs(const QModelIndex& index)
         const QModelIndex cell = m->index(index.row(), c);
         if (c == title || !cell.data(ColumnModelBase::OnCardRole).toBool())
             continue;
-        out.append({cell.data(ColumnModelBase::CardLabelRole).toString(), cell.data(Qt::DisplayRole).toString()});
+        out.append({cell.data(ColumnModelBase::CardLabelRole).toString(), cell.data(ColumnModelBase::CardTextRole).toString()});
     }
     return out;
 }
@@ -323,7 +323,7 @@ void CardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     const QColor titleColor = titleCell.data(Qt::ForegroundRole).value<QColor>();
     painter->setPen(titleColor.isValid() ? titleColor : theme.textPrimary);
     painter->drawText(line, Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetrics(bold).elidedText(titleCell.data().toString(), Qt::ElideRight, line.width()));
+                      QFontMetrics(bold).elidedText(titleCell.data(ColumnModelBase::CardTextRole).toString(), Qt::ElideRight, line.width()));
     painter->setFont(option.font);
     int row = 0;
     for (int c = 0; c < m->columnCount(); ++c) {
@@ -340,7 +340,7 @@ void CardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
         painter->setPen(color.isValid() ? color : theme.textPrimary);
         const QRect valueRect(r.left() + labelWidth, r.top(), r.width() - labelWidth, r.height());
         painter->drawText(valueRect, Qt::AlignRight | Qt::AlignVCenter,
-                          fm.elidedText(cell.data().toString(), Qt::ElideRight, valueRect.width()));
+                          fm.elidedText(cell.data(ColumnModelBase::CardTextRole).toString(), Qt::ElideRight, valueRect.width()));
     }
     painter->restore();
 }

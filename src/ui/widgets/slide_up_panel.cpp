@@ -25,6 +25,8 @@ SlideUpPanel::SlideUpPanel(QWidget* content, const Options& options)
     const int r = theme.bottomSheetRadius;
     const QString corners = options.edge == Edge::Bottom
         ? QStringLiteral("border-top-left-radius: %1px; border-top-right-radius: %1px;").arg(r)
+        : options.edge == Edge::Left
+        ? QStringLiteral("border-top-right-radius: %1px; border-bottom-right-radius: %1px;").arg(r)
         : QStringLiteral("border-top-left-radius: %1px; border-bottom-left-radius: %1px;").arg(r);
     _sheet->setStyleSheet(QStringLiteral("#panelSheet { background: %1; %2 }")
                               .arg(UiKit::css(theme.bottomSheetBackground), corners));
@@ -57,9 +59,9 @@ SlideUpPanel* SlideUpPanel::panelOf(const QWidget* widget)
 
 QRect SlideUpPanel::restingGeometry() const
 {
-    if (_options.edge == Edge::Right) {
+    if (_options.edge == Edge::Right || _options.edge == Edge::Left) {
         const int w = std::min(_options.drawerWidth, width());
-        return QRect(width() - w, 0, w, height());
+        return QRect(_options.edge == Edge::Right ? width() - w : 0, 0, w, height());
     }
     const int most = int(height() * _options.maxHeightShare);
     int h = _sheet->layout()->sizeHint().height();
@@ -76,6 +78,8 @@ void SlideUpPanel::place()
     const qreal hidden = 1.0 - _progress;
     if (_options.edge == Edge::Right)
         _sheet->setGeometry(rest.translated(int(rest.width() * hidden), 0));
+    else if (_options.edge == Edge::Left)
+        _sheet->setGeometry(rest.translated(-int(rest.width() * hidden), 0));
     else
         _sheet->setGeometry(rest.translated(0, int(rest.height() * hidden)));
 }

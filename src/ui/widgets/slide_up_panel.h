@@ -8,13 +8,13 @@ class QVariantAnimation;
 
 // The desktop form of a bottom sheet: a panel that slides up from the bottom
 // edge inside the window over a barrier; or, as a side drawer, in from the
-// right edge. It is a layer of the window (ModalHost), so focus stays in it
+// right edge, or the left one. It is a layer of the window (ModalHost), so focus stays in it
 // and the shared dialogs count it as open. An outside click or Esc slides it
 // away unless it is not dismissible.
 class SlideUpPanel : public QWidget {
     Q_OBJECT
 public:
-    enum class Edge { Bottom, Right };
+    enum class Edge { Bottom, Right, Left };
     struct Options {
         Edge edge = Edge::Bottom;
         bool dismissible = true;

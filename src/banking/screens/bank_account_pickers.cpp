@@ -1,0 +1,154 @@
+#include "banking/screens/bank_account_pickers.h"
+
+#include "banking/api/agent_banking_api_service.h"
+#include "foundation/async.h"
+#include "foundation/http/api_path.h"
+#include "foundation/json_readers.h"
+#include "ui/widgets/ui_kit.h"
+
+#include <QComboBox>
+
+BankAccountPickers::BankAccountPickers(AgentBankingApiService* api, Options options, QObject* parent)
+    : QObject(parent), _api(api), _options(std::move(options)), _banks(new QComboBox()), _accounts(new QComboBox())
+{
+    _banks->setObjectName(QStringLiteral("bankPicker"));
+    _accounts->setObjectName(QStringLiteral("accountPicker"));
+    for (QComboBox* box : {_banks, _accounts})
+        box->setStyleSheet(UiKit::fieldStyle());
+    connect(_banks, &QComboBox::activated, this, [this](int index) {
+        const QVariant v = _banks->itemData(index);
+        chooseBank(v.isValid() ? std::optional<qint64>(v.toLongLong()) : std::nullopt);
+    });
+    connect(_accounts, &QComboBox::activated, this, [this](int index) {
+        const QVariant v = _accounts->itemData(index);
+        _account = v.isValid() ? std::optional<qint64>(v.toLongLong()) : std::nullopt;
+        Q_EMIT changed();
+    });
+    fill(_banks, {}, _options.allBanks, {}, {}, {}, {});
+    fill(_accounts, {}, _options.allAccounts, {}, {}, {}, {});
+}
+
+std::optional<qint64> BankAccountPickers::rowId(const QJsonObject& row)
+{
+    return ApiPath::strictInteger(json::str(row.value(QStringLiteral("id"))).trimmed());
+}
+
+namespace {
+std::optional<QString> pickerNameOf(const QList<QJsonObject>& rows, std::optional<qint64> id)
+{
+    if (!id)
+        return std::nullopt;
+    for (const QJsonObject& r : rows)
+        if (BankAccountPickers::rowId(r) == id) {
+            const QJsonValue name = r.value(QStringLiteral("name"));
+            return name.isString() ? std::optional<QString>(name.toString()) : std::nullopt;
+        }
+    return std::nullopt;
+}
+} // namespace
+
+std::optional<QString> BankAccountPickers::bankName() const { return pickerNameOf(_bankRows, _bank); }
+std::optional<QString> BankAccountPickers::accountName() const { return pickerNameOf(_accountRows, _account); }
+
+void BankAccountPickers::fill(QComboBox* box, const QList<QJsonObject>& rows, const QString& all,
+                              const QString& fallbackName, std::optional<qint64> chosen, const QString& heldName,
+                              const QString& missingPrefix)
+{
+    box->clear();
+    if (!all.isEmpty())
+        box->addItem(all, QVariant());
+    bool listed = false;
+    for (const QJsonObject& r : rows) {
+        const std::optional<qint64> id = rowId(r);
+        if (!id)
+            continue;
+        const QJsonValue name = r.value(QStringLiteral("name"));
+        box->addItem(name.isString() ? name.toString() : fallbackName, QVariant::fromValue<qint64>(*id));
+        listed = listed || id == chosen;
+    }
+    if (chosen && !listed)
+        box->addItem(heldName.isEmpty() ? missingPrefix + QString::number(*chosen) : heldName,
+                     QVariant::fromValue<qint64>(*chosen));
+    const int at = chosen ? box->findData(QVariant::fromValue<qint64>(*chosen)) : (all.isEmpty() ? -1 : 0);
+    box->setCurrentIndex(at);
+}
+
+void BankAccountPickers::start(std::optional<qint64> bank, std::optional<qint64> account, QString bankName,
+                               QString accountName)
+{
+    if (_started)
+        return;
+    _started = true;
+    _bank = bank;
+    _account = account;
+    _heldBankName = bankName;
+    _heldAccountName = accountName;
+    _loadingBanks = true;
+    Q_EMIT changed();
+    QPointer<BankAccountPickers> self(this);
+    fireAndForget([](QPointer<BankAccountPickers> self, AgentBankingApiService* api) -> QCoro::Task<void> {
+        QList<QJsonObject> rows;
+        try {
+            rows = co_await api->getBanksForDropdown();
+        } catch (...) {
+            rows.clear(); // the list stays empty; nothing is shown
+        }
+        if (!self)
+            co_return;
+        self->_bankRows = rows;
+        self->_loadingBanks = false;
+        self->fill(self->_banks, rows, self->_options.allBanks, QStringLiteral("Unknown Bank"), self->_bank,
+                   self->_heldBankName, QStringLiteral("Bank "));
+        if (self->_bank)
+            self->loadAccounts(*self->_bank);
+        else
+            self->fill(self->_accounts, {}, self->_options.allAccounts, {}, self->_account, self->_heldAccountName,
+                       QStringLiteral("Account "));
+        Q_EMIT self->changed();
+    }(self, _api), QStringLiteral("BankAccountPickers"));
+}
+
+void BankAccountPickers::chooseBank(std::optional<qint64> bank)
+{
+    _bank = bank;
+    _account.reset();
+    _heldAccountName.clear();
+    _accountRows.clear();
+    if (bank) {
+        loadAccounts(*bank);
+    } else {
+        ++_accountsRequest;
+        _loadingAccounts = false;
+        fill(_accounts, {}, _options.allAccounts, {}, {}, {}, {});
+    }
+    Q_EMIT changed();
+}
+
+void BankAccountPickers::loadAccounts(qint64 bank)
+{
+    const quint64 request = ++_accountsRequest;
+    _loadingAccounts = true;
+    _accountRows.clear();
+    fill(_accounts, {}, _options.allAccounts, {}, {}, {}, {});
+    _accounts->setEnabled(false);
+    Q_EMIT changed();
+    QPointer<BankAccountPickers> self(this);
+    fireAndForget([](QPointer<BankAccountPickers> self, AgentBankingApiService* api, qint64 bank,
+                     quint64 request) -> QCoro::Task<void> {
+        QList<QJsonObject> rows;
+        try {
+            rows = co_await api->getBankAccountsForDropdownByBankId(bank);
+        } catch (...) {
+            rows.clear();
+        }
+        // Another bank was chosen meanwhile, or the dialog has gone.
+        if (!self || request != self->_accountsRequest)
+            co_return;
+        self->_accountRows = rows;
+        self->_loadingAccounts = false;
+        self->_accounts->setEnabled(true);
+        self->fill(self->_accounts, rows, self->_options.allAccounts, QStringLiteral("Account"), self->_account,
+                   self->_heldAccountName, QStringLiteral("Account "));
+        Q_EMIT self->changed();
+    }(self, _api, bank, request), QStringLiteral("BankAccountPickers"));
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <optional>
+
+class AgentBankingApiService;
+class QComboBox;
+
+// The bank and account pick-lists of the banking dialogs, fed by the two
+// pick-list reads. Choosing a bank clears the account and loads that bank's
+// accounts; an accounts answer for a bank no longer chosen, or one that
+// arrives after the dialog has gone, is dropped. A chosen bank or account
+// missing from its list still shows its name (or "Bank <id>").
+class BankAccountPickers : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        QString allBanks;     // first entry (no bank); empty: none
+        QString allAccounts;  // first entry (no account); empty: none
+    };
+    BankAccountPickers(AgentBankingApiService* api, Options options, QObject* parent);
+
+    QComboBox* banks() const { return _banks; }
+    QComboBox* accounts() const { return _accounts; }
+    bool loadingBanks() const { return _loadingBanks; }
+    bool loadingAccounts() const { return _loadingAccounts; }
+
+    // Starts the bank look-up with the choices held when the dialog opened.
+    void start(std::optional<qint64> bank = {}, std::optional<qint64> account = {}, QString bankName = {},
+               QString accountName = {});
+    std::optional<qint64> bank() const { return _bank; }
+    std::optional<qint64> account() const { return _account; }
+    // The chosen entry's name from its list (none when not listed).
+    std::optional<QString> bankName() const;
+    std::optional<QString> accountName() const;
+
+    // The id of a pick-list row read from its text form; none when not a whole number.
+    static std::optional<qint64> rowId(const QJsonObject& row);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void chooseBank(std::optional<qint64> bank);
+    void fill(QComboBox* box, const QList<QJsonObject>& rows, const QString& all, const QString& fallbackName,
+              std::optional<qint64> chosen, const QString& heldName, const QString& missingPrefix);
+    void loadAccounts(qint64 bank);
+
+    AgentBankingApiService* _api;
+    Options _options;
+    QComboBox* _banks;
+    QComboBox* _accounts;
+    QList<QJsonObject> _bankRows, _accountRows;
+    std::optional<qint64> _bank, _account;
+    QString _heldBankName, _heldAccountName;
+    bool _loadingBanks = false, _loadingAccounts = false;
+    bool _started = false;
+    quint64 _accountsRequest = 0;
+};

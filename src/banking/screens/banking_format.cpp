@@ -1,0 +1,69 @@
+#include "banking/screens/banking_format.h"
+
+#include "ui/theme/material_colors.h"
+
+#include <QLocale>
+#include <cmath>
+
+namespace BankingFormat {
+
+namespace {
+const QLocale& bankingLocale()
+{
+    static const QLocale en(QLocale::English, QLocale::UnitedStates);
+    return en;
+}
+} // namespace
+
+QString money(std::optional<double> value)
+{
+    const double v = value.value_or(0);
+    const QString digits = bankingLocale().toString(std::fabs(v), 'f', 2);
+    return (v < 0 ? QStringLiteral("-KSh ") : QStringLiteral("KSh ")) + digits;
+}
+
+QString plainMoney(double value) { return QStringLiteral("KSh ") + QString::number(value, 'f', 2); }
+
+QString date(const std::optional<QDateTime>& value)
+{
+    return value ? bankingLocale().toString(*value, QStringLiteral("MMM dd, yyyy")) : QStringLiteral("N/A");
+}
+
+QString dateTime(const std::optional<QDateTime>& value)
+{
+    return value ? bankingLocale().toString(*value, QStringLiteral("dd MMM yyyy, hh:mm AP")) : QStringLiteral("N/A");
+}
+
+QString reconciledAt(const std::optional<QDateTime>& value)
+{
+    return value ? bankingLocale().toString(*value, QStringLiteral("MMM dd, yyyy hh:mm AP")) : QStringLiteral("N/A");
+}
+
+QColor differenceColor(std::optional<double> difference)
+{
+    const double d = difference.value_or(0);
+    if (d == 0)
+        return Material::green;
+    return d > 0 ? Material::orange : Material::red;
+}
+
+QColor balanceColor(std::optional<double> balance) { return balance.value_or(0) >= 0 ? Material::green : Material::red; }
+
+QString statusChipText(const std::optional<QString>& status)
+{
+    return status.value_or(QStringLiteral("pending")).replace(QLatin1Char('_'), QLatin1Char(' ')).toUpper();
+}
+
+QColor statusChipColor(const std::optional<QString>& status)
+{
+    const QString s = status.value_or(QString()).toLower();
+    if (s == QLatin1String("completed"))
+        return Material::green;
+    if (s == QLatin1String("in_progress"))
+        return Material::blue;
+    if (s == QLatin1String("discrepancy"))
+        return Material::orange;
+    return Material::grey600;
+}
+
+} // namespace BankingFormat

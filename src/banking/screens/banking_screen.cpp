@@ -1,0 +1,205 @@
+#include "banking/screens/banking_screen.h"
+
+#include "banking/controllers/banking_controller.h"
+#include "banking/screens/bank_accounts_section.h"
+#include "banking/screens/bank_transactions_section.h"
+#include "banking/screens/banks_section.h"
+#include "banking/screens/reconciliation_section.h"
+#include "foundation/async.h"
+#include "foundation/registry.h"
+#include "foundation/router/router_delegate.h"
+#include "ui/dialogs/modal_host.h"
+#include "ui/forms/form_dialog.h"
+#include "ui/responsive.h"
+#include "ui/theme/material_colors.h"
+#include "ui/theme/theme_controller.h"
+#include "ui/widgets/plain_label.h"
+#include "ui/widgets/slide_up_panel.h"
+#include "ui/widgets/ui_kit.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+const QString kScreenTag = QStringLiteral("banking");
+const char* const kSectionLabels[] = {"Transactions", "Banks", "Bank Accounts", "Reconciliation"};
+const char* const kSectionIcons[] = {"arrows-exchange", "building-bank", "credit-card", "scale"};
+} // namespace
+
+int BankingScreen::_indexForLocation(const QString& location)
+{
+    if (location.startsWith(QLatin1String("/agent/financials/banking/reconciliation")))
+        return 3;
+    if (location.startsWith(QLatin1String("/agent/financials/banking/accounts")))
+        return 2;
+    if (location.startsWith(QLatin1String("/agent/financials/banking/banks")))
+        return 1;
+    return 0;
+}
+
+QString BankingScreen::titleForIndex(int index)
+{
+    switch (index) {
+    case 1: return QStringLiteral("Banks");
+    case 2: return QStringLiteral("Bank Accounts");
+    case 3: return QStringLiteral("Bank Reconciliation");
+    default: return QStringLiteral("Bank Transactions");
+    }
+}
+
+QString BankingScreen::routeForIndex(int index)
+{
+    switch (index) {
+    case 1: return QStringLiteral("/agent/financials/banking/banks");
+    case 2: return QStringLiteral("/agent/financials/banking/accounts");
+    case 3: return QStringLiteral("/agent/financials/banking/reconciliation");
+    default: return QStringLiteral("/agent/financials/banking/transactions");
+    }
+}
+
+BankingScreen::BankingScreen(const QString& location, QWidget* parent)
+    : QWidget(parent), _location(location), _index(_indexForLocation(location))
+{
+    setObjectName(QStringLiteral("BankingScreen"));
+    _controller = &Registry::instance().find<BankingController>();
+    const AppTheme theme = ThemeController::current();
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+
+    _appBar = new QWidget();
+    _appBar->setObjectName(QStringLiteral("bankingAppBar"));
+    auto* bar = new QHBoxLayout(_appBar);
+    bar->setContentsMargins(8, 4, 8, 4);
+    _menu = UiKit::iconButton(QStringLiteral("menu-2"), QStringLiteral("list-details"), QStringLiteral("Sections"),
+                              theme.textPrimary, 22);
+    _menu->setObjectName(QStringLiteral("bankingMenuButton"));
+    bar->addWidget(_menu);
+    _title = PlainLabel::make(titleForIndex(_index), 18, 700, theme.textPrimary, QStringLiteral("bankingTitle"));
+    bar->addWidget(_title, 1);
+    col->addWidget(_appBar);
+    connect(_menu, &QToolButton::clicked, this, &BankingScreen::openDrawer);
+
+    // Every section is built at once, so the lists load whichever is shown.
+    _stack = new QStackedWidget();
+    _transactions = new BankTransactionsSection(_controller);
+    _banks = new BanksSection(_controller);
+    _accounts = new BankAccountsSection(_controller);
+    _reconciliation = new ReconciliationSection(_controller);
+    for (QWidget* w : {static_cast<QWidget*>(_transactions), static_cast<QWidget*>(_banks),
+                       static_cast<QWidget*>(_accounts), static_cast<QWidget*>(_reconciliation)})
+        _stack->addWidget(w);
+    _stack->setCurrentIndex(_index);
+    col->addWidget(_stack, 1);
+
+    _fab = UiKit::iconButton(QStringLiteral("plus"), QStringLiteral("plus"), QStringLiteral("Add"), Qt::white, 26);
+    _fab->setObjectName(QStringLiteral("bankingAddButton"));
+    _fab->setParent(this);
+    _fab->setFixedSize(56, 56);
+    _fab->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 28px; }").arg(UiKit::css(theme.primary)));
+    connect(_fab, &QToolButton::clicked, this, &BankingScreen::addForIndex);
+    updateWidthClass();
+}
+
+void BankingScreen::updateWidthClass()
+{
+    _wide = Responsive::isDesktop(this) || Responsive::isLargeDesktop(this);
+    _appBar->setVisible(!_wide);
+    _fab->setVisible(!_wide && _index >= 1 && _index <= 3);
+    placeFab();
+    _fab->raise();
+}
+
+void BankingScreen::placeFab() { _fab->move(width() - _fab->width() - 16, height() - _fab->height() - 16); }
+
+void BankingScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    updateWidthClass();
+}
+
+void BankingScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    updateWidthClass();
+}
+
+void BankingScreen::addForIndex()
+{
+    if (!_controller)
+        return;
+    FormDialog* dialog = nullptr;
+    if (_index == 1)
+        dialog = BanksSection::makeBankDialog(_controller, std::nullopt, this);
+    else if (_index == 2)
+        dialog = BankAccountsSection::makeCreateDialog(_controller, this);
+    else if (_index == 3)
+        dialog = ReconciliationSection::makeCreateDialog(_controller, this);
+    if (dialog)
+        fireAndForget(FormDialog::open(dialog, this), kScreenTag);
+}
+
+void BankingScreen::openDrawer()
+{
+    const AppTheme theme = ThemeController::current();
+    auto* content = new QWidget();
+    content->setObjectName(QStringLiteral("bankingDrawer"));
+    content->setAccessibleName(QStringLiteral("Banking sections"));
+    auto* col = new QVBoxLayout(content);
+    col->setContentsMargins(8, 12, 8, 8);
+    col->setSpacing(4);
+    SlideUpPanel::Options o;
+    o.edge = SlideUpPanel::Edge::Left;
+    o.drawerWidth = 280;
+    o.objectName = QStringLiteral("bankingDrawerPanel");
+    auto* panel = new SlideUpPanel(content, o);
+    for (int i = 0; i < 4; ++i) {
+        auto* entry = new QPushButton(UiKit::icon(QLatin1String(kSectionIcons[i]), QStringLiteral("circle"),
+                                                  i == _index ? theme.primary : theme.textPrimary, 20),
+                                      QLatin1String(kSectionLabels[i]));
+        entry->setObjectName(QStringLiteral("bankingSection%1").arg(i));
+        entry->setFlat(true);
+        entry->setCheckable(true);
+        entry->setChecked(i == _index);
+        QColor tint = theme.primary;
+        tint.setAlphaF(0.12);
+        entry->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 10px 12px; border-radius: 8px; color: %1; }"
+                                            "QPushButton:checked { background: %2; color: %3; font-weight: 700; }")
+                                 .arg(UiKit::css(theme.textPrimary), UiKit::css(tint), UiKit::css(theme.primary)));
+        connect(entry, &QPushButton::clicked, this, [this, panel, i] {
+            panel->close(ModalHost::Accepted);
+            chooseSection(i);
+        });
+        col->addWidget(entry);
+    }
+    col->addStretch();
+    fireAndForget(SlideUpPanel::open(panel, this), kScreenTag);
+}
+
+void BankingScreen::chooseSection(int index)
+{
+    QPointer<BankingScreen> self(this);
+    _loadDataForIndex(index);
+    RouterDelegate* router = RouterDelegate::root();
+    const QString current = router ? router->currentLocation() : QString();
+    if (router && current != routeForIndex(index))
+        router->toNamed(routeForIndex(index)); // the outlet makes the page anew for the new location
+}
+
+void BankingScreen::_loadDataForIndex(int index)
+{
+    BankingController* c = _controller;
+    if (!c)
+        return;
+    if (index == 0 && c->balances().isEmpty() && !c->balancesState()->isLoading())
+        fireAndForget(c->loadBalances(true), kScreenTag);
+    else if (index == 1 && c->banks().isEmpty() && !c->banksState()->isLoading())
+        fireAndForget(c->loadBanks(), kScreenTag);
+    else if (index == 2 && c->bankAccounts().isEmpty() && !c->bankAccountsState()->isLoading())
+        fireAndForget(c->loadBankAccounts(), kScreenTag);
+    else if (index == 3 && c->reconciliations().isEmpty() && !c->reconciliationsState()->isLoading())
+        fireAndForget(c->loadReconciliations(), kScreenTag);
+}

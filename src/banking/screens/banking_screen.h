@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class BankAccountsSection;
+class BankTransactionsSection;
+class BankingController;
+class BanksSection;
+class PlainLabel;
+class QStackedWidget;
+class QToolButton;
+class ReconciliationSection;
+
+// The agent's banking page: four sections chosen by the location. Wide
+// windows show the section alone (the side bar switches sections); narrow
+// ones add an app bar with the section's title, a drawer of the four
+// sections and a "+" for banks, accounts and reconciliations.
+class BankingScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit BankingScreen(const QString& location, QWidget* parent = nullptr);
+
+    static int _indexForLocation(const QString& location);
+    static QString titleForIndex(int index);
+    static QString routeForIndex(int index);
+
+    int currentIndex() const { return _index; }
+    bool isWide() const { return _wide; }
+    QWidget* appBar() const { return _appBar; }
+    QToolButton* addButton() const { return _fab; }
+    QToolButton* menuButton() const { return _menu; }
+    QStackedWidget* stack() const { return _stack; }
+    BankTransactionsSection* transactions() const { return _transactions; }
+    BanksSection* banks() const { return _banks; }
+    BankAccountsSection* accounts() const { return _accounts; }
+    ReconciliationSection* reconciliation() const { return _reconciliation; }
+
+    // The drawer of the four sections (a layer sliding in from the left).
+    void openDrawer();
+    // A drawer entry: navigates when the route differs, then loads an empty list.
+    void chooseSection(int index);
+    void _loadDataForIndex(int index);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void updateWidthClass();
+    void placeFab();
+    void addForIndex();
+
+    QString _location;
+    int _index = 0;
+    bool _wide = true;
+    QPointer<BankingController> _controller;
+    QWidget* _appBar;
+    QToolButton* _menu;
+    PlainLabel* _title;
+    QStackedWidget* _stack;
+    QToolButton* _fab;
+    BankTransactionsSection* _transactions;
+    BanksSection* _banks;
+    BankAccountsSection* _accounts;
+    ReconciliationSection* _reconciliation;
+};

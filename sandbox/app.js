@@ -33,6 +33,7 @@ function buildApp(ctx) {
   app.use('/api/agent/banking', require('./routes/banking')(ctx));
   app.use('/api/agent/agent-settings', require('./routes/settings')(ctx));
   app.use('/api/agent/staff', require('./routes/staff')(ctx));
+  app.use('/api/agent/landlords', require('./routes/landlords')(ctx));
   app.use('/api/agent', require('./routes/agent')(ctx));
   app.use('/__sandbox', require('./routes/dev')(ctx));
 

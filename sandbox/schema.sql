@@ -92,6 +92,28 @@ CREATE TABLE landlords (
   preferred_contact_mode TEXT,
   status                 TEXT NOT NULL DEFAULT 'active',
   created_at             TEXT NOT NULL,
+  updated_at             TEXT NOT NULL,
+  physical_address       TEXT,
+  notes                  TEXT,
+  archived_at            TEXT
+);
+
+-- How the agency pays a landlord out; at most one primary record each.
+CREATE TABLE landlord_payment_details (
+  id                     INTEGER PRIMARY KEY,
+  landlord_id            INTEGER NOT NULL REFERENCES landlords(id),
+  payment_method         TEXT NOT NULL CHECK (payment_method IN ('bank_transfer', 'mobile_money', 'paybill', 'cheque', 'cash', 'other')),
+  account_name           TEXT,
+  account_number         TEXT,
+  bank_name              TEXT,
+  bank_branch            TEXT,
+  mobile_money_number    TEXT,
+  paybill_number         TEXT,
+  paybill_account_number TEXT,
+  status                 TEXT NOT NULL DEFAULT 'active',
+  is_primary             INTEGER NOT NULL DEFAULT 0,
+  notes                  TEXT,
+  created_at             TEXT NOT NULL,
   updated_at             TEXT NOT NULL
 );
 
@@ -105,7 +127,11 @@ CREATE TABLE properties (
   units_occupied    INTEGER NOT NULL,
   units_maintenance INTEGER NOT NULL DEFAULT 0,
   units_reserved    INTEGER NOT NULL DEFAULT 0,
-  rent_per_unit     REAL NOT NULL
+  rent_per_unit     REAL NOT NULL,
+  property_code     TEXT,
+  property_type     TEXT,
+  status            TEXT NOT NULL DEFAULT 'active',
+  county            TEXT
 );
 
 CREATE TABLE collections (

@@ -55,20 +55,20 @@ function seedUsers(db, agentId, stamp) {
 function seedPortfolio(db, agentId, users, now) {
   const stamp = iso(now);
   const landlordRows = [
-    { user_id: users.landlord, landlord_code: 'LL-0001', company_name: 'Kamau Holdings Ltd', contact_name: 'Peter Kamau', email: 'peter.kamau@kamauholdings.co.ke', phone: '254733112233', identification_number: '22456789', preferred_contact_mode: 'email', status: 'active' },
-    { user_id: null, landlord_code: 'LL-0002', company_name: 'Njeri Properties', contact_name: 'Lucy Njeri', email: 'lucy@njeriproperties.co.ke', phone: '254711998877', identification_number: '25678123', preferred_contact_mode: 'phone', status: 'active' },
-    { user_id: null, landlord_code: 'LL-0003', company_name: 'Mwangi & Sons Estates', contact_name: 'Joseph Mwangi', email: 'joseph@mwangiestates.co.ke', phone: '254720556677', identification_number: '21345678', preferred_contact_mode: 'whatsapp', status: 'active' },
-    { user_id: null, landlord_code: 'LL-0004', company_name: null, contact_name: 'Hassan Omar', email: 'hassan.omar@pwani.co.ke', phone: '254734667788', identification_number: '28765432', preferred_contact_mode: 'sms', status: 'active' },
-    { user_id: null, landlord_code: 'LL-0005', company_name: 'Rift Valley Homes', contact_name: 'Ruth Chebet', email: 'ruth@riftvalleyhomes.co.ke', phone: '254745778899', identification_number: '26543219', preferred_contact_mode: 'email', status: 'inactive' },
+    { user_id: users.landlord, landlord_code: 'LL-0001', physical_address: 'Argwings Kodhek Rd, Kilimani, Nairobi', company_name: 'Kamau Holdings Ltd', contact_name: 'Peter Kamau', email: 'peter.kamau@kamauholdings.co.ke', phone: '254733112233', identification_number: '22456789', preferred_contact_mode: 'email', status: 'active' },
+    { user_id: null, landlord_code: 'LL-0002', physical_address: 'Ruaka Town, Kiambu', company_name: 'Njeri Properties', contact_name: 'Lucy Njeri', email: 'lucy@njeriproperties.co.ke', phone: '254711998877', identification_number: '25678123', preferred_contact_mode: 'phone', status: 'active' },
+    { user_id: null, landlord_code: 'LL-0003', physical_address: 'Links Rd, Nyali, Mombasa', company_name: 'Mwangi & Sons Estates', contact_name: 'Joseph Mwangi', email: 'joseph@mwangiestates.co.ke', phone: '254720556677', identification_number: '21345678', preferred_contact_mode: 'whatsapp', status: 'active' },
+    { user_id: null, landlord_code: 'LL-0004', physical_address: 'Oginga Odinga St, Kisumu', company_name: null, contact_name: 'Hassan Omar', email: 'hassan.omar@pwani.co.ke', phone: '254734667788', identification_number: '28765432', preferred_contact_mode: 'sms', status: 'active' },
+    { user_id: null, landlord_code: 'LL-0005', physical_address: 'Kenyatta Ave, Nakuru', company_name: 'Rift Valley Homes', contact_name: 'Ruth Chebet', email: 'ruth@riftvalleyhomes.co.ke', phone: '254745778899', identification_number: '26543219', preferred_contact_mode: 'email', status: 'inactive' },
   ].map((r) => ({ agent_id: agentId, alternate_phone: null, created_at: stamp, updated_at: stamp, ...r }));
   const landlordIds = insertRows(db, 'landlords', landlordRows);
 
   const propertyRows = [
-    { landlord_id: landlordIds[0], name: 'Kilimani Heights', town: 'Nairobi', units_total: 24, units_occupied: 21, units_maintenance: 1, units_reserved: 1, rent_per_unit: 65000 },
-    { landlord_id: landlordIds[0], name: 'Westlands Court', town: 'Nairobi', units_total: 18, units_occupied: 16, units_maintenance: 0, units_reserved: 1, rent_per_unit: 85000 },
-    { landlord_id: landlordIds[1], name: 'Ruaka Gardens', town: 'Kiambu', units_total: 30, units_occupied: 26, units_maintenance: 2, units_reserved: 0, rent_per_unit: 22000 },
-    { landlord_id: landlordIds[2], name: 'Nyali Breeze Apartments', town: 'Mombasa', units_total: 16, units_occupied: 13, units_maintenance: 1, units_reserved: 0, rent_per_unit: 45000 },
-    { landlord_id: landlordIds[3], name: 'Kisumu Lakeview', town: 'Kisumu', units_total: 12, units_occupied: 10, units_maintenance: 0, units_reserved: 1, rent_per_unit: 18000 },
+    { landlord_id: landlordIds[0], name: 'Kilimani Heights', property_code: 'PR-0001', property_type: 'apartment', status: 'active', county: 'Nairobi', town: 'Nairobi', units_total: 24, units_occupied: 21, units_maintenance: 1, units_reserved: 1, rent_per_unit: 65000 },
+    { landlord_id: landlordIds[0], name: 'Westlands Court', property_code: 'PR-0002', property_type: 'apartment', status: 'active', county: 'Nairobi', town: 'Nairobi', units_total: 18, units_occupied: 16, units_maintenance: 0, units_reserved: 1, rent_per_unit: 85000 },
+    { landlord_id: landlordIds[1], name: 'Ruaka Gardens', property_code: 'PR-0003', property_type: 'residential', status: 'active', county: 'Kiambu', town: 'Kiambu', units_total: 30, units_occupied: 26, units_maintenance: 2, units_reserved: 0, rent_per_unit: 22000 },
+    { landlord_id: landlordIds[2], name: 'Nyali Breeze Apartments', property_code: 'PR-0004', property_type: 'apartment', status: 'active', county: 'Mombasa', town: 'Mombasa', units_total: 16, units_occupied: 13, units_maintenance: 1, units_reserved: 0, rent_per_unit: 45000 },
+    { landlord_id: landlordIds[3], name: 'Kisumu Lakeview', property_code: 'PR-0005', property_type: 'mixed_use', status: 'active', county: 'Kisumu', town: 'Kisumu', units_total: 12, units_occupied: 10, units_maintenance: 0, units_reserved: 1, rent_per_unit: 18000 },
   ].map((r) => ({ agent_id: agentId, ...r }));
   const propertyIds = insertRows(db, 'properties', propertyRows);
 

@@ -84,28 +84,28 @@ describe('landlord pick-list', () => {
   it('lists, filters and searches the agency landlords', async () => {
     const all = await get('/api/agent/landlords?forDropdowns=true');
     assert.equal(all.status, 200);
-    assert.equal(all.body.data.data.length, 5);
+    assert.equal(all.body.data.data.length, 45);
     assert.deepEqual(Object.keys(all.body.data.pagination), ['page', 'limit', 'total', 'totalPages']);
     assert.equal(all.body.data.data.find((l) => l.landlord_code === 'LL-0001').properties_count, 2);
     const cases = [
-      ['status=active', 4],
-      ['status=inactive', 1],
-      ['search=%20kamau%20', 1],
+      ['status=active', 38],
+      ['status=inactive', 5],
+      ['search=%20kamau%20', 3],
       ['search=254720', 1],
       ['search=%25', 0],
-      ['search=LL-000&status=active', 4],
+      ['search=LL-000&status=active', 8],
     ];
     for (const [q, count] of cases) {
       const res = await get(`/api/agent/landlords?forDropdowns=true&${q}`);
       assert.equal(res.body.data.data.length, count, q);
     }
-    assert.deepEqual(names(await get('/api/agent/landlords?forDropdowns=true&search=kamau')), ['Kamau Holdings Ltd']);
+    assert.deepEqual(names(await get('/api/agent/landlords?forDropdowns=true&search=kamau')), ['Achieng Kamau', 'Kamau Holdings Ltd', 'Tumaini Properties']);
   });
 
   it('pages without the pick-list flag and refuses bad filters', async () => {
     const page2 = await get('/api/agent/landlords?page=2&limit=2');
     assert.equal(page2.body.data.data.length, 2);
-    assert.deepEqual(page2.body.data.pagination, { page: 2, limit: 2, total: 5, totalPages: 3 });
+    assert.deepEqual(page2.body.data.pagination, { page: 2, limit: 2, total: 45, totalPages: 23 });
     for (const q of ['status=gone', 'page=0', 'limit=500', 'page=abc']) {
       assert.equal((await get(`/api/agent/landlords?${q}`)).status, 422, q);
     }

@@ -67,6 +67,8 @@ struct Durations {
     struct Kit {
         // Typing pauses this long before a pick-list searches.
         ms pickListDebounce{350};
+        // A server-searched list searches its text again this long after the last change of the field.
+        ms listSearchDebounce{1000};
         ms snackBar{4000};
         ms panelSlide{250};
     } kit;

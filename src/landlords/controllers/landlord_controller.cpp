@@ -1,0 +1,491 @@
+#include "landlords/controllers/landlord_controller.h"
+
+#include "foundation/async.h"
+#include "foundation/dialogs/ui_bridge.h"
+#include "landlords/api/agent_landlord_api_service.h"
+
+#include <QJsonArray>
+#include <QPointer>
+
+namespace {
+
+const QString kLandlordTag = QStringLiteral("LandlordController");
+
+// The server's message when it sent one, else the operation's own text.
+QString landlordMessageOr(const std::optional<QString>& message, const QString& fallback)
+{
+    return message && !message->isEmpty() ? *message : fallback;
+}
+
+// Error dialogs are shown without waiting for them.
+void landlordShowError(const QString& text, const QString& title = QStringLiteral("Error"))
+{
+    fireAndForget(DialogBridge::showErrorDialog(text, title), kLandlordTag);
+}
+
+void landlordShowFailure(std::exception_ptr failure, const QString& prefix, const QString& title = QStringLiteral("Error"))
+{
+    landlordShowError(prefix + ErrorUtils::getErrorMessage(failure), title);
+}
+
+QList<QVariantMap> landlordObjectsOf(const std::optional<QJsonArray>& list)
+{
+    QList<QVariantMap> out;
+    if (!list)
+        return out;
+    for (const QJsonValue& v : *list)
+        if (v.isObject())
+            out.append(v.toObject().toVariantMap());
+    return out;
+}
+
+} // namespace
+
+LandlordController::LandlordController()
+    : _api(&Registry::instance().find<AgentLandlordApiService>()), _list(new PagedListState(5, this)),
+      _details(new DetailState(QString(), DetailState::integerIds(), this))
+{
+    connect(_list, &PagedListState::loadingChanged, this, &LandlordController::isLoadingChanged);
+    connect(_list, &PagedListState::loadingMoreChanged, this, &LandlordController::isLoadingChanged);
+    connect(_list, &PagedListState::changed, this, &LandlordController::pagingChanged);
+    connect(_details, &DetailState::changed, this, &LandlordController::detailsChanged);
+}
+
+LandlordController::~LandlordController() = default;
+
+void LandlordController::onInit() { fireAndForget(fetchLandlords(), kLandlordTag); }
+
+const QList<LandlordOption>& LandlordController::statusOptions()
+{
+    static const QList<LandlordOption> options{{QStringLiteral("active"), QStringLiteral("Active")},
+                                               {QStringLiteral("inactive"), QStringLiteral("Inactive")}};
+    return options;
+}
+
+const QList<LandlordOption>& LandlordController::contactModeOptions()
+{
+    static const QList<LandlordOption> options{{QStringLiteral("phone"), QStringLiteral("Phone")},
+                                               {QStringLiteral("email"), QStringLiteral("Email")},
+                                               {QStringLiteral("sms"), QStringLiteral("SMS")},
+                                               {QStringLiteral("whatsapp"), QStringLiteral("WhatsApp")}};
+    return options;
+}
+
+void LandlordController::setSelectedStatus(std::optional<QString> status)
+{
+    if (status && status->isEmpty())
+        status.reset();
+    if (_selectedStatus == status)
+        return;
+    _selectedStatus = std::move(status);
+    Q_EMIT selectedStatusChanged();
+}
+
+void LandlordController::setFlag(bool& flag, bool value)
+{
+    if (flag == value)
+        return;
+    flag = value;
+    Q_EMIT busyChanged();
+}
+
+void LandlordController::setPaymentDetails(QList<QVariantMap> details)
+{
+    _paymentDetails = std::move(details);
+    Q_EMIT paymentDetailsChanged();
+}
+
+// ---------------------------------------------------------------- list
+
+QCoro::Task<void> LandlordController::fetchLandlords(int page, bool resetPagination, bool appendData, bool forceFetch)
+{
+    Q_UNUSED(resetPagination);
+    if (isLoading() && !forceFetch)
+        co_return;
+    co_await runList(page, appendData ? ListMode::Append : ListMode::Replace);
+}
+
+QCoro::Task<void> LandlordController::runList(int page, ListMode mode)
+{
+    _nextPage = page;
+    _nextMode = mode;
+    co_await _list->latest().run([this](LatestRequest::Ticket ticket) { return loadListOnce(std::move(ticket)); });
+}
+
+QCoro::Task<void> LandlordController::loadListOnce(LatestRequest::Ticket ticket)
+{
+    QPointer<LandlordController> self(this);
+    const ListMode mode = _nextMode;
+    const int page = _nextPage;
+    auto load = _list->begin(page, _list->pageSize(),
+                             mode == ListMode::Append ? PagedListState::Mode::Append : PagedListState::Mode::Replace,
+                             std::move(ticket));
+    const std::optional<QString> search = _searchQuery.isEmpty() ? std::nullopt : std::optional<QString>(_searchQuery);
+    std::exception_ptr failure;
+    LandlordListResponse answer;
+    try {
+        answer = co_await _api->getLandlords(page, load.limit(), search, _selectedStatus);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || !load.isCurrent())
+        co_return; // a newer load owns the list
+    const bool searching = mode == ListMode::Search;
+    if (failure) {
+        _list->fail(load, ErrorUtils::getErrorMessage(failure));
+        landlordShowFailure(failure, searching ? QStringLiteral("An error occurred while searching landlords: ")
+                                               : QStringLiteral("An error occurred while fetching landlords: "));
+        co_return;
+    }
+    if (answer.success != true || !answer.data) {
+        const QString text = landlordMessageOr(answer.message, searching ? QStringLiteral("Search failed")
+                                                                         : QStringLiteral("Failed to fetch landlords"));
+        _list->fail(load, text);
+        landlordShowError(text);
+        co_return;
+    }
+    const QList<LandlordListItem> rows = answer.data->data.value_or(QList<LandlordListItem>());
+    switch (mode) {
+    case ListMode::Append:
+        _landlords.append(rows);
+        _filteredLandlords.append(rows);
+        break;
+    case ListMode::Replace:
+        _landlords = rows;
+        _filteredLandlords = rows;
+        break;
+    case ListMode::Search:
+        _filteredLandlords = rows;
+        break;
+    }
+    PageTotals totals;
+    if (const auto& p = answer.data->pagination) {
+        auto narrow = [](const std::optional<qint64>& v) -> std::optional<int> {
+            return v ? std::optional<int>(int(std::clamp<qint64>(*v, 0, 1 << 30))) : std::nullopt;
+        };
+        totals = {narrow(p->page), narrow(p->total), narrow(p->totalPages)};
+    }
+    _list->succeedWithTotals(load, totals);
+    Q_EMIT listChanged();
+}
+
+QCoro::Task<void> LandlordController::searchLandlords(QString query)
+{
+    if (_searchQuery != query) {
+        _searchQuery = query;
+        Q_EMIT searchQueryChanged();
+    }
+    if (query.isEmpty()) {
+        co_await refreshLandlords();
+        co_return;
+    }
+    co_await runList(1, ListMode::Search);
+}
+
+QCoro::Task<void> LandlordController::clearSearch()
+{
+    if (!_searchQuery.isEmpty()) {
+        _searchQuery.clear();
+        Q_EMIT searchQueryChanged();
+    }
+    co_await refreshLandlords();
+}
+
+QCoro::Task<void> LandlordController::applyFilters() { co_await runList(1, ListMode::Replace); }
+
+QCoro::Task<void> LandlordController::clearFilters()
+{
+    setSelectedStatus(std::nullopt);
+    co_await applyFilters();
+}
+
+QCoro::Task<void> LandlordController::refreshLandlords() { co_await runList(currentPage(), ListMode::Replace); }
+
+void LandlordController::loadNextPage(bool appendData)
+{
+    if (currentPage() + 1 > totalPages() || isLoading())
+        return;
+    fireAndForget(fetchLandlords(currentPage() + 1, false, appendData), kLandlordTag);
+}
+
+void LandlordController::loadPreviousPage()
+{
+    if (currentPage() - 1 <= 0 || isLoading())
+        return;
+    fireAndForget(fetchLandlords(currentPage() - 1, false), kLandlordTag);
+}
+
+QCoro::Task<void> LandlordController::goToPage(int page)
+{
+    if (page < 1 || page > totalPages() || isLoading())
+        co_return;
+    co_await fetchLandlords(page, false);
+}
+
+QCoro::Task<void> LandlordController::changePageSize(int size)
+{
+    if (size < 1)
+        co_return;
+    _list->setPageSize(size);
+    co_await runList(1, ListMode::Replace);
+}
+
+// ---------------------------------------------------------------- details
+
+std::optional<Landlord> LandlordController::selectedLandlord() const
+{
+    if (!_selected || !_details->isShowing() || _selected->idText() != _details->routeId())
+        return std::nullopt;
+    return _selected;
+}
+
+QCoro::Task<void> LandlordController::fetchLandlordDetails(QString id)
+{
+    QPointer<LandlordController> self(this);
+    if (id != _details->routeId()) {
+        // Another landlord's record and payout list must never show under this id.
+        _details->setRouteId(id);
+        _selected.reset();
+        setPaymentDetails({});
+        Q_EMIT detailsChanged();
+    }
+    const std::optional<DetailState::Load> load = _details->begin();
+    if (!load)
+        co_return;
+    std::exception_ptr failure;
+    LandlordResponse answer;
+    try {
+        answer = co_await _api->getLandlordById(id);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || !load->isCurrent())
+        co_return;
+    if (failure) {
+        if (!_details->isShowing())
+            _details->fail(*load, ErrorUtils::getErrorMessage(failure));
+        landlordShowFailure(failure, QStringLiteral("An error occurred while fetching landlord details: "));
+        co_return;
+    }
+    if (answer.success != true || !answer.data) {
+        if (!_details->isShowing())
+            _details->showNotFound(*load);
+        landlordShowError(landlordMessageOr(answer.message, QStringLiteral("Failed to fetch landlord details")));
+        co_return;
+    }
+    const Landlord landlord = *answer.data;
+    if (_details->show(*load, landlord.idText())) {
+        _selected = landlord;
+        setPaymentDetails(landlordObjectsOf(landlord.paymentDetails));
+    } else {
+        _selected.reset();
+        setPaymentDetails({});
+    }
+    Q_EMIT detailsChanged();
+}
+
+QCoro::Task<void> LandlordController::fetchLandlordPaymentDetails(QString landlordId)
+{
+    QPointer<LandlordController> self(this);
+    try {
+        const QList<QVariantMap> details = co_await _api->getLandlordPaymentDetails(landlordId);
+        if (self && landlordId == _details->routeId())
+            setPaymentDetails(details);
+    } catch (...) {
+        // Silent by design: the list keeps what it held.
+    }
+}
+
+// ---------------------------------------------------------------- changes
+
+QCoro::Task<bool> LandlordController::createLandlord(QJsonObject body)
+{
+    if (_isCreating)
+        co_return false;
+    QPointer<LandlordController> self(this);
+    setFlag(_isCreating, true);
+    std::exception_ptr failure;
+    ApiResponse<QJsonObject> reply;
+    try {
+        reply = co_await _api->createLandlord(std::move(body));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return false;
+    if (failure || reply.success != true) {
+        setFlag(_isCreating, false);
+        if (failure)
+            landlordShowFailure(failure, QStringLiteral("An error occurred while creating landlord: "));
+        else
+            landlordShowError(landlordMessageOr(reply.message, QStringLiteral("Failed to create landlord")));
+        co_return false;
+    }
+    fireAndForget(runList(1, ListMode::Replace), kLandlordTag);
+    co_await DialogBridge::showSuccessDialog(landlordMessageOr(reply.message, QStringLiteral("Landlord created successfully")),
+                                             QStringLiteral("Success"));
+    if (self)
+        setFlag(_isCreating, false);
+    co_return true;
+}
+
+QCoro::Task<bool> LandlordController::updateLandlord(QString id, QJsonObject body)
+{
+    if (_isUpdating)
+        co_return false;
+    QPointer<LandlordController> self(this);
+    setFlag(_isUpdating, true);
+    std::exception_ptr failure;
+    ApiResponse<QJsonObject> reply;
+    try {
+        reply = co_await _api->updateLandlord(id, std::move(body));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return false;
+    if (failure || reply.success != true) {
+        setFlag(_isUpdating, false);
+        if (failure)
+            landlordShowFailure(failure, QStringLiteral("An error occurred while updating landlord: "));
+        else
+            landlordShowError(landlordMessageOr(reply.message, QStringLiteral("Failed to update landlord")));
+        co_return false;
+    }
+    co_await DialogBridge::showSuccessDialog(landlordMessageOr(reply.message, QStringLiteral("Landlord updated successfully")),
+                                             QStringLiteral("Success"));
+    if (!self)
+        co_return true;
+    co_await runList(currentPage(), ListMode::Replace);
+    if (!self)
+        co_return true;
+    co_await fetchLandlordDetails(id);
+    if (self)
+        setFlag(_isUpdating, false);
+    co_return true;
+}
+
+QCoro::Task<bool> LandlordController::archiveLandlord(QString id)
+{
+    if (_isArchiving)
+        co_return false;
+    QPointer<LandlordController> self(this);
+    setFlag(_isArchiving, true);
+    std::exception_ptr failure;
+    ApiResponse<QJsonObject> reply;
+    try {
+        reply = co_await _api->archiveLandlord(id);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return false;
+    const QString title = QStringLiteral("Cannot Archive");
+    if (failure || reply.success != true) {
+        setFlag(_isArchiving, false);
+        if (failure)
+            landlordShowFailure(failure, QStringLiteral("An error occurred while archiving landlord: "), title);
+        else
+            landlordShowError(landlordMessageOr(reply.message, QStringLiteral("Failed to archive landlord")), title);
+        co_return false;
+    }
+    co_await DialogBridge::showSuccessDialog(
+        landlordMessageOr(reply.message, QStringLiteral("Landlord archived successfully")), QStringLiteral("Archived"));
+    if (!self)
+        co_return true;
+    co_await runList(currentPage(), ListMode::Replace);
+    if (self)
+        setFlag(_isArchiving, false);
+    co_return true;
+}
+
+QCoro::Task<bool> LandlordController::saveLandlordPaymentDetails(QString landlordId, QJsonObject body,
+                                                                 std::optional<QString> recordId)
+{
+    if (_isSavingPaymentDetails)
+        co_return false;
+    QPointer<LandlordController> self(this);
+    setFlag(_isSavingPaymentDetails, true);
+    std::exception_ptr failure;
+    ApiResponse<QJsonObject> reply;
+    try {
+        reply = recordId ? co_await _api->updateLandlordPaymentDetails(landlordId, *recordId, std::move(body))
+                         : co_await _api->createLandlordPaymentDetails(landlordId, std::move(body));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return false;
+    if (failure || reply.success != true) {
+        setFlag(_isSavingPaymentDetails, false);
+        if (failure)
+            landlordShowFailure(failure, QStringLiteral("An error occurred while saving payment details: "));
+        else
+            landlordShowError(landlordMessageOr(reply.message, QStringLiteral("Failed to save payment details")));
+        co_return false;
+    }
+    co_await fetchLandlordDetails(landlordId);
+    if (!self)
+        co_return true;
+    co_await fetchLandlordPaymentDetails(landlordId);
+    if (!self)
+        co_return true;
+    co_await DialogBridge::showSuccessDialog(
+        landlordMessageOr(reply.message, QStringLiteral("Payment details saved successfully")), QStringLiteral("Success"));
+    if (self)
+        setFlag(_isSavingPaymentDetails, false);
+    co_return true;
+}
+
+QCoro::Task<bool> LandlordController::deleteLandlordPaymentDetails(QString landlordId, QString recordId)
+{
+    if (_isDeletingPaymentDetails)
+        co_return false;
+    QPointer<LandlordController> self(this);
+    setFlag(_isDeletingPaymentDetails, true);
+    std::exception_ptr failure;
+    ApiResponse<QJsonObject> reply;
+    try {
+        reply = co_await _api->deleteLandlordPaymentDetails(landlordId, recordId);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return false;
+    if (failure || reply.success != true) {
+        setFlag(_isDeletingPaymentDetails, false);
+        if (failure)
+            landlordShowFailure(failure, QStringLiteral("An error occurred while deleting payment details: "));
+        else
+            landlordShowError(landlordMessageOr(reply.message, QStringLiteral("Failed to delete payment details")));
+        co_return false;
+    }
+    co_await fetchLandlordDetails(landlordId);
+    if (!self)
+        co_return true;
+    co_await fetchLandlordPaymentDetails(landlordId);
+    if (!self)
+        co_return true;
+    co_await DialogBridge::showSuccessDialog(
+        landlordMessageOr(reply.message, QStringLiteral("Payment details deleted successfully")), QStringLiteral("Deleted"));
+    if (self)
+        setFlag(_isDeletingPaymentDetails, false);
+    co_return true;
+}
+
+void LandlordController::clear()
+{
+    _list->reset();
+    _details->setRouteId(QString());
+    _details->clear();
+    _landlords.clear();
+    _filteredLandlords.clear();
+    _selected.reset();
+    _searchQuery.clear();
+    _selectedStatus.reset();
+    setPaymentDetails({});
+    Q_EMIT listChanged();
+    Q_EMIT searchQueryChanged();
+    Q_EMIT selectedStatusChanged();
+    Q_EMIT detailsChanged();
+}

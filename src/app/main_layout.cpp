@@ -13,6 +13,7 @@
 #include "foundation/router/router_delegate.h"
 #include "shell/screens/app_bar_custom.h"
 #include "shell/screens/side_bar.h"
+#include "ui/widgets/back_guard.h"
 #include "ui/dialogs/dialog_utils.h"
 #include "ui/responsive.h"
 
@@ -304,6 +305,10 @@ QCoro::Task<void> MainLayout::_handleBackPress()
         co_return;
     if (UiBridge* bridge = UiBridge::current(); bridge && bridge->isDialogOpen()) {
         bridge->closeTopDialog();
+        co_return;
+    }
+    if (const BackGuard::Handler held = BackGuard::active()) {
+        co_await held();
         co_return;
     }
     QPointer<MainLayout> self(this);

@@ -2,6 +2,9 @@
 #include "foundation/registry.h"
 #include "landlords/api/agent_landlord_api_service.h"
 #include "landlords/controllers/landlord_controller.h"
+#include "landlords/screens/add_landlord_screen.h"
+#include "landlords/screens/landlord_details_screen.h"
+#include "landlords/screens/landlords_screen.h"
 
 void landlordsModule(FeatureModule& module)
 {
@@ -10,5 +13,10 @@ void landlordsModule(FeatureModule& module)
     module.clearOnSignOut(QStringLiteral("LandlordController"), [] {
         if (Registry::instance().isMade<LandlordController>())
             Registry::instance().find<LandlordController>().clear();
+    });
+    module.page(QStringLiteral("LandlordsScreen"), [](const PageContext&) -> QWidget* { return new LandlordsScreen(); });
+    module.page(QStringLiteral("AddLandlordScreen"), [](const PageContext&) -> QWidget* { return new AddLandlordScreen(); });
+    module.page(QStringLiteral("LandlordDetailsScreen"), [](const PageContext& c) -> QWidget* {
+        return new LandlordDetailsScreen(c.params.value(QStringLiteral("landlordId")));
     });
 }

@@ -64,8 +64,8 @@ TEST(Pages, OutletMakesThePageAnewOnEveryNavigation)
     router.toNamed(QStringLiteral("/agent/tenants"));
     QPointer<QWidget> first = outlet.currentPage();
     EXPECT_EQ(shownText(first), "TenantsScreen");
-    router.toNamed(QStringLiteral("/agent/landlords/3"));
-    EXPECT_EQ(shownText(outlet.currentPage()), "LandlordDetailsScreen");
+    router.toNamed(QStringLiteral("/agent/maintenance/3"));
+    EXPECT_EQ(shownText(outlet.currentPage()), "MaintenanceDetailsScreen");
     spinUntil([&] { return first.isNull(); }, 1000);
     EXPECT_TRUE(first.isNull()) << "the old page is disposed";
 }

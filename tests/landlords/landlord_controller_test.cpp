@@ -2,6 +2,15 @@
 
 using namespace landlordtest;
 
+namespace {
+QCoro::Task<void> createInto(LandlordController& c, std::optional<bool>& out)
+{
+    QJsonObject body;
+    body.insert(QStringLiteral("contact_name"), QStringLiteral("X"));
+    out = co_await c.createLandlord(body);
+}
+} // namespace
+
 TEST(LandlordController, PagingFiguresComeFromTheAnswer)
 {
     Fixture f;
@@ -132,9 +141,7 @@ TEST(LandlordController, ChangesHaveTheirOwnBusyFlagsAndTexts)
     slow.delayMs = 300;
     f.server.on("POST", "/api/agent/landlords", slow);
     std::optional<bool> first;
-    fireAndForget([](LandlordController& c, std::optional<bool>& out) -> QCoro::Task<void> {
-        out = co_await c.createLandlord(QJsonObject{{"contact_name", "X"}});
-    }(c, first), "test");
+    fireAndForget(createInto(c, first), QStringLiteral("test"));
     EXPECT_TRUE(c.isCreating());
     EXPECT_FALSE(runTask(c.createLandlord(QJsonObject{{"contact_name", "X"}})));
     ASSERT_TRUE(spinUntil([&] { return first.has_value(); }));
@@ -172,7 +179,7 @@ TEST(LandlordController, ChangesHaveTheirOwnBusyFlagsAndTexts)
     f.server.on("PUT", "/api/agent/landlords/1/payment-details/4", FixtureResponse::json(200, QByteArray(R"({"success":false})")));
     f.server.on("DELETE", "/api/agent/landlords/1/payment-details/4", FixtureResponse::json(200, QByteArray(R"({"success":true})")));
     f.server.on("GET", "/api/agent/landlords/1/payment-details", FixtureResponse::json(200, QByteArray(R"({"success":true,"data":[]})")));
-    EXPECT_TRUE(runTask(c.saveLandlordPaymentDetails("1", {{"payment_method", "cash"}})));
+    EXPECT_TRUE(runTask(c.saveLandlordPaymentDetails("1", {{"payment_method", "cash"}}))) << f.ui.shown.last().message.toStdString();
     EXPECT_EQ(f.ui.shown.last().message, "Payment details saved successfully");
     EXPECT_TRUE(c.paymentDetails().isEmpty());
     EXPECT_FALSE(runTask(c.saveLandlordPaymentDetails("1", {{"payment_method", "cash"}}, QStringLiteral("4"))));

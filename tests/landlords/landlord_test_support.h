@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/async.h"
 #include "foundation/http/http_helper.h"
 #include "foundation/registry.h"
 #include "landlords/api/agent_landlord_api_service.h"

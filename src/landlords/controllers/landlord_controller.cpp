@@ -53,6 +53,16 @@ LandlordController::LandlordController()
 
 LandlordController::~LandlordController() = default;
 
+LandlordController& LandlordController::registered()
+{
+    Registry& r = Registry::instance();
+    if (!r.isRegistered<AgentLandlordApiService>())
+        r.put(new AgentLandlordApiService(HttpHelper(HttpHelper::defaultBaseUrl())));
+    if (!r.isRegistered<LandlordController>())
+        r.lazyPut<LandlordController>();
+    return r.find<LandlordController>();
+}
+
 void LandlordController::onInit() { fireAndForget(fetchLandlords(), kLandlordTag); }
 
 const QList<LandlordOption>& LandlordController::statusOptions()
@@ -409,8 +419,11 @@ QCoro::Task<bool> LandlordController::saveLandlordPaymentDetails(QString landlor
     std::exception_ptr failure;
     ApiResponse<QJsonObject> reply;
     try {
-        reply = recordId ? co_await _api->updateLandlordPaymentDetails(landlordId, *recordId, std::move(body))
-                         : co_await _api->createLandlordPaymentDetails(landlordId, std::move(body));
+        // One co_await per statement: GCC 12 miscompiles awaits inside a conditional expression.
+        if (recordId)
+            reply = co_await _api->updateLandlordPaymentDetails(landlordId, *recordId, std::move(body));
+        else
+            reply = co_await _api->createLandlordPaymentDetails(landlordId, std::move(body));
     } catch (...) {
         failure = std::current_exception();
     }

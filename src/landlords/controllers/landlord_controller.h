@@ -47,6 +47,10 @@ public:
     LandlordController();
     ~LandlordController() override;
 
+    // The registered controller; registers it (and its service on the
+    // build's base URL) only when none is registered.
+    static LandlordController& registered();
+
     // Start-up: the first list load, not awaited.
     void onInit() override;
 

@@ -58,6 +58,7 @@ public:
         Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
         std::function<QColor(const Row&)> color;     // text colour; invalid: the default
         std::function<QString(const Row&)> tooltip;  // none: no tooltip
+        std::function<QVariant(const Row&)> decoration; // an icon before the text; none: no icon
         int weight = QFont::Normal;
         bool badge = false;   // drawn as a pill tinted with the text colour
         bool onCard = true;   // shown as a label/value pair on narrow cards
@@ -128,6 +129,8 @@ public:
             const QColor color = c.color ? c.color(r) : QColor();
             return color.isValid() ? QVariant(color) : QVariant();
         }
+        case Qt::DecorationRole:
+            return c.decoration ? c.decoration(r) : QVariant();
         case Qt::ToolTipRole:
             if (c.actions)
                 return data(index, Qt::DisplayRole);

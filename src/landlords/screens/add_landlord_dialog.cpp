@@ -1,0 +1,140 @@
+#include "landlords/screens/add_landlord_dialog.h"
+
+#include "foundation/async.h"
+#include "foundation/dialogs/ui_bridge.h"
+#include "foundation/registry.h"
+#include "landlords/controllers/landlord_controller.h"
+#include "landlords/screens/landlord_form_fields.h"
+#include "ui/dialogs/dialog_utils.h"
+#include "ui/dialogs/modal_host.h"
+#include "ui/responsive.h"
+#include "ui/theme/material_colors.h"
+#include "ui/theme/theme_controller.h"
+#include "ui/widgets/busy_button.h"
+#include "ui/widgets/plain_label.h"
+#include "ui/widgets/ui_kit.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+AddLandlordDialog::AddLandlordDialog(QWidget* context, QWidget* parent)
+    : QWidget(parent), _controller(&LandlordController::registered()),
+      _fullScreen(Responsive::isMobile(context))
+{
+    const AppTheme theme = ThemeController::current();
+    UiKit::dialogSurface(this, QStringLiteral("AddLandlordDialog"), QStringLiteral("Add Landlord"), _fullScreen ? 0 : -1);
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+
+    auto* header = new QHBoxLayout();
+    header->setContentsMargins(_fullScreen ? 8 : 24, 16, 16, 12);
+    if (_fullScreen) {
+        auto* back = UiKit::backButton(theme.textPrimary);
+        connect(back, &QToolButton::clicked, this, [this] { fireAndForget(_showCancelDialog(), "AddLandlordDialog"); });
+        header->addWidget(back);
+    }
+    header->addWidget(PlainLabel::make(QStringLiteral("Add Landlord"), 20, 700, theme.textPrimary, "addLandlordTitle"), 1);
+    if (!_fullScreen) {
+        auto* close = UiKit::iconButton(QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("Close"), theme.textPrimary);
+        close->setObjectName(QStringLiteral("closeButton"));
+        connect(close, &QToolButton::clicked, this, [this] { fireAndForget(_showCancelDialog(), "AddLandlordDialog"); });
+        header->addWidget(close);
+    }
+    col->addLayout(header);
+    if (!_fullScreen)
+        col->addWidget(UiKit::divider());
+
+    _form = new LandlordFormFields(LandlordFormFields::Kind::AddDialog, true);
+    auto* inner = new QWidget();
+    auto* innerCol = new QVBoxLayout(inner);
+    innerCol->setContentsMargins(24, 16, 24, 16);
+    innerCol->addWidget(_form);
+    innerCol->addStretch();
+    col->addWidget(UiKit::transparentScroll(inner), 1);
+
+    _create = new BusyButton(QStringLiteral("Create Landlord"));
+    _create->setObjectName(QStringLiteral("createLandlordButton"));
+    UiKit::styleFilledButton(_create, theme.primary);
+    connect(_create, &QPushButton::clicked, this, [this] { fireAndForget(_handleSubmit(), "AddLandlordDialog"); });
+    if (_fullScreen) {
+        auto* bottom = new QVBoxLayout();
+        bottom->setContentsMargins(16, 8, 16, 16);
+        _create->setMinimumHeight(44);
+        bottom->addWidget(_create);
+        col->addLayout(bottom);
+    } else {
+        col->addWidget(UiKit::divider());
+        auto* footer = new QHBoxLayout();
+        footer->setContentsMargins(24, 12, 24, 16);
+        footer->addStretch();
+        auto* cancel = new QPushButton(QStringLiteral("Cancel"));
+        cancel->setObjectName(QStringLiteral("cancelButton"));
+        cancel->setFlat(true);
+        connect(cancel, &QPushButton::clicked, this, [this] { fireAndForget(_showCancelDialog(), "AddLandlordDialog"); });
+        footer->addWidget(cancel);
+        footer->addWidget(_create);
+        col->addLayout(footer);
+    }
+    auto sync = [this] { _create->setBusy(_controller->isCreating()); };
+    connect(_controller, &LandlordController::busyChanged, this, sync);
+    sync();
+}
+
+QCoro::Task<int> AddLandlordDialog::open(QWidget* context)
+{
+    auto* dialog = new AddLandlordDialog(context);
+    ModalHost::Options options;
+    options.barrierDismissible = false;
+    options.barrierColor = QColor(0, 0, 0, 178);
+    options.fillWindow = dialog->isFullScreen();
+    if (!dialog->isFullScreen()) {
+        const double w = Responsive::screenWidth(context);
+        const double h = Responsive::screenHeight(context);
+        dialog->setFixedSize(int(std::min(800.0, w * 0.6)), int(std::min(850.0, h * 0.9)));
+    }
+    co_return co_await DialogUtils::showDialog(dialog, options, context);
+}
+
+QCoro::Task<void> AddLandlordDialog::_handleSubmit()
+{
+    if (_controller->isCreating() || !_form->validate())
+        co_return;
+    QPointer<AddLandlordDialog> self(this);
+    const QJsonObject body = LandlordForm::toObject(LandlordForm::createBody(_form->values(), LandlordForm::Presentation::Dialog));
+    const bool created = co_await _controller->createLandlord(body);
+    if (created && self)
+        if (ModalHost* host = ModalHost::hostOf(self))
+            host->finish(ModalHost::Accepted);
+}
+
+QCoro::Task<void> AddLandlordDialog::_showCancelDialog()
+{
+    if (_asking || _controller->isCreating())
+        co_return;
+    QPointer<AddLandlordDialog> self(this);
+    _asking = true;
+    const std::optional<bool> confirmed = co_await DialogBridge::showConfirmDialog(
+        QStringLiteral("Yes, Cancel"), QStringLiteral("Are you sure you want to cancel? All entered information will be lost."),
+        QStringLiteral("Cancel Landlord Creation"), QStringLiteral("No, Continue"));
+    if (!self)
+        co_return;
+    _asking = false;
+    if (confirmed == true && !_controller->isCreating())
+        if (ModalHost* host = ModalHost::hostOf(this))
+            host->finish(ModalHost::Rejected);
+}
+
+void AddLandlordDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape || (event->key() == Qt::Key_Left && event->modifiers() & Qt::AltModifier)) {
+        event->accept();
+        fireAndForget(_showCancelDialog(), "AddLandlordDialog");
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

@@ -140,7 +140,7 @@ TEST(LandlordsScreen, CellsLoadingRowAndChipColours)
 TEST(LandlordsScreen, SearchRunsAtOnceAndAgainAfterThePause)
 {
     Durations d = Durations::current();
-    d.lists.searchDebounce = std::chrono::milliseconds(150);
+    d.kit.listSearchDebounce = std::chrono::milliseconds(150);
     auto guard = Durations::overrideForTesting(d);
     Fixture f;
     ScreenWindow w(1280);

@@ -400,11 +400,11 @@ QWidget* LandlordsScreen::buildNarrow()
         });
         connect(field, &QLineEdit::textChanged, this, [this, field] {
             if (field == searchField())
-                _searchTimer.start(Durations::current().lists.searchDebounce);
+                _searchTimer.start(Durations::current().kit.listSearchDebounce);
         });
         connect(field, &QLineEdit::cursorPositionChanged, this, [this, field] {
             if (field == searchField() && field->hasFocus())
-                _searchTimer.start(Durations::current().lists.searchDebounce);
+                _searchTimer.start(Durations::current().kit.listSearchDebounce);
         });
     }
 

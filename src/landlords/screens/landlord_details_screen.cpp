@@ -179,11 +179,6 @@ void LandlordDetailsScreen::resizeEvent(QResizeEvent* event)
 
 void LandlordDetailsScreen::rebuild()
 {
-    if (_c->detailState()->routeId() != _landlordId && _c->detailState()->routeId().isEmpty() == false) {
-        // Another page of this controller took over; this one shows nothing of it.
-        _stack->setCurrentIndex(1);
-        return;
-    }
     if (_c->isLoadingDetails()) {
         _stack->setCurrentIndex(0);
         return;
@@ -193,16 +188,11 @@ void LandlordDetailsScreen::rebuild()
         _stack->setCurrentIndex(1);
         return;
     }
-    int scroll = 0;
-    if (_content)
-        if (auto* area = _content->findChild<QScrollArea*>())
-            scroll = 0, area = area; // a fresh record starts at the top
     if (_content)
         _content->deleteLater();
     _content = buildContent(*landlord);
     _contentLayout->addWidget(_content);
     _stack->setCurrentIndex(2);
-    Q_UNUSED(scroll);
 }
 
 QWidget* LandlordDetailsScreen::buildContent(const Landlord& l)

@@ -18,6 +18,7 @@
 #include "ui/widgets/toggle_switch.h"
 #include "ui/widgets/unified_table_pagination.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -417,4 +418,63 @@ TEST(EditLandlordDialog, StoredPhoneNormalisedClearedPhoneNullArchivedKept)
     EXPECT_EQ(puts[0].jsonBody().value("status").toString(), "archived");
     EXPECT_TRUE(puts[1].jsonBody().value("phone").isNull());
     EXPECT_EQ(puts[0].jsonBody().keys().size(), 10);
+}
+
+TEST(LandlordPayoutDialogs, NoRecordsToModifyAndDeleteOnlyAfterConfirmation)
+{
+    Fixture f;
+    auto& c = f.controller();
+    ScreenWindow w(1280);
+    QJsonObject empty = landlord(4);
+    empty.insert("payment_details", QJsonArray{});
+    f.server.on("GET", "/api/agent/landlords/4", FixtureResponse::json(200, QJsonObject{{"success", true}, {"data", empty}}));
+    runTask(c.fetchLandlordDetails("4"));
+    runTask(LandlordPayoutDialogs::_showModifyPaymentDetailsPickerDialog("4", w.window.get()));
+    EXPECT_EQ(f.ui.shown.last().title, "No Records");
+    EXPECT_EQ(f.ui.shown.last().message, "No existing payment details found to modify.");
+    EXPECT_EQ(ModalHost::topDialog(w.window.get()), nullptr);
+
+    f.server.on("DELETE", "/api/agent/landlords/4/payment-details/104", FixtureResponse::json(200, QByteArray(R"({"success":true})")));
+    const QVariantMap record{{"id", 104}, {"payment_method", "mobile_money"}};
+    for (const auto& [answer, deletes] : {std::pair{std::optional<bool>(false), 0}, std::pair{std::optional<bool>(), 0},
+                                          std::pair{std::optional<bool>(true), 1}}) {
+        f.ui.confirmAnswer = answer;
+        runTask(LandlordPayoutDialogs::confirmDelete("4", record));
+        EXPECT_EQ(f.requests("DELETE", "/api/agent/landlords/4/payment-details/104").size(), deletes);
+    }
+    EXPECT_EQ(f.ui.shown.last().title, "Deleted");
+}
+
+TEST(LandlordDetailsScreen, PayoutCardIsATableWideAndSevenRowCardsNarrow)
+{
+    Fixture f;
+    f.controller();
+    QJsonObject l = landlord(4);
+    l.insert("payment_details", QJsonArray{QJsonObject{{"id", 1}, {"payment_method", "bank_transfer"}, {"bank_name", " "},
+                                                       {"bank_branch", "Westlands"}, {"is_primary", "1"}},
+                                           QJsonObject{{"id", 2}, {"payment_method", "paybill"}, {"paybill_number", "400200"},
+                                                       {"is_primary", true}}});
+    f.server.on("GET", "/api/agent/landlords/4", FixtureResponse::json(200, QJsonObject{{"success", true}, {"data", l}}));
+    for (const bool wide : {true, false}) {
+        ScreenWindow w(wide ? 1280 : 800);
+        auto* page = w.put(new LandlordDetailsScreen("4", w.window.get()));
+        ASSERT_TRUE(spinUntil([&] { return page->body() == LandlordDetailsScreen::Body::Content; }));
+        EXPECT_EQ(page->findChild<QLabel*>("paymentDetailsTitle")->text(), "Landlord Payment Details (2)");
+        auto* view = page->findChild<QAbstractItemView*>(wide ? "paymentDetailsTable" : "paymentDetailsList");
+        ASSERT_NE(view, nullptr);
+        auto* m = view->model();
+        auto cell = [m](int r, int c) { return m->data(m->index(r, c), Qt::DisplayRole).toString(); };
+        if (wide) {
+            EXPECT_EQ(m->columnCount(), 8);
+            EXPECT_EQ(cell(0, 0), "Bank transfer");
+            EXPECT_EQ(cell(0, 3), "Westlands");
+            EXPECT_EQ(cell(1, 4), "400200");
+            EXPECT_EQ(cell(0, 5), "Yes"); // "1" is read as primary
+            EXPECT_EQ(cell(1, 5), "Yes");
+        } else {
+            EXPECT_EQ(m->columnCount(), 10); // title, seven fields, status, actions
+            EXPECT_EQ(cell(1, 1), "N/A");
+            EXPECT_EQ(cell(1, 6), "400200");
+        }
+    }
 }

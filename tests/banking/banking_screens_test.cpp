@@ -1,0 +1,444 @@
+#include "banking/controllers/banking_controller.h"
+#include "banking/screens/bank_accounts_section.h"
+#include "banking/screens/bank_transactions_section.h"
+#include "banking/screens/banking_format.h"
+#include "banking/screens/banking_screen.h"
+#include "banking/screens/reconciliation_section.h"
+#include "banking/screens/view_bank_transaction_details_dialog.h"
+#include "financials/screens/financials.h"
+#include "foundation/async.h"
+#include "foundation/registry.h"
+#include "foundation/router/router_delegate.h"
+#include "support/fixture_http_server.h"
+#include "support/recording_ui_bridge.h"
+#include "support/test_app.h"
+#include "ui/forms/filter_dialog.h"
+#include "ui/forms/form_dialog.h"
+#include "ui/list/list_page_scaffold.h"
+#include "ui/theme/material_colors.h"
+#include "ui/ui_test_helpers.h"
+#include "ui/widgets/busy_button.h"
+
+#include <QComboBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+QJsonObject screenJson(const char* text) { return QJsonDocument::fromJson(QByteArray(text)).object(); }
+
+struct ScreenFixture {
+    FixtureHttpServer server;
+    RecordingUiBridge ui;
+    DialogWindow window;
+    BankingController* c = nullptr;
+    explicit ScreenFixture(QSize size = QSize(1280, 800)) : window(size)
+    {
+        server.setFallback([](const RecordedRequest& r) {
+            if (r.path.endsWith("/balances"))
+                return FixtureResponse::json(200, QByteArray(R"({"data":{"balances":[],"pagination":{"total_pages":1}}})"));
+            if (r.path.endsWith("/reconciliation"))
+                return FixtureResponse::json(200, QByteArray(R"({"data":{"reconciliations":[]}})"));
+            if (r.path.endsWith("/overview"))
+                return FixtureResponse::json(200, QByteArray(R"({"data":{}})"));
+            if (r.path == "/api/agent/banking/banks" && r.queryValue("forDropdown") == "true")
+                return FixtureResponse::json(200, QByteArray(R"({"data":[{"id":1,"name":"KCB"},{"id":"2","name":"Equity"},{"id":"x"}]})"));
+            if (r.path == "/api/agent/banking/banks/1/accounts")
+                return FixtureResponse::json(200, QByteArray(R"({"data":[{"id":11,"name":"KCB Ops"}]})"));
+            if (r.path == "/api/agent/banking/banks/2/accounts")
+                return FixtureResponse::json(200, QByteArray(R"({"data":[{"id":21,"name":"Equity Rent"}]})"));
+            return FixtureResponse::json(200, QByteArray(R"({"data":[]})"));
+        });
+        Registry::instance().put(new AgentBankingApiService(HttpHelper(server.baseUrl())));
+        Registry::instance().lazyPut<BankingController>();
+        c = &Registry::instance().find<BankingController>();
+    }
+    ~ScreenFixture() { Registry::instance().reset(); }
+    RecordedRequest last(const QString& method, const QString& path) const
+    {
+        const auto all = server.requests();
+        for (auto it = all.rbegin(); it != all.rend(); ++it)
+            if (it->method == method && it->path == path)
+                return *it;
+        return {};
+    }
+    int count(const QString& method, const QString& path) const
+    {
+        int n = 0;
+        for (const auto& r : server.requests())
+            n += r.method == method && r.path == path;
+        return n;
+    }
+};
+
+struct LocationCase {
+    const char* location;
+    int width;
+    int index;
+    const char* title;
+    bool appBar;
+    bool add;
+};
+
+TEST(BankingScreen, SectionTitleDrawerAndAddButtonFollowLocationAndWidth)
+{
+    const LocationCase cases[] = {
+        {"/agent/financials/banking", 1024, 0, "Bank Transactions", true, false},
+        {"/agent/financials/banking/transactions", 1025, 0, "Bank Transactions", false, false},
+        {"/agent/financials/banking/banksXYZ", 1024, 1, "Banks", true, true},
+        {"/agent/financials/banking/banks", 1025, 1, "Banks", false, false},
+        {"/agent/financials/banking/accounts/7", 1024, 2, "Bank Accounts", true, true},
+        {"/agent/financials/banking/reconciliation", 1024, 3, "Bank Reconciliation", true, true},
+        {"/agent/financials/banking/reconciliation", 1025, 3, "Bank Reconciliation", false, false},
+        {"/agent/financials/bankingother", 500, 0, "Bank Transactions", true, false},
+    };
+    for (const auto& c : cases) {
+        ScreenFixture f(QSize(c.width, 800));
+        auto* page = new BankingScreen(c.location, f.window.window.get());
+        page->resize(c.width, 780);
+        page->show();
+        spinFor(10);
+        SCOPED_TRACE(std::string(c.location) + " @" + std::to_string(c.width));
+        EXPECT_EQ(page->currentIndex(), c.index);
+        EXPECT_EQ(page->stack()->currentIndex(), c.index);
+        EXPECT_EQ(page->appBar()->isVisible(), c.appBar);
+        EXPECT_EQ(page->addButton()->isVisible(), c.add);
+        EXPECT_EQ(page->findChild<QLabel*>("bankingTitle")->text(), QString(c.title));
+        delete page;
+    }
+}
+
+TEST(BankingScreen, EveryListLoadsOnFirstDisplayAndDrawerTapsLoadOnlyEmptyLists)
+{
+    ScreenFixture f(QSize(900, 800));
+    RouterDelegate router(QStringLiteral("/agent/financials/banking/banks"));
+    RouterDelegate::setRoot(&router);
+    auto* page = new BankingScreen("/agent/financials/banking/banks", f.window.window.get());
+    page->resize(900, 780);
+    page->show();
+    ASSERT_TRUE(spinUntil([&] {
+        return f.count("GET", "/api/agent/banking/balances") == 1 && f.count("GET", "/api/agent/banking/banks") >= 1 &&
+               f.count("GET", "/api/agent/banking/accounts") == 1 && f.count("GET", "/api/agent/banking/reconciliation") == 1;
+    }));
+    spinUntil([&] { return !f.c->reconciliationsState()->isLoading(); });
+    page->chooseSection(3);
+    EXPECT_EQ(router.currentLocation(), QString("/agent/financials/banking/reconciliation"));
+    ASSERT_TRUE(spinUntil([&] { return f.count("GET", "/api/agent/banking/reconciliation") == 2; }));
+    RouterDelegate::setRoot(nullptr);
+    delete page;
+}
+
+TEST(BankingScreen, FinancialsShowsBankingForItsLocationsAndPlaceholdersElsewhere)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"/agent/financials/banking/accounts", "BankingScreen"},
+        {"/agent/financials/cash", "CashLedgerScreen"},
+        {"/agent/financials/cash/", "CashDetailsScreen"},
+        {"/agent/financials/cash/12", "CashDetailsScreen"},
+        {"/agent/financials/cashbook", "CashLedgerScreen"},
+        {"/agent/financials", "FinancialsOverviewScreen"},
+        {"/agent/financials/landlord-settlements/downloads/4", "PaymentRunDetailsScreen"},
+        {"/agent/financials/deposits-ledger/transactions/9", "DepositsLedgerScreen"},
+        {"/agent/financials/unknown", "FinancialsOverviewScreen"},
+    };
+    for (const auto& [location, type] : cases)
+        EXPECT_EQ(Financials::pageTypeForLocation(location), QString(type)) << location;
+    ScreenFixture f;
+    Financials banking("/agent/financials/banking/banks");
+    EXPECT_NE(qobject_cast<BankingScreen*>(banking.content()), nullptr);
+    Financials cash("/agent/financials/cash/5");
+    EXPECT_EQ(cash.content()->objectName(), QString("CashDetailsScreen"));
+    EXPECT_TRUE(cash.content()->property("placeholderPage").toBool());
+}
+
+TEST(BankTransactionsSection, CellsAndCardsShowPlainTextWithTheirColours)
+{
+    BankTransactionsModel model(BankTransactionsSection::columns());
+    model.setRows({BankTransactionRecord::fromJson(screenJson(
+                       R"({"transaction_type":"CrEdit","amount":1250,"running_balance":-30.5,"description":"<b>x</b>",
+                           "transaction_date":"2024-03-01T10:00:00Z"})")),
+                   BankTransactionRecord::fromJson(screenJson(R"({})"))});
+    auto cell = [&](int row, int col, int role = Qt::DisplayRole) { return model.data(model.index(row, col), role); };
+    EXPECT_EQ(model.headerData(5, Qt::Horizontal, Qt::DisplayRole).toString(), QString("BALANCE"));
+    EXPECT_EQ(model.headerData(6, Qt::Horizontal, Qt::DisplayRole).toString(), QString("ACTION"));
+    EXPECT_EQ(model.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QString("DESCRIPTION"));
+    EXPECT_EQ(cell(0, 0).toString(), QString("<b>x</b>"));
+    EXPECT_EQ(cell(0, 2).toString(), QString("Mar 01, 2024"));
+    EXPECT_EQ(cell(0, 3).toString(), QString("CREDIT"));
+    EXPECT_EQ(cell(0, 4).toString(), QString("KSh 1,250.00"));
+    EXPECT_EQ(cell(0, 4, Qt::ForegroundRole).value<QColor>(), Material::green600);
+    EXPECT_EQ(cell(0, 5).toString(), QString("-KSh 30.50"));
+    EXPECT_EQ(cell(1, 0).toString(), QString("N/A"));
+    EXPECT_EQ(cell(1, 1).toString(), QString("N/A"));
+    EXPECT_EQ(cell(1, 2).toString(), QString("N/A"));
+    EXPECT_EQ(cell(1, 3).toString(), QString(""));
+    EXPECT_EQ(cell(1, 4).toString(), QString("KSh 0.00"));
+    EXPECT_EQ(cell(1, 4, Qt::ForegroundRole).value<QColor>(), Material::red600);
+    EXPECT_TRUE(cell(1, 3, ColumnModelBase::BadgeRole).toBool());
+    EXPECT_EQ(cell(1, 0, ColumnModelBase::CardTextRole).toString(), QString("No Description"));
+    EXPECT_EQ(cell(1, 3, ColumnModelBase::CardTextRole).toString(), QString("UNKNOWN"));
+}
+
+TEST(BankTransactionsSection, FiltersDialogAppliesItsChoicesToTheRequest)
+{
+    ScreenFixture f;
+    runTask(f.c->updateBalanceFilters({{"bank_id", 9}, {"bank_name", "Old Bank"}}));
+    auto* dialog = BankTransactionsSection::makeFiltersDialog(f.c, f.window.window.get());
+    std::optional<FilterDialog::Result> result;
+    fireAndForget([](std::optional<FilterDialog::Result>* r, QCoro::Task<FilterDialog::Result> t) -> QCoro::Task<void> {
+        *r = co_await std::move(t);
+    }(&result, FilterDialog::open(dialog, f.window.window.get())), "test");
+    auto* banks = dialog->findChild<QComboBox*>("bankPicker");
+    ASSERT_TRUE(spinUntil([&] { return banks->count() == 4; }));
+    // A held bank missing from the list still shows its name.
+    EXPECT_EQ(banks->currentText(), QString("Old Bank"));
+    EXPECT_EQ(banks->itemText(0), QString("All Banks"));
+    EXPECT_EQ(banks->itemText(2), QString("Equity"));
+    banks->setCurrentIndex(2);
+    Q_EMIT banks->activated(2);
+    auto* accounts = dialog->findChild<QComboBox*>("accountPicker");
+    ASSERT_TRUE(spinUntil([&] { return accounts->count() == 2; }));
+    accounts->setCurrentIndex(1);
+    Q_EMIT accounts->activated(1);
+    auto* type = dialog->findChild<QComboBox*>("transaction_typeFilter");
+    type->setCurrentIndex(2);
+    Q_EMIT type->activated(2);
+    dialog->applyButton()->click();
+    ASSERT_TRUE(spinUntil([&] { return result.has_value(); }));
+    ASSERT_EQ(result->outcome, FilterDialog::Outcome::Applied);
+    EXPECT_EQ(result->values.value("bank_name").toString(), QString("Equity"));
+    EXPECT_EQ(result->values.value("account_name").toString(), QString("Equity Rent"));
+    QVariantMap applied;
+    for (const char* key : {"bank_id", "bank_name", "account_id", "account_name", "transaction_type", "reference_type",
+                            "start_date", "end_date"})
+        applied.insert(key, result->values.value(key));
+    runTask(f.c->updateBalanceFilters(applied));
+    EXPECT_EQ(f.last("GET", "/api/agent/banking/balances").query,
+              (QList<QPair<QString, QString>>{{"page", "1"}, {"limit", "5"}, {"bank_id", "2"}, {"account_id", "21"},
+                                               {"transaction_type", "debit"}}));
+    EXPECT_EQ(f.c->appliedFilterSummary().first(), (QPair<QString, QString>{"Bank", "Equity"}));
+}
+
+struct AdjustmentCase {
+    const char* name;
+    bool pick;
+    int type;
+    const char* amount;
+    const char* description;
+    const char* message; // nullptr: sent
+};
+
+TEST(BalanceAdjustmentDialog, ChecksInOrderAndSendsFiveKeys)
+{
+    const AdjustmentCase cases[] = {
+        {"untouched", false, -1, "", "", "Please fill in all required fields"},
+        {"noType", true, -1, "5", "x", "Please fill in all required fields"},
+        {"noAmount", true, 0, "", "x", "Please fill in all required fields"},
+        {"blankDescription", true, 0, "5", "   ", "Please fill in all required fields"},
+        {"grouped", true, 0, "1,000", "x", "Please enter a valid amount"},
+        {"zero", true, 0, "0", "x", "Please enter a valid amount"},
+        {"negative", true, 1, "-5", "x", "Please enter a valid amount"},
+        {"valid", true, 0, "12.50", " Bank charges ", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScreenFixture f;
+        f.server.on("POST", "/api/agent/banking/balances/adjustment", FixtureResponse::json(201, QByteArray(R"({"data":{"id":1}})")));
+        FormDialog* dialog = BankTransactionsSection::makeAdjustmentDialog(f.c, f.window.window.get());
+        // Held apart from the loop's stack: the layer of an earlier case answers when its window goes.
+        auto answer = std::make_shared<std::optional<int>>();
+        std::optional<int>& result = *answer;
+        fireAndForget([](std::shared_ptr<std::optional<int>> r, QCoro::Task<int> t) -> QCoro::Task<void> {
+            *r = co_await std::move(t);
+        }(answer, FormDialog::open(dialog, f.window.window.get())),
+                      "test");
+        auto* banks = dialog->findChild<QComboBox*>("bankPicker");
+        ASSERT_TRUE(spinUntil([&] { return banks->count() == 2; }));
+        if (c.pick) {
+            banks->setCurrentIndex(0);
+            Q_EMIT banks->activated(0);
+            auto* accounts = dialog->findChild<QComboBox*>("accountPicker");
+            ASSERT_TRUE(spinUntil([&] { return accounts->count() == 1 && accounts->isEnabled(); }));
+            accounts->setCurrentIndex(0);
+            Q_EMIT accounts->activated(0);
+        }
+        dialog->findChild<QComboBox*>("adjustmentType")->setCurrentIndex(c.type);
+        dialog->findChild<QLineEdit*>("amountField")->setText(c.amount);
+        dialog->findChild<QPlainTextEdit*>("descriptionField")->setPlainText(c.description);
+        dialog->submit();
+        if (c.message) {
+            ASSERT_TRUE(spinUntil([&] { return f.ui.count("error") == 1; }));
+            EXPECT_EQ(f.ui.messages("error").first(), QString(c.message));
+            EXPECT_EQ(f.count("POST", "/api/agent/banking/balances/adjustment"), 0);
+            EXPECT_FALSE(result.has_value());
+        } else {
+            ASSERT_TRUE(spinUntil([&] { return result.has_value(); }));
+            const QJsonObject body = f.last("POST", "/api/agent/banking/balances/adjustment").jsonBody();
+            EXPECT_EQ(body, screenJson(R"({"bank_account_id":11,"transaction_type":"credit","amount":12.5,
+                                           "description":" Bank charges ","reference_type":"adjustment"})"));
+            EXPECT_TRUE(body.value("amount").isDouble());
+        }
+    }
+}
+
+TEST(BankAccountDialogs, AmountRuleTable)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"", ""},
+        {"0", ""},
+        {"1500.50", ""},
+        {"1000000000000000", ""},
+        {"1000000000000001", "Must not exceed 999999999999999.99"},
+        {"-1", "Cannot be negative"},
+        {"1,000", "Please enter a valid amount"},
+        {"abc", "Please enter a valid amount"},
+        {"nan", "Please enter a valid amount"},
+    };
+    for (const auto& [text, message] : cases)
+        EXPECT_EQ(BankAccountsSection::amountRule(text), QString(message)) << text;
+    EXPECT_EQ(BankAccountsSection::plainNumber(500), QString("500.0"));
+    EXPECT_EQ(BankAccountsSection::plainNumber(12.25), QString("12.25"));
+}
+
+TEST(BankAccountDialogs, AFailedCreateKeepsTheDialogAndItsInput)
+{
+    ScreenFixture f;
+    f.server.on("POST", "/api/agent/banking/accounts",
+                FixtureResponse::json(409, QByteArray(R"({"message":"Account number already exists for this bank"})")));
+    FormDialog* dialog = BankAccountsSection::makeCreateDialog(f.c, f.window.window.get());
+    std::optional<int> result;
+    fireAndForget([](std::optional<int>* r, QCoro::Task<int> t) -> QCoro::Task<void> { *r = co_await std::move(t); }(
+                      &result, FormDialog::open(dialog, f.window.window.get())),
+                  "test");
+    auto* banks = dialog->findChild<QComboBox*>("bankPicker");
+    ASSERT_TRUE(spinUntil([&] { return banks->count() == 2; }));
+    banks->setCurrentIndex(1);
+    Q_EMIT banks->activated(1);
+    dialog->findChild<QLineEdit*>("accountNameField")->setText("  Rent Collections ");
+    dialog->findChild<QLineEdit*>("accountNumberField")->setText(" 0011 ");
+    dialog->findChild<QComboBox*>("accountTypeField")->setCurrentIndex(2);
+    dialog->findChild<QLineEdit*>("openingBalanceField")->setText("1000000000000000");
+    dialog->submit();
+    ASSERT_TRUE(spinUntil([&] { return f.ui.count("error") == 1; }));
+    EXPECT_EQ(f.ui.messages("error").first(), QString("Account number already exists for this bank"));
+    spinUntil([&] { return !dialog->isBusy(); });
+    EXPECT_FALSE(result.has_value());
+    EXPECT_EQ(dialog->findChild<QLineEdit*>("accountNameField")->text(), QString("  Rent Collections "));
+    const QJsonObject body = f.last("POST", "/api/agent/banking/accounts").jsonBody();
+    EXPECT_EQ(body, screenJson(R"({"bank_id":2,"account_name":"Rent Collections","account_number":"0011",
+        "account_type":"business","branch_name":null,"branch_code":null,"opening_balance":1e15,"minimum_balance":0,
+        "can_go_overdraft":false,"currency":"KES"})"));
+}
+
+TEST(ReconciliationSection, StatusChipsOpenRuleAndDifferenceColours)
+{
+    struct Case {
+        std::optional<QString> status;
+        const char* chip;
+        QColor colour;
+        bool open;
+    };
+    const Case cases[] = {
+        {QString("pending"), "PENDING", Material::grey600, true},
+        {QString("in_progress"), "IN PROGRESS", Material::blue, true},
+        {QString("completed"), "COMPLETED", Material::green, false},
+        {QString("COMPLETED"), "COMPLETED", Material::green, false},
+        {QString("discrepancy"), "DISCREPANCY", Material::orange, false},
+        {QString("PENDING"), "PENDING", Material::grey600, true},
+        {QString("on_hold_now"), "ON HOLD NOW", Material::grey600, false},
+        {std::nullopt, "PENDING", Material::grey600, false},
+    };
+    for (const auto& c : cases) {
+        ReconciliationRecord r;
+        r.reconciliationStatus = c.status;
+        EXPECT_EQ(BankingFormat::statusChipText(c.status), QString(c.chip)) << c.chip;
+        EXPECT_EQ(BankingFormat::statusChipColor(c.status), c.colour) << c.chip;
+        EXPECT_EQ(r.isOpen(), c.open) << c.chip;
+    }
+    EXPECT_EQ(BankingFormat::differenceColor(std::nullopt), Material::green);
+    EXPECT_EQ(BankingFormat::differenceColor(0.0), Material::green);
+    EXPECT_EQ(BankingFormat::differenceColor(0.01), Material::orange);
+    EXPECT_EQ(BankingFormat::differenceColor(-5), Material::red);
+    EXPECT_EQ(BankingFormat::money(-1250), QString("-KSh 1,250.00"));
+}
+
+TEST(ReconciliationSection, CompleteDialogRefusesAnAmountThatIsNotANumber)
+{
+    ScreenFixture f;
+    f.server.on("PUT", "/api/agent/banking/reconciliation/8/complete", FixtureResponse::json(200, QByteArray(R"({"data":{"id":8}})")));
+    const ReconciliationRecord open = ReconciliationRecord::fromJson(
+        screenJson(R"({"id":8,"difference":-250,"reconciliation_status":"pending","account_name":"Ops"})"));
+    FormDialog* dialog = ReconciliationSection::makeCompleteDialog(f.c, open, f.window.window.get());
+    std::optional<int> result;
+    fireAndForget([](std::optional<int>* r, QCoro::Task<int> t) -> QCoro::Task<void> { *r = co_await std::move(t); }(
+                      &result, FormDialog::open(dialog, f.window.window.get())),
+                  "test");
+    dialog->findChild<QLineEdit*>("adjustmentAmountField")->setText("1,500");
+    dialog->submit();
+    spinFor(30);
+    EXPECT_EQ(f.count("PUT", "/api/agent/banking/reconciliation/8/complete"), 0);
+    EXPECT_EQ(dialog->findChild<QLabel*>("adjustmentAmountError")->text(), QString("Please enter a valid amount"));
+    dialog->findChild<QLineEdit*>("adjustmentAmountField")->setText("-250");
+    dialog->submit();
+    ASSERT_TRUE(spinUntil([&] { return result.has_value(); }));
+    EXPECT_EQ(f.last("PUT", "/api/agent/banking/reconciliation/8/complete").jsonBody(), screenJson(R"({"adjustment_amount":-250})"));
+
+    // A balanced record shows no adjustment fields and completes without a body.
+    const ReconciliationRecord balanced = ReconciliationRecord::fromJson(screenJson(R"({"id":8,"difference":0})"));
+    FormDialog* bare = ReconciliationSection::makeCompleteDialog(f.c, balanced, f.window.window.get());
+    EXPECT_EQ(bare->findChild<QLineEdit*>("adjustmentAmountField"), nullptr);
+    delete bare;
+}
+
+TEST(ReconciliationSection, DetailsDialogRowsArePresentOnlyWithValues)
+{
+    const ReconciliationRecord bare = ReconciliationRecord::fromJson(screenJson(R"({"reconciliation_status":"Completed"})"));
+    std::unique_ptr<QWidget> dialog(ReconciliationSection::makeDetailsDialog(bare));
+    EXPECT_EQ(dialog->findChild<QWidget*>("notesRow"), nullptr);
+    EXPECT_EQ(dialog->findChild<QWidget*>("reconciledAtRow"), nullptr);
+    EXPECT_EQ(dialog->findChild<QWidget*>("statusRow")->findChild<QLabel*>("rowValue")->text(), QString("Completed"));
+    const ReconciliationRecord full = ReconciliationRecord::fromJson(
+        screenJson(R"({"notes":"<i>n</i>","reconciled_at":"2024-03-01T14:05:00Z","statement_date":"2024-02-29"})"));
+    std::unique_ptr<QWidget> rich(ReconciliationSection::makeDetailsDialog(full));
+    EXPECT_EQ(rich->findChild<QWidget*>("notesRow")->findChild<QLabel*>("rowValue")->text(), QString("<i>n</i>"));
+    EXPECT_EQ(rich->findChild<QWidget*>("notesRow")->findChild<QLabel*>("rowValue")->textFormat(), Qt::PlainText);
+    EXPECT_EQ(rich->findChild<QWidget*>("reconciledAtRow")->findChild<QLabel*>("rowValue")->text(),
+              QString("Mar 01, 2024 02:05 PM"));
+    EXPECT_EQ(rich->findChild<QWidget*>("statementDateRow")->findChild<QLabel*>("rowValue")->text(), QString("Feb 29, 2024"));
+}
+
+TEST(ViewBankTransactionDetailsDialog, RowsMoneyAndDates)
+{
+    const BankTransactionRecord debit = BankTransactionRecord::fromJson(
+        screenJson(R"({"amount":12500,"transaction_date":"2024-03-01T14:30:00Z","created_by_name":"Amina",
+                       "created_by_last_name":"Otieno"})"));
+    ViewBankTransactionDetailsDialog dialog(debit);
+    EXPECT_EQ(dialog.findChild<QLabel*>("amountValue")->text(), QString("KSh 12500.00"));
+    EXPECT_EQ(dialog.findChild<QLabel*>("amountCaption")->text(), QString("Amount Deducted"));
+    EXPECT_EQ(dialog.findChild<QWidget*>("accountNumberRow"), nullptr);
+    EXPECT_EQ(dialog.findChild<QWidget*>("runningBalanceRow"), nullptr);
+    auto value = [&](const char* row) { return dialog.findChild<QWidget*>(row)->findChild<QLabel*>("rowValue")->text(); };
+    EXPECT_EQ(value("typeRow"), QString("N/A"));
+    EXPECT_EQ(value("dateRow"), QString("01 Mar 2024, 02:30 PM"));
+    EXPECT_EQ(value("recordedByRow"), QString("Amina Otieno"));
+    QStringList headers;
+    for (auto* l : dialog.findChildren<QLabel*>("sectionHeader"))
+        headers << l->text();
+    EXPECT_EQ(headers, (QStringList{"Basic Info", "Account Details", "System Info"}));
+
+    const BankTransactionRecord credit = BankTransactionRecord::fromJson(
+        screenJson(R"({"transaction_type":"credit","running_balance":-5,"account_number":"0011"})"));
+    ViewBankTransactionDetailsDialog other(credit);
+    EXPECT_EQ(other.findChild<QLabel*>("amountCaption")->text(), QString("Amount Received"));
+    EXPECT_EQ(other.findChild<QLabel*>("amountValue")->text(), QString("N/A"));
+    EXPECT_EQ(other.findChild<QWidget*>("runningBalanceRow")->findChild<QLabel*>("rowValue")->text(), QString("KSh -5.00"));
+    EXPECT_NE(other.findChild<QWidget*>("accountNumberRow"), nullptr);
+}
+
+} // namespace

@@ -74,4 +74,13 @@ public:
         shown.append({QStringLiteral("notification"), title, message});
     }
     bool dialogOpen = false;
+    // The save dialog's answer: a folder the suggested name is saved in; none cancels.
+    std::optional<QString> saveFolder;
+    QCoro::Task<std::optional<QString>> getSaveFileName(QString, QString suggestedName, QString) override
+    {
+        shown.append({QStringLiteral("save"), {}, suggestedName});
+        if (!saveFolder)
+            co_return std::nullopt;
+        co_return *saveFolder + QLatin1Char('/') + suggestedName;
+    }
 };

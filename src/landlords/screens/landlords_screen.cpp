@@ -62,7 +62,7 @@ QIcon llBadgeIcon(const QString& name)
 
 QList<LandlordTableModel::Column> llColumns()
 {
-    LandlordTableModel::Column landlord{.headerText = QStringLiteral("LANDLORD"), .width = 230};
+    LandlordTableModel::Column landlord{.headerText = QStringLiteral("LANDLORD"), .width = 190};
     landlord.text = [](const LandlordTableRow& r) {
         if (r.loading)
             return QString();
@@ -80,7 +80,7 @@ QList<LandlordTableModel::Column> llColumns()
     contact.text = [](const LandlordTableRow& r) { return r.loading ? QString() : llOr(r.item.contactName); };
     LandlordTableModel::Column phone{.headerText = QStringLiteral("PHONE")};
     phone.text = [](const LandlordTableRow& r) { return r.loading ? QString() : llOr(r.item.phone); };
-    LandlordTableModel::Column email{.headerText = QStringLiteral("EMAIL"), .width = 200};
+    LandlordTableModel::Column email{.headerText = QStringLiteral("EMAIL"), .width = 170};
     email.text = [](const LandlordTableRow& r) { return r.loading ? QString() : llOr(r.item.email); };
     LandlordTableModel::Column properties{.headerText = QStringLiteral("PROPERTIES"), .alignment = Qt::AlignCenter};
     properties.text = [](const LandlordTableRow& r) {

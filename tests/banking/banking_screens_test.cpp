@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -130,6 +131,30 @@ TEST(BankingScreen, EveryListLoadsOnFirstDisplayAndDrawerTapsLoadOnlyEmptyLists)
     page->chooseSection(3);
     EXPECT_EQ(router.currentLocation(), QString("/agent/financials/banking/reconciliation"));
     ASSERT_TRUE(spinUntil([&] { return f.count("GET", "/api/agent/banking/reconciliation") == 2; }));
+    RouterDelegate::setRoot(nullptr);
+    delete page;
+}
+
+TEST(BankingScreen, TheDrawerListsTheFourSectionsAndATapNavigates)
+{
+    ScreenFixture f(QSize(900, 800));
+    RouterDelegate router(QStringLiteral("/agent/financials/banking/transactions"));
+    RouterDelegate::setRoot(&router);
+    auto* page = new BankingScreen("/agent/financials/banking/transactions", f.window.window.get());
+    page->resize(900, 780);
+    page->show();
+    spinFor(10);
+    EXPECT_EQ(page->menuButton()->accessibleName(), QString("Sections"));
+    page->menuButton()->click();
+    QWidget* drawer = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (drawer = f.window.window->findChild<QWidget*>("bankingDrawer")) != nullptr; }));
+    QStringList labels;
+    for (int i = 0; i < 4; ++i)
+        labels << drawer->findChild<QPushButton*>(QString("bankingSection%1").arg(i))->text();
+    EXPECT_EQ(labels, (QStringList{"Transactions", "Banks", "Bank Accounts", "Reconciliation"}));
+    EXPECT_TRUE(drawer->findChild<QPushButton*>("bankingSection0")->isChecked());
+    drawer->findChild<QPushButton*>("bankingSection1")->click();
+    EXPECT_EQ(router.currentLocation(), QString("/agent/financials/banking/banks"));
     RouterDelegate::setRoot(nullptr);
     delete page;
 }
@@ -285,6 +310,26 @@ TEST(BalanceAdjustmentDialog, ChecksInOrderAndSendsFiveKeys)
             EXPECT_TRUE(body.value("amount").isDouble());
         }
     }
+}
+
+TEST(BankAccountsSection, BankFilterFromThePickListAndTheInactiveChip)
+{
+    ScreenFixture f;
+    BankAccountsSection section(f.c);
+    ASSERT_TRUE(spinUntil([&] { return section.bankFilter()->count() == 3; }));
+    EXPECT_EQ(section.bankFilter()->itemText(0), QString("All banks"));
+    EXPECT_TRUE(section.inactiveChip()->isEnabled());
+    section.inactiveChip()->click();
+    ASSERT_TRUE(spinUntil([&] {
+        const RecordedRequest r = f.last("GET", "/api/agent/banking/accounts");
+        return f.count("GET", "/api/agent/banking/accounts") == 2 && !r.hasQueryKey("include_inactive");
+    }));
+    section.bankFilter()->setCurrentIndex(2);
+    Q_EMIT section.bankFilter()->activated(2);
+    ASSERT_TRUE(spinUntil([&] { return f.count("GET", "/api/agent/banking/banks/2/accounts") == 1; }));
+    // The per-bank list has no inactive switch, so the chip is off while a bank is chosen.
+    EXPECT_FALSE(section.inactiveChip()->isEnabled());
+    EXPECT_EQ(section.bankFilter()->currentText(), QString("Equity"));
 }
 
 TEST(BankAccountDialogs, AmountRuleTable)

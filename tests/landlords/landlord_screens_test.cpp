@@ -14,6 +14,7 @@
 #include "ui/forms/form_field.h"
 #include "ui/list/column_table_model.h"
 #include "ui/list/list_views.h"
+#include "ui/widgets/back_guard.h"
 #include "ui/widgets/busy_button.h"
 #include "ui/widgets/toggle_switch.h"
 #include "ui/widgets/unified_table_pagination.h"
@@ -477,4 +478,26 @@ TEST(LandlordDetailsScreen, PayoutCardIsATableWideAndSevenRowCardsNarrow)
             EXPECT_EQ(cell(1, 6), "400200");
         }
     }
+}
+
+TEST(AddLandlordScreen, HoldsTheWindowsBackRequestWhileShown)
+{
+    Fixture f;
+    f.controller();
+    ScreenWindow w(1280);
+    EXPECT_FALSE(BackGuard::active());
+    auto* page = w.put(new AddLandlordScreen(w.window.get()));
+    EXPECT_TRUE(page->isWide());
+    w.router.toNamed("/agent/landlords/create");
+    BackGuard::Handler held = BackGuard::active();
+    ASSERT_TRUE(held);
+    f.ui.confirmAnswer = std::nullopt; // dismissed: counts as staying
+    runTask(held());
+    EXPECT_EQ(f.ui.shown.last().title, "Cancel Landlord Creation");
+    EXPECT_EQ(w.router.currentLocation(), "/agent/landlords/create");
+    page->hide();
+    EXPECT_FALSE(BackGuard::active());
+    page->show();
+    delete page;
+    EXPECT_FALSE(BackGuard::active());
 }

@@ -34,6 +34,7 @@ function buildApp(ctx) {
   app.use('/api/agent/agent-settings', require('./routes/settings')(ctx));
   app.use('/api/agent/staff', require('./routes/staff')(ctx));
   app.use('/api/agent/landlords', require('./routes/landlords')(ctx));
+  app.use('/api/agent/system-logs', require('./routes/system_logs')(ctx));
   app.use('/api/agent', require('./routes/agent')(ctx));
   app.use('/__sandbox', require('./routes/dev')(ctx));
 

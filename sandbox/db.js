@@ -7,7 +7,7 @@ const Database = require('better-sqlite3');
 const { seed, DEMO_ACCOUNTS } = require('./seed');
 const { applySeedModules } = require('./lib/seed');
 
-const SCHEMA_VERSION = '1';
+const SCHEMA_VERSION = '2';
 const SCHEMA = fs.readFileSync(path.join(__dirname, 'schema.sql'), 'utf8');
 
 function removeDatabaseFiles(file) {

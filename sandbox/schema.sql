@@ -284,3 +284,17 @@ CREATE TABLE app_version_policy (
   download_url       TEXT,
   message            TEXT
 );
+
+-- The agency's audit trail; created_at carries the Nairobi offset.
+CREATE TABLE system_logs (
+  id          INTEGER PRIMARY KEY,
+  agent_id    INTEGER NOT NULL REFERENCES agencies(id),
+  entity_type TEXT NOT NULL,
+  entity_id   INTEGER,
+  user_id     INTEGER REFERENCES users(id),
+  user_name   TEXT,
+  severity    TEXT NOT NULL DEFAULT 'info',
+  action      TEXT NOT NULL,
+  created_at  TEXT NOT NULL
+);
+CREATE INDEX system_logs_by_date ON system_logs (agent_id, created_at);

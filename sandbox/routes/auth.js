@@ -7,6 +7,7 @@ const { hashPassword, verifyPassword, DUMMY_HASH, hmac } = require('../lib/secre
 const { issueCode, consumeCode, pendingCode, TTL_SECONDS } = require('../lib/codes');
 const session = require('../lib/session');
 const jwt = require('../lib/jwt');
+const { logAction } = require('../lib/audit');
 
 const MIN_PASSWORD = 8;
 const MAX_PASSWORD = 128;
@@ -63,6 +64,7 @@ module.exports = function authRouter(ctx) {
     const matches = await verifyPassword(password, user ? user.password_hash : DUMMY_HASH);
     if (!user || !matches) {
       ctx.loginLimiter.fail(key);
+      if (user) logAction(ctx, user, { entityType: 'user', entityId: user.id, severity: 'warning', action: 'Failed sign-in attempt' });
       return fail(res, 401, 'Invalid email or password');
     }
     if (user.status !== 'active') return fail(res, 403, 'This account is not active. Please contact your agency.');
@@ -73,6 +75,7 @@ module.exports = function authRouter(ctx) {
       return ok(res, { mfaRequired: true, userId: user.id, userType: user.user_type, email: user.email },
         'A verification code has been sent to your email');
     }
+    logAction(ctx, user, { entityType: 'user', entityId: user.id, action: 'Signed in' });
     return ok(res, session.startSession(ctx, user), 'Login successful');
   }));
 
@@ -82,6 +85,7 @@ module.exports = function authRouter(ctx) {
     v.requiredText(body, 'code', 'Verification code', { max: 16 });
     if (!user) throw new HttpError(400, 'Invalid verification code');
     consumeCode(ctx, user.id, 'login', body.code);
+    logAction(ctx, user, { entityType: 'user', entityId: user.id, action: 'Signed in' });
     return ok(res, session.startSession(ctx, user), 'Login successful');
   }));
 

@@ -73,6 +73,9 @@ struct Durations {
         ms panelSlide{250};
     } kit;
 
+    // The system log's search waits this long after the last keystroke.
+    ms systemLogSearchDelay{500};
+
     static const Durations& current();
 
     // Restores the values it replaced when it goes.

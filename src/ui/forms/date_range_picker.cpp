@@ -17,7 +17,7 @@
 #include <QVBoxLayout>
 
 namespace {
-QString shown(const QDate& d) { return QLocale(QLocale::English, QLocale::UnitedStates).toString(d, QStringLiteral("MMM d, yyyy")); }
+QString shownDay(const QDate& d, const QString& format) { return QLocale(QLocale::English, QLocale::UnitedStates).toString(d, format); }
 }
 
 DateRangePicker::DateRangePicker(const Options& options, const Range& current, QWidget* parent)
@@ -66,7 +66,7 @@ DateRangePicker::DateRangePicker(const Options& options, const Range& current, Q
     auto* cancel = new QPushButton(QStringLiteral("Cancel"));
     cancel->setObjectName(QStringLiteral("cancelDatesButton"));
     cancel->setFlat(true);
-    auto* apply = new QPushButton(options.range ? QStringLiteral("Apply") : QStringLiteral("OK"));
+    auto* apply = _apply = new QPushButton(options.range ? QStringLiteral("Apply") : QStringLiteral("OK"));
     apply->setObjectName(QStringLiteral("applyDatesButton"));
     UiKit::styleFilledButton(apply, theme.primary, 10, 14);
     buttons->addWidget(cancel);
@@ -128,7 +128,8 @@ void DateRangePicker::sync()
                     QDate min, QDate max) {
         cal->setDateRange(min, max);
         cal->setSelectedDate(date.value_or(std::clamp(initial, min, max)));
-        text->setText(date ? label + QStringLiteral(": ") + shown(*date) : label);
+        text->setText(date ? label + QStringLiteral(": ") + shownDay(*date, _options.dateFormat)
+                           : (_options.notSelectedText.isEmpty() ? label : label + QStringLiteral(": ") + _options.notSelectedText));
         text->styled(13, 600, date ? set : Material::grey500);
     };
     const QDate first = _options.firstDate, last = _options.lastDate;
@@ -136,6 +137,8 @@ void DateRangePicker::sync()
          _range.end && _end ? *_range.end : last);
     if (_end)
         show(_end, _endText, _options.endLabel, _range.end, _range.start ? *_range.start : first, last);
+    if (_apply && _options.requireBoth)
+        _apply->setEnabled(_range.start.has_value() && (!_end || _range.end.has_value()));
 }
 
 QCoro::Task<std::optional<DateRangePicker::Range>> DateRangePicker::pickRange(QWidget* context, Options options,
@@ -219,7 +222,7 @@ QString DateField::isoText() const { return _date ? _date->toString(Qt::ISODate)
 
 void DateField::sync()
 {
-    _button->setText(_date ? shown(*_date) : _label);
+    _button->setText(_date ? shownDay(*_date, QStringLiteral("MMM d, yyyy")) : _label);
     _button->setIcon(_date ? QIcon() : UiKit::icon(QStringLiteral("calendar"), QStringLiteral("calendar"), Material::grey600, 18));
     QPalette p = _button->palette();
     p.setColor(QPalette::ButtonText, _date ? ThemeController::current().textPrimary : Material::grey600);

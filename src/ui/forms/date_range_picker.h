@@ -32,6 +32,12 @@ public:
         QString startLabel = QStringLiteral("Start Date");
         QString endLabel = QStringLiteral("End Date");
         QString objectName = QStringLiteral("DateRangePicker");
+        // How a chosen day reads beside its label.
+        QString dateFormat = QStringLiteral("MMM d, yyyy");
+        // Shown beside a label while its day is not chosen; empty: the label alone.
+        QString notSelectedText;
+        // Apply works only once both days are chosen.
+        bool requireBoth = false;
     };
 
     DateRangePicker(const Options& options, const Range& current, QWidget* parent = nullptr);
@@ -41,6 +47,7 @@ public:
     void setEnd(std::optional<QDate> date);
     QCalendarWidget* startCalendar() const { return _start; }
     QCalendarWidget* endCalendar() const { return _end; }
+    QPushButton* applyButton() const { return _apply; }
 
     // Completes with the chosen range (both none after "Clear"), or none when
     // cancelled or dismissed.
@@ -65,6 +72,7 @@ private:
     QCalendarWidget* _end = nullptr;
     PlainLabel* _startText;
     PlainLabel* _endText = nullptr;
+    QPushButton* _apply = nullptr;
 };
 
 // A date field: the date as "MMM d, yyyy" or its label in grey; a calendar

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "dashboard/models/dashboard_response.h"
+#include "foundation/list/latest_request.h"
+#include "foundation/registry.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class AgentApiService;
+
+// The agent home page's figures: one dashboard record fetched with the four
+// ranges that shape it, and a busy flag. Every range change reloads the whole
+// record with all four ranges.
+class DashboardController : public QObject, public Lifecycle {
+    Q_OBJECT
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+    Q_PROPERTY(QString collectionRange READ collectionRange NOTIFY rangesChanged)
+    Q_PROPERTY(QString revenueRange READ revenueRange NOTIFY rangesChanged)
+    Q_PROPERTY(QString topPropertiesRange READ topPropertiesRange NOTIFY rangesChanged)
+    Q_PROPERTY(QString activitiesRange READ activitiesRange NOTIFY rangesChanged)
+public:
+    struct Ranges {
+        QString collection = QStringLiteral("this_year");
+        QString revenue = QStringLiteral("this_year");
+        QString topProperties = QStringLiteral("month");
+        QString activities = QStringLiteral("today");
+        bool operator==(const Ranges&) const = default;
+    };
+
+    DashboardController();
+    ~DashboardController() override;
+
+    // Start-up: the first load, not awaited.
+    void onInit() override;
+
+    bool isLoading() const { return _isLoading; }
+    const std::optional<DashboardResponse>& dashboard() const { return _dashboard; }
+    QString collectionRange() const { return _ranges.collection; }
+    QString revenueRange() const { return _ranges.revenue; }
+    QString topPropertiesRange() const { return _ranges.topProperties; }
+    QString activitiesRange() const { return _ranges.activities; }
+
+    std::optional<DashboardSummary> summary() const;
+    QList<TopProperty> topProperties() const;
+    QList<RecentActivity> recentActivities() const;
+    std::optional<CollectionTrend> collectionTrend() const;
+    std::optional<RevenueUpdates> revenueUpdates() const;
+    std::optional<UnitStatusOverview> unitStatusOverview() const;
+
+    // Never fails towards the caller, except when showing its error fails.
+    QCoro::Task<void> loadDashboard();
+    QCoro::Task<void> refreshDashboard() { return loadDashboard(); }
+    // A value equal to the current one sends nothing.
+    QCoro::Task<void> updateCollectionRange(QString value);
+    QCoro::Task<void> updateRevenueRange(QString value);
+    QCoro::Task<void> updateTopPropertiesRange(QString value);
+    QCoro::Task<void> updateActivitiesRange(QString value);
+
+    // Sign-out: no figures, the default ranges, answers in flight dropped.
+    void clear();
+    // The first load after a clear starts when a page next shows the figures.
+    void loadIfCleared();
+
+Q_SIGNALS:
+    void isLoadingChanged(bool);
+    void dashboardChanged();
+    void rangesChanged();
+
+private:
+    QCoro::Task<void> updateRange(QString Ranges::*field, QString value);
+    void setLoading(bool v);
+    void setRanges(const Ranges& r);
+
+    std::unique_ptr<AgentApiService> _api;
+    LatestRequest _latest;
+    bool _isLoading = false;
+    std::optional<DashboardResponse> _dashboard;
+    Ranges _ranges;
+    // The ranges the shown figures were loaded with.
+    Ranges _shownRanges;
+    bool _cleared = false;
+};

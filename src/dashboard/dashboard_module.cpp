@@ -1,0 +1,15 @@
+#include "dashboard/controllers/dashboard_controller.h"
+#include "dashboard/screens/agent_dashboard.h"
+#include "foundation/feature_module.h"
+#include "foundation/registry.h"
+
+void dashboardModule(FeatureModule& module)
+{
+    module.bind(45, [](Registry& r) { r.lazyPut<DashboardController>(); });
+    // The next user never sees the previous agency's figures.
+    module.clearOnSignOut(QStringLiteral("DashboardController"), [] {
+        if (Registry::instance().isMade<DashboardController>())
+            Registry::instance().find<DashboardController>().clear();
+    });
+    module.page(QStringLiteral("AgentDashboard"), [](const PageContext&) -> QWidget* { return new AgentDashboard(); });
+}

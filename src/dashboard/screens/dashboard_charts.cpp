@@ -1,0 +1,346 @@
+#include "dashboard/screens/dashboard_charts.h"
+
+#include "dashboard/controllers/dashboard_controller.h"
+#include "foundation/async.h"
+#include "ui/theme/theme_controller.h"
+#include "ui/widgets/card.h"
+#include "ui/widgets/plain_label.h"
+
+#include <QHBoxLayout>
+#include <QLinearGradient>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QVBoxLayout>
+#include <algorithm>
+
+using namespace DashboardCharts;
+
+namespace {
+const QColor kIndigo(0x4F, 0x46, 0xE5);
+const QColor kPeriwinkle(0xC7, 0xD2, 0xFE);
+const QColor kSlate(0xCB, 0xD5, 0xE1);
+constexpr int kLeftBand = 30;
+constexpr int kUnitBand = 14;
+constexpr int kBottomBand = 60;
+}
+
+DashboardPill::DashboardPill(const QString& label, QList<FilterOption> options, std::function<void(const QString&)> choose,
+                             QWidget* parent)
+    : QPushButton(label, parent), _options(std::move(options)), _choose(std::move(choose))
+{
+    setObjectName(QStringLiteral("rangePill"));
+    setAccessibleName(label);
+    setFlat(true);
+    setMinimumHeight(30);
+    QFont f = font();
+    f.setPixelSize(12);
+    f.setWeight(QFont::DemiBold);
+    setFont(f);
+    setFixedWidth(fontMetrics().horizontalAdvance(label) + (hasMenu() ? 44 : 28));
+    if (!hasMenu()) {
+        setFocusPolicy(Qt::NoFocus);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        return;
+    }
+    setCursor(Qt::PointingHandCursor);
+    connect(this, &QPushButton::clicked, this, [this] {
+        auto* menu = new QMenu(this);
+        menu->setObjectName(QStringLiteral("rangeMenu"));
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        for (const FilterOption& o : _options) {
+            QAction* a = menu->addAction(o.label);
+            a->setObjectName(o.value);
+            const QString value = o.value;
+            connect(a, &QAction::triggered, this, [this, value] { _choose(value); });
+        }
+        menu->popup(mapToGlobal(QPoint(0, 36)));
+    });
+}
+
+void DashboardPill::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient g(rect().topLeft(), rect().topRight());
+    g.setColorAt(0, QColor(0x11, 0x5E, 0x59));
+    g.setColorAt(1, QColor(0x14, 0xB8, 0xA6));
+    p.setPen(Qt::NoPen);
+    p.setBrush(g);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), height() / 2.0, height() / 2.0);
+    if (hasFocus()) {
+        p.setPen(QPen(Qt::white, 1.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), height() / 2.0 - 2, height() / 2.0 - 2);
+    }
+    p.setPen(Qt::white);
+    QRect text = rect().adjusted(14, 0, hasMenu() ? -28 : -14, 0);
+    p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, this->text());
+    if (hasMenu()) {
+        const QPointF c(width() - 18, height() / 2.0);
+        QPainterPath arrow;
+        arrow.moveTo(c + QPointF(-4, -2));
+        arrow.lineTo(c + QPointF(4, -2));
+        arrow.lineTo(c + QPointF(0, 3));
+        arrow.closeSubpath();
+        p.fillPath(arrow, Qt::white);
+    }
+}
+
+DashboardSeriesChart::DashboardSeriesChart(Kind kind, bool mobile, QWidget* parent)
+    : QWidget(parent), _kind(kind), _mobile(mobile)
+{
+    setObjectName(kind == Kind::Line ? QStringLiteral("collectionsChart") : QStringLiteral("revenueChart"));
+    setMinimumHeight((mobile ? 220 : 240) + kBottomBand);
+    _animation.setDuration(150);
+    _animation.setEasingCurve(QEasingCurve::Linear);
+    _animation.setStartValue(0.0);
+    _animation.setEndValue(1.0);
+    connect(&_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        _progress = v.toReal();
+        update();
+    });
+}
+
+void DashboardSeriesChart::setPoints(const QList<CollectionDataPoint>& points, const QString& range)
+{
+    _labels.clear();
+    for (const CollectionDataPoint& p : points)
+        _labels.append(formatChartLabel(p, range));
+    _caption = DashboardCharts::caption(points, range);
+    QList<double> target;
+    if (_kind == Kind::Line) {
+        _axis = axisFor(collectionMaximum(points), collectionFloor);
+        for (const CollectionDataPoint& p : points)
+            target.append(p.amount.value_or(0));
+    } else {
+        _axis = axisFor(revenueMaximum(points), revenueFloor);
+        target = barHeights(points, _axis.top);
+    }
+    // Animate from what is on screen; a new length starts from the axis.
+    QList<double> current;
+    for (int i = 0; i < target.size(); ++i) {
+        const double from = i < _from.size() ? _from.at(i) : 0;
+        const double to = i < _to.size() ? _to.at(i) : 0;
+        current.append(_to.size() == target.size() ? from + (to - from) * _progress : 0);
+    }
+    _from = current;
+    _to = target;
+    _progress = 0;
+    _animation.stop();
+    _animation.start();
+    update();
+}
+
+QStringList DashboardSeriesChart::axisLabels() const
+{
+    QStringList out;
+    for (const QString& l : _labels)
+        out.append(axisLabel(l, _mobile));
+    return out;
+}
+
+void DashboardSeriesChart::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF plot(kUnitBand + kLeftBand, 8, width() - kUnitBand - kLeftBand - 8, height() - 8 - kBottomBand);
+    if (plot.width() <= 0 || plot.height() <= 0 || _axis.top <= 0)
+        return;
+    QFont small = font();
+    small.setPixelSize(10);
+    p.setFont(small);
+    const QColor grey(0x6B, 0x72, 0x80);
+    QColor gridColor = Qt::gray;
+    gridColor.setAlphaF(0.1);
+
+    // The unit caption, reading upwards.
+    p.save();
+    p.translate(kUnitBand / 2.0 + 2, plot.center().y());
+    p.rotate(-90);
+    QFont bold = small;
+    bold.setBold(true);
+    p.setFont(bold);
+    p.setPen(grey);
+    p.drawText(QRectF(-30, -7, 60, 14), Qt::AlignCenter, QStringLiteral("KSh"));
+    p.restore();
+
+    auto yOf = [&](double v) { return plot.bottom() - plot.height() * std::clamp(v / _axis.top, 0.0, 1.0); };
+    const int n = int(_to.size());
+    auto xOf = [&](int i) { return n <= 1 ? plot.center().x() : plot.left() + plot.width() * (i + 0.5) / n; };
+    // Horizontal grid at every step and the left titles.
+    for (double v = 0; v <= _axis.top + 1e-9; v += _axis.step) {
+        p.setPen(QPen(gridColor, 1));
+        p.drawLine(QPointF(plot.left(), yOf(v)), QPointF(plot.right(), yOf(v)));
+        p.setPen(grey);
+        p.drawText(QRectF(kUnitBand, yOf(v) - 7, kLeftBand - 4, 14), Qt::AlignRight | Qt::AlignVCenter, compactNumber(v));
+    }
+    if (_kind == Kind::Line) {
+        for (int i = 0; i < n; ++i) {
+            p.setPen(QPen(gridColor, 1));
+            p.drawLine(QPointF(xOf(i), plot.top()), QPointF(xOf(i), plot.bottom()));
+        }
+    }
+    // Bottom titles, reading upwards.
+    const QStringList labels = axisLabels();
+    p.setPen(grey);
+    p.setFont(small);
+    for (int i = 0; i < labels.size() && i < n; ++i) {
+        p.save();
+        p.translate(xOf(i), plot.bottom() + 4);
+        p.rotate(-90);
+        p.drawText(QRectF(-kBottomBand + 4, -7, kBottomBand - 4, 14), Qt::AlignRight | Qt::AlignVCenter, labels.at(i));
+        p.restore();
+    }
+    QList<double> shown;
+    for (int i = 0; i < n; ++i) {
+        const double from = i < _from.size() ? _from.at(i) : 0;
+        shown.append(from + (_to.at(i) - from) * _progress);
+    }
+    if (n == 0)
+        return;
+    if (_kind == Kind::Line) {
+        auto path = [&](double share) {
+            QPainterPath path(QPointF(xOf(0), yOf(shown.at(0) * share)));
+            for (int i = 1; i < n; ++i)
+                path.lineTo(xOf(i), yOf(shown.at(i) * share));
+            return path;
+        };
+        auto area = [&](QPainterPath line) {
+            line.lineTo(xOf(n - 1), plot.bottom());
+            line.lineTo(xOf(0), plot.bottom());
+            line.closeSubpath();
+            return line;
+        };
+        QColor slate = kSlate;
+        slate.setAlphaF(0.5);
+        p.fillPath(area(path(0.8)), slate);
+        const QColor ink = ThemeController::currentIsDark() ? QColor(Qt::white) : QColor(Qt::black);
+        QColor fill = ink;
+        fill.setAlphaF(0.1);
+        const QPainterPath main = path(1.0);
+        p.fillPath(area(main), fill);
+        p.strokePath(main, QPen(ink, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        for (int i = 0; i < n; ++i) {
+            const QPointF c(xOf(i), yOf(shown.at(i)));
+            p.setPen(QPen(Qt::white, 2));
+            p.setBrush(ink);
+            p.drawEllipse(c, 4, 4);
+        }
+    } else {
+        const qreal barWidth = _mobile ? 12 : 16;
+        p.setPen(Qt::NoPen);
+        for (int i = 0; i < n; ++i) {
+            p.setBrush(i == highlightedBar ? kIndigo : kPeriwinkle);
+            const QRectF bar(QPointF(xOf(i) - barWidth / 2, yOf(shown.at(i))), QPointF(xOf(i) + barWidth / 2, plot.bottom()));
+            p.drawRoundedRect(bar, 4, 4);
+        }
+    }
+}
+
+namespace {
+
+Card* chartFrame(bool mobile, const QString& name, QVBoxLayout** column)
+{
+    auto* card = new Card();
+    card->setObjectName(name);
+    card->applyDecoration(ThemeController::current().dark ? ThemeController::darkContainerDecoration()
+                                                          : ThemeController::lightContainerDecoration());
+    card->setRadius(16);
+    *column = new QVBoxLayout(card);
+    if (mobile)
+        (*column)->setContentsMargins(8, 12, 12, 12);
+    else
+        (*column)->setContentsMargins(12, 18, 18, 18);
+    (*column)->setSpacing(0);
+    return card;
+}
+
+QHBoxLayout* headerRow(const QString& title, QWidget* pill)
+{
+    auto* row = new QHBoxLayout();
+    auto* label = PlainLabel::make(title, 16, 700, ThemeController::current().textPrimary, QStringLiteral("cardTitle"));
+    row->addWidget(label, 1);
+    row->addWidget(pill);
+    return row;
+}
+
+PlainLabel* captionLabel(const QString& text)
+{
+    auto* l = PlainLabel::make(text, 11, 700, QColor(0x6B, 0x72, 0x80), QStringLiteral("chartCaption"));
+    l->setAlignment(Qt::AlignHCenter);
+    l->setVisible(!text.isEmpty());
+    return l;
+}
+
+} // namespace
+
+namespace DashboardChartCards {
+
+QWidget* salesPerformance(DashboardController* c, bool mobile, const QDate& today)
+{
+    QVBoxLayout* col = nullptr;
+    Card* card = chartFrame(mobile, QStringLiteral("collectionsCard"), &col);
+    QPointer<DashboardController> controller(c);
+    auto* pill = new DashboardPill(labelForOption(c->collectionRange(), collectionOptions()), collectionOptions(),
+                                   [controller](const QString& v) {
+                                       if (controller)
+                                           fireAndForget(controller->updateCollectionRange(v), QStringLiteral("dashboard"));
+                                   });
+    col->addLayout(headerRow(QStringLiteral("Collections Trend"), pill));
+    col->addSpacing(mobile ? 16 : 20);
+    auto* chart = new DashboardSeriesChart(DashboardSeriesChart::Kind::Line, mobile);
+    chart->setPoints(resolveWeeklyPoints(collectionSeries(c->collectionTrend()), c->collectionRange(), today),
+                     c->collectionRange());
+    col->addWidget(chart);
+    col->addSpacing(6);
+    col->addWidget(captionLabel(chart->caption()));
+    return card;
+}
+
+QWidget* revenueUpdates(DashboardController* c, bool mobile, const QDate& today)
+{
+    QVBoxLayout* col = nullptr;
+    Card* card = chartFrame(mobile, QStringLiteral("revenueCard"), &col);
+    QPointer<DashboardController> controller(c);
+    auto* pill = new DashboardPill(labelForOption(c->revenueRange(), revenueOptions()), revenueOptions(),
+                                   [controller](const QString& v) {
+                                       if (controller)
+                                           fireAndForget(controller->updateRevenueRange(v), QStringLiteral("dashboard"));
+                                   });
+    col->addLayout(headerRow(QStringLiteral("Revenue Updates"), pill));
+    col->addSpacing(mobile ? 12 : 14);
+    const std::optional<RevenueUpdates> revenue = c->revenueUpdates();
+    auto* chips = new QHBoxLayout();
+    chips->setSpacing(10);
+    const AppTheme theme = ThemeController::current();
+    const QList<QPair<QString, double>> totals{
+        {QStringLiteral("Rent"), revenue ? revenue->totalRent.value_or(0) : 0},
+        {QStringLiteral("Deposits"), revenue ? revenue->totalDeposits.value_or(0) : 0},
+        {QStringLiteral("Total"), revenue ? revenue->totalCollected.value_or(0) : 0}};
+    for (const auto& [name, value] : totals) {
+        auto* chip = new Card();
+        chip->setObjectName(QStringLiteral("revenueChip") + name);
+        chip->setFill(theme.dark ? QColor(0x37, 0x41, 0x51) : QColor(0xF8, 0xFA, 0xFC));
+        chip->setRadius(14);
+        chip->setShadow(Qt::transparent, {}, 0);
+        auto* v = new QVBoxLayout(chip);
+        v->setContentsMargins(12, 8, 12, 8);
+        v->addWidget(PlainLabel::make(name, 11, 400, QColor(0x6B, 0x72, 0x80)));
+        v->addWidget(PlainLabel::make(compactCurrency(value), 14, 700, theme.textPrimary, QStringLiteral("chipValue")));
+        chips->addWidget(chip);
+    }
+    chips->addStretch(1);
+    col->addLayout(chips);
+    col->addSpacing(mobile ? 16 : 18);
+    auto* chart = new DashboardSeriesChart(DashboardSeriesChart::Kind::Bar, mobile);
+    chart->setPoints(resolveWeeklyPoints(revenueSeries(revenue, c->collectionTrend()), c->revenueRange(), today),
+                     c->revenueRange());
+    col->addWidget(chart);
+    col->addSpacing(6);
+    col->addWidget(captionLabel(chart->caption()));
+    return card;
+}
+
+}

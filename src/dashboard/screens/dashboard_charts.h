@@ -1,0 +1,70 @@
+#pragma once
+
+#include "dashboard/models/dashboard_chart_rules.h"
+
+#include <QPushButton>
+#include <QVariantAnimation>
+#include <QWidget>
+#include <functional>
+
+class DashboardController;
+class PlainLabel;
+
+// A range pill: a teal button naming the current choice. With options and a
+// choice action it opens a menu of the options ("rangeMenu"); otherwise it is
+// a plain label.
+class DashboardPill : public QPushButton {
+    Q_OBJECT
+public:
+    DashboardPill(const QString& label, QList<DashboardCharts::FilterOption> options = {},
+                  std::function<void(const QString&)> choose = {}, QWidget* parent = nullptr);
+    bool hasMenu() const { return !_options.isEmpty() && bool(_choose); }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QList<DashboardCharts::FilterOption> _options;
+    std::function<void(const QString&)> _choose;
+};
+
+// The collections line chart or the revenue bar chart, painted from the
+// chart rules; data changes animate over 150 ms.
+class DashboardSeriesChart : public QWidget {
+    Q_OBJECT
+public:
+    enum class Kind { Line, Bar };
+    DashboardSeriesChart(Kind kind, bool mobile, QWidget* parent = nullptr);
+
+    // The points shown and the range that labels them.
+    void setPoints(const QList<CollectionDataPoint>& points, const QString& range);
+    Kind kind() const { return _kind; }
+    DashboardCharts::Axis axis() const { return _axis; }
+    // The values drawn once the animation ends (bar stubs included).
+    QList<double> values() const { return _to; }
+    // The bottom axis texts as shown (cut to one character on mobile).
+    QStringList axisLabels() const;
+    QString caption() const { return _caption; }
+    const QVariantAnimation& animation() const { return _animation; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    Kind _kind;
+    bool _mobile;
+    QStringList _labels;
+    QString _caption;
+    DashboardCharts::Axis _axis;
+    QList<double> _from, _to;
+    qreal _progress = 1;
+    QVariantAnimation _animation;
+};
+
+// The two chart cards: the header with its pill, the chart, its caption.
+namespace DashboardChartCards {
+// "Collections Trend" (object name "collectionsCard").
+QWidget* salesPerformance(DashboardController* controller, bool mobile, const QDate& today);
+// "Revenue Updates" with its three totals (object name "revenueCard").
+QWidget* revenueUpdates(DashboardController* controller, bool mobile, const QDate& today);
+}

@@ -1,0 +1,283 @@
+#include "dashboard/controllers/dashboard_controller.h"
+#include "dashboard/screens/agent_dashboard.h"
+#include "dashboard/screens/dashboard_charts.h"
+#include "dashboard/screens/dashboard_loading_skeleton.h"
+#include "foundation/http/http_helper.h"
+#include "foundation/registry.h"
+#include "foundation/router/router_delegate.h"
+#include "support/fixture_http_server.h"
+#include "support/recording_ui_bridge.h"
+#include "support/test_app.h"
+#include "ui/list/list_views.h"
+#include "ui/widgets/animated_counter.h"
+
+#include <QAbstractItemModel>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace AgentDashboardText;
+
+namespace {
+
+const QString kPath = QStringLiteral("/api/agent/dashboard/agent");
+
+QJsonObject fullDashboard()
+{
+    QJsonArray properties;
+    for (int i = 1; i <= 7; ++i) {
+        QJsonObject p{{"property_id", i}, {"total_collected", 1000.0 * i}};
+        if (i != 2)
+            p.insert("property_name", QStringLiteral("Property %1").arg(i));
+        properties.append(p);
+    }
+    QJsonArray activities;
+    for (int i = 0; i < 6; ++i)
+        activities.append(QJsonObject{{"type", "payment_received"},
+                                      {"description", QStringLiteral("payment received %1").arg(i)},
+                                      {"timestamp", "2025-03-07T09:58:30+03:00"}});
+    return {{"success", true},
+            {"data",
+             QJsonObject{{"summary", QJsonObject{{"total_properties", 12},
+                                                 {"total_units", 1},
+                                                 {"total_collected_month", 1234.5},
+                                                 {"outstanding_balance", 50000},
+                                                 {"total_tenants", 40}}},
+                         {"top_properties", properties},
+                         {"recent_activities", activities},
+                         {"unit_status_overview",
+                          QJsonObject{{"rows", QJsonArray{QJsonObject{{"label", "Occupied"}, {"status", "occupied"},
+                                                                      {"count", 1}, {"percentage", 140}},
+                                                          QJsonObject{{"status", "odd"}, {"count", 3}, {"percentage", -5}}}}}}}}};
+}
+
+class AgentDashboardTest : public ::testing::Test {
+protected:
+    AgentDashboardTest() : router(QStringLiteral("/agent/dashboard"))
+    {
+        HttpHelper::setDefaultBaseUrlForTesting(server.baseUrl());
+        RouterDelegate::setRoot(&router);
+    }
+    ~AgentDashboardTest() override { RouterDelegate::setRoot(nullptr); }
+
+    std::unique_ptr<AgentDashboard> open(int width)
+    {
+        auto page = std::make_unique<AgentDashboard>();
+        page->resize(width, 900);
+        page->show();
+        page->setClock([] { return QDateTime::fromString("2025-03-07T10:00:00+03:00", Qt::ISODate); });
+        EXPECT_TRUE(spinUntil([&] { return !page->controller()->isLoading(); }));
+        return page;
+    }
+
+    FixtureHttpServer server;
+    RecordingUiBridge ui;
+    RouterDelegate router;
+};
+
+TEST(AgentDashboardText, Greeting)
+{
+    auto user = [](std::optional<QString> first, std::optional<QString> last = std::nullopt) {
+        User u;
+        u.userType = QStringLiteral("agent_staff");
+        u.firstName = std::move(first);
+        u.lastName = std::move(last);
+        return u;
+    };
+    struct Case {
+        std::optional<User> user;
+        const char* greeting;
+    } cases[] = {
+        {user("  jOHN  "), "Welcome back, John!"},
+        {user("anne marie"), "Welcome back, Anne marie!"},
+        {user(std::nullopt, "alpha beta"), "Welcome back, Alpha!"},
+        {user("   ", "  wANJIKU   kamau"), "Welcome back, Wanjiku!"},
+        {user(std::nullopt), "Welcome back!"},
+        {std::nullopt, "Welcome back!"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(greeting(c.user), c.greeting);
+}
+
+TEST(AgentDashboardText, RelativeTimesAgainstAFixedNow)
+{
+    const QDateTime now = QDateTime::fromString("2025-03-07T10:00:00Z", Qt::ISODate);
+    struct Case {
+        const char* at;
+        const char* shown;
+    } cases[] = {
+        {"2025-03-07T09:58:30Z", "1 minute ago"}, {"2025-03-07T09:59:01Z", "Just now"},
+        {"2025-03-07T09:55:00Z", "5 minutes ago"}, {"2025-03-07T09:00:00Z", "1 hour ago"},
+        {"2025-03-07T07:00:00Z", "3 hours ago"},  {"2025-03-06T09:00:00Z", "1 day ago"},
+        {"2025-03-01T10:00:00Z", "6 days ago"},   {"2025-03-07T12:00:00Z", "Just now"},
+        {"2025-03-07T12:58:30+03:00", "1 minute ago"}, {"yesterday", "yesterday"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(formatTimestamp(c.at, now), c.shown) << c.at;
+}
+
+TEST(AgentDashboardText, SmallRules)
+{
+    EXPECT_EQ(initials(QStringLiteral("payment received from tenant")), "PR");
+    EXPECT_EQ(initials(std::nullopt), "A");
+    EXPECT_EQ(initials(QStringLiteral(" x")), "X");
+    EXPECT_EQ(typeChip("bill_created"), "BILL CREATED");
+    EXPECT_EQ(unitsText(1), "1 unit");
+    EXPECT_EQ(unitsText(std::nullopt), "0 units");
+    EXPECT_EQ(unitsText(2), "2 units");
+    EXPECT_EQ(unitFraction(140), 1);
+    EXPECT_EQ(unitFraction(-5), 0);
+    EXPECT_EQ(unitFraction(std::nullopt), 0);
+    EXPECT_EQ(statsPageFor(474), 2);
+    EXPECT_EQ(statsPageFor(473), 1);
+    EXPECT_EQ(statsPageFor(-158), -1);
+    EXPECT_EQ(moneyTarget(1234.5), "1235");
+}
+
+TEST_F(AgentDashboardTest, SkeletonWhileLoadingThenContent)
+{
+    FixtureResponse slow = FixtureResponse::json(200, fullDashboard());
+    slow.delayMs = 400;
+    server.on("GET", kPath, slow);
+    AgentDashboard page;
+    page.resize(1280, 900);
+    page.show();
+    auto* skeleton = page.findChild<DashboardLoadingSkeleton*>();
+    ASSERT_TRUE(skeleton);
+    EXPECT_TRUE(skeleton->isVisible());
+    EXPECT_FALSE(page.findChild<QScrollArea*>("dashboardScroll")->isVisible());
+    ASSERT_TRUE(spinUntil([&] { return !page.controller()->isLoading(); }));
+    EXPECT_FALSE(skeleton->isVisible());
+    EXPECT_TRUE(page.findChild<QScrollArea*>("dashboardScroll")->isVisible());
+}
+
+TEST_F(AgentDashboardTest, ArrangementByWidth)
+{
+    server.on("GET", kPath, FixtureResponse::json(200, fullDashboard()));
+    struct Case {
+        int width;
+        const char* stats;
+        bool activitiesPill;
+        bool tables;
+    } cases[] = {{400, "scroller", false, false}, {800, "scroller", true, false}, {1280, "row", true, true}};
+    for (const Case& c : cases) {
+        auto page = open(c.width);
+        auto* stats = page->findChild<QWidget*>("statsCards");
+        ASSERT_TRUE(stats) << c.width;
+        EXPECT_EQ(stats->property("arrangement").toString(), c.stats) << c.width;
+        EXPECT_EQ(page->findChild<QWidget*>("activitiesPill") != nullptr, c.activitiesPill) << c.width;
+        EXPECT_EQ(page->findChild<QWidget*>("topPropertiesTable") != nullptr, c.tables) << c.width;
+        EXPECT_TRUE(page->findChild<QPushButton*>("seeAllButton")) << c.width;
+        if (!c.tables) {
+            EXPECT_EQ(page->findChildren<QWidget*>("topPropertyItem").size(), 5);
+            EXPECT_EQ(page->findChildren<QWidget*>("activityItem").size(), 5);
+        }
+        // Row layout on wide windows: collections and revenue side by side.
+        auto* collections = page->findChild<QWidget*>("collectionsCard");
+        auto* revenue = page->findChild<QWidget*>("revenueCard");
+        ASSERT_TRUE(collections && revenue);
+        EXPECT_EQ(collections->geometry().top() == revenue->geometry().top(), c.tables) << c.width;
+    }
+}
+
+TEST_F(AgentDashboardTest, FiguresPropertiesUnitsAndActivities)
+{
+    server.on("GET", kPath, FixtureResponse::json(200, fullDashboard()));
+    auto page = open(1280);
+    auto* monthly = page->findChild<QWidget*>("statMonthlyCollections")->findChild<AnimatedCounter*>();
+    EXPECT_EQ(monthly->target(), 1235);
+    ASSERT_TRUE(spinUntil([&] { return monthly->text() == "KSh 1,235"; }, 8000));
+    EXPECT_EQ(page->findChild<QWidget*>("statTotalProperties")->findChild<QLabel*>("statSub")->text(), "1 units");
+
+    auto* table = page->findChild<ListTableView*>("topPropertiesTable");
+    ASSERT_TRUE(table);
+    QAbstractItemModel* m = table->model();
+    ASSERT_EQ(m->rowCount(), 5);
+    EXPECT_EQ(m->index(1, 0).data().toString(), "Unknown");
+    EXPECT_EQ(m->index(0, 1).data().toString(), "KSh 1,000");
+    EXPECT_EQ(m->headerData(0, Qt::Horizontal).toString(), "PROPERTY");
+
+    const QList<QWidget*> bars = page->findChildren<QWidget*>("unitBar");
+    ASSERT_EQ(bars.size(), 2);
+    EXPECT_EQ(bars.at(0)->property("fraction").toDouble(), 1.0);
+    EXPECT_EQ(bars.at(1)->property("fraction").toDouble(), 0.0);
+    const QList<QLabel*> counts = page->findChildren<QLabel*>("unitCount");
+    EXPECT_EQ(counts.at(0)->text(), "1 unit");
+    EXPECT_EQ(counts.at(1)->text(), "3 units");
+
+    auto* activities = page->findChild<ListTableView*>("activitiesTable");
+    ASSERT_TRUE(activities);
+    ASSERT_EQ(activities->model()->rowCount(), 5);
+    EXPECT_EQ(activities->model()->index(0, 1).data().toString(), "PAYMENT RECEIVED");
+    EXPECT_EQ(activities->model()->index(0, 2).data().toString(), "1 minute ago");
+}
+
+TEST_F(AgentDashboardTest, MissingSummaryShowsZerosAndEmptyTexts)
+{
+    server.on("GET", kPath, FixtureResponse::json(200, QJsonObject{{"success", true}, {"data", QJsonObject{}}}));
+    auto page = open(400);
+    const QStringList names{"statTotalProperties", "statMonthlyCollections", "statOutstandingBalance", "statTotalTenants"};
+    const QStringList shown{"0", "KSh 0", "KSh 0", "0"};
+    for (int i = 0; i < names.size(); ++i) {
+        auto* counter = page->findChild<QWidget*>(names.at(i))->findChild<AnimatedCounter*>();
+        ASSERT_TRUE(spinUntil([&] { return counter->text() == shown.at(i); })) << counter->text().toStdString();
+    }
+    EXPECT_EQ(page->findChild<QWidget*>("statTotalProperties")->findChild<QLabel*>("statSub")->text(), "0 units");
+    EXPECT_TRUE(page->findChild<QLabel*>("unitsEmpty"));
+    EXPECT_TRUE(page->findChild<QLabel*>("topPropertiesEmpty"));
+    EXPECT_TRUE(page->findChild<QLabel*>("activitiesEmpty"));
+    // The charts show their generated zero series.
+    auto* line = page->findChild<DashboardSeriesChart*>("collectionsChart");
+    EXPECT_EQ(line->values().size(), 12);
+    EXPECT_EQ(line->axis(), (DashboardCharts::Axis{200, 1000}));
+    auto* bars = page->findChild<DashboardSeriesChart*>("revenueChart");
+    EXPECT_EQ(bars->values().size(), 12);
+}
+
+TEST_F(AgentDashboardTest, StatDotsFollowTheScroller)
+{
+    server.on("GET", kPath, FixtureResponse::json(200, fullDashboard()));
+    auto page = open(400);
+    auto* scroller = page->findChild<QScrollArea*>("statsScroller");
+    ASSERT_TRUE(scroller);
+    scroller->horizontalScrollBar()->setValue(474);
+    EXPECT_EQ(page->currentStatsPage(), 2);
+    const QList<QWidget*> dots = page->findChildren<QWidget*>("statsDot");
+    ASSERT_EQ(dots.size(), 4);
+    EXPECT_TRUE(dots.at(2)->property("active").toBool());
+}
+
+TEST_F(AgentDashboardTest, RangePillAndSeeAll)
+{
+    server.on("GET", kPath, FixtureResponse::json(200, fullDashboard()));
+    auto page = open(1280);
+    runTask(page->controller()->updateTopPropertiesRange("quarter"));
+    EXPECT_EQ(server.lastRequest().queryValue("top_properties_range"), "quarter");
+    QPushButton* pill = nullptr;
+    for (auto* b : page->findChild<QWidget*>("topPropertiesCard")->findChildren<QPushButton*>("rangePill"))
+        pill = b;
+    ASSERT_TRUE(pill);
+    EXPECT_EQ(pill->text(), "Last 90 Days");
+    QTest::mouseClick(page->findChild<QPushButton*>("seeAllButton"), Qt::LeftButton);
+    EXPECT_EQ(router.currentLocation(), "/agent/system-logs");
+}
+
+TEST_F(AgentDashboardTest, F5Reloads)
+{
+    server.on("GET", kPath, FixtureResponse::json(200, fullDashboard()));
+    auto page = open(1280);
+    const int before = server.requestCount();
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    auto* refresh = page->findChild<QWidget*>("refreshButton");
+    refresh->setFocus();
+    QTest::keyClick(refresh, Qt::Key_F5);
+    ASSERT_TRUE(server.waitForRequests(before + 1));
+    EXPECT_TRUE(spinUntil([&] { return !page->controller()->isLoading(); }));
+}
+
+} // namespace

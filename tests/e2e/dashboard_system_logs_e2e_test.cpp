@@ -1,0 +1,135 @@
+#include "app/my_app.h"
+#include "auth/controllers/auth_controller.h"
+#include "dashboard/controllers/dashboard_controller.h"
+#include "dashboard/screens/agent_dashboard.h"
+#include "e2e/e2e_app.h"
+#include "foundation/registry.h"
+#include "foundation/router/router_delegate.h"
+#include "support/test_app.h"
+#include "system_logs/controllers/system_log_controller.h"
+#include "system_logs/screens/system_logs_page.h"
+#include "ui/widgets/animated_counter.h"
+#include "ui/widgets/unified_table_pagination.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using e2e::E2eApp;
+
+namespace {
+
+std::string text(const QString& s) { return s.toStdString(); }
+
+AgentDashboard* shownDashboard(E2eApp& app)
+{
+    for (auto* page : app.app().window()->findChildren<AgentDashboard*>())
+        if (page->isVisibleTo(app.app().window()))
+            return page;
+    return nullptr;
+}
+
+SystemLogs* shownLogs(E2eApp& app)
+{
+    for (auto* page : app.app().window()->findChildren<SystemLogs*>())
+        if (page->isVisibleTo(app.app().window()))
+            return page;
+    return nullptr;
+}
+
+qint64 sandboxFigure(E2eApp& app, const char* key)
+{
+    const auto reply = app.sandbox().request("GET", "/api/agent/dashboard/agent", {},
+                                             app.auth().accessToken().value_or(QString()).toUtf8());
+    return reply.body.value("data").toObject().value("summary").toObject().value(QLatin1String(key)).toInteger();
+}
+
+} // namespace
+
+// The administrator lands on the dashboard with the sandbox's figures,
+// changes a chart's range, follows "See all" to the system log and filters,
+// searches and pages it; after signing out the manager gets a fresh dashboard.
+TEST(DashboardSystemLogsE2e, FromTheDashboardToTheSystemLogAndBack)
+{
+    E2eApp app;
+    ASSERT_TRUE(app.startError().isEmpty()) << text(app.startError());
+    app.app().window()->resize(1280, 900);
+    ASSERT_EQ(app.signIn(e2e::primaryAdmin()), QString());
+
+    AgentDashboard* page = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (page = shownDashboard(app)) && !page->controller()->isLoading()
+                                       && page->controller()->dashboard(); }, 10000))
+        << text(app.shownRoutes());
+    DashboardController* dashboard = page->controller();
+    const qint64 properties = sandboxFigure(app, "total_properties");
+    EXPECT_GT(properties, 0);
+    EXPECT_EQ(dashboard->summary()->totalProperties, properties);
+    auto* counter = page->findChild<QWidget*>("statTotalProperties")->findChild<AnimatedCounter*>();
+    EXPECT_EQ(counter->target(), properties);
+    EXPECT_LE(page->findChildren<QWidget*>("activitiesTable").size(), 1);
+
+    // The collections pill's menu: the request carries the new range.
+    QPushButton* pill = page->findChild<QWidget*>("collectionsCard")->findChild<QPushButton*>("rangePill");
+    ASSERT_TRUE(pill);
+    QTest::mouseClick(pill, Qt::LeftButton);
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (menu = pill->findChild<QMenu*>("rangeMenu")); }));
+    menu->findChild<QAction*>("weekly")->trigger();
+    ASSERT_TRUE(spinUntil([&] { return !dashboard->isLoading() && dashboard->collectionRange() == "weekly"
+                                       && dashboard->collectionTrend() && dashboard->collectionTrend()->daily
+                                       && dashboard->collectionTrend()->daily->size() == 7; }, 10000));
+    EXPECT_EQ(app.shownErrors(), QString());
+
+    // "See all" opens the system log.
+    page = shownDashboard(app);
+    ASSERT_TRUE(page);
+    QTest::mouseClick(page->findChild<QPushButton*>("seeAllButton"), Qt::LeftButton);
+    SystemLogs* logs = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (logs = shownLogs(app)) && !logs->controller()->isLoading()
+                                       && logs->controller()->pagination() && !logs->controller()->entityTypes().isEmpty(); }, 10000))
+        << text(app.shownRoutes());
+    EXPECT_EQ(RouterDelegate::root()->currentLocation(), "/agent/system-logs");
+    SystemLogController* c = logs->controller();
+
+    auto* box = logs->findChild<QComboBox*>("entityTypeBox");
+    ASSERT_TRUE(box);
+    const int payment = box->findData(QStringLiteral("payment"));
+    ASSERT_GE(payment, 0);
+    box->setCurrentIndex(payment);
+    Q_EMIT box->activated(payment);
+    ASSERT_TRUE(spinUntil([&] { return c->entityTypeFilter() == QStringLiteral("payment") && !c->isLoading() && c->pagination(); }, 10000));
+    for (const auto& entry : c->logs())
+        EXPECT_EQ(entry.entityType, "payment");
+
+    QTest::keyClicks(logs->searchField(), "Ruaka");
+    ASSERT_TRUE(spinUntil([&] { return c->usernameFilter() == "Ruaka" && !c->isLoading() && c->pagination(); }, 10000));
+    ASSERT_GE(c->pagination()->totalPages, 2);
+    const qint64 firstId = c->logs().first().id;
+
+    auto* pager = logs->findChild<UnifiedTablePagination*>("logsPager");
+    QTest::mouseClick(pager->nextButton(), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return !c->isLoading() && c->pagination() && c->pagination()->page == 2; }, 10000));
+    EXPECT_EQ(c->logs().size(), 5);
+    EXPECT_NE(c->logs().first().id, firstId);
+    for (const auto& entry : c->logs())
+        EXPECT_TRUE(entry.action.contains("Ruaka", Qt::CaseInsensitive));
+    EXPECT_EQ(app.shownErrors(), QString());
+
+    // Sign out; the manager gets a fresh dashboard and an empty log state.
+    runTask(app.auth().logout());
+    ASSERT_TRUE(spinUntil([&] { return app.showsLoginPage(); }, 5000));
+    EXPECT_FALSE(Registry::instance().find<DashboardController>().dashboard().has_value());
+    EXPECT_EQ(Registry::instance().find<DashboardController>().collectionRange(), "this_year");
+    if (auto* kept = Registry::instance().tryFind<SystemLogController>())
+        EXPECT_FALSE(kept->entityTypeFilter().has_value());
+
+    ASSERT_EQ(app.signIn(e2e::managerWithCode()), QString());
+    ASSERT_TRUE(spinUntil([&] { return (page = shownDashboard(app)) && !page->controller()->isLoading()
+                                       && page->controller()->dashboard(); }, 10000))
+        << text(app.shownRoutes());
+    EXPECT_EQ(page->controller()->collectionRange(), "this_year");
+    EXPECT_EQ(page->controller()->summary()->totalProperties, sandboxFigure(app, "total_properties"));
+}

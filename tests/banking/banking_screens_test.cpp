@@ -3,6 +3,7 @@
 #include "banking/screens/bank_transactions_section.h"
 #include "banking/screens/banking_format.h"
 #include "banking/screens/banking_screen.h"
+#include "banking/screens/banks_section.h"
 #include "banking/screens/reconciliation_section.h"
 #include "banking/screens/view_bank_transaction_details_dialog.h"
 #include "financials/screens/financials.h"
@@ -111,6 +112,13 @@ TEST(BankingScreen, SectionTitleDrawerAndAddButtonFollowLocationAndWidth)
         EXPECT_EQ(page->appBar()->isVisible(), c.appBar);
         EXPECT_EQ(page->addButton()->isVisible(), c.add);
         EXPECT_EQ(page->findChild<QLabel*>("bankingTitle")->text(), QString(c.title));
+        // The floating "+" stands in for the header's add button on narrow windows.
+        if (c.index == 1) {
+            EXPECT_EQ(page->banks()->page()->primaryButton()->isVisibleTo(page->banks()->page()), !c.appBar);
+            EXPECT_TRUE(page->banks()->page()->findChild<QLabel*>("listTitle")->isVisibleTo(page->banks()->page()));
+        }
+        if (c.width < 600)
+            EXPECT_FALSE(page->transactions()->page()->findChild<QLabel*>("listTitle")->isVisibleTo(page->transactions()));
         delete page;
     }
 }

@@ -122,6 +122,8 @@ BankAccountsSection::BankAccountsSection(BankingController* c, QWidget* parent) 
                                    },
                                    this);
     ListPageScaffold::Options o;
+    o.titleFromTablet = true;
+    o.primaryOnWideOnly = true;
     o.title = QStringLiteral("Bank Accounts");
     o.primaryText = QStringLiteral("Add Account");
     o.emptyIcon = QStringLiteral("credit-card");

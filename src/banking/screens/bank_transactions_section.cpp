@@ -59,6 +59,7 @@ BankTransactionsSection::BankTransactionsSection(BankingController* c, QWidget* 
         columns(), [](const BankTransactionRecord&) { return QList<RowAction>{{QStringLiteral("view"), QStringLiteral("View Details")}}; },
         this);
     ListPageScaffold::Options o;
+    o.titleFromTablet = true;
     o.title = QStringLiteral("Bank Transactions");
     o.clearFilters = true;
     o.filters = true;

@@ -44,6 +44,8 @@ BanksSection::BanksSection(BankingController* c, QWidget* parent) : QWidget(pare
                             },
                             this);
     ListPageScaffold::Options o;
+    o.titleFromTablet = true;
+    o.primaryOnWideOnly = true;
     o.title = QStringLiteral("Banks");
     o.primaryText = QStringLiteral("Add Bank");
     o.emptyIcon = QStringLiteral("building-bank");

@@ -84,6 +84,8 @@ ReconciliationSection::ReconciliationSection(BankingController* c, QWidget* pare
         },
         this);
     ListPageScaffold::Options o;
+    o.titleFromTablet = true;
+    o.primaryOnWideOnly = true;
     o.title = QStringLiteral("Bank Reconciliation");
     o.primaryText = QStringLiteral("New Reconciliation");
     o.emptyIcon = QStringLiteral("scale");

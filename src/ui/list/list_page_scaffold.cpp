@@ -39,6 +39,7 @@ ListPageScaffold::ListPageScaffold(Options options, ColumnModelBase* model, Page
     header->setSpacing(4);
     auto* title = new PlainLabel(_options.title);
     title->setObjectName(QStringLiteral("listTitle"));
+    _title = title;
     title->styled(20, 700, theme.textPrimary);
     header->addWidget(title, 1);
     if (_options.refresh) {
@@ -278,6 +279,10 @@ void ListPageScaffold::updatePager()
 void ListPageScaffold::updateWidthClass()
 {
     const bool wide = Responsive::isDesktop(this) || Responsive::isLargeDesktop(this);
+    if (_options.titleFromTablet)
+        _title->setVisible(!Responsive::isMobile(this));
+    if (_primary && _options.primaryOnWideOnly)
+        _primary->setVisible(wide);
     if (wide == _wide)
         return;
     _wide = wide;

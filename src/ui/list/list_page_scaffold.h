@@ -37,6 +37,8 @@ public:
         QString emptyMessage;
         QString emptyActionText;   // a button under the empty state; empty: none
         bool pageSizeSelector = true;
+        bool titleFromTablet = false;   // no title on mobile widths (the page's app bar has it)
+        bool primaryOnWideOnly = false; // the primary button only on desktop widths (a floating "+" stands in)
     };
     enum class Body { Loading, Empty, Error, Rows };
 
@@ -90,6 +92,7 @@ private:
     QVBoxLayout* _column;
     QToolButton* _clearFilters = nullptr;
     QPushButton* _primary = nullptr;
+    QWidget* _title = nullptr;
     QWidget* _toolbar = nullptr;
     QStackedWidget* _stack;
     QWidget* _loadingPanel;

@@ -1,4 +1,5 @@
 #include "dashboard/controllers/dashboard_controller.h"
+#include "foundation/async.h"
 #include "foundation/http/http_helper.h"
 #include "foundation/registry.h"
 #include "support/fixture_http_server.h"
@@ -169,6 +170,25 @@ TEST_F(DashboardControllerTest, ClearForgetsTheFiguresAndTheRanges)
     ASSERT_TRUE(spinUntil([&] { return c.dashboard().has_value() && !c.isLoading(); }));
     EXPECT_EQ(server.requestCount(), before + 1);
     EXPECT_EQ(server.lastRequest().queryValue("collection_range"), "this_year");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DashboardControllerTest, ADisposedControllerAbortsItsLoadQuietly)
+{
+    FixtureResponse slow = FixtureResponse::json(200, dashboardBody(1));
+    slow.delayMs = 400;
+    server.on("GET", kPath, slow);
+    LogCapture log;
+    auto* c = new DashboardController();
+    fireAndForget(c->loadDashboard(), "test");
+    ASSERT_TRUE(server.waitForRequests(1));
+    delete c;
+    spinFor(600);
+    EXPECT_EQ(ui.count("error"), 0);
+    EXPECT_FALSE(log.contains("Error loading dashboard"));
 }
 
 } // namespace

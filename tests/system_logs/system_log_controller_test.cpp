@@ -1,3 +1,4 @@
+#include "foundation/async.h"
 #include "foundation/http/http_helper.h"
 #include "foundation/registry.h"
 #include "support/fixture_http_server.h"
@@ -245,6 +246,23 @@ TEST_F(SystemLogControllerTest, RefreshKeepsTheFiltersAndClearForgetsThem)
     c.clear();
     EXPECT_FALSE(c.startDateFilter() || c.endDateFilter() || c.entityTypeFilter());
     EXPECT_TRUE(c.logs().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SystemLogControllerTest, ADisposedControllerAbortsItsFetchQuietly)
+{
+    FixtureResponse slow = FixtureResponse::json(200, page({1}, 1, 1));
+    slow.delayMs = 400;
+    server.on("GET", kLogs, slow);
+    auto* c = new SystemLogController();
+    fireAndForget(c->fetchSystemLogs(), "test");
+    ASSERT_TRUE(server.waitForRequests(1));
+    delete c;
+    spinFor(600);
+    EXPECT_EQ(ui.count("error"), 0);
 }
 
 } // namespace

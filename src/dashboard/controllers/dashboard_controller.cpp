@@ -5,6 +5,7 @@
 #include "foundation/async.h"
 #include "foundation/dialogs/ui_bridge.h"
 #include "foundation/http/api_response_handler.h"
+#include "foundation/http/request_scope.h"
 #include "foundation/log.h"
 
 #include <QPointer>
@@ -17,6 +18,8 @@ const QString kDashboardFallback = QStringLiteral("Failed to load dashboard data
 DashboardController::DashboardController()
     : _api(std::make_unique<AgentApiService>(HttpHelper(HttpHelper::defaultBaseUrl())))
 {
+    // A load still running when the controller is disposed is aborted with it.
+    _api->http().setScope(new RequestScope(this));
 }
 
 DashboardController::~DashboardController() = default;

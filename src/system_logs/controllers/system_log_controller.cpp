@@ -3,6 +3,7 @@
 #include "foundation/app_exception.h"
 #include "foundation/async.h"
 #include "foundation/dialogs/ui_bridge.h"
+#include "foundation/http/request_scope.h"
 #include "foundation/log.h"
 #include "system_logs/api/system_log_api_service.h"
 
@@ -16,6 +17,8 @@ using systemlog::SystemLog;
 SystemLogController::SystemLogController()
     : _api(Registry::instance().put(new SystemLogApiService(HttpHelper(HttpHelper::defaultBaseUrl()))))
 {
+    // Fetches still running when the controller is disposed are aborted with it.
+    _api->http().setScope(new RequestScope(this));
 }
 
 void SystemLogController::onInit()

@@ -8,6 +8,7 @@
 #include "support/test_app.h"
 #include "system_logs/controllers/system_log_controller.h"
 #include "system_logs/screens/system_logs_page.h"
+#include "ui/forms/date_range_picker.h"
 #include "ui/widgets/animated_counter.h"
 #include "ui/widgets/unified_table_pagination.h"
 
@@ -16,6 +17,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using e2e::E2eApp;
@@ -132,4 +134,41 @@ TEST(DashboardSystemLogsE2e, FromTheDashboardToTheSystemLogAndBack)
         << text(app.shownRoutes());
     EXPECT_EQ(page->controller()->collectionRange(), "this_year");
     EXPECT_EQ(page->controller()->summary()->totalProperties, sandboxFigure(app, "total_properties"));
+}
+
+// On a narrow window the system log is cards: the filter sheet leads to the
+// date range, and the entries shown lie in it.
+TEST(DashboardSystemLogsE2e, NarrowSystemLogFiltersByDateRange)
+{
+    E2eApp app;
+    ASSERT_TRUE(app.startError().isEmpty()) << text(app.startError());
+    app.app().window()->resize(420, 900);
+    ASSERT_EQ(app.signIn(e2e::primaryAdmin()), QString());
+    RouterDelegate::root()->toNamed(QStringLiteral("/agent/system-logs"));
+    SystemLogs* logs = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (logs = shownLogs(app)) && !logs->controller()->isLoading()
+                                       && logs->controller()->pagination(); }, 10000))
+        << text(app.shownRoutes());
+    SystemLogController* c = logs->controller();
+    EXPECT_TRUE(logs->findChild<QWidget*>("logCards")->isVisible());
+
+    QTest::mouseClick(logs->findChild<QToolButton*>("filtersButton"), Qt::LeftButton);
+    QPushButton* dates = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (dates = app.app().window()->findChild<QPushButton*>("sheetDateRangeButton"))
+                                       && dates->isVisible(); }));
+    QTest::mouseClick(dates, Qt::LeftButton);
+    DateRangePicker* picker = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (picker = app.app().window()->findChild<DateRangePicker*>("systemLogDateRange")); }));
+    const QDate today = QDate::currentDate();
+    picker->setStart(today.addDays(-30));
+    picker->setEnd(today);
+    QTest::mouseClick(picker->applyButton(), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return c->startDateFilter() && !c->isLoading() && c->pagination(); }, 10000));
+    ASSERT_FALSE(c->logs().isEmpty());
+    for (const auto& entry : c->logs()) {
+        EXPECT_GE(entry.createdAt.date(), today.addDays(-31));
+        EXPECT_EQ(entry.createdAt.offsetFromUtc(), 3 * 3600);
+    }
+    EXPECT_TRUE(logs->findChild<QWidget*>("dateChip"));
+    EXPECT_EQ(app.shownErrors(), QString());
 }

@@ -221,7 +221,11 @@ TEST(AddLandlordDialog, PhoneMessageBusyStateAndOneRequest)
     AddLandlordDialog* dialog = nullptr;
     ASSERT_TRUE(spinUntil([&] { return (dialog = w.top<AddLandlordDialog>()) != nullptr; }));
     EXPECT_FALSE(dialog->isFullScreen());
-    EXPECT_LE(dialog->width(), 800);
+    EXPECT_EQ(dialog->width(), 768); // 60 % of 1280
+    // The box follows the window while it is open.
+    w.window->resize(1000, 900);
+    ASSERT_TRUE(spinUntil([&] { return dialog->width() == 600; }));
+    EXPECT_EQ(dialog->height(), 810);
     LandlordFormFields* form = dialog->form();
     form->field("contact_name")->setText("Jo Kamau");
     form->field("email")->setText("jo@kamau.co.ke");

@@ -4,6 +4,7 @@
 #include "foundation/dialogs/ui_bridge.h"
 #include "foundation/registry.h"
 #include "landlords/controllers/landlord_controller.h"
+#include "landlords/screens/landlord_dialog_fit.h"
 #include "landlords/screens/landlord_form_fields.h"
 #include "ui/dialogs/dialog_utils.h"
 #include "ui/dialogs/modal_host.h"
@@ -92,11 +93,8 @@ QCoro::Task<int> AddLandlordDialog::open(QWidget* context)
     options.barrierDismissible = false;
     options.barrierColor = QColor(0, 0, 0, 178);
     options.fillWindow = dialog->isFullScreen();
-    if (!dialog->isFullScreen()) {
-        const double w = Responsive::screenWidth(context);
-        const double h = Responsive::screenHeight(context);
-        dialog->setFixedSize(int(std::min(800.0, w * 0.6)), int(std::min(850.0, h * 0.9)));
-    }
+    if (!dialog->isFullScreen())
+        LandlordDialogFit::keep(dialog, context, 0.6, QSize(800, 850));
     co_return co_await DialogUtils::showDialog(dialog, options, context);
 }
 

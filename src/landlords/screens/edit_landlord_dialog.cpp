@@ -4,6 +4,7 @@
 #include "foundation/dialogs/ui_bridge.h"
 #include "foundation/registry.h"
 #include "landlords/controllers/landlord_controller.h"
+#include "landlords/screens/landlord_dialog_fit.h"
 #include "landlords/screens/landlord_form_fields.h"
 #include "ui/dialogs/dialog_utils.h"
 #include "ui/dialogs/modal_host.h"
@@ -101,11 +102,8 @@ QCoro::Task<int> EditLandlordDialog::open(const Landlord& landlord, QWidget* con
     ModalHost::Options options;
     options.barrierDismissible = false;
     options.fillWindow = dialog->isFullScreen();
-    if (!dialog->isFullScreen()) {
-        const double w = Responsive::screenWidth(context);
-        const double h = Responsive::screenHeight(context);
-        dialog->setFixedSize(int(std::min(780.0, w * 0.55)), int(std::min(820.0, h * 0.9)));
-    }
+    if (!dialog->isFullScreen())
+        LandlordDialogFit::keep(dialog, context, 0.55, QSize(780, 820));
     co_return co_await DialogUtils::showDialog(dialog, options, context);
 }
 

@@ -10,7 +10,9 @@
 
 #include <QFileDialog>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollArea>
+#include <QStringList>
 #include <gtest/gtest.h>
 
 namespace {
@@ -363,8 +365,12 @@ TEST(SessionExpiry, CountsDownAndLogsOutAtZero)
     int logouts = 0, stays = 0;
     auto run = start(DialogUtils::showSessionExpiryDialog(std::chrono::milliseconds(2800), [&] { ++logouts; },
                                                           [&] { ++stays; }));
-    auto* dialog = w.content<SessionExpiryDialog>();
+    QPointer<SessionExpiryDialog> dialog = w.content<SessionExpiryDialog>();
     ASSERT_NE(dialog, nullptr);
+    // Every text the countdown shows, however fast the ticks come.
+    QStringList shown;
+    QObject::connect(dialog, &SessionExpiryDialog::timeRemainingChanged, dialog,
+                     [&shown, dialog] { shown << dialog->contentText(); });
     EXPECT_EQ(labelText(dialog, "dialogTitle"), "Session Expiring Soon");
     EXPECT_EQ(dialog->contentText(), "Your session will expire in 2s. Would you like to stay logged in?");
     EXPECT_EQ(w.button("logoutButton")->text(), "Logout");
@@ -372,9 +378,9 @@ TEST(SessionExpiry, CountsDownAndLogsOutAtZero)
     // Not closed by a tap outside.
     w.tapOutside();
     EXPECT_TRUE(DialogUtils::isDialogOpen());
-    EXPECT_TRUE(spinUntil([&] { return dialog->timeRemaining() == std::chrono::seconds(1); }));
-    EXPECT_EQ(dialog->contentText(), "Your session will expire in 1s. Would you like to stay logged in?");
     ASSERT_TRUE(spinUntil([&] { return run->done; }));
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.first(), "Your session will expire in 1s. Would you like to stay logged in?");
     EXPECT_EQ(logouts, 1);
     EXPECT_EQ(stays, 0);
 }

@@ -89,6 +89,7 @@ void SessionExpiryDialog::tick()
     }
     _timeRemaining = seconds(duration_cast<seconds>(_timeRemaining).count() - 1);
     refreshText();
+    Q_EMIT timeRemainingChanged();
     if (_timeRemaining < seconds(1))
         end(_logout);
 }

@@ -26,6 +26,8 @@ public:
 Q_SIGNALS:
     // The dialog wants to close (button or zero); the host closes it.
     void closeRequested();
+    // One second less is shown.
+    void timeRemainingChanged();
 
 protected:
     void showEvent(QShowEvent* event) override;

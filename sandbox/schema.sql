@@ -129,10 +129,49 @@ CREATE TABLE properties (
   units_reserved    INTEGER NOT NULL DEFAULT 0,
   rent_per_unit     REAL NOT NULL,
   property_code     TEXT,
+  description       TEXT,
   property_type     TEXT,
   status            TEXT NOT NULL DEFAULT 'active',
-  county            TEXT
+  address_line1     TEXT,
+  address_line2     TEXT,
+  city              TEXT,
+  county            TEXT,
+  postal_code       TEXT,
+  country           TEXT,
+  gps_latitude      REAL,
+  gps_longitude     REAL,
+  profile_photo     TEXT,
+  amenities         TEXT,
+  archived_at       TEXT,
+  created_at        TEXT,
+  updated_at        TEXT
 );
+
+-- The units of the catalogue; the dashboard counts them by status.
+CREATE TABLE units (
+  id                    INTEGER PRIMARY KEY,
+  agent_id              INTEGER NOT NULL REFERENCES agencies(id),
+  property_id           INTEGER NOT NULL REFERENCES properties(id),
+  unit_code             TEXT NOT NULL,
+  unit_label            TEXT NOT NULL,
+  unit_type             TEXT NOT NULL DEFAULT 'apartment',
+  status                TEXT NOT NULL DEFAULT 'vacant' CHECK (status IN ('vacant', 'occupied', 'maintenance', 'reserved')),
+  bedrooms              INTEGER,
+  bathrooms             INTEGER,
+  floor_label           TEXT,
+  square_feet           INTEGER,
+  rent_amount           REAL,
+  deposit_amount        REAL,
+  agent_commission_rate REAL,
+  availability_date     TEXT,
+  amenities             TEXT,
+  notes                 TEXT,
+  created_by            INTEGER REFERENCES users(id),
+  archived_at           TEXT,
+  created_at            TEXT NOT NULL,
+  updated_at            TEXT NOT NULL
+);
+CREATE INDEX units_by_property ON units (property_id, status);
 
 CREATE TABLE collections (
   id          INTEGER PRIMARY KEY,

@@ -92,9 +92,14 @@ function recentActivities(db, agentId, range, now) {
 
 function buildDashboard(db, agentId, ranges, now = new Date()) {
   const extras = JSON.parse((db.prepare('SELECT record FROM dashboard_extras WHERE agent_id = ?').get(agentId) || { record: '{}' }).record);
-  const units = db.prepare(`SELECT COUNT(*) AS properties, COALESCE(SUM(units_total), 0) AS total,
-    COALESCE(SUM(units_occupied), 0) AS occupied, COALESCE(SUM(units_maintenance), 0) AS maintenance,
-    COALESCE(SUM(units_reserved), 0) AS reserved FROM properties WHERE agent_id = ?`).get(agentId);
+  // Units of the catalogue by status; archived properties and units are left out.
+  const units = db.prepare(`SELECT
+      (SELECT COUNT(*) FROM properties WHERE agent_id = ? AND archived_at IS NULL) AS properties,
+      COUNT(u.id) AS total,
+      COALESCE(SUM(u.status = 'occupied'), 0) AS occupied, COALESCE(SUM(u.status = 'maintenance'), 0) AS maintenance,
+      COALESCE(SUM(u.status = 'reserved'), 0) AS reserved
+    FROM units u JOIN properties p ON p.id = u.property_id
+    WHERE u.agent_id = ? AND u.archived_at IS NULL AND p.archived_at IS NULL`).get(agentId, agentId);
   const vacant = units.total - units.occupied - units.maintenance - units.reserved;
   const monthStart = dayText(utc(now.getUTCFullYear(), now.getUTCMonth(), 1));
   const collectedMonth = db.prepare(`SELECT COALESCE(SUM(amount), 0) AS total FROM collections

@@ -11,7 +11,7 @@ const { readPaging, sqlPage, nested, Where, textParam, choiceParam } = require('
 // landlord's sign-in account), update, archive, and the payout records.
 
 const LIST_COLUMNS = `l.id, l.landlord_code, l.company_name, l.contact_name, l.email, l.phone, l.alternate_phone,
-  l.identification_number, l.preferred_contact_mode, l.status,
+  l.identification_number, l.preferred_contact_mode, l.status, COALESCE(l.company_name, l.contact_name) AS business_name,
   (SELECT COUNT(*) FROM properties p WHERE p.landlord_id = l.id) AS properties_count, l.created_at, l.updated_at`;
 
 const STATUSES = ['active', 'inactive', 'archived'];

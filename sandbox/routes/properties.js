@@ -1,0 +1,254 @@
+'use strict';
+
+const { HttpError, ok, created, route } = require('../lib/http');
+const v = require('../lib/validate');
+const { requireAuth, requireUserType, guardedRouter } = require('../lib/session');
+const { readPaging, sqlPage, keyed, Where, textParam, choiceParam, idParam } = require('../lib/paging');
+const { sendExport, formatParam } = require('../lib/export');
+
+// The agent's property catalogue. Rows answer numbers as JSON numbers and
+// texts as strings (the client's records are strict), null when absent.
+const TYPES = ['residential', 'commercial', 'mixed_use', 'land', 'other'];
+const STATUSES = ['active', 'inactive'];
+
+const UNITS_COUNT = '(SELECT COUNT(*) FROM units u WHERE u.property_id = p.id AND u.archived_at IS NULL)';
+const LIST_COLUMNS = `p.id, p.property_code, p.name AS property_name, p.property_type, p.status, p.landlord_id, p.city,
+  p.county, CASE WHEN ${UNITS_COUNT} > 0 THEN ${UNITS_COUNT} ELSE p.units_total END AS total_units,
+  0 AS total_images, 0 AS total_files, p.profile_photo, p.created_at, p.updated_at`;
+const UNIT_COLUMNS = `u.id, u.property_id, u.unit_code, u.unit_label, u.unit_type, u.status, u.bedrooms, u.bathrooms,
+  u.floor_label, u.square_feet, u.rent_amount, u.deposit_amount, u.agent_commission_rate, u.availability_date,
+  u.amenities, u.notes, u.created_at, u.updated_at`;
+
+function parseJsonText(text) {
+  if (text === null || text === undefined) return null;
+  try {
+    return JSON.parse(text);
+  } catch {
+    return null;
+  }
+}
+
+function unitOf(row) {
+  return { ...row, amenities: parseJsonText(row.amenities) };
+}
+
+function listFilters(req) {
+  return new Where()
+    .eq('p.agent_id', req.user.agent_id)
+    .raw('p.archived_at IS NULL')
+    .eq('p.status', choiceParam(req.query, 'status', STATUSES))
+    .eq('p.property_type', choiceParam(req.query, 'property_type', TYPES))
+    .eq('p.landlord_id', idParam(req.query, 'landlord_id'));
+}
+
+// A search keeps the user's text as typed, blanks included ("a+b&c=d" is text).
+function searchText(query) {
+  const s = query.search;
+  if (s === undefined || s === null || s === '') return null;
+  if (typeof s !== 'string') throw new HttpError(422, 'search must be text');
+  if (s.length > 200) throw new HttpError(422, 'search must not exceed 200 characters');
+  return s;
+}
+
+const SEARCHED = ['p.name', 'p.property_code', 'p.city', 'p.county'];
+
+function ownProperty(db, req, { withArchived = false } = {}) {
+  const id = v.pathId(req.params.id, 'Property ID');
+  const p = db.prepare(`SELECT * FROM properties WHERE id = ? AND agent_id = ? ${withArchived ? '' : 'AND archived_at IS NULL'}`)
+    .get(id, req.user.agent_id);
+  if (!p) throw new HttpError(404, 'Property not found');
+  return p;
+}
+
+function fullProperty(db, id) {
+  const p = db.prepare(`SELECT p.*, l.landlord_code, l.company_name AS landlord_company_name,
+      l.contact_name AS landlord_contact_name, l.email AS landlord_email, l.phone AS landlord_phone,
+      COALESCE(l.company_name, l.contact_name) AS landlord_name, ${UNITS_COUNT} AS units_count
+    FROM properties p LEFT JOIN landlords l ON l.id = p.landlord_id WHERE p.id = ?`).get(id);
+  const units = db.prepare(`SELECT ${UNIT_COLUMNS} FROM units u WHERE u.property_id = ? AND u.archived_at IS NULL
+    ORDER BY u.unit_code`).all(id).map(unitOf);
+  return {
+    id: p.id, agent_id: p.agent_id, landlord_id: p.landlord_id, property_code: p.property_code, property_name: p.name,
+    description: p.description, property_type: p.property_type, status: p.status, address_line1: p.address_line1,
+    address_line2: p.address_line2, city: p.city, county: p.county, postal_code: p.postal_code, country: p.country,
+    gps_latitude: p.gps_latitude, gps_longitude: p.gps_longitude,
+    total_units: p.units_count > 0 ? p.units_count : p.units_total, total_images: 0, total_files: 0,
+    amenities: parseJsonText(p.amenities), created_at: p.created_at, updated_at: p.updated_at, archived_at: p.archived_at,
+    landlord_name: p.landlord_name, units_count: p.units_count, landlord_code: p.landlord_code,
+    landlord_company_name: p.landlord_company_name, landlord_contact_name: p.landlord_contact_name,
+    landlord_email: p.landlord_email, landlord_phone: p.landlord_phone, profile_photo: p.profile_photo, units,
+  };
+}
+
+function optionalBlankNull(b, key, label, max) {
+  const t = v.optionalText(b, key, label, { max: 100000 });
+  if (t === null) return null;
+  const out = t.trim();
+  if (out.length > max) throw new HttpError(422, `${label} must not exceed ${max} characters`);
+  return out === '' ? null : out;
+}
+
+function coordinate(b, key, label, bound) {
+  const value = b[key];
+  if (value === undefined || value === null) return null;
+  if (typeof value !== 'number' || !Number.isFinite(value) || value < -bound || value > bound) {
+    throw new HttpError(422, `${label} must be a number between -${bound} and ${bound}`);
+  }
+  return value;
+}
+
+// The create and edit forms' bodies, checked the same way.
+function propertyBody(db, req) {
+  const b = v.body(req);
+  const out = {
+    name: v.requiredText(b, 'property_name', 'Property name', { max: 190 }),
+    property_code: optionalBlankNull(b, 'property_code', 'Property code', 64),
+    description: optionalBlankNull(b, 'description', 'Description', 2000),
+    property_type: v.oneOf(b.property_type, TYPES, 'property_type'),
+    status: v.oneOf(b.status, STATUSES, 'status'),
+    address_line1: optionalBlankNull(b, 'address_line1', 'Address line 1', 190),
+    address_line2: optionalBlankNull(b, 'address_line2', 'Address line 2', 190),
+    city: optionalBlankNull(b, 'city', 'City', 120),
+    county: optionalBlankNull(b, 'county', 'County', 120),
+    postal_code: optionalBlankNull(b, 'postal_code', 'Postal code', 20),
+    country: optionalBlankNull(b, 'country', 'Country', 60),
+    gps_latitude: coordinate(b, 'gps_latitude', 'GPS latitude', 90),
+    gps_longitude: coordinate(b, 'gps_longitude', 'GPS longitude', 180),
+    landlord_id: null,
+  };
+  if (b.landlord_id !== undefined && b.landlord_id !== null) {
+    const id = v.toInt(b.landlord_id);
+    const landlord = id === null ? null
+      : db.prepare('SELECT id FROM landlords WHERE id = ? AND agent_id = ?').get(id, req.user.agent_id);
+    if (!landlord) throw new HttpError(422, 'Landlord not found');
+    out.landlord_id = landlord.id;
+  }
+  if (b.total_units !== undefined && b.total_units !== null) {
+    const n = v.toInt(b.total_units);
+    if (n === null || n < 0 || n > 10000) throw new HttpError(422, 'total_units must be a whole number from 0');
+    out.total_units = n;
+  }
+  return out;
+}
+
+function nextCode(db, agentId) {
+  const rows = db.prepare("SELECT property_code FROM properties WHERE agent_id = ? AND property_code LIKE 'PRP-%'").all(agentId);
+  const top = rows.reduce((m, r) => Math.max(m, Number.parseInt(r.property_code.slice(4), 10) || 0), 0);
+  return `PRP-${String(top + 1).padStart(4, '0')}`;
+}
+
+function codeTaken(db, agentId, code, exceptId) {
+  return Boolean(db.prepare('SELECT 1 FROM properties WHERE agent_id = ? AND property_code = ? AND id IS NOT ?')
+    .get(agentId, code, exceptId ?? null));
+}
+
+const EXPORT_COLUMNS = [
+  { key: 'property_code', header: 'Property Code' }, { key: 'property_name', header: 'Property Name' },
+  { key: 'landlord_name', header: 'Landlord' }, { key: 'county', header: 'County' }, { key: 'city', header: 'City' },
+  { key: 'property_status', header: 'Property Status' }, { key: 'unit_code', header: 'Unit Code' },
+  { key: 'unit_label', header: 'Unit' }, { key: 'unit_type', header: 'Unit Type' }, { key: 'status', header: 'Unit Status' },
+  { key: 'bedrooms', header: 'Bedrooms', align: 'right' }, { key: 'rent_amount', header: 'Rent (KES)', align: 'right' },
+  { key: 'deposit_amount', header: 'Deposit (KES)', align: 'right' },
+];
+
+module.exports = function propertiesRouter(ctx) {
+  const r = guardedRouter(requireAuth(ctx), requireUserType('agent_staff'));
+  const { db } = ctx;
+
+  r.get('/', route(async (req, res) => {
+    const where = listFilters(req).search(SEARCHED, searchText(req.query));
+    if (v.queryFlag(req.query.dropdown)) {
+      const result = sqlPage(db, {
+        select: 'p.id, p.name AS property_name, p.property_code, p.name AS name', from: 'properties p', where,
+        orderBy: 'p.name COLLATE NOCASE',
+      }, 'all');
+      return ok(res, { data: result.rows }, 'Properties loaded');
+    }
+    const paging = readPaging(req.query, { defaultLimit: 10 });
+    const result = sqlPage(db, { select: LIST_COLUMNS, from: 'properties p', where, orderBy: 'p.id' }, paging);
+    return ok(res, keyed('properties', result), 'Properties loaded');
+  }));
+
+  r.get('/export', route(async (req, res) => {
+    const format = formatParam(req.query);
+    const where = listFilters(req).raw('u.archived_at IS NULL');
+    const rows = db.prepare(`SELECT p.property_code, p.name AS property_name, COALESCE(l.company_name, l.contact_name) AS landlord_name,
+        p.county, p.city, p.status AS property_status, u.unit_code, u.unit_label, u.unit_type, u.status, u.bedrooms,
+        u.rent_amount, u.deposit_amount
+      FROM units u JOIN properties p ON p.id = u.property_id LEFT JOIN landlords l ON l.id = p.landlord_id
+      ${where.sql()} ORDER BY p.id, u.unit_code`).all(...where.args);
+    const day = new Date().toISOString().slice(0, 10);
+    return sendExport(res, format, { baseName: `property-units-${day}`, title: 'Property Units', columns: EXPORT_COLUMNS, rows, sheet: 'Units' });
+  }));
+
+  r.get('/unoccupied', route(async (req, res) => {
+    const rows = db.prepare(`SELECT p.id, p.name AS property_name, p.property_code, p.name AS name,
+        (SELECT COUNT(*) FROM units u WHERE u.property_id = p.id AND u.archived_at IS NULL AND u.status = 'vacant') AS vacant_units
+      FROM properties p WHERE p.agent_id = ? AND p.archived_at IS NULL
+        AND EXISTS (SELECT 1 FROM units u WHERE u.property_id = p.id AND u.archived_at IS NULL AND u.status = 'vacant')
+      ORDER BY p.name COLLATE NOCASE`).all(req.user.agent_id);
+    return ok(res, { data: rows }, 'Properties loaded');
+  }));
+
+  r.get('/:id', route(async (req, res) => {
+    const p = ownProperty(db, req);
+    return ok(res, fullProperty(db, p.id), 'Property loaded');
+  }));
+
+  r.get('/:id/unoccupied-units', route(async (req, res) => {
+    const p = ownProperty(db, req);
+    const rows = db.prepare(`SELECT ${UNIT_COLUMNS} FROM units u WHERE u.property_id = ? AND u.archived_at IS NULL
+      AND u.status = 'vacant' ORDER BY u.unit_code`).all(p.id).map(unitOf);
+    return ok(res, { data: rows }, 'Units loaded');
+  }));
+
+  r.get('/:id/units/:unitId', route(async (req, res) => {
+    const p = ownProperty(db, req);
+    const unitId = v.pathId(req.params.unitId, 'Unit ID');
+    const unit = db.prepare(`SELECT ${UNIT_COLUMNS} FROM units u WHERE u.id = ? AND u.property_id = ? AND u.archived_at IS NULL`)
+      .get(unitId, p.id);
+    if (!unit) throw new HttpError(404, 'Unit not found');
+    return ok(res, { ...unitOf(unit), property_name: p.name, property_code: p.property_code }, 'Unit loaded');
+  }));
+
+  r.post('/', route(async (req, res) => {
+    const agentId = req.user.agent_id;
+    const body = propertyBody(db, req);
+    const code = body.property_code || nextCode(db, agentId);
+    if (codeTaken(db, agentId, code)) throw new HttpError(422, 'Property code is already in use');
+    const now = new Date().toISOString();
+    const info = db.prepare(`INSERT INTO properties (agent_id, landlord_id, name, town, units_total, units_occupied,
+        rent_per_unit, property_code, description, property_type, status, address_line1, address_line2, city, county,
+        postal_code, country, gps_latitude, gps_longitude, created_at, updated_at)
+      VALUES (@agent_id, @landlord_id, @name, @city, @total_units, 0, 0, @code, @description, @property_type, @status,
+        @address_line1, @address_line2, @city, @county, @postal_code, @country, @gps_latitude, @gps_longitude, @now, @now)`)
+      .run({ total_units: 0, ...body, agent_id: agentId, code, now });
+    return created(res, fullProperty(db, Number(info.lastInsertRowid)), 'Property created successfully');
+  }));
+
+  r.put('/:id', route(async (req, res) => {
+    const p = ownProperty(db, req);
+    const body = propertyBody(db, req);
+    const code = body.property_code || p.property_code || nextCode(db, p.agent_id);
+    if (codeTaken(db, p.agent_id, code, p.id)) throw new HttpError(422, 'Property code is already in use');
+    db.prepare(`UPDATE properties SET landlord_id = @landlord_id, name = @name, town = COALESCE(@city, town),
+        property_code = @code, description = @description, property_type = @property_type, status = @status,
+        address_line1 = @address_line1, address_line2 = @address_line2, city = @city, county = @county,
+        postal_code = @postal_code, country = @country, gps_latitude = @gps_latitude, gps_longitude = @gps_longitude,
+        units_total = COALESCE(@total_units, units_total), updated_at = @now WHERE id = @id`)
+      .run({ total_units: null, ...body, code, id: p.id, now: new Date().toISOString() });
+    return ok(res, fullProperty(db, p.id), 'Property updated successfully');
+  }));
+
+  r.delete('/:id', route(async (req, res) => {
+    const p = ownProperty(db, req);
+    const now = new Date().toISOString();
+    db.transaction(() => {
+      db.prepare('UPDATE units SET archived_at = ?, updated_at = ? WHERE property_id = ? AND archived_at IS NULL').run(now, now, p.id);
+      db.prepare('UPDATE properties SET archived_at = ?, updated_at = ? WHERE id = ?').run(now, now, p.id);
+    })();
+    return ok(res, null, 'Property archived successfully');
+  }));
+
+  return r;
+};

@@ -38,11 +38,81 @@ std::optional<bool> flag(const QJsonObject& json, const QString& key)
     return v.toBool();
 }
 
+std::optional<double> real(const QJsonObject& json, const QString& key)
+{
+    const QJsonValue v = json.value(key);
+    if (v.isUndefined() || v.isNull())
+        return std::nullopt;
+    if (!v.isDouble())
+        throw JsonTypeError(QStringLiteral("type error: \"%1\" is not a number").arg(key).toStdString());
+    return v.toDouble();
+}
+
+std::optional<QDateTime> timestamp(const QJsonObject& json, const QString& key)
+{
+    const QJsonValue v = json.value(key);
+    if (v.isUndefined() || v.isNull())
+        return std::nullopt;
+    if (!v.isString())
+        throw JsonTypeError(QStringLiteral("type error: \"%1\" is not a text").arg(key).toStdString());
+    const QString text = v.toString().trimmed();
+    QDateTime at = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!at.isValid()) {
+        const QDate day = QDate::fromString(text, Qt::ISODate);
+        if (day.isValid())
+            at = day.startOfDay();
+    }
+    if (!at.isValid())
+        throw JsonTypeError(QStringLiteral("date error: \"%1\" is not a date").arg(key).toStdString());
+    return at;
+}
+
+std::optional<QJsonObject> object(const QJsonObject& json, const QString& key)
+{
+    const QJsonValue v = json.value(key);
+    if (v.isUndefined() || v.isNull())
+        return std::nullopt;
+    if (!v.isObject())
+        throw JsonTypeError(QStringLiteral("type error: \"%1\" is not an object").arg(key).toStdString());
+    return v.toObject();
+}
+
+std::optional<QJsonArray> array(const QJsonObject& json, const QString& key)
+{
+    const QJsonValue v = json.value(key);
+    if (v.isUndefined() || v.isNull())
+        return std::nullopt;
+    if (!v.isArray())
+        throw JsonTypeError(QStringLiteral("type error: \"%1\" is not a list").arg(key).toStdString());
+    return v.toArray();
+}
+
+std::optional<QList<QJsonObject>> objects(const QJsonObject& json, const QString& key)
+{
+    const auto list = array(json, key);
+    if (!list)
+        return std::nullopt;
+    QList<QJsonObject> out;
+    out.reserve(list->size());
+    for (const QJsonValue& e : *list) {
+        if (!e.isObject())
+            throw JsonTypeError(QStringLiteral("type error: an element of \"%1\" is not an object").arg(key).toStdString());
+        out.append(e.toObject());
+    }
+    return out;
+}
+
 QJsonValue orNull(const std::optional<QString>& v) { return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null); }
 QJsonValue orNull(const std::optional<qint64>& v)
 {
     return v ? QJsonValue(static_cast<qint64>(*v)) : QJsonValue(QJsonValue::Null);
 }
 QJsonValue orNull(const std::optional<bool>& v) { return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null); }
+
+QJsonValue orNull(const std::optional<double>& v) { return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null); }
+QJsonValue orNull(const std::optional<QDateTime>& v)
+{
+    return v ? QJsonValue(v->toString(Qt::ISODateWithMs)) : QJsonValue(QJsonValue::Null);
+}
 
 } // namespace strictjson

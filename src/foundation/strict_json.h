@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QDateTime>
+#include <QJsonArray>
 #include <QJsonObject>
+#include <QList>
 #include <QJsonValue>
 #include <QString>
 #include <optional>
@@ -18,7 +21,21 @@ namespace strictjson {
 std::optional<QString> text(const QJsonObject& json, const QString& key);
 std::optional<qint64> integer(const QJsonObject& json, const QString& key);
 std::optional<bool> flag(const QJsonObject& json, const QString& key);
+// A JSON number as a real (a text holding digits is the wrong kind).
+std::optional<double> real(const QJsonObject& json, const QString& key);
+// An ISO-8601 date or date-time text; a date alone is the start of that local
+// day. A text that is no date throws as the wrong kind does.
+std::optional<QDateTime> timestamp(const QJsonObject& json, const QString& key);
+// A nested record's object.
+std::optional<QJsonObject> object(const QJsonObject& json, const QString& key);
+// A list kept as sent.
+std::optional<QJsonArray> array(const QJsonObject& json, const QString& key);
+// A list whose every element is an object (one that is not fails the read).
+std::optional<QList<QJsonObject>> objects(const QJsonObject& json, const QString& key);
 QJsonValue orNull(const std::optional<QString>& v);
 QJsonValue orNull(const std::optional<qint64>& v);
 QJsonValue orNull(const std::optional<bool>& v);
+QJsonValue orNull(const std::optional<double>& v);
+// The ISO-8601 date-time text (with milliseconds), or null.
+QJsonValue orNull(const std::optional<QDateTime>& v);
 }

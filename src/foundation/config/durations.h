@@ -76,6 +76,16 @@ struct Durations {
     // The system log's search waits this long after the last keystroke.
     ms systemLogSearchDelay{500};
 
+    // The property catalogue.
+    struct Properties {
+        // Before a change's re-fetch, so the back end's lists include it.
+        ms refreshWait{300};
+        // After the last change of a list's search field.
+        ms listSearchDelay{1000};
+        // After the last key in a landlord search.
+        ms landlordSearchDelay{350};
+    } properties;
+
     static const Durations& current();
 
     // Restores the values it replaced when it goes.

@@ -1,0 +1,183 @@
+#include "properties/api/property_api_service.h"
+
+#include "foundation/http/api_path.h"
+#include "foundation/http/api_response_handler.h"
+#include "foundation/strict_json.h"
+
+#include <QJsonArray>
+
+namespace {
+
+QString propertyPath(const QString& id) { return ApiPath(PropertyApiService::kBase).id(id).path().value_or(QString()); }
+
+QString unitPath(const QString& propertyId, const QString& unitId)
+{
+    return ApiPath(PropertyApiService::kBase).id(propertyId).lit(QStringLiteral("units")).id(unitId).path().value_or(QString());
+}
+
+// An id that cannot be a segment at all ("", ".", "..") sends nothing.
+const QString& sendablePath(const QString& path)
+{
+    if (path.isEmpty())
+        throw AppException(QStringLiteral("Invalid property ID"));
+    return path;
+}
+
+QJsonObject dataObjectOf(const QJsonValue& v)
+{
+    if (!v.isObject())
+        throw JsonTypeError("type error: \"data\" is not an object");
+    return v.toObject();
+}
+
+QueryParams dropdownQuery()
+{
+    QueryParams query;
+    query.append({QStringLiteral("dropdown"), QStringLiteral("true")});
+    return query;
+}
+
+enum class LightRule { WrongListRaises, WrongListIsEmpty };
+
+QList<QJsonObject> lightRows(const QJsonObject& body, LightRule rule)
+{
+    const QJsonValue success = body.value(QStringLiteral("success"));
+    if (!(success.isBool() && success.toBool()))
+        return {};
+    const auto data = strictjson::object(body, QStringLiteral("data"));
+    if (!data)
+        return {};
+    const QJsonValue rows = data->value(QStringLiteral("data"));
+    if (rows.isUndefined() || rows.isNull())
+        return {};
+    if (!rows.isArray()) {
+        if (rule == LightRule::WrongListIsEmpty)
+            return {};
+        throw JsonTypeError("type error: \"data.data\" is not a list");
+    }
+    QList<QJsonObject> out;
+    for (const QJsonValue& row : rows.toArray()) {
+        if (!row.isObject())
+            throw JsonTypeError("type error: a row of \"data.data\" is not an object");
+        out.append(row.toObject());
+    }
+    return out;
+}
+
+} // namespace
+
+PropertyApiService::PropertyApiService(HttpHelper helper) : _http(std::move(helper)) {}
+
+QCoro::Task<PropertyListResponse> PropertyApiService::getProperties(std::optional<qint64> landlordId, int page,
+                                                                    std::optional<QString> propertyType,
+                                                                    std::optional<QString> search,
+                                                                    std::optional<QString> status, int limit)
+{
+    QueryParams query;
+    query.append({QStringLiteral("page"), QString::number(page)});
+    query.append({QStringLiteral("limit"), QString::number(limit)});
+    if (status && !status->isEmpty())
+        query.append({QStringLiteral("status"), *status});
+    if (propertyType && !propertyType->isEmpty())
+        query.append({QStringLiteral("property_type"), *propertyType});
+    if (landlordId && *landlordId > 0)
+        query.append({QStringLiteral("landlord_id"), QString::number(*landlordId)});
+    if (search && !search->isEmpty())
+        query.append({QStringLiteral("search"), *search}); // untrimmed
+    const HttpResponse response = co_await _http.get(QString::fromLatin1(kBase), query);
+    co_return PropertyListResponse::fromJson(ApiResponseHandler::handleApiResponse(response));
+}
+
+QCoro::Task<QList<QJsonObject>> PropertyApiService::getLightProperties(std::optional<QString> search,
+                                                                       std::optional<QString> status)
+{
+    QueryParams query = dropdownQuery();
+    if (status && !status->isEmpty())
+        query.append({QStringLiteral("status"), *status});
+    if (search && !search->isEmpty())
+        query.append({QStringLiteral("search"), *search});
+    const HttpResponse response = co_await _http.get(QString::fromLatin1(kBase), query);
+    co_return lightRows(ApiResponseHandler::handleApiResponse(response), LightRule::WrongListRaises);
+}
+
+QCoro::Task<PropertyResponse> PropertyApiService::getPropertyById(QString propertyId)
+{
+    const HttpResponse response = co_await _http.get(sendablePath(propertyPath(propertyId)));
+    co_return PropertyResponse::fromJson(ApiResponseHandler::handleApiResponse(response));
+}
+
+QCoro::Task<ApiResponse<QJsonObject>> PropertyApiService::write(QByteArray verb, QString path,
+                                                                std::optional<QJsonObject> body)
+{
+    sendablePath(path);
+    // A local, not a conditional inside the co_await: this compiler mishandles those temporaries.
+    std::optional<QJsonValue> json;
+    if (body)
+        json = QJsonValue(*body);
+    HttpResponse response;
+    if (verb == "POST")
+        response = co_await _http.post(path, json);
+    else if (verb == "PUT")
+        response = co_await _http.put(path, json);
+    else if (verb == "DELETE")
+        response = co_await _http.deleteRequest(path);
+    else
+        response = co_await _http.get(path);
+    co_return ApiResponse<QJsonObject>::fromJson(ApiResponseHandler::handleApiResponse(response), dataObjectOf);
+}
+
+QCoro::Task<ApiResponse<QJsonObject>> PropertyApiService::createProperty(QJsonObject body)
+{
+    return write("POST", QString::fromLatin1(kBase), std::move(body));
+}
+
+QCoro::Task<ApiResponse<QJsonObject>> PropertyApiService::updateProperty(QString propertyId, QJsonObject body)
+{
+    return write("PUT", propertyPath(propertyId), std::move(body));
+}
+
+QCoro::Task<ApiResponse<QJsonObject>> PropertyApiService::archiveProperty(QString propertyId)
+{
+    return write("DELETE", propertyPath(propertyId), std::nullopt);
+}
+
+QCoro::Task<ApiResponse<QJsonObject>> PropertyApiService::createUnit(QString propertyId, QJsonObject body)
+{
+    return write("POST", ApiPath(kBase).id(propertyId).lit(QStringLiteral("units")).path().value_or(QString()),
+                 std::move(body));
+}
+
+QCoro::Task<ApiResponse<QJsonObject>> PropertyApiService::getUnitById(QString propertyId, QString unitId)
+{
+    return write("GET", unitPath(propertyId, unitId), std::nullopt);
+}
+
+QCoro::Task<ApiResponse<QJsonObject>> PropertyApiService::updateUnit(QString propertyId, QString unitId,
+                                                                     QJsonObject body)
+{
+    return write("PUT", unitPath(propertyId, unitId), std::move(body));
+}
+
+QCoro::Task<ApiResponse<QJsonObject>> PropertyApiService::archiveUnit(QString propertyId, QString unitId)
+{
+    return write("DELETE", unitPath(propertyId, unitId), std::nullopt);
+}
+
+QCoro::Task<QList<QJsonObject>> PropertyApiService::getUnoccupiedUnitsForProperty(QString propertyId)
+{
+    const QString path = ApiPath(kBase).id(propertyId).lit(QStringLiteral("unoccupied-units")).path().value_or(QString());
+    const HttpResponse response = co_await _http.get(sendablePath(path), dropdownQuery());
+    co_return lightRows(ApiResponseHandler::handleApiResponse(response), LightRule::WrongListIsEmpty);
+}
+
+QCoro::Task<QList<QJsonObject>> PropertyApiService::getPropertiesWithUnoccupiedUnits()
+{
+    const HttpResponse response = co_await _http.get(QString::fromLatin1(kBase) + QStringLiteral("/unoccupied"),
+                                                     dropdownQuery());
+    co_return lightRows(ApiResponseHandler::handleApiResponse(response), LightRule::WrongListIsEmpty);
+}
+
+QCoro::Task<HttpResponse> PropertyApiService::exportPropertyUnits(QueryParams query)
+{
+    co_return co_await _http.get(QString::fromLatin1(kBase) + QStringLiteral("/export"), query);
+}

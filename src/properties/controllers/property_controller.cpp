@@ -1,0 +1,649 @@
+#include "properties/controllers/property_controller.h"
+
+#include "agent/api/agent_api_service.h"
+#include "foundation/app_exception.h"
+#include "foundation/async.h"
+#include "foundation/config/durations.h"
+#include "foundation/dialogs/ui_bridge.h"
+#include "foundation/http/api_path.h"
+#include "foundation/http/http_response.h"
+#include "foundation/list/paged_list_state.h"
+#include "foundation/log.h"
+#include "properties/api/property_api_service.h"
+
+#include <QPointer>
+#include <QSet>
+#include <qcoro/qcorotimer.h>
+
+namespace {
+
+PropertyController::EditDialogOpener& propertyEditOpener()
+{
+    static PropertyController::EditDialogOpener opener;
+    return opener;
+}
+
+// The error dialog goes up while the operation goes on.
+void showPropertyError(QString text)
+{
+    fireAndForget(DialogBridge::showErrorDialog(std::move(text), QStringLiteral("Error")), QStringLiteral("properties"));
+}
+
+QString propertyErrorText(const QString& prefix, std::exception_ptr failure)
+{
+    return prefix + ErrorUtils::getErrorMessage(failure);
+}
+
+std::optional<int> propertyCount(const std::optional<qint64>& v)
+{
+    return v ? std::optional<int>(static_cast<int>(*v)) : std::nullopt;
+}
+
+} // namespace
+
+QString propertyUpdateSourceName(PropertyUpdateSource source)
+{
+    return source == PropertyUpdateSource::table ? QStringLiteral("PropertyUpdateSource.table")
+                                                 : QStringLiteral("PropertyUpdateSource.details");
+}
+
+void PropertyController::setEditDialogOpener(EditDialogOpener opener) { propertyEditOpener() = std::move(opener); }
+
+PropertyController::PropertyController()
+    : _api(&Registry::instance().find<PropertyApiService>()),
+      _agentApi(&Registry::instance().find<AgentApiService>()),
+      _state(new PagedListState(5, this))
+{
+    auto loadingMoved = [this] {
+        const bool now = isLoading();
+        if (now != _wasLoading) {
+            _wasLoading = now;
+            Q_EMIT isLoadingChanged(now);
+        }
+    };
+    connect(_state, &PagedListState::loadingChanged, this, loadingMoved);
+    connect(_state, &PagedListState::loadingMoreChanged, this, loadingMoved);
+    connect(_state, &PagedListState::changed, this, &PropertyController::pagingChanged);
+}
+
+PropertyController::~PropertyController() = default;
+
+void PropertyController::onInit()
+{
+    if (_started)
+        return;
+    _started = true;
+    fireAndForget(loadFilterData(), QStringLiteral("properties"));
+    fireAndForget(fetchProperties(), QStringLiteral("properties"));
+}
+
+const QList<PropertyController::Option>& PropertyController::propertyTypes()
+{
+    static const QList<Option> list{{QStringLiteral("residential"), QStringLiteral("Residential")},
+                                    {QStringLiteral("commercial"), QStringLiteral("Commercial")},
+                                    {QStringLiteral("mixed_use"), QStringLiteral("Mixed Use")},
+                                    {QStringLiteral("land"), QStringLiteral("Land")},
+                                    {QStringLiteral("other"), QStringLiteral("Other")}};
+    return list;
+}
+
+const QList<PropertyController::Option>& PropertyController::statusOptions()
+{
+    static const QList<Option> list{{QStringLiteral("active"), QStringLiteral("Active")},
+                                    {QStringLiteral("inactive"), QStringLiteral("Inactive")}};
+    return list;
+}
+
+bool PropertyController::isLoading() const { return _state->isLoading() || _state->isLoadingMore() || _held > 0; }
+int PropertyController::currentPage() const { return _state->page(); }
+int PropertyController::totalPages() const { return _state->totalPages(); }
+int PropertyController::totalItems() const { return _state->total(); }
+int PropertyController::pageSize() const { return _state->pageSize(); }
+
+QVariant PropertyController::selectedLandlordIdValue() const { return _landlordId ? QVariant(*_landlordId) : QVariant(); }
+QVariant PropertyController::selectedStatusValue() const { return _status ? QVariant(*_status) : QVariant(); }
+QVariant PropertyController::selectedPropertyTypeValue() const
+{
+    return _propertyType ? QVariant(*_propertyType) : QVariant();
+}
+
+void PropertyController::setSelectedLandlordId(std::optional<qint64> id)
+{
+    if (_landlordId != id) {
+        _landlordId = id;
+        Q_EMIT filtersChanged();
+    }
+}
+
+void PropertyController::setSelectedStatus(std::optional<QString> status)
+{
+    if (_status != status) {
+        _status = std::move(status);
+        Q_EMIT filtersChanged();
+    }
+}
+
+void PropertyController::setSelectedPropertyType(std::optional<QString> type)
+{
+    if (_propertyType != type) {
+        _propertyType = std::move(type);
+        Q_EMIT filtersChanged();
+    }
+}
+
+void PropertyController::setFlag(bool& flag, bool v, void (PropertyController::*signal)(bool))
+{
+    if (flag != v) {
+        flag = v;
+        Q_EMIT(this->*signal)(v);
+    }
+}
+
+void PropertyController::setExporting(bool v) { setFlag(_isExporting, v, &PropertyController::isExportingChanged); }
+
+void PropertyController::holdLoading(int delta)
+{
+    _held += delta;
+    const bool now = isLoading();
+    if (now != _wasLoading) {
+        _wasLoading = now;
+        Q_EMIT isLoadingChanged(now);
+    }
+}
+
+void PropertyController::setRows(QList<PropertyListItem> rows)
+{
+    _rows = std::move(rows);
+    Q_EMIT filteredPropertiesChanged();
+}
+
+// ---- the list ----
+
+PropertyController::Query PropertyController::queryFor(const Wanted& wanted) const
+{
+    return Query{wanted.page, pageSize(), wanted.append, _landlordId, _status, _propertyType, _searchQuery};
+}
+
+QCoro::Task<void> PropertyController::requestList(Wanted wanted, bool force)
+{
+    _wanted = wanted;
+    LatestRequest& latest = _state->latest();
+    // The same rows already on their way: nothing to add.
+    if (!force && latest.isRunning() && !latest.hasPendingRun() && _runningQuery == queryFor(wanted))
+        co_return;
+    co_await latest.run([this](LatestRequest::Ticket ticket) { return loadOnce(ticket); });
+}
+
+QCoro::Task<void> PropertyController::loadOnce(LatestRequest::Ticket ticket)
+{
+    QPointer<PropertyController> self(this);
+    const Wanted wanted = _wanted;
+    const Query query = queryFor(wanted);
+    _runningQuery = query;
+    auto load = _state->begin(query.page, query.limit,
+                              query.append ? PagedListState::Mode::Append : PagedListState::Mode::Replace, ticket);
+    const bool search = wanted.purpose == Purpose::search;
+    std::exception_ptr failure;
+    try {
+        // Arguments are locals: temporaries inside a co_await expression are unsafe with this compiler.
+        std::optional<QString> searchText;
+        if (!query.search.isEmpty())
+            searchText = query.search;
+        const PropertyListResponse answer = co_await _api->getProperties(query.landlordId, query.page, query.propertyType,
+                                                                         searchText, query.status, query.limit);
+        if (!self || !load.isCurrent())
+            co_return;
+        if (answer.success != true || !answer.data) {
+            const QString text = answer.message.value_or(search ? QStringLiteral("Search failed")
+                                                                : QStringLiteral("Failed to fetch properties"));
+            _state->fail(load, text);
+            showPropertyError(text);
+            co_return;
+        }
+        QList<PropertyListItem> rows = answer.data->properties.value_or(QList<PropertyListItem>{});
+        if (query.append) {
+            QSet<qint64> shown;
+            for (const auto& r : _rows)
+                if (r.id)
+                    shown.insert(*r.id);
+            QList<PropertyListItem> all = _rows;
+            for (auto& r : rows)
+                if (!r.id || !shown.contains(*r.id)) {
+                    if (r.id)
+                        shown.insert(*r.id);
+                    all.append(std::move(r));
+                }
+            setRows(std::move(all));
+        } else {
+            setRows(std::move(rows));
+        }
+        const auto& p = answer.data->pagination;
+        PageTotals totals;
+        if (p) {
+            totals.page = propertyCount(p->page);
+            totals.total = propertyCount(p->total);
+            totals.totalPages = propertyCount(p->totalPages);
+        }
+        totals.page = totals.page.value_or(query.page);
+        totals.total = totals.total.value_or(0);
+        totals.totalPages = totals.totalPages.value_or(1);
+        _state->succeedWithTotals(load, totals);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (_runningQuery == query)
+        _runningQuery.reset();
+    if (failure && load.isCurrent() && !isRequestAborted(failure)) {
+        const QString text = propertyErrorText(search ? QStringLiteral("An error occurred while searching properties: ")
+                                                      : QStringLiteral("An error occurred while fetching properties: "),
+                                               failure);
+        _state->fail(load, text);
+        if (!isSessionEndText(text))
+            showPropertyError(text);
+    }
+}
+
+QCoro::Task<void> PropertyController::fetchProperties(int page, bool resetPagination, bool appendData, bool forceFetch,
+                                                      bool showLoading)
+{
+    Q_UNUSED(resetPagination);
+    Q_UNUSED(showLoading);
+    co_await requestList({page, appendData, Purpose::list}, forceFetch);
+}
+
+QCoro::Task<void> PropertyController::refreshProperties(bool showLoading)
+{
+    co_await fetchProperties(currentPage(), false, false, true, showLoading);
+}
+
+QCoro::Task<void> PropertyController::changePageSize(int size)
+{
+    _state->setPageSize(size);
+    co_await requestList({1, false, Purpose::list}, false);
+}
+
+QCoro::Task<void> PropertyController::goToPage(int page)
+{
+    if (page < 1 || page > totalPages())
+        co_return;
+    co_await requestList({page, false, Purpose::list}, false);
+}
+
+void PropertyController::loadNextPage(bool appendData)
+{
+    if (currentPage() + 1 > totalPages())
+        return;
+    // Load-more waits for nothing: the end of the list asks again when it shows.
+    if (appendData && isLoading())
+        return;
+    fireAndForget(requestList({currentPage() + 1, appendData, Purpose::list}, false), QStringLiteral("properties"));
+}
+
+void PropertyController::loadPreviousPage()
+{
+    if (currentPage() - 1 < 1)
+        return;
+    fireAndForget(requestList({currentPage() - 1, false, Purpose::list}, false), QStringLiteral("properties"));
+}
+
+QCoro::Task<void> PropertyController::applyFilters() { co_await requestList({1, false, Purpose::list}, false); }
+
+QCoro::Task<void> PropertyController::clearFilters()
+{
+    _landlordId.reset();
+    _status.reset();
+    _propertyType.reset();
+    Q_EMIT filtersChanged();
+    co_await applyFilters();
+}
+
+QCoro::Task<void> PropertyController::searchProperties(QString text)
+{
+    if (_searchQuery != text) {
+        _searchQuery = text;
+        Q_EMIT searchQueryChanged();
+    }
+    if (text.isEmpty()) {
+        co_await refreshProperties();
+        co_return;
+    }
+    co_await requestList({1, false, Purpose::search}, false);
+}
+
+QCoro::Task<void> PropertyController::clearSearch()
+{
+    if (!_searchQuery.isEmpty()) {
+        _searchQuery.clear();
+        Q_EMIT searchQueryChanged();
+    }
+    co_await refreshProperties();
+}
+
+QCoro::Task<void> PropertyController::loadFilterData(std::optional<QString> search)
+{
+    QPointer<PropertyController> self(this);
+    const auto ticket = _landlordLoads.begin();
+    QList<QVariantMap> rows;
+    std::exception_ptr failure;
+    try {
+        rows = co_await _agentApi->getLightLandlords(search);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || !ticket.isCurrent())
+        co_return;
+    if (failure) {
+        if (isRequestAborted(failure))
+            co_return;
+        logLine(stripUrls(QStringLiteral("Error loading filter data: ") + ErrorUtils::getErrorMessage(failure)));
+        rows.clear();
+    }
+    _landlords = std::move(rows);
+    Q_EMIT landlordsChanged();
+}
+
+QCoro::Task<QList<QVariantMap>> PropertyController::searchLandlords(QString search)
+{
+    const std::optional<QString> text = search;
+    try {
+        co_return co_await _agentApi->getLightLandlords(text);
+    } catch (...) {
+        const auto failure = std::current_exception();
+        if (!isRequestAborted(failure))
+            logLine(stripUrls(QStringLiteral("Error loading filter data: ") + ErrorUtils::getErrorMessage(failure)));
+    }
+    co_return QList<QVariantMap>{};
+}
+
+// ---- one property, one unit ----
+
+QCoro::Task<void> PropertyController::fetchPropertyDetails(QString propertyId, bool showLoading)
+{
+    const auto id = ApiPath::strictInteger(propertyId);
+    if (!id)
+        co_return;
+    // Keyed by id: only a load of this same property holds the next one back.
+    if (_isLoadingDetails && _detailsLoadingId == propertyId)
+        co_return;
+    QPointer<PropertyController> self(this);
+    const auto ticket = _details.begin();
+    if (showLoading) {
+        _detailsLoadingId = propertyId;
+        setFlag(_isLoadingDetails, true, &PropertyController::isLoadingDetailsChanged);
+    }
+    std::exception_ptr failure;
+    try {
+        const PropertyResponse answer = co_await _api->getPropertyById(propertyId);
+        if (self && ticket.isCurrent()) {
+            if (answer.success != true || !answer.data)
+                showPropertyError(answer.message.value_or(QStringLiteral("Failed to fetch property details")));
+            else if (answer.data->id == *id) {
+                _selectedProperty = answer.data;
+                Q_EMIT selectedPropertyChanged();
+            }
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure && ticket.isCurrent() && !isRequestAborted(failure))
+        showPropertyError(propertyErrorText(QStringLiteral("An error occurred while fetching property details: "), failure));
+    if (showLoading && _detailsLoadingId == propertyId) {
+        _detailsLoadingId.reset();
+        setFlag(_isLoadingDetails, false, &PropertyController::isLoadingDetailsChanged);
+    }
+}
+
+QCoro::Task<void> PropertyController::fetchUnitDetails(QString propertyId, QString unitId)
+{
+    if (!ApiPath::isIntegerId(propertyId) || !ApiPath::isIntegerId(unitId))
+        co_return;
+    QPointer<PropertyController> self(this);
+    const auto ticket = _unit.begin();
+    setFlag(_isLoadingUnit, true, &PropertyController::isLoadingUnitChanged);
+    if (_selectedUnit) {
+        _selectedUnit.reset();
+        Q_EMIT selectedUnitChanged();
+    }
+    std::exception_ptr failure;
+    try {
+        const auto answer = co_await _api->getUnitById(propertyId, unitId);
+        if (self && ticket.isCurrent()) {
+            if (answer.success != true || !answer.data) {
+                showPropertyError(answer.message.value_or(QStringLiteral("Failed to fetch unit details")));
+            } else {
+                _selectedUnit = PropertyUnit::fromJson(*answer.data);
+                Q_EMIT selectedUnitChanged();
+            }
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure && ticket.isCurrent() && !isRequestAborted(failure)) {
+        logLine(stripUrls(QStringLiteral("Error fetching unit details: ") + ErrorUtils::getErrorMessage(failure)));
+        showPropertyError(propertyErrorText(QStringLiteral("An error occurred while fetching unit details: "), failure));
+    }
+    if (ticket.isCurrent())
+        setFlag(_isLoadingUnit, false, &PropertyController::isLoadingUnitChanged);
+}
+
+// ---- export ----
+
+QueryParams PropertyController::exportQuery(const QString& format) const
+{
+    QueryParams query;
+    query.append({QStringLiteral("download"), QStringLiteral("true")});
+    query.append({QStringLiteral("format"), format});
+    if (_landlordId)
+        query.append({QStringLiteral("landlord_id"), QString::number(*_landlordId)});
+    if (_status)
+        query.append({QStringLiteral("status"), *_status});
+    if (_propertyType)
+        query.append({QStringLiteral("property_type"), *_propertyType});
+    return query;
+}
+
+QCoro::Task<HttpResponse> PropertyController::exportProperties(QString format)
+{
+    co_return co_await _api->exportPropertyUnits(exportQuery(format));
+}
+
+// ---- changes ----
+
+QCoro::Task<bool> PropertyController::createProperty(QJsonObject body)
+{
+    if (_isCreating)
+        co_return false;
+    QPointer<PropertyController> self(this);
+    setFlag(_isCreating, true, &PropertyController::isCreatingChanged);
+    bool ok = false;
+    std::exception_ptr failure;
+    try {
+        const auto answer = co_await _api->createProperty(body);
+        if (!self)
+            co_return false;
+        if (answer.success == true) {
+            // Forced: a load already running may have been asked before the new row existed.
+            fireAndForget(requestList({1, false, Purpose::list}, true), QStringLiteral("properties"));
+            co_await DialogBridge::showSuccessDialog(answer.message.value_or(QStringLiteral("Property created successfully")));
+            ok = true;
+        } else {
+            co_await DialogBridge::showErrorDialog(answer.message.value_or(QStringLiteral("Failed to create property")));
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return ok;
+    if (failure && !isRequestAborted(failure))
+        co_await DialogBridge::showErrorDialog(propertyErrorText(QStringLiteral("An error occurred while creating property: "), failure));
+    if (self)
+        setFlag(_isCreating, false, &PropertyController::isCreatingChanged);
+    co_return ok;
+}
+
+QCoro::Task<bool> PropertyController::updateProperty(QString propertyId, QJsonObject body, PropertyUpdateSource source)
+{
+    if (_isUpdating || !ApiPath::isIntegerId(propertyId))
+        co_return false;
+    QPointer<PropertyController> self(this);
+    setFlag(_isUpdating, true, &PropertyController::isUpdatingChanged);
+    bool ok = false;
+    std::exception_ptr failure;
+    try {
+        const auto answer = co_await _api->updateProperty(propertyId, body);
+        if (!self)
+            co_return false;
+        if (answer.success == true) {
+            co_await QCoro::sleepFor(Durations::current().properties.refreshWait);
+            if (!self)
+                co_return false;
+            if (source == PropertyUpdateSource::table) {
+                co_await refreshProperties(false);
+            } else {
+                fireAndForget(refreshProperties(false), QStringLiteral("properties"));
+                co_await fetchPropertyDetails(propertyId, false);
+            }
+            if (!self)
+                co_return false;
+            co_await DialogBridge::showSuccessDialog(answer.message.value_or(QStringLiteral("Property updated successfully")));
+            ok = true;
+        } else {
+            co_await DialogBridge::showErrorDialog(answer.message.value_or(QStringLiteral("Failed to update property")));
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return ok;
+    if (failure && !isRequestAborted(failure))
+        co_await DialogBridge::showErrorDialog(propertyErrorText(QStringLiteral("An error occurred while updating property: "), failure));
+    if (self)
+        setFlag(_isUpdating, false, &PropertyController::isUpdatingChanged);
+    co_return ok;
+}
+
+QCoro::Task<bool> PropertyController::archiveProperty(QString propertyId, QString propertyName)
+{
+    if (_isArchiving || !ApiPath::isIntegerId(propertyId))
+        co_return false;
+    QPointer<PropertyController> self(this);
+    const auto confirmed = co_await DialogBridge::showConfirmDialog(
+        QStringLiteral("Archive"),
+        QStringLiteral("Are you sure you want to archive %1? All associated units will also be archived.").arg(propertyName),
+        QStringLiteral("Archive Property"));
+    if (!self || confirmed != true || _isArchiving)
+        co_return false;
+    setFlag(_isArchiving, true, &PropertyController::isArchivingChanged);
+    bool ok = false;
+    std::exception_ptr failure;
+    try {
+        const auto answer = co_await _api->archiveProperty(propertyId);
+        if (!self)
+            co_return false;
+        if (answer.success == true) {
+            co_await DialogBridge::showSuccessDialog(answer.message.value_or(QStringLiteral("Property archived successfully")));
+            ok = true;
+        } else {
+            co_await DialogBridge::showErrorDialog(answer.message.value_or(QStringLiteral("Failed to archive property")));
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return ok;
+    if (failure && !isRequestAborted(failure))
+        co_await DialogBridge::showErrorDialog(propertyErrorText(QStringLiteral("An error occurred while archiving property: "), failure));
+    if (!self)
+        co_return ok;
+    setFlag(_isArchiving, false, &PropertyController::isArchivingChanged);
+    if (ok)
+        fireAndForget(requestList({1, false, Purpose::list}, true), QStringLiteral("properties"));
+    co_return ok;
+}
+
+QCoro::Task<void> PropertyController::showUpdatePropertyDialog(QString propertyId, PropertyUpdateSource source)
+{
+    if (!ApiPath::isIntegerId(propertyId))
+        co_return;
+    QPointer<PropertyController> self(this);
+    holdLoading(+1);
+    std::exception_ptr failure;
+    try {
+        const PropertyResponse answer = co_await _api->getPropertyById(propertyId);
+        if (self) {
+            if (answer.success != true || !answer.data) {
+                co_await DialogBridge::showErrorDialog(answer.message.value_or(QStringLiteral("Failed to fetch property details")));
+            } else if (propertyEditOpener()) {
+                const bool saved = co_await propertyEditOpener()(*answer.data, source);
+                if (self && saved) {
+                    if (source == PropertyUpdateSource::table)
+                        co_await refreshProperties(false);
+                    else
+                        co_await fetchPropertyDetails(propertyId, false);
+                }
+            }
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure && !isRequestAborted(failure))
+        co_await DialogBridge::showErrorDialog(
+            propertyErrorText(QStringLiteral("An error occurred while fetching property details: "), failure));
+    if (self)
+        holdLoading(-1);
+}
+
+QCoro::Task<QList<QJsonObject>> PropertyController::getUnoccupiedUnits(QString propertyId)
+{
+    try {
+        co_return co_await _api->getUnoccupiedUnitsForProperty(propertyId);
+    } catch (...) {
+        logLine(stripUrls(QStringLiteral("Error fetching unoccupied units: ") +
+                          ErrorUtils::getErrorMessage(std::current_exception())));
+    }
+    co_return QList<QJsonObject>{};
+}
+
+QCoro::Task<QList<QJsonObject>> PropertyController::getPropertiesWithUnoccupiedUnits()
+{
+    try {
+        co_return co_await _api->getPropertiesWithUnoccupiedUnits();
+    } catch (...) {
+        logLine(stripUrls(QStringLiteral("Error fetching unoccupied properties: ") +
+                          ErrorUtils::getErrorMessage(std::current_exception())));
+    }
+    co_return QList<QJsonObject>{};
+}
+
+void PropertyController::clear()
+{
+    _state->reset();
+    _details.invalidate();
+    _unit.invalidate();
+    _landlordLoads.invalidate();
+    _runningQuery.reset();
+    _wanted = {};
+    setRows({});
+    if (!_searchQuery.isEmpty()) {
+        _searchQuery.clear();
+        Q_EMIT searchQueryChanged();
+    }
+    _landlordId.reset();
+    _status.reset();
+    _propertyType.reset();
+    Q_EMIT filtersChanged();
+    _landlords.clear();
+    Q_EMIT landlordsChanged();
+    _selectedProperty.reset();
+    Q_EMIT selectedPropertyChanged();
+    _selectedUnit.reset();
+    Q_EMIT selectedUnitChanged();
+}

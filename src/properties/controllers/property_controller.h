@@ -1,0 +1,222 @@
+#pragma once
+
+#include "foundation/http/http_types.h"
+#include "foundation/list/latest_request.h"
+#include "foundation/registry.h"
+#include "properties/models/property.h"
+#include "properties/models/property_list_response.h"
+#include "properties/models/property_unit.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+#include <functional>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class AgentApiService;
+class PagedListState;
+class PropertyApiService;
+struct HttpResponse;
+
+// Which view an edit of a property refreshes.
+enum class PropertyUpdateSource { table, details };
+QString propertyUpdateSourceName(PropertyUpdateSource source);
+
+// The one holder of the agent's property catalogue: the paged list with its
+// filters and search, the landlord pick-list, the selected property and unit,
+// and the operations that change them. Screens observe it; it alone calls
+// PropertyApiService.
+//
+// List loads carry a sequence number: only the newest answer is applied. A
+// load asked for while one runs is dropped when it asks for the same rows;
+// otherwise it runs once the running one ends, with the state of that moment.
+class PropertyController : public QObject, public Lifecycle {
+    Q_OBJECT
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+    Q_PROPERTY(QString searchQuery READ searchQuery NOTIFY searchQueryChanged)
+    Q_PROPERTY(int currentPage READ currentPage NOTIFY pagingChanged)
+    Q_PROPERTY(int totalPages READ totalPages NOTIFY pagingChanged)
+    Q_PROPERTY(int totalItems READ totalItems NOTIFY pagingChanged)
+    Q_PROPERTY(int pageSize READ pageSize NOTIFY pagingChanged)
+    Q_PROPERTY(QVariant selectedLandlordId READ selectedLandlordIdValue NOTIFY filtersChanged)
+    Q_PROPERTY(QVariant selectedStatus READ selectedStatusValue NOTIFY filtersChanged)
+    Q_PROPERTY(QVariant selectedPropertyType READ selectedPropertyTypeValue NOTIFY filtersChanged)
+    Q_PROPERTY(QList<QVariantMap> landlords READ landlords NOTIFY landlordsChanged)
+    Q_PROPERTY(bool hasSelectedProperty READ hasSelectedProperty NOTIFY selectedPropertyChanged)
+    Q_PROPERTY(bool isLoadingDetails READ isLoadingDetails NOTIFY isLoadingDetailsChanged)
+    Q_PROPERTY(bool hasSelectedUnit READ hasSelectedUnit NOTIFY selectedUnitChanged)
+    Q_PROPERTY(bool isLoadingUnit READ isLoadingUnit NOTIFY isLoadingUnitChanged)
+    Q_PROPERTY(bool isCreating READ isCreating NOTIFY isCreatingChanged)
+    Q_PROPERTY(bool isUpdating READ isUpdating NOTIFY isUpdatingChanged)
+    Q_PROPERTY(bool isArchiving READ isArchiving NOTIFY isArchivingChanged)
+    Q_PROPERTY(bool isCreatingUnit READ isCreatingUnit NOTIFY isCreatingUnitChanged)
+    Q_PROPERTY(bool isUpdatingUnit READ isUpdatingUnit NOTIFY isUpdatingUnitChanged)
+    Q_PROPERTY(bool isExporting READ isExporting WRITE setExporting NOTIFY isExportingChanged)
+
+public:
+    struct Option {
+        QString value;
+        QString label;
+    };
+    // Opens the edit dialog and answers true when it closed after a save.
+    // The UI installs it; without one nothing opens.
+    using EditDialogOpener = std::function<QCoro::Task<bool>(Property, PropertyUpdateSource)>;
+    static void setEditDialogOpener(EditDialogOpener opener);
+
+    PropertyController();
+    ~PropertyController() override;
+
+    // Starts the landlord rows and page 1, once per instance.
+    void onInit() override;
+
+    static const QList<Option>& propertyTypes();
+    static const QList<Option>& statusOptions();
+
+    // State.
+    const QList<PropertyListItem>& filteredProperties() const { return _rows; }
+    bool isLoading() const;
+    const QString& searchQuery() const { return _searchQuery; }
+    int currentPage() const;
+    int totalPages() const;
+    int totalItems() const;
+    int pageSize() const;
+    int limit() const { return pageSize(); }
+    std::optional<qint64> selectedLandlordId() const { return _landlordId; }
+    std::optional<QString> selectedStatus() const { return _status; }
+    std::optional<QString> selectedPropertyType() const { return _propertyType; }
+    void setSelectedLandlordId(std::optional<qint64> id);
+    void setSelectedStatus(std::optional<QString> status);
+    void setSelectedPropertyType(std::optional<QString> type);
+    const QList<QVariantMap>& landlords() const { return _landlords; }
+    const std::optional<Property>& selectedProperty() const { return _selectedProperty; }
+    bool hasSelectedProperty() const { return _selectedProperty.has_value(); }
+    bool isLoadingDetails() const { return _isLoadingDetails; }
+    const std::optional<PropertyUnit>& selectedUnit() const { return _selectedUnit; }
+    bool hasSelectedUnit() const { return _selectedUnit.has_value(); }
+    bool isLoadingUnit() const { return _isLoadingUnit; }
+    bool isCreating() const { return _isCreating; }
+    bool isUpdating() const { return _isUpdating; }
+    bool isArchiving() const { return _isArchiving; }
+    bool isCreatingUnit() const { return _isCreatingUnit; }
+    bool isUpdatingUnit() const { return _isUpdatingUnit; }
+    bool isExporting() const { return _isExporting; }
+    void setExporting(bool v);
+    PagedListState* listState() const { return _state; }
+
+    // The list.
+    QCoro::Task<void> fetchProperties(int page = 1, bool resetPagination = true, bool appendData = false,
+                                      bool forceFetch = false, bool showLoading = true);
+    QCoro::Task<void> refreshProperties(bool showLoading = true);
+    QCoro::Task<void> changePageSize(int size);
+    QCoro::Task<void> goToPage(int page);
+    void loadNextPage(bool appendData = false);
+    void loadPreviousPage();
+    QCoro::Task<void> applyFilters();
+    QCoro::Task<void> clearFilters();
+    QCoro::Task<void> searchProperties(QString text);
+    QCoro::Task<void> clearSearch();
+    // Replaces the shared landlord rows (all of them when no search).
+    QCoro::Task<void> loadFilterData(std::optional<QString> search = std::nullopt);
+    // A landlord search of one picker; the shared rows stay as they are.
+    QCoro::Task<QList<QVariantMap>> searchLandlords(QString search);
+
+    // One property and one unit. A non-integer id sends nothing.
+    QCoro::Task<void> fetchPropertyDetails(QString propertyId, bool showLoading = true);
+    QCoro::Task<void> fetchUnitDetails(QString propertyId, QString unitId);
+
+    // The export's query: download, format and the set filters (never page, limit or search).
+    QueryParams exportQuery(const QString& format) const;
+    QCoro::Task<HttpResponse> exportProperties(QString format);
+
+    // Changes; each answers true on success and shows its own outcome.
+    QCoro::Task<bool> createProperty(QJsonObject body);
+    QCoro::Task<bool> updateProperty(QString propertyId, QJsonObject body, PropertyUpdateSource source);
+    QCoro::Task<bool> archiveProperty(QString propertyId, QString propertyName);
+    QCoro::Task<void> showUpdatePropertyDialog(QString propertyId, PropertyUpdateSource source);
+
+    // Light lists for other areas' pickers; an empty list on failure.
+    QCoro::Task<QList<QJsonObject>> getUnoccupiedUnits(QString propertyId);
+    QCoro::Task<QList<QJsonObject>> getPropertiesWithUnoccupiedUnits();
+
+    // Sign-out: every row, counter, filter, search text, landlord and selection.
+    void clear();
+
+Q_SIGNALS:
+    void isLoadingChanged(bool loading);
+    void searchQueryChanged();
+    void pagingChanged();
+    void filtersChanged();
+    void filteredPropertiesChanged();
+    void landlordsChanged();
+    void selectedPropertyChanged();
+    void isLoadingDetailsChanged(bool v);
+    void selectedUnitChanged();
+    void isLoadingUnitChanged(bool v);
+    void isCreatingChanged(bool v);
+    void isUpdatingChanged(bool v);
+    void isArchivingChanged(bool v);
+    void isCreatingUnitChanged(bool v);
+    void isUpdatingUnitChanged(bool v);
+    void isExportingChanged(bool v);
+
+private:
+    enum class Purpose { list, search };
+    struct Wanted {
+        int page = 1;
+        bool append = false;
+        Purpose purpose = Purpose::list;
+    };
+    struct Query {
+        int page;
+        int limit;
+        bool append;
+        std::optional<qint64> landlordId;
+        std::optional<QString> status;
+        std::optional<QString> propertyType;
+        QString search;
+        bool operator==(const Query&) const = default;
+    };
+
+    QVariant selectedLandlordIdValue() const;
+    QVariant selectedStatusValue() const;
+    QVariant selectedPropertyTypeValue() const;
+    Query queryFor(const Wanted& wanted) const;
+    QCoro::Task<void> requestList(Wanted wanted, bool force);
+    QCoro::Task<void> loadOnce(LatestRequest::Ticket ticket);
+    void setRows(QList<PropertyListItem> rows);
+    void holdLoading(int delta);
+    void setFlag(bool& flag, bool v, void (PropertyController::*signal)(bool));
+
+    PropertyApiService* _api;
+    AgentApiService* _agentApi;
+    PagedListState* _state;
+    QList<PropertyListItem> _rows;
+    QString _searchQuery;
+    std::optional<qint64> _landlordId;
+    std::optional<QString> _status;
+    std::optional<QString> _propertyType;
+    QList<QVariantMap> _landlords;
+    std::optional<Property> _selectedProperty;
+    std::optional<PropertyUnit> _selectedUnit;
+    Wanted _wanted;
+    std::optional<Query> _runningQuery;
+    LatestRequest _details;
+    LatestRequest _unit;
+    LatestRequest _landlordLoads;
+    std::optional<QString> _detailsLoadingId;
+    int _held = 0;
+    bool _wasLoading = false;
+    bool _isLoadingDetails = false;
+    bool _isLoadingUnit = false;
+    bool _isCreating = false;
+    bool _isUpdating = false;
+    bool _isArchiving = false;
+    bool _isCreatingUnit = false;
+    bool _isUpdatingUnit = false;
+    bool _isExporting = false;
+    bool _started = false;
+};

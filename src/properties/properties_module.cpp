@@ -2,6 +2,10 @@
 #include "foundation/registry.h"
 #include "properties/api/property_api_service.h"
 #include "properties/controllers/property_controller.h"
+#include "properties/screens/add_property_screen.h"
+#include "properties/screens/properties_screen.h"
+#include "properties/screens/update_property_dialog.h"
+#include "ui/dialogs/dialog_utils.h"
 
 void propertiesModule(FeatureModule& module)
 {
@@ -10,5 +14,12 @@ void propertiesModule(FeatureModule& module)
     module.clearOnSignOut(QStringLiteral("PropertyController"), [] {
         if (Registry::instance().isMade<PropertyController>())
             Registry::instance().find<PropertyController>().clear();
+    });
+    module.page(QStringLiteral("PropertiesScreen"), [](const PageContext&) -> QWidget* { return new PropertiesScreen(); });
+    module.page(QStringLiteral("AddPropertyScreen"), [](const PageContext&) -> QWidget* { return new AddPropertyScreen(); });
+    module.atStart([] {
+        PropertyController::setEditDialogOpener([](Property property, PropertyUpdateSource source) -> QCoro::Task<bool> {
+            co_return co_await UpdatePropertyDialog::open(std::move(property), source, DialogUtils::rootWindow());
+        });
     });
 }

@@ -44,7 +44,7 @@ TEST(Startup, GoogleSetUpFailureIsLoggedAndStartUpGoesOn)
 TEST(Pages, PlaceholdersNameTheirTypeAndUnknownRoutesSayNotFound)
 {
     const QList<QPair<QString, QString>> cases = {
-        {"/agent/properties", "PropertiesScreen"},
+        {"/agent/properties/9", "PropertyDetailsScreen"},
         {"/agent/financials/cash/7", "CashDetailsScreen"},
         {"/nowhere/at/all", "Route not found"},
         {"/agent/properties/abc/files", "Invalid property ID"},

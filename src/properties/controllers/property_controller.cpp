@@ -4,6 +4,7 @@
 #include "foundation/app_exception.h"
 #include "foundation/async.h"
 #include "foundation/config/durations.h"
+#include "foundation/downloads/download_bytes_helper.h"
 #include "foundation/dialogs/ui_bridge.h"
 #include "foundation/http/api_path.h"
 #include "foundation/http/http_response.h"
@@ -11,6 +12,8 @@
 #include "foundation/log.h"
 #include "properties/api/property_api_service.h"
 
+#include <QDate>
+#include <QJsonDocument>
 #include <QPointer>
 #include <QSet>
 #include <qcoro/qcorotimer.h>
@@ -451,6 +454,87 @@ QueryParams PropertyController::exportQuery(const QString& format) const
 QCoro::Task<HttpResponse> PropertyController::exportProperties(QString format)
 {
     co_return co_await _api->exportPropertyUnits(exportQuery(format));
+}
+
+QList<QPair<QString, QString>> PropertyController::exportFilterSummary() const
+{
+    QList<QPair<QString, QString>> lines;
+    if (_landlordId) {
+        QString name;
+        for (const QVariantMap& row : _landlords)
+            if (row.value(QStringLiteral("id")).toLongLong() == *_landlordId && row.contains(QStringLiteral("id"))) {
+                name = row.value(QStringLiteral("business_name")).toString();
+                break;
+            }
+        lines.append({QStringLiteral("Landlord"), name});
+    }
+    if (_status)
+        lines.append({QStringLiteral("Status"), *_status});
+    if (_propertyType)
+        lines.append({QStringLiteral("Property Type"), *_propertyType});
+    return lines;
+}
+
+namespace {
+// The text of a failing export answer: its JSON message, else the status.
+QString propertyExportFailure(const HttpResponse& response)
+{
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(response.body, &error);
+    const QString byStatus = QStringLiteral("Download failed with status %1").arg(response.statusCode);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return byStatus;
+    const QJsonValue message = doc.object().value(QStringLiteral("message"));
+    if (message.isUndefined() || message.isNull())
+        return QStringLiteral("Download failed");
+    return message.isString() ? message.toString() : byStatus;
+}
+
+QString propertyExportExtension(const QString& format)
+{
+    if (format == QLatin1String("excel"))
+        return QStringLiteral(".xlsx");
+    if (format == QLatin1String("pdf"))
+        return QStringLiteral(".pdf");
+    if (format == QLatin1String("csv"))
+        return QStringLiteral(".csv");
+    return {};
+}
+} // namespace
+
+QCoro::Task<bool> PropertyController::downloadProperties(QString format)
+{
+    if (_isExporting)
+        co_return false;
+    QPointer<PropertyController> self(this);
+    setExporting(true);
+    DialogBridge::loadingDialog(QStringLiteral("Preparing download..."));
+    bool saved = false;
+    std::exception_ptr failure;
+    try {
+        const HttpResponse response = co_await exportProperties(format);
+        if (response.statusCode < 200 || response.statusCode > 299) {
+            DialogBridge::hideLoadingDialog();
+            co_await DialogBridge::showErrorDialog(propertyExportFailure(response));
+        } else {
+            // Named here: no server text reaches the save dialog.
+            const QString name = QStringLiteral("property-units-") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) +
+                                 propertyExportExtension(format);
+            DialogBridge::hideLoadingDialog();
+            const QByteArray bytes = response.body;
+            saved = co_await DownloadBytesHelper::download(bytes, name);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    DialogBridge::hideLoadingDialog();
+    if (failure && !isRequestAborted(failure))
+        co_await DialogBridge::showErrorDialog(
+            QStringLiteral("Failed to download properties: ") + ErrorUtils::getErrorMessage(failure),
+            QStringLiteral("Download Error"));
+    if (self)
+        setExporting(false);
+    co_return saved;
 }
 
 // ---- changes ----

@@ -131,6 +131,11 @@ public:
     // The export's query: download, format and the set filters (never page, limit or search).
     QueryParams exportQuery(const QString& format) const;
     QCoro::Task<HttpResponse> exportProperties(QString format);
+    // What the export dialog lists: Landlord, Status, Property Type, each when set.
+    QList<QPair<QString, QString>> exportFilterSummary() const;
+    // The one download run of both layouts: request, check, name the file
+    // "property-units-<local date>.<ext>", save. True only when a file was written.
+    QCoro::Task<bool> downloadProperties(QString format);
 
     // Changes; each answers true on success and shows its own outcome.
     QCoro::Task<bool> createProperty(QJsonObject body);

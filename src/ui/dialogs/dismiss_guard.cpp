@@ -27,7 +27,7 @@ bool DismissGuard::eventFilter(QObject* watched, QEvent* event)
         return false;
     if (event->type() == QEvent::MouseButtonPress) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (!_content->geometry().contains(mouse->position().toPoint()))
+        if (!_content->geometry().contains(mouse->position().toPoint()) && _checks.outsideCloses)
             request();
         return true;
     }

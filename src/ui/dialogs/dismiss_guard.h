@@ -17,6 +17,8 @@ public:
         std::function<bool()> busy;       // ignore the dismissal while true
         std::function<bool()> hasChanges; // ask before dropping the input
         QString discardMessage;
+        // False: a click outside does nothing (Esc still asks).
+        bool outsideCloses = true;
     };
 
     // Call once `content` sits on its layer; the guard lives as long as the layer.

@@ -126,8 +126,8 @@ FormDialog::FormDialog(const Options& options, const QWidget* context) : _option
     outer->addWidget(footer);
 
     connect(_submit, &QPushButton::clicked, this, &FormDialog::submit);
-    connect(_cancel, &QPushButton::clicked, this, [this] { finishWith(ModalHost::Rejected); });
-    connect(_close, &QToolButton::clicked, this, [this] { finishWith(ModalHost::Rejected); });
+    connect(_cancel, &QPushButton::clicked, this, &FormDialog::cancel);
+    connect(_close, &QToolButton::clicked, this, &FormDialog::cancel);
 }
 
 void FormDialog::addField(FormField* field)
@@ -138,7 +138,8 @@ void FormDialog::addField(FormField* field)
 
 void FormDialog::addRow(const QList<FormField*>& fields)
 {
-    QBoxLayout* row = _fullScreen ? static_cast<QBoxLayout*>(new QVBoxLayout()) : new QHBoxLayout();
+    const bool stack = _fullScreen && _options.stackRowsWhenFullScreen;
+    QBoxLayout* row = stack ? static_cast<QBoxLayout*>(new QVBoxLayout()) : new QHBoxLayout();
     row->setSpacing(12);
     for (FormField* f : fields) {
         _fields << f;
@@ -195,6 +196,25 @@ void FormDialog::setBusy(bool busy)
     _cancel->setEnabled(!busy);
     _close->setEnabled(!busy);
     Q_EMIT busyChanged(busy);
+}
+
+void FormDialog::cancel()
+{
+    if (_busy || _asking)
+        return;
+    if (!_options.askOnCancel || _options.discardMessage.isEmpty() || !hasChanges()) {
+        finishWith(ModalHost::Rejected);
+        return;
+    }
+    _asking = true;
+    fireAndForget([](QPointer<FormDialog> self, QString message) -> QCoro::Task<void> {
+        const bool discard = co_await DialogUtils::confirmDiscardChanges(self, message);
+        if (!self)
+            co_return;
+        self->_asking = false;
+        if (discard)
+            self->finishWith(ModalHost::Rejected);
+    }(QPointer<FormDialog>(this), _options.discardMessage), QStringLiteral("FormDialog"));
 }
 
 void FormDialog::finishWith(int result)
@@ -268,7 +288,7 @@ QCoro::Task<int> FormDialog::open(FormDialog* dialog, QWidget* context)
         const QString discard = self->_options.discardMessage;
         DismissGuard::install(self, {[self] { return self && self->isBusy(); },
                                      [self, discard] { return !discard.isEmpty() && self && self->hasChanges(); },
-                                     discard});
+                                     discard, self->_options.outsideClickCloses});
     }
     co_return co_await std::move(shown);
 }

@@ -59,6 +59,12 @@ public:
             QString icon{};          // the badge's icon and its fallback
             QString fallbackIcon{};
         } band{};
+        // Cancel and the close button ask the discard question too (when there are changes).
+        bool askOnCancel = false;
+        // False: a click outside does nothing.
+        bool outsideClickCloses = true;
+        // False: rows keep their fields side by side also on full-screen layouts.
+        bool stackRowsWhenFullScreen = true;
     };
     // Raises (an AppException or any failure) when the submission failed.
     using Submit = std::function<QCoro::Task<void>()>;
@@ -90,6 +96,8 @@ public:
     // it (the check shows its own message: a snack bar, an error dialog ...).
     void setFormCheck(std::function<bool()> check) { _formCheck = std::move(check); }
 
+    // The close, Cancel and Esc path: asks first when askOnCancel and there are changes.
+    void cancel();
     // Runs every field's rules; true when all pass.
     bool validate();
     bool isBusy() const { return _busy; }
@@ -130,6 +138,7 @@ private:
     Options _options;
     bool _fullScreen = false;
     bool _busy = false;
+    bool _asking = false;
     QVBoxLayout* _body;
     PlainLabel* _inlineError;
     BusyButton* _submit;

@@ -35,7 +35,7 @@ ExportFormatChooser::ExportFormatChooser(Options options, QWidget* parent) : QWi
         l->styled(14, 600, theme.textPrimary);
         col->addWidget(l);
     };
-    heading(QStringLiteral("Applied Filters:"));
+    heading(_options.filtersHeading);
     auto* box = new QFrame();
     box->setObjectName(QStringLiteral("appliedFilters"));
     box->setStyleSheet(QStringLiteral("#appliedFilters { border: 1px solid %1; border-radius: 8px; }")
@@ -63,10 +63,10 @@ ExportFormatChooser::ExportFormatChooser(Options options, QWidget* parent) : QWi
         ++row;
     }
     col->addWidget(box);
-    heading(QStringLiteral("Download Format:"));
+    heading(_options.formatHeading);
     _formats = new QComboBox();
     _formats->setObjectName(QStringLiteral("exportFormatField"));
-    _formats->setAccessibleName(QStringLiteral("Download Format:"));
+    _formats->setAccessibleName(_options.formatHeading);
     _formats->setStyleSheet(UiKit::fieldStyle());
     for (const ExportFormat& f : _options.formats)
         _formats->addItem(f.label, f.value);
@@ -79,7 +79,7 @@ ExportFormatChooser::ExportFormatChooser(Options options, QWidget* parent) : QWi
     cancel->setFlat(true);
     connect(cancel, &QPushButton::clicked, this, [this] { close(ModalHost::Rejected); });
     buttons->addWidget(cancel);
-    auto* go = new QPushButton(QStringLiteral("Download Now"));
+    auto* go = new QPushButton(_options.confirmText);
     go->setObjectName(QStringLiteral("downloadNowButton"));
     UiKit::styleFilledButton(go, Material::blue, 10, 14);
     connect(go, &QPushButton::clicked, this, [this] { close(ModalHost::Accepted); });

@@ -22,6 +22,9 @@ public:
         QList<QPair<QString, QString>> appliedFilters; // label, value, in order
         QString noFiltersText = QStringLiteral("No filters applied");
         QList<ExportFormat> formats = ExportFormats::standard();
+        QString filtersHeading = QStringLiteral("Applied Filters:");
+        QString formatHeading = QStringLiteral("Download Format:");
+        QString confirmText = QStringLiteral("Download Now");
     };
 
     explicit ExportFormatChooser(Options options, QWidget* parent = nullptr);

@@ -97,7 +97,7 @@ struct PropertyScreenFixture {
         Durations d = Durations::current();
         d.properties.refreshWait = std::chrono::milliseconds(1);
         d.properties.listSearchDelay = std::chrono::milliseconds(40);
-        d.properties.landlordSearchDelay = std::chrono::milliseconds(60);
+        d.kit.pickListDebounce = std::chrono::milliseconds(60);
         return d;
     }
     QList<RecordedRequest> lists() const

@@ -82,8 +82,6 @@ struct Durations {
         ms refreshWait{300};
         // After the last change of a list's search field.
         ms listSearchDelay{1000};
-        // After the last key in a landlord search.
-        ms landlordSearchDelay{350};
     } properties;
 
     static const Durations& current();

@@ -1,7 +1,6 @@
 #include "properties/screens/landlord_picker_field.h"
 
 #include "foundation/async.h"
-#include "foundation/config/durations.h"
 #include "properties/controllers/property_controller.h"
 #include "ui/forms/searchable_pick_list.h"
 
@@ -99,7 +98,6 @@ QCoro::Task<void> LandlordPickerField::pick()
     options.searchHint = QStringLiteral("Search landlords...");
     options.allLabel = _host == Host::desktopList ? QStringLiteral("All Landlords") : QString();
     options.selected = _id ? QVariant(*_id) : QVariant();
-    options.debounce = Durations::current().properties.landlordSearchDelay;
     options.width = 420;
     options.listHeight = 300;
     options.objectName = QStringLiteral("landlordSearchDialog");

@@ -15,6 +15,7 @@
 #include "ui/widgets/unified_table_pagination.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -113,17 +114,21 @@ TEST(PropertiesE2e, PageFilterSearchCreateEditExportAndArchive)
 
     // 4. Export CSV to a temporary path.
     QTemporaryDir dir;
-    app.ui().saveAnswer = dir.filePath("units.csv");
+    app.ui().saveFolder = dir.path();
+    auto savedFile = [&dir] {
+        const QStringList names = QDir(dir.path()).entryList({"property-units-*.csv"}, QDir::Files);
+        return names.isEmpty() ? QString() : dir.filePath(names.first());
+    };
     page->downloadButton()->click();
     ASSERT_TRUE(spinUntil([&] { return ModalHost::topDialog(window) && ModalHost::topDialog(window)->findChild<QComboBox*>("exportFormatField"); }));
     auto* formats = ModalHost::topDialog(window)->findChild<QComboBox*>("exportFormatField");
     formats->setCurrentIndex(formats->findData("csv"));
     ModalHost::topDialog(window)->findChild<QPushButton*>("downloadNowButton")->click();
-    ASSERT_TRUE(spinUntil([&] { return QFile::exists(dir.filePath("units.csv")) && !c.isExporting(); }, 8000)) << app.shownErrors().toStdString();
-    QFile csv(dir.filePath("units.csv"));
+    ASSERT_TRUE(spinUntil([&] { return !savedFile().isEmpty() && !c.isExporting(); }, 8000)) << app.shownErrors().toStdString();
+    QFile csv(savedFile());
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
     EXPECT_TRUE(csv.readAll().startsWith("Property Code,"));
-    EXPECT_TRUE(app.ui().proposedNames.last().startsWith("property-units-"));
+    EXPECT_TRUE(app.ui().messages("save").last().startsWith("property-units-"));
 
     // 5. Archive it: gone from the list.
     page->model()->requestRowAction(0, "delete");

@@ -7,7 +7,8 @@ const Database = require('better-sqlite3');
 const { seed, DEMO_ACCOUNTS } = require('./seed');
 const { applySeedModules } = require('./lib/seed');
 
-const SCHEMA_VERSION = '2';
+// Raise with every change to schema.sql: an older database then asks for --reset.
+const SCHEMA_VERSION = '3';
 const SCHEMA = fs.readFileSync(path.join(__dirname, 'schema.sql'), 'utf8');
 
 function removeDatabaseFiles(file) {

@@ -1,6 +1,7 @@
 #include "banking/controllers/banking_controller.h"
 #include "banking/screens/bank_accounts_section.h"
 #include "banking/screens/bank_transactions_section.h"
+#include "banking/screens/banking_cards.h"
 #include "banking/screens/banking_format.h"
 #include "banking/screens/banking_screen.h"
 #include "banking/screens/banks_section.h"
@@ -16,6 +17,7 @@
 #include "ui/forms/filter_dialog.h"
 #include "ui/forms/form_dialog.h"
 #include "ui/list/list_page_scaffold.h"
+#include "ui/list/list_views.h"
 #include "ui/theme/material_colors.h"
 #include "ui/ui_test_helpers.h"
 #include "ui/widgets/busy_button.h"
@@ -28,6 +30,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QSignalSpy>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -495,3 +498,193 @@ TEST(ViewBankTransactionDetailsDialog, RowsMoneyAndDates)
 }
 
 } // namespace
+
+namespace {
+QString cardTagTexts(const QList<BankingCardTag>& tags)
+{
+    QStringList out;
+    for (const BankingCardTag& t : tags)
+        out << t.text;
+    return out.join('|');
+}
+
+QString cardActionTexts(const BankingCardSpec& spec)
+{
+    QStringList out;
+    for (const BankingCardAction& a : spec.actions)
+        out << a.key + ':' + a.text;
+    return out.join('|');
+}
+
+QList<int> cardMetricWidths(const BankingCardSpec& spec)
+{
+    QList<int> out;
+    for (const BankingCardMetric& m : spec.metrics)
+        out << m.width;
+    return out;
+}
+} // namespace
+
+TEST(BankingCards, AccountCardTagsBoxesAndButtonsFollowTheRecordAndTheWidth)
+{
+    struct Case {
+        const char* json;
+        double width;
+        const char* titleTags;
+        const char* tags;
+        QList<int> widths;
+        const char* actions;
+        bool stacked;
+    };
+    const Case cases[] = {
+        {R"({"account_name":"Rent","account_number":"0011","bank_name":"KCB","account_type":"current","branch_name":"Westlands",
+             "currency":"USD","can_go_overdraft":true,"current_balance":-20})",
+         375, "0011|KCB", "current|Westlands|USD|Overdraft enabled", {0, 160, 160}, "edit:Edit|toggle:Deactivate", false},
+        {R"({"is_active":false,"branch_name":"","can_go_overdraft":"0"})", 374, "N/A|N/A", "N/A|KES|No overdraft", {0, 0, 0},
+         "edit:Edit Account|toggle:Activate Account", true},
+        {R"({"account_type":"savings","can_go_overdraft":false})", 800, "N/A|N/A", "savings|KES|No overdraft", {220, 180, 180},
+         "edit:Edit|toggle:Deactivate", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        const BankAccount account = BankAccount::fromJson(screenJson(c.json));
+        const BankingCardSpec spec = BankingCards::accountCard(account, c.width);
+        EXPECT_EQ(cardTagTexts(spec.titleTags), QString(c.titleTags));
+        EXPECT_EQ(cardTagTexts(spec.tags), QString(c.tags));
+        EXPECT_EQ(cardMetricWidths(spec), c.widths);
+        EXPECT_EQ(cardActionTexts(spec), QString(c.actions));
+        EXPECT_EQ(spec.stackedActions, c.stacked);
+        EXPECT_EQ(spec.chipText, account.active() ? QString("Active") : QString("Inactive"));
+        ASSERT_EQ(spec.metrics.size(), 3);
+        EXPECT_EQ(spec.metrics[0].label, QString("Current Balance"));
+        EXPECT_EQ(spec.metrics[0].accent, BankingFormat::balanceColor(account.currentBalance));
+        EXPECT_FALSE(spec.metrics[1].accent.isValid());
+        EXPECT_FALSE(spec.metrics[2].accent.isValid());
+    }
+    EXPECT_EQ(BankingCards::accountCard(BankAccount::fromJson(screenJson(R"({"current_balance":-20})")), 375).metrics[0].accent,
+              Material::red);
+}
+
+TEST(BankingCards, ReconciliationCardDateTagStripAndButtonsAt374And375)
+{
+    struct Case {
+        const char* json;
+        double width;
+        const char* titleTags;
+        const char* actions;
+        bool stacked;
+        QList<int> widths;
+    };
+    const Case cases[] = {
+        {R"({"reconciliation_status":"in_progress","statement_date":"2026-11-30T00:00:00Z"})", 374, "Nov 30, 2026",
+         "complete:Complete Reconciliation|review:Review Details", true, {0, 0}},
+        {R"({"reconciliation_status":"pending","statement_date":"2026-11-30T00:00:00Z"})", 375, "Nov 30, 2026",
+         "complete:Complete|review:Review", false, {0, 0}},
+        {R"({"reconciliation_status":"completed"})", 374, "", "details:View Details", true, {0, 0}},
+        {R"({"reconciliation_status":"discrepancy","difference":-3})", 375, "", "details:Details", false, {0, 0}},
+        {R"({})", 700, "", "details:Details", false, {220, 220}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        const ReconciliationRecord r = ReconciliationRecord::fromJson(screenJson(c.json));
+        const BankingCardSpec spec = BankingCards::reconciliationCard(r, c.width);
+        EXPECT_EQ(cardTagTexts(spec.titleTags), QString(c.titleTags));
+        EXPECT_EQ(cardActionTexts(spec), QString(c.actions));
+        EXPECT_EQ(spec.stackedActions, c.stacked);
+        EXPECT_EQ(cardMetricWidths(spec), c.widths);
+        EXPECT_TRUE(spec.hasStrip);
+        EXPECT_EQ(spec.stripColor, BankingFormat::differenceColor(r.difference));
+        EXPECT_EQ(spec.stripValue, BankingFormat::money(r.difference));
+        EXPECT_EQ(spec.chipText, BankingFormat::statusChipText(r.reconciliationStatus));
+    }
+}
+
+TEST(ReconciliationSection, CardButtonsStackBelow375AndRunTheirActionByClickAndKeyboard)
+{
+    for (const int width : {374, 375}) {
+        SCOPED_TRACE(width);
+        ScreenFixture f(QSize(width, 800));
+        f.server.on("GET", "/api/agent/banking/reconciliation",
+                    FixtureResponse::json(200, QByteArray(R"({"data":{"reconciliations":[
+            {"id":1,"account_name":"KCB Ops","statement_date":"2026-11-30T00:00:00Z","statement_balance":1000,
+             "system_balance":900,"difference":100,"reconciliation_status":"in_progress"},
+            {"id":2,"account_name":"Equity Rent","reconciliation_status":"completed"}],
+            "pagination":{"current_page":1,"total_pages":1,"total_items":2}}})")));
+        auto* section = new ReconciliationSection(f.c, f.window.window.get());
+        section->resize(width, 780);
+        section->show();
+        ListCardView* cards = section->page()->cards();
+        ASSERT_TRUE(spinUntil([&] { return section->model()->rowCount() == 2 && cards->isVisible(); }));
+        // The dialogs are not under test here; only which action a press asks for.
+        QObject::disconnect(section->model(), &ColumnModelBase::rowActionRequested, section, nullptr);
+        QSignalSpy asked(section->model(), &ColumnModelBase::rowActionRequested);
+        auto* delegate = dynamic_cast<BankingCardDelegate*>(cards->itemDelegate());
+        ASSERT_NE(delegate, nullptr);
+        const QModelIndex first = section->model()->index(0, 0);
+        QStyleOptionViewItem option;
+        option.rect = cards->visualRect(first);
+        option.widget = cards;
+        const BankingCardSpec spec = delegate->specFor(option, first);
+        const BankingCardDelegate::Layout l = BankingCardDelegate::layout(spec, option.rect);
+        ASSERT_EQ(l.actions.size(), 2);
+        EXPECT_EQ(spec.stackedActions, width < 375);
+        if (width < 375) {
+            EXPECT_GT(l.actions[1].top(), l.actions[0].bottom());
+            EXPECT_EQ(l.actions[0].width(), l.actions[1].width());
+        } else {
+            EXPECT_EQ(l.actions[1].top(), l.actions[0].top());
+            EXPECT_GT(l.actions[1].left(), l.actions[0].right());
+        }
+        EXPECT_LE(l.actions[1].bottom(), option.rect.bottom());
+        EXPECT_FALSE(cards->grab().isNull());
+
+        QTest::mouseClick(cards->viewport(), Qt::LeftButton, {}, l.actions[1].center());
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_EQ(asked[0][0].toInt(), 0);
+        EXPECT_EQ(asked[0][1].toString(), QString("review"));
+        // A press on the card outside its buttons runs the first action.
+        QTest::mouseClick(cards->viewport(), Qt::LeftButton, {}, l.title.center());
+        ASSERT_EQ(asked.size(), 2);
+        EXPECT_EQ(asked[1][1].toString(), QString("complete"));
+        // Enter on a card reaches its action from the keyboard.
+        cards->setCurrentIndex(section->model()->index(1, 0));
+        QTest::keyClick(cards, Qt::Key_Return);
+        ASSERT_EQ(asked.size(), 3);
+        EXPECT_EQ(asked[2][0].toInt(), 1);
+        EXPECT_EQ(asked[2][1].toString(), QString("details"));
+        delete section;
+    }
+}
+
+TEST(BankAccountsSection, CardButtonsRunEditAndToggleAndTheMenuKeyListsBoth)
+{
+    ScreenFixture f(QSize(375, 800));
+    f.server.on("GET", "/api/agent/banking/accounts",
+                FixtureResponse::json(200, QByteArray(R"({"data":[{"id":5,"account_name":"Rent","is_active":true}]})")));
+    auto* section = new BankAccountsSection(f.c, f.window.window.get());
+    section->resize(375, 780);
+    section->show();
+    ListCardView* cards = section->page()->cards();
+    ASSERT_TRUE(spinUntil([&] { return section->model()->rowCount() == 1 && cards->isVisible(); }));
+    QObject::disconnect(section->model(), &ColumnModelBase::rowActionRequested, section, nullptr);
+    QSignalSpy asked(section->model(), &ColumnModelBase::rowActionRequested);
+    auto* delegate = dynamic_cast<BankingCardDelegate*>(cards->itemDelegate());
+    ASSERT_NE(delegate, nullptr);
+    const QModelIndex first = section->model()->index(0, 0);
+    QStyleOptionViewItem option;
+    option.rect = cards->visualRect(first);
+    option.widget = cards;
+    const BankingCardDelegate::Layout l = BankingCardDelegate::layout(delegate->specFor(option, first), option.rect);
+    ASSERT_EQ(l.actions.size(), 2);
+    QTest::mouseClick(cards->viewport(), Qt::LeftButton, {}, l.actions[1].center());
+    QTest::mouseClick(cards->viewport(), Qt::LeftButton, {}, l.actions[0].center());
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked[0][1].toString(), QString("toggle"));
+    EXPECT_EQ(asked[1][1].toString(), QString("edit"));
+    // The keyboard menu offers what the buttons offer.
+    const QList<RowAction> actions = section->model()->rowActions(0);
+    ASSERT_EQ(actions.size(), 2);
+    EXPECT_EQ(actions[0].key, QString("edit"));
+    EXPECT_EQ(actions[1].key, QString("toggle"));
+    delete section;
+}

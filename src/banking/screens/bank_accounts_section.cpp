@@ -2,6 +2,7 @@
 
 #include "banking/controllers/banking_controller.h"
 #include "banking/screens/bank_account_pickers.h"
+#include "banking/screens/banking_cards.h"
 #include "banking/screens/banking_format.h"
 #include "foundation/async.h"
 #include "ui/forms/form_dialog.h"
@@ -131,6 +132,9 @@ BankAccountsSection::BankAccountsSection(BankingController* c, QWidget* parent) 
     o.emptyMessage = QStringLiteral("Create a bank account linked to one of\nyour banks to track balances and transactions.");
     o.emptyActionText = QStringLiteral("Add Account");
     _page = new ListPageScaffold(o, _model, c->bankAccountsState(), this);
+    BankingCardDelegate::install(_page->cards(), [this](int row, std::optional<double> windowWidth) {
+        return BankingCards::accountCard(_model->row(row), windowWidth);
+    });
 
     auto* toolbar = new QWidget();
     auto* bar = new QHBoxLayout(toolbar);

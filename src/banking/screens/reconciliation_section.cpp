@@ -2,6 +2,7 @@
 
 #include "banking/controllers/banking_controller.h"
 #include "banking/screens/bank_account_pickers.h"
+#include "banking/screens/banking_cards.h"
 #include "banking/screens/banking_format.h"
 #include "foundation/async.h"
 #include "ui/dialogs/dialog_utils.h"
@@ -92,6 +93,9 @@ ReconciliationSection::ReconciliationSection(BankingController* c, QWidget* pare
     o.emptyTitle = QStringLiteral("No reconciliations yet");
     o.emptyMessage = QStringLiteral("Reconcile an account against its bank statement to see it here.");
     _page = new ListPageScaffold(o, _model, c->reconciliationsState(), this);
+    BankingCardDelegate::install(_page->cards(), [this](int row, std::optional<double> windowWidth) {
+        return BankingCards::reconciliationCard(_model->row(row), windowWidth);
+    });
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->addWidget(_page);

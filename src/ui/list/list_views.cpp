@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
@@ -189,8 +190,7 @@ ListCardView::ListCardView(QWidget* parent) : QListView(parent)
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setAutoFillBackground(false);
-    connect(this, &QAbstractItemView::clicked, this,
-            [this](const QModelIndex& index) { runFirstAction(columnModel(), index.row()); });
+    connect(this, &QAbstractItemView::clicked, this, &ListCardView::runClickedAction);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &ListCardView::checkNearEnd);
     connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &ListCardView::checkNearEnd);
 }
@@ -236,6 +236,28 @@ void ListCardView::contextMenuEvent(QContextMenuEvent* event)
     if (!index.isValid())
         return;
     openRowActions(this, columnModel(), index.row(), menuPoint(this, event, index), true);
+}
+
+void ListCardView::mouseReleaseEvent(QMouseEvent* event)
+{
+    _releasePos = event->position().toPoint();
+    QListView::mouseReleaseEvent(event);
+}
+
+void ListCardView::runClickedAction(const QModelIndex& index)
+{
+    if (const auto* buttons = dynamic_cast<const CardActionDelegate*>(itemDelegateForIndex(index))) {
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        option.rect = visualRect(index);
+        const QString key = buttons->actionAt(option, index, _releasePos);
+        if (!key.isEmpty()) {
+            if (ColumnModelBase* m = columnModel())
+                m->requestRowAction(index.row(), key);
+            return;
+        }
+    }
+    runFirstAction(columnModel(), index.row());
 }
 
 void ListCardView::resizeEvent(QResizeEvent* event)

@@ -60,11 +60,26 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void updateGeometries() override;
 
 private:
     void fitHeight();
+    void runClickedAction(const QModelIndex& index);
     bool _fitsContent = false;
+    QPoint _releasePos;
+};
+
+// A card delegate whose cards paint buttons of their own: a click on one of
+// them runs that action instead of the row's first one. The keyboard keeps the
+// view's rules (Enter, the context-menu key), so the row's actions should list
+// what the buttons offer.
+class CardActionDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    // The action key under `pos` (viewport coordinates), empty when none.
+    virtual QString actionAt(const QStyleOptionViewItem& option, const QModelIndex& index, QPoint pos) const = 0;
 };
 
 class CardDelegate : public QStyledItemDelegate {

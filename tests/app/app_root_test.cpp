@@ -6,6 +6,9 @@
 #include "app/my_app.h"
 #include "app/router_outlet.h"
 #include "app_version/screens/app_version_block_screen.h"
+#include "financials/screens/financials.h"
+#include "landlords/screens/landlords_screen.h"
+#include "system_logs/screens/system_logs_page.h"
 #include "auth/auth_test_support.h"
 #include "auth/screens/login_page.h"
 #include "foundation/http/http_helper.h"
@@ -277,4 +280,85 @@ TEST_F(AppRoot, SupportProfileChannelsAndVersionScreensRecolourInPlace)
     stillThere();
     for (const Shown& s : shown)
         EXPECT_EQ(titleColour(s.page, s.title), dark) << s.title;
+}
+
+TEST_F(AppRoot, BusinessPagesAndAnOpenChannelDialogFollowASwitchInPlace)
+{
+    session.server.on(QStringLiteral("POST"), QStringLiteral("/api/auth/login"),
+                      FixtureResponse::json(200, authtest::signInAnswer(authtest::tokenExpiringIn(3600),
+                                                                        QStringLiteral("r"), QStringLiteral("agent_staff"))));
+    session.auth->setEmail(QStringLiteral("wanjiru@example.co.ke"));
+    session.auth->setPassword(QStringLiteral("Secret#2025"));
+    runTask(session.auth->login());
+    ASSERT_TRUE(session.auth->isLoggedIn());
+
+    QWidget host;
+    auto* column = new QVBoxLayout(&host);
+    QPointer<PaymentChannelsView> channels = new PaymentChannelsView();
+    struct Case {
+        const char* name;
+        QPointer<QWidget> page;
+        QPointer<QWidget> scope; // where the typed field and the coloured label are looked for
+        QPointer<QLineEdit> field;
+        QPointer<QLabel> label;
+        bool typed = true; // false: the page shows no field until a section is opened
+    };
+    std::vector<Case> cases = {
+        {"landlords", new LandlordsScreen(), {}, {}, {}},
+        {"banking", new Financials(QStringLiteral("/agent/financials/banking")), {}, {}, {}, false},
+        {"system logs", new SystemLogs(), {}, {}, {}},
+        {"channel dialog", channels.data(), {}, {}, {}},
+    };
+    for (Case& c : cases)
+        column->addWidget(c.page);
+    host.resize(1280, 3600);
+    host.show();
+    channels->showEditDialog(std::nullopt);
+    cases.back().scope = host.findChild<QWidget*>(QStringLiteral("paymentChannelDialog"));
+    ASSERT_TRUE(cases.back().scope);
+
+    const QColor light = ThemeController::current().textPrimary;
+    for (Case& c : cases) {
+        QWidget* scope = c.scope ? c.scope.data() : c.page.data();
+        // A shown field if there is one; otherwise one on a sub-tab not shown yet.
+        for (bool shownOnly : {true, false})
+            for (QLineEdit* f : scope->findChildren<QLineEdit*>())
+                if (!c.field && (!shownOnly || f->isVisibleTo(scope)) && !f->isReadOnly())
+                    c.field = f;
+        ASSERT_EQ(!c.field.isNull(), c.typed) << c.name << " has a field to type in";
+        if (!c.field)
+            ;
+        else if (c.field->isVisibleTo(scope))
+            QTest::keyClicks(c.field, QStringLiteral("Kamau"));
+        else
+            c.field->insert(QStringLiteral("Kamau"));
+        for (QLabel* l : scope->findChildren<QLabel*>())
+            if (l->testAttribute(Qt::WA_SetPalette) && l->palette().color(QPalette::WindowText) == light) {
+                c.label = l;
+                break;
+            }
+        ASSERT_TRUE(c.label) << c.name << " has a label in the theme's text colour";
+    }
+    auto typed = [](const Case& c) {
+        return !c.typed ? QStringLiteral("Kamau") : c.field ? c.field->text() : QStringLiteral("<field gone>");
+    };
+
+    switchTheme();
+    const QColor dark = ThemeController::current().textPrimary;
+    ASSERT_NE(dark, light);
+    for (const Case& c : cases) {
+        ASSERT_FALSE(c.page.isNull()) << c.name << " is kept";
+        ASSERT_FALSE(c.label.isNull()) << c.name;
+        EXPECT_TRUE(typed(c).contains(QStringLiteral("Kamau"))) << c.name << ": " << typed(c).toStdString();
+        EXPECT_EQ(c.label->palette().color(QPalette::WindowText), dark) << c.name << " follows the theme";
+    }
+    ASSERT_FALSE(cases.back().scope.isNull()) << "the dialog stays open";
+
+    switchLanguage();
+    for (const Case& c : cases) {
+        ASSERT_FALSE(c.page.isNull()) << c.name << " is kept";
+        EXPECT_TRUE(typed(c).contains(QStringLiteral("Kamau"))) << c.name;
+        ASSERT_FALSE(c.label.isNull()) << c.name;
+        EXPECT_EQ(c.label->palette().color(QPalette::WindowText), dark) << c.name << " is not coloured twice";
+    }
 }

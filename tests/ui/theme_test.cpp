@@ -8,6 +8,9 @@
 #include "ui/icons/icons.h"
 #include "ui/theme/app_colors.h"
 #include "ui/theme/app_fonts.h"
+#include "ui/theme/appearance_notifier.h"
+#include "ui/widgets/plain_label.h"
+#include "ui/widgets/ui_kit.h"
 #include "ui/theme/theme_controller.h"
 
 #include <QApplication>
@@ -234,4 +237,46 @@ TEST(Theme, TextFieldsKeepSixteenPixelsAroundTheirText)
         EXPECT_EQ(c.defaultInputDecoration().contentPadding, QMargins(16, 16, 16, 16)) << dark;
     }
     LocalStore::instance().remove(kKey);
+}
+
+TEST(Theme, FollowersTakeTheNewThemesColoursOnceAndLeaveTheirOwnAlone)
+{
+    ThemeController* c = registered();
+    spinFor(10);
+    const AppTheme light = ThemeController::current();
+    QWidget root;
+    auto* column = new QVBoxLayout(&root);
+    auto* title = PlainLabel::make(QStringLiteral("Landlords"), 20, 700, light.textPrimary);
+    auto* warning = PlainLabel::make(QStringLiteral("Overdue"), 12, 600, QColor(0xE5, 0x39, 0x35));
+    auto* plain = PlainLabel::make(QStringLiteral("From the palette"));
+    auto* card = new QWidget();
+    card->setObjectName(QStringLiteral("card"));
+    const QString cardSheet = QStringLiteral("#card { background: %1; border: 1px solid %2; color: #E53935; }");
+    card->setStyleSheet(cardSheet.arg(UiKit::css(light.cardColor), UiKit::css(light.divider)));
+    // A part that follows by itself inside a page that follows.
+    auto* nested = new QWidget();
+    auto* nestedTitle = PlainLabel::make(QStringLiteral("Add"), 18, 700, light.textPrimary, {}, nested);
+    for (QWidget* w : {static_cast<QWidget*>(title), static_cast<QWidget*>(warning), static_cast<QWidget*>(plain), card, nested})
+        column->addWidget(w);
+    followTheme(&root);
+    followTheme(nested);
+
+    auto switchTo = [&](bool dark) {
+        const int before = AppearanceNotifier::instance().announcements();
+        runTask(dark ? c->setDarkTheme() : c->setLightTheme());
+        ASSERT_TRUE(spinUntil([&] { return AppearanceNotifier::instance().announcements() > before; }));
+    };
+    switchTo(true);
+    const AppTheme dark = ThemeController::current();
+    ASSERT_NE(dark.textPrimary, light.textPrimary);
+    EXPECT_EQ(title->palette().color(QPalette::WindowText), dark.textPrimary);
+    EXPECT_EQ(nestedTitle->palette().color(QPalette::WindowText), dark.textPrimary) << "recoloured once, not twice";
+    EXPECT_EQ(warning->palette().color(QPalette::WindowText), QColor(0xE5, 0x39, 0x35)) << "not a theme colour";
+    EXPECT_FALSE(plain->testAttribute(Qt::WA_SetPalette)) << "a label that set nothing keeps following the palette";
+    EXPECT_EQ(card->styleSheet(), cardSheet.arg(UiKit::css(dark.cardColor), UiKit::css(dark.divider)));
+
+    switchTo(false);
+    EXPECT_EQ(title->palette().color(QPalette::WindowText), light.textPrimary);
+    EXPECT_EQ(nestedTitle->palette().color(QPalette::WindowText), light.textPrimary);
+    EXPECT_EQ(card->styleSheet(), cardSheet.arg(UiKit::css(light.cardColor), UiKit::css(light.divider)));
 }

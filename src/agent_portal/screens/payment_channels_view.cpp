@@ -335,6 +335,8 @@ void PaymentChannelsView::showEditDialog(std::optional<QJsonObject> channel)
               .icon = form->isEdit() ? QStringLiteral("edit") : QStringLiteral("plus"),
               .fallbackIcon = form->isEdit() ? QStringLiteral("settings") : QStringLiteral("wallet")};
     auto* dialog = new FormDialog(o, this);
+    // The page redoes only its own colours on a switch; an open dialog follows by itself.
+    followTheme(dialog);
     form->setParent(dialog);
     dialog->setProperty("narrow", dialog->isFullScreen());
     _channelDialog = dialog;

@@ -1,4 +1,5 @@
 #include "banking/screens/banking_screen.h"
+#include "ui/theme/appearance_notifier.h"
 
 #include "banking/controllers/banking_controller.h"
 #include "banking/screens/bank_accounts_section.h"
@@ -63,6 +64,8 @@ QString BankingScreen::routeForIndex(int index)
 BankingScreen::BankingScreen(const QString& location, QWidget* parent)
     : QWidget(parent), _location(location), _index(_indexForLocation(location))
 {
+    // Parts made with the theme of the moment follow a switch.
+    followTheme(this);
     setObjectName(QStringLiteral("BankingScreen"));
     _controller = &Registry::instance().find<BankingController>();
     const AppTheme theme = ThemeController::current();

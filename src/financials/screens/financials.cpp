@@ -1,4 +1,5 @@
 #include "financials/screens/financials.h"
+#include "ui/theme/appearance_notifier.h"
 
 #include "app/page_factory.h"
 #include "banking/screens/banking_screen.h"
@@ -77,6 +78,8 @@ QString Financials::pageTypeForLocation(const QString& location)
 
 Financials::Financials(const QString& location, QWidget* parent) : QWidget(parent)
 {
+    // Parts made with the theme of the moment follow a switch.
+    followTheme(this);
     setObjectName(QStringLiteral("Financials"));
     const QString type = pageTypeForLocation(location);
     if (type == QLatin1String("BankingScreen")) {

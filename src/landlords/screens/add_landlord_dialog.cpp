@@ -1,4 +1,5 @@
 #include "landlords/screens/add_landlord_dialog.h"
+#include "ui/theme/appearance_notifier.h"
 
 #include "foundation/async.h"
 #include "foundation/dialogs/ui_bridge.h"
@@ -26,6 +27,8 @@ AddLandlordDialog::AddLandlordDialog(QWidget* context, QWidget* parent)
     : QWidget(parent), _controller(&LandlordController::registered()),
       _fullScreen(Responsive::isMobile(context))
 {
+    // Parts made with the theme of the moment follow a switch.
+    followTheme(this);
     const AppTheme theme = ThemeController::current();
     UiKit::dialogSurface(this, QStringLiteral("AddLandlordDialog"), QStringLiteral("Add Landlord"), _fullScreen ? 0 : -1);
     auto* col = new QVBoxLayout(this);

@@ -1,4 +1,5 @@
 #include "landlords/screens/add_landlord_screen.h"
+#include "ui/theme/appearance_notifier.h"
 
 #include "foundation/async.h"
 #include "foundation/dialogs/ui_bridge.h"
@@ -36,6 +37,8 @@ AddLandlordScreen::AddLandlordScreen(QWidget* parent)
     : QWidget(parent), _controller(&LandlordController::registered()),
       _wide(Responsive::isDesktop(parent) || Responsive::isLargeDesktop(parent))
 {
+    // Parts made with the theme of the moment follow a switch.
+    followTheme(this);
     setObjectName(QStringLiteral("AddLandlordScreen"));
     const AppTheme theme = ThemeController::current();
     auto* outer = new QVBoxLayout(this);

@@ -1,4 +1,5 @@
 #include "landlords/screens/landlord_details_screen.h"
+#include "ui/theme/appearance_notifier.h"
 
 #include "foundation/async.h"
 #include "foundation/dialogs/ui_bridge.h"
@@ -92,6 +93,8 @@ ListTableView* detTable(ColumnModelBase* model, int rows)
 LandlordDetailsScreen::LandlordDetailsScreen(QString landlordId, QWidget* parent)
     : QWidget(parent), _landlordId(std::move(landlordId)), _c(&LandlordController::registered())
 {
+    // Parts made with the theme of the moment follow a switch.
+    followTheme(this);
     setObjectName(QStringLiteral("LandlordDetailsScreen"));
     const AppTheme theme = ThemeController::current();
     auto* outer = new QVBoxLayout(this);

@@ -1,4 +1,5 @@
 #include "landlords/screens/landlord_payout_dialogs.h"
+#include "ui/theme/appearance_notifier.h"
 
 #include "foundation/async.h"
 #include "foundation/dialogs/ui_bridge.h"
@@ -75,6 +76,8 @@ LandlordPayoutFormDialog::LandlordPayoutFormDialog(QString landlordId, std::opti
                                                    QWidget* parent)
     : QWidget(parent), _landlordId(std::move(landlordId)), _controller(&LandlordController::registered())
 {
+    // Parts made with the theme of the moment follow a switch.
+    followTheme(this);
     const bool modify = existingRecord.has_value();
     const QString title = modify ? QStringLiteral("Modify Payment Details") : QStringLiteral("Add Payment Details");
     UiKit::dialogSurface(this, QStringLiteral("LandlordPayoutFormDialog"), title);

@@ -1,4 +1,5 @@
 #include "landlords/screens/landlords_screen.h"
+#include "ui/theme/appearance_notifier.h"
 
 #include "foundation/async.h"
 #include "foundation/config/durations.h"
@@ -264,6 +265,8 @@ void LandlordCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
 LandlordsScreen::LandlordsScreen(QWidget* parent)
     : QWidget(parent), _c(&LandlordController::registered())
 {
+    // Parts made with the theme of the moment follow a switch.
+    followTheme(this);
     setObjectName(QStringLiteral("LandlordsScreen"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

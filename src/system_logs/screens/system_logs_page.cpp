@@ -242,6 +242,8 @@ std::optional<QDate> dayOf(const std::optional<QString>& text)
 
 SystemLogs::SystemLogs(QWidget* parent) : QWidget(parent)
 {
+    // Parts made with the theme of the moment follow a switch.
+    followTheme(this);
     setObjectName(QStringLiteral("SystemLogs"));
     Registry& registry = Registry::instance();
     _controller = registry.tryFind<SystemLogController>();

@@ -3,6 +3,14 @@
 #include "foundation/i18n/language_controller.h"
 #include "foundation/registry.h"
 #include "ui/theme/theme_controller.h"
+#include "ui/widgets/ui_kit.h"
+
+#include <QAbstractItemView>
+#include <QHash>
+#include <QPalette>
+#include <QRegularExpression>
+#include <QWidget>
+#include <algorithm>
 
 #include <QAbstractScrollArea>
 #include <QScrollBar>
@@ -111,4 +119,164 @@ void carryScroll(QAbstractScrollArea* from, QAbstractScrollArea* to)
     });
     // A shorter list never reaches it: stop waiting once the layout has settled.
     QTimer::singleShot(1000, bar, [waiting] { QObject::disconnect(*waiting); });
+}
+
+namespace appearance_follow {
+// The roles a widget's own colours are taken from, the most common first: a
+// colour two roles of the old theme share follows the first.
+QList<QPair<QColor, QColor>> roleColours(const AppTheme& from, const AppTheme& to)
+{
+    const QColor AppTheme::*roles[] = {
+        &AppTheme::textPrimary,        &AppTheme::cardColor,          &AppTheme::pageBackground,
+        &AppTheme::dialogBackground,   &AppTheme::divider,            &AppTheme::primary,
+        &AppTheme::iconColor,          &AppTheme::inputFill,          &AppTheme::inputEnabledBorder,
+        &AppTheme::inputFocusedBorder, &AppTheme::inputHint,          &AppTheme::tableHeadingText,
+        &AppTheme::tableCellText,      &AppTheme::drawerBackground,   &AppTheme::bottomSheetBackground,
+        &AppTheme::appBarBackground,   &AppTheme::appBarForeground,   &AppTheme::textButtonText,
+        &AppTheme::textButtonBorder,   &AppTheme::outlinedButtonText, &AppTheme::outlinedButtonBorder,
+    };
+    QList<QPair<QColor, QColor>> pairs;
+    for (auto role : roles) {
+        const QColor& old = from.*role;
+        if (!old.isValid() || !(to.*role).isValid())
+            continue;
+        const bool taken = std::any_of(pairs.cbegin(), pairs.cend(), [&](const auto& p) { return p.first == old; });
+        if (!taken)
+            pairs.append({old, to.*role});
+    }
+    return pairs;
+}
+
+QString recolourSheet(const QString& sheet, const QHash<QString, QString>& names)
+{
+    static const QRegularExpression hex(QStringLiteral("#[0-9A-Fa-f]{8}\\b|#[0-9A-Fa-f]{6}\\b"));
+    QString out;
+    qsizetype at = 0;
+    auto it = hex.globalMatch(sheet);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        out += QStringView(sheet).mid(at, m.capturedStart() - at);
+        out += names.value(m.captured().toLower(), m.captured());
+        at = m.capturedEnd();
+    }
+    out += QStringView(sheet).mid(at);
+    return out;
+}
+
+// The themes widgets were first seen in; a widget keeps what it was made with
+// and each switch maps from that, so going back restores it exactly even where
+// the new theme gives two roles one colour.
+QList<AppTheme>& seenThemes()
+{
+    static QList<AppTheme> themes;
+    return themes;
+}
+
+int themeIndex(const AppTheme& theme)
+{
+    auto& themes = seenThemes();
+    for (int i = 0; i < themes.size(); ++i)
+        if (themes[i].dark == theme.dark && themes[i].textPrimary == theme.textPrimary
+            && themes[i].cardColor == theme.cardColor && themes[i].divider == theme.divider)
+            return i;
+    themes.append(theme);
+    return int(themes.size() - 1);
+}
+
+QPalette recolourPalette(const QPalette& origin, const QList<QPair<QColor, QColor>>& pairs)
+{
+    // Only the roles the widget set itself: the others come from the application palette.
+    QPalette palette = origin;
+    const QPalette::ResolveMask mask = origin.resolveMask();
+    for (int g = 0; g < QPalette::NColorGroups; ++g) {
+        for (int r = 0; r < QPalette::NColorRoles; ++r) {
+            if (!(mask & (QPalette::ResolveMask(1) << (g * QPalette::NColorRoles + r))))
+                continue;
+            const auto group = QPalette::ColorGroup(g);
+            const auto role = QPalette::ColorRole(r);
+            const QColor c = origin.color(group, role);
+            for (const auto& [old, now] : pairs) {
+                if (old == c) {
+                    palette.setColor(group, role, now);
+                    break;
+                }
+            }
+        }
+    }
+    return palette;
+}
+
+QHash<QString, QString> sheetNames(const QList<QPair<QColor, QColor>>& pairs)
+{
+    QHash<QString, QString> names;
+    for (const auto& [old, next] : pairs) {
+        names.insert(UiKit::css(old).toLower(), UiKit::css(next));
+        // Sheets write opaque colours both ways.
+        if (old.alpha() == 255)
+            names.insert(old.name(QColor::HexArgb).toLower(), UiKit::css(next));
+    }
+    return names;
+}
+
+void recolour(QWidget* w, const AppTheme& last, const AppTheme& now)
+{
+    const int nowIndex = themeIndex(now);
+    auto pairsFrom = [&](int origin) { return roleColours(seenThemes().at(origin), seenThemes().at(nowIndex)); };
+
+    const QString sheet = w->styleSheet();
+    if (!sheet.isEmpty()) {
+        // A sheet the page has set since is taken as made with the theme before this switch.
+        const bool ours = w->property("quorvelSheetSet").toString() == sheet;
+        const QString origin = ours ? w->property("quorvelSheetOrigin").toString() : sheet;
+        const int originTheme = ours ? w->property("quorvelSheetTheme").toInt() : themeIndex(last);
+        const QString next = recolourSheet(origin, sheetNames(pairsFrom(originTheme)));
+        w->setProperty("quorvelSheetOrigin", origin);
+        w->setProperty("quorvelSheetTheme", originTheme);
+        w->setProperty("quorvelSheetSet", next);
+        if (next != sheet)
+            w->setStyleSheet(next);
+    }
+    if (w->testAttribute(Qt::WA_SetPalette)) {
+        const QPalette current = w->palette();
+        const QVariant set = w->property("quorvelPaletteSet");
+        const bool ours = set.isValid() && set.value<QPalette>() == current
+                          && set.value<QPalette>().resolveMask() == current.resolveMask();
+        const QPalette origin = ours ? w->property("quorvelPaletteOrigin").value<QPalette>() : current;
+        const int originTheme = ours ? w->property("quorvelPaletteTheme").toInt() : themeIndex(last);
+        const QPalette next = recolourPalette(origin, pairsFrom(originTheme));
+        w->setProperty("quorvelPaletteOrigin", QVariant::fromValue(origin));
+        w->setProperty("quorvelPaletteTheme", originTheme);
+        if (next != current || next.resolveMask() != current.resolveMask())
+            w->setPalette(next);
+        w->setProperty("quorvelPaletteSet", QVariant::fromValue(w->palette()));
+    }
+    if (auto* view = qobject_cast<QAbstractItemView*>(w))
+        view->viewport()->update();
+    w->update();
+}
+}
+
+void followTheme(QWidget* root)
+{
+    if (!root)
+        return;
+    auto last = std::make_shared<AppTheme>(ThemeController::current());
+    QPointer<QWidget> guarded(root);
+    onThemeChange(root, [guarded, last] {
+        if (!guarded)
+            return;
+        const AppTheme now = ThemeController::current();
+        const AppTheme before = *last;
+        *last = now;
+        const int stamp = AppearanceNotifier::instance().announcements();
+        static const char* const kStamp = "quorvelRecolouredAt";
+        QList<QWidget*> widgets = guarded->findChildren<QWidget*>();
+        widgets.prepend(guarded.data());
+        for (QWidget* w : std::as_const(widgets)) {
+            if (w->property(kStamp).toInt() == stamp)
+                continue;
+            w->setProperty(kStamp, stamp);
+            appearance_follow::recolour(w, before, now);
+        }
+    });
 }

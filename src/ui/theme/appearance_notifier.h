@@ -8,6 +8,7 @@
 class LanguageController;
 class QAbstractScrollArea;
 class ThemeController;
+class QWidget;
 
 // A theme or language switch keeps every page on screen: the page keeps its
 // input, scroll and tabs and only redoes its texts and colours. This object
@@ -63,3 +64,12 @@ QMetaObject::Connection onLanguageChange(QObject* owner, std::function<void()> f
 // the vertical scroll of `from` (the area being replaced) is applied to `to`
 // as soon as the new area's range reaches it.
 void carryScroll(QAbstractScrollArea* from, QAbstractScrollArea* to);
+
+// For a page whose parts take their colours from the theme when made: after
+// each theme switch the colours of the previous theme found in the palettes
+// and style sheets of `root` and everything under it are replaced by the same
+// roles' colours of the new theme, and item views repaint (their delegates
+// read the theme while painting). Widgets under two followers are recoloured
+// once per switch. A page that redoes its own colours on a switch does not
+// follow.
+void followTheme(QWidget* root);

@@ -5,6 +5,7 @@
 #include "properties/api/property_api_service.h"
 #include "properties/controllers/property_controller.h"
 #include "properties/screens/add_property_dialog.h"
+#include "properties/screens/add_property_screen.h"
 #include "properties/screens/landlord_picker_field.h"
 #include "properties/screens/properties_desktop_screen.h"
 #include "properties/screens/properties_mobile_screen.h"
@@ -20,6 +21,7 @@
 #include "ui/forms/form_field.h"
 #include "ui/forms/searchable_pick_list.h"
 #include "ui/list/list_views.h"
+#include "ui/widgets/back_guard.h"
 #include "ui/widgets/busy_button.h"
 #include "ui/widgets/unified_table_pagination.h"
 
@@ -521,6 +523,24 @@ TEST(AddPropertyDialog, CancelAsksOnlyWhenSomethingWasEntered)
         }
         ASSERT_TRUE(spinUntil([&] { return ModalHost::topDialog(&f.window) == nullptr; })) << c.typed.toStdString();
     }
+}
+
+TEST(AddPropertyScreen, TheBackRequestAsksBeforeTheTypedInputGoes)
+{
+    PropertyScreenFixture f;
+    EXPECT_FALSE(BackGuard::active());
+    auto* page = f.show(new AddPropertyScreen(&f.window));
+    page->show();
+    const BackGuard::Handler held = BackGuard::active();
+    ASSERT_TRUE(held);
+    page->form().description->setText("Two blocks by the road");
+    fireAndForget(held(), "test");
+    ASSERT_TRUE(spinUntil([&] { return f.topButton("Keep Editing") != nullptr; }));
+    f.topButton("Keep Editing")->click();
+    ASSERT_TRUE(spinUntil([&] { return ModalHost::topDialog(&f.window) == nullptr; }));
+    EXPECT_EQ(page->form().description->text(), "Two blocks by the road");
+    delete page;
+    EXPECT_FALSE(BackGuard::active());
 }
 
 TEST(AddPropertyDialog, OnePressSendsOneRequestAndARefusalKeepsEveryValue)

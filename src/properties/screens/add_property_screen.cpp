@@ -12,6 +12,7 @@
 #include "ui/responsive.h"
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
+#include "ui/widgets/back_guard.h"
 #include "ui/widgets/busy_button.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/ui_kit.h"
@@ -114,6 +115,12 @@ AddPropertyScreen::AddPropertyScreen(QWidget* parent) : QWidget(parent)
     };
     connect(_controller, &PropertyController::isCreatingChanged, this, busyChanged);
     busyChanged(_controller->isCreating());
+
+    // Esc and Alt+Left ask before the typed input goes, as Cancel does.
+    BackGuard::hold(this, [self = QPointer<AddPropertyScreen>(this)]() -> QCoro::Task<void> {
+        if (self)
+            co_await self->_handleCancel();
+    });
 
     // The page starts its landlord load at once (the dialog after its first frame).
     fireAndForget([](PropertyController* c, QPointer<LandlordPickerField> field) -> QCoro::Task<void> {

@@ -246,7 +246,7 @@ QWidget* statCard(const StatSpec& s)
     col->setContentsMargins(18, 16, 18, 16);
     auto* top = new QHBoxLayout();
     top->addWidget(PlainLabel::make(s.title, 12, 500, kDashGrey), 1);
-    auto* tile = new QLabel();
+    auto* tile = new PlainLabel(); // the icon tile: a pixmap, and like every label here never rich text
     QColor tint = s.accent;
     tint.setAlphaF(0.12);
     tile->setFixedSize(34, 34);

@@ -1,0 +1,435 @@
+#include "tenants/controllers/tenant_controller.h"
+
+#include "foundation/app_exception.h"
+#include "foundation/async.h"
+#include "foundation/dialogs/ui_bridge.h"
+#include "foundation/http/api_path.h"
+#include "foundation/list/paged_list_state.h"
+#include "foundation/router/router_delegate.h"
+#include "tenants/api/agent_tenant_api_service.h"
+
+#include <QJsonArray>
+#include <QPointer>
+
+namespace {
+
+// The error dialog goes up while the operation goes on.
+void showTenantError(QString text)
+{
+    if (isSessionEndText(text))
+        return;
+    fireAndForget(DialogBridge::showErrorDialog(std::move(text), QStringLiteral("Error")), QStringLiteral("tenants"));
+}
+
+QString tenantErrorText(const QString& prefix, std::exception_ptr failure)
+{
+    return prefix + ErrorUtils::getErrorMessage(failure);
+}
+
+std::optional<int> tenantCount(const std::optional<qint64>& v)
+{
+    return v ? std::optional<int>(static_cast<int>(*v)) : std::nullopt;
+}
+
+} // namespace
+
+TenantController::TenantController()
+    : _api(&Registry::instance().find<AgentTenantApiService>()), _state(new PagedListState(5, this))
+{
+    connect(_state, &PagedListState::loadingChanged, this, &TenantController::emitLoading);
+    connect(_state, &PagedListState::loadingMoreChanged, this, &TenantController::emitLoading);
+    connect(_state, &PagedListState::changed, this, &TenantController::pagingChanged);
+}
+
+TenantController::~TenantController() = default;
+
+const QList<TenantController::Option>& TenantController::statusOptions()
+{
+    static const QList<Option> list{{QStringLiteral("prospect"), QStringLiteral("Prospect")},
+                                    {QStringLiteral("active"), QStringLiteral("Active")},
+                                    {QStringLiteral("inactive"), QStringLiteral("Inactive")},
+                                    {QStringLiteral("vacated"), QStringLiteral("Vacated")},
+                                    {QStringLiteral("archived"), QStringLiteral("Archived")}};
+    return list;
+}
+
+bool TenantController::isLoading() const { return _state->isLoading() || _state->isLoadingMore(); }
+int TenantController::currentPage() const { return _pageReset ? 1 : _state->page(); }
+int TenantController::totalPages() const { return _state->totalPages(); }
+int TenantController::totalTenants() const { return _state->total(); }
+int TenantController::pageSize() const { return _state->pageSize(); }
+
+void TenantController::emitLoading()
+{
+    const bool now = isLoading();
+    if (now != _wasLoading) {
+        _wasLoading = now;
+        Q_EMIT isLoadingChanged(now);
+    }
+}
+
+void TenantController::setFlag(bool& flag, bool v, void (TenantController::*signal)(bool))
+{
+    if (flag != v) {
+        flag = v;
+        Q_EMIT(this->*signal)(v);
+    }
+}
+
+void TenantController::setSelectedStatus(std::optional<QString> status)
+{
+    if (_status != status) {
+        _status = std::move(status);
+        Q_EMIT selectedStatusChanged();
+    }
+}
+
+// ---- the list ----
+
+TenantController::Query TenantController::queryFor(const Wanted& wanted) const
+{
+    return Query{wanted.page, pageSize(), wanted.append, _status, _searchQuery};
+}
+
+QCoro::Task<void> TenantController::requestList(Wanted wanted, bool force)
+{
+    LatestRequest& latest = _state->latest();
+    // The same rows already on their way: nothing to add.
+    if (!force && latest.isRunning() && !latest.hasPendingRun() && _runningQuery == queryFor(wanted))
+        co_return;
+    _wanted = wanted;
+    if (wanted.reset && !_pageReset) {
+        _pageReset = true;
+        Q_EMIT pagingChanged();
+    }
+    co_await latest.run([this](LatestRequest::Ticket ticket) { return loadOnce(ticket); });
+}
+
+QCoro::Task<void> TenantController::loadOnce(LatestRequest::Ticket ticket)
+{
+    QPointer<TenantController> self(this);
+    const Wanted wanted = _wanted;
+    const Query query = queryFor(wanted);
+    _runningQuery = query;
+    auto load = _state->begin(query.page, query.limit,
+                              query.append ? PagedListState::Mode::Append : PagedListState::Mode::Replace, ticket);
+    std::exception_ptr failure;
+    try {
+        // Arguments are locals: temporaries inside a co_await expression are unsafe with this compiler.
+        std::optional<QString> searchText;
+        if (!query.search.isEmpty())
+            searchText = query.search;
+        const std::optional<QString> status = query.status;
+        const TenantListResponse answer = co_await _api->getTenants(query.page, searchText, status, query.limit);
+        if (!self || !load.isCurrent())
+            co_return;
+        if (answer.success != true || !answer.data) {
+            const QString text = answer.message.value_or(QStringLiteral("Failed to fetch tenants"));
+            _state->fail(load, text);
+            showTenantError(text);
+            co_return;
+        }
+        QList<TenantListItem> rows = answer.data->data.value_or(QList<TenantListItem>{});
+        if (query.append) {
+            _tenants.append(rows);
+            _filtered.append(rows);
+        } else {
+            _tenants = rows;
+            _filtered = std::move(rows);
+        }
+        // Observers hear of the rows even when they did not change.
+        Q_EMIT tenantsChanged();
+        Q_EMIT filteredTenantsChanged();
+        PageTotals totals;
+        if (const auto& p = answer.data->pagination) {
+            totals.page = tenantCount(p->page);
+            totals.total = tenantCount(p->total);
+            totals.totalPages = tenantCount(p->totalPages);
+        }
+        totals.page = totals.page.value_or(query.page);
+        totals.total = totals.total.value_or(0);
+        totals.totalPages = totals.totalPages.value_or(1);
+        _pageReset = false;
+        _state->succeedWithTotals(load, totals);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (_runningQuery == query)
+        _runningQuery.reset();
+    if (failure && load.isCurrent() && !isRequestAborted(failure)) {
+        const QString text = tenantErrorText(QStringLiteral("An error occurred while fetching tenants: "), failure);
+        _state->fail(load, text);
+        showTenantError(text);
+    }
+}
+
+QCoro::Task<void> TenantController::fetchTenants(int page, bool resetPagination, bool forceFetch, bool appendData)
+{
+    co_await requestList({page, appendData, resetPagination}, forceFetch);
+}
+
+QCoro::Task<void> TenantController::changePageSize(int size)
+{
+    _state->setPageSize(size);
+    co_await requestList({1, false, false}, false);
+}
+
+// ---- one tenant ----
+
+QCoro::Task<void> TenantController::fetchTenantDetails(QString id)
+{
+    const auto number = ApiPath::strictInteger(id);
+    if (!number)
+        co_return;
+    // Keyed by id: only a load of this same tenant holds the next one back.
+    if (_isLoadingDetails && _detailsLoadingId == id)
+        co_return;
+    QPointer<TenantController> self(this);
+    const auto ticket = _details.begin();
+    _detailsLoadingId = id;
+    setFlag(_isLoadingDetails, true, &TenantController::isLoadingDetailsChanged);
+    std::exception_ptr failure;
+    try {
+        const TenantResponse answer = co_await _api->getTenantById(id);
+        if (self && ticket.isCurrent()) {
+            if (answer.success != true || !answer.data)
+                showTenantError(answer.message.value_or(QStringLiteral("Failed to fetch tenant details")));
+            else if (answer.data->id == *number) {
+                _selectedTenant = answer.data;
+                Q_EMIT selectedTenantChanged();
+            }
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure && ticket.isCurrent() && !isRequestAborted(failure))
+        showTenantError(tenantErrorText(QStringLiteral("An error occurred while fetching tenant details: "), failure));
+    if (_detailsLoadingId == id) {
+        _detailsLoadingId.reset();
+        setFlag(_isLoadingDetails, false, &TenantController::isLoadingDetailsChanged);
+    }
+}
+
+// ---- changes ----
+
+QCoro::Task<bool> TenantController::createTenant(QJsonObject body)
+{
+    if (_isCreating)
+        co_return false;
+    QPointer<TenantController> self(this);
+    setFlag(_isCreating, true, &TenantController::isCreatingChanged);
+    bool ok = false;
+    std::exception_ptr failure;
+    try {
+        const auto answer = co_await _api->createTenant(body);
+        if (!self)
+            co_return false;
+        if (answer.success == true) {
+            // Forced: a load already running was asked before the new row existed.
+            fireAndForget(requestList({1, false, true}, true), QStringLiteral("tenants"));
+            co_await DialogBridge::showSuccessDialog(answer.message.value_or(QStringLiteral("Tenant created successfully")));
+            ok = true;
+        } else {
+            co_await DialogBridge::showErrorDialog(answer.message.value_or(QStringLiteral("Failed to create tenant")));
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure && !isRequestAborted(failure)) {
+        const QString text = tenantErrorText(QStringLiteral("An error occurred while creating tenant: "), failure);
+        if (!isSessionEndText(text))
+            co_await DialogBridge::showErrorDialog(text);
+    }
+    if (self)
+        setFlag(_isCreating, false, &TenantController::isCreatingChanged);
+    co_return ok;
+}
+
+QCoro::Task<bool> TenantController::updateTenant(QString id, QJsonObject body)
+{
+    if (_isUpdating || !ApiPath::isIntegerId(id))
+        co_return false;
+    QPointer<TenantController> self(this);
+    setFlag(_isUpdating, true, &TenantController::isUpdatingChanged);
+    bool ok = false;
+    std::exception_ptr failure;
+    try {
+        const auto answer = co_await _api->updateTenant(id, body);
+        if (!self)
+            co_return false;
+        if (answer.success == true) {
+            co_await DialogBridge::showSuccessDialog(answer.message.value_or(QStringLiteral("Tenant updated successfully")));
+            if (!self)
+                co_return true;
+            co_await fetchTenantDetails(id);
+            if (!self)
+                co_return true;
+            co_await fetchTenants(currentPage(), false, true);
+            ok = true;
+        } else {
+            co_await DialogBridge::showErrorDialog(answer.message.value_or(QStringLiteral("Failed to update tenant")));
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure && !isRequestAborted(failure)) {
+        const QString text = tenantErrorText(QStringLiteral("An error occurred while updating tenant: "), failure);
+        if (!isSessionEndText(text))
+            co_await DialogBridge::showErrorDialog(text);
+    }
+    if (self)
+        setFlag(_isUpdating, false, &TenantController::isUpdatingChanged);
+    co_return ok;
+}
+
+QCoro::Task<bool> TenantController::archiveTenant(QString id)
+{
+    const auto number = ApiPath::strictInteger(id);
+    if (_isArchiving || !number)
+        co_return false;
+    QPointer<TenantController> self(this);
+    setFlag(_isArchiving, true, &TenantController::isArchivingChanged);
+    bool ok = false;
+    bool refused = false;
+    std::exception_ptr failure;
+    try {
+        // The leases of the tenant being archived decide, never another one's.
+        std::optional<Tenant> tenant;
+        if (_selectedTenant && _selectedTenant->id == *number) {
+            tenant = _selectedTenant;
+        } else {
+            const TenantResponse loaded = co_await _api->getTenantById(id);
+            if (!self)
+                co_return false;
+            if (loaded.success == true && loaded.data && loaded.data->id == *number)
+                tenant = loaded.data;
+        }
+        if (tenant && tenant->hasActiveLease()) {
+            refused = true;
+            co_await DialogBridge::showErrorDialog(
+                QStringLiteral("This tenant has active leases. Please terminate all leases before archiving."),
+                QStringLiteral("Cannot Archive"));
+        } else {
+            const auto answer = co_await _api->archiveTenant(id);
+            if (!self)
+                co_return false;
+            if (answer.success == true) {
+                if (auto* router = RouterDelegate::root())
+                    router->offNamed(QStringLiteral("/agent/tenants"));
+                fireAndForget(requestList({1, false, true}, true), QStringLiteral("tenants"));
+                co_await DialogBridge::showSuccessDialog(
+                    answer.message.value_or(QStringLiteral("Tenant archived successfully")));
+                ok = true;
+            } else {
+                co_await DialogBridge::showErrorDialog(answer.message.value_or(QStringLiteral("Failed to archive tenant")));
+            }
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    Q_UNUSED(refused);
+    if (failure && !isRequestAborted(failure)) {
+        const QString text = tenantErrorText(QStringLiteral("An error occurred while archiving tenant: "), failure);
+        if (!isSessionEndText(text))
+            co_await DialogBridge::showErrorDialog(text);
+    }
+    if (self)
+        setFlag(_isArchiving, false, &TenantController::isArchivingChanged);
+    co_return ok;
+}
+
+// ---- pick-lists ----
+
+QCoro::Task<void> TenantController::fetchTenantsForDropdowns(std::optional<QString> search)
+{
+    if (_isLoadingDropdownTenants)
+        co_return;
+    QPointer<TenantController> self(this);
+    const auto ticket = _dropdown.begin();
+    setFlag(_isLoadingDropdownTenants, true, &TenantController::isLoadingDropdownTenantsChanged);
+    std::exception_ptr failure;
+    try {
+        const std::optional<QString> noStatus;
+        QList<QJsonObject> rows = co_await _api->getLightTenants(search, noStatus);
+        if (self && ticket.isCurrent()) {
+            _dropdownTenants = std::move(rows);
+            Q_EMIT dropdownTenantsChanged();
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure && ticket.isCurrent() && !isRequestAborted(failure))
+        showTenantError(QStringLiteral("Failed to load tenants for dropdown: ") + describeFailure(failure));
+    if (ticket.isCurrent())
+        setFlag(_isLoadingDropdownTenants, false, &TenantController::isLoadingDropdownTenantsChanged);
+}
+
+QCoro::Task<void> TenantController::fetchTenantPropertiesAndUnits(QString tenantId)
+{
+    if (_isLoadingPropertiesUnits)
+        co_return;
+    QPointer<TenantController> self(this);
+    const auto ticket = _propertiesLoads.begin();
+    setFlag(_isLoadingPropertiesUnits, true, &TenantController::isLoadingPropertiesUnitsChanged);
+    std::exception_ptr failure;
+    try {
+        const QJsonObject result = co_await _api->getTenantPropertiesAndUnits(tenantId);
+        if (self && ticket.isCurrent()) {
+            QList<QJsonObject> rows;
+            const QJsonValue data = result.value(QStringLiteral("data"));
+            if (data.isArray())
+                for (const QJsonValue& row : data.toArray())
+                    rows.append(row.toObject());
+            _propertiesUnits = std::move(rows);
+            Q_EMIT tenantPropertiesUnitsChanged();
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure && ticket.isCurrent() && !isRequestAborted(failure)) {
+        _propertiesUnits.clear();
+        Q_EMIT tenantPropertiesUnitsChanged();
+        showTenantError(QStringLiteral("Failed to load tenant properties: ") + describeFailure(failure));
+    }
+    if (ticket.isCurrent())
+        setFlag(_isLoadingPropertiesUnits, false, &TenantController::isLoadingPropertiesUnitsChanged);
+}
+
+void TenantController::clear()
+{
+    _state->reset();
+    _details.invalidate();
+    _dropdown.invalidate();
+    _propertiesLoads.invalidate();
+    _runningQuery.reset();
+    _wanted = {};
+    _pageReset = false;
+    _tenants.clear();
+    _filtered.clear();
+    Q_EMIT tenantsChanged();
+    Q_EMIT filteredTenantsChanged();
+    if (!_searchQuery.isEmpty()) {
+        _searchQuery.clear();
+        Q_EMIT searchQueryChanged();
+    }
+    setSelectedStatus(std::nullopt);
+    _selectedTenant.reset();
+    Q_EMIT selectedTenantChanged();
+    _detailsLoadingId.reset();
+    setFlag(_isLoadingDetails, false, &TenantController::isLoadingDetailsChanged);
+    _dropdownTenants.clear();
+    Q_EMIT dropdownTenantsChanged();
+    setFlag(_isLoadingDropdownTenants, false, &TenantController::isLoadingDropdownTenantsChanged);
+    _propertiesUnits.clear();
+    Q_EMIT tenantPropertiesUnitsChanged();
+    setFlag(_isLoadingPropertiesUnits, false, &TenantController::isLoadingPropertiesUnitsChanged);
+    Q_EMIT pagingChanged();
+}

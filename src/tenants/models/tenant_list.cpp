@@ -1,0 +1,120 @@
+#include "tenants/models/tenant_list.h"
+
+#include "foundation/strict_json.h"
+
+#include <QJsonArray>
+#include <QStringList>
+
+TenantListItem TenantListItem::fromJson(const QJsonObject& json)
+{
+    using namespace strictjson;
+    TenantListItem r;
+    r.id = integer(json, "id");
+    r.tenantCode = text(json, "tenant_code");
+    r.firstName = text(json, "first_name");
+    r.middleName = text(json, "middle_name");
+    r.lastName = text(json, "last_name");
+    r.email = text(json, "email");
+    r.phone = text(json, "phone");
+    r.alternatePhone = text(json, "alternate_phone");
+    r.identificationNumber = text(json, "identification_number");
+    r.status = text(json, "status");
+    r.occupation = text(json, "occupation");
+    r.employer = text(json, "employer");
+    r.propertiesCount = integer(json, "properties_count");
+    r.createdAt = text(json, "created_at");
+    r.updatedAt = text(json, "updated_at");
+    return r;
+}
+
+QJsonObject TenantListItem::toJson() const
+{
+    using strictjson::orNull;
+    return QJsonObject{
+        {"id", orNull(id)},
+        {"tenant_code", orNull(tenantCode)},
+        {"first_name", orNull(firstName)},
+        {"middle_name", orNull(middleName)},
+        {"last_name", orNull(lastName)},
+        {"email", orNull(email)},
+        {"phone", orNull(phone)},
+        {"alternate_phone", orNull(alternatePhone)},
+        {"identification_number", orNull(identificationNumber)},
+        {"status", orNull(status)},
+        {"occupation", orNull(occupation)},
+        {"employer", orNull(employer)},
+        {"properties_count", orNull(propertiesCount)},
+        {"created_at", orNull(createdAt)},
+        {"updated_at", orNull(updatedAt)},
+    };
+}
+
+QString TenantListItem::displayName() const
+{
+    QStringList parts;
+    for (const auto* part : {&firstName, &middleName, &lastName})
+        if (*part && !(*part)->isEmpty())
+            parts << **part;
+    if (!parts.isEmpty())
+        return parts.join(QLatin1Char(' '));
+    return email.value_or(QString());
+}
+
+TenantPaginationInfo TenantPaginationInfo::fromJson(const QJsonObject& json)
+{
+    using strictjson::integer;
+    return {integer(json, "page"), integer(json, "limit"), integer(json, "total"), integer(json, "totalPages")};
+}
+
+QJsonObject TenantPaginationInfo::toJson() const
+{
+    using strictjson::orNull;
+    return QJsonObject{{"page", orNull(page)}, {"limit", orNull(limit)}, {"total", orNull(total)},
+                       {"totalPages", orNull(totalPages)}};
+}
+
+TenantListData TenantListData::fromJson(const QJsonObject& json)
+{
+    TenantListData d;
+    if (const auto rows = strictjson::objects(json, "data")) {
+        QList<TenantListItem> items;
+        items.reserve(rows->size());
+        for (const QJsonObject& row : *rows)
+            items.append(TenantListItem::fromJson(row));
+        d.data = items;
+    }
+    if (const auto pagination = strictjson::object(json, "pagination"))
+        d.pagination = TenantPaginationInfo::fromJson(*pagination);
+    return d;
+}
+
+QJsonObject TenantListData::toJson() const
+{
+    QJsonValue rows(QJsonValue::Null);
+    if (data) {
+        QJsonArray list;
+        for (const auto& r : *data)
+            list.append(r.toJson());
+        rows = list;
+    }
+    return QJsonObject{{"data", rows},
+                       {"pagination", pagination ? QJsonValue(pagination->toJson()) : QJsonValue(QJsonValue::Null)}};
+}
+
+TenantListResponse TenantListResponse::fromJson(const QJsonObject& json)
+{
+    TenantListResponse r;
+    r.success = strictjson::flag(json, "success");
+    r.message = strictjson::text(json, "message");
+    if (const auto data = strictjson::object(json, "data"))
+        r.data = TenantListData::fromJson(*data);
+    return r;
+}
+
+QJsonObject TenantListResponse::toJson() const
+{
+    using strictjson::orNull;
+    return QJsonObject{{"success", orNull(success)},
+                       {"message", orNull(message)},
+                       {"data", data ? QJsonValue(data->toJson()) : QJsonValue(QJsonValue::Null)}};
+}

@@ -1,12 +1,22 @@
 #include "foundation/feature_module.h"
 #include "foundation/registry.h"
+#include "staff/api/agent_staff_api_service.h"
 #include "staff/api/agent_staff_profile_picture_api_service.h"
 #include "staff/controllers/agent_staff_profile_picture_controller.h"
+#include "staff/controllers/staff_controller.h"
 
 void staffModule(FeatureModule& module)
 {
     module.bind(11, [](Registry& r) {
+        r.put(new AgentStaffApiService(HttpHelper(HttpHelper::defaultBaseUrl())));
         r.put(new AgentStaffProfilePictureApiService(HttpHelper(HttpHelper::defaultBaseUrl())));
     });
-    module.bind(31, [](Registry& r) { r.lazyPut<AgentStaffProfilePictureController>(); });
+    module.bind(31, [](Registry& r) {
+        r.lazyPut<StaffController>();
+        r.lazyPut<AgentStaffProfilePictureController>();
+    });
+    module.clearOnSignOut(QStringLiteral("StaffController"), [] {
+        if (Registry::instance().isMade<StaffController>())
+            Registry::instance().find<StaffController>().clear();
+    });
 }

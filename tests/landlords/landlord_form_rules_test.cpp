@@ -21,7 +21,7 @@ TEST(LandlordFormRules, PhoneRule)
         {"   ", std::nullopt},             {"phone", std::nullopt},         {"+44 20 7946 0958", std::nullopt},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(LandlordForm::_validateAndFormatPhoneNumber(c.typed), c.expected) << c.typed;
+        EXPECT_EQ(ContactRules::kenyanPhone(c.typed), c.expected) << c.typed;
 }
 
 TEST(LandlordFormRules, EmailPattern)
@@ -29,9 +29,9 @@ TEST(LandlordFormRules, EmailPattern)
     const char* good[] = {"a@b.co", " jo.doe@mail.example.co.ke ", "\"odd name\"@x.org", "u@[192.168.1.10]", "a-b_c@d-e.io"};
     const char* bad[] = {"", "a@b", "a@b.c", "a..b@c.co", ".a@c.co", "a@b.c0", "a b@c.co", "a@c.co.", "<a>@c.co", "a@@c.co"};
     for (const char* e : good)
-        EXPECT_TRUE(LandlordForm::isValidEmail(e)) << e;
+        EXPECT_TRUE(ContactRules::isValidEmail(e)) << e;
     for (const char* e : bad)
-        EXPECT_FALSE(LandlordForm::isValidEmail(e)) << e;
+        EXPECT_FALSE(ContactRules::isValidEmail(e)) << e;
 }
 
 TEST(LandlordFormRules, ChecksDifferBetweenDialogPageAndEdit)

@@ -1,35 +1,8 @@
 #include "landlords/models/landlord_form.h"
 
 #include <QJsonValue>
-#include <QRegularExpression>
 
 namespace LandlordForm {
-
-std::optional<QString> _validateAndFormatPhoneNumber(const QString& text)
-{
-    if (text.trimmed().isEmpty())
-        return std::nullopt;
-    QString digits;
-    for (const QChar c : text)
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            digits.append(c);
-    if (digits.isEmpty())
-        return std::nullopt;
-    if (digits.startsWith(QLatin1String("254")))
-        return digits.size() == 12 ? std::optional<QString>(digits) : std::nullopt;
-    if (digits.startsWith(QLatin1Char('0')))
-        return digits.size() == 10 ? std::optional<QString>(QStringLiteral("254") + digits.mid(1)) : std::nullopt;
-    if (digits.startsWith(QLatin1Char('7')) || digits.startsWith(QLatin1Char('1')))
-        return digits.size() == 9 ? std::optional<QString>(QStringLiteral("254") + digits) : std::nullopt;
-    return std::nullopt;
-}
-
-bool isValidEmail(const QString& text)
-{
-    static const QRegularExpression pattern(QStringLiteral(
-        R"(^(([^<>()\[\]\\.,;:\s@"]+(\.[^<>()\[\]\\.,;:\s@"]+)*)|(".+"))@((\[[0-9]{1,3}\.[0-9]{1,3}\.[0-9]{1,3}\.[0-9]{1,3}\])|(([a-zA-Z\-0-9]+\.)+[a-zA-Z]{2,}))$)"));
-    return pattern.match(text.trimmed()).hasMatch();
-}
 
 namespace {
 
@@ -66,7 +39,7 @@ QMap<QString, QString> check(const Values& v, Presentation p)
 
     if (v.email.trimmed().isEmpty())
         put("email", QStringLiteral("Email is required"));
-    else if (!isValidEmail(v.email))
+    else if (!ContactRules::isValidEmail(v.email))
         put("email", edit ? QStringLiteral("Enter a valid email address") : QStringLiteral("Please enter a valid email address"));
     else if (limited)
         put("email", formMax(v.email, 190));
@@ -85,7 +58,7 @@ QMap<QString, QString> check(const Values& v, Presentation p)
     if (limited) {
         put("company_name", formMax(v.companyName, 190));
         if (!v.phone.trimmed().isEmpty()) {
-            if (!_validateAndFormatPhoneNumber(v.phone))
+            if (!ContactRules::kenyanPhone(v.phone))
                 put("phone", edit ? QStringLiteral("Enter a valid Kenyan phone number")
                                   : QStringLiteral("Please enter a valid Kenyan phone number (e.g., 07XXXXXXXX or 254XXXXXXXXX)"));
             else
@@ -104,22 +77,6 @@ QMap<QString, QString> check(const Values& v, Presentation p)
     return out;
 }
 
-QJsonObject toObject(const Body& body)
-{
-    QJsonObject o;
-    for (const auto& [key, value] : body)
-        o.insert(key, value);
-    return o;
-}
-
-QStringList keysOf(const Body& body)
-{
-    QStringList keys;
-    for (const auto& entry : body)
-        keys << entry.first;
-    return keys;
-}
-
 Body createBody(const Values& v, Presentation p)
 {
     Body o;
@@ -131,7 +88,7 @@ Body createBody(const Values& v, Presentation p)
     if (p == Presentation::Page) {
         o.append({QStringLiteral("phone"), formOrNull(v.phone)});
     } else {
-        const auto phone = _validateAndFormatPhoneNumber(v.phone);
+        const auto phone = ContactRules::kenyanPhone(v.phone);
         o.append({QStringLiteral("phone"), phone ? QJsonValue(*phone) : QJsonValue(QJsonValue::Null)});
     }
     o.append({QStringLiteral("alternate_phone"), formOrNull(v.alternatePhone)});
@@ -149,7 +106,7 @@ Body updateBody(const Values& v)
     o.append({QStringLiteral("company_name"), formOrNull(v.companyName)});
     o.append({QStringLiteral("contact_name"), formOrNull(v.contactName)});
     o.append({QStringLiteral("email"), formOrNull(v.email)});
-    const auto phone = _validateAndFormatPhoneNumber(v.phone);
+    const auto phone = ContactRules::kenyanPhone(v.phone);
     o.append({QStringLiteral("phone"), phone ? QJsonValue(*phone) : QJsonValue(QJsonValue::Null)});
     o.append({QStringLiteral("alternate_phone"), formOrNull(v.alternatePhone)});
     o.append({QStringLiteral("identification_number"), formOrNull(v.identificationNumber)});

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/formatting/contact_rules.h"
+
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -14,15 +16,10 @@
 // pattern, the field checks of each presentation and the request bodies.
 namespace LandlordForm {
 
-// A body's keys in the forms' order (a JSON object keeps them sorted).
-using Body = QList<QPair<QString, QJsonValue>>;
-QJsonObject toObject(const Body& body);
-QStringList keysOf(const Body& body);
-
-// The phone in the 254 form (twelve digits), or none for a blank or invalid text.
-std::optional<QString> _validateAndFormatPhoneNumber(const QString& text);
-// The whole trimmed text is an e-mail address.
-bool isValidEmail(const QString& text);
+// A body's keys in the forms' order; the phone and e-mail rules are ContactRules'.
+using Body = FormBody::Body;
+using FormBody::keysOf;
+using FormBody::toObject;
 
 enum class Presentation { Dialog, Page, Edit };
 

@@ -15,6 +15,7 @@
 #include "ui/theme/theme_controller.h"
 #include "ui/widgets/avatar_utils.h"
 #include "ui/widgets/card.h"
+#include "ui/widgets/filter_widgets.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/slide_up_panel.h"
 #include "ui/widgets/ui_kit.h"
@@ -39,8 +40,6 @@ using LandlordTableModel = ColumnTableModel<LandlordTableRow>;
 
 namespace {
 
-const QColor kLlGreen800(0x2E7D32);
-const QColor kLlRed800(0xC62828);
 constexpr int kLlCardHeight = 84;
 
 QString llOr(const std::optional<QString>& v, const QString& fallback = QStringLiteral("N/A"))
@@ -89,33 +88,12 @@ QList<LandlordTableModel::Column> llColumns()
     };
     LandlordTableModel::Column status{.headerText = QStringLiteral("STATUS"), .badge = true};
     status.text = [](const LandlordTableRow& r) {
-        return r.loading ? QString() : (r.item.status ? r.item.status->toUpper() : QStringLiteral("N/A"));
+        return r.loading ? QString() : FilterWidgets::statusChipText(r.item.status);
     };
     status.color = [](const LandlordTableRow& r) {
         return r.loading ? QColor() : LandlordsScreen::statusChipColor(r.item.status);
     };
     return {landlord, code, contact, phone, email, properties, status, LandlordTableModel::actionsCell(QStringLiteral("ACTIONS"))};
-}
-
-QWidget* llLabelled(const QString& label, QWidget* control)
-{
-    auto* box = new QWidget();
-    auto* col = new QVBoxLayout(box);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(4);
-    col->addWidget(PlainLabel::make(label, 12, 700, ThemeController::current().textPrimary));
-    col->addWidget(control);
-    control->setAccessibleName(label);
-    return box;
-}
-
-QString llDesktopFieldStyle(bool dark)
-{
-    return QStringLiteral("QLineEdit, QComboBox { background:%1; border:1px solid %2; border-radius:12px; padding:8px 12px;"
-                          " font-size:12px; } QLineEdit:focus, QComboBox:focus { border-color:%3; }")
-        .arg(dark ? UiKit::css(Material::grey800) : QStringLiteral("#FFFFFF"),
-             dark ? UiKit::css(Material::grey700) : UiKit::css(Material::grey300),
-             dark ? UiKit::css(Material::grey600) : UiKit::css(Material::grey400));
 }
 
 void llNavigate(const QString& path)
@@ -293,7 +271,7 @@ QLineEdit* LandlordsScreen::searchField() const { return _wide ? _wideSearch : _
 
 QColor LandlordsScreen::statusChipColor(const std::optional<QString>& status)
 {
-    return status && status->toLower() == QLatin1String("active") ? kLlGreen800 : kLlRed800;
+    return FilterWidgets::statusChipColor(status);
 }
 
 void LandlordsScreen::openLandlord(const LandlordListItem& item)
@@ -324,8 +302,8 @@ QWidget* LandlordsScreen::buildWide()
     _wideSearch->setFixedSize(220, 40);
     _wideSearch->addAction(UiKit::icon(QStringLiteral("search"), QStringLiteral("search"), Material::grey600, 16),
                            QLineEdit::LeadingPosition);
-    _wideSearch->setStyleSheet(llDesktopFieldStyle(theme.dark));
-    bar->addWidget(llLabelled(QStringLiteral("Search"), _wideSearch), 0, Qt::AlignBottom);
+    _wideSearch->setStyleSheet(FilterWidgets::desktopInputStyle(theme.dark));
+    bar->addWidget(FilterWidgets::labelledField(QStringLiteral("Search"), _wideSearch), 0, Qt::AlignBottom);
     _status = new QComboBox();
     _status->setObjectName(QStringLiteral("landlordStatusFilter"));
     _status->setFixedWidth(140);
@@ -333,13 +311,13 @@ QWidget* LandlordsScreen::buildWide()
     _status->addItem(QStringLiteral("All Statuses"));
     for (const LandlordOption& o : LandlordController::statusOptions())
         _status->addItem(o.label, o.value);
-    _status->setStyleSheet(llDesktopFieldStyle(theme.dark));
+    _status->setStyleSheet(FilterWidgets::desktopInputStyle(theme.dark));
     connect(_status, &QComboBox::activated, this, [this](int i) {
         const QVariant v = _status->itemData(i);
         _c->setSelectedStatus(v.isValid() ? std::optional<QString>(v.toString()) : std::nullopt);
         fireAndForget(_c->applyFilters(), "LandlordsScreen");
     });
-    bar->addWidget(llLabelled(QStringLiteral("Status"), _status), 0, Qt::AlignBottom);
+    bar->addWidget(FilterWidgets::labelledField(QStringLiteral("Status"), _status), 0, Qt::AlignBottom);
     auto* reset = new QPushButton(QStringLiteral("Reset"));
     reset->setObjectName(QStringLiteral("landlordResetButton"));
     reset->setFlat(true);
@@ -413,15 +391,12 @@ QWidget* LandlordsScreen::buildNarrow()
 
     auto* chips = new QHBoxLayout();
     chips->setSpacing(8);
-    auto* reset = new QPushButton(QStringLiteral("Reset"));
+    auto* reset = FilterWidgets::filterChip(theme.dark, QStringLiteral("Reset"), false, QStringLiteral("refresh"));
     reset->setObjectName(QStringLiteral("landlordResetChip"));
-    reset->setIcon(UiKit::icon(QStringLiteral("refresh"), QStringLiteral("refresh"), theme.textPrimary, 16));
     connect(reset, &QPushButton::clicked, this, [this] { fireAndForget(_c->clearFilters(), "LandlordsScreen"); });
     chips->addWidget(reset);
-    _statusChip = new QPushButton(QStringLiteral("Status"));
+    _statusChip = FilterWidgets::filterChip(theme.dark, QStringLiteral("Status"), true);
     _statusChip->setObjectName(QStringLiteral("landlordStatusChip"));
-    _statusChip->setIcon(UiKit::icon(QStringLiteral("chevron-down"), QStringLiteral("chevron-down"), theme.textPrimary, 16));
-    _statusChip->setLayoutDirection(Qt::RightToLeft);
     connect(_statusChip, &QPushButton::clicked, this, [this] { fireAndForget(openStatusSheet(), "LandlordsScreen"); });
     chips->addWidget(_statusChip);
     chips->addStretch();
@@ -626,7 +601,7 @@ void LandlordsScreen::sync()
     }
 
     // Narrow: chips, the grouped list or the empty state, the index bar.
-    _statusChip->setText(_c->selectedStatus().value_or(QStringLiteral("Status")));
+    FilterWidgets::setChipLabel(_statusChip, _c->selectedStatus().value_or(QStringLiteral("Status")));
     const bool empty = shown.isEmpty() && !loading;
     const int scroll = _list->verticalScrollBar()->value();
     _groups->setRows(shown, loading);

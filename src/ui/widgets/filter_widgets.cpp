@@ -1,0 +1,69 @@
+#include "ui/widgets/filter_widgets.h"
+
+#include "ui/theme/material_colors.h"
+#include "ui/theme/theme_controller.h"
+#include "ui/widgets/plain_label.h"
+#include "ui/widgets/ui_kit.h"
+
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace FilterWidgets {
+
+QWidget* labelledField(const QString& label, QWidget* field)
+{
+    auto* box = new QWidget();
+    auto* col = new QVBoxLayout(box);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(6);
+    col->addWidget(PlainLabel::make(label, 12, 700, Material::grey600));
+    col->addWidget(field);
+    field->setAccessibleName(label);
+    return box;
+}
+
+QString desktopInputStyle(bool dark)
+{
+    return QStringLiteral("QLineEdit, QComboBox { background:%1; border:1px solid %2; border-radius:12px; padding:8px 12px;"
+                          " font-size:12px; } QLineEdit:focus, QComboBox:focus { border-color:%3; }")
+        .arg(dark ? UiKit::css(Material::grey800) : QStringLiteral("#FFFFFF"),
+             dark ? UiKit::css(Material::grey700) : UiKit::css(Material::grey300),
+             dark ? UiKit::css(Material::grey600) : UiKit::css(Material::grey400));
+}
+
+QColor statusChipColor(const std::optional<QString>& status)
+{
+    return status && status->compare(QLatin1String("active"), Qt::CaseInsensitive) == 0 ? QColor(0x2E7D32)
+                                                                                        : QColor(0xC62828);
+}
+
+QString statusChipText(const std::optional<QString>& status)
+{
+    return status ? status->toUpper() : QStringLiteral("N/A");
+}
+
+QPushButton* filterChip(bool dark, const QString& label, bool dropDown, const QString& icon)
+{
+    const QColor ink = dark ? QColor(Qt::white) : ThemeController::current().textPrimary;
+    auto* chip = new QPushButton(label);
+    chip->setAccessibleName(label);
+    chip->setStyleSheet(QStringLiteral("QPushButton { background:transparent; border:1px solid %1; border-radius:16px;"
+                                       " padding:6px 12px; color:%2; }")
+                            .arg(UiKit::css(dark ? Material::grey700 : Material::grey300), UiKit::css(ink)));
+    if (dropDown) {
+        // The arrow follows the label.
+        chip->setIcon(UiKit::icon(QStringLiteral("chevron-down"), QStringLiteral("chevron-down"), ink, 16));
+        chip->setLayoutDirection(Qt::RightToLeft);
+    } else if (!icon.isEmpty()) {
+        chip->setIcon(UiKit::icon(icon, icon, ink, 16));
+    }
+    return chip;
+}
+
+void setChipLabel(QPushButton* chip, const QString& label)
+{
+    chip->setText(label);
+    chip->setAccessibleName(label);
+}
+
+} // namespace FilterWidgets

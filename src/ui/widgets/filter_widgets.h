@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <optional>
+
+class QPushButton;
+class QWidget;
+
+// The pieces of the agency list pages' filter bars and rows (landlords, staff).
+namespace FilterWidgets {
+// The label in small bold grey text above the field, 6 apart; the field
+// takes the label as its accessible name.
+QWidget* labelledField(const QString& label, QWidget* field);
+// The dense, filled, rounded input frame of the desktop filter fields.
+QString desktopInputStyle(bool dark);
+// The status chip: green for "active" in any case, red for anything else.
+QColor statusChipColor(const std::optional<QString>& status);
+// The status in capitals, "N/A" when absent.
+QString statusChipText(const std::optional<QString>& status);
+// An outlined rounded chip with an optional leading icon and, as a drop-down,
+// a down arrow after the label. Its text is its accessible name.
+QPushButton* filterChip(bool dark, const QString& label, bool dropDown = false, const QString& icon = QString());
+// Sets a chip's label, keeping its accessible name in step.
+void setChipLabel(QPushButton* chip, const QString& label);
+}

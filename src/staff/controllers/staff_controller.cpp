@@ -1,6 +1,7 @@
 #include "staff/controllers/staff_controller.h"
 
 #include "foundation/async.h"
+#include "foundation/controller/change_operation.h"
 #include "foundation/dialogs/ui_bridge.h"
 #include "foundation/log.h"
 #include "staff/api/agent_staff_api_service.h"
@@ -336,65 +337,36 @@ QCoro::Task<void> StaffController::fetchStaffDetails(QString id)
 
 QCoro::Task<bool> StaffController::createStaff(QJsonObject data)
 {
-    if (_isCreating)
-        co_return false;
-    QPointer<StaffController> self(this);
-    setFlag(_isCreating, true);
-    std::exception_ptr failure;
-    ApiResponse<QJsonObject> reply;
-    try {
-        reply = co_await _api->createStaff(std::move(data));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return false;
-    if (failure || reply.success != true) {
-        setFlag(_isCreating, false);
-        if (failure)
-            staffShowFailure(failure, QStringLiteral("An error occurred while creating staff member: "));
-        else
-            staffShowError(staffMessageOr(reply.message, QStringLiteral("Failed to create staff member")));
-        co_return false;
-    }
-    fireAndForget(runList(1, ListMode::Replace), kStaffTag);
-    co_await DialogBridge::showSuccessDialog(staffMessageOr(reply.message, QStringLiteral("Staff member created successfully")),
-                                             QStringLiteral("Success"));
-    if (self)
-        setFlag(_isCreating, false);
-    co_return true;
+    ChangeOperation op(this, kStaffTag);
+    op.guard = ChangeGuard::flag(&_isCreating, [this] { Q_EMIT busyChanged(); });
+    AgentStaffApiService* api = _api;
+    op.request = [api, data]() -> QCoro::Task<ChangeReply> {
+        const auto answer = co_await api->createStaff(data);
+        co_return ChangeReply::of(answer);
+    };
+    op.failurePrefix = QStringLiteral("An error occurred while creating staff member: ");
+    op.refusedText = QStringLiteral("Failed to create staff member");
+    op.successText = QStringLiteral("Staff member created successfully");
+    op.then([this] { fireAndForget(runList(1, ListMode::Replace), kStaffTag); }).thenSuccess();
+    co_return co_await op.run();
 }
 
 QCoro::Task<bool> StaffController::updateStaff(QString id, QJsonObject data)
 {
-    if (_isUpdating)
-        co_return false;
-    QPointer<StaffController> self(this);
-    setFlag(_isUpdating, true);
-    std::exception_ptr failure;
-    ApiResponse<QJsonObject> reply;
-    try {
-        reply = co_await _api->updateStaff(id, std::move(data));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return false;
-    if (failure || reply.success != true) {
-        setFlag(_isUpdating, false);
-        if (failure)
-            staffShowFailure(failure, QStringLiteral("An error occurred while updating staff member: "));
-        else
-            staffShowError(staffMessageOr(reply.message, QStringLiteral("Failed to update staff member")));
-        co_return false;
-    }
-    fireAndForget(runList(currentPage(), ListMode::Replace), kStaffTag);
-    fireAndForget(fetchStaffDetails(id), kStaffTag);
-    co_await DialogBridge::showSuccessDialog(staffMessageOr(reply.message, QStringLiteral("Staff member updated successfully")),
-                                             QStringLiteral("Success"));
-    if (self)
-        setFlag(_isUpdating, false);
-    co_return true;
+    ChangeOperation op(this, kStaffTag);
+    op.guard = ChangeGuard::flag(&_isUpdating, [this] { Q_EMIT busyChanged(); });
+    AgentStaffApiService* api = _api;
+    op.request = [api, id, data]() -> QCoro::Task<ChangeReply> {
+        const auto answer = co_await api->updateStaff(id, data);
+        co_return ChangeReply::of(answer);
+    };
+    op.failurePrefix = QStringLiteral("An error occurred while updating staff member: ");
+    op.refusedText = QStringLiteral("Failed to update staff member");
+    op.successText = QStringLiteral("Staff member updated successfully");
+    op.then([this] { fireAndForget(runList(currentPage(), ListMode::Replace), kStaffTag); })
+        .then([this, id] { fireAndForget(fetchStaffDetails(id), kStaffTag); })
+        .thenSuccess();
+    co_return co_await op.run();
 }
 
 QCoro::Task<bool> StaffController::archiveStaff(QString id, QString name)
@@ -402,6 +374,7 @@ QCoro::Task<bool> StaffController::archiveStaff(QString id, QString name)
     if (isArchiving())
         co_return false;
     QPointer<StaffController> self(this);
+    // One confirmation at a time: a second press while it is open does nothing.
     setFlag(_isConfirmingArchive, true);
     const std::optional<bool> confirmed = co_await DialogBridge::showConfirmDialog(
         QStringLiteral("Archive"),
@@ -413,64 +386,34 @@ QCoro::Task<bool> StaffController::archiveStaff(QString id, QString name)
     setFlag(_isConfirmingArchive, false);
     if (confirmed != true)
         co_return false;
-    setFlag(_isArchiving, true);
-    std::exception_ptr failure;
-    ApiResponse<QJsonObject> reply;
-    try {
-        reply = co_await _api->archiveStaff(id);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return false;
-    if (failure || reply.success != true) {
-        setFlag(_isArchiving, false);
-        if (failure)
-            staffShowFailure(failure, QStringLiteral("An error occurred: "));
-        else
-            staffShowError(staffMessageOr(reply.message, QStringLiteral("Failed to archive staff member")));
-        co_return false;
-    }
-    fireAndForget(DialogBridge::showSuccessDialog(
-                      staffMessageOr(reply.message, QStringLiteral("Staff member archived successfully")),
-                      QStringLiteral("Success")),
-                  kStaffTag);
-    co_await refreshStaff();
-    if (self)
-        setFlag(_isArchiving, false);
-    co_return true;
+    ChangeOperation op(this, kStaffTag);
+    op.guard = ChangeGuard::flag(&_isArchiving, [this] { Q_EMIT busyChanged(); });
+    AgentStaffApiService* api = _api;
+    op.request = [api, id]() -> QCoro::Task<ChangeReply> {
+        const auto answer = co_await api->archiveStaff(id);
+        co_return ChangeReply::of(answer);
+    };
+    op.failurePrefix = QStringLiteral("An error occurred: ");
+    op.refusedText = QStringLiteral("Failed to archive staff member");
+    op.successText = QStringLiteral("Staff member archived successfully");
+    op.thenSuccess(false).thenAwait([this] { return refreshStaff(); });
+    co_return co_await op.run();
 }
 
 QCoro::Task<bool> StaffController::sendInvite(QString id)
 {
-    if (_isSendingInvite)
-        co_return false;
-    QPointer<StaffController> self(this);
-    setFlag(_isSendingInvite, true);
-    std::exception_ptr failure;
-    ApiResponse<QJsonObject> reply;
-    try {
-        reply = co_await _api->sendInvite(id);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return false;
-    if (failure || reply.success != true) {
-        setFlag(_isSendingInvite, false);
-        if (failure)
-            staffShowFailure(failure, QStringLiteral("An error occurred: "));
-        else
-            staffShowError(staffMessageOr(reply.message, QStringLiteral("Failed to send credentials")));
-        co_return false;
-    }
-    fireAndForget(DialogBridge::showSuccessDialog(staffMessageOr(reply.message, QStringLiteral("Credentials sent successfully")),
-                                                  QStringLiteral("Success")),
-                  kStaffTag);
-    co_await refreshStaff();
-    if (self)
-        setFlag(_isSendingInvite, false);
-    co_return true;
+    ChangeOperation op(this, kStaffTag);
+    op.guard = ChangeGuard::flag(&_isSendingInvite, [this] { Q_EMIT busyChanged(); });
+    AgentStaffApiService* api = _api;
+    op.request = [api, id]() -> QCoro::Task<ChangeReply> {
+        const auto answer = co_await api->sendInvite(id);
+        co_return ChangeReply::of(answer);
+    };
+    op.failurePrefix = QStringLiteral("An error occurred: ");
+    op.refusedText = QStringLiteral("Failed to send credentials");
+    op.successText = QStringLiteral("Credentials sent successfully");
+    op.thenSuccess(false).thenAwait([this] { return refreshStaff(); });
+    co_return co_await op.run();
 }
 
 void StaffController::clear()

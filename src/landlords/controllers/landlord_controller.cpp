@@ -91,14 +91,6 @@ void LandlordController::setSelectedStatus(std::optional<QString> status)
     Q_EMIT selectedStatusChanged();
 }
 
-void LandlordController::setFlag(bool& flag, bool value)
-{
-    if (flag == value)
-        return;
-    flag = value;
-    Q_EMIT busyChanged();
-}
-
 void LandlordController::setPaymentDetails(QList<QVariantMap> details)
 {
     _paymentDetails = std::move(details);
@@ -308,182 +300,97 @@ QCoro::Task<void> LandlordController::fetchLandlordPaymentDetails(QString landlo
 
 // ---------------------------------------------------------------- changes
 
+ChangeOperation LandlordController::change(bool* flag, const QString& action, const QString& refused,
+                                           const QString& succeeded)
+{
+    ChangeOperation op(this, kLandlordTag);
+    op.guard = ChangeGuard::flag(flag, [this] { Q_EMIT busyChanged(); });
+    op.failurePrefix = QStringLiteral("An error occurred while %1: ").arg(action);
+    op.refusedText = refused;
+    op.successText = succeeded;
+    return op;
+}
+
 QCoro::Task<bool> LandlordController::createLandlord(QJsonObject body)
 {
-    if (_isCreating)
-        co_return false;
-    QPointer<LandlordController> self(this);
-    setFlag(_isCreating, true);
-    std::exception_ptr failure;
-    ApiResponse<QJsonObject> reply;
-    try {
-        reply = co_await _api->createLandlord(std::move(body));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return false;
-    if (failure || reply.success != true) {
-        setFlag(_isCreating, false);
-        if (failure)
-            landlordShowFailure(failure, QStringLiteral("An error occurred while creating landlord: "));
-        else
-            landlordShowError(landlordMessageOr(reply.message, QStringLiteral("Failed to create landlord")));
-        co_return false;
-    }
-    fireAndForget(runList(1, ListMode::Replace), kLandlordTag);
-    co_await DialogBridge::showSuccessDialog(landlordMessageOr(reply.message, QStringLiteral("Landlord created successfully")),
-                                             QStringLiteral("Success"));
-    if (self)
-        setFlag(_isCreating, false);
-    co_return true;
+    ChangeOperation op = change(&_isCreating, QStringLiteral("creating landlord"), QStringLiteral("Failed to create landlord"),
+                                QStringLiteral("Landlord created successfully"));
+    AgentLandlordApiService* api = _api;
+    op.request = [api, body]() -> QCoro::Task<ChangeReply> {
+        const ApiResponse<QJsonObject> reply = co_await api->createLandlord(body);
+        co_return ChangeReply::of(reply);
+    };
+    op.then([this] { fireAndForget(runList(1, ListMode::Replace), kLandlordTag); }).thenSuccess();
+    co_return co_await op.run();
 }
 
 QCoro::Task<bool> LandlordController::updateLandlord(QString id, QJsonObject body)
 {
-    if (_isUpdating)
-        co_return false;
-    QPointer<LandlordController> self(this);
-    setFlag(_isUpdating, true);
-    std::exception_ptr failure;
-    ApiResponse<QJsonObject> reply;
-    try {
-        reply = co_await _api->updateLandlord(id, std::move(body));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return false;
-    if (failure || reply.success != true) {
-        setFlag(_isUpdating, false);
-        if (failure)
-            landlordShowFailure(failure, QStringLiteral("An error occurred while updating landlord: "));
-        else
-            landlordShowError(landlordMessageOr(reply.message, QStringLiteral("Failed to update landlord")));
-        co_return false;
-    }
-    co_await DialogBridge::showSuccessDialog(landlordMessageOr(reply.message, QStringLiteral("Landlord updated successfully")),
-                                             QStringLiteral("Success"));
-    if (!self)
-        co_return true;
-    co_await runList(currentPage(), ListMode::Replace);
-    if (!self)
-        co_return true;
-    co_await fetchLandlordDetails(id);
-    if (self)
-        setFlag(_isUpdating, false);
-    co_return true;
+    ChangeOperation op = change(&_isUpdating, QStringLiteral("updating landlord"), QStringLiteral("Failed to update landlord"),
+                                QStringLiteral("Landlord updated successfully"));
+    AgentLandlordApiService* api = _api;
+    op.request = [api, id, body]() -> QCoro::Task<ChangeReply> {
+        const ApiResponse<QJsonObject> reply = co_await api->updateLandlord(id, body);
+        co_return ChangeReply::of(reply);
+    };
+    op.thenSuccess()
+        .thenAwait([this] { return runList(currentPage(), ListMode::Replace); })
+        .thenAwait([this, id] { return fetchLandlordDetails(id); });
+    co_return co_await op.run();
 }
 
 QCoro::Task<bool> LandlordController::archiveLandlord(QString id)
 {
-    if (_isArchiving)
-        co_return false;
-    QPointer<LandlordController> self(this);
-    setFlag(_isArchiving, true);
-    std::exception_ptr failure;
-    ApiResponse<QJsonObject> reply;
-    try {
-        reply = co_await _api->archiveLandlord(id);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return false;
-    const QString title = QStringLiteral("Cannot Archive");
-    if (failure || reply.success != true) {
-        setFlag(_isArchiving, false);
-        if (failure)
-            landlordShowFailure(failure, QStringLiteral("An error occurred while archiving landlord: "), title);
-        else
-            landlordShowError(landlordMessageOr(reply.message, QStringLiteral("Failed to archive landlord")), title);
-        co_return false;
-    }
-    co_await DialogBridge::showSuccessDialog(
-        landlordMessageOr(reply.message, QStringLiteral("Landlord archived successfully")), QStringLiteral("Archived"));
-    if (!self)
-        co_return true;
-    co_await runList(currentPage(), ListMode::Replace);
-    if (self)
-        setFlag(_isArchiving, false);
-    co_return true;
+    ChangeOperation op = change(&_isArchiving, QStringLiteral("archiving landlord"), QStringLiteral("Failed to archive landlord"),
+                                QStringLiteral("Landlord archived successfully"));
+    AgentLandlordApiService* api = _api;
+    op.request = [api, id]() -> QCoro::Task<ChangeReply> {
+        const ApiResponse<QJsonObject> reply = co_await api->archiveLandlord(id);
+        co_return ChangeReply::of(reply);
+    };
+    op.errorTitle = QStringLiteral("Cannot Archive");
+    op.successTitle = QStringLiteral("Archived");
+    op.thenSuccess().thenAwait([this] { return runList(currentPage(), ListMode::Replace); });
+    co_return co_await op.run();
 }
 
 QCoro::Task<bool> LandlordController::saveLandlordPaymentDetails(QString landlordId, QJsonObject body,
                                                                  std::optional<QString> recordId)
 {
-    if (_isSavingPaymentDetails)
-        co_return false;
-    QPointer<LandlordController> self(this);
-    setFlag(_isSavingPaymentDetails, true);
-    std::exception_ptr failure;
-    ApiResponse<QJsonObject> reply;
-    try {
+    ChangeOperation op = change(&_isSavingPaymentDetails, QStringLiteral("saving payment details"),
+                                QStringLiteral("Failed to save payment details"),
+                                QStringLiteral("Payment details saved successfully"));
+    AgentLandlordApiService* api = _api;
+    op.request = [api, landlordId, body, recordId]() -> QCoro::Task<ChangeReply> {
+        ApiResponse<QJsonObject> reply;
         // One co_await per statement: GCC 12 miscompiles awaits inside a conditional expression.
         if (recordId)
-            reply = co_await _api->updateLandlordPaymentDetails(landlordId, *recordId, std::move(body));
+            reply = co_await api->updateLandlordPaymentDetails(landlordId, *recordId, body);
         else
-            reply = co_await _api->createLandlordPaymentDetails(landlordId, std::move(body));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return false;
-    if (failure || reply.success != true) {
-        setFlag(_isSavingPaymentDetails, false);
-        if (failure)
-            landlordShowFailure(failure, QStringLiteral("An error occurred while saving payment details: "));
-        else
-            landlordShowError(landlordMessageOr(reply.message, QStringLiteral("Failed to save payment details")));
-        co_return false;
-    }
-    co_await fetchLandlordDetails(landlordId);
-    if (!self)
-        co_return true;
-    co_await fetchLandlordPaymentDetails(landlordId);
-    if (!self)
-        co_return true;
-    co_await DialogBridge::showSuccessDialog(
-        landlordMessageOr(reply.message, QStringLiteral("Payment details saved successfully")), QStringLiteral("Success"));
-    if (self)
-        setFlag(_isSavingPaymentDetails, false);
-    co_return true;
+            reply = co_await api->createLandlordPaymentDetails(landlordId, body);
+        co_return ChangeReply::of(reply);
+    };
+    op.thenAwait([this, landlordId] { return fetchLandlordDetails(landlordId); })
+        .thenAwait([this, landlordId] { return fetchLandlordPaymentDetails(landlordId); })
+        .thenSuccess();
+    co_return co_await op.run();
 }
 
 QCoro::Task<bool> LandlordController::deleteLandlordPaymentDetails(QString landlordId, QString recordId)
 {
-    if (_isDeletingPaymentDetails)
-        co_return false;
-    QPointer<LandlordController> self(this);
-    setFlag(_isDeletingPaymentDetails, true);
-    std::exception_ptr failure;
-    ApiResponse<QJsonObject> reply;
-    try {
-        reply = co_await _api->deleteLandlordPaymentDetails(landlordId, recordId);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return false;
-    if (failure || reply.success != true) {
-        setFlag(_isDeletingPaymentDetails, false);
-        if (failure)
-            landlordShowFailure(failure, QStringLiteral("An error occurred while deleting payment details: "));
-        else
-            landlordShowError(landlordMessageOr(reply.message, QStringLiteral("Failed to delete payment details")));
-        co_return false;
-    }
-    co_await fetchLandlordDetails(landlordId);
-    if (!self)
-        co_return true;
-    co_await fetchLandlordPaymentDetails(landlordId);
-    if (!self)
-        co_return true;
-    co_await DialogBridge::showSuccessDialog(
-        landlordMessageOr(reply.message, QStringLiteral("Payment details deleted successfully")), QStringLiteral("Deleted"));
-    if (self)
-        setFlag(_isDeletingPaymentDetails, false);
-    co_return true;
+    ChangeOperation op = change(&_isDeletingPaymentDetails, QStringLiteral("deleting payment details"),
+                                QStringLiteral("Failed to delete payment details"),
+                                QStringLiteral("Payment details deleted successfully"));
+    AgentLandlordApiService* api = _api;
+    op.request = [api, landlordId, recordId]() -> QCoro::Task<ChangeReply> {
+        const ApiResponse<QJsonObject> reply = co_await api->deleteLandlordPaymentDetails(landlordId, recordId);
+        co_return ChangeReply::of(reply);
+    };
+    op.successTitle = QStringLiteral("Deleted");
+    op.thenAwait([this, landlordId] { return fetchLandlordDetails(landlordId); })
+        .thenAwait([this, landlordId] { return fetchLandlordPaymentDetails(landlordId); })
+        .thenSuccess();
+    co_return co_await op.run();
 }
 
 void LandlordController::clear()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/controller/change_operation.h"
 #include "foundation/list/detail_state.h"
 #include "foundation/list/paged_list_state.h"
 #include "foundation/registry.h"
@@ -128,7 +129,8 @@ private:
     // Queues one list load with these values; coalesced with a running one.
     QCoro::Task<void> runList(int page, ListMode mode);
     QCoro::Task<void> loadListOnce(LatestRequest::Ticket ticket);
-    void setFlag(bool& flag, bool value);
+    // A change on its own busy flag, with the failure, refusal and success texts of `action`.
+    ChangeOperation change(bool* flag, const QString& action, const QString& refused, const QString& succeeded);
     void setPaymentDetails(QList<QVariantMap> details);
 
     AgentLandlordApiService* _api;

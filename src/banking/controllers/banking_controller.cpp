@@ -2,6 +2,7 @@
 
 #include "foundation/app_exception.h"
 #include "foundation/async.h"
+#include "foundation/controller/change_operation.h"
 #include "foundation/dialogs/ui_bridge.h"
 #include "foundation/log.h"
 
@@ -13,67 +14,6 @@ namespace {
 
 const QString kBankingTag = QStringLiteral("BankingController");
 const QString kUnexpected = QStringLiteral("An unexpected error occurred.");
-
-// One page as a load hands it over: its rows and the totals the pager shows.
-template <class Row>
-struct BankingPage {
-    QList<Row> rows;
-    std::optional<PageTotals> totals; // none: count-less, worked out from the rows
-};
-
-struct BankingListSpec {
-    PagedListState* state;
-    QString logText;
-    QString fallback;
-    QString prefix;
-    bool showError = true;
-};
-
-// The one shape of every banking list load: a current answer replaces or
-// extends the rows; a failed one records its text, empties the rows of a
-// replacing load, clears the loading flags and only then shows its message.
-template <class Row>
-QCoro::Task<void> bankingRunLoad(QPointer<BankingController> self, BankingListSpec spec, PagedListState::Load load,
-                                 QList<Row>* rows, std::function<void()> notify, bool* failedAppend,
-                                 std::function<QCoro::Task<BankingPage<Row>>()> fetch)
-{
-    std::exception_ptr failure;
-    try {
-        BankingPage<Row> page = co_await fetch();
-        if (!self || self->isClosed() || !load.isCurrent())
-            co_return;
-        if (!load.append())
-            rows->clear();
-        rows->append(page.rows);
-        notify();
-        if (page.totals) {
-            spec.state->succeedWithTotals(load, *page.totals);
-        } else {
-            // No count from the server: a full page offers one more; the pager
-            // counts the rows of the pages up to this one.
-            const int returned = int(page.rows.size());
-            spec.state->succeedCountless(load, returned, (load.page() - 1) * load.limit() + returned);
-        }
-        *failedAppend = false;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure || !self)
-        co_return;
-    logLine(spec.logText + describeFailure(failure));
-    if (self->isClosed() || !spec.state->fail(load, describeFailure(failure)))
-        co_return;
-    *failedAppend = load.append();
-    if (!load.append()) {
-        rows->clear();
-        notify();
-    }
-    load.finish();
-    if (spec.showError && !isRequestAborted(failure))
-        fireAndForget(DialogBridge::showErrorDialog(spec.prefix + ErrorUtils::getErrorMessage(failure, spec.fallback),
-                                                    QStringLiteral("Error")),
-                      kBankingTag);
-}
 
 std::optional<qint64> bankingFilterId(const QVariant& v)
 {
@@ -111,15 +51,21 @@ std::optional<ExportFormat> bankingFormat(const QString& value)
 } // namespace
 
 BankingController::BankingController()
+    : _banksState(new PagedListState(5, this)), _bankAccountsState(new PagedListState(5, this)),
+      _balancesState(new PagedListState(5, this)), _reconciliationsState(new PagedListState(5, this)),
+      _banksPaging(_banksState, kBankingTag), _accountsPaging(_bankAccountsState, kBankingTag),
+      _balancesPaging(_balancesState, kBankingTag), _reconciliationsPaging(_reconciliationsState, kBankingTag)
 {
     Registry& registry = Registry::instance();
     if (!registry.isRegistered<AgentBankingApiService>())
         registry.put(new AgentBankingApiService(HttpHelper(HttpHelper::defaultBaseUrl())));
     _api = &registry.find<AgentBankingApiService>();
-    _banksState = new PagedListState(5, this);
-    _bankAccountsState = new PagedListState(5, this);
-    _balancesState = new PagedListState(5, this);
-    _reconciliationsState = new PagedListState(5, this);
+    _banksPaging.setLoader([this](bool append, int limit, int page) { return loadBanksPage(append, limit, page); });
+    _accountsPaging.setLoader(
+        [this](bool append, int limit, int page) { return loadBankAccountsPage(append, limit, page); });
+    _balancesPaging.setLoader([this](bool append, int limit, int page) { return loadBalancesPage(append, limit, page); });
+    _reconciliationsPaging.setLoader(
+        [this](bool append, int limit, int page) { return loadReconciliationsPage(append, limit, page); });
     _export = new ExportFlow(&_api->http(), this);
     for (const char* key : {"account_id", "transaction_type", "start_date", "end_date", "reference_type"})
         _balanceFilters.insert(QLatin1String(key), QVariant());
@@ -137,25 +83,11 @@ void BankingController::onClose() { _isClosed = true; }
 
 // ---- banks -------------------------------------------------------------
 
-QCoro::Task<void> BankingController::loadBanks() { return loadBanksPage(false, _banksState->limit(), 1); }
-
-void BankingController::goToBanksPage(int page) { fireAndForget(loadBanksPage(false, _banksState->limit(), page), kBankingTag); }
-
-void BankingController::changeBanksPageSize(int size)
-{
-    _banksState->setPageSize(size);
-    fireAndForget(loadBanksPage(false, size, 1), kBankingTag);
-}
-
-QCoro::Task<void> BankingController::loadNextBanksPage()
-{
-    return loadBanksPage(true, _banksState->limit(), _banksState->page() + 1);
-}
-
-QCoro::Task<void> BankingController::retryBanks()
-{
-    return _banksFailure.append ? loadNextBanksPage() : loadBanks();
-}
+QCoro::Task<void> BankingController::loadBanks() { return _banksPaging.first(); }
+void BankingController::goToBanksPage(int page) { _banksPaging.goTo(page); }
+void BankingController::changeBanksPageSize(int size) { _banksPaging.changePageSize(size); }
+QCoro::Task<void> BankingController::loadNextBanksPage() { return _banksPaging.next(); }
+QCoro::Task<void> BankingController::retryBanks() { return _banksPaging.retry(); }
 
 QCoro::Task<void> BankingController::loadBanksPage(bool append, int limit, int page)
 {
@@ -164,44 +96,25 @@ QCoro::Task<void> BankingController::loadBanksPage(bool append, int limit, int p
     auto load = _banksState->begin(page, limit, append ? PagedListState::Mode::Append : PagedListState::Mode::Replace);
     AgentBankingApiService* api = _api;
     // Named first: GCC 12 destroys temporaries of a co_await's call twice.
-    BankingListSpec spec{_banksState, "Error loading banks: ", "Failed to load banks.", "Failed to load banks: "};
+    const ListPaging::Texts texts{"Error loading banks: ", "Failed to load banks.", "Failed to load banks: "};
     std::function<void()> notify = [this] { Q_EMIT banksChanged(); };
-    std::function<QCoro::Task<BankingPage<Bank>>()> fetch = [api, page, limit]() -> QCoro::Task<BankingPage<Bank>> {
-            BankingPage<Bank> result;
+    std::function<QCoro::Task<FetchedPage<Bank>>()> fetch = [api, page, limit]() -> QCoro::Task<FetchedPage<Bank>> {
+            FetchedPage<Bank> result;
             result.rows = co_await api->getAllBanks(page, limit);
             co_return result;
         };
-    QPointer<BankingController> self(this);
-    co_await bankingRunLoad<Bank>(self, spec, load, &_banks, notify, &_banksFailure.append, fetch);
+    QPointer<QObject> self(this);
+    std::function<bool()> closed = [this] { return _isClosed; };
+    co_await _banksPaging.apply<Bank>(self, closed, texts, load, &_banks, notify, fetch);
 }
 
 // ---- accounts ----------------------------------------------------------
 
-QCoro::Task<void> BankingController::loadBankAccounts()
-{
-    return loadBankAccountsPage(false, _bankAccountsState->limit(), 1);
-}
-
-void BankingController::goToBankAccountsPage(int page)
-{
-    fireAndForget(loadBankAccountsPage(false, _bankAccountsState->limit(), page), kBankingTag);
-}
-
-void BankingController::changeBankAccountsPageSize(int size)
-{
-    _bankAccountsState->setPageSize(size);
-    fireAndForget(loadBankAccountsPage(false, size, 1), kBankingTag);
-}
-
-QCoro::Task<void> BankingController::loadNextBankAccountsPage()
-{
-    return loadBankAccountsPage(true, _bankAccountsState->limit(), _bankAccountsState->page() + 1);
-}
-
-QCoro::Task<void> BankingController::retryBankAccounts()
-{
-    return _accountsFailure.append ? loadNextBankAccountsPage() : loadBankAccounts();
-}
+QCoro::Task<void> BankingController::loadBankAccounts() { return _accountsPaging.first(); }
+void BankingController::goToBankAccountsPage(int page) { _accountsPaging.goTo(page); }
+void BankingController::changeBankAccountsPageSize(int size) { _accountsPaging.changePageSize(size); }
+QCoro::Task<void> BankingController::loadNextBankAccountsPage() { return _accountsPaging.next(); }
+QCoro::Task<void> BankingController::retryBankAccounts() { return _accountsPaging.retry(); }
 
 QCoro::Task<void> BankingController::loadBankAccountsPage(bool append, int limit, int page)
 {
@@ -212,20 +125,21 @@ QCoro::Task<void> BankingController::loadBankAccountsPage(bool append, int limit
     AgentBankingApiService* api = _api;
     const std::optional<qint64> bank = _selectedBankFilter;
     const bool inactive = _includeInactiveAccounts;
-    BankingListSpec spec{_bankAccountsState, "Error loading bank accounts: ", "Failed to load bank accounts.",
-                         "Failed to load bank accounts: "};
+    const ListPaging::Texts texts{"Error loading bank accounts: ", "Failed to load bank accounts.",
+                                  "Failed to load bank accounts: "};
     std::function<void()> notify = [this] { Q_EMIT bankAccountsChanged(); };
-    std::function<QCoro::Task<BankingPage<BankAccount>>()> fetch =
-        [api, page, limit, bank, inactive]() -> QCoro::Task<BankingPage<BankAccount>> {
-            BankingPage<BankAccount> result;
+    std::function<QCoro::Task<FetchedPage<BankAccount>>()> fetch =
+        [api, page, limit, bank, inactive]() -> QCoro::Task<FetchedPage<BankAccount>> {
+            FetchedPage<BankAccount> result;
             if (bank)
                 result.rows = co_await api->getBankAccountsByBankId(*bank, limit, page);
             else
                 result.rows = co_await api->getAllBankAccounts(limit, inactive, page);
             co_return result;
         };
-    QPointer<BankingController> self(this);
-    co_await bankingRunLoad<BankAccount>(self, spec, load, &_bankAccounts, notify, &_accountsFailure.append, fetch);
+    QPointer<QObject> self(this);
+    std::function<bool()> closed = [this] { return _isClosed; };
+    co_await _accountsPaging.apply<BankAccount>(self, closed, texts, load, &_bankAccounts, notify, fetch);
 }
 
 QCoro::Task<void> BankingController::setBankFilter(std::optional<qint64> bankId)
@@ -250,26 +164,12 @@ void BankingController::setIncludeInactiveAccounts(bool include)
 
 QCoro::Task<void> BankingController::loadBalances(bool resetPage)
 {
-    if (!resetPage && _balancesFailure.append)
-        return loadNextBalancesPage();
-    return loadBalancesPage(false, _balancesState->limit(), 1);
+    return resetPage ? _balancesPaging.first() : _balancesPaging.retry();
 }
 
-void BankingController::goToBalancesPage(int page)
-{
-    fireAndForget(loadBalancesPage(false, _balancesState->limit(), page), kBankingTag);
-}
-
-void BankingController::changeBalancesPageSize(int size)
-{
-    _balancesState->setPageSize(size);
-    fireAndForget(loadBalancesPage(false, size, 1), kBankingTag);
-}
-
-QCoro::Task<void> BankingController::loadNextBalancesPage()
-{
-    return loadBalancesPage(true, _balancesState->limit(), _balancesState->page() + 1);
-}
+void BankingController::goToBalancesPage(int page) { _balancesPaging.goTo(page); }
+void BankingController::changeBalancesPageSize(int size) { _balancesPaging.changePageSize(size); }
+QCoro::Task<void> BankingController::loadNextBalancesPage() { return _balancesPaging.next(); }
 
 QCoro::Task<void> BankingController::loadBalancesPage(bool append, int limit, int page)
 {
@@ -278,11 +178,11 @@ QCoro::Task<void> BankingController::loadBalancesPage(bool append, int limit, in
     auto load = _balancesState->begin(page, limit, append ? PagedListState::Mode::Append : PagedListState::Mode::Replace);
     AgentBankingApiService* api = _api;
     const BalanceFilters filters = balanceQuery();
-    BankingListSpec spec{_balancesState, "Error loading balances: ", "Failed to load transactions.",
-                         "Failed to load transactions: "};
+    const ListPaging::Texts texts{"Error loading balances: ", "Failed to load transactions.",
+                                  "Failed to load transactions: "};
     std::function<void()> notify = [this] { Q_EMIT balancesChanged(); };
-    std::function<QCoro::Task<BankingPage<BankTransactionRecord>>()> fetch =
-        [api, page, limit, filters]() -> QCoro::Task<BankingPage<BankTransactionRecord>> {
+    std::function<QCoro::Task<FetchedPage<BankTransactionRecord>>()> fetch =
+        [api, page, limit, filters]() -> QCoro::Task<FetchedPage<BankTransactionRecord>> {
             const BankBalancesResponse r = co_await api->getAllBalances(page, limit, filters);
             PageTotals totals;
             if (r.pagination) {
@@ -291,13 +191,14 @@ QCoro::Task<void> BankingController::loadBalancesPage(bool append, int limit, in
                 if (r.pagination->totalPages)
                     totals.totalPages = int(*r.pagination->totalPages);
             }
-            BankingPage<BankTransactionRecord> result;
+            FetchedPage<BankTransactionRecord> result;
             result.rows = r.balances;
             result.totals = totals;
             co_return result;
         };
-    QPointer<BankingController> self(this);
-    co_await bankingRunLoad<BankTransactionRecord>(self, spec, load, &_balances, notify, &_balancesFailure.append, fetch);
+    QPointer<QObject> self(this);
+    std::function<bool()> closed = [this] { return _isClosed; };
+    co_await _balancesPaging.apply<BankTransactionRecord>(self, closed, texts, load, &_balances, notify, fetch);
 }
 
 QCoro::Task<void> BankingController::updateBalanceFilters(QVariantMap filters)
@@ -358,31 +259,11 @@ QList<QPair<QString, QString>> BankingController::appliedFilterSummary() const
 
 // ---- reconciliations ---------------------------------------------------
 
-QCoro::Task<void> BankingController::loadReconciliations()
-{
-    return loadReconciliationsPage(false, _reconciliationsState->limit(), 1);
-}
-
-void BankingController::goToReconciliationsPage(int page)
-{
-    fireAndForget(loadReconciliationsPage(false, _reconciliationsState->limit(), page), kBankingTag);
-}
-
-void BankingController::changeReconciliationsPageSize(int size)
-{
-    _reconciliationsState->setPageSize(size);
-    fireAndForget(loadReconciliationsPage(false, size, 1), kBankingTag);
-}
-
-QCoro::Task<void> BankingController::loadNextReconciliationsPage()
-{
-    return loadReconciliationsPage(true, _reconciliationsState->limit(), _reconciliationsState->page() + 1);
-}
-
-QCoro::Task<void> BankingController::retryReconciliations()
-{
-    return _reconciliationsFailure.append ? loadNextReconciliationsPage() : loadReconciliations();
-}
+QCoro::Task<void> BankingController::loadReconciliations() { return _reconciliationsPaging.first(); }
+void BankingController::goToReconciliationsPage(int page) { _reconciliationsPaging.goTo(page); }
+void BankingController::changeReconciliationsPageSize(int size) { _reconciliationsPaging.changePageSize(size); }
+QCoro::Task<void> BankingController::loadNextReconciliationsPage() { return _reconciliationsPaging.next(); }
+QCoro::Task<void> BankingController::retryReconciliations() { return _reconciliationsPaging.retry(); }
 
 QCoro::Task<void> BankingController::loadReconciliationsPage(bool append, int limit, int page)
 {
@@ -391,10 +272,10 @@ QCoro::Task<void> BankingController::loadReconciliationsPage(bool append, int li
     auto load =
         _reconciliationsState->begin(page, limit, append ? PagedListState::Mode::Append : PagedListState::Mode::Replace);
     AgentBankingApiService* api = _api;
-    BankingListSpec spec{_reconciliationsState, "Error loading reconciliations: ", {}, {}, false};
+    const ListPaging::Texts texts{"Error loading reconciliations: ", {}, {}, false};
     std::function<void()> notify = [this] { Q_EMIT reconciliationsChanged(); };
-    std::function<QCoro::Task<BankingPage<ReconciliationRecord>>()> fetch =
-        [api, page, limit]() -> QCoro::Task<BankingPage<ReconciliationRecord>> {
+    std::function<QCoro::Task<FetchedPage<ReconciliationRecord>>()> fetch =
+        [api, page, limit]() -> QCoro::Task<FetchedPage<ReconciliationRecord>> {
             const ReconciliationsResponse r = co_await api->getReconciliations(page, limit);
             PageTotals totals;
             if (r.pagination) {
@@ -403,14 +284,14 @@ QCoro::Task<void> BankingController::loadReconciliationsPage(bool append, int li
                 if (r.pagination->totalPages)
                     totals.totalPages = int(*r.pagination->totalPages);
             }
-            BankingPage<ReconciliationRecord> result;
+            FetchedPage<ReconciliationRecord> result;
             result.rows = r.reconciliations;
             result.totals = totals;
             co_return result;
         };
-    QPointer<BankingController> self(this);
-    co_await bankingRunLoad<ReconciliationRecord>(self, spec, load, &_reconciliations, notify,
-                                                  &_reconciliationsFailure.append, fetch);
+    QPointer<QObject> self(this);
+    std::function<bool()> closed = [this] { return _isClosed; };
+    co_await _reconciliationsPaging.apply<ReconciliationRecord>(self, closed, texts, load, &_reconciliations, notify, fetch);
 }
 
 // ---- overview ----------------------------------------------------------
@@ -441,34 +322,24 @@ QCoro::Task<void> BankingController::loadCompanyOverview()
 QCoro::Task<bool> BankingController::runChange(Change change, std::function<QCoro::Task<void>()> request,
                                                std::function<void()> reloads)
 {
-    if (!change.key.isEmpty()) {
-        if (_running.contains(change.key))
-            co_return false;
-        _running.insert(change.key);
-        Q_EMIT changeRunningChanged();
-    }
-    QPointer<BankingController> self(this);
-    DialogBridge::loadingDialog(change.loadingText);
-    std::exception_ptr failure;
-    try {
+    ChangeOperation op(this, kBankingTag);
+    op.guard = ChangeGuard::key(&_running, change.key, [this] { Q_EMIT changeRunningChanged(); });
+    op.loadingText = change.loadingText;
+    op.failureFallback = kUnexpected;
+    op.successText = change.successText;
+    // The press may come again as soon as the server answered; the outcome
+    // is told even after the controller went with its route.
+    op.releaseAfterRequest = true;
+    op.reportWhenOwnerGone = true;
+    op.request = [request]() -> QCoro::Task<ChangeReply> {
         co_await request();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    DialogBridge::hideLoadingDialog();
-    if (self && !change.key.isEmpty()) {
-        _running.remove(change.key);
-        Q_EMIT changeRunningChanged();
-    }
-    if (failure) {
-        fireAndForget(ErrorUtils::showError(failure, kUnexpected), kBankingTag);
-        co_return false;
-    }
+        co_return ChangeReply{};
+    };
     // The lists follow the change however its message is closed.
-    if (self && reloads)
-        reloads();
-    fireAndForget(SuccessUtils::showSuccess(change.successText, QStringLiteral("Success")), kBankingTag);
-    co_return true;
+    if (reloads)
+        op.then(reloads);
+    op.thenSuccess(false);
+    return op.run();
 }
 
 namespace {
@@ -651,7 +522,8 @@ void BankingController::clear()
     _selectedBankFilter.reset();
     _includeInactiveAccounts = false;
     _balanceFilters = bankingClearedFilters();
-    _banksFailure = _accountsFailure = _balancesFailure = _reconciliationsFailure = {};
+    for (ListPaging* p : {&_banksPaging, &_accountsPaging, &_balancesPaging, &_reconciliationsPaging})
+        p->reset();
     Q_EMIT banksChanged();
     Q_EMIT bankAccountsChanged();
     Q_EMIT balancesChanged();

@@ -3,6 +3,7 @@
 #include "banking/api/agent_banking_api_service.h"
 #include "banking/models/banking_records.h"
 #include "foundation/list/export_flow.h"
+#include "foundation/list/list_paging.h"
 #include "foundation/list/paged_list_state.h"
 #include "foundation/registry.h"
 
@@ -147,10 +148,6 @@ private:
     };
     QCoro::Task<bool> runChange(Change change, std::function<QCoro::Task<void>()> request,
                                 std::function<void()> reloads);
-    // Decides what a "Try Again" asks for.
-    struct Failure {
-        bool append = false;
-    };
 
     AgentBankingApiService* _api;
     bool _isClosed = false;
@@ -166,7 +163,7 @@ private:
     PagedListState* _bankAccountsState;
     PagedListState* _balancesState;
     PagedListState* _reconciliationsState;
-    Failure _banksFailure, _accountsFailure, _balancesFailure, _reconciliationsFailure;
+    ListPaging _banksPaging, _accountsPaging, _balancesPaging, _reconciliationsPaging;
 
     std::optional<qint64> _selectedBankFilter;
     bool _includeInactiveAccounts = false;

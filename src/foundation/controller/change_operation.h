@@ -58,10 +58,7 @@ private:
 // temporaries inside the awaited call):
 //   ChangeOperation op(this, kTag);
 //   op.guard = ChangeGuard::flag(&_isCreating, [this] { Q_EMIT busyChanged(); });
-//   op.request = [api, body]() -> QCoro::Task<ChangeReply> {
-//       const auto answer = co_await api->create(body);
-//       co_return ChangeReply::of(answer);
-//   };
+//   op.request = ChangeOperation::envelope<QJsonObject>([api, body] { return api->create(body); });
 //   op.failurePrefix = "An error occurred while creating landlord: ";
 //   op.refusedText = "Failed to create landlord";
 //   op.successText = "Landlord created successfully";
@@ -102,6 +99,17 @@ public:
     ChangeOperation& then(Call call);             // started now, not awaited
     ChangeOperation& thenAwait(Step step);        // awaited
     ChangeOperation& thenSuccess(bool awaited = true); // the success dialog
+
+    // A request that answers the envelope: `op.request = ChangeOperation::envelope<QJsonObject>([api, id] {
+    // return api->archive(id); });` (success and message read from the answer).
+    template <class T>
+    static Request envelope(std::function<QCoro::Task<ApiResponse<T>>()> call)
+    {
+        return [call]() -> QCoro::Task<ChangeReply> {
+            const ApiResponse<T> answer = co_await call();
+            co_return ChangeReply::of(answer);
+        };
+    }
 
     // Runs a copy of the operation. A step that raises gives the mark back
     // and the raise reaches the caller.

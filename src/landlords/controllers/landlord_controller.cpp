@@ -316,10 +316,7 @@ QCoro::Task<bool> LandlordController::createLandlord(QJsonObject body)
     ChangeOperation op = change(&_isCreating, QStringLiteral("creating landlord"), QStringLiteral("Failed to create landlord"),
                                 QStringLiteral("Landlord created successfully"));
     AgentLandlordApiService* api = _api;
-    op.request = [api, body]() -> QCoro::Task<ChangeReply> {
-        const ApiResponse<QJsonObject> reply = co_await api->createLandlord(body);
-        co_return ChangeReply::of(reply);
-    };
+    op.request = ChangeOperation::envelope<QJsonObject>([api, body] { return api->createLandlord(body); });
     op.then([this] { fireAndForget(runList(1, ListMode::Replace), kLandlordTag); }).thenSuccess();
     co_return co_await op.run();
 }
@@ -329,10 +326,7 @@ QCoro::Task<bool> LandlordController::updateLandlord(QString id, QJsonObject bod
     ChangeOperation op = change(&_isUpdating, QStringLiteral("updating landlord"), QStringLiteral("Failed to update landlord"),
                                 QStringLiteral("Landlord updated successfully"));
     AgentLandlordApiService* api = _api;
-    op.request = [api, id, body]() -> QCoro::Task<ChangeReply> {
-        const ApiResponse<QJsonObject> reply = co_await api->updateLandlord(id, body);
-        co_return ChangeReply::of(reply);
-    };
+    op.request = ChangeOperation::envelope<QJsonObject>([api, id, body] { return api->updateLandlord(id, body); });
     op.thenSuccess()
         .thenAwait([this] { return runList(currentPage(), ListMode::Replace); })
         .thenAwait([this, id] { return fetchLandlordDetails(id); });
@@ -344,10 +338,7 @@ QCoro::Task<bool> LandlordController::archiveLandlord(QString id)
     ChangeOperation op = change(&_isArchiving, QStringLiteral("archiving landlord"), QStringLiteral("Failed to archive landlord"),
                                 QStringLiteral("Landlord archived successfully"));
     AgentLandlordApiService* api = _api;
-    op.request = [api, id]() -> QCoro::Task<ChangeReply> {
-        const ApiResponse<QJsonObject> reply = co_await api->archiveLandlord(id);
-        co_return ChangeReply::of(reply);
-    };
+    op.request = ChangeOperation::envelope<QJsonObject>([api, id] { return api->archiveLandlord(id); });
     op.errorTitle = QStringLiteral("Cannot Archive");
     op.successTitle = QStringLiteral("Archived");
     op.thenSuccess().thenAwait([this] { return runList(currentPage(), ListMode::Replace); });
@@ -382,10 +373,8 @@ QCoro::Task<bool> LandlordController::deleteLandlordPaymentDetails(QString landl
                                 QStringLiteral("Failed to delete payment details"),
                                 QStringLiteral("Payment details deleted successfully"));
     AgentLandlordApiService* api = _api;
-    op.request = [api, landlordId, recordId]() -> QCoro::Task<ChangeReply> {
-        const ApiResponse<QJsonObject> reply = co_await api->deleteLandlordPaymentDetails(landlordId, recordId);
-        co_return ChangeReply::of(reply);
-    };
+    op.request = ChangeOperation::envelope<QJsonObject>(
+        [api, landlordId, recordId] { return api->deleteLandlordPaymentDetails(landlordId, recordId); });
     op.successTitle = QStringLiteral("Deleted");
     op.thenAwait([this, landlordId] { return fetchLandlordDetails(landlordId); })
         .thenAwait([this, landlordId] { return fetchLandlordPaymentDetails(landlordId); })

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "foundation/list/paged_list_state.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+// One page as a list's fetch hands it over: its rows, and the totals the
+// pager shows (none: the endpoint sends no count, they are worked out from
+// the rows; a full page offers one more).
+template <class Row>
+struct FetchedPage {
+    QList<Row> rows;
+    std::optional<PageTotals> totals;
+};
+
+// The pager's requests of one server-paged list, over the list's page load
+// load(append, limit, page). "Try Again" repeats what failed: the same next
+// page after a failed load-more, else page 1.
+class ListPaging {
+public:
+    using LoadPage = std::function<QCoro::Task<void>(bool append, int limit, int page)>;
+
+    ListPaging(PagedListState* state, QString tag);
+    void setLoader(LoadPage load) { _load = std::move(load); }
+
+    PagedListState* state() const { return _state; }
+    // Page 1 at the current limit.
+    QCoro::Task<void> first() const;
+    // A replacing load of `page` (the table's pager), not awaited.
+    void goTo(int page) const;
+    // The shown size at once, then page 1 at that size, not awaited.
+    void changePageSize(int size) const;
+    // Appends the page after the last one loaded (the cards' load-more).
+    QCoro::Task<void> next() const;
+    QCoro::Task<void> retry() const;
+    bool failedAppend() const { return _failedAppend; }
+    // Sign-out: "Try Again" starts from page 1 again.
+    void reset() { _failedAppend = false; }
+
+    // What a list's load needs besides its fetch.
+    struct Texts {
+        QString logText;  // logged with the failure
+        QString fallback; // the error dialog's text when the failure has none
+        QString prefix;   // before the failure's text
+        bool showError = true;
+    };
+
+    // The one shape of a page load: a current answer replaces (or extends)
+    // the rows and sets the totals; a failed current one records its text,
+    // empties the rows of a replacing load, clears the loading flags and only
+    // then shows its message (not awaited; an aborted request shows nothing).
+    // Nothing is applied once the owner is gone or `closed` answers true.
+    template <class Row>
+    QCoro::Task<void> apply(QPointer<QObject> owner, std::function<bool()> closed, Texts texts,
+                            PagedListState::Load load, QList<Row>* rows, std::function<void()> notify,
+                            std::function<QCoro::Task<FetchedPage<Row>>()> fetch);
+
+private:
+    static bool gone(const QPointer<QObject>& owner, const std::function<bool()>& closed)
+    {
+        return !owner || (closed && closed());
+    }
+    void succeeded(const PagedListState::Load& load, int returned, const std::optional<PageTotals>& totals);
+    // Logs the failure and records it when it is current and the owner is
+    // open; true when its rows are to be emptied and its message shown.
+    bool recordFailure(const PagedListState::Load& load, std::exception_ptr failure, const Texts& texts, bool closedNow);
+    void showFailure(std::exception_ptr failure, const Texts& texts) const;
+
+    PagedListState* _state;
+    QString _tag;
+    LoadPage _load;
+    bool _failedAppend = false;
+};
+
+template <class Row>
+QCoro::Task<void> ListPaging::apply(QPointer<QObject> owner, std::function<bool()> closed, Texts texts,
+                                    PagedListState::Load load, QList<Row>* rows, std::function<void()> notify,
+                                    std::function<QCoro::Task<FetchedPage<Row>>()> fetch)
+{
+    std::exception_ptr failure;
+    try {
+        FetchedPage<Row> page = co_await fetch();
+        if (gone(owner, closed) || !load.isCurrent())
+            co_return;
+        if (!load.append())
+            rows->clear();
+        rows->append(page.rows);
+        notify();
+        succeeded(load, int(page.rows.size()), page.totals);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // `this` belongs to the owner: nothing of it is touched once the owner went.
+    if (!failure || !owner)
+        co_return;
+    if (!recordFailure(load, failure, texts, closed && closed()))
+        co_return;
+    if (!load.append()) {
+        rows->clear();
+        notify();
+    }
+    load.finish();
+    showFailure(failure, texts);
+}

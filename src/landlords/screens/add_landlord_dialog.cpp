@@ -7,21 +7,16 @@
 #include "landlords/controllers/landlord_controller.h"
 #include "landlords/screens/landlord_dialog_fit.h"
 #include "landlords/screens/landlord_form_fields.h"
+#include "landlords/screens/landlord_form_frame.h"
 #include "ui/dialogs/dialog_utils.h"
 #include "ui/dialogs/modal_host.h"
 #include "ui/responsive.h"
 #include "ui/theme/material_colors.h"
-#include "ui/theme/theme_controller.h"
 #include "ui/widgets/busy_button.h"
-#include "ui/widgets/plain_label.h"
 #include "ui/widgets/ui_kit.h"
 
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QToolButton>
-#include <QVBoxLayout>
 
 AddLandlordDialog::AddLandlordDialog(QWidget* context, QWidget* parent)
     : QWidget(parent), _controller(&LandlordController::registered()),
@@ -29,61 +24,13 @@ AddLandlordDialog::AddLandlordDialog(QWidget* context, QWidget* parent)
 {
     // Parts made with the theme of the moment follow a switch.
     followTheme(this);
-    const AppTheme theme = ThemeController::current();
     UiKit::dialogSurface(this, QStringLiteral("AddLandlordDialog"), QStringLiteral("Add Landlord"), _fullScreen ? 0 : -1);
-    auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-
-    auto* header = new QHBoxLayout();
-    header->setContentsMargins(_fullScreen ? 8 : 24, 16, 16, 12);
-    if (_fullScreen) {
-        auto* back = UiKit::backButton(theme.textPrimary);
-        connect(back, &QToolButton::clicked, this, [this] { fireAndForget(_showCancelDialog(), "AddLandlordDialog"); });
-        header->addWidget(back);
-    }
-    header->addWidget(PlainLabel::make(QStringLiteral("Add Landlord"), 20, 700, theme.textPrimary, "addLandlordTitle"), 1);
-    if (!_fullScreen) {
-        auto* close = UiKit::iconButton(QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("Close"), theme.textPrimary);
-        close->setObjectName(QStringLiteral("closeButton"));
-        connect(close, &QToolButton::clicked, this, [this] { fireAndForget(_showCancelDialog(), "AddLandlordDialog"); });
-        header->addWidget(close);
-    }
-    col->addLayout(header);
-    if (!_fullScreen)
-        col->addWidget(UiKit::divider());
-
     _form = new LandlordFormFields(LandlordFormFields::Kind::AddDialog, true);
-    auto* inner = new QWidget();
-    auto* innerCol = new QVBoxLayout(inner);
-    innerCol->setContentsMargins(24, 16, 24, 16);
-    innerCol->addWidget(_form);
-    innerCol->addStretch();
-    col->addWidget(UiKit::transparentScroll(inner), 1);
-
     _create = new BusyButton(QStringLiteral("Create Landlord"));
     _create->setObjectName(QStringLiteral("createLandlordButton"));
-    UiKit::styleFilledButton(_create, theme.primary);
     connect(_create, &QPushButton::clicked, this, [this] { fireAndForget(_handleSubmit(), "AddLandlordDialog"); });
-    if (_fullScreen) {
-        auto* bottom = new QVBoxLayout();
-        bottom->setContentsMargins(16, 8, 16, 16);
-        _create->setMinimumHeight(44);
-        bottom->addWidget(_create);
-        col->addLayout(bottom);
-    } else {
-        col->addWidget(UiKit::divider());
-        auto* footer = new QHBoxLayout();
-        footer->setContentsMargins(24, 12, 24, 16);
-        footer->addStretch();
-        auto* cancel = new QPushButton(QStringLiteral("Cancel"));
-        cancel->setObjectName(QStringLiteral("cancelButton"));
-        cancel->setFlat(true);
-        connect(cancel, &QPushButton::clicked, this, [this] { fireAndForget(_showCancelDialog(), "AddLandlordDialog"); });
-        footer->addWidget(cancel);
-        footer->addWidget(_create);
-        col->addLayout(footer);
-    }
+    LandlordFormFrame::build(this, _fullScreen, QStringLiteral("Add Landlord"), QStringLiteral("addLandlordTitle"), _form,
+                             _create, [this] { fireAndForget(_showCancelDialog(), "AddLandlordDialog"); });
     auto sync = [this] { _create->setBusy(_controller->isCreating()); };
     connect(_controller, &LandlordController::busyChanged, this, sync);
     sync();

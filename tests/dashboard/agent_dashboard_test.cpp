@@ -12,6 +12,8 @@
 #include "ui/widgets/animated_counter.h"
 
 #include <QAbstractItemModel>
+#include <QApplication>
+#include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPushButton>
@@ -281,3 +283,64 @@ TEST_F(AgentDashboardTest, F5Reloads)
 }
 
 } // namespace
+
+TEST_F(AgentDashboardTest, RevenueChipsWrapRatherThanSqueeze)
+{
+    QJsonObject body = fullDashboard();
+    QJsonObject data = body.value("data").toObject();
+    data.insert("revenue_updates", QJsonObject{{"total_rent", 1250000}, {"total_deposits", 950}, {"total_collected", 12000000}});
+    body.insert("data", data);
+    server.on("GET", kPath, FixtureResponse::json(200, body));
+    auto page = open(1280);
+    bool wrapped = false;
+    for (const int width : {600, 300, 220, 160}) {
+        SCOPED_TRACE(width);
+        std::unique_ptr<QWidget> card(DashboardChartCards::revenueUpdates(page->controller(), true, QDate(2025, 3, 7)));
+        card->resize(width, 600);
+        card->show();
+        QApplication::processEvents();
+        QList<QWidget*> chips;
+        for (const char* name : {"revenueChipRent", "revenueChipDeposits", "revenueChipTotal"}) {
+            auto* chip = card->findChild<QWidget*>(name);
+            ASSERT_TRUE(chip) << name;
+            chips << chip;
+        }
+        for (int i = 0; i < chips.size(); ++i) {
+            EXPECT_GE(chips[i]->width(), chips[i]->sizeHint().width()) << i;
+            EXPECT_TRUE(card->rect().contains(chips[i]->geometry())) << i;
+            for (int j = i + 1; j < chips.size(); ++j)
+                EXPECT_FALSE(chips[i]->geometry().intersects(chips[j]->geometry())) << i << " " << j;
+        }
+        wrapped = wrapped || chips.last()->y() > chips.first()->y();
+    }
+    EXPECT_TRUE(wrapped); // a card too narrow for one row of three
+}
+
+TEST_F(AgentDashboardTest, DesktopTablesKeepTheirColumnsAndScrollSideways)
+{
+    server.on("GET", kPath, FixtureResponse::json(200, fullDashboard()));
+    for (const int width : {1100, 1280, 1920}) {
+        SCOPED_TRACE(width);
+        auto page = open(width);
+        for (const char* name : {"topPropertiesTable", "activitiesTable"}) {
+            SCOPED_TRACE(name);
+            auto* table = page->findChild<ListTableView*>(name);
+            ASSERT_TRUE(table);
+            QApplication::processEvents();
+            const int rows = table->model()->rowCount();
+            int columns = 0;
+            for (int c = 0; c < table->model()->columnCount(); ++c)
+                columns += table->columnWidth(c);
+            // At least as wide as the card, and every row visible above a scroll bar.
+            EXPECT_GE(columns, table->viewport()->width());
+            EXPECT_GE(table->viewport()->height(), rows * table->verticalHeader()->defaultSectionSize());
+            EXPECT_EQ(table->horizontalScrollBar()->maximum() > 0, columns > table->viewport()->width());
+        }
+        // The description column keeps its width on the narrow activities card.
+        auto* activities = page->findChild<ListTableView*>("activitiesTable");
+        EXPECT_EQ(activities->columnWidth(0), 240);
+        EXPECT_GT(activities->columnWidth(2), 40);
+        if (width == 1100)
+            EXPECT_GT(activities->horizontalScrollBar()->maximum(), 0); // a third of the row is too narrow
+    }
+}

@@ -20,6 +20,7 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QEvent>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -31,6 +32,7 @@
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace AgentDashboardText {
@@ -278,6 +280,55 @@ QPushButton* linkButton(const QString& text)
     return b;
 }
 
+// Keeps a card's table at least as wide as its columns: the last column
+// fills a wider card, a narrower card scrolls the table sideways, and the
+// table grows by the scroll bar so that no row hides behind it.
+class DashboardTableFit : public QObject {
+public:
+    DashboardTableFit(QTableView* table, int rowHeight) : QObject(table), _table(table), _rowHeight(rowHeight)
+    {
+        for (int c = 0; c < table->model()->columnCount(); ++c)
+            _natural << table->columnWidth(c);
+        table->horizontalHeader()->setStretchLastSection(false);
+        table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        table->viewport()->installEventFilter(this);
+        connect(table->horizontalScrollBar(), &QScrollBar::rangeChanged, this, &DashboardTableFit::fitHeight);
+        fitWidths();
+        fitHeight();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize)
+            fitWidths();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void fitWidths()
+    {
+        if (_natural.isEmpty())
+            return;
+        int sum = 0;
+        for (int w : _natural)
+            sum += w;
+        const int spare = std::max(0, _table->viewport()->width() - sum);
+        const int last = int(_natural.size()) - 1;
+        _table->setColumnWidth(last, _natural.at(last) + spare);
+    }
+    void fitHeight()
+    {
+        const QScrollBar* bar = _table->horizontalScrollBar();
+        const int below = bar->maximum() > 0 ? bar->sizeHint().height() : 0;
+        _table->setFixedHeight(52 + _rowHeight * _table->model()->rowCount() + 4 + below);
+    }
+
+    QTableView* _table;
+    int _rowHeight;
+    QList<int> _natural;
+};
+
 template <class Row>
 ListTableView* fixedTable(ColumnTableModel<Row>* model, int rowHeight)
 {
@@ -285,7 +336,7 @@ ListTableView* fixedTable(ColumnTableModel<Row>* model, int rowHeight)
     table->setModel(model);
     table->verticalHeader()->setDefaultSectionSize(rowHeight);
     table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    table->setFixedHeight(52 + rowHeight * model->rowCount() + 4);
+    new DashboardTableFit(table, rowHeight);
     return table;
 }
 

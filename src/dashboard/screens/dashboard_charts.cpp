@@ -4,6 +4,7 @@
 #include "foundation/async.h"
 #include "ui/theme/theme_controller.h"
 #include "ui/widgets/card.h"
+#include "ui/widgets/flow_layout.h"
 #include "ui/widgets/plain_label.h"
 
 #include <QHBoxLayout>
@@ -312,8 +313,8 @@ QWidget* revenueUpdates(DashboardController* c, bool mobile, const QDate& today)
     col->addLayout(headerRow(QStringLiteral("Revenue Updates"), pill));
     col->addSpacing(mobile ? 12 : 14);
     const std::optional<RevenueUpdates> revenue = c->revenueUpdates();
-    auto* chips = new QHBoxLayout();
-    chips->setSpacing(10);
+    // Wraps to further rows when the card is too narrow for the three.
+    auto* chips = new FlowLayout(nullptr, 10, 10);
     const AppTheme theme = ThemeController::current();
     const QList<QPair<QString, double>> totals{
         {QStringLiteral("Rent"), revenue ? revenue->totalRent.value_or(0) : 0},
@@ -331,7 +332,6 @@ QWidget* revenueUpdates(DashboardController* c, bool mobile, const QDate& today)
         v->addWidget(PlainLabel::make(compactCurrency(value), 14, 700, theme.textPrimary, QStringLiteral("chipValue")));
         chips->addWidget(chip);
     }
-    chips->addStretch(1);
     col->addLayout(chips);
     col->addSpacing(mobile ? 16 : 18);
     auto* chart = new DashboardSeriesChart(DashboardSeriesChart::Kind::Bar, mobile);

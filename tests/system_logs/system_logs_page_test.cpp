@@ -280,3 +280,30 @@ TEST_F(SystemLogsPageTest, FilterSheetClearAll)
 }
 
 } // namespace
+
+TEST_F(SystemLogsPageTest, TheRefreshButtonTurnsUntilTheRefreshEnds)
+{
+    auto page = open(1280);
+    auto* refresh = page->findChild<QToolButton*>("refreshButton");
+    ASSERT_TRUE(refresh);
+    const qint64 still = refresh->icon().cacheKey();
+    FixtureResponse slow = pageOf(RecordedRequest{});
+    slow.delayMs = 600;
+    server.on("GET", kLogs, slow);
+    const int before = int(logRequests().size());
+    refresh->click();
+    EXPECT_TRUE(refresh->property("spinning").toBool());
+    // The icon is drawn turned while the answer is awaited.
+    ASSERT_TRUE(spinUntil([&] { return refresh->icon().cacheKey() != still; }));
+    EXPECT_TRUE(page->controller()->isLoading());
+    ASSERT_TRUE(spinUntil([&] { return !refresh->property("spinning").toBool(); }));
+    EXPECT_FALSE(page->controller()->isLoading());
+    EXPECT_EQ(refresh->icon().cacheKey(), still);
+    EXPECT_EQ(int(logRequests().size()), before + 1);
+
+    // A failed refresh stops it too.
+    server.on("GET", kLogs, FixtureResponse::json(500, QByteArray(R"({"message":"down"})")));
+    refresh->click();
+    ASSERT_TRUE(spinUntil([&] { return !refresh->property("spinning").toBool(); }));
+    EXPECT_EQ(refresh->icon().cacheKey(), still);
+}

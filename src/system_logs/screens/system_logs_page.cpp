@@ -14,6 +14,7 @@
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
 #include "ui/widgets/card.h"
+#include "ui/widgets/icon_spin.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/slide_up_panel.h"
 #include "ui/widgets/ui_kit.h"
@@ -265,9 +266,11 @@ SystemLogs::SystemLogs(QWidget* parent) : QWidget(parent)
     auto* refresh = UiKit::iconButton(QStringLiteral("refresh"), QStringLiteral("refresh"), QStringLiteral("Refresh"),
                                       theme.iconColor);
     refresh->setObjectName(QStringLiteral("refreshButton"));
-    connect(refresh, &QToolButton::clicked, this, [this] {
+    // Turns while the refresh runs, as the pull-to-refresh indicator would.
+    auto* spin = new IconSpin(refresh);
+    connect(refresh, &QToolButton::clicked, this, [this, spin] {
         if (_controller)
-            fireAndForget(_controller->refreshLogs(), QStringLiteral("SystemLogs"));
+            fireAndForget(spin->during(_controller->refreshLogs()), QStringLiteral("SystemLogs"));
     });
     header->addWidget(refresh);
     auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);

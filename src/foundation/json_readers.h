@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QJsonValue>
 #include <QString>
 #include <optional>
@@ -7,6 +8,38 @@
 // Lenient readers for the loose types the back end sends.
 std::optional<bool> boolFromJson(const QJsonValue& value);
 std::optional<qint64> intFromJson(const QJsonValue& value);
+
+// A date-time as the back end writes it, down to the microsecond (QDateTime
+// itself stops at the millisecond).
+struct JsonDateTime {
+    QDateTime at;         // to the millisecond; UTC when the text had a zone, else local
+    int extraMicros = 0;  // 0..999, the microseconds below `at`'s millisecond
+
+    bool isUtc() const { return at.timeSpec() == Qt::UTC; }
+    // yyyy-MM-ddTHH:mm:ss.mmm, three more digits when there are microseconds,
+    // "Z" for UTC; years outside 0..9999 as a signed six-digit year.
+    QString toIsoString() const;
+    bool operator==(const JsonDateTime& o) const { return at == o.at && extraMicros == o.extraMicros; }
+};
+
+// The lenient readers of number and date fields that record families share.
+namespace JsonReaders {
+// Null none; an integer as is; a real truncated toward zero; a text holding a
+// decimal integer (or hexadecimal after "0x"), optionally signed, blanks
+// around ignored; anything else none ("012" is twelve, "12.5" is none).
+std::optional<qint64> _toInt(const QJsonValue& value);
+// Null none; a number as a real; a decimal text (blanks around ignored,
+// exponent form accepted); anything else none.
+std::optional<double> _toDouble(const QJsonValue& value);
+// A non-blank ISO-8601 text, read untrimmed: yyyy-MM-dd or yyyyMMdd (four to
+// six year digits, optionally signed), then "T" or a blank and a time
+// (hours, optional minutes, seconds, fraction after "." or ","), then an
+// optional "Z" or offset. A zone gives UTC, no zone local time, a date alone
+// local midnight. Anything else, padded texts included, is none.
+std::optional<JsonDateTime> _toDateTime(const QJsonValue& value);
+// The same rule on a text.
+std::optional<JsonDateTime> parseIsoDateTime(const QString& text);
+}
 
 namespace TypeHelpers {
 std::optional<qint64> parseInt(const QJsonValue& value);

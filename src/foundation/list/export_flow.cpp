@@ -11,6 +11,9 @@
 #include "foundation/log.h"
 
 #include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
 
 const QList<ExportFormat>& ExportFormats::standard()
 {
@@ -41,6 +44,8 @@ QString ExportFlow::fileName(const HttpResponse& response, const ExportSpec& spe
     const QString header = QString::fromUtf8(response.header("Content-Disposition"));
     if (const std::optional<QString> named = DownloadNames::fromContentDisposition(header))
         return *named;
+    if (!spec.stampFallbackName)
+        return spec.fileStem + QLatin1Char('.') + format.extension;
     return spec.fileStem + QString::number(msecsSinceEpoch) + QLatin1Char('.') + format.extension;
 }
 
@@ -75,21 +80,32 @@ QCoro::Task<bool> ExportFlow::runFetched(ExportSpec spec, ExportFormat format, F
     DialogBridge::loadingDialog(spec.loadingText);
     bool saved = false;
     std::exception_ptr failure;
+    std::optional<QString> statusText; // shown on its own, not as a failure
     try {
         const HttpResponse response = co_await fetch();
         DialogBridge::hideLoadingDialog();
-        if (response.statusCode < 200 || response.statusCode > 299)
-            throw AppException(spec.statusErrorPrefix + QString::number(response.statusCode));
-        const QString name = fileName(response, spec, format, QDateTime::currentMSecsSinceEpoch());
-        saved = co_await DownloadBytesHelper::download(response.body, name);
+        if (response.statusCode < 200 || response.statusCode > 299) {
+            const QString coded = spec.statusErrorPrefix + QString::number(response.statusCode) + spec.statusErrorSuffix;
+            if (!spec.statusMessageFromBody)
+                throw AppException(coded);
+            const QJsonValue message = QJsonDocument::fromJson(response.body).object().value(QStringLiteral("message"));
+            statusText = message.isString() && !message.toString().isEmpty() ? message.toString() : coded;
+        } else {
+            const QString name = fileName(response, spec, format, QDateTime::currentMSecsSinceEpoch());
+            saved = co_await DownloadBytesHelper::download(response.body, name);
+        }
     } catch (...) {
         failure = std::current_exception();
+    }
+    if (statusText) {
+        logLine(spec.logText + *statusText);
+        fireAndForget(DialogBridge::showErrorDialog(*statusText, spec.errorTitle), QStringLiteral("ExportFlow"));
     }
     if (failure) {
         DialogBridge::hideLoadingDialog();
         logLine(spec.logText + ApiResponseHandler::extractErrorMessage(failure, QString()));
         fireAndForget(DialogBridge::showErrorDialog(
-                          spec.errorPrefix + ErrorUtils::getErrorMessage(failure), QStringLiteral("Error")),
+                          spec.errorPrefix + ErrorUtils::getErrorMessage(failure), spec.errorTitle),
                       QStringLiteral("ExportFlow"));
     } else if (saved && !spec.successText.isEmpty()) {
         fireAndForget(DialogBridge::showSuccessDialog(spec.successText, QStringLiteral("Success")),

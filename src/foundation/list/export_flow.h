@@ -38,6 +38,13 @@ struct ExportSpec {
     QString errorPrefix;                            // before the failure's text
     QString statusErrorPrefix;                      // a non-2xx answer: this + the status code
     QString logText;                                // console line before the failure
+    QString errorTitle = QStringLiteral("Error");   // title of the failure dialog
+    QString statusErrorSuffix;                      // after the status code
+    // A non-2xx answer shows the body's "message" text when it has one (else
+    // statusErrorPrefix + code + statusErrorSuffix), on its own: no errorPrefix.
+    bool statusMessageFromBody = false;
+    // false: the fallback name is stem + "." + ext (the save helper stamps it once).
+    bool stampFallbackName = true;
 };
 
 // Fetches every row that the list's filters match (its filters without page

@@ -1,0 +1,1073 @@
+#include "billing/controllers/billing_controller.h"
+
+#include "foundation/app_exception.h"
+#include "foundation/async.h"
+#include "foundation/dialogs/ui_bridge.h"
+#include "foundation/downloads/download_bytes_helper.h"
+#include "foundation/downloads/download_names.h"
+#include "foundation/router/router_delegate.h"
+#include "foundation/router/routes.h"
+#include "properties/api/property_api_service.h"
+
+#include <QJsonDocument>
+#include <QPointer>
+
+namespace {
+// A limit that covers every bill: the export holds all matching rows.
+constexpr int kBillingAllRows = 100000;
+const QString kBillingTag = QStringLiteral("billing");
+
+std::optional<QString> billingOpt(const QString& v)
+{
+    if (v.isEmpty())
+        return std::nullopt;
+    return v;
+}
+
+std::optional<int> billingNarrow(const std::optional<qint64>& v)
+{
+    if (!v)
+        return std::nullopt;
+    return int(std::clamp<qint64>(*v, 0, std::numeric_limits<int>::max()));
+}
+
+template <class Info>
+PageTotals billingTotals(const std::optional<Info>& p)
+{
+    if (!p)
+        return {};
+    return {billingNarrow(p->page), billingNarrow(p->total), billingNarrow(p->totalPages)};
+}
+
+std::exception_ptr billingRefusal(const std::optional<QString>& message)
+{
+    return std::make_exception_ptr(AppException(message.value_or(QString())));
+}
+
+// The answer of a change: accepted, refused with the server's message, or failed.
+struct BillingOutcome {
+    bool ok = false;
+    std::optional<QString> message;
+    std::exception_ptr failure;
+};
+
+QCoro::Task<BillingOutcome> billingAttempt(QCoro::Task<ApiResponse<QJsonObject>> call)
+{
+    BillingOutcome out;
+    try {
+        const ApiResponse<QJsonObject> r = co_await std::move(call);
+        out.ok = r.success == true;
+        out.message = r.message;
+    } catch (...) {
+        out.failure = std::current_exception();
+    }
+    co_return out;
+}
+
+QCoro::Task<void> billingShowFailure(const BillingOutcome& outcome, QString refusedFallback, QString failedFallback)
+{
+    if (outcome.failure)
+        co_await ErrorUtils::showError(outcome.failure, failedFallback);
+    else
+        co_await ErrorUtils::showError(billingRefusal(outcome.message), refusedFallback);
+}
+
+QList<QJsonObject> billingObjectsOf(const QJsonValue& v)
+{
+    QList<QJsonObject> out;
+    if (!v.isArray())
+        return out;
+    for (const QJsonValue& e : v.toArray())
+        if (e.isObject())
+            out.append(e.toObject());
+    return out;
+}
+
+// The text of a failed receipt answer.
+QString billingReceiptError(const HttpResponse& r)
+{
+    const QString coded = QStringLiteral("Failed to download receipt (%1)").arg(r.statusCode);
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(r.body, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return coded;
+    const QJsonValue message = doc.object().value(QStringLiteral("message"));
+    if (message.isUndefined() || message.isNull())
+        return QStringLiteral("Failed to download receipt");
+    if (!message.isString())
+        return coded;
+    return message.toString();
+}
+} // namespace
+
+BillingController::BillingController()
+{
+    Registry& registry = Registry::instance();
+    if (!registry.isRegistered<AgentBillingApiService>())
+        registry.put(new AgentBillingApiService(HttpHelper(HttpHelper::defaultBaseUrl())));
+    _api = &registry.find<AgentBillingApiService>();
+    if (!registry.isRegistered<PropertyApiService>())
+        registry.put(new PropertyApiService(HttpHelper(HttpHelper::defaultBaseUrl())));
+    _propertyApi = &registry.find<PropertyApiService>();
+    _billsState = new PagedListState(5, this);
+    _paymentsState = new PagedListState(5, this);
+    _export = new ExportFlow(&_api->http(), this);
+    connect(_billsState, &PagedListState::changed, this, &BillingController::billPagingChanged);
+    connect(_paymentsState, &PagedListState::changed, this, &BillingController::paymentPagingChanged);
+    connect(_export, &ExportFlow::busyChanged, this, &BillingController::isExportingBillsChanged);
+}
+
+BillingController::~BillingController() = default;
+
+const QList<int>& BillingController::pageSizeOptions()
+{
+    static const QList<int> sizes{5, 10, 20, 50};
+    return sizes;
+}
+
+const QList<BillingOption>& BillingController::billStatusOptions()
+{
+    static const QList<BillingOption> options{
+        {"issued", "Issued"}, {"pending", "Pending"}, {"draft", "Draft"},     {"partially_paid", "Partially Paid"},
+        {"paid", "Paid"},     {"voided", "Voided"},   {"overdue", "Overdue"}, {"cancelled", "Cancelled (Legacy)"}};
+    return options;
+}
+
+const QList<BillingOption>& BillingController::billTypeOptions()
+{
+    static const QList<BillingOption> options{
+        {"rent", "Rent"},         {"water", "Water"},       {"electricity", "Electricity"},
+        {"garbage_collection", "Garbage Collection"},        {"sewerage", "Sewerage"},
+        {"internet", "Internet"}, {"security", "Security"}, {"parking", "Parking"},
+        {"cleaning", "Cleaning"}, {"service_charge", "Service Charge"},
+        {"maintenance", "Maintenance"}, {"deposit", "Deposit"}, {"penalty", "Penalty"},
+        {"custom", "Custom"},     {"other", "Other"}};
+    return options;
+}
+
+const QList<BillingOption>& BillingController::createBillTypeOptions()
+{
+    static const QList<BillingOption> options = [] {
+        QList<BillingOption> out = billTypeOptions();
+        out.removeFirst();
+        return out;
+    }();
+    return options;
+}
+
+const QList<BillingOption>& BillingController::paymentMethodOptions()
+{
+    static const QList<BillingOption> options{{"cash", "Cash"}, {"bank", "Bank"}};
+    return options;
+}
+
+QString BillingController::labelOf(const QList<BillingOption>& options, const QString& value)
+{
+    for (const BillingOption& o : options)
+        if (o.value == value)
+            return o.label;
+    return value;
+}
+
+// ---- bills ----
+
+BillFilters BillingController::currentBillFilters() const
+{
+    return {billingOpt(_billStatusFilter), billingOpt(_billTenantFilter), billingOpt(_billPropertyFilter),
+            billingOpt(_billTypeFilter),   billingOpt(_billStartDate),    billingOpt(_billEndDate),
+            billingOpt(_billSearchQuery)};
+}
+
+bool BillingController::hasBillFilters() const
+{
+    return !_billStatusFilter.isEmpty() || !_billTenantFilter.isEmpty() || !_billPropertyFilter.isEmpty()
+           || !_billTypeFilter.isEmpty() || !_billStartDate.isEmpty() || !_billEndDate.isEmpty();
+}
+
+QCoro::Task<void> BillingController::fetchBills(int page, bool resetPagination, bool appendData, bool forceFetch)
+{
+    Q_UNUSED(resetPagination);
+    if (appendData) {
+        if (isLoadingBills() && !forceFetch)
+            co_return;
+        co_await loadBills(_billsState->begin(page, _billsState->pageSize(), PagedListState::Mode::Append));
+        co_return;
+    }
+    _billWantedPage = page;
+    if (forceFetch) {
+        co_await loadBills(_billsState->begin(page, _billsState->pageSize()));
+        co_return;
+    }
+    co_await runBillsLatest();
+}
+
+QCoro::Task<void> BillingController::runBillsLatest()
+{
+    LatestRequest::Load load = [this](LatestRequest::Ticket t) { return loadBillsTicket(t); };
+    co_await _billsState->latest().run(load);
+}
+
+QCoro::Task<void> BillingController::loadBillsTicket(LatestRequest::Ticket ticket)
+{
+    co_await loadBills(_billsState->begin(_billWantedPage, _billsState->pageSize(), PagedListState::Mode::Replace, ticket));
+}
+
+QCoro::Task<void> BillingController::loadBills(PagedListState::Load load)
+{
+    QPointer<BillingController> self(this);
+    const BillFilters filters = currentBillFilters();
+    std::exception_ptr failure;
+    bool refused = false;
+    std::optional<QString> message;
+    try {
+        const BillListResponse r = co_await _api->getBills(load.page(), load.limit(), filters);
+        if (!self || !load.isCurrent())
+            co_return;
+        if (r.success != true || !r.data) {
+            refused = true;
+            message = r.message;
+        } else {
+            const QList<BillListItem> rows = r.data->data.value_or(QList<BillListItem>());
+            if (load.append())
+                _bills.append(rows);
+            else
+                _bills = rows;
+            _filteredBills = _bills;
+            _billsState->succeedWithTotals(load, billingTotals(r.data->pagination));
+            Q_EMIT billsChanged();
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (refused && _billsState->fail(load, message.value_or(QStringLiteral("Failed to fetch bills"))))
+        co_await ErrorUtils::showError(billingRefusal(message), QStringLiteral("Failed to fetch bills"));
+    else if (failure && _billsState->fail(load, ErrorUtils::getErrorMessage(failure)))
+        co_await ErrorUtils::showError(failure, QStringLiteral("An error occurred while fetching bills."));
+}   // the last copy of `load` ends here: the busy flag clears after the dialog
+
+QCoro::Task<void> BillingController::refreshBills(bool forceFetch)
+{
+    _billsState->setPageSize(5);
+    co_await fetchBills(1, true, false, forceFetch);
+}
+
+QCoro::Task<void> BillingController::searchBills(QString query)
+{
+    setBillSearchQuery(query);
+    setIsSearchingBills(!query.isEmpty());
+    if (query.isEmpty())
+        co_await refreshBills();
+    else
+        co_await fetchBills(1, true);
+}
+
+QCoro::Task<void> BillingController::clearBillSearch()
+{
+    setBillSearchQuery(QString());
+    setIsSearchingBills(false);
+    co_await refreshBills();
+}
+
+QCoro::Task<void> BillingController::applyBillFilters() { co_await fetchBills(1, true); }
+
+QCoro::Task<void> BillingController::clearBillFilters()
+{
+    setBillStatusFilter({});
+    setBillTenantFilter({});
+    setBillPropertyFilter({});
+    setBillTypeFilter({});
+    setBillStartDate({});
+    setBillEndDate({});
+    co_await refreshBills();
+}
+
+QCoro::Task<void> BillingController::onTenantChanged(QString tenantId)
+{
+    setBillTenantFilter(tenantId);
+    co_await applyBillFilters();
+}
+
+QCoro::Task<void> BillingController::onPropertyChanged(QString propertyId)
+{
+    setBillPropertyFilter(propertyId);
+    co_await applyBillFilters();
+}
+
+QCoro::Task<void> BillingController::setBillPageSize(int size)
+{
+    if (!pageSizeOptions().contains(size) || size == _billsState->pageSize())
+        co_return;
+    _billsState->setPageSize(size);
+    co_await fetchBills(1, true, false, true);
+}
+
+QCoro::Task<void> BillingController::loadNextBillPage()
+{
+    if (isLoadingBills() || _billsState->page() >= _billsState->totalPages())
+        co_return;
+    co_await fetchBills(_billsState->page() + 1, false, true);
+}
+
+QCoro::Task<void> BillingController::exportBills(QString format)
+{
+    std::optional<ExportFormat> chosen;
+    for (const ExportFormat& f : ExportFormats::standard())
+        if (f.value == format)
+            chosen = f;
+    if (!chosen)
+        chosen = ExportFormat{format, format, format};
+    ExportSpec spec;
+    spec.path = AgentBillingApiService::basePath() + QStringLiteral("/bills");
+    spec.fileStem = QStringLiteral("Bills_Export");
+    spec.stampFallbackName = false;
+    spec.errorTitle = QStringLiteral("Export Error");
+    spec.errorPrefix = QStringLiteral("An error occurred while exporting bills: ");
+    spec.statusMessageFromBody = true;
+    spec.statusErrorPrefix = QStringLiteral("Failed to export bills (");
+    spec.statusErrorSuffix = QStringLiteral(")");
+    AgentBillingApiService* api = _api;
+    const BillFilters filters = currentBillFilters();
+    ExportFlow::Fetch fetch = [api, format, filters]() { return api->exportBills(format, 1, kBillingAllRows, filters); };
+    co_await _export->runFetched(spec, *chosen, fetch);
+}
+
+// ---- payments ----
+
+QString BillingController::_formatDateOnly(const QDate& date)
+{
+    if (!date.isValid())
+        return {};
+    return QStringLiteral("%1-%2-%3")
+        .arg(date.year(), 4, 10, QLatin1Char('0'))
+        .arg(date.month(), 2, 10, QLatin1Char('0'))
+        .arg(date.day(), 2, 10, QLatin1Char('0'));
+}
+
+PaymentFilters BillingController::currentPaymentFilters() const
+{
+    return {billingOpt(_paymentTenantFilter),          billingOpt(_paymentPropertyFilter),
+            billingOpt(_paymentMethodFilter),          billingOpt(_formatDateOnly(_paymentStartDate)),
+            billingOpt(_formatDateOnly(_paymentEndDate)), billingOpt(_paymentSearchQuery)};
+}
+
+QCoro::Task<void> BillingController::fetchPayments(int page, bool resetPagination, bool appendData, bool forceFetch)
+{
+    Q_UNUSED(resetPagination);
+    if (appendData) {
+        if (isLoadingPayments() && !forceFetch)
+            co_return;
+        co_await loadPayments(_paymentsState->begin(page, _paymentsState->pageSize(), PagedListState::Mode::Append));
+        co_return;
+    }
+    _paymentWantedPage = page;
+    if (forceFetch) {
+        co_await loadPayments(_paymentsState->begin(page, _paymentsState->pageSize()));
+        co_return;
+    }
+    co_await runPaymentsLatest();
+}
+
+QCoro::Task<void> BillingController::runPaymentsLatest()
+{
+    LatestRequest::Load load = [this](LatestRequest::Ticket t) { return loadPaymentsTicket(t); };
+    co_await _paymentsState->latest().run(load);
+}
+
+QCoro::Task<void> BillingController::loadPaymentsTicket(LatestRequest::Ticket ticket)
+{
+    co_await loadPayments(
+        _paymentsState->begin(_paymentWantedPage, _paymentsState->pageSize(), PagedListState::Mode::Replace, ticket));
+}
+
+QCoro::Task<void> BillingController::loadPayments(PagedListState::Load load)
+{
+    QPointer<BillingController> self(this);
+    const PaymentFilters filters = currentPaymentFilters();
+    std::exception_ptr failure;
+    bool refused = false;
+    std::optional<QString> message;
+    try {
+        const PaymentListResponse r = co_await _api->getPayments(load.page(), load.limit(), filters);
+        if (!self || !load.isCurrent())
+            co_return;
+        if (r.success != true || !r.data) {
+            refused = true;
+            message = r.message;
+        } else {
+            const QList<PaymentListItem> rows = r.data->data.value_or(QList<PaymentListItem>());
+            if (load.append())
+                _payments.append(rows);
+            else
+                _payments = rows;
+            _filteredPayments = _payments;
+            _paymentsState->succeedWithTotals(load, billingTotals(r.data->pagination));
+            Q_EMIT paymentsChanged();
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (refused && _paymentsState->fail(load, message.value_or(QStringLiteral("Failed to fetch payments"))))
+        co_await ErrorUtils::showError(billingRefusal(message), QStringLiteral("Failed to fetch payments"));
+    else if (failure && _paymentsState->fail(load, ErrorUtils::getErrorMessage(failure)))
+        co_await ErrorUtils::showError(failure, QStringLiteral("An error occurred while fetching payments."));
+}
+
+QCoro::Task<void> BillingController::refreshPayments(bool forceFetch)
+{
+    _paymentsState->setPageSize(5);
+    co_await fetchPayments(1, true, false, forceFetch);
+}
+
+QCoro::Task<void> BillingController::searchPayments(QString query)
+{
+    setPaymentSearchQuery(query);
+    setIsSearchingPayments(!query.isEmpty());
+    if (query.isEmpty())
+        co_await refreshPayments();
+    else
+        co_await fetchPayments(1, true);
+}
+
+QCoro::Task<void> BillingController::clearPaymentSearch()
+{
+    setPaymentSearchQuery(QString());
+    setIsSearchingPayments(false);
+    co_await refreshPayments();
+}
+
+QCoro::Task<void> BillingController::applyPaymentFilters() { co_await fetchPayments(1, true); }
+
+QCoro::Task<void> BillingController::setPaymentPageSize(int size)
+{
+    if (size == _paymentsState->pageSize())
+        co_return;
+    _paymentsState->setPageSize(size);
+    co_await fetchPayments(1, true, false, true);
+}
+
+QCoro::Task<void> BillingController::loadNextPaymentPage(bool appendData)
+{
+    if (isLoadingPayments() || _paymentsState->page() >= _paymentsState->totalPages())
+        co_return;
+    co_await fetchPayments(_paymentsState->page() + 1, false, appendData);
+}
+
+// ---- pick-lists ----
+
+QCoro::Task<void> BillingController::fetchPropertiesForDropdown(std::optional<QString> search)
+{
+    if (_isLoadingPropertyOptions)
+        co_return;
+    QPointer<BillingController> self(this);
+    setIsLoadingPropertyOptions(true);
+    std::exception_ptr failure;
+    try {
+        const QList<QJsonObject> rows = co_await getLightProperties(search);
+        if (self) {
+            _propertyOptions = rows;
+            Q_EMIT propertyOptionsChanged();
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        co_await DialogBridge::showErrorDialog(
+            QStringLiteral("Failed to load properties: ") + ErrorUtils::getErrorMessage(failure), QStringLiteral("Error"));
+    if (self)
+        self->setIsLoadingPropertyOptions(false);
+}
+
+QCoro::Task<QList<QJsonObject>> BillingController::getLightProperties(std::optional<QString> search)
+{
+    co_return co_await _propertyApi->getLightProperties(search, QStringLiteral("active"));
+}
+
+// ---- sections ----
+
+void BillingController::setSelectedTab(int index)
+{
+    setSelectedTabValue(index);
+    switch (index) {
+    case 0:
+        fireAndForget(fetchBillingOverview(), kBillingTag);
+        break;
+    case 1:
+        fireAndForget(fetchBills(), kBillingTag);
+        break;
+    case 2:
+        fireAndForget(fetchPayments(), kBillingTag);
+        break;
+    case 3:
+        fireAndForget(fetchBillingSchedules(), kBillingTag);
+        break;
+    default:
+        break;
+    }
+}
+
+void BillingController::navigateToBillDetails(const QString& billId)
+{
+    if (RouterDelegate* router = RouterDelegate::root())
+        router->toNamed(Routes::agentBillingBillDetailPath(billId));
+}
+
+// ---- one bill ----
+
+QCoro::Task<void> BillingController::fetchBillDetails(QString billId)
+{
+    if (_isLoadingBillDetails)
+        co_return;
+    QPointer<BillingController> self(this);
+    setIsLoadingBillDetails(true);
+    _selectedBill.reset();
+    _billItems.clear();
+    _billPayments.clear();
+    Q_EMIT selectedBillChanged();
+    std::exception_ptr failure;
+    bool refused = false;
+    std::optional<QString> message;
+    try {
+        const ApiResponse<QJsonObject> r = co_await _api->getBillDetailsRaw(billId);
+        if (!self)
+            co_return;
+        if (r.success != true || !r.data) {
+            refused = true;
+            message = r.message;
+        } else {
+            _selectedBill = Billing::fromJson(*r.data);
+            _billItems = billingObjectsOf(r.data->value(QStringLiteral("items")));
+            _billPayments = billingObjectsOf(r.data->value(QStringLiteral("payments")));
+            Q_EMIT selectedBillChanged();
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (refused)
+        co_await ErrorUtils::showError(billingRefusal(message), QStringLiteral("Failed to fetch bill details"));
+    else if (failure)
+        co_await ErrorUtils::showError(failure, QStringLiteral("An error occurred while fetching bill details."));
+    if (self)
+        self->setIsLoadingBillDetails(false);
+}
+
+QCoro::Task<void> BillingController::downloadPaymentReceipt(QString paymentId)
+{
+    DialogBridge::loadingDialog(QStringLiteral("Preparing download..."));
+    std::exception_ptr failure;
+    std::optional<QString> statusError;
+    try {
+        const HttpResponse r = co_await _api->downloadPaymentReceipt(paymentId);
+        if (r.statusCode < 200 || r.statusCode > 299) {
+            statusError = billingReceiptError(r);
+        } else {
+            DialogBridge::hideLoadingDialog();
+            // The id comes from the server: the name goes through the sanitiser.
+            const QString name = DownloadNames::sanitizeOr(
+                QStringLiteral("payment-receipt-") + paymentId + QLatin1Char('-')
+                    + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".pdf"),
+                QStringLiteral("payment-receipt.pdf"));
+            co_await DownloadBytesHelper::download(r.body, name);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    DialogBridge::hideLoadingDialog();
+    if (statusError)
+        co_await DialogBridge::showErrorDialog(*statusError, QStringLiteral("Download Error"));
+    else if (failure)
+        co_await ErrorUtils::showError(failure, QStringLiteral("An error occurred while downloading receipt."));
+}
+
+QCoro::Task<bool> BillingController::createBill(QJsonObject body)
+{
+    if (_isCreatingBill)
+        co_return false;
+    QPointer<BillingController> self(this);
+    setIsCreatingBill(true);
+    const BillingOutcome outcome = co_await billingAttempt(_api->createBill(body));
+    if (!self)
+        co_return false;
+    if (outcome.ok) {
+        co_await refreshBills(true);
+        if (self)
+            co_await self->fetchBillingOverview(true);
+    } else {
+        co_await billingShowFailure(outcome, QStringLiteral("Failed to create bill"),
+                                    QStringLiteral("An error occurred while creating bill."));
+    }
+    if (self)
+        self->setIsCreatingBill(false);
+    co_return outcome.ok;
+}
+
+QCoro::Task<bool> BillingController::updateBill(QString billId, QJsonObject body)
+{
+    if (_isUpdatingBill)
+        co_return false;
+    QPointer<BillingController> self(this);
+    setIsUpdatingBill(true);
+    const BillingOutcome outcome = co_await billingAttempt(_api->updateBill(billId, body));
+    if (!self)
+        co_return false;
+    if (outcome.ok) {
+        co_await fetchBillDetails(billId);
+        if (self)
+            co_await self->refreshBills(true);
+        if (self)
+            co_await self->fetchBillingOverview(true);
+    } else {
+        co_await billingShowFailure(outcome, QStringLiteral("Failed to update bill"),
+                                    QStringLiteral("An error occurred while updating bill."));
+    }
+    if (self)
+        self->setIsUpdatingBill(false);
+    co_return outcome.ok;
+}
+
+QCoro::Task<bool> BillingController::recordPayment(QJsonObject body)
+{
+    QPointer<BillingController> self(this);
+    const BillingOutcome outcome = co_await billingAttempt(_api->recordPayment(body));
+    if (!self)
+        co_return false;
+    if (outcome.ok) {
+        co_await refreshPayments(true);
+        if (self)
+            co_await self->refreshBills(true);
+        if (self)
+            co_await self->fetchBillingOverview(true);
+    } else {
+        co_await billingShowFailure(outcome, QStringLiteral("Failed to record payment"),
+                                    QStringLiteral("An error occurred while recording payment."));
+    }
+    co_return outcome.ok;
+}
+
+// ---- overview ----
+
+QPair<QString, QString> BillingController::monthRange(const QDate& date)
+{
+    const QDate first(date.year(), date.month(), 1);
+    return {_formatDateOnly(first), _formatDateOnly(first.addMonths(1).addDays(-1))};
+}
+
+void BillingController::changeOverviewMonth(std::optional<QDate> date)
+{
+    setOverviewMonth(date.value_or(QDate()));
+    fireAndForget(fetchBillingOverview(true), kBillingTag);
+}
+
+QCoro::Task<void> BillingController::fetchBillingOverview(bool forceFetch)
+{
+    if (_isLoadingOverview && !forceFetch)
+        co_return;
+    QPointer<BillingController> self(this);
+    const LatestRequest::Ticket ticket = _overviewLatest.begin();
+    setIsLoadingOverview(true);
+    std::optional<QString> start, end;
+    if (_overviewMonth.isValid()) {
+        const auto range = monthRange(_overviewMonth);
+        start = range.first;
+        end = range.second;
+    }
+    std::exception_ptr failure;
+    bool refused = false;
+    std::optional<QString> message;
+    try {
+        const BillingOverviewResponse r = co_await _api->getBillingOverview(start, end);
+        if (!self || !ticket.isCurrent())
+            co_return; // the month chosen later owns the figures and the flag
+        if (r.success != true || !r.data) {
+            refused = true;
+            message = r.message;
+        } else {
+            _billingOverview = r.data;
+            Q_EMIT billingOverviewChanged();
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || !ticket.isCurrent())
+        co_return;
+    if (refused)
+        co_await ErrorUtils::showError(billingRefusal(message), QStringLiteral("Failed to fetch billing overview"));
+    else if (failure)
+        co_await ErrorUtils::showError(failure, QStringLiteral("An error occurred while fetching billing overview."));
+    if (self && ticket.isCurrent())
+        self->setIsLoadingOverview(false);
+}
+
+// ---- automation ----
+
+QCoro::Task<void> BillingController::fetchBillingSchedules()
+{
+    if (_isLoadingSchedules)
+        co_return;
+    QPointer<BillingController> self(this);
+    setIsLoadingSchedules(true);
+    QList<QJsonObject> schedules;
+    try {
+        const ApiResponse<QList<QJsonObject>> r = co_await _api->getBillingSchedules();
+        if (r.success == true && r.data)
+            schedules = *r.data;
+    } catch (...) {
+        // a failed schedule list is shown as an empty one
+    }
+    if (!self)
+        co_return;
+    _billingSchedules = schedules;
+    Q_EMIT billingSchedulesChanged();
+    setIsLoadingSchedules(false);
+}
+
+QCoro::Task<bool> BillingController::runAutomation(void (BillingController::*setFlag)(bool),
+                                                   QCoro::Task<ApiResponse<QJsonObject>> call, QString successText,
+                                                   QString fallbackError, bool reloadBills, bool reloadSchedules)
+{
+    QPointer<BillingController> self(this);
+    (this->*setFlag)(true);
+    const BillingOutcome outcome = co_await billingAttempt(std::move(call));
+    if (!self)
+        co_return false;
+    if (outcome.ok) {
+        const QString text = outcome.message && !outcome.message->isEmpty() ? *outcome.message : successText;
+        co_await DialogBridge::showSuccessDialog(text, QStringLiteral("Success"));
+        if (self && reloadBills) {
+            co_await self->refreshBills(true);
+            if (self)
+                co_await self->fetchBillingOverview(true);
+        }
+        if (self && reloadSchedules)
+            co_await self->fetchBillingSchedules();
+    } else {
+        co_await billingShowFailure(outcome, fallbackError, fallbackError);
+    }
+    if (self)
+        (self.data()->*setFlag)(false);
+    co_return outcome.ok;
+}
+
+QCoro::Task<bool> BillingController::createBillingSchedule(QJsonObject body)
+{
+    if (_isSavingSchedule)
+        co_return false;
+    co_return co_await runAutomation(&BillingController::setIsSavingSchedule, _api->createBillingSchedule(body),
+                                     QStringLiteral("Billing schedule created successfully"),
+                                     QStringLiteral("Failed to create billing schedule."), false, true);
+}
+
+QCoro::Task<bool> BillingController::updateBillingSchedule(QString scheduleId, QJsonObject body)
+{
+    if (_isSavingSchedule)
+        co_return false;
+    co_return co_await runAutomation(&BillingController::setIsSavingSchedule,
+                                     _api->updateBillingSchedule(scheduleId, body),
+                                     QStringLiteral("Billing schedule updated successfully"),
+                                     QStringLiteral("Failed to update billing schedule."), false, true);
+}
+
+QCoro::Task<bool> BillingController::triggerBillGeneration()
+{
+    if (_isRunningBillGeneration)
+        co_return false;
+    co_return co_await runAutomation(&BillingController::setIsRunningBillGeneration, _api->triggerBillGeneration(),
+                                     QStringLiteral("Bill generation triggered successfully"),
+                                     QStringLiteral("Failed to trigger bill generation."), true, true);
+}
+
+QCoro::Task<bool> BillingController::triggerArrearsScan(int thresholdDays)
+{
+    if (_isRunningArrearsScan)
+        co_return false;
+    co_return co_await runAutomation(&BillingController::setIsRunningArrearsScan,
+                                     _api->triggerArrearsScan(thresholdDays),
+                                     QStringLiteral("Arrears scan completed successfully"),
+                                     QStringLiteral("Failed to trigger arrears scan."), true, true);
+}
+
+QCoro::Task<bool> BillingController::triggerMonthlyUnpaidSummary()
+{
+    if (_isRunningUnpaidSummary)
+        co_return false;
+    co_return co_await runAutomation(&BillingController::setIsRunningUnpaidSummary,
+                                     _api->triggerMonthlyUnpaidSummary(),
+                                     QStringLiteral("Monthly unpaid summary emails sent successfully"),
+                                     QStringLiteral("Failed to trigger monthly unpaid summary emails."), false, false);
+}
+
+// ---- sign-out ----
+
+void BillingController::clear()
+{
+    _billsState->reset();
+    _paymentsState->reset();
+    _overviewLatest.invalidate();
+    _bills.clear();
+    _filteredBills.clear();
+    _payments.clear();
+    _filteredPayments.clear();
+    _tenantOptions.clear();
+    _propertyOptions.clear();
+    _selectedBill.reset();
+    _billItems.clear();
+    _billPayments.clear();
+    _billingOverview.reset();
+    _billingSchedules.clear();
+    Q_EMIT billsChanged();
+    Q_EMIT paymentsChanged();
+    Q_EMIT tenantOptionsChanged();
+    Q_EMIT propertyOptionsChanged();
+    Q_EMIT selectedBillChanged();
+    Q_EMIT billingOverviewChanged();
+    Q_EMIT billingSchedulesChanged();
+    setBillSearchQuery({});
+    setIsSearchingBills(false);
+    setPaymentSearchQuery({});
+    setIsSearchingPayments(false);
+    setBillStatusFilter({});
+    setBillTenantFilter({});
+    setBillPropertyFilter({});
+    setBillTypeFilter({});
+    setBillStartDate({});
+    setBillEndDate({});
+    setPaymentMethodFilter({});
+    setPaymentTenantFilter({});
+    setPaymentPropertyFilter({});
+    setPaymentStartDate({});
+    setPaymentEndDate({});
+    setOverviewMonth({});
+    setSelectedTabValue(0);
+    setIsLoadingOverview(false);
+}
+
+// ---- setters ----
+
+void BillingController::setIsSearchingBills(bool v)
+{
+    if (_isSearchingBills == v)
+        return;
+    _isSearchingBills = v;
+    Q_EMIT isSearchingBillsChanged();
+}
+
+void BillingController::setBillSearchQuery(const QString& v)
+{
+    if (_billSearchQuery == v)
+        return;
+    _billSearchQuery = v;
+    Q_EMIT billSearchQueryChanged();
+}
+
+void BillingController::setIsSearchingPayments(bool v)
+{
+    if (_isSearchingPayments == v)
+        return;
+    _isSearchingPayments = v;
+    Q_EMIT isSearchingPaymentsChanged();
+}
+
+void BillingController::setPaymentSearchQuery(const QString& v)
+{
+    if (_paymentSearchQuery == v)
+        return;
+    _paymentSearchQuery = v;
+    Q_EMIT paymentSearchQueryChanged();
+}
+
+void BillingController::setIsLoadingTenantOptions(bool v)
+{
+    if (_isLoadingTenantOptions == v)
+        return;
+    _isLoadingTenantOptions = v;
+    Q_EMIT isLoadingTenantOptionsChanged();
+}
+
+void BillingController::setIsLoadingPropertyOptions(bool v)
+{
+    if (_isLoadingPropertyOptions == v)
+        return;
+    _isLoadingPropertyOptions = v;
+    Q_EMIT isLoadingPropertyOptionsChanged();
+}
+
+void BillingController::setSelectedTabValue(int v)
+{
+    if (_selectedTab == v)
+        return;
+    _selectedTab = v;
+    Q_EMIT selectedTabChanged();
+}
+
+void BillingController::setIsLoadingBillDetails(bool v)
+{
+    if (_isLoadingBillDetails == v)
+        return;
+    _isLoadingBillDetails = v;
+    Q_EMIT isLoadingBillDetailsChanged();
+}
+
+void BillingController::setIsCreatingBill(bool v)
+{
+    if (_isCreatingBill == v)
+        return;
+    _isCreatingBill = v;
+    Q_EMIT isCreatingBillChanged();
+}
+
+void BillingController::setIsUpdatingBill(bool v)
+{
+    if (_isUpdatingBill == v)
+        return;
+    _isUpdatingBill = v;
+    Q_EMIT isUpdatingBillChanged();
+}
+
+void BillingController::setIsLoadingOverview(bool v)
+{
+    if (_isLoadingOverview == v)
+        return;
+    _isLoadingOverview = v;
+    Q_EMIT isLoadingOverviewChanged();
+}
+
+void BillingController::setOverviewMonth(const QDate& v)
+{
+    if (_overviewMonth == v)
+        return;
+    _overviewMonth = v;
+    Q_EMIT overviewMonthChanged();
+}
+
+void BillingController::setIsLoadingSchedules(bool v)
+{
+    if (_isLoadingSchedules == v)
+        return;
+    _isLoadingSchedules = v;
+    Q_EMIT isLoadingSchedulesChanged();
+}
+
+void BillingController::setIsSavingSchedule(bool v)
+{
+    if (_isSavingSchedule == v)
+        return;
+    _isSavingSchedule = v;
+    Q_EMIT isSavingScheduleChanged();
+}
+
+void BillingController::setIsRunningBillGeneration(bool v)
+{
+    if (_isRunningBillGeneration == v)
+        return;
+    _isRunningBillGeneration = v;
+    Q_EMIT isRunningBillGenerationChanged();
+}
+
+void BillingController::setIsRunningArrearsScan(bool v)
+{
+    if (_isRunningArrearsScan == v)
+        return;
+    _isRunningArrearsScan = v;
+    Q_EMIT isRunningArrearsScanChanged();
+}
+
+void BillingController::setIsRunningUnpaidSummary(bool v)
+{
+    if (_isRunningUnpaidSummary == v)
+        return;
+    _isRunningUnpaidSummary = v;
+    Q_EMIT isRunningUnpaidSummaryChanged();
+}
+
+void BillingController::setBillStatusFilter(const QString& v)
+{
+    if (_billStatusFilter == v)
+        return;
+    _billStatusFilter = v;
+    Q_EMIT billFiltersChanged();
+}
+
+void BillingController::setBillTenantFilter(const QString& v)
+{
+    if (_billTenantFilter == v)
+        return;
+    _billTenantFilter = v;
+    Q_EMIT billFiltersChanged();
+}
+
+void BillingController::setBillPropertyFilter(const QString& v)
+{
+    if (_billPropertyFilter == v)
+        return;
+    _billPropertyFilter = v;
+    Q_EMIT billFiltersChanged();
+}
+
+void BillingController::setBillTypeFilter(const QString& v)
+{
+    if (_billTypeFilter == v)
+        return;
+    _billTypeFilter = v;
+    Q_EMIT billFiltersChanged();
+}
+
+void BillingController::setBillStartDate(const QString& v)
+{
+    if (_billStartDate == v)
+        return;
+    _billStartDate = v;
+    Q_EMIT billFiltersChanged();
+}
+
+void BillingController::setBillEndDate(const QString& v)
+{
+    if (_billEndDate == v)
+        return;
+    _billEndDate = v;
+    Q_EMIT billFiltersChanged();
+}
+
+void BillingController::setPaymentMethodFilter(const QString& v)
+{
+    if (_paymentMethodFilter == v)
+        return;
+    _paymentMethodFilter = v;
+    Q_EMIT paymentFiltersChanged();
+}
+
+void BillingController::setPaymentTenantFilter(const QString& v)
+{
+    if (_paymentTenantFilter == v)
+        return;
+    _paymentTenantFilter = v;
+    Q_EMIT paymentFiltersChanged();
+}
+
+void BillingController::setPaymentPropertyFilter(const QString& v)
+{
+    if (_paymentPropertyFilter == v)
+        return;
+    _paymentPropertyFilter = v;
+    Q_EMIT paymentFiltersChanged();
+}
+
+void BillingController::setPaymentStartDate(const QDate& v)
+{
+    if (_paymentStartDate == v)
+        return;
+    _paymentStartDate = v;
+    Q_EMIT paymentFiltersChanged();
+}
+
+void BillingController::setPaymentEndDate(const QDate& v)
+{
+    if (_paymentEndDate == v)
+        return;
+    _paymentEndDate = v;
+    Q_EMIT paymentFiltersChanged();
+}

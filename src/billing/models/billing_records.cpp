@@ -1,0 +1,350 @@
+#include "billing/models/billing_records.h"
+
+#include <QJsonArray>
+
+namespace billingjson {
+OptText text(const QJsonObject& json, const QString& key)
+{
+    const QJsonValue v = json.value(key);
+    if (v.isString())
+        return v.toString();
+    if (v.isDouble() || v.isBool())
+        return json::str(v);
+    return std::nullopt;
+}
+
+OptFlag flag(const QJsonObject& json, const QString& key) { return boolFromJson(json.value(key)); }
+OptInt integer(const QJsonObject& json, const QString& key) { return JsonReaders::_toInt(json.value(key)); }
+OptReal real(const QJsonObject& json, const QString& key) { return JsonReaders::_toDouble(json.value(key)); }
+OptDate date(const QJsonObject& json, const QString& key) { return JsonReaders::_toDateTime(json.value(key)); }
+
+std::optional<QJsonObject> object(const QJsonObject& json, const QString& key)
+{
+    const QJsonValue v = json.value(key);
+    if (!v.isObject())
+        return std::nullopt;
+    return v.toObject();
+}
+
+QJsonValue orNull(const OptText& v) { return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null); }
+QJsonValue orNull(const OptFlag& v) { return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null); }
+QJsonValue orNull(const OptInt& v) { return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null); }
+QJsonValue orNull(const OptReal& v) { return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null); }
+QJsonValue orNull(const OptDate& v) { return v ? QJsonValue(v->toIsoString()) : QJsonValue(QJsonValue::Null); }
+}
+
+namespace {
+
+template <class Row>
+std::optional<QList<Row>> billingRowsOf(const QJsonObject& json, const QString& key)
+{
+    const QJsonValue v = json.value(key);
+    if (!v.isArray())
+        return std::nullopt;
+    QList<Row> rows;
+    for (const QJsonValue& e : v.toArray())
+        if (e.isObject())
+            rows.append(Row::fromJson(e.toObject()));
+    return rows;
+}
+
+template <class Row>
+QJsonValue billingRowsJson(const std::optional<QList<Row>>& rows)
+{
+    if (!rows)
+        return QJsonValue::Null;
+    QJsonArray out;
+    for (const Row& r : *rows)
+        out.append(r.toJson());
+    return out;
+}
+
+template <class R>
+std::optional<R> billingNested(const QJsonObject& json, const QString& key)
+{
+    if (const auto o = billingjson::object(json, key))
+        return R::fromJson(*o);
+    return std::nullopt;
+}
+
+template <class R>
+QJsonValue billingNestedJson(const std::optional<R>& r)
+{
+    return r ? QJsonValue(r->toJson()) : QJsonValue(QJsonValue::Null);
+}
+
+// The fallback key counts only when the first is absent or null.
+OptReal billingRealOr(const QJsonObject& json, const QString& key, const QString& fallback)
+{
+    const QJsonValue first = json.value(key);
+    if (first.isUndefined() || first.isNull())
+        return billingjson::real(json, fallback);
+    return JsonReaders::_toDouble(first);
+}
+
+const QString kData = QStringLiteral("data");
+const QString kPagination = QStringLiteral("pagination");
+const QString kSuccess = QStringLiteral("success");
+const QString kMessage = QStringLiteral("message");
+}
+
+BillPaginationInfo BillPaginationInfo::fromJson(const QJsonObject& j)
+{
+    return {billingjson::integer(j, "page"), billingjson::integer(j, "limit"), billingjson::integer(j, "total"), billingjson::integer(j, "totalPages")};
+}
+
+QJsonObject BillPaginationInfo::toJson() const
+{
+    return {{"page", billingjson::orNull(page)}, {"limit", billingjson::orNull(limit)}, {"total", billingjson::orNull(total)}, {"totalPages", billingjson::orNull(totalPages)}};
+}
+
+BillListItem BillListItem::fromJson(const QJsonObject& j)
+{
+    BillListItem r;
+    r.id = billingjson::integer(j, "id");
+    r.billCode = billingjson::text(j, "bill_code");
+    r.tenantId = billingjson::integer(j, "tenant_id");
+    r.tenantName = billingjson::text(j, "tenant_name");
+    r.tenantEmail = billingjson::text(j, "tenant_email");
+    r.propertyId = billingjson::integer(j, "property_id");
+    r.propertyName = billingjson::text(j, "property_name");
+    r.billType = billingjson::text(j, "bill_type");
+    r.amount = billingjson::real(j, "amount");
+    r.status = billingjson::text(j, "status");
+    r.dueDate = billingjson::date(j, "due_date");
+    r.createdAt = billingjson::date(j, "created_at");
+    r.updatedAt = billingjson::date(j, "updated_at");
+    r.totalPaid = billingjson::real(j, "total_paid");
+    r.outstandingBalance = billingjson::real(j, "outstanding_balance");
+    return r;
+}
+
+QJsonObject BillListItem::toJson() const
+{
+    return {{"id", billingjson::orNull(id)},
+            {"bill_code", billingjson::orNull(billCode)},
+            {"tenant_id", billingjson::orNull(tenantId)},
+            {"tenant_name", billingjson::orNull(tenantName)},
+            {"tenant_email", billingjson::orNull(tenantEmail)},
+            {"property_id", billingjson::orNull(propertyId)},
+            {"property_name", billingjson::orNull(propertyName)},
+            {"bill_type", billingjson::orNull(billType)},
+            {"amount", billingjson::orNull(amount)},
+            {"status", billingjson::orNull(status)},
+            {"due_date", billingjson::orNull(dueDate)},
+            {"created_at", billingjson::orNull(createdAt)},
+            {"updated_at", billingjson::orNull(updatedAt)},
+            {"total_paid", billingjson::orNull(totalPaid)},
+            {"outstanding_balance", billingjson::orNull(outstandingBalance)}};
+}
+
+BillListData BillListData::fromJson(const QJsonObject& j)
+{
+    return {billingRowsOf<BillListItem>(j, kData), billingNested<BillPaginationInfo>(j, kPagination)};
+}
+
+QJsonObject BillListData::toJson() const
+{
+    return {{"data", billingRowsJson(data)}, {"pagination", billingNestedJson(pagination)}};
+}
+
+BillListResponse BillListResponse::fromJson(const QJsonObject& j)
+{
+    return {billingjson::flag(j, kSuccess), billingjson::text(j, kMessage), billingNested<BillListData>(j, kData)};
+}
+
+QJsonObject BillListResponse::toJson() const
+{
+    return {{"success", billingjson::orNull(success)}, {"message", billingjson::orNull(message)}, {"data", billingNestedJson(data)}};
+}
+
+PaymentListItem PaymentListItem::fromJson(const QJsonObject& j)
+{
+    PaymentListItem r;
+    r.id = billingjson::integer(j, "id");
+    r.paymentReference = billingjson::text(j, "payment_reference");
+    r.tenantId = billingjson::integer(j, "tenant_id");
+    r.tenantName = billingjson::text(j, "tenant_name");
+    r.tenantEmail = billingjson::text(j, "tenant_email");
+    r.billId = billingjson::integer(j, "bill_id");
+    r.billCode = billingjson::text(j, "bill_code");
+    r.billType = billingjson::text(j, "bill_type");
+    r.billDescription = billingjson::text(j, "bill_description");
+    r.billAmount = billingjson::real(j, "bill_amount");
+    r.billStatus = billingjson::text(j, "bill_status");
+    r.billDueDate = billingjson::date(j, "bill_due_date");
+    r.billIssueDate = billingjson::date(j, "bill_issue_date");
+    r.propertyId = billingjson::integer(j, "property_id");
+    r.propertyName = billingjson::text(j, "property_name");
+    r.amount = billingjson::real(j, "amount");
+    r.paymentMethod = billingjson::text(j, "payment_method");
+    r.paidOn = billingjson::date(j, "paid_on");
+    r.notes = billingjson::text(j, "notes");
+    r.createdAt = billingjson::date(j, "created_at");
+    r.bankAccountName = billingjson::text(j, "bank_account_name");
+    r.bankAccountNumber = billingjson::text(j, "bank_account_number");
+    r.bankName = billingjson::text(j, "bank_name");
+    return r;
+}
+
+QJsonObject PaymentListItem::toJson() const
+{
+    return {{"id", billingjson::orNull(id)},
+            {"payment_reference", billingjson::orNull(paymentReference)},
+            {"tenant_id", billingjson::orNull(tenantId)},
+            {"tenant_name", billingjson::orNull(tenantName)},
+            {"tenant_email", billingjson::orNull(tenantEmail)},
+            {"bill_id", billingjson::orNull(billId)},
+            {"bill_code", billingjson::orNull(billCode)},
+            {"bill_type", billingjson::orNull(billType)},
+            {"bill_description", billingjson::orNull(billDescription)},
+            {"bill_amount", billingjson::orNull(billAmount)},
+            {"bill_status", billingjson::orNull(billStatus)},
+            {"bill_due_date", billingjson::orNull(billDueDate)},
+            {"bill_issue_date", billingjson::orNull(billIssueDate)},
+            {"property_id", billingjson::orNull(propertyId)},
+            {"property_name", billingjson::orNull(propertyName)},
+            {"amount", billingjson::orNull(amount)},
+            {"payment_method", billingjson::orNull(paymentMethod)},
+            {"paid_on", billingjson::orNull(paidOn)},
+            {"notes", billingjson::orNull(notes)},
+            {"created_at", billingjson::orNull(createdAt)},
+            {"bank_account_name", billingjson::orNull(bankAccountName)},
+            {"bank_account_number", billingjson::orNull(bankAccountNumber)},
+            {"bank_name", billingjson::orNull(bankName)}};
+}
+
+PaymentListData PaymentListData::fromJson(const QJsonObject& j)
+{
+    return {billingRowsOf<PaymentListItem>(j, kData), billingNested<PaymentPaginationInfo>(j, kPagination)};
+}
+
+QJsonObject PaymentListData::toJson() const
+{
+    return {{"data", billingRowsJson(data)}, {"pagination", billingNestedJson(pagination)}};
+}
+
+PaymentListResponse PaymentListResponse::fromJson(const QJsonObject& j)
+{
+    return {billingjson::flag(j, kSuccess), billingjson::text(j, kMessage), billingNested<PaymentListData>(j, kData)};
+}
+
+QJsonObject PaymentListResponse::toJson() const
+{
+    return {{"success", billingjson::orNull(success)}, {"message", billingjson::orNull(message)}, {"data", billingNestedJson(data)}};
+}
+
+Billing Billing::fromJson(const QJsonObject& j)
+{
+    Billing r;
+    r.id = billingjson::integer(j, "id");
+    r.agentId = billingjson::integer(j, "agent_id");
+    r.tenantId = billingjson::integer(j, "tenant_id");
+    r.leaseId = billingjson::integer(j, "lease_id");
+    r.billCode = billingjson::text(j, "bill_code");
+    r.billType = billingjson::text(j, "bill_type");
+    r.billingPeriodStart = billingjson::date(j, "billing_period_start");
+    r.billingPeriodEnd = billingjson::date(j, "billing_period_end");
+    r.dueDate = billingjson::date(j, "due_date");
+    r.amount = billingjson::real(j, "amount");
+    r.paidAmount = billingRealOr(j, "paid_amount", "total_paid");
+    r.outstandingAmount = billingRealOr(j, "outstanding_amount", "outstanding_balance");
+    r.status = billingjson::text(j, "status");
+    r.description = billingjson::text(j, "description");
+    r.paymentDate = billingjson::date(j, "payment_date");
+    r.paymentMethod = billingjson::text(j, "payment_method");
+    r.referenceNumber = billingjson::text(j, "reference_number");
+    r.notes = billingjson::text(j, "notes");
+    r.createdAt = billingjson::date(j, "created_at");
+    r.updatedAt = billingjson::date(j, "updated_at");
+    r.archivedAt = billingjson::date(j, "archived_at");
+    r.tenantName = billingjson::text(j, "tenant_name");
+    r.propertyName = billingjson::text(j, "property_name");
+    r.unitLabel = billingjson::text(j, "unit_label");
+    return r;
+}
+
+QJsonObject Billing::toJson() const
+{
+    return {{"id", billingjson::orNull(id)},
+            {"agent_id", billingjson::orNull(agentId)},
+            {"tenant_id", billingjson::orNull(tenantId)},
+            {"lease_id", billingjson::orNull(leaseId)},
+            {"bill_code", billingjson::orNull(billCode)},
+            {"bill_type", billingjson::orNull(billType)},
+            {"billing_period_start", billingjson::orNull(billingPeriodStart)},
+            {"billing_period_end", billingjson::orNull(billingPeriodEnd)},
+            {"due_date", billingjson::orNull(dueDate)},
+            {"amount", billingjson::orNull(amount)},
+            {"paid_amount", billingjson::orNull(paidAmount)},
+            {"outstanding_amount", billingjson::orNull(outstandingAmount)},
+            {"status", billingjson::orNull(status)},
+            {"description", billingjson::orNull(description)},
+            {"payment_date", billingjson::orNull(paymentDate)},
+            {"payment_method", billingjson::orNull(paymentMethod)},
+            {"reference_number", billingjson::orNull(referenceNumber)},
+            {"notes", billingjson::orNull(notes)},
+            {"created_at", billingjson::orNull(createdAt)},
+            {"updated_at", billingjson::orNull(updatedAt)},
+            {"archived_at", billingjson::orNull(archivedAt)},
+            {"tenant_name", billingjson::orNull(tenantName)},
+            {"property_name", billingjson::orNull(propertyName)},
+            {"unit_label", billingjson::orNull(unitLabel)}};
+}
+
+BillStatistics BillStatistics::fromJson(const QJsonObject& j)
+{
+    return {billingjson::integer(j, "total_bills"), billingjson::integer(j, "paid"),         billingjson::integer(j, "pending"),
+            billingjson::integer(j, "partial"),     billingjson::integer(j, "overdue"),      billingjson::real(j, "total_amount"),
+            billingjson::real(j, "paid_amount"),    billingjson::real(j, "outstanding_amount")};
+}
+
+QJsonObject BillStatistics::toJson() const
+{
+    return {{"total_bills", billingjson::orNull(totalBills)},   {"paid", billingjson::orNull(paid)},
+            {"pending", billingjson::orNull(pending)},          {"partial", billingjson::orNull(partial)},
+            {"overdue", billingjson::orNull(overdue)},          {"total_amount", billingjson::orNull(totalAmount)},
+            {"paid_amount", billingjson::orNull(paidAmount)},   {"outstanding_amount", billingjson::orNull(outstandingAmount)}};
+}
+
+PaymentStatistics PaymentStatistics::fromJson(const QJsonObject& j)
+{
+    return {billingjson::integer(j, "total"), billingjson::real(j, "total_collected"), billingjson::date(j, "first_payment_date"), billingjson::date(j, "last_payment_date")};
+}
+
+QJsonObject PaymentStatistics::toJson() const
+{
+    return {{"total", billingjson::orNull(total)},
+            {"total_collected", billingjson::orNull(totalCollected)},
+            {"first_payment_date", billingjson::orNull(firstPaymentDate)},
+            {"last_payment_date", billingjson::orNull(lastPaymentDate)}};
+}
+
+OverdueStatistics OverdueStatistics::fromJson(const QJsonObject& j)
+{
+    return {billingjson::integer(j, "count"), billingjson::real(j, "total_amount")};
+}
+
+QJsonObject OverdueStatistics::toJson() const { return {{"count", billingjson::orNull(count)}, {"total_amount", billingjson::orNull(totalAmount)}}; }
+
+BillingOverview BillingOverview::fromJson(const QJsonObject& j)
+{
+    return {billingNested<BillStatistics>(j, "bills"), billingNested<PaymentStatistics>(j, "payments"),
+            billingNested<OverdueStatistics>(j, "overdue")};
+}
+
+QJsonObject BillingOverview::toJson() const
+{
+    return {{"bills", billingNestedJson(bills)}, {"payments", billingNestedJson(payments)},
+            {"overdue", billingNestedJson(overdue)}};
+}
+
+BillingOverviewResponse BillingOverviewResponse::fromJson(const QJsonObject& j)
+{
+    return {billingjson::flag(j, kSuccess), billingjson::text(j, kMessage), billingNested<BillingOverview>(j, kData)};
+}
+
+QJsonObject BillingOverviewResponse::toJson() const
+{
+    return {{"success", billingjson::orNull(success)}, {"message", billingjson::orNull(message)}, {"data", billingNestedJson(data)}};
+}

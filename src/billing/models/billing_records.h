@@ -1,0 +1,196 @@
+#pragma once
+
+#include "foundation/json_readers.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <optional>
+
+// The Billing Center's records. Every field may be empty; nothing gets a
+// default here (callers apply theirs). Reads are lenient: a number where a
+// text is expected becomes its text, flags go through boolFromJson, and
+// values that cannot be read give empty fields instead of failing the page.
+
+using OptInt = std::optional<qint64>;
+using OptReal = std::optional<double>;
+using OptText = std::optional<QString>;
+using OptFlag = std::optional<bool>;
+using OptDate = std::optional<JsonDateTime>;
+
+struct BillPaginationInfo {
+    OptInt page, limit, total, totalPages;
+    static BillPaginationInfo fromJson(const QJsonObject& json);
+    QJsonObject toJson() const;
+};
+using PaymentPaginationInfo = BillPaginationInfo;
+
+struct BillListItem {
+    OptInt id;
+    OptText billCode;
+    OptInt tenantId;
+    OptText tenantName;
+    OptText tenantEmail;
+    OptInt propertyId;
+    OptText propertyName;
+    OptText billType;
+    OptReal amount;
+    OptText status;
+    OptDate dueDate;
+    OptDate createdAt;
+    OptDate updatedAt;
+    OptReal totalPaid;
+    OptReal outstandingBalance;
+
+    static BillListItem fromJson(const QJsonObject& json);
+    QJsonObject toJson() const;
+};
+
+struct BillListData {
+    std::optional<QList<BillListItem>> data;
+    std::optional<BillPaginationInfo> pagination;
+    static BillListData fromJson(const QJsonObject& json);
+    QJsonObject toJson() const;
+};
+
+struct BillListResponse {
+    OptFlag success;
+    OptText message;
+    std::optional<BillListData> data;
+    static BillListResponse fromJson(const QJsonObject& json);
+    QJsonObject toJson() const;
+};
+
+struct PaymentListItem {
+    OptInt id;
+    OptText paymentReference;
+    OptInt tenantId;
+    OptText tenantName;
+    OptText tenantEmail;
+    OptInt billId;
+    OptText billCode;
+    OptText billType;
+    OptText billDescription;
+    OptReal billAmount;
+    OptText billStatus;
+    OptDate billDueDate;
+    OptDate billIssueDate;
+    OptInt propertyId;
+    OptText propertyName;
+    OptReal amount;
+    OptText paymentMethod;
+    OptDate paidOn;
+    OptText notes;
+    OptDate createdAt;
+    OptText bankAccountName;
+    OptText bankAccountNumber;
+    OptText bankName;
+
+    static PaymentListItem fromJson(const QJsonObject& json);
+    QJsonObject toJson() const;
+};
+
+struct PaymentListData {
+    std::optional<QList<PaymentListItem>> data;
+    std::optional<PaymentPaginationInfo> pagination;
+    static PaymentListData fromJson(const QJsonObject& json);
+    QJsonObject toJson() const;
+};
+
+struct PaymentListResponse {
+    OptFlag success;
+    OptText message;
+    std::optional<PaymentListData> data;
+    static PaymentListResponse fromJson(const QJsonObject& json);
+    QJsonObject toJson() const;
+};
+
+// The full record of one bill (its items and payments stay plain maps).
+struct Billing {
+    OptInt id;
+    OptInt agentId;
+    OptInt tenantId;
+    OptInt leaseId;
+    OptText billCode;
+    OptText billType;
+    OptDate billingPeriodStart;
+    OptDate billingPeriodEnd;
+    OptDate dueDate;
+    OptReal amount;
+    OptReal paidAmount;        // "paid_amount", else "total_paid"
+    OptReal outstandingAmount; // "outstanding_amount", else "outstanding_balance"
+    OptText status;
+    OptText description;
+    OptDate paymentDate;
+    OptText paymentMethod;
+    OptText referenceNumber;
+    OptText notes;
+    OptDate createdAt;
+    OptDate updatedAt;
+    OptDate archivedAt;
+    OptText tenantName;
+    OptText propertyName;
+    OptText unitLabel;
+
+    static Billing fromJson(const QJsonObject& json);
+    QJsonObject toJson() const;
+
+    // The shared lenient readers.
+    static OptInt _toInt(const QJsonValue& v) { return JsonReaders::_toInt(v); }
+    static OptReal _toDouble(const QJsonValue& v) { return JsonReaders::_toDouble(v); }
+    static OptDate _toDateTime(const QJsonValue& v) { return JsonReaders::_toDateTime(v); }
+};
+
+struct BillStatistics {
+    OptInt totalBills, paid, pending, partial, overdue;
+    OptReal totalAmount, paidAmount, outstandingAmount;
+    static BillStatistics fromJson(const QJsonObject& json);
+    QJsonObject toJson() const;
+};
+
+struct PaymentStatistics {
+    OptInt total;
+    OptReal totalCollected;
+    OptDate firstPaymentDate;
+    OptDate lastPaymentDate;
+    static PaymentStatistics fromJson(const QJsonObject& json);
+    QJsonObject toJson() const;
+};
+
+struct OverdueStatistics {
+    OptInt count;
+    OptReal totalAmount;
+    static OverdueStatistics fromJson(const QJsonObject& json);
+    QJsonObject toJson() const;
+};
+
+struct BillingOverview {
+    std::optional<BillStatistics> bills;
+    std::optional<PaymentStatistics> payments;
+    std::optional<OverdueStatistics> overdue;
+    static BillingOverview fromJson(const QJsonObject& json);
+    QJsonObject toJson() const;
+};
+
+struct BillingOverviewResponse {
+    OptFlag success;
+    OptText message;
+    std::optional<BillingOverview> data;
+    static BillingOverviewResponse fromJson(const QJsonObject& json);
+    QJsonObject toJson() const;
+};
+
+// Lenient field readers of the billing records, for records built on them.
+namespace billingjson {
+OptText text(const QJsonObject& json, const QString& key);
+OptFlag flag(const QJsonObject& json, const QString& key);
+OptInt integer(const QJsonObject& json, const QString& key);
+OptReal real(const QJsonObject& json, const QString& key);
+OptDate date(const QJsonObject& json, const QString& key);
+std::optional<QJsonObject> object(const QJsonObject& json, const QString& key);
+QJsonValue orNull(const OptText& v);
+QJsonValue orNull(const OptFlag& v);
+QJsonValue orNull(const OptInt& v);
+QJsonValue orNull(const OptReal& v);
+QJsonValue orNull(const OptDate& v);
+}

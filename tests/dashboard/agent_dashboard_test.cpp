@@ -336,6 +336,10 @@ TEST_F(AgentDashboardTest, DesktopTablesKeepTheirColumnsAndScrollSideways)
             EXPECT_GE(table->viewport()->height(), rows * table->verticalHeader()->defaultSectionSize());
             EXPECT_EQ(table->horizontalScrollBar()->maximum() > 0, columns > table->viewport()->width());
         }
+        // Two columns fit the wide card: they fill it exactly, nothing to scroll.
+        auto* properties = page->findChild<ListTableView*>("topPropertiesTable");
+        EXPECT_EQ(properties->horizontalScrollBar()->maximum(), 0);
+        EXPECT_EQ(properties->columnWidth(0) + properties->columnWidth(1), properties->viewport()->width());
         // The description column keeps its width on the narrow activities card.
         auto* activities = page->findChild<ListTableView*>("activitiesTable");
         EXPECT_EQ(activities->columnWidth(0), 240);

@@ -287,12 +287,27 @@ class DashboardTableFit : public QObject {
 public:
     DashboardTableFit(QTableView* table, int rowHeight) : QObject(table), _table(table), _rowHeight(rowHeight)
     {
-        for (int c = 0; c < table->model()->columnCount(); ++c)
-            _natural << table->columnWidth(c);
+        // The last column was stretched to the view so far: measured anew.
         table->horizontalHeader()->setStretchLastSection(false);
+        const int columns = table->model()->columnCount();
+        if (columns > 0) {
+            const QModelIndex first = table->model()->index(0, columns - 1);
+            const int given = first.isValid() ? first.data(Qt::SizeHintRole).toSize().width() : 0;
+            if (given > 0)
+                table->setColumnWidth(columns - 1, given);
+            else
+                table->resizeColumnToContents(columns - 1);
+        }
+        for (int c = 0; c < columns; ++c)
+            _natural << table->columnWidth(c);
         table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         table->viewport()->installEventFilter(this);
-        connect(table->horizontalScrollBar(), &QScrollBar::rangeChanged, this, &DashboardTableFit::fitHeight);
+        // The range follows every change of the viewport's width, also those
+        // made while the page was hidden.
+        connect(table->horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
+            fitWidths();
+            fitHeight();
+        });
         fitWidths();
         fitHeight();
     }

@@ -36,6 +36,7 @@ function buildApp(ctx) {
   app.use('/api/agent/landlords', require('./routes/landlords')(ctx));
   app.use('/api/agent/system-logs', require('./routes/system_logs')(ctx));
   app.use('/api/agent/properties', require('./routes/properties')(ctx));
+  app.use('/api/agent/dashboard', require('./routes/financials')(ctx));
   app.use('/api/agent', require('./routes/agent')(ctx));
   app.use('/__sandbox', require('./routes/dev')(ctx));
 

@@ -17,13 +17,6 @@ std::optional<int> integerParam(const QString& text)
     return ok ? std::optional<int>(v) : std::nullopt;
 }
 
-QWidget* placeholder(const QString& type)
-{
-    QWidget* page = textPage(type, type);
-    page->setProperty("placeholderPage", true);
-    return page;
-}
-
 // The table's own rule for the property files page, whatever builds it.
 bool refusesItsParams(const QString& type, const PageContext& c)
 {
@@ -42,6 +35,13 @@ QWidget* textPage(const QString& text, const QString& objectName)
     label->setAlignment(Qt::AlignCenter);
     label->setObjectName(QStringLiteral("pageText"));
     layout->addWidget(label);
+    return page;
+}
+
+QWidget* placeholder(const QString& type)
+{
+    QWidget* page = textPage(type, type);
+    page->setProperty("placeholderPage", true);
     return page;
 }
 

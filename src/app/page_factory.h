@@ -16,4 +16,6 @@ QWidget* build(const RouteMatch& match, const PageContext& context);
 // A plain page with one centred text.
 QWidget* textPage(const QString& text, const QString& objectName = {});
 QWidget* notFoundPage();
+// The page of a type that has no builder yet: its type name, centred.
+QWidget* placeholder(const QString& type);
 }

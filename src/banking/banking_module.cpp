@@ -1,5 +1,6 @@
 #include "banking/api/agent_banking_api_service.h"
 #include "banking/controllers/banking_controller.h"
+#include "banking/screens/banking_screen.h"
 #include "foundation/feature_module.h"
 #include "foundation/registry.h"
 
@@ -11,5 +12,9 @@ void bankingModule(FeatureModule& module)
     module.clearOnSignOut(QStringLiteral("BankingController"), [] {
         if (Registry::instance().isMade<BankingController>())
             Registry::instance().remove<BankingController>();
+    });
+    // Shown inside the financials area, which passes its location.
+    module.page(QStringLiteral("BankingScreen"), [](const PageContext& context) -> QWidget* {
+        return new BankingScreen(context.location);
     });
 }

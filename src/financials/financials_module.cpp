@@ -1,9 +1,19 @@
+#include "financials/controllers/financials_overview_controller.h"
 #include "financials/screens/financials.h"
+#include "financials/screens/financials_overview_screen.h"
 #include "foundation/feature_module.h"
+#include "foundation/registry.h"
 
 void financialsModule(FeatureModule& module)
 {
     module.page(QStringLiteral("Financials"), [](const PageContext& context) -> QWidget* {
         return new Financials(AppPages::pathOf(context.location));
+    });
+    module.page(QStringLiteral("FinancialsOverviewScreen"),
+                [](const PageContext&) -> QWidget* { return new FinancialsOverviewScreen(); });
+    // The figures belong to the agency that was signed in: the next overview makes a fresh controller.
+    module.clearOnSignOut(QStringLiteral("FinancialsOverviewController"), [] {
+        if (Registry::instance().isMade<FinancialsOverviewController>())
+            Registry::instance().remove<FinancialsOverviewController>();
     });
 }

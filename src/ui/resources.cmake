@@ -10,5 +10,6 @@ set(QUORVEL_ICON_NAMES
   mail lock eye eye-off compass shield-check key lock-check
   arrow-left building-bank camera edit flag language moon plus shield-lock sun trash phone search calendar
   filter filter-off download dots-vertical trending-down
+  building-estate percentage receipt-2
   CACHE INTERNAL "")
 set(QUORVEL_POPPINS_WEIGHTS 300 400 500 600 700 800 CACHE INTERNAL "")

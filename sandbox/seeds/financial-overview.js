@@ -1,0 +1,35 @@
+'use strict';
+
+const { defineSeed } = require('../lib/seed');
+
+// The demo agency's expenses and pending landlord settlements per month for
+// the last five years, and its cash on hand: the overview's figures until the
+// expense, settlement and cash ledgers sum their own records.
+module.exports = defineSeed({
+  name: 'financial-overview',
+  schema: `
+    CREATE TABLE financial_months (
+      agent_id            INTEGER NOT NULL REFERENCES agencies(id),
+      month               TEXT NOT NULL,
+      expenses            REAL NOT NULL,
+      pending_settlements REAL NOT NULL,
+      PRIMARY KEY (agent_id, month)
+    );
+    CREATE TABLE financial_cash (
+      agent_id      INTEGER PRIMARY KEY REFERENCES agencies(id),
+      physical_cash REAL NOT NULL
+    );`,
+  run({ insert, kit, demo }) {
+    const rows = [];
+    for (let offset = -59; offset <= 0; offset += 1) {
+      rows.push({
+        agent_id: demo.agentId,
+        month: kit.monthStart(offset).slice(0, 7),
+        expenses: kit.kes(45000, 180000, 500),
+        pending_settlements: kit.kes(250000, 900000, 1000),
+      });
+    }
+    insert('financial_months', rows);
+    insert('financial_cash', [{ agent_id: demo.agentId, physical_cash: 86400 }]);
+  },
+});

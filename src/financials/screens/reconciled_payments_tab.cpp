@@ -1,0 +1,272 @@
+#include "financials/screens/reconciled_payments_tab.h"
+#include "ui/theme/appearance_notifier.h"
+
+#include "billing/controllers/billing_controller.h"
+#include "financials/screens/view_payment_details_dialog.h"
+#include "foundation/async.h"
+#include "foundation/dialogs/ui_bridge.h"
+#include "foundation/formatting/date_utils.h"
+#include "foundation/list/paged_list_state.h"
+#include "foundation/registry.h"
+#include "ui/list/export_format_chooser.h"
+#include "ui/list/list_page_scaffold.h"
+#include "ui/list/list_views.h"
+#include "ui/theme/material_colors.h"
+#include "ui/widgets/ui_kit.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace {
+const QString kReconciledTag = QStringLiteral("ReconciledPaymentsTab");
+QString reconciledOrNa(const std::optional<QString>& v) { return v.value_or(QStringLiteral("N/A")); }
+} // namespace
+
+QColor ReconciledPaymentsTab::methodColor(const std::optional<QString>& method)
+{
+    const QString m = method.value_or(QString()).toLower();
+    if (m == QLatin1String("cash"))
+        return Material::green600;
+    if (m == QLatin1String("bank_transfer") || m == QLatin1String("bank"))
+        return Material::blue;
+    if (m == QLatin1String("paybill"))
+        return Material::teal;
+    if (m == QLatin1String("mpesa_manual") || m == QLatin1String("mobile_money"))
+        return Material::orange;
+    if (m == QLatin1String("check") || m == QLatin1String("cheque"))
+        return Material::purple;
+    if (m == QLatin1String("adjustment"))
+        return QColor(0x79, 0x55, 0x48); // brown
+    if (m == QLatin1String("card"))
+        return Material::indigo;
+    return Material::grey600;
+}
+
+QString ReconciledPaymentsTab::methodText(const std::optional<QString>& method)
+{
+    return method.value_or(QStringLiteral("N/A")).replace(QLatin1Char('_'), QLatin1Char(' ')).toUpper();
+}
+
+QString ReconciledPaymentsTab::tableAmount(const std::optional<double>& amount)
+{
+    return amount ? QStringLiteral("KSh ") + QString::number(*amount, 'f', 2) : QStringLiteral("N/A");
+}
+
+QString ReconciledPaymentsTab::cardAmount(const std::optional<double>& amount)
+{
+    return QStringLiteral("KSh ") + QString::number(std::round(amount.value_or(0)), 'f', 0);
+}
+
+QString ReconciledPaymentsTab::_formatDate(const std::optional<JsonDateTime>& date)
+{
+    if (!date)
+        return QStringLiteral("N/A");
+    const QString text = DateUtils::formatDate(std::optional<QDateTime>(date->at));
+    return text.isEmpty() ? date->toIsoString() : text;
+}
+
+QList<ReconciledPaymentsModel::Column> ReconciledPaymentsTab::columns()
+{
+    using Column = ReconciledPaymentsModel::Column;
+    const QColor money = Material::green600;
+    Column reference{.headerKey = "reference", .weight = QFont::DemiBold};
+    reference.text = [](const PaymentListItem& p) { return reconciledOrNa(p.paymentReference); };
+    Column tenant{.headerKey = "tenant"};
+    tenant.text = [](const PaymentListItem& p) { return reconciledOrNa(p.tenantName); };
+    tenant.cardLabel = QStringLiteral("Paid by");
+    tenant.cardText = [](const PaymentListItem& p) { return p.tenantName.value_or(QStringLiteral("Unassigned")); };
+    Column bill{.headerKey = "bill_code"};
+    bill.text = [](const PaymentListItem& p) { return reconciledOrNa(p.billCode); };
+    bill.cardLabel = QStringLiteral("Bill Code");
+    Column property{.headerKey = "property"};
+    property.text = [](const PaymentListItem& p) { return reconciledOrNa(p.propertyName); };
+    property.cardLabel = QStringLiteral("Property");
+    property.cardText = [](const PaymentListItem& p) { return p.propertyName.value_or(QStringLiteral("Unassigned")); };
+    Column amount{.headerKey = "amount", .weight = QFont::DemiBold};
+    amount.text = [](const PaymentListItem& p) { return tableAmount(p.amount); };
+    amount.cardText = [](const PaymentListItem& p) { return cardAmount(p.amount); };
+    amount.color = [money](const PaymentListItem&) { return money; };
+    Column method{.headerKey = "payment_method", .badge = true};
+    method.text = [](const PaymentListItem& p) { return methodText(p.paymentMethod); };
+    method.color = [](const PaymentListItem& p) { return methodColor(p.paymentMethod); };
+    method.cardLabel = QStringLiteral("Method");
+    Column paid{.headerKey = "paid_on"};
+    paid.text = [](const PaymentListItem& p) { return _formatDate(p.paidOn); };
+    paid.cardLabel = QStringLiteral("Date");
+    return {reference, tenant, bill, property, amount, method, paid, ReconciledPaymentsModel::actionsCell(QStringLiteral("ACTIONS"))};
+}
+
+QList<RowAction> ReconciledPaymentsTab::rowActions(const PaymentListItem& p)
+{
+    QList<RowAction> actions{{QStringLiteral("view"), QStringLiteral("View Details"), Material::blue}};
+    if (p.id)
+        actions.append({QStringLiteral("receipt"), QStringLiteral("Receipt"), Material::green600});
+    return actions;
+}
+
+bool ReconciledPaymentsTab::_hasActiveFilters(const BillingController& c)
+{
+    return !c.paymentMethodFilter().isEmpty() || !c.paymentTenantFilter().isEmpty() ||
+           !c.paymentPropertyFilter().isEmpty() || c.paymentStartDate().isValid() || c.paymentEndDate().isValid();
+}
+
+QList<QPair<QString, QString>> ReconciledPaymentsTab::appliedFilters(const BillingController& c)
+{
+    QList<QPair<QString, QString>> out;
+    const auto dayText = [](const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00.000"); };
+    if (!c.paymentMethodFilter().isEmpty())
+        out.append({QStringLiteral("Method"), c.paymentMethodFilter()});
+    if (!c.paymentTenantFilter().isEmpty())
+        out.append({QStringLiteral("Tenant"), c.paymentTenantFilter()});
+    if (!c.paymentPropertyFilter().isEmpty())
+        out.append({QStringLiteral("Property"), c.paymentPropertyFilter()});
+    if (c.paymentStartDate().isValid())
+        out.append({QStringLiteral("Start Date"), dayText(c.paymentStartDate())});
+    if (c.paymentEndDate().isValid())
+        out.append({QStringLiteral("End Date"), dayText(c.paymentEndDate())});
+    return out;
+}
+
+QList<QPair<QString, QString>> ReconciledPaymentsTab::exportQuery(const BillingController& c, const QString& format)
+{
+    QList<QPair<QString, QString>> out{{QStringLiteral("format"), format}};
+    const auto add = [&out](const char* key, const QString& v) {
+        if (!v.isEmpty())
+            out.append({QLatin1String(key), v});
+    };
+    add("payment_method", c.paymentMethodFilter());
+    add("tenant_id", c.paymentTenantFilter());
+    add("property_id", c.paymentPropertyFilter());
+    add("start_date", BillingController::_formatDateOnly(c.paymentStartDate()));
+    add("end_date", BillingController::_formatDateOnly(c.paymentEndDate()));
+    return out;
+}
+
+ReconciledPaymentsTab::ReconciledPaymentsTab(QWidget* parent) : QWidget(parent)
+{
+    followTheme(this);
+    setObjectName(QStringLiteral("ReconciledPaymentsTab"));
+    Registry& registry = Registry::instance();
+    if (!registry.isRegistered<BillingController>())
+        registry.lazyPut<BillingController>();
+    _controller = &registry.find<BillingController>();
+    BillingController* c = _controller;
+    _model = new ReconciledPaymentsModel(columns(), &ReconciledPaymentsTab::rowActions, this);
+    ListPageScaffold::Options o{.title = QStringLiteral("Reconciled Payments"), .refresh = false, .clearFilters = true,
+                                .download = true,
+                                .emptyIcon = QStringLiteral("receipt"), .emptyTitle = QStringLiteral("No payments found"),
+                                .emptyMessage = QStringLiteral("Payment history will appear here once payments are recorded")};
+    _page = new ListPageScaffold(o, _model, c->paymentsState(), this);
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->addWidget(_page);
+    if (QToolButton* reset = _page->headerButton(QStringLiteral("clearFiltersButton"))) {
+        reset->setToolTip(QStringLiteral("Reset"));
+        reset->setAccessibleName(QStringLiteral("Reset"));
+    }
+    if (QToolButton* download = _page->headerButton(QStringLiteral("downloadButton"))) {
+        download->setToolTip(QStringLiteral("Download"));
+        download->setAccessibleName(QStringLiteral("Download"));
+    }
+
+    auto* toolbar = new QWidget();
+    auto* bar = new QHBoxLayout(toolbar);
+    bar->setContentsMargins(0, 0, 0, 0);
+    _method = new QComboBox();
+    _method->setObjectName(QStringLiteral("methodFilter"));
+    _method->setAccessibleName(QStringLiteral("All Methods"));
+    _method->setStyleSheet(UiKit::fieldStyle());
+    _method->addItem(QStringLiteral("All Methods"), QString());
+    for (const BillingOption& option : BillingController::paymentMethodOptions())
+        _method->addItem(option.label, option.value);
+    bar->addWidget(_method);
+    bar->addStretch();
+    _page->setToolbar(toolbar);
+    connect(_method, &QComboBox::activated, this, [this](int index) {
+        if (!_controller)
+            return;
+        _controller->setPaymentMethodFilter(_method->itemData(index).toString());
+        fireAndForget(_controller->applyPaymentFilters(), kReconciledTag);
+    });
+
+    connect(c, &BillingController::paymentsChanged, this, &ReconciledPaymentsTab::sync);
+    connect(c, &BillingController::paymentFiltersChanged, this, &ReconciledPaymentsTab::sync);
+    sync();
+    connect(_page, &ListPageScaffold::clearFiltersRequested, this, &ReconciledPaymentsTab::_clearAllFilters);
+    connect(_page, &ListPageScaffold::retryRequested, c, [c] { fireAndForget(c->fetchPayments(1, true, false, true), kReconciledTag); });
+    connect(_page, &ListPageScaffold::pageRequested, c, [c](int page) { fireAndForget(c->fetchPayments(page, false), kReconciledTag); });
+    connect(_page, &ListPageScaffold::pageSizeRequested, c, [c](int size) { fireAndForget(c->setPaymentPageSize(size), kReconciledTag); });
+    connect(_page, &ListPageScaffold::loadMoreRequested, c, [c] { fireAndForget(c->loadNextPaymentPage(true), kReconciledTag); });
+    connect(_page, &ListPageScaffold::downloadRequested, this, &ReconciledPaymentsTab::_showExportReconciledPaymentsDialog);
+    connect(_model, &ColumnModelBase::rowActionRequested, this, [this](int row, const QString& key) {
+        if (row < 0 || row >= _model->rows().size())
+            return;
+        const PaymentListItem p = _model->row(row);
+        if (key == QLatin1String("receipt")) {
+            if (p.id && _controller)
+                fireAndForget(_controller->downloadPaymentReceipt(QString::number(*p.id)), kReconciledTag);
+            return;
+        }
+        ViewPaymentDetailsDialog::show(p, this);
+    });
+}
+
+void ReconciledPaymentsTab::sync()
+{
+    if (!_controller)
+        return;
+    _model->setRows(_controller->filteredPayments());
+    _page->setFiltersActive(_hasActiveFilters(*_controller));
+    const int index = _method->findData(_controller->paymentMethodFilter());
+    _method->setCurrentIndex(index < 0 ? 0 : index);
+    _page->refreshView();
+}
+
+void ReconciledPaymentsTab::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (_started)
+        return;
+    _started = true;
+    // After the first frame: page 1 with the filters and page size the controller holds, even while a fetch runs.
+    QTimer::singleShot(0, this, [this] {
+        if (_controller)
+            fireAndForget(_controller->fetchPayments(1, true, false, true), kReconciledTag);
+    });
+}
+
+void ReconciledPaymentsTab::_clearAllFilters()
+{
+    if (!_controller)
+        return;
+    _controller->setPaymentMethodFilter(QString());
+    _controller->setPaymentTenantFilter(QString());
+    _controller->setPaymentPropertyFilter(QString());
+    _controller->setPaymentStartDate(QDate());
+    _controller->setPaymentEndDate(QDate());
+    // Empties the search too and fetches page 1 at the first page size.
+    fireAndForget(_controller->clearPaymentSearch(), kReconciledTag);
+}
+
+void ReconciledPaymentsTab::_showExportReconciledPaymentsDialog()
+{
+    if (!_controller)
+        return;
+    fireAndForget([](QPointer<ReconciledPaymentsTab> self, QList<QPair<QString, QString>> filters) -> QCoro::Task<void> {
+        ExportFormatChooser::Options options;
+        options.title = QStringLiteral("Export Reconciled Payments");
+        options.appliedFilters = filters;
+        options.noFiltersText = QStringLiteral("No filters applied (all payments)");
+        const auto format = co_await ExportFormatChooser::choose(self, options);
+        if (!format || !self)
+            co_return;
+        // The back end offers no export of payments yet: say so rather than do nothing.
+        co_await DialogBridge::showErrorDialog(QStringLiteral("Exporting reconciled payments is not available yet."),
+                                               QStringLiteral("Export"));
+    }(this, appliedFilters(*_controller)), kReconciledTag);
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "billing/models/billing_records.h"
+#include "ui/list/column_table_model.h"
+
+#include <QColor>
+#include <QList>
+#include <QPair>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include "billing/controllers/billing_controller.h"
+class ListPageScaffold;
+class QComboBox;
+
+using ReconciledPaymentsModel = ColumnTableModel<PaymentListItem>;
+
+// The reconciled tenant payments: the registered BillingController's payment
+// list as a table with the pager on wide windows and as cards with load-more
+// below desktop widths, with the method filter, the reset of every filter,
+// the export dialog, the details dialog and the receipt download. Its first
+// frame asks for page 1 once, forced, with the filters and page size the
+// controller holds.
+class ReconciledPaymentsTab : public QWidget {
+    Q_OBJECT
+public:
+    explicit ReconciledPaymentsTab(QWidget* parent = nullptr);
+
+    static QList<ReconciledPaymentsModel::Column> columns();
+    // "View Details", and "Receipt" only for a payment with an id.
+    static QList<RowAction> rowActions(const PaymentListItem& payment);
+    // The method chip's colour family and text ("MOBILE MONEY", "N/A").
+    static QColor methodColor(const std::optional<QString>& method);
+    static QString methodText(const std::optional<QString>& method);
+    // "KSh 15000.50", or "N/A".
+    static QString tableAmount(const std::optional<double>& amount);
+    // "KSh 12346", or "KSh 0".
+    static QString cardAmount(const std::optional<double>& amount);
+    static QString _formatDate(const std::optional<JsonDateTime>& date);
+    // The applied filters as the export dialog lists them, in order.
+    static QList<QPair<QString, QString>> appliedFilters(const BillingController& c);
+    // What an export hands over: the format and the filters as the payments request sends them.
+    static QList<QPair<QString, QString>> exportQuery(const BillingController& c, const QString& format);
+    static bool _hasActiveFilters(const BillingController& c);
+
+    ReconciledPaymentsModel* model() const { return _model; }
+    ListPageScaffold* scaffold() const { return _page; }
+    QComboBox* methodFilter() const { return _method; }
+    BillingController* controller() const { return _controller; }
+
+    void _clearAllFilters();
+    void _showExportReconciledPaymentsDialog();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void sync();
+
+    QPointer<BillingController> _controller;
+    ReconciledPaymentsModel* _model = nullptr;
+    ListPageScaffold* _page = nullptr;
+    QComboBox* _method = nullptr;
+    bool _started = false;
+};

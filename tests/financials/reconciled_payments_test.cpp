@@ -1,0 +1,345 @@
+#include "billing/api/agent_billing_api_service.h"
+#include "billing/controllers/billing_controller.h"
+#include "financials/screens/reconciled_payments_tab.h"
+#include "financials/screens/tenant_payments_screen.h"
+#include "financials/screens/view_payment_details_dialog.h"
+#include "foundation/async.h"
+#include "foundation/list/paged_list_state.h"
+#include "foundation/registry.h"
+#include "foundation/router/router_delegate.h"
+#include "support/fixture_http_server.h"
+#include "support/recording_ui_bridge.h"
+#include "support/test_app.h"
+#include "ui/list/list_page_scaffold.h"
+#include "ui/list/list_views.h"
+#include "ui/theme/material_colors.h"
+#include "ui/ui_test_helpers.h"
+#include "ui/widgets/slide_up_panel.h"
+
+#include <QComboBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kPaymentsPath = QStringLiteral("/api/agent/billing/payments");
+
+QJsonObject paymentJson(const char* text) { return QJsonDocument::fromJson(QByteArray(text)).object(); }
+
+// One page of `size` payments numbered from the page's first row, of `pages` pages.
+QByteArray paymentsPage(int page, int limit, int pages)
+{
+    QJsonArray rows;
+    for (int i = 0; i < (pages > 0 ? limit : 0); ++i) {
+        const int n = (page - 1) * limit + i + 1;
+        rows.append(QJsonObject{{"id", n}, {"payment_reference", QString("REF%1").arg(n)}, {"amount", 1000 * n},
+                                {"payment_method", "cash"}, {"paid_on", "2025-03-05"}});
+    }
+    const QJsonObject data{{"data", rows},
+                           {"pagination", QJsonObject{{"page", page}, {"limit", limit}, {"total", pages * limit},
+                                                      {"totalPages", pages}}}};
+    return QJsonDocument(QJsonObject{{"success", true}, {"data", data}}).toJson();
+}
+
+struct TabWindow {
+    FixtureHttpServer server;
+    RecordingUiBridge ui;
+    DialogWindow window;
+    RouterDelegate router{QStringLiteral("/agent/financials/tenant-payments")};
+    BillingController* c = nullptr;
+    QPointer<QWidget> page;
+    int pages = 3;
+    int delayMs = 0;
+    explicit TabWindow(int width) : window(QSize(width, 900))
+    {
+        RouterDelegate::setRoot(&router);
+        server.on("GET", kPaymentsPath, [this](const RecordedRequest& r) {
+            const int limit = r.queryValue("limit").toInt();
+            FixtureResponse answer = FixtureResponse::json(200, paymentsPage(r.queryValue("page").toInt(), limit, pages));
+            answer.delayMs = delayMs;
+            return answer;
+        });
+        Registry::instance().put(new AgentBillingApiService(HttpHelper(server.baseUrl())));
+        Registry::instance().lazyPut<BillingController>();
+        c = &Registry::instance().find<BillingController>();
+    }
+    ~TabWindow()
+    {
+        delete page;
+        RouterDelegate::setRoot(nullptr);
+        Registry::instance().reset();
+    }
+    template <class T>
+    T* show(T* widget)
+    {
+        auto* col = new QVBoxLayout(window.window.get());
+        col->setContentsMargins(0, 0, 0, 0);
+        col->addWidget(widget);
+        page = widget;
+        return widget;
+    }
+    QList<RecordedRequest> payments() const
+    {
+        QList<RecordedRequest> out;
+        for (const auto& r : server.requests())
+            if (r.path == kPaymentsPath)
+                out.append(r);
+        return out;
+    }
+};
+
+} // namespace
+
+TEST(ReconciledPaymentsTab, CellsChipsAndCardsAsTheRecordHoldsThem)
+{
+    ReconciledPaymentsModel model(ReconciledPaymentsTab::columns(), &ReconciledPaymentsTab::rowActions);
+    model.setRows({PaymentListItem::fromJson(paymentJson(
+                       R"({"id":7,"payment_reference":"<b>QK12</b>","tenant_name":"Grace","bill_code":"B-1",
+                           "property_name":"Ruaka","amount":12345.678,"payment_method":"mobile_money","paid_on":"2025-03-05"})")),
+                   PaymentListItem::fromJson(paymentJson(R"({"payment_method":"Cash"})")),
+                   PaymentListItem::fromJson(paymentJson(R"({"payment_method":"wire","amount":15000.5})"))});
+    auto cell = [&](int row, int col, int role = Qt::DisplayRole) { return model.data(model.index(row, col), role); };
+    const char* const headers[] = {"REFERENCE", "TENANT", "BILL CODE", "PROPERTY", "AMOUNT", "PAYMENT METHOD", "PAID ON", "ACTIONS"};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(model.headerData(i, Qt::Horizontal, Qt::DisplayRole).toString(), QString(headers[i])) << i;
+    EXPECT_EQ(cell(0, 0).toString(), QString("<b>QK12</b>"));
+    EXPECT_EQ(cell(0, 4).toString(), QString("KSh 12345.68"));
+    EXPECT_EQ(cell(0, 4, ColumnModelBase::CardTextRole).toString(), QString("KSh 12346"));
+    EXPECT_EQ(cell(0, 5).toString(), QString("MOBILE MONEY"));
+    EXPECT_EQ(cell(0, 5, Qt::ForegroundRole).value<QColor>(), Material::orange);
+    EXPECT_EQ(cell(0, 6).toString(), QString("05/03/2025"));
+    EXPECT_EQ(cell(1, 0).toString(), QString("N/A"));
+    EXPECT_EQ(cell(1, 1).toString(), QString("N/A"));
+    EXPECT_EQ(cell(1, 1, ColumnModelBase::CardTextRole).toString(), QString("Unassigned"));
+    EXPECT_EQ(cell(1, 3, ColumnModelBase::CardTextRole).toString(), QString("Unassigned"));
+    EXPECT_EQ(cell(1, 4).toString(), QString("N/A"));
+    EXPECT_EQ(cell(1, 4, ColumnModelBase::CardTextRole).toString(), QString("KSh 0"));
+    EXPECT_EQ(cell(1, 5).toString(), QString("CASH"));
+    EXPECT_EQ(cell(1, 5, Qt::ForegroundRole).value<QColor>(), Material::green600);
+    EXPECT_EQ(cell(1, 6).toString(), QString("N/A"));
+    EXPECT_EQ(cell(2, 4).toString(), QString("KSh 15000.50"));
+    EXPECT_EQ(cell(2, 5).toString(), QString("WIRE"));
+    EXPECT_EQ(cell(2, 5, Qt::ForegroundRole).value<QColor>(), Material::grey600);
+
+    const std::pair<const char*, QColor> chips[] = {
+        {"bank", Material::blue},         {"bank_transfer", Material::blue}, {"paybill", Material::teal},
+        {"mpesa_manual", Material::orange}, {"cheque", Material::purple},    {"check", Material::purple},
+        {"card", Material::indigo},       {"adjustment", QColor(0x79, 0x55, 0x48)},
+    };
+    for (const auto& [method, color] : chips)
+        EXPECT_EQ(ReconciledPaymentsTab::methodColor(QString(method)), color) << method;
+    EXPECT_EQ(ReconciledPaymentsTab::methodText(QString("mpesa_manual")), QString("MPESA MANUAL"));
+    EXPECT_EQ(ReconciledPaymentsTab::methodText(std::nullopt), QString("N/A"));
+    EXPECT_EQ(ReconciledPaymentsTab::methodColor(std::nullopt), Material::grey600);
+
+    EXPECT_EQ(model.rowActions(0).size(), 2);
+    ASSERT_EQ(model.rowActions(1).size(), 1) << "no receipt without an id";
+    EXPECT_EQ(model.rowActions(1)[0].key, QString("view"));
+}
+
+TEST(ReconciledPaymentsTab, FirstFrameForcesPageOneWithTheHeldFiltersAndPagesWithThePager)
+{
+    TabWindow w(1280);
+    w.c->setPaymentMethodFilter("bank");
+    runTask(w.c->setPaymentPageSize(10));
+    w.server.clear();
+    // A fetch already running does not stop the first frame's own.
+    w.delayMs = 300;
+    fireAndForget(w.c->fetchPayments(2, false), "test");
+    ASSERT_TRUE(w.server.waitForRequests(1));
+    auto* tab = w.show(new ReconciledPaymentsTab());
+    ASSERT_TRUE(w.server.waitForRequests(2));
+    const RecordedRequest first = w.payments().last();
+    EXPECT_EQ(first.queryValue("page"), QString("1"));
+    EXPECT_EQ(first.queryValue("limit"), QString("10"));
+    EXPECT_EQ(first.queryValue("payment_method"), QString("bank"));
+    ASSERT_TRUE(spinUntil([&] { return !w.c->isLoadingPayments(); }));
+    spinFor(50);
+    EXPECT_EQ(w.payments().size(), 2);
+    EXPECT_EQ(w.c->paymentCurrentPage(), 1);
+    EXPECT_EQ(tab->model()->rowCount(), 10);
+    EXPECT_EQ(tab->scaffold()->body(), ListPageScaffold::Body::Rows);
+    EXPECT_TRUE(tab->scaffold()->isWide());
+    EXPECT_EQ(tab->methodFilter()->currentText(), QString("Bank"));
+
+    w.delayMs = 0;
+    Q_EMIT tab->scaffold()->pageRequested(3);
+    ASSERT_TRUE(spinUntil([&] { return w.c->paymentCurrentPage() == 3; }));
+    EXPECT_EQ(w.payments().last().queryValue("page"), QString("3"));
+    EXPECT_EQ(tab->model()->row(0).paymentReference, QString("REF21"));
+    Q_EMIT tab->scaffold()->pageSizeRequested(20);
+    ASSERT_TRUE(spinUntil([&] { return w.c->paymentPageSize() == 20 && !w.c->isLoadingPayments(); }));
+    EXPECT_EQ(w.payments().last().queryValue("page"), QString("1"));
+    EXPECT_EQ(w.payments().last().queryValue("limit"), QString("20"));
+}
+
+TEST(ReconciledPaymentsTab, CompactListAppendsTheNextPageAndAsksNothingOnTheLast)
+{
+    TabWindow w(800);
+    w.pages = 2;
+    auto* tab = w.show(new ReconciledPaymentsTab());
+    ASSERT_TRUE(spinUntil([&] { return tab->model()->rowCount() == 5 && !w.c->isLoadingPayments(); }));
+    EXPECT_FALSE(tab->scaffold()->isWide());
+    Q_EMIT tab->scaffold()->loadMoreRequested();
+    ASSERT_TRUE(spinUntil([&] { return tab->model()->rowCount() == 10 && !w.c->isLoadingPayments(); }));
+    EXPECT_EQ(w.payments().last().queryValue("page"), QString("2"));
+    EXPECT_EQ(tab->model()->row(5).paymentReference, QString("REF6"));
+    const auto asked = w.payments().size();
+    runTask(w.c->loadNextPaymentPage(true));
+    EXPECT_EQ(w.payments().size(), asked);
+}
+
+TEST(ReconciledPaymentsTab, MethodFilterResetAndExportWithoutARequest)
+{
+    TabWindow w(1280);
+    auto* tab = w.show(new ReconciledPaymentsTab());
+    ASSERT_TRUE(spinUntil([&] { return !w.c->isLoadingPayments() && w.payments().size() == 1; }));
+    QToolButton* reset = tab->scaffold()->headerButton("clearFiltersButton");
+    ASSERT_NE(reset, nullptr);
+    EXPECT_FALSE(reset->isVisibleTo(tab));
+    EXPECT_EQ(reset->accessibleName(), QString("Reset"));
+    EXPECT_FALSE(ReconciledPaymentsTab::_hasActiveFilters(*w.c));
+    EXPECT_TRUE(ReconciledPaymentsTab::appliedFilters(*w.c).isEmpty());
+
+    tab->methodFilter()->setCurrentIndex(2);
+    Q_EMIT tab->methodFilter()->activated(2);
+    ASSERT_TRUE(spinUntil([&] { return w.payments().size() == 2 && !w.c->isLoadingPayments(); }));
+    EXPECT_EQ(w.payments().last().queryValue("payment_method"), QString("bank"));
+    EXPECT_TRUE(reset->isVisibleTo(tab));
+    EXPECT_EQ(ReconciledPaymentsTab::appliedFilters(*w.c), (QList<QPair<QString, QString>>{{"Method", "bank"}}));
+
+    w.c->setPaymentTenantFilter("12");
+    w.c->setPaymentEndDate(QDate(2025, 3, 1));
+    EXPECT_EQ(ReconciledPaymentsTab::appliedFilters(*w.c),
+              (QList<QPair<QString, QString>>{{"Method", "bank"}, {"Tenant", "12"}, {"End Date", "2025-03-01 00:00:00.000"}}));
+    EXPECT_EQ(ReconciledPaymentsTab::exportQuery(*w.c, "pdf"),
+              (QList<QPair<QString, QString>>{{"format", "pdf"}, {"payment_method", "bank"}, {"tenant_id", "12"},
+                                              {"end_date", "2025-03-01"}}));
+
+    const auto asked = w.server.requestCount();
+    tab->_showExportReconciledPaymentsDialog();
+    QPushButton* download = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (download = w.window.button("downloadNowButton")) != nullptr; }))
+        << "the export layer opens";
+    download->click();
+    ASSERT_TRUE(spinUntil([&] { return w.ui.count("error") == 1; }));
+    EXPECT_EQ(w.ui.shown.last().message, QString("Exporting reconciled payments is not available yet."));
+    EXPECT_EQ(w.server.requestCount(), asked);
+
+    runTask(w.c->setPaymentPageSize(20));
+    reset->click();
+    ASSERT_TRUE(spinUntil([&] { return !w.c->isLoadingPayments() && w.payments().last().queryValue("limit") == "5"; }));
+    EXPECT_FALSE(ReconciledPaymentsTab::_hasActiveFilters(*w.c));
+    EXPECT_EQ(tab->methodFilter()->currentText(), QString("All Methods"));
+    EXPECT_FALSE(w.payments().last().hasQueryKey("payment_method"));
+    EXPECT_FALSE(w.payments().last().hasQueryKey("tenant_id"));
+}
+
+TEST(ReconciledPaymentsTab, EmptyResultShowsItsTwoTexts)
+{
+    TabWindow w(1280);
+    w.pages = 0;
+    auto* tab = w.show(new ReconciledPaymentsTab());
+    ASSERT_TRUE(spinUntil([&] { return tab->scaffold()->body() == ListPageScaffold::Body::Empty; }));
+    EXPECT_EQ(tab->findChild<QLabel*>("emptyStateTitle")->text(), QString("No payments found"));
+    EXPECT_EQ(tab->findChild<QLabel*>("emptyStateMessage")->text(),
+              QString("Payment history will appear here once payments are recorded"));
+}
+
+TEST(ViewPaymentDetailsDialog, SectionsShowOnlyWithTheirFields)
+{
+    struct Case {
+        const char* json;
+        bool bill;
+        bool bank;
+        QStringList bankRows;
+    };
+    const Case cases[] = {
+        {R"({"bill_code":"B-1"})", false, false, {}},
+        {R"({"bill_id":3})", true, false, {}},
+        {R"({"payment_method":"bank","bank_account_number":"0123"})", false, false, {}},
+        {R"({"payment_method":"bank","bank_name":"KCB"})", false, true, {"bankRow"}},
+        {R"({"payment_method":"bank","bank_account_name":"Ops","bank_account_number":"9"})", false, true,
+         {"accountNameRow", "accountNumberRow"}},
+        {R"({"payment_method":"Bank","bank_name":"KCB"})", false, false, {}},
+        {R"({"payment_method":"bank_transfer","bank_name":"KCB"})", false, false, {}},
+    };
+    DialogWindow window(QSize(1280, 900));
+    for (const Case& c : cases) {
+        const PaymentListItem p = PaymentListItem::fromJson(paymentJson(c.json));
+        EXPECT_EQ(ViewPaymentDetailsDialog::showsBillDetails(p), c.bill) << c.json;
+        EXPECT_EQ(ViewPaymentDetailsDialog::showsBankDetails(p), c.bank) << c.json;
+        ViewPaymentDetailsDialog dialog(p, window.window.get());
+        EXPECT_EQ(dialog.findChild<QWidget*>("billDetailsSection") != nullptr, c.bill) << c.json;
+        EXPECT_EQ(dialog.findChild<QWidget*>("bankDetailsSection") != nullptr, c.bank) << c.json;
+        for (const char* name : {"bankRow", "accountNameRow", "accountNumberRow"})
+            EXPECT_EQ(dialog.findChild<QWidget*>(name) != nullptr, c.bankRows.contains(name)) << c.json << name;
+    }
+    const PaymentListItem full = PaymentListItem::fromJson(paymentJson(
+        R"({"amount":25000,"payment_method":"mpesa_manual","paid_on":"2025-03-05","created_at":"2025-03-01T14:05:00Z",
+            "notes":"","bill_id":4,"bill_type":"rent","bill_amount":25000,"bill_due_date":"2025-03-10"})"));
+    ViewPaymentDetailsDialog dialog(full, window.window.get());
+    auto value = [&](const char* row) { return dialog.findChild<QWidget*>(row)->findChild<QLabel*>("rowValue")->text(); };
+    EXPECT_EQ(dialog.findChild<QLabel*>("amountValue")->text(), QString("KSh 25000.00"));
+    EXPECT_EQ(value("methodRow"), QString("MPESA_MANUAL"));
+    EXPECT_EQ(value("paidOnRow"), QString("05 Mar 2025"));
+    EXPECT_EQ(value("recordedAtRow"), QString("01 Mar 2025, 02:05 PM"));
+    EXPECT_EQ(value("referenceRow"), QString("N/A"));
+    EXPECT_EQ(dialog.findChild<QWidget*>("notesRow"), nullptr);
+    EXPECT_EQ(value("billTypeRow"), QString("RENT"));
+    EXPECT_EQ(value("billAmountRow"), QString("KSh 25000.00"));
+    EXPECT_EQ(value("billDueDateRow"), QString("10 Mar 2025"));
+    EXPECT_EQ(value("billCodeRow"), QString("N/A"));
+    EXPECT_EQ(dialog.findChild<QWidget*>("billStatusRow"), nullptr);
+}
+
+TEST(ViewPaymentDetailsDialog, FillsTheWindowBelow600)
+{
+    for (const auto& [width, fills] : {std::pair{599, true}, std::pair{600, false}}) {
+        DialogWindow window(QSize(width, 800));
+        ViewPaymentDetailsDialog dialog(PaymentListItem{}, window.window.get());
+        EXPECT_EQ(dialog.fillsWindow(), fills) << width;
+        if (!fills)
+            EXPECT_EQ(dialog.width(), 568) << "700 at most, within the window";
+    }
+}
+
+TEST(TenantPaymentsScreen, TitleBarAndDrawerBelowDesktopWidths)
+{
+    TabWindow w(1100);
+    w.router.offAllNamed("/agent/financials/tenant-payments/unreconciled");
+    auto* screen = w.show(new TenantPaymentsScreen(1));
+    spinFor(20);
+    EXPECT_FALSE(screen->titleBar()->isVisible());
+    EXPECT_TRUE(screen->view()->property("placeholderPage").toBool());
+    EXPECT_EQ(screen->view()->objectName(), QString("UnreconciledPaymentsTab"));
+
+    TabWindow narrow(800);
+    auto* reconciled = narrow.show(new TenantPaymentsScreen(0));
+    spinFor(20);
+    ASSERT_TRUE(reconciled->titleBar()->isVisible());
+    EXPECT_EQ(reconciled->findChild<QLabel*>("tenantPaymentsTitle")->text(), QString("Reconciled Payments"));
+    EXPECT_NE(qobject_cast<ReconciledPaymentsTab*>(reconciled->view()), nullptr);
+    reconciled->menuButton()->click();
+    QPushButton* same = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        return (same = narrow.window.window->findChild<QPushButton*>("tenantPaymentsSection0")) != nullptr;
+    }));
+    EXPECT_TRUE(same->isChecked());
+    const QStringList before = narrow.router.history();
+    same->click();
+    EXPECT_EQ(narrow.router.history(), before);
+    ASSERT_TRUE(spinUntil([&] { return narrow.window.window->findChild<QWidget*>("tenantPaymentsDrawerPanel") == nullptr; }));
+    reconciled->menuButton()->click();
+    QPushButton* other = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        return (other = narrow.window.window->findChild<QPushButton*>("tenantPaymentsSection1")) != nullptr;
+    }));
+    other->click();
+    EXPECT_EQ(narrow.router.currentLocation(), QString("/agent/financials/tenant-payments/unreconciled"));
+}

@@ -343,3 +343,18 @@ TEST(TenantPaymentsScreen, TitleBarAndDrawerBelowDesktopWidths)
     other->click();
     EXPECT_EQ(narrow.router.currentLocation(), QString("/agent/financials/tenant-payments/unreconciled"));
 }
+
+TEST(ReconciledPaymentsTab, AnEndDateAloneIsAnActiveFilterShownOnItsField)
+{
+    TabWindow w(1280);
+    auto* tab = w.show(new ReconciledPaymentsTab());
+    ASSERT_TRUE(spinUntil([&] { return !w.c->isLoadingPayments() && w.payments().size() == 1; }));
+    EXPECT_EQ(tab->dateFilter(false)->text(), QString("Select date"));
+    w.c->setPaymentEndDate(QDate(2025, 3, 1));
+    EXPECT_EQ(tab->dateFilter(false)->text(), QString("01/03/2025"));
+    EXPECT_EQ(tab->dateFilter(true)->text(), QString("Select date"));
+    EXPECT_TRUE(ReconciledPaymentsTab::_hasActiveFilters(*w.c));
+    EXPECT_TRUE(tab->scaffold()->headerButton("clearFiltersButton")->isVisibleTo(tab));
+    runTask(w.c->applyPaymentFilters());
+    EXPECT_EQ(w.payments().last().queryValue("end_date"), QString("2025-03-01"));
+}

@@ -8,6 +8,7 @@
 #include "foundation/formatting/date_utils.h"
 #include "foundation/list/paged_list_state.h"
 #include "foundation/registry.h"
+#include "ui/forms/date_range_picker.h"
 #include "ui/list/export_format_chooser.h"
 #include "ui/list/list_page_scaffold.h"
 #include "ui/list/list_views.h"
@@ -16,6 +17,7 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QPushButton>
 #include <QPointer>
 #include <QTimer>
 #include <QToolButton>
@@ -185,6 +187,16 @@ ReconciledPaymentsTab::ReconciledPaymentsTab(QWidget* parent) : QWidget(parent)
     for (const BillingOption& option : BillingController::paymentMethodOptions())
         _method->addItem(option.label, option.value);
     bar->addWidget(_method);
+    for (bool start : {true, false}) {
+        auto* b = new QPushButton(QStringLiteral("Select date"));
+        b->setObjectName(start ? QStringLiteral("startDateFilter") : QStringLiteral("endDateFilter"));
+        b->setAccessibleName(start ? QStringLiteral("Start Date") : QStringLiteral("End Date"));
+        b->setIcon(UiKit::icon(QStringLiteral("calendar"), QStringLiteral("calendar"), Material::grey600, 18));
+        b->setStyleSheet(UiKit::fieldStyle());
+        connect(b, &QPushButton::clicked, this, [this, start] { _selectPaymentDate(start); });
+        bar->addWidget(b);
+        (start ? _startDate : _endDate) = b;
+    }
     bar->addStretch();
     _page->setToolbar(toolbar);
     connect(_method, &QComboBox::activated, this, [this](int index) {
@@ -224,6 +236,11 @@ void ReconciledPaymentsTab::sync()
     _page->setFiltersActive(_hasActiveFilters(*_controller));
     const int index = _method->findData(_controller->paymentMethodFilter());
     _method->setCurrentIndex(index < 0 ? 0 : index);
+    const auto dateText = [](const QDate& d) {
+        return d.isValid() ? _formatDate(JsonDateTime{d.startOfDay()}) : QStringLiteral("Select date");
+    };
+    _startDate->setText(dateText(_controller->paymentStartDate()));
+    _endDate->setText(dateText(_controller->paymentEndDate()));
     _page->refreshView();
 }
 
@@ -238,6 +255,25 @@ void ReconciledPaymentsTab::showEvent(QShowEvent* event)
         if (_controller)
             fireAndForget(_controller->fetchPayments(1, true, false, true), kReconciledTag);
     });
+}
+
+void ReconciledPaymentsTab::_selectPaymentDate(bool start)
+{
+    if (!_controller)
+        return;
+    const QDate current = start ? _controller->paymentStartDate() : _controller->paymentEndDate();
+    fireAndForget([](QPointer<ReconciledPaymentsTab> self, bool start, QDate current) -> QCoro::Task<void> {
+        // From 1 January 2020 up to today; the picked day alone, no check against the other date.
+        const auto picked = co_await DateRangePicker::pickDate(self, QDate(2020, 1, 1), QDate::currentDate(),
+                                                               current.isValid() ? std::optional<QDate>(current) : std::nullopt);
+        if (!picked || !self || !self->_controller)
+            co_return;
+        if (start)
+            self->_controller->setPaymentStartDate(*picked);
+        else
+            self->_controller->setPaymentEndDate(*picked);
+        co_await self->_controller->applyPaymentFilters();
+    }(this, start, current), kReconciledTag);
 }
 
 void ReconciledPaymentsTab::_clearAllFilters()

@@ -13,6 +13,7 @@
 #include "billing/controllers/billing_controller.h"
 class ListPageScaffold;
 class QComboBox;
+class QPushButton;
 
 using ReconciledPaymentsModel = ColumnTableModel<PaymentListItem>;
 
@@ -49,6 +50,9 @@ public:
     QComboBox* methodFilter() const { return _method; }
     BillingController* controller() const { return _controller; }
 
+    QPushButton* dateFilter(bool start) const { return start ? _startDate : _endDate; }
+
+    void _selectPaymentDate(bool start);
     void _clearAllFilters();
     void _showExportReconciledPaymentsDialog();
 
@@ -62,5 +66,7 @@ private:
     ReconciledPaymentsModel* _model = nullptr;
     ListPageScaffold* _page = nullptr;
     QComboBox* _method = nullptr;
+    QPushButton* _startDate = nullptr;
+    QPushButton* _endDate = nullptr;
     bool _started = false;
 };

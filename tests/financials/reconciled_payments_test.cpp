@@ -8,6 +8,7 @@
 #include "foundation/registry.h"
 #include "foundation/router/router_delegate.h"
 #include "support/fixture_http_server.h"
+#include "tenants/api/agent_tenant_api_service.h"
 #include "support/recording_ui_bridge.h"
 #include "support/test_app.h"
 #include "ui/list/list_page_scaffold.h"
@@ -20,6 +21,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -357,4 +359,53 @@ TEST(ReconciledPaymentsTab, AnEndDateAloneIsAnActiveFilterShownOnItsField)
     EXPECT_TRUE(tab->scaffold()->headerButton("clearFiltersButton")->isVisibleTo(tab));
     runTask(w.c->applyPaymentFilters());
     EXPECT_EQ(w.payments().last().queryValue("end_date"), QString("2025-03-01"));
+}
+
+TEST(ReconciledPaymentsTab, LightRowsWithoutAWholeIdAreLeftOut)
+{
+    const QList<QJsonObject> rows{paymentJson(R"({"id":4,"name":"Grace","property_name":"Ruaka"})"),
+                                  paymentJson(R"({"id":"7","property_name":null,"name":"Kilimani"})"),
+                                  paymentJson(R"({"id":"x","name":"No"})"), paymentJson(R"({"name":"No id"})"),
+                                  paymentJson(R"({"id":2.5,"name":"Half"})"), paymentJson(R"({"id":9})")};
+    QStringList tenants, properties, ids;
+    for (const auto& i : ReconciledPaymentsTab::pickItems(rows, true))
+        tenants << i.label, ids << i.value.toString();
+    for (const auto& i : ReconciledPaymentsTab::pickItems(rows, false))
+        properties << i.label;
+    EXPECT_EQ(ids, (QStringList{"4", "7", "9"}));
+    EXPECT_EQ(tenants, (QStringList{"Grace", "Kilimani", "Tenant"}));
+    EXPECT_EQ(properties, (QStringList{"Ruaka", "Kilimani", "Property"}));
+}
+
+TEST(ReconciledPaymentsTab, APickedTenantFiltersByItsIdAndClearingShowsAllTenants)
+{
+    TabWindow w(1280);
+    w.server.on("GET", "/api/agent/tenants", FixtureResponse::json(200, QByteArray(
+        R"({"success":true,"data":[{"id":12,"name":"Grace Achieng"},{"id":"bad","name":"Skip"}]})")));
+    Registry::instance().put(new AgentTenantApiService(HttpHelper(w.server.baseUrl())));
+    w.c->setPaymentPropertyFilter("3");
+    auto* tab = w.show(new ReconciledPaymentsTab());
+    ASSERT_TRUE(spinUntil([&] { return !w.c->isLoadingPayments() && w.payments().size() == 1; }));
+    EXPECT_EQ(tab->tenantFilter()->text(), QString("All Tenants"));
+    EXPECT_EQ(tab->propertyFilter()->text(), QString("Property")) << "a filter set elsewhere has no name here";
+    tab->tenantFilter()->click();
+    QListWidget* list = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        auto* dialog = w.window.window->findChild<QWidget*>("tenantSearchDialog");
+        list = dialog ? dialog->findChild<QListWidget*>("pickList") : nullptr;
+        return list && list->count() == 2;
+    }));
+    EXPECT_EQ(list->item(0)->text(), QString("All Tenants"));
+    EXPECT_EQ(list->item(1)->text(), QString("Grace Achieng"));
+    list->setCurrentRow(1);
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return w.payments().size() == 2 && !w.c->isLoadingPayments(); }));
+    EXPECT_EQ(w.payments().last().queryValue("tenant_id"), QString("12"));
+    EXPECT_EQ(tab->tenantFilter()->text(), QString("Grace Achieng"));
+    runTask(w.c->setPaymentPageSize(20));
+    tab->_clearAllFilters();
+    ASSERT_TRUE(spinUntil([&] { return !w.c->isLoadingPayments() && w.c->paymentPageSize() == 5; }));
+    EXPECT_EQ(tab->tenantFilter()->text(), QString("All Tenants"));
+    EXPECT_EQ(tab->propertyFilter()->text(), QString("All Properties"));
+    EXPECT_FALSE(w.payments().last().hasQueryKey("tenant_id"));
 }

@@ -8,6 +8,8 @@
 #include "foundation/formatting/date_utils.h"
 #include "foundation/list/paged_list_state.h"
 #include "foundation/registry.h"
+#include "foundation/json_readers.h"
+#include "tenants/controllers/tenant_controller.h"
 #include "ui/forms/date_range_picker.h"
 #include "ui/list/export_format_chooser.h"
 #include "ui/list/list_page_scaffold.h"
@@ -20,6 +22,7 @@
 #include <QPushButton>
 #include <QPointer>
 #include <QTimer>
+#include <qcoro/qcorosignal.h>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
@@ -186,6 +189,19 @@ ReconciledPaymentsTab::ReconciledPaymentsTab(QWidget* parent) : QWidget(parent)
     _method->addItem(QStringLiteral("All Methods"), QString());
     for (const BillingOption& option : BillingController::paymentMethodOptions())
         _method->addItem(option.label, option.value);
+    for (bool tenant : {true, false}) {
+        auto* b = new QPushButton();
+        b->setObjectName(tenant ? QStringLiteral("tenantFilter") : QStringLiteral("propertyFilter"));
+        b->setStyleSheet(UiKit::fieldStyle());
+        connect(b, &QPushButton::clicked, this, [this, tenant] {
+            if (tenant)
+                _showTenantSearchDialog();
+            else
+                _showPropertySearchDialog();
+        });
+        bar->addWidget(b);
+        (tenant ? _tenant : _property) = b;
+    }
     bar->addWidget(_method);
     for (bool start : {true, false}) {
         auto* b = new QPushButton(QStringLiteral("Select date"));
@@ -239,6 +255,14 @@ void ReconciledPaymentsTab::sync()
     const auto dateText = [](const QDate& d) {
         return d.isValid() ? _formatDate(JsonDateTime{d.startOfDay()}) : QStringLiteral("Select date");
     };
+    const auto shown = [](const QString& filter, const std::optional<QString>& name, const QString& all,
+                          const QString& fallback) { return filter.isEmpty() ? all : name.value_or(fallback); };
+    _tenant->setText(shown(_controller->paymentTenantFilter(), _selectedTenantName, QStringLiteral("All Tenants"),
+                           QStringLiteral("Tenant")));
+    _tenant->setAccessibleName(_tenant->text());
+    _property->setText(shown(_controller->paymentPropertyFilter(), _selectedPropertyName, QStringLiteral("All Properties"),
+                             QStringLiteral("Property")));
+    _property->setAccessibleName(_property->text());
     _startDate->setText(dateText(_controller->paymentStartDate()));
     _endDate->setText(dateText(_controller->paymentEndDate()));
     _page->refreshView();
@@ -276,10 +300,99 @@ void ReconciledPaymentsTab::_selectPaymentDate(bool start)
     }(this, start, current), kReconciledTag);
 }
 
+QList<SearchablePickList::Item> ReconciledPaymentsTab::pickItems(const QList<QJsonObject>& rows, bool tenants)
+{
+    QList<SearchablePickList::Item> items;
+    for (const QJsonObject& row : rows) {
+        bool whole = false;
+        const qint64 id = json::str(row.value(QStringLiteral("id"))).toLongLong(&whole);
+        if (!whole)
+            continue;
+        QString label = tenants ? json::str(row.value(QStringLiteral("name")))
+                                : json::str(row.value(QStringLiteral("property_name")));
+        if (label.isEmpty() && !tenants)
+            label = json::str(row.value(QStringLiteral("name")));
+        if (label.isEmpty())
+            label = tenants ? QStringLiteral("Tenant") : QStringLiteral("Property");
+        items.append({label, QString::number(id)});
+    }
+    return items;
+}
+
+void ReconciledPaymentsTab::choose(bool tenant, const std::optional<SearchablePickList::Item>& item)
+{
+    if (!item || !_controller)
+        return;
+    const QString id = item->value.isValid() ? item->value.toString() : QString();
+    const std::optional<QString> name = id.isEmpty() ? std::nullopt : std::optional<QString>(item->label);
+    if (tenant) {
+        _selectedTenantName = name;
+        _controller->setPaymentTenantFilter(id);
+    } else {
+        _selectedPropertyName = name;
+        _controller->setPaymentPropertyFilter(id);
+    }
+    sync();
+    fireAndForget(_controller->applyPaymentFilters(), kReconciledTag);
+}
+
+void ReconciledPaymentsTab::_showTenantSearchDialog()
+{
+    Registry& registry = Registry::instance();
+    if (!registry.isRegistered<TenantController>())
+        registry.lazyPut<TenantController>();
+    QPointer<TenantController> tenants = &registry.find<TenantController>();
+    SearchablePickList::Loader loader = [tenants](QString search) -> QCoro::Task<QList<SearchablePickList::Item>> {
+        // A load already running skips a new one: wait for it, then load this search.
+        while (tenants && tenants->isLoadingDropdownTenants())
+            co_await qCoro(tenants.data(), &TenantController::isLoadingDropdownTenantsChanged);
+        if (!tenants)
+            co_return QList<SearchablePickList::Item>{};
+        co_await tenants->fetchTenantsForDropdowns(search.isEmpty() ? std::nullopt : std::optional<QString>(search));
+        co_return tenants ? pickItems(tenants->dropdownTenants(), true) : QList<SearchablePickList::Item>{};
+    };
+    SearchablePickList::Options options;
+    options.title = QStringLiteral("Select Tenant");
+    options.searchHint = QStringLiteral("Search tenants...");
+    options.allLabel = QStringLiteral("All Tenants");
+    options.objectName = QStringLiteral("tenantSearchDialog");
+    fireAndForget([](QPointer<ReconciledPaymentsTab> self, SearchablePickList::Loader loader,
+                     SearchablePickList::Options options) -> QCoro::Task<void> {
+        const auto item = co_await SearchablePickList::pick(self, loader, options);
+        if (self)
+            self->choose(true, item);
+    }(this, loader, options), kReconciledTag);
+}
+
+void ReconciledPaymentsTab::_showPropertySearchDialog()
+{
+    QPointer<BillingController> billing = _controller;
+    SearchablePickList::Loader loader = [billing](QString search) -> QCoro::Task<QList<SearchablePickList::Item>> {
+        if (!billing)
+            co_return QList<SearchablePickList::Item>{};
+        const QList<QJsonObject> rows =
+            co_await billing->getLightProperties(search.isEmpty() ? std::nullopt : std::optional<QString>(search));
+        co_return pickItems(rows, false);
+    };
+    SearchablePickList::Options options;
+    options.title = trKey(QStringLiteral("select_property"));
+    options.searchHint = QStringLiteral("Search properties...");
+    options.allLabel = trKey(QStringLiteral("all_properties"));
+    options.objectName = QStringLiteral("propertySearchDialog");
+    fireAndForget([](QPointer<ReconciledPaymentsTab> self, SearchablePickList::Loader loader,
+                     SearchablePickList::Options options) -> QCoro::Task<void> {
+        const auto item = co_await SearchablePickList::pick(self, loader, options);
+        if (self)
+            self->choose(false, item);
+    }(this, loader, options), kReconciledTag);
+}
+
 void ReconciledPaymentsTab::_clearAllFilters()
 {
     if (!_controller)
         return;
+    _selectedTenantName.reset();
+    _selectedPropertyName.reset();
     _controller->setPaymentMethodFilter(QString());
     _controller->setPaymentTenantFilter(QString());
     _controller->setPaymentPropertyFilter(QString());

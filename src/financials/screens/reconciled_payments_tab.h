@@ -1,6 +1,7 @@
 #pragma once
 
 #include "billing/models/billing_records.h"
+#include "ui/forms/searchable_pick_list.h"
 #include "ui/list/column_table_model.h"
 
 #include <QColor>
@@ -52,6 +53,14 @@ public:
 
     QPushButton* dateFilter(bool start) const { return start ? _startDate : _endDate; }
 
+    QPushButton* tenantFilter() const { return _tenant; }
+    QPushButton* propertyFilter() const { return _property; }
+    // Light rows as pick-list rows: those whose id is a whole number, named
+    // by "name" (tenants) or "property_name" then "name" (properties).
+    static QList<SearchablePickList::Item> pickItems(const QList<QJsonObject>& rows, bool tenants);
+
+    void _showTenantSearchDialog();
+    void _showPropertySearchDialog();
     void _selectPaymentDate(bool start);
     void _clearAllFilters();
     void _showExportReconciledPaymentsDialog();
@@ -61,11 +70,16 @@ protected:
 
 private:
     void sync();
+    void choose(bool tenant, const std::optional<SearchablePickList::Item>& item);
 
     QPointer<BillingController> _controller;
     ReconciledPaymentsModel* _model = nullptr;
     ListPageScaffold* _page = nullptr;
     QComboBox* _method = nullptr;
+    QPushButton* _tenant = nullptr;
+    QPushButton* _property = nullptr;
+    std::optional<QString> _selectedTenantName;
+    std::optional<QString> _selectedPropertyName;
     QPushButton* _startDate = nullptr;
     QPushButton* _endDate = nullptr;
     bool _started = false;

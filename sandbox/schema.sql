@@ -40,8 +40,29 @@ CREATE TABLE users (
   tenant_code           TEXT,
   identification_number TEXT,
   profile_picture_key   TEXT,
+  last_login_at         TEXT,
+  invited_at            TEXT,
+  invited_by            INTEGER,
+  email_verified        INTEGER NOT NULL DEFAULT 0,
+  deleted_at            TEXT,
+  permissions_json      TEXT,
   created_at            TEXT NOT NULL,
   updated_at            TEXT NOT NULL
+);
+
+-- Staff roles of an agency; users.role mirrors a member's first role.
+CREATE TABLE roles (
+  id          INTEGER PRIMARY KEY,
+  agent_id    INTEGER NOT NULL REFERENCES agencies(id),
+  role_name   TEXT NOT NULL,
+  description TEXT,
+  UNIQUE (agent_id, role_name)
+);
+
+CREATE TABLE staff_roles (
+  user_id    INTEGER NOT NULL REFERENCES users(id),
+  role_id    INTEGER NOT NULL REFERENCES roles(id),
+  PRIMARY KEY (user_id, role_id)
 );
 
 -- One row per sign-in; every refresh token of a sign-in shares it, so

@@ -80,7 +80,9 @@ function authAnswer(ctx, user, sessionId, refresh) {
 
 function startSession(ctx, user) {
   const sessionId = crypto.randomUUID();
-  ctx.db.prepare('INSERT INTO sessions (id, user_id, created_at) VALUES (?, ?, ?)').run(sessionId, user.id, nowIso());
+  const stamp = nowIso();
+  ctx.db.prepare('INSERT INTO sessions (id, user_id, created_at) VALUES (?, ?, ?)').run(sessionId, user.id, stamp);
+  ctx.db.prepare('UPDATE users SET last_login_at = ? WHERE id = ?').run(stamp, user.id);
   return authAnswer(ctx, user, sessionId, storeRefreshToken(ctx, sessionId));
 }
 

@@ -4,6 +4,9 @@
 #include "staff/api/agent_staff_profile_picture_api_service.h"
 #include "staff/controllers/agent_staff_profile_picture_controller.h"
 #include "staff/controllers/staff_controller.h"
+#include "staff/screens/add_staff_screen.h"
+#include "staff/screens/staff_details_screen.h"
+#include "staff/screens/staff_screen.h"
 
 void staffModule(FeatureModule& module)
 {
@@ -18,5 +21,10 @@ void staffModule(FeatureModule& module)
     module.clearOnSignOut(QStringLiteral("StaffController"), [] {
         if (Registry::instance().isMade<StaffController>())
             Registry::instance().find<StaffController>().clear();
+    });
+    module.page(QStringLiteral("StaffScreen"), [](const PageContext&) -> QWidget* { return new StaffScreen(); });
+    module.page(QStringLiteral("AddStaffScreen"), [](const PageContext&) -> QWidget* { return new AddStaffScreen(); });
+    module.page(QStringLiteral("StaffDetailsScreen"), [](const PageContext& c) -> QWidget* {
+        return new StaffDetailsScreen(c.params.value(QStringLiteral("staffId")));
     });
 }

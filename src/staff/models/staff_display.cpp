@@ -1,0 +1,45 @@
+#include "staff/models/staff_display.h"
+
+namespace StaffDisplay {
+
+QString formatDateTime(const QDateTime& at)
+{
+    const QDate d = at.date();
+    const QTime t = at.time();
+    return QStringLiteral("%1/%2/%3 %4:%5")
+        .arg(d.day())
+        .arg(d.month())
+        .arg(d.year())
+        .arg(t.hour())
+        .arg(t.minute(), 2, 10, QLatin1Char('0'));
+}
+
+QString accountStatus(const std::optional<QString>& status)
+{
+    if (!status)
+        return QStringLiteral("N/A");
+    if (status->trimmed().isEmpty())
+        return *status;
+    return status->left(1).toUpper() + status->mid(1).toLower();
+}
+
+QString lastLogin(const Staff& staff)
+{
+    return staff.lastLoginAt ? formatDateTime(*staff.lastLoginAt) : QStringLiteral("Never");
+}
+
+QString joinedDate(const Staff& staff)
+{
+    return staff.createdAt ? formatDateTime(*staff.createdAt) : QStringLiteral("N/A");
+}
+
+QString currentRole(const Staff& staff)
+{
+    if (staff.jobTitle)
+        return *staff.jobTitle;
+    if (staff.department)
+        return *staff.department;
+    return QStringLiteral("Staff Member");
+}
+
+} // namespace StaffDisplay

@@ -1,0 +1,3 @@
+#pragma once
+
+#include "staff/screens/staff_form_dialog.h"

@@ -1,0 +1,468 @@
+#include "staff_test_support.h"
+
+#include "foundation/config/durations.h"
+#include "foundation/router/router_delegate.h"
+#include "staff/models/staff_display.h"
+#include "staff/models/staff_groups.h"
+#include "staff/screens/add_staff_dialog.h"
+#include "staff/screens/add_staff_screen.h"
+#include "staff/screens/staff_details_screen.h"
+#include "staff/screens/staff_form_fields.h"
+#include "staff/screens/staff_screen.h"
+#include "staff/screens/update_staff_dialog.h"
+#include "ui/dialogs/dialog_utils.h"
+#include "ui/dialogs/modal_host.h"
+#include "ui/forms/form_field.h"
+#include "ui/list/column_table_model.h"
+#include "ui/list/list_views.h"
+#include "ui/widgets/busy_button.h"
+#include "ui/widgets/plain_label.h"
+#include "ui/widgets/unified_table_pagination.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <memory>
+
+using namespace stafftest;
+
+namespace {
+
+struct StaffWindow {
+    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+    RouterDelegate router{QStringLiteral("/agent/staff")};
+    explicit StaffWindow(int width, int height = 900)
+    {
+        window->resize(width, height);
+        new QVBoxLayout(window.get());
+        window->show();
+        DialogUtils::setRootWindow(window.get());
+        RouterDelegate::setRoot(&router);
+    }
+    ~StaffWindow()
+    {
+        RouterDelegate::setRoot(nullptr);
+        DialogUtils::setRootWindow(nullptr);
+    }
+    template <class Page>
+    Page* put(Page* page)
+    {
+        window->layout()->addWidget(page);
+        spinFor(10);
+        return page;
+    }
+    template <class T>
+    T* top() const
+    {
+        ModalHost* h = ModalHost::topDialog(window.get());
+        return h ? qobject_cast<T*>(h->content()) : nullptr;
+    }
+    QWidget* discardDialog() const
+    {
+        for (ModalHost* layer : ModalHost::openHosts(window.get()))
+            if (layer->content() && layer->content()->objectName() == "DiscardChangesDialog")
+                return layer->content();
+        return nullptr;
+    }
+    void answerDiscard(const QString& text) const
+    {
+        QWidget* d = discardDialog();
+        ASSERT_NE(d, nullptr);
+        for (auto* b : d->findChildren<QPushButton*>())
+            if (b->text() == text) {
+                b->click();
+                return;
+            }
+        FAIL() << "no button " << text.toStdString();
+    }
+};
+
+QJsonArray staffRows(int n, int from = 1)
+{
+    QJsonArray rows;
+    for (int i = from; i < from + n; ++i)
+        rows.append(staffRow(i, QStringLiteral("Name%1").arg(QChar('A' + (i % 26)))));
+    return rows;
+}
+
+StaffListItem staffItem(const char* json)
+{
+    return StaffListItem::fromJson(QJsonDocument::fromJson(QByteArray(json)).object());
+}
+
+} // namespace
+
+TEST(StaffScreens, DesktopTableActionsAndPager)
+{
+    StaffFixture f;
+    QJsonObject bare{{"id", 9}, {"email", "only@x.co"}, {"status", "SUSPENDED"}, {"roles", ""}};
+    f.server.on("GET", "/api/agent/staff", staffListAnswer({staffRow(1, "Amina", "Wanjiru", "Active"), bare}, 1, 3, 12));
+    StaffWindow w(1280);
+    auto* page = w.put(new StaffScreen());
+    ASSERT_TRUE(page->isWide());
+    auto* m = page->desktop()->tableModel();
+    ASSERT_TRUE(spinUntil([&] { return !f.controller().isLoading() && m->rowCount() == 2; }));
+    auto cell = [m](int r, int c) { return m->data(m->index(r, c), Qt::DisplayRole).toString(); };
+    EXPECT_EQ(m->columnCount(), 7);
+    QStringList headers;
+    for (int c = 0; c < 7; ++c)
+        headers << m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    EXPECT_EQ(headers, (QStringList{"STAFF", "EMAIL", "PHONE", "ROLE", "DEPARTMENT", "STATUS", "ACTIONS"}));
+    EXPECT_EQ(cell(0, 0), "Amina Wanjiru\nOfficer");
+    EXPECT_EQ(cell(1, 0), "only@x.co");
+    EXPECT_EQ(cell(1, 2), "N/A");
+    EXPECT_EQ(cell(1, 3), ""); // an empty roles text shows as it is
+    EXPECT_EQ(cell(1, 4), "N/A");
+    EXPECT_EQ(cell(0, 5), "ACTIVE");
+    EXPECT_EQ(cell(1, 5), "SUSPENDED");
+    EXPECT_EQ(m->data(m->index(0, 5), Qt::ForegroundRole).value<QColor>(), QColor(0x2E7D32));
+    EXPECT_EQ(m->data(m->index(1, 5), Qt::ForegroundRole).value<QColor>(), QColor(0xC62828));
+    for (const char* name : {"Edit", "Archive", "View details"}) {
+        QToolButton* b = nullptr;
+        for (auto* t : page->findChildren<QToolButton*>())
+            if (t->toolTip() == QLatin1String(name) && t->accessibleName() == QLatin1String(name))
+                b = t;
+        EXPECT_NE(b, nullptr) << name;
+    }
+    EXPECT_TRUE(page->desktop()->pager()->isVisible());
+
+    // View details; next replaces the rows; a loading row meanwhile.
+    page->findChild<QToolButton*>("staffRow0_view")->click();
+    EXPECT_EQ(w.router.currentLocation(), "/agent/staff/1");
+    f.server.on("GET", "/api/agent/staff", staffListAnswer(staffRows(2, 20), 2, 3, 12, 300));
+    f.controller().loadNextPage();
+    ASSERT_TRUE(spinUntil([&] { return m->rowCount() == 3; }));
+    EXPECT_NE(page->findChild<QProgressBar*>("staffTableLoading"), nullptr);
+    ASSERT_TRUE(spinUntil([&] { return !f.controller().isLoading(); }));
+    EXPECT_EQ(m->rowCount(), 2);
+    EXPECT_EQ(f.controller().currentPage(), 2);
+    EXPECT_EQ(f.server.lastRequest().queryValue("page"), "2");
+
+    // Edit closed without saving reloads nothing.
+    const int sent = f.server.requestCount();
+    page->findChild<QToolButton*>("staffRow0_edit")->click();
+    ASSERT_TRUE(spinUntil([&] { return w.top<UpdateStaffDialog>() != nullptr; }));
+    w.top<UpdateStaffDialog>()->findChild<QPushButton*>("cancelButton")->click();
+    ASSERT_TRUE(spinUntil([&] { return w.top<UpdateStaffDialog>() == nullptr; }));
+    spinFor(50);
+    EXPECT_EQ(f.server.requestCount(), sent);
+
+    // No rows: only the heading and no pager.
+    f.server.on("GET", "/api/agent/staff", staffListAnswer({}));
+    runTask(f.controller().refreshStaff());
+    EXPECT_EQ(m->rowCount(), 0);
+    EXPECT_FALSE(page->desktop()->pager()->isVisible());
+}
+
+TEST(StaffScreens, ResetSendsOneRequestAndTheSearchWaitsASecondAfterTheLastChange)
+{
+    Durations d = Durations::current();
+    d.kit.listSearchDebounce = std::chrono::milliseconds(200);
+    auto guard = Durations::overrideForTesting(d);
+    StaffFixture f;
+    StaffWindow w(1280);
+    auto* page = w.put(new StaffScreen());
+    ASSERT_TRUE(spinUntil([&] { return !f.controller().isLoading(); }));
+    spinFor(50);
+    f.server.clear();
+    QLineEdit* search = page->desktop()->searchField();
+    search->setFocus();
+    QTest::keyClicks(search, "ami");
+    spinFor(100);
+    EXPECT_TRUE(f.requests("GET", "/api/agent/staff").isEmpty());
+    QTest::keyClicks(search, "na");
+    ASSERT_TRUE(spinUntil([&] { return !f.requests("GET", "/api/agent/staff").isEmpty() && !f.controller().isLoading(); }));
+    spinFor(300);
+    auto sent = f.requests("GET", "/api/agent/staff");
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].queryValue("search"), "amina");
+    EXPECT_EQ(sent[0].queryValue("page"), "1");
+
+    // Reset: one load, no search, no filters.
+    f.controller().setSelectedStatus(QString("active"));
+    f.controller().setSelectedRole(QString("2"));
+    f.server.clear();
+    page->findChild<QPushButton*>("staffResetButton")->click();
+    ASSERT_TRUE(spinUntil([&] { return !f.controller().isLoading(); }));
+    spinFor(400);
+    sent = f.requests("GET", "/api/agent/staff");
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].query, (QList<QPair<QString, QString>>{{"page", "1"}, {"limit", "5"}}));
+    EXPECT_TRUE(search->text().isEmpty());
+
+    // The role filter sends the role's id; a page made anew shows the term still held.
+    runTask(f.controller().searchStaff("Otieno"));
+    page->desktop()->roleBox()->setCurrentIndex(2);
+    Q_EMIT page->desktop()->roleBox()->activated(2);
+    ASSERT_TRUE(spinUntil([&] { return f.server.lastRequest().queryValue("role_id") == "2"; }));
+    auto* again = w.put(new StaffScreen());
+    EXPECT_EQ(again->desktop()->searchField()->text(), "Otieno");
+    EXPECT_EQ(again->mobile()->searchField()->text(), "Otieno");
+}
+
+TEST(StaffScreens, MobileSortHeadingsChipsAndEmptyStates)
+{
+    struct Case {
+        QStringList names;
+        QStringList order; // entries: "#X" headings, names otherwise
+    };
+    const Case cases[] = {
+        {{"Bob", "alice", "Ben"}, {"#A", "alice", "#B", "Ben", "Bob"}},
+        {{"", "zed", "Zara", "amos"}, {"##", "", "#A", "amos", "#Z", "Zara", "zed"}},
+        {{"bob", "Bob"}, {"#B", "Bob", "bob"}},
+    };
+    for (const auto& c : cases) {
+        QList<StaffListItem> rows;
+        for (const QString& n : c.names) {
+            StaffListItem i;
+            i.firstName = n;
+            rows << i;
+        }
+        QStringList got;
+        for (const StaffGroupEntry& e : StaffGroups::build(rows))
+            got << (e.isHeader() ? QStringLiteral("#") + e.header : rows[e.row].displayName());
+        EXPECT_EQ(got, c.order) << c.names.join(',').toStdString();
+    }
+    EXPECT_EQ(StaffGroups::subtitleOf(staffItem(R"({"department":"Ops","roles":"Manager"})")), "Ops");
+    EXPECT_EQ(StaffGroups::subtitleOf(staffItem(R"({"department":"","roles":"Manager"})")), "Manager");
+    EXPECT_EQ(StaffGroups::subtitleOf(staffItem(R"({"roles":""})")), "Staff Member");
+
+    StaffFixture f;
+    StaffWindow w(500);
+    auto* page = w.put(new StaffScreen());
+    ASSERT_FALSE(page->isWide());
+    ASSERT_TRUE(spinUntil([&] { return !f.controller().isLoading(); }));
+    auto* mobile = page->mobile();
+    EXPECT_EQ(mobile->emptyTitle()->text(), "No staff found");
+    EXPECT_TRUE(mobile->findChild<QLabel*>("staffEmptyHint")->isVisible());
+
+    // The role sheet: "All" first with the check, then the roles; a choice loads page 1 by id.
+    f.server.on("GET", "/api/agent/staff", staffListAnswer(staffRows(3), 1, 2, 6));
+    fireAndForget(mobile->openSheet(true), "test");
+    QPushButton* all = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (all = w.window->findChild<QPushButton*>("staffSheetEntry_all")) != nullptr; }));
+    EXPECT_TRUE(all->isChecked());
+    w.window->findChild<QPushButton*>("staffSheetEntry_3")->click();
+    ASSERT_TRUE(spinUntil([&] { return f.server.lastRequest().queryValue("role_id") == "3" && !f.controller().isLoading(); }));
+    EXPECT_EQ(mobile->roleChip()->text(), "Caretaker");
+    EXPECT_EQ(mobile->groupModel()->rowCount() > 3, true);
+
+    // The end of the list appends the next page (the view is tall enough to show it all).
+    f.server.on("GET", "/api/agent/staff", staffListAnswer(staffRows(3, 4), 2, 2, 6));
+    ASSERT_TRUE(spinUntil([&] { return f.controller().staffList().size() == 6; }));
+    EXPECT_EQ(f.server.lastRequest().queryValue("page"), "2");
+
+    // Reset keeps the search.
+    runTask(f.controller().searchStaff("Name"));
+    mobile->findChild<QPushButton*>("staffResetChip")->click();
+    ASSERT_TRUE(spinUntil([&] { return !f.controller().selectedRole() && !f.controller().isLoading(); }));
+    EXPECT_EQ(f.server.lastRequest().queryValue("search"), "Name");
+
+    f.server.on("GET", "/api/agent/staff", staffListAnswer({}));
+    mobile->searchField()->setText("zzz");
+    runTask(f.controller().refreshStaff());
+    EXPECT_EQ(mobile->emptyTitle()->text(), "No staff match search");
+    mobile->findChild<QPushButton*>("addStaffFab")->click();
+    EXPECT_EQ(w.router.currentLocation(), "/agent/staff/create");
+}
+
+TEST(StaffScreens, DetailsStatesHighlightsAndActions)
+{
+    EXPECT_EQ(StaffDisplay::formatDateTime(QDateTime(QDate(2025, 3, 5), QTime(9, 7))), "5/3/2025 9:07");
+    EXPECT_EQ(StaffDisplay::accountStatus(QString("SUSPENDED")), "Suspended");
+    EXPECT_EQ(StaffDisplay::accountStatus(std::nullopt), "N/A");
+    EXPECT_EQ(StaffDisplay::accountStatus(QString(" ")), " ");
+
+    StaffFixture f;
+    QJsonObject record = staffRecord(4);
+    record.remove("job_title");
+    record.insert("email", "");
+    record.insert("roles", QJsonArray());
+    f.server.on("GET", "/api/agent/staff/4", FixtureResponse::json(200, QJsonObject{{"success", true}, {"data", record}}));
+    StaffWindow w(1280);
+    auto* page = w.put(new StaffDetailsScreen("4"));
+    ASSERT_TRUE(spinUntil([&] { return page->findChild<QLabel*>("highlightValue_Last Login") != nullptr; }));
+    auto text = [page](const char* name) {
+        auto* l = page->findChild<QLabel*>(QLatin1String(name));
+        return l ? l->text() : QStringLiteral("<none>");
+    };
+    EXPECT_EQ(text("highlightValue_Account Status"), "Active");
+    EXPECT_EQ(text("highlightValue_Last Login"), "Never");
+    EXPECT_EQ(text("highlightValue_Joined Date"), "5/3/2025 9:07");
+    EXPECT_EQ(text("currentRoleChip"), "Operations");
+    EXPECT_EQ(text("noRolesText"), "No roles assigned");
+    EXPECT_EQ(text("infoValue_Email"), ""); // an empty text still gives the row
+    EXPECT_EQ(text("infoValue_Email Verified"), "Yes");
+    EXPECT_EQ(page->findChild<QWidget*>("infoRow_Roles"), nullptr);
+
+    // Delete asks, archives and leaves for the list; cancelled it stays.
+    f.ui.confirmAnswer = false;
+    runTask(page->archive());
+    EXPECT_EQ(w.router.currentLocation(), "/agent/staff");
+    EXPECT_TRUE(f.requests("DELETE", "/api/agent/staff/4").isEmpty());
+    f.ui.confirmAnswer = true;
+    f.server.on("DELETE", "/api/agent/staff/4", staffOk());
+    w.router.toNamed("/agent/staff/4");
+    runTask(page->archive());
+    EXPECT_EQ(f.requests("DELETE", "/api/agent/staff/4").size(), 1);
+    EXPECT_EQ(w.router.currentLocation(), "/agent/staff");
+
+    // Not found: a missing or odd id sends nothing; another member never shows.
+    const int sent = f.server.requestCount();
+    for (const char* id : {"", "x1"}) {
+        auto* missing = w.put(new StaffDetailsScreen(id));
+        spinFor(20);
+        EXPECT_EQ(missing->states()->currentWidget()->objectName(), "staffNotFound") << id;
+    }
+    EXPECT_EQ(f.server.requestCount(), sent);
+    f.server.on("GET", "/api/agent/staff/5", FixtureResponse::json(500, QByteArray(R"({"message":"down"})")));
+    auto* other = w.put(new StaffDetailsScreen("5"));
+    ASSERT_TRUE(spinUntil([&] { return !f.controller().isLoadingDetails(); }));
+    spinFor(20);
+    EXPECT_EQ(other->states()->currentWidget()->objectName(), "staffNotFound");
+}
+
+TEST(StaffScreens, AddDialogLayoutsCancelAndSubmit)
+{
+    StaffFixture f;
+    for (const auto& [width, fullScreen, mobile] : {std::tuple{500, true, true}, std::tuple{800, true, false},
+                                                    std::tuple{1280, false, false}}) {
+        StaffWindow w(width);
+        auto* host = w.put(new QWidget());
+        fireAndForget(AddStaffDialog::open(host), "test");
+        AddStaffDialog* d = nullptr;
+        ASSERT_TRUE(spinUntil([&] { return (d = w.top<AddStaffDialog>()) != nullptr; }));
+        EXPECT_EQ(d->isFullScreen(), fullScreen) << width;
+        EXPECT_EQ(d->isMobileLayout(), mobile) << width;
+        EXPECT_EQ(d->findChild<QPushButton*>("cancelButton") == nullptr, mobile) << width;
+        EXPECT_EQ(d->submitButton()->text(), "Create Staff");
+        if (!fullScreen) {
+            EXPECT_LE(d->width(), 800);
+            EXPECT_GE(d->width(), 280);
+        }
+        // Untouched: Cancel (or close) leaves at once.
+        d->findChild<QToolButton*>("closeButton")->click();
+        ASSERT_TRUE(spinUntil([&] { return w.top<AddStaffDialog>() == nullptr; })) << width;
+    }
+
+    StaffWindow w(1280);
+    auto* host = w.put(new QWidget());
+    fireAndForget(AddStaffDialog::open(host), "test");
+    AddStaffDialog* d = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (d = w.top<AddStaffDialog>()) != nullptr; }));
+    // A status change alone asks first; Keep Editing keeps the values.
+    QComboBox* status = d->form()->statusBox();
+    status->setCurrentIndex(status->findData("inactive"));
+    Q_EMIT status->activated(status->currentIndex());
+    d->findChild<QPushButton*>("cancelButton")->click();
+    ASSERT_TRUE(spinUntil([&] { return w.discardDialog() != nullptr; }));
+    w.answerDiscard("Keep Editing");
+    ASSERT_TRUE(spinUntil([&] { return w.discardDialog() == nullptr; }));
+    EXPECT_EQ(w.top<AddStaffDialog>(), d);
+    EXPECT_EQ(d->form()->values().status, QString("inactive"));
+
+    // The role's description shows once chosen; the checks stop a bad form.
+    QComboBox* role = d->form()->roleBox();
+    role->setCurrentIndex(1);
+    Q_EMIT role->activated(1);
+    EXPECT_EQ(d->form()->roleDescription()->text(), "Runs the office");
+    d->submitButton()->click();
+    spinFor(20);
+    EXPECT_EQ(d->form()->field("first_name")->message(), "First name is required");
+    EXPECT_TRUE(f.requests("POST", "/api/agent/staff").isEmpty());
+
+    d->form()->field("first_name")->setText("Zoë");
+    d->form()->field("last_name")->setText("O'Neil");
+    d->form()->field("email")->setText("zoe@example.co.ke");
+    d->form()->field("phone")->setText("0712 345 678");
+    d->form()->field("initial_password")->setText("secret1 ");
+    d->form()->field("confirm_password")->setText("secret1 ");
+    FixtureResponse slow = staffOk("Created");
+    slow.delayMs = 300;
+    f.server.on("POST", "/api/agent/staff", slow);
+    d->submitButton()->click();
+    ASSERT_TRUE(spinUntil([&] { return d->submitButton()->isBusy(); }));
+    d->submitButton()->click(); // refused while busy
+    ASSERT_TRUE(spinUntil([&] { return w.top<AddStaffDialog>() == nullptr; }));
+    const auto posts = f.requests("POST", "/api/agent/staff");
+    ASSERT_EQ(posts.size(), 1);
+    const QJsonObject body = posts[0].jsonBody();
+    EXPECT_EQ(body.value("phone").toString(), "254712345678");
+    EXPECT_EQ(body.value("initial_password").toString(), "secret1 ");
+    EXPECT_EQ(body.value("role_id").toInteger(), 2);
+    EXPECT_EQ(body.value("status").toString(), "inactive");
+    EXPECT_EQ(body.value("middle_name").toString(), "");
+}
+
+TEST(StaffScreens, UpdateDialogPrefillsAndAsksOnlyAfterAChange)
+{
+    StaffFixture f;
+    auto& c = f.controller();
+    StaffWindow w(1280);
+    auto* host = w.put(new QWidget());
+    const StaffListItem item = staffItem(
+        R"({"id":6,"first_name":"Juma","last_name":"Hassan","email":"juma@x.co","phone":"0712345678","status":"Active","roles":"Caretaker","role_ids":"3,5"})");
+    fireAndForget(UpdateStaffDialog::open(StaffFormSource::of(item), host), "test");
+    UpdateStaffDialog* d = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (d = w.top<UpdateStaffDialog>()) != nullptr; }));
+    EXPECT_NE(d->findChild<QWidget*>("editStaffAvatar"), nullptr);
+    EXPECT_EQ(d->submitButton()->text(), "Save Changes");
+    EXPECT_EQ(d->form()->statusBox()->currentData().toString(), "active");
+    EXPECT_EQ(d->form()->roleBox()->currentData().toLongLong(), 3);
+    EXPECT_FALSE(d->_hasUnsavedChanges());
+
+    f.server.on("PUT", "/api/agent/staff/6", staffOk());
+    d->submitButton()->click();
+    ASSERT_TRUE(spinUntil([&] { return w.top<UpdateStaffDialog>() == nullptr; }));
+    const QJsonObject body = f.requests("PUT", "/api/agent/staff/6").first().jsonBody();
+    EXPECT_EQ(body.value("phone").toString(), "254712345678");
+    EXPECT_EQ(body.value("is_active"), QJsonValue(1));
+    EXPECT_EQ(body.value("role_id").toInteger(), 3);
+    Q_UNUSED(c);
+
+    // A role change alone asks before closing.
+    fireAndForget(UpdateStaffDialog::open(StaffFormSource::of(item), host), "test");
+    ASSERT_TRUE(spinUntil([&] { return (d = w.top<UpdateStaffDialog>()) != nullptr; }));
+    QComboBox* role = d->form()->roleBox();
+    role->setCurrentIndex(role->findData(qint64(2)));
+    Q_EMIT role->activated(role->currentIndex());
+    d->findChild<QToolButton*>("closeButton")->click();
+    ASSERT_TRUE(spinUntil([&] { return w.discardDialog() != nullptr; }));
+    w.answerDiscard("Discard");
+    ASSERT_TRUE(spinUntil([&] { return w.top<UpdateStaffDialog>() == nullptr; }));
+}
+
+TEST(StaffScreens, AddPageHidesItsFormWhileTheListLoadsAndKeepsTheInput)
+{
+    StaffFixture f;
+    StaffWindow w(1280);
+    auto* page = w.put(new AddStaffScreen());
+    ASSERT_TRUE(spinUntil([&] { return !f.controller().isLoading(); }));
+    EXPECT_EQ(page->body()->currentIndex(), 0);
+    page->form()->field("first_name")->setText("Ann");
+    f.server.on("GET", "/api/agent/staff", staffListAnswer({}, 1, 1, 0, 300));
+    fireAndForget(f.controller().refreshStaff(), "test");
+    ASSERT_TRUE(spinUntil([&] { return page->body()->currentIndex() == 1; }));
+    ASSERT_TRUE(spinUntil([&] { return page->body()->currentIndex() == 0; }));
+    EXPECT_EQ(page->form()->field("first_name")->text(), "Ann");
+
+    // The page's own checks: last name, ID number and role are required.
+    page->submitButton()->click();
+    spinFor(20);
+    EXPECT_EQ(page->form()->field("last_name")->message(), "Last name is required");
+    EXPECT_EQ(page->form()->field("identification_number")->message(), "Identification number is required");
+    EXPECT_TRUE(f.requests("POST", "/api/agent/staff").isEmpty());
+
+    // Cancel with input asks; discarding leaves for the list.
+    page->findChild<QPushButton*>("cancelButton")->click();
+    ASSERT_TRUE(spinUntil([&] { return w.discardDialog() != nullptr; }));
+    w.answerDiscard("Discard");
+    ASSERT_TRUE(spinUntil([&] { return w.router.currentLocation() == "/agent/staff"; }));
+}

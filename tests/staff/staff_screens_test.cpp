@@ -332,6 +332,7 @@ TEST(StaffScreens, DetailsStatesHighlightsAndActions)
 TEST(StaffScreens, AddDialogLayoutsCancelAndSubmit)
 {
     StaffFixture f;
+    f.controller(); // the roles are in
     for (const auto& [width, fullScreen, mobile] : {std::tuple{500, true, true}, std::tuple{800, true, false},
                                                     std::tuple{1280, false, false}}) {
         StaffWindow w(width);

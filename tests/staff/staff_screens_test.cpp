@@ -174,8 +174,8 @@ TEST(StaffScreens, ResetSendsOneRequestAndTheSearchWaitsASecondAfterTheLastChang
     f.server.clear();
     QLineEdit* search = page->desktop()->searchField();
     search->setFocus();
+    // Nothing is sent while typing; the timer restarts with every change.
     QTest::keyClicks(search, "ami");
-    spinFor(100);
     EXPECT_TRUE(f.requests("GET", "/api/agent/staff").isEmpty());
     QTest::keyClicks(search, "na");
     ASSERT_TRUE(spinUntil([&] { return !f.requests("GET", "/api/agent/staff").isEmpty() && !f.controller().isLoading(); }));

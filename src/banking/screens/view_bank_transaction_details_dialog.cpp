@@ -97,32 +97,14 @@ ViewBankTransactionDetailsDialog::ViewBankTransactionDetailsDialog(BankTransacti
 
 void ViewBankTransactionDetailsDialog::_buildSectionHeader(QVBoxLayout* column, const QString& title)
 {
-    const AppTheme theme = ThemeController::current();
-    auto* row = new QHBoxLayout();
-    auto* bar = new QWidget();
-    bar->setFixedSize(4, 18);
-    bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(UiKit::css(theme.primary)));
-    row->addWidget(bar);
-    row->addWidget(PlainLabel::make(title, 15, 700, theme.textPrimary, QStringLiteral("sectionHeader")), 1);
     column->addSpacing(6);
-    column->addLayout(row);
+    column->addWidget(UiKit::detailSection(title, ThemeController::current().primary));
 }
 
 void ViewBankTransactionDetailsDialog::_buildDetailRow(QVBoxLayout* column, const QString& label, const QString& value,
                                                        const QString& objectName)
 {
-    const AppTheme theme = ThemeController::current();
-    auto* row = new QWidget();
-    row->setObjectName(objectName);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(PlainLabel::make(label, 13, 500, Material::grey600, QStringLiteral("rowLabel")), 2);
-    auto* v = PlainLabel::make(value, 13, 600, theme.textPrimary, QStringLiteral("rowValue"));
-    v->setWordWrap(true);
-    v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    layout->addWidget(v, 3);
-    column->addWidget(row);
+    column->addWidget(UiKit::detailRow(label, value, objectName));
 }
 
 void ViewBankTransactionDetailsDialog::show(const BankTransactionRecord& record, QWidget* context)

@@ -138,34 +138,13 @@ ViewPaymentDetailsDialog::ViewPaymentDetailsDialog(PaymentListItem payment, cons
 
 void ViewPaymentDetailsDialog::section(QVBoxLayout* column, const QString& title, const QString& objectName)
 {
-    const AppTheme theme = ThemeController::current();
-    auto* holder = new QWidget();
-    holder->setObjectName(objectName);
-    auto* line = new QHBoxLayout(holder);
-    line->setContentsMargins(0, 0, 0, 0);
-    auto* bar = new QWidget();
-    bar->setFixedSize(4, 18);
-    bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(UiKit::css(Material::blue)));
-    line->addWidget(bar);
-    line->addWidget(PlainLabel::make(title, 15, 700, theme.textPrimary, QStringLiteral("sectionHeader")), 1);
-    column->addWidget(holder);
+    column->addWidget(UiKit::detailSection(title, Material::blue, objectName));
 }
 
 void ViewPaymentDetailsDialog::row(QVBoxLayout* column, const QString& label, const QString& value,
                                    const QString& objectName)
 {
-    const AppTheme theme = ThemeController::current();
-    auto* holder = new QWidget();
-    holder->setObjectName(objectName);
-    auto* line = new QHBoxLayout(holder);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->addWidget(PlainLabel::make(label, 13, 500, Material::grey600, QStringLiteral("rowLabel")), 2);
-    auto* v = PlainLabel::make(value, 13, 600, theme.textPrimary, QStringLiteral("rowValue"));
-    v->setWordWrap(true);
-    v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    line->addWidget(v, 3);
-    column->addWidget(holder);
+    column->addWidget(UiKit::detailRow(label, value, objectName));
 }
 
 void ViewPaymentDetailsDialog::show(const PaymentListItem& payment, QWidget* context)

@@ -8,6 +8,7 @@
 #include "ui/widgets/plain_label.h"
 
 #include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QVariantAnimation>
@@ -160,6 +161,37 @@ void dialogSurface(QWidget* layer, const QString& objectName, const QString& tit
     layer->setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: %3px; }")
                              .arg(objectName, css(theme.dialogBackground))
                              .arg(radius < 0 ? theme.dialogRadius : radius));
+}
+
+QWidget* detailSection(const QString& title, const QColor& accent, const QString& objectName)
+{
+    auto* holder = new QWidget();
+    if (!objectName.isEmpty())
+        holder->setObjectName(objectName);
+    auto* line = new QHBoxLayout(holder);
+    line->setContentsMargins(0, 0, 0, 0);
+    auto* bar = new QWidget();
+    bar->setFixedSize(4, 18);
+    bar->setAttribute(Qt::WA_StyledBackground);
+    bar->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(css(accent)));
+    line->addWidget(bar);
+    line->addWidget(PlainLabel::make(title, 15, 700, ThemeController::current().textPrimary, QStringLiteral("sectionHeader")), 1);
+    return holder;
+}
+
+QWidget* detailRow(const QString& label, const QString& value, const QString& objectName)
+{
+    auto* holder = new QWidget();
+    if (!objectName.isEmpty())
+        holder->setObjectName(objectName);
+    auto* line = new QHBoxLayout(holder);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->addWidget(PlainLabel::make(label, 13, 500, Material::grey600, QStringLiteral("rowLabel")), 2);
+    auto* v = PlainLabel::make(value, 13, 600, ThemeController::current().textPrimary, QStringLiteral("rowValue"));
+    v->setWordWrap(true);
+    v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    line->addWidget(v, 3);
+    return holder;
 }
 
 }

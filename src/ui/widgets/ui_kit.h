@@ -48,6 +48,12 @@ QString fieldStyle(int radius = 10, const QString& padding = QStringLiteral("10p
 // theme's dialog background with rounded corners (the theme's radius when
 // `radius` is negative).
 void dialogSurface(QWidget* layer, const QString& objectName, const QString& title, int radius = -1);
+// A details dialog's section heading: a short bar in `accent`, then the title
+// in bold ("sectionHeader").
+QWidget* detailSection(const QString& title, const QColor& accent, const QString& objectName = {});
+// A details dialog's row: the label in grey over two fifths ("rowLabel"), the
+// value right-aligned, semi-bold and wrapping over three fifths ("rowValue").
+QWidget* detailRow(const QString& label, const QString& value, const QString& objectName = {});
 // "#rrggbb" / "#aarrggbb" for style sheets.
 QString css(const QColor& c);
 }

@@ -37,6 +37,7 @@ function buildApp(ctx) {
   app.use('/api/agent/system-logs', require('./routes/system_logs')(ctx));
   app.use('/api/agent/properties', require('./routes/properties')(ctx));
   app.use('/api/agent/dashboard', require('./routes/financials')(ctx));
+  app.use('/api/agent/maintenance', require('./routes/maintenance')(ctx));
   app.use('/api/agent', require('./routes/agent')(ctx));
   app.use('/__sandbox', require('./routes/dev')(ctx));
 

@@ -37,8 +37,46 @@ function looksLike(type, bytes) {
   }
 }
 
+// Maintenance documents: the types of the 14 extensions the client's picker offers.
+const DOCUMENT_TYPES = new Set([
+  'image/jpeg', 'image/png', 'image/gif', 'image/webp', 'application/pdf', 'application/msword',
+  'application/vnd.openxmlformats-officedocument.wordprocessingml.document', 'application/vnd.ms-excel',
+  'application/vnd.openxmlformats-officedocument.spreadsheetml.sheet', 'application/vnd.ms-powerpoint',
+  'application/vnd.openxmlformats-officedocument.presentationml.presentation', 'text/plain', 'text/csv',
+]);
+const MAX_DOCUMENT_BYTES = 20 * 1024 * 1024;
+const VIEW_TTL_SECONDS = 600;
+
+// Images and PDFs must start as their type does; the office and text types are stored as sent.
+function documentLooksLike(type, bytes) {
+  if (type.startsWith('image/')) return looksLike(type, bytes);
+  if (type === 'application/pdf') return bytes.subarray(0, 5).toString('latin1') === '%PDF-';
+  return DOCUMENT_TYPES.has(type);
+}
+
+function viewSignature(ctx, key, expires) {
+  return hmac(ctx.secret, `storage-get\n${key}\n${expires}`);
+}
+
+// A short-lived read address for one stored document.
+function signedViewUrl(ctx, key, now = Date.now()) {
+  const expires = String(now + VIEW_TTL_SECONDS * 1000);
+  const q = new URLSearchParams({ expires, signature: viewSignature(ctx, key, expires) });
+  return `${ctx.origin()}/storage/${key.split('/').map(encodeURIComponent).join('/')}?${q}`;
+}
+
+function viewSignatureValid(ctx, key, query, now = Date.now()) {
+  const { expires, signature: given } = query;
+  if (typeof expires !== 'string' || typeof given !== 'string') return false;
+  if (!/^\d+$/.test(expires) || Number(expires) <= now) return false;
+  return safeEqual(given, viewSignature(ctx, key, expires));
+}
+
 function deleteObject(ctx, key) {
   if (key) ctx.db.prepare('DELETE FROM objects WHERE key = ?').run(key);
 }
 
-module.exports = { IMAGE_TYPES, MAX_PICTURE_BYTES, UPLOAD_TTL_SECONDS, signedPutUrl, signatureValid, looksLike, deleteObject };
+module.exports = {
+  IMAGE_TYPES, MAX_PICTURE_BYTES, UPLOAD_TTL_SECONDS, signedPutUrl, signatureValid, looksLike, deleteObject,
+  DOCUMENT_TYPES, MAX_DOCUMENT_BYTES, VIEW_TTL_SECONDS, documentLooksLike, signedViewUrl, viewSignatureValid,
+};

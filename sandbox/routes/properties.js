@@ -195,6 +195,14 @@ module.exports = function propertiesRouter(ctx) {
     return ok(res, fullProperty(db, p.id), 'Property loaded');
   }));
 
+  // The pick-list of one property's units (id, name, unit_label).
+  r.get('/:id/units', route(async (req, res) => {
+    const p = ownProperty(db, req);
+    const rows = db.prepare(`SELECT u.id, u.unit_label AS name, u.unit_label, u.unit_code, u.status FROM units u
+      WHERE u.property_id = ? AND u.archived_at IS NULL ORDER BY u.unit_code`).all(p.id);
+    return ok(res, { data: rows }, 'Units loaded');
+  }));
+
   r.get('/:id/unoccupied-units', route(async (req, res) => {
     const p = ownProperty(db, req);
     const rows = db.prepare(`SELECT ${UNIT_COLUMNS} FROM units u WHERE u.property_id = ? AND u.archived_at IS NULL

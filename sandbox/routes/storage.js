@@ -6,7 +6,8 @@ const storage = require('../lib/storage');
 
 module.exports = function storageRouter(ctx) {
   const r = express.Router();
-  const raw = express.raw({ type: () => true, limit: storage.MAX_PICTURE_BYTES });
+  const raw = express.raw({ type: () => true, limit: storage.MAX_DOCUMENT_BYTES });
+  const isDocument = (key) => key.startsWith('maintenance/');
 
   // Pre-signed upload: the signature stands in for a bearer token.
   r.put('/*', raw, route(async (req, res) => {
@@ -19,7 +20,11 @@ module.exports = function storageRouter(ctx) {
       return fail(res, 400, 'Content-Type does not match the announced file type');
     }
     if (bytes.length !== upload.file_size) return fail(res, 400, 'File size does not match the announced size');
-    if (!storage.looksLike(upload.file_type, bytes)) return fail(res, 422, 'File content is not a valid image');
+    if (isDocument(key)) {
+      if (!storage.documentLooksLike(upload.file_type, bytes)) return fail(res, 422, 'File content does not match its type');
+    } else if (!storage.looksLike(upload.file_type, bytes)) {
+      return fail(res, 422, 'File content is not a valid image');
+    }
     ctx.db.prepare(`INSERT INTO objects (key, content_type, bytes, created_at) VALUES (?, ?, ?, ?)
       ON CONFLICT (key) DO UPDATE SET content_type = excluded.content_type, bytes = excluded.bytes`)
       .run(key, upload.file_type, bytes, new Date().toISOString());
@@ -28,8 +33,25 @@ module.exports = function storageRouter(ctx) {
   }));
 
   // Only pictures that are in use are served; pending uploads stay private.
+  // A maintenance document is served only through its signed, short-lived
+  // address; anything but an image comes as an attachment.
   r.get('/*', route(async (req, res) => {
     const key = req.params[0];
+    if (isDocument(key)) {
+      if (!storage.viewSignatureValid(ctx, key, req.query)) return fail(res, 403, 'Link is invalid or has expired');
+      const doc = ctx.db.prepare(`SELECT o.content_type, o.bytes, d.file_name FROM objects o
+        JOIN maintenance_documents d ON d.object_key = o.key WHERE o.key = ?`).get(key);
+      if (!doc) return fail(res, 404, 'Not found');
+      const image = doc.content_type.startsWith('image/');
+      res.set({
+        'Content-Type': doc.content_type,
+        'X-Content-Type-Options': 'nosniff',
+        'Content-Security-Policy': "default-src 'none'",
+        'Cache-Control': 'private, max-age=300',
+        ...(image ? {} : { 'Content-Disposition': `attachment; filename="${doc.file_name.replace(/[^\w.\- ]/g, '_')}"` }),
+      });
+      return res.status(200).send(doc.bytes);
+    }
     const row = ctx.db.prepare(`SELECT o.content_type, o.bytes FROM objects o
       WHERE o.key = ? AND EXISTS (SELECT 1 FROM users u WHERE u.profile_picture_key = o.key)`).get(key);
     if (!row) return fail(res, 404, 'Not found');

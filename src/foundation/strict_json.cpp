@@ -67,6 +67,17 @@ std::optional<QDateTime> timestamp(const QJsonObject& json, const QString& key)
     return at;
 }
 
+std::optional<QDateTime> timestampOrNone(const QJsonObject& json, const QString& key)
+{
+    try {
+        return timestamp(json, key);
+    } catch (const JsonTypeError&) {
+        if (json.value(key).isString())
+            return std::nullopt;
+        throw;
+    }
+}
+
 std::optional<QJsonObject> object(const QJsonObject& json, const QString& key)
 {
     const QJsonValue v = json.value(key);

@@ -26,6 +26,8 @@ std::optional<double> real(const QJsonObject& json, const QString& key);
 // An ISO-8601 date or date-time text; a date alone is the start of that local
 // day. A text that is no date throws as the wrong kind does.
 std::optional<QDateTime> timestamp(const QJsonObject& json, const QString& key);
+// As timestamp, but a text that is no date gives none (another kind still throws).
+std::optional<QDateTime> timestampOrNone(const QJsonObject& json, const QString& key);
 // A nested record's object.
 std::optional<QJsonObject> object(const QJsonObject& json, const QString& key);
 // A list kept as sent.

@@ -24,8 +24,8 @@ QUrl checkedStorageUrl(const QString& signedUrl)
     return url;
 }
 
-// `device` is open and owned by nobody yet; the reply takes it.
-QCoro::Task<void> putToStorage(QUrl url, QIODevice* device, qint64 size, QString contentType)
+// `device` is open and owned by nobody yet; the reply takes it. Any HTTP answer gives its status.
+QCoro::Task<int> putToStorageForStatus(QUrl url, QIODevice* device, qint64 size, QString contentType)
 {
     QNetworkRequest request(url);
     request.setRawHeader("Content-Type", contentType.toUtf8());
@@ -48,13 +48,19 @@ QCoro::Task<void> putToStorage(QUrl url, QIODevice* device, qint64 size, QString
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QNetworkReply::NetworkError error = reply->error();
     reply->deleteLater();
-    if (status >= 200 && status <= 299)
-        co_return;
     if (status == 0) {
         if (timedOut || error == QNetworkReply::TimeoutError)
             throw TimeoutException(QStringLiteral("The upload to storage timed out."));
         throw SocketException(QStringLiteral("Could not reach the storage service."));
     }
+    co_return status;
+}
+
+QCoro::Task<void> putToStorage(QUrl url, QIODevice* device, qint64 size, QString contentType)
+{
+    const int status = co_await putToStorageForStatus(url, device, size, std::move(contentType));
+    if (status >= 200 && status <= 299)
+        co_return;
     throw AppException(QStringLiteral("Failed to upload file to storage: ") + QString::number(status));
 }
 
@@ -85,6 +91,15 @@ QCoro::Task<void> putBytes(QString signedUrl, QByteArray bytes, QString contentT
     buffer->setData(bytes);
     buffer->open(QIODevice::ReadOnly);
     co_await putToStorage(url, buffer, bytes.size(), contentType);
+}
+
+QCoro::Task<int> putBytesForStatus(QString signedUrl, QByteArray bytes, QString contentType)
+{
+    const QUrl url = checkedStorageUrl(signedUrl);
+    auto* buffer = new QBuffer();
+    buffer->setData(bytes);
+    buffer->open(QIODevice::ReadOnly);
+    co_return co_await putToStorageForStatus(url, buffer, bytes.size(), contentType);
 }
 
 } // namespace StorageUpload

@@ -19,5 +19,9 @@ std::chrono::milliseconds timeoutFor(qint64 bytes);
 // Streams the file from disk (never read whole into memory).
 QCoro::Task<void> putFile(QString signedUrl, QString filePath, QString contentType);
 QCoro::Task<void> putBytes(QString signedUrl, QByteArray bytes, QString contentType);
+// As putBytes, but any HTTP answer completes with its status: the caller
+// decides which statuses count (a refused address, no connection and the
+// time-out still raise).
+QCoro::Task<int> putBytesForStatus(QString signedUrl, QByteArray bytes, QString contentType);
 
 } // namespace StorageUpload

@@ -230,7 +230,7 @@ void PickField::setValue(const QVariant& value, const QString& label)
 void PickField::sync()
 {
     const bool none = !_value.isValid();
-    _button->setText(none ? _options.allLabel : _label);
+    _button->setText(none ? (_options.emptyText.isEmpty() ? _options.allLabel : _options.emptyText) : _label);
     // The list loads before it opens: the field waits meanwhile.
     _button->setEnabled(!_picking);
     _button->setIcon(UiKit::icon(QStringLiteral("chevron-down"), QStringLiteral("chevron-down"), Material::grey600, 16));

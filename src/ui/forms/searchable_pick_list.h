@@ -37,6 +37,7 @@ public:
         QString title{};       // "Select Tenant"
         QString searchHint{};  // "Search tenants..."
         QString allLabel{};    // "All Tenants" as the first row (value none); empty: no such row
+        QString emptyText{};   // a PickField's grey text while nothing is chosen; empty: allLabel
         QVariant selected{};   // the row shown as chosen
         std::chrono::milliseconds debounce = Durations::current().kit.pickListDebounce;
         int width = 420;

@@ -1,0 +1,272 @@
+'use strict';
+
+const { describe, it, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const { ACCOUNTS, startSandbox, request, login } = require('./helpers');
+
+let sb;
+let admin;
+before(async () => {
+  sb = await startSandbox();
+  admin = await login(sb, ACCOUNTS.admin);
+});
+after(() => sb.stop());
+
+const call = (method, path, body) => request(sb, method, path, { token: admin.accessToken, body });
+const get = (path) => call('GET', path);
+const BASE = '/api/agent/maintenance';
+const list = (query) => get(`${BASE}?${new URLSearchParams(query)}`);
+const vendors = (query) => get(`${BASE}/vendors?${new URLSearchParams(query)}`);
+
+const PNG = Buffer.from('89504e470d0a1a0a0000000d4948445200000002000000020802000000fdd49a730000001049444154789c633811a001440c100a00258e0501a93371c80000000049454e44ae426082', 'hex');
+const PDF = Buffer.from('%PDF-1.4\n1 0 obj<<>>endobj\ntrailer<<>>\n%%EOF\n', 'latin1');
+
+const LIST_KEYS = ['id', 'property_id', 'property_name', 'unit_id', 'tenant_id', 'landlord_id', 'requested_by', 'title',
+  'priority', 'status', 'sla_status', 'sla_due_at', 'vendor_assignment_status', 'requires_approval', 'escalation_level',
+  'vendor_name', 'cost_estimate', 'actual_cost', 'cost_catered_by', 'requested_at', 'scheduled_at', 'completed_at',
+  'updated_at', 'rating'];
+
+async function aPlace() {
+  const props = await get('/api/agent/properties?dropdown=true&status=active');
+  for (const p of props.body.data.data) {
+    const units = await get(`/api/agent/properties/${p.id}/units?dropdown=true`);
+    if (units.status === 200 && units.body.data.data.length) return { property: p, units: units.body.data.data };
+  }
+  throw new Error('no property with units');
+}
+
+async function activeVendor() {
+  const res = await vendors({ forDropdowns: 'true', status: 'active' });
+  return res.body.data.data[0];
+}
+
+async function uploaded(name, type, bytes, extra = {}) {
+  const gen = await call('POST', `${BASE}/generate-upload-url`, { file_name: name, file_type: type, file_size: bytes.length, visibility: 'agent', ...extra });
+  assert.equal(gen.status, 200, gen.text);
+  const put = await request(sb, 'PUT', gen.body.data.signed_url, { raw: bytes, headers: { 'content-type': type } });
+  assert.equal(put.status, 200, put.text);
+  const confirm = await call('POST', `${BASE}/confirm-upload`, { ...gen.body.data.data_to_send_to_confirm_upload, file_name: name, file_type: type, file_size: bytes.length });
+  assert.equal(confirm.status, 200, confirm.text);
+  return confirm.body.data.document_payload;
+}
+
+describe('request list', () => {
+  it('pages 46 demo requests with the list keys', async () => {
+    const res = await list({ page: 2, limit: 10 });
+    assert.equal(res.status, 200);
+    const { data, pagination } = res.body.data;
+    assert.deepEqual(pagination, { page: 2, limit: 10, total: 46, totalPages: 5 });
+    assert.equal(data.length, 10);
+    assert.deepEqual(Object.keys(data[0]), LIST_KEYS);
+    assert.equal(typeof data[0].requires_approval, 'boolean');
+  });
+
+  it('filters by status, priority, property, vendor and search', async () => {
+    for (const status of ['pending', 'in_progress', 'completed', 'closed', 'cancelled']) {
+      const res = await list({ status, limit: 100 });
+      assert.ok(res.body.data.data.length > 0, status);
+      assert.ok(res.body.data.data.every((r) => r.status === status));
+    }
+    for (const priority of ['low', 'medium', 'high', 'urgent']) {
+      const res = await list({ priority, limit: 100 });
+      assert.ok(res.body.data.data.length > 0 && res.body.data.data.every((r) => r.priority === priority), priority);
+    }
+    const one = (await list({ limit: 1 })).body.data.data[0];
+    const byProperty = await list({ property_id: String(one.property_id), limit: 100 });
+    assert.ok(byProperty.body.data.data.every((r) => r.property_id === one.property_id));
+    const byText = await list({ search: 'a+b&c=d' });
+    assert.equal(byText.status, 200);
+    assert.equal(byText.body.data.data.length, 0);
+    assert.equal((await list({ status: 'open' })).status, 422);
+    assert.equal((await list({ limit: '0' })).status, 422);
+  });
+
+  it('has a vendor with more than seven jobs', async () => {
+    const all = (await list({ limit: 100 })).body.data.data;
+    const counts = {};
+    for (const r of all) if (r.vendor_name) counts[r.vendor_name] = (counts[r.vendor_name] || 0) + 1;
+    assert.ok(Object.values(counts).some((n) => n > 7));
+  });
+});
+
+describe('one request', () => {
+  it('answers all 65 keys with strict kinds and signed document links', async () => {
+    const all = (await list({ limit: 100 })).body.data.data;
+    let withDocs = null;
+    for (const r of all) {
+      const res = await get(`${BASE}/${r.id}`);
+      assert.equal(res.status, 200);
+      const m = res.body.data;
+      assert.equal(Object.keys(m).length, 65);
+      for (const k of ['id', 'agent_id', 'property_id', 'sla_hours']) assert.equal(typeof m[k], 'number', k);
+      assert.ok(!Number.isNaN(Date.parse(m.requested_at)));
+      assert.equal(typeof m.requires_approval, 'boolean');
+      for (const k of ['updates', 'vendor_assignments', 'documents', 'watchers', 'sla_events']) assert.ok(Array.isArray(m[k]), k);
+      if (m.documents.length && !withDocs) withDocs = m;
+    }
+    assert.ok(withDocs, 'a seeded request has documents');
+    const png = withDocs.documents.find((d) => d.file_type === 'image/png');
+    const pdf = withDocs.documents.find((d) => d.file_type === 'application/pdf');
+    const image = await fetch(png.view_url);
+    assert.equal(image.status, 200);
+    assert.equal(image.headers.get('x-content-type-options'), 'nosniff');
+    assert.equal(image.headers.get('content-disposition'), null);
+    const doc = await fetch(pdf.view_url);
+    assert.equal(doc.status, 200);
+    assert.match(doc.headers.get('content-disposition'), /^attachment/);
+    assert.equal(Buffer.from(await doc.arrayBuffer()).subarray(0, 5).toString(), '%PDF-');
+    const unsigned = await fetch(png.view_url.split('?')[0]);
+    assert.equal(unsigned.status, 403);
+  });
+
+  it('refuses ids that are not whole numbers and requests of nobody', async () => {
+    assert.equal((await get(`${BASE}/abc`)).status, 400);
+    assert.equal((await get(`${BASE}/999999`)).status, 404);
+  });
+});
+
+describe('create', () => {
+  it('refuses a long title, a unit of another property and an unknown vendor', async () => {
+    const { property, units } = await aPlace();
+    const base = { title: 'Leak', description: null, priority: 'high', requested_by: 'agent', property_id: property.id, unit_id: units[0].id, cost_estimate: 4500, assigned_vendor_id: null };
+    assert.equal((await call('POST', BASE, { ...base, title: 'x'.repeat(191) })).status, 422);
+    const other = (await get('/api/agent/properties?dropdown=true&status=active')).body.data.data.find((p) => p.id !== property.id);
+    const otherUnits = (await get(`/api/agent/properties/${other.id}/units?dropdown=true`)).body.data.data;
+    if (otherUnits.length) assert.equal((await call('POST', BASE, { ...base, unit_id: otherUnits[0].id })).status, 422);
+    assert.equal((await call('POST', BASE, { ...base, assigned_vendor_id: 99999 })).status, 404);
+    assert.equal((await call('POST', BASE, { ...base, cost_estimate: -1 })).status, 422);
+    const ok = await call('POST', BASE, { ...base, title: 'x'.repeat(190) });
+    assert.equal(ok.status, 201, ok.text);
+  });
+
+  it('runs the whole upload flow and holds both documents', async () => {
+    const { property, units } = await aPlace();
+    const vendor = await activeVendor();
+    const docs = [await uploaded('photo.png', 'image/png', PNG), await uploaded('quote.pdf', 'application/pdf', PDF)];
+    const res = await call('POST', BASE, {
+      title: 'Broken window', description: 'Kitchen window', priority: 'urgent', requested_by: 'tenant', property_id: property.id,
+      unit_id: units[0].id, cost_estimate: null, assigned_vendor_id: vendor.id, documents: docs,
+    });
+    assert.equal(res.status, 201, res.text);
+    const m = res.body.data;
+    assert.equal(m.documents.length, 2);
+    assert.equal(m.assigned_vendor_id, vendor.id);
+    const got = await fetch(m.documents[0].view_url);
+    assert.deepEqual(Buffer.from(await got.arrayBuffer()), PNG);
+    // A document is attached once.
+    const again = await call('POST', BASE, { title: 'Again', property_id: property.id, documents: [docs[0]] });
+    assert.equal(again.status, 422);
+  });
+
+  it('refuses wrong types, sizes and contents', async () => {
+    const gen = (extra) => call('POST', `${BASE}/generate-upload-url`, { file_name: 'a.exe', file_type: 'application/x-msdownload', file_size: 10, visibility: 'agent', ...extra });
+    assert.equal((await gen()).status, 422);
+    assert.equal((await gen({ file_type: 'image/png', file_size: 21 * 1024 * 1024 })).status, 422);
+    assert.equal((await gen({ file_type: 'image/png', visibility: 'everyone' })).status, 422);
+    const good = await gen({ file_name: 'fake.png', file_type: 'image/png', file_size: PDF.length });
+    const put = await request(sb, 'PUT', good.body.data.signed_url, { raw: PDF, headers: { 'content-type': 'image/png' } });
+    assert.equal(put.status, 422);
+    const wrongSize = await request(sb, 'PUT', good.body.data.signed_url, { raw: Buffer.concat([PNG, PNG]), headers: { 'content-type': 'image/png' } });
+    assert.equal(wrongSize.status, 400);
+    const unsigned = await request(sb, 'PUT', good.body.data.signed_url.split('?')[0], { raw: PNG, headers: { 'content-type': 'image/png' } });
+    assert.equal(unsigned.status, 403);
+  });
+});
+
+describe('changes', () => {
+  let id;
+  let vendor;
+  before(async () => {
+    const { property } = await aPlace();
+    vendor = await activeVendor();
+    id = (await call('POST', BASE, { title: 'Gate motor', property_id: property.id, priority: 'medium' })).body.data.id;
+  });
+
+  const cases = [
+    ['details', 'PATCH', '', { title: 'Gate motor stuck' }, (m) => m.title === 'Gate motor stuck', { title: '' }],
+    ['status', 'PATCH', '/status', { status: 'in_progress', notes: 'On it' }, (m) => m.status === 'in_progress', { status: 'done' }],
+    ['costing', 'PATCH', '/costing', { actual_cost: 12500, labour_cost: 5000 }, (m) => m.actual_cost === 12500, { actual_cost: 'a' }],
+    ['approval', 'PATCH', '/approval', { approve: true, notes: 'ok' }, (m) => m.approved_by !== null, { approve: 'yes' }],
+    ['escalate', 'POST', '/escalate', { escalation_level: 'high' }, (m) => m.escalation_level === 'high', { escalation_level: 'x' }],
+    ['sla', 'POST', '/sla', {}, (m) => m.sla_events.length >= 2, { sla_hours: 0 }],
+    ['watchers', 'POST', '/watchers', { email: 'caretaker@example.co.ke', name: 'Caretaker' }, (m) => m.watchers.length === 1, {}],
+  ];
+  for (const [name, method, suffix, body, check, refused] of cases) {
+    it(`${name} changes the request and logs it; a bad body is refused`, async () => {
+      const before = (await get(`${BASE}/${id}`)).body.data;
+      const res = await call(method, `${BASE}/${id}${suffix}`, body);
+      assert.ok(res.status === 200 || res.status === 201, res.text);
+      const after = (await get(`${BASE}/${id}`)).body.data;
+      assert.ok(check(after), name);
+      assert.ok(after.updates.length + after.sla_events.length > before.updates.length + before.sla_events.length);
+      const bad = await call(method, `${BASE}/${id}${suffix}`, refused);
+      assert.ok(bad.status >= 400 && bad.status < 500, `${name}: ${bad.status}`);
+    });
+  }
+
+  it('assigns a vendor and updates the assignment', async () => {
+    const res = await call('POST', `${BASE}/${id}/vendor/${vendor.id}/assign`, { quote_amount: 5000 });
+    assert.equal(res.status, 200, res.text);
+    assert.equal(res.body.data.vendor_quote_amount, 5000);
+    const upd = await call('PATCH', `${BASE}/${id}/vendor/${vendor.id}`, { status: 'declined' });
+    assert.equal(upd.body.data.vendor_assignment_status, 'declined');
+    assert.equal((await call('PATCH', `${BASE}/${id}/vendor/${vendor.id}`, { status: 'rejected' })).status, 422);
+  });
+
+  it('adds a confirmed document', async () => {
+    const doc = await uploaded('notes.txt', 'text/plain', Buffer.from('Fixed the hinge'));
+    const res = await call('POST', `${BASE}/${id}/documents`, { ...doc, description: 'Report' });
+    assert.equal(res.status, 201, res.text);
+    assert.equal(res.body.data.documents.length, 1);
+    assert.equal((await call('POST', `${BASE}/${id}/documents`, { upload_id: 'nope' })).status, 422);
+  });
+});
+
+describe('vendors', () => {
+  it('pages 42 vendors and filters them', async () => {
+    const first = await vendors({ page: 1, limit: 5 });
+    assert.deepEqual(first.body.data.pagination, { page: 1, limit: 5, total: 42, totalPages: 9 });
+    const v = first.body.data.data[0];
+    assert.equal(typeof v.supports_emergency_jobs, 'boolean');
+    assert.ok(Array.isArray(v.services));
+    const emergency = await vendors({ emergency: 'true', limit: 100 });
+    assert.ok(emergency.body.data.data.length > 0 && emergency.body.data.data.every((x) => x.supports_emergency_jobs));
+    const plumbers = await vendors({ trade: 'Plumbing', limit: 100 });
+    assert.ok(plumbers.body.data.data.every((x) => x.services.includes('Plumbing')));
+    const rated = await vendors({ minRating: '4.0', limit: 100 });
+    assert.ok(rated.body.data.data.every((x) => x.rating >= 4));
+    const blacklisted = await vendors({ status: 'blacklisted', limit: 100 });
+    assert.ok(blacklisted.body.data.data.length > 0);
+    const dropdown = await vendors({ forDropdowns: 'true', status: 'active' });
+    assert.equal(dropdown.body.data.pagination.totalPages, 1);
+    assert.ok(dropdown.body.data.data.every((x) => x.status === 'active'));
+    assert.equal((await vendors({ emergency: 'yes' })).status, 422);
+  });
+
+  it('creates, edits, suspends, reinstates and archives', async () => {
+    const made = await call('POST', `${BASE}/vendors`, { name: 'Test Fundi', status: 'active', services: ['Plumbing'], supports_emergency_jobs: true });
+    assert.equal(made.status, 201, made.text);
+    const id = made.body.data.id;
+    assert.equal((await call('POST', `${BASE}/vendors`, { name: 'No trade', services: [] })).status, 422);
+    assert.equal((await call('PATCH', `${BASE}/vendors/${id}`, { notes: 'Good' })).body.data.notes, 'Good');
+    assert.equal((await call('PATCH', `${BASE}/vendors/${id}/suspend`)).body.data.status, 'inactive');
+    assert.equal((await call('PATCH', `${BASE}/vendors/${id}/reinstate`)).body.data.status, 'active');
+    assert.equal((await call('DELETE', `${BASE}/vendors/${id}`)).status, 200);
+    assert.equal((await get(`${BASE}/vendors/${id}`)).status, 404);
+    const all = await vendors({ search: 'Test Fundi' });
+    assert.equal(all.body.data.data.length, 0);
+  });
+
+  it('rates an assigned job from 1 to 5 only', async () => {
+    const all = (await list({ limit: 100 })).body.data.data;
+    const job = all.find((r) => r.vendor_name);
+    const m = (await get(`${BASE}/${job.id}`)).body.data;
+    const path = `${BASE}/vendors/${m.assigned_vendor_id}/assignments/${m.id}/rate`;
+    assert.equal((await call('PATCH', path, { rating: 0 })).status, 422);
+    assert.equal((await call('PATCH', path, { rating: 5.5 })).status, 422);
+    assert.equal((await call('PATCH', path, { rating: '4' })).status, 422);
+    const ok = await call('PATCH', path, { rating: 4.0 });
+    assert.equal(ok.status, 200, ok.text);
+    assert.equal((await get(`${BASE}/${m.id}`)).body.data.job_rating, 4);
+  });
+});

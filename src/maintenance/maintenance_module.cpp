@@ -1,0 +1,19 @@
+#include "foundation/feature_module.h"
+#include "foundation/registry.h"
+#include "maintenance/api/agent_maintenance_api_service.h"
+#include "maintenance/controllers/maintenance_controller.h"
+#include "maintenance/screens/maintenance_details_screen.h"
+
+void maintenanceModule(FeatureModule& module)
+{
+    module.bind(12, [](Registry& r) { r.put(new AgentMaintenanceApiService(HttpHelper(HttpHelper::defaultBaseUrl()))); });
+    module.bind(33, [](Registry& r) { r.lazyPut<MaintenanceController>(); });
+    // The lists, selections and pick-lists belong to the user who was signed in.
+    module.clearOnSignOut(QStringLiteral("MaintenanceController"), [] {
+        if (Registry::instance().isMade<MaintenanceController>())
+            Registry::instance().find<MaintenanceController>().clear();
+    });
+    module.page(QStringLiteral("MaintenanceDetailsScreen"), [](const PageContext& page) -> QWidget* {
+        return new MaintenanceDetailsScreen(page.params.value(QStringLiteral("maintenanceId")));
+    });
+}

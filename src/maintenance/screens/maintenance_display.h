@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QColor>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QString>
+#include <optional>
+
+// Texts and colours of the maintenance request pages. Pure functions: the
+// details page and its tests read them the same way.
+namespace MaintenanceDisplay {
+
+// Empty after trimming stays as is; else first letter upper, rest lower.
+QString capitalize(const QString& text);
+// "dd/MM/yyyy"; the timestamp's ISO text when it cannot be formatted.
+QString formatDate(const QDateTime& at);
+// "KSh 12,500.00"; none for an absent amount.
+std::optional<QString> currencyOrNA(std::optional<double> amount);
+// "KSh 12501" (rounded, a half up, no grouping); "N/A" when absent.
+QString compactCurrency(std::optional<double> amount);
+// "N/A", "OVERDUE" (due before `now`) or "On Track".
+QString slaTrackText(const std::optional<QDateTime>& due, const QDateTime& now = QDateTime::currentDateTimeUtc());
+// "IN PROGRESS" from "in_progress"; "N/A" when absent.
+QString chipLabel(const std::optional<QString>& value);
+
+// A chip's tones: background (shade 50), border (200), dot and text (800).
+struct Tones {
+    QColor background;
+    QColor border;
+    QColor text;
+};
+Tones statusChipTones(const std::optional<QString>& status);
+Tones slaChipTones(const std::optional<QString>& slaStatus);
+Tones priorityChipTones(const QString& priority);
+// The narrow layout's status pill.
+QColor statusAccentColor(const std::optional<QString>& status);
+// The priority colour of every maintenance list and page.
+QColor priorityColor(const std::optional<QString>& priority);
+
+// Documents.
+// The first present of view_url, signed_url, download_url; a present empty one ends the search.
+std::optional<QString> documentUrl(const QJsonObject& document);
+// The link when it may be loaded or offered here: https, or http to a loopback host.
+std::optional<QString> usableDocumentUrl(const QJsonObject& document);
+bool isImageDocument(const QJsonObject& document);
+// "1.5 KB", "1.0 MB"; "Unknown size" when absent or not a number.
+QString sizeText(const QJsonValue& fileSize);
+// A value's standard text form ("" for null and absent).
+QString textOf(const QJsonValue& value);
+
+} // namespace MaintenanceDisplay

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QWidget>
+
+// A read-only row of five stars for a rating from 0 to 5: whole stars amber,
+// the next one amber on the left part that the fraction gives, the rest grey;
+// with `showValue`, the rating with one decimal after the stars.
+class RatingStars : public QWidget {
+    Q_OBJECT
+public:
+    RatingStars(double rating, double size, bool showValue, QWidget* parent = nullptr);
+
+    double rating() const { return _rating; }
+    // The fill of star `index` (0 to 4): 0, 1 or the part between.
+    static double starFill(double rating, int index);
+    // "3.0", "4.5", "4.3" for 4.25 (ties away from zero).
+    static QString valueText(double rating);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    int valueWidth() const;
+
+    double _rating;
+    double _size;
+    bool _showValue;
+};

@@ -1,0 +1,410 @@
+#include "foundation/registry.h"
+#include "maintenance/api/agent_maintenance_api_service.h"
+#include "maintenance/controllers/maintenance_controller.h"
+#include "support/fixture_http_server.h"
+#include "support/recording_ui_bridge.h"
+#include "support/test_app.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+QJsonObject mcJson(const char* text) { return QJsonDocument::fromJson(QByteArray(text)).object(); }
+
+QJsonObject mcList(const QList<int>& ids, std::optional<QJsonObject> pagination = std::nullopt)
+{
+    QJsonArray rows;
+    for (int id : ids)
+        rows.append(QJsonObject{{"id", id}, {"title", QStringLiteral("Request %1").arg(id)}});
+    QJsonObject data{{"data", rows}};
+    if (pagination)
+        data.insert("pagination", *pagination);
+    return {{"success", true}, {"data", data}};
+}
+
+QJsonObject mcRequest(int id, std::optional<int> vendor = std::nullopt)
+{
+    QJsonObject data{{"id", id}, {"title", QStringLiteral("Request %1").arg(id)}};
+    if (vendor)
+        data.insert("assigned_vendor_id", *vendor);
+    return {{"success", true}, {"data", data}};
+}
+
+const QJsonObject kMcOk{{"success", true}, {"message", "Done"}};
+
+class MaintenanceControllerTest : public ::testing::Test {
+protected:
+    MaintenanceControllerTest()
+    {
+        Registry::instance().put(new AgentMaintenanceApiService(HttpHelper(server.baseUrl())));
+        server.on("GET", "/api/agent/maintenance", FixtureResponse::json(200, mcList({1, 2})));
+        c = std::make_unique<MaintenanceController>();
+    }
+    QList<RecordedRequest> calls(const QString& method, const QString& path) const
+    {
+        QList<RecordedRequest> out;
+        for (const auto& r : server.requests())
+            if (r.method == method && r.path == path)
+                out << r;
+        return out;
+    }
+    QStringList changeCalls() const
+    {
+        QStringList out;
+        for (const auto& r : server.requests())
+            if (r.method != "GET")
+                out << r.method + " " + r.path + " " + QString::fromUtf8(QJsonDocument(r.jsonBody()).toJson(QJsonDocument::Compact));
+        return out;
+    }
+
+    FixtureHttpServer server;
+    RecordingUiBridge ui;
+    std::unique_ptr<MaintenanceController> c;
+};
+
+QList<qint64> mcIds(const QList<MaintenanceListItem>& rows)
+{
+    QList<qint64> out;
+    for (const auto& r : rows)
+        out << r.id.value_or(-1);
+    return out;
+}
+
+TEST_F(MaintenanceControllerTest, ADelayedOlderListAnswerIsDropped)
+{
+    int n = 0;
+    server.on("GET", "/api/agent/maintenance", [&n](const RecordedRequest&) {
+        FixtureResponse r = FixtureResponse::json(200, n == 0 ? mcList({1}) : mcList({2}));
+        r.delayMs = n++ == 0 ? 400 : 0;
+        return r;
+    });
+    auto first = c->fetchMaintenance();
+    MaintenanceController::FetchOptions forced;
+    forced.forceFetch = true;
+    runTask(c->fetchMaintenance(forced));
+    EXPECT_TRUE(c->isLoading()); // the older load still runs
+    runTask(std::move(first));
+    EXPECT_EQ(mcIds(c->filteredRequests()), QList<qint64>({2}));
+    EXPECT_EQ(mcIds(c->maintenanceRequests()), QList<qint64>({2}));
+    EXPECT_FALSE(c->isLoading());
+}
+
+TEST_F(MaintenanceControllerTest, AListWithoutPaginationFallsBackToTheAskedPage)
+{
+    MaintenanceController::FetchOptions o;
+    o.page = 3;
+    o.limit = 20;
+    o.resetPagination = false;
+    runTask(c->fetchMaintenance(o));
+    EXPECT_EQ(c->currentPage(), 3);
+    EXPECT_EQ(c->totalPages(), 1);
+    EXPECT_EQ(c->total(), 0);
+    EXPECT_EQ(c->limit(), 20);
+    EXPECT_EQ(mcIds(c->filteredRequests()), QList<qint64>({1, 2}));
+    EXPECT_EQ(server.lastRequest().queryValue("page"), QString("3"));
+
+    server.on("GET", "/api/agent/maintenance",
+              FixtureResponse::json(200, mcList({4}, mcJson(R"({"page":2,"limit":10,"total":11,"totalPages":2})"))));
+    runTask(c->fetchMaintenance());
+    EXPECT_EQ(c->currentPage(), 2);
+    EXPECT_EQ(c->total(), 11);
+    EXPECT_EQ(c->limit(), 10);
+}
+
+TEST_F(MaintenanceControllerTest, AFetchWhileAChangeRunsIsDroppedUnlessForced)
+{
+    server.on("POST", "/api/agent/maintenance/3/watchers", [](const RecordedRequest&) {
+        FixtureResponse r = FixtureResponse::json(200, kMcOk);
+        r.delayMs = 200;
+        return r;
+    });
+    server.on("GET", "/api/agent/maintenance/3", FixtureResponse::json(200, mcRequest(3)));
+    auto change = c->addMaintenanceWatcher("3", mcJson(R"({"user_id":2})"));
+    EXPECT_TRUE(c->isLoading());
+    runTask(c->fetchMaintenance());
+    EXPECT_TRUE(calls("GET", "/api/agent/maintenance").isEmpty());
+    EXPECT_TRUE(runTask(std::move(change)));
+    EXPECT_EQ(ui.messages("success"), QStringList({"Done"}));
+}
+
+TEST_F(MaintenanceControllerTest, TheNewestDetailsCallWinsAndTheRouteIdIsChecked)
+{
+    server.on("GET", "/api/agent/maintenance/5", [](const RecordedRequest&) {
+        FixtureResponse r = FixtureResponse::json(200, mcRequest(5));
+        r.delayMs = 300;
+        return r;
+    });
+    server.on("GET", "/api/agent/maintenance/7", FixtureResponse::json(200, mcRequest(7)));
+    auto older = c->fetchMaintenanceDetails("5");
+    runTask(c->fetchMaintenanceDetails("7"));
+    ASSERT_TRUE(c->selectedMaintenance());
+    EXPECT_EQ(c->selectedMaintenance()->id, 7);
+    runTask(std::move(older));
+    EXPECT_EQ(c->selectedMaintenance()->id, 7);
+    EXPECT_FALSE(c->isLoadingDetails());
+    EXPECT_TRUE(c->selectedMaintenanceFor("7"));
+    EXPECT_FALSE(c->selectedMaintenanceFor("5"));
+    EXPECT_FALSE(c->selectedMaintenanceFor("7a"));
+
+    const int before = server.requestCount();
+    runTask(c->fetchMaintenanceDetails("7/../5"));
+    EXPECT_EQ(server.requestCount(), before);
+    EXPECT_FALSE(c->selectedMaintenance());
+    EXPECT_EQ(ui.count("error"), 0);
+}
+
+TEST_F(MaintenanceControllerTest, UnitsOfTheFirstPropertyArrivingLateAreDropped)
+{
+    server.on("GET", "/api/agent/properties/1/units", [](const RecordedRequest&) {
+        FixtureResponse r = FixtureResponse::json(200, mcJson(R"({"data":{"data":[{"id":11,"name":"A1"}]}})"));
+        r.delayMs = 300;
+        return r;
+    });
+    server.on("GET", "/api/agent/properties/2/units",
+              FixtureResponse::json(200, mcJson(R"({"data":{"data":[{"id":21,"name":"B1"}]}})")));
+    runTask(c->fetchUnitsForPropertyDropdown("9"));
+    auto first = c->fetchUnitsForPropertyDropdown("1");
+    EXPECT_TRUE(c->unitsForDropdown().isEmpty());
+    EXPECT_TRUE(c->isLoadingUnits());
+    runTask(c->fetchUnitsForPropertyDropdown("2"));
+    runTask(std::move(first));
+    ASSERT_EQ(c->unitsForDropdown().size(), 1);
+    EXPECT_EQ(c->unitsForDropdown().first().value("id").toInt(), 21);
+    EXPECT_EQ(c->unitsPropertyId(), QString("2"));
+    EXPECT_FALSE(c->isLoadingUnits());
+
+    const int before = server.requestCount();
+    runTask(c->fetchUnitsForPropertyDropdown(""));
+    EXPECT_TRUE(c->unitsForDropdown().isEmpty());
+    EXPECT_EQ(server.requestCount(), before);
+}
+
+struct EditCase {
+    const char* name;
+    const char* changes;
+    std::optional<int> assignedVendor;
+    QStringList calls;
+};
+
+class MaintenanceEditSplit : public MaintenanceControllerTest, public ::testing::WithParamInterface<EditCase> {};
+
+TEST_P(MaintenanceEditSplit, MakesTheCallsOfItsKeys)
+{
+    const EditCase& e = GetParam();
+    server.on("GET", "/api/agent/maintenance/4", FixtureResponse::json(200, mcRequest(4, e.assignedVendor)));
+    server.setFallback([](const RecordedRequest&) { return FixtureResponse::json(200, kMcOk); });
+    runTask(c->fetchMaintenanceDetails("4"));
+    server.clear();
+    EXPECT_TRUE(runTask(c->updateMaintenanceRequest("4", mcJson(e.changes))));
+    EXPECT_EQ(changeCalls(), e.calls);
+    EXPECT_EQ(ui.messages("success"), QStringList({"Maintenance request updated successfully"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Maintenance, MaintenanceEditSplit,
+    ::testing::Values(
+        EditCase{"statusAndNotes", R"({"status":"completed","notes":"Fixed"})", std::nullopt,
+                 {R"(PATCH /api/agent/maintenance/4/status {"notes":"Fixed","status":"completed"})"}},
+        EditCase{"sameVendorRejected", R"({"vendor_id":8,"vendor_assignment_status":"rejected"})", 8,
+                 {R"(PATCH /api/agent/maintenance/4/vendor/8 {"status":"declined"})"}},
+        EditCase{"newVendorWithQuote", R"({"vendor_id":9,"vendor_quote_amount":5000})", 8,
+                 {R"(PATCH /api/agent/maintenance/4/costing {"vendor_quote_amount":5000})",
+                  R"(POST /api/agent/maintenance/4/vendor/9/assign {"quote_amount":5000})",
+                  R"(PATCH /api/agent/maintenance/4/vendor/9 {"quote_amount":5000,"status":"assigned"})"}},
+        EditCase{"detailsWithNullAndCatered", R"({"title":"New","unit_id":null,"cost_catered_by":"landlord"})",
+                 std::nullopt,
+                 {R"(PATCH /api/agent/maintenance/4 {"cost_catered_by":"landlord","title":"New","unit_id":null})",
+                  R"(PATCH /api/agent/maintenance/4/costing {"cost_catered_by":"landlord"})"}},
+        EditCase{"nothingToSend", R"({"vendor_id":null,"status":null})", std::nullopt, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MaintenanceControllerTest, AFailingCostingStepStillRefreshesWhatTheBackEndHolds)
+{
+    server.on("GET", "/api/agent/maintenance/4", FixtureResponse::json(200, mcRequest(4)));
+    server.on("PATCH", "/api/agent/maintenance/4", FixtureResponse::json(200, kMcOk));
+    server.on("PATCH", "/api/agent/maintenance/4/costing", FixtureResponse::json(200, mcJson(R"({"success":false})")));
+    EXPECT_FALSE(runTask(c->updateMaintenanceRequest("4", mcJson(R"({"title":"T","actual_cost":10})"))));
+    spinFor(50);
+    EXPECT_EQ(ui.messages("error"), QStringList({"Failed to update maintenance costing"}));
+    EXPECT_EQ(ui.count("success"), 0);
+    EXPECT_EQ(calls("GET", "/api/agent/maintenance/4").size(), 1);
+    EXPECT_EQ(calls("GET", "/api/agent/maintenance").size(), 1);
+    ASSERT_TRUE(c->selectedMaintenance());
+
+    // A first step that fails refreshes nothing: nothing changed.
+    server.clear();
+    server.on("PATCH", "/api/agent/maintenance/4", FixtureResponse::json(200, mcJson(R"({"success":false,"message":"No"})")));
+    EXPECT_FALSE(runTask(c->updateMaintenanceRequest("4", mcJson(R"({"title":"T"})"))));
+    EXPECT_EQ(server.requestCount(), 1);
+}
+
+TEST_F(MaintenanceControllerTest, SuccessDialogsComeBeforeTheRefreshes)
+{
+    QList<int> successesSeenByList;
+    server.on("GET", "/api/agent/maintenance", [&](const RecordedRequest&) {
+        successesSeenByList << ui.count("success");
+        return FixtureResponse::json(200, mcList({1}));
+    });
+    server.on("GET", "/api/agent/maintenance/3", FixtureResponse::json(200, mcRequest(3)));
+    server.on("POST", "/api/agent/maintenance/3/escalate", FixtureResponse::json(200, mcJson(R"({"success":true})")));
+    EXPECT_TRUE(runTask(c->escalateMaintenanceRequest("3", "high", "")));
+    EXPECT_EQ(ui.messages("success"), QStringList({"Maintenance request escalated successfully"}));
+    EXPECT_EQ(successesSeenByList, QList<int>({1}));
+    EXPECT_EQ(c->limit(), 5);
+    EXPECT_EQ(c->selectedMaintenance()->id, 3);
+}
+
+TEST_F(MaintenanceControllerTest, OneShotFailuresShowTheAnswerOrTheFallback)
+{
+    server.on("PATCH", "/api/agent/maintenance/3/approval", FixtureResponse::json(200, mcJson(R"({"success":false})")));
+    server.on("POST", "/api/agent/maintenance/3/sla", FixtureResponse::json(500, mcJson(R"({"message":"Boom"})")));
+    EXPECT_FALSE(runTask(c->approveMaintenanceCost("3", true, "")));
+    EXPECT_FALSE(runTask(c->overrideMaintenanceSla("3", "", std::nullopt)));
+    EXPECT_FALSE(runTask(c->addMaintenanceDocuments("3", {}, "", "internal")));
+    spinFor(50);
+    EXPECT_EQ(ui.messages("error"), QStringList({"Failed to update maintenance approval state.", "Boom",
+                                                 "Please select at least one attachment."}));
+    EXPECT_FALSE(c->isLoading());
+}
+
+QJsonObject mcVendors(const QList<int>& ids, const char* pagination)
+{
+    QJsonArray rows;
+    for (int id : ids)
+        rows.append(QJsonObject{{"id", id}, {"name", QStringLiteral("Vendor %1").arg(id)}});
+    return {{"success", true}, {"data", QJsonObject{{"data", rows}, {"pagination", mcJson(pagination)}}}};
+}
+
+TEST_F(MaintenanceControllerTest, AppendedVendorPagesSkipVendorsAlreadyListed)
+{
+    server.on("GET", "/api/agent/maintenance/vendors", [](const RecordedRequest& r) {
+        if (r.queryValue("page") == "2")
+            return FixtureResponse::json(200, mcVendors({3, 4, 5}, R"({"page":2,"totalPages":2,"limit":3})"));
+        return FixtureResponse::json(200, mcVendors({1, 2, 3}, R"({"page":1,"totalPages":2,"limit":3})"));
+    });
+    runTask(c->fetchVendors());
+    MaintenanceController::VendorFetchOptions next;
+    next.page = 2;
+    next.append = true;
+    runTask(c->fetchVendors(next));
+    QList<qint64> ids;
+    for (const auto& v : c->vendors())
+        ids << *v.id;
+    EXPECT_EQ(ids, QList<qint64>({1, 2, 3, 4, 5}));
+    EXPECT_EQ(c->vendorsTotal(), 3); // no total: the vendors of the page received
+    EXPECT_EQ(c->vendorsCurrentPage(), 2);
+
+    // A page count sent as text fails the fetch and keeps the list.
+    server.on("GET", "/api/agent/maintenance/vendors",
+              FixtureResponse::json(200, mcVendors({9}, R"({"page":"1"})")));
+    runTask(c->fetchVendors());
+    spinFor(50);
+    EXPECT_EQ(c->vendors().size(), 5);
+    EXPECT_EQ(ui.count("error"), 1);
+}
+
+TEST_F(MaintenanceControllerTest, UpdateCountsAMissingSuccessAsSuccessSuspendDoesNot)
+{
+    server.on("GET", "/api/agent/maintenance/vendors", FixtureResponse::json(200, mcVendors({1}, "{}")));
+    server.on("PATCH", "/api/agent/maintenance/vendors/1", FixtureResponse::json(200, QJsonObject{}));
+    server.on("PATCH", "/api/agent/maintenance/vendors/1/suspend", FixtureResponse::json(200, QJsonObject{}));
+    EXPECT_TRUE(runTask(c->updateVendor(1, mcJson(R"({"name":"N"})"))));
+    EXPECT_EQ(c->lastVendorMessage(), QString("Vendor updated successfully"));
+    EXPECT_EQ(ui.count("success"), 0);
+    EXPECT_EQ(calls("GET", "/api/agent/maintenance/vendors").size(), 1);
+    EXPECT_FALSE(runTask(c->suspendVendor(1)));
+    spinFor(50);
+    EXPECT_EQ(ui.messages("error"), QStringList({"Failed to suspend vendor"}));
+    EXPECT_FALSE(c->isLoadingVendors());
+
+    server.on("DELETE", "/api/agent/maintenance/vendors/1", FixtureResponse::json(200, mcJson(R"({"success":true})")));
+    EXPECT_TRUE(runTask(c->archiveVendor(1)));
+    EXPECT_EQ(ui.messages("success"), QStringList({"Vendor archived successfully"}));
+}
+
+TEST_F(MaintenanceControllerTest, VendorJobsLoadEveryPageAndDropOtherVendorsAnswers)
+{
+    server.on("GET", "/api/agent/maintenance", [](const RecordedRequest& r) {
+        if (r.queryValue("vendor_id") == "3") {
+            FixtureResponse slow = FixtureResponse::json(200, mcList({30}));
+            slow.delayMs = 300;
+            return slow;
+        }
+        if (r.queryValue("page") == "2")
+            return FixtureResponse::json(200, mcList({6, 7}, mcJson(R"({"page":2,"totalPages":2})")));
+        return FixtureResponse::json(200, mcList({1, 2, 3, 4, 5}, mcJson(R"({"page":1,"totalPages":2})")));
+    });
+    auto older = c->fetchVendorJobs("3");
+    runTask(c->fetchVendorJobs("8"));
+    runTask(std::move(older));
+    EXPECT_EQ(mcIds(c->vendorJobs()), QList<qint64>({1, 2, 3, 4, 5, 6, 7}));
+    const auto jobCalls = calls("GET", "/api/agent/maintenance");
+    ASSERT_GE(jobCalls.size(), 2);
+    EXPECT_EQ(jobCalls.last().queryValue("limit"), QString("100"));
+    EXPECT_EQ(jobCalls.last().queryValue("vendor_id"), QString("8"));
+
+    // Another vendor's page starts empty, not with these jobs.
+    server.on("GET", "/api/agent/maintenance", FixtureResponse::json(500, mcJson(R"({"message":"down"})")));
+    runTask(c->fetchVendorJobs("9"));
+    EXPECT_TRUE(c->vendorJobs().isEmpty());
+}
+
+TEST_F(MaintenanceControllerTest, PickListsLoadOnceAndSearchesTypedDuringALoadRunAfterIt)
+{
+    QStringList searches;
+    server.on("GET", "/api/agent/maintenance/vendors", [&](const RecordedRequest& r) {
+        searches << r.queryValue("search");
+        FixtureResponse slow = FixtureResponse::json(200, mcVendors({1}, "{}"));
+        slow.delayMs = 150;
+        return slow;
+    });
+    auto first = c->fetchVendorsForDropdown();
+    auto again = c->fetchVendorsForDropdown();
+    auto typed1 = c->fetchVendorsForDropdown(true, QString("ju"));
+    auto typed2 = c->fetchVendorsForDropdown(true, QString("jum"));
+    runTask(std::move(again));
+    runTask(std::move(typed1));
+    runTask(std::move(typed2));
+    runTask(std::move(first));
+    EXPECT_EQ(searches, QStringList({"", "jum"}));
+    EXPECT_FALSE(c->isLoadingVendorsForDropdown());
+    runTask(c->fetchVendorsForDropdown());
+    EXPECT_EQ(searches.size(), 2); // cached
+}
+
+TEST_F(MaintenanceControllerTest, RatingAJobRefreshesRequestVendorAndJobsInOrder)
+{
+    server.on("PATCH", "/api/agent/maintenance/vendors/8/assignments/4/rate", FixtureResponse::json(200, mcJson(R"({"success":true})")));
+    server.on("GET", "/api/agent/maintenance/4", FixtureResponse::json(200, mcRequest(4)));
+    server.on("GET", "/api/agent/maintenance/vendors/8", FixtureResponse::json(200, mcJson(R"({"data":{"id":8}})")));
+    EXPECT_TRUE(runTask(c->rateVendorAssignment(8, 4, 4)));
+    QStringList order;
+    for (const auto& r : server.requests())
+        order << r.method + " " + r.path;
+    EXPECT_EQ(order, QStringList({"PATCH /api/agent/maintenance/vendors/8/assignments/4/rate",
+                                  "GET /api/agent/maintenance/4", "GET /api/agent/maintenance/vendors/8",
+                                  "GET /api/agent/maintenance"}));
+    EXPECT_EQ(ui.messages("success"), QStringList({"Job rated successfully"}));
+    EXPECT_EQ(c->selectedVendor()->id, 8);
+}
+
+TEST_F(MaintenanceControllerTest, ClearForgetsEverythingAndDropsAnswersInFlight)
+{
+    runTask(c->fetchMaintenance());
+    server.on("GET", "/api/agent/maintenance/5", [](const RecordedRequest&) {
+        FixtureResponse r = FixtureResponse::json(200, mcRequest(5));
+        r.delayMs = 200;
+        return r;
+    });
+    auto pending = c->fetchMaintenanceDetails("5");
+    c->clear();
+    runTask(std::move(pending));
+    EXPECT_FALSE(c->selectedMaintenance());
+    EXPECT_TRUE(c->filteredRequests().isEmpty());
+    EXPECT_FALSE(c->isLoadingDetails());
+}
+
+} // namespace

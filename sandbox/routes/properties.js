@@ -5,6 +5,7 @@ const v = require('../lib/validate');
 const { requireAuth, requireUserType, guardedRouter } = require('../lib/session');
 const { readPaging, sqlPage, keyed, Where, textParam, choiceParam, idParam } = require('../lib/paging');
 const { sendExport, formatParam } = require('../lib/export');
+const storage = require('../lib/storage');
 
 // The agent's property catalogue. Rows answer numbers as JSON numbers and
 // texts as strings (the client's records are strict), null when absent.
@@ -12,12 +13,22 @@ const TYPES = ['residential', 'commercial', 'mixed_use', 'land', 'other'];
 const STATUSES = ['active', 'inactive'];
 
 const UNITS_COUNT = '(SELECT COUNT(*) FROM units u WHERE u.property_id = p.id AND u.archived_at IS NULL)';
+const IMAGES_COUNT = `(SELECT COUNT(*) FROM property_files f WHERE f.property_id = p.id AND f.unit_id IS NULL
+  AND f.file_category = 'image' AND f.deleted_at IS NULL)`;
+const FILES_COUNT = '(SELECT COUNT(*) FROM property_files f WHERE f.property_id = p.id AND f.deleted_at IS NULL)';
 const LIST_COLUMNS = `p.id, p.property_code, p.name AS property_name, p.property_type, p.status, p.landlord_id, p.city,
   p.county, CASE WHEN ${UNITS_COUNT} > 0 THEN ${UNITS_COUNT} ELSE p.units_total END AS total_units,
-  0 AS total_images, 0 AS total_files, p.profile_photo, p.created_at, p.updated_at`;
+  ${IMAGES_COUNT} AS total_images, ${FILES_COUNT} AS total_files, p.profile_photo, p.created_at, p.updated_at`;
 const UNIT_COLUMNS = `u.id, u.property_id, u.unit_code, u.unit_label, u.unit_type, u.status, u.bedrooms, u.bathrooms,
   u.floor_label, u.square_feet, u.rent_amount, u.deposit_amount, u.agent_commission_rate, u.availability_date,
   u.amenities, u.notes, u.created_at, u.updated_at`;
+
+const OCCUPANT_NAME = `(SELECT TRIM(t.first_name || ' ' || COALESCE(t.last_name, '')) FROM leases ls
+  JOIN tenants t ON t.id = ls.tenant_id WHERE ls.unit_id = u.id AND ls.status = 'active' ORDER BY ls.id DESC LIMIT 1)`;
+const CREATOR_NAME = `(SELECT TRIM(COALESCE(us.first_name, '') || ' ' || COALESCE(us.last_name, '')) FROM users us
+  WHERE us.id = u.created_by)`;
+const UNIT_TYPES = ['apartment', 'office', 'shop', 'parking', 'warehouse', 'other'];
+const UNIT_STATUSES = ['vacant', 'occupied', 'maintenance', 'reserved'];
 
 function parseJsonText(text) {
   if (text === null || text === undefined) return null;
@@ -63,16 +74,17 @@ function ownProperty(db, req, { withArchived = false } = {}) {
 function fullProperty(db, id) {
   const p = db.prepare(`SELECT p.*, l.landlord_code, l.company_name AS landlord_company_name,
       l.contact_name AS landlord_contact_name, l.email AS landlord_email, l.phone AS landlord_phone,
-      COALESCE(l.company_name, l.contact_name) AS landlord_name, ${UNITS_COUNT} AS units_count
+      COALESCE(l.company_name, l.contact_name) AS landlord_name, ${UNITS_COUNT} AS units_count,
+      ${IMAGES_COUNT} AS images_count, ${FILES_COUNT} AS files_count
     FROM properties p LEFT JOIN landlords l ON l.id = p.landlord_id WHERE p.id = ?`).get(id);
-  const units = db.prepare(`SELECT ${UNIT_COLUMNS} FROM units u WHERE u.property_id = ? AND u.archived_at IS NULL
-    ORDER BY u.unit_code`).all(id).map(unitOf);
+  const units = db.prepare(`SELECT ${UNIT_COLUMNS}, ${OCCUPANT_NAME} AS occupant_name, ${CREATOR_NAME} AS creator_name
+    FROM units u WHERE u.property_id = ? AND u.archived_at IS NULL ORDER BY u.unit_code`).all(id).map(unitOf);
   return {
     id: p.id, agent_id: p.agent_id, landlord_id: p.landlord_id, property_code: p.property_code, property_name: p.name,
     description: p.description, property_type: p.property_type, status: p.status, address_line1: p.address_line1,
     address_line2: p.address_line2, city: p.city, county: p.county, postal_code: p.postal_code, country: p.country,
     gps_latitude: p.gps_latitude, gps_longitude: p.gps_longitude,
-    total_units: p.units_count > 0 ? p.units_count : p.units_total, total_images: 0, total_files: 0,
+    total_units: p.units_count > 0 ? p.units_count : p.units_total, total_images: p.images_count, total_files: p.files_count,
     amenities: parseJsonText(p.amenities), created_at: p.created_at, updated_at: p.updated_at, archived_at: p.archived_at,
     landlord_name: p.landlord_name, units_count: p.units_count, landlord_code: p.landlord_code,
     landlord_company_name: p.landlord_company_name, landlord_contact_name: p.landlord_contact_name,
@@ -151,6 +163,128 @@ const EXPORT_COLUMNS = [
   { key: 'deposit_amount', header: 'Deposit (KES)', align: 'right' },
 ];
 
+
+// ---- units ----
+
+function boundedInt(b, key, label, max) {
+  const value = b[key];
+  if (value === undefined || value === null) return null;
+  if (typeof value !== 'number' || !Number.isInteger(value) || value < 0 || value > max) {
+    throw new HttpError(422, `${label} must be a whole number between 0 and ${max}`);
+  }
+  return value;
+}
+
+function boundedAmount(b, key, label, { required = false, max = 999999999999.99 } = {}) {
+  const value = b[key];
+  if (value === undefined || value === null) {
+    if (required) throw new HttpError(422, `${label} is required`);
+    return null;
+  }
+  if (typeof value !== 'number' || !Number.isFinite(value) || value < 0 || value > max) {
+    throw new HttpError(422, `${label} must be a number between 0 and ${max}`);
+  }
+  return value;
+}
+
+// The unit forms' bodies: every key present, checked as the forms check them.
+function unitBody(req, { withCommission }) {
+  const b = v.body(req);
+  const out = {
+    unit_label: v.requiredText(b, 'unit_label', 'Unit label', { max: 120 }),
+    unit_code: optionalBlankNull(b, 'unit_code', 'Unit code', 64),
+    unit_type: v.oneOf(b.unit_type, UNIT_TYPES, 'unit_type'),
+    status: v.oneOf(b.status, UNIT_STATUSES, 'status'),
+    bedrooms: boundedInt(b, 'bedrooms', 'Bedrooms', 255),
+    bathrooms: boundedInt(b, 'bathrooms', 'Bathrooms', 255),
+    floor_label: optionalBlankNull(b, 'floor_label', 'Floor label', 50),
+    square_feet: boundedInt(b, 'square_feet', 'Square feet', 4294967295),
+    rent_amount: boundedAmount(b, 'rent_amount', 'Rent amount', { required: true }),
+    deposit_amount: boundedAmount(b, 'deposit_amount', 'Deposit amount'),
+    notes: optionalBlankNull(b, 'notes', 'Notes', 2000),
+  };
+  if (withCommission) out.agent_commission_rate = boundedAmount(b, 'agent_commission_rate', 'Agent commission rate', { max: 100 });
+  return out;
+}
+
+// The property's unit count follows its live units.
+function recountUnits(db, propertyId) {
+  db.prepare(`UPDATE properties SET units_total = (SELECT COUNT(*) FROM units WHERE property_id = ? AND archived_at IS NULL)
+    WHERE id = ?`).run(propertyId, propertyId);
+}
+
+function ownUnit(db, p, req) {
+  const unitId = v.pathId(req.params.unitId, 'Unit ID');
+  const unit = db.prepare('SELECT * FROM units WHERE id = ? AND property_id = ? AND archived_at IS NULL').get(unitId, p.id);
+  if (!unit) throw new HttpError(404, 'Unit not found');
+  return unit;
+}
+
+function unitRow(db, id) {
+  return unitOf(db.prepare(`SELECT ${UNIT_COLUMNS}, ${OCCUPANT_NAME} AS occupant_name, ${CREATOR_NAME} AS creator_name
+    FROM units u WHERE u.id = ?`).get(id));
+}
+
+function monthsBetween(from, to) {
+  const a = new Date(`${from.slice(0, 10)}T00:00:00Z`);
+  const b = new Date(`${to.slice(0, 10)}T00:00:00Z`);
+  if (Number.isNaN(a.getTime()) || Number.isNaN(b.getTime()) || b < a) return 0;
+  return (b.getUTCFullYear() - a.getUTCFullYear()) * 12 + (b.getUTCMonth() - a.getUTCMonth()) + 1;
+}
+
+// One unit with its occupant, past tenancies, revenue and maintenance.
+function unitDetails(db, p, unit) {
+  const base = unitRow(db, unit.id);
+  const leases = db.prepare(`SELECT ls.*, TRIM(t.first_name || ' ' || COALESCE(t.last_name, '')) AS tenant_name,
+      t.email AS tenant_email, t.phone AS tenant_phone
+    FROM leases ls JOIN tenants t ON t.id = ls.tenant_id WHERE ls.unit_id = ? ORDER BY ls.lease_start_date DESC`).all(unit.id);
+  const active = leases.find((l) => l.status === 'active');
+  const today = new Date().toISOString().slice(0, 10);
+  const revenue = leases.reduce((sum, l) => sum + (l.rent_amount || 0) * monthsBetween(l.lease_start_date, l.lease_end_date && l.lease_end_date < today ? l.lease_end_date : today), 0);
+  const maintenance = db.prepare(`SELECT id, title, priority, status, requested_at, actual_cost FROM maintenance_requests
+    WHERE unit_id = ? ORDER BY requested_at DESC`).all(unit.id);
+  return {
+    ...base,
+    property_name: p.name,
+    property_code: p.property_code,
+    current_occupant: active ? {
+      tenant_id: active.tenant_id, tenant_name: active.tenant_name, tenant_email: active.tenant_email,
+      tenant_phone: active.tenant_phone, lease_start_date: active.lease_start_date, lease_code: active.lease_code,
+    } : null,
+    tenancy_history: leases.filter((l) => l.status !== 'active').map((l) => ({
+      tenant_id: l.tenant_id, tenant_name: l.tenant_name, lease_code: l.lease_code, lease_start_date: l.lease_start_date,
+      lease_end_date: l.lease_end_date, lease_status: l.status,
+    })),
+    revenue_summary: { total_revenue: revenue },
+    maintenance_history: maintenance,
+    total_maintenance_cost: maintenance.reduce((sum, m) => sum + (m.actual_cost || 0), 0),
+  };
+}
+
+// ---- files ----
+
+// Unit rule: "null" asks for the property's own files, a number for that
+// unit's, no key for every file of the property.
+function fileUnitFilter(query) {
+  const raw = query.unit_id;
+  if (raw === undefined) return { sql: '', args: [] };
+  if (raw === 'null') return { sql: 'AND f.unit_id IS NULL', args: [] };
+  const id = v.toInt(raw);
+  if (id === null || id < 1) throw new HttpError(422, 'unit_id must be a positive whole number or null');
+  return { sql: 'AND f.unit_id = ?', args: [id] };
+}
+
+function fileOf(ctx, row) {
+  return {
+    id: row.id, agent_id: row.agent_id, property_id: row.property_id, property_name: row.property_name,
+    unit_id: row.unit_id, unit_label: row.unit_label, file_name: row.file_name, original_file_name: row.original_file_name,
+    file_type: row.file_type, file_size: row.file_size, file_category: row.file_category, storage_key: row.storage_key,
+    description: row.description, is_public: Boolean(row.is_public), is_profile_photo: Boolean(row.is_profile_photo),
+    uploaded_by: row.uploaded_by, uploaded_by_name: row.uploaded_by_name, created_at: row.created_at,
+    updated_at: row.updated_at, view_url: storage.signedViewUrl(ctx, row.storage_key),
+  };
+}
+
 module.exports = function propertiesRouter(ctx) {
   const r = guardedRouter(requireAuth(ctx), requireUserType('agent_staff'));
   const { db } = ctx;
@@ -190,6 +324,25 @@ module.exports = function propertiesRouter(ctx) {
     return ok(res, { data: rows }, 'Properties loaded');
   }));
 
+
+  // Before the /:id routes.
+  r.get('/files/get-property-files', route(async (req, res) => {
+    const propertyId = v.requiredInt(req.query, 'property_id', 'property_id');
+    const p = db.prepare('SELECT * FROM properties WHERE id = ? AND agent_id = ? AND archived_at IS NULL')
+      .get(propertyId, req.user.agent_id);
+    if (!p) throw new HttpError(404, 'Property not found');
+    const unit = fileUnitFilter(req.query);
+    const category = v.optionalText(req.query, 'file_category', 'file_category', { max: 32 });
+    const rows = db.prepare(`SELECT f.*, p.name AS property_name, u.unit_label,
+        TRIM(COALESCE(us.first_name, '') || ' ' || COALESCE(us.last_name, '')) AS uploaded_by_name
+      FROM property_files f JOIN properties p ON p.id = f.property_id LEFT JOIN units u ON u.id = f.unit_id
+      LEFT JOIN users us ON us.id = f.uploaded_by
+      WHERE f.property_id = ? AND f.deleted_at IS NULL ${unit.sql} ${category ? 'AND f.file_category = ?' : ''}
+      ORDER BY f.id`).all(p.id, ...unit.args, ...(category ? [category] : []));
+    const files = rows.map((row) => fileOf(ctx, row));
+    return res.status(200).json({ success: true, message: 'Files loaded', count: files.length, data: files });
+  }));
+
   r.get('/:id', route(async (req, res) => {
     const p = ownProperty(db, req);
     return ok(res, fullProperty(db, p.id), 'Property loaded');
@@ -212,11 +365,62 @@ module.exports = function propertiesRouter(ctx) {
 
   r.get('/:id/units/:unitId', route(async (req, res) => {
     const p = ownProperty(db, req);
-    const unitId = v.pathId(req.params.unitId, 'Unit ID');
-    const unit = db.prepare(`SELECT ${UNIT_COLUMNS} FROM units u WHERE u.id = ? AND u.property_id = ? AND u.archived_at IS NULL`)
-      .get(unitId, p.id);
-    if (!unit) throw new HttpError(404, 'Unit not found');
-    return ok(res, { ...unitOf(unit), property_name: p.name, property_code: p.property_code }, 'Unit loaded');
+    const unit = ownUnit(db, p, req);
+    return ok(res, unitDetails(db, p, unit), 'Unit loaded');
+  }));
+
+  r.post('/:id/units', route(async (req, res) => {
+    const p = ownProperty(db, req);
+    const body = unitBody(req, { withCommission: true });
+    if (body.status !== 'vacant') {
+      throw new HttpError(422, 'All new units must initially be set to Vacant. You can update the status later once the unit is ready for occupancy.');
+    }
+    const now = new Date().toISOString();
+    const id = db.transaction(() => {
+      const n = db.prepare('SELECT COUNT(*) AS n FROM units WHERE property_id = ?').get(p.id).n + 1;
+      const info = db.prepare(`INSERT INTO units (agent_id, property_id, unit_code, unit_label, unit_type, status, bedrooms,
+          bathrooms, floor_label, square_feet, rent_amount, deposit_amount, agent_commission_rate, notes, created_by,
+          created_at, updated_at)
+        VALUES (@agent_id, @property_id, @unit_code, @unit_label, @unit_type, @status, @bedrooms, @bathrooms, @floor_label,
+          @square_feet, @rent_amount, @deposit_amount, @agent_commission_rate, @notes, @created_by, @now, @now)`)
+        .run({ ...body, unit_code: body.unit_code || `U-${p.id}-${String(n).padStart(3, '0')}`, agent_id: p.agent_id,
+          property_id: p.id, created_by: req.user.id, now });
+      recountUnits(db, p.id);
+      return Number(info.lastInsertRowid);
+    })();
+    return created(res, unitRow(db, id), 'Unit created successfully');
+  }));
+
+  r.put('/:id/units/:unitId', route(async (req, res) => {
+    const p = ownProperty(db, req);
+    const unit = ownUnit(db, p, req);
+    const body = unitBody(req, { withCommission: false });
+    if (unit.status === 'occupied' && body.status !== 'occupied') {
+      throw new HttpError(422, 'This unit is currently occupied. Please relocate or vacate the existing tenant before changing its status.');
+    }
+    if (unit.status !== 'occupied' && body.status === 'occupied') {
+      throw new HttpError(422, 'Units cannot be manually set to Occupied. Please go to the Tenant module to allocate a tenant to this unit.');
+    }
+    db.transaction(() => {
+      db.prepare(`UPDATE units SET unit_label = @unit_label, unit_code = COALESCE(@unit_code, unit_code), unit_type = @unit_type,
+          status = @status, bedrooms = @bedrooms, bathrooms = @bathrooms, floor_label = @floor_label, square_feet = @square_feet,
+          rent_amount = @rent_amount, deposit_amount = @deposit_amount, notes = @notes, updated_at = @now WHERE id = @id`)
+        .run({ ...body, id: unit.id, now: new Date().toISOString() });
+      recountUnits(db, p.id);
+    })();
+    return ok(res, unitRow(db, unit.id), 'Unit updated successfully');
+  }));
+
+  r.delete('/:id/units/:unitId', route(async (req, res) => {
+    const p = ownProperty(db, req);
+    const unit = ownUnit(db, p, req);
+    if (unit.status === 'occupied') throw new HttpError(409, 'Unit is occupied: relocate or vacate its tenant first');
+    const now = new Date().toISOString();
+    db.transaction(() => {
+      db.prepare('UPDATE units SET archived_at = ?, updated_at = ? WHERE id = ?').run(now, now, unit.id);
+      recountUnits(db, p.id);
+    })();
+    return ok(res, null, 'Unit archived successfully');
   }));
 
   r.post('/', route(async (req, res) => {

@@ -52,6 +52,20 @@ module.exports = function storageRouter(ctx) {
       });
       return res.status(200).send(doc.bytes);
     }
+    // A property file's view_url: signed, short-lived, only while the file is not deleted.
+    if (key.startsWith('property-files/')) {
+      if (!storage.viewSignatureValid(ctx, key, req.query)) return fail(res, 403, 'Link is invalid or has expired');
+      const file = ctx.db.prepare(`SELECT o.content_type, o.bytes FROM objects o
+        JOIN property_files f ON f.storage_key = o.key AND f.deleted_at IS NULL WHERE o.key = ?`).get(key);
+      if (!file) return fail(res, 404, 'Not found');
+      res.set({
+        'Content-Type': file.content_type,
+        'X-Content-Type-Options': 'nosniff',
+        'Content-Security-Policy': "default-src 'none'",
+        'Cache-Control': 'private, max-age=300',
+      });
+      return res.status(200).send(file.bytes);
+    }
     const row = ctx.db.prepare(`SELECT o.content_type, o.bytes FROM objects o
       WHERE o.key = ? AND EXISTS (SELECT 1 FROM users u WHERE u.profile_picture_key = o.key)`).get(key);
     if (!row) return fail(res, 404, 'Not found');

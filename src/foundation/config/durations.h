@@ -82,6 +82,8 @@ struct Durations {
         ms refreshWait{300};
         // After the last change of a list's search field.
         ms listSearchDelay{1000};
+        // A details drawer entry acts this long after the drawer closes.
+        ms drawerActionWait{100};
     } properties;
 
     static const Durations& current();

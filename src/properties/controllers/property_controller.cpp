@@ -16,6 +16,7 @@
 #include <QJsonDocument>
 #include <QPointer>
 #include <QSet>
+#include <cmath>
 #include <qcoro/qcorotimer.h>
 
 namespace {
@@ -730,4 +731,193 @@ void PropertyController::clear()
     Q_EMIT selectedPropertyChanged();
     _selectedUnit.reset();
     Q_EMIT selectedUnitChanged();
+}
+
+// ---- units: create, edit, archive and their dialogs ----
+
+namespace {
+
+struct PropertyUnitOpeners {
+    PropertyController::AddUnitDialogOpener add;
+    PropertyController::UpdateUnitDialogOpener update;
+};
+
+PropertyUnitOpeners& propertyUnitOpeners()
+{
+    static PropertyUnitOpeners openers;
+    return openers;
+}
+
+QJsonValue unitEntryReal(const QJsonValue& v)
+{
+    if (v.isDouble())
+        return v.toDouble();
+    if (v.isString()) {
+        bool ok = false;
+        const double d = v.toString().trimmed().toDouble(&ok);
+        if (ok && std::isfinite(d))
+            return d;
+    }
+    return QJsonValue(QJsonValue::Null);
+}
+
+QJsonValue unitEntryInteger(const QJsonValue& v)
+{
+    if (v.isDouble() && std::isfinite(v.toDouble()))
+        return static_cast<qint64>(std::trunc(v.toDouble()));
+    if (v.isString()) {
+        bool ok = false;
+        const qint64 n = v.toString().trimmed().toLongLong(&ok);
+        if (ok)
+            return n;
+    }
+    return QJsonValue(QJsonValue::Null);
+}
+
+} // namespace
+
+struct PropertyController::UnitChange {
+    QString propertyId;
+    bool PropertyController::*flag = nullptr;
+    void (PropertyController::*signal)(bool) = nullptr;
+    QString successText, failureText, errorPrefix;
+    bool refreshList = false;
+};
+
+void PropertyController::setUnitDialogOpeners(AddUnitDialogOpener add, UpdateUnitDialogOpener update)
+{
+    propertyUnitOpeners() = {std::move(add), std::move(update)};
+}
+
+QCoro::Task<bool> PropertyController::runUnitChange(const UnitChange& change,
+                                                    std::function<QCoro::Task<ApiResponse<QJsonObject>>()> send)
+{
+    QPointer<PropertyController> self(this);
+    const UnitChange c = change;
+    setFlag(this->*c.flag, true, c.signal);
+    bool ok = false;
+    std::exception_ptr failure;
+    try {
+        const ApiResponse<QJsonObject> answer = co_await send();
+        if (!self)
+            co_return false;
+        if (answer.success == true) {
+            co_await QCoro::sleepFor(Durations::current().properties.refreshWait);
+            if (!self)
+                co_return false;
+            co_await fetchPropertyDetails(c.propertyId, false);
+            if (!self)
+                co_return false;
+            if (c.refreshList)
+                fireAndForget(refreshProperties(false), QStringLiteral("properties"));
+            co_await DialogBridge::showSuccessDialog(answer.message.value_or(c.successText));
+            ok = true;
+        } else {
+            co_await DialogBridge::showErrorDialog(answer.message.value_or(c.failureText));
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return ok;
+    if (failure && !isRequestAborted(failure))
+        co_await DialogBridge::showErrorDialog(propertyErrorText(c.errorPrefix, failure));
+    if (self)
+        setFlag(this->*c.flag, false, c.signal);
+    co_return ok;
+}
+
+QCoro::Task<bool> PropertyController::createUnit(QString propertyId, QJsonObject body)
+{
+    if (_isCreatingUnit || !ApiPath::isIntegerId(propertyId))
+        co_return false;
+    const UnitChange change{propertyId, &PropertyController::_isCreatingUnit, &PropertyController::isCreatingUnitChanged,
+                            QStringLiteral("Unit created successfully"), QStringLiteral("Failed to create unit"),
+                            QStringLiteral("An error occurred while creating unit: "), true};
+    std::function<QCoro::Task<ApiResponse<QJsonObject>>()> send = [this, propertyId, body] {
+        return _api->createUnit(propertyId, body);
+    };
+    co_return co_await runUnitChange(change, send);
+}
+
+QCoro::Task<bool> PropertyController::updateUnit(QString propertyId, QString unitId, QJsonObject body)
+{
+    if (_isUpdatingUnit || !ApiPath::isIntegerId(propertyId) || !ApiPath::isIntegerId(unitId))
+        co_return false;
+    const UnitChange change{propertyId, &PropertyController::_isUpdatingUnit, &PropertyController::isUpdatingUnitChanged,
+                            QStringLiteral("Unit updated successfully"), QStringLiteral("Failed to update unit"),
+                            QStringLiteral("An error occurred while updating unit: "), false};
+    std::function<QCoro::Task<ApiResponse<QJsonObject>>()> send = [this, propertyId, unitId, body] {
+        return _api->updateUnit(propertyId, unitId, body);
+    };
+    co_return co_await runUnitChange(change, send);
+}
+
+QCoro::Task<bool> PropertyController::archiveUnit(QString propertyId, QString unitId, QString unitLabel)
+{
+    // Its own flag: a double press would otherwise send two archives.
+    if (_isArchivingUnit || !ApiPath::isIntegerId(propertyId) || !ApiPath::isIntegerId(unitId))
+        co_return false;
+    QPointer<PropertyController> self(this);
+    setFlag(_isArchivingUnit, true, &PropertyController::isArchivingUnitChanged);
+    const auto confirmed = co_await DialogBridge::showConfirmDialog(
+        QStringLiteral("Archive"),
+        QStringLiteral("Are you sure you want to archive unit \"%1\"? This action cannot be undone.").arg(unitLabel),
+        QStringLiteral("Archive Unit"));
+    if (!self)
+        co_return false;
+    if (confirmed != true) {
+        setFlag(_isArchivingUnit, false, &PropertyController::isArchivingUnitChanged);
+        co_return false;
+    }
+    const UnitChange change{propertyId, &PropertyController::_isArchivingUnit, &PropertyController::isArchivingUnitChanged,
+                            QStringLiteral("Unit archived successfully"), QStringLiteral("Failed to archive unit"),
+                            QStringLiteral("An error occurred while archiving unit: "), true};
+    std::function<QCoro::Task<ApiResponse<QJsonObject>>()> send = [this, propertyId, unitId] {
+        return _api->archiveUnit(propertyId, unitId);
+    };
+    co_return co_await runUnitChange(change, send);
+}
+
+QCoro::Task<void> PropertyController::showAddUnitDialog(Property property)
+{
+    if (!propertyUnitOpeners().add || !property.id)
+        co_return;
+    QPointer<PropertyController> self(this);
+    const QString id = QString::number(*property.id);
+    const bool saved = co_await propertyUnitOpeners().add(std::move(property));
+    if (self && saved)
+        co_await fetchPropertyDetails(id, false);
+}
+
+QJsonObject PropertyController::normalisedUnitEntry(const QJsonObject& entry)
+{
+    QJsonObject copy = entry;
+    for (const char* key : {"rent_amount", "deposit_amount"})
+        copy.insert(QLatin1String(key), unitEntryReal(entry.value(QLatin1String(key))));
+    for (const char* key : {"bedrooms", "bathrooms", "square_feet", "id", "property_id"})
+        copy.insert(QLatin1String(key), unitEntryInteger(entry.value(QLatin1String(key))));
+    return copy;
+}
+
+QCoro::Task<void> PropertyController::showUpdateUnitDialog(QString propertyId, QString propertyName, QJsonObject unitEntry)
+{
+    QPointer<PropertyController> self(this);
+    std::optional<PropertyUnit> unit;
+    QString formatError;
+    try {
+        unit = PropertyUnit::fromJson(normalisedUnitEntry(unitEntry));
+    } catch (const std::exception& e) {
+        formatError = QString::fromUtf8(e.what());
+    }
+    if (!unit) {
+        logLine(QStringLiteral("Error opening update unit dialog: ") + formatError);
+        co_await DialogBridge::showErrorDialog(QStringLiteral("Could not open edit dialog. Data format error: ") + formatError);
+        co_return;
+    }
+    if (!propertyUnitOpeners().update)
+        co_return;
+    const bool saved = co_await propertyUnitOpeners().update(propertyId, propertyName, *unit);
+    if (self && saved)
+        co_await fetchPropertyDetails(propertyId, false);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/http/api_response.h"
 #include "foundation/http/http_types.h"
 #include "foundation/list/latest_request.h"
 #include "foundation/registry.h"
@@ -56,6 +57,8 @@ class PropertyController : public QObject, public Lifecycle {
     Q_PROPERTY(bool isCreatingUnit READ isCreatingUnit NOTIFY isCreatingUnitChanged)
     Q_PROPERTY(bool isUpdatingUnit READ isUpdatingUnit NOTIFY isUpdatingUnitChanged)
     Q_PROPERTY(bool isExporting READ isExporting WRITE setExporting NOTIFY isExportingChanged)
+    // Units.
+    Q_PROPERTY(bool isArchivingUnit READ isArchivingUnit NOTIFY isArchivingUnitChanged)
 
 public:
     struct Option {
@@ -147,6 +150,24 @@ public:
     QCoro::Task<QList<QJsonObject>> getUnoccupiedUnits(QString propertyId);
     QCoro::Task<QList<QJsonObject>> getPropertiesWithUnoccupiedUnits();
 
+    // ---- units: create, edit, archive and their dialogs ----
+    // Open the unit dialogs and answer true when they closed after a save.
+    // The UI installs them; without them nothing opens.
+    using AddUnitDialogOpener = std::function<QCoro::Task<bool>(Property)>;
+    using UpdateUnitDialogOpener = std::function<QCoro::Task<bool>(QString, QString, PropertyUnit)>;
+    static void setUnitDialogOpeners(AddUnitDialogOpener add, UpdateUnitDialogOpener update);
+
+    bool isArchivingUnit() const { return _isArchivingUnit; }
+    QCoro::Task<bool> createUnit(QString propertyId, QJsonObject body);
+    QCoro::Task<bool> updateUnit(QString propertyId, QString unitId, QJsonObject body);
+    // Asks first; a second call while one runs sends nothing.
+    QCoro::Task<bool> archiveUnit(QString propertyId, QString unitId, QString unitLabel);
+    QCoro::Task<void> showAddUnitDialog(Property property);
+    QCoro::Task<void> showUpdateUnitDialog(QString propertyId, QString propertyName, QJsonObject unitEntry);
+    // The edit dialog's copy of a units-table entry: amounts as reals, counts
+    // and ids as integers, none where a value does not read; every key present.
+    static QJsonObject normalisedUnitEntry(const QJsonObject& entry);
+
     // Sign-out: every row, counter, filter, search text, landlord and selection.
     void clear();
 
@@ -167,6 +188,7 @@ Q_SIGNALS:
     void isCreatingUnitChanged(bool v);
     void isUpdatingUnitChanged(bool v);
     void isExportingChanged(bool v);
+    void isArchivingUnitChanged(bool v);
 
 private:
     enum class Purpose { list, search };
@@ -224,4 +246,8 @@ private:
     bool _isUpdatingUnit = false;
     bool _isExporting = false;
     bool _started = false;
+    bool _isArchivingUnit = false;
+    // The unit changes' common shape: flag, request, re-fetches, outcome dialog.
+    struct UnitChange;
+    QCoro::Task<bool> runUnitChange(const UnitChange& change, std::function<QCoro::Task<ApiResponse<QJsonObject>>()> send);
 };

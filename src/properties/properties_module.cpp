@@ -4,6 +4,9 @@
 #include "properties/controllers/property_controller.h"
 #include "properties/screens/add_property_screen.h"
 #include "properties/screens/properties_screen.h"
+#include "properties/screens/property_details_screen.h"
+#include "properties/screens/unit_details_screen.h"
+#include "properties/screens/unit_dialogs.h"
 #include "properties/screens/update_property_dialog.h"
 #include "ui/dialogs/dialog_utils.h"
 
@@ -17,9 +20,23 @@ void propertiesModule(FeatureModule& module)
     });
     module.page(QStringLiteral("PropertiesScreen"), [](const PageContext&) -> QWidget* { return new PropertiesScreen(); });
     module.page(QStringLiteral("AddPropertyScreen"), [](const PageContext&) -> QWidget* { return new AddPropertyScreen(); });
+    module.page(QStringLiteral("PropertyDetailsScreen"), [](const PageContext& c) -> QWidget* {
+        return new PropertyDetailsScreen(c.params.value(QStringLiteral("propertyId")));
+    });
+    module.page(QStringLiteral("UnitDetailsScreen"), [](const PageContext& c) -> QWidget* {
+        return new UnitDetailsScreen(c.params.value(QStringLiteral("propertyId")), c.params.value(QStringLiteral("unitId")));
+    });
     module.atStart([] {
         PropertyController::setEditDialogOpener([](Property property, PropertyUpdateSource source) -> QCoro::Task<bool> {
             co_return co_await UpdatePropertyDialog::open(std::move(property), source, DialogUtils::rootWindow());
         });
+        PropertyController::setUnitDialogOpeners(
+            [](Property property) -> QCoro::Task<bool> {
+                co_return co_await AddUnitDialog::open(std::move(property), DialogUtils::rootWindow());
+            },
+            [](QString propertyId, QString propertyName, PropertyUnit unit) -> QCoro::Task<bool> {
+                co_return co_await UpdateUnitDialog::open(std::move(propertyId), std::move(propertyName), std::move(unit),
+                                                          DialogUtils::rootWindow());
+            });
     });
 }

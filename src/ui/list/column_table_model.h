@@ -16,6 +16,8 @@ struct RowAction {
     QString text;
     QColor color;               // icon and text colour; invalid: the default
     bool dividerBefore = false;
+    bool enabled = true;        // shown but not chosen when false
+    QString tooltip;            // none: no tooltip
 };
 
 // The widget-facing half of ColumnTableModel: roles, the actions column

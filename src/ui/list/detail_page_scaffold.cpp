@@ -24,6 +24,7 @@ DetailPageScaffold::DetailPageScaffold(Options options, DetailState* state, QWid
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     auto* bar = new QHBoxLayout();
+    _bar = bar;
     bar->setContentsMargins(8, 8, 16, 8);
     if (_options.backButton) {
         auto* back = UiKit::backButton(theme.textPrimary);
@@ -33,7 +34,15 @@ DetailPageScaffold::DetailPageScaffold(Options options, DetailState* state, QWid
     _title = new PlainLabel(_options.title);
     _title->setObjectName(QStringLiteral("detailTitle"));
     _title->styled(20, 700, theme.textPrimary);
-    bar->addWidget(_title, 1);
+    auto* titles = new QVBoxLayout();
+    titles->setSpacing(0);
+    titles->addWidget(_title);
+    _subtitle = new PlainLabel();
+    _subtitle->setObjectName(QStringLiteral("detailSubtitle"));
+    _subtitle->styled(12, 400, Material::grey600);
+    _subtitle->hide();
+    titles->addWidget(_subtitle);
+    bar->addLayout(titles, 1);
     _actionsButton = UiKit::iconButton(QStringLiteral("dots-vertical"), QStringLiteral("menu-2"),
                                        QStringLiteral("Actions"), theme.textPrimary, 22);
     _actionsButton->setObjectName(QStringLiteral("actionsButton"));
@@ -67,6 +76,13 @@ DetailPageScaffold::DetailPageScaffold(Options options, DetailState* state, QWid
         text->styled(16, 500, Material::grey600);
         text->setAlignment(Qt::AlignCenter);
         l->addWidget(text);
+        if (!_options.notFoundRetry.isEmpty()) {
+            auto* retry = new QPushButton(_options.notFoundRetry);
+            retry->setObjectName(QStringLiteral("notFoundRetryButton"));
+            UiKit::styleFilledButton(retry, Material::blue, 10, 14);
+            connect(retry, &QPushButton::clicked, this, &DetailPageScaffold::loadRequested);
+            l->addWidget(retry, 0, Qt::AlignHCenter);
+        }
         l->addStretch();
         _notFoundPanel = w;
     }
@@ -108,6 +124,27 @@ void DetailPageScaffold::setTitle(const QString& title)
     _title->setText(title.isEmpty() ? _options.title : title);
 }
 
+void DetailPageScaffold::setSubtitle(const QString& subtitle)
+{
+    _subtitle->setText(subtitle);
+    _subtitle->setVisible(!subtitle.isEmpty());
+}
+
+void DetailPageScaffold::addBarWidget(QWidget* widget)
+{
+    _bar->insertWidget(_bar->indexOf(_actionsButton), widget);
+    _barWidgets.append(widget);
+    refreshView();
+}
+
+void DetailPageScaffold::setActionsHandler(std::function<void()> open, const QString& tooltip)
+{
+    _actionsHandler = std::move(open);
+    _actionsButton->setToolTip(tooltip);
+    _actionsButton->setAccessibleName(tooltip);
+    refreshView();
+}
+
 int DetailPageScaffold::addTab(const QString& title, QWidget* page)
 {
     return _tabs->addTab(page, title);
@@ -141,7 +178,10 @@ void DetailPageScaffold::refreshView()
     case Body::Error: _stack->setCurrentWidget(_errorPanel); break;
     case Body::Record: _stack->setCurrentWidget(_tabs); break;
     }
-    _actionsButton->setVisible(_body == Body::Record && !_actions.isEmpty());
+    _actionsButton->setVisible(_body == Body::Record && (!_actions.isEmpty() || _actionsHandler));
+    for (const auto& w : _barWidgets)
+        if (w)
+            w->setVisible(_body == Body::Record);
     if (_body != Body::Record)
         closeDrawer();
 }
@@ -156,6 +196,11 @@ void DetailPageScaffold::trigger(const QString& key)
 
 void DetailPageScaffold::openActions()
 {
+    if (_actionsHandler) {
+        if (_body == Body::Record)
+            _actionsHandler();
+        return;
+    }
     if (_body != Body::Record || _actions.isEmpty())
         return;
     if (_wide) {

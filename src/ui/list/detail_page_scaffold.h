@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <functional>
 
 class DetailState;
 class PlainLabel;
@@ -24,12 +25,21 @@ public:
         QString title;
         QString notFoundText = QStringLiteral("Not found.");
         bool backButton = true;
+        // Not empty: the not-found state offers this button, which asks for a load.
+        QString notFoundRetry{};
     };
     enum class Body { Loading, NotFound, Error, Record };
 
     DetailPageScaffold(Options options, DetailState* state, QWidget* parent = nullptr);
 
     void setTitle(const QString& title);
+    // A smaller second line under the title; hidden while empty.
+    void setSubtitle(const QString& subtitle);
+    // A control at the bar's end, shown only while the route's record is.
+    void addBarWidget(QWidget* widget);
+    // The page opens its own actions panel: the actions button shows while
+    // the record is, with this tooltip, and runs `open` when pressed.
+    void setActionsHandler(std::function<void()> open, const QString& tooltip);
     // A tab of the record; the first added is shown first.
     int addTab(const QString& title, QWidget* page);
     // An entry of the actions menu / drawer.
@@ -70,6 +80,10 @@ private:
     bool _wide = true;
     QList<Entry> _actions;
     PlainLabel* _title;
+    PlainLabel* _subtitle = nullptr;
+    class QHBoxLayout* _bar = nullptr;
+    QList<QPointer<QWidget>> _barWidgets;
+    std::function<void()> _actionsHandler;
     QToolButton* _actionsButton;
     QStackedWidget* _stack;
     QWidget* _loadingPanel;

@@ -26,7 +26,7 @@ void runFirstAction(ColumnModelBase* model, int row)
     if (!model || row < 0)
         return;
     const QList<RowAction> actions = model->rowActions(row);
-    if (!actions.isEmpty())
+    if (!actions.isEmpty() && actions.first().enabled)
         model->requestRowAction(row, actions.first().key);
 }
 
@@ -47,17 +47,23 @@ QMenu* openRowActions(QAbstractItemView* view, ColumnModelBase* model, int row, 
     if (actions.isEmpty())
         return nullptr;
     if (actions.size() == 1 && !menuAlways) {
+        if (!actions.first().enabled)
+            return nullptr;
         model->requestRowAction(row, actions.first().key);
         return nullptr;
     }
     auto* menu = new QMenu(view);
     menu->setObjectName(QStringLiteral("rowActionsMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setToolTipsVisible(true);
     for (const RowAction& a : actions) {
         if (a.dividerBefore && !menu->isEmpty())
             menu->addSeparator();
         QAction* act = menu->addAction(a.text);
         act->setObjectName(a.key);
+        act->setEnabled(a.enabled);
+        if (!a.tooltip.isEmpty())
+            act->setToolTip(a.tooltip);
         QObject::connect(act, &QAction::triggered, model,
                          [model, row, key = a.key] { model->requestRowAction(row, key); });
     }

@@ -1,0 +1,648 @@
+#include "properties/screens/property_details_screen.h"
+
+#include "foundation/async.h"
+#include "foundation/config/durations.h"
+#include "foundation/http/api_path.h"
+#include "foundation/registry.h"
+#include "foundation/router/router_delegate.h"
+#include "foundation/router/routes.h"
+#include "properties/controllers/property_controller.h"
+#include "properties/screens/property_details_text.h"
+#include "properties/screens/property_units_section.h"
+#include "property_files/api/property_files_api_service.h"
+#include "ui/dialogs/modal_host.h"
+#include "ui/list/detail_page_scaffold.h"
+#include "ui/responsive.h"
+#include "ui/theme/appearance_notifier.h"
+#include "ui/theme/material_colors.h"
+#include "ui/theme/theme_controller.h"
+#include "ui/widgets/cached_image_widget.h"
+#include "ui/widgets/card.h"
+#include "ui/widgets/plain_label.h"
+#include "ui/widgets/slide_up_panel.h"
+#include "ui/widgets/ui_kit.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedLayout>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <qcoro/qcorotimer.h>
+
+namespace PT = PropertyDetailsText;
+
+namespace {
+
+// The gallery's placeholder while the first images load.
+class PropertyGalleryShimmer : public QWidget {
+public:
+    explicit PropertyGalleryShimmer(int height)
+    {
+        setObjectName(QStringLiteral("galleryShimmer"));
+        setFixedHeight(height);
+        connect(&_timer, &QTimer::timeout, this, [this] {
+            _pos = _pos > 1.5 ? -0.5 : _pos + 0.04;
+            update();
+        });
+        _timer.start(30);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QLinearGradient g(rect().topLeft(), rect().topRight());
+        g.setColorAt(0, Material::grey300);
+        g.setColorAt(std::clamp(_pos, 0.0, 1.0), Material::grey100);
+        g.setColorAt(1, Material::grey300);
+        p.setBrush(g);
+        p.setPen(Qt::NoPen);
+        p.drawRoundedRect(rect(), 20, 20);
+    }
+
+private:
+    QTimer _timer;
+    double _pos = -0.5;
+};
+
+QWidget* propertyGalleryTile(const PropertyFile& file, int index, int tileNo, const QString& overlay)
+{
+    auto* tile = new QWidget();
+    tile->setObjectName(QStringLiteral("galleryTile%1").arg(tileNo));
+    tile->setProperty("imageIndex", index);
+    tile->setProperty("imageUrl", file.viewUrl.value_or(QString()));
+    tile->setProperty("overlay", overlay);
+    auto* stack = new QStackedLayout(tile);
+    stack->setStackingMode(QStackedLayout::StackAll);
+    stack->setContentsMargins(0, 0, 0, 0);
+    auto* image = new CachedImageWidget(file.viewUrl.value_or(QString()));
+    stack->addWidget(image);
+    if (!overlay.isEmpty()) {
+        auto* shade = PlainLabel::make(overlay, 24, 700, Qt::white, QStringLiteral("galleryOverlay"));
+        shade->setAlignment(Qt::AlignCenter);
+        shade->setStyleSheet(shade->styleSheet() + QStringLiteral("background: rgba(0, 0, 0, 115);"));
+        stack->addWidget(shade);
+        stack->setCurrentWidget(shade);
+    }
+    return tile;
+}
+
+QWidget* propertyPill(const QString& icon, const QString& text, const QString& name)
+{
+    const bool dark = ThemeController::currentIsDark();
+    auto* pill = new QWidget();
+    pill->setObjectName(name);
+    pill->setAttribute(Qt::WA_StyledBackground);
+    pill->setStyleSheet(dark ? QStringLiteral("#%1 { background: #2A2A2A; border-radius: 16px; }").arg(name)
+                             : QStringLiteral("#%1 { background: white; border: 1px solid #E0E0E0; border-radius: 16px; }").arg(name));
+    auto* row = new QHBoxLayout(pill);
+    row->setContentsMargins(12, 6, 12, 6);
+    row->setSpacing(6);
+    row->addWidget(UiKit::iconLabel(icon, QStringLiteral("circle"), Material::grey600, 14));
+    auto* label = PlainLabel::make(text, 12, 600, ThemeController::current().textPrimary, name + QStringLiteral("Text"));
+    row->addWidget(label);
+    return pill;
+}
+
+QWidget* propertyInfoCard(const QString& icon, const QString& title, const QList<PT::InfoRow>& rows, const QString& name)
+{
+    const AppTheme theme = ThemeController::current();
+    QVBoxLayout* col = nullptr;
+    Card* card = UiKit::card(&col, 20);
+    card->setObjectName(name);
+    auto* head = new QHBoxLayout();
+    head->addWidget(UiKit::iconLabel(icon, QStringLiteral("info-circle"), theme.primary, 20));
+    head->addWidget(PlainLabel::make(title, 18, 700, theme.textPrimary), 1);
+    col->addLayout(head);
+    col->addSpacing(16);
+    for (const PT::InfoRow& r : rows) {
+        auto* line = new QHBoxLayout();
+        line->setContentsMargins(0, 0, 0, 12);
+        auto* l = PlainLabel::make(r.label, 14, 500, Material::grey600);
+        l->setFixedWidth(120);
+        line->addWidget(l);
+        auto* v = PlainLabel::make(r.value, 14, 400, theme.textPrimary, QStringLiteral("infoValue"));
+        v->setProperty("label", r.label);
+        v->setToolTip(r.value);
+        v->setMinimumWidth(0);
+        v->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        line->addWidget(v, 1);
+        col->addLayout(line);
+    }
+    return card;
+}
+
+QWidget* propertyRentFigure(double rent, int big, int small)
+{
+    auto* w = new QWidget();
+    w->setObjectName(QStringLiteral("rentFigure"));
+    auto* row = new QHBoxLayout(w);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(PlainLabel::make(QStringLiteral("KSh ") + PT::rentDigits(rent) + QStringLiteral(" "), big, 700,
+                                    QColor(0x1E88E5), QStringLiteral("rentDigits")));
+    row->addWidget(PlainLabel::make(QStringLiteral("/ mo"), small, 400, Material::grey600), 0, Qt::AlignBottom);
+    return w;
+}
+
+void propertyNavigate(const QString& path, const QVariant& args = {})
+{
+    if (RouterDelegate* router = RouterDelegate::root())
+        router->toNamed(path, args);
+}
+
+} // namespace
+
+PropertyDetailsScreen::PropertyDetailsScreen(QString propertyId, QWidget* parent)
+    : QWidget(parent), _propertyId(std::move(propertyId)), _c(&Registry::instance().find<PropertyController>()),
+      _files(&Registry::instance().find<PropertyFilesApiService>()),
+      _detail(new DetailState(_propertyId, DetailState::integerIds(), this))
+{
+    setObjectName(QStringLiteral("PropertyDetailsScreen"));
+    followTheme(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    _scaffold = new DetailPageScaffold({.title = QString(), .notFoundText = QStringLiteral("Property not found"),
+                                        .notFoundRetry = QStringLiteral("Retry")},
+                                       _detail);
+    outer->addWidget(_scaffold);
+    _scroll = new QScrollArea();
+    _scroll->setObjectName(QStringLiteral("propertyDetailsScroll"));
+    _scroll->setWidgetResizable(true);
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _scaffold->addTab(QStringLiteral("Details"), _scroll);
+    _scaffold->tabs()->setTabBarAutoHide(true);
+    _wide = Responsive::isDesktop(parent) || Responsive::isLargeDesktop(parent);
+    _scaffold->setActionsHandler([this] { openActionsDrawer(); }, _wide ? QStringLiteral("More Actions") : QStringLiteral("Actions"));
+
+    _fab = UiKit::iconButton(QStringLiteral("plus"), QStringLiteral("plus"), QStringLiteral("Add Unit"), Qt::white, 24);
+    _fab->setObjectName(QStringLiteral("addUnitFab"));
+    _fab->setParent(this);
+    _fab->setFixedSize(56, 56);
+    _fab->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 16px; }").arg(UiKit::css(ThemeController::current().primary)));
+    connect(_fab, &QToolButton::clicked, this, [this] {
+        if (_detail->matches(_propertyId) && _c->selectedProperty())
+            fireAndForget(_c->showAddUnitDialog(*_c->selectedProperty()), "properties");
+    });
+    _fab->hide();
+
+    connect(_scaffold, &DetailPageScaffold::loadRequested, this, [this] { fireAndForget(reloadPropertyData(), "properties"); });
+    connect(_scaffold, &DetailPageScaffold::backRequested, this, [this] {
+        fireAndForget([](PropertyController* c) -> QCoro::Task<void> {
+            co_await c->refreshProperties();
+            propertyNavigate(QStringLiteral("/agent/properties"));
+        }(_c), "properties");
+    });
+    connect(_detail, &DetailState::changed, this, &PropertyDetailsScreen::rebuild);
+    connect(_c, &PropertyController::selectedPropertyChanged, this, [this] {
+        syncShown();
+        rebuild();
+    });
+    _scaffold->start();
+}
+
+PropertyDetailsScreen::~PropertyDetailsScreen()
+{
+    if (_drawer)
+        _drawer->close(ModalHost::Dismissed);
+}
+
+void PropertyDetailsScreen::syncShown()
+{
+    const auto& p = _c->selectedProperty();
+    if (_load && p && p->id && QString::number(*p->id) == _propertyId)
+        _detail->show(*_load, _propertyId);
+}
+
+QCoro::Task<void> PropertyDetailsScreen::reloadPropertyData()
+{
+    QPointer<PropertyDetailsScreen> self(this);
+    // A route id that is not a whole number sends nothing.
+    auto load = _detail->begin();
+    if (!load)
+        co_return;
+    _load = load;
+    syncShown();
+    co_await _c->fetchPropertyDetails(_propertyId);
+    if (!self)
+        co_return;
+    syncShown();
+    if (!_detail->isShowing())
+        _detail->showNotFound(*load);
+    if (_load && _load->isCurrent() && load->isCurrent())
+        _load.reset();
+    load.reset();
+    co_await loadPropertyImages();
+}
+
+QCoro::Task<void> PropertyDetailsScreen::loadPropertyImages()
+{
+    const auto id = ApiPath::strictInteger(_propertyId);
+    if (!id)
+        co_return;
+    QPointer<PropertyDetailsScreen> self(this);
+    _isLoadingImages = true;
+    Q_EMIT imagesChanged();
+    rebuild();
+    QList<PropertyFile> images;
+    try {
+        const std::optional<QString> category = QStringLiteral("image");
+        const PropertyFileListResponse answer = co_await _files->getPropertyFiles(*id, std::nullopt, category);
+        for (const PropertyFile& f : answer.files)
+            if (f.viewUrl && !f.viewUrl->isEmpty())
+                images.append(f);
+    } catch (...) {
+        images.clear(); // silent: the gallery shows its empty state
+    }
+    if (!self)
+        co_return;
+    _propertyImages = images;
+    _isLoadingImages = false;
+    Q_EMIT imagesChanged();
+    rebuild();
+}
+
+void PropertyDetailsScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const bool wide = Responsive::isDesktop(this) || Responsive::isLargeDesktop(this);
+    if (wide != _wide) {
+        _wide = wide;
+        _scaffold->setActionsHandler([this] { openActionsDrawer(); }, _wide ? QStringLiteral("More Actions") : QStringLiteral("Actions"));
+        rebuild();
+    }
+    placeFab();
+}
+
+void PropertyDetailsScreen::placeFab()
+{
+    const bool shown = !_wide && _detail->isShowing() && _c->selectedProperty();
+    _fab->setVisible(shown);
+    if (shown) {
+        _fab->move(width() - _fab->width() - 16, height() - _fab->height() - 16);
+        _fab->raise();
+    }
+}
+
+void PropertyDetailsScreen::openPropertyFiles() { propertyNavigate(Routes::agentPropertyFilesPath(_propertyId)); }
+
+QWidget* PropertyDetailsScreen::buildGallery(bool compact)
+{
+    const int height = compact ? 240 : 400;
+    const Property& p = *_c->selectedProperty();
+    auto* gallery = new QWidget();
+    gallery->setObjectName(QStringLiteral("propertyGallery"));
+    auto* col = new QVBoxLayout(gallery);
+    col->setContentsMargins(0, 0, 0, 0);
+    if (_isLoadingImages && _propertyImages.isEmpty()) {
+        col->addWidget(new PropertyGalleryShimmer(height));
+        return gallery;
+    }
+    const PT::GalleryPlan plan = PT::galleryPlan(_propertyImages.size(), p.totalImages, compact);
+    auto* manage = new QPushButton(UiKit::icon(QStringLiteral("photo"), QStringLiteral("photo"), ThemeController::current().primary, 16),
+                                   QString());
+    manage->setObjectName(QStringLiteral("manageImagesButton"));
+    connect(manage, &QPushButton::clicked, this, &PropertyDetailsScreen::openPropertyFiles);
+    if (plan.tiles.isEmpty()) {
+        auto* box = new QWidget();
+        box->setObjectName(QStringLiteral("galleryEmpty"));
+        box->setAttribute(Qt::WA_StyledBackground);
+        box->setStyleSheet(QStringLiteral("#galleryEmpty { background: #F5F5F5; border: 1px solid #BDBDBD; border-radius: 20px; }"));
+        box->setFixedHeight(height);
+        auto* bcol = new QVBoxLayout(box);
+        bcol->addStretch();
+        bcol->addWidget(UiKit::iconLabel(QStringLiteral("photo-off"), QStringLiteral("photo"), Material::grey500, compact ? 36 : 48), 0,
+                        Qt::AlignHCenter);
+        auto* text = PlainLabel::make(QStringLiteral("No property images uploaded yet"), 14, 600, Material::grey700,
+                                      QStringLiteral("galleryEmptyText"));
+        text->setAlignment(Qt::AlignCenter);
+        bcol->addWidget(text);
+        manage->setText(QStringLiteral("Manage Images"));
+        bcol->addWidget(manage, 0, Qt::AlignHCenter);
+        bcol->addStretch();
+        col->addWidget(box);
+        return gallery;
+    }
+    auto* tiles = new QWidget();
+    tiles->setFixedHeight(height);
+    auto tileAt = [&](int tileNo) {
+        const int index = plan.tiles[tileNo];
+        const QString overlay = tileNo == plan.tiles.size() - 1 ? plan.overlay : QString();
+        return propertyGalleryTile(_propertyImages[index], index, tileNo, overlay);
+    };
+    if (compact) {
+        auto* row = new QHBoxLayout(tiles);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(12);
+        row->addWidget(tileAt(0), 6);
+        auto* small = new QVBoxLayout();
+        small->setSpacing(8);
+        for (int i = 1; i < 4; ++i)
+            small->addWidget(tileAt(i), 1);
+        row->addLayout(small, 3);
+    } else {
+        auto* row = new QHBoxLayout(tiles);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(8);
+        row->addWidget(tileAt(0), 1);
+        auto* grid = new QGridLayout();
+        grid->setSpacing(8);
+        for (int i = 1; i < 5; ++i)
+            grid->addWidget(tileAt(i), (i - 1) / 2, (i - 1) % 2);
+        row->addLayout(grid, 1);
+    }
+    col->addWidget(tiles);
+    col->addSpacing(12);
+    manage->setText(QStringLiteral("Manage Images (%1)").arg(plan.total));
+    col->addWidget(manage, 0, Qt::AlignRight);
+    return gallery;
+}
+
+QWidget* PropertyDetailsScreen::buildHeader(bool wide)
+{
+    const Property& p = *_c->selectedProperty();
+    const PT::HeaderFigures figures = PT::headerFigures(p);
+    const bool dark = ThemeController::currentIsDark();
+    const QColor titleColour = dark ? QColor(Qt::white) : QColor(0x1E293B);
+    const QString address = p.fullAddress().isEmpty() ? QStringLiteral("No location set") : p.fullAddress();
+    auto* header = new QWidget();
+    header->setObjectName(QStringLiteral("propertyHeader"));
+    auto* col = new QVBoxLayout(header);
+    col->setContentsMargins(0, 0, 0, 0);
+    auto* title = PlainLabel::make(p.propertyName.value_or(QStringLiteral("Property Details")), wide ? 32 : 18, 700, titleColour,
+                                   QStringLiteral("propertyTitle"));
+    title->setWordWrap(true);
+    auto pills = [&](const QString& beds, const QString& baths) {
+        auto* row = new QHBoxLayout();
+        row->setSpacing(12);
+        row->addWidget(propertyPill(QStringLiteral("building"), QString::number(figures.units) + QStringLiteral(" Units"),
+                                    QStringLiteral("unitsPill")));
+        row->addWidget(propertyPill(QStringLiteral("bed"), QString::number(figures.bedrooms) + beds, QStringLiteral("bedsPill")));
+        row->addWidget(propertyPill(QStringLiteral("bath"), QString::number(figures.bathrooms) + baths, QStringLiteral("bathsPill")));
+        row->addStretch();
+        return row;
+    };
+    auto* where = new QHBoxLayout();
+    where->addWidget(UiKit::iconLabel(QStringLiteral("map-pin"), QStringLiteral("map-pin"), Material::grey600, 16));
+    where->addWidget(PlainLabel::make(address, wide ? 15 : 13, 400, Material::grey600, QStringLiteral("propertyAddress")), 1);
+    if (wide) {
+        auto* row = new QHBoxLayout();
+        auto* left = new QVBoxLayout();
+        left->addWidget(title);
+        left->addSpacing(12);
+        auto* line = new QHBoxLayout();
+        line->addLayout(where);
+        line->addSpacing(24);
+        line->addLayout(pills(QStringLiteral(" Beds"), QStringLiteral(" Baths")));
+        left->addLayout(line);
+        row->addLayout(left, 1);
+        if (figures.lowestRent)
+            row->addWidget(propertyRentFigure(*figures.lowestRent, 28, 16), 0, Qt::AlignBottom);
+        col->addLayout(row);
+    } else {
+        auto* row = new QHBoxLayout();
+        row->addWidget(title, 1);
+        if (figures.lowestRent)
+            row->addWidget(propertyRentFigure(*figures.lowestRent, 18, 14), 0, Qt::AlignBottom);
+        col->addLayout(row);
+        col->addSpacing(12);
+        col->addLayout(where);
+        col->addSpacing(20);
+        auto* strip = new QWidget();
+        strip->setLayout(pills(QStringLiteral(" Bedrooms"), QStringLiteral(" Bathrooms")));
+        auto* scroll = new QScrollArea();
+        scroll->setObjectName(QStringLiteral("pillScroll"));
+        scroll->setWidget(strip);
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setFixedHeight(strip->sizeHint().height() + 16);
+        col->addWidget(scroll);
+    }
+    return header;
+}
+
+void PropertyDetailsScreen::rebuild()
+{
+    placeFab();
+    if (!_detail->isShowing() || !_c->selectedProperty())
+        return;
+    const Property& p = *_c->selectedProperty();
+    const int keep = _scroll->verticalScrollBar()->value();
+    auto* content = new QWidget();
+    content->setObjectName(QStringLiteral("propertyDetailsContent"));
+    auto* col = new QVBoxLayout(content);
+    const int pad = _wide ? 24 : 16;
+    col->setContentsMargins(pad, pad, pad, pad);
+    col->setSpacing(0);
+    auto cards = [&](QVBoxLayout* into, int gap) {
+        into->addWidget(propertyInfoCard(QStringLiteral("info-circle"), QStringLiteral("Basic Information"), PT::basicRows(p),
+                                         QStringLiteral("basicInfoCard")));
+        into->addSpacing(gap);
+        into->addWidget(propertyInfoCard(QStringLiteral("map-pin"), QStringLiteral("Location"), PT::locationRows(p),
+                                         QStringLiteral("locationCard")));
+        into->addSpacing(gap);
+        into->addWidget(propertyInfoCard(QStringLiteral("user"), QStringLiteral("Landlord Information"), PT::landlordRows(p),
+                                         QStringLiteral("landlordCard")));
+    };
+    const AppTheme theme = ThemeController::current();
+    if (_wide) {
+        col->addWidget(buildHeader(true));
+        col->addSpacing(32);
+        col->addWidget(buildGallery(false));
+        col->addSpacing(48);
+        auto* columns = new QHBoxLayout();
+        columns->setSpacing(48);
+        auto* left = new QVBoxLayout();
+        left->addWidget(PlainLabel::make(QStringLiteral("Properties details"), 22, 700, theme.textPrimary));
+        left->addSpacing(16);
+        auto* description = PlainLabel::make(p.description.value_or(QStringLiteral("No description available for this property.")),
+                                             15, 400, Material::grey600, QStringLiteral("propertyDescription"));
+        description->setWordWrap(true);
+        left->addWidget(description);
+        left->addSpacing(48);
+        left->addWidget(new PropertyUnitsSection(_c, p, _propertyId, true));
+        left->addStretch();
+        auto* right = new QVBoxLayout();
+        cards(right, 24);
+        right->addStretch();
+        columns->addLayout(left, 2);
+        columns->addLayout(right, 1);
+        col->addLayout(columns);
+    } else {
+        col->addWidget(buildGallery(true));
+        col->addSpacing(24);
+        col->addWidget(buildHeader(false));
+        col->addSpacing(24);
+        col->addWidget(PlainLabel::make(QStringLiteral("More Information"), 16, 700, theme.textPrimary));
+        col->addSpacing(16);
+        cards(col, 16);
+        col->addSpacing(24);
+        col->addWidget(new PropertyUnitsSection(_c, p, _propertyId, false));
+    }
+    col->addSpacing(80);
+    col->addStretch();
+    QWidget* old = _scroll->takeWidget();
+    _scroll->setWidget(content);
+    _content = content;
+    if (old)
+        old->deleteLater();
+    _scroll->verticalScrollBar()->setValue(keep);
+    Q_EMIT contentRebuilt();
+}
+
+// ---- actions drawer ----
+
+void PropertyDetailsScreen::openActionsDrawer()
+{
+    if (_drawer || !_detail->isShowing())
+        return;
+    const AppTheme theme = ThemeController::current();
+    auto* content = new QWidget();
+    content->setObjectName(QStringLiteral("propertyActionsDrawer"));
+    auto* col = new QVBoxLayout(content);
+    col->setContentsMargins(0, 0, 0, 16);
+    col->setSpacing(0);
+    auto* band = new QWidget();
+    band->setObjectName(QStringLiteral("drawerHeader"));
+    band->setAttribute(Qt::WA_StyledBackground);
+    QColor tint = theme.primary;
+    tint.setAlphaF(0.1);
+    band->setStyleSheet(QStringLiteral("#drawerHeader { background: %1; border-bottom: 1px solid %2; }")
+                            .arg(UiKit::css(tint), UiKit::css(theme.divider)));
+    auto* head = new QHBoxLayout(band);
+    head->setContentsMargins(20, 20, 12, 20);
+    head->addWidget(UiKit::iconLabel(QStringLiteral("settings"), QStringLiteral("settings"), theme.primary, 24));
+    auto* titles = new QVBoxLayout();
+    titles->addWidget(PlainLabel::make(QStringLiteral("Actions"), 18, 700, theme.textPrimary));
+    titles->addWidget(PlainLabel::make(QStringLiteral("Property Management"), 12, 400, Material::grey600));
+    head->addLayout(titles, 1);
+    auto* close = UiKit::iconButton(QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("Close"), Material::grey600, 20);
+    close->setObjectName(QStringLiteral("drawerClose"));
+    head->addWidget(close);
+    col->addWidget(band);
+    col->addSpacing(8);
+
+    struct Entry {
+        const char* name;
+        QString title, subtitle, icon;
+        QColor colour;
+    };
+    const QList<Entry> entries{
+        {"drawerViewFiles", QStringLiteral("View Property Files"), QStringLiteral("Manage property and unit media"),
+         QStringLiteral("folder"), QColor(0x3949AB)},
+        {"drawerEditProperty", QStringLiteral("Edit Property"), QStringLiteral("Update basic details and info"),
+         QStringLiteral("pencil"), QColor(0x1E88E5)},
+        {"drawerAddUnit", QStringLiteral("Add New Unit"), QStringLiteral("Create a single unit for this property"),
+         QStringLiteral("plus"), QColor(0x43A047)},
+        {"drawerArchiveProperty", QStringLiteral("Archive Property"), QStringLiteral("Deactivate and soft-delete"),
+         QStringLiteral("archive"), QColor(0xE53935)},
+    };
+    QList<QPushButton*> buttons;
+    for (int i = 0; i < entries.size(); ++i) {
+        const Entry& e = entries[i];
+        if (i == 3) {
+            auto* div = UiKit::divider();
+            auto* holder = new QHBoxLayout();
+            holder->setContentsMargins(20, 8, 20, 8);
+            holder->addWidget(div);
+            col->addLayout(holder);
+        }
+        auto* b = new QPushButton();
+        b->setObjectName(QLatin1String(e.name));
+        b->setAccessibleName(e.title);
+        b->setFlat(true);
+        b->setMinimumHeight(64);
+        b->setCursor(Qt::PointingHandCursor);
+        auto* row = new QHBoxLayout(b);
+        row->setContentsMargins(20, 8, 16, 8);
+        auto* badge = UiKit::iconLabel(e.icon, QStringLiteral("circle"), e.colour, 20);
+        QColor soft = e.colour;
+        soft.setAlphaF(0.1);
+        badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px; padding: 8px;").arg(UiKit::css(soft)));
+        row->addWidget(badge);
+        auto* texts = new QVBoxLayout();
+        texts->setSpacing(2);
+        auto* t = PlainLabel::make(e.title, 14, 700, e.colour);
+        t->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto* s = PlainLabel::make(e.subtitle, 11, 400, Material::grey600);
+        s->setAttribute(Qt::WA_TransparentForMouseEvents);
+        texts->addWidget(t);
+        texts->addWidget(s);
+        row->addLayout(texts, 1);
+        row->addWidget(UiKit::iconLabel(QStringLiteral("chevron-right"), QStringLiteral("chevron-right"), Material::grey500, 16));
+        col->addWidget(b);
+        buttons.append(b);
+    }
+    col->addStretch();
+    auto* closeActions = new QPushButton(QStringLiteral("Close Actions"));
+    closeActions->setObjectName(QStringLiteral("drawerCloseActions"));
+    auto* bottom = new QHBoxLayout();
+    bottom->setContentsMargins(16, 0, 16, 0);
+    bottom->addWidget(closeActions);
+    col->addLayout(bottom);
+
+    SlideUpPanel::Options o;
+    o.edge = SlideUpPanel::Edge::Right;
+    o.drawerWidth = 320;
+    o.objectName = QStringLiteral("propertyActionsPanel");
+    _drawer = new SlideUpPanel(content, o);
+    QPointer<SlideUpPanel> panel = _drawer;
+    for (int i = 0; i < buttons.size(); ++i)
+        connect(buttons[i], &QPushButton::clicked, content, [panel, i] {
+            if (panel)
+                panel->close(100 + i);
+        });
+    for (QAbstractButton* b : QList<QAbstractButton*>{close, closeActions})
+        connect(b, &QAbstractButton::clicked, content, [panel] {
+            if (panel)
+                panel->close(ModalHost::Dismissed);
+        });
+    fireAndForget(runDrawer(panel), "properties");
+}
+
+QCoro::Task<void> PropertyDetailsScreen::runDrawer(QPointer<SlideUpPanel> panel)
+{
+    QPointer<PropertyDetailsScreen> self(this);
+    const int result = co_await SlideUpPanel::open(panel, this);
+    if (!self)
+        co_return;
+    _drawer = nullptr;
+    if (result < 100)
+        co_return;
+    co_await QCoro::sleepFor(Durations::current().properties.drawerActionWait);
+    if (self)
+        act(result - 100);
+}
+
+void PropertyDetailsScreen::act(int entry)
+{
+    // Only on the route's own record.
+    if (!_detail->matches(_propertyId) || !_c->selectedProperty())
+        return;
+    const Property property = *_c->selectedProperty();
+    switch (entry) {
+    case 0: openPropertyFiles(); break;
+    case 1: fireAndForget(_c->showUpdatePropertyDialog(_propertyId, PropertyUpdateSource::details), "properties"); break;
+    case 2: fireAndForget(_c->showAddUnitDialog(property), "properties"); break;
+    case 3:
+        fireAndForget([](PropertyController* c, QString id, QString name) -> QCoro::Task<void> {
+            if (!co_await c->archiveProperty(id, name))
+                co_return;
+            if (RouterDelegate* router = RouterDelegate::root())
+                router->back();
+            co_await c->refreshProperties();
+        }(_c, _propertyId, property.propertyName.value_or(QStringLiteral("this property"))), "properties");
+        break;
+    default: break;
+    }
+}

@@ -9,6 +9,8 @@
 #include "properties/screens/property_details_screen.h"
 #include "properties/screens/property_details_text.h"
 #include "properties/screens/property_units_section.h"
+#include "properties/screens/properties_screen.h"
+#include "properties/screens/unit_details_screen.h"
 #include "property_files/api/property_files_api_service.h"
 #include "support/fixture_http_server.h"
 #include "support/recording_ui_bridge.h"
@@ -411,4 +413,32 @@ TEST(PropertyDetailsScreen, FollowsAThemeSwitchInPlace)
     runTask(Registry::instance().find<ThemeController>().setDarkTheme());
     ASSERT_TRUE(spinUntil([&] { return title->palette().color(QPalette::WindowText) == ThemeController::buildDarkTheme().textPrimary; }));
     EXPECT_EQ(page->content(), content.data());
+}
+
+TEST(PropertyPages, TheListAndTheUnitPageFollowAThemeSwitchInPlace)
+{
+    DetailsFixture f(QSize(700, 900)); // the card list carries the theme's text colour
+    Registry::instance().put(new ThemeController());
+    f.server.on("GET", "/api/agent/properties/1/units/11",
+                FixtureResponse::json(200, QJsonObject{{"success", true}, {"data", QJsonObject{{"id", 11}, {"unit_label", "A1"}}}}));
+    auto* list = new PropertiesScreen(&f.window);
+    f.window.layout()->addWidget(list);
+    auto* unit = new UnitDetailsScreen("1", "11", &f.window);
+    f.window.layout()->addWidget(unit);
+    ASSERT_TRUE(spinUntil([&] { return unit->detailState()->isShowing(); }));
+    spinFor(20);
+    auto* header = unit->findChild<PlainLabel*>("unitHeaderLabel");
+    ASSERT_NE(header, nullptr);
+    const QColor light = ThemeController::current().textPrimary;
+    QList<PlainLabel*> listTexts;
+    for (auto* l : list->findChildren<PlainLabel*>())
+        if (l->palette().color(QPalette::WindowText) == light)
+            listTexts << l;
+    ASSERT_FALSE(listTexts.isEmpty());
+    EXPECT_EQ(header->palette().color(QPalette::WindowText), light);
+    runTask(Registry::instance().find<ThemeController>().setDarkTheme());
+    const QColor dark = ThemeController::buildDarkTheme().textPrimary;
+    ASSERT_TRUE(spinUntil([&] { return header->palette().color(QPalette::WindowText) == dark; }));
+    for (auto* l : listTexts)
+        EXPECT_EQ(l->palette().color(QPalette::WindowText), dark) << l->text().toStdString();
 }

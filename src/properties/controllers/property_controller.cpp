@@ -4,6 +4,7 @@
 #include "foundation/app_exception.h"
 #include "foundation/async.h"
 #include "foundation/config/durations.h"
+#include "foundation/controller/change_operation.h"
 #include "foundation/downloads/download_bytes_helper.h"
 #include "foundation/dialogs/ui_bridge.h"
 #include "foundation/http/api_path.h"
@@ -792,39 +793,26 @@ void PropertyController::setUnitDialogOpeners(AddUnitDialogOpener add, UpdateUni
 QCoro::Task<bool> PropertyController::runUnitChange(const UnitChange& change,
                                                     std::function<QCoro::Task<ApiResponse<QJsonObject>>()> send)
 {
-    QPointer<PropertyController> self(this);
-    const UnitChange c = change;
-    setFlag(this->*c.flag, true, c.signal);
-    bool ok = false;
-    std::exception_ptr failure;
-    try {
+    ChangeOperation op(this, QStringLiteral("properties"));
+    bool* flag = &(this->*change.flag);
+    const auto signal = change.signal;
+    op.guard = ChangeGuard::flag(flag, [this, flag, signal] { Q_EMIT(this->*signal)(*flag); });
+    op.request = [send]() -> QCoro::Task<ChangeReply> {
         const ApiResponse<QJsonObject> answer = co_await send();
-        if (!self)
-            co_return false;
-        if (answer.success == true) {
-            co_await QCoro::sleepFor(Durations::current().properties.refreshWait);
-            if (!self)
-                co_return false;
-            co_await fetchPropertyDetails(c.propertyId, false);
-            if (!self)
-                co_return false;
-            if (c.refreshList)
-                fireAndForget(refreshProperties(false), QStringLiteral("properties"));
-            co_await DialogBridge::showSuccessDialog(answer.message.value_or(c.successText));
-            ok = true;
-        } else {
-            co_await DialogBridge::showErrorDialog(answer.message.value_or(c.failureText));
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return ok;
-    if (failure && !isRequestAborted(failure))
-        co_await DialogBridge::showErrorDialog(propertyErrorText(c.errorPrefix, failure));
-    if (self)
-        setFlag(this->*c.flag, false, c.signal);
-    co_return ok;
+        co_return ChangeReply::of(answer);
+    };
+    op.failurePrefix = change.errorPrefix;
+    op.refusedText = change.failureText;
+    op.successText = change.successText;
+    op.awaitFailureDialog = true;
+    const QString propertyId = change.propertyId;
+    // The back end's lists include the change after a short wait.
+    op.thenAwait([]() -> QCoro::Task<void> { co_await QCoro::sleepFor(Durations::current().properties.refreshWait); });
+    op.thenAwait([this, propertyId] { return fetchPropertyDetails(propertyId, false); });
+    if (change.refreshList)
+        op.then([this] { fireAndForget(refreshProperties(false), QStringLiteral("properties")); });
+    op.thenSuccess();
+    co_return co_await op.run();
 }
 
 QCoro::Task<bool> PropertyController::createUnit(QString propertyId, QJsonObject body)
@@ -866,10 +854,10 @@ QCoro::Task<bool> PropertyController::archiveUnit(QString propertyId, QString un
         QStringLiteral("Archive Unit"));
     if (!self)
         co_return false;
-    if (confirmed != true) {
-        setFlag(_isArchivingUnit, false, &PropertyController::isArchivingUnitChanged);
+    // The operation takes the mark over at once.
+    setFlag(_isArchivingUnit, false, &PropertyController::isArchivingUnitChanged);
+    if (confirmed != true)
         co_return false;
-    }
     const UnitChange change{propertyId, &PropertyController::_isArchivingUnit, &PropertyController::isArchivingUnitChanged,
                             QStringLiteral("Unit archived successfully"), QStringLiteral("Failed to archive unit"),
                             QStringLiteral("An error occurred while archiving unit: "), true};

@@ -1,4 +1,5 @@
 #include "properties/screens/add_property_screen.h"
+#include "ui/theme/appearance_notifier.h"
 
 #include "foundation/async.h"
 #include "foundation/registry.h"
@@ -27,6 +28,7 @@
 AddPropertyScreen::AddPropertyScreen(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("AddPropertyScreen"));
+    followTheme(this);
     Registry::instance().lazyPut<PropertyController>();
     _controller = &Registry::instance().find<PropertyController>();
     _form = std::make_unique<PropertyForm>(PropertyForm::Kind::createPage, _controller);

@@ -1,4 +1,5 @@
 #include "properties/screens/properties_screen.h"
+#include "ui/theme/appearance_notifier.h"
 
 #include "foundation/registry.h"
 #include "properties/controllers/property_controller.h"
@@ -11,6 +12,8 @@
 PropertiesScreen::PropertiesScreen(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("PropertiesScreen"));
+    // Parts made with the theme of the moment follow a switch.
+    followTheme(this);
     // The registry keeps a controller already there: every property screen shares one.
     Registry::instance().lazyPut<PropertyController>();
     _controller = &Registry::instance().find<PropertyController>();

@@ -216,6 +216,8 @@ PropertyDetailsScreen::~PropertyDetailsScreen()
         _drawer->close(ModalHost::Dismissed);
 }
 
+SlideUpPanel* PropertyDetailsScreen::actionsDrawer() const { return _drawer; }
+
 void PropertyDetailsScreen::syncShown()
 {
     const auto& p = _c->selectedProperty();

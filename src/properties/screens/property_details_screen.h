@@ -39,7 +39,7 @@ public:
     QCoro::Task<void> reloadPropertyData();
     // The slide-in actions panel (320 wide, right edge).
     void openActionsDrawer();
-    SlideUpPanel* actionsDrawer() const { return _drawer; }
+    SlideUpPanel* actionsDrawer() const;
 
 Q_SIGNALS:
     void imagesChanged();

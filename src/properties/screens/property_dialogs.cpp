@@ -6,6 +6,7 @@
 #include "properties/screens/update_property_dialog.h"
 #include "ui/dialogs/dialog_utils.h"
 #include "ui/dialogs/modal_host.h"
+#include "ui/theme/appearance_notifier.h"
 #include "ui/theme/theme_controller.h"
 #include "ui/widgets/busy_button.h"
 #include "ui/widgets/plain_label.h"
@@ -81,6 +82,7 @@ AddPropertyDialog::AddPropertyDialog(PropertyController* controller, const QWidg
           context),
       _controller(controller), _form(std::make_unique<PropertyForm>(PropertyForm::Kind::createDialog, controller))
 {
+    followTheme(this);
     PropertyForm& f = *_form;
     body()->addWidget(propertyBanner(QStringLiteral("Create New Property"), QStringLiteral("Add a new property to your portfolio")));
     add(f.name);
@@ -122,6 +124,7 @@ UpdatePropertyDialog::UpdatePropertyDialog(PropertyController* controller, Prope
       _controller(controller), _property(std::move(property)),
       _form(std::make_unique<PropertyForm>(PropertyForm::Kind::editDialog, controller, _property))
 {
+    followTheme(this);
     PropertyForm& f = *_form;
     body()->addWidget(propertyBanner(QStringLiteral("Edit Property Details"),
                                      QStringLiteral("Modify information for ") + _property.propertyName.value_or(QString())));

@@ -7,6 +7,7 @@
 #include "properties/screens/property_details_text.h"
 #include "ui/dialogs/modal_host.h"
 #include "ui/forms/form_field.h"
+#include "ui/theme/appearance_notifier.h"
 #include "ui/theme/theme_controller.h"
 #include "ui/widgets/busy_button.h"
 #include "ui/widgets/plain_label.h"
@@ -378,6 +379,7 @@ AddUnitDialog::AddUnitDialog(PropertyController* controller, Property property, 
           context),
       _controller(controller), _property(std::move(property)), _form(std::make_unique<UnitForm>(UnitForm::Kind::create))
 {
+    followTheme(this);
     body()->addWidget(unitBanner(QStringLiteral("New Unit Details"),
                                  QStringLiteral("Add a new unit to ") + _property.propertyName.value_or(QString())));
     unitLayout(this, *_form);
@@ -413,6 +415,7 @@ UpdateUnitDialog::UpdateUnitDialog(PropertyController* controller, QString prope
       _controller(controller), _propertyId(std::move(propertyId)), _unit(std::move(unit)),
       _form(std::make_unique<UnitForm>(UnitForm::Kind::edit, _unit))
 {
+    followTheme(this);
     body()->addWidget(unitBanner(QStringLiteral("Edit Unit Details"),
                                  QStringLiteral("Modify information for unit ") + _unit.unitLabel.value_or(QString()) +
                                      QStringLiteral(" in ") + propertyName));

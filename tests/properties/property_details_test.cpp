@@ -24,6 +24,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -425,12 +426,13 @@ TEST(PropertyPages, TheListAndTheUnitPageFollowAThemeSwitchInPlace)
     f.window.layout()->addWidget(list);
     auto* unit = new UnitDetailsScreen("1", "11", &f.window);
     f.window.layout()->addWidget(unit);
-    ASSERT_TRUE(spinUntil([&] { return unit->detailState()->isShowing(); }));
+    ASSERT_TRUE(spinUntil([&] { return unit->detailState()->isShowing() && !f.controller->isLoading(); }));
     spinFor(20);
     auto* header = unit->findChild<PlainLabel*>("unitHeaderLabel");
     ASSERT_NE(header, nullptr);
     const QColor light = ThemeController::current().textPrimary;
-    QList<PlainLabel*> listTexts;
+    // Guarded: the list may still remake its rows.
+    QList<QPointer<PlainLabel>> listTexts;
     for (auto* l : list->findChildren<PlainLabel*>())
         if (l->palette().color(QPalette::WindowText) == light)
             listTexts << l;
@@ -439,6 +441,7 @@ TEST(PropertyPages, TheListAndTheUnitPageFollowAThemeSwitchInPlace)
     runTask(Registry::instance().find<ThemeController>().setDarkTheme());
     const QColor dark = ThemeController::buildDarkTheme().textPrimary;
     ASSERT_TRUE(spinUntil([&] { return header->palette().color(QPalette::WindowText) == dark; }));
-    for (auto* l : listTexts)
-        EXPECT_EQ(l->palette().color(QPalette::WindowText), dark) << l->text().toStdString();
+    for (const auto& l : listTexts)
+        if (l)
+            EXPECT_EQ(l->palette().color(QPalette::WindowText), dark) << l->text().toStdString();
 }

@@ -4,9 +4,9 @@ const { defineSeed } = require('../lib/seed');
 const { gradientPng, tinyPdf } = require('../lib/png');
 
 // Who lives in the units and what happened to them: a tenant record and an
-// active lease for every occupied unit, past leases, maintenance requests
+// active lease for every occupied unit, past leases
 // with their costs, and the pictures and lease scans of the file lists.
-// The tenant register extends these tables; the requests go to the maintenance desk's table.
+// The tenant register extends these tables; maintenance requests come from the maintenance desk's seed.
 const SCHEMA = `
 CREATE TABLE tenants (
   id                    INTEGER PRIMARY KEY,
@@ -62,14 +62,10 @@ CREATE TABLE property_files (
 
 const PALETTE = [[30, 136, 229], [67, 160, 71], [251, 140, 0], [142, 36, 170], [0, 137, 123], [229, 57, 53], [57, 73, 171]];
 const ROOMS = ['Front view', 'Living room', 'Kitchen', 'Master bedroom', 'Swimming pool', 'Parking', 'Gym'];
-const JOBS = [
-  ['Leaking kitchen sink', 'high', 4500], ['Broken window latch', 'low', 1200], ['Faulty water heater', 'urgent', 9800],
-  ['Repaint living room', 'medium', 18500], ['Blocked bathroom drain', 'medium', 3200],
-];
 
 module.exports = defineSeed({
   name: 'unit-occupancy',
-  after: ['properties', 'maintenance'],
+  after: ['properties'],
   schema: SCHEMA,
   run({ db, insert, kit, demo }) {
     const agentId = demo.agentId;
@@ -140,23 +136,6 @@ module.exports = defineSeed({
     }
     insert('leases', leases);
 
-    // A few requests per well-known property; the sink of Ruaka Gardens B2 is in the activity feed.
-    const requests = [];
-    for (const p of known) {
-      const units = unitsOf(p.id);
-      const b2 = units.find((u) => u.unit_label === 'B2');
-      JOBS.slice(0, 3 + (p.id % 3)).forEach(([title, priority, cost], i) => {
-        const unit = p.name === 'Ruaka Gardens' && i === 0 && b2 ? b2 : units[(i * 5) % Math.max(units.length, 1)];
-        const done = i % 2 === 1;
-        requests.push({
-          agent_id: agentId, property_id: p.id, unit_id: unit ? unit.id : null, title, priority,
-          status: done ? 'completed' : i === 0 ? 'pending' : 'in_progress',
-          requested_at: kit.at(-60 * 24 * kit.int(1, 120)), actual_cost: done || i === 0 ? cost : null,
-          created_at: stamp, updated_at: stamp,
-        });
-      });
-    }
-    insert('maintenance_requests', requests);
 
     // Pictures and scans, stored as objects the storage route serves through signed addresses.
     const files = [];

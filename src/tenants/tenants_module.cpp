@@ -1,7 +1,11 @@
 #include "foundation/feature_module.h"
 #include "foundation/registry.h"
+#include "properties/controllers/property_controller.h"
+#include "properties/screens/allocate_unit_dialog.h"
 #include "tenants/api/agent_tenant_api_service.h"
 #include "tenants/controllers/tenant_controller.h"
+#include "tenants/screens/add_tenant_screen.h"
+#include "ui/dialogs/dialog_utils.h"
 
 void tenantsModule(FeatureModule& module)
 {
@@ -10,5 +14,11 @@ void tenantsModule(FeatureModule& module)
     module.clearOnSignOut(QStringLiteral("TenantController"), [] {
         if (Registry::instance().isMade<TenantController>())
             Registry::instance().find<TenantController>().clear();
+    });
+    module.page(QStringLiteral("AddTenantScreen"), [](const PageContext&) -> QWidget* { return new AddTenantScreen(); });
+    module.atStart([] {
+        PropertyController::setAllocationDialogOpener([](AllocationDialogInput input) -> QCoro::Task<bool> {
+            co_return co_await AllocateUnitDialog::open(std::move(input), DialogUtils::rootWindow());
+        });
     });
 }

@@ -19,6 +19,8 @@ public:
     ~RecordingUiBridge() override { UiBridge::install(nullptr); }
 
     QList<Shown> shown;
+    // The warning of each success dialog, in order.
+    QList<std::optional<QString>> successWarnings;
     std::optional<bool> confirmAnswer = true;
     Callback lastLogout, lastStay;
 
@@ -47,6 +49,7 @@ public:
                                         std::optional<QString> warning) override
     {
         shown.append({QStringLiteral("success"), title, message});
+        successWarnings.append(warning);
         co_return;
     }
     void loadingDialog(QString text) override { shown.append({QStringLiteral("loading"), {}, text}); }

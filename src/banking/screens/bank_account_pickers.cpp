@@ -63,7 +63,10 @@ void BankAccountPickers::fill(QComboBox* box, const QList<QJsonObject>& rows, co
         if (!id)
             continue;
         const QJsonValue name = r.value(QStringLiteral("name"));
-        box->addItem(name.isString() ? name.toString() : fallbackName, QVariant::fromValue<qint64>(*id));
+        QString text = name.isString() ? name.toString() : fallbackName;
+        if (box == _accounts && _options.accountLabel)
+            text = _options.accountLabel(r);
+        box->addItem(text, QVariant::fromValue<qint64>(*id));
         listed = listed || id == chosen;
     }
     if (chosen && !listed)
@@ -93,19 +96,36 @@ void BankAccountPickers::start(std::optional<qint64> bank, std::optional<qint64>
         } catch (...) {
             rows.clear(); // the list stays empty; nothing is shown
         }
-        if (!self)
-            co_return;
-        self->_bankRows = rows;
-        self->_loadingBanks = false;
-        self->fill(self->_banks, rows, self->_options.allBanks, QStringLiteral("Unknown Bank"), self->_bank,
-                   self->_heldBankName, QStringLiteral("Bank "));
-        if (self->_bank)
-            self->loadAccounts(*self->_bank);
-        else
-            self->fill(self->_accounts, {}, self->_options.allAccounts, {}, self->_account, self->_heldAccountName,
-                       QStringLiteral("Account "));
-        Q_EMIT self->changed();
+        if (self)
+            self->banksArrived(rows);
     }(self, _api), QStringLiteral("BankAccountPickers"));
+}
+
+void BankAccountPickers::clearChoice()
+{
+    chooseBank(std::nullopt);
+    const int none = _options.allBanks.isEmpty() ? -1 : 0;
+    _banks->setCurrentIndex(none);
+}
+
+void BankAccountPickers::startWithBanks(QList<QJsonObject> banks)
+{
+    if (_started)
+        return;
+    _started = true;
+    banksArrived(banks);
+}
+
+void BankAccountPickers::banksArrived(const QList<QJsonObject>& rows)
+{
+    _bankRows = rows;
+    _loadingBanks = false;
+    fill(_banks, rows, _options.allBanks, QStringLiteral("Unknown Bank"), _bank, _heldBankName, QStringLiteral("Bank "));
+    if (_bank)
+        loadAccounts(*_bank);
+    else
+        fill(_accounts, {}, _options.allAccounts, {}, _account, _heldAccountName, QStringLiteral("Account "));
+    Q_EMIT changed();
 }
 
 void BankAccountPickers::chooseBank(std::optional<qint64> bank)

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <optional>
 
 class AgentBankingApiService;
@@ -21,6 +22,8 @@ public:
     struct Options {
         QString allBanks;     // first entry (no bank); empty: none
         QString allAccounts;  // first entry (no account); empty: none
+        // An account row's text; the row's "name" when unset.
+        std::function<QString(const QJsonObject&)> accountLabel{};
     };
     BankAccountPickers(AgentBankingApiService* api, Options options, QObject* parent);
 
@@ -32,6 +35,10 @@ public:
     // Starts the bank look-up with the choices held when the dialog opened.
     void start(std::optional<qint64> bank = {}, std::optional<qint64> account = {}, QString bankName = {},
                QString accountName = {});
+    // No bank and no account chosen (the side's method is no longer a bank).
+    void clearChoice();
+    // The same with bank rows the caller has loaded already (no bank look-up).
+    void startWithBanks(QList<QJsonObject> banks);
     std::optional<qint64> bank() const { return _bank; }
     std::optional<qint64> account() const { return _account; }
     // The chosen entry's name from its list (none when not listed).
@@ -49,6 +56,7 @@ private:
     void fill(QComboBox* box, const QList<QJsonObject>& rows, const QString& all, const QString& fallbackName,
               std::optional<qint64> chosen, const QString& heldName, const QString& missingPrefix);
     void loadAccounts(qint64 bank);
+    void banksArrived(const QList<QJsonObject>& rows);
 
     AgentBankingApiService* _api;
     Options _options;

@@ -83,9 +83,11 @@ QCoro::Task<bool> ChangeOperation::run() const { return runCopy(*this); }
 QCoro::Task<void> ChangeOperation::showFailure(std::exception_ptr failure, const ChangeReply& reply) const
 {
     if (!failure)
-        return DialogBridge::showErrorDialog(messageOr(reply.message, refusedText), errorTitle);
+        return DialogBridge::showErrorDialog(messageOr(reply.message, refusedText), reply.title.value_or(errorTitle));
     if (isRequestAborted(failure))
         return []() -> QCoro::Task<void> { co_return; }();
+    if (rawFailureText)
+        return DialogBridge::showErrorDialog(failurePrefix + describeFailure(failure), errorTitle);
     if (failurePrefix.isEmpty())
         return ErrorUtils::showError(failure, failureFallback, errorTitle);
     return DialogBridge::showErrorDialog(failurePrefix + ErrorUtils::getErrorMessage(failure, failureFallback),
@@ -148,9 +150,10 @@ QCoro::Task<bool> ChangeOperation::runCopy(ChangeOperation op)
                 break;
             case After::Kind::Success:
                 if (after.awaited)
-                    co_await DialogBridge::showSuccessDialog(successText, op.successTitle);
+                    co_await DialogBridge::showSuccessDialog(successText, op.successTitle, false, {}, reply.warning);
                 else
-                    fireAndForget(DialogBridge::showSuccessDialog(successText, op.successTitle), op._tag);
+                    fireAndForget(DialogBridge::showSuccessDialog(successText, op.successTitle, false, {}, reply.warning),
+                                  op._tag);
                 break;
             }
         }

@@ -14,11 +14,16 @@
 struct ChangeReply {
     bool accepted = true;           // false: the server answered without success
     std::optional<QString> message; // the server's own text, if it sent one
+    std::optional<QString> warning; // shown inside the success dialog
+    std::optional<QString> title;   // a refusal's own title instead of errorTitle
 
     template <class T>
     static ChangeReply of(const ApiResponse<T>& answer)
     {
-        return {answer.success == true, answer.message};
+        ChangeReply reply;
+        reply.accepted = answer.success == true;
+        reply.message = answer.message;
+        return reply;
     }
 };
 
@@ -81,6 +86,8 @@ public:
     // (the fallback when it has none). An aborted request shows nothing.
     QString failurePrefix;
     QString failureFallback = QStringLiteral("An unexpected error occurred.");
+    // The raised failure as it prints (describeFailure) after the prefix, not its cleaned text.
+    bool rawFailureText = false;
     // A refusal: the server's message, else this.
     QString refusedText;
     QString errorTitle = QStringLiteral("Error");

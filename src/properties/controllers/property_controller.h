@@ -4,6 +4,7 @@
 #include "foundation/http/http_types.h"
 #include "foundation/list/latest_request.h"
 #include "foundation/registry.h"
+#include "properties/controllers/allocation_input.h"
 #include "properties/models/property.h"
 #include "properties/models/property_list_response.h"
 #include "properties/models/property_unit.h"
@@ -69,6 +70,10 @@ public:
     // The UI installs it; without one nothing opens.
     using EditDialogOpener = std::function<QCoro::Task<bool>(Property, PropertyUpdateSource)>;
     static void setEditDialogOpener(EditDialogOpener opener);
+    // Opens the allocate / relocate dialog and answers true when it closed
+    // after a successful submission. The UI installs it; without one nothing opens.
+    using AllocationDialogOpener = std::function<QCoro::Task<bool>(AllocationDialogInput)>;
+    static void setAllocationDialogOpener(AllocationDialogOpener opener);
 
     PropertyController();
     ~PropertyController() override;
@@ -168,6 +173,23 @@ public:
     // and ids as integers, none where a value does not read; every key present.
     static QJsonObject normalisedUnitEntry(const QJsonObject& entry);
 
+    // Allocation: place a tenant in a vacant unit, or move one to another unit.
+    // The entries gather the pick-lists with isLoading held, open the dialog
+    // and, after a submission, fetch again what it changed.
+    QCoro::Task<void> showAllocateUnitDialog(QString propertyId, QString propertyName, QJsonObject unitData);
+    QCoro::Task<void> showAllocateTenantDialog(QString tenantId, QString tenantName, bool isRelocation = false,
+                                               std::optional<QString> fromUnitId = std::nullopt,
+                                               std::optional<QString> fromUnitLabel = std::nullopt);
+    QCoro::Task<void> showAllocationDialog(AllocationDialogInput input);
+    // Each answers true after its success dialog; the server's warning shows in it.
+    QCoro::Task<bool> allocateUnit(QString tenantId, QJsonObject body);
+    QCoro::Task<bool> relocateUnit(QString tenantId, QJsonObject body);
+    // The light tenant rows for the dialog's search; an empty list on failure.
+    QCoro::Task<QList<QJsonObject>> fetchTenantsForDropdown(std::optional<QString> search);
+    // The ids of the units a tenant holds, from its properties-and-units rows:
+    // every units[].id, and a row's own unit_id (an integer or a text holding one).
+    static QList<qint64> currentUnitIdsOf(const QJsonValue& rows);
+
     // Sign-out: every row, counter, filter, search text, landlord and selection.
     void clear();
 
@@ -214,6 +236,7 @@ private:
     Query queryFor(const Wanted& wanted) const;
     QCoro::Task<void> requestList(Wanted wanted, bool force);
     QCoro::Task<void> loadOnce(LatestRequest::Ticket ticket);
+    QCoro::Task<bool> sendAllocation(QString tenantId, QJsonObject body, bool relocation);
     void setRows(QList<PropertyListItem> rows);
     void holdLoading(int delta);
     void setFlag(bool& flag, bool v, void (PropertyController::*signal)(bool));

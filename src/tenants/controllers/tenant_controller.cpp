@@ -2,6 +2,7 @@
 
 #include "foundation/app_exception.h"
 #include "foundation/async.h"
+#include "foundation/controller/change_operation.h"
 #include "foundation/dialogs/ui_bridge.h"
 #include "foundation/http/api_path.h"
 #include "foundation/list/paged_list_state.h"
@@ -218,128 +219,84 @@ QCoro::Task<void> TenantController::fetchTenantDetails(QString id)
 
 QCoro::Task<bool> TenantController::createTenant(QJsonObject body)
 {
-    if (_isCreating)
-        co_return false;
-    QPointer<TenantController> self(this);
-    setFlag(_isCreating, true, &TenantController::isCreatingChanged);
-    bool ok = false;
-    std::exception_ptr failure;
-    try {
-        const auto answer = co_await _api->createTenant(body);
-        if (!self)
-            co_return false;
-        if (answer.success == true) {
-            // Forced: a load already running was asked before the new row existed.
-            fireAndForget(requestList({1, false, true}, true), QStringLiteral("tenants"));
-            co_await DialogBridge::showSuccessDialog(answer.message.value_or(QStringLiteral("Tenant created successfully")));
-            ok = true;
-        } else {
-            co_await DialogBridge::showErrorDialog(answer.message.value_or(QStringLiteral("Failed to create tenant")));
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure && !isRequestAborted(failure)) {
-        const QString text = tenantErrorText(QStringLiteral("An error occurred while creating tenant: "), failure);
-        if (!isSessionEndText(text))
-            co_await DialogBridge::showErrorDialog(text);
-    }
-    if (self)
-        setFlag(_isCreating, false, &TenantController::isCreatingChanged);
-    co_return ok;
+    ChangeOperation op(this, QStringLiteral("tenants"));
+    op.guard = ChangeGuard::flag(&_isCreating, [this] { Q_EMIT isCreatingChanged(_isCreating); });
+    AgentTenantApiService* api = _api;
+    op.request = [api, body]() -> QCoro::Task<ChangeReply> {
+        const auto answer = co_await api->createTenant(body);
+        co_return ChangeReply::of(answer);
+    };
+    op.failurePrefix = QStringLiteral("An error occurred while creating tenant: ");
+    op.refusedText = QStringLiteral("Failed to create tenant");
+    op.successText = QStringLiteral("Tenant created successfully");
+    op.awaitFailureDialog = true;
+    // Forced: a load already running was asked before the new row existed.
+    op.then([this] { fireAndForget(requestList({1, false, true}, true), QStringLiteral("tenants")); }).thenSuccess();
+    co_return co_await op.run();
 }
 
 QCoro::Task<bool> TenantController::updateTenant(QString id, QJsonObject body)
 {
-    if (_isUpdating || !ApiPath::isIntegerId(id))
+    if (!ApiPath::isIntegerId(id))
         co_return false;
-    QPointer<TenantController> self(this);
-    setFlag(_isUpdating, true, &TenantController::isUpdatingChanged);
-    bool ok = false;
-    std::exception_ptr failure;
-    try {
-        const auto answer = co_await _api->updateTenant(id, body);
-        if (!self)
-            co_return false;
-        if (answer.success == true) {
-            co_await DialogBridge::showSuccessDialog(answer.message.value_or(QStringLiteral("Tenant updated successfully")));
-            if (!self)
-                co_return true;
-            co_await fetchTenantDetails(id);
-            if (!self)
-                co_return true;
-            co_await fetchTenants(currentPage(), false, true);
-            ok = true;
-        } else {
-            co_await DialogBridge::showErrorDialog(answer.message.value_or(QStringLiteral("Failed to update tenant")));
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure && !isRequestAborted(failure)) {
-        const QString text = tenantErrorText(QStringLiteral("An error occurred while updating tenant: "), failure);
-        if (!isSessionEndText(text))
-            co_await DialogBridge::showErrorDialog(text);
-    }
-    if (self)
-        setFlag(_isUpdating, false, &TenantController::isUpdatingChanged);
-    co_return ok;
+    ChangeOperation op(this, QStringLiteral("tenants"));
+    op.guard = ChangeGuard::flag(&_isUpdating, [this] { Q_EMIT isUpdatingChanged(_isUpdating); });
+    AgentTenantApiService* api = _api;
+    op.request = [api, id, body]() -> QCoro::Task<ChangeReply> {
+        const auto answer = co_await api->updateTenant(id, body);
+        co_return ChangeReply::of(answer);
+    };
+    op.failurePrefix = QStringLiteral("An error occurred while updating tenant: ");
+    op.refusedText = QStringLiteral("Failed to update tenant");
+    op.successText = QStringLiteral("Tenant updated successfully");
+    op.awaitFailureDialog = true;
+    op.thenSuccess()
+        .thenAwait([this, id] { return fetchTenantDetails(id); })
+        .thenAwait([this] { return fetchTenants(currentPage(), false, true); });
+    co_return co_await op.run();
 }
 
 QCoro::Task<bool> TenantController::archiveTenant(QString id)
 {
     const auto number = ApiPath::strictInteger(id);
-    if (_isArchiving || !number)
+    if (!number)
         co_return false;
-    QPointer<TenantController> self(this);
-    setFlag(_isArchiving, true, &TenantController::isArchivingChanged);
-    bool ok = false;
-    bool refused = false;
-    std::exception_ptr failure;
-    try {
-        // The leases of the tenant being archived decide, never another one's.
-        std::optional<Tenant> tenant;
-        if (_selectedTenant && _selectedTenant->id == *number) {
-            tenant = _selectedTenant;
-        } else {
-            const TenantResponse loaded = co_await _api->getTenantById(id);
-            if (!self)
-                co_return false;
+    ChangeOperation op(this, QStringLiteral("tenants"));
+    op.guard = ChangeGuard::flag(&_isArchiving, [this] { Q_EMIT isArchivingChanged(_isArchiving); });
+    AgentTenantApiService* api = _api;
+    // The leases of the tenant being archived decide, never another one's:
+    // the held record only when it is that tenant, else that tenant loaded first.
+    std::optional<Tenant> held;
+    if (_selectedTenant && _selectedTenant->id == *number)
+        held = _selectedTenant;
+    op.request = [api, id, number, held]() -> QCoro::Task<ChangeReply> {
+        std::optional<Tenant> tenant = held;
+        if (!tenant) {
+            const TenantResponse loaded = co_await api->getTenantById(id);
             if (loaded.success == true && loaded.data && loaded.data->id == *number)
                 tenant = loaded.data;
         }
         if (tenant && tenant->hasActiveLease()) {
-            refused = true;
-            co_await DialogBridge::showErrorDialog(
-                QStringLiteral("This tenant has active leases. Please terminate all leases before archiving."),
-                QStringLiteral("Cannot Archive"));
-        } else {
-            const auto answer = co_await _api->archiveTenant(id);
-            if (!self)
-                co_return false;
-            if (answer.success == true) {
-                if (auto* router = RouterDelegate::root())
-                    router->offNamed(QStringLiteral("/agent/tenants"));
-                fireAndForget(requestList({1, false, true}, true), QStringLiteral("tenants"));
-                co_await DialogBridge::showSuccessDialog(
-                    answer.message.value_or(QStringLiteral("Tenant archived successfully")));
-                ok = true;
-            } else {
-                co_await DialogBridge::showErrorDialog(answer.message.value_or(QStringLiteral("Failed to archive tenant")));
-            }
+            ChangeReply refusal;
+            refusal.accepted = false;
+            refusal.message = QStringLiteral("This tenant has active leases. Please terminate all leases before archiving.");
+            refusal.title = QStringLiteral("Cannot Archive");
+            co_return refusal;
         }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    Q_UNUSED(refused);
-    if (failure && !isRequestAborted(failure)) {
-        const QString text = tenantErrorText(QStringLiteral("An error occurred while archiving tenant: "), failure);
-        if (!isSessionEndText(text))
-            co_await DialogBridge::showErrorDialog(text);
-    }
-    if (self)
-        setFlag(_isArchiving, false, &TenantController::isArchivingChanged);
-    co_return ok;
+        const auto answer = co_await api->archiveTenant(id);
+        co_return ChangeReply::of(answer);
+    };
+    op.failurePrefix = QStringLiteral("An error occurred while archiving tenant: ");
+    op.refusedText = QStringLiteral("Failed to archive tenant");
+    op.successText = QStringLiteral("Tenant archived successfully");
+    op.awaitFailureDialog = true;
+    op.then([] {
+          if (auto* router = RouterDelegate::root())
+              router->offNamed(QStringLiteral("/agent/tenants"));
+      })
+        .then([this] { fireAndForget(requestList({1, false, true}, true), QStringLiteral("tenants")); })
+        .thenSuccess();
+    co_return co_await op.run();
 }
 
 // ---- pick-lists ----

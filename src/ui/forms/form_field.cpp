@@ -6,6 +6,7 @@
 #include "ui/widgets/ui_kit.h"
 
 #include <QHBoxLayout>
+#include <QToolButton>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
@@ -98,7 +99,8 @@ TextField::Editor TextField::makeEditor(const QString& name, const QString& labe
     input->setObjectName(name);
     input->setAccessibleName(label);
     input->setStyleSheet(UiKit::fieldStyle());
-    if (options.prefix.isEmpty() && options.suffix.isEmpty()) {
+    const bool reveal = options.password && options.revealButton && e.line;
+    if (options.prefix.isEmpty() && options.suffix.isEmpty() && !reveal) {
         e.box = input;
         return e;
     }
@@ -113,6 +115,19 @@ TextField::Editor TextField::makeEditor(const QString& name, const QString& labe
     row->addWidget(input, 1);
     if (!options.suffix.isEmpty())
         row->addWidget(PlainLabel::make(options.suffix.trimmed(), 14, 500, grey, name + QStringLiteral("Suffix")));
+    if (reveal) {
+        auto* toggle = UiKit::iconButton(QStringLiteral("eye"), QStringLiteral("eye"), QStringLiteral("Show password"), grey);
+        toggle->setObjectName(name + QStringLiteral("Reveal"));
+        QLineEdit* line = e.line;
+        QObject::connect(toggle, &QToolButton::clicked, line, [line, toggle] {
+            const bool hidden = line->echoMode() == QLineEdit::Password;
+            line->setEchoMode(hidden ? QLineEdit::Normal : QLineEdit::Password);
+            const QString tip = hidden ? QStringLiteral("Hide password") : QStringLiteral("Show password");
+            toggle->setToolTip(tip);
+            toggle->setAccessibleName(tip);
+        });
+        row->addWidget(toggle);
+    }
     e.box->setAccessibleName(label);
     return e;
 }

@@ -68,6 +68,8 @@ public:
         // trimmed for passwords or when `trim` is false).
         QString requiredMessage{};
         bool password = false;
+        // A password field gets a show/hide button at its end (the text starts hidden).
+        bool revealButton = false;
         bool trim = true;
         int lines = 1;
         int maxLength = 0;

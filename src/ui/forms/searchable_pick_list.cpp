@@ -161,7 +161,10 @@ QCoro::Task<std::optional<SearchablePickList::Item>> SearchablePickList::pick(QW
     auto* list = new SearchablePickList(std::move(loader), options);
     QPointer<SearchablePickList> alive(list);
     QPointer<QWidget> where(context);
-    co_await list->reload();
+    if (options.initialItems)
+        list->setItems(*options.initialItems);
+    else
+        co_await list->reload();
     if (!alive)
         co_return std::nullopt;
     if (!where) {

@@ -43,6 +43,8 @@ public:
         int width = 420;
         int listHeight = 300;
         QString objectName = QStringLiteral("SearchablePickList");
+        // pick() shows these rows at first instead of loading them.
+        std::optional<QList<Item>> initialItems{};
     };
 
     SearchablePickList(Loader loader, const Options& options, QWidget* parent = nullptr);

@@ -59,8 +59,18 @@ function oneOf(value, allowed, label) {
   return value;
 }
 
+// The first password of a new sign-in account, checked exactly as typed
+// (blanks are part of a password).
+function initialPassword(obj) {
+  const password = obj.initial_password;
+  if (typeof password !== 'string' || password === '') throw new HttpError(400, 'Initial password is required');
+  if (password.length < 8) throw new HttpError(422, 'Password must be at least 8 characters');
+  if (password.length > 128) throw new HttpError(422, 'Password must not exceed 128 characters');
+  return password;
+}
+
 function queryFlag(value) {
   return typeof value === 'string' && value.toLowerCase() === 'true';
 }
 
-module.exports = { body, requiredText, optionalText, toInt, requiredInt, pathId, oneOf, queryFlag };
+module.exports = { body, requiredText, optionalText, toInt, requiredInt, pathId, oneOf, queryFlag, initialPassword };

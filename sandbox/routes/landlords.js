@@ -125,10 +125,7 @@ module.exports = function landlordsRouter(ctx) {
   r.post('/', route(async (req, res) => {
     const body = v.body(req);
     const fields = landlordFields(body);
-    const password = body.initial_password;
-    if (typeof password !== 'string' || password === '') throw new HttpError(400, 'Initial password is required');
-    if (password.length < 8) throw new HttpError(422, 'Password must be at least 8 characters');
-    if (password.length > 128) throw new HttpError(422, 'Password must not exceed 128 characters');
+    const password = v.initialPassword(body);
     if (emailTaken(fields.email)) throw new HttpError(409, 'A user with this email already exists');
     const hash = await hashPassword(password);
     const stamp = nowIso();

@@ -1,5 +1,6 @@
 #include "billing/api/agent_billing_api_service.h"
 #include "billing/controllers/billing_controller.h"
+#include "billing/screens/bill_details_screen.h"
 #include "foundation/feature_module.h"
 #include "foundation/registry.h"
 
@@ -11,5 +12,8 @@ void billingModule(FeatureModule& module)
     module.clearOnSignOut(QStringLiteral("BillingController"), [] {
         if (Registry::instance().isMade<BillingController>())
             Registry::instance().find<BillingController>().clear();
+    });
+    module.page(QStringLiteral("BillDetailsScreen"), [](const PageContext& c) -> QWidget* {
+        return new BillDetailsScreen(c.params.value(QStringLiteral("billId")));
     });
 }

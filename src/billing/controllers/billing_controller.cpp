@@ -115,6 +115,7 @@ BillingController::BillingController()
     connect(_billsState, &PagedListState::changed, this, &BillingController::billPagingChanged);
     connect(_paymentsState, &PagedListState::changed, this, &BillingController::paymentPagingChanged);
     connect(_export, &ExportFlow::busyChanged, this, &BillingController::isExportingBillsChanged);
+    connect(_billDetails, &DetailState::changed, this, [this] { setIsLoadingBillDetails(_billDetails->isLoading()); });
 }
 
 BillingController::~BillingController() = default;
@@ -519,41 +520,54 @@ void BillingController::navigateToBillDetails(const QString& billId)
 
 QCoro::Task<void> BillingController::fetchBillDetails(QString billId)
 {
-    if (_isLoadingBillDetails)
+    if (billId == _billDetails->routeId() && _billDetails->isLoading())
         co_return;
     QPointer<BillingController> self(this);
-    setIsLoadingBillDetails(true);
+    // Another bill's details never show under this id, so they go before the request.
+    _billDetails->setRouteId(billId);
+    const std::optional<DetailState::Load> load = _billDetails->begin();
+    setIsLoadingBillDetails(_billDetails->isLoading());
     _selectedBill.reset();
     _billItems.clear();
     _billPayments.clear();
     Q_EMIT selectedBillChanged();
+    if (!load) {
+        // An id the endpoint cannot take: nothing is sent.
+        co_await ErrorUtils::showError(std::make_exception_ptr(AppException(QStringLiteral("Requested resource not found."))),
+                                       QStringLiteral("An error occurred while fetching bill details."));
+        co_return;
+    }
     std::exception_ptr failure;
     bool refused = false;
     std::optional<QString> message;
     try {
         const ApiResponse<QJsonObject> r = co_await _api->getBillDetailsRaw(billId);
-        if (!self)
+        if (!self || !load->isCurrent())
             co_return;
         if (r.success != true || !r.data) {
             refused = true;
             message = r.message;
+            _billDetails->showNotFound(*load);
         } else {
-            _selectedBill = Billing::fromJson(*r.data);
-            _billItems = billingObjectsOf(r.data->value(QStringLiteral("items")));
-            _billPayments = billingObjectsOf(r.data->value(QStringLiteral("payments")));
-            Q_EMIT selectedBillChanged();
+            const Billing bill = Billing::fromJson(*r.data);
+            if (_billDetails->show(*load, bill.id ? QString::number(*bill.id) : QString())) {
+                _selectedBill = bill;
+                _billItems = billingObjectsOf(r.data->value(QStringLiteral("items")));
+                _billPayments = billingObjectsOf(r.data->value(QStringLiteral("payments")));
+                Q_EMIT selectedBillChanged();
+            }
         }
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
+    if (!self || !load->isCurrent())
         co_return;
+    if (failure)
+        _billDetails->showNotFound(*load);
     if (refused)
         co_await ErrorUtils::showError(billingRefusal(message), QStringLiteral("Failed to fetch bill details"));
     else if (failure)
         co_await ErrorUtils::showError(failure, QStringLiteral("An error occurred while fetching bill details."));
-    if (self)
-        self->setIsLoadingBillDetails(false);
 }
 
 QCoro::Task<void> BillingController::downloadPaymentReceipt(QString paymentId)
@@ -808,6 +822,8 @@ void BillingController::clear()
     _billsState->reset();
     _paymentsState->reset();
     _overviewLatest.invalidate();
+    _billDetails->setRouteId(QString());
+    _billDetails->clear();
     _bills.clear();
     _filteredBills.clear();
     _payments.clear();

@@ -2,6 +2,7 @@
 
 #include "billing/api/agent_billing_api_service.h"
 #include "billing/models/billing_records.h"
+#include "foundation/list/detail_state.h"
 #include "foundation/list/export_flow.h"
 #include "foundation/list/latest_request.h"
 #include "foundation/list/paged_list_state.h"
@@ -214,7 +215,12 @@ public:
     void navigateToBillDetails(const QString& billId);
 
     // One bill, its changes and payments.
+    // A load for another bill always goes ahead and makes older answers stale;
+    // one for the bill that is loading already is dropped.
     QCoro::Task<void> fetchBillDetails(QString billId);
+    DetailState* billDetailState() const { return _billDetails; }
+    // The bill of `billId` is the one held (the page shows and acts on it only then).
+    bool holdsBill(const QString& billId) const { return _selectedBill && _billDetails->matches(billId); }
     QCoro::Task<void> downloadPaymentReceipt(QString paymentId);
     QCoro::Task<bool> createBill(QJsonObject body);
     QCoro::Task<bool> updateBill(QString billId, QJsonObject body);
@@ -303,6 +309,7 @@ private:
     ExportFlow* _export = nullptr;
     LatestRequest _overviewLatest;
     LatestRequest _detailsLatest;
+    DetailState* _billDetails = new DetailState(QString(), DetailState::integerIds(), this);
     int _overviewRunning = 0;
     int _billWantedPage = 1;
     int _paymentWantedPage = 1;

@@ -49,6 +49,18 @@ inline const QColor purple = argb(0xFF9C27B0);
 inline const QColor teal = argb(0xFF009688);
 inline const QColor pink = argb(0xFFE91E63);
 inline const QColor indigo = argb(0xFF3F51B5);
+// Status chip shades: lightest fill, light border, dark ink.
+inline const QColor blue200 = argb(0xFF90CAF9);
+inline const QColor blue800 = argb(0xFF1565C0);
+inline const QColor red50 = argb(0xFFFFEBEE);
+inline const QColor red200 = argb(0xFFEF9A9A);
+inline const QColor red800 = argb(0xFFC62828);
+inline const QColor green50 = argb(0xFFE8F5E9);
+inline const QColor green200 = argb(0xFFA5D6A7);
+inline const QColor green800 = argb(0xFF2E7D32);
+inline const QColor orange50 = argb(0xFFFFF3E0);
+inline const QColor orange200 = argb(0xFFFFCC80);
+inline const QColor orange800 = argb(0xFFEF6C00);
 inline const QColor cyan = argb(0xFF00BCD4);
 
 // The colour with the given opacity (0..1).

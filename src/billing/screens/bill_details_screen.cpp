@@ -1,0 +1,518 @@
+#include "billing/screens/bill_details_screen.h"
+
+#include "billing/controllers/billing_controller.h"
+#include "billing/screens/bill_details_values.h"
+#include "foundation/async.h"
+#include "foundation/dialogs/ui_bridge.h"
+#include "foundation/registry.h"
+#include "foundation/router/router_delegate.h"
+#include "ui/dialogs/modal_host.h"
+#include "ui/responsive.h"
+#include "ui/theme/appearance_notifier.h"
+#include "ui/theme/material_colors.h"
+#include "ui/theme/theme_controller.h"
+#include "ui/widgets/card.h"
+#include "ui/widgets/plain_label.h"
+#include "ui/widgets/slide_up_panel.h"
+#include "ui/widgets/ui_kit.h"
+
+#include <QHBoxLayout>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <qcoro/qcorotimer.h>
+
+namespace {
+namespace bdv = BillDetailsValues;
+
+const QString kBillDetailsTag = QStringLiteral("BillDetailsScreen");
+const QString kBillsLocation = QStringLiteral("/agent/billing/bills");
+// A tile's action starts once the drawer has gone.
+constexpr std::chrono::milliseconds kTileDelay{100};
+
+Card* bdsCard(QVBoxLayout** col, int inset, const QString& name)
+{
+    Card* c = UiKit::card(col, inset);
+    c->setRadius(16);
+    c->setObjectName(name);
+    (*col)->setSpacing(12);
+    return c;
+}
+
+PlainLabel* bdsTitle(const QString& text)
+{
+    return PlainLabel::make(text, 18, 700, ThemeController::current().textPrimary);
+}
+
+// An icon, a small caption and the value under it.
+QWidget* bdsInfoRow(const QString& icon, const QString& caption, const QString& value, const QString& name)
+{
+    auto* row = new QWidget();
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(12);
+    h->addWidget(UiKit::iconLabel(icon, QStringLiteral("circle"), Material::grey600, 20), 0, Qt::AlignTop);
+    auto* v = new QVBoxLayout();
+    v->setSpacing(2);
+    v->addWidget(PlainLabel::make(caption, 12, 400, Material::grey600));
+    auto* text = PlainLabel::make(value, 15, 600, ThemeController::current().textPrimary, name);
+    text->setWordWrap(true);
+    v->addWidget(text);
+    h->addLayout(v, 1);
+    return row;
+}
+
+QWidget* bdsAmountRow(const QString& caption, double amount, const QColor& color, bool large, const QString& name)
+{
+    auto* row = new QWidget();
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->addWidget(PlainLabel::make(caption, large ? 16 : 14, large ? 700 : 500, ThemeController::current().textPrimary));
+    h->addStretch();
+    h->addWidget(PlainLabel::make(bdv::money(amount), large ? 20 : 15, large ? 800 : 600, color, name));
+    return row;
+}
+
+QWidget* bdsHeader(const Billing& bill, bool wide)
+{
+    QVBoxLayout* col = nullptr;
+    Card* card = bdsCard(&col, wide ? 24 : 20, QStringLiteral("billHeader"));
+    auto* h = new QHBoxLayout();
+    h->setSpacing(16);
+    auto* badge = UiKit::iconLabel(QStringLiteral("receipt"), QStringLiteral("file-text"), Material::blue, 28);
+    badge->setFixedSize(52, 52);
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;").arg(UiKit::css(Material::blue50)));
+    h->addWidget(badge);
+    auto* names = new QVBoxLayout();
+    names->setSpacing(4);
+    names->addWidget(PlainLabel::make(bill.billCode.value_or(QStringLiteral("N/A")), wide ? 24 : 20, 700,
+                                      ThemeController::current().textPrimary, QStringLiteral("billHeaderCode")));
+    names->addWidget(PlainLabel::make(bdv::typeLabel(bill.billType), 14, 500, Material::grey600,
+                                      QStringLiteral("billHeaderType")));
+    h->addLayout(names, 1);
+    const bdv::ChipColors colors = bdv::statusColors(bill.status);
+    auto* chip = PlainLabel::make(QStringLiteral("\u25CF  ") + bdv::statusText(bill.status), 12, 700, colors.ink,
+                                  QStringLiteral("billStatusChip"));
+    chip->setStyleSheet(chip->styleSheet()
+                        + QStringLiteral("background: %1; border: 1px solid %2; border-radius: 14px; padding: 4px 12px;")
+                              .arg(UiKit::css(colors.fill), UiKit::css(colors.border)));
+    h->addWidget(chip, 0, Qt::AlignVCenter);
+    col->addLayout(h);
+    return card;
+}
+
+QWidget* bdsInfoCard(const Billing& bill, bool wide)
+{
+    QVBoxLayout* col = nullptr;
+    Card* card = bdsCard(&col, wide ? 24 : 20, QStringLiteral("billInfoCard"));
+    col->addWidget(bdsTitle(QStringLiteral("Bill Information")));
+    col->addWidget(bdsInfoRow(QStringLiteral("user"), QStringLiteral("Tenant"), bill.tenantName.value_or(QStringLiteral("N/A")),
+                              QStringLiteral("billInfoTenant")));
+    col->addWidget(bdsInfoRow(QStringLiteral("building"), QStringLiteral("Property"),
+                              bill.propertyName.value_or(QStringLiteral("N/A")), QStringLiteral("billInfoProperty")));
+    if (bill.unitLabel)
+        col->addWidget(bdsInfoRow(QStringLiteral("door"), QStringLiteral("Unit"), *bill.unitLabel,
+                                  QStringLiteral("billInfoUnit")));
+    col->addWidget(bdsInfoRow(QStringLiteral("calendar"), QStringLiteral("Due Date"), bdv::dateText(bill.dueDate),
+                              QStringLiteral("billInfoDueDate")));
+    col->addWidget(bdsInfoRow(QStringLiteral("clock"), QStringLiteral("Created"), bdv::dateText(bill.createdAt),
+                              QStringLiteral("billInfoCreated")));
+    if (bill.description && !bill.description->isEmpty()) {
+        col->addWidget(UiKit::divider());
+        col->addWidget(PlainLabel::make(QStringLiteral("Description"), 12, 400, Material::grey600));
+        auto* text = PlainLabel::make(*bill.description, 14, 400, ThemeController::current().textPrimary,
+                                      QStringLiteral("billInfoDescription"));
+        text->setWordWrap(true);
+        col->addWidget(text);
+    }
+    col->addStretch();
+    return card;
+}
+
+QWidget* bdsAmountCard(const Billing& bill, bool wide)
+{
+    QVBoxLayout* col = nullptr;
+    Card* card = bdsCard(&col, wide ? 24 : 20, QStringLiteral("billAmountCard"));
+    col->addWidget(bdsTitle(QStringLiteral("Amount Summary")));
+    col->addWidget(bdsAmountRow(QStringLiteral("Total Amount"), bill.amount.value_or(0), Material::blue, false,
+                                QStringLiteral("billTotalAmount")));
+    col->addWidget(bdsAmountRow(QStringLiteral("Paid Amount"), bill.paidAmount.value_or(0), Material::green600, false,
+                                QStringLiteral("billPaidAmount")));
+    col->addWidget(UiKit::divider());
+    col->addWidget(bdsAmountRow(QStringLiteral("Outstanding"), bdv::outstanding(bill),
+                                bdv::payable(bill) ? Material::red600 : Material::green600, true,
+                                QStringLiteral("billOutstanding")));
+    col->addStretch();
+    return card;
+}
+
+QWidget* bdsItemsSection(const QList<QJsonObject>& items, bool wide)
+{
+    QVBoxLayout* col = nullptr;
+    Card* card = bdsCard(&col, wide ? 24 : 20, QStringLiteral("billItemsSection"));
+    col->addWidget(bdsTitle(QStringLiteral("Bill Items")));
+    if (items.isEmpty())
+        col->addWidget(PlainLabel::make(QStringLiteral("No bill items available."), 14, 400, Material::grey600,
+                                        QStringLiteral("billItemsEmpty")));
+    const AppTheme theme = ThemeController::current();
+    for (int i = 0; i < items.size(); ++i) {
+        const QJsonObject& item = items[i];
+        auto* tile = new QWidget();
+        tile->setObjectName(QStringLiteral("billItem%1").arg(i));
+        auto* h = new QHBoxLayout(tile);
+        h->setContentsMargins(12, 10, 12, 10);
+        auto* v = new QVBoxLayout();
+        const QJsonValue description = item.value(QLatin1String("description"));
+        v->addWidget(PlainLabel::make(description.isString() ? description.toString() : QStringLiteral("N/A"), 14, 700,
+                                      theme.textPrimary, QStringLiteral("billItemDescription")));
+        v->addWidget(PlainLabel::make(QStringLiteral("Qty: ") + bdv::quantityText(item) + QStringLiteral(" x KSh ")
+                                          + QString::number(bdv::unitPrice(item), 'f', 2),
+                                      12, 400, Material::grey600, QStringLiteral("billItemQuantity")));
+        h->addLayout(v, 1);
+        h->addWidget(PlainLabel::make(bdv::money(bdv::lineAmount(item)), 14, 700, theme.textPrimary,
+                                      QStringLiteral("billItemAmount")));
+        col->addWidget(tile);
+    }
+    return card;
+}
+
+QWidget* bdsPaymentsSection(const QList<QJsonObject>& payments, bool wide)
+{
+    QVBoxLayout* col = nullptr;
+    Card* card = bdsCard(&col, wide ? 24 : 20, QStringLiteral("billPaymentsSection"));
+    col->addWidget(bdsTitle(QStringLiteral("Payment History")));
+    const AppTheme theme = ThemeController::current();
+    if (payments.isEmpty()) {
+        col->addWidget(UiKit::iconLabel(QStringLiteral("cash-off"), QStringLiteral("cash"), Material::grey400, 40), 0,
+                       Qt::AlignHCenter);
+        auto* none = PlainLabel::make(QStringLiteral("No payments recorded yet"), 14, 500, Material::grey600,
+                                      QStringLiteral("billPaymentsEmpty"));
+        none->setAlignment(Qt::AlignCenter);
+        col->addWidget(none);
+    }
+    for (int i = 0; i < payments.size(); ++i) {
+        const QJsonObject& p = payments[i];
+        auto* tile = new QWidget();
+        tile->setObjectName(QStringLiteral("billPayment%1").arg(i));
+        auto* h = new QHBoxLayout(tile);
+        h->setContentsMargins(12, 10, 12, 10);
+        h->setSpacing(12);
+        h->addWidget(UiKit::iconLabel(QStringLiteral("cash"), QStringLiteral("circle"), Material::green600, 24));
+        auto* v = new QVBoxLayout();
+        v->addWidget(PlainLabel::make(bdv::paymentReference(p), 14, 700, theme.textPrimary,
+                                      QStringLiteral("billPaymentReference")));
+        QString line = bdv::paymentMethod(p);
+        if (const auto date = bdv::paymentDate(p))
+            line += QStringLiteral("  \u2022  ") + *date;
+        v->addWidget(PlainLabel::make(line, 12, 400, Material::grey600, QStringLiteral("billPaymentMethod")));
+        h->addLayout(v, 1);
+        h->addWidget(PlainLabel::make(bdv::money(bdv::paymentAmount(p)), 14, 700, Material::green600,
+                                      QStringLiteral("billPaymentAmount")));
+        col->addWidget(tile);
+    }
+    return card;
+}
+
+} // namespace
+
+BillDetailsScreen::BillDetailsScreen(QString billId, QWidget* parent)
+    : QWidget(parent), _billId(std::move(billId)), _c(&Registry::instance().find<BillingController>())
+{
+    followTheme(this);
+    setObjectName(QStringLiteral("BillDetailsScreen"));
+    const AppTheme theme = ThemeController::current();
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto* bar = new QHBoxLayout();
+    bar->setContentsMargins(8, 8, 16, 8);
+    auto* back = UiKit::backButton(theme.textPrimary);
+    connect(back, &QToolButton::clicked, this, [this] { fireAndForget(backToBills(), kBillDetailsTag); });
+    bar->addWidget(back);
+    _title = PlainLabel::make(QStringLiteral("Bill Details"), 20, 700, theme.textPrimary, QStringLiteral("billDetailsTitle"));
+    bar->addWidget(_title, 1);
+    _actionsButton = UiKit::iconButton(QStringLiteral("dots-vertical"), QStringLiteral("menu-2"),
+                                       QStringLiteral("More Actions"), theme.textPrimary, 22);
+    _actionsButton->setObjectName(QStringLiteral("moreActionsButton"));
+    _actionsButton->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 8px; padding: 4px; }")
+                                      .arg(UiKit::css(Material::grey300)));
+    connect(_actionsButton, &QToolButton::clicked, this, &BillDetailsScreen::openActions);
+    bar->addWidget(_actionsButton);
+    outer->addLayout(bar);
+
+    _stack = new QStackedWidget();
+    _loading = new QWidget();
+    _loading->setObjectName(QStringLiteral("billDetailsLoading"));
+    auto* lcol = new QVBoxLayout(_loading);
+    auto* ring = new QProgressBar();
+    ring->setRange(0, 0);
+    ring->setMaximumWidth(160);
+    ring->setAccessibleName(QStringLiteral("Loading"));
+    lcol->addWidget(ring, 0, Qt::AlignCenter);
+    _stack->addWidget(_loading);
+
+    _notFound = new QWidget();
+    _notFound->setObjectName(QStringLiteral("billNotFound"));
+    auto* ncol = new QVBoxLayout(_notFound);
+    ncol->setSpacing(12);
+    ncol->addStretch();
+    ncol->addWidget(UiKit::iconLabel(QStringLiteral("file-off"), QStringLiteral("file"), Material::grey400, 72), 0,
+                    Qt::AlignHCenter);
+    auto* text = PlainLabel::make(QStringLiteral("Bill not found"), 18, 600, Material::grey600,
+                                  QStringLiteral("billNotFoundText"));
+    text->setAlignment(Qt::AlignCenter);
+    ncol->addWidget(text);
+    auto* retry = new QPushButton(QStringLiteral("Retry"));
+    retry->setObjectName(QStringLiteral("billRetryButton"));
+    UiKit::styleFilledButton(retry, Material::blue, 10, 14);
+    connect(retry, &QPushButton::clicked, this, [this] { fireAndForget(_c->fetchBillDetails(_billId), kBillDetailsTag); });
+    ncol->addWidget(retry, 0, Qt::AlignHCenter);
+    ncol->addStretch();
+    _stack->addWidget(_notFound);
+
+    _contentHolder = new QWidget();
+    _contentLayout = new QVBoxLayout(_contentHolder);
+    _contentLayout->setContentsMargins(0, 0, 0, 0);
+    _stack->addWidget(_contentHolder);
+    outer->addWidget(_stack, 1);
+
+    connect(_c, &BillingController::selectedBillChanged, this, &BillDetailsScreen::rebuild);
+    connect(_c, &BillingController::isLoadingBillDetailsChanged, this, &BillDetailsScreen::rebuild);
+    connect(_c->billDetailState(), &DetailState::changed, this, &BillDetailsScreen::rebuild);
+    _wide = Responsive::isDesktop(parent ? parent : this) || Responsive::isLargeDesktop(parent ? parent : this);
+    fireAndForget(_c->fetchBillDetails(_billId), kBillDetailsTag);
+    rebuild();
+}
+
+BillDetailsScreen::Body BillDetailsScreen::body() const
+{
+    const QWidget* w = _stack->currentWidget();
+    return w == _loading ? Body::Loading : w == _notFound ? Body::NotFound : Body::Content;
+}
+
+QStringList BillDetailsScreen::drawerTiles() const
+{
+    if (!_c->holdsBill(_billId))
+        return {};
+    return {QLatin1String(kRefreshTile), QLatin1String(kReceiptTile), QLatin1String(kBackTile)};
+}
+
+void BillDetailsScreen::rebuild()
+{
+    const bool held = _c->holdsBill(_billId);
+    const bool loading = _c->isLoadingBillDetails() && _c->billDetailState()->routeId() == _billId;
+    _title->setText(held && _c->selectedBill()->billCode ? *_c->selectedBill()->billCode : QStringLiteral("Bill Details"));
+    _actionsButton->setVisible(held && !loading);
+    while (QLayoutItem* item = _contentLayout->takeAt(0)) {
+        if (item->widget())
+            item->widget()->deleteLater();
+        delete item;
+    }
+    if (loading) {
+        _stack->setCurrentWidget(_loading);
+    } else if (!held) {
+        _stack->setCurrentWidget(_notFound);
+    } else {
+        _contentLayout->addWidget(buildContent());
+        _stack->setCurrentWidget(_contentHolder);
+    }
+    if (_drawer && (!held || loading))
+        _drawer->close(ModalHost::Dismissed);
+}
+
+QWidget* BillDetailsScreen::buildContent()
+{
+    const Billing& bill = *_c->selectedBill();
+    auto* column = new QWidget();
+    column->setObjectName(QStringLiteral("billDetailsContent"));
+    if (_wide)
+        column->setMaximumWidth(1200);
+    auto* col = new QVBoxLayout(column);
+    const int pad = _wide ? 24 : 16;
+    col->setContentsMargins(pad, pad, pad, pad);
+    col->setSpacing(24);
+    col->addWidget(bdsHeader(bill, _wide));
+    QWidget* info = bdsInfoCard(bill, _wide);
+    QWidget* amounts = bdsAmountCard(bill, _wide);
+    if (_wide) {
+        auto* row = new QHBoxLayout();
+        row->setSpacing(16);
+        // Two parts to one, whatever the cards' own widths.
+        for (QWidget* card : {info, amounts})
+            card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Maximum);
+        row->addWidget(info, 2, Qt::AlignTop);
+        row->addWidget(amounts, 1, Qt::AlignTop);
+        col->addLayout(row);
+    } else {
+        auto* stack = new QVBoxLayout();
+        stack->setSpacing(16);
+        stack->addWidget(amounts);
+        stack->addWidget(info);
+        col->addLayout(stack);
+    }
+    col->addWidget(bdsItemsSection(_c->billItems(), _wide));
+    col->addWidget(bdsPaymentsSection(_c->billPayments(), _wide));
+    col->addStretch();
+
+    auto* centre = new QWidget();
+    auto* h = new QHBoxLayout(centre);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->addWidget(column, 1);
+    QScrollArea* scroll = UiKit::transparentScroll(centre);
+    scroll->setObjectName(QStringLiteral("billDetailsScroll"));
+    return scroll;
+}
+
+void BillDetailsScreen::openActions()
+{
+    if (_drawer || !_c->holdsBill(_billId))
+        return;
+    const AppTheme theme = ThemeController::current();
+    const Billing& bill = *_c->selectedBill();
+    auto* content = new QWidget();
+    content->setObjectName(QStringLiteral("billActionsDrawer"));
+    content->setAccessibleName(QStringLiteral("Actions"));
+    auto* col = new QVBoxLayout(content);
+    col->setContentsMargins(16, 20, 16, 16);
+    col->setSpacing(6);
+    auto* head = new QHBoxLayout();
+    head->addWidget(UiKit::iconLabel(QStringLiteral("settings"), QStringLiteral("menu-2"), theme.primary, 24));
+    auto* names = new QVBoxLayout();
+    names->addWidget(PlainLabel::make(QStringLiteral("Actions"), 18, 700, theme.textPrimary));
+    names->addWidget(PlainLabel::make(bill.billCode.value_or(QStringLiteral("Bill Management")), 12, 400,
+                                      Material::grey600, QStringLiteral("billActionsSubtitle")));
+    head->addLayout(names, 1);
+    auto* close = UiKit::iconButton(QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("Close"), Material::grey600, 20);
+    close->setObjectName(QStringLiteral("billActionsClose"));
+    head->addWidget(close);
+    col->addLayout(head);
+    col->addSpacing(8);
+
+    SlideUpPanel::Options o;
+    o.edge = SlideUpPanel::Edge::Right;
+    o.drawerWidth = 320;
+    o.objectName = QStringLiteral("billActionsPanel");
+    auto* panel = new SlideUpPanel(content, o);
+    connect(close, &QToolButton::clicked, panel, [panel] { panel->close(ModalHost::Dismissed); });
+
+    struct Tile {
+        const char* key;
+        QString title, subtitle, icon;
+        QColor color;
+    };
+    const QList<Tile> tiles{
+        {kRefreshTile, QStringLiteral("Refresh Details"), QStringLiteral("Reload latest bill information"),
+         QStringLiteral("refresh"), Material::blue},
+        {kReceiptTile, QStringLiteral("Download Latest Receipt"), QStringLiteral("Download receipt for most recent payment"),
+         QStringLiteral("download"), Material::indigo},
+        {kBackTile, QStringLiteral("Back To Bills"), QStringLiteral("Return to bills list"), QStringLiteral("arrow-left"),
+         Material::grey600},
+    };
+    for (const Tile& t : tiles) {
+        if (QLatin1String(t.key) == QLatin1String(kBackTile)) {
+            auto* rule = new QWidget();
+            auto* rl = new QHBoxLayout(rule);
+            rl->setContentsMargins(20, 4, 20, 4);
+            rl->addWidget(UiKit::divider());
+            col->addWidget(rule);
+        }
+        auto* tile = new QPushButton();
+        tile->setObjectName(QLatin1String(t.key));
+        tile->setAccessibleName(t.title);
+        tile->setFlat(true);
+        tile->setCursor(Qt::PointingHandCursor);
+        tile->setMinimumHeight(64);
+        auto* h = new QHBoxLayout(tile);
+        h->setContentsMargins(12, 8, 12, 8);
+        h->setSpacing(12);
+        auto* badge = UiKit::iconLabel(t.icon, QStringLiteral("circle"), t.color, 22);
+        badge->setFixedSize(40, 40);
+        badge->setAlignment(Qt::AlignCenter);
+        badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;").arg(UiKit::css(Material::withOpacity(t.color, 0.12))));
+        badge->setAttribute(Qt::WA_TransparentForMouseEvents);
+        h->addWidget(badge);
+        auto* v = new QVBoxLayout();
+        v->setSpacing(2);
+        auto* title = PlainLabel::make(t.title, 14, 600, theme.textPrimary);
+        auto* sub = PlainLabel::make(t.subtitle, 12, 400, Material::grey600);
+        title->setAttribute(Qt::WA_TransparentForMouseEvents);
+        sub->setAttribute(Qt::WA_TransparentForMouseEvents);
+        v->addWidget(title);
+        v->addWidget(sub);
+        h->addLayout(v, 1);
+        auto* chevron = UiKit::iconLabel(QStringLiteral("chevron-right"), QStringLiteral("circle"), Material::grey400, 18);
+        chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
+        h->addWidget(chevron);
+        connect(tile, &QPushButton::clicked, this, [this, panel, key = QString::fromLatin1(t.key)] {
+            panel->close(ModalHost::Accepted);
+            fireAndForget(runTile(key), kBillDetailsTag);
+        });
+        col->addWidget(tile);
+    }
+    col->addStretch();
+    auto* closeActions = new QPushButton(QStringLiteral("Close Actions"));
+    closeActions->setObjectName(QStringLiteral("closeActionsButton"));
+    closeActions->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 10px; padding: 10px; }")
+                                    .arg(UiKit::css(Material::grey400)));
+    connect(closeActions, &QPushButton::clicked, panel, [panel] { panel->close(ModalHost::Dismissed); });
+    col->addWidget(closeActions);
+    _drawer = panel;
+    fireAndForget(SlideUpPanel::open(panel, this), kBillDetailsTag);
+}
+
+QCoro::Task<void> BillDetailsScreen::runTile(QString key)
+{
+    QPointer<BillDetailsScreen> self(this);
+    co_await QCoro::sleepFor(kTileDelay);
+    if (!self)
+        co_return;
+    if (key == QLatin1String(kRefreshTile))
+        co_await refreshDetails();
+    else if (key == QLatin1String(kReceiptTile))
+        co_await downloadLatestReceipt();
+    else if (key == QLatin1String(kBackTile))
+        co_await backToBills();
+}
+
+QCoro::Task<void> BillDetailsScreen::backToBills()
+{
+    QPointer<BillDetailsScreen> self(this);
+    co_await _c->refreshBills(true);
+    if (!self)
+        co_return;
+    if (RouterDelegate* router = RouterDelegate::root())
+        router->toNamed(kBillsLocation);
+}
+
+QCoro::Task<void> BillDetailsScreen::refreshDetails()
+{
+    co_await _c->fetchBillDetails(_billId);
+}
+
+QCoro::Task<void> BillDetailsScreen::downloadLatestReceipt()
+{
+    // Only the bill of this route is acted on.
+    if (!_c->holdsBill(_billId))
+        co_return;
+    const std::optional<QString> id = BillDetailsValues::latestReceiptId(_c->billPayments());
+    if (!id) {
+        co_await DialogBridge::showErrorDialog(QStringLiteral("No payment receipt is available for this bill yet."),
+                                               QStringLiteral("No Receipt"));
+        co_return;
+    }
+    co_await _c->downloadPaymentReceipt(*id);
+}
+
+void BillDetailsScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const bool wide = Responsive::isDesktop(this) || Responsive::isLargeDesktop(this);
+    if (wide != _wide) {
+        _wide = wide;
+        rebuild();
+    }
+}

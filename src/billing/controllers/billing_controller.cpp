@@ -8,6 +8,7 @@
 #include "foundation/router/router_delegate.h"
 #include "foundation/router/routes.h"
 #include "properties/api/property_api_service.h"
+#include "tenants/api/agent_tenant_api_service.h"
 
 #include <QJsonDocument>
 #include <QPointer>
@@ -109,6 +110,9 @@ BillingController::BillingController()
     if (!registry.isRegistered<PropertyApiService>())
         registry.put(new PropertyApiService(HttpHelper(HttpHelper::defaultBaseUrl())));
     _propertyApi = &registry.find<PropertyApiService>();
+    if (!registry.isRegistered<AgentTenantApiService>())
+        registry.put(new AgentTenantApiService(HttpHelper(HttpHelper::defaultBaseUrl())));
+    _tenantApi = &registry.find<AgentTenantApiService>();
     _billsState = new PagedListState(5, this);
     _paymentsState = new PagedListState(5, this);
     _export = new ExportFlow(&_api->http(), this);
@@ -275,6 +279,19 @@ QCoro::Task<void> BillingController::applyBillFilters() { co_await fetchBills(1,
 
 QCoro::Task<void> BillingController::clearBillFilters()
 {
+    setBillStatusFilter({});
+    setBillTenantFilter({});
+    setBillPropertyFilter({});
+    setBillTypeFilter({});
+    setBillStartDate({});
+    setBillEndDate({});
+    co_await refreshBills();
+}
+
+QCoro::Task<void> BillingController::resetBillSearchAndFilters()
+{
+    setBillSearchQuery(QString());
+    setIsSearchingBills(false);
     setBillStatusFilter({});
     setBillTenantFilter({});
     setBillPropertyFilter({});
@@ -480,6 +497,40 @@ QCoro::Task<void> BillingController::fetchPropertiesForDropdown(std::optional<QS
             QStringLiteral("Failed to load properties: ") + ErrorUtils::getErrorMessage(failure), QStringLiteral("Error"));
     if (self)
         self->setIsLoadingPropertyOptions(false);
+}
+
+QCoro::Task<void> BillingController::fetchTenantsForDropdown(std::optional<QString> search)
+{
+    if (_isLoadingTenantOptions)
+        co_return;
+    QPointer<BillingController> self(this);
+    setIsLoadingTenantOptions(true);
+    std::exception_ptr failure;
+    try {
+        const QList<QJsonObject> rows = co_await getLightTenants(search);
+        if (self) {
+            _tenantOptions = rows;
+            Q_EMIT tenantOptionsChanged();
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        co_await DialogBridge::showErrorDialog(
+            QStringLiteral("Failed to load tenants: ") + ErrorUtils::getErrorMessage(failure), QStringLiteral("Error"));
+    if (self)
+        self->setIsLoadingTenantOptions(false);
+}
+
+QCoro::Task<QList<QJsonObject>> BillingController::getLightTenants(std::optional<QString> search)
+{
+    co_return co_await _tenantApi->getLightTenants(search, QStringLiteral("active"));
+}
+
+QCoro::Task<QList<QJsonObject>> BillingController::getTenantPropertiesAndUnits(QString tenantId)
+{
+    const QJsonObject answer = co_await _tenantApi->getTenantPropertiesAndUnits(tenantId);
+    co_return billingObjectsOf(answer.value(QStringLiteral("data")));
 }
 
 QCoro::Task<QList<QJsonObject>> BillingController::getLightProperties(std::optional<QString> search)

@@ -23,6 +23,7 @@ Q_DECLARE_METATYPE(PaymentListItem)
 Q_DECLARE_METATYPE(std::optional<Billing>)
 Q_DECLARE_METATYPE(std::optional<BillingOverview>)
 
+class AgentTenantApiService;
 class PropertyApiService;
 
 // One option of the fixed lists: the value sent and the label shown.
@@ -186,6 +187,8 @@ public:
     // The filters and search as the query sends them.
     BillFilters currentBillFilters() const;
     bool hasBillFilters() const;
+    // "Reset": the search and the six filters cleared first, then one reload.
+    QCoro::Task<void> resetBillSearchAndFilters();
 
     // Payments.
     QCoro::Task<void> fetchPayments(int page = 1, bool resetPagination = true, bool appendData = false,
@@ -304,6 +307,7 @@ private:
 
     AgentBillingApiService* _api = nullptr;
     PropertyApiService* _propertyApi = nullptr;
+    AgentTenantApiService* _tenantApi = nullptr;
     PagedListState* _billsState = nullptr;
     PagedListState* _paymentsState = nullptr;
     ExportFlow* _export = nullptr;

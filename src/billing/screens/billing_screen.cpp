@@ -1,0 +1,394 @@
+#include "billing/screens/billing_screen.h"
+
+#include "billing/controllers/billing_controller.h"
+#include "billing/screens/add_bill_screen.h"
+#include "billing/screens/billing_overview_tab.h"
+#include "billing/screens/bills_filter_sheet.h"
+#include "billing/screens/bills_list_tab.h"
+#include "foundation/async.h"
+#include "foundation/registry.h"
+#include "foundation/router/router_delegate.h"
+#include "ui/dialogs/modal_host.h"
+#include "ui/forms/date_range_picker.h"
+#include "ui/responsive.h"
+#include "ui/theme/theme_controller.h"
+#include "ui/widgets/plain_label.h"
+#include "ui/widgets/slide_up_panel.h"
+#include "ui/widgets/ui_kit.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace {
+const QString kScreenTag = QStringLiteral("billing");
+
+QColor billingPrimary() { return ThemeController::current().primary; }
+
+// The placeholder of a section that is not built yet.
+QWidget* billingPlaceholder(const QString& name, QWidget* parent)
+{
+    auto* w = new QWidget(parent);
+    w->setObjectName(name);
+    auto* col = new QVBoxLayout(w);
+    col->addStretch();
+    col->addWidget(PlainLabel::make(name, QStringLiteral("billingPlaceholderText"), w), 0, Qt::AlignCenter);
+    col->addStretch();
+    return w;
+}
+
+QToolButton* billingFilterButton(const QString& name, QWidget** dot, QWidget* parent)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setToolTip(QStringLiteral("Filters"));
+    b->setFixedSize(44, 44);
+    auto* d = new QWidget(b);
+    d->setObjectName(name + QStringLiteral("Dot"));
+    d->setFixedSize(10, 10);
+    d->move(30, 4);
+    d->setStyleSheet(QStringLiteral("background: #FB8C00; border-radius: 5px;"));
+    *dot = d;
+    return b;
+}
+
+void billingMarkFilter(QToolButton* b, QWidget* dot, bool active)
+{
+    const QColor primary = billingPrimary();
+    b->setIcon(UiKit::icon(QStringLiteral("tune"), QStringLiteral("filter"), active ? Qt::white : primary, 20));
+    b->setStyleSheet(active ? QStringLiteral("QToolButton { background: %1; border-radius: 10px; }").arg(UiKit::css(primary))
+                            : QStringLiteral("QToolButton { border: 1px solid #BDBDBD; border-radius: 10px; }"));
+    dot->setVisible(active);
+}
+}
+
+// ---- tabs ----
+
+const QList<int>& BillingTabs::itemTabs()
+{
+    static const QList<int> tabs{0, 1, 3};
+    return tabs;
+}
+
+QString BillingTabs::routeForTab(int tab)
+{
+    switch (tab) {
+    case 1:
+        return QStringLiteral("/agent/billing/bills");
+    case 2:
+        return QStringLiteral("/agent/billing/payments");
+    case 3:
+        return QStringLiteral("/agent/billing/automation");
+    default:
+        return QStringLiteral("/agent/billing/overview");
+    }
+}
+
+BillingTabs::BillingTabs(BillingController* c, bool wide, QWidget* parent) : QWidget(parent), _c(c), _wide(wide)
+{
+    setObjectName(wide ? QStringLiteral("billingChips") : QStringLiteral("billingBottomBar"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(wide ? 0 : 8, 0, wide ? 0 : 8, 0);
+    if (!wide)
+        setFixedHeight(68);
+    const QStringList labels = wide ? QStringList{"Overview", "Bills", "Automation"} : QStringList{"Overview", "Bills", "Auto"};
+    const QStringList icons{"dashboard", "receipt", "schedule"};
+    for (int i = 0; i < 3; ++i) {
+        auto* item = new QToolButton(this);
+        item->setObjectName(QStringLiteral("billingTab%1").arg(itemTabs().at(i)));
+        item->setText(labels.at(i));
+        item->setToolButtonStyle(wide ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonTextUnderIcon);
+        item->setCheckable(true);
+        item->setAutoRaise(true);
+        if (!wide)
+            item->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        row->addWidget(item);
+        _items.append(item);
+        auto* fill = new QVariantAnimation(item);
+        fill->setDuration(wide ? 240 : 0);
+        connect(fill, &QVariantAnimation::valueChanged, item, [item, wide](const QVariant& v) {
+            const QColor c = v.value<QColor>();
+            item->setStyleSheet(wide ? QStringLiteral("QToolButton { background: %1; border-radius: 18px; padding: 6px 14px; }")
+                                           .arg(c.name(QColor::HexArgb))
+                                     : QStringLiteral("QToolButton { background: %1; border-radius: 14px; }")
+                                           .arg(c.name(QColor::HexArgb)));
+        });
+        _fills.append(fill);
+        const int tab = itemTabs().at(i);
+        connect(item, &QToolButton::clicked, this, [this, tab] {
+            _c->selectTabOnly(tab);
+            if (RouterDelegate* router = RouterDelegate::root())
+                router->toNamed(routeForTab(tab));
+        });
+        item->setProperty("iconName", icons.at(i));
+    }
+    connect(c, &BillingController::selectedTabChanged, this, &BillingTabs::sync);
+    sync();
+}
+
+int BillingTabs::markedItem() const { return int(itemTabs().indexOf(_c->selectedTab())); }
+
+void BillingTabs::sync()
+{
+    const int marked = markedItem();
+    const QColor primary = billingPrimary();
+    for (int i = 0; i < _items.size(); ++i) {
+        QToolButton* item = _items.at(i);
+        const bool on = i == marked;
+        item->setChecked(on);
+        const QColor fg = on && _wide ? QColor(Qt::white) : (on ? primary : QColor(0x61, 0x61, 0x61));
+        item->setIcon(UiKit::icon(item->property("iconName").toString(), QStringLiteral("receipt"), fg, 20));
+        QColor target = on ? primary : QColor(0, 0, 0, 0);
+        if (on && !_wide)
+            target.setAlphaF(0.16);
+        QVariantAnimation* fill = _fills.at(i);
+        fill->stop();
+        const QVariant from = fill->currentValue().isValid() ? fill->currentValue() : QVariant(QColor(0, 0, 0, 0));
+        fill->setStartValue(from);
+        fill->setEndValue(target);
+        fill->start();
+    }
+}
+
+// ---- page ----
+
+int BillingScreen::_indexForLocation(const QString& location)
+{
+    const QString l = location.isEmpty() ? QStringLiteral("/agent/billing") : location;
+    const QList<QPair<QString, int>> prefixes{{"/agent/billing/overview", 0},
+                                              {"/agent/billing/bills", 1},
+                                              {"/agent/billing/payments", 2},
+                                              {"/agent/billing/automation", 3}};
+    for (const auto& [prefix, index] : prefixes)
+        if (l.startsWith(prefix))
+            return index;
+    return 0;
+}
+
+BillingScreen::BillingScreen(const QString& location, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("BillingScreen"));
+    Registry& registry = Registry::instance();
+    if (!registry.isRegistered<BillingController>())
+        registry.put(new BillingController());
+    _c = &registry.find<BillingController>();
+
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* frame = new QWidget(this);
+    frame->setMaximumWidth(1320);
+    outer->addWidget(frame);
+    auto* column = new QVBoxLayout(frame);
+    column->setContentsMargins(16, 16, 16, 0);
+    _upper = new QWidget(frame);
+    (new QVBoxLayout(_upper))->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(_upper);
+    _content = new QStackedWidget(frame);
+    _content->setObjectName(QStringLiteral("billingContent"));
+    column->addWidget(_content, 1);
+    _lower = new QWidget(frame);
+    (new QVBoxLayout(_lower))->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(_lower);
+
+    _overview = new BillingOverviewTab(_c, _content);
+    _bills = new BillsListTab(_c, _content);
+    _content->addWidget(_overview);
+    _content->addWidget(_bills);
+    _content->addWidget(billingPlaceholder(QStringLiteral("PaymentsListTab"), _content));
+    _content->addWidget(billingPlaceholder(QStringLiteral("BillingAutomationTab"), _content));
+    connect(_bills, &BillsListTab::addBillRequested, this, &BillingScreen::openAddBill);
+
+    _addBill = new QPushButton(QStringLiteral("Add Bill"), this);
+    _addBill->setObjectName(QStringLiteral("billingAddBillFab"));
+    _addBill->setIcon(UiKit::icon(QStringLiteral("plus"), QStringLiteral("plus"), Qt::white, 18));
+    _addBill->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 16px; padding: 12px 18px; }")
+                                .arg(UiKit::css(billingPrimary())));
+    connect(_addBill, &QPushButton::clicked, this, &BillingScreen::openAddBill);
+
+    connect(_c, &BillingController::selectedTabChanged, this, [this] {
+        syncContent();
+        rebuildChrome();
+    });
+    // The location's section directly: one request per list on opening.
+    _c->setSelectedTab(_indexForLocation(location));
+    rebuildChrome();
+    syncContent();
+}
+
+void BillingScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const bool wide = Responsive::isDesktop(this);
+    if (wide != _wide || !_built)
+        rebuildChrome();
+    _addBill->adjustSize();
+    _addBill->move(width() - _addBill->width() - 24, height() - _addBill->height() - (_wide ? 24 : 92));
+    _addBill->raise();
+}
+
+void BillingScreen::syncContent()
+{
+    const int tab = _c->selectedTab();
+    _content->setCurrentIndex(tab >= 0 && tab <= 3 ? tab : 0);
+}
+
+void BillingScreen::rebuildChrome()
+{
+    _built = true;
+    _wide = Responsive::isDesktop(this);
+    delete _tabs; // a child of the header card on wide windows: first
+    _tabs = nullptr;
+    delete _header;
+    _header = nullptr;
+    delete _filterRow;
+    _filterRow = nullptr;
+    _billsFilter = nullptr;
+    _billsDot = nullptr;
+    if (_wide) {
+        _header = new QFrame(_upper);
+        _header->setObjectName(QStringLiteral("billingHeaderCard"));
+        auto* row = new QHBoxLayout(_header);
+        auto* texts = new QVBoxLayout();
+        texts->addWidget(PlainLabel::make(QStringLiteral("Billing Center"), 24, QFont::Bold, QColor(0x21, 0x21, 0x21)));
+        texts->addWidget(PlainLabel::make(QStringLiteral("Track collections, manage invoices, and automate recurring billing."),
+                                          13, QFont::Normal, QColor(0x75, 0x75, 0x75)));
+        row->addLayout(texts, 1);
+        _tabs = new BillingTabs(_c, true, _header);
+        row->addWidget(_tabs);
+        _upper->layout()->addWidget(_header);
+    } else {
+        _filterRow = buildFilterRow();
+        if (_filterRow)
+            _upper->layout()->addWidget(_filterRow);
+        _tabs = new BillingTabs(_c, false, _lower);
+        _lower->layout()->addWidget(_tabs);
+    }
+    _addBill->setVisible(!_wide && _c->selectedTab() == 1);
+    _addBill->adjustSize();
+    _addBill->move(width() - _addBill->width() - 24, height() - _addBill->height() - 92);
+    _addBill->raise();
+}
+
+QWidget* BillingScreen::buildFilterRow()
+{
+    const int tab = _c->selectedTab();
+    if (tab == 3)
+        return nullptr;
+    auto* row = new QWidget(_upper);
+    row->setObjectName(QStringLiteral("billingFilterRow%1").arg(tab == 1 || tab == 2 ? tab : 0));
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    if (tab == 1 || tab == 2) {
+        auto* search = new QLineEdit(row);
+        search->setObjectName(tab == 1 ? QStringLiteral("billingNarrowBillSearch") : QStringLiteral("billingNarrowPaymentSearch"));
+        search->setPlaceholderText(tab == 1 ? QStringLiteral("Search bills...") : QStringLiteral("Search payments..."));
+        // Starts with the search in force, so a filtered list never sits under an empty field.
+        search->setText(tab == 1 ? _c->billSearchQuery() : _c->paymentSearchQuery());
+        search->setClearButtonEnabled(true);
+        line->addWidget(search, 1);
+        QPointer<BillingController> c = _c;
+        connect(search, &QLineEdit::textEdited, this, [c, tab](const QString& text) {
+            if (!c)
+                return;
+            if (tab == 1 && text != c->billSearchQuery())
+                fireAndForget(c->searchBills(text), kScreenTag);
+            if (tab == 2 && text != c->paymentSearchQuery())
+                fireAndForget(c->searchPayments(text), kScreenTag);
+        });
+        if (tab == 1) {
+            auto* download = UiKit::iconButton(QStringLiteral("download"), QStringLiteral("download"),
+                                               QStringLiteral("Download"), billingPrimary());
+            download->setObjectName(QStringLiteral("billingNarrowDownload"));
+            auto syncExport = [download, c] { download->setEnabled(c && !c->isExportingBills()); };
+            syncExport();
+            connect(_c, &BillingController::isExportingBillsChanged, download, syncExport);
+            connect(download, &QToolButton::clicked, this, [this] { openBillsExport(this, _c); });
+            line->addWidget(download);
+        }
+        QWidget* dot = nullptr;
+        auto* filter = billingFilterButton(tab == 1 ? QStringLiteral("billingBillsFilter")
+                                                    : QStringLiteral("billingPaymentsFilter"),
+                                           &dot, row);
+        line->addWidget(filter);
+        auto sync = [filter, dot, c, tab] {
+            if (c)
+                billingMarkFilter(filter, dot, tab == 1 ? !c->billStatusFilter().isEmpty()
+                                                        : !c->paymentMethodFilter().isEmpty());
+        };
+        sync();
+        connect(_c, tab == 1 ? &BillingController::billFiltersChanged : &BillingController::paymentFiltersChanged, filter,
+                sync);
+        connect(filter, &QToolButton::clicked, this, tab == 1 ? &BillingScreen::openBillFilters
+                                                              : &BillingScreen::openPaymentFilters);
+        if (tab == 1) {
+            _billsFilter = filter;
+            _billsDot = dot;
+        }
+    } else {
+        line->addWidget(UiKit::iconLabel(QStringLiteral("calendar"), QStringLiteral("calendar"), QColor(0x75, 0x75, 0x75), 20));
+        line->addWidget(billingMonthBox(_c, row), 1);
+    }
+    return row;
+}
+
+void BillingScreen::openAddBill()
+{
+    // A mobile-width window always gets the page form.
+    AddBillScreen::open(this, _c, !Responsive::isDesktop(this));
+}
+
+void BillingScreen::openPaymentFilters()
+{
+    auto* content = new QWidget();
+    content->setObjectName(QStringLiteral("paymentFilterSheet"));
+    auto* col = new QVBoxLayout(content);
+    auto* head = new QHBoxLayout();
+    head->addWidget(PlainLabel::make(QStringLiteral("Payment Filters"), 18, QFont::Bold, QColor(0x21, 0x21, 0x21)));
+    head->addStretch();
+    auto* clearAll = new QPushButton(QStringLiteral("Clear All"), content);
+    clearAll->setObjectName(QStringLiteral("paymentFiltersClearAll"));
+    clearAll->setFlat(true);
+    head->addWidget(clearAll);
+    col->addLayout(head);
+    col->addWidget(PlainLabel::make(QStringLiteral("Method"), QString(), content));
+    auto* method = new QComboBox(content);
+    method->setObjectName(QStringLiteral("paymentFiltersMethod"));
+    method->setPlaceholderText(QStringLiteral("Method"));
+    method->addItem(QStringLiteral("All Methods"), QString());
+    for (const BillingOption& o : BillingController::paymentMethodOptions())
+        method->addItem(o.label, o.value);
+    // The sheet edits a draft: only "Apply Filters" and "Clear All" write it.
+    const int at = method->findData(_c->paymentMethodFilter());
+    method->setCurrentIndex(at < 0 ? 0 : at);
+    col->addWidget(method);
+    auto* apply = new QPushButton(QStringLiteral("Apply Filters"), content);
+    apply->setObjectName(QStringLiteral("paymentFiltersApply"));
+    col->addWidget(apply);
+    auto* panel = new SlideUpPanel(content, {.objectName = QStringLiteral("paymentFilterPanel")});
+    QPointer<BillingController> c = _c;
+    connect(apply, &QPushButton::clicked, panel, [panel, method, c] {
+        if (c) {
+            c->setPaymentMethodFilter(method->currentData().toString());
+            fireAndForget(c->applyPaymentFilters(), kScreenTag);
+        }
+        panel->close(ModalHost::Accepted);
+    });
+    connect(clearAll, &QPushButton::clicked, panel, [panel, c] {
+        if (c) {
+            c->setPaymentMethodFilter(QString());
+            fireAndForget(c->applyPaymentFilters(), kScreenTag);
+        }
+        panel->close(ModalHost::Accepted);
+    });
+    fireAndForget([](SlideUpPanel* p, QPointer<QWidget> ctx) -> QCoro::Task<void> {
+        co_await SlideUpPanel::open(p, ctx);
+    }(panel, this), kScreenTag);
+}
+
+void BillingScreen::openBillFilters() { BillsFilterSheet::open(this, _c); }

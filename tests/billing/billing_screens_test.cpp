@@ -1,0 +1,381 @@
+#include "billing/controllers/billing_controller.h"
+#include "billing/screens/add_bill_screen.h"
+#include "billing/screens/billing_overview_tab.h"
+#include "billing/screens/billing_screen.h"
+#include "billing/screens/bills_filter_sheet.h"
+#include "billing/screens/bills_list_tab.h"
+#include "foundation/async.h"
+#include "foundation/registry.h"
+#include "support/fixture_http_server.h"
+#include "support/recording_ui_bridge.h"
+#include "support/test_app.h"
+#include "tenants/api/agent_tenant_api_service.h"
+#include "ui/forms/date_range_picker.h"
+#include "ui/forms/form_dialog.h"
+#include "ui/forms/form_field.h"
+#include "ui/forms/searchable_pick_list.h"
+#include "ui/list/list_page_scaffold.h"
+#include "properties/api/property_api_service.h"
+#include "ui/ui_test_helpers.h"
+#include "ui/widgets/plain_label.h"
+
+#include <QComboBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray scrBills(const QJsonArray& rows, int total)
+{
+    return QJsonDocument(QJsonObject{{"success", true},
+                                     {"data", QJsonObject{{"data", rows},
+                                                          {"pagination", QJsonObject{{"page", 1}, {"limit", 5},
+                                                                                     {"total", total}, {"totalPages", 1}}}}}})
+        .toJson();
+}
+
+struct BillingScreenFixture {
+    FixtureHttpServer server;
+    RecordingUiBridge bridge;
+    DialogWindow window;
+    BillingController* c = nullptr;
+    explicit BillingScreenFixture(QSize size = QSize(1300, 800)) : window(size)
+    {
+        server.setFallback([](const RecordedRequest& r) {
+            if (r.path == "/api/agent/billing/bills")
+                return FixtureResponse::json(200, scrBills({}, 0));
+            if (r.path == "/api/agent/billing/overview")
+                return FixtureResponse::json(200, QByteArray(R"({"success":true,"data":{"bills":{"total_bills":3,"total_amount":1234567.8}}})"));
+            return FixtureResponse::json(200, QByteArray(R"({"success":true,"data":[]})"));
+        });
+        Registry::instance().put(new AgentBillingApiService(HttpHelper(server.baseUrl())));
+        Registry::instance().put(new AgentTenantApiService(HttpHelper(server.baseUrl())));
+        Registry::instance().put(new PropertyApiService(HttpHelper(server.baseUrl())));
+        Registry::instance().lazyPut<BillingController>();
+        c = &Registry::instance().find<BillingController>();
+    }
+    ~BillingScreenFixture() { Registry::instance().reset(); }
+    QList<RecordedRequest> to(const QString& path) const
+    {
+        QList<RecordedRequest> out;
+        for (const auto& r : server.requests())
+            if (r.path == path)
+                out.append(r);
+        return out;
+    }
+    template <class W>
+    W* show(W* w)
+    {
+        w->setParent(window.window.get());
+        w->resize(window.window->size());
+        w->show();
+        return w;
+    }
+};
+
+TEST(BillingScreen, TabFromTheLocation)
+{
+    const QList<QPair<QString, int>> cases{{"/agent/billing", 0},
+                                           {"", 0},
+                                           {"/agent/billing/overview", 0},
+                                           {"/agent/billing/bills", 1},
+                                           {"/agent/billing/bills/42", 1},
+                                           {"/agent/billing/payments", 2},
+                                           {"/agent/billing/automation", 3},
+                                           {"/agent/elsewhere", 0}};
+    for (const auto& [location, tab] : cases)
+        EXPECT_EQ(BillingScreen::_indexForLocation(location), tab) << location.toStdString();
+}
+
+TEST(BillingScreen, OpeningAsksOnceForTheLocationsSection)
+{
+    BillingScreenFixture f;
+    auto* screen = f.show(new BillingScreen("/agent/billing/bills"));
+    ASSERT_TRUE(spinUntil([&] { return f.server.requestCount() >= 1; }));
+    spinFor(200);
+    EXPECT_EQ(f.to("/api/agent/billing/bills").size(), 1);
+    EXPECT_EQ(f.c->selectedTab(), 1);
+    EXPECT_EQ(screen->content()->currentIndex(), 1);
+}
+
+TEST(BillingScreen, WideAndNarrowChrome)
+{
+    for (int width : {1024, 1025}) {
+        BillingScreenFixture f(QSize(width, 800));
+        auto* screen = f.show(new BillingScreen("/agent/billing/overview"));
+        QCoreApplication::processEvents();
+        const bool wide = width == 1025;
+        EXPECT_EQ(screen->isWide(), wide) << width;
+        EXPECT_EQ(screen->headerCard() != nullptr, wide) << width;
+        EXPECT_EQ(screen->filterRow() != nullptr, !wide) << width;
+        ASSERT_TRUE(screen->tabs());
+        EXPECT_EQ(screen->tabs()->objectName(), wide ? "billingChips" : "billingBottomBar");
+        if (!wide)
+            EXPECT_EQ(screen->tabs()->height(), 68);
+        EXPECT_FALSE(screen->addBillButton()->isVisible()) << width;
+        f.c->selectTabOnly(1);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(screen->addBillButton()->isVisible(), !wide) << width;
+        f.c->selectTabOnly(3);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(screen->addBillButton()->isVisible()) << width;
+        if (!wide)
+            EXPECT_EQ(screen->filterRow(), nullptr);
+        // Payments has no item: none is marked.
+        f.c->selectTabOnly(2);
+        EXPECT_EQ(screen->tabs()->markedItem(), -1);
+    }
+}
+
+TEST(BillingScreen, TheBillsFilterDotShowsOnlyWhileAStatusIsChosen)
+{
+    BillingScreenFixture f(QSize(800, 800));
+    auto* screen = f.show(new BillingScreen("/agent/billing/bills"));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(screen->billsFilterDot());
+    EXPECT_FALSE(screen->billsFilterDot()->isVisibleTo(screen));
+    f.c->setBillTypeFilter("water");
+    EXPECT_FALSE(screen->billsFilterDot()->isVisibleTo(screen));
+    f.c->setBillStatusFilter("paid");
+    EXPECT_TRUE(screen->billsFilterDot()->isVisibleTo(screen));
+}
+
+TEST(BillsListTab, TableCellsAndNarrowCards)
+{
+    QJsonArray rows{QJsonObject{{"id", 1}, {"bill_code", "BILL-1"}, {"tenant_name", "Grace Achieng"},
+                                {"bill_type", "garbage_collection"}, {"amount", 12500.4}, {"status", "paid"},
+                                {"due_date", "2025-03-31"}, {"outstanding_balance", 250}},
+                    QJsonObject{{"id", 2}, {"amount", 100}, {"outstanding_balance", 0}}};
+    BillsModel model(BillsListTab::columns());
+    QList<BillListItem> items;
+    for (const auto& r : rows)
+        items.append(BillListItem::fromJson(r.toObject()));
+    model.setRows(items);
+    auto cell = [&](int row, int col, int role = Qt::DisplayRole) { return model.data(model.index(row, col), role); };
+    EXPECT_EQ(model.columnCount(), 9);
+    EXPECT_EQ(cell(0, 0).toString(), "BILL-1");
+    EXPECT_EQ(cell(0, 3).toString(), "GARBAGE_COLLECTION");
+    EXPECT_EQ(cell(0, 3, ColumnModelBase::CardTextRole).toString(), "GARBAGE COLLECTION");
+    EXPECT_EQ(cell(0, 4).toString(), "KSh 12500.40");
+    EXPECT_EQ(cell(0, 4, ColumnModelBase::CardTextRole).toString(), "KSh 12500");
+    EXPECT_EQ(cell(0, 5).toString(), "PAID");
+    EXPECT_EQ(cell(0, 6).toString(), "31/03/2025");
+    EXPECT_EQ(cell(0, 7, Qt::ForegroundRole).value<QColor>(), QColor(0xC6, 0x28, 0x28));
+    EXPECT_EQ(cell(1, 7, Qt::ForegroundRole).value<QColor>(), QColor(0x2E, 0x7D, 0x32));
+    EXPECT_EQ(cell(1, 1).toString(), "N/A");
+    EXPECT_EQ(cell(1, 1, ColumnModelBase::CardTextRole).toString(), "Unassigned tenant");
+    EXPECT_EQ(cell(1, 2, ColumnModelBase::CardTextRole).toString(), "Unassigned property");
+    EXPECT_EQ(cell(1, 6, ColumnModelBase::CardTextRole).toString(), "No due date");
+    EXPECT_EQ(cell(1, 5).toString(), "N/A");
+
+    const QList<QPair<const char*, const char*>> families{{"paid", "green"},     {"partially_paid", "blue"},
+                                                          {"partial", "blue"},   {"ISSUED", "orange"},
+                                                          {"overdue", "red"},    {"voided", "grey"}};
+    for (const auto& [status, family] : families)
+        EXPECT_EQ(BillsListTab::statusFamily(QString(status)), family) << status;
+    EXPECT_EQ(BillsListTab::statusFamily(std::nullopt), "grey");
+
+    BillingScreenFixture f(QSize(800, 800));
+    f.server.setFallback([rows](const RecordedRequest&) { return FixtureResponse::json(200, scrBills({rows[0]}, 1)); });
+    auto* tab = f.show(new BillsListTab(f.c));
+    runTask(f.c->fetchBills());
+    EXPECT_EQ(tab->countLabel()->text(), "1 bills");
+}
+
+TEST(BillsListTab, ADateRangeReloadsOnceBothEndsAreSetAndClearingReloadsOnce)
+{
+    BillingScreenFixture f;
+    auto* tab = f.show(new BillsListTab(f.c));
+    const auto before = f.to("/api/agent/billing/bills").size();
+    tab->startField()->setDate(QDate(2025, 1, 1));
+    Q_EMIT tab->startField()->dateEdited(QDate(2025, 1, 1));
+    spinFor(100);
+    EXPECT_EQ(f.to("/api/agent/billing/bills").size(), before);
+    tab->endField()->setDate(QDate(2025, 1, 31));
+    Q_EMIT tab->endField()->dateEdited(QDate(2025, 1, 31));
+    ASSERT_TRUE(spinUntil([&] { return f.to("/api/agent/billing/bills").size() == before + 1; }));
+    EXPECT_EQ(f.to("/api/agent/billing/bills").last().queryValue("start_date"), "2025-01-01");
+    EXPECT_EQ(f.to("/api/agent/billing/bills").last().queryValue("end_date"), "2025-01-31");
+    spinUntil([&] { return !f.c->isLoadingBills(); });
+    tab->endField()->setDate(std::nullopt);
+    Q_EMIT tab->endField()->dateEdited(std::nullopt);
+    ASSERT_TRUE(spinUntil([&] { return f.to("/api/agent/billing/bills").size() == before + 2; }));
+    spinFor(150);
+    EXPECT_EQ(f.to("/api/agent/billing/bills").size(), before + 2);
+    const RecordedRequest last = f.to("/api/agent/billing/bills").last();
+    EXPECT_FALSE(last.hasQueryKey("start_date"));
+    EXPECT_FALSE(last.hasQueryKey("end_date"));
+    EXPECT_TRUE(f.c->billStartDate().isEmpty());
+}
+
+TEST(BillsListTab, AfterResetTheLastRequestHasNoFilterOrSearch)
+{
+    BillingScreenFixture f;
+    f.server.setFallback([](const RecordedRequest&) {
+        FixtureResponse r = FixtureResponse::json(200, scrBills({}, 0));
+        r.delayMs = 150;
+        return r;
+    });
+    auto* tab = f.show(new BillsListTab(f.c));
+    f.c->setBillStatusFilter("overdue");
+    f.c->setBillTypeFilter("water");
+    f.c->setBillTenantFilter("4");
+    fireAndForget(f.c->searchBills("kil"), "test");
+    ASSERT_TRUE(f.server.waitForRequests(1));
+    tab->reset();
+    ASSERT_TRUE(spinUntil([&] { return !f.c->isLoadingBills(); }));
+    spinFor(200);
+    ASSERT_TRUE(spinUntil([&] { return !f.c->isLoadingBills(); }));
+    const RecordedRequest last = f.to("/api/agent/billing/bills").last();
+    EXPECT_EQ(last.query, (QList<QPair<QString, QString>>{{"page", "1"}, {"limit", "5"}}));
+    EXPECT_TRUE(tab->searchField()->text().isEmpty());
+}
+
+TEST(BillsListTab, ExportSummaryShowsAnUnknownTenantsId)
+{
+    BillingScreenFixture f;
+    f.c->setBillTenantFilter("77");
+    f.c->setBillStatusFilter("overdue");
+    const auto summary = BillsListTab::exportSummary(*f.c);
+    ASSERT_GE(summary.size(), 7);
+    EXPECT_EQ(summary[0], (QPair<QString, QString>{"Status", "overdue"}));
+    EXPECT_EQ(summary[1], (QPair<QString, QString>{"Type", "All Types"}));
+    EXPECT_EQ(summary[2], (QPair<QString, QString>{"Tenant", "77"}));
+    EXPECT_EQ(summary[3], (QPair<QString, QString>{"Property", "All Properties"}));
+    EXPECT_EQ(summary[4], (QPair<QString, QString>{"Start Date", "Any"}));
+    EXPECT_EQ(summary[6], (QPair<QString, QString>{"Search", "None"}));
+}
+
+TEST(BillingOverviewTab, CardWidthsFormatsAndMonths)
+{
+    EXPECT_DOUBLE_EQ(BillingOverviewTab::cardWidth(1300), 301);
+    EXPECT_DOUBLE_EQ(BillingOverviewTab::cardWidth(250), 240);
+    EXPECT_DOUBLE_EQ(BillingOverviewTab::cardWidth(5000), 420);
+    EXPECT_EQ(BillingOverviewTab::columnsFor(800), 2);
+    EXPECT_EQ(BillingOverviewTab::formatMoney(1234567.8), "KSh 1,234,568");
+    EXPECT_EQ(BillingOverviewTab::formatMoney(std::nullopt), "KSh 0");
+    EXPECT_EQ(BillingOverviewTab::formatCount(12345), "12345");
+    const auto months = BillingOverviewTab::monthChoices(QDate(2025, 3, 14));
+    ASSERT_EQ(months.size(), 13);
+    EXPECT_EQ(months[0].first, "All Time");
+    EXPECT_FALSE(months[0].second.isValid());
+    EXPECT_EQ(months[1].first, "March 2025");
+    EXPECT_EQ(months[1].second, QDate(2025, 3, 1));
+    EXPECT_EQ(months[12].first, "April 2024");
+}
+
+TEST(BillingOverviewTab, SpinnerEmptyAndCards)
+{
+    BillingScreenFixture f;
+    f.server.setFallback([](const RecordedRequest&) {
+        FixtureResponse r = FixtureResponse::json(200, QByteArray(R"({"success":true,"data":{"payments":{"total":4}}})"));
+        r.delayMs = 150;
+        return r;
+    });
+    auto* tab = f.show(new BillingOverviewTab(f.c));
+    EXPECT_EQ(tab->body()->currentIndex(), 1); // "No billing data available"
+    fireAndForget(f.c->fetchBillingOverview(), "test");
+    EXPECT_EQ(tab->body()->currentIndex(), 0);
+    ASSERT_TRUE(spinUntil([&] { return !f.c->isLoadingOverview(); }));
+    EXPECT_EQ(tab->body()->currentIndex(), 2);
+    ASSERT_EQ(tab->cards().size(), 8);
+    EXPECT_EQ(tab->cards()[0]->width(), 301);
+    auto figure = [&](int i) { return tab->cards()[i]->findChild<QLabel*>("overviewFigure")->text(); };
+    EXPECT_EQ(figure(0), "0");
+    EXPECT_EQ(figure(4), "KSh 0");
+    EXPECT_EQ(figure(7), "4");
+    EXPECT_FALSE(tab->clearButton()->isVisible());
+}
+
+TEST(AddBillScreen, MessagesBodyAndTenantSwitch)
+{
+    BillingScreenFixture f;
+    f.server.on("GET", "/api/agent/tenants/1/properties-units", [](const RecordedRequest&) {
+        FixtureResponse r = FixtureResponse::json(
+            200, QByteArray(R"({"success":true,"data":[{"id":10,"property_name":"Old","units":[{"id":100,"unit_label":"A1","lease_id":5}]}]})"));
+        r.delayMs = 400;
+        return r;
+    });
+    f.server.on("GET", "/api/agent/tenants/2/properties-units",
+                FixtureResponse::json(200, QByteArray(R"({"success":true,"data":[{"id":20,"property_name":"Kilimani Heights",
+                    "units":[{"id":200,"unit_label":"B2","lease_id":7},{"id":201,"unit_code":"B3"}]}]})")));
+    f.server.on("POST", "/api/agent/billing/bills", FixtureResponse::json(201, QByteArray(R"({"success":true,"data":{"id":1}})")));
+    AddBillScreen* form = AddBillScreen::open(f.window.window.get(), f.c, false);
+    QPointer<FormDialog> dialog = form->dialog();
+    ASSERT_TRUE(spinUntil([&] { return dialog && dialog->isVisible(); }));
+    EXPECT_EQ(form->typeBox()->currentData().toString(), "water");
+    EXPECT_EQ(form->dueDateField()->text(), QDate::currentDate().toString("yyyy-MM-dd"));
+
+    // Submit without anything: the rules' messages, nothing sent.
+    dialog->submit();
+    spinFor(50);
+    EXPECT_EQ(f.to("/api/agent/billing/bills").size(), 0);
+    EXPECT_EQ(form->amountField()->message(), "Amount is required");
+    auto* tenantError = dialog->findChild<QLabel*>("addBillTenantError");
+    ASSERT_TRUE(tenantError);
+    EXPECT_EQ(tenantError->text(), "Please select a tenant");
+
+    // A second tenant chosen while the first one's units load: only the second applies.
+    form->chooseTenant("1", "Slow Tenant");
+    form->chooseTenant("2", "Grace Achieng");
+    ASSERT_TRUE(spinUntil([&] { return form->propertyBox()->count() == 2; }));
+    spinFor(500);
+    ASSERT_EQ(form->propertyBox()->count(), 2);
+    EXPECT_EQ(form->propertyBox()->itemText(1), "Kilimani Heights");
+    form->chooseProperty("20");
+    EXPECT_EQ(form->unitBox()->count(), 3);
+    EXPECT_EQ(form->unitBox()->itemText(2), "B3");
+    form->chooseUnit("201");
+    form->amountField()->setText("1500.5");
+    auto body = form->body();
+    ASSERT_TRUE(body);
+    EXPECT_TRUE(body->value("lease_id").isNull());
+    EXPECT_TRUE(body->contains("lease_id"));
+    form->chooseUnit("200");
+    body = form->body();
+    EXPECT_EQ(body->value("tenant_id").toString(), "2");
+    EXPECT_TRUE(body->value("tenant_id").isString());
+    EXPECT_EQ(body->value("property_id").toString(), "20");
+    EXPECT_EQ(body->value("unit_id").toString(), "200");
+    EXPECT_EQ(body->value("lease_id").toString(), "7");
+    EXPECT_TRUE(body->value("amount").isDouble());
+    EXPECT_EQ(body->value("amount").toDouble(), 1500.5);
+    EXPECT_EQ(body->value("status").toString(), "issued");
+    EXPECT_FALSE(body->contains("description"));
+
+    // "inf" is no amount.
+    form->amountField()->setText("inf");
+    dialog->submit();
+    spinFor(50);
+    EXPECT_EQ(f.to("/api/agent/billing/bills").size(), 0);
+
+    // "All Tenants" clears the tenant and what came with it.
+    form->clearTenant();
+    EXPECT_EQ(form->propertyBox()->count(), 0);
+    EXPECT_EQ(form->unitBox()->count(), 0);
+    EXPECT_FALSE(form->body());
+
+    form->chooseTenant("2", "Grace Achieng");
+    ASSERT_TRUE(spinUntil([&] { return form->propertyBox()->count() == 2; }));
+    form->chooseProperty("20");
+    form->chooseUnit("200");
+    form->amountField()->setText("2300");
+    form->descriptionField()->setText("  Water for March ");
+    dialog->submit();
+    ASSERT_TRUE(spinUntil([&] { return f.to("/api/agent/billing/bills").size() >= 1 && !dialog; }, 8000));
+    const RecordedRequest posted = [&] {
+        for (const auto& r : f.server.requests())
+            if (r.method == "POST")
+                return r;
+        return RecordedRequest{};
+    }();
+    EXPECT_EQ(posted.jsonBody().value("description").toString(), "Water for March");
+    EXPECT_TRUE(spinUntil([&] { return f.bridge.messages("success").contains("Bill created successfully."); }));
+}
+
+} // namespace

@@ -110,9 +110,6 @@ BillingController::BillingController()
     if (!registry.isRegistered<PropertyApiService>())
         registry.put(new PropertyApiService(HttpHelper(HttpHelper::defaultBaseUrl())));
     _propertyApi = &registry.find<PropertyApiService>();
-    if (!registry.isRegistered<AgentTenantApiService>())
-        registry.put(new AgentTenantApiService(HttpHelper(HttpHelper::defaultBaseUrl())));
-    _tenantApi = &registry.find<AgentTenantApiService>();
     _billsState = new PagedListState(5, this);
     _paymentsState = new PagedListState(5, this);
     _export = new ExportFlow(&_api->http(), this);
@@ -522,14 +519,26 @@ QCoro::Task<void> BillingController::fetchTenantsForDropdown(std::optional<QStri
         self->setIsLoadingTenantOptions(false);
 }
 
+AgentTenantApiService& BillingController::tenantApi()
+{
+    // Looked up at first use: a service registered after this controller was made still counts.
+    if (!_tenantApi) {
+        Registry& registry = Registry::instance();
+        if (!registry.isRegistered<AgentTenantApiService>())
+            registry.put(new AgentTenantApiService(HttpHelper(HttpHelper::defaultBaseUrl())));
+        _tenantApi = &registry.find<AgentTenantApiService>();
+    }
+    return *_tenantApi;
+}
+
 QCoro::Task<QList<QJsonObject>> BillingController::getLightTenants(std::optional<QString> search)
 {
-    co_return co_await _tenantApi->getLightTenants(search, QStringLiteral("active"));
+    co_return co_await tenantApi().getLightTenants(search, QStringLiteral("active"));
 }
 
 QCoro::Task<QList<QJsonObject>> BillingController::getTenantPropertiesAndUnits(QString tenantId)
 {
-    const QJsonObject answer = co_await _tenantApi->getTenantPropertiesAndUnits(tenantId);
+    const QJsonObject answer = co_await tenantApi().getTenantPropertiesAndUnits(tenantId);
     co_return billingObjectsOf(answer.value(QStringLiteral("data")));
 }
 

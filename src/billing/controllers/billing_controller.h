@@ -299,6 +299,7 @@ private:
     QCoro::Task<void> loadPayments(PagedListState::Load load);
     QCoro::Task<void> runBillsLatest();
     QCoro::Task<void> runPaymentsLatest();
+    AgentTenantApiService& tenantApi();
     QCoro::Task<void> loadBillsTicket(LatestRequest::Ticket ticket);
     QCoro::Task<void> loadPaymentsTicket(LatestRequest::Ticket ticket);
     // The three runs and the schedule saves: success dialog, then the follow-ups.

@@ -31,6 +31,8 @@ function buildApp(ctx) {
   app.use('/api/agent/support', helpdeskRouter(ctx));
   app.use('/api/global/support', globalSupportRouter(ctx));
   app.use('/api/agent/banking', require('./routes/banking')(ctx));
+  app.use('/api/agent/cash', require('./routes/cash').cashRouter(ctx));
+  app.use('/api/agent/tenants', require('./routes/cash').tenantPickListRouter(ctx));
   app.use('/api/agent/agent-settings', require('./routes/settings')(ctx));
   app.use('/api/agent/staff', require('./routes/staff')(ctx));
   app.use('/api/agent/landlords', require('./routes/landlords')(ctx));

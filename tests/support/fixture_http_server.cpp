@@ -138,7 +138,8 @@ void FixtureHttpServer::onReadyRead(QTcpSocket* socket)
         request.method = QString::fromLatin1(first.value(0));
         const QByteArray target = first.value(1);
         const qsizetype q = target.indexOf('?');
-        request.path = QUrl::fromPercentEncoding(q >= 0 ? target.left(q) : target);
+        request.rawPath = q >= 0 ? target.left(q) : target;
+        request.path = QUrl::fromPercentEncoding(request.rawPath);
         request.rawQuery = q >= 0 ? target.mid(q + 1) : QByteArray();
         if (!request.rawQuery.isEmpty())
             for (const QByteArray& part : request.rawQuery.split('&')) {

@@ -30,6 +30,7 @@ struct FixtureResponse {
 struct RecordedRequest {
     QString method;
     QString path;                            // decoded path, no query
+    QByteArray rawPath;                      // the path as sent (still percent-encoded)
     QByteArray rawQuery;                     // as sent
     QList<QPair<QString, QString>> query;    // form-decoded, in order
     QMap<QByteArray, QByteArray> headers;    // lower-case names

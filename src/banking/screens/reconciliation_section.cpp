@@ -16,6 +16,7 @@
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/ui_kit.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QJsonObject>
 #include <QPushButton>

@@ -102,7 +102,9 @@ ListPageScaffold::ListPageScaffold(Options options, ColumnModelBase* model, Page
                                   &emptyMessage, _options.emptyActionText, &emptyButton);
     emptyMessage->setText(_options.emptyMessage);
     emptyMessage->setVisible(!_options.emptyMessage.isEmpty());
+    _emptyAction = emptyButton;
     if (emptyButton) {
+        emptyButton->setObjectName(QStringLiteral("emptyActionButton"));
         emptyButton->setIcon(UiKit::icon(QStringLiteral("plus"), QStringLiteral("plus"), Qt::white, 18));
         connect(emptyButton, &QPushButton::clicked, this, &ListPageScaffold::emptyActionRequested);
     }
@@ -197,6 +199,12 @@ void ListPageScaffold::setFiltersActive(bool active)
 {
     if (_clearFilters)
         _clearFilters->setVisible(active);
+}
+
+void ListPageScaffold::setEmptyActionVisible(bool visible)
+{
+    if (_emptyAction)
+        _emptyAction->setVisible(visible);
 }
 
 void ListPageScaffold::setToolbar(QWidget* toolbar)

@@ -46,6 +46,8 @@ public:
 
     // Clear Filters shows only while a filter is set.
     void setFiltersActive(bool active);
+    // The empty state's button shows only while this holds (Clear Filters while a filter is set).
+    void setEmptyActionVisible(bool visible);
     // Controls of the page's own (a search field, a status pick-list) under the header.
     void setToolbar(QWidget* toolbar);
     // Redraws the body from the state and the rows (done on every change of either).
@@ -98,6 +100,7 @@ private:
     QWidget* _loadingPanel;
     QWidget* _emptyPanel;
     QWidget* _errorPanel;
+    QPushButton* _emptyAction = nullptr;
     PlainLabel* _errorMessage = nullptr;
     ListTableView* _table;
     ListCardView* _cards;

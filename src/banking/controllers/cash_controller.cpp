@@ -5,6 +5,7 @@
 #include "foundation/dialogs/ui_bridge.h"
 #include "foundation/http/api_path.h"
 #include "foundation/json_readers.h"
+#include "tenants/api/agent_tenant_api_service.h"
 
 #include <QPointer>
 
@@ -19,14 +20,23 @@ CashApiService* cashRegisteredApi()
     return &registry.find<CashApiService>();
 }
 
-// The two pick-list services are not built yet; their reads answer no rows.
+// The property pick-list's service is not built yet: its read answers no rows.
 CashController::PickLoader cashNoPickList()
 {
     return [](QString) -> QCoro::Task<QList<QJsonObject>> { co_return QList<QJsonObject>(); };
 }
+
+// The controller's own tenant service, on a new HttpHelper and not registered.
+CashController::PickLoader cashTenantPickList()
+{
+    auto service = std::make_shared<AgentTenantApiService>(HttpHelper(HttpHelper::defaultBaseUrl()));
+    return [service](QString search) {
+        return service->getLightTenants(search.isEmpty() ? std::nullopt : std::optional<QString>(search));
+    };
+}
 } // namespace
 
-CashController::CashController() : CashController(cashNoPickList(), cashNoPickList()) {}
+CashController::CashController() : CashController(cashTenantPickList(), cashNoPickList()) {}
 
 CashController::CashController(PickLoader tenants, PickLoader properties)
 {

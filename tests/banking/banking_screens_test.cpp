@@ -1,6 +1,7 @@
 #include "banking/controllers/banking_controller.h"
 #include "banking/screens/bank_accounts_section.h"
 #include "banking/screens/bank_transactions_section.h"
+#include "banking/screens/cash_details_screen.h"
 #include "banking/screens/banking_cards.h"
 #include "banking/screens/banking_format.h"
 #include "banking/screens/banking_screen.h"
@@ -189,8 +190,10 @@ TEST(BankingScreen, FinancialsShowsBankingForItsLocationsAndPlaceholdersElsewher
     Financials banking("/agent/financials/banking/banks");
     EXPECT_NE(qobject_cast<BankingScreen*>(banking.content()), nullptr);
     Financials cash("/agent/financials/cash/5");
-    EXPECT_EQ(cash.content()->objectName(), QString("CashDetailsScreen"));
-    EXPECT_TRUE(cash.content()->property("placeholderPage").toBool());
+    auto* details = qobject_cast<CashDetailsScreen*>(cash.content());
+    ASSERT_NE(details, nullptr);
+    EXPECT_EQ(details->cashId(), QString("5"));
+    EXPECT_FALSE(cash.content()->property("placeholderPage").toBool());
 }
 
 TEST(BankTransactionsSection, CellsAndCardsShowPlainTextWithTheirColours)

@@ -57,6 +57,14 @@ void CashController::setUp()
 
 CashController::~CashController() = default;
 
+CashController& CashController::shared()
+{
+    Registry& registry = Registry::instance();
+    if (!registry.isRegistered<CashController>())
+        registry.lazyPut<CashController>();
+    return registry.find<CashController>();
+}
+
 void CashController::onInit()
 {
     fireAndForget(fetchTenantsForDropdown(), kCashTag);

@@ -39,6 +39,9 @@ public:
     // Tests: the pick-list reads given.
     CashController(PickLoader tenants, PickLoader properties);
     ~CashController() override;
+    // The registered controller, registering its factory first when the
+    // binding has not (a page made on its own).
+    static CashController& shared();
 
     // Both pick-lists and page 1 start loading.
     void onInit() override;

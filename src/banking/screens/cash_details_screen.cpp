@@ -92,7 +92,7 @@ QWidget* cashEntityBlock(const QString& objectName, const QString& label, const 
 CashDetailsScreen::CashDetailsScreen(QString cashId, QWidget* parent) : QWidget(parent), _cashId(std::move(cashId))
 {
     setObjectName(QStringLiteral("CashDetailsScreen"));
-    _c = &Registry::instance().find<CashController>();
+    _c = &CashController::shared();
     const AppTheme theme = ThemeController::current();
 
     auto* col = new QVBoxLayout(this);

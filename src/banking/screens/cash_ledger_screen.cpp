@@ -223,7 +223,7 @@ CashLedgerScreen::CashLedgerScreen(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("CashLedgerScreen"));
     // The first lookup makes the controller, which loads page 1 and both pick-lists.
-    _c = &Registry::instance().find<CashController>();
+    _c = &CashController::shared();
     _model = new CashRowsModel(this);
 
     ListPageScaffold::Options o;
@@ -241,6 +241,8 @@ CashLedgerScreen::CashLedgerScreen(QWidget* parent) : QWidget(parent)
     bars->setContentsMargins(0, 0, 0, 0);
     bars->setSpacing(8);
     _desktopBar = new CashDesktopFilterBar(_c, toolbar);
+    // Shown from the desktop width only: its width never holds a narrow window open.
+    _desktopBar->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     _mobileBar = new CashMobileActionBar(_c, toolbar);
     _cardsHeading = new PlainLabel(QStringLiteral("Cash Ledger"));
     _cardsHeading->setObjectName(QStringLiteral("cashLedgerHeading"));

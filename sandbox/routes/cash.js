@@ -16,7 +16,7 @@ const CASH_FROM = `cash_transactions c
   LEFT JOIN units u ON u.id = c.unit_id
   LEFT JOIN users s ON s.id = c.recorded_by`;
 const CASH_COLUMNS = `c.*, t.first_name AS tenant_first_name, t.last_name AS tenant_last_name, t.phone AS tenant_phone,
-  p.name AS property_name, COALESCE(u.unit_label, t.unit_label) AS unit_label,
+  p.name AS property_name, u.unit_label AS unit_label,
   s.first_name AS staff_first_name, s.last_name AS staff_last_name`;
 const CASH_ORDER = 'c.created_at DESC, c.id DESC';
 
@@ -29,7 +29,7 @@ function cashRow(c) {
     tenant_id: c.tenant_id, tenant_first_name: c.tenant_first_name, tenant_last_name: c.tenant_last_name,
     tenant_phone: c.tenant_phone,
     property_id: c.property_id, property_name: c.property_name,
-    unit_id: c.unit_id, unit_label: c.unit_id || c.tenant_id ? c.unit_label : null,
+    unit_id: c.unit_id, unit_label: c.unit_label,
     bill_id: c.bill_id,
   };
 }
@@ -141,9 +141,9 @@ function tenantPickListRouter(ctx) {
       .eq('t.agent_id', req.user.agent_id)
       .eq('t.status', status)
       .search(['t.first_name', 't.last_name', "t.first_name || ' ' || t.last_name", 't.phone'], search);
-    const rows = ctx.db.prepare(`SELECT t.id, t.first_name, t.last_name FROM tenants t ${where.sql()}
+    const rows = ctx.db.prepare(`SELECT t.id, t.first_name, COALESCE(t.last_name, '') AS last_name FROM tenants t ${where.sql()}
       ORDER BY t.first_name COLLATE NOCASE, t.last_name COLLATE NOCASE, t.id`).all(...where.args);
-    return ok(res, rows.map((t) => ({ id: t.id, name: `${t.first_name} ${t.last_name}`, first_name: t.first_name, last_name: t.last_name })),
+    return ok(res, rows.map((t) => ({ id: t.id, name: `${t.first_name} ${t.last_name}`.trim(), first_name: t.first_name, last_name: t.last_name })),
       'Tenants loaded');
   }));
   return r;

@@ -5,7 +5,7 @@ const { defineSeed } = require('../lib/seed');
 // Bills in their smallest form: the ones the cash ledger links to.
 module.exports = defineSeed({
   name: 'bills',
-  after: ['tenants'],
+  after: ['unit-occupancy'],
   schema: `
     CREATE TABLE bills (
       id          INTEGER PRIMARY KEY,
@@ -21,7 +21,10 @@ module.exports = defineSeed({
   `,
   run({ db, insert, kit, demo }) {
     if (!demo.agentId) return;
-    const tenants = db.prepare('SELECT id FROM tenants WHERE agent_id = ? ORDER BY id').all(demo.agentId);
+    // The demo tenant first, then the others with an active lease.
+    const tenants = db.prepare(`SELECT t.id FROM tenants t WHERE t.agent_id = ?
+      AND EXISTS (SELECT 1 FROM leases l WHERE l.tenant_id = t.id AND l.status = 'active')
+      ORDER BY (t.user_id IS ?) DESC, t.id LIMIT 20`).all(demo.agentId, demo.users.tenant || -1);
     if (tenants.length === 0) return;
     const rows = [];
     for (let i = 0; i < 12; i += 1) {

@@ -8,7 +8,7 @@ const { defineSeed } = require('../lib/seed');
 // balance after it, so the newest row holds the cash on hand.
 module.exports = defineSeed({
   name: 'cash-ledger',
-  after: ['bills', 'tenants'],
+  after: ['bills', 'unit-occupancy'],
   schema: `
     CREATE TABLE cash_transactions (
       id               INTEGER PRIMARY KEY,
@@ -31,7 +31,8 @@ module.exports = defineSeed({
   run({ db, insert, kit, demo }) {
     if (!demo.agentId) return;
     const staff = [demo.users.admin, demo.users.staff].filter(Boolean);
-    const tenants = db.prepare('SELECT * FROM tenants WHERE agent_id = ? ORDER BY id').all(demo.agentId);
+    const tenants = db.prepare(`SELECT t.id, l.property_id, l.unit_id FROM tenants t
+      JOIN leases l ON l.tenant_id = t.id AND l.status = 'active' WHERE t.agent_id = ? ORDER BY t.id`).all(demo.agentId);
     const bills = db.prepare('SELECT * FROM bills WHERE agent_id = ? ORDER BY id').all(demo.agentId);
     const properties = db.prepare('SELECT id, name FROM properties WHERE agent_id = ? ORDER BY id LIMIT 5').all(demo.agentId);
     const landlords = db.prepare(`SELECT COALESCE(company_name, contact_name) AS name FROM landlords WHERE agent_id = ? ORDER BY id`)

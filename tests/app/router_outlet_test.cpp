@@ -95,8 +95,8 @@ TEST(RouterOutletTransition, ASecondNavigationFinishesTheRunningSlideAtOnce)
     QPointer<QWidget> sliding = s.page();
     ASSERT_GT(sliding->x(), 0);
 
-    s.router.toNamed(QStringLiteral("/agent/billing"));
-    EXPECT_EQ(shownText(s.page()), "BillingScreen");
+    s.router.toNamed(QStringLiteral("/agent/reports"));
+    EXPECT_EQ(shownText(s.page()), "ReportsScreen");
     EXPECT_TRUE(spinUntil([&] { return first.isNull() && sliding.isNull(); })) << "the first slide and its page are gone";
     QVariantAnimation* second = s.outlet->transition();
     ASSERT_NE(second, nullptr);

@@ -44,8 +44,8 @@ TEST(Startup, GoogleSetUpFailureIsLoggedAndStartUpGoesOn)
 TEST(Pages, PlaceholdersNameTheirTypeAndUnknownRoutesSayNotFound)
 {
     const QList<QPair<QString, QString>> cases = {
-        {"/agent/properties/9", "PropertyDetailsScreen"},
-        {"/agent/financials/cash/7", "CashDetailsScreen"},
+        {"/agent/tenants/9", "TenantDetailsScreen"},
+        {"/agent/maintenance/vendors/7", "MaintenanceVendorDetailScreen"},
         {"/nowhere/at/all", "Route not found"},
         {"/agent/properties/abc/files", "Invalid property ID"},
         {"/agent/properties/9/files", "PropertyFilesScreen"},
@@ -64,8 +64,8 @@ TEST(Pages, OutletMakesThePageAnewOnEveryNavigation)
     router.toNamed(QStringLiteral("/agent/tenants"));
     QPointer<QWidget> first = outlet.currentPage();
     EXPECT_EQ(shownText(first), "TenantsScreen");
-    router.toNamed(QStringLiteral("/agent/maintenance/3"));
-    EXPECT_EQ(shownText(outlet.currentPage()), "MaintenanceDetailsScreen");
+    router.toNamed(QStringLiteral("/agent/reports"));
+    EXPECT_EQ(shownText(outlet.currentPage()), "ReportsScreen");
     spinUntil([&] { return first.isNull(); }, 1000);
     EXPECT_TRUE(first.isNull()) << "the old page is disposed";
 }

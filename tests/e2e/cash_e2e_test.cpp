@@ -141,8 +141,12 @@ TEST(CashE2e, LedgerFiltersAdjustmentDetailsAndExport)
     EXPECT_EQ(details->cashId(), billed);
     auto* viewBill = details->findChild<QPushButton*>("cashViewBillButton");
     ASSERT_NE(viewBill, nullptr);
+    EXPECT_EQ(app.shownErrors(), QString());
     viewBill->click();
     ASSERT_TRUE(spinUntil([&] { return router->currentLocation().startsWith("/agent/billing/bills/"); }));
+    // The sandbox serves no bill yet: the bill page's own load error is not the ledger's.
+    spinUntil([&] { return !app.shownErrors().isEmpty(); }, 3000);
+    app.ui().shown.clear();
 
     // 5. Back to the ledger and a PDF export into a folder of the test.
     router->toNamed("/agent/financials/cash");

@@ -276,6 +276,7 @@ QWidget* TenantForm::infoBox(const QString& text, const QString& objectName)
     row->setContentsMargins(12, 12, 12, 12);
     row->setSpacing(10);
     auto* icon = new QLabel();
+    icon->setTextFormat(Qt::PlainText);
     icon->setPixmap(Icons::pixmap(QStringLiteral("info-circle"), Material::blue, 20));
     row->addWidget(icon, 0, Qt::AlignTop);
     auto* label = PlainLabel::make(text, 13, 400, Material::blue.darker(160), objectName + QStringLiteral("Text"));

@@ -8,6 +8,7 @@ const { FailureLimiter } = require('./lib/limiter');
 const { errorMiddleware, notFound } = require('./lib/http');
 const { guardHost } = require('./lib/net');
 const { helpdeskRouter, globalSupportRouter } = require('./routes/support');
+const { billingRouter, automationRouter } = require('./routes/billing');
 
 const DEFAULTS = { port: 8787, accessTtl: 900, refreshTtl: 7 * 24 * 3600, reset: false, log: (line) => console.log(line) };
 
@@ -33,6 +34,8 @@ function buildApp(ctx) {
   app.use('/api/agent/banking', require('./routes/banking')(ctx));
   app.use('/api/agent/cash', require('./routes/cash').cashRouter(ctx));
   app.use('/api/agent/tenants', require('./routes/cash').tenantPickListRouter(ctx));
+  app.use('/api/agent/billing', billingRouter(ctx));
+  app.use('/api/agent/billing-automation', automationRouter(ctx));
   app.use('/api/agent/agent-settings', require('./routes/settings')(ctx));
   app.use('/api/agent/staff', require('./routes/staff')(ctx));
   app.use('/api/agent/landlords', require('./routes/landlords')(ctx));

@@ -120,7 +120,9 @@ function cashRouter(ctx) {
     if (!row) throw new HttpError(404, 'Cash transaction not found');
     const details = cashRow(row);
     if (row.bill_id) {
-      const bill = db.prepare('SELECT id, bill_code, bill_type, amount, paid_amount, status FROM bills WHERE id = ?').get(row.bill_id);
+      const bill = db.prepare(`SELECT id, bill_code, bill_type, amount,
+        (SELECT COALESCE(SUM(amount), 0) FROM bill_payments WHERE bill_id = bills.id) AS paid_amount, status
+        FROM bills WHERE id = ?`).get(row.bill_id);
       if (bill) details.bill_details = bill;
     }
     return ok(res, details, 'Cash transaction loaded');

@@ -8,7 +8,7 @@ const { defineSeed } = require('../lib/seed');
 // balance after it, so the newest row holds the cash on hand.
 module.exports = defineSeed({
   name: 'cash-ledger',
-  after: ['bills', 'unit-occupancy'],
+  after: ['billing', 'unit-occupancy'],
   schema: `
     CREATE TABLE cash_transactions (
       id               INTEGER PRIMARY KEY,
@@ -33,7 +33,11 @@ module.exports = defineSeed({
     const staff = [demo.users.admin, demo.users.staff].filter(Boolean);
     const tenants = db.prepare(`SELECT t.id, l.property_id, l.unit_id FROM tenants t
       JOIN leases l ON l.tenant_id = t.id AND l.status = 'active' WHERE t.agent_id = ? ORDER BY t.id`).all(demo.agentId);
-    const bills = db.prepare('SELECT * FROM bills WHERE agent_id = ? ORDER BY id').all(demo.agentId);
+    // The bills paid in cash, the demo tenant's first: each payment came through the box.
+    const bills = db.prepare(`SELECT b.id, b.tenant_id, pm.amount AS paid_amount FROM bill_payments pm
+      JOIN bills b ON b.id = pm.bill_id JOIN tenants t ON t.id = b.tenant_id
+      WHERE pm.agent_id = ? AND pm.payment_method = 'cash' ORDER BY (t.user_id IS ?) DESC, pm.id LIMIT 12`)
+      .all(demo.agentId, demo.users.tenant || -1);
     const properties = db.prepare('SELECT id, name FROM properties WHERE agent_id = ? ORDER BY id LIMIT 5').all(demo.agentId);
     const landlords = db.prepare(`SELECT COALESCE(company_name, contact_name) AS name FROM landlords WHERE agent_id = ? ORDER BY id`)
       .all(demo.agentId).map((l) => l.name);

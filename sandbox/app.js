@@ -33,7 +33,6 @@ function buildApp(ctx) {
   app.use('/api/global/support', globalSupportRouter(ctx));
   app.use('/api/agent/banking', require('./routes/banking')(ctx));
   app.use('/api/agent/cash', require('./routes/cash').cashRouter(ctx));
-  app.use('/api/agent/tenants', require('./routes/cash').tenantPickListRouter(ctx));
   app.use('/api/agent/billing', billingRouter(ctx));
   app.use('/api/agent/billing-automation', automationRouter(ctx));
   app.use('/api/agent/agent-settings', require('./routes/settings')(ctx));
@@ -43,6 +42,7 @@ function buildApp(ctx) {
   app.use('/api/agent/properties', require('./routes/properties')(ctx));
   app.use('/api/agent/dashboard', require('./routes/financials')(ctx));
   app.use('/api/agent/maintenance', require('./routes/maintenance')(ctx));
+  app.use('/api/agent/tenants', require('./routes/tenants')(ctx));
   app.use('/api/agent', require('./routes/agent')(ctx));
   app.use('/__sandbox', require('./routes/dev')(ctx));
 

@@ -1,6 +1,5 @@
 'use strict';
 
-const express = require('express');
 const { ok, route, HttpError } = require('../lib/http');
 const v = require('../lib/validate');
 const { requireAuth, requireUserType, guardedRouter } = require('../lib/session');
@@ -131,24 +130,4 @@ function cashRouter(ctx) {
   return r;
 }
 
-// The tenant pick-list (`dropdown=true`); other tenant reads pass on to the
-// tenant register's own routes.
-function tenantPickListRouter(ctx) {
-  const r = express.Router();
-  const checks = [requireAuth(ctx), requireUserType('agent_staff')];
-  r.get('/', (req, res, next) => (v.queryFlag(req.query.dropdown) ? next() : next('router')), ...checks, route(async (req, res) => {
-    const status = paging.textParam(req.query, 'status', { max: 20 });
-    const search = paging.textParam(req.query, 'search');
-    const where = paging.where()
-      .eq('t.agent_id', req.user.agent_id)
-      .eq('t.status', status)
-      .search(['t.first_name', 't.last_name', "t.first_name || ' ' || t.last_name", 't.phone'], search);
-    const rows = ctx.db.prepare(`SELECT t.id, t.first_name, COALESCE(t.last_name, '') AS last_name FROM tenants t ${where.sql()}
-      ORDER BY t.first_name COLLATE NOCASE, t.last_name COLLATE NOCASE, t.id`).all(...where.args);
-    return ok(res, rows.map((t) => ({ id: t.id, name: `${t.first_name} ${t.last_name}`.trim(), first_name: t.first_name, last_name: t.last_name })),
-      'Tenants loaded');
-  }));
-  return r;
-}
-
-module.exports = { cashRouter, tenantPickListRouter };
+module.exports = { cashRouter };

@@ -125,15 +125,17 @@ describe('cash ledger', () => {
 
 describe('cash pick-lists', () => {
   it('lists tenants and active properties with a search', async () => {
-    const tenants = (await call('GET', '/api/agent/tenants?dropdown=true')).body.data;
+    const tenants = (await call('GET', '/api/agent/tenants?dropdown=true')).body.data.data;
     assert.ok(tenants.length >= 18);
     const grace = tenants.find((t) => t.name === 'Grace Achieng');
     assert.ok(grace);
-    assert.deepEqual(Object.keys(grace).sort(), ['first_name', 'id', 'last_name', 'name']);
-    const found = (await call('GET', '/api/agent/tenants?dropdown=true&search=achi')).body.data;
+    // The ledger's filter reads these of the register's pick-list rows.
+    for (const key of ['first_name', 'id', 'last_name', 'name']) assert.ok(key in grace, key);
+    assert.equal(grace.name, `${grace.first_name} ${grace.last_name}`);
+    const found = (await call('GET', '/api/agent/tenants?dropdown=true&search=achi')).body.data.data;
     assert.ok(found.some((t) => t.id === grace.id));
     assert.ok(found.length < tenants.length);
-    const active = (await call('GET', '/api/agent/tenants?dropdown=true&status=active')).body.data;
+    const active = (await call('GET', '/api/agent/tenants?dropdown=true&status=active')).body.data.data;
     assert.ok(active.length > 0 && active.length <= tenants.length);
     const properties = (await call('GET', '/api/agent/properties?dropdown=true&status=active')).body.data.data;
     assert.ok(properties.length > 5);

@@ -1,0 +1,350 @@
+'use strict';
+
+const { ok, created, route, HttpError } = require('../lib/http');
+const v = require('../lib/validate');
+const { hashPassword } = require('../lib/secrets');
+const { requireAuth, requireUserType, guardedRouter } = require('../lib/session');
+const { readPaging, sqlPage, nested, Where, choiceParam } = require('../lib/paging');
+
+// The agency's tenant register: the paged list and its pick-list form, one
+// tenant with leases and deposits, create (with the tenant's sign-in account),
+// update, archive, allocating a vacant unit, relocating to another unit, and
+// the properties and units a tenant holds. Ids arrive as numbers or as texts
+// holding one (the allocation form sends them as text).
+
+const STATUSES = ['prospect', 'active', 'inactive', 'vacated', 'archived'];
+const FREQUENCIES = ['monthly', 'quarterly', 'semi_annual', 'annual'];
+const METHODS = ['none', 'bank', 'paybill', 'cash'];
+const EMAIL = /^[^\s@<>()[\]\\,;:"]+(\.[^\s@<>()[\]\\,;:"]+)*@([A-Za-z0-9-]+\.)+[A-Za-z]{2,}$/;
+const DAY = /^\d{4}-\d{2}-\d{2}$/;
+const nowIso = () => new Date().toISOString();
+
+const PROPERTIES_COUNT = `(SELECT COUNT(DISTINCT le.property_id) FROM leases le WHERE le.tenant_id = t.id AND le.status = 'active')`;
+const LIST_COLUMNS = `t.id, t.tenant_code, t.first_name, t.middle_name, t.last_name, t.email, t.phone, t.alternate_phone,
+  t.identification_number, t.status, t.occupation, t.employer, ${PROPERTIES_COUNT} AS properties_count, t.created_at, t.updated_at`;
+const SEARCHED = ["(t.first_name || ' ' || COALESCE(t.last_name, ''))", 't.first_name', 't.last_name', 't.email', 't.phone',
+  't.tenant_code', 't.identification_number'];
+
+const kes = (n) => `KES ${Number(n).toLocaleString('en-US', { minimumFractionDigits: 2, maximumFractionDigits: 2 })}`;
+const fullName = (t) => [t.first_name, t.middle_name, t.last_name].filter((p) => p && p.trim() !== '').join(' ');
+
+// A trimmed optional text; blank is null.
+function optional(body, key, label, max) {
+  const value = v.optionalText(body, key, label, { max: max + 64 });
+  if (value === null) return null;
+  const t = value.trim();
+  if (t.length > max) throw new HttpError(422, `${label} must not exceed ${max} characters`);
+  return t === '' ? null : t;
+}
+
+function dateOfBirth(body) {
+  const value = optional(body, 'date_of_birth', 'Date of birth', 32);
+  if (value === null) return null;
+  const day = value.slice(0, 10);
+  if (!DAY.test(day) || Number.isNaN(Date.parse(`${day}T00:00:00Z`))) throw new HttpError(422, 'Date of birth must be a date (yyyy-MM-dd)');
+  return day;
+}
+
+// The fields the create and edit forms share.
+function tenantFields(body) {
+  const email = v.requiredText(body, 'email', 'Email', { max: 150 });
+  if (!EMAIL.test(email)) throw new HttpError(422, 'Please enter a valid email address');
+  const status = body.status === undefined || body.status === null ? 'active' : body.status;
+  return {
+    first_name: v.requiredText(body, 'first_name', 'First name', { max: 100 }),
+    middle_name: optional(body, 'middle_name', 'Middle name', 100),
+    last_name: v.requiredText(body, 'last_name', 'Last name', { max: 100 }),
+    email,
+    // Kept as sent: the page and the edit form send the phone as typed.
+    phone: v.requiredText(body, 'phone', 'Phone', { max: 50 }),
+    alternate_phone: optional(body, 'alternate_phone', 'Alternate phone', 50),
+    identification_number: optional(body, 'identification_number', 'Identification number', 50),
+    date_of_birth: dateOfBirth(body),
+    occupation: optional(body, 'occupation', 'Occupation', 150),
+    employer: optional(body, 'employer', 'Employer', 190),
+    notes: optional(body, 'notes', 'Notes', 2000),
+    status: v.oneOf(status, STATUSES, 'status'),
+  };
+}
+
+function amount(body, key, label, { required = false } = {}) {
+  const value = body[key];
+  if (value === undefined || value === null || value === '') {
+    if (required) throw new HttpError(400, `${label} is required`);
+    return null;
+  }
+  const n = typeof value === 'string' && /^\s*\d+(\.\d+)?\s*$/.test(value) ? Number(value) : value;
+  if (typeof n !== 'number' || !Number.isFinite(n) || n < 0 || n > 999999999999.99) {
+    throw new HttpError(422, `${label} must be an amount from 0`);
+  }
+  return n;
+}
+
+function leaseDay(body, key, label, required) {
+  const value = body[key];
+  if (value === undefined || value === null || value === '') {
+    if (required) throw new HttpError(400, `${label} is required`);
+    return null;
+  }
+  if (typeof value !== 'string' || !DAY.test(value) || Number.isNaN(Date.parse(`${value}T00:00:00Z`))) {
+    throw new HttpError(422, `${label} must be a date (yyyy-MM-dd)`);
+  }
+  return value;
+}
+
+function method(body, key, label) {
+  const value = body[key];
+  if (value === undefined || value === null) return null;
+  return v.oneOf(value, METHODS, label);
+}
+
+module.exports = function tenantsRouter(ctx) {
+  const r = guardedRouter(requireAuth(ctx), requireUserType('agent_staff'));
+  const { db } = ctx;
+
+  const ownTenant = (req, id = req.params.id) => {
+    const tenantId = v.pathId(id, 'Tenant ID');
+    const row = db.prepare('SELECT * FROM tenants WHERE id = ? AND agent_id = ?').get(tenantId, req.user.agent_id);
+    if (!row) throw new HttpError(404, 'Tenant not found');
+    return row;
+  };
+  const emailTaken = (email, exceptUser = null, exceptTenant = null) =>
+    Boolean(db.prepare('SELECT 1 FROM users WHERE email = ? COLLATE NOCASE AND id IS NOT ?').get(email, exceptUser)
+      || db.prepare('SELECT 1 FROM tenants WHERE email = ? COLLATE NOCASE AND id IS NOT ?').get(email, exceptTenant));
+  const nextCode = (agentId) => {
+    const rows = db.prepare("SELECT tenant_code FROM tenants WHERE agent_id = ? AND tenant_code LIKE 'TNT-%'").all(agentId);
+    const top = rows.reduce((m, row) => Math.max(m, Number.parseInt(row.tenant_code.slice(4), 10) || 0), 0);
+    return `TNT-${String(top + 1).padStart(4, '0')}`;
+  };
+  const nextLeaseCode = () => {
+    const year = new Date().getUTCFullYear();
+    const rows = db.prepare('SELECT lease_code FROM leases WHERE lease_code LIKE ?').all(`LSE-${year}-%`);
+    const top = rows.reduce((m, row) => Math.max(m, Number.parseInt(row.lease_code.slice(9), 10) || 0), 0);
+    return `LSE-${year}-${String(top + 1).padStart(4, '0')}`;
+  };
+
+  const leasesOf = (tenantId) => db.prepare(`SELECT le.id AS lease_id, le.lease_code, le.status AS lease_status, le.unit_id,
+      u.unit_label, u.unit_code, le.property_id, p.name AS property_name, le.lease_start_date, le.lease_end_date,
+      le.rent_amount, le.deposit_amount, le.billing_frequency, le.payment_due_day, le.created_at
+    FROM leases le JOIN units u ON u.id = le.unit_id JOIN properties p ON p.id = le.property_id
+    WHERE le.tenant_id = ? ORDER BY CASE le.status WHEN 'active' THEN 0 ELSE 1 END, le.lease_start_date DESC, le.id DESC`).all(tenantId);
+  const depositsOf = (tenantId) => db.prepare(`SELECT d.id, d.lease_id, d.unit_id, u.unit_label, d.amount, d.amount_paid,
+      d.payment_method, d.reference, d.status, d.paid_at, d.created_at
+    FROM tenant_deposits d LEFT JOIN units u ON u.id = d.unit_id WHERE d.tenant_id = ? ORDER BY d.id`).all(tenantId);
+
+  const fullTenant = (t) => {
+    const leases = leasesOf(t.id);
+    const active = leases.filter((l) => l.lease_status === 'active');
+    const current = active[0] || null;
+    const deposits = depositsOf(t.id);
+    const owed = deposits.reduce((sum, d) => sum + Math.max(0, (d.amount || 0) - (d.amount_paid || 0)), 0);
+    return {
+      id: t.id, agent_id: t.agent_id, tenant_code: t.tenant_code, first_name: t.first_name, middle_name: t.middle_name,
+      last_name: t.last_name, email: t.email, phone: t.phone, alternate_phone: t.alternate_phone,
+      identification_number: t.identification_number, date_of_birth: t.date_of_birth, status: t.status,
+      occupation: t.occupation, employer: t.employer, notes: t.notes, is_fully_paid: owed === 0,
+      created_at: t.created_at, updated_at: t.updated_at, archived_at: t.archived_at,
+      current_property: current ? current.property_name : null, current_unit: current ? current.unit_label : null,
+      lease_status: current ? current.lease_status : (leases[0] ? leases[0].lease_status : null),
+      outstanding_balance: owed, properties_count: new Set(active.map((l) => l.property_id)).size, units_count: active.length,
+      leases, bills: [], payments: [], deposits, ledger: [],
+    };
+  };
+
+  r.get('/', route(async (req, res) => {
+    const agentId = req.user.agent_id;
+    const status = choiceParam(req.query, 'status', STATUSES);
+    const s = req.query.search;
+    if (s !== undefined && typeof s !== 'string') throw new HttpError(422, 'search must be text');
+    if (typeof s === 'string' && s.length > 200) throw new HttpError(422, 'search must not exceed 200 characters');
+    const where = new Where().eq('t.agent_id', agentId);
+    // Archived tenants show only when asked for.
+    if (status) where.eq('t.status', status);
+    else where.raw("t.status <> 'archived'");
+    where.search(SEARCHED, s || null);
+    if (v.queryFlag(req.query.dropdown)) {
+      const result = sqlPage(db, {
+        select: `t.id, t.first_name, t.middle_name, t.last_name, t.email, t.phone, t.tenant_code, t.status`,
+        from: 'tenants t', where, orderBy: 't.first_name COLLATE NOCASE, t.last_name COLLATE NOCASE, t.id',
+      }, 'all');
+      const rows = result.rows.map((t) => ({
+        id: t.id, name: fullName(t), first_name: t.first_name, last_name: t.last_name, email: t.email, phone: t.phone,
+        tenant_code: t.tenant_code, status: t.status,
+      }));
+      return ok(res, { data: rows }, 'Tenants loaded');
+    }
+    const paging = readPaging(req.query, { defaultLimit: 5 });
+    const result = sqlPage(db, { select: LIST_COLUMNS, from: 'tenants t', where, orderBy: 't.id DESC' }, paging);
+    return ok(res, nested(result), 'Tenants loaded');
+  }));
+
+  r.get('/:id', route(async (req, res) => ok(res, fullTenant(ownTenant(req)), 'Tenant loaded')));
+
+  r.get('/:id/properties-units', route(async (req, res) => {
+    const t = ownTenant(req);
+    const rows = db.prepare(`SELECT le.id AS lease_id, le.property_id, p.name AS property_name, u.id AS unit_id, u.unit_label,
+        u.unit_code FROM leases le JOIN units u ON u.id = le.unit_id JOIN properties p ON p.id = le.property_id
+      WHERE le.tenant_id = ? AND le.status = 'active' ORDER BY p.name COLLATE NOCASE, u.unit_code`).all(t.id);
+    const byProperty = new Map();
+    for (const row of rows) {
+      if (!byProperty.has(row.property_id)) byProperty.set(row.property_id, { id: row.property_id, property_name: row.property_name, units: [] });
+      byProperty.get(row.property_id).units.push({ id: row.unit_id, unit_label: row.unit_label, unit_code: row.unit_code, lease_id: row.lease_id });
+    }
+    return ok(res, [...byProperty.values()], 'Tenant properties loaded');
+  }));
+
+  r.post('/', route(async (req, res) => {
+    const body = v.body(req);
+    const fields = tenantFields(body);
+    const password = v.initialPassword(body);
+    if (emailTaken(fields.email)) throw new HttpError(409, 'A user with this email already exists');
+    const hash = await hashPassword(password);
+    const stamp = nowIso();
+    const agentId = req.user.agent_id;
+    const id = db.transaction(() => {
+      if (emailTaken(fields.email)) throw new HttpError(409, 'A user with this email already exists');
+      const code = nextCode(agentId);
+      const user = db.prepare(`INSERT INTO users (agent_id, user_type, email, phone, status, password_hash, first_name,
+        middle_name, last_name, tenant_code, identification_number, created_at, updated_at)
+        VALUES (?, 'tenant', ?, ?, 'active', ?, ?, ?, ?, ?, ?, ?, ?)`)
+        .run(agentId, fields.email, fields.phone, hash, fields.first_name, fields.middle_name, fields.last_name, code,
+          fields.identification_number, stamp, stamp);
+      return Number(db.prepare(`INSERT INTO tenants (agent_id, user_id, tenant_code, first_name, middle_name, last_name, email,
+        phone, alternate_phone, identification_number, date_of_birth, occupation, employer, notes, status, created_at, updated_at)
+        VALUES (@agent_id, @user_id, @code, @first_name, @middle_name, @last_name, @email, @phone, @alternate_phone,
+        @identification_number, @date_of_birth, @occupation, @employer, @notes, @status, @stamp, @stamp)`)
+        .run({ ...fields, agent_id: agentId, user_id: Number(user.lastInsertRowid), code, stamp }).lastInsertRowid);
+    })();
+    return created(res, fullTenant(db.prepare('SELECT * FROM tenants WHERE id = ?').get(id)), 'Tenant created successfully');
+  }));
+
+  r.put('/:id', route(async (req, res) => {
+    const t = ownTenant(req);
+    const fields = tenantFields(v.body(req));
+    const sameEmail = t.email && t.email.toLowerCase() === fields.email.toLowerCase();
+    if (!sameEmail && emailTaken(fields.email, t.user_id, t.id)) throw new HttpError(409, 'A user with this email already exists');
+    const stamp = nowIso();
+    db.transaction(() => {
+      db.prepare(`UPDATE tenants SET first_name = @first_name, middle_name = @middle_name, last_name = @last_name, email = @email,
+        phone = @phone, alternate_phone = @alternate_phone, identification_number = @identification_number,
+        date_of_birth = @date_of_birth, occupation = @occupation, employer = @employer, notes = @notes, status = @status,
+        updated_at = @stamp WHERE id = @id`).run({ ...fields, id: t.id, stamp });
+      if (t.user_id) {
+        db.prepare(`UPDATE users SET email = ?, phone = ?, first_name = ?, middle_name = ?, last_name = ?, identification_number = ?,
+          updated_at = ? WHERE id = ?`).run(fields.email, fields.phone, fields.first_name, fields.middle_name, fields.last_name,
+          fields.identification_number, stamp, t.user_id);
+      }
+    })();
+    return ok(res, fullTenant(db.prepare('SELECT * FROM tenants WHERE id = ?').get(t.id)), 'Tenant updated successfully');
+  }));
+
+  r.delete('/:id', route(async (req, res) => {
+    const t = ownTenant(req);
+    if (db.prepare("SELECT 1 FROM leases WHERE tenant_id = ? AND status = 'active'").get(t.id)) {
+      throw new HttpError(422, 'This tenant has active leases. Please terminate all leases before archiving.');
+    }
+    const stamp = nowIso();
+    db.prepare("UPDATE tenants SET status = 'archived', archived_at = ?, updated_at = ? WHERE id = ?").run(stamp, stamp, t.id);
+    return ok(res, null, 'Tenant archived successfully');
+  }));
+
+  // The allocation body (sixteen keys; ids may be texts).
+  const allocationFields = (req) => {
+    const b = v.body(req);
+    const agentId = req.user.agent_id;
+    const propertyId = v.requiredInt(b, 'property_id', 'Property');
+    const unitId = v.requiredInt(b, 'unit_id', 'Unit');
+    const unit = db.prepare(`SELECT u.* FROM units u JOIN properties p ON p.id = u.property_id
+      WHERE u.id = ? AND u.property_id = ? AND u.agent_id = ? AND u.archived_at IS NULL AND p.archived_at IS NULL`)
+      .get(unitId, propertyId, agentId);
+    if (!unit) throw new HttpError(404, 'Unit not found');
+    const start = leaseDay(b, 'lease_start_date', 'Lease start date', true);
+    const end = leaseDay(b, 'lease_end_date', 'Lease end date', false);
+    if (end && end < start) throw new HttpError(422, 'Lease end date must not be before the start date');
+    const frequency = b.billing_frequency === undefined || b.billing_frequency === null ? 'monthly' : b.billing_frequency;
+    const dueDay = b.payment_due_day === undefined || b.payment_due_day === null ? 1 : v.toInt(b.payment_due_day);
+    if (dueDay === null || dueDay < 1 || dueDay > 31) throw new HttpError(422, 'Payment due day must be from 1 to 31');
+    const account = (key, methodValue, label) => {
+      if (methodValue !== 'bank') return null;
+      const id = v.requiredInt(b, key, label);
+      const row = db.prepare('SELECT id FROM bank_accounts WHERE id = ? AND agent_id = ?').get(id, agentId);
+      if (!row) throw new HttpError(422, `${label} not found`);
+      return row.id;
+    };
+    const rentMethod = method(b, 'rent_payment_method', 'rent_payment_method');
+    const depositMethod = method(b, 'deposit_payment_method', 'deposit_payment_method');
+    return {
+      unit, propertyId, start, end, frequency: v.oneOf(frequency, FREQUENCIES, 'billing_frequency'), dueDay,
+      rent: amount(b, 'rent_amount', 'Rent amount', { required: true }),
+      deposit: amount(b, 'deposit_amount', 'Deposit amount') ?? 0,
+      depositPaid: amount(b, 'deposit_paid_amount', 'Deposit paid amount'),
+      rentMethod, depositMethod,
+      rentAccount: account('rent_bank_account_id', rentMethod, 'Rent bank account'),
+      depositAccount: account('deposit_bank_account_id', depositMethod, 'Deposit bank account'),
+      fromUnitId: b.from_unit_id === undefined || b.from_unit_id === null || b.from_unit_id === '' ? null : v.toInt(b.from_unit_id),
+      fromUnitGiven: !(b.from_unit_id === undefined || b.from_unit_id === null || b.from_unit_id === ''),
+    };
+  };
+
+  // A new lease on a vacant unit; the unit becomes occupied and the tenant active.
+  const placeTenant = (t, f, stamp) => {
+    if (f.unit.status !== 'vacant') throw new HttpError(422, 'Unit is not vacant');
+    const leaseId = Number(db.prepare(`INSERT INTO leases (agent_id, tenant_id, property_id, unit_id, lease_code, lease_start_date,
+      lease_end_date, rent_amount, deposit_amount, billing_frequency, payment_due_day, rent_payment_method, deposit_payment_method,
+      rent_bank_account_id, deposit_bank_account_id, status, created_at, updated_at)
+      VALUES (@agent_id, @tenant_id, @property_id, @unit_id, @code, @start, @end, @rent, @deposit, @frequency, @due, @rent_method,
+      @deposit_method, @rent_account, @deposit_account, 'active', @stamp, @stamp)`).run({
+      agent_id: t.agent_id, tenant_id: t.id, property_id: f.propertyId, unit_id: f.unit.id, code: nextLeaseCode(), start: f.start,
+      end: f.end, rent: f.rent, deposit: f.deposit, frequency: f.frequency, due: f.dueDay, rent_method: f.rentMethod,
+      deposit_method: f.depositMethod, rent_account: f.rentAccount, deposit_account: f.depositAccount, stamp,
+    }).lastInsertRowid);
+    db.prepare("UPDATE units SET status = 'occupied', updated_at = ? WHERE id = ?").run(stamp, f.unit.id);
+    db.prepare("UPDATE tenants SET status = 'active', updated_at = ? WHERE id = ?").run(stamp, t.id);
+    const paid = f.depositMethod && f.depositMethod !== 'none' ? (f.depositPaid ?? 0) : 0;
+    if (f.deposit > 0 || paid > 0) {
+      db.prepare(`INSERT INTO tenant_deposits (agent_id, tenant_id, lease_id, unit_id, amount, amount_paid, payment_method, reference,
+        status, paid_at, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, NULL, ?, ?, ?)`)
+        .run(t.agent_id, t.id, leaseId, f.unit.id, f.deposit, paid, f.depositMethod, paid >= f.deposit ? 'held' : 'partial',
+          paid > 0 ? stamp : null, stamp);
+    }
+    const data = { lease_id: leaseId, tenant_id: t.id, unit_id: f.unit.id, property_id: f.propertyId };
+    if (paid < f.deposit) {
+      data.warning_message = `Deposit paid (${kes(paid)}) is below the required ${kes(f.deposit)}; the balance has been billed.`;
+    }
+    return data;
+  };
+
+  r.post('/:id/allocate', route(async (req, res) => {
+    const t = ownTenant(req);
+    if (t.status === 'archived') throw new HttpError(422, 'An archived tenant cannot be allocated a unit');
+    const f = allocationFields(req);
+    const data = db.transaction(() => placeTenant(t, f, nowIso()))();
+    return created(res, data, 'Unit allocated successfully');
+  }));
+
+  r.post('/:id/relocate', route(async (req, res) => {
+    const t = ownTenant(req);
+    const f = allocationFields(req);
+    const active = db.prepare("SELECT * FROM leases WHERE tenant_id = ? AND status = 'active' ORDER BY id").all(t.id);
+    let from;
+    if (f.fromUnitGiven) {
+      if (f.fromUnitId === null) throw new HttpError(422, 'from_unit_id must be a whole number');
+      from = active.find((l) => l.unit_id === f.fromUnitId);
+      if (!from) throw new HttpError(422, 'The tenant has no active lease on the unit to move from');
+    } else {
+      if (active.length === 0) throw new HttpError(422, 'The tenant has no active lease to move from');
+      if (active.length > 1) throw new HttpError(422, 'The tenant holds several units: choose the unit to move from');
+      [from] = active;
+    }
+    if (from.unit_id === f.unit.id) throw new HttpError(422, 'Tenant is already in this unit');
+    const data = db.transaction(() => {
+      const stamp = nowIso();
+      db.prepare("UPDATE leases SET status = 'terminated', lease_end_date = ?, updated_at = ? WHERE id = ?").run(f.start, stamp, from.id);
+      db.prepare("UPDATE units SET status = 'vacant', updated_at = ? WHERE id = ?").run(stamp, from.unit_id);
+      return { ...placeTenant(t, f, stamp), from_unit_id: from.unit_id, ended_lease_id: from.id };
+    })();
+    return ok(res, data, 'Tenant moved to new room successfully');
+  }));
+
+  return r;
+};

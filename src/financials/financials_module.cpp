@@ -1,4 +1,5 @@
 #include "financials/controllers/financials_overview_controller.h"
+#include "financials/controllers/unreconciled_payments_controller.h"
 #include "financials/screens/financials.h"
 #include "financials/screens/financials_overview_screen.h"
 #include "financials/screens/tenant_payments_screen.h"
@@ -19,5 +20,10 @@ void financialsModule(FeatureModule& module)
     module.clearOnSignOut(QStringLiteral("FinancialsOverviewController"), [] {
         if (Registry::instance().isMade<FinancialsOverviewController>())
             Registry::instance().remove<FinancialsOverviewController>();
+    });
+    // The channel's payments belong to the agency that was signed in.
+    module.clearOnSignOut(QStringLiteral("UnreconciledPaymentsController"), [] {
+        if (Registry::instance().isMade<UnreconciledPaymentsController>())
+            Registry::instance().remove<UnreconciledPaymentsController>();
     });
 }

@@ -178,13 +178,14 @@ TEST(UnmappedPaymentRecords, PaginationAndStrictTexts)
         {R"({"total":21,"limit":5})", 21, 5},
         {R"({"total":"12","limit":"5"})", 12, 3},
         {R"({"total":"many"})", 0, 0},
+        {R"({"total":21,"limit":0})", 21, 3},
+        {R"({"total":21,"limit":-5})", 21, 3},
     };
     for (const auto& c : cases) {
         const auto p = UnmappedPaymentPagination::fromJson(recObject(c.json));
         EXPECT_EQ(p.total, c.total) << c.json;
         EXPECT_EQ(p.pageCount, c.pages) << c.json;
     }
-    EXPECT_THROW(UnmappedPaymentPagination::fromJson(recObject(R"({"total":3,"limit":0})")), JsonTypeError);
 
     const auto ok = UnmappedPaymentListResponse::fromJson(recObject(R"({"success":true,"data":{
         "data":[{"inbox_payment_id":"9","transaction_amount":"1500.50","provider_transaction_code":"SGK4H7Q2LM"}],

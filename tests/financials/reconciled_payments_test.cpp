@@ -1,6 +1,7 @@
 #include "billing/api/agent_billing_api_service.h"
 #include "billing/controllers/billing_controller.h"
 #include "financials/screens/reconciled_payments_tab.h"
+#include "financials/screens/unreconciled_payments_tab.h"
 #include "financials/screens/tenant_payments_screen.h"
 #include "financials/screens/view_payment_details_dialog.h"
 #include "foundation/async.h"
@@ -318,7 +319,7 @@ TEST(TenantPaymentsScreen, TitleBarAndDrawerBelowDesktopWidths)
     auto* screen = w.show(new TenantPaymentsScreen(1));
     spinFor(20);
     EXPECT_FALSE(screen->titleBar()->isVisible());
-    EXPECT_TRUE(screen->view()->property("placeholderPage").toBool());
+    EXPECT_NE(qobject_cast<UnreconciledPaymentsTab*>(screen->view()), nullptr);
     EXPECT_EQ(screen->view()->objectName(), QString("UnreconciledPaymentsTab"));
 
     TabWindow narrow(800);

@@ -2,6 +2,7 @@
 
 #include "banking/api/agent_banking_api_service.h"
 #include "foundation/async.h"
+#include "foundation/dialogs/ui_bridge.h"
 #include "foundation/http/api_path.h"
 #include "foundation/json_readers.h"
 #include "ui/widgets/ui_kit.h"
@@ -50,6 +51,16 @@ std::optional<QString> pickerNameOf(const QList<QJsonObject>& rows, std::optiona
 std::optional<QString> BankAccountPickers::bankName() const { return pickerNameOf(_bankRows, _bank); }
 std::optional<QString> BankAccountPickers::accountName() const { return pickerNameOf(_accountRows, _account); }
 
+std::optional<QJsonObject> BankAccountPickers::accountRow() const
+{
+    if (!_account)
+        return std::nullopt;
+    for (const QJsonObject& r : _accountRows)
+        if (rowId(r) == _account)
+            return r;
+    return std::nullopt;
+}
+
 void BankAccountPickers::fill(QComboBox* box, const QList<QJsonObject>& rows, const QString& all,
                               const QString& fallbackName, std::optional<qint64> chosen, const QString& heldName,
                               const QString& missingPrefix)
@@ -89,16 +100,21 @@ void BankAccountPickers::start(std::optional<qint64> bank, std::optional<qint64>
     _loadingBanks = true;
     Q_EMIT changed();
     QPointer<BankAccountPickers> self(this);
-    fireAndForget([](QPointer<BankAccountPickers> self, AgentBankingApiService* api) -> QCoro::Task<void> {
+    fireAndForget([](QPointer<BankAccountPickers> self, AgentBankingApiService* api, QString failureText) -> QCoro::Task<void> {
         QList<QJsonObject> rows;
+        std::exception_ptr failure;
         try {
             rows = co_await api->getBanksForDropdown();
         } catch (...) {
-            rows.clear(); // the list stays empty; nothing is shown
+            rows.clear(); // the list stays empty
+            failure = std::current_exception();
         }
-        if (self)
-            self->banksArrived(rows);
-    }(self, _api), QStringLiteral("BankAccountPickers"));
+        if (!self)
+            co_return;
+        self->banksArrived(rows);
+        if (failure && !failureText.isEmpty())
+            co_await ErrorUtils::showError(failure, failureText);
+    }(self, _api, _options.banksFailure), QStringLiteral("BankAccountPickers"));
 }
 
 void BankAccountPickers::clearChoice()
@@ -153,22 +169,30 @@ void BankAccountPickers::loadAccounts(qint64 bank)
     _accounts->setEnabled(false);
     Q_EMIT changed();
     QPointer<BankAccountPickers> self(this);
+    using AccountsLoader = std::function<QCoro::Task<QList<QJsonObject>>(qint64)>;
     fireAndForget([](QPointer<BankAccountPickers> self, AgentBankingApiService* api, qint64 bank,
-                     quint64 request) -> QCoro::Task<void> {
+                     quint64 request, AccountsLoader loader, QString failureText) -> QCoro::Task<void> {
         QList<QJsonObject> rows;
+        std::exception_ptr failure;
         try {
-            rows = co_await api->getBankAccountsForDropdownByBankId(bank);
+            if (loader)
+                rows = co_await loader(bank);
+            else
+                rows = co_await api->getBankAccountsForDropdownByBankId(bank);
         } catch (...) {
             rows.clear();
+            failure = std::current_exception();
         }
         // Another bank was chosen meanwhile, or the dialog has gone.
         if (!self || request != self->_accountsRequest)
             co_return;
+        if (failure && !failureText.isEmpty())
+            fireAndForget(ErrorUtils::showError(failure, failureText), QStringLiteral("BankAccountPickers"));
         self->_accountRows = rows;
         self->_loadingAccounts = false;
         self->_accounts->setEnabled(true);
         self->fill(self->_accounts, rows, self->_options.allAccounts, QStringLiteral("Account"), self->_account,
                    self->_heldAccountName, QStringLiteral("Account "));
         Q_EMIT self->changed();
-    }(self, _api, bank, request), QStringLiteral("BankAccountPickers"));
+    }(self, _api, bank, request, _options.accountsLoader, _options.accountsFailure), QStringLiteral("BankAccountPickers"));
 }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <qcoro/qcorotask.h>
 
 class AgentBankingApiService;
 class QComboBox;
@@ -24,6 +25,11 @@ public:
         QString allAccounts;  // first entry (no account); empty: none
         // An account row's text; the row's "name" when unset.
         std::function<QString(const QJsonObject&)> accountLabel{};
+        // Reads a bank's account rows ("id", "name", ...) instead of the pick-list read.
+        std::function<QCoro::Task<QList<QJsonObject>>(qint64 bank)> accountsLoader{};
+        // Not empty: a failed read shows the error dialog with this fallback; empty: silent.
+        QString banksFailure{};
+        QString accountsFailure{};
     };
     BankAccountPickers(AgentBankingApiService* api, Options options, QObject* parent);
 
@@ -44,6 +50,8 @@ public:
     // The chosen entry's name from its list (none when not listed).
     std::optional<QString> bankName() const;
     std::optional<QString> accountName() const;
+    // The chosen account's row as its list holds it (none when not listed).
+    std::optional<QJsonObject> accountRow() const;
 
     // The id of a pick-list row read from its text form; none when not a whole number.
     static std::optional<qint64> rowId(const QJsonObject& row);

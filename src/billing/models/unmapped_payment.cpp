@@ -34,11 +34,13 @@ UnmappedPayment UnmappedPayment::fromJson(const QJsonObject& j)
 
 UnmappedPaymentPagination UnmappedPaymentPagination::fromJson(const QJsonObject& j)
 {
-    const qint64 limit = JsonReaders::_toInt(j.value(QStringLiteral("limit"))).value_or(10);
+    // A limit of 0 or below counts as absent: it cannot divide the total.
+    qint64 limit = JsonReaders::_toInt(j.value(QStringLiteral("limit"))).value_or(10);
+    if (limit <= 0)
+        limit = 10;
     UnmappedPaymentPagination p;
     p.total = JsonReaders::_toInt(j.value(QStringLiteral("total"))).value_or(0);
-    if (limit == 0)
-        throw JsonTypeError("type error: \"limit\" of 0 gives no page count");
+    (void)JsonReaders::_toInt(j.value(QStringLiteral("page")));
     p.pageCount = qint64(std::ceil(double(p.total) / double(limit)));
     return p;
 }

@@ -29,7 +29,7 @@ struct UnmappedPaymentPagination {
     qint64 total = 0;
     qint64 pageCount = 0; // total / limit rounded up; limit 10 when not sent
 
-    // A limit of 0 cannot give a page count: the read fails.
+    // A limit of 0 or below is read as absent (10).
     static UnmappedPaymentPagination fromJson(const QJsonObject& json);
 };
 

@@ -2,6 +2,7 @@
 #include "ui/theme/appearance_notifier.h"
 
 #include "billing/controllers/billing_controller.h"
+#include "financials/screens/record_tenant_payment_dialog.h"
 #include "financials/screens/view_payment_details_dialog.h"
 #include "foundation/async.h"
 #include "foundation/dialogs/ui_bridge.h"
@@ -163,7 +164,7 @@ ReconciledPaymentsTab::ReconciledPaymentsTab(QWidget* parent) : QWidget(parent)
     BillingController* c = _controller;
     _model = new ReconciledPaymentsModel(columns(), &ReconciledPaymentsTab::rowActions, this);
     ListPageScaffold::Options o{.title = QStringLiteral("Reconciled Payments"), .refresh = false, .clearFilters = true,
-                                .download = true,
+                                .download = true, .primaryText = QStringLiteral("Record Tenant Payment"),
                                 .emptyIcon = QStringLiteral("receipt"), .emptyTitle = QStringLiteral("No payments found"),
                                 .emptyMessage = QStringLiteral("Payment history will appear here once payments are recorded")};
     _page = new ListPageScaffold(o, _model, c->paymentsState(), this);
@@ -231,6 +232,9 @@ ReconciledPaymentsTab::ReconciledPaymentsTab(QWidget* parent) : QWidget(parent)
     connect(_page, &ListPageScaffold::pageSizeRequested, c, [c](int size) { fireAndForget(c->setPaymentPageSize(size), kReconciledTag); });
     connect(_page, &ListPageScaffold::loadMoreRequested, c, [c] { fireAndForget(c->loadNextPaymentPage(true), kReconciledTag); });
     connect(_page, &ListPageScaffold::downloadRequested, this, &ReconciledPaymentsTab::_showExportReconciledPaymentsDialog);
+    connect(_page, &ListPageScaffold::primaryRequested, this, [this] { RecordTenantPaymentDialog::show(this); });
+    if (QPushButton* record = _page->primaryButton())
+        UiKit::styleFilledButton(record, Material::green600, 10, 14);
     connect(_model, &ColumnModelBase::rowActionRequested, this, [this](int row, const QString& key) {
         if (row < 0 || row >= _model->rows().size())
             return;

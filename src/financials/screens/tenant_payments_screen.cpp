@@ -1,8 +1,8 @@
 #include "financials/screens/tenant_payments_screen.h"
 #include "ui/theme/appearance_notifier.h"
 
-#include "app/page_factory.h"
 #include "financials/screens/reconciled_payments_tab.h"
+#include "financials/screens/unreconciled_payments_tab.h"
 #include "foundation/async.h"
 #include "foundation/router/router_delegate.h"
 #include "ui/responsive.h"
@@ -49,8 +49,7 @@ TenantPaymentsScreen::TenantPaymentsScreen(int section, QWidget* parent) : QWidg
     bar->addWidget(_title, 1);
     col->addWidget(_titleBar);
     connect(_menu, &QToolButton::clicked, this, &TenantPaymentsScreen::openDrawer);
-    // The unreconciled view arrives with its own issue.
-    _view = _section == 1 ? PageFactory::placeholder(QStringLiteral("UnreconciledPaymentsTab"))
+    _view = _section == 1 ? static_cast<QWidget*>(new UnreconciledPaymentsTab())
                           : static_cast<QWidget*>(new ReconciledPaymentsTab());
     col->addWidget(_view, 1);
     updateWidthClass();

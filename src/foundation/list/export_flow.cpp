@@ -42,8 +42,9 @@ QString ExportFlow::fileName(const HttpResponse& response, const ExportSpec& spe
                              qint64 msecsSinceEpoch)
 {
     const QString header = QString::fromUtf8(response.header("Content-Disposition"));
-    if (const std::optional<QString> named = DownloadNames::fromContentDisposition(header))
-        return *named;
+    if (spec.nameFromResponse)
+        if (const std::optional<QString> named = DownloadNames::fromContentDisposition(header))
+            return *named;
     if (!spec.stampFallbackName)
         return spec.fileStem + QLatin1Char('.') + format.extension;
     return spec.fileStem + QString::number(msecsSinceEpoch) + QLatin1Char('.') + format.extension;
@@ -86,10 +87,15 @@ QCoro::Task<bool> ExportFlow::runFetched(ExportSpec spec, ExportFormat format, F
         DialogBridge::hideLoadingDialog();
         if (response.statusCode < 200 || response.statusCode > 299) {
             const QString coded = spec.statusErrorPrefix + QString::number(response.statusCode) + spec.statusErrorSuffix;
-            if (!spec.statusMessageFromBody)
+            if (spec.statusErrorAlone)
+                statusText = coded;
+            else if (!spec.statusMessageFromBody)
                 throw AppException(coded);
-            const QJsonValue message = QJsonDocument::fromJson(response.body).object().value(QStringLiteral("message"));
-            statusText = message.isString() && !message.toString().isEmpty() ? message.toString() : coded;
+            else {
+                const QJsonValue message =
+                    QJsonDocument::fromJson(response.body).object().value(QStringLiteral("message"));
+                statusText = message.isString() && !message.toString().isEmpty() ? message.toString() : coded;
+            }
         } else {
             const QString name = fileName(response, spec, format, QDateTime::currentMSecsSinceEpoch());
             saved = co_await DownloadBytesHelper::download(response.body, name);

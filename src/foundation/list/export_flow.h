@@ -45,6 +45,10 @@ struct ExportSpec {
     bool statusMessageFromBody = false;
     // false: the fallback name is stem + "." + ext (the save helper stamps it once).
     bool stampFallbackName = true;
+    // false: the file is always named from the stem; the answer's headers never name it.
+    bool nameFromResponse = true;
+    // A non-2xx answer shows statusErrorPrefix + code + statusErrorSuffix on its own.
+    bool statusErrorAlone = false;
 };
 
 // Fetches every row that the list's filters match (its filters without page

@@ -56,6 +56,10 @@ void DismissGuard::request()
 {
     if (_asking || !_content || (_checks.busy && _checks.busy()))
         return;
+    if (_checks.instead) {
+        _checks.instead();
+        return;
+    }
     ModalHost* host = ModalHost::hostOf(_content);
     if (!host)
         return;

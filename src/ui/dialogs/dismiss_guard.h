@@ -19,6 +19,8 @@ public:
         QString discardMessage;
         // False: a click outside does nothing (Esc still asks).
         bool outsideCloses = true;
+        // Set: runs in place of closing or asking (the layer asks its own question).
+        std::function<void()> instead{};
     };
 
     // Call once `content` sits on its layer; the guard lives as long as the layer.

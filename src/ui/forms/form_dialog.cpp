@@ -202,6 +202,18 @@ void FormDialog::cancel()
 {
     if (_busy || _asking)
         return;
+    if (_options.confirmLeave) {
+        _asking = true;
+        fireAndForget([](QPointer<FormDialog> self, std::function<QCoro::Task<bool>()> ask) -> QCoro::Task<void> {
+            const bool leave = co_await ask();
+            if (!self)
+                co_return;
+            self->_asking = false;
+            if (leave)
+                self->finishWith(ModalHost::Rejected);
+        }(QPointer<FormDialog>(this), _options.confirmLeave), QStringLiteral("FormDialog"));
+        return;
+    }
     if (!_options.askOnCancel || _options.discardMessage.isEmpty() || !hasChanges()) {
         finishWith(ModalHost::Rejected);
         return;
@@ -286,9 +298,15 @@ QCoro::Task<int> FormDialog::open(FormDialog* dialog, QWidget* context)
     QCoro::Task<int> shown = DialogUtils::showDialog(dialog, options, context);
     if (self) {
         const QString discard = self->_options.discardMessage;
-        DismissGuard::install(self, {[self] { return self && self->isBusy(); },
-                                     [self, discard] { return !discard.isEmpty() && self && self->hasChanges(); },
-                                     discard, self->_options.outsideClickCloses});
+        DismissGuard::Checks checks{[self] { return self && self->isBusy(); },
+                                    [self, discard] { return !discard.isEmpty() && self && self->hasChanges(); },
+                                    discard, self->_options.outsideClickCloses};
+        if (self->_options.confirmLeave)
+            checks.instead = [self] {
+                if (self)
+                    self->cancel();
+            };
+        DismissGuard::install(self, checks);
     }
     co_return co_await std::move(shown);
 }

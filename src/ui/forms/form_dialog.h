@@ -65,6 +65,9 @@ public:
         bool outsideClickCloses = true;
         // False: rows keep their fields side by side also on full-screen layouts.
         bool stackRowsWhenFullScreen = true;
+        // Set: every way out (Cancel, the close button, Esc, an outside click)
+        // asks this question first, changes or not; true leaves. Refused while busy.
+        std::function<QCoro::Task<bool>()> confirmLeave{};
     };
     // Raises (an AppException or any failure) when the submission failed.
     using Submit = std::function<QCoro::Task<void>()>;

@@ -13,6 +13,8 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -20,6 +22,27 @@
 
 namespace {
 constexpr int isAllRole = Qt::UserRole + 1;
+constexpr int labelRole = Qt::UserRole + 2;
+
+QIcon pickInitialsIcon(const QString& name)
+{
+    const int size = 32;
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Material::withOpacity(ThemeController::current().primary, 0.15));
+    painter.drawEllipse(0, 0, size, size);
+    painter.setPen(ThemeController::current().primary);
+    QFont f = painter.font();
+    f.setBold(true);
+    f.setPixelSize(14);
+    painter.setFont(f);
+    const QString letter = name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper();
+    painter.drawText(QRect(0, 0, size, size), Qt::AlignCenter, letter);
+    return QIcon(pixmap);
+}
 }
 
 SearchablePickList::SearchablePickList(Loader loader, const Options& options, QWidget* parent)
@@ -46,7 +69,27 @@ SearchablePickList::SearchablePickList(Loader loader, const Options& options, QW
     _list->setAccessibleName(options.title);
     _list->setFixedHeight(options.listHeight);
     _list->setFrameShape(QFrame::NoFrame);
+    if (options.initialsAvatars)
+        _list->setIconSize(QSize(32, 32));
     col->addWidget(_list);
+    if (!options.noResultsText.isEmpty()) {
+        auto* none = PlainLabel::make(options.noResultsText, 14, 400, Material::grey600, QStringLiteral("pickNoResults"));
+        none->setAlignment(Qt::AlignCenter);
+        _noResults = none;
+        col->addWidget(none);
+        connect(this, &SearchablePickList::loadingChanged, this, &SearchablePickList::rebuild);
+    }
+    _search->setClearButtonEnabled(options.clearButton);
+    if (options.cancelButton) {
+        auto* cancel = new QPushButton(QStringLiteral("Cancel"));
+        cancel->setObjectName(QStringLiteral("pickCancelButton"));
+        cancel->setFlat(true);
+        connect(cancel, &QPushButton::clicked, this, [this] {
+            if (ModalHost* host = ModalHost::hostOf(this))
+                host->finish(ModalHost::Rejected);
+        });
+        col->addWidget(cancel, 0, Qt::AlignRight);
+    }
     setFocusProxy(_search);
 
     _debounce.setSingleShot(true);
@@ -55,7 +98,8 @@ SearchablePickList::SearchablePickList(Loader loader, const Options& options, QW
     connect(&_debounce, &QTimer::timeout, this, &SearchablePickList::requestLoad);
     auto choose = [this](QListWidgetItem* item) {
         if (item)
-            Q_EMIT chosen(Item{item->text(), item->data(isAllRole).toBool() ? QVariant() : item->data(Qt::UserRole)});
+            Q_EMIT chosen(Item{item->data(labelRole).toString(),
+                               item->data(isAllRole).toBool() ? QVariant() : item->data(Qt::UserRole)});
     };
     connect(_list, &QListWidget::itemClicked, this, choose);
     connect(_list, &QListWidget::itemActivated, this, choose);
@@ -80,8 +124,11 @@ void SearchablePickList::rebuild()
 {
     _list->clear();
     const QColor tint = Material::withOpacity(ThemeController::current().primary, 0.08);
-    auto add = [&](const QString& label, const QVariant& value, bool all) {
-        auto* item = new QListWidgetItem(label, _list);
+    auto add = [&](const QString& label, const QVariant& value, bool all, const QString& detail = {}) {
+        auto* item = new QListWidgetItem(detail.isEmpty() ? label : label + QLatin1Char('\n') + detail, _list);
+        item->setData(labelRole, label);
+        if (_options.initialsAvatars && !all)
+            item->setIcon(pickInitialsIcon(label));
         item->setData(Qt::UserRole, value);
         item->setData(isAllRole, all);
         const bool selected = all ? !_options.selected.isValid()
@@ -92,7 +139,9 @@ void SearchablePickList::rebuild()
     if (!_options.allLabel.isEmpty())
         add(_options.allLabel, QVariant(), true);
     for (const Item& i : _items)
-        add(i.label, i.value, false);
+        add(i.label, i.value, false, i.detail);
+    if (_noResults)
+        _noResults->setVisible(_items.isEmpty() && !_loading);
 }
 
 void SearchablePickList::setLoading(bool loading)

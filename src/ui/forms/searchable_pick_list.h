@@ -29,6 +29,7 @@ public:
     struct Item {
         QString label{};
         QVariant value{};
+        QString detail{}; // a smaller second line (an e-mail); empty: none
     };
     // Answers the rows for a search (empty: no search); raises on failure.
     using Loader = std::function<QCoro::Task<QList<Item>>(QString search)>;
@@ -45,12 +46,21 @@ public:
         QString objectName = QStringLiteral("SearchablePickList");
         // pick() shows these rows at first instead of loading them.
         std::optional<QList<Item>> initialItems{};
+        // Shown in grey while there are no rows and nothing loads; empty: nothing.
+        QString noResultsText{};
+        // A clear button at the field's end while it holds text.
+        bool clearButton = false;
+        // A round badge with the row's first letter before each row.
+        bool initialsAvatars = false;
+        // A "Cancel" button under the list (dismisses like an outside click).
+        bool cancelButton = false;
     };
 
     SearchablePickList(Loader loader, const Options& options, QWidget* parent = nullptr);
 
     QLineEdit* searchField() const { return _search; }
     QListWidget* list() const { return _list; }
+    QWidget* noResultsLabel() const { return _noResults; }
     bool isLoading() const { return _loading; }
     QList<Item> items() const { return _items; }
     void setItems(const QList<Item>& items);
@@ -82,6 +92,7 @@ private:
     QLineEdit* _search;
     QListWidget* _list;
     QTimer _debounce;
+    QWidget* _noResults = nullptr;
     QList<Item> _items;
     bool _loading = false;
     LatestRequest _latest;

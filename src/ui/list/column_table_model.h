@@ -18,6 +18,7 @@ struct RowAction {
     bool dividerBefore = false;
     bool enabled = true;        // shown but not chosen when false
     QString tooltip;            // none: no tooltip
+    QString accessibleName;     // what a screen reader says for the cell; none: the text
 };
 
 // The widget-facing half of ColumnTableModel: roles, the actions column
@@ -33,6 +34,7 @@ public:
         OnCardRole,                   // the column is shown on cards
         ValueRole,                    // the column's raw value (a delegate of its own reads it)
         CardTextRole,                 // the cell's text on a card (its table text unless the column has its own)
+        CardColorRole,                // the cell's colour on a card (its table colour unless the column has its own)
     };
     using QAbstractTableModel::QAbstractTableModel;
 
@@ -69,6 +71,7 @@ public:
         QString cardLabel;    // card label; the header's text when empty
         std::function<QVariant(const Row&)> value; // ValueRole; none: no value
         std::function<QString(const Row&)> cardText; // the text on cards; none: the table's text
+        std::function<QColor(const Row&)> cardColor{}; // the colour on cards; none: the table's colour
     };
     using Actions = std::function<QList<RowAction>(const Row&)>;
 
@@ -122,6 +125,8 @@ public:
         case Qt::AccessibleTextRole:
             if (c.actions) {
                 const QList<RowAction> a = rowActions(index.row());
+                if (role == Qt::AccessibleTextRole && a.size() == 1 && !a.first().accessibleName.isEmpty())
+                    return a.first().accessibleName;
                 return a.size() == 1 ? a.first().text : (a.isEmpty() ? QString() : QStringLiteral("Actions"));
             }
             return c.text ? c.text(r) : QString();
@@ -154,6 +159,8 @@ public:
             return c.value ? c.value(r) : QVariant();
         case CardTextRole:
             return c.cardText ? c.cardText(r) : data(index, Qt::DisplayRole);
+        case CardColorRole:
+            return c.cardColor ? QVariant(c.cardColor(r)) : data(index, Qt::ForegroundRole);
         case CardLabelRole:
             return c.cardLabel.isEmpty() ? headerData(index.column(), Qt::Horizontal, Qt::DisplayRole) : c.cardLabel;
         case Qt::SizeHintRole:

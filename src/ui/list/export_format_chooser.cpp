@@ -35,8 +35,10 @@ ExportFormatChooser::ExportFormatChooser(Options options, QWidget* parent) : QWi
         l->styled(14, 600, theme.textPrimary);
         col->addWidget(l);
     };
-    heading(_options.filtersHeading);
+    if (_options.showFilters)
+        heading(_options.filtersHeading);
     auto* box = new QFrame();
+    box->setVisible(_options.showFilters);
     box->setObjectName(QStringLiteral("appliedFilters"));
     box->setStyleSheet(QStringLiteral("#appliedFilters { border: 1px solid %1; border-radius: 8px; }")
                            .arg(UiKit::css(theme.dark ? Material::grey700 : Material::grey300)));

@@ -25,6 +25,7 @@ public:
         QString filtersHeading = QStringLiteral("Applied Filters:");
         QString formatHeading = QStringLiteral("Download Format:");
         QString confirmText = QStringLiteral("Download Now");
+        bool showFilters = true; // false: no filters section (a list without filters)
     };
 
     explicit ExportFormatChooser(Options options, QWidget* parent = nullptr);

@@ -142,7 +142,7 @@ ListPageScaffold::ListPageScaffold(Options options, ColumnModelBase* model, Page
     _column->addWidget(_loadMore);
 
     connect(_cards, &ListCardView::nearEnd, this, [this] {
-        if (_state && !_wide && _body == Body::Rows && _state->canLoadMore())
+        if (_state && !_wide && !_options.pagerOnCards && _body == Body::Rows && _state->canLoadMore())
             Q_EMIT loadMoreRequested();
     });
     if (_state)
@@ -207,6 +207,20 @@ void ListPageScaffold::setEmptyActionVisible(bool visible)
         _emptyAction->setVisible(visible);
 }
 
+void ListPageScaffold::setEmptyPanel(QWidget* panel)
+{
+    if (!panel)
+        return;
+    const bool shown = _stack->currentWidget() == _emptyPanel;
+    _stack->removeWidget(_emptyPanel);
+    _emptyPanel->deleteLater();
+    _emptyAction = nullptr;
+    _emptyPanel = panel;
+    _stack->insertWidget(1, panel);
+    if (shown)
+        _stack->setCurrentWidget(panel);
+}
+
 void ListPageScaffold::setToolbar(QWidget* toolbar)
 {
     if (_toolbar)
@@ -224,7 +238,7 @@ QToolButton* ListPageScaffold::headerButton(const QString& objectName) const
 void ListPageScaffold::refreshView()
 {
     const bool empty = !_model || _model->rowCount() == 0;
-    if (_state && _state->hasError())
+    if (_state && _state->hasError() && !(_options.keepRowsOnError && !empty))
         _body = Body::Error;
     else if (!_state || !_state->hasRequested() || (_state->isLoading() && empty))
         _body = Body::Loading;
@@ -250,12 +264,15 @@ void ListPageScaffold::refreshView()
 void ListPageScaffold::updatePager()
 {
     const bool hasMore = _state && _state->hasMore();
-    _pager->setVisible(_wide);
-    _loadMore->setVisible(!_wide && hasMore);
+    const bool paged = _wide || _options.pagerOnCards;
+    const bool withRows = !_options.pagerOnlyWithRows ||
+                          (_model && _model->rowCount() > 0) || (_state && _state->isLoading());
+    _pager->setVisible(paged && withRows);
+    _loadMore->setVisible(!paged && hasMore);
     const bool more = _state && _state->isLoadingMore();
     _loadMoreText->setVisible(!more);
     _loadMoreSpinner->setVisible(more);
-    if (!_wide || !_state)
+    if (!paged || !_state)
         return;
     PagerState s;
     s.currentPage = _state->page();
@@ -289,6 +306,8 @@ void ListPageScaffold::updateWidthClass()
     const bool wide = Responsive::isDesktop(this) || Responsive::isLargeDesktop(this);
     if (_options.titleFromTablet)
         _title->setVisible(!Responsive::isMobile(this));
+    if (_options.titleOnWideOnly)
+        _title->setVisible(wide);
     if (_primary && _options.primaryOnWideOnly)
         _primary->setVisible(wide);
     if (wide == _wide)

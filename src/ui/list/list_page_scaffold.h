@@ -39,6 +39,10 @@ public:
         bool pageSizeSelector = true;
         bool titleFromTablet = false;   // no title on mobile widths (the page's app bar has it)
         bool primaryOnWideOnly = false; // the primary button only on desktop widths (a floating "+" stands in)
+        bool titleOnWideOnly = false;   // no title below desktop widths (the section's app bar has it)
+        bool keepRowsOnError = false;   // a failed load over rows keeps them; the error panel only without rows
+        bool pagerOnCards = false;      // the pager under the cards too, instead of load-more
+        bool pagerOnlyWithRows = false; // the pager only while there are rows or a load runs
     };
     enum class Body { Loading, Empty, Error, Rows };
 
@@ -48,6 +52,8 @@ public:
     void setFiltersActive(bool active);
     // The empty state's button shows only while this holds (Clear Filters while a filter is set).
     void setEmptyActionVisible(bool visible);
+    // A page's own empty state in place of the icon, title and message (owned by the scaffold).
+    void setEmptyPanel(QWidget* panel);
     // Controls of the page's own (a search field, a status pick-list) under the header.
     void setToolbar(QWidget* toolbar);
     // Redraws the body from the state and the rows (done on every change of either).

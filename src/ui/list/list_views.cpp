@@ -364,7 +364,7 @@ void CardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
         const int labelWidth = std::min(r.width() / 2, fm.horizontalAdvance(label) + 12);
         painter->drawText(QRect(r.left(), r.top(), labelWidth, r.height()), Qt::AlignLeft | Qt::AlignVCenter,
                           fm.elidedText(label, Qt::ElideRight, labelWidth));
-        const QColor color = cell.data(Qt::ForegroundRole).value<QColor>();
+        const QColor color = cell.data(ColumnModelBase::CardColorRole).value<QColor>();
         painter->setPen(color.isValid() ? color : theme.textPrimary);
         const QRect valueRect(r.left() + labelWidth, r.top(), r.width() - labelWidth, r.height());
         painter->drawText(valueRect, Qt::AlignRight | Qt::AlignVCenter,

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "billing/models/unmapped_payment.h"
+#include "financials/controllers/unreconciled_payments_controller.h"
+#include "ui/list/column_table_model.h"
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class ListPageScaffold;
+class QBoxLayout;
+class QVariantAnimation;
+
+using UnmappedPaymentsModel = ColumnTableModel<UnmappedPayment>;
+
+// The channel payments waiting to be mapped: one server page as a table from
+// the desktop width up and as cards below it, the pager under either, the
+// export of every row, and the map dialog on any row. Registers the
+// controller (its start-up loads page 1 at size 5); rows stay on screen while
+// a page loads. With no rows it explains how automatic mapping works, or
+// shows why the load failed with "Try Again".
+class UnreconciledPaymentsTab : public QWidget {
+    Q_OBJECT
+public:
+    explicit UnreconciledPaymentsTab(QWidget* parent = nullptr);
+
+    static QList<UnmappedPaymentsModel::Column> columns();
+    // "View & Map", named after the row's reference.
+    static QList<RowAction> rowActions(const UnmappedPayment& payment);
+    // The part before the first "T", the whole text without one, "N/A" when missing.
+    static QString dateText(const std::optional<QString>& timestamp);
+    // Two decimals, no grouping; "0.00" when missing.
+    static QString amountText(const std::optional<double>& amount);
+
+    UnreconciledPaymentsController* controller() const { return _controller; }
+    UnmappedPaymentsModel* model() const { return _model; }
+    ListPageScaffold* scaffold() const { return _page; }
+    QWidget* emptyPanel() const { return _empty; }
+    QWidget* risingPill() const { return _pill; }
+    QVariantAnimation* pillAnimation() const { return _pillAnimation; }
+
+    void _showExportUnreconciledPaymentsDialog();
+    void openMapDialog(int row);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QWidget* _buildEmptyState();
+    void sync();
+
+    QPointer<UnreconciledPaymentsController> _controller;
+    UnmappedPaymentsModel* _model = nullptr;
+    ListPageScaffold* _page = nullptr;
+    QWidget* _empty = nullptr;
+    QWidget* _pill = nullptr;
+    QVariantAnimation* _pillAnimation = nullptr;
+    QBoxLayout* _steps = nullptr;
+};

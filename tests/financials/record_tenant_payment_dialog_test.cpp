@@ -1,0 +1,296 @@
+#include "banking/api/agent_banking_api_service.h"
+#include "banking/screens/bank_account_pickers.h"
+#include "billing/api/agent_billing_api_service.h"
+#include "billing/controllers/billing_controller.h"
+#include "financials/controllers/unpaid_bills.h"
+#include "financials/screens/payment_selection.h"
+#include "financials/screens/record_tenant_payment_dialog.h"
+#include "foundation/async.h"
+#include "foundation/registry.h"
+#include "support/fixture_http_server.h"
+#include "support/recording_ui_bridge.h"
+#include "support/test_app.h"
+#include "tenants/api/agent_tenant_api_service.h"
+#include "ui/forms/date_text_field.h"
+#include "ui/forms/form_field.h"
+#include "ui/theme/material_colors.h"
+#include "ui/ui_test_helpers.h"
+#include "ui/widgets/busy_button.h"
+
+#include <QComboBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kRecordBillsPath = QStringLiteral("/api/agent/billing/bills");
+const QString kRecordPaymentsPath = QStringLiteral("/api/agent/billing/payments");
+
+QByteArray recordBills(const char* rows)
+{
+    return QByteArray(R"({"success":true,"data":{"data":)") + rows + R"(,"pagination":{"page":1,"totalPages":1}}})";
+}
+
+const char* const kRecordTenantBills =
+    R"([{"id":21,"bill_code":"INV-21","property_name":"Ruaka","bill_type":"rent","amount":5000,"total_paid":1500,"status":"partially_paid"},
+        {"id":22,"bill_code":"INV-22","amount":9000,"outstanding_balance":9000,"status":"PENDING"},
+        {"id":23,"bill_code":"INV-23","amount":9000,"status":"paid"}])";
+
+struct RecordWindow {
+    FixtureHttpServer server;
+    RecordingUiBridge ui;
+    DialogWindow window{QSize(1280, 900)};
+    RecordTenantPaymentDialog* dialog = nullptr;
+    RecordWindow()
+    {
+        server.setFallback([](const RecordedRequest&) { return FixtureResponse::json(200, QByteArray(R"({"success":true,"data":{}})")); });
+        server.on("GET", kRecordBillsPath, FixtureResponse::json(200, recordBills(kRecordTenantBills)));
+        server.on("GET", "/api/agent/banking/banks",
+                  FixtureResponse::json(200, QByteArray(R"({"success":true,"data":[{"id":1,"name":"Equity"},{"id":2,"name":"KCB"}]})")));
+        server.on("GET", "/api/agent/banking/banks/1/accounts", [](const RecordedRequest&) {
+            FixtureResponse slow = FixtureResponse::json(
+                200, QByteArray(R"({"success":true,"data":[{"id":11,"account_name":"Equity Rent","current_balance":"1000.5"}]})"));
+            slow.delayMs = 400;
+            return slow;
+        });
+        server.on("GET", "/api/agent/banking/banks/2/accounts",
+                  FixtureResponse::json(200, QByteArray(R"({"success":true,"data":[{"id":31,"account_number":"0042"},
+                                                            {"id":32,"current_balance":250}]})")));
+        Registry::instance().put(new AgentBillingApiService(HttpHelper(server.baseUrl())));
+        Registry::instance().put(new AgentBankingApiService(HttpHelper(server.baseUrl())));
+        Registry::instance().put(new AgentTenantApiService(HttpHelper(server.baseUrl())));
+        Registry::instance().lazyPut<BillingController>();
+    }
+    ~RecordWindow() { Registry::instance().reset(); }
+    RecordTenantPaymentDialog* open()
+    {
+        RecordTenantPaymentDialog::show(window.window.get());
+        EXPECT_TRUE(spinUntil([this] { return (dialog = window.content<RecordTenantPaymentDialog>()) != nullptr; }));
+        return dialog;
+    }
+    // A tenant chosen and its bills read.
+    RecordTenantPaymentDialog* openWithTenant(qint64 id = 7)
+    {
+        auto* d = open();
+        d->chooseTenant(id, "Amina");
+        EXPECT_TRUE(spinUntil([d] { return d->unpaidBills()->hasLoaded(); }));
+        return d;
+    }
+    QList<RecordedRequest> posts() const
+    {
+        QList<RecordedRequest> out;
+        for (const auto& r : server.requests())
+            if (r.method == "POST" && r.path == kRecordPaymentsPath)
+                out.append(r);
+        return out;
+    }
+};
+
+} // namespace
+
+TEST(RecordTenantPaymentDialog, OutstandingBalanceStatusColoursAndTexts)
+{
+    auto bill = [](const char* json) { return BillListItem::fromJson(QJsonDocument::fromJson(QByteArray(json)).object()); };
+    EXPECT_DOUBLE_EQ(RecordTenantPaymentDialog::outstandingOf(bill(R"({"amount":5000,"total_paid":1500})")), 3500);
+    EXPECT_DOUBLE_EQ(RecordTenantPaymentDialog::outstandingOf(bill(R"({})")), 0);
+    EXPECT_DOUBLE_EQ(RecordTenantPaymentDialog::outstandingOf(bill(R"({"amount":5000,"total_paid":1500,"outstanding_balance":4200})")), 4200);
+    EXPECT_EQ(RecordTenantPaymentDialog::closedBillText(bill(R"({"amount":5000,"total_paid":1500,"bill_type":"rent","property_name":"Ruaka"})")),
+              QString("N/A - Ruaka • rent - KSh 3500.00"));
+    EXPECT_EQ(RecordTenantPaymentDialog::closedBillText(bill(R"({"bill_code":"INV-1"})")), QString("INV-1 - No Property - KSh 0.00"));
+    const std::pair<const char*, QColor> colours[] = {{"PAID", Material::green600}, {"partially_paid", Material::orange},
+                                                      {"Pending", Material::blue}, {"overdue", Material::red},
+                                                      {"partially paid", Material::grey600}};
+    for (const auto& [status, colour] : colours)
+        EXPECT_EQ(RecordTenantPaymentDialog::_getStatusColor(QString(status)), colour) << status;
+    EXPECT_EQ(RecordTenantPaymentDialog::_getStatusColor(std::nullopt), Material::grey600);
+    EXPECT_EQ(RecordTenantPaymentDialog::creditText(" 2500 "),
+              QString("The full payment of KSh 2500.00 will be recorded as tenant credit and automatically used for future bills."));
+    EXPECT_TRUE(RecordTenantPaymentDialog::creditText("1,500").startsWith("This tenant has no pending bills"));
+}
+
+TEST(RecordTenantPaymentDialog, StepsOpenOnlyAfterASuccessfulBillLoad)
+{
+    RecordWindow w;
+    auto* d = w.open();
+    EXPECT_FALSE(d->findChild<QWidget*>("billStep")->isVisible());
+    EXPECT_FALSE(d->detailsStep()->isVisible());
+    EXPECT_FALSE(d->submitButton()->isEnabled());
+    w.server.on("GET", kRecordBillsPath, FixtureResponse::json(500, QByteArray(R"({"message":"Bills are down"})")));
+    d->chooseTenant(7, "Amina");
+    ASSERT_TRUE(spinUntil([d] { return !d->unpaidBills()->isLoading() && !d->unpaidBills()->error().isEmpty(); }));
+    EXPECT_TRUE(d->billsError()->isVisible());
+    EXPECT_FALSE(d->_willRecordAsCreditOnly());
+    EXPECT_FALSE(d->detailsStep()->isVisible());
+    EXPECT_FALSE(d->submitButton()->isEnabled());
+    w.server.on("GET", kRecordBillsPath, FixtureResponse::json(200, recordBills(kRecordTenantBills)));
+    d->findChild<QPushButton*>("billsRetryButton")->click();
+    ASSERT_TRUE(spinUntil([d] { return d->unpaidBills()->hasLoaded(); }));
+    // Two unpaid bills: the drop-down, and step 3 only once one is chosen.
+    ASSERT_EQ(d->billBox()->count(), 3);
+    EXPECT_EQ(d->billBox()->itemText(0), QString("Please select a bill"));
+    EXPECT_EQ(d->billBox()->itemText(1), QString("INV-21 - Ruaka • rent - KSh 3500.00"));
+    EXPECT_FALSE(d->detailsStep()->isVisible());
+    d->billBox()->setCurrentIndex(1);
+    Q_EMIT d->billBox()->activated(1);
+    EXPECT_TRUE(d->detailsStep()->isVisible());
+    EXPECT_EQ(d->amountField()->text(), QString("3500.00"));
+    EXPECT_EQ(d->findChild<QLabel*>("billOutstanding")->text(), QString("KSh 3500.00"));
+    EXPECT_TRUE(d->submitButton()->isEnabled());
+    d->billBox()->setCurrentIndex(0);
+    Q_EMIT d->billBox()->activated(0);
+    EXPECT_EQ(d->amountField()->text(), QString("0.00"));
+    EXPECT_FALSE(d->detailsStep()->isVisible());
+
+    // A tenant with only paid bills: credit, step 3 at once.
+    w.server.on("GET", kRecordBillsPath, FixtureResponse::json(200, recordBills(R"([{"id":1,"status":"paid"}])")));
+    d->chooseTenant(8, "Baraka");
+    ASSERT_TRUE(spinUntil([d] { return d->unpaidBills()->hasLoaded(); }));
+    EXPECT_TRUE(d->_willRecordAsCreditOnly());
+    EXPECT_TRUE(d->detailsStep()->isVisible());
+    EXPECT_TRUE(d->findChild<QWidget*>("creditInfoCardDetails")->isVisible());
+}
+
+TEST(RecordTenantPaymentDialog, AmountRulesAndTheMaxShortcut)
+{
+    RecordWindow w;
+    auto* d = w.openWithTenant();
+    struct Case {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"", "Please enter payment amount"},   {"  ", "Please enter payment amount"}, {"abc", "Please enter a valid amount"},
+        {"0", "Please enter a valid amount"},  {"-1", "Please enter a valid amount"}, {"1,500", "Please enter a valid amount"},
+        {"inf", "Please enter a valid amount"}, {"nan", "Please enter a valid amount"}, {"1e3", "Please enter a valid amount"},
+        {"1500.50", ""},
+    };
+    for (const Case& c : cases) {
+        d->amountField()->setText(c.text);
+        d->amountField()->validate();
+        EXPECT_EQ(d->amountField()->message(), QString(c.message)) << c.text;
+    }
+    // "max" without a bill does nothing; with one it writes the balance.
+    d->amountField()->setText("MAX");
+    EXPECT_EQ(d->amountField()->text(), QString("MAX"));
+    d->billBox()->setCurrentIndex(2);
+    Q_EMIT d->billBox()->activated(2);
+    d->amountField()->setText("Max");
+    EXPECT_EQ(d->amountField()->text(), QString("9000.00"));
+    d->amountField()->setText(" max");
+    EXPECT_EQ(d->amountField()->text(), QString(" max"));
+}
+
+TEST(RecordTenantPaymentDialog, BanksThenTheAccountsOfTheBankChosenNow)
+{
+    RecordWindow w;
+    auto* d = w.openWithTenant();
+    d->billBox()->setCurrentIndex(1);
+    Q_EMIT d->billBox()->activated(1);
+    d->chooseMethod("bank");
+    BankAccountPickers* p = d->pickers();
+    ASSERT_TRUE(spinUntil([p] { return !p->loadingBanks() && p->banks()->count() == 3; }));
+    EXPECT_EQ(p->banks()->itemText(0), QString("Please select a bank"));
+    // Equity's accounts are slow; KCB is chosen meanwhile and only its accounts show.
+    p->banks()->setCurrentIndex(1);
+    Q_EMIT p->banks()->activated(1);
+    p->banks()->setCurrentIndex(2);
+    Q_EMIT p->banks()->activated(2);
+    ASSERT_TRUE(spinUntil([p] { return !p->loadingAccounts(); }));
+    spinFor(500);
+    ASSERT_EQ(p->accounts()->count(), 3);
+    EXPECT_EQ(p->accounts()->itemText(1), QString("0042"));
+    EXPECT_EQ(p->accounts()->itemText(2), QString("Account"));
+    EXPECT_EQ(p->accounts()->findText("Equity Rent"), -1);
+    p->accounts()->setCurrentIndex(2);
+    Q_EMIT p->accounts()->activated(2);
+    ASSERT_EQ(d->currentBalance(), std::optional<double>(250));
+    EXPECT_TRUE(d->balanceBox()->isVisible());
+    d->amountField()->setText("100.25");
+    EXPECT_EQ(d->balanceBox()->findChild<QLabel*>("projectedBalanceValue")->text(), QString("KSh 350.25"));
+    // Back to cash: bank, account and balance gone, and none of them is sent.
+    d->chooseMethod("cash");
+    EXPECT_FALSE(d->pickers()->bank());
+    EXPECT_FALSE(d->pickers()->account());
+    EXPECT_FALSE(d->currentBalance());
+    EXPECT_FALSE(FormBody::keysOf(d->requestBody()).contains("bank_id"));
+}
+
+TEST(RecordTenantPaymentDialog, TheBodyKeysInOrderWithNullsForEmptyTexts)
+{
+    RecordWindow w;
+    auto* d = w.openWithTenant(7);
+    d->billBox()->setCurrentIndex(1);
+    Q_EMIT d->billBox()->activated(1);
+    d->chooseMethod("cash");
+    d->amountField()->setText("3500");
+    EXPECT_EQ(FormBody::keysOf(d->requestBody()),
+              (QStringList{"tenant_id", "amount", "payment_method", "paid_on", "notes", "reference_number", "bill_id"}));
+    const QJsonObject body = FormBody::toObject(d->requestBody());
+    EXPECT_EQ(body.value("tenant_id"), QJsonValue("7"));
+    EXPECT_EQ(body.value("bill_id"), QJsonValue("21"));
+    EXPECT_EQ(body.value("amount"), QJsonValue(3500.0));
+    EXPECT_EQ(body.value("paid_on"), QJsonValue(QDate::currentDate().toString("yyyy-MM-dd")));
+    EXPECT_TRUE(body.value("notes").isNull());
+    EXPECT_TRUE(body.value("reference_number").isNull());
+    d->submitButton()->click();
+    ASSERT_TRUE(spinUntil([&] { return w.posts().size() == 1; }));
+    EXPECT_EQ(w.posts().first().jsonBody(), body);
+    ASSERT_TRUE(spinUntil([&] { return w.window.content<RecordTenantPaymentDialog>() == nullptr; }));
+    // The notice follows the closed dialog.
+    ASSERT_TRUE(spinUntil([&] { return w.ui.messages("success").contains("Payment recorded successfully"); }));
+}
+
+TEST(RecordTenantPaymentDialog, AnExceedingAmountDeclinedSendsNothingAndKeepsTheForm)
+{
+    RecordWindow w;
+    w.ui.confirmAnswer = false;
+    auto* d = w.openWithTenant();
+    d->billBox()->setCurrentIndex(1);
+    Q_EMIT d->billBox()->activated(1);
+    d->chooseMethod("cash");
+    d->amountField()->setText("4000");
+    d->submitButton()->click();
+    ASSERT_TRUE(spinUntil([&] { return w.ui.count("confirm") == 1 && !d->isBusy(); }));
+    EXPECT_EQ(w.ui.shown.last().title, QString("Amount Exceeds Outstanding"));
+    EXPECT_EQ(w.ui.shown.last().message,
+              QString("The payment amount (KSh 4000.00) exceeds the outstanding balance (KSh 3500.00). Do you want to proceed?"));
+    EXPECT_TRUE(w.posts().isEmpty());
+    EXPECT_EQ(d->amountField()->text(), QString("4000"));
+    EXPECT_NE(w.window.content<RecordTenantPaymentDialog>(), nullptr);
+}
+
+TEST(RecordTenantPaymentDialog, NoWayOutWhilePostingAndARefusalKeepsEveryField)
+{
+    RecordWindow w;
+    FixtureResponse refused = FixtureResponse::json(200, QByteArray(R"({"success":false,"message":"Bill is closed"})"));
+    refused.delayMs = 300;
+    w.server.on("POST", kRecordPaymentsPath, refused);
+    auto* d = w.openWithTenant();
+    d->billBox()->setCurrentIndex(1);
+    Q_EMIT d->billBox()->activated(1);
+    d->chooseMethod("cash");
+    d->findChild<QLineEdit*>("referenceField")->setText("CHQ-1");
+    d->submitButton()->click();
+    ASSERT_TRUE(d->isBusy());
+    QTest::keyClick(w.window.top(), Qt::Key_Escape);
+    w.window.tapOutside();
+    d->cancelButton()->click();
+    d->closeButton()->click();
+    EXPECT_EQ(w.ui.count("confirm"), 0);
+    ASSERT_TRUE(spinUntil([&] { return !d->isBusy(); }));
+    EXPECT_EQ(w.ui.messages("error"), QStringList{"Bill is closed"});
+    EXPECT_NE(w.window.content<RecordTenantPaymentDialog>(), nullptr);
+    EXPECT_EQ(d->amountField()->text(), QString("3500.00"));
+    EXPECT_EQ(d->findChild<QLineEdit*>("referenceField")->text(), QString("CHQ-1"));
+    EXPECT_EQ(d->billBox()->currentIndex(), 1);
+    EXPECT_EQ(d->methodBox()->currentData().toString(), QString("cash"));
+    // Now a way out asks first.
+    w.ui.confirmAnswer = false;
+    QTest::keyClick(w.window.top(), Qt::Key_Escape);
+    ASSERT_TRUE(spinUntil([&] { return w.ui.count("confirm") == 1; }));
+    EXPECT_EQ(w.ui.shown.last().title, QString("Cancel Payment"));
+    EXPECT_NE(w.window.content<RecordTenantPaymentDialog>(), nullptr);
+}

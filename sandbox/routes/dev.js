@@ -65,5 +65,41 @@ module.exports = function devRouter(ctx) {
     return ok(res, row, 'App version policy set');
   }));
 
+  // A payment the bank's notification would have put in the channel inbox
+  // of an agency (the demo agency when none is named), waiting to be mapped.
+  r.post('/unmapped-payments', route(async (req, res) => {
+    const body = v.body(req);
+    const db = ctx.db;
+    const agentId = body.agent_id === undefined
+      ? (db.prepare('SELECT id FROM agencies ORDER BY id LIMIT 1').get() || {}).id
+      : v.requiredInt(body, 'agent_id', 'agent_id');
+    if (!agentId || !db.prepare('SELECT 1 FROM agencies WHERE id = ?').get(agentId)) throw new HttpError(404, 'Agency not found');
+    const amount = Number(body.transaction_amount);
+    if (!Number.isFinite(amount) || amount <= 0) throw new HttpError(422, 'transaction_amount must be a positive number');
+    const text = (key, max) => v.optionalText(body, key, key, { max }) || null;
+    const stamp = new Date().toISOString();
+    const account = body.bank_account_id === undefined ? null
+      : db.prepare('SELECT ba.id, ba.account_name, ba.account_number, b.id AS bank_id, b.name AS bank_name FROM bank_accounts ba '
+        + 'JOIN banks b ON b.id = ba.bank_id WHERE ba.id = ? AND ba.agent_id = ?').get(v.requiredInt(body, 'bank_account_id', 'bank_account_id'), agentId);
+    if (body.bank_account_id !== undefined && !account) throw new HttpError(404, 'Bank account not found');
+    const next = (db.prepare('SELECT COALESCE(MAX(inbox_payment_id), 0) + 1 AS n FROM unmapped_payments').get() || { n: 1 }).n;
+    const row = {
+      agent_id: agentId, inbox_payment_id: next, bank_id: account ? account.bank_id : null,
+      bank_account_id: account ? account.id : null, reason_code: text('reason_code', 64) || 'NO_ACCOUNT_MATCH',
+      reason_details: text('reason_details', 500), queue_status: 'unmapped',
+      provider_transaction_code: text('provider_transaction_code', 64), transaction_amount: amount,
+      customer_name: text('customer_name', 200), customer_mobile_number: text('customer_mobile_number', 32),
+      customer_reference: text('customer_reference', 100), narration: text('narration', 500),
+      provider_name: text('provider_name', 100) || 'M-Pesa Paybill',
+      transaction_timestamp: text('transaction_timestamp', 40) || stamp,
+      bank_name: account ? account.bank_name : null, bank_account_name: account ? account.account_name : null,
+      bank_account_number: account ? account.account_number : null, created_at: stamp,
+    };
+    if (Number.isNaN(Date.parse(row.transaction_timestamp))) throw new HttpError(422, 'transaction_timestamp must be an ISO-8601 date');
+    const keys = Object.keys(row);
+    db.prepare(`INSERT INTO unmapped_payments (${keys.join(', ')}) VALUES (${keys.map((k) => `@${k}`).join(', ')})`).run(row);
+    return created(res, row, 'Unmapped payment added');
+  }));
+
   return r;
 };

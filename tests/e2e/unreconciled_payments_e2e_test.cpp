@@ -1,0 +1,119 @@
+#include "app/my_app.h"
+#include "billing/api/agent_billing_api_service.h"
+#include "e2e/e2e_app.h"
+#include "financials/controllers/unpaid_bills.h"
+#include "financials/controllers/unreconciled_payments_controller.h"
+#include "financials/screens/map_unmapped_payment_dialog.h"
+#include "financials/screens/unreconciled_payments_tab.h"
+#include "foundation/registry.h"
+#include "foundation/router/router_delegate.h"
+#include "support/test_app.h"
+#include "ui/dialogs/modal_host.h"
+#include "ui/list/export_format_chooser.h"
+#include "ui/list/list_page_scaffold.h"
+#include "ui/widgets/busy_button.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using e2e::E2eApp;
+
+// Signed in as the demo administrator: the unreconciled payments page through
+// the window, an export as CSV, and one payment mapped to a tenant's partly
+// paid bill, which then leaves the list and lowers the bill's balance.
+TEST(UnreconciledPaymentsE2e, ExportsThenMapsAPaymentToAPartlyPaidBill)
+{
+    E2eApp app;
+    ASSERT_TRUE(app.startError().isEmpty()) << app.startError().toStdString();
+    ASSERT_EQ(app.signIn(e2e::primaryAdmin()), QString());
+    QWidget* window = app.app().window();
+    window->resize(1400, 900);
+    RouterDelegate::root()->toNamed("/agent/financials/tenant-payments/unreconciled");
+    UnreconciledPaymentsTab* tab = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        tab = window->findChild<UnreconciledPaymentsTab*>();
+        return tab && tab->controller() && !tab->controller()->isLoading() && tab->model()->rowCount() == 5;
+    }, 15000)) << app.shownErrors().toStdString();
+    UnreconciledPaymentsController* c = tab->controller();
+    const int total = c->total();
+    EXPECT_GT(total, 5);
+    EXPECT_EQ(c->pageCount(), (total + 4) / 5);
+
+    // Page 2, then back.
+    Q_EMIT tab->scaffold()->pageRequested(2);
+    ASSERT_TRUE(spinUntil([&] { return c->currentPage() == 2 && !c->isLoading(); }, 10000));
+    Q_EMIT tab->scaffold()->pageRequested(1);
+    ASSERT_TRUE(spinUntil([&] { return c->currentPage() == 1 && !c->isLoading(); }, 10000));
+
+    // The export as CSV, saved into a folder of the test's own.
+    QTemporaryDir folder;
+    app.ui().saveFolder = folder.path();
+    tab->scaffold()->headerButton("downloadButton")->click();
+    ExportFormatChooser* chooser = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (chooser = window->findChild<ExportFormatChooser*>()) != nullptr; }));
+    chooser->formatBox()->setCurrentIndex(chooser->formatBox()->findData("csv"));
+    chooser->findChild<QPushButton*>("downloadNowButton")->click();
+    ASSERT_TRUE(spinUntil([&] { return app.ui().messages("success").contains("Export downloaded successfully."); }, 15000))
+        << app.shownErrors().toStdString();
+    const QStringList files = QDir(folder.path()).entryList({"Unmapped_Payments_*.csv"}, QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    QFile csv(QDir(folder.path()).filePath(files.first()));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = csv.readAll().trimmed().split('\n');
+    EXPECT_EQ(lines.size(), total + 1) << "a header and every unmapped payment";
+
+    // A tenant with a partly paid bill, as the billing service sees it.
+    auto& billing = Registry::instance().find<AgentBillingApiService>();
+    BillFilters partly;
+    partly.status = QStringLiteral("partially_paid");
+    const BillListResponse found = runTask(billing.getBills(1, 1, partly));
+    ASSERT_TRUE(found.data && found.data->data && !found.data->data->isEmpty());
+    const BillListItem target = found.data->data->first();
+    ASSERT_TRUE(target.id && target.tenantId);
+    const double before = target.amount.value_or(0) - target.totalPaid.value_or(0);
+
+    const UnmappedPayment payment = c->payments().first();
+    tab->openMapDialog(0);
+    MapUnmappedPaymentDialog* dialog = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (dialog = window->findChild<MapUnmappedPaymentDialog*>()) != nullptr; }));
+    dialog->chooseTenant(*target.tenantId, target.tenantName.value_or("Tenant"));
+    ASSERT_TRUE(spinUntil([&] { return dialog->unpaidBills()->hasLoaded(); }, 10000)) << app.shownErrors().toStdString();
+    int index = -1;
+    for (int i = 0; i < dialog->unpaidBills()->bills().size(); ++i)
+        if (dialog->unpaidBills()->bills().at(i).id == target.id)
+            index = i;
+    ASSERT_GE(index, 0);
+    dialog->billBox()->setCurrentIndex(index);
+    ASSERT_TRUE(dialog->submitButton()->isEnabled());
+    dialog->submitButton()->click();
+    ASSERT_TRUE(spinUntil([&] { return app.ui().messages("success").contains("Payment successfully mapped and posted!"); }, 15000))
+        << app.shownErrors().toStdString();
+    ASSERT_TRUE(spinUntil([&] { return c->total() == total - 1 && !c->isLoading(); }, 10000));
+    for (const UnmappedPayment& p : c->payments())
+        EXPECT_NE(p.inboxPaymentId, payment.inboxPaymentId);
+
+    // The bill's balance fell by the payment.
+    BillFilters same;
+    same.tenantId = QString::number(*target.tenantId);
+    const BillListResponse after = runTask(billing.getBills(1, 100, same));
+    ASSERT_TRUE(after.data && after.data->data);
+    bool seen = false;
+    for (const BillListItem& b : *after.data->data)
+        if (b.id == target.id) {
+            seen = true;
+            const double now = b.amount.value_or(0) - b.totalPaid.value_or(0);
+            EXPECT_LT(now, before);
+        }
+    EXPECT_TRUE(seen);
+    // The payment is among the reconciled ones.
+    PaymentFilters byCode;
+    byCode.search = payment.providerTransactionCode;
+    const PaymentListResponse listed = runTask(billing.getPayments(1, 10, byCode));
+    ASSERT_TRUE(listed.data && listed.data->data);
+    EXPECT_FALSE(listed.data->data->isEmpty());
+}

@@ -1,9 +1,12 @@
 #include "app/my_app.h"
 #include "billing/api/agent_billing_api_service.h"
+#include "billing/controllers/billing_controller.h"
 #include "e2e/e2e_app.h"
 #include "financials/controllers/unpaid_bills.h"
 #include "financials/controllers/unreconciled_payments_controller.h"
 #include "financials/screens/map_unmapped_payment_dialog.h"
+#include "financials/screens/reconciled_payments_tab.h"
+#include "financials/screens/record_tenant_payment_dialog.h"
 #include "financials/screens/unreconciled_payments_tab.h"
 #include "foundation/registry.h"
 #include "foundation/router/router_delegate.h"
@@ -116,4 +119,60 @@ TEST(UnreconciledPaymentsE2e, ExportsThenMapsAPaymentToAPartlyPaidBill)
     const PaymentListResponse listed = runTask(billing.getPayments(1, 10, byCode));
     ASSERT_TRUE(listed.data && listed.data->data);
     EXPECT_FALSE(listed.data->data->isEmpty());
+}
+
+// From "Record Tenant Payment": a cash payment against a tenant's unpaid bill,
+// which then shows among the reconciled payments.
+TEST(UnreconciledPaymentsE2e, RecordsACashPaymentAgainstABill)
+{
+    E2eApp app;
+    ASSERT_TRUE(app.startError().isEmpty()) << app.startError().toStdString();
+    ASSERT_EQ(app.signIn(e2e::primaryAdmin()), QString());
+    QWidget* window = app.app().window();
+    window->resize(1400, 900);
+    RouterDelegate::root()->toNamed("/agent/financials/tenant-payments");
+    ReconciledPaymentsTab* tab = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        tab = window->findChild<ReconciledPaymentsTab*>();
+        return tab && tab->controller() && !tab->controller()->isLoadingPayments();
+    }, 15000)) << app.shownErrors().toStdString();
+
+    auto& billing = Registry::instance().find<AgentBillingApiService>();
+    BillFilters pending;
+    pending.status = QStringLiteral("pending");
+    const BillListResponse found = runTask(billing.getBills(1, 1, pending));
+    ASSERT_TRUE(found.data && found.data->data && !found.data->data->isEmpty());
+    const BillListItem target = found.data->data->first();
+    ASSERT_TRUE(target.id && target.tenantId);
+
+    QPushButton* record = tab->scaffold()->primaryButton();
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->text(), QString("Record Tenant Payment"));
+    record->click();
+    RecordTenantPaymentDialog* dialog = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (dialog = window->findChild<RecordTenantPaymentDialog*>()) != nullptr; }));
+    dialog->chooseTenant(*target.tenantId, target.tenantName.value_or("Tenant"));
+    ASSERT_TRUE(spinUntil([&] { return dialog->unpaidBills()->hasLoaded(); }, 10000)) << app.shownErrors().toStdString();
+    int index = -1;
+    for (int i = 0; i < dialog->unpaidBills()->bills().size(); ++i)
+        if (dialog->unpaidBills()->bills().at(i).id == target.id)
+            index = i + 1; // after "Please select a bill"
+    ASSERT_GT(index, 0);
+    dialog->billBox()->setCurrentIndex(index);
+    Q_EMIT dialog->billBox()->activated(index);
+    dialog->chooseMethod("cash");
+    ASSERT_TRUE(dialog->submitButton()->isEnabled());
+    dialog->submitButton()->click();
+    ASSERT_TRUE(spinUntil([&] { return app.ui().messages("success").contains("Payment recorded successfully"); }, 15000))
+        << app.shownErrors().toStdString();
+    ASSERT_TRUE(spinUntil([&] { return window->findChild<RecordTenantPaymentDialog*>() == nullptr; }));
+    // The reconciled list holds the payment.
+    ASSERT_TRUE(spinUntil([&] {
+        if (tab->controller()->isLoadingPayments())
+            return false;
+        for (const PaymentListItem& p : tab->controller()->filteredPayments())
+            if (p.billId == target.id && p.paymentMethod == QString("cash"))
+                return true;
+        return false;
+    }, 15000)) << app.shownErrors().toStdString();
 }

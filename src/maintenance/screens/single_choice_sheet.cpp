@@ -1,0 +1,88 @@
+#include "ui/forms/single_choice_sheet.h"
+
+#include "ui/dialogs/modal_host.h"
+#include "ui/theme/material_colors.h"
+#include "ui/widgets/plain_label.h"
+#include "ui/widgets/slide_up_panel.h"
+#include "ui/widgets/ui_kit.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <memory>
+
+namespace SingleChoiceSheet {
+
+namespace {
+// Values of one filter compare by kind and value (4.0 and 4.5, true and false, texts).
+bool sheetSameValue(const QVariant& a, const QVariant& b)
+{
+    if (!a.isValid() || !b.isValid())
+        return !a.isValid() && !b.isValid();
+    return a == b || a.toString() == b.toString();
+}
+} // namespace
+
+QCoro::Task<std::optional<QVariant>> pick(QWidget* context, QList<Option> options, QVariant current, Options sheet)
+{
+    auto* content = new QWidget();
+    content->setObjectName(sheet.objectName);
+    content->setAccessibleName(sheet.title);
+    content->setAutoFillBackground(true);
+    QPalette palette = content->palette();
+    palette.setColor(QPalette::Window, sheet.dark ? QColor(0x21, 0x21, 0x21) : QColor(Qt::white));
+    content->setPalette(palette);
+    auto* col = new QVBoxLayout(content);
+    col->setContentsMargins(20, 16, 20, 16);
+    auto* head = new QHBoxLayout();
+    head->addWidget(PlainLabel::make(sheet.title, 18, 700, sheet.dark ? QColor(Qt::white) : QColor(0x33, 0x41, 0x55),
+                                     QStringLiteral("filterSheetTitle")),
+                    1);
+    auto* close = UiKit::iconButton(QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("Close"), Material::grey700, 20);
+    close->setObjectName(QStringLiteral("filterSheetClose"));
+    head->addWidget(close);
+    col->addLayout(head);
+    auto* listBox = new QWidget();
+    auto* list = new QVBoxLayout(listBox);
+    list->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = UiKit::transparentScroll(listBox);
+    scroll->setWidgetResizable(true);
+    col->addWidget(scroll, 1);
+
+    auto chosen = std::make_shared<std::optional<QVariant>>(); // set: a row was tapped (invalid: "All")
+    auto entry = [&](const QString& text, const QVariant& value) {
+        const bool on = sheetSameValue(value, current);
+        auto* b = new QPushButton((on ? QStringLiteral("\u2713  ") : QStringLiteral("    ")) + text);
+        b->setObjectName(QStringLiteral("sheetEntry"));
+        b->setAccessibleName(text);
+        b->setProperty("checked", on);
+        b->setFlat(true);
+        b->setStyleSheet(QStringLiteral("text-align: left; padding: 10px; color: %1;")
+                             .arg(on ? QStringLiteral("#2196F3") : (sheet.dark ? QStringLiteral("#FFFFFF") : QStringLiteral("#212121"))));
+        list->addWidget(b);
+        QObject::connect(b, &QPushButton::clicked, content, [chosen, value, content] {
+            *chosen = value;
+            if (ModalHost* host = ModalHost::hostOf(content))
+                host->finish(ModalHost::Accepted);
+        });
+    };
+    entry(sheet.allLabel, QVariant());
+    for (const Option& o : options)
+        entry(o.name, o.id);
+    list->addStretch();
+    QObject::connect(close, &QToolButton::clicked, content, [content] {
+        if (ModalHost* host = ModalHost::hostOf(content))
+            host->finish(ModalHost::Rejected);
+    });
+
+    SlideUpPanel::Options panelOptions;
+    panelOptions.maxHeightShare = 0.5;
+    panelOptions.objectName = QStringLiteral("filterSheetPanel");
+    auto* panel = new SlideUpPanel(content, panelOptions);
+    co_await SlideUpPanel::open(panel, context);
+    co_return *chosen;
+}
+
+} // namespace SingleChoiceSheet

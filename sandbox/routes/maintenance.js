@@ -6,6 +6,7 @@ const v = require('../lib/validate');
 const { requireAuth, requireUserType, guardedRouter } = require('../lib/session');
 const { readPaging, sqlPage, nested, Where, textParam, choiceParam, idParam } = require('../lib/paging');
 const storage = require('../lib/storage');
+const { logAction } = require('../lib/audit');
 
 // The agency's maintenance desk: requests, their changes, pre-signed document
 // uploads and the vendor directory. Ids, counts and amounts travel as JSON
@@ -17,6 +18,9 @@ const PRIORITIES = ['low', 'medium', 'high', 'urgent'];
 const REQUESTERS = ['agent', 'tenant', 'landlord'];
 const VISIBILITIES = ['agent', 'landlord', 'tenant', 'vendor', 'our_team', 'public'];
 const VENDOR_STATUSES = ['active', 'inactive', 'blacklisted'];
+// The vendor form also offers "archived".
+const VENDOR_FORM_STATUSES = ['active', 'inactive', 'archived', 'blacklisted'];
+const VENDOR_EMAIL = /^(([^<>()[\]\\.,;:\s@"]+(\.[^<>()[\]\\.,;:\s@"]+)*)|(".+"))@((\[[0-9]{1,3}\.[0-9]{1,3}\.[0-9]{1,3}\.[0-9]{1,3}\])|(([a-zA-Z\-0-9]+\.)+[a-zA-Z]{2,}))$/;
 const ASSIGNMENT_STATUSES = ['assigned', 'acknowledged', 'in_progress', 'completed', 'declined', 'cancelled'];
 const ESCALATION_LEVELS = ['level_1', 'level_2', 'level_3', 'low', 'medium', 'high', 'critical'];
 const TRADES = ['Plumbing', 'Electrical', 'Carpentry', 'Painting', 'Masonry', 'Cleaning', 'Fumigation', 'Gardening', 'General Repairs'];
@@ -224,8 +228,10 @@ module.exports = function maintenanceRouter(ctx) {
 
   // ---- vendors (before the :id routes) ----
   const vendorFilters = (req) => {
-    const w = new Where().eq('vd.agent_id', req.user.agent_id).raw('vd.archived_at IS NULL')
-      .eq('vd.status', choiceParam(req.query, 'status', VENDOR_STATUSES));
+    // Archived vendors stay out of the lists unless asked for by status.
+    const status = choiceParam(req.query, 'status', VENDOR_FORM_STATUSES);
+    const w = new Where().eq('vd.agent_id', req.user.agent_id).eq('vd.status', status);
+    if (status !== 'archived') w.raw('vd.archived_at IS NULL');
     const search = textParam(req.query, 'search');
     if (search) w.search(['vd.name', 'vd.contact_name', 'vd.contact_phone', 'vd.contact_email'], search);
     const trade = textParam(req.query, 'trade');
@@ -254,12 +260,16 @@ module.exports = function maintenanceRouter(ctx) {
 
   const vendorBody = (body, { partial }) => {
     const out = {};
-    if (!partial || body.name !== undefined) out.name = v.requiredText(body, 'name', 'Vendor name', { max: 150 });
-    for (const [key, label, max] of [['contact_name', 'Contact name', 150], ['contact_email', 'Contact email', 150],
-      ['contact_phone', 'Contact phone', 30], ['notes', 'Notes', 1000]]) {
-      if (!partial || body[key] !== undefined) out[key] = v.optionalText(body, key, label, { max });
+    if (!partial || body.name !== undefined) out.name = v.requiredText(body, 'name', 'Vendor name', { max: 190 });
+    for (const [key, label, max] of [['contact_name', 'Contact name', 190], ['contact_email', 'Contact email', 190],
+      ['contact_phone', 'Contact phone', 60], ['notes', 'Notes', 1000]]) {
+      if (!partial || body[key] !== undefined) {
+        const text = v.optionalText(body, key, label, { max });
+        out[key] = text === null || text.trim() === '' ? null : text.trim();
+      }
     }
-    if (!partial || body.status !== undefined) out.status = v.oneOf(body.status ?? 'active', VENDOR_STATUSES, 'status');
+    if (out.contact_email && !VENDOR_EMAIL.test(out.contact_email)) throw new HttpError(422, 'Please enter a valid email address');
+    if (!partial || body.status !== undefined) out.status = v.oneOf(body.status ?? 'active', VENDOR_FORM_STATUSES, 'status');
     if (!partial || body.services !== undefined) {
       const services = body.services ?? [];
       if (!Array.isArray(services) || services.some((s) => !TRADES.includes(s))) throw new HttpError(422, 'services must be a list of trades');
@@ -273,6 +283,9 @@ module.exports = function maintenanceRouter(ctx) {
     }
     return out;
   };
+  const auditVendor = (req, vendor, action, severity = 'info') => logAction(ctx, req.user, {
+    entityType: 'maintenance_vendor', entityId: vendor.id, severity, action: `${action} ${vendor.name}`,
+  });
 
   r.post('/vendors', route(async (req, res) => {
     const fields = vendorBody(v.body(req), { partial: false });
@@ -282,6 +295,7 @@ module.exports = function maintenanceRouter(ctx) {
       .run(req.user.agent_id, fields.name, fields.status, fields.contact_name, fields.contact_email, fields.contact_phone,
         fields.services, fields.supports_emergency_jobs, fields.notes, at, at);
     const row = db.prepare('SELECT * FROM maintenance_vendors WHERE id = ?').get(info.lastInsertRowid);
+    auditVendor(req, row, 'Created maintenance vendor');
     return created(res, vendorOf(db, row), 'Vendor created successfully');
   }));
 
@@ -295,20 +309,26 @@ module.exports = function maintenanceRouter(ctx) {
       db.prepare(`UPDATE maintenance_vendors SET ${keys.map((k) => `${k} = @${k}`).join(', ')}, updated_at = @at WHERE id = @id`)
         .run({ ...fields, at: now(), id: vendor.id });
     }
-    return ok(res, vendorOf(db, ownVendor(req, req.params.vendorId)), 'Vendor updated successfully');
+    const updated = ownVendor(req, req.params.vendorId);
+    auditVendor(req, updated, 'Updated maintenance vendor');
+    return ok(res, vendorOf(db, updated), 'Vendor updated successfully');
   }));
 
-  const setVendorStatus = (status, message) => route(async (req, res) => {
+  // Suspending takes an active vendor out of use; reinstating brings back a suspended one.
+  const setVendorStatus = (from, status, message, action) => route(async (req, res) => {
     const vendor = ownVendor(req, req.params.vendorId);
+    if (String(vendor.status).toLowerCase() !== from) throw new HttpError(422, `Only ${from} vendors can be ${action.toLowerCase()}`);
     db.prepare('UPDATE maintenance_vendors SET status = ?, updated_at = ? WHERE id = ?').run(status, now(), vendor.id);
+    auditVendor(req, vendor, `${action} maintenance vendor`, 'warning');
     return ok(res, vendorOf(db, ownVendor(req, req.params.vendorId)), message);
   });
-  r.patch('/vendors/:vendorId/suspend', setVendorStatus('inactive', 'Vendor suspended successfully'));
-  r.patch('/vendors/:vendorId/reinstate', setVendorStatus('active', 'Vendor reinstated successfully'));
+  r.patch('/vendors/:vendorId/suspend', setVendorStatus('active', 'inactive', 'Vendor suspended successfully', 'Suspended'));
+  r.patch('/vendors/:vendorId/reinstate', setVendorStatus('inactive', 'active', 'Vendor reinstated successfully', 'Reinstated'));
 
   r.delete('/vendors/:vendorId', route(async (req, res) => {
     const vendor = ownVendor(req, req.params.vendorId);
-    db.prepare('UPDATE maintenance_vendors SET archived_at = ?, updated_at = ? WHERE id = ?').run(now(), now(), vendor.id);
+    db.prepare("UPDATE maintenance_vendors SET status = 'archived', archived_at = ?, updated_at = ? WHERE id = ?").run(now(), now(), vendor.id);
+    auditVendor(req, vendor, 'Archived maintenance vendor', 'warning');
     return ok(res, { id: vendor.id }, 'Vendor archived successfully');
   }));
 
@@ -322,12 +342,16 @@ module.exports = function maintenanceRouter(ctx) {
     const m = db.prepare('SELECT * FROM maintenance_requests WHERE id = ? AND agent_id = ? AND assigned_vendor_id = ?')
       .get(requestId, req.user.agent_id, vendor.id);
     if (!m) throw new HttpError(404, 'Assignment not found');
+    if (!['completed', 'closed'].includes(String(m.status).toLowerCase())) {
+      throw new HttpError(422, 'Only completed or closed jobs can be rated');
+    }
     db.prepare('UPDATE maintenance_requests SET job_rating = ? WHERE id = ?').run(rating, m.id);
     db.prepare('UPDATE maintenance_assignments SET rating = ?, updated_at = ? WHERE request_id = ? AND vendor_id = ?')
       .run(rating, now(), m.id, vendor.id);
     const avg = db.prepare('SELECT AVG(job_rating) AS a FROM maintenance_requests WHERE assigned_vendor_id = ? AND job_rating IS NOT NULL').get(vendor.id).a;
     db.prepare('UPDATE maintenance_vendors SET rating = ?, updated_at = ? WHERE id = ?').run(Math.round(avg * 10) / 10, now(), vendor.id);
     note(m.id, req, 'rating', `Vendor job rated ${rating}`, null, String(rating));
+    auditVendor(req, vendor, `Rated job #${m.id} of`);
     return ok(res, { rating }, 'Job rated successfully');
   }));
 

@@ -34,7 +34,7 @@ const PDF = Buffer.from('%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n2
 const SCHEMA = `
 CREATE TABLE maintenance_vendors (
   id INTEGER PRIMARY KEY, agent_id INTEGER NOT NULL REFERENCES agencies(id), name TEXT NOT NULL,
-  status TEXT NOT NULL DEFAULT 'active' CHECK (status IN ('active', 'inactive', 'blacklisted')),
+  status TEXT NOT NULL DEFAULT 'active' CHECK (status IN ('active', 'inactive', 'archived', 'blacklisted')),
   contact_name TEXT, contact_email TEXT, contact_phone TEXT, rating REAL, services TEXT NOT NULL DEFAULT '[]',
   supports_emergency_jobs INTEGER NOT NULL DEFAULT 0, notes TEXT, archived_at TEXT,
   created_at TEXT NOT NULL, updated_at TEXT NOT NULL
@@ -138,7 +138,8 @@ module.exports = defineSeed({
       const estimate = 3500 + kit.int(0, 246) * 1000;
       const done = status === 'completed' || status === 'closed';
       const vendor = i < 9 ? busyVendor : (i % 2 === 0 ? kit.pick(activeVendors) : null);
-      const rated = vendor && done;
+      // The busy vendor keeps some finished jobs unrated, so a rating can be given.
+      const rated = vendor && done && !(i < 9 && i % 2 === 1);
       const request = {
         agent_id: agentId,
         property_id: place.id,

@@ -257,9 +257,9 @@ describe('vendors', () => {
     assert.equal(all.body.data.data.length, 0);
   });
 
-  it('rates an assigned job from 1 to 5 only', async () => {
+  it('rates a finished job of the vendor from 1 to 5 only', async () => {
     const all = (await list({ limit: 100 })).body.data.data;
-    const job = all.find((r) => r.vendor_name);
+    const job = all.find((r) => r.vendor_name && ['completed', 'closed'].includes(r.status));
     const m = (await get(`${BASE}/${job.id}`)).body.data;
     const path = `${BASE}/vendors/${m.assigned_vendor_id}/assignments/${m.id}/rate`;
     assert.equal((await call('PATCH', path, { rating: 0 })).status, 422);
@@ -268,5 +268,46 @@ describe('vendors', () => {
     const ok = await call('PATCH', path, { rating: 4.0 });
     assert.equal(ok.status, 200, ok.text);
     assert.equal((await get(`${BASE}/${m.id}`)).body.data.job_rating, 4);
+    // A job still under way cannot be rated yet.
+    const open = all.find((r) => r.vendor_name && ['pending', 'in_progress'].includes(r.status));
+    const o = (await get(`${BASE}/${open.id}`)).body.data;
+    assert.equal((await call('PATCH', `${BASE}/vendors/${o.assigned_vendor_id}/assignments/${o.id}/rate`, { rating: 3 })).status, 422);
+  });
+});
+
+describe('vendor rules', () => {
+  it('checks the form body, the status moves and keeps an audit entry of each change', async () => {
+    const body = { name: 'Rules Fundi', contact_name: null, contact_email: null, contact_phone: null, notes: null, status: 'active', services: ['Painting'], supports_emergency_jobs: false };
+    assert.equal((await call('POST', `${BASE}/vendors`, { ...body, name: '   ' })).status, 400);
+    assert.equal((await call('POST', `${BASE}/vendors`, { ...body, contact_email: 'fundi@localhost' })).status, 422);
+    assert.equal((await call('POST', `${BASE}/vendors`, { ...body, status: 'retired' })).status, 422);
+    assert.equal((await call('POST', `${BASE}/vendors`, { ...body, services: ['Roofing'] })).status, 422);
+    assert.equal((await call('POST', `${BASE}/vendors`, { ...body, name: 'x'.repeat(191) })).status, 422);
+    const made = await call('POST', `${BASE}/vendors`, { ...body, name: 'x'.repeat(190) });
+    assert.equal(made.status, 201, made.text);
+    const id = made.body.data.id;
+    assert.equal((await call('PATCH', `${BASE}/vendors/${id}/reinstate`)).status, 422);
+    assert.equal((await call('PATCH', `${BASE}/vendors/${id}/suspend`)).status, 200);
+    assert.equal((await call('PATCH', `${BASE}/vendors/${id}/suspend`)).status, 422);
+    assert.equal((await call('PATCH', `${BASE}/vendors/${id}/reinstate`)).body.data.status, 'active');
+    assert.equal((await call('DELETE', `${BASE}/vendors/${id}`)).status, 200);
+    const archived = await vendors({ status: 'archived', limit: 100 });
+    assert.ok(archived.body.data.data.some((v) => v.id === id && v.status === 'archived'));
+    assert.ok(!(await vendors({ limit: 100 })).body.data.data.some((v) => v.id === id));
+    const logs = await get('/api/agent/system-logs/get-system-logs?limit=50');
+    assert.equal(logs.status, 200, logs.text);
+    const actions = JSON.stringify(logs.body.data);
+    for (const action of ['Created maintenance vendor', 'Suspended maintenance vendor', 'Reinstated maintenance vendor', 'Archived maintenance vendor']) {
+      assert.ok(actions.includes(action), action);
+    }
+  });
+
+  it('filters requests by vendor and refuses requests without a session', async () => {
+    const all = (await list({ limit: 100 })).body.data.data;
+    const job = all.find((r) => r.vendor_name);
+    const m = (await get(`${BASE}/${job.id}`)).body.data;
+    const mine = (await list({ vendor_id: m.assigned_vendor_id, limit: 100 })).body.data.data;
+    assert.ok(mine.length > 0 && mine.every((r) => r.vendor_name === job.vendor_name));
+    assert.equal((await request(sb, 'GET', `${BASE}/vendors`)).status, 401);
   });
 });

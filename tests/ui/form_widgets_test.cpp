@@ -1,10 +1,12 @@
 #include "foundation/async.h"
 #include "support/test_app.h"
+#include "ui/forms/single_choice_sheet.h"
 #include "ui/widgets/busy_button.h"
 #include "ui/widgets/slide_up_panel.h"
 #include "ui/widgets/snack_bar.h"
 #include "ui_test_helpers.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
@@ -180,4 +182,100 @@ TEST(SnackBar, ShowsPlainTextAtTheBottomAndHidesItself)
     EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(300));
     EXPECT_EQ(SnackBar::current(&window), nullptr);
     EXPECT_EQ(SnackBar::show(nullptr, "x"), nullptr);
+}
+
+namespace {
+struct SheetRun {
+    std::optional<std::optional<QVariant>> answer; // set once the sheet closed
+};
+
+// Opens the sheet and waits until it rests; `run.answer` is set when it closes.
+SlideUpPanel* openSheet(DialogWindow& w, SheetRun& run, QList<SingleChoiceSheet::Option> options, QVariant current,
+                        SingleChoiceSheet::Options o)
+{
+    fireAndForget([](SheetRun* r, QCoro::Task<std::optional<QVariant>> t) -> QCoro::Task<void> {
+        r->answer = co_await std::move(t);
+    }(&run, SingleChoiceSheet::pick(w.window.get(), options, current, o)),
+                  "test");
+    auto* panel = w.top() ? qobject_cast<SlideUpPanel*>(w.top()->content()) : nullptr;
+    if (panel)
+        spinUntil([&] { return panel->isOpen(); });
+    return panel;
+}
+
+QList<QPushButton*> sheetEntries(SlideUpPanel* panel)
+{
+    return panel->findChildren<QPushButton*>("sheetEntry");
+}
+} // namespace
+
+TEST(SingleChoiceSheet, MarksTheCurrentValueAndAnswersTheRowTapped)
+{
+    DialogWindow w(QSize(500, 800));
+    const QList<SingleChoiceSheet::Option> ratings{{4.0, "4.0+"}, {4.5, "4.5+"}};
+    const QList<SingleChoiceSheet::Option> flags{{true, "Yes"}, {false, "No"}};
+    const QList<SingleChoiceSheet::Option> texts{{QString("open"), "Open"}, {QString("odd"), QString()}};
+    struct Case {
+        QList<SingleChoiceSheet::Option> options;
+        QVariant current;
+        int checkedRow; // 0 is "All"
+        int tapRow;
+        QVariant answer; // invalid: "All"
+    };
+    const QList<Case> cases{
+        {texts, QVariant(), 0, 1, QString("open")},
+        {texts, QString("open"), 1, 1, QString("open")}, // the marked row answers again
+        {texts, QString("open"), 1, 0, QVariant()},
+        {texts, QString("open"), 1, 2, QString("odd")},  // a row without a name can still be chosen
+        {ratings, 4.5, 2, 1, 4.0},
+        {flags, false, 2, 1, true},
+        {flags, QVariant(), 0, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.current.toString().toStdString() + " tap " + std::to_string(c.tapRow));
+        SheetRun run;
+        SingleChoiceSheet::Options o;
+        o.title = "Status";
+        SlideUpPanel* panel = openSheet(w, run, c.options, c.current, o);
+        ASSERT_NE(panel, nullptr);
+        const QList<QPushButton*> rows = sheetEntries(panel);
+        ASSERT_EQ(rows.size(), c.options.size() + 1);
+        EXPECT_EQ(rows[0]->accessibleName(), "All");
+        for (int i = 0; i < rows.size(); ++i)
+            EXPECT_EQ(rows[i]->property("checked").toBool(), i == c.checkedRow) << i;
+        EXPECT_LE(panel->sheet()->height(), 400);
+        rows[c.tapRow]->click();
+        ASSERT_TRUE(spinUntil([&] { return run.answer.has_value(); }));
+        ASSERT_TRUE(run.answer->has_value());
+        EXPECT_EQ((*run.answer)->isValid(), c.answer.isValid());
+        if (c.answer.isValid()) {
+            EXPECT_EQ((*run.answer)->typeId(), c.answer.typeId());
+            EXPECT_EQ(**run.answer, c.answer);
+        }
+        ASSERT_TRUE(spinUntil([&] { return w.top() == nullptr; }));
+    }
+}
+
+TEST(SingleChoiceSheet, ClosingWithoutARowAnswersNone)
+{
+    DialogWindow w(QSize(500, 800));
+    for (const bool byButton : {true, false}) {
+        SheetRun run;
+        SingleChoiceSheet::Options o;
+        o.title = "Priority";
+        o.dark = true;
+        SlideUpPanel* panel = openSheet(w, run, {{QString("low"), "Low"}}, QString("low"), o);
+        ASSERT_NE(panel, nullptr);
+        auto* title = panel->findChild<QLabel*>("filterSheetTitle");
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->text(), "Priority");
+        EXPECT_EQ(title->textFormat(), Qt::PlainText);
+        if (byButton)
+            panel->findChild<QAbstractButton*>("filterSheetClose")->click();
+        else
+            QTest::mouseClick(panel, Qt::LeftButton, {}, QPoint(5, 5));
+        ASSERT_TRUE(spinUntil([&] { return run.answer.has_value(); }));
+        EXPECT_FALSE(run.answer->has_value());
+        ASSERT_TRUE(spinUntil([&] { return w.top() == nullptr; }));
+    }
 }

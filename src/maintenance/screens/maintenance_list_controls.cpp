@@ -1,49 +1,44 @@
 #include "maintenance/screens/maintenance_list_controls.h"
 
 #include "foundation/async.h"
+#include "foundation/i18n/translations.h"
 #include "ui/theme/theme_controller.h"
 #include "ui/widgets/ui_kit.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QLineEdit>
 #include <QPainter>
+#include <QRadialGradient>
 #include <QPointer>
 
 namespace MaintenanceListControls {
 
 namespace {
+bool isUrgentPriority(const std::optional<QString>& priority)
+{
+    return priority && priority->toLower() == QLatin1String("urgent");
+}
+
 class PriorityDot : public QWidget {
 public:
-    PriorityDot(int diameter, const QColor& color, bool glow) : _diameter(diameter), _color(color)
+    PriorityDot(const std::optional<QString>& priority, const QColor& color) : _priority(priority), _color(color)
     {
         setObjectName(QStringLiteral("priorityDot"));
-        const int room = glow ? diameter + 8 : diameter;
+        const bool glow = isUrgentPriority(priority);
+        setProperty("diameter", priorityDotDiameter(priority));
+        setProperty("glow", glow);
+        const int room = priorityDotDiameter(priority) + (glow ? 2 * (8 + 1) : 0);
         setFixedSize(room, room);
-        if (glow) {
-            auto* effect = new QGraphicsDropShadowEffect(this);
-            QColor halo = color;
-            halo.setAlphaF(0.28);
-            effect->setColor(halo);
-            effect->setBlurRadius(8);
-            effect->setOffset(0, 0);
-            setGraphicsEffect(effect);
-        }
     }
-    int diameter() const { return _diameter; }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(_color);
-        const QRectF box((width() - _diameter) / 2.0, (height() - _diameter) / 2.0, _diameter, _diameter);
-        p.drawEllipse(box);
+        paintPriorityDot(p, QRectF(rect()).center(), _priority, _color);
     }
 
 private:
-    int _diameter;
+    std::optional<QString> _priority;
     QColor _color;
 };
 
@@ -61,6 +56,7 @@ void showSingleVendorFilterSheet(QWidget* context, QVariant current, bool dark, 
 {
     SingleChoiceSheet::Options sheet;
     sheet.title = std::move(title);
+    sheet.allLabel = trKey(QStringLiteral("all"));
     sheet.dark = dark;
     fireAndForget(runFilterSheet(context, std::move(options), std::move(current), sheet, std::move(onSelect)),
                   QStringLiteral("maintenance"));
@@ -77,10 +73,36 @@ void showSingleFilterSheet(QWidget* context, std::optional<QString> current, boo
                                 std::move(title));
 }
 
+int priorityDotDiameter(const std::optional<QString>& priority) { return isUrgentPriority(priority) ? 9 : 7; }
+
+void paintPriorityDot(QPainter& p, const QPointF& centre, const std::optional<QString>& priority, const QColor& color)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    const qreal r = priorityDotDiameter(priority) / 2.0;
+    if (isUrgentPriority(priority)) {
+        // The glow: the colour at 28 %, spread by 1 and blurred over 8.
+        QColor halo = color;
+        halo.setAlphaF(0.28);
+        QColor clear = color;
+        clear.setAlphaF(0);
+        const qreal outer = r + 1 + 8;
+        QRadialGradient glow(centre, outer);
+        glow.setColorAt(0, halo);
+        glow.setColorAt((r + 1) / outer, halo);
+        glow.setColorAt(1, clear);
+        p.setBrush(glow);
+        p.drawEllipse(centre, outer, outer);
+    }
+    p.setBrush(color);
+    p.drawEllipse(centre, r, r);
+    p.restore();
+}
+
 QWidget* buildMobilePriorityDot(const std::optional<QString>& priority, const QColor& color)
 {
-    const bool urgent = priority && priority->toLower() == QLatin1String("urgent");
-    return new PriorityDot(urgent ? 9 : 7, color, urgent);
+    return new PriorityDot(priority, color);
 }
 
 void buildInputDecoration(QLineEdit* field, const QString& hint, bool dark)

@@ -11,6 +11,8 @@
 #include <optional>
 
 class QLineEdit;
+class QPainter;
+class QPointF;
 
 // Controls the maintenance list pages share on narrow windows: the
 // single-choice filter sheets, the priority dot and the search field's look.
@@ -27,6 +29,9 @@ void showSingleVendorFilterSheet(QWidget* context, QVariant current, bool dark, 
 
 // A filled circle in `color`: 9 px with a soft glow for "urgent" (any case), else 7 px.
 QWidget* buildMobilePriorityDot(const std::optional<QString>& priority, const QColor& color);
+// The same dot painted around `centre` (painted list cards).
+void paintPriorityDot(QPainter& painter, const QPointF& centre, const std::optional<QString>& priority, const QColor& color);
+int priorityDotDiameter(const std::optional<QString>& priority);
 // The narrow search field: the hint only, filled, rounded outline (8), the primary colour when focused.
 void buildInputDecoration(QLineEdit* field, const QString& hint, bool dark);
 

@@ -7,13 +7,12 @@
 #include "properties/controllers/property_controller.h"
 #include "properties/screens/property_display.h"
 #include "properties/screens/property_export_dialog.h"
-#include "ui/dialogs/modal_host.h"
+#include "ui/forms/single_choice_sheet.h"
 #include "ui/list/list_views.h"
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
 #include "ui/widgets/busy_button.h"
 #include "ui/widgets/plain_label.h"
-#include "ui/widgets/slide_up_panel.h"
 #include "ui/widgets/ui_kit.h"
 
 #include <QHBoxLayout>
@@ -332,7 +331,7 @@ QCoro::Task<void> PropertiesMobileScreen::_showSingleFilterSheet(Sheet sheet)
     const QString title = sheet == Sheet::propertyType ? QStringLiteral("Property Type")
                           : sheet == Sheet::status     ? QStringLiteral("Status")
                                                        : QStringLiteral("Landlord");
-    QList<QPair<QVariant, QString>> options; // id, name
+    QList<SingleChoiceSheet::Option> options;
     QVariant selected;
     if (sheet == Sheet::landlord) {
         for (const QVariantMap& row : _controller->landlords()) {
@@ -350,53 +349,9 @@ QCoro::Task<void> PropertiesMobileScreen::_showSingleFilterSheet(Sheet sheet)
             selected = *v;
     }
 
-    auto* content = new QWidget();
-    content->setObjectName(QStringLiteral("filterSheet"));
-    content->setAccessibleName(title);
-    auto* col = new QVBoxLayout(content);
-    col->setContentsMargins(20, 16, 20, 16);
-    auto* head = new QHBoxLayout();
-    head->addWidget(PlainLabel::make(title, 18, 700, ThemeController::current().textPrimary, QStringLiteral("filterSheetTitle")), 1);
-    auto* close = UiKit::iconButton(QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("Close"), Material::grey700, 20);
-    head->addWidget(close);
-    col->addLayout(head);
-    auto* listBox = new QWidget();
-    auto* list = new QVBoxLayout(listBox);
-    list->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = UiKit::transparentScroll(listBox);
-    scroll->setWidgetResizable(true);
-    col->addWidget(scroll, 1);
-
-    std::optional<QVariant> chosen; // set: an entry was tapped (invalid: "All")
-    auto entry = [&](const QString& text, const QVariant& value) {
-        const bool on = value.isValid() ? (selected.isValid() && selected.toString() == value.toString()) : !selected.isValid();
-        auto* b = new QPushButton((on ? QStringLiteral("✓  ") : QStringLiteral("    ")) + text);
-        b->setObjectName(QStringLiteral("sheetEntry"));
-        b->setAccessibleName(text);
-        b->setProperty("checked", on);
-        b->setFlat(true);
-        b->setStyleSheet(QStringLiteral("text-align: left; padding: 10px;"));
-        list->addWidget(b);
-        QObject::connect(b, &QPushButton::clicked, content, [&chosen, value, content] {
-            chosen = value;
-            if (ModalHost* host = ModalHost::hostOf(content))
-                host->finish(ModalHost::Accepted);
-        });
-    };
-    entry(QStringLiteral("All"), QVariant());
-    for (const auto& [id, name] : options)
-        entry(name, id);
-    list->addStretch();
-    QObject::connect(close, &QToolButton::clicked, content, [content] {
-        if (ModalHost* host = ModalHost::hostOf(content))
-            host->finish(ModalHost::Rejected);
-    });
-
-    SlideUpPanel::Options panelOptions;
-    panelOptions.maxHeightShare = 0.5;
-    panelOptions.objectName = QStringLiteral("filterSheetPanel");
-    auto* panel = new SlideUpPanel(content, panelOptions);
-    co_await SlideUpPanel::open(panel, this);
+    SingleChoiceSheet::Options sheetOptions;
+    sheetOptions.title = title;
+    const std::optional<QVariant> chosen = co_await SingleChoiceSheet::pick(this, options, selected, sheetOptions);
     if (!self || !chosen)
         co_return;
     const QVariant value = *chosen;

@@ -2,6 +2,7 @@
 
 #include "ui/dialogs/modal_host.h"
 #include "ui/theme/material_colors.h"
+#include "ui/theme/theme_controller.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/slide_up_panel.h"
 #include "ui/widgets/ui_kit.h"
@@ -15,29 +16,33 @@
 
 namespace SingleChoiceSheet {
 
-namespace {
-// Values of one filter compare by kind and value (4.0 and 4.5, true and false, texts).
-bool sheetSameValue(const QVariant& a, const QVariant& b)
+bool isCurrent(const QVariant& value, const QVariant& current)
 {
-    if (!a.isValid() || !b.isValid())
-        return !a.isValid() && !b.isValid();
-    return a == b || a.toString() == b.toString();
+    if (!value.isValid() || !current.isValid())
+        return !value.isValid() && !current.isValid();
+    return value == current || value.toString() == current.toString();
 }
-} // namespace
 
 QCoro::Task<std::optional<QVariant>> pick(QWidget* context, QList<Option> options, QVariant current, Options sheet)
 {
     auto* content = new QWidget();
     content->setObjectName(sheet.objectName);
     content->setAccessibleName(sheet.title);
-    content->setAutoFillBackground(true);
-    QPalette palette = content->palette();
-    palette.setColor(QPalette::Window, sheet.dark ? QColor(0x21, 0x21, 0x21) : QColor(Qt::white));
-    content->setPalette(palette);
+    const bool fixedColours = sheet.dark.has_value();
+    const bool dark = sheet.dark.value_or(false);
+    if (fixedColours) {
+        content->setAutoFillBackground(true);
+        QPalette palette = content->palette();
+        palette.setColor(QPalette::Window, dark ? QColor(0x21, 0x21, 0x21) : QColor(Qt::white));
+        content->setPalette(palette);
+    }
     auto* col = new QVBoxLayout(content);
     col->setContentsMargins(20, 16, 20, 16);
     auto* head = new QHBoxLayout();
-    head->addWidget(PlainLabel::make(sheet.title, 18, 700, sheet.dark ? QColor(Qt::white) : QColor(0x33, 0x41, 0x55),
+    head->addWidget(PlainLabel::make(sheet.title, 18, 700,
+                                     !fixedColours ? ThemeController::current().textPrimary
+                                     : dark        ? QColor(Qt::white)
+                                                   : QColor(0x33, 0x41, 0x55),
                                      QStringLiteral("filterSheetTitle")),
                     1);
     auto* close = UiKit::iconButton(QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("Close"), Material::grey700, 20);
@@ -53,14 +58,18 @@ QCoro::Task<std::optional<QVariant>> pick(QWidget* context, QList<Option> option
 
     auto chosen = std::make_shared<std::optional<QVariant>>(); // set: a row was tapped (invalid: "All")
     auto entry = [&](const QString& text, const QVariant& value) {
-        const bool on = sheetSameValue(value, current);
+        const bool on = isCurrent(value, current);
         auto* b = new QPushButton((on ? QStringLiteral("\u2713  ") : QStringLiteral("    ")) + text);
         b->setObjectName(QStringLiteral("sheetEntry"));
         b->setAccessibleName(text);
-        b->setProperty("checked", on);
+        b->setCheckable(true); // screen readers hear which row is the current one
+        b->setChecked(on);
         b->setFlat(true);
-        b->setStyleSheet(QStringLiteral("text-align: left; padding: 10px; color: %1;")
-                             .arg(on ? QStringLiteral("#2196F3") : (sheet.dark ? QStringLiteral("#FFFFFF") : QStringLiteral("#212121"))));
+        if (fixedColours)
+            b->setStyleSheet(QStringLiteral("text-align: left; padding: 10px; color: %1;")
+                                 .arg(on ? QStringLiteral("#2196F3") : (dark ? QStringLiteral("#FFFFFF") : QStringLiteral("#212121"))));
+        else
+            b->setStyleSheet(QStringLiteral("text-align: left; padding: 10px;"));
         list->addWidget(b);
         QObject::connect(b, &QPushButton::clicked, content, [chosen, value, content] {
             *chosen = value;

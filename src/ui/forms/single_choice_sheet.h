@@ -21,9 +21,14 @@ struct Option {
 struct Options {
     QString title{};
     QString allLabel = QStringLiteral("All");
-    bool dark = false;
+    // Set: the sheet's own light or dark colours (white or very dark grey behind, slate or white title, the
+    // chosen row blue). Unset: the theme's colours as they are.
+    std::optional<bool> dark{};
     QString objectName = QStringLiteral("filterSheet");
 };
+
+// True when `value` is the current one (none is "All"); numbers compare by value, anything else by its text.
+bool isCurrent(const QVariant& value, const QVariant& current);
 
 QCoro::Task<std::optional<QVariant>> pick(QWidget* context, QList<Option> options, QVariant current, Options sheet);
 

@@ -408,3 +408,211 @@ TEST_F(MaintenanceControllerTest, ClearForgetsEverythingAndDropsAnswersInFlight)
 }
 
 } // namespace
+
+// ---- list page and directory operations ----
+
+namespace {
+QString mcQuery(const RecordedRequest& r)
+{
+    QStringList parts;
+    for (const auto& [k, v] : r.query)
+        parts << k + "=" + v;
+    return parts.join('&');
+}
+
+QJsonObject mcVendors(const QList<int>& ids, int page, int totalPages)
+{
+    QJsonArray rows;
+    for (int id : ids)
+        rows.append(QJsonObject{{"id", id}, {"name", QStringLiteral("Vendor %1").arg(id)}});
+    return {{"success", true},
+            {"data", QJsonObject{{"data", rows},
+                                 {"pagination", QJsonObject{{"page", page}, {"limit", 5}, {"total", 12}, {"totalPages", totalPages}}}}}};
+}
+} // namespace
+
+TEST_F(MaintenanceControllerTest, ListOperationsSendTheirQuery)
+{
+    server.on("GET", "/api/agent/maintenance",
+              FixtureResponse::json(200, mcList({1}, mcJson(R"({"page":2,"limit":5,"total":12,"totalPages":3})"))));
+    runTask(c->fetchMaintenance());
+    ASSERT_EQ(c->totalPages(), 3);
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        QString query; // empty: nothing sent
+    };
+    const QList<Case> cases{
+        {"page 0", [&] { runTask(c->goToPage(0)); }, ""},
+        {"page -1", [&] { runTask(c->goToPage(-1)); }, ""},
+        {"page past the last", [&] { runTask(c->goToPage(4)); }, ""},
+        {"page 3", [&] { runTask(c->goToPage(3)); }, "page=3&limit=5"},
+        {"filters", [&] {
+             c->setSelectedStatus(QString("in_progress"));
+             c->setSelectedPriority(QString("urgent"));
+             c->setSelectedPropertyId(QString("4"));
+             runTask(c->applyFilters());
+         }, "page=1&limit=5&status=in_progress&priority=urgent&property_id=4"},
+        {"search applies the filters", [&] { runTask(c->searchMaintenance(" a+b&c=d")); },
+         "page=1&limit=5&status=in_progress&priority=urgent&property_id=4&search= a+b&c=d"},
+        {"clear filters keeps the term", [&] { runTask(c->clearFilters()); }, "page=1&limit=5&search= a+b&c=d"},
+        {"clear search", [&] { runTask(c->clearSearch()); }, "page=1&limit=5"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const int before = server.requests().size();
+        k.act();
+        if (k.query.isEmpty()) {
+            EXPECT_EQ(server.requests().size(), before);
+        } else {
+            ASSERT_EQ(server.requests().size(), before + 1);
+            EXPECT_EQ(mcQuery(server.lastRequest()), k.query);
+        }
+    }
+    // A chosen page size is sent, then the answer's size is held.
+    const int before = server.requests().size();
+    c->changePageSize(20);
+    EXPECT_EQ(c->limit(), 20);
+    ASSERT_TRUE(spinUntil([&] { return server.requests().size() == before + 1 && !c->isLoading(); }));
+    EXPECT_EQ(server.lastRequest().queryValue("limit"), QString("20"));
+    EXPECT_EQ(c->limit(), 5); // the fixture answers a page size of 5
+    EXPECT_FALSE(c->isSearching());
+}
+
+TEST_F(MaintenanceControllerTest, ASearchDuringADelayedFetchIsSentAfterItAndTheOlderAnswerIsDropped)
+{
+    int n = 0;
+    server.on("GET", "/api/agent/maintenance", [&n](const RecordedRequest& r) {
+        FixtureResponse answer = FixtureResponse::json(200, r.hasQueryKey("search") ? mcList({9}) : mcList({1, 2}));
+        answer.delayMs = n++ == 0 ? 300 : 0;
+        return answer;
+    });
+    auto first = c->applyFilters();
+    ASSERT_TRUE(spinUntil([&] { return server.requests().size() == 1; }));
+    auto search = c->searchMaintenance("sink");
+    spinFor(50);
+    EXPECT_EQ(server.requests().size(), 1); // waits for the running load
+    runTask(std::move(first));
+    runTask(std::move(search));
+    ASSERT_EQ(server.requests().size(), 2);
+    EXPECT_EQ(server.lastRequest().queryValue("search"), QString("sink"));
+    EXPECT_EQ(mcIds(c->filteredRequests()), QList<qint64>({9}));
+    // Only the shown rows change with a search.
+    EXPECT_EQ(mcIds(c->maintenanceRequests()), QList<qint64>());
+    EXPECT_TRUE(c->isSearching());
+    EXPECT_FALSE(c->isLoading());
+
+    // A search answer that is not a success leaves the rows and says so.
+    server.on("GET", "/api/agent/maintenance", FixtureResponse::json(200, mcJson(R"({"success":false})")));
+    runTask(c->searchMaintenance("pipe"));
+    EXPECT_EQ(mcIds(c->filteredRequests()), QList<qint64>({9}));
+    ASSERT_TRUE(spinUntil([&] { return ui.count("error") == 1; }));
+    EXPECT_EQ(ui.messages("error").value(0), QString("Search failed"));
+}
+
+TEST_F(MaintenanceControllerTest, TheNarrowListAppendsTheNextPageOnce)
+{
+    server.on("GET", "/api/agent/maintenance",
+              FixtureResponse::json(200, mcList({1, 2}, mcJson(R"({"page":1,"limit":2,"total":3,"totalPages":2})"))));
+    runTask(c->fetchMaintenance());
+    server.on("GET", "/api/agent/maintenance",
+              FixtureResponse::json(200, mcList({2, 3}, mcJson(R"({"page":2,"limit":2,"total":3,"totalPages":2})"))));
+    runTask(c->loadNextRequestsPage());
+    EXPECT_EQ(mcIds(c->filteredRequests()), QList<qint64>({1, 2, 3}));
+    const int sent = server.requests().size();
+    runTask(c->loadNextRequestsPage()); // the last page
+    EXPECT_EQ(server.requests().size(), sent);
+}
+
+TEST_F(MaintenanceControllerTest, VendorQueryForms)
+{
+    server.on("GET", "/api/agent/maintenance/vendors", FixtureResponse::json(200, mcVendors({1}, 1, 3)));
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        QString query;
+    };
+    const QList<Case> cases{
+        {"min rating 4.5", [&] { c->vendorsChangeMinRating(4.5); }, "page=1&limit=5&minRating=4.5"},
+        {"min rating 4", [&] { c->vendorsChangeMinRating(4.0); }, "page=1&limit=5&minRating=4.0"},
+        {"emergency false", [&] { c->vendorsChangeEmergency(false); }, "page=1&limit=5&emergency=false&minRating=4.0"},
+        {"cleared", [&] { c->vendorsClearFilters(); }, "page=1&limit=5"},
+        {"trade and status", [&] {
+             c->vendorsChangeStatus(QString("active"));
+             ASSERT_TRUE(spinUntil([&] { return !c->isLoadingVendors(); }));
+             c->vendorsChangeTrade(QString("General Repairs"));
+         }, "page=1&limit=5&status=active&trade=General Repairs"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        k.act();
+        ASSERT_TRUE(spinUntil([&] { return !c->isLoadingVendors(); }));
+        EXPECT_EQ(mcQuery(server.lastRequest()), k.query);
+    }
+    // The search term stays through a clear of the filters, and goes with a refresh.
+    c->vendorsSearch("a+b&c=d");
+    ASSERT_TRUE(spinUntil([&] { return !c->isLoadingVendors(); }));
+    EXPECT_EQ(server.lastRequest().queryValue("search"), QString("a+b&c=d"));
+    c->vendorsClearFilters();
+    ASSERT_TRUE(spinUntil([&] { return !c->isLoadingVendors(); }));
+    EXPECT_EQ(mcQuery(server.lastRequest()), "page=1&limit=5&search=a+b&c=d");
+    c->vendorsChangePageSize(20);
+    ASSERT_TRUE(spinUntil([&] { return !c->isLoadingVendors(); }));
+    EXPECT_EQ(server.lastRequest().queryValue("limit"), QString("20"));
+    runTask(c->refreshVendors());
+    EXPECT_EQ(mcQuery(server.lastRequest()), "page=1&limit=5");
+    EXPECT_EQ(c->vendorsSearchQuery(), QString());
+    // Pages outside the count send nothing.
+    const int sent = server.requests().size();
+    runTask(c->vendorsGoToPage(0));
+    runTask(c->vendorsGoToPage(4));
+    EXPECT_EQ(server.requests().size(), sent);
+    runTask(c->vendorsGoToPage(3));
+    EXPECT_EQ(server.lastRequest().queryValue("page"), QString("3"));
+}
+
+TEST_F(MaintenanceControllerTest, VendorsNextPageAppendsWithoutDuplicatesAndNotOnTheLastPage)
+{
+    server.on("GET", "/api/agent/maintenance/vendors", [](const RecordedRequest& r) {
+        const bool second = r.queryValue("page") == "2";
+        FixtureResponse answer = FixtureResponse::json(200, second ? mcVendors({2, 3}, 2, 2) : mcVendors({1, 2}, 1, 2));
+        answer.delayMs = second ? 150 : 0;
+        return answer;
+    });
+    runTask(c->refreshVendors());
+    auto next = c->vendorsLoadNextPage();
+    ASSERT_TRUE(c->isLoadingVendors());
+    const int sent = server.requests().size();
+    runTask(c->vendorsLoadNextPage()); // while loading: nothing
+    runTask(std::move(next));
+    EXPECT_GE(server.requests().size(), sent);
+    QList<qint64> ids;
+    for (const auto& v : c->vendors())
+        ids << v.id.value_or(-1);
+    EXPECT_EQ(ids, QList<qint64>({1, 2, 3}));
+    const int after = server.requests().size();
+    runTask(c->vendorsLoadNextPage()); // on the last page: nothing
+    EXPECT_EQ(server.requests().size(), after);
+}
+
+TEST_F(MaintenanceControllerTest, CreateVendorCountsAnAnswerWithoutSuccess)
+{
+    server.on("GET", "/api/agent/maintenance/vendors", FixtureResponse::json(200, mcVendors({1}, 1, 1)));
+    server.on("POST", "/api/agent/maintenance/vendors", FixtureResponse::json(201, mcJson(R"({"data":{"id":5}})")));
+    const int before = calls("GET", "/api/agent/maintenance/vendors").size();
+    EXPECT_TRUE(runTask(c->createVendor(QJsonObject{{"name", "Juma"}})));
+    EXPECT_EQ(c->lastVendorMessage(), QString("Vendor created successfully"));
+    ASSERT_EQ(calls("GET", "/api/agent/maintenance/vendors").size(), before + 1);
+    EXPECT_EQ(calls("GET", "/api/agent/maintenance/vendors").last().queryValue("page"), QString("1"));
+    EXPECT_EQ(calls("POST", "/api/agent/maintenance/vendors").last().jsonBody(), (QJsonObject{{"name", "Juma"}}));
+    EXPECT_EQ(ui.count("success"), 0);
+
+    server.on("POST", "/api/agent/maintenance/vendors",
+              FixtureResponse::json(200, mcJson(R"({"success":false,"message":"A vendor with this name exists"})")));
+    const int reloads = calls("GET", "/api/agent/maintenance/vendors").size();
+    EXPECT_FALSE(runTask(c->createVendor(QJsonObject{{"name", "Juma"}})));
+    ASSERT_TRUE(spinUntil([&] { return ui.count("error") == 1; }));
+    EXPECT_EQ(ui.messages("error").value(0), QString("A vendor with this name exists"));
+    EXPECT_EQ(calls("GET", "/api/agent/maintenance/vendors").size(), reloads);
+    EXPECT_FALSE(c->isLoadingVendors());
+}

@@ -132,16 +132,32 @@ QCoro::Task<void> MaintenanceController::fetchMaintenance(FetchOptions options)
 {
     if (isLoading() && !options.forceFetch)
         co_return;
-    QPointer<MaintenanceController> self(this);
     if (options.resetPagination && _currentPage != 1) {
         _currentPage = 1;
         Q_EMIT requestsChanged();
     }
-    MaintenanceBusy busy(this, false);
+    ListAsk ask;
+    ask.page = options.page;
+    ask.limit = options.limit;
     const LatestRequest::Ticket ticket = _listLatest.begin();
+    co_await loadList(ticket, ask);
+}
+
+QCoro::Task<void> MaintenanceController::queueList(ListAsk ask)
+{
+    // A change made while a load runs is loaded once more after it, with the values in force then.
+    _listAsk = ask;
+    LatestRequest::Load load = [this](LatestRequest::Ticket ticket) { return loadList(ticket, _listAsk); };
+    co_await _listLatest.run(load);
+}
+
+QCoro::Task<void> MaintenanceController::loadList(LatestRequest::Ticket ticket, ListAsk ask)
+{
+    QPointer<MaintenanceController> self(this);
+    MaintenanceBusy busy(this, false);
     MaintenanceRequestQuery query;
-    query.page = options.page.value_or(_currentPage);
-    query.limit = options.limit.value_or(_limit);
+    query.page = ask.search ? 1 : ask.page.value_or(_currentPage);
+    query.limit = ask.search ? _limit : ask.limit.value_or(_limit);
     query.status = _selectedStatus;
     query.priority = _selectedPriority;
     query.propertyId = _selectedPropertyId;
@@ -153,25 +169,142 @@ QCoro::Task<void> MaintenanceController::fetchMaintenance(FetchOptions options)
         if (!self || !ticket.isCurrent())
             co_return;
         if (answer.success != true || !answer.data) {
-            showMessageLater(answer.message, QStringLiteral("Failed to fetch maintenance requests"));
+            if (ask.search)
+                showMessageLater(answer.message, QStringLiteral("Search failed"));
+            else
+                showMessageLater(answer.message, QStringLiteral("Failed to fetch maintenance requests"));
             co_return;
         }
         const auto& pagination = answer.data->pagination;
         auto count = [&](auto field) -> std::optional<qint64> {
             return pagination ? (*pagination).*field : std::nullopt;
         };
-        _currentPage = static_cast<int>(count(&MaintenancePaginationInfo::page).value_or(options.page.value_or(1)));
         _totalPages = static_cast<int>(count(&MaintenancePaginationInfo::totalPages).value_or(1));
         _total = static_cast<int>(count(&MaintenancePaginationInfo::total).value_or(0));
-        _limit = static_cast<int>(count(&MaintenancePaginationInfo::limit).value_or(options.limit.value_or(5)));
-        _maintenanceRequests = answer.data->data.value_or(QList<MaintenanceListItem>());
-        _filteredRequests = _maintenanceRequests;
+        if (ask.search) {
+            // A search replaces the shown rows only; the page size and the loaded page stay.
+            _currentPage = static_cast<int>(count(&MaintenancePaginationInfo::page).value_or(1));
+            _filteredRequests = answer.data->data.value_or(QList<MaintenanceListItem>());
+        } else {
+            _currentPage = static_cast<int>(count(&MaintenancePaginationInfo::page).value_or(ask.page.value_or(1)));
+            _limit = static_cast<int>(count(&MaintenancePaginationInfo::limit).value_or(ask.limit.value_or(5)));
+            const QList<MaintenanceListItem> rows = answer.data->data.value_or(QList<MaintenanceListItem>());
+            if (ask.append) {
+                // Rows that moved onto the next page since the last load are listed once.
+                QSet<qint64> known;
+                for (const MaintenanceListItem& r : _maintenanceRequests)
+                    if (r.id)
+                        known.insert(*r.id);
+                for (const MaintenanceListItem& r : rows)
+                    if (!r.id || !known.contains(*r.id))
+                        _maintenanceRequests.append(r);
+            } else {
+                _maintenanceRequests = rows;
+            }
+            _filteredRequests = _maintenanceRequests;
+        }
         Q_EMIT requestsChanged();
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure && self && ticket.isCurrent())
-        showLater(failure, QStringLiteral("An error occurred while fetching maintenance requests."));
+        showLater(failure, ask.search ? QStringLiteral("An error occurred while searching maintenance requests.")
+                                      : QStringLiteral("An error occurred while fetching maintenance requests."));
+}
+
+QCoro::Task<void> MaintenanceController::applyFilters()
+{
+    if (_currentPage != 1) {
+        _currentPage = 1;
+        Q_EMIT requestsChanged();
+    }
+    ListAsk ask;
+    ask.page = 1;
+    co_await queueList(ask);
+}
+
+QCoro::Task<void> MaintenanceController::clearFilters()
+{
+    _selectedStatus.reset();
+    _selectedPriority.reset();
+    _selectedPropertyId.reset();
+    Q_EMIT requestsChanged();
+    co_await reloadFirstPage();
+}
+
+QCoro::Task<void> MaintenanceController::searchMaintenance(QString text)
+{
+    _searchQuery = text;
+    _isSearching = !text.isEmpty();
+    Q_EMIT requestsChanged();
+    if (text.isEmpty()) {
+        co_await reloadFirstPage();
+        co_return;
+    }
+    ListAsk ask;
+    ask.search = true;
+    co_await queueList(ask);
+}
+
+QCoro::Task<void> MaintenanceController::clearSearch()
+{
+    _searchQuery.clear();
+    _isSearching = false;
+    Q_EMIT requestsChanged();
+    co_await reloadFirstPage();
+}
+
+QCoro::Task<void> MaintenanceController::resetFiltersAndSearch()
+{
+    _searchQuery.clear();
+    _isSearching = false;
+    _selectedStatus.reset();
+    _selectedPriority.reset();
+    _selectedPropertyId.reset();
+    co_await reloadFirstPage();
+}
+
+QCoro::Task<void> MaintenanceController::reloadFirstPage()
+{
+    // refreshMaintenance's reset, queued behind a running load instead of dropped.
+    _limit = 5;
+    _currentPage = 1;
+    Q_EMIT requestsChanged();
+    ListAsk ask;
+    ask.page = 1;
+    ask.limit = 5;
+    co_await queueList(ask);
+}
+
+void MaintenanceController::changePageSize(int size)
+{
+    _limit = size;
+    _currentPage = 1;
+    Q_EMIT requestsChanged();
+    ListAsk ask;
+    ask.page = 1;
+    ask.limit = size;
+    fireAndForget(queueList(ask), kMaintenanceTag);
+}
+
+QCoro::Task<void> MaintenanceController::loadNextRequestsPage()
+{
+    if (isLoading() || _currentPage >= _totalPages)
+        co_return;
+    ListAsk ask;
+    ask.page = _currentPage + 1;
+    ask.append = true;
+    const LatestRequest::Ticket ticket = _listLatest.begin();
+    co_await loadList(ticket, ask);
+}
+
+QCoro::Task<void> MaintenanceController::goToPage(int page)
+{
+    if (page < 1 || page > _totalPages)
+        co_return;
+    ListAsk ask;
+    ask.page = page;
+    co_await queueList(ask);
 }
 
 QCoro::Task<void> MaintenanceController::refreshMaintenance(bool forceFetch)
@@ -658,7 +791,6 @@ QCoro::Task<void> MaintenanceController::fetchVendors(VendorFetchOptions options
 {
     if (isLoadingVendors() && !options.forceFetch)
         co_return;
-    QPointer<MaintenanceController> self(this);
     if (options.resetToDefault) {
         _vendorsCurrentPage = 1;
         _vendorsLimit = 5;
@@ -666,10 +798,27 @@ QCoro::Task<void> MaintenanceController::fetchVendors(VendorFetchOptions options
     } else if (options.search) {
         _vendorsSearchQuery = *options.search;
     }
-    const int page = options.page.value_or(_vendorsCurrentPage);
-    const int limit = options.limit.value_or(_vendorsLimit);
-    MaintenanceBusy busy(this, true);
+    VendorAsk ask;
+    ask.page = options.page;
+    ask.limit = options.limit;
+    ask.append = options.append;
     const LatestRequest::Ticket ticket = _vendorsLatest.begin();
+    co_await loadVendors(ticket, ask);
+}
+
+QCoro::Task<void> MaintenanceController::queueVendors(VendorAsk ask)
+{
+    _vendorAsk = ask;
+    LatestRequest::Load load = [this](LatestRequest::Ticket ticket) { return loadVendors(ticket, _vendorAsk); };
+    co_await _vendorsLatest.run(load);
+}
+
+QCoro::Task<void> MaintenanceController::loadVendors(LatestRequest::Ticket ticket, VendorAsk ask)
+{
+    QPointer<MaintenanceController> self(this);
+    const int page = ask.page.value_or(_vendorsCurrentPage);
+    const int limit = ask.limit.value_or(_vendorsLimit);
+    MaintenanceBusy busy(this, true);
     MaintenanceVendorQuery query;
     query.page = page;
     query.limit = limit;
@@ -693,7 +842,7 @@ QCoro::Task<void> MaintenanceController::fetchVendors(VendorFetchOptions options
         _vendorsTotalPages = static_cast<int>(pages);
         _vendorsTotal = static_cast<int>(total);
         _vendorsLimit = static_cast<int>(size);
-        if (options.append && gotPage > 1) {
+        if (ask.append && gotPage > 1) {
             QSet<qint64> known;
             bool knownWithoutId = false;
             for (const MaintenanceVendor& v : _vendors) {
@@ -788,34 +937,149 @@ QCoro::Task<void> MaintenanceController::fetchVendorJobs(QString vendorId)
         showLater(failure, QStringLiteral("An error occurred while fetching vendor jobs."));
 }
 
-QCoro::Task<bool> MaintenanceController::updateVendor(qint64 vendorId, QJsonObject body)
+QCoro::Task<bool> MaintenanceController::saveVendor(QCoro::Task<Envelope> call, QString successText, QString failureText,
+                                                    QString errorText, std::optional<int> reloadPage)
 {
+    // A save counts unless the back end says success is false; the pages show the message themselves.
     QPointer<MaintenanceController> self(this);
     auto busy = std::make_unique<MaintenanceBusy>(this, true);
     std::exception_ptr failure;
     std::optional<Envelope> answer;
     try {
-        answer = co_await _api->updateMaintenanceVendor(vendorId, body);
+        answer = co_await std::move(call);
     } catch (...) {
         failure = std::current_exception();
     }
     if (!self)
         co_return false;
     if (failure) {
-        showLater(failure, QStringLiteral("An error occurred while updating vendor."));
+        showLater(failure, errorText);
         co_return false;
     }
     if (answer->success == false) {
-        showMessageLater(answer->message, QStringLiteral("Failed to update vendor"));
+        showMessageLater(answer->message, failureText);
         co_return false;
     }
-    _lastVendorMessage = answer->message.value_or(QStringLiteral("Vendor updated successfully"));
+    _lastVendorMessage = answer->message.value_or(successText);
     busy.reset();
     VendorFetchOptions options;
     options.forceFetch = true;
-    options.page = _vendorsCurrentPage;
+    options.page = reloadPage.value_or(_vendorsCurrentPage);
     co_await fetchVendors(options);
     co_return true;
+}
+
+QCoro::Task<bool> MaintenanceController::updateVendor(qint64 vendorId, QJsonObject body)
+{
+    QCoro::Task<Envelope> call = _api->updateMaintenanceVendor(vendorId, body);
+    const std::optional<int> samePage;
+    co_return co_await saveVendor(std::move(call), QStringLiteral("Vendor updated successfully"),
+                                  QStringLiteral("Failed to update vendor"),
+                                  QStringLiteral("An error occurred while updating vendor."), samePage);
+}
+
+QCoro::Task<bool> MaintenanceController::createVendor(QJsonObject body)
+{
+    QCoro::Task<Envelope> call = _api->createMaintenanceVendor(body);
+    const std::optional<int> firstPage = 1;
+    co_return co_await saveVendor(std::move(call), QStringLiteral("Vendor created successfully"),
+                                  QStringLiteral("Failed to create vendor"),
+                                  QStringLiteral("An error occurred while creating vendor."), firstPage);
+}
+
+void MaintenanceController::startVendorsFirstPage()
+{
+    VendorAsk ask;
+    ask.page = 1;
+    fireAndForget(queueVendors(ask), kMaintenanceTag);
+}
+
+void MaintenanceController::vendorsChangeStatus(std::optional<QString> status)
+{
+    _vendorsStatus = std::move(status);
+    Q_EMIT vendorsChanged();
+    startVendorsFirstPage();
+}
+
+void MaintenanceController::vendorsChangeTrade(std::optional<QString> trade)
+{
+    _vendorsTrade = std::move(trade);
+    Q_EMIT vendorsChanged();
+    startVendorsFirstPage();
+}
+
+void MaintenanceController::vendorsChangeEmergency(std::optional<bool> emergency)
+{
+    _vendorsEmergency = emergency;
+    Q_EMIT vendorsChanged();
+    startVendorsFirstPage();
+}
+
+void MaintenanceController::vendorsChangeMinRating(std::optional<double> minRating)
+{
+    _vendorsMinRating = minRating;
+    Q_EMIT vendorsChanged();
+    startVendorsFirstPage();
+}
+
+void MaintenanceController::vendorsClearFilters()
+{
+    _vendorsStatus.reset();
+    _vendorsTrade.reset();
+    _vendorsEmergency.reset();
+    _vendorsMinRating.reset();
+    Q_EMIT vendorsChanged();
+    startVendorsFirstPage();
+}
+
+void MaintenanceController::vendorsSearch(QString text)
+{
+    _vendorsSearchQuery = std::move(text);
+    Q_EMIT vendorsChanged();
+    startVendorsFirstPage();
+}
+
+void MaintenanceController::vendorsChangePageSize(int size)
+{
+    _vendorsLimit = size;
+    Q_EMIT vendorsChanged();
+    VendorAsk ask;
+    ask.page = 1;
+    ask.limit = size;
+    fireAndForget(queueVendors(ask), kMaintenanceTag);
+}
+
+QCoro::Task<void> MaintenanceController::vendorsGoToPage(int page)
+{
+    if (page < 1 || page > _vendorsTotalPages)
+        co_return;
+    VendorAsk ask;
+    ask.page = page;
+    co_await queueVendors(ask);
+}
+
+QCoro::Task<void> MaintenanceController::vendorsLoadNextPage()
+{
+    if (isLoadingVendors() || _vendorsCurrentPage >= _vendorsTotalPages)
+        co_return;
+    VendorFetchOptions options;
+    options.page = _vendorsCurrentPage + 1;
+    options.append = true;
+    co_await fetchVendors(options);
+}
+
+QCoro::Task<void> MaintenanceController::refreshVendors()
+{
+    _vendorsLimit = 5;
+    _vendorsStatus.reset();
+    _vendorsTrade.reset();
+    _vendorsEmergency.reset();
+    _vendorsMinRating.reset();
+    Q_EMIT vendorsChanged();
+    VendorFetchOptions options;
+    options.resetToDefault = true;
+    options.forceFetch = true;
+    co_await fetchVendors(options);
 }
 
 QCoro::Task<bool> MaintenanceController::vendorChange(QCoro::Task<Envelope> call, QString successText,

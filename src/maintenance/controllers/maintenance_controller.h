@@ -107,6 +107,8 @@ public:
     const std::optional<MaintenanceVendor>& selectedVendor() const { return _selectedVendor; }
     bool isLoadingVendorDetails() const { return _isLoadingVendorDetails; }
     const QList<MaintenanceListItem>& vendorJobs() const { return _vendorJobs; }
+    // The vendor whose jobs `vendorJobs` holds or loads.
+    const QString& vendorJobsId() const { return _vendorJobsId; }
     bool isLoadingVendorJobs() const { return _isLoadingVendorJobs; }
     const std::optional<QString>& vendorsStatus() const { return _vendorsStatus; }
     const std::optional<QString>& vendorsTrade() const { return _vendorsTrade; }
@@ -130,6 +132,20 @@ public:
     // Request side.
     QCoro::Task<void> fetchMaintenance(FetchOptions options = FetchOptions());
     QCoro::Task<void> refreshMaintenance(bool forceFetch = false);
+    // List page operations. A filter, search, page or size chosen while a load
+    // runs is loaded once more after it (the running answer is dropped).
+    QCoro::Task<void> applyFilters();
+    QCoro::Task<void> clearFilters();
+    // Untrimmed; the filters apply too; only `filteredRequests` changes. Empty text reloads page 1.
+    QCoro::Task<void> searchMaintenance(QString text);
+    QCoro::Task<void> clearSearch();
+    // The list page's reset: no term, no filters, page 1 of five (one load).
+    QCoro::Task<void> resetFiltersAndSearch();
+    void changePageSize(int size);
+    // Nothing outside 1 ... totalPages.
+    QCoro::Task<void> goToPage(int page);
+    // The narrow list's next page, appended (rows already listed are skipped); nothing while loading or on the last page.
+    QCoro::Task<void> loadNextRequestsPage();
     QCoro::Task<void> fetchMaintenanceDetails(QString id);
     QCoro::Task<bool> createMaintenanceRequest(QJsonObject body);
     // Raises on failure and shows nothing.
@@ -160,6 +176,21 @@ public:
     // Every job of the vendor (all pages).
     QCoro::Task<void> fetchVendorJobs(QString vendorId);
     QCoro::Task<bool> updateVendor(qint64 vendorId, QJsonObject body);
+    // A success unless the answer's `success` is false; sets `lastVendorMessage` and reloads page 1. No dialog on success.
+    QCoro::Task<bool> createVendor(QJsonObject body);
+    // Directory operations: each sets its value and starts page 1 (queued behind a running load).
+    void vendorsChangeStatus(std::optional<QString> status);
+    void vendorsChangeTrade(std::optional<QString> trade);
+    void vendorsChangeEmergency(std::optional<bool> emergency);
+    void vendorsChangeMinRating(std::optional<double> minRating);
+    // The four filters; the search term stays.
+    void vendorsClearFilters();
+    void vendorsSearch(QString text);
+    void vendorsChangePageSize(int size);
+    QCoro::Task<void> vendorsGoToPage(int page);
+    QCoro::Task<void> vendorsLoadNextPage();
+    // Page size 5, no filters, no search term, forced.
+    QCoro::Task<void> refreshVendors();
     QCoro::Task<bool> suspendVendor(qint64 vendorId);
     QCoro::Task<bool> reinstateVendor(qint64 vendorId);
     QCoro::Task<bool> archiveVendor(qint64 vendorId);
@@ -187,6 +218,26 @@ private:
         LatestRequest latest;
     };
     using Envelope = AgentMaintenanceApiService::Envelope;
+    struct ListAsk {
+        std::optional<int> page;
+        std::optional<int> limit;
+        bool search = false;
+        bool append = false;
+    };
+    struct VendorAsk {
+        std::optional<int> page;
+        std::optional<int> limit;
+        bool append = false;
+    };
+
+    QCoro::Task<void> loadList(LatestRequest::Ticket ticket, ListAsk ask);
+    QCoro::Task<void> queueList(ListAsk ask);
+    QCoro::Task<void> reloadFirstPage();
+    QCoro::Task<void> loadVendors(LatestRequest::Ticket ticket, VendorAsk ask);
+    QCoro::Task<void> queueVendors(VendorAsk ask);
+    void startVendorsFirstPage();
+    QCoro::Task<bool> saveVendor(QCoro::Task<Envelope> call, QString successText, QString failureText, QString errorText,
+                                 std::optional<int> reloadPage);
 
     QCoro::Task<bool> oneShot(QCoro::Task<Envelope> call, QString id, QString successText, QString failureText,
                               QString errorText, After after);
@@ -218,6 +269,7 @@ private:
     std::optional<QString> _selectedPriority;
     std::optional<QString> _selectedPropertyId;
     LatestRequest _listLatest;
+    ListAsk _listAsk;
 
     std::optional<Maintenance> _selectedMaintenance;
     bool _isLoadingDetails = false;
@@ -234,6 +286,7 @@ private:
     QString _vendorsSearchQuery;
     std::optional<QString> _lastVendorMessage;
     LatestRequest _vendorsLatest;
+    VendorAsk _vendorAsk;
 
     std::optional<MaintenanceVendor> _selectedVendor;
     bool _isLoadingVendorDetails = false;

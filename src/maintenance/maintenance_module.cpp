@@ -3,6 +3,9 @@
 #include "maintenance/api/agent_maintenance_api_service.h"
 #include "maintenance/controllers/maintenance_controller.h"
 #include "maintenance/screens/maintenance_details_screen.h"
+#include "maintenance/screens/maintenance_screen.h"
+#include "maintenance/screens/maintenance_vendor_detail_screen.h"
+#include "maintenance/screens/maintenance_vendors_screen.h"
 
 void maintenanceModule(FeatureModule& module)
 {
@@ -12,6 +15,12 @@ void maintenanceModule(FeatureModule& module)
     module.clearOnSignOut(QStringLiteral("MaintenanceController"), [] {
         if (Registry::instance().isMade<MaintenanceController>())
             Registry::instance().find<MaintenanceController>().clear();
+    });
+    module.page(QStringLiteral("MaintenanceScreen"), [](const PageContext&) -> QWidget* { return new MaintenanceScreen(); });
+    module.page(QStringLiteral("MaintenanceVendorsScreen"),
+                [](const PageContext&) -> QWidget* { return new MaintenanceVendorsScreen(); });
+    module.page(QStringLiteral("MaintenanceVendorDetailScreen"), [](const PageContext& page) -> QWidget* {
+        return new MaintenanceVendorDetailScreen(page.params.value(QStringLiteral("vendorId")));
     });
     module.page(QStringLiteral("MaintenanceDetailsScreen"), [](const PageContext& page) -> QWidget* {
         return new MaintenanceDetailsScreen(page.params.value(QStringLiteral("maintenanceId")));

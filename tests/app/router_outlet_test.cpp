@@ -41,11 +41,11 @@ TEST(RouterOutletTransition, TheNewPageSlidesInFromTheRightOverAPictureOfTheOldO
     EXPECT_EQ(s.page()->geometry(), QRect(0, 0, 800, 600));
     QPointer<QWidget> old = s.page();
 
-    s.router.toNamed(QStringLiteral("/agent/maintenance"));
+    s.router.toNamed(QStringLiteral("/landlord/maintenance"));
     QVariantAnimation* slide = s.outlet->transition();
     ASSERT_NE(slide, nullptr);
     EXPECT_EQ(slide->duration(), 300);
-    EXPECT_EQ(shownText(s.page()), "MaintenanceScreen");
+    EXPECT_EQ(shownText(s.page()), "LandlordMaintenanceScreen");
     // The old page is gone at once; its picture lies under the sliding one.
     EXPECT_TRUE(spinUntil([&] { return old.isNull(); }));
     ASSERT_NE(s.outlet->outgoingSnapshot(), nullptr);
@@ -76,7 +76,7 @@ TEST(RouterOutletTransition, RunsForThreeHundredMillisecondsOnItsOwn)
     OutletOnScreen s;
     QElapsedTimer clock;
     clock.start();
-    s.router.toNamed(QStringLiteral("/agent/maintenance"));
+    s.router.toNamed(QStringLiteral("/landlord/maintenance"));
     ASSERT_NE(s.outlet->transition(), nullptr);
     ASSERT_TRUE(spinUntil([&] { return s.outlet->transition() == nullptr; }, 10000));
     EXPECT_GE(clock.elapsed(), 295);
@@ -87,7 +87,7 @@ TEST(RouterOutletTransition, RunsForThreeHundredMillisecondsOnItsOwn)
 TEST(RouterOutletTransition, ASecondNavigationFinishesTheRunningSlideAtOnce)
 {
     OutletOnScreen s;
-    s.router.toNamed(QStringLiteral("/agent/maintenance"));
+    s.router.toNamed(QStringLiteral("/landlord/maintenance"));
     QPointer<QVariantAnimation> first = s.outlet->transition();
     ASSERT_NE(first, nullptr);
     first->pause();
@@ -111,7 +111,7 @@ TEST(RouterOutletTransition, ASecondNavigationFinishesTheRunningSlideAtOnce)
 TEST(RouterOutletTransition, AResizeDuringTheSlideKeepsThePageTheOutletsSize)
 {
     OutletOnScreen s;
-    s.router.toNamed(QStringLiteral("/agent/maintenance"));
+    s.router.toNamed(QStringLiteral("/landlord/maintenance"));
     QVariantAnimation* slide = s.outlet->transition();
     ASSERT_NE(slide, nullptr);
     slide->pause();

@@ -45,7 +45,7 @@ TEST(Pages, PlaceholdersNameTheirTypeAndUnknownRoutesSayNotFound)
 {
     const QList<QPair<QString, QString>> cases = {
         {"/agent/tenants/9", "TenantDetailsScreen"},
-        {"/agent/maintenance/vendors/7", "MaintenanceVendorDetailScreen"},
+        {"/landlord/maintenance/7", "LandlordMaintenanceDetailsScreen"},
         {"/nowhere/at/all", "Route not found"},
         {"/agent/properties/abc/files", "Invalid property ID"},
         {"/agent/properties/9/files", "PropertyFilesScreen"},

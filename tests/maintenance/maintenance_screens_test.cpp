@@ -7,6 +7,13 @@
 #include "maintenance/screens/add_maintenance_request_dialog.h"
 #include "maintenance/screens/maintenance_details_screen.h"
 #include "maintenance/screens/maintenance_display.h"
+#include "maintenance/screens/maintenance_list_controls.h"
+#include "maintenance/screens/maintenance_screen.h"
+#include "maintenance/screens/maintenance_vendor_detail_screen.h"
+#include "ui/list/detail_page_scaffold.h"
+#include "maintenance/screens/maintenance_vendors_screen.h"
+#include "ui/widgets/filter_widgets.h"
+#include "ui/list/list_views.h"
 #include "support/fixture_http_server.h"
 #include "support/recording_ui_bridge.h"
 #include "support/test_app.h"
@@ -17,12 +24,16 @@
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/rating_stars.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QImage>
+#include <QLabel>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -263,8 +274,10 @@ TEST(RatingStarsControl, FillsAndValueText)
                                                                    {5, {1, 1, 1, 1, 1}},
                                                                    {3.5, {1, 1, 1, 0.5, 0}},
                                                                    {2.0, {1, 1, 0, 0, 0}},
+                                                                   {4.25, {1, 1, 1, 1, 0.25}},
                                                                    {7, {1, 1, 1, 1, 1}},
-                                                                   {-1, {0, 0, 0, 0, 0}}}) {
+                                                                   {-1, {0, 0, 0, 0, 0}},
+                                                                   {std::nan(""), {0, 0, 0, 0, 0}}}) {
         for (int i = 0; i < 5; ++i)
             EXPECT_DOUBLE_EQ(RatingStars::starFill(rating, i), fills[i]) << rating << " star " << i;
     }
@@ -274,6 +287,20 @@ TEST(RatingStarsControl, FillsAndValueText)
     RatingStars withValue(4.5, 12, true), without(4.5, 12, false);
     EXPECT_GT(withValue.sizeHint().width(), without.sizeHint().width());
     EXPECT_EQ(without.sizeHint(), QSize(60, 12));
+
+    // What is painted: amber up to the fraction, grey after it.
+    auto amberAt = [](const QImage& img, int x, int y) {
+        const QColor c = img.pixelColor(x, y);
+        return c.red() > 200 && c.green() > 120 && c.blue() < 80;
+    };
+    RatingStars half(3.5, 40, false);
+    half.resize(half.sizeHint());
+    const QImage img = half.grab().toImage();
+    const int mid = 20;
+    EXPECT_TRUE(amberAt(img, 2 * 40 + mid, mid));     // third star whole
+    EXPECT_TRUE(amberAt(img, 3 * 40 + mid - 6, mid)); // fourth star, left half
+    EXPECT_FALSE(amberAt(img, 3 * 40 + mid + 6, mid));
+    EXPECT_FALSE(amberAt(img, 4 * 40 + mid, mid));
 }
 
 // ---- add dialog ----
@@ -468,3 +495,528 @@ TEST(AddMaintenanceRequest, TheDiscardQuestionComesOnlyAfterAChange)
 }
 
 } // namespace
+
+TEST(MaintenanceListControlsTest, PriorityColourAndDot)
+{
+    struct Case {
+        std::optional<QString> priority;
+        QColor color;
+        int diameter;
+        bool glow;
+    };
+    const QColor blueGrey = MaintenanceDisplay::priorityColor(QString("whatever"));
+    const QList<Case> cases{
+        {QString("URGENT"), MaintenanceDisplay::priorityColor(QString("urgent")), 9, true},
+        {QString("Urgent"), MaintenanceDisplay::priorityColor(QString("urgent")), 9, true},
+        {QString("High"), MaintenanceDisplay::priorityColor(QString("high")), 7, false},
+        {QString("critical"), blueGrey, 7, false},
+        {std::nullopt, blueGrey, 7, false},
+    };
+    const QColor red = MaintenanceDisplay::priorityColor(QString("urgent"));
+    EXPECT_NE(red, blueGrey);
+    EXPECT_NE(MaintenanceDisplay::priorityColor(QString("low")), blueGrey);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.priority.value_or("<none>").toStdString());
+        EXPECT_EQ(MaintenanceDisplay::priorityColor(c.priority), c.color);
+        std::unique_ptr<QWidget> dot(MaintenanceListControls::buildMobilePriorityDot(c.priority, c.color));
+        EXPECT_EQ(dot->property("diameter").toInt(), c.diameter);
+        EXPECT_EQ(dot->property("glow").toBool(), c.glow);
+        EXPECT_EQ(dot->width() > c.diameter, c.glow); // room for the glow only when it glows
+        EXPECT_GE(dot->width(), c.diameter);
+        // The centre is the colour itself.
+        dot->resize(dot->size());
+        const QImage img = dot->grab().toImage();
+        EXPECT_EQ(img.pixelColor(img.width() / 2, img.height() / 2).rgb(), c.color.rgb());
+    }
+}
+
+TEST(MaintenanceListControlsTest, FilterSheetsCallTheRoutineOnlyForATappedRow)
+{
+    MaintenanceScreenFixture f(QSize(600, 800));
+    const QList<SingleChoiceSheet::Option> options{{QString("open"), "Open"}, {QString("closed"), "Closed"}};
+    auto topPanel = [&]() -> QWidget* {
+        ModalHost* host = ModalHost::topDialog(&f.window);
+        return host ? host->content() : nullptr;
+    };
+    auto entries = [&](QWidget* panel) { return panel->findChildren<QPushButton*>("sheetEntry"); };
+
+    QList<std::optional<QString>> chosen;
+    MaintenanceListControls::showSingleFilterSheet(&f.window, QString("open"), false, options,
+                                                   [&](std::optional<QString> v) { chosen.append(v); }, "Status");
+    ASSERT_TRUE(spinUntil([&] { return topPanel() != nullptr; }));
+    ASSERT_EQ(entries(topPanel()).size(), 3);
+    EXPECT_TRUE(entries(topPanel())[1]->property("checked").toBool());
+    entries(topPanel())[0]->click(); // "All"
+    ASSERT_TRUE(spinUntil([&] { return !chosen.isEmpty() && topPanel() == nullptr; }));
+    ASSERT_EQ(chosen.size(), 1);
+    EXPECT_EQ(chosen[0], std::nullopt);
+
+    // Closed without a row: nothing is called.
+    MaintenanceListControls::showSingleFilterSheet(&f.window, std::nullopt, true, options,
+                                                   [&](std::optional<QString> v) { chosen.append(v); }, "Status");
+    ASSERT_TRUE(spinUntil([&] { return topPanel() != nullptr; }));
+    topPanel()->findChild<QAbstractButton*>("filterSheetClose")->click();
+    ASSERT_TRUE(spinUntil([&] { return topPanel() == nullptr; }));
+    spinFor(20);
+    EXPECT_EQ(chosen.size(), 1);
+
+    // The vendor directory's sheet hands back values of their own kind.
+    QList<QVariant> ratings;
+    MaintenanceListControls::showSingleVendorFilterSheet(&f.window, 4.0, false, {{4.0, "4.0+"}, {4.5, "4.5+"}},
+                                                         [&](QVariant v) { ratings.append(v); }, "Minimum Rating");
+    ASSERT_TRUE(spinUntil([&] { return topPanel() != nullptr; }));
+    EXPECT_TRUE(entries(topPanel())[1]->property("checked").toBool());
+    EXPECT_FALSE(entries(topPanel())[2]->property("checked").toBool());
+    entries(topPanel())[2]->click();
+    ASSERT_TRUE(spinUntil([&] { return !ratings.isEmpty(); }));
+    EXPECT_EQ(ratings[0].typeId(), QMetaType::Double);
+    EXPECT_EQ(ratings[0].toDouble(), 4.5);
+}
+
+TEST(MaintenanceListControlsTest, SearchDecorationIsHintOnly)
+{
+    QLineEdit field;
+    MaintenanceListControls::buildInputDecoration(&field, "Search", true);
+    EXPECT_EQ(field.placeholderText(), "Search");
+    EXPECT_TRUE(field.styleSheet().contains("border-radius:8px"));
+    EXPECT_TRUE(field.styleSheet().contains("padding:12px 14px"));
+    EXPECT_TRUE(field.styleSheet().contains(":focus"));
+}
+
+// ---- request list ----
+
+namespace {
+QJsonObject msListPage(const QJsonArray& rows, int page, int totalPages)
+{
+    return {{"success", true},
+            {"data", QJsonObject{{"data", rows},
+                                 {"pagination", QJsonObject{{"page", page}, {"limit", 5}, {"total", rows.size()}, {"totalPages", totalPages}}}}}};
+}
+
+QJsonObject msRow(int id, const QString& title)
+{
+    return {{"id", id}, {"title", title}, {"status", "in_progress"}, {"priority", "urgent"}, {"property_name", "Kilimani Heights"}};
+}
+
+struct MaintenanceListFixture : MaintenanceScreenFixture {
+    explicit MaintenanceListFixture(QSize size) : MaintenanceScreenFixture(size)
+    {
+        server.on("GET", "/api/agent/maintenance",
+                  FixtureResponse::json(200, msListPage(QJsonArray{msRow(1, "Leaking sink"), msRow(2, "Broken door")}, 1, 1)));
+        server.on("GET", "/api/agent/properties",
+                  FixtureResponse::json(200, QByteArray(R"({"data":{"data":[{"id":3,"property_name":"Kilimani Heights"}]}})")));
+    }
+    MaintenanceScreen* show()
+    {
+        auto* col = window.layout() ? window.layout() : new QVBoxLayout(&window);
+        screen = new MaintenanceScreen();
+        col->addWidget(screen);
+        spinUntil([&] { return !controller->isLoading() && !screen->model()->rows().isEmpty(); });
+        return screen;
+    }
+    int gets(const QString& path) const
+    {
+        int n = 0;
+        for (const auto& r : server.requests())
+            n += r.method == "GET" && r.path == path;
+        return n;
+    }
+    MaintenanceScreen* screen = nullptr;
+};
+} // namespace
+
+TEST(MaintenanceListPage, WideFrom1025NarrowBelowWithTheAddButton)
+{
+    MaintenanceListFixture f(QSize(1024, 900));
+    MaintenanceScreen* page = f.show();
+    for (const auto& [width, wide] : QList<QPair<int, bool>>{{1024, false}, {1025, true}, {1024, false}}) {
+        SCOPED_TRACE(width);
+        f.window.resize(width, 900);
+        ASSERT_TRUE(spinUntil([&] { return page->isWide() == wide; }));
+        EXPECT_EQ(page->addButton()->isVisible(), !wide);
+        EXPECT_EQ(page->table()->isVisible(), wide);
+        EXPECT_EQ(page->cards()->isVisible(), !wide);
+        EXPECT_EQ(page->model()->rowCount(), 2);
+    }
+}
+
+TEST(MaintenanceListPage, TableCells)
+{
+    struct Case {
+        QJsonObject row;
+        int column;
+        QString text;
+    };
+    const QList<Case> cases{
+        {{{"id", 1}, {"actual_cost", 0}, {"cost_estimate", 900}}, 5, "KSh 0.00"},
+        {{{"id", 1}, {"cost_estimate", 1250.5}}, 5, "Est: KSh 1250.50"},
+        {{{"id", 1}, {"actual_cost", 150000}}, 5, "KSh 150000.00"},
+        {{{"id", 1}}, 5, "N/A"},
+        {{{"id", 1}}, 0, "N/A"},
+        {{{"id", 1}, {"status", "in_progress"}}, 3, "IN PROGRESS"},
+        {{{"id", 1}, {"priority", "High"}}, 2, "HIGH"},
+        {{{"id", 1}, {"requested_at", "2026-03-05T10:00:00Z"}}, 6, "05/03/2026"},
+        {{{"id", 1}}, 6, "N/A"},
+    };
+    MaintenanceTableModel model(MaintenanceScreen::columns());
+    EXPECT_EQ(model.columnCount(), 8);
+    EXPECT_EQ(model.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "TITLE");
+    EXPECT_EQ(model.headerData(6, Qt::Horizontal, Qt::DisplayRole).toString(), "REQUESTED");
+    for (const Case& c : cases) {
+        model.setRows({MaintenanceListItem::fromJson(c.row)});
+        EXPECT_EQ(model.data(model.index(0, c.column), Qt::DisplayRole).toString(), c.text) << c.column;
+    }
+    // The card's own texts.
+    const QVariantMap card = MaintenanceScreen::cardValues(MaintenanceListItem::fromJson({{"id", 1}, {"status", "in_progress"}}));
+    EXPECT_EQ(card.value("statusText").toString(), "In progress");
+    EXPECT_EQ(card.value("property").toString(), "Unassigned property");
+    EXPECT_EQ(card.value("date").toString(), "No date");
+    EXPECT_EQ(card.value("cost").toString(), "Cost pending");
+    EXPECT_EQ(card.value("priorityText").toString(), "No priority");
+    EXPECT_EQ(MaintenanceScreen::cardValues(MaintenanceListItem::fromJson({{"cost_estimate", 1250.4}})).value("cost").toString(),
+              "KSh 1250");
+}
+
+TEST(MaintenanceListPage, ResetShowsWhileAFilterOrSearchTextIsSet)
+{
+    MaintenanceListFixture f(QSize(1280, 900));
+    MaintenanceScreen* page = f.show();
+    EXPECT_FALSE(page->resetButton()->isVisible());
+    auto* status = page->findChild<QComboBox*>("statusFilter");
+    status->setCurrentIndex(2);
+    Q_EMIT status->activated(2);
+    EXPECT_EQ(f.controller->selectedStatus(), QString("in_progress"));
+    EXPECT_TRUE(page->resetButton()->isVisible());
+    ASSERT_TRUE(spinUntil([&] { return f.server.lastRequest().queryValue("status") == "in_progress"; }));
+    page->resetButton()->click();
+    EXPECT_FALSE(page->resetButton()->isVisible());
+    EXPECT_EQ(f.controller->selectedStatus(), std::nullopt);
+    page->searchField()->setText("sink");
+    EXPECT_TRUE(page->resetButton()->isVisible());
+}
+
+TEST(MaintenanceListPage, NarrowEmptyStateFollowsTheRowsShownAfterASearch)
+{
+    MaintenanceListFixture f(QSize(800, 900));
+    MaintenanceScreen* page = f.show();
+    EXPECT_FALSE(page->emptyState()->isVisible());
+    f.server.on("GET", "/api/agent/maintenance", FixtureResponse::json(200, msListPage(QJsonArray{}, 1, 1)));
+    page->searchField()->setText("nothing like this");
+    ASSERT_TRUE(spinUntil([&] { return f.server.lastRequest().queryValue("search") == "nothing like this" && !f.controller->isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return page->emptyState()->isVisible(); }));
+    EXPECT_FALSE(f.controller->maintenanceRequests().isEmpty()); // the page still held
+    EXPECT_FALSE(page->findChild<QPushButton*>("emptyAddButton")->isVisible());
+    // One search per pause.
+    int searches = 0;
+    for (const auto& r : f.server.requests())
+        searches += r.hasQueryKey("search");
+    EXPECT_EQ(searches, 1);
+}
+
+TEST(MaintenanceListPage, NarrowListLoadsTheNextPageAtItsEnd)
+{
+    MaintenanceListFixture f(QSize(800, 900));
+    f.server.on("GET", "/api/agent/maintenance", [](const RecordedRequest& r) {
+        if (r.queryValue("page") == "2")
+            return FixtureResponse::json(200, msListPage(QJsonArray{msRow(3, "Gate")}, 2, 2));
+        return FixtureResponse::json(200, msListPage(QJsonArray{msRow(1, "Sink"), msRow(2, "Door")}, 1, 2));
+    });
+    MaintenanceScreen* page = f.show();
+    ASSERT_TRUE(spinUntil([&] { return page->model()->rowCount() == 3; }));
+    EXPECT_EQ(page->model()->row(2).id, 3);
+}
+
+TEST(MaintenanceListPage, OnePropertyFetchPerVisitEvenAfterAFailure)
+{
+    MaintenanceListFixture f(QSize(1280, 900));
+    f.server.on("GET", "/api/agent/properties", FixtureResponse::json(500, QByteArray(R"({"message":"down"})")));
+    MaintenanceScreen* page = f.show();
+    ASSERT_TRUE(spinUntil([&] { return f.gets("/api/agent/properties") == 1 && !f.controller->isLoadingProperties(); }));
+    f.window.resize(1300, 900);
+    f.window.resize(1280, 900);
+    spinFor(100);
+    EXPECT_EQ(f.gets("/api/agent/properties"), 1);
+    EXPECT_EQ(page->propertyBox()->count(), 1); // "All Properties" only
+}
+
+// ---- vendor directory ----
+
+namespace {
+MaintenanceVendor msVendor(const QJsonObject& json) { return MaintenanceVendor::fromJson(json); }
+
+struct VendorsFixture : MaintenanceScreenFixture {
+    explicit VendorsFixture(QSize size) : MaintenanceScreenFixture(size)
+    {
+        server.on("GET", "/api/agent/maintenance/vendors", [](const RecordedRequest&) {
+            const QJsonArray rows{QJsonObject{{"id", 4}, {"name", "Juma Plumbing"}, {"status", "active"}, {"rating", 4.5},
+                                              {"services", QJsonArray{"Plumbing"}}},
+                                  QJsonObject{{"id", 5}, {"name", "24/7 Emergency Repairs"}, {"status", "inactive"},
+                                              {"services", QJsonArray{"Electrical"}}}};
+            return FixtureResponse::json(200, QJsonObject{{"success", true},
+                                                          {"data", QJsonObject{{"data", rows},
+                                                                               {"pagination", QJsonObject{{"page", 1}, {"limit", 5}, {"total", 2}, {"totalPages", 1}}}}}});
+        });
+        server.on("DELETE", "/api/agent/maintenance/vendors/4", FixtureResponse::json(200, QByteArray(R"({"success":true,"message":"Vendor archived successfully"})")));
+    }
+    MaintenanceVendorsScreen* show()
+    {
+        auto* col = window.layout() ? window.layout() : new QVBoxLayout(&window);
+        page = new MaintenanceVendorsScreen();
+        col->addWidget(page);
+        spinUntil([&] { return page->model()->rowCount() == 2 && !controller->isLoadingVendors(); });
+        return page;
+    }
+    MaintenanceVendorsScreen* page = nullptr;
+};
+} // namespace
+
+TEST(MaintenanceVendorsPage, LetteredHeadingsAndCardTexts)
+{
+    const QList<MaintenanceVendor> vendors{msVendor({{"id", 1}, {"name", "beta Works"}}), msVendor({{"id", 2}, {"name", "Alpha"}}),
+                                           msVendor({{"id", 3}, {"name", "  "}}), msVendor({{"id", 4}, {"name", "3M Fixers"}}),
+                                           msVendor({{"id", 5}, {"name", "alpha two"}}), msVendor({{"id", 6}})};
+    QStringList shape;
+    for (const VendorDirectoryEntry& e : VendorDirectory::lettered(vendors))
+        shape << (e.vendor ? QString::number(e.vendor->id.value_or(-1)) : "[" + e.header + "]");
+    EXPECT_EQ(shape, QStringList({"[#]", "6", "3", "[3]", "4", "[A]", "2", "5", "[B]", "1"}));
+
+    EXPECT_EQ(VendorDirectory::jobsText(msVendor({{"completed_jobs", 7}})), "0 open / 7 done");
+    EXPECT_EQ(VendorDirectory::jobsText(msVendor({{"completed_jobs", 7}, {"completed_jobs_total", 9}, {"open_jobs_count", 2}})),
+              "2 open / 9 done");
+    EXPECT_EQ(VendorDirectory::cardSummary(msVendor({{"status", "ACTIVE"}})), QString::fromUtf8("General \u2022 Active \u2022 0.0 stars"));
+    EXPECT_EQ(VendorDirectory::cardSummary(msVendor({{"services", QJsonArray{"Painting", "Masonry"}}, {"rating", 4.25}})),
+              QString::fromUtf8("Painting \u2022 Unknown \u2022 4.3 stars"));
+    EXPECT_EQ(VendorDirectory::cardContact(msVendor({{"contact_phone", "254712000111"}})), "254712000111");
+    EXPECT_EQ(VendorDirectory::cardContact(msVendor({})), "No contact");
+}
+
+TEST(MaintenanceVendorsPage, DesktopCells)
+{
+    MaintenanceVendorTableModel model(MaintenanceVendorsScreen::columns());
+    EXPECT_EQ(model.columnCount(), 8);
+    EXPECT_EQ(model.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "CONTACT");
+    EXPECT_EQ(model.headerData(4, Qt::Horizontal, Qt::DisplayRole).toString(), "JOBS");
+    struct Case {
+        QJsonObject vendor;
+        int column;
+        QString text;
+    };
+    const QList<Case> cases{
+        {{{"name", "Juma"}, {"supports_emergency_jobs", true}}, 0, "Juma\nEmergency vendor"},
+        {{}, 0, "N/A\nStandard vendor"},
+        {{{"services", QJsonArray{"Plumbing", "Painting", "Masonry", "Cleaning"}}}, 3,
+         QString::fromUtf8("Plumbing \u00B7 Painting \u00B7 Masonry")},
+        {{}, 3, "-"},
+        {{{"completed_jobs", 7}}, 4, "0 open / 7 done"},
+        {{}, 5, "0.0"},
+        {{{"rating", 4.25}}, 5, "4.3"},
+        {{{"status", "Active"}}, 6, "ACTIVE"},
+        {{}, 6, "N/A"},
+    };
+    for (const Case& c : cases) {
+        model.setRows({msVendor(c.vendor)});
+        EXPECT_EQ(model.data(model.index(0, c.column), Qt::DisplayRole).toString(), c.text) << c.column;
+    }
+    const QColor green = FilterWidgets::statusChipColor(QString("active"));
+    for (const auto& [status, isGreen] : QList<QPair<QJsonValue, bool>>{
+             {"active", true}, {"Active", true}, {"ACTIVE", true}, {"inactive", false}, {"blacklisted", false}, {"archived", false}, {QJsonValue(), false}}) {
+        QJsonObject v;
+        if (!status.isNull())
+            v.insert("status", status);
+        model.setRows({msVendor(v)});
+        EXPECT_EQ(model.data(model.index(0, 6), Qt::ForegroundRole).value<QColor>() == green, isGreen) << status.toString().toStdString();
+    }
+}
+
+TEST(MaintenanceVendorsPage, ResetShowsOnlyWhileAFilterIsSetAndKeepsTheSearch)
+{
+    VendorsFixture f(QSize(1280, 900));
+    MaintenanceVendorsScreen* page = f.show();
+    EXPECT_FALSE(page->resetButton()->isVisible());
+    f.controller->vendorsChangeMinRating(4.5);
+    ASSERT_TRUE(spinUntil([&] { return page->resetButton()->isVisible(); }));
+    page->searchField()->setText("juma");
+    ASSERT_TRUE(spinUntil([&] { return f.server.lastRequest().queryValue("search") == "juma"; }));
+    page->resetButton()->click();
+    ASSERT_TRUE(spinUntil([&] { return !page->resetButton()->isVisible() && !f.controller->isLoadingVendors(); }));
+    EXPECT_EQ(page->searchField()->text(), "juma");
+    EXPECT_EQ(f.server.lastRequest().queryValue("search"), "juma");
+    EXPECT_FALSE(f.server.lastRequest().hasQueryKey("minRating"));
+}
+
+TEST(MaintenanceVendorsPage, ArchivingFromACardAsksFirst)
+{
+    VendorsFixture f(QSize(800, 900));
+    MaintenanceVendorsScreen* page = f.show();
+    EXPECT_FALSE(page->isWide());
+    // The narrow list: "2" heading, then the digit-named vendor; "J" heading, then Juma.
+    ASSERT_EQ(page->directory()->rowCount(), 4);
+    EXPECT_EQ(page->directory()->row(0).header, "2");
+    MaintenanceVendor juma = *page->directory()->row(3).vendor;
+    fireAndForget(page->archiveFromCard(juma), "test");
+    ModalHost* host = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (host = ModalHost::topDialog(&f.window)) != nullptr; }));
+    QPushButton* archive = nullptr;
+    for (auto* b : host->findChildren<QPushButton*>())
+        if (b->text() == "archive")
+            archive = b;
+    ASSERT_NE(archive, nullptr);
+    QStringList texts;
+    for (auto* l : host->findChildren<QLabel*>())
+        texts << l->text();
+    EXPECT_TRUE(texts.join('|').contains("Juma Plumbing")) << texts.join('|').toStdString();
+    archive->click();
+    ASSERT_TRUE(spinUntil([&] {
+        for (const auto& r : f.server.requests())
+            if (r.method == "DELETE" && r.path == "/api/agent/maintenance/vendors/4")
+                return true;
+        return false;
+    }));
+}
+
+// ---- vendor page ----
+
+namespace {
+struct VendorPageFixture : MaintenanceScreenFixture {
+    VendorPageFixture() : MaintenanceScreenFixture(QSize(1280, 900))
+    {
+        for (int id : {4, 5})
+            server.on("GET", QStringLiteral("/api/agent/maintenance/vendors/%1").arg(id), [this, id](const RecordedRequest&) {
+                FixtureResponse r = FixtureResponse::json(
+                    200, QJsonObject{{"success", true},
+                                     {"data", QJsonObject{{"id", id}, {"name", id == 4 ? "Juma Plumbing" : "Coast Electricals"},
+                                                          {"status", "active"}, {"completed_jobs", 7}}}});
+                r.delayMs = id == 4 ? delayFirst : 0;
+                return r;
+            });
+        server.on("GET", "/api/agent/maintenance", [](const RecordedRequest& r) {
+            QJsonArray rows;
+            if (r.hasQueryKey("vendor_id"))
+                for (int i = 1; i <= 7; ++i)
+                    rows.append(QJsonObject{{"id", 100 + i}, {"title", QStringLiteral("Job %1").arg(i)},
+                                            {"status", i == 1 ? "completed" : "pending"}});
+            return FixtureResponse::json(200, msListPage(rows, 1, 1));
+        });
+    }
+    MaintenanceVendorDetailScreen* show(const QString& id)
+    {
+        auto* col = window.layout() ? window.layout() : new QVBoxLayout(&window);
+        auto* page = new MaintenanceVendorDetailScreen(id);
+        col->addWidget(page);
+        return page;
+    }
+    int gets(const QString& prefix) const
+    {
+        int n = 0;
+        for (const auto& r : server.requests())
+            n += r.method == "GET" && r.path.startsWith(prefix);
+        return n;
+    }
+    int delayFirst = 0;
+};
+} // namespace
+
+TEST(MaintenanceVendorPage, ANonIntegerIdShowsNotFoundWithoutARequest)
+{
+    VendorPageFixture f;
+    const int before = f.gets("/api/agent/maintenance/vendors/");
+    auto* page = f.show("4x");
+    ASSERT_TRUE(spinUntil([&] { return page->scaffold()->body() == DetailPageScaffold::Body::NotFound; }));
+    spinFor(50);
+    EXPECT_EQ(f.gets("/api/agent/maintenance/vendors/"), before);
+    for (const auto& r : f.server.requests())
+        EXPECT_FALSE(r.hasQueryKey("vendor_id"));
+}
+
+TEST(MaintenanceVendorPage, ALateAnswerForAnotherVendorIsNotShown)
+{
+    VendorPageFixture f;
+    f.delayFirst = 300;
+    auto* first = f.show("4");
+    Q_UNUSED(first);
+    ASSERT_TRUE(spinUntil([&] { return f.gets("/api/agent/maintenance/vendors/4") == 1; }));
+    auto* second = f.show("5");
+    ASSERT_TRUE(spinUntil([&] { return second->scaffold()->body() == DetailPageScaffold::Body::Record; }));
+    spinFor(400); // vendor 4's answer arrives now
+    ASSERT_TRUE(second->shownVendor().has_value());
+    EXPECT_EQ(second->shownVendor()->id, 5);
+    EXPECT_EQ(second->scaffold()->body(), DetailPageScaffold::Body::Record);
+}
+
+TEST(MaintenanceVendorPage, HeadingCountsEveryJobAndTheFiguresAgree)
+{
+    VendorPageFixture f;
+    auto* page = f.show("4");
+    ASSERT_TRUE(spinUntil([&] { return page->scaffold()->body() == DetailPageScaffold::Body::Record && page->jobs()->rowCount() == 7; }));
+    EXPECT_EQ(page->jobsHeading()->text(), "Assigned Jobs (7)");
+    // The header tile falls back to completed_jobs; the performance card reads the total alone.
+    auto* tile = page->findChild<QWidget*>("completedJobsTile");
+    ASSERT_NE(tile, nullptr);
+    EXPECT_EQ(tile->findChild<PlainLabel*>("tileValue")->text(), "7");
+}
+
+TEST(MaintenanceVendorPage, JobMenuEntriesAndTexts)
+{
+    struct Case {
+        QJsonObject job;
+        QStringList keys;
+    };
+    const QList<Case> cases{
+        {{{"id", 1}, {"status", "completed"}}, {"view", "rate", "reassign"}},
+        {{{"id", 1}, {"status", "Completed"}}, {"view", "rate", "reassign"}},
+        {{{"id", 1}, {"status", "closed"}, {"rating", 4}}, {"view", "reassign"}},
+        {{{"id", 1}, {"status", "pending"}}, {"view", "finish", "reassign"}},
+        {{{"id", 1}, {"status", "in_progress"}}, {"view", "finish", "reassign"}},
+        {{{"id", 1}, {"status", "cancelled"}}, {"view", "reassign"}},
+    };
+    for (const Case& c : cases) {
+        QStringList keys;
+        for (const RowAction& a : VendorDetailText::jobActions(MaintenanceListItem::fromJson(c.job)))
+            keys << a.key;
+        EXPECT_EQ(keys, c.keys) << c.job.value("status").toString().toStdString();
+    }
+    EXPECT_EQ(VendorDetailText::initials(QString("  amani   wa  kazi ")), "AW");
+    EXPECT_EQ(VendorDetailText::initials(QString("juma")), "J");
+    EXPECT_EQ(VendorDetailText::initials(std::nullopt), "V");
+    EXPECT_EQ(VendorDetailText::earnings(12500.4), "KSh 12,500");
+    EXPECT_EQ(VendorDetailText::earnings(12500.5), "KSh 12,501");
+    EXPECT_EQ(VendorDetailText::earnings(std::nullopt), "KSh 0");
+    EXPECT_EQ(VendorDetailText::jobCost(MaintenanceListItem::fromJson({{"actual_cost", 1500}, {"cost_estimate", 1000}})), "KSh 1500.0");
+    EXPECT_EQ(VendorDetailText::jobCost(MaintenanceListItem::fromJson({{"cost_estimate", 1250.5}})), "Est: KSh 1250.5");
+    EXPECT_EQ(VendorDetailText::jobCost(MaintenanceListItem::fromJson({})), "N/A");
+    EXPECT_EQ(VendorDetailText::longDate(QDateTime::fromString("2025-03-05T23:30:00Z", Qt::ISODate)), "Mar 05, 2025");
+    EXPECT_EQ(VendorDetailText::heroSubtitle(MaintenanceVendor::fromJson({})), "Vendor");
+}
+
+TEST(MaintenanceVendorPage, TheRatingDialogSendsTheSliderValueOnce)
+{
+    VendorPageFixture f;
+    f.server.on("PATCH", "/api/agent/maintenance/vendors/4/assignments/101/rate", [](const RecordedRequest&) {
+        FixtureResponse r = FixtureResponse::json(200, QByteArray(R"({"success":true,"message":"Rated"})"));
+        r.delayMs = 150;
+        return r;
+    });
+    auto* page = f.show("4");
+    ASSERT_TRUE(spinUntil([&] { return page->scaffold()->body() == DetailPageScaffold::Body::Record; }));
+    fireAndForget(page->handleJobAction(101, "rate"), "test");
+    VendorJobRatingDialog* dialog = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        ModalHost* host = ModalHost::topDialog(&f.window);
+        return host && (dialog = qobject_cast<VendorJobRatingDialog*>(host->content())) != nullptr;
+    }));
+    EXPECT_EQ(dialog->value(), 3);
+    dialog->slider()->setValue(5);
+    EXPECT_EQ(dialog->value(), 5);
+    dialog->submitButton()->click();
+    dialog->submitButton()->click();
+    ASSERT_TRUE(spinUntil([&] { return f.ui.count("success") >= 1 || f.ui.messages("success").size() >= 1; }, 5000));
+    int rates = 0;
+    QJsonObject body;
+    for (const auto& r : f.server.requests())
+        if (r.method == "PATCH" && r.path.endsWith("/rate")) {
+            ++rates;
+            body = r.jsonBody();
+        }
+    EXPECT_EQ(rates, 1);
+    EXPECT_EQ(body.value("rating"), QJsonValue(5.0));
+}

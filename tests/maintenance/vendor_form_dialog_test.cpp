@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <qcoro/qcorosignal.h>
 #include <gtest/gtest.h>
 #include <memory>
@@ -39,8 +40,8 @@ struct VendorFormFixture {
         VendorFormDialog::OnSubmit submit = [this](QJsonObject body) -> QCoro::Task<bool> {
             bodies.append(body);
             if (hold) {
-                auto* gate = release.get();
-                co_await qCoro(gate, &QObject::destroyed);
+                QTimer* gate = release.get();
+                co_await qCoro(gate, &QTimer::timeout);
             }
             co_return answer;
         };
@@ -73,7 +74,7 @@ struct VendorFormFixture {
     QList<QJsonObject> bodies;
     bool answer = true;
     bool hold = false;
-    std::unique_ptr<QObject> release = std::make_unique<QObject>();
+    std::unique_ptr<QTimer> release = std::make_unique<QTimer>();
 };
 
 MaintenanceVendor storedVendor()
@@ -277,7 +278,8 @@ TEST(VendorFormDialogTest, WhileSavingEscIsIgnoredAndAFailureKeepsTheInput)
     EXPECT_TRUE(f.formOnTop());
     EXPECT_FALSE(f.result.has_value());
     EXPECT_EQ(f.bodies.size(), 1);
-    f.release.reset();
+    f.release->setSingleShot(true);
+    f.release->start(0);
     ASSERT_TRUE(spinUntil([&] { return !f.dialog->isBusy(); }));
     EXPECT_TRUE(f.formOnTop());
     EXPECT_EQ(f.line("vendorName")->text(), "Juma Plumbing");

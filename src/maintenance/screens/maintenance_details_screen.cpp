@@ -6,6 +6,7 @@
 #include "foundation/router/router_delegate.h"
 #include "maintenance/controllers/maintenance_controller.h"
 #include "maintenance/screens/maintenance_display.h"
+#include "maintenance/screens/maintenance_list_controls.h"
 #include "ui/dialogs/dialog_utils.h"
 #include "ui/dialogs/modal_host.h"
 #include "foundation/i18n/translations.h"
@@ -401,19 +402,7 @@ QString underscoresToSpaces(QString s) { return s.replace(QLatin1Char('_'), QLat
 
 QWidget* priorityDot(const std::optional<QString>& priority)
 {
-    const bool urgent = priority && priority->toLower() == QLatin1String("urgent");
-    const int size = urgent ? 9 : 7;
-    const QColor c = priorityColor(priority);
-    auto* dot = new QWidget;
-    dot->setObjectName(QStringLiteral("priorityDot"));
-    dot->setFixedSize(size + (urgent ? 6 : 0), size + (urgent ? 6 : 0));
-    QColor glow = c;
-    glow.setAlphaF(0.35);
-    dot->setStyleSheet(urgent ? QStringLiteral("QWidget{background:%1;border:3px solid %2;border-radius:%3px;}")
-                                    .arg(UiKit::css(c), UiKit::css(glow))
-                                    .arg((size + 6) / 2)
-                              : QStringLiteral("QWidget{background:%1;border-radius:%2px;}").arg(UiKit::css(c)).arg(size / 2));
-    return dot;
+    return MaintenanceListControls::buildMobilePriorityDot(priority, priorityColor(priority));
 }
 
 QWidget* mobileHero(const Maintenance& m)

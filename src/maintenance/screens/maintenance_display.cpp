@@ -134,6 +134,42 @@ QColor priorityColor(const std::optional<QString>& priority)
     return QColor(0x607D8B);
 }
 
+QString listCostText(std::optional<double> actualCost, std::optional<double> costEstimate)
+{
+    if (actualCost)
+        return QStringLiteral("KSh ") + QString::number(*actualCost, 'f', 2);
+    if (costEstimate)
+        return QStringLiteral("Est: KSh ") + QString::number(*costEstimate, 'f', 2);
+    return QStringLiteral("N/A");
+}
+
+QString cardCostText(std::optional<double> actualCost, std::optional<double> costEstimate)
+{
+    const std::optional<double> cost = actualCost ? actualCost : costEstimate;
+    return cost ? QStringLiteral("KSh ") + QString::number(*cost, 'f', 0) : QStringLiteral("Cost pending");
+}
+
+QString cardStatusText(const std::optional<QString>& status)
+{
+    if (!status)
+        return QStringLiteral("Unknown");
+    return capitalize(QString(*status).replace(QLatin1Char('_'), QLatin1Char(' ')));
+}
+
+QColor cardStatusColor(const std::optional<QString>& status)
+{
+    const QString s = displayLower(status);
+    if (s == QLatin1String("completed"))
+        return QColor(0x4CAF50);
+    if (s == QLatin1String("in_progress"))
+        return QColor(0x2196F3);
+    if (s == QLatin1String("cancelled"))
+        return QColor(0x9E9E9E);
+    if (s == QLatin1String("pending") || s == QLatin1String("open"))
+        return QColor(0xFF9800);
+    return QColor(0x607D8B);
+}
+
 QString textOf(const QJsonValue& value)
 {
     if (value.isUndefined() || value.isNull())

@@ -37,6 +37,16 @@ QColor statusAccentColor(const std::optional<QString>& status);
 // The priority colour of every maintenance list and page.
 QColor priorityColor(const std::optional<QString>& priority);
 
+// The request list.
+// "KSh 1500.00" from the actual cost (0 included), else "Est: KSh 1250.50", else "N/A"; no grouping.
+QString listCostText(std::optional<double> actualCost, std::optional<double> costEstimate);
+// The narrow card's cost: "KSh 1500" (no decimals, no grouping), else the estimate, else "Cost pending".
+QString cardCostText(std::optional<double> actualCost, std::optional<double> costEstimate);
+// "In progress" from "in_progress"; "Unknown" when absent.
+QString cardStatusText(const std::optional<QString>& status);
+// The card's status pill: completed green, in_progress blue, cancelled grey, pending or open orange, else blue-grey.
+QColor cardStatusColor(const std::optional<QString>& status);
+
 // Documents.
 // The first present of view_url, signed_url, download_url; a present empty one ends the search.
 std::optional<QString> documentUrl(const QJsonObject& document);

@@ -16,6 +16,7 @@
 #include "ui/theme/appearance_notifier.h"
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
+#include "ui/widgets/actions_drawer.h"
 #include "ui/widgets/cached_image_widget.h"
 #include "ui/widgets/card.h"
 #include "ui/widgets/plain_label.h"
@@ -508,122 +509,40 @@ void PropertyDetailsScreen::openActionsDrawer()
 {
     if (_drawer || !_detail->isShowing())
         return;
-    const AppTheme theme = ThemeController::current();
-    auto* content = new QWidget();
-    content->setObjectName(QStringLiteral("propertyActionsDrawer"));
-    auto* col = new QVBoxLayout(content);
-    col->setContentsMargins(0, 0, 0, 16);
-    col->setSpacing(0);
-    auto* band = new QWidget();
-    band->setObjectName(QStringLiteral("drawerHeader"));
-    band->setAttribute(Qt::WA_StyledBackground);
-    QColor tint = theme.primary;
-    tint.setAlphaF(0.1);
-    band->setStyleSheet(QStringLiteral("#drawerHeader { background: %1; border-bottom: 1px solid %2; }")
-                            .arg(UiKit::css(tint), UiKit::css(theme.divider)));
-    auto* head = new QHBoxLayout(band);
-    head->setContentsMargins(20, 20, 12, 20);
-    head->addWidget(UiKit::iconLabel(QStringLiteral("settings"), QStringLiteral("settings"), theme.primary, 24));
-    auto* titles = new QVBoxLayout();
-    titles->addWidget(PlainLabel::make(QStringLiteral("Actions"), 18, 700, theme.textPrimary));
-    titles->addWidget(PlainLabel::make(QStringLiteral("Property Management"), 12, 400, Material::grey600));
-    head->addLayout(titles, 1);
-    auto* close = UiKit::iconButton(QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("Close"), Material::grey600, 20);
-    close->setObjectName(QStringLiteral("drawerClose"));
-    head->addWidget(close);
-    col->addWidget(band);
-    col->addSpacing(8);
-
-    struct Entry {
-        const char* name;
-        QString title, subtitle, icon;
-        QColor colour;
-    };
-    const QList<Entry> entries{
-        {"drawerViewFiles", QStringLiteral("View Property Files"), QStringLiteral("Manage property and unit media"),
-         QStringLiteral("folder"), QColor(0x3949AB)},
-        {"drawerEditProperty", QStringLiteral("Edit Property"), QStringLiteral("Update basic details and info"),
-         QStringLiteral("pencil"), QColor(0x1E88E5)},
-        {"drawerAddUnit", QStringLiteral("Add New Unit"), QStringLiteral("Create a single unit for this property"),
-         QStringLiteral("plus"), QColor(0x43A047)},
-        {"drawerArchiveProperty", QStringLiteral("Archive Property"), QStringLiteral("Deactivate and soft-delete"),
-         QStringLiteral("archive"), QColor(0xE53935)},
-    };
-    QList<QPushButton*> buttons;
-    for (int i = 0; i < entries.size(); ++i) {
-        const Entry& e = entries[i];
-        if (i == 3) {
-            auto* div = UiKit::divider();
-            auto* holder = new QHBoxLayout();
-            holder->setContentsMargins(20, 8, 20, 8);
-            holder->addWidget(div);
-            col->addLayout(holder);
-        }
-        auto* b = new QPushButton();
-        b->setObjectName(QLatin1String(e.name));
-        b->setAccessibleName(e.title);
-        b->setFlat(true);
-        b->setMinimumHeight(64);
-        b->setCursor(Qt::PointingHandCursor);
-        auto* row = new QHBoxLayout(b);
-        row->setContentsMargins(20, 8, 16, 8);
-        auto* badge = UiKit::iconLabel(e.icon, QStringLiteral("circle"), e.colour, 20);
-        QColor soft = e.colour;
-        soft.setAlphaF(0.1);
-        badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px; padding: 8px;").arg(UiKit::css(soft)));
-        row->addWidget(badge);
-        auto* texts = new QVBoxLayout();
-        texts->setSpacing(2);
-        auto* t = PlainLabel::make(e.title, 14, 700, e.colour);
-        t->setAttribute(Qt::WA_TransparentForMouseEvents);
-        auto* s = PlainLabel::make(e.subtitle, 11, 400, Material::grey600);
-        s->setAttribute(Qt::WA_TransparentForMouseEvents);
-        texts->addWidget(t);
-        texts->addWidget(s);
-        row->addLayout(texts, 1);
-        row->addWidget(UiKit::iconLabel(QStringLiteral("chevron-right"), QStringLiteral("chevron-right"), Material::grey500, 16));
-        col->addWidget(b);
-        buttons.append(b);
-    }
-    col->addStretch();
-    auto* closeActions = new QPushButton(QStringLiteral("Close Actions"));
-    closeActions->setObjectName(QStringLiteral("drawerCloseActions"));
-    auto* bottom = new QHBoxLayout();
-    bottom->setContentsMargins(16, 0, 16, 0);
-    bottom->addWidget(closeActions);
-    col->addLayout(bottom);
-
-    SlideUpPanel::Options o;
-    o.edge = SlideUpPanel::Edge::Right;
-    o.drawerWidth = 320;
-    o.objectName = QStringLiteral("propertyActionsPanel");
-    _drawer = new SlideUpPanel(content, o);
-    QPointer<SlideUpPanel> panel = _drawer;
-    for (int i = 0; i < buttons.size(); ++i)
-        connect(buttons[i], &QPushButton::clicked, content, [panel, i] {
-            if (panel)
-                panel->close(100 + i);
-        });
-    for (QAbstractButton* b : QList<QAbstractButton*>{close, closeActions})
-        connect(b, &QAbstractButton::clicked, content, [panel] {
-            if (panel)
-                panel->close(ModalHost::Dismissed);
-        });
-    fireAndForget(runDrawer(panel), "properties");
+    fireAndForget(runDrawer(QPointer<SlideUpPanel>()), "properties");
 }
 
-QCoro::Task<void> PropertyDetailsScreen::runDrawer(QPointer<SlideUpPanel> panel)
+QCoro::Task<void> PropertyDetailsScreen::runDrawer(QPointer<SlideUpPanel>)
 {
     QPointer<PropertyDetailsScreen> self(this);
-    const int result = co_await SlideUpPanel::open(panel, this);
+    const QList<ActionsDrawer::Tile> tiles{
+        {QStringLiteral("drawerViewFiles"), QStringLiteral("View Property Files"), QStringLiteral("Manage property and unit media"),
+         QStringLiteral("folder"), QColor(0x3949AB)},
+        {QStringLiteral("drawerEditProperty"), QStringLiteral("Edit Property"), QStringLiteral("Update basic details and info"),
+         QStringLiteral("pencil"), QColor(0x1E88E5)},
+        {QStringLiteral("drawerAddUnit"), QStringLiteral("Add New Unit"), QStringLiteral("Create a single unit for this property"),
+         QStringLiteral("plus"), QColor(0x43A047)},
+        {QStringLiteral("drawerArchiveProperty"), QStringLiteral("Archive Property"), QStringLiteral("Deactivate and soft-delete"),
+         QStringLiteral("archive"), QColor(0xE53935), true},
+    };
+    ActionsDrawer::Options o;
+    o.title = QStringLiteral("Actions");
+    o.subtitle = QStringLiteral("Property Management");
+    o.objectName = QStringLiteral("propertyActionsDrawer");
+    o.panelObjectName = QStringLiteral("propertyActionsPanel");
+    o.colouredTitles = true;
+    const std::optional<QString> chosen = co_await ActionsDrawer::choose(this, tiles, o, &_drawer);
     if (!self)
         co_return;
     _drawer = nullptr;
-    if (result < 100)
+    if (!chosen)
         co_return;
+    int entry = 0;
+    while (entry < tiles.size() && tiles[entry].key != *chosen)
+        ++entry;
     co_await QCoro::sleepFor(Durations::current().properties.drawerActionWait);
     if (self)
-        act(result - 100);
+        act(entry);
 }
 
 void PropertyDetailsScreen::act(int entry)

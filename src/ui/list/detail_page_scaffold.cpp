@@ -109,6 +109,7 @@ DetailPageScaffold::DetailPageScaffold(Options options, DetailState* state, QWid
     _tabs = new QTabWidget();
     _tabs->setObjectName(QStringLiteral("detailTabs"));
     _tabs->setDocumentMode(true);
+    _tabs->setTabBarAutoHide(_options.hideSingleTab);
     for (QWidget* w : {_loadingPanel, _notFoundPanel, _errorPanel, static_cast<QWidget*>(_tabs)})
         _stack->addWidget(w);
     column->addWidget(_stack, 1);

@@ -27,6 +27,8 @@ public:
         bool backButton = true;
         // Not empty: the not-found state offers this button, which asks for a load.
         QString notFoundRetry{};
+        // A page of one tab shows no tab bar.
+        bool hideSingleTab = false;
     };
     enum class Body { Loading, NotFound, Error, Record };
 

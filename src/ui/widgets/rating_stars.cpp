@@ -77,17 +77,17 @@ QSize RatingStars::sizeHint() const
     return {static_cast<int>(std::ceil(_size * 5)) + valueWidth(), h};
 }
 
-void RatingStars::paintEvent(QPaintEvent*)
+void RatingStars::paintStars(QPainter& p, const QPointF& origin, double rating, double size)
 {
-    QPainter p(this);
+    p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     QColor empty = Material::grey500;
     empty.setAlphaF(0.3);
     for (int i = 0; i < 5; ++i) {
-        const QRectF box(i * _size, (height() - _size) / 2.0, _size, _size);
+        const QRectF box(origin.x() + i * size, origin.y(), size, size);
         const QPainterPath star = ratingStarPath(box);
-        const double fill = starFill(_rating, i);
+        const double fill = starFill(rating, i);
         if (fill < 1)
             p.fillPath(star, empty);
         if (fill > 0) {
@@ -97,7 +97,24 @@ void RatingStars::paintEvent(QPaintEvent*)
             p.restore();
         }
     }
+    p.restore();
+}
+
+QPixmap RatingStars::pixmap(double rating, double size)
+{
+    QPixmap pm(QSize(static_cast<int>(std::ceil(size * 5)), static_cast<int>(std::ceil(size))));
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    paintStars(p, QPointF(0, 0), rating, size);
+    return pm;
+}
+
+void RatingStars::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    paintStars(p, QPointF(0, (height() - _size) / 2.0), _rating, _size);
     if (_showValue) {
+        p.setRenderHint(QPainter::Antialiasing);
         p.setFont(ratingValueFont(_size));
         p.setPen(Material::grey600);
         p.drawText(QRectF(_size * 5 + 4, 0, width() - _size * 5 - 4, height()), Qt::AlignLeft | Qt::AlignVCenter,

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QPixmap>
 #include <QWidget>
+
+class QPainter;
+class QPointF;
 
 // A read-only row of five stars for a rating from 0 to 5: whole stars amber,
 // the next one amber on the left part that the fraction gives, the rest grey;
@@ -15,6 +19,11 @@ public:
     static double starFill(double rating, int index);
     // "3.0", "4.5", "4.3" for 4.25 (ties away from zero).
     static QString valueText(double rating);
+
+    // The five stars painted from `origin` (their top left), for painted cells and cards.
+    static void paintStars(QPainter& painter, const QPointF& origin, double rating, double size);
+    // The stars as a picture (a table cell's decoration).
+    static QPixmap pixmap(double rating, double size);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

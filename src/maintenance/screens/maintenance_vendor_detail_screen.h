@@ -1,0 +1,118 @@
+#pragma once
+
+#include "maintenance/models/maintenance_records.h"
+#include "ui/list/column_table_model.h"
+#include "ui/forms/form_dialog.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+class DetailPageScaffold;
+class DetailState;
+class ListCardView;
+class ListTableView;
+class MaintenanceController;
+class PlainLabel;
+class QSlider;
+class QVBoxLayout;
+class RatingStars;
+class SlideUpPanel;
+
+using VendorJobsModel = ColumnTableModel<MaintenanceListItem>;
+
+// Texts of the vendor page (pure, so tests read them as the page does).
+namespace VendorDetailText {
+// The first letters of the first two words, upper-cased; "V" for a blank or absent name.
+QString initials(const std::optional<QString>& name);
+// "KSh 12,500": whole shillings, a half away from zero, grouped.
+QString earnings(std::optional<double> amount);
+// "KSh 1500.0", "Est: KSh 1250.5", "N/A".
+QString jobCost(const MaintenanceListItem& job);
+// "Mar 05, 2025" in English, the date as received.
+QString longDate(const std::optional<QDateTime>& at);
+// "Plumbing • Juma • Emergency support".
+QString heroSubtitle(const MaintenanceVendor& v);
+// The job menu's entries by key: view, rate (finished and not rated), finish (under way), reassign.
+QList<RowAction> jobActions(const MaintenanceListItem& job);
+QColor statusBadgeColor(const std::optional<QString>& status);
+QColor requesterColor(const QString& requestedBy);
+QColor jobPriorityColor(const QString& priority);
+QColor jobStatusColor(const QString& status);
+}
+
+// Rates one finished job: a slider from 1 to 5 (starting at 3) under the stars.
+// It stays open with its value when the rating fails.
+class VendorJobRatingDialog : public FormDialog {
+    Q_OBJECT
+public:
+    VendorJobRatingDialog(qint64 vendorId, qint64 jobId, const QWidget* context);
+    int value() const { return _value; }
+    QSlider* slider() const { return _slider; }
+
+private:
+    void setValue(int value);
+    QCoro::Task<bool> submitRating();
+
+    qint64 _vendorId;
+    qint64 _jobId;
+    int _value = 3;
+    QSlider* _slider;
+    QVBoxLayout* _starsBox;
+    RatingStars* _stars = nullptr;
+};
+
+// One vendor of the directory: profile, figures, notes and assigned jobs,
+// with the vendor actions in a side drawer. It shows the controller's
+// selected vendor only while it is the route's one.
+class MaintenanceVendorDetailScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit MaintenanceVendorDetailScreen(QString vendorId, QWidget* parent = nullptr);
+    ~MaintenanceVendorDetailScreen() override;
+
+    static QList<VendorJobsModel::Column> jobColumns();
+
+    DetailPageScaffold* scaffold() const { return _scaffold; }
+    DetailState* detail() const { return _detail; }
+    VendorJobsModel* jobs() const { return _jobs; }
+    PlainLabel* jobsHeading() const { return _jobsHeading; }
+    bool isWide() const { return _wide; }
+    SlideUpPanel* actionsDrawer() const;
+    // The vendor on screen: the controller's selection when it is the route's vendor.
+    std::optional<MaintenanceVendor> shownVendor() const;
+
+    QCoro::Task<void> handleJobAction(qint64 jobId, QString key);
+    void openActionsDrawer();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QCoro::Task<void> load();
+    void rebuild();
+    void syncJobs();
+    QWidget* buildProfile(const MaintenanceVendor& v);
+    QWidget* buildHero(const MaintenanceVendor& v);
+    QWidget* buildJobsSection();
+    QCoro::Task<void> runDrawer(QPointer<SlideUpPanel> panel);
+    QCoro::Task<void> confirmThen(QString which);
+    QCoro::Task<void> editVendor();
+
+    MaintenanceController* _c;
+    QString _vendorId;
+    DetailState* _detail;
+    DetailPageScaffold* _scaffold;
+    PlainLabel* _badge = nullptr;
+    QVBoxLayout* _profileBox = nullptr;
+    QWidget* _profile = nullptr;
+    VendorJobsModel* _jobs;
+    PlainLabel* _jobsHeading = nullptr;
+    QWidget* _jobsSpinner = nullptr;
+    QWidget* _jobsEmpty = nullptr;
+    ListTableView* _jobsTable = nullptr;
+    ListCardView* _jobsList = nullptr;
+    QPointer<SlideUpPanel> _drawer;
+    bool _wide = true;
+    bool _finishing = false;
+};

@@ -1,0 +1,116 @@
+#include "ui/widgets/actions_drawer.h"
+
+#include "ui/dialogs/modal_host.h"
+#include "ui/theme/material_colors.h"
+#include "ui/theme/theme_controller.h"
+#include "ui/widgets/plain_label.h"
+#include "ui/widgets/slide_up_panel.h"
+#include "ui/widgets/ui_kit.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <memory>
+
+namespace ActionsDrawer {
+
+QCoro::Task<std::optional<QString>> choose(QWidget* context, QList<Tile> tiles, Options options,
+                                           QPointer<SlideUpPanel>* opened)
+{
+    const AppTheme theme = ThemeController::current();
+    auto* content = new QWidget();
+    content->setObjectName(options.objectName);
+    content->setAccessibleName(options.title);
+    auto* col = new QVBoxLayout(content);
+    col->setContentsMargins(0, 0, 0, 16);
+    col->setSpacing(0);
+    auto* band = new QWidget();
+    band->setObjectName(QStringLiteral("drawerHeader"));
+    band->setAttribute(Qt::WA_StyledBackground);
+    QColor tint = theme.primary;
+    tint.setAlphaF(0.1);
+    band->setStyleSheet(QStringLiteral("#drawerHeader { background: %1; border-bottom: 1px solid %2; }")
+                            .arg(UiKit::css(tint), UiKit::css(theme.divider)));
+    auto* head = new QHBoxLayout(band);
+    head->setContentsMargins(20, 20, 12, 20);
+    head->addWidget(UiKit::iconLabel(options.headerIcon, QStringLiteral("settings"), theme.primary, 24));
+    auto* titles = new QVBoxLayout();
+    titles->addWidget(PlainLabel::make(options.title, 18, 700, theme.textPrimary, QStringLiteral("drawerTitle")));
+    titles->addWidget(PlainLabel::make(options.subtitle, 12, 400, Material::grey600, QStringLiteral("drawerSubtitle")));
+    head->addLayout(titles, 1);
+    auto* close = UiKit::iconButton(QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("Close"), Material::grey600, 20);
+    close->setObjectName(QStringLiteral("drawerClose"));
+    head->addWidget(close);
+    col->addWidget(band);
+    col->addSpacing(8);
+
+    auto chosen = std::make_shared<std::optional<QString>>();
+    SlideUpPanel::Options o;
+    o.edge = SlideUpPanel::Edge::Right;
+    o.drawerWidth = options.width;
+    o.objectName = options.panelObjectName.isEmpty() ? options.objectName + QStringLiteral("Panel") : options.panelObjectName;
+    QList<QPair<QPushButton*, QString>> buttons;
+    for (const Tile& e : tiles) {
+        if (e.dividerBefore) {
+            auto* holder = new QHBoxLayout();
+            holder->setContentsMargins(20, 8, 20, 8);
+            holder->addWidget(UiKit::divider());
+            col->addLayout(holder);
+        }
+        auto* b = new QPushButton();
+        b->setObjectName(e.key);
+        b->setAccessibleName(e.title);
+        b->setFlat(true);
+        b->setMinimumHeight(64);
+        b->setCursor(Qt::PointingHandCursor);
+        auto* row = new QHBoxLayout(b);
+        row->setContentsMargins(20, 8, 16, 8);
+        auto* badge = UiKit::iconLabel(e.icon, QStringLiteral("circle"), e.colour, 20);
+        QColor soft = e.colour;
+        soft.setAlphaF(0.1);
+        badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px; padding: 8px;").arg(UiKit::css(soft)));
+        row->addWidget(badge);
+        auto* texts = new QVBoxLayout();
+        texts->setSpacing(2);
+        auto* t = PlainLabel::make(e.title, 14, 700, options.colouredTitles ? e.colour : theme.textPrimary);
+        t->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto* s = PlainLabel::make(e.subtitle, 11, 400, Material::grey600);
+        s->setAttribute(Qt::WA_TransparentForMouseEvents);
+        texts->addWidget(t);
+        texts->addWidget(s);
+        row->addLayout(texts, 1);
+        row->addWidget(UiKit::iconLabel(QStringLiteral("chevron-right"), QStringLiteral("chevron-right"), Material::grey500, 16));
+        col->addWidget(b);
+        buttons.append({b, e.key});
+    }
+    col->addStretch();
+    auto* closeActions = new QPushButton(options.closeText);
+    closeActions->setObjectName(QStringLiteral("drawerCloseActions"));
+    auto* bottom = new QHBoxLayout();
+    bottom->setContentsMargins(16, 0, 16, 0);
+    bottom->addWidget(closeActions);
+    col->addLayout(bottom);
+
+    auto* panel = new SlideUpPanel(content, o);
+    QPointer<SlideUpPanel> guard(panel);
+    if (opened)
+        *opened = panel;
+    for (const auto& [button, key] : buttons)
+        QObject::connect(button, &QPushButton::clicked, content, [guard, chosen, key = key] {
+            if (!guard || chosen->has_value())
+                return;
+            *chosen = key;
+            guard->close(ModalHost::Accepted);
+        });
+    for (QAbstractButton* b : QList<QAbstractButton*>{close, closeActions})
+        QObject::connect(b, &QAbstractButton::clicked, content, [guard] {
+            if (guard)
+                guard->close(ModalHost::Dismissed);
+        });
+    co_await SlideUpPanel::open(panel, context);
+    co_return *chosen;
+}
+
+} // namespace ActionsDrawer

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class SlideUpPanel;
+
+// The side drawer of a detail page's actions: a tinted header (icon, title,
+// subtitle, close), one tile per action (an icon on a soft square of the
+// action's colour, title, subtitle, arrow) and a "Close Actions" button. It
+// slides in from the right edge as a layer of the window.
+namespace ActionsDrawer {
+
+struct Tile {
+    QString key;   // also the tile button's object name
+    QString title;
+    QString subtitle;
+    QString icon;
+    QColor colour;
+    bool dividerBefore = false;
+};
+
+struct Options {
+    QString title;
+    QString subtitle;
+    QString headerIcon = QStringLiteral("settings");
+    QString closeText = QStringLiteral("Close Actions");
+    QString objectName = QStringLiteral("actionsDrawer");
+    // The sliding panel's own name; empty: the content's name + "Panel".
+    QString panelObjectName{};
+    int width = 320;
+    // Tile titles in the action's colour rather than the text colour.
+    bool colouredTitles = false;
+};
+
+// Opens the drawer over the window of `context`; answers the key of the tile
+// pressed once the drawer has slid away, or none when it was closed without
+// one. `opened` (when given) holds the panel while it is open.
+QCoro::Task<std::optional<QString>> choose(QWidget* context, QList<Tile> tiles, Options options,
+                                           QPointer<SlideUpPanel>* opened = nullptr);
+
+} // namespace ActionsDrawer

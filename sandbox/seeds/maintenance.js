@@ -2,8 +2,8 @@
 
 const { defineSeed } = require('../lib/seed');
 
-// The demo agency's maintenance desk: 42 vendors over the nine trades (active,
-// inactive and blacklisted; one with many jobs) and 46 requests over the
+// The demo agency's maintenance desk: 45 vendors over the nine trades (active,
+// inactive and blacklisted; one with many jobs; a few edge cases) and 46 requests over the
 // catalogue's properties in Nairobi, Kiambu, Mombasa and Kisumu, in every
 // status and priority, with SLA clocks on both sides of now, cost approvals,
 // vendor assignments and ratings, updates, watchers, SLA events and a few
@@ -113,6 +113,19 @@ module.exports = defineSeed({
         notes: i % 5 === 0 ? 'Available on weekends' : null,
         created_at: stamp,
         updated_at: stamp,
+      });
+    }
+    // Three the directory's edge cases need: a name that starts with a digit, no contact name, no rating.
+    for (const [name, contact, rating, services, emergency] of [
+      ['24/7 Emergency Repairs', 'Baraka Otieno', 4.6, ['General Repairs', 'Electrical'], 1],
+      ['Nyali Pest Control', null, 4.1, ['Fumigation'], 0],
+      ['Westlands Plumbing Works', 'Wanjiku Kamau', null, ['Plumbing'], 0],
+    ]) {
+      vendors.push({
+        agent_id: agentId, name, status: 'active', contact_name: contact,
+        contact_email: contact ? `${contact.split(' ')[0].toLowerCase()}@fundi.co.ke` : null,
+        contact_phone: `25472${String(vendors.length).padStart(7, '0')}`, rating, services: JSON.stringify(services),
+        supports_emergency_jobs: emergency, notes: null, created_at: stamp, updated_at: stamp,
       });
     }
     const vendorIds = insert('maintenance_vendors', vendors);

@@ -223,9 +223,14 @@ describe('changes', () => {
 });
 
 describe('vendors', () => {
-  it('pages 42 vendors and filters them', async () => {
+  it('pages 45 vendors and filters them', async () => {
     const first = await vendors({ page: 1, limit: 5 });
-    assert.deepEqual(first.body.data.pagination, { page: 1, limit: 5, total: 42, totalPages: 9 });
+    assert.deepEqual(first.body.data.pagination, { page: 1, limit: 5, total: 45, totalPages: 9 });
+    // Ordered by name ignoring case: the digit-named vendor first.
+    assert.equal(first.body.data.data[0].name, '24/7 Emergency Repairs');
+    const unrated = (await vendors({ search: 'Westlands Plumbing', limit: 5 })).body.data.data[0];
+    assert.equal(unrated.rating, null);
+    assert.equal((await vendors({ search: 'Nyali Pest', limit: 5 })).body.data.data[0].contact_name, null);
     const v = first.body.data.data[0];
     assert.equal(typeof v.supports_emergency_jobs, 'boolean');
     assert.ok(Array.isArray(v.services));

@@ -1,13 +1,16 @@
+#include "app/feature_modules.h"
 #include "billing/api/agent_billing_api_service.h"
 #include "foundation/async.h"
 #include "financials/controllers/unreconciled_payments_controller.h"
 #include "foundation/list/paged_list_state.h"
 #include "foundation/registry.h"
+#include "foundation/session_clearers.h"
 #include "support/fixture_http_server.h"
 #include "support/recording_ui_bridge.h"
 #include "support/test_app.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -286,4 +289,18 @@ TEST(UnreconciledPaymentsController, ClearDropsTheRowsAndAnswersInFlight)
     spinUntil([] { return false; }, 400);
     EXPECT_TRUE(c->payments().isEmpty());
     EXPECT_EQ(c->currentPage(), 1);
+}
+
+TEST(UnreconciledPaymentsController, SignOutDropsTheRows)
+{
+    UnmappedFixture f;
+    f.server.enqueue(FixtureResponse::json(200, unmappedPage({"QAZ1"}, 1, 5)));
+    auto* c = f.make();
+    ASSERT_EQ(c->payments().size(), 1);
+    for (const auto& clearer : FeatureModules::collected().clearers())
+        SessionClearers::add(clearer.name, clearer.clear);
+    QPointer<UnreconciledPaymentsController> old(c);
+    SessionClearers::runAll();
+    EXPECT_TRUE(spinUntil([&] { return old.isNull(); }));
+    EXPECT_FALSE(Registry::instance().isMade<UnreconciledPaymentsController>());
 }

@@ -55,11 +55,11 @@ function tableExists(db, name) {
   return Boolean(db.prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?").get(name));
 }
 
-// Income by day: the recorded tenant payments once the billing tables hold
-// them, else the dashboard's collections.
+// Income by day: the tenant payments the billing desk recorded, else (a
+// sandbox without the billing tables) the dashboard's collections.
 function incomeByDay(db, agentId, from, to) {
-  const source = tableExists(db, 'tenant_payments')
-    ? `SELECT paid_on AS day, SUM(amount) AS total FROM tenant_payments
+  const source = tableExists(db, 'bill_payments')
+    ? `SELECT substr(paid_on, 1, 10) AS day, SUM(amount) AS total FROM bill_payments
        WHERE agent_id = ? AND substr(paid_on, 1, 10) BETWEEN ? AND ? GROUP BY substr(paid_on, 1, 10)`
     : `SELECT paid_on AS day, SUM(amount) AS total FROM collections
        WHERE agent_id = ? AND paid_on BETWEEN ? AND ? GROUP BY paid_on`;

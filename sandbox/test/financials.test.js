@@ -82,6 +82,34 @@ describe('financial overview figures', () => {
   });
 });
 
+describe('financial overview income', () => {
+  it('is the recorded tenant payments of each bucket', async () => {
+    const db = new Database(sb.dbPath, { readonly: true });
+    try {
+      const agent = db.prepare('SELECT agent_id FROM users WHERE email = ?').get(ACCOUNTS.admin.email).agent_id;
+      const paid = (from, to) => db.prepare(`SELECT COALESCE(SUM(amount), 0) AS s FROM bill_payments
+        WHERE agent_id = ? AND substr(paid_on, 1, 10) BETWEEN ? AND ?`).get(agent, from, to).s;
+      const day = (d) => d.toISOString().slice(0, 10);
+      let seen = 0;
+      for (const type of ['daily', 'weekly', 'monthly', 'yearly']) {
+        const data = await overview(type);
+        const list = buckets(type, new Date());
+        data.trend_chart.forEach((b, i) => {
+          const expected = paid(day(list[i].from), day(list[i].to));
+          near(b.total_income, expected, `${type} ${b.period_label}`);
+          seen += expected;
+        });
+      }
+      assert.ok(seen > 0, 'the demo agency has recorded payments');
+      const yearly = await overview('yearly');
+      const total = yearly.trend_chart.reduce((t, b) => t + b.total_income, 0);
+      near(total, paid(day(buckets('yearly', new Date())[0].from), day(new Date())), 'five years of income');
+    } finally {
+      db.close();
+    }
+  });
+});
+
 describe('ISO week labels', () => {
   it('name the year that owns the week', () => {
     assert.equal(isoWeek(new Date(Date.UTC(2025, 3, 2))), '202514');

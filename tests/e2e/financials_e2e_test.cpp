@@ -6,13 +6,26 @@
 #include "financials/screens/financials.h"
 #include "financials/screens/financials_overview_screen.h"
 #include "financials/screens/financials_tabs.h"
+#include "financials/screens/reconciled_payments_tab.h"
+#include "financials/screens/view_payment_details_dialog.h"
+#include "billing/controllers/billing_controller.h"
+#include "ui/list/list_page_scaffold.h"
+#include "ui/list/list_views.h"
+#include "ui/widgets/unified_table_pagination.h"
 #include "financials/screens/tenant_payments_screen.h"
+#include "foundation/list/paged_list_state.h"
 #include "foundation/registry.h"
 #include "foundation/router/router_delegate.h"
 #include "shell/screens/side_bar.h"
 #include "support/test_app.h"
 
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
 #include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QPushButton>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -88,4 +101,102 @@ TEST(FinancialsE2e, OverviewFiguresFollowThePeriodsAndTheBottomBarMovesOn)
     TenantPaymentsScreen* payments = nullptr;
     ASSERT_TRUE(spinUntil([&] { return (payments = window->findChild<TenantPaymentsScreen*>()) != nullptr; }));
     EXPECT_TRUE(spinUntil([&] { return payments->titleBar()->isVisible(); }));
+}
+
+// The primary administrator opens Tenant Payments from the side bar, pages to
+// page 2, filters by "Bank", opens a payment's details and downloads its
+// receipt; on a narrow window the cards load the next page and the filters
+// sheet clears every filter.
+TEST(FinancialsE2e, TenantPaymentsPageFilterDetailsAndReceipt)
+{
+    E2eApp app;
+    ASSERT_TRUE(app.startError().isEmpty()) << app.startError().toStdString();
+    ASSERT_EQ(app.signIn(e2e::primaryAdmin()), QString());
+    QWidget* window = app.app().window();
+    window->resize(1400, 900);
+    ASSERT_TRUE(spinUntil([&] { return window->findChild<SideBar*>() != nullptr; }));
+    ASSERT_TRUE(financialsSideBarClick(window, "/agent/financials/tenant-payments"));
+    RouterDelegate* router = RouterDelegate::root();
+    ASSERT_TRUE(spinUntil([&] { return router->currentLocation() == QString("/agent/financials/tenant-payments"); }));
+    ReconciledPaymentsTab* tab = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (tab = window->findChild<ReconciledPaymentsTab*>()) != nullptr; }));
+    BillingController* c = tab->controller();
+    ASSERT_TRUE(spinUntil([&] { return c->paymentsState()->hasRequested() && !c->isLoadingPayments() && !c->payments().isEmpty(); }, 10000))
+        << app.shownErrors().toStdString();
+    ASSERT_EQ(tab->model()->rowCount(), 5);
+    ASSERT_GE(c->paymentTotalPages(), 3);
+    EXPECT_TRUE(tab->scaffold()->table()->isVisible());
+
+    // Page 2 through the pager.
+    const QString firstOfPage1 = tab->model()->row(0).paymentReference.value_or(QString());
+    QTest::mouseClick(tab->scaffold()->pager()->nextButton(), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return c->paymentCurrentPage() == 2 && !c->isLoadingPayments(); }, 10000));
+    EXPECT_EQ(tab->model()->rowCount(), 5);
+    EXPECT_NE(tab->model()->row(0).paymentReference.value_or(QString()), firstOfPage1);
+
+    // "Bank" in the method drop-down: page 1 of bank payments only.
+    QComboBox* method = tab->methodFilter();
+    const int bank = method->findText("Bank");
+    ASSERT_GE(bank, 0);
+    method->setCurrentIndex(bank);
+    Q_EMIT method->activated(bank);
+    ASSERT_TRUE(spinUntil([&] { return c->paymentMethodFilter() == "bank" && c->paymentCurrentPage() == 1 && !c->isLoadingPayments(); }, 10000));
+    ASSERT_GT(tab->model()->rowCount(), 0);
+    for (const PaymentListItem& p : tab->model()->rows())
+        EXPECT_EQ(p.paymentMethod.value_or(QString()), QString("bank"));
+    EXPECT_TRUE(tab->scaffold()->headerButton("clearFiltersButton")->isVisible());
+
+    // The first row's details: Enter on the table opens them.
+    const PaymentListItem shown = tab->model()->row(0);
+    ListTableView* table = tab->scaffold()->table();
+    table->setFocus();
+    table->setCurrentIndex(tab->model()->index(0, 0));
+    QTest::keyClick(table, Qt::Key_Return);
+    ViewPaymentDetailsDialog* details = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (details = window->findChild<ViewPaymentDetailsDialog*>()) != nullptr; }));
+    auto value = [&](const char* row) {
+        QWidget* r = details->findChild<QWidget*>(row);
+        return r ? r->findChild<QLabel*>("rowValue")->text() : QString();
+    };
+    EXPECT_EQ(value("referenceRow"), shown.paymentReference.value_or("N/A"));
+    EXPECT_EQ(value("methodRow"), QString("BANK"));
+    EXPECT_NE(details->findChild<QWidget*>("billDetailsSection"), nullptr);
+    EXPECT_NE(details->findChild<QWidget*>("bankDetailsSection"), nullptr);
+    details->findChild<QPushButton*>("closeButton")->click();
+    ASSERT_TRUE(spinUntil([&] { return window->findChild<ViewPaymentDetailsDialog*>() == nullptr; }));
+
+    // Its receipt, saved through the save dialog.
+    QTemporaryDir folder;
+    app.ui().saveFolder = folder.path();
+    Q_EMIT tab->model()->rowActionRequested(0, "receipt");
+    QStringList files;
+    ASSERT_TRUE(spinUntil([&] { return !(files = QDir(folder.path()).entryList({"*.pdf"}, QDir::Files)).isEmpty(); }, 10000))
+        << app.shownErrors().toStdString();
+    QFile pdf(folder.filePath(files.first()));
+    ASSERT_TRUE(spinUntil([&] { return pdf.size() > 5; }));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.read(5) == "%PDF-");
+    EXPECT_TRUE(files.first().startsWith("payment-receipt-" + QString::number(*shown.id))) << files.first().toStdString();
+
+    // Narrow: the cards, the next page appended, and the filters sheet's "Clear All".
+    window->resize(900, 900);
+    ASSERT_TRUE(spinUntil([&] { return !tab->scaffold()->isWide() && tab->scaffold()->cards()->isVisible(); }));
+    Financials* host = window->findChild<Financials*>();
+    ASSERT_TRUE(host && spinUntil([&] { return host->tabs()->isVisible(); }));
+    QToolButton* filters = tab->scaffold()->headerButton("filtersButton");
+    ASSERT_TRUE(filters->isVisible());
+    EXPECT_TRUE(filters->findChild<QWidget*>("filtersDot")->isVisibleTo(filters));
+    filters->click();
+    QWidget* sheet = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (sheet = tab->filtersSheet()) != nullptr && sheet->isVisible(); }));
+    EXPECT_EQ(sheet->findChild<QComboBox*>("methodFilter")->currentText(), QString("Bank"));
+    sheet->findChild<QPushButton*>("filtersClearAll")->click();
+    ASSERT_TRUE(spinUntil([&] {
+        return c->paymentMethodFilter().isEmpty() && !c->isLoadingPayments() && tab->filtersSheet() == nullptr;
+    }, 10000));
+    ASSERT_EQ(tab->model()->rowCount(), 5);
+    Q_EMIT tab->scaffold()->loadMoreRequested();
+    ASSERT_TRUE(spinUntil([&] { return tab->model()->rowCount() == 10 && !c->isLoadingPayments(); }, 10000));
+    EXPECT_EQ(c->paymentCurrentPage(), 2);
+    EXPECT_EQ(app.shownErrors(), QString());
 }

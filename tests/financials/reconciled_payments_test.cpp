@@ -15,15 +15,20 @@
 #include "ui/list/list_page_scaffold.h"
 #include "ui/list/list_views.h"
 #include "ui/theme/material_colors.h"
+#include "ui/forms/date_range_picker.h"
 #include "ui/ui_test_helpers.h"
 #include "ui/widgets/slide_up_panel.h"
 
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -140,7 +145,13 @@ TEST(ReconciledPaymentsTab, CellsChipsAndCardsAsTheRecordHoldsThem)
     EXPECT_EQ(ReconciledPaymentsTab::methodText(std::nullopt), QString("N/A"));
     EXPECT_EQ(ReconciledPaymentsTab::methodColor(std::nullopt), Material::grey600);
 
-    EXPECT_EQ(model.rowActions(0).size(), 2);
+    ASSERT_EQ(model.rowActions(0).size(), 2);
+    // Tooltips name the payment; its reference stays plain text.
+    QTextDocument tip;
+    tip.setHtml(model.rowActions(0)[0].tooltip);
+    EXPECT_EQ(tip.toPlainText(), QString("View details of payment <b>QK12</b>"));
+    tip.setHtml(model.rowActions(0)[1].tooltip);
+    EXPECT_EQ(tip.toPlainText(), QString("Download receipt of payment <b>QK12</b>"));
     ASSERT_EQ(model.rowActions(1).size(), 1) << "no receipt without an id";
     EXPECT_EQ(model.rowActions(1)[0].key, QString("view"));
 }
@@ -409,4 +420,177 @@ TEST(ReconciledPaymentsTab, APickedTenantFiltersByItsIdAndClearingShowsAllTenant
     EXPECT_EQ(tab->tenantFilter()->text(), QString("All Tenants"));
     EXPECT_EQ(tab->propertyFilter()->text(), QString("All Properties"));
     EXPECT_FALSE(w.payments().last().hasQueryKey("tenant_id"));
+}
+
+// Below desktop widths the filters sit in a sheet: each control applies at
+// once, "Apply Filters" asks for page 1 again and "Clear All" clears every
+// filter; the filters button wears its dot only while a filter is set.
+TEST(ReconciledPaymentsTab, CompactFiltersSheetAppliesAtOnceAndClearsAll)
+{
+    TabWindow w(800);
+    auto* tab = w.show(new ReconciledPaymentsTab());
+    ASSERT_TRUE(spinUntil([&] { return !w.c->isLoadingPayments() && w.payments().size() == 1; }));
+    QToolButton* filters = tab->scaffold()->headerButton("filtersButton");
+    ASSERT_NE(filters, nullptr);
+    QWidget* dot = filters->findChild<QWidget*>("filtersDot");
+    ASSERT_NE(dot, nullptr);
+    EXPECT_TRUE(filters->isVisible());
+    EXPECT_FALSE(dot->isVisibleTo(filters));
+    EXPECT_FALSE(tab->tenantFilter()->isVisible()) << "the wide filter row is hidden";
+    EXPECT_FALSE(tab->scaffold()->headerButton("clearFiltersButton")->isVisible());
+
+    const auto openSheet = [&]() -> QWidget* {
+        filters->click();
+        QWidget* sheet = nullptr;
+        spinUntil([&] { return (sheet = tab->filtersSheet()) != nullptr && sheet->isVisible(); });
+        return sheet;
+    };
+    QWidget* sheet = openSheet();
+    ASSERT_NE(sheet, nullptr);
+    auto* clearAll = sheet->findChild<QPushButton*>("filtersClearAll");
+    auto* apply = sheet->findChild<QPushButton*>("filtersApply");
+    auto* method = sheet->findChild<QComboBox*>("methodFilter");
+    ASSERT_TRUE(clearAll && apply && method);
+    EXPECT_FALSE(clearAll->isEnabled());
+    EXPECT_EQ(sheet->findChild<QPushButton*>("tenantFilter")->text(), QString("All Tenants"));
+    EXPECT_EQ(sheet->findChild<QPushButton*>("propertyFilter")->text(), QString("All Properties"));
+
+    method->setCurrentIndex(1);
+    Q_EMIT method->activated(1);
+    ASSERT_TRUE(spinUntil([&] { return w.payments().size() == 2 && !w.c->isLoadingPayments(); }));
+    EXPECT_EQ(w.payments().last().queryValue("payment_method"), QString("cash"));
+    EXPECT_TRUE(clearAll->isEnabled());
+    EXPECT_TRUE(dot->isVisibleTo(filters));
+    EXPECT_EQ(tab->methodFilter()->currentText(), QString("Cash")) << "the wide row follows";
+
+    apply->click();
+    ASSERT_TRUE(spinUntil([&] { return w.payments().size() == 3 && !w.c->isLoadingPayments(); }));
+    EXPECT_EQ(w.payments().last().queryValue("page"), QString("1"));
+    EXPECT_EQ(w.payments().last().queryValue("payment_method"), QString("cash"));
+    ASSERT_TRUE(spinUntil([&] { return tab->filtersSheet() == nullptr; })) << "the sheet closes";
+    EXPECT_EQ(w.c->paymentMethodFilter(), QString("cash"));
+
+    runTask(w.c->setPaymentPageSize(20));
+    sheet = openSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->findChild<QComboBox*>("methodFilter")->currentText(), QString("Cash"));
+    clearAll = sheet->findChild<QPushButton*>("filtersClearAll");
+    ASSERT_TRUE(clearAll->isEnabled());
+    clearAll->click();
+    ASSERT_TRUE(spinUntil([&] {
+        return !w.c->isLoadingPayments() && w.payments().last().queryValue("limit") == "5" && tab->filtersSheet() == nullptr;
+    }));
+    EXPECT_FALSE(w.payments().last().hasQueryKey("payment_method"));
+    EXPECT_FALSE(dot->isVisibleTo(filters));
+
+    // Widening the window brings the filter row back and hides the button.
+    w.window.window->resize(1280, 900);
+    ASSERT_TRUE(spinUntil([&] { return tab->scaffold()->isWide(); }));
+    EXPECT_TRUE(tab->tenantFilter()->isVisible());
+    EXPECT_FALSE(filters->isVisible());
+}
+
+// A date field's picker offers 1 January 2020 up to today and opens at
+// today while the date is unset; the picked day is sent as yyyy-MM-dd.
+TEST(ReconciledPaymentsTab, DatePickerOffersDaysFrom2020UpToToday)
+{
+    TabWindow w(1280);
+    auto* tab = w.show(new ReconciledPaymentsTab());
+    ASSERT_TRUE(spinUntil([&] { return !w.c->isLoadingPayments() && w.payments().size() == 1; }));
+    for (bool start : {true, false}) {
+        tab->dateFilter(start)->click();
+        DateRangePicker* picker = nullptr;
+        ASSERT_TRUE(spinUntil([&] { return (picker = w.window.window->findChild<DateRangePicker*>()) != nullptr; }));
+        QCalendarWidget* calendar = picker->startCalendar();
+        EXPECT_EQ(calendar->minimumDate(), QDate(2020, 1, 1)) << start;
+        EXPECT_EQ(calendar->maximumDate(), QDate::currentDate()) << start;
+        EXPECT_EQ(calendar->selectedDate(), QDate::currentDate()) << start;
+        calendar->setSelectedDate(QDate(2019, 12, 31));
+        EXPECT_EQ(calendar->selectedDate(), QDate(2020, 1, 1)) << "no day before the first";
+        calendar->setSelectedDate(QDate::currentDate().addDays(1));
+        EXPECT_EQ(calendar->selectedDate(), QDate::currentDate()) << "no day after today";
+        const QDate day = start ? QDate(2024, 2, 29) : QDate(2025, 1, 31);
+        Q_EMIT calendar->clicked(day);
+        picker->applyButton()->click();
+        ASSERT_TRUE(spinUntil([&] { return w.window.window->findChild<DateRangePicker*>() == nullptr; }));
+        ASSERT_TRUE(spinUntil([&] { return !w.c->isLoadingPayments() && w.payments().size() == (start ? 2 : 3); }));
+        EXPECT_EQ(w.payments().last().queryValue(start ? "start_date" : "end_date"), day.toString("yyyy-MM-dd"));
+        EXPECT_EQ(tab->dateFilter(start)->text(), day.toString("dd/MM/yyyy"));
+    }
+    // Reopened, the picker starts at the field's date.
+    tab->dateFilter(true)->click();
+    DateRangePicker* picker = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (picker = w.window.window->findChild<DateRangePicker*>()) != nullptr; }));
+    EXPECT_EQ(picker->startCalendar()->selectedDate(), QDate(2024, 2, 29));
+    picker->findChild<QPushButton*>("cancelDatesButton")->click();
+    ASSERT_TRUE(spinUntil([&] { return w.window.window->findChild<DateRangePicker*>() == nullptr; }));
+    EXPECT_EQ(w.c->paymentStartDate(), QDate(2024, 2, 29)) << "a cancelled pick changes nothing";
+}
+
+// Keystrokes within the pause give one property search, with the latest
+// text; a text of spaces loads the unfiltered list.
+TEST(ReconciledPaymentsTab, PropertySearchWaitsForThePauseAndSendsTheLatestText)
+{
+    TabWindow w(1280);
+    w.server.on("GET", "/api/agent/properties", FixtureResponse::json(200, QByteArray(
+        R"({"success":true,"data":[{"id":3,"property_name":"Ruaka Heights"},{"id":"x","name":"Skip"}]})")));
+    auto* tab = w.show(new ReconciledPaymentsTab());
+    ASSERT_TRUE(spinUntil([&] { return !w.c->isLoadingPayments() && w.payments().size() == 1; }));
+    const auto propertyLoads = [&] {
+        QList<RecordedRequest> out;
+        for (const auto& r : w.server.requests())
+            if (r.path == "/api/agent/properties")
+                out.append(r);
+        return out;
+    };
+    tab->propertyFilter()->click();
+    QWidget* dialog = nullptr;
+    QListWidget* list = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        dialog = w.window.window->findChild<QWidget*>("propertySearchDialog");
+        list = dialog ? dialog->findChild<QListWidget*>("pickList") : nullptr;
+        return list && list->count() == 2;
+    }));
+    EXPECT_EQ(list->item(0)->text(), QString("All Properties"));
+    EXPECT_EQ(list->item(1)->text(), QString("Ruaka Heights"));
+    ASSERT_EQ(propertyLoads().size(), 1);
+    EXPECT_FALSE(propertyLoads().first().hasQueryKey("search"));
+
+    auto* search = dialog->findChild<QLineEdit*>();
+    ASSERT_NE(search, nullptr);
+    QTest::keyClicks(search, "Rua");
+    ASSERT_TRUE(spinUntil([&] { return propertyLoads().size() == 2; }));
+    EXPECT_EQ(propertyLoads().last().queryValue("search"), QString("Rua"));
+    search->clear();
+    QTest::keyClicks(search, "   ");
+    ASSERT_TRUE(spinUntil([&] { return propertyLoads().size() == 3; }));
+    EXPECT_FALSE(propertyLoads().last().hasQueryKey("search"));
+
+    list->setCurrentRow(1);
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return w.payments().size() == 2 && !w.c->isLoadingPayments(); }));
+    EXPECT_EQ(w.payments().last().queryValue("property_id"), QString("3"));
+    EXPECT_EQ(tab->propertyFilter()->text(), QString("Ruaka Heights"));
+}
+
+// A filter changed while a fetch runs is fetched once that fetch ends, and
+// the list shows the answer to the newest filter.
+TEST(ReconciledPaymentsTab, AFilterChangedDuringAFetchIsFetchedAfterIt)
+{
+    TabWindow w(1280);
+    auto* tab = w.show(new ReconciledPaymentsTab());
+    ASSERT_TRUE(spinUntil([&] { return !w.c->isLoadingPayments() && w.payments().size() == 1; }));
+    w.delayMs = 300;
+    tab->methodFilter()->setCurrentIndex(1);
+    Q_EMIT tab->methodFilter()->activated(1);
+    ASSERT_TRUE(spinUntil([&] { return w.payments().size() == 2; }));
+    ASSERT_TRUE(w.c->isLoadingPayments());
+    tab->methodFilter()->setCurrentIndex(2);
+    Q_EMIT tab->methodFilter()->activated(2);
+    ASSERT_TRUE(spinUntil([&] { return w.payments().size() == 3 && !w.c->isLoadingPayments(); }, 5000));
+    EXPECT_EQ(w.payments().at(1).queryValue("payment_method"), QString("cash"));
+    EXPECT_EQ(w.payments().at(2).queryValue("payment_method"), QString("bank"));
+    EXPECT_EQ(tab->methodFilter()->currentText(), QString("Bank"));
+    spinFor(50);
+    EXPECT_EQ(w.payments().size(), 3);
 }

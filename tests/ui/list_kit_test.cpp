@@ -357,6 +357,62 @@ TEST(ListPageScaffold, NarrowWindowsShowCardsAndLoadMoreAtTheEnd)
     EXPECT_FALSE(p.page->loadMoreRow()->isVisible());
 }
 
+// A list whose narrow filters live in a sheet: the filter row and the clear
+// button on wide windows, the Filters button with its dot on narrow ones,
+// and the primary action worded for each.
+TEST(ListPageScaffold, NarrowFiltersSheetSwapsTheFilterRowForTheFiltersButton)
+{
+    std::unique_ptr<TxnModel> model{makeModel()};
+    PagedListState state{5};
+    QWidget window;
+    ListPageScaffold::Options o;
+    o.title = "Payments";
+    o.clearFilters = true;
+    o.narrowFiltersSheet = true;
+    o.primaryText = "Record Tenant Payment";
+    o.primaryNarrowText = "Record Payment";
+    auto* page = new ListPageScaffold(o, model.get(), &state, &window);
+    auto* toolbar = new QWidget();
+    page->setToolbar(toolbar);
+    (new QVBoxLayout(&window))->addWidget(page);
+    window.resize(1280, 700);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QToolButton* filters = page->headerButton("filtersButton");
+    QToolButton* clear = page->headerButton("clearFiltersButton");
+    ASSERT_NE(filters, nullptr);
+    QWidget* dot = filters->findChild<QWidget*>("filtersDot");
+    ASSERT_NE(dot, nullptr);
+    struct Case {
+        int width;
+        bool active;
+        bool filtersShown, dotShown, toolbarShown, clearShown;
+        const char* primary;
+    };
+    const Case cases[] = {
+        {1280, false, false, false, true, false, "Record Tenant Payment"},
+        {1280, true, false, false, true, true, "Record Tenant Payment"},
+        {800, true, true, true, false, false, "Record Payment"},
+        {800, false, true, false, false, false, "Record Payment"},
+        {1100, true, false, false, true, true, "Record Tenant Payment"},
+    };
+    for (const Case& c : cases) {
+        window.resize(c.width, 700);
+        ASSERT_TRUE(spinUntil([&] { return page->width() > 0 && page->isWide() == (c.width >= 1025); })) << c.width;
+        page->setFiltersActive(c.active);
+        EXPECT_EQ(filters->isVisible(), c.filtersShown) << c.width << c.active;
+        EXPECT_EQ(dot->isVisibleTo(filters), c.dotShown) << c.width << c.active;
+        EXPECT_EQ(toolbar->isVisible(), c.toolbarShown) << c.width << c.active;
+        EXPECT_EQ(clear->isVisible(), c.clearShown) << c.width << c.active;
+        EXPECT_EQ(page->primaryButton()->text(), QString(c.primary)) << c.width;
+    }
+    QSignalSpy asked(page, &ListPageScaffold::filtersRequested);
+    window.resize(800, 700);
+    ASSERT_TRUE(spinUntil([&] { return !page->isWide(); }));
+    QTest::mouseClick(filters, Qt::LeftButton);
+    EXPECT_EQ(asked.count(), 1);
+}
+
 TEST(DetailPageScaffold, ShowsAndActsOnlyForTheRoutesRecord)
 {
     DetailState state("7");

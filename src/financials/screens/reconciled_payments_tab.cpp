@@ -16,11 +16,16 @@
 #include "ui/list/list_page_scaffold.h"
 #include "ui/list/list_views.h"
 #include "ui/theme/material_colors.h"
+#include "ui/dialogs/modal_host.h"
+#include "ui/theme/theme_controller.h"
+#include "ui/widgets/plain_label.h"
+#include "ui/widgets/slide_up_panel.h"
 #include "ui/widgets/ui_kit.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QPointer>
 #include <QTimer>
 #include <qcoro/qcorosignal.h>
@@ -109,9 +114,15 @@ QList<ReconciledPaymentsModel::Column> ReconciledPaymentsTab::columns()
 
 QList<RowAction> ReconciledPaymentsTab::rowActions(const PaymentListItem& p)
 {
-    QList<RowAction> actions{{QStringLiteral("view"), QStringLiteral("View Details"), Material::blue}};
+    // The tooltips name the payment, so a screen reader tells the rows' buttons
+    // apart; the reference is server text, so it reaches the tooltip as plain text.
+    const QString ref = reconciledOrNa(p.paymentReference);
+    const auto tip = [&ref](const QString& action) { return Qt::convertFromPlainText(action + ref); };
+    QList<RowAction> actions{{.key = QStringLiteral("view"), .text = QStringLiteral("View Details"), .color = Material::blue,
+                              .tooltip = tip(QStringLiteral("View details of payment "))}};
     if (p.id)
-        actions.append({QStringLiteral("receipt"), QStringLiteral("Receipt"), Material::green600});
+        actions.append({.key = QStringLiteral("receipt"), .text = QStringLiteral("Receipt"), .color = Material::green600,
+                        .tooltip = tip(QStringLiteral("Download receipt of payment "))});
     return actions;
 }
 
@@ -163,10 +174,13 @@ ReconciledPaymentsTab::ReconciledPaymentsTab(QWidget* parent) : QWidget(parent)
     _controller = &registry.find<BillingController>();
     BillingController* c = _controller;
     _model = new ReconciledPaymentsModel(columns(), &ReconciledPaymentsTab::rowActions, this);
+    // The record-payment dialog's button is the scaffold's primary action
+    // ("Record Tenant Payment", narrow "Record Payment").
     ListPageScaffold::Options o{.title = QStringLiteral("Reconciled Payments"), .refresh = false, .clearFilters = true,
                                 .download = true, .primaryText = QStringLiteral("Record Tenant Payment"),
                                 .emptyIcon = QStringLiteral("receipt"), .emptyTitle = QStringLiteral("No payments found"),
                                 .emptyMessage = QStringLiteral("Payment history will appear here once payments are recorded")};
+    o.narrowFiltersSheet = true;
     _page = new ListPageScaffold(o, _model, c->paymentsState(), this);
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
@@ -183,45 +197,11 @@ ReconciledPaymentsTab::ReconciledPaymentsTab(QWidget* parent) : QWidget(parent)
     auto* toolbar = new QWidget();
     auto* bar = new QHBoxLayout(toolbar);
     bar->setContentsMargins(0, 0, 0, 0);
-    _method = new QComboBox();
-    _method->setObjectName(QStringLiteral("methodFilter"));
-    _method->setAccessibleName(QStringLiteral("All Methods"));
-    _method->setStyleSheet(UiKit::fieldStyle());
-    _method->addItem(QStringLiteral("All Methods"), QString());
-    for (const BillingOption& option : BillingController::paymentMethodOptions())
-        _method->addItem(option.label, option.value);
-    for (bool tenant : {true, false}) {
-        auto* b = new QPushButton();
-        b->setObjectName(tenant ? QStringLiteral("tenantFilter") : QStringLiteral("propertyFilter"));
-        b->setStyleSheet(UiKit::fieldStyle());
-        connect(b, &QPushButton::clicked, this, [this, tenant] {
-            if (tenant)
-                _showTenantSearchDialog();
-            else
-                _showPropertySearchDialog();
-        });
-        bar->addWidget(b);
-        (tenant ? _tenant : _property) = b;
-    }
-    bar->addWidget(_method);
-    for (bool start : {true, false}) {
-        auto* b = new QPushButton(QStringLiteral("Select date"));
-        b->setObjectName(start ? QStringLiteral("startDateFilter") : QStringLiteral("endDateFilter"));
-        b->setAccessibleName(start ? QStringLiteral("Start Date") : QStringLiteral("End Date"));
-        b->setIcon(UiKit::icon(QStringLiteral("calendar"), QStringLiteral("calendar"), Material::grey600, 18));
-        b->setStyleSheet(UiKit::fieldStyle());
-        connect(b, &QPushButton::clicked, this, [this, start] { _selectPaymentDate(start); });
-        bar->addWidget(b);
-        (start ? _startDate : _endDate) = b;
-    }
+    _bar = buildFilterControls(bar, toolbar);
+    _method = _bar.method;
     bar->addStretch();
     _page->setToolbar(toolbar);
-    connect(_method, &QComboBox::activated, this, [this](int index) {
-        if (!_controller)
-            return;
-        _controller->setPaymentMethodFilter(_method->itemData(index).toString());
-        fireAndForget(_controller->applyPaymentFilters(), kReconciledTag);
-    });
+    connect(_page, &ListPageScaffold::filtersRequested, this, &ReconciledPaymentsTab::_showMobileFiltersSheet);
 
     connect(c, &BillingController::paymentsChanged, this, &ReconciledPaymentsTab::sync);
     connect(c, &BillingController::paymentFiltersChanged, this, &ReconciledPaymentsTab::sync);
@@ -248,28 +228,134 @@ ReconciledPaymentsTab::ReconciledPaymentsTab(QWidget* parent) : QWidget(parent)
     });
 }
 
+ReconciledPaymentsTab::FilterControls ReconciledPaymentsTab::buildFilterControls(QBoxLayout* layout, QWidget* box)
+{
+    FilterControls f;
+    f.box = box;
+    for (bool tenant : {true, false}) {
+        auto* b = new QPushButton();
+        b->setObjectName(tenant ? QStringLiteral("tenantFilter") : QStringLiteral("propertyFilter"));
+        b->setStyleSheet(UiKit::fieldStyle());
+        connect(b, &QPushButton::clicked, this, [this, tenant] {
+            if (tenant)
+                _showTenantSearchDialog();
+            else
+                _showPropertySearchDialog();
+        });
+        layout->addWidget(b);
+        (tenant ? f.tenant : f.property) = b;
+    }
+    f.method = new QComboBox();
+    f.method->setObjectName(QStringLiteral("methodFilter"));
+    f.method->setAccessibleName(QStringLiteral("All Methods"));
+    f.method->setStyleSheet(UiKit::fieldStyle());
+    f.method->addItem(QStringLiteral("All Methods"), QString());
+    for (const BillingOption& option : BillingController::paymentMethodOptions())
+        f.method->addItem(option.label, option.value);
+    QComboBox* method = f.method;
+    connect(method, &QComboBox::activated, this, [this, method](int index) {
+        if (!_controller)
+            return;
+        _controller->setPaymentMethodFilter(method->itemData(index).toString());
+        fireAndForget(_controller->applyPaymentFilters(), kReconciledTag);
+    });
+    layout->addWidget(f.method);
+    for (bool start : {true, false}) {
+        auto* b = new QPushButton(QStringLiteral("Select date"));
+        b->setObjectName(start ? QStringLiteral("startDateFilter") : QStringLiteral("endDateFilter"));
+        b->setAccessibleName(start ? QStringLiteral("Start Date") : QStringLiteral("End Date"));
+        b->setIcon(UiKit::icon(QStringLiteral("calendar"), QStringLiteral("calendar"), Material::grey600, 18));
+        b->setStyleSheet(UiKit::fieldStyle());
+        connect(b, &QPushButton::clicked, this, [this, start] { _selectPaymentDate(start); });
+        layout->addWidget(b);
+        (start ? f.start : f.end) = b;
+    }
+    return f;
+}
+
+void ReconciledPaymentsTab::syncFilters(const FilterControls& f)
+{
+    if (!f.box || !_controller)
+        return;
+    const int index = f.method->findData(_controller->paymentMethodFilter());
+    f.method->setCurrentIndex(index < 0 ? 0 : index);
+    const auto dateText = [](const QDate& d) {
+        return d.isValid() ? _formatDate(JsonDateTime{d.startOfDay()}) : QStringLiteral("Select date");
+    };
+    const auto shown = [](const QString& filter, const std::optional<QString>& name, const QString& all,
+                          const QString& fallback) { return filter.isEmpty() ? all : name.value_or(fallback); };
+    f.tenant->setText(shown(_controller->paymentTenantFilter(), _selectedTenantName, QStringLiteral("All Tenants"),
+                            QStringLiteral("Tenant")));
+    f.tenant->setAccessibleName(f.tenant->text());
+    f.property->setText(shown(_controller->paymentPropertyFilter(), _selectedPropertyName,
+                              trKey(QStringLiteral("all_properties")), QStringLiteral("Property")));
+    f.property->setAccessibleName(f.property->text());
+    f.start->setText(dateText(_controller->paymentStartDate()));
+    f.end->setText(dateText(_controller->paymentEndDate()));
+    if (f.clearAll)
+        f.clearAll->setEnabled(_hasActiveFilters(*_controller));
+}
+
 void ReconciledPaymentsTab::sync()
 {
     if (!_controller)
         return;
     _model->setRows(_controller->filteredPayments());
     _page->setFiltersActive(_hasActiveFilters(*_controller));
-    const int index = _method->findData(_controller->paymentMethodFilter());
-    _method->setCurrentIndex(index < 0 ? 0 : index);
-    const auto dateText = [](const QDate& d) {
-        return d.isValid() ? _formatDate(JsonDateTime{d.startOfDay()}) : QStringLiteral("Select date");
-    };
-    const auto shown = [](const QString& filter, const std::optional<QString>& name, const QString& all,
-                          const QString& fallback) { return filter.isEmpty() ? all : name.value_or(fallback); };
-    _tenant->setText(shown(_controller->paymentTenantFilter(), _selectedTenantName, QStringLiteral("All Tenants"),
-                           QStringLiteral("Tenant")));
-    _tenant->setAccessibleName(_tenant->text());
-    _property->setText(shown(_controller->paymentPropertyFilter(), _selectedPropertyName, QStringLiteral("All Properties"),
-                             QStringLiteral("Property")));
-    _property->setAccessibleName(_property->text());
-    _startDate->setText(dateText(_controller->paymentStartDate()));
-    _endDate->setText(dateText(_controller->paymentEndDate()));
+    syncFilters(_bar);
+    syncFilters(_sheet);
     _page->refreshView();
+}
+
+void ReconciledPaymentsTab::_showMobileFiltersSheet()
+{
+    if (!_controller || _sheet.box)
+        return;
+    const AppTheme theme = ThemeController::current();
+    auto* content = new QWidget();
+    content->setObjectName(QStringLiteral("reconciledFiltersSheet"));
+    auto* col = new QVBoxLayout(content);
+    col->setContentsMargins(20, 16, 20, 20);
+    col->setSpacing(12);
+    auto* head = new QHBoxLayout();
+    auto* title = new PlainLabel(QStringLiteral("Filters"));
+    title->styled(18, 700, theme.textPrimary);
+    head->addWidget(title, 1);
+    auto* clearAll = new QPushButton(QStringLiteral("Clear All"));
+    clearAll->setObjectName(QStringLiteral("filtersClearAll"));
+    clearAll->setFlat(true);
+    head->addWidget(clearAll);
+    col->addLayout(head);
+    auto* fields = new QWidget();
+    auto* fieldColumn = new QVBoxLayout(fields);
+    fieldColumn->setContentsMargins(0, 0, 0, 0);
+    fieldColumn->setSpacing(12);
+    _sheet = buildFilterControls(fieldColumn, content);
+    _sheet.clearAll = clearAll;
+    col->addWidget(UiKit::transparentScroll(fields), 1);
+    auto* apply = new QPushButton(QStringLiteral("Apply Filters"));
+    apply->setObjectName(QStringLiteral("filtersApply"));
+    UiKit::styleFilledButton(apply, theme.primary, 10, 14);
+    col->addWidget(apply);
+    syncFilters(_sheet);
+
+    auto* panel = new SlideUpPanel(content, {.objectName = QStringLiteral("reconciledFiltersPanel")});
+    QPointer<SlideUpPanel> guard(panel);
+    connect(clearAll, &QPushButton::clicked, this, [this, guard] {
+        _clearAllFilters();
+        if (guard)
+            guard->close(ModalHost::Accepted);
+    });
+    connect(apply, &QPushButton::clicked, this, [this, guard] {
+        if (_controller)
+            fireAndForget(_controller->applyPaymentFilters(), kReconciledTag);
+        if (guard)
+            guard->close(ModalHost::Accepted);
+    });
+    // Every control applied its change already: closing the sheet otherwise keeps them.
+    fireAndForget([](SlideUpPanel* p, QPointer<QWidget> context) -> QCoro::Task<void> {
+        co_await SlideUpPanel::open(p, context);
+    }(panel, this), kReconciledTag);
 }
 
 void ReconciledPaymentsTab::showEvent(QShowEvent* event)

@@ -13,6 +13,7 @@
 
 #include "billing/controllers/billing_controller.h"
 class ListPageScaffold;
+class QBoxLayout;
 class QComboBox;
 class QPushButton;
 
@@ -20,10 +21,10 @@ using ReconciledPaymentsModel = ColumnTableModel<PaymentListItem>;
 
 // The reconciled tenant payments: the registered BillingController's payment
 // list as a table with the pager on wide windows and as cards with load-more
-// below desktop widths, with the method filter, the reset of every filter,
-// the export dialog, the details dialog and the receipt download. Its first
-// frame asks for page 1 once, forced, with the filters and page size the
-// controller holds.
+// below desktop widths, with the tenant, property, method and date filters (a
+// row on wide windows, a sheet below), the reset of every filter, the export
+// dialog, the details dialog and the receipt download. Its first frame asks
+// for page 1 once, forced, with the filters and page size the controller holds.
 class ReconciledPaymentsTab : public QWidget {
     Q_OBJECT
 public:
@@ -51,10 +52,12 @@ public:
     QComboBox* methodFilter() const { return _method; }
     BillingController* controller() const { return _controller; }
 
-    QPushButton* dateFilter(bool start) const { return start ? _startDate : _endDate; }
-
-    QPushButton* tenantFilter() const { return _tenant; }
-    QPushButton* propertyFilter() const { return _property; }
+    // The wide filter row's controls.
+    QPushButton* dateFilter(bool start) const { return start ? _bar.start : _bar.end; }
+    QPushButton* tenantFilter() const { return _bar.tenant; }
+    QPushButton* propertyFilter() const { return _bar.property; }
+    // The filters sheet while it is open (else null).
+    QWidget* filtersSheet() const { return _sheet.box; }
     // Light rows as pick-list rows: those whose id is a whole number, named
     // by "name" (tenants) or "property_name" then "name" (properties).
     static QList<SearchablePickList::Item> pickItems(const QList<QJsonObject>& rows, bool tenants);
@@ -64,23 +67,34 @@ public:
     void _selectPaymentDate(bool start);
     void _clearAllFilters();
     void _showExportReconciledPaymentsDialog();
+    void _showMobileFiltersSheet();
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // One set of the five filter controls: the wide row's, or the sheet's.
+    struct FilterControls {
+        QPointer<QWidget> box;
+        QPushButton* tenant = nullptr;
+        QPushButton* property = nullptr;
+        QComboBox* method = nullptr;
+        QPushButton* start = nullptr;
+        QPushButton* end = nullptr;
+        QPushButton* clearAll = nullptr; // the sheet's "Clear All"
+    };
+    FilterControls buildFilterControls(QBoxLayout* layout, QWidget* box);
+    void syncFilters(const FilterControls& controls);
     void sync();
     void choose(bool tenant, const std::optional<SearchablePickList::Item>& item);
 
     QPointer<BillingController> _controller;
     ReconciledPaymentsModel* _model = nullptr;
     ListPageScaffold* _page = nullptr;
+    FilterControls _bar;
+    FilterControls _sheet;
     QComboBox* _method = nullptr;
-    QPushButton* _tenant = nullptr;
-    QPushButton* _property = nullptr;
     std::optional<QString> _selectedTenantName;
     std::optional<QString> _selectedPropertyName;
-    QPushButton* _startDate = nullptr;
-    QPushButton* _endDate = nullptr;
     bool _started = false;
 };

@@ -58,11 +58,20 @@ ListPageScaffold::ListPageScaffold(Options options, ColumnModelBase* model, Page
         connect(_clearFilters, &QToolButton::clicked, this, &ListPageScaffold::clearFiltersRequested);
         header->addWidget(_clearFilters);
     }
-    if (_options.filters) {
+    if (_options.filters || _options.narrowFiltersSheet) {
         auto* b = headerIcon(QStringLiteral("filtersButton"), QStringLiteral("filter"), QStringLiteral("list-details"),
                              QStringLiteral("Filters"));
         connect(b, &QToolButton::clicked, this, &ListPageScaffold::filtersRequested);
         header->addWidget(b);
+        _filtersButton = b;
+        if (_options.narrowFiltersSheet) {
+            b->setAttribute(Qt::WA_StyledBackground);
+            _filtersDot = new QWidget(b);
+            _filtersDot->setObjectName(QStringLiteral("filtersDot"));
+            _filtersDot->setGeometry(24, 2, 8, 8);
+            _filtersDot->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(UiKit::css(Material::orange)));
+            _filtersDot->setVisible(false);
+        }
     }
     if (_options.download) {
         auto* b = headerIcon(QStringLiteral("downloadButton"), QStringLiteral("download"), QStringLiteral("file-text"),
@@ -153,6 +162,7 @@ ListPageScaffold::ListPageScaffold(Options options, ColumnModelBase* model, Page
         connect(_model, &QAbstractItemModel::rowsRemoved, this, &ListPageScaffold::refreshView);
     }
     updateWidthClass();
+    updateFiltersLook();
     refreshView();
 }
 
@@ -197,8 +207,26 @@ QWidget* ListPageScaffold::buildStatePanel(const QString& objectName, const QStr
 
 void ListPageScaffold::setFiltersActive(bool active)
 {
+    _filtersActive = active;
+    updateFiltersLook();
+}
+
+void ListPageScaffold::updateFiltersLook()
+{
+    const bool sheet = _options.narrowFiltersSheet;
     if (_clearFilters)
-        _clearFilters->setVisible(active);
+        _clearFilters->setVisible(_filtersActive && (!sheet || _wide));
+    if (_toolbar && sheet)
+        _toolbar->setVisible(_wide);
+    if (!_filtersButton || !sheet)
+        return;
+    _filtersButton->setVisible(!_wide);
+    _filtersDot->setVisible(_filtersActive);
+    const AppTheme theme = ThemeController::current();
+    _filtersButton->setIcon(UiKit::icon(QStringLiteral("filter"), QStringLiteral("list-details"),
+                                        _filtersActive ? QColor(Qt::white) : Material::grey600, 20));
+    _filtersButton->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 10px; padding: 6px; }")
+                                      .arg(UiKit::css(_filtersActive ? theme.primary : theme.inputFill)));
 }
 
 void ListPageScaffold::setEmptyActionVisible(bool visible)
@@ -228,6 +256,7 @@ void ListPageScaffold::setToolbar(QWidget* toolbar)
     _toolbar = toolbar;
     if (toolbar)
         _column->insertWidget(1, toolbar);
+    updateFiltersLook();
 }
 
 QToolButton* ListPageScaffold::headerButton(const QString& objectName) const
@@ -310,9 +339,12 @@ void ListPageScaffold::updateWidthClass()
         _title->setVisible(wide);
     if (_primary && _options.primaryOnWideOnly)
         _primary->setVisible(wide);
+    if (_primary && !_options.primaryNarrowText.isEmpty())
+        _primary->setText(wide ? _options.primaryText : _options.primaryNarrowText);
     if (wide == _wide)
         return;
     _wide = wide;
+    updateFiltersLook();
     refreshView();
 }
 

@@ -43,13 +43,20 @@ public:
         bool keepRowsOnError = false;   // a failed load over rows keeps them; the error panel only without rows
         bool pagerOnCards = false;      // the pager under the cards too, instead of load-more
         bool pagerOnlyWithRows = false; // the pager only while there are rows or a load runs
+        QString primaryNarrowText;      // the primary action's text below desktop widths; empty: primaryText
+        // Below desktop widths the filters live in a sheet the page opens on
+        // filtersRequested: "Filters" shows only there (filled with the primary
+        // colour and an orange dot while a filter is set); the toolbar and
+        // "Clear Filters" show only on desktop widths.
+        bool narrowFiltersSheet = false;
     };
     enum class Body { Loading, Empty, Error, Rows };
 
     ListPageScaffold(Options options, ColumnModelBase* model, PagedListState* state, QWidget* parent = nullptr);
 
-    // Clear Filters shows only while a filter is set.
+    // Clear Filters shows only while a filter is set (so does the Filters dot).
     void setFiltersActive(bool active);
+    bool filtersActive() const { return _filtersActive; }
     // The empty state's button shows only while this holds (Clear Filters while a filter is set).
     void setEmptyActionVisible(bool visible);
     // A page's own empty state in place of the icon, title and message (owned by the scaffold).
@@ -91,6 +98,7 @@ private:
                              PlainLabel** message, const QString& buttonText, QPushButton** button);
     void updateWidthClass();
     void updatePager();
+    void updateFiltersLook();
 
     Options _options;
     QPointer<ColumnModelBase> _model;
@@ -99,6 +107,9 @@ private:
     bool _wide = true;
     QVBoxLayout* _column;
     QToolButton* _clearFilters = nullptr;
+    QToolButton* _filtersButton = nullptr;
+    QWidget* _filtersDot = nullptr;
+    bool _filtersActive = false;
     QPushButton* _primary = nullptr;
     QWidget* _title = nullptr;
     QWidget* _toolbar = nullptr;

@@ -8,6 +8,7 @@
 #include "foundation/list/paged_list_state.h"
 #include "foundation/registry.h"
 #include "foundation/router/router_delegate.h"
+#include "properties/api/property_api_service.h"
 #include "support/fixture_http_server.h"
 #include "tenants/api/agent_tenant_api_service.h"
 #include "support/recording_ui_bridge.h"
@@ -63,7 +64,7 @@ struct TabWindow {
     QPointer<QWidget> page;
     int pages = 3;
     int delayMs = 0;
-    explicit TabWindow(int width) : window(QSize(width, 900))
+    explicit TabWindow(int width, int height = 900) : window(QSize(width, height))
     {
         RouterDelegate::setRoot(&router);
         server.on("GET", kPaymentsPath, [this](const RecordedRequest& r) {
@@ -73,6 +74,7 @@ struct TabWindow {
             return answer;
         });
         Registry::instance().put(new AgentBillingApiService(HttpHelper(server.baseUrl())));
+        Registry::instance().put(new PropertyApiService(HttpHelper(server.baseUrl())));
         Registry::instance().lazyPut<BillingController>();
         c = &Registry::instance().find<BillingController>();
     }
@@ -194,10 +196,12 @@ TEST(ReconciledPaymentsTab, FirstFrameForcesPageOneWithTheHeldFiltersAndPagesWit
 
 TEST(ReconciledPaymentsTab, CompactListAppendsTheNextPageAndAsksNothingOnTheLast)
 {
-    TabWindow w(800);
+    // Low enough that one page of cards does not reach the end of the view.
+    TabWindow w(800, 500);
     w.pages = 2;
     auto* tab = w.show(new ReconciledPaymentsTab());
-    ASSERT_TRUE(spinUntil([&] { return tab->model()->rowCount() == 5 && !w.c->isLoadingPayments(); }));
+    ASSERT_TRUE(spinUntil([&] { return tab->model()->rowCount() == 5 && !w.c->isLoadingPayments(); }))
+        << tab->model()->rowCount() << " rows, " << w.payments().size() << " asked, loading " << w.c->isLoadingPayments();
     EXPECT_FALSE(tab->scaffold()->isWide());
     Q_EMIT tab->scaffold()->loadMoreRequested();
     ASSERT_TRUE(spinUntil([&] { return tab->model()->rowCount() == 10 && !w.c->isLoadingPayments(); }));
@@ -427,7 +431,7 @@ TEST(ReconciledPaymentsTab, APickedTenantFiltersByItsIdAndClearingShowsAllTenant
 // filter; the filters button wears its dot only while a filter is set.
 TEST(ReconciledPaymentsTab, CompactFiltersSheetAppliesAtOnceAndClearsAll)
 {
-    TabWindow w(800);
+    TabWindow w(800, 500);
     auto* tab = w.show(new ReconciledPaymentsTab());
     ASSERT_TRUE(spinUntil([&] { return !w.c->isLoadingPayments() && w.payments().size() == 1; }));
     QToolButton* filters = tab->scaffold()->headerButton("filtersButton");
@@ -533,7 +537,7 @@ TEST(ReconciledPaymentsTab, PropertySearchWaitsForThePauseAndSendsTheLatestText)
 {
     TabWindow w(1280);
     w.server.on("GET", "/api/agent/properties", FixtureResponse::json(200, QByteArray(
-        R"({"success":true,"data":[{"id":3,"property_name":"Ruaka Heights"},{"id":"x","name":"Skip"}]})")));
+        R"({"success":true,"data":{"data":[{"id":3,"property_name":"Ruaka Heights"},{"id":"x","name":"Skip"}]}})")));
     auto* tab = w.show(new ReconciledPaymentsTab());
     ASSERT_TRUE(spinUntil([&] { return !w.c->isLoadingPayments() && w.payments().size() == 1; }));
     const auto propertyLoads = [&] {

@@ -386,15 +386,15 @@ TEST(ListPageScaffold, NarrowFiltersSheetSwapsTheFilterRowForTheFiltersButton)
     struct Case {
         int width;
         bool active;
-        bool filtersShown, dotShown, toolbarShown, clearShown;
+        bool filtersShown, dotShown, toolbarShown, clearShown; // the dot: on the button, shown or not
         const char* primary;
     };
     const Case cases[] = {
         {1280, false, false, false, true, false, "Record Tenant Payment"},
-        {1280, true, false, false, true, true, "Record Tenant Payment"},
+        {1280, true, false, true, true, true, "Record Tenant Payment"},
         {800, true, true, true, false, false, "Record Payment"},
         {800, false, true, false, false, false, "Record Payment"},
-        {1100, true, false, false, true, true, "Record Tenant Payment"},
+        {1100, true, false, true, true, true, "Record Tenant Payment"},
     };
     for (const Case& c : cases) {
         window.resize(c.width, 700);

@@ -439,7 +439,10 @@ void ReconciledPaymentsTab::_showTenantSearchDialog()
             co_await qCoro(tenants.data(), &TenantController::isLoadingDropdownTenantsChanged);
         if (!tenants)
             co_return QList<SearchablePickList::Item>{};
-        co_await tenants->fetchTenantsForDropdowns(search.isEmpty() ? std::nullopt : std::optional<QString>(search));
+        std::optional<QString> wanted;
+        if (!search.isEmpty())
+            wanted = search;
+        co_await tenants->fetchTenantsForDropdowns(wanted);
         co_return tenants ? pickItems(tenants->dropdownTenants(), true) : QList<SearchablePickList::Item>{};
     };
     SearchablePickList::Options options;
@@ -461,8 +464,12 @@ void ReconciledPaymentsTab::_showPropertySearchDialog()
     SearchablePickList::Loader loader = [billing](QString search) -> QCoro::Task<QList<SearchablePickList::Item>> {
         if (!billing)
             co_return QList<SearchablePickList::Item>{};
-        const QList<QJsonObject> rows =
-            co_await billing->getLightProperties(search.isEmpty() ? std::nullopt : std::optional<QString>(search));
+        // A named value, not a conditional's temporary: GCC 12 destroys such a
+        // temporary twice when it is passed to a coroutine.
+        std::optional<QString> wanted;
+        if (!search.isEmpty())
+            wanted = search;
+        const QList<QJsonObject> rows = co_await billing->getLightProperties(wanted);
         co_return pickItems(rows, false);
     };
     SearchablePickList::Options options;

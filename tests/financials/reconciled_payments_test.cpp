@@ -442,6 +442,7 @@ TEST(ReconciledPaymentsTab, CompactFiltersSheetAppliesAtOnceAndClearsAll)
     EXPECT_FALSE(dot->isVisibleTo(filters));
     EXPECT_FALSE(tab->tenantFilter()->isVisible()) << "the wide filter row is hidden";
     EXPECT_FALSE(tab->scaffold()->headerButton("clearFiltersButton")->isVisible());
+    EXPECT_EQ(tab->scaffold()->primaryButton()->text(), QString("Record Payment"));
 
     const auto openSheet = [&]() -> QWidget* {
         filters->click();
@@ -492,6 +493,7 @@ TEST(ReconciledPaymentsTab, CompactFiltersSheetAppliesAtOnceAndClearsAll)
     ASSERT_TRUE(spinUntil([&] { return tab->scaffold()->isWide(); }));
     EXPECT_TRUE(tab->tenantFilter()->isVisible());
     EXPECT_FALSE(filters->isVisible());
+    EXPECT_EQ(tab->scaffold()->primaryButton()->text(), QString("Record Tenant Payment"));
 }
 
 // A date field's picker offers 1 January 2020 up to today and opens at

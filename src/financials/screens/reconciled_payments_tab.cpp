@@ -175,12 +175,11 @@ ReconciledPaymentsTab::ReconciledPaymentsTab(QWidget* parent) : QWidget(parent)
     _controller = &registry.find<BillingController>();
     BillingController* c = _controller;
     _model = new ReconciledPaymentsModel(columns(), &ReconciledPaymentsTab::rowActions, this);
-    // The record-payment dialog's button is the scaffold's primary action
-    // ("Record Tenant Payment", narrow "Record Payment").
     ListPageScaffold::Options o{.title = QStringLiteral("Reconciled Payments"), .refresh = false, .clearFilters = true,
                                 .download = true, .primaryText = QStringLiteral("Record Tenant Payment"),
                                 .emptyIcon = QStringLiteral("receipt"), .emptyTitle = QStringLiteral("No payments found"),
                                 .emptyMessage = QStringLiteral("Payment history will appear here once payments are recorded")};
+    o.primaryNarrowText = QStringLiteral("Record Payment");
     o.narrowFiltersSheet = true;
     _page = new ListPageScaffold(o, _model, c->paymentsState(), this);
     auto* col = new QVBoxLayout(this);

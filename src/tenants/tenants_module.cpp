@@ -5,6 +5,8 @@
 #include "tenants/api/agent_tenant_api_service.h"
 #include "tenants/controllers/tenant_controller.h"
 #include "tenants/screens/add_tenant_screen.h"
+#include "tenants/screens/tenant_details_screen.h"
+#include "tenants/screens/tenants_screen.h"
 #include "ui/dialogs/dialog_utils.h"
 
 void tenantsModule(FeatureModule& module)
@@ -14,6 +16,10 @@ void tenantsModule(FeatureModule& module)
     module.clearOnSignOut(QStringLiteral("TenantController"), [] {
         if (Registry::instance().isMade<TenantController>())
             Registry::instance().find<TenantController>().clear();
+    });
+    module.page(QStringLiteral("TenantsScreen"), [](const PageContext&) -> QWidget* { return new TenantsScreen(); });
+    module.page(QStringLiteral("TenantDetailsScreen"), [](const PageContext& c) -> QWidget* {
+        return new TenantDetailsScreen(c.params.value(QStringLiteral("tenantId")));
     });
     module.page(QStringLiteral("AddTenantScreen"), [](const PageContext&) -> QWidget* { return new AddTenantScreen(); });
     module.atStart([] {

@@ -17,14 +17,14 @@ QString shownText(QWidget* page)
     return label ? label->text() : QString();
 }
 
-// An outlet on screen, 800 wide, showing the tenants page.
+// An outlet on screen, 800 wide, showing a placeholder page.
 struct OutletOnScreen {
     RouterDelegate router;
     std::unique_ptr<RouterOutlet> outlet;
 
     OutletOnScreen()
     {
-        router.toNamed(QStringLiteral("/agent/tenants"));
+        router.toNamed(QStringLiteral("/landlord/properties"));
         outlet = std::make_unique<RouterOutlet>(&router);
         outlet->resize(800, 600);
         outlet->show();
@@ -127,7 +127,7 @@ TEST(RouterOutletTransition, AnOutletOffScreenChangesPagesWithoutASlide)
 {
     RouterDelegate router;
     RouterOutlet outlet(&router);
-    router.toNamed(QStringLiteral("/agent/tenants"));
+    router.toNamed(QStringLiteral("/landlord/properties"));
     EXPECT_EQ(outlet.transition(), nullptr);
     EXPECT_EQ(outlet.outgoingSnapshot(), nullptr);
     EXPECT_EQ(outlet.currentPage()->pos(), QPoint(0, 0));

@@ -44,7 +44,7 @@ TEST(Startup, GoogleSetUpFailureIsLoggedAndStartUpGoesOn)
 TEST(Pages, PlaceholdersNameTheirTypeAndUnknownRoutesSayNotFound)
 {
     const QList<QPair<QString, QString>> cases = {
-        {"/agent/tenants/9", "TenantDetailsScreen"},
+        {"/landlord/properties/9", "LandlordPropertyDetailsScreen"},
         {"/landlord/maintenance/7", "LandlordMaintenanceDetailsScreen"},
         {"/nowhere/at/all", "Route not found"},
         {"/agent/properties/abc/files", "Invalid property ID"},
@@ -61,9 +61,9 @@ TEST(Pages, OutletMakesThePageAnewOnEveryNavigation)
 {
     RouterDelegate router;
     RouterOutlet outlet(&router);
-    router.toNamed(QStringLiteral("/agent/tenants"));
+    router.toNamed(QStringLiteral("/landlord/properties"));
     QPointer<QWidget> first = outlet.currentPage();
-    EXPECT_EQ(shownText(first), "TenantsScreen");
+    EXPECT_EQ(shownText(first), "LandlordPropertiesScreen");
     router.toNamed(QStringLiteral("/agent/reports"));
     EXPECT_EQ(shownText(outlet.currentPage()), "ReportsScreen");
     spinUntil([&] { return first.isNull(); }, 1000);

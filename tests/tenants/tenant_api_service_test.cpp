@@ -75,7 +75,13 @@ INSTANTIATE_TEST_SUITE_P(
         TenantOperationCase{"propertiesUnits", [](auto& a) { runTask(a.getTenantPropertiesAndUnits("12")); }, "GET",
                             "/api/agent/tenants/12/properties-units", Q{}},
         TenantOperationCase{"statement", [](auto& a) { runTask(a.getTenantAccountStatement("12", 3)); }, "GET",
-                            "/api/agent/tenants/12/account-statement", Q{{"page", "3"}, {"limit", "5"}}}),
+                            "/api/agent/tenants/12/account-statement", Q{{"page", "3"}, {"limit", "5"}}},
+        TenantOperationCase{"statementLimit", [](auto& a) { runTask(a.getTenantAccountStatement("12", 1, 20)); },
+                            "GET", "/api/agent/tenants/12/account-statement", Q{{"page", "1"}, {"limit", "20"}}},
+        TenantOperationCase{"payments", [](auto& a) { runTask(a.getTenantPayments("12", 2, 10)); }, "GET",
+                            "/api/agent/tenants/12/payments", Q{{"page", "2"}, {"limit", "10"}}},
+        TenantOperationCase{"bills", [](auto& a) { runTask(a.getTenantBills("12", 4, 50)); }, "GET",
+                            "/api/agent/tenants/12/bills", Q{{"page", "4"}, {"limit", "50"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TenantApiTest, ANonIntegerIdSendsNothing)
@@ -88,6 +94,7 @@ TEST(TenantApiTest, ANonIntegerIdSendsNothing)
         EXPECT_THROW(runTask(api.archiveTenant(id)), AppException) << id.toStdString();
         EXPECT_THROW(runTask(api.allocateUnit(id, {})), AppException) << id.toStdString();
         EXPECT_THROW(runTask(api.getTenantPropertiesAndUnits(id)), AppException) << id.toStdString();
+        EXPECT_THROW(runTask(api.getTenantBills(id, 1)), AppException) << id.toStdString();
     }
     EXPECT_EQ(server.requestCount(), 0);
 }

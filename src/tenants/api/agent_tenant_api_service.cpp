@@ -169,22 +169,44 @@ QCoro::Task<QJsonObject> AgentTenantApiService::getTenantPropertiesAndUnits(QStr
     throw AppException(tenantFailureText(body, "Failed to fetch tenant properties and units"));
 }
 
-QCoro::Task<QJsonObject> AgentTenantApiService::getTenantAccountStatement(QString tenantId, int page)
+QCoro::Task<QJsonObject> AgentTenantApiService::subLedger(QString tenantId, QString suffix, int page, int limit,
+                                                          const char* fallback, bool withSummary)
 {
-    const QString path = tenantPath(tenantId, QStringLiteral("account-statement"));
+    const QString path = tenantPath(tenantId, suffix);
     QueryParams query;
     query.append({QStringLiteral("page"), QString::number(page)});
-    query.append({QStringLiteral("limit"), QStringLiteral("5")});
+    query.append({QStringLiteral("limit"), QString::number(limit)});
     const HttpResponse response = co_await _http.get(path, query);
     const QJsonObject body = ApiResponseHandler::handleApiResponse(response);
     const QJsonValue data = body.value(QStringLiteral("data"));
     if (!tenantSucceeded(body) || !data.isObject())
-        throw AppException(tenantFailureText(body, "Failed to fetch tenant account statement"));
+        throw AppException(tenantFailureText(body, fallback));
     const QJsonObject d = data.toObject();
     const QJsonValue entries = d.value(QStringLiteral("data"));
     const QJsonValue pagination = d.value(QStringLiteral("pagination"));
-    const QJsonValue summary = d.value(QStringLiteral("summary"));
-    co_return QJsonObject{{QStringLiteral("entries"), entries.isArray() ? entries : QJsonValue(QJsonArray())},
-                          {QStringLiteral("pagination"), pagination.isObject() ? pagination : QJsonValue(QJsonObject())},
-                          {QStringLiteral("summary"), summary.isObject() ? summary : QJsonValue(QJsonObject())}};
+    QJsonObject out{{QStringLiteral("entries"), entries.isArray() ? entries : QJsonValue(QJsonArray())},
+                    {QStringLiteral("pagination"), pagination.isObject() ? pagination : QJsonValue(QJsonObject())}};
+    if (withSummary) {
+        const QJsonValue summary = d.value(QStringLiteral("summary"));
+        out.insert(QStringLiteral("summary"), summary.isObject() ? summary : QJsonValue(QJsonObject()));
+    }
+    co_return out;
+}
+
+QCoro::Task<QJsonObject> AgentTenantApiService::getTenantAccountStatement(QString tenantId, int page, int limit)
+{
+    co_return co_await subLedger(std::move(tenantId), QStringLiteral("account-statement"), page, limit,
+                                 "Failed to fetch tenant account statement", true);
+}
+
+QCoro::Task<QJsonObject> AgentTenantApiService::getTenantPayments(QString tenantId, int page, int limit)
+{
+    co_return co_await subLedger(std::move(tenantId), QStringLiteral("payments"), page, limit,
+                                 "Failed to fetch tenant payments", false);
+}
+
+QCoro::Task<QJsonObject> AgentTenantApiService::getTenantBills(QString tenantId, int page, int limit)
+{
+    co_return co_await subLedger(std::move(tenantId), QStringLiteral("bills"), page, limit,
+                                 "Failed to fetch tenant bills", false);
 }

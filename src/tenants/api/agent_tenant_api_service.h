@@ -40,14 +40,21 @@ public:
     // its own data comes back whole. Anything but success true with data
     // raises the reply's message or "Failed to fetch tenant properties and units".
     QCoro::Task<QJsonObject> getTenantPropertiesAndUnits(QString tenantId);
-    // {entries, pagination, summary}; raises the reply's message or
-    // "Failed to fetch tenant account statement".
-    QCoro::Task<QJsonObject> getTenantAccountStatement(QString tenantId, int page);
+    // The sub-ledgers of one tenant, one page each: {entries, pagination}
+    // (and summary for the statement) as the reply holds them, each an empty
+    // list or object when absent. A reply that is not success true with data
+    // raises its message or the call's own fallback text.
+    QCoro::Task<QJsonObject> getTenantAccountStatement(QString tenantId, int page, int limit = 5);
+    QCoro::Task<QJsonObject> getTenantPayments(QString tenantId, int page, int limit = 5);
+    QCoro::Task<QJsonObject> getTenantBills(QString tenantId, int page, int limit = 5);
 
     HttpHelper& http() { return _http; }
 
 private:
     QCoro::Task<ApiResponse<QJsonObject>> write(QByteArray verb, QString path, std::optional<QJsonObject> body);
+
+    QCoro::Task<QJsonObject> subLedger(QString tenantId, QString suffix, int page, int limit, const char* fallback,
+                                       bool withSummary);
 
     HttpHelper _http;
 };

@@ -37,12 +37,35 @@ std::optional<int> tenantCount(const std::optional<qint64>& v)
 TenantController::TenantController()
     : _api(&Registry::instance().find<AgentTenantApiService>()), _state(new PagedListState(5, this))
 {
+    AgentTenantApiService* api = _api;
+    _account = new TenantLedger([api](QString id, int page, int limit) {
+        return api->getTenantAccountStatement(std::move(id), page, limit);
+    }, QStringLiteral("An error occurred while fetching tenant account statement: "), true, this);
+    _payments = new TenantLedger([api](QString id, int page, int limit) {
+        return api->getTenantPayments(std::move(id), page, limit);
+    }, QStringLiteral("An error occurred while fetching tenant payments: "), false, this);
+    _bills = new TenantLedger([api](QString id, int page, int limit) {
+        return api->getTenantBills(std::move(id), page, limit);
+    }, QStringLiteral("An error occurred while fetching tenant bills: "), false, this);
+    connect(_account, &TenantLedger::changed, this, &TenantController::tenantAccountChanged);
+    connect(_payments, &TenantLedger::changed, this, &TenantController::tenantPaymentsChanged);
+    connect(_bills, &TenantLedger::changed, this, &TenantController::tenantBillsChanged);
     connect(_state, &PagedListState::loadingChanged, this, &TenantController::emitLoading);
     connect(_state, &PagedListState::loadingMoreChanged, this, &TenantController::emitLoading);
     connect(_state, &PagedListState::changed, this, &TenantController::pagingChanged);
 }
 
 TenantController::~TenantController() = default;
+
+TenantController& TenantController::registered()
+{
+    Registry& r = Registry::instance();
+    if (!r.isRegistered<AgentTenantApiService>())
+        r.put(new AgentTenantApiService(HttpHelper(HttpHelper::defaultBaseUrl())));
+    if (!r.isRegistered<TenantController>())
+        r.lazyPut<TenantController>();
+    return r.find<TenantController>();
+}
 
 const QList<TenantController::Option>& TenantController::statusOptions()
 {
@@ -125,13 +148,17 @@ QCoro::Task<void> TenantController::loadOnce(LatestRequest::Ticket ticket)
         if (!self || !load.isCurrent())
             co_return;
         if (answer.success != true || !answer.data) {
-            const QString text = answer.message.value_or(QStringLiteral("Failed to fetch tenants"));
+            const QString text = answer.message.value_or(wanted.search ? QStringLiteral("Search failed")
+                                                                       : QStringLiteral("Failed to fetch tenants"));
             _state->fail(load, text);
             showTenantError(text);
             co_return;
         }
         QList<TenantListItem> rows = answer.data->data.value_or(QList<TenantListItem>{});
-        if (query.append) {
+        if (wanted.search) {
+            // Hits: the fetched rows stay as they were.
+            _filtered = std::move(rows);
+        } else if (query.append) {
             _tenants.append(rows);
             _filtered.append(rows);
         } else {
@@ -139,7 +166,8 @@ QCoro::Task<void> TenantController::loadOnce(LatestRequest::Ticket ticket)
             _filtered = std::move(rows);
         }
         // Observers hear of the rows even when they did not change.
-        Q_EMIT tenantsChanged();
+        if (!wanted.search)
+            Q_EMIT tenantsChanged();
         Q_EMIT filteredTenantsChanged();
         PageTotals totals;
         if (const auto& p = answer.data->pagination) {
@@ -160,7 +188,9 @@ QCoro::Task<void> TenantController::loadOnce(LatestRequest::Ticket ticket)
     if (_runningQuery == query)
         _runningQuery.reset();
     if (failure && load.isCurrent() && !isRequestAborted(failure)) {
-        const QString text = tenantErrorText(QStringLiteral("An error occurred while fetching tenants: "), failure);
+        const QString text = tenantErrorText(wanted.search ? QStringLiteral("An error occurred while searching tenants: ")
+                                                           : QStringLiteral("An error occurred while fetching tenants: "),
+                                             failure);
         _state->fail(load, text);
         showTenantError(text);
     }
@@ -177,7 +207,137 @@ QCoro::Task<void> TenantController::changePageSize(int size)
     co_await requestList({1, false, false}, false);
 }
 
+QCoro::Task<void> TenantController::goToPage(int page)
+{
+    if (page < 1 || page > totalPages() || isLoading())
+        co_return;
+    co_await fetchTenants(page, false);
+}
+
+void TenantController::loadNextPage(bool appendData)
+{
+    if (currentPage() + 1 > totalPages() || isLoading())
+        return;
+    fireAndForget(fetchTenants(currentPage() + 1, false, false, appendData), QStringLiteral("tenants"));
+}
+
+void TenantController::loadPreviousPage()
+{
+    if (currentPage() - 1 < 1 || isLoading())
+        return;
+    fireAndForget(fetchTenants(currentPage() - 1, false), QStringLiteral("tenants"));
+}
+
+QCoro::Task<void> TenantController::searchTenants(QString query)
+{
+    if (_searchQuery != query) {
+        _searchQuery = query;
+        Q_EMIT searchQueryChanged();
+    }
+    if (query.isEmpty()) {
+        co_await refreshTenants();
+        co_return;
+    }
+    // Not forced: the same search already on its way is not sent twice, and a
+    // different one typed during a load runs once after it.
+    Wanted wanted;
+    wanted.search = true;
+    co_await requestList(wanted, false);
+}
+
+QCoro::Task<void> TenantController::refreshTenants()
+{
+    co_await fetchTenants(currentPage(), false, true);
+}
+
+QCoro::Task<void> TenantController::clearSearch()
+{
+    if (!_searchQuery.isEmpty()) {
+        _searchQuery.clear();
+        Q_EMIT searchQueryChanged();
+    }
+    co_await refreshTenants();
+}
+
+QCoro::Task<void> TenantController::clearFilters()
+{
+    setSelectedStatus(std::nullopt);
+    if (!_searchQuery.isEmpty()) {
+        _searchQuery.clear();
+        Q_EMIT searchQueryChanged();
+    }
+    co_await applyFilters();
+}
+
+QCoro::Task<void> TenantController::applyFilters()
+{
+    co_await fetchTenants(1, true);
+}
+
+// ---- sub-ledgers ----
+
+QCoro::Task<void> TenantController::fetchTenantAccountStatement(QString tenantId, int page, std::optional<int> limit,
+                                                                bool append, bool reset)
+{
+    co_await _account->fetch(std::move(tenantId), page, limit, append, reset);
+}
+QCoro::Task<void> TenantController::changeTenantAccountPageSize(QString tenantId, int size)
+{
+    co_await _account->changePageSize(std::move(tenantId), size);
+}
+QCoro::Task<void> TenantController::loadNextTenantAccountPage(QString tenantId)
+{
+    co_await _account->loadNext(std::move(tenantId));
+}
+QCoro::Task<void> TenantController::refreshTenantAccountStatement(QString tenantId)
+{
+    co_await _account->refresh(std::move(tenantId));
+}
+QCoro::Task<void> TenantController::fetchTenantPayments(QString tenantId, int page, std::optional<int> limit,
+                                                        bool append, bool reset)
+{
+    co_await _payments->fetch(std::move(tenantId), page, limit, append, reset);
+}
+QCoro::Task<void> TenantController::changeTenantPaymentsPageSize(QString tenantId, int size)
+{
+    co_await _payments->changePageSize(std::move(tenantId), size);
+}
+QCoro::Task<void> TenantController::loadNextTenantPaymentsPage(QString tenantId)
+{
+    co_await _payments->loadNext(std::move(tenantId));
+}
+QCoro::Task<void> TenantController::refreshTenantPayments(QString tenantId)
+{
+    co_await _payments->refresh(std::move(tenantId));
+}
+QCoro::Task<void> TenantController::fetchTenantBills(QString tenantId, int page, std::optional<int> limit, bool append,
+                                                     bool reset)
+{
+    co_await _bills->fetch(std::move(tenantId), page, limit, append, reset);
+}
+QCoro::Task<void> TenantController::changeTenantBillsPageSize(QString tenantId, int size)
+{
+    co_await _bills->changePageSize(std::move(tenantId), size);
+}
+QCoro::Task<void> TenantController::loadNextTenantBillsPage(QString tenantId)
+{
+    co_await _bills->loadNext(std::move(tenantId));
+}
+QCoro::Task<void> TenantController::refreshTenantBills(QString tenantId)
+{
+    co_await _bills->refresh(std::move(tenantId));
+}
+
 // ---- one tenant ----
+
+std::optional<Tenant> TenantController::selectedTenantFor(const QString& tenantId) const
+{
+    const auto number = ApiPath::strictInteger(tenantId);
+    if (!number || !_selectedTenant || _selectedTenant->id != *number)
+        return std::nullopt;
+    return _selectedTenant;
+}
+
 
 QCoro::Task<void> TenantController::fetchTenantDetails(QString id)
 {
@@ -327,12 +487,26 @@ QCoro::Task<void> TenantController::fetchTenantsForDropdowns(std::optional<QStri
         setFlag(_isLoadingDropdownTenants, false, &TenantController::isLoadingDropdownTenantsChanged);
 }
 
+QList<QJsonObject> TenantController::tenantPropertiesUnitsFor(const QString& tenantId) const
+{
+    if (tenantId.isEmpty() || _propertiesUnitsTenantId != tenantId)
+        return {};
+    return _propertiesUnits;
+}
+
+bool TenantController::isLoadingPropertiesUnitsFor(const QString& tenantId) const
+{
+    return _isLoadingPropertiesUnits && _propertiesLoadingId == tenantId;
+}
+
 QCoro::Task<void> TenantController::fetchTenantPropertiesAndUnits(QString tenantId)
 {
-    if (_isLoadingPropertiesUnits)
+    // Keyed by tenant: only a load of this same tenant holds the next one back.
+    if (isLoadingPropertiesUnitsFor(tenantId))
         co_return;
     QPointer<TenantController> self(this);
     const auto ticket = _propertiesLoads.begin();
+    _propertiesLoadingId = tenantId;
     setFlag(_isLoadingPropertiesUnits, true, &TenantController::isLoadingPropertiesUnitsChanged);
     std::exception_ptr failure;
     try {
@@ -344,6 +518,7 @@ QCoro::Task<void> TenantController::fetchTenantPropertiesAndUnits(QString tenant
                 for (const QJsonValue& row : data.toArray())
                     rows.append(row.toObject());
             _propertiesUnits = std::move(rows);
+            _propertiesUnitsTenantId = tenantId;
             Q_EMIT tenantPropertiesUnitsChanged();
         }
     } catch (...) {
@@ -353,6 +528,7 @@ QCoro::Task<void> TenantController::fetchTenantPropertiesAndUnits(QString tenant
         co_return;
     if (failure && ticket.isCurrent() && !isRequestAborted(failure)) {
         _propertiesUnits.clear();
+        _propertiesUnitsTenantId = tenantId;
         Q_EMIT tenantPropertiesUnitsChanged();
         showTenantError(QStringLiteral("Failed to load tenant properties: ") + describeFailure(failure));
     }
@@ -386,7 +562,12 @@ void TenantController::clear()
     Q_EMIT dropdownTenantsChanged();
     setFlag(_isLoadingDropdownTenants, false, &TenantController::isLoadingDropdownTenantsChanged);
     _propertiesUnits.clear();
+    _propertiesUnitsTenantId.clear();
+    _propertiesLoadingId.clear();
     Q_EMIT tenantPropertiesUnitsChanged();
     setFlag(_isLoadingPropertiesUnits, false, &TenantController::isLoadingPropertiesUnitsChanged);
+    _account->clear();
+    _payments->clear();
+    _bills->clear();
     Q_EMIT pagingChanged();
 }

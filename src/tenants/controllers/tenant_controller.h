@@ -2,6 +2,7 @@
 
 #include "foundation/list/latest_request.h"
 #include "foundation/registry.h"
+#include "tenants/controllers/tenant_ledger.h"
 #include "tenants/models/tenant.h"
 #include "tenants/models/tenant_list.h"
 
@@ -25,7 +26,9 @@ class PagedListState;
 // load asked for while one runs is dropped when it asks for the same rows;
 // otherwise (or when forced) it runs once the running one ends, with the
 // state of that moment. Details are keyed by id: an answer for any id but
-// the latest one asked is dropped.
+// the latest one asked is dropped. The three sub-ledgers and the properties
+// and units are kept with the id of their tenant: a page shows them only for
+// its own tenant, and a load for another tenant is never turned away.
 class TenantController : public QObject, public Lifecycle {
     Q_OBJECT
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
@@ -59,6 +62,8 @@ public:
     void onInit() override {}
 
     static const QList<Option>& statusOptions();
+    // The registered controller; registered (with its service) when absent.
+    static TenantController& registered();
 
     // State.
     const QList<TenantListItem>& tenants() const { return _tenants; }
@@ -83,6 +88,13 @@ public:
     bool isCreating() const { return _isCreating; }
     bool isUpdating() const { return _isUpdating; }
     bool isArchiving() const { return _isArchiving; }
+    // The properties and units held, only when they are `tenantId`'s.
+    QList<QJsonObject> tenantPropertiesUnitsFor(const QString& tenantId) const;
+    const QString& tenantPropertiesUnitsTenantId() const { return _propertiesUnitsTenantId; }
+    // A properties-and-units load for this tenant runs.
+    bool isLoadingPropertiesUnitsFor(const QString& tenantId) const;
+    // The selected tenant, only when it is `tenantId`.
+    std::optional<Tenant> selectedTenantFor(const QString& tenantId) const;
     PagedListState* listState() const { return _state; }
     AgentTenantApiService* apiService() const { return _api; }
 
@@ -95,6 +107,61 @@ public:
 
     // One tenant; a non-integer id sends nothing.
     QCoro::Task<void> fetchTenantDetails(QString id);
+
+    // Paging, search and filters of the list.
+    QCoro::Task<void> goToPage(int page);
+    void loadNextPage(bool appendData = false);
+    void loadPreviousPage();
+    // The search in force becomes `query`; a text typed during a load is
+    // loaded once after it. Empty: the current page again, forced.
+    QCoro::Task<void> searchTenants(QString query);
+    QCoro::Task<void> refreshTenants();
+    QCoro::Task<void> clearSearch();
+    QCoro::Task<void> clearFilters();
+    QCoro::Task<void> applyFilters();
+
+    // Sub-ledgers of one tenant: the account statement, payments and bills.
+    TenantLedger* accountLedger() const { return _account; }
+    TenantLedger* paymentsLedger() const { return _payments; }
+    TenantLedger* billsLedger() const { return _bills; }
+    const QList<QJsonObject>& tenantAccountEntries() const { return _account->rows(); }
+    bool isLoadingTenantAccount() const { return _account->isLoading(); }
+    bool isLoadingMoreTenantAccount() const { return _account->isLoadingMore(); }
+    int tenantAccountPage() const { return _account->page(); }
+    int tenantAccountTotalPages() const { return _account->totalPages(); }
+    int tenantAccountTotal() const { return _account->total(); }
+    double tenantAccountBalance() const { return _account->balance(); }
+    int tenantAccountPageSize() const { return _account->pageSize(); }
+    const QList<QJsonObject>& tenantPayments() const { return _payments->rows(); }
+    bool isLoadingTenantPayments() const { return _payments->isLoading(); }
+    bool isLoadingMoreTenantPayments() const { return _payments->isLoadingMore(); }
+    int tenantPaymentsPage() const { return _payments->page(); }
+    int tenantPaymentsTotalPages() const { return _payments->totalPages(); }
+    int tenantPaymentsTotal() const { return _payments->total(); }
+    int tenantPaymentsPageSize() const { return _payments->pageSize(); }
+    const QList<QJsonObject>& tenantBills() const { return _bills->rows(); }
+    bool isLoadingTenantBills() const { return _bills->isLoading(); }
+    bool isLoadingMoreTenantBills() const { return _bills->isLoadingMore(); }
+    int tenantBillsPage() const { return _bills->page(); }
+    int tenantBillsTotalPages() const { return _bills->totalPages(); }
+    int tenantBillsTotal() const { return _bills->total(); }
+    int tenantBillsPageSize() const { return _bills->pageSize(); }
+
+    QCoro::Task<void> fetchTenantAccountStatement(QString tenantId, int page = 1, std::optional<int> limit = std::nullopt,
+                                                  bool append = false, bool reset = false);
+    QCoro::Task<void> changeTenantAccountPageSize(QString tenantId, int size);
+    QCoro::Task<void> loadNextTenantAccountPage(QString tenantId);
+    QCoro::Task<void> refreshTenantAccountStatement(QString tenantId);
+    QCoro::Task<void> fetchTenantPayments(QString tenantId, int page = 1, std::optional<int> limit = std::nullopt,
+                                          bool append = false, bool reset = false);
+    QCoro::Task<void> changeTenantPaymentsPageSize(QString tenantId, int size);
+    QCoro::Task<void> loadNextTenantPaymentsPage(QString tenantId);
+    QCoro::Task<void> refreshTenantPayments(QString tenantId);
+    QCoro::Task<void> fetchTenantBills(QString tenantId, int page = 1, std::optional<int> limit = std::nullopt,
+                                       bool append = false, bool reset = false);
+    QCoro::Task<void> changeTenantBillsPageSize(QString tenantId, int size);
+    QCoro::Task<void> loadNextTenantBillsPage(QString tenantId);
+    QCoro::Task<void> refreshTenantBills(QString tenantId);
 
     // Changes; each answers true on success and shows its own outcome.
     QCoro::Task<bool> createTenant(QJsonObject body);
@@ -124,12 +191,16 @@ Q_SIGNALS:
     void isCreatingChanged(bool v);
     void isUpdatingChanged(bool v);
     void isArchivingChanged(bool v);
+    void tenantAccountChanged();
+    void tenantPaymentsChanged();
+    void tenantBillsChanged();
 
 private:
     struct Wanted {
         int page = 1;
         bool append = false;
         bool reset = false;
+        bool search = false; // a search: its hits replace the shown rows only
     };
     struct Query {
         int page;
@@ -149,6 +220,9 @@ private:
 
     AgentTenantApiService* _api;
     PagedListState* _state;
+    TenantLedger* _account;
+    TenantLedger* _payments;
+    TenantLedger* _bills;
     QList<TenantListItem> _tenants;
     QList<TenantListItem> _filtered;
     QString _searchQuery;
@@ -162,6 +236,8 @@ private:
     LatestRequest _dropdown;
     LatestRequest _propertiesLoads;
     std::optional<QString> _detailsLoadingId;
+    QString _propertiesUnitsTenantId;
+    QString _propertiesLoadingId;
     bool _pageReset = false;
     bool _wasLoading = false;
     bool _isLoadingDetails = false;

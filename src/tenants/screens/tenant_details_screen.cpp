@@ -1,0 +1,821 @@
+#include "tenants/screens/tenant_details_screen.h"
+
+#include "billing/controllers/billing_controller.h"
+#include "foundation/app_exception.h"
+#include "foundation/async.h"
+#include "foundation/dialogs/ui_bridge.h"
+#include "foundation/downloads/download_bytes_helper.h"
+#include "foundation/downloads/download_names.h"
+#include "foundation/http/api_path.h"
+#include "foundation/list/paged_list_state.h"
+#include "foundation/registry.h"
+#include "foundation/router/router_delegate.h"
+#include "properties/controllers/property_controller.h"
+#include "reports/controllers/reports_controller.h"
+#include "tenants/controllers/tenant_controller.h"
+#include "tenants/controllers/tenant_ledger.h"
+#include "tenants/screens/edit_tenant_dialog.h"
+#include "tenants/screens/tenant_details_text.h"
+#include "tenants/screens/vacate_tenant_dialog.h"
+#include "ui/dialogs/dialog_utils.h"
+#include "ui/dialogs/modal_host.h"
+#include "ui/list/column_table_model.h"
+#include "ui/list/detail_page_scaffold.h"
+#include "ui/list/list_page_scaffold.h"
+#include "ui/responsive.h"
+#include "ui/theme/appearance_notifier.h"
+#include "ui/theme/material_colors.h"
+#include "ui/theme/theme_controller.h"
+#include "ui/widgets/avatar_utils.h"
+#include "ui/widgets/card.h"
+#include "ui/widgets/plain_label.h"
+#include "ui/widgets/slide_up_panel.h"
+#include "ui/widgets/ui_kit.h"
+
+#include <QDate>
+#include <QJsonDocument>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using TenantRowModel = ColumnTableModel<QJsonObject>;
+namespace tdt = TenantDetailsText;
+
+namespace {
+
+const char* const kDetailsTag = "TenantDetailsScreen";
+
+QScrollArea* tdScroll(const QString& name)
+{
+    auto* scroll = new QScrollArea();
+    scroll->setObjectName(name);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    return scroll;
+}
+
+// Replaces the scroll's content with a fresh column.
+QVBoxLayout* tdFreshColumn(QScrollArea* scroll)
+{
+    auto* content = new QWidget();
+    auto* col = new QVBoxLayout(content);
+    col->setContentsMargins(16, 16, 16, 16);
+    col->setSpacing(12);
+    delete scroll->takeWidget();
+    scroll->setWidget(content);
+    return col;
+}
+
+QWidget* tdStatCard(const QString& label, const QString& value, const QColor& color, const QString& icon,
+                    const QString& name)
+{
+    QVBoxLayout* col = nullptr;
+    Card* card = UiKit::card(&col, 14);
+    card->setObjectName(name);
+    col->addWidget(UiKit::iconLabel(icon, icon, color, 24), 0, Qt::AlignHCenter);
+    auto* v = PlainLabel::make(value, 18, 700, color, name + QStringLiteral("Value"));
+    v->setAlignment(Qt::AlignCenter);
+    col->addWidget(v);
+    auto* l = PlainLabel::make(label, 12, 400, Material::grey600);
+    l->setAlignment(Qt::AlignCenter);
+    col->addWidget(l);
+    return card;
+}
+
+QWidget* tdInfoCard(const QString& title, const QString& icon, const tdt::Rows& rows, const QString& name)
+{
+    const AppTheme theme = ThemeController::current();
+    QVBoxLayout* col = nullptr;
+    Card* card = UiKit::card(&col, 16);
+    card->setObjectName(name);
+    auto* head = new QHBoxLayout();
+    head->addWidget(UiKit::iconLabel(icon, icon, theme.primary, 20));
+    head->addWidget(PlainLabel::make(title, 15, 700, theme.textPrimary), 1);
+    col->addLayout(head);
+    for (const auto& [label, value] : rows) {
+        auto* row = new QHBoxLayout();
+        auto* l = PlainLabel::make(label, 13, 400, Material::grey600);
+        l->setFixedWidth(130);
+        row->addWidget(l);
+        auto* v = PlainLabel::make(value, 13, 500, theme.textPrimary, QStringLiteral("row_") + label);
+        v->setAccessibleName(label);
+        row->addWidget(v, 1);
+        col->addLayout(row);
+    }
+    return card;
+}
+
+QString tdText(const QJsonObject& row, const char* key) { return tdt::textOf(row.value(QLatin1String(key))); }
+
+QList<TenantRowModel::Column> billColumns()
+{
+    TenantRowModel::Column code{.headerText = QStringLiteral("Bill Code"), .weight = QFont::DemiBold};
+    code.text = [](const QJsonObject& r) { return tdt::dashOr(r.value(QStringLiteral("bill_code"))); };
+    code.cardText = [](const QJsonObject& r) {
+        const QString c = tdText(r, "bill_code");
+        return tdt::isAbsent(r.value(QStringLiteral("bill_code"))) ? QStringLiteral("N/A") : c;
+    };
+    TenantRowModel::Column type{.headerText = QStringLiteral("Type")};
+    type.text = [](const QJsonObject& r) { return tdt::billTypeText(r, QStringLiteral("-")); };
+    type.cardText = [](const QJsonObject& r) { return tdt::billTypeText(r, QStringLiteral("Bill")); };
+    TenantRowModel::Column description{.headerText = QStringLiteral("Description"), .onCard = false, .width = 220};
+    description.text = [](const QJsonObject& r) { return tdt::billDescriptionText(r); };
+    TenantRowModel::Column property{.headerText = QStringLiteral("Property"), .onCard = true};
+    property.text = [](const QJsonObject& r) {
+        const auto part = [&](const char* key) {
+            return tdt::isAbsent(r.value(QLatin1String(key))) ? QStringLiteral("N/A") : tdText(r, key);
+        };
+        return part("property_name") + QStringLiteral(" / Unit ") + part("unit_label");
+    };
+    TenantRowModel::Column amount{.headerText = QStringLiteral("Amount"), .alignment = Qt::AlignRight | Qt::AlignVCenter};
+    amount.text = [](const QJsonObject& r) { return tdt::formatCurrency(r.value(QStringLiteral("amount"))); };
+    amount.cardText = [](const QJsonObject& r) { return tdt::wholeShillings(r.value(QStringLiteral("amount"))); };
+    TenantRowModel::Column outstanding{.headerText = QStringLiteral("Outstanding")};
+    outstanding.text = [](const QJsonObject& r) { return tdt::wholeShillings(r.value(QStringLiteral("outstanding_balance"))); };
+    outstanding.color = [](const QJsonObject& r) {
+        return tdt::numberOf(r.value(QStringLiteral("outstanding_balance"))) > 0 ? Material::red : Material::green;
+    };
+    TenantRowModel::Column due{.headerText = QStringLiteral("Due Date")};
+    due.text = [](const QJsonObject& r) { return tdt::formatDateStr(r.value(QStringLiteral("due_date"))); };
+    TenantRowModel::Column status{.headerText = QStringLiteral("Status"), .badge = true};
+    status.text = [](const QJsonObject& r) {
+        const QJsonValue s = r.value(QStringLiteral("status"));
+        return tdt::badgeLabel(tdt::isAbsent(s) ? std::optional<QString>(QStringLiteral("-")) : std::optional<QString>(tdt::textOf(s)));
+    };
+    status.color = [](const QJsonObject& r) { return tdt::badgeColor(tdText(r, "status")); };
+    // The table shows six columns; the property and outstanding columns are for the cards.
+    return {code, type, description, amount, due, status};
+}
+
+QList<TenantRowModel::Column> paymentColumns()
+{
+    TenantRowModel::Column code{.headerText = QStringLiteral("Payment Code"), .weight = QFont::DemiBold};
+    code.text = [](const QJsonObject& r) { return tdt::dashOr(r.value(QStringLiteral("payment_code"))); };
+    TenantRowModel::Column method{.headerText = QStringLiteral("Method")};
+    method.text = [](const QJsonObject& r) { return tdt::methodText(r); };
+    method.cardText = [](const QJsonObject& r) { return tdt::methodText(r).toUpper(); };
+    TenantRowModel::Column amount{.headerText = QStringLiteral("Amount"), .alignment = Qt::AlignRight | Qt::AlignVCenter};
+    amount.text = [](const QJsonObject& r) { return tdt::formatCurrency(r.value(QStringLiteral("amount"))); };
+    amount.cardText = [](const QJsonObject& r) { return tdt::wholeShillings(r.value(QStringLiteral("amount"))); };
+    amount.color = [](const QJsonObject&) { return Material::green600; };
+    TenantRowModel::Column paid{.headerText = QStringLiteral("Paid On")};
+    paid.text = [](const QJsonObject& r) { return tdt::formatDateStr(r.value(QStringLiteral("paid_on"))); };
+    TenantRowModel::Column reference{.headerText = QStringLiteral("Reference")};
+    reference.text = [](const QJsonObject& r) { return tdt::dashOr(r.value(QStringLiteral("reference_number"))); };
+    TenantRowModel::Column property{.headerText = QStringLiteral("Property / Unit")};
+    property.text = [](const QJsonObject& r) {
+        return tdt::dashOr(r.value(QStringLiteral("property_name"))) + QStringLiteral(" / ") +
+               tdt::dashOr(r.value(QStringLiteral("unit_label")));
+    };
+    return {code, method, amount, paid, reference, property, TenantRowModel::actionsCell(QStringLiteral("Actions"))};
+}
+
+QList<TenantRowModel::Column> accountColumns()
+{
+    TenantRowModel::Column date{.headerText = QStringLiteral("Date")};
+    date.text = [](const QJsonObject& r) { return tdt::formatDateTimeStr(r.value(QStringLiteral("created_at"))); };
+    TenantRowModel::Column type{.headerText = QStringLiteral("Entry Type"), .weight = QFont::DemiBold};
+    type.text = [](const QJsonObject& r) { return tdt::entryTypeText(r); };
+    TenantRowModel::Column reference{.headerText = QStringLiteral("Reference")};
+    reference.text = [](const QJsonObject& r) { return tdt::referenceText(r, false); };
+    reference.cardText = [](const QJsonObject& r) { return tdt::referenceText(r, true); };
+    TenantRowModel::Column description{.headerText = QStringLiteral("Description"), .width = 280};
+    description.text = [](const QJsonObject& r) {
+        const QJsonValue d = r.value(QStringLiteral("description"));
+        return tdt::isAbsent(d) ? QStringLiteral("\u2014") : tdt::textOf(d);
+    };
+    TenantRowModel::Column amount{.headerText = QStringLiteral("Amount"), .alignment = Qt::AlignRight | Qt::AlignVCenter,
+                                  .weight = QFont::DemiBold};
+    // As received in the table; charges negated on the cards.
+    amount.text = [](const QJsonObject& r) { return tdt::formatSignedCurrency(r.value(QStringLiteral("amount"))); };
+    amount.cardText = [](const QJsonObject& r) { return tdt::formatSignedCurrency(QJsonValue(tdt::displayAmount(r))); };
+    amount.color = [](const QJsonObject& r) { return tdt::entryAmountColor(tdt::entryKind(r)); };
+    TenantRowModel::Column after{.headerText = QStringLiteral("Balance After"), .alignment = Qt::AlignRight | Qt::AlignVCenter};
+    after.text = [](const QJsonObject& r) { return tdt::formatSignedCurrency(r.value(QStringLiteral("balance_after"))); };
+    after.cardText = [](const QJsonObject& r) {
+        return tdt::formatSignedCurrency(QJsonValue(tdt::numberOf(r.value(QStringLiteral("balance_after")))));
+    };
+    return {date, type, reference, description, amount, after, TenantRowModel::actionsCell(QStringLiteral("Actions"))};
+}
+
+QString tdLeaseUnitId(const QJsonObject& lease)
+{
+    const auto id = VacateTenantDialog::wholeNumberOf(lease.value(QStringLiteral("unit_id")));
+    return id ? QString::number(*id) : QString();
+}
+
+} // namespace
+
+TenantDetailsScreen::TenantDetailsScreen(QString tenantId, QWidget* parent)
+    : QWidget(parent), _tenantId(std::move(tenantId)), _c(&TenantController::registered()),
+      _detail(new DetailState(_tenantId, DetailState::integerIds(), this))
+{
+    setObjectName(QStringLiteral("TenantDetailsScreen"));
+    followTheme(this);
+    _wide = Responsive::isDesktop(parent) || Responsive::isLargeDesktop(parent);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    _scaffold = new DetailPageScaffold({.title = QStringLiteral("Tenant Details"), .notFoundText = QStringLiteral("Tenant not found"),
+                                        .notFoundRetry = QStringLiteral("Retry")},
+                                       _detail);
+    outer->addWidget(_scaffold);
+
+    _overview = tdScroll(QStringLiteral("tenantOverviewTab"));
+    _leases = tdScroll(QStringLiteral("tenantLeasesTab"));
+    _deposits = tdScroll(QStringLiteral("tenantDepositsTab"));
+
+    _billsModel = new TenantRowModel(billColumns(), {}, this);
+    _paymentsModel = new TenantRowModel(paymentColumns(), [](const QJsonObject& r) {
+        if (tdt::isAbsent(r.value(QStringLiteral("id"))))
+            return QList<RowAction>{};
+        return QList<RowAction>{{QStringLiteral("receipt"), QStringLiteral("Download Receipt")}};
+    }, this);
+    _accountModel = new TenantRowModel(accountColumns(), [](const QJsonObject&) {
+        return QList<RowAction>{{QStringLiteral("view"), QStringLiteral("View details")}};
+    }, this);
+    _bills = ledgerList(QStringLiteral("No bills found"), QStringLiteral("Refresh bills"), _billsModel, _c->billsLedger());
+    _payments = ledgerList(QStringLiteral("No payments found"), QStringLiteral("Refresh payments"), _paymentsModel,
+                           _c->paymentsLedger());
+    _account = ledgerList(QStringLiteral("No tenant account entries found"), QStringLiteral("Refresh statement"),
+                          _accountModel, _c->accountLedger());
+
+    // The balance panel above the statement.
+    {
+        QVBoxLayout* col = nullptr;
+        Card* panel = UiKit::card(&col, 12);
+        panel->setObjectName(QStringLiteral("tenantBalancePanel"));
+        auto* row = new QHBoxLayout();
+        row->addWidget(UiKit::iconLabel(QStringLiteral("wallet"), QStringLiteral("wallet"), ThemeController::current().primary, 20));
+        row->addWidget(PlainLabel::make(QStringLiteral("Current Balance: "), 14, 600, ThemeController::current().textPrimary));
+        _balance = PlainLabel::make(QString(), 15, 700, Material::green, QStringLiteral("tenantBalanceValue"));
+        row->addWidget(_balance, 1);
+        auto* download = UiKit::iconButton(QStringLiteral("download"), QStringLiteral("download"),
+                                           QStringLiteral("Download Statement"), ThemeController::current().primary);
+        download->setObjectName(QStringLiteral("downloadStatementButton"));
+        download->setAccessibleName(QStringLiteral("Download Statement"));
+        connect(download, &QToolButton::clicked, this, [this] { fireAndForget(downloadStatement(), kDetailsTag); });
+        row->addWidget(download);
+        col->addLayout(row);
+        _account->setToolbar(panel);
+    }
+
+    _scaffold->addTab(QStringLiteral("Overview"), _overview);
+    _scaffold->addTab(QStringLiteral("Leases"), _leases);
+    _scaffold->addTab(QStringLiteral("Bills"), _bills);
+    _scaffold->addTab(QStringLiteral("Payments"), _payments);
+    _scaffold->addTab(QStringLiteral("Deposits"), _deposits);
+    _scaffold->addTab(QStringLiteral("Tenant Account"), _account);
+    _scaffold->tabs()->setAccessibleName(QStringLiteral("Tenant sections"));
+    _scaffold->tabs()->setUsesScrollButtons(true);
+    if (!_wide)
+        _scaffold->tabs()->setTabPosition(QTabWidget::South);
+    _scaffold->setActionsHandler([this] { openActionsDrawer(); }, QStringLiteral("Actions"));
+
+    connect(_scaffold, &DetailPageScaffold::loadRequested, this, [this] { fireAndForget(reload(), kDetailsTag); });
+    connect(_scaffold, &DetailPageScaffold::backRequested, this, [] {
+        if (auto* router = RouterDelegate::root())
+            router->toNamed(QStringLiteral("/agent/tenants"));
+    });
+    connect(_detail, &DetailState::changed, this, &TenantDetailsScreen::rebuild);
+    connect(_c, &TenantController::selectedTenantChanged, this, [this] {
+        syncShown();
+        rebuild();
+    });
+    connect(_c, &TenantController::tenantBillsChanged, this, &TenantDetailsScreen::syncLedgers);
+    connect(_c, &TenantController::tenantPaymentsChanged, this, &TenantDetailsScreen::syncLedgers);
+    connect(_c, &TenantController::tenantAccountChanged, this, &TenantDetailsScreen::syncLedgers);
+
+    connect(_paymentsModel, &ColumnModelBase::rowActionRequested, this, [this](int row, const QString&) {
+        if (row >= 0 && row < _paymentsModel->rows().size())
+            fireAndForget(downloadReceipt(tdt::textOf(_paymentsModel->row(row).value(QStringLiteral("id")))), kDetailsTag);
+    });
+    connect(_accountModel, &ColumnModelBase::rowActionRequested, this, [this](int row, const QString&) {
+        if (row >= 0 && row < _accountModel->rows().size())
+            showEntryDetails(_accountModel->row(row));
+    });
+
+    syncLedgers();
+    rebuild();
+    _scaffold->start();
+    // The sub-ledgers load beside the record; an id that is no whole number sends nothing.
+    if (ApiPath::isIntegerId(_tenantId)) {
+        fireAndForget(_c->fetchTenantAccountStatement(_tenantId), kDetailsTag);
+        fireAndForget(_c->fetchTenantPayments(_tenantId), kDetailsTag);
+        fireAndForget(_c->fetchTenantBills(_tenantId), kDetailsTag);
+    }
+}
+
+TenantDetailsScreen::~TenantDetailsScreen()
+{
+    if (_drawer)
+        _drawer->close(ModalHost::Dismissed);
+}
+
+void TenantDetailsScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    updateWidthClass();
+}
+
+void TenantDetailsScreen::updateWidthClass()
+{
+    const bool wide = Responsive::isDesktop(this) || Responsive::isLargeDesktop(this);
+    if (wide == _wide)
+        return;
+    _wide = wide;
+    // Narrow windows keep the tab bar at the bottom.
+    _scaffold->tabs()->setTabPosition(wide ? QTabWidget::North : QTabWidget::South);
+    rebuild();
+}
+
+ListPageScaffold* TenantDetailsScreen::ledgerList(const QString& emptyTitle, const QString& refreshTip,
+                                                  ColumnTableModel<QJsonObject>* model, TenantLedger* ledger)
+{
+    ListPageScaffold::Options o;
+    o.title = QString();
+    o.emptyTitle = emptyTitle;
+    o.refreshTooltip = refreshTip;
+    auto* list = new ListPageScaffold(o, model, ledger->state());
+    const QString id = _tenantId;
+    TenantLedger* l = ledger;
+    connect(list, &ListPageScaffold::refreshRequested, this, [l, id] { fireAndForget(l->refresh(id), kDetailsTag); });
+    connect(list, &ListPageScaffold::retryRequested, this, [l, id] { fireAndForget(l->fetch(id, l->page()), kDetailsTag); });
+    connect(list, &ListPageScaffold::pageRequested, this, [l, id](int page) { fireAndForget(l->fetch(id, page), kDetailsTag); });
+    connect(list, &ListPageScaffold::pageSizeRequested, this,
+            [l, id](int size) { fireAndForget(l->changePageSize(id, size), kDetailsTag); });
+    connect(list, &ListPageScaffold::loadMoreRequested, this, [l, id] { fireAndForget(l->loadNext(id), kDetailsTag); });
+    return list;
+}
+
+std::optional<Tenant> TenantDetailsScreen::tenant() const
+{
+    if (!_detail->matches(_tenantId))
+        return std::nullopt;
+    return _c->selectedTenantFor(_tenantId);
+}
+
+void TenantDetailsScreen::syncShown()
+{
+    if (_load && _c->selectedTenantFor(_tenantId))
+        _detail->show(*_load, _tenantId);
+}
+
+QCoro::Task<void> TenantDetailsScreen::reload()
+{
+    QPointer<TenantDetailsScreen> self(this);
+    auto load = _detail->begin();
+    if (!load)
+        co_return;
+    _load = load;
+    // A record of this tenant held already shows at once while it loads again.
+    syncShown();
+    co_await _c->fetchTenantDetails(_tenantId);
+    if (!self)
+        co_return;
+    syncShown();
+    if (!_detail->isShowing())
+        _detail->showNotFound(*load);
+    if (_load && _load->isCurrent() && load->isCurrent())
+        _load.reset();
+}
+
+void TenantDetailsScreen::rebuild()
+{
+    const auto t = tenant();
+    const QString name = t ? t->fullName() : QString();
+    _scaffold->setTitle(name.isEmpty() ? QStringLiteral("Tenant Details") : name);
+    rebuildOverview();
+    rebuildLeases();
+    rebuildDeposits();
+}
+
+void TenantDetailsScreen::rebuildOverview()
+{
+    QVBoxLayout* col = tdFreshColumn(_overview);
+    const auto t = tenant();
+    if (!t)
+        return;
+    auto* stats = new QHBoxLayout();
+    stats->setSpacing(12);
+    stats->addWidget(tdStatCard(QStringLiteral("Active Properties"), QString::number(t->propertiesCount.value_or(0)),
+                                Material::blue, QStringLiteral("building"), QStringLiteral("statProperties")), 1);
+    stats->addWidget(tdStatCard(QStringLiteral("Occupied Units"), QString::number(t->unitsCount.value_or(0)),
+                                Material::green, QStringLiteral("home"), QStringLiteral("statUnits")), 1);
+    stats->addWidget(tdStatCard(QStringLiteral("Total Balance"), tdt::totalBalanceText(*t), tdt::totalBalanceColor(*t),
+                                QStringLiteral("wallet"), QStringLiteral("statBalance")), 1);
+    col->addLayout(stats);
+    QWidget* personal = tdInfoCard(QStringLiteral("Personal Information"), QStringLiteral("user"), tdt::personalRows(*t),
+                                   QStringLiteral("personalCard"));
+    QWidget* contact = tdInfoCard(QStringLiteral("Contact Information"), QStringLiteral("phone"), tdt::contactRows(*t),
+                                  QStringLiteral("contactCard"));
+    if (_wide) {
+        auto* pair = new QHBoxLayout();
+        pair->setSpacing(12);
+        pair->addWidget(personal, 1, Qt::AlignTop);
+        pair->addWidget(contact, 1, Qt::AlignTop);
+        col->addLayout(pair);
+    } else {
+        col->addWidget(personal);
+        col->addWidget(contact);
+    }
+    if (t->notes && !t->notes->isEmpty()) {
+        QVBoxLayout* notesCol = nullptr;
+        Card* notes = UiKit::card(&notesCol, 16);
+        notes->setObjectName(QStringLiteral("notesCard"));
+        notesCol->addWidget(PlainLabel::make(QStringLiteral("Notes"), 15, 700, ThemeController::current().textPrimary));
+        auto* text = PlainLabel::make(*t->notes, 13, 400, ThemeController::current().textPrimary, QStringLiteral("notesText"));
+        text->setWordWrap(true);
+        notesCol->addWidget(text);
+        col->addWidget(notes);
+    }
+    col->addStretch();
+}
+
+void TenantDetailsScreen::rebuildLeases()
+{
+    QVBoxLayout* col = tdFreshColumn(_leases);
+    const auto t = tenant();
+    if (!t)
+        return;
+    const QJsonArray leases = t->leases.value_or(QJsonArray());
+    col->addWidget(tdt::sectionHeader(QStringLiteral("Leases (%1)").arg(leases.size()), QStringLiteral("file-text")));
+    if (leases.isEmpty()) {
+        col->addWidget(tdt::emptyState(QStringLiteral("No leases found"), QStringLiteral("file-text")));
+        col->addStretch();
+        return;
+    }
+    const AppTheme theme = ThemeController::current();
+    auto pairs = [](const QJsonObject& l) {
+        auto text = [&](const char* key) {
+            const QJsonValue v = l.value(QLatin1String(key));
+            return tdt::isAbsent(v) ? QStringLiteral("\u2014") : tdt::textOf(v);
+        };
+        return tdt::Rows{{QStringLiteral("Lease Code"), text("lease_code")},
+                         {QStringLiteral("Rent Amount"), tdt::formatCurrency(l.value(QStringLiteral("rent_amount")))},
+                         {QStringLiteral("Deposit"), tdt::formatCurrency(l.value(QStringLiteral("deposit_amount")))},
+                         {QStringLiteral("Frequency"), tdt::frequencyText(l)},
+                         {QStringLiteral("Start Date"), tdt::formatDateStr(l.value(QStringLiteral("lease_start_date")))},
+                         {QStringLiteral("End Date / Time"), tdt::leaseEndText(l)}};
+    };
+    int n = 0;
+    for (const QJsonValue& v : leases) {
+        const QJsonObject lease = v.toObject();
+        QVBoxLayout* cardCol = nullptr;
+        Card* card = UiKit::card(&cardCol, 14);
+        card->setObjectName(QStringLiteral("leaseCard%1").arg(n++));
+        auto* head = new QHBoxLayout();
+        head->addWidget(UiKit::iconLabel(QStringLiteral("building"), QStringLiteral("building"), Material::blue, 22));
+        auto* titles = new QVBoxLayout();
+        const QJsonValue property = lease.value(QStringLiteral("property_name"));
+        const QJsonValue unit = lease.value(QStringLiteral("unit_label"));
+        titles->addWidget(PlainLabel::make(tdt::isAbsent(property) ? QStringLiteral("N/A") : tdt::textOf(property), 14, 600,
+                                           theme.textPrimary, QStringLiteral("leaseProperty")));
+        titles->addWidget(PlainLabel::make((_wide ? QStringLiteral("Unit: ") : QStringLiteral("Unit ")) +
+                                               (tdt::isAbsent(unit) ? QStringLiteral("N/A") : tdt::textOf(unit)),
+                                           12, 400, Material::grey600, QStringLiteral("leaseUnit")));
+        head->addLayout(titles, 1);
+        const QJsonValue status = lease.value(QStringLiteral("lease_status"));
+        head->addWidget(tdt::statusBadge(tdt::isAbsent(status) ? std::optional<QString>(QStringLiteral("unknown"))
+                                                               : std::optional<QString>(tdt::textOf(status))));
+        cardCol->addLayout(head);
+        auto* grid = new QGridLayout();
+        int i = 0;
+        for (const auto& [label, value] : pairs(lease)) {
+            auto* box = new QVBoxLayout();
+            box->addWidget(PlainLabel::make(label, 11, 400, Material::grey600));
+            auto* valueLabel = PlainLabel::make(value, 13, 600, theme.textPrimary, QStringLiteral("lease_") + label);
+            valueLabel->setAccessibleName(label);
+            box->addWidget(valueLabel);
+            const int perRow = _wide ? 6 : 3;
+            grid->addLayout(box, i / perRow, i % perRow);
+            ++i;
+        }
+        cardCol->addLayout(grid);
+        col->addWidget(card);
+    }
+    col->addStretch();
+}
+
+void TenantDetailsScreen::rebuildDeposits()
+{
+    QVBoxLayout* col = tdFreshColumn(_deposits);
+    const auto t = tenant();
+    if (!t)
+        return;
+    const QJsonArray deposits = t->deposits.value_or(QJsonArray());
+    col->addWidget(tdt::sectionHeader(QStringLiteral("Deposits (%1)").arg(deposits.size()), QStringLiteral("wallet")));
+    if (deposits.isEmpty()) {
+        col->addWidget(tdt::emptyState(QStringLiteral("No deposits found"), QStringLiteral("wallet")));
+        col->addStretch();
+        return;
+    }
+    const AppTheme theme = ThemeController::current();
+    int n = 0;
+    for (const QJsonValue& v : deposits) {
+        const QJsonObject d = v.toObject();
+        QVBoxLayout* cardCol = nullptr;
+        Card* card = UiKit::card(&cardCol, 14);
+        card->setObjectName(QStringLiteral("depositCard%1").arg(n++));
+        auto* row = new QHBoxLayout();
+        row->addWidget(UiKit::iconLabel(QStringLiteral("wallet"), QStringLiteral("wallet"), Material::blue, 22));
+        auto* middle = new QVBoxLayout();
+        auto part = [&](const char* key) {
+            const QJsonValue x = d.value(QLatin1String(key));
+            return tdt::isAbsent(x) ? QStringLiteral("N/A") : tdt::textOf(x);
+        };
+        middle->addWidget(PlainLabel::make(part("property_name") + QStringLiteral(" \u2014 ") + part("unit_label"), 14, 700,
+                                           theme.textPrimary, QStringLiteral("depositTitle")));
+        if (!tdt::isAbsent(d.value(QStringLiteral("lease_code"))))
+            middle->addWidget(PlainLabel::make(QStringLiteral("Lease: ") + tdText(d, "lease_code"), 12, 400, Material::grey600,
+                                               QStringLiteral("depositLease")));
+        middle->addWidget(PlainLabel::make(QStringLiteral("Since ") + tdt::formatDateStr(d.value(QStringLiteral("created_at"))),
+                                           12, 400, Material::grey600, QStringLiteral("depositSince")));
+        row->addLayout(middle, 1);
+        auto* right = new QVBoxLayout();
+        const QJsonValue balance = d.value(QStringLiteral("balance"));
+        auto* amount = PlainLabel::make(tdt::formatCurrency(balance), 16, 700, tdt::depositBalanceColor(balance),
+                                        QStringLiteral("depositBalance"));
+        amount->setAlignment(Qt::AlignRight);
+        right->addWidget(amount);
+        const QJsonValue currency = d.value(QStringLiteral("currency"));
+        auto* cur = PlainLabel::make(tdt::isAbsent(currency) ? QStringLiteral("KES") : tdt::textOf(currency), 11, 400,
+                                     Material::grey600, QStringLiteral("depositCurrency"));
+        cur->setAlignment(Qt::AlignRight);
+        right->addWidget(cur);
+        row->addLayout(right);
+        cardCol->addLayout(row);
+        col->addWidget(card);
+    }
+    col->addStretch();
+}
+
+void TenantDetailsScreen::syncLedgers()
+{
+    struct One {
+        ListPageScaffold* list;
+        TenantRowModel* model;
+        TenantLedger* ledger;
+        QString title;
+    };
+    const One all[] = {{_bills, _billsModel, _c->billsLedger(), QStringLiteral("Bills (%1)")},
+                       {_payments, _paymentsModel, _c->paymentsLedger(), QStringLiteral("Payments (%1)")},
+                       {_account, _accountModel, _c->accountLedger(), QStringLiteral("Tenant Account Statement (%1)")}};
+    for (const One& one : all) {
+        // Another tenant's rows are never shown here.
+        const bool ours = one.ledger->holds(_tenantId);
+        one.model->setRows(ours ? one.ledger->rows() : QList<QJsonObject>{});
+        one.list->setTitle(one.title.arg(ours ? one.ledger->total() : 0));
+        one.list->refreshView();
+    }
+    const bool ours = _c->accountLedger()->holds(_tenantId);
+    const double balance = ours ? _c->tenantAccountBalance() : 0.0;
+    _balance->setText(tdt::formatSignedCurrency(QJsonValue(balance)));
+    _balance->setStyleSheet(QStringLiteral("color:%1;").arg(UiKit::css(tdt::balanceColor(balance))));
+}
+
+QList<TenantDrawerEntry> TenantDetailsScreen::drawerEntries(const Tenant& tenant)
+{
+    QList<TenantDrawerEntry> out;
+    const QString management = QStringLiteral("Management");
+    out.append({management, QStringLiteral("edit"), QStringLiteral("Edit Tenant"), {}});
+    if (tenant.status.value_or(QString()) != QLatin1String("archived"))
+        out.append({management, QStringLiteral("allocate"), QStringLiteral("Allocate Unit"), {}});
+    QList<QJsonObject> active;
+    for (const QJsonValue& v : tenant.leases.value_or(QJsonArray())) {
+        const QJsonObject lease = v.toObject();
+        if (tdt::textOf(lease.value(QStringLiteral("lease_status"))).toLower() == QLatin1String("active"))
+            active.append(lease);
+    }
+    for (const QJsonObject& lease : active)
+        out.append({QStringLiteral("Relocation (Move Room)"), QStringLiteral("move"),
+                    QStringLiteral("Move from ") + tdText(lease, "unit_label"), lease});
+    for (const QJsonObject& lease : active)
+        out.append({QStringLiteral("Departure (Vacate Room)"), QStringLiteral("vacate"),
+                    QStringLiteral("Vacate from ") + tdText(lease, "unit_label"), lease});
+    out.append({QStringLiteral("Danger Zone"), QStringLiteral("archive"), QStringLiteral("Archive Tenant"), {}});
+    return out;
+}
+
+void TenantDetailsScreen::openActionsDrawer()
+{
+    const auto t = tenant();
+    if (!t || _drawer)
+        return;
+    const AppTheme theme = ThemeController::current();
+    auto* content = new QWidget();
+    content->setObjectName(QStringLiteral("tenantActionsDrawer"));
+    auto* col = new QVBoxLayout(content);
+    col->setContentsMargins(16, 24, 16, 16);
+    col->setSpacing(4);
+    const QString name = t->fullName();
+    auto* initials = PlainLabel::make(AvatarUtils::getInitials(name), 20, 700, Qt::white, QStringLiteral("drawerInitials"));
+    initials->setAlignment(Qt::AlignCenter);
+    initials->setFixedSize(60, 60);
+    initials->setStyleSheet(QStringLiteral("QLabel{background:%1;border-radius:15px;}")
+                                .arg(UiKit::css(AvatarUtils::getColorFromName(name))));
+    col->addWidget(initials, 0, Qt::AlignLeft);
+    col->addWidget(PlainLabel::make(name.isEmpty() ? QStringLiteral("Tenant Details") : name, 16, 700, theme.textPrimary,
+                                    QStringLiteral("drawerName")));
+    SlideUpPanel::Options options;
+    options.edge = SlideUpPanel::Edge::Right;
+    options.drawerWidth = 320;
+    options.objectName = QStringLiteral("tenantActionsPanel");
+    auto* panel = new SlideUpPanel(content, options);
+    QString section;
+    int n = 0;
+    for (const TenantDrawerEntry& e : drawerEntries(*t)) {
+        if (e.section != section) {
+            section = e.section;
+            auto* spacer = new QWidget();
+            spacer->setFixedHeight(32);
+            auto* line = new QVBoxLayout(spacer);
+            line->setContentsMargins(0, 15, 0, 15);
+            line->addWidget(UiKit::divider());
+            col->addWidget(spacer);
+            col->addWidget(PlainLabel::make(section, 12, 700, Material::grey600));
+        }
+        auto* b = new QPushButton(e.text);
+        b->setObjectName(QStringLiteral("drawer_") + e.key + QString::number(n++));
+        b->setAccessibleName(e.text);
+        b->setFlat(true);
+        b->setStyleSheet(QStringLiteral("text-align:left;padding:8px;") +
+                         (e.key == QLatin1String("archive") ? QStringLiteral("color:%1;").arg(UiKit::css(Material::red)) : QString()));
+        connect(b, &QPushButton::clicked, this, [this, panel, e] {
+            // The drawer closes first.
+            panel->close(1);
+            runDrawerEntry(e);
+        });
+        col->addWidget(b);
+    }
+    col->addStretch();
+    _drawer = panel;
+    fireAndForget(SlideUpPanel::open(panel, this), kDetailsTag);
+}
+
+void TenantDetailsScreen::runDrawerEntry(const TenantDrawerEntry& entry)
+{
+    const auto t = tenant();
+    if (!t)
+        return;
+    const QString name = t->fullName();
+    if (entry.key == QLatin1String("edit")) {
+        fireAndForget(EditTenantDialog::open(*t, this), kDetailsTag);
+    } else if (entry.key == QLatin1String("allocate")) {
+        fireAndForget(Registry::instance().find<PropertyController>().showAllocateTenantDialog(_tenantId, name), kDetailsTag);
+    } else if (entry.key == QLatin1String("move")) {
+        const QString unitId = tdLeaseUnitId(entry.lease);
+        std::optional<QString> from = unitId.isEmpty() ? std::nullopt : std::optional<QString>(unitId);
+        fireAndForget(Registry::instance().find<PropertyController>().showAllocateTenantDialog(
+                          _tenantId, name, true, from, tdText(entry.lease, "unit_label")),
+                      kDetailsTag);
+    } else if (entry.key == QLatin1String("vacate")) {
+        fireAndForget(vacate(entry.lease), kDetailsTag);
+    } else if (entry.key == QLatin1String("archive")) {
+        fireAndForget(archive(), kDetailsTag);
+    }
+}
+
+QCoro::Task<void> TenantDetailsScreen::vacate(QJsonObject lease)
+{
+    const auto t = tenant();
+    if (!t)
+        co_return;
+    QPointer<TenantDetailsScreen> self(this);
+    VacateTenantDialog::Input input;
+    input.tenantId = _tenantId;
+    input.tenantName = t->fullName();
+    input.propertyId = VacateTenantDialog::wholeNumberOf(lease.value(QStringLiteral("property_id")));
+    if (!tdt::isAbsent(lease.value(QStringLiteral("property_name"))))
+        input.propertyName = tdText(lease, "property_name");
+    input.unitId = VacateTenantDialog::wholeNumberOf(lease.value(QStringLiteral("unit_id")));
+    if (!tdt::isAbsent(lease.value(QStringLiteral("unit_label"))))
+        input.unitLabel = tdText(lease, "unit_label");
+    input.leaseId = VacateTenantDialog::wholeNumberOf(lease.value(QStringLiteral("id")));
+    if (!input.leaseId)
+        input.leaseId = VacateTenantDialog::wholeNumberOf(lease.value(QStringLiteral("lease_id")));
+    const bool done = co_await VacateTenantDialog::open(std::move(input), this);
+    if (self && done)
+        co_await _c->fetchTenantDetails(_tenantId);
+}
+
+QCoro::Task<void> TenantDetailsScreen::archive()
+{
+    const auto t = tenant();
+    if (!t || _archiveAsked || _c->isArchiving())
+        co_return;
+    QPointer<TenantDetailsScreen> self(this);
+    TenantController* c = _c;
+    const QString id = _tenantId;
+    _archiveAsked = true;
+    const std::optional<bool> confirmed = co_await DialogBridge::showConfirmDialog(
+        QStringLiteral("Confirm"),
+        QStringLiteral("Are you sure you want to archive ") + t->fullName() + QStringLiteral("? This action cannot be undone."),
+        QStringLiteral("Archive Tenant"));
+    if (self)
+        _archiveAsked = false;
+    if (confirmed.value_or(false))
+        co_await c->archiveTenant(id);
+}
+
+QCoro::Task<void> TenantDetailsScreen::downloadStatement()
+{
+    QPointer<TenantDetailsScreen> self(this);
+    const QString id = _tenantId;
+    DialogBridge::loadingDialog(QStringLiteral("Preparing download..."));
+    std::exception_ptr failure;
+    try {
+        ReportsController& reports = ReportsController::registered();
+        // The whole statement: a period chosen on the Reports page does not trim it.
+        const std::optional<ReportsController::Period> whole = ReportsController::Period{};
+        const HttpResponse response = co_await reports.downloadTenantStatement(id, QStringLiteral("pdf"), whole);
+        if (response.statusCode < 200 || response.statusCode > 299) {
+            QString text = QStringLiteral("Failed to download file (%1)").arg(response.statusCode);
+            const QJsonObject body = QJsonDocument::fromJson(response.body).object();
+            const QString message = body.value(QStringLiteral("message")).toString();
+            if (!message.isEmpty())
+                text += QStringLiteral(": ") + message;
+            throw AppException(text);
+        }
+        QString type = QString::fromUtf8(response.header("content-type"));
+        if (type.isEmpty())
+            type = QStringLiteral("application/pdf");
+        const QString name = DownloadNames::sanitizeOr(
+            tdt::statementFileName(id, QDate::currentDate(), tdt::statementExtension(type)),
+            QStringLiteral("tenant_statement.pdf"));
+        DialogBridge::hideLoadingDialog();
+        co_await DownloadBytesHelper::download(response.body, name);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    DialogBridge::hideLoadingDialog();
+    if (failure && !isRequestAborted(failure))
+        co_await DialogBridge::showErrorDialog(QStringLiteral("Failed to download tenant statement: ") +
+                                                  ErrorUtils::getErrorMessage(failure),
+                                              QStringLiteral("Download Error"));
+}
+
+QCoro::Task<void> TenantDetailsScreen::downloadReceipt(QString paymentId)
+{
+    if (paymentId.isEmpty())
+        co_return;
+    Registry& r = Registry::instance();
+    if (!r.isRegistered<BillingController>())
+        r.lazyPut<BillingController>();
+    co_await r.find<BillingController>().downloadPaymentReceipt(paymentId);
+}
+
+void TenantDetailsScreen::showEntryDetails(const QJsonObject& entry)
+{
+    const AppTheme theme = ThemeController::current();
+    auto* content = new QWidget();
+    content->setObjectName(QStringLiteral("entryDetailsDialog"));
+    if (_wide)
+        content->setFixedWidth(450);
+    auto* col = new QVBoxLayout(content);
+    col->setContentsMargins(20, 16, 20, 20);
+    auto* head = new QHBoxLayout();
+    head->addWidget(PlainLabel::make(QStringLiteral("Entry Details"), 17, 700, theme.textPrimary), 1);
+    auto* close = UiKit::iconButton(QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("Close"), theme.textPrimary);
+    close->setObjectName(QStringLiteral("entryDetailsClose"));
+    head->addWidget(close);
+    col->addLayout(head);
+    col->addWidget(UiKit::divider());
+    const auto kind = tdt::entryKind(entry);
+    const tdt::Rows rows{{QStringLiteral("Type"), tdt::entryTypeText(entry)},
+                         {QStringLiteral("Date"), tdt::formatDateTimeStr(entry.value(QStringLiteral("created_at")))},
+                         {QStringLiteral("Reference"), tdt::referenceText(entry, true)},
+                         {QStringLiteral("Amount"), tdt::formatSignedCurrency(QJsonValue(tdt::displayAmount(entry)))},
+                         {QStringLiteral("Balance After"),
+                          tdt::formatSignedCurrency(QJsonValue(tdt::numberOf(entry.value(QStringLiteral("balance_after")))))}};
+    for (const auto& [label, value] : rows) {
+        auto* row = new QHBoxLayout();
+        row->addWidget(PlainLabel::make(label, 13, 400, Material::grey600));
+        auto* v = PlainLabel::make(value, 13, 600, label == QLatin1String("Amount") ? tdt::entryAmountColor(kind) : theme.textPrimary,
+                                   QStringLiteral("entry_") + label);
+        v->setAlignment(Qt::AlignRight);
+        row->addWidget(v, 1);
+        col->addLayout(row);
+    }
+    col->addWidget(PlainLabel::make(QStringLiteral("Description"), 13, 600, theme.textPrimary));
+    const QJsonValue d = entry.value(QStringLiteral("description"));
+    auto* description = PlainLabel::make(tdt::isAbsent(d) ? QStringLiteral("No description provided.") : tdt::textOf(d), 13, 400,
+                                         theme.textPrimary, QStringLiteral("entryDescription"));
+    description->setWordWrap(true);
+    description->setStyleSheet(QStringLiteral("QLabel{background:%1;border-radius:8px;padding:8px;}")
+                                   .arg(UiKit::css(Material::blue50)));
+    col->addWidget(description);
+    UiKit::dialogSurface(content, QStringLiteral("entryDetailsDialog"), QStringLiteral("Entry Details"), 20);
+    ModalHost::Options o;
+    o.barrierDismissible = true;
+    connect(close, &QToolButton::clicked, content, [content] {
+        if (ModalHost* host = ModalHost::hostOf(content))
+            host->finish(ModalHost::Rejected);
+    });
+    fireAndForget(DialogUtils::showDialog(content, o, this), kDetailsTag);
+}

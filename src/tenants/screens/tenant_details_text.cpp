@@ -1,0 +1,340 @@
+#include "tenants/screens/tenant_details_text.h"
+
+#include "foundation/json_readers.h"
+#include "ui/theme/material_colors.h"
+#include "ui/theme/theme_controller.h"
+#include "ui/widgets/card.h"
+#include "ui/widgets/plain_label.h"
+#include "ui/widgets/ui_kit.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace TenantDetailsText {
+
+namespace {
+
+const QString kDash = QStringLiteral("\u2014");
+
+std::optional<QString> presentText(const QJsonValue& v)
+{
+    if (isAbsent(v))
+        return std::nullopt;
+    return textOf(v);
+}
+
+QString dateText(const QJsonValue& value, const QString& format)
+{
+    if (isAbsent(value))
+        return kDash;
+    const QString text = textOf(value);
+    if (const auto parsed = JsonReaders::parseIsoDateTime(text))
+        return parsed->at.toString(format);
+    return text;
+}
+
+} // namespace
+
+bool isAbsent(const QJsonValue& value) { return value.isUndefined() || value.isNull(); }
+
+QString textOf(const QJsonValue& value)
+{
+    if (value.isString())
+        return value.toString();
+    if (value.isDouble()) {
+        const double d = value.toDouble();
+        if (d == std::floor(d) && std::abs(d) < 1e15)
+            return QString::number(static_cast<qint64>(d));
+        return QString::number(d, 'g', 15);
+    }
+    if (value.isBool())
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    return QString();
+}
+
+double numberOf(const QJsonValue& value)
+{
+    const auto n = JsonReaders::_toDouble(value);
+    return n && std::isfinite(*n) ? *n : 0.0;
+}
+
+QString groupedAmount(double value)
+{
+    const bool negative = value < 0;
+    QString digits = QString::number(std::abs(value), 'f', 2);
+    const int dot = digits.indexOf(QLatin1Char('.'));
+    for (int i = dot - 3; i > 0; i -= 3)
+        digits.insert(i, QLatin1Char(','));
+    return negative && digits != QLatin1String("0.00") ? QStringLiteral("-") + digits : digits;
+}
+
+QString formatCurrency(const QJsonValue& value)
+{
+    if (isAbsent(value))
+        return kDash;
+    return QStringLiteral("KES ") + groupedAmount(numberOf(value));
+}
+
+QString formatSignedCurrency(const QJsonValue& value)
+{
+    if (isAbsent(value))
+        return kDash;
+    const double n = numberOf(value);
+    return (n < 0 ? QStringLiteral("- KES ") : QStringLiteral("+ KES ")) + groupedAmount(std::abs(n));
+}
+
+QString formatDateStr(const QJsonValue& value) { return dateText(value, QStringLiteral("dd/MM/yyyy")); }
+QString formatDateTimeStr(const QJsonValue& value) { return dateText(value, QStringLiteral("dd/MM/yyyy HH:mm")); }
+
+std::optional<QString> capitalize(const std::optional<QString>& text)
+{
+    if (!text || text->isEmpty())
+        return std::nullopt;
+    return text->left(1).toUpper() + text->mid(1);
+}
+
+QColor badgeColor(const QString& status)
+{
+    const QString s = status.toLower();
+    if (s == QLatin1String("active") || s == QLatin1String("paid"))
+        return Material::green;
+    if (s == QLatin1String("prospect") || s == QLatin1String("issued") || s == QLatin1String("draft"))
+        return Material::blue;
+    if (s == QLatin1String("partially_paid"))
+        return Material::orange;
+    if (s == QLatin1String("terminated") || s == QLatin1String("voided") || s == QLatin1String("inactive") ||
+        s == QLatin1String("vacated"))
+        return Material::red;
+    return Material::grey600;
+}
+
+QString badgeLabel(const std::optional<QString>& status)
+{
+    const auto c = capitalize(status);
+    return c ? QString(*c).replace(QLatin1Char('_'), QLatin1Char(' ')) : QStringLiteral("N/A");
+}
+
+QString wholeShillings(const QJsonValue& value)
+{
+    return QStringLiteral("KSh ") + QString::number(static_cast<qint64>(std::llround(numberOf(value))));
+}
+
+QString emailText(const QString& email) { return email.size() > 30 ? email.left(27) + QStringLiteral("...") : email; }
+
+Rows personalRows(const Tenant& t)
+{
+    Rows rows;
+    const QString name = t.fullName();
+    rows.append({QStringLiteral("Full Name"), name.isEmpty() ? QStringLiteral("N/A") : name});
+    if (t.tenantCode)
+        rows.append({QStringLiteral("Tenant Code"), *t.tenantCode});
+    rows.append({QStringLiteral("Status"), capitalize(t.status).value_or(QStringLiteral("N/A"))});
+    if (t.dateOfBirth)
+        rows.append({QStringLiteral("Date of Birth"), t.dateOfBirth->toString(QStringLiteral("dd/MM/yyyy"))});
+    if (t.identificationNumber)
+        rows.append({QStringLiteral("ID Number"), *t.identificationNumber});
+    if (t.occupation)
+        rows.append({QStringLiteral("Occupation"), *t.occupation});
+    if (t.employer)
+        rows.append({QStringLiteral("Employer"), *t.employer});
+    if (t.createdAt)
+        rows.append({QStringLiteral("Joined"), t.createdAt->toString(QStringLiteral("dd/MM/yyyy"))});
+    return rows;
+}
+
+Rows contactRows(const Tenant& t)
+{
+    Rows rows;
+    if (t.email)
+        rows.append({QStringLiteral("Email"), emailText(*t.email)});
+    if (t.phone)
+        rows.append({QStringLiteral("Phone"), *t.phone});
+    if (t.alternatePhone)
+        rows.append({QStringLiteral("Alternate Phone"), *t.alternatePhone});
+    if (t.isFullyPaid)
+        rows.append({QStringLiteral("Payment Status"),
+                     *t.isFullyPaid ? QStringLiteral("Fully Paid") : QStringLiteral("Has Outstanding")});
+    return rows;
+}
+
+QString totalBalanceText(const Tenant& t)
+{
+    return t.outstandingBalance ? formatCurrency(QJsonValue(*t.outstandingBalance)) : kDash;
+}
+
+QColor totalBalanceColor(const Tenant& t)
+{
+    return t.outstandingBalance && *t.outstandingBalance > 0 ? Material::red : Material::green;
+}
+
+QString leaseEndText(const QJsonObject& lease)
+{
+    const QJsonValue terminated = lease.value(QStringLiteral("terminated_at"));
+    if (!isAbsent(terminated))
+        return formatDateTimeStr(terminated);
+    return formatDateStr(lease.value(QStringLiteral("lease_end_date")));
+}
+
+QString frequencyText(const QJsonObject& lease)
+{
+    const auto f = presentText(lease.value(QStringLiteral("billing_frequency")));
+    return capitalize(f).value_or(kDash);
+}
+
+QColor depositBalanceColor(const QJsonValue& balance)
+{
+    const auto n = JsonReaders::_toDouble(balance);
+    return n && std::isfinite(*n) && *n >= 0 ? Material::green : Material::red;
+}
+
+QString billTypeText(const QJsonObject& bill, const QString& none)
+{
+    const auto type = presentText(bill.value(QStringLiteral("bill_type")));
+    if (!type)
+        return none;
+    return capitalize(QString(*type).replace(QLatin1Char('_'), QLatin1Char(' '))).value_or(none);
+}
+
+QString billDescriptionText(const QJsonObject& bill)
+{
+    const auto d = presentText(bill.value(QStringLiteral("description")));
+    if (d && !d->trimmed().isEmpty())
+        return *d;
+    const auto p = presentText(bill.value(QStringLiteral("property_name")));
+    const auto u = presentText(bill.value(QStringLiteral("unit_label")));
+    return p.value_or(QStringLiteral("-")) + QStringLiteral(" / ") + u.value_or(QStringLiteral("-"));
+}
+
+QColor billAccent(const QString& status)
+{
+    const QString s = status.toLower();
+    if (s == QLatin1String("paid"))
+        return Material::green;
+    if (s == QLatin1String("partial") || s == QLatin1String("partially_paid"))
+        return Material::blue;
+    if (s == QLatin1String("pending") || s == QLatin1String("draft") || s == QLatin1String("issued"))
+        return Material::orange;
+    if (s == QLatin1String("overdue"))
+        return Material::red;
+    return Material::grey600;
+}
+
+EntryKind entryKind(const QJsonObject& entry)
+{
+    const QString type = textOf(entry.value(QStringLiteral("entry_type"))).toLower();
+    if (type == QLatin1String("payment"))
+        return EntryKind::Payment;
+    if (type == QLatin1String("adjustment"))
+        return EntryKind::Adjustment;
+    return EntryKind::Charge;
+}
+
+QString entryTypeText(const QJsonObject& entry)
+{
+    const auto type = presentText(entry.value(QStringLiteral("entry_type")));
+    if (!type)
+        return kDash;
+    return capitalize(QString(*type).replace(QLatin1Char('_'), QLatin1Char(' '))).value_or(kDash);
+}
+
+double displayAmount(const QJsonObject& entry)
+{
+    const double amount = numberOf(entry.value(QStringLiteral("amount")));
+    return entryKind(entry) == EntryKind::Charge && amount > 0 ? -amount : amount;
+}
+
+QColor entryAmountColor(EntryKind kind)
+{
+    switch (kind) {
+    case EntryKind::Payment:
+        return Material::green;
+    case EntryKind::Adjustment:
+        return Material::blue;
+    case EntryKind::Charge:
+        break;
+    }
+    return Material::red;
+}
+
+QColor entryAccent(EntryKind kind)
+{
+    return kind == EntryKind::Charge ? Material::orange : entryAmountColor(kind);
+}
+
+QString referenceText(const QJsonObject& entry, bool upperType)
+{
+    QString type = presentText(entry.value(QStringLiteral("reference_type"))).value_or(kDash);
+    if (upperType)
+        type = type.toUpper();
+    return type + QStringLiteral(" / ") + presentText(entry.value(QStringLiteral("reference_id"))).value_or(kDash);
+}
+
+QColor balanceColor(double balance) { return balance >= 0 ? Material::green : Material::red; }
+
+QString statementExtension(const QString& contentType)
+{
+    const QString t = contentType.toLower();
+    if (t.contains(QLatin1String("excel")) || t.contains(QLatin1String("spreadsheet")))
+        return QStringLiteral("xlsx");
+    if (t.contains(QLatin1String("csv")))
+        return QStringLiteral("csv");
+    return QStringLiteral("pdf");
+}
+
+QString statementFileName(const QString& tenantId, const QDate& day, const QString& extension)
+{
+    return QStringLiteral("tenant_statement_") + tenantId + QLatin1Char('_') + day.toString(QStringLiteral("yyyy-MM-dd")) +
+           QLatin1Char('.') + extension;
+}
+
+QString methodText(const QJsonObject& payment)
+{
+    const auto m = presentText(payment.value(QStringLiteral("payment_method")));
+    if (!m)
+        return QStringLiteral("-");
+    return capitalize(QString(*m).replace(QLatin1Char('_'), QLatin1Char(' '))).value_or(QStringLiteral("-"));
+}
+
+QString dashOr(const QJsonValue& value) { return presentText(value).value_or(QStringLiteral("-")); }
+
+QWidget* sectionHeader(const QString& title, const QString& icon)
+{
+    const AppTheme theme = ThemeController::current();
+    auto* row = new QWidget();
+    row->setObjectName(QStringLiteral("sectionHeader"));
+    auto* l = new QHBoxLayout(row);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(8);
+    l->addWidget(UiKit::iconLabel(icon, icon, theme.primary, 20));
+    l->addWidget(PlainLabel::make(title, 16, 700, theme.textPrimary, QStringLiteral("sectionTitle")), 1);
+    return row;
+}
+
+QWidget* emptyState(const QString& message, const QString& icon)
+{
+    QVBoxLayout* col = nullptr;
+    Card* card = UiKit::card(&col, 24);
+    card->setObjectName(QStringLiteral("tabEmptyState"));
+    col->addWidget(UiKit::iconLabel(icon, icon, Material::grey400, 48), 0, Qt::AlignHCenter);
+    auto* text = PlainLabel::make(message, 14, 500, Material::grey600, QStringLiteral("emptyText"));
+    text->setAlignment(Qt::AlignCenter);
+    col->addWidget(text);
+    return card;
+}
+
+QWidget* statusBadge(const std::optional<QString>& status)
+{
+    const QColor c = badgeColor(status.value_or(QString()));
+    auto* label = PlainLabel::make(badgeLabel(status), 11, 600, c, QStringLiteral("statusBadge"));
+    QColor fill = c, border = c;
+    fill.setAlphaF(0.1);
+    border.setAlphaF(0.3);
+    label->setStyleSheet(QStringLiteral("QLabel{background:%1;border:1px solid %2;border-radius:10px;padding:2px 8px;}")
+                             .arg(fill.name(QColor::HexArgb), border.name(QColor::HexArgb)));
+    label->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    return label;
+}
+
+} // namespace TenantDetailsText

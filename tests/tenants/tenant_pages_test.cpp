@@ -1,0 +1,644 @@
+#include "banking/api/agent_banking_api_service.h"
+#include "deposits/api/deposits_ledger_api_service.h"
+#include "foundation/async.h"
+#include "foundation/list/alphabetical_groups.h"
+#include "foundation/registry.h"
+#include "foundation/router/router_delegate.h"
+#include "reports/api/agent_reports_api_service.h"
+#include "support/fixture_http_server.h"
+#include "support/recording_ui_bridge.h"
+#include "support/test_app.h"
+#include "tenants/api/agent_tenant_api_service.h"
+#include "tenants/controllers/tenant_controller.h"
+#include "tenants/screens/tenant_details_screen.h"
+#include "tenants/screens/tenant_details_text.h"
+#include "tenants/screens/tenants_screen.h"
+#include "tenants/screens/vacate_tenant_dialog.h"
+#include "ui/dialogs/dialog_utils.h"
+#include "ui/dialogs/modal_host.h"
+#include "ui/forms/date_text_field.h"
+#include "ui/forms/form_field.h"
+#include "ui/list/column_table_model.h"
+#include "ui/list/detail_page_scaffold.h"
+#include "ui/widgets/busy_button.h"
+#include "ui/theme/material_colors.h"
+#include "ui/widgets/plain_label.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+struct PagesWindow {
+    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+    RouterDelegate router{QStringLiteral("/agent/tenants")};
+    explicit PagesWindow(int width, int height = 900)
+    {
+        window->resize(width, height);
+        new QVBoxLayout(window.get());
+        window->layout()->setContentsMargins(0, 0, 0, 0);
+        window->show();
+        DialogUtils::setRootWindow(window.get());
+        RouterDelegate::setRoot(&router);
+    }
+    ~PagesWindow()
+    {
+        RouterDelegate::setRoot(nullptr);
+        DialogUtils::setRootWindow(nullptr);
+    }
+    template <class Page>
+    Page* put(Page* page)
+    {
+        window->layout()->addWidget(page);
+        spinFor(10);
+        return page;
+    }
+    template <class T>
+    T* top() const
+    {
+        ModalHost* h = ModalHost::topDialog(window.get());
+        return h ? qobject_cast<T*>(h->content()) : nullptr;
+    }
+};
+
+QJsonObject pagesList(const QJsonArray& rows, int total = -1)
+{
+    return {{"success", true},
+            {"data", QJsonObject{{"data", rows},
+                                 {"pagination", QJsonObject{{"page", 1}, {"total", total < 0 ? rows.size() : total},
+                                                            {"totalPages", 1}}}}}};
+}
+
+QJsonObject pagesTenant(int id, const QString& first, const QString& status)
+{
+    return {{"id", id}, {"first_name", first}, {"last_name", "Achieng"}, {"status", status}};
+}
+
+class TenantPagesTest : public ::testing::Test {
+protected:
+    TenantPagesTest()
+    {
+        Registry& r = Registry::instance();
+        r.put(new AgentTenantApiService(HttpHelper(server.baseUrl())));
+        r.put(new AgentBankingApiService(HttpHelper(server.baseUrl())));
+        r.put(new DepositsLedgerApiService(HttpHelper(server.baseUrl())));
+        r.put(new AgentReportsApiService(HttpHelper(server.baseUrl())));
+    }
+    int requestsTo(const QString& path) const
+    {
+        int n = 0;
+        for (const auto& r : server.requests())
+            n += r.path == path;
+        return n;
+    }
+
+    FixtureHttpServer server;
+    RecordingUiBridge ui;
+};
+
+// ---- list page ----
+
+TEST_F(TenantPagesTest, TheListSwapsAtDesktopWidthWithOneRequest)
+{
+    server.on("GET", "/api/agent/tenants", FixtureResponse::json(200, pagesList({pagesTenant(1, "Grace", "active")})));
+    int opened = 0;
+    for (const auto& [width, wide] : {std::pair{1024, false}, std::pair{1025, true}}) {
+        PagesWindow w(width);
+        auto* page = w.put(new TenantsScreen());
+        ++opened;
+        EXPECT_EQ(page->isWide(), wide) << width;
+        ASSERT_TRUE(spinUntil([&] { return requestsTo("/api/agent/tenants") == opened && !page->controller()->isLoading(); }));
+        EXPECT_FALSE(page->controller()->filteredTenants().isEmpty());
+        // Crossing the width swaps the layout without another request.
+        w.window->resize(wide ? 1000 : 1100, 900);
+        ASSERT_TRUE(spinUntil([&] { return page->isWide() != wide; }));
+        spinFor(30);
+        EXPECT_EQ(requestsTo("/api/agent/tenants"), opened);
+    }
+}
+
+struct MenuCase {
+    const char* name;
+    std::optional<QString> status;
+    QStringList keys;
+    QColor chip;
+};
+
+class TenantMenuTest : public ::testing::TestWithParam<MenuCase> {};
+
+TEST_P(TenantMenuTest, StatusGivesTheChipAndTheMenu)
+{
+    TenantListItem item;
+    item.status = GetParam().status;
+    QStringList keys;
+    for (const RowAction& a : TenantListText::rowActions(item))
+        keys << a.key + (a.dividerBefore ? "|" : "");
+    EXPECT_EQ(keys, GetParam().keys);
+    EXPECT_EQ(TenantListText::statusChip(item.status).text, GetParam().chip);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statuses, TenantMenuTest,
+    ::testing::Values(
+        MenuCase{"active", QString("active"), {"view", "edit|", "allocate|", "vacate|", "reallocate", "archive|"}, Material::green800},
+        MenuCase{"Active", QString("Active"), {"view", "edit|", "allocate|", "archive|"}, Material::green800},
+        MenuCase{"prospect", QString("prospect"), {"view", "edit|", "allocate|", "archive|"}, Material::blue800},
+        MenuCase{"inactive", QString("inactive"), {"view", "edit|", "allocate|", "archive|"}, Material::red800},
+        MenuCase{"vacated", QString("vacated"), {"view", "edit|", "allocate|", "reallocate", "archive|"}, Material::red800},
+        MenuCase{"archived", QString("archived"), {"view", "edit|", "archive|"}, Material::red800},
+        MenuCase{"none", std::nullopt, {"view", "edit|", "allocate|", "archive|"}, Material::red800}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct GroupCase {
+    const char* name;
+    QStringList names;
+    QStringList entries; // headers as "[X]"
+};
+
+class TenantGroupTest : public ::testing::TestWithParam<GroupCase> {};
+
+TEST_P(TenantGroupTest, OneHeaderPerLetterWhateverTheCase)
+{
+    QStringList out;
+    for (const AlphabeticalEntry& e : AlphabeticalGroups::build(GetParam().names))
+        out << (e.isHeader() ? "[" + e.header + "]" : GetParam().names[e.row]);
+    EXPECT_EQ(out, GetParam().entries);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Groups, TenantGroupTest,
+    ::testing::Values(GroupCase{"lowerCaseJoinsItsLetter", {"Adam", "Zed", "alice"}, {"[A]", "Adam", "alice", "[Z]", "Zed"}},
+                      GroupCase{"bobAndAlice", {"Bob", "alice"}, {"[A]", "alice", "[B]", "Bob"}},
+                      GroupCase{"blankLastUnderHash", {"", "Grace"}, {"[G]", "Grace", "[#]", ""}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TenantPagesTest, EmptyStatesSayWhetherASearchRuns)
+{
+    server.on("GET", "/api/agent/tenants", FixtureResponse::json(200, pagesList({})));
+    PagesWindow w(800);
+    auto* page = w.put(new TenantsScreen());
+    ASSERT_TRUE(spinUntil([&] { return server.requestCount() >= 1 && !page->controller()->isLoading(); }));
+    auto* title = page->mobile()->emptyState()->findChild<PlainLabel*>("tenantEmptyTitle");
+    ASSERT_NE(title, nullptr);
+    spinUntil([&] { return title->isVisible(); }, 1000);
+    EXPECT_EQ(title->text(), "No tenants found");
+    auto* hint = page->mobile()->emptyState()->findChild<PlainLabel*>("tenantEmptyHint");
+    EXPECT_EQ(hint->text(), "Try adding a new tenant");
+    page->mobile()->searchField()->setText("zzz");
+    Q_EMIT page->mobile()->searchField()->textEdited("zzz");
+    ASSERT_TRUE(spinUntil([&] { return server.requestCount() >= 2 && !page->controller()->isLoading(); }));
+    EXPECT_EQ(title->text(), "No tenants match search");
+    EXPECT_FALSE(hint->isVisible());
+}
+
+TEST_F(TenantPagesTest, ArchiveAsksWithTheTenantsName)
+{
+    server.on("GET", "/api/agent/tenants", FixtureResponse::json(200, pagesList({})));
+    ui.confirmAnswer = false;
+    PagesWindow w(1200);
+    auto* page = w.put(new TenantsScreen());
+    TenantListItem item;
+    item.id = 4;
+    item.firstName = "Grace";
+    item.lastName = "Achieng";
+    runTask(page->archiveTenant(item));
+    ASSERT_EQ(ui.count("confirm"), 1);
+    EXPECT_EQ(ui.shown.last().title, "Archive Tenant");
+    EXPECT_EQ(ui.shown.last().message, "Are you sure you want to archive Grace Achieng? This action cannot be undone.");
+    EXPECT_EQ(requestsTo("/api/agent/tenants/4"), 0) << "cancelled";
+}
+
+TEST_F(TenantPagesTest, EditOpensOnlyForTheRowsTenant)
+{
+    server.on("GET", "/api/agent/tenants", FixtureResponse::json(200, pagesList({})));
+    // The server answers another tenant's record for 5: no dialog edits it.
+    server.on("GET", "/api/agent/tenants/5",
+              FixtureResponse::json(200, QJsonObject{{"success", true}, {"data", pagesTenant(6, "Other", "active")}}));
+    server.on("GET", "/api/agent/tenants/7",
+              FixtureResponse::json(200, QJsonObject{{"success", true}, {"data", pagesTenant(7, "Grace", "active")}}));
+    PagesWindow w(1200);
+    auto* page = w.put(new TenantsScreen());
+    TenantListItem five;
+    five.id = 5;
+    runTask(page->editTenant(five));
+    EXPECT_EQ(w.top<QWidget>(), nullptr);
+    EXPECT_FALSE(page->isEditing());
+    TenantListItem seven;
+    seven.id = 7;
+    fireAndForget(page->editTenant(seven), "test");
+    ASSERT_TRUE(spinUntil([&] { return w.top<QWidget>() != nullptr; }));
+    EXPECT_EQ(w.top<QWidget>()->objectName(), "EditTenantDialog");
+    EXPECT_TRUE(page->isEditing());
+    runTask(page->editTenant(seven)); // a second press while it is open does nothing
+    EXPECT_EQ(requestsTo("/api/agent/tenants/7"), 1);
+}
+
+// ---- vacate dialog ----
+
+QJsonObject vacateRows(int tenant, const QJsonValue& leaseId)
+{
+    QJsonObject unit{{"id", 12}, {"unit_label", "C7"}, {"unit_code", "U-12"}};
+    if (!leaseId.isUndefined())
+        unit.insert("lease_id", leaseId);
+    return {{"success", true},
+            {"data", QJsonArray{QJsonObject{{"id", 3}, {"property_name", QStringLiteral("Block %1").arg(tenant)},
+                                            {"units", QJsonArray{unit}}}}}};
+}
+
+TEST_F(TenantPagesTest, VacateBodiesOfBothModes)
+{
+    server.on("GET", "/api/agent/tenants/9/properties-units", FixtureResponse::json(200, vacateRows(9, 41)));
+    PagesWindow w(1200);
+    VacateTenantDialog::Input forced;
+    forced.tenantId = "9";
+    forced.tenantName = "Grace Achieng";
+    VacateTenantDialog dialog(forced, w.window.get());
+    ASSERT_TRUE(spinUntil([&] { return dialog.propertyRows().size() == 1; }));
+    dialog.chooseProperty(3);
+    dialog.chooseUnit(12);
+    dialog.amount()->setText(" 2500 ");
+    dialog.vacateDate()->setText("2026-12-01");
+    EXPECT_EQ(dialog._resolvedLeaseId(), 41);
+    EXPECT_EQ(dialog.payoutBody(), (QJsonObject{{"payment_method", "cash"}, {"approved_amount", "2500"}, {"vacate_tenant", true},
+                                                {"vacate_date", "2026-12-01"}, {"vacate_reason", QJsonValue::Null},
+                                                {"source_type", "forced_vacation"}, {"tenant_id", "9"}, {"lease_id", 41}}));
+
+    VacateTenantDialog::Input request = forced;
+    request.refundRequestId = "77";
+    request.approvedAmount = "1800";
+    request.propertyId = 3;
+    request.unitId = 12;
+    request.lockAllocation = true;
+    VacateTenantDialog locked(request, w.window.get());
+    locked.reason()->setText("  moved out  ");
+    const QJsonObject body = locked.payoutBody();
+    EXPECT_EQ(body.value("refund_request_id"), "77");
+    EXPECT_EQ(body.value("source_type"), "refund_request");
+    EXPECT_EQ(body.value("approved_amount"), "1800");
+    EXPECT_EQ(body.value("vacate_reason"), "moved out");
+    EXPECT_FALSE(body.contains("tenant_id"));
+    EXPECT_FALSE(body.contains("lease_id"));
+    EXPECT_TRUE(locked.amount()->lineEdit()->isReadOnly());
+}
+
+struct LeaseIdCase {
+    const char* name;
+    QJsonValue leaseId;
+    std::optional<qint64> expected;
+};
+
+class VacateLeaseIdTest : public ::testing::TestWithParam<LeaseIdCase> {};
+
+TEST_P(VacateLeaseIdTest, ReadsWholeNumbersOrTheirText)
+{
+    EXPECT_EQ(VacateTenantDialog::wholeNumberOf(GetParam().leaseId), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(LeaseIds, VacateLeaseIdTest,
+                         ::testing::Values(LeaseIdCase{"number", 12, 12}, LeaseIdCase{"text", "12", 12},
+                                           LeaseIdCase{"nonDigit", "L12", std::nullopt},
+                                           LeaseIdCase{"real", 12.5, std::nullopt},
+                                           LeaseIdCase{"absent", QJsonValue(QJsonValue::Undefined), std::nullopt}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct VacateCheckCase {
+    const char* name;
+    bool chooseAllocation;
+    QString amount;
+    bool bank;
+    QJsonValue leaseId;
+    QString title; // empty: passes
+};
+
+class VacateCheckTest : public TenantPagesTest, public ::testing::WithParamInterface<VacateCheckCase> {};
+
+TEST_P(VacateCheckTest, RefusesInOrderWithItsDialog)
+{
+    const auto& c = GetParam();
+    server.on("GET", "/api/agent/tenants/9/properties-units", FixtureResponse::json(200, vacateRows(9, c.leaseId)));
+    server.on("GET", "/api/agent/banking/accounts", FixtureResponse::json(200, QJsonObject{{"success", true}, {"data", QJsonArray{}}}));
+    PagesWindow w(1200);
+    VacateTenantDialog::Input input;
+    input.tenantId = "9";
+    VacateTenantDialog dialog(input, w.window.get());
+    ASSERT_TRUE(spinUntil([&] { return dialog.propertyRows().size() == 1; }));
+    if (c.chooseAllocation) {
+        dialog.chooseProperty(3);
+        dialog.chooseUnit(12);
+    }
+    dialog.amount()->setText(c.amount);
+    if (c.bank)
+        dialog.choosePaymentMethod("bank");
+    ASSERT_TRUE(spinUntil([&] { return !dialog.isLoadingBankAccounts(); }));
+    EXPECT_EQ(dialog.checkBeforeSubmit(), c.title.isEmpty());
+    if (!c.title.isEmpty()) {
+        ASSERT_TRUE(spinUntil([&] { return ui.count("error") == 1; }));
+        EXPECT_EQ(ui.shown.last().title, c.title);
+    }
+    EXPECT_EQ(requestsTo("/api/agent/deposits/refund-process"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Checks, VacateCheckTest,
+    ::testing::Values(VacateCheckCase{"noAllocation", false, "100", false, 5, "Validation Error"},
+                      VacateCheckCase{"zero", true, "0", false, 5, "Invalid Amount"},
+                      VacateCheckCase{"notANumber", true, "abc", false, 5, "Invalid Amount"},
+                      VacateCheckCase{"infinite", true, "inf", false, 5, "Invalid Amount"},
+                      VacateCheckCase{"bankWithoutAccount", true, "100", true, 5, "Bank Account Required"},
+                      VacateCheckCase{"noLease", true, "100", false, QJsonValue(QJsonValue::Undefined), "Lease Required"},
+                      VacateCheckCase{"passes", true, "100", false, "5", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TenantPagesTest, VacateShowsOnlyItsOwnTenantsProperties)
+{
+    server.on("GET", "/api/agent/tenants/1/properties-units", [](const RecordedRequest&) {
+        auto r = FixtureResponse::json(200, vacateRows(1, 5));
+        r.delayMs = 200;
+        return r;
+    });
+    server.on("GET", "/api/agent/tenants/2/properties-units", FixtureResponse::json(200, vacateRows(2, 6)));
+    PagesWindow w(1200);
+    auto& c = TenantController::registered();
+    fireAndForget(c.fetchTenantPropertiesAndUnits("1"), "test");
+    ASSERT_TRUE(server.waitForRequests(1));
+    VacateTenantDialog::Input input;
+    input.tenantId = "2";
+    VacateTenantDialog dialog(input, w.window.get());
+    EXPECT_TRUE(dialog.propertyRows().isEmpty()) << "A's load is no answer for B";
+    ASSERT_TRUE(spinUntil([&] { return dialog.propertyRows().size() == 1; }));
+    EXPECT_EQ(dialog.propertyBox()->itemText(0), "Block 2");
+    ASSERT_TRUE(spinUntil([&] { return !c.isLoadingPropertiesUnits(); }));
+    spinFor(250);
+    EXPECT_EQ(dialog.propertyBox()->itemText(0), "Block 2");
+}
+
+TEST_F(TenantPagesTest, VacateBankAccountsLoadOnceAndTheFirstIsChosen)
+{
+    server.on("GET", "/api/agent/tenants/9/properties-units", FixtureResponse::json(200, vacateRows(9, 5)));
+    server.on("GET", "/api/agent/banking/accounts", [](const RecordedRequest&) {
+        auto r = FixtureResponse::json(200, QJsonObject{{"success", true},
+                                                        {"data", QJsonArray{QJsonObject{{"account_name", "No id"}},
+                                                                            QJsonObject{{"id", 31}, {"bank_name", "KCB"}, {"account_name", "Rent"}, {"account_number", "1100"}},
+                                                                            QJsonObject{{"id", 32}}}}});
+        r.delayMs = 100;
+        return r;
+    });
+    PagesWindow w(1200);
+    VacateTenantDialog::Input input;
+    input.tenantId = "9";
+    VacateTenantDialog dialog(input, w.window.get());
+    EXPECT_FALSE(dialog._hasUnsavedChanges());
+    dialog.choosePaymentMethod("bank");
+    dialog.choosePaymentMethod("bank");
+    ASSERT_TRUE(spinUntil([&] { return !dialog.bankAccounts().isEmpty(); }));
+    EXPECT_EQ(requestsTo("/api/agent/banking/accounts"), 1);
+    EXPECT_EQ(server.lastRequest().query,
+              (QList<QPair<QString, QString>>{{"page", "1"}, {"limit", "100"}, {"include_inactive", "false"}}));
+    EXPECT_EQ(dialog.selectedBankAccountId(), 31);
+    EXPECT_EQ(dialog.bankAccounts().size(), 2);
+    EXPECT_EQ(dialog.bankAccountBox()->itemText(0), "KCB - Rent (1100)");
+    EXPECT_EQ(dialog.bankAccountBox()->itemText(1), "Bank - Account (N/A)");
+    dialog.choosePaymentMethod("cash");
+    EXPECT_EQ(dialog.selectedBankAccountId(), 31) << "kept, not sent";
+    EXPECT_TRUE(dialog._hasUnsavedChanges());
+    EXPECT_FALSE(dialog.payoutBody().contains("bank_account_id"));
+}
+
+TEST_F(TenantPagesTest, VacateFailedAccountsSayItWithRetry)
+{
+    server.on("GET", "/api/agent/tenants/9/properties-units", FixtureResponse::json(200, vacateRows(9, 5)));
+    server.on("GET", "/api/agent/banking/accounts", FixtureResponse::json(500, QJsonObject{{"message", "down"}}));
+    PagesWindow w(1200);
+    VacateTenantDialog::Input input;
+    input.tenantId = "9";
+    VacateTenantDialog dialog(input, w.window.get());
+    dialog.choosePaymentMethod("bank");
+    ASSERT_TRUE(spinUntil([&] { return dialog.bankAccountsFailed(); }));
+    EXPECT_NE(dialog.findChild<QWidget*>("vacateAccountsRetry"), nullptr);
+}
+
+TEST_F(TenantPagesTest, VacateDoublePressSendsOnePayoutAndARefusalKeepsTheInput)
+{
+    server.on("GET", "/api/agent/tenants/9/properties-units", FixtureResponse::json(200, vacateRows(9, 5)));
+    server.on("POST", "/api/agent/deposits/refund-process", [](const RecordedRequest&) {
+        auto r = FixtureResponse::json(422, QJsonObject{{"success", false}, {"message", "Amount exceeds the deposit held"}});
+        r.delayMs = 150;
+        return r;
+    });
+    PagesWindow w(1200);
+    VacateTenantDialog::Input input;
+    input.tenantId = "9";
+    auto* dialog = new VacateTenantDialog(input, w.window.get());
+    QPointer<VacateTenantDialog> guard(dialog);
+    bool done = true;
+    fireAndForget([](VacateTenantDialog* d, QWidget* ctx, bool& out) -> QCoro::Task<void> {
+        out = co_await FormDialog::open(d, ctx) == ModalHost::Accepted;
+    }(dialog, w.window.get(), done), "test");
+    ASSERT_TRUE(spinUntil([&] { return dialog->propertyRows().size() == 1; }));
+    dialog->chooseProperty(3);
+    dialog->chooseUnit(12);
+    dialog->amount()->setText("99999");
+    dialog->submit();
+    dialog->submit();
+    ASSERT_TRUE(server.waitForRequests(2));
+    EXPECT_TRUE(dialog->isBusy());
+    dialog->cancel(); // nothing while the payout runs
+    ASSERT_TRUE(spinUntil([&] { return !dialog->isBusy(); }));
+    EXPECT_EQ(requestsTo("/api/agent/deposits/refund-process"), 1);
+    ASSERT_FALSE(guard.isNull()) << "a refusal keeps the dialog";
+    EXPECT_EQ(dialog->amount()->text(), "99999");
+    EXPECT_EQ(ui.messages("error").last(), "An error occurred while marking refund as paid: Amount exceeds the deposit held");
+}
+
+// ---- tenant page ----
+
+TEST_F(TenantPagesTest, ANonIntegerRouteShowsNotFoundAndSendsNothing)
+{
+    PagesWindow w(1200);
+    auto* page = w.put(new TenantDetailsScreen("abc"));
+    ASSERT_TRUE(spinUntil([&] { return page->scaffold()->body() == DetailPageScaffold::Body::NotFound; }));
+    spinFor(30);
+    EXPECT_EQ(server.requestCount(), 0);
+}
+
+QJsonObject pagesTenantRecord()
+{
+    return {{"id", 8},
+            {"first_name", "Grace"},
+            {"last_name", "Achieng"},
+            {"status", "active"},
+            {"email", "grace.achieng@quorvel-demo.co.ke"},
+            {"is_fully_paid", false},
+            {"outstanding_balance", 0.01},
+            {"leases", QJsonArray{QJsonObject{{"id", 41}, {"lease_status", "active"}, {"unit_label", "C7"}, {"unit_id", "12"},
+                                              {"property_id", 3}, {"property_name", "Kilimani Court"}},
+                                  QJsonObject{{"id", 40}, {"lease_status", "terminated"}, {"unit_label", "B2"}}}}};
+}
+
+void serveTenantPage(FixtureHttpServer& server)
+{
+    server.on("GET", "/api/agent/tenants/8", FixtureResponse::json(200, QJsonObject{{"success", true}, {"data", pagesTenantRecord()}}));
+    const QJsonObject empty{{"success", true}, {"data", QJsonObject{{"data", QJsonArray{}}}}};
+    for (const char* sub : {"bills", "payments", "account-statement"})
+        server.on("GET", QStringLiteral("/api/agent/tenants/8/") + sub, FixtureResponse::json(200, empty));
+}
+
+TEST_F(TenantPagesTest, ThePageShowsTheRoutesTenantAtBothWidths)
+{
+    serveTenantPage(server);
+    for (const auto& [width, wide] : {std::pair{1024, false}, std::pair{1025, true}}) {
+        PagesWindow w(width);
+        auto* page = w.put(new TenantDetailsScreen("8"));
+        ASSERT_TRUE(spinUntil([&] { return page->scaffold()->body() == DetailPageScaffold::Body::Record; }));
+        EXPECT_EQ(page->isWide(), wide);
+        EXPECT_EQ(page->scaffold()->tabs()->count(), 6);
+        EXPECT_EQ(page->scaffold()->tabs()->tabText(5), "Tenant Account");
+        auto* email = page->findChild<PlainLabel*>("row_Email");
+        ASSERT_NE(email, nullptr);
+        EXPECT_EQ(email->text(), "grace.achieng@quorvel-demo.co....");
+        auto* status = page->findChild<PlainLabel*>("row_Payment Status");
+        ASSERT_NE(status, nullptr);
+        EXPECT_EQ(status->text(), "Has Outstanding");
+        auto* balance = page->findChild<PlainLabel*>("statBalanceValue");
+        ASSERT_NE(balance, nullptr);
+        EXPECT_EQ(balance->text(), "KES 0.01");
+    }
+}
+
+TEST(TenantDrawerTest, EntriesFollowStatusAndActiveLeases)
+{
+    Tenant t = Tenant::fromJson(pagesTenantRecord());
+    QStringList texts;
+    for (const auto& e : TenantDetailsScreen::drawerEntries(t))
+        texts << e.section + ": " + e.text;
+    EXPECT_EQ(texts, (QStringList{"Management: Edit Tenant", "Management: Allocate Unit",
+                                  "Relocation (Move Room): Move from C7", "Departure (Vacate Room): Vacate from C7",
+                                  "Danger Zone: Archive Tenant"}));
+    t.status = "archived";
+    t.leases = QJsonArray{};
+    texts.clear();
+    for (const auto& e : TenantDetailsScreen::drawerEntries(t))
+        texts << e.text;
+    EXPECT_EQ(texts, (QStringList{"Edit Tenant", "Archive Tenant"}));
+}
+
+struct FormatCase {
+    const char* name;
+    std::function<QString()> shown;
+    QString expected;
+};
+
+class TenantFormatTest : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(TenantFormatTest, ShowsTheTabsTexts) { EXPECT_EQ(GetParam().shown(), GetParam().expected); }
+
+namespace tdt = TenantDetailsText;
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, TenantFormatTest,
+    ::testing::Values(
+        FormatCase{"money", [] { return tdt::formatCurrency(1234567.5); }, "KES 1,234,567.50"},
+        FormatCase{"moneyNegative", [] { return tdt::formatCurrency(-1500); }, "KES -1,500.00"},
+        FormatCase{"moneyText", [] { return tdt::formatCurrency("abc"); }, "KES 0.00"},
+        FormatCase{"moneyNone", [] { return tdt::formatCurrency(QJsonValue()); }, "\u2014"},
+        FormatCase{"signedNegative", [] { return tdt::formatSignedCurrency(-1500.5); }, "- KES 1,500.50"},
+        FormatCase{"signedZero", [] { return tdt::formatSignedCurrency(0); }, "+ KES 0.00"},
+        FormatCase{"date", [] { return tdt::formatDateStr("2026-03-05T21:30:00Z"); }, "05/03/2026"},
+        FormatCase{"dateTime", [] { return tdt::formatDateTimeStr("2026-03-05T21:30:00Z"); }, "05/03/2026 21:30"},
+        FormatCase{"dateNotParsed", [] { return tdt::formatDateStr("soon"); }, "soon"},
+        FormatCase{"leaseEndTerminated",
+                   [] { return tdt::leaseEndText({{"terminated_at", "2026-01-02T08:15:00Z"}, {"lease_end_date", "2026-12-31"}}); },
+                   "02/01/2026 08:15"},
+        FormatCase{"leaseEndNeither", [] { return tdt::leaseEndText({}); }, "\u2014"},
+        FormatCase{"frequency", [] { return tdt::frequencyText({{"billing_frequency", "monthly"}}); }, "Monthly"},
+        FormatCase{"frequencyEmpty", [] { return tdt::frequencyText({{"billing_frequency", ""}}); }, "\u2014"},
+        FormatCase{"badgePartial", [] { return tdt::badgeLabel(QString("partially_paid")); }, "Partially paid"},
+        FormatCase{"billWhole", [] { return tdt::wholeShillings(1500.75); }, "KSh 1501"},
+        FormatCase{"billDescriptionFallback",
+                   [] { return tdt::billDescriptionText({{"description", "  "}, {"property_name", "Kilimani"}}); }, "Kilimani / -"},
+        FormatCase{"billType", [] { return tdt::billTypeText({{"bill_type", "water_bill"}}, "-"); }, "Water bill"},
+        FormatCase{"entryCharge", [] { return tdt::formatSignedCurrency(tdt::displayAmount({{"entry_type", "rent"}, {"amount", 5000}})); },
+                   "- KES 5,000.00"},
+        FormatCase{"entryPayment", [] { return tdt::formatSignedCurrency(tdt::displayAmount({{"entry_type", "PAYMENT"}, {"amount", 5000}})); },
+                   "+ KES 5,000.00"},
+        FormatCase{"entryType", [] { return tdt::entryTypeText({{"entry_type", "ab_cd"}}); }, "Ab cd"},
+        FormatCase{"reference", [] { return tdt::referenceText({{"reference_type", "bill"}, {"reference_id", 42}}, true); }, "BILL / 42"},
+        FormatCase{"referenceNone", [] { return tdt::referenceText({}, false); }, "\u2014 / \u2014"},
+        FormatCase{"method", [] { return tdt::methodText({{"payment_method", "mpesa_paybill"}}); }, "Mpesa paybill"},
+        FormatCase{"email30", [] { return tdt::emailText(QString(30, 'a')); }, QString(30, 'a')},
+        FormatCase{"email31", [] { return tdt::emailText(QString(31, 'a')); }, QString(27, 'a') + "..."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TenantColoursTest, BalancesReadLeniently)
+{
+    EXPECT_EQ(tdt::depositBalanceColor(0), Material::green);
+    EXPECT_EQ(tdt::depositBalanceColor("2500"), Material::green) << "a positive balance sent as text";
+    EXPECT_EQ(tdt::depositBalanceColor(-250), Material::red);
+    EXPECT_EQ(tdt::depositBalanceColor(QJsonValue()), Material::red);
+    EXPECT_EQ(tdt::balanceColor(0), Material::green);
+    EXPECT_EQ(tdt::balanceColor(-0.5), Material::red);
+    EXPECT_EQ(tdt::billAccent("overdue"), Material::red);
+    EXPECT_EQ(tdt::badgeColor("overdue"), Material::grey600);
+}
+
+TEST(TenantStatementNameTest, OneExtensionMappingForEveryLayout)
+{
+    const QList<QPair<QString, QString>> cases{{"application/pdf", "pdf"},
+                                               {"text/csv", "csv"},
+                                               {"application/vnd.ms-excel", "xlsx"},
+                                               {"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet", "xlsx"},
+                                               {"", "pdf"}};
+    for (const auto& [type, ext] : cases)
+        EXPECT_EQ(tdt::statementExtension(type), ext) << type.toStdString();
+    EXPECT_EQ(tdt::statementFileName("8", QDate(2026, 12, 16), "pdf"), "tenant_statement_8_2026-12-16.pdf");
+}
+
+TEST_F(TenantPagesTest, AStatementDownloadFailureShowsTheServersMessage)
+{
+    serveTenantPage(server);
+    server.on("GET", "/api/agent/reports/tenant-statement/8/export",
+              FixtureResponse::json(404, QJsonObject{{"success", false}, {"message", "Tenant not found"}}));
+    PagesWindow w(1200);
+    auto* page = w.put(new TenantDetailsScreen("8"));
+    runTask(page->downloadStatement());
+    ASSERT_EQ(ui.count("error"), 1);
+    EXPECT_EQ(ui.shown.last().title, "Download Error");
+    EXPECT_EQ(ui.shown.last().message, "Failed to download tenant statement: Failed to download file (404): Tenant not found");
+    EXPECT_EQ(ui.messages("loading"), QStringList{"Preparing download..."});
+    bool sawExport = false;
+    for (const auto& r : server.requests())
+        if (r.path == "/api/agent/reports/tenant-statement/8/export") {
+            sawExport = true;
+            EXPECT_EQ(r.query, (QList<QPair<QString, QString>>{{"format", "pdf"}})) << "the whole statement";
+        }
+    EXPECT_TRUE(sawExport);
+}
+
+TEST_F(TenantPagesTest, AStatementIsSavedUnderItsName)
+{
+    serveTenantPage(server);
+    FixtureResponse pdf;
+    pdf.status = 200;
+    pdf.headers = {{"Content-Type", "text/csv"}};
+    pdf.body = "a,b\n";
+    server.on("GET", "/api/agent/reports/tenant-statement/8/export", pdf);
+    QTemporaryDir dir;
+    ui.saveFolder = dir.path();
+    PagesWindow w(1200);
+    auto* page = w.put(new TenantDetailsScreen("8"));
+    runTask(page->downloadStatement());
+    const QStringList saves = ui.messages("save");
+    ASSERT_EQ(saves.size(), 1);
+    EXPECT_TRUE(saves[0].startsWith("tenant_statement_8_" + QDate::currentDate().toString("yyyy-MM-dd"))) << saves[0].toStdString();
+    EXPECT_TRUE(saves[0].endsWith(".csv"));
+}
+
+} // namespace

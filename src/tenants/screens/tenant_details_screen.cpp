@@ -49,7 +49,7 @@ namespace tdt = TenantDetailsText;
 
 namespace {
 
-const char* const kDetailsTag = "TenantDetailsScreen";
+const char* const kTenantPageTag = "TenantDetailsScreen";
 
 QScrollArea* tdScroll(const QString& name)
 {
@@ -259,7 +259,7 @@ TenantDetailsScreen::TenantDetailsScreen(QString tenantId, QWidget* parent)
                                            QStringLiteral("Download Statement"), ThemeController::current().primary);
         download->setObjectName(QStringLiteral("downloadStatementButton"));
         download->setAccessibleName(QStringLiteral("Download Statement"));
-        connect(download, &QToolButton::clicked, this, [this] { fireAndForget(downloadStatement(), kDetailsTag); });
+        connect(download, &QToolButton::clicked, this, [this] { fireAndForget(downloadStatement(), kTenantPageTag); });
         row->addWidget(download);
         col->addLayout(row);
         _account->setToolbar(panel);
@@ -277,7 +277,7 @@ TenantDetailsScreen::TenantDetailsScreen(QString tenantId, QWidget* parent)
         _scaffold->tabs()->setTabPosition(QTabWidget::South);
     _scaffold->setActionsHandler([this] { openActionsDrawer(); }, QStringLiteral("Actions"));
 
-    connect(_scaffold, &DetailPageScaffold::loadRequested, this, [this] { fireAndForget(reload(), kDetailsTag); });
+    connect(_scaffold, &DetailPageScaffold::loadRequested, this, [this] { fireAndForget(reload(), kTenantPageTag); });
     connect(_scaffold, &DetailPageScaffold::backRequested, this, [] {
         if (auto* router = RouterDelegate::root())
             router->toNamed(QStringLiteral("/agent/tenants"));
@@ -293,7 +293,7 @@ TenantDetailsScreen::TenantDetailsScreen(QString tenantId, QWidget* parent)
 
     connect(_paymentsModel, &ColumnModelBase::rowActionRequested, this, [this](int row, const QString&) {
         if (row >= 0 && row < _paymentsModel->rows().size())
-            fireAndForget(downloadReceipt(tdt::textOf(_paymentsModel->row(row).value(QStringLiteral("id")))), kDetailsTag);
+            fireAndForget(downloadReceipt(tdt::textOf(_paymentsModel->row(row).value(QStringLiteral("id")))), kTenantPageTag);
     });
     connect(_accountModel, &ColumnModelBase::rowActionRequested, this, [this](int row, const QString&) {
         if (row >= 0 && row < _accountModel->rows().size())
@@ -305,9 +305,9 @@ TenantDetailsScreen::TenantDetailsScreen(QString tenantId, QWidget* parent)
     _scaffold->start();
     // The sub-ledgers load beside the record; an id that is no whole number sends nothing.
     if (ApiPath::isIntegerId(_tenantId)) {
-        fireAndForget(_c->fetchTenantAccountStatement(_tenantId), kDetailsTag);
-        fireAndForget(_c->fetchTenantPayments(_tenantId), kDetailsTag);
-        fireAndForget(_c->fetchTenantBills(_tenantId), kDetailsTag);
+        fireAndForget(_c->fetchTenantAccountStatement(_tenantId), kTenantPageTag);
+        fireAndForget(_c->fetchTenantPayments(_tenantId), kTenantPageTag);
+        fireAndForget(_c->fetchTenantBills(_tenantId), kTenantPageTag);
     }
 }
 
@@ -344,12 +344,12 @@ ListPageScaffold* TenantDetailsScreen::ledgerList(const QString& emptyTitle, con
     auto* list = new ListPageScaffold(o, model, ledger->state());
     const QString id = _tenantId;
     TenantLedger* l = ledger;
-    connect(list, &ListPageScaffold::refreshRequested, this, [l, id] { fireAndForget(l->refresh(id), kDetailsTag); });
-    connect(list, &ListPageScaffold::retryRequested, this, [l, id] { fireAndForget(l->fetch(id, l->page()), kDetailsTag); });
-    connect(list, &ListPageScaffold::pageRequested, this, [l, id](int page) { fireAndForget(l->fetch(id, page), kDetailsTag); });
+    connect(list, &ListPageScaffold::refreshRequested, this, [l, id] { fireAndForget(l->refresh(id), kTenantPageTag); });
+    connect(list, &ListPageScaffold::retryRequested, this, [l, id] { fireAndForget(l->fetch(id, l->page()), kTenantPageTag); });
+    connect(list, &ListPageScaffold::pageRequested, this, [l, id](int page) { fireAndForget(l->fetch(id, page), kTenantPageTag); });
     connect(list, &ListPageScaffold::pageSizeRequested, this,
-            [l, id](int size) { fireAndForget(l->changePageSize(id, size), kDetailsTag); });
-    connect(list, &ListPageScaffold::loadMoreRequested, this, [l, id] { fireAndForget(l->loadNext(id), kDetailsTag); });
+            [l, id](int size) { fireAndForget(l->changePageSize(id, size), kTenantPageTag); });
+    connect(list, &ListPageScaffold::loadMoreRequested, this, [l, id] { fireAndForget(l->loadNext(id), kTenantPageTag); });
     return list;
 }
 
@@ -655,7 +655,7 @@ void TenantDetailsScreen::openActionsDrawer()
     }
     col->addStretch();
     _drawer = panel;
-    fireAndForget(SlideUpPanel::open(panel, this), kDetailsTag);
+    fireAndForget(SlideUpPanel::open(panel, this), kTenantPageTag);
 }
 
 void TenantDetailsScreen::runDrawerEntry(const TenantDrawerEntry& entry)
@@ -665,19 +665,19 @@ void TenantDetailsScreen::runDrawerEntry(const TenantDrawerEntry& entry)
         return;
     const QString name = t->fullName();
     if (entry.key == QLatin1String("edit")) {
-        fireAndForget(EditTenantDialog::open(*t, this), kDetailsTag);
+        fireAndForget(EditTenantDialog::open(*t, this), kTenantPageTag);
     } else if (entry.key == QLatin1String("allocate")) {
-        fireAndForget(Registry::instance().find<PropertyController>().showAllocateTenantDialog(_tenantId, name), kDetailsTag);
+        fireAndForget(Registry::instance().find<PropertyController>().showAllocateTenantDialog(_tenantId, name), kTenantPageTag);
     } else if (entry.key == QLatin1String("move")) {
         const QString unitId = tdLeaseUnitId(entry.lease);
         std::optional<QString> from = unitId.isEmpty() ? std::nullopt : std::optional<QString>(unitId);
         fireAndForget(Registry::instance().find<PropertyController>().showAllocateTenantDialog(
                           _tenantId, name, true, from, tdText(entry.lease, "unit_label")),
-                      kDetailsTag);
+                      kTenantPageTag);
     } else if (entry.key == QLatin1String("vacate")) {
-        fireAndForget(vacate(entry.lease), kDetailsTag);
+        fireAndForget(vacate(entry.lease), kTenantPageTag);
     } else if (entry.key == QLatin1String("archive")) {
-        fireAndForget(archive(), kDetailsTag);
+        fireAndForget(archive(), kTenantPageTag);
     }
 }
 
@@ -817,5 +817,5 @@ void TenantDetailsScreen::showEntryDetails(const QJsonObject& entry)
         if (ModalHost* host = ModalHost::hostOf(content))
             host->finish(ModalHost::Rejected);
     });
-    fireAndForget(DialogUtils::showDialog(content, o, this), kDetailsTag);
+    fireAndForget(DialogUtils::showDialog(content, o, this), kTenantPageTag);
 }

@@ -16,19 +16,19 @@ namespace TenantDetailsText {
 
 namespace {
 
-const QString kDash = QStringLiteral("\u2014");
+const QString kTenantDash = QStringLiteral("\u2014");
 
-std::optional<QString> presentText(const QJsonValue& v)
+std::optional<QString> tenantPresentText(const QJsonValue& v)
 {
     if (isAbsent(v))
         return std::nullopt;
     return textOf(v);
 }
 
-QString dateText(const QJsonValue& value, const QString& format)
+QString tenantDateText(const QJsonValue& value, const QString& format)
 {
     if (isAbsent(value))
-        return kDash;
+        return kTenantDash;
     const QString text = textOf(value);
     if (const auto parsed = JsonReaders::parseIsoDateTime(text))
         return parsed->at.toString(format);
@@ -73,20 +73,20 @@ QString groupedAmount(double value)
 QString formatCurrency(const QJsonValue& value)
 {
     if (isAbsent(value))
-        return kDash;
+        return kTenantDash;
     return QStringLiteral("KES ") + groupedAmount(numberOf(value));
 }
 
 QString formatSignedCurrency(const QJsonValue& value)
 {
     if (isAbsent(value))
-        return kDash;
+        return kTenantDash;
     const double n = numberOf(value);
     return (n < 0 ? QStringLiteral("- KES ") : QStringLiteral("+ KES ")) + groupedAmount(std::abs(n));
 }
 
-QString formatDateStr(const QJsonValue& value) { return dateText(value, QStringLiteral("dd/MM/yyyy")); }
-QString formatDateTimeStr(const QJsonValue& value) { return dateText(value, QStringLiteral("dd/MM/yyyy HH:mm")); }
+QString formatDateStr(const QJsonValue& value) { return tenantDateText(value, QStringLiteral("dd/MM/yyyy")); }
+QString formatDateTimeStr(const QJsonValue& value) { return tenantDateText(value, QStringLiteral("dd/MM/yyyy HH:mm")); }
 
 std::optional<QString> capitalize(const std::optional<QString>& text)
 {
@@ -161,7 +161,7 @@ Rows contactRows(const Tenant& t)
 
 QString totalBalanceText(const Tenant& t)
 {
-    return t.outstandingBalance ? formatCurrency(QJsonValue(*t.outstandingBalance)) : kDash;
+    return t.outstandingBalance ? formatCurrency(QJsonValue(*t.outstandingBalance)) : kTenantDash;
 }
 
 QColor totalBalanceColor(const Tenant& t)
@@ -179,8 +179,8 @@ QString leaseEndText(const QJsonObject& lease)
 
 QString frequencyText(const QJsonObject& lease)
 {
-    const auto f = presentText(lease.value(QStringLiteral("billing_frequency")));
-    return capitalize(f).value_or(kDash);
+    const auto f = tenantPresentText(lease.value(QStringLiteral("billing_frequency")));
+    return capitalize(f).value_or(kTenantDash);
 }
 
 QColor depositBalanceColor(const QJsonValue& balance)
@@ -191,7 +191,7 @@ QColor depositBalanceColor(const QJsonValue& balance)
 
 QString billTypeText(const QJsonObject& bill, const QString& none)
 {
-    const auto type = presentText(bill.value(QStringLiteral("bill_type")));
+    const auto type = tenantPresentText(bill.value(QStringLiteral("bill_type")));
     if (!type)
         return none;
     return capitalize(QString(*type).replace(QLatin1Char('_'), QLatin1Char(' '))).value_or(none);
@@ -199,11 +199,11 @@ QString billTypeText(const QJsonObject& bill, const QString& none)
 
 QString billDescriptionText(const QJsonObject& bill)
 {
-    const auto d = presentText(bill.value(QStringLiteral("description")));
+    const auto d = tenantPresentText(bill.value(QStringLiteral("description")));
     if (d && !d->trimmed().isEmpty())
         return *d;
-    const auto p = presentText(bill.value(QStringLiteral("property_name")));
-    const auto u = presentText(bill.value(QStringLiteral("unit_label")));
+    const auto p = tenantPresentText(bill.value(QStringLiteral("property_name")));
+    const auto u = tenantPresentText(bill.value(QStringLiteral("unit_label")));
     return p.value_or(QStringLiteral("-")) + QStringLiteral(" / ") + u.value_or(QStringLiteral("-"));
 }
 
@@ -233,10 +233,10 @@ EntryKind entryKind(const QJsonObject& entry)
 
 QString entryTypeText(const QJsonObject& entry)
 {
-    const auto type = presentText(entry.value(QStringLiteral("entry_type")));
+    const auto type = tenantPresentText(entry.value(QStringLiteral("entry_type")));
     if (!type)
-        return kDash;
-    return capitalize(QString(*type).replace(QLatin1Char('_'), QLatin1Char(' '))).value_or(kDash);
+        return kTenantDash;
+    return capitalize(QString(*type).replace(QLatin1Char('_'), QLatin1Char(' '))).value_or(kTenantDash);
 }
 
 double displayAmount(const QJsonObject& entry)
@@ -265,10 +265,10 @@ QColor entryAccent(EntryKind kind)
 
 QString referenceText(const QJsonObject& entry, bool upperType)
 {
-    QString type = presentText(entry.value(QStringLiteral("reference_type"))).value_or(kDash);
+    QString type = tenantPresentText(entry.value(QStringLiteral("reference_type"))).value_or(kTenantDash);
     if (upperType)
         type = type.toUpper();
-    return type + QStringLiteral(" / ") + presentText(entry.value(QStringLiteral("reference_id"))).value_or(kDash);
+    return type + QStringLiteral(" / ") + tenantPresentText(entry.value(QStringLiteral("reference_id"))).value_or(kTenantDash);
 }
 
 QColor balanceColor(double balance) { return balance >= 0 ? Material::green : Material::red; }
@@ -291,13 +291,13 @@ QString statementFileName(const QString& tenantId, const QDate& day, const QStri
 
 QString methodText(const QJsonObject& payment)
 {
-    const auto m = presentText(payment.value(QStringLiteral("payment_method")));
+    const auto m = tenantPresentText(payment.value(QStringLiteral("payment_method")));
     if (!m)
         return QStringLiteral("-");
     return capitalize(QString(*m).replace(QLatin1Char('_'), QLatin1Char(' '))).value_or(QStringLiteral("-"));
 }
 
-QString dashOr(const QJsonValue& value) { return presentText(value).value_or(QStringLiteral("-")); }
+QString dashOr(const QJsonValue& value) { return tenantPresentText(value).value_or(QStringLiteral("-")); }
 
 QWidget* sectionHeader(const QString& title, const QString& icon)
 {

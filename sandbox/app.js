@@ -43,6 +43,8 @@ function buildApp(ctx) {
   app.use('/api/agent/dashboard', require('./routes/financials')(ctx));
   app.use('/api/agent/maintenance', require('./routes/maintenance')(ctx));
   app.use('/api/agent/tenants', require('./routes/tenants')(ctx));
+  app.use('/api/agent/deposits', require('./routes/deposits')(ctx));
+  app.use('/api/agent/reports', require('./routes/reports')(ctx));
   app.use('/api/agent', require('./routes/agent')(ctx));
   app.use('/__sandbox', require('./routes/dev')(ctx));
 

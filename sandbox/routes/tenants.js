@@ -5,6 +5,7 @@ const v = require('../lib/validate');
 const { hashPassword } = require('../lib/secrets');
 const { requireAuth, requireUserType, guardedRouter } = require('../lib/session');
 const { readPaging, sqlPage, nested, Where, choiceParam } = require('../lib/paging');
+const { currentBalance } = require('../lib/tenant_ledger');
 
 // The agency's tenant register: the paged list and its pick-list form, one
 // tenant with leases and deposits, create (with the tenant's sign-in account),
@@ -125,12 +126,14 @@ module.exports = function tenantsRouter(ctx) {
 
   const leasesOf = (tenantId) => db.prepare(`SELECT le.id AS lease_id, le.lease_code, le.status AS lease_status, le.unit_id,
       u.unit_label, u.unit_code, le.property_id, p.name AS property_name, le.lease_start_date, le.lease_end_date,
-      le.rent_amount, le.deposit_amount, le.billing_frequency, le.payment_due_day, le.created_at
+      le.rent_amount, le.deposit_amount, le.billing_frequency, le.payment_due_day, le.created_at, le.terminated_at
     FROM leases le JOIN units u ON u.id = le.unit_id JOIN properties p ON p.id = le.property_id
     WHERE le.tenant_id = ? ORDER BY CASE le.status WHEN 'active' THEN 0 ELSE 1 END, le.lease_start_date DESC, le.id DESC`).all(tenantId);
   const depositsOf = (tenantId) => db.prepare(`SELECT d.id, d.lease_id, d.unit_id, u.unit_label, d.amount, d.amount_paid,
-      d.payment_method, d.reference, d.status, d.paid_at, d.created_at
-    FROM tenant_deposits d LEFT JOIN units u ON u.id = d.unit_id WHERE d.tenant_id = ? ORDER BY d.id`).all(tenantId);
+      d.payment_method, d.reference, d.status, d.paid_at, d.created_at, p.name AS property_name, le.lease_code,
+      d.amount_paid - d.refunded_amount AS balance, 'KES' AS currency
+    FROM tenant_deposits d LEFT JOIN units u ON u.id = d.unit_id LEFT JOIN leases le ON le.id = d.lease_id
+      LEFT JOIN properties p ON p.id = u.property_id WHERE d.tenant_id = ? ORDER BY d.id`).all(tenantId);
 
   const fullTenant = (t) => {
     const leases = leasesOf(t.id);
@@ -344,6 +347,43 @@ module.exports = function tenantsRouter(ctx) {
       return { ...placeTenant(t, f, stamp), from_unit_id: from.unit_id, ended_lease_id: from.id };
     })();
     return ok(res, data, 'Tenant moved to new room successfully');
+  }));
+
+  // The tenant page's sub-ledgers, five rows a page unless asked otherwise.
+  r.get('/:id/account-statement', route(async (req, res) => {
+    const t = ownTenant(req);
+    const p = readPaging(req.query, { defaultLimit: 5 });
+    const result = sqlPage(db, {
+      select: `id, shows_id, created_at, entry_type, reference_type, reference_id, description, amount, balance_after`,
+      from: 'tenant_account_entries', where: new Where().eq('tenant_id', t.id), orderBy: 'created_at DESC, id DESC',
+    }, p);
+    const rows = result.rows.map(({ shows_id: showsId, id, ...e }) => (showsId ? { id, ...e } : e));
+    return ok(res, nested({ ...result, rows }, { summary: { current_balance: currentBalance(db, t.id) } }), 'Statement loaded');
+  }));
+
+  r.get('/:id/payments', route(async (req, res) => {
+    const t = ownTenant(req);
+    const p = readPaging(req.query, { defaultLimit: 5 });
+    const result = sqlPage(db, {
+      select: `bp.id, bp.payment_code, bp.payment_method, bp.amount, bp.paid_on, bp.payment_reference AS reference_number,
+        pr.name AS property_name, u.unit_label, b.bill_code`,
+      from: `bill_payments bp JOIN bills b ON b.id = bp.bill_id JOIN properties pr ON pr.id = b.property_id
+        LEFT JOIN units u ON u.id = b.unit_id`,
+      where: new Where().eq('bp.tenant_id', t.id), orderBy: 'bp.paid_on DESC, bp.id DESC',
+    }, p);
+    return ok(res, nested(result), 'Payments loaded');
+  }));
+
+  r.get('/:id/bills', route(async (req, res) => {
+    const t = ownTenant(req);
+    const p = readPaging(req.query, { defaultLimit: 5 });
+    const result = sqlPage(db, {
+      select: `b.id, b.bill_code, b.bill_type, b.description, b.amount, b.due_date, b.status, pr.name AS property_name, u.unit_label,
+        ROUND(b.amount - COALESCE((SELECT SUM(bp.amount) FROM bill_payments bp WHERE bp.bill_id = b.id), 0), 2) AS outstanding_balance`,
+      from: 'bills b JOIN properties pr ON pr.id = b.property_id LEFT JOIN units u ON u.id = b.unit_id',
+      where: new Where().eq('b.tenant_id', t.id).raw('b.archived_at IS NULL'), orderBy: 'b.due_date DESC, b.id DESC',
+    }, p);
+    return ok(res, nested(result), 'Bills loaded');
   }));
 
   return r;

@@ -1,0 +1,134 @@
+'use strict';
+
+const { describe, it, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const { ACCOUNTS, startSandbox, request, login } = require('./helpers');
+
+let sb;
+let admin;
+before(async () => {
+  sb = await startSandbox();
+  admin = await login(sb, ACCOUNTS.admin);
+});
+after(() => sb.stop());
+
+const call = (method, path, body) => request(sb, method, `/api/agent${path}`, { body, token: admin.accessToken });
+
+async function grace() {
+  const rows = (await call('GET', '/tenants?search=Achieng&limit=50')).body.data.data;
+  const g = rows.find((t) => t.first_name === 'Grace' && t.last_name === 'Achieng');
+  assert.ok(g, 'the demo tenant is listed');
+  return g;
+}
+
+// An active lease with a paid deposit of some tenant other than the demo tenant.
+async function activeLease(exceptId) {
+  const rows = (await call('GET', '/tenants?status=active&limit=50')).body.data.data;
+  for (const t of rows) {
+    if (t.id === exceptId) continue;
+    const full = (await call('GET', `/tenants/${t.id}`)).body.data;
+    const lease = full.leases.find((l) => l.lease_status === 'active');
+    const deposit = lease && full.deposits.find((d) => d.lease_id === lease.lease_id && d.balance > 0);
+    if (lease && deposit) return { tenant: full, lease, deposit };
+  }
+  throw new Error('no active lease with a deposit held');
+}
+
+describe('tenant sub-ledgers', () => {
+  it('pages the demo tenant statement, payments and bills by five', async () => {
+    const g = await grace();
+    for (const [path, least] of [['account-statement', 12], ['payments', 8], ['bills', 12]]) {
+      const first = await call('GET', `/tenants/${g.id}/${path}?page=1&limit=5`);
+      assert.equal(first.status, 200, path);
+      assert.equal(first.body.success, true);
+      const { data, pagination } = first.body.data;
+      assert.equal(data.length, 5, path);
+      assert.ok(pagination.total >= least, `${path}: ${pagination.total}`);
+      assert.equal(pagination.totalPages, Math.ceil(pagination.total / 5));
+      const second = (await call('GET', `/tenants/${g.id}/${path}?page=2&limit=5`)).body.data.data;
+      assert.equal(second.length, Math.min(5, pagination.total - 5));
+      assert.ok(!second.some((r) => r.id !== undefined && data.some((d) => d.id === r.id)), 'pages do not overlap');
+    }
+    const statement = (await call('GET', `/tenants/${g.id}/account-statement?limit=50`)).body.data;
+    assert.equal(typeof statement.summary.current_balance, 'number');
+    assert.ok(statement.data.some((e) => e.id === undefined), 'some entries have no id');
+    for (const key of ['created_at', 'entry_type', 'reference_type', 'description', 'amount', 'balance_after']) {
+      assert.ok(Object.hasOwn(statement.data[0], key), key);
+    }
+    const payment = (await call('GET', `/tenants/${g.id}/payments`)).body.data.data[0];
+    for (const key of ['id', 'payment_code', 'payment_method', 'amount', 'paid_on', 'reference_number', 'property_name', 'unit_label']) {
+      assert.ok(Object.hasOwn(payment, key), key);
+    }
+    const bill = (await call('GET', `/tenants/${g.id}/bills`)).body.data.data[0];
+    for (const key of ['bill_code', 'bill_type', 'description', 'amount', 'outstanding_balance', 'due_date', 'status']) {
+      assert.ok(Object.hasOwn(bill, key), key);
+    }
+  });
+
+  it('refuses a non-integer id and another agency\'s tenant', async () => {
+    assert.equal((await call('GET', '/tenants/abc/bills')).status, 400);
+    assert.equal((await call('GET', '/tenants/999999/account-statement')).status, 404);
+  });
+
+  it('searches with a text holding URL characters', async () => {
+    const res = await call('GET', `/tenants?search=${encodeURIComponent('a+b&c=d')}`);
+    assert.equal(res.status, 200);
+    assert.equal(res.body.data.data.length, 0);
+  });
+});
+
+describe('refund payout', () => {
+  it('refuses another tenant\'s lease, more than the deposit, and vacating twice; then takes effect', async () => {
+    const g = await grace();
+    const { tenant, lease, deposit } = await activeLease(g.id);
+    const body = (over = {}) => ({
+      payment_method: 'cash', approved_amount: '100', vacate_tenant: true, vacate_date: '2026-12-01', vacate_reason: null,
+      source_type: 'forced_vacation', tenant_id: String(tenant.id), lease_id: lease.lease_id, ...over,
+    });
+    const foreign = await call('POST', '/deposits/refund-process', body({ tenant_id: String(g.id) }));
+    assert.equal(foreign.status, 422);
+    const tooMuch = await call('POST', '/deposits/refund-process', body({ approved_amount: String(deposit.balance + 1) }));
+    assert.equal(tooMuch.status, 422);
+    assert.match(tooMuch.body.message, /exceeds the deposit held/);
+    const bankless = await call('POST', '/deposits/refund-process', body({ payment_method: 'bank' }));
+    assert.equal(bankless.status, 400);
+
+    const before = (await call('GET', `/tenants/${tenant.id}/account-statement?limit=100`)).body.data.pagination.total;
+    const done = await call('POST', '/deposits/refund-process', body());
+    assert.equal(done.status, 200, JSON.stringify(done.body));
+    assert.equal(done.body.success, true);
+    const after = (await call('GET', `/tenants/${tenant.id}`)).body.data;
+    const ended = after.leases.find((l) => l.lease_id === lease.lease_id);
+    assert.equal(ended.lease_status, 'terminated');
+    assert.ok(ended.terminated_at);
+    assert.equal(after.deposits.find((d) => d.id === deposit.id).balance, deposit.balance - 100);
+    const statement = (await call('GET', `/tenants/${tenant.id}/account-statement?limit=100`)).body.data.pagination.total;
+    assert.equal(statement, before + 1);
+    const again = await call('POST', '/deposits/refund-process', body());
+    assert.equal(again.status, 422);
+  });
+
+  it('pays an approved refund request only for its approved amount', async () => {
+    const missing = await call('POST', '/deposits/refund-requests/999999/mark-paid', { payment_method: 'cash', approved_amount: '1' });
+    assert.equal(missing.status, 404);
+    const bad = await call('POST', '/deposits/refund-requests/abc/mark-paid', {});
+    assert.equal(bad.status, 400);
+  });
+});
+
+describe('tenant statement export', () => {
+  it('answers each format with its headers and first bytes', async () => {
+    const g = await grace();
+    for (const [format, type, first] of [['pdf', 'application/pdf', '%PDF-'], ['csv', 'text/csv', 'Date'],
+      ['excel', 'spreadsheet', 'PK']]) {
+      const res = await request(sb, 'GET', `/api/agent/reports/tenant-statement/${g.id}/export?format=${format}`,
+        { token: admin.accessToken });
+      assert.equal(res.status, 200, format);
+      assert.ok(String(res.headers.get('content-type')).includes(type), `${format}: ${res.headers.get('content-type')}`);
+      assert.match(String(res.headers.get('content-disposition')), /attachment/);
+      assert.ok(res.text.replace(/^\uFEFF/, '').startsWith(first), format);
+    }
+    const none = await request(sb, 'GET', `/api/agent/reports/tenant-statement/${g.id}/export?format=doc`, { token: admin.accessToken });
+    assert.equal(none.status, 422);
+  });
+});

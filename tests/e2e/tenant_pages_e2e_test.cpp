@@ -1,0 +1,186 @@
+#include "app/my_app.h"
+#include "e2e/e2e_app.h"
+#include "foundation/async.h"
+#include "foundation/router/router_delegate.h"
+#include "support/test_app.h"
+#include "tenants/controllers/tenant_controller.h"
+#include "tenants/screens/tenant_details_screen.h"
+#include "tenants/screens/tenants_screen.h"
+#include "tenants/screens/vacate_tenant_dialog.h"
+#include "ui/dialogs/modal_host.h"
+#include "ui/forms/form_field.h"
+#include "ui/list/column_table_model.h"
+#include "ui/list/detail_page_scaffold.h"
+#include "ui/list/list_page_scaffold.h"
+#include "ui/widgets/unified_table_pagination.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using e2e::E2eApp;
+
+namespace {
+
+QAbstractButton* tenantSideBarEntry(QWidget* window, const QString& label)
+{
+    for (auto* b : window->findChildren<QAbstractButton*>(QStringLiteral("sidebarItem")))
+        if (b->accessibleName() == label && b->isVisible())
+            return b;
+    return nullptr;
+}
+
+template <class T>
+T* tenantTopLayer(QWidget* window)
+{
+    ModalHost* h = ModalHost::topDialog(window);
+    return h ? qobject_cast<T*>(h->content()) : nullptr;
+}
+
+QByteArray firstBytes(const QString& folder, const QString& pattern)
+{
+    const QStringList files = QDir(folder).entryList({pattern}, QDir::Files);
+    if (files.size() != 1)
+        return {};
+    QFile f(QDir(folder).filePath(files.first()));
+    return f.open(QIODevice::ReadOnly) ? f.read(5) : QByteArray();
+}
+
+} // namespace
+
+// The register from the side bar, the demo tenant's page and its downloads, and a forced vacation.
+TEST(TenantPagesE2e, ListTenantPageDownloadsAndAVacation)
+{
+    E2eApp app;
+    ASSERT_TRUE(app.startError().isEmpty()) << app.startError().toStdString();
+    ASSERT_EQ(app.signIn(e2e::primaryAdmin()), QString());
+    QWidget* window = app.app().window();
+    ASSERT_TRUE(spinUntil([&] { return tenantSideBarEntry(window, "Tenants") != nullptr; }, 8000));
+
+    // 1. The list: page, size and a search.
+    tenantSideBarEntry(window, "Tenants")->click();
+    TenantsScreen* list = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        list = window->findChild<TenantsScreen*>();
+        return app.showsRoute("/agent/tenants") && list && list->controller()->filteredTenants().size() == 5 &&
+               !list->controller()->isLoading();
+    }, 10000)) << app.shownErrors().toStdString();
+    ASSERT_TRUE(list->isWide());
+    TenantController& c = *list->controller();
+    ASSERT_GT(c.totalPages(), 1);
+    list->desktop()->pager()->nextButton()->click();
+    ASSERT_TRUE(spinUntil([&] { return c.currentPage() == 2 && !c.isLoading(); }, 8000));
+    QComboBox* size = list->desktop()->pager()->pageSizeBox();
+    ASSERT_NE(size, nullptr);
+    const int ten = size->findText("10");
+    ASSERT_GE(ten, 0);
+    size->setCurrentIndex(ten);
+    Q_EMIT size->activated(ten);
+    ASSERT_TRUE(spinUntil([&] { return c.pageSize() == 10 && c.currentPage() == 1 && !c.isLoading() &&
+                                       c.filteredTenants().size() == 10; }, 8000));
+    list->searchField()->setFocus();
+    QTest::keyClicks(list->searchField(), "Achieng");
+    std::optional<TenantListItem> grace;
+    ASSERT_TRUE(spinUntil([&] {
+        if (c.isLoading() || c.searchQuery() != "Achieng")
+            return false;
+        for (const auto& t : c.filteredTenants())
+            if (t.firstName == QStringLiteral("Grace"))
+                grace = t;
+        return grace.has_value();
+    }, 8000)) << app.shownErrors().toStdString();
+
+    // 2. Grace's page: every tab, the statement paged, the statement and a receipt downloaded.
+    TenantsScreen::openTenant(*grace);
+    TenantDetailsScreen* page = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        page = window->findChild<TenantDetailsScreen*>();
+        return page && page->scaffold()->body() == DetailPageScaffold::Body::Record &&
+               c.accountLedger()->holds(page->tenantId()) && c.paymentsLedger()->holds(page->tenantId()) &&
+               c.billsLedger()->holds(page->tenantId());
+    }, 10000)) << app.shownErrors().toStdString();
+    const QString id = page->tenantId();
+    QTabWidget* tabs = page->scaffold()->tabs();
+    for (int i = 0; i < tabs->count(); ++i) {
+        tabs->setCurrentIndex(i);
+        spinFor(20);
+    }
+    EXPECT_EQ(page->accountModel()->rowCount(), 5);
+    EXPECT_GE(c.tenantAccountTotal(), 12);
+    EXPECT_GE(c.tenantPaymentsTotal(), 8);
+    EXPECT_GE(c.tenantBillsTotal(), 12);
+    page->accountList()->pager()->nextButton()->click();
+    ASSERT_TRUE(spinUntil([&] { return c.tenantAccountPage() == 2 && !c.isLoadingTenantAccount(); }, 8000));
+    EXPECT_EQ(page->accountModel()->rowCount(), 5);
+
+    QTemporaryDir folder;
+    app.ui().saveFolder = folder.path();
+    runTask(page->downloadStatement());
+    EXPECT_EQ(firstBytes(folder.path(), "tenant_statement_" + id + "_*.pdf"), QByteArray("%PDF-")) << app.shownErrors().toStdString();
+    ASSERT_GT(page->paymentsModel()->rowCount(), 0);
+    Q_EMIT page->paymentsModel()->rowActionRequested(0, "receipt");
+    ASSERT_TRUE(spinUntil([&] { return !QDir(folder.path()).entryList({"payment-receipt-*"}, QDir::Files).isEmpty(); }, 10000))
+        << app.shownErrors().toStdString();
+
+    // 3. Another tenant's active lease vacated with a cash refund within the deposit.
+    RouterDelegate::root()->toNamed("/agent/tenants");
+    ASSERT_TRUE(spinUntil([&] { return (list = window->findChild<TenantsScreen*>()) != nullptr; }, 8000));
+    runTask(c.clearFilters());
+    c.setSelectedStatus(QString("active"));
+    runTask(c.applyFilters());
+    // One active lease with more than the refund held as its deposit.
+    std::optional<TenantListItem> other;
+    for (const auto& t : c.filteredTenants()) {
+        if (other)
+            break;
+        if (t.id == grace->id || !t.id)
+            continue;
+        const QString tid = QString::number(*t.id);
+        runTask(c.fetchTenantDetails(tid));
+        const auto held = c.selectedTenantFor(tid);
+        if (!held)
+            continue;
+        int active = 0;
+        for (const QJsonValue& l : held->leases.value_or(QJsonArray()))
+            active += l.toObject().value("lease_status") == "active";
+        double deposit = 0;
+        for (const QJsonValue& d : held->deposits.value_or(QJsonArray()))
+            deposit += d.toObject().value("balance").toDouble();
+        if (active == 1 && deposit >= 100)
+            other = t;
+    }
+    ASSERT_TRUE(other.has_value());
+    int listLoads = 0;
+    QObject::connect(&c, &TenantController::filteredTenantsChanged, list, [&listLoads] { ++listLoads; });
+    list->runAction("vacate", *other);
+    VacateTenantDialog* vacate = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        vacate = tenantTopLayer<VacateTenantDialog>(window);
+        return vacate && !vacate->propertyRows().isEmpty();
+    }, 8000)) << app.shownErrors().toStdString();
+    const QJsonObject property = vacate->propertyRows().first();
+    vacate->chooseProperty(VacateTenantDialog::wholeNumberOf(property.value("id")));
+    vacate->chooseUnit(VacateTenantDialog::wholeNumberOf(property.value("units").toArray().first().toObject().value("id")));
+    vacate->amount()->setText("100");
+    vacate->submit();
+    ASSERT_TRUE(spinUntil([&] { return app.ui().messages("success").contains("Forced vacation refund processed successfully."); },
+                          10000))
+        << app.shownErrors().toStdString();
+    ASSERT_TRUE(spinUntil([&] { return listLoads > 0 && !c.isLoading(); }, 8000)) << "the list is fetched again";
+    const QString otherId = QString::number(*other->id);
+    runTask(c.fetchTenantDetails(otherId));
+    ASSERT_TRUE(c.selectedTenantFor(otherId).has_value());
+    bool ended = false;
+    for (const QJsonValue& l : c.selectedTenantFor(otherId)->leases.value_or(QJsonArray()))
+        ended = ended || (l.toObject().value("lease_status") == "terminated" && !l.toObject().value("terminated_at").isNull());
+    EXPECT_TRUE(ended) << "the lease ends";
+    EXPECT_EQ(app.shownErrors(), QString());
+}

@@ -262,7 +262,7 @@ TenantDetailsScreen::TenantDetailsScreen(QString tenantId, QWidget* parent)
         connect(download, &QToolButton::clicked, this, [this] { fireAndForget(downloadStatement(), kTenantPageTag); });
         row->addWidget(download);
         col->addLayout(row);
-        _account->setToolbar(panel);
+        _ledgerTops.value(_c->accountLedger())->addWidget(panel);
     }
 
     _scaffold->addTab(QStringLiteral("Overview"), _overview);
@@ -340,8 +340,21 @@ ListPageScaffold* TenantDetailsScreen::ledgerList(const QString& emptyTitle, con
     ListPageScaffold::Options o;
     o.title = QString();
     o.emptyTitle = emptyTitle;
-    o.refreshTooltip = refreshTip;
     auto* list = new ListPageScaffold(o, model, ledger->state());
+    if (QToolButton* refresh = list->headerButton(QStringLiteral("refreshButton"))) {
+        refresh->setToolTip(refreshTip);
+        refresh->setAccessibleName(refreshTip);
+    }
+    // The count follows the server's total: a heading of the page's own above the rows.
+    auto* top = new QWidget();
+    auto* topCol = new QVBoxLayout(top);
+    topCol->setContentsMargins(0, 0, 0, 0);
+    topCol->setSpacing(8);
+    auto* heading = PlainLabel::make(QString(), 16, 700, ThemeController::current().textPrimary, QStringLiteral("ledgerTitle"));
+    topCol->addWidget(heading);
+    _ledgerTitles.insert(ledger, heading);
+    _ledgerTops.insert(ledger, topCol);
+    list->setToolbar(top);
     const QString id = _tenantId;
     TenantLedger* l = ledger;
     connect(list, &ListPageScaffold::refreshRequested, this, [l, id] { fireAndForget(l->refresh(id), kTenantPageTag); });
@@ -570,7 +583,8 @@ void TenantDetailsScreen::syncLedgers()
         // Another tenant's rows are never shown here.
         const bool ours = one.ledger->holds(_tenantId);
         one.model->setRows(ours ? one.ledger->rows() : QList<QJsonObject>{});
-        one.list->setTitle(one.title.arg(ours ? one.ledger->total() : 0));
+        if (PlainLabel* heading = _ledgerTitles.value(one.ledger))
+            heading->setText(one.title.arg(ours ? one.ledger->total() : 0));
         one.list->refreshView();
     }
     const bool ours = _c->accountLedger()->holds(_tenantId);

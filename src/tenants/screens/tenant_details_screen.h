@@ -4,6 +4,7 @@
 #include "tenants/models/tenant.h"
 #include "ui/widgets/slide_up_panel.h"
 
+#include <QHash>
 #include <QJsonObject>
 #include <QPointer>
 #include <QWidget>
@@ -98,6 +99,8 @@ private:
     ColumnTableModel<QJsonObject>* _paymentsModel;
     ColumnTableModel<QJsonObject>* _accountModel;
     PlainLabel* _balance = nullptr;
+    QHash<TenantLedger*, PlainLabel*> _ledgerTitles;
+    QHash<TenantLedger*, QVBoxLayout*> _ledgerTops;
     QPointer<SlideUpPanel> _drawer;
     bool _archiveAsked = false;
 };

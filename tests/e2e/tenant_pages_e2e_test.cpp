@@ -85,12 +85,16 @@ TEST(TenantPagesE2e, ListTenantPageDownloadsAndAVacation)
     size->setCurrentIndex(ten);
     Q_EMIT size->activated(ten);
     ASSERT_TRUE(spinUntil([&] { return c.pageSize() == 10 && c.currentPage() == 1 && !c.isLoading() &&
-                                       c.filteredTenants().size() == 10; }, 8000));
+                                       c.filteredTenants().size() == 10; }, 8000))
+        << c.pageSize() << " " << c.currentPage() << " " << c.filteredTenants().size() << " " << app.shownErrors().toStdString();
     list->searchField()->setFocus();
     QTest::keyClicks(list->searchField(), "Achieng");
+    ASSERT_TRUE(spinUntil([&] { return !c.isLoading() && c.searchQuery() == "Achieng" && !c.filteredTenants().isEmpty(); }, 8000));
+    list->searchField()->selectAll();
+    QTest::keyClicks(list->searchField(), "Grace Achieng");
     std::optional<TenantListItem> grace;
     ASSERT_TRUE(spinUntil([&] {
-        if (c.isLoading() || c.searchQuery() != "Achieng")
+        if (c.isLoading() || c.searchQuery() != "Grace Achieng")
             return false;
         for (const auto& t : c.filteredTenants())
             if (t.firstName == QStringLiteral("Grace"))
@@ -133,19 +137,21 @@ TEST(TenantPagesE2e, ListTenantPageDownloadsAndAVacation)
     // 3. Another tenant's active lease vacated with a cash refund within the deposit.
     RouterDelegate::root()->toNamed("/agent/tenants");
     ASSERT_TRUE(spinUntil([&] { return (list = window->findChild<TenantsScreen*>()) != nullptr; }, 8000));
-    runTask(c.clearFilters());
-    c.setSelectedStatus(QString("active"));
-    runTask(c.applyFilters());
+    // The register's controller of this page (the registry may have made it anew with the route).
+    TenantController& c3 = *list->controller();
+    runTask(c3.clearFilters());
+    c3.setSelectedStatus(QString("active"));
+    runTask(c3.applyFilters());
     // One active lease with more than the refund held as its deposit.
     std::optional<TenantListItem> other;
-    for (const auto& t : c.filteredTenants()) {
+    for (const auto& t : c3.filteredTenants()) {
         if (other)
             break;
         if (t.id == grace->id || !t.id)
             continue;
         const QString tid = QString::number(*t.id);
-        runTask(c.fetchTenantDetails(tid));
-        const auto held = c.selectedTenantFor(tid);
+        runTask(c3.fetchTenantDetails(tid));
+        const auto held = c3.selectedTenantFor(tid);
         if (!held)
             continue;
         int active = 0;
@@ -159,7 +165,7 @@ TEST(TenantPagesE2e, ListTenantPageDownloadsAndAVacation)
     }
     ASSERT_TRUE(other.has_value());
     int listLoads = 0;
-    QObject::connect(&c, &TenantController::filteredTenantsChanged, list, [&listLoads] { ++listLoads; });
+    QObject::connect(&c3, &TenantController::filteredTenantsChanged, list, [&listLoads] { ++listLoads; });
     list->runAction("vacate", *other);
     VacateTenantDialog* vacate = nullptr;
     ASSERT_TRUE(spinUntil([&] {
@@ -174,12 +180,12 @@ TEST(TenantPagesE2e, ListTenantPageDownloadsAndAVacation)
     ASSERT_TRUE(spinUntil([&] { return app.ui().messages("success").contains("Forced vacation refund processed successfully."); },
                           10000))
         << app.shownErrors().toStdString();
-    ASSERT_TRUE(spinUntil([&] { return listLoads > 0 && !c.isLoading(); }, 8000)) << "the list is fetched again";
+    ASSERT_TRUE(spinUntil([&] { return listLoads > 0 && !c3.isLoading(); }, 8000)) << "the list is fetched again";
     const QString otherId = QString::number(*other->id);
-    runTask(c.fetchTenantDetails(otherId));
-    ASSERT_TRUE(c.selectedTenantFor(otherId).has_value());
+    runTask(c3.fetchTenantDetails(otherId));
+    ASSERT_TRUE(c3.selectedTenantFor(otherId).has_value());
     bool ended = false;
-    for (const QJsonValue& l : c.selectedTenantFor(otherId)->leases.value_or(QJsonArray()))
+    for (const QJsonValue& l : c3.selectedTenantFor(otherId)->leases.value_or(QJsonArray()))
         ended = ended || (l.toObject().value("lease_status") == "terminated" && !l.toObject().value("terminated_at").isNull());
     EXPECT_TRUE(ended) << "the lease ends";
     EXPECT_EQ(app.shownErrors(), QString());

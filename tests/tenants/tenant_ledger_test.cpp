@@ -43,7 +43,7 @@ QList<int> ledgerIds(const QList<QJsonObject>& rows)
 {
     QList<int> out;
     for (const auto& r : rows)
-        out << (r.contains("id") ? r.value("id").toInt() : -1);
+        out << (r.value("id").isDouble() ? r.value("id").toInt() : -1);
     return out;
 }
 

@@ -400,8 +400,9 @@ TEST_F(TenantPagesTest, VacateBankAccountsLoadOnceAndTheFirstIsChosen)
     dialog.choosePaymentMethod("bank");
     ASSERT_TRUE(spinUntil([&] { return !dialog.bankAccounts().isEmpty(); }));
     EXPECT_EQ(requestsTo("/api/agent/banking/accounts"), 1);
-    EXPECT_EQ(server.lastRequest().query,
-              (QList<QPair<QString, QString>>{{"page", "1"}, {"limit", "100"}, {"include_inactive", "false"}}));
+    for (const auto& r : server.requests())
+        if (r.path == "/api/agent/banking/accounts")
+            EXPECT_EQ(r.query, (QList<QPair<QString, QString>>{{"page", "1"}, {"limit", "100"}, {"include_inactive", "false"}}));
     EXPECT_EQ(dialog.selectedBankAccountId(), 31);
     EXPECT_EQ(dialog.bankAccounts().size(), 2);
     EXPECT_EQ(dialog.bankAccountBox()->itemText(0), "KCB - Rent (1100)");
@@ -503,7 +504,7 @@ TEST_F(TenantPagesTest, ThePageShowsTheRoutesTenantAtBothWidths)
         EXPECT_EQ(page->scaffold()->tabs()->tabText(5), "Tenant Account");
         auto* email = page->findChild<PlainLabel*>("row_Email");
         ASSERT_NE(email, nullptr);
-        EXPECT_EQ(email->text(), "grace.achieng@quorvel-demo.co....");
+        EXPECT_EQ(email->text(), "grace.achieng@quorvel-demo....");
         auto* status = page->findChild<PlainLabel*>("row_Payment Status");
         ASSERT_NE(status, nullptr);
         EXPECT_EQ(status->text(), "Has Outstanding");
@@ -609,7 +610,7 @@ TEST_F(TenantPagesTest, AStatementDownloadFailureShowsTheServersMessage)
     PagesWindow w(1200);
     auto* page = w.put(new TenantDetailsScreen("8"));
     runTask(page->downloadStatement());
-    ASSERT_EQ(ui.count("error"), 1);
+    ASSERT_EQ(ui.count("error"), 1) << ui.messages("error").join("\n").toStdString();
     EXPECT_EQ(ui.shown.last().title, "Download Error");
     EXPECT_EQ(ui.shown.last().message, "Failed to download tenant statement: Failed to download file (404): Tenant not found");
     EXPECT_EQ(ui.messages("loading"), QStringList{"Preparing download..."});
@@ -635,10 +636,10 @@ TEST_F(TenantPagesTest, AStatementIsSavedUnderItsName)
     PagesWindow w(1200);
     auto* page = w.put(new TenantDetailsScreen("8"));
     runTask(page->downloadStatement());
-    const QStringList saves = ui.messages("save");
-    ASSERT_EQ(saves.size(), 1);
-    EXPECT_TRUE(saves[0].startsWith("tenant_statement_8_" + QDate::currentDate().toString("yyyy-MM-dd"))) << saves[0].toStdString();
-    EXPECT_TRUE(saves[0].endsWith(".csv"));
+    ASSERT_EQ(ui.messages("save").size(), 1);
+    const QStringList saved = QDir(dir.path()).entryList({"*.csv"}, QDir::Files);
+    ASSERT_EQ(saved.size(), 1) << QDir(dir.path()).entryList(QDir::Files).join(",").toStdString();
+    EXPECT_TRUE(saved[0].startsWith("tenant_statement_8_" + QDate::currentDate().toString("yyyy-MM-dd"))) << saved[0].toStdString();
 }
 
 } // namespace

@@ -365,7 +365,9 @@ function billingRouter(ctx) {
       const account = db.prepare('SELECT id FROM bank_accounts WHERE id = ? AND bank_id = ? AND agent_id = ?').get(accountId, bankId, agentId);
       if (!account) throw new HttpError(422, 'The bank account does not belong to the chosen bank');
     }
-    const reference = v.optionalText(b, 'payment_reference', 'Payment reference', { max: 100 });
+    // The record-payment form sends "reference_number"; older callers "payment_reference".
+    const reference = v.optionalText(b, 'reference_number', 'Reference number', { max: 100 })
+      ?? v.optionalText(b, 'payment_reference', 'Payment reference', { max: 100 });
     const notes = v.optionalText(b, 'notes', 'Notes', { max: 1000 });
     const stamp = now();
     let id;
@@ -441,11 +443,14 @@ function automationRouter(ctx) {
 
   const scheduleFields = (b, old = {}) => {
     const pick = (key, fallback) => (b[key] === undefined ? fallback : b[key]);
-    const name = b.name === undefined && old.name ? old.name : v.requiredText(b, 'name', 'Schedule name', { max: 150 });
     const type = v.oneOf(pick('schedule_type', old.schedule_type || 'monthly'), SCHEDULE_TYPES, 'Schedule type');
+    // The schedule dialogs send no name: one is made from the type.
+    const name = b.name === undefined
+      ? (old.name || `${type[0].toUpperCase()}${type.slice(1)} billing`)
+      : v.requiredText(b, 'name', 'Schedule name', { max: 150 });
     const dayRaw = pick('day_of_month', old.day_of_month === undefined ? 1 : old.day_of_month);
     const day = v.toInt(dayRaw);
-    if (day === null || day < 1 || day > 28) throw new HttpError(422, 'Day of month must be a whole number from 1 to 28');
+    if (day === null || day < 1 || day > 31) throw new HttpError(422, 'Day of month must be a whole number from 1 to 31');
     const billType = v.oneOf(pick('bill_type', old.bill_type || 'rent'), BILL_TYPES, 'Bill type');
     const status = v.oneOf(pick('status', old.status || 'active'), SCHEDULE_STATUSES, 'Status');
     const description = b.description === undefined ? (old.description || null) : v.optionalText(b, 'description', 'Description');

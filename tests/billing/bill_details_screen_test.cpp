@@ -224,7 +224,8 @@ TEST(BillDetailsScreen, ShowsCardsWideAndNarrowWithDrawerTiles)
         QStringList names;
         for (const QString& key : page->drawerTiles())
             names << page->drawer()->findChild<QPushButton*>(key)->accessibleName();
-        EXPECT_EQ(names, QStringList({"Refresh Details", "Download Latest Receipt", "Back To Bills"}));
+        EXPECT_EQ(names, QStringList({"Edit Bill", "Record Payment", "Refresh Details", "Download Latest Receipt",
+                                      "Back To Bills"}));
         page->drawer()->findChild<QPushButton*>("closeActionsButton")->click();
         ASSERT_TRUE(spinUntil([&] { return page->drawer() == nullptr; }));
     }

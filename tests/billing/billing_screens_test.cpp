@@ -126,9 +126,10 @@ TEST(BillingScreen, WideAndNarrowChrome)
         EXPECT_FALSE(screen->addBillButton()->isVisible()) << width;
         if (!wide)
             EXPECT_EQ(screen->filterRow(), nullptr);
-        // Payments has no item: none is marked.
+        // Payments is the last item, after the automation one.
         f.c->selectTabOnly(2);
-        EXPECT_EQ(screen->tabs()->markedItem(), -1);
+        EXPECT_EQ(screen->tabs()->markedItem(), 3);
+        EXPECT_EQ(screen->tabs()->items().at(3)->text(), "Payments");
     }
 }
 

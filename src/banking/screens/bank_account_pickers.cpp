@@ -97,10 +97,26 @@ void BankAccountPickers::start(std::optional<qint64> bank, std::optional<qint64>
     _account = account;
     _heldBankName = bankName;
     _heldAccountName = accountName;
+    fetchBanks(false);
+}
+
+void BankAccountPickers::reloadBanks()
+{
+    _started = true;
+    clearChoice();
+    _banks->setEnabled(false);
+    fetchBanks(true);
+}
+
+void BankAccountPickers::fetchBanks(bool reenable)
+{
+    // Only the latest look-up fills the list.
+    const quint64 request = ++_banksRequest;
     _loadingBanks = true;
     Q_EMIT changed();
     QPointer<BankAccountPickers> self(this);
-    fireAndForget([](QPointer<BankAccountPickers> self, AgentBankingApiService* api, QString failureText) -> QCoro::Task<void> {
+    fireAndForget([](QPointer<BankAccountPickers> self, AgentBankingApiService* api, QString failureText,
+                     quint64 request, bool reenable) -> QCoro::Task<void> {
         QList<QJsonObject> rows;
         std::exception_ptr failure;
         try {
@@ -109,12 +125,14 @@ void BankAccountPickers::start(std::optional<qint64> bank, std::optional<qint64>
             rows.clear(); // the list stays empty
             failure = std::current_exception();
         }
-        if (!self)
+        if (!self || request != self->_banksRequest)
             co_return;
+        if (reenable)
+            self->_banks->setEnabled(true);
         self->banksArrived(rows);
         if (failure && !failureText.isEmpty())
             co_await ErrorUtils::showError(failure, failureText);
-    }(self, _api, _options.banksFailure), QStringLiteral("BankAccountPickers"));
+    }(self, _api, _options.banksFailure, request, reenable), QStringLiteral("BankAccountPickers"));
 }
 
 void BankAccountPickers::clearChoice()
@@ -136,7 +154,7 @@ void BankAccountPickers::banksArrived(const QList<QJsonObject>& rows)
 {
     _bankRows = rows;
     _loadingBanks = false;
-    fill(_banks, rows, _options.allBanks, QStringLiteral("Unknown Bank"), _bank, _heldBankName, QStringLiteral("Bank "));
+    fill(_banks, rows, _options.allBanks, _options.bankFallbackName, _bank, _heldBankName, QStringLiteral("Bank "));
     if (_bank)
         loadAccounts(*_bank);
     else

@@ -30,6 +30,8 @@ public:
         // Not empty: a failed read shows the error dialog with this fallback; empty: silent.
         QString banksFailure{};
         QString accountsFailure{};
+        // A bank row without a "name".
+        QString bankFallbackName = QStringLiteral("Unknown Bank");
     };
     BankAccountPickers(AgentBankingApiService* api, Options options, QObject* parent);
 
@@ -43,6 +45,9 @@ public:
                QString accountName = {});
     // No bank and no account chosen (the side's method is no longer a bank).
     void clearChoice();
+    // No choice, and the banks looked up again (the bank method chosen anew);
+    // the bank pick-list is off while they load.
+    void reloadBanks();
     // The same with bank rows the caller has loaded already (no bank look-up).
     void startWithBanks(QList<QJsonObject> banks);
     std::optional<qint64> bank() const { return _bank; }
@@ -65,6 +70,7 @@ private:
               std::optional<qint64> chosen, const QString& heldName, const QString& missingPrefix);
     void loadAccounts(qint64 bank);
     void banksArrived(const QList<QJsonObject>& rows);
+    void fetchBanks(bool reenable);
 
     AgentBankingApiService* _api;
     Options _options;
@@ -76,4 +82,5 @@ private:
     bool _loadingBanks = false, _loadingAccounts = false;
     bool _started = false;
     quint64 _accountsRequest = 0;
+    quint64 _banksRequest = 0;
 };

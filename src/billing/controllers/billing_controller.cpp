@@ -786,16 +786,21 @@ QCoro::Task<void> BillingController::fetchBillingSchedules()
     QPointer<BillingController> self(this);
     setIsLoadingSchedules(true);
     QList<QJsonObject> schedules;
+    QString error;
     try {
         const ApiResponse<QList<QJsonObject>> r = co_await _api->getBillingSchedules();
         if (r.success == true && r.data)
             schedules = *r.data;
+        else
+            error = r.message && !r.message->isEmpty() ? *r.message : QStringLiteral("Failed to load billing schedules");
     } catch (...) {
-        // a failed schedule list is shown as an empty one
+        // No dialog: the tab shows the failure in place of the list.
+        error = ErrorUtils::getErrorMessage(std::current_exception(), QStringLiteral("Failed to load billing schedules"));
     }
     if (!self)
         co_return;
     _billingSchedules = schedules;
+    _schedulesError = error;
     Q_EMIT billingSchedulesChanged();
     setIsLoadingSchedules(false);
 }
@@ -895,6 +900,7 @@ void BillingController::clear()
     _billPayments.clear();
     _billingOverview.reset();
     _billingSchedules.clear();
+    _schedulesError.clear();
     Q_EMIT billsChanged();
     Q_EMIT paymentsChanged();
     Q_EMIT tenantOptionsChanged();

@@ -53,6 +53,7 @@ class BillingController : public QObject, public Lifecycle {
     Q_PROPERTY(QDate overviewMonth READ overviewMonth NOTIFY overviewMonthChanged)
     Q_PROPERTY(bool isLoadingSchedules READ isLoadingSchedules NOTIFY isLoadingSchedulesChanged)
     Q_PROPERTY(bool isSavingSchedule READ isSavingSchedule NOTIFY isSavingScheduleChanged)
+    Q_PROPERTY(QString schedulesError READ schedulesError NOTIFY billingSchedulesChanged)
     Q_PROPERTY(bool isRunningBillGeneration READ isRunningBillGeneration NOTIFY isRunningBillGenerationChanged)
     Q_PROPERTY(bool isRunningArrearsScan READ isRunningArrearsScan NOTIFY isRunningArrearsScanChanged)
     Q_PROPERTY(bool isRunningUnpaidSummary READ isRunningUnpaidSummary NOTIFY isRunningUnpaidSummaryChanged)
@@ -122,6 +123,9 @@ public:
     const QDate& overviewMonth() const { return _overviewMonth; }
     bool isLoadingSchedules() const { return _isLoadingSchedules; }
     bool isSavingSchedule() const { return _isSavingSchedule; }
+    // Why the last schedule list load failed; empty after a good one. An empty
+    // list is then not "no schedules", so the tab offers "Retry", not "Create".
+    const QString& schedulesError() const { return _schedulesError; }
     bool isRunningBillGeneration() const { return _isRunningBillGeneration; }
     bool isRunningArrearsScan() const { return _isRunningArrearsScan; }
     bool isRunningUnpaidSummary() const { return _isRunningUnpaidSummary; }
@@ -357,4 +361,5 @@ private:
     QList<QJsonObject> _billPayments;
     std::optional<BillingOverview> _billingOverview;
     QList<QJsonObject> _billingSchedules;
+    QString _schedulesError;
 };

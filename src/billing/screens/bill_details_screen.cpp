@@ -2,6 +2,8 @@
 
 #include "billing/controllers/billing_controller.h"
 #include "billing/screens/bill_details_values.h"
+#include "billing/screens/edit_bill_screen.h"
+#include "billing/screens/record_payment_screen.h"
 #include "foundation/async.h"
 #include "foundation/dialogs/ui_bridge.h"
 #include "foundation/registry.h"
@@ -12,6 +14,7 @@
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
 #include "ui/widgets/card.h"
+#include "ui/widgets/flow_layout.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/slide_up_panel.h"
 #include "ui/widgets/ui_kit.h"
@@ -23,6 +26,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <functional>
 #include <qcoro/qcorotimer.h>
 
 namespace {
@@ -180,11 +184,23 @@ QWidget* bdsItemsSection(const QList<QJsonObject>& items, bool wide)
     return card;
 }
 
-QWidget* bdsPaymentsSection(const QList<QJsonObject>& payments, bool wide)
+// `onRecord` set: the bill takes payments, and the section offers "Record Payment".
+QWidget* bdsPaymentsSection(const QList<QJsonObject>& payments, bool wide, const std::function<void()>& onRecord)
 {
     QVBoxLayout* col = nullptr;
     Card* card = bdsCard(&col, wide ? 24 : 20, QStringLiteral("billPaymentsSection"));
-    col->addWidget(bdsTitle(QStringLiteral("Payment History")));
+    auto* head = new FlowLayout(0, 12, 8);
+    head->addWidget(bdsTitle(QStringLiteral("Payment History")));
+    if (onRecord) {
+        auto* record = new QPushButton(QStringLiteral("Record Payment"));
+        record->setObjectName(QStringLiteral("billPaymentsRecordButton"));
+        record->setFlat(true);
+        record->setCursor(Qt::PointingHandCursor);
+        record->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-weight: 600; }").arg(UiKit::css(Material::green600)));
+        QObject::connect(record, &QPushButton::clicked, record, onRecord);
+        head->addWidget(record);
+    }
+    col->addLayout(head);
     const AppTheme theme = ThemeController::current();
     if (payments.isEmpty()) {
         col->addWidget(UiKit::iconLabel(QStringLiteral("cash-off"), QStringLiteral("cash"), Material::grey400, 40), 0,
@@ -193,6 +209,13 @@ QWidget* bdsPaymentsSection(const QList<QJsonObject>& payments, bool wide)
                                       QStringLiteral("billPaymentsEmpty"));
         none->setAlignment(Qt::AlignCenter);
         col->addWidget(none);
+        if (onRecord) {
+            auto* record = new QPushButton(QStringLiteral("Record Payment"));
+            record->setObjectName(QStringLiteral("billPaymentsEmptyRecordButton"));
+            UiKit::styleFilledButton(record, Material::green600, 10, 14);
+            QObject::connect(record, &QPushButton::clicked, record, onRecord);
+            col->addWidget(record, 0, Qt::AlignHCenter);
+        }
     }
     for (int i = 0; i < payments.size(); ++i) {
         const QJsonObject& p = payments[i];
@@ -298,7 +321,12 @@ QStringList BillDetailsScreen::drawerTiles() const
 {
     if (!_c->holdsBill(_billId))
         return {};
-    return {QLatin1String(kRefreshTile), QLatin1String(kReceiptTile), QLatin1String(kBackTile)};
+    QStringList tiles;
+    if (bdv::editable(*_c->selectedBill()))
+        tiles << QLatin1String(kEditTile);
+    if (bdv::payable(*_c->selectedBill()))
+        tiles << QLatin1String(kRecordTile);
+    return tiles << QLatin1String(kRefreshTile) << QLatin1String(kReceiptTile) << QLatin1String(kBackTile);
 }
 
 void BillDetailsScreen::rebuild()
@@ -355,7 +383,10 @@ QWidget* BillDetailsScreen::buildContent()
         col->addLayout(stack);
     }
     col->addWidget(bdsItemsSection(_c->billItems(), _wide));
-    col->addWidget(bdsPaymentsSection(_c->billPayments(), _wide));
+    std::function<void()> onRecord;
+    if (bdv::payable(bill))
+        onRecord = [this] { openRecordPayment(); };
+    col->addWidget(bdsPaymentsSection(_c->billPayments(), _wide, onRecord));
     col->addStretch();
 
     auto* centre = new QWidget();
@@ -404,7 +435,14 @@ void BillDetailsScreen::openActions()
         QString title, subtitle, icon;
         QColor color;
     };
-    const QList<Tile> tiles{
+    QList<Tile> tiles;
+    if (bdv::editable(bill))
+        tiles.append({kEditTile, QStringLiteral("Edit Bill"), QStringLiteral("Update amount, due date, status and notes"),
+                      QStringLiteral("edit"), Material::orange});
+    if (bdv::payable(bill))
+        tiles.append({kRecordTile, QStringLiteral("Record Payment"), QStringLiteral("Apply payment to this bill"),
+                      QStringLiteral("cash"), Material::green600});
+    tiles << QList<Tile>{
         {kRefreshTile, QStringLiteral("Refresh Details"), QStringLiteral("Reload latest bill information"),
          QStringLiteral("refresh"), Material::blue},
         {kReceiptTile, QStringLiteral("Download Latest Receipt"), QStringLiteral("Download receipt for most recent payment"),
@@ -470,7 +508,11 @@ QCoro::Task<void> BillDetailsScreen::runTile(QString key)
     co_await QCoro::sleepFor(kTileDelay);
     if (!self)
         co_return;
-    if (key == QLatin1String(kRefreshTile))
+    if (key == QLatin1String(kEditTile))
+        co_await editBill();
+    else if (key == QLatin1String(kRecordTile))
+        openRecordPayment();
+    else if (key == QLatin1String(kRefreshTile))
         co_await refreshDetails();
     else if (key == QLatin1String(kReceiptTile))
         co_await downloadLatestReceipt();
@@ -505,6 +547,25 @@ QCoro::Task<void> BillDetailsScreen::downloadLatestReceipt()
         co_return;
     }
     co_await _c->downloadPaymentReceipt(*id);
+}
+
+void BillDetailsScreen::openRecordPayment()
+{
+    if (!_c->holdsBill(_billId) || !bdv::payable(*_c->selectedBill()))
+        return;
+    // The page does not wait for the form: the form fetches the bill again itself.
+    fireAndForget(RecordPaymentScreen::open(this, _c, _billId, Responsive::isMobile(this)), kBillDetailsTag);
+}
+
+QCoro::Task<void> BillDetailsScreen::editBill()
+{
+    if (!_c->holdsBill(_billId) || !bdv::editable(*_c->selectedBill()))
+        co_return;
+    QPointer<BillDetailsScreen> self(this);
+    const Billing bill = *_c->selectedBill();
+    const bool saved = co_await EditBillScreen::open(this, _c, bill, !Responsive::isDesktop(this));
+    if (saved && self)
+        co_await DialogBridge::showSuccessDialog(QStringLiteral("Bill updated successfully"), QStringLiteral("Success"));
 }
 
 void BillDetailsScreen::resizeEvent(QResizeEvent* event)

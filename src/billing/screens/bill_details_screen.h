@@ -20,6 +20,8 @@ class BillDetailsScreen : public QWidget {
 public:
     enum class Body { Loading, NotFound, Content };
     // Drawer tile keys, in their order.
+    static constexpr const char* kEditTile = "editBillTile";
+    static constexpr const char* kRecordTile = "recordPaymentTile";
     static constexpr const char* kRefreshTile = "refreshDetailsTile";
     static constexpr const char* kReceiptTile = "downloadReceiptTile";
     static constexpr const char* kBackTile = "backToBillsTile";
@@ -38,6 +40,9 @@ public:
     QCoro::Task<void> backToBills();
     QCoro::Task<void> refreshDetails();
     QCoro::Task<void> downloadLatestReceipt();
+    // The forms, for the bill of this route only.
+    void openRecordPayment();
+    QCoro::Task<void> editBill();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -2,9 +2,11 @@
 
 #include "billing/controllers/billing_controller.h"
 #include "billing/screens/add_bill_screen.h"
+#include "billing/screens/billing_automation_tab.h"
 #include "billing/screens/billing_overview_tab.h"
 #include "billing/screens/bills_filter_sheet.h"
 #include "billing/screens/bills_list_tab.h"
+#include "billing/screens/payments_list_tab.h"
 #include "foundation/async.h"
 #include "foundation/registry.h"
 #include "foundation/router/router_delegate.h"
@@ -30,18 +32,6 @@ namespace {
 const QString kScreenTag = QStringLiteral("billing");
 
 QColor billingPrimary() { return ThemeController::current().primary; }
-
-// The placeholder of a section that is not built yet.
-QWidget* billingPlaceholder(const QString& name, QWidget* parent)
-{
-    auto* w = new QWidget(parent);
-    w->setObjectName(name);
-    auto* col = new QVBoxLayout(w);
-    col->addStretch();
-    col->addWidget(PlainLabel::make(name, QStringLiteral("billingPlaceholderText"), w), 0, Qt::AlignCenter);
-    col->addStretch();
-    return w;
-}
 
 QToolButton* billingFilterButton(const QString& name, QWidget** dot, QWidget* parent)
 {
@@ -72,7 +62,7 @@ void billingMarkFilter(QToolButton* b, QWidget* dot, bool active)
 
 const QList<int>& BillingTabs::itemTabs()
 {
-    static const QList<int> tabs{0, 1, 3};
+    static const QList<int> tabs{0, 1, 3, 2};
     return tabs;
 }
 
@@ -97,9 +87,11 @@ BillingTabs::BillingTabs(BillingController* c, bool wide, QWidget* parent) : QWi
     row->setContentsMargins(wide ? 0 : 8, 0, wide ? 0 : 8, 0);
     if (!wide)
         setFixedHeight(68);
-    const QStringList labels = wide ? QStringList{"Overview", "Bills", "Automation"} : QStringList{"Overview", "Bills", "Auto"};
-    const QStringList icons{"dashboard", "receipt", "schedule"};
-    for (int i = 0; i < 3; ++i) {
+    // "Payments" comes last: no other control reaches that section.
+    const QStringList labels = wide ? QStringList{"Overview", "Bills", "Automation", "Payments"}
+                                    : QStringList{"Overview", "Bills", "Auto", "Payments"};
+    const QStringList icons{"dashboard", "receipt", "schedule", "cash"};
+    for (int i = 0; i < int(itemTabs().size()); ++i) {
         auto* item = new QToolButton(this);
         item->setObjectName(QStringLiteral("billingTab%1").arg(itemTabs().at(i)));
         item->setText(labels.at(i));
@@ -200,8 +192,8 @@ BillingScreen::BillingScreen(const QString& location, QWidget* parent) : QWidget
     _bills = new BillsListTab(_c, _content);
     _content->addWidget(_overview);
     _content->addWidget(_bills);
-    _content->addWidget(billingPlaceholder(QStringLiteral("PaymentsListTab"), _content));
-    _content->addWidget(billingPlaceholder(QStringLiteral("BillingAutomationTab"), _content));
+    _content->addWidget(new PaymentsListTab(_c, _content));
+    _content->addWidget(new BillingAutomationTab(_c, _content));
     connect(_bills, &BillsListTab::addBillRequested, this, &BillingScreen::openAddBill);
 
     _addBill = new QPushButton(QStringLiteral("Add Bill"), this);

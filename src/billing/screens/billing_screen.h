@@ -17,14 +17,14 @@ class QToolButton;
 class QVariantAnimation;
 
 // The section switch of the Billing Center: chips in the header card on wide
-// windows, a 68-high bottom bar ("Overview", "Bills", "Auto") on narrow ones.
-// Payments has no item: while it shows, none is marked.
+// windows, a 68-high bottom bar ("Overview", "Bills", "Auto", "Payments") on
+// narrow ones.
 class BillingTabs : public QWidget {
     Q_OBJECT
 public:
     explicit BillingTabs(BillingController* controller, bool wide, QWidget* parent = nullptr);
 
-    // The tab each item stands for, in order: 0, 1, 3.
+    // The tab each item stands for, in order: 0, 1, 3, 2.
     static const QList<int>& itemTabs();
     static QString routeForTab(int tab);
     QList<QToolButton*> items() const { return _items; }

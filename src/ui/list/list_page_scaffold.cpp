@@ -229,6 +229,16 @@ void ListPageScaffold::updateFiltersLook()
                                       .arg(UiKit::css(_filtersActive ? theme.primary : theme.inputFill)));
 }
 
+void ListPageScaffold::setEmptyTexts(const QString& title, const QString& message)
+{
+    if (auto* heading = _emptyPanel->findChild<PlainLabel*>(QStringLiteral("emptyStateTitle")))
+        heading->setText(title);
+    if (auto* line = _emptyPanel->findChild<PlainLabel*>(QStringLiteral("emptyStateMessage"))) {
+        line->setText(message);
+        line->setVisible(!message.isEmpty());
+    }
+}
+
 void ListPageScaffold::setEmptyActionVisible(bool visible)
 {
     if (_emptyAction)

@@ -57,6 +57,8 @@ public:
     // Clear Filters shows only while a filter is set (so does the Filters dot).
     void setFiltersActive(bool active);
     bool filtersActive() const { return _filtersActive; }
+    // The empty state's heading and line (a search in force words it its own way).
+    void setEmptyTexts(const QString& title, const QString& message);
     // The empty state's button shows only while this holds (Clear Filters while a filter is set).
     void setEmptyActionVisible(bool visible);
     // A page's own empty state in place of the icon, title and message (owned by the scaffold).

@@ -1,0 +1,573 @@
+#include "billing/screens/billing_automation_tab.h"
+
+#include "billing/controllers/billing_controller.h"
+#include "foundation/async.h"
+#include "foundation/dialogs/ui_bridge.h"
+#include "foundation/json_readers.h"
+#include "ui/dialogs/modal_host.h"
+#include "ui/forms/form_dialog.h"
+#include "ui/forms/form_field.h"
+#include "ui/responsive.h"
+#include "ui/theme/material_colors.h"
+#include "ui/theme/theme_controller.h"
+#include "ui/widgets/busy_button.h"
+#include "ui/widgets/card.h"
+#include "ui/widgets/plain_label.h"
+#include "ui/widgets/ui_kit.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <memory>
+
+namespace {
+const QString kAutomationTag = QStringLiteral("BillingAutomationTab");
+
+struct AutomationChoice {
+    QString label, value;
+};
+
+const QList<AutomationChoice>& automationTypes()
+{
+    static const QList<AutomationChoice> types{{"Monthly", "monthly"}, {"Quarterly", "quarterly"}, {"Yearly", "yearly"}};
+    return types;
+}
+
+const QList<AutomationChoice>& automationStatuses()
+{
+    static const QList<AutomationChoice> statuses{{"Active", "active"}, {"Inactive", "inactive"}};
+    return statuses;
+}
+
+QString automationText(const QJsonValue& v)
+{
+    return v.isUndefined() || v.isNull() ? QString() : json::str(v);
+}
+
+bool automationPresent(const QJsonValue& v) { return !v.isUndefined() && !v.isNull(); }
+
+QComboBox* automationBox(const QString& name, const QList<AutomationChoice>& choices, const QString& current)
+{
+    auto* box = new QComboBox();
+    box->setObjectName(name);
+    box->setStyleSheet(UiKit::fieldStyle());
+    for (const AutomationChoice& c : choices)
+        box->addItem(c.label, c.value);
+    box->setCurrentIndex(box->findData(current));
+    return box;
+}
+
+QColor automationFamilyColor(const QString& family)
+{
+    if (family == QLatin1String("green"))
+        return Material::green800;
+    if (family == QLatin1String("orange"))
+        return Material::orange800;
+    if (family == QLatin1String("red"))
+        return Material::red800;
+    return Material::grey800;
+}
+}
+
+QString BillingAutomationTab::_formatDate(const QJsonValue& value)
+{
+    if (!automationPresent(value))
+        return QStringLiteral("-");
+    const QString text = json::str(value);
+    const std::optional<JsonDateTime> at = value.isString() ? JsonReaders::parseIsoDateTime(text) : std::nullopt;
+    if (!at)
+        return text;
+    static const QStringList months{"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const QDate d = at->at.date();
+    return QStringLiteral("%1 %2 %3").arg(d.day(), 2, 10, QLatin1Char('0')).arg(months.at(d.month() - 1)).arg(d.year(), 4, 10, QLatin1Char('0'));
+}
+
+QString BillingAutomationTab::statusFamily(const QString& status)
+{
+    const QString s = status.toLower();
+    if (s == QLatin1String("active"))
+        return QStringLiteral("green");
+    if (s == QLatin1String("inactive") || s == QLatin1String("paused"))
+        return QStringLiteral("orange");
+    if (s == QLatin1String("cancelled"))
+        return QStringLiteral("red");
+    return QStringLiteral("grey");
+}
+
+QStringList BillingAutomationTab::scheduleLines(const QJsonObject& s)
+{
+    QStringList lines;
+    const QString type = (automationText(s.value("schedule_type")).isEmpty() ? QStringLiteral("monthly")
+                                                                               : automationText(s.value("schedule_type")))
+                             .toUpper();
+    const std::optional<qint64> day = JsonReaders::_toInt(s.value("day_of_month"));
+    lines << (day ? QStringLiteral("Runs on day %1 (%2)").arg(*day).arg(type) : QStringLiteral("Schedule configuration"));
+    lines << QStringLiteral("Next run: ") + _formatDate(s.value("next_run_date"));
+    lines << QStringLiteral("Last run: ") + _formatDate(s.value("last_run_date"));
+    if (automationPresent(s.value("last_bill_id")))
+        lines << QStringLiteral("Last bill ID: ") + automationText(s.value("last_bill_id"));
+    const QJsonValue tenant = s.value("tenant_id");
+    const QJsonValue amount = s.value("amount");
+    if (automationPresent(tenant) || automationPresent(amount)) {
+        const QString amountText = !automationPresent(amount) ? QStringLiteral("-")
+                                   : amount.isDouble()        ? QString::number(amount.toDouble(), 'f', 2)
+                                                              : automationText(amount);
+        lines << QStringLiteral("Tenant: ") + (automationPresent(tenant) ? automationText(tenant) : QStringLiteral("-"))
+                     + QStringLiteral(" | Amount: KES ") + amountText;
+    }
+    return lines;
+}
+
+std::optional<int> BillingAutomationTab::thresholdOf(const QString& text)
+{
+    bool ok = false;
+    const int days = text.trimmed().toInt(&ok);
+    if (!ok)
+        return 5;
+    if (days < 0)
+        return std::nullopt;
+    return days;
+}
+
+std::optional<int> BillingAutomationTab::dayOf(const QString& text)
+{
+    bool ok = false;
+    const int day = text.trimmed().toInt(&ok);
+    if (!ok || day < 1 || day > 31)
+        return std::nullopt;
+    return day;
+}
+
+BillingAutomationTab::BillingAutomationTab(BillingController* c, QWidget* parent) : QWidget(parent), _c(c)
+{
+    setObjectName(QStringLiteral("BillingAutomationTab"));
+    const AppTheme theme = ThemeController::current();
+    auto* content = new QWidget();
+    auto* col = new QVBoxLayout(content);
+    col->setContentsMargins(0, 8, 0, 16);
+    col->setSpacing(20);
+
+    QVBoxLayout* triggers = nullptr;
+    Card* triggerPanel = UiKit::card(&triggers, 20);
+    triggerPanel->setObjectName(QStringLiteral("manualTriggersSection"));
+    triggers->setSpacing(8);
+    triggers->addWidget(PlainLabel::make(QStringLiteral("Manual Triggers"), 18, 700, theme.textPrimary));
+    triggers->addWidget(PlainLabel::make(QStringLiteral("Manually trigger billing processes and arrears monitoring"), 13,
+                                         400, Material::grey600));
+    _triggerRow = new QBoxLayout(QBoxLayout::LeftToRight);
+    _triggerRow->setSpacing(16);
+    triggers->addLayout(_triggerRow);
+    col->addWidget(triggerPanel);
+    buildTriggers();
+
+    QVBoxLayout* schedules = nullptr;
+    Card* schedulePanel = UiKit::card(&schedules, 20);
+    schedulePanel->setObjectName(QStringLiteral("billingSchedulesSection"));
+    auto* head = new QHBoxLayout();
+    head->addWidget(PlainLabel::make(QStringLiteral("Billing Schedules"), 18, 700, theme.textPrimary), 1);
+    _newSchedule = new QPushButton(QStringLiteral("New Schedule"));
+    _newSchedule->setObjectName(QStringLiteral("newScheduleButton"));
+    _newSchedule->setIcon(UiKit::icon(QStringLiteral("plus"), QStringLiteral("plus"), Qt::white, 18));
+    UiKit::styleFilledButton(_newSchedule, theme.primary, 10, 14);
+    connect(_newSchedule, &QPushButton::clicked, this, [this] { fireAndForget(showCreateScheduleDialog(), kAutomationTag); });
+    head->addWidget(_newSchedule);
+    schedules->addLayout(head);
+
+    _area = new QStackedWidget();
+    _loading = new QWidget();
+    _loading->setObjectName(QStringLiteral("schedulesLoading"));
+    {
+        auto* l = new QVBoxLayout(_loading);
+        auto* ring = new QProgressBar();
+        ring->setRange(0, 0);
+        ring->setMaximumWidth(160);
+        ring->setAccessibleName(QStringLiteral("Loading"));
+        l->addWidget(ring, 0, Qt::AlignCenter);
+    }
+    _empty = new QWidget();
+    _empty->setObjectName(QStringLiteral("schedulesEmpty"));
+    {
+        auto* l = new QVBoxLayout(_empty);
+        l->setSpacing(8);
+        l->addWidget(UiKit::iconLabel(QStringLiteral("calendar"), QStringLiteral("calendar"), Material::grey400, 48), 0,
+                     Qt::AlignHCenter);
+        auto* title = PlainLabel::make(QStringLiteral("No billing schedules"), 16, 600, theme.textPrimary);
+        title->setAlignment(Qt::AlignCenter);
+        l->addWidget(title);
+        auto* line = PlainLabel::make(QStringLiteral("Create a billing schedule to automate bill generation"), 13, 400,
+                                      Material::grey600);
+        line->setAlignment(Qt::AlignCenter);
+        l->addWidget(line);
+        auto* create = new QPushButton(QStringLiteral("Create Schedule"));
+        create->setObjectName(QStringLiteral("createScheduleButton"));
+        UiKit::styleFilledButton(create, theme.primary, 10, 14);
+        connect(create, &QPushButton::clicked, this, [this] { fireAndForget(showCreateScheduleDialog(), kAutomationTag); });
+        l->addWidget(create, 0, Qt::AlignHCenter);
+    }
+    _error = new QWidget();
+    _error->setObjectName(QStringLiteral("schedulesError"));
+    {
+        auto* l = new QVBoxLayout(_error);
+        l->setSpacing(8);
+        l->addWidget(UiKit::iconLabel(QStringLiteral("alert-triangle"), QStringLiteral("info-circle"), Material::red, 40), 0,
+                     Qt::AlignHCenter);
+        auto* text = PlainLabel::make(QString(), 14, 500, Material::grey800, QStringLiteral("schedulesErrorText"));
+        text->setAlignment(Qt::AlignCenter);
+        text->setWordWrap(true);
+        l->addWidget(text);
+        auto* retry = new QPushButton(QStringLiteral("Retry"));
+        retry->setObjectName(QStringLiteral("schedulesRetryButton"));
+        UiKit::styleFilledButton(retry, Material::blue, 10, 14);
+        connect(retry, &QPushButton::clicked, this, [this] { fireAndForget(_c->fetchBillingSchedules(), kAutomationTag); });
+        l->addWidget(retry, 0, Qt::AlignHCenter);
+    }
+    _list = new QWidget();
+    _list->setObjectName(QStringLiteral("schedulesList"));
+    _listColumn = new QVBoxLayout(_list);
+    _listColumn->setContentsMargins(0, 0, 0, 0);
+    _listColumn->setSpacing(12);
+    for (QWidget* w : {_loading, _empty, _error, _list})
+        _area->addWidget(w);
+    schedules->addWidget(_area);
+    col->addWidget(schedulePanel);
+    col->addStretch();
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(UiKit::transparentScroll(content));
+
+    for (auto signal : {&BillingController::isRunningBillGenerationChanged, &BillingController::isRunningArrearsScanChanged,
+                        &BillingController::isRunningUnpaidSummaryChanged})
+        connect(c, signal, this, &BillingAutomationTab::syncBusy);
+    connect(c, &BillingController::billingSchedulesChanged, this, &BillingAutomationTab::syncSchedules);
+    connect(c, &BillingController::isLoadingSchedulesChanged, this, &BillingAutomationTab::syncSchedules);
+    syncBusy();
+    syncSchedules();
+}
+
+void BillingAutomationTab::buildTriggers()
+{
+    struct Trigger {
+        QString key, title, description, icon;
+        QColor accent;
+        QCoro::Task<void> (BillingAutomationTab::*action)();
+    };
+    const QList<Trigger> triggers{
+        {"generateBillsCard", "Generate Bills", "Trigger bill generation for all active schedules", "receipt", Material::blue,
+         &BillingAutomationTab::triggerBillGeneration},
+        {"scanArrearsCard", "Scan Arrears", "Scan for overdue bills and update status", "alert-triangle", Material::orange,
+         &BillingAutomationTab::triggerArrearsScan},
+        {"monthlySummariesCard", "Send Monthly Summaries", "Email tenants their monthly unpaid bills summary", "mail",
+         Material::teal, &BillingAutomationTab::triggerMonthlyUnpaidSummaryEmails},
+    };
+    const AppTheme theme = ThemeController::current();
+    for (const Trigger& t : triggers) {
+        // The whole card is the button; "Trigger Now" inside it does the same.
+        auto* card = new QPushButton();
+        card->setObjectName(t.key);
+        card->setAccessibleName(t.title);
+        card->setCursor(Qt::PointingHandCursor);
+        card->setStyleSheet(QStringLiteral("QPushButton#%1 { background: %2; border: 1px solid %3; border-radius: 14px; }")
+                                .arg(t.key, UiKit::css(Material::withOpacity(t.accent, 0.06)),
+                                     UiKit::css(Material::withOpacity(t.accent, 0.3))));
+        card->setMinimumHeight(190);
+        card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        auto* v = new QVBoxLayout(card);
+        v->setContentsMargins(16, 16, 16, 16);
+        v->setSpacing(8);
+        auto* top = new QHBoxLayout();
+        auto* tile = UiKit::iconLabel(t.icon, QStringLiteral("circle"), Qt::white, 22);
+        tile->setFixedSize(44, 44);
+        tile->setAlignment(Qt::AlignCenter);
+        tile->setAttribute(Qt::WA_StyledBackground);
+        tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;").arg(UiKit::css(t.accent)));
+        top->addWidget(tile);
+        top->addStretch();
+        auto* ring = new QProgressBar();
+        ring->setObjectName(t.key + QStringLiteral("Ring"));
+        ring->setRange(0, 0);
+        ring->setTextVisible(false);
+        ring->setFixedSize(28, 6);
+        ring->hide();
+        top->addWidget(ring, 0, Qt::AlignTop);
+        v->addLayout(top);
+        auto* title = PlainLabel::make(t.title, 16, 700, theme.textPrimary);
+        auto* description = PlainLabel::make(t.description, 13, 400, Material::grey600);
+        description->setWordWrap(true);
+        for (QWidget* w : {static_cast<QWidget*>(tile), static_cast<QWidget*>(title), static_cast<QWidget*>(description)})
+            w->setAttribute(Qt::WA_TransparentForMouseEvents);
+        v->addWidget(title);
+        v->addWidget(description, 1);
+        auto* button = new BusyButton(QStringLiteral("Trigger Now"));
+        button->setObjectName(t.key + QStringLiteral("Button"));
+        button->setSpinner(16, Qt::white);
+        UiKit::styleFilledButton(button, t.accent, 10, 14);
+        v->addWidget(button);
+        auto run = [this, action = t.action] { fireAndForget((this->*action)(), kAutomationTag); };
+        connect(card, &QPushButton::clicked, this, run);
+        connect(button, &QPushButton::clicked, this, run);
+        _triggerRow->addWidget(card, 1);
+        _cards << card;
+        _buttons << button;
+        _rings << ring;
+    }
+}
+
+void BillingAutomationTab::syncBusy()
+{
+    const QList<bool> busy{_c->isRunningBillGeneration(), _c->isRunningArrearsScan(), _c->isRunningUnpaidSummary()};
+    for (int i = 0; i < _cards.size(); ++i) {
+        _buttons[i]->setBusy(busy[i]);
+        _cards[i]->setEnabled(!busy[i]);
+        _rings[i]->setVisible(busy[i]);
+    }
+}
+
+BillingAutomationTab::Area BillingAutomationTab::area() const
+{
+    const QWidget* w = _area->currentWidget();
+    return w == _loading ? Area::Loading : w == _empty ? Area::Empty : w == _error ? Area::Error : Area::List;
+}
+
+void BillingAutomationTab::syncSchedules()
+{
+    while (QLayoutItem* item = _listColumn->takeAt(0)) {
+        if (item->widget())
+            item->widget()->deleteLater();
+        delete item;
+    }
+    if (_c->isLoadingSchedules()) {
+        _area->setCurrentWidget(_loading);
+        return;
+    }
+    if (!_c->schedulesError().isEmpty()) {
+        _error->findChild<PlainLabel*>(QStringLiteral("schedulesErrorText"))->setText(_c->schedulesError());
+        _area->setCurrentWidget(_error);
+        return;
+    }
+    if (_c->billingSchedules().isEmpty()) {
+        _area->setCurrentWidget(_empty);
+        return;
+    }
+    const AppTheme theme = ThemeController::current();
+    const bool mobile = Responsive::isMobile(this);
+    int index = 0;
+    for (const QJsonObject& s : _c->billingSchedules()) {
+        QVBoxLayout* body = nullptr;
+        Card* card = UiKit::card(&body, 16);
+        card->setObjectName(QStringLiteral("scheduleCard%1").arg(index++));
+        card->setBorder(Material::grey200);
+        const QString type = automationText(s.value("schedule_type")).isEmpty()
+                                 ? QStringLiteral("MONTHLY")
+                                 : automationText(s.value("schedule_type")).toUpper();
+        const QString status = automationText(s.value("status")).isEmpty() ? QStringLiteral("active")
+                                                                            : automationText(s.value("status"));
+        auto* icon = UiKit::iconLabel(QStringLiteral("calendar"), QStringLiteral("calendar"), theme.primary, 22);
+        icon->setFixedSize(44, 44);
+        icon->setAlignment(Qt::AlignCenter);
+        icon->setAttribute(Qt::WA_StyledBackground);
+        icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;").arg(UiKit::css(Material::withOpacity(theme.primary, 0.1))));
+        auto* titleRow = new QHBoxLayout();
+        titleRow->setSpacing(8);
+        titleRow->addWidget(PlainLabel::make(type, 15, 700, theme.textPrimary, QStringLiteral("scheduleType")));
+        const QColor ink = automationFamilyColor(statusFamily(status));
+        auto* badge = PlainLabel::make(status.toUpper(), 11, 700, ink, QStringLiteral("scheduleStatus"));
+        badge->setStyleSheet(badge->styleSheet()
+                             + QStringLiteral("background: %1; border-radius: 10px; padding: 2px 8px;")
+                                   .arg(UiKit::css(Material::withOpacity(ink, 0.12))));
+        titleRow->addWidget(badge);
+        titleRow->addStretch();
+        auto* lines = new QVBoxLayout();
+        lines->setSpacing(4);
+        int n = 0;
+        for (const QString& line : scheduleLines(s)) {
+            auto* l = PlainLabel::make(line, 13, 400, Material::grey700, QStringLiteral("scheduleLine%1").arg(n++));
+            l->setWordWrap(true);
+            lines->addWidget(l);
+        }
+        auto* menuButton = UiKit::iconButton(QStringLiteral("dots-vertical"), QStringLiteral("menu-2"),
+                                             QStringLiteral("Schedule actions"), Material::grey600, 20);
+        menuButton->setObjectName(QStringLiteral("scheduleMenuButton"));
+        auto* menu = new QMenu(menuButton);
+        QAction* edit = menu->addAction(QStringLiteral("Edit"));
+        edit->setObjectName(QStringLiteral("scheduleEditAction"));
+        connect(edit, &QAction::triggered, this, [this, s] { fireAndForget(showEditScheduleDialog(s), kAutomationTag); });
+        menuButton->setMenu(menu);
+        menuButton->setPopupMode(QToolButton::InstantPopup);
+        if (mobile) {
+            auto* first = new QHBoxLayout();
+            first->addWidget(icon);
+            first->addLayout(titleRow, 1);
+            first->addWidget(menuButton, 0, Qt::AlignTop);
+            body->addLayout(first);
+            body->addLayout(lines);
+        } else {
+            auto* row = new QHBoxLayout();
+            row->setSpacing(12);
+            row->addWidget(icon, 0, Qt::AlignTop);
+            auto* middle = new QVBoxLayout();
+            middle->addLayout(titleRow);
+            middle->addLayout(lines);
+            row->addLayout(middle, 1);
+            row->addWidget(menuButton, 0, Qt::AlignTop);
+            body->addLayout(row);
+        }
+        _listColumn->addWidget(card);
+    }
+    _area->setCurrentWidget(_list);
+}
+
+void BillingAutomationTab::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const bool wide = Responsive::isDesktop(this) || Responsive::isLargeDesktop(this);
+    if (wide != _wide) {
+        _wide = wide;
+        _triggerRow->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+        syncSchedules();
+    }
+}
+
+QCoro::Task<void> BillingAutomationTab::triggerBillGeneration()
+{
+    if (_c->isRunningBillGeneration())
+        co_return;
+    QPointer<BillingController> c = _c;
+    const std::optional<bool> yes = co_await DialogBridge::showConfirmDialog(
+        QStringLiteral("Trigger"),
+        QStringLiteral("This will manually trigger bill generation for all active billing schedules. Continue?"),
+        QStringLiteral("Trigger Bill Generation"), QStringLiteral("Cancel"));
+    if (yes == true && c)
+        co_await c->triggerBillGeneration();
+}
+
+QCoro::Task<void> BillingAutomationTab::triggerArrearsScan()
+{
+    if (_c->isRunningArrearsScan())
+        co_return;
+    QPointer<BillingController> c = _c;
+    FormDialog::Options o;
+    o.title = QStringLiteral("Trigger Arrears Scan");
+    o.submitLabel = QStringLiteral("Scan");
+    o.objectName = QStringLiteral("arrearsScanDialog");
+    o.boxOnTablet = true;
+    o.maxWidth = 440;
+    auto* dialog = new FormDialog(o, this);
+    auto* text = PlainLabel::make(QStringLiteral("This will scan for overdue bills and update their status. Enter threshold days:"),
+                                  14, 400, ThemeController::current().textPrimary);
+    text->setWordWrap(true);
+    dialog->body()->addWidget(text);
+    TextField* field = dialog->addText(QStringLiteral("thresholdDays"), QStringLiteral("Threshold Days"),
+                                       {.placeholder = QStringLiteral("5"), .initialText = QStringLiteral("5")});
+    field->setText(QStringLiteral("5"));
+    field->addRule([field] {
+        return thresholdOf(field->text()) ? QString() : QStringLiteral("Enter a whole number of days, 0 or more");
+    });
+    auto chosen = std::make_shared<int>(5);
+    dialog->setReportedSubmit([field, chosen]() -> QCoro::Task<bool> {
+        *chosen = thresholdOf(field->text()).value_or(5);
+        co_return true;
+    });
+    const int result = co_await FormDialog::open(dialog, this);
+    if (result == ModalHost::Accepted && c)
+        co_await c->triggerArrearsScan(*chosen);
+}
+
+QCoro::Task<void> BillingAutomationTab::triggerMonthlyUnpaidSummaryEmails()
+{
+    if (_c->isRunningUnpaidSummary())
+        co_return;
+    QPointer<BillingController> c = _c;
+    const std::optional<bool> yes = co_await DialogBridge::showConfirmDialog(
+        QStringLiteral("Trigger"),
+        QStringLiteral("This will send monthly unpaid bill summary emails for this agent only. Continue?"),
+        QStringLiteral("Trigger Monthly Unpaid Summary Emails"), QStringLiteral("Cancel"));
+    if (yes == true && c)
+        co_await c->triggerMonthlyUnpaidSummary();
+}
+
+QCoro::Task<void> BillingAutomationTab::showCreateScheduleDialog()
+{
+    QPointer<BillingController> c = _c;
+    FormDialog::Options o;
+    o.title = QStringLiteral("Create Billing Schedule");
+    o.submitLabel = QStringLiteral("Create");
+    o.objectName = QStringLiteral("createScheduleDialog");
+    auto* dialog = new FormDialog(o, this);
+    QComboBox* type = automationBox(QStringLiteral("scheduleTypeBox"), automationTypes(), QString());
+    type->setPlaceholderText(QStringLiteral("Schedule Type"));
+    dialog->add(new FormField(QStringLiteral("scheduleTypeBox"), QStringLiteral("Schedule Type"), type));
+    TextField* day = dialog->addText(QStringLiteral("scheduleDay"), QStringLiteral("Day of Month (1-31)"),
+                                     {.placeholder = QStringLiteral("1")});
+    dialog->setFormCheck([type, day] {
+        QString refusal;
+        if (type->currentIndex() < 0)
+            refusal = QStringLiteral("Please select a schedule type");
+        else if (!dayOf(day->text()))
+            refusal = QStringLiteral("Please enter a valid day of month (1-31)");
+        if (refusal.isEmpty())
+            return true;
+        fireAndForget(DialogBridge::showErrorDialog(refusal, QStringLiteral("Error")), kAutomationTag);
+        return false;
+    });
+    dialog->setReportedSubmit([c, type, day]() -> QCoro::Task<bool> {
+        const QJsonObject body{{"schedule_type", type->currentData().toString()},
+                               {"day_of_month", *dayOf(day->text())},
+                               {"status", "active"}};
+        if (!c)
+            co_return false;
+        co_return co_await c->createBillingSchedule(body);
+    });
+    co_await FormDialog::open(dialog, this);
+}
+
+QCoro::Task<void> BillingAutomationTab::showEditScheduleDialog(QJsonObject schedule)
+{
+    QPointer<BillingController> c = _c;
+    FormDialog::Options o;
+    o.title = QStringLiteral("Edit Billing Schedule");
+    o.submitLabel = QStringLiteral("Update");
+    o.objectName = QStringLiteral("editScheduleDialog");
+    auto* dialog = new FormDialog(o, this);
+    // Each choice holds the stored value until another is picked, even one the list does not offer.
+    auto heldType = std::make_shared<QString>(automationText(schedule.value("schedule_type")));
+    auto heldStatus = std::make_shared<QString>(automationText(schedule.value("status")));
+    QComboBox* type = automationBox(QStringLiteral("scheduleTypeBox"), automationTypes(), *heldType);
+    type->setPlaceholderText(QStringLiteral("Schedule Type"));
+    dialog->add(new FormField(QStringLiteral("scheduleTypeBox"), QStringLiteral("Schedule Type"), type));
+    const std::optional<qint64> storedDay = JsonReaders::_toInt(schedule.value("day_of_month"));
+    TextField* day = dialog->addText(QStringLiteral("scheduleDay"), QStringLiteral("Day of Month (1-31)"));
+    day->setText(storedDay ? QString::number(*storedDay) : QString());
+    QComboBox* status = automationBox(QStringLiteral("scheduleStatusBox"), automationStatuses(), *heldStatus);
+    status->setPlaceholderText(QStringLiteral("Status"));
+    dialog->add(new FormField(QStringLiteral("scheduleStatusBox"), QStringLiteral("Status"), status));
+    connect(type, qOverload<int>(&QComboBox::activated), dialog, [type, heldType](int i) { *heldType = type->itemData(i).toString(); });
+    connect(status, qOverload<int>(&QComboBox::activated), dialog,
+            [status, heldStatus](int i) { *heldStatus = status->itemData(i).toString(); });
+    const QString id = automationText(schedule.value("id"));
+    dialog->setFormCheck([day, id] {
+        if (!dayOf(day->text())) {
+            fireAndForget(DialogBridge::showErrorDialog(QStringLiteral("Please enter a valid day of month (1-31)"),
+                                                        QStringLiteral("Error")),
+                          kAutomationTag);
+            return false;
+        }
+        return !id.isEmpty();
+    });
+    dialog->setReportedSubmit([c, id, day, heldType, heldStatus]() -> QCoro::Task<bool> {
+        const QJsonObject body{{"schedule_type", heldType->isEmpty() ? QStringLiteral("monthly") : *heldType},
+                               {"day_of_month", *dayOf(day->text())},
+                               {"status", heldStatus->isEmpty() ? QStringLiteral("active") : *heldStatus}};
+        if (!c)
+            co_return false;
+        co_return co_await c->updateBillingSchedule(id, body);
+    });
+    co_await FormDialog::open(dialog, this);
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "billing/models/billing_records.h"
+#include "ui/list/column_table_model.h"
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+
+class BillingController;
+class ListPageScaffold;
+class PlainLabel;
+class QComboBox;
+class QLineEdit;
+class QTimer;
+
+using PaymentsModel = ColumnTableModel<PaymentListItem>;
+
+// The payments section: the count of rows loaded, on wide windows the search
+// and the method drop-down beside it, the table with a receipt button per row
+// and the pager; on narrow windows cards that load the next page at the end
+// (the page's filter row and sheet drive the search and method there).
+class PaymentsListTab : public QWidget {
+    Q_OBJECT
+public:
+    explicit PaymentsListTab(BillingController* controller, QWidget* parent = nullptr);
+
+    // "green", "blue", "teal", "orange", "purple", "brown", "indigo" or "grey".
+    static QString methodFamily(const std::optional<QString>& method);
+    static QColor familyColor(const QString& family);
+    // "mpesa_manual" reads MPESA MANUAL; "N/A" when absent.
+    static QString methodText(const std::optional<QString>& method);
+    static QList<PaymentsModel::Column> columns();
+    // A receipt for a row that has an id; nothing for one without.
+    static QList<RowAction> rowActions(const PaymentListItem& payment);
+
+    PaymentsModel* model() const { return _model; }
+    ListPageScaffold* page() const { return _page; }
+    QLineEdit* searchField() const { return _search; }
+    QComboBox* methodBox() const { return _method; }
+    PlainLabel* countLabel() const { return _count; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void sync();
+
+    BillingController* _c;
+    PaymentsModel* _model;
+    ListPageScaffold* _page;
+    QWidget* _wideControls;
+    QLineEdit* _search;
+    QComboBox* _method;
+    PlainLabel* _count;
+    QTimer* _debounce;
+};

@@ -57,6 +57,8 @@ public:
     bool closed = false;
     bool countSent = true;
     bool showError = true;
+    bool keepRows = false;
+    bool recordShownText = false;
 
     QCoro::Task<void> loadPage(bool append, int limit, int page)
     {
@@ -81,7 +83,8 @@ public:
         };
         std::function<void()> notify = [this] { ++notified; };
         std::function<bool()> isClosed = [this] { return closed; };
-        const ListPaging::Texts texts{"Error loading rows: ", "Failed to load rows.", "Failed to load rows: ", showError};
+        const ListPaging::Texts texts{"Error loading rows: ", "Failed to load rows.", "Failed to load rows: ", showError,
+                                      keepRows, recordShownText};
         QPointer<QObject> owner(this);
         co_await paging.apply<int>(owner, isClosed, texts, load, &rows, notify, fetch);
     }
@@ -256,4 +259,23 @@ TEST(ListPaging, AQuietListAndAnAbortedLoadShowNoMessage)
     EXPECT_FALSE(o->state->isLoading());
     spinFor(20);
     EXPECT_EQ(f.ui.count("error"), 0);
+}
+
+TEST(ListPaging, AListThatKeepsItsRowsRecordsTheShownText)
+{
+    PagingFixture f;
+    PagingOwner* o = f.owner;
+    o->keepRows = true;
+    o->recordShownText = true;
+    runTask(o->paging.first());
+    const int notified = o->notified;
+    f.failOn = 2;
+    o->paging.goTo(2);
+    ASSERT_TRUE(spinUntil([&] { return f.ui.count("error") == 1; }));
+    EXPECT_EQ(o->rows, pagingIds(1, 5));
+    EXPECT_EQ(o->notified, notified);
+    EXPECT_EQ(o->state->page(), 1);
+    EXPECT_EQ(o->state->error(), "Broken");
+    EXPECT_EQ(f.ui.messages("error"), QStringList{"Failed to load rows: Broken"});
+    EXPECT_FALSE(o->state->isLoading());
 }

@@ -2,9 +2,11 @@
 
 #include "foundation/app_exception.h"
 #include "foundation/async.h"
+#include "foundation/controller/change_operation.h"
 #include "foundation/dialogs/ui_bridge.h"
 #include "foundation/downloads/download_bytes_helper.h"
 #include "foundation/downloads/download_names.h"
+#include "foundation/list/list_paging.h"
 #include "foundation/router/router_delegate.h"
 #include "foundation/router/routes.h"
 #include "properties/api/property_api_service.h"
@@ -45,34 +47,6 @@ std::exception_ptr billingRefusal(const std::optional<QString>& message)
     return std::make_exception_ptr(AppException(message.value_or(QString())));
 }
 
-// The answer of a change: accepted, refused with the server's message, or failed.
-struct BillingOutcome {
-    bool ok = false;
-    std::optional<QString> message;
-    std::exception_ptr failure;
-};
-
-QCoro::Task<BillingOutcome> billingAttempt(QCoro::Task<ApiResponse<QJsonObject>> call)
-{
-    BillingOutcome out;
-    try {
-        const ApiResponse<QJsonObject> r = co_await std::move(call);
-        out.ok = r.success == true;
-        out.message = r.message;
-    } catch (...) {
-        out.failure = std::current_exception();
-    }
-    co_return out;
-}
-
-QCoro::Task<void> billingShowFailure(const BillingOutcome& outcome, QString refusedFallback, QString failedFallback)
-{
-    if (outcome.failure)
-        co_await ErrorUtils::showError(outcome.failure, failedFallback);
-    else
-        co_await ErrorUtils::showError(billingRefusal(outcome.message), refusedFallback);
-}
-
 QList<QJsonObject> billingObjectsOf(const QJsonValue& v)
 {
     QList<QJsonObject> out;
@@ -102,6 +76,7 @@ QString billingReceiptError(const HttpResponse& r)
 } // namespace
 
 BillingController::BillingController()
+    : _billsPaging(_billsState, kBillingTag), _paymentsPaging(_paymentsState, kBillingTag)
 {
     Registry& registry = Registry::instance();
     if (!registry.isRegistered<AgentBillingApiService>())
@@ -110,8 +85,14 @@ BillingController::BillingController()
     if (!registry.isRegistered<PropertyApiService>())
         registry.put(new PropertyApiService(HttpHelper(HttpHelper::defaultBaseUrl())));
     _propertyApi = &registry.find<PropertyApiService>();
-    _billsState = new PagedListState(5, this);
-    _paymentsState = new PagedListState(5, this);
+    _billsPaging.setLoader([this](bool append, int limit, int page) {
+        return loadBills(
+            _billsState->begin(page, limit, append ? PagedListState::Mode::Append : PagedListState::Mode::Replace));
+    });
+    _paymentsPaging.setLoader([this](bool append, int limit, int page) {
+        return loadPayments(
+            _paymentsState->begin(page, limit, append ? PagedListState::Mode::Append : PagedListState::Mode::Replace));
+    });
     _export = new ExportFlow(&_api->http(), this);
     connect(_billsState, &PagedListState::changed, this, &BillingController::billPagingChanged);
     connect(_paymentsState, &PagedListState::changed, this, &BillingController::paymentPagingChanged);
@@ -216,38 +197,31 @@ QCoro::Task<void> BillingController::loadBillsTicket(LatestRequest::Ticket ticke
 
 QCoro::Task<void> BillingController::loadBills(PagedListState::Load load)
 {
-    QPointer<BillingController> self(this);
+    AgentBillingApiService* api = _api;
     const BillFilters filters = currentBillFilters();
-    std::exception_ptr failure;
-    bool refused = false;
-    std::optional<QString> message;
-    try {
-        const BillListResponse r = co_await _api->getBills(load.page(), load.limit(), filters);
-        if (!self || !load.isCurrent())
-            co_return;
-        if (r.success != true || !r.data) {
-            refused = true;
-            message = r.message;
-        } else {
-            const QList<BillListItem> rows = r.data->data.value_or(QList<BillListItem>());
-            if (load.append())
-                _bills.append(rows);
-            else
-                _bills = rows;
-            _filteredBills = _bills;
-            _billsState->succeedWithTotals(load, billingTotals(r.data->pagination));
-            Q_EMIT billsChanged();
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    if (refused && _billsState->fail(load, message.value_or(QStringLiteral("Failed to fetch bills"))))
-        co_await ErrorUtils::showError(billingRefusal(message), QStringLiteral("Failed to fetch bills"));
-    else if (failure && _billsState->fail(load, ErrorUtils::getErrorMessage(failure)))
-        co_await ErrorUtils::showError(failure, QStringLiteral("An error occurred while fetching bills."));
-}   // the last copy of `load` ends here: the busy flag clears after the dialog
+    const int page = load.page();
+    const int limit = load.limit();
+    // Named first: GCC 12 destroys temporaries of a co_await's call twice.
+    ListPaging::Texts texts{"Error loading bills: ", "An error occurred while fetching bills.", QString()};
+    texts.keepRows = true;
+    texts.recordShownText = true;
+    std::function<void()> notify = [this] {
+        _filteredBills = _bills;
+        Q_EMIT billsChanged();
+    };
+    std::function<QCoro::Task<FetchedPage<BillListItem>>()> fetch =
+        [api, page, limit, filters]() -> QCoro::Task<FetchedPage<BillListItem>> {
+        const BillListResponse r = co_await api->getBills(page, limit, filters);
+        if (r.success != true || !r.data)
+            throw AppException(ChangeOperation::messageOr(r.message, QStringLiteral("Failed to fetch bills")));
+        FetchedPage<BillListItem> result;
+        result.rows = r.data->data.value_or(QList<BillListItem>());
+        result.totals = billingTotals(r.data->pagination);
+        co_return result;
+    };
+    QPointer<QObject> self(this);
+    co_await _billsPaging.apply<BillListItem>(self, {}, texts, load, &_bills, notify, fetch);
+}
 
 QCoro::Task<void> BillingController::refreshBills(bool forceFetch)
 {
@@ -322,7 +296,15 @@ QCoro::Task<void> BillingController::loadNextBillPage()
 {
     if (isLoadingBills() || _billsState->page() >= _billsState->totalPages())
         co_return;
-    co_await fetchBills(_billsState->page() + 1, false, true);
+    co_await _billsPaging.next();
+}
+
+QCoro::Task<void> BillingController::retryBills()
+{
+    if (_billsPaging.failedAppend())
+        co_await _billsPaging.next();
+    else
+        co_await fetchBills(1, true, false, true);
 }
 
 QCoro::Task<void> BillingController::exportBills(QString format)
@@ -398,37 +380,29 @@ QCoro::Task<void> BillingController::loadPaymentsTicket(LatestRequest::Ticket ti
 
 QCoro::Task<void> BillingController::loadPayments(PagedListState::Load load)
 {
-    QPointer<BillingController> self(this);
+    AgentBillingApiService* api = _api;
     const PaymentFilters filters = currentPaymentFilters();
-    std::exception_ptr failure;
-    bool refused = false;
-    std::optional<QString> message;
-    try {
-        const PaymentListResponse r = co_await _api->getPayments(load.page(), load.limit(), filters);
-        if (!self || !load.isCurrent())
-            co_return;
-        if (r.success != true || !r.data) {
-            refused = true;
-            message = r.message;
-        } else {
-            const QList<PaymentListItem> rows = r.data->data.value_or(QList<PaymentListItem>());
-            if (load.append())
-                _payments.append(rows);
-            else
-                _payments = rows;
-            _filteredPayments = _payments;
-            _paymentsState->succeedWithTotals(load, billingTotals(r.data->pagination));
-            Q_EMIT paymentsChanged();
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    if (refused && _paymentsState->fail(load, message.value_or(QStringLiteral("Failed to fetch payments"))))
-        co_await ErrorUtils::showError(billingRefusal(message), QStringLiteral("Failed to fetch payments"));
-    else if (failure && _paymentsState->fail(load, ErrorUtils::getErrorMessage(failure)))
-        co_await ErrorUtils::showError(failure, QStringLiteral("An error occurred while fetching payments."));
+    const int page = load.page();
+    const int limit = load.limit();
+    ListPaging::Texts texts{"Error loading payments: ", "An error occurred while fetching payments.", QString()};
+    texts.keepRows = true;
+    texts.recordShownText = true;
+    std::function<void()> notify = [this] {
+        _filteredPayments = _payments;
+        Q_EMIT paymentsChanged();
+    };
+    std::function<QCoro::Task<FetchedPage<PaymentListItem>>()> fetch =
+        [api, page, limit, filters]() -> QCoro::Task<FetchedPage<PaymentListItem>> {
+        const PaymentListResponse r = co_await api->getPayments(page, limit, filters);
+        if (r.success != true || !r.data)
+            throw AppException(ChangeOperation::messageOr(r.message, QStringLiteral("Failed to fetch payments")));
+        FetchedPage<PaymentListItem> result;
+        result.rows = r.data->data.value_or(QList<PaymentListItem>());
+        result.totals = billingTotals(r.data->pagination);
+        co_return result;
+    };
+    QPointer<QObject> self(this);
+    co_await _paymentsPaging.apply<PaymentListItem>(self, {}, texts, load, &_payments, notify, fetch);
 }
 
 QCoro::Task<void> BillingController::refreshPayments(bool forceFetch)
@@ -468,7 +442,18 @@ QCoro::Task<void> BillingController::loadNextPaymentPage(bool appendData)
 {
     if (isLoadingPayments() || _paymentsState->page() >= _paymentsState->totalPages())
         co_return;
-    co_await fetchPayments(_paymentsState->page() + 1, false, appendData);
+    if (appendData)
+        co_await _paymentsPaging.next();
+    else
+        co_await fetchPayments(_paymentsState->page() + 1, false);
+}
+
+QCoro::Task<void> BillingController::retryPayments()
+{
+    if (_paymentsPaging.failedAppend())
+        co_await _paymentsPaging.next();
+    else
+        co_await fetchPayments(1, true, false, true);
 }
 
 // ---- pick-lists ----
@@ -660,67 +645,44 @@ QCoro::Task<void> BillingController::downloadPaymentReceipt(QString paymentId)
 
 QCoro::Task<bool> BillingController::createBill(QJsonObject body)
 {
-    if (_isCreatingBill)
-        co_return false;
-    QPointer<BillingController> self(this);
-    setIsCreatingBill(true);
-    const BillingOutcome outcome = co_await billingAttempt(_api->createBill(body));
-    if (!self)
-        co_return false;
-    if (outcome.ok) {
-        co_await refreshBills(true);
-        if (self)
-            co_await self->fetchBillingOverview(true);
-    } else {
-        co_await billingShowFailure(outcome, QStringLiteral("Failed to create bill"),
-                                    QStringLiteral("An error occurred while creating bill."));
-    }
-    if (self)
-        self->setIsCreatingBill(false);
-    co_return outcome.ok;
+    ChangeOperation op(this, kBillingTag);
+    op.guard = ChangeGuard::flag(&_isCreatingBill, [this] { Q_EMIT isCreatingBillChanged(); });
+    AgentBillingApiService* api = _api;
+    op.request = ChangeOperation::envelope<QJsonObject>([api, body] { return api->createBill(body); });
+    op.refusedText = QStringLiteral("Failed to create bill");
+    op.failureFallback = QStringLiteral("An error occurred while creating bill.");
+    op.awaitFailureDialog = true;
+    op.thenAwait([this] { return refreshBills(true); }).thenAwait([this] { return fetchBillingOverview(true); });
+    co_return co_await op.run();
 }
 
 QCoro::Task<bool> BillingController::updateBill(QString billId, QJsonObject body)
 {
-    if (_isUpdatingBill)
-        co_return false;
-    QPointer<BillingController> self(this);
-    setIsUpdatingBill(true);
-    const BillingOutcome outcome = co_await billingAttempt(_api->updateBill(billId, body));
-    if (!self)
-        co_return false;
-    if (outcome.ok) {
-        co_await fetchBillDetails(billId);
-        if (self)
-            co_await self->refreshBills(true);
-        if (self)
-            co_await self->fetchBillingOverview(true);
-    } else {
-        co_await billingShowFailure(outcome, QStringLiteral("Failed to update bill"),
-                                    QStringLiteral("An error occurred while updating bill."));
-    }
-    if (self)
-        self->setIsUpdatingBill(false);
-    co_return outcome.ok;
+    ChangeOperation op(this, kBillingTag);
+    op.guard = ChangeGuard::flag(&_isUpdatingBill, [this] { Q_EMIT isUpdatingBillChanged(); });
+    AgentBillingApiService* api = _api;
+    op.request = ChangeOperation::envelope<QJsonObject>([api, billId, body] { return api->updateBill(billId, body); });
+    op.refusedText = QStringLiteral("Failed to update bill");
+    op.failureFallback = QStringLiteral("An error occurred while updating bill.");
+    op.awaitFailureDialog = true;
+    op.thenAwait([this, billId] { return fetchBillDetails(billId); })
+        .thenAwait([this] { return refreshBills(true); })
+        .thenAwait([this] { return fetchBillingOverview(true); });
+    co_return co_await op.run();
 }
 
 QCoro::Task<bool> BillingController::recordPayment(QJsonObject body)
 {
-    QPointer<BillingController> self(this);
-    const BillingOutcome outcome = co_await billingAttempt(_api->recordPayment(body));
-    if (!self)
-        co_return false;
-    if (outcome.ok) {
-        co_await refreshPayments(true);
-        if (self)
-            co_await self->refreshBills(true);
-        if (self)
-            co_await self->fetchBillingOverview(true);
-    } else {
-        co_await billingShowFailure(outcome, QStringLiteral("Failed to record payment"),
-                                    QStringLiteral("An error occurred while recording payment."));
-    }
-    co_return outcome.ok;
+    ChangeOperation op(this, kBillingTag);
+    AgentBillingApiService* api = _api;
+    op.request = ChangeOperation::envelope<QJsonObject>([api, body] { return api->recordPayment(body); });
+    op.refusedText = QStringLiteral("Failed to record payment");
+    op.failureFallback = QStringLiteral("An error occurred while recording payment.");
+    op.awaitFailureDialog = true;
+    op.thenAwait([this] { return refreshPayments(true); })
+        .thenAwait([this] { return refreshBills(true); })
+        .thenAwait([this] { return fetchBillingOverview(true); });
+    co_return co_await op.run();
 }
 
 // ---- overview ----
@@ -805,79 +767,68 @@ QCoro::Task<void> BillingController::fetchBillingSchedules()
     setIsLoadingSchedules(false);
 }
 
-QCoro::Task<bool> BillingController::runAutomation(void (BillingController::*setFlag)(bool),
-                                                   QCoro::Task<ApiResponse<QJsonObject>> call, QString successText,
-                                                   QString fallbackError, bool reloadBills, bool reloadSchedules)
+QCoro::Task<bool> BillingController::runAutomation(bool* flag, std::function<void()> changed, Call call,
+                                                   QString successText, QString fallbackError, bool reloadBills,
+                                                   bool reloadSchedules)
 {
-    QPointer<BillingController> self(this);
-    (this->*setFlag)(true);
-    const BillingOutcome outcome = co_await billingAttempt(std::move(call));
-    if (!self)
-        co_return false;
-    if (outcome.ok) {
-        const QString text = outcome.message && !outcome.message->isEmpty() ? *outcome.message : successText;
-        co_await DialogBridge::showSuccessDialog(text, QStringLiteral("Success"));
-        if (self && reloadBills) {
-            co_await self->refreshBills(true);
-            if (self)
-                co_await self->fetchBillingOverview(true);
-        }
-        if (self && reloadSchedules)
-            co_await self->fetchBillingSchedules();
-    } else {
-        co_await billingShowFailure(outcome, fallbackError, fallbackError);
-    }
-    if (self)
-        (self.data()->*setFlag)(false);
-    co_return outcome.ok;
+    ChangeOperation op(this, kBillingTag);
+    op.guard = ChangeGuard::flag(flag, std::move(changed));
+    op.request = ChangeOperation::envelope<QJsonObject>(std::move(call));
+    op.refusedText = fallbackError;
+    op.failureFallback = fallbackError;
+    op.successText = successText;
+    op.awaitFailureDialog = true;
+    op.thenSuccess();
+    if (reloadBills)
+        op.thenAwait([this] { return refreshBills(true); }).thenAwait([this] { return fetchBillingOverview(true); });
+    if (reloadSchedules)
+        op.thenAwait([this] { return fetchBillingSchedules(); });
+    return op.run();
 }
 
 QCoro::Task<bool> BillingController::createBillingSchedule(QJsonObject body)
 {
-    if (_isSavingSchedule)
-        co_return false;
-    co_return co_await runAutomation(&BillingController::setIsSavingSchedule, _api->createBillingSchedule(body),
-                                     QStringLiteral("Billing schedule created successfully"),
-                                     QStringLiteral("Failed to create billing schedule."), false, true);
+    AgentBillingApiService* api = _api;
+    Call call = [api, body] { return api->createBillingSchedule(body); };
+    return runAutomation(&_isSavingSchedule, [this] { Q_EMIT isSavingScheduleChanged(); }, call,
+                         QStringLiteral("Billing schedule created successfully"),
+                         QStringLiteral("Failed to create billing schedule."), false, true);
 }
 
 QCoro::Task<bool> BillingController::updateBillingSchedule(QString scheduleId, QJsonObject body)
 {
-    if (_isSavingSchedule)
-        co_return false;
-    co_return co_await runAutomation(&BillingController::setIsSavingSchedule,
-                                     _api->updateBillingSchedule(scheduleId, body),
-                                     QStringLiteral("Billing schedule updated successfully"),
-                                     QStringLiteral("Failed to update billing schedule."), false, true);
+    AgentBillingApiService* api = _api;
+    Call call = [api, scheduleId, body] { return api->updateBillingSchedule(scheduleId, body); };
+    return runAutomation(&_isSavingSchedule, [this] { Q_EMIT isSavingScheduleChanged(); }, call,
+                         QStringLiteral("Billing schedule updated successfully"),
+                         QStringLiteral("Failed to update billing schedule."), false, true);
 }
 
 QCoro::Task<bool> BillingController::triggerBillGeneration()
 {
-    if (_isRunningBillGeneration)
-        co_return false;
-    co_return co_await runAutomation(&BillingController::setIsRunningBillGeneration, _api->triggerBillGeneration(),
-                                     QStringLiteral("Bill generation triggered successfully"),
-                                     QStringLiteral("Failed to trigger bill generation."), true, true);
+    AgentBillingApiService* api = _api;
+    Call call = [api] { return api->triggerBillGeneration(); };
+    return runAutomation(&_isRunningBillGeneration, [this] { Q_EMIT isRunningBillGenerationChanged(); },
+                         call, QStringLiteral("Bill generation triggered successfully"),
+                         QStringLiteral("Failed to trigger bill generation."), true, true);
 }
 
 QCoro::Task<bool> BillingController::triggerArrearsScan(int thresholdDays)
 {
-    if (_isRunningArrearsScan)
-        co_return false;
-    co_return co_await runAutomation(&BillingController::setIsRunningArrearsScan,
-                                     _api->triggerArrearsScan(thresholdDays),
-                                     QStringLiteral("Arrears scan completed successfully"),
-                                     QStringLiteral("Failed to trigger arrears scan."), true, true);
+    AgentBillingApiService* api = _api;
+    Call call = [api, thresholdDays] { return api->triggerArrearsScan(thresholdDays); };
+    return runAutomation(&_isRunningArrearsScan, [this] { Q_EMIT isRunningArrearsScanChanged(); }, call,
+                         QStringLiteral("Arrears scan completed successfully"),
+                         QStringLiteral("Failed to trigger arrears scan."), true, true);
 }
 
 QCoro::Task<bool> BillingController::triggerMonthlyUnpaidSummary()
 {
-    if (_isRunningUnpaidSummary)
-        co_return false;
-    co_return co_await runAutomation(&BillingController::setIsRunningUnpaidSummary,
-                                     _api->triggerMonthlyUnpaidSummary(),
-                                     QStringLiteral("Monthly unpaid summary emails sent successfully"),
-                                     QStringLiteral("Failed to trigger monthly unpaid summary emails."), false, false);
+    AgentBillingApiService* api = _api;
+    Call call = [api] { return api->triggerMonthlyUnpaidSummary(); };
+    return runAutomation(&_isRunningUnpaidSummary, [this] { Q_EMIT isRunningUnpaidSummaryChanged(); },
+                         call, QStringLiteral("Monthly unpaid summary emails sent successfully"),
+                         QStringLiteral("Failed to trigger monthly unpaid summary emails."), false, false);
 }
 
 // ---- sign-out ----
@@ -886,6 +837,8 @@ void BillingController::clear()
 {
     _billsState->reset();
     _paymentsState->reset();
+    _billsPaging.reset();
+    _paymentsPaging.reset();
     _overviewLatest.invalidate();
     _billDetails->setRouteId(QString());
     _billDetails->clear();
@@ -994,21 +947,7 @@ void BillingController::setIsLoadingBillDetails(bool v)
     Q_EMIT isLoadingBillDetailsChanged();
 }
 
-void BillingController::setIsCreatingBill(bool v)
-{
-    if (_isCreatingBill == v)
-        return;
-    _isCreatingBill = v;
-    Q_EMIT isCreatingBillChanged();
-}
 
-void BillingController::setIsUpdatingBill(bool v)
-{
-    if (_isUpdatingBill == v)
-        return;
-    _isUpdatingBill = v;
-    Q_EMIT isUpdatingBillChanged();
-}
 
 void BillingController::setIsLoadingOverview(bool v)
 {
@@ -1034,37 +973,9 @@ void BillingController::setIsLoadingSchedules(bool v)
     Q_EMIT isLoadingSchedulesChanged();
 }
 
-void BillingController::setIsSavingSchedule(bool v)
-{
-    if (_isSavingSchedule == v)
-        return;
-    _isSavingSchedule = v;
-    Q_EMIT isSavingScheduleChanged();
-}
 
-void BillingController::setIsRunningBillGeneration(bool v)
-{
-    if (_isRunningBillGeneration == v)
-        return;
-    _isRunningBillGeneration = v;
-    Q_EMIT isRunningBillGenerationChanged();
-}
 
-void BillingController::setIsRunningArrearsScan(bool v)
-{
-    if (_isRunningArrearsScan == v)
-        return;
-    _isRunningArrearsScan = v;
-    Q_EMIT isRunningArrearsScanChanged();
-}
 
-void BillingController::setIsRunningUnpaidSummary(bool v)
-{
-    if (_isRunningUnpaidSummary == v)
-        return;
-    _isRunningUnpaidSummary = v;
-    Q_EMIT isRunningUnpaidSummaryChanged();
-}
 
 void BillingController::setBillStatusFilter(const QString& v)
 {

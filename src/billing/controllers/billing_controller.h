@@ -5,6 +5,7 @@
 #include "foundation/list/detail_state.h"
 #include "foundation/list/export_flow.h"
 #include "foundation/list/latest_request.h"
+#include "foundation/list/list_paging.h"
 #include "foundation/list/paged_list_state.h"
 #include "foundation/registry.h"
 
@@ -15,6 +16,7 @@
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
+#include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -186,6 +188,8 @@ public:
     QCoro::Task<void> onPropertyChanged(QString propertyId);
     QCoro::Task<void> setBillPageSize(int size);
     QCoro::Task<void> loadNextBillPage();
+    // "Try Again": the same next page after a failed load-more, else page 1 at the shown size.
+    QCoro::Task<void> retryBills();
     // Every bill the filters and search match, as one file.
     QCoro::Task<void> exportBills(QString format);
     // The filters and search as the query sends them.
@@ -203,6 +207,7 @@ public:
     QCoro::Task<void> applyPaymentFilters();
     QCoro::Task<void> setPaymentPageSize(int size);
     QCoro::Task<void> loadNextPaymentPage(bool appendData = false);
+    QCoro::Task<void> retryPayments();
     PaymentFilters currentPaymentFilters() const;
     static QString _formatDateOnly(const QDate& date);
 
@@ -289,15 +294,9 @@ private:
     void setIsLoadingTenantOptions(bool v);
     void setIsLoadingPropertyOptions(bool v);
     void setIsLoadingBillDetails(bool v);
-    void setIsCreatingBill(bool v);
-    void setIsUpdatingBill(bool v);
     void setIsLoadingOverview(bool v);
     void setOverviewMonth(const QDate& v);
     void setIsLoadingSchedules(bool v);
-    void setIsSavingSchedule(bool v);
-    void setIsRunningBillGeneration(bool v);
-    void setIsRunningArrearsScan(bool v);
-    void setIsRunningUnpaidSummary(bool v);
     void setSelectedTabValue(int v);
     QCoro::Task<void> loadBills(PagedListState::Load load);
     QCoro::Task<void> loadPayments(PagedListState::Load load);
@@ -307,14 +306,17 @@ private:
     QCoro::Task<void> loadBillsTicket(LatestRequest::Ticket ticket);
     QCoro::Task<void> loadPaymentsTicket(LatestRequest::Ticket ticket);
     // The three runs and the schedule saves: success dialog, then the follow-ups.
-    QCoro::Task<bool> runAutomation(void (BillingController::*setFlag)(bool), QCoro::Task<ApiResponse<QJsonObject>> call,
-                                    QString successText, QString fallbackError, bool reloadBills, bool reloadSchedules);
+    using Call = std::function<QCoro::Task<ApiResponse<QJsonObject>>()>;
+    QCoro::Task<bool> runAutomation(bool* flag, std::function<void()> changed, Call call, QString successText,
+                                    QString fallbackError, bool reloadBills, bool reloadSchedules);
 
     AgentBillingApiService* _api = nullptr;
     PropertyApiService* _propertyApi = nullptr;
     AgentTenantApiService* _tenantApi = nullptr;
-    PagedListState* _billsState = nullptr;
-    PagedListState* _paymentsState = nullptr;
+    PagedListState* _billsState = new PagedListState(5, this);
+    PagedListState* _paymentsState = new PagedListState(5, this);
+    ListPaging _billsPaging;
+    ListPaging _paymentsPaging;
     ExportFlow* _export = nullptr;
     LatestRequest _overviewLatest;
     LatestRequest _detailsLatest;

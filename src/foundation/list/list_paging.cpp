@@ -36,7 +36,9 @@ bool ListPaging::recordFailure(const PagedListState::Load& load, std::exception_
                                bool closedNow)
 {
     logLine(texts.logText + describeFailure(failure));
-    if (closedNow || !_state->fail(load, describeFailure(failure)))
+    const QString recorded =
+        texts.recordShownText ? ErrorUtils::getErrorMessage(failure, texts.fallback) : describeFailure(failure);
+    if (closedNow || !_state->fail(load, recorded))
         return false;
     _failedAppend = load.append();
     return true;

@@ -49,11 +49,15 @@ public:
         QString fallback; // the error dialog's text when the failure has none
         QString prefix;   // before the failure's text
         bool showError = true;
+        // A failed replacing load leaves the rows of the last good one in place.
+        bool keepRows = false;
+        // The state records the failure as the dialog words it (no prefix), not as it prints.
+        bool recordShownText = false;
     };
 
     // The one shape of a page load: a current answer replaces (or extends)
     // the rows and sets the totals; a failed current one records its text,
-    // empties the rows of a replacing load, clears the loading flags and only
+    // empties the rows of a replacing load (unless `keepRows`), clears the loading flags and only
     // then shows its message (not awaited; an aborted request shows nothing).
     // Nothing is applied once the owner is gone or `closed` answers true.
     template <class Row>
@@ -101,7 +105,7 @@ QCoro::Task<void> ListPaging::apply(QPointer<QObject> owner, std::function<bool(
         co_return;
     if (!recordFailure(load, failure, texts, closed && closed()))
         co_return;
-    if (!load.append()) {
+    if (!load.append() && !texts.keepRows) {
         rows->clear();
         notify();
     }

@@ -17,6 +17,7 @@
 #include "ui/list/list_page_scaffold.h"
 #include "properties/api/property_api_service.h"
 #include "ui/ui_test_helpers.h"
+#include "ui/widgets/busy_button.h"
 #include "ui/widgets/plain_label.h"
 
 #include <QComboBox>
@@ -377,6 +378,35 @@ TEST(AddBillScreen, MessagesBodyAndTenantSwitch)
     }();
     EXPECT_EQ(posted.jsonBody().value("description").toString(), "Water for March");
     EXPECT_TRUE(spinUntil([&] { return f.bridge.messages("success").contains("Bill created successfully."); }));
+}
+
+TEST(AddBillScreen, BelowDesktopWidthItIsAPageWithATopBar)
+{
+    for (const int width : {400, 800, 1300}) {
+        SCOPED_TRACE(width);
+        BillingScreenFixture f(QSize(width, 800));
+        AddBillScreen* form = AddBillScreen::open(f.window.window.get(), f.c, width <= 1024);
+        QPointer<FormDialog> dialog = form->dialog();
+        ASSERT_TRUE(spinUntil([&] { return dialog && dialog->isVisible(); }));
+        const bool page = width <= 1024;
+        EXPECT_EQ(dialog->isPage(), page);
+        auto* back = dialog->findChild<QToolButton*>("backButton");
+        EXPECT_EQ(back != nullptr, page);
+        EXPECT_EQ(dialog->findChild<QToolButton*>("closeButton") != nullptr, !page);
+        auto* title = dialog->findChild<QLabel*>("formTitle");
+        ASSERT_TRUE(title);
+        EXPECT_EQ(title->text(), "Add Manual Bill");
+        if (!page)
+            continue;
+        EXPECT_EQ(title->font().pixelSize(), width < 600 ? 16 : 20);
+        EXPECT_EQ(dialog->width(), width);
+        QCoreApplication::processEvents();
+        // Cancel and "Create Bill" share the bottom row.
+        EXPECT_LE(std::abs(dialog->cancelButton()->width() - dialog->submitButton()->width()), 2);
+        back->click();
+        EXPECT_TRUE(spinUntil([&] { return !dialog || !dialog->isVisible(); }));
+        EXPECT_EQ(f.to("/api/agent/billing/bills").size(), 0);
+    }
 }
 
 } // namespace

@@ -204,9 +204,10 @@ struct ListPage {
     std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
     ListPageScaffold* page;
 
-    explicit ListPage(int width)
+    explicit ListPage(int width, bool loadingRow = false)
     {
         ListPageScaffold::Options o;
+        o.loadingRow = loadingRow;
         o.title = "Bank Transactions";
         o.clearFilters = o.filters = o.download = true;
         o.primaryText = "Adjust Balance";
@@ -411,6 +412,46 @@ TEST(ListPageScaffold, NarrowFiltersSheetSwapsTheFilterRowForTheFiltersButton)
     ASSERT_TRUE(spinUntil([&] { return !page->isWide(); }));
     QTest::mouseClick(filters, Qt::LeftButton);
     EXPECT_EQ(asked.count(), 1);
+}
+
+TEST(ListPageScaffold, ALoadingRowKeepsTheRowsAndTheTableOnShow)
+{
+    for (const int width : {1280, 500}) {
+        SCOPED_TRACE(width);
+        const bool wide = width == 1280;
+        ListPage p(width, true);
+        p.page->setEmptyTexts("Nothing here", "");
+        EXPECT_EQ(p.page->body(), ListPageScaffold::Body::Rows); // the first load runs under the header
+        p.answer(3, 1); // one page: no load-more row of its own
+        {
+            auto refresh = p.state.beginFirstPage();
+            EXPECT_EQ(p.page->body(), ListPageScaffold::Body::Rows);
+            EXPECT_EQ(p.model->rowCount(), 3);
+            if (wide) {
+                QWidget* row = p.page->table()->loadingRow();
+                ASSERT_NE(row, nullptr);
+                EXPECT_TRUE(row->isVisible());
+                // Just under the last row, across the table.
+                const int last = p.page->table()->rowViewportPosition(2) + p.page->table()->rowHeight(2);
+                EXPECT_EQ(row->geometry().top(), last);
+                EXPECT_EQ(row->height(), 52);
+            } else {
+                EXPECT_TRUE(p.page->loadMoreRow()->isVisible());
+            }
+            p.model->setRows({});
+            p.state.succeedWithTotals(refresh, PageTotals{1, 0, 0});
+        }
+        if (wide) {
+            // No rows: the header alone, never the empty state.
+            EXPECT_EQ(p.page->body(), ListPageScaffold::Body::Rows);
+            EXPECT_FALSE(p.page->table()->loadingRow()->isVisible());
+        } else {
+            EXPECT_EQ(p.page->body(), ListPageScaffold::Body::Empty);
+            EXPECT_FALSE(p.page->loadMoreRow()->isVisible());
+            EXPECT_EQ(p.page->findChild<QLabel*>("emptyStateTitle")->text(), "Nothing here");
+            EXPECT_FALSE(p.page->findChild<QLabel*>("emptyStateMessage")->isVisible());
+        }
+    }
 }
 
 TEST(DetailPageScaffold, ShowsAndActsOnlyForTheRoutesRecord)

@@ -70,6 +70,8 @@ AddBillScreen::AddBillScreen(BillingController* c, QWidget* context, bool isFull
     o.objectName = QStringLiteral("AddBillScreen");
     o.maxWidth = isFullScreen ? 560 : 640 + 48;
     o.outsideClickCloses = false;
+    // Below the desktop width the form is a page of its own with a back arrow.
+    o.pageWhenFullScreen = true;
     _dialog = new FormDialog(o, context);
 
     QPointer<BillingController> ctl = c;

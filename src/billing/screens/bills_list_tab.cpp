@@ -190,7 +190,7 @@ BillsListTab::BillsListTab(BillingController* c, QWidget* parent) : QWidget(pare
     _model = new BillsModel(columns(),
                             [](const BillListItem&) { return QList<RowAction>{{"view", "View details"}}; }, this);
     ListPageScaffold::Options o{.title = "Bills", .refresh = false, .emptyTitle = "No bills found",
-                                .emptyMessage = "Try creating a new bill"};
+                                .emptyMessage = "Try creating a new bill", .loadingRow = true};
     _page = new ListPageScaffold(o, _model, c->billsState(), this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -257,6 +257,16 @@ BillsListTab::BillsListTab(BillingController* c, QWidget* parent) : QWidget(pare
     toolColumn->addWidget(_count);
     _page->setToolbar(toolbar);
 
+    // The narrow empty state words itself after the search field.
+    auto emptyTexts = [this](const QString& text) {
+        if (text.isEmpty())
+            _page->setEmptyTexts(QStringLiteral("No bills found"), QStringLiteral("Try creating a new bill"));
+        else
+            _page->setEmptyTexts(QStringLiteral("No bills match search"), QString());
+    };
+    connect(_search, &QLineEdit::textChanged, this, emptyTexts);
+    emptyTexts(_search->text());
+
     _debounce = new QTimer(this);
     _debounce->setSingleShot(true);
     _debounce->setInterval(int(Durations::current().kit.listSearchDebounce.count()));
@@ -301,7 +311,7 @@ BillsListTab::BillsListTab(BillingController* c, QWidget* parent) : QWidget(pare
     connect(_page, &ListPageScaffold::loadMoreRequested, this,
             [this] { fireAndForget(_c->loadNextBillPage(), kBillsTag); });
     connect(_page, &ListPageScaffold::retryRequested, this,
-            [this] { fireAndForget(_c->fetchBills(1, true, false, true), kBillsTag); });
+            [this] { fireAndForget(_c->retryBills(), kBillsTag); });
     connect(_page, &ListPageScaffold::emptyActionRequested, this, &BillsListTab::addBillRequested);
     connect(_model, &ColumnModelBase::rowActionRequested, this, [this](int r, const QString&) {
         if (const auto id = _model->row(r).id)

@@ -78,19 +78,33 @@ FormDialog::FormDialog(const Options& options, const QWidget* context) : _option
                                                QStringLiteral("formSubtitle"))->wrapped());
         header->addLayout(titles, 1);
         _close = UiKit::iconButton(QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("Close"), Qt::white, 22);
+    } else if (_fullScreen && options.pageWhenFullScreen) {
+        _page = true;
+        headerBox->setObjectName(QStringLiteral("formTopBar"));
+        headerBox->setAttribute(Qt::WA_StyledBackground);
+        headerBox->setStyleSheet(QStringLiteral("#formTopBar { border-bottom: 1px solid %1; }").arg(UiKit::css(theme.divider)));
+        header->setContentsMargins(8, 8, 16, 8);
+        header->setSpacing(8);
+        _close = UiKit::backButton(theme.textPrimary);
+        header->addWidget(_close, 0, Qt::AlignVCenter);
+        title = PlainLabel::make(options.title, Responsive::isMobile(context) ? 16 : 20, 700, theme.textPrimary,
+                                 QStringLiteral("formTitle"));
+        header->addWidget(title, 1, Qt::AlignVCenter);
     } else {
         header->setContentsMargins(frame.titlePadding.value_or(QMargins(24, 20, 16, 8)));
         title = PlainLabel::make(options.title, 20, 700, theme.textPrimary, QStringLiteral("formTitle"))->wrapped();
         header->addWidget(title, 1);
         _close = UiKit::iconButton(QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("Close"), theme.textPrimary, 20);
     }
-    _close->setObjectName(QStringLiteral("closeButton"));
-    header->addWidget(_close, 0, Qt::AlignTop);
+    if (!_page) {
+        _close->setObjectName(QStringLiteral("closeButton"));
+        header->addWidget(_close, 0, Qt::AlignTop);
+    }
     outer->addWidget(headerBox);
 
     auto* content = new QWidget();
     _body = new QVBoxLayout(content);
-    _body->setContentsMargins(24, 12, 24, 12);
+    _body->setContentsMargins(_page ? QMargins(16, 16, 16, 12) : QMargins(24, 12, 24, 12));
     _body->setSpacing(12);
     auto* scroll = UiKit::transparentScroll(content);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -108,21 +122,28 @@ FormDialog::FormDialog(const Options& options, const QWidget* context) : _option
         footer->setStyleSheet(QStringLiteral("#formFooter { background: %1; border-top: 1px solid %2; }")
                                   .arg(UiKit::css(theme.pageBackground), UiKit::css(theme.divider)));
     }
-    buttons->setContentsMargins(24, 12, 24, band ? 16 : 20);
+    buttons->setContentsMargins(_page ? QMargins(16, 12, 16, 16) : QMargins(24, 12, 24, band ? 16 : 20));
     buttons->setSpacing(12);
-    buttons->addStretch(1);
+    if (!_page)
+        buttons->addStretch(1);
     _cancel = new QPushButton(options.cancelLabel);
     _cancel->setObjectName(QStringLiteral("cancelButton"));
-    _cancel->setFlat(true);
     _cancel->setCursor(Qt::PointingHandCursor);
+    if (_page)
+        _cancel->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 10px; padding: 10px 16px;"
+                                              " color: %1; background: transparent; }")
+                                   .arg(UiKit::css(theme.primary)));
+    else
+        _cancel->setFlat(true);
     _submit = new BusyButton(options.submitLabel);
     _submit->setObjectName(QStringLiteral("submitButton"));
     _submit->setSpinner(18, Qt::white);
     UiKit::styleFilledButton(_submit, theme.primary, 10, 14);
-    _submit->setMinimumWidth(140);
+    _submit->setMinimumWidth(_page ? 0 : 140);
     _submit->setDefault(true);
-    buttons->addWidget(_cancel);
-    buttons->addWidget(_submit);
+    // A page's two buttons take half of the row each.
+    buttons->addWidget(_cancel, _page ? 1 : 0);
+    buttons->addWidget(_submit, _page ? 1 : 0);
     outer->addWidget(footer);
 
     connect(_submit, &QPushButton::clicked, this, &FormDialog::submit);

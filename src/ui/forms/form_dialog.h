@@ -68,6 +68,10 @@ public:
         // Set: every way out (Cancel, the close button, Esc, an outside click)
         // asks this question first, changes or not; true leaves. Refused while busy.
         std::function<QCoro::Task<bool>()> confirmLeave{};
+        // On full-screen layouts a page: a top bar with a back arrow before the
+        // title, 16 px margins, and Cancel (outlined) and the submit button
+        // sharing the bottom row.
+        bool pageWhenFullScreen = false;
     };
     // Raises (an AppException or any failure) when the submission failed.
     using Submit = std::function<QCoro::Task<void>()>;
@@ -109,6 +113,8 @@ public:
     bool hasChanges() const;
     void setChangeCheck(std::function<bool()> changed) { _changeCheck = std::move(changed); }
     bool isFullScreen() const { return _fullScreen; }
+    // Shown as a page (pageWhenFullScreen on a full-screen layout).
+    bool isPage() const { return _page; }
     QString inlineError() const;
 
     BusyButton* submitButton() const { return _submit; }
@@ -140,6 +146,7 @@ private:
 
     Options _options;
     bool _fullScreen = false;
+    bool _page = false;
     bool _busy = false;
     bool _asking = false;
     QVBoxLayout* _body;

@@ -259,6 +259,16 @@ void ListPageScaffold::setEmptyPanel(QWidget* panel)
         _stack->setCurrentWidget(panel);
 }
 
+void ListPageScaffold::setEmptyTexts(const QString& title, const QString& message)
+{
+    if (auto* heading = _emptyPanel->findChild<PlainLabel*>(QStringLiteral("emptyStateTitle")))
+        heading->setText(title);
+    if (auto* text = _emptyPanel->findChild<PlainLabel*>(QStringLiteral("emptyStateMessage"))) {
+        text->setText(message);
+        text->setVisible(!message.isEmpty());
+    }
+}
+
 void ListPageScaffold::setToolbar(QWidget* toolbar)
 {
     if (_toolbar)
@@ -277,8 +287,11 @@ QToolButton* ListPageScaffold::headerButton(const QString& objectName) const
 void ListPageScaffold::refreshView()
 {
     const bool empty = !_model || _model->rowCount() == 0;
+    const bool loading = !_state || !_state->hasRequested() || _state->isLoading();
     if (_state && _state->hasError() && !(_options.keepRowsOnError && !empty))
         _body = Body::Error;
+    else if (_options.loadingRow)
+        _body = empty && !loading && !_wide && !(_state && _state->page() > 1) ? Body::Empty : Body::Rows;
     else if (!_state || !_state->hasRequested() || (_state->isLoading() && empty))
         _body = Body::Loading;
     else if (empty && !(_state && _state->page() > 1))
@@ -295,6 +308,8 @@ void ListPageScaffold::refreshView()
         _stack->setCurrentWidget(_wide ? static_cast<QWidget*>(_table) : static_cast<QWidget*>(_cards));
         break;
     }
+    if (_options.loadingRow)
+        _table->setLoadingRow(_wide && _body == Body::Rows && _state && _state->isLoading());
     updatePager();
     if (!_wide && _body == Body::Rows)
         _cards->checkNearEnd();
@@ -307,8 +322,10 @@ void ListPageScaffold::updatePager()
     const bool withRows = !_options.pagerOnlyWithRows ||
                           (_model && _model->rowCount() > 0) || (_state && _state->isLoading());
     _pager->setVisible(paged && withRows);
-    _loadMore->setVisible(!paged && hasMore);
-    const bool more = _state && _state->isLoadingMore();
+    // With a loading row the narrow list's ring stands after the cards during any load.
+    const bool ringAfterCards = _options.loadingRow && _body == Body::Rows && _state && _state->isLoading();
+    _loadMore->setVisible(!paged && (hasMore || ringAfterCards));
+    const bool more = _state && (_state->isLoadingMore() || ringAfterCards);
     _loadMoreText->setVisible(!more);
     _loadMoreSpinner->setVisible(more);
     if (!paged || !_state)

@@ -49,6 +49,10 @@ public:
         // colour and an orange dot while a filter is set); the toolbar and
         // "Clear Filters" show only on desktop widths.
         bool narrowFiltersSheet = false;
+        // A load keeps the rows on show: the table ends with a loading row (and
+        // shows its header alone when there are none, never the empty state);
+        // the cards end with a ring, the empty state only once nothing loads.
+        bool loadingRow = false;
     };
     enum class Body { Loading, Empty, Error, Rows };
 
@@ -63,6 +67,8 @@ public:
     void setEmptyActionVisible(bool visible);
     // A page's own empty state in place of the icon, title and message (owned by the scaffold).
     void setEmptyPanel(QWidget* panel);
+    // The empty state's heading and message (an empty message is hidden).
+    void setEmptyTexts(const QString& title, const QString& message);
     // Controls of the page's own (a search field, a status pick-list) under the header.
     void setToolbar(QWidget* toolbar);
     // Redraws the body from the state and the rows (done on every change of either).

@@ -1,10 +1,12 @@
 #include "ui/list/list_views.h"
 
 #include "ui/list/column_table_model.h"
+#include "ui/dialogs/loading_card.h"
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
 
 #include <QContextMenuEvent>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
@@ -164,6 +166,57 @@ void ListTableView::setModel(QAbstractItemModel* model)
 ColumnModelBase* ListTableView::columnModel() const
 {
     return qobject_cast<ColumnModelBase*>(model());
+}
+
+void ListTableView::setLoadingRow(bool shown)
+{
+    if (shown && !_loadingRow) {
+        _loadingRow = new QWidget(viewport());
+        _loadingRow->setObjectName(QStringLiteral("tableLoadingRow"));
+        auto* row = new QHBoxLayout(_loadingRow);
+        row->setContentsMargins(16, 0, 0, 0);
+        auto* ring = new DotSpinner(Material::blue, 20);
+        ring->setAccessibleName(QStringLiteral("Loading"));
+        row->addWidget(ring, 0, Qt::AlignVCenter);
+        row->addStretch(1);
+    }
+    if (!_loadingRow || _loadingRow->isVisibleTo(viewport()) == shown)
+        return;
+    _loadingRow->setVisible(shown);
+    updateGeometries();
+}
+
+void ListTableView::placeLoadingRow()
+{
+    if (!_loadingRow || _loadingRow->isHidden())
+        return;
+    const int rows = model() ? model()->rowCount() : 0;
+    const int top = rows > 0 ? rowViewportPosition(rows - 1) + rowHeight(rows - 1) : 0;
+    _loadingRow->setGeometry(0, top, viewport()->width(), kRowHeight);
+    _loadingRow->raise();
+}
+
+void ListTableView::updateGeometries()
+{
+    QTableView::updateGeometries();
+    if (_loadingRow && !_loadingRow->isHidden() && model()) {
+        // Room to scroll the loading row into view under the last row.
+        const int fit = std::max(1, viewport()->height() / kRowHeight);
+        verticalScrollBar()->setRange(0, std::max(0, model()->rowCount() + 1 - fit));
+    }
+    placeLoadingRow();
+}
+
+void ListTableView::scrollContentsBy(int dx, int dy)
+{
+    QTableView::scrollContentsBy(dx, dy);
+    placeLoadingRow();
+}
+
+void ListTableView::resizeEvent(QResizeEvent* event)
+{
+    QTableView::resizeEvent(event);
+    placeLoadingRow();
 }
 
 void ListTableView::keyPressEvent(QKeyEvent* event)

@@ -29,10 +29,21 @@ public:
     explicit ListTableView(QWidget* parent = nullptr);
     void setModel(QAbstractItemModel* model) override;
     ColumnModelBase* columnModel() const;
+    // One more row after the last while a load runs: a small ring in its
+    // first cell, the rows already shown staying above it.
+    void setLoadingRow(bool shown);
+    QWidget* loadingRow() const { return _loadingRow; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void placeLoadingRow();
+    QWidget* _loadingRow = nullptr;
 };
 
 // The narrow form of the same rows: one painted card per row (the title

@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -122,11 +123,22 @@ TEST(BillingE2e, OverviewBillsExportAndManualBill)
     bills->findChild<QPushButton*>("billsAddBill")->click();
     FormDialog* form = nullptr;
     ASSERT_TRUE(spinUntil([&] { return (form = billingLayer<FormDialog>(window)) != nullptr; }));
-    const QList<QJsonObject> graces = runTask(c.getLightTenants(QString("Grace")));
-    ASSERT_FALSE(graces.isEmpty());
-    auto* tenant = form->findChild<PickField*>("addBillTenant");
+    // Grace from the tenant search dialog.
+    auto* tenant = form->findChild<QPushButton*>("addBillTenant");
     ASSERT_NE(tenant, nullptr);
-    Q_EMIT tenant->picked(json::str(graces.first().value("id")), "Grace Achieng");
+    tenant->click();
+    SearchablePickList* picker = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        ModalHost* h = ModalHost::topDialog(window);
+        return h && (picker = h->findChild<SearchablePickList*>()) && !picker->isLoading() && picker->items().size() > 1;
+    }, 10000));
+    std::optional<SearchablePickList::Item> grace;
+    for (const auto& item : picker->items())
+        if (item.label == "Grace Achieng")
+            grace = item;
+    ASSERT_TRUE(grace.has_value());
+    Q_EMIT picker->chosen(*grace);
+    ASSERT_TRUE(spinUntil([&] { return billingLayer<FormDialog>(window) == form; }));
     auto* property = form->findChild<QComboBox*>("addBillProperty");
     ASSERT_TRUE(spinUntil([&] { return property->count() >= 2 && property->isEnabled(); }, 10000));
     billingChoose(property, 1);

@@ -3,6 +3,8 @@
 #include "banking/screens/cash_details_screen.h"
 #include "banking/screens/cash_filters.h"
 #include "banking/screens/cash_ledger_screen.h"
+#include "billing/controllers/billing_controller.h"
+#include "billing/screens/bill_details_screen.h"
 #include "e2e/e2e_app.h"
 #include "foundation/json_readers.h"
 #include "foundation/registry.h"
@@ -15,6 +17,7 @@
 #include "ui/forms/searchable_pick_list.h"
 #include "ui/list/export_format_chooser.h"
 #include "ui/list/list_page_scaffold.h"
+#include "ui/widgets/slide_up_panel.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -108,9 +111,12 @@ TEST(CashE2e, LedgerFiltersAdjustmentDetailsAndExport)
 
     // A linked bill of hers, for step 4.
     QString billed;
+    QString billedBill;
     for (const QJsonObject& row : c->transactions())
-        if (!row.value("bill_id").isNull() && billed.isEmpty())
+        if (!row.value("bill_id").isNull() && billed.isEmpty()) {
             billed = json::str(row.value("id"));
+            billedBill = json::str(row.value("bill_id"));
+        }
     ASSERT_FALSE(billed.isEmpty());
 
     // 3. Back to the whole ledger and a cash-in adjustment: the top row carries the new balance.
@@ -143,10 +149,17 @@ TEST(CashE2e, LedgerFiltersAdjustmentDetailsAndExport)
     ASSERT_NE(viewBill, nullptr);
     EXPECT_EQ(app.shownErrors(), QString());
     viewBill->click();
-    ASSERT_TRUE(spinUntil([&] { return router->currentLocation().startsWith("/agent/billing/bills/"); }));
-    // The sandbox serves no bill yet: the bill page's own load error is not the ledger's.
-    spinUntil([&] { return !app.shownErrors().isEmpty(); }, 3000);
-    app.ui().shown.clear();
+    ASSERT_TRUE(spinUntil([&] { return router->currentLocation() == "/agent/billing/bills/" + billedBill; }));
+    // The linked bill's own page loads it.
+    BillDetailsScreen* bill = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        return (bill = window->findChild<BillDetailsScreen*>()) && bill->body() == BillDetailsScreen::Body::Content;
+    }, 10000)) << cashE2eText(app.shownErrors());
+    EXPECT_EQ(bill->billId(), billedBill);
+    BillingController& billing = Registry::instance().find<BillingController>();
+    ASSERT_TRUE(billing.holdsBill(billedBill));
+    EXPECT_TRUE(billing.selectedBill()->billCode.value_or(QString()).startsWith("BILL-"));
+    EXPECT_EQ(app.shownErrors(), QString());
 
     // 5. Back to the ledger and a PDF export into a folder of the test.
     router->toNamed("/agent/financials/cash");

@@ -190,7 +190,8 @@ BillsListTab::BillsListTab(BillingController* c, QWidget* parent) : QWidget(pare
     _model = new BillsModel(columns(),
                             [](const BillListItem&) { return QList<RowAction>{{"view", "View details"}}; }, this);
     ListPageScaffold::Options o{.title = "Bills", .refresh = false, .emptyTitle = "No bills found",
-                                .emptyMessage = "Try creating a new bill", .loadingRow = true};
+                                .emptyMessage = "Try creating a new bill", .keepRowsOnError = true,
+                                .pagerOnlyWithRows = true, .loadingRow = true};
     _page = new ListPageScaffold(o, _model, c->billsState(), this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

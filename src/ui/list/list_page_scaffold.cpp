@@ -259,16 +259,6 @@ void ListPageScaffold::setEmptyPanel(QWidget* panel)
         _stack->setCurrentWidget(panel);
 }
 
-void ListPageScaffold::setEmptyTexts(const QString& title, const QString& message)
-{
-    if (auto* heading = _emptyPanel->findChild<PlainLabel*>(QStringLiteral("emptyStateTitle")))
-        heading->setText(title);
-    if (auto* text = _emptyPanel->findChild<PlainLabel*>(QStringLiteral("emptyStateMessage"))) {
-        text->setText(message);
-        text->setVisible(!message.isEmpty());
-    }
-}
-
 void ListPageScaffold::setToolbar(QWidget* toolbar)
 {
     if (_toolbar)

@@ -67,8 +67,6 @@ public:
     void setEmptyActionVisible(bool visible);
     // A page's own empty state in place of the icon, title and message (owned by the scaffold).
     void setEmptyPanel(QWidget* panel);
-    // The empty state's heading and message (an empty message is hidden).
-    void setEmptyTexts(const QString& title, const QString& message);
     // Controls of the page's own (a search field, a status pick-list) under the header.
     void setToolbar(QWidget* toolbar);
     // Redraws the body from the state and the rows (done on every change of either).

@@ -1,4 +1,5 @@
 #include "agent/api/agent_api_service.h"
+#include "banking/api/agent_banking_api_service.h"
 #include "foundation/async.h"
 #include "foundation/config/durations.h"
 #include "foundation/list/detail_state.h"
@@ -15,6 +16,7 @@
 #include "support/fixture_http_server.h"
 #include "support/recording_ui_bridge.h"
 #include "support/test_app.h"
+#include "tenants/api/agent_tenant_api_service.h"
 #include "ui/dialogs/dialog_utils.h"
 #include "ui/list/column_table_model.h"
 #include "ui/list/detail_page_scaffold.h"
@@ -398,6 +400,50 @@ TEST(PropertyDetailsScreen, UnitMenuNavigatesAndArchivesOnlyFreeUnits)
     ASSERT_TRUE(spinUntil([&] { return f.to("DELETE", "/api/agent/properties/1/units/12").size() == 1; }));
     ASSERT_EQ(f.ui.count("confirm"), 1);
     EXPECT_EQ(f.ui.shown[0].message, "Are you sure you want to archive unit \"A2\"? This action cannot be undone.");
+}
+
+TEST(PropertyDetailsScreen, UnitMenuAllocateOpensTheAllocationForAFreeUnitOnly)
+{
+    DetailsFixture f;
+    Registry::instance().put(new AgentTenantApiService(HttpHelper(f.server.baseUrl())));
+    Registry::instance().put(new AgentBankingApiService(HttpHelper(f.server.baseUrl())));
+    f.server.on("GET", "/api/agent/tenants", FixtureResponse::json(200, QJsonObject{{"success", true},
+                {"data", QJsonObject{{"data", QJsonArray{QJsonObject{{"id", 31}, {"name", "Amani Kiptoo"}, {"email", "amani@example.com"}}}}}}}));
+    f.server.on("GET", "/api/agent/banking/banks", FixtureResponse::json(200, QJsonObject{{"success", true}, {"data", QJsonArray{}}}));
+    struct OpenerReset {
+        ~OpenerReset() { PropertyController::setAllocationDialogOpener({}); }
+    } reset;
+    QList<AllocationDialogInput> opened;
+    PropertyController::setAllocationDialogOpener([&](AllocationDialogInput in) -> QCoro::Task<bool> {
+        opened.append(in);
+        co_return false;
+    });
+    auto* page = f.open("1");
+    ASSERT_TRUE(spinUntil([&] { return page->content() && !page->isLoadingImages(); }));
+    auto* section = page->content()->findChild<PropertyUnitsSection*>();
+    ASSERT_NE(section, nullptr);
+    f.server.clear();
+
+    // The occupied A1 starts nothing: the flow would hold the loading flag at once.
+    ASSERT_FALSE(f.controller->isLoading());
+    section->model()->requestRowAction(0, "allocate");
+    EXPECT_FALSE(f.controller->isLoading());
+    section->model()->requestRowAction(1, "allocate");
+    EXPECT_TRUE(f.controller->isLoading());
+    ASSERT_TRUE(spinUntil([&] { return !opened.isEmpty() && !f.controller->isLoading(); }));
+    ASSERT_EQ(opened.size(), 1);
+    const AllocationDialogInput& in = opened.first();
+    EXPECT_EQ(in.propertyId, std::optional<QString>("1"));
+    EXPECT_EQ(in.propertyName, "Kilimani Heights");
+    ASSERT_TRUE(in.unitData);
+    EXPECT_EQ(in.unitData->value("id").toInt(), 12);
+    EXPECT_EQ(in.unitData->value("unit_label").toString(), "A2");
+    EXPECT_FALSE(in.tenantId);
+    ASSERT_TRUE(in.tenantOptions);
+    EXPECT_EQ(in.tenantOptions->size(), 1);
+    EXPECT_EQ(f.to("GET", "/api/agent/tenants").size(), 1);
+    // Closed without a save: the property is not fetched again.
+    EXPECT_TRUE(f.to("GET", "/api/agent/properties/1").isEmpty());
 }
 
 TEST(PropertyDetailsScreen, FollowsAThemeSwitchInPlace)

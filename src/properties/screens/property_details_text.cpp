@@ -267,9 +267,7 @@ QList<RowAction> unitActions(const QJsonObject& unit)
     actions.append({QStringLiteral("files"), QStringLiteral("Manage Files"), QColor(0x3949AB)});
     actions.append({QStringLiteral("edit"), QStringLiteral("Edit"), QColor(0xFB8C00)});
     if (!occupied) {
-        RowAction allocate{QStringLiteral("allocate"), QStringLiteral("Allocate"), QColor(0x43A047)};
-        allocate.tooltip = QStringLiteral("Allocating a tenant opens with the tenant register");
-        actions.append(allocate);
+        actions.append({QStringLiteral("allocate"), QStringLiteral("Allocate"), QColor(0x43A047)});
     }
     RowAction del{QStringLiteral("delete"), QStringLiteral("Delete"), occupied ? QColor(0x9E9E9E) : QColor(0xE53935), true};
     del.enabled = !occupied;

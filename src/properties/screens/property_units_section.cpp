@@ -154,8 +154,6 @@ PropertyUnitsSection::PropertyUnitsSection(PropertyController* controller, Prope
         col->addWidget(buildCard(u));
 }
 
-bool PropertyUnitsSection::canAllocate() { return false; }
-
 QWidget* PropertyUnitsSection::emptyPanel()
 {
     QVBoxLayout* inner = nullptr;
@@ -286,6 +284,10 @@ void PropertyUnitsSection::runAction(const QJsonObject& unit, const QString& key
         unitsNavigate(Routes::agentPropertyFilesPath(_routeId), args);
     } else if (key == QLatin1String("edit")) {
         fireAndForget(_c->showUpdateUnitDialog(_routeId, propertyName, unit), "properties");
+    } else if (key == QLatin1String("allocate")) {
+        if (PT::isOccupied(unit.value(QStringLiteral("status"))))
+            return;
+        fireAndForget(_c->showAllocateUnitDialog(_routeId, propertyName, unit), "properties");
     } else if (key == QLatin1String("delete")) {
         if (PT::isOccupied(unit.value(QStringLiteral("status"))))
             return;
@@ -295,5 +297,4 @@ void PropertyUnitsSection::runAction(const QJsonObject& unit, const QString& key
             co_await c->archiveUnit(p, u, n);
         }(_c, _routeId, unitId, name), "properties");
     }
-    // "allocate": the allocation dialog comes with the tenant register.
 }

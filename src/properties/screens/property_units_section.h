@@ -21,8 +21,6 @@ public:
     ColumnModelBase* model() const { return _model; }
     // Runs a menu entry of `unit` ("view", "files", "edit", "allocate", "delete").
     void runAction(const QJsonObject& unit, const QString& key);
-    // True once `showAllocateUnitDialog` is there to call.
-    static bool canAllocate();
 
 private:
     QWidget* buildTable(const QList<QJsonObject>& units);

@@ -143,6 +143,46 @@ TEST(CashController, FirstLookupLoadsBothPickListsAndPageOne)
     EXPECT_EQ(c.propertiesForDropdown().size(), 1);
 }
 
+// Made on its own (as the registry's factory makes it), the controller reads the
+// tenant register's pick-list and the agency's active properties.
+TEST(CashController, OnItsOwnItReadsTheTenantsAndTheActivePropertiesPickLists)
+{
+    FixtureHttpServer server;
+    server.on("GET", "/api/agent/cash", [](const RecordedRequest& r) { return cashLedgerPage(r, 3); });
+    const auto wrapped = [](const RecordedRequest& r, const char* prefix) {
+        const QString search = r.queryValue("search");
+        QJsonArray rows{QJsonObject{{"id", 1}, {"name", QString(prefix) + search}, {"property_name", QString(prefix) + search}}};
+        return FixtureResponse::json(200, QJsonObject{{"success", true}, {"data", QJsonObject{{"data", rows}}}});
+    };
+    server.on("GET", "/api/agent/tenants", [wrapped](const RecordedRequest& r) { return wrapped(r, "T"); });
+    server.on("GET", "/api/agent/properties", [wrapped](const RecordedRequest& r) { return wrapped(r, "P"); });
+    HttpHelper::setDefaultBaseUrlForTesting(server.baseUrl());
+    struct BaseUrlReset {
+        ~BaseUrlReset() { HttpHelper::setDefaultBaseUrlForTesting(QString()); }
+    } reset;
+    Registry::instance().put(new CashApiService(HttpHelper(server.baseUrl())));
+    CashController c;
+    ASSERT_TRUE(spinUntil([&] {
+        return !c.isLoading() && !c.isLoadingTenants() && !c.isLoadingProperties() && server.requestCount() >= 3;
+    }));
+    ASSERT_EQ(c.propertiesForDropdown().size(), 1);
+    EXPECT_EQ(c.propertiesForDropdown().first().value("name").toString(), QString("P"));
+    ASSERT_EQ(c.tenantsForDropdown().size(), 1);
+    QList<RecordedRequest> properties;
+    for (const auto& r : server.requests())
+        if (r.path == "/api/agent/properties")
+            properties << r;
+    ASSERT_EQ(properties.size(), 1);
+    EXPECT_EQ(properties.first().query, (CashCtlQ{{"dropdown", "true"}, {"status", "active"}}));
+
+    server.clear();
+    runTask(c.fetchPropertiesForDropdown(true, "Kil"));
+    ASSERT_EQ(server.requestCount(), 1);
+    EXPECT_EQ(server.requests().first().query, (CashCtlQ{{"dropdown", "true"}, {"status", "active"}, {"search", "Kil"}}));
+    ASSERT_EQ(c.propertiesForDropdown().size(), 1);
+    EXPECT_EQ(c.propertiesForDropdown().first().value("name").toString(), QString("PKil"));
+}
+
 struct CashFilterCase {
     const char* name;
     std::function<QCoro::Task<void>(CashController&)> change;

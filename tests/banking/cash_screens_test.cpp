@@ -391,6 +391,47 @@ struct CashAdjustmentFixture : CashScreenFixture {
     QLineEdit* amount() const { return dialog->findChild<QLineEdit*>("cashAdjustmentAmount"); }
 };
 
+TEST(CashAdjustmentDialog, FullScreenStacksTheButtonsAboveTheProjectedBalance)
+{
+    struct Case {
+        QSize window;
+        bool stacked;
+    };
+    for (const Case& k : {Case{QSize(700, 800), true}, Case{QSize(1280, 800), false}}) {
+        CashScreenFixture f(k.window);
+        CashController& c = Registry::instance().find<CashController>();
+        ASSERT_TRUE(spinUntil([&] { return !c.isLoading() && !c.isLoadingTenants() && !c.isLoadingProperties(); }));
+        std::unique_ptr<FormDialog> dialog(CashAdjustmentDialog::make(&c, f.window.window.get()));
+        EXPECT_EQ(dialog->isFullScreen(), k.stacked);
+        QWidget* stack = dialog->findChild<QWidget*>("formButtonStack");
+        QWidget* projected = dialog->findChild<QWidget*>("cashProjectedBalance");
+        ASSERT_NE(projected, nullptr);
+        if (!k.stacked) {
+            EXPECT_EQ(stack, nullptr);
+            EXPECT_FALSE(projected->isAncestorOf(dialog->submitButton()));
+            EXPECT_EQ(dialog->submitButton()->parentWidget(), dialog->cancelButton()->parentWidget());
+            EXPECT_EQ(dialog->body()->indexOf(dialog->submitButton()->parentWidget()), -1);
+            continue;
+        }
+        ASSERT_NE(stack, nullptr);
+        // "Add Adjustment" above "Cancel", 48 high, between the amount and the projected balance.
+        EXPECT_EQ(stack->layout()->indexOf(dialog->submitButton()), 0);
+        EXPECT_EQ(stack->layout()->indexOf(dialog->cancelButton()), 1);
+        for (QWidget* b : {static_cast<QWidget*>(dialog->submitButton()), static_cast<QWidget*>(dialog->cancelButton())}) {
+            EXPECT_EQ(b->minimumHeight(), 48);
+            EXPECT_EQ(b->maximumHeight(), 48);
+        }
+        EXPECT_EQ(dialog->submitButton()->text(), QString("Add Adjustment"));
+        const int at = dialog->body()->indexOf(stack);
+        EXPECT_EQ(dialog->body()->indexOf(projected), at + 1);
+        ASSERT_EQ(dialog->fields().size(), 2);
+        EXPECT_LT(dialog->body()->indexOf(dialog->fields().last()), at);
+        // The stacked button still submits: the field checks run.
+        dialog->submitButton()->click();
+        EXPECT_EQ(dialog->findChild<QLabel*>("cashAdjustmentTypeError")->text(), QString("Required"));
+    }
+}
+
 TEST(CashAdjustmentDialog, ReadsTheCurrentBalanceAndProjectsCreditAndDebit)
 {
     CashAdjustmentFixture f;

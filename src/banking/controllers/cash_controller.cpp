@@ -5,6 +5,7 @@
 #include "foundation/dialogs/ui_bridge.h"
 #include "foundation/http/api_path.h"
 #include "foundation/json_readers.h"
+#include "maintenance/api/agent_maintenance_api_service.h"
 #include "tenants/api/agent_tenant_api_service.h"
 
 #include <QPointer>
@@ -20,10 +21,13 @@ CashApiService* cashRegisteredApi()
     return &registry.find<CashApiService>();
 }
 
-// The property pick-list's service is not built yet: its read answers no rows.
-CashController::PickLoader cashNoPickList()
+// The controller's own maintenance service (active properties), on a new HttpHelper and not registered.
+CashController::PickLoader cashPropertyPickList()
 {
-    return [](QString) -> QCoro::Task<QList<QJsonObject>> { co_return QList<QJsonObject>(); };
+    auto service = std::make_shared<AgentMaintenanceApiService>(HttpHelper(HttpHelper::defaultBaseUrl()));
+    return [service](QString search) {
+        return service->getPropertiesForDropdown(search.isEmpty() ? std::nullopt : std::optional<QString>(search));
+    };
 }
 
 // The controller's own tenant service, on a new HttpHelper and not registered.
@@ -36,7 +40,7 @@ CashController::PickLoader cashTenantPickList()
 }
 } // namespace
 
-CashController::CashController() : CashController(cashTenantPickList(), cashNoPickList()) {}
+CashController::CashController() : CashController(cashTenantPickList(), cashPropertyPickList()) {}
 
 CashController::CashController(PickLoader tenants, PickLoader properties)
 {

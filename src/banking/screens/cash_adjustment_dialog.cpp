@@ -105,6 +105,9 @@ FormDialog* make(CashController* controller, QWidget* context)
     if (amount->lineEdit())
         amount->lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
 
+    // Full screen: the buttons sit above the projected balance.
+    dialog->stackButtonsInBody(48);
+
     PlainLabel* projectedValue = nullptr;
     dialog->body()->addWidget(
         cashBalanceBox(QStringLiteral("cashProjectedBalance"), QStringLiteral("Projected Balance:"), &projectedValue));

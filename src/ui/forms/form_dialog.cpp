@@ -145,6 +145,7 @@ FormDialog::FormDialog(const Options& options, const QWidget* context) : _option
     buttons->addWidget(_cancel, _page ? 1 : 0);
     buttons->addWidget(_submit, _page ? 1 : 0);
     outer->addWidget(footer);
+    _footer = footer;
 
     connect(_submit, &QPushButton::clicked, this, &FormDialog::submit);
     connect(_cancel, &QPushButton::clicked, this, &FormDialog::cancel);
@@ -167,6 +168,27 @@ void FormDialog::addRow(const QList<FormField*>& fields)
         row->addWidget(f, 1, Qt::AlignTop);
     }
     _body->addLayout(row);
+}
+
+bool FormDialog::stackButtonsInBody(int height)
+{
+    if (!_fullScreen || !_footer || _footer->isHidden())
+        return false;
+    auto* stack = new QWidget();
+    stack->setObjectName(QStringLiteral("formButtonStack"));
+    auto* column = new QVBoxLayout(stack);
+    column->setContentsMargins(0, 4, 0, 4);
+    column->setSpacing(8);
+    _footer->layout()->removeWidget(_submit);
+    _footer->layout()->removeWidget(_cancel);
+    for (QPushButton* b : {static_cast<QPushButton*>(_submit), _cancel}) {
+        b->setMinimumWidth(0);
+        b->setFixedHeight(height);
+        column->addWidget(b);
+    }
+    _body->addWidget(stack);
+    _footer->hide();
+    return true;
 }
 
 TextField* FormDialog::addText(const QString& name, const QString& label, const TextField::Options& options)

@@ -96,6 +96,10 @@ public:
     AmountField* addAmount(const QString& name, const QString& label, const FormRules::AmountRules& rules,
                            const TextField::Options& options = {});
     QList<FormField*> fields() const { return _fields; }
+    // Full-screen layout only: Submit above Cancel, full width and `height` tall,
+    // go into the body here and the button row under it goes. In the box nothing
+    // changes; false then.
+    bool stackButtonsInBody(int height = 48);
 
     void setSubmit(Submit submit);
     void setReportedSubmit(ReportedSubmit submit);
@@ -151,6 +155,7 @@ private:
     bool _asking = false;
     QVBoxLayout* _body;
     PlainLabel* _inlineError;
+    QWidget* _footer = nullptr;
     BusyButton* _submit;
     QPushButton* _cancel;
     QToolButton* _close;

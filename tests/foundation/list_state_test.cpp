@@ -1,6 +1,8 @@
 #include "foundation/app_exception.h"
 #include "foundation/http/api_path.h"
+#include "foundation/http/api_response_handler.h"
 #include "foundation/http/http_helper.h"
+#include "foundation/list/detail_load.h"
 #include "foundation/list/detail_state.h"
 #include "foundation/list/latest_request.h"
 #include "foundation/list/paged_list_state.h"
@@ -332,4 +334,146 @@ TEST(DetailState, AnIdTheEndpointCannotTakeSendsNothing)
     }
     spinFor(50);
     EXPECT_EQ(server.requestCount(), 0);
+}
+
+namespace {
+// A detail controller as the features write one on the kit's detail load:
+// what it was handed and what it reported.
+struct ItemDetails : QObject {
+    HttpHelper http;
+    DetailState state{QString(), DetailState::integerIds()};
+    std::optional<QJsonObject> shown;
+    QStringList taken;     // the id of each record taken ("none" for another record)
+    QStringList reports;   // "failed: ..." / "refused: ..."
+    int dropped = 0;
+
+    explicit ItemDetails(const QString& base) : http(base) {}
+
+    QCoro::Task<bool> fetch(QString id)
+    {
+        DetailLoadSteps<QJsonObject> steps;
+        steps.request = [this, id]() -> QCoro::Task<DetailAnswer<QJsonObject>> {
+            const HttpResponse r = co_await http.get(*ApiPath("/items").id(id).path());
+            const QJsonObject body = ApiResponseHandler::handleApiResponse(r);
+            if (body.value("success") != QJsonValue(true))
+                co_return DetailAnswer<QJsonObject>::refused(body.value("message").toString("Failed to fetch item"));
+            co_return DetailAnswer<QJsonObject>::of(body.value("data").toObject());
+        };
+        steps.idOf = [](const QJsonObject& o) { return QString::number(o.value("id").toInt()); };
+        steps.dropShown = [this] {
+            ++dropped;
+            shown.reset();
+        };
+        steps.take = [this](const std::optional<QJsonObject>& o) {
+            shown = o;
+            taken << (o ? QString::number(o->value("id").toInt()) : QString("none"));
+        };
+        steps.failed = [this](std::exception_ptr e) { reports << "failed: " + ErrorUtils::getErrorMessage(e); };
+        steps.refused = [this](const QString& text) { reports << "refused: " + text; };
+        co_return co_await loadDetail<QJsonObject>(this, &state, id, std::move(steps));
+    }
+};
+
+FixtureResponse itemAnswer(int id, int delayMs = 0)
+{
+    FixtureResponse r = FixtureResponse::json(200, QJsonObject{{"success", true}, {"data", QJsonObject{{"id", id}}}});
+    r.delayMs = delayMs;
+    return r;
+}
+}
+
+TEST(DetailLoad, TakesOnlyTheRoutesRecordAndReportsRefusalsAndFailures)
+{
+    FixtureHttpServer server;
+    server.on("GET", "/items/7", itemAnswer(7));
+    server.on("GET", "/items/8", itemAnswer(9));
+    server.on("GET", "/items/10", FixtureResponse::json(200, QJsonObject{{"success", false}, {"message", "Item is archived"}}));
+    server.on("GET", "/items/11", FixtureResponse::json(500, QJsonObject{{"message", "Server down"}}));
+    ItemDetails d(server.baseUrl());
+
+    EXPECT_TRUE(runTask(d.fetch("7")));
+    EXPECT_EQ(d.taken, QStringList{"7"});
+    EXPECT_TRUE(d.state.matches("7"));
+    EXPECT_EQ(d.dropped, 1);
+    // The same id again drops nothing; a failed refresh keeps the record on screen and is reported.
+    server.on("GET", "/items/7", FixtureResponse::json(500, QJsonObject{{"message", "Server down"}}));
+    runTask(d.fetch("7"));
+    EXPECT_EQ(d.dropped, 1);
+    EXPECT_TRUE(d.state.matches("7"));
+    EXPECT_TRUE(d.shown.has_value());
+    ASSERT_EQ(d.reports.size(), 1);
+    EXPECT_TRUE(d.reports[0].startsWith("failed: ")) << d.reports[0].toStdString();
+
+    struct Case {
+        const char* id;
+        QString taken;   // empty: take is not called
+        QString report;  // the start of the report, empty: none
+        bool notFound;
+        bool error;
+    };
+    const Case cases[] = {
+        {"8", "none", "", true, false},                          // another record answered
+        {"10", "", "refused: Item is archived", true, false},
+        {"11", "", "failed: ", false, true},
+    };
+    for (const Case& c : cases) {
+        d.taken.clear();
+        d.reports.clear();
+        const int dropped = d.dropped;
+        runTask(d.fetch(c.id));
+        EXPECT_EQ(d.dropped, dropped + 1) << c.id;
+        EXPECT_FALSE(d.shown.has_value()) << c.id;
+        EXPECT_EQ(d.taken, c.taken.isEmpty() ? QStringList() : QStringList{c.taken}) << c.id;
+        if (c.report.isEmpty())
+            EXPECT_TRUE(d.reports.isEmpty()) << c.id;
+        else
+            EXPECT_TRUE(d.reports.size() == 1 && d.reports[0].startsWith(c.report)) << c.id;
+        EXPECT_EQ(d.state.isNotFound(), c.notFound) << c.id;
+        EXPECT_EQ(!d.state.error().isEmpty(), c.error) << c.id;
+        EXPECT_FALSE(d.state.isShowing()) << c.id;
+    }
+}
+
+TEST(DetailLoad, AnotherIdAskedWhileOneLoadsEndsWithItAndABadIdSendsNothing)
+{
+    FixtureHttpServer server;
+    server.on("GET", "/items/1", itemAnswer(1, 300));
+    server.on("GET", "/items/2", itemAnswer(2));
+    ItemDetails d(server.baseUrl());
+    auto first = d.fetch("1");
+    ASSERT_TRUE(server.waitForRequests(1));
+    runTask(d.fetch("2"));
+    runTask(std::move(first));
+    EXPECT_EQ(d.taken, QStringList{"2"});
+    EXPECT_TRUE(d.state.matches("2"));
+    ASSERT_TRUE(d.shown.has_value());
+    EXPECT_EQ(d.shown->value("id").toInt(), 2);
+
+    server.clear();
+    EXPECT_FALSE(runTask(d.fetch("1/2")));
+    EXPECT_FALSE(d.shown.has_value());
+    EXPECT_TRUE(d.state.isNotFound());
+    EXPECT_EQ(server.requestCount(), 0);
+}
+
+TEST(DetailLoad, AnAnswerAfterItsOwnerIsGoneIsNotRead)
+{
+    FixtureHttpServer server;
+    server.on("GET", "/items/3", itemAnswer(3, 200));
+    bool tookAfter = false;
+    DetailState outside{QString(), DetailState::integerIds()};
+    auto owner = std::make_unique<QObject>();
+    DetailLoadSteps<QJsonObject> steps;
+    HttpHelper http(server.baseUrl());
+    steps.request = [&http]() -> QCoro::Task<DetailAnswer<QJsonObject>> {
+        const HttpResponse r = co_await http.get("/items/3");
+        co_return DetailAnswer<QJsonObject>::of(ApiResponseHandler::handleApiResponse(r).value("data").toObject());
+    };
+    steps.idOf = [](const QJsonObject& o) { return QString::number(o.value("id").toInt()); };
+    steps.take = [&tookAfter](const std::optional<QJsonObject>&) { tookAfter = true; };
+    auto running = loadDetail<QJsonObject>(owner.get(), &outside, "3", std::move(steps));
+    ASSERT_TRUE(server.waitForRequests(1));
+    owner.reset();
+    EXPECT_TRUE(runTask(std::move(running)));
+    EXPECT_FALSE(tookAfter);
 }

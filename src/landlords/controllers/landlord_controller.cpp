@@ -2,6 +2,7 @@
 
 #include "foundation/async.h"
 #include "foundation/dialogs/ui_bridge.h"
+#include "foundation/list/detail_load.h"
 #include "landlords/api/agent_landlord_api_service.h"
 
 #include <QJsonArray>
@@ -243,47 +244,31 @@ std::optional<Landlord> LandlordController::selectedLandlord() const
 
 QCoro::Task<void> LandlordController::fetchLandlordDetails(QString id)
 {
-    QPointer<LandlordController> self(this);
-    if (id != _details->routeId()) {
-        // Another landlord's record and payout list must never show under this id.
-        _details->setRouteId(id);
+    DetailLoadSteps<Landlord> steps;
+    AgentLandlordApiService* api = _api;
+    steps.request = [api, id]() -> QCoro::Task<DetailAnswer<Landlord>> {
+        const LandlordResponse answer = co_await api->getLandlordById(id);
+        if (answer.success != true || !answer.data)
+            co_return DetailAnswer<Landlord>::refused(landlordMessageOr(answer.message, QStringLiteral("Failed to fetch landlord details")));
+        co_return DetailAnswer<Landlord>::of(*answer.data);
+    };
+    steps.idOf = [](const Landlord& landlord) { return landlord.idText(); };
+    // Another landlord's record and payout list must never show under this id.
+    steps.dropShown = [this] {
         _selected.reset();
         setPaymentDetails({});
         Q_EMIT detailsChanged();
-    }
-    const std::optional<DetailState::Load> load = _details->begin();
-    if (!load)
-        co_return;
-    std::exception_ptr failure;
-    LandlordResponse answer;
-    try {
-        answer = co_await _api->getLandlordById(id);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || !load->isCurrent())
-        co_return;
-    if (failure) {
-        if (!_details->isShowing())
-            _details->fail(*load, ErrorUtils::getErrorMessage(failure));
-        landlordShowFailure(failure, QStringLiteral("An error occurred while fetching landlord details: "));
-        co_return;
-    }
-    if (answer.success != true || !answer.data) {
-        if (!_details->isShowing())
-            _details->showNotFound(*load);
-        landlordShowError(landlordMessageOr(answer.message, QStringLiteral("Failed to fetch landlord details")));
-        co_return;
-    }
-    const Landlord landlord = *answer.data;
-    if (_details->show(*load, landlord.idText())) {
+    };
+    steps.take = [this](const std::optional<Landlord>& landlord) {
         _selected = landlord;
-        setPaymentDetails(landlordObjectsOf(landlord.paymentDetails));
-    } else {
-        _selected.reset();
-        setPaymentDetails({});
-    }
-    Q_EMIT detailsChanged();
+        setPaymentDetails(landlord ? landlordObjectsOf(landlord->paymentDetails) : QList<QVariantMap>());
+        Q_EMIT detailsChanged();
+    };
+    steps.failed = [](std::exception_ptr failure) {
+        landlordShowFailure(failure, QStringLiteral("An error occurred while fetching landlord details: "));
+    };
+    steps.refused = [](const QString& text) { landlordShowError(text); };
+    co_await loadDetail<Landlord>(this, _details, id, std::move(steps));
 }
 
 QCoro::Task<void> LandlordController::fetchLandlordPaymentDetails(QString landlordId)

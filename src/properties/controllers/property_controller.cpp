@@ -9,6 +9,7 @@
 #include "foundation/dialogs/ui_bridge.h"
 #include "foundation/http/api_path.h"
 #include "foundation/http/http_response.h"
+#include "foundation/list/detail_load.h"
 #include "foundation/list/paged_list_state.h"
 #include "foundation/log.h"
 #include "properties/api/property_api_service.h"
@@ -57,7 +58,8 @@ void PropertyController::setEditDialogOpener(EditDialogOpener opener) { property
 PropertyController::PropertyController()
     : _api(&Registry::instance().find<PropertyApiService>()),
       _agentApi(&Registry::instance().find<AgentApiService>()),
-      _state(new PagedListState(5, this))
+      _state(new PagedListState(5, this)),
+      _details(new DetailState(QString(), DetailState::integerIds(), this))
 {
     auto loadingMoved = [this] {
         const bool now = isLoading();
@@ -373,29 +375,35 @@ QCoro::Task<void> PropertyController::fetchPropertyDetails(QString propertyId, b
     if (_isLoadingDetails && _detailsLoadingId == propertyId)
         co_return;
     QPointer<PropertyController> self(this);
-    const auto ticket = _details.begin();
     if (showLoading) {
         _detailsLoadingId = propertyId;
         setFlag(_isLoadingDetails, true, &PropertyController::isLoadingDetailsChanged);
     }
-    std::exception_ptr failure;
-    try {
-        const PropertyResponse answer = co_await _api->getPropertyById(propertyId);
-        if (self && ticket.isCurrent()) {
-            if (answer.success != true || !answer.data)
-                showPropertyError(answer.message.value_or(QStringLiteral("Failed to fetch property details")));
-            else if (answer.data->id == *id) {
-                _selectedProperty = answer.data;
-                Q_EMIT selectedPropertyChanged();
-            }
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    DetailLoadSteps<Property> steps;
+    PropertyApiService* api = _api;
+    steps.request = [api, propertyId]() -> QCoro::Task<DetailAnswer<Property>> {
+        const PropertyResponse answer = co_await api->getPropertyById(propertyId);
+        if (answer.success != true || !answer.data)
+            co_return DetailAnswer<Property>::refused(answer.message.value_or(QStringLiteral("Failed to fetch property details")));
+        co_return DetailAnswer<Property>::of(*answer.data);
+    };
+    // Compared as numbers: "012" names property 12.
+    steps.idOf = [propertyId, id](const Property& p) { return p.id == *id ? propertyId : QString(); };
+    // The page draws only its route's record; another property's answer changes nothing.
+    steps.take = [this](const std::optional<Property>& p) {
+        if (!p)
+            return;
+        _selectedProperty = p;
+        Q_EMIT selectedPropertyChanged();
+    };
+    steps.failed = [](std::exception_ptr failure) {
+        if (!isRequestAborted(failure))
+            showPropertyError(propertyErrorText(QStringLiteral("An error occurred while fetching property details: "), failure));
+    };
+    steps.refused = [](const QString& text) { showPropertyError(text); };
+    co_await loadDetail<Property>(this, _details, propertyId, std::move(steps));
     if (!self)
         co_return;
-    if (failure && ticket.isCurrent() && !isRequestAborted(failure))
-        showPropertyError(propertyErrorText(QStringLiteral("An error occurred while fetching property details: "), failure));
     if (showLoading && _detailsLoadingId == propertyId) {
         _detailsLoadingId.reset();
         setFlag(_isLoadingDetails, false, &PropertyController::isLoadingDetailsChanged);
@@ -712,7 +720,7 @@ QCoro::Task<QList<QJsonObject>> PropertyController::getPropertiesWithUnoccupiedU
 void PropertyController::clear()
 {
     _state->reset();
-    _details.invalidate();
+    _details->clear();
     _unit.invalidate();
     _landlordLoads.invalidate();
     _runningQuery.reset();

@@ -2,6 +2,7 @@
 
 #include "foundation/http/api_response.h"
 #include "foundation/http/http_types.h"
+#include "foundation/list/detail_state.h"
 #include "foundation/list/latest_request.h"
 #include "foundation/registry.h"
 #include "properties/controllers/allocation_input.h"
@@ -254,7 +255,7 @@ private:
     std::optional<PropertyUnit> _selectedUnit;
     Wanted _wanted;
     std::optional<Query> _runningQuery;
-    LatestRequest _details;
+    DetailState* _details;
     LatestRequest _unit;
     LatestRequest _landlordLoads;
     std::optional<QString> _detailsLoadingId;

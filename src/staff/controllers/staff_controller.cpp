@@ -3,6 +3,7 @@
 #include "foundation/async.h"
 #include "foundation/controller/change_operation.h"
 #include "foundation/dialogs/ui_bridge.h"
+#include "foundation/list/detail_load.h"
 #include "foundation/log.h"
 #include "staff/api/agent_staff_api_service.h"
 
@@ -294,43 +295,29 @@ std::optional<Staff> StaffController::selectedStaff() const
 
 QCoro::Task<void> StaffController::fetchStaffDetails(QString id)
 {
-    QPointer<StaffController> self(this);
-    if (id != _details->routeId()) {
-        // Another member must never show under this id.
-        _details->setRouteId(id);
+    DetailLoadSteps<Staff> steps;
+    AgentStaffApiService* api = _api;
+    steps.request = [api, id]() -> QCoro::Task<DetailAnswer<Staff>> {
+        const StaffResponse answer = co_await api->getStaffById(id);
+        if (answer.success != true || !answer.data)
+            co_return DetailAnswer<Staff>::refused(staffMessageOr(answer.message, QStringLiteral("Failed to fetch staff details")));
+        co_return DetailAnswer<Staff>::of(*answer.data);
+    };
+    steps.idOf = [](const Staff& staff) { return staff.id ? QString::number(*staff.id) : QString(); };
+    // Another member must never show under this id.
+    steps.dropShown = [this] {
         _selected.reset();
         Q_EMIT detailsChanged();
-    }
-    const std::optional<DetailState::Load> load = _details->begin();
-    if (!load)
-        co_return;
-    std::exception_ptr failure;
-    StaffResponse answer;
-    try {
-        answer = co_await _api->getStaffById(id);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || !load->isCurrent())
-        co_return;
-    if (failure) {
-        if (!_details->isShowing())
-            _details->fail(*load, ErrorUtils::getErrorMessage(failure));
-        staffShowFailure(failure, QStringLiteral("An error occurred while fetching staff details: "));
-        co_return;
-    }
-    if (answer.success != true || !answer.data) {
-        if (!_details->isShowing())
-            _details->showNotFound(*load);
-        staffShowError(staffMessageOr(answer.message, QStringLiteral("Failed to fetch staff details")));
-        co_return;
-    }
-    const Staff staff = *answer.data;
-    if (_details->show(*load, staff.id ? QString::number(*staff.id) : QString()))
+    };
+    steps.take = [this](const std::optional<Staff>& staff) {
         _selected = staff;
-    else
-        _selected.reset();
-    Q_EMIT detailsChanged();
+        Q_EMIT detailsChanged();
+    };
+    steps.failed = [](std::exception_ptr failure) {
+        staffShowFailure(failure, QStringLiteral("An error occurred while fetching staff details: "));
+    };
+    steps.refused = [](const QString& text) { staffShowError(text); };
+    co_await loadDetail<Staff>(this, _details, id, std::move(steps));
 }
 
 // ---------------------------------------------------------------- changes

@@ -33,23 +33,6 @@ namespace {
 
 std::string bankingText(const QString& s) { return s.toStdString(); }
 
-// Clicks the side bar's entry of that route, unfolding its branch first.
-bool clickSideBar(QWidget* window, const QString& route)
-{
-    auto* bar = window->findChild<SideBar*>();
-    if (!bar)
-        return false;
-    for (SideBarItemRow* r : bar->rows())
-        if (r->entry().route == QLatin1String("/agent/financials/banking") && route != r->entry().route && !r->isUnfolded())
-            r->click();
-    for (SideBarItemRow* r : bar->rows())
-        if (r->entry().route == route) {
-            r->click();
-            return true;
-        }
-    return false;
-}
-
 template <class T>
 T* shownLayer(QWidget* window)
 {
@@ -76,14 +59,12 @@ TEST(BankingE2e, BankAccountAdjustmentExportAndReconciliation)
 {
     E2eApp app;
     ASSERT_TRUE(app.startError().isEmpty()) << bankingText(app.startError());
-    ASSERT_EQ(app.signIn(e2e::primaryAdmin()), QString());
+    ASSERT_EQ(app.openShell(e2e::primaryAdmin()), QString());
     QWidget* window = app.app().window();
-    window->resize(1400, 900);
     RouterDelegate* router = RouterDelegate::root();
-    ASSERT_TRUE(spinUntil([&] { return window->findChild<SideBar*>() != nullptr; }));
 
     // 1. Banks, from the side bar: create a bank.
-    ASSERT_TRUE(clickSideBar(window, "/agent/financials/banking/banks"));
+    ASSERT_TRUE(e2e::clickSideBar(window, "/agent/financials/banking/banks"));
     EXPECT_EQ(router->currentLocation(), QString("/agent/financials/banking/banks"));
     BankingScreen* page = nullptr;
     ASSERT_TRUE(spinUntil([&] { return (page = window->findChild<BankingScreen*>()) && page->currentIndex() == 1; }));
@@ -98,7 +79,7 @@ TEST(BankingE2e, BankAccountAdjustmentExportAndReconciliation)
     EXPECT_TRUE(app.ui().messages("success").contains("Bank created successfully"));
 
     // 2. Accounts: an account under the new bank.
-    ASSERT_TRUE(clickSideBar(window, "/agent/financials/banking/accounts"));
+    ASSERT_TRUE(e2e::clickSideBar(window, "/agent/financials/banking/accounts"));
     ASSERT_TRUE(spinUntil([&] { return (page = window->findChild<BankingScreen*>()) && page->currentIndex() == 2; }));
     page->accounts()->page()->primaryButton()->click();
     ASSERT_TRUE(spinUntil([&] { return (form = shownLayer<FormDialog>(window)) != nullptr; }));
@@ -113,7 +94,7 @@ TEST(BankingE2e, BankAccountAdjustmentExportAndReconciliation)
     EXPECT_TRUE(app.ui().messages("success").contains("Bank account created successfully"));
 
     // 3. Transactions: a credit adjustment heads the ledger with its running balance.
-    ASSERT_TRUE(clickSideBar(window, "/agent/financials/banking/transactions"));
+    ASSERT_TRUE(e2e::clickSideBar(window, "/agent/financials/banking/transactions"));
     ASSERT_TRUE(spinUntil([&] { return (page = window->findChild<BankingScreen*>()) && page->currentIndex() == 0; }));
     page->transactions()->page()->primaryButton()->click();
     ASSERT_TRUE(spinUntil([&] { return (form = shownLayer<FormDialog>(window)) != nullptr; }));
@@ -177,7 +158,7 @@ TEST(BankingE2e, BankAccountAdjustmentExportAndReconciliation)
     EXPECT_TRUE(lines.last().contains("Gulf Rent Collections"));
 
     // 5. Reconciliation: start one for the account and complete it.
-    ASSERT_TRUE(clickSideBar(window, "/agent/financials/banking/reconciliation"));
+    ASSERT_TRUE(e2e::clickSideBar(window, "/agent/financials/banking/reconciliation"));
     ASSERT_TRUE(spinUntil([&] { return (page = window->findChild<BankingScreen*>()) && page->currentIndex() == 3; }));
     page->reconciliation()->page()->primaryButton()->click();
     ASSERT_TRUE(spinUntil([&] { return (form = shownLayer<FormDialog>(window)) != nullptr; }));

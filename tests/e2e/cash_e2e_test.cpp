@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -34,22 +35,6 @@ using e2e::E2eApp;
 namespace {
 
 std::string cashE2eText(const QString& s) { return s.toStdString(); }
-
-bool cashClickSideBar(QWidget* window, const QString& route)
-{
-    auto* bar = window->findChild<SideBar*>();
-    if (!bar)
-        return false;
-    for (SideBarItemRow* r : bar->rows())
-        if (r->entry().route == QLatin1String("/agent/financials") && !r->isUnfolded())
-            r->click();
-    for (SideBarItemRow* r : bar->rows())
-        if (r->entry().route == route) {
-            r->click();
-            return true;
-        }
-    return false;
-}
 
 template <class T>
 T* cashLayer(QWidget* window)
@@ -68,14 +53,12 @@ TEST(CashE2e, LedgerFiltersAdjustmentDetailsAndExport)
 {
     E2eApp app;
     ASSERT_TRUE(app.startError().isEmpty()) << cashE2eText(app.startError());
-    ASSERT_EQ(app.signIn(e2e::primaryAdmin()), QString());
+    ASSERT_EQ(app.openShell(e2e::primaryAdmin()), QString());
     QWidget* window = app.app().window();
-    window->resize(1400, 900);
     RouterDelegate* router = RouterDelegate::root();
-    ASSERT_TRUE(spinUntil([&] { return window->findChild<SideBar*>() != nullptr; }));
 
     // 1. From the side bar.
-    ASSERT_TRUE(cashClickSideBar(window, "/agent/financials/cash"));
+    ASSERT_TRUE(e2e::clickSideBar(window, "/agent/financials/cash"));
     EXPECT_EQ(router->currentLocation(), QString("/agent/financials/cash"));
     CashLedgerScreen* page = nullptr;
     ASSERT_TRUE(spinUntil([&] { return (page = window->findChild<CashLedgerScreen*>()) != nullptr; }));

@@ -11,6 +11,7 @@
 #include "foundation/registry.h"
 #include "foundation/router/router_delegate.h"
 #include "realtime/services/socket_service.h"
+#include "shell/screens/side_bar.h"
 #include "support/test_app.h"
 
 #include <QWidget>
@@ -123,6 +124,36 @@ void E2eApp::restart()
 AuthController& E2eApp::auth() { return Registry::instance().find<AuthController>(); }
 
 SocketService* E2eApp::socket() { return Registry::instance().tryFind<SocketService>(); }
+
+QString E2eApp::openShell(const DemoAccount& account, QSize size)
+{
+    const QString failed = signIn(account);
+    if (!failed.isEmpty())
+        return failed;
+    QWidget* window = _app->window();
+    window->resize(size);
+    if (!spinUntil([&] { return window->findChild<SideBar*>() != nullptr; }))
+        return QStringLiteral("no side bar; routes: ") + shownRoutes();
+    return {};
+}
+
+bool clickSideBar(QWidget* window, const QString& route)
+{
+    auto* bar = window->findChild<SideBar*>();
+    if (!bar)
+        return false;
+    for (SideBarItemRow* r : bar->rows()) {
+        const QString branch = r->entry().route;
+        if (r->entry().hasChildren() && route.startsWith(branch + QLatin1Char('/')) && !r->isUnfolded())
+            r->click();
+    }
+    for (SideBarItemRow* r : bar->rows())
+        if (r->entry().route == route) {
+            r->click();
+            return true;
+        }
+    return false;
+}
 
 QString E2eApp::signIn(const DemoAccount& account)
 {

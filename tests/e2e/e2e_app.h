@@ -4,6 +4,7 @@
 #include "support/recording_ui_bridge.h"
 #include "support/sandbox_server.h"
 
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -13,6 +14,7 @@ class AuthController;
 class MemorySecretStore;
 class MyApp;
 class SocketService;
+class QWidget;
 
 namespace e2e {
 
@@ -68,6 +70,9 @@ public:
     // Password sign-in, with the e-mailed code read from the sandbox when the
     // account asks for one. Returns an empty text on success, else what failed.
     QString signIn(const DemoAccount& account);
+    // signIn, then the window at `size` until the shell's side bar is up.
+    // Returns an empty text when it is, else what failed.
+    QString openShell(const DemoAccount& account, QSize size = QSize(1400, 900));
     // The router is at `route` and an outlet in the window shows its page.
     bool showsRoute(const QString& route) const;
     // The router stays at "/" and the shell shows the landing page `home`.
@@ -90,5 +95,9 @@ private:
     QStringList _notBound;
     bool _withSessionManager = false;
 };
+
+// Clicks the side bar's entry of `route`, unfolding the folded branches
+// above it first; false when the window shows no such entry.
+bool clickSideBar(QWidget* window, const QString& route);
 
 } // namespace e2e

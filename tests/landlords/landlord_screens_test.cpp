@@ -11,6 +11,7 @@
 #include "landlords/screens/landlords_screen.h"
 #include "ui/dialogs/dialog_utils.h"
 #include "ui/dialogs/modal_host.h"
+#include "ui/ui_test_helpers.h"
 #include "ui/forms/form_field.h"
 #include "ui/list/column_table_model.h"
 #include "ui/list/list_views.h"
@@ -37,35 +38,8 @@ using namespace landlordtest;
 namespace {
 
 // A shown window that holds the page and the dialog layers.
-struct ScreenWindow {
-    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
-    RouterDelegate router{QStringLiteral("/agent/landlords")};
-    explicit ScreenWindow(int width, int height = 900)
-    {
-        window->resize(width, height);
-        new QVBoxLayout(window.get());
-        window->show();
-        DialogUtils::setRootWindow(window.get());
-        RouterDelegate::setRoot(&router);
-    }
-    ~ScreenWindow()
-    {
-        RouterDelegate::setRoot(nullptr);
-        DialogUtils::setRootWindow(nullptr);
-    }
-    template <class Page>
-    Page* put(Page* page)
-    {
-        window->layout()->addWidget(page);
-        spinFor(10);
-        return page;
-    }
-    template <class T>
-    T* top() const
-    {
-        ModalHost* h = ModalHost::topDialog(window.get());
-        return h ? qobject_cast<T*>(h->content()) : nullptr;
-    }
+struct ScreenWindow : PageWindow {
+    explicit ScreenWindow(int width, int height = 900) : PageWindow(QStringLiteral("/agent/landlords"), width, height) {}
 };
 
 QJsonArray someRows(int n, int from = 1)

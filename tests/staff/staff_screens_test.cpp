@@ -12,6 +12,7 @@
 #include "staff/screens/update_staff_dialog.h"
 #include "ui/dialogs/dialog_utils.h"
 #include "ui/dialogs/modal_host.h"
+#include "ui/ui_test_helpers.h"
 #include "ui/forms/form_field.h"
 #include "ui/list/column_table_model.h"
 #include "ui/list/list_views.h"
@@ -35,42 +36,8 @@ using namespace stafftest;
 
 namespace {
 
-struct StaffWindow {
-    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
-    RouterDelegate router{QStringLiteral("/agent/staff")};
-    explicit StaffWindow(int width, int height = 900)
-    {
-        window->resize(width, height);
-        new QVBoxLayout(window.get());
-        window->show();
-        DialogUtils::setRootWindow(window.get());
-        RouterDelegate::setRoot(&router);
-    }
-    ~StaffWindow()
-    {
-        RouterDelegate::setRoot(nullptr);
-        DialogUtils::setRootWindow(nullptr);
-    }
-    template <class Page>
-    Page* put(Page* page)
-    {
-        window->layout()->addWidget(page);
-        spinFor(10);
-        return page;
-    }
-    template <class T>
-    T* top() const
-    {
-        ModalHost* h = ModalHost::topDialog(window.get());
-        return h ? qobject_cast<T*>(h->content()) : nullptr;
-    }
-    QWidget* discardDialog() const
-    {
-        for (ModalHost* layer : ModalHost::openHosts(window.get()))
-            if (layer->content() && layer->content()->objectName() == "DiscardChangesDialog")
-                return layer->content();
-        return nullptr;
-    }
+struct StaffWindow : PageWindow {
+    explicit StaffWindow(int width, int height = 900) : PageWindow(QStringLiteral("/agent/staff"), width, height) {}
     void answerDiscard(const QString& text) const
     {
         QWidget* d = discardDialog();

@@ -2,10 +2,13 @@
 
 #include "ui/dialogs/dialog_timings.h"
 #include "ui/dialogs/dialog_utils.h"
+#include "foundation/router/router_delegate.h"
+#include "support/test_app.h"
 #include "ui/dialogs/modal_host.h"
 
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -56,5 +59,46 @@ struct DialogWindow {
     {
         ModalHost* h = top();
         return h ? h->findChild<QPushButton*>(objectName) : nullptr;
+    }
+};
+
+// A shown window for a page test: the page goes into a column filling it, the
+// shared dialogs use it as their root and the router stands at `route`.
+struct PageWindow {
+    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+    RouterDelegate router;
+    PageWindow(const QString& route, int width, int height = 900) : router(route)
+    {
+        window->resize(width, height);
+        new QVBoxLayout(window.get());
+        window->show();
+        DialogUtils::setRootWindow(window.get());
+        RouterDelegate::setRoot(&router);
+    }
+    ~PageWindow()
+    {
+        RouterDelegate::setRoot(nullptr);
+        DialogUtils::setRootWindow(nullptr);
+    }
+    template <class Page>
+    Page* put(Page* page)
+    {
+        window->layout()->addWidget(page);
+        spinFor(10);
+        return page;
+    }
+    template <class T>
+    T* top() const
+    {
+        ModalHost* h = ModalHost::topDialog(window.get());
+        return h ? qobject_cast<T*>(h->content()) : nullptr;
+    }
+    // The open "discard changes?" question, or null.
+    QWidget* discardDialog() const
+    {
+        for (ModalHost* layer : ModalHost::openHosts(window.get()))
+            if (layer->content() && layer->content()->objectName() == QLatin1String("DiscardChangesDialog"))
+                return layer->content();
+        return nullptr;
     }
 };

@@ -161,7 +161,8 @@ TEST(CashController, OnItsOwnItReadsTheTenantsAndTheActivePropertiesPickLists)
         ~BaseUrlReset() { HttpHelper::setDefaultBaseUrlForTesting(QString()); }
     } reset;
     Registry::instance().put(new CashApiService(HttpHelper(server.baseUrl())));
-    CashController c;
+    Registry::instance().lazyPut<CashController>();
+    CashController& c = Registry::instance().find<CashController>();
     ASSERT_TRUE(spinUntil([&] {
         return !c.isLoading() && !c.isLoadingTenants() && !c.isLoadingProperties() && server.requestCount() >= 3;
     }));

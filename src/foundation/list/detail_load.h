@@ -77,7 +77,8 @@ QCoro::Task<bool> loadDetail(QPointer<QObject> owner, DetailState* state, QStrin
             steps.refused(answer.refusal);
         co_return true;
     }
-    const bool shown = state->show(*load, steps.idOf(*answer.record));
+    // show() also answers true when it marked a record of another id as not found.
+    const bool shown = state->show(*load, steps.idOf(*answer.record)) && state->isShowing();
     steps.take(shown ? answer.record : std::nullopt);
     co_return true;
 }

@@ -113,14 +113,19 @@ TEST(TenantsE2e, AllocateAVacantUnitThenRegisterATenantWhoSignsIn)
     SearchablePickList* search = nullptr;
     ASSERT_TRUE(spinUntil([&] { return (search = topLayerOf<SearchablePickList>(window)) != nullptr; }, 8000));
     QTest::keyClicks(search->searchField(), prospectName.section(' ', 0, 0));
+    // By id as well: an occupant may bear the same name.
+    const QString prospectId = QString::number(prospect.value("id").toInt());
+    auto isProspect = [&](const SearchablePickList::Item& item) {
+        return item.label == prospectName && item.value.toString() == prospectId;
+    };
     ASSERT_TRUE(spinUntil([&] {
         for (const auto& item : search->items())
-            if (item.label == prospectName)
+            if (isProspect(item))
                 return !search->isLoading();
         return false;
     }, 8000));
     for (const auto& item : search->items())
-        if (item.label == prospectName) {
+        if (isProspect(item)) {
             Q_EMIT search->chosen(item);
             break;
         }

@@ -79,8 +79,9 @@ AddBillScreen::AddBillScreen(BillingController* c, QWidget* context, bool isFull
         QList<SearchablePickList::Item> items;
         if (!ctl)
             co_return items;
-        const QList<QJsonObject> rows = co_await ctl->getLightTenants(
-            search.isEmpty() ? std::nullopt : std::optional<QString>(search));
+        // Named first: GCC 12 mishandles a conditional's temporary inside a co_await.
+        const std::optional<QString> term = search.isEmpty() ? std::nullopt : std::optional<QString>(search);
+        const QList<QJsonObject> rows = co_await ctl->getLightTenants(term);
         for (const QJsonObject& r : rows) {
             const auto id = JsonReaders::_toInt(r.value(QStringLiteral("id")));
             if (id)

@@ -57,7 +57,9 @@ PickField* SearchablePickListLoaders::tenantPicker(BillingController* c, const Q
         QList<SearchablePickList::Item> items;
         if (!ctl)
             co_return items;
-        co_await ctl->fetchTenantsForDropdown(search.isEmpty() ? std::nullopt : std::optional<QString>(search));
+        // Named first: GCC 12 mishandles a conditional's temporary inside a co_await.
+        const std::optional<QString> term = search.isEmpty() ? std::nullopt : std::optional<QString>(search);
+        co_await ctl->fetchTenantsForDropdown(term);
         if (!ctl)
             co_return items;
         for (const QJsonObject& o : ctl->tenantOptions())
@@ -83,7 +85,9 @@ PickField* SearchablePickListLoaders::propertyPicker(BillingController* c, const
         QList<SearchablePickList::Item> items;
         if (!ctl)
             co_return items;
-        co_await ctl->fetchPropertiesForDropdown(search.isEmpty() ? std::nullopt : std::optional<QString>(search));
+        // Named first: GCC 12 mishandles a conditional's temporary inside a co_await.
+        const std::optional<QString> term = search.isEmpty() ? std::nullopt : std::optional<QString>(search);
+        co_await ctl->fetchPropertiesForDropdown(term);
         if (!ctl)
             co_return items;
         for (const QJsonObject& o : ctl->propertyOptions())

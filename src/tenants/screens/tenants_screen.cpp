@@ -13,6 +13,7 @@
 #include "tenants/screens/edit_tenant_dialog.h"
 #include "tenants/screens/vacate_tenant_dialog.h"
 #include "ui/dialogs/dialog_utils.h"
+#include "ui/forms/single_choice_sheet.h"
 #include "ui/list/column_table_model.h"
 #include "ui/list/list_views.h"
 #include "ui/responsive.h"
@@ -23,7 +24,6 @@
 #include "ui/widgets/card.h"
 #include "ui/widgets/filter_widgets.h"
 #include "ui/widgets/plain_label.h"
-#include "ui/widgets/slide_up_panel.h"
 #include "ui/widgets/ui_kit.h"
 #include "ui/widgets/unified_table_pagination.h"
 
@@ -582,44 +582,19 @@ void TenantsMobileScreen::openMenu(const TenantListItem& item, const QPoint& glo
 
 QCoro::Task<void> TenantsMobileScreen::openStatusSheet()
 {
-    const AppTheme theme = ThemeController::current();
-    auto* content = new QWidget();
-    content->setObjectName(QStringLiteral("tenantStatusSheet"));
-    auto* col = new QVBoxLayout(content);
-    col->setContentsMargins(16, 12, 16, 16);
-    auto* head = new QHBoxLayout();
-    head->addWidget(PlainLabel::make(QStringLiteral("Status"), 16, 700, theme.textPrimary), 1);
-    auto* close = UiKit::iconButton(QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("Close"), theme.textPrimary);
-    close->setObjectName(QStringLiteral("statusSheetClose"));
-    head->addWidget(close);
-    col->addLayout(head);
-    SlideUpPanel::Options options;
-    options.maxHeightShare = 0.5;
-    options.objectName = QStringLiteral("tenantStatusPanel");
-    QList<QPair<std::optional<QString>, QString>> entries{{std::nullopt, QStringLiteral("All")}};
+    QList<SingleChoiceSheet::Option> options;
     for (const auto& o : TenantController::statusOptions())
-        entries.append({o.value, o.label});
-    auto* panel = new SlideUpPanel(content, options);
-    for (const auto& [value, label] : entries) {
-        auto* entry = new QPushButton(label);
-        entry->setObjectName(QStringLiteral("statusEntry_") + value.value_or(QStringLiteral("all")));
-        entry->setFlat(true);
-        entry->setStyleSheet(QStringLiteral("text-align:left;padding:10px;"));
-        const bool chosen = value == _c->selectedStatus();
-        entry->setCheckable(true);
-        entry->setChecked(chosen);
-        if (chosen)
-            entry->setIcon(UiKit::icon(QStringLiteral("check"), QStringLiteral("check"), Material::blue, 18));
-        TenantController* c = _c;
-        connect(entry, &QPushButton::clicked, this, [c, panel, value = value] {
-            c->setSelectedStatus(value);
-            fireAndForget(c->fetchTenants(), kTenantsTag);
-            panel->close(1);
-        });
-        col->addWidget(entry);
-    }
-    connect(close, &QToolButton::clicked, panel, [panel] { panel->close(0); });
-    co_await SlideUpPanel::open(panel, this);
+        options.append({o.value, o.label});
+    SingleChoiceSheet::Options sheet;
+    sheet.title = QStringLiteral("Status");
+    sheet.objectName = QStringLiteral("tenantStatusSheet");
+    const QVariant current = _c->selectedStatus() ? QVariant(*_c->selectedStatus()) : QVariant();
+    QPointer<TenantController> c = _c;
+    const std::optional<QVariant> chosen = co_await SingleChoiceSheet::pick(this, options, current, sheet);
+    if (!chosen || !c)
+        co_return;
+    c->setSelectedStatus(chosen->isValid() ? std::optional<QString>(chosen->toString()) : std::nullopt);
+    fireAndForget(c->fetchTenants(), kTenantsTag);
 }
 
 void TenantsMobileScreen::checkNearEnd()

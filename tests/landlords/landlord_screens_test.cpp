@@ -181,7 +181,7 @@ TEST(LandlordsScreen, NarrowGroupsLoadMoreAndEmptyStates)
     // The status chip shows the raw value; the sheet sets it.
     fireAndForget(page->openStatusSheet(), "test");
     QPushButton* inactive = nullptr;
-    ASSERT_TRUE(spinUntil([&] { return (inactive = w.window->findChild<QPushButton*>("statusEntry_inactive")) != nullptr; }));
+    ASSERT_TRUE(spinUntil([&] { return (inactive = sheetEntry(w.window.get(), "Inactive")) != nullptr; }));
     inactive->click();
     ASSERT_TRUE(spinUntil([&] { return page->statusChip()->text() == "inactive"; }));
 }

@@ -214,9 +214,9 @@ TEST(StaffScreens, MobileSortHeadingsChipsAndEmptyStates)
     f.server.on("GET", "/api/agent/staff", staffListAnswer(staffRows(3), 1, 2, 6));
     fireAndForget(mobile->openSheet(true), "test");
     QPushButton* all = nullptr;
-    ASSERT_TRUE(spinUntil([&] { return (all = w.window->findChild<QPushButton*>("staffSheetEntry_all")) != nullptr; }));
+    ASSERT_TRUE(spinUntil([&] { return (all = sheetEntry(w.window.get(), "All")) != nullptr; }));
     EXPECT_TRUE(all->isChecked());
-    w.window->findChild<QPushButton*>("staffSheetEntry_3")->click();
+    sheetEntry(w.window.get(), "Caretaker")->click();
     ASSERT_TRUE(spinUntil([&] { return f.server.lastRequest().queryValue("role_id") == "3" && !f.controller().isLoading(); }));
     EXPECT_EQ(mobile->roleChip()->text(), "Caretaker");
     EXPECT_EQ(mobile->groupModel()->rowCount() > 3, true);

@@ -13,6 +13,15 @@
 #include <memory>
 #include <optional>
 
+// The row of the kit's single-choice sheet that reads `text`, once a sheet is open.
+inline QPushButton* sheetEntry(QWidget* root, const QString& text)
+{
+    for (QPushButton* b : root->findChildren<QPushButton*>(QStringLiteral("sheetEntry")))
+        if (b->accessibleName() == text)
+            return b;
+    return nullptr;
+}
+
 // A shown window that the shared dialogs use as their root, with short timers.
 struct DialogWindow {
     std::optional<Durations::TestOverride> durations;

@@ -8,6 +8,7 @@
 #include "foundation/router/routes.h"
 #include "landlords/controllers/landlord_controller.h"
 #include "landlords/screens/add_landlord_dialog.h"
+#include "ui/forms/single_choice_sheet.h"
 #include "ui/list/column_table_model.h"
 #include "ui/list/list_views.h"
 #include "ui/responsive.h"
@@ -17,7 +18,6 @@
 #include "ui/widgets/card.h"
 #include "ui/widgets/filter_widgets.h"
 #include "ui/widgets/plain_label.h"
-#include "ui/widgets/slide_up_panel.h"
 #include "ui/widgets/ui_kit.h"
 #include "ui/widgets/unified_table_pagination.h"
 
@@ -29,6 +29,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QProgressBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -514,43 +515,19 @@ void LandlordsScreen::searchEdited(const QString& text)
 
 QCoro::Task<void> LandlordsScreen::openStatusSheet()
 {
-    const AppTheme theme = ThemeController::current();
-    auto* content = new QWidget();
-    content->setObjectName(QStringLiteral("landlordStatusSheet"));
-    auto* col = new QVBoxLayout(content);
-    col->setContentsMargins(16, 12, 16, 16);
-    auto* head = new QHBoxLayout();
-    head->addWidget(PlainLabel::make(QStringLiteral("Status"), 16, 700, theme.textPrimary), 1);
-    auto* close = UiKit::iconButton(QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("Close"), theme.textPrimary);
-    close->setObjectName(QStringLiteral("statusSheetClose"));
-    head->addWidget(close);
-    col->addLayout(head);
-    SlideUpPanel::Options options;
-    options.maxHeightShare = 0.5;
-    options.objectName = QStringLiteral("landlordStatusPanel");
-    QList<QPair<std::optional<QString>, QString>> entries{{std::nullopt, QStringLiteral("All")}};
+    QList<SingleChoiceSheet::Option> options;
     for (const LandlordOption& o : LandlordController::statusOptions())
-        entries.append({o.value, o.label});
-    auto* panel = new SlideUpPanel(content, options);
-    for (const auto& [value, label] : entries) {
-        auto* entry = new QPushButton(label);
-        entry->setObjectName(QStringLiteral("statusEntry_") + value.value_or(QStringLiteral("all")));
-        entry->setFlat(true);
-        entry->setStyleSheet(QStringLiteral("text-align:left;padding:10px;"));
-        const bool chosen = value == _c->selectedStatus();
-        entry->setCheckable(true);
-        entry->setChecked(chosen);
-        if (chosen)
-            entry->setIcon(UiKit::icon(QStringLiteral("check"), QStringLiteral("check"), theme.primary, 18));
-        connect(entry, &QPushButton::clicked, this, [this, panel, value = value] {
-            _c->setSelectedStatus(value);
-            fireAndForget(_c->applyFilters(), "LandlordsScreen");
-            panel->close(1);
-        });
-        col->addWidget(entry);
-    }
-    connect(close, &QToolButton::clicked, panel, [panel] { panel->close(0); });
-    co_await SlideUpPanel::open(panel, this);
+        options.append({o.value, o.label});
+    SingleChoiceSheet::Options sheet;
+    sheet.title = QStringLiteral("Status");
+    sheet.objectName = QStringLiteral("landlordStatusSheet");
+    const QVariant current = _c->selectedStatus() ? QVariant(*_c->selectedStatus()) : QVariant();
+    QPointer<LandlordController> c = _c;
+    const std::optional<QVariant> chosen = co_await SingleChoiceSheet::pick(this, options, current, sheet);
+    if (!chosen || !c)
+        co_return;
+    c->setSelectedStatus(chosen->isValid() ? std::optional<QString>(chosen->toString()) : std::nullopt);
+    fireAndForget(c->applyFilters(), "LandlordsScreen");
 }
 
 void LandlordsScreen::checkNearEnd()

@@ -7,6 +7,7 @@
 #include "staff/controllers/staff_controller.h"
 #include "staff/screens/add_staff_dialog.h"
 #include "staff/screens/update_staff_dialog.h"
+#include "ui/forms/single_choice_sheet.h"
 #include "ui/list/column_table_model.h"
 #include "ui/list/list_views.h"
 #include "ui/responsive.h"
@@ -17,7 +18,6 @@
 #include "ui/widgets/card.h"
 #include "ui/widgets/filter_widgets.h"
 #include "ui/widgets/plain_label.h"
-#include "ui/widgets/slide_up_panel.h"
 #include "ui/widgets/ui_kit.h"
 #include "ui/widgets/unified_table_pagination.h"
 
@@ -27,6 +27,7 @@
 #include <QListView>
 #include <QPainter>
 #include <QProgressBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -543,56 +544,32 @@ bool StaffMobileScreen::eventFilter(QObject* watched, QEvent* event)
 
 QCoro::Task<void> StaffMobileScreen::openSheet(bool role)
 {
-    const AppTheme theme = ThemeController::current();
-    const QString title = role ? QStringLiteral("Role") : QStringLiteral("Status");
-    auto* content = new QWidget();
-    content->setObjectName(role ? QStringLiteral("staffRoleSheet") : QStringLiteral("staffStatusSheet"));
-    auto* col = new QVBoxLayout(content);
-    col->setContentsMargins(16, 12, 16, 16);
-    auto* head = new QHBoxLayout();
-    head->addWidget(PlainLabel::make(title, 16, 700, theme.textPrimary), 1);
-    auto* close = UiKit::iconButton(QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("Close"), theme.textPrimary);
-    close->setObjectName(QStringLiteral("staffSheetClose"));
-    head->addWidget(close);
-    col->addLayout(head);
-    SlideUpPanel::Options options;
-    options.maxHeightShare = 0.5;
-    options.objectName = role ? QStringLiteral("staffRolePanel") : QStringLiteral("staffStatusPanel");
-    QList<QPair<std::optional<QString>, QString>> entries{{std::nullopt, QStringLiteral("All")}};
+    QList<SingleChoiceSheet::Option> options;
     if (role) {
         for (const QJsonValue& v : _c->roles()) {
             const QJsonObject r = v.toObject();
             const QJsonValue id = r.value(QStringLiteral("id"));
-            entries.append({id.isDouble() ? QString::number(id.toInteger()) : id.toString(), StaffController::roleName(r)});
+            options.append({id.isDouble() ? QString::number(id.toInteger()) : id.toString(), StaffController::roleName(r)});
         }
     } else {
         for (const StaffOption& o : StaffController::statusOptions())
-            entries.append({o.value, o.label});
+            options.append({o.value, o.label});
     }
-    const std::optional<QString> current = role ? _c->selectedRole() : _c->selectedStatus();
-    auto* panel = new SlideUpPanel(content, options);
-    for (const auto& [value, label] : entries) {
-        auto* entry = new QPushButton(label);
-        entry->setObjectName(QStringLiteral("staffSheetEntry_") + value.value_or(QStringLiteral("all")));
-        entry->setFlat(true);
-        entry->setStyleSheet(QStringLiteral("text-align:left;padding:10px;"));
-        const bool chosen = value == current;
-        entry->setCheckable(true);
-        entry->setChecked(chosen);
-        if (chosen)
-            entry->setIcon(UiKit::icon(QStringLiteral("check"), QStringLiteral("check"), Material::blue, 18));
-        connect(entry, &QPushButton::clicked, this, [this, panel, role, value = value] {
-            if (role)
-                _c->setSelectedRole(value);
-            else
-                _c->setSelectedStatus(value);
-            fireAndForget(_c->applyFilters(), kStaffScreenTag);
-            panel->close(1);
-        });
-        col->addWidget(entry);
-    }
-    connect(close, &QToolButton::clicked, panel, [panel] { panel->close(0); });
-    co_await SlideUpPanel::open(panel, this);
+    SingleChoiceSheet::Options sheet;
+    sheet.title = role ? QStringLiteral("Role") : QStringLiteral("Status");
+    sheet.objectName = role ? QStringLiteral("staffRoleSheet") : QStringLiteral("staffStatusSheet");
+    const std::optional<QString> selected = role ? _c->selectedRole() : _c->selectedStatus();
+    const QVariant current = selected ? QVariant(*selected) : QVariant();
+    QPointer<StaffController> c = _c;
+    const std::optional<QVariant> chosen = co_await SingleChoiceSheet::pick(this, options, current, sheet);
+    if (!chosen || !c)
+        co_return;
+    std::optional<QString> value = chosen->isValid() ? std::optional<QString>(chosen->toString()) : std::nullopt;
+    if (role)
+        c->setSelectedRole(std::move(value));
+    else
+        c->setSelectedStatus(std::move(value));
+    fireAndForget(c->applyFilters(), kStaffScreenTag);
 }
 
 void StaffMobileScreen::checkNearEnd()

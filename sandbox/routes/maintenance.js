@@ -66,6 +66,9 @@ function vendorOf(db, row) {
   };
 }
 
+// A vendor named in logs and updates; an imported one may have no name.
+const vendorLabel = (vendor) => vendor.name || `vendor #${vendor.id}`;
+
 function amount(body, key, label) {
   const x = body[key];
   if (x === undefined || x === null) return null;
@@ -105,7 +108,7 @@ module.exports = function maintenanceRouter(ctx) {
     const row = db.prepare('SELECT * FROM maintenance_vendors WHERE id = ? AND agent_id = ? AND archived_at IS NULL')
       .get(id, req.user.agent_id);
     if (!row) throw new HttpError(404, 'Vendor not found');
-    if (activeOnly && row.status !== 'active') throw new HttpError(422, 'Vendor is not active');
+    if (activeOnly && String(row.status).toLowerCase() !== 'active') throw new HttpError(422, 'Vendor is not active');
     return row;
   };
   const ownPlace = (req, propertyId, unitId) => {
@@ -230,7 +233,9 @@ module.exports = function maintenanceRouter(ctx) {
   const vendorFilters = (req) => {
     // Archived vendors stay out of the lists unless asked for by status.
     const status = choiceParam(req.query, 'status', VENDOR_FORM_STATUSES);
-    const w = new Where().eq('vd.agent_id', req.user.agent_id).eq('vd.status', status);
+    // Statuses compare in any letter case: older imports wrote "ACTIVE".
+    const w = new Where().eq('vd.agent_id', req.user.agent_id);
+    if (status) w.raw('lower(vd.status) = ?', status);
     if (status !== 'archived') w.raw('vd.archived_at IS NULL');
     const search = textParam(req.query, 'search');
     if (search) w.search(['vd.name', 'vd.contact_name', 'vd.contact_phone', 'vd.contact_email'], search);
@@ -253,7 +258,7 @@ module.exports = function maintenanceRouter(ctx) {
   r.get('/vendors', route(async (req, res) => {
     const where = vendorFilters(req);
     const paging = v.queryFlag(req.query.forDropdowns) ? 'all' : readPaging(req.query, { defaultLimit: 5 });
-    const result = sqlPage(db, { select: 'vd.*', from: 'maintenance_vendors vd', where, orderBy: 'vd.name COLLATE NOCASE, vd.id' }, paging);
+    const result = sqlPage(db, { select: 'vd.*', from: 'maintenance_vendors vd', where, orderBy: 'vd.name IS NULL, vd.name COLLATE NOCASE, vd.id' }, paging);
     result.rows = result.rows.map((row) => vendorOf(db, row));
     return ok(res, nested(result), 'Vendors loaded');
   }));
@@ -284,7 +289,7 @@ module.exports = function maintenanceRouter(ctx) {
     return out;
   };
   const auditVendor = (req, vendor, action, severity = 'info') => logAction(ctx, req.user, {
-    entityType: 'maintenance_vendor', entityId: vendor.id, severity, action: `${action} ${vendor.name}`,
+    entityType: 'maintenance_vendor', entityId: vendor.id, severity, action: `${action} ${vendorLabel(vendor)}`,
   });
 
   r.post('/vendors', route(async (req, res) => {
@@ -543,7 +548,7 @@ module.exports = function maintenanceRouter(ctx) {
       vendor_quote_amount = COALESCE(?, vendor_quote_amount), vendor_assignment_notes = ? WHERE id = ?`).run(vendor.id, quote, notes, m.id);
     db.prepare(`INSERT INTO maintenance_assignments (request_id, vendor_id, status, quote_amount, notes, created_at, updated_at)
       VALUES (?, ?, 'assigned', ?, ?, ?, ?)`).run(m.id, vendor.id, quote, notes, at, at);
-    note(m.id, req, 'vendor', `Vendor assigned: ${vendor.name}`, m.assigned_vendor_id === null ? null : String(m.assigned_vendor_id), String(vendor.id));
+    note(m.id, req, 'vendor', `Vendor assigned: ${vendorLabel(vendor)}`, m.assigned_vendor_id === null ? null : String(m.assigned_vendor_id), String(vendor.id));
     return ok(res, record(m.id), 'Vendor assigned successfully');
   }));
 

@@ -2,8 +2,8 @@
 
 const { defineSeed } = require('../lib/seed');
 
-// The demo agency's maintenance desk: 45 vendors over the nine trades (active,
-// inactive and blacklisted; one with many jobs; a few edge cases) and 46 requests over the
+// The demo agency's maintenance desk: 50 vendors over the nine trades (active,
+// inactive, blacklisted and archived; one with many jobs; a few edge cases) and 80 requests over the
 // catalogue's properties in Nairobi, Kiambu, Mombasa and Kisumu, in every
 // status and priority, with SLA clocks on both sides of now, cost approvals,
 // vendor assignments and ratings, updates, watchers, SLA events and a few
@@ -33,8 +33,8 @@ const PDF = Buffer.from('%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n2
 
 const SCHEMA = `
 CREATE TABLE maintenance_vendors (
-  id INTEGER PRIMARY KEY, agent_id INTEGER NOT NULL REFERENCES agencies(id), name TEXT NOT NULL,
-  status TEXT NOT NULL DEFAULT 'active' CHECK (status IN ('active', 'inactive', 'archived', 'blacklisted')),
+  id INTEGER PRIMARY KEY, agent_id INTEGER NOT NULL REFERENCES agencies(id), name TEXT,
+  status TEXT NOT NULL DEFAULT 'active' CHECK (lower(status) IN ('active', 'inactive', 'archived', 'blacklisted')),
   contact_name TEXT, contact_email TEXT, contact_phone TEXT, rating REAL, services TEXT NOT NULL DEFAULT '[]',
   supports_emergency_jobs INTEGER NOT NULL DEFAULT 0, notes TEXT, archived_at TEXT,
   created_at TEXT NOT NULL, updated_at TEXT NOT NULL
@@ -128,8 +128,22 @@ module.exports = defineSeed({
         supports_emergency_jobs: emergency, notes: null, created_at: stamp, updated_at: stamp,
       });
     }
+    // The vendor page's cases: a status written in capitals (older imports), a
+    // vendor without a name, an archived one, and a spare the end-to-end runs may archive.
+    for (const [name, status, services, archived] of [
+      ['Kisumu Lakeside Fundi', 'ACTIVE', ['Masonry', 'Painting'], false],
+      [null, 'active', ['Cleaning'], false],
+      ['Old Town Builders', 'archived', ['Masonry'], true],
+      ['Ruaka Spare Hands', 'active', ['General Repairs'], false],
+    ]) {
+      vendors.push({
+        agent_id: agentId, name, status, contact_name: name ? 'Otieno Odhiambo' : null, contact_email: null,
+        contact_phone: `25471${String(vendors.length).padStart(7, '0')}`, rating: null, services: JSON.stringify(services),
+        supports_emergency_jobs: 0, notes: null, archived_at: archived ? stamp : null, created_at: stamp, updated_at: stamp,
+      });
+    }
     const vendorIds = insert('maintenance_vendors', vendors);
-    const activeVendors = vendorIds.filter((_, i) => vendors[i].status === 'active');
+    const activeVendors = vendorIds.filter((_, i) => i < 45 && vendors[i].status === 'active');
     const busyVendor = activeVendors[0];
 
     const places = db.prepare(`SELECT p.id, p.landlord_id, p.county FROM properties p
@@ -138,19 +152,24 @@ module.exports = defineSeed({
     const unitsOf = db.prepare('SELECT id FROM units WHERE property_id = ? AND archived_at IS NULL ORDER BY id');
     const amina = demo.users.admin || null;
 
-    for (let i = 0; i < 46; i += 1) {
+    for (let i = 0; i < 80; i += 1) {
       const place = places[(i * 7) % places.length];
       const units = unitsOf.all(place.id).map((u) => u.id);
       const trade = TRADES[i % TRADES.length];
-      const status = STATUSES[i % STATUSES.length];
+      // One finished request carries its status capitalised, as an older import wrote it.
+      const status = i === 12 ? 'Completed' : STATUSES[i % STATUSES.length];
       const priority = PRIORITIES[(i * 3 + 1) % PRIORITIES.length];
       const requestedMin = -hour * (6 + i * 19);
       const slaHours = SLA_HOURS[priority];
       const dueMin = requestedMin + slaHours * hour;
       const open = status === 'pending' || status === 'in_progress';
-      const estimate = 3500 + kit.int(0, 246) * 1000;
-      const done = status === 'completed' || status === 'closed';
-      const vendor = i < 9 ? busyVendor : (i % 2 === 0 ? kit.pick(activeVendors) : null);
+      const drawn = 3500 + kit.int(0, 246) * 1000;
+      const done = ['completed', 'closed'].includes(status.toLowerCase());
+      // A pending request without a vendor whose estimate waits for approval: the actions' walk-through starts here.
+      const walkThrough = i === 50;
+      const estimate = walkThrough ? 125000 : drawn;
+      const picked = i < 9 ? busyVendor : (i % 2 === 0 ? kit.pick(activeVendors) : null);
+      const vendor = walkThrough ? null : picked;
       // The busy vendor keeps some finished jobs unrated, so a rating can be given.
       const rated = vendor && done && !(i < 9 && i % 2 === 1);
       const request = {
@@ -160,7 +179,7 @@ module.exports = defineSeed({
         landlord_id: place.landlord_id,
         requested_by: ['agent', 'tenant', 'landlord'][i % 3],
         request_source: i % 3 === 1 ? 'tenant_portal' : 'agent_portal',
-        title: kit.pick(JOBS[trade]),
+        title: walkThrough ? 'Water heater not heating' : kit.pick(JOBS[trade]),
         description: `${trade} work reported ${i % 2 ? 'by the caretaker' : 'during the monthly inspection'}.`,
         priority,
         status,

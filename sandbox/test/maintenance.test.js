@@ -51,11 +51,11 @@ async function uploaded(name, type, bytes, extra = {}) {
 }
 
 describe('request list', () => {
-  it('pages 46 demo requests with the list keys', async () => {
+  it('pages 80 demo requests with the list keys', async () => {
     const res = await list({ page: 2, limit: 10 });
     assert.equal(res.status, 200);
     const { data, pagination } = res.body.data;
-    assert.deepEqual(pagination, { page: 2, limit: 10, total: 46, totalPages: 5 });
+    assert.deepEqual(pagination, { page: 2, limit: 10, total: 80, totalPages: 8 });
     assert.equal(data.length, 10);
     assert.deepEqual(Object.keys(data[0]), LIST_KEYS);
     assert.equal(typeof data[0].requires_approval, 'boolean');
@@ -223,9 +223,9 @@ describe('changes', () => {
 });
 
 describe('vendors', () => {
-  it('pages 45 vendors and filters them', async () => {
+  it('pages 48 listed vendors and filters them', async () => {
     const first = await vendors({ page: 1, limit: 5 });
-    assert.deepEqual(first.body.data.pagination, { page: 1, limit: 5, total: 45, totalPages: 9 });
+    assert.deepEqual(first.body.data.pagination, { page: 1, limit: 5, total: 48, totalPages: 10 });
     // Ordered by name ignoring case: the digit-named vendor first.
     assert.equal(first.body.data.data[0].name, '24/7 Emergency Repairs');
     const unrated = (await vendors({ search: 'Westlands Plumbing', limit: 5 })).body.data.data[0];
@@ -244,7 +244,9 @@ describe('vendors', () => {
     assert.ok(blacklisted.body.data.data.length > 0);
     const dropdown = await vendors({ forDropdowns: 'true', status: 'active' });
     assert.equal(dropdown.body.data.pagination.totalPages, 1);
-    assert.ok(dropdown.body.data.data.every((x) => x.status === 'active'));
+    // Statuses compare in any letter case: the vendor stored as "ACTIVE" is offered too.
+    assert.ok(dropdown.body.data.data.every((x) => x.status.toLowerCase() === 'active'));
+    assert.ok(dropdown.body.data.data.some((x) => x.status === 'ACTIVE'));
     assert.equal((await vendors({ emergency: 'yes' })).status, 422);
   });
 
@@ -314,5 +316,172 @@ describe('vendor rules', () => {
     const mine = (await list({ vendor_id: m.assigned_vendor_id, limit: 100 })).body.data.data;
     assert.ok(mine.length > 0 && mine.every((r) => r.vendor_name === job.vendor_name));
     assert.equal((await request(sb, 'GET', `${BASE}/vendors`)).status, 401);
+  });
+});
+
+describe('demo data for the request and vendor actions', () => {
+  it('holds requests in every status, with and without a vendor, one capitalised and one awaiting approval', async () => {
+    const all = (await list({ limit: 100 })).body.data.data;
+    for (const status of ['pending', 'in_progress', 'completed', 'closed', 'cancelled']) {
+      assert.ok(all.some((r) => r.status === status && r.vendor_name), `${status} with a vendor`);
+      assert.ok(all.some((r) => r.status === status && !r.vendor_name), `${status} without a vendor`);
+    }
+    const capital = all.filter((r) => r.status === 'Completed');
+    assert.equal(capital.length, 1);
+    const walk = all.find((r) => r.title === 'Water heater not heating');
+    assert.ok(walk);
+    const m = (await get(`${BASE}/${walk.id}`)).body.data;
+    assert.equal(m.status, 'pending');
+    assert.equal(m.assigned_vendor_id, null);
+    assert.equal(m.requires_approval, true);
+    assert.equal(m.approved_at, null);
+  });
+
+  it('holds vendors in every status, one in capitals, one without a name and an archived one', async () => {
+    const listed = (await vendors({ limit: 100 })).body.data.data;
+    const statuses = new Set(listed.map((x) => x.status));
+    for (const status of ['active', 'inactive', 'blacklisted', 'ACTIVE']) assert.ok(statuses.has(status), status);
+    const nameless = listed.filter((x) => x.name === null);
+    assert.equal(nameless.length, 1);
+    // Named vendors come first, by name ignoring case; the nameless one last.
+    assert.equal(listed[listed.length - 1].name, null);
+    const archived = (await vendors({ status: 'archived', limit: 100 })).body.data.data;
+    assert.ok(archived.some((x) => x.name === 'Old Town Builders'));
+    assert.ok(!listed.some((x) => x.name === 'Old Town Builders'));
+    assert.ok(listed.some((x) => x.name === 'Ruaka Spare Hands' && x.status === 'active'));
+  });
+});
+
+describe('request actions: effects and refusals', () => {
+  let property;
+  let vendor;
+  const fresh = async (extra = {}) => (await call('POST', BASE, { title: 'Gutter blocked', property_id: property.id, priority: 'high', ...extra })).body.data;
+  before(async () => {
+    ({ property } = await aPlace());
+    vendor = await activeVendor();
+  });
+
+  it('a status change moves the request and records an update', async () => {
+    const m = await fresh();
+    const res = await call('PATCH', `${BASE}/${m.id}/status`, { status: 'completed' });
+    assert.equal(res.status, 200, res.text);
+    const after = res.body.data;
+    assert.equal(after.status, 'completed');
+    assert.ok(after.completed_at);
+    assert.equal(after.sla_status, 'met');
+    assert.equal(after.updates[0].update_type, 'status');
+    assert.equal(after.updates[0].old_value, 'pending');
+    assert.equal(after.updates[0].new_value, 'completed');
+  });
+
+  it('an assignment adds its row, replaces the vendor and keeps the quote; unknown or inactive vendors are refused', async () => {
+    const m = await fresh();
+    const first = await call('POST', `${BASE}/${m.id}/vendor/${vendor.id}/assign`, { quote_amount: 1500.5, notes: 'Morning only' });
+    assert.equal(first.status, 200, first.text);
+    assert.equal(first.body.data.assigned_vendor_id, vendor.id);
+    assert.equal(first.body.data.vendor_assignment_status, 'assigned');
+    assert.equal(first.body.data.vendor_quote_amount, 1500.5);
+    assert.equal(first.body.data.vendor_assignment_notes, 'Morning only');
+    assert.equal(first.body.data.vendor_assignments.length, 1);
+    assert.equal(first.body.data.vendor_assignments[0].quote_amount, 1500.5);
+    assert.equal(first.body.data.updates[0].update_type, 'vendor');
+    const others = (await vendors({ forDropdowns: 'true', status: 'active' })).body.data.data;
+    const other = others.find((x) => x.id !== vendor.id);
+    const second = await call('POST', `${BASE}/${m.id}/vendor/${other.id}/assign`, {});
+    assert.equal(second.status, 200, second.text);
+    assert.equal(second.body.data.assigned_vendor_id, other.id);
+    assert.equal(second.body.data.vendor_quote_amount, 1500.5);
+    assert.equal(second.body.data.vendor_assignments.length, 2);
+    assert.equal(second.body.data.updates[0].old_value, String(vendor.id));
+
+    const inactive = (await vendors({ status: 'inactive', limit: 1 })).body.data.data[0];
+    const refusals = [
+      [`${BASE}/999999/vendor/${vendor.id}/assign`, {}, 404],
+      [`${BASE}/${m.id}/vendor/999999/assign`, {}, 404],
+      [`${BASE}/${m.id}/vendor/${inactive.id}/assign`, {}, 422],
+      [`${BASE}/${m.id}/vendor/${vendor.id}/assign`, { quote_amount: '1,500' }, 422],
+      [`${BASE}/${m.id}/vendor/${vendor.id}/assign`, { quote_amount: -1 }, 422],
+    ];
+    for (const [path, body, status] of refusals) assert.equal((await call('POST', path, body)).status, status, `${path} ${JSON.stringify(body)}`);
+    const unchanged = (await get(`${BASE}/${m.id}`)).body.data;
+    assert.equal(unchanged.vendor_assignments.length, 2);
+  });
+
+  it('approval sets or clears the approval fields', async () => {
+    const m = await fresh({ cost_estimate: 150000 });
+    assert.equal(m.requires_approval, true);
+    const approved = (await call('PATCH', `${BASE}/${m.id}/approval`, { approve: true, notes: 'Landlord agreed' })).body.data;
+    assert.equal(approved.requires_approval, false);
+    assert.equal(approved.approved_by, admin.user ? admin.user.id : approved.approved_by);
+    assert.ok(approved.approved_by !== null && approved.approved_at !== null);
+    assert.equal(approved.approval_notes, 'Landlord agreed');
+    assert.equal(approved.updates[0].update_type, 'approval');
+    const flagged = (await call('PATCH', `${BASE}/${m.id}/approval`, { approve: false, notes: 'Too high' })).body.data;
+    assert.equal(flagged.requires_approval, true);
+    assert.equal(flagged.approved_by, null);
+    assert.equal(flagged.approved_at, null);
+    assert.equal(flagged.approval_notes, 'Too high');
+  });
+
+  it('a rating sets the job rating, the assignment row and the vendor mean; out-of-range ratings are refused', async () => {
+    const m = await fresh();
+    await call('POST', `${BASE}/${m.id}/vendor/${vendor.id}/assign`, {});
+    const path = `${BASE}/vendors/${vendor.id}/assignments/${m.id}/rate`;
+    assert.equal((await call('PATCH', path, { rating: 4.5 })).status, 422); // not finished yet
+    await call('PATCH', `${BASE}/${m.id}/status`, { status: 'closed' });
+    for (const bad of [0.5, 5.5, -1, '4.5', null]) assert.equal((await call('PATCH', path, { rating: bad })).status, 422, String(bad));
+    assert.equal((await call('PATCH', `${BASE}/vendors/999999/assignments/${m.id}/rate`, { rating: 4 })).status, 404);
+    assert.equal((await call('PATCH', `${BASE}/vendors/${vendor.id}/assignments/999999/rate`, { rating: 4 })).status, 404);
+    const ok = await call('PATCH', path, { rating: 4.5 });
+    assert.equal(ok.status, 200, ok.text);
+    const after = (await get(`${BASE}/${m.id}`)).body.data;
+    assert.equal(after.job_rating, 4.5);
+    assert.equal(after.vendor_assignments[after.vendor_assignments.length - 1].rating, 4.5);
+    assert.equal(after.updates[0].update_type, 'rating');
+    const v = (await get(`${BASE}/vendors/${vendor.id}`)).body.data;
+    const jobs = (await list({ vendor_id: vendor.id, limit: 100 })).body.data.data.filter((r) => r.rating !== null);
+    const mean = Math.round((jobs.reduce((sum, r) => sum + r.rating, 0) / jobs.length) * 10) / 10;
+    assert.equal(v.rating, mean);
+  });
+
+  it('every change endpoint answers 404 for an unknown request and 422 for a bad body', async () => {
+    const m = await fresh();
+    const endpoints = [
+      ['PATCH', '', { priority: 'someday' }],
+      ['PATCH', '/status', { status: 'Completed' }],
+      ['PATCH', '/costing', { actual_cost: '1,500' }],
+      ['PATCH', '/approval', { approve: 'yes' }],
+      ['POST', '/escalate', { escalation_level: 'urgent!' }],
+      ['POST', '/sla', { sla_hours: 12.5 }],
+      ['POST', '/watchers', {}],
+      ['POST', '/documents', { upload_id: 'nope' }],
+    ];
+    for (const [method, suffix, bad] of endpoints) {
+      assert.equal((await call(method, `${BASE}/999999${suffix}`, bad)).status, 404, `${method} ${suffix}`);
+      assert.equal((await call(method, `${BASE}/${m.id}${suffix}`, bad)).status, 422, `${method} ${suffix}`);
+    }
+    const unchanged = (await get(`${BASE}/${m.id}`)).body.data;
+    assert.equal(unchanged.status, 'pending');
+    assert.equal(unchanged.title, 'Gutter blocked');
+  });
+});
+
+describe('vendor actions on the seeded vendors', () => {
+  it('suspends a vendor stored as "ACTIVE" and reinstates it; the nameless one is logged by id', async () => {
+    const capital = (await vendors({ search: 'Kisumu Lakeside', limit: 5 })).body.data.data[0];
+    assert.equal(capital.status, 'ACTIVE');
+    const suspended = await call('PATCH', `${BASE}/vendors/${capital.id}/suspend`);
+    assert.equal(suspended.status, 200, suspended.text);
+    assert.equal(suspended.body.data.status, 'inactive');
+    assert.equal((await call('PATCH', `${BASE}/vendors/${capital.id}/reinstate`)).body.data.status, 'active');
+    const nameless = (await vendors({ limit: 100 })).body.data.data.find((x) => x.name === null);
+    const res = await call('PATCH', `${BASE}/vendors/${nameless.id}/suspend`);
+    assert.equal(res.status, 200, res.text);
+    await call('PATCH', `${BASE}/vendors/${nameless.id}/reinstate`);
+    const logs = JSON.stringify((await get('/api/agent/system-logs/get-system-logs?limit=50')).body.data);
+    assert.ok(logs.includes(`Suspended maintenance vendor vendor #${nameless.id}`));
+    assert.equal((await call('PATCH', `${BASE}/vendors/999999/suspend`)).status, 404);
+    const archived = (await vendors({ status: 'archived', limit: 100 })).body.data.data.find((x) => x.name === 'Old Town Builders');
+    assert.equal((await call('PATCH', `${BASE}/vendors/${archived.id}/reinstate`)).status, 404);
   });
 });

@@ -5,6 +5,7 @@
 #include "foundation/router/router_delegate.h"
 #include "maintenance/api/agent_maintenance_api_service.h"
 #include "maintenance/controllers/maintenance_controller.h"
+#include "maintenance/screens/maintenance_assignment_dialogs.h"
 #include "maintenance/screens/maintenance_screen.h"
 #include "maintenance/screens/maintenance_vendor_detail_screen.h"
 #include "maintenance/screens/maintenance_vendors_screen.h"
@@ -19,6 +20,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSlider>
 #include <gtest/gtest.h>
 
 namespace {
@@ -141,7 +143,7 @@ TEST(MaintenanceListsE2e, RequestsAndVendorsThroughTheWindow)
     QPushButton* archive = nullptr;
     ASSERT_TRUE(spinUntil([&] { return (archive = window->findChild<QPushButton*>("archiveVendor")) && archive->isVisible(); }));
     archive->click();
-    ASSERT_TRUE(spinUntil([&] { return confirmTop(window, "archive"); }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return confirmTop(window, "Archive"); }, 5000));
     ASSERT_TRUE(spinUntil([&] { return app.showsRoute(QStringLiteral("/agent/maintenance/vendors")); }, 10000))
         << app.shownErrors().toStdString();
 
@@ -179,10 +181,10 @@ TEST(MaintenanceListsE2e, RequestsAndVendorsThroughTheWindow)
         return false;
     }, 10000)) << app.shownErrors().toStdString();
     fireAndForget(detail->handleJobAction(*finished, QStringLiteral("rate")), "e2e");
-    VendorJobRatingDialog* rating = nullptr;
+    JobRatingDialog* rating = nullptr;
     ASSERT_TRUE(spinUntil([&] {
         ModalHost* h = ModalHost::topDialog(window);
-        return h && (rating = qobject_cast<VendorJobRatingDialog*>(h->content()));
+        return h && (rating = qobject_cast<JobRatingDialog*>(h->content()));
     }));
     rating->slider()->setValue(5);
     rating->submit();

@@ -5,6 +5,7 @@
 #include "maintenance/api/agent_maintenance_api_service.h"
 #include "maintenance/controllers/maintenance_controller.h"
 #include "maintenance/screens/add_maintenance_request_dialog.h"
+#include "maintenance/screens/maintenance_assignment_dialogs.h"
 #include "maintenance/screens/maintenance_details_screen.h"
 #include "maintenance/screens/maintenance_display.h"
 #include "maintenance/screens/maintenance_list_controls.h"
@@ -31,6 +32,7 @@
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSlider>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
@@ -999,14 +1001,14 @@ TEST(MaintenanceVendorPage, TheRatingDialogSendsTheSliderValueOnce)
     auto* page = f.show("4");
     ASSERT_TRUE(spinUntil([&] { return page->scaffold()->body() == DetailPageScaffold::Body::Record; }));
     fireAndForget(page->handleJobAction(101, "rate"), "test");
-    VendorJobRatingDialog* dialog = nullptr;
+    JobRatingDialog* dialog = nullptr;
     ASSERT_TRUE(spinUntil([&] {
         ModalHost* host = ModalHost::topDialog(&f.window);
-        return host && (dialog = qobject_cast<VendorJobRatingDialog*>(host->content())) != nullptr;
+        return host && (dialog = qobject_cast<JobRatingDialog*>(host->content())) != nullptr;
     }));
-    EXPECT_EQ(dialog->value(), 3);
+    EXPECT_EQ(dialog->rating(), 3.0);
     dialog->slider()->setValue(5);
-    EXPECT_EQ(dialog->value(), 5);
+    EXPECT_EQ(dialog->rating(), 5.0);
     dialog->submitButton()->click();
     dialog->submitButton()->click();
     ASSERT_TRUE(spinUntil([&] { return f.ui.count("success") >= 1 || f.ui.messages("success").size() >= 1; }, 5000));

@@ -111,6 +111,8 @@ TEST(VendorFormDialogTest, FieldChecksRunOnSaveOnly)
         {"vendorName", "    ", "vendorNameError", "Vendor name is required"},
         {"contactName", QString(190, 'c'), "contactNameError", ""},
         {"contactName", QString(191, 'c'), "contactNameError", too.arg(190)},
+        {"contactName", "   " + QString(190, 'c') + " ", "contactNameError", ""},
+        {"contactName", "   ", "contactNameError", ""},
         {"contactPhone", QString(60, '7'), "contactPhoneError", ""},
         {"contactPhone", QString(61, '7'), "contactPhoneError", too.arg(60)},
         {"contactEmail", mail190, "contactEmailError", ""},

@@ -5,6 +5,7 @@
 #include "foundation/registry.h"
 #include "foundation/router/router_delegate.h"
 #include "maintenance/controllers/maintenance_controller.h"
+#include "maintenance/screens/maintenance_assignment_dialogs.h"
 #include "maintenance/screens/maintenance_display.h"
 #include "maintenance/screens/maintenance_list_controls.h"
 #include "ui/dialogs/dialog_utils.h"
@@ -654,9 +655,16 @@ QWidget* MaintenanceDetailsScreen::buildDesktop(const Maintenance& m)
         if (m.vendorAssignmentStatus)
             infoRow(rows, trKey("status"), capitalize(*m.vendorAssignmentStatus));
         rows->addWidget(UiKit::divider());
-        rows->addWidget(PlainLabel::make(trKey("job_rating"), 12, QFont::Normal, Material::grey600, QStringLiteral("ratingCaption")));
+        // The caption and the stars on the left, the rate button at the row's end.
+        auto* ratingLine = new QHBoxLayout();
+        auto* ratingLeft = new QVBoxLayout();
+        ratingLine->addLayout(ratingLeft, 1);
+        if (QPushButton* rate = MaintenanceAssignmentDialogs::rateJobButton(this, _controller, m))
+            ratingLine->addWidget(rate, 0, Qt::AlignVCenter);
+        rows->addLayout(ratingLine);
+        ratingLeft->addWidget(PlainLabel::make(trKey("job_rating"), 12, QFont::Normal, Material::grey600, QStringLiteral("ratingCaption")));
         if (m.jobRating) {
-            rows->addWidget(ratingRow(*m.jobRating, 18, false));
+            ratingLeft->addWidget(ratingRow(*m.jobRating, 18, false));
             auto* noteLabel = PlainLabel::make(trKey("this_is_rating_on_this_job"), 11, QFont::Normal, Material::grey600,
                                                QStringLiteral("ratingNote"));
             QFont f = noteLabel->font();
@@ -668,7 +676,7 @@ QWidget* MaintenanceDetailsScreen::buildDesktop(const Maintenance& m)
             QFont f = notRated->font();
             f.setItalic(true);
             notRated->setFont(f);
-            rows->addWidget(notRated);
+            ratingLeft->addWidget(notRated);
         }
     }
     left->addStretch(1);
@@ -793,6 +801,8 @@ QWidget* MaintenanceDetailsScreen::buildMobile(const Maintenance& m)
         rows = {mobileRow(QStringLiteral("Assignment"),
                           m.vendorAssignmentStatus ? capitalize(*m.vendorAssignmentStatus) : QStringLiteral("N/A"))};
         rows << (m.jobRating ? ratingRow(*m.jobRating, 16, true) : mobileRow(QStringLiteral("Job rating"), QStringLiteral("Not rated")));
+        if (QPushButton* rate = MaintenanceAssignmentDialogs::rateJobButton(this, _controller, m))
+            rows << rate;
         column->addWidget(mobileSection(QStringLiteral("Vendor Job"), rows));
     }
     if (m.description && !m.description->isEmpty())

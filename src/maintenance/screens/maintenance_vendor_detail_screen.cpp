@@ -9,6 +9,7 @@
 #include "foundation/router/router_delegate.h"
 #include "foundation/router/routes.h"
 #include "maintenance/controllers/maintenance_controller.h"
+#include "maintenance/screens/maintenance_assignment_dialogs.h"
 #include "maintenance/screens/vendor_form_dialog.h"
 #include "ui/dialogs/dialog_utils.h"
 #include "ui/dialogs/loading_card.h"
@@ -34,7 +35,6 @@
 #include <QRegularExpression>
 #include <QResizeEvent>
 #include <QScrollArea>
-#include <QSlider>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -213,69 +213,6 @@ QColor jobStatusColor(const QString& status)
 }
 
 } // namespace VendorDetailText
-
-// ---- rating dialog ----
-
-namespace {
-FormDialog::Options ratingDialogOptions()
-{
-    FormDialog::Options o;
-    o.title = trKey(QStringLiteral("rate_job"));
-    o.submitLabel = trKey(QStringLiteral("submit_rating"));
-    o.cancelLabel = trKey(QStringLiteral("cancel"));
-    o.maxWidth = 440;
-    o.objectName = QStringLiteral("VendorJobRatingDialog");
-    return o;
-}
-} // namespace
-
-VendorJobRatingDialog::VendorJobRatingDialog(qint64 vendorId, qint64 jobId, const QWidget* context)
-    : FormDialog(ratingDialogOptions(), context), _vendorId(vendorId), _jobId(jobId)
-{
-    auto* text = PlainLabel::make(trKey(QStringLiteral("rate_job_description")), 13, 400, Material::grey700,
-                                  QStringLiteral("ratingDescription"));
-    text->setAlignment(Qt::AlignCenter);
-    body()->addWidget(text->wrapped());
-    auto* starsHolder = new QWidget();
-    _starsBox = new QVBoxLayout(starsHolder);
-    _starsBox->setAlignment(Qt::AlignHCenter);
-    body()->addWidget(starsHolder);
-    _slider = new QSlider(Qt::Horizontal);
-    _slider->setObjectName(QStringLiteral("ratingSlider"));
-    _slider->setAccessibleName(trKey(QStringLiteral("rating")));
-    _slider->setRange(1, 5);
-    _slider->setSingleStep(1);
-    _slider->setPageStep(1);
-    _slider->setTickPosition(QSlider::TicksBelow);
-    _slider->setTickInterval(1);
-    _slider->setValue(3);
-    _slider->setStyleSheet(QStringLiteral("QSlider::handle:horizontal { background: %1; }").arg(UiKit::css(Material::amber)));
-    body()->addWidget(_slider);
-    connect(_slider, &QSlider::valueChanged, this, [this](int v) { setValue(v); });
-    setValue(3);
-    submitButton()->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: black; border-radius: 10px; padding: 8px 16px; }")
-                                      .arg(UiKit::css(Material::amber)));
-    setReportedSubmit([this]() { return submitRating(); });
-}
-
-void VendorJobRatingDialog::setValue(int value)
-{
-    _value = value;
-    if (_stars)
-        _stars->deleteLater();
-    _stars = new RatingStars(value, 40, true);
-    _stars->setObjectName(QStringLiteral("ratingPreview"));
-    _starsBox->addWidget(_stars, 0, Qt::AlignHCenter);
-}
-
-QCoro::Task<bool> VendorJobRatingDialog::submitRating()
-{
-    if (_vendorId <= 0)
-        co_return false;
-    MaintenanceController& c = Registry::instance().find<MaintenanceController>();
-    const bool rated = co_await c.rateVendorAssignment(_vendorId, _jobId, double(_value));
-    co_return rated;
-}
 
 // ---- page ----
 
@@ -636,7 +573,7 @@ QCoro::Task<void> MaintenanceVendorDetailScreen::handleJobAction(qint64 jobId, Q
     }
     if (key == QLatin1String("rate")) {
         const qint64 vendorId = ApiPath::strictInteger(_vendorId).value_or(0);
-        auto* dialog = new VendorJobRatingDialog(vendorId, jobId, this);
+        auto* dialog = new JobRatingDialog(_c, vendorId, jobId, JobRatingDialog::vendorPageStyle(), this);
         co_await FormDialog::open(dialog, this);
         co_return;
     }
@@ -697,7 +634,7 @@ QCoro::Task<void> MaintenanceVendorDetailScreen::runDrawer(QPointer<SlideUpPanel
         fireAndForget(_c->fetchVendorJobs(_vendorId), kVendorPageTag);
         fireAndForget(load(), kVendorPageTag);
     } else {
-        co_await confirmThen(*chosen);
+        co_await confirmThen(*chosen, *v);
     }
 }
 
@@ -721,18 +658,17 @@ QCoro::Task<void> MaintenanceVendorDetailScreen::editVendor()
     fireAndForget(load(), kVendorPageTag);
 }
 
-QCoro::Task<void> MaintenanceVendorDetailScreen::confirmThen(QString which)
+QCoro::Task<void> MaintenanceVendorDetailScreen::confirmThen(QString which, MaintenanceVendor vendor)
 {
     QPointer<MaintenanceVendorDetailScreen> self(this);
-    const std::optional<MaintenanceVendor> v = shownVendor();
-    if (!v)
-        co_return;
+    // The tiles act on the vendor the drawer was built from.
+    const std::optional<MaintenanceVendor> v = vendor;
     const QString name = v->name && !v->name->isEmpty() ? *v->name : QStringLiteral("this vendor");
     QString title, message, confirm;
     if (which == QLatin1String("archiveVendor")) {
         title = trKey(QStringLiteral("archive_vendor"));
         message = trKey(QStringLiteral("archive_vendor_confirmation"));
-        confirm = trKey(QStringLiteral("archive"));
+        confirm = QStringLiteral("Archive"); // the translation tables hold no "archive" row
     } else if (which == QLatin1String("reinstateVendor")) {
         title = trKey(QStringLiteral("reinstate_vendor"));
         message = trKey(QStringLiteral("reinstate_vendor_confirmation"));
@@ -744,8 +680,10 @@ QCoro::Task<void> MaintenanceVendorDetailScreen::confirmThen(QString which)
     }
     message.replace(QStringLiteral("@name"), name);
     const std::optional<bool> answer = co_await DialogUtils::showConfirmDialog(confirm, message, title, trKey(QStringLiteral("cancel")));
-    if (!self || answer != true || !v->id)
+    // One vendor change at a time: a confirmation while another runs does nothing.
+    if (!self || answer != true || !v->id || _vendorChanging)
         co_return;
+    _vendorChanging = true;
     bool ok = false;
     if (which == QLatin1String("archiveVendor"))
         ok = co_await _c->archiveVendor(*v->id);
@@ -753,7 +691,10 @@ QCoro::Task<void> MaintenanceVendorDetailScreen::confirmThen(QString which)
         ok = co_await _c->reinstateVendor(*v->id);
     else
         ok = co_await _c->suspendVendor(*v->id);
-    if (!self || !ok)
+    if (!self)
+        co_return;
+    _vendorChanging = false;
+    if (!ok)
         co_return;
     if (which == QLatin1String("archiveVendor")) {
         if (auto* router = RouterDelegate::root())

@@ -14,9 +14,7 @@ class ListCardView;
 class ListTableView;
 class MaintenanceController;
 class PlainLabel;
-class QSlider;
 class QVBoxLayout;
-class RatingStars;
 class SlideUpPanel;
 
 using VendorJobsModel = ColumnTableModel<MaintenanceListItem>;
@@ -40,27 +38,6 @@ QColor requesterColor(const QString& requestedBy);
 QColor jobPriorityColor(const QString& priority);
 QColor jobStatusColor(const QString& status);
 }
-
-// Rates one finished job: a slider from 1 to 5 (starting at 3) under the stars.
-// It stays open with its value when the rating fails.
-class VendorJobRatingDialog : public FormDialog {
-    Q_OBJECT
-public:
-    VendorJobRatingDialog(qint64 vendorId, qint64 jobId, const QWidget* context);
-    int value() const { return _value; }
-    QSlider* slider() const { return _slider; }
-
-private:
-    void setValue(int value);
-    QCoro::Task<bool> submitRating();
-
-    qint64 _vendorId;
-    qint64 _jobId;
-    int _value = 3;
-    QSlider* _slider;
-    QVBoxLayout* _starsBox;
-    RatingStars* _stars = nullptr;
-};
 
 // One vendor of the directory: profile, figures, notes and assigned jobs,
 // with the vendor actions in a side drawer. It shows the controller's
@@ -96,7 +73,7 @@ private:
     QWidget* buildHero(const MaintenanceVendor& v);
     QWidget* buildJobsSection();
     QCoro::Task<void> runDrawer(QPointer<SlideUpPanel> panel);
-    QCoro::Task<void> confirmThen(QString which);
+    QCoro::Task<void> confirmThen(QString which, MaintenanceVendor vendor);
     QCoro::Task<void> editVendor();
 
     MaintenanceController* _c;
@@ -115,4 +92,5 @@ private:
     QPointer<SlideUpPanel> _drawer;
     bool _wide = true;
     bool _finishing = false;
+    bool _vendorChanging = false;
 };

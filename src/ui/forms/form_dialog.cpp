@@ -103,6 +103,7 @@ FormDialog::FormDialog(const Options& options, const QWidget* context) : _option
     outer->addWidget(headerBox);
 
     auto* content = new QWidget();
+    _content = content;
     _body = new QVBoxLayout(content);
     _body->setContentsMargins(_page ? QMargins(16, 16, 16, 12) : QMargins(24, 12, 24, 12));
     _body->setSpacing(12);
@@ -230,6 +231,8 @@ bool FormDialog::hasChanges() const
 
 QString FormDialog::inlineError() const { return _inlineError->isHidden() ? QString() : _inlineError->text(); }
 
+void FormDialog::showInlineError(const QString& text) { _inlineError->showMessage(text); }
+
 void FormDialog::setBusy(bool busy)
 {
     if (_busy == busy)
@@ -238,6 +241,8 @@ void FormDialog::setBusy(bool busy)
     _submit->setBusy(busy);
     _cancel->setEnabled(!busy);
     _close->setEnabled(!busy);
+    if (_options.lockFieldsWhileBusy)
+        _content->setEnabled(!busy);
     Q_EMIT busyChanged(busy);
 }
 

@@ -72,6 +72,8 @@ public:
         // title, 16 px margins, and Cancel (outlined) and the submit button
         // sharing the bottom row.
         bool pageWhenFullScreen = false;
+        // While a submission runs the fields are off too, not only the buttons.
+        bool lockFieldsWhileBusy = false;
     };
     // Raises (an AppException or any failure) when the submission failed.
     using Submit = std::function<QCoro::Task<void>()>;
@@ -120,6 +122,8 @@ public:
     // Shown as a page (pageWhenFullScreen on a full-screen layout).
     bool isPage() const { return _page; }
     QString inlineError() const;
+    // The red text above the buttons (a form check's message); empty hides it.
+    void showInlineError(const QString& text);
 
     BusyButton* submitButton() const { return _submit; }
     QPushButton* cancelButton() const { return _cancel; }
@@ -154,6 +158,7 @@ private:
     bool _busy = false;
     bool _asking = false;
     QVBoxLayout* _body;
+    QWidget* _content = nullptr;
     PlainLabel* _inlineError;
     QWidget* _footer = nullptr;
     BusyButton* _submit;

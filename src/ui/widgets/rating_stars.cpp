@@ -45,6 +45,16 @@ RatingStars::RatingStars(double rating, double size, bool showValue, QWidget* pa
     setAccessibleName(valueText(rating) + QStringLiteral(" of 5"));
 }
 
+void RatingStars::setRating(double rating)
+{
+    if (rating == _rating)
+        return;
+    _rating = rating;
+    setAccessibleName(valueText(rating) + QStringLiteral(" of 5"));
+    updateGeometry();
+    update();
+}
+
 double RatingStars::starFill(double rating, int index)
 {
     if (std::isnan(rating))

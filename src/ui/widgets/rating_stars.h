@@ -15,6 +15,8 @@ public:
     RatingStars(double rating, double size, bool showValue, QWidget* parent = nullptr);
 
     double rating() const { return _rating; }
+    // A new rating repaints the stars (and the value, which may change the width).
+    void setRating(double rating);
     // The fill of star `index` (0 to 4): 0, 1 or the part between.
     static double starFill(double rating, int index);
     // "3.0", "4.5", "4.3" for 4.25 (ties away from zero).

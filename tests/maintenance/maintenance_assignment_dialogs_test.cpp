@@ -3,6 +3,7 @@
 #include "maintenance/api/agent_maintenance_api_service.h"
 #include "maintenance/controllers/maintenance_controller.h"
 #include "maintenance/screens/maintenance_assignment_dialogs.h"
+#include "maintenance/screens/maintenance_details_screen.h"
 #include "support/fixture_http_server.h"
 #include "support/recording_ui_bridge.h"
 #include "support/test_app.h"
@@ -400,4 +401,49 @@ TEST(JobRatingDialog, TheVendorPageStyleMovesInWholeSteps)
     EXPECT_EQ(dialog->rating(), 5.0);
     EXPECT_EQ(dialog->valueLabelText(), "5");
     EXPECT_GT(dialog->stars()->sizeHint().width(), 5 * 40); // the value follows the stars
+}
+
+TEST(RequestPageRateButton, OfferedOnlyForAFinishedStatusWrittenExactlyAndLabelledByTheRating)
+{
+    struct Case {
+        const char* status;
+        std::optional<double> rating;
+        bool vendor;
+        const char* label; // empty: no button
+    };
+    const Case cases[] = {
+        {"completed", std::nullopt, true, "Rate Maintenance Job"},
+        {"closed", 4.25, true, "Change Rating"},
+        {"Completed", std::nullopt, true, ""},
+        {"pending", std::nullopt, true, ""},
+        {"completed", std::nullopt, false, ""},
+    };
+    for (const QSize size : {QSize(1280, 900), QSize(600, 900)}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.status) + " " + std::to_string(size.width()));
+            AssignmentFixture f;
+            f.window.resize(size);
+            QJsonObject m = assignRequestJson(c.vendor ? std::optional<int>(4) : std::nullopt, c.status);
+            if (c.rating)
+                m.insert("job_rating", *c.rating);
+            f.server.on("GET", "/api/agent/maintenance/7", FixtureResponse::json(200, QJsonObject{{"success", true}, {"data", m}}));
+            auto* page = new MaintenanceDetailsScreen(QStringLiteral("7"));
+            (new QVBoxLayout(&f.window))->addWidget(page);
+            ASSERT_TRUE(spinUntil([&] { return page->body() == MaintenanceDetailsScreen::Body::Record; }));
+            EXPECT_EQ(page->isDesktopLayout(), size.width() > 1024);
+            QList<QPushButton*> buttons = page->findChildren<QPushButton*>("rateJobButton");
+            if (QString(c.label).isEmpty()) {
+                EXPECT_TRUE(buttons.isEmpty());
+                continue;
+            }
+            ASSERT_EQ(buttons.size(), 1);
+            EXPECT_EQ(buttons.first()->text(), c.label);
+            buttons.first()->click();
+            auto* dialog = f.waitForDialog<JobRatingDialog>();
+            ASSERT_TRUE(dialog);
+            EXPECT_EQ(dialog->rating(), 3.0);
+            dialog->cancelButton()->click();
+            ASSERT_TRUE(spinUntil([&] { return ModalHost::topDialog(&f.window) == nullptr; }));
+        }
+    }
 }

@@ -1,6 +1,7 @@
 #include "e2e_app.h"
 #include "app/my_app.h"
 #include "foundation/registry.h"
+#include "maintenance/api/agent_maintenance_api_service.h"
 #include "maintenance/controllers/maintenance_controller.h"
 #include "maintenance/screens/maintenance_vendor_detail_screen.h"
 #include "maintenance/screens/maintenance_vendors_screen.h"
@@ -109,7 +110,12 @@ TEST(MaintenanceVendorActionsE2e, SuspendReinstateAndArchiveFromTheVendorDrawer)
 
     // The spare: archived from its page, which leads back to the directory, where it is gone.
     ASSERT_TRUE(e2e::clickSideBar(window, QStringLiteral("/agent/maintenance/vendors")));
-    ASSERT_TRUE(spinUntil([&] { return (directory = vendorActionsShownPage<MaintenanceVendorsScreen>(window)) != nullptr; }, 10000));
+    // The visit's own first load (search term cleared) settles before the search.
+    ASSERT_TRUE(spinUntil([&] { return app.showsRoute(QStringLiteral("/agent/maintenance/vendors")) &&
+                                       (directory = vendorActionsShownPage<MaintenanceVendorsScreen>(window)) &&
+                                       !c.isLoadingVendors() && c.vendorsSearchQuery().isEmpty() &&
+                                       directory->model()->rowCount() > 1; },
+                          10000));
     page = openVendor(QStringLiteral("Ruaka Spare Hands"));
     ASSERT_TRUE(page) << app.shownErrors().toStdString();
     ASSERT_TRUE(pressTile(page, "archiveVendor"));
@@ -117,7 +123,9 @@ TEST(MaintenanceVendorActionsE2e, SuspendReinstateAndArchiveFromTheVendorDrawer)
     ASSERT_TRUE(vendorActionsConfirm(window, "Archive"));
     ASSERT_TRUE(spinUntil([&] { return app.showsRoute(QStringLiteral("/agent/maintenance/vendors")); }, 10000))
         << app.shownErrors().toStdString();
-    c.vendorsSearch(QStringLiteral("Ruaka Spare Hands"));
-    ASSERT_TRUE(spinUntil([&] { return !c.isLoadingVendors() && c.vendorsSearchQuery() == "Ruaka Spare Hands" && c.vendors().isEmpty(); },
-                          10000));
+    MaintenanceVendorQuery q;
+    q.search = QStringLiteral("Ruaka Spare Hands");
+    EXPECT_TRUE(runTask(Registry::instance().find<AgentMaintenanceApiService>().getMaintenanceVendorsPaginated(q)).vendors.isEmpty());
+    q.status = QStringLiteral("archived");
+    EXPECT_EQ(runTask(Registry::instance().find<AgentMaintenanceApiService>().getMaintenanceVendorsPaginated(q)).vendors.size(), 1);
 }

@@ -479,6 +479,18 @@ void maintenanceStepPassed(const AgentMaintenanceApiService::Envelope& answer, c
 
 QCoro::Task<bool> MaintenanceController::updateMaintenanceRequest(QString id, QJsonObject changes)
 {
+    return runUpdate(std::move(id), std::move(changes), std::nullopt);
+}
+
+QCoro::Task<bool> MaintenanceController::updateMaintenanceRequest(QString id, QJsonObject changes,
+                                                                  std::optional<qint64> assignedVendorId)
+{
+    return runUpdate(std::move(id), std::move(changes), std::optional<std::optional<qint64>>(assignedVendorId));
+}
+
+QCoro::Task<bool> MaintenanceController::runUpdate(QString id, QJsonObject changes,
+                                                   std::optional<std::optional<qint64>> assignedVendorId)
+{
     QPointer<MaintenanceController> self(this);
     MaintenanceBusy busy(this, false);
     int stepsDone = 0;
@@ -529,7 +541,10 @@ QCoro::Task<bool> MaintenanceController::updateMaintenanceRequest(QString id, QJ
             if (!rawVendor.isDouble())
                 throw AppException(QStringLiteral("Failed to assign vendor"));
             const qint64 vendorId = rawVendor.toInteger();
-            const bool sameVendor = _selectedMaintenance && _selectedMaintenance->assignedVendorId == vendorId;
+            const std::optional<qint64> current =
+                assignedVendorId ? *assignedVendorId
+                                 : (_selectedMaintenance ? _selectedMaintenance->assignedVendorId : std::nullopt);
+            const bool sameVendor = current == vendorId;
             if (!sameVendor) {
                 QJsonObject body;
                 if (maintenanceIsSet(changes, "vendor_quote_amount"))

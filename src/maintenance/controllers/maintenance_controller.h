@@ -153,6 +153,10 @@ public:
                                                                 QJsonValue propertyId = QJsonValue(),
                                                                 QJsonValue unitId = QJsonValue());
     QCoro::Task<bool> updateMaintenanceRequest(QString id, QJsonObject changes);
+    // The same, deciding whether `vendor_id` is a new assignment against
+    // `assignedVendorId`, the vendor the edited request has now (not the
+    // details page's request).
+    QCoro::Task<bool> updateMaintenanceRequest(QString id, QJsonObject changes, std::optional<qint64> assignedVendorId);
     QCoro::Task<bool> addMaintenanceDocuments(QString id, QList<MaintenancePickedFile> files, QString description,
                                               QString visibility);
     QCoro::Task<bool> addMaintenanceWatcher(QString id, QJsonObject body);
@@ -239,6 +243,7 @@ private:
     QCoro::Task<bool> saveVendor(QCoro::Task<Envelope> call, QString successText, QString failureText, QString errorText,
                                  std::optional<int> reloadPage);
 
+    QCoro::Task<bool> runUpdate(QString id, QJsonObject changes, std::optional<std::optional<qint64>> assignedVendorId);
     QCoro::Task<bool> oneShot(QCoro::Task<Envelope> call, QString id, QString successText, QString failureText,
                               QString errorText, After after);
     QCoro::Task<void> refreshAfter(After after, QString id);

@@ -7,6 +7,7 @@
 #include "foundation/registry.h"
 #include "maintenance/controllers/maintenance_controller.h"
 #include "maintenance/screens/maintenance_display.h"
+#include "maintenance/screens/request_form_parts.h"
 #include "ui/dialogs/modal_host.h"
 #include "ui/forms/searchable_pick_list.h"
 #include "ui/theme/material_colors.h"
@@ -64,50 +65,6 @@ const QList<QPair<QString, QString>>& addDialogVisibilities()
     return v;
 }
 
-std::optional<qint64> addDialogIntId(const QJsonValue& v)
-{
-    const QString text = MaintenanceDisplay::textOf(v);
-    return ApiPath::strictInteger(text);
-}
-
-QString propertyDisplay(const QJsonObject& p)
-{
-    for (const char* key : {"property_name", "name"}) {
-        const QJsonValue v = p.value(QLatin1String(key));
-        if (!v.isUndefined() && !v.isNull())
-            return MaintenanceDisplay::textOf(v);
-    }
-    return QStringLiteral("Property #") + MaintenanceDisplay::textOf(p.value(QStringLiteral("id")));
-}
-
-QString unitDisplay(const QJsonObject& u)
-{
-    for (const char* key : {"name", "unit_label"}) {
-        const QJsonValue v = u.value(QLatin1String(key));
-        if (!v.isUndefined() && !v.isNull())
-            return MaintenanceDisplay::textOf(v);
-    }
-    return QStringLiteral("Unit #") + MaintenanceDisplay::textOf(u.value(QStringLiteral("id")));
-}
-
-QString vendorDisplay(const MaintenanceVendor& v)
-{
-    QString text = v.name ? *v.name : QStringLiteral("Vendor #") + (v.id ? QString::number(*v.id) : QString());
-    if (v.contactPhone)
-        text += QStringLiteral(" (") + *v.contactPhone + QLatin1Char(')');
-    return text;
-}
-
-QComboBox* addDialogCombo(const QString& name, const QList<QPair<QString, QString>>& items)
-{
-    auto* box = new QComboBox;
-    box->setObjectName(name);
-    box->setStyleSheet(UiKit::fieldStyle());
-    for (const auto& [value, label] : items)
-        box->addItem(label, value);
-    return box;
-}
-
 } // namespace
 
 void AddMaintenanceRequestDialog::setFilePicker(FilePicker picker) { addDialogPicker() = std::move(picker); }
@@ -123,17 +80,7 @@ QString AddMaintenanceRequestDialog::sizeText(qint64 bytes) { return QString::nu
 
 QString AddMaintenanceRequestDialog::costMessage(const QString& text)
 {
-    if (text.isEmpty())
-        return {};
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return trKey(QStringLiteral("invalid_cost_estimate"));
-    if (value < 0)
-        return QStringLiteral("Cannot be negative");
-    if (value > 999999999999.99)
-        return QStringLiteral("Must not exceed 999999999999.99");
-    return {};
+    return RequestFormParts::costMessage(text, trKey(QStringLiteral("invalid_cost_estimate")));
 }
 
 namespace {
@@ -153,16 +100,8 @@ AddMaintenanceRequestDialog::AddMaintenanceRequestDialog(const QWidget* context)
     : FormDialog(addDialogOptions(), context), _controller(&Registry::instance().find<MaintenanceController>())
 {
     const AppTheme theme = ThemeController::current();
-    auto* banner = new QWidget;
-    banner->setObjectName(QStringLiteral("addRequestBanner"));
-    QColor tint = theme.primary;
-    tint.setAlphaF(0.08);
-    banner->setStyleSheet(QStringLiteral("#addRequestBanner{background:%1;border-radius:10px;}").arg(UiKit::css(tint)));
-    auto* bannerColumn = new QVBoxLayout(banner);
-    bannerColumn->addWidget(PlainLabel::make(QStringLiteral("Create New Maintenance Request"), 16, QFont::Bold, theme.primary));
-    bannerColumn->addWidget(PlainLabel::make(QStringLiteral("Add a new maintenance request for a property"), 13, QFont::Normal,
-                                             Material::grey600));
-    body()->addWidget(banner);
+    body()->addWidget(RequestFormParts::banner(QStringLiteral("addRequestBanner"), QStringLiteral("Create New Maintenance Request"),
+                                               QStringLiteral("Add a new maintenance request for a property")));
 
     TextField::Options titleOptions;
     titleOptions.requiredMessage = trKey(QStringLiteral("title_required"));
@@ -173,85 +112,26 @@ AddMaintenanceRequestDialog::AddMaintenanceRequestDialog(const QWidget* context)
     descriptionOptions.lines = 3;
     _description = addText(QStringLiteral("descriptionField"), trKey(QStringLiteral("description")), descriptionOptions);
 
-    _priority = addDialogCombo(QStringLiteral("priorityField"), {{"low", trKey("low")}, {"medium", trKey("medium")},
+    _priority = RequestFormParts::combo(QStringLiteral("priorityField"), {{"low", trKey("low")}, {"medium", trKey("medium")},
                                                                  {"high", trKey("high")}, {"urgent", trKey("urgent")}});
     _priority->setCurrentIndex(1);
-    _requestedBy = addDialogCombo(QStringLiteral("requestedByField"), {{"agent", "Agent"}, {"tenant", "Tenant"}, {"landlord", "Landlord"}});
+    _requestedBy = RequestFormParts::combo(QStringLiteral("requestedByField"), {{"agent", "Agent"}, {"tenant", "Tenant"}, {"landlord", "Landlord"}});
     addRow({new FormField(QStringLiteral("priorityField"), trKey(QStringLiteral("priority")), _priority),
             new FormField(QStringLiteral("requestedByField"), trKey(QStringLiteral("requested_by")), _requestedBy)});
 
-    // Property: its search dialog, "All Properties" first; entries whose id is no integer are left out.
-    QPointer<MaintenanceController> c(_controller);
-    SearchablePickList::Loader propertyLoader = [c](QString search) -> QCoro::Task<QList<SearchablePickList::Item>> {
-        QList<SearchablePickList::Item> items;
-        if (!c)
-            co_return items;
-        std::optional<QString> text;
-        if (!search.isEmpty())
-            text = search;
-        co_await c->fetchPropertiesForDropdown(true, text);
-        if (!c)
-            co_return items;
-        for (const QJsonObject& p : c->propertiesForDropdown())
-            if (const auto id = addDialogIntId(p.value(QStringLiteral("id"))))
-                items.append({propertyDisplay(p), QVariant::fromValue(*id)});
-        co_return items;
-    };
-    SearchablePickList::Options propertyOptions;
-    propertyOptions.title = QStringLiteral("Select Property");
-    propertyOptions.searchHint = QStringLiteral("Search properties...");
-    propertyOptions.allLabel = QStringLiteral("All Properties");
-    propertyOptions.emptyText = trKey(QStringLiteral("property"));
-    propertyOptions.debounce = std::chrono::milliseconds(350);
-    propertyOptions.width = 420;
-    propertyOptions.objectName = QStringLiteral("propertySearch");
-    _property = new PickField(QStringLiteral("propertyField"), trKey(QStringLiteral("property")), propertyLoader, propertyOptions);
-    _propertyField = add(new FormField(QStringLiteral("propertyField"), trKey(QStringLiteral("property")) + QStringLiteral(" *"), _property));
-    _propertyField->addRule([this] { return _propertyId ? QString() : trKey(QStringLiteral("property_required")); });
-    _propertyField->setMessage(trKey(QStringLiteral("property_required")));
-    connect(_property, &PickField::picked, this, [this](const QVariant& value, const QString& label) { chooseProperty(value, label); });
-
-    _unit = new QComboBox;
-    _unit->setObjectName(QStringLiteral("unitField"));
-    _unit->setStyleSheet(UiKit::fieldStyle());
-    add(new FormField(QStringLiteral("unitField"), QStringLiteral("Unit"), _unit));
-    refillUnits();
-    connect(_controller, &MaintenanceController::pickListsChanged, this, [this] {
-        refillUnits();
-        syncCreate();
-    });
+    _pickers = new RequestPickers(_controller, {}, this);
+    _property = _pickers->propertyPick();
+    _unit = _pickers->unitBox();
+    _vendor = _pickers->vendorPick();
+    add(_pickers->propertyField());
+    add(_pickers->unitField());
+    connect(_pickers, &RequestPickers::placeChanged, this, [this] { dropUploads(); });
+    connect(_controller, &MaintenanceController::pickListsChanged, this, [this] { syncCreate(); });
 
     _cost = addText(QStringLiteral("costEstimateField"), QStringLiteral("Cost Estimate"));
     _cost->addRule([this] { return costMessage(_cost->text()); });
 
-    SearchablePickList::Loader vendorLoader = [c](QString search) -> QCoro::Task<QList<SearchablePickList::Item>> {
-        QList<SearchablePickList::Item> items;
-        if (!c)
-            co_return items;
-        std::optional<QString> text;
-        if (!search.isEmpty())
-            text = search;
-        co_await c->fetchVendorsForDropdown(true, text);
-        if (!c)
-            co_return items;
-        for (const MaintenanceVendor& v : c->vendorsForDropdown()) {
-            QString label = vendorDisplay(v);
-            if (v.rating)
-                label += QStringLiteral("  \u2605 ") + RatingStars::valueText(*v.rating);
-            items.append({label, v.id ? QVariant::fromValue(*v.id) : QVariant()});
-        }
-        co_return items;
-    };
-    SearchablePickList::Options vendorOptions;
-    vendorOptions.title = trKey(QStringLiteral("select_vendor"));
-    vendorOptions.searchHint = trKey(QStringLiteral("search_vendors"));
-    vendorOptions.allLabel = trKey(QStringLiteral("no_vendor"));
-    vendorOptions.debounce = std::chrono::milliseconds(350);
-    vendorOptions.width = 420;
-    vendorOptions.objectName = QStringLiteral("vendorSearch");
-    _vendor = new PickField(QStringLiteral("vendorField"), trKey(QStringLiteral("assigned_vendor")), vendorLoader, vendorOptions);
-    add(new FormField(QStringLiteral("vendorField"), trKey(QStringLiteral("assigned_vendor")), _vendor));
-    connect(_vendor, &PickField::picked, this, [this](const QVariant& value, const QString& label) { chooseVendor(value, label); });
+    add(_pickers->vendorField());
 
     _attach = new QPushButton(QStringLiteral("Attach files"));
     _attach->setObjectName(QStringLiteral("attachButton"));
@@ -299,42 +179,11 @@ void AddMaintenanceRequestDialog::syncCreate()
         submitButton()->setEnabled(!_controller->isLoading() && !_submitting);
 }
 
-void AddMaintenanceRequestDialog::chooseProperty(const QVariant& id, const QString& label)
-{
-    _propertyId = id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt;
-    _property->setValue(id, label);
-    _propertyField->setMessage(_propertyId ? QString() : trKey(QStringLiteral("property_required")));
-    dropUploads();
-    // Every choice, the same one too, asks for that property's units again; "All Properties" only clears the unit.
-    if (_propertyId)
-        fireAndForget(_controller->fetchUnitsForPropertyDropdown(QString::number(*_propertyId)), QStringLiteral("maintenance"));
-    refillUnits();
-}
+void AddMaintenanceRequestDialog::chooseProperty(const QVariant& id, const QString& label) { _pickers->chooseProperty(id, label); }
 
-void AddMaintenanceRequestDialog::chooseVendor(const QVariant& id, const QString& label)
-{
-    _vendorId = id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt;
-    _vendor->setValue(id, label);
-}
+void AddMaintenanceRequestDialog::chooseVendor(const QVariant& id, const QString& label) { _pickers->chooseVendor(id, label); }
 
-void AddMaintenanceRequestDialog::refillUnits()
-{
-    const QVariant keep = _unit->currentData();
-    const bool same = _propertyId && _controller->unitsPropertyId() == QString::number(*_propertyId);
-    _unit->blockSignals(true);
-    _unit->clear();
-    _unit->addItem(QStringLiteral("No unit"), QVariant());
-    // Only the units of the property chosen now are offered.
-    if (same) {
-        for (const QJsonObject& u : _controller->unitsForDropdown())
-            if (const auto id = addDialogIntId(u.value(QStringLiteral("id"))))
-                _unit->addItem(unitDisplay(u), QVariant::fromValue(*id));
-    }
-    const int at = keep.isValid() ? _unit->findData(keep) : 0;
-    _unit->setCurrentIndex(at < 0 ? 0 : at);
-    _unit->blockSignals(false);
-    _unit->setEnabled(_propertyId.has_value() && !_submitting);
-}
+void AddMaintenanceRequestDialog::refillUnits() { _pickers->setSubmitting(_submitting); }
 
 void AddMaintenanceRequestDialog::dropUploads()
 {
@@ -400,7 +249,7 @@ void AddMaintenanceRequestDialog::rebuildAttachments()
 bool AddMaintenanceRequestDialog::_hasUnsavedChanges() const
 {
     return !_title->text().trimmed().isEmpty() || !_description->text().trimmed().isEmpty() ||
-           !_cost->text().trimmed().isEmpty() || _vendorId || _propertyId || _unit->currentIndex() > 0 || !_files.isEmpty() ||
+           !_cost->text().trimmed().isEmpty() || _pickers->vendorId() || _pickers->propertyId() || _unit->currentIndex() > 0 || !_files.isEmpty() ||
            _priority->currentData().toString() != QLatin1String("medium") ||
            _requestedBy->currentData().toString() != QLatin1String("agent") || _visibility->currentIndex() >= 0;
 }
@@ -410,15 +259,17 @@ QJsonObject AddMaintenanceRequestDialog::requestBody() const
     auto orNull = [](const QString& s) { return s.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(s); };
     const QString cost = _cost->text().trimmed();
     const QVariant unit = _unit->currentData();
+    const std::optional<qint64> propertyId = _pickers->propertyId();
+    const std::optional<qint64> vendorId = _pickers->vendorId();
     return QJsonObject{
         {QStringLiteral("title"), _title->text().trimmed()},
         {QStringLiteral("description"), orNull(_description->text().trimmed())},
         {QStringLiteral("priority"), _priority->currentData().toString()},
         {QStringLiteral("requested_by"), _requestedBy->currentData().toString()},
-        {QStringLiteral("property_id"), _propertyId ? QJsonValue(*_propertyId) : QJsonValue(QJsonValue::Null)},
+        {QStringLiteral("property_id"), propertyId ? QJsonValue(*propertyId) : QJsonValue(QJsonValue::Null)},
         {QStringLiteral("unit_id"), unit.isValid() ? QJsonValue(unit.toLongLong()) : QJsonValue(QJsonValue::Null)},
         {QStringLiteral("cost_estimate"), cost.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(cost.toDouble())},
-        {QStringLiteral("assigned_vendor_id"), _vendorId ? QJsonValue(*_vendorId) : QJsonValue(QJsonValue::Null)},
+        {QStringLiteral("assigned_vendor_id"), vendorId ? QJsonValue(*vendorId) : QJsonValue(QJsonValue::Null)},
     };
 }
 

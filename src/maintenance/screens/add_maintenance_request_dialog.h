@@ -18,6 +18,8 @@ class QVBoxLayout;
 
 namespace agent {
 
+class RequestPickers;
+
 // The agent's form for logging a maintenance request: title, description,
 // priority, requester, property and unit, cost estimate, vendor and
 // attachments, uploaded before the request is created. Picked files stay
@@ -68,8 +70,8 @@ private:
     TextField* _cost;
     QComboBox* _priority;
     QComboBox* _requestedBy;
+    RequestPickers* _pickers;
     PickField* _property;
-    FormField* _propertyField;
     QComboBox* _unit;
     PickField* _vendor;
     QPushButton* _attach;
@@ -77,8 +79,6 @@ private:
     QComboBox* _visibility;
     FormField* _visibilityField;
     QList<MaintenancePickedFile> _files;
-    std::optional<qint64> _propertyId;
-    std::optional<qint64> _vendorId;
     bool _submitting = false;
     // Payloads of files already uploaded and the inputs they were made for.
     std::optional<QList<QJsonObject>> _uploaded;

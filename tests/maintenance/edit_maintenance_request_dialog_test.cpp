@@ -196,6 +196,35 @@ TEST(EditMaintenanceRequest, PreFillReadsTheRequestAndNormalisesItsChoices)
     EXPECT_EQ(d->requestBody().value("cost_estimate"), QJsonValue(1500));
 }
 
+TEST(EditMaintenanceRequest, BothLayoutsAndTheRatingSection)
+{
+    for (int width : {800, 1280}) {
+        EditDialogFixture f;
+        f.window.resize(width, 900);
+        auto* d = f.openSettled(edfRequest());
+        EXPECT_EQ(d->isFullScreen(), width < 1025) << width;
+        if (width >= 1025)
+            EXPECT_LE(d->width(), 560);
+
+        EXPECT_FALSE(d->ratingSection()->isVisible());
+        d->assignmentBox()->setCurrentIndex(3); // completed
+        ASSERT_TRUE(d->ratingSection()->isVisible());
+        EXPECT_EQ(d->ratingSlider()->minimum(), 0);
+        EXPECT_EQ(d->ratingSlider()->maximum(), 5);
+        EXPECT_EQ(d->ratingSlider()->value(), 0);
+        auto stars = [&] { return d->findChild<RatingStars*>("vendorRatingStars"); };
+        ASSERT_TRUE(spinUntil([&] { return d->findChildren<RatingStars*>("vendorRatingStars").size() == 1; }));
+        EXPECT_EQ(stars()->rating(), 0.0);
+        d->ratingSlider()->setValue(4);
+        ASSERT_TRUE(spinUntil([&] { return d->findChildren<RatingStars*>("vendorRatingStars").size() == 1; }));
+        EXPECT_EQ(stars()->rating(), 4.0);
+        EXPECT_EQ(d->ratingSlider()->toolTip(), QString("4.0"));
+        d->assignmentBox()->setCurrentIndex(4); // declined
+        EXPECT_FALSE(d->ratingSection()->isVisible());
+        EXPECT_FALSE(d->vendorRating().has_value());
+    }
+}
+
 TEST(EditMaintenanceRequest, FieldChecks)
 {
     struct Case {

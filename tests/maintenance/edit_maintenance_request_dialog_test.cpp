@@ -304,6 +304,23 @@ TEST(EditMaintenanceRequest, APlaceChosenBeforeTheLookUpEndsStays)
     }
 }
 
+TEST(EditMaintenanceRequest, ClosingBeforeThePickListArrivesLooksNothingUp)
+{
+    EditDialogFixture f;
+    f.server.on("GET", "/api/agent/properties", [](const RecordedRequest&) {
+        FixtureResponse r = FixtureResponse::json(200, QByteArray(R"({"data":{"data":[{"id":3,"property_name":"Kilimani Heights"}]}})"));
+        r.delayMs = 100;
+        return r;
+    });
+    f.open(edfRequest());
+    ASSERT_TRUE(spinUntil([&] { return f.controller->isLoadingProperties(); }));
+    f.dialog->cancel();
+    ASSERT_TRUE(spinUntil([&] { return f.result->has_value(); }));
+    ASSERT_TRUE(spinUntil([&] { return !f.controller->isLoadingProperties() && !f.controller->propertiesForDropdown().isEmpty(); }));
+    EXPECT_EQ(f.controller->unitsPropertyId(), QString());
+    EXPECT_EQ(f.count("GET", "/api/agent/properties/3/units"), 0);
+}
+
 TEST(EditMaintenanceRequest, ARequestPropertyMissingFromThePickListStaysChosenAndIsSaved)
 {
     EditDialogFixture f;

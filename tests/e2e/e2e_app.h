@@ -5,6 +5,7 @@
 #include "support/sandbox_server.h"
 
 #include <QSize>
+#include <QWidget>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -14,7 +15,6 @@ class AuthController;
 class MemorySecretStore;
 class MyApp;
 class SocketService;
-class QWidget;
 
 namespace e2e {
 
@@ -99,5 +99,15 @@ private:
 // Clicks the side bar's entry of `route`, unfolding the folded branches
 // above it first; false when the window shows no such entry.
 bool clickSideBar(QWidget* window, const QString& route);
+
+// The page of type `Page` that the window shows now (a page left behind may still exist hidden).
+template <class Page>
+Page* shownPage(QWidget* window)
+{
+    for (auto* p : window->template findChildren<Page*>())
+        if (p->isVisibleTo(window))
+            return p;
+    return nullptr;
+}
 
 } // namespace e2e

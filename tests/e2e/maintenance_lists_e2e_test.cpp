@@ -25,15 +25,6 @@
 
 namespace {
 
-template <class Page>
-Page* shownPage(QWidget* window)
-{
-    for (auto* p : window->findChildren<Page*>())
-        if (p->isVisibleTo(window))
-            return p;
-    return nullptr;
-}
-
 // Presses the confirm button of the question on top (its text is `confirm`).
 bool confirmTop(QWidget* window, const QString& confirm)
 {
@@ -64,7 +55,7 @@ TEST(MaintenanceListsE2e, RequestsAndVendorsThroughTheWindow)
     // Requests: the list, a filter, the next page, then a request's page.
     RouterDelegate::root()->toNamed(QStringLiteral("/agent/maintenance"));
     MaintenanceScreen* list = nullptr;
-    ASSERT_TRUE(spinUntil([&] { return (list = shownPage<MaintenanceScreen>(window)) && list->model()->rowCount() > 0; }, 10000))
+    ASSERT_TRUE(spinUntil([&] { return (list = e2e::shownPage<MaintenanceScreen>(window)) && list->model()->rowCount() > 0; }, 10000))
         << app.shownErrors().toStdString();
     EXPECT_TRUE(list->isWide());
     ASSERT_GT(c.totalPages(), 1);
@@ -86,7 +77,7 @@ TEST(MaintenanceListsE2e, RequestsAndVendorsThroughTheWindow)
     // Vendors: add one through the form.
     RouterDelegate::root()->toNamed(QStringLiteral("/agent/maintenance/vendors"));
     MaintenanceVendorsScreen* vendors = nullptr;
-    ASSERT_TRUE(spinUntil([&] { return (vendors = shownPage<MaintenanceVendorsScreen>(window)) && vendors->model()->rowCount() > 0; },
+    ASSERT_TRUE(spinUntil([&] { return (vendors = e2e::shownPage<MaintenanceVendorsScreen>(window)) && vendors->model()->rowCount() > 0; },
                           10000));
     fireAndForget(vendors->openForm(std::nullopt), "e2e");
     VendorFormDialog* form = nullptr;
@@ -115,7 +106,7 @@ TEST(MaintenanceListsE2e, RequestsAndVendorsThroughTheWindow)
     RouterDelegate::root()->toNamed(QStringLiteral("/agent/maintenance/vendors/%1").arg(*newVendor));
     MaintenanceVendorDetailScreen* detail = nullptr;
     auto recordShown = [&] {
-        return (detail = shownPage<MaintenanceVendorDetailScreen>(window)) && detail->shownVendor() &&
+        return (detail = e2e::shownPage<MaintenanceVendorDetailScreen>(window)) && detail->shownVendor() &&
                detail->scaffold()->body() == DetailPageScaffold::Body::Record;
     };
     ASSERT_TRUE(spinUntil(recordShown, 10000)) << app.shownErrors().toStdString();

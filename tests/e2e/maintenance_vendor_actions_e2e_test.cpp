@@ -15,15 +15,6 @@
 
 namespace {
 
-template <class Page>
-Page* vendorActionsShownPage(QWidget* window)
-{
-    for (auto* p : window->findChildren<Page*>())
-        if (p->isVisibleTo(window))
-            return p;
-    return nullptr;
-}
-
 // The question on top: its message, and a press of its confirm button.
 QString vendorActionsQuestion(QWidget* window)
 {
@@ -56,7 +47,7 @@ TEST(MaintenanceVendorActionsE2e, SuspendReinstateAndArchiveFromTheVendorDrawer)
     auto& c = Registry::instance().find<MaintenanceController>();
     ASSERT_TRUE(e2e::clickSideBar(window, QStringLiteral("/agent/maintenance/vendors")));
     MaintenanceVendorsScreen* directory = nullptr;
-    ASSERT_TRUE(spinUntil([&] { return (directory = vendorActionsShownPage<MaintenanceVendorsScreen>(window)) &&
+    ASSERT_TRUE(spinUntil([&] { return (directory = e2e::shownPage<MaintenanceVendorsScreen>(window)) &&
                                        directory->model()->rowCount() > 0 && !c.isLoadingVendors(); },
                           10000))
         << app.shownErrors().toStdString();
@@ -70,7 +61,7 @@ TEST(MaintenanceVendorActionsE2e, SuspendReinstateAndArchiveFromTheVendorDrawer)
         Q_EMIT directory->model()->rowActionRequested(0, QStringLiteral("open"));
         MaintenanceVendorDetailScreen* page = nullptr;
         spinUntil([&] {
-            return (page = vendorActionsShownPage<MaintenanceVendorDetailScreen>(window)) && page->shownVendor() &&
+            return (page = e2e::shownPage<MaintenanceVendorDetailScreen>(window)) && page->shownVendor() &&
                    page->scaffold()->body() == DetailPageScaffold::Body::Record;
         }, 10000);
         return page;
@@ -112,7 +103,7 @@ TEST(MaintenanceVendorActionsE2e, SuspendReinstateAndArchiveFromTheVendorDrawer)
     ASSERT_TRUE(e2e::clickSideBar(window, QStringLiteral("/agent/maintenance/vendors")));
     // The visit's own first load (search term cleared) settles before the search.
     ASSERT_TRUE(spinUntil([&] { return app.showsRoute(QStringLiteral("/agent/maintenance/vendors")) &&
-                                       (directory = vendorActionsShownPage<MaintenanceVendorsScreen>(window)) &&
+                                       (directory = e2e::shownPage<MaintenanceVendorsScreen>(window)) &&
                                        !c.isLoadingVendors() && c.vendorsSearchQuery().isEmpty() &&
                                        directory->model()->rowCount() > 1; },
                           10000));

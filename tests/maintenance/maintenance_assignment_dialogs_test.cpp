@@ -92,26 +92,20 @@ struct AssignmentFixture {
         return found;
     }
     // The opener may outlive the fixture (a dialog left open); it writes only to its own result.
-    void openAssign(const QJsonObject& request)
+    using Opener = QCoro::Task<bool> (*)(QWidget*, MaintenanceController*, const Maintenance&);
+    void openWith(Opener opener, const QJsonObject& request)
     {
         resultBox = std::make_shared<std::optional<bool>>();
         fireAndForget(
-            [](QWidget* window, MaintenanceController* c, Maintenance m, std::shared_ptr<std::optional<bool>> out) -> QCoro::Task<void> {
-                const bool done = co_await MaintenanceAssignmentDialogs::showAssignVendorDialog(window, c, m);
+            [](Opener open, QWidget* window, MaintenanceController* c, Maintenance m,
+               std::shared_ptr<std::optional<bool>> out) -> QCoro::Task<void> {
+                const bool done = co_await open(window, c, m);
                 *out = done;
-            }(&window, controller, Maintenance::fromJson(request), resultBox),
+            }(opener, &window, controller, Maintenance::fromJson(request), resultBox),
             "test");
     }
-    void openRating(const QJsonObject& request)
-    {
-        resultBox = std::make_shared<std::optional<bool>>();
-        fireAndForget(
-            [](QWidget* window, MaintenanceController* c, Maintenance m, std::shared_ptr<std::optional<bool>> out) -> QCoro::Task<void> {
-                const bool done = co_await MaintenanceAssignmentDialogs::showRatingDialog(window, c, m);
-                *out = done;
-            }(&window, controller, Maintenance::fromJson(request), resultBox),
-            "test");
-    }
+    void openAssign(const QJsonObject& request) { openWith(&MaintenanceAssignmentDialogs::showAssignVendorDialog, request); }
+    void openRating(const QJsonObject& request) { openWith(&MaintenanceAssignmentDialogs::showRatingDialog, request); }
     int count(const QString& method, const QString& suffix) const
     {
         int n = 0;

@@ -86,6 +86,14 @@ struct Durations {
         ms drawerActionWait{100};
     } properties;
 
+    // The maintenance request page.
+    struct Maintenance {
+        // A drawer tile's dialog opens this long after the drawer closed.
+        ms drawerActionWait{100};
+        // The job rating follows this long after a resolved request's success message closed.
+        ms ratingAfterResolve{500};
+    } maintenance;
+
     static const Durations& current();
 
     // Restores the values it replaced when it goes.

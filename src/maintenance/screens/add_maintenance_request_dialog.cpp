@@ -69,6 +69,13 @@ const QList<QPair<QString, QString>>& addDialogVisibilities()
 
 void AddMaintenanceRequestDialog::setFilePicker(FilePicker picker) { addDialogPicker() = std::move(picker); }
 
+QCoro::Task<QList<MaintenancePickedFile>> AddMaintenanceRequestDialog::pickFiles(QWidget* context)
+{
+    // A copy: a test may install another picker while this one runs.
+    const FilePicker picker = addDialogPicker();
+    co_return co_await picker(context);
+}
+
 const QStringList& AddMaintenanceRequestDialog::attachmentExtensions()
 {
     static const QStringList ext{"jpg", "jpeg", "png", "gif", "webp", "pdf", "doc",
@@ -194,7 +201,7 @@ void AddMaintenanceRequestDialog::dropUploads()
 QCoro::Task<void> AddMaintenanceRequestDialog::_pickAttachments()
 {
     QPointer<AddMaintenanceRequestDialog> self(this);
-    const QList<MaintenancePickedFile> picked = co_await addDialogPicker()(this);
+    const QList<MaintenancePickedFile> picked = co_await pickFiles(this);
     if (!self || picked.isEmpty())
         co_return;
     _files.append(picked);

@@ -31,6 +31,8 @@ public:
     // The platform's multi-file picker (the 14 extensions); tests install their own.
     using FilePicker = std::function<QCoro::Task<QList<MaintenancePickedFile>>(QWidget* context)>;
     static void setFilePicker(FilePicker picker);
+    // Runs the installed picker (the request page's document dialog picks through it too).
+    static QCoro::Task<QList<MaintenancePickedFile>> pickFiles(QWidget* context);
     static const QStringList& attachmentExtensions();
 
     explicit AddMaintenanceRequestDialog(const QWidget* context);

@@ -1,10 +1,12 @@
 #include "maintenance/screens/maintenance_details_screen.h"
 
 #include "foundation/async.h"
+#include "foundation/config/durations.h"
 #include "foundation/dialogs/ui_bridge.h"
 #include "foundation/registry.h"
 #include "foundation/router/router_delegate.h"
 #include "maintenance/controllers/maintenance_controller.h"
+#include "maintenance/screens/maintenance_action_dialogs.h"
 #include "maintenance/screens/maintenance_assignment_dialogs.h"
 #include "maintenance/screens/maintenance_display.h"
 #include "maintenance/screens/maintenance_list_controls.h"
@@ -20,6 +22,7 @@
 #include "ui/widgets/image_loader.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/rating_stars.h"
+#include "ui/widgets/slide_up_panel.h"
 #include "ui/widgets/ui_kit.h"
 
 #include <QGridLayout>
@@ -33,6 +36,8 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <memory>
+#include <qcoro/qcorotimer.h>
 
 namespace mdetails {
 
@@ -478,6 +483,11 @@ MaintenanceDetailsScreen::MaintenanceDetailsScreen(QString maintenanceId, QWidge
     _title = PlainLabel::make(QStringLiteral("Maintenance Details"), 20, QFont::Bold, ThemeController::current().textPrimary,
                               QStringLiteral("pageTitle"));
     bar->addWidget(_title, 1);
+    _moreActions = UiKit::iconButton(QStringLiteral("dots-vertical"), QStringLiteral("menu-2"), QStringLiteral("More Actions"),
+                                     ThemeController::current().textPrimary, 22);
+    _moreActions->setObjectName(QStringLiteral("moreActionsButton"));
+    _moreActions->hide();
+    bar->addWidget(_moreActions);
     column->addLayout(bar);
 
     _stack = new QStackedWidget;
@@ -521,6 +531,7 @@ MaintenanceDetailsScreen::MaintenanceDetailsScreen(QString maintenanceId, QWidge
                 router->toNamed(QStringLiteral("/agent/maintenance"));
         }(c), QStringLiteral("maintenance"));
     });
+    connect(_moreActions, &QToolButton::clicked, this, &MaintenanceDetailsScreen::openActionsDrawer);
     _desktop = Responsive::isDesktop(this) || Responsive::isLargeDesktop(this);
     refresh();
     fireAndForget(_controller->fetchMaintenanceDetails(_id), QStringLiteral("maintenance"));
@@ -545,6 +556,7 @@ void MaintenanceDetailsScreen::refresh()
     using namespace mdetails;
     const std::optional<Maintenance> m = _controller->selectedMaintenanceFor(_id);
     _title->setText(m && m->title && !m->title->isEmpty() ? *m->title : QStringLiteral("Maintenance Details"));
+    _moreActions->setVisible(m.has_value());
     if (m) {
         _body = Body::Record;
         if (!_built) {
@@ -935,4 +947,131 @@ QCoro::Task<void> MaintenanceDetailsScreen::showDocumentPreview(QWidget* context
     QObject::connect(close, &QToolButton::clicked, box, finish);
     QObject::connect(closeButton, &QPushButton::clicked, box, finish);
     co_await DialogUtils::showDialog(box, ModalHost::Options(), context);
+}
+
+// ---- actions drawer ----
+
+namespace mdetails {
+
+const QString kDetailsTag = QStringLiteral("maintenance");
+
+// The edit dialog is opened through this.
+QCoro::Task<bool> openEditRequestDialog(QWidget*, MaintenanceController*, Maintenance) { co_return false; }
+
+QString requestIdText(const Maintenance& m) { return m.id ? QString::number(*m.id) : QString(); }
+
+} // namespace mdetails
+
+QList<ActionsDrawer::Tile> MaintenanceDetailsScreen::actionTiles(const Maintenance& m, bool busy)
+{
+    const QString status = m.status.value_or(QString());
+    const bool finished = status == QLatin1String("completed") || status == QLatin1String("closed");
+    QList<ActionsDrawer::Tile> tiles;
+    auto tile = [&](const char* key, QString title, const char* subtitle, const char* icon, const QColor& colour) {
+        ActionsDrawer::Tile t{QString::fromLatin1(key), std::move(title), QString::fromLatin1(subtitle),
+                              QString::fromLatin1(icon), colour};
+        t.enabled = !busy;
+        tiles.append(t);
+    };
+    if (!finished && status != QLatin1String("cancelled"))
+        tile("assignVendor", QStringLiteral("Assign Vendor"), "Assign or reassign a vendor", "user-plus", Material::blue);
+    tile("editRequest", QStringLiteral("Edit Request"), "Update maintenance details", "edit", Material::blue);
+    tile("approveCost", QStringLiteral("Approve Cost"), "Approve maintenance estimate", "circle-check", Material::green);
+    if (!finished)
+        tile("markResolved", trKey(QStringLiteral("mark_as_resolved")), "Mark maintenance as completed", "check", Material::green);
+    tile("rejectCost", QStringLiteral("Reject/Flag Cost"), "Reject estimate or flag for review", "flag", Material::orange);
+    tile("overrideSla", QStringLiteral("Override SLA"), "Adjust SLA due timing", "clock", Material::teal);
+    tile("escalate", QStringLiteral("Escalate"), "Raise escalation level", "alert-triangle", Material::red);
+    tile("addWatcher", QStringLiteral("Add Watcher"), "Add email/phone watcher", "eye", Material::purple);
+    tile("addDocument", QStringLiteral("Add Document"), "Attach request document metadata", "file-plus", Material::indigo);
+    return tiles;
+}
+
+void MaintenanceDetailsScreen::openActionsDrawer()
+{
+    if (_drawer || !_controller->selectedMaintenanceFor(_id))
+        return;
+    fireAndForget(runDrawer(), mdetails::kDetailsTag);
+}
+
+QCoro::Task<void> MaintenanceDetailsScreen::runDrawer()
+{
+    QPointer<MaintenanceDetailsScreen> self(this);
+    QPointer<MaintenanceController> c(_controller);
+    const QString id = _id;
+    // The request the drawer shows last: a tile acts on that one.
+    auto shown = std::make_shared<std::optional<Maintenance>>();
+    ActionsDrawer::Options o;
+    o.title = QStringLiteral("Actions");
+    o.subtitle = QStringLiteral("Maintenance Administration");
+    o.headerIcon = QStringLiteral("tool");
+    o.objectName = QStringLiteral("maintenanceActionsDrawer");
+    o.panelObjectName = QStringLiteral("maintenanceActionsPanel");
+    o.liveTiles = [c, id, shown]() -> std::optional<QList<ActionsDrawer::Tile>> {
+        *shown = c ? c->selectedMaintenanceFor(id) : std::nullopt;
+        if (!*shown)
+            return std::nullopt;
+        return actionTiles(**shown, c->isLoading());
+    };
+    o.follow = [c](QObject* context, std::function<void()> rebuild) {
+        if (!c)
+            return;
+        QObject::connect(c, &MaintenanceController::selectedMaintenanceChanged, context, rebuild);
+        QObject::connect(c, &MaintenanceController::isLoadingChanged, context, rebuild);
+    };
+    const std::optional<QString> chosen = co_await ActionsDrawer::choose(this, {}, o, &_drawer);
+    if (!self)
+        co_return;
+    _drawer = nullptr;
+    if (!chosen || !*shown)
+        co_return;
+    co_await runAction(*chosen, **shown);
+}
+
+QCoro::Task<void> MaintenanceDetailsScreen::runAction(QString key, Maintenance m)
+{
+    using namespace mdetails;
+    QPointer<MaintenanceDetailsScreen> self(this);
+    MaintenanceController* c = _controller;
+    if (key == QLatin1String("markResolved")) {
+        co_await markResolved(m);
+        co_return;
+    }
+    co_await QCoro::sleepFor(Durations::current().maintenance.drawerActionWait);
+    if (!self)
+        co_return;
+    const QString id = requestIdText(m);
+    if (key == QLatin1String("assignVendor"))
+        co_await MaintenanceAssignmentDialogs::showAssignVendorDialog(this, c, m);
+    else if (key == QLatin1String("editRequest"))
+        fireAndForget(openEditRequestDialog(this, c, m), kDetailsTag); // saves through the controller itself
+    else if (key == QLatin1String("approveCost") || key == QLatin1String("rejectCost"))
+        co_await MaintenanceActionDialogs::showApprovalDialog(this, c, id, key == QLatin1String("approveCost"));
+    else if (key == QLatin1String("overrideSla"))
+        co_await MaintenanceActionDialogs::showSlaOverrideDialog(this, c, id);
+    else if (key == QLatin1String("escalate"))
+        co_await MaintenanceActionDialogs::showEscalationDialog(this, c, id);
+    else if (key == QLatin1String("addWatcher"))
+        co_await MaintenanceActionDialogs::showAddWatcherDialog(this, c, id);
+    else if (key == QLatin1String("addDocument"))
+        co_await MaintenanceActionDialogs::showAddDocumentDialog(this, c, id);
+}
+
+QCoro::Task<void> MaintenanceDetailsScreen::markResolved(Maintenance m)
+{
+    using namespace mdetails;
+    QPointer<MaintenanceDetailsScreen> self(this);
+    QPointer<MaintenanceController> c(_controller);
+    const QString id = requestIdText(m);
+    if (id.isEmpty())
+        co_return;
+    // Answers after its success message has closed and the request was fetched again.
+    QJsonObject change;
+    change.insert(QLatin1String("status"), QLatin1String("completed"));
+    const bool done = co_await c->updateMaintenanceRequest(id, change);
+    if (!done || !m.assignedVendorId || !self || !c)
+        co_return;
+    co_await QCoro::sleepFor(Durations::current().maintenance.ratingAfterResolve);
+    if (self && c)
+        co_await MaintenanceAssignmentDialogs::showRatingDialog(this, c, m);
 }

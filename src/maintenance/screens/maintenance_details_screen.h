@@ -2,7 +2,11 @@
 
 #include "maintenance/models/maintenance_records.h"
 
+#include "ui/widgets/actions_drawer.h"
+
 #include <QJsonObject>
+#include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
@@ -11,6 +15,8 @@ class MaintenanceController;
 class PlainLabel;
 class QScrollArea;
 class QStackedWidget;
+class QToolButton;
+class SlideUpPanel;
 
 // The page of one maintenance request ("/agent/maintenance/:maintenanceId"):
 // two columns of cards from 1025 px, one column of sections below. It shows
@@ -27,6 +33,16 @@ public:
     bool isDesktopLayout() const { return _desktop; }
     QString titleText() const;
 
+    // The tiles of the actions drawer for a request; every tile is off while
+    // `busy` (a change of the request runs). Statuses compare case-sensitively.
+    static QList<ActionsDrawer::Tile> actionTiles(const Maintenance& m, bool busy);
+    // The title bar's "More Actions" button (shown only with the route's request).
+    QToolButton* moreActionsButton() const { return _moreActions; }
+    // Opens the actions drawer; a pressed tile runs its action once the drawer has gone.
+    void openActionsDrawer();
+    // A tile's action for the request the drawer showed.
+    QCoro::Task<void> runAction(QString key, Maintenance m);
+
     // The preview layer of one document: the image scaled to fit, or the file
     // icon, the notice and the link as plain text. A document without a
     // usable link shows "Unable to open attachment link." instead.
@@ -37,12 +53,16 @@ protected:
 
 private:
     void refresh();
+    QCoro::Task<void> runDrawer();
+    QCoro::Task<void> markResolved(Maintenance m);
     QWidget* buildDesktop(const Maintenance& m);
     QWidget* buildMobile(const Maintenance& m);
 
     MaintenanceController* _controller;
     QString _id;
     PlainLabel* _title;
+    QToolButton* _moreActions;
+    QPointer<SlideUpPanel> _drawer;
     QStackedWidget* _stack;
     QWidget* _loading;
     QWidget* _notFound;

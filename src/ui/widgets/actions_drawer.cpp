@@ -9,6 +9,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -51,39 +52,92 @@ QCoro::Task<std::optional<QString>> choose(QWidget* context, QList<Tile> tiles, 
     o.edge = SlideUpPanel::Edge::Right;
     o.drawerWidth = options.width;
     o.objectName = options.panelObjectName.isEmpty() ? options.objectName + QStringLiteral("Panel") : options.panelObjectName;
-    QList<QPair<QPushButton*, QString>> buttons;
-    for (const Tile& e : tiles) {
-        if (e.dividerBefore) {
-            auto* holder = new QHBoxLayout();
-            holder->setContentsMargins(20, 8, 20, 8);
-            holder->addWidget(UiKit::divider());
-            col->addLayout(holder);
+    auto* tileBox = new QWidget();
+    tileBox->setObjectName(QStringLiteral("drawerTiles"));
+    auto* tileColumn = new QVBoxLayout(tileBox);
+    tileColumn->setContentsMargins(0, 0, 0, 0);
+    tileColumn->setSpacing(0);
+    col->addWidget(tileBox);
+    auto guard = std::make_shared<QPointer<SlideUpPanel>>();
+    const bool colouredTitles = options.colouredTitles;
+    // Fills the tile column anew (none: the progress indicator alone).
+    const std::function<void(const std::optional<QList<Tile>>&)> fill = [tileBox, tileColumn, chosen, guard, theme,
+                                                                          colouredTitles](const std::optional<QList<Tile>>& shown) {
+        // Old tiles leave the drawer at once (one may be running its own click).
+        auto drop = [](QWidget* w) {
+            w->hide();
+            w->setParent(nullptr);
+            w->deleteLater();
+        };
+        while (QLayoutItem* item = tileColumn->takeAt(0)) {
+            if (QWidget* w = item->widget())
+                drop(w);
+            else if (QLayout* l = item->layout())
+                while (QLayoutItem* inner = l->takeAt(0)) {
+                    if (QWidget* w = inner->widget())
+                        drop(w);
+                    delete inner;
+                }
+            delete item;
         }
-        auto* b = new QPushButton();
-        b->setObjectName(e.key);
-        b->setAccessibleName(e.title);
-        b->setFlat(true);
-        b->setMinimumHeight(64);
-        b->setCursor(Qt::PointingHandCursor);
-        auto* row = new QHBoxLayout(b);
-        row->setContentsMargins(20, 8, 16, 8);
-        auto* badge = UiKit::iconLabel(e.icon, QStringLiteral("circle"), e.colour, 20);
-        QColor soft = e.colour;
-        soft.setAlphaF(0.1);
-        badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px; padding: 8px;").arg(UiKit::css(soft)));
-        row->addWidget(badge);
-        auto* texts = new QVBoxLayout();
-        texts->setSpacing(2);
-        auto* t = PlainLabel::make(e.title, 14, 700, options.colouredTitles ? e.colour : theme.textPrimary);
-        t->setAttribute(Qt::WA_TransparentForMouseEvents);
-        auto* s = PlainLabel::make(e.subtitle, 11, 400, Material::grey600);
-        s->setAttribute(Qt::WA_TransparentForMouseEvents);
-        texts->addWidget(t);
-        texts->addWidget(s);
-        row->addLayout(texts, 1);
-        row->addWidget(UiKit::iconLabel(QStringLiteral("chevron-right"), QStringLiteral("chevron-right"), Material::grey500, 16));
-        col->addWidget(b);
-        buttons.append({b, e.key});
+        if (!shown) {
+            auto* bar = new QProgressBar();
+            bar->setObjectName(QStringLiteral("drawerLoading"));
+            bar->setRange(0, 0);
+            bar->setTextVisible(false);
+            bar->setFixedSize(120, 6);
+            tileColumn->addSpacing(48);
+            tileColumn->addWidget(bar, 0, Qt::AlignHCenter);
+            return;
+        }
+        for (const Tile& e : *shown) {
+            if (e.dividerBefore) {
+                auto* holder = new QHBoxLayout();
+                holder->setContentsMargins(20, 8, 20, 8);
+                holder->addWidget(UiKit::divider());
+                tileColumn->addLayout(holder);
+            }
+            auto* b = new QPushButton();
+            b->setObjectName(e.key);
+            b->setAccessibleName(e.title);
+            b->setFlat(true);
+            b->setMinimumHeight(64);
+            b->setCursor(Qt::PointingHandCursor);
+            b->setEnabled(e.enabled);
+            auto* row = new QHBoxLayout(b);
+            row->setContentsMargins(20, 8, 16, 8);
+            auto* badge = UiKit::iconLabel(e.icon, QStringLiteral("circle"), e.colour, 20);
+            QColor soft = e.colour;
+            soft.setAlphaF(0.1);
+            badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px; padding: 8px;").arg(UiKit::css(soft)));
+            row->addWidget(badge);
+            auto* texts = new QVBoxLayout();
+            texts->setSpacing(2);
+            auto* t = PlainLabel::make(e.title, 14, 700, colouredTitles ? e.colour : theme.textPrimary);
+            t->setAttribute(Qt::WA_TransparentForMouseEvents);
+            auto* s = PlainLabel::make(e.subtitle, 11, 400, Material::grey600);
+            s->setAttribute(Qt::WA_TransparentForMouseEvents);
+            texts->addWidget(t);
+            texts->addWidget(s);
+            row->addLayout(texts, 1);
+            row->addWidget(UiKit::iconLabel(QStringLiteral("chevron-right"), QStringLiteral("chevron-right"), Material::grey500, 16));
+            tileColumn->addWidget(b);
+            QObject::connect(b, &QPushButton::clicked, tileBox, [guard, chosen, key = e.key] {
+                QPointer<SlideUpPanel> panel = *guard;
+                if (!panel || chosen->has_value())
+                    return;
+                *chosen = key;
+                panel->close(ModalHost::Accepted);
+            });
+        }
+    };
+    if (options.liveTiles) {
+        const auto source = options.liveTiles;
+        fill(source());
+        if (options.follow)
+            options.follow(tileBox, [fill, source] { fill(source()); });
+    } else {
+        fill(tiles);
     }
     col->addStretch();
     auto* closeActions = new QPushButton(options.closeText);
@@ -94,20 +148,13 @@ QCoro::Task<std::optional<QString>> choose(QWidget* context, QList<Tile> tiles, 
     col->addLayout(bottom);
 
     auto* panel = new SlideUpPanel(content, o);
-    QPointer<SlideUpPanel> guard(panel);
+    *guard = panel;
     if (opened)
         *opened = panel;
-    for (const auto& [button, key] : buttons)
-        QObject::connect(button, &QPushButton::clicked, content, [guard, chosen, key = key] {
-            if (!guard || chosen->has_value())
-                return;
-            *chosen = key;
-            guard->close(ModalHost::Accepted);
-        });
     for (QAbstractButton* b : QList<QAbstractButton*>{close, closeActions})
         QObject::connect(b, &QAbstractButton::clicked, content, [guard] {
-            if (guard)
-                guard->close(ModalHost::Dismissed);
+            if (QPointer<SlideUpPanel> p = *guard)
+                p->close(ModalHost::Dismissed);
         });
     co_await SlideUpPanel::open(panel, context);
     co_return *chosen;

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -23,6 +24,8 @@ struct Tile {
     QString icon;
     QColor colour;
     bool dividerBefore = false;
+    // False: shown greyed out, a press does nothing.
+    bool enabled = true;
 };
 
 struct Options {
@@ -36,6 +39,13 @@ struct Options {
     int width = 320;
     // Tile titles in the action's colour rather than the text colour.
     bool colouredTitles = false;
+    // Set: the tiles come from here instead of the list given, asked again
+    // whenever the routine that `follow` receives is called; none shows a
+    // centred progress indicator in their place.
+    std::function<std::optional<QList<Tile>>()> liveTiles{};
+    // Connects what the live tiles depend on to the rebuild routine it gets,
+    // with the drawer's content as the connections' context.
+    std::function<void(QObject* context, std::function<void()> rebuild)> follow{};
 };
 
 // Opens the drawer over the window of `context`; answers the key of the tile

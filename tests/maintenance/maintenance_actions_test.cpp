@@ -7,6 +7,7 @@
 #include "maintenance/screens/maintenance_action_dialogs.h"
 #include "maintenance/screens/maintenance_assignment_dialogs.h"
 #include "maintenance/screens/maintenance_details_screen.h"
+#include "maintenance/screens/edit_maintenance_request_dialog.h"
 #include "support/fixture_http_server.h"
 #include "support/recording_ui_bridge.h"
 #include "support/test_app.h"
@@ -382,6 +383,24 @@ TEST(MaintenanceActionDialogs, TheCostDialogServesBothTiles)
     ActionsPageFixture f;
     runTask(MaintenanceActionDialogs::showEscalationDialog(&f.window, f.controller, QString()));
     EXPECT_EQ(ModalHost::topDialog(&f.window), nullptr);
+}
+
+TEST(MaintenanceActionsDrawer, AssignAndEditOpenTheirDialogsForTheShownRequest)
+{
+    for (const char* tile : {"assignVendor", "editRequest"}) {
+        ActionsPageFixture f;
+        f.server.on("GET", "/api/agent/properties", FixtureResponse::json(200, QByteArray(R"({"data":{"data":[]}})")));
+        f.show("pending", true);
+        FormDialog* dialog = f.press<FormDialog>(QString::fromLatin1(tile));
+        ASSERT_TRUE(dialog) << tile;
+        if (QString(tile) == "assignVendor")
+            EXPECT_TRUE(qobject_cast<AssignVendorDialog*>(dialog));
+        else
+            EXPECT_TRUE(qobject_cast<EditMaintenanceRequestDialog*>(dialog));
+        dialog->cancelButton()->click();
+        ASSERT_TRUE(spinUntil([&] { return ModalHost::topDialog(&f.window) == nullptr; })) << tile;
+        EXPECT_TRUE(f.changes().isEmpty()) << tile;
+    }
 }
 
 TEST(MaintenanceActionDialogs, BusyRefusesOutsideClicksAndAFailureKeepsTheValues)

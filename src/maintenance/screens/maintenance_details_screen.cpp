@@ -6,6 +6,7 @@
 #include "foundation/registry.h"
 #include "foundation/router/router_delegate.h"
 #include "maintenance/controllers/maintenance_controller.h"
+#include "maintenance/screens/edit_maintenance_request_dialog.h"
 #include "maintenance/screens/maintenance_action_dialogs.h"
 #include "maintenance/screens/maintenance_assignment_dialogs.h"
 #include "maintenance/screens/maintenance_display.h"
@@ -955,8 +956,6 @@ namespace mdetails {
 
 const QString kDetailsTag = QStringLiteral("maintenance");
 
-// The edit dialog is opened through this.
-QCoro::Task<bool> openEditRequestDialog(QWidget*, MaintenanceController*, Maintenance) { co_return false; }
 
 QString requestIdText(const Maintenance& m) { return m.id ? QString::number(*m.id) : QString(); }
 
@@ -1044,7 +1043,7 @@ QCoro::Task<void> MaintenanceDetailsScreen::runAction(QString key, Maintenance m
     if (key == QLatin1String("assignVendor"))
         co_await MaintenanceAssignmentDialogs::showAssignVendorDialog(this, c, m);
     else if (key == QLatin1String("editRequest"))
-        fireAndForget(openEditRequestDialog(this, c, m), kDetailsTag); // saves through the controller itself
+        fireAndForget(EditMaintenanceRequestDialog::open(this, c, m), kDetailsTag); // saves through the controller itself
     else if (key == QLatin1String("approveCost") || key == QLatin1String("rejectCost"))
         co_await MaintenanceActionDialogs::showApprovalDialog(this, c, id, key == QLatin1String("approveCost"));
     else if (key == QLatin1String("overrideSla"))

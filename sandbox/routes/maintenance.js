@@ -22,7 +22,8 @@ const VENDOR_STATUSES = ['active', 'inactive', 'blacklisted'];
 const VENDOR_FORM_STATUSES = ['active', 'inactive', 'archived', 'blacklisted'];
 const VENDOR_EMAIL = /^(([^<>()[\]\\.,;:\s@"]+(\.[^<>()[\]\\.,;:\s@"]+)*)|(".+"))@((\[[0-9]{1,3}\.[0-9]{1,3}\.[0-9]{1,3}\.[0-9]{1,3}\])|(([a-zA-Z\-0-9]+\.)+[a-zA-Z]{2,}))$/;
 const ASSIGNMENT_STATUSES = ['assigned', 'acknowledged', 'in_progress', 'completed', 'declined', 'cancelled'];
-const ESCALATION_LEVELS = ['level_1', 'level_2', 'level_3', 'low', 'medium', 'high', 'critical'];
+// The levels the agent's escalation dialog offers, and those of older records.
+const ESCALATION_LEVELS = ['agent_manager', 'landlord', 'our_team', 'level_1', 'level_2', 'level_3', 'low', 'medium', 'high', 'critical'];
 const TRADES = ['Plumbing', 'Electrical', 'Carpentry', 'Painting', 'Masonry', 'Cleaning', 'Fumigation', 'Gardening', 'General Repairs'];
 const SLA_HOURS = { low: 168, medium: 72, high: 24, urgent: 4 };
 const MAX_AMOUNT = 999999999999.99;

@@ -4,6 +4,7 @@
 #include "foundation/router/router_delegate.h"
 #include "maintenance/api/agent_maintenance_api_service.h"
 #include "maintenance/controllers/maintenance_controller.h"
+#include "maintenance/screens/add_maintenance_request_dialog.h"
 #include "maintenance/screens/maintenance_action_dialogs.h"
 #include "maintenance/screens/maintenance_assignment_dialogs.h"
 #include "maintenance/screens/maintenance_details_screen.h"
@@ -54,7 +55,7 @@ Dialog* requestActionsTop(QWidget* window)
 } // namespace
 
 // The demo administrator walks the seeded pending request through the drawer: a vendor with a
-// quote, the cost approved, the SLA overridden, a watcher, an escalation to the landlord, then
+// quote, the cost approved, the SLA overridden, a watcher, a document, an escalation to the landlord, then
 // resolved and the job rated 4.5; the page follows each change.
 TEST(MaintenanceActionsE2e, AssignApproveEscalateResolveAndRateFromTheDrawer)
 {
@@ -128,6 +129,20 @@ TEST(MaintenanceActionsE2e, AssignApproveEscalateResolveAndRateFromTheDrawer)
     watcher->findChild<QLineEdit*>("emailField")->setText(" caretaker@example.com ");
     ASSERT_TRUE(finish(watcher)) << app.shownErrors().toStdString();
     EXPECT_EQ(requestCardValue(page, "activityCard", "Watchers"), QString::number(watchersBefore.toInt() + 1));
+
+    // A document through the real pre-signed upload.
+    agent::AddMaintenanceRequestDialog::setFilePicker([](QWidget*) -> QCoro::Task<QList<MaintenancePickedFile>> {
+        const QByteArray text("Quote: replace the heating element, KSh 15,000\n");
+        co_return QList<MaintenancePickedFile>{{"heater-quote.txt", text.size(), text, true}};
+    });
+    const QString documentsBefore = requestCardValue(page, "activityCard", "Documents");
+    ASSERT_TRUE(pressTile("addDocument"));
+    AddMaintenanceDocumentsDialog* documents = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (documents = requestActionsTop<AddMaintenanceDocumentsDialog>(window)) != nullptr; }));
+    runTask(documents->pickAttachments());
+    documents->visibilityBox()->setCurrentIndex(documents->visibilityBox()->findData("landlord"));
+    ASSERT_TRUE(finish(documents)) << app.shownErrors().toStdString();
+    EXPECT_EQ(requestCardValue(page, "activityCard", "Documents"), QString::number(documentsBefore.toInt() + 1));
 
     // Escalated to the landlord.
     ASSERT_TRUE(pressTile("escalate"));

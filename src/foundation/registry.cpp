@@ -1,5 +1,7 @@
 #include "foundation/registry.h"
 
+#include <algorithm>
+
 Registry& Registry::instance()
 {
     static Registry registry;
@@ -22,6 +24,7 @@ void* Registry::resolve(std::type_index key, bool)
         auto made = entry.maker();
         Entry& again = _entries.at(key);
         again.object = std::move(made);
+        again.made = ++_madeCount;
         again.route = _currentRoute;
         if (again.init)
             again.init(again.object.get());
@@ -60,12 +63,27 @@ bool Registry::removeKey(std::type_index key, bool force)
     return true;
 }
 
+std::vector<std::type_index> Registry::newestFirst(const std::function<bool(const Entry&)>& which) const
+{
+    std::vector<std::pair<quint64, std::type_index>> found;
+    for (const auto& [key, entry] : _entries)
+        if (which(entry))
+            found.emplace_back(entry.made, key);
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<std::type_index> keys;
+    keys.reserve(found.size());
+    for (const auto& f : found)
+        keys.push_back(f.second);
+    return keys;
+}
+
 void Registry::routeRemoved(const QString& route)
 {
-    std::vector<std::type_index> doomed;
-    for (auto& [key, entry] : _entries)
-        if (entry.object && !entry.permanent && !entry.route.isEmpty() && entry.route == route)
-            doomed.push_back(key);
+    // Newest first: a controller goes before the service it calls, so a load it
+    // still runs cannot reach a service already gone.
+    const std::vector<std::type_index> doomed = newestFirst([&](const Entry& entry) {
+        return entry.object && !entry.permanent && !entry.route.isEmpty() && entry.route == route;
+    });
     for (const auto& key : doomed) {
         auto it = _entries.find(key);
         if (it == _entries.end())
@@ -78,9 +96,7 @@ void Registry::routeRemoved(const QString& route)
 
 void Registry::reset()
 {
-    std::vector<std::type_index> keys;
-    for (auto& [key, entry] : _entries)
-        keys.push_back(key);
+    const std::vector<std::type_index> keys = newestFirst([](const Entry&) { return true; });
     for (const auto& key : keys)
         if (auto it = _entries.find(key); it != _entries.end())
             dispose(it->second);

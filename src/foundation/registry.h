@@ -45,6 +45,7 @@ public:
         entry.permanent = permanent;
         entry.name = typeid(T).name();
         entry.object = holder(owned.release());
+        entry.made = ++_madeCount;
         entry.route = _currentRoute;
         entry.close = closer<T>();
         initialise<T>(static_cast<T*>(entry.object.get()));
@@ -135,6 +136,7 @@ private:
         QString route;
         bool permanent = false;
         const char* name = "";
+        quint64 made = 0; // when the object was made: later objects may use earlier ones
     };
     struct Alias_ {
         std::type_index target;
@@ -173,7 +175,11 @@ private:
     bool removeKey(std::type_index key, bool force);
     void dispose(Entry& entry);
 
+    // The keys of the entries `which` accepts, the most recently made first.
+    std::vector<std::type_index> newestFirst(const std::function<bool(const Entry&)>& which) const;
+
     std::unordered_map<std::type_index, Entry> _entries;
     std::unordered_map<std::type_index, Alias_> _aliases;
     QString _currentRoute;
+    quint64 _madeCount = 0;
 };

@@ -14,6 +14,7 @@
 #include "foundation/http/http_helper.h"
 #include "foundation/i18n/translations.h"
 #include "foundation/router/router_delegate.h"
+#include "foundation/storage/local_store.h"
 #include "shell/screens/app_bar_custom.h"
 #include "support/screens/support_screen.h"
 #include "support/test_app.h"
@@ -41,6 +42,9 @@ struct AppRoot : ::testing::Test {
 
     AppRoot()
     {
+        // The switches below are kept in the store: each test starts from the defaults.
+        LocalStore::instance().erase(QStringLiteral("theme_mode"));
+        LocalStore::instance().erase(QStringLiteral("selected_language"));
         HttpHelper::setDefaultBaseUrlForTesting(session.server.baseUrl());
         app = std::make_unique<MyApp>();
         app->show();

@@ -3,6 +3,8 @@
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace {
 struct Counters {
@@ -34,6 +36,16 @@ public:
 class Broken {
 public:
     Broken() { throw std::runtime_error("no push messaging on this platform"); }
+};
+
+// Objects that note the order in which they are closed.
+struct Closed {
+    static inline std::vector<std::string> order;
+};
+template <int N>
+class Noted : public Lifecycle {
+public:
+    void onClose() override { Closed::order.push_back("object " + std::to_string(N)); }
 };
 
 struct Interface {
@@ -135,4 +147,26 @@ TEST_F(RegistryTest, AliasFindsTheRegisteredObject)
     EXPECT_TRUE(r.isRegistered<Interface>());
     EXPECT_EQ(r.tryFind<Interface>(), impl);
     EXPECT_EQ(r.find<Interface>().answer(), 42);
+}
+
+TEST_F(RegistryTest, DisposalClosesTheMostRecentlyMadeFirst)
+{
+    // A controller made later calls services made earlier: it must go first, whatever the registration order.
+    Closed::order.clear();
+    r.lazyPut<Noted<1>>(); // registered first, made last
+    r.put(new Noted<2>());
+    r.put(new Noted<3>());
+    r.find<Noted<1>>();
+    r.reset();
+    EXPECT_EQ(Closed::order, (std::vector<std::string>{"object 1", "object 3", "object 2"}));
+
+    RouterDelegate router;
+    router.toNamed(QStringLiteral("/agent/properties"));
+    Closed::order.clear();
+    r.lazyPut<Noted<4>>();
+    r.put(new Noted<5>());
+    r.find<Noted<4>>();
+    router.offNamed(QStringLiteral("/agent/dashboard"));
+    EXPECT_EQ(Closed::order, (std::vector<std::string>{"object 4", "object 5"}));
+    r.reset();
 }

@@ -474,7 +474,7 @@ module.exports = function maintenanceRouter(ctx) {
     if (typeof body.approve !== 'boolean') throw new HttpError(422, 'approve must be true or false');
     const notes = v.optionalText(body, 'notes', 'Notes', { max: 2000 });
     if (body.approve) {
-      db.prepare('UPDATE maintenance_requests SET requires_approval = 0, approved_by = ?, approved_at = ?, approval_notes = ? WHERE id = ?')
+      db.prepare('UPDATE maintenance_requests SET approved_by = ?, approved_at = ?, approval_notes = ? WHERE id = ?')
         .run(req.user.id, now(), notes, m.id);
     } else {
       db.prepare('UPDATE maintenance_requests SET requires_approval = 1, approved_by = NULL, approved_at = NULL, approval_notes = ? WHERE id = ?')

@@ -411,7 +411,7 @@ describe('request actions: effects and refusals', () => {
     const m = await fresh({ cost_estimate: 150000 });
     assert.equal(m.requires_approval, true);
     const approved = (await call('PATCH', `${BASE}/${m.id}/approval`, { approve: true, notes: 'Landlord agreed' })).body.data;
-    assert.equal(approved.requires_approval, false);
+    assert.equal(approved.requires_approval, true, 'an approved estimate still shows its approval');
     assert.equal(approved.approved_by, admin.user ? admin.user.id : approved.approved_by);
     assert.ok(approved.approved_by !== null && approved.approved_at !== null);
     assert.equal(approved.approval_notes, 'Landlord agreed');

@@ -122,6 +122,7 @@ TEST(MaintenanceActionsE2e, AssignApproveEscalateResolveAndRateFromTheDrawer)
     sla->findChild<QLineEdit*>("slaHoursField")->setText(" 48 ");
     ASSERT_TRUE(finish(sla)) << app.shownErrors().toStdString();
     EXPECT_EQ(requestCardValue(page, "slaInfoCard", "SLA Hours"), QString("48 hours"));
+    EXPECT_EQ(requestCardValue(page, "approvalInfoCard", "Status"), QString("Approved"));
     const QString watchersBefore = requestCardValue(page, "activityCard", "Watchers");
     ASSERT_TRUE(pressTile("addWatcher"));
     AddMaintenanceWatcherDialog* watcher = nullptr;

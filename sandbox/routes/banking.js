@@ -5,6 +5,7 @@ const v = require('../lib/validate');
 const { requireAuth, requireUserType, guardedRouter } = require('../lib/session');
 const paging = require('../lib/paging');
 const exp = require('../lib/export');
+const { postBankMovement } = require('../lib/bank_ledger');
 
 function accountRow(a) {
   return {
@@ -286,13 +287,9 @@ module.exports = function bankingRouter(ctx) {
 
   // Moves an account's balance and appends its ledger row; answers the row.
   const postMovement = (user, account, type, amount, description, referenceType, referenceId) => {
-    const balance = round2(account.current_balance + (type === 'credit' ? amount : -amount));
-    const stamp = now();
-    db.prepare('UPDATE bank_accounts SET current_balance = ?, updated_at = ? WHERE id = ?').run(balance, stamp, account.id);
-    const id = Number(db.prepare(`INSERT INTO bank_transactions (agent_id, bank_account_id, transaction_type, amount,
-      running_balance, description, reference_type, reference_id, transaction_date, created_by, created_at)
-      VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)`).run(user.agent_id, account.id, type, amount, balance, description,
-      referenceType, referenceId, stamp, user.id, stamp).lastInsertRowid);
+    const id = postBankMovement(db, {
+      agentId: user.agent_id, account, type, amount, description, referenceType, referenceId, userId: user.id,
+    });
     return db.prepare(`SELECT ${TRANSACTION_COLUMNS} FROM ${TRANSACTIONS_FROM} WHERE t.id = ?`).get(id);
   };
 

@@ -5,6 +5,7 @@ const v = require('../lib/validate');
 const { requireAuth, requireUserType, guardedRouter } = require('../lib/session');
 const paging = require('../lib/paging');
 const exp = require('../lib/export');
+const { postBankMovement } = require('../lib/bank_ledger');
 
 // The Billing Center: bills with their items and payments, the overview,
 // the unmapped paybill payments and, under /api/agent/billing-automation,
@@ -25,8 +26,9 @@ const BILL_COLUMNS = `b.*, TRIM(t.first_name || ' ' || COALESCE(t.last_name, '')
   p.name AS property_name, u.unit_label AS unit_label,
   (SELECT COALESCE(SUM(amount), 0) FROM bill_payments bp WHERE bp.bill_id = b.id) AS total_paid`;
 
-const PAYMENTS_FROM = `bill_payments pm JOIN bills b ON b.id = pm.bill_id JOIN tenants t ON t.id = b.tenant_id
-  JOIN properties p ON p.id = b.property_id LEFT JOIN bank_accounts a ON a.id = pm.bank_account_id
+// A payment without a bill is tenant credit, so the bill side is optional.
+const PAYMENTS_FROM = `bill_payments pm LEFT JOIN bills b ON b.id = pm.bill_id JOIN tenants t ON t.id = pm.tenant_id
+  LEFT JOIN properties p ON p.id = b.property_id LEFT JOIN bank_accounts a ON a.id = pm.bank_account_id
   LEFT JOIN banks k ON k.id = a.bank_id`;
 const PAYMENT_COLUMNS = `pm.*, TRIM(t.first_name || ' ' || COALESCE(t.last_name, '')) AS tenant_name, t.email AS tenant_email,
   b.bill_code, b.bill_type, b.description AS bill_description, b.amount AS bill_amount, b.status AS bill_status,
@@ -157,6 +159,38 @@ function billingRouter(ctx) {
     return bill;
   };
 
+  const creditBalance = (agentId, tenantId) => round2(db.prepare(
+    'SELECT COALESCE(SUM(amount), 0) AS s FROM tenant_credits WHERE agent_id = ? AND tenant_id = ?').get(agentId, tenantId).s);
+
+  // Posts one received payment: against the bill when there is one (settling its
+  // status), the part beyond what the bill still asked, or all of it without a
+  // bill, kept as tenant credit; money into a bank account raises its balance.
+  // Runs inside the caller's transaction.
+  const postPayment = (user, { tenantId, bill, amount, paidOn, method, reference, account, notes }) => {
+    const agentId = user.agent_id;
+    const owedBefore = bill ? Math.max(0, round2(bill.amount - bill.total_paid)) : 0;
+    const id = Number(db.prepare(`INSERT INTO bill_payments (agent_id, bill_id, tenant_id, amount, paid_on, payment_method,
+      payment_reference, payment_code, bank_account_id, notes, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)`)
+      .run(agentId, bill ? bill.id : null, tenantId, amount, paidOn, method, reference, reference, account ? account.id : null,
+        notes, now()).lastInsertRowid);
+    if (bill) {
+      const paid = db.prepare('SELECT COALESCE(SUM(amount), 0) AS s FROM bill_payments WHERE bill_id = ?').get(bill.id).s;
+      db.prepare('UPDATE bills SET status = ?, updated_at = ? WHERE id = ?').run(settledStatus(bill, paid), now(), bill.id);
+    }
+    const credited = bill ? Math.max(0, round2(amount - owedBefore)) : amount;
+    if (credited > 0) {
+      db.prepare('INSERT INTO tenant_credits (agent_id, tenant_id, payment_id, amount, created_at) VALUES (?, ?, ?, ?, ?)')
+        .run(agentId, tenantId, id, credited, now());
+    }
+    if (account) {
+      postBankMovement(db, {
+        agentId, account, type: 'credit', amount, referenceType: 'payment', referenceId: id, userId: user.id,
+        description: `Tenant payment${reference ? ` ${reference}` : ''}`,
+      });
+    }
+    return { id, credited };
+  };
+
   const billQuery = (req) => {
     const q = req.query;
     const f = {
@@ -270,7 +304,7 @@ function billingRouter(ctx) {
     const q = req.query;
     const where = paging.where()
       .eq('pm.agent_id', req.user.agent_id)
-      .eq('b.tenant_id', paging.idParam(q, 'tenant_id'))
+      .eq('pm.tenant_id', paging.idParam(q, 'tenant_id'))
       .eq('b.property_id', paging.idParam(q, 'property_id'))
       .eq('pm.payment_method', paging.choiceParam(q, 'payment_method', PAYMENT_METHODS))
       .dateRange('pm.paid_on', paging.dateParam(q, 'start_date'), paging.dateParam(q, 'end_date'))
@@ -314,30 +348,36 @@ function billingRouter(ctx) {
     const tenantId = v.requiredInt(b, 'tenant_id', 'Tenant');
     const billId = optionalId(b, 'bill_id', 'Bill');
     const propertyId = optionalId(b, 'property_id', 'Property');
-    const inbox = db.prepare("SELECT * FROM unmapped_payments WHERE inbox_payment_id = ? AND agent_id = ? AND queue_status = 'unmapped'")
-      .get(inboxId, agentId);
+    const inbox = db.prepare('SELECT * FROM unmapped_payments WHERE inbox_payment_id = ? AND agent_id = ?').get(inboxId, agentId);
     if (!inbox) throw new HttpError(404, 'Unmapped payment not found');
-    if (!db.prepare('SELECT 1 FROM tenants WHERE id = ? AND agent_id = ?').get(tenantId, agentId)) throw new HttpError(404, 'Tenant not found');
+    if (inbox.queue_status !== 'unmapped') throw new HttpError(409, 'This payment has already been mapped');
+    if (!db.prepare('SELECT 1 FROM tenants WHERE id = ? AND agent_id = ?').get(tenantId, agentId)) {
+      throw new HttpError(422, 'The tenant does not belong to your agency');
+    }
     let bill = null;
     if (billId !== null) {
       bill = billOf(agentId, billId);
       if (bill.tenant_id !== tenantId) throw new HttpError(422, 'The bill does not belong to the tenant');
       if (propertyId !== null && bill.property_id !== propertyId) throw new HttpError(422, 'The bill does not belong to the property');
+      if (bill.status === 'voided' || bill.status === 'cancelled') throw new HttpError(422, `A ${bill.status} bill takes no payments`);
     }
-    const stamp = now();
-    db.transaction(() => {
-      db.prepare("UPDATE unmapped_payments SET queue_status = 'mapped', mapped_tenant_id = ?, mapped_bill_id = ?, mapped_at = ? WHERE id = ?")
-        .run(tenantId, billId, stamp, inbox.id);
-      if (bill) {
-        db.prepare(`INSERT INTO bill_payments (agent_id, bill_id, tenant_id, amount, paid_on, payment_method, payment_reference,
-          payment_code, notes, created_at) VALUES (?, ?, ?, ?, ?, 'bank', ?, ?, ?, ?)`)
-          .run(agentId, bill.id, tenantId, inbox.transaction_amount, inbox.transaction_timestamp.slice(0, 10),
-            inbox.provider_transaction_code, inbox.provider_transaction_code, 'Mapped from the paybill inbox', stamp);
-        const paid = db.prepare('SELECT COALESCE(SUM(amount), 0) AS s FROM bill_payments WHERE bill_id = ?').get(bill.id).s;
-        db.prepare('UPDATE bills SET status = ?, updated_at = ? WHERE id = ?').run(settledStatus(bill, paid), stamp, bill.id);
-      }
+    const account = inbox.bank_account_id === null ? null
+      : db.prepare('SELECT * FROM bank_accounts WHERE id = ? AND agent_id = ?').get(inbox.bank_account_id, agentId) || null;
+    const amount = round2(inbox.transaction_amount || 0);
+    if (amount <= 0) throw new HttpError(422, 'The payment has no amount to post');
+    const result = db.transaction(() => {
+      const marked = db.prepare(`UPDATE unmapped_payments SET queue_status = 'mapped', mapped_tenant_id = ?, mapped_bill_id = ?,
+        mapped_at = ? WHERE id = ? AND queue_status = 'unmapped'`).run(tenantId, billId, now(), inbox.id);
+      if (marked.changes !== 1) throw new HttpError(409, 'This payment has already been mapped');
+      return postPayment(req.user, {
+        tenantId, bill, amount, paidOn: String(inbox.transaction_timestamp).slice(0, 10), method: 'bank',
+        reference: inbox.provider_transaction_code, account, notes: 'Mapped from the payment channel inbox',
+      });
     })();
-    return ok(res, { inbox_payment_id: inboxId, tenant_id: tenantId, bill_id: billId }, 'Payment mapped successfully');
+    return ok(res, {
+      inbox_payment_id: inboxId, tenant_id: tenantId, bill_id: billId, payment_id: result.id,
+      credited_amount: result.credited, tenant_credit: creditBalance(agentId, tenantId),
+    }, 'Payment mapped successfully');
   }));
 
   r.get('/payments', route(async (req, res) => {
@@ -351,38 +391,48 @@ function billingRouter(ctx) {
   r.post('/payments', route(async (req, res) => {
     const b = v.body(req);
     const agentId = req.user.agent_id;
-    const billId = v.requiredInt(b, 'bill_id', 'Bill');
-    const bill = billOf(agentId, billId);
-    if (bill.status === 'voided' || bill.status === 'cancelled') throw new HttpError(422, `A ${bill.status} bill takes no payments`);
+    // Without a bill the payment is kept as the tenant's credit.
+    const billId = optionalId(b, 'bill_id', 'Bill');
+    const bill = billId === null ? null : billOf(agentId, billId);
+    let tenantId;
+    if (bill) {
+      if (bill.status === 'voided' || bill.status === 'cancelled') throw new HttpError(422, `A ${bill.status} bill takes no payments`);
+      const given = optionalId(b, 'tenant_id', 'Tenant');
+      if (given !== null && given !== bill.tenant_id) throw new HttpError(422, 'The bill does not belong to the tenant');
+      tenantId = bill.tenant_id;
+    } else {
+      tenantId = v.requiredInt(b, 'tenant_id', 'Tenant');
+      if (!db.prepare('SELECT 1 FROM tenants WHERE id = ? AND agent_id = ?').get(tenantId, agentId)) throw new HttpError(404, 'Tenant not found');
+    }
     const amount = amountOf(b, 'amount', 'Amount');
     const method = v.oneOf(v.requiredText(b, 'payment_method', 'Payment method'), PAYMENT_METHODS, 'Payment method');
+    // A payment without its day cannot be posted: refused like a bad value.
+    if (b.paid_on === undefined || b.paid_on === null || b.paid_on === '') throw new HttpError(422, 'Payment date is required');
     const paidOn = dayOf(b, 'paid_on', 'Payment date');
     if (paidOn > today()) throw new HttpError(422, 'Payment date cannot be in the future');
-    let accountId = null;
+    let account = null;
     if (method === 'bank') {
       const bankId = v.requiredInt(b, 'bank_id', 'Bank');
-      accountId = v.requiredInt(b, 'bank_account_id', 'Bank account');
-      const account = db.prepare('SELECT id FROM bank_accounts WHERE id = ? AND bank_id = ? AND agent_id = ?').get(accountId, bankId, agentId);
+      const accountId = v.requiredInt(b, 'bank_account_id', 'Bank account');
+      account = db.prepare('SELECT * FROM bank_accounts WHERE id = ? AND bank_id = ? AND agent_id = ?').get(accountId, bankId, agentId);
       if (!account) throw new HttpError(422, 'The bank account does not belong to the chosen bank');
     }
-    // The record-payment form sends "reference_number"; older callers "payment_reference".
+    // The record-payment forms send "reference_number"; older callers "payment_reference".
     const reference = v.optionalText(b, 'reference_number', 'Reference number', { max: 100 })
       ?? v.optionalText(b, 'payment_reference', 'Payment reference', { max: 100 });
     const notes = v.optionalText(b, 'notes', 'Notes', { max: 1000 });
-    const stamp = now();
-    let id;
-    db.transaction(() => {
-      id = Number(db.prepare(`INSERT INTO bill_payments (agent_id, bill_id, tenant_id, amount, paid_on, payment_method,
-        payment_reference, payment_code, bank_account_id, notes, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)`)
-        .run(agentId, billId, bill.tenant_id, amount, paidOn, method, reference, reference, accountId, notes, stamp).lastInsertRowid);
-      const paid = db.prepare('SELECT COALESCE(SUM(amount), 0) AS s FROM bill_payments WHERE bill_id = ?').get(billId).s;
-      db.prepare('UPDATE bills SET status = ?, updated_at = ? WHERE id = ?').run(settledStatus(bill, paid), stamp, billId);
-    })();
-    const after = billOf(agentId, billId);
-    return res.status(201).json({
-      success: true, message: 'Payment recorded successfully',
-      data: { id, bill_id: billId, amount, paid_amount: round2(after.total_paid), outstanding_amount: round2(after.amount - after.total_paid), status: after.status },
-    });
+    const result = db.transaction(() => postPayment(req.user, {
+      tenantId, bill, amount, paidOn, method, reference, account, notes,
+    }))();
+    const data = {
+      id: result.id, bill_id: billId, tenant_id: tenantId, amount, credited_amount: result.credited,
+      tenant_credit: creditBalance(agentId, tenantId),
+    };
+    if (bill) {
+      const after = billOf(agentId, billId);
+      Object.assign(data, { paid_amount: round2(after.total_paid), outstanding_amount: round2(after.amount - after.total_paid), status: after.status });
+    }
+    return res.status(201).json({ success: true, message: 'Payment recorded successfully', data });
   }));
 
   r.get('/payments/:paymentId/receipt', route(async (req, res) => {
@@ -391,7 +441,7 @@ function billingRouter(ctx) {
     const p = db.prepare(`SELECT ${PAYMENT_COLUMNS} FROM ${PAYMENTS_FROM} WHERE pm.agent_id = ? AND pm.id = ?`).get(agentId, id);
     if (!p) throw new HttpError(404, 'Payment not found');
     const agency = (db.prepare('SELECT name FROM agencies WHERE id = ?').get(agentId) || {}).name || '';
-    const body = receiptPdf({ reference: p.payment_reference, amount: p.amount, tenant: p.tenant_name, billCode: p.bill_code, agency, paidOn: p.paid_on });
+    const body = receiptPdf({ reference: p.payment_reference, amount: p.amount, tenant: p.tenant_name, billCode: p.bill_code || 'Tenant credit', agency, paidOn: p.paid_on });
     res.status(200);
     res.set('Content-Type', 'application/pdf');
     res.set('Content-Disposition', exp.contentDisposition(`receipt-${p.payment_reference || p.id}.pdf`));

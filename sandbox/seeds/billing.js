@@ -39,7 +39,7 @@ CREATE TABLE bill_items (
 CREATE TABLE bill_payments (
   id                INTEGER PRIMARY KEY,
   agent_id          INTEGER NOT NULL REFERENCES agencies(id),
-  bill_id           INTEGER NOT NULL REFERENCES bills(id),
+  bill_id           INTEGER REFERENCES bills(id),
   tenant_id         INTEGER NOT NULL REFERENCES tenants(id),
   amount            REAL NOT NULL,
   paid_on           TEXT NOT NULL,
@@ -50,6 +50,17 @@ CREATE TABLE bill_payments (
   notes             TEXT,
   created_at        TEXT NOT NULL
 );
+-- Money a tenant paid beyond what a bill asked, or with no bill at all, kept
+-- for the tenant's future bills. One row per payment that left some over.
+CREATE TABLE tenant_credits (
+  id         INTEGER PRIMARY KEY,
+  agent_id   INTEGER NOT NULL REFERENCES agencies(id),
+  tenant_id  INTEGER NOT NULL REFERENCES tenants(id),
+  payment_id INTEGER NOT NULL REFERENCES bill_payments(id),
+  amount     REAL NOT NULL,
+  created_at TEXT NOT NULL
+);
+CREATE INDEX tenant_credits_by_tenant ON tenant_credits (agent_id, tenant_id);
 CREATE TABLE unmapped_payments (
   id                        INTEGER PRIMARY KEY,
   agent_id                  INTEGER NOT NULL REFERENCES agencies(id),

@@ -1,4 +1,6 @@
 #include "app/my_app.h"
+#include "banking/api/agent_banking_api_service.h"
+#include "banking/screens/bank_account_pickers.h"
 #include "billing/api/agent_billing_api_service.h"
 #include "billing/controllers/billing_controller.h"
 #include "e2e/e2e_app.h"
@@ -11,14 +13,18 @@
 #include "foundation/registry.h"
 #include "foundation/router/router_delegate.h"
 #include "support/test_app.h"
+#include "tenants/api/agent_tenant_api_service.h"
 #include "ui/dialogs/modal_host.h"
+#include "ui/forms/form_field.h"
 #include "ui/list/export_format_chooser.h"
 #include "ui/list/list_page_scaffold.h"
 #include "ui/widgets/busy_button.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -175,4 +181,94 @@ TEST(UnreconciledPaymentsE2e, RecordsACashPaymentAgainstABill)
                 return true;
         return false;
     }, 15000)) << app.shownErrors().toStdString();
+}
+
+// From "Record Tenant Payment": a bank payment for a tenant without unpaid
+// bills is kept as credit, shows among the reconciled payments and raises the
+// receiving account's balance.
+TEST(UnreconciledPaymentsE2e, RecordsABankPaymentAsCredit)
+{
+    E2eApp app;
+    ASSERT_TRUE(app.startError().isEmpty()) << app.startError().toStdString();
+    ASSERT_EQ(app.signIn(e2e::primaryAdmin()), QString());
+    QWidget* window = app.app().window();
+    window->resize(1400, 900);
+    RouterDelegate::root()->toNamed("/agent/financials/tenant-payments");
+    ReconciledPaymentsTab* tab = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        tab = window->findChild<ReconciledPaymentsTab*>();
+        return tab && tab->controller() && !tab->controller()->isLoadingPayments();
+    }, 15000)) << app.shownErrors().toStdString();
+
+    tab->scaffold()->primaryButton()->click();
+    RecordTenantPaymentDialog* dialog = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (dialog = window->findChild<RecordTenantPaymentDialog*>()) != nullptr; }));
+
+    // The first tenant of the light list whose bills are all settled.
+    auto& tenants = Registry::instance().find<AgentTenantApiService>();
+    const QList<PaymentTenant> light = PaymentTenant::fromLightRows(runTask(tenants.getLightTenants()));
+    ASSERT_FALSE(light.isEmpty());
+    std::optional<PaymentTenant> chosen;
+    for (const PaymentTenant& t : light) {
+        dialog->chooseTenant(t.id, t.name);
+        ASSERT_TRUE(spinUntil([&] { return dialog->unpaidBills()->hasLoaded() && !dialog->unpaidBills()->isLoading(); }, 10000))
+            << app.shownErrors().toStdString();
+        if (dialog->_willRecordAsCreditOnly()) {
+            chosen = t;
+            break;
+        }
+    }
+    ASSERT_TRUE(chosen) << "a tenant without unpaid bills";
+    ASSERT_TRUE(dialog->_canCapturePaymentDetails());
+
+    dialog->chooseMethod("bank");
+    BankAccountPickers* pickers = dialog->pickers();
+    ASSERT_TRUE(spinUntil([&] { return !pickers->loadingBanks() && pickers->banks()->count() > 1; }, 10000))
+        << app.shownErrors().toStdString();
+    // The first bank that holds an account.
+    for (int i = 1; i < pickers->banks()->count() && pickers->accounts()->count() <= 1; ++i) {
+        pickers->banks()->setCurrentIndex(i);
+        Q_EMIT pickers->banks()->activated(i);
+        ASSERT_TRUE(spinUntil([&] { return !pickers->loadingAccounts(); }, 10000));
+    }
+    ASSERT_GT(pickers->accounts()->count(), 1);
+    pickers->accounts()->setCurrentIndex(1);
+    Q_EMIT pickers->accounts()->activated(1);
+    ASSERT_TRUE(pickers->account() && pickers->bank());
+    ASSERT_TRUE(dialog->currentBalance());
+    const double balanceBefore = *dialog->currentBalance();
+    const qint64 bank = *pickers->bank();
+    const qint64 account = *pickers->account();
+
+    const QString reference = QStringLiteral("FT%1CR").arg(QDateTime::currentMSecsSinceEpoch() % 100000000);
+    dialog->amountField()->setText("2750.50");
+    auto* referenceField = dialog->findChild<QLineEdit*>("referenceField");
+    ASSERT_NE(referenceField, nullptr);
+    referenceField->setText(reference);
+    ASSERT_TRUE(dialog->submitButton()->isEnabled());
+    dialog->submitButton()->click();
+    ASSERT_TRUE(spinUntil([&] { return app.ui().messages("success").contains("Payment recorded successfully"); }, 15000))
+        << app.shownErrors().toStdString();
+    ASSERT_TRUE(spinUntil([&] { return window->findChild<RecordTenantPaymentDialog*>() == nullptr; }));
+
+    // Among the reconciled payments, without a bill.
+    ASSERT_TRUE(spinUntil([&] {
+        if (tab->controller()->isLoadingPayments())
+            return false;
+        for (const PaymentListItem& p : tab->controller()->filteredPayments())
+            if (p.paymentReference == reference)
+                return p.tenantId == chosen->id && !p.billId && p.amount == 2750.5;
+        return false;
+    }, 15000)) << app.shownErrors().toStdString();
+
+    // The receiving account holds the money.
+    auto& banking = Registry::instance().find<AgentBankingApiService>();
+    const QList<BankAccount> accounts = runTask(banking.getBankAccountsByBankId(bank, 100));
+    bool seen = false;
+    for (const BankAccount& a : accounts)
+        if (a.id == account) {
+            seen = true;
+            EXPECT_NEAR(a.currentBalance.value_or(0), balanceBefore + 2750.5, 0.001);
+        }
+    EXPECT_TRUE(seen);
 }

@@ -17,11 +17,15 @@
 #include "ui/ui_test_helpers.h"
 #include "ui/widgets/busy_button.h"
 
+#include <QAbstractItemDelegate>
 #include <QComboBox>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
+#include <QStyleOptionViewItem>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -78,6 +82,17 @@ struct RecordWindow {
         auto* d = open();
         d->chooseTenant(id, "Amina");
         EXPECT_TRUE(spinUntil([d] { return d->unpaidBills()->hasLoaded(); }));
+        return d;
+    }
+    // A bill chosen, the bank method chosen and its banks listed.
+    RecordTenantPaymentDialog* openAtBanks()
+    {
+        auto* d = openWithTenant();
+        d->billBox()->setCurrentIndex(1);
+        Q_EMIT d->billBox()->activated(1);
+        d->chooseMethod("bank");
+        BankAccountPickers* p = d->pickers();
+        EXPECT_TRUE(spinUntil([p] { return !p->loadingBanks() && p->banks()->count() == 3; }));
         return d;
     }
     QList<RecordedRequest> posts() const
@@ -186,12 +201,9 @@ TEST(RecordTenantPaymentDialog, AmountRulesAndTheMaxShortcut)
 TEST(RecordTenantPaymentDialog, BanksThenTheAccountsOfTheBankChosenNow)
 {
     RecordWindow w;
-    auto* d = w.openWithTenant();
-    d->billBox()->setCurrentIndex(1);
-    Q_EMIT d->billBox()->activated(1);
-    d->chooseMethod("bank");
+    auto* d = w.openAtBanks();
     BankAccountPickers* p = d->pickers();
-    ASSERT_TRUE(spinUntil([p] { return !p->loadingBanks() && p->banks()->count() == 3; }));
+    ASSERT_EQ(p->banks()->count(), 3);
     EXPECT_EQ(p->banks()->itemText(0), QString("Please select a bank"));
     // Equity's accounts are slow; KCB is chosen meanwhile and only its accounts show.
     p->banks()->setCurrentIndex(1);
@@ -293,4 +305,63 @@ TEST(RecordTenantPaymentDialog, NoWayOutWhilePostingAndARefusalKeepsEveryField)
     ASSERT_TRUE(spinUntil([&] { return w.ui.count("confirm") == 1; }));
     EXPECT_EQ(w.ui.shown.last().title, QString("Cancel Payment"));
     EXPECT_NE(w.window.content<RecordTenantPaymentDialog>(), nullptr);
+}
+
+TEST(RecordTenantPaymentDialog, OpenBillEntriesHoldTwoLinesAndAStatusChip)
+{
+    RecordWindow w;
+    auto* d = w.openWithTenant();
+    QComboBox* box = d->billBox();
+    ASSERT_EQ(box->count(), 3); // "Please select a bill" and the two unpaid bills
+    struct Case {
+        int index;
+        const char *code, *balance, *property, *type, *status;
+        QColor colour;
+    } cases[] = {
+        {1, "INV-21", "KSh 3500.00", "Ruaka", "Type: rent", "PARTIALLY_PAID", Material::orange},
+        {2, "INV-22", "KSh 9000.00", "N/A", "Type: ", "PENDING", Material::blue},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(box->itemData(c.index, RecordTenantPaymentDialog::BillCodeRole).toString(), QString(c.code));
+        EXPECT_EQ(box->itemData(c.index, RecordTenantPaymentDialog::BillBalanceRole).toString(), QString(c.balance));
+        EXPECT_EQ(box->itemData(c.index, RecordTenantPaymentDialog::BillPropertyRole).toString(), QString(c.property));
+        EXPECT_EQ(box->itemData(c.index, RecordTenantPaymentDialog::BillTypeRole).toString(), QString(c.type));
+        EXPECT_EQ(box->itemData(c.index, RecordTenantPaymentDialog::BillStatusRole).toString(), QString(c.status));
+        EXPECT_EQ(box->itemData(c.index, RecordTenantPaymentDialog::BillStatusColorRole).value<QColor>(), c.colour);
+    }
+    // The closed box keeps the one-line text; the open entries are taller than the first one.
+    EXPECT_EQ(box->itemText(1), QString("INV-21 - Ruaka • rent - KSh 3500.00"));
+    QStyleOptionViewItem option;
+    option.font = box->font();
+    option.rect = QRect(0, 0, 400, 20);
+    const int first = box->itemDelegate()->sizeHint(option, box->model()->index(0, 0)).height();
+    const int bill = box->itemDelegate()->sizeHint(option, box->model()->index(1, 0)).height();
+    EXPECT_GT(bill, first);
+    QPixmap canvas(400, bill);
+    QPainter painter(&canvas);
+    option.rect = QRect(0, 0, 400, bill);
+    box->itemDelegate()->paint(&painter, option, box->model()->index(1, 0));
+}
+
+TEST(RecordTenantPaymentDialog, BankChosenAgainReadsTheBanksAndAFailureKeepsThem)
+{
+    RecordWindow w;
+    auto* d = w.openAtBanks();
+    BankAccountPickers* p = d->pickers();
+    ASSERT_EQ(p->banks()->count(), 3);
+    d->chooseMethod("cash");
+    w.server.on("GET", "/api/agent/banking/banks", FixtureResponse::json(500, QByteArray(R"({"message":"Banks are down"})")));
+    d->chooseMethod("bank");
+    EXPECT_TRUE(p->loadingBanks());
+    EXPECT_FALSE(p->banks()->isEnabled()) << "off while the banks load";
+    ASSERT_TRUE(spinUntil([&] { return !p->loadingBanks() && w.ui.count("error") == 1; }));
+    EXPECT_EQ(w.ui.shown.last().message, QString("Banks are down"));
+    EXPECT_EQ(p->banks()->count(), 3) << "the banks listed before stay";
+    EXPECT_EQ(p->banks()->itemText(2), QString("KCB"));
+    EXPECT_TRUE(p->banks()->isEnabled());
+    EXPECT_FALSE(p->bank());
+    int bankReads = 0;
+    for (const auto& r : w.server.requests())
+        bankReads += r.path == "/api/agent/banking/banks";
+    EXPECT_EQ(bankReads, 2);
 }

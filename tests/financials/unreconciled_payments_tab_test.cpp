@@ -1,4 +1,5 @@
 #include "banking/api/agent_banking_api_service.h"
+#include "banking/screens/banking_cards.h"
 #include "billing/api/agent_billing_api_service.h"
 #include "financials/controllers/unpaid_bills.h"
 #include "financials/controllers/unreconciled_payments_controller.h"
@@ -116,7 +117,7 @@ TEST(UnreconciledPaymentsTab, CellsAndCardsAsTheRecordHoldsThem)
         {0, 1, "<b>M-Pesa</b>", "<b>M-Pesa</b>"}, {2, 1, "N/A", "N/A"},
         {0, 2, "12500.00", "KSh 12500.00"},   {1, 2, "1234567.50", "KSh 1234567.50"}, {2, 2, "0.00", "KSh 0.00"},
         {0, 3, "SGK4H7Q2LM", "SGK4H7Q2LM"},   {2, 3, "N/A", "N/A"},
-        {0, 4, "Wanjiru\n254712000111", "Wanjiru\n254712000111"}, {2, 4, "N/A", "N/A"},
+        {0, 4, "Wanjiru", "Wanjiru"}, {2, 4, "N/A", "N/A"},
         {0, 5, "Unmapped", "Unmapped"},
     };
     for (const Case& c : cases) {
@@ -130,6 +131,11 @@ TEST(UnreconciledPaymentsTab, CellsAndCardsAsTheRecordHoldsThem)
     EXPECT_EQ(cell(0, 2, ColumnModelBase::CardLabelRole).toString(), QString("Amount"));
     EXPECT_EQ(cell(0, 3, ColumnModelBase::CardLabelRole).toString(), QString("Ref"));
     EXPECT_FALSE(cell(0, 4, ColumnModelBase::OnCardRole).toBool());
+    // The phone is the customer cell's second line; a screen reader hears both.
+    EXPECT_EQ(cell(0, 4, ColumnModelBase::SubTextRole).toString(), QString("254712000111"));
+    EXPECT_EQ(cell(2, 4, ColumnModelBase::SubTextRole).toString(), QString());
+    EXPECT_EQ(cell(0, 4, Qt::AccessibleTextRole).toString(), QString("Wanjiru, 254712000111"));
+    EXPECT_EQ(cell(0, 4, Qt::FontRole).value<QFont>().weight(), QFont::Bold);
     EXPECT_EQ(cell(0, 6).toString(), QString("View & Map"));
     EXPECT_EQ(cell(0, 6, Qt::AccessibleTextRole).toString(), QString("View & Map SGK4H7Q2LM"));
     EXPECT_EQ(cell(2, 6, Qt::AccessibleTextRole).toString(), QString("View & Map N/A"));
@@ -152,6 +158,50 @@ TEST(UnreconciledPaymentsTab, TableFromTheDesktopWidthAndCardsBelowIt)
         EXPECT_FALSE(tab->scaffold()->loadMoreRow()->isVisible()) << width;
         EXPECT_EQ(w.server.requests().first().rawQuery, QByteArray("page=1&limit=5"));
     }
+}
+
+TEST(UnreconciledPaymentsTab, NarrowCardsResolveFromTheirOwnButton)
+{
+    const BankingCardSpec spec = UnreconciledPaymentsTab::cardSpec(UnmappedPayment::fromJson(unmappedJson(
+        R"({"transaction_timestamp":"2025-03-01T10:00:00Z","provider_name":"M-Pesa","transaction_amount":1234567.5,
+            "provider_transaction_code":"SGK4H7Q2LM"})")));
+    EXPECT_EQ(spec.title, QString("2025-03-01"));
+    EXPECT_EQ(spec.chipText, QString("Unmapped"));
+    EXPECT_EQ(spec.chipColor, Material::orange);
+    EXPECT_EQ(spec.edgeColor, Material::orange);
+    ASSERT_EQ(spec.metrics.size(), 3);
+    EXPECT_EQ(spec.metrics.at(0).value, QString("M-Pesa"));
+    EXPECT_EQ(spec.metrics.at(1).label, QString("Ref"));
+    EXPECT_EQ(spec.metrics.at(2).value, QString("KSh 1234567.50"));
+    EXPECT_EQ(spec.metrics.at(2).accent, Material::green600);
+    ASSERT_EQ(spec.actions.size(), 1);
+    EXPECT_EQ(spec.actions.first().text, QString("Resolve"));
+    // Provider and reference share a line; the button takes the card's width.
+    const BankingCardDelegate::Layout l = BankingCardDelegate::layout(spec, QRect(0, 0, 400, 0));
+    EXPECT_EQ(l.metrics.at(0).top(), l.metrics.at(1).top());
+    EXPECT_GT(l.metrics.at(2).top(), l.metrics.at(0).top());
+    EXPECT_EQ(l.actions.first().width(), l.metrics.at(2).width());
+    EXPECT_GE(l.dividerY, 0);
+
+    UnmappedWindow w(500);
+    w.server.on("GET", kUnmappedListPath, FixtureResponse::json(200, unmappedRows(2, 2, 5)));
+    auto* tab = w.showTab();
+    ASSERT_TRUE(spinUntil([&] { return tab->model()->rowCount() == 2 && tab->scaffold()->cards()->isVisible(); }));
+    ListCardView* cards = tab->scaffold()->cards();
+    const QRect second = cards->visualRect(tab->model()->index(1, 0));
+    ASSERT_TRUE(second.isValid());
+    const BankingCardDelegate::Layout drawn = BankingCardDelegate::layout(UnreconciledPaymentsTab::cardSpec(tab->model()->row(1)), second);
+    QTest::mouseClick(cards->viewport(), Qt::LeftButton, {}, drawn.actions.first().center());
+    MapUnmappedPaymentDialog* dialog = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (dialog = w.window.content<MapUnmappedPaymentDialog>()) != nullptr; }));
+    EXPECT_EQ(dialog->payment().providerTransactionCode, QString("SGK2"));
+    // Full screen: "Map Payment" above "Cancel", each the form's width.
+    ASSERT_TRUE(dialog->isFullScreen());
+    auto* stack = dialog->findChild<QWidget*>("formButtonStack");
+    ASSERT_NE(stack, nullptr);
+    EXPECT_TRUE(stack->isAncestorOf(dialog->submitButton()));
+    EXPECT_LT(dialog->submitButton()->y(), dialog->cancelButton()->y());
+    EXPECT_EQ(dialog->submitButton()->width(), dialog->cancelButton()->width());
 }
 
 TEST(UnreconciledPaymentsTab, AFailedLoadWithoutRowsIsAnErrorNotTheEmptyState)

@@ -189,9 +189,13 @@ BankingCardDelegate::Layout BankingCardDelegate::layout(const BankingCardSpec& s
         l.titleTags = flow(sizes, QPoint(area.left(), y + 6), left, &y);
     }
     y = std::max(y, l.chip.bottom() + 1) + 12;
+    if (spec.titleDivider) {
+        l.dividerY = y - 6;
+        y += 6;
+    }
     QList<QSize> metrics;
     for (const BankingCardMetric& m : spec.metrics)
-        metrics.append(QSize(m.width > 0 ? m.width : inner, metricCardHeight()));
+        metrics.append(QSize(m.halfWidth ? std::max(1, (inner - kGap) / 2) : (m.width > 0 ? m.width : inner), metricCardHeight()));
     if (!metrics.isEmpty()) {
         l.metrics = flow(metrics, QPoint(area.left(), y), inner, &y);
         y += 12;
@@ -307,6 +311,16 @@ void BankingCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     const bool focused = option.state & QStyle::State_HasFocus;
     painter->setPen(QPen(focused ? Material::blue : (dark ? Material::grey800 : Material::grey200), focused ? 2 : 1));
     painter->drawPath(card);
+    if (spec.edgeColor.isValid()) {
+        painter->save();
+        painter->setClipPath(card);
+        painter->fillRect(QRect(l.card.left(), l.card.top(), 4, l.card.height()), spec.edgeColor);
+        painter->restore();
+    }
+    if (l.dividerY >= 0) {
+        painter->setPen(QPen(dark ? Material::grey800 : Material::grey200, 1));
+        painter->drawLine(l.card.left() + kPadding, l.dividerY, l.card.right() - kPadding, l.dividerY);
+    }
 
     painter->setFont(titleFont());
     painter->setPen(theme.textPrimary);

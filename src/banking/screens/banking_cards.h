@@ -24,6 +24,7 @@ struct BankingCardMetric {
     QString value;
     QColor accent; // invalid: the plain text colour
     int width = 0; // 0: the full width of the card
+    bool halfWidth = false; // half the card's width, so two stand side by side
 };
 
 struct BankingCardAction {
@@ -45,6 +46,8 @@ struct BankingCardSpec {
     QColor stripColor;
     QList<BankingCardAction> actions;
     bool stackedActions = false; // one above the other at full width
+    QColor edgeColor{};          // valid: a stripe down the card's leading edge
+    bool titleDivider = false;   // a line between the title row and the rest
 };
 
 namespace BankingCards {
@@ -78,6 +81,7 @@ public:
         QList<QRect> tags;
         QRect strip;
         QList<QRect> actions;
+        int dividerY = -1; // the title divider's line; -1: none
         int height = 0; // of the whole row
     };
     static Layout layout(const BankingCardSpec& spec, const QRect& rect);

@@ -9,7 +9,6 @@
 #include "foundation/dialogs/ui_bridge.h"
 #include "foundation/registry.h"
 #include "tenants/api/agent_tenant_api_service.h"
-#include "ui/dialogs/loading_card.h"
 #include "ui/dialogs/modal_host.h"
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
@@ -22,7 +21,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -161,22 +159,6 @@ MapUnmappedPaymentDialog::MapUnmappedPaymentDialog(UnmappedPayment payment, cons
     step2->setContentsMargins(0, 0, 0, 0);
     step2->setSpacing(8);
     step2->addWidget(mapStepTitle(QStringLiteral("2. Select Bill")));
-    _step2Stack = new QStackedWidget();
-    _spinner = new DotSpinner(Material::blue, 28);
-    _spinner->setObjectName(QStringLiteral("billsSpinner"));
-    _spinner->setAccessibleName(QStringLiteral("Loading bills"));
-    _error = new QWidget();
-    _error->setObjectName(QStringLiteral("billsError"));
-    {
-        auto* col = new QVBoxLayout(_error);
-        col->setContentsMargins(0, 0, 0, 0);
-        _errorText = PlainLabel::make(QString(), 13, 400, Material::red, QStringLiteral("billsErrorText"))->wrapped();
-        col->addWidget(_errorText);
-        auto* retry = new QPushButton(QStringLiteral("Try Again"));
-        retry->setObjectName(QStringLiteral("billsRetryButton"));
-        connect(retry, &QPushButton::clicked, this, [this] { fireAndForget(_bills->retry(), kMapTag); });
-        col->addWidget(retry, 0, Qt::AlignLeft);
-    }
     _billPage = new QWidget();
     {
         auto* col = new QVBoxLayout(_billPage);
@@ -192,10 +174,10 @@ MapUnmappedPaymentDialog::MapUnmappedPaymentDialog(UnmappedPayment payment, cons
         _outcome = buildOutcome();
         col->addWidget(_outcome);
     }
-    _credit = new CreditInfoCard();
+    _step2Stack = new UnpaidBillsStep(_bills, _billPage);
+    _error = _step2Stack->errorPanel();
+    _credit = _step2Stack->creditCard();
     _credit->setText(creditText(_payment.transactionAmount));
-    for (QWidget* w : {_spinner, _error, _billPage, static_cast<QWidget*>(_credit)})
-        _step2Stack->addWidget(w);
     step2->addWidget(_step2Stack);
     body()->addWidget(_step2);
     connect(_billBox, &QComboBox::currentIndexChanged, this, [this](int index) {
@@ -227,6 +209,8 @@ MapUnmappedPaymentDialog::MapUnmappedPaymentDialog(UnmappedPayment payment, cons
     UiKit::styleFilledButton(submitButton(), Material::green600, 10, 14);
     cancelButton()->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-weight: 600; }").arg(UiKit::css(Material::red)));
     setReportedSubmit([this] { return _handleSubmit(); });
+    // Full screen: "Map Payment" above "Cancel", both the full width, at the end of the form.
+    stackButtonsInBody(48);
     sync();
     fireAndForget(_loadBanks(), kMapTag);
 }
@@ -310,16 +294,7 @@ void MapUnmappedPaymentDialog::sync()
 {
     const bool chosen = _tenantId.has_value();
     _step2->setVisible(chosen);
-    if (_bills->isLoading()) {
-        _step2Stack->setCurrentWidget(_spinner);
-    } else if (!_bills->error().isEmpty()) {
-        _errorText->setText(_bills->error());
-        _step2Stack->setCurrentWidget(_error);
-    } else if (!_bills->bills().isEmpty()) {
-        _step2Stack->setCurrentWidget(_billPage);
-    } else {
-        _step2Stack->setCurrentWidget(_credit);
-    }
+    _step2Stack->sync();
     showOutcome();
     // No mapping while the bills load or after they could not be read.
     const bool settled = !chosen || (_bills->hasLoaded() && !_bills->isLoading());

@@ -17,8 +17,8 @@ class CreditInfoCard;
 class PlainLabel;
 class QComboBox;
 class QPushButton;
-class QStackedWidget;
 class UnpaidBills;
+class UnpaidBillsStep;
 
 // Resolves one channel payment: the tenant who paid, one of their unpaid
 // bills (or tenant credit when they have none), then the mapping through the
@@ -66,6 +66,7 @@ public:
     QWidget* billsError() const { return _error; }
     UnpaidBills* unpaidBills() const { return _bills; }
     std::optional<BillListItem> chosenBill() const { return _bill; }
+    const UnmappedPayment& payment() const { return _payment; }
 
 private:
     QWidget* _buildDetailRow(const QString& label, const QString& value, const QString& objectName);
@@ -90,10 +91,8 @@ private:
 
     QPushButton* _tenant = nullptr;
     QWidget* _step2 = nullptr;
-    QStackedWidget* _step2Stack = nullptr;
-    QWidget* _spinner = nullptr;
+    UnpaidBillsStep* _step2Stack = nullptr;
     QWidget* _error = nullptr;
-    PlainLabel* _errorText = nullptr;
     QWidget* _billPage = nullptr;
     QComboBox* _billBox = nullptr;
     QWidget* _outcome = nullptr;

@@ -1,7 +1,9 @@
 #include "financials/screens/payment_selection.h"
 
 #include "financials/controllers/unpaid_bills.h"
+#include "foundation/async.h"
 #include "tenants/api/agent_tenant_api_service.h"
+#include "ui/dialogs/loading_card.h"
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
 #include "ui/widgets/plain_label.h"
@@ -86,3 +88,39 @@ CreditInfoCard::CreditInfoCard(QWidget* parent) : QFrame(parent)
 
 void CreditInfoCard::setText(const QString& text) { _text->setText(text); }
 QString CreditInfoCard::text() const { return _text->text(); }
+
+UnpaidBillsStep::UnpaidBillsStep(UnpaidBills* bills, QWidget* billPage, QWidget* parent)
+    : QStackedWidget(parent), _bills(bills), _billPage(billPage)
+{
+    _spinner = new DotSpinner(Material::blue, 28);
+    _spinner->setObjectName(QStringLiteral("billsSpinner"));
+    _spinner->setAccessibleName(QStringLiteral("Loading bills"));
+    _error = new QWidget();
+    _error->setObjectName(QStringLiteral("billsError"));
+    auto* col = new QVBoxLayout(_error);
+    col->setContentsMargins(0, 0, 0, 0);
+    _errorText = PlainLabel::make(QString(), 13, 400, Material::red, QStringLiteral("billsErrorText"))->wrapped();
+    col->addWidget(_errorText);
+    auto* retry = new QPushButton(QStringLiteral("Try Again"));
+    retry->setObjectName(QStringLiteral("billsRetryButton"));
+    connect(retry, &QPushButton::clicked, this,
+            [this] { fireAndForget(_bills->retry(), QStringLiteral("UnpaidBillsStep")); });
+    col->addWidget(retry, 0, Qt::AlignLeft);
+    _credit = new CreditInfoCard();
+    for (QWidget* w : {_spinner, _error, _billPage, static_cast<QWidget*>(_credit)})
+        addWidget(w);
+}
+
+void UnpaidBillsStep::sync()
+{
+    if (_bills->isLoading()) {
+        setCurrentWidget(_spinner);
+    } else if (!_bills->error().isEmpty()) {
+        _errorText->setText(_bills->error());
+        setCurrentWidget(_error);
+    } else if (!_bills->bills().isEmpty()) {
+        setCurrentWidget(_billPage);
+    } else {
+        setCurrentWidget(_credit);
+    }
+}

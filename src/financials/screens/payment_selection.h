@@ -4,11 +4,13 @@
 #include "ui/forms/searchable_pick_list.h"
 
 #include <QFrame>
+#include <QStackedWidget>
 #include <QString>
 
 class AgentTenantApiService;
 class PlainLabel;
 class QPushButton;
+class UnpaidBills;
 
 // What the map and the record payment dialogs share: the registered services
 // (made and registered when missing), the tenant search, the read-only
@@ -46,4 +48,28 @@ public:
 
 private:
     PlainLabel* _text;
+};
+
+// The bill step of both dialogs, following its UnpaidBills: a spinner while
+// they load, the load's error with "Try Again", the dialog's own bill page
+// once there are unpaid bills, else the credit card.
+class UnpaidBillsStep : public QStackedWidget {
+    Q_OBJECT
+public:
+    UnpaidBillsStep(UnpaidBills* bills, QWidget* billPage, QWidget* parent = nullptr);
+
+    QWidget* spinner() const { return _spinner; }
+    QWidget* errorPanel() const { return _error; }
+    QWidget* billPage() const { return _billPage; }
+    CreditInfoCard* creditCard() const { return _credit; }
+    // Shows the page that fits the bills' state now.
+    void sync();
+
+private:
+    UnpaidBills* _bills;
+    QWidget* _spinner;
+    QWidget* _error;
+    PlainLabel* _errorText;
+    QWidget* _billPage;
+    CreditInfoCard* _credit;
 };

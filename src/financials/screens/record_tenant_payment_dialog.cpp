@@ -10,10 +10,10 @@
 #include "foundation/dialogs/ui_bridge.h"
 #include "foundation/registry.h"
 #include "tenants/api/agent_tenant_api_service.h"
-#include "ui/dialogs/loading_card.h"
 #include "ui/dialogs/modal_host.h"
 #include "ui/forms/date_text_field.h"
 #include "ui/forms/form_rules.h"
+#include "ui/theme/app_fonts.h"
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
 #include "ui/widgets/busy_button.h"
@@ -21,11 +21,14 @@
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/ui_kit.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
-#include <QStackedWidget>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 #include <tuple>
@@ -70,6 +73,88 @@ QJsonObject recordAccountRow(const BankAccount& a)
     row.insert(QStringLiteral("id"), a.id ? QJsonValue(*a.id) : QJsonValue(QJsonValue::Null));
     return row;
 }
+// An entry of the open bill list: the code and the balance (bold, red) on the
+// first line, the property over the bill type at the left and the status chip
+// at the right below. The first entry ("Please select a bill") stays one line.
+class RecordBillEntryDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    static QFont entryFont(int px, int weight) { return AppFonts::font(px, weight); }
+    static bool isBill(const QModelIndex& index) { return index.data(RecordTenantPaymentDialog::BillCodeRole).isValid(); }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        if (!isBill(index))
+            return size;
+        const int h = 8 + QFontMetrics(entryFont(13, 700)).height() + 4 + QFontMetrics(entryFont(12, 400)).height() + 2 +
+                      QFontMetrics(entryFont(11, 400)).height() + 8;
+        return QSize(size.width(), std::max(size.height(), h));
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (!isBill(index)) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem o = option;
+        initStyleOption(&o, index);
+        o.text.clear();
+        o.icon = QIcon();
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &o, painter, widget);
+        const AppTheme theme = ThemeController::current();
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        const QRect area = option.rect.adjusted(12, 8, -12, -8);
+        const QFont codeFont = entryFont(13, 700), propertyFont = entryFont(12, 400), typeFont = entryFont(11, 400);
+        const QFontMetrics codeMetrics(codeFont), propertyMetrics(propertyFont), typeMetrics(typeFont);
+
+        const QString balance = index.data(RecordTenantPaymentDialog::BillBalanceRole).toString();
+        const int balanceWidth = codeMetrics.horizontalAdvance(balance);
+        painter->setFont(codeFont);
+        painter->setPen(Material::red);
+        const QRect first(area.left(), area.top(), area.width(), codeMetrics.height());
+        painter->drawText(first, Qt::AlignRight | Qt::AlignVCenter, balance);
+        painter->setPen(theme.textPrimary);
+        painter->drawText(first.adjusted(0, 0, -balanceWidth - 12, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                          codeMetrics.elidedText(index.data(RecordTenantPaymentDialog::BillCodeRole).toString(), Qt::ElideRight,
+                                                 std::max(0, first.width() - balanceWidth - 12)));
+
+        // The status chip: its colour on a tint of it.
+        const QString status = index.data(RecordTenantPaymentDialog::BillStatusRole).toString();
+        const QColor color = index.data(RecordTenantPaymentDialog::BillStatusColorRole).value<QColor>();
+        const QFont chipFont = entryFont(10, 700);
+        const QFontMetrics chipMetrics(chipFont);
+        const int top = first.bottom() + 5;
+        const int lower = propertyMetrics.height() + 2 + typeMetrics.height();
+        int chipWidth = 0;
+        if (!status.isEmpty()) {
+            chipWidth = chipMetrics.horizontalAdvance(status) + 16;
+            const QRect chip(area.right() - chipWidth + 1, top + (lower - chipMetrics.height() - 6) / 2, chipWidth,
+                             chipMetrics.height() + 6);
+            QPainterPath path;
+            path.addRoundedRect(QRectF(chip), 6, 6);
+            painter->fillPath(path, Material::withOpacity(color, 0.1));
+            painter->setFont(chipFont);
+            painter->setPen(color);
+            painter->drawText(chip, Qt::AlignCenter, status);
+        }
+        const int textWidth = std::max(0, area.width() - chipWidth - 12);
+        painter->setFont(propertyFont);
+        painter->setPen(Material::grey600);
+        painter->drawText(QRect(area.left(), top, textWidth, propertyMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                          propertyMetrics.elidedText(index.data(RecordTenantPaymentDialog::BillPropertyRole).toString(), Qt::ElideRight, textWidth));
+        painter->setFont(typeFont);
+        painter->drawText(QRect(area.left(), top + propertyMetrics.height() + 2, textWidth, typeMetrics.height()),
+                          Qt::AlignLeft | Qt::AlignVCenter,
+                          typeMetrics.elidedText(index.data(RecordTenantPaymentDialog::BillTypeRole).toString(), Qt::ElideRight, textWidth));
+        painter->restore();
+    }
+};
 } // namespace
 
 double RecordTenantPaymentDialog::outstandingOf(const BillListItem& bill)
@@ -147,22 +232,6 @@ RecordTenantPaymentDialog::RecordTenantPaymentDialog(const QWidget* context)
     auto* step2 = new QVBoxLayout(_step2);
     step2->setContentsMargins(0, 0, 0, 0);
     step2->addWidget(recordStepTitle(QStringLiteral("2. Select Unpaid Bill"), QStringLiteral("step2Title")));
-    _step2Stack = new QStackedWidget();
-    _spinner = new DotSpinner(Material::blue, 28);
-    _spinner->setObjectName(QStringLiteral("billsSpinner"));
-    _spinner->setAccessibleName(QStringLiteral("Loading bills"));
-    _error = new QWidget();
-    _error->setObjectName(QStringLiteral("billsError"));
-    {
-        auto* col = new QVBoxLayout(_error);
-        col->setContentsMargins(0, 0, 0, 0);
-        _errorText = PlainLabel::make(QString(), 13, 400, Material::red, QStringLiteral("billsErrorText"))->wrapped();
-        col->addWidget(_errorText);
-        auto* retry = new QPushButton(QStringLiteral("Try Again"));
-        retry->setObjectName(QStringLiteral("billsRetryButton"));
-        connect(retry, &QPushButton::clicked, this, [this] { fireAndForget(_bills->retry(), kRecordTag); });
-        col->addWidget(retry, 0, Qt::AlignLeft);
-    }
     _billPage = new QWidget();
     {
         auto* col = new QVBoxLayout(_billPage);
@@ -172,11 +241,12 @@ RecordTenantPaymentDialog::RecordTenantPaymentDialog(const QWidget* context)
         _billBox->setObjectName(QStringLiteral("billField"));
         _billBox->setAccessibleName(QStringLiteral("Bill"));
         _billBox->setStyleSheet(UiKit::fieldStyle());
+        _billBox->setItemDelegate(new RecordBillEntryDelegate(_billBox));
         col->addWidget(_billBox);
     }
-    _credit = new CreditInfoCard();
-    for (QWidget* w : {_spinner, _error, _billPage, static_cast<QWidget*>(_credit)})
-        _step2Stack->addWidget(w);
+    _step2Stack = new UnpaidBillsStep(_bills, _billPage);
+    _error = _step2Stack->errorPanel();
+    _credit = _step2Stack->creditCard();
     step2->addWidget(_step2Stack);
     body()->addWidget(_step2);
 
@@ -225,6 +295,7 @@ RecordTenantPaymentDialog::RecordTenantPaymentDialog(const QWidget* context)
     pick.allAccounts = QStringLiteral("Please select a bank account");
     pick.banksFailure = QStringLiteral("Failed to load banks.");
     pick.accountsFailure = QStringLiteral("Failed to load bank accounts.");
+    pick.keepBanksOnFailure = true;
     AgentBankingApiService* banking = _bankingApiService;
     pick.accountsLoader = [banking](qint64 bank) -> QCoro::Task<QList<QJsonObject>> {
         const QList<BankAccount> accounts = co_await banking->getBankAccountsByBankId(bank, 100);
@@ -316,7 +387,13 @@ RecordTenantPaymentDialog::RecordTenantPaymentDialog(const QWidget* context)
         _billBox->addItem(QStringLiteral("Please select a bill"));
         for (const BillListItem& bill : _bills->bills()) {
             _billBox->addItem(closedBillText(bill));
-            _billBox->setItemData(_billBox->count() - 1, _getStatusColor(bill.status), Qt::DecorationRole);
+            const int i = _billBox->count() - 1;
+            _billBox->setItemData(i, bill.billCode.value_or(QStringLiteral("N/A")), RecordTenantPaymentDialog::BillCodeRole);
+            _billBox->setItemData(i, recordMoney(outstandingOf(bill)), RecordTenantPaymentDialog::BillBalanceRole);
+            _billBox->setItemData(i, bill.propertyName.value_or(QStringLiteral("N/A")), RecordTenantPaymentDialog::BillPropertyRole);
+            _billBox->setItemData(i, QStringLiteral("Type: ") + bill.billType.value_or(QString()), RecordTenantPaymentDialog::BillTypeRole);
+            _billBox->setItemData(i, bill.status.value_or(QString()).toUpper(), RecordTenantPaymentDialog::BillStatusRole);
+            _billBox->setItemData(i, _getStatusColor(bill.status), RecordTenantPaymentDialog::BillStatusColorRole);
         }
         _billBox->setCurrentIndex(0);
         sync();
@@ -350,11 +427,11 @@ void RecordTenantPaymentDialog::chooseMethod(const QString& value)
     _currentBalance.reset();
     const int index = _method->findData(value);
     _method->setCurrentIndex(index < 0 ? 0 : index);
-    _pickers->clearChoice();
-    if (value.toLower() == QLatin1String("bank") && !_banksStarted) {
-        _banksStarted = true;
-        _pickers->start();
-    }
+    // Bank again: the banks are read anew; a failed read keeps the ones listed.
+    if (value.toLower() == QLatin1String("bank"))
+        _pickers->reloadBanks();
+    else
+        _pickers->clearChoice();
     sync();
 }
 
@@ -368,15 +445,7 @@ void RecordTenantPaymentDialog::sync()
 {
     const bool chosen = _tenantId.has_value();
     _step2->setVisible(chosen);
-    if (_bills->isLoading())
-        _step2Stack->setCurrentWidget(_spinner);
-    else if (!_bills->error().isEmpty()) {
-        _errorText->setText(_bills->error());
-        _step2Stack->setCurrentWidget(_error);
-    } else if (!_bills->bills().isEmpty())
-        _step2Stack->setCurrentWidget(_billPage);
-    else
-        _step2Stack->setCurrentWidget(_credit);
+    _step2Stack->sync();
     const QString creditSentence = creditText(_amount->text());
     _credit->setText(creditSentence);
     _credit3->setText(creditSentence);

@@ -21,8 +21,8 @@ class DateTextField;
 class PlainLabel;
 class QComboBox;
 class QPushButton;
-class QStackedWidget;
 class UnpaidBills;
+class UnpaidBillsStep;
 
 // Records a tenant's payment in three steps: the tenant, one of their unpaid
 // bills (or tenant credit when they have none), then the payment details,
@@ -32,6 +32,16 @@ class UnpaidBills;
 class RecordTenantPaymentDialog : public FormDialog {
     Q_OBJECT
 public:
+    // What an entry of the open bill list shows beside its one-line text.
+    enum BillEntryRole {
+        BillCodeRole = Qt::UserRole + 40,
+        BillBalanceRole,
+        BillPropertyRole,
+        BillTypeRole,
+        BillStatusRole,
+        BillStatusColorRole,
+    };
+
     explicit RecordTenantPaymentDialog(const QWidget* context);
     ~RecordTenantPaymentDialog() override;
 
@@ -85,14 +95,11 @@ private:
     std::optional<double> _currentBalance;
     QString _paymentMethod;
     bool _picking = false;
-    bool _banksStarted = false;
 
     QPushButton* _tenant = nullptr;
     QWidget* _step2 = nullptr;
-    QStackedWidget* _step2Stack = nullptr;
-    QWidget* _spinner = nullptr;
+    UnpaidBillsStep* _step2Stack = nullptr;
     QWidget* _error = nullptr;
-    PlainLabel* _errorText = nullptr;
     QWidget* _billPage = nullptr;
     QComboBox* _billBox = nullptr;
     CreditInfoCard* _credit = nullptr;

@@ -1,5 +1,6 @@
 #include "financials/screens/unreconciled_payments_tab.h"
 
+#include "banking/screens/banking_cards.h"
 #include "financials/controllers/unreconciled_payments_controller.h"
 #include "financials/screens/map_unmapped_payment_dialog.h"
 #include "foundation/async.h"
@@ -7,6 +8,7 @@
 #include "foundation/registry.h"
 #include "ui/list/export_format_chooser.h"
 #include "ui/list/list_page_scaffold.h"
+#include "ui/list/list_views.h"
 #include "ui/responsive.h"
 #include "ui/theme/appearance_notifier.h"
 #include "ui/theme/material_colors.h"
@@ -103,18 +105,32 @@ QList<UnmappedPaymentsModel::Column> UnreconciledPaymentsTab::columns()
     Column reference{.headerText = QStringLiteral("Reference")};
     reference.text = [](const UnmappedPayment& p) { return unmappedOrNa(p.providerTransactionCode); };
     reference.cardLabel = QStringLiteral("Ref");
-    Column customer{.headerText = QStringLiteral("Customer Info"), .onCard = false};
-    // The name over the phone; the view draws every cell as plain text.
-    customer.text = [](const UnmappedPayment& p) {
-        const QString phone = p.customerMobileNumber.value_or(QString());
-        const QString name = unmappedOrNa(p.customerName);
-        return phone.isEmpty() ? name : name + QLatin1Char('\n') + phone;
-    };
+    Column customer{.headerText = QStringLiteral("Customer Info"), .weight = QFont::Bold, .onCard = false};
+    // The name in bold over the phone in small grey, both plain text.
+    customer.text = [](const UnmappedPayment& p) { return unmappedOrNa(p.customerName); };
+    customer.subText = [](const UnmappedPayment& p) { return p.customerMobileNumber.value_or(QString()); };
     Column status{.headerText = QStringLiteral("Status"), .badge = true};
     status.text = [](const UnmappedPayment&) { return QStringLiteral("Unmapped"); };
     status.color = [](const UnmappedPayment&) { return Material::red; };
     status.cardColor = [](const UnmappedPayment&) { return Material::orange; };
     return {date, provider, amount, reference, customer, status, UnmappedPaymentsModel::actionsCell(QStringLiteral("Actions"))};
+}
+
+BankingCardSpec UnreconciledPaymentsTab::cardSpec(const UnmappedPayment& p)
+{
+    BankingCardSpec s;
+    s.title = dateText(p.transactionTimestamp);
+    s.chipText = QStringLiteral("Unmapped");
+    s.chipColor = Material::orange;
+    s.edgeColor = Material::orange;
+    s.titleDivider = true;
+    s.metrics = {{.label = QStringLiteral("Provider"), .value = unmappedOrNa(p.providerName), .halfWidth = true},
+                 {.label = QStringLiteral("Ref"), .value = unmappedOrNa(p.providerTransactionCode), .halfWidth = true},
+                 {.label = QStringLiteral("Amount"), .value = QStringLiteral("KSh ") + amountText(p.transactionAmount),
+                  .accent = Material::green600}};
+    s.actions = {{QStringLiteral("map"), QStringLiteral("Resolve"), QString()}};
+    s.stackedActions = true;
+    return s;
 }
 
 QList<RowAction> UnreconciledPaymentsTab::rowActions(const UnmappedPayment& p)
@@ -137,6 +153,10 @@ UnreconciledPaymentsTab::UnreconciledPaymentsTab(QWidget* parent) : QWidget(pare
                                 .titleOnWideOnly = true, .keepRowsOnError = true, .pagerOnCards = true,
                                 .pagerOnlyWithRows = true};
     _page = new ListPageScaffold(o, _model, c->listState(), this);
+    // Cards with their own "Resolve" button; a click elsewhere on a card opens the same dialog.
+    BankingCardDelegate::install(_page->cards(), [this](int row, std::optional<double>) {
+        return row >= 0 && row < _model->rowCount() ? cardSpec(_model->row(row)) : BankingCardSpec{};
+    });
     _empty = _buildEmptyState();
     _page->setEmptyPanel(_empty);
     auto* col = new QVBoxLayout(this);

@@ -10,6 +10,7 @@
 
 class ListPageScaffold;
 class QBoxLayout;
+struct BankingCardSpec;
 class QVariantAnimation;
 
 using UnmappedPaymentsModel = ColumnTableModel<UnmappedPayment>;
@@ -28,6 +29,9 @@ public:
     static QList<UnmappedPaymentsModel::Column> columns();
     // "View & Map", named after the row's reference.
     static QList<RowAction> rowActions(const UnmappedPayment& payment);
+    // A narrow card: the date with an orange "Unmapped" badge, provider and
+    // reference side by side, the amount in green and a full-width "Resolve".
+    static BankingCardSpec cardSpec(const UnmappedPayment& payment);
     // The part before the first "T", the whole text without one, "N/A" when missing.
     static QString dateText(const std::optional<QString>& timestamp);
     // Two decimals, no grouping; "0.00" when missing.

@@ -35,6 +35,7 @@ public:
         ValueRole,                    // the column's raw value (a delegate of its own reads it)
         CardTextRole,                 // the cell's text on a card (its table text unless the column has its own)
         CardColorRole,                // the cell's colour on a card (its table colour unless the column has its own)
+        SubTextRole,                  // a second, smaller grey line under the table text; empty: none
     };
     using QAbstractTableModel::QAbstractTableModel;
 
@@ -72,6 +73,7 @@ public:
         std::function<QVariant(const Row&)> value; // ValueRole; none: no value
         std::function<QString(const Row&)> cardText; // the text on cards; none: the table's text
         std::function<QColor(const Row&)> cardColor{}; // the colour on cards; none: the table's colour
+        std::function<QString(const Row&)> subText{};  // the table cell's second line; none: one line
     };
     using Actions = std::function<QList<RowAction>(const Row&)>;
 
@@ -121,8 +123,14 @@ public:
         const Column& c = _columns.at(index.column());
         const Row& r = _rows.at(index.row());
         switch (role) {
-        case Qt::DisplayRole:
         case Qt::AccessibleTextRole:
+            if (!c.actions && c.subText) {
+                const QString sub = c.subText(r);
+                const QString text = c.text ? c.text(r) : QString();
+                return sub.isEmpty() ? text : text + QStringLiteral(", ") + sub;
+            }
+            [[fallthrough]];
+        case Qt::DisplayRole:
             if (c.actions) {
                 const QList<RowAction> a = rowActions(index.row());
                 if (role == Qt::AccessibleTextRole && a.size() == 1 && !a.first().accessibleName.isEmpty())
@@ -159,6 +167,8 @@ public:
             return c.value ? c.value(r) : QVariant();
         case CardTextRole:
             return c.cardText ? c.cardText(r) : data(index, Qt::DisplayRole);
+        case SubTextRole:
+            return c.subText ? c.subText(r) : QString();
         case CardColorRole:
             return c.cardColor ? QVariant(c.cardColor(r)) : data(index, Qt::ForegroundRole);
         case CardLabelRole:

@@ -5,6 +5,7 @@
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -73,8 +74,54 @@ QMenu* openRowActions(QAbstractItemView* view, ColumnModelBase* model, int row, 
     return menu;
 }
 
+namespace {
+QFont columnSubTextFont(const QFont& base)
+{
+    QFont f = base;
+    f.setPixelSize(11);
+    f.setWeight(QFont::Normal);
+    return f;
+}
+} // namespace
+
+QSize ColumnSpecDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    const QString sub = index.data(ColumnModelBase::SubTextRole).toString();
+    if (!sub.isEmpty())
+        size.setWidth(std::max(size.width(), QFontMetrics(columnSubTextFont(option.font)).horizontalAdvance(sub) + 16));
+    return size;
+}
+
 void ColumnSpecDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
+    const QString sub = index.data(ColumnModelBase::SubTextRole).toString();
+    if (!sub.isEmpty() && !index.data(ColumnModelBase::BadgeRole).toBool()) {
+        QStyleOptionViewItem o = option;
+        initStyleOption(&o, index);
+        const QString text = o.text;
+        o.text.clear();
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &o, painter, widget);
+        painter->save();
+        const QRect area = option.rect.adjusted(8, 0, -8, 0);
+        const QFontMetrics top(o.font);
+        const QFont subFont = columnSubTextFont(option.font);
+        const QFontMetrics bottom(subFont);
+        const int y = area.center().y() - (top.height() + 2 + bottom.height()) / 2;
+        const QColor ink = index.data(Qt::ForegroundRole).value<QColor>();
+        painter->setFont(o.font);
+        painter->setPen(ink.isValid() ? ink : option.palette.color(QPalette::Text));
+        painter->drawText(QRect(area.left(), y, area.width(), top.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                          top.elidedText(text, Qt::ElideRight, area.width()));
+        painter->setFont(subFont);
+        painter->setPen(Material::grey600);
+        painter->drawText(QRect(area.left(), y + top.height() + 2, area.width(), bottom.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                          bottom.elidedText(sub, Qt::ElideRight, area.width()));
+        painter->restore();
+        return;
+    }
     if (!index.data(ColumnModelBase::BadgeRole).toBool() && !index.data(ColumnModelBase::ActionsCellRole).toBool()) {
         QStyledItemDelegate::paint(painter, option, index);
         return;

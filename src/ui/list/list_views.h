@@ -12,12 +12,14 @@ class QMenu;
 // With `menuAlways` a single action is offered as a menu too.
 QMenu* openRowActions(QAbstractItemView* view, ColumnModelBase* model, int row, QPoint globalPos, bool menuAlways);
 
-// Draws badge cells as tinted pills; every other cell as plain text.
+// Draws badge cells as tinted pills, cells with a second line as two lines
+// (the second smaller and grey); every other cell as plain text.
 class ColumnSpecDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
 
 // The wide form of a list: one row per record, 52 high, no selection. Row

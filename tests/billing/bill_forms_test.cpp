@@ -581,3 +581,51 @@ TEST(RecordPaymentScreen, OnlyTheBillOfItsIdCounts)
     EXPECT_EQ(f.form("RecordPaymentScreen")->findChild<QLabel*>("recordPaymentBalance")->text(), "Loading...");
     EXPECT_FALSE(f.form("RecordPaymentScreen")->submitButton()->isEnabled());
 }
+
+TEST(RecordPaymentScreen, MobileStacksTheButtonsWiderWindowsShowFieldIcons)
+{
+    for (int width : {599, 700}) {
+        const bool mobile = width < 600;
+        BftFixture f(width);
+        f.loadBill(bftBill(7));
+        bftOpenRecord(f, "7");
+        ASSERT_TRUE(spinUntil([&] { return f.form("RecordPaymentScreen") != nullptr; }));
+        FormDialog* form = f.form("RecordPaymentScreen");
+        auto* stack = form->findChild<QWidget*>("formButtonStack");
+        EXPECT_EQ(stack != nullptr, mobile) << width;
+        if (stack) {
+            EXPECT_TRUE(stack->isAncestorOf(form->submitButton()));
+            EXPECT_LT(form->submitButton()->y(), form->cancelButton()->y()) << "\"Record Payment\" first";
+            EXPECT_EQ(form->submitButton()->width(), form->cancelButton()->width());
+        }
+        ASSERT_EQ(form->fields().size(), 7);
+        for (FormField* field : form->fields())
+            EXPECT_EQ(field->leadingIcon() != nullptr, !mobile) << width << " " << field->label()->text().toStdString();
+        auto* date = form->findChild<DateTextField*>();
+        ASSERT_NE(date, nullptr);
+        EXPECT_EQ(date->calendarButton() != nullptr, !mobile) << width;
+    }
+}
+
+TEST(RecordPaymentScreen, AFailedBankListKeepsTheBanksItHad)
+{
+    BftFixture f;
+    f.loadBill(bftBill(7));
+    f.server.on("GET", "/api/agent/banking/banks",
+                bftOk(QJsonArray{QJsonObject{{"id", 1}, {"name", "A"}}, QJsonObject{{"id", 2}, {"name", "B"}}}));
+    bftOpenRecord(f, "7");
+    ASSERT_TRUE(spinUntil([&] { return f.form("RecordPaymentScreen") != nullptr; }));
+    FormDialog* form = f.form("RecordPaymentScreen");
+    auto* method = form->findChild<QComboBox*>("recordPaymentMethod");
+    auto* banks = form->findChild<QComboBox*>("recordPaymentBank");
+    method->activated(method->findData("bank"));
+    ASSERT_TRUE(spinUntil([&] { return banks->count() == 2 && banks->isEnabled(); }));
+    method->activated(method->findData("cash"));
+    f.server.on("GET", "/api/agent/banking/banks", FixtureResponse::json(500, QByteArray(R"({"message":"Banks are down"})")));
+    method->activated(method->findData("bank"));
+    ASSERT_TRUE(spinUntil([&] { return f.ui.count("error") == 1 && banks->isEnabled(); }));
+    EXPECT_EQ(f.ui.shown.last().message, "Banks are down");
+    ASSERT_EQ(banks->count(), 2);
+    EXPECT_EQ(banks->itemText(1), "B");
+    EXPECT_EQ(f.sent("GET", "/api/agent/banking/banks").size(), 2);
+}

@@ -400,6 +400,31 @@ TEST(BillingAutomationTab, StackedBelowTheDesktopWidth)
     EXPECT_EQ(cards[0]->x(), cards[1]->x());
 }
 
+TEST(BillingAutomationTab, NewScheduleGoesUnderItsHeadingOnMobile)
+{
+    for (int width : {500, 800}) {
+        BstFixture f(width);
+        auto* tab = f.add(new BillingAutomationTab(&f.c()));
+        auto* section = tab->findChild<QWidget*>("billingSchedulesSection");
+        auto* button = tab->findChild<QPushButton*>("newScheduleButton");
+        ASSERT_TRUE(spinUntil([&] { return button->isVisible() && button->width() > 0; })) << width;
+        PlainLabel* heading = nullptr;
+        for (auto* label : section->findChildren<PlainLabel*>())
+            if (label->text() == "Billing Schedules")
+                heading = label;
+        ASSERT_NE(heading, nullptr);
+        const QRect h(heading->mapTo(section, QPoint(0, 0)), heading->size());
+        const QRect b(button->mapTo(section, QPoint(0, 0)), button->size());
+        if (width < 600) {
+            EXPECT_GE(b.top(), h.bottom()) << "under the heading";
+            EXPECT_GE(b.width(), h.width() - 1) << "across the width";
+        } else {
+            EXPECT_LT(b.top(), h.bottom()) << "beside the heading";
+            EXPECT_GT(b.left(), h.left());
+        }
+    }
+}
+
 TEST(BillingAutomationTab, FailedLoadOffersRetryNotCreate)
 {
     BstFixture f;

@@ -122,13 +122,15 @@ void BankAccountPickers::fetchBanks(bool reenable)
         try {
             rows = co_await api->getBanksForDropdown();
         } catch (...) {
-            rows.clear(); // the list stays empty
+            rows.clear();
             failure = std::current_exception();
         }
         if (!self || request != self->_banksRequest)
             co_return;
         if (reenable)
             self->_banks->setEnabled(true);
+        if (failure && self->_options.keepBanksOnFailure)
+            rows = self->_bankRows;
         self->banksArrived(rows);
         if (failure && !failureText.isEmpty())
             co_await ErrorUtils::showError(failure, failureText);

@@ -32,6 +32,8 @@ public:
         QString accountsFailure{};
         // A bank row without a "name".
         QString bankFallbackName = QStringLiteral("Unknown Bank");
+        // A failed bank look-up keeps the rows the list had (else it empties).
+        bool keepBanksOnFailure = false;
     };
     BankAccountPickers(AgentBankingApiService* api, Options options, QObject* parent);
 

@@ -170,7 +170,9 @@ BillingAutomationTab::BillingAutomationTab(BillingController* c, QWidget* parent
     QVBoxLayout* schedules = nullptr;
     Card* schedulePanel = UiKit::card(&schedules, 20);
     schedulePanel->setObjectName(QStringLiteral("billingSchedulesSection"));
-    auto* head = new QHBoxLayout();
+    // The button beside the heading, or under it across the width on mobile widths.
+    auto* head = new QBoxLayout(QBoxLayout::LeftToRight);
+    _scheduleHead = head;
     head->addWidget(PlainLabel::make(QStringLiteral("Billing Schedules"), 18, 700, theme.textPrimary), 1);
     _newSchedule = new QPushButton(QStringLiteral("New Schedule"));
     _newSchedule->setObjectName(QStringLiteral("newScheduleButton"));
@@ -427,6 +429,10 @@ void BillingAutomationTab::syncSchedules()
 void BillingAutomationTab::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    const bool mobile = Responsive::isMobile(this);
+    _scheduleHead->setDirection(mobile ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    _scheduleHead->setSpacing(mobile ? 12 : 6);
+    _newSchedule->setSizePolicy(mobile ? QSizePolicy::Expanding : QSizePolicy::Preferred, QSizePolicy::Fixed);
     const bool wide = Responsive::isDesktop(this) || Responsive::isLargeDesktop(this);
     if (wide != _wide) {
         _wide = wide;

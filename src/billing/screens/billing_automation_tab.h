@@ -56,6 +56,7 @@ private:
     BillingController* _c;
     bool _wide = true;
     QBoxLayout* _triggerRow;
+    QBoxLayout* _scheduleHead = nullptr;
     QList<QPushButton*> _cards;
     QList<BusyButton*> _buttons;
     QList<QWidget*> _rings;

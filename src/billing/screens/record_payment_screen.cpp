@@ -109,6 +109,7 @@ RecordPaymentScreen::RecordPaymentScreen(BillingController* c, AgentBankingApiSe
     po.bankFallbackName = QStringLiteral("Bank");
     po.banksFailure = QStringLiteral("Failed to load banks.");
     po.accountsFailure = QStringLiteral("Failed to load bank accounts.");
+    po.keepBanksOnFailure = true;
     _pickers = new BankAccountPickers(banking, po, _dialog);
     _pickers->banks()->setObjectName(QStringLiteral("recordPaymentBank"));
     _pickers->accounts()->setObjectName(QStringLiteral("recordPaymentAccount"));
@@ -134,6 +135,8 @@ RecordPaymentScreen::RecordPaymentScreen(BillingController* c, AgentBankingApiSe
     dateOptions.lastDate = QDate::currentDate();
     dateOptions.pickerTitle = QStringLiteral("Payment Date");
     dateOptions.placeholder = QStringLiteral("Payment Date *");
+    const bool mobile = _dialog->isFullScreen();
+    dateOptions.calendarButton = !mobile;
     auto held = std::make_shared<std::optional<QDate>>(QDate::currentDate());
     dateOptions.openingDate = [held] { return held->value_or(QDate::currentDate()); };
     _date = _dialog->add(new DateTextField(QStringLiteral("recordPaymentDate"), QStringLiteral("Payment Date *"), dateOptions));
@@ -159,6 +162,16 @@ RecordPaymentScreen::RecordPaymentScreen(BillingController* c, AgentBankingApiSe
     _notes = _dialog->addText(QStringLiteral("recordPaymentNotes"), QStringLiteral("Notes (Optional)"),
                               {.placeholder = QStringLiteral("Notes (Optional)"), .lines = 3});
 
+    // Mobile: "Record Payment" above "Cancel", both the full width; wider: an icon before each field.
+    if (mobile) {
+        _dialog->stackButtonsInBody(48);
+    } else {
+        const std::pair<FormField*, const char*> icons[] = {
+            {methodField, "credit-card"}, {_bankField, "building-bank"}, {_accountField, "wallet"}, {_date, "calendar"},
+            {_amount, "receipt-2"},       {_reference, "receipt"},       {_notes, "file-text"}};
+        for (const auto& [field, icon] : icons)
+            field->setLeadingIcon(QLatin1String(icon));
+    }
     _dialog->setReportedSubmit([this] { return submit(); });
     if (c) {
         QObject::connect(c, &BillingController::selectedBillChanged, _dialog, [this] { syncBill(); });

@@ -40,6 +40,24 @@ FormField::FormField(const QString& name, const QString& label, QWidget* control
         control->setAccessibleName(label);
 }
 
+void FormField::setLeadingIcon(const QString& icon)
+{
+    const int at = _column->indexOf(_control);
+    if (_leading || at < 0)
+        return;
+    auto* row = new QWidget();
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(10);
+    auto* badge = UiKit::iconLabel(icon, QStringLiteral("info-circle"), Material::grey600, 20);
+    badge->setObjectName(_control->objectName() + QStringLiteral("Icon"));
+    _leading = badge;
+    line->addWidget(badge, 0, Qt::AlignVCenter);
+    _column->removeWidget(_control);
+    line->addWidget(_control, 1);
+    _column->insertWidget(at, row);
+}
+
 void FormField::setNote(const QString& text)
 {
     if (!_note) {

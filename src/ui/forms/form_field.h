@@ -31,6 +31,9 @@ public:
     PlainLabel* label() const { return _label; }
     PlainLabel* messageLabel() const { return _message; }
     void setNote(const QString& text);
+    // An outline icon (grey, 20 px) before the control, named after the control plus "Icon".
+    void setLeadingIcon(const QString& icon);
+    QWidget* leadingIcon() const { return _leading; }
 
     void addRule(Rule rule) { _rules << std::move(rule); }
     // Runs the rules and shows the first failing message; true when all pass.
@@ -51,6 +54,7 @@ private:
     QWidget* _control;
     PlainLabel* _label;
     PlainLabel* _note = nullptr;
+    QWidget* _leading = nullptr;
     PlainLabel* _message;
     QVBoxLayout* _column;
     QList<Rule> _rules;

@@ -167,32 +167,34 @@ bool BillingController::hasBillFilters() const
            || !_billTypeFilter.isEmpty() || !_billStartDate.isEmpty() || !_billEndDate.isEmpty();
 }
 
+// The bills and the payments page alike: an appended page (none while one
+// loads, unless forced), a forced replace at once, else the latest-wins
+// replace of the page asked for last.
+QCoro::Task<void> BillingController::fetchListPage(PagedListState* state, int* wanted, PageLoader load, int page,
+                                                   bool appendData, bool forceFetch)
+{
+    if (appendData) {
+        if ((state->isLoading() || state->isLoadingMore()) && !forceFetch)
+            co_return;
+        co_await load(state->begin(page, state->pageSize(), PagedListState::Mode::Append));
+        co_return;
+    }
+    *wanted = page;
+    if (forceFetch) {
+        co_await load(state->begin(page, state->pageSize()));
+        co_return;
+    }
+    LatestRequest::Load latest = [state, wanted, load](LatestRequest::Ticket ticket) {
+        return load(state->begin(*wanted, state->pageSize(), PagedListState::Mode::Replace, ticket));
+    };
+    co_await state->latest().run(latest);
+}
+
 QCoro::Task<void> BillingController::fetchBills(int page, bool resetPagination, bool appendData, bool forceFetch)
 {
     Q_UNUSED(resetPagination);
-    if (appendData) {
-        if (isLoadingBills() && !forceFetch)
-            co_return;
-        co_await loadBills(_billsState->begin(page, _billsState->pageSize(), PagedListState::Mode::Append));
-        co_return;
-    }
-    _billWantedPage = page;
-    if (forceFetch) {
-        co_await loadBills(_billsState->begin(page, _billsState->pageSize()));
-        co_return;
-    }
-    co_await runBillsLatest();
-}
-
-QCoro::Task<void> BillingController::runBillsLatest()
-{
-    LatestRequest::Load load = [this](LatestRequest::Ticket t) { return loadBillsTicket(t); };
-    co_await _billsState->latest().run(load);
-}
-
-QCoro::Task<void> BillingController::loadBillsTicket(LatestRequest::Ticket ticket)
-{
-    co_await loadBills(_billsState->begin(_billWantedPage, _billsState->pageSize(), PagedListState::Mode::Replace, ticket));
+    PageLoader load = [this](PagedListState::Load l) { return loadBills(std::move(l)); };
+    co_await fetchListPage(_billsState, &_billWantedPage, load, page, appendData, forceFetch);
 }
 
 QCoro::Task<void> BillingController::loadBills(PagedListState::Load load)
@@ -352,30 +354,8 @@ PaymentFilters BillingController::currentPaymentFilters() const
 QCoro::Task<void> BillingController::fetchPayments(int page, bool resetPagination, bool appendData, bool forceFetch)
 {
     Q_UNUSED(resetPagination);
-    if (appendData) {
-        if (isLoadingPayments() && !forceFetch)
-            co_return;
-        co_await loadPayments(_paymentsState->begin(page, _paymentsState->pageSize(), PagedListState::Mode::Append));
-        co_return;
-    }
-    _paymentWantedPage = page;
-    if (forceFetch) {
-        co_await loadPayments(_paymentsState->begin(page, _paymentsState->pageSize()));
-        co_return;
-    }
-    co_await runPaymentsLatest();
-}
-
-QCoro::Task<void> BillingController::runPaymentsLatest()
-{
-    LatestRequest::Load load = [this](LatestRequest::Ticket t) { return loadPaymentsTicket(t); };
-    co_await _paymentsState->latest().run(load);
-}
-
-QCoro::Task<void> BillingController::loadPaymentsTicket(LatestRequest::Ticket ticket)
-{
-    co_await loadPayments(
-        _paymentsState->begin(_paymentWantedPage, _paymentsState->pageSize(), PagedListState::Mode::Replace, ticket));
+    PageLoader load = [this](PagedListState::Load l) { return loadPayments(std::move(l)); };
+    co_await fetchListPage(_paymentsState, &_paymentWantedPage, load, page, appendData, forceFetch);
 }
 
 QCoro::Task<void> BillingController::loadPayments(PagedListState::Load load)

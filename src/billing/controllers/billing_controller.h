@@ -300,11 +300,10 @@ private:
     void setSelectedTabValue(int v);
     QCoro::Task<void> loadBills(PagedListState::Load load);
     QCoro::Task<void> loadPayments(PagedListState::Load load);
-    QCoro::Task<void> runBillsLatest();
-    QCoro::Task<void> runPaymentsLatest();
+    using PageLoader = std::function<QCoro::Task<void>(PagedListState::Load)>;
+    QCoro::Task<void> fetchListPage(PagedListState* state, int* wanted, PageLoader load, int page, bool appendData,
+                                    bool forceFetch);
     AgentTenantApiService& tenantApi();
-    QCoro::Task<void> loadBillsTicket(LatestRequest::Ticket ticket);
-    QCoro::Task<void> loadPaymentsTicket(LatestRequest::Ticket ticket);
     // The three runs and the schedule saves: success dialog, then the follow-ups.
     using Call = std::function<QCoro::Task<ApiResponse<QJsonObject>>()>;
     QCoro::Task<bool> runAutomation(bool* flag, std::function<void()> changed, Call call, QString successText,

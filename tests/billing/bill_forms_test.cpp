@@ -79,6 +79,16 @@ struct BftFixture {
         Registry::instance().reset();
     }
     BillingController& c() { return Registry::instance().find<BillingController>(); }
+    // After a recorded payment: the form has gone and every follow-up read has
+    // ended, so nothing is left running when the fixture goes.
+    bool recordingSettled(const QString& billId)
+    {
+        return spinUntil([&] {
+            return find<FormDialog>("RecordPaymentScreen") == nullptr && !sent("GET", "/api/agent/billing/overview").isEmpty() &&
+                   !c().isLoadingOverview() && !c().isLoadingPayments() && !c().isLoadingBills() &&
+                   sent("GET", "/api/agent/billing/bills/" + billId).size() >= 2 && !c().isLoadingBillDetails();
+        });
+    }
     QList<RecordedRequest> sent(const QString& method, const QString& path) const
     {
         QList<RecordedRequest> out;
@@ -353,6 +363,7 @@ TEST(RecordPaymentScreen, BodyKeysAndTypes)
     EXPECT_TRUE(body.value("notes").isNull());
     EXPECT_EQ(body.value("bank_id").toInteger(), 1);
     EXPECT_EQ(body.value("bank_account_id").toInteger(), 11);
+    ASSERT_TRUE(f.recordingSettled("7"));
 }
 
 TEST(RecordPaymentScreen, CashAfterBankDropsTheBankKeys)
@@ -387,6 +398,7 @@ TEST(RecordPaymentScreen, CashAfterBankDropsTheBankKeys)
     EXPECT_FALSE(body.contains("bank_id"));
     EXPECT_FALSE(body.contains("bank_account_id"));
     EXPECT_EQ(body.value("notes").toString(), "paid at the office");
+    ASSERT_TRUE(f.recordingSettled("7"));
 }
 
 TEST(RecordPaymentScreen, MaxWaitsForTheBillAndSubmitStaysOffUntilThen)
@@ -454,6 +466,8 @@ TEST(RecordPaymentScreen, AmountsAboveTheBalanceAskFirst)
             spinFor(50);
             EXPECT_TRUE(f.sent("POST", "/api/agent/billing/payments").isEmpty());
             EXPECT_EQ(f.form("RecordPaymentScreen"), form);
+        } else {
+            ASSERT_TRUE(f.recordingSettled("7")) << k.amount;
         }
     }
 }

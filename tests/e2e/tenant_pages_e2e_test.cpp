@@ -1,7 +1,9 @@
 #include "app/my_app.h"
+#include "auth/controllers/auth_controller.h"
 #include "e2e/e2e_app.h"
 #include "foundation/async.h"
 #include "foundation/router/router_delegate.h"
+#include "properties/screens/allocate_unit_dialog.h"
 #include "support/test_app.h"
 #include "tenants/controllers/tenant_controller.h"
 #include "tenants/screens/tenant_details_screen.h"
@@ -12,6 +14,8 @@
 #include "ui/list/column_table_model.h"
 #include "ui/list/detail_page_scaffold.h"
 #include "ui/list/list_page_scaffold.h"
+#include "ui/widgets/busy_button.h"
+#include "ui/widgets/slide_up_panel.h"
 #include "ui/widgets/unified_table_pagination.h"
 
 #include <QAbstractButton>
@@ -24,6 +28,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using e2e::E2eApp;
@@ -188,5 +193,125 @@ TEST(TenantPagesE2e, ListTenantPageDownloadsAndAVacation)
     for (const QJsonValue& l : c3.selectedTenantFor(otherId)->leases.value_or(QJsonArray()))
         ended = ended || (l.toObject().value("lease_status") == "terminated" && !l.toObject().value("terminated_at").isNull());
     EXPECT_TRUE(ended) << "the lease ends";
+    EXPECT_EQ(app.shownErrors(), QString());
+}
+
+// The demo tenant moved through her page's actions drawer, then her statement paged at desktop width.
+TEST(TenantPagesE2e, RelocationThroughTheActionsDrawer)
+{
+    E2eApp app;
+    ASSERT_TRUE(app.startError().isEmpty()) << app.startError().toStdString();
+    ASSERT_EQ(app.signIn(e2e::primaryAdmin()), QString());
+    QWidget* window = app.app().window();
+    window->resize(1400, 900);
+    const QByteArray token = app.auth().accessToken()->toUtf8();
+    ASSERT_TRUE(spinUntil([&] { return tenantSideBarEntry(window, "Tenants") != nullptr; }, 8000));
+    tenantSideBarEntry(window, "Tenants")->click();
+    TenantsScreen* list = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        list = window->findChild<TenantsScreen*>();
+        return app.showsRoute("/agent/tenants") && list && !list->controller()->isLoading() &&
+               !list->controller()->filteredTenants().isEmpty();
+    }, 10000)) << app.shownErrors().toStdString();
+    list->searchField()->setFocus();
+    QTest::keyClicks(list->searchField(), "Grace Achieng");
+    TenantController& c = *list->controller();
+    std::optional<TenantListItem> grace;
+    ASSERT_TRUE(spinUntil([&] {
+        if (c.isLoading() || c.searchQuery() != "Grace Achieng")
+            return false;
+        for (const auto& t : c.filteredTenants())
+            if (t.firstName == QStringLiteral("Grace"))
+                grace = t;
+        return grace.has_value();
+    }, 8000)) << app.shownErrors().toStdString();
+    TenantsScreen::openTenant(*grace);
+    TenantDetailsScreen* page = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        page = window->findChild<TenantDetailsScreen*>();
+        return page && page->scaffold()->body() == DetailPageScaffold::Body::Record && page->isWide();
+    }, 10000)) << app.shownErrors().toStdString();
+
+    // The drawer: one move and one vacate entry for her one active lease.
+    auto openDrawer = [&] {
+        page->scaffold()->actionsButton()->click();
+        EXPECT_TRUE(spinUntil([&] { return page->actionsDrawer() && page->actionsDrawer()->isOpen(); }, 8000));
+        QStringList texts;
+        QPushButton* move = nullptr;
+        for (auto* b : page->actionsDrawer()->findChildren<QPushButton*>())
+            if (b->objectName().startsWith("drawer_")) {
+                texts << b->accessibleName();
+                if (b->objectName().startsWith("drawer_move"))
+                    move = b;
+            }
+        return std::pair{texts, move};
+    };
+    auto [texts, move] = openDrawer();
+    EXPECT_TRUE(texts.contains("Move from C7")) << texts.join(", ").toStdString();
+    EXPECT_TRUE(texts.contains("Vacate from C7")) << texts.join(", ").toStdString();
+    ASSERT_NE(move, nullptr);
+    move->click();
+    AllocateUnitDialog* dialog = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        dialog = tenantTopLayer<AllocateUnitDialog>(window);
+        return dialog && page->actionsDrawer() == nullptr && dialog->propertyBox() && dialog->propertyBox()->count() > 0;
+    }, 8000)) << app.shownErrors().toStdString();
+    EXPECT_EQ(dialog->chosenTenant(), std::optional<QString>(page->tenantId()));
+
+    // A vacant unit of the first property that has one.
+    QString toLabel;
+    for (int i = 0; i < dialog->propertyBox()->count() && toLabel.isEmpty(); ++i) {
+        const QVariant value = dialog->propertyBox()->itemData(i);
+        if (!value.isValid() || value.toString().isEmpty())
+            continue;
+        dialog->chooseProperty(value.toString());
+        ASSERT_TRUE(spinUntil([&] { return !dialog->isLoadingUnits(); }, 8000));
+        for (const QJsonObject& unit : dialog->unitOptions()) {
+            const auto id = AllocateUnitDialog::optionValue(unit);
+            if (!id)
+                continue;
+            dialog->chooseUnit(*id);
+            toLabel = unit.value("unit_label").toString();
+            break;
+        }
+    }
+    ASSERT_FALSE(toLabel.isEmpty());
+    ASSERT_NE(toLabel, "C7");
+    dialog->submitButton()->click();
+    ASSERT_TRUE(spinUntil([&] { return tenantTopLayer<AllocateUnitDialog>(window) == nullptr; }, 8000)) << app.shownErrors().toStdString();
+    EXPECT_TRUE(app.ui().messages("success").contains("Tenant moved to new room successfully")) << app.shownErrors().toStdString();
+
+    // She holds the new unit now, on the server and in her page's drawer.
+    const auto record = app.sandbox().request("GET", "/api/agent/tenants/" + page->tenantId(), {}, token);
+    QStringList activeUnits;
+    for (const QJsonValue& l : record.body.value("data").toObject().value("leases").toArray())
+        if (l.toObject().value("lease_status") == "active")
+            activeUnits << l.toObject().value("unit_label").toString();
+    EXPECT_EQ(activeUnits, QStringList{toLabel});
+    TenantController& now = TenantController::registered();
+    ASSERT_TRUE(spinUntil([&] {
+        const auto t = page->tenant();
+        if (!t || now.isLoadingDetails())
+            return false;
+        for (const auto& e : TenantDetailsScreen::drawerEntries(*t))
+            if (e.text == "Move from " + toLabel)
+                return true;
+        return false;
+    }, 8000)) << app.shownErrors().toStdString();
+    auto [after, moveAfter] = openDrawer();
+    EXPECT_TRUE(after.contains("Move from " + toLabel)) << after.join(", ").toStdString();
+    EXPECT_FALSE(after.contains("Move from C7"));
+    page->actionsDrawer()->findChild<QPushButton*>("drawerCloseActions")->click();
+    ASSERT_TRUE(spinUntil([&] { return page->actionsDrawer() == nullptr; }, 8000));
+
+    // The statement pages at desktop width.
+    page->scaffold()->tabs()->setCurrentIndex(5);
+    ASSERT_TRUE(spinUntil([&] { return now.accountLedger()->holds(page->tenantId()) && !now.isLoadingTenantAccount(); }, 8000));
+    UnifiedTablePagination* pager = page->accountList()->pager();
+    ASSERT_TRUE(spinUntil([&] { return pager->isVisible() && pager->nextEnabled(); }, 8000));
+    EXPECT_FALSE(pager->previousEnabled());
+    pager->nextButton()->click();
+    ASSERT_TRUE(spinUntil([&] { return now.tenantAccountPage() == 2 && !now.isLoadingTenantAccount(); }, 8000));
+    EXPECT_TRUE(pager->previousEnabled());
     EXPECT_EQ(app.shownErrors(), QString());
 }

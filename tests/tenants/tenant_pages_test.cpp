@@ -11,6 +11,7 @@
 #include "tenants/api/agent_tenant_api_service.h"
 #include "tenants/controllers/tenant_controller.h"
 #include "tenants/screens/tenant_details_screen.h"
+#include "tenants/screens/edit_tenant_dialog.h"
 #include "tenants/screens/tenant_details_text.h"
 #include "tenants/screens/tenants_screen.h"
 #include "tenants/screens/vacate_tenant_dialog.h"
@@ -20,17 +21,23 @@
 #include "ui/forms/form_field.h"
 #include "ui/list/column_table_model.h"
 #include "ui/list/detail_page_scaffold.h"
+#include "ui/list/list_page_scaffold.h"
 #include "ui/widgets/busy_button.h"
 #include "ui/theme/material_colors.h"
 #include "ui/widgets/plain_label.h"
+#include "ui/widgets/slide_up_panel.h"
+#include "ui/widgets/unified_table_pagination.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <memory>
@@ -531,6 +538,324 @@ TEST(TenantDrawerTest, EntriesFollowStatusAndActiveLeases)
     EXPECT_EQ(texts, (QStringList{"Edit Tenant", "Archive Tenant"}));
 }
 
+// What each drawer entry hands on, by the lease it was made from.
+struct DrawerCallCase {
+    const char* name;
+    QJsonObject lease;
+    std::optional<QString> fromUnitId;
+    std::optional<QString> fromUnitLabel;
+    std::optional<qint64> propertyId;
+    std::optional<qint64> unitId;
+    std::optional<qint64> leaseId;
+    std::optional<QString> propertyName;
+};
+
+class TenantDrawerCallTest : public ::testing::TestWithParam<DrawerCallCase> {};
+
+TEST_P(TenantDrawerCallTest, MoveAndVacateHandOnTheLeasesUnit)
+{
+    const DrawerCallCase& c = GetParam();
+    QJsonObject lease = c.lease;
+    lease.insert("lease_status", "Active");
+    Tenant t = Tenant::fromJson(pagesTenantRecord());
+    t.leases = QJsonArray{lease};
+    const auto entries = TenantDetailsScreen::drawerEntries(t);
+    const TenantDrawerEntry* move = nullptr;
+    const TenantDrawerEntry* vacate = nullptr;
+    for (const auto& e : entries) {
+        if (e.key == "move")
+            move = &e;
+        if (e.key == "vacate")
+            vacate = &e;
+    }
+    ASSERT_NE(move, nullptr);
+    ASSERT_NE(vacate, nullptr);
+    EXPECT_EQ(move->fromUnitId, c.fromUnitId);
+    EXPECT_EQ(move->fromUnitLabel, c.fromUnitLabel);
+    ASSERT_TRUE(vacate->vacate.has_value());
+    const VacateTenantDialog::Input& in = *vacate->vacate;
+    EXPECT_EQ(in.tenantId, "8");
+    EXPECT_EQ(in.tenantName, "Grace Achieng");
+    EXPECT_EQ(in.propertyId, c.propertyId);
+    EXPECT_EQ(in.unitId, c.unitId);
+    EXPECT_EQ(in.leaseId, c.leaseId);
+    EXPECT_EQ(in.propertyName, c.propertyName);
+    EXPECT_EQ(in.unitLabel, c.fromUnitLabel);
+    EXPECT_FALSE(in.lockAllocation);
+    EXPECT_FALSE(in.refundRequestId.has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Leases, TenantDrawerCallTest,
+    ::testing::Values(
+        DrawerCallCase{"unitIdAsText",
+                       {{"unit_id", "12"}, {"unit_label", "C7"}, {"lease_id", 33}, {"property_id", 3}, {"property_name", "Kilimani Court"}},
+                       QString("12"), QString("C7"), 3, 12, 33, QString("Kilimani Court")},
+        DrawerCallCase{"numbersAsTheyAre", {{"unit_id", 12}, {"unit_label", "C7"}, {"lease_id", "33"}, {"property_id", "3"}},
+                       QString("12"), QString("C7"), 3, 12, 33, std::nullopt},
+        DrawerCallCase{"leaseIdNotDigits", {{"unit_id", "12"}, {"unit_label", "C7"}, {"lease_id", "L-33"}}, QString("12"),
+                       QString("C7"), std::nullopt, 12, std::nullopt, std::nullopt},
+        // The record's own "id" is not the lease id the vacate dialog takes.
+        DrawerCallCase{"onlyAnId", {{"id", 41}, {"unit_id", "x"}}, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                       std::nullopt, std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct DrawerEntriesCase {
+    const char* name;
+    std::optional<QString> status;
+    QJsonArray leases;
+    QStringList texts;
+};
+
+class TenantDrawerEntriesTest : public ::testing::TestWithParam<DrawerEntriesCase> {};
+
+TEST_P(TenantDrawerEntriesTest, SectionsFollowStatusAndActiveLeases)
+{
+    Tenant t = Tenant::fromJson(pagesTenantRecord());
+    t.status = GetParam().status;
+    t.leases = GetParam().leases;
+    QStringList texts;
+    for (const auto& e : TenantDetailsScreen::drawerEntries(t))
+        texts << e.section + ": " + e.text;
+    EXPECT_EQ(texts, GetParam().texts);
+}
+
+QJsonObject drawerLease(const char* status, const char* unit) { return {{"lease_status", status}, {"unit_label", unit}}; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Tenants, TenantDrawerEntriesTest,
+    ::testing::Values(
+        DrawerEntriesCase{"archivedAnyCase", QString("Archived"), {}, {"Management: Edit Tenant", "Danger Zone: Archive Tenant"}},
+        DrawerEntriesCase{"noStatus", std::nullopt, {},
+                          {"Management: Edit Tenant", "Management: Allocate Unit", "Danger Zone: Archive Tenant"}},
+        DrawerEntriesCase{"twoActiveOneTerminated", QString("active"),
+                          QJsonArray{drawerLease("active", "A1"), drawerLease("terminated", "B2"), drawerLease("ACTIVE", "C3")},
+                          {"Management: Edit Tenant", "Management: Allocate Unit", "Relocation (Move Room): Move from A1",
+                           "Relocation (Move Room): Move from C3", "Departure (Vacate Room): Vacate from A1",
+                           "Departure (Vacate Room): Vacate from C3", "Danger Zone: Archive Tenant"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TenantPagesTest, TheDrawerClosesBeforeItsEntryRunsOnTheRoutesTenant)
+{
+    serveTenantPage(server);
+    server.on("GET", "/api/agent/tenants/8/properties-units",
+              FixtureResponse::json(200, QJsonObject{{"success", true},
+                                                     {"data", QJsonArray{QJsonObject{
+                                                                  {"id", 3},
+                                                                  {"property_name", "Kilimani Court"},
+                                                                  {"units", QJsonArray{QJsonObject{{"id", 12}, {"unit_label", "C7"},
+                                                                                                   {"lease_id", 41}}}}}}}}));
+    server.on("GET", "/api/agent/banking/accounts",
+              FixtureResponse::json(200, QJsonObject{{"success", true}, {"data", QJsonObject{{"data", QJsonArray{}}}}}));
+    PagesWindow w(1200);
+    auto* page = w.put(new TenantDetailsScreen("8"));
+    ASSERT_TRUE(spinUntil([&] { return page->scaffold()->body() == DetailPageScaffold::Body::Record; }));
+    auto* actions = page->scaffold()->actionsButton();
+    ASSERT_TRUE(actions->isVisible());
+    EXPECT_EQ(actions->toolTip(), "Actions");
+
+    auto open = [&] {
+        QTest::mouseClick(actions, Qt::LeftButton);
+        EXPECT_TRUE(spinUntil([&] { return page->actionsDrawer() && page->actionsDrawer()->isOpen(); }));
+        return page->actionsDrawer();
+    };
+    SlideUpPanel* drawer = open();
+    ASSERT_NE(drawer, nullptr);
+    EXPECT_EQ(drawer->sheet()->width(), 320);
+    auto* initials = drawer->findChild<PlainLabel*>("drawerInitials");
+    ASSERT_NE(initials, nullptr);
+    EXPECT_EQ(initials->text(), "GA");
+    EXPECT_EQ(initials->size(), QSize(60, 60));
+    QStringList sections;
+    for (auto* l : drawer->findChildren<PlainLabel*>("drawerSection"))
+        sections << l->text();
+    EXPECT_EQ(sections, (QStringList{"MANAGEMENT", "RELOCATION (MOVE ROOM)", "DEPARTURE (VACATE ROOM)", "DANGER ZONE"}));
+    QStringList entries;
+    for (auto* b : drawer->findChildren<QPushButton*>())
+        if (b->objectName().startsWith("drawer_"))
+            entries << b->accessibleName();
+    EXPECT_EQ(entries, (QStringList{"Edit Tenant", "Allocate Unit", "Move from C7", "Vacate from C7", "Archive Tenant"}));
+
+    // Vacate: the drawer is gone first, then the dialog opens on the lease's unit.
+    QTest::mouseClick(drawer->findChild<QPushButton*>("drawer_vacate3"), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return page->actionsDrawer() == nullptr && w.top<VacateTenantDialog>() != nullptr; }));
+    auto* vacate = w.top<VacateTenantDialog>();
+    ASSERT_TRUE(spinUntil([&] { return vacate->propertyRows().size() == 1; }));
+    EXPECT_EQ(vacate->selectedPropertyId(), 3);
+    EXPECT_EQ(vacate->selectedUnitId(), 12);
+    EXPECT_EQ(vacate->_resolvedLeaseId(), 41);
+    const int detailLoads = requestsTo("/api/agent/tenants/8");
+    vacate->cancel();
+    ASSERT_TRUE(spinUntil([&] { return w.top<VacateTenantDialog>() == nullptr; }));
+    spinFor(30);
+    EXPECT_EQ(requestsTo("/api/agent/tenants/8"), detailLoads) << "a cancelled vacate reloads nothing";
+
+    // Edit opens the form of the route's tenant.
+    drawer = open();
+    QTest::mouseClick(drawer->findChild<QPushButton*>("drawer_edit0"), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return page->actionsDrawer() == nullptr && w.top<EditTenantDialog>() != nullptr; }));
+    w.top<EditTenantDialog>()->cancel();
+    ASSERT_TRUE(spinUntil([&] { return w.top<EditTenantDialog>() == nullptr; }));
+
+    // Closing the drawer without an entry runs nothing.
+    drawer = open();
+    QTest::mouseClick(drawer->findChild<QPushButton*>("drawerCloseActions"), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return page->actionsDrawer() == nullptr; }));
+    spinFor(30);
+    EXPECT_EQ(ModalHost::topDialog(w.window.get()), nullptr);
+}
+
+TEST_F(TenantPagesTest, AnotherTenantsRecordOpensNoDrawer)
+{
+    serveTenantPage(server);
+    server.on("GET", "/api/agent/tenants/9", FixtureResponse::json(200, QJsonObject{{"success", true}, {"data", pagesTenantRecord()}}));
+    PagesWindow w(1200);
+    auto* page = w.put(new TenantDetailsScreen("9"));
+    ASSERT_TRUE(spinUntil([&] { return page->scaffold()->body() == DetailPageScaffold::Body::NotFound; }));
+    page->openActionsDrawer();
+    spinFor(30);
+    EXPECT_EQ(page->actionsDrawer(), nullptr);
+    EXPECT_FALSE(page->scaffold()->actionsButton()->isVisible());
+}
+
+TEST_F(TenantPagesTest, TheStatementPagerOverSevenEntries)
+{
+    serveTenantPage(server);
+    // Seven entries over pages of five; a page asked while `slow` is set answers late.
+    bool slow = false;
+    server.on("GET", "/api/agent/tenants/8/account-statement", [&slow](const RecordedRequest& r) {
+        const int page = r.queryValue("page").toInt();
+        const int limit = r.queryValue("limit").toInt();
+        QJsonArray rows;
+        for (int i = (page - 1) * limit; i < std::min(7, page * limit); ++i)
+            rows.append(QJsonObject{{"id", i + 1}, {"entry_type", "charge"}, {"amount", 100 * (i + 1)}});
+        auto answer = FixtureResponse::json(
+            200, QJsonObject{{"success", true},
+                             {"data", QJsonObject{{"data", rows},
+                                                  {"pagination", QJsonObject{{"page", page}, {"total", 7},
+                                                                             {"totalPages", (7 + limit - 1) / limit}}},
+                                                  {"summary", QJsonObject{{"current_balance", -700}}}}}});
+        if (slow)
+            answer.delayMs = 300;
+        return answer;
+    });
+    PagesWindow w(1200);
+    auto* page = w.put(new TenantDetailsScreen("8"));
+    ASSERT_TRUE(spinUntil([&] { return page->accountModel()->rows().size() == 5; }));
+    page->scaffold()->tabs()->setCurrentIndex(5);
+    UnifiedTablePagination* pager = page->accountList()->pager();
+    ASSERT_NE(pager, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return pager->isVisible(); }));
+    auto lastPageAsked = [&] {
+        QString asked;
+        for (const auto& r : server.requests())
+            if (r.path == "/api/agent/tenants/8/account-statement")
+                asked = r.queryValue("page") + "/" + r.queryValue("limit");
+        return asked;
+    };
+    EXPECT_FALSE(pager->previousEnabled()) << "page 1 of 2";
+    EXPECT_TRUE(pager->nextEnabled());
+
+    QTest::mouseClick(pager->nextButton(), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return page->accountModel()->rows().size() == 2; }));
+    EXPECT_EQ(lastPageAsked(), "2/5");
+    EXPECT_EQ(pager->state().currentPage, 2);
+    EXPECT_FALSE(pager->nextEnabled()) << "page 2 of 2";
+    EXPECT_TRUE(pager->previousEnabled());
+    auto* heading = page->accountList()->findChild<PlainLabel*>("ledgerTitle");
+    ASSERT_NE(heading, nullptr);
+    EXPECT_EQ(heading->text(), "Tenant Account Statement (7)");
+
+    // While a page loads, both are disabled and the rows held stay.
+    slow = true;
+    QTest::mouseClick(pager->previousButton(), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return pager->state().isLoading; }));
+    EXPECT_FALSE(pager->previousEnabled());
+    EXPECT_FALSE(pager->nextEnabled());
+    EXPECT_EQ(page->accountModel()->rows().size(), 2);
+    ASSERT_TRUE(spinUntil([&] { return page->accountModel()->rows().size() == 5 && !pager->state().isLoading; }));
+    EXPECT_EQ(lastPageAsked(), "1/5");
+    EXPECT_FALSE(pager->previousEnabled());
+    EXPECT_TRUE(pager->nextEnabled());
+}
+
+TEST_F(TenantPagesTest, TheArchiveConfirmationStaysOpenWhileArchivingAndClosesOnEitherAnswer)
+{
+    serveTenantPage(server);
+    // Tenant 9 has no active lease: the archive goes to the server, which answers late.
+    QJsonObject free = pagesTenantRecord();
+    free.insert("id", 9);
+    free.insert("leases", QJsonArray{});
+    server.on("GET", "/api/agent/tenants/9", FixtureResponse::json(200, QJsonObject{{"success", true}, {"data", free}}));
+    const QJsonObject empty{{"success", true}, {"data", QJsonObject{{"data", QJsonArray{}}}}};
+    for (const char* sub : {"bills", "payments", "account-statement"})
+        server.on("GET", QStringLiteral("/api/agent/tenants/9/") + sub, FixtureResponse::json(200, empty));
+    server.on("GET", "/api/agent/tenants", FixtureResponse::json(200, pagesList({})));
+    server.on("DELETE", "/api/agent/tenants/9", [](const RecordedRequest&) {
+        auto r = FixtureResponse::json(200, QJsonObject{{"success", true}, {"message", "Tenant archived"}});
+        r.delayMs = 300;
+        return r;
+    });
+    auto confirmation = [](PagesWindow& w) -> QWidget* {
+        ModalHost* h = ModalHost::topDialog(w.window.get());
+        return h && h->content()->objectName() == "archiveTenantDialog" ? h->content() : nullptr;
+    };
+    auto archiveEntry = [](TenantDetailsScreen* page) {
+        const auto t = page->tenant();
+        for (const auto& e : TenantDetailsScreen::drawerEntries(*t))
+            if (e.key == "archive")
+                page->runDrawerEntry(e);
+    };
+    {
+        PagesWindow w(1200);
+        auto* page = w.put(new TenantDetailsScreen("9"));
+        ASSERT_TRUE(spinUntil([&] { return page->tenant().has_value(); }));
+        archiveEntry(page);
+        ASSERT_TRUE(spinUntil([&] { return confirmation(w) != nullptr; }));
+        QWidget* dialog = confirmation(w);
+        EXPECT_EQ(dialog->findChild<PlainLabel*>("confirmTitle")->text(), "Archive Tenant");
+        EXPECT_EQ(dialog->findChild<PlainLabel*>("confirmMessage")->text(),
+                  "Are you sure you want to archive Grace Achieng? This cannot be undone and requires all leases to be "
+                  "terminated first.");
+        auto* confirm = dialog->findChild<BusyButton*>("confirmButton");
+        ASSERT_NE(confirm, nullptr);
+        QTest::mouseClick(confirm, Qt::LeftButton);
+        ASSERT_TRUE(spinUntil([&] {
+            for (const auto& r : server.requests())
+                if (r.method == "DELETE")
+                    return true;
+            return false;
+        }));
+        EXPECT_TRUE(confirm->isBusy());
+        EXPECT_FALSE(confirm->isEnabled());
+        EXPECT_NE(confirmation(w), nullptr) << "open while archiving";
+        QTest::mouseClick(confirm, Qt::LeftButton);
+        ASSERT_TRUE(spinUntil([&] { return confirmation(w) == nullptr; }));
+        EXPECT_EQ(requestsTo("/api/agent/tenants/9"), 1 + 1) << "one load, one archive";
+        EXPECT_EQ(ui.count("success"), 1);
+    }
+    {
+        // The refusal for active leases closes it too, and nothing is sent.
+        PagesWindow w(1200);
+        auto* page = w.put(new TenantDetailsScreen("8"));
+        ASSERT_TRUE(spinUntil([&] { return page->tenant().has_value(); }));
+        archiveEntry(page);
+        ASSERT_TRUE(spinUntil([&] { return confirmation(w) != nullptr; }));
+        QTest::mouseClick(confirmation(w)->findChild<BusyButton*>("confirmButton"), Qt::LeftButton);
+        ASSERT_TRUE(spinUntil([&] { return confirmation(w) == nullptr; }));
+        EXPECT_EQ(ui.messages("error").last(), "This tenant has active leases. Please terminate all leases before archiving.");
+        // Cancel closes without archiving.
+        archiveEntry(page);
+        ASSERT_TRUE(spinUntil([&] { return confirmation(w) != nullptr; }));
+        QTest::mouseClick(confirmation(w)->findChild<QPushButton*>("confirmCancel"), Qt::LeftButton);
+        ASSERT_TRUE(spinUntil([&] { return confirmation(w) == nullptr; }));
+    }
+    int deletes = 0;
+    for (const auto& r : server.requests())
+        deletes += r.method == "DELETE";
+    EXPECT_EQ(deletes, 1);
+}
+
 struct FormatCase {
     const char* name;
     std::function<QString()> shown;
@@ -576,6 +901,84 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"method", [] { return tdt::methodText({{"payment_method", "mpesa_paybill"}}); }, "Mpesa paybill"},
         FormatCase{"email30", [] { return tdt::emailText(QString(30, 'a')); }, QString(30, 'a')},
         FormatCase{"email31", [] { return tdt::emailText(QString(31, 'a')); }, QString(27, 'a') + "..."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct CardCase {
+    const char* name;
+    std::function<AccentCard()> card;
+    QColor accent;
+    QColor tile;
+    QString title;
+    QString badgeOrTrailing;
+    QStringList rows;
+    QStringList panel; // "label=text"
+    QColor lastPanelColour;
+};
+
+class TenantCardTest : public ::testing::TestWithParam<CardCase> {};
+
+TEST_P(TenantCardTest, NarrowCardsCarryTheirAccentTileAndPanel)
+{
+    const CardCase& c = GetParam();
+    const AccentCard card = c.card();
+    EXPECT_EQ(card.accent, c.accent);
+    EXPECT_EQ(card.tile, c.tile);
+    EXPECT_EQ(card.title, c.title);
+    EXPECT_EQ(card.badge.isEmpty() ? card.trailing : card.badge, c.badgeOrTrailing);
+    QStringList rows;
+    for (const auto& [label, value] : card.rows)
+        rows << label + ": " + value;
+    EXPECT_EQ(rows, c.rows);
+    QStringList panel;
+    for (const auto& part : card.panel)
+        panel << part.label + "=" + part.text;
+    EXPECT_EQ(panel, c.panel);
+    if (c.lastPanelColour.isValid()) {
+        ASSERT_FALSE(card.panel.isEmpty());
+        EXPECT_EQ(card.panel.last().colour, c.lastPanelColour);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cards, TenantCardTest,
+    ::testing::Values(
+        CardCase{"billOverdueOwing",
+                 [] {
+                     return tdt::billCard({{"bill_code", "B-1"}, {"status", "overdue"}, {"amount", 1500.75},
+                                           {"outstanding_balance", 250}, {"property_name", "Kilimani Court"},
+                                           {"unit_label", "C7"}, {"due_date", "2026-03-05"}});
+                 },
+                 Material::red, Material::orange, "B-1", "Overdue",
+                 {"Property: Kilimani Court / Unit C7", "Due Date: 05/03/2026"}, {"Amount=KSh 1501", "Outstanding=KSh 250"},
+                 Material::red},
+        CardCase{"billIssuedNothingOwed", [] { return tdt::billCard({{"status", "issued"}, {"bill_type", "water_bill"}}); },
+                 Material::orange, Material::green, "N/A", "Issued", {"Property: N/A / Unit N/A", "Due Date: \u2014"},
+                 {"Amount=KSh 0", "Outstanding=KSh 0"}, Material::green},
+        CardCase{"billPartiallyPaid", [] { return tdt::billCard({{"status", "partially_paid"}}); }, Material::blue,
+                 Material::green, "N/A", "Partially paid", {"Property: N/A / Unit N/A", "Due Date: \u2014"},
+                 {"Amount=KSh 0", "Outstanding=KSh 0"}, {}},
+        CardCase{"billNoStatus", [] { return tdt::billCard({}); }, Material::grey600, Material::green, "N/A", "-",
+                 {"Property: N/A / Unit N/A", "Due Date: \u2014"}, {"Amount=KSh 0", "Outstanding=KSh 0"}, {}},
+        CardCase{"payment",
+                 [] {
+                     return tdt::paymentCard({{"id", 5}, {"reference_number", "QK12"}, {"amount", "2500.4"}, {"payment_code", "PAY-9"},
+                                              {"payment_method", "mobile_money"}, {"paid_on", "2026-01-02"}});
+                 },
+                 {}, Material::green, "QK12", "", {"Property: - / Unit -", "Bill Code: PAY-9"},
+                 {"Date=02/01/2026", "Method=MOBILE MONEY"}, {}},
+        CardCase{"paymentBare", [] { return tdt::paymentCard({}); }, {}, Material::green, "N/A", "",
+                 {"Property: - / Unit -", "Bill Code: N/A"}, {"Date=N/A", "Method=N/A"}, {}},
+        CardCase{"entryCharge",
+                 [] {
+                     return tdt::entryCard({{"entry_type", "charge"}, {"amount", 1500}, {"balance_after", -1500},
+                                            {"reference_type", "bill"}, {"reference_id", 7}, {"description", "  "}});
+                 },
+                 Material::orange, Material::orange, "Charge", "- KES 1,500.00", {"Reference: BILL / 7"},
+                 {"Balance After=- KES 1,500.00"}, {}},
+        CardCase{"entryPaymentWithDetails",
+                 [] { return tdt::entryCard({{"entry_type", "payment"}, {"amount", 200}, {"description", "M-Pesa"}}); },
+                 Material::green, Material::green, "Payment", "+ KES 200.00", {"Reference: \u2014 / \u2014", "Details: M-Pesa"},
+                 {"Balance After=+ KES 0.00"}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TenantColoursTest, BalancesReadLeniently)

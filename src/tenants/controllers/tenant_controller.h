@@ -15,6 +15,7 @@
 #include <qcoro/qcorotask.h>
 
 class AgentTenantApiService;
+class DetailState;
 class PagedListState;
 
 // The agent's tenant register: the paged list with its search text and
@@ -232,7 +233,7 @@ private:
     QList<QJsonObject> _propertiesUnits;
     Wanted _wanted;
     std::optional<Query> _runningQuery;
-    LatestRequest _details;
+    DetailState* _details;
     LatestRequest _dropdown;
     LatestRequest _propertiesLoads;
     std::optional<QString> _detailsLoadingId;

@@ -17,29 +17,34 @@
 #include "tenants/screens/edit_tenant_dialog.h"
 #include "tenants/screens/tenant_details_text.h"
 #include "tenants/screens/vacate_tenant_dialog.h"
+#include "ui/dialogs/busy_confirm_dialog.h"
 #include "ui/dialogs/dialog_utils.h"
 #include "ui/dialogs/modal_host.h"
 #include "ui/list/column_table_model.h"
 #include "ui/list/detail_page_scaffold.h"
 #include "ui/list/list_page_scaffold.h"
+#include "ui/list/list_views.h"
 #include "ui/responsive.h"
 #include "ui/theme/appearance_notifier.h"
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
-#include "ui/widgets/avatar_utils.h"
+#include "ui/widgets/actions_drawer.h"
 #include "ui/widgets/card.h"
 #include "ui/widgets/plain_label.h"
+#include "ui/widgets/scroll_hint_tab_strip.h"
 #include "ui/widgets/slide_up_panel.h"
 #include "ui/widgets/ui_kit.h"
 
 #include <QDate>
 #include <QJsonDocument>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -204,6 +209,51 @@ QList<TenantRowModel::Column> accountColumns()
     return {date, type, reference, description, amount, after, TenantRowModel::actionsCell(QStringLiteral("Actions"))};
 }
 
+QString tdDashOrText(const QJsonObject& row, const char* key)
+{
+    const QJsonValue v = row.value(QLatin1String(key));
+    return tdt::isAbsent(v) ? QStringLiteral("\u2014") : tdt::textOf(v);
+}
+
+QString tdNaOrText(const QJsonObject& row, const char* key)
+{
+    const QJsonValue v = row.value(QLatin1String(key));
+    return tdt::isAbsent(v) ? QStringLiteral("N/A") : tdt::textOf(v);
+}
+
+std::optional<QString> tdLeaseStatus(const QJsonObject& lease)
+{
+    const QJsonValue status = lease.value(QStringLiteral("lease_status"));
+    return tdt::isAbsent(status) ? std::optional<QString>(QStringLiteral("unknown")) : std::optional<QString>(tdt::textOf(status));
+}
+
+QList<TenantRowModel::Column> leaseColumns()
+{
+    TenantRowModel::Column place{.headerText = QStringLiteral("Property / Unit"), .width = 220};
+    place.text = [](const QJsonObject& l) {
+        return tdNaOrText(l, "property_name") + QStringLiteral("\n") + QStringLiteral("Unit: ") + tdNaOrText(l, "unit_label");
+    };
+    place.decoration = [](const QJsonObject&) {
+        return QVariant(UiKit::icon(QStringLiteral("building"), QStringLiteral("building"), Material::blue, 18));
+    };
+    TenantRowModel::Column code{.headerText = QStringLiteral("Lease Code")};
+    code.text = [](const QJsonObject& l) { return tdDashOrText(l, "lease_code"); };
+    TenantRowModel::Column rent{.headerText = QStringLiteral("Rent Amount")};
+    rent.text = [](const QJsonObject& l) { return tdt::formatCurrency(l.value(QStringLiteral("rent_amount"))); };
+    TenantRowModel::Column deposit{.headerText = QStringLiteral("Deposit")};
+    deposit.text = [](const QJsonObject& l) { return tdt::formatCurrency(l.value(QStringLiteral("deposit_amount"))); };
+    TenantRowModel::Column frequency{.headerText = QStringLiteral("Frequency")};
+    frequency.text = [](const QJsonObject& l) { return tdt::frequencyText(l); };
+    TenantRowModel::Column start{.headerText = QStringLiteral("Start Date")};
+    start.text = [](const QJsonObject& l) { return tdt::formatDateStr(l.value(QStringLiteral("lease_start_date"))); };
+    TenantRowModel::Column status{.headerText = QStringLiteral("Status"), .badge = true};
+    status.text = [](const QJsonObject& l) { return tdt::badgeLabel(tdLeaseStatus(l)); };
+    status.color = [](const QJsonObject& l) { return tdt::badgeColor(tdLeaseStatus(l).value_or(QString())); };
+    TenantRowModel::Column end{.headerText = QStringLiteral("End Date / Time")};
+    end.text = [](const QJsonObject& l) { return tdt::leaseEndText(l); };
+    return {place, code, rent, deposit, frequency, start, status, end};
+}
+
 QString tdLeaseUnitId(const QJsonObject& lease)
 {
     const auto id = VacateTenantDialog::wholeNumberOf(lease.value(QStringLiteral("unit_id")));
@@ -230,6 +280,7 @@ TenantDetailsScreen::TenantDetailsScreen(QString tenantId, QWidget* parent)
     _leases = tdScroll(QStringLiteral("tenantLeasesTab"));
     _deposits = tdScroll(QStringLiteral("tenantDepositsTab"));
 
+    _leasesModel = new TenantRowModel(leaseColumns(), {}, this);
     _billsModel = new TenantRowModel(billColumns(), {}, this);
     _paymentsModel = new TenantRowModel(paymentColumns(), [](const QJsonObject& r) {
         if (tdt::isAbsent(r.value(QStringLiteral("id"))))
@@ -244,6 +295,15 @@ TenantDetailsScreen::TenantDetailsScreen(QString tenantId, QWidget* parent)
                            _c->paymentsLedger());
     _account = ledgerList(QStringLiteral("No tenant account entries found"), QStringLiteral("Refresh statement"),
                           _accountModel, _c->accountLedger());
+    // Narrow cards: accent bar, icon tile and the split panel.
+    const auto cardsOf = [](ListPageScaffold* list, TenantRowModel* model, AccentCard (*card)(const QJsonObject&)) {
+        list->cards()->setItemDelegate(new AccentCardDelegate([model, card](int row) {
+            return row >= 0 && row < model->rows().size() ? card(model->row(row)) : AccentCard{};
+        }, list->cards()));
+    };
+    cardsOf(_bills, _billsModel, &tdt::billCard);
+    cardsOf(_payments, _paymentsModel, &tdt::paymentCard);
+    cardsOf(_account, _accountModel, &tdt::entryCard);
 
     // The balance panel above the statement.
     {
@@ -273,8 +333,10 @@ TenantDetailsScreen::TenantDetailsScreen(QString tenantId, QWidget* parent)
     _scaffold->addTab(QStringLiteral("Tenant Account"), _account);
     _scaffold->tabs()->setAccessibleName(QStringLiteral("Tenant sections"));
     _scaffold->tabs()->setUsesScrollButtons(true);
-    if (!_wide)
-        _scaffold->tabs()->setTabPosition(QTabWidget::South);
+    // Narrow windows: the tabs as a strip at the bottom with its scroll hint.
+    _tabStrip = new ScrollHintTabStrip(_scaffold->tabs());
+    outer->addWidget(_tabStrip);
+    syncTabStrip();
     _scaffold->setActionsHandler([this] { openActionsDrawer(); }, QStringLiteral("Actions"));
 
     connect(_scaffold, &DetailPageScaffold::loadRequested, this, [this] { fireAndForget(reload(), kTenantPageTag); });
@@ -329,9 +391,15 @@ void TenantDetailsScreen::updateWidthClass()
     if (wide == _wide)
         return;
     _wide = wide;
-    // Narrow windows keep the tab bar at the bottom.
-    _scaffold->tabs()->setTabPosition(wide ? QTabWidget::North : QTabWidget::South);
+    syncTabStrip();
     rebuild();
+}
+
+void TenantDetailsScreen::syncTabStrip()
+{
+    const bool record = _detail->isShowing();
+    _scaffold->tabs()->tabBar()->setVisible(_wide);
+    _tabStrip->setVisible(!_wide && record);
 }
 
 ListPageScaffold* TenantDetailsScreen::ledgerList(const QString& emptyTitle, const QString& refreshTip,
@@ -400,6 +468,7 @@ QCoro::Task<void> TenantDetailsScreen::reload()
 
 void TenantDetailsScreen::rebuild()
 {
+    syncTabStrip();
     const auto t = tenant();
     const QString name = t ? t->fullName() : QString();
     _scaffold->setTitle(name.isEmpty() ? QStringLiteral("Tenant Details") : name);
@@ -454,50 +523,77 @@ void TenantDetailsScreen::rebuildLeases()
 {
     QVBoxLayout* col = tdFreshColumn(_leases);
     const auto t = tenant();
+    const QJsonArray leases = t ? t->leases.value_or(QJsonArray()) : QJsonArray();
+    QList<QJsonObject> rows;
+    for (const QJsonValue& v : leases)
+        rows.append(v.toObject());
+    _leasesModel->setRows(rows);
     if (!t)
         return;
-    const QJsonArray leases = t->leases.value_or(QJsonArray());
     col->addWidget(tdt::sectionHeader(QStringLiteral("Leases (%1)").arg(leases.size()), QStringLiteral("file-text")));
     if (leases.isEmpty()) {
         col->addWidget(tdt::emptyState(QStringLiteral("No leases found"), QStringLiteral("file-text")));
         col->addStretch();
         return;
     }
+    if (_wide) {
+        // One panel holding the table, as tall as its rows.
+        QVBoxLayout* panelCol = nullptr;
+        Card* panel = UiKit::card(&panelCol, 0);
+        panel->setObjectName(QStringLiteral("leasesPanel"));
+        auto* table = new ListTableView();
+        table->setObjectName(QStringLiteral("leasesTable"));
+        table->setAccessibleName(QStringLiteral("Leases"));
+        table->setModel(_leasesModel);
+        table->setIconSize(QSize(18, 18));
+        table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        table->setFixedHeight(table->horizontalHeader()->minimumHeight() + table->verticalHeader()->defaultSectionSize() * int(rows.size()) + 4);
+        panelCol->addWidget(table);
+        col->addWidget(panel);
+        col->addStretch();
+        return;
+    }
     const AppTheme theme = ThemeController::current();
     auto pairs = [](const QJsonObject& l) {
-        auto text = [&](const char* key) {
-            const QJsonValue v = l.value(QLatin1String(key));
-            return tdt::isAbsent(v) ? QStringLiteral("\u2014") : tdt::textOf(v);
-        };
-        return tdt::Rows{{QStringLiteral("Lease Code"), text("lease_code")},
-                         {QStringLiteral("Rent Amount"), tdt::formatCurrency(l.value(QStringLiteral("rent_amount")))},
-                         {QStringLiteral("Deposit"), tdt::formatCurrency(l.value(QStringLiteral("deposit_amount")))},
+        return tdt::Rows{{QStringLiteral("Rent"), tdt::formatCurrency(l.value(QStringLiteral("rent_amount")))},
+                         {QStringLiteral("Lease Code"), tdDashOrText(l, "lease_code")},
                          {QStringLiteral("Frequency"), tdt::frequencyText(l)},
+                         {QStringLiteral("Deposit"), tdt::formatCurrency(l.value(QStringLiteral("deposit_amount")))},
                          {QStringLiteral("Start Date"), tdt::formatDateStr(l.value(QStringLiteral("lease_start_date")))},
-                         {QStringLiteral("End Date / Time"), tdt::leaseEndText(l)}};
+                         {QStringLiteral("Ended At"), tdt::leaseEndText(l)}};
     };
     int n = 0;
-    for (const QJsonValue& v : leases) {
-        const QJsonObject lease = v.toObject();
+    for (const QJsonObject& lease : rows) {
         QVBoxLayout* cardCol = nullptr;
         Card* card = UiKit::card(&cardCol, 14);
         card->setObjectName(QStringLiteral("leaseCard%1").arg(n++));
         auto* head = new QHBoxLayout();
-        head->addWidget(UiKit::iconLabel(QStringLiteral("building"), QStringLiteral("building"), Material::blue, 22));
+        auto* tile = UiKit::iconLabel(QStringLiteral("building"), QStringLiteral("building"), Qt::white, 22);
+        tile->setFixedSize(44, 44);
+        tile->setAlignment(Qt::AlignCenter);
+        tile->setStyleSheet(QStringLiteral("background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %1, stop:1 %2);"
+                                           "border-radius: 12px;")
+                                .arg(UiKit::css(Material::blue), UiKit::css(Material::blue800)));
+        head->addWidget(tile);
         auto* titles = new QVBoxLayout();
-        const QJsonValue property = lease.value(QStringLiteral("property_name"));
-        const QJsonValue unit = lease.value(QStringLiteral("unit_label"));
-        titles->addWidget(PlainLabel::make(tdt::isAbsent(property) ? QStringLiteral("N/A") : tdt::textOf(property), 14, 600,
-                                           theme.textPrimary, QStringLiteral("leaseProperty")));
-        titles->addWidget(PlainLabel::make((_wide ? QStringLiteral("Unit: ") : QStringLiteral("Unit ")) +
-                                               (tdt::isAbsent(unit) ? QStringLiteral("N/A") : tdt::textOf(unit)),
-                                           12, 400, Material::grey600, QStringLiteral("leaseUnit")));
+        titles->addWidget(PlainLabel::make(tdNaOrText(lease, "property_name"), 14, 700, theme.textPrimary,
+                                           QStringLiteral("leaseProperty")));
+        auto* unitRow = new QHBoxLayout();
+        unitRow->addWidget(UiKit::iconLabel(QStringLiteral("door"), QStringLiteral("home"), Material::grey600, 14));
+        unitRow->addWidget(PlainLabel::make(QStringLiteral("Unit ") + tdNaOrText(lease, "unit_label"), 12, 400, Material::grey600,
+                                            QStringLiteral("leaseUnit")));
+        unitRow->addWidget(tdt::statusBadge(tdLeaseStatus(lease)));
+        unitRow->addStretch();
+        titles->addLayout(unitRow);
         head->addLayout(titles, 1);
-        const QJsonValue status = lease.value(QStringLiteral("lease_status"));
-        head->addWidget(tdt::statusBadge(tdt::isAbsent(status) ? std::optional<QString>(QStringLiteral("unknown"))
-                                                               : std::optional<QString>(tdt::textOf(status))));
         cardCol->addLayout(head);
-        auto* grid = new QGridLayout();
+        auto* footer = new QWidget();
+        footer->setObjectName(QStringLiteral("leaseFooter"));
+        footer->setAttribute(Qt::WA_StyledBackground);
+        footer->setStyleSheet(QStringLiteral("#leaseFooter { background: %1; border-radius: 10px; }")
+                                  .arg(UiKit::css(Material::withOpacity(theme.textPrimary, 0.04))));
+        auto* grid = new QGridLayout(footer);
+        grid->setContentsMargins(12, 10, 12, 10);
         int i = 0;
         for (const auto& [label, value] : pairs(lease)) {
             auto* box = new QVBoxLayout();
@@ -505,11 +601,10 @@ void TenantDetailsScreen::rebuildLeases()
             auto* valueLabel = PlainLabel::make(value, 13, 600, theme.textPrimary, QStringLiteral("lease_") + label);
             valueLabel->setAccessibleName(label);
             box->addWidget(valueLabel);
-            const int perRow = _wide ? 6 : 3;
-            grid->addLayout(box, i / perRow, i % perRow);
+            grid->addLayout(box, i / 3, i % 3);
             ++i;
         }
-        cardCol->addLayout(grid);
+        cardCol->addWidget(footer);
         col->addWidget(card);
     }
     col->addStretch();
@@ -597,83 +692,100 @@ QList<TenantDrawerEntry> TenantDetailsScreen::drawerEntries(const Tenant& tenant
 {
     QList<TenantDrawerEntry> out;
     const QString management = QStringLiteral("Management");
-    out.append({management, QStringLiteral("edit"), QStringLiteral("Edit Tenant"), {}});
-    if (tenant.status.value_or(QString()) != QLatin1String("archived"))
-        out.append({management, QStringLiteral("allocate"), QStringLiteral("Allocate Unit"), {}});
+    const QString tenantId = tenant.id ? QString::number(*tenant.id) : QString();
+    const QString name = tenant.fullName();
+    out.append({management, QStringLiteral("edit"), QStringLiteral("Edit Tenant"), {}, QStringLiteral("edit"), Material::orange});
+    if (tenant.status.value_or(QString()).toLower() != QLatin1String("archived"))
+        out.append({management, QStringLiteral("allocate"), QStringLiteral("Allocate Unit"), {}, QStringLiteral("home"),
+                    Material::green});
     QList<QJsonObject> active;
     for (const QJsonValue& v : tenant.leases.value_or(QJsonArray())) {
         const QJsonObject lease = v.toObject();
         if (tdt::textOf(lease.value(QStringLiteral("lease_status"))).toLower() == QLatin1String("active"))
             active.append(lease);
     }
-    for (const QJsonObject& lease : active)
-        out.append({QStringLiteral("Relocation (Move Room)"), QStringLiteral("move"),
-                    QStringLiteral("Move from ") + tdText(lease, "unit_label"), lease});
-    for (const QJsonObject& lease : active)
-        out.append({QStringLiteral("Departure (Vacate Room)"), QStringLiteral("vacate"),
-                    QStringLiteral("Vacate from ") + tdText(lease, "unit_label"), lease});
-    out.append({QStringLiteral("Danger Zone"), QStringLiteral("archive"), QStringLiteral("Archive Tenant"), {}});
+    const auto textOrNone = [](const QJsonObject& lease, const char* key) -> std::optional<QString> {
+        const QJsonValue v = lease.value(QLatin1String(key));
+        return tdt::isAbsent(v) ? std::nullopt : std::optional<QString>(tdt::textOf(v));
+    };
+    for (const QJsonObject& lease : active) {
+        TenantDrawerEntry e{QStringLiteral("Relocation (Move Room)"), QStringLiteral("move"),
+                            QStringLiteral("Move from ") + tdText(lease, "unit_label"), lease, QStringLiteral("move"),
+                            QColor(0x448AFF)};
+        const QString unitId = tdLeaseUnitId(lease);
+        if (!unitId.isEmpty())
+            e.fromUnitId = unitId;
+        e.fromUnitLabel = textOrNone(lease, "unit_label");
+        out.append(e);
+    }
+    for (const QJsonObject& lease : active) {
+        TenantDrawerEntry e{QStringLiteral("Departure (Vacate Room)"), QStringLiteral("vacate"),
+                            QStringLiteral("Vacate from ") + tdText(lease, "unit_label"), lease, QStringLiteral("log-out"),
+                            Material::orange};
+        VacateTenantDialog::Input input;
+        input.tenantId = tenantId;
+        input.tenantName = name;
+        input.propertyId = VacateTenantDialog::wholeNumberOf(lease.value(QStringLiteral("property_id")));
+        input.propertyName = textOrNone(lease, "property_name");
+        input.unitId = VacateTenantDialog::wholeNumberOf(lease.value(QStringLiteral("unit_id")));
+        input.unitLabel = textOrNone(lease, "unit_label");
+        input.leaseId = VacateTenantDialog::wholeNumberOf(lease.value(QStringLiteral("lease_id")));
+        input.lockAllocation = false;
+        e.vacate = std::move(input);
+        out.append(e);
+    }
+    out.append({QStringLiteral("Danger Zone"), QStringLiteral("archive"), QStringLiteral("Archive Tenant"), {},
+                QStringLiteral("archive"), Material::red});
     return out;
 }
 
 void TenantDetailsScreen::openActionsDrawer()
 {
-    const auto t = tenant();
-    if (!t || _drawer)
+    if (!tenant() || _drawer)
         return;
-    const AppTheme theme = ThemeController::current();
-    auto* content = new QWidget();
-    content->setObjectName(QStringLiteral("tenantActionsDrawer"));
-    auto* col = new QVBoxLayout(content);
-    col->setContentsMargins(16, 24, 16, 16);
-    col->setSpacing(4);
-    const QString name = t->fullName();
-    auto* initials = PlainLabel::make(AvatarUtils::getInitials(name), 20, 700, Qt::white, QStringLiteral("drawerInitials"));
-    initials->setAlignment(Qt::AlignCenter);
-    initials->setFixedSize(60, 60);
-    initials->setStyleSheet(QStringLiteral("QLabel{background:%1;border-radius:15px;}")
-                                .arg(UiKit::css(AvatarUtils::getColorFromName(name))));
-    col->addWidget(initials, 0, Qt::AlignLeft);
-    col->addWidget(PlainLabel::make(name.isEmpty() ? QStringLiteral("Tenant Details") : name, 16, 700, theme.textPrimary,
-                                    QStringLiteral("drawerName")));
-    SlideUpPanel::Options options;
-    options.edge = SlideUpPanel::Edge::Right;
-    options.drawerWidth = 320;
-    options.objectName = QStringLiteral("tenantActionsPanel");
-    auto* panel = new SlideUpPanel(content, options);
+    fireAndForget(runDrawer(), kTenantPageTag);
+}
+
+QCoro::Task<void> TenantDetailsScreen::runDrawer()
+{
+    QPointer<TenantDetailsScreen> self(this);
+    const auto t = tenant();
+    if (!t)
+        co_return;
+    const QList<TenantDrawerEntry> entries = drawerEntries(*t);
+    QList<ActionsDrawer::Tile> tiles;
     QString section;
-    int n = 0;
-    for (const TenantDrawerEntry& e : drawerEntries(*t)) {
-        if (e.section != section) {
-            section = e.section;
-            auto* spacer = new QWidget();
-            spacer->setFixedHeight(32);
-            auto* line = new QVBoxLayout(spacer);
-            line->setContentsMargins(0, 15, 0, 15);
-            line->addWidget(UiKit::divider());
-            col->addWidget(spacer);
-            col->addWidget(PlainLabel::make(section, 12, 700, Material::grey600));
-        }
-        auto* b = new QPushButton(e.text);
-        b->setObjectName(QStringLiteral("drawer_") + e.key + QString::number(n++));
-        b->setAccessibleName(e.text);
-        b->setFlat(true);
-        b->setStyleSheet(QStringLiteral("text-align:left;padding:8px;") +
-                         (e.key == QLatin1String("archive") ? QStringLiteral("color:%1;").arg(UiKit::css(Material::red)) : QString()));
-        connect(b, &QPushButton::clicked, this, [this, panel, e] {
-            // The drawer closes first.
-            panel->close(1);
-            runDrawerEntry(e);
-        });
-        col->addWidget(b);
+    for (int i = 0; i < entries.size(); ++i) {
+        const TenantDrawerEntry& e = entries[i];
+        // A divider before every section but the first.
+        const bool divider = !section.isEmpty() && e.section != section;
+        section = e.section;
+        ActionsDrawer::Tile tile{QStringLiteral("drawer_") + e.key + QString::number(i), e.text, QString(), e.icon, e.colour, divider};
+        tile.section = e.section;
+        tiles.append(tile);
     }
-    col->addStretch();
-    _drawer = panel;
-    fireAndForget(SlideUpPanel::open(panel, this), kTenantPageTag);
+    ActionsDrawer::Options o;
+    o.title = t->fullName();
+    o.fallbackTitle = QStringLiteral("Tenant Details");
+    o.personHeader = true;
+    o.headerTint = 0.05;
+    o.dividerHeight = 32;
+    o.objectName = QStringLiteral("tenantActionsDrawer");
+    o.panelObjectName = QStringLiteral("tenantActionsPanel");
+    const std::optional<QString> chosen = co_await ActionsDrawer::choose(this, tiles, o, &_drawer);
+    if (!self)
+        co_return;
+    _drawer = nullptr;
+    if (!chosen)
+        co_return;
+    for (int i = 0; i < tiles.size(); ++i)
+        if (tiles[i].key == *chosen)
+            runDrawerEntry(entries[i]);
 }
 
 void TenantDetailsScreen::runDrawerEntry(const TenantDrawerEntry& entry)
 {
+    // Only on the route's own tenant, as loaded now.
     const auto t = tenant();
     if (!t)
         return;
@@ -683,36 +795,21 @@ void TenantDetailsScreen::runDrawerEntry(const TenantDrawerEntry& entry)
     } else if (entry.key == QLatin1String("allocate")) {
         fireAndForget(Registry::instance().find<PropertyController>().showAllocateTenantDialog(_tenantId, name), kTenantPageTag);
     } else if (entry.key == QLatin1String("move")) {
-        const QString unitId = tdLeaseUnitId(entry.lease);
-        std::optional<QString> from = unitId.isEmpty() ? std::nullopt : std::optional<QString>(unitId);
         fireAndForget(Registry::instance().find<PropertyController>().showAllocateTenantDialog(
-                          _tenantId, name, true, from, tdText(entry.lease, "unit_label")),
+                          _tenantId, name, true, entry.fromUnitId, entry.fromUnitLabel),
                       kTenantPageTag);
-    } else if (entry.key == QLatin1String("vacate")) {
-        fireAndForget(vacate(entry.lease), kTenantPageTag);
+    } else if (entry.key == QLatin1String("vacate") && entry.vacate) {
+        VacateTenantDialog::Input input = *entry.vacate;
+        input.tenantId = _tenantId;
+        fireAndForget(vacate(std::move(input)), kTenantPageTag);
     } else if (entry.key == QLatin1String("archive")) {
         fireAndForget(archive(), kTenantPageTag);
     }
 }
 
-QCoro::Task<void> TenantDetailsScreen::vacate(QJsonObject lease)
+QCoro::Task<void> TenantDetailsScreen::vacate(VacateTenantDialog::Input input)
 {
-    const auto t = tenant();
-    if (!t)
-        co_return;
     QPointer<TenantDetailsScreen> self(this);
-    VacateTenantDialog::Input input;
-    input.tenantId = _tenantId;
-    input.tenantName = t->fullName();
-    input.propertyId = VacateTenantDialog::wholeNumberOf(lease.value(QStringLiteral("property_id")));
-    if (!tdt::isAbsent(lease.value(QStringLiteral("property_name"))))
-        input.propertyName = tdText(lease, "property_name");
-    input.unitId = VacateTenantDialog::wholeNumberOf(lease.value(QStringLiteral("unit_id")));
-    if (!tdt::isAbsent(lease.value(QStringLiteral("unit_label"))))
-        input.unitLabel = tdText(lease, "unit_label");
-    input.leaseId = VacateTenantDialog::wholeNumberOf(lease.value(QStringLiteral("id")));
-    if (!input.leaseId)
-        input.leaseId = VacateTenantDialog::wholeNumberOf(lease.value(QStringLiteral("lease_id")));
     const bool done = co_await VacateTenantDialog::open(std::move(input), this);
     if (self && done)
         co_await _c->fetchTenantDetails(_tenantId);
@@ -727,14 +824,16 @@ QCoro::Task<void> TenantDetailsScreen::archive()
     TenantController* c = _c;
     const QString id = _tenantId;
     _archiveAsked = true;
-    const std::optional<bool> confirmed = co_await DialogBridge::showConfirmDialog(
-        QStringLiteral("Confirm"),
-        QStringLiteral("Are you sure you want to archive ") + t->fullName() + QStringLiteral("? This action cannot be undone."),
-        QStringLiteral("Archive Tenant"));
+    BusyConfirm::Options o;
+    o.title = QStringLiteral("Archive Tenant");
+    o.message = QStringLiteral("Are you sure you want to archive ") + t->fullName() +
+                QStringLiteral("? This cannot be undone and requires all leases to be terminated first.");
+    o.confirmColour = Material::red;
+    o.objectName = QStringLiteral("archiveTenantDialog");
+    // Open while the archive runs; it closes on either answer.
+    co_await BusyConfirm::ask(this, o, [c, id] { return c->archiveTenant(id); });
     if (self)
         _archiveAsked = false;
-    if (confirmed.value_or(false))
-        co_await c->archiveTenant(id);
 }
 
 QCoro::Task<void> TenantDetailsScreen::downloadStatement()

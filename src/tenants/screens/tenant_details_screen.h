@@ -2,8 +2,10 @@
 
 #include "foundation/list/detail_state.h"
 #include "tenants/models/tenant.h"
+#include "tenants/screens/vacate_tenant_dialog.h"
 #include "ui/widgets/slide_up_panel.h"
 
+#include <QColor>
 #include <QHash>
 #include <QJsonObject>
 #include <QPointer>
@@ -15,18 +17,27 @@ class DetailPageScaffold;
 class ListPageScaffold;
 class PlainLabel;
 class QScrollArea;
+class ScrollHintTabStrip;
 class QVBoxLayout;
 class TenantController;
 class TenantLedger;
 template <class Row>
 class ColumnTableModel;
 
-// One entry of the actions drawer: its key, text and the section it sits in.
+// One entry of the actions drawer: its key, text, the section it sits in and
+// what it hands on when pressed.
 struct TenantDrawerEntry {
     QString section;
     QString key;  // "edit", "allocate", "move", "vacate", "archive"
     QString text;
     QJsonObject lease; // the lease of a move or vacate entry
+    QString icon;
+    QColor colour;
+    // A move: the unit left, as text (none when absent).
+    std::optional<QString> fromUnitId;
+    std::optional<QString> fromUnitLabel;
+    // A vacate: what the dialog opens with.
+    std::optional<VacateTenantDialog::Input> vacate;
 };
 
 // The agent's page of one tenant at "/agent/tenants/:tenantId": the header
@@ -47,6 +58,7 @@ public:
     ListPageScaffold* billsList() const { return _bills; }
     ListPageScaffold* paymentsList() const { return _payments; }
     ListPageScaffold* accountList() const { return _account; }
+    ColumnTableModel<QJsonObject>* leasesModel() const { return _leasesModel; }
     ColumnTableModel<QJsonObject>* billsModel() const { return _billsModel; }
     ColumnTableModel<QJsonObject>* paymentsModel() const { return _paymentsModel; }
     ColumnTableModel<QJsonObject>* accountModel() const { return _accountModel; }
@@ -57,6 +69,8 @@ public:
 
     // The drawer's entries for a tenant, in their order.
     static QList<TenantDrawerEntry> drawerEntries(const Tenant& tenant);
+    // Opens the drawer (the kit's actions drawer) for the route's tenant; the
+    // chosen entry runs once the drawer has closed.
     void openActionsDrawer();
     void runDrawerEntry(const TenantDrawerEntry& entry);
 
@@ -66,20 +80,24 @@ public:
     void showEntryDetails(const QJsonObject& entry);
 
     bool isWide() const { return _wide; }
+    // The bottom tab strip of narrow windows.
+    ScrollHintTabStrip* tabStrip() const { return _tabStrip; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void updateWidthClass();
+    void syncTabStrip();
     void rebuild();
     void rebuildOverview();
     void rebuildLeases();
     void rebuildDeposits();
     void syncLedgers();
     void syncShown();
+    QCoro::Task<void> runDrawer();
     QCoro::Task<void> archive();
-    QCoro::Task<void> vacate(QJsonObject lease);
+    QCoro::Task<void> vacate(VacateTenantDialog::Input input);
     ListPageScaffold* ledgerList(const QString& emptyTitle, const QString& refreshTip, ColumnTableModel<QJsonObject>* model,
                                  TenantLedger* ledger);
 
@@ -95,6 +113,7 @@ private:
     ListPageScaffold* _bills = nullptr;
     ListPageScaffold* _payments = nullptr;
     ListPageScaffold* _account = nullptr;
+    ColumnTableModel<QJsonObject>* _leasesModel;
     ColumnTableModel<QJsonObject>* _billsModel;
     ColumnTableModel<QJsonObject>* _paymentsModel;
     ColumnTableModel<QJsonObject>* _accountModel;
@@ -102,5 +121,6 @@ private:
     QHash<TenantLedger*, PlainLabel*> _ledgerTitles;
     QHash<TenantLedger*, QVBoxLayout*> _ledgerTops;
     QPointer<SlideUpPanel> _drawer;
+    ScrollHintTabStrip* _tabStrip = nullptr;
     bool _archiveAsked = false;
 };

@@ -299,6 +299,85 @@ QString methodText(const QJsonObject& payment)
 
 QString dashOr(const QJsonValue& value) { return tenantPresentText(value).value_or(QStringLiteral("-")); }
 
+AccentCard billCard(const QJsonObject& bill)
+{
+    AccentCard c;
+    const QJsonValue status = bill.value(QStringLiteral("status"));
+    c.accent = billAccent(textOf(status));
+    const bool owing = numberOf(bill.value(QStringLiteral("outstanding_balance"))) > 0;
+    c.icon = QStringLiteral("receipt");
+    c.tile = owing ? Material::orange : Material::green;
+    c.title = isAbsent(bill.value(QStringLiteral("bill_code"))) ? QStringLiteral("N/A") : textOf(bill.value(QStringLiteral("bill_code")));
+    c.subtitle = billTypeText(bill, QStringLiteral("Bill"));
+    const std::optional<QString> shown = isAbsent(status) ? std::optional<QString>(QStringLiteral("-")) : std::optional<QString>(textOf(status));
+    c.badge = badgeLabel(shown);
+    c.badgeColour = badgeColor(textOf(status));
+    const auto part = [&](const char* key) {
+        return isAbsent(bill.value(QLatin1String(key))) ? QStringLiteral("N/A") : textOf(bill.value(QLatin1String(key)));
+    };
+    c.rows = {{QStringLiteral("Property"), part("property_name") + QStringLiteral(" / Unit ") + part("unit_label")},
+              {QStringLiteral("Due Date"), formatDateStr(bill.value(QStringLiteral("due_date")))}};
+    c.panel = {{QStringLiteral("Amount"), wholeShillings(bill.value(QStringLiteral("amount")))},
+               {QStringLiteral("Outstanding"), wholeShillings(bill.value(QStringLiteral("outstanding_balance"))),
+                owing ? Material::red : Material::green}};
+    return c;
+}
+
+AccentCard paymentCard(const QJsonObject& payment)
+{
+    AccentCard c;
+    c.icon = QStringLiteral("credit-card");
+    c.tile = Material::green;
+    c.title = tenantPresentText(payment.value(QStringLiteral("reference_number"))).value_or(QStringLiteral("N/A"));
+    c.subtitle = wholeShillings(payment.value(QStringLiteral("amount")));
+    c.subtitleColour = Material::green600;
+    if (!isAbsent(payment.value(QStringLiteral("id"))))
+        c.trailingIcon = QStringLiteral("download");
+    c.rows = {{QStringLiteral("Property"), dashOr(payment.value(QStringLiteral("property_name"))) + QStringLiteral(" / Unit ") +
+                                               dashOr(payment.value(QStringLiteral("unit_label")))},
+              {QStringLiteral("Bill Code"), tenantPresentText(payment.value(QStringLiteral("payment_code"))).value_or(QStringLiteral("N/A"))}};
+    const QJsonValue paid = payment.value(QStringLiteral("paid_on"));
+    const auto method = tenantPresentText(payment.value(QStringLiteral("payment_method")));
+    c.panel = {{QStringLiteral("Date"), isAbsent(paid) ? QStringLiteral("N/A") : formatDateStr(paid)},
+               {QStringLiteral("Method"), method ? QString(*method).replace(QLatin1Char('_'), QLatin1Char(' ')).toUpper() : QStringLiteral("N/A")}};
+    return c;
+}
+
+AccentCard entryCard(const QJsonObject& entry)
+{
+    AccentCard c;
+    const EntryKind kind = entryKind(entry);
+    c.accent = entryAccent(kind);
+    switch (kind) {
+    case EntryKind::Payment:
+        c.icon = QStringLiteral("arrow-down-circle");
+        c.tile = Material::green;
+        c.tileEnd = QColor(0x009688); // teal
+        break;
+    case EntryKind::Adjustment:
+        c.icon = QStringLiteral("sliders");
+        c.tile = Material::blue;
+        c.tileEnd = QColor(0x3F51B5); // indigo
+        break;
+    case EntryKind::Charge:
+        c.icon = QStringLiteral("file-text");
+        c.tile = Material::orange;
+        c.tileEnd = QColor(0xFF5722); // deep orange
+        break;
+    }
+    c.title = entryTypeText(entry);
+    c.subtitle = formatDateTimeStr(entry.value(QStringLiteral("created_at")));
+    c.trailing = formatSignedCurrency(QJsonValue(displayAmount(entry)));
+    c.trailingColour = entryAmountColor(kind);
+    c.trailingIcon = QStringLiteral("info");
+    c.rows = {{QStringLiteral("Reference"), referenceText(entry, true)}};
+    const QString details = textOf(entry.value(QStringLiteral("description")));
+    if (!details.trimmed().isEmpty())
+        c.rows.append({QStringLiteral("Details"), details});
+    c.panel = {{QStringLiteral("Balance After"), formatSignedCurrency(QJsonValue(numberOf(entry.value(QStringLiteral("balance_after")))))}};
+    return c;
+}
+
 QWidget* sectionHeader(const QString& title, const QString& icon)
 {
     const AppTheme theme = ThemeController::current();

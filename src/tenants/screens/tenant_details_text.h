@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tenants/models/tenant.h"
+#include "ui/list/accent_card_delegate.h"
 
 #include <QColor>
 #include <QDate>
@@ -79,6 +80,11 @@ QString statementFileName(const QString& tenantId, const QDate& day, const QStri
 // Payments.
 QString methodText(const QJsonObject& payment);
 QString dashOr(const QJsonValue& value);
+
+// The narrow cards of the paged tabs.
+AccentCard billCard(const QJsonObject& bill);
+AccentCard paymentCard(const QJsonObject& payment);
+AccentCard entryCard(const QJsonObject& entry);
 
 // Widgets every tab draws the same way.
 QWidget* sectionHeader(const QString& title, const QString& icon);

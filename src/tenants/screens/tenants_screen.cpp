@@ -16,6 +16,7 @@
 #include "ui/forms/single_choice_sheet.h"
 #include "ui/list/column_table_model.h"
 #include "ui/list/list_views.h"
+#include "ui/list/status_chip_delegate.h"
 #include "ui/responsive.h"
 #include "ui/theme/appearance_notifier.h"
 #include "ui/theme/material_colors.h"
@@ -90,6 +91,12 @@ QList<TenantTableModel::Column> tenantColumns()
     };
     status.color = [](const TenantTableRow& r) {
         return r.loading ? QColor() : TenantListText::statusChip(r.item.status).text;
+    };
+    status.value = [](const TenantTableRow& r) {
+        if (r.loading)
+            return QVariant();
+        const TenantListText::ChipColors c = TenantListText::statusChip(r.item.status);
+        return StatusChipDelegate::colours(c.fill, c.dot);
     };
     auto actions = TenantTableModel::actionsCell(QStringLiteral("ACTIONS"));
     actions.tooltip = [](const TenantTableRow& r) { return r.loading ? QString() : QStringLiteral("Actions"); };
@@ -383,6 +390,10 @@ TenantsDesktopScreen::TenantsDesktopScreen(TenantsScreen* screen) : _screen(scre
     _table->setObjectName(QStringLiteral("tenantTable"));
     _table->setAccessibleName(QStringLiteral("Tenants"));
     _table->setModel(_model);
+    // The status column: the chip with its dot.
+    for (int i = 0; i < _model->columns().size(); ++i)
+        if (_model->columns().at(i).headerText == QLatin1String("STATUS"))
+            _table->setItemDelegateForColumn(i, new StatusChipDelegate(_table));
     _table->setIconSize(QSize(36, 36));
     _table->setMinimumHeight(320);
     connect(_model, &ColumnModelBase::rowActionRequested, this, [this](int row, const QString& key) {

@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -103,6 +104,14 @@ VacateTenantDialog::VacateTenantDialog(Input input, const QWidget* context)
         _banking = _ownBanking.get();
     }
     const AppTheme theme = ThemeController::current();
+    // The dialog's own title: 18 on a full-screen layout, 20 in the box; the close button in a circle.
+    if (auto* title = findChild<PlainLabel*>(QStringLiteral("formTitle")))
+        title->styled(isFullScreen() ? 18 : 20, 700, theme.textPrimary);
+    if (auto* close = findChild<QToolButton*>(QStringLiteral("closeButton"))) {
+        close->setFixedSize(36, 36);
+        close->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 18px; }")
+                                 .arg(UiKit::css(Material::withOpacity(theme.textPrimary, 0.08))));
+    }
 
     // Summary.
     QVBoxLayout* summaryCol = nullptr;

@@ -3,6 +3,7 @@
 #include "ui/dialogs/modal_host.h"
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
+#include "ui/widgets/avatar_utils.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/slide_up_panel.h"
 #include "ui/widgets/ui_kit.h"
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
 
 namespace ActionsDrawer {
@@ -23,7 +25,7 @@ QCoro::Task<std::optional<QString>> choose(QWidget* context, QList<Tile> tiles, 
     const AppTheme theme = ThemeController::current();
     auto* content = new QWidget();
     content->setObjectName(options.objectName);
-    content->setAccessibleName(options.title);
+    content->setAccessibleName(options.title.isEmpty() ? options.fallbackTitle : options.title);
     auto* col = new QVBoxLayout(content);
     col->setContentsMargins(0, 0, 0, 16);
     col->setSpacing(0);
@@ -31,19 +33,38 @@ QCoro::Task<std::optional<QString>> choose(QWidget* context, QList<Tile> tiles, 
     band->setObjectName(QStringLiteral("drawerHeader"));
     band->setAttribute(Qt::WA_StyledBackground);
     QColor tint = theme.primary;
-    tint.setAlphaF(0.1);
+    tint.setAlphaF(options.headerTint);
     band->setStyleSheet(QStringLiteral("#drawerHeader { background: %1; border-bottom: 1px solid %2; }")
                             .arg(UiKit::css(tint), UiKit::css(theme.divider)));
     auto* head = new QHBoxLayout(band);
     head->setContentsMargins(20, 20, 12, 20);
-    head->addWidget(UiKit::iconLabel(options.headerIcon, QStringLiteral("settings"), theme.primary, 24));
-    auto* titles = new QVBoxLayout();
-    titles->addWidget(PlainLabel::make(options.title, 18, 700, theme.textPrimary, QStringLiteral("drawerTitle")));
-    titles->addWidget(PlainLabel::make(options.subtitle, 12, 400, Material::grey600, QStringLiteral("drawerSubtitle")));
-    head->addLayout(titles, 1);
     auto* close = UiKit::iconButton(QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("Close"), Material::grey600, 20);
     close->setObjectName(QStringLiteral("drawerClose"));
-    head->addWidget(close);
+    const QString title = options.title.isEmpty() ? options.fallbackTitle : options.title;
+    if (options.personHeader) {
+        auto* person = new QVBoxLayout();
+        person->setSpacing(8);
+        auto* initials = PlainLabel::make(AvatarUtils::getInitials(options.title), 20, 700, Qt::white,
+                                          QStringLiteral("drawerInitials"));
+        initials->setAlignment(Qt::AlignCenter);
+        initials->setFixedSize(60, 60);
+        initials->setStyleSheet(QStringLiteral("QLabel{background:%1;border-radius:15px;}")
+                                    .arg(UiKit::css(AvatarUtils::getColorFromName(options.title))));
+        person->addWidget(initials, 0, Qt::AlignHCenter);
+        auto* name = PlainLabel::make(title, 16, 700, theme.textPrimary, QStringLiteral("drawerTitle"));
+        name->setAlignment(Qt::AlignCenter);
+        person->addWidget(name);
+        head->addLayout(person, 1);
+        head->addWidget(close, 0, Qt::AlignTop);
+    } else {
+        head->addWidget(UiKit::iconLabel(options.headerIcon, QStringLiteral("settings"), theme.primary, 24));
+        auto* titles = new QVBoxLayout();
+        titles->addWidget(PlainLabel::make(title, 18, 700, theme.textPrimary, QStringLiteral("drawerTitle")));
+        if (!options.subtitle.isEmpty())
+            titles->addWidget(PlainLabel::make(options.subtitle, 12, 400, Material::grey600, QStringLiteral("drawerSubtitle")));
+        head->addLayout(titles, 1);
+        head->addWidget(close);
+    }
     col->addWidget(band);
     col->addSpacing(8);
 
@@ -60,9 +81,10 @@ QCoro::Task<std::optional<QString>> choose(QWidget* context, QList<Tile> tiles, 
     col->addWidget(tileBox);
     auto guard = std::make_shared<QPointer<SlideUpPanel>>();
     const bool colouredTitles = options.colouredTitles;
+    const int dividerHeight = options.dividerHeight;
     // Fills the tile column anew (none: the progress indicator alone).
     const std::function<void(const std::optional<QList<Tile>>&)> fill = [tileBox, tileColumn, chosen, guard, theme,
-                                                                          colouredTitles](const std::optional<QList<Tile>>& shown) {
+                                                                          colouredTitles, dividerHeight](const std::optional<QList<Tile>>& shown) {
         // Old tiles leave the drawer at once (one may be running its own click).
         auto drop = [](QWidget* w) {
             w->hide();
@@ -90,13 +112,30 @@ QCoro::Task<std::optional<QString>> choose(QWidget* context, QList<Tile> tiles, 
             tileColumn->addWidget(bar, 0, Qt::AlignHCenter);
             return;
         }
+        QString section;
         for (const Tile& e : *shown) {
             if (e.dividerBefore) {
-                auto* holder = new QHBoxLayout();
-                holder->setContentsMargins(20, 8, 20, 8);
-                holder->addWidget(UiKit::divider());
-                tileColumn->addLayout(holder);
+                if (dividerHeight > 0) {
+                    auto* gap = new QWidget();
+                    gap->setFixedHeight(dividerHeight);
+                    auto* line = new QVBoxLayout(gap);
+                    const int around = std::max(0, (dividerHeight - 1) / 2);
+                    line->setContentsMargins(20, around, 20, dividerHeight - 1 - around);
+                    line->addWidget(UiKit::divider());
+                    tileColumn->addWidget(gap);
+                } else {
+                    auto* holder = new QHBoxLayout();
+                    holder->setContentsMargins(20, 8, 20, 8);
+                    holder->addWidget(UiKit::divider());
+                    tileColumn->addLayout(holder);
+                }
             }
+            if (!e.section.isEmpty() && e.section != section) {
+                auto* heading = PlainLabel::make(e.section.toUpper(), 11, 700, Material::grey600, QStringLiteral("drawerSection"));
+                heading->setContentsMargins(20, 8, 20, 4);
+                tileColumn->addWidget(heading);
+            }
+            section = e.section;
             auto* b = new QPushButton();
             b->setObjectName(e.key);
             b->setAccessibleName(e.title);
@@ -115,10 +154,12 @@ QCoro::Task<std::optional<QString>> choose(QWidget* context, QList<Tile> tiles, 
             texts->setSpacing(2);
             auto* t = PlainLabel::make(e.title, 14, 700, colouredTitles ? e.colour : theme.textPrimary);
             t->setAttribute(Qt::WA_TransparentForMouseEvents);
-            auto* s = PlainLabel::make(e.subtitle, 11, 400, Material::grey600);
-            s->setAttribute(Qt::WA_TransparentForMouseEvents);
             texts->addWidget(t);
-            texts->addWidget(s);
+            if (!e.subtitle.isEmpty()) {
+                auto* s = PlainLabel::make(e.subtitle, 11, 400, Material::grey600);
+                s->setAttribute(Qt::WA_TransparentForMouseEvents);
+                texts->addWidget(s);
+            }
             row->addLayout(texts, 1);
             row->addWidget(UiKit::iconLabel(QStringLiteral("chevron-right"), QStringLiteral("chevron-right"), Material::grey500, 16));
             tileColumn->addWidget(b);

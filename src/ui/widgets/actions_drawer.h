@@ -26,6 +26,9 @@ struct Tile {
     bool dividerBefore = false;
     // False: shown greyed out, a press does nothing.
     bool enabled = true;
+    // A title over the tiles of one section, shown upper-cased in small grey
+    // letters above the first tile of each new section; empty: none.
+    QString section{};
 };
 
 struct Options {
@@ -46,6 +49,15 @@ struct Options {
     // Connects what the live tiles depend on to the rebuild routine it gets,
     // with the drawer's content as the connections' context.
     std::function<void(QObject* context, std::function<void()> rebuild)> follow{};
+    // A person's header: the initials of `title` on a 60 by 60 rounded square
+    // in the name's colour, centred over the title, instead of the icon and
+    // subtitle. `fallbackTitle` is shown when the title is empty.
+    bool personHeader = false;
+    QString fallbackTitle{};
+    // The header band's tint: the primary colour at this opacity.
+    qreal headerTint = 0.1;
+    // The height a divider takes; 0: a thin rule with 8 above and below.
+    int dividerHeight = 0;
 };
 
 // Opens the drawer over the window of `context`; answers the key of the tile

@@ -1,0 +1,72 @@
+#include "ui/list/status_chip_delegate.h"
+
+#include "ui/list/column_table_model.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+
+namespace {
+
+constexpr int kChipDot = 6;
+constexpr int kChipPadding = 10;
+
+QFont statusChipFont(const QFont& base)
+{
+    QFont f = base;
+    f.setPixelSize(11);
+    f.setWeight(QFont::DemiBold);
+    return f;
+}
+
+} // namespace
+
+QVariant StatusChipDelegate::colours(const QColor& fill, const QColor& dot) { return QVariantList{fill, dot}; }
+
+void StatusChipDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const QString text = index.data(Qt::DisplayRole).toString();
+    if (text.isEmpty())
+        return;
+    const QVariantList c = index.data(ColumnModelBase::ValueRole).toList();
+    QColor textColour = index.data(Qt::ForegroundRole).value<QColor>();
+    if (!textColour.isValid())
+        textColour = option.palette.color(QPalette::Text);
+    const QColor dot = c.size() > 1 ? c.at(1).value<QColor>() : textColour;
+    QColor fill = c.size() > 0 ? c.at(0).value<QColor>() : QColor();
+    if (!fill.isValid()) {
+        fill = dot;
+        fill.setAlphaF(0.12);
+    }
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QFont f = statusChipFont(option.font);
+    painter->setFont(f);
+    const QFontMetrics fm(f);
+    const int h = fm.height() + 8;
+    const int w = std::min(option.rect.width() - 8, fm.horizontalAdvance(text) + kChipDot + 6 + 2 * kChipPadding);
+    const QRectF pill(option.rect.left() + 4, option.rect.center().y() - h / 2.0, w, h);
+    QPainterPath path;
+    path.addRoundedRect(pill.adjusted(0.5, 0.5, -0.5, -0.5), h / 2.0, h / 2.0);
+    painter->fillPath(path, fill);
+    QColor border = dot;
+    border.setAlphaF(0.5);
+    painter->setPen(QPen(border, 1));
+    painter->drawPath(path);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(dot);
+    painter->drawEllipse(QRectF(pill.left() + kChipPadding, pill.center().y() - kChipDot / 2.0, kChipDot, kChipDot));
+    painter->setPen(textColour);
+    const QRectF label(pill.left() + kChipPadding + kChipDot + 6, pill.top(), pill.width() - 2 * kChipPadding - kChipDot - 6,
+                       pill.height());
+    painter->drawText(label, Qt::AlignLeft | Qt::AlignVCenter, fm.elidedText(text, Qt::ElideRight, int(label.width())));
+    painter->restore();
+}
+
+QSize StatusChipDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const QFontMetrics fm(statusChipFont(option.font));
+    const QSize base = QStyledItemDelegate::sizeHint(option, index);
+    return {std::max(base.width(), fm.horizontalAdvance(index.data(Qt::DisplayRole).toString()) + kChipDot + 6 + 2 * kChipPadding + 8),
+            base.height()};
+}

@@ -14,6 +14,7 @@
 #include "tenants/screens/edit_tenant_dialog.h"
 #include "tenants/screens/tenant_details_text.h"
 #include "tenants/screens/tenants_screen.h"
+#include "ui/widgets/scroll_hint_tab_strip.h"
 #include "tenants/screens/vacate_tenant_dialog.h"
 #include "ui/dialogs/dialog_utils.h"
 #include "ui/dialogs/modal_host.h"
@@ -34,6 +35,7 @@
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -509,6 +511,9 @@ TEST_F(TenantPagesTest, ThePageShowsTheRoutesTenantAtBothWidths)
         EXPECT_EQ(page->isWide(), wide);
         EXPECT_EQ(page->scaffold()->tabs()->count(), 6);
         EXPECT_EQ(page->scaffold()->tabs()->tabText(5), "Tenant Account");
+        // Narrow windows carry the tabs as the bottom strip with its scroll hint.
+        EXPECT_EQ(page->tabStrip()->isVisible(), !wide) << width;
+        EXPECT_EQ(page->scaffold()->tabs()->tabBar()->isVisible(), wide) << width;
         auto* email = page->findChild<PlainLabel*>("row_Email");
         ASSERT_NE(email, nullptr);
         EXPECT_EQ(email->text(), "grace.achieng@quorvel-demo....");

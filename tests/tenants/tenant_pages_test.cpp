@@ -787,7 +787,7 @@ TEST_F(TenantPagesTest, TheStatementPagerOverSevenEntries)
 TEST_F(TenantPagesTest, TheArchiveConfirmationStaysOpenWhileArchivingAndClosesOnEitherAnswer)
 {
     serveTenantPage(server);
-    // Tenant 9 has no active lease: the archive goes to the server, which answers late.
+    // Tenant 9 has no active lease: the archive goes to the server.
     QJsonObject free = pagesTenantRecord();
     free.insert("id", 9);
     free.insert("leases", QJsonArray{});
@@ -796,8 +796,9 @@ TEST_F(TenantPagesTest, TheArchiveConfirmationStaysOpenWhileArchivingAndClosesOn
     for (const char* sub : {"bills", "payments", "account-statement"})
         server.on("GET", QStringLiteral("/api/agent/tenants/9/") + sub, FixtureResponse::json(200, empty));
     server.on("GET", "/api/agent/tenants", FixtureResponse::json(200, pagesList({})));
+    // The server refuses late, so the page stays where it is.
     server.on("DELETE", "/api/agent/tenants/9", [](const RecordedRequest&) {
-        auto r = FixtureResponse::json(200, QJsonObject{{"success", true}, {"message", "Tenant archived"}});
+        auto r = FixtureResponse::json(422, QJsonObject{{"success", false}, {"message", "Tenant has unpaid bills"}});
         r.delayMs = 300;
         return r;
     });
@@ -837,7 +838,8 @@ TEST_F(TenantPagesTest, TheArchiveConfirmationStaysOpenWhileArchivingAndClosesOn
         QTest::mouseClick(confirm, Qt::LeftButton);
         ASSERT_TRUE(spinUntil([&] { return confirmation(w) == nullptr; }));
         EXPECT_EQ(requestsTo("/api/agent/tenants/9"), 1 + 1) << "one load, one archive";
-        EXPECT_EQ(ui.count("success"), 1);
+        EXPECT_EQ(ui.count("success"), 0);
+        EXPECT_TRUE(ui.messages("error").join("|").contains("Tenant has unpaid bills")) << ui.messages("error").join("|").toStdString();
     }
     {
         // The refusal for active leases closes it too, and nothing is sent.
@@ -849,7 +851,9 @@ TEST_F(TenantPagesTest, TheArchiveConfirmationStaysOpenWhileArchivingAndClosesOn
         QTest::mouseClick(confirmation(w)->findChild<BusyButton*>("confirmButton"), Qt::LeftButton);
         ASSERT_TRUE(spinUntil([&] { return confirmation(w) == nullptr; }));
         EXPECT_EQ(ui.messages("error").last(), "This tenant has active leases. Please terminate all leases before archiving.");
-        // Cancel closes without archiving.
+        // Cancel closes without archiving (once the closed question has slid away).
+        ASSERT_TRUE(spinUntil([&] { return ModalHost::openHosts(w.window.get()).isEmpty(); }));
+        spinFor(50);
         archiveEntry(page);
         ASSERT_TRUE(spinUntil([&] { return confirmation(w) != nullptr; }));
         QTest::mouseClick(confirmation(w)->findChild<QPushButton*>("confirmCancel"), Qt::LeftButton);

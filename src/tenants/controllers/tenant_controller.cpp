@@ -5,8 +5,6 @@
 #include "foundation/controller/change_operation.h"
 #include "foundation/dialogs/ui_bridge.h"
 #include "foundation/http/api_path.h"
-#include "foundation/list/detail_load.h"
-#include "foundation/list/detail_state.h"
 #include "foundation/list/paged_list_state.h"
 #include "foundation/router/router_delegate.h"
 #include "tenants/api/agent_tenant_api_service.h"
@@ -37,8 +35,7 @@ std::optional<int> tenantCount(const std::optional<qint64>& v)
 } // namespace
 
 TenantController::TenantController()
-    : _api(&Registry::instance().find<AgentTenantApiService>()), _state(new PagedListState(5, this)),
-      _details(new DetailState(QString(), DetailState::integerIds(), this))
+    : _api(&Registry::instance().find<AgentTenantApiService>()), _state(new PagedListState(5, this))
 {
     AgentTenantApiService* api = _api;
     _account = new TenantLedger([api](QString id, int page, int limit) {
@@ -351,33 +348,27 @@ QCoro::Task<void> TenantController::fetchTenantDetails(QString id)
     if (_isLoadingDetails && _detailsLoadingId == id)
         co_return;
     QPointer<TenantController> self(this);
+    const auto ticket = _details.begin();
     _detailsLoadingId = id;
     setFlag(_isLoadingDetails, true, &TenantController::isLoadingDetailsChanged);
-    DetailLoadSteps<Tenant> steps;
-    AgentTenantApiService* api = _api;
-    steps.request = [api, id]() -> QCoro::Task<DetailAnswer<Tenant>> {
-        const TenantResponse answer = co_await api->getTenantById(id);
-        if (answer.success != true || !answer.data)
-            co_return DetailAnswer<Tenant>::refused(answer.message.value_or(QStringLiteral("Failed to fetch tenant details")));
-        co_return DetailAnswer<Tenant>::of(*answer.data);
-    };
-    // Compared as numbers; another tenant's record is never taken.
-    steps.idOf = [id, number](const Tenant& t) { return t.id == *number ? id : QString(); };
-    // The record held for another id stays: callers read it through selectedTenantFor.
-    steps.take = [this](const std::optional<Tenant>& t) {
-        if (!t)
-            return;
-        _selectedTenant = t;
-        Q_EMIT selectedTenantChanged();
-    };
-    steps.failed = [](std::exception_ptr failure) {
-        if (!isRequestAborted(failure))
-            showTenantError(tenantErrorText(QStringLiteral("An error occurred while fetching tenant details: "), failure));
-    };
-    steps.refused = [](const QString& text) { showTenantError(text); };
-    co_await loadDetail<Tenant>(this, _details, id, std::move(steps));
+    std::exception_ptr failure;
+    try {
+        const TenantResponse answer = co_await _api->getTenantById(id);
+        if (self && ticket.isCurrent()) {
+            if (answer.success != true || !answer.data)
+                showTenantError(answer.message.value_or(QStringLiteral("Failed to fetch tenant details")));
+            else if (answer.data->id == *number) {
+                _selectedTenant = answer.data;
+                Q_EMIT selectedTenantChanged();
+            }
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
     if (!self)
         co_return;
+    if (failure && ticket.isCurrent() && !isRequestAborted(failure))
+        showTenantError(tenantErrorText(QStringLiteral("An error occurred while fetching tenant details: "), failure));
     if (_detailsLoadingId == id) {
         _detailsLoadingId.reset();
         setFlag(_isLoadingDetails, false, &TenantController::isLoadingDetailsChanged);
@@ -548,7 +539,7 @@ QCoro::Task<void> TenantController::fetchTenantPropertiesAndUnits(QString tenant
 void TenantController::clear()
 {
     _state->reset();
-    _details->clear();
+    _details.invalidate();
     _dropdown.invalidate();
     _propertiesLoads.invalidate();
     _runningQuery.reset();

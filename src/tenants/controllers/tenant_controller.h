@@ -15,7 +15,6 @@
 #include <qcoro/qcorotask.h>
 
 class AgentTenantApiService;
-class DetailState;
 class PagedListState;
 
 // The agent's tenant register: the paged list with its search text and
@@ -233,7 +232,7 @@ private:
     QList<QJsonObject> _propertiesUnits;
     Wanted _wanted;
     std::optional<Query> _runningQuery;
-    DetailState* _details;
+    LatestRequest _details;
     LatestRequest _dropdown;
     LatestRequest _propertiesLoads;
     std::optional<QString> _detailsLoadingId;

@@ -830,8 +830,10 @@ QCoro::Task<void> TenantDetailsScreen::archive()
                 QStringLiteral("? This cannot be undone and requires all leases to be terminated first.");
     o.confirmColour = Material::red;
     o.objectName = QStringLiteral("archiveTenantDialog");
-    // Open while the archive runs; it closes on either answer.
-    co_await BusyConfirm::ask(this, o, [c, id] { return c->archiveTenant(id); });
+    // Open while the archive runs; it closes on either answer. The action is a
+    // named value: GCC 12 mishandles a temporary's lifetime inside a co_await.
+    const std::function<QCoro::Task<bool>()> run = [c, id] { return c->archiveTenant(id); };
+    co_await BusyConfirm::ask(this, o, run);
     if (self)
         _archiveAsked = false;
 }

@@ -17,6 +17,8 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
+#include "ui/theme/material_colors.h"
+
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -142,14 +144,16 @@ TEST(VendorActionsDrawer, ConfirmationsNameTheVendorAndCancelChangesNothing)
         const char* title;
         const char* message;
         const char* confirm;
+        QColor colour;
     };
     const Case cases[] = {
-        {"archiveVendor", QString("Juma Plumbing"), "active", "Archive Vendor", "Are you sure you want to archive Juma Plumbing?", "Archive"},
-        {"archiveVendor", std::nullopt, "active", "Archive Vendor", "Are you sure you want to archive this vendor?", "Archive"},
+        {"archiveVendor", QString("Juma Plumbing"), "active", "Archive Vendor", "Are you sure you want to archive Juma Plumbing?", "Archive",
+         Material::red},
+        {"archiveVendor", std::nullopt, "active", "Archive Vendor", "Are you sure you want to archive this vendor?", "Archive", Material::red},
         {"suspendVendor", std::nullopt, "ACTIVE", "Suspend Vendor",
-         "Are you sure you want to suspend this vendor? They will be marked as inactive.", "Suspend"},
+         "Are you sure you want to suspend this vendor? They will be marked as inactive.", "Suspend", Material::orange},
         {"reinstateVendor", QString("Juma Plumbing"), "inactive", "Reinstate Vendor",
-         "Are you sure you want to reinstate Juma Plumbing? They will be marked as active.", "Reinstate"},
+         "Are you sure you want to reinstate Juma Plumbing? They will be marked as active.", "Reinstate", Material::green},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -164,6 +168,7 @@ TEST(VendorActionsDrawer, ConfirmationsNameTheVendorAndCancelChangesNothing)
         EXPECT_EQ(VendorDrawerFixture::textOf(card, "dialogTitle"), c.title);
         EXPECT_EQ(VendorDrawerFixture::textOf(card, "dialogMessage"), c.message);
         EXPECT_EQ(VendorDrawerFixture::textOf(card, "confirmButton"), c.confirm);
+        EXPECT_TRUE(card->findChild<QPushButton*>("confirmButton")->styleSheet().contains(c.colour.name()));
         card->findChild<QPushButton*>("cancelButton")->click();
         ASSERT_TRUE(spinUntil([&] { return ModalHost::topDialog(&f.window) == nullptr; }));
         for (const RecordedRequest& r : f.server.requests())

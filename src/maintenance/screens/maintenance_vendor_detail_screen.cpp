@@ -665,6 +665,7 @@ QCoro::Task<void> MaintenanceVendorDetailScreen::confirmThen(QString which, Main
     const std::optional<MaintenanceVendor> v = vendor;
     const QString name = v->name && !v->name->isEmpty() ? *v->name : QStringLiteral("this vendor");
     QString title, message, confirm;
+    QColor colour = Material::red;
     if (which == QLatin1String("archiveVendor")) {
         title = trKey(QStringLiteral("archive_vendor"));
         message = trKey(QStringLiteral("archive_vendor_confirmation"));
@@ -673,13 +674,16 @@ QCoro::Task<void> MaintenanceVendorDetailScreen::confirmThen(QString which, Main
         title = trKey(QStringLiteral("reinstate_vendor"));
         message = trKey(QStringLiteral("reinstate_vendor_confirmation"));
         confirm = trKey(QStringLiteral("reinstate"));
+        colour = Material::green;
     } else {
         title = trKey(QStringLiteral("suspend_vendor"));
         message = trKey(QStringLiteral("suspend_vendor_confirmation"));
         confirm = trKey(QStringLiteral("suspend"));
+        colour = Material::orange;
     }
     message.replace(QStringLiteral("@name"), name);
-    const std::optional<bool> answer = co_await DialogUtils::showConfirmDialog(confirm, message, title, trKey(QStringLiteral("cancel")));
+    const std::optional<bool> answer =
+        co_await DialogUtils::showConfirmDialog(confirm, message, title, trKey(QStringLiteral("cancel")), colour);
     // One vendor change at a time: a confirmation while another runs does nothing.
     if (!self || answer != true || !v->id || _vendorChanging)
         co_return;

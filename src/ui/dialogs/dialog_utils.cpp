@@ -40,17 +40,17 @@ State& state()
     return s;
 }
 
-QString redButtonStyle(int radius)
+QString redButtonStyle(int radius, const QColor& colour = Material::red)
 {
     return QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: %2px;"
                           " padding: 8px 16px; }")
-        .arg(Material::red.name())
+        .arg(colour.name())
         .arg(radius);
 }
 
 // The alert card of the confirm and discard questions.
 Card* alertCard(const QString& title, const QString& message, const QString& cancelText, const QString& confirmText,
-                QPushButton** cancelOut, QPushButton** confirmOut)
+                QPushButton** cancelOut, QPushButton** confirmOut, const QColor& confirmColour = Material::red)
 {
     const AppTheme theme = ThemeController::current();
     auto* card = new Card();
@@ -82,7 +82,7 @@ Card* alertCard(const QString& title, const QString& message, const QString& can
                               .arg(theme.primary.name()));
     auto* confirm = new QPushButton(confirmText, card);
     confirm->setObjectName(QStringLiteral("confirmButton"));
-    confirm->setStyleSheet(redButtonStyle(6));
+    confirm->setStyleSheet(redButtonStyle(6, confirmColour));
     confirm->setDefault(true);
     row->addWidget(cancel);
     row->addWidget(confirm);
@@ -294,12 +294,13 @@ bool DialogUtils::isLoadingShowing() { return state().loadingShowing; }
 QString DialogUtils::loadingText() { return state().loadingCard ? state().loadingCard->text() : QString(); }
 
 QCoro::Task<std::optional<bool>> DialogUtils::showConfirmDialog(QString confirmText, QString message, QString title,
-                                                                QString cancelText)
+                                                                QString cancelText, QColor confirmColour)
 {
     if (!canShowDialog())
         co_return std::nullopt;
     QPushButton *cancel = nullptr, *confirm = nullptr;
-    Card* card = alertCard(title, message, cancelText, confirmText, &cancel, &confirm);
+    Card* card = alertCard(title, message, cancelText, confirmText, &cancel, &confirm,
+                           confirmColour.isValid() ? confirmColour : QColor(Material::red));
     QObject::connect(cancel, &QPushButton::clicked, card, [card] { ModalHost::hostOf(card)->finish(ModalHost::Rejected); });
     QObject::connect(confirm, &QPushButton::clicked, card, [card] { ModalHost::hostOf(card)->finish(ModalHost::Accepted); });
     const int result = co_await showDialog(card);

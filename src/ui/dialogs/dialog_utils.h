@@ -5,6 +5,7 @@
 
 #include <QMargins>
 #include <QPointer>
+#include <QColor>
 #include <QString>
 #include <chrono>
 #include <functional>
@@ -57,9 +58,11 @@ public:
     static bool isLoadingShowing();
     static QString loadingText();
 
-    // True for confirm, false for cancel, none for a dismissal outside.
+    // True for confirm, false for cancel, none for a dismissal outside. The
+    // confirm button is red unless another colour is given.
     static QCoro::Task<std::optional<bool>> showConfirmDialog(QString confirmText, QString message, QString title,
-                                                              QString cancelText = QStringLiteral("Cancel"));
+                                                              QString cancelText = QStringLiteral("Cancel"),
+                                                              QColor confirmColour = QColor());
     // True only when "Discard" was pressed.
     static QCoro::Task<bool> confirmDiscardChanges(QWidget* context, QString message);
     static QCoro::Task<void> showLogoutConfirmationDialog(QWidget* context);

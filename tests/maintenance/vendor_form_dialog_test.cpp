@@ -255,9 +255,10 @@ TEST(VendorFormDialogTest, UnsavedChanges)
         if (c.changed) {
             ASSERT_TRUE(spinUntil([&] { return f.top() && !f.formOnTop(); }));
             EXPECT_FALSE(f.result.has_value());
-        } else {
-            ASSERT_TRUE(spinUntil([&] { return f.result.has_value(); }));
+            // Discarding closes the form, so its opener ends before the fixture goes.
+            f.top()->findChild<QPushButton*>("confirmButton")->click();
         }
+        ASSERT_TRUE(spinUntil([&] { return f.result.has_value(); }));
     }
 }
 

@@ -851,11 +851,14 @@ TEST_F(TenantPagesTest, TheArchiveConfirmationStaysOpenWhileArchivingAndClosesOn
         QTest::mouseClick(confirmation(w)->findChild<BusyButton*>("confirmButton"), Qt::LeftButton);
         ASSERT_TRUE(spinUntil([&] { return confirmation(w) == nullptr; }));
         EXPECT_EQ(ui.messages("error").last(), "This tenant has active leases. Please terminate all leases before archiving.");
-        // Cancel closes without archiving (once the closed question has slid away).
+        // Cancel closes without archiving. The page asks again only once the closed
+        // question has gone; until then a press is refused, so press until it opens.
         ASSERT_TRUE(spinUntil([&] { return ModalHost::openHosts(w.window.get()).isEmpty(); }));
-        spinFor(50);
-        archiveEntry(page);
-        ASSERT_TRUE(spinUntil([&] { return confirmation(w) != nullptr; }));
+        ASSERT_TRUE(spinUntil([&] {
+            if (!confirmation(w))
+                archiveEntry(page);
+            return confirmation(w) != nullptr;
+        }));
         QTest::mouseClick(confirmation(w)->findChild<QPushButton*>("confirmCancel"), Qt::LeftButton);
         ASSERT_TRUE(spinUntil([&] { return confirmation(w) == nullptr; }));
     }

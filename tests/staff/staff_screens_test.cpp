@@ -211,7 +211,10 @@ TEST(StaffScreens, MobileSortHeadingsChipsAndEmptyStates)
     EXPECT_TRUE(mobile->findChild<QLabel*>("staffEmptyHint")->isVisible());
 
     // The role sheet: "All" first with the check, then the roles; a choice loads page 1 by id.
-    f.server.on("GET", "/api/agent/staff", staffListAnswer(staffRows(3), 1, 2, 6));
+    // Answers by page: the next page may be asked as soon as the first has landed.
+    f.server.on("GET", "/api/agent/staff", [](const RecordedRequest& r) {
+        return r.queryValue("page") == "2" ? staffListAnswer(staffRows(3, 4), 2, 2, 6) : staffListAnswer(staffRows(3), 1, 2, 6);
+    });
     fireAndForget(mobile->openSheet(true), "test");
     QPushButton* all = nullptr;
     ASSERT_TRUE(spinUntil([&] { return (all = sheetEntry(w.window.get(), "All")) != nullptr; }));
@@ -222,7 +225,6 @@ TEST(StaffScreens, MobileSortHeadingsChipsAndEmptyStates)
     EXPECT_EQ(mobile->groupModel()->rowCount() > 3, true);
 
     // The end of the list appends the next page (the view is tall enough to show it all).
-    f.server.on("GET", "/api/agent/staff", staffListAnswer(staffRows(3, 4), 2, 2, 6));
     ASSERT_TRUE(spinUntil([&] { return f.controller().staffList().size() == 6; }));
     EXPECT_EQ(f.server.lastRequest().queryValue("page"), "2");
 

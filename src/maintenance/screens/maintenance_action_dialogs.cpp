@@ -372,45 +372,39 @@ MaintenanceCostApprovalDialog::MaintenanceCostApprovalDialog(MaintenanceControll
 namespace MaintenanceActionDialogs {
 
 namespace {
-QCoro::Task<void> openActionDialog(MaintenanceActionDialog* dialog, QWidget* context)
+// Nothing opens without a request or a controller.
+template <class Dialog, class... Extra>
+QCoro::Task<void> openActionDialog(QWidget* context, MaintenanceController* controller, QString requestId, Extra... extra)
 {
-    co_await MaintenanceActionDialog::open(dialog, context);
+    if (requestId.isEmpty() || !controller)
+        co_return;
+    co_await MaintenanceActionDialog::open(new Dialog(controller, requestId, extra..., context), context);
 }
 } // namespace
 
 QCoro::Task<void> showAddDocumentDialog(QWidget* context, MaintenanceController* controller, QString requestId)
 {
-    if (requestId.isEmpty() || !controller)
-        return []() -> QCoro::Task<void> { co_return; }();
-    return openActionDialog(new AddMaintenanceDocumentsDialog(controller, requestId, context), context);
+    return openActionDialog<AddMaintenanceDocumentsDialog>(context, controller, std::move(requestId));
 }
 
 QCoro::Task<void> showAddWatcherDialog(QWidget* context, MaintenanceController* controller, QString requestId)
 {
-    if (requestId.isEmpty() || !controller)
-        return []() -> QCoro::Task<void> { co_return; }();
-    return openActionDialog(new AddMaintenanceWatcherDialog(controller, requestId, context), context);
+    return openActionDialog<AddMaintenanceWatcherDialog>(context, controller, std::move(requestId));
 }
 
 QCoro::Task<void> showEscalationDialog(QWidget* context, MaintenanceController* controller, QString requestId)
 {
-    if (requestId.isEmpty() || !controller)
-        return []() -> QCoro::Task<void> { co_return; }();
-    return openActionDialog(new EscalateMaintenanceDialog(controller, requestId, context), context);
+    return openActionDialog<EscalateMaintenanceDialog>(context, controller, std::move(requestId));
 }
 
 QCoro::Task<void> showSlaOverrideDialog(QWidget* context, MaintenanceController* controller, QString requestId)
 {
-    if (requestId.isEmpty() || !controller)
-        return []() -> QCoro::Task<void> { co_return; }();
-    return openActionDialog(new OverrideMaintenanceSlaDialog(controller, requestId, context), context);
+    return openActionDialog<OverrideMaintenanceSlaDialog>(context, controller, std::move(requestId));
 }
 
 QCoro::Task<void> showApprovalDialog(QWidget* context, MaintenanceController* controller, QString requestId, bool approve)
 {
-    if (requestId.isEmpty() || !controller)
-        return []() -> QCoro::Task<void> { co_return; }();
-    return openActionDialog(new MaintenanceCostApprovalDialog(controller, requestId, approve, context), context);
+    return openActionDialog<MaintenanceCostApprovalDialog>(context, controller, std::move(requestId), approve);
 }
 
 } // namespace MaintenanceActionDialogs

@@ -166,7 +166,11 @@ void propertyNavigate(const QString& path, const QVariant& args = {})
 PropertyDetailsScreen::PropertyDetailsScreen(QString propertyId, QWidget* parent)
     : QWidget(parent), _propertyId(std::move(propertyId)), _c(&Registry::instance().find<PropertyController>()),
       _files(&Registry::instance().find<PropertyFilesApiService>()),
-      _detail(new DetailState(_propertyId, DetailState::integerIds(), this))
+      _detail(new DetailState(_propertyId, DetailState::integerIds(), this)),
+      _follow(new FollowedDetail(_detail, [this] {
+          const auto& p = _c->selectedProperty();
+          return p && p->id && QString::number(*p->id) == _propertyId;
+      }, this))
 {
     setObjectName(QStringLiteral("PropertyDetailsScreen"));
     followTheme(this);
@@ -205,7 +209,7 @@ PropertyDetailsScreen::PropertyDetailsScreen(QString propertyId, QWidget* parent
     });
     connect(_detail, &DetailState::changed, this, &PropertyDetailsScreen::rebuild);
     connect(_c, &PropertyController::selectedPropertyChanged, this, [this] {
-        syncShown();
+        _follow->sync();
         rebuild();
     });
     _scaffold->start();
@@ -219,31 +223,15 @@ PropertyDetailsScreen::~PropertyDetailsScreen()
 
 SlideUpPanel* PropertyDetailsScreen::actionsDrawer() const { return _drawer; }
 
-void PropertyDetailsScreen::syncShown()
-{
-    const auto& p = _c->selectedProperty();
-    if (_load && p && p->id && QString::number(*p->id) == _propertyId)
-        _detail->show(*_load, _propertyId);
-}
-
 QCoro::Task<void> PropertyDetailsScreen::reloadPropertyData()
 {
     QPointer<PropertyDetailsScreen> self(this);
-    // A route id that is not a whole number sends nothing.
-    auto load = _detail->begin();
-    if (!load)
-        co_return;
-    _load = load;
-    syncShown();
-    co_await _c->fetchPropertyDetails(_propertyId);
+    PropertyController* c = _c;
+    const QString id = _propertyId;
+    const FollowedDetail::Fetch fetch = [c, id] { return c->fetchPropertyDetails(id); };
+    co_await _follow->reload(fetch);
     if (!self)
         co_return;
-    syncShown();
-    if (!_detail->isShowing())
-        _detail->showNotFound(*load);
-    if (_load && _load->isCurrent() && load->isCurrent())
-        _load.reset();
-    load.reset();
     co_await loadPropertyImages();
 }
 

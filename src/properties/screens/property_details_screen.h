@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/list/detail_state.h"
+#include "foundation/list/followed_detail.h"
 #include "property_files/models/property_file.h"
 
 #include <QList>
@@ -53,7 +54,6 @@ private:
     QCoro::Task<void> runDrawer(QPointer<SlideUpPanel> panel);
     void act(int entry);
     void openPropertyFiles();
-    void syncShown();
     void rebuild();
     void placeFab();
     QWidget* buildGallery(bool compact);
@@ -71,6 +71,5 @@ private:
     QList<PropertyFile> _propertyImages;
     bool _isLoadingImages = false;
     bool _wide = true;
-    // The page's load while it runs: a held record of the route's id shows at once.
-    std::optional<DetailState::Load> _load;
+    FollowedDetail* _follow;
 };

@@ -5,6 +5,8 @@
 #include "foundation/controller/change_operation.h"
 #include "foundation/dialogs/ui_bridge.h"
 #include "foundation/http/api_path.h"
+#include "foundation/list/detail_load.h"
+#include "foundation/list/detail_state.h"
 #include "foundation/list/paged_list_state.h"
 #include "foundation/router/router_delegate.h"
 #include "tenants/api/agent_tenant_api_service.h"
@@ -35,7 +37,8 @@ std::optional<int> tenantCount(const std::optional<qint64>& v)
 } // namespace
 
 TenantController::TenantController()
-    : _api(&Registry::instance().find<AgentTenantApiService>()), _state(new PagedListState(5, this))
+    : _api(&Registry::instance().find<AgentTenantApiService>()), _state(new PagedListState(5, this)),
+      _details(new DetailState(QString(), DetailState::integerIds(), this))
 {
     AgentTenantApiService* api = _api;
     _account = new TenantLedger([api](QString id, int page, int limit) {
@@ -348,27 +351,35 @@ QCoro::Task<void> TenantController::fetchTenantDetails(QString id)
     if (_isLoadingDetails && _detailsLoadingId == id)
         co_return;
     QPointer<TenantController> self(this);
-    const auto ticket = _details.begin();
     _detailsLoadingId = id;
     setFlag(_isLoadingDetails, true, &TenantController::isLoadingDetailsChanged);
-    std::exception_ptr failure;
-    try {
-        const TenantResponse answer = co_await _api->getTenantById(id);
-        if (self && ticket.isCurrent()) {
-            if (answer.success != true || !answer.data)
-                showTenantError(answer.message.value_or(QStringLiteral("Failed to fetch tenant details")));
-            else if (answer.data->id == *number) {
-                _selectedTenant = answer.data;
-                Q_EMIT selectedTenantChanged();
-            }
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    DetailLoadSteps<Tenant> steps;
+    AgentTenantApiService* api = _api;
+    steps.request = [api, id]() -> QCoro::Task<DetailAnswer<Tenant>> {
+        const TenantResponse answer = co_await api->getTenantById(id);
+        if (answer.success != true || !answer.data)
+            co_return DetailAnswer<Tenant>::refused(answer.message.value_or(QStringLiteral("Failed to fetch tenant details")));
+        co_return DetailAnswer<Tenant>::of(*answer.data);
+    };
+    // Compared as numbers: "012" names tenant 12.
+    const qint64 wanted = *number;
+    steps.idOf = [id, wanted](const Tenant& t) { return t.id == wanted ? id : QString(); };
+    // The record of another tenant stays held until this one lands: the page
+    // asks for its own tenant by id and shows nothing else.
+    steps.take = [this](const std::optional<Tenant>& t) {
+        if (!t)
+            return;
+        _selectedTenant = t;
+        Q_EMIT selectedTenantChanged();
+    };
+    steps.failed = [](std::exception_ptr failure) {
+        if (!isRequestAborted(failure))
+            showTenantError(tenantErrorText(QStringLiteral("An error occurred while fetching tenant details: "), failure));
+    };
+    steps.refused = [](const QString& text) { showTenantError(text); };
+    co_await loadDetail<Tenant>(this, _details, id, std::move(steps));
     if (!self)
         co_return;
-    if (failure && ticket.isCurrent() && !isRequestAborted(failure))
-        showTenantError(tenantErrorText(QStringLiteral("An error occurred while fetching tenant details: "), failure));
     if (_detailsLoadingId == id) {
         _detailsLoadingId.reset();
         setFlag(_isLoadingDetails, false, &TenantController::isLoadingDetailsChanged);
@@ -539,7 +550,8 @@ QCoro::Task<void> TenantController::fetchTenantPropertiesAndUnits(QString tenant
 void TenantController::clear()
 {
     _state->reset();
-    _details.invalidate();
+    _details->setRouteId(QString());
+    _details->clear();
     _dropdown.invalidate();
     _propertiesLoads.invalidate();
     _runningQuery.reset();

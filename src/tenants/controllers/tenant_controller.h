@@ -14,6 +14,8 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+class DetailState;
+
 class AgentTenantApiService;
 class PagedListState;
 
@@ -232,7 +234,7 @@ private:
     QList<QJsonObject> _propertiesUnits;
     Wanted _wanted;
     std::optional<Query> _runningQuery;
-    LatestRequest _details;
+    DetailState* _details;
     LatestRequest _dropdown;
     LatestRequest _propertiesLoads;
     std::optional<QString> _detailsLoadingId;

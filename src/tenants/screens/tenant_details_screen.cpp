@@ -264,7 +264,8 @@ QString tdLeaseUnitId(const QJsonObject& lease)
 
 TenantDetailsScreen::TenantDetailsScreen(QString tenantId, QWidget* parent)
     : QWidget(parent), _tenantId(std::move(tenantId)), _c(&TenantController::registered()),
-      _detail(new DetailState(_tenantId, DetailState::integerIds(), this))
+      _detail(new DetailState(_tenantId, DetailState::integerIds(), this)),
+      _follow(new FollowedDetail(_detail, [this] { return _c->selectedTenantFor(_tenantId).has_value(); }, this))
 {
     setObjectName(QStringLiteral("TenantDetailsScreen"));
     followTheme(this);
@@ -346,7 +347,7 @@ TenantDetailsScreen::TenantDetailsScreen(QString tenantId, QWidget* parent)
     });
     connect(_detail, &DetailState::changed, this, &TenantDetailsScreen::rebuild);
     connect(_c, &TenantController::selectedTenantChanged, this, [this] {
-        syncShown();
+        _follow->sync();
         rebuild();
     });
     connect(_c, &TenantController::tenantBillsChanged, this, &TenantDetailsScreen::syncLedgers);
@@ -441,29 +442,12 @@ std::optional<Tenant> TenantDetailsScreen::tenant() const
     return _c->selectedTenantFor(_tenantId);
 }
 
-void TenantDetailsScreen::syncShown()
-{
-    if (_load && _c->selectedTenantFor(_tenantId))
-        _detail->show(*_load, _tenantId);
-}
-
 QCoro::Task<void> TenantDetailsScreen::reload()
 {
-    QPointer<TenantDetailsScreen> self(this);
-    auto load = _detail->begin();
-    if (!load)
-        co_return;
-    _load = load;
-    // A record of this tenant held already shows at once while it loads again.
-    syncShown();
-    co_await _c->fetchTenantDetails(_tenantId);
-    if (!self)
-        co_return;
-    syncShown();
-    if (!_detail->isShowing())
-        _detail->showNotFound(*load);
-    if (_load && _load->isCurrent() && load->isCurrent())
-        _load.reset();
+    TenantController* c = _c;
+    const QString id = _tenantId;
+    const FollowedDetail::Fetch fetch = [c, id] { return c->fetchTenantDetails(id); };
+    co_await _follow->reload(fetch);
 }
 
 void TenantDetailsScreen::rebuild()

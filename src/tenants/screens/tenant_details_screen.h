@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/list/detail_state.h"
+#include "foundation/list/followed_detail.h"
 #include "tenants/models/tenant.h"
 #include "tenants/screens/vacate_tenant_dialog.h"
 #include "ui/widgets/slide_up_panel.h"
@@ -94,7 +95,6 @@ private:
     void rebuildLeases();
     void rebuildDeposits();
     void syncLedgers();
-    void syncShown();
     QCoro::Task<void> runDrawer();
     QCoro::Task<void> archive();
     QCoro::Task<void> vacate(VacateTenantDialog::Input input);
@@ -104,7 +104,7 @@ private:
     QString _tenantId;
     TenantController* _c;
     DetailState* _detail;
-    std::optional<DetailState::Load> _load;
+    FollowedDetail* _follow;
     DetailPageScaffold* _scaffold;
     bool _wide = true;
     QScrollArea* _overview;

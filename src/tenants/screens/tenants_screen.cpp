@@ -31,6 +31,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
@@ -43,6 +44,7 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 using TenantTableModel = ColumnTableModel<TenantTableRow>;
@@ -264,6 +266,19 @@ QRect TenantCardDelegate::menuRect(const QRect& item)
 {
     const QRect card = item.adjusted(12, 4, -4, -4);
     return QRect(card.right() - 40, card.center().y() - 16, 32, 32);
+}
+
+bool TenantCardDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                   const QModelIndex& index)
+{
+    // The painted menu button names itself like a real one.
+    const bool card = index.isValid() && !index.data(TenantGroupModel::HeaderRole).toBool()
+                      && !index.data(TenantGroupModel::LoadingRole).toBool();
+    if (event->type() == QEvent::ToolTip && card && menuRect(option.rect).contains(event->pos())) {
+        QToolTip::showText(event->globalPos(), QStringLiteral("More actions"), view);
+        return true;
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
 
 QSize TenantCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -516,6 +531,18 @@ TenantsMobileScreen::TenantsMobileScreen(TenantsScreen* screen) : _screen(screen
     connect(_list, &QListView::activated, this, [this](const QModelIndex& index) {
         if (const auto item = _groups->itemAt(index.row()))
             TenantsScreen::openTenant(*item);
+    });
+    // The row menu from the keyboard (menu key, Shift+F10) or a right click.
+    _list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(_list, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        QModelIndex index = _list->indexAt(pos);
+        QPoint at = pos;
+        if (!index.isValid()) {
+            index = _list->currentIndex();
+            at = _list->visualRect(index).center();
+        }
+        if (const auto item = _groups->itemAt(index.row()))
+            openMenu(*item, _list->viewport()->mapToGlobal(at));
     });
     connect(_list->verticalScrollBar(), &QScrollBar::valueChanged, this, &TenantsMobileScreen::checkNearEnd);
     connect(_list->verticalScrollBar(), &QScrollBar::rangeChanged, this, &TenantsMobileScreen::checkNearEnd);

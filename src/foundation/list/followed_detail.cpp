@@ -1,0 +1,34 @@
+#include "foundation/list/followed_detail.h"
+
+#include <QPointer>
+
+FollowedDetail::FollowedDetail(DetailState* state, HoldsRecord holdsRecord, QObject* parent)
+    : QObject(parent), _state(state), _holds(std::move(holdsRecord))
+{
+}
+
+void FollowedDetail::sync()
+{
+    if (_load && _holds())
+        _state->show(*_load, _state->routeId());
+}
+
+QCoro::Task<void> FollowedDetail::reload(Fetch fetch)
+{
+    QPointer<FollowedDetail> self(this);
+    // A route id the endpoint cannot take sends nothing.
+    const std::optional<DetailState::Load> load = _state->begin();
+    if (!load)
+        co_return;
+    _load = load;
+    sync();
+    co_await fetch();
+    if (!self)
+        co_return;
+    sync();
+    if (!_state->isShowing())
+        _state->showNotFound(*load);
+    // A newer load keeps its own.
+    if (_load && _load->isCurrent() && load->isCurrent())
+        _load.reset();
+}

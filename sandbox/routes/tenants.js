@@ -364,11 +364,19 @@ module.exports = function tenantsRouter(ctx) {
   r.get('/:id/payments', route(async (req, res) => {
     const t = ownTenant(req);
     const p = readPaging(req.query, { defaultLimit: 5 });
+    // A payment kept as credit has no bill: its place is the lease it was paid under (the one running on
+    // that day, else an active one, else the latest).
     const result = sqlPage(db, {
       select: `bp.id, bp.payment_code, bp.payment_method, bp.amount, bp.paid_on, bp.payment_reference AS reference_number,
-        pr.name AS property_name, u.unit_label, b.bill_code`,
-      from: `bill_payments bp JOIN bills b ON b.id = bp.bill_id JOIN properties pr ON pr.id = b.property_id
-        LEFT JOIN units u ON u.id = b.unit_id`,
+        COALESCE(pb.name, pl.name) AS property_name, CASE WHEN b.id IS NULL THEN ul.unit_label ELSE ub.unit_label END AS unit_label,
+        b.bill_code`,
+      from: `bill_payments bp LEFT JOIN bills b ON b.id = bp.bill_id
+        LEFT JOIN properties pb ON pb.id = b.property_id LEFT JOIN units ub ON ub.id = b.unit_id
+        LEFT JOIN leases le ON b.id IS NULL AND le.id = (SELECT l2.id FROM leases l2 WHERE l2.tenant_id = bp.tenant_id
+          ORDER BY (l2.lease_start_date <= substr(bp.paid_on, 1, 10)
+            AND (l2.lease_end_date IS NULL OR l2.lease_end_date >= substr(bp.paid_on, 1, 10))) DESC,
+            l2.status = 'active' DESC, l2.lease_start_date DESC, l2.id DESC LIMIT 1)
+        LEFT JOIN properties pl ON pl.id = le.property_id LEFT JOIN units ul ON ul.id = le.unit_id`,
       where: new Where().eq('bp.tenant_id', t.id), orderBy: 'bp.paid_on DESC, bp.id DESC',
     }, p);
     return ok(res, nested(result), 'Payments loaded');

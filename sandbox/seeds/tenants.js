@@ -83,6 +83,10 @@ module.exports = defineSeed({
       });
     }
     insert('tenant_deposits', deposits);
+    // Some leases bill by the quarter; the demo tenant's stays monthly.
+    const demoTenant = demo.users.tenant ? db.prepare('SELECT id FROM tenants WHERE user_id = ?').get(demo.users.tenant) : null;
+    db.prepare(`UPDATE leases SET billing_frequency = 'quarterly' WHERE agent_id = ? AND id % 6 = 4 AND tenant_id IS NOT ?`)
+      .run(agentId, demoTenant ? demoTenant.id : null);
 
     // Tenants without a unit: prospects to allocate, and inactive and archived records.
     const top = db.prepare("SELECT tenant_code FROM tenants WHERE agent_id = ? AND tenant_code LIKE 'TNT-%'").all(agentId)
@@ -108,5 +112,14 @@ module.exports = defineSeed({
       });
     });
     insert('tenants', extra);
+
+    // Records as they were typed in: a first name in lower case, and one with no names at all, only an e-mail.
+    insert('tenants', [
+      { first_name: 'zawadi', last_name: 'Mohamed', email: freshEmail('zawadi', 'Mohamed'), status: 'prospect' },
+      { first_name: '', last_name: null, email: freshEmail('', ''), status: 'inactive' },
+    ].map((t, i) => ({
+      agent_id: agentId, tenant_code: kit.code('TNT', top + 1 + states.length + i), middle_name: null, phone: kit.phone(),
+      identification_number: null, occupation: null, employer: null, created_at: stamp, updated_at: stamp, ...t,
+    })));
   },
 });

@@ -4,7 +4,7 @@ const { defineSeed } = require('../lib/seed');
 const { gradientPng, tinyPdf } = require('../lib/png');
 
 // Who lives in the units and what happened to them: a tenant record and an
-// active lease for every occupied unit, past leases
+// active lease for every occupied unit (one tenant holds two), past leases
 // with their costs, and the pictures and lease scans of the file lists.
 // The tenant register extends these tables; maintenance requests come from the maintenance desk's seed.
 const SCHEMA = `
@@ -100,13 +100,23 @@ module.exports = defineSeed({
       }])[0];
     };
     const leases = [];
+    // The last occupied unit goes to the tenant of the one before it, who then holds two active leases.
+    const sharedUnit = occupied.length > 1 ? occupied[occupied.length - 1] : null;
+    let previousTenant = null;
     for (const u of occupied) {
       const isGrace = graceUnit && u.id === graceUnit.id && grace;
       const p = isGrace ? grace : (() => {
         const who = kit.person();
         return { ...who, email: kit.email(who.first_name, who.last_name), phone: kit.phone() };
       })();
-      const tenantId = newTenant(isGrace ? { ...grace, user_id: grace.id } : p);
+      let tenantId;
+      if (sharedUnit && u.id === sharedUnit.id && !isGrace && previousTenant) {
+        kit.nationalId(); // the draw a new tenant would take, so the rows after stay as they were
+        tenantId = previousTenant;
+      } else {
+        tenantId = newTenant(isGrace ? { ...grace, user_id: grace.id } : p);
+      }
+      previousTenant = isGrace ? null : tenantId; // the demo tenant keeps her one lease
       leaseNo += 1;
       leases.push({
         agent_id: agentId, tenant_id: tenantId, property_id: u.property_id, unit_id: u.id,

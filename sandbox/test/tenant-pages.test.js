@@ -2,6 +2,7 @@
 
 const { describe, it, before, after } = require('node:test');
 const assert = require('node:assert/strict');
+const Database = require('better-sqlite3');
 const { ACCOUNTS, startSandbox, request, login } = require('./helpers');
 
 let sb;
@@ -13,6 +14,22 @@ before(async () => {
 after(() => sb.stop());
 
 const call = (method, path, body) => request(sb, method, `/api/agent${path}`, { body, token: admin.accessToken });
+const onDb = (fn, { readonly = true } = {}) => {
+  const db = new Database(sb.dbPath, { readonly });
+  try { return fn(db); } finally { db.close(); }
+};
+
+// A second agency with a tenant of its own, written straight into the sandbox's database.
+const otherAgencyTenant = () => onDb((db) => {
+  const stamp = new Date().toISOString();
+  const agency = Number(db.prepare("INSERT INTO agencies (name, created_at) VALUES ('Pwani Lettings Ltd', ?)").run(stamp).lastInsertRowid);
+  const id = Number(db.prepare(`INSERT INTO tenants (agent_id, tenant_code, first_name, last_name, email, phone, status,
+    created_at, updated_at) VALUES (?, 'TNT-0001', 'Said', 'Bakari', 'said.bakari@pwani.example', '254711000111', 'prospect', ?, ?)`)
+    .run(agency, stamp, stamp).lastInsertRowid);
+  db.prepare(`INSERT INTO tenant_account_entries (agent_id, tenant_id, entry_type, description, amount, created_at)
+    VALUES (?, ?, 'charge', 'Rent', 1000, ?)`).run(agency, id, stamp);
+  return id;
+}, { readonly: false });
 
 async function grace() {
   const rows = (await call('GET', '/tenants?search=Achieng&limit=50')).body.data.data;
@@ -33,6 +50,42 @@ async function activeLease(exceptId) {
   }
   throw new Error('no active lease with a deposit held');
 }
+
+describe('demo tenants', () => {
+  it('hold the odd records the pages must show', async () => {
+    const all = [];
+    for (const status of ['prospect', 'active', 'inactive', 'vacated', 'archived']) {
+      const rows = (await call('GET', `/tenants?status=${status}&limit=100`)).body.data;
+      for (let page = 2; page <= rows.pagination.totalPages; page += 1) {
+        rows.data.push(...(await call('GET', `/tenants?status=${status}&limit=100&page=${page}`)).body.data.data);
+      }
+      assert.ok(rows.data.length > 0, status);
+      all.push(...rows.data);
+    }
+    assert.ok(all.some((t) => /^[a-z]/.test(t.first_name || '')), 'a first name in lower case');
+    const nameless = all.find((t) => !t.first_name && !t.last_name && !t.middle_name);
+    assert.ok(nameless && nameless.email, 'a tenant without names, with an e-mail');
+    const byEmail = (await call('GET', `/tenants?search=${encodeURIComponent(nameless.email)}&status=${nameless.status}`)).body.data.data;
+    assert.deepEqual(byEmail.map((t) => t.id), [nameless.id]);
+    assert.equal((await call('GET', `/tenants/${nameless.id}`)).status, 200);
+
+    const twice = all.find((t) => t.status === 'active' && t.properties_count >= 1
+      && onDb((db) => db.prepare("SELECT COUNT(*) AS n FROM leases WHERE tenant_id = ? AND status = 'active'").get(t.id).n) === 2);
+    assert.ok(twice, 'a tenant with two active leases');
+    const full = (await call('GET', `/tenants/${twice.id}`)).body.data;
+    assert.equal(full.units_count, 2);
+    const units = (await call('GET', `/tenants/${twice.id}/properties-units`)).body.data.flatMap((p) => p.units);
+    assert.equal(units.length, 2);
+    assert.ok(units.every((u) => u.lease_id));
+
+    const facts = onDb((db) => ({
+      negative: db.prepare('SELECT COUNT(*) AS n FROM tenant_deposits WHERE amount_paid - refunded_amount < 0').get().n,
+      approved: db.prepare("SELECT COUNT(*) AS n FROM deposit_refund_requests WHERE status = 'approved'").get().n,
+      frequencies: db.prepare("SELECT DISTINCT billing_frequency AS f FROM leases ORDER BY f").all().map((r) => r.f),
+    }));
+    assert.deepEqual(facts, { negative: 1, approved: 2, frequencies: ['monthly', 'quarterly'] });
+  });
+});
 
 describe('tenant sub-ledgers', () => {
   it('pages the demo tenant statement, payments and bills by five', async () => {
@@ -68,6 +121,34 @@ describe('tenant sub-ledgers', () => {
   it('refuses a non-integer id and another agency\'s tenant', async () => {
     assert.equal((await call('GET', '/tenants/abc/bills')).status, 400);
     assert.equal((await call('GET', '/tenants/999999/account-statement')).status, 404);
+    const foreign = otherAgencyTenant();
+    const edit = { first_name: 'Taken', last_name: 'Over', email: 'taken.over@example.co.ke', phone: '254700000001' };
+    for (const [method, path, body] of [['GET', ''], ['PUT', '', edit], ['DELETE', ''], ['GET', '/account-statement'],
+      ['GET', '/payments'], ['GET', '/bills'], ['GET', '/properties-units']]) {
+      const res = await call(method, `/tenants/${foreign}${path}`, body);
+      assert.equal(res.status, 404, `${method} ${path}: ${res.text}`);
+      assert.equal(res.body.success, false);
+    }
+    const row = onDb((db) => db.prepare('SELECT first_name, status FROM tenants WHERE id = ?').get(foreign));
+    assert.deepEqual({ ...row }, { first_name: 'Said', status: 'prospect' }, 'the refused calls changed nothing');
+  });
+
+  it('lists a payment kept as credit, without a bill, under the lease it was paid for', async () => {
+    const g = await grace();
+    const before = (await call('GET', `/tenants/${g.id}/payments?limit=5`)).body.data.pagination.total;
+    const today = new Date().toISOString().slice(0, 10);
+    const recorded = await call('POST', '/billing/payments', {
+      tenant_id: String(g.id), amount: 2500, payment_method: 'cash', paid_on: today, reference_number: 'CREDIT-7731',
+    });
+    assert.equal(recorded.status, 201, recorded.text);
+    assert.equal(recorded.body.data.bill_id, null);
+    const page = (await call('GET', `/tenants/${g.id}/payments?page=1&limit=5`)).body.data;
+    assert.equal(page.pagination.total, before + 1);
+    const credit = page.data.find((p) => p.id === recorded.body.data.id);
+    assert.ok(credit, 'the newest payment is on the first page');
+    assert.deepEqual({ amount: credit.amount, reference: credit.reference_number, bill: credit.bill_code,
+      property: credit.property_name, unit: credit.unit_label },
+    { amount: 2500, reference: 'CREDIT-7731', bill: null, property: 'Westlands Court', unit: 'C7' });
   });
 
   it('searches with a text holding URL characters', async () => {
@@ -104,6 +185,13 @@ describe('refund payout', () => {
     assert.equal(after.deposits.find((d) => d.id === deposit.id).balance, deposit.balance - 100);
     const statement = (await call('GET', `/tenants/${tenant.id}/account-statement?limit=100`)).body.data.pagination.total;
     assert.equal(statement, before + 1);
+    const unit = (await call('GET', `/properties/${ended.property_id}/units/${ended.unit_id}`)).body.data;
+    assert.equal(unit.status, 'vacant');
+    const refund = onDb((db) => db.prepare('SELECT * FROM deposit_refund_requests WHERE id = ?').get(done.body.data.refund_request_id));
+    assert.ok(refund, 'a refund is recorded');
+    assert.deepEqual({ status: refund.status, approved: refund.approved_amount, lease: refund.lease_id, tenant: refund.tenant_id,
+      deposit: refund.deposit_id, method: refund.payment_method, paid: Boolean(refund.paid_at) },
+    { status: 'paid', approved: 100, lease: lease.lease_id, tenant: tenant.id, deposit: deposit.id, method: 'cash', paid: true });
     const again = await call('POST', '/deposits/refund-process', body());
     assert.equal(again.status, 422);
   });

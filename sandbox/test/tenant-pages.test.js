@@ -201,6 +201,22 @@ describe('refund payout', () => {
     assert.equal(missing.status, 404);
     const bad = await call('POST', '/deposits/refund-requests/abc/mark-paid', {});
     assert.equal(bad.status, 400);
+
+    const waiting = onDb((db) => db.prepare("SELECT * FROM deposit_refund_requests WHERE status = 'approved' ORDER BY id LIMIT 1").get());
+    assert.ok(waiting, 'a seeded approved request');
+    const path = `/deposits/refund-requests/${waiting.id}/mark-paid`;
+    const pay = (amount) => call('POST', path, { payment_method: 'cash', approved_amount: String(amount), vacate_date: null });
+    const wrong = await pay(waiting.approved_amount - 1);
+    assert.equal(wrong.status, 422, wrong.text);
+    const paid = await pay(waiting.approved_amount);
+    assert.equal(paid.status, 200, paid.text);
+    assert.equal(paid.body.data.refund_request_id, waiting.id);
+    const after = onDb((db) => db.prepare('SELECT status, paid_at FROM deposit_refund_requests WHERE id = ?').get(waiting.id));
+    assert.equal(after.status, 'paid');
+    assert.ok(after.paid_at);
+    const lease = (await call('GET', `/tenants/${waiting.tenant_id}`)).body.data.leases.find((l) => l.lease_id === waiting.lease_id);
+    assert.equal(lease.lease_status, 'terminated');
+    assert.equal((await pay(waiting.approved_amount)).status, 422, 'a paid request is not paid again');
   });
 });
 

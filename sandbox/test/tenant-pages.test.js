@@ -159,6 +159,24 @@ describe('tenant sub-ledgers', () => {
 });
 
 describe('refund payout', () => {
+  it('vacating one of two active leases keeps the tenant and the other lease active', async () => {
+    const id = onDb((db) => db.prepare(`SELECT tenant_id AS id FROM leases WHERE status = 'active'
+      GROUP BY tenant_id HAVING COUNT(*) = 2 ORDER BY tenant_id LIMIT 1`).get().id);
+    const before = (await call('GET', `/tenants/${id}`)).body.data;
+    const [gone, kept] = before.leases.filter((l) => l.lease_status === 'active');
+    const done = await call('POST', '/deposits/refund-process', {
+      payment_method: 'cash', approved_amount: '50', vacate_tenant: true, vacate_date: null, vacate_reason: 'Gave up the second unit',
+      source_type: 'forced_vacation', tenant_id: String(id), lease_id: gone.lease_id,
+    });
+    assert.equal(done.status, 200, done.text);
+    const after = (await call('GET', `/tenants/${id}`)).body.data;
+    assert.equal(after.status, 'active');
+    const status = Object.fromEntries(after.leases.map((l) => [l.lease_id, l.lease_status]));
+    assert.deepEqual([status[gone.lease_id], status[kept.lease_id]], ['terminated', 'active']);
+    const units = (await call('GET', `/tenants/${id}/properties-units`)).body.data.flatMap((p) => p.units);
+    assert.deepEqual(units.map((u) => u.lease_id), [kept.lease_id]);
+  });
+
   it('refuses another tenant\'s lease, more than the deposit, and vacating twice; then takes effect', async () => {
     const g = await grace();
     const { tenant, lease, deposit } = await activeLease(g.id);

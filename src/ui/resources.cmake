@@ -11,5 +11,9 @@ set(QUORVEL_ICON_NAMES
   arrow-left building-bank camera edit flag language moon plus shield-lock sun trash phone search calendar
   filter filter-off download dots-vertical trending-down
   building-estate percentage receipt-2
+  arrow-down-circle cash cash-off door file-off map-pin paperclip scale adjustments star circle
+  activity arrow-down arrow-down-left arrow-up-right arrows-exchange arrows-shuffle bath bed briefcase
+  building-store category chart-line clock dashboard dots file file-plus folder home id-badge list pencil
+  photo-off rosette-discount-check ruler shield stairs tag user-off user-plus archive arrows-move hourglass
   CACHE INTERNAL "")
 set(QUORVEL_POPPINS_WEIGHTS 300 400 500 600 700 800 CACHE INTERNAL "")

@@ -30,9 +30,9 @@ const QList<OverviewCardSpec>& overviewCardSpecs()
 {
     static const QList<OverviewCardSpec> specs{
         {"Total Bills", "receipt", QColor(0x23, 0x88, 0xE8)},   {"Paid Bills", "check", QColor(0x2C, 0xA5, 0x5A)},
-        {"Pending Bills", "clock", QColor(0xE6, 0x8A, 0x00)},   {"Overdue Bills", "warning", QColor(0xE0, 0x4A, 0x3B)},
-        {"Total Amount", "wallet", QColor(0x8B, 0x5F, 0xD6)},   {"Paid Amount", "payments", QColor(0x20, 0xA1, 0x73)},
-        {"Outstanding", "pending", QColor(0xE6, 0x4A, 0x62)},   {"Total Payments", "receipt", QColor(0x10, 0x98, 0xAD)},
+        {"Pending Bills", "clock", QColor(0xE6, 0x8A, 0x00)},   {"Overdue Bills", "alert-triangle", QColor(0xE0, 0x4A, 0x3B)},
+        {"Total Amount", "wallet", QColor(0x8B, 0x5F, 0xD6)},   {"Paid Amount", "cash", QColor(0x20, 0xA1, 0x73)},
+        {"Outstanding", "hourglass", QColor(0xE6, 0x4A, 0x62)},   {"Total Payments", "receipt", QColor(0x10, 0x98, 0xAD)},
     };
     return specs;
 }
@@ -146,7 +146,7 @@ BillingOverviewTab::BillingOverviewTab(BillingController* c, QWidget* parent) : 
     _clear = new QToolButton(_filterRow);
     _clear->setObjectName(QStringLiteral("overviewClearFilter"));
     _clear->setToolTip(QStringLiteral("Clear filter"));
-    _clear->setIcon(UiKit::icon(QStringLiteral("close"), QStringLiteral("close"), QColor(0x75, 0x75, 0x75), 16));
+    _clear->setIcon(UiKit::icon(QStringLiteral("x"), QStringLiteral("x"), QColor(0x75, 0x75, 0x75), 16));
     connect(_clear, &QToolButton::clicked, c, [c] { c->changeOverviewMonth(std::nullopt); });
     filter->addWidget(_clear);
     filter->addStretch();

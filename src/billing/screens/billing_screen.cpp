@@ -51,7 +51,7 @@ QToolButton* billingFilterButton(const QString& name, QWidget** dot, QWidget* pa
 void billingMarkFilter(QToolButton* b, QWidget* dot, bool active)
 {
     const QColor primary = billingPrimary();
-    b->setIcon(UiKit::icon(QStringLiteral("tune"), QStringLiteral("filter"), active ? Qt::white : primary, 20));
+    b->setIcon(UiKit::icon(QStringLiteral("filter"), QStringLiteral("filter"), active ? Qt::white : primary, 20));
     b->setStyleSheet(active ? QStringLiteral("QToolButton { background: %1; border-radius: 10px; }").arg(UiKit::css(primary))
                             : QStringLiteral("QToolButton { border: 1px solid #BDBDBD; border-radius: 10px; }"));
     dot->setVisible(active);
@@ -90,7 +90,7 @@ BillingTabs::BillingTabs(BillingController* c, bool wide, QWidget* parent) : QWi
     // "Payments" comes last: no other control reaches that section.
     const QStringList labels = wide ? QStringList{"Overview", "Bills", "Automation", "Payments"}
                                     : QStringList{"Overview", "Bills", "Auto", "Payments"};
-    const QStringList icons{"dashboard", "receipt", "schedule", "cash"};
+    const QStringList icons{"dashboard", "receipt", "calendar", "cash"};
     for (int i = 0; i < int(itemTabs().size()); ++i) {
         auto* item = new QToolButton(this);
         item->setObjectName(QStringLiteral("billingTab%1").arg(itemTabs().at(i)));

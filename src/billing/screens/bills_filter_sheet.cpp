@@ -115,7 +115,7 @@ BillsFilterSheet::BillsFilterSheet(BillingController* c, QWidget* parent) : QWid
     _clearAll->setObjectName(QStringLiteral("billFiltersClearAll"));
     _clearAll->setFlat(true);
     head->addWidget(_clearAll);
-    auto* close = UiKit::iconButton(QStringLiteral("close"), QStringLiteral("close"), QStringLiteral("Close"),
+    auto* close = UiKit::iconButton(QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("Close"),
                                     QColor(0x61, 0x61, 0x61));
     close->setObjectName(QStringLiteral("billFiltersClose"));
     head->addWidget(close);

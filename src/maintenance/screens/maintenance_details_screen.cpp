@@ -913,7 +913,7 @@ QCoro::Task<void> MaintenanceDetailsScreen::showDocumentPreview(QWidget* context
     titleLabel->setWordWrap(true);
     titleLabel->setMaximumHeight(44);
     head->addWidget(titleLabel, 1);
-    auto* close = UiKit::iconButton(QStringLiteral("close"), QStringLiteral("\u2715"), QStringLiteral("Close preview"),
+    auto* close = UiKit::iconButton(QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("Close preview"),
                                     Material::grey600);
     close->setObjectName(QStringLiteral("previewCloseIcon"));
     head->addWidget(close);

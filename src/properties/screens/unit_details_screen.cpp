@@ -483,7 +483,7 @@ QWidget* UnitDetailsScreen::buildFilesCard()
         line->addLayout(texts, 1);
         // The profile flag as the file writes itself out.
         if (f.toJson().value(QStringLiteral("is_profile_photo")).toBool()) {
-            auto* star = UiKit::iconLabel(QStringLiteral("star-filled"), QStringLiteral("star"), QColor(0xFFB300), 18);
+            auto* star = UiKit::iconLabel(QStringLiteral("star"), QStringLiteral("star"), QColor(0xFFB300), 18);
             star->setObjectName(QStringLiteral("profileStar"));
             line->addWidget(star);
         }

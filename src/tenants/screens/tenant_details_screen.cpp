@@ -694,7 +694,7 @@ QList<TenantDrawerEntry> TenantDetailsScreen::drawerEntries(const Tenant& tenant
     };
     for (const QJsonObject& lease : active) {
         TenantDrawerEntry e{QStringLiteral("Relocation (Move Room)"), QStringLiteral("move"),
-                            QStringLiteral("Move from ") + tdText(lease, "unit_label"), lease, QStringLiteral("move"),
+                            QStringLiteral("Move from ") + tdText(lease, "unit_label"), lease, QStringLiteral("arrows-move"),
                             QColor(0x448AFF)};
         const QString unitId = tdLeaseUnitId(lease);
         if (!unitId.isEmpty())
@@ -704,7 +704,7 @@ QList<TenantDrawerEntry> TenantDetailsScreen::drawerEntries(const Tenant& tenant
     }
     for (const QJsonObject& lease : active) {
         TenantDrawerEntry e{QStringLiteral("Departure (Vacate Room)"), QStringLiteral("vacate"),
-                            QStringLiteral("Vacate from ") + tdText(lease, "unit_label"), lease, QStringLiteral("log-out"),
+                            QStringLiteral("Vacate from ") + tdText(lease, "unit_label"), lease, QStringLiteral("logout"),
                             Material::orange};
         VacateTenantDialog::Input input;
         input.tenantId = tenantId;

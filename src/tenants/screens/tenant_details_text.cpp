@@ -355,7 +355,7 @@ AccentCard entryCard(const QJsonObject& entry)
         c.tileEnd = QColor(0x009688); // teal
         break;
     case EntryKind::Adjustment:
-        c.icon = QStringLiteral("sliders");
+        c.icon = QStringLiteral("adjustments");
         c.tile = Material::blue;
         c.tileEnd = QColor(0x3F51B5); // indigo
         break;
@@ -369,7 +369,7 @@ AccentCard entryCard(const QJsonObject& entry)
     c.subtitle = formatDateTimeStr(entry.value(QStringLiteral("created_at")));
     c.trailing = formatSignedCurrency(QJsonValue(displayAmount(entry)));
     c.trailingColour = entryAmountColor(kind);
-    c.trailingIcon = QStringLiteral("info");
+    c.trailingIcon = QStringLiteral("info-circle");
     c.rows = {{QStringLiteral("Reference"), referenceText(entry, true)}};
     const QString details = textOf(entry.value(QStringLiteral("description")));
     if (!details.trimmed().isEmpty())

@@ -338,7 +338,7 @@ void TenantCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->drawText(QRect(x, y + bold.height() + 4, w, normal.height()), Qt::AlignLeft,
                       normal.elidedText(index.data(TenantGroupModel::OccupationRole).toString(), Qt::ElideRight, w));
     painter->drawPixmap(menu.adjusted(6, 6, -6, -6),
-                        UiKit::icon(QStringLiteral("dots-vertical"), QStringLiteral("more"), theme.textPrimary, 20)
+                        UiKit::icon(QStringLiteral("dots-vertical"), QStringLiteral("dots"), theme.textPrimary, 20)
                             .pixmap(20, 20));
     painter->restore();
 }

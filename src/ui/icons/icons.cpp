@@ -1,22 +1,44 @@
 #include "ui/icons/icons.h"
 
+#include <QDebug>
 #include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QSet>
 #include <QSvgRenderer>
 
 namespace {
 QString path(const QString& name) { return QStringLiteral(":/icons/") + name + QStringLiteral(".svg"); }
+
+// An icon left out of the embedded list draws nothing (or its fallback); say so once.
+void reportMissingIcon(const QString& name)
+{
+    static QSet<QString> told;
+    if (name.isEmpty() || told.contains(name))
+        return;
+    told.insert(name);
+    qWarning().noquote() << "Icon not embedded:" << name;
+}
 }
 
 namespace Icons {
 bool has(const QString& name) { return QFile::exists(path(name)); }
 
+QString resolve(const QString& name, const QString& fallback)
+{
+    if (has(name))
+        return name;
+    reportMissingIcon(name);
+    return fallback;
+}
+
 QPixmap pixmap(const QString& name, const QColor& color, int size, qreal dpr)
 {
     QFile file(path(name));
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        reportMissingIcon(name);
         return {};
+    }
     QByteArray svg = file.readAll();
     svg.replace("currentColor", color.name(QColor::HexRgb).toLatin1());
     QSvgRenderer renderer(svg);

@@ -110,7 +110,8 @@ void AccentCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         painter->drawText(pill, Qt::AlignCenter, c.badge);
         right = pill.left() - 8;
     } else if (!c.trailing.isEmpty()) {
-        const int w = std::min(bfm.horizontalAdvance(c.trailing), (right - left) / 2);
+        // A few pixels over the advance: the elider measures a little wider and would cut a fitting amount.
+        const int w = std::min(bfm.horizontalAdvance(c.trailing) + 4, (right - left) / 2);
         painter->setFont(bold);
         painter->setPen(c.trailingColour.isValid() ? c.trailingColour : theme.textPrimary);
         painter->drawText(QRect(right - w + 1, inner.top(), w, headerH), Qt::AlignRight | Qt::AlignVCenter,

@@ -20,6 +20,8 @@ constexpr int kHintBandWidth = 36;
 ScrollHintTabStrip::ScrollHintTabStrip(QTabWidget* tabs, QWidget* parent) : QWidget(parent), _tabs(tabs)
 {
     setObjectName(QStringLiteral("scrollHintTabStrip"));
+    // One bar high: the page above takes every spare pixel.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     const AppTheme theme = ThemeController::current();
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(8, 4, 8, 4);

@@ -34,13 +34,13 @@ QString fieldStyle(int radius, const QString& padding)
 
 QIcon icon(const QString& name, const QString& fallback, const QColor& color, int size)
 {
-    return Icons::icon(Icons::has(name) ? name : fallback, color, size);
+    return Icons::icon(Icons::resolve(name, fallback), color, size);
 }
 
 QLabel* iconLabel(const QString& name, const QString& fallback, const QColor& color, int size)
 {
     auto* l = new QLabel();
-    l->setPixmap(Icons::pixmap(Icons::has(name) ? name : fallback, color, size, l->devicePixelRatioF()));
+    l->setPixmap(Icons::pixmap(Icons::resolve(name, fallback), color, size, l->devicePixelRatioF()));
     l->setFixedSize(size, size);
     return l;
 }

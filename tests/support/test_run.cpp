@@ -6,10 +6,45 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QMutex>
 #include <QStandardPaths>
+#include <QStringList>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 namespace {
+// A page that draws an icon the build did not embed shows a blank: the test
+// that drew it fails.
+QMutex iconMutex;
+QStringList missingIcons;
+bool anyIconMissing = false;
+QtMessageHandler defaultHandler = nullptr;
+const QString kMissingIcon = QStringLiteral("Icon not embedded: ");
+
+void iconGuard(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    // A name tests ask for on purpose to see the fallback.
+    if (message.startsWith(kMissingIcon) && !message.endsWith(QStringLiteral("no-such-icon"))) {
+        QMutexLocker lock(&iconMutex);
+        missingIcons.append(message.mid(kMissingIcon.size()));
+    }
+    if (defaultHandler)
+        defaultHandler(type, context, message);
+}
+
+class MissingIconCheck : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo& info) override
+    {
+        QMutexLocker lock(&iconMutex);
+        if (missingIcons.isEmpty())
+            return;
+        std::fprintf(stderr, "%s.%s drew icons that are not embedded (add them to src/ui/resources.cmake): %s\n",
+                     info.test_suite_name(), info.name(), qPrintable(missingIcons.join(QStringLiteral(", "))));
+        missingIcons.clear();
+        anyIconMissing = true;
+    }
+};
+
 // Every test starts with an empty registry.
 class RegistryReset : public ::testing::EmptyTestEventListener {
     void OnTestEnd(const ::testing::TestInfo&) override
@@ -31,7 +66,10 @@ int runAll(int& argc, char** argv)
     LocalStore::useFileForTesting(testDataDir() + QStringLiteral("/settings.ini"));
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new RegistryReset());
-    return RUN_ALL_TESTS();
+    ::testing::UnitTest::GetInstance()->listeners().Append(new MissingIconCheck());
+    defaultHandler = qInstallMessageHandler(iconGuard);
+    const int result = RUN_ALL_TESTS();
+    return result != 0 ? result : (anyIconMissing ? 1 : 0);
 }
 
 } // namespace TestRun

@@ -70,12 +70,37 @@ QWidget* vacateProgress(const QString& name)
     return holder;
 }
 
-Card* vacateCard(const QColor& accent, const QString& name, QVBoxLayout** col)
+Card* vacateCard(const QColor& fill, const QColor& border, const QString& name, QVBoxLayout** col)
 {
     Card* card = UiKit::card(col, 14);
     card->setObjectName(name);
-    card->setStyleSheet(QStringLiteral("#%1{border:1px solid %2;}").arg(name, UiKit::css(accent)));
+    if (fill.isValid())
+        card->setFill(fill);
+    card->setBorder(border);
+    (*col)->setSpacing(6);
     return card;
+}
+
+// The grey box that stands in for the property drop-down when the tenant has nothing to vacate.
+QWidget* vacateNoPropertiesBox()
+{
+    auto* box = new QWidget();
+    box->setObjectName(QStringLiteral("vacateNoPropertiesBox"));
+    box->setAttribute(Qt::WA_StyledBackground);
+    box->setStyleSheet(QStringLiteral("#vacateNoPropertiesBox { background: %1; border: 1px solid %2; border-radius: 8px; }")
+                           .arg(UiKit::css(Material::withOpacity(Material::grey500, 0.1)),
+                                UiKit::css(Material::withOpacity(Material::grey500, 0.3))));
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(12, 12, 12, 12);
+    row->setSpacing(8);
+    auto* icon = UiKit::iconLabel(QStringLiteral("info-circle"), QStringLiteral("info-circle"), Material::grey700, 20);
+    icon->setObjectName(QStringLiteral("vacateNoPropertiesIcon"));
+    row->addWidget(icon, 0, Qt::AlignVCenter);
+    auto* text = PlainLabel::make(QStringLiteral("No properties found for this tenant"), 13, 400, Material::grey700,
+                                  QStringLiteral("vacateNoProperties"));
+    text->setWordWrap(true);
+    row->addWidget(text, 1);
+    return box;
 }
 
 // Items stand for whole-number ids; an id that is none gives an item that stands for nothing.
@@ -115,7 +140,8 @@ VacateTenantDialog::VacateTenantDialog(Input input, const QWidget* context)
 
     // Summary.
     QVBoxLayout* summaryCol = nullptr;
-    Card* summary = vacateCard(Material::green, QStringLiteral("vacateSummaryCard"), &summaryCol);
+    Card* summary = vacateCard(Material::withOpacity(Material::green, 0.1), Material::withOpacity(Material::green, 0.3),
+                               QStringLiteral("vacateSummaryCard"), &summaryCol);
     summaryCol->addWidget(PlainLabel::make(QStringLiteral("Tenant: ") + _input.tenantName, 15, 700, Material::green800,
                                            QStringLiteral("vacateTenantName")));
     auto* about = PlainLabel::make(QStringLiteral("You are about to vacate this tenant from the unit, make the unit "
@@ -128,7 +154,7 @@ VacateTenantDialog::VacateTenantDialog(Input input, const QWidget* context)
     // Allocation.
     if (_input.lockAllocation) {
         QVBoxLayout* col = nullptr;
-        Card* locked = vacateCard(theme.divider, QStringLiteral("vacateLockedAllocation"), &col);
+        Card* locked = vacateCard(QColor(), theme.divider, QStringLiteral("vacateLockedAllocation"), &col);
         col->addWidget(PlainLabel::make(QStringLiteral("Lease Allocation"), 14, 700, theme.textPrimary));
         const QString property = _input.propertyName && !_input.propertyName->isEmpty()
                                      ? *_input.propertyName
@@ -147,12 +173,11 @@ VacateTenantDialog::VacateTenantDialog(Input input, const QWidget* context)
         _propertyBox = vacateBox(QStringLiteral("vacateProperty"), QStringLiteral("Select property"));
         _propertyStack->addWidget(vacateProgress(QStringLiteral("vacatePropertiesLoading")));
         _propertyStack->addWidget(_propertyBox);
-        auto* none = PlainLabel::make(QStringLiteral("No properties found for this tenant"), 13, 400, Material::grey600,
-                                      QStringLiteral("vacateNoProperties"));
-        _propertyStack->addWidget(none);
+        _propertyStack->addWidget(vacateNoPropertiesBox());
         _propertyField = add(new FormField(QStringLiteral("vacatePropertyField"), QStringLiteral("Property *"), _propertyStack));
+        // The rule belongs to the drop-down: while loading or with nothing to offer, the submit's own check answers.
         _propertyField->addRule([this] {
-            return _selectedPropertyId ? QString() : QStringLiteral("Please select a property");
+            return !isPropertyDropdownShown() || _selectedPropertyId ? QString() : QStringLiteral("Please select a property");
         });
         connect(_propertyBox, &QComboBox::activated, this, [this](int i) {
             chooseProperty(vacateInt(_propertyBox->itemData(i)));
@@ -244,6 +269,10 @@ VacateTenantDialog::VacateTenantDialog(Input input, const QWidget* context)
     });
     rebuildBankAccounts();
 
+    UiKit::styleFilledButton(submitButton(), Material::green600, 10, 14);
+    // Only the dialog's own rule tells changes apart (a reason of spaces alone is none).
+    for (FormField* f : fields())
+        f->setSnapshot({});
     setChangeCheck([this] { return _hasUnsavedChanges(); });
     setFormCheck([this] { return checkBeforeSubmit(); });
     setReportedSubmit([this]() -> QCoro::Task<bool> {
@@ -304,8 +333,10 @@ std::optional<qint64> VacateTenantDialog::_resolvedLeaseId() const
             const QJsonObject unit = u.toObject();
             if (wholeNumberOf(unit.value(QStringLiteral("id"))) != _selectedUnitId)
                 continue;
-            const QJsonValue lease = unit.contains(QStringLiteral("lease_id")) ? unit.value(QStringLiteral("lease_id"))
-                                                                                : unit.value(QStringLiteral("leaseId"));
+            // A null "lease_id" is no lease id: the other spelling answers then.
+            QJsonValue lease = unit.value(QStringLiteral("lease_id"));
+            if (lease.isNull() || lease.isUndefined())
+                lease = unit.value(QStringLiteral("leaseId"));
             return wholeNumberOf(lease);
         }
         return std::nullopt;
@@ -383,6 +414,11 @@ void VacateTenantDialog::chooseProperty(std::optional<qint64> id)
 
 void VacateTenantDialog::chooseUnit(std::optional<qint64> id) { _selectedUnitId = id; }
 
+bool VacateTenantDialog::isPropertyDropdownShown() const
+{
+    return _propertyStack && _propertyStack->currentIndex() == 1;
+}
+
 void VacateTenantDialog::rebuildProperties()
 {
     if (!_propertyBox)
@@ -394,6 +430,10 @@ void VacateTenantDialog::rebuildProperties()
     } else {
         _propertyStack->setCurrentIndex(rows.isEmpty() ? 2 : 1);
     }
+    // The label belongs to the drop-down; the progress and the grey box stand alone.
+    _propertyField->label()->setVisible(isPropertyDropdownShown());
+    if (!isPropertyDropdownShown())
+        _propertyField->setMessage(QString());
     _propertyBox->clear();
     for (const QJsonObject& row : rows) {
         const QJsonValue id = row.value(QStringLiteral("id"));

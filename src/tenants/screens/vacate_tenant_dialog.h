@@ -66,6 +66,8 @@ public:
     void choosePaymentMethod(const QString& method);
     void chooseProperty(std::optional<qint64> id);
     void chooseUnit(std::optional<qint64> id);
+    // The property drop-down is up (not its progress, nor the "no properties" box).
+    bool isPropertyDropdownShown() const;
     const QList<BankAccount>& bankAccounts() const { return _bankAccounts; }
     bool isLoadingBankAccounts() const { return _isLoadingBankAccounts; }
     bool bankAccountsFailed() const { return _bankAccountsFailed; }

@@ -184,6 +184,7 @@ VacateTenantDialog::VacateTenantDialog(Input input, const QWidget* context)
         });
         _unitBox = vacateBox(QStringLiteral("vacateUnit"), QStringLiteral("Select unit"));
         _unitField = add(new FormField(QStringLiteral("vacateUnitField"), QStringLiteral("Unit to Vacate *"), _unitBox));
+        _unitField->setContentsMargins(0, 4, 0, 0); // 16 from the property picker with the form's 12
         _unitField->addRule([this] {
             return !_selectedPropertyId || _selectedUnitId ? QString() : QStringLiteral("Please select a unit");
         });

@@ -15,5 +15,6 @@ set(QUORVEL_ICON_NAMES
   activity arrow-down arrow-down-left arrow-up-right arrows-exchange arrows-shuffle bath bed briefcase
   building-store category chart-line clock dashboard dots file file-plus folder home id-badge list pencil
   photo-off rosette-discount-check ruler shield stairs tag user-off user-plus archive arrows-move hourglass
+  home-plus door-exit
   CACHE INTERNAL "")
 set(QUORVEL_POPPINS_WEIGHTS 300 400 500 600 700 800 CACHE INTERNAL "")

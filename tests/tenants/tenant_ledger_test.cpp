@@ -98,6 +98,8 @@ TEST_F(TenantLedgerTest, ASearchTypedDuringASlowLoadIsSentOnceAfterItWithTheLate
 TEST_F(TenantLedgerTest, SizeTwentyOnPageThreeAsksPageOneAndLaterSearchesKeepIt)
 {
     server.on("GET", "/api/agent/tenants", [](const RecordedRequest& r) {
+        if (r.queryValue("limit") == "50")
+            return FixtureResponse::json(500, QJsonObject{{"success", false}, {"message", "Page size refused"}});
         return FixtureResponse::json(200, ledgerListAnswer({1}, r.queryValue("page").toInt(), 100, 20));
     });
     runTask(controller->fetchTenants(3, false));
@@ -110,6 +112,20 @@ TEST_F(TenantLedgerTest, SizeTwentyOnPageThreeAsksPageOneAndLaterSearchesKeepIt)
     EXPECT_EQ(sent[1].query, (QList<QPair<QString, QString>>{{"page", "1"}, {"limit", "20"}}));
     EXPECT_EQ(sent[2].query, (QList<QPair<QString, QString>>{{"page", "1"}, {"limit", "20"}, {"search", "wan"}}));
     EXPECT_EQ(sent[3].query, (QList<QPair<QString, QString>>{{"page", "2"}, {"limit", "20"}, {"search", "wan"}}));
+
+    // A size change that fails still leaves page 1 in force, not the page it started from.
+    runTask(controller->fetchTenants(3, false));
+    ASSERT_EQ(controller->currentPage(), 3);
+    int pageSeen = 0;
+    QObject::connect(controller.get(), &TenantController::pagingChanged, controller.get(),
+                     [&] { pageSeen = pageSeen ? pageSeen : controller->currentPage(); });
+    runTask(controller->changePageSize(50));
+    EXPECT_EQ(pageSeen, 1) << "page 1 shows before the answer";
+    EXPECT_EQ(controller->currentPage(), 1);
+    EXPECT_EQ(controller->pageSize(), 50);
+    EXPECT_EQ(requestsTo(server, "/api/agent/tenants").last().query,
+              (QList<QPair<QString, QString>>{{"page", "1"}, {"limit", "50"}, {"search", "wan"}}));
+    EXPECT_FALSE(ui.messages("error").isEmpty());
 }
 
 TEST_F(TenantLedgerTest, PagingOutsideTheRangeOrDuringALoadSendsNothing)

@@ -16,6 +16,7 @@
 #include "tenants/screens/tenants_screen.h"
 #include "ui/widgets/scroll_hint_tab_strip.h"
 #include "tenants/screens/vacate_tenant_dialog.h"
+#include "ui/icons/icons.h"
 #include "ui/dialogs/dialog_utils.h"
 #include "ui/dialogs/modal_host.h"
 #include "ui/forms/date_text_field.h"
@@ -34,6 +35,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -148,10 +150,20 @@ TEST_P(TenantMenuTest, StatusGivesTheChipAndTheMenu)
     TenantListItem item;
     item.status = GetParam().status;
     QStringList keys;
-    for (const RowAction& a : TenantListText::rowActions(item))
+    const QList<RowAction> actions = TenantListText::rowActions(item);
+    for (const RowAction& a : actions)
         keys << a.key + (a.dividerBefore ? "|" : "");
     EXPECT_EQ(keys, GetParam().keys);
     EXPECT_EQ(TenantListText::statusChip(item.status).text, GetParam().chip);
+    // Each entry has an embedded icon in its colour; only "Archive" has its text in it too.
+    const QMap<QString, QColor> ink{{"view", Material::blue},   {"edit", Material::orange},
+                                    {"allocate", Material::green}, {"vacate", Material::orange},
+                                    {"reallocate", Material::blue}, {"archive", Material::red}};
+    for (const RowAction& a : actions) {
+        EXPECT_EQ(a.color, ink.value(a.key)) << a.key.toStdString();
+        EXPECT_TRUE(Icons::has(a.icon)) << a.key.toStdString() << " " << a.icon.toStdString();
+        EXPECT_EQ(a.colorText, a.key == "archive") << a.key.toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -166,6 +166,62 @@ TEST(ColumnTableModel, RowActionsFromClickEnterAndTheContextMenuKey)
     menu->close();
 }
 
+namespace {
+// Pixels of a strong red inside `area` of a rendered widget.
+int redPixelsIn(const QImage& image, const QRect& area)
+{
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            n += c.red() > 150 && c.red() - c.green() > 80 && c.red() - c.blue() > 80;
+        }
+    return n;
+}
+
+QColor solidInkOf(const QIcon& icon)
+{
+    const QImage image = icon.pixmap(18, 18).toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) == 255)
+                return QColor(image.pixel(x, y));
+    return {};
+}
+} // namespace
+
+TEST(RowActionsMenu, AnEntrysIconAndOnlyWhenAskedItsTextTakeItsColour)
+{
+    RowAction iconOnly{"edit", "Edit", QColor(Qt::red), false};
+    iconOnly.icon = "edit";
+    RowAction redText{"remove", "Remove", QColor(Qt::red), true};
+    redText.colorText = true;
+    RowAction plain{"keep", "Keep", QColor(Qt::red)};
+    QStringList chosen;
+    QMenu* menu = rowActionsMenu(nullptr, {iconOnly, redText, plain}, [&](const QString& key) { chosen << key; });
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->objectName(), "rowActionsMenu");
+    menu->popup(QPoint(40, 40));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    QStringList shape;
+    for (QAction* a : menu->actions())
+        shape << (a->isSeparator() ? QStringLiteral("|") : a->objectName());
+    EXPECT_EQ(shape, (QStringList{"edit", "|", "remove", "keep"}));
+
+    auto* edit = menu->findChild<QAction*>("edit");
+    auto* remove = menu->findChild<QAction*>("remove");
+    auto* keep = menu->findChild<QAction*>("keep");
+    ASSERT_TRUE(edit && remove && keep);
+    EXPECT_EQ(solidInkOf(edit->icon()), QColor(Qt::red));
+    EXPECT_TRUE(remove->icon().isNull());
+    const QImage shown = menu->grab().toImage();
+    EXPECT_GT(redPixelsIn(shown, menu->actionGeometry(remove)), 0) << "the text is drawn in red";
+    EXPECT_EQ(redPixelsIn(shown, menu->actionGeometry(keep)), 0) << "a colour alone leaves the text as it is";
+    remove->trigger();
+    EXPECT_EQ(chosen, (QStringList{"remove"}));
+    menu->close();
+}
+
 TEST(ColumnTableModel, ASingleActionRunsAtOnceAndCardsShowTheSameRows)
 {
     std::unique_ptr<TxnModel> model(makeModel());

@@ -206,7 +206,12 @@ QCoro::Task<void> TenantController::fetchTenants(int page, bool resetPagination,
 
 QCoro::Task<void> TenantController::changePageSize(int size)
 {
+    // Page 1 at once, so a failed size change does not leave the old page in force.
+    const bool wasReset = _pageReset;
+    _pageReset = true;
     _state->setPageSize(size);
+    if (!wasReset)
+        Q_EMIT pagingChanged();
     co_await requestList({1, false, false}, false);
 }
 

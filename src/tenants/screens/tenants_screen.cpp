@@ -150,16 +150,17 @@ void tenantNavigate(const QString& path)
         router->toNamed(path);
 }
 
-QLineEdit* tenantSearchField(const QString& objectName, bool wide)
+QLineEdit* tenantSearchField(const QString& objectName, bool wide, TenantsScreen* screen)
 {
     auto* field = new QLineEdit();
     field->setObjectName(objectName);
     field->setPlaceholderText(QStringLiteral("Search tenants..."));
     field->setAccessibleName(QStringLiteral("Search tenants..."));
-    field->setClearButtonEnabled(true);
     field->addAction(UiKit::icon(QStringLiteral("search"), QStringLiteral("search"), Material::grey600, 16),
                      QLineEdit::LeadingPosition);
     field->setStyleSheet(wide ? FilterWidgets::desktopInputStyle(ThemeController::current().dark) : UiKit::fieldStyle());
+    // The clear icon is not an edit: it clears filters (wide) or the search (narrow).
+    FilterWidgets::clearIcon(field, [screen, field] { screen->searchCleared(field); });
     return field;
 }
 
@@ -182,16 +183,27 @@ ChipColors statusChip(const std::optional<QString>& status)
 QList<RowAction> rowActions(const TenantListItem& item)
 {
     const QString status = item.status.value_or(QString());
+    auto entry = [](const char* key, const char* text, const char* icon, const QColor& colour, bool divider) {
+        RowAction a;
+        a.key = QString::fromLatin1(key);
+        a.text = QString::fromLatin1(text);
+        a.icon = QString::fromLatin1(icon);
+        a.color = colour;
+        a.dividerBefore = divider;
+        return a;
+    };
     QList<RowAction> out;
-    out.append({QStringLiteral("view"), QStringLiteral("View Details"), Material::blue});
-    out.append({QStringLiteral("edit"), QStringLiteral("Edit"), Material::orange, true});
+    out.append(entry("view", "View Details", "eye", Material::blue, false));
+    out.append(entry("edit", "Edit", "edit", Material::orange, true));
     if (status != QLatin1String("archived"))
-        out.append({QStringLiteral("allocate"), QStringLiteral("Allocate Unit"), Material::green, true});
+        out.append(entry("allocate", "Allocate Unit", "home-plus", Material::green, true));
     if (status == QLatin1String("active"))
-        out.append({QStringLiteral("vacate"), QStringLiteral("Vacate Unit"), Material::orange, true});
+        out.append(entry("vacate", "Vacate Unit", "door-exit", Material::orange, true));
     if (status == QLatin1String("active") || status == QLatin1String("vacated"))
-        out.append({QStringLiteral("reallocate"), QStringLiteral("Relocate (Move)"), Material::blue});
-    out.append({QStringLiteral("archive"), QStringLiteral("Archive"), Material::red, true});
+        out.append(entry("reallocate", "Relocate (Move)", "arrows-exchange", Material::blue, false));
+    RowAction archive = entry("archive", "Archive", "archive", Material::red, true);
+    archive.colorText = true;
+    out.append(archive);
     return out;
 }
 
@@ -363,7 +375,7 @@ TenantsDesktopScreen::TenantsDesktopScreen(TenantsScreen* screen) : _screen(scre
 
     auto* bar = new QHBoxLayout();
     bar->setSpacing(12);
-    _search = tenantSearchField(QStringLiteral("tenantSearchField"), true);
+    _search = tenantSearchField(QStringLiteral("tenantSearchField"), true, screen);
     _search->setFixedSize(240, 40);
     bar->addWidget(FilterWidgets::labelledField(QStringLiteral("Search"), _search), 0, Qt::AlignBottom);
     _status = new QComboBox();
@@ -488,7 +500,7 @@ TenantsMobileScreen::TenantsMobileScreen(TenantsScreen* screen) : _screen(screen
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(16, 16, 8, 0);
     col->setSpacing(10);
-    _search = tenantSearchField(QStringLiteral("tenantMobileSearchField"), false);
+    _search = tenantSearchField(QStringLiteral("tenantMobileSearchField"), false, screen);
     col->addWidget(_search);
     connect(_search, &QLineEdit::textEdited, this, [this](const QString& text) { _screen->searchEdited(_search, text); });
     connect(_search, &QLineEdit::cursorPositionChanged, this, [this] {
@@ -603,18 +615,13 @@ bool TenantsMobileScreen::eventFilter(QObject* watched, QEvent* event)
 
 void TenantsMobileScreen::openMenu(const TenantListItem& item, const QPoint& globalPos)
 {
-    auto* menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("rowActionsMenu"));
+    QPointer<TenantsScreen> screen(_screen);
+    QMenu* menu = rowActionsMenu(this, TenantListText::rowActions(item), [screen, item](const QString& key) {
+        if (screen)
+            screen->runAction(key, item);
+    });
     menu->setAccessibleName(QStringLiteral("More actions"));
     menu->setToolTip(QStringLiteral("More actions"));
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    for (const RowAction& a : TenantListText::rowActions(item)) {
-        if (a.dividerBefore)
-            menu->addSeparator();
-        QAction* act = menu->addAction(a.text);
-        act->setObjectName(a.key);
-        connect(act, &QAction::triggered, this, [this, key = a.key, item] { _screen->runAction(key, item); });
-    }
     menu->popup(globalPos);
 }
 
@@ -751,13 +758,17 @@ void TenantsScreen::searchEdited(QLineEdit* field, const QString& text)
     if (field != searchField())
         return;
     restartSearchTimer(field);
-    if (text.isEmpty()) {
-        // The clear icon: the wide layout drops the status too, the narrow one keeps it.
-        _searchTimer.stop();
-        fireAndForget(_wide ? _c->clearFilters() : _c->clearSearch(), kTenantsTag);
-        return;
-    }
+    // Deleting the text by hand is a search for nothing: the status stays.
     fireAndForget(_c->searchTenants(text), kTenantsTag);
+}
+
+void TenantsScreen::searchCleared(QLineEdit* field)
+{
+    if (field != searchField())
+        return;
+    _searchTimer.stop();
+    // The wide layout drops the status too, the narrow one keeps it.
+    fireAndForget(_wide ? _c->clearFilters() : _c->clearSearch(), kTenantsTag);
 }
 
 void TenantsScreen::restartSearchTimer(QLineEdit* field)

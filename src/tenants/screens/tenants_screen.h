@@ -173,7 +173,11 @@ public:
 
     // Typed text: at once, and again a second after the last change.
     void searchEdited(QLineEdit* field, const QString& text);
+    // The field's clear icon.
+    void searchCleared(QLineEdit* field);
     void restartSearchTimer(QLineEdit* field);
+    // The one-second search after the last change.
+    const QTimer& searchTimer() const { return _searchTimer; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -14,11 +14,13 @@
 struct RowAction {
     QString key;
     QString text;
-    QColor color;               // icon and text colour; invalid: the default
+    QColor color;               // the icon's colour (the text's too with colorText); invalid: the default
     bool dividerBefore = false;
     bool enabled = true;        // shown but not chosen when false
     QString tooltip;            // none: no tooltip
     QString accessibleName;     // what a screen reader says for the cell; none: the text
+    QString icon;               // an outline icon in the menu, drawn in `color`; none: text only
+    bool colorText = false;     // the menu entry's text in `color` as well
 };
 
 // The widget-facing half of ColumnTableModel: roles, the actions column

@@ -1,6 +1,7 @@
 #include "ui/list/list_views.h"
 
 #include "ui/list/column_table_model.h"
+#include "ui/icons/icons.h"
 #include "ui/dialogs/loading_card.h"
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
@@ -14,10 +15,13 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
+#include <QStyleOptionMenuItem>
 #include <QScrollBar>
 #include <QTimer>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 constexpr int kRowHeight = 52;
@@ -55,22 +59,55 @@ QMenu* openRowActions(QAbstractItemView* view, ColumnModelBase* model, int row, 
         model->requestRowAction(row, actions.first().key);
         return nullptr;
     }
-    auto* menu = new QMenu(view);
+    QPointer<ColumnModelBase> target(model);
+    QMenu* menu = rowActionsMenu(view, actions, [target, row](const QString& key) {
+        if (target)
+            target->requestRowAction(row, key);
+    });
+    menu->popup(globalPos);
+    return menu;
+}
+
+namespace {
+// Entries given a colour of their own ("entryColor") draw their text in it.
+class RowActionColourMenu : public QMenu {
+public:
+    using QMenu::QMenu;
+
+protected:
+    void initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const override
+    {
+        QMenu::initStyleOption(option, action);
+        const QVariant colour = action ? action->property("entryColor") : QVariant();
+        if (!colour.isValid())
+            return;
+        for (QPalette::ColorRole role : {QPalette::Text, QPalette::ButtonText, QPalette::WindowText, QPalette::HighlightedText})
+            option->palette.setColor(role, colour.value<QColor>());
+    }
+};
+} // namespace
+
+QMenu* rowActionsMenu(QWidget* parent, const QList<RowAction>& actions, std::function<void(const QString&)> run)
+{
+    auto* menu = new RowActionColourMenu(parent);
     menu->setObjectName(QStringLiteral("rowActionsMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->setToolTipsVisible(true);
+    auto shared = std::make_shared<std::function<void(const QString&)>>(std::move(run));
     for (const RowAction& a : actions) {
         if (a.dividerBefore && !menu->isEmpty())
             menu->addSeparator();
         QAction* act = menu->addAction(a.text);
         act->setObjectName(a.key);
         act->setEnabled(a.enabled);
+        if (!a.icon.isEmpty())
+            act->setIcon(Icons::icon(a.icon, a.color.isValid() ? a.color : menu->palette().color(QPalette::Text), 18));
+        if (a.colorText && a.color.isValid())
+            act->setProperty("entryColor", a.color);
         if (!a.tooltip.isEmpty())
             act->setToolTip(a.tooltip);
-        QObject::connect(act, &QAction::triggered, model,
-                         [model, row, key = a.key] { model->requestRowAction(row, key); });
+        QObject::connect(act, &QAction::triggered, menu, [shared, key = a.key] { (*shared)(key); });
     }
-    menu->popup(globalPos);
     return menu;
 }
 

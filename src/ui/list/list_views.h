@@ -4,13 +4,22 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 
+#include <functional>
+
 class ColumnModelBase;
+struct RowAction;
 class QMenu;
 
 // Opens the row's actions: the one action at once, or a menu of them
 // ("rowActionsMenu", one QAction per entry named by its key) at `globalPos`.
 // With `menuAlways` a single action is offered as a menu too.
 QMenu* openRowActions(QAbstractItemView* view, ColumnModelBase* model, int row, QPoint globalPos, bool menuAlways);
+
+// The menu of a row's actions, not yet shown ("rowActionsMenu", deleted on
+// close): one QAction per entry named by its key, a separator before an entry
+// that asks for one. An entry's icon is drawn in its colour, and so is its text
+// with `colorText`. `run` gets the chosen key.
+QMenu* rowActionsMenu(QWidget* parent, const QList<RowAction>& actions, std::function<void(const QString&)> run);
 
 // Draws badge cells as tinted pills, cells with a second line as two lines
 // (the second smaller and grey); every other cell as plain text.

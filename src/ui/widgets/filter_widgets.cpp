@@ -5,6 +5,8 @@
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/ui_kit.h"
 
+#include <QAction>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -64,6 +66,24 @@ void setChipLabel(QPushButton* chip, const QString& label)
 {
     chip->setText(label);
     chip->setAccessibleName(label);
+}
+
+QAction* clearIcon(QLineEdit* field, std::function<void()> cleared)
+{
+    field->setClearButtonEnabled(false);
+    auto* clear = field->addAction(UiKit::icon(QStringLiteral("x"), QStringLiteral("x"), Material::grey600, 16),
+                                   QLineEdit::TrailingPosition);
+    clear->setObjectName(QStringLiteral("searchClearAction"));
+    clear->setText(QStringLiteral("Clear"));
+    clear->setToolTip(QStringLiteral("Clear"));
+    clear->setVisible(!field->text().isEmpty());
+    QObject::connect(field, &QLineEdit::textChanged, clear, [clear](const QString& text) { clear->setVisible(!text.isEmpty()); });
+    QObject::connect(clear, &QAction::triggered, field, [field, cleared = std::move(cleared)] {
+        field->clear();
+        if (cleared)
+            cleared();
+    });
+    return clear;
 }
 
 } // namespace FilterWidgets

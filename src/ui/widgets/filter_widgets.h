@@ -2,8 +2,11 @@
 
 #include <QColor>
 #include <QString>
+#include <functional>
 #include <optional>
 
+class QAction;
+class QLineEdit;
 class QPushButton;
 class QWidget;
 
@@ -23,4 +26,9 @@ QString statusChipText(const std::optional<QString>& status);
 QPushButton* filterChip(bool dark, const QString& label, bool dropDown = false, const QString& icon = QString());
 // Sets a chip's label, keeping its accessible name in step.
 void setChipLabel(QPushButton* chip, const QString& label);
+// A clear icon at the end of a search field, shown while it has text
+// ("searchClearAction", "Clear"): a press empties the field and then runs
+// `cleared`. Unlike the field's own clear button it raises no textEdited, so
+// deleting the text by hand stays an ordinary edit.
+QAction* clearIcon(QLineEdit* field, std::function<void()> cleared);
 }

@@ -19,6 +19,7 @@
 
 #include <QComboBox>
 #include <QJsonArray>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -281,7 +282,10 @@ TEST_F(VacateDialogTest, TheFrameCarriesItsTextsAndTheGreenSubmit)
     VacateTenantDialog dialog(input, window.window.get());
     EXPECT_EQ(dialog.findChild<QLabel*>("formTitle")->text(), "Process Refund & Vacate");
     EXPECT_EQ(dialog.findChild<QLabel*>("vacateTenantName")->text(), "Tenant: Grace Achieng");
-    EXPECT_EQ(dialog.submitButton()->text(), "Process & Vacate");
+    // Shown as written: the "&" underlines no shortcut.
+    EXPECT_EQ(dialog.submitButton()->accessibleName(), "Process & Vacate");
+    EXPECT_TRUE(QKeySequence::mnemonic(dialog.submitButton()->text()).isEmpty());
+    EXPECT_EQ(dialog.submitButton()->text().replace("&&", "&"), "Process & Vacate");
     EXPECT_EQ(dialog.cancelButton()->text(), "Cancel");
     EXPECT_TRUE(dialog.submitButton()->styleSheet().contains(UiKit::css(Material::green600)));
     EXPECT_EQ(dialog.findChild<QLabel*>("refundHeading")->text(), "Refund Processing");

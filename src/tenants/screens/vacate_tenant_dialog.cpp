@@ -170,6 +170,7 @@ VacateTenantDialog::VacateTenantDialog(Input input, const QWidget* context)
         body()->addWidget(locked);
     } else {
         _propertyStack = new QStackedWidget();
+        _propertyStack->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
         _propertyBox = vacateBox(QStringLiteral("vacateProperty"), QStringLiteral("Select property"));
         _propertyStack->addWidget(vacateProgress(QStringLiteral("vacatePropertiesLoading")));
         _propertyStack->addWidget(_propertyBox);

@@ -127,7 +127,9 @@ FormDialog::FormDialog(const Options& options, const QWidget* context) : _option
     buttons->setSpacing(12);
     if (!_page)
         buttons->addStretch(1);
-    _cancel = new QPushButton(options.cancelLabel);
+    // Labels are shown as written: an "&" is no shortcut marker ("Process & Vacate").
+    const auto shownAsWritten = [](QString label) { return label.replace(QLatin1Char('&'), QStringLiteral("&&")); };
+    _cancel = new QPushButton(shownAsWritten(options.cancelLabel));
     _cancel->setObjectName(QStringLiteral("cancelButton"));
     _cancel->setCursor(Qt::PointingHandCursor);
     if (_page)
@@ -136,7 +138,8 @@ FormDialog::FormDialog(const Options& options, const QWidget* context) : _option
                                    .arg(UiKit::css(theme.primary)));
     else
         _cancel->setFlat(true);
-    _submit = new BusyButton(options.submitLabel);
+    _submit = new BusyButton(shownAsWritten(options.submitLabel));
+    _submit->setAccessibleName(options.submitLabel);
     _submit->setObjectName(QStringLiteral("submitButton"));
     _submit->setSpinner(18, Qt::white);
     UiKit::styleFilledButton(_submit, theme.primary, 10, 14);

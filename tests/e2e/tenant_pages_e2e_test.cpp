@@ -14,16 +14,20 @@
 #include "ui/list/column_table_model.h"
 #include "ui/list/detail_page_scaffold.h"
 #include "ui/list/list_page_scaffold.h"
+#include "ui/list/list_views.h"
 #include "ui/widgets/busy_button.h"
 #include "ui/widgets/slide_up_panel.h"
 #include "ui/widgets/unified_table_pagination.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -57,6 +61,32 @@ QByteArray firstBytes(const QString& folder, const QString& pattern)
         return {};
     QFile f(QDir(folder).filePath(files.first()));
     return f.open(QIODevice::ReadOnly) ? f.read(5) : QByteArray();
+}
+
+// Opens a tenant as a user does on a wide window: the row's actions cell, then "View Details" in its menu.
+bool tenantOpenFromRow(TenantsScreen* list, std::optional<qint64> id)
+{
+    ListTableView* rows = list->desktop()->table();
+    const auto* model = list->desktop()->tableModel();
+    int row = -1;
+    const bool shown = spinUntil([&] {
+        for (int i = 0; i < model->rows().size(); ++i)
+            if (!model->row(i).loading && model->row(i).item.id == id)
+                row = i;
+        return row >= 0 && rows->isVisible();
+    }, 8000);
+    if (!shown)
+        return false;
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->visualRect(model->index(row, model->actionsColumn())).center());
+    QMenu* menu = nullptr;
+    if (!spinUntil([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; }, 8000))
+        return false;
+    for (QAction* a : menu->actions())
+        if (a->text() == QLatin1String("View Details")) {
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+            return true;
+        }
+    return false;
 }
 
 } // namespace
@@ -107,8 +137,9 @@ TEST(TenantPagesE2e, ListTenantPageDownloadsAndAVacation)
         return grace.has_value();
     }, 8000)) << app.shownErrors().toStdString();
 
-    // 2. Grace's page: every tab, the statement paged, the statement and a receipt downloaded.
-    TenantsScreen::openTenant(*grace);
+    // 2. Grace's page, opened from her row's menu: every tab, the statement paged, the statement and a
+    // receipt downloaded through their buttons.
+    ASSERT_TRUE(tenantOpenFromRow(list, grace->id));
     TenantDetailsScreen* page = nullptr;
     ASSERT_TRUE(spinUntil([&] {
         page = window->findChild<TenantDetailsScreen*>();
@@ -132,12 +163,24 @@ TEST(TenantPagesE2e, ListTenantPageDownloadsAndAVacation)
 
     QTemporaryDir folder;
     app.ui().saveFolder = folder.path();
-    runTask(page->downloadStatement());
+    auto* download = page->findChild<QToolButton*>("downloadStatementButton");
+    ASSERT_NE(download, nullptr);
+    ASSERT_TRUE(download->isVisible());
+    QTest::mouseClick(download, Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return !QDir(folder.path()).entryList({"tenant_statement_*"}, QDir::Files).isEmpty(); }, 10000))
+        << app.shownErrors().toStdString();
     EXPECT_EQ(firstBytes(folder.path(), "tenant_statement_" + id + "_*.pdf"), QByteArray("%PDF-")) << app.shownErrors().toStdString();
     ASSERT_GT(page->paymentsModel()->rowCount(), 0);
-    Q_EMIT page->paymentsModel()->rowActionRequested(0, "receipt");
+    tabs->setCurrentIndex(3);
+    ListTableView* payments = page->paymentsList()->table();
+    ASSERT_TRUE(spinUntil([&] { return payments->isVisible(); }, 8000));
+    const auto* paymentsModel = page->paymentsModel();
+    ASSERT_EQ(paymentsModel->data(paymentsModel->index(0, paymentsModel->actionsColumn()), Qt::DisplayRole).toString(), "Download Receipt");
+    QTest::mouseClick(payments->viewport(), Qt::LeftButton, {},
+                      payments->visualRect(paymentsModel->index(0, paymentsModel->actionsColumn())).center());
     ASSERT_TRUE(spinUntil([&] { return !QDir(folder.path()).entryList({"payment-receipt-*"}, QDir::Files).isEmpty(); }, 10000))
         << app.shownErrors().toStdString();
+    EXPECT_EQ(firstBytes(folder.path(), "payment-receipt-*.pdf"), QByteArray("%PDF-")) << app.shownErrors().toStdString();
 
     // 3. Another tenant's active lease vacated with a cash refund within the deposit.
     RouterDelegate::root()->toNamed("/agent/tenants");
@@ -225,7 +268,7 @@ TEST(TenantPagesE2e, RelocationThroughTheActionsDrawer)
                 grace = t;
         return grace.has_value();
     }, 8000)) << app.shownErrors().toStdString();
-    TenantsScreen::openTenant(*grace);
+    ASSERT_TRUE(tenantOpenFromRow(list, grace->id));
     TenantDetailsScreen* page = nullptr;
     ASSERT_TRUE(spinUntil([&] {
         page = window->findChild<TenantDetailsScreen*>();

@@ -1,4 +1,6 @@
 #include "banking/api/agent_banking_api_service.h"
+#include "billing/api/agent_billing_api_service.h"
+#include "billing/controllers/billing_controller.h"
 #include "deposits/api/deposits_ledger_api_service.h"
 #include "foundation/async.h"
 #include "foundation/list/alphabetical_groups.h"
@@ -24,12 +26,14 @@
 #include "ui/list/column_table_model.h"
 #include "ui/list/detail_page_scaffold.h"
 #include "ui/list/list_page_scaffold.h"
+#include "ui/list/list_views.h"
 #include "ui/widgets/busy_button.h"
 #include "ui/theme/material_colors.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/slide_up_panel.h"
 #include "ui/widgets/unified_table_pagination.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -988,10 +992,10 @@ INSTANTIATE_TEST_SUITE_P(
                      return tdt::paymentCard({{"id", 5}, {"reference_number", "QK12"}, {"amount", "2500.4"}, {"payment_code", "PAY-9"},
                                               {"payment_method", "mobile_money"}, {"paid_on", "2026-01-02"}});
                  },
-                 {}, Material::green, "QK12", "", {"Property: - / Unit -", "Bill Code: PAY-9"},
+                 {}, Material::green, "QK12", "", {"Property: - / Unit -", "Payment Code: PAY-9"},
                  {"Date=02/01/2026", "Method=MOBILE MONEY"}, {}},
         CardCase{"paymentBare", [] { return tdt::paymentCard({}); }, {}, Material::green, "N/A", "",
-                 {"Property: - / Unit -", "Bill Code: N/A"}, {"Date=N/A", "Method=N/A"}, {}},
+                 {"Property: - / Unit -", "Payment Code: N/A"}, {"Date=N/A", "Method=N/A"}, {}},
         CardCase{"entryCharge",
                  [] {
                      return tdt::entryCard({{"entry_type", "charge"}, {"amount", 1500}, {"balance_after", -1500},
@@ -1011,8 +1015,8 @@ TEST(TenantColoursTest, BalancesReadLeniently)
     EXPECT_EQ(tdt::depositBalanceColor("2500"), Material::green) << "a positive balance sent as text";
     EXPECT_EQ(tdt::depositBalanceColor(-250), Material::red);
     EXPECT_EQ(tdt::depositBalanceColor(QJsonValue()), Material::red);
-    EXPECT_EQ(tdt::balanceColor(0), Material::green);
-    EXPECT_EQ(tdt::balanceColor(-0.5), Material::red);
+    EXPECT_EQ(tdt::balanceColor(0), QColor(0x388E3C));
+    EXPECT_EQ(tdt::balanceColor(-0.5), QColor(0xD32F2F));
     EXPECT_EQ(tdt::billAccent("overdue"), Material::red);
     EXPECT_EQ(tdt::badgeColor("overdue"), Material::grey600);
 }
@@ -1067,6 +1071,283 @@ TEST_F(TenantPagesTest, AStatementIsSavedUnderItsName)
     const QStringList saved = QDir(dir.path()).entryList({"*.csv"}, QDir::Files);
     ASSERT_EQ(saved.size(), 1) << QDir(dir.path()).entryList(QDir::Files).join(",").toStdString();
     EXPECT_TRUE(saved[0].startsWith("tenant_statement_8_" + QDate::currentDate().toString("yyyy-MM-dd"))) << saved[0].toStdString();
+}
+
+// ---- header, overview, deposits and payments texts ----
+
+QJsonObject pagesAnswer(const QJsonObject& data) { return {{"success", true}, {"data", data}}; }
+
+TEST_F(TenantPagesTest, TheHeaderNamesTheTenantOnceLoaded)
+{
+    serveTenantPage(server);
+    // The record answers late, so the page is seen while it loads.
+    FixtureResponse late = FixtureResponse::json(200, pagesAnswer(pagesTenantRecord()));
+    late.delayMs = 300;
+    server.on("GET", "/api/agent/tenants/8", late);
+    QJsonObject unnamed = pagesTenantRecord();
+    unnamed.insert("id", 10);
+    unnamed.insert("first_name", "");
+    unnamed.insert("last_name", "");
+    server.on("GET", "/api/agent/tenants/10", FixtureResponse::json(200, pagesAnswer(unnamed)));
+    const QJsonObject empty{{"success", true}, {"data", QJsonObject{{"data", QJsonArray{}}}}};
+    for (const char* sub : {"bills", "payments", "account-statement"})
+        server.on("GET", QStringLiteral("/api/agent/tenants/10/") + sub, FixtureResponse::json(200, empty));
+    const auto title = [](TenantDetailsScreen* page) { return page->scaffold()->findChild<PlainLabel*>("detailTitle")->text(); };
+    {
+        PagesWindow w(1200);
+        auto* page = w.put(new TenantDetailsScreen("8"));
+        ASSERT_EQ(page->scaffold()->body(), DetailPageScaffold::Body::Loading);
+        EXPECT_EQ(title(page), "Tenant Details");
+        EXPECT_FALSE(page->scaffold()->actionsButton()->isVisible()) << "no actions while loading";
+        ASSERT_TRUE(spinUntil([&] { return page->scaffold()->body() == DetailPageScaffold::Body::Record; }));
+        EXPECT_EQ(title(page), "Grace Achieng");
+        EXPECT_TRUE(page->scaffold()->actionsButton()->isVisible());
+    }
+    {
+        PagesWindow w(1200);
+        auto* page = w.put(new TenantDetailsScreen("10"));
+        ASSERT_TRUE(spinUntil([&] { return page->scaffold()->body() == DetailPageScaffold::Body::Record; }));
+        EXPECT_EQ(title(page), "Tenant Details") << "a tenant without a name";
+        auto* fullName = page->findChild<PlainLabel*>("row_Full Name");
+        ASSERT_NE(fullName, nullptr);
+        EXPECT_EQ(fullName->text(), "N/A");
+        EXPECT_TRUE(page->scaffold()->actionsButton()->isVisible());
+    }
+}
+
+struct OverviewRowCase {
+    const char* name;
+    QJsonObject record;
+    QString label;
+    std::optional<QString> shown; // none: the row is left out
+};
+
+class TenantOverviewRowTest : public ::testing::TestWithParam<OverviewRowCase> {};
+
+TEST_P(TenantOverviewRowTest, ShowsOrLeavesOutTheRow)
+{
+    const OverviewRowCase& c = GetParam();
+    const Tenant t = Tenant::fromJson(c.record);
+    std::optional<QString> shown;
+    for (const auto& [label, value] : tdt::personalRows(t) + tdt::contactRows(t))
+        if (label == c.label)
+            shown = value;
+    EXPECT_EQ(shown, c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Overview, TenantOverviewRowTest,
+    ::testing::Values(
+        OverviewRowCase{"email30", {{"email", QString(18, 'a') + "@example.com"}}, "Email", QString(18, 'a') + "@example.com"},
+        OverviewRowCase{"email31", {{"email", QString(19, 'a') + "@example.com"}}, "Email", QString(19, 'a') + "@example..."},
+        OverviewRowCase{"emailAbsent", {}, "Email", std::nullopt},
+        OverviewRowCase{"fullyPaid", {{"is_fully_paid", true}}, "Payment Status", QString("Fully Paid")},
+        OverviewRowCase{"hasOutstanding", {{"is_fully_paid", false}}, "Payment Status", QString("Has Outstanding")},
+        OverviewRowCase{"paymentStatusAbsent", {}, "Payment Status", std::nullopt},
+        OverviewRowCase{"fullName", {{"first_name", "Grace"}, {"middle_name", ""}, {"last_name", "Achieng"}}, "Full Name",
+                        QString("Grace Achieng")},
+        OverviewRowCase{"fullNameEmpty", {{"first_name", ""}}, "Full Name", QString("N/A")},
+        OverviewRowCase{"statusCapitalised", {{"status", "active"}}, "Status", QString("Active")},
+        OverviewRowCase{"statusEmpty", {{"status", ""}}, "Status", QString("N/A")},
+        OverviewRowCase{"statusAbsent", {}, "Status", QString("N/A")},
+        OverviewRowCase{"tenantCodeAbsent", {}, "Tenant Code", std::nullopt},
+        OverviewRowCase{"dateOfBirth", {{"date_of_birth", "1990-05-17"}}, "Date of Birth", QString("17/05/1990")},
+        OverviewRowCase{"phoneEmptyText", {{"phone", ""}}, "Phone", QString("")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct TotalBalanceCase {
+    const char* name;
+    QJsonValue balance; // undefined: no balance
+    QString text;
+    QColor colour;
+};
+
+class TenantTotalBalanceTest : public ::testing::TestWithParam<TotalBalanceCase> {};
+
+TEST_P(TenantTotalBalanceTest, RedOnlyAboveZero)
+{
+    QJsonObject record{{"id", 8}};
+    if (!GetParam().balance.isUndefined())
+        record.insert("outstanding_balance", GetParam().balance);
+    const Tenant t = Tenant::fromJson(record);
+    EXPECT_EQ(tdt::totalBalanceText(t), GetParam().text);
+    EXPECT_EQ(tdt::totalBalanceColor(t), GetParam().colour);
+}
+
+INSTANTIATE_TEST_SUITE_P(Overview, TenantTotalBalanceTest,
+                         ::testing::Values(TotalBalanceCase{"zero", 0, "KES 0.00", Material::green},
+                                           TotalBalanceCase{"aCent", 0.01, "KES 0.01", Material::red},
+                                           TotalBalanceCase{"none", QJsonValue(QJsonValue::Undefined), "\u2014", Material::green}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct DepositCase {
+    const char* name;
+    QJsonObject deposit;
+    QString title;
+    std::optional<QString> lease;
+    QString since;
+    QString balance;
+    QColor colour;
+    QString currency;
+};
+
+class TenantDepositTest : public ::testing::TestWithParam<DepositCase> {};
+
+TEST_P(TenantDepositTest, CardTexts)
+{
+    const DepositCase& c = GetParam();
+    const tdt::DepositCardText d = tdt::depositCard(c.deposit);
+    EXPECT_EQ(d.title, c.title);
+    EXPECT_EQ(d.lease, c.lease);
+    EXPECT_EQ(d.since, c.since);
+    EXPECT_EQ(d.balance, c.balance);
+    EXPECT_EQ(d.balanceColour, c.colour);
+    EXPECT_EQ(d.currency, c.currency);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Deposits, TenantDepositTest,
+    ::testing::Values(
+        DepositCase{"full",
+                    {{"property_name", "Kilimani Court"}, {"unit_label", "C7"}, {"lease_code", "LS-7"},
+                     {"created_at", "2026-02-01T09:30:00Z"}, {"balance", 25000}, {"currency", "KES"}},
+                    "Kilimani Court \u2014 C7", QString("Lease: LS-7"), "Since 01/02/2026", "KES 25,000.00", Material::green, "KES"},
+        DepositCase{"bare", {}, "N/A \u2014 N/A", std::nullopt, "Since \u2014", "\u2014", Material::red, "KES"},
+        DepositCase{"zero", {{"balance", 0}, {"currency", "USD"}}, "N/A \u2014 N/A", std::nullopt, "Since \u2014", "KES 0.00",
+                    Material::green, "USD"},
+        DepositCase{"negative", {{"balance", -250}}, "N/A \u2014 N/A", std::nullopt, "Since \u2014", "KES -250.00", Material::red,
+                    "KES"},
+        // Read leniently: a positive balance sent as text is not shown as owing.
+        DepositCase{"balanceAsText", {{"balance", "2500"}}, "N/A \u2014 N/A", std::nullopt, "Since \u2014", "KES 2,500.00",
+                    Material::green, "KES"},
+        DepositCase{"dateNotParsed", {{"created_at", "last year"}, {"lease_code", ""}}, "N/A \u2014 N/A", QString("Lease: "),
+                    "Since last year", "\u2014", Material::red, "KES"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct PaymentCase {
+    const char* name;
+    QJsonObject payment;
+    QString column;
+    QString table;
+    std::function<QString(const AccentCard&)> onCard;
+    QString card;
+};
+
+QString pagesCardPart(const AccentCard& card, const QString& label)
+{
+    for (const auto& [l, v] : card.rows)
+        if (l == label)
+            return v;
+    for (const auto& part : card.panel)
+        if (part.label == label)
+            return part.text;
+    return QStringLiteral("<none>");
+}
+
+class TenantPaymentTest : public TenantPagesTest, public ::testing::WithParamInterface<PaymentCase> {};
+
+// The table's cells as the page's payments model gives them, the card's from the card the narrow list draws.
+TEST_P(TenantPaymentTest, TableAndCardTexts)
+{
+    const PaymentCase& c = GetParam();
+    serveTenantPage(server);
+    server.on("GET", "/api/agent/tenants/8/payments",
+              FixtureResponse::json(200, pagesAnswer({{"data", QJsonArray{c.payment}},
+                                                      {"pagination", QJsonObject{{"page", 1}, {"total", 1}, {"totalPages", 1}}}})));
+    PagesWindow w(1200);
+    auto* page = w.put(new TenantDetailsScreen("8"));
+    ASSERT_TRUE(spinUntil([&] { return page->paymentsModel()->rows().size() == 1; }));
+    const auto* model = page->paymentsModel();
+    int column = -1;
+    for (int i = 0; i < model->columns().size(); ++i)
+        if (model->columns().at(i).headerText == c.column)
+            column = i;
+    ASSERT_GE(column, 0) << c.column.toStdString();
+    EXPECT_EQ(model->data(model->index(0, column), Qt::DisplayRole).toString(), c.table);
+    EXPECT_EQ(c.onCard(tdt::paymentCard(c.payment)), c.card);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Payments, TenantPaymentTest,
+    ::testing::Values(
+        PaymentCase{"amount", {{"id", 1}, {"amount", 12345.67}}, "Amount", "KES 12,345.67",
+                    [](const AccentCard& a) { return a.subtitle; }, "KSh 12346"},
+        PaymentCase{"amountAsText", {{"id", 1}, {"amount", "12345.67"}}, "Amount", "KES 12,345.67",
+                    [](const AccentCard& a) { return a.subtitle; }, "KSh 12346"},
+        PaymentCase{"amountAbsent", {{"id", 1}}, "Amount", "\u2014", [](const AccentCard& a) { return a.subtitle; }, "KSh 0"},
+        PaymentCase{"methodCash", {{"id", 1}, {"payment_method", "cash"}}, "Method", "Cash",
+                    [](const AccentCard& a) { return pagesCardPart(a, "Method"); }, "CASH"},
+        PaymentCase{"methodAbsent", {{"id", 1}}, "Method", "-", [](const AccentCard& a) { return pagesCardPart(a, "Method"); },
+                    "N/A"},
+        PaymentCase{"placeAbsent", {{"id", 1}}, "Property / Unit", "- / -",
+                    [](const AccentCard& a) { return pagesCardPart(a, "Property"); }, "- / Unit -"},
+        PaymentCase{"place", {{"id", 1}, {"property_name", "Kilimani Court"}, {"unit_label", "C7"}}, "Property / Unit",
+                    "Kilimani Court / C7", [](const AccentCard& a) { return pagesCardPart(a, "Property"); },
+                    "Kilimani Court / Unit C7"},
+        PaymentCase{"paidOnAbsent", {{"id", 1}}, "Paid On", "\u2014", [](const AccentCard& a) { return pagesCardPart(a, "Date"); },
+                    "N/A"},
+        PaymentCase{"paidOnNotADate", {{"id", 1}, {"paid_on", "yesterday"}}, "Paid On", "yesterday",
+                    [](const AccentCard& a) { return pagesCardPart(a, "Date"); }, "yesterday"},
+        PaymentCase{"code", {{"id", 1}, {"payment_code", "PAY-9"}}, "Payment Code", "PAY-9",
+                    [](const AccentCard& a) { return pagesCardPart(a, "Payment Code"); }, "PAY-9"},
+        PaymentCase{"codeAbsent", {{"id", 1}}, "Payment Code", "-",
+                    [](const AccentCard& a) { return pagesCardPart(a, "Payment Code"); }, "N/A"},
+        PaymentCase{"referenceAbsent", {{"id", 1}}, "Reference", "-", [](const AccentCard& a) { return a.title; }, "N/A"},
+        PaymentCase{"receipt", {{"id", 5}}, "Actions", "Download Receipt", [](const AccentCard& a) { return a.trailingIcon; },
+                    "download"},
+        PaymentCase{"noIdNoReceipt", {{"payment_code", "PAY-9"}}, "Actions", "",
+                    [](const AccentCard& a) { return a.trailingIcon; }, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TenantPagesTest, AReceiptFromThePaymentsTabIsSavedThroughABillingControllerMadeForIt)
+{
+    serveTenantPage(server);
+    server.on("GET", "/api/agent/tenants/8/payments",
+              FixtureResponse::json(200, pagesAnswer({{"data", QJsonArray{QJsonObject{{"id", 77}, {"payment_code", "PAY-77"}, {"amount", 2500}},
+                                                                          QJsonObject{{"payment_code", "PAY-X"}, {"amount", 100}}}},
+                                                      {"pagination", QJsonObject{{"page", 1}, {"total", 2}, {"totalPages", 1}}}})));
+    FixtureResponse pdf;
+    pdf.status = 200;
+    pdf.headers = {{"Content-Type", "application/pdf"}};
+    pdf.body = "%PDF-1.4 receipt";
+    server.on("GET", "/api/agent/billing/payments/77/receipt", pdf);
+    Registry& registry = Registry::instance();
+    registry.put(new AgentBillingApiService(HttpHelper(server.baseUrl())));
+    ASSERT_FALSE(registry.isRegistered<BillingController>());
+    QTemporaryDir dir;
+    ui.saveFolder = dir.path();
+
+    PagesWindow w(1200);
+    auto* page = w.put(new TenantDetailsScreen("8"));
+    ASSERT_TRUE(spinUntil([&] { return page->paymentsModel()->rows().size() == 2; }));
+    page->scaffold()->tabs()->setCurrentIndex(3);
+    ListTableView* table = page->paymentsList()->table();
+    ASSERT_TRUE(spinUntil([&] { return table->isVisible(); }));
+    const auto* model = page->paymentsModel();
+    const int actions = model->actionsColumn();
+    ASSERT_GE(actions, 0);
+
+    // The row without an id offers nothing: a press there neither asks nor opens a menu.
+    EXPECT_TRUE(model->rowActions(1).isEmpty());
+    EXPECT_EQ(model->data(model->index(1, actions), Qt::DisplayRole).toString(), "");
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(model->index(1, actions)).center());
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(ui.count("loading"), 0);
+
+    ASSERT_EQ(model->data(model->index(0, actions), Qt::DisplayRole).toString(), "Download Receipt");
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(model->index(0, actions)).center());
+    const QString name = "payment-receipt-77-" + QDate::currentDate().toString("yyyy-MM-dd") + ".pdf";
+    ASSERT_TRUE(spinUntil([&] { return QFile::exists(QDir(dir.path()).filePath(name)); }))
+        << QDir(dir.path()).entryList(QDir::Files).join(",").toStdString() << " " << ui.messages("error").join("|").toStdString();
+    EXPECT_TRUE(registry.isRegistered<BillingController>()) << "made and registered for the receipt";
+    EXPECT_EQ(ui.messages("save"), QStringList{name});
+    QFile saved(QDir(dir.path()).filePath(name));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.readAll().startsWith("%PDF-"));
+    int receipts = 0;
+    for (const auto& r : server.requests())
+        receipts += r.path.startsWith("/api/agent/billing/payments/");
+    EXPECT_EQ(receipts, 1) << "only the row with an id asked";
 }
 
 } // namespace

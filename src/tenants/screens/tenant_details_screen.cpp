@@ -610,34 +610,23 @@ void TenantDetailsScreen::rebuildDeposits()
     const AppTheme theme = ThemeController::current();
     int n = 0;
     for (const QJsonValue& v : deposits) {
-        const QJsonObject d = v.toObject();
+        const tdt::DepositCardText d = tdt::depositCard(v.toObject());
         QVBoxLayout* cardCol = nullptr;
         Card* card = UiKit::card(&cardCol, 14);
         card->setObjectName(QStringLiteral("depositCard%1").arg(n++));
         auto* row = new QHBoxLayout();
         row->addWidget(UiKit::iconLabel(QStringLiteral("wallet"), QStringLiteral("wallet"), Material::blue, 22));
         auto* middle = new QVBoxLayout();
-        auto part = [&](const char* key) {
-            const QJsonValue x = d.value(QLatin1String(key));
-            return tdt::isAbsent(x) ? QStringLiteral("N/A") : tdt::textOf(x);
-        };
-        middle->addWidget(PlainLabel::make(part("property_name") + QStringLiteral(" \u2014 ") + part("unit_label"), 14, 700,
-                                           theme.textPrimary, QStringLiteral("depositTitle")));
-        if (!tdt::isAbsent(d.value(QStringLiteral("lease_code"))))
-            middle->addWidget(PlainLabel::make(QStringLiteral("Lease: ") + tdText(d, "lease_code"), 12, 400, Material::grey600,
-                                               QStringLiteral("depositLease")));
-        middle->addWidget(PlainLabel::make(QStringLiteral("Since ") + tdt::formatDateStr(d.value(QStringLiteral("created_at"))),
-                                           12, 400, Material::grey600, QStringLiteral("depositSince")));
+        middle->addWidget(PlainLabel::make(d.title, 14, 700, theme.textPrimary, QStringLiteral("depositTitle")));
+        if (d.lease)
+            middle->addWidget(PlainLabel::make(*d.lease, 12, 400, Material::grey600, QStringLiteral("depositLease")));
+        middle->addWidget(PlainLabel::make(d.since, 12, 400, Material::grey600, QStringLiteral("depositSince")));
         row->addLayout(middle, 1);
         auto* right = new QVBoxLayout();
-        const QJsonValue balance = d.value(QStringLiteral("balance"));
-        auto* amount = PlainLabel::make(tdt::formatCurrency(balance), 16, 700, tdt::depositBalanceColor(balance),
-                                        QStringLiteral("depositBalance"));
+        auto* amount = PlainLabel::make(d.balance, 16, 700, d.balanceColour, QStringLiteral("depositBalance"));
         amount->setAlignment(Qt::AlignRight);
         right->addWidget(amount);
-        const QJsonValue currency = d.value(QStringLiteral("currency"));
-        auto* cur = PlainLabel::make(tdt::isAbsent(currency) ? QStringLiteral("KES") : tdt::textOf(currency), 11, 400,
-                                     Material::grey600, QStringLiteral("depositCurrency"));
+        auto* cur = PlainLabel::make(d.currency, 11, 400, Material::grey600, QStringLiteral("depositCurrency"));
         cur->setAlignment(Qt::AlignRight);
         right->addWidget(cur);
         row->addLayout(right);

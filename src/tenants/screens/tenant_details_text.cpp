@@ -17,6 +17,9 @@ namespace TenantDetailsText {
 namespace {
 
 const QString kTenantDash = QStringLiteral("\u2014");
+// The statement balance's dark green and red.
+const QColor kTenantBalanceGreen(0x38, 0x8E, 0x3C);
+const QColor kTenantBalanceRed(0xD3, 0x2F, 0x2F);
 
 std::optional<QString> tenantPresentText(const QJsonValue& v)
 {
@@ -189,6 +192,23 @@ QColor depositBalanceColor(const QJsonValue& balance)
     return n && std::isfinite(*n) && *n >= 0 ? Material::green : Material::red;
 }
 
+DepositCardText depositCard(const QJsonObject& deposit)
+{
+    const auto naOr = [&](const char* key) {
+        return tenantPresentText(deposit.value(QLatin1String(key))).value_or(QStringLiteral("N/A"));
+    };
+    DepositCardText d;
+    d.title = naOr("property_name") + QStringLiteral(" \u2014 ") + naOr("unit_label");
+    if (const auto code = tenantPresentText(deposit.value(QStringLiteral("lease_code"))))
+        d.lease = QStringLiteral("Lease: ") + *code;
+    d.since = QStringLiteral("Since ") + formatDateStr(deposit.value(QStringLiteral("created_at")));
+    const QJsonValue balance = deposit.value(QStringLiteral("balance"));
+    d.balance = formatCurrency(balance);
+    d.balanceColour = depositBalanceColor(balance);
+    d.currency = tenantPresentText(deposit.value(QStringLiteral("currency"))).value_or(QStringLiteral("KES"));
+    return d;
+}
+
 QString billTypeText(const QJsonObject& bill, const QString& none)
 {
     const auto type = tenantPresentText(bill.value(QStringLiteral("bill_type")));
@@ -271,7 +291,7 @@ QString referenceText(const QJsonObject& entry, bool upperType)
     return type + QStringLiteral(" / ") + tenantPresentText(entry.value(QStringLiteral("reference_id"))).value_or(kTenantDash);
 }
 
-QColor balanceColor(double balance) { return balance >= 0 ? Material::green : Material::red; }
+QColor balanceColor(double balance) { return balance >= 0 ? kTenantBalanceGreen : kTenantBalanceRed; }
 
 QString statementExtension(const QString& contentType)
 {
@@ -335,7 +355,7 @@ AccentCard paymentCard(const QJsonObject& payment)
         c.trailingIcon = QStringLiteral("download");
     c.rows = {{QStringLiteral("Property"), dashOr(payment.value(QStringLiteral("property_name"))) + QStringLiteral(" / Unit ") +
                                                dashOr(payment.value(QStringLiteral("unit_label")))},
-              {QStringLiteral("Bill Code"), tenantPresentText(payment.value(QStringLiteral("payment_code"))).value_or(QStringLiteral("N/A"))}};
+              {QStringLiteral("Payment Code"), tenantPresentText(payment.value(QStringLiteral("payment_code"))).value_or(QStringLiteral("N/A"))}};
     const QJsonValue paid = payment.value(QStringLiteral("paid_on"));
     const auto method = tenantPresentText(payment.value(QStringLiteral("payment_method")));
     c.panel = {{QStringLiteral("Date"), isAbsent(paid) ? QStringLiteral("N/A") : formatDateStr(paid)},

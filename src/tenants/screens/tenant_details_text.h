@@ -57,6 +57,16 @@ QString leaseEndText(const QJsonObject& lease);
 QString frequencyText(const QJsonObject& lease);
 // Green for a balance of 0 or more (read leniently), red otherwise or when absent.
 QColor depositBalanceColor(const QJsonValue& balance);
+// What a deposit's card shows.
+struct DepositCardText {
+    QString title;                // "<property> — <unit>", "N/A" for either part absent
+    std::optional<QString> lease; // "Lease: <code>"; none without a lease code
+    QString since;                // "Since <date>"
+    QString balance;              // money, "—" for none
+    QColor balanceColour;
+    QString currency;             // "KES" when absent
+};
+DepositCardText depositCard(const QJsonObject& deposit);
 
 // Bills.
 QString billTypeText(const QJsonObject& bill, const QString& none);

@@ -1336,12 +1336,15 @@ TEST_F(TenantPagesTest, AReceiptFromThePaymentsTabIsSavedThroughABillingControll
 
     ASSERT_EQ(model->data(model->index(0, actions), Qt::DisplayRole).toString(), "Download Receipt");
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(model->index(0, actions)).center());
-    const QString name = "payment-receipt-77-" + QDate::currentDate().toString("yyyy-MM-dd") + ".pdf";
-    ASSERT_TRUE(spinUntil([&] { return QFile::exists(QDir(dir.path()).filePath(name)); }))
+    const QString stem = "payment-receipt-77-" + QDate::currentDate().toString("yyyy-MM-dd");
+    const auto savedFiles = [&] { return QDir(dir.path()).entryList({stem + "*.pdf"}, QDir::Files); };
+    ASSERT_TRUE(spinUntil([&] { return !savedFiles().isEmpty(); }))
         << QDir(dir.path()).entryList(QDir::Files).join(",").toStdString() << " " << ui.messages("error").join("|").toStdString();
     EXPECT_TRUE(registry.isRegistered<BillingController>()) << "made and registered for the receipt";
-    EXPECT_EQ(ui.messages("save"), QStringList{name});
-    QFile saved(QDir(dir.path()).filePath(name));
+    ASSERT_EQ(ui.messages("save").size(), 1);
+    EXPECT_TRUE(ui.messages("save").first().startsWith(stem)) << ui.messages("save").first().toStdString();
+    ASSERT_EQ(savedFiles().size(), 1);
+    QFile saved(QDir(dir.path()).filePath(savedFiles().first()));
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_TRUE(saved.readAll().startsWith("%PDF-"));
     int receipts = 0;

@@ -616,8 +616,11 @@ INSTANTIATE_TEST_SUITE_P(
                        QString("12"), QString("C7"), 3, 12, 33, std::nullopt},
         DrawerCallCase{"leaseIdNotDigits", {{"unit_id", "12"}, {"unit_label", "C7"}, {"lease_id", "L-33"}}, QString("12"),
                        QString("C7"), std::nullopt, 12, std::nullopt, std::nullopt},
-        // The record's own "id" is not the lease id the vacate dialog takes.
-        DrawerCallCase{"onlyAnId", {{"id", 41}, {"unit_id", "x"}}, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+        // The record's own "id" is not the lease id the vacate dialog takes; the
+        // move hands on the unit id as its text, a number or not.
+        DrawerCallCase{"onlyAnId", {{"id", 41}, {"unit_id", "x"}}, QString("x"), std::nullopt, std::nullopt, std::nullopt,
+                       std::nullopt, std::nullopt},
+        DrawerCallCase{"noUnitId", {{"unit_label", "C7"}}, std::nullopt, QString("C7"), std::nullopt, std::nullopt,
                        std::nullopt, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 

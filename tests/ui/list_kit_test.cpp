@@ -6,6 +6,7 @@
 #include "ui/list/export_format_chooser.h"
 #include "ui/list/list_page_scaffold.h"
 #include "ui/list/list_views.h"
+#include "ui/widgets/ui_kit.h"
 #include "ui/widgets/unified_table_pagination.h"
 #include "ui_test_helpers.h"
 
@@ -15,9 +16,11 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -260,7 +263,7 @@ struct ListPage {
     std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
     ListPageScaffold* page;
 
-    explicit ListPage(int width, bool loadingRow = false)
+    explicit ListPage(int width, bool loadingRow = false, const std::function<void(ListPageScaffold::Options&)>& more = {})
     {
         ListPageScaffold::Options o;
         o.loadingRow = loadingRow;
@@ -268,6 +271,8 @@ struct ListPage {
         o.clearFilters = o.filters = o.download = true;
         o.primaryText = "Adjust Balance";
         o.emptyTitle = "No transactions yet";
+        if (more)
+            more(o);
         page = new ListPageScaffold(o, model.get(), &state, window.get());
         auto* l = new QVBoxLayout(window.get());
         l->addWidget(page);
@@ -508,6 +513,112 @@ TEST(ListPageScaffold, ALoadingRowKeepsTheRowsAndTheTableOnShow)
             EXPECT_FALSE(p.page->findChild<QLabel*>("emptyStateMessage")->isVisible());
         }
     }
+}
+
+TEST(ListPageScaffold, ATableThatKeepsItsHeaderShowsTheEmptyStateAndTheRingUnderIt)
+{
+    const auto keepHeader = [](ListPageScaffold::Options& o) {
+        o.tableKeepsHeader = true;
+        o.errorsReportedElsewhere = true;
+    };
+    ListPage p(1280, false, keepHeader);
+    auto* own = new QLabel("Nothing billed");
+    own->setObjectName("ownEmpty");
+    p.page->setEmptyPanel(own);
+    ASSERT_EQ(p.page->emptyPanel(), own);
+    QWidget* ring = p.page->tableLoadingRing();
+    ASSERT_NE(ring, nullptr);
+    const auto underHeader = [&] {
+        return own->isVisible() && p.page->table()->isVisible() && own->parentWidget() == p.page->table()->parentWidget() &&
+               own->geometry().top() > p.page->table()->geometry().bottom();
+    };
+    {
+        auto load = p.state.beginFirstPage();
+        EXPECT_EQ(p.page->body(), ListPageScaffold::Body::Rows);
+        EXPECT_TRUE(ring->isVisible());
+        EXPECT_FALSE(own->isVisible());
+        p.model->setRows({});
+        p.state.succeedWithTotals(load, PageTotals{1, 0, 1});
+    }
+    EXPECT_EQ(p.page->body(), ListPageScaffold::Body::Empty);
+    EXPECT_FALSE(ring->isVisible());
+    EXPECT_TRUE(underHeader());
+    p.answer(3, 2);
+    EXPECT_FALSE(own->isVisible());
+    {
+        // A failed page over rows keeps them; the ring shows only while it runs.
+        auto load = p.state.beginNextPage();
+        EXPECT_TRUE(ring->isVisible());
+        p.state.fail(load, "Server down");
+    }
+    EXPECT_EQ(p.page->body(), ListPageScaffold::Body::Rows);
+    EXPECT_EQ(p.model->rowCount(), 3);
+    EXPECT_FALSE(ring->isVisible());
+    {
+        auto load = p.state.beginFirstPage();
+        p.model->setRows({});
+        p.state.fail(load, "Server down");
+    }
+    EXPECT_EQ(p.page->body(), ListPageScaffold::Body::Empty) << "no error panel";
+    EXPECT_TRUE(underHeader());
+
+    // Narrow: the empty state alone, on its own page; back under the header when wide again.
+    p.window->resize(500, 700);
+    ASSERT_TRUE(spinUntil([&] { return !p.page->isWide(); }));
+    EXPECT_EQ(p.page->body(), ListPageScaffold::Body::Empty);
+    EXPECT_TRUE(own->isVisible());
+    EXPECT_FALSE(p.page->table()->isVisible());
+    EXPECT_FALSE(ring->isVisible());
+    p.window->resize(1280, 700);
+    ASSERT_TRUE(spinUntil([&] { return p.page->isWide(); }));
+    EXPECT_TRUE(spinUntil(underHeader));
+}
+
+TEST(ListPageScaffold, APagesOwnTitleSitsInTheHeaderRow)
+{
+    ListPage p(1280);
+    auto* title = new QLabel("Bills (3)");
+    p.page->setTitleWidget(title);
+    EXPECT_EQ(p.page->findChild<QLabel*>("listTitle"), nullptr);
+    spinUntil([&] { return title->isVisible(); });
+    QToolButton* refresh = p.page->headerButton("refreshButton");
+    ASSERT_NE(refresh, nullptr);
+    EXPECT_EQ(title->parentWidget(), refresh->parentWidget());
+    EXPECT_LT(title->geometry().right(), refresh->geometry().left());
+    EXPECT_TRUE(title->geometry().center().y() >= refresh->geometry().top() &&
+                title->geometry().center().y() <= refresh->geometry().bottom());
+}
+
+TEST(DetailPageScaffold, TabIconsAndTheNotFoundIcon)
+{
+    DetailState state("7");
+    QWidget window;
+    DetailPageScaffold::Options o;
+    o.title = "Tenant Details";
+    o.tabIconsAbove = true;
+    o.notFoundIcon = "user";
+    auto* page = new DetailPageScaffold(o, &state, &window);
+    page->addTab("Overview", new QLabel("overview"), UiKit::icon("layout-dashboard", "user", Qt::black, 20));
+    page->addTab("Bills", new QLabel("bills"));
+    auto* l = new QVBoxLayout(&window);
+    l->addWidget(page);
+    window.resize(1280, 700);
+    window.show();
+    std::optional<DetailState::Load> load = state.begin();
+    state.show(*load, "8");
+    ASSERT_EQ(page->body(), DetailPageScaffold::Body::NotFound);
+    QWidget* icon = page->findChild<QWidget*>("notFoundIcon");
+    ASSERT_NE(icon, nullptr);
+    EXPECT_TRUE(icon->isVisible());
+    load = state.begin();
+    state.show(*load, "7");
+    load.reset();
+    ASSERT_EQ(page->body(), DetailPageScaffold::Body::Record);
+    EXPECT_FALSE(page->tabs()->tabIcon(0).isNull());
+    EXPECT_TRUE(page->tabs()->tabIcon(1).isNull());
+    // The icon stands above the title: the tab is taller than a line of text and the icon.
+    QTabBar* bar = page->tabs()->tabBar();
+    EXPECT_GE(bar->tabRect(0).height(), bar->iconSize().height() + bar->fontMetrics().height());
 }
 
 TEST(DetailPageScaffold, ShowsAndActsOnlyForTheRoutesRecord)

@@ -69,6 +69,24 @@ TEST(ScrollHintTabStrip, TheBandMovesToTheEdgeTheStripCanStillScrollTo)
     EXPECT_EQ(changes.count(), 2);
 }
 
+TEST(ScrollHintTabStrip, AStripNeverScrolledKeepsTheRightHandHint)
+{
+    for (const int width : {1000, 320}) {
+        SCOPED_TRACE(width);
+        StripWindow w(width);
+        QScrollBar* bar = w.strip->scrollArea()->horizontalScrollBar();
+        if (width == 1000)
+            EXPECT_EQ(bar->maximum(), 0) << "all six tabs fit";
+        EXPECT_FALSE(w.strip->atEnd());
+        EXPECT_EQ(w.strip->hintBand()->findChild<QLabel*>("tabStripChevron")->accessibleName(), "chevron-right");
+        const int before = w.strip->scrollArea()->viewport()->width();
+        w.window->resize(width + 40, 600);
+        ASSERT_TRUE(spinUntil([&] { return w.strip->scrollArea()->viewport()->width() > before; }));
+        EXPECT_FALSE(w.strip->atEnd()) << "a resize is no scroll";
+        EXPECT_EQ(w.strip->hintBand()->geometry().right(), w.strip->scrollArea()->viewport()->geometry().right());
+    }
+}
+
 TEST(ScrollHintTabStrip, TabsFollowEachOther)
 {
     StripWindow w(320);

@@ -254,10 +254,11 @@ QList<TenantRowModel::Column> leaseColumns()
     return {place, code, rent, deposit, frequency, start, status, end};
 }
 
-QString tdLeaseUnitId(const QJsonObject& lease)
+// The unit a move leaves, as text as it came (none when absent).
+std::optional<QString> tdLeaseUnitId(const QJsonObject& lease)
 {
-    const auto id = VacateTenantDialog::wholeNumberOf(lease.value(QStringLiteral("unit_id")));
-    return id ? QString::number(*id) : QString();
+    const QJsonValue id = lease.value(QStringLiteral("unit_id"));
+    return tdt::isAbsent(id) ? std::nullopt : std::optional<QString>(tdt::textOf(id));
 }
 
 } // namespace
@@ -273,7 +274,8 @@ TenantDetailsScreen::TenantDetailsScreen(QString tenantId, QWidget* parent)
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     _scaffold = new DetailPageScaffold({.title = QStringLiteral("Tenant Details"), .notFoundText = QStringLiteral("Tenant not found"),
-                                        .notFoundRetry = QStringLiteral("Retry")},
+                                        .notFoundRetry = QStringLiteral("Retry"), .tabIconsAbove = true,
+                                        .notFoundIcon = QStringLiteral("user")},
                                        _detail);
     outer->addWidget(_scaffold);
 
@@ -291,11 +293,12 @@ TenantDetailsScreen::TenantDetailsScreen(QString tenantId, QWidget* parent)
     _accountModel = new TenantRowModel(accountColumns(), [](const QJsonObject&) {
         return QList<RowAction>{{QStringLiteral("view"), QStringLiteral("View details")}};
     }, this);
-    _bills = ledgerList(QStringLiteral("No bills found"), QStringLiteral("Refresh bills"), _billsModel, _c->billsLedger());
-    _payments = ledgerList(QStringLiteral("No payments found"), QStringLiteral("Refresh payments"), _paymentsModel,
-                           _c->paymentsLedger());
+    _bills = ledgerList(QStringLiteral("No bills found"), QStringLiteral("Refresh bills"), QStringLiteral("receipt"), _billsModel,
+                        _c->billsLedger());
+    _payments = ledgerList(QStringLiteral("No payments found"), QStringLiteral("Refresh payments"), QStringLiteral("credit-card"),
+                           _paymentsModel, _c->paymentsLedger());
     _account = ledgerList(QStringLiteral("No tenant account entries found"), QStringLiteral("Refresh statement"),
-                          _accountModel, _c->accountLedger());
+                          QStringLiteral("list-details"), _accountModel, _c->accountLedger());
     // Narrow cards: accent bar, icon tile and the split panel.
     const auto cardsOf = [](ListPageScaffold* list, TenantRowModel* model, AccentCard (*card)(const QJsonObject&)) {
         list->cards()->setItemDelegate(new AccentCardDelegate([model, card](int row) {
@@ -323,15 +326,19 @@ TenantDetailsScreen::TenantDetailsScreen(QString tenantId, QWidget* parent)
         connect(download, &QToolButton::clicked, this, [this] { fireAndForget(downloadStatement(), kTenantPageTag); });
         row->addWidget(download);
         col->addLayout(row);
-        _ledgerTops.value(_c->accountLedger())->addWidget(panel);
+        _account->setToolbar(panel);
     }
 
-    _scaffold->addTab(QStringLiteral("Overview"), _overview);
-    _scaffold->addTab(QStringLiteral("Leases"), _leases);
-    _scaffold->addTab(QStringLiteral("Bills"), _bills);
-    _scaffold->addTab(QStringLiteral("Payments"), _payments);
-    _scaffold->addTab(QStringLiteral("Deposits"), _deposits);
-    _scaffold->addTab(QStringLiteral("Tenant Account"), _account);
+    const auto tabIcon = [](const char* name) {
+        const QString icon = QString::fromLatin1(name);
+        return UiKit::icon(icon, icon, ThemeController::current().primary, 20);
+    };
+    _scaffold->addTab(QStringLiteral("Overview"), _overview, tabIcon("layout-dashboard"));
+    _scaffold->addTab(QStringLiteral("Leases"), _leases, tabIcon("file-text"));
+    _scaffold->addTab(QStringLiteral("Bills"), _bills, tabIcon("receipt"));
+    _scaffold->addTab(QStringLiteral("Payments"), _payments, tabIcon("credit-card"));
+    _scaffold->addTab(QStringLiteral("Deposits"), _deposits, tabIcon("wallet"));
+    _scaffold->addTab(QStringLiteral("Tenant Account"), _account, tabIcon("list-details"));
     _scaffold->tabs()->setAccessibleName(QStringLiteral("Tenant sections"));
     _scaffold->tabs()->setUsesScrollButtons(true);
     // Narrow windows: the tabs as a strip at the bottom with its scroll hint.
@@ -403,27 +410,32 @@ void TenantDetailsScreen::syncTabStrip()
     _tabStrip->setVisible(!_wide && record);
 }
 
-ListPageScaffold* TenantDetailsScreen::ledgerList(const QString& emptyTitle, const QString& refreshTip,
+ListPageScaffold* TenantDetailsScreen::ledgerList(const QString& emptyTitle, const QString& refreshTip, const QString& icon,
                                                   ColumnTableModel<QJsonObject>* model, TenantLedger* ledger)
 {
     ListPageScaffold::Options o;
     o.title = QString();
     o.emptyTitle = emptyTitle;
+    // The header row stays over an empty table; a failed load keeps the rows
+    // held (its dialog says what went wrong).
+    o.tableKeepsHeader = true;
+    o.errorsReportedElsewhere = true;
     auto* list = new ListPageScaffold(o, model, ledger->state());
     if (QToolButton* refresh = list->headerButton(QStringLiteral("refreshButton"))) {
         refresh->setToolTip(refreshTip);
         refresh->setAccessibleName(refreshTip);
     }
-    // The count follows the server's total: a heading of the page's own above the rows.
-    auto* top = new QWidget();
-    auto* topCol = new QVBoxLayout(top);
-    topCol->setContentsMargins(0, 0, 0, 0);
-    topCol->setSpacing(8);
-    auto* heading = PlainLabel::make(QString(), 16, 700, ThemeController::current().textPrimary, QStringLiteral("ledgerTitle"));
-    topCol->addWidget(heading);
-    _ledgerTitles.insert(ledger, heading);
-    _ledgerTops.insert(ledger, topCol);
-    list->setToolbar(top);
+    // The page's section header beside the refresh button; its count follows the server's total.
+    QWidget* header = tdt::sectionHeader(QString(), icon);
+    PlainLabel* heading = header->findChild<PlainLabel*>(QStringLiteral("sectionTitle"));
+    if (!heading)
+        heading = header->findChild<PlainLabel*>();
+    if (heading) {
+        heading->setObjectName(QStringLiteral("ledgerTitle"));
+        _ledgerTitles.insert(ledger, heading);
+    }
+    list->setTitleWidget(header);
+    list->setEmptyPanel(tdt::emptyState(emptyTitle, icon));
     const QString id = _tenantId;
     TenantLedger* l = ledger;
     connect(list, &ListPageScaffold::refreshRequested, this, [l, id] { fireAndForget(l->refresh(id), kTenantPageTag); });
@@ -685,9 +697,7 @@ QList<TenantDrawerEntry> TenantDetailsScreen::drawerEntries(const Tenant& tenant
         TenantDrawerEntry e{QStringLiteral("Relocation (Move Room)"), QStringLiteral("move"),
                             QStringLiteral("Move from ") + tdText(lease, "unit_label"), lease, QStringLiteral("arrows-move"),
                             QColor(0x448AFF)};
-        const QString unitId = tdLeaseUnitId(lease);
-        if (!unitId.isEmpty())
-            e.fromUnitId = unitId;
+        e.fromUnitId = tdLeaseUnitId(lease);
         e.fromUnitLabel = textOrNone(lease, "unit_label");
         out.append(e);
     }
@@ -791,7 +801,7 @@ QCoro::Task<void> TenantDetailsScreen::vacate(VacateTenantDialog::Input input)
 QCoro::Task<void> TenantDetailsScreen::archive()
 {
     const auto t = tenant();
-    if (!t || _archiveAsked || _c->isArchiving())
+    if (!t || _archiveAsked)
         co_return;
     QPointer<TenantDetailsScreen> self(this);
     TenantController* c = _c;
@@ -803,6 +813,8 @@ QCoro::Task<void> TenantDetailsScreen::archive()
                 QStringLiteral("? This cannot be undone and requires all leases to be terminated first.");
     o.confirmColour = Material::red;
     o.objectName = QStringLiteral("archiveTenantDialog");
+    // An archive already running (from the list) shows as a busy "Confirm".
+    BusyConfirm::followBusy(o, c, &TenantController::isArchiving, &TenantController::isArchivingChanged);
     // Open while the archive runs; it closes on either answer. The action is a
     // named value: GCC 12 mishandles a temporary's lifetime inside a co_await.
     const std::function<QCoro::Task<bool>()> run = [c, id] { return c->archiveTenant(id); };
@@ -833,8 +845,11 @@ QCoro::Task<void> TenantDetailsScreen::downloadStatement()
         QString type = QString::fromUtf8(response.header("content-type"));
         if (type.isEmpty())
             type = QStringLiteral("application/pdf");
+        // Named by the id as a number: the route "012" saves tenant_statement_12_...
+        const auto number = ApiPath::strictInteger(id);
+        const QString nameId = number ? QString::number(*number) : id;
         const QString name = DownloadNames::sanitizeOr(
-            tdt::statementFileName(id, QDate::currentDate(), tdt::statementExtension(type)),
+            tdt::statementFileName(nameId, QDate::currentDate(), tdt::statementExtension(type)),
             QStringLiteral("tenant_statement.pdf"));
         DialogBridge::hideLoadingDialog();
         co_await DownloadBytesHelper::download(response.body, name);

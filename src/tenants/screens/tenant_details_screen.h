@@ -98,8 +98,8 @@ private:
     QCoro::Task<void> runDrawer();
     QCoro::Task<void> archive();
     QCoro::Task<void> vacate(VacateTenantDialog::Input input);
-    ListPageScaffold* ledgerList(const QString& emptyTitle, const QString& refreshTip, ColumnTableModel<QJsonObject>* model,
-                                 TenantLedger* ledger);
+    ListPageScaffold* ledgerList(const QString& emptyTitle, const QString& refreshTip, const QString& icon,
+                                 ColumnTableModel<QJsonObject>* model, TenantLedger* ledger);
 
     QString _tenantId;
     TenantController* _c;
@@ -119,7 +119,6 @@ private:
     ColumnTableModel<QJsonObject>* _accountModel;
     PlainLabel* _balance = nullptr;
     QHash<TenantLedger*, PlainLabel*> _ledgerTitles;
-    QHash<TenantLedger*, QVBoxLayout*> _ledgerTops;
     QPointer<SlideUpPanel> _drawer;
     ScrollHintTabStrip* _tabStrip = nullptr;
     bool _archiveAsked = false;

@@ -47,25 +47,36 @@ QCoro::Task<std::optional<bool>> ask(QWidget* context, Options options, std::fun
     UiKit::dialogSurface(content, options.objectName, options.title);
 
     auto answer = std::make_shared<std::optional<bool>>();
+    // Busy while its own action runs, or while the caller's flag holds.
+    auto running = std::make_shared<bool>(false);
+    const std::function<bool()> busy = options.busy;
+    const auto follow = [confirm, running, busy] { confirm->setBusy(*running || (busy && busy())); };
+    if (busy) {
+        follow();
+        if (options.watchBusy)
+            options.watchBusy(confirm, follow);
+    }
     QPointer<QWidget> guard(content);
     QObject::connect(cancel, &QPushButton::clicked, content, [guard] {
         if (ModalHost* host = guard ? ModalHost::hostOf(guard) : nullptr)
             host->finish(ModalHost::Rejected);
     });
-    QObject::connect(confirm, &QPushButton::clicked, content, [guard, confirm, answer, action] {
-        if (confirm->isBusy() || answer->has_value())
+    QObject::connect(confirm, &QPushButton::clicked, content, [guard, confirm, answer, running, action] {
+        if (confirm->isBusy() || answer->has_value() || *running)
             return;
+        *running = true;
         confirm->setBusy(true);
         fireAndForget([](QPointer<QWidget> guard, BusyButton* confirm, std::shared_ptr<std::optional<bool>> answer,
-                         std::function<QCoro::Task<bool>()> action) -> QCoro::Task<void> {
+                         std::shared_ptr<bool> running, std::function<QCoro::Task<bool>()> action) -> QCoro::Task<void> {
             const bool done = co_await action();
             *answer = done;
+            *running = false;
             if (!guard)
                 co_return;
             confirm->setBusy(false);
             if (ModalHost* host = ModalHost::hostOf(guard))
                 host->finish(ModalHost::Accepted);
-        }(guard, confirm, answer, action), "BusyConfirm");
+        }(guard, confirm, answer, running, action), "BusyConfirm");
     });
     ModalHost::Options o;
     o.barrierDismissible = true;

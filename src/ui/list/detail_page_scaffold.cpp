@@ -12,9 +12,71 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyleOptionTab>
+#include <QStylePainter>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+namespace detail_page_scaffold_detail {
+
+// A tab bar whose tabs carry their icon above the title.
+class IconAboveTabBar : public QTabBar {
+public:
+    using QTabBar::QTabBar;
+
+protected:
+    QSize tabSizeHint(int index) const override
+    {
+        if (tabIcon(index).isNull())
+            return QTabBar::tabSizeHint(index);
+        const QFontMetrics fm(font());
+        const QSize icon = iconSize();
+        return {std::max(fm.horizontalAdvance(tabText(index)), icon.width()) + 2 * kSide,
+                kTop + icon.height() + kGap + fm.height() + kBottom};
+    }
+
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter painter(this);
+        for (int i = 0; i < count(); ++i) {
+            QStyleOptionTab option;
+            initStyleOption(&option, i);
+            if (option.icon.isNull()) {
+                painter.drawControl(QStyle::CE_TabBarTab, option);
+                continue;
+            }
+            const QIcon icon = option.icon;
+            const QString text = option.text;
+            option.icon = QIcon();
+            option.text.clear();
+            painter.drawControl(QStyle::CE_TabBarTab, option);
+            const QRect r = option.rect;
+            const QSize size = iconSize();
+            const QRect iconRect(r.center().x() - size.width() / 2, r.top() + kTop, size.width(), size.height());
+            icon.paint(&painter, iconRect, Qt::AlignCenter, isTabEnabled(i) ? QIcon::Normal : QIcon::Disabled);
+            const QColor colour = tabTextColor(i).isValid() ? tabTextColor(i) : option.palette.color(QPalette::WindowText);
+            painter.setPen(colour);
+            const QRect textRect(r.left(), iconRect.bottom() + 1 + kGap, r.width(), r.bottom() - iconRect.bottom() - kGap);
+            painter.drawText(textRect, Qt::AlignHCenter | Qt::AlignTop | Qt::TextShowMnemonic, text);
+        }
+    }
+
+private:
+    static constexpr int kSide = 16;
+    static constexpr int kTop = 8;
+    static constexpr int kGap = 4;
+    static constexpr int kBottom = 8;
+};
+
+// setTabBar is protected: a tab widget that takes the bar above.
+class IconAboveTabWidget : public QTabWidget {
+public:
+    IconAboveTabWidget() { setTabBar(new IconAboveTabBar(this)); }
+};
+
+} // namespace detail_page_scaffold_detail
 
 DetailPageScaffold::DetailPageScaffold(Options options, DetailState* state, QWidget* parent)
     : QWidget(parent), _options(std::move(options)), _state(state)
@@ -71,6 +133,12 @@ DetailPageScaffold::DetailPageScaffold(Options options, DetailState* state, QWid
     }
     {
         auto [w, l] = centred(QStringLiteral("notFoundState"));
+        if (!_options.notFoundIcon.isEmpty()) {
+            auto* icon = UiKit::iconLabel(_options.notFoundIcon, QStringLiteral("info-circle"), Material::grey400, 64);
+            icon->setObjectName(QStringLiteral("notFoundIcon"));
+            icon->setAlignment(Qt::AlignCenter);
+            l->addWidget(icon, 0, Qt::AlignHCenter);
+        }
         auto* text = new PlainLabel(_options.notFoundText);
         text->setObjectName(QStringLiteral("notFoundText"));
         text->styled(16, 500, Material::grey600);
@@ -106,7 +174,7 @@ DetailPageScaffold::DetailPageScaffold(Options options, DetailState* state, QWid
         l->addStretch();
         _errorPanel = w;
     }
-    _tabs = new QTabWidget();
+    _tabs = _options.tabIconsAbove ? new detail_page_scaffold_detail::IconAboveTabWidget() : new QTabWidget();
     _tabs->setObjectName(QStringLiteral("detailTabs"));
     _tabs->setDocumentMode(true);
     _tabs->setTabBarAutoHide(_options.hideSingleTab);
@@ -146,9 +214,9 @@ void DetailPageScaffold::setActionsHandler(std::function<void()> open, const QSt
     refreshView();
 }
 
-int DetailPageScaffold::addTab(const QString& title, QWidget* page)
+int DetailPageScaffold::addTab(const QString& title, QWidget* page, const QIcon& icon)
 {
-    return _tabs->addTab(page, title);
+    return _tabs->addTab(page, icon, title);
 }
 
 void DetailPageScaffold::addAction(const QString& key, const QString& text, const QColor& color)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QIcon>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -29,6 +30,10 @@ public:
         QString notFoundRetry{};
         // A page of one tab shows no tab bar.
         bool hideSingleTab = false;
+        // Tabs with an icon draw it above their title (else left of it).
+        bool tabIconsAbove = false;
+        // Not empty: a large grey icon over the not-found text.
+        QString notFoundIcon{};
     };
     enum class Body { Loading, NotFound, Error, Record };
 
@@ -43,7 +48,7 @@ public:
     // the record is, with this tooltip, and runs `open` when pressed.
     void setActionsHandler(std::function<void()> open, const QString& tooltip);
     // A tab of the record; the first added is shown first.
-    int addTab(const QString& title, QWidget* page);
+    int addTab(const QString& title, QWidget* page, const QIcon& icon = {});
     // An entry of the actions menu / drawer.
     void addAction(const QString& key, const QString& text, const QColor& color = {});
     // Asks for the first load (the page calls it once it is set up).

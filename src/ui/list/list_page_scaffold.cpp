@@ -12,6 +12,7 @@
 #include "ui/widgets/unified_table_pagination.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStackedWidget>
@@ -36,6 +37,7 @@ ListPageScaffold::ListPageScaffold(Options options, ColumnModelBase* model, Page
     _column->setSpacing(12);
 
     auto* header = new QHBoxLayout();
+    _header = header;
     header->setSpacing(4);
     auto* title = new PlainLabel(_options.title);
     title->setObjectName(QStringLiteral("listTitle"));
@@ -128,8 +130,39 @@ ListPageScaffold::ListPageScaffold(Options options, ColumnModelBase* model, Page
     _table->setModel(_model);
     _cards = new ListCardView();
     _cards->setModel(_model);
-    for (QWidget* w : {_loadingPanel, _emptyPanel, _errorPanel, static_cast<QWidget*>(_table), static_cast<QWidget*>(_cards)})
-        _stack->addWidget(w);
+    if (_options.tableKeepsHeader) {
+        // The empty state moves between its own page (narrow) and the slot
+        // under the table's header (wide).
+        auto* holder = new QWidget();
+        holder->setObjectName(QStringLiteral("emptyHolder"));
+        _emptyHolder = new QVBoxLayout(holder);
+        _emptyHolder->setContentsMargins(0, 0, 0, 0);
+        _emptyHolder->addWidget(_emptyPanel);
+        _tablePanel = new QWidget();
+        _tablePanel->setObjectName(QStringLiteral("tablePanel"));
+        _tablePanelColumn = new QVBoxLayout(_tablePanel);
+        _tablePanelColumn->setContentsMargins(0, 0, 0, 0);
+        _tablePanelColumn->setSpacing(8);
+        _tablePanelColumn->addWidget(_table, 1);
+        _emptySlot = new QVBoxLayout();
+        _emptySlot->setContentsMargins(0, 0, 0, 0);
+        _tablePanelColumn->addLayout(_emptySlot);
+        _tableRing = new QWidget();
+        _tableRing->setObjectName(QStringLiteral("tableLoadingRing"));
+        auto* ringRow = new QHBoxLayout(_tableRing);
+        ringRow->setContentsMargins(0, 4, 0, 4);
+        auto* ring = new DotSpinner(Material::blue, 24);
+        ring->setAccessibleName(QStringLiteral("Loading"));
+        ringRow->addWidget(ring, 0, Qt::AlignHCenter);
+        _tableRing->hide();
+        _tablePanelColumn->addWidget(_tableRing);
+        _tablePanelColumn->addStretch(0);
+        for (QWidget* w : {_loadingPanel, holder, _errorPanel, _tablePanel, static_cast<QWidget*>(_cards)})
+            _stack->addWidget(w);
+    } else {
+        for (QWidget* w : {_loadingPanel, _emptyPanel, _errorPanel, static_cast<QWidget*>(_table), static_cast<QWidget*>(_cards)})
+            _stack->addWidget(w);
+    }
     _column->addWidget(_stack, 1);
 
     _pager = new UnifiedTablePagination();
@@ -249,6 +282,17 @@ void ListPageScaffold::setEmptyPanel(QWidget* panel)
 {
     if (!panel)
         return;
+    if (_options.tableKeepsHeader) {
+        _emptySlot->removeWidget(_emptyPanel);
+        _emptyHolder->removeWidget(_emptyPanel);
+        _emptyPanel->hide();
+        _emptyPanel->deleteLater();
+        _emptyAction = nullptr;
+        _emptyPanel = panel;
+        _emptyHolder->addWidget(panel);
+        refreshView();
+        return;
+    }
     const bool shown = _stack->currentWidget() == _emptyPanel;
     _stack->removeWidget(_emptyPanel);
     _emptyPanel->deleteLater();
@@ -257,6 +301,34 @@ void ListPageScaffold::setEmptyPanel(QWidget* panel)
     _stack->insertWidget(1, panel);
     if (shown)
         _stack->setCurrentWidget(panel);
+}
+
+void ListPageScaffold::setTitleWidget(QWidget* title)
+{
+    if (!title)
+        return;
+    const bool shown = _title->isVisibleTo(this);
+    delete _header->replaceWidget(_title, title);
+    _title->deleteLater();
+    _title = title;
+    _header->setStretchFactor(title, 1);
+    title->setVisible(shown);
+    updateWidthClass();
+}
+
+void ListPageScaffold::seatEmptyPanel(bool underTable)
+{
+    QVBoxLayout* to = underTable ? _emptySlot : _emptyHolder;
+    QVBoxLayout* from = underTable ? _emptyHolder : _emptySlot;
+    if (to->indexOf(_emptyPanel) >= 0)
+        return;
+    from->removeWidget(_emptyPanel);
+    to->addWidget(_emptyPanel);
+}
+
+QWidget* ListPageScaffold::tableSide() const
+{
+    return _tablePanel ? _tablePanel : static_cast<QWidget*>(_table);
 }
 
 void ListPageScaffold::setToolbar(QWidget* toolbar)
@@ -278,8 +350,11 @@ void ListPageScaffold::refreshView()
 {
     const bool empty = !_model || _model->rowCount() == 0;
     const bool loading = !_state || !_state->hasRequested() || _state->isLoading();
-    if (_state && _state->hasError() && !(_options.keepRowsOnError && !empty))
+    const bool keepHeader = _options.tableKeepsHeader && _wide;
+    if (_state && _state->hasError() && !_options.errorsReportedElsewhere && !(_options.keepRowsOnError && !empty))
         _body = Body::Error;
+    else if (keepHeader)
+        _body = empty && !loading ? Body::Empty : Body::Rows;
     else if (_options.loadingRow)
         _body = empty && !loading && !_wide && !(_state && _state->page() > 1) ? Body::Empty : Body::Rows;
     else if (!_state || !_state->hasRequested() || (_state->isLoading() && empty))
@@ -290,13 +365,26 @@ void ListPageScaffold::refreshView()
         _body = Body::Rows;
     if (_state)
         _errorMessage->setText(_state->error());
+    if (_options.tableKeepsHeader) {
+        seatEmptyPanel(keepHeader);
+        _emptyPanel->setVisible(_body == Body::Empty);
+        _tableRing->setVisible(keepHeader && loading);
+        // Without rows the table is its header alone, the empty state right under it.
+        const int headerOnly = _table->horizontalHeader()->sizeHint().height() + 2 * _table->frameWidth();
+        _table->setMaximumHeight(empty ? headerOnly : QWIDGETSIZE_MAX);
+        _tablePanelColumn->setStretchFactor(_table, empty ? 0 : 1);
+        _tablePanelColumn->setStretch(_tablePanelColumn->count() - 1, empty ? 1 : 0);
+    }
     switch (_body) {
     case Body::Loading: _stack->setCurrentWidget(_loadingPanel); break;
-    case Body::Empty: _stack->setCurrentWidget(_emptyPanel); break;
-    case Body::Error: _stack->setCurrentWidget(_errorPanel); break;
-    case Body::Rows:
-        _stack->setCurrentWidget(_wide ? static_cast<QWidget*>(_table) : static_cast<QWidget*>(_cards));
+    case Body::Empty:
+        if (keepHeader)
+            _stack->setCurrentWidget(_tablePanel);
+        else
+            _stack->setCurrentWidget(_emptyHolder ? _emptyHolder->parentWidget() : _emptyPanel);
         break;
+    case Body::Error: _stack->setCurrentWidget(_errorPanel); break;
+    case Body::Rows: _stack->setCurrentWidget(_wide ? tableSide() : static_cast<QWidget*>(_cards)); break;
     }
     if (_options.loadingRow)
         _table->setLoadingRow(_wide && _body == Body::Rows && _state && _state->isLoading());

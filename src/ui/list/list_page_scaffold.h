@@ -53,6 +53,14 @@ public:
         // shows its header alone when there are none, never the empty state);
         // the cards end with a ring, the empty state only once nothing loads.
         bool loadingRow = false;
+        // Wide windows keep the table in view, its header row included: the
+        // empty state sits under the header while there are no rows and
+        // nothing loads, and a small ring under the table whenever a load
+        // runs (the rows held stay above it).
+        bool tableKeepsHeader = false;
+        // A failed load never shows the error panel (the failure is reported
+        // elsewhere, in a dialog): the rows held stay, the empty state without.
+        bool errorsReportedElsewhere = false;
     };
     enum class Body { Loading, Empty, Error, Rows };
 
@@ -69,6 +77,8 @@ public:
     void setEmptyPanel(QWidget* panel);
     // Controls of the page's own (a search field, a status pick-list) under the header.
     void setToolbar(QWidget* toolbar);
+    // A page's own title in the header row, in place of the plain title (owned by the scaffold).
+    void setTitleWidget(QWidget* title);
     // Redraws the body from the state and the rows (done on every change of either).
     void refreshView();
 
@@ -78,6 +88,10 @@ public:
     ListCardView* cards() const { return _cards; }
     UnifiedTablePagination* pager() const { return _pager; }
     QWidget* loadMoreRow() const { return _loadMore; }
+    // The empty state in use (the page's own once set).
+    QWidget* emptyPanel() const { return _emptyPanel; }
+    // With tableKeepsHeader: the ring under the wide table (null otherwise).
+    QWidget* tableLoadingRing() const { return _tableRing; }
     QToolButton* headerButton(const QString& objectName) const;
     QPushButton* primaryButton() const { return _primary; }
 
@@ -105,6 +119,8 @@ private:
     void updateWidthClass();
     void updatePager();
     void updateFiltersLook();
+    void seatEmptyPanel(bool underTable);
+    QWidget* tableSide() const;
 
     Options _options;
     QPointer<ColumnModelBase> _model;
@@ -118,11 +134,19 @@ private:
     bool _filtersActive = false;
     QPushButton* _primary = nullptr;
     QWidget* _title = nullptr;
+    QHBoxLayout* _header = nullptr;
     QWidget* _toolbar = nullptr;
     QStackedWidget* _stack;
     QWidget* _loadingPanel;
     QWidget* _emptyPanel;
     QWidget* _errorPanel;
+    // With tableKeepsHeader: the stack's table page (table, empty slot, ring)
+    // and the holder the empty state sits in on narrow windows.
+    QWidget* _tablePanel = nullptr;
+    QVBoxLayout* _tablePanelColumn = nullptr;
+    QVBoxLayout* _emptySlot = nullptr;
+    QVBoxLayout* _emptyHolder = nullptr;
+    QWidget* _tableRing = nullptr;
     QPushButton* _emptyAction = nullptr;
     PlainLabel* _errorMessage = nullptr;
     ListTableView* _table;

@@ -70,8 +70,9 @@ ScrollHintTabStrip::ScrollHintTabStrip(QTabWidget* tabs, QWidget* parent) : QWid
         if (i != _bar->currentIndex())
             _bar->setCurrentIndex(i);
     });
+    // The end flag follows scrolling only: a strip never scrolled keeps its
+    // right-hand hint, even when every tab fits.
     connect(_scroll->horizontalScrollBar(), &QScrollBar::valueChanged, this, &ScrollHintTabStrip::recompute);
-    connect(_scroll->horizontalScrollBar(), &QScrollBar::rangeChanged, this, &ScrollHintTabStrip::recompute);
     placeBand();
 }
 
@@ -85,7 +86,7 @@ void ScrollHintTabStrip::syncTabs()
     _bar->setCurrentIndex(_tabs->currentIndex());
     _bar->resize(_bar->sizeHint());
     _scroll->setFixedHeight(_bar->sizeHint().height());
-    recompute();
+    placeBand();
 }
 
 void ScrollHintTabStrip::recompute()
@@ -121,5 +122,5 @@ void ScrollHintTabStrip::placeBand()
 void ScrollHintTabStrip::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    recompute();
+    placeBand();
 }

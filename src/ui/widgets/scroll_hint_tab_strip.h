@@ -12,6 +12,8 @@ class QTabWidget;
 // ways. A hint band lies over the strip without catching clicks, fading into
 // the strip's colour with a chevron: at the right edge pointing right while
 // the strip is not at its end, at the left edge pointing left once it is.
+// The end is worked out again on each sideways scroll only, so a strip
+// whose tabs all fit keeps the right-hand hint until it is scrolled.
 class ScrollHintTabStrip : public QWidget {
     Q_OBJECT
     Q_PROPERTY(bool atEnd READ atEnd NOTIFY atEndChanged)

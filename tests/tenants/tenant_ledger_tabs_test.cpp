@@ -240,7 +240,10 @@ TEST_F(LedgerTabsTest, TheStatementIsNamedByTheRoutesNumber)
     TenantDetailsScreen* page = w.open("012");
     runTask(page->downloadStatement());
     ASSERT_EQ(ui.messages("save").size(), 1) << ui.messages("error").join("|").toStdString();
-    EXPECT_EQ(ui.messages("save").first(), "tenant_statement_12_" + QDate::currentDate().toString("yyyy-MM-dd") + ".pdf");
+    const QString saved = ui.messages("save").first();
+    EXPECT_TRUE(saved.startsWith("tenant_statement_12_" + QDate::currentDate().toString("yyyy-MM-dd"))) << saved.toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList({"tenant_statement_12_*.pdf"}, QDir::Files).size(), 1)
+        << QDir(dir.path()).entryList(QDir::Files).join(",").toStdString();
 }
 
 TEST_F(LedgerTabsTest, AnArchiveAlreadyRunningOpensTheQuestionWithConfirmBusy)

@@ -547,7 +547,7 @@ TEST(ListPageScaffold, ATableThatKeepsItsHeaderShowsTheEmptyStateAndTheRingUnder
     EXPECT_FALSE(own->isVisible());
     {
         // A failed page over rows keeps them; the ring shows only while it runs.
-        auto load = p.state.beginNextPage();
+        auto load = p.state.begin(2, 5);
         EXPECT_TRUE(ring->isVisible());
         p.state.fail(load, "Server down");
     }

@@ -309,7 +309,7 @@ void ListPageScaffold::setTitleWidget(QWidget* title)
         return;
     const bool shown = _title->isVisibleTo(this);
     delete _header->replaceWidget(_title, title);
-    _title->deleteLater();
+    delete _title;
     _title = title;
     _header->setStretchFactor(title, 1);
     title->setVisible(shown);

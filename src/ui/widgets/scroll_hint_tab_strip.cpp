@@ -73,6 +73,7 @@ ScrollHintTabStrip::ScrollHintTabStrip(QTabWidget* tabs, QWidget* parent) : QWid
     // The end flag follows scrolling only: a strip never scrolled keeps its
     // right-hand hint, even when every tab fits.
     connect(_scroll->horizontalScrollBar(), &QScrollBar::valueChanged, this, &ScrollHintTabStrip::recompute);
+    connect(_scroll->horizontalScrollBar(), &QScrollBar::rangeChanged, this, &ScrollHintTabStrip::placeBand);
     placeBand();
 }
 

@@ -33,4 +33,4 @@ endif()
 # The application's own mark, drawn for this project and kept in the tree.
 set(_image_dir "${CMAKE_CURRENT_LIST_DIR}/assets/images")
 qt_add_resources(quorvel_ui "quorvel_images" PREFIX "/assets/images" BASE "${_image_dir}"
-  FILES "${_image_dir}/app_icon.svg")
+  FILES "${_image_dir}/app_icon.svg" "${_image_dir}/combo_arrow.svg")

@@ -124,6 +124,11 @@ QString AppTheme::styleSheet() const
     // Text fields get the roomy padding; pick-lists and spin boxes keep the
     // small one, which leaves their arrows where they belong.
     s += QStringLiteral("QLineEdit, QTextEdit, QPlainTextEdit { padding: %1px; }").arg(inputPadding);
+    // The pick-list's arrow without the platform's button frame, which drew a dark edge inside the rounded border.
+    s += QStringLiteral("QComboBox { padding-right: 26px; }"
+                        " QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right; width: 24px;"
+                        " border: none; background: transparent; }"
+                        " QComboBox::down-arrow { image: url(:/assets/images/combo_arrow.svg); width: 14px; height: 14px; }");
     s += QStringLiteral("QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QComboBox:focus { border: 1px solid %1; }")
              .arg(css(inputFocusedBorder));
     s += QStringLiteral("QLineEdit[error=\"true\"], QTextEdit[error=\"true\"], QComboBox[error=\"true\"] { border: 1px solid %1; }")

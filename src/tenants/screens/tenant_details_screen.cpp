@@ -301,6 +301,8 @@ TenantDetailsScreen::TenantDetailsScreen(QString tenantId, QWidget* parent)
                           QStringLiteral("list-details"), _accountModel, _c->accountLedger());
     // Narrow cards: accent bar, icon tile and the split panel.
     const auto cardsOf = [](ListPageScaffold* list, TenantRowModel* model, AccentCard (*card)(const QJsonObject&)) {
+        // Cards differ in height: a row shows only when it has text.
+        list->cards()->setUniformItemSizes(false);
         list->cards()->setItemDelegate(new AccentCardDelegate([model, card](int row) {
             return row >= 0 && row < model->rows().size() ? card(model->row(row)) : AccentCard{};
         }, list->cards()));
@@ -563,7 +565,10 @@ void TenantDetailsScreen::rebuildLeases()
         QVBoxLayout* cardCol = nullptr;
         Card* card = UiKit::card(&cardCol, 14);
         card->setObjectName(QStringLiteral("leaseCard%1").arg(n++));
+        // The card's column has no spacing; nested rows would inherit it.
+        cardCol->setSpacing(12);
         auto* head = new QHBoxLayout();
+        head->setSpacing(12);
         auto* tile = UiKit::iconLabel(QStringLiteral("building"), QStringLiteral("building"), Qt::white, 22);
         tile->setFixedSize(44, 44);
         tile->setAlignment(Qt::AlignCenter);
@@ -572,9 +577,11 @@ void TenantDetailsScreen::rebuildLeases()
                                 .arg(UiKit::css(Material::blue), UiKit::css(Material::blue800)));
         head->addWidget(tile);
         auto* titles = new QVBoxLayout();
+        titles->setSpacing(4);
         titles->addWidget(PlainLabel::make(tdNaOrText(lease, "property_name"), 14, 700, theme.textPrimary,
                                            QStringLiteral("leaseProperty")));
         auto* unitRow = new QHBoxLayout();
+        unitRow->setSpacing(6);
         unitRow->addWidget(UiKit::iconLabel(QStringLiteral("door"), QStringLiteral("home"), Material::grey600, 14));
         unitRow->addWidget(PlainLabel::make(QStringLiteral("Unit ") + tdNaOrText(lease, "unit_label"), 12, 400, Material::grey600,
                                             QStringLiteral("leaseUnit")));

@@ -20,6 +20,7 @@
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/unified_table_pagination.h"
 
+#include "ui/ui_test_helpers.h"
 #include <QDate>
 #include <QDir>
 #include <QHeaderView>
@@ -35,23 +36,8 @@
 
 namespace ledger_tabs_test {
 
-struct LedgerWindow {
-    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
-    RouterDelegate router{QStringLiteral("/agent/tenants")};
-    explicit LedgerWindow(int width)
-    {
-        window->resize(width, 900);
-        new QVBoxLayout(window.get());
-        window->layout()->setContentsMargins(0, 0, 0, 0);
-        window->show();
-        DialogUtils::setRootWindow(window.get());
-        RouterDelegate::setRoot(&router);
-    }
-    ~LedgerWindow()
-    {
-        RouterDelegate::setRoot(nullptr);
-        DialogUtils::setRootWindow(nullptr);
-    }
+struct LedgerWindow : PageWindow {
+    explicit LedgerWindow(int width) : PageWindow(QStringLiteral("/agent/tenants"), width, 900, true) {}
     TenantDetailsScreen* open(const QString& id)
     {
         auto* page = new TenantDetailsScreen(id);

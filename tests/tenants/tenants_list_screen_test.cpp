@@ -12,6 +12,7 @@
 #include "ui/list/list_views.h"
 #include "ui/theme/material_colors.h"
 
+#include "ui/ui_test_helpers.h"
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -30,23 +31,8 @@
 
 namespace {
 
-struct TenantListWindow {
-    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
-    RouterDelegate router{QStringLiteral("/agent/tenants")};
-    explicit TenantListWindow(int width)
-    {
-        window->resize(width, 900);
-        new QVBoxLayout(window.get());
-        window->layout()->setContentsMargins(0, 0, 0, 0);
-        window->show();
-        DialogUtils::setRootWindow(window.get());
-        RouterDelegate::setRoot(&router);
-    }
-    ~TenantListWindow()
-    {
-        RouterDelegate::setRoot(nullptr);
-        DialogUtils::setRootWindow(nullptr);
-    }
+struct TenantListWindow : PageWindow {
+    explicit TenantListWindow(int width) : PageWindow(QStringLiteral("/agent/tenants"), width, 900, true) {}
 };
 
 QJsonObject tenantListRow(int id, const QString& first, const QString& status)
@@ -79,18 +65,6 @@ protected:
     FixtureHttpServer server;
     RecordingUiBridge ui;
 };
-
-QMenu* shownRowMenu(QWidget* owner)
-{
-    QMenu* found = nullptr;
-    spinUntil([&] {
-        for (QMenu* m : owner->findChildren<QMenu*>("rowActionsMenu"))
-            if (m->isVisible())
-                found = m;
-        return found != nullptr;
-    });
-    return found;
-}
 
 // The colour of the first solid pixel of an icon.
 QColor tenantIconInk(const QIcon& icon)

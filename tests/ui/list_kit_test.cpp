@@ -10,6 +10,7 @@
 #include "ui/widgets/unified_table_pagination.h"
 #include "ui_test_helpers.h"
 
+#include "ui/ui_test_helpers.h"
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QLabel>
@@ -64,17 +65,6 @@ QList<Txn> rows(int n)
     return out;
 }
 
-QMenu* openMenu(QWidget* view)
-{
-    QMenu* found = nullptr;
-    spinUntil([&] {
-        for (QMenu* m : view->findChildren<QMenu*>("rowActionsMenu"))
-            if (m->isVisible())
-                found = m;
-        return found != nullptr;
-    });
-    return found;
-}
 }
 
 TEST(ColumnTableModel, CellsHeadersAndRoles)
@@ -143,7 +133,7 @@ TEST(ColumnTableModel, RowActionsFromClickEnterAndTheContextMenuKey)
     view.setCurrentIndex(model->index(2, 0));
     QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(0, 0));
     QApplication::sendEvent(&view, &key);
-    QMenu* menu = openMenu(&view);
+    QMenu* menu = shownRowMenu(&view);
     ASSERT_NE(menu, nullptr);
     const QList<QAction*> entries = menu->actions();
     ASSERT_EQ(entries.size(), 3); // view, divider, edit
@@ -160,7 +150,7 @@ TEST(ColumnTableModel, RowActionsFromClickEnterAndTheContextMenuKey)
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(model->index(0, 0)).center());
     EXPECT_EQ(actions.count(), 2);
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, cell.center());
-    menu = openMenu(&view);
+    menu = shownRowMenu(&view);
     ASSERT_NE(menu, nullptr);
     menu->actions().first()->trigger();
     ASSERT_EQ(actions.count(), 3);

@@ -6,6 +6,7 @@
 #include "support/test_app.h"
 #include "ui/dialogs/modal_host.h"
 
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -20,6 +21,19 @@ inline QPushButton* sheetEntry(QWidget* root, const QString& text)
         if (b->accessibleName() == text)
             return b;
     return nullptr;
+}
+
+// The kit's row menu under `owner` once it shows, or null.
+inline QMenu* shownRowMenu(QWidget* owner)
+{
+    QMenu* found = nullptr;
+    spinUntil([&] {
+        for (QMenu* m : owner->findChildren<QMenu*>(QStringLiteral("rowActionsMenu")))
+            if (m->isVisible())
+                found = m;
+        return found != nullptr;
+    });
+    return found;
 }
 
 // A shown window that the shared dialogs use as their root, with short timers.
@@ -76,10 +90,13 @@ struct DialogWindow {
 struct PageWindow {
     std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
     RouterDelegate router;
-    PageWindow(const QString& route, int width, int height = 900) : router(route)
+    // `flush`: the page fills the window edge to edge, so its width is the window's.
+    PageWindow(const QString& route, int width, int height = 900, bool flush = false) : router(route)
     {
         window->resize(width, height);
         new QVBoxLayout(window.get());
+        if (flush)
+            window->layout()->setContentsMargins(0, 0, 0, 0);
         window->show();
         DialogUtils::setRootWindow(window.get());
         RouterDelegate::setRoot(&router);

@@ -66,16 +66,6 @@ protected:
     RecordingUiBridge ui;
 };
 
-// The colour of the first solid pixel of an icon.
-QColor tenantIconInk(const QIcon& icon)
-{
-    const QImage image = icon.pixmap(18, 18).toImage().convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (qAlpha(image.pixel(x, y)) == 255)
-                return QColor(image.pixel(x, y));
-    return {};
-}
 
 // key, icon colour, text colour (invalid: the menu's own)
 struct TenantEntryLook {
@@ -89,7 +79,7 @@ QList<TenantEntryLook> lookOf(QMenu* menu)
     QList<TenantEntryLook> out;
     for (QAction* a : menu->actions())
         if (!a->isSeparator())
-            out.append({a->objectName(), tenantIconInk(a->icon()), a->property("entryColor").value<QColor>()});
+            out.append({a->objectName(), solidInkOf(a->icon()), a->property("entryColor").value<QColor>()});
     return out;
 }
 

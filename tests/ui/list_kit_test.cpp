@@ -172,15 +172,6 @@ int redPixelsIn(const QImage& image, const QRect& area)
     return n;
 }
 
-QColor solidInkOf(const QIcon& icon)
-{
-    const QImage image = icon.pixmap(18, 18).toImage().convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (qAlpha(image.pixel(x, y)) == 255)
-                return QColor(image.pixel(x, y));
-    return {};
-}
 } // namespace
 
 TEST(RowActionsMenu, AnEntrysIconAndOnlyWhenAskedItsTextTakeItsColour)

@@ -6,6 +6,8 @@
 #include "support/test_app.h"
 #include "ui/dialogs/modal_host.h"
 
+#include <QIcon>
+#include <QImage>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -21,6 +23,17 @@ inline QPushButton* sheetEntry(QWidget* root, const QString& text)
         if (b->accessibleName() == text)
             return b;
     return nullptr;
+}
+
+// The colour of an icon's first solid pixel.
+inline QColor solidInkOf(const QIcon& icon)
+{
+    const QImage image = icon.pixmap(18, 18).toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) == 255)
+                return QColor(image.pixel(x, y));
+    return {};
 }
 
 // The kit's row menu under `owner` once it shows, or null.

@@ -16,6 +16,7 @@
 #include "ui/theme/theme_controller.h"
 #include "ui/widgets/avatar_utils.h"
 #include "ui/widgets/elided_label.h"
+#include "ui/widgets/entry_colour_menu.h"
 #include "ui/widgets/plain_label.h"
 
 #include <QHBoxLayout>
@@ -212,26 +213,6 @@ QWidgetAction* headerEntry(QMenu* menu, const QString& name, const QString& emai
     action->setEnabled(false);
     return action;
 }
-
-// The profile menu: an entry given its own colour ("entryColor") draws both
-// its icon and its text in it.
-class ProfileMenu : public QMenu {
-public:
-    using QMenu::QMenu;
-    static constexpr QPalette::ColorRole textRoles[] = {QPalette::Text, QPalette::ButtonText, QPalette::WindowText,
-                                                        QPalette::HighlightedText};
-
-protected:
-    void initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const override
-    {
-        QMenu::initStyleOption(option, action);
-        const QVariant colour = action ? action->property("entryColor") : QVariant();
-        if (!colour.isValid())
-            return;
-        for (QPalette::ColorRole role : textRoles)
-            option->palette.setColor(role, colour.value<QColor>());
-    }
-};
 
 QWidgetAction* dividerEntry(QMenu* menu, bool dark, int height = 24, bool line = true)
 {
@@ -707,7 +688,7 @@ QMenu* AppBarCustom::buildProfileMenu()
     const QString name = user ? user->displayName() : QStringLiteral("User");
     const QString email = user ? user->email.value_or(QString()) : QString();
 
-    auto* menu = new ProfileMenu(this);
+    auto* menu = new EntryColourMenu(this);
     _menu = menu;
     menu->setObjectName(QStringLiteral("profileMenu"));
     const QString bg = dark ? QStringLiteral("#1E1E1E") : QStringLiteral("#FFFFFF");
@@ -715,7 +696,7 @@ QMenu* AppBarCustom::buildProfileMenu()
     // The text colour comes from the palette, not the style sheet: a style-sheet
     // colour would win over Sign Out's own red.
     QPalette palette = menu->palette();
-    for (QPalette::ColorRole role : ProfileMenu::textRoles)
+    for (QPalette::ColorRole role : EntryColourMenu::textRoles)
         palette.setColor(role, dark ? QColor(Qt::white) : alpha(Qt::black, 0.87));
     menu->setPalette(palette);
     menu->setStyleSheet(QStringLiteral("QMenu { background: %1; border: 1px solid %2; border-radius: 24px; padding: 0; }"
@@ -748,7 +729,7 @@ QMenu* AppBarCustom::buildProfileMenu()
     menu->addAction(dividerEntry(menu, dark));
     const QColor red = QColor::fromRgba(0xFFF44336);
     QAction* signOut = entry(QStringLiteral("logout"), QStringLiteral("Sign Out"), red);
-    signOut->setProperty("entryColor", red);
+    EntryColourMenu::setEntryColour(signOut, red);
     connect(signOut, &QAction::triggered, this, [this] {
         // Asks first; the dialog signs out and reports its own failures.
         fireAndForget(DialogUtils::showLogoutConfirmationDialog(this), QStringLiteral("AppBarCustom"));

@@ -1,10 +1,12 @@
 #include "ui/list/list_views.h"
 
+#include "ui/widgets/entry_colour_menu.h"
 #include "ui/list/column_table_model.h"
 #include "ui/icons/icons.h"
 #include "ui/dialogs/loading_card.h"
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
+#include "ui/widgets/entry_colour_menu.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -68,28 +70,9 @@ QMenu* openRowActions(QAbstractItemView* view, ColumnModelBase* model, int row, 
     return menu;
 }
 
-namespace {
-// Entries given a colour of their own ("entryColor") draw their text in it.
-class RowActionColourMenu : public QMenu {
-public:
-    using QMenu::QMenu;
-
-protected:
-    void initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const override
-    {
-        QMenu::initStyleOption(option, action);
-        const QVariant colour = action ? action->property("entryColor") : QVariant();
-        if (!colour.isValid())
-            return;
-        for (QPalette::ColorRole role : {QPalette::Text, QPalette::ButtonText, QPalette::WindowText, QPalette::HighlightedText})
-            option->palette.setColor(role, colour.value<QColor>());
-    }
-};
-} // namespace
-
 QMenu* rowActionsMenu(QWidget* parent, const QList<RowAction>& actions, std::function<void(const QString&)> run)
 {
-    auto* menu = new RowActionColourMenu(parent);
+    auto* menu = new EntryColourMenu(parent);
     menu->setObjectName(QStringLiteral("rowActionsMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->setToolTipsVisible(true);
@@ -103,7 +86,7 @@ QMenu* rowActionsMenu(QWidget* parent, const QList<RowAction>& actions, std::fun
         if (!a.icon.isEmpty())
             act->setIcon(Icons::icon(a.icon, a.color.isValid() ? a.color : menu->palette().color(QPalette::Text), 18));
         if (a.colorText && a.color.isValid())
-            act->setProperty("entryColor", a.color);
+            EntryColourMenu::setEntryColour(act, a.color);
         if (!a.tooltip.isEmpty())
             act->setToolTip(a.tooltip);
         QObject::connect(act, &QAction::triggered, menu, [shared, key = a.key] { (*shared)(key); });

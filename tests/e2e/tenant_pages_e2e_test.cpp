@@ -89,6 +89,21 @@ bool tenantOpenFromRow(TenantsScreen* list, std::optional<qint64> id)
     return false;
 }
 
+// The listed tenant whose first name is `first`, once the search `query` has landed.
+std::optional<TenantListItem> tenantFoundBy(TenantController& c, const QString& query, const QString& first)
+{
+    std::optional<TenantListItem> found;
+    spinUntil([&] {
+        if (c.isLoading() || c.searchQuery() != query)
+            return false;
+        for (const auto& t : c.filteredTenants())
+            if (t.firstName == first)
+                found = t;
+        return found.has_value();
+    }, 8000);
+    return found;
+}
+
 } // namespace
 
 // The register from the side bar, the demo tenant's page and its downloads, and a forced vacation.
@@ -127,15 +142,8 @@ TEST(TenantPagesE2e, ListTenantPageDownloadsAndAVacation)
     ASSERT_TRUE(spinUntil([&] { return !c.isLoading() && c.searchQuery() == "Achieng" && !c.filteredTenants().isEmpty(); }, 8000));
     list->searchField()->selectAll();
     QTest::keyClicks(list->searchField(), "Grace Achieng");
-    std::optional<TenantListItem> grace;
-    ASSERT_TRUE(spinUntil([&] {
-        if (c.isLoading() || c.searchQuery() != "Grace Achieng")
-            return false;
-        for (const auto& t : c.filteredTenants())
-            if (t.firstName == QStringLiteral("Grace"))
-                grace = t;
-        return grace.has_value();
-    }, 8000)) << app.shownErrors().toStdString();
+    const std::optional<TenantListItem> grace = tenantFoundBy(c, "Grace Achieng", "Grace");
+    ASSERT_TRUE(grace.has_value()) << app.shownErrors().toStdString();
 
     // 2. Grace's page, opened from her row's menu: every tab, the statement paged, the statement and a
     // receipt downloaded through their buttons.
@@ -259,15 +267,8 @@ TEST(TenantPagesE2e, RelocationThroughTheActionsDrawer)
     list->searchField()->setFocus();
     QTest::keyClicks(list->searchField(), "Grace Achieng");
     TenantController& c = *list->controller();
-    std::optional<TenantListItem> grace;
-    ASSERT_TRUE(spinUntil([&] {
-        if (c.isLoading() || c.searchQuery() != "Grace Achieng")
-            return false;
-        for (const auto& t : c.filteredTenants())
-            if (t.firstName == QStringLiteral("Grace"))
-                grace = t;
-        return grace.has_value();
-    }, 8000)) << app.shownErrors().toStdString();
+    const std::optional<TenantListItem> grace = tenantFoundBy(c, "Grace Achieng", "Grace");
+    ASSERT_TRUE(grace.has_value()) << app.shownErrors().toStdString();
     ASSERT_TRUE(tenantOpenFromRow(list, grace->id));
     TenantDetailsScreen* page = nullptr;
     ASSERT_TRUE(spinUntil([&] {

@@ -26,7 +26,9 @@ QString fieldStyle(int radius, const QString& padding)
     const AppTheme t = ThemeController::current();
     return QStringLiteral("QLineEdit, QComboBox, QPlainTextEdit { background: %1; color: %2; border: 1px solid %3;"
                           " border-radius: %5px; padding: %6; font-size: 14px; }"
-                          " QLineEdit:focus, QComboBox:focus, QPlainTextEdit:focus { border: 1.5px solid %4; }")
+                          " QLineEdit:focus, QComboBox:focus, QPlainTextEdit:focus { border: 1.5px solid %4; }"
+                          // Room for the pick-list's arrow, which the application's sheet draws in the padding.
+                          " QComboBox { padding-right: 30px; }")
         .arg(css(t.inputFill), css(t.textPrimary), css(t.inputEnabledBorder), css(t.primary))
         .arg(radius)
         .arg(padding);

@@ -62,7 +62,8 @@ MaintenanceActionDialog::MaintenanceActionDialog(const Texts& texts, Maintenance
     });
 }
 
-void MaintenanceActionDialog::setAction(std::function<QString()> check, std::function<QCoro::Task<bool>()> change)
+void MaintenanceActionDialog::setAction(std::function<QString()> check,
+                                        std::function<QCoro::Task<bool>(MaintenanceController&)> change)
 {
     setFormCheck([this, check = std::move(check)] {
         const QString message = check ? check() : QString();
@@ -71,7 +72,12 @@ void MaintenanceActionDialog::setAction(std::function<QString()> check, std::fun
         showInlineError(message);
         return false;
     });
-    setReportedSubmit(std::move(change));
+    QPointer<MaintenanceController> c(_controller);
+    setReportedSubmit([c, change = std::move(change)]() -> QCoro::Task<bool> {
+        if (!c)
+            return []() -> QCoro::Task<bool> { co_return false; }();
+        return change(*c);
+    });
 }
 
 QComboBox* MaintenanceActionDialog::addChoice(const QString& name, const QString& label,
@@ -142,7 +148,6 @@ AddMaintenanceDocumentsDialog::AddMaintenanceDocumentsDialog(MaintenanceControll
     _visibility->setCurrentIndex(-1);
     _visibilityField = add(new FormField(QStringLiteral("visibilityField"), QStringLiteral("Visibility"), _visibility));
 
-    QPointer<MaintenanceController> c(_controller);
     setAction(
         [this] {
             if (_files.isEmpty())
@@ -151,11 +156,9 @@ AddMaintenanceDocumentsDialog::AddMaintenanceDocumentsDialog(MaintenanceControll
                 return QStringLiteral("Please select attachment visibility.");
             return QString();
         },
-        [this, c]() -> QCoro::Task<bool> {
-            if (!c)
-                return []() -> QCoro::Task<bool> { co_return false; }();
-            return c->addMaintenanceDocuments(this->requestId(), _files, optionalText(_description),
-                                              _visibility->currentData().toString());
+        [this](MaintenanceController& c) -> QCoro::Task<bool> {
+            return c.addMaintenanceDocuments(this->requestId(), _files, optionalText(_description),
+                                             _visibility->currentData().toString());
         });
     rebuildFiles();
 }
@@ -248,17 +251,14 @@ AddMaintenanceWatcherDialog::AddMaintenanceWatcherDialog(MaintenanceController* 
     _type = addChoice(QStringLiteral("watcherTypeField"), QStringLiteral("Watcher Type"), watcherTypes());
     _email = addText(QStringLiteral("emailField"), QStringLiteral("Email"));
     _phone = addText(QStringLiteral("phoneField"), QStringLiteral("Phone"));
-    QPointer<MaintenanceController> c(_controller);
     setAction(
         [this] {
             return optionalText(_email).isEmpty() && optionalText(_phone).isEmpty()
                        ? QStringLiteral("Provide at least one contact: email or phone.")
                        : QString();
         },
-        [this, c]() -> QCoro::Task<bool> {
-            if (!c)
-                return []() -> QCoro::Task<bool> { co_return false; }();
-            return c->addMaintenanceWatcher(this->requestId(), watcherBody());
+        [this](MaintenanceController& c) -> QCoro::Task<bool> {
+            return c.addMaintenanceWatcher(this->requestId(), watcherBody());
         });
 }
 
@@ -293,13 +293,10 @@ EscalateMaintenanceDialog::EscalateMaintenanceDialog(MaintenanceController* cont
 {
     _level = addChoice(QStringLiteral("escalationLevelField"), QStringLiteral("Escalation Level"), escalationLevels());
     _notes = actionNotesField(this, QStringLiteral("Notes (optional)"), 3);
-    QPointer<MaintenanceController> c(_controller);
-    setAction({}, [this, c]() -> QCoro::Task<bool> {
-        if (!c)
-            return []() -> QCoro::Task<bool> { co_return false; }();
+    setAction({}, [this](MaintenanceController& c) -> QCoro::Task<bool> {
         const QString level = _level->currentData().toString();
-        return c->escalateMaintenanceRequest(this->requestId(), level.isEmpty() ? QStringLiteral("agent_manager") : level,
-                                             optionalText(_notes));
+        return c.escalateMaintenanceRequest(this->requestId(), level.isEmpty() ? QStringLiteral("agent_manager") : level,
+                                            optionalText(_notes));
     });
 }
 
@@ -331,19 +328,16 @@ OverrideMaintenanceSlaDialog::OverrideMaintenanceSlaDialog(MaintenanceController
     _hours = addText(QStringLiteral("slaHoursField"), QStringLiteral("SLA Hours"));
     _hours->lineEdit()->setInputMethodHints(Qt::ImhDigitsOnly);
     _notes = actionNotesField(this, QStringLiteral("Notes (optional)"), 3);
-    QPointer<MaintenanceController> c(_controller);
     setAction(
         [this] {
             bool readable = true;
             readHours(_hours->text(), &readable);
             return readable ? QString() : QStringLiteral("SLA hours must be a whole number above 0.");
         },
-        [this, c]() -> QCoro::Task<bool> {
-            if (!c)
-                return []() -> QCoro::Task<bool> { co_return false; }();
+        [this](MaintenanceController& c) -> QCoro::Task<bool> {
             bool readable = true;
             const std::optional<qint64> hours = readHours(_hours->text(), &readable);
-            return c->overrideMaintenanceSla(this->requestId(), optionalText(_notes), hours);
+            return c.overrideMaintenanceSla(this->requestId(), optionalText(_notes), hours);
         });
 }
 
@@ -359,11 +353,8 @@ MaintenanceCostApprovalDialog::MaintenanceCostApprovalDialog(MaintenanceControll
       _approve(approve)
 {
     _notes = actionNotesField(this, QStringLiteral("Notes (optional)"), 3);
-    QPointer<MaintenanceController> c(_controller);
-    setAction({}, [this, c]() -> QCoro::Task<bool> {
-        if (!c)
-            return []() -> QCoro::Task<bool> { co_return false; }();
-        return c->approveMaintenanceCost(this->requestId(), _approve, optionalText(_notes));
+    setAction({}, [this](MaintenanceController& c) -> QCoro::Task<bool> {
+        return c.approveMaintenanceCost(this->requestId(), _approve, optionalText(_notes));
     });
 }
 

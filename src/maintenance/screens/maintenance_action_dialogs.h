@@ -44,7 +44,8 @@ public:
 protected:
     // `check` answers the message of a failed check (empty: it passes);
     // `change` calls the controller and answers its outcome.
-    void setAction(std::function<QString()> check, std::function<QCoro::Task<bool>()> change);
+    // `change` runs on the controller; a controller gone with its route answers false.
+    void setAction(std::function<QString()> check, std::function<QCoro::Task<bool>(MaintenanceController&)> change);
     QComboBox* addChoice(const QString& name, const QString& label, const QList<QPair<QString, QString>>& options);
     // An optional text as sent: trimmed, empty when blank.
     static QString optionalText(const TextField* field);

@@ -7,8 +7,7 @@ const { attachRealtime } = require('./realtime');
 const { FailureLimiter } = require('./lib/limiter');
 const { errorMiddleware, notFound } = require('./lib/http');
 const { guardHost } = require('./lib/net');
-const { helpdeskRouter, globalSupportRouter } = require('./routes/support');
-const { billingRouter, automationRouter } = require('./routes/billing');
+const { loadRoutes } = require('./lib/routes');
 
 const DEFAULTS = { port: 8787, accessTtl: 900, refreshTtl: 7 * 24 * 3600, reset: false, log: (line) => console.log(line) };
 
@@ -21,32 +20,11 @@ function buildApp(ctx) {
     res.set('Cache-Control', 'no-store');
     next();
   });
-  app.use('/storage', require('./routes/storage')(ctx));
+  // Each file of routes/ says where its routers go (lib/routes.js).
+  const mounts = loadRoutes();
+  for (const m of mounts.filter((x) => x.beforeBody)) app.use(m.at, m.build(ctx));
   app.use(express.json({ limit: '1mb' }));
-
-  app.use('/api/auth', require('./routes/auth')(ctx));
-  app.use('/api/public', require('./routes/public')(ctx));
-  app.use('/api/agent/notifications', require('./routes/notifications')(ctx, 'agent_staff'));
-  app.use('/api/landlord/notifications', require('./routes/notifications')(ctx, 'landlord'));
-  app.use('/api/tenant/notifications', require('./routes/notifications')(ctx, 'tenant'));
-  app.use('/api/agent/support', helpdeskRouter(ctx));
-  app.use('/api/global/support', globalSupportRouter(ctx));
-  app.use('/api/agent/banking', require('./routes/banking')(ctx));
-  app.use('/api/agent/cash', require('./routes/cash').cashRouter(ctx));
-  app.use('/api/agent/billing', billingRouter(ctx));
-  app.use('/api/agent/billing-automation', automationRouter(ctx));
-  app.use('/api/agent/agent-settings', require('./routes/settings')(ctx));
-  app.use('/api/agent/staff', require('./routes/staff')(ctx));
-  app.use('/api/agent/landlords', require('./routes/landlords')(ctx));
-  app.use('/api/agent/system-logs', require('./routes/system_logs')(ctx));
-  app.use('/api/agent/properties', require('./routes/properties')(ctx));
-  app.use('/api/agent/dashboard', require('./routes/financials')(ctx));
-  app.use('/api/agent/maintenance', require('./routes/maintenance')(ctx));
-  app.use('/api/agent/tenants', require('./routes/tenants')(ctx));
-  app.use('/api/agent/deposits', require('./routes/deposits')(ctx));
-  app.use('/api/agent/reports', require('./routes/reports')(ctx));
-  app.use('/api/agent', require('./routes/agent')(ctx));
-  app.use('/__sandbox', require('./routes/dev')(ctx));
+  for (const m of mounts.filter((x) => !x.beforeBody)) app.use(m.at, m.build(ctx));
 
   app.use(notFound);
   app.use(errorMiddleware);

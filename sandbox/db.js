@@ -8,7 +8,7 @@ const { seed, DEMO_ACCOUNTS } = require('./seed');
 const { applySeedModules } = require('./lib/seed');
 
 // Raise with every change to schema.sql: an older database then asks for --reset.
-const SCHEMA_VERSION = '7';
+const SCHEMA_VERSION = '8';
 const SCHEMA = fs.readFileSync(path.join(__dirname, 'schema.sql'), 'utf8');
 
 function removeDatabaseFiles(file) {

@@ -194,16 +194,6 @@ CREATE TABLE units (
 );
 CREATE INDEX units_by_property ON units (property_id, status);
 
-CREATE TABLE collections (
-  id          INTEGER PRIMARY KEY,
-  agent_id    INTEGER NOT NULL REFERENCES agencies(id),
-  property_id INTEGER NOT NULL REFERENCES properties(id),
-  paid_on     TEXT NOT NULL,
-  kind        TEXT NOT NULL CHECK (kind IN ('rent', 'deposit')),
-  amount      REAL NOT NULL
-);
-CREATE INDEX collections_by_date ON collections (agent_id, paid_on);
-
 CREATE TABLE activities (
   id            INTEGER PRIMARY KEY,
   agent_id      INTEGER NOT NULL REFERENCES agencies(id),
@@ -213,7 +203,8 @@ CREATE TABLE activities (
   occurred_at   TEXT NOT NULL
 );
 
--- Dashboard figures the sandbox does not derive from other tables.
+-- Dashboard figures the sandbox does not derive from other tables (service
+-- levels of maintenance, the occupancy of past months).
 CREATE TABLE dashboard_extras (
   agent_id INTEGER PRIMARY KEY REFERENCES agencies(id),
   record   TEXT NOT NULL

@@ -70,28 +70,9 @@ function seedPortfolio(db, agentId, users, now) {
     { landlord_id: landlordIds[2], name: 'Nyali Breeze Apartments', property_code: 'PR-0004', property_type: 'apartment', status: 'active', county: 'Mombasa', town: 'Mombasa', units_total: 16, units_occupied: 13, units_maintenance: 1, units_reserved: 0, rent_per_unit: 45000 },
     { landlord_id: landlordIds[3], name: 'Kisumu Lakeview', property_code: 'PR-0005', property_type: 'mixed_use', status: 'active', county: 'Kisumu', town: 'Kisumu', units_total: 12, units_occupied: 10, units_maintenance: 0, units_reserved: 1, rent_per_unit: 18000 },
   ].map((r) => ({ agent_id: agentId, ...r }));
-  const propertyIds = insertRows(db, 'properties', propertyRows);
+  insertRows(db, 'properties', propertyRows);
 
-  // Five years of rent and deposits up to today, so every dashboard range has figures.
   const rand = prng(20250101);
-  const collect = db.prepare('INSERT INTO collections (agent_id, property_id, paid_on, kind, amount) VALUES (?, ?, ?, ?, ?)');
-  const today = day(now);
-  for (let y = now.getUTCFullYear() - 4; y <= now.getUTCFullYear(); y += 1) {
-    for (let m = 0; m < 12; m += 1) {
-      propertyRows.forEach((p, i) => {
-        const paying = Math.max(1, p.units_occupied - Math.floor(rand() * 3));
-        for (let u = 0; u < paying; u += 1) {
-          const paidOn = day(new Date(Date.UTC(y, m, 1 + Math.floor(rand() * 10))));
-          if (paidOn <= today) collect.run(agentId, propertyIds[i], paidOn, 'rent', p.rent_per_unit);
-        }
-        if (rand() < 0.35) {
-          const paidOn = day(new Date(Date.UTC(y, m, 1 + Math.floor(rand() * 27))));
-          if (paidOn <= today) collect.run(agentId, propertyIds[i], paidOn, 'deposit', p.rent_per_unit);
-        }
-      });
-    }
-  }
-
   const activity = [
     [5, 'payment', 'Rent payment of KSh 65,000 received from unit A4', 'Kilimani Heights'],
     [40, 'maintenance', 'New maintenance request: leaking kitchen sink in unit B2', 'Ruaka Gardens'],
@@ -112,9 +93,6 @@ function seedPortfolio(db, agentId, users, now) {
     months.push({ month: d.toLocaleString('en-US', { month: 'short', year: 'numeric', timeZone: 'UTC' }), occupancy_rate: Math.round((82 + rand() * 10) * 10) / 10 });
   }
   db.prepare('INSERT INTO dashboard_extras (agent_id, record) VALUES (?, ?)').run(agentId, JSON.stringify({
-    total_tenants: 84,
-    outstanding_balance: 412500,
-    pending_maintenance: 7,
     maintenance_metrics: {
       open_sla_breaches: 2, sla_breaches_last_7_days: 1, average_acknowledgement_hours: 3.5,
       average_completion_hours: 41.25, approvals_pending: 3,

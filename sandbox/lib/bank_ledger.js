@@ -14,4 +14,19 @@ function postBankMovement(db, { agentId, account, type, amount, description, ref
     referenceType, referenceId, stamp, userId, stamp).lastInsertRowid);
 }
 
-module.exports = { postBankMovement };
+// Works an account's running balances back from its current balance, newest
+// row first, after rows were added out of date order (the seed's book).
+function restateBankLedger(db, accountId) {
+  const account = db.prepare('SELECT current_balance FROM bank_accounts WHERE id = ?').get(accountId);
+  if (!account) return;
+  const rows = db.prepare(`SELECT id, transaction_type, amount FROM bank_transactions WHERE bank_account_id = ?
+    ORDER BY transaction_date DESC, id DESC`).all(accountId);
+  const set = db.prepare('UPDATE bank_transactions SET running_balance = ? WHERE id = ?');
+  let balance = account.current_balance;
+  for (const r of rows) {
+    set.run(Math.round(balance * 100) / 100, r.id);
+    balance -= r.transaction_type === 'credit' ? r.amount : -r.amount;
+  }
+}
+
+module.exports = { postBankMovement, restateBankLedger };

@@ -1,6 +1,11 @@
 'use strict';
 
-// Builds the agent dashboard record from the portfolio tables. Dates are UTC
+const { nairobiDate, nairobiMidnight, nairobiDay } = require('./clock');
+
+// Builds the agent dashboard record from the tables the lists read: the
+// tenant register, the bills and their payments, the maintenance requests and
+// the unit catalogue. Collections are the recorded payments; those against a
+// deposit bill count as deposits, the rest as rent. Days are Nairobi's
 // calendar days ("yyyy-MM-dd").
 
 const CHART_RANGES = ['weekly', 'this_month', 'last_month', 'this_year', 'last_year', 'last_5_years'];
@@ -8,19 +13,22 @@ const TOP_RANGES = ['month', 'quarter', 'year'];
 const ACTIVITY_RANGES = ['today', '7d', '30d'];
 const MONTHS = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec'];
 const MAX_DAILY = 92;
-const MAX_WEEKLY = 60;
+const WEEKS = 7;
 
 const dayText = (d) => d.toISOString().slice(0, 10);
 const utc = (y, m, d) => new Date(Date.UTC(y, m, d));
 const addDays = (d, n) => new Date(d.getTime() + n * 86_400_000);
 const round = (x, places = 2) => Math.round(x * 10 ** places) / 10 ** places;
+const monday = (d) => addDays(d, -((d.getUTCDay() + 6) % 7));
+const hasTable = (db, name) => Boolean(db.prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?").get(name));
 
+// First and last day of a range, ending today at the latest.
 function chartSpan(range, now) {
-  const y = now.getUTCFullYear();
-  const m = now.getUTCMonth();
-  const today = utc(y, m, now.getUTCDate());
+  const today = nairobiDate(now);
+  const y = today.getUTCFullYear();
+  const m = today.getUTCMonth();
   switch (range) {
-    case 'weekly': return [addDays(today, -6), today];
+    case 'weekly': return [addDays(monday(today), -7 * (WEEKS - 1)), today];
     case 'this_month': return [utc(y, m, 1), today];
     case 'last_month': return [utc(y, m - 1, 1), utc(y, m, 0)];
     case 'last_year': return [utc(y - 1, 0, 1), utc(y - 1, 11, 31)];
@@ -29,14 +37,17 @@ function chartSpan(range, now) {
   }
 }
 
+// Rent and deposits collected per day from `from` to `to`.
 function totalsByDay(db, agentId, from, to) {
-  const rows = db.prepare(`SELECT paid_on, kind, SUM(amount) AS total FROM collections
-    WHERE agent_id = ? AND paid_on BETWEEN ? AND ? GROUP BY paid_on, kind`).all(agentId, dayText(from), dayText(to));
   const byDay = new Map();
+  if (!hasTable(db, 'bill_payments')) return byDay;
+  const rows = db.prepare(`SELECT substr(pm.paid_on, 1, 10) AS day, COALESCE(b.bill_type = 'deposit', 0) AS deposit, SUM(pm.amount) AS total
+    FROM bill_payments pm LEFT JOIN bills b ON b.id = pm.bill_id
+    WHERE pm.agent_id = ? AND substr(pm.paid_on, 1, 10) BETWEEN ? AND ? GROUP BY day, deposit`).all(agentId, dayText(from), dayText(to));
   for (const r of rows) {
-    const entry = byDay.get(r.paid_on) || { rent: 0, deposit: 0 };
-    entry[r.kind] += r.total;
-    byDay.set(r.paid_on, entry);
+    const entry = byDay.get(r.day) || { rent: 0, deposit: 0 };
+    entry[r.deposit ? 'deposit' : 'rent'] += r.total;
+    byDay.set(r.day, entry);
   }
   return byDay;
 }
@@ -58,36 +69,83 @@ function bucketed(byDay, from, to, bucketOf, labelOf) {
   return [...buckets].map(([key, s]) => point(key, labelOf(new Date(`${key}T00:00:00Z`)), s.rent, s.deposit));
 }
 
+const dayLabel = (d) => `${d.getUTCDate()} ${MONTHS[d.getUTCMonth()]}`;
+const monthOf = (d) => utc(d.getUTCFullYear(), d.getUTCMonth(), 1);
+const monthLabel = (d) => `${MONTHS[d.getUTCMonth()]} ${d.getUTCFullYear()}`;
+
+// The series a range is drawn with: days for a month, weeks for "weekly",
+// months for a year and years for five years.
+function rangeSeries(byDay, range, from, to) {
+  if (range === 'this_month' || range === 'last_month') return bucketed(byDay, from, to, (d) => d, dayLabel);
+  if (range === 'weekly') return bucketed(byDay, from, to, monday, (d) => `Week of ${dayLabel(d)}`);
+  if (range === 'last_5_years') return bucketed(byDay, from, to, (d) => utc(d.getUTCFullYear(), 0, 1), (d) => String(d.getUTCFullYear()));
+  return bucketed(byDay, from, to, monthOf, (d) => MONTHS[d.getUTCMonth()]);
+}
+
 function series(db, agentId, range, now) {
   const [from, to] = chartSpan(range, now);
   const byDay = totalsByDay(db, agentId, from, to);
   const dailyFrom = addDays(to, -(MAX_DAILY - 1)) > from ? addDays(to, -(MAX_DAILY - 1)) : from;
-  const dayLabel = (d) => `${d.getUTCDate()} ${MONTHS[d.getUTCMonth()]}`;
-  const daily = bucketed(byDay, dailyFrom, to, (d) => d, dayLabel);
-  const monday = (d) => addDays(d, -((d.getUTCDay() + 6) % 7));
-  const weekly = bucketed(byDay, from, to, monday, (d) => `Week of ${dayLabel(d)}`).slice(-MAX_WEEKLY);
-  const monthly = bucketed(byDay, from, to, (d) => utc(d.getUTCFullYear(), d.getUTCMonth(), 1),
-    (d) => `${MONTHS[d.getUTCMonth()]} ${d.getUTCFullYear()}`);
-  return { daily, weekly, monthly };
+  return {
+    daily: bucketed(byDay, dailyFrom, to, (d) => d, dayLabel),
+    // The client draws this list: the range's own series.
+    weekly: rangeSeries(byDay, range, from, to),
+    monthly: bucketed(byDay, from, to, monthOf, monthLabel),
+    total: [...byDay.entries()].reduce((t, [, e]) => ({ rent: t.rent + e.rent, deposit: t.deposit + e.deposit }), { rent: 0, deposit: 0 }),
+  };
 }
 
 function topProperties(db, agentId, range, now) {
-  const y = now.getUTCFullYear();
-  const m = now.getUTCMonth();
+  const today = nairobiDate(now);
+  const y = today.getUTCFullYear();
+  const m = today.getUTCMonth();
   const from = range === 'year' ? utc(y, 0, 1) : range === 'quarter' ? utc(y, m - 2, 1) : utc(y, m, 1);
-  return db.prepare(`SELECT p.id AS property_id, p.name AS property_name, COALESCE(SUM(c.amount), 0) AS total_collected
-    FROM properties p LEFT JOIN collections c ON c.property_id = p.id AND c.paid_on BETWEEN ? AND ?
-    WHERE p.agent_id = ? GROUP BY p.id ORDER BY total_collected DESC, p.id LIMIT 5`)
-    .all(dayText(from), dayText(now), agentId);
+  if (!hasTable(db, 'bill_payments')) {
+    return db.prepare(`SELECT id AS property_id, name AS property_name, 0 AS total_collected FROM properties
+      WHERE agent_id = ? ORDER BY id LIMIT 5`).all(agentId);
+  }
+  return db.prepare(`SELECT p.id AS property_id, p.name AS property_name, ROUND(COALESCE(SUM(c.amount), 0), 2) AS total_collected
+    FROM properties p LEFT JOIN (SELECT b.property_id, pm.amount FROM bill_payments pm JOIN bills b ON b.id = pm.bill_id
+      WHERE pm.agent_id = ? AND substr(pm.paid_on, 1, 10) BETWEEN ? AND ?) c ON c.property_id = p.id
+    WHERE p.agent_id = ? AND p.archived_at IS NULL GROUP BY p.id ORDER BY total_collected DESC, p.id LIMIT 5`)
+    .all(agentId, dayText(from), dayText(today), agentId);
 }
 
 function recentActivities(db, agentId, range, now) {
   const since = range === 'today'
-    ? utc(now.getUTCFullYear(), now.getUTCMonth(), now.getUTCDate())
+    ? nairobiMidnight(nairobiDay(now))
     : new Date(now.getTime() - (range === '7d' ? 7 : 30) * 86_400_000);
   return db.prepare(`SELECT type, description, occurred_at AS timestamp, property_name FROM activities
     WHERE agent_id = ? AND occurred_at >= ? AND occurred_at <= ? ORDER BY occurred_at DESC LIMIT 10`)
     .all(agentId, since.toISOString(), now.toISOString());
+}
+
+// What the tenants owe: every live bill's unpaid part (drafts, voided and
+// cancelled bills owe nothing), as the billing overview sums it.
+function outstandingBalance(db, agentId) {
+  if (!hasTable(db, 'bills')) return 0;
+  return round(db.prepare(`SELECT COALESCE(SUM(MAX(0, b.amount - COALESCE((SELECT SUM(amount) FROM bill_payments pm
+      WHERE pm.bill_id = b.id), 0))), 0) AS owed
+    FROM bills b WHERE b.agent_id = ? AND b.archived_at IS NULL AND b.status NOT IN ('draft', 'voided', 'cancelled')`).get(agentId).owed);
+}
+
+// The tenant register's default list: every tenant but the archived ones.
+function tenantCount(db, agentId) {
+  if (!hasTable(db, 'tenants')) return 0;
+  return db.prepare("SELECT COUNT(*) AS n FROM tenants WHERE agent_id = ? AND status <> 'archived'").get(agentId).n;
+}
+
+function pendingMaintenance(db, agentId) {
+  if (!hasTable(db, 'maintenance_requests')) return 0;
+  return db.prepare("SELECT COUNT(*) AS n FROM maintenance_requests WHERE agent_id = ? AND status = 'pending'").get(agentId).n;
+}
+
+// The month's collections: the payments recorded from the 1st to today.
+function collectedThisMonth(db, agentId, now) {
+  if (!hasTable(db, 'bill_payments')) return 0;
+  const today = nairobiDay(now);
+  return round(db.prepare(`SELECT COALESCE(SUM(amount), 0) AS total FROM bill_payments
+    WHERE agent_id = ? AND substr(paid_on, 1, 10) BETWEEN ? AND ?`).get(agentId, `${today.slice(0, 8)}01`, today).total);
 }
 
 function buildDashboard(db, agentId, ranges, now = new Date()) {
@@ -101,14 +159,11 @@ function buildDashboard(db, agentId, ranges, now = new Date()) {
     FROM units u JOIN properties p ON p.id = u.property_id
     WHERE u.agent_id = ? AND u.archived_at IS NULL AND p.archived_at IS NULL`).get(agentId, agentId);
   const vacant = units.total - units.occupied - units.maintenance - units.reserved;
-  const monthStart = dayText(utc(now.getUTCFullYear(), now.getUTCMonth(), 1));
-  const collectedMonth = db.prepare(`SELECT COALESCE(SUM(amount), 0) AS total FROM collections
-    WHERE agent_id = ? AND paid_on BETWEEN ? AND ?`).get(agentId, monthStart, dayText(now)).total;
   const share = (n) => (units.total ? round((n / units.total) * 100, 1) : 0);
   const occupancy = share(units.occupied);
 
+  const collections = series(db, agentId, ranges.collection_range, now);
   const revenue = series(db, agentId, ranges.revenue_range, now);
-  const sum = (kind) => round(seriesTotal(db, agentId, ranges.revenue_range, now, kind));
 
   return {
     summary: {
@@ -116,20 +171,20 @@ function buildDashboard(db, agentId, ranges, now = new Date()) {
       total_units: units.total,
       occupied_units: units.occupied,
       vacant_units: vacant,
-      total_tenants: extras.total_tenants ?? units.occupied,
-      total_collected_month: round(collectedMonth),
-      outstanding_balance: extras.outstanding_balance ?? 0,
-      pending_maintenance: extras.pending_maintenance ?? 0,
+      total_tenants: tenantCount(db, agentId),
+      total_collected_month: collectedThisMonth(db, agentId, now),
+      outstanding_balance: outstandingBalance(db, agentId),
+      pending_maintenance: pendingMaintenance(db, agentId),
       maintenance_metrics: extras.maintenance_metrics ?? null,
     },
     top_properties: topProperties(db, agentId, ranges.top_properties_range, now),
     recent_activities: recentActivities(db, agentId, ranges.activities_range, now),
-    collection_trend: series(db, agentId, ranges.collection_range, now),
+    collection_trend: { daily: collections.daily, weekly: collections.weekly, monthly: collections.monthly },
     revenue_updates: {
-      total_rent: sum('rent'),
-      total_deposits: sum('deposit'),
-      total_collected: sum('all'),
-      daily: revenue.daily,
+      total_rent: round(revenue.total.rent),
+      total_deposits: round(revenue.total.deposit),
+      total_collected: round(round(revenue.total.rent) + round(revenue.total.deposit)),
+      daily: revenue.weekly,
     },
     unit_status_overview: {
       total_units: units.total,
@@ -147,12 +202,4 @@ function buildDashboard(db, agentId, ranges, now = new Date()) {
   };
 }
 
-// Range totals over the whole span, not only the days the daily series shows.
-function seriesTotal(db, agentId, range, now, kind) {
-  const [from, to] = chartSpan(range, now);
-  const row = db.prepare(`SELECT COALESCE(SUM(amount), 0) AS total FROM collections
-    WHERE agent_id = ? AND paid_on BETWEEN ? AND ? AND (? = 'all' OR kind = ?)`).get(agentId, dayText(from), dayText(to), kind, kind);
-  return row.total;
-}
-
-module.exports = { buildDashboard, CHART_RANGES, TOP_RANGES, ACTIVITY_RANGES };
+module.exports = { buildDashboard, chartSpan, outstandingBalance, CHART_RANGES, TOP_RANGES, ACTIVITY_RANGES };

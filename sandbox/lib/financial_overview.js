@@ -2,7 +2,9 @@
 
 // The financial overview of the agent's money desk: cash and bank balances,
 // pending landlord settlements, the period's expenses and an income and
-// expense trend. Dates are UTC calendar days ("yyyy-MM-dd").
+// expense trend. Dates are Nairobi's calendar days ("yyyy-MM-dd").
+
+const { nairobiDate } = require('./clock');
 
 const TYPES = ['daily', 'weekly', 'monthly', 'yearly'];
 const DAY = 86_400_000;
@@ -24,7 +26,7 @@ function isoWeek(d) {
 
 // The buckets of a period type, oldest first: label and first and last day.
 function buckets(type, now) {
-  const today = utc(now.getUTCFullYear(), now.getUTCMonth(), now.getUTCDate());
+  const today = nairobiDate(now);
   const out = [];
   if (type === 'daily') {
     for (let i = 6; i >= 0; i -= 1) {
@@ -55,16 +57,13 @@ function tableExists(db, name) {
   return Boolean(db.prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?").get(name));
 }
 
-// Income by day: the tenant payments the billing desk recorded, else (a
-// sandbox without the billing tables) the dashboard's collections.
+// Income by day: the tenant payments the billing desk recorded.
 function incomeByDay(db, agentId, from, to) {
-  const source = tableExists(db, 'bill_payments')
-    ? `SELECT substr(paid_on, 1, 10) AS day, SUM(amount) AS total FROM bill_payments
-       WHERE agent_id = ? AND substr(paid_on, 1, 10) BETWEEN ? AND ? GROUP BY substr(paid_on, 1, 10)`
-    : `SELECT paid_on AS day, SUM(amount) AS total FROM collections
-       WHERE agent_id = ? AND paid_on BETWEEN ? AND ? GROUP BY paid_on`;
   const byDay = new Map();
-  for (const r of db.prepare(source).all(agentId, dayText(from), dayText(to))) byDay.set(String(r.day).slice(0, 10), r.total);
+  if (!tableExists(db, 'bill_payments')) return byDay;
+  const rows = db.prepare(`SELECT substr(paid_on, 1, 10) AS day, SUM(amount) AS total FROM bill_payments
+    WHERE agent_id = ? AND substr(paid_on, 1, 10) BETWEEN ? AND ? GROUP BY substr(paid_on, 1, 10)`).all(agentId, dayText(from), dayText(to));
+  for (const r of rows) byDay.set(String(r.day).slice(0, 10), r.total);
   return byDay;
 }
 
@@ -87,9 +86,11 @@ function sumDays(from, to, perDay) {
 function cashFigures(db, agentId) {
   const bank = db.prepare(`SELECT COALESCE(SUM(current_balance), 0) AS balance, COUNT(*) AS n FROM bank_accounts
     WHERE agent_id = ? AND is_active = 1`).get(agentId);
+  // Cash on hand is what the office cash box holds after its latest row.
   let physical = 0;
-  if (tableExists(db, 'financial_cash')) {
-    physical = db.prepare('SELECT COALESCE(SUM(physical_cash), 0) AS c FROM financial_cash WHERE agent_id = ?').get(agentId).c;
+  if (tableExists(db, 'cash_transactions')) {
+    const row = db.prepare('SELECT balance_after FROM cash_transactions WHERE agent_id = ? ORDER BY created_at DESC, id DESC LIMIT 1').get(agentId);
+    physical = row ? row.balance_after : 0;
   }
   return {
     total: round(physical + bank.balance),

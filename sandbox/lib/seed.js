@@ -118,14 +118,14 @@ function identifier(name, what) {
 function insertRows(db, table, rows) {
   if (rows.length === 0) return [];
   const cols = [...new Set(rows.flatMap((r) => Object.keys(r)))].map((c) => identifier(c, 'column'));
-  const stmt = db.prepare(`INSERT INTO ${identifier(table, 'table')} (${cols.join(', ')}) VALUES (${cols.map((c) => `@${c}`).join(', ')})`);
+  const stmt = db.prepare(`INSERT INTO ${identifier(table, 'table')} (${cols.join(', ')}) VALUES (${cols.map(() => '?').join(', ')})`);
+  const values = new Array(cols.length);
   return rows.map((r) => {
-    const full = {};
-    for (const c of cols) {
-      const v = r[c];
-      full[c] = v === undefined ? null : typeof v === 'boolean' ? Number(v) : v;
+    for (let i = 0; i < cols.length; i += 1) {
+      const v = r[cols[i]];
+      values[i] = v === undefined ? null : typeof v === 'boolean' ? Number(v) : v;
     }
-    return Number(stmt.run(full).lastInsertRowid);
+    return Number(stmt.run(values).lastInsertRowid);
   });
 }
 

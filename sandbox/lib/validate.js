@@ -69,8 +69,37 @@ function initialPassword(obj) {
   return password;
 }
 
+const AMOUNT_TEXT = /^\s*-?\d+(\.\d+)?\s*$/;
+
+// A money amount from a body. By default a JSON number or a text holding one,
+// any sign; absent (undefined, null or '') gives null unless `required`.
+// `text: false` takes numbers only, `text: 'only'` texts only (of at most
+// `places` decimals); `min` is 'positive' (above 0) or 'zero' (0 or more);
+// `max` bounds the size; `round` keeps two decimals. `invalid` replaces every
+// message about a bad value, for the forms that show one text for all.
+function amount(obj, key, label, { required = false, text = true, min = null, max = 1e15, maxText = String(max), places = null,
+  round = false, blankIsMissing = true, invalid = null } = {}) {
+  const raw = obj[key];
+  if (raw === undefined || raw === null || (blankIsMissing && raw === '')) {
+    if (required) throw new HttpError(400, `${label} is required`);
+    return null;
+  }
+  const bad = (message) => new HttpError(422, invalid || message);
+  let n = NaN;
+  if (typeof raw === 'number' && text !== 'only') n = raw;
+  else if (typeof raw === 'string' && text && AMOUNT_TEXT.test(raw)) {
+    const decimals = (raw.trim().split('.')[1] || '').length;
+    if (places === null || decimals <= places) n = Number(raw);
+  }
+  if (!Number.isFinite(n)) throw bad(`${label} must be a number`);
+  if (min === 'positive' && n <= 0) throw bad(`${label} must be greater than 0`);
+  if (min === 'zero' && n < 0) throw bad(`${label} cannot be negative`);
+  if (Math.abs(n) > max) throw bad(`${label} must not exceed ${maxText}`);
+  return round ? Math.round(n * 100) / 100 : n;
+}
+
 function queryFlag(value) {
   return typeof value === 'string' && value.toLowerCase() === 'true';
 }
 
-module.exports = { body, requiredText, optionalText, toInt, requiredInt, pathId, oneOf, queryFlag, initialPassword };
+module.exports = { body, requiredText, optionalText, toInt, requiredInt, pathId, oneOf, queryFlag, initialPassword, amount };

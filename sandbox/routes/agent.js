@@ -1,5 +1,6 @@
 'use strict';
 
+const { defineRoutes, mount } = require('../lib/routes');
 const { ok, route } = require('../lib/http');
 const v = require('../lib/validate');
 const { requireAuth, requireUserType, guardedRouter } = require('../lib/session');
@@ -10,7 +11,7 @@ function rangeParam(query, key, allowed, fallback) {
   return v.oneOf(query[key], allowed, key);
 }
 
-module.exports = function agentRouter(ctx) {
+function agentRouter(ctx) {
   const r = guardedRouter(requireAuth(ctx), requireUserType('agent_staff'));
 
   r.get('/dashboard/agent', route(async (req, res) => {
@@ -24,4 +25,6 @@ module.exports = function agentRouter(ctx) {
   }));
 
   return r;
-};
+}
+
+module.exports = defineRoutes(mount('/api/agent', agentRouter));

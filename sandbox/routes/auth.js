@@ -1,5 +1,6 @@
 'use strict';
 
+const { defineRoutes, mount } = require('../lib/routes');
 const express = require('express');
 const { ok, fail, route, HttpError } = require('../lib/http');
 const v = require('../lib/validate');
@@ -47,7 +48,7 @@ function userForCode(ctx, body) {
   return user && user.user_type === userType && user.status === 'active' ? user : null;
 }
 
-module.exports = function authRouter(ctx) {
+function authRouter(ctx) {
   const r = express.Router();
   const requireAuth = session.requireAuth(ctx);
 
@@ -190,10 +191,13 @@ module.exports = function authRouter(ctx) {
   }));
 
   return r;
-};
+}
+
 
 // Other sign-ins of the account end; the one that changed the password stays.
 function applyPassword(ctx, req, hash) {
   ctx.db.prepare('UPDATE users SET password_hash = ?, updated_at = ? WHERE id = ?').run(hash, new Date().toISOString(), req.user.id);
   session.revokeUserSessions(ctx, req.user.id, 'password_changed', { except: req.session.id });
 }
+
+module.exports = defineRoutes(mount('/api/auth', authRouter));

@@ -1,5 +1,7 @@
 'use strict';
 
+const { defineRoutes, mount } = require('../lib/routes');
+const { nairobiDay } = require('../lib/clock');
 const { ok, route, HttpError } = require('../lib/http');
 const v = require('../lib/validate');
 const { requireAuth, requireUserType, guardedRouter } = require('../lib/session');
@@ -100,22 +102,13 @@ const OPEN_STATUSES = ['pending', 'in_progress'];
 const MAX_AMOUNT = 1e15;
 
 // Lists without a count: every row unless the client asks for a page.
+const amountOf = (obj, key, label, { required = false, positive = false } = {}) => v.amount(obj, key, label, {
+  required, min: positive ? 'positive' : null, max: MAX_AMOUNT, maxText: '999999999999999.99',
+});
+
 function pageOrAll(rows, query) {
   if (query.page === undefined && query.limit === undefined) return rows;
   return paging.slice(rows, paging.readPaging(query, { defaultLimit: 10 })).rows;
-}
-
-function amountOf(obj, key, label, { required = false, positive = false } = {}) {
-  const v = obj[key];
-  if (v === undefined || v === null || v === '') {
-    if (required) throw new HttpError(400, `${label} is required`);
-    return null;
-  }
-  const n = typeof v === 'number' ? v : (typeof v === 'string' && /^\s*-?\d+(\.\d+)?\s*$/.test(v) ? Number(v) : NaN);
-  if (!Number.isFinite(n)) throw new HttpError(422, `${label} must be a number`);
-  if (Math.abs(n) > MAX_AMOUNT) throw new HttpError(422, `${label} must not exceed 999999999999999.99`);
-  if (positive && n <= 0) throw new HttpError(422, `${label} must be greater than 0`);
-  return n;
 }
 
 function flagOf(obj, key, label) {
@@ -128,7 +121,7 @@ function flagOf(obj, key, label) {
 const round2 = (n) => Math.round(n * 100) / 100;
 const ISO_DAY = /^\d{4}-\d{2}-\d{2}$/;
 
-module.exports = function bankingRouter(ctx) {
+function bankingRouter(ctx) {
   const r = guardedRouter(requireAuth(ctx), requireUserType('agent_staff'));
 
   const db = ctx.db;
@@ -386,7 +379,7 @@ module.exports = function bankingRouter(ctx) {
       const result = paging.sqlPage(ctx.db, query, 'all');
       const rows = result.rows.map(transactionRow);
       return exp.sendExport(res, format, {
-        baseName: `Bank_Transactions_${new Date().toISOString().slice(0, 10)}`,
+        baseName: `Bank_Transactions_${nairobiDay()}`,
         title: 'Bank Transactions',
         subtitle: [...filterLines(ctx.db, req.user.agent_id, f), `${rows.length} transactions`],
         columns: TRANSACTION_EXPORT_COLUMNS,
@@ -407,4 +400,6 @@ module.exports = function bankingRouter(ctx) {
   }));
 
   return r;
-};
+}
+
+module.exports = defineRoutes(mount('/api/agent/banking', bankingRouter));

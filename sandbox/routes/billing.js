@@ -1,11 +1,14 @@
 'use strict';
 
+const { defineRoutes, mount } = require('../lib/routes');
 const { ok, route, HttpError } = require('../lib/http');
 const v = require('../lib/validate');
 const { requireAuth, requireUserType, guardedRouter } = require('../lib/session');
 const paging = require('../lib/paging');
 const exp = require('../lib/export');
-const { postBankMovement } = require('../lib/bank_ledger');
+const ledger = require('../lib/ledger');
+const { nairobiDay, addDays } = require('../lib/clock');
+const { nextRunDate } = require('../lib/schedules');
 
 // The Billing Center: bills with their items and payments, the overview,
 // the unmapped paybill payments and, under /api/agent/billing-automation,
@@ -14,11 +17,10 @@ const { postBankMovement } = require('../lib/bank_ledger');
 const BILL_TYPES = ['rent', 'water', 'electricity', 'garbage_collection', 'sewerage', 'internet', 'security', 'parking',
   'cleaning', 'service_charge', 'maintenance', 'deposit', 'penalty', 'custom', 'other'];
 const BILL_STATUSES = ['issued', 'pending', 'draft', 'partially_paid', 'paid', 'voided', 'overdue', 'cancelled'];
-const PAYMENT_METHODS = ['cash', 'bank'];
+const { PAYMENT_METHODS, isLive, round2 } = ledger;
 const MAX_AMOUNT = 1e12;
 const ISO_DAY = /^\d{4}-\d{2}-\d{2}$/;
-const round2 = (n) => Math.round(n * 100) / 100;
-const today = () => new Date().toISOString().slice(0, 10);
+const today = () => nairobiDay();
 
 const BILLS_FROM = `bills b JOIN tenants t ON t.id = b.tenant_id JOIN properties p ON p.id = b.property_id
   LEFT JOIN units u ON u.id = b.unit_id`;
@@ -82,6 +84,16 @@ const BILL_EXPORT_COLUMNS = [
   { key: 'due_date', header: 'Due Date' },
 ];
 
+const PAYMENT_EXPORT_COLUMNS = [
+  { key: 'payment_reference', header: 'Reference' },
+  { key: 'tenant_name', header: 'Tenant' },
+  { key: 'property_name', header: 'Property' },
+  { key: 'bill_code', header: 'Bill Code' },
+  { key: 'amount', header: 'Amount (KES)', align: 'right' },
+  { key: 'payment_method', header: 'Method' },
+  { key: 'paid_on', header: 'Paid On', value: (p) => String(p.paid_on || '').slice(0, 10) },
+];
+
 const UNMAPPED_EXPORT_COLUMNS = [
   { key: 'provider_transaction_code', header: 'Reference' },
   { key: 'customer_name', header: 'Customer' },
@@ -91,15 +103,9 @@ const UNMAPPED_EXPORT_COLUMNS = [
   { key: 'transaction_timestamp', header: 'Date' },
 ];
 
-function amountOf(obj, key, label) {
-  const raw = obj[key];
-  if (raw === undefined || raw === null || raw === '') throw new HttpError(400, `${label} is required`);
-  const n = typeof raw === 'number' ? raw : (typeof raw === 'string' && /^\s*-?\d+(\.\d+)?\s*$/.test(raw) ? Number(raw) : NaN);
-  if (!Number.isFinite(n)) throw new HttpError(422, `${label} must be a number`);
-  if (n <= 0) throw new HttpError(422, `${label} must be greater than 0`);
-  if (n > MAX_AMOUNT) throw new HttpError(422, `${label} is too large`);
-  return round2(n);
-}
+const amountOf = (obj, key, label) => v.amount(obj, key, label, {
+  required: true, min: 'positive', max: MAX_AMOUNT, round: true,
+});
 
 function dayOf(obj, key, label, { required = true } = {}) {
   const raw = obj[key];
@@ -121,14 +127,6 @@ function optionalId(obj, key, label) {
   const n = v.toInt(raw);
   if (n === null || n < 1) throw new HttpError(422, `${label} must be a positive whole number`);
   return n;
-}
-
-// A bill's status from its amount and what was paid, unless it is voided or cancelled.
-function settledStatus(bill, paid) {
-  if (bill.status === 'voided' || bill.status === 'cancelled') return bill.status;
-  if (paid >= bill.amount - 0.005) return 'paid';
-  if (paid > 0) return 'partially_paid';
-  return bill.status === 'overdue' ? 'overdue' : (bill.status === 'draft' || bill.status === 'pending' ? bill.status : 'issued');
 }
 
 function receiptPdf({ reference, amount, tenant, billCode, agency, paidOn }) {
@@ -162,34 +160,7 @@ function billingRouter(ctx) {
   const creditBalance = (agentId, tenantId) => round2(db.prepare(
     'SELECT COALESCE(SUM(amount), 0) AS s FROM tenant_credits WHERE agent_id = ? AND tenant_id = ?').get(agentId, tenantId).s);
 
-  // Posts one received payment: against the bill when there is one (settling its
-  // status), the part beyond what the bill still asked, or all of it without a
-  // bill, kept as tenant credit; money into a bank account raises its balance.
-  // Runs inside the caller's transaction.
-  const postPayment = (user, { tenantId, bill, amount, paidOn, method, reference, account, notes }) => {
-    const agentId = user.agent_id;
-    const owedBefore = bill ? Math.max(0, round2(bill.amount - bill.total_paid)) : 0;
-    const id = Number(db.prepare(`INSERT INTO bill_payments (agent_id, bill_id, tenant_id, amount, paid_on, payment_method,
-      payment_reference, payment_code, bank_account_id, notes, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)`)
-      .run(agentId, bill ? bill.id : null, tenantId, amount, paidOn, method, reference, reference, account ? account.id : null,
-        notes, now()).lastInsertRowid);
-    if (bill) {
-      const paid = db.prepare('SELECT COALESCE(SUM(amount), 0) AS s FROM bill_payments WHERE bill_id = ?').get(bill.id).s;
-      db.prepare('UPDATE bills SET status = ?, updated_at = ? WHERE id = ?').run(settledStatus(bill, paid), now(), bill.id);
-    }
-    const credited = bill ? Math.max(0, round2(amount - owedBefore)) : amount;
-    if (credited > 0) {
-      db.prepare('INSERT INTO tenant_credits (agent_id, tenant_id, payment_id, amount, created_at) VALUES (?, ?, ?, ?, ?)')
-        .run(agentId, tenantId, id, credited, now());
-    }
-    if (account) {
-      postBankMovement(db, {
-        agentId, account, type: 'credit', amount, referenceType: 'payment', referenceId: id, userId: user.id,
-        description: `Tenant payment${reference ? ` ${reference}` : ''}`,
-      });
-    }
-    return { id, credited };
-  };
+  const postPayment = (user, p) => ledger.recordPayment(db, { ...p, agentId: user.agent_id, userId: user.id });
 
   const billQuery = (req) => {
     const q = req.query;
@@ -275,12 +246,16 @@ function billingRouter(ctx) {
       if (!leased) throw new HttpError(422, 'The tenant has no lease at this property');
     }
     const stamp = now();
-    const n = db.prepare('SELECT COUNT(*) AS n FROM bills WHERE agent_id = ?').get(agentId).n + 1;
-    const code = `BILL-${stamp.slice(0, 4)}-${String(n).padStart(5, '0')}`;
-    const id = Number(db.prepare(`INSERT INTO bills (agent_id, tenant_id, property_id, unit_id, lease_id, bill_code, bill_type,
-      description, amount, status, due_date, issue_date, created_at, updated_at)
-      VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)`).run(agentId, tenantId, propertyId, unitId, leaseId, code, billType,
-      description && description.trim() ? description.trim() : null, amount, status, dueDate, stamp.slice(0, 10), stamp, stamp).lastInsertRowid);
+    const id = db.transaction(() => {
+      const n = db.prepare('SELECT COUNT(*) AS n FROM bills WHERE agent_id = ?').get(agentId).n + 1;
+      const code = `BILL-${stamp.slice(0, 4)}-${String(n).padStart(5, '0')}`;
+      const billId = Number(db.prepare(`INSERT INTO bills (agent_id, tenant_id, property_id, unit_id, lease_id, bill_code, bill_type,
+        description, amount, status, due_date, issue_date, created_at, updated_at)
+        VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)`).run(agentId, tenantId, propertyId, unitId, leaseId, code, billType,
+        description && description.trim() ? description.trim() : null, amount, status, dueDate, today(), stamp, stamp).lastInsertRowid);
+      ledger.postCharge(db, billOf(agentId, billId), stamp);
+      return billId;
+    })();
     return res.status(201).json({ success: true, message: 'Bill created successfully', data: billRecord(billOf(agentId, id)) });
   }));
 
@@ -295,8 +270,11 @@ function billingRouter(ctx) {
     const status = b.status === undefined ? bill.status : v.oneOf(b.status, BILL_STATUSES, 'Status');
     const dueDate = b.due_date === undefined ? bill.due_date : dayOf(b, 'due_date', 'Due date');
     const description = b.description === undefined ? bill.description : v.optionalText(b, 'description', 'Description');
-    db.prepare('UPDATE bills SET amount = ?, bill_type = ?, status = ?, due_date = ?, description = ?, updated_at = ? WHERE id = ?')
-      .run(amount, billType, status, dueDate, description, now(), id);
+    db.transaction(() => {
+      db.prepare('UPDATE bills SET amount = ?, bill_type = ?, status = ?, due_date = ?, description = ?, updated_at = ? WHERE id = ?')
+        .run(amount, billType, status, dueDate, description, now(), id);
+      ledger.syncBillCharge(db, bill, billOf(agentId, id));
+    })();
     return ok(res, billRecord(billOf(agentId, id)), 'Bill updated successfully');
   }));
 
@@ -380,7 +358,19 @@ function billingRouter(ctx) {
     }, 'Payment mapped successfully');
   }));
 
+  // The reconciled payments as a file: every payment the same filters match.
   r.get('/payments', route(async (req, res) => {
+    if (exp.isDownload(req.query)) {
+      const format = exp.formatParam(req.query);
+      const rows = paging.sqlPage(db, paymentQuery(req), 'all').rows.map(paymentRow);
+      const q = req.query;
+      const lines = [['Method', q.payment_method], ['Tenant', q.tenant_id], ['Property', q.property_id],
+        ['From', q.start_date], ['To', q.end_date]].filter(([, value]) => value).map(([label, value]) => `${label}: ${value}`);
+      return exp.sendExport(res, format, {
+        baseName: `reconciled-payments-${today()}`, title: 'Reconciled Payments', subtitle: [...lines, `${rows.length} payments`],
+        columns: PAYMENT_EXPORT_COLUMNS, rows,
+      });
+    }
     const result = paging.sqlPage(db, paymentQuery(req), paging.readPaging(req.query, { defaultLimit: 10 }));
     return ok(res, {
       data: result.rows.map(paymentRow),
@@ -455,7 +445,7 @@ function billingRouter(ctx) {
     const billWhere = paging.where().eq('b.agent_id', agentId).raw('b.archived_at IS NULL').dateRange('b.due_date', from, to);
     const bills = db.prepare(`SELECT ${BILL_COLUMNS} FROM ${BILLS_FROM} ${billWhere.sql()}`).all(...billWhere.args);
     const count = (s) => bills.filter((b) => b.status === s).length;
-    const live = bills.filter((b) => b.status !== 'voided' && b.status !== 'cancelled');
+    const live = bills.filter(isLive);
     const sum = (rows, f) => round2(rows.reduce((s, b) => s + f(b), 0));
     const payWhere = paging.where().eq('agent_id', agentId).dateRange('paid_on', from, to);
     const pay = db.prepare(`SELECT COUNT(*) AS n, COALESCE(SUM(amount), 0) AS s, MIN(paid_on) AS first, MAX(paid_on) AS last
@@ -482,6 +472,7 @@ function scheduleRow(s) {
   return {
     id: s.id, agent_id: s.agent_id, name: s.name, schedule_type: s.schedule_type, day_of_month: s.day_of_month,
     bill_type: s.bill_type, status: s.status, description: s.description, last_run_at: s.last_run_at,
+    last_run_date: s.last_run_at ? nairobiDay(new Date(s.last_run_at)) : null, next_run_date: nextRunDate(s, today()),
     created_at: s.created_at, updated_at: s.updated_at,
   };
 }
@@ -532,26 +523,29 @@ function automationRouter(ctx) {
     return ok(res, scheduleRow(db.prepare('SELECT * FROM billing_schedules WHERE id = ?').get(id)), 'Billing schedule updated successfully');
   }));
 
-  // This month's rent bills for active leases that have none yet.
+  // This month's rent bills for active leases whose rent does not cover the month yet; each enters its tenant's statement.
   r.post('/run/billing', route(async (req, res) => {
     const agentId = req.user.agent_id;
     const month = today().slice(0, 7);
+    const [y, m] = month.split('-').map(Number);
+    const last = new Date(Date.UTC(y, m, 0)).toISOString().slice(0, 10);
     const leases = db.prepare(`SELECT l.* FROM leases l WHERE l.agent_id = ? AND l.status = 'active' AND NOT EXISTS (
-      SELECT 1 FROM bills b WHERE b.lease_id = l.id AND b.bill_type = 'rent' AND substr(b.billing_period_start, 1, 7) = ?)`).all(agentId, month);
+      SELECT 1 FROM bills b WHERE b.lease_id = l.id AND b.bill_type = 'rent' AND b.status NOT IN ('voided', 'cancelled')
+        AND b.billing_period_start <= ? AND COALESCE(b.billing_period_end, b.billing_period_start) >= ?)`).all(agentId, last, `${month}-01`);
     const stamp = now();
-    let n = db.prepare('SELECT COUNT(*) AS n FROM bills WHERE agent_id = ?').get(agentId).n;
     const insert = db.prepare(`INSERT INTO bills (agent_id, tenant_id, property_id, unit_id, lease_id, bill_code, bill_type, description,
       amount, status, due_date, billing_period_start, billing_period_end, issue_date, created_at, updated_at)
       VALUES (?, ?, ?, ?, ?, ?, 'rent', ?, ?, 'issued', ?, ?, ?, ?, ?, ?)`);
-    const [y, m] = month.split('-').map(Number);
-    const last = new Date(Date.UTC(y, m, 0)).toISOString().slice(0, 10);
     db.transaction(() => {
+      let n = db.prepare('SELECT COUNT(*) AS n FROM bills WHERE agent_id = ?').get(agentId).n;
       for (const l of leases) {
         n += 1;
-        insert.run(agentId, l.tenant_id, l.property_id, l.unit_id, l.id, `BILL-${month.slice(0, 4)}-${String(n).padStart(5, '0')}`,
-          `Rent for ${month}`, l.rent_amount || 0, `${month}-05`, `${month}-01`, last, stamp.slice(0, 10), stamp, stamp);
+        const due = `${month}-${String(Math.min(28, l.payment_due_day || 1)).padStart(2, '0')}`;
+        const id = Number(insert.run(agentId, l.tenant_id, l.property_id, l.unit_id, l.id, `BILL-${month.slice(0, 4)}-${String(n).padStart(5, '0')}`,
+          `Rent for ${month}`, l.rent_amount || 0, due, `${month}-01`, last, today(), stamp, stamp).lastInsertRowid);
+        ledger.postCharge(db, db.prepare('SELECT * FROM bills WHERE id = ?').get(id), stamp);
       }
-      db.prepare("UPDATE billing_schedules SET last_run_at = ? WHERE agent_id = ? AND status = 'active'").run(stamp, agentId);
+      db.prepare("UPDATE billing_schedules SET last_run_at = ? WHERE agent_id = ? AND status = 'active' AND bill_type = 'rent'").run(stamp, agentId);
     })();
     return ok(res, { bills_created: leases.length }, `Bill generation triggered successfully: ${leases.length} bills created`);
   }));
@@ -562,7 +556,7 @@ function automationRouter(ctx) {
     if (typeof days !== 'number' || !Number.isInteger(days) || days < 0) {
       throw new HttpError(422, 'threshold_days must be a whole number of 0 or more');
     }
-    const cutoff = new Date(Date.now() - days * 86400000).toISOString().slice(0, 10);
+    const cutoff = addDays(today(), -days);
     const result = db.prepare(`UPDATE bills SET status = 'overdue', updated_at = ? WHERE agent_id = ? AND archived_at IS NULL
       AND status IN ('issued', 'partially_paid') AND due_date < ?`).run(now(), req.user.agent_id, cutoff);
     return ok(res, { count: result.changes, threshold_days: days }, `Arrears scan completed successfully: ${result.changes} bills overdue`);
@@ -578,4 +572,4 @@ function automationRouter(ctx) {
   return r;
 }
 
-module.exports = { billingRouter, automationRouter, BILL_TYPES, BILL_STATUSES };
+module.exports = defineRoutes(mount('/api/agent/billing', billingRouter), mount('/api/agent/billing-automation', automationRouter));

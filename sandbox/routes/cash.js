@@ -1,5 +1,7 @@
 'use strict';
 
+const { defineRoutes, mount } = require('../lib/routes');
+const { nairobiDay } = require('../lib/clock');
 const { ok, route, HttpError } = require('../lib/http');
 const v = require('../lib/validate');
 const { requireAuth, requireUserType, guardedRouter } = require('../lib/session');
@@ -83,7 +85,7 @@ function cashRouter(ctx) {
       if (f.propertyId) lines.push(`Property: ${f.propertyId}`);
       if (f.from || f.to) lines.push(`Dates: ${f.from || 'start'} to ${f.to || 'today'}`);
       return exp.sendExport(res, format, {
-        baseName: `Cash_Ledger_${new Date().toISOString().slice(0, 10)}`,
+        baseName: `Cash_Ledger_${nairobiDay()}`,
         title: 'Cash Ledger',
         subtitle: [...lines, `${rows.length} transactions`],
         columns: CASH_EXPORT_COLUMNS,
@@ -130,4 +132,4 @@ function cashRouter(ctx) {
   return r;
 }
 
-module.exports = { cashRouter };
+module.exports = defineRoutes(mount('/api/agent/cash', cashRouter));

@@ -1,29 +1,32 @@
 'use strict';
 
+const { defineRoutes, mount } = require('../lib/routes');
 const { ok, route, HttpError } = require('../lib/http');
 const v = require('../lib/validate');
 const { requireAuth, requireUserType, guardedRouter } = require('../lib/session');
 const { rebuildBalances } = require('../lib/tenant_ledger');
+const { postCash, cashBalance } = require('../lib/ledger');
+const { postBankMovement } = require('../lib/bank_ledger');
+const { nairobiDay } = require('../lib/clock');
 
 const DAY = /^\d{4}-\d{2}-\d{2}$/;
-const AMOUNT = /^\d{1,12}(\.\d{1,2})?$/;
 const nowIso = () => new Date().toISOString();
 
 // The agent's deposit refunds: a forced vacation's payout, and the payout of
 // an approved refund request. Either ends the lease, frees the unit, lowers the
 // deposit held and writes the refund into the tenant's statement.
-module.exports = function depositsRouter(ctx) {
+function depositsRouter(ctx) {
   const r = guardedRouter(requireAuth(ctx), requireUserType('agent_staff'));
   const { db } = ctx;
 
   const payout = (req, body) => {
     const method = v.oneOf(body.payment_method, ['cash', 'bank'], 'payment_method');
-    const text = body.approved_amount;
-    if (typeof text !== 'string' || !AMOUNT.test(text.trim()) || Number(text) <= 0) {
-      throw new HttpError(422, 'approved_amount must be an amount above zero');
-    }
-    const amount = Number(text.trim());
-    const date = body.vacate_date === undefined || body.vacate_date === null ? nowIso().slice(0, 10) : body.vacate_date;
+    // The refund forms send the amount as text, at most two decimals.
+    const amount = v.amount(body, 'approved_amount', 'approved_amount', {
+      text: 'only', places: 2, min: 'positive', max: 999999999999.99, blankIsMissing: false,
+      invalid: 'approved_amount must be an amount above zero',
+    }) ?? (() => { throw new HttpError(422, 'approved_amount must be an amount above zero'); })();
+    const date = body.vacate_date === undefined || body.vacate_date === null ? nairobiDay() : body.vacate_date;
     if (typeof date !== 'string' || !DAY.test(date)) throw new HttpError(422, 'vacate_date must be a date (YYYY-MM-DD)');
     const reason = v.optionalText(body, 'vacate_reason', 'vacate_reason', { max: 1000 });
     let accountId = null;
@@ -40,6 +43,7 @@ module.exports = function depositsRouter(ctx) {
     const deposit = db.prepare('SELECT * FROM tenant_deposits WHERE lease_id = ? ORDER BY id LIMIT 1').get(lease.id);
     const held = deposit ? deposit.amount_paid - deposit.refunded_amount : 0;
     if (p.amount > held + 1e-9) throw new HttpError(422, `The refund exceeds the deposit held (KES ${held.toFixed(2)})`);
+    if (p.method === 'cash' && p.amount > cashBalance(db, req.user.agent_id) + 1e-9) throw new HttpError(422, 'Insufficient cash balance');
     const stamp = nowIso();
     return db.transaction(() => {
       db.prepare("UPDATE leases SET status = 'terminated', terminated_at = ?, lease_end_date = ?, updated_at = ? WHERE id = ?")
@@ -60,6 +64,16 @@ module.exports = function depositsRouter(ctx) {
         VALUES (?, ?, 'refund', 'deposit_refund', ?, ?, ?, ?)`).run(req.user.agent_id, lease.tenant_id, String(id),
         `Deposit refund (${p.method})`, p.amount, stamp);
       rebuildBalances(db, lease.tenant_id);
+      // The refund leaves the office cash box or the chosen account.
+      const what = `Deposit refund - refund request #${id}`;
+      if (p.method === 'cash') {
+        postCash(db, { agentId: req.user.agent_id, type: 'debit', amount: p.amount, description: what, referenceType: 'deposit_refund',
+          referenceId: id, tenantId: lease.tenant_id, propertyId: lease.property_id, unitId: lease.unit_id, userId: req.user.id, at: stamp });
+      } else {
+        const account = db.prepare('SELECT * FROM bank_accounts WHERE id = ?').get(p.accountId);
+        postBankMovement(db, { agentId: req.user.agent_id, account, type: 'debit', amount: p.amount, description: what,
+          referenceType: 'expense', referenceId: id, userId: req.user.id });
+      }
       const stillActive = db.prepare("SELECT 1 FROM leases WHERE tenant_id = ? AND status = 'active'").get(lease.tenant_id);
       if (!stillActive) db.prepare("UPDATE tenants SET status = 'vacated', updated_at = ? WHERE id = ?").run(stamp, lease.tenant_id);
       return { refund_request_id: id, lease_id: lease.id, unit_id: lease.unit_id, approved_amount: p.amount, payment_method: p.method };
@@ -92,4 +106,6 @@ module.exports = function depositsRouter(ctx) {
   }));
 
   return r;
-};
+}
+
+module.exports = defineRoutes(mount('/api/agent/deposits', depositsRouter));

@@ -1,5 +1,6 @@
 'use strict';
 
+const { defineRoutes, mount } = require('../lib/routes');
 const express = require('express');
 const { ok, created, route, HttpError } = require('../lib/http');
 const v = require('../lib/validate');
@@ -8,7 +9,7 @@ const { createNotification } = require('../lib/notify');
 
 // Development aids for people and end-to-end tests on this machine. They
 // stand in for the e-mail inbox and for events the client cannot cause itself.
-module.exports = function devRouter(ctx) {
+function devRouter(ctx) {
   const r = express.Router();
   r.use(loopbackOnly);
 
@@ -102,4 +103,6 @@ module.exports = function devRouter(ctx) {
   }));
 
   return r;
-};
+}
+
+module.exports = defineRoutes(mount('/__sandbox', devRouter));

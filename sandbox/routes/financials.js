@@ -1,12 +1,13 @@
 'use strict';
 
+const { defineRoutes, mount } = require('../lib/routes');
 const { ok, route } = require('../lib/http');
 const v = require('../lib/validate');
 const { requireAuth, requireUserType, guardedRouter } = require('../lib/session');
 const { TYPES, buildFinancialOverview } = require('../lib/financial_overview');
 
 // The financials area's overview, under /api/agent/dashboard.
-module.exports = function financialsRouter(ctx) {
+function financialsRouter(ctx) {
   const r = guardedRouter(requireAuth(ctx), requireUserType('agent_staff'));
 
   r.get('/financial-overview', route(async (req, res) => {
@@ -15,4 +16,6 @@ module.exports = function financialsRouter(ctx) {
   }));
 
   return r;
-};
+}
+
+module.exports = defineRoutes(mount('/api/agent/dashboard', financialsRouter));

@@ -1,8 +1,9 @@
 'use strict';
 
+const { defineRoutes, mount } = require('../lib/routes');
 const { ok, created, route, HttpError } = require('../lib/http');
 const v = require('../lib/validate');
-const { hashPassword } = require('../lib/secrets');
+const { emailTaken, createUserAccount } = require('../lib/accounts');
 const { requireAuth, requireUserType, guardedRouter } = require('../lib/session');
 const { readPaging, sqlPage, nested, Where, textParam, choiceParam } = require('../lib/paging');
 
@@ -65,7 +66,7 @@ function payoutOut(row) {
   return out;
 }
 
-module.exports = function landlordsRouter(ctx) {
+function landlordsRouter(ctx) {
   const db = ctx.db;
   const r = guardedRouter(requireAuth(ctx), requireUserType('agent_staff'));
 
@@ -97,15 +98,6 @@ module.exports = function landlordsRouter(ctx) {
     return out;
   };
 
-  // An e-mail already held by any account or landlord.
-  const emailTaken = (email) => Boolean(db.prepare('SELECT 1 FROM users WHERE email = ? COLLATE NOCASE').get(email)
-    || db.prepare('SELECT 1 FROM landlords WHERE email = ? COLLATE NOCASE').get(email));
-
-  const nextCode = (agentId) => {
-    const codes = db.prepare("SELECT landlord_code FROM landlords WHERE agent_id = ? AND landlord_code LIKE 'LL-%'").all(agentId);
-    const max = codes.reduce((m, c) => Math.max(m, Number.parseInt(c.landlord_code.slice(3), 10) || 0), 0);
-    return `LL-${String(max + 1).padStart(4, '0')}`;
-  };
 
   // The pick-list form (forDropdowns=true) returns every match on one page.
   r.get('/', route(async (req, res) => {
@@ -125,25 +117,18 @@ module.exports = function landlordsRouter(ctx) {
   r.post('/', route(async (req, res) => {
     const body = v.body(req);
     const fields = landlordFields(body);
-    const password = v.initialPassword(body);
-    if (emailTaken(fields.email)) throw new HttpError(409, 'A user with this email already exists');
-    const hash = await hashPassword(password);
-    const stamp = nowIso();
     const agentId = req.user.agent_id;
-    const id = db.transaction(() => {
-      if (emailTaken(fields.email)) throw new HttpError(409, 'A user with this email already exists');
-      const code = nextCode(agentId);
-      const user = db.prepare(`INSERT INTO users (agent_id, user_type, email, phone, status, password_hash, landlord_code,
-        company_name, contact_name, identification_number, created_at, updated_at)
-        VALUES (?, 'landlord', ?, ?, 'active', ?, ?, ?, ?, ?, ?, ?)`)
-        .run(agentId, fields.email, fields.phone, hash, code, fields.company_name, fields.contact_name,
-          fields.identification_number, stamp, stamp);
-      return Number(db.prepare(`INSERT INTO landlords (agent_id, user_id, landlord_code, company_name, contact_name, email, phone,
-        alternate_phone, identification_number, preferred_contact_mode, physical_address, notes, status, created_at, updated_at)
-        VALUES (@agent_id, @user_id, @code, @company_name, @contact_name, @email, @phone, @alternate_phone, @identification_number,
-        @preferred_contact_mode, @physical_address, @notes, @status, @stamp, @stamp)`)
-        .run({ ...fields, agent_id: agentId, user_id: Number(user.lastInsertRowid), code, stamp }).lastInsertRowid);
-    })();
+    const id = await createUserAccount(db, {
+      agentId, userType: 'landlord', email: fields.email, phone: fields.phone, password: v.initialPassword(body), records: 'landlords',
+      code: { table: 'landlords', column: 'landlord_code', prefix: 'LL' },
+      user: (code) => ({ landlord_code: code, company_name: fields.company_name, contact_name: fields.contact_name,
+        identification_number: fields.identification_number }),
+      record: (userId, code, stamp) => Number(db.prepare(`INSERT INTO landlords (agent_id, user_id, landlord_code, company_name,
+        contact_name, email, phone, alternate_phone, identification_number, preferred_contact_mode, physical_address, notes, status,
+        created_at, updated_at) VALUES (@agent_id, @user_id, @code, @company_name, @contact_name, @email, @phone, @alternate_phone,
+        @identification_number, @preferred_contact_mode, @physical_address, @notes, @status, @stamp, @stamp)`)
+        .run({ ...fields, agent_id: agentId, user_id: userId, code, stamp }).lastInsertRowid),
+    });
     const row = db.prepare('SELECT * FROM landlords WHERE id = ?').get(id);
     return created(res, fullLandlord(row), 'Landlord created successfully');
   }));
@@ -152,8 +137,7 @@ module.exports = function landlordsRouter(ctx) {
     const row = ownLandlord(req);
     const fields = landlordFields(v.body(req));
     const sameEmail = row.email && row.email.toLowerCase() === fields.email.toLowerCase();
-    if (!sameEmail && (db.prepare('SELECT 1 FROM users WHERE email = ? COLLATE NOCASE AND id IS NOT ?').get(fields.email, row.user_id)
-      || db.prepare('SELECT 1 FROM landlords WHERE email = ? COLLATE NOCASE AND id <> ?').get(fields.email, row.id))) {
+    if (!sameEmail && emailTaken(db, fields.email, { records: 'landlords', exceptUser: row.user_id, exceptRecord: row.id })) {
       throw new HttpError(409, 'A user with this email already exists');
     }
     const stamp = nowIso();
@@ -252,4 +236,6 @@ module.exports = function landlordsRouter(ctx) {
   }));
 
   return r;
-};
+}
+
+module.exports = defineRoutes(mount('/api/agent/landlords', landlordsRouter));

@@ -1,5 +1,6 @@
 'use strict';
 
+const { defineRoutes, mount } = require('../lib/routes');
 const crypto = require('node:crypto');
 const { HttpError, ok, created, route } = require('../lib/http');
 const v = require('../lib/validate');
@@ -70,14 +71,7 @@ function vendorOf(db, row) {
 // A vendor named in logs and updates; an imported one may have no name.
 const vendorLabel = (vendor) => vendor.name || `vendor #${vendor.id}`;
 
-function amount(body, key, label) {
-  const x = body[key];
-  if (x === undefined || x === null) return null;
-  if (typeof x !== 'number' || !Number.isFinite(x)) throw new HttpError(422, `${label} must be a number`);
-  if (x < 0) throw new HttpError(422, `${label} cannot be negative`);
-  if (x > MAX_AMOUNT) throw new HttpError(422, `${label} must not exceed ${MAX_AMOUNT}`);
-  return x;
-}
+const amount = (body, key, label) => v.amount(body, key, label, { text: false, blankIsMissing: false, min: 'zero', max: MAX_AMOUNT });
 
 function optionalId(body, key, label) {
   const x = body[key];
@@ -94,7 +88,7 @@ function optionalDate(body, key, label) {
   return new Date(x).toISOString();
 }
 
-module.exports = function maintenanceRouter(ctx) {
+function maintenanceRouter(ctx) {
   const r = guardedRouter(requireAuth(ctx), requireUserType('agent_staff'));
   const { db } = ctx;
 
@@ -579,4 +573,6 @@ module.exports = function maintenanceRouter(ctx) {
   }));
 
   return r;
-};
+}
+
+module.exports = defineRoutes(mount('/api/agent/maintenance', maintenanceRouter));

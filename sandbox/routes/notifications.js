@@ -1,5 +1,6 @@
 'use strict';
 
+const { defineRoutes, mount } = require('../lib/routes');
 const { ok, route, HttpError } = require('../lib/http');
 const v = require('../lib/validate');
 const { requireAuth, requireUserType, guardedRouter } = require('../lib/session');
@@ -16,7 +17,7 @@ function preferencesOf(db, user, channel) {
 }
 
 // The same inbox serves every portal; each base path admits one account type.
-module.exports = function notificationsRouter(ctx, userType) {
+function notificationsRouter(ctx, userType) {
   const r = guardedRouter(requireAuth(ctx), requireUserType(userType));
 
   r.get('/', route(async (req, res) => {
@@ -72,4 +73,10 @@ module.exports = function notificationsRouter(ctx, userType) {
   }));
 
   return r;
-};
+}
+
+module.exports = defineRoutes(
+  mount('/api/agent/notifications', (ctx) => notificationsRouter(ctx, 'agent_staff')),
+  mount('/api/landlord/notifications', (ctx) => notificationsRouter(ctx, 'landlord')),
+  mount('/api/tenant/notifications', (ctx) => notificationsRouter(ctx, 'tenant')),
+);

@@ -1,5 +1,8 @@
 'use strict';
 
+const { defineRoutes, mount } = require('../lib/routes');
+const { nairobiDay } = require('../lib/clock');
+const accounts = require('../lib/accounts');
 const { HttpError, ok, created, route } = require('../lib/http');
 const v = require('../lib/validate');
 const { requireAuth, requireUserType, guardedRouter } = require('../lib/session');
@@ -143,11 +146,7 @@ function propertyBody(db, req) {
   return out;
 }
 
-function nextCode(db, agentId) {
-  const rows = db.prepare("SELECT property_code FROM properties WHERE agent_id = ? AND property_code LIKE 'PRP-%'").all(agentId);
-  const top = rows.reduce((m, r) => Math.max(m, Number.parseInt(r.property_code.slice(4), 10) || 0), 0);
-  return `PRP-${String(top + 1).padStart(4, '0')}`;
-}
+const nextCode = (db, agentId) => accounts.nextCode(db, { table: 'properties', column: 'property_code', prefix: 'PRP', agentId });
 
 function codeTaken(db, agentId, code, exceptId) {
   return Boolean(db.prepare('SELECT 1 FROM properties WHERE agent_id = ? AND property_code = ? AND id IS NOT ?')
@@ -239,7 +238,7 @@ function unitDetails(db, p, unit) {
       t.email AS tenant_email, t.phone AS tenant_phone
     FROM leases ls JOIN tenants t ON t.id = ls.tenant_id WHERE ls.unit_id = ? ORDER BY ls.lease_start_date DESC`).all(unit.id);
   const active = leases.find((l) => l.status === 'active');
-  const today = new Date().toISOString().slice(0, 10);
+  const today = nairobiDay();
   const revenue = leases.reduce((sum, l) => sum + (l.rent_amount || 0) * monthsBetween(l.lease_start_date, l.lease_end_date && l.lease_end_date < today ? l.lease_end_date : today), 0);
   const maintenance = db.prepare(`SELECT id, title, priority, status, requested_at, actual_cost FROM maintenance_requests
     WHERE unit_id = ? ORDER BY requested_at DESC`).all(unit.id);
@@ -285,7 +284,7 @@ function fileOf(ctx, row) {
   };
 }
 
-module.exports = function propertiesRouter(ctx) {
+function propertiesRouter(ctx) {
   const r = guardedRouter(requireAuth(ctx), requireUserType('agent_staff'));
   const { db } = ctx;
 
@@ -311,7 +310,7 @@ module.exports = function propertiesRouter(ctx) {
         u.rent_amount, u.deposit_amount
       FROM units u JOIN properties p ON p.id = u.property_id LEFT JOIN landlords l ON l.id = p.landlord_id
       ${where.sql()} ORDER BY p.id, u.unit_code`).all(...where.args);
-    const day = new Date().toISOString().slice(0, 10);
+    const day = nairobiDay();
     return sendExport(res, format, { baseName: `property-units-${day}`, title: 'Property Units', columns: EXPORT_COLUMNS, rows, sheet: 'Units' });
   }));
 
@@ -463,4 +462,6 @@ module.exports = function propertiesRouter(ctx) {
   }));
 
   return r;
-};
+}
+
+module.exports = defineRoutes(mount('/api/agent/properties', propertiesRouter));

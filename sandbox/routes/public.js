@@ -1,5 +1,6 @@
 'use strict';
 
+const { defineRoutes, mount } = require('../lib/routes');
 const express = require('express');
 const { ok, route } = require('../lib/http');
 const v = require('../lib/validate');
@@ -35,7 +36,7 @@ function versionPolicy(row, version, build, now = Date.now()) {
   return { latest, policy };
 }
 
-module.exports = function publicRouter(ctx) {
+function publicRouter(ctx) {
   const r = express.Router();
 
   r.get('/app-version', route(async (req, res) => {
@@ -57,6 +58,7 @@ module.exports = function publicRouter(ctx) {
   }));
 
   return r;
-};
+}
 
+module.exports = defineRoutes(mount('/api/public', publicRouter));
 module.exports.versionPolicy = versionPolicy;

@@ -1,5 +1,6 @@
 'use strict';
 
+const { defineRoutes, mount } = require('../lib/routes');
 const { route, HttpError } = require('../lib/http');
 const v = require('../lib/validate');
 const exp = require('../lib/export');
@@ -13,7 +14,7 @@ const COLUMNS = [
 ];
 
 // The agent's reports: a tenant's statement as a file.
-module.exports = function reportsRouter(ctx) {
+function reportsRouter(ctx) {
   const r = guardedRouter(requireAuth(ctx), requireUserType('agent_staff'));
   const { db } = ctx;
 
@@ -42,4 +43,6 @@ module.exports = function reportsRouter(ctx) {
   }));
 
   return r;
-};
+}
+
+module.exports = defineRoutes(mount('/api/agent/reports', reportsRouter));

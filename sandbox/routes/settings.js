@@ -1,5 +1,6 @@
 'use strict';
 
+const { defineRoutes, mount } = require('../lib/routes');
 const { ok, created, route, HttpError } = require('../lib/http');
 const v = require('../lib/validate');
 const { requireAuth, requireUserType, guardedRouter } = require('../lib/session');
@@ -43,7 +44,7 @@ function channelBody(ctx, req) {
   };
 }
 
-module.exports = function settingsRouter(ctx) {
+function settingsRouter(ctx) {
   const r = guardedRouter(requireAuth(ctx), requireUserType('agent_staff'));
 
   const findChannel = (req) => {
@@ -103,4 +104,6 @@ module.exports = function settingsRouter(ctx) {
   }));
 
   return r;
-};
+}
+
+module.exports = defineRoutes(mount('/api/agent/agent-settings', settingsRouter));

@@ -1,8 +1,10 @@
 'use strict';
 
+const { defineRoutes, mount } = require('../lib/routes');
 const crypto = require('node:crypto');
 const { ok, created, route, HttpError } = require('../lib/http');
 const v = require('../lib/validate');
+const accounts = require('../lib/accounts');
 const { requireAuth, requireUserType, guardedRouter, publicUser, findUser, revokeUserSessions } = require('../lib/session');
 const storage = require('../lib/storage');
 const { hashPassword } = require('../lib/secrets');
@@ -41,7 +43,7 @@ function ownStaffId(req, value) {
   return value;
 }
 
-module.exports = function staffRouter(ctx) {
+function staffRouter(ctx) {
   const db = ctx.db;
   const r = guardedRouter(requireAuth(ctx), requireUserType('agent_staff'));
 
@@ -88,8 +90,7 @@ module.exports = function staffRouter(ctx) {
     // users.role follows the first role: the sign-in and permission checks read it.
     db.prepare('UPDATE users SET role = ? WHERE id = ?').run(role ? role.role_name : null, userId);
   };
-  const emailTaken = (email, exceptId = null) => Boolean(db.prepare('SELECT 1 FROM users WHERE email = ? COLLATE NOCASE AND id IS NOT ?')
-    .get(email, exceptId) || db.prepare('SELECT 1 FROM landlords WHERE email = ? COLLATE NOCASE').get(email));
+  const emailTaken = (email, exceptId = null) => accounts.emailTaken(db, email, { records: 'landlords', exceptUser: exceptId });
   const checkEmail = (email) => {
     if (!EMAIL.test(email)) throw new HttpError(422, 'Please enter a valid email address');
     return email;
@@ -284,4 +285,6 @@ module.exports = function staffRouter(ctx) {
   }));
 
   return r;
-};
+}
+
+module.exports = defineRoutes(mount('/api/agent/staff', staffRouter));

@@ -1,10 +1,11 @@
 'use strict';
 
+const { defineRoutes, mount } = require('../lib/routes');
 const express = require('express');
 const { ok, fail, route } = require('../lib/http');
 const storage = require('../lib/storage');
 
-module.exports = function storageRouter(ctx) {
+function storageRouter(ctx) {
   const r = express.Router();
   const raw = express.raw({ type: () => true, limit: storage.MAX_DOCUMENT_BYTES });
   const isDocument = (key) => key.startsWith('maintenance/');
@@ -79,4 +80,6 @@ module.exports = function storageRouter(ctx) {
   }));
 
   return r;
-};
+}
+
+module.exports = defineRoutes(mount('/storage', storageRouter, { beforeBody: true }));

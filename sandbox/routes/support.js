@@ -1,5 +1,6 @@
 'use strict';
 
+const { defineRoutes, mount } = require('../lib/routes');
 const { ok, created, route, HttpError } = require('../lib/http');
 const v = require('../lib/validate');
 const { requireAuth, guardedRouter } = require('../lib/session');
@@ -70,4 +71,4 @@ function globalSupportRouter(ctx) {
   return r;
 }
 
-module.exports = { helpdeskRouter, globalSupportRouter };
+module.exports = defineRoutes(mount('/api/agent/support', helpdeskRouter), mount('/api/global/support', globalSupportRouter));

@@ -1,5 +1,6 @@
 'use strict';
 
+const { defineRoutes, mount } = require('../lib/routes');
 const { ok, route, HttpError } = require('../lib/http');
 const { requireAuth, requireUserType, guardedRouter } = require('../lib/session');
 const { readPaging, sqlPage, nested, Where, textParam, dateParam } = require('../lib/paging');
@@ -8,7 +9,7 @@ const COLUMNS = `id, agent_id AS company_id, entity_type, entity_id, user_id, us
   action, created_at`;
 
 // The caller's agency's audit trail, newest first.
-module.exports = function systemLogsRouter(ctx) {
+function systemLogsRouter(ctx) {
   const r = guardedRouter(requireAuth(ctx), requireUserType('agent_staff'));
 
   r.get('/get-system-logs', route(async (req, res) => {
@@ -32,4 +33,6 @@ module.exports = function systemLogsRouter(ctx) {
   }));
 
   return r;
-};
+}
+
+module.exports = defineRoutes(mount('/api/agent/system-logs', systemLogsRouter));

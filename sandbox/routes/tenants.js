@@ -1,8 +1,9 @@
 'use strict';
 
+const { defineRoutes, mount } = require('../lib/routes');
 const { ok, created, route, HttpError } = require('../lib/http');
 const v = require('../lib/validate');
-const { hashPassword } = require('../lib/secrets');
+const { emailTaken, createUserAccount } = require('../lib/accounts');
 const { requireAuth, requireUserType, guardedRouter } = require('../lib/session');
 const { readPaging, sqlPage, nested, Where, choiceParam } = require('../lib/paging');
 const { currentBalance } = require('../lib/tenant_ledger');
@@ -68,18 +69,9 @@ function tenantFields(body) {
   };
 }
 
-function amount(body, key, label, { required = false } = {}) {
-  const value = body[key];
-  if (value === undefined || value === null || value === '') {
-    if (required) throw new HttpError(400, `${label} is required`);
-    return null;
-  }
-  const n = typeof value === 'string' && /^\s*\d+(\.\d+)?\s*$/.test(value) ? Number(value) : value;
-  if (typeof n !== 'number' || !Number.isFinite(n) || n < 0 || n > 999999999999.99) {
-    throw new HttpError(422, `${label} must be an amount from 0`);
-  }
-  return n;
-}
+const amount = (body, key, label, { required = false } = {}) => v.amount(body, key, label, {
+  required, min: 'zero', max: 999999999999.99, invalid: `${label} must be an amount from 0`,
+});
 
 function leaseDay(body, key, label, required) {
   const value = body[key];
@@ -99,7 +91,7 @@ function method(body, key, label) {
   return v.oneOf(value, METHODS, label);
 }
 
-module.exports = function tenantsRouter(ctx) {
+function tenantsRouter(ctx) {
   const r = guardedRouter(requireAuth(ctx), requireUserType('agent_staff'));
   const { db } = ctx;
 
@@ -108,14 +100,6 @@ module.exports = function tenantsRouter(ctx) {
     const row = db.prepare('SELECT * FROM tenants WHERE id = ? AND agent_id = ?').get(tenantId, req.user.agent_id);
     if (!row) throw new HttpError(404, 'Tenant not found');
     return row;
-  };
-  const emailTaken = (email, exceptUser = null, exceptTenant = null) =>
-    Boolean(db.prepare('SELECT 1 FROM users WHERE email = ? COLLATE NOCASE AND id IS NOT ?').get(email, exceptUser)
-      || db.prepare('SELECT 1 FROM tenants WHERE email = ? COLLATE NOCASE AND id IS NOT ?').get(email, exceptTenant));
-  const nextCode = (agentId) => {
-    const rows = db.prepare("SELECT tenant_code FROM tenants WHERE agent_id = ? AND tenant_code LIKE 'TNT-%'").all(agentId);
-    const top = rows.reduce((m, row) => Math.max(m, Number.parseInt(row.tenant_code.slice(4), 10) || 0), 0);
-    return `TNT-${String(top + 1).padStart(4, '0')}`;
   };
   const nextLeaseCode = () => {
     const year = new Date().getUTCFullYear();
@@ -199,25 +183,18 @@ module.exports = function tenantsRouter(ctx) {
   r.post('/', route(async (req, res) => {
     const body = v.body(req);
     const fields = tenantFields(body);
-    const password = v.initialPassword(body);
-    if (emailTaken(fields.email)) throw new HttpError(409, 'A user with this email already exists');
-    const hash = await hashPassword(password);
-    const stamp = nowIso();
     const agentId = req.user.agent_id;
-    const id = db.transaction(() => {
-      if (emailTaken(fields.email)) throw new HttpError(409, 'A user with this email already exists');
-      const code = nextCode(agentId);
-      const user = db.prepare(`INSERT INTO users (agent_id, user_type, email, phone, status, password_hash, first_name,
-        middle_name, last_name, tenant_code, identification_number, created_at, updated_at)
-        VALUES (?, 'tenant', ?, ?, 'active', ?, ?, ?, ?, ?, ?, ?, ?)`)
-        .run(agentId, fields.email, fields.phone, hash, fields.first_name, fields.middle_name, fields.last_name, code,
-          fields.identification_number, stamp, stamp);
-      return Number(db.prepare(`INSERT INTO tenants (agent_id, user_id, tenant_code, first_name, middle_name, last_name, email,
-        phone, alternate_phone, identification_number, date_of_birth, occupation, employer, notes, status, created_at, updated_at)
-        VALUES (@agent_id, @user_id, @code, @first_name, @middle_name, @last_name, @email, @phone, @alternate_phone,
+    const id = await createUserAccount(db, {
+      agentId, userType: 'tenant', email: fields.email, phone: fields.phone, password: v.initialPassword(body), records: 'tenants',
+      code: { table: 'tenants', column: 'tenant_code', prefix: 'TNT' },
+      user: (code) => ({ first_name: fields.first_name, middle_name: fields.middle_name, last_name: fields.last_name, tenant_code: code,
+        identification_number: fields.identification_number }),
+      record: (userId, code, stamp) => Number(db.prepare(`INSERT INTO tenants (agent_id, user_id, tenant_code, first_name, middle_name,
+        last_name, email, phone, alternate_phone, identification_number, date_of_birth, occupation, employer, notes, status, created_at,
+        updated_at) VALUES (@agent_id, @user_id, @code, @first_name, @middle_name, @last_name, @email, @phone, @alternate_phone,
         @identification_number, @date_of_birth, @occupation, @employer, @notes, @status, @stamp, @stamp)`)
-        .run({ ...fields, agent_id: agentId, user_id: Number(user.lastInsertRowid), code, stamp }).lastInsertRowid);
-    })();
+        .run({ ...fields, agent_id: agentId, user_id: userId, code, stamp }).lastInsertRowid),
+    });
     return created(res, fullTenant(db.prepare('SELECT * FROM tenants WHERE id = ?').get(id)), 'Tenant created successfully');
   }));
 
@@ -225,7 +202,7 @@ module.exports = function tenantsRouter(ctx) {
     const t = ownTenant(req);
     const fields = tenantFields(v.body(req));
     const sameEmail = t.email && t.email.toLowerCase() === fields.email.toLowerCase();
-    if (!sameEmail && emailTaken(fields.email, t.user_id, t.id)) throw new HttpError(409, 'A user with this email already exists');
+    if (!sameEmail && emailTaken(db, fields.email, { records: 'tenants', exceptUser: t.user_id, exceptRecord: t.id })) throw new HttpError(409, 'A user with this email already exists');
     const stamp = nowIso();
     db.transaction(() => {
       db.prepare(`UPDATE tenants SET first_name = @first_name, middle_name = @middle_name, last_name = @last_name, email = @email,
@@ -395,4 +372,6 @@ module.exports = function tenantsRouter(ctx) {
   }));
 
   return r;
-};
+}
+
+module.exports = defineRoutes(mount('/api/agent/tenants', tenantsRouter));

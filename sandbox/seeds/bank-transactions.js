@@ -2,7 +2,8 @@
 
 const { defineSeed } = require('../lib/seed');
 
-// Four months of movements on each active bank account. Running balances are
+// Four months of the accounts' own movements (expenses, settlements,
+// corrections); tenant payments come from the billing seed's book. Running balances are
 // worked back from the account's current balance, so the newest row ends on it.
 module.exports = defineSeed({
   name: 'bank-transactions',
@@ -30,13 +31,11 @@ module.exports = defineSeed({
     const landlords = db.prepare('SELECT COALESCE(company_name, contact_name) AS name FROM landlords WHERE agent_id = ? ORDER BY id')
       .all(demo.agentId).map((l) => l.name);
     const staff = [demo.users.admin, demo.users.staff].filter(Boolean);
-    const unit = () => `${kit.pick(['A', 'B', 'C', 'D'])}${kit.int(1, 12)}`;
     const kinds = [
-      [0.55, () => ({ type: 'credit', ref: 'payment', amount: kit.kes(12000, 95000, 500), text: `Rent payment - ${kit.pick(properties)} unit ${unit()} (${kit.person().full_name})` })],
-      [0.2, () => ({ type: 'debit', ref: 'expense', amount: kit.kes(1500, 48000, 50), text: `${kit.pick(['Plumbing repair', 'Electrical repair', 'Security services', 'Cleaning services', 'Water bill', 'Garbage collection'])} - ${kit.pick(properties)}` })],
-      [0.13, () => ({ type: 'debit', ref: 'expense', amount: kit.kes(80000, 450000, 1000), text: `Landlord settlement - ${kit.pick(landlords)}` })],
-      [0.07, () => ({ type: kit.chance(0.5) ? 'credit' : 'debit', ref: 'adjustment', amount: kit.kes(100, 5000, 10), text: kit.pick(['Bank charges correction', 'Opening balance correction', 'Interest earned', 'Bank charges']) })],
-      [0.05, () => ({ type: kit.chance(0.5) ? 'credit' : 'debit', ref: 'reconciliation', amount: kit.kes(50, 2500, 10), text: 'Reconciliation adjustment' })],
+      [0.45, () => ({ type: 'debit', ref: 'expense', amount: kit.kes(1500, 48000, 50), text: `${kit.pick(['Plumbing repair', 'Electrical repair', 'Security services', 'Cleaning services', 'Water bill', 'Garbage collection'])} - ${kit.pick(properties)}` })],
+      [0.25, () => ({ type: 'debit', ref: 'expense', amount: kit.kes(80000, 450000, 1000), text: `Landlord settlement - ${kit.pick(landlords)}` })],
+      [0.18, () => ({ type: kit.chance(0.5) ? 'credit' : 'debit', ref: 'adjustment', amount: kit.kes(100, 5000, 10), text: kit.pick(['Bank charges correction', 'Opening balance correction', 'Interest earned', 'Bank charges']) })],
+      [0.12, () => ({ type: kit.chance(0.5) ? 'credit' : 'debit', ref: 'reconciliation', amount: kit.kes(50, 2500, 10), text: 'Reconciliation adjustment' })],
     ];
     const draw = () => {
       let r = kit.rand();
@@ -63,8 +62,8 @@ module.exports = defineSeed({
         rows.push({
           agent_id: demo.agentId, bank_account_id: account.id, transaction_type: m.type, amount: m.amount,
           running_balance: Math.round(balances[i] * 100) / 100, description: m.text, reference_type: m.ref,
-          reference_id: m.ref === 'payment' || m.ref === 'expense' ? kit.int(1000, 9999) : null,
-          transaction_date: at, created_by: m.ref === 'payment' ? null : kit.pick(staff), created_at: at,
+          reference_id: m.ref === 'expense' ? kit.int(1000, 9999) : null,
+          transaction_date: at, created_by: kit.pick(staff), created_at: at,
         });
       });
     }

@@ -3,8 +3,8 @@
 const { defineSeed } = require('../lib/seed');
 
 // The demo agency's expenses and pending landlord settlements per month for
-// the last five years, and its cash on hand: the overview's figures until the
-// expense, settlement and cash ledgers sum their own records.
+// the last five years: the overview's figures until the expense and
+// settlement ledgers sum their own records (cash on hand is the cash box's).
 module.exports = defineSeed({
   name: 'financial-overview',
   schema: `
@@ -14,10 +14,6 @@ module.exports = defineSeed({
       expenses            REAL NOT NULL,
       pending_settlements REAL NOT NULL,
       PRIMARY KEY (agent_id, month)
-    );
-    CREATE TABLE financial_cash (
-      agent_id      INTEGER PRIMARY KEY REFERENCES agencies(id),
-      physical_cash REAL NOT NULL
     );`,
   run({ insert, kit, demo }) {
     const rows = [];
@@ -30,6 +26,5 @@ module.exports = defineSeed({
       });
     }
     insert('financial_months', rows);
-    insert('financial_cash', [{ agent_id: demo.agentId, physical_cash: 86400 }]);
   },
 });

@@ -2,12 +2,13 @@
 
 const { defineSeed } = require('../lib/seed');
 const { rebuildBalances } = require('../lib/tenant_ledger');
+const { isLive } = require('../lib/ledger');
 
 // What the tenant page reads beyond the register: the account statement
 // (charges from the bills, payments, adjustments and refunds, some entries
 // without an id of their own), refund requests, lease terminations and the
-// deposit refunds that lower a held deposit. The demo tenant gets a year of
-// bills so every tab pages at five rows.
+// deposit refunds that lower a held deposit. The demo tenant has the book's
+// year of bills, so every tab pages at five rows.
 const SCHEMA = `
 ALTER TABLE leases ADD COLUMN terminated_at TEXT;
 ALTER TABLE tenant_deposits ADD COLUMN refunded_amount REAL NOT NULL DEFAULT 0;
@@ -47,47 +48,22 @@ module.exports = defineSeed({
   name: 'tenant-pages',
   after: ['tenants', 'billing'],
   schema: SCHEMA,
-  run({ db, insert, kit, demo, now }) {
+  run({ db, insert, kit, demo }) {
     const agentId = demo.agentId;
     if (!agentId) return;
-    const day = (d) => d.toISOString().slice(0, 10);
     const grace = demo.users.tenant
       ? db.prepare('SELECT id FROM tenants WHERE user_id = ? AND agent_id = ?').get(demo.users.tenant, agentId) : null;
-    const graceLease = grace
-      ? db.prepare("SELECT * FROM leases WHERE tenant_id = ? AND status = 'active' ORDER BY id LIMIT 1").get(grace.id) : null;
-    const clock = now || new Date();
-
-    // A year of the demo tenant's rent before the billing seed's months, paid at the office.
-    if (graceLease) {
-      for (let m = -12; m <= -6; m += 1) {
-        const start = new Date(Date.UTC(clock.getUTCFullYear(), clock.getUTCMonth() + m, 1));
-        const due = new Date(Date.UTC(start.getUTCFullYear(), start.getUTCMonth(), 5));
-        const stamp = `${day(start)}T08:00:00.000Z`;
-        const amount = graceLease.rent_amount || 25000;
-        const [billId] = insert('bills', [{
-          agent_id: agentId, tenant_id: grace.id, property_id: graceLease.property_id, unit_id: graceLease.unit_id,
-          lease_id: graceLease.id, bill_code: `BILL-${start.getUTCFullYear()}-R${String(12 + m).padStart(4, '0')}`,
-          bill_type: 'rent', description: `rent for ${start.toLocaleString('en-US', { month: 'long', year: 'numeric', timeZone: 'UTC' })}`,
-          amount, status: 'paid', due_date: day(due), billing_period_start: day(start), issue_date: day(start),
-          created_at: stamp, updated_at: stamp,
-        }]);
-        insert('bill_payments', [{
-          agent_id: agentId, bill_id: billId, tenant_id: grace.id, amount, paid_on: day(due), payment_method: 'cash',
-          payment_reference: `SGA${String(20 + m).padStart(2, '0')}K7QX`, payment_code: `SGA${String(20 + m).padStart(2, '0')}K7QX`,
-          created_at: `${day(due)}T10:00:00.000Z`,
-        }]);
-      }
-    }
 
     // The statement: each bill a charge, each payment a payment, a few adjustments without an id.
     const entries = [];
     for (const b of db.prepare('SELECT * FROM bills WHERE agent_id = ? ORDER BY id').all(agentId)) {
+      if (!isLive(b)) continue;
       entries.push({ agent_id: agentId, tenant_id: b.tenant_id, entry_type: 'charge', reference_type: 'bill', reference_id: String(b.id),
         description: b.description, amount: b.amount, shows_id: 1, created_at: b.created_at });
     }
     for (const p of db.prepare('SELECT * FROM bill_payments WHERE agent_id = ? ORDER BY id').all(agentId)) {
       entries.push({ agent_id: agentId, tenant_id: p.tenant_id, entry_type: 'payment', reference_type: 'payment', reference_id: String(p.id),
-        description: `Payment ${p.payment_code || ''}`.trim(), amount: p.amount, shows_id: 1, created_at: p.created_at });
+        description: `Payment ${p.payment_code || `#${p.id}`}`, amount: p.amount, shows_id: 1, created_at: p.created_at });
     }
     const tenants = db.prepare('SELECT id FROM tenants WHERE agent_id = ? ORDER BY id').all(agentId);
     tenants.filter((t, i) => i % 9 === 0 || (grace && t.id === grace.id)).forEach((t, i) => {

@@ -2,16 +2,13 @@
 
 const { describe, it, before, after } = require('node:test');
 const assert = require('node:assert/strict');
-const { ACCOUNTS, startSandbox, request, login } = require('./helpers');
+const { ACCOUNTS, request, login, startSignedIn } = require('./helpers');
 
 let sb;
 let admin;
 let staff;
 let tenant;
-before(async () => {
-  sb = await startSandbox();
-  [admin, staff, tenant] = await Promise.all([login(sb, ACCOUNTS.admin), login(sb, ACCOUNTS.staff), login(sb, ACCOUNTS.tenant)]);
-});
+before(async () => { ({ sb, admin, staff, tenant } = await startSignedIn(['admin', 'staff', 'tenant'])); });
 after(() => sb.stop());
 
 const get = (path, token = admin.accessToken) => request(sb, 'GET', path, { token });
@@ -44,24 +41,37 @@ describe('agent dashboard', () => {
     assert.deepEqual(totals, [...totals].sort((a, b) => b - a));
     for (const p of d.collection_trend.monthly) {
       assert.match(p.date, /^\d{4}-\d{2}-\d{2}$/);
-      assert.equal(p.total_amount, p.rent_amount + p.deposit_amount);
+      assert.equal(p.total_amount, Math.round((p.rent_amount + p.deposit_amount) * 100) / 100);
     }
-    assert.equal(d.revenue_updates.total_collected, d.revenue_updates.total_rent + d.revenue_updates.total_deposits);
+    assert.equal(d.revenue_updates.total_collected, Math.round((d.revenue_updates.total_rent + d.revenue_updates.total_deposits) * 100) / 100);
     assert.deepEqual(res.body.meta.ranges, { collection_range: 'this_year', revenue_range: 'this_year', top_properties_range: 'month', activities_range: 'today' });
   });
 
-  it('shapes the series by the chosen ranges', async () => {
+  it('draws each range with its own series: days for a month, weeks, months for a year, years for five', async () => {
+    const nairobi = new Date(Date.now() + 3 * 3600 * 1000);
+    const dayOfMonth = nairobi.getUTCDate();
     const cases = [
-      ['weekly', 7, 1, 2],
-      ['this_month', null, 1, 1],
-      ['last_5_years', 92, 60, 60],
+      // range, chart points, their labels, months in the monthly list (from, to)
+      ['weekly', 7, /^Week of \d{1,2} [A-Z][a-z]{2}$/, 1, 3],
+      ['this_month', dayOfMonth, /^\d{1,2} [A-Z][a-z]{2}$/, 1, 1],
+      ['this_year', nairobi.getUTCMonth() + 1, /^[A-Z][a-z]{2}$/, nairobi.getUTCMonth() + 1, nairobi.getUTCMonth() + 1],
+      ['last_year', 12, /^[A-Z][a-z]{2}$/, 12, 12],
+      ['last_5_years', 5, /^\d{4}$/, 49, 60],
     ];
-    for (const [range, days, minMonths, maxMonths] of cases) {
+    for (const [range, points, label, minMonths, maxMonths] of cases) {
       const { data } = (await get(`/api/agent/dashboard/agent?collection_range=${range}&revenue_range=${range}`)).body;
-      if (days) assert.equal(data.collection_trend.daily.length, days, range);
+      const chart = data.collection_trend.weekly;
+      assert.equal(chart.length, points, range);
+      for (const p of chart) assert.match(p.label, label, range);
+      const dates = chart.map((p) => p.date);
+      assert.deepEqual(dates, [...dates].sort(), `${range} oldest first`);
+      assert.ok(data.collection_trend.daily.length <= 92, range);
       assert.ok(data.collection_trend.monthly.length >= minMonths && data.collection_trend.monthly.length <= maxMonths, range);
-      assert.ok(data.collection_trend.weekly.length <= 60);
-      assert.deepEqual(data.revenue_updates.daily, data.collection_trend.daily);
+      // Every series of a range sums to the same collections, and the revenue bars follow the same range.
+      const sum = (list) => Math.round(list.reduce((t, p) => t + p.amount, 0) * 100) / 100;
+      assert.ok(Math.abs(sum(chart) - sum(data.collection_trend.monthly)) < 0.05, range);
+      assert.ok(Math.abs(sum(chart) - data.revenue_updates.total_collected) < 0.05, range);
+      assert.deepEqual(data.revenue_updates.daily, chart, range);
     }
     const today = (await get('/api/agent/dashboard/agent?activities_range=today')).body.data.recent_activities;
     const month = (await get('/api/agent/dashboard/agent?activities_range=30d')).body.data.recent_activities;
@@ -164,8 +174,11 @@ describe('bank transactions', () => {
     const dates = [...first.body.data.balances, ...second].map((t) => t.transaction_date);
     assert.deepEqual(dates, [...dates].sort().reverse());
     assert.ok(!second.some((t) => first.body.data.balances.some((u) => u.id === t.id)));
-    const newest = (await all()).find((t) => t.account_name === 'Makao Homes Collections');
-    assert.equal(newest.running_balance, 3845200, 'the newest row of an account ends on its current balance');
+    const equity = (await get('/api/agent/banking/banks?forDropdown=true')).body.data.find((b) => b.name === 'Equity Bank Kenya');
+    const accounts = (await get(`/api/agent/banking/banks/${equity.id}/accounts`)).body.data;
+    const collections = (Array.isArray(accounts) ? accounts : accounts.data).find((a) => a.account_name === 'Makao Homes Collections');
+    const [newest] = (await get(`${base}?limit=1&account_id=${collections.id}`)).body.data.balances;
+    assert.equal(newest.running_balance, Number(collections.current_balance), 'the newest row of an account ends on its current balance');
   });
 
   it('narrows the ledger by each filter and refuses malformed ones', async () => {

@@ -174,7 +174,7 @@ describe('short-lived access tokens', () => {
   // Expiry counts whole seconds, so a token lives between TTL - 1 and TTL seconds:
   // three leave a loaded machine time to use a fresh one.
   const TTL = 3;
-  before(async () => { sb = await startSandbox({ args: ['--port', '0', '--db', require('./helpers').tempDb(), '--reset', '--access-ttl', String(TTL)] }); });
+  before(async () => { sb = await startSandbox({ flags: ['--access-ttl', String(TTL)] }); });
   after(() => sb.stop());
 
   it('expires the access token, refreshes it, and still lets an expired token sign out', async () => {

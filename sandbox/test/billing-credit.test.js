@@ -3,17 +3,14 @@
 const { describe, it, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const Database = require('better-sqlite3');
-const { ACCOUNTS, startSandbox, request, login } = require('./helpers');
+const { ACCOUNTS, request, startSignedIn } = require('./helpers');
 
 // Money posted from the channel inbox and from the record-payment forms: what
 // lands on a bill, what is kept as tenant credit, and what reaches the bank.
 
 let sb;
 let admin;
-before(async () => {
-  sb = await startSandbox();
-  admin = await login(sb, ACCOUNTS.admin);
-});
+before(async () => { ({ sb, admin } = await startSignedIn(['admin'])); });
 after(() => sb.stop());
 
 const call = (method, path, body) => request(sb, method, path, { token: admin.accessToken, body });

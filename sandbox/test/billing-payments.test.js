@@ -2,14 +2,11 @@
 
 const { describe, it, before, after } = require('node:test');
 const assert = require('node:assert/strict');
-const { ACCOUNTS, startSandbox, request, login } = require('./helpers');
+const { request, startSignedIn } = require('./helpers');
 
 let sb;
 let admin;
-before(async () => {
-  sb = await startSandbox();
-  admin = await login(sb, ACCOUNTS.admin);
-});
+before(async () => { ({ sb, admin } = await startSignedIn(['admin'])); });
 after(() => sb.stop());
 
 const call = (method, path, body) => request(sb, method, path, { token: admin.accessToken, body });

@@ -2,19 +2,17 @@
 
 const { describe, it, before, after } = require('node:test');
 const assert = require('node:assert/strict');
-const { ACCOUNTS, startSandbox, request, login } = require('./helpers');
+const { request, startSignedIn } = require('./helpers');
 
 let sb;
 let admin;
-before(async () => {
-  sb = await startSandbox();
-  admin = await login(sb, ACCOUNTS.admin);
-});
+before(async () => { ({ sb, admin } = await startSignedIn(['admin'])); });
 after(() => sb.stop());
 
 const call = (method, path, body) => request(sb, method, path, { token: admin.accessToken, body });
 const bills = (query = '') => call('GET', `/api/agent/billing/bills${query}`);
-const today = () => new Date().toISOString().slice(0, 10);
+// Nairobi's day, as the sandbox counts them.
+const today = () => new Date(Date.now() + 3 * 3600 * 1000).toISOString().slice(0, 10);
 
 describe('bills list', () => {
   it('pages every bill once and answers the pagination', async () => {
@@ -34,8 +32,10 @@ describe('bills list', () => {
 
   it('filters by each key and searches text literally', async () => {
     const all = (await bills('?limit=100')).body.data.data;
-    const statuses = new Set(all.map((b) => b.status));
-    for (const s of ['issued', 'pending', 'draft', 'partially_paid', 'paid', 'voided', 'overdue', 'cancelled']) assert.ok(statuses.has(s), s);
+    for (const s of ['issued', 'pending', 'draft', 'partially_paid', 'paid', 'voided', 'overdue', 'cancelled']) {
+      const page = (await bills(`?status=${s}&limit=100`)).body.data;
+      assert.ok(page.pagination.total > 0 && page.data.every((b) => b.status === s), s);
+    }
     const overdue = (await bills('?status=overdue&limit=100')).body.data.data;
     assert.ok(overdue.length > 0 && overdue.every((b) => b.status === 'overdue'));
     const water = (await bills('?bill_type=water&limit=100')).body.data.data;
@@ -151,10 +151,23 @@ describe('overview, unmapped payments and automation', () => {
     const made = await call('POST', '/api/agent/billing-automation/schedules', { name: 'Parking', bill_type: 'parking', day_of_month: 3 });
     assert.equal(made.status, 201);
     assert.equal((await call('PUT', `/api/agent/billing-automation/schedules/${made.body.data.id}`, { status: 'inactive' })).body.data.status, 'inactive');
+    // Every running lease has this month's rent already: a lease begun today is the one the run bills.
+    assert.equal((await call('POST', '/api/agent/billing-automation/run/billing', {})).body.data.bills_created, 0);
+    const prospect = (await call('GET', '/api/agent/tenants?status=prospect&limit=1')).body.data.data[0];
+    const property = (await call('GET', '/api/agent/properties/unoccupied')).body.data.data[0];
+    const unit = (await call('GET', `/api/agent/properties/${property.id}/unoccupied-units`)).body.data.data[0];
+    const allocated = await call('POST', `/api/agent/tenants/${prospect.id}/allocate`, {
+      property_id: property.id, unit_id: unit.id, lease_start_date: today(), rent_amount: 30000, deposit_amount: 0,
+      billing_frequency: 'monthly', payment_due_day: 5 });
+    assert.equal(allocated.status, 201, allocated.text);
     const first = (await call('POST', '/api/agent/billing-automation/run/billing', {})).body.data.bills_created;
     const second = (await call('POST', '/api/agent/billing-automation/run/billing', {})).body.data.bills_created;
-    assert.ok(first > 0);
+    assert.equal(first, 1);
     assert.equal(second, 0);
+    const billed = (await bills(`?tenant_id=${prospect.id}&bill_type=rent`)).body.data.data;
+    assert.deepEqual(billed.map((b) => [b.amount, b.status]), [[30000, 'issued']]);
+    const ran = (await call('GET', '/api/agent/billing-automation/schedules')).body.data.find((x) => x.name === 'Monthly rent');
+    assert.equal(ran.last_run_date, today());
     assert.equal((await call('POST', '/api/agent/billing-automation/run/arrears', { threshold_days: '5' })).status, 422);
     const scan = (await call('POST', '/api/agent/billing-automation/run/arrears', { threshold_days: 0 })).body.data.count;
     assert.ok(scan > 0);

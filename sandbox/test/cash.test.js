@@ -2,19 +2,23 @@
 
 const { describe, it, before, after } = require('node:test');
 const assert = require('node:assert/strict');
-const { ACCOUNTS, startSandbox, request, login } = require('./helpers');
+const { ACCOUNTS, request, login, startSignedIn } = require('./helpers');
 
 let sb;
 let admin;
-before(async () => {
-  sb = await startSandbox();
-  admin = await login(sb, ACCOUNTS.admin);
-});
+before(async () => { ({ sb, admin } = await startSignedIn(['admin'])); });
 after(() => sb.stop());
 
 const call = (method, path, body, token = admin.accessToken) => request(sb, method, path, { token, body });
 const ledger = async (query = '') => (await call('GET', `/api/agent/cash${query}`)).body.data;
-const all = async (query = '') => (await ledger(`?page=1&limit=100${query}`)).data;
+const all = async (query = '') => {
+  const rows = [];
+  for (let page = 1; ; page += 1) {
+    const data = await ledger(`?page=${page}&limit=100${query}`);
+    rows.push(...data.data);
+    if (page >= data.pagination.totalPages) return rows;
+  }
+};
 
 describe('cash ledger', () => {
   it('pages the newest first with consistent figures', async () => {

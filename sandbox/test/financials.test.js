@@ -3,17 +3,14 @@
 const { describe, it, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const Database = require('better-sqlite3');
-const { ACCOUNTS, startSandbox, request, login } = require('./helpers');
+const { ACCOUNTS, request, startSignedIn } = require('./helpers');
 const { buckets, isoWeek } = require('../lib/financial_overview');
 
 const PATH = '/api/agent/dashboard/financial-overview';
 let sb;
 let admin;
 let tenant;
-before(async () => {
-  sb = await startSandbox();
-  [admin, tenant] = await Promise.all([login(sb, ACCOUNTS.admin), login(sb, ACCOUNTS.tenant)]);
-});
+before(async () => { ({ sb, admin, tenant } = await startSignedIn(['admin', 'tenant'])); });
 after(() => sb.stop());
 
 const get = (query, token = admin.accessToken) => request(sb, 'GET', `${PATH}${query}`, { token });

@@ -4,6 +4,8 @@ const { spawn } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
+const crypto = require('node:crypto');
+const { openDatabase } = require('../db');
 
 const SERVER = path.join(__dirname, '..', 'server.js');
 const READY = /^sandbox listening on (http:\/\/127\.0\.0\.1:(\d+))$/m;
@@ -20,11 +22,72 @@ function tempDb() {
   return path.join(dir, 'sandbox.db');
 }
 
+// The sandbox's own files (tests aside), to tell whether a built demo database is still current.
+function sourceFingerprint() {
+  const root = path.join(__dirname, '..');
+  const hash = crypto.createHash('sha256');
+  const walk = (dir) => {
+    for (const name of fs.readdirSync(dir).sort()) {
+      const file = path.join(dir, name);
+      if (name === 'test' || name === 'node_modules') continue;
+      if (fs.statSync(file).isDirectory()) walk(file);
+      else if (/\.(js|sql)$/.test(name)) hash.update(name).update(fs.readFileSync(file));
+    }
+  };
+  walk(root);
+  return hash.digest('hex').slice(0, 16);
+}
+
+// One demo database built per day and source, shared by the test files, each
+// of which starts on its own copy: seeding it for every file at once would
+// take longer than the tests. Built under a lock file, so one process builds
+// it while the others wait for it.
+async function demoDatabase() {
+  const dir = path.join(os.tmpdir(), 'quorvel-sandbox-demo');
+  fs.mkdirSync(dir, { recursive: true });
+  const day = new Date(Date.now() + 3 * 3600 * 1000).toISOString().slice(0, 10);
+  const file = path.join(dir, `demo-${day}-${sourceFingerprint()}.db`);
+  const lock = `${file}.lock`;
+  const deadline = Date.now() + 180000;
+  while (!fs.existsSync(file)) {
+    let fd = null;
+    try {
+      fd = fs.openSync(lock, 'wx');
+    } catch {
+      // Another process builds it; a lock left by one that died is taken over.
+      if (Date.now() - fs.statSync(lock, { throwIfNoEntry: false })?.mtimeMs > 120000) fs.rmSync(lock, { force: true });
+      if (Date.now() > deadline) throw new Error('the demo database was not built in time');
+      await sleep(250);
+      continue;
+    }
+    try {
+      const building = `${file}.${process.pid}.tmp`;
+      const db = openDatabase(building, { reset: true });
+      db.pragma('wal_checkpoint(TRUNCATE)');
+      db.pragma('journal_mode = DELETE');
+      db.close();
+      fs.renameSync(building, file);
+      // Yesterday's databases and those of older sources are not needed again.
+      for (const old of fs.readdirSync(dir)) {
+        const stale = path.join(dir, old);
+        if (stale !== file && /^demo-.*\.db$/.test(old) && Date.now() - fs.statSync(stale).mtimeMs > 3600000) fs.rmSync(stale, { force: true });
+      }
+    } finally {
+      fs.closeSync(fd);
+      fs.rmSync(lock, { force: true });
+    }
+  }
+  return file;
+}
+
 // Starts the sandbox as a child process on a free port and waits for its
-// ready line. `args` replaces the default flags when given.
-function startSandbox({ args, env } = {}) {
+// ready line, on a copy of the day's demo database; `flags` are added to the
+// defaults. `args` replaces all flags when given (the database is then the
+// caller's business).
+async function startSandbox({ args, env, flags = [] } = {}) {
   const dbPath = tempDb();
-  const argv = args || ['--port', '0', '--db', dbPath, '--reset'];
+  if (!args) fs.copyFileSync(await demoDatabase(), dbPath);
+  const argv = args || ['--port', '0', '--db', dbPath, ...flags];
   const proc = spawn(process.execPath, [SERVER, ...argv], { env: { ...process.env, ...env }, stdio: ['ignore', 'pipe', 'pipe'] });
   let stdout = '';
   let stderr = '';
@@ -34,7 +97,7 @@ function startSandbox({ args, env } = {}) {
 
   return new Promise((resolve, reject) => {
     // Building the seed takes several seconds when many test files start sandboxes at once.
-    const timer = setTimeout(() => fail(new Error(`sandbox did not start in time\n${stdout}\n${stderr}`)), 60000);
+    const timer = setTimeout(() => fail(new Error(`sandbox did not start in time\n${stdout}\n${stderr}`)), 120000);
     const onData = () => {
       const m = READY.exec(stdout);
       if (!m) return;
@@ -97,6 +160,13 @@ async function lastCode(sandbox, email) {
   return res.body.data.code;
 }
 
+// Starts a sandbox and signs in the named demo accounts: { sb, admin, staff, landlord, tenant } as asked.
+async function startSignedIn(names = ['admin'], options) {
+  const sb = await startSandbox(options);
+  const sessions = await Promise.all(names.map((name) => login(sb, ACCOUNTS[name])));
+  return Object.fromEntries([['sb', sb], ...names.map((name, i) => [name, sessions[i]])]);
+}
+
 function decodeJwt(token) {
   const [header, payload] = token.split('.').slice(0, 2).map((p) => JSON.parse(Buffer.from(p, 'base64url').toString('utf8')));
   return { header, payload };
@@ -104,4 +174,4 @@ function decodeJwt(token) {
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-module.exports = { ACCOUNTS, startSandbox, request, login, lastCode, decodeJwt, sleep, tempDb };
+module.exports = { ACCOUNTS, startSandbox, startSignedIn, request, login, lastCode, decodeJwt, sleep, tempDb };

@@ -2,7 +2,7 @@
 
 const { describe, it, before, after } = require('node:test');
 const assert = require('node:assert/strict');
-const { ACCOUNTS, startSandbox, request, login } = require('./helpers');
+const { request, startSignedIn } = require('./helpers');
 
 const BASES = { admin: '/api/agent/notifications', landlord: '/api/landlord/notifications', tenant: '/api/tenant/notifications' };
 const CATEGORY_COUNT = { admin: 9, landlord: 5, tenant: 6 };
@@ -10,8 +10,9 @@ const CATEGORY_COUNT = { admin: 9, landlord: 5, tenant: 6 };
 let sb;
 const sessions = {};
 before(async () => {
-  sb = await startSandbox();
-  for (const name of Object.keys(BASES)) sessions[name] = await login(sb, ACCOUNTS[name]);
+  let started;
+  ({ sb, ...started } = await startSignedIn(Object.keys(BASES)));
+  Object.assign(sessions, started);
 });
 after(() => sb.stop());
 

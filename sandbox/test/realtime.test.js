@@ -3,7 +3,7 @@
 const { describe, it, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const { io } = require('socket.io-client');
-const { ACCOUNTS, startSandbox, request, login, sleep, tempDb } = require('./helpers');
+const { ACCOUNTS, startSandbox, request, login, sleep } = require('./helpers');
 
 function connect(sb, auth, options = {}) {
   return io(sb.url, { path: '/socket.io', transports: ['polling', 'websocket'], auth, reconnection: false, forceNew: true, timeout: 5000, ...options });
@@ -106,7 +106,7 @@ describe('real-time channel', () => {
 describe('real-time channel with short-lived tokens', () => {
   let sb;
   // Long enough that a loaded machine still connects before the token dies.
-  before(async () => { sb = await startSandbox({ args: ['--port', '0', '--db', tempDb(), '--reset', '--access-ttl', '3'] }); });
+  before(async () => { sb = await startSandbox({ flags: ['--access-ttl', '3'] }); });
   after(() => sb.stop());
 
   it('refuses an expired token and closes a channel when its token expires', async () => {

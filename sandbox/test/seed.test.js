@@ -185,6 +185,21 @@ describe('core seed', () => {
     const first = dump();
     assert.deepEqual(dump(), first);
     assert.deepEqual(first.users.map((u) => [u.email, u.user_type, u.mfa_enabled]), DEMO_ACCOUNTS.map((a) => [a.email, a.user_type, a.mfa ? 1 : 0]));
-    assert.ok(first.collections.length > 1000);
+    assert.ok(first.activities.length > 0);
+  });
+
+  it('builds the same book on every run for the same day', () => {
+    const book = () => {
+      const db = openDatabase(':memory:', { now: NOW });
+      const out = {};
+      for (const name of ['bills', 'bill_items', 'bill_payments', 'tenant_credits', 'tenant_account_entries', 'cash_transactions', 'bank_transactions']) {
+        out[name] = db.prepare(`SELECT * FROM ${name} ORDER BY rowid`).all();
+      }
+      db.close();
+      return out;
+    };
+    const first = book();
+    assert.ok(first.bills.length > 1000 && first.bill_payments.length > 1000);
+    assert.deepEqual(book(), first);
   });
 });

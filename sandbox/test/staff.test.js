@@ -2,16 +2,12 @@
 
 const { describe, it, before, after } = require('node:test');
 const assert = require('node:assert/strict');
-const { ACCOUNTS, startSandbox, request, login } = require('./helpers');
+const { ACCOUNTS, request, login, startSignedIn } = require('./helpers');
 
 let sb;
 let admin;
 let manager;
-before(async () => {
-  sb = await startSandbox();
-  admin = await login(sb, ACCOUNTS.admin);
-  manager = await login(sb, ACCOUNTS.staff);
-});
+before(async () => { ({ sb, admin, staff: manager } = await startSignedIn(['admin', 'staff'])); });
 after(() => sb.stop());
 
 const call = (method, path, body, token = admin.accessToken) => request(sb, method, `/api/agent/staff${path}`, { body, token });

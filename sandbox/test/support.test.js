@@ -2,13 +2,14 @@
 
 const { describe, it, before, after } = require('node:test');
 const assert = require('node:assert/strict');
-const { ACCOUNTS, startSandbox, request, login } = require('./helpers');
+const { request, startSignedIn } = require('./helpers');
 
 let sb;
 const sessions = {};
 before(async () => {
-  sb = await startSandbox();
-  for (const name of ['admin', 'landlord', 'tenant']) sessions[name] = await login(sb, ACCOUNTS[name]);
+  let started;
+  ({ sb, ...started } = await startSignedIn(['admin', 'landlord', 'tenant']));
+  Object.assign(sessions, started);
 });
 after(() => sb.stop());
 

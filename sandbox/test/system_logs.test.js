@@ -2,16 +2,13 @@
 
 const { describe, it, before, after } = require('node:test');
 const assert = require('node:assert/strict');
-const { ACCOUNTS, startSandbox, request, login } = require('./helpers');
+const { ACCOUNTS, request, login, startSignedIn } = require('./helpers');
 
 const BASE = '/api/agent/system-logs';
 let sb;
 let admin;
 let tenant;
-before(async () => {
-  sb = await startSandbox();
-  [admin, tenant] = await Promise.all([login(sb, ACCOUNTS.admin), login(sb, ACCOUNTS.tenant)]);
-});
+before(async () => { ({ sb, admin, tenant } = await startSignedIn(['admin', 'tenant'])); });
 after(() => sb.stop());
 
 const get = (path, token = admin.accessToken) => request(sb, 'GET', path, { token });

@@ -3,14 +3,11 @@
 const { describe, it, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const Database = require('better-sqlite3');
-const { ACCOUNTS, startSandbox, request, login } = require('./helpers');
+const { request, startSignedIn } = require('./helpers');
 
 let sb;
 let admin;
-before(async () => {
-  sb = await startSandbox();
-  admin = await login(sb, ACCOUNTS.admin);
-});
+before(async () => { ({ sb, admin } = await startSignedIn(['admin'])); });
 after(() => sb.stop());
 
 const call = (method, path, body) => request(sb, method, `/api/agent${path}`, { body, token: admin.accessToken });

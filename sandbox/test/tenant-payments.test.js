@@ -2,15 +2,12 @@
 
 const { describe, it, before, after } = require('node:test');
 const assert = require('node:assert/strict');
-const { ACCOUNTS, startSandbox, request, login } = require('./helpers');
+const { ACCOUNTS, request, startSignedIn } = require('./helpers');
 
 const PATH = '/api/agent/billing/payments';
 let sb;
 let admin;
-before(async () => {
-  sb = await startSandbox();
-  admin = await login(sb, ACCOUNTS.admin);
-});
+before(async () => { ({ sb, admin } = await startSignedIn(['admin'])); });
 after(() => sb.stop());
 
 const list = async (query) => {

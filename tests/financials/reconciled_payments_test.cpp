@@ -18,6 +18,9 @@
 #include "ui/theme/material_colors.h"
 #include "ui/forms/date_range_picker.h"
 #include "ui/ui_test_helpers.h"
+
+#include <QDir>
+#include <QFile>
 #include "ui/widgets/slide_up_panel.h"
 
 #include <QCalendarWidget>
@@ -212,7 +215,7 @@ TEST(ReconciledPaymentsTab, CompactListAppendsTheNextPageAndAsksNothingOnTheLast
     EXPECT_EQ(w.payments().size(), asked);
 }
 
-TEST(ReconciledPaymentsTab, MethodFilterResetAndExportWithoutARequest)
+TEST(ReconciledPaymentsTab, MethodFilterResetAndExportOfTheFilteredList)
 {
     TabWindow w(1280);
     auto* tab = w.show(new ReconciledPaymentsTab());
@@ -239,15 +242,23 @@ TEST(ReconciledPaymentsTab, MethodFilterResetAndExportWithoutARequest)
               (QList<QPair<QString, QString>>{{"format", "pdf"}, {"payment_method", "bank"}, {"tenant_id", "12"},
                                               {"end_date", "2025-03-01"}}));
 
+    // The export asks the payments list for every row the same filters match, as a file.
+    w.ui.saveFolder = testDataDir();
     const auto asked = w.server.requestCount();
     tab->_showExportReconciledPaymentsDialog();
     QPushButton* download = nullptr;
     ASSERT_TRUE(spinUntil([&] { return (download = w.window.button("downloadNowButton")) != nullptr; }))
         << "the export layer opens";
     download->click();
-    ASSERT_TRUE(spinUntil([&] { return w.ui.count("error") == 1; }));
-    EXPECT_EQ(w.ui.shown.last().message, QString("Exporting reconciled payments is not available yet."));
-    EXPECT_EQ(w.server.requestCount(), asked);
+    ASSERT_TRUE(spinUntil([&] { return w.ui.messages("success").contains("Export downloaded successfully."); }));
+    EXPECT_EQ(w.server.requestCount(), asked + 1);
+    const RecordedRequest sent = w.server.lastRequest();
+    EXPECT_EQ(sent.path, QString(kPaymentsPath));
+    EXPECT_EQ(sent.rawQuery, QByteArray("download=true&format=excel&payment_method=bank&tenant_id=12&end_date=2025-03-01"));
+    EXPECT_EQ(w.ui.messages("loading"), QStringList{"Preparing download..."});
+    const QString saved = w.ui.messages("save").value(0);
+    EXPECT_TRUE(saved.startsWith("Reconciled_Payments_")) << saved.toStdString();
+    EXPECT_TRUE(QFile::exists(QDir(testDataDir()).filePath(saved + ".xlsx"))) << saved.toStdString();
 
     runTask(w.c->setPaymentPageSize(20));
     reset->click();

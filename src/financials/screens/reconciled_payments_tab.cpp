@@ -165,6 +165,23 @@ QList<QPair<QString, QString>> ReconciledPaymentsTab::exportQuery(const BillingC
     return out;
 }
 
+ExportSpec ReconciledPaymentsTab::exportSpec()
+{
+    ExportSpec spec;
+    spec.path = AgentBillingApiService::basePath() + QStringLiteral("/payments");
+    spec.fixedQuery = {{QStringLiteral("download"), QStringLiteral("true")}};
+    spec.fileStem = QStringLiteral("Reconciled_Payments_");
+    spec.nameFromResponse = false;
+    spec.loadingText = QStringLiteral("Preparing download...");
+    spec.successText = QStringLiteral("Export downloaded successfully.");
+    spec.errorPrefix = QStringLiteral("Failed to export reconciled payments: ");
+    spec.statusErrorPrefix = QStringLiteral("Failed to download file (");
+    spec.statusErrorSuffix = QStringLiteral(")");
+    spec.statusErrorAlone = true;
+    spec.logText = QStringLiteral("Error exporting reconciled payments: ");
+    return spec;
+}
+
 ReconciledPaymentsTab::ReconciledPaymentsTab(QWidget* parent) : QWidget(parent)
 {
     followTheme(this);
@@ -173,6 +190,7 @@ ReconciledPaymentsTab::ReconciledPaymentsTab(QWidget* parent) : QWidget(parent)
     if (!registry.isRegistered<BillingController>())
         registry.lazyPut<BillingController>();
     _controller = &registry.find<BillingController>();
+    _export = new ExportFlow(&_controller->api().http(), this);
     BillingController* c = _controller;
     _model = new ReconciledPaymentsModel(columns(), &ReconciledPaymentsTab::rowActions, this);
     ListPageScaffold::Options o{.title = QStringLiteral("Reconciled Payments"), .refresh = false, .clearFilters = true,
@@ -503,16 +521,22 @@ void ReconciledPaymentsTab::_showExportReconciledPaymentsDialog()
 {
     if (!_controller)
         return;
-    fireAndForget([](QPointer<ReconciledPaymentsTab> self, QList<QPair<QString, QString>> filters) -> QCoro::Task<void> {
+    // The filters as the payments request sends them (the flow adds the format itself).
+    QueryParams filters;
+    for (const auto& [key, value] : exportQuery(*_controller, QString()))
+        if (key != QLatin1String("format"))
+            filters.append({key, value});
+    fireAndForget([](QPointer<ReconciledPaymentsTab> self, QList<QPair<QString, QString>> applied,
+                     QueryParams filters) -> QCoro::Task<void> {
         ExportFormatChooser::Options options;
         options.title = QStringLiteral("Export Reconciled Payments");
-        options.appliedFilters = filters;
+        options.appliedFilters = applied;
         options.noFiltersText = QStringLiteral("No filters applied (all payments)");
         const auto format = co_await ExportFormatChooser::choose(self, options);
         if (!format || !self)
             co_return;
-        // The back end offers no export of payments yet: say so rather than do nothing.
-        co_await DialogBridge::showErrorDialog(QStringLiteral("Exporting reconciled payments is not available yet."),
-                                               QStringLiteral("Export"));
-    }(this, appliedFilters(*_controller)), kReconciledTag);
+        const ExportSpec spec = exportSpec();
+        const ExportFormat chosen = *format;
+        co_await self->_export->run(spec, chosen, filters);
+    }(this, appliedFilters(*_controller), filters), kReconciledTag);
 }

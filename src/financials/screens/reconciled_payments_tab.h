@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include "billing/controllers/billing_controller.h"
+#include "foundation/list/export_flow.h"
 class ListPageScaffold;
 class QBoxLayout;
 class QComboBox;
@@ -45,6 +46,10 @@ public:
     static QList<QPair<QString, QString>> appliedFilters(const BillingController& c);
     // What an export hands over: the format and the filters as the payments request sends them.
     static QList<QPair<QString, QString>> exportQuery(const BillingController& c, const QString& format);
+    // Where the export goes and what it says: the payments list with "download" and "format".
+    static ExportSpec exportSpec();
+    // The export of the list as filtered now, busy while it runs.
+    ExportFlow* exportFlow() const { return _export; }
     static bool _hasActiveFilters(const BillingController& c);
 
     ReconciledPaymentsModel* model() const { return _model; }
@@ -89,6 +94,7 @@ private:
     void choose(bool tenant, const std::optional<SearchablePickList::Item>& item);
 
     QPointer<BillingController> _controller;
+    ExportFlow* _export = nullptr;
     ReconciledPaymentsModel* _model = nullptr;
     ListPageScaffold* _page = nullptr;
     FilterControls _bar;

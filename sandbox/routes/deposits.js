@@ -5,7 +5,7 @@ const { ok, route, HttpError } = require('../lib/http');
 const v = require('../lib/validate');
 const { requireAuth, requireUserType, guardedRouter } = require('../lib/session');
 const { rebuildBalances } = require('../lib/tenant_ledger');
-const { postCash, cashBalance } = require('../lib/ledger');
+const { postCash } = require('../lib/ledger');
 const { postBankMovement } = require('../lib/bank_ledger');
 const { nairobiDay } = require('../lib/clock');
 
@@ -43,7 +43,6 @@ function depositsRouter(ctx) {
     const deposit = db.prepare('SELECT * FROM tenant_deposits WHERE lease_id = ? ORDER BY id LIMIT 1').get(lease.id);
     const held = deposit ? deposit.amount_paid - deposit.refunded_amount : 0;
     if (p.amount > held + 1e-9) throw new HttpError(422, `The refund exceeds the deposit held (KES ${held.toFixed(2)})`);
-    if (p.method === 'cash' && p.amount > cashBalance(db, req.user.agent_id) + 1e-9) throw new HttpError(422, 'Insufficient cash balance');
     const stamp = nowIso();
     return db.transaction(() => {
       db.prepare("UPDATE leases SET status = 'terminated', terminated_at = ?, lease_end_date = ?, updated_at = ? WHERE id = ?")

@@ -18,25 +18,34 @@ const list = async (query) => {
 
 describe('demo tenant payments', () => {
   it('span fourteen months with every way of paying, bank details on bank ones', async () => {
-    const all = await list('?page=1&limit=100');
-    assert.ok(all.pagination.total >= 45, `total ${all.pagination.total}`);
-    assert.equal(all.data.length, all.pagination.total);
-    const methods = new Set(all.data.map((p) => p.payment_method));
+    const first = await list('?page=1&limit=100');
+    assert.ok(first.pagination.total >= 45, `total ${first.pagination.total}`);
+    // Every payment at once, from the list's export.
+    const file = await request(sb, 'GET', `${PATH}?download=true&format=csv`, { token: admin.accessToken });
+    assert.equal(file.status, 200);
+    const [header, ...lines] = file.text.replace(/^\uFEFF/, '').trim().split('\r\n');
+    assert.equal(lines.length, first.pagination.total);
+    const col = (name) => header.split(',').indexOf(name);
+    const rows = lines.map((l) => l.split(','));
+    const methods = new Set(rows.map((r) => r[col('Method')]));
     for (const m of ['cash', 'bank', 'bank_transfer', 'paybill', 'mpesa_manual', 'mobile_money', 'cheque', 'adjustment', 'card']) {
       assert.ok(methods.has(m), m);
     }
     const oldest = new Date();
     oldest.setUTCMonth(oldest.getUTCMonth() - 14);
-    for (const p of all.data) {
-      assert.ok(p.paid_on >= oldest.toISOString().slice(0, 10), p.paid_on);
-      assert.ok(p.amount > 0);
-      assert.ok(typeof p.payment_reference === 'string' && p.payment_reference.length > 0);
-      if (p.payment_method === 'bank') assert.ok(p.bank_name && p.bank_account_name, `bank payment ${p.id}`);
+    for (const r of rows) {
+      assert.ok(r[col('Paid On')] >= oldest.toISOString().slice(0, 10), r[col('Paid On')]);
+      assert.ok(Number(r[col('Amount (KES)')]) > 0);
+      assert.ok(r[col('Reference')].length > 0);
     }
-    const days = all.data.map((p) => p.paid_on);
+    const days = rows.map((r) => r[col('Paid On')]);
     assert.deepEqual(days, [...days].sort().reverse(), 'newest first');
-    const grace = all.data.filter((p) => p.tenant_email === ACCOUNTS.tenant.email);
-    assert.ok(grace.length >= 3, `the demo tenant's payments: ${grace.length}`);
+    const bank = await list('?payment_method=bank&limit=100');
+    for (const p of bank.data) assert.ok(p.bank_name && p.bank_account_name, `bank payment ${p.id}`);
+    const grace = first.data.find((p) => p.tenant_email === ACCOUNTS.tenant.email)
+      || (await list('?search=Grace%20Achieng&limit=100')).data.find((p) => p.tenant_email === ACCOUNTS.tenant.email);
+    const theirs = await list(`?tenant_id=${grace.tenant_id}&limit=100`);
+    assert.ok(theirs.pagination.total >= 3, `the demo tenant's payments: ${theirs.pagination.total}`);
   });
 
   it('page and narrow by method, tenant and dates', async () => {

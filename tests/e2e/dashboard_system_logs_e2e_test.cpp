@@ -80,9 +80,10 @@ TEST(DashboardSystemLogsE2e, FromTheDashboardToTheSystemLogAndBack)
     QMenu* menu = nullptr;
     ASSERT_TRUE(spinUntil([&] { return (menu = pill->findChild<QMenu*>("rangeMenu")); }));
     menu->findChild<QAction*>("weekly")->trigger();
+    // The chart's series (the "weekly" list) is then seven weeks.
     ASSERT_TRUE(spinUntil([&] { return !dashboard->isLoading() && dashboard->collectionRange() == "weekly"
-                                       && dashboard->collectionTrend() && dashboard->collectionTrend()->daily
-                                       && dashboard->collectionTrend()->daily->size() == 7; }, 10000));
+                                       && dashboard->collectionTrend() && dashboard->collectionTrend()->weekly
+                                       && dashboard->collectionTrend()->weekly->size() == 7; }, 10000));
     EXPECT_EQ(app.shownErrors(), QString());
 
     // "See all" opens the system log.

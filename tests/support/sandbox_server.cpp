@@ -1,7 +1,12 @@
 #include "support/sandbox_server.h"
 
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QLockFile>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -18,6 +23,59 @@
 
 namespace {
 const QRegularExpression kReadyLine(QStringLiteral("sandbox listening on (http://127\\.0\\.0\\.1:\\d+)"));
+}
+
+QString SandboxServer::demoDatabase(const QString& node, const QString& sourceDir, QString* error)
+{
+    // The sandbox's own files, tests aside, name the database: a changed seed builds a new one.
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QStringList files;
+    QDirIterator it(sourceDir + QStringLiteral("/sandbox"), {QStringLiteral("*.js"), QStringLiteral("*.sql")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        if (!file.contains(QStringLiteral("/sandbox/test/")) && !file.contains(QStringLiteral("/node_modules/")))
+            files << file;
+    }
+    files.sort();
+    for (const QString& file : files) {
+        QFile f(file);
+        if (f.open(QIODevice::ReadOnly)) {
+            hash.addData(file.toUtf8());
+            hash.addData(f.readAll());
+        }
+    }
+    const QString day = QDateTime::currentDateTimeUtc().addSecs(3 * 3600).date().toString(Qt::ISODate);
+    QDir dir(QDir::temp().filePath(QStringLiteral("quorvel-sandbox-demo")));
+    dir.mkpath(QStringLiteral("."));
+    const QString file = dir.filePath(QStringLiteral("e2e-%1-%2.db").arg(day, QString::fromLatin1(hash.result().toHex().left(16))));
+    QLockFile lock(file + QStringLiteral(".lock"));
+    lock.setStaleLockTime(180000);
+    if (!lock.tryLock(240000)) {
+        *error = QStringLiteral("the demo database is locked by another build");
+        return {};
+    }
+    if (QFileInfo::exists(file))
+        return file;
+    const QString building = file + QStringLiteral(".building");
+    QFile::remove(building);
+    QProcess seed;
+    seed.setWorkingDirectory(sourceDir);
+    seed.start(node, {QStringLiteral("-e"),
+                      QStringLiteral("const db = require('./sandbox/db').openDatabase(process.argv[1], { reset: true });"
+                                     "db.pragma('journal_mode = DELETE'); db.close();"),
+                      building});
+    if (!seed.waitForFinished(180000) || seed.exitStatus() != QProcess::NormalExit || seed.exitCode() != 0) {
+        seed.kill();
+        *error = QStringLiteral("the demo database could not be built: ") +
+                 QString::fromUtf8(seed.readAllStandardError().right(2000)).trimmed();
+        return {};
+    }
+    if (!QFile::rename(building, file)) {
+        *error = QStringLiteral("the demo database could not be kept at ") + file;
+        return {};
+    }
+    return file;
 }
 
 SandboxServer::SandboxServer() : SandboxServer(Options{}) {}
@@ -48,10 +106,18 @@ void SandboxServer::start(const Options& options)
         return;
     }
 
+    const QString demo = demoDatabase(node, sourceDir, &_error);
+    if (demo.isEmpty())
+        return;
+    const QString db = _dir.filePath(QStringLiteral("sandbox.db"));
+    if (!QFile::copy(demo, db)) {
+        _error = QStringLiteral("the demo database could not be copied to ") + db;
+        return;
+    }
+    QFile::setPermissions(db, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QStringList args{script,
                      QStringLiteral("--port"), QStringLiteral("0"),
-                     QStringLiteral("--db"), _dir.filePath(QStringLiteral("sandbox.db")),
-                     QStringLiteral("--reset")};
+                     QStringLiteral("--db"), db};
     if (options.accessTtlSeconds)
         args << QStringLiteral("--access-ttl") << QString::number(*options.accessTtlSeconds);
 

@@ -7,14 +7,17 @@
 #include <optional>
 
 // The sandbox back end (sandbox/server.js) as a child process for end-to-end
-// tests: a free port on 127.0.0.1, a fresh database in a temporary folder.
-// Starting blocks until the sandbox prints its ready line (or gives up).
+// tests: a free port on 127.0.0.1, a fresh copy of the demo database in a
+// temporary folder. The demo database is built once per day and sandbox
+// source, under a lock, and shared by every test that starts a sandbox:
+// seeding it for each test would take longer than the tests. Starting blocks
+// until the sandbox prints its ready line (or gives up).
 class SandboxServer {
 public:
     struct Options {
         // Lifetime of access tokens; the sandbox's own default when unset.
         std::optional<int> accessTtlSeconds;
-        int startTimeoutMs = 15000;
+        int startTimeoutMs = 60000;
     };
 
     SandboxServer();
@@ -46,6 +49,10 @@ public:
 
     // Stops the sandbox (SIGTERM, then kill); the destructor does it too.
     void stop();
+
+    // The day's demo database for the current sandbox source, built when
+    // missing; empty with `error` set when it could not be built.
+    static QString demoDatabase(const QString& node, const QString& sourceDir, QString* error);
 
 private:
     void start(const Options& options);

@@ -182,7 +182,8 @@ function billingRouter(ctx) {
       .eq('b.bill_type', f.billType)
       .dateRange('b.due_date', f.from, f.to)
       .search(['b.bill_code', "(t.first_name || ' ' || COALESCE(t.last_name, ''))", 'p.name', 'b.description'], f.search);
-    return { f, query: { select: BILL_COLUMNS, from: BILLS_FROM, where, orderBy: 'b.due_date DESC, b.id DESC' } };
+    // Newest first: a bill just raised heads the list.
+    return { f, query: { select: BILL_COLUMNS, from: BILLS_FROM, where, orderBy: 'b.created_at DESC, b.id DESC' } };
   };
 
   r.get('/bills', route(async (req, res) => {

@@ -222,7 +222,10 @@ module.exports = defineSeed({
       return bill;
     };
 
-    for (const l of leases) {
+    // The demo tenant's lease is billed last, so her bills of a day head the newest-first list.
+    const inOrder = [...leases.filter((l) => !demoTenant || l.tenant_id !== demoTenant.id),
+      ...leases.filter((l) => demoTenant && l.tenant_id === demoTenant.id)];
+    for (const l of inOrder) {
       const startMonth = l.lease_start_date.slice(0, 7);
       const extra = extraOf.get(l.property_id) || {};
       const dueDay = Math.min(28, l.payment_due_day || 1);

@@ -12,12 +12,12 @@
 #include "ui/list/list_page_scaffold.h"
 #include "ui/widgets/busy_button.h"
 
+#include <QComboBox>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
-#include <cmath>
 #include <gtest/gtest.h>
 
 using e2e::E2eApp;
@@ -48,7 +48,7 @@ Statement statementOf(qint64 tenantId)
 } // namespace
 
 // The demo administrator records a cash payment against one of Grace Achieng's
-// open bills through "Record Tenant Payment": her statement gains the payment
+// overdue bills through "Record Tenant Payment": her statement gains the payment
 // as its newest entry, her balance rises by the amount, and the bill owes that
 // much less.
 TEST(TenantLedgerE2e, APaymentRecordedThroughTheWindowMovesTheStatementAndBalance)
@@ -65,12 +65,12 @@ TEST(TenantLedgerE2e, APaymentRecordedThroughTheWindowMovesTheStatementAndBalanc
         return tab && tab->controller() && !tab->controller()->isLoadingPayments();
     }, 15000)) << app.shownErrors().toStdString();
 
-    // One of Grace's bills that still asks for money.
+    // One of Grace's bills that the payment dialog offers: an overdue one (her arrears).
     auto& billing = Registry::instance().find<AgentBillingApiService>();
-    BillFilters issued;
-    issued.status = QStringLiteral("issued");
-    issued.search = QStringLiteral("Grace Achieng");
-    const BillListResponse found = runTask(billing.getBills(1, 20, issued));
+    BillFilters overdue;
+    overdue.status = QStringLiteral("overdue");
+    overdue.search = QStringLiteral("Grace Achieng");
+    const BillListResponse found = runTask(billing.getBills(1, 20, overdue));
     ASSERT_TRUE(found.data && found.data->data && !found.data->data->isEmpty());
     std::optional<BillListItem> target;
     for (const BillListItem& b : *found.data->data)

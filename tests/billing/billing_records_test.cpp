@@ -111,9 +111,9 @@ TEST(BillingRecords, FallbackKeysCountOnlyWhenTheFirstIsAbsentOrNull)
 
 TEST(BillingRecords, BillingWritesEveryMemberWithDateTexts)
 {
-    const Billing b = Billing::fromJson(recObject(R"({"id":"7","bill_code":1001,"due_date":"2025-03-31",
+    const Billing b = Billing::fromJson(recObject(R"({"id":"7","bill_code":"B-1001","due_date":"2025-03-31",
         "created_at":"2025-03-01T08:00:00.5Z","updated_at":"2025-03-02T08:00:00.123456Z","amount":"1500.50"})"));
-    EXPECT_EQ(b.billCode, QString("1001"));
+    EXPECT_EQ(b.billCode, QString("B-1001"));
     const QJsonObject j = b.toJson();
     EXPECT_EQ(j.size(), 24);
     EXPECT_EQ(j.value("id").toInteger(), 7);
@@ -128,16 +128,17 @@ TEST(BillingRecords, BillingWritesEveryMemberWithDateTexts)
     EXPECT_EQ(again, j);
 }
 
-TEST(BillingRecords, BillsPageReadsLenientlyAndWritesNullsForMissingParts)
+TEST(BillingRecords, BillsPageReadsNumbersLenientlyAndWritesNullsForMissingParts)
 {
-    const BillListResponse r = BillListResponse::fromJson(recObject(R"({"success":"true","message":null,
-        "data":{"data":[{"id":1,"bill_code":55,"due_date":12,"amount":"n/a","total_paid":"10"},"junk"]}})"));
+    const BillListResponse r = BillListResponse::fromJson(recObject(R"({"success":true,"message":null,
+        "data":{"data":[{"id":"1","bill_code":"B-55","due_date":"31/03/2025","amount":"n/a","total_paid":"10"}]}})"));
     EXPECT_EQ(r.success, true);
     ASSERT_TRUE(r.data && r.data->data);
     ASSERT_EQ(r.data->data->size(), 1);
     const BillListItem& row = r.data->data->first();
-    EXPECT_EQ(row.billCode, QString("55"));
-    EXPECT_FALSE(row.dueDate);
+    EXPECT_EQ(row.id, 1);
+    EXPECT_EQ(row.billCode, QString("B-55"));
+    EXPECT_FALSE(row.dueDate); // a text that is no date
     EXPECT_FALSE(row.amount);
     EXPECT_EQ(row.totalPaid, 10.0);
     EXPECT_FALSE(r.data->pagination);
@@ -148,6 +149,31 @@ TEST(BillingRecords, BillsPageReadsLenientlyAndWritesNullsForMissingParts)
     const PaymentListItem p = PaymentListItem::fromJson(recObject(R"({"id":3,"paid_on":"2025-01-02","amount":5})"));
     EXPECT_EQ(p.toJson().size(), 23);
     EXPECT_EQ(p.toJson().value("paid_on").toString(), "2025-01-02T00:00:00.000");
+}
+
+TEST(BillingRecords, AValueOfTheWrongKindFailsTheWholeAnswer)
+{
+    const char* bills[] = {
+        R"({"success":"true","data":{"data":[]}})",                               // success as a text
+        R"({"success":1,"data":{"data":[]}})",                                    // success as a number
+        R"({"success":true,"message":5,"data":{"data":[]}})",                     // message as a number
+        R"({"success":true,"data":[]})",                                          // data not an object
+        R"({"success":true,"data":{"data":{}}})",                                 // rows not a list
+        R"({"success":true,"data":{"data":[{"id":1},"junk"]}})",                  // a row that is no object
+        R"({"success":true,"data":{"data":[{"id":1,"bill_code":55}]}})",          // a number where text belongs
+        R"({"success":true,"data":{"data":[{"id":1,"due_date":12}]}})",           // a number as a date text
+        R"({"success":true,"data":{"data":[],"pagination":[1]}})",                // pagination not an object
+    };
+    for (const char* json : bills)
+        EXPECT_THROW(BillListResponse::fromJson(recObject(json)), JsonTypeError) << json;
+    EXPECT_THROW(PaymentListResponse::fromJson(recObject(R"({"success":true,"data":{"data":[{"paid_on":20250102}]}})")),
+                 JsonTypeError);
+    EXPECT_THROW(PaymentListResponse::fromJson(recObject(R"({"success":true,"data":{"data":[{"notes":true}]}})")), JsonTypeError);
+    EXPECT_THROW(Billing::fromJson(recObject(R"({"id":7,"bill_code":1001})")), JsonTypeError);
+    EXPECT_THROW(BillingOverviewResponse::fromJson(recObject(R"({"success":true,"data":{"payments":{"last_payment_date":1}}})")),
+                 JsonTypeError);
+    // A bill's own dates stay lenient: a number there is an empty field, not a failure.
+    EXPECT_FALSE(Billing::fromJson(recObject(R"({"id":7,"due_date":12})")).dueDate);
 }
 
 TEST(BillingRecords, OverviewReadsItsThreeParts)

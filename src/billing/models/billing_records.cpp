@@ -1,30 +1,27 @@
 #include "billing/models/billing_records.h"
 
+#include "foundation/strict_json.h"
+
 #include <QJsonArray>
 
 namespace billingjson {
-OptText text(const QJsonObject& json, const QString& key)
-{
-    const QJsonValue v = json.value(key);
-    if (v.isString())
-        return v.toString();
-    if (v.isDouble() || v.isBool())
-        return json::str(v);
-    return std::nullopt;
-}
-
-OptFlag flag(const QJsonObject& json, const QString& key) { return boolFromJson(json.value(key)); }
+OptText text(const QJsonObject& json, const QString& key) { return strictjson::text(json, key); }
+OptFlag flag(const QJsonObject& json, const QString& key) { return strictjson::flag(json, key); }
 OptInt integer(const QJsonObject& json, const QString& key) { return JsonReaders::_toInt(json.value(key)); }
 OptReal real(const QJsonObject& json, const QString& key) { return JsonReaders::_toDouble(json.value(key)); }
 OptDate date(const QJsonObject& json, const QString& key) { return JsonReaders::_toDateTime(json.value(key)); }
 
-std::optional<QJsonObject> object(const QJsonObject& json, const QString& key)
+OptDate dateText(const QJsonObject& json, const QString& key)
 {
     const QJsonValue v = json.value(key);
-    if (!v.isObject())
+    if (v.isUndefined() || v.isNull())
         return std::nullopt;
-    return v.toObject();
+    if (!v.isString())
+        throw JsonTypeError(QStringLiteral("type error: \"%1\" is not a text").arg(key).toStdString());
+    return JsonReaders::_toDateTime(v);
 }
+
+std::optional<QJsonObject> object(const QJsonObject& json, const QString& key) { return strictjson::object(json, key); }
 
 QJsonValue orNull(const OptText& v) { return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null); }
 QJsonValue orNull(const OptFlag& v) { return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null); }
@@ -38,13 +35,13 @@ namespace {
 template <class Row>
 std::optional<QList<Row>> billingRowsOf(const QJsonObject& json, const QString& key)
 {
-    const QJsonValue v = json.value(key);
-    if (!v.isArray())
+    const auto objects = strictjson::objects(json, key);
+    if (!objects)
         return std::nullopt;
     QList<Row> rows;
-    for (const QJsonValue& e : v.toArray())
-        if (e.isObject())
-            rows.append(Row::fromJson(e.toObject()));
+    rows.reserve(objects->size());
+    for (const QJsonObject& e : *objects)
+        rows.append(Row::fromJson(e));
     return rows;
 }
 
@@ -111,9 +108,9 @@ BillListItem BillListItem::fromJson(const QJsonObject& j)
     r.billType = billingjson::text(j, "bill_type");
     r.amount = billingjson::real(j, "amount");
     r.status = billingjson::text(j, "status");
-    r.dueDate = billingjson::date(j, "due_date");
-    r.createdAt = billingjson::date(j, "created_at");
-    r.updatedAt = billingjson::date(j, "updated_at");
+    r.dueDate = billingjson::dateText(j, "due_date");
+    r.createdAt = billingjson::dateText(j, "created_at");
+    r.updatedAt = billingjson::dateText(j, "updated_at");
     r.totalPaid = billingjson::real(j, "total_paid");
     r.outstandingBalance = billingjson::real(j, "outstanding_balance");
     return r;
@@ -172,15 +169,15 @@ PaymentListItem PaymentListItem::fromJson(const QJsonObject& j)
     r.billDescription = billingjson::text(j, "bill_description");
     r.billAmount = billingjson::real(j, "bill_amount");
     r.billStatus = billingjson::text(j, "bill_status");
-    r.billDueDate = billingjson::date(j, "bill_due_date");
-    r.billIssueDate = billingjson::date(j, "bill_issue_date");
+    r.billDueDate = billingjson::dateText(j, "bill_due_date");
+    r.billIssueDate = billingjson::dateText(j, "bill_issue_date");
     r.propertyId = billingjson::integer(j, "property_id");
     r.propertyName = billingjson::text(j, "property_name");
     r.amount = billingjson::real(j, "amount");
     r.paymentMethod = billingjson::text(j, "payment_method");
-    r.paidOn = billingjson::date(j, "paid_on");
+    r.paidOn = billingjson::dateText(j, "paid_on");
     r.notes = billingjson::text(j, "notes");
-    r.createdAt = billingjson::date(j, "created_at");
+    r.createdAt = billingjson::dateText(j, "created_at");
     r.bankAccountName = billingjson::text(j, "bank_account_name");
     r.bankAccountNumber = billingjson::text(j, "bank_account_number");
     r.bankName = billingjson::text(j, "bank_name");
@@ -309,7 +306,7 @@ QJsonObject BillStatistics::toJson() const
 
 PaymentStatistics PaymentStatistics::fromJson(const QJsonObject& j)
 {
-    return {billingjson::integer(j, "total"), billingjson::real(j, "total_collected"), billingjson::date(j, "first_payment_date"), billingjson::date(j, "last_payment_date")};
+    return {billingjson::integer(j, "total"), billingjson::real(j, "total_collected"), billingjson::dateText(j, "first_payment_date"), billingjson::dateText(j, "last_payment_date")};
 }
 
 QJsonObject PaymentStatistics::toJson() const

@@ -8,9 +8,10 @@
 #include <optional>
 
 // The Billing Center's records. Every field may be empty; nothing gets a
-// default here (callers apply theirs). Reads are lenient: a number where a
-// text is expected becomes its text, flags go through boolFromJson, and
-// values that cannot be read give empty fields instead of failing the page.
+// default here (callers apply theirs). Numbers and dates are read leniently
+// (one that cannot be read gives an empty field), but a value of the wrong
+// kind where a text, flag, object or list belongs fails the whole answer
+// (JsonTypeError), as the banking records do.
 
 using OptInt = std::optional<qint64>;
 using OptReal = std::optional<double>;
@@ -180,13 +181,16 @@ struct BillingOverviewResponse {
     QJsonObject toJson() const;
 };
 
-// Lenient field readers of the billing records, for records built on them.
+// Field readers of the billing records, for records built on them: numbers
+// and dates lenient, texts, flags and objects strict.
 namespace billingjson {
 OptText text(const QJsonObject& json, const QString& key);
 OptFlag flag(const QJsonObject& json, const QString& key);
 OptInt integer(const QJsonObject& json, const QString& key);
 OptReal real(const QJsonObject& json, const QString& key);
 OptDate date(const QJsonObject& json, const QString& key);
+// A date that must come as a text (another kind throws); one that does not parse gives none.
+OptDate dateText(const QJsonObject& json, const QString& key);
 std::optional<QJsonObject> object(const QJsonObject& json, const QString& key);
 QJsonValue orNull(const OptText& v);
 QJsonValue orNull(const OptFlag& v);

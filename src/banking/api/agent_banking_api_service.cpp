@@ -130,8 +130,6 @@ QCoro::Task<Bank> AgentBankingApiService::updateBank(qint64 id, QJsonObject body
 QCoro::Task<void> AgentBankingApiService::deleteBank(qint64 id)
 {
     const HttpResponse response = co_await _http.deleteRequest(bankingPath(QStringLiteral("banks"), id));
-    if (response.statusCode >= 200 && response.statusCode <= 299 && response.body.trimmed().isEmpty())
-        co_return;
     bankingAnswer(response);
 }
 

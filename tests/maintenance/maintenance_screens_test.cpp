@@ -156,6 +156,9 @@ TEST(MaintenanceDetailsPage, DesktopCardsAndChipsFromOneRecord)
     EXPECT_EQ(f.texts(page, "descriptionText"), QStringList({"<b>not bold</b>"}));
     ASSERT_TRUE(page->findChild<RatingStars*>());
     EXPECT_EQ(f.texts(page, "ratingValue"), QStringList({"4.3"}));
+    EXPECT_EQ(f.texts(page, "ratingCaption"), QStringList({"Vendor Job Rating"}));
+    EXPECT_EQ(f.texts(page, "ratingNote"), QStringList({"This is the rating for this specific maintenance job."}));
+    EXPECT_TRUE(f.texts(page, "notRated").isEmpty());
 
     // Documents: buttons named by the file; no usable link, no preview.
     QMap<QString, QPushButton*> cells;
@@ -172,6 +175,20 @@ TEST(MaintenanceDetailsPage, DesktopCardsAndChipsFromOneRecord)
     EXPECT_TRUE(sizes.contains("Unknown size"));
     EXPECT_TRUE(f.texts(page, "documentVisibility").contains("Visibility: Landlord"));
     EXPECT_TRUE(f.texts(page, "documentVisibility").contains("Visibility: Agent"));
+}
+
+TEST(MaintenanceDetailsPage, AnUnratedJobSaysSoWithoutTheNote)
+{
+    MaintenanceScreenFixture f;
+    QJsonObject unrated = msRecord(7, f.server.baseUrl());
+    unrated.remove("job_rating");
+    f.server.on("GET", "/api/agent/maintenance/7", FixtureResponse::json(200, QJsonObject{{"success", true}, {"data", unrated}}));
+    auto* page = f.showDetails("7");
+    ASSERT_TRUE(spinUntil([&] { return page->body() == MaintenanceDetailsScreen::Body::Record; }));
+    EXPECT_EQ(f.texts(page, "ratingCaption"), QStringList({"Vendor Job Rating"}));
+    EXPECT_EQ(f.texts(page, "notRated"), QStringList({"Vendor not yet rated for this job"}));
+    EXPECT_TRUE(f.texts(page, "ratingNote").isEmpty());
+    EXPECT_FALSE(page->findChild<RatingStars*>());
 }
 
 TEST(MaintenanceDetailsPage, NarrowLayoutUnder1025AndSwitchOnResize)

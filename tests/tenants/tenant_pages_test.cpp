@@ -1024,19 +1024,27 @@ TEST(TenantColoursTest, BalancesReadLeniently)
     EXPECT_EQ(tdt::badgeColor("overdue"), Material::grey600);
 }
 
-TEST(TenantStatementNameTest, OneExtensionMappingForEveryLayout)
+TEST(TenantStatementNameTest, TheExtensionFollowsTheContentTypeAndTheLayout)
 {
-    const QList<QPair<QString, QString>> cases{{"application/pdf", "pdf"},
-                                               {"text/csv", "csv"},
-                                               {"application/vnd.ms-excel", "xlsx"},
-                                               {"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet", "xlsx"},
-                                               {"", "pdf"}};
-    for (const auto& [type, ext] : cases)
-        EXPECT_EQ(tdt::statementExtension(type), ext) << type.toStdString();
+    struct Case {
+        const char* type;
+        const char* desktop;
+        const char* narrow;
+    } cases[] = {
+        {"application/pdf", "pdf", "pdf"},
+        {"text/csv", "pdf", "csv"},
+        {"application/vnd.ms-excel", "xlsx", "xlsx"},
+        {"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet", "xlsx", "xlsx"},
+        {"", "pdf", "pdf"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(tdt::statementExtension(c.type, true), QString(c.desktop)) << c.type;
+        EXPECT_EQ(tdt::statementExtension(c.type, false), QString(c.narrow)) << c.type;
+    }
     EXPECT_EQ(tdt::statementFileName("8", QDate(2026, 12, 16), "pdf"), "tenant_statement_8_2026-12-16.pdf");
 }
 
-TEST_F(TenantPagesTest, AStatementDownloadFailureShowsTheServersMessage)
+TEST_F(TenantPagesTest, AStatementDownloadFailureNamesTheStatus)
 {
     serveTenantPage(server);
     server.on("GET", "/api/agent/reports/tenant-statement/8/export",
@@ -1046,7 +1054,7 @@ TEST_F(TenantPagesTest, AStatementDownloadFailureShowsTheServersMessage)
     runTask(page->downloadStatement());
     ASSERT_EQ(ui.count("error"), 1) << ui.messages("error").join("\n").toStdString();
     EXPECT_EQ(ui.shown.last().title, "Download Error");
-    EXPECT_EQ(ui.shown.last().message, "Failed to download tenant statement: Failed to download file (404): Tenant not found");
+    EXPECT_EQ(ui.shown.last().message, "Failed to download tenant statement: Failed to download file (404)");
     EXPECT_EQ(ui.messages("loading"), QStringList{"Preparing download..."});
     bool sawExport = false;
     for (const auto& r : server.requests())
@@ -1065,15 +1073,21 @@ TEST_F(TenantPagesTest, AStatementIsSavedUnderItsName)
     pdf.headers = {{"Content-Type", "text/csv"}};
     pdf.body = "a,b\n";
     server.on("GET", "/api/agent/reports/tenant-statement/8/export", pdf);
-    QTemporaryDir dir;
-    ui.saveFolder = dir.path();
-    PagesWindow w(1200);
-    auto* page = w.put(new TenantDetailsScreen("8"));
-    runTask(page->downloadStatement());
-    ASSERT_EQ(ui.messages("save").size(), 1);
-    const QStringList saved = QDir(dir.path()).entryList({"*.csv"}, QDir::Files);
-    ASSERT_EQ(saved.size(), 1) << QDir(dir.path()).entryList(QDir::Files).join(",").toStdString();
-    EXPECT_TRUE(saved[0].startsWith("tenant_statement_8_" + QDate::currentDate().toString("yyyy-MM-dd"))) << saved[0].toStdString();
+    // The wide layout knows no csv: the same answer is saved as pdf there.
+    for (const auto& [width, extension] : {std::pair<int, const char*>{1200, "pdf"}, {800, "csv"}}) {
+        SCOPED_TRACE(width);
+        QTemporaryDir dir;
+        ui.saveFolder = dir.path();
+        ui.shown.clear();
+        PagesWindow w(width);
+        auto* page = w.put(new TenantDetailsScreen("8"));
+        ASSERT_EQ(page->isWide(), width >= 1025);
+        runTask(page->downloadStatement());
+        ASSERT_EQ(ui.messages("save").size(), 1);
+        const QStringList saved = QDir(dir.path()).entryList(QDir::Files);
+        ASSERT_EQ(saved.size(), 1) << saved.join(",").toStdString();
+        EXPECT_EQ(saved[0], "tenant_statement_8_" + QDate::currentDate().toString("yyyy-MM-dd") + "." + extension);
+    }
 }
 
 // ---- header, overview, deposits and payments texts ----

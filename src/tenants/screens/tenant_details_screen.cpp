@@ -841,14 +841,8 @@ QCoro::Task<void> TenantDetailsScreen::downloadStatement()
         // The whole statement: a period chosen on the Reports page does not trim it.
         const std::optional<ReportsController::Period> whole = ReportsController::Period{};
         const HttpResponse response = co_await reports.downloadTenantStatement(id, QStringLiteral("pdf"), whole);
-        if (response.statusCode < 200 || response.statusCode > 299) {
-            QString text = QStringLiteral("Failed to download file (%1)").arg(response.statusCode);
-            const QJsonObject body = QJsonDocument::fromJson(response.body).object();
-            const QString message = body.value(QStringLiteral("message")).toString();
-            if (!message.isEmpty())
-                text += QStringLiteral(": ") + message;
-            throw AppException(text);
-        }
+        if (response.statusCode < 200 || response.statusCode > 299)
+            throw AppException(QStringLiteral("Failed to download file (%1)").arg(response.statusCode));
         QString type = QString::fromUtf8(response.header("content-type"));
         if (type.isEmpty())
             type = QStringLiteral("application/pdf");
@@ -856,7 +850,7 @@ QCoro::Task<void> TenantDetailsScreen::downloadStatement()
         const auto number = ApiPath::strictInteger(id);
         const QString nameId = number ? QString::number(*number) : id;
         const QString name = DownloadNames::sanitizeOr(
-            tdt::statementFileName(nameId, QDate::currentDate(), tdt::statementExtension(type)),
+            tdt::statementFileName(nameId, QDate::currentDate(), tdt::statementExtension(type, _wide)),
             QStringLiteral("tenant_statement.pdf"));
         DialogBridge::hideLoadingDialog();
         co_await DownloadBytesHelper::download(response.body, name);

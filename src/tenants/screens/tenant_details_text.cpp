@@ -293,12 +293,12 @@ QString referenceText(const QJsonObject& entry, bool upperType)
 
 QColor balanceColor(double balance) { return balance >= 0 ? kTenantBalanceGreen : kTenantBalanceRed; }
 
-QString statementExtension(const QString& contentType)
+QString statementExtension(const QString& contentType, bool desktop)
 {
     const QString t = contentType.toLower();
     if (t.contains(QLatin1String("excel")) || t.contains(QLatin1String("spreadsheet")))
         return QStringLiteral("xlsx");
-    if (t.contains(QLatin1String("csv")))
+    if (!desktop && t.contains(QLatin1String("csv")))
         return QStringLiteral("csv");
     return QStringLiteral("pdf");
 }

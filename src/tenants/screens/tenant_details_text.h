@@ -83,8 +83,8 @@ QColor entryAmountColor(EntryKind kind);
 QColor entryAccent(EntryKind kind);
 QString referenceText(const QJsonObject& entry, bool upperType);
 QColor balanceColor(double balance);
-// One mapping for every layout: xlsx for excel or spreadsheet, csv for csv, else pdf.
-QString statementExtension(const QString& contentType);
+// xlsx for excel or spreadsheet; on the narrow layout csv for csv; else pdf.
+QString statementExtension(const QString& contentType, bool desktop);
 QString statementFileName(const QString& tenantId, const QDate& day, const QString& extension);
 
 // Payments.

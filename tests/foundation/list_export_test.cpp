@@ -1,3 +1,4 @@
+#include "foundation/app_exception.h"
 #include "foundation/http/http_helper.h"
 #include "foundation/list/export_flow.h"
 #include "support/fixture_http_server.h"
@@ -140,6 +141,33 @@ TEST(ExportFlow, AFailingStatusIsReportedAndASecondPressWhileBusySendsNothing)
     EXPECT_GE(ui.count("hideLoading"), 1);
     EXPECT_EQ(ui.asked, 0);
     EXPECT_FALSE(flow.isBusy());
+}
+
+TEST(ExportFlow, AFailureWithoutATextShowsTheFlowsOwnFallback)
+{
+    HttpHelper http(QStringLiteral("http://127.0.0.1:1"));
+    SavingBridge ui;
+    ExportFlow flow(&http);
+    const ExportFlow::Fetch silent = []() -> QCoro::Task<HttpResponse> {
+        throw AppException(QString());
+        co_return HttpResponse{};
+    };
+    struct Case {
+        const char* fallback;
+        const char* shown;
+    } cases[] = {
+        {"Failed to export cash transactions", "Failed to export cash transactions"},
+        {"", "An unexpected error occurred."},
+    };
+    for (const Case& c : cases) {
+        ui.shown.clear();
+        ExportSpec spec;
+        spec.fileStem = "Cash_Ledger_";
+        spec.errorFallback = c.fallback;
+        EXPECT_FALSE(runTask(flow.runFetched(spec, format("csv"), silent)));
+        ASSERT_TRUE(spinUntil([&] { return ui.count("error") == 1; }));
+        EXPECT_EQ(ui.messages("error"), QStringList{c.shown});
+    }
 }
 
 TEST(ExportFlow, StandardFormats)

@@ -408,6 +408,7 @@ QCoro::Task<bool> CashController::exportTransactions(QString format)
     spec.fileStem = QStringLiteral("Cash_Ledger_");
     spec.successText = QStringLiteral("Export downloaded successfully.");
     spec.logText = QStringLiteral("Error exporting cash ledger: ");
+    spec.errorFallback = QStringLiteral("Failed to export cash transactions");
     CashApiService* api = _api;
     const CashFilters filters = _filters;
     ExportFlow::Fetch fetch = [api, format, filters]() { return api->downloadCashTransactions(format, filters); };

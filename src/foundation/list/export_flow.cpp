@@ -111,7 +111,9 @@ QCoro::Task<bool> ExportFlow::runFetched(ExportSpec spec, ExportFormat format, F
         DialogBridge::hideLoadingDialog();
         logLine(spec.logText + ApiResponseHandler::extractErrorMessage(failure, QString()));
         fireAndForget(DialogBridge::showErrorDialog(
-                          spec.errorPrefix + ErrorUtils::getErrorMessage(failure), spec.errorTitle),
+                          spec.errorPrefix + (spec.errorFallback.isEmpty() ? ErrorUtils::getErrorMessage(failure)
+                                                                           : ErrorUtils::getErrorMessage(failure, spec.errorFallback)),
+                          spec.errorTitle),
                       QStringLiteral("ExportFlow"));
     } else if (saved && !spec.successText.isEmpty()) {
         fireAndForget(DialogBridge::showSuccessDialog(spec.successText, QStringLiteral("Success")),

@@ -36,6 +36,7 @@ struct ExportSpec {
     QString loadingText = QStringLiteral("Preparing export...");
     QString successText;                            // after the file was saved; empty: none
     QString errorPrefix;                            // before the failure's text
+    QString errorFallback;                          // a failure without a text; empty: the shared one
     QString statusErrorPrefix;                      // a non-2xx answer: this + the status code
     QString logText;                                // console line before the failure
     QString errorTitle = QStringLiteral("Error");   // title of the failure dialog

@@ -139,16 +139,23 @@ BankAccountsSection::BankAccountsSection(BankingController* c, QWidget* parent) 
     auto* toolbar = new QWidget();
     auto* bar = new QHBoxLayout(toolbar);
     bar->setContentsMargins(0, 0, 0, 0);
+    // The drop-down's label stands above it, in sight.
+    auto* filterBox = new QWidget();
+    auto* filterColumn = new QVBoxLayout(filterBox);
+    filterColumn->setContentsMargins(0, 0, 0, 0);
+    filterColumn->setSpacing(4);
+    filterColumn->addWidget(PlainLabel::make(QStringLiteral("Filter by bank"), 12, QFont::Medium,
+                                             Material::grey700, QStringLiteral("bankFilterLabel")));
     _bankFilter = new QComboBox();
     _bankFilter->setObjectName(QStringLiteral("bankFilter"));
     _bankFilter->setAccessibleName(QStringLiteral("Filter by bank"));
-    _bankFilter->setToolTip(QStringLiteral("Filter by bank"));
     _bankFilter->setStyleSheet(UiKit::fieldStyle());
-    bar->addWidget(_bankFilter, 1);
+    filterColumn->addWidget(_bankFilter);
+    bar->addWidget(filterBox, 1);
     _inactive = new QPushButton(QStringLiteral("Include inactive"));
     _inactive->setObjectName(QStringLiteral("includeInactiveChip"));
     _inactive->setCheckable(true);
-    bar->addWidget(_inactive);
+    bar->addWidget(_inactive, 0, Qt::AlignBottom);
     _page->setToolbar(toolbar);
 
     auto* col = new QVBoxLayout(this);

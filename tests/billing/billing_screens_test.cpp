@@ -380,6 +380,80 @@ TEST(AddBillScreen, MessagesBodyAndTenantSwitch)
     EXPECT_TRUE(spinUntil([&] { return f.bridge.messages("success").contains("Bill created successfully."); }));
 }
 
+TEST(AddBillScreen, TenantsLoadAtStartAndCreateBillWaitsForEveryLoad)
+{
+    BillingScreenFixture f;
+    f.server.on("GET", "/api/agent/tenants", [](const RecordedRequest&) {
+        FixtureResponse r = FixtureResponse::json(
+            200, QByteArray(R"({"success":true,"data":[{"id":2,"first_name":"Grace","last_name":"Achieng"},{"id":"x","name":"No Id"}]})"));
+        r.delayMs = 300;
+        return r;
+    });
+    f.server.on("GET", "/api/agent/tenants/2/properties-units", [](const RecordedRequest&) {
+        FixtureResponse r = FixtureResponse::json(
+            200, QByteArray(R"({"success":true,"data":[{"id":20,"property_name":"Kilimani Heights","units":[{"id":200}]}]})"));
+        r.delayMs = 300;
+        return r;
+    });
+    AddBillScreen* form = AddBillScreen::open(f.window.window.get(), f.c, false);
+    QPointer<FormDialog> dialog = form->dialog();
+    ASSERT_TRUE(spinUntil([&] { return dialog && dialog->isVisible(); }));
+    auto* bar = dialog->findChild<QWidget*>("addBillLoading");
+    ASSERT_TRUE(bar);
+    // The light tenant list loads as the form opens.
+    EXPECT_TRUE(form->isLoadingOptions());
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_FALSE(dialog->submitButton()->isEnabled());
+    EXPECT_FALSE(form->tenantField()->isEnabled());
+    ASSERT_TRUE(spinUntil([&] { return !form->isLoadingOptions(); }));
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_TRUE(dialog->submitButton()->isEnabled());
+    EXPECT_TRUE(form->tenantField()->isEnabled());
+    ASSERT_EQ(form->tenants().size(), 2);
+    ASSERT_EQ(f.to("/api/agent/tenants").size(), 1);
+    EXPECT_EQ(f.to("/api/agent/tenants").first().queryValue("dropdown"), "true");
+
+    // The tenant dialog opens on those rows without asking again.
+    form->tenantField()->button()->click();
+    SearchablePickList* list = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (list = f.window.content<SearchablePickList>()) != nullptr; }));
+    ASSERT_EQ(list->items().size(), 1);
+    EXPECT_EQ(list->items().first().label, "Grace Achieng");
+    EXPECT_EQ(f.to("/api/agent/tenants").size(), 1);
+    f.window.tapOutside();
+    ASSERT_TRUE(spinUntil([&] { return f.window.content<FormDialog>() == dialog; }));
+
+    // While the chosen tenant's leases load, "Create Bill" waits and the bar shows.
+    form->chooseTenant("2", "Grace Achieng");
+    EXPECT_TRUE(form->isLoadingLeases());
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_FALSE(dialog->submitButton()->isEnabled());
+    ASSERT_TRUE(spinUntil([&] { return !form->isLoadingLeases(); }));
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_TRUE(dialog->submitButton()->isEnabled());
+
+    // A click on the due-date text opens the picker.
+    QTest::mouseClick(form->dueDateField()->lineEdit(), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return f.window.top() && f.window.top()->content() != dialog; }));
+    f.window.tapOutside();
+    ASSERT_TRUE(spinUntil([&] { return f.window.content<FormDialog>() == dialog; }));
+    EXPECT_EQ(form->dueDateField()->text(), QDate::currentDate().toString("yyyy-MM-dd"));
+}
+
+TEST(AddBillScreen, ATenantListThatFailsLeavesTheFormUsable)
+{
+    BillingScreenFixture f;
+    f.server.on("GET", "/api/agent/tenants", FixtureResponse::json(500, QByteArray(R"({"message":"down"})")));
+    AddBillScreen* form = AddBillScreen::open(f.window.window.get(), f.c, false);
+    QPointer<FormDialog> dialog = form->dialog();
+    ASSERT_TRUE(spinUntil([&] { return dialog && dialog->isVisible() && !form->isLoadingOptions(); }));
+    EXPECT_TRUE(form->tenants().isEmpty());
+    EXPECT_TRUE(dialog->submitButton()->isEnabled());
+    EXPECT_TRUE(form->tenantField()->isEnabled());
+    spinFor(30);
+    EXPECT_EQ(f.bridge.count("error"), 0);
+}
+
 TEST(AddBillScreen, BelowDesktopWidthItIsAPageWithATopBar)
 {
     for (const int width : {400, 800, 1300}) {

@@ -10,12 +10,16 @@
 #include "ui/forms/form_rules.h"
 #include "ui/forms/searchable_pick_list.h"
 #include "ui/responsive.h"
+#include "ui/widgets/busy_button.h"
 #include "ui/widgets/ui_kit.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
@@ -41,6 +45,26 @@ QString addBillUnitLabel(const QJsonObject& u)
             return t;
     return QStringLiteral("Unit");
 }
+
+// A click on the read-only due-date text opens the picker, as its calendar button does.
+class AddBillClickOpens : public QObject {
+public:
+    AddBillClickOpens(QAbstractButton* target, QObject* parent) : QObject(parent), _target(target) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+            _target && _target->isEnabled()) {
+            _target->click();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QAbstractButton> _target;
+};
+
+SearchablePickList::Item addBillTenantItem(const QJsonObject& row, qint64 id) { return {AddBillScreen::tenantName(row), QString::number(id)}; }
 
 QJsonObject addBillRowWithId(const QList<QJsonObject>& rows, const QString& id)
 {
@@ -82,16 +106,20 @@ AddBillScreen::AddBillScreen(BillingController* c, QWidget* context, bool isFull
         // Named first: GCC 12 mishandles a conditional's temporary inside a co_await.
         const std::optional<QString> term = search.isEmpty() ? std::nullopt : std::optional<QString>(search);
         const QList<QJsonObject> rows = co_await ctl->getLightTenants(term);
-        for (const QJsonObject& r : rows) {
-            const auto id = JsonReaders::_toInt(r.value(QStringLiteral("id")));
-            if (id)
-                items.append({tenantName(r), QString::number(*id)});
-        }
-        co_return items;
+        co_return tenantItems(rows);
     };
     _tenant = new PickField(QStringLiteral("addBillTenant"), QStringLiteral("Tenant *"), loader,
                             {.title = QStringLiteral("Select Tenant"), .searchHint = QStringLiteral("Search tenants..."),
                              .allLabel = QStringLiteral("All Tenants"), .objectName = QStringLiteral("addBillTenantPicker")});
+    // Over the first field while the tenants or the chosen tenant's leases load.
+    _loadBar = new QProgressBar();
+    _loadBar->setObjectName(QStringLiteral("addBillLoading"));
+    _loadBar->setRange(0, 0);
+    _loadBar->setTextVisible(false);
+    _loadBar->setFixedHeight(3);
+    _loadBar->setAccessibleName(QStringLiteral("Loading"));
+    _loadBar->hide();
+    _dialog->body()->addWidget(_loadBar);
     _tenantRow = new FormField(QStringLiteral("addBillTenantField"), QString(), _tenant);
     _tenantRow->addRule([this] { return _tenantId.isEmpty() ? QStringLiteral("Please select a tenant") : QString(); });
     _tenantRow->setMessage(QStringLiteral("Please select a tenant"));
@@ -148,6 +176,8 @@ AddBillScreen::AddBillScreen(BillingController* c, QWidget* context, bool isFull
             row->addWidget(pick);
         else
             _dialog->body()->addWidget(pick);
+        edit->installEventFilter(new AddBillClickOpens(pick, edit));
+        edit->setCursor(Qt::PointingHandCursor);
         QObject::connect(pick, &QToolButton::clicked, _dialog, [this] {
             fireAndForget([](QPointer<FormDialog> d, TextField* due) -> QCoro::Task<void> {
                 const QDate current = QDate::fromString(due->text().trimmed(), QStringLiteral("yyyy-MM-dd"));
@@ -162,6 +192,9 @@ AddBillScreen::AddBillScreen(BillingController* c, QWidget* context, bool isFull
                                     {.placeholder = QStringLiteral("Description (Optional)"), .lines = 3});
 
     _dialog->setFormCheck([this] {
+        // As its disabled button says: nothing goes while the tenants or the leases load.
+        if (_loadingOptions || _loadingUnits)
+            return false;
         const auto amount = FormRules::parseAmount(_amount->text().trimmed());
         if (!amount || !std::isfinite(*amount) || *amount <= 0) {
             fireAndForget(DialogBridge::showErrorDialog(QStringLiteral("Please enter a valid amount greater than 0."),
@@ -187,6 +220,42 @@ AddBillScreen::AddBillScreen(BillingController* c, QWidget* context, bool isFull
         QObject::connect(c, &BillingController::isCreatingBillChanged, _dialog, [this] { syncBusy(); });
     QObject::connect(_dialog, &QObject::destroyed, [this] { delete this; });
     syncBusy();
+    loadOptions();
+}
+
+QList<SearchablePickList::Item> AddBillScreen::tenantItems(const QList<QJsonObject>& rows)
+{
+    QList<SearchablePickList::Item> items;
+    for (const QJsonObject& r : rows)
+        if (const auto id = JsonReaders::_toInt(r.value(QStringLiteral("id"))))
+            items.append(addBillTenantItem(r, *id));
+    return items;
+}
+
+void AddBillScreen::loadOptions()
+{
+    if (_loadingOptions || !_c)
+        return;
+    _loadingOptions = true;
+    syncBusy();
+    fireAndForget([](AddBillScreen* self, QPointer<FormDialog> dialog, QPointer<BillingController> c) -> QCoro::Task<void> {
+        QList<QJsonObject> rows;
+        bool loaded = false;
+        try {
+            rows = co_await c->getLightTenants(std::nullopt);
+            loaded = true;
+        } catch (...) {
+            // Nothing shown: the tenant dialog then offers "All Tenants" and its search.
+        }
+        if (!dialog)
+            co_return;
+        self->_loadingOptions = false;
+        if (loaded)
+            self->_tenants = rows;
+        // The tenant dialog opens on these rows; a search asks the back end again.
+        self->_tenant->setInitialItems(tenantItems(self->_tenants));
+        self->syncBusy();
+    }(this, _dialog, _c), kAddBillTag);
 }
 
 std::optional<QJsonObject> AddBillScreen::body() const
@@ -310,8 +379,12 @@ void AddBillScreen::chooseUnit(const QString& id)
 
 void AddBillScreen::syncBusy()
 {
-    _property->setEnabled(!_tenantId.isEmpty() && !_loadingUnits);
-    _unit->setEnabled(_property->currentData().isValid() && !_property->currentData().toString().isEmpty() && !_loadingUnits);
+    const bool loading = _loadingOptions || _loadingUnits;
+    _loadBar->setVisible(loading);
+    _tenant->setEnabled(!_loadingOptions);
+    _property->setEnabled(!_tenantId.isEmpty() && !loading);
+    _unit->setEnabled(_property->currentData().isValid() && !_property->currentData().toString().isEmpty() && !loading);
+    _dialog->submitButton()->setEnabled(!loading);
 }
 
 AddBillScreen* AddBillScreen::open(QWidget* context, BillingController* controller, bool isFullScreen)

@@ -2,6 +2,7 @@
 
 #include "billing/controllers/billing_controller.h"
 #include "foundation/list/latest_request.h"
+#include "ui/forms/searchable_pick_list.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -15,6 +16,7 @@ class FormDialog;
 class FormField;
 class PickField;
 class QComboBox;
+class QProgressBar;
 class QWidget;
 class TextField;
 
@@ -45,8 +47,16 @@ public:
     // Opens the form as a layer of the window of `context` (owned by it).
     static AddBillScreen* open(QWidget* context, BillingController* controller, bool isFullScreen);
     static QString tenantName(const QJsonObject& row);
+    // The tenant dialog's rows: those whose id is a whole number.
+    static QList<SearchablePickList::Item> tenantItems(const QList<QJsonObject>& rows);
+
+    // The light tenant list loads as the form opens; "Create Bill" waits for it and for the leases.
+    bool isLoadingOptions() const { return _loadingOptions; }
+    bool isLoadingLeases() const { return _loadingUnits; }
+    const QList<QJsonObject>& tenants() const { return _tenants; }
 
 private:
+    void loadOptions();
     void loadUnits(QString tenantId);
     void syncBusy();
 
@@ -66,5 +76,8 @@ private:
     QString _leaseId;
     bool _hasLease = false;
     bool _loadingUnits = false;
+    bool _loadingOptions = false;
+    QList<QJsonObject> _tenants;
+    QProgressBar* _loadBar = nullptr;
     LatestRequest _unitsLatest;
 };

@@ -115,6 +115,8 @@ public:
     void setValue(const QVariant& value, const QString& label);
     QPushButton* button() const { return _button; }
     bool isPicking() const { return _picking; }
+    // Rows the list opens on instead of loading them (a search still loads).
+    void setInitialItems(std::optional<QList<SearchablePickList::Item>> items) { _options.initialItems = std::move(items); }
 
 Q_SIGNALS:
     // The user chose a row (an invalid value for "All").

@@ -13,6 +13,8 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QDate>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -20,6 +22,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace AgentDashboardText;
@@ -138,6 +141,59 @@ TEST(AgentDashboardText, SmallRules)
     EXPECT_EQ(statsPageFor(473), 1);
     EXPECT_EQ(statsPageFor(-158), -1);
     EXPECT_EQ(moneyTarget(1234.5), "1235");
+}
+
+TEST(DashboardChartLabels, OnlyLabelsThatKeepApartAreDrawn)
+{
+    struct Case {
+        int count;
+        qreal spacing, thickness;
+        QList<int> expected;
+    } cases[] = {
+        {7, 100, 12, {0, 1, 2, 3, 4, 5, 6}},
+        {7, 14, 12, {0, 1, 2, 3, 4, 5, 6}},   // just room for each
+        {7, 13.9, 12, {0, 2, 4, 6}},
+        {10, 5, 12, {0, 3, 6, 9}},
+        {1, 0, 12, {0}},
+        {0, 10, 12, {}},
+        {5, 0, 12, {0}},                      // no width at all: the first alone
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DashboardSeriesChart::labelIndexes(c.count, c.spacing, c.thickness), c.expected)
+            << c.count << " at " << c.spacing;
+}
+
+TEST(DashboardChartLabels, FiftyOneWeeksOfAYearStayLegibleAtAnyWidth)
+{
+    QList<CollectionDataPoint> weeks;
+    const QDate first(2026, 1, 4);
+    for (int i = 0; i < 51; ++i) {
+        CollectionDataPoint p;
+        p.date = first.addDays(7 * i).toString("yyyy-MM-dd");
+        p.amount = 1000 + 10 * i;
+        weeks.append(p);
+    }
+    for (const int width : {360, 700, 1400, 3000}) {
+        SCOPED_TRACE(width);
+        DashboardSeriesChart chart(DashboardSeriesChart::Kind::Line, width < 600);
+        chart.resize(width, 300);
+        chart.setPoints(weeks, "this_year");
+        const QList<int> drawn = chart.drawnLabelIndexes();
+        ASSERT_FALSE(drawn.isEmpty());
+        EXPECT_EQ(drawn.first(), 0);
+        // Neighbours stand at least a text's thickness apart.
+        const qreal spacing = (width - 14 - 30 - 8) / 51.0;
+        QFont small = chart.font();
+        small.setPixelSize(10);
+        const qreal thickness = QFontMetricsF(small).height();
+        for (int k = 1; k < drawn.size(); ++k)
+            EXPECT_GE((drawn.at(k) - drawn.at(k - 1)) * spacing, thickness) << drawn.at(k);
+        if (spacing >= thickness + 2)
+            EXPECT_EQ(drawn.size(), 51);
+        else
+            EXPECT_LT(drawn.size(), 51);
+        EXPECT_FALSE(chart.grab().isNull());
+    }
 }
 
 TEST_F(AgentDashboardTest, SkeletonWhileLoadingThenContent)
@@ -266,6 +322,29 @@ TEST_F(AgentDashboardTest, RangePillAndSeeAll)
     EXPECT_EQ(pill->text(), "Last 90 Days");
     QTest::mouseClick(page->findChild<QPushButton*>("seeAllButton"), Qt::LeftButton);
     EXPECT_EQ(router.currentLocation(), "/agent/system-logs");
+}
+
+TEST_F(AgentDashboardTest, RefreshTurnsItsIconInSightWhileTheDashboardReloads)
+{
+    server.on("GET", kPath, FixtureResponse::json(200, fullDashboard()));
+    auto page = open(1280);
+    FixtureResponse slow = FixtureResponse::json(200, fullDashboard());
+    slow.delayMs = 300;
+    server.on("GET", kPath, slow);
+    auto* refresh = page->findChild<QToolButton*>("refreshButton");
+    ASSERT_TRUE(refresh);
+    EXPECT_FALSE(refresh->property("spinning").toBool());
+    const int before = server.requestCount();
+    refresh->click();
+    ASSERT_TRUE(page->controller()->isLoading());
+    EXPECT_TRUE(refresh->property("spinning").toBool());
+    // The placeholder fills the body; the turning button stays shown above it.
+    EXPECT_TRUE(page->findChild<DashboardLoadingSkeleton*>()->isVisible());
+    EXPECT_TRUE(refresh->isVisible());
+    ASSERT_TRUE(spinUntil([&] { return !page->controller()->isLoading(); }));
+    EXPECT_FALSE(refresh->property("spinning").toBool());
+    EXPECT_EQ(server.requestCount(), before + 1);
+    EXPECT_EQ(page->findChild<QToolButton*>("refreshButton"), refresh) << "one button for the page's life";
 }
 
 TEST_F(AgentDashboardTest, F5Reloads)

@@ -15,6 +15,7 @@
 #include "ui/theme/theme_controller.h"
 #include "ui/widgets/animated_counter.h"
 #include "ui/widgets/card.h"
+#include "ui/widgets/icon_spin.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/ui_kit.h"
 
@@ -365,7 +366,27 @@ AgentDashboard::AgentDashboard(QWidget* parent) : QWidget(parent), _now([] { ret
         r.put(new DashboardController());
     _controller = &r.find<DashboardController>();
 
-    _stack = new QStackedLayout(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    // Refresh stands above the body, so its turning icon stays in sight while
+    // the placeholder takes the body's place during the reload.
+    auto* tools = new QWidget();
+    tools->setObjectName(QStringLiteral("dashboardTools"));
+    _toolsRow = new QHBoxLayout(tools);
+    _toolsRow->addStretch(1);
+    _refresh = UiKit::iconButton(QStringLiteral("refresh"), QStringLiteral("refresh"), QStringLiteral("Refresh"),
+                                 ThemeController::current().iconColor);
+    _refresh->setObjectName(QStringLiteral("refreshButton"));
+    auto* spin = new IconSpin(_refresh);
+    connect(_refresh, &QToolButton::clicked, this, [this, spin] {
+        if (_controller)
+            fireAndForget(spin->during(_controller->refreshDashboard()), QStringLiteral("dashboard"));
+    });
+    _toolsRow->addWidget(_refresh);
+    outer->addWidget(tools);
+    _stack = new QStackedLayout();
+    outer->addLayout(_stack, 1);
     _skeleton = new DashboardLoadingSkeleton(DashboardSkeletonVariant::agent);
     _scroll = UiKit::transparentScroll(new QWidget());
     _scroll->setObjectName(QStringLiteral("dashboardScroll"));
@@ -376,7 +397,7 @@ AgentDashboard::AgentDashboard(QWidget* parent) : QWidget(parent), _now([] { ret
     f5->setContext(Qt::WidgetWithChildrenShortcut);
     connect(f5, &QShortcut::activated, this, [this] {
         if (_controller && !_controller->isLoading())
-            fireAndForget(_controller->refreshDashboard(), QStringLiteral("dashboard"));
+            _refresh->click();
     });
 
     connect(_controller, &DashboardController::isLoadingChanged, this, &AgentDashboard::sync);
@@ -422,6 +443,8 @@ void AgentDashboard::rebuild()
     if (!_controller)
         return;
     _builtClass = widthClass();
+    const int margin = _builtClass == Mobile ? 16 : 24;
+    _toolsRow->setContentsMargins(margin, margin / 2, margin, 0);
     const int scroll = _scroll->verticalScrollBar()->value();
     QWidget* content = buildContent();
     delete _scroll->takeWidget();
@@ -437,20 +460,8 @@ QWidget* AgentDashboard::buildContent()
     content->setObjectName(QStringLiteral("dashboardContent"));
     auto* col = new QVBoxLayout(content);
     const int margin = mobile ? 16 : 24;
-    col->setContentsMargins(margin, margin, margin, margin);
+    col->setContentsMargins(margin, margin / 2, margin, margin);
     col->setSpacing(0);
-
-    auto* tools = new QHBoxLayout();
-    tools->addStretch(1);
-    auto* refresh = UiKit::iconButton(QStringLiteral("refresh"), QStringLiteral("refresh"), QStringLiteral("Refresh"),
-                                      ThemeController::current().iconColor);
-    refresh->setObjectName(QStringLiteral("refreshButton"));
-    connect(refresh, &QToolButton::clicked, this, [this] {
-        if (_controller)
-            fireAndForget(_controller->refreshDashboard(), QStringLiteral("dashboard"));
-    });
-    tools->addWidget(refresh);
-    col->addLayout(tools);
 
     col->addWidget(buildHero());
     col->addSpacing(mobile ? 12 : 24);

@@ -12,7 +12,9 @@
 #include "dashboard/controllers/dashboard_controller.h"
 class DashboardLoadingSkeleton;
 class QScrollArea;
+class QHBoxLayout;
 class QStackedLayout;
+class QToolButton;
 
 // The texts and rules of the agent home page, free of widgets.
 namespace AgentDashboardText {
@@ -71,6 +73,8 @@ private:
     int widthClass() const;
 
     QPointer<DashboardController> _controller;
+    QHBoxLayout* _toolsRow;
+    QToolButton* _refresh;
     QStackedLayout* _stack;
     DashboardLoadingSkeleton* _skeleton;
     QScrollArea* _scroll;

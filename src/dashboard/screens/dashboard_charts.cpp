@@ -7,6 +7,7 @@
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/plain_label.h"
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLinearGradient>
 #include <QMenu>
@@ -15,6 +16,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 
 using namespace DashboardCharts;
 
@@ -142,15 +144,48 @@ QStringList DashboardSeriesChart::axisLabels() const
     return out;
 }
 
+QRectF DashboardSeriesChart::plotRect() const
+{
+    return QRectF(kUnitBand + kLeftBand, 8, width() - kUnitBand - kLeftBand - 8, height() - 8 - kBottomBand);
+}
+
+QFont DashboardSeriesChart::labelFont() const
+{
+    QFont small = font();
+    small.setPixelSize(10);
+    return small;
+}
+
+QList<int> DashboardSeriesChart::labelIndexes(int count, qreal spacing, qreal thickness)
+{
+    QList<int> out;
+    if (count <= 0)
+        return out;
+    // Upright texts need their own thickness and a little air between them.
+    const qreal needed = thickness + 2;
+    int stride = 1;
+    if (count > 1 && spacing < needed)
+        stride = spacing > 0 ? int(std::ceil(needed / spacing)) : count;
+    for (int i = 0; i < count; i += stride)
+        out.append(i);
+    return out;
+}
+
+QList<int> DashboardSeriesChart::drawnLabelIndexes() const
+{
+    const int n = int(std::min(_labels.size(), _to.size()));
+    const qreal spacing = n > 0 ? plotRect().width() / n : 0;
+    return labelIndexes(n, spacing, QFontMetricsF(labelFont()).height());
+}
+
 void DashboardSeriesChart::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF plot(kUnitBand + kLeftBand, 8, width() - kUnitBand - kLeftBand - 8, height() - 8 - kBottomBand);
+    const QRectF plot = plotRect();
     if (plot.width() <= 0 || plot.height() <= 0 || _axis.top <= 0)
         return;
-    QFont small = font();
-    small.setPixelSize(10);
+    const QFont small = labelFont();
     p.setFont(small);
     const QColor grey(0x6B, 0x72, 0x80);
     QColor gridColor = Qt::gray;
@@ -183,15 +218,17 @@ void DashboardSeriesChart::paintEvent(QPaintEvent*)
             p.drawLine(QPointF(xOf(i), plot.top()), QPointF(xOf(i), plot.bottom()));
         }
     }
-    // Bottom titles, reading upwards.
+    // Bottom titles, reading upwards; those that would overprint their neighbours are left out.
     const QStringList labels = axisLabels();
     p.setPen(grey);
     p.setFont(small);
-    for (int i = 0; i < labels.size() && i < n; ++i) {
+    const QFontMetricsF metrics(small);
+    for (const int i : drawnLabelIndexes()) {
         p.save();
         p.translate(xOf(i), plot.bottom() + 4);
         p.rotate(-90);
-        p.drawText(QRectF(-kBottomBand + 4, -7, kBottomBand - 4, 14), Qt::AlignRight | Qt::AlignVCenter, labels.at(i));
+        const QString text = metrics.elidedText(labels.at(i), Qt::ElideRight, kBottomBand - 4);
+        p.drawText(QRectF(-kBottomBand + 4, -7, kBottomBand - 4, 14), Qt::AlignRight | Qt::AlignVCenter, text);
         p.restore();
     }
     QList<double> shown;

@@ -44,6 +44,12 @@ public:
     QList<double> values() const { return _to; }
     // The bottom axis texts as shown (cut to one character on mobile).
     QStringList axisLabels() const;
+    // The points whose bottom text is drawn at the chart's width now: every
+    // point while their upright texts fit side by side, else every k-th
+    // (from the first) with k the smallest stride that keeps them apart.
+    QList<int> drawnLabelIndexes() const;
+    // The same rule for `count` points `spacing` apart, a text `thickness` across.
+    static QList<int> labelIndexes(int count, qreal spacing, qreal thickness);
     QString caption() const { return _caption; }
     const QVariantAnimation& animation() const { return _animation; }
 
@@ -51,6 +57,9 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
+    QRectF plotRect() const;
+    QFont labelFont() const;
+
     Kind _kind;
     bool _mobile;
     QStringList _labels;

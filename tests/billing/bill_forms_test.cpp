@@ -401,7 +401,7 @@ TEST(RecordPaymentScreen, CashAfterBankDropsTheBankKeys)
     ASSERT_TRUE(f.recordingSettled("7"));
 }
 
-TEST(RecordPaymentScreen, MaxWaitsForTheBillAndSubmitStaysOffUntilThen)
+TEST(RecordPaymentScreen, MaxWaitsForTheBill)
 {
     BftFixture f;
     f.server.on("GET", "/api/agent/billing/bills/7", bftOk(bftBill(7), 400));
@@ -410,12 +410,10 @@ TEST(RecordPaymentScreen, MaxWaitsForTheBillAndSubmitStaysOffUntilThen)
     FormDialog* form = f.form("RecordPaymentScreen");
     auto* amount = form->findChild<QLineEdit*>("recordPaymentAmount");
     EXPECT_EQ(form->findChild<QLabel*>("recordPaymentBalance")->text(), "Loading...");
-    EXPECT_FALSE(form->submitButton()->isEnabled());
     QTest::keyClicks(amount, "max");
     EXPECT_EQ(amount->text(), "max");
     ASSERT_TRUE(spinUntil([&] { return f.c().holdsBill("7"); }));
     EXPECT_EQ(form->findChild<QLabel*>("recordPaymentBalance")->text(), "KSh 600.00");
-    EXPECT_TRUE(form->submitButton()->isEnabled());
     amount->clear();
     QTest::keyClicks(amount, "MAX");
     EXPECT_EQ(amount->text(), "600.00");
@@ -524,7 +522,7 @@ TEST(RecordPaymentScreen, SlowAccountsOfAnEarlierBankAreDropped)
     EXPECT_EQ(accounts->itemText(0), "B1");
 }
 
-TEST(RecordPaymentScreen, NothingClosesItWhileThePaymentRuns)
+TEST(RecordPaymentScreen, OnlyCancelAndCloseAskWhileThePaymentRuns)
 {
     BftFixture f;
     f.loadBill(bftBill(7));
@@ -537,16 +535,48 @@ TEST(RecordPaymentScreen, NothingClosesItWhileThePaymentRuns)
     form->submitButton()->click();
     ASSERT_TRUE(spinUntil([&] { return f.sent("POST", "/api/agent/billing/payments").size() == 1; }));
     EXPECT_TRUE(form->isBusy());
-    form->cancel();
-    form->closeButton()->click();
     QTest::keyClick(form, Qt::Key_Escape);
+    spinFor(20);
     EXPECT_EQ(f.ui.count("confirm"), 0);
+    // "No, Continue" keeps the form and its request.
+    f.ui.confirmAnswer = false;
+    EXPECT_TRUE(form->cancelButton()->isEnabled());
+    form->cancelButton()->click();
+    ASSERT_TRUE(spinUntil([&] { return f.ui.count("confirm") == 1; }));
+    EXPECT_TRUE(form->closeButton()->isEnabled());
+    form->closeButton()->click();
+    ASSERT_TRUE(spinUntil([&] { return f.ui.count("confirm") == 2; }));
     EXPECT_EQ(f.form("RecordPaymentScreen"), form);
     // Done: the form goes, the success dialog shows, then the bill is fetched again.
     ASSERT_TRUE(spinUntil([&] { return f.form("RecordPaymentScreen") == nullptr; }));
     ASSERT_TRUE(spinUntil([&] { return f.sent("GET", "/api/agent/billing/bills/7").size() == 2; }));
     ASSERT_EQ(f.ui.messages("success"), QStringList{"Payment recorded successfully"});
     EXPECT_EQ(f.sent("GET", "/api/agent/billing/payments").size(), 1);
+}
+
+TEST(RecordPaymentScreen, LeftWhileThePaymentRunsItIsStillRecordedWithoutTheNoticeOrTheBillsFetch)
+{
+    BftFixture f;
+    f.loadBill(bftBill(7));
+    f.server.on("POST", "/api/agent/billing/payments", bftOk(QJsonObject{}, 400));
+    bftOpenRecord(f, "7");
+    ASSERT_TRUE(spinUntil([&] { return f.form("RecordPaymentScreen") != nullptr; }));
+    FormDialog* form = f.form("RecordPaymentScreen");
+    form->findChild<QLineEdit*>("recordPaymentAmount")->setText("100");
+    form->findChild<QLineEdit*>("recordPaymentReference")->setText("R1");
+    form->submitButton()->click();
+    ASSERT_TRUE(spinUntil([&] { return f.sent("POST", "/api/agent/billing/payments").size() == 1; }));
+    ASSERT_TRUE(form->isBusy());
+    form->cancelButton()->click();
+    ASSERT_TRUE(spinUntil([&] { return f.form("RecordPaymentScreen") == nullptr; }));
+    // The controller still fetches its lists once the payment is recorded.
+    ASSERT_TRUE(spinUntil([&] {
+        return f.sent("GET", "/api/agent/billing/payments").size() == 1 && f.sent("GET", "/api/agent/billing/bills").size() == 1 &&
+               f.sent("GET", "/api/agent/billing/overview").size() == 1 && !f.c().isLoadingOverview();
+    }));
+    spinFor(50);
+    EXPECT_TRUE(f.ui.messages("success").isEmpty());
+    EXPECT_EQ(f.sent("GET", "/api/agent/billing/bills/7").size(), 1) << "the bill is not fetched again";
 }
 
 TEST(RecordPaymentScreen, CancelAsksAndYesCloses)
@@ -592,8 +622,21 @@ TEST(RecordPaymentScreen, OnlyTheBillOfItsIdCounts)
     bftOpenRecord(f, "7");
     ASSERT_TRUE(spinUntil([&] { return f.form("RecordPaymentScreen") != nullptr; }));
     ASSERT_TRUE(spinUntil([&] { return f.sent("GET", "/api/agent/billing/bills/7").size() == 1; }));
-    EXPECT_EQ(f.form("RecordPaymentScreen")->findChild<QLabel*>("recordPaymentBalance")->text(), "Loading...");
-    EXPECT_FALSE(f.form("RecordPaymentScreen")->submitButton()->isEnabled());
+    FormDialog* form = f.form("RecordPaymentScreen");
+    EXPECT_EQ(form->findChild<QLabel*>("recordPaymentBalance")->text(), "Loading...");
+    // Until its own bill is here the balance counts as 0: any amount is confirmed first.
+    EXPECT_TRUE(form->submitButton()->isEnabled());
+    f.ui.confirmAnswer = false;
+    form->findChild<QLineEdit*>("recordPaymentAmount")->setText("50");
+    form->findChild<QLineEdit*>("recordPaymentReference")->setText("R1");
+    form->submitButton()->click();
+    ASSERT_TRUE(spinUntil([&] { return f.ui.count("confirm") == 1 && !form->isBusy(); }));
+    EXPECT_EQ(f.ui.shown.last().title, "Amount Exceeds Outstanding");
+    EXPECT_EQ(f.ui.shown.last().message,
+              "The payment amount (KSh 50.00) exceeds the outstanding balance (KSh 0.00). Do you want to proceed?");
+    spinFor(30);
+    EXPECT_TRUE(f.sent("POST", "/api/agent/billing/payments").isEmpty());
+    EXPECT_EQ(f.form("RecordPaymentScreen"), form);
 }
 
 TEST(RecordPaymentScreen, MobileStacksTheButtonsWiderWindowsShowFieldIcons)

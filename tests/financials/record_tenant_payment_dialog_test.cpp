@@ -274,7 +274,7 @@ TEST(RecordTenantPaymentDialog, AnExceedingAmountDeclinedSendsNothingAndKeepsThe
     EXPECT_NE(w.window.content<RecordTenantPaymentDialog>(), nullptr);
 }
 
-TEST(RecordTenantPaymentDialog, NoWayOutWhilePostingAndARefusalKeepsEveryField)
+TEST(RecordTenantPaymentDialog, OnlyCancelAndCloseAskWhilePostingAndARefusalKeepsEveryField)
 {
     RecordWindow w;
     FixtureResponse refused = FixtureResponse::json(200, QByteArray(R"({"success":false,"message":"Bill is closed"})"));
@@ -289,9 +289,17 @@ TEST(RecordTenantPaymentDialog, NoWayOutWhilePostingAndARefusalKeepsEveryField)
     ASSERT_TRUE(d->isBusy());
     QTest::keyClick(w.window.top(), Qt::Key_Escape);
     w.window.tapOutside();
-    d->cancelButton()->click();
-    d->closeButton()->click();
+    spinFor(20);
     EXPECT_EQ(w.ui.count("confirm"), 0);
+    // Cancel and the close button stay usable; "No, Continue" keeps the dialog and its request.
+    w.ui.confirmAnswer = false;
+    EXPECT_TRUE(d->cancelButton()->isEnabled());
+    d->cancelButton()->click();
+    ASSERT_TRUE(spinUntil([&] { return w.ui.count("confirm") == 1; }));
+    EXPECT_TRUE(d->closeButton()->isEnabled());
+    d->closeButton()->click();
+    ASSERT_TRUE(spinUntil([&] { return w.ui.count("confirm") == 2; }));
+    EXPECT_EQ(w.ui.shown.last().title, QString("Cancel Payment"));
     ASSERT_TRUE(spinUntil([&] { return !d->isBusy(); }));
     EXPECT_EQ(w.ui.messages("error"), QStringList{"Bill is closed"});
     EXPECT_NE(w.window.content<RecordTenantPaymentDialog>(), nullptr);
@@ -300,11 +308,39 @@ TEST(RecordTenantPaymentDialog, NoWayOutWhilePostingAndARefusalKeepsEveryField)
     EXPECT_EQ(d->billBox()->currentIndex(), 1);
     EXPECT_EQ(d->methodBox()->currentData().toString(), QString("cash"));
     // Now a way out asks first.
-    w.ui.confirmAnswer = false;
     QTest::keyClick(w.window.top(), Qt::Key_Escape);
-    ASSERT_TRUE(spinUntil([&] { return w.ui.count("confirm") == 1; }));
+    ASSERT_TRUE(spinUntil([&] { return w.ui.count("confirm") == 3; }));
     EXPECT_EQ(w.ui.shown.last().title, QString("Cancel Payment"));
     EXPECT_NE(w.window.content<RecordTenantPaymentDialog>(), nullptr);
+}
+
+TEST(RecordTenantPaymentDialog, CancelledWhilePostingThePaymentIsStillRecordedAndTheListsReload)
+{
+    RecordWindow w;
+    FixtureResponse slow = FixtureResponse::json(201, QByteArray(R"({"success":true,"data":{"id":5}})"));
+    slow.delayMs = 400;
+    w.server.on("POST", kRecordPaymentsPath, slow);
+    auto* d = w.openWithTenant();
+    d->billBox()->setCurrentIndex(1);
+    Q_EMIT d->billBox()->activated(1);
+    d->chooseMethod("cash");
+    d->submitButton()->click();
+    ASSERT_TRUE(d->isBusy());
+    w.ui.confirmAnswer = true;
+    d->closeButton()->click();
+    ASSERT_TRUE(spinUntil([&] { return w.window.content<RecordTenantPaymentDialog>() == nullptr; }));
+    ASSERT_EQ(w.posts().size(), 1);
+    // The request runs on: the controller fetches its payments and bills again once it ends.
+    const auto fetched = [&](const QString& path) {
+        for (const auto& r : w.server.requests())
+            if (r.method == "GET" && r.path == path)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(spinUntil([&] { return fetched(kRecordPaymentsPath); }));
+    ASSERT_TRUE(spinUntil([&] { return fetched("/api/agent/billing/overview"); }));
+    spinFor(50);
+    EXPECT_FALSE(w.ui.messages("success").contains("Payment recorded successfully"));
 }
 
 TEST(RecordTenantPaymentDialog, OpenBillEntriesHoldTwoLinesAndAStatusChip)

@@ -350,7 +350,7 @@ const char* const kTenantBills = R"([{"id":11,"bill_code":"INV-11","property_id"
                                    {"id":13,"bill_code":"INV-13","property_id":3,"amount":3000,"outstanding_balance":3000,"status":"Overdue"}])";
 } // namespace
 
-TEST(MapUnmappedPaymentDialog, AFailedBillLoadOffersARetryAndNoCredit)
+TEST(MapUnmappedPaymentDialog, BillsThatCannotBeReadLeaveThePaymentToGoAsCredit)
 {
     MapWindow w;
     auto* d = w.open();
@@ -358,24 +358,79 @@ TEST(MapUnmappedPaymentDialog, AFailedBillLoadOffersARetryAndNoCredit)
     w.server.on("GET", kBillsPath, FixtureResponse::json(500, QByteArray(R"({"message":"Bills are down"})")));
     d->chooseTenant(7, "Amina");
     ASSERT_TRUE(spinUntil([d] { return !d->unpaidBills()->isLoading(); }));
-    EXPECT_TRUE(d->billsError()->isVisible());
-    EXPECT_FALSE(d->creditCard()->isVisible());
-    EXPECT_FALSE(d->submitButton()->isEnabled());
+    // The failure in the error dialog, then the credit card.
+    ASSERT_TRUE(spinUntil([&] { return w.ui.count("error") == 1; }));
+    EXPECT_EQ(w.ui.messages("error"), QStringList{"Bills are down"});
+    EXPECT_TRUE(d->creditCard()->isVisible());
+    EXPECT_FALSE(d->billsError()->isVisible());
+    EXPECT_TRUE(d->submitButton()->isEnabled());
+    EXPECT_EQ(d->requestBody(), (QJsonObject{{"tenant_id", 7}}));
     const QList<RecordedRequest> bills = w.sent("GET", kBillsPath);
     ASSERT_EQ(bills.size(), 1);
     EXPECT_EQ(bills.first().rawQuery, QByteArray("page=1&limit=100&tenant_id=7"));
-    // A refusal is no "no bills" either.
+
+    // An answer that is no success leaves the list empty without a dialog.
     w.server.on("GET", kBillsPath, FixtureResponse::json(200, QByteArray(R"({"success":false})")));
-    d->findChild<QPushButton*>("billsRetryButton")->click();
+    d->chooseTenant(8, "Baraka");
     ASSERT_TRUE(spinUntil([&] { return w.sent("GET", kBillsPath).size() == 2 && !d->unpaidBills()->isLoading(); }));
-    EXPECT_TRUE(d->billsError()->isVisible());
-    EXPECT_FALSE(d->submitButton()->isEnabled());
-    // Then the bills come: all paid, so the payment is credit.
-    w.server.on("GET", kBillsPath, FixtureResponse::json(200, billsPage(QJsonArray{QJsonObject{{"id", 1}, {"status", "paid"}}})));
-    d->findChild<QPushButton*>("billsRetryButton")->click();
-    ASSERT_TRUE(spinUntil([&] { return d->creditCard()->isVisible(); }));
+    EXPECT_TRUE(d->creditCard()->isVisible());
+    spinFor(30);
+    EXPECT_EQ(w.ui.count("error"), 1);
+
+    // Mapping then posts the payment as credit.
+    w.server.on("POST", kUnmappedListPath + "/45/map", FixtureResponse::json(200, QByteArray(R"({"success":true,"data":{}})")));
+    d->submitButton()->click();
+    ASSERT_TRUE(spinUntil([&] { return w.window.content<MapUnmappedPaymentDialog>() == nullptr; }));
+    const QList<RecordedRequest> maps = w.sent("POST", kUnmappedListPath);
+    ASSERT_EQ(maps.size(), 1);
+    EXPECT_EQ(maps.first().jsonBody(), (QJsonObject{{"tenant_id", 8}}));
+}
+
+TEST(MapUnmappedPaymentDialog, MappingWhileTheBillsLoadSendsNoBill)
+{
+    MapWindow w;
+    auto* d = w.open();
+    FixtureResponse slow = FixtureResponse::json(200, billsPage(QJsonDocument::fromJson(kTenantBills).array()));
+    slow.delayMs = 800;
+    w.server.on("GET", kBillsPath, slow);
+    w.server.on("POST", kUnmappedListPath + "/45/map", FixtureResponse::json(200, QByteArray(R"({"success":true,"data":{}})")));
+    d->chooseTenant(2, "Tenant B");
+    ASSERT_TRUE(d->unpaidBills()->isLoading());
+    EXPECT_TRUE(d->findChild<QWidget*>("billsSpinner")->isVisible());
     EXPECT_TRUE(d->submitButton()->isEnabled());
-    EXPECT_EQ(d->requestBody(), (QJsonObject{{"tenant_id", 7}}));
+    d->submitButton()->click();
+    ASSERT_TRUE(spinUntil([&] { return w.window.content<MapUnmappedPaymentDialog>() == nullptr; }));
+    const QList<RecordedRequest> maps = w.sent("POST", kUnmappedListPath);
+    ASSERT_EQ(maps.size(), 1);
+    EXPECT_EQ(maps.first().jsonBody(), (QJsonObject{{"tenant_id", 2}}));
+}
+
+TEST(MapUnmappedPaymentDialog, CancelWhileMappingClosesAndTheMappingStillReloadsTheTab)
+{
+    MapWindow w;
+    auto* d = w.open();
+    w.server.on("GET", kBillsPath, FixtureResponse::json(200, billsPage(QJsonDocument::fromJson(kTenantBills).array())));
+    FixtureResponse mapped = FixtureResponse::json(200, QByteArray(R"({"success":true,"data":{}})"));
+    mapped.delayMs = 400;
+    w.server.on("POST", kUnmappedListPath + "/45/map", mapped);
+    d->chooseTenant(2, "Tenant B");
+    ASSERT_TRUE(spinUntil([d] { return d->unpaidBills()->hasLoaded(); }));
+    d->billBox()->setCurrentIndex(0);
+    const int listLoads = w.count(kUnmappedListPath);
+    d->submitButton()->click();
+    ASSERT_TRUE(d->isBusy());
+    EXPECT_TRUE(d->cancelButton()->isEnabled());
+    EXPECT_TRUE(d->closeButton()->isEnabled());
+    w.ui.confirmAnswer = true;
+    d->cancelButton()->click();
+    ASSERT_TRUE(spinUntil([&] { return w.ui.count("confirm") == 1; }));
+    EXPECT_EQ(w.ui.shown.last().title, QString("Cancel Mapping?"));
+    ASSERT_TRUE(spinUntil([&] { return w.window.content<MapUnmappedPaymentDialog>() == nullptr; }));
+    // The request was not stopped: it ends, and the tab's page loads again.
+    ASSERT_TRUE(spinUntil([&] { return w.count(kUnmappedListPath) > listLoads; }));
+    ASSERT_EQ(w.sent("POST", kUnmappedListPath).size(), 1);
+    spinFor(50);
+    EXPECT_EQ(w.ui.count("success"), 0) << "the dialog's own notice goes with it";
 }
 
 TEST(MapUnmappedPaymentDialog, OnlyTheTenantChosenNowFillsTheBills)
@@ -394,7 +449,7 @@ TEST(MapUnmappedPaymentDialog, OnlyTheTenantChosenNowFillsTheBills)
     d->chooseTenant(1, "Tenant A");
     ASSERT_TRUE(w.server.waitForRequests(w.server.requestCount() + 1));
     d->chooseTenant(2, "Tenant B");
-    EXPECT_FALSE(d->submitButton()->isEnabled()) << "no mapping while bills load";
+    EXPECT_EQ(d->requestBody(), (QJsonObject{{"tenant_id", 2}})) << "no bill while bills load";
     ASSERT_TRUE(spinUntil([d] { return !d->unpaidBills()->isLoading(); }));
     spinUntil([] { return false; }, 600);
     ASSERT_EQ(d->billBox()->count(), 2);

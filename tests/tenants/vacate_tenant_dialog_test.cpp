@@ -295,4 +295,43 @@ TEST_F(VacateDialogTest, TheFrameCarriesItsTextsAndTheGreenSubmit)
     ASSERT_TRUE(spinUntil([&] { return !TenantController::registered().isLoadingPropertiesUnits(); }));
 }
 
+// ---- closing while the payout runs ----
+
+TEST_F(VacateDialogTest, TheCloseButtonLeavesWhileThePayoutRunsAndTheOpenerStillLearnsItsOutcome)
+{
+    server.on("GET", kUnitsPath, FixtureResponse::json(200, oneUnitAnswer({{"id", 12}, {"lease_id", 33}})));
+    server.on("POST", "/api/agent/deposits/refund-process", [](const RecordedRequest&) {
+        auto r = FixtureResponse::json(200, QJsonObject{{"success", true}, {"data", QJsonObject{{"id", 1}}}});
+        r.delayMs = 300;
+        return r;
+    });
+    VacateTenantDialog::Input input;
+    input.tenantId = "9";
+    std::optional<bool> done;
+    fireAndForget([](VacateTenantDialog::Input in, QWidget* ctx, std::optional<bool>* out) -> QCoro::Task<void> {
+        *out = co_await VacateTenantDialog::open(std::move(in), ctx);
+    }(input, window.window.get(), &done), "test");
+    VacateTenantDialog* dialog = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (dialog = window.top<VacateTenantDialog>()) != nullptr; }));
+    ASSERT_TRUE(spinUntil([&] { return dialog->propertyRows().size() == 1; }));
+    dialog->chooseProperty(3);
+    dialog->chooseUnit(12);
+    dialog->amount()->setText("2500");
+    dialog->submitButton()->click();
+    ASSERT_TRUE(dialog->isBusy());
+    EXPECT_FALSE(dialog->cancelButton()->isEnabled());
+    ASSERT_TRUE(dialog->closeButton()->isEnabled());
+    dialog->closeButton()->click();
+    ASSERT_TRUE(spinUntil([&] { return window.discardDialog() != nullptr; }));
+    QPointer<VacateTenantDialog> guard(dialog);
+    window.discardDialog()->findChild<QPushButton*>("confirmButton")->click();
+    ASSERT_TRUE(spinUntil([&] { return guard.isNull(); }));
+    EXPECT_FALSE(done.has_value()) << "the opener waits for the payout";
+    ASSERT_TRUE(spinUntil([&] { return done.has_value(); }));
+    EXPECT_TRUE(*done);
+    EXPECT_EQ(payouts(), 1);
+    spinFor(30);
+    EXPECT_EQ(ui.count("success"), 0) << "the dialog's own notice goes with it";
+}
+
 } // namespace vacate_dialog_test

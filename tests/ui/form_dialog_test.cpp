@@ -79,9 +79,11 @@ struct FormFixture {
     TextField* notes = nullptr;
     std::optional<int> result;
     QList<QJsonObject> sent;
+    int answered = 0; // submissions that got their answer
 
     explicit FormFixture(FormDialog::FailureDisplay display = FormDialog::FailureDisplay::ErrorDialog,
-                         QSize size = QSize(1280, 800))
+                         QSize size = QSize(1280, 800),
+                         FormDialog::Options::LeaveWhileBusy leave = FormDialog::Options::LeaveWhileBusy::None)
     {
         window.resize(size);
         window.show();
@@ -90,6 +92,7 @@ struct FormFixture {
         o.submitLabel = QStringLiteral("Create Bank");
         o.failureDisplay = display;
         o.discardMessage = QStringLiteral("All entered information will be lost.");
+        o.leaveWhileBusy = leave;
         auto* d = new FormDialog(o, &window);
         dialog = d;
         name = d->addText("nameField", "Bank Name *", {.requiredMessage = "Bank name is required"});
@@ -100,7 +103,9 @@ struct FormFixture {
             const QJsonObject body{{"name", name->value()}, {"password", password->value()},
                                    {"amount", *amount->amount()}, {"notes", notes->value()}};
             sent << body;
-            ApiResponseHandler::handleApiResponse(co_await http.post(QStringLiteral("/api/banks"), body));
+            const HttpResponse answer = co_await http.post(QStringLiteral("/api/banks"), body);
+            ++answered;
+            ApiResponseHandler::handleApiResponse(answer);
         });
         fireAndForget([](FormFixture* f, QCoro::Task<int> shown) -> QCoro::Task<void> {
             f->result = co_await std::move(shown);
@@ -188,6 +193,55 @@ TEST(FormDialog, DoublePressWhileBusySendsOneRequestAndSuccessCloses)
     EXPECT_EQ(body.value("notes").toString(), "two\nlines");
     EXPECT_EQ(f.ui.count("error"), 0);
     ASSERT_TRUE(spinUntil([&] { return f.dialog.isNull(); }));
+}
+
+TEST(FormDialog, TheWaysOutKeptWhileBusyLeaveTheSubmissionRunning)
+{
+    using Leave = FormDialog::Options::LeaveWhileBusy;
+    struct Case {
+        Leave leave;
+        bool byClose;
+        bool cancelOn, closeOn, leaves;
+    } cases[] = {
+        {Leave::CancelAndClose, false, true, true, true},
+        {Leave::CancelAndClose, true, true, true, true},
+        {Leave::CloseButton, true, false, true, true},
+        {Leave::CloseButton, false, false, true, false},
+        {Leave::None, true, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.leave) * 10 + c.byClose);
+        FormFixture f(FormDialog::FailureDisplay::ErrorDialog, QSize(1280, 800), c.leave);
+        auto ok = FixtureResponse::json(200, QJsonObject{{"success", true}, {"data", QJsonObject{}}});
+        ok.delayMs = 300;
+        f.server.on("POST", "/api/banks", ok);
+        f.fill("KCB", "secret", "10");
+        f.dialog->submitButton()->click();
+        ASSERT_TRUE(f.dialog->isBusy());
+        EXPECT_EQ(f.dialog->cancelButton()->isEnabled(), c.cancelOn);
+        EXPECT_EQ(f.dialog->closeButton()->isEnabled(), c.closeOn);
+        // Esc and an outside click stay refused while busy whatever the option.
+        QTest::keyClick(f.dialog->findChild<QLineEdit*>("nameField"), Qt::Key_Escape);
+        spinFor(10);
+        ASSERT_FALSE(f.result.has_value());
+        if (c.byClose)
+            f.dialog->closePressed();
+        else
+            f.dialog->cancel();
+        if (c.leaves) {
+            ASSERT_TRUE(spinUntil([&] { return f.result.has_value(); }));
+            EXPECT_EQ(*f.result, ModalHost::Rejected);
+            EXPECT_EQ(f.answered, 0) << "closed before the answer";
+            // The submission runs on to its answer with the dialog gone.
+            ASSERT_TRUE(spinUntil([&] { return f.answered == 1; }));
+            EXPECT_EQ(f.server.requestCount(), 1);
+            ASSERT_TRUE(spinUntil([&] { return f.dialog.isNull(); }));
+        } else {
+            ASSERT_TRUE(spinUntil([&] { return f.result.has_value(); }));
+            EXPECT_EQ(*f.result, ModalHost::Accepted);
+        }
+        EXPECT_EQ(f.ui.count("error"), 0);
+    }
 }
 
 TEST(FormDialog, FailureKeepsTheInputAndTheDialogOpen)

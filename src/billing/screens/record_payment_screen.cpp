@@ -68,7 +68,9 @@ RecordPaymentScreen::RecordPaymentScreen(BillingController* c, AgentBankingApiSe
     o.maxWidth = std::min(600.0, Responsive::screenWidth(context) / 2);
     o.outsideClickCloses = false;
     o.fallbackMessage = QStringLiteral("An error occurred while recording payment.");
-    // Every way out asks first; while the payment is recorded none works.
+    // Every way out asks first. Cancel and the close button also work while
+    // the payment is recorded: it is recorded all the same, without the notice.
+    o.leaveWhileBusy = FormDialog::Options::LeaveWhileBusy::CancelAndClose;
     o.confirmLeave = []() -> QCoro::Task<bool> {
         const std::optional<bool> leave = co_await DialogBridge::showConfirmDialog(
             QStringLiteral("Yes, Cancel"), QStringLiteral("Are you sure you want to cancel? All entered information will be lost."),
@@ -200,8 +202,6 @@ void RecordPaymentScreen::syncBill()
     } else {
         _balance->setText(QStringLiteral("Loading..."));
     }
-    // Nothing to compare the amount with until this bill is here.
-    _dialog->submitButton()->setEnabled(balance.has_value());
 }
 
 void RecordPaymentScreen::syncBanks()
@@ -249,14 +249,15 @@ QCoro::Task<bool> RecordPaymentScreen::submit()
 {
     QPointer<FormDialog> dialog = _dialog;
     QPointer<BillingController> c = _c;
-    const std::optional<double> balance = outstanding();
+    // Until this bill is here its balance counts as 0, so any amount is confirmed first.
+    const double balance = outstanding().value_or(0);
     const std::optional<double> amount = FormRules::parseAmount(_amount->text().trimmed());
-    if (!c || !balance || !amount || !std::isfinite(*amount) || *amount <= 0)
+    if (!c || !amount || !std::isfinite(*amount) || *amount <= 0)
         co_return false;
-    if (recordPaymentCents(*amount) > recordPaymentCents(*balance)) {
+    if (recordPaymentCents(*amount) > recordPaymentCents(balance)) {
         const QString text = QStringLiteral("The payment amount (KSh %1) exceeds the outstanding balance (KSh %2). "
                                             "Do you want to proceed?")
-                                 .arg(QString::number(*amount, 'f', 2), QString::number(*balance, 'f', 2));
+                                 .arg(QString::number(*amount, 'f', 2), QString::number(balance, 'f', 2));
         const std::optional<bool> proceed = co_await DialogBridge::showConfirmDialog(
             QStringLiteral("Proceed"), text, QStringLiteral("Amount Exceeds Outstanding"), QStringLiteral("Cancel"));
         if (!dialog || proceed != true)

@@ -21,8 +21,10 @@ class TextField;
 // The form that records a payment against one bill: its outstanding balance,
 // the method (cash, or a bank and one of its accounts), the day, the amount
 // ("max" fills in the balance), a reference and notes. A page on mobile
-// widths, a box otherwise. It reads only the bill whose id is `billId`, and
-// cannot be left while the payment is being recorded.
+// widths, a box otherwise. It reads only the bill whose id is `billId`; until
+// that bill is here its balance counts as 0 (every amount is confirmed).
+// Cancel and the close button work while the payment is being recorded: the
+// payment still goes through, without the notice or the bill's new fetch.
 class RecordPaymentScreen {
 public:
     RecordPaymentScreen(BillingController* controller, AgentBankingApiService* banking, QString billId,

@@ -46,6 +46,7 @@ QCoro::Task<void> UnpaidBills::load(QString tenantId)
     _tenantId = tenantId;
     _loading = true;
     _loaded = false;
+    _refused = false;
     _error.clear();
     _bills.clear();
     Q_EMIT changed();
@@ -91,6 +92,7 @@ QCoro::Task<void> UnpaidBills::load(QString tenantId)
         _error = ErrorUtils::getErrorMessage(failure, QStringLiteral("Failed to load bills."));
     } else if (refused) {
         _error = *refused;
+        _refused = true;
     } else {
         _bills = unpaid;
         _loaded = true;

@@ -41,6 +41,9 @@ public:
     // The latest load for the tenant chosen now succeeded.
     bool hasLoaded() const { return _loaded; }
     const QString& error() const { return _error; }
+    // The latest load ended with an answer that was not a success (its text
+    // is `error`), rather than with a failure of the request.
+    bool wasRefused() const { return _refused; }
     const QList<BillListItem>& bills() const { return _bills; }
     // A tenant is chosen, the bills are read and none is unpaid.
     bool creditOnly() const { return !_tenantId.isEmpty() && _loaded && !_loading && _bills.isEmpty(); }
@@ -59,6 +62,7 @@ private:
     QString _tenantId;
     bool _loading = false;
     bool _loaded = false;
+    bool _refused = false;
     QString _error;
     QList<BillListItem> _bills;
 };

@@ -42,6 +42,8 @@ FormDialog::Options mapDialogOptions()
     o.objectName = QStringLiteral("MapUnmappedPaymentDialog");
     o.fallbackMessage = QStringLiteral("Failed to map payment.");
     o.confirmLeave = [] { return MapUnmappedPaymentDialog::_handleCancel(); };
+    // Cancel is never off; leaving while the mapping runs lets it finish for the tab.
+    o.leaveWhileBusy = FormDialog::Options::LeaveWhileBusy::CancelAndClose;
     return o;
 }
 
@@ -175,6 +177,8 @@ MapUnmappedPaymentDialog::MapUnmappedPaymentDialog(UnmappedPayment payment, cons
         col->addWidget(_outcome);
     }
     _step2Stack = new UnpaidBillsStep(_bills, _billPage);
+    // Bills that could not be read leave the payment to go as credit.
+    _step2Stack->setFailureShowsCredit(true);
     _error = _step2Stack->errorPanel();
     _credit = _step2Stack->creditCard();
     _credit->setText(creditText(_payment.transactionAmount));
@@ -194,6 +198,9 @@ MapUnmappedPaymentDialog::MapUnmappedPaymentDialog(UnmappedPayment payment, cons
         _billBox->setCurrentIndex(-1);
         _bill.reset();
         sync();
+        // A load that failed (not one the server refused) is reported, then the credit card stands.
+        if (!_bills->isLoading() && !_bills->error().isEmpty() && !_bills->wasRefused())
+            fireAndForget(DialogBridge::showErrorDialog(_bills->error(), QStringLiteral("Error")), kMapTag);
     });
 
     // 4. Where the money landed: fixed by the channel.
@@ -296,10 +303,6 @@ void MapUnmappedPaymentDialog::sync()
     _step2->setVisible(chosen);
     _step2Stack->sync();
     showOutcome();
-    // No mapping while the bills load or after they could not be read.
-    const bool settled = !chosen || (_bills->hasLoaded() && !_bills->isLoading());
-    if (!isBusy())
-        submitButton()->setEnabled(settled);
 }
 
 void MapUnmappedPaymentDialog::chooseTenant(qint64 id, const QString& name)
@@ -371,8 +374,6 @@ QCoro::Task<bool> MapUnmappedPaymentDialog::_handleSubmit()
         co_await DialogBridge::showErrorDialog(QStringLiteral("Please select a tenant."), QStringLiteral("Error"));
         co_return false;
     }
-    if (!_bills->hasLoaded() || _bills->isLoading())
-        co_return false;
     if (!_payment.inboxPaymentId || !_controller) {
         co_await DialogBridge::showErrorDialog(QStringLiteral("Failed to map payment."), QStringLiteral("Error"));
         co_return false;

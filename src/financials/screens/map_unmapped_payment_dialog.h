@@ -23,9 +23,10 @@ class UnpaidBillsStep;
 // Resolves one channel payment: the tenant who paid, one of their unpaid
 // bills (or tenant credit when they have none), then the mapping through the
 // registered UnreconciledPaymentsController. Every way out asks "Cancel
-// Mapping?"; none works while the mapping runs. "Map Payment" stays off
-// while bills load and after a failed load, so a payment never goes to
-// credit only because the bills could not be read.
+// Mapping?"; Cancel and the close button work while the mapping runs too,
+// and the mapping then still reloads the tab. "Map Payment" sends no bill
+// while the bills load, and bills that could not be read are reported and
+// leave the credit card: the payment then goes as tenant credit.
 class MapUnmappedPaymentDialog : public FormDialog {
     Q_OBJECT
 public:

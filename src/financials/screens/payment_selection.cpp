@@ -115,7 +115,7 @@ void UnpaidBillsStep::sync()
 {
     if (_bills->isLoading()) {
         setCurrentWidget(_spinner);
-    } else if (!_bills->error().isEmpty()) {
+    } else if (!_bills->error().isEmpty() && !_failureShowsCredit) {
         _errorText->setText(_bills->error());
         setCurrentWidget(_error);
     } else if (!_bills->bills().isEmpty()) {

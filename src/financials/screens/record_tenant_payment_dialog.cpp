@@ -53,6 +53,8 @@ FormDialog::Options recordDialogOptions()
     o.objectName = QStringLiteral("RecordTenantPaymentDialog");
     o.fallbackMessage = QStringLiteral("An error occurred while recording payment.");
     o.confirmLeave = [] { return RecordTenantPaymentDialog::_showCancelDialog(); };
+    // Leaving while the payment posts lets it finish: the controller still reloads its lists.
+    o.leaveWhileBusy = FormDialog::Options::LeaveWhileBusy::CancelAndClose;
     return o;
 }
 

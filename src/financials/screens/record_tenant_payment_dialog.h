@@ -28,7 +28,8 @@ class UnpaidBillsStep;
 // bills (or tenant credit when they have none), then the payment details,
 // posted through the registered BillingController. Step 3 opens only once a
 // bill load has succeeded. Every way out asks "Cancel Payment"; while the
-// payment posts none works, and the dialog closes only after the answer.
+// payment posts, Cancel and the close button still do: the payment is then
+// still recorded and the lists reload, but no success notice follows.
 class RecordTenantPaymentDialog : public FormDialog {
     Q_OBJECT
 public:

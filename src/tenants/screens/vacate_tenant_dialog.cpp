@@ -30,6 +30,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
+#include <qcoro/qcorosignal.h>
 
 namespace {
 
@@ -45,6 +46,8 @@ FormDialog::Options vacateOptions()
     o.discardMessage = QStringLiteral("All entered information will be lost. Are you sure you want to cancel?");
     o.askOnCancel = true;
     o.outsideClickCloses = false;
+    // The title's close button stays usable while the payout runs (Cancel does not).
+    o.leaveWhileBusy = FormDialog::Options::LeaveWhileBusy::CloseButton;
     return o;
 }
 
@@ -280,7 +283,18 @@ VacateTenantDialog::VacateTenantDialog(Input input, const QWidget* context)
     setReportedSubmit([this]() -> QCoro::Task<bool> {
         const std::optional<QString> requestId = isRefundRequestMode() ? _input.refundRequestId : std::nullopt;
         const QJsonObject payload = payoutBody();
-        co_return co_await DepositsLedgerController::registered().markRefundPaid(requestId, payload);
+        // Held by the frame: the dialog may be closed while the payout runs.
+        const std::shared_ptr<VacatePayout> payout = _payout;
+        payout->running = true;
+        bool ok = false;
+        try {
+            ok = co_await DepositsLedgerController::registered().markRefundPaid(requestId, payload);
+        } catch (...) {
+            payout->end(false);
+            throw;
+        }
+        payout->end(ok);
+        co_return ok;
     });
 
     if (!_input.lockAllocation)
@@ -529,9 +543,16 @@ QCoro::Task<bool> VacateTenantDialog::open(Input input, QWidget* context)
 {
     const bool requestMode = input.refundRequestId && !input.refundRequestId->isEmpty();
     auto* dialog = new VacateTenantDialog(std::move(input), context);
+    const std::shared_ptr<VacatePayout> payout = dialog->_payout;
     const int result = co_await FormDialog::open(dialog, context);
-    if (result != ModalHost::Accepted)
-        co_return false;
+    if (result != ModalHost::Accepted) {
+        if (!payout->running)
+            co_return payout->succeeded;
+        // Closed while the payout ran: the caller still gets its outcome (and
+        // reloads its lists), only the dialog's notice is dropped.
+        co_await qCoro(payout.get(), &VacatePayout::ended);
+        co_return payout->succeeded;
+    }
     fireAndForget(DialogBridge::showSuccessDialog(requestMode ? QStringLiteral("Refund processed and tenant vacated successfully.")
                                                              : QStringLiteral("Forced vacation refund processed successfully."),
                                                  QStringLiteral("Processed")),

@@ -21,6 +21,23 @@ class QStackedWidget;
 class TenantController;
 class TextField;
 
+// The payout of one vacate dialog, apart from the dialog: closed while the
+// payout runs, the dialog is gone but its opener still learns the outcome.
+class VacatePayout : public QObject {
+    Q_OBJECT
+public:
+    bool running = false;
+    bool succeeded = false;
+    void end(bool ok)
+    {
+        running = false;
+        succeeded = ok;
+        Q_EMIT ended();
+    }
+Q_SIGNALS:
+    void ended();
+};
+
 // Ends a tenant's lease of a unit and pays the deposit refund out in one
 // step. With a refund request id it settles that approved request (the
 // amount is locked); otherwise it is a forced vacation with the amount
@@ -92,6 +109,7 @@ private:
     static QString todayText();
 
     Input _input;
+    const std::shared_ptr<VacatePayout> _payout = std::make_shared<VacatePayout>();
     TenantController* _c;
     AgentBankingApiService* _banking;
     std::unique_ptr<AgentBankingApiService> _ownBanking;

@@ -153,7 +153,7 @@ FormDialog::FormDialog(const Options& options, const QWidget* context) : _option
 
     connect(_submit, &QPushButton::clicked, this, &FormDialog::submit);
     connect(_cancel, &QPushButton::clicked, this, &FormDialog::cancel);
-    connect(_close, &QToolButton::clicked, this, &FormDialog::cancel);
+    connect(_close, &QToolButton::clicked, this, &FormDialog::closePressed);
 }
 
 void FormDialog::addField(FormField* field)
@@ -242,25 +242,44 @@ void FormDialog::setBusy(bool busy)
         return;
     _busy = busy;
     _submit->setBusy(busy);
-    _cancel->setEnabled(!busy);
-    _close->setEnabled(!busy);
+    _cancel->setEnabled(!busy || _options.leaveWhileBusy == Options::LeaveWhileBusy::CancelAndClose);
+    _close->setEnabled(!busy || _options.leaveWhileBusy != Options::LeaveWhileBusy::None);
     if (_options.lockFieldsWhileBusy)
         _content->setEnabled(!busy);
     Q_EMIT busyChanged(busy);
 }
 
-void FormDialog::cancel()
+bool FormDialog::mayLeave(bool close) const
 {
-    if (_busy || _asking)
+    if (!_busy)
+        return true;
+    switch (_options.leaveWhileBusy) {
+    case Options::LeaveWhileBusy::CancelAndClose:
+        return true;
+    case Options::LeaveWhileBusy::CloseButton:
+        return close;
+    case Options::LeaveWhileBusy::None:
+        break;
+    }
+    return false;
+}
+
+void FormDialog::closePressed() { leave(true); }
+
+void FormDialog::cancel() { leave(false); }
+
+void FormDialog::leave(bool byClose)
+{
+    if (_asking || !mayLeave(byClose))
         return;
     if (_options.confirmLeave) {
         _asking = true;
         fireAndForget([](QPointer<FormDialog> self, std::function<QCoro::Task<bool>()> ask) -> QCoro::Task<void> {
-            const bool leave = co_await ask();
+            const bool go = co_await ask();
             if (!self)
                 co_return;
             self->_asking = false;
-            if (leave)
+            if (go)
                 self->finishWith(ModalHost::Rejected);
         }(QPointer<FormDialog>(this), _options.confirmLeave), QStringLiteral("FormDialog"));
         return;
@@ -282,8 +301,12 @@ void FormDialog::cancel()
 
 void FormDialog::finishWith(int result)
 {
-    if (_busy)
+    // Leaving while busy was allowed when it started: the running submission stays with its caller.
+    if (_busy && result != ModalHost::Rejected)
         return;
+    if (_busy && _options.leaveWhileBusy == Options::LeaveWhileBusy::None)
+        return;
+    _left = _left || _busy;
     if (ModalHost* host = ModalHost::hostOf(this))
         host->finish(result);
 }
@@ -309,14 +332,19 @@ QCoro::Task<void> FormDialog::run()
     QPointer<FormDialog> self(this);
     bool ok = false;
     std::exception_ptr failure;
+    // A copy: the dialog (and its member) may go while the submission runs on.
+    const ReportedSubmit submission = _run;
     try {
-        ok = co_await _run();
+        ok = co_await submission();
     } catch (...) {
         failure = std::current_exception();
     }
     if (!self)
         co_return;
     setBusy(false);
+    // Left while it ran: its outcome is its caller's, the dialog shows nothing more.
+    if (_left)
+        co_return;
     if (ok) {
         Q_EMIT submitted();
         finishWith(ModalHost::Accepted);

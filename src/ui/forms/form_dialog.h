@@ -24,7 +24,8 @@ class QVBoxLayout;
 // Submitting runs the rules of every field (messages under the fields), an
 // optional check of the whole form, then awaits the submission. While it
 // runs the submit button spins and refuses presses, Cancel and the close
-// button are off, and an outside click or Esc does nothing. Success closes
+// button are off (unless Options::leaveWhileBusy keeps them), and an outside
+// click or Esc does nothing. Success closes
 // the layer with ModalHost::Accepted; a failure keeps it open with all input,
 // its text shown in the shared error dialog or inline above the buttons.
 class FormDialog : public QWidget {
@@ -74,6 +75,11 @@ public:
         bool pageWhenFullScreen = false;
         // While a submission runs the fields are off too, not only the buttons.
         bool lockFieldsWhileBusy = false;
+        // The ways out that stay usable while a submission runs. Leaving then
+        // drops only the dialog: the submission runs on, and its outcome still
+        // reaches whatever it calls (a controller and its lists).
+        enum class LeaveWhileBusy { None, CloseButton, CancelAndClose };
+        LeaveWhileBusy leaveWhileBusy = LeaveWhileBusy::None;
     };
     // Raises (an AppException or any failure) when the submission failed.
     using Submit = std::function<QCoro::Task<void>()>;
@@ -111,6 +117,8 @@ public:
 
     // The close, Cancel and Esc path: asks first when askOnCancel and there are changes.
     void cancel();
+    // The close button's press: cancel(), also while busy when the options keep it usable.
+    void closePressed();
     // Runs every field's rules; true when all pass.
     bool validate();
     bool isBusy() const { return _busy; }
@@ -150,6 +158,9 @@ private:
     void addField(FormField* field);
     void setBusy(bool busy);
     void finishWith(int result);
+    // Cancel (or the close button, when `close`) may be used now.
+    bool mayLeave(bool close) const;
+    void leave(bool byClose);
     QCoro::Task<void> run();
 
     Options _options;
@@ -157,6 +168,7 @@ private:
     bool _page = false;
     bool _busy = false;
     bool _asking = false;
+    bool _left = false; // closed while a submission ran
     QVBoxLayout* _body;
     QWidget* _content = nullptr;
     PlainLabel* _inlineError;

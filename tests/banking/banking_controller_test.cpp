@@ -271,9 +271,14 @@ TEST(BankingController, CompletionWithoutAdjustmentSendsNoBody)
     f.server.on("PUT", "/api/agent/banking/reconciliation/8/complete", FixtureResponse::json(200, QByteArray(R"({"data":{"id":8}})")));
     f.server.setFallback([](const RecordedRequest&) { return FixtureResponse::json(200, ctlBalances(1, 0, 1, 0)); });
     EXPECT_TRUE(runTask(f.c->completeReconciliation(8, std::nullopt, std::nullopt)));
+    QList<RecordedRequest> puts;
     for (const auto& r : f.server.requests())
         if (r.method == "PUT")
-            EXPECT_TRUE(r.body.isEmpty());
+            puts << r;
+    ASSERT_EQ(puts.size(), 1);
+    EXPECT_EQ(puts.first().path, QString("/api/agent/banking/reconciliation/8/complete"));
+    EXPECT_TRUE(puts.first().body.isEmpty());
+    EXPECT_EQ(f.bridge.messages("success"), QStringList{"Reconciliation completed successfully"});
     ASSERT_TRUE(spinUntil([&] { return f.count("GET", "/api/agent/banking/reconciliation") == 1; }));
 }
 

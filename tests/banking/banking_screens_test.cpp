@@ -332,6 +332,13 @@ TEST(BankAccountsSection, BankFilterFromThePickListAndTheInactiveChip)
     BankAccountsSection section(f.c);
     ASSERT_TRUE(spinUntil([&] { return section.bankFilter()->count() == 3; }));
     EXPECT_EQ(section.bankFilter()->itemText(0), QString("All banks"));
+    // The label is in sight, not only a tooltip.
+    section.resize(1200, 700);
+    section.show();
+    auto* label = section.findChild<QLabel*>("bankFilterLabel");
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text(), QString("Filter by bank"));
+    EXPECT_TRUE(label->isVisible());
     EXPECT_TRUE(section.inactiveChip()->isEnabled());
     section.inactiveChip()->click();
     ASSERT_TRUE(spinUntil([&] {
@@ -538,15 +545,18 @@ TEST(BankingCards, AccountCardTagsBoxesAndButtonsFollowTheRecordAndTheWidth)
         QList<int> widths;
         const char* actions;
         bool stacked;
+        const char* chip;
+        QColor balanceAccent;
     };
     const Case cases[] = {
         {R"({"account_name":"Rent","account_number":"0011","bank_name":"KCB","account_type":"current","branch_name":"Westlands",
              "currency":"USD","can_go_overdraft":true,"current_balance":-20})",
-         375, "0011|KCB", "current|Westlands|USD|Overdraft enabled", {0, 160, 160}, "edit:Edit|toggle:Deactivate", false},
+         375, "0011|KCB", "current|Westlands|USD|Overdraft enabled", {0, 160, 160}, "edit:Edit|toggle:Deactivate", false, "Active",
+         Material::red},
         {R"({"is_active":false,"branch_name":"","can_go_overdraft":"0"})", 374, "N/A|N/A", "N/A|KES|No overdraft", {0, 0, 0},
-         "edit:Edit Account|toggle:Activate Account", true},
-        {R"({"account_type":"savings","can_go_overdraft":false})", 800, "N/A|N/A", "savings|KES|No overdraft", {220, 180, 180},
-         "edit:Edit|toggle:Deactivate", false},
+         "edit:Edit Account|toggle:Activate Account", true, "Inactive", Material::green},
+        {R"({"account_type":"savings","can_go_overdraft":false,"current_balance":0})", 800, "N/A|N/A", "savings|KES|No overdraft",
+         {220, 180, 180}, "edit:Edit|toggle:Deactivate", false, "Active", Material::green},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
@@ -557,10 +567,10 @@ TEST(BankingCards, AccountCardTagsBoxesAndButtonsFollowTheRecordAndTheWidth)
         EXPECT_EQ(cardMetricWidths(spec), c.widths);
         EXPECT_EQ(cardActionTexts(spec), QString(c.actions));
         EXPECT_EQ(spec.stackedActions, c.stacked);
-        EXPECT_EQ(spec.chipText, account.active() ? QString("Active") : QString("Inactive"));
+        EXPECT_EQ(spec.chipText, QString(c.chip));
         ASSERT_EQ(spec.metrics.size(), 3);
         EXPECT_EQ(spec.metrics[0].label, QString("Current Balance"));
-        EXPECT_EQ(spec.metrics[0].accent, BankingFormat::balanceColor(account.currentBalance));
+        EXPECT_EQ(spec.metrics[0].accent, c.balanceAccent);
         EXPECT_FALSE(spec.metrics[1].accent.isValid());
         EXPECT_FALSE(spec.metrics[2].accent.isValid());
     }
@@ -577,15 +587,21 @@ TEST(BankingCards, ReconciliationCardDateTagStripAndButtonsAt374And375)
         const char* actions;
         bool stacked;
         QList<int> widths;
+        QColor stripColor;
+        const char* stripValue;
+        const char* chip;
     };
     const Case cases[] = {
-        {R"({"reconciliation_status":"in_progress","statement_date":"2026-11-30T00:00:00Z"})", 374, "Nov 30, 2026",
-         "complete:Complete Reconciliation|review:Review Details", true, {0, 0}},
-        {R"({"reconciliation_status":"pending","statement_date":"2026-11-30T00:00:00Z"})", 375, "Nov 30, 2026",
-         "complete:Complete|review:Review", false, {0, 0}},
-        {R"({"reconciliation_status":"completed"})", 374, "", "details:View Details", true, {0, 0}},
-        {R"({"reconciliation_status":"discrepancy","difference":-3})", 375, "", "details:Details", false, {0, 0}},
-        {R"({})", 700, "", "details:Details", false, {220, 220}},
+        {R"({"reconciliation_status":"in_progress","statement_date":"2026-11-30T00:00:00Z","difference":1250.5})", 374,
+         "Nov 30, 2026", "complete:Complete Reconciliation|review:Review Details", true, {0, 0}, Material::orange, "KSh 1,250.50",
+         "IN PROGRESS"},
+        {R"({"reconciliation_status":"pending","statement_date":"2026-11-30T00:00:00Z","difference":0})", 375, "Nov 30, 2026",
+         "complete:Complete|review:Review", false, {0, 0}, Material::green, "KSh 0.00", "PENDING"},
+        {R"({"reconciliation_status":"completed"})", 374, "", "details:View Details", true, {0, 0}, Material::green, "KSh 0.00",
+         "COMPLETED"},
+        {R"({"reconciliation_status":"discrepancy","difference":-3})", 375, "", "details:Details", false, {0, 0}, Material::red,
+         "-KSh 3.00", "DISCREPANCY"},
+        {R"({})", 700, "", "details:Details", false, {220, 220}, Material::green, "KSh 0.00", "PENDING"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
@@ -596,9 +612,9 @@ TEST(BankingCards, ReconciliationCardDateTagStripAndButtonsAt374And375)
         EXPECT_EQ(spec.stackedActions, c.stacked);
         EXPECT_EQ(cardMetricWidths(spec), c.widths);
         EXPECT_TRUE(spec.hasStrip);
-        EXPECT_EQ(spec.stripColor, BankingFormat::differenceColor(r.difference));
-        EXPECT_EQ(spec.stripValue, BankingFormat::money(r.difference));
-        EXPECT_EQ(spec.chipText, BankingFormat::statusChipText(r.reconciliationStatus));
+        EXPECT_EQ(spec.stripColor, c.stripColor);
+        EXPECT_EQ(spec.stripValue, QString(c.stripValue));
+        EXPECT_EQ(spec.chipText, QString(c.chip));
     }
 }
 

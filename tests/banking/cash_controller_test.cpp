@@ -491,10 +491,45 @@ TEST(CashController, SignOutClearsEverything)
     for (const auto& clearer : FeatureModules::collected().clearers())
         SessionClearers::add(clearer.name, clearer.clear);
     runTask(c.setTenantId(1));
+    ASSERT_TRUE(f.idle());
+    ASSERT_FALSE(c.transactions().isEmpty());
+    ASSERT_TRUE(c.hasFiltersApplied());
+    ASSERT_FALSE(c.tenantsForDropdown().isEmpty());
+    // What the controller holds when its last change signal goes out on the way down.
+    struct Seen {
+        bool signalled = false;
+        qsizetype transactions = -1, tenants = -1, properties = -1;
+        bool filters = true, pagination = false;
+        std::optional<qint64> tenantId;
+    } seen;
+    QObject::connect(&c, &CashController::detailsChanged, [&seen, ctl = &c] {
+        seen.signalled = true;
+        seen.transactions = ctl->transactions().size();
+        seen.tenants = ctl->tenantsForDropdown().size();
+        seen.properties = ctl->propertiesForDropdown().size();
+        seen.filters = ctl->hasFiltersApplied();
+        seen.tenantId = ctl->selectedTenantId();
+        seen.pagination = !ctl->pagination().isEmpty();
+    });
     QPointer<CashController> old(&c);
     SessionClearers::runAll();
     EXPECT_TRUE(spinUntil([&] { return old.isNull(); }));
     EXPECT_FALSE(Registry::instance().isMade<CashController>());
+    ASSERT_TRUE(seen.signalled);
+    EXPECT_EQ(seen.transactions, 0);
+    EXPECT_EQ(seen.tenants, 0);
+    EXPECT_EQ(seen.properties, 0);
+    EXPECT_FALSE(seen.filters);
+    EXPECT_FALSE(seen.tenantId);
+    EXPECT_FALSE(seen.pagination);
+
+    // The next session's ledger starts on page 1 without the old tenant filter.
+    f.server.clear();
+    f.c = nullptr;
+    CashController& next = f.settled();
+    EXPECT_FALSE(next.hasFiltersApplied());
+    ASSERT_FALSE(f.ledgerRequests().isEmpty());
+    EXPECT_EQ(f.ledgerRequests().first().query, (CashCtlQ{{"page", "1"}, {"limit", "5"}}));
 }
 
 struct CashLabelCase {

@@ -82,10 +82,17 @@ TEST(BillingController, FixedOptionListsInOrder)
         createTypes << o.value;
     EXPECT_EQ(statuses, QStringList({"issued", "pending", "draft", "partially_paid", "paid", "voided", "overdue",
                                      "cancelled"}));
-    EXPECT_EQ(types.size(), 15);
-    EXPECT_EQ(types.first(), "rent");
-    EXPECT_EQ(types.last(), "other");
-    EXPECT_EQ(createTypes, types.mid(1));
+    const QStringList allTypes{"rent",     "water",   "electricity",    "garbage_collection", "sewerage",
+                               "internet", "security", "parking",       "cleaning",           "service_charge",
+                               "maintenance", "deposit", "penalty",     "custom",             "other"};
+    EXPECT_EQ(types, allTypes);
+    EXPECT_EQ(createTypes, allTypes.mid(1));
+    QStringList labels;
+    for (const auto& o : BillingController::billTypeOptions())
+        labels << o.label;
+    EXPECT_EQ(labels, QStringList({"Rent", "Water", "Electricity", "Garbage Collection", "Sewerage", "Internet", "Security",
+                                   "Parking", "Cleaning", "Service Charge", "Maintenance", "Deposit", "Penalty", "Custom",
+                                   "Other"}));
     EXPECT_EQ(BillingController::labelOf(BillingController::billStatusOptions(), "cancelled"), "Cancelled (Legacy)");
     EXPECT_EQ(BillingController::pageSizeOptions(), QList<int>({5, 10, 20, 50}));
     EXPECT_EQ(BillingController::paymentMethodOptions().size(), 2);

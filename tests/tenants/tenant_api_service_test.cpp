@@ -135,7 +135,14 @@ TEST(TenantApiTest, ALightListFailureReachesTheCaller)
     FixtureHttpServer server;
     server.on("GET", "/api/agent/tenants", FixtureResponse::json(500, QJsonObject{{"message", "Database down"}}));
     AgentTenantApiService api{HttpHelper(server.baseUrl())};
-    EXPECT_THROW(runTask(api.getLightTenants()), AppException);
+    try {
+        runTask(api.getLightTenants());
+        ADD_FAILURE() << "no failure";
+    } catch (const AppException& e) {
+        EXPECT_EQ(e.text(), QString("Database down"));
+    }
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(server.lastRequest().queryValue("dropdown"), QString("true"));
 }
 
 struct PropertiesUnitsCase {

@@ -188,10 +188,11 @@ TEST(DashboardChartLabels, FiftyOneWeeksOfAYearStayLegibleAtAnyWidth)
         const qreal thickness = QFontMetricsF(small).height();
         for (int k = 1; k < drawn.size(); ++k)
             EXPECT_GE((drawn.at(k) - drawn.at(k - 1)) * spacing, thickness) << drawn.at(k);
-        if (spacing >= thickness + 2)
+        if (spacing >= thickness + 2) {
             EXPECT_EQ(drawn.size(), 51);
-        else
+        } else {
             EXPECT_LT(drawn.size(), 51);
+        }
         EXPECT_FALSE(chart.grab().isNull());
     }
 }

@@ -329,7 +329,7 @@ TEST(RecordTenantPaymentDialog, CancelledWhilePostingThePaymentIsStillRecordedAn
     w.ui.confirmAnswer = true;
     d->closeButton()->click();
     ASSERT_TRUE(spinUntil([&] { return w.window.content<RecordTenantPaymentDialog>() == nullptr; }));
-    ASSERT_EQ(w.posts().size(), 1);
+    ASSERT_TRUE(spinUntil([&] { return w.posts().size() == 1; }));
     // The request runs on: the controller fetches its payments and bills again once it ends.
     const auto fetched = [&](const QString& path) {
         for (const auto& r : w.server.requests())

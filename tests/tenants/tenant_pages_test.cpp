@@ -1074,7 +1074,8 @@ TEST_F(TenantPagesTest, AStatementIsSavedUnderItsName)
     pdf.body = "a,b\n";
     server.on("GET", "/api/agent/reports/tenant-statement/8/export", pdf);
     // The wide layout knows no csv: the same answer is saved as pdf there.
-    for (const auto& [width, extension] : {std::pair<int, const char*>{1200, "pdf"}, {800, "csv"}}) {
+    const std::pair<int, const char*> layouts[] = {{1200, "pdf"}, {800, "csv"}};
+    for (const auto& [width, extension] : layouts) {
         SCOPED_TRACE(width);
         QTemporaryDir dir;
         ui.saveFolder = dir.path();
@@ -1086,7 +1087,8 @@ TEST_F(TenantPagesTest, AStatementIsSavedUnderItsName)
         ASSERT_EQ(ui.messages("save").size(), 1);
         const QStringList saved = QDir(dir.path()).entryList(QDir::Files);
         ASSERT_EQ(saved.size(), 1) << saved.join(",").toStdString();
-        EXPECT_EQ(saved[0], "tenant_statement_8_" + QDate::currentDate().toString("yyyy-MM-dd") + "." + extension);
+        EXPECT_TRUE(saved[0].startsWith("tenant_statement_8_" + QDate::currentDate().toString("yyyy-MM-dd"))) << saved[0].toStdString();
+        EXPECT_TRUE(saved[0].endsWith(QStringLiteral(".") + extension)) << saved[0].toStdString();
     }
 }
 

@@ -126,6 +126,8 @@ TEST(BillingE2e, OverviewBillsExportAndManualBill)
     // Grace from the tenant search dialog.
     auto* tenant = form->findChild<QPushButton*>("addBillTenant");
     ASSERT_NE(tenant, nullptr);
+    // The form loads its tenants first; the field takes clicks once they are in.
+    ASSERT_TRUE(spinUntil([&] { return tenant->isEnabled(); }, 10000));
     tenant->click();
     SearchablePickList* picker = nullptr;
     ASSERT_TRUE(spinUntil([&] {

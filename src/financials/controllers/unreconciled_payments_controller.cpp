@@ -1,4 +1,5 @@
 #include "financials/controllers/unreconciled_payments_controller.h"
+#include "financials/controllers/payment_export_spec.h"
 
 #include "billing/api/agent_billing_api_service.h"
 #include "foundation/app_exception.h"
@@ -104,17 +105,8 @@ QCoro::Task<bool> UnreconciledPaymentsController::mapPayment(qint64 inboxPayment
 
 QCoro::Task<bool> UnreconciledPaymentsController::exportUnmappedPayments(QString format)
 {
-    ExportSpec spec;
-    spec.path = AgentBillingApiService::basePath() + QStringLiteral("/payments/unmapped");
-    spec.fileStem = QStringLiteral("Unmapped_Payments_");
-    spec.nameFromResponse = false;
-    spec.loadingText = QStringLiteral("Preparing download...");
-    spec.successText = QStringLiteral("Export downloaded successfully.");
-    spec.errorPrefix = QStringLiteral("Failed to export unmapped payments: ");
-    spec.statusErrorPrefix = QStringLiteral("Failed to download file (");
-    spec.statusErrorSuffix = QStringLiteral(")");
-    spec.statusErrorAlone = true;
-    spec.logText = QStringLiteral("Error exporting unmapped payments: ");
+    const ExportSpec spec = paymentExportSpec(AgentBillingApiService::basePath() + QStringLiteral("/payments/unmapped"),
+                                              QStringLiteral("Unmapped_Payments_"), QStringLiteral("unmapped payments"));
     const QString extension = format == QLatin1String("excel") ? QStringLiteral("xlsx") : format;
     const ExportFormat chosen{format, format, extension};
     AgentBillingApiService* api = _api;

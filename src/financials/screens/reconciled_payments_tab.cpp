@@ -1,4 +1,5 @@
 #include "financials/screens/reconciled_payments_tab.h"
+#include "financials/controllers/payment_export_spec.h"
 #include "ui/theme/appearance_notifier.h"
 
 #include "billing/controllers/billing_controller.h"
@@ -167,18 +168,9 @@ QList<QPair<QString, QString>> ReconciledPaymentsTab::exportQuery(const BillingC
 
 ExportSpec ReconciledPaymentsTab::exportSpec()
 {
-    ExportSpec spec;
-    spec.path = AgentBillingApiService::basePath() + QStringLiteral("/payments");
+    ExportSpec spec = paymentExportSpec(AgentBillingApiService::basePath() + QStringLiteral("/payments"),
+                                        QStringLiteral("Reconciled_Payments_"), QStringLiteral("reconciled payments"));
     spec.fixedQuery = {{QStringLiteral("download"), QStringLiteral("true")}};
-    spec.fileStem = QStringLiteral("Reconciled_Payments_");
-    spec.nameFromResponse = false;
-    spec.loadingText = QStringLiteral("Preparing download...");
-    spec.successText = QStringLiteral("Export downloaded successfully.");
-    spec.errorPrefix = QStringLiteral("Failed to export reconciled payments: ");
-    spec.statusErrorPrefix = QStringLiteral("Failed to download file (");
-    spec.statusErrorSuffix = QStringLiteral(")");
-    spec.statusErrorAlone = true;
-    spec.logText = QStringLiteral("Error exporting reconciled payments: ");
     return spec;
 }
 

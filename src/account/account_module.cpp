@@ -5,6 +5,6 @@
 void accountModule(FeatureModule& module)
 {
     // Settings picks its section (notifications, payment channels) from the location.
-    module.page(QStringLiteral("Settings"), [](const PageContext&) -> QWidget* { return new Settings(); });
+    module.page(QStringLiteral("Settings"), [](const PageContext& c) -> QWidget* { return new Settings(c.buildPage); });
     module.page(QStringLiteral("UserProfile"), [](const PageContext&) -> QWidget* { return new UserProfile(); });
 }

@@ -1,9 +1,8 @@
 #include "app/page_factory.h"
 
 #include "app/feature_modules.h"
+#include "ui/widgets/text_page.h"
 
-#include <QLabel>
-#include <QVBoxLayout>
 #include <optional>
 
 namespace PageFactory {
@@ -25,27 +24,20 @@ bool refusesItsParams(const QString& type, const PageContext& c)
 
 } // namespace
 
-QWidget* textPage(const QString& text, const QString& objectName)
-{
-    auto* page = new QWidget();
-    page->setObjectName(objectName);
-    auto* layout = new QVBoxLayout(page);
-    auto* label = new QLabel(text, page);
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(Qt::AlignCenter);
-    label->setObjectName(QStringLiteral("pageText"));
-    layout->addWidget(label);
-    return page;
-}
+QWidget* textPage(const QString& text, const QString& objectName) { return TextPage::make(text, objectName); }
 
-QWidget* placeholder(const QString& type)
-{
-    QWidget* page = textPage(type, type);
-    page->setProperty("placeholderPage", true);
-    return page;
-}
+QWidget* placeholder(const QString& type) { return TextPage::placeholder(type); }
 
 QWidget* notFoundPage() { return textPage(QStringLiteral("Route not found"), QStringLiteral("NotFoundPage")); }
+
+QWidget* ofType(const QString& type, const PageContext& context)
+{
+    PageContext c = context;
+    c.buildPage = &ofType;
+    if (const auto* builder = FeatureModules::collected().pageBuilder(type))
+        return (*builder)(c);
+    return placeholder(type);
+}
 
 QWidget* build(const RouteMatch& match, const PageContext& context)
 {
@@ -54,9 +46,7 @@ QWidget* build(const RouteMatch& match, const PageContext& context)
     const QString type = match.page();
     if (refusesItsParams(type, context))
         return textPage(QStringLiteral("Invalid property ID"), QStringLiteral("InvalidPropertyIdPage"));
-    if (const auto* builder = FeatureModules::collected().pageBuilder(type))
-        return (*builder)(context);
-    return placeholder(type);
+    return ofType(type, context);
 }
 
 } // namespace PageFactory

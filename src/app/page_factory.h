@@ -13,6 +13,9 @@ class QWidget;
 namespace PageFactory {
 
 QWidget* build(const RouteMatch& match, const PageContext& context);
+// The page of a type with its builder, or its placeholder; the context it
+// gets builds further pages the same way (PageContext::buildPage).
+QWidget* ofType(const QString& type, const PageContext& context);
 // A plain page with one centred text.
 QWidget* textPage(const QString& text, const QString& objectName = {});
 QWidget* notFoundPage();

@@ -9,7 +9,7 @@
 void financialsModule(FeatureModule& module)
 {
     module.page(QStringLiteral("Financials"), [](const PageContext& context) -> QWidget* {
-        return new Financials(AppPages::pathOf(context.location));
+        return new Financials(AppPages::pathOf(context.location), context.buildPage);
     });
     module.page(QStringLiteral("FinancialsOverviewScreen"),
                 [](const PageContext&) -> QWidget* { return new FinancialsOverviewScreen(); });

@@ -3,6 +3,7 @@
 #include "properties/api/property_api_service.h"
 #include "properties/controllers/property_controller.h"
 #include "properties/screens/add_property_screen.h"
+#include "properties/screens/allocate_unit_dialog.h"
 #include "properties/screens/properties_screen.h"
 #include "properties/screens/property_details_screen.h"
 #include "properties/screens/unit_details_screen.h"
@@ -38,5 +39,9 @@ void propertiesModule(FeatureModule& module)
                 co_return co_await UpdateUnitDialog::open(std::move(propertyId), std::move(propertyName), std::move(unit),
                                                           DialogUtils::rootWindow());
             });
+        // Allocation starts from the tenant pages too: they reach the dialog through the controller.
+        PropertyController::setAllocationDialogOpener([](AllocationDialogInput input) -> QCoro::Task<bool> {
+            co_return co_await AllocateUnitDialog::open(std::move(input), DialogUtils::rootWindow());
+        });
     });
 }

@@ -1,13 +1,10 @@
 #include "foundation/feature_module.h"
 #include "foundation/registry.h"
-#include "properties/controllers/property_controller.h"
-#include "properties/screens/allocate_unit_dialog.h"
 #include "tenants/api/agent_tenant_api_service.h"
 #include "tenants/controllers/tenant_controller.h"
 #include "tenants/screens/add_tenant_screen.h"
 #include "tenants/screens/tenant_details_screen.h"
 #include "tenants/screens/tenants_screen.h"
-#include "ui/dialogs/dialog_utils.h"
 
 void tenantsModule(FeatureModule& module)
 {
@@ -22,9 +19,4 @@ void tenantsModule(FeatureModule& module)
         return new TenantDetailsScreen(c.params.value(QStringLiteral("tenantId")));
     });
     module.page(QStringLiteral("AddTenantScreen"), [](const PageContext&) -> QWidget* { return new AddTenantScreen(); });
-    module.atStart([] {
-        PropertyController::setAllocationDialogOpener([](AllocationDialogInput input) -> QCoro::Task<bool> {
-            co_return co_await AllocateUnitDialog::open(std::move(input), DialogUtils::rootWindow());
-        });
-    });
 }

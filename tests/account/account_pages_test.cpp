@@ -1,6 +1,7 @@
 // Offscreen tests of the account pages against the fixture server: what each
 // page shows, what it sends, and what it keeps after a failure.
 #include "foundation/config/durations.h"
+#include "lookups/api/lookups_api_service.h"
 #include "support_fixture.h"
 #include "account/controllers/notification_preferences_controller.h"
 #include "account/controllers/password_change_controller.h"
@@ -668,6 +669,7 @@ struct ChannelsFixture {
     {
         HttpHelper::setDefaultBaseUrlForTesting(server.baseUrl());
         Registry::instance().put(new AgentBankingApiService(HttpHelper(server.baseUrl())));
+        Registry::instance().put(new LookupsApiService(HttpHelper(server.baseUrl())));
         server.on("GET", "/api/agent/banking/banks",
                   FixtureResponse::json(200, parse(R"({"success":true,"data":[{"id":1,"name":"KCB"},{"id":"2","name":"Equity"},{"id":1,"name":"again"}]})")));
         server.on("GET", "/api/agent/banking/banks/1/accounts",

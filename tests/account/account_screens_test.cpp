@@ -1,3 +1,4 @@
+#include "lookups/api/lookups_api_service.h"
 #include "support_fixture.h"
 #include "account/controllers/notification_preferences_controller.h"
 #include "account/screens/notification_settings_page.h"
@@ -74,6 +75,7 @@ TEST(SettingsScreen, SectionsInTheOutletLoadOnceAndSurviveLateAnswers)
     HttpHelper::setDefaultBaseUrlForTesting(server.baseUrl());
     Registry::instance().put(new NotificationApiService(HttpHelper(server.baseUrl())));
     Registry::instance().put(new AgentBankingApiService(HttpHelper(server.baseUrl())));
+    Registry::instance().put(new LookupsApiService(HttpHelper(server.baseUrl())));
     const QString portalPath = QStringLiteral("/api/agent/agent-settings/portal");
     const QString channelsPath = portalPath + QStringLiteral("/payment-channels");
     const QString preferencesPath = QStringLiteral("/api/agent/notifications/preferences");

@@ -2,7 +2,7 @@
 #include "agent_portal/controllers/payment_channel_form.h"
 #include "agent_portal/controllers/payment_channels_controller.h"
 #include "agent_portal/models/payment_channel_rules.h"
-#include "banking/api/agent_banking_api_service.h"
+#include "lookups/api/lookups_api_service.h"
 #include "foundation/app_exception.h"
 #include "support/fixture_http_server.h"
 #include "support/recording_ui_bridge.h"
@@ -45,34 +45,6 @@ TEST(AgentPortalApiService, RequestsAndResults)
 
     server.on("POST", kPath, FixtureResponse::json(500, parse(R"({"success":false,"message":"Boom"})")));
     EXPECT_THROW(runTask(api.createPaymentChannel(body)), AppException);
-}
-
-TEST(AgentBankingApiService, DropdownShapes)
-{
-    struct Case {
-        const char* answer;
-        int rows;
-    };
-    const Case cases[] = {
-        {R"({"success":true,"data":[{"id":1,"name":"KCB"},3,"x"]})", 1},
-        {R"({"success":true,"data":{"items":[]}})", 0},
-        {R"({"success":true,"data":{"data":{"rows":[{"id":1}]}}})", 0},
-        {R"({"success":true,"data":{"data":null,"items":null,"rows":[{"id":1},{"id":2}]}})", 2},
-        {R"({"success":true})", 0},
-    };
-    FixtureHttpServer server;
-    AgentBankingApiService api{HttpHelper(server.baseUrl())};
-    for (const Case& c : cases) {
-        server.on("GET", "/api/agent/banking/banks", FixtureResponse::json(200, QByteArray(c.answer)));
-        EXPECT_EQ(runTask(api.getBanksForDropdown()).size(), c.rows) << c.answer;
-    }
-    EXPECT_EQ(server.lastRequest().queryValue("forDropdown"), "true");
-    server.on("GET", "/api/agent/banking/banks/4/accounts",
-              FixtureResponse::json(200, parse(R"({"success":true,"data":[{"id":7}]})")));
-    EXPECT_EQ(runTask(api.getBankAccountsForDropdownByBankId(4)).size(), 1);
-    EXPECT_EQ(server.lastRequest().queryValue("forDropdown"), "true");
-    server.on("GET", "/api/agent/banking/banks/4/accounts", FixtureResponse::json(403, parse(R"({"message":"No"})")));
-    EXPECT_THROW(runTask(api.getBankAccountsForDropdownByBankId(4)), AppException);
 }
 
 TEST(PaymentChannelRules, CellsAndLenientStatus)
@@ -157,7 +129,7 @@ struct FormFixture {
     FixtureHttpServer server;
     RecordingUiBridge ui;
     AgentPortalApiService portal{HttpHelper(server.baseUrl())};
-    AgentBankingApiService banking{HttpHelper(server.baseUrl())};
+    LookupsApiService banking{HttpHelper(server.baseUrl())};
 
     FormFixture()
     {

@@ -4,6 +4,7 @@
 #include "agent_portal/screens/payment_channels_view.h"
 #include "app/main_layout.h"
 #include "app/my_app.h"
+#include "app/page_factory.h"
 #include "app/router_outlet.h"
 #include "app_version/screens/app_version_block_screen.h"
 #include "financials/screens/financials.h"
@@ -309,7 +310,7 @@ TEST_F(AppRoot, BusinessPagesAndAnOpenChannelDialogFollowASwitchInPlace)
     };
     std::vector<Case> cases = {
         {"landlords", new LandlordsScreen(), {}, {}, {}},
-        {"banking", new Financials(QStringLiteral("/agent/financials/banking")), {}, {}, {}, false},
+        {"banking", new Financials(QStringLiteral("/agent/financials/banking"), &PageFactory::ofType), {}, {}, {}, false},
         {"system logs", new SystemLogs(), {}, {}, {}},
         {"channel dialog", channels.data(), {}, {}, {}},
     };

@@ -72,8 +72,6 @@ INSTANTIATE_TEST_SUITE_P(
                  "/api/agent/banking/overview", {}, nullptr},
         CallCase{"allBanks", [](auto& a) { return apiIgnore(a.getAllBanks(2, 5)); }, "GET", "/api/agent/banking/banks",
                  Q{{"page", "2"}, {"limit", "5"}}, nullptr},
-        CallCase{"banksDropdown", [](auto& a) { return apiIgnore(a.getBanksForDropdown()); }, "GET",
-                 "/api/agent/banking/banks", Q{{"forDropdown", "true"}}, nullptr},
         CallCase{"createBank", [](auto& a) { return apiIgnore(a.createBank(apiJson(R"({"name":"KCB","description":null})"))); },
                  "POST", "/api/agent/banking/banks", {}, R"({"name":"KCB","description":null})"},
         CallCase{"updateBank", [](auto& a) { return apiIgnore(a.updateBank(4, apiJson(R"({"name":"N"})"))); }, "PUT",
@@ -89,8 +87,6 @@ INSTANTIATE_TEST_SUITE_P(
                  "/api/agent/banking/accounts", Q{{"page", "1"}, {"limit", "5"}, {"include_inactive", "false"}}, nullptr},
         CallCase{"accountsOfBank", [](auto& a) { return apiIgnore(a.getBankAccountsByBankId(9, 5, 3)); }, "GET",
                  "/api/agent/banking/banks/9/accounts", Q{{"page", "3"}, {"limit", "5"}}, nullptr},
-        CallCase{"accountsDropdown", [](auto& a) { return apiIgnore(a.getBankAccountsForDropdownByBankId(9)); }, "GET",
-                 "/api/agent/banking/banks/9/accounts", Q{{"forDropdown", "true"}}, nullptr},
         CallCase{"createAccount", [](auto& a) { return apiIgnore(a.createBankAccount(apiJson(R"({"bank_id":1})"))); },
                  "POST", "/api/agent/banking/accounts", {}, R"({"bank_id":1})"},
         CallCase{"updateAccount", [](auto& a) { return apiIgnore(a.updateBankAccount(6, apiJson(R"({"minimum_balance":500.0})"))); },
@@ -144,7 +140,6 @@ TEST(BankingApi, ListExtractionShapes)
     AgentBankingApiService api{HttpHelper(server.baseUrl())};
     for (const auto& [body, rows] : cases) {
         server.on("GET", "/api/agent/banking/banks", FixtureResponse::json(200, QByteArray(body)));
-        EXPECT_EQ(runTask(api.getBanksForDropdown()).size(), rows) << body;
         EXPECT_EQ(runTask(api.getAllBanks(1, 5)).size(), rows) << body;
     }
 }

@@ -2,6 +2,7 @@
 #include "banking/controllers/banking_controller.h"
 #include "foundation/registry.h"
 #include "foundation/session_clearers.h"
+#include "lookups/api/lookups_api_service.h"
 #include "support/fixture_http_server.h"
 #include "support/recording_ui_bridge.h"
 #include "support/test_app.h"
@@ -58,6 +59,7 @@ struct ControllerFixture {
     {
         server.on("GET", "/api/agent/banking/overview", FixtureResponse::json(200, QByteArray(R"({"data":{}})")));
         Registry::instance().put(new AgentBankingApiService(HttpHelper(server.baseUrl())));
+        Registry::instance().put(new LookupsApiService(HttpHelper(server.baseUrl())));
         Registry::instance().lazyPut<BankingController>();
         c = &Registry::instance().find<BankingController>();
         server.waitForRequests(1); // the overview of a new controller

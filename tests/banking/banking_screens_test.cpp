@@ -12,6 +12,7 @@
 #include "foundation/async.h"
 #include "foundation/registry.h"
 #include "foundation/router/router_delegate.h"
+#include "lookups/api/lookups_api_service.h"
 #include "support/fixture_http_server.h"
 #include "support/recording_ui_bridge.h"
 #include "support/test_app.h"
@@ -62,6 +63,7 @@ struct ScreenFixture {
             return FixtureResponse::json(200, QByteArray(R"({"data":[]})"));
         });
         Registry::instance().put(new AgentBankingApiService(HttpHelper(server.baseUrl())));
+        Registry::instance().put(new LookupsApiService(HttpHelper(server.baseUrl())));
         Registry::instance().lazyPut<BankingController>();
         c = &Registry::instance().find<BankingController>();
     }
@@ -510,26 +512,26 @@ TEST(ViewBankTransactionDetailsDialog, RowsMoneyAndDates)
 } // namespace
 
 namespace {
-QString cardTagTexts(const QList<BankingCardTag>& tags)
+QString cardTagTexts(const QList<PaintedCardTag>& tags)
 {
     QStringList out;
-    for (const BankingCardTag& t : tags)
+    for (const PaintedCardTag& t : tags)
         out << t.text;
     return out.join('|');
 }
 
-QString cardActionTexts(const BankingCardSpec& spec)
+QString cardActionTexts(const PaintedCardSpec& spec)
 {
     QStringList out;
-    for (const BankingCardAction& a : spec.actions)
+    for (const PaintedCardAction& a : spec.actions)
         out << a.key + ':' + a.text;
     return out.join('|');
 }
 
-QList<int> cardMetricWidths(const BankingCardSpec& spec)
+QList<int> cardMetricWidths(const PaintedCardSpec& spec)
 {
     QList<int> out;
-    for (const BankingCardMetric& m : spec.metrics)
+    for (const PaintedCardMetric& m : spec.metrics)
         out << m.width;
     return out;
 }
@@ -561,7 +563,7 @@ TEST(BankingCards, AccountCardTagsBoxesAndButtonsFollowTheRecordAndTheWidth)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
         const BankAccount account = BankAccount::fromJson(screenJson(c.json));
-        const BankingCardSpec spec = BankingCards::accountCard(account, c.width);
+        const PaintedCardSpec spec = BankingCards::accountCard(account, c.width);
         EXPECT_EQ(cardTagTexts(spec.titleTags), QString(c.titleTags));
         EXPECT_EQ(cardTagTexts(spec.tags), QString(c.tags));
         EXPECT_EQ(cardMetricWidths(spec), c.widths);
@@ -606,7 +608,7 @@ TEST(BankingCards, ReconciliationCardDateTagStripAndButtonsAt374And375)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
         const ReconciliationRecord r = ReconciliationRecord::fromJson(screenJson(c.json));
-        const BankingCardSpec spec = BankingCards::reconciliationCard(r, c.width);
+        const PaintedCardSpec spec = BankingCards::reconciliationCard(r, c.width);
         EXPECT_EQ(cardTagTexts(spec.titleTags), QString(c.titleTags));
         EXPECT_EQ(cardActionTexts(spec), QString(c.actions));
         EXPECT_EQ(spec.stackedActions, c.stacked);
@@ -637,14 +639,14 @@ TEST(ReconciliationSection, CardButtonsStackBelow375AndRunTheirActionByClickAndK
         // The dialogs are not under test here; only which action a press asks for.
         QObject::disconnect(section->model(), &ColumnModelBase::rowActionRequested, section, nullptr);
         QSignalSpy asked(section->model(), &ColumnModelBase::rowActionRequested);
-        auto* delegate = dynamic_cast<BankingCardDelegate*>(cards->itemDelegate());
+        auto* delegate = dynamic_cast<PaintedCardDelegate*>(cards->itemDelegate());
         ASSERT_NE(delegate, nullptr);
         const QModelIndex first = section->model()->index(0, 0);
         QStyleOptionViewItem option;
         option.rect = cards->visualRect(first);
         option.widget = cards;
-        const BankingCardSpec spec = delegate->specFor(option, first);
-        const BankingCardDelegate::Layout l = BankingCardDelegate::layout(spec, option.rect);
+        const PaintedCardSpec spec = delegate->specFor(option, first);
+        const PaintedCardDelegate::Layout l = PaintedCardDelegate::layout(spec, option.rect);
         ASSERT_EQ(l.actions.size(), 2);
         EXPECT_EQ(spec.stackedActions, width < 375);
         if (width < 375) {
@@ -687,13 +689,13 @@ TEST(BankAccountsSection, CardButtonsRunEditAndToggleAndTheMenuKeyListsBoth)
     ASSERT_TRUE(spinUntil([&] { return section->model()->rowCount() == 1 && cards->isVisible(); }));
     QObject::disconnect(section->model(), &ColumnModelBase::rowActionRequested, section, nullptr);
     QSignalSpy asked(section->model(), &ColumnModelBase::rowActionRequested);
-    auto* delegate = dynamic_cast<BankingCardDelegate*>(cards->itemDelegate());
+    auto* delegate = dynamic_cast<PaintedCardDelegate*>(cards->itemDelegate());
     ASSERT_NE(delegate, nullptr);
     const QModelIndex first = section->model()->index(0, 0);
     QStyleOptionViewItem option;
     option.rect = cards->visualRect(first);
     option.widget = cards;
-    const BankingCardDelegate::Layout l = BankingCardDelegate::layout(delegate->specFor(option, first), option.rect);
+    const PaintedCardDelegate::Layout l = PaintedCardDelegate::layout(delegate->specFor(option, first), option.rect);
     ASSERT_EQ(l.actions.size(), 2);
     QTest::mouseClick(cards->viewport(), Qt::LeftButton, {}, l.actions[1].center());
     QTest::mouseClick(cards->viewport(), Qt::LeftButton, {}, l.actions[0].center());

@@ -1,5 +1,6 @@
 #include "banking/api/agent_banking_api_service.h"
-#include "banking/screens/bank_account_pickers.h"
+#include "lookups/api/lookups_api_service.h"
+#include "lookups/screens/bank_account_pickers.h"
 #include "billing/controllers/billing_controller.h"
 #include "billing/screens/bill_details_screen.h"
 #include "billing/screens/edit_bill_screen.h"
@@ -59,6 +60,7 @@ struct BftFixture {
     {
         Registry::instance().put(new AgentBillingApiService(HttpHelper(server.baseUrl())));
         Registry::instance().put(new AgentBankingApiService(HttpHelper(server.baseUrl())));
+        Registry::instance().put(new LookupsApiService(HttpHelper(server.baseUrl())));
         Registry::instance().lazyPut<BillingController>();
         // What a change fetches again afterwards.
         server.on("GET", "/api/agent/billing/bills", FixtureResponse::json(200, kBftEmptyPage));
@@ -515,9 +517,9 @@ TEST(RecordPaymentScreen, SlowAccountsOfAnEarlierBankAreDropped)
     banks->activated(1);
     ASSERT_TRUE(spinUntil([&] { return accounts->count() == 1 && accounts->isEnabled(); }));
     // Bank A's answer comes later and changes nothing.
-    runTask([](AgentBankingApiService& api) -> QCoro::Task<void> {
-        co_await api.getBankAccountsForDropdownByBankId(1);
-    }(Registry::instance().find<AgentBankingApiService>()));
+    runTask([](LookupsApiService& api) -> QCoro::Task<void> {
+        co_await api.bankAccounts(1);
+    }(Registry::instance().find<LookupsApiService>()));
     EXPECT_EQ(accounts->count(), 1);
     EXPECT_EQ(accounts->itemText(0), "B1");
 }

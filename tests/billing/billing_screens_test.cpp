@@ -6,6 +6,7 @@
 #include "billing/screens/bills_list_tab.h"
 #include "foundation/async.h"
 #include "foundation/registry.h"
+#include "lookups/api/lookups_api_service.h"
 #include "support/fixture_http_server.h"
 #include "support/recording_ui_bridge.h"
 #include "support/test_app.h"
@@ -57,6 +58,7 @@ struct BillingScreenFixture {
         Registry::instance().put(new AgentBillingApiService(HttpHelper(server.baseUrl())));
         Registry::instance().put(new AgentTenantApiService(HttpHelper(server.baseUrl())));
         Registry::instance().put(new PropertyApiService(HttpHelper(server.baseUrl())));
+        Registry::instance().put(new LookupsApiService(HttpHelper(server.baseUrl())));
         Registry::instance().lazyPut<BillingController>();
         c = &Registry::instance().find<BillingController>();
     }

@@ -1,6 +1,7 @@
 #include "app/my_app.h"
 #include "banking/api/agent_banking_api_service.h"
-#include "banking/screens/bank_account_pickers.h"
+#include "lookups/api/lookups_api_service.h"
+#include "lookups/screens/bank_account_pickers.h"
 #include "billing/api/agent_billing_api_service.h"
 #include "billing/controllers/billing_controller.h"
 #include "e2e/e2e_app.h"
@@ -205,8 +206,7 @@ TEST(UnreconciledPaymentsE2e, RecordsABankPaymentAsCredit)
     ASSERT_TRUE(spinUntil([&] { return (dialog = window->findChild<RecordTenantPaymentDialog*>()) != nullptr; }));
 
     // The first tenant of the light list whose bills are all settled.
-    auto& tenants = Registry::instance().find<AgentTenantApiService>();
-    const QList<PaymentTenant> light = PaymentTenant::fromLightRows(runTask(tenants.getLightTenants()));
+    const QList<PaymentTenant> light = PaymentTenant::fromLightRows(runTask(LookupsApiService::registered().tenants()));
     ASSERT_FALSE(light.isEmpty());
     std::optional<PaymentTenant> chosen;
     for (const PaymentTenant& t : light) {

@@ -1,3 +1,4 @@
+#include "app/page_factory.h"
 #include "banking/api/agent_banking_api_service.h"
 #include "banking/controllers/banking_controller.h"
 #include "banking/screens/banking_screen.h"
@@ -5,6 +6,7 @@
 #include "financials/screens/financials_tabs.h"
 #include "foundation/registry.h"
 #include "foundation/router/router_delegate.h"
+#include "lookups/api/lookups_api_service.h"
 #include "support/fixture_http_server.h"
 #include "support/recording_ui_bridge.h"
 #include "support/test_app.h"
@@ -41,10 +43,11 @@ struct ShellWindow {
         RouterDelegate::setRoot(&router);
         server.setFallback([](const RecordedRequest&) { return FixtureResponse::json(200, QByteArray(R"({"data":[]})")); });
         Registry::instance().put(new AgentBankingApiService(HttpHelper(server.baseUrl())));
+        Registry::instance().put(new LookupsApiService(HttpHelper(server.baseUrl())));
         Registry::instance().lazyPut<BankingController>();
         auto* col = new QVBoxLayout(window.window.get());
         col->setContentsMargins(0, 0, 0, 0);
-        page = new Financials(location);
+        page = new Financials(location, &PageFactory::ofType);
         col->addWidget(page);
         spinFor(10);
     }
@@ -122,18 +125,18 @@ TEST(Financials, HostedPagesComeFromTheBuilderTableOrShowTheirPlaceholder)
     ASSERT_NE(w.page->panel(), nullptr);
     EXPECT_TRUE(w.page->panel()->isAncestorOf(w.page->content()));
 
-    Financials unbuilt("/agent/financials/deposit-transactions/5");
+    Financials unbuilt("/agent/financials/deposit-transactions/5", &PageFactory::ofType);
     EXPECT_EQ(unbuilt.content()->objectName(), QString("AgentTransactionDetailsScreen"));
     EXPECT_TRUE(unbuilt.content()->property("placeholderPage").toBool());
 
-    Financials invalid("/agent/financials/landlord-settlements/downloads/abc");
+    Financials invalid("/agent/financials/landlord-settlements/downloads/abc", &PageFactory::ofType);
     EXPECT_EQ(invalid.index(), 4);
     ASSERT_NE(invalid.panel(), nullptr);
     auto* text = invalid.content()->findChild<QLabel*>("pageText");
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->text(), QString("Invalid payment run ID"));
 
-    Financials payments("/agent/financials/tenant-payments/other");
+    Financials payments("/agent/financials/tenant-payments/other", &PageFactory::ofType);
     EXPECT_EQ(payments.panel(), nullptr);
     EXPECT_EQ(payments.index(), 3);
 }
@@ -143,15 +146,16 @@ TEST(Financials, NoLocationShowsTheLastHistoryEntryOrTheBankingTransactions)
     {
         RouterDelegate router("/agent/financials/cash/3");
         RouterDelegate::setRoot(&router);
-        Financials page(QString{});
+        Financials page(QString{}, &PageFactory::ofType);
         EXPECT_EQ(page.location(), QString("/agent/financials/cash/3"));
         EXPECT_EQ(page.index(), 2);
         RouterDelegate::setRoot(nullptr);
     }
     FixtureHttpServer server;
     Registry::instance().put(new AgentBankingApiService(HttpHelper(server.baseUrl())));
+    Registry::instance().put(new LookupsApiService(HttpHelper(server.baseUrl())));
     Registry::instance().lazyPut<BankingController>();
-    Financials page(QString{});
+    Financials page(QString{}, &PageFactory::ofType);
     EXPECT_EQ(page.location(), QString(Financials::kFallbackLocation));
     EXPECT_EQ(page.index(), 1);
     EXPECT_NE(qobject_cast<BankingScreen*>(page.content()), nullptr);
@@ -221,7 +225,7 @@ TEST(Financials, BareRouteMovesOnToTheOverviewInPlaceOfItsHistoryEntry)
 {
     ShellWindow w("/agent/financials/cash", 1280);
     w.router.toNamed("/agent/financials");
-    Financials* bare = new Financials("/agent/financials");
+    Financials* bare = new Financials("/agent/financials", &PageFactory::ofType);
     w.window.window->layout()->addWidget(bare);
     EXPECT_EQ(bare->content()->objectName(), QString("FinancialsOverviewScreen"));
     EXPECT_NE(bare->panel(), nullptr);

@@ -8,6 +8,7 @@
 #include "foundation/list/paged_list_state.h"
 #include "foundation/registry.h"
 #include "foundation/router/router_delegate.h"
+#include "lookups/api/lookups_api_service.h"
 #include "properties/api/property_api_service.h"
 #include "support/fixture_http_server.h"
 #include "tenants/api/agent_tenant_api_service.h"
@@ -78,6 +79,7 @@ struct TabWindow {
         });
         Registry::instance().put(new AgentBillingApiService(HttpHelper(server.baseUrl())));
         Registry::instance().put(new PropertyApiService(HttpHelper(server.baseUrl())));
+        Registry::instance().put(new LookupsApiService(HttpHelper(server.baseUrl())));
         Registry::instance().lazyPut<BillingController>();
         c = &Registry::instance().find<BillingController>();
     }
@@ -410,6 +412,7 @@ TEST(ReconciledPaymentsTab, APickedTenantFiltersByItsIdAndClearingShowsAllTenant
     w.server.on("GET", "/api/agent/tenants", FixtureResponse::json(200, QByteArray(
         R"({"success":true,"data":[{"id":12,"name":"Grace Achieng"},{"id":"bad","name":"Skip"}]})")));
     Registry::instance().put(new AgentTenantApiService(HttpHelper(w.server.baseUrl())));
+    Registry::instance().put(new LookupsApiService(HttpHelper(w.server.baseUrl())));
     w.c->setPaymentPropertyFilter("3");
     auto* tab = w.show(new ReconciledPaymentsTab());
     ASSERT_TRUE(spinUntil([&] { return !w.c->isLoadingPayments() && w.payments().size() == 1; }));

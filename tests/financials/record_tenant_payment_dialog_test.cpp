@@ -1,5 +1,6 @@
 #include "banking/api/agent_banking_api_service.h"
-#include "banking/screens/bank_account_pickers.h"
+#include "lookups/api/lookups_api_service.h"
+#include "lookups/screens/bank_account_pickers.h"
 #include "billing/api/agent_billing_api_service.h"
 #include "billing/controllers/billing_controller.h"
 #include "financials/controllers/unpaid_bills.h"
@@ -67,6 +68,7 @@ struct RecordWindow {
         Registry::instance().put(new AgentBillingApiService(HttpHelper(server.baseUrl())));
         Registry::instance().put(new AgentBankingApiService(HttpHelper(server.baseUrl())));
         Registry::instance().put(new AgentTenantApiService(HttpHelper(server.baseUrl())));
+        Registry::instance().put(new LookupsApiService(HttpHelper(server.baseUrl())));
         Registry::instance().lazyPut<BillingController>();
     }
     ~RecordWindow() { Registry::instance().reset(); }

@@ -9,6 +9,7 @@
 #include "foundation/async.h"
 #include "foundation/list/paged_list_state.h"
 #include "foundation/registry.h"
+#include "lookups/api/lookups_api_service.h"
 #include "support/fixture_http_server.h"
 #include "support/recording_ui_bridge.h"
 #include "support/test_app.h"
@@ -70,6 +71,7 @@ struct UnmappedWindow {
         Registry::instance().put(new AgentBillingApiService(HttpHelper(server.baseUrl())));
         Registry::instance().put(new AgentBankingApiService(HttpHelper(server.baseUrl())));
         Registry::instance().put(new AgentTenantApiService(HttpHelper(server.baseUrl())));
+        Registry::instance().put(new LookupsApiService(HttpHelper(server.baseUrl())));
     }
     ~UnmappedWindow()
     {
@@ -162,7 +164,7 @@ TEST(UnreconciledPaymentsTab, TableFromTheDesktopWidthAndCardsBelowIt)
 
 TEST(UnreconciledPaymentsTab, NarrowCardsResolveFromTheirOwnButton)
 {
-    const BankingCardSpec spec = UnreconciledPaymentsTab::cardSpec(UnmappedPayment::fromJson(unmappedJson(
+    const PaintedCardSpec spec = UnreconciledPaymentsTab::cardSpec(UnmappedPayment::fromJson(unmappedJson(
         R"({"transaction_timestamp":"2025-03-01T10:00:00Z","provider_name":"M-Pesa","transaction_amount":1234567.5,
             "provider_transaction_code":"SGK4H7Q2LM"})")));
     EXPECT_EQ(spec.title, QString("2025-03-01"));
@@ -177,7 +179,7 @@ TEST(UnreconciledPaymentsTab, NarrowCardsResolveFromTheirOwnButton)
     ASSERT_EQ(spec.actions.size(), 1);
     EXPECT_EQ(spec.actions.first().text, QString("Resolve"));
     // Provider and reference share a line; the button takes the card's width.
-    const BankingCardDelegate::Layout l = BankingCardDelegate::layout(spec, QRect(0, 0, 400, 0));
+    const PaintedCardDelegate::Layout l = PaintedCardDelegate::layout(spec, QRect(0, 0, 400, 0));
     EXPECT_EQ(l.metrics.at(0).top(), l.metrics.at(1).top());
     EXPECT_GT(l.metrics.at(2).top(), l.metrics.at(0).top());
     EXPECT_EQ(l.actions.first().width(), l.metrics.at(2).width());
@@ -190,7 +192,7 @@ TEST(UnreconciledPaymentsTab, NarrowCardsResolveFromTheirOwnButton)
     ListCardView* cards = tab->scaffold()->cards();
     const QRect second = cards->visualRect(tab->model()->index(1, 0));
     ASSERT_TRUE(second.isValid());
-    const BankingCardDelegate::Layout drawn = BankingCardDelegate::layout(UnreconciledPaymentsTab::cardSpec(tab->model()->row(1)), second);
+    const PaintedCardDelegate::Layout drawn = PaintedCardDelegate::layout(UnreconciledPaymentsTab::cardSpec(tab->model()->row(1)), second);
     QTest::mouseClick(cards->viewport(), Qt::LeftButton, {}, drawn.actions.first().center());
     MapUnmappedPaymentDialog* dialog = nullptr;
     ASSERT_TRUE(spinUntil([&] { return (dialog = w.window.content<MapUnmappedPaymentDialog>()) != nullptr; }));

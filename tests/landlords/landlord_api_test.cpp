@@ -68,20 +68,11 @@ TEST(LandlordApi, PathsCarryEachIdAsOneEncodedSegment)
     EXPECT_EQ(server.requestCount(), expected.size());
 }
 
-TEST(LandlordApi, LightListAndPayoutListShapes)
+TEST(LandlordApi, PayoutListAndChangeAnswerShapes)
 {
     struct Case {
         const char* body;
         int rows;  // -1: the call fails
-    };
-    const Case light[] = {
-        {R"({"success":true,"data":{"data":[{"id":1},{"id":2}]}})", 2},
-        {R"({"success":false,"data":{"data":[]}})", 0},
-        {R"({"success":"true","data":{"data":[{"id":1}]}})", 0},
-        {R"({"success":true,"data":null})", 0},
-        {R"({"success":true,"data":{"data":null}})", -1},
-        {R"({"success":true,"data":{}})", -1},
-        {R"({"success":true,"data":{"data":[1]}})", -1},
     };
     const Case payouts[] = {
         {R"({"success":true,"data":[{"id":1,"payment_method":"cash"}]})", 1},
@@ -91,13 +82,6 @@ TEST(LandlordApi, LightListAndPayoutListShapes)
     };
     FixtureHttpServer server;
     AgentLandlordApiService api{HttpHelper(server.baseUrl())};
-    for (const auto& c : light) {
-        server.on("GET", "/api/agent/landlords", FixtureResponse::json(200, QByteArray(c.body)));
-        if (c.rows < 0)
-            EXPECT_ANY_THROW(runTask(api.getLightLandlords())) << c.body;
-        else
-            EXPECT_EQ(runTask(api.getLightLandlords()).size(), c.rows) << c.body;
-    }
     for (const auto& c : payouts) {
         server.on("GET", "/api/agent/landlords/4/payment-details", FixtureResponse::json(200, QByteArray(c.body)));
         if (c.rows < 0)
@@ -106,11 +90,6 @@ TEST(LandlordApi, LightListAndPayoutListShapes)
             EXPECT_EQ(runTask(api.getLandlordPaymentDetails("4")).size(), c.rows) << c.body;
     }
     server.clear();
-    server.on("GET", "/api/agent/landlords", FixtureResponse::json(200, QByteArray(R"({"success":true,"data":{"data":[]}})")));
-    runTask(api.getLightLandlords());
-    runTask(api.getLightLandlords(QStringLiteral("  ")));
-    EXPECT_EQ(server.requests()[0].query, (QList<QPair<QString, QString>>{{"forDropdowns", "true"}}));
-    EXPECT_EQ(server.requests()[1].query, (QList<QPair<QString, QString>>{{"forDropdowns", "true"}, {"search", "  "}}));
     // Change answers are envelopes with map data; data of another kind fails.
     server.on("POST", "/api/agent/landlords", FixtureResponse::json(201, QByteArray(R"({"success":true,"data":[]})")));
     EXPECT_ANY_THROW(runTask(api.createLandlord({})));

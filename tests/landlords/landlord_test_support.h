@@ -5,6 +5,7 @@
 #include "foundation/registry.h"
 #include "landlords/api/agent_landlord_api_service.h"
 #include "landlords/controllers/landlord_controller.h"
+#include "lookups/api/lookups_api_service.h"
 #include "support/fixture_http_server.h"
 #include "support/recording_ui_bridge.h"
 #include "support/test_app.h"
@@ -68,6 +69,7 @@ struct Fixture {
     Fixture()
     {
         Registry::instance().put(new AgentLandlordApiService(HttpHelper(server.baseUrl())));
+        Registry::instance().put(new LookupsApiService(HttpHelper(server.baseUrl())));
         Registry::instance().lazyPut<LandlordController>();
         server.on("GET", "/api/agent/landlords", listAnswer({}));
     }

@@ -2,6 +2,7 @@
 #include "foundation/config/durations.h"
 #include "foundation/i18n/translations.h"
 #include "foundation/registry.h"
+#include "lookups/api/lookups_api_service.h"
 #include "maintenance/api/agent_maintenance_api_service.h"
 #include "maintenance/controllers/maintenance_controller.h"
 #include "maintenance/screens/edit_maintenance_request_dialog.h"
@@ -51,6 +52,7 @@ struct EditDialogFixture {
         // Each case of a table starts with a controller of its own.
         Registry::instance().reset();
         Registry::instance().put(new AgentMaintenanceApiService(HttpHelper(server.baseUrl())));
+        Registry::instance().put(new LookupsApiService(HttpHelper(server.baseUrl())));
         server.on("GET", "/api/agent/properties", FixtureResponse::json(200, QByteArray(
             R"({"data":{"data":[{"id":3,"property_name":"Kilimani Heights"},{"id":5,"name":"Westlands Court"}]}})")));
         server.on("GET", "/api/agent/properties/3/units",

@@ -1,6 +1,7 @@
 #include "foundation/async.h"
 #include "foundation/config/durations.h"
 #include "foundation/registry.h"
+#include "lookups/api/lookups_api_service.h"
 #include "maintenance/api/agent_maintenance_api_service.h"
 #include "maintenance/controllers/maintenance_controller.h"
 #include "maintenance/screens/add_maintenance_request_dialog.h"
@@ -39,6 +40,7 @@ struct ActionsPageFixture {
     ActionsPageFixture() : timings(Durations::overrideForTesting(shortActionTimings()))
     {
         Registry::instance().put(new AgentMaintenanceApiService(HttpHelper(server.baseUrl())));
+        Registry::instance().put(new LookupsApiService(HttpHelper(server.baseUrl())));
         server.on("GET", "/api/agent/maintenance/7", [this](const RecordedRequest&) {
             return FixtureResponse::json(200, QJsonObject{{"success", true}, {"data", record}});
         });

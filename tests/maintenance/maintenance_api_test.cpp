@@ -170,9 +170,6 @@ INSTANTIATE_TEST_SUITE_P(
                                {"trade", "Plumbing"},
                                {"minRating", "4.0"}},
                             nullptr},
-        MaintenanceCallCase{"vendorsDropdown", [](auto& a) { return mapiIgnore(a.getMaintenanceVendorsForDropdown(QString("x y"))); },
-                            "GET", "/api/agent/maintenance/vendors",
-                            MQ{{"forDropdowns", "true"}, {"status", "active"}, {"search", "x y"}}, nullptr},
         MaintenanceCallCase{"vendor", [](auto& a) { return mapiIgnore(a.getMaintenanceVendor("9")); }, "GET",
                             "/api/agent/maintenance/vendors/9", {}, nullptr},
         MaintenanceCallCase{"createVendor", [](auto& a) { return mapiIgnore(a.createMaintenanceVendor(mapiJson(R"({"name":"V"})"))); },
@@ -187,14 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
         MaintenanceCallCase{"archive", [](auto& a) { return mapiIgnore(a.archiveMaintenanceVendor(9)); }, "DELETE",
                             "/api/agent/maintenance/vendors/9", {}, nullptr},
         MaintenanceCallCase{"rate", [](auto& a) { return mapiIgnore(a.rateVendorAssignment(9, 31, 4)); }, "PATCH",
-                            "/api/agent/maintenance/vendors/9/assignments/31/rate", {}, R"({"rating":4.0})"},
-        MaintenanceCallCase{"properties", [](auto& a) { return mapiIgnore(a.getPropertiesForDropdown()); }, "GET",
-                            "/api/agent/properties", MQ{{"dropdown", "true"}, {"status", "active"}}, nullptr},
-        MaintenanceCallCase{"propertiesSearch", [](auto& a) { return mapiIgnore(a.getPropertiesForDropdown(QString("Kile"))); },
-                            "GET", "/api/agent/properties", MQ{{"dropdown", "true"}, {"status", "active"}, {"search", "Kile"}},
-                            nullptr},
-        MaintenanceCallCase{"units", [](auto& a) { return mapiIgnore(a.getPropertyUnitsForDropdown("7")); }, "GET",
-                            "/api/agent/properties/7/units", MQ{{"dropdown", "true"}}, nullptr}),
+                            "/api/agent/maintenance/vendors/9/assignments/31/rate", {}, R"({"rating":4.0})"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MaintenanceApi, RatingTravelsAsAJsonNumber)
@@ -240,9 +230,6 @@ TEST(MaintenanceApi, ListsWhoseDataIsAnArrayFail)
     server.setFallback([](const RecordedRequest&) { return FixtureResponse::json(200, QByteArray(R"({"success":true,"data":[]})")); });
     AgentMaintenanceApiService api{HttpHelper(server.baseUrl())};
     EXPECT_THROW(runTask(api.getMaintenanceVendorsPaginated()), JsonTypeError);
-    EXPECT_THROW(runTask(api.getMaintenanceVendorsForDropdown()), JsonTypeError);
-    EXPECT_THROW(runTask(api.getPropertiesForDropdown()), JsonTypeError);
-    EXPECT_THROW(runTask(api.getPropertyUnitsForDropdown("3")), JsonTypeError);
     EXPECT_THROW(runTask(api.getMaintenanceRequests()), JsonTypeError);
 }
 
@@ -270,7 +257,6 @@ TEST(MaintenanceApi, MissingDataGivesEmptyRecordsAndMaps)
     EXPECT_FALSE(vendor.name);
     EXPECT_FALSE(vendor.supportsEmergencyJobs);
     EXPECT_TRUE(runTask(api.confirmMaintenanceUpload({})).isEmpty());
-    EXPECT_TRUE(runTask(api.getPropertiesForDropdown()).isEmpty());
     EXPECT_TRUE(runTask(api.getMaintenanceVendorsPaginated()).vendors.isEmpty());
 }
 

@@ -1,5 +1,6 @@
 #include "foundation/async.h"
 #include "foundation/registry.h"
+#include "lookups/api/lookups_api_service.h"
 #include "maintenance/api/agent_maintenance_api_service.h"
 #include "maintenance/controllers/maintenance_controller.h"
 #include "maintenance/screens/maintenance_assignment_dialogs.h"
@@ -41,6 +42,7 @@ struct AssignmentFixture {
     AssignmentFixture()
     {
         Registry::instance().put(new AgentMaintenanceApiService(HttpHelper(server.baseUrl())));
+        Registry::instance().put(new LookupsApiService(HttpHelper(server.baseUrl())));
         answerVendors(QJsonArray{QJsonObject{{"id", 4}, {"name", "Juma Plumbing"}}, QJsonObject{{"id", 5}},
                                  QJsonObject{{"id", 6}, {"name", "Coast Electricals"}}});
         server.on("GET", "/api/agent/maintenance",

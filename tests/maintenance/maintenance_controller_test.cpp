@@ -1,4 +1,5 @@
 #include "foundation/registry.h"
+#include "lookups/api/lookups_api_service.h"
 #include "maintenance/api/agent_maintenance_api_service.h"
 #include "maintenance/controllers/maintenance_controller.h"
 #include "support/fixture_http_server.h"
@@ -40,6 +41,7 @@ protected:
     MaintenanceControllerTest()
     {
         Registry::instance().put(new AgentMaintenanceApiService(HttpHelper(server.baseUrl())));
+        Registry::instance().put(new LookupsApiService(HttpHelper(server.baseUrl())));
         server.on("GET", "/api/agent/maintenance", FixtureResponse::json(200, mcList({1, 2})));
         c = std::make_unique<MaintenanceController>();
     }

@@ -2,6 +2,7 @@
 #include "foundation/config/durations.h"
 #include "foundation/i18n/translations.h"
 #include "foundation/registry.h"
+#include "lookups/api/lookups_api_service.h"
 #include "maintenance/api/agent_maintenance_api_service.h"
 #include "maintenance/controllers/maintenance_controller.h"
 #include "maintenance/screens/add_maintenance_request_dialog.h"
@@ -82,6 +83,7 @@ struct MaintenanceScreenFixture {
     explicit MaintenanceScreenFixture(QSize size = QSize(1280, 900)) : timings(Durations::overrideForTesting(shortTimings()))
     {
         Registry::instance().put(new AgentMaintenanceApiService(HttpHelper(server.baseUrl())));
+        Registry::instance().put(new LookupsApiService(HttpHelper(server.baseUrl())));
         server.on("GET", "/api/agent/maintenance/7",
                   FixtureResponse::json(200, QJsonObject{{"success", true}, {"data", msRecord(7, server.baseUrl())}}));
         server.on("GET", "/files/photo.png", FixtureResponse::text(200, kMsPng, "image/png"));

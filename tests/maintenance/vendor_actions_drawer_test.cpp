@@ -1,6 +1,7 @@
 #include "foundation/async.h"
 #include "foundation/registry.h"
 #include "foundation/router/router_delegate.h"
+#include "lookups/api/lookups_api_service.h"
 #include "maintenance/api/agent_maintenance_api_service.h"
 #include "maintenance/controllers/maintenance_controller.h"
 #include "maintenance/screens/maintenance_vendor_detail_screen.h"
@@ -32,6 +33,7 @@ struct VendorDrawerFixture {
     explicit VendorDrawerFixture(QJsonObject vendor)
     {
         Registry::instance().put(new AgentMaintenanceApiService(HttpHelper(server.baseUrl())));
+        Registry::instance().put(new LookupsApiService(HttpHelper(server.baseUrl())));
         vendor.insert("id", 4);
         server.on("GET", "/api/agent/maintenance/vendors/4", FixtureResponse::json(200, QJsonObject{{"success", true}, {"data", vendor}}));
         server.on("GET", "/api/agent/maintenance/vendors",

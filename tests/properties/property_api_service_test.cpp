@@ -55,10 +55,6 @@ INSTANTIATE_TEST_SUITE_P(
         OperationCase{"listEmptyFiltersLeftOut",
                       [](auto& a) { runTask(a.getProperties(0, 3, QString(""), QString(""), QString("active"), 5)); },
                       "GET", "/api/agent/properties", Q{{"page", "3"}, {"limit", "5"}, {"status", "active"}}},
-        OperationCase{"lightList", [](auto& a) { runTask(a.getLightProperties(QString(" Ki "), QString("active"))); },
-                      "GET", "/api/agent/properties", Q{{"dropdown", "true"}, {"status", "active"}, {"search", " Ki "}}},
-        OperationCase{"lightListBare", [](auto& a) { runTask(a.getLightProperties()); }, "GET", "/api/agent/properties",
-                      Q{{"dropdown", "true"}}},
         OperationCase{"one", [](auto& a) { runTask(a.getPropertyById("12")); }, "GET", "/api/agent/properties/12", Q{}},
         OperationCase{"create", [](auto& a) { runTask(a.createProperty(kBody)); }, "POST", "/api/agent/properties", Q{},
                       kBody},
@@ -74,54 +70,12 @@ INSTANTIATE_TEST_SUITE_P(
                       "/api/agent/properties/12/units/5", Q{}, kBody},
         OperationCase{"archiveUnit", [](auto& a) { runTask(a.archiveUnit("12", "5")); }, "DELETE",
                       "/api/agent/properties/12/units/5", Q{}},
-        OperationCase{"unoccupiedUnits", [](auto& a) { runTask(a.getUnoccupiedUnitsForProperty("12")); }, "GET",
-                      "/api/agent/properties/12/unoccupied-units", Q{{"dropdown", "true"}}},
-        OperationCase{"unoccupiedProperties", [](auto& a) { runTask(a.getPropertiesWithUnoccupiedUnits()); }, "GET",
-                      "/api/agent/properties/unoccupied", Q{{"dropdown", "true"}}},
         OperationCase{"export",
                       [](auto& a) { runTask(a.exportPropertyUnits({{"download", "true"}, {"format", "csv"}, {"status", "active"}})); },
                       "GET", "/api/agent/properties/export", Q{{"download", "true"}, {"format", "csv"}, {"status", "active"}}},
         // The decoded path holds "/" and "?" and no query: both went encoded, as one segment.
         OperationCase{"idIsOneSegment", [](auto& a) { runTask(a.getPropertyById("1/2?x")); }, "GET",
                       "/api/agent/properties/1/2?x", Q{}}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-struct LightCase {
-    const char* name;
-    const char* body;
-    int rows;       // -1: a type error
-    int unoccupied; // the unoccupied-list rule, -1: a type error
-};
-
-class PropertyLightListTest : public ::testing::TestWithParam<LightCase> {};
-
-TEST_P(PropertyLightListTest, FollowsItsRule)
-{
-    const auto& c = GetParam();
-    FixtureHttpServer server;
-    server.setFallback([&c](const RecordedRequest&) { return FixtureResponse::json(200, QByteArray(c.body)); });
-    PropertyApiService api{HttpHelper(server.baseUrl())};
-    if (c.rows < 0)
-        EXPECT_THROW(runTask(api.getLightProperties()), JsonTypeError);
-    else
-        EXPECT_EQ(runTask(api.getLightProperties()).size(), c.rows);
-    if (c.unoccupied < 0) {
-        EXPECT_THROW(runTask(api.getUnoccupiedUnitsForProperty("3")), JsonTypeError);
-    } else {
-        EXPECT_EQ(runTask(api.getUnoccupiedUnitsForProperty("3")).size(), c.unoccupied);
-        EXPECT_EQ(runTask(api.getPropertiesWithUnoccupiedUnits()).size(), c.unoccupied);
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Rules, PropertyLightListTest,
-    ::testing::Values(LightCase{"rows", R"({"success": true, "data": {"data": [{"id": 1}, {"id": 2}]}})", 2, 2},
-                      LightCase{"successAsText", R"({"success": "true", "data": {"data": [{"id": 1}]}})", 0, 0},
-                      LightCase{"noData", R"({"success": true})", 0, 0},
-                      LightCase{"noDataData", R"({"success": true, "data": {}})", 0, 0},
-                      LightCase{"dataDataObject", R"({"success": true, "data": {"data": {"id": 1}}})", -1, 0},
-                      LightCase{"dataNotObject", R"({"success": true, "data": [1]})", -1, -1},
-                      LightCase{"rowsUnderProperties", R"({"success": true, "data": {"properties": [{"id": 1}]}})", 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PropertyApiService, ListRowsUnderDataDataGiveNoRows)

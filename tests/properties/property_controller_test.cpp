@@ -4,6 +4,7 @@
 #include "foundation/http/http_response.h"
 #include "foundation/list/paged_list_state.h"
 #include "foundation/registry.h"
+#include "lookups/api/lookups_api_service.h"
 #include "properties/api/property_api_service.h"
 #include "properties/controllers/property_controller.h"
 #include "support/fixture_http_server.h"
@@ -51,6 +52,7 @@ protected:
     {
         Registry::instance().put(new PropertyApiService(HttpHelper(server.baseUrl())));
         Registry::instance().put(new AgentApiService(HttpHelper(server.baseUrl())));
+        Registry::instance().put(new LookupsApiService(HttpHelper(server.baseUrl())));
         server.on("GET", "/api/agent/landlords",
                   FixtureResponse::json(200, QJsonObject{{"success", true},
                                                          {"data", QJsonObject{{"data", QJsonArray{QJsonObject{

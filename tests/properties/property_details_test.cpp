@@ -5,6 +5,7 @@
 #include "foundation/list/detail_state.h"
 #include "foundation/registry.h"
 #include "foundation/router/router_delegate.h"
+#include "lookups/api/lookups_api_service.h"
 #include "properties/api/property_api_service.h"
 #include "properties/controllers/property_controller.h"
 #include "properties/screens/property_details_screen.h"
@@ -68,6 +69,7 @@ struct DetailsFixture {
     {
         Registry::instance().put(new PropertyApiService(HttpHelper(server.baseUrl())));
         Registry::instance().put(new AgentApiService(HttpHelper(server.baseUrl())));
+        Registry::instance().put(new LookupsApiService(HttpHelper(server.baseUrl())));
         Registry::instance().put(new PropertyFilesApiService(HttpHelper(server.baseUrl())));
         server.on("GET", "/api/agent/properties/1",
                   FixtureResponse::json(200, QJsonObject{{"success", true}, {"data", detailsRecord(1, "Kilimani Heights")}}));
@@ -407,6 +409,7 @@ TEST(PropertyDetailsScreen, UnitMenuAllocateOpensTheAllocationForAFreeUnitOnly)
     DetailsFixture f;
     Registry::instance().put(new AgentTenantApiService(HttpHelper(f.server.baseUrl())));
     Registry::instance().put(new AgentBankingApiService(HttpHelper(f.server.baseUrl())));
+    Registry::instance().put(new LookupsApiService(HttpHelper(f.server.baseUrl())));
     f.server.on("GET", "/api/agent/tenants", FixtureResponse::json(200, QJsonObject{{"success", true},
                 {"data", QJsonObject{{"data", QJsonArray{QJsonObject{{"id", 31}, {"name", "Amani Kiptoo"}, {"email", "amani@example.com"}}}}}}}));
     f.server.on("GET", "/api/agent/banking/banks", FixtureResponse::json(200, QJsonObject{{"success", true}, {"data", QJsonArray{}}}));

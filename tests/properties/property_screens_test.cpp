@@ -2,6 +2,7 @@
 #include "foundation/async.h"
 #include "foundation/config/durations.h"
 #include "foundation/registry.h"
+#include "lookups/api/lookups_api_service.h"
 #include "properties/api/property_api_service.h"
 #include "properties/controllers/property_controller.h"
 #include "properties/screens/add_property_dialog.h"
@@ -71,6 +72,7 @@ struct PropertyScreenFixture {
     {
         Registry::instance().put(new PropertyApiService(HttpHelper(server.baseUrl())));
         Registry::instance().put(new AgentApiService(HttpHelper(server.baseUrl())));
+        Registry::instance().put(new LookupsApiService(HttpHelper(server.baseUrl())));
         server.on("GET", "/api/agent/landlords", [this](const RecordedRequest& r) {
             QJsonArray rows;
             if (!r.hasQueryKey("search") || r.queryValue("search") == "Nje")

@@ -1,6 +1,7 @@
 #include "agent/api/agent_api_service.h"
 #include "foundation/config/durations.h"
 #include "foundation/registry.h"
+#include "lookups/api/lookups_api_service.h"
 #include "properties/api/property_api_service.h"
 #include "properties/controllers/property_controller.h"
 #include "support/fixture_http_server.h"
@@ -33,6 +34,7 @@ protected:
     {
         Registry::instance().put(new PropertyApiService(HttpHelper(server.baseUrl())));
         Registry::instance().put(new AgentApiService(HttpHelper(server.baseUrl())));
+        Registry::instance().put(new LookupsApiService(HttpHelper(server.baseUrl())));
         server.on("GET", "/api/agent/properties/5", FixtureResponse::json(200, unitPropertyAnswer(5)));
         server.on("GET", "/api/agent/properties", FixtureResponse::json(200, unitListAnswer()));
         controller = std::make_unique<PropertyController>();

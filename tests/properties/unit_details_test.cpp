@@ -2,6 +2,7 @@
 #include "foundation/config/durations.h"
 #include "foundation/registry.h"
 #include "foundation/router/router_delegate.h"
+#include "lookups/api/lookups_api_service.h"
 #include "properties/api/property_api_service.h"
 #include "properties/controllers/property_controller.h"
 #include "properties/screens/property_details_text.h"
@@ -60,6 +61,7 @@ struct UnitPageFixture {
     {
         Registry::instance().put(new PropertyApiService(HttpHelper(server.baseUrl())));
         Registry::instance().put(new AgentApiService(HttpHelper(server.baseUrl())));
+        Registry::instance().put(new LookupsApiService(HttpHelper(server.baseUrl())));
         Registry::instance().put(new PropertyFilesApiService(HttpHelper(server.baseUrl())));
         server.on("GET", "/api/agent/properties/2/units/11",
                   FixtureResponse::json(200, QJsonObject{{"success", true}, {"data", unitPageJson(kUnitPageUnit)}}));

@@ -2,6 +2,7 @@
 #include "foundation/async.h"
 #include "foundation/config/durations.h"
 #include "foundation/registry.h"
+#include "lookups/api/lookups_api_service.h"
 #include "properties/api/property_api_service.h"
 #include "properties/controllers/property_controller.h"
 #include "properties/screens/unit_dialogs.h"
@@ -28,6 +29,7 @@ struct UnitDialogFixture {
     {
         Registry::instance().put(new PropertyApiService(HttpHelper(server.baseUrl())));
         Registry::instance().put(new AgentApiService(HttpHelper(server.baseUrl())));
+        Registry::instance().put(new LookupsApiService(HttpHelper(server.baseUrl())));
         server.on("GET", "/api/agent/properties/5",
                   FixtureResponse::json(200, QJsonObject{{"success", true}, {"data", QJsonObject{{"id", 5}}}}));
         server.on("GET", "/api/agent/properties", FixtureResponse::json(200, QJsonObject{{"success", true}}));

@@ -29,30 +29,10 @@ TEST(StaffApi, ListQueryOrderAndOmission)
     }
 }
 
-TEST(StaffApi, PickListShapesAndRoles)
+TEST(StaffApi, RoleShapes)
 {
     FixtureHttpServer server;
     AgentStaffApiService api{HttpHelper(server.baseUrl())};
-    struct Case {
-        const char* body;
-        std::optional<int> rows; // none: no list at all
-    };
-    const Case cases[] = {
-        {R"({"success":true,"data":[{"id":1},{"id":2}]})", 2},
-        {R"({"success":true,"data":{"data":[{"id":1}]}})", 1},
-        {R"({"success":true,"data":{"rows":[{"id":1}]}})", 0},
-        {R"({"success":true,"data":"odd"})", 0},
-        {R"({"success":true,"data":null})", std::nullopt},
-    };
-    for (const auto& c : cases) {
-        server.on("GET", "/api/agent/staff", FixtureResponse::json(200, QByteArray(c.body)));
-        const auto answer = runTask(api.getStaffForDropdown());
-        EXPECT_EQ(answer.data ? std::optional<int>(int(answer.data->size())) : std::nullopt, c.rows) << c.body;
-    }
-    EXPECT_EQ(server.lastRequest().query, (QList<QPair<QString, QString>>{{"dropdown", "true"}}));
-    runTask(api.getStaffForDropdown("ann"));
-    EXPECT_EQ(server.lastRequest().query, (QList<QPair<QString, QString>>{{"dropdown", "true"}, {"search", "ann"}}));
-
     server.on("GET", "/api/agent/staff/roles", staffRolesAnswer());
     const auto roles = runTask(api.getRoles());
     ASSERT_TRUE(roles.data);

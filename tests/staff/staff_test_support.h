@@ -4,6 +4,7 @@
 #include "foundation/http/http_helper.h"
 #include "foundation/registry.h"
 #include "foundation/strict_json.h"
+#include "lookups/api/lookups_api_service.h"
 #include "staff/api/agent_staff_api_service.h"
 #include "staff/controllers/staff_controller.h"
 #include "support/fixture_http_server.h"
@@ -91,6 +92,7 @@ struct StaffFixture {
     StaffFixture()
     {
         Registry::instance().put(new AgentStaffApiService(HttpHelper(server.baseUrl())));
+        Registry::instance().put(new LookupsApiService(HttpHelper(server.baseUrl())));
         Registry::instance().lazyPut<StaffController>();
         server.on("GET", "/api/agent/staff", staffListAnswer({}));
         server.on("GET", "/api/agent/staff/roles", staffRolesAnswer());

@@ -1,6 +1,7 @@
 #include "agent/api/agent_api_service.h"
 #include "banking/api/agent_banking_api_service.h"
-#include "banking/screens/bank_account_pickers.h"
+#include "lookups/api/lookups_api_service.h"
+#include "lookups/screens/bank_account_pickers.h"
 #include "foundation/async.h"
 #include "foundation/config/durations.h"
 #include "foundation/registry.h"
@@ -58,6 +59,7 @@ struct AllocationFixture {
         Registry::instance().put(new AgentApiService(HttpHelper(server.baseUrl())));
         Registry::instance().put(new AgentTenantApiService(HttpHelper(server.baseUrl())));
         Registry::instance().put(new AgentBankingApiService(HttpHelper(server.baseUrl())));
+        Registry::instance().put(new LookupsApiService(HttpHelper(server.baseUrl())));
         server.on("GET", "/api/agent/landlords", FixtureResponse::json(200, okData(QJsonObject{{"data", QJsonArray{}}})));
         server.on("GET", "/api/agent/properties", FixtureResponse::json(200, okData(QJsonObject{{"properties", QJsonArray{}}})));
         server.on("GET", "/api/agent/tenants", [](const RecordedRequest& r) {

@@ -55,12 +55,6 @@ INSTANTIATE_TEST_SUITE_P(
         TenantOperationCase{"statusThenSearchUntrimmed",
                             [](auto& a) { runTask(a.getTenants(1, QString(" a+b&c=d "), QString("active"), 10)); }, "GET",
                             "/api/agent/tenants", Q{{"page", "1"}, {"limit", "10"}, {"status", "active"}, {"search", " a+b&c=d "}}},
-        TenantOperationCase{"lightTrimmed", [](auto& a) { runTask(a.getLightTenants(QString("  Ach  "), QString("active"))); },
-                            "GET", "/api/agent/tenants", Q{{"dropdown", "true"}, {"status", "active"}, {"search", "Ach"}}},
-        TenantOperationCase{"lightBlanksLeftOut", [](auto& a) { runTask(a.getLightTenants(QString("   "), QString(""))); },
-                            "GET", "/api/agent/tenants", Q{{"dropdown", "true"}}},
-        TenantOperationCase{"lightBare", [](auto& a) { runTask(a.getLightTenants()); }, "GET", "/api/agent/tenants",
-                            Q{{"dropdown", "true"}}},
         TenantOperationCase{"one", [](auto& a) { runTask(a.getTenantById("12")); }, "GET", "/api/agent/tenants/12", Q{}},
         TenantOperationCase{"create", [](auto& a) { runTask(a.createTenant(kTenantBody)); }, "POST", "/api/agent/tenants",
                             Q{}, kTenantBody},
@@ -97,52 +91,6 @@ TEST(TenantApiTest, ANonIntegerIdSendsNothing)
         EXPECT_THROW(runTask(api.getTenantBills(id, 1)), AppException) << id.toStdString();
     }
     EXPECT_EQ(server.requestCount(), 0);
-}
-
-struct LightCase {
-    const char* name;
-    QJsonObject reply;
-    QList<int> ids;
-};
-
-class TenantLightListTest : public ::testing::TestWithParam<LightCase> {};
-
-TEST_P(TenantLightListTest, AnswersRowsOrAnEmptyList)
-{
-    FixtureHttpServer server;
-    server.on("GET", "/api/agent/tenants", FixtureResponse::json(200, GetParam().reply));
-    AgentTenantApiService api{HttpHelper(server.baseUrl())};
-    QList<int> ids;
-    for (const QJsonObject& row : runTask(api.getLightTenants(QString("x"))))
-        ids << row.value("id").toInt();
-    EXPECT_EQ(ids, GetParam().ids);
-}
-
-const QJsonArray kLightRows{QJsonObject{{"id", 1}, {"name", "Achieng Otieno"}}, QJsonObject{{"id", 2}, {"name", "Baraka Mwangi"}}};
-
-INSTANTIATE_TEST_SUITE_P(
-    Replies, TenantLightListTest,
-    ::testing::Values(LightCase{"nested", {{"success", true}, {"data", QJsonObject{{"data", kLightRows}}}}, {1, 2}},
-                      LightCase{"flat", {{"success", true}, {"data", kLightRows}}, {1, 2}},
-                      LightCase{"successFalse", {{"success", false}, {"data", kLightRows}}, {}},
-                      LightCase{"successText", {{"success", "true"}, {"data", kLightRows}}, {}},
-                      LightCase{"noData", {{"success", true}}, {}},
-                      LightCase{"objectWithoutList", {{"success", true}, {"data", QJsonObject{{"data", "none"}}}}, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-TEST(TenantApiTest, ALightListFailureReachesTheCaller)
-{
-    FixtureHttpServer server;
-    server.on("GET", "/api/agent/tenants", FixtureResponse::json(500, QJsonObject{{"message", "Database down"}}));
-    AgentTenantApiService api{HttpHelper(server.baseUrl())};
-    try {
-        runTask(api.getLightTenants());
-        ADD_FAILURE() << "no failure";
-    } catch (const AppException& e) {
-        EXPECT_EQ(e.text(), QString("Database down"));
-    }
-    ASSERT_EQ(server.requests().size(), 1);
-    EXPECT_EQ(server.lastRequest().queryValue("dropdown"), QString("true"));
 }
 
 struct PropertiesUnitsCase {

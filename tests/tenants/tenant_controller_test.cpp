@@ -3,6 +3,7 @@
 #include "foundation/registry.h"
 #include "foundation/router/router_delegate.h"
 #include "foundation/session_clearers.h"
+#include "lookups/api/lookups_api_service.h"
 #include "support/fixture_http_server.h"
 #include "support/recording_ui_bridge.h"
 #include "support/test_app.h"
@@ -65,6 +66,7 @@ protected:
     TenantControllerTest()
     {
         Registry::instance().put(new AgentTenantApiService(HttpHelper(server.baseUrl())));
+        Registry::instance().put(new LookupsApiService(HttpHelper(server.baseUrl())));
         controller = std::make_unique<TenantController>();
     }
     void answerList(std::function<FixtureResponse(const RecordedRequest&)> handler)

@@ -1,6 +1,7 @@
 #include "foundation/async.h"
 #include "foundation/registry.h"
 #include "foundation/router/router_delegate.h"
+#include "lookups/api/lookups_api_service.h"
 #include "support/fixture_http_server.h"
 #include "support/recording_ui_bridge.h"
 #include "support/test_app.h"
@@ -37,6 +38,7 @@ struct TenantFormFixture {
     explicit TenantFormFixture(QSize size = QSize(1280, 800))
     {
         Registry::instance().put(new AgentTenantApiService(HttpHelper(server.baseUrl())));
+        Registry::instance().put(new LookupsApiService(HttpHelper(server.baseUrl())));
         Registry::instance().lazyPut<TenantController>();
         controller = &Registry::instance().find<TenantController>();
         server.on("GET", "/api/agent/tenants",

@@ -1,5 +1,6 @@
 #include "foundation/async.h"
 #include "foundation/registry.h"
+#include "lookups/api/lookups_api_service.h"
 #include "support/fixture_http_server.h"
 #include "support/recording_ui_bridge.h"
 #include "support/test_app.h"
@@ -61,6 +62,7 @@ protected:
     TenantLedgerTest()
     {
         Registry::instance().put(new AgentTenantApiService(HttpHelper(server.baseUrl())));
+        Registry::instance().put(new LookupsApiService(HttpHelper(server.baseUrl())));
         controller = std::make_unique<TenantController>();
     }
     bool listIdle() const { return !controller->isLoading(); }
@@ -293,6 +295,7 @@ TEST_P(TenantLedgerReadingTest, ReadsPagingAndBalanceLeniently)
 {
     const auto& c = GetParam();
     Registry::instance().put(new AgentTenantApiService(HttpHelper(server.baseUrl())));
+    Registry::instance().put(new LookupsApiService(HttpHelper(server.baseUrl())));
     TenantController controller;
     server.on("GET", "/api/agent/tenants/7/account-statement",
               FixtureResponse::json(200, QJsonObject{{"success", true}, {"data", c.data}}));
@@ -381,6 +384,7 @@ protected:
 TEST_P(TenantLedgerFailureTest, ShowsTheListsOwnTextAndKeepsTheRows)
 {
     Registry::instance().put(new AgentTenantApiService(HttpHelper(server.baseUrl())));
+    Registry::instance().put(new LookupsApiService(HttpHelper(server.baseUrl())));
     TenantController controller;
     int n = 0;
     server.on("GET", "/api/agent/tenants/5/bills", [&](const RecordedRequest&) {

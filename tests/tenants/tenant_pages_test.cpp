@@ -6,6 +6,7 @@
 #include "foundation/list/alphabetical_groups.h"
 #include "foundation/registry.h"
 #include "foundation/router/router_delegate.h"
+#include "lookups/api/lookups_api_service.h"
 #include "reports/api/agent_reports_api_service.h"
 #include "support/fixture_http_server.h"
 #include "support/recording_ui_bridge.h"
@@ -104,6 +105,7 @@ protected:
         Registry& r = Registry::instance();
         r.put(new AgentTenantApiService(HttpHelper(server.baseUrl())));
         r.put(new AgentBankingApiService(HttpHelper(server.baseUrl())));
+        r.put(new LookupsApiService(HttpHelper(server.baseUrl())));
         r.put(new DepositsLedgerApiService(HttpHelper(server.baseUrl())));
         r.put(new AgentReportsApiService(HttpHelper(server.baseUrl())));
     }

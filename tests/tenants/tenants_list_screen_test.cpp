@@ -1,6 +1,7 @@
 #include "foundation/config/durations.h"
 #include "foundation/registry.h"
 #include "foundation/router/router_delegate.h"
+#include "lookups/api/lookups_api_service.h"
 #include "support/fixture_http_server.h"
 #include "support/recording_ui_bridge.h"
 #include "support/test_app.h"
@@ -45,6 +46,7 @@ protected:
     TenantsListScreenTest()
     {
         Registry::instance().put(new AgentTenantApiService(HttpHelper(server.baseUrl())));
+        Registry::instance().put(new LookupsApiService(HttpHelper(server.baseUrl())));
         server.on("GET", "/api/agent/tenants", [](const RecordedRequest&) {
             const QJsonArray rows{tenantListRow(1, "Grace", "active"), tenantListRow(2, "Brian", "prospect")};
             return FixtureResponse::json(

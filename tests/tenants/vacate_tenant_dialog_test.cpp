@@ -2,6 +2,7 @@
 #include "deposits/api/deposits_ledger_api_service.h"
 #include "foundation/async.h"
 #include "foundation/registry.h"
+#include "lookups/api/lookups_api_service.h"
 #include "support/fixture_http_server.h"
 #include "support/recording_ui_bridge.h"
 #include "support/test_app.h"
@@ -46,6 +47,7 @@ protected:
         Registry& r = Registry::instance();
         r.put(new AgentTenantApiService(HttpHelper(server.baseUrl())));
         r.put(new AgentBankingApiService(HttpHelper(server.baseUrl())));
+        r.put(new LookupsApiService(HttpHelper(server.baseUrl())));
         r.put(new DepositsLedgerApiService(HttpHelper(server.baseUrl())));
     }
     // Opens the dialog as a layer of the window; `result` is set once it closes.

@@ -4,7 +4,6 @@
 #include "account/screens/notification_settings_page.h"
 #include "account/screens/password_security_dialog.h"
 #include "agent_portal/api/agent_portal_api_service.h"
-#include "agent_portal/screens/payment_channels_view.h"
 #include "app_version/controllers/app_version_controller.h"
 #include "auth/controllers/auth_controller.h"
 #include "foundation/app_exception.h"
@@ -24,6 +23,7 @@
 #include "ui/theme/material_colors.h"
 #include "ui/widgets/card.h"
 #include "ui/widgets/plain_label.h"
+#include "ui/widgets/text_page.h"
 #include "ui/widgets/toggle_switch.h"
 #include "ui/widgets/ui_kit.h"
 
@@ -176,7 +176,8 @@ private:
     QVariantAnimation _fade;
 };
 
-Settings::Settings(QWidget* parent) : QWidget(parent), _portal(std::make_shared<AgentPortalApiService>())
+Settings::Settings(PageContext::Build pages, QWidget* parent)
+    : QWidget(parent), _pages(std::move(pages)), _portal(std::make_shared<AgentPortalApiService>())
 {
     setObjectName(QStringLiteral("Settings"));
     auto* col = new QVBoxLayout(this);
@@ -326,9 +327,10 @@ QWidget* Settings::buildDetail(const QString& location)
         return new NotificationSettingsPage();
     case SettingsRules::Section::PaymentChannels:
         _shownAsPrimaryAdmin = SettingsRules::isPrimaryAdmin(currentUser());
-        if (_shownAsPrimaryAdmin)
-            return new PaymentChannelsView();
-        else {
+        if (_shownAsPrimaryAdmin) {
+            const QString type = QStringLiteral("PaymentChannelsView");
+            return _pages ? _pages(type, PageContext{location, {}, {}, _pages}) : TextPage::placeholder(type);
+        } else {
             auto* text = new PlainLabel(QStringLiteral("Only the primary administrator can access this section."));
             text->setObjectName(QStringLiteral("primaryAdminOnly"));
             text->setAlignment(Qt::AlignCenter);

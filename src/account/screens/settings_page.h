@@ -1,9 +1,10 @@
 #pragma once
 
-#include <QWidget>
-#include <memory>
+#include "foundation/router/route_table.h"
 
 #include <QPointer>
+#include <QWidget>
+#include <memory>
 
 class AgentPortalApiService;
 class QLabel;
@@ -11,11 +12,13 @@ class QVBoxLayout;
 class ToggleSwitch;
 
 // The settings page of "/settings" and every location below it: the main
-// list at "/settings", a section chosen from the location otherwise.
+// list at "/settings", a section chosen from the location otherwise. The
+// payment channels section is another feature's page, built through `pages`
+// (none: its placeholder).
 class Settings : public QWidget {
     Q_OBJECT
 public:
-    explicit Settings(QWidget* parent = nullptr);
+    explicit Settings(PageContext::Build pages = {}, QWidget* parent = nullptr);
     ~Settings() override;
 
     bool paymentIntegrationEnabled() const { return _paymentIntegrationEnabled; }
@@ -35,6 +38,7 @@ private:
     void showLanguageDialog();
 
     // Shared with the running load, which may outlive the page.
+    PageContext::Build _pages;
     std::shared_ptr<AgentPortalApiService> _portal;
     bool _paymentIntegrationEnabled = false;
     QLabel* _title;

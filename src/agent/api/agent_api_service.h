@@ -19,10 +19,6 @@ public:
 
     // The caller's query goes out unchanged.
     QCoro::Task<DashboardResponse> getDashboard(QueryParams query = {});
-    // Landlord maps as the back end sends them; an empty list unless the
-    // answer says success (the JSON true) with data.
-    QCoro::Task<QList<QVariantMap>> getLightLandlords(std::optional<QString> search = std::nullopt,
-                                                     std::optional<QString> status = std::nullopt);
 
     HttpHelper& http() { return _http; }
 

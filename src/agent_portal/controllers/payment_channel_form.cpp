@@ -1,7 +1,6 @@
 #include "agent_portal/controllers/payment_channel_form.h"
 
 #include "agent_portal/api/agent_portal_api_service.h"
-#include "banking/api/agent_banking_api_service.h"
 
 #include "agent_portal/models/payment_channel_rules.h"
 #include "foundation/app_exception.h"
@@ -10,6 +9,7 @@
 #include "foundation/http/api_response_handler.h"
 #include "foundation/json_readers.h"
 #include "foundation/log.h"
+#include "lookups/api/lookups_api_service.h"
 
 #include <QPointer>
 
@@ -31,8 +31,8 @@ bool hasRowWithId(const QList<QJsonObject>& rows, std::optional<qint64> id)
 } // namespace
 
 PaymentChannelForm::PaymentChannelForm(std::optional<QJsonObject> channel, AgentPortalApiService* portal,
-                                       AgentBankingApiService* banking, QObject* parent)
-    : QObject(parent), _channel(std::move(channel)), _portal(portal), _banking(banking)
+                                       LookupsApiService* lookups, QObject* parent)
+    : QObject(parent), _channel(std::move(channel)), _portal(portal), _lookups(lookups)
 {
     const QJsonObject c = _channel.value_or(QJsonObject());
     _identifier = json::str(c.value(QStringLiteral("identifier")));
@@ -80,7 +80,7 @@ QCoro::Task<void> PaymentChannelForm::start()
     QList<QJsonObject> banks;
     std::exception_ptr failure;
     try {
-        banks = co_await _banking->getBanksForDropdown();
+        banks = co_await _lookups->banks();
     } catch (...) {
         failure = std::current_exception();
     }
@@ -106,7 +106,7 @@ QCoro::Task<void> PaymentChannelForm::loadAccounts(qint64 bankId, bool selectFir
     QList<QJsonObject> rows;
     std::exception_ptr failure;
     try {
-        rows = co_await _banking->getBankAccountsForDropdownByBankId(bankId);
+        rows = co_await _lookups->bankAccounts(bankId);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -9,7 +9,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-class AgentBankingApiService;
+class LookupsApiService;
 class AgentPortalApiService;
 
 // The state of one opening of the payment-channel dialog: the fields, the two
@@ -27,7 +27,7 @@ public:
 
     // `channel` none: a new channel. Neither service is owned.
     PaymentChannelForm(std::optional<QJsonObject> channel, AgentPortalApiService* portal,
-                       AgentBankingApiService* banking, QObject* parent = nullptr);
+                       LookupsApiService* lookups, QObject* parent = nullptr);
 
     bool isEdit() const { return _channel.has_value(); }
     QString title() const { return isEdit() ? QStringLiteral("Edit Payment Channel") : QStringLiteral("New Payment Channel"); }
@@ -70,7 +70,7 @@ private:
 
     std::optional<QJsonObject> _channel;
     AgentPortalApiService* _portal;
-    AgentBankingApiService* _banking;
+    LookupsApiService* _lookups;
     QString _channelType, _provider, _identifier;
     bool _active = true;
     QList<QJsonObject> _banks, _accounts;

@@ -3,10 +3,10 @@
 #include "agent_portal/controllers/payment_channel_form.h"
 #include "agent_portal/controllers/payment_channels_controller.h"
 #include "agent_portal/models/payment_channel_rules.h"
-#include "banking/api/agent_banking_api_service.h"
 #include "foundation/async.h"
 #include "foundation/json_readers.h"
 #include "foundation/registry.h"
+#include "lookups/api/lookups_api_service.h"
 #include "ui/dialogs/dialog_utils.h"
 #include "ui/dialogs/loading_card.h"
 #include "ui/dialogs/modal_host.h"
@@ -104,10 +104,7 @@ PaymentChannelsView::PaymentChannelsView(QWidget* parent)
     : QWidget(parent), _controller(new PaymentChannelsController(this)), _model(new PaymentChannelsTableModel(this))
 {
     setObjectName(QStringLiteral("PaymentChannelsView"));
-    auto& registry = Registry::instance();
-    _banking = registry.tryFind<AgentBankingApiService>();
-    if (!_banking)
-        _banking = registry.put(new AgentBankingApiService());
+    _lookups = &LookupsApiService::registered();
     const AppTheme theme = ThemeController::current();
 
     auto* col = new QVBoxLayout(this);
@@ -317,7 +314,7 @@ std::optional<QJsonObject> PaymentChannelsView::selectedChannel() const
 void PaymentChannelsView::showEditDialog(std::optional<QJsonObject> channel)
 {
     const AppTheme theme = ThemeController::current();
-    auto* form = new PaymentChannelForm(channel, &_controller->portal(), _banking);
+    auto* form = new PaymentChannelForm(channel, &_controller->portal(), _lookups);
     FormDialog::Options o;
     o.title = form->title();
     o.submitLabel = form->saveLabel();

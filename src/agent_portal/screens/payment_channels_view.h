@@ -8,7 +8,7 @@
 #include <optional>
 
 class PaymentChannelsController;
-class AgentBankingApiService;
+class LookupsApiService;
 class QStackedWidget;
 class QTableView;
 class QVBoxLayout;
@@ -55,7 +55,7 @@ private:
     std::optional<QJsonObject> selectedChannel() const;
 
     PaymentChannelsController* _controller;
-    AgentBankingApiService* _banking;
+    LookupsApiService* _lookups;
     PaymentChannelsTableModel* _model;
     QStackedWidget* _states;
     QTableView* _table;

@@ -11,13 +11,6 @@
 namespace {
 const QString kBankingBase = QStringLiteral("/api/agent/banking");
 
-QueryParams bankingDropdownQuery()
-{
-    QueryParams query;
-    query.append({QStringLiteral("forDropdown"), QStringLiteral("true")});
-    return query;
-}
-
 QueryParams bankingPageQuery(int page, int limit)
 {
     return {{QStringLiteral("page"), QString::number(page)}, {QStringLiteral("limit"), QString::number(limit)}};
@@ -85,8 +78,6 @@ AgentBankingApiService::AgentBankingApiService(HttpHelper http) : _http(std::mov
 
 QString AgentBankingApiService::basePath() { return kBankingBase; }
 
-QList<QJsonObject> AgentBankingApiService::_extractListData(const QJsonValue& value) { return envelope::listRows(value); }
-
 QCoro::Task<CompanyBalanceOverview> AgentBankingApiService::getCompanyBalanceOverview()
 {
     const HttpResponse response = co_await _http.get(kBankingBase + QStringLiteral("/overview"));
@@ -97,13 +88,6 @@ QCoro::Task<QList<Bank>> AgentBankingApiService::getAllBanks(int page, int limit
 {
     const HttpResponse response = co_await _http.get(kBankingBase + QStringLiteral("/banks"), bankingPageQuery(page, limit));
     co_return bankingRows<Bank>(bankingAnswer(response));
-}
-
-QCoro::Task<QList<QJsonObject>> AgentBankingApiService::getBanksForDropdown()
-{
-    const QueryParams query = bankingDropdownQuery();
-    const HttpResponse response = co_await _http.get(kBankingBase + QStringLiteral("/banks"), query);
-    co_return _extractListData(ApiResponseHandler::handleApiResponse(response).value(QStringLiteral("data")));
 }
 
 QCoro::Task<Bank> AgentBankingApiService::createBank(QJsonObject body)
@@ -159,14 +143,6 @@ QCoro::Task<QList<BankAccount>> AgentBankingApiService::getBankAccountsByBankId(
     const HttpResponse response = co_await _http.get(bankingPath(QStringLiteral("banks"), bankId, QStringLiteral("accounts")),
                                                      bankingPageQuery(page, limit));
     co_return bankingRows<BankAccount>(bankingAnswer(response));
-}
-
-QCoro::Task<QList<QJsonObject>> AgentBankingApiService::getBankAccountsForDropdownByBankId(qint64 bankId)
-{
-    const QueryParams query = bankingDropdownQuery();
-    const QString path = bankingPath(QStringLiteral("banks"), bankId, QStringLiteral("accounts"));
-    const HttpResponse response = co_await _http.get(path, query);
-    co_return _extractListData(ApiResponseHandler::handleApiResponse(response).value(QStringLiteral("data")));
 }
 
 QCoro::Task<BankAccount> AgentBankingApiService::createBankAccount(QJsonObject body)

@@ -35,8 +35,6 @@ public:
     QCoro::Task<CompanyBalanceOverview> getCompanyBalanceOverview();
 
     QCoro::Task<QList<Bank>> getAllBanks(int page, int limit);
-    // Pick-list rows of the agency's banks, as the back end sends them.
-    QCoro::Task<QList<QJsonObject>> getBanksForDropdown();
     QCoro::Task<Bank> createBank(QJsonObject body);
     QCoro::Task<Bank> updateBank(qint64 id, QJsonObject body);
     // A 2xx answer without a body (204) is a success too.
@@ -46,8 +44,6 @@ public:
 
     QCoro::Task<QList<BankAccount>> getAllBankAccounts(int limit, bool includeInactive = false, int page = 1);
     QCoro::Task<QList<BankAccount>> getBankAccountsByBankId(qint64 bankId, int limit, int page = 1);
-    // Pick-list rows of one bank's accounts.
-    QCoro::Task<QList<QJsonObject>> getBankAccountsForDropdownByBankId(qint64 bankId);
     QCoro::Task<BankAccount> createBankAccount(QJsonObject body);
     QCoro::Task<BankAccount> updateBankAccount(qint64 id, QJsonObject body);
     QCoro::Task<void> deactivateBankAccount(qint64 id);
@@ -64,10 +60,6 @@ public:
     // No body at all when neither the amount nor the description is given.
     QCoro::Task<ReconciliationRecord> completeReconciliation(qint64 id, std::optional<double> adjustmentAmount,
                                                              std::optional<QString> adjustmentDescription);
-
-    // The object rows of a list value, or of the first of `data`, `items`,
-    // `rows` that is neither absent nor null in an object value.
-    static QList<QJsonObject> _extractListData(const QJsonValue& value);
 
 private:
     HttpHelper _http;

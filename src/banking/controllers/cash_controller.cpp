@@ -5,8 +5,7 @@
 #include "foundation/dialogs/ui_bridge.h"
 #include "foundation/http/api_path.h"
 #include "foundation/json_readers.h"
-#include "maintenance/api/agent_maintenance_api_service.h"
-#include "tenants/api/agent_tenant_api_service.h"
+#include "lookups/api/lookups_api_service.h"
 
 #include <QPointer>
 
@@ -21,21 +20,19 @@ CashApiService* cashRegisteredApi()
     return &registry.find<CashApiService>();
 }
 
-// The controller's own maintenance service (active properties), on a new HttpHelper and not registered.
+// The active properties and the tenants of the agency, from the look-ups.
 CashController::PickLoader cashPropertyPickList()
 {
-    auto service = std::make_shared<AgentMaintenanceApiService>(HttpHelper(HttpHelper::defaultBaseUrl()));
-    return [service](QString search) {
-        return service->getPropertiesForDropdown(search.isEmpty() ? std::nullopt : std::optional<QString>(search));
+    return [](QString search) {
+        return LookupsApiService::registered().properties(search.isEmpty() ? std::nullopt : std::optional<QString>(search),
+                                                          QStringLiteral("active"));
     };
 }
 
-// The controller's own tenant service, on a new HttpHelper and not registered.
 CashController::PickLoader cashTenantPickList()
 {
-    auto service = std::make_shared<AgentTenantApiService>(HttpHelper(HttpHelper::defaultBaseUrl()));
-    return [service](QString search) {
-        return service->getLightTenants(search.isEmpty() ? std::nullopt : std::optional<QString>(search));
+    return [](QString search) {
+        return LookupsApiService::registered().tenants(search.isEmpty() ? std::nullopt : std::optional<QString>(search));
     };
 }
 } // namespace

@@ -1,10 +1,10 @@
 #include "banking/screens/bank_accounts_section.h"
 
 #include "banking/controllers/banking_controller.h"
-#include "banking/screens/bank_account_pickers.h"
 #include "banking/screens/banking_cards.h"
 #include "banking/screens/banking_format.h"
 #include "foundation/async.h"
+#include "lookups/screens/bank_account_pickers.h"
 #include "ui/forms/form_dialog.h"
 #include "ui/forms/form_rules.h"
 #include "ui/list/list_page_scaffold.h"
@@ -132,7 +132,7 @@ BankAccountsSection::BankAccountsSection(BankingController* c, QWidget* parent) 
     o.emptyMessage = QStringLiteral("Create a bank account linked to one of\nyour banks to track balances and transactions.");
     o.emptyActionText = QStringLiteral("Add Account");
     _page = new ListPageScaffold(o, _model, c->bankAccountsState(), this);
-    BankingCardDelegate::install(_page->cards(), [this](int row, std::optional<double> windowWidth) {
+    PaintedCardDelegate::install(_page->cards(), [this](int row, std::optional<double> windowWidth) {
         return BankingCards::accountCard(_model->row(row), windowWidth);
     });
 
@@ -238,12 +238,12 @@ void BankAccountsSection::fillBankFilter()
         box->setCurrentIndex(chosen ? box->findData(QVariant::fromValue<qint64>(*chosen)) : 0);
     };
     refill(self, {});
-    AgentBankingApiService* api = &_controller->api();
-    fireAndForget([](QPointer<BankAccountsSection> self, AgentBankingApiService* api,
+    LookupsApiService* api = &LookupsApiService::registered();
+    fireAndForget([](QPointer<BankAccountsSection> self, LookupsApiService* api,
                      std::function<void(QPointer<BankAccountsSection>, QList<QJsonObject>)> refill) -> QCoro::Task<void> {
         QList<QJsonObject> rows;
         try {
-            rows = co_await api->getBanksForDropdown();
+            rows = co_await api->banks();
         } catch (...) {
             co_return;
         }
@@ -259,7 +259,7 @@ FormDialog* BankAccountsSection::makeCreateDialog(BankingController* c, QWidget*
     o.maxWidth = 500;
     o.objectName = QStringLiteral("CreateBankAccountDialog");
     auto* dialog = new FormDialog(o, context);
-    auto* pickers = new BankAccountPickers(&c->api(), {}, dialog);
+    auto* pickers = new BankAccountPickers(&LookupsApiService::registered(), {}, dialog);
     auto* bankField = dialog->add(new FormField(QStringLiteral("bankPicker"), QStringLiteral("Bank *"), pickers->banks()));
     bankField->addRule([pickers] { return pickers->bank() ? QString() : QStringLiteral("Please select a bank"); });
     auto* name = accountTextField(dialog, QStringLiteral("accountNameField"), QStringLiteral("Account Name *"), 255, true,

@@ -1,11 +1,11 @@
 #include "banking/screens/bank_transactions_section.h"
 
 #include "banking/controllers/banking_controller.h"
-#include "banking/screens/bank_account_pickers.h"
 #include "banking/screens/banking_format.h"
 #include "banking/screens/view_bank_transaction_details_dialog.h"
 #include "foundation/async.h"
 #include "foundation/dialogs/ui_bridge.h"
+#include "lookups/screens/bank_account_pickers.h"
 #include "ui/forms/filter_dialog.h"
 #include "ui/forms/form_dialog.h"
 #include "ui/forms/form_rules.h"
@@ -103,7 +103,7 @@ FilterDialog* BankTransactionsSection::makeFiltersDialog(BankingController* c, Q
     o.clearLabel = QStringLiteral("Clear");
     o.width = 500;
     auto* dialog = new FilterDialog(held, o, context);
-    auto* pickers = new BankAccountPickers(&c->api(), {QStringLiteral("All Banks"), QStringLiteral("All Accounts")}, dialog);
+    auto* pickers = new BankAccountPickers(&LookupsApiService::registered(), {QStringLiteral("All Banks"), QStringLiteral("All Accounts")}, dialog);
     dialog->addSection(QStringLiteral("Bank"), pickers->banks());
     dialog->addSection(QStringLiteral("Bank Account"), pickers->accounts());
     pickers->banks()->setAccessibleName(QStringLiteral("Bank"));
@@ -186,7 +186,7 @@ FormDialog* BankTransactionsSection::makeAdjustmentDialog(BankingController* c, 
     o.maxWidth = 500;
     o.objectName = QStringLiteral("BalanceAdjustmentDialog");
     auto* dialog = new FormDialog(o, context);
-    auto* pickers = new BankAccountPickers(&c->api(), {}, dialog);
+    auto* pickers = new BankAccountPickers(&LookupsApiService::registered(), {}, dialog);
     auto* bankField = dialog->add(new FormField(QStringLiteral("bankPicker"), QStringLiteral("Bank *"), pickers->banks()));
     auto* accountField =
         dialog->add(new FormField(QStringLiteral("accountPicker"), QStringLiteral("Bank Account *"), pickers->accounts()));

@@ -1,10 +1,10 @@
 #include "banking/screens/reconciliation_section.h"
 
 #include "banking/controllers/banking_controller.h"
-#include "banking/screens/bank_account_pickers.h"
 #include "banking/screens/banking_cards.h"
 #include "banking/screens/banking_format.h"
 #include "foundation/async.h"
+#include "lookups/screens/bank_account_pickers.h"
 #include "ui/dialogs/dialog_utils.h"
 #include "ui/dialogs/modal_host.h"
 #include "ui/forms/date_range_picker.h"
@@ -94,7 +94,7 @@ ReconciliationSection::ReconciliationSection(BankingController* c, QWidget* pare
     o.emptyTitle = QStringLiteral("No reconciliations yet");
     o.emptyMessage = QStringLiteral("Reconcile an account against its bank statement to see it here.");
     _page = new ListPageScaffold(o, _model, c->reconciliationsState(), this);
-    BankingCardDelegate::install(_page->cards(), [this](int row, std::optional<double> windowWidth) {
+    PaintedCardDelegate::install(_page->cards(), [this](int row, std::optional<double> windowWidth) {
         return BankingCards::reconciliationCard(_model->row(row), windowWidth);
     });
     auto* col = new QVBoxLayout(this);
@@ -136,7 +136,7 @@ FormDialog* ReconciliationSection::makeCreateDialog(BankingController* c, QWidge
     o.maxWidth = 500;
     o.objectName = QStringLiteral("CreateReconciliationDialog");
     auto* dialog = new FormDialog(o, context);
-    auto* pickers = new BankAccountPickers(&c->api(), {}, dialog);
+    auto* pickers = new BankAccountPickers(&LookupsApiService::registered(), {}, dialog);
     auto* bankField = dialog->add(new FormField(QStringLiteral("bankPicker"), QStringLiteral("Bank *"), pickers->banks()));
     bankField->addRule([pickers] { return pickers->bank() ? QString() : QStringLiteral("Please select a bank"); });
     auto* accountField =

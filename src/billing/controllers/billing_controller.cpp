@@ -9,7 +9,7 @@
 #include "foundation/list/list_paging.h"
 #include "foundation/router/router_delegate.h"
 #include "foundation/router/routes.h"
-#include "properties/api/property_api_service.h"
+#include "lookups/api/lookups_api_service.h"
 #include "tenants/api/agent_tenant_api_service.h"
 
 #include <QJsonDocument>
@@ -82,9 +82,6 @@ BillingController::BillingController()
     if (!registry.isRegistered<AgentBillingApiService>())
         registry.put(new AgentBillingApiService(HttpHelper(HttpHelper::defaultBaseUrl())));
     _api = &registry.find<AgentBillingApiService>();
-    if (!registry.isRegistered<PropertyApiService>())
-        registry.put(new PropertyApiService(HttpHelper(HttpHelper::defaultBaseUrl())));
-    _propertyApi = &registry.find<PropertyApiService>();
     _billsPaging.setLoader([this](bool append, int limit, int page) {
         return loadBills(
             _billsState->begin(page, limit, append ? PagedListState::Mode::Append : PagedListState::Mode::Replace));
@@ -498,7 +495,7 @@ AgentTenantApiService& BillingController::tenantApi()
 
 QCoro::Task<QList<QJsonObject>> BillingController::getLightTenants(std::optional<QString> search)
 {
-    co_return co_await tenantApi().getLightTenants(search, QStringLiteral("active"));
+    co_return co_await LookupsApiService::registered().tenants(search, QStringLiteral("active"));
 }
 
 QCoro::Task<QList<QJsonObject>> BillingController::getTenantPropertiesAndUnits(QString tenantId)
@@ -509,7 +506,7 @@ QCoro::Task<QList<QJsonObject>> BillingController::getTenantPropertiesAndUnits(Q
 
 QCoro::Task<QList<QJsonObject>> BillingController::getLightProperties(std::optional<QString> search)
 {
-    co_return co_await _propertyApi->getLightProperties(search, QStringLiteral("active"));
+    co_return co_await LookupsApiService::registered().properties(search, QStringLiteral("active"));
 }
 
 // ---- sections ----

@@ -26,7 +26,6 @@ Q_DECLARE_METATYPE(std::optional<Billing>)
 Q_DECLARE_METATYPE(std::optional<BillingOverview>)
 
 class AgentTenantApiService;
-class PropertyApiService;
 
 // One option of the fixed lists: the value sent and the label shown.
 struct BillingOption {
@@ -310,7 +309,6 @@ private:
                                     QString fallbackError, bool reloadBills, bool reloadSchedules);
 
     AgentBillingApiService* _api = nullptr;
-    PropertyApiService* _propertyApi = nullptr;
     AgentTenantApiService* _tenantApi = nullptr;
     PagedListState* _billsState = new PagedListState(5, this);
     PagedListState* _paymentsState = new PagedListState(5, this);

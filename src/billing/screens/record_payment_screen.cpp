@@ -1,12 +1,11 @@
 #include "billing/screens/record_payment_screen.h"
 
-#include "banking/api/agent_banking_api_service.h"
-#include "banking/screens/bank_account_pickers.h"
 #include "billing/controllers/billing_controller.h"
 #include "billing/screens/bill_details_values.h"
 #include "foundation/async.h"
 #include "foundation/dialogs/ui_bridge.h"
 #include "foundation/registry.h"
+#include "lookups/screens/bank_account_pickers.h"
 #include "ui/dialogs/modal_host.h"
 #include "ui/forms/date_text_field.h"
 #include "ui/forms/form_dialog.h"
@@ -55,7 +54,7 @@ qint64 recordPaymentCents(double v) { return std::llround(v * 100); }
 
 bool RecordPaymentScreen::isBankPaymentMethod(const QString& method) { return method.toLower() == QLatin1String("bank"); }
 
-RecordPaymentScreen::RecordPaymentScreen(BillingController* c, AgentBankingApiService* banking, QString billId,
+RecordPaymentScreen::RecordPaymentScreen(BillingController* c, LookupsApiService* lookups, QString billId,
                                          QWidget* context, bool isFullScreen)
     : _c(c), _billId(std::move(billId))
 {
@@ -112,7 +111,7 @@ RecordPaymentScreen::RecordPaymentScreen(BillingController* c, AgentBankingApiSe
     po.banksFailure = QStringLiteral("Failed to load banks.");
     po.accountsFailure = QStringLiteral("Failed to load bank accounts.");
     po.keepBanksOnFailure = true;
-    _pickers = new BankAccountPickers(banking, po, _dialog);
+    _pickers = new BankAccountPickers(lookups, po, _dialog);
     _pickers->banks()->setObjectName(QStringLiteral("recordPaymentBank"));
     _pickers->accounts()->setObjectName(QStringLiteral("recordPaymentAccount"));
     _pickers->banks()->setAccessibleName(QStringLiteral("Bank *"));
@@ -270,11 +269,8 @@ QCoro::Task<bool> RecordPaymentScreen::submit()
 QCoro::Task<void> RecordPaymentScreen::open(QWidget* context, BillingController* controller, QString billId,
                                             bool isFullScreen)
 {
-    Registry& registry = Registry::instance();
-    if (!registry.isRegistered<AgentBankingApiService>())
-        registry.put(new AgentBankingApiService(HttpHelper(HttpHelper::defaultBaseUrl())));
     QPointer<BillingController> c = controller;
-    auto* form = new RecordPaymentScreen(controller, &registry.find<AgentBankingApiService>(), billId, context,
+    auto* form = new RecordPaymentScreen(controller, &LookupsApiService::registered(), billId, context,
                                          isFullScreen);
     const int result = co_await FormDialog::open(form->dialog(), context);
     if (result != ModalHost::Accepted)

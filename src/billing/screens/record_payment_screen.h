@@ -6,7 +6,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-class AgentBankingApiService;
+class LookupsApiService;
 class AmountField;
 class BankAccountPickers;
 class BillingController;
@@ -27,7 +27,7 @@ class TextField;
 // payment still goes through, without the notice or the bill's new fetch.
 class RecordPaymentScreen {
 public:
-    RecordPaymentScreen(BillingController* controller, AgentBankingApiService* banking, QString billId,
+    RecordPaymentScreen(BillingController* controller, LookupsApiService* lookups, QString billId,
                         QWidget* context, bool isFullScreen);
 
     static bool isBankPaymentMethod(const QString& method);

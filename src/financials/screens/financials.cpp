@@ -1,13 +1,12 @@
 #include "financials/screens/financials.h"
 #include "ui/theme/appearance_notifier.h"
 
-#include "app/feature_modules.h"
-#include "app/page_factory.h"
 #include "financials/screens/financials_tabs.h"
 #include "foundation/http/api_path.h"
 #include "foundation/router/router_delegate.h"
 #include "ui/responsive.h"
 #include "ui/widgets/card.h"
+#include "ui/widgets/text_page.h"
 #include "ui/widgets/ui_kit.h"
 
 #include <QPointer>
@@ -133,22 +132,22 @@ QString Financials::pageTypeForLocation(const QString& location)
     return _contentForLocation(location, _indexForLocation(location)).type;
 }
 
-QWidget* Financials::build(const FinancialsContent& content, const QString& location)
+QWidget* Financials::build(const FinancialsContent& content, const QString& location, const PageContext::Build& pages)
 {
     if (content.type.isEmpty())
-        return PageFactory::textPage(content.text, QStringLiteral("financialsText"));
-    if (const auto* builder = FeatureModules::collected().pageBuilder(content.type))
-        return (*builder)(PageContext{location, content.params, {}});
-    return PageFactory::placeholder(content.type);
+        return TextPage::make(content.text, QStringLiteral("financialsText"));
+    if (!pages)
+        return TextPage::placeholder(content.type);
+    return pages(content.type, PageContext{location, content.params, {}, pages});
 }
 
-Financials::Financials(const QString& location, QWidget* parent)
+Financials::Financials(const QString& location, PageContext::Build pages, QWidget* parent)
     : QWidget(parent), _location(startLocation(location)), _index(_indexForLocation(_location))
 {
     // Parts made with the theme of the moment follow a switch.
     followTheme(this);
     setObjectName(QStringLiteral("Financials"));
-    _content = build(_contentForLocation(_location, _index), _location);
+    _content = build(_contentForLocation(_location, _index), _location, pages);
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);

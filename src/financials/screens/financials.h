@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/router/route_table.h"
+
 #include <QMap>
 #include <QPointer>
 #include <QString>
@@ -19,8 +21,8 @@ struct FinancialsContent {
 // The agent's financials area: one page for every location under
 // "/agent/financials". It picks the section and the hosted page from the
 // location alone. Hosted pages come from the page builders the features
-// register by type (FeatureModule::page); a type without one shows the
-// placeholder naming it. Below desktop widths a bottom bar switches sections.
+// register by type (FeatureModule::page), through the builder its own page
+// context carries; a type without one shows the placeholder naming it. Below desktop widths a bottom bar switches sections.
 class Financials : public QWidget {
     Q_OBJECT
 public:
@@ -28,8 +30,8 @@ public:
     static constexpr const char* kFallbackLocation = "/agent/financials/banking/transactions";
 
     // An empty location falls back to the router's last history entry, then
-    // to the banking transactions.
-    explicit Financials(const QString& location, QWidget* parent = nullptr);
+    // to the banking transactions. `pages` builds the hosted pages (none: placeholders).
+    explicit Financials(const QString& location, PageContext::Build pages = {}, QWidget* parent = nullptr);
 
     static int _indexForLocation(const QString& location);
     static FinancialsContent _contentForLocation(const QString& location, int index);
@@ -40,8 +42,8 @@ public:
     static QString pageTypeForLocation(const QString& location);
     // The default page of a section.
     static QString pageTypeForIndex(int index);
-    // The page of a content record, through the builder table.
-    static QWidget* build(const FinancialsContent& content, const QString& location);
+    // The page of a content record, through `pages`.
+    static QWidget* build(const FinancialsContent& content, const QString& location, const PageContext::Build& pages);
 
     QString location() const { return _location; }
     int index() const { return _index; }

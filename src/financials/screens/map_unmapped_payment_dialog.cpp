@@ -1,6 +1,5 @@
 #include "financials/screens/map_unmapped_payment_dialog.h"
 
-#include "banking/api/agent_banking_api_service.h"
 #include "billing/api/agent_billing_api_service.h"
 #include "financials/controllers/unpaid_bills.h"
 #include "financials/controllers/unreconciled_payments_controller.h"
@@ -8,7 +7,7 @@
 #include "foundation/async.h"
 #include "foundation/dialogs/ui_bridge.h"
 #include "foundation/registry.h"
-#include "tenants/api/agent_tenant_api_service.h"
+#include "lookups/api/lookups_api_service.h"
 #include "ui/dialogs/modal_host.h"
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
@@ -116,8 +115,6 @@ MapUnmappedPaymentDialog::MapUnmappedPaymentDialog(UnmappedPayment payment, cons
 {
     _controller = Registry::instance().tryFind<UnreconciledPaymentsController>();
     _billingApiService = PaymentSelection::service<AgentBillingApiService>();
-    _bankingApiService = PaymentSelection::service<AgentBankingApiService>();
-    _tenantApiService = PaymentSelection::service<AgentTenantApiService>();
     _bills = new UnpaidBills(_billingApiService, this);
     const AppTheme theme = ThemeController::current();
 
@@ -322,7 +319,7 @@ void MapUnmappedPaymentDialog::_showTenantSearchDialog()
     SearchablePickList::Options options = PaymentSelection::tenantPickOptions();
     options.clearButton = true;
     options.cancelButton = true;
-    SearchablePickList::Loader loader = PaymentSelection::tenantLoader(_tenantApiService, false);
+    SearchablePickList::Loader loader = PaymentSelection::tenantLoader(&LookupsApiService::registered(), false);
     fireAndForget([](QPointer<MapUnmappedPaymentDialog> self, SearchablePickList::Loader loader,
                      SearchablePickList::Options options) -> QCoro::Task<void> {
         const auto item = co_await SearchablePickList::pick(self, loader, options);
@@ -340,10 +337,10 @@ QCoro::Task<void> MapUnmappedPaymentDialog::_loadBanks()
         co_return;
     _loadingBanks = true;
     QPointer<MapUnmappedPaymentDialog> self(this);
-    AgentBankingApiService* api = _bankingApiService;
+    LookupsApiService* api = &LookupsApiService::registered();
     std::exception_ptr failure;
     try {
-        (void)co_await api->getBanksForDropdown();
+        (void)co_await api->banks();
     } catch (...) {
         failure = std::current_exception();
     }

@@ -10,9 +10,7 @@
 #include <QString>
 #include <optional>
 
-class AgentBankingApiService;
 class AgentBillingApiService;
-class AgentTenantApiService;
 class CreditInfoCard;
 class PlainLabel;
 class QComboBox;
@@ -81,8 +79,6 @@ private:
     UnmappedPayment _payment;
     QPointer<UnreconciledPaymentsController> _controller;
     AgentBillingApiService* _billingApiService;
-    AgentBankingApiService* _bankingApiService;
-    AgentTenantApiService* _tenantApiService;
     UnpaidBills* _bills;
     std::optional<QString> _tenantId;
     std::optional<QString> _tenantName;

@@ -2,7 +2,7 @@
 
 #include "financials/controllers/unpaid_bills.h"
 #include "foundation/async.h"
-#include "tenants/api/agent_tenant_api_service.h"
+#include "lookups/api/lookups_api_service.h"
 #include "ui/dialogs/loading_card.h"
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
@@ -13,11 +13,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-SearchablePickList::Loader PaymentSelection::tenantLoader(AgentTenantApiService* api, bool withEmail)
+SearchablePickList::Loader PaymentSelection::tenantLoader(LookupsApiService* api, bool withEmail)
 {
     return [api, withEmail](QString search) -> QCoro::Task<QList<SearchablePickList::Item>> {
         const std::optional<QString> text = search.isEmpty() ? std::nullopt : std::optional<QString>(search);
-        const QList<QJsonObject> rows = co_await api->getLightTenants(text);
+        const QList<QJsonObject> rows = co_await api->tenants(text);
         QList<SearchablePickList::Item> items;
         for (const PaymentTenant& t : PaymentTenant::fromLightRows(rows))
             items.append({t.name, QVariant::fromValue(t.id), withEmail ? t.email : QString()});

@@ -7,7 +7,7 @@
 #include <QStackedWidget>
 #include <QString>
 
-class AgentTenantApiService;
+class LookupsApiService;
 class PlainLabel;
 class QPushButton;
 class UnpaidBills;
@@ -28,7 +28,7 @@ Service* service()
 
 // Light tenants with a whole-number id; the value is the id (qint64), the
 // detail the e-mail when `withEmail`.
-SearchablePickList::Loader tenantLoader(AgentTenantApiService* api, bool withEmail);
+SearchablePickList::Loader tenantLoader(LookupsApiService* api, bool withEmail);
 // "Select Tenant", "Search tenants...", 420 wide, 350 ms, "No tenants found.".
 SearchablePickList::Options tenantPickOptions();
 

@@ -1,7 +1,6 @@
 #include "financials/screens/record_tenant_payment_dialog.h"
 
 #include "banking/api/agent_banking_api_service.h"
-#include "banking/screens/bank_account_pickers.h"
 #include "billing/api/agent_billing_api_service.h"
 #include "billing/controllers/billing_controller.h"
 #include "financials/controllers/unpaid_bills.h"
@@ -9,7 +8,8 @@
 #include "foundation/async.h"
 #include "foundation/dialogs/ui_bridge.h"
 #include "foundation/registry.h"
-#include "tenants/api/agent_tenant_api_service.h"
+#include "lookups/api/lookups_api_service.h"
+#include "lookups/screens/bank_account_pickers.h"
 #include "ui/dialogs/modal_host.h"
 #include "ui/forms/date_text_field.h"
 #include "ui/forms/form_rules.h"
@@ -217,7 +217,6 @@ RecordTenantPaymentDialog::RecordTenantPaymentDialog(const QWidget* context)
     _billing = &registry.find<BillingController>();
     _billingApiService = PaymentSelection::service<AgentBillingApiService>();
     _bankingApiService = PaymentSelection::service<AgentBankingApiService>();
-    _tenantApiService = PaymentSelection::service<AgentTenantApiService>();
     _bills = new UnpaidBills(_billingApiService, this);
     const AppTheme theme = ThemeController::current();
 
@@ -306,7 +305,7 @@ RecordTenantPaymentDialog::RecordTenantPaymentDialog(const QWidget* context)
             rows.append(recordAccountRow(a));
         co_return rows;
     };
-    _pickers = new BankAccountPickers(_bankingApiService, pick, this);
+    _pickers = new BankAccountPickers(&LookupsApiService::registered(), pick, this);
     const auto isBank = [this] { return _paymentMethod.toLower() == QLatin1String("bank"); };
     _bankField = add(new FormField(QStringLiteral("bankPicker"), QStringLiteral("Bank *"), _pickers->banks()));
     _bankField->addRule([this, isBank] {
@@ -498,7 +497,7 @@ void RecordTenantPaymentDialog::_showTenantSearchDialog()
     _picking = true;
     SearchablePickList::Options options = PaymentSelection::tenantPickOptions();
     options.initialsAvatars = true;
-    SearchablePickList::Loader loader = PaymentSelection::tenantLoader(_tenantApiService, true);
+    SearchablePickList::Loader loader = PaymentSelection::tenantLoader(&LookupsApiService::registered(), true);
     fireAndForget([](QPointer<RecordTenantPaymentDialog> self, SearchablePickList::Loader loader,
                      SearchablePickList::Options options) -> QCoro::Task<void> {
         const auto item = co_await SearchablePickList::pick(self, loader, options);

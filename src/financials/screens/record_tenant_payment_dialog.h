@@ -12,7 +12,6 @@
 
 class AgentBankingApiService;
 class AgentBillingApiService;
-class AgentTenantApiService;
 class AmountField;
 class BankAccountPickers;
 class BillingController;
@@ -88,7 +87,6 @@ private:
     QPointer<BillingController> _billing;
     AgentBillingApiService* _billingApiService;
     AgentBankingApiService* _bankingApiService;
-    AgentTenantApiService* _tenantApiService;
     UnpaidBills* _bills;
     std::optional<QString> _tenantId;
     std::optional<QString> _tenantName;

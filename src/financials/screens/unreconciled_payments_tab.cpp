@@ -1,6 +1,5 @@
 #include "financials/screens/unreconciled_payments_tab.h"
 
-#include "banking/screens/banking_cards.h"
 #include "financials/controllers/unreconciled_payments_controller.h"
 #include "financials/screens/map_unmapped_payment_dialog.h"
 #include "foundation/async.h"
@@ -9,6 +8,7 @@
 #include "ui/list/export_format_chooser.h"
 #include "ui/list/list_page_scaffold.h"
 #include "ui/list/list_views.h"
+#include "ui/list/painted_card_delegate.h"
 #include "ui/responsive.h"
 #include "ui/theme/appearance_notifier.h"
 #include "ui/theme/material_colors.h"
@@ -116,9 +116,9 @@ QList<UnmappedPaymentsModel::Column> UnreconciledPaymentsTab::columns()
     return {date, provider, amount, reference, customer, status, UnmappedPaymentsModel::actionsCell(QStringLiteral("Actions"))};
 }
 
-BankingCardSpec UnreconciledPaymentsTab::cardSpec(const UnmappedPayment& p)
+PaintedCardSpec UnreconciledPaymentsTab::cardSpec(const UnmappedPayment& p)
 {
-    BankingCardSpec s;
+    PaintedCardSpec s;
     s.title = dateText(p.transactionTimestamp);
     s.chipText = QStringLiteral("Unmapped");
     s.chipColor = Material::orange;
@@ -154,8 +154,8 @@ UnreconciledPaymentsTab::UnreconciledPaymentsTab(QWidget* parent) : QWidget(pare
                                 .pagerOnlyWithRows = true};
     _page = new ListPageScaffold(o, _model, c->listState(), this);
     // Cards with their own "Resolve" button; a click elsewhere on a card opens the same dialog.
-    BankingCardDelegate::install(_page->cards(), [this](int row, std::optional<double>) {
-        return row >= 0 && row < _model->rowCount() ? cardSpec(_model->row(row)) : BankingCardSpec{};
+    PaintedCardDelegate::install(_page->cards(), [this](int row, std::optional<double>) {
+        return row >= 0 && row < _model->rowCount() ? cardSpec(_model->row(row)) : PaintedCardSpec{};
     });
     _empty = _buildEmptyState();
     _page->setEmptyPanel(_empty);

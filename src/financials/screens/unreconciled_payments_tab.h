@@ -10,7 +10,7 @@
 
 class ListPageScaffold;
 class QBoxLayout;
-struct BankingCardSpec;
+struct PaintedCardSpec;
 class QVariantAnimation;
 
 using UnmappedPaymentsModel = ColumnTableModel<UnmappedPayment>;
@@ -31,7 +31,7 @@ public:
     static QList<RowAction> rowActions(const UnmappedPayment& payment);
     // A narrow card: the date with an orange "Unmapped" badge, provider and
     // reference side by side, the amount in green and a full-width "Resolve".
-    static BankingCardSpec cardSpec(const UnmappedPayment& payment);
+    static PaintedCardSpec cardSpec(const UnmappedPayment& payment);
     // The part before the first "T", the whole text without one, "N/A" when missing.
     static QString dateText(const std::optional<QString>& timestamp);
     // Two decimals, no grouping; "0.00" when missing.

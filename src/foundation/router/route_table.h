@@ -4,6 +4,9 @@
 #include <QMap>
 #include <QString>
 #include <QVariant>
+#include <functional>
+
+class QWidget;
 
 // One entry of the route table. The page is named by its type; the UI maps
 // names to page builders (a page not built yet shows its type's name).
@@ -27,9 +30,16 @@ struct RouteMatch {
 
 // What a page builder reads of the current navigation.
 struct PageContext {
+    using Build = std::function<QWidget*(const QString& type, const PageContext& context)>;
+
     QString location;
     QMap<QString, QString> params;
     QVariant arguments;
+    // Builds a page of another type through the features' builders (a
+    // type without one is its placeholder), for a page that shows pages of
+    // other features inside it. The page factory sets it; unset, such a page
+    // shows only placeholders.
+    Build buildPage{};
 };
 
 namespace AppPages {

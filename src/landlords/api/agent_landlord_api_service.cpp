@@ -82,22 +82,6 @@ QCoro::Task<LandlordListResponse> AgentLandlordApiService::getLandlords(int page
     co_return LandlordListResponse::fromJson(ApiResponseHandler::handleApiResponse(response));
 }
 
-QCoro::Task<QList<QVariantMap>> AgentLandlordApiService::getLightLandlords(std::optional<QString> search)
-{
-    QueryParams query;
-    query.append({QStringLiteral("forDropdowns"), QStringLiteral("true")});
-    if (search && !search->isEmpty())
-        query.append({QStringLiteral("search"), *search});
-    const HttpResponse response = co_await _http.get(basePath(), query);
-    const QJsonObject body = ApiResponseHandler::handleApiResponse(response);
-    if (!landlordSucceeded(body))
-        co_return QList<QVariantMap>{};
-    const QJsonValue data = body.value(QStringLiteral("data"));
-    if (!data.isObject())
-        throw JsonTypeError("type error: \"data\" is not an object");
-    co_return landlordMaps(data.toObject().value(QStringLiteral("data")), "\"data.data\"");
-}
-
 QCoro::Task<LandlordResponse> AgentLandlordApiService::getLandlordById(QString id)
 {
     const HttpResponse response = co_await _http.get(landlordPath(id));

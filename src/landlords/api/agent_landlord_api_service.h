@@ -22,8 +22,6 @@ public:
     // Query in this order: page, limit, status, search (the last two only when not empty).
     QCoro::Task<LandlordListResponse> getLandlords(int page, int limit, std::optional<QString> search = std::nullopt,
                                                    std::optional<QString> status = std::nullopt);
-    // The pick-list form for the broadcast and chat pickers: the search untrimmed.
-    QCoro::Task<QList<QVariantMap>> getLightLandlords(std::optional<QString> search = std::nullopt);
     QCoro::Task<LandlordResponse> getLandlordById(QString id);
     QCoro::Task<ApiResponse<QJsonObject>> createLandlord(QJsonObject body);
     QCoro::Task<ApiResponse<QJsonObject>> updateLandlord(QString id, QJsonObject body);

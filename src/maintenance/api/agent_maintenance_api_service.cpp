@@ -60,15 +60,6 @@ QJsonObject maintenanceDataMap(const QJsonObject& answer)
     return strictjson::object(answer, QStringLiteral("data")).value_or(QJsonObject());
 }
 
-// data.data as rows: either level may be missing or null; a list element that is not an object fails.
-QList<QJsonObject> maintenanceDataList(const QJsonObject& answer)
-{
-    const auto outer = strictjson::object(answer, QStringLiteral("data"));
-    if (!outer)
-        return {};
-    return strictjson::objects(*outer, QStringLiteral("data")).value_or(QList<QJsonObject>());
-}
-
 } // namespace
 
 AgentMaintenanceApiService::AgentMaintenanceApiService(HttpHelper http) : _http(std::move(http)) {}
@@ -255,17 +246,6 @@ QCoro::Task<MaintenanceVendorPage> AgentMaintenanceApiService::getMaintenanceVen
     co_return page;
 }
 
-QCoro::Task<QList<MaintenanceVendor>> AgentMaintenanceApiService::getMaintenanceVendorsForDropdown(std::optional<QString> search)
-{
-    QueryParams q{{QStringLiteral("forDropdowns"), QStringLiteral("true")}, {QStringLiteral("status"), QStringLiteral("active")}};
-    maintenanceAddNonEmpty(q, "search", search);
-    const HttpResponse response = co_await _http.get(QString::fromLatin1(kVendorBase), q);
-    QList<MaintenanceVendor> out;
-    for (const QJsonObject& row : maintenanceDataList(ApiResponseHandler::handleApiResponse(response)))
-        out.append(MaintenanceVendor::fromJson(row));
-    co_return out;
-}
-
 QCoro::Task<MaintenanceVendor> AgentMaintenanceApiService::getMaintenanceVendor(QString vendorId)
 {
     const QString path = maintenancePath(QString::fromLatin1(kVendorBase), vendorId, kVendorNotFound);
@@ -313,22 +293,3 @@ QCoro::Task<AgentMaintenanceApiService::Envelope> AgentMaintenanceApiService::ra
     co_return co_await envelopeOf("PATCH", *p.path(), body);
 }
 
-QCoro::Task<QList<QJsonObject>> AgentMaintenanceApiService::getPropertiesForDropdown(std::optional<QString> search)
-{
-    QueryParams q{{QStringLiteral("dropdown"), QStringLiteral("true")}, {QStringLiteral("status"), QStringLiteral("active")}};
-    maintenanceAddNonEmpty(q, "search", search);
-    const HttpResponse response = co_await _http.get(QString::fromLatin1(kPropertyBase), q);
-    co_return maintenanceDataList(ApiResponseHandler::handleApiResponse(response));
-}
-
-QCoro::Task<QList<QJsonObject>> AgentMaintenanceApiService::getPropertyUnitsForDropdown(QString propertyId)
-{
-    ApiPath p(QString::fromLatin1(kPropertyBase));
-    p.id(propertyId).lit(QStringLiteral("units"));
-    const auto path = p.path();
-    if (!path)
-        throw AppException(QStringLiteral("Property not found"));
-    const QueryParams query{{QStringLiteral("dropdown"), QStringLiteral("true")}};
-    const HttpResponse response = co_await _http.get(*path, query);
-    co_return maintenanceDataList(ApiResponseHandler::handleApiResponse(response));
-}

@@ -74,7 +74,6 @@ public:
 
     // Vendors.
     QCoro::Task<MaintenanceVendorPage> getMaintenanceVendorsPaginated(MaintenanceVendorQuery query = {});
-    QCoro::Task<QList<MaintenanceVendor>> getMaintenanceVendorsForDropdown(std::optional<QString> search = std::nullopt);
     QCoro::Task<MaintenanceVendor> getMaintenanceVendor(QString vendorId);
     QCoro::Task<Envelope> createMaintenanceVendor(QJsonObject body);
     QCoro::Task<Envelope> updateMaintenanceVendor(qint64 vendorId, QJsonObject body);
@@ -82,10 +81,6 @@ public:
     QCoro::Task<Envelope> reinstateMaintenanceVendor(qint64 vendorId);
     QCoro::Task<Envelope> archiveMaintenanceVendor(qint64 vendorId);
     QCoro::Task<Envelope> rateVendorAssignment(qint64 vendorId, qint64 requestId, double rating);
-
-    // Light look-ups for pick-lists: the rows under data.data, unread.
-    QCoro::Task<QList<QJsonObject>> getPropertiesForDropdown(std::optional<QString> search = std::nullopt);
-    QCoro::Task<QList<QJsonObject>> getPropertyUnitsForDropdown(QString propertyId);
 
     // "4.0" for 4, "4.5" for 4.5.
     static QString ratingText(double value);

@@ -6,6 +6,7 @@
 #include "foundation/dialogs/ui_bridge.h"
 #include "foundation/http/api_path.h"
 #include "foundation/strict_json.h"
+#include "lookups/api/lookups_api_service.h"
 
 #include <QPointer>
 #include <QSet>
@@ -715,10 +716,12 @@ QCoro::Task<void> MaintenanceController::runVendorPick(bool forceFetch, std::opt
         Q_EMIT pickListsChanged();
         std::exception_ptr failure;
         try {
-            QList<MaintenanceVendor> rows = co_await _api->getMaintenanceVendorsForDropdown(text);
+            const QList<QJsonObject> rows = co_await LookupsApiService::registered().vendors(text);
             if (!self || !ticket.isCurrent())
                 co_return;
-            _vendorsForDropdown = std::move(rows);
+            _vendorsForDropdown.clear();
+            for (const QJsonObject& row : rows)
+                _vendorsForDropdown.append(MaintenanceVendor::fromJson(row));
         } catch (...) {
             failure = std::current_exception();
         }
@@ -753,7 +756,7 @@ QCoro::Task<void> MaintenanceController::runPropertyPick(bool forceFetch, std::o
         Q_EMIT pickListsChanged();
         std::exception_ptr failure;
         try {
-            QList<QJsonObject> rows = co_await _api->getPropertiesForDropdown(text);
+            QList<QJsonObject> rows = co_await LookupsApiService::registered().properties(text, QStringLiteral("active"));
             if (!self || !ticket.isCurrent())
                 co_return;
             _propertiesForDropdown = std::move(rows);
@@ -785,7 +788,7 @@ QCoro::Task<void> MaintenanceController::fetchUnitsForPropertyDropdown(QString p
     QPointer<MaintenanceController> self(this);
     std::exception_ptr failure;
     try {
-        QList<QJsonObject> rows = co_await _api->getPropertyUnitsForDropdown(propertyId);
+        QList<QJsonObject> rows = co_await LookupsApiService::registered().propertyUnits(propertyId);
         if (!self || !ticket.isCurrent())
             co_return;
         _unitsForDropdown = std::move(rows);

@@ -30,40 +30,6 @@ QJsonObject dataObjectOf(const QJsonValue& v)
     return v.toObject();
 }
 
-QueryParams dropdownQuery()
-{
-    QueryParams query;
-    query.append({QStringLiteral("dropdown"), QStringLiteral("true")});
-    return query;
-}
-
-enum class LightRule { WrongListRaises, WrongListIsEmpty };
-
-QList<QJsonObject> lightRows(const QJsonObject& body, LightRule rule)
-{
-    const QJsonValue success = body.value(QStringLiteral("success"));
-    if (!(success.isBool() && success.toBool()))
-        return {};
-    const auto data = strictjson::object(body, QStringLiteral("data"));
-    if (!data)
-        return {};
-    const QJsonValue rows = data->value(QStringLiteral("data"));
-    if (rows.isUndefined() || rows.isNull())
-        return {};
-    if (!rows.isArray()) {
-        if (rule == LightRule::WrongListIsEmpty)
-            return {};
-        throw JsonTypeError("type error: \"data.data\" is not a list");
-    }
-    QList<QJsonObject> out;
-    for (const QJsonValue& row : rows.toArray()) {
-        if (!row.isObject())
-            throw JsonTypeError("type error: a row of \"data.data\" is not an object");
-        out.append(row.toObject());
-    }
-    return out;
-}
-
 } // namespace
 
 PropertyApiService::PropertyApiService(HttpHelper helper) : _http(std::move(helper)) {}
@@ -86,18 +52,6 @@ QCoro::Task<PropertyListResponse> PropertyApiService::getProperties(std::optiona
         query.append({QStringLiteral("search"), *search}); // untrimmed
     const HttpResponse response = co_await _http.get(QString::fromLatin1(kBase), query);
     co_return PropertyListResponse::fromJson(ApiResponseHandler::handleApiResponse(response));
-}
-
-QCoro::Task<QList<QJsonObject>> PropertyApiService::getLightProperties(std::optional<QString> search,
-                                                                       std::optional<QString> status)
-{
-    QueryParams query = dropdownQuery();
-    if (status && !status->isEmpty())
-        query.append({QStringLiteral("status"), *status});
-    if (search && !search->isEmpty())
-        query.append({QStringLiteral("search"), *search});
-    const HttpResponse response = co_await _http.get(QString::fromLatin1(kBase), query);
-    co_return lightRows(ApiResponseHandler::handleApiResponse(response), LightRule::WrongListRaises);
 }
 
 QCoro::Task<PropertyResponse> PropertyApiService::getPropertyById(QString propertyId)
@@ -161,20 +115,6 @@ QCoro::Task<ApiResponse<QJsonObject>> PropertyApiService::updateUnit(QString pro
 QCoro::Task<ApiResponse<QJsonObject>> PropertyApiService::archiveUnit(QString propertyId, QString unitId)
 {
     return write("DELETE", unitPath(propertyId, unitId), std::nullopt);
-}
-
-QCoro::Task<QList<QJsonObject>> PropertyApiService::getUnoccupiedUnitsForProperty(QString propertyId)
-{
-    const QString path = ApiPath(kBase).id(propertyId).lit(QStringLiteral("unoccupied-units")).path().value_or(QString());
-    const HttpResponse response = co_await _http.get(sendablePath(path), dropdownQuery());
-    co_return lightRows(ApiResponseHandler::handleApiResponse(response), LightRule::WrongListIsEmpty);
-}
-
-QCoro::Task<QList<QJsonObject>> PropertyApiService::getPropertiesWithUnoccupiedUnits()
-{
-    const HttpResponse response = co_await _http.get(QString::fromLatin1(kBase) + QStringLiteral("/unoccupied"),
-                                                     dropdownQuery());
-    co_return lightRows(ApiResponseHandler::handleApiResponse(response), LightRule::WrongListIsEmpty);
 }
 
 QCoro::Task<HttpResponse> PropertyApiService::exportPropertyUnits(QueryParams query)

@@ -26,9 +26,6 @@ public:
                                                     std::optional<QString> propertyType,
                                                     std::optional<QString> search, std::optional<QString> status,
                                                     int limit);
-    // Light rows under data.data; a data.data that is not a list is a type error.
-    QCoro::Task<QList<QJsonObject>> getLightProperties(std::optional<QString> search = std::nullopt,
-                                                       std::optional<QString> status = std::nullopt);
     QCoro::Task<PropertyResponse> getPropertyById(QString propertyId);
     QCoro::Task<ApiResponse<QJsonObject>> createProperty(QJsonObject body);
     QCoro::Task<ApiResponse<QJsonObject>> updateProperty(QString propertyId, QJsonObject body);
@@ -37,9 +34,6 @@ public:
     QCoro::Task<ApiResponse<QJsonObject>> getUnitById(QString propertyId, QString unitId);
     QCoro::Task<ApiResponse<QJsonObject>> updateUnit(QString propertyId, QString unitId, QJsonObject body);
     QCoro::Task<ApiResponse<QJsonObject>> archiveUnit(QString propertyId, QString unitId);
-    // Light rows under data.data; anything but a list there gives none.
-    QCoro::Task<QList<QJsonObject>> getUnoccupiedUnitsForProperty(QString propertyId);
-    QCoro::Task<QList<QJsonObject>> getPropertiesWithUnoccupiedUnits();
     // The raw answer, any status: the caller judges it.
     QCoro::Task<HttpResponse> exportPropertyUnits(QueryParams query);
 

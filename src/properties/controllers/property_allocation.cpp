@@ -1,6 +1,5 @@
 // The allocation half of PropertyController: gathering the pick-lists,
 // opening the allocate / relocate dialog, sending it and fetching again.
-#include "banking/api/agent_banking_api_service.h"
 #include "foundation/app_exception.h"
 #include "foundation/async.h"
 #include "foundation/controller/change_operation.h"
@@ -8,6 +7,7 @@
 #include "foundation/http/api_path.h"
 #include "foundation/log.h"
 #include "foundation/router/router_delegate.h"
+#include "lookups/api/lookups_api_service.h"
 #include "properties/api/property_api_service.h"
 #include "properties/controllers/property_controller.h"
 #include "tenants/api/agent_tenant_api_service.h"
@@ -91,11 +91,11 @@ QCoro::Task<void> PropertyController::showAllocationDialog(AllocationDialogInput
     std::exception_ptr failure;
     try {
         auto& tenants = Registry::instance().find<AgentTenantApiService>();
+        LookupsApiService& lookups = LookupsApiService::registered();
         if (!input.tenantId) {
-            const std::optional<QString> none;
-            input.tenantOptions = co_await tenants.getLightTenants(none, none);
+            input.tenantOptions = co_await lookups.tenants();
         } else {
-            input.propertyOptions = co_await _api->getPropertiesWithUnoccupiedUnits();
+            input.propertyOptions = co_await lookups.propertiesWithVacantUnits();
             if (self && input.isRelocation) {
                 const QJsonObject holding = co_await tenants.getTenantPropertiesAndUnits(*input.tenantId);
                 const QJsonValue rows = holding.value(QStringLiteral("data"));
@@ -108,7 +108,7 @@ QCoro::Task<void> PropertyController::showAllocationDialog(AllocationDialogInput
         // The banks of the payment sides; their accounts load when a bank is chosen.
         std::exception_ptr banksFailure;
         try {
-            input.banks = co_await Registry::instance().find<AgentBankingApiService>().getBanksForDropdown();
+            input.banks = co_await lookups.banks();
         } catch (...) {
             banksFailure = std::current_exception();
         }
@@ -204,8 +204,7 @@ QCoro::Task<bool> PropertyController::relocateUnit(QString tenantId, QJsonObject
 QCoro::Task<QList<QJsonObject>> PropertyController::fetchTenantsForDropdown(std::optional<QString> search)
 {
     try {
-        const std::optional<QString> none;
-        co_return co_await Registry::instance().find<AgentTenantApiService>().getLightTenants(search, none);
+        co_return co_await LookupsApiService::registered().tenants(search);
     } catch (...) {
         const auto failure = std::current_exception();
         if (!isRequestAborted(failure))

@@ -1,6 +1,5 @@
 #include "properties/controllers/property_controller.h"
 
-#include "agent/api/agent_api_service.h"
 #include "foundation/app_exception.h"
 #include "foundation/async.h"
 #include "foundation/config/durations.h"
@@ -12,6 +11,7 @@
 #include "foundation/list/detail_load.h"
 #include "foundation/list/paged_list_state.h"
 #include "foundation/log.h"
+#include "lookups/api/lookups_api_service.h"
 #include "properties/api/property_api_service.h"
 
 #include <QDate>
@@ -57,7 +57,6 @@ void PropertyController::setEditDialogOpener(EditDialogOpener opener) { property
 
 PropertyController::PropertyController()
     : _api(&Registry::instance().find<PropertyApiService>()),
-      _agentApi(&Registry::instance().find<AgentApiService>()),
       _state(new PagedListState(5, this)),
       _details(new DetailState(QString(), DetailState::integerIds(), this))
 {
@@ -335,7 +334,7 @@ QCoro::Task<void> PropertyController::loadFilterData(std::optional<QString> sear
     QList<QVariantMap> rows;
     std::exception_ptr failure;
     try {
-        rows = co_await _agentApi->getLightLandlords(search);
+        rows = co_await LookupsApiService::registered().landlords(search);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -355,7 +354,7 @@ QCoro::Task<QList<QVariantMap>> PropertyController::searchLandlords(QString sear
 {
     const std::optional<QString> text = search;
     try {
-        co_return co_await _agentApi->getLightLandlords(text);
+        co_return co_await LookupsApiService::registered().landlords(text);
     } catch (...) {
         const auto failure = std::current_exception();
         if (!isRequestAborted(failure))
@@ -698,7 +697,7 @@ QCoro::Task<void> PropertyController::showUpdatePropertyDialog(QString propertyI
 QCoro::Task<QList<QJsonObject>> PropertyController::getUnoccupiedUnits(QString propertyId)
 {
     try {
-        co_return co_await _api->getUnoccupiedUnitsForProperty(propertyId);
+        co_return co_await LookupsApiService::registered().vacantUnits(propertyId);
     } catch (...) {
         logLine(stripUrls(QStringLiteral("Error fetching unoccupied units: ") +
                           ErrorUtils::getErrorMessage(std::current_exception())));
@@ -709,7 +708,7 @@ QCoro::Task<QList<QJsonObject>> PropertyController::getUnoccupiedUnits(QString p
 QCoro::Task<QList<QJsonObject>> PropertyController::getPropertiesWithUnoccupiedUnits()
 {
     try {
-        co_return co_await _api->getPropertiesWithUnoccupiedUnits();
+        co_return co_await LookupsApiService::registered().propertiesWithVacantUnits();
     } catch (...) {
         logLine(stripUrls(QStringLiteral("Error fetching unoccupied properties: ") +
                           ErrorUtils::getErrorMessage(std::current_exception())));

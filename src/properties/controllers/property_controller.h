@@ -20,7 +20,6 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-class AgentApiService;
 class PagedListState;
 class PropertyApiService;
 struct HttpResponse;
@@ -243,7 +242,6 @@ private:
     void setFlag(bool& flag, bool v, void (PropertyController::*signal)(bool));
 
     PropertyApiService* _api;
-    AgentApiService* _agentApi;
     PagedListState* _state;
     QList<PropertyListItem> _rows;
     QString _searchQuery;

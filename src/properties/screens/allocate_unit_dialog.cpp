@@ -1,12 +1,11 @@
 #include "properties/screens/allocate_unit_dialog.h"
 
-#include "banking/api/agent_banking_api_service.h"
-#include "banking/screens/bank_account_pickers.h"
 #include "foundation/async.h"
 #include "foundation/dialogs/ui_bridge.h"
 #include "foundation/formatting/date_utils.h"
 #include "foundation/http/api_path.h"
 #include "foundation/registry.h"
+#include "lookups/screens/bank_account_pickers.h"
 #include "properties/controllers/property_controller.h"
 #include "ui/dialogs/loading_card.h"
 #include "ui/dialogs/modal_host.h"
@@ -287,7 +286,7 @@ AllocateUnitDialog::AllocateUnitDialog(PropertyController* controller, Allocatio
 
     // ---- Payment Integration ----
     body()->addWidget(allocationSectionTitle(QStringLiteral("Payment Integration")));
-    auto* api = &Registry::instance().find<AgentBankingApiService>();
+    auto* api = &LookupsApiService::registered();
     BankAccountPickers::Options pickerOptions;
     pickerOptions.accountLabel = [](const QJsonObject& row) {
         return allocationText(row.value(QStringLiteral("account_name"))) + QStringLiteral(" - ") +

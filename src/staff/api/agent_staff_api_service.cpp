@@ -54,25 +54,6 @@ QCoro::Task<StaffListResponse> AgentStaffApiService::getStaff(int page, int limi
     co_return StaffListResponse::fromJson(ApiResponseHandler::handleApiResponse(response));
 }
 
-QCoro::Task<ApiResponse<QJsonArray>> AgentStaffApiService::getStaffForDropdown(std::optional<QString> search)
-{
-    QueryParams query;
-    query.append({QStringLiteral("dropdown"), QStringLiteral("true")});
-    if (search && !search->isEmpty())
-        query.append({QStringLiteral("search"), *search});
-    const HttpResponse response = co_await _http.get(basePath(), query);
-    co_return ApiResponse<QJsonArray>::fromJson(ApiResponseHandler::handleApiResponse(response), [](const QJsonValue& v) {
-        if (v.isArray())
-            return v.toArray();
-        if (v.isObject()) {
-            const QJsonValue inner = v.toObject().value(QStringLiteral("data"));
-            if (inner.isArray())
-                return inner.toArray();
-        }
-        return QJsonArray();
-    });
-}
-
 QCoro::Task<ApiResponse<QJsonArray>> AgentStaffApiService::getRoles()
 {
     const HttpResponse response = co_await _http.get(basePath() + QStringLiteral("/roles"));

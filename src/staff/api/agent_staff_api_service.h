@@ -23,8 +23,6 @@ public:
     QCoro::Task<StaffListResponse> getStaff(int page, int limit, std::optional<QString> status = std::nullopt,
                                             std::optional<QString> role = std::nullopt,
                                             std::optional<QString> search = std::nullopt);
-    // The pick-list form: the raw rows (null stays none; an odd shape gives an empty list).
-    QCoro::Task<ApiResponse<QJsonArray>> getStaffForDropdown(std::optional<QString> search = std::nullopt);
     // The role objects of data.data; another shape is a type error.
     QCoro::Task<ApiResponse<QJsonArray>> getRoles();
     QCoro::Task<StaffResponse> getStaffById(QString id);

@@ -35,18 +35,6 @@ bool tenantSucceeded(const QJsonObject& body)
     return success.isBool() && success.toBool();
 }
 
-QList<QJsonObject> tenantRowObjects(const QJsonArray& rows)
-{
-    QList<QJsonObject> out;
-    out.reserve(rows.size());
-    for (const QJsonValue& row : rows) {
-        if (!row.isObject())
-            throw JsonTypeError("type error: a tenant row is not an object");
-        out.append(row.toObject());
-    }
-    return out;
-}
-
 QString tenantFailureText(const QJsonObject& body, const char* fallback)
 {
     const QJsonValue message = body.value(QStringLiteral("message"));
@@ -58,30 +46,6 @@ QString tenantFailureText(const QJsonObject& body, const char* fallback)
 } // namespace
 
 AgentTenantApiService::AgentTenantApiService(HttpHelper helper) : _http(std::move(helper)) {}
-
-QCoro::Task<QList<QJsonObject>> AgentTenantApiService::getLightTenants(std::optional<QString> search,
-                                                                       std::optional<QString> status)
-{
-    QueryParams query;
-    query.append({QStringLiteral("dropdown"), QStringLiteral("true")});
-    if (status && !status->isEmpty())
-        query.append({QStringLiteral("status"), *status});
-    if (search && !search->trimmed().isEmpty())
-        query.append({QStringLiteral("search"), search->trimmed()});
-    const HttpResponse response = co_await _http.get(QString::fromLatin1(kBase), query);
-    const QJsonObject body = ApiResponseHandler::handleApiResponse(response);
-    if (!tenantSucceeded(body))
-        co_return QList<QJsonObject>{};
-    const QJsonValue data = body.value(QStringLiteral("data"));
-    if (data.isArray())
-        co_return tenantRowObjects(data.toArray());
-    if (!data.isObject())
-        co_return QList<QJsonObject>{};
-    const QJsonValue rows = data.toObject().value(QStringLiteral("data"));
-    if (!rows.isArray())
-        co_return QList<QJsonObject>{};
-    co_return tenantRowObjects(rows.toArray());
-}
 
 QCoro::Task<TenantListResponse> AgentTenantApiService::getTenants(int page, std::optional<QString> search,
                                                                   std::optional<QString> status, int limit)

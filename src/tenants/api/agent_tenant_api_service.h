@@ -22,10 +22,6 @@ public:
 
     explicit AgentTenantApiService(HttpHelper helper = HttpHelper(HttpHelper::defaultBaseUrl()));
 
-    // The light rows behind tenant pick-lists: data itself or data.data when
-    // a list; an empty list for any answer that is not success true with data.
-    QCoro::Task<QList<QJsonObject>> getLightTenants(std::optional<QString> search = std::nullopt,
-                                                    std::optional<QString> status = std::nullopt);
     // `limit` is the page size the pager shows; the search goes untrimmed.
     QCoro::Task<TenantListResponse> getTenants(int page, std::optional<QString> search = std::nullopt,
                                                std::optional<QString> status = std::nullopt, int limit = 5);

@@ -9,6 +9,7 @@
 #include "foundation/list/detail_state.h"
 #include "foundation/list/paged_list_state.h"
 #include "foundation/router/router_delegate.h"
+#include "lookups/api/lookups_api_service.h"
 #include "tenants/api/agent_tenant_api_service.h"
 
 #include <QJsonArray>
@@ -486,8 +487,7 @@ QCoro::Task<void> TenantController::fetchTenantsForDropdowns(std::optional<QStri
     setFlag(_isLoadingDropdownTenants, true, &TenantController::isLoadingDropdownTenantsChanged);
     std::exception_ptr failure;
     try {
-        const std::optional<QString> noStatus;
-        QList<QJsonObject> rows = co_await _api->getLightTenants(search, noStatus);
+        QList<QJsonObject> rows = co_await LookupsApiService::registered().tenants(search);
         if (self && ticket.isCurrent()) {
             _dropdownTenants = std::move(rows);
             Q_EMIT dropdownTenantsChanged();

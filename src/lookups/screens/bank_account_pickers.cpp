@@ -1,6 +1,5 @@
-#include "banking/screens/bank_account_pickers.h"
+#include "lookups/screens/bank_account_pickers.h"
 
-#include "banking/api/agent_banking_api_service.h"
 #include "foundation/async.h"
 #include "foundation/dialogs/ui_bridge.h"
 #include "foundation/http/api_path.h"
@@ -9,7 +8,7 @@
 
 #include <QComboBox>
 
-BankAccountPickers::BankAccountPickers(AgentBankingApiService* api, Options options, QObject* parent)
+BankAccountPickers::BankAccountPickers(LookupsApiService* api, Options options, QObject* parent)
     : QObject(parent), _api(api), _options(std::move(options)), _banks(new QComboBox()), _accounts(new QComboBox())
 {
     _banks->setObjectName(QStringLiteral("bankPicker"));
@@ -115,12 +114,12 @@ void BankAccountPickers::fetchBanks(bool reenable)
     _loadingBanks = true;
     Q_EMIT changed();
     QPointer<BankAccountPickers> self(this);
-    fireAndForget([](QPointer<BankAccountPickers> self, AgentBankingApiService* api, QString failureText,
+    fireAndForget([](QPointer<BankAccountPickers> self, LookupsApiService* api, QString failureText,
                      quint64 request, bool reenable) -> QCoro::Task<void> {
         QList<QJsonObject> rows;
         std::exception_ptr failure;
         try {
-            rows = co_await api->getBanksForDropdown();
+            rows = co_await api->banks();
         } catch (...) {
             rows.clear();
             failure = std::current_exception();
@@ -190,7 +189,7 @@ void BankAccountPickers::loadAccounts(qint64 bank)
     Q_EMIT changed();
     QPointer<BankAccountPickers> self(this);
     using AccountsLoader = std::function<QCoro::Task<QList<QJsonObject>>(qint64)>;
-    fireAndForget([](QPointer<BankAccountPickers> self, AgentBankingApiService* api, qint64 bank,
+    fireAndForget([](QPointer<BankAccountPickers> self, LookupsApiService* api, qint64 bank,
                      quint64 request, AccountsLoader loader, QString failureText) -> QCoro::Task<void> {
         QList<QJsonObject> rows;
         std::exception_ptr failure;
@@ -198,7 +197,7 @@ void BankAccountPickers::loadAccounts(qint64 bank)
             if (loader)
                 rows = co_await loader(bank);
             else
-                rows = co_await api->getBankAccountsForDropdownByBankId(bank);
+                rows = co_await api->bankAccounts(bank);
         } catch (...) {
             rows.clear();
             failure = std::current_exception();

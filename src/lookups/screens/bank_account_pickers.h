@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lookups/api/lookups_api_service.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
@@ -9,11 +11,10 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-class AgentBankingApiService;
 class QComboBox;
 
-// The bank and account pick-lists of the banking dialogs, fed by the two
-// pick-list reads. Choosing a bank clears the account and loads that bank's
+// The bank and account pick-lists of every dialog that names a bank account
+// (banking, billing, financials, properties), fed by the two look-ups. Choosing a bank clears the account and loads that bank's
 // accounts; an accounts answer for a bank no longer chosen, or one that
 // arrives after the dialog has gone, is dropped. A chosen bank or account
 // missing from its list still shows its name (or "Bank <id>").
@@ -35,7 +36,7 @@ public:
         // A failed bank look-up keeps the rows the list had (else it empties).
         bool keepBanksOnFailure = false;
     };
-    BankAccountPickers(AgentBankingApiService* api, Options options, QObject* parent);
+    BankAccountPickers(LookupsApiService* api, Options options, QObject* parent);
 
     QComboBox* banks() const { return _banks; }
     QComboBox* accounts() const { return _accounts; }
@@ -74,7 +75,7 @@ private:
     void banksArrived(const QList<QJsonObject>& rows);
     void fetchBanks(bool reenable);
 
-    AgentBankingApiService* _api;
+    LookupsApiService* _api;
     Options _options;
     QComboBox* _banks;
     QComboBox* _accounts;

@@ -1,0 +1,8 @@
+#include "foundation/feature_module.h"
+#include "foundation/registry.h"
+#include "lookups/api/lookups_api_service.h"
+
+void lookupsModule(FeatureModule& module)
+{
+    module.bind(6, [](Registry& r) { r.put(new LookupsApiService(HttpHelper(HttpHelper::defaultBaseUrl()))); });
+}

@@ -1,0 +1,74 @@
+# The include-rule check over the real sources, and over small planted trees
+# so that the check itself is known to catch each kind of breach.
+#   cmake -DCHECKER=<CheckIncludeRules.cmake> -DSOURCE=<src> -DWORK=<scratch folder> -P include_rules_test.cmake
+cmake_minimum_required(VERSION 3.20)
+
+function(run_checker root out_result out_text)
+  execute_process(COMMAND ${CMAKE_COMMAND} -DROOT=${root} -P ${CHECKER}
+                  RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  set(${out_result} ${result} PARENT_SCOPE)
+  set(${out_text} "${out}${err}" PARENT_SCOPE)
+endfunction()
+
+run_checker(${SOURCE} result text)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "the sources break the include rules:\n${text}")
+endif()
+
+# A tree that keeps the rules: a feature's own screens, app/ including any
+# screens, features including each other's controllers, ui/ and foundation/.
+file(REMOVE_RECURSE ${WORK})
+function(plant root file)
+  set(body "")
+  foreach(inc IN LISTS ARGN)
+    string(APPEND body "#include \"${inc}\"\n")
+  endforeach()
+  file(WRITE ${root}/${file} "${body}")
+endfunction()
+function(plant_base root)
+  plant(${root} foundation/log.h)
+  plant(${root} ui/widget.h foundation/log.h)
+  plant(${root} app/page_factory.h ui/widget.h)
+  plant(${root} app/main_layout.cpp alpha/screens/page.h beta/screens/page.h app/page_factory.h)
+  plant(${root} alpha/screens/page.h ui/widget.h alpha/controllers/ctl.h)
+  plant(${root} alpha/controllers/ctl.h beta/controllers/ctl.h foundation/log.h)
+  plant(${root} beta/screens/page.h lookups/screens/picker.h alpha/controllers/ctl.h)
+  plant(${root} beta/controllers/ctl.h lookups/api/source.h)
+  plant(${root} lookups/api/source.h foundation/log.h)
+  plant(${root} lookups/screens/picker.h lookups/api/source.h ui/widget.h)
+endfunction()
+plant_base(${WORK}/clean)
+run_checker(${WORK}/clean result text)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "a tree that keeps the rules was refused:\n${text}")
+endif()
+
+# Each planted include must be reported, naming its file and its include.
+set(cases
+  "beta/screens/other.cpp|alpha/screens/page.h"
+  "alpha/alpha_module.cpp|beta/screens/page.h"
+  "ui/list.cpp|app/page_factory.h"
+  "alpha/screens/host.cpp|app/page_factory.h"
+  "foundation/router.cpp|app/page_factory.h"
+  "ui/delegate.cpp|alpha/controllers/ctl.h"
+  "ui/picker.cpp|lookups/api/source.h"
+  "lookups/api/more.cpp|alpha/controllers/ctl.h")
+set(n 0)
+foreach(c IN LISTS cases)
+  string(REPLACE "|" ";" parts "${c}")
+  list(GET parts 0 file)
+  list(GET parts 1 inc)
+  math(EXPR n "${n} + 1")
+  set(root ${WORK}/planted_${n})
+  plant_base(${root})
+  plant(${root} ${file} foundation/log.h ${inc})
+  run_checker(${root} result text)
+  if(result EQUAL 0)
+    message(FATAL_ERROR "the planted include of ${inc} in ${file} was not reported")
+  endif()
+  if(NOT text MATCHES "${file}: ${inc}:")
+    message(FATAL_ERROR "the planted include of ${inc} in ${file} was not named:\n${text}")
+  endif()
+endforeach()
+file(REMOVE_RECURSE ${WORK})
+message(STATUS "include rules hold, and every planted breach was caught")

@@ -1,3 +1,4 @@
+#include "app/page_factory.h"
 #include "banking/controllers/banking_controller.h"
 #include "banking/screens/bank_accounts_section.h"
 #include "banking/screens/bank_transactions_section.h"
@@ -189,9 +190,9 @@ TEST(BankingScreen, FinancialsShowsBankingForItsLocationsAndPlaceholdersElsewher
     for (const auto& [location, type] : cases)
         EXPECT_EQ(Financials::pageTypeForLocation(location), QString(type)) << location;
     ScreenFixture f;
-    Financials banking("/agent/financials/banking/banks");
+    Financials banking("/agent/financials/banking/banks", &PageFactory::ofType);
     EXPECT_NE(qobject_cast<BankingScreen*>(banking.content()), nullptr);
-    Financials cash("/agent/financials/cash/5");
+    Financials cash("/agent/financials/cash/5", &PageFactory::ofType);
     auto* details = qobject_cast<CashDetailsScreen*>(cash.content());
     ASSERT_NE(details, nullptr);
     EXPECT_EQ(details->cashId(), QString("5"));

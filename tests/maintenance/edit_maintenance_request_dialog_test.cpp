@@ -54,13 +54,13 @@ struct EditDialogFixture {
         Registry::instance().put(new AgentMaintenanceApiService(HttpHelper(server.baseUrl())));
         Registry::instance().put(new LookupsApiService(HttpHelper(server.baseUrl())));
         server.on("GET", "/api/agent/properties", FixtureResponse::json(200, QByteArray(
-            R"({"data":{"data":[{"id":3,"property_name":"Kilimani Heights"},{"id":5,"name":"Westlands Court"}]}})")));
+            R"({"success":true,"data":{"data":[{"id":3,"property_name":"Kilimani Heights"},{"id":5,"name":"Westlands Court"}]}})")));
         server.on("GET", "/api/agent/properties/3/units",
-                  FixtureResponse::json(200, QByteArray(R"({"data":{"data":[{"id":31,"unit_label":"A1"},{"id":32,"name":"A2 list"}]}})")));
+                  FixtureResponse::json(200, QByteArray(R"({"success":true,"data":{"data":[{"id":31,"unit_label":"A1"},{"id":32,"name":"A2 list"}]}})")));
         server.on("GET", "/api/agent/properties/5/units",
-                  FixtureResponse::json(200, QByteArray(R"({"data":{"data":[{"id":51,"name":"W1"}]}})")));
+                  FixtureResponse::json(200, QByteArray(R"({"success":true,"data":{"data":[{"id":51,"name":"W1"}]}})")));
         server.on("GET", "/api/agent/maintenance/vendors", FixtureResponse::json(200, QByteArray(
-            R"({"data":{"data":[{"id":8,"name":"Juma","contact_phone":"254712000111","rating":4.5},{"id":9,"name":"Otieno Electric"}]}})")));
+            R"({"success":true,"data":{"data":[{"id":8,"name":"Juma","contact_phone":"254712000111","rating":4.5},{"id":9,"name":"Otieno Electric"}]}})")));
         server.on("GET", "/api/agent/maintenance", FixtureResponse::json(200, QByteArray(R"({"success":true,"data":{"data":[]}})")));
         server.on("GET", "/api/agent/maintenance/7", FixtureResponse::json(200, QJsonObject{{"success", true}, {"data", edfRequest()}}));
         server.setFallback([](const RecordedRequest&) { return FixtureResponse::json(200, QByteArray(R"({"success":true})")); });
@@ -275,7 +275,7 @@ TEST(EditMaintenanceRequest, APlaceChosenBeforeTheLookUpEndsStays)
     {
         EditDialogFixture f;
         f.server.on("GET", "/api/agent/properties", [](const RecordedRequest&) {
-            FixtureResponse r = FixtureResponse::json(200, QByteArray(R"({"data":{"data":[{"id":3,"property_name":"Kilimani Heights"}]}})"));
+            FixtureResponse r = FixtureResponse::json(200, QByteArray(R"({"success":true,"data":{"data":[{"id":3,"property_name":"Kilimani Heights"}]}})"));
             r.delayMs = 150;
             return r;
         });
@@ -292,7 +292,7 @@ TEST(EditMaintenanceRequest, APlaceChosenBeforeTheLookUpEndsStays)
         // A unit chosen while the unit list loads stays too.
         EditDialogFixture f;
         f.server.on("GET", "/api/agent/properties/3/units", [](const RecordedRequest&) {
-            FixtureResponse r = FixtureResponse::json(200, QByteArray(R"({"data":{"data":[{"id":31,"unit_label":"A1"},{"id":32,"name":"A2"}]}})"));
+            FixtureResponse r = FixtureResponse::json(200, QByteArray(R"({"success":true,"data":{"data":[{"id":31,"unit_label":"A1"},{"id":32,"name":"A2"}]}})"));
             r.delayMs = 150;
             return r;
         });
@@ -310,7 +310,7 @@ TEST(EditMaintenanceRequest, ClosingBeforeThePickListArrivesLooksNothingUp)
 {
     EditDialogFixture f;
     f.server.on("GET", "/api/agent/properties", [](const RecordedRequest&) {
-        FixtureResponse r = FixtureResponse::json(200, QByteArray(R"({"data":{"data":[{"id":3,"property_name":"Kilimani Heights"}]}})"));
+        FixtureResponse r = FixtureResponse::json(200, QByteArray(R"({"success":true,"data":{"data":[{"id":3,"property_name":"Kilimani Heights"}]}})"));
         r.delayMs = 100;
         return r;
     });

@@ -330,11 +330,11 @@ struct AddDialogFixture : MaintenanceScreenFixture {
     AddDialogFixture()
     {
         server.on("GET", "/api/agent/properties", FixtureResponse::json(200, QByteArray(
-            R"({"data":{"data":[{"id":3,"property_name":"Kilimani Heights"},{"id":"x","name":"Bad"}]}})")));
+            R"({"success":true,"data":{"data":[{"id":3,"property_name":"Kilimani Heights"},{"id":"x","name":"Bad"}]}})")));
         server.on("GET", "/api/agent/properties/3/units",
-                  FixtureResponse::json(200, QByteArray(R"({"data":{"data":[{"id":31,"unit_label":"A1"},{"id":32,"name":"A2"}]}})")));
+                  FixtureResponse::json(200, QByteArray(R"({"success":true,"data":{"data":[{"id":31,"unit_label":"A1"},{"id":32,"name":"A2"}]}})")));
         server.on("GET", "/api/agent/maintenance/vendors",
-                  FixtureResponse::json(200, QByteArray(R"({"data":{"data":[{"id":8,"name":"Juma","contact_phone":"254712000111","rating":4.5}]}})")));
+                  FixtureResponse::json(200, QByteArray(R"({"success":true,"data":{"data":[{"id":8,"name":"Juma","contact_phone":"254712000111","rating":4.5}]}})")));
         server.on("POST", "/api/agent/maintenance/generate-upload-url", [this](const RecordedRequest& r) {
             const QString name = r.jsonBody().value("file_name").toString();
             return FixtureResponse::json(200, QJsonObject{{"data", QJsonObject{{"signed_url", server.baseUrl() + "/storage/" + name},
@@ -625,7 +625,7 @@ struct MaintenanceListFixture : MaintenanceScreenFixture {
         server.on("GET", "/api/agent/maintenance",
                   FixtureResponse::json(200, msListPage(QJsonArray{msRow(1, "Leaking sink"), msRow(2, "Broken door")}, 1, 1)));
         server.on("GET", "/api/agent/properties",
-                  FixtureResponse::json(200, QByteArray(R"({"data":{"data":[{"id":3,"property_name":"Kilimani Heights"}]}})")));
+                  FixtureResponse::json(200, QByteArray(R"({"success":true,"data":{"data":[{"id":3,"property_name":"Kilimani Heights"}]}})")));
     }
     MaintenanceScreen* show()
     {

@@ -477,7 +477,8 @@ TEST(PropertyPages, TheListAndTheUnitPageFollowAThemeSwitchInPlace)
     f.window.layout()->addWidget(unit);
     ASSERT_TRUE(spinUntil([&] { return unit->detailState()->isShowing() && !f.controller->isLoading(); }));
     spinFor(20);
-    auto* header = unit->findChild<PlainLabel*>("unitHeaderLabel");
+    // Guarded, so a page that remakes its header fails here instead of crashing.
+    QPointer<PlainLabel> header = unit->findChild<PlainLabel*>("unitHeaderLabel");
     ASSERT_NE(header, nullptr);
     const QColor light = ThemeController::current().textPrimary;
     // Guarded: the list may still remake its rows.
@@ -489,7 +490,8 @@ TEST(PropertyPages, TheListAndTheUnitPageFollowAThemeSwitchInPlace)
     EXPECT_EQ(header->palette().color(QPalette::WindowText), light);
     runTask(Registry::instance().find<ThemeController>().setDarkTheme());
     const QColor dark = ThemeController::buildDarkTheme().textPrimary;
-    ASSERT_TRUE(spinUntil([&] { return header->palette().color(QPalette::WindowText) == dark; }));
+    ASSERT_TRUE(spinUntil([&] { return !header || header->palette().color(QPalette::WindowText) == dark; }));
+    ASSERT_TRUE(header) << "the unit page remade its header instead of recolouring it";
     for (const auto& l : listTexts)
         if (l)
             EXPECT_EQ(l->palette().color(QPalette::WindowText), dark) << l->text().toStdString();

@@ -34,6 +34,13 @@ AgentDashboard* shownDashboard(E2eApp& app)
     return nullptr;
 }
 
+// The log has an answer and nothing loads.
+bool settled(const SystemLogController* c)
+{
+    const PagedListState* s = c->logs()->state();
+    return s->hasAnswer() && !s->isLoading() && !s->isLoadingMore();
+}
+
 SystemLogs* shownLogs(E2eApp& app)
 {
     for (auto* page : app.app().window()->findChildren<SystemLogs*>())
@@ -91,8 +98,8 @@ TEST(DashboardSystemLogsE2e, FromTheDashboardToTheSystemLogAndBack)
     ASSERT_TRUE(page);
     QTest::mouseClick(page->findChild<QPushButton*>("seeAllButton"), Qt::LeftButton);
     SystemLogs* logs = nullptr;
-    ASSERT_TRUE(spinUntil([&] { return (logs = shownLogs(app)) && !logs->controller()->isLoading()
-                                       && logs->controller()->pagination() && !logs->controller()->entityTypes().isEmpty(); }, 10000))
+    ASSERT_TRUE(spinUntil([&] { return (logs = shownLogs(app)) && settled(logs->controller())
+                                       && !logs->controller()->entityTypes().isEmpty(); }, 10000))
         << text(app.shownRoutes());
     EXPECT_EQ(RouterDelegate::root()->currentLocation(), "/agent/system-logs");
     SystemLogController* c = logs->controller();
@@ -103,21 +110,21 @@ TEST(DashboardSystemLogsE2e, FromTheDashboardToTheSystemLogAndBack)
     ASSERT_GE(payment, 0);
     box->setCurrentIndex(payment);
     Q_EMIT box->activated(payment);
-    ASSERT_TRUE(spinUntil([&] { return c->entityTypeFilter() == QStringLiteral("payment") && !c->isLoading() && c->pagination(); }, 10000));
-    for (const auto& entry : c->logs())
+    ASSERT_TRUE(spinUntil([&] { return c->logs()->query().entityType == QStringLiteral("payment") && settled(c); }, 10000));
+    for (const auto& entry : c->logs()->rows())
         EXPECT_EQ(entry.entityType, "payment");
 
     QTest::keyClicks(logs->searchField(), "Ruaka");
-    ASSERT_TRUE(spinUntil([&] { return c->usernameFilter() == "Ruaka" && !c->isLoading() && c->pagination(); }, 10000));
-    ASSERT_GE(c->pagination()->totalPages, 2);
-    const qint64 firstId = c->logs().first().id;
+    ASSERT_TRUE(spinUntil([&] { return c->logs()->searchText() == "Ruaka" && settled(c); }, 10000));
+    ASSERT_GE(c->logs()->state()->totalPages(), 2);
+    const qint64 firstId = c->logs()->rows().first().id;
 
     auto* pager = logs->findChild<UnifiedTablePagination*>("logsPager");
     QTest::mouseClick(pager->nextButton(), Qt::LeftButton);
-    ASSERT_TRUE(spinUntil([&] { return !c->isLoading() && c->pagination() && c->pagination()->page == 2; }, 10000));
-    EXPECT_EQ(c->logs().size(), 5);
-    EXPECT_NE(c->logs().first().id, firstId);
-    for (const auto& entry : c->logs())
+    ASSERT_TRUE(spinUntil([&] { return settled(c) && c->logs()->state()->page() == 2; }, 10000));
+    EXPECT_EQ(c->logs()->rows().size(), 5);
+    EXPECT_NE(c->logs()->rows().first().id, firstId);
+    for (const auto& entry : c->logs()->rows())
         EXPECT_TRUE(entry.action.contains("Ruaka", Qt::CaseInsensitive));
     EXPECT_EQ(app.shownErrors(), QString());
 
@@ -127,7 +134,7 @@ TEST(DashboardSystemLogsE2e, FromTheDashboardToTheSystemLogAndBack)
     EXPECT_FALSE(Registry::instance().find<DashboardController>().dashboard().has_value());
     EXPECT_EQ(Registry::instance().find<DashboardController>().collectionRange(), "this_year");
     if (auto* kept = Registry::instance().tryFind<SystemLogController>())
-        EXPECT_FALSE(kept->entityTypeFilter().has_value());
+        EXPECT_FALSE(kept->logs()->query().entityType.has_value());
 
     ASSERT_EQ(app.signIn(e2e::managerWithCode()), QString());
     ASSERT_TRUE(spinUntil([&] { return (page = shownDashboard(app)) && !page->controller()->isLoading()
@@ -147,8 +154,7 @@ TEST(DashboardSystemLogsE2e, NarrowSystemLogFiltersByDateRange)
     ASSERT_EQ(app.signIn(e2e::primaryAdmin()), QString());
     RouterDelegate::root()->toNamed(QStringLiteral("/agent/system-logs"));
     SystemLogs* logs = nullptr;
-    ASSERT_TRUE(spinUntil([&] { return (logs = shownLogs(app)) && !logs->controller()->isLoading()
-                                       && logs->controller()->pagination(); }, 10000))
+    ASSERT_TRUE(spinUntil([&] { return (logs = shownLogs(app)) && settled(logs->controller()); }, 10000))
         << text(app.shownRoutes());
     SystemLogController* c = logs->controller();
     EXPECT_TRUE(logs->findChild<QWidget*>("logCards")->isVisible());
@@ -164,9 +170,9 @@ TEST(DashboardSystemLogsE2e, NarrowSystemLogFiltersByDateRange)
     picker->setStart(today.addDays(-30));
     picker->setEnd(today);
     QTest::mouseClick(picker->applyButton(), Qt::LeftButton);
-    ASSERT_TRUE(spinUntil([&] { return c->startDateFilter() && !c->isLoading() && c->pagination(); }, 10000));
-    ASSERT_FALSE(c->logs().isEmpty());
-    for (const auto& entry : c->logs()) {
+    ASSERT_TRUE(spinUntil([&] { return c->logs()->query().startDate && settled(c); }, 10000));
+    ASSERT_FALSE(c->logs()->rows().isEmpty());
+    for (const auto& entry : c->logs()->rows()) {
         EXPECT_GE(entry.createdAt.date(), today.addDays(-31));
         EXPECT_EQ(entry.createdAt.offsetFromUtc(), 3 * 3600);
     }

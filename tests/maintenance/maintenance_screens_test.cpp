@@ -34,6 +34,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
@@ -863,6 +864,38 @@ TEST(MaintenanceVendorsPage, ResetShowsOnlyWhileAFilterIsSetAndKeepsTheSearch)
     EXPECT_EQ(page->searchField()->text(), "juma");
     EXPECT_EQ(f.server.lastRequest().queryValue("search"), "juma");
     EXPECT_FALSE(f.server.lastRequest().hasQueryKey("minRating"));
+}
+
+TEST(MaintenanceVendorsPage, RefreshAndF5ReloadPageOneWithoutFiltersOrTerm)
+{
+    for (QSize size : {QSize(1280, 900), QSize(800, 900)}) {
+        VendorsFixture f(size);
+        MaintenanceVendorsScreen* page = f.show();
+        const QString name = page->isWide() ? "vendorsRefreshButton" : "vendorsRefreshButtonNarrow";
+        auto* refresh = page->findChild<QToolButton*>(name);
+        ASSERT_TRUE(refresh && refresh->isVisible()) << name.toStdString();
+        EXPECT_EQ(refresh->toolTip(), "Refresh");
+        f.controller->vendorsChangeTrade(QStringLiteral("Plumbing"));
+        page->searchField()->setText("juma");
+        ASSERT_TRUE(spinUntil([&] { return f.server.lastRequest().queryValue("search") == "juma" && !f.controller->isLoadingVendors(); }));
+        const int before = f.server.requestCount();
+        refresh->click();
+        ASSERT_TRUE(spinUntil([&] { return f.server.requestCount() > before && !f.controller->isLoadingVendors(); }));
+        const RecordedRequest asked = f.server.lastRequest();
+        EXPECT_EQ(asked.queryValue("page"), "1");
+        EXPECT_EQ(asked.queryValue("limit"), "5");
+        EXPECT_FALSE(asked.hasQueryKey("search"));
+        EXPECT_FALSE(asked.hasQueryKey("trade"));
+        EXPECT_EQ(page->searchField()->text(), "");
+        // F5 is the same request.
+        const int again = f.server.requestCount();
+        f.window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f.window));
+        page->searchField()->setFocus();
+        QTest::keyClick(page->searchField(), Qt::Key_F5);
+        ASSERT_TRUE(spinUntil([&] { return f.server.requestCount() > again && !f.controller->isLoadingVendors(); }));
+        EXPECT_EQ(f.server.lastRequest().queryValue("page"), "1");
+    }
 }
 
 TEST(MaintenanceVendorsPage, ArchivingFromACardAsksFirst)

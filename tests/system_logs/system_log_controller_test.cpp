@@ -40,9 +40,14 @@ QJsonObject page(QList<int> ids, int pageNo, int totalPages, int total = 0, cons
 QList<qint64> idsOf(const SystemLogController& c)
 {
     QList<qint64> out;
-    for (const auto& l : c.logs())
+    for (const auto& l : c.logs()->rows())
         out.append(l.id);
     return out;
+}
+
+bool idle(const SystemLogController& c)
+{
+    return !c.logs()->state()->isLoading() && !c.logs()->state()->isLoadingMore();
 }
 
 TEST(SystemLogApiService, QueryKeysInOrderWithEmptyFiltersLeftOut)
@@ -127,39 +132,42 @@ TEST_F(SystemLogControllerTest, RegisteringLoadsPageOneAndTheEntityTypes)
                                                                      {"data", QJsonObject{{"entity_types", QJsonArray{"user"}}}}}));
     auto* c = Registry::instance().put(new SystemLogController());
     EXPECT_TRUE(Registry::instance().isRegistered<SystemLogApiService>());
-    ASSERT_TRUE(spinUntil([&] { return !c->isLoading() && !c->entityTypes().isEmpty(); }));
+    ASSERT_TRUE(spinUntil([&] { return c->logs()->state()->hasAnswer() && idle(*c) && !c->entityTypes().isEmpty(); }));
     EXPECT_EQ(idsOf(*c), (QList<qint64>{1, 2, 3, 4, 5}));
-    EXPECT_EQ(c->pagination()->totalPages, 3);
+    EXPECT_EQ(c->logs()->state()->totalPages(), 3);
 }
 
 TEST_F(SystemLogControllerTest, AppendDropsEntriesAlreadyShown)
 {
     SystemLogController c;
+    SystemLogList* l = c.logs();
     server.enqueue(FixtureResponse::json(200, page({1, 2, 3, 4, 5}, 1, 3)));
-    runTask(c.fetchSystemLogs());
+    runTask(l->refresh());
     server.enqueue(FixtureResponse::json(200, page({4, 6, 5, 7}, 2, 3)));
-    runTask(c.fetchSystemLogs(2, std::nullopt, true));
+    runTask(l->loadMore());
+    EXPECT_EQ(server.lastRequest().queryValue("page"), "2");
     EXPECT_EQ(idsOf(c), (QList<qint64>{1, 2, 3, 4, 5, 6, 7}));
-    EXPECT_EQ(c.pagination()->page, 2);
+    EXPECT_EQ(l->state()->page(), 2);
     // All shown already: the list stays, the paging is taken.
     server.enqueue(FixtureResponse::json(200, page({6, 7}, 3, 3)));
-    runTask(c.fetchSystemLogs(3, std::nullopt, true));
+    runTask(l->loadMore());
     EXPECT_EQ(idsOf(c).size(), 7);
-    EXPECT_EQ(c.pagination()->page, 3);
+    EXPECT_EQ(l->state()->page(), 3);
     // A successful answer without data empties the list and the paging.
     server.enqueue(FixtureResponse::json(200, QJsonObject{{"success", true}}));
-    runTask(c.fetchSystemLogs(1));
-    EXPECT_TRUE(c.logs().isEmpty());
-    EXPECT_FALSE(c.pagination().has_value());
+    runTask(l->refresh());
+    EXPECT_TRUE(l->rows().isEmpty());
+    EXPECT_EQ(l->state()->total(), 0);
+    EXPECT_EQ(l->state()->totalPages(), 1);
 }
 
-TEST_F(SystemLogControllerTest, PagingKeepsToItsBounds)
+TEST_F(SystemLogControllerTest, PagingKeepsToItsBoundsAndAlwaysAsksFive)
 {
     SystemLogController c;
+    SystemLogList* l = c.logs();
     // No paging yet: nothing is sent.
-    c.goToPage(1);
-    c.loadNextPage();
-    c.loadPreviousPage();
+    l->goToPage(1);
+    runTask(l->loadMore());
     spinFor(50);
     EXPECT_EQ(server.requestCount(), 0);
 
@@ -167,25 +175,22 @@ TEST_F(SystemLogControllerTest, PagingKeepsToItsBounds)
         const int p = r.queryValue("page").toInt();
         return FixtureResponse::json(200, page({p * 10 + 1, p * 10 + 2}, p, 3));
     });
-    runTask(c.fetchSystemLogs());
+    runTask(l->refresh());
     for (int outOfRange : {0, 4, -1})
-        c.goToPage(outOfRange);
-    c.loadPreviousPage(); // on page 1
+        l->goToPage(outOfRange);
     spinFor(50);
     EXPECT_EQ(server.requestCount(), 1);
 
-    c.goToPage(3);
-    ASSERT_TRUE(spinUntil([&] { return c.pagination()->page == 3 && !c.isLoading(); }));
+    l->goToPage(3);
+    ASSERT_TRUE(spinUntil([&] { return l->state()->page() == 3 && idle(c); }));
     EXPECT_EQ(idsOf(c), (QList<qint64>{31, 32}));
-    c.loadNextPage(); // on the last page
-    spinFor(50);
+    runTask(l->loadMore()); // on the last page
     EXPECT_EQ(server.requestCount(), 2);
-    c.loadPreviousPage();
-    ASSERT_TRUE(spinUntil([&] { return c.pagination()->page == 2 && !c.isLoading(); }));
+    l->goToPage(2);
+    ASSERT_TRUE(spinUntil([&] { return l->state()->page() == 2 && idle(c); }));
     EXPECT_EQ(idsOf(c), (QList<qint64>{21, 22}));
-    c.loadNextPage(false);
-    ASSERT_TRUE(spinUntil([&] { return c.pagination()->page == 3 && !c.isLoading(); }));
-    EXPECT_EQ(idsOf(c), (QList<qint64>{31, 32}));
+    for (const auto& r : server.requests())
+        EXPECT_EQ(r.queryValue("limit"), "5");
 }
 
 TEST_F(SystemLogControllerTest, AFilterChangedDuringADelayedFetchIsFetchedAfterItAndOnlyItsEntriesShow)
@@ -197,22 +202,27 @@ TEST_F(SystemLogControllerTest, AFilterChangedDuringADelayedFetchIsFetchedAfterI
         return answer;
     });
     SystemLogController c;
-    auto first = c.fetchSystemLogs();
-    ASSERT_TRUE(server.waitForRequests(1));
-    c.setEntityTypeFilter(QStringLiteral("bank-account"));
-    EXPECT_TRUE(c.logs().isEmpty());
+    server.enqueue(FixtureResponse::json(200, page({7}, 1, 1)));
+    runTask(c.logs()->refresh());
+    auto first = c.logs()->refresh();
+    ASSERT_TRUE(server.waitForRequests(2));
+    SystemLogQuery q;
+    q.entityType = QStringLiteral("bank-account");
+    auto filtered = c.logs()->applyFilters(q);
+    EXPECT_TRUE(c.logs()->rows().isEmpty()); // a filter change empties the list at once
     runTask(std::move(first));
-    ASSERT_EQ(server.requestCount(), 2);
+    runTask(std::move(filtered));
+    ASSERT_EQ(server.requestCount(), 3);
     EXPECT_EQ(server.lastRequest().queryValue("entity_type"), "bank-account");
     EXPECT_EQ(idsOf(c), (QList<qint64>{90, 91}));
-    EXPECT_FALSE(c.isLoading());
+    EXPECT_TRUE(idle(c));
 }
 
 TEST_F(SystemLogControllerTest, FailuresShowTheirTextAndKeepTheEntries)
 {
     SystemLogController c;
     server.enqueue(FixtureResponse::json(200, page({1, 2}, 1, 2)));
-    runTask(c.fetchSystemLogs());
+    runTask(c.logs()->refresh());
     struct Case {
         FixtureResponse answer;
         const char* shown;
@@ -224,10 +234,12 @@ TEST_F(SystemLogControllerTest, FailuresShowTheirTextAndKeepTheEntries)
     for (auto& k : cases) {
         ui.shown.clear();
         server.enqueue(k.answer);
-        runTask(c.fetchSystemLogs(2));
+        const int before = server.requestCount();
+        c.logs()->goToPage(2);
+        ASSERT_TRUE(spinUntil([&] { return server.requestCount() == before + 1 && idle(c); }));
         EXPECT_EQ(ui.messages("error"), QStringList{k.shown});
         EXPECT_EQ(idsOf(c), (QList<qint64>{1, 2}));
-        EXPECT_EQ(c.pagination()->page, 1);
+        EXPECT_EQ(c.logs()->state()->page(), 1);
     }
 }
 
@@ -235,17 +247,18 @@ TEST_F(SystemLogControllerTest, RefreshKeepsTheFiltersAndClearForgetsThem)
 {
     server.on("GET", kLogs, FixtureResponse::json(200, page({1}, 1, 1)));
     SystemLogController c;
-    c.setDateFilter(QStringLiteral("2025-03-01"), QStringLiteral("2025-03-07"));
-    ASSERT_TRUE(spinUntil([&] { return server.requestCount() == 1 && !c.isLoading(); }));
-    runTask(c.refreshLogs());
+    SystemLogQuery dates;
+    dates.startDate = QStringLiteral("2025-03-01");
+    dates.endDate = QStringLiteral("2025-03-07");
+    runTask(c.logs()->applyFilters(dates));
+    runTask(c.logs()->refresh());
     EXPECT_EQ(server.lastRequest().query,
               (Q{{"page", "1"}, {"limit", "5"}, {"start_date", "2025-03-01"}, {"end_date", "2025-03-07"}}));
-    c.setUsernameFilter(QString());
-    ASSERT_TRUE(spinUntil([&] { return server.requestCount() == 3 && !c.isLoading(); }));
+    runTask(c.logs()->search(QString()));
     EXPECT_FALSE(server.lastRequest().hasQueryKey("username"));
     c.clear();
-    EXPECT_FALSE(c.startDateFilter() || c.endDateFilter() || c.entityTypeFilter());
-    EXPECT_TRUE(c.logs().isEmpty());
+    EXPECT_EQ(c.logs()->query(), SystemLogQuery{});
+    EXPECT_TRUE(c.logs()->rows().isEmpty());
 }
 
 } // namespace
@@ -258,7 +271,7 @@ TEST_F(SystemLogControllerTest, ADisposedControllerAbortsItsFetchQuietly)
     slow.delayMs = 400;
     server.on("GET", kLogs, slow);
     auto* c = new SystemLogController();
-    fireAndForget(c->fetchSystemLogs(), "test");
+    fireAndForget(c->logs()->refresh(), "test");
     ASSERT_TRUE(server.waitForRequests(1));
     delete c;
     spinFor(600);

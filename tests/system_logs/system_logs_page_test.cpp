@@ -21,8 +21,11 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
+#include <QHelpEvent>
 #include <QTest>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 namespace {
@@ -51,6 +54,12 @@ FixtureResponse pageOf(const RecordedRequest& r)
                                                                          {"page", page}, {"limit", 5}}}}}});
 }
 
+bool idle(const SystemLogs& page)
+{
+    const PagedListState* s = page.list()->state();
+    return !s->isLoading() && !s->isLoadingMore();
+}
+
 class SystemLogsPageTest : public ::testing::Test {
 protected:
     SystemLogsPageTest()
@@ -68,7 +77,7 @@ protected:
         page->resize(width, height);
         page->show();
         EXPECT_TRUE(spinUntil([&] {
-            return !page->controller()->isLoading() && !page->controller()->entityTypes().isEmpty();
+            return idle(*page) && page->list()->state()->hasAnswer() && !page->controller()->entityTypes().isEmpty();
         }));
         return page;
     }
@@ -116,7 +125,7 @@ TEST_F(SystemLogsPageTest, SearchWaitsForTheDelayAndComparesWithTheAppliedFilter
     EXPECT_EQ(logRequests().size(), before); // nothing before the delay
     ASSERT_TRUE(spinUntil([&] { return logRequests().size() == before + 1; }));
     EXPECT_EQ(logRequests().last().queryValue("username"), "a+b&c=d");
-    ASSERT_TRUE(spinUntil([&] { return !page->controller()->isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return idle(*page); }));
     // Back to the applied text within the delay: no fetch.
     QTest::keyClicks(page->searchField(), "x");
     QTest::keyClick(page->searchField(), Qt::Key_Backspace);
@@ -131,7 +140,7 @@ TEST_F(SystemLogsPageTest, SearchWaitsForTheDelayAndComparesWithTheAppliedFilter
     QTest::keyClicks(page->searchField(), " ");
     ASSERT_TRUE(spinUntil([&] { return logRequests().size() == before + 2; }));
     EXPECT_EQ(logRequests().last().queryValue("username"), "a+b&c=d");
-    ASSERT_TRUE(spinUntil([&] { return !page->controller()->isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return idle(*page); }));
     // Emptied: page 1 without a search.
     page->searchField()->clear();
     ASSERT_TRUE(spinUntil([&] { return logRequests().size() == before + 3; }));
@@ -164,7 +173,7 @@ TEST_F(SystemLogsPageTest, DateRangeAppliesOnlyWithBothDaysInOrderAndItsChipClea
     ASSERT_TRUE(chip);
     EXPECT_EQ(page->findChild<QPushButton*>("dateRangeButton")->text(),
               SystemLogDisplay::dayShown(today.addDays(-5)) + " - " + SystemLogDisplay::dayShown(today.addDays(-2)));
-    ASSERT_TRUE(spinUntil([&] { return !page->controller()->isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return idle(*page); }));
     QTest::mouseClick(chip->findChild<QAbstractButton*>("dateChipRemove"), Qt::LeftButton);
     ASSERT_TRUE(spinUntil([&] { return logRequests().size() == before + 2; }));
     EXPECT_FALSE(logRequests().last().hasQueryKey("start_date"));
@@ -182,7 +191,7 @@ TEST_F(SystemLogsPageTest, EntityChoiceShowsItsChipAndAllTypesRemovesIt)
     Q_EMIT box->activated(1);
     ASSERT_TRUE(spinUntil([&] { return logRequests().last().queryValue("entity_type") == "bank-account"; }));
     ASSERT_TRUE(page->findChild<QWidget*>("entityChip"));
-    ASSERT_TRUE(spinUntil([&] { return !page->controller()->isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return idle(*page); }));
     box = page->findChild<QComboBox*>("entityTypeBox");
     Q_EMIT box->activated(0);
     ASSERT_TRUE(spinUntil([&] { return !logRequests().last().hasQueryKey("entity_type"); }));
@@ -198,11 +207,11 @@ TEST_F(SystemLogsPageTest, WideNextReplacesTheRows)
     EXPECT_FALSE(pager->pageSizeBox() && pager->pageSizeBox()->isVisible());
     ASSERT_EQ(page->model()->rowCount(), 5);
     QTest::mouseClick(pager->nextButton(), Qt::LeftButton);
-    ASSERT_TRUE(spinUntil([&] { return page->controller()->pagination()->page == 2 && !page->controller()->isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return page->list()->state()->page() == 2 && idle(*page); }));
     EXPECT_EQ(page->model()->rowCount(), 5);
     EXPECT_EQ(page->model()->row(0).action, "Entry 5");
     pager->pageButtons().last()->click();
-    ASSERT_TRUE(spinUntil([&] { return page->controller()->pagination()->page == 3 && !page->controller()->isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return page->list()->state()->page() == 3 && idle(*page); }));
     EXPECT_EQ(page->model()->rowCount(), 2);
 }
 
@@ -210,7 +219,7 @@ TEST_F(SystemLogsPageTest, NarrowCardsAppendWhileTheyDoNotFillTheViewAndAtTheEnd
 {
     auto page = open(400, 2000);
     // A tall window: the cards never fill it, so pages keep coming until the last.
-    ASSERT_TRUE(spinUntil([&] { return page->model()->rowCount() == kTotal && !page->controller()->isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return page->model()->rowCount() == kTotal && idle(*page); }));
     QList<qint64> ids;
     for (const auto& l : page->model()->rows())
         ids.append(l.id);
@@ -222,13 +231,17 @@ TEST_F(SystemLogsPageTest, NarrowCardsAppendWhileTheyDoNotFillTheViewAndAtTheEnd
 TEST_F(SystemLogsPageTest, NarrowScrollingToTheEndAppends)
 {
     auto page = open(400, 420);
-    auto* cards = page->findChild<ListCardView*>("logCards");
-    ASSERT_TRUE(cards);
-    ASSERT_TRUE(spinUntil([&] { return !page->controller()->isLoading(); }));
+    ASSERT_TRUE(page->findChild<ListCardView*>("logCards"));
+    ASSERT_TRUE(spinUntil([&] { return idle(*page); }));
     const int shown = page->model()->rowCount();
     ASSERT_LT(shown, kTotal);
-    cards->verticalScrollBar()->setValue(cards->verticalScrollBar()->maximum());
-    ASSERT_TRUE(spinUntil([&] { return page->model()->rowCount() > shown && !page->controller()->isLoading(); }));
+    // The filters scroll away with the cards: the page is one scroll.
+    QScrollBar* bar = page->scrollArea()->verticalScrollBar();
+    auto* search = page->searchField();
+    const int searchTop = search->mapTo(page.get(), QPoint()).y();
+    bar->setValue(bar->maximum());
+    ASSERT_TRUE(spinUntil([&] { return search->mapTo(page.get(), QPoint()).y() < searchTop; }));
+    ASSERT_TRUE(spinUntil([&] { return page->model()->rowCount() > shown && idle(*page); }));
     EXPECT_TRUE(logRequests().last().queryValue("page").toInt() >= 2);
 }
 
@@ -236,10 +249,13 @@ TEST_F(SystemLogsPageTest, APageReopenedOnAKeptControllerShowsItsFilters)
 {
     {
         auto first = open(1280);
-        first->controller()->setEntityTypeFilter(QStringLiteral("user"));
-        first->controller()->setDateFilter(QStringLiteral("2025-03-01"), QStringLiteral("2025-03-07"));
-        first->controller()->setUsernameFilter(QStringLiteral("amina"));
-        ASSERT_TRUE(spinUntil([&] { return !first->controller()->isLoading(); }));
+        SystemLogQuery q;
+        q.entityType = QStringLiteral("user");
+        q.startDate = QStringLiteral("2025-03-01");
+        q.endDate = QStringLiteral("2025-03-07");
+        fireAndForget(first->list()->applyFilters(q), "test");
+        fireAndForget(first->list()->search(QStringLiteral("amina")), "test");
+        ASSERT_TRUE(spinUntil([&] { return idle(*first); }));
     }
     auto again = open(1280);
     EXPECT_EQ(again->searchField()->text(), "amina");
@@ -252,11 +268,16 @@ TEST_F(SystemLogsPageTest, APageReopenedOnAKeptControllerShowsItsFilters)
 
 TEST_F(SystemLogsPageTest, FilterSheetClearAll)
 {
-    auto page = open(400);
-    page->controller()->setEntityTypeFilter(QStringLiteral("user"));
-    ASSERT_TRUE(spinUntil([&] { return !page->controller()->isLoading(); }));
+    // Tall enough for every page, so no load-more runs beside the clearing.
+    auto page = open(400, 3000);
+    ASSERT_TRUE(spinUntil([&] { return page->model()->rowCount() == kTotal && idle(*page); }));
+    SystemLogQuery q;
+    q.entityType = QStringLiteral("user");
+    fireAndForget(page->list()->applyFilters(q), "test");
+    ASSERT_TRUE(spinUntil([&] { return idle(*page); }));
     page.reset();
-    page = open(400);
+    page = open(400, 3000);
+    ASSERT_TRUE(spinUntil([&] { return page->model()->rowCount() == kTotal && idle(*page); }));
     auto* filters = page->findChild<QToolButton*>("filtersButton");
     ASSERT_TRUE(filters);
     EXPECT_TRUE(filters->property("active").toBool());
@@ -266,7 +287,7 @@ TEST_F(SystemLogsPageTest, FilterSheetClearAll)
     ASSERT_TRUE(spinUntil([&] { return (clear = page->window()->findChild<QPushButton*>("clearAllButton")); }));
     const int before = logRequests().size();
     QTest::mouseClick(clear, Qt::LeftButton);
-    ASSERT_TRUE(spinUntil([&] { return logRequests().size() > before && !page->controller()->isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return logRequests().size() > before && idle(*page); }));
     ASSERT_TRUE(spinUntil([&] { return !page->findChild<QWidget*>("entityChip"); }));
     // One fetch of page 1 without the filter (later pages only as the cards ask for them).
     const QList<RecordedRequest> after = logRequests().mid(before);
@@ -295,9 +316,9 @@ TEST_F(SystemLogsPageTest, TheRefreshButtonTurnsUntilTheRefreshEnds)
     EXPECT_TRUE(refresh->property("spinning").toBool());
     // The icon is drawn turned while the answer is awaited.
     ASSERT_TRUE(spinUntil([&] { return refresh->icon().cacheKey() != still; }));
-    EXPECT_TRUE(page->controller()->isLoading());
+    EXPECT_TRUE(page->list()->state()->isLoading());
     ASSERT_TRUE(spinUntil([&] { return !refresh->property("spinning").toBool(); }));
-    EXPECT_FALSE(page->controller()->isLoading());
+    EXPECT_FALSE(page->list()->state()->isLoading());
     EXPECT_EQ(refresh->icon().cacheKey(), still);
     EXPECT_EQ(int(logRequests().size()), before + 1);
 
@@ -306,4 +327,25 @@ TEST_F(SystemLogsPageTest, TheRefreshButtonTurnsUntilTheRefreshEnds)
     refresh->click();
     ASSERT_TRUE(spinUntil([&] { return !refresh->property("spinning").toBool(); }));
     EXPECT_EQ(refresh->icon().cacheKey(), still);
+}
+
+TEST_F(SystemLogsPageTest, EveryEntryEndsInAMoreMarkThatDoesNothing)
+{
+    for (int width : {1280, 400}) {
+        auto page = open(width);
+        auto* cards = page->findChild<ListCardView*>("logCards");
+        ASSERT_TRUE(cards && cards->isVisible());
+        const QRect row = cards->visualRect(page->model()->index(0, 0));
+        const QPoint more(row.right() - 28, row.center().y());
+        QHelpEvent tip(QEvent::ToolTip, more, cards->viewport()->mapToGlobal(more));
+        QApplication::sendEvent(cards->viewport(), &tip);
+        ASSERT_TRUE(spinUntil([] { return QToolTip::isVisible(); })) << width;
+        EXPECT_EQ(QToolTip::text(), "More");
+        QToolTip::hideText();
+        const int before = int(server.requestCount());
+        QTest::mouseClick(cards->viewport(), Qt::LeftButton, {}, more);
+        spinFor(50);
+        EXPECT_EQ(int(server.requestCount()), before) << width;
+        EXPECT_EQ(page->window(), page.get()); // nothing opened
+    }
 }

@@ -52,3 +52,11 @@ void ListPaging::showFailure(std::exception_ptr failure, const Texts& texts) con
                                                 QStringLiteral("Error")),
                   _tag);
 }
+
+QCoro::Task<void> ListPaging::showFailureAwaited(std::exception_ptr failure, Texts texts)
+{
+    if (!texts.showError || isRequestAborted(failure))
+        co_return;
+    co_await DialogBridge::showErrorDialog(texts.prefix + ErrorUtils::getErrorMessage(failure, texts.fallback),
+                                           QStringLiteral("Error"));
+}

@@ -53,7 +53,12 @@ public:
         bool keepRows = false;
         // The state records the failure as the dialog words it (no prefix), not as it prints.
         bool recordShownText = false;
+        // The load (and its loading flag) lasts until the error dialog is closed.
+        bool awaitError = false;
     };
+    // How a load-more's rows join those held (none: appended as they came).
+    template <class Row>
+    using AppendRows = std::function<void(QList<Row>& held, const QList<Row>& page)>;
 
     // The one shape of a page load: a current answer replaces (or extends)
     // the rows and sets the totals; a failed current one records its text,
@@ -63,7 +68,7 @@ public:
     template <class Row>
     QCoro::Task<void> apply(QPointer<QObject> owner, std::function<bool()> closed, Texts texts,
                             PagedListState::Load load, QList<Row>* rows, std::function<void()> notify,
-                            std::function<QCoro::Task<FetchedPage<Row>>()> fetch);
+                            std::function<QCoro::Task<FetchedPage<Row>>()> fetch, AppendRows<Row> appendRows = {});
 
 private:
     static bool gone(const QPointer<QObject>& owner, const std::function<bool()>& closed)
@@ -75,6 +80,7 @@ private:
     // open; true when its rows are to be emptied and its message shown.
     bool recordFailure(const PagedListState::Load& load, std::exception_ptr failure, const Texts& texts, bool closedNow);
     void showFailure(std::exception_ptr failure, const Texts& texts) const;
+    static QCoro::Task<void> showFailureAwaited(std::exception_ptr failure, Texts texts);
 
     PagedListState* _state;
     QString _tag;
@@ -85,7 +91,7 @@ private:
 template <class Row>
 QCoro::Task<void> ListPaging::apply(QPointer<QObject> owner, std::function<bool()> closed, Texts texts,
                                     PagedListState::Load load, QList<Row>* rows, std::function<void()> notify,
-                                    std::function<QCoro::Task<FetchedPage<Row>>()> fetch)
+                                    std::function<QCoro::Task<FetchedPage<Row>>()> fetch, AppendRows<Row> appendRows)
 {
     std::exception_ptr failure;
     try {
@@ -94,7 +100,10 @@ QCoro::Task<void> ListPaging::apply(QPointer<QObject> owner, std::function<bool(
             co_return;
         if (!load.append())
             rows->clear();
-        rows->append(page.rows);
+        if (load.append() && appendRows)
+            appendRows(*rows, page.rows);
+        else
+            rows->append(page.rows);
         notify();
         succeeded(load, int(page.rows.size()), page.totals);
     } catch (...) {
@@ -108,6 +117,10 @@ QCoro::Task<void> ListPaging::apply(QPointer<QObject> owner, std::function<bool(
     if (!load.append() && !texts.keepRows) {
         rows->clear();
         notify();
+    }
+    if (texts.awaitError) {
+        co_await showFailureAwaited(failure, texts);
+        co_return;
     }
     load.finish();
     showFailure(failure, texts);

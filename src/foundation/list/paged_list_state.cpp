@@ -109,6 +109,7 @@ bool PagedListState::succeedCountless(const Load& load, int rowsReturned, int ro
     setPage(load.page());
     setLimit(load.limit());
     setTotals(rowsHeld, rowsReturned < load.limit() ? load.page() : load.page() + 1);
+    _answered = true;
     Q_EMIT changed();
     return true;
 }
@@ -120,6 +121,7 @@ bool PagedListState::succeedWithTotals(const Load& load, const PageTotals& total
     setPage(totals.page.value_or(load.page()));
     setLimit(load.limit());
     setTotals(totals.total.value_or(0), totals.totalPages.value_or(1));
+    _answered = true;
     Q_EMIT changed();
     return true;
 }
@@ -163,6 +165,7 @@ void PagedListState::reset()
     ++_generation;
     _running[0] = _running[1] = 0;
     _requested = false;
+    _answered = false;
     if (wasLoading)
         Q_EMIT loadingChanged();
     if (wasMore)

@@ -84,6 +84,8 @@ public:
     bool isLoading() const { return _running[0] > 0; }
     bool isLoadingMore() const { return _running[1] > 0; }
     bool hasRequested() const { return _requested; }
+    // A load has succeeded since the start (or the last reset): the pages are the server's.
+    bool hasAnswer() const { return _answered; }
     const QString& error() const { return _error; }
     bool hasError() const { return !_error.isEmpty(); }
     // A page after the current one exists.
@@ -155,5 +157,6 @@ private:
     int _running[2] = {0, 0};
     quint64 _generation = 0;
     bool _requested = false;
+    bool _answered = false;
     QString _error;
 };

@@ -19,6 +19,7 @@
 #include "ui/widgets/avatar_utils.h"
 #include "ui/widgets/card.h"
 #include "ui/widgets/filter_widgets.h"
+#include "ui/widgets/icon_spin.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/rating_stars.h"
 #include "ui/widgets/ui_kit.h"
@@ -33,6 +34,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -311,6 +313,13 @@ MaintenanceVendorsScreen::MaintenanceVendorsScreen(QWidget* parent) : QWidget(pa
     _fab->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 16px; }")
                             .arg(UiKit::css(ThemeController::current().primary)));
     connect(_fab, &QToolButton::clicked, this, [this] { fireAndForget(openForm(std::nullopt), kVendorsTag); });
+    // The desktop's pull-to-refresh: the button (turning while it runs) and F5 in both layouts.
+    auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    f5->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(f5, &QShortcut::activated, this, [this] {
+        if (QToolButton* shown = _stack->currentIndex() == 0 ? _wideRefresh : _narrowRefresh)
+            shown->click();
+    });
 
     _searchDelay.setSingleShot(true);
     connect(&_searchDelay, &QTimer::timeout, this, [this] { _c->vendorsSearch(searchField()->text().trimmed()); });
@@ -356,6 +365,24 @@ MaintenanceVendorsScreen::MaintenanceVendorsScreen(QWidget* parent) : QWidget(pa
 }
 
 MaintenanceVendorsScreen::~MaintenanceVendorsScreen() = default;
+
+QToolButton* MaintenanceVendorsScreen::refreshButton(const QString& name)
+{
+    auto* b = UiKit::iconButton(QStringLiteral("refresh"), QStringLiteral("refresh"), QStringLiteral("Refresh"),
+                                ThemeController::current().iconColor);
+    b->setObjectName(name);
+    auto* spin = new IconSpin(b);
+    connect(b, &QToolButton::clicked, this, [this, spin] {
+        // The refresh drops the term too: the fields follow.
+        _searchDelay.stop();
+        _mirroring = true;
+        _wideSearch->clear();
+        _narrowSearch->clear();
+        _mirroring = false;
+        fireAndForget(spin->during(_c->refreshVendors()), kVendorsTag);
+    });
+    return b;
+}
 
 QWidget* MaintenanceVendorsScreen::buildWide()
 {
@@ -404,6 +431,8 @@ QWidget* MaintenanceVendorsScreen::buildWide()
     _ratingBox->addItem(trKey(QStringLiteral("4_5_plus_stars")), 4.5);
     bar->addWidget(vendorCaptioned(trKey(QStringLiteral("min_rating")), _ratingBox, 140), 0, Qt::AlignBottom);
     bar->addStretch(1);
+    _wideRefresh = refreshButton(QStringLiteral("vendorsRefreshButton"));
+    bar->addWidget(_wideRefresh, 0, Qt::AlignBottom);
     auto* add = new QPushButton(UiKit::icon(QStringLiteral("plus"), QStringLiteral("plus"), Qt::white, 18),
                                 trKey(QStringLiteral("add_vendor")));
     add->setObjectName(QStringLiteral("addVendorButton"));
@@ -481,7 +510,11 @@ QWidget* MaintenanceVendorsScreen::buildNarrow()
                              QLineEdit::LeadingPosition);
     MaintenanceListControls::buildInputDecoration(_narrowSearch, trKey(QStringLiteral("search_vendors")),
                                                   ThemeController::currentIsDark());
-    col->addWidget(_narrowSearch);
+    auto* searchRow = new QHBoxLayout();
+    searchRow->addWidget(_narrowSearch, 1);
+    _narrowRefresh = refreshButton(QStringLiteral("vendorsRefreshButtonNarrow"));
+    searchRow->addWidget(_narrowRefresh);
+    col->addLayout(searchRow);
     const bool dark = ThemeController::currentIsDark();
     auto* chipsBox = new QWidget();
     auto* chips = new QHBoxLayout(chipsBox);

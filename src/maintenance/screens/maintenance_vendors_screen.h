@@ -87,6 +87,7 @@ private:
     QWidget* buildWide();
     QWidget* buildNarrow();
     void updateLayout();
+    QToolButton* refreshButton(const QString& name);
     void sync();
     void syncFilters();
     void openVendor(const MaintenanceVendor& v);
@@ -117,6 +118,8 @@ private:
     QPushButton* _ratingChip = nullptr;
     ListCardView* _list = nullptr;
     QWidget* _narrowSpinner = nullptr;
+    QToolButton* _wideRefresh = nullptr;
+    QToolButton* _narrowRefresh = nullptr;
     QWidget* _narrowEmpty = nullptr;
     QToolButton* _fab = nullptr;
     QTimer _searchDelay;

@@ -3,33 +3,31 @@
 #include "foundation/async.h"
 #include "foundation/config/durations.h"
 #include "foundation/registry.h"
-#include "system_logs/controllers/system_log_controller.h"
-#include "ui/dialogs/modal_host.h"
 #include "ui/forms/date_range_picker.h"
 #include "ui/icons/icons.h"
 #include "ui/list/column_table_model.h"
+#include "ui/list/delayed_search_field.h"
+#include "ui/list/filter_set.h"
+#include "ui/list/list_page_scaffold.h"
 #include "ui/list/list_views.h"
 #include "ui/responsive.h"
 #include "ui/theme/appearance_notifier.h"
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
-#include "ui/widgets/card.h"
-#include "ui/widgets/icon_spin.h"
+#include "ui/widgets/filter_widgets.h"
 #include "ui/widgets/plain_label.h"
-#include "ui/widgets/slide_up_panel.h"
 #include "ui/widgets/ui_kit.h"
 #include "ui/widgets/unified_table_pagination.h"
 
-#include <QComboBox>
 #include <QHBoxLayout>
-#include <QLineEdit>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QProgressBar>
 #include <QPushButton>
-#include <QShortcut>
+#include <QScrollArea>
 #include <QStyledItemDelegate>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 using systemlog::SystemLog;
@@ -104,15 +102,26 @@ QList<SystemLogs::Model::Column> logColumns()
     return {entity, severity, action, when, user};
 }
 
-// Paints an entry as a row of the framed list (wide) or as a card with a
-// severity strip (narrow). Every text is drawn as plain text.
+// Paints an entry as a row of the framed list (desktop widths) or as a card
+// with a severity strip (narrower), each ending in a "More" mark that does
+// nothing. Every text is drawn as plain text.
 class SystemLogEntryDelegate : public QStyledItemDelegate {
 public:
-    SystemLogEntryDelegate(bool card, QObject* parent) : QStyledItemDelegate(parent), _card(card) {}
+    explicit SystemLogEntryDelegate(QWidget* view) : QStyledItemDelegate(view), _view(view) {}
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
     {
-        return QSize(option.rect.width() > 0 ? option.rect.width() : 320, _card ? 104 : 80);
+        return QSize(option.rect.width() > 0 ? option.rect.width() : 320, card() ? 104 : 80);
+    }
+
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override
+    {
+        if (event->type() == QEvent::ToolTip && moreRect(option.rect).contains(event->pos())) {
+            QToolTip::showText(event->globalPos(), QStringLiteral("More"), view);
+            return true;
+        }
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
     }
 
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
@@ -122,16 +131,17 @@ public:
         const QString severity = cell(SeverityColumn);
         const QColor color = severityColor(severity);
         const AppTheme theme = ThemeController::current();
+        const bool asCard = card();
         p->save();
         p->setRenderHint(QPainter::Antialiasing);
         QRectF r = option.rect;
         qreal left = r.left() + 16;
-        if (_card) {
+        if (asCard) {
             r.adjust(0, 6, 0, -6);
-            QPainterPath card;
-            card.addRoundedRect(r, 12, 12);
-            p->fillPath(card, theme.dark ? QColor(0x1F, 0x22, 0x28) : QColor(Qt::white));
-            p->setClipPath(card);
+            QPainterPath path;
+            path.addRoundedRect(r, 12, 12);
+            p->fillPath(path, theme.dark ? QColor(0x1F, 0x22, 0x28) : QColor(Qt::white));
+            p->setClipPath(path);
             p->fillRect(QRectF(r.left(), r.top(), 5, r.height()), color);
             p->setClipping(false);
             left = r.left() + 18;
@@ -149,7 +159,9 @@ public:
                 p->drawLine(QPointF(r.left() + 12, r.bottom()), QPointF(r.right() - 12, r.bottom()));
             }
         }
-        const qreal width = r.right() - 16 - left;
+        const QRect more = moreRect(option.rect);
+        p->drawPixmap(more.adjusted(6, 6, -6, -6), Icons::pixmap(QStringLiteral("dots-vertical"), Material::grey600, 20));
+        const qreal width = more.left() - 8 - left;
         QFont small = option.font;
         small.setPixelSize(11);
         small.setWeight(QFont::DemiBold);
@@ -158,11 +170,10 @@ public:
         bold.setWeight(QFont::Bold);
         QFont meta = option.font;
         meta.setPixelSize(12);
-        const qreal top = r.top() + (_card ? 14 : 10);
+        const qreal top = r.top() + (asCard ? 14 : 10);
         p->setPen(color);
         p->setFont(small);
-        const QString head = _card ? cell(EntityColumn) + QStringLiteral(" • ") + severity
-                                   : cell(EntityColumn) + QStringLiteral("  ·  ") + severity;
+        const QString head = cell(EntityColumn) + (asCard ? QStringLiteral(" • ") : QStringLiteral("  ·  ")) + severity;
         p->drawText(QRectF(left, top, width, 16), Qt::AlignLeft | Qt::AlignVCenter,
                     QFontMetrics(small).elidedText(head, Qt::ElideRight, int(width)));
         p->setPen(theme.textPrimary);
@@ -184,375 +195,252 @@ public:
         p->restore();
     }
 
+    // The "More" mark of a row drawn in `row`.
+    static QRect moreRect(const QRect& row) { return QRect(row.right() - 44, row.center().y() - 16, 32, 32); }
+
 private:
-    bool _card;
+    bool card() const { return !Responsive::isDesktop(_view) && !Responsive::isLargeDesktop(_view); }
+    QWidget* _view;
 };
 
-ListCardView* entryView(SystemLogs::Model* model, bool card, const QString& name)
-{
-    auto* view = new ListCardView();
-    view->setObjectName(name);
-    view->setModel(model);
-    view->setItemDelegate(new SystemLogEntryDelegate(card, view));
-    view->setAccessibleName(QStringLiteral("System Logs"));
-    return view;
-}
 
-QProgressBar* busyBar(const QString& name)
+std::optional<QDate> dayOf(const std::optional<QString>& iso)
 {
-    auto* bar = new QProgressBar();
-    bar->setObjectName(name);
-    bar->setRange(0, 0);
-    bar->setTextVisible(false);
-    bar->setFixedHeight(4);
-    bar->setVisible(false);
-    return bar;
-}
-
-QWidget* filterChip(const QString& name, const QString& text, const QColor& color, const QString& icon,
-                    std::function<void()> remove)
-{
-    auto* chip = new QWidget();
-    chip->setObjectName(name);
-    QColor tint = color;
-    tint.setAlphaF(0.12);
-    chip->setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: 14px; }").arg(name, UiKit::css(tint)));
-    chip->setAttribute(Qt::WA_StyledBackground);
-    auto* row = new QHBoxLayout(chip);
-    row->setContentsMargins(10, 4, 4, 4);
-    row->setSpacing(6);
-    if (!icon.isEmpty())
-        row->addWidget(UiKit::iconLabel(icon, icon, color, 14));
-    row->addWidget(PlainLabel::make(text, 12, 600, color, name + QStringLiteral("Text")));
-    auto* x = UiKit::iconButton(QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("Remove ") + text, color, 14);
-    x->setObjectName(name + QStringLiteral("Remove"));
-    QObject::connect(x, &QToolButton::clicked, chip, [remove = std::move(remove)] { remove(); });
-    row->addWidget(x);
-    return chip;
-}
-
-std::optional<QDate> dayOf(const std::optional<QString>& text)
-{
-    if (!text)
+    if (!iso)
         return std::nullopt;
-    const QDate d = QDate::fromString(*text, Qt::ISODate);
+    const QDate d = QDate::fromString(*iso, QStringLiteral("yyyy-MM-dd"));
     return d.isValid() ? std::optional(d) : std::nullopt;
 }
 
+std::optional<QString> isoOf(const std::optional<QDate>& d)
+{
+    return d ? std::optional(d->toString(QStringLiteral("yyyy-MM-dd"))) : std::nullopt;
+}
 } // namespace
 
 SystemLogs::SystemLogs(QWidget* parent) : QWidget(parent)
 {
-    // Parts made with the theme of the moment follow a switch.
-    followTheme(this);
-    setObjectName(QStringLiteral("SystemLogs"));
     Registry& registry = Registry::instance();
     _controller = registry.tryFind<SystemLogController>();
     if (!_controller)
         _controller = registry.put(new SystemLogController());
-    // A controller kept from an earlier visit: its filters are shown.
-    _start = dayOf(_controller->startDateFilter());
-    _end = dayOf(_controller->endDateFilter());
-    _entityType = _controller->entityTypeFilter();
+    _list = _controller->logs();
 
-    const AppTheme theme = ThemeController::current();
     _model = new Model(logColumns(), {}, this);
-    _column = new QVBoxLayout(this);
-    _column->setContentsMargins(16, 16, 16, 16);
-    _column->setSpacing(12);
+    ListPageScaffold::Options o;
+    o.title = QStringLiteral("System Logs");
+    o.emptyIcon = QStringLiteral("list-details");
+    o.emptyTitle = QStringLiteral("No system logs found matching your criteria");
+    o.emptyActionText = QStringLiteral("Refresh");
+    o.pageSizeSelector = false;
+    o.titleOnWideOnly = true;
+    o.errorsReportedElsewhere = true;
+    o.cardsOnWide = true;
+    o.emptyOnWideOnly = true;
+    _scaffold = new ListPageScaffold(o, _model, _list);
+    _scaffold->cards()->setObjectName(QStringLiteral("logCards"));
+    _scaffold->cards()->setItemDelegate(new SystemLogEntryDelegate(_scaffold->cards()));
+    _scaffold->cards()->setAccessibleName(QStringLiteral("System Logs"));
+    _scaffold->pager()->setObjectName(QStringLiteral("logsPager"));
+    if (auto* again = _scaffold->findChild<QPushButton*>(QStringLiteral("emptyActionButton")))
+        again->setIcon(UiKit::icon(QStringLiteral("refresh"), QStringLiteral("refresh"), Qt::white, 18));
+    connect(_scaffold, &ListPageScaffold::emptyActionRequested, _list,
+            [l = _list] { fireAndForget(l->refresh(), QStringLiteral("SystemLogs")); });
+    const AppTheme theme = ThemeController::current();
+    auto* title = new QWidget();
+    auto* titleCol = new QVBoxLayout(title);
+    titleCol->setContentsMargins(0, 0, 0, 0);
+    titleCol->addWidget(PlainLabel::make(QStringLiteral("System Logs"), 20, 700, theme.textPrimary, QStringLiteral("logsTitle")));
+    auto* count = PlainLabel::make(QString(), 13, 400, Material::grey600, QStringLiteral("entriesCount"));
+    titleCol->addWidget(count);
+    _scaffold->setTitleWidget(title);
 
-    auto* header = new QHBoxLayout();
-    header->addStretch(1);
-    auto* refresh = UiKit::iconButton(QStringLiteral("refresh"), QStringLiteral("refresh"), QStringLiteral("Refresh"),
-                                      theme.iconColor);
-    refresh->setObjectName(QStringLiteral("refreshButton"));
-    // Turns while the refresh runs, as the pull-to-refresh indicator would.
-    auto* spin = new IconSpin(refresh);
-    connect(refresh, &QToolButton::clicked, this, [this, spin] {
-        if (_controller)
-            fireAndForget(spin->during(_controller->refreshLogs()), QStringLiteral("SystemLogs"));
-    });
-    header->addWidget(refresh);
-    auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    f5->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(f5, &QShortcut::activated, refresh, &QToolButton::click);
-    _column->addLayout(header);
-
+    // One scroll from the filters down to the last entry.
+    auto* content = new QWidget();
+    auto* contentCol = new QVBoxLayout(content);
+    contentCol->setContentsMargins(0, 0, 0, 0);
+    auto* panel = new QWidget();
+    _panel = new QVBoxLayout(panel);
+    _panel->setContentsMargins(16, 16, 16, 0);
+    _panel->setSpacing(12);
     _chips = new QWidget();
     _chips->setObjectName(QStringLiteral("activeFilterChips"));
     _chipRow = new QHBoxLayout(_chips);
     _chipRow->setContentsMargins(0, 0, 0, 0);
     _chipRow->setSpacing(8);
-    _column->addWidget(_chips);
+    _panel->addWidget(_chips);
+    contentCol->addWidget(panel);
+    contentCol->addWidget(_scaffold, 1);
+    _scroll = new QScrollArea();
+    _scroll->setObjectName(QStringLiteral("systemLogScroll"));
+    _scroll->setWidgetResizable(true);
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setWidget(content);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(_scroll);
+    _scaffold->followOuterScroll(_scroll);
 
-    _search = new QLineEdit();
-    _search->setObjectName(QStringLiteral("systemLogSearch"));
-    _search->setPlaceholderText(QStringLiteral("Search logs (name or action)..."));
-    _search->setAccessibleName(QStringLiteral("Search logs (name or action)..."));
-    _search->setClearButtonEnabled(true);
-    _search->addAction(Icons::icon(QStringLiteral("search"), Material::grey600, 18), QLineEdit::LeadingPosition);
-    _search->setStyleSheet(UiKit::fieldStyle());
-    _search->setText(_controller->usernameFilter());
+    DelayedSearchField::Options search;
+    search.placeholder = QStringLiteral("Search logs (name or action)...");
+    search.objectName = QStringLiteral("systemLogSearch");
+    search.delay = [] { return Durations::current().systemLogSearchDelay; };
+    _search = new DelayedSearchField(search);
+    _search->setTextQuietly(_list->searchText());
+    connect(_search, &DelayedSearchField::searchRequested, this, &SystemLogs::searchAsked);
 
-    // Wide: the header, the framed list and the pager.
-    _wide = new QWidget();
-    _wide->setObjectName(QStringLiteral("wideEntries"));
-    auto* wideCol = new QVBoxLayout(_wide);
-    wideCol->setContentsMargins(0, 0, 0, 0);
-    wideCol->setSpacing(8);
-    wideCol->addWidget(PlainLabel::make(QStringLiteral("System Logs"), 20, 700, theme.textPrimary, QStringLiteral("logsTitle")));
-    _count = PlainLabel::make(QString(), 13, 400, Material::grey600, QStringLiteral("entriesCount"));
-    wideCol->addWidget(_count);
-    _wideBusy = busyBar(QStringLiteral("wideBusy"));
-    wideCol->addWidget(_wideBusy);
-    _empty = new QWidget();
-    _empty->setObjectName(QStringLiteral("emptyState"));
-    auto* emptyCol = new QVBoxLayout(_empty);
-    emptyCol->addStretch(1);
-    emptyCol->addWidget(UiKit::iconLabel(QStringLiteral("list-details"), QStringLiteral("list-details"), Material::grey500, 48),
-                        0, Qt::AlignHCenter);
-    emptyCol->addWidget(PlainLabel::make(QStringLiteral("No system logs found matching your criteria"), 14, 500,
-                                         Material::grey600, QStringLiteral("emptyText")),
-                        0, Qt::AlignHCenter);
-    auto* retry = new QPushButton(QStringLiteral("Refresh"));
-    retry->setObjectName(QStringLiteral("emptyRefreshButton"));
-    connect(retry, &QPushButton::clicked, refresh, &QToolButton::click);
-    emptyCol->addWidget(retry, 0, Qt::AlignHCenter);
-    emptyCol->addStretch(1);
-    wideCol->addWidget(_empty, 1);
-    auto* frame = new Card();
-    frame->setObjectName(QStringLiteral("logsFrame"));
-    frame->applyDecoration(theme.dark ? ThemeController::darkContainerDecoration() : ThemeController::lightContainerDecoration());
-    frame->setBorder(theme.divider);
-    auto* frameCol = new QVBoxLayout(frame);
-    frameCol->setContentsMargins(4, 4, 4, 4);
-    _rows = entryView(_model, false, QStringLiteral("logRows"));
-    frameCol->addWidget(_rows);
-    _list = frame;
-    wideCol->addWidget(_list, 1);
-    _pager = new UnifiedTablePagination();
-    _pager->setObjectName(QStringLiteral("logsPager"));
-    wideCol->addWidget(_pager);
-    _column->addWidget(_wide, 1);
-
-    // Narrow: cards that append the next page near their end.
-    _narrow = new QWidget();
-    _narrow->setObjectName(QStringLiteral("narrowEntries"));
-    auto* narrowCol = new QVBoxLayout(_narrow);
-    narrowCol->setContentsMargins(0, 0, 0, 0);
-    _cards = entryView(_model, true, QStringLiteral("logCards"));
-    narrowCol->addWidget(_cards, 1);
-    _narrowBusy = busyBar(QStringLiteral("narrowBusy"));
-    narrowCol->addWidget(_narrowBusy);
-    _column->addWidget(_narrow, 1);
-    connect(_cards, &ListCardView::nearEnd, this, [this] {
-        const auto& p = _controller ? _controller->pagination() : std::nullopt;
-        if (_controller && !_controller->isLoading() && p && p->page < p->totalPages)
-            _controller->loadNextPage(true);
+    auto syncCount = [this, count] {
+        const PagedListState* s = _list->state();
+        count->setText(QString::number(s->hasAnswer() ? s->total() : int(_list->rows().size())) + QStringLiteral(" entries"));
+    };
+    auto syncRows = [this, syncCount] {
+        const QList<SystemLog>& logs = _list->rows();
+        const QList<SystemLog>& shown = _model->rows();
+        // A next page is appended so the cards keep their place.
+        if (!shown.isEmpty() && logs.size() > shown.size() && logs.mid(0, shown.size()) == shown)
+            _model->appendRows(logs.mid(shown.size()));
+        else if (logs != shown)
+            _model->setRows(logs);
+        syncCount();
+    };
+    connect(_list, &PagedListBase::rowsChanged, this, syncRows);
+    connect(_list->state(), &PagedListState::changed, this, syncCount);
+    connect(_list, &PagedListBase::queryChanged, this, [this] {
+        syncChips();
+        buildFilterBar();
     });
-
-    _searchTimer.setSingleShot(true);
-    connect(&_searchTimer, &QTimer::timeout, this, &SystemLogs::runSearchCheck);
-    connect(_search, &QLineEdit::textChanged, this, &SystemLogs::onSearchChanged);
-
-    connect(_controller, &SystemLogController::logsChanged, this, &SystemLogs::syncEntries);
-    connect(_controller, &SystemLogController::paginationChanged, this, &SystemLogs::syncEntries);
-    connect(_controller, &SystemLogController::isLoadingChanged, this, &SystemLogs::syncEntries);
     connect(_controller, &SystemLogController::entityTypesChanged, this, &SystemLogs::buildFilterBar);
     onThemeChange(this, [this] { buildFilterBar(); update(); });
 
+    FilterSet::Choice type;
+    type.key = QStringLiteral("entityType");
+    type.label = QStringLiteral("Entity Type");
+    type.barName = QStringLiteral("Filter by Entity Type");
+    type.allText = QStringLiteral("All Types");
+    type.options = [this] {
+        QList<QPair<QString, QString>> out;
+        for (const QString& t : _controller->entityTypes())
+            out.append({t, entityTypeShown(t)});
+        return out;
+    };
+    type.current = [this] { return _list->query().entityType; };
+    type.choose = [this](std::optional<QString> t) { chooseEntityType(std::move(t)); };
+    type.shown = entityTypeShown;
+    _filters.add(type);
+    FilterSet::Opener range;
+    range.key = QStringLiteral("dateRange");
+    range.label = range.barText = QStringLiteral("Date Range");
+    range.sheetText = QStringLiteral("Select Date Range");
+    range.icon = QStringLiteral("calendar");
+    range.chosenText = [this] { return rangeText(); };
+    range.open = [this] { return showDateRangePicker(); };
+    _filters.add(range);
+
     buildFilterBar();
     syncChips();
-    syncEntries();
+    syncRows();
 }
 
-bool SystemLogs::compactBar() const { return Responsive::isMobile(this); }
-bool SystemLogs::wideEntries() const { return !Responsive::isMobile(this) && !Responsive::isTablet(this); }
+QLineEdit* SystemLogs::searchField() const { return _search; }
+
+std::optional<QDate> SystemLogs::startDay() const { return dayOf(_list->query().startDate); }
+std::optional<QDate> SystemLogs::endDay() const { return dayOf(_list->query().endDate); }
+bool SystemLogs::filtered() const { return _list->query().startDate.has_value() || _list->query().entityType.has_value(); }
 
 void SystemLogs::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    const int cls = compactBar() ? 0 : 1;
-    if (cls != _barClass)
+    if ((Responsive::isMobile(this) ? 0 : 1) != _barClass)
         buildFilterBar();
-    syncEntries();
 }
 
 QString SystemLogs::rangeText() const
 {
-    if (!_start || !_end)
+    const std::optional<QDate> start = startDay(), end = endDay();
+    if (!start || !end)
         return {};
-    return dayShown(*_start) + QStringLiteral(" - ") + dayShown(*_end);
+    return dayShown(*start) + QStringLiteral(" - ") + dayShown(*end);
 }
 
 void SystemLogs::buildFilterBar()
 {
-    _barClass = compactBar() ? 0 : 1;
+    _barClass = Responsive::isMobile(this) ? 0 : 1;
     _search->setParent(nullptr);
-    delete _bar;
-    _entityBox = nullptr;
-    _rangeButton = nullptr;
-    _filtersButton = nullptr;
+    // Rebuilt from inside its own controls' signals: the old bar goes once they return.
+    if (_bar) {
+        _bar->setParent(nullptr);
+        _bar->deleteLater();
+    }
     _bar = new QWidget();
     _bar->setObjectName(QStringLiteral("filterBar"));
     auto* row = new QHBoxLayout(_bar);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
     row->addWidget(_search, 3);
-    const bool active = _start.has_value() || _entityType.has_value();
+    const bool active = filtered();
     if (_barClass == 0) {
-        _filtersButton = UiKit::iconButton(QStringLiteral("filter"), QStringLiteral("filter"), QStringLiteral("Filters"),
-                                           active ? Material::blue : Material::grey700, 22);
-        _filtersButton->setObjectName(QStringLiteral("filtersButton"));
-        _filtersButton->setProperty("active", active);
+        auto* filters = UiKit::iconButton(QStringLiteral("filter"), QStringLiteral("filter"), QStringLiteral("Filters"),
+                                          active ? Material::blue : Material::grey700, 22);
+        filters->setObjectName(QStringLiteral("filtersButton"));
+        filters->setProperty("active", active);
         if (active) {
-            auto* dot = new QWidget(_filtersButton);
+            auto* dot = new QWidget(filters);
             dot->setObjectName(QStringLiteral("filtersDot"));
             dot->setGeometry(22, 2, 8, 8);
             dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(UiKit::css(Material::orange)));
         }
-        connect(_filtersButton, &QToolButton::clicked, this,
+        connect(filters, &QToolButton::clicked, this,
                 [this] { fireAndForget(showMobileFilterSheet(), QStringLiteral("SystemLogs")); });
-        row->addWidget(_filtersButton);
+        row->addWidget(filters);
     } else {
-        _entityBox = new QComboBox();
-        _entityBox->setObjectName(QStringLiteral("entityTypeBox"));
-        _entityBox->setAccessibleName(QStringLiteral("Filter by Entity Type"));
-        _entityBox->setToolTip(QStringLiteral("Filter by Entity Type"));
-        _entityBox->setStyleSheet(UiKit::fieldStyle());
-        _entityBox->addItem(QStringLiteral("All Types"));
-        for (const QString& t : _controller->entityTypes())
-            _entityBox->addItem(entityTypeShown(t), t);
-        if (_entityType) {
-            const int at = _entityBox->findData(*_entityType);
-            if (at < 0)
-                _entityBox->addItem(entityTypeShown(*_entityType), *_entityType);
-            _entityBox->setCurrentIndex(_entityBox->findData(*_entityType));
-        }
-        connect(_entityBox, &QComboBox::activated, this, [this](int index) {
-            const QVariant v = _entityBox->itemData(index);
-            chooseEntityType(v.isValid() ? std::optional(v.toString()) : std::nullopt);
-        });
-        row->addWidget(_entityBox, 2);
-        const QString range = rangeText();
-        _rangeButton = new QPushButton(Icons::icon(QStringLiteral("calendar"), range.isEmpty() ? Material::grey700 : Material::blue, 18),
-                                       range.isEmpty() ? QStringLiteral("Date Range") : range);
-        _rangeButton->setObjectName(QStringLiteral("dateRangeButton"));
-        _rangeButton->setStyleSheet(range.isEmpty() ? QString()
-                                                    : QStringLiteral("QPushButton { color: %1; }").arg(UiKit::css(Material::blue)));
-        connect(_rangeButton, &QPushButton::clicked, this,
-                [this] { fireAndForget(showDateRangePicker(), QStringLiteral("SystemLogs")); });
-        row->addWidget(_rangeButton, 2);
+        for (QWidget* control : _filters.barControls(this))
+            row->addWidget(control, 2);
     }
-    _column->insertWidget(2, _bar);
+    _panel->addWidget(_bar);
 }
 
 void SystemLogs::syncChips()
 {
     while (QLayoutItem* item = _chipRow->takeAt(0)) {
-        delete item->widget();
+        if (QWidget* chip = item->widget()) {
+            chip->setParent(nullptr);
+            chip->deleteLater();
+        }
         delete item;
     }
-    if (_start && _end)
-        _chipRow->addWidget(filterChip(QStringLiteral("dateChip"), rangeText(), Material::blue, QStringLiteral("calendar"),
+    const std::optional<QString> type = _list->query().entityType;
+    if (startDay() && endDay())
+        _chipRow->addWidget(FilterWidgets::removableChip(QStringLiteral("dateChip"), rangeText(), Material::blue, QStringLiteral("calendar"),
                                        [this] { applyDates(std::nullopt, std::nullopt); }));
-    if (_entityType)
-        _chipRow->addWidget(filterChip(QStringLiteral("entityChip"), entityTypeShown(*_entityType), Material::purple, {},
+    if (type)
+        _chipRow->addWidget(FilterWidgets::removableChip(QStringLiteral("entityChip"), entityTypeShown(*type), Material::purple, {},
                                        [this] { chooseEntityType(std::nullopt); }));
     _chipRow->addStretch(1);
-    _chips->setVisible(_start.has_value() || _entityType.has_value());
+    _chips->setVisible(filtered());
 }
 
-void SystemLogs::syncEntries()
+void SystemLogs::searchAsked(const QString& text)
 {
-    if (!_controller)
-        return;
-    const QList<SystemLog>& logs = _controller->logs();
-    const QList<SystemLog>& shown = _model->rows();
-    // A next page on narrow windows is appended so the cards keep their place.
-    if (logs.size() > shown.size() && logs.mid(0, shown.size()) == shown && !shown.isEmpty())
-        _model->appendRows(logs.mid(shown.size()));
-    else if (logs != shown)
-        _model->setRows(logs);
-
-    const bool wide = wideEntries();
-    const bool loading = _controller->isLoading();
-    const auto& pagination = _controller->pagination();
-    _wide->setVisible(wide);
-    _narrow->setVisible(!wide);
-    _count->setText(QString::number(pagination ? pagination->total : logs.size()) + QStringLiteral(" entries"));
-    _wideBusy->setVisible(loading && logs.isEmpty());
-    _empty->setVisible(!loading && logs.isEmpty());
-    _list->setVisible(!logs.isEmpty());
-    PagerState state;
-    if (pagination) {
-        state.currentPage = int(pagination->page);
-        state.totalPages = int(pagination->totalPages);
-        state.totalItems = int(pagination->total);
-        state.pageSize = int(pagination->limit);
-    }
-    state.isLoading = loading;
-    state.showPageSizeSelector = false;
-    QPointer<SystemLogController> c(_controller);
-    state.onPrevious = [c] { if (c) c->loadPreviousPage(); };
-    state.onNext = [c] { if (c) c->loadNextPage(false); };
-    state.onPageChanged = [c](int page) { if (c) c->goToPage(page); };
-    _pager->setState(state);
-    _pager->setVisible(pagination.has_value());
-    _narrowBusy->setVisible(loading);
-    if (!loading && !wide)
-        QTimer::singleShot(0, _cards, &ListCardView::checkNearEnd);
-}
-
-void SystemLogs::onSearchChanged()
-{
-    // One check, 500 ms after the last change of the text.
-    _searchTimer.start(Durations::current().systemLogSearchDelay);
-}
-
-void SystemLogs::runSearchCheck()
-{
-    if (!_controller)
-        return;
-    const QString text = _search->text();
-    if (text == _controller->usernameFilter())
+    // The text as typed against the search in force; blanks around it search again.
+    if (text == _list->searchText())
         return;
     const QString trimmed = text.trimmed();
-    if (!trimmed.isEmpty())
-        _controller->setUsernameFilter(trimmed);
-    else
-        _controller->clearUsernameFilter();
+    fireAndForget(trimmed.isEmpty() ? _list->clearSearch() : _list->search(trimmed), QStringLiteral("SystemLogs"));
 }
 
 void SystemLogs::chooseEntityType(std::optional<QString> type)
 {
-    _entityType = type;
-    syncChips();
-    buildFilterBar();
-    _controller->setEntityTypeFilter(type);
+    SystemLogQuery q = _list->query();
+    q.entityType = std::move(type);
+    fireAndForget(_list->applyFilters(q), QStringLiteral("SystemLogs"));
 }
 
 void SystemLogs::applyDates(std::optional<QDate> start, std::optional<QDate> end)
 {
-    _start = start;
-    _end = end;
-    syncChips();
-    buildFilterBar();
-    auto iso = [](const std::optional<QDate>& d) {
-        return d ? std::optional(d->toString(QStringLiteral("yyyy-MM-dd"))) : std::nullopt;
-    };
-    _controller->setDateFilter(iso(start), iso(end));
-}
-
-void SystemLogs::clearAll()
-{
-    _start.reset();
-    _end.reset();
-    _entityType.reset();
-    syncChips();
-    buildFilterBar();
-    _controller->storeEntityTypeFilter(std::nullopt);
-    _controller->setDateFilter(std::nullopt, std::nullopt);
+    SystemLogQuery q = _list->query();
+    q.startDate = isoOf(start);
+    q.endDate = isoOf(end);
+    fireAndForget(_list->applyFilters(q), QStringLiteral("SystemLogs"));
 }
 
 QCoro::Task<void> SystemLogs::showDateRangePicker()
@@ -567,7 +455,7 @@ QCoro::Task<void> SystemLogs::showDateRangePicker()
     options.notSelectedText = QStringLiteral("Not selected");
     options.requireBoth = true;
     options.objectName = QStringLiteral("systemLogDateRange");
-    const DateRangePicker::Range current{_start, _end};
+    const DateRangePicker::Range current{startDay(), endDay()};
     const std::optional<DateRangePicker::Range> chosen = co_await DateRangePicker::pickRange(this, options, current);
     if (!self || !chosen)
         co_return;
@@ -579,65 +467,9 @@ QCoro::Task<void> SystemLogs::showDateRangePicker()
 
 QCoro::Task<void> SystemLogs::showMobileFilterSheet()
 {
-    QPointer<SystemLogs> self(this);
-    const AppTheme theme = ThemeController::current();
-    auto* content = new QWidget();
-    content->setObjectName(QStringLiteral("filterSheet"));
-    auto* col = new QVBoxLayout(content);
-    col->setContentsMargins(20, 16, 20, 20);
-    col->setSpacing(10);
-    auto* head = new QHBoxLayout();
-    head->addWidget(PlainLabel::make(QStringLiteral("Filters"), 18, 700, theme.textPrimary), 1);
-    enum Choice { None = 100, Clear, Dates };
-    auto close = [content](int code) {
-        if (SlideUpPanel* panel = SlideUpPanel::panelOf(content))
-            panel->close(code);
-    };
-    if (_start || _entityType) {
-        auto* clear = new QPushButton(QStringLiteral("Clear all"));
-        clear->setObjectName(QStringLiteral("clearAllButton"));
-        clear->setFlat(true);
-        clear->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; }").arg(UiKit::css(Material::red)));
-        connect(clear, &QPushButton::clicked, content, [close] { close(Clear); });
-        head->addWidget(clear);
-    }
-    auto* x = UiKit::iconButton(QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("Close"), theme.iconColor);
-    connect(x, &QToolButton::clicked, content, [close] { close(None); });
-    head->addWidget(x);
-    col->addLayout(head);
-    col->addWidget(PlainLabel::make(QStringLiteral("Entity Type"), 13, 600, theme.textPrimary));
-    auto* box = new QComboBox();
-    box->setObjectName(QStringLiteral("sheetEntityTypeBox"));
-    box->setAccessibleName(QStringLiteral("Entity Type"));
-    box->setPlaceholderText(QStringLiteral("All Types"));
-    box->setStyleSheet(UiKit::fieldStyle());
-    box->addItem(QStringLiteral("All Types"));
-    for (const QString& t : _controller->entityTypes())
-        box->addItem(entityTypeShown(t), t);
-    box->setCurrentIndex(_entityType ? box->findData(*_entityType) : -1);
-    auto picked = std::make_shared<std::optional<QString>>();
-    connect(box, &QComboBox::activated, content, [box, picked, close](int index) {
-        const QVariant v = box->itemData(index);
-        *picked = v.isValid() ? std::optional(v.toString()) : std::nullopt;
-        close(ModalHost::Accepted);
+    QPointer<SystemLogList> list(_list);
+    co_await _filters.openSheet(this, QStringLiteral("systemLogFilterSheet"), filtered(), [list] {
+        if (list)
+            fireAndForget(list->clearFilters(), QStringLiteral("SystemLogs"));
     });
-    col->addWidget(box);
-    col->addWidget(PlainLabel::make(QStringLiteral("Date Range"), 13, 600, theme.textPrimary));
-    const QString range = rangeText();
-    auto* dates = new QPushButton(Icons::icon(QStringLiteral("calendar"), theme.iconColor, 18),
-                                  range.isEmpty() ? QStringLiteral("Select Date Range") : range);
-    dates->setObjectName(QStringLiteral("sheetDateRangeButton"));
-    connect(dates, &QPushButton::clicked, content, [close] { close(Dates); });
-    col->addWidget(dates);
-
-    auto* panel = new SlideUpPanel(content, {.objectName = QStringLiteral("systemLogFilterSheet")});
-    const int result = co_await SlideUpPanel::open(panel, this);
-    if (!self)
-        co_return;
-    if (result == ModalHost::Accepted)
-        chooseEntityType(*picked);
-    else if (result == Clear)
-        clearAll();
-    else if (result == Dates)
-        co_await showDateRangePicker();
 }

@@ -1,25 +1,20 @@
 #pragma once
 
-#include "system_logs/models/system_log.h"
+#include "system_logs/controllers/system_log_controller.h"
+#include "ui/list/filter_set.h"
 
 #include <QColor>
 #include <QDate>
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-class ListCardView;
-class PlainLabel;
+class DelayedSearchField;
+class ListPageScaffold;
 class QBoxLayout;
-class QComboBox;
 class QLineEdit;
-class QProgressBar;
-class QPushButton;
-class QToolButton;
-#include "system_logs/controllers/system_log_controller.h"
-class UnifiedTablePagination;
+class QScrollArea;
 template <class Row>
 class ColumnTableModel;
 
@@ -37,10 +32,10 @@ QString dayShown(const QDate& day);
 }
 
 // The agent's system log: a search, a date range and an entity-type filter
-// over the agency's audit trail. Wide windows page through it with a pager;
-// narrower ones show cards and append the next page when scrolled near the
-// end. The page starts from the controller's filters, so every filter in
-// force is visible.
+// over the agency's audit trail, one scroll from the filters down. Wide
+// windows page through it with a pager; narrower ones show cards and append
+// the next page once the end of the list comes into view. The page draws the
+// controller's query, so every filter in force is visible.
 class SystemLogs : public QWidget {
     Q_OBJECT
 public:
@@ -49,8 +44,11 @@ public:
     explicit SystemLogs(QWidget* parent = nullptr);
 
     SystemLogController* controller() const { return _controller; }
-    QLineEdit* searchField() const { return _search; }
+    SystemLogList* list() const { return _list; }
+    QLineEdit* searchField() const;
     Model* model() const { return _model; }
+    ListPageScaffold* scaffold() const { return _scaffold; }
+    QScrollArea* scrollArea() const { return _scroll; }
     // Opens the date range dialog and applies its answer.
     QCoro::Task<void> showDateRangePicker();
     QCoro::Task<void> showMobileFilterSheet();
@@ -61,38 +59,24 @@ protected:
 private:
     void buildFilterBar();
     void syncChips();
-    void syncEntries();
-    void onSearchChanged();
-    void runSearchCheck();
+    void searchAsked(const QString& text);
     void chooseEntityType(std::optional<QString> type);
     void applyDates(std::optional<QDate> start, std::optional<QDate> end);
-    void clearAll();
+    std::optional<QDate> startDay() const;
+    std::optional<QDate> endDay() const;
+    bool filtered() const;
     QString rangeText() const;
-    bool compactBar() const;
-    bool wideEntries() const;
 
     QPointer<SystemLogController> _controller;
+    SystemLogList* _list;
     Model* _model;
-    QBoxLayout* _column;
+    ListPageScaffold* _scaffold;
+    QScrollArea* _scroll;
+    QBoxLayout* _panel;
     QWidget* _chips;
     QBoxLayout* _chipRow;
     QWidget* _bar = nullptr;
-    QLineEdit* _search;
-    QComboBox* _entityBox = nullptr;
-    QPushButton* _rangeButton = nullptr;
-    QToolButton* _filtersButton = nullptr;
-    QWidget* _wide;
-    PlainLabel* _count;
-    QWidget* _list;
-    ListCardView* _rows;
-    QProgressBar* _wideBusy;
-    QWidget* _empty;
-    UnifiedTablePagination* _pager;
-    QWidget* _narrow;
-    ListCardView* _cards;
-    QProgressBar* _narrowBusy;
-    QTimer _searchTimer;
-    std::optional<QDate> _start, _end;
-    std::optional<QString> _entityType;
+    DelayedSearchField* _search;
+    FilterSet _filters;
     int _barClass = -1;
 };

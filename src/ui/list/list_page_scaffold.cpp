@@ -1,12 +1,14 @@
 #include "ui/list/list_page_scaffold.h"
 
-#include "foundation/list/paged_list_state.h"
+#include "foundation/async.h"
+#include "foundation/list/paged_list.h"
 #include "ui/dialogs/loading_card.h"
 #include "ui/list/column_table_model.h"
 #include "ui/list/list_views.h"
 #include "ui/responsive.h"
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
+#include "ui/widgets/icon_spin.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/ui_kit.h"
 #include "ui/widgets/unified_table_pagination.h"
@@ -14,6 +16,9 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -184,7 +189,7 @@ ListPageScaffold::ListPageScaffold(Options options, ColumnModelBase* model, Page
     _column->addWidget(_loadMore);
 
     connect(_cards, &ListCardView::nearEnd, this, [this] {
-        if (_state && !_wide && !_options.pagerOnCards && _body == Body::Rows && _state->canLoadMore())
+        if (_state && !_wide && !_outerScroll && !_options.pagerOnCards && _body == Body::Rows && _state->canLoadMore())
             Q_EMIT loadMoreRequested();
     });
     if (_state)
@@ -359,7 +364,7 @@ void ListPageScaffold::refreshView()
         _body = empty && !loading && !_wide && !(_state && _state->page() > 1) ? Body::Empty : Body::Rows;
     else if (!_state || !_state->hasRequested() || (_state->isLoading() && empty))
         _body = Body::Loading;
-    else if (empty && !(_state && _state->page() > 1))
+    else if (empty && !(_state && _state->page() > 1) && !(_options.emptyOnWideOnly && !_wide))
         _body = Body::Empty;
     else
         _body = Body::Rows;
@@ -384,7 +389,9 @@ void ListPageScaffold::refreshView()
             _stack->setCurrentWidget(_emptyHolder ? _emptyHolder->parentWidget() : _emptyPanel);
         break;
     case Body::Error: _stack->setCurrentWidget(_errorPanel); break;
-    case Body::Rows: _stack->setCurrentWidget(_wide ? tableSide() : static_cast<QWidget*>(_cards)); break;
+    case Body::Rows:
+        _stack->setCurrentWidget(_wide && !_options.cardsOnWide ? tableSide() : static_cast<QWidget*>(_cards));
+        break;
     }
     if (_options.loadingRow)
         _table->setLoadingRow(_wide && _body == Body::Rows && _state && _state->isLoading());
@@ -463,4 +470,61 @@ void ListPageScaffold::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     updateWidthClass();
+}
+
+ListPageScaffold::ListPageScaffold(Options options, ColumnModelBase* model, PagedListBase* list, QWidget* parent)
+    : ListPageScaffold(std::move(options), model, list ? list->state() : nullptr, parent)
+{
+    bind(list);
+}
+
+void ListPageScaffold::bind(PagedListBase* list)
+{
+    if (!list)
+        return;
+    QPointer<PagedListBase> l(list);
+    const QString tag = list->tag();
+    QToolButton* refresh = headerButton(QStringLiteral("refreshButton"));
+    IconSpin* spin = refresh ? new IconSpin(refresh) : nullptr;
+    connect(this, &ListPageScaffold::refreshRequested, list, [l, spin, tag] {
+        if (!spin) {
+            fireAndForget(l->refresh(), tag);
+            return;
+        }
+        fireAndForget(spin->during(l->refresh()), tag);
+    });
+    connect(this, &ListPageScaffold::retryRequested, list, [l, tag] { fireAndForget(l->retry(), tag); });
+    connect(this, &ListPageScaffold::clearFiltersRequested, list, [l, tag] { fireAndForget(l->clearFilters(), tag); });
+    connect(this, &ListPageScaffold::pageRequested, list, &PagedListBase::goToPage);
+    connect(this, &ListPageScaffold::pageSizeRequested, list, &PagedListBase::changePageSize);
+    connect(this, &ListPageScaffold::loadMoreRequested, list, [l, tag] { fireAndForget(l->loadMore(), tag); });
+    auto follow = [this, l] {
+        if (l)
+            setFiltersActive(l->hasFilters());
+    };
+    connect(list, &PagedListBase::queryChanged, this, follow);
+    follow();
+}
+
+void ListPageScaffold::followOuterScroll(QScrollArea* area)
+{
+    if (!area)
+        return;
+    _outerScroll = area;
+    _cards->setFitsContent(true);
+    // Checked once the layout has placed what changed.
+    auto later = [this] { QTimer::singleShot(0, this, &ListPageScaffold::checkLoadMoreShown); };
+    connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, later);
+    connect(area->verticalScrollBar(), &QScrollBar::rangeChanged, this, later);
+    if (_state)
+        connect(_state, &PagedListState::changed, this, later);
+    later();
+}
+
+void ListPageScaffold::checkLoadMoreShown()
+{
+    if (!_outerScroll || _wide || _options.pagerOnCards || _body != Body::Rows || !_state || !_state->canLoadMore())
+        return;
+    if (_loadMore->isVisible() && !_loadMore->visibleRegion().isEmpty())
+        Q_EMIT loadMoreRequested();
 }

@@ -7,10 +7,12 @@
 class ColumnModelBase;
 class ListCardView;
 class ListTableView;
+class PagedListBase;
 class PagedListState;
 class PlainLabel;
 class QHBoxLayout;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
@@ -61,10 +63,25 @@ public:
         // A failed load never shows the error panel (the failure is reported
         // elsewhere, in a dialog): the rows held stay, the empty state without.
         bool errorsReportedElsewhere = false;
+        // Wide windows show the cards too (a page's own delegate paints them as rows), with the pager.
+        bool cardsOnWide = false;
+        // Below desktop widths no empty state: no rows are an empty list.
+        bool emptyOnWideOnly = false;
     };
     enum class Body { Loading, Empty, Error, Rows };
 
     ListPageScaffold(Options options, ColumnModelBase* model, PagedListState* state, QWidget* parent = nullptr);
+    // Over a controller's PagedList: drawn from its state and bound to it (see bind).
+    ListPageScaffold(Options options, ColumnModelBase* model, PagedListBase* list, QWidget* parent = nullptr);
+
+    // The header, pager, load-more and "Try Again" requests go straight to
+    // `list` (Refresh spins its icon until the list has settled), and Clear
+    // Filters follows its filters. The page wires only what is its own.
+    void bind(PagedListBase* list);
+    // Inside a page that scrolls as a whole (`area`): the cards are as high as
+    // their rows, and the narrow list loads more once its load-more row comes
+    // into the area's view (again after each load while it stays in view).
+    void followOuterScroll(QScrollArea* area);
 
     // Clear Filters shows only while a filter is set (so does the Filters dot).
     void setFiltersActive(bool active);
@@ -121,6 +138,7 @@ private:
     void updateFiltersLook();
     void seatEmptyPanel(bool underTable);
     QWidget* tableSide() const;
+    void checkLoadMoreShown();
 
     Options _options;
     QPointer<ColumnModelBase> _model;
@@ -155,4 +173,5 @@ private:
     QWidget* _loadMore;
     PlainLabel* _loadMoreText;
     QWidget* _loadMoreSpinner;
+    QPointer<QScrollArea> _outerScroll;
 };

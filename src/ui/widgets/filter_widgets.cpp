@@ -6,6 +6,8 @@
 #include "ui/widgets/ui_kit.h"
 
 #include <QAction>
+#include <QHBoxLayout>
+#include <QToolButton>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -86,4 +88,26 @@ QAction* clearIcon(QLineEdit* field, std::function<void()> cleared)
     return clear;
 }
 
+
+QWidget* removableChip(const QString& name, const QString& text, const QColor& color, const QString& icon,
+                       std::function<void()> remove)
+{
+    auto* chip = new QWidget();
+    chip->setObjectName(name);
+    QColor tint = color;
+    tint.setAlphaF(0.12);
+    chip->setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: 14px; }").arg(name, UiKit::css(tint)));
+    chip->setAttribute(Qt::WA_StyledBackground);
+    auto* row = new QHBoxLayout(chip);
+    row->setContentsMargins(10, 4, 4, 4);
+    row->setSpacing(6);
+    if (!icon.isEmpty())
+        row->addWidget(UiKit::iconLabel(icon, icon, color, 14));
+    row->addWidget(PlainLabel::make(text, 12, 600, color, name + QStringLiteral("Text")));
+    auto* x = UiKit::iconButton(QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("Remove ") + text, color, 14);
+    x->setObjectName(name + QStringLiteral("Remove"));
+    QObject::connect(x, &QToolButton::clicked, chip, [remove = std::move(remove)] { remove(); });
+    row->addWidget(x);
+    return chip;
+}
 } // namespace FilterWidgets

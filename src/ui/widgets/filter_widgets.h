@@ -31,4 +31,8 @@ void setChipLabel(QPushButton* chip, const QString& label);
 // `cleared`. Unlike the field's own clear button it raises no textEdited, so
 // deleting the text by hand stays an ordinary edit.
 QAction* clearIcon(QLineEdit* field, std::function<void()> cleared);
+// An active filter's chip: tinted pill, optional icon, its text (`name` + "Text") and an "x" (`name` + "Remove",
+// "Remove " + text) that runs `remove`.
+QWidget* removableChip(const QString& name, const QString& text, const QColor& color, const QString& icon,
+                       std::function<void()> remove);
 }

@@ -1,0 +1,73 @@
+#include "foundation/list/paged_list.h"
+
+#include "foundation/async.h"
+
+#include <qcoro/qcorosignal.h>
+
+PagedListBase::PagedListBase(int pageSize, QString tag, QObject* parent)
+    : QObject(parent), _tag(std::move(tag)), _state(new PagedListState(pageSize, this)), _paging(_state, _tag),
+      _targetLimit(pageSize)
+{
+    _paging.setLoader([this](bool append, int limit, int page) -> QCoro::Task<void> {
+        if (!append)
+            return replace(page, limit);
+        return loadPage(_state->begin(page, limit, PagedListState::Mode::Append));
+    });
+}
+
+void PagedListBase::goToPage(int page)
+{
+    if (!_state->hasAnswer() || page < 1 || page > _state->totalPages())
+        return;
+    fireAndForget(replace(page, _state->pageSize()), _tag);
+}
+
+void PagedListBase::changePageSize(int size)
+{
+    if (size < 1)
+        return;
+    _paging.changePageSize(size);
+}
+
+QCoro::Task<void> PagedListBase::loadMore()
+{
+    if (!_state->hasAnswer() || !_state->canLoadMore())
+        return []() -> QCoro::Task<void> { co_return; }();
+    return _paging.next();
+}
+
+QCoro::Task<void> PagedListBase::retry() { return _paging.retry(); }
+
+QCoro::Task<void> PagedListBase::replace(int page, int limit)
+{
+    // Read when the load starts, so a load folded into a running one takes the latest.
+    _targetPage = page;
+    _targetLimit = limit;
+    return runReplacing();
+}
+
+QCoro::Task<void> PagedListBase::runReplacing()
+{
+    QPointer<PagedListBase> self(this);
+    const bool folded = _state->latest().isRunning();
+    LatestRequest::Load load = [this](LatestRequest::Ticket ticket) {
+        return loadPage(_state->begin(_targetPage, _targetLimit, PagedListState::Mode::Replace, std::move(ticket)));
+    };
+    std::exception_ptr failure;
+    try {
+        co_await _state->latest().run(load);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (!folded) {
+        Q_EMIT settled();
+    } else {
+        // Folded into the running load: done when that run (with this change) is done.
+        while (self && self->_state->latest().isRunning())
+            co_await qCoro(self.data(), &PagedListBase::settled);
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+}

@@ -1,0 +1,174 @@
+#pragma once
+
+#include "foundation/list/list_paging.h"
+#include "foundation/list/paged_list_state.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <qcoro/qcorotask.h>
+
+// The untyped half of a PagedList: its paging state and the operations the
+// list page's frame calls (ListPageScaffold::bind).
+class PagedListBase : public QObject {
+    Q_OBJECT
+public:
+    PagedListBase(int pageSize, QString tag, QObject* parent);
+
+    PagedListState* state() const { return _state; }
+    const QString& tag() const { return _tag; }
+
+    // Page 1 with the query in force. Completes when the list has settled
+    // (also when folded into a load already running).
+    virtual QCoro::Task<void> refresh() = 0;
+    virtual QCoro::Task<void> search(QString text) = 0;
+    virtual QCoro::Task<void> clearSearch() = 0;
+    // Every filter back to none; the search stays.
+    virtual QCoro::Task<void> clearFilters() = 0;
+    virtual bool hasFilters() const = 0;
+    // The pager: a page in 1 ... totalPages once an answer came, not awaited.
+    void goToPage(int page);
+    // The shown size at once, then page 1 at that size, not awaited.
+    void changePageSize(int size);
+    // The page after the last one loaded, appended; nothing while a load runs or on the last page.
+    QCoro::Task<void> loadMore();
+    // "Try Again": the same next page after a failed load-more, else page 1.
+    QCoro::Task<void> retry();
+    // Sign-out: no rows, no filters, no search, page 1 at the first size; answers in flight are dropped.
+    virtual void reset() = 0;
+
+Q_SIGNALS:
+    void rowsChanged();
+    void queryChanged();
+    // A run of replacing loads ended (the first one asked for and every one folded into it).
+    void settled();
+
+protected:
+    // Replacing loads of `page` at `limit` run one at a time; one asked for
+    // while another runs makes that answer stale and runs after it with the
+    // page, size and query in force then.
+    QCoro::Task<void> replace(int page, int limit);
+    virtual QCoro::Task<void> loadPage(PagedListState::Load load) = 0;
+    ListPaging& paging() { return _paging; }
+
+private:
+    QCoro::Task<void> runReplacing();
+
+    QString _tag;
+    PagedListState* _state;
+    ListPaging _paging;
+    int _targetPage = 1;
+    int _targetLimit;
+};
+
+// One server-paged list: its rows, its PagedListState, its ListPaging, its
+// LatestRequest and its query, over one fetch (query, page, limit) -> page of
+// rows. `Query` is a value type with a `search` member (the free text) and the
+// filters as its other members; a default-made Query has no filter and no
+// search, and `==` compares them all. A controller declares one member per
+// list and hands it to its page.
+template <class Row, class Query>
+class PagedList : public PagedListBase {
+public:
+    using Fetch = std::function<QCoro::Task<FetchedPage<Row>>(Query query, int page, int limit)>;
+
+    struct Options {
+        int pageSize = 5;
+        QString tag;
+        ListPaging::Texts texts;
+        // A new search, a filter change and a refresh empty the rows before they load
+        // (clearing the search keeps them until the answer replaces them).
+        bool emptyOnNewQuery = false;
+        ListPaging::AppendRows<Row> appendRows;
+    };
+
+    PagedList(Options options, Fetch fetch, QObject* parent)
+        : PagedListBase(options.pageSize, options.tag, parent), _options(std::move(options)), _fetch(std::move(fetch))
+    {
+    }
+
+    const QList<Row>& rows() const { return _rows; }
+    const Query& query() const { return _query; }
+    const QString& searchText() const { return _query.search; }
+    bool hasFilters() const override { return !(filtersOf(_query) == Query{}); }
+
+    QCoro::Task<void> refresh() override
+    {
+        emptyIfAsked();
+        return replace(1, state()->pageSize());
+    }
+    QCoro::Task<void> search(QString text) override
+    {
+        _query.search = std::move(text);
+        Q_EMIT queryChanged();
+        emptyIfAsked();
+        return replace(1, state()->pageSize());
+    }
+    QCoro::Task<void> clearSearch() override
+    {
+        _query.search = {};
+        Q_EMIT queryChanged();
+        return replace(1, state()->pageSize());
+    }
+    // The filters of `filters` (its search is ignored; the one in force stays), page 1.
+    QCoro::Task<void> applyFilters(Query filters)
+    {
+        storeFilters(std::move(filters));
+        emptyIfAsked();
+        return replace(1, state()->pageSize());
+    }
+    // The same without loading (a sheet that applies several changes as one).
+    void storeFilters(Query filters)
+    {
+        filters.search = _query.search;
+        _query = std::move(filters);
+        Q_EMIT queryChanged();
+    }
+    QCoro::Task<void> clearFilters() override { return applyFilters(Query{}); }
+
+    void reset() override
+    {
+        state()->reset();
+        paging().reset();
+        _query = Query{};
+        _rows.clear();
+        Q_EMIT queryChanged();
+        Q_EMIT rowsChanged();
+    }
+
+protected:
+    QCoro::Task<void> loadPage(PagedListState::Load load) override
+    {
+        // Named before the co_await (GCC 12 and temporaries of a co_await).
+        const Query query = _query;
+        const int page = load.page(), limit = load.limit();
+        const Fetch fetch = _fetch;
+        std::function<QCoro::Task<FetchedPage<Row>>()> call = [fetch, query, page, limit] {
+            return fetch(query, page, limit);
+        };
+        std::function<void()> notify = [this] { Q_EMIT rowsChanged(); };
+        co_await paging().template apply<Row>(this, {}, _options.texts, std::move(load), &_rows, notify, call,
+                                              _options.appendRows);
+    }
+
+private:
+    static Query filtersOf(Query q)
+    {
+        q.search = Query{}.search;
+        return q;
+    }
+    void emptyIfAsked()
+    {
+        if (!_options.emptyOnNewQuery || _rows.isEmpty())
+            return;
+        _rows.clear();
+        Q_EMIT rowsChanged();
+    }
+
+    Options _options;
+    Fetch _fetch;
+    Query _query;
+    QList<Row> _rows;
+};

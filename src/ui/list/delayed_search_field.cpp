@@ -1,0 +1,43 @@
+#include "ui/list/delayed_search_field.h"
+
+#include "foundation/config/durations.h"
+#include "ui/theme/material_colors.h"
+#include "ui/widgets/ui_kit.h"
+
+DelayedSearchField::DelayedSearchField(Options options, QWidget* parent) : QLineEdit(parent), _options(std::move(options))
+{
+    setObjectName(_options.objectName);
+    setPlaceholderText(_options.placeholder);
+    setAccessibleName(_options.placeholder);
+    setClearButtonEnabled(_options.clearButton);
+    addAction(UiKit::icon(QStringLiteral("search"), QStringLiteral("search"), Material::grey600, 16),
+              QLineEdit::LeadingPosition);
+    setStyleSheet(UiKit::fieldStyle());
+    _timer.setSingleShot(true);
+    connect(&_timer, &QTimer::timeout, this, [this] { Q_EMIT searchRequested(text()); });
+    connect(this, &QLineEdit::textChanged, this, &DelayedSearchField::changed);
+    if (_options.cursorRestarts)
+        connect(this, &QLineEdit::cursorPositionChanged, this, [this] {
+            if (!_quiet && hasFocus())
+                _timer.start(_options.delay ? _options.delay() : Durations::current().kit.listSearchDebounce);
+        });
+}
+
+void DelayedSearchField::setTextQuietly(const QString& text)
+{
+    _quiet = true;
+    setText(text);
+    _quiet = false;
+}
+
+void DelayedSearchField::changed(const QString& text)
+{
+    if (_quiet)
+        return;
+    if (_options.clearAtOnce && text.isEmpty()) {
+        _timer.stop();
+        Q_EMIT cleared();
+        return;
+    }
+    _timer.start(_options.delay ? _options.delay() : Durations::current().kit.listSearchDebounce);
+}

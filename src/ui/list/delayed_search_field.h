@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QLineEdit>
+#include <QTimer>
+#include <chrono>
+#include <functional>
+
+// The search field of a server-searched list: a search icon, the theme's
+// field frame, and one delayed search after the last change of the text
+// (Durations::current().kit.listSearchDebounce unless the page's Part sets
+// its own pause). The page decides what a search sends; the field only says
+// when.
+class DelayedSearchField : public QLineEdit {
+    Q_OBJECT
+public:
+    struct Options {
+        QString placeholder;
+        QString objectName;
+        bool clearButton = true;
+        // Emptying the field asks `cleared` at once and no delayed search follows.
+        bool clearAtOnce = false;
+        // Moving the cursor in the focused field counts as a change too.
+        bool cursorRestarts = false;
+        // The pause, read at each change; none: the kit's list search pause.
+        std::function<std::chrono::milliseconds()> delay;
+    };
+
+    explicit DelayedSearchField(Options options, QWidget* parent = nullptr);
+
+    // Sets the text without any search (a second field mirroring this one, a reset).
+    void setTextQuietly(const QString& text);
+    // Drops a search still waiting.
+    void cancelPending() { _timer.stop(); }
+    bool isPending() const { return _timer.isActive(); }
+
+Q_SIGNALS:
+    // The pause after the last change ended: the text as it stands (untrimmed).
+    void searchRequested(const QString& text);
+    // With clearAtOnce: the text became empty.
+    void cleared();
+
+private:
+    void changed(const QString& text);
+
+    Options _options;
+    QTimer _timer;
+    bool _quiet = false;
+};

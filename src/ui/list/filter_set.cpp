@@ -1,0 +1,141 @@
+#include "ui/list/filter_set.h"
+
+#include "foundation/async.h"
+#include "ui/dialogs/modal_host.h"
+#include "ui/icons/icons.h"
+#include "ui/theme/material_colors.h"
+#include "ui/theme/theme_controller.h"
+#include "ui/widgets/plain_label.h"
+#include "ui/widgets/slide_up_panel.h"
+#include "ui/widgets/ui_kit.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <memory>
+
+namespace {
+QString capitalised(const QString& key) { return key.left(1).toUpper() + key.mid(1); }
+
+QComboBox* choiceBox(const FilterSet::Choice& c, const QString& name)
+{
+    auto* box = new QComboBox();
+    box->setObjectName(name);
+    box->setStyleSheet(UiKit::fieldStyle());
+    box->addItem(c.allText);
+    for (const auto& [value, text] : c.options())
+        box->addItem(text, value);
+    if (const std::optional<QString> now = c.current()) {
+        if (box->findData(*now) < 0)
+            box->addItem(c.shown ? c.shown(*now) : *now, *now);
+        box->setCurrentIndex(box->findData(*now));
+    }
+    return box;
+}
+
+std::optional<QString> valueAt(QComboBox* box, int index)
+{
+    const QVariant v = box->itemData(index);
+    return v.isValid() ? std::optional(v.toString()) : std::nullopt;
+}
+}
+
+QList<QWidget*> FilterSet::barControls(QWidget* owner) const
+{
+    QList<QWidget*> out;
+    for (const Entry& e : _choices) {
+        if (e.choice) {
+            const Choice c = *e.choice;
+            QComboBox* box = choiceBox(c, c.key + QStringLiteral("Box"));
+            box->setAccessibleName(c.barName);
+            box->setToolTip(c.barName);
+            QObject::connect(box, &QComboBox::activated, owner, [c, box](int i) { c.choose(valueAt(box, i)); });
+            out.append(box);
+            continue;
+        }
+        const Opener o = *e.opener;
+        const QString chosen = o.chosenText();
+        auto* b = new QPushButton(Icons::icon(o.icon, chosen.isEmpty() ? Material::grey700 : Material::blue, 18),
+                                  chosen.isEmpty() ? o.barText : chosen);
+        b->setObjectName(o.key + QStringLiteral("Button"));
+        if (!chosen.isEmpty())
+            b->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(UiKit::css(Material::blue)));
+        QObject::connect(b, &QPushButton::clicked, owner, [o] { fireAndForget(o.open(), QStringLiteral("FilterSet")); });
+        out.append(b);
+    }
+    return out;
+}
+
+QCoro::Task<void> FilterSet::openSheet(QWidget* context, QString objectName, bool active, std::function<void()> clearAll) const
+{
+    const AppTheme theme = ThemeController::current();
+    auto* content = new QWidget();
+    content->setObjectName(QStringLiteral("filterSheet"));
+    auto* col = new QVBoxLayout(content);
+    col->setContentsMargins(20, 16, 20, 20);
+    col->setSpacing(10);
+    auto* head = new QHBoxLayout();
+    head->addWidget(PlainLabel::make(QStringLiteral("Filters"), 18, 700, theme.textPrimary), 1);
+    // Close codes: Accepted after a choice, Clear, or FirstOpener + the opener's place.
+    constexpr int Dismissed = 100, Clear = 101, FirstOpener = 102;
+    auto close = [content](int code) {
+        if (SlideUpPanel* panel = SlideUpPanel::panelOf(content))
+            panel->close(code);
+    };
+    if (active) {
+        auto* clear = new QPushButton(QStringLiteral("Clear all"));
+        clear->setObjectName(QStringLiteral("clearAllButton"));
+        clear->setFlat(true);
+        clear->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; }").arg(UiKit::css(Material::red)));
+        QObject::connect(clear, &QPushButton::clicked, content, [close] { close(Clear); });
+        head->addWidget(clear);
+    }
+    auto* x = UiKit::iconButton(QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("Close"), theme.iconColor);
+    QObject::connect(x, &QToolButton::clicked, content, [close] { close(Dismissed); });
+    head->addWidget(x);
+    col->addLayout(head);
+    // The choice made in the sheet, applied once it has closed.
+    auto picked = std::make_shared<std::function<void()>>();
+    for (int at = 0; at < _choices.size(); ++at) {
+        const Entry& e = _choices.at(at);
+        col->addWidget(PlainLabel::make(e.choice ? e.choice->label : e.opener->label, 13, 600, theme.textPrimary));
+        if (e.choice) {
+            const Choice c = *e.choice;
+            QComboBox* box = choiceBox(c, QStringLiteral("sheet") + capitalised(c.key) + QStringLiteral("Box"));
+            box->setAccessibleName(c.label);
+            box->setPlaceholderText(c.allText);
+            if (!c.current())
+                box->setCurrentIndex(-1);
+            QObject::connect(box, &QComboBox::activated, content, [c, box, picked, close](int i) {
+                const std::optional<QString> value = valueAt(box, i);
+                *picked = [c, value] { c.choose(value); };
+                close(ModalHost::Accepted);
+            });
+            col->addWidget(box);
+            continue;
+        }
+        const Opener& o = *e.opener;
+        const QString chosen = o.chosenText();
+        auto* b = new QPushButton(Icons::icon(o.icon, theme.iconColor, 18), chosen.isEmpty() ? o.sheetText : chosen);
+        b->setObjectName(QStringLiteral("sheet") + capitalised(o.key) + QStringLiteral("Button"));
+        QObject::connect(b, &QPushButton::clicked, content, [close, at] { close(FirstOpener + at); });
+        col->addWidget(b);
+    }
+
+    QPointer<QWidget> alive(context);
+    SlideUpPanel::Options options;
+    options.objectName = objectName;
+    auto* panel = new SlideUpPanel(content, options);
+    const int result = co_await SlideUpPanel::open(panel, context);
+    if (!alive)
+        co_return;
+    if (result == ModalHost::Accepted && *picked)
+        (*picked)();
+    else if (result == Clear && clearAll)
+        clearAll();
+    else if (result >= FirstOpener && result - FirstOpener < _choices.size() && _choices.at(result - FirstOpener).opener)
+        co_await _choices.at(result - FirstOpener).opener->open();
+}

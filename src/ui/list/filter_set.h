@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class QWidget;
+
+// A list page's filters, declared once and drawn two ways: inline in the
+// filter bar of wide windows and as the rows of the narrow filter sheet, so
+// both show and change the same set. Each filter reads its value when drawn
+// and reports a choice; the page applies it to its list.
+class FilterSet {
+public:
+    // A drop-down: the bar's is named key + "Box", the sheet's "sheet" + Key + "Box".
+    struct Choice {
+        QString key;
+        QString label;   // the sheet's heading (and its drop-down's name)
+        QString barName; // the bar's accessible name and tooltip
+        QString allText; // the first item: none
+        std::function<QList<QPair<QString, QString>>()> options; // value, shown text
+        std::function<std::optional<QString>()> current;
+        std::function<void(std::optional<QString>)> choose;
+        // How a current value the options lack reads (none: as it is).
+        std::function<QString(const QString&)> shown;
+    };
+    // A button opening a picker of the page's own (a date range): key + "Button", "sheet" + Key + "Button".
+    struct Opener {
+        QString key;
+        QString label;     // the sheet's heading
+        QString barText;   // the bar's text while nothing is chosen
+        QString sheetText; // the sheet's text while nothing is chosen
+        QString icon;
+        std::function<QString()> chosenText; // empty: nothing chosen (else shown, in blue on the bar)
+        std::function<QCoro::Task<void>()> open;
+    };
+
+    void add(Choice choice) { _choices.append({std::move(choice), {}}); }
+    void add(Opener opener) { _choices.append({{}, std::move(opener)}); }
+
+    // Fresh controls for the bar, in declaration order.
+    QList<QWidget*> barControls(QWidget* owner) const;
+    // The sheet: "Filters", "Clear all" in red while `active`, a close button,
+    // then each filter. A choice applies and closes; an opener closes, then opens.
+    QCoro::Task<void> openSheet(QWidget* context, QString objectName, bool active, std::function<void()> clearAll) const;
+
+private:
+    struct Entry {
+        std::optional<Choice> choice;
+        std::optional<Opener> opener;
+    };
+    QList<Entry> _choices;
+};

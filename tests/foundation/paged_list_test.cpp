@@ -1,0 +1,280 @@
+#include "foundation/async.h"
+#include "foundation/http/api_response_handler.h"
+#include "foundation/http/envelope.h"
+#include "foundation/http/http_helper.h"
+#include "foundation/list/paged_list.h"
+#include "support/fixture_http_server.h"
+#include "support/recording_ui_bridge.h"
+#include "support/test_app.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTimer>
+#include <qcoro/qcorosignal.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Row {
+    int id = 0;
+    QString tag;
+    bool operator==(const Row&) const = default;
+};
+
+struct Query {
+    QString search;
+    QString status;
+    bool operator==(const Query&) const = default;
+};
+
+using Rows = PagedList<Row, Query>;
+
+// Page `page` of `pages`: ids page*10+1..; each row tagged with the search it answers.
+FixtureResponse pageAnswer(const RecordedRequest& r, int pages = 3, int delayMs = 0)
+{
+    const int page = r.queryValue("page").toInt();
+    const int limit = r.queryValue("limit").toInt();
+    QJsonArray rows;
+    for (int i = 1; i <= limit; ++i)
+        rows.append(QJsonObject{{"id", page * 10 + i}, {"tag", r.queryValue("search")}});
+    FixtureResponse answer = FixtureResponse::json(
+        200, QJsonObject{{"data", rows},
+                         {"pagination", QJsonObject{{"page", page}, {"total", pages * limit}, {"totalPages", pages}}}});
+    answer.delayMs = delayMs;
+    return answer;
+}
+
+class PagedListTest : public ::testing::Test {
+protected:
+    PagedListTest() : http(server.baseUrl())
+    {
+        HttpHelper* h = &http;
+        Rows::Fetch fetch = [h](Query q, int page, int limit) -> QCoro::Task<FetchedPage<Row>> {
+            QueryParams params{{"page", page}, {"limit", limit}};
+            if (!q.search.isEmpty())
+                params.append({"search", q.search});
+            if (!q.status.isEmpty())
+                params.append({"status", q.status});
+            const HttpResponse response = co_await h->get("/rows", params);
+            const envelope::Page answer = envelope::page(ApiResponseHandler::handleApiResponse(response));
+            FetchedPage<Row> out;
+            for (const QJsonObject& o : answer.items)
+                out.rows.append({o.value("id").toInt(), o.value("tag").toString()});
+            out.totals = PageTotals::of(answer);
+            co_return out;
+        };
+        Rows::Options options;
+        options.tag = "test";
+        options.texts.fallback = "Failed to load rows.";
+        list = new Rows(options, fetch, &owner);
+    }
+
+    QList<int> ids() const
+    {
+        QList<int> out;
+        for (const Row& r : list->rows())
+            out.append(r.id);
+        return out;
+    }
+    bool idle() const { return !list->state()->isLoading() && !list->state()->isLoadingMore(); }
+
+    FixtureHttpServer server;
+    RecordingUiBridge ui;
+    HttpHelper http;
+    QObject owner;
+    Rows* list = nullptr;
+};
+
+TEST_F(PagedListTest, ASlowAnswerOvertakenByANewerSearchNeverShows)
+{
+    server.on("GET", "/rows", [](const RecordedRequest& r) {
+        return pageAnswer(r, 3, r.queryValue("search") == "wan" ? 400 : 0);
+    });
+    QStringList shownTags;
+    QObject::connect(list, &PagedListBase::rowsChanged, &owner, [&] {
+        for (const Row& r : list->rows())
+            shownTags << r.tag;
+    });
+    auto first = list->search("wan");
+    ASSERT_TRUE(server.waitForRequests(1));
+    auto second = list->search("wanjiku");
+    EXPECT_TRUE(list->state()->latest().hasPendingRun());
+    runTask(std::move(second)); // folded: completes when the run with the newer search is done
+    runTask(std::move(first));
+    ASSERT_EQ(server.requestCount(), 2);
+    EXPECT_EQ(server.lastRequest().queryValue("search"), "wanjiku");
+    EXPECT_FALSE(shownTags.contains("wan"));
+    EXPECT_EQ(list->rows().first().tag, "wanjiku");
+    EXPECT_EQ(list->searchText(), "wanjiku");
+    EXPECT_TRUE(idle());
+    // Clearing the search asks page 1 without it.
+    runTask(list->clearSearch());
+    EXPECT_FALSE(server.lastRequest().hasQueryKey("search"));
+    EXPECT_EQ(list->rows().first().tag, "");
+}
+
+TEST_F(PagedListTest, ALoadMoreThatFailedIsRetriedOnTheSamePage)
+{
+    server.on("GET", "/rows", [](const RecordedRequest& r) { return pageAnswer(r); });
+    runTask(list->refresh());
+    ASSERT_EQ(ids(), (QList<int>{11, 12, 13, 14, 15}));
+    server.enqueue(FixtureResponse::json(500, QJsonObject{{"message", "Database down"}}));
+    runTask(list->loadMore());
+    EXPECT_EQ(server.lastRequest().queryValue("page"), "2");
+    EXPECT_EQ(list->state()->page(), 1);
+    EXPECT_EQ(ids().size(), 5); // the rows held stay
+    EXPECT_EQ(list->state()->error(), "Exception: Database down"); // as it prints
+    ASSERT_TRUE(spinUntil([&] { return ui.count("error") == 1; }));
+    EXPECT_EQ(ui.messages("error"), QStringList{"Database down"});
+
+    runTask(list->retry());
+    EXPECT_EQ(server.lastRequest().queryValue("page"), "2");
+    EXPECT_EQ(list->state()->page(), 2);
+    EXPECT_EQ(ids(), (QList<int>{11, 12, 13, 14, 15, 21, 22, 23, 24, 25}));
+    EXPECT_TRUE(list->state()->error().isEmpty());
+    // Done, a retry starts from page 1 again.
+    runTask(list->retry());
+    EXPECT_EQ(server.lastRequest().queryValue("page"), "1");
+    EXPECT_EQ(ids().size(), 5);
+}
+
+TEST_F(PagedListTest, APageSizeChangedDuringALoadIsLoadedAfterIt)
+{
+    server.on("GET", "/rows", [](const RecordedRequest& r) { return pageAnswer(r, 3, 300); });
+    auto first = list->refresh();
+    ASSERT_TRUE(server.waitForRequests(1));
+    list->changePageSize(20);
+    EXPECT_EQ(list->state()->pageSize(), 20); // the pager shows it at once
+    runTask(std::move(first));
+    ASSERT_TRUE(spinUntil([&] { return server.requestCount() == 2 && idle(); }));
+    EXPECT_EQ(server.lastRequest().queryValue("limit"), "20");
+    EXPECT_EQ(server.lastRequest().queryValue("page"), "1");
+    EXPECT_EQ(ids().size(), 20);
+    EXPECT_EQ(list->state()->limit(), 20);
+    EXPECT_EQ(list->state()->total(), 60);
+    spinFor(50);
+    EXPECT_EQ(server.requestCount(), 2);
+}
+
+TEST_F(PagedListTest, ClearingTheFiltersOnPageThreeLoadsPageOneWithoutThem)
+{
+    server.on("GET", "/rows", [](const RecordedRequest& r) { return pageAnswer(r); });
+    QSignalSpy queries(list, &PagedListBase::queryChanged);
+    runTask(list->search("ann"));
+    runTask(list->applyFilters(Query{"ignored", "active"}));
+    EXPECT_TRUE(list->hasFilters());
+    EXPECT_EQ(list->query(), (Query{"ann", "active"}));
+    list->goToPage(3);
+    ASSERT_TRUE(spinUntil([&] { return list->state()->page() == 3 && idle(); }));
+    EXPECT_EQ(server.lastRequest().queryValue("status"), "active");
+    EXPECT_EQ(ids().first(), 31);
+
+    runTask(list->clearFilters());
+    EXPECT_EQ(server.lastRequest().queryValue("page"), "1");
+    EXPECT_FALSE(server.lastRequest().hasQueryKey("status"));
+    EXPECT_EQ(server.lastRequest().queryValue("search"), "ann"); // the search stays
+    EXPECT_EQ(list->state()->page(), 1);
+    EXPECT_EQ(ids().first(), 11);
+    EXPECT_FALSE(list->hasFilters());
+    EXPECT_EQ(queries.count(), 3);
+}
+
+TEST_F(PagedListTest, ThePagerKeepsToThePagesTheServerSent)
+{
+    server.on("GET", "/rows", [](const RecordedRequest& r) { return pageAnswer(r, 2); });
+    // No answer yet: no page exists to go to, nothing to load more of.
+    list->goToPage(1);
+    runTask(list->loadMore());
+    spinFor(50);
+    EXPECT_EQ(server.requestCount(), 0);
+    runTask(list->refresh());
+    for (int outside : {0, 3, -1})
+        list->goToPage(outside);
+    spinFor(50);
+    EXPECT_EQ(server.requestCount(), 1);
+    runTask(list->loadMore());
+    EXPECT_EQ(list->state()->page(), 2);
+    runTask(list->loadMore()); // the last page
+    EXPECT_EQ(server.requestCount(), 2);
+}
+
+TEST_F(PagedListTest, AFailedReplacingLoadEmptiesTheRowsAndResetForgetsEverything)
+{
+    server.on("GET", "/rows", [](const RecordedRequest& r) { return pageAnswer(r); });
+    runTask(list->search("ann"));
+    runTask(list->applyFilters(Query{{}, "active"}));
+    server.enqueue(FixtureResponse::json(500, QJsonObject{{"message", "Database down"}}));
+    runTask(list->refresh());
+    EXPECT_TRUE(list->rows().isEmpty());
+    EXPECT_EQ(list->state()->error(), "Exception: Database down"); // as it prints
+
+    list->reset();
+    EXPECT_EQ(list->query(), Query{});
+    EXPECT_FALSE(list->state()->hasRequested());
+    EXPECT_FALSE(list->state()->hasAnswer());
+}
+
+// Error dialogs stay open until `close` fires.
+struct HeldErrorsBridge : RecordingUiBridge {
+    QTimer close;
+    HeldErrorsBridge() { close.setSingleShot(true); }
+    QCoro::Task<void> showErrorDialog(QString message, QString title, Callback) override
+    {
+        shown.append({QStringLiteral("error"), title, message});
+        co_await qCoro(&close, &QTimer::timeout);
+    }
+};
+
+TEST(PagedList, AppendRowsAndAnAwaitedErrorHoldTheLoadUntilTheDialogCloses)
+{
+    FixtureHttpServer server;
+    HeldErrorsBridge ui;
+    QObject owner;
+    HttpHelper http(server.baseUrl());
+    HttpHelper* h = &http;
+    using Ids = PagedList<int, Query>;
+    Ids::Fetch fetch = [h](Query, int page, int) -> QCoro::Task<FetchedPage<int>> {
+        QueryParams params;
+        params.append({QStringLiteral("page"), page});
+        const HttpResponse response = co_await h->get("/ids", params);
+        const envelope::Page answer = envelope::page(ApiResponseHandler::handleApiResponse(response));
+        FetchedPage<int> out;
+        for (const QJsonObject& o : answer.items)
+            out.rows.append(o.value("id").toInt());
+        out.totals = PageTotals::of(answer);
+        co_return out;
+    };
+    Ids::Options options;
+    options.tag = "test";
+    options.texts.awaitError = true;
+    options.texts.keepRows = true;
+    options.appendRows = [](QList<int>& held, const QList<int>& page) {
+        for (int id : page)
+            if (!held.contains(id))
+                held.append(id);
+    };
+    auto* list = new Ids(options, fetch, &owner);
+    auto answer = [](QList<int> ids, int page) {
+        QJsonArray rows;
+        for (int id : ids)
+            rows.append(QJsonObject{{"id", id}});
+        return FixtureResponse::json(200, QJsonObject{{"data", rows}, {"page", page}, {"totalPages", 3}});
+    };
+    server.enqueue(answer({1, 2, 3}, 1));
+    runTask(list->refresh());
+    server.enqueue(answer({3, 4}, 2));
+    runTask(list->loadMore());
+    EXPECT_EQ(list->rows(), (QList<int>{1, 2, 3, 4}));
+
+    server.enqueue(FixtureResponse::json(500, QJsonObject{{"message", "Database down"}}));
+    auto failing = list->refresh();
+    ASSERT_TRUE(spinUntil([&] { return ui.count("error") == 1; }));
+    EXPECT_TRUE(list->state()->isLoading()); // until the dialog is closed
+    EXPECT_EQ(list->rows(), (QList<int>{1, 2, 3, 4}));
+    ui.close.start(0);
+    runTask(std::move(failing));
+    EXPECT_FALSE(list->state()->isLoading());
+}
+
+} // namespace

@@ -133,8 +133,9 @@ TEST(DashboardSystemLogsE2e, FromTheDashboardToTheSystemLogAndBack)
     ASSERT_TRUE(spinUntil([&] { return app.showsLoginPage(); }, 5000));
     EXPECT_FALSE(Registry::instance().find<DashboardController>().dashboard().has_value());
     EXPECT_EQ(Registry::instance().find<DashboardController>().collectionRange(), "this_year");
-    if (auto* kept = Registry::instance().tryFind<SystemLogController>())
+    if (auto* kept = Registry::instance().tryFind<SystemLogController>()) {
         EXPECT_FALSE(kept->logs()->query().entityType.has_value());
+    }
 
     ASSERT_EQ(app.signIn(e2e::managerWithCode()), QString());
     ASSERT_TRUE(spinUntil([&] { return (page = shownDashboard(app)) && !page->controller()->isLoading()

@@ -14,7 +14,8 @@
 #include <qcoro/qcorosignal.h>
 #include <gtest/gtest.h>
 
-namespace {
+// Named, not anonymous: the list's coroutine frames (declared in a header) hold these.
+namespace paged_list_test {
 
 struct Row {
     int id = 0;
@@ -28,6 +29,12 @@ struct Query {
     bool operator==(const Query&) const = default;
 };
 
+} // namespace paged_list_test
+
+namespace {
+
+using paged_list_test::Query;
+using paged_list_test::Row;
 using Rows = PagedList<Row, Query>;
 
 // Page `page` of `pages`: ids page*10+1..; each row tagged with the search it answers.
@@ -153,7 +160,8 @@ TEST_F(PagedListTest, APageSizeChangedDuringALoadIsLoadedAfterIt)
     EXPECT_EQ(ids().size(), 20);
     EXPECT_EQ(list->state()->limit(), 20);
     EXPECT_EQ(list->state()->total(), 60);
-    spinFor(50);
+    // A load run after it would have started at once: none is.
+    EXPECT_TRUE(idle());
     EXPECT_EQ(server.requestCount(), 2);
 }
 
@@ -186,12 +194,13 @@ TEST_F(PagedListTest, ThePagerKeepsToThePagesTheServerSent)
     // No answer yet: no page exists to go to, nothing to load more of.
     list->goToPage(1);
     runTask(list->loadMore());
-    spinFor(50);
+    // A load starts (and marks the state) at once: nothing started.
+    EXPECT_TRUE(idle());
     EXPECT_EQ(server.requestCount(), 0);
     runTask(list->refresh());
     for (int outside : {0, 3, -1})
         list->goToPage(outside);
-    spinFor(50);
+    EXPECT_TRUE(idle());
     EXPECT_EQ(server.requestCount(), 1);
     runTask(list->loadMore());
     EXPECT_EQ(list->state()->page(), 2);

@@ -785,7 +785,8 @@ struct VendorsFixture : MaintenanceScreenFixture {
         auto* col = window.layout() ? window.layout() : new QVBoxLayout(&window);
         page = new MaintenanceVendorsScreen();
         col->addWidget(page);
-        spinUntil([&] { return page->model()->rowCount() == 2 && !controller->isLoadingVendors(); });
+        // The layout shows the page on a queued call: wait for it, not only for the rows.
+        spinUntil([&] { return page->isVisible() && page->model()->rowCount() == 2 && !controller->isLoadingVendors(); });
         return page;
     }
     MaintenanceVendorsScreen* page = nullptr;
@@ -869,8 +870,12 @@ TEST(MaintenanceVendorsPage, ResetShowsOnlyWhileAFilterIsSetAndKeepsTheSearch)
 TEST(MaintenanceVendorsPage, RefreshAndF5ReloadPageOneWithoutFiltersOrTerm)
 {
     for (QSize size : {QSize(1280, 900), QSize(800, 900)}) {
+        // Each layout gets a controller of its own: the rows of the last one would pass for a first load.
+        Registry::instance().reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         VendorsFixture f(size);
         MaintenanceVendorsScreen* page = f.show();
+        ASSERT_EQ(page->isWide(), size.width() >= 1280);
         const QString name = page->isWide() ? "vendorsRefreshButton" : "vendorsRefreshButtonNarrow";
         auto* refresh = page->findChild<QToolButton*>(name);
         ASSERT_TRUE(refresh && refresh->isVisible()) << name.toStdString();

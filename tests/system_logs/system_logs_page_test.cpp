@@ -332,7 +332,9 @@ TEST_F(SystemLogsPageTest, TheRefreshButtonTurnsUntilTheRefreshEnds)
 TEST_F(SystemLogsPageTest, EveryEntryEndsInAMoreMarkThatDoesNothing)
 {
     for (int width : {1280, 400}) {
-        auto page = open(width);
+        // Tall enough for every page, so the narrow list loads no more beside the click.
+        auto page = open(width, 3000);
+        ASSERT_TRUE(spinUntil([&] { return page->model()->rowCount() == (width == 1280 ? 5 : kTotal) && idle(*page); }));
         auto* cards = page->findChild<ListCardView*>("logCards");
         ASSERT_TRUE(cards && cards->isVisible());
         const QRect row = cards->visualRect(page->model()->index(0, 0));
@@ -344,7 +346,9 @@ TEST_F(SystemLogsPageTest, EveryEntryEndsInAMoreMarkThatDoesNothing)
         QToolTip::hideText();
         const int before = int(server.requestCount());
         QTest::mouseClick(cards->viewport(), Qt::LeftButton, {}, more);
-        spinFor(50);
+        // A load or a dialog would start at the click itself.
+        EXPECT_TRUE(idle(*page)) << width;
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << width;
         EXPECT_EQ(int(server.requestCount()), before) << width;
         EXPECT_EQ(page->window(), page.get()); // nothing opened
     }

@@ -21,6 +21,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -100,7 +101,7 @@ struct BoundPage {
         }
         window.resize(width, outerScroll ? 300 : 500);
         window.show();
-        QTest::qWaitForWindowExposed(&window);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
     }
     bool idle() const { return !list->state()->isLoading() && !list->state()->isLoadingMore(); }
 };
@@ -153,7 +154,11 @@ TEST(ListPageScaffoldOnAPagedList, InsideAPageThatScrollsAsAWholeMoreLoadsOnceTh
     runTask(p.list->refresh());
     // Five cards overfill the 300 px window: nothing more until the end is scrolled to.
     ASSERT_TRUE(spinUntil([&] { return p.scroll->verticalScrollBar()->maximum() > 0; }));
-    spinFor(50);
+    // The page looks at the load-more row on a zero timer: one queued after it has run once it fires.
+    bool looked = false;
+    QTimer::singleShot(0, [&] { looked = true; });
+    ASSERT_TRUE(spinUntil([&] { return looked; }));
+    EXPECT_TRUE(p.idle());
     EXPECT_EQ(p.server.requestCount(), 1);
     EXPECT_FALSE(p.page->cards()->verticalScrollBar()->isVisible()); // no scroll of its own
     p.scroll->verticalScrollBar()->setValue(p.scroll->verticalScrollBar()->maximum());
@@ -181,7 +186,7 @@ TEST(DelayedSearchField, SearchesOnceThePauseAfterTheLastChangeEnds)
     ASSERT_TRUE(spinUntil([&] { return !asked.isEmpty(); }));
     EXPECT_EQ(asked, QStringList{"wanj"});
     field.setTextQuietly("amina");
-    spinFor(120);
+    EXPECT_FALSE(field.isPending()); // no search waits
     EXPECT_EQ(asked.size(), 1);
     field.clear();
     EXPECT_EQ(cleared, 1);

@@ -65,8 +65,11 @@ QCoro::Task<void> PagedListBase::runReplacing()
         Q_EMIT settled();
     } else {
         // Folded into the running load: done when that run (with this change) is done.
-        while (self && self->_state->latest().isRunning())
-            co_await qCoro(self.data(), &PagedListBase::settled);
+        while (self && self->_state->latest().isRunning()) {
+            // Named: it holds a guard, and GCC 12 may destroy an awaiter made inside the co_await twice.
+            auto settledOnce = qCoro(self.data(), &PagedListBase::settled);
+            co_await settledOnce;
+        }
     }
     if (failure)
         std::rethrow_exception(failure);

@@ -76,12 +76,12 @@ public:
 
     struct Options {
         int pageSize = 5;
-        QString tag;
-        ListPaging::Texts texts;
+        QString tag{};
+        ListPaging::Texts texts{};
         // A new search, a filter change and a refresh empty the rows before they load
         // (clearing the search keeps them until the answer replaces them).
         bool emptyOnNewQuery = false;
-        ListPaging::AppendRows<Row> appendRows;
+        ListPaging::AppendRows<Row> appendRows{};
     };
 
     PagedList(Options options, Fetch fetch, QObject* parent)
@@ -149,8 +149,11 @@ protected:
             return fetch(query, page, limit);
         };
         std::function<void()> notify = [this] { Q_EMIT rowsChanged(); };
-        co_await paging().template apply<Row>(this, {}, _options.texts, std::move(load), &_rows, notify, call,
-                                              _options.appendRows);
+        QPointer<QObject> owner(this);
+        const std::function<bool()> neverClosed;
+        const ListPaging::Texts texts = _options.texts;
+        const ListPaging::AppendRows<Row> appendRows = _options.appendRows;
+        co_await paging().template apply<Row>(owner, neverClosed, texts, std::move(load), &_rows, notify, call, appendRows);
     }
 
 private:

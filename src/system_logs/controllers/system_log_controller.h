@@ -14,8 +14,8 @@ class SystemLogApiService;
 // What the system log is fetched with: the user search (empty: none) and the
 // date range and entity type filters (none: not sent).
 struct SystemLogQuery {
-    QString search;
-    std::optional<QString> startDate, endDate, entityType;
+    QString search{};
+    std::optional<QString> startDate{}, endDate{}, entityType{};
     bool operator==(const SystemLogQuery&) const = default;
 };
 using SystemLogList = PagedList<systemlog::SystemLog, SystemLogQuery>;

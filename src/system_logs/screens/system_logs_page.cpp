@@ -468,8 +468,11 @@ QCoro::Task<void> SystemLogs::showDateRangePicker()
 QCoro::Task<void> SystemLogs::showMobileFilterSheet()
 {
     QPointer<SystemLogList> list(_list);
-    co_await _filters.openSheet(this, QStringLiteral("systemLogFilterSheet"), filtered(), [list] {
+    // Named, not made inside the co_await: GCC 12 would destroy that closure (and its guard) twice.
+    std::function<void()> clearAll = [list] {
         if (list)
             fireAndForget(list->clearFilters(), QStringLiteral("SystemLogs"));
-    });
+    };
+    const QString name = QStringLiteral("systemLogFilterSheet");
+    co_await _filters.openSheet(this, name, filtered(), clearAll);
 }

@@ -14,15 +14,15 @@ class DelayedSearchField : public QLineEdit {
     Q_OBJECT
 public:
     struct Options {
-        QString placeholder;
-        QString objectName;
+        QString placeholder{};
+        QString objectName{};
         bool clearButton = true;
         // Emptying the field asks `cleared` at once and no delayed search follows.
         bool clearAtOnce = false;
         // Moving the cursor in the focused field counts as a change too.
         bool cursorRestarts = false;
         // The pause, read at each change; none: the kit's list search pause.
-        std::function<std::chrono::milliseconds()> delay;
+        std::function<std::chrono::milliseconds()> delay{};
     };
 
     explicit DelayedSearchField(Options options, QWidget* parent = nullptr);

@@ -81,7 +81,8 @@ QCoro::Task<void> FilterSet::openSheet(QWidget* context, QString objectName, boo
     head->addWidget(PlainLabel::make(QStringLiteral("Filters"), 18, 700, theme.textPrimary), 1);
     // Close codes: Accepted after a choice, Clear, or FirstOpener + the opener's place.
     constexpr int Dismissed = 100, Clear = 101, FirstOpener = 102;
-    auto close = [content](int code) {
+    // A std::function, not a bare closure: the coroutine frame keeps it, and a frame member needs a type with linkage.
+    const std::function<void(int)> close = [content](int code) {
         if (SlideUpPanel* panel = SlideUpPanel::panelOf(content))
             panel->close(code);
     };

@@ -17,25 +17,25 @@ class FilterSet {
 public:
     // A drop-down: the bar's is named key + "Box", the sheet's "sheet" + Key + "Box".
     struct Choice {
-        QString key;
-        QString label;   // the sheet's heading (and its drop-down's name)
-        QString barName; // the bar's accessible name and tooltip
-        QString allText; // the first item: none
-        std::function<QList<QPair<QString, QString>>()> options; // value, shown text
-        std::function<std::optional<QString>()> current;
-        std::function<void(std::optional<QString>)> choose;
+        QString key{};
+        QString label{};   // the sheet's heading (and its drop-down's name)
+        QString barName{}; // the bar's accessible name and tooltip
+        QString allText{}; // the first item: none
+        std::function<QList<QPair<QString, QString>>()> options{}; // value, shown text
+        std::function<std::optional<QString>()> current{};
+        std::function<void(std::optional<QString>)> choose{};
         // How a current value the options lack reads (none: as it is).
-        std::function<QString(const QString&)> shown;
+        std::function<QString(const QString&)> shown{};
     };
     // A button opening a picker of the page's own (a date range): key + "Button", "sheet" + Key + "Button".
     struct Opener {
-        QString key;
-        QString label;     // the sheet's heading
-        QString barText;   // the bar's text while nothing is chosen
-        QString sheetText; // the sheet's text while nothing is chosen
-        QString icon;
-        std::function<QString()> chosenText; // empty: nothing chosen (else shown, in blue on the bar)
-        std::function<QCoro::Task<void>()> open;
+        QString key{};
+        QString label{};     // the sheet's heading
+        QString barText{};   // the bar's text while nothing is chosen
+        QString sheetText{}; // the sheet's text while nothing is chosen
+        QString icon{};
+        std::function<QString()> chosenText{}; // empty: nothing chosen (else shown, in blue on the bar)
+        std::function<QCoro::Task<void>()> open{};
     };
 
     void add(Choice choice) { _choices.append({std::move(choice), {}}); }
@@ -49,8 +49,8 @@ public:
 
 private:
     struct Entry {
-        std::optional<Choice> choice;
-        std::optional<Opener> opener;
+        std::optional<Choice> choice{};
+        std::optional<Opener> opener{};
     };
     QList<Entry> _choices;
 };

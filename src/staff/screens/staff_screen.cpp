@@ -1,7 +1,6 @@
 #include "staff/screens/staff_screen.h"
 
 #include "foundation/async.h"
-#include "foundation/config/durations.h"
 #include "foundation/router/router_delegate.h"
 #include "foundation/router/routes.h"
 #include "staff/controllers/staff_controller.h"
@@ -120,21 +119,26 @@ QComboBox* staffFilterBox(const QString& name, int width, bool dark)
 
 } // namespace
 
-// ---------------------------------------------------------------- search delay
+// ---------------------------------------------------------------- search
 
-StaffSearchDelay::StaffSearchDelay(QLineEdit* field, StaffController* controller, QObject* parent)
-    : QObject(parent), _field(field), _c(controller)
+namespace {
+// Both layouts search once the kit's pause after the last change ends; the
+// field starts with the term the controller still holds.
+DelayedSearchField* staffSearchField(const QString& name, const QString& placeholder, StaffController* c, QObject* context)
 {
-    _timer.setSingleShot(true);
-    field->setText(controller->searchQuery());
-    connect(field, &QLineEdit::textChanged, this, [this] { _timer.start(Durations::current().kit.listSearchDebounce); });
-    connect(&_timer, &QTimer::timeout, this, [this] {
-        const QString text = _field->text();
-        if (text == _c->searchQuery())
+    DelayedSearchField::Options o;
+    o.objectName = name;
+    o.placeholder = placeholder;
+    auto* field = new DelayedSearchField(o);
+    field->setTextQuietly(c->searchQuery());
+    QObject::connect(field, &DelayedSearchField::searchRequested, context, [c](const QString& text) {
+        if (text == c->searchQuery())
             return; // the reset or the clear has already loaded this
-        fireAndForget(text.isEmpty() ? _c->clearSearch() : _c->searchStaff(text), kStaffScreenTag);
+        fireAndForget(text.isEmpty() ? c->clearSearch() : c->searchStaff(text), kStaffScreenTag);
     });
+    return field;
 }
+} // namespace
 
 // ---------------------------------------------------------------- desktop
 
@@ -151,15 +155,9 @@ StaffDesktopScreen::StaffDesktopScreen(QWidget* parent) : QWidget(parent), _c(&S
 
     auto* bar = new QHBoxLayout();
     bar->setSpacing(12);
-    _search = new QLineEdit();
-    _search->setObjectName(QStringLiteral("staffSearchField"));
-    _search->setPlaceholderText(QStringLiteral("Search..."));
-    _search->setClearButtonEnabled(true);
+    _search = staffSearchField(QStringLiteral("staffSearchField"), QStringLiteral("Search..."), _c, this);
     _search->setFixedSize(220, 40);
-    _search->addAction(UiKit::icon(QStringLiteral("search"), QStringLiteral("search"), Material::grey600, 16),
-                       QLineEdit::LeadingPosition);
     _search->setStyleSheet(FilterWidgets::desktopInputStyle(theme.dark));
-    _delay = new StaffSearchDelay(_search, _c, this);
     bar->addWidget(FilterWidgets::labelledField(QStringLiteral("Search"), _search), 0, Qt::AlignBottom);
 
     _status = staffFilterBox(QStringLiteral("staffStatusFilter"), 140, theme.dark);
@@ -189,7 +187,7 @@ StaffDesktopScreen::StaffDesktopScreen(QWidget* parent) : QWidget(parent), _c(&S
         // One load without search or filters; the emptied field loads nothing more.
         fireAndForget(_c->resetAll(), kStaffScreenTag);
         _search->setText(QString());
-        _delay->timer()->stop();
+        _search->cancelPending();
     });
     bar->addWidget(reset, 0, Qt::AlignBottom);
     bar->addStretch(1);
@@ -423,15 +421,7 @@ StaffMobileScreen::StaffMobileScreen(QWidget* parent) : QWidget(parent), _c(&Sta
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(16, 16, 8, 0);
     col->setSpacing(10);
-    _search = new QLineEdit();
-    _search->setObjectName(QStringLiteral("staffMobileSearchField"));
-    _search->setPlaceholderText(QStringLiteral("Search staff..."));
-    _search->setAccessibleName(QStringLiteral("Search staff..."));
-    _search->setClearButtonEnabled(true);
-    _search->addAction(UiKit::icon(QStringLiteral("search"), QStringLiteral("search"), Material::grey600, 16),
-                       QLineEdit::LeadingPosition);
-    _search->setStyleSheet(UiKit::fieldStyle());
-    _delay = new StaffSearchDelay(_search, _c, this);
+    _search = staffSearchField(QStringLiteral("staffMobileSearchField"), QStringLiteral("Search staff..."), _c, this);
     col->addWidget(_search);
 
     auto* chips = new QHBoxLayout();

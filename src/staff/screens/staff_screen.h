@@ -2,10 +2,10 @@
 
 #include "staff/models/staff.h"
 #include "staff/models/staff_groups.h"
+#include "ui/list/delayed_search_field.h"
 
 #include <QAbstractListModel>
 #include <QStyledItemDelegate>
-#include <QTimer>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
@@ -27,20 +27,6 @@ struct StaffTableRow {
     bool loading = false;
 };
 
-// Both layouts search once, a second after the text last changed; the field
-// starts with the term the controller still holds.
-class StaffSearchDelay : public QObject {
-    Q_OBJECT
-public:
-    StaffSearchDelay(QLineEdit* field, StaffController* controller, QObject* parent);
-    QTimer* timer() { return &_timer; }
-
-private:
-    QLineEdit* _field;
-    StaffController* _c;
-    QTimer _timer;
-};
-
 class StaffDesktopScreen : public QWidget {
     Q_OBJECT
 public:
@@ -52,7 +38,6 @@ public:
     ColumnTableModel<StaffTableRow>* tableModel() const { return _model; }
     ListTableView* table() const { return _table; }
     UnifiedTablePagination* pager() const { return _pager; }
-    StaffSearchDelay* searchDelay() const { return _delay; }
 
 private:
     void sync();
@@ -60,8 +45,7 @@ private:
     void rowAction(int row, const QString& key);
 
     StaffController* _c;
-    QLineEdit* _search;
-    StaffSearchDelay* _delay;
+    DelayedSearchField* _search;
     QComboBox* _status;
     QComboBox* _role;
     ColumnTableModel<StaffTableRow>* _model;
@@ -118,8 +102,7 @@ private:
     void checkNearEnd();
 
     StaffController* _c;
-    QLineEdit* _search;
-    StaffSearchDelay* _delay;
+    DelayedSearchField* _search;
     QPushButton* _roleChip;
     QPushButton* _statusChip;
     StaffGroupModel* _groups;

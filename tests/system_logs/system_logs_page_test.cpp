@@ -237,6 +237,8 @@ TEST_F(SystemLogsPageTest, NarrowScrollingToTheEndAppends)
     ASSERT_LT(shown, kTotal);
     // The filters scroll away with the cards: the page is one scroll.
     QScrollBar* bar = page->scrollArea()->verticalScrollBar();
+    // The cards take their heights in a later layout pass: there is something to scroll once it ran.
+    ASSERT_TRUE(spinUntil([&] { return bar->maximum() > 0; }));
     auto* search = page->searchField();
     const int searchTop = search->mapTo(page.get(), QPoint()).y();
     bar->setValue(bar->maximum());

@@ -867,6 +867,27 @@ TEST(MaintenanceVendorsPage, ResetShowsOnlyWhileAFilterIsSetAndKeepsTheSearch)
     EXPECT_FALSE(f.server.lastRequest().hasQueryKey("minRating"));
 }
 
+TEST(MaintenanceVendorsPage, BothFieldsShowOneTermThatSearchesOnceAndAnEmptiedFieldLoadsAtOnce)
+{
+    VendorsFixture f(QSize(800, 900));
+    MaintenanceVendorsScreen* page = f.show();
+    auto* narrow = page->findChild<QLineEdit*>("vendorSearchNarrow");
+    auto* wide = page->findChild<QLineEdit*>("vendorSearch");
+    ASSERT_TRUE(narrow && wide);
+    const int before = f.server.requestCount();
+    QTest::keyClicks(narrow, " tap ");
+    EXPECT_EQ(wide->text(), " tap ");
+    ASSERT_TRUE(spinUntil([&] { return f.server.requestCount() > before && !f.controller->isLoadingVendors(); }));
+    EXPECT_EQ(f.server.requestCount(), before + 1);
+    EXPECT_EQ(f.server.lastRequest().queryValue("search"), "tap");
+    EXPECT_FALSE(qobject_cast<DelayedSearchField*>(wide)->isPending()); // the mirrored field waits for nothing
+    narrow->clear();
+    EXPECT_TRUE(f.controller->isLoadingVendors()); // no pause before the list without a term
+    EXPECT_EQ(wide->text(), "");
+    ASSERT_TRUE(spinUntil([&] { return f.server.requestCount() == before + 2 && !f.controller->isLoadingVendors(); }));
+    EXPECT_FALSE(f.server.lastRequest().hasQueryKey("search"));
+}
+
 TEST(MaintenanceVendorsPage, RefreshAndF5ReloadPageOneWithoutFiltersOrTerm)
 {
     for (QSize size : {QSize(1280, 900), QSize(800, 900)}) {

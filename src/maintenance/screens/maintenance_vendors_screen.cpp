@@ -1,7 +1,6 @@
 #include "maintenance/screens/maintenance_vendors_screen.h"
 
 #include "foundation/async.h"
-#include "foundation/config/durations.h"
 #include "foundation/dialogs/ui_bridge.h"
 #include "foundation/i18n/translations.h"
 #include "foundation/registry.h"
@@ -92,6 +91,16 @@ QString ratingLabel(const std::optional<double>& rating)
     if (!rating)
         return trKey(QStringLiteral("rating"));
     return *rating == 4.5 ? trKey(QStringLiteral("4_5_plus_stars")) : trKey(QStringLiteral("4_plus_stars"));
+}
+
+// Searches once the kit's pause after the last change ends; emptied, at once.
+DelayedSearchField* vendorSearchField(const QString& name)
+{
+    DelayedSearchField::Options o;
+    o.objectName = name;
+    o.placeholder = trKey(QStringLiteral("search_vendors"));
+    o.clearAtOnce = true;
+    return new DelayedSearchField(o);
 }
 
 } // namespace
@@ -321,17 +330,17 @@ MaintenanceVendorsScreen::MaintenanceVendorsScreen(QWidget* parent) : QWidget(pa
             shown->click();
     });
 
-    _searchDelay.setSingleShot(true);
-    connect(&_searchDelay, &QTimer::timeout, this, [this] { _c->vendorsSearch(searchField()->text().trimmed()); });
-    for (QLineEdit* field : {_wideSearch, _narrowSearch}) {
-        connect(field, &QLineEdit::textChanged, this, [this, field](const QString& text) {
-            if (_mirroring)
-                return;
-            _mirroring = true;
-            (field == _wideSearch ? _narrowSearch : _wideSearch)->setText(text);
-            _mirroring = false;
-            searchTextChanged(text);
+    // The two layouts' fields show one term; only the one typed in searches.
+    for (DelayedSearchField* field : {_wideSearch, _narrowSearch}) {
+        DelayedSearchField* other = field == _wideSearch ? _narrowSearch : _wideSearch;
+        connect(field, &QLineEdit::textChanged, this, [other](const QString& text) {
+            if (other->text() != text)
+                other->setTextQuietly(text);
         });
+        connect(field, &DelayedSearchField::searchRequested, this,
+                [this](const QString& text) { _c->vendorsSearch(text.trimmed()); });
+        // The clear button (or the last character gone): the list without a term at once.
+        connect(field, &DelayedSearchField::cleared, this, [this] { _c->vendorsSearch(QString()); });
     }
 
     connect(_model, &ColumnModelBase::rowActionRequested, this, [this](int row, const QString&) {
@@ -374,11 +383,7 @@ QToolButton* MaintenanceVendorsScreen::refreshButton(const QString& name)
     auto* spin = new IconSpin(b);
     connect(b, &QToolButton::clicked, this, [this, spin] {
         // The refresh drops the term too: the fields follow.
-        _searchDelay.stop();
-        _mirroring = true;
-        _wideSearch->clear();
-        _narrowSearch->clear();
-        _mirroring = false;
+        clearSearchFields();
         fireAndForget(spin->during(_c->refreshVendors()), kVendorsTag);
     });
     return b;
@@ -400,12 +405,7 @@ QWidget* MaintenanceVendorsScreen::buildWide()
     auto* bar = new QHBoxLayout(barBox);
     bar->setContentsMargins(20, 20, 20, 16);
     bar->setSpacing(12);
-    _wideSearch = new QLineEdit();
-    _wideSearch->setObjectName(QStringLiteral("vendorSearch"));
-    _wideSearch->setPlaceholderText(trKey(QStringLiteral("search_vendors")));
-    _wideSearch->setClearButtonEnabled(true);
-    _wideSearch->addAction(UiKit::icon(QStringLiteral("search"), QStringLiteral("search"), Material::grey600, 16),
-                           QLineEdit::LeadingPosition);
+    _wideSearch = vendorSearchField(QStringLiteral("vendorSearch"));
     bar->addWidget(vendorCaptioned(trKey(QStringLiteral("search")), _wideSearch, 220), 0, Qt::AlignBottom);
 
     auto combo = [](const QString& name, const QString& first) {
@@ -503,11 +503,7 @@ QWidget* MaintenanceVendorsScreen::buildNarrow()
     auto* col = new QVBoxLayout(page);
     col->setContentsMargins(12, 12, 12, 0);
     col->setSpacing(10);
-    _narrowSearch = new QLineEdit();
-    _narrowSearch->setObjectName(QStringLiteral("vendorSearchNarrow"));
-    _narrowSearch->setClearButtonEnabled(true);
-    _narrowSearch->addAction(UiKit::icon(QStringLiteral("search"), QStringLiteral("search"), Material::grey600, 16),
-                             QLineEdit::LeadingPosition);
+    _narrowSearch = vendorSearchField(QStringLiteral("vendorSearchNarrow"));
     MaintenanceListControls::buildInputDecoration(_narrowSearch, trKey(QStringLiteral("search_vendors")),
                                                   ThemeController::currentIsDark());
     auto* searchRow = new QHBoxLayout();
@@ -668,24 +664,17 @@ QString MaintenanceVendorsScreen::emergencyChipText() const
 
 QString MaintenanceVendorsScreen::ratingChipText() const { return ratingLabel(_c->vendorsMinRating()); }
 
-void MaintenanceVendorsScreen::searchTextChanged(const QString& text)
+void MaintenanceVendorsScreen::clearSearchFields()
 {
-    if (text.isEmpty()) {
-        // The clear button (or the last character gone): the list without a term at once.
-        _searchDelay.stop();
-        _c->vendorsSearch(QString());
-        return;
+    for (DelayedSearchField* field : {_wideSearch, _narrowSearch}) {
+        field->cancelPending();
+        field->setTextQuietly(QString());
     }
-    _searchDelay.start(Durations::current().kit.listSearchDebounce);
 }
 
 void MaintenanceVendorsScreen::resetNarrow()
 {
-    _searchDelay.stop();
-    _mirroring = true;
-    _wideSearch->clear();
-    _narrowSearch->clear();
-    _mirroring = false;
+    clearSearchFields();
     _c->setVendorsStatus(std::nullopt);
     _c->setVendorsTrade(std::nullopt);
     _c->setVendorsEmergency(std::nullopt);

@@ -2,6 +2,7 @@
 
 #include "maintenance/models/maintenance_records.h"
 #include "ui/list/column_table_model.h"
+#include "ui/list/delayed_search_field.h"
 #include "ui/list/list_views.h"
 
 #include <QPointer>
@@ -88,10 +89,11 @@ private:
     QWidget* buildNarrow();
     void updateLayout();
     QToolButton* refreshButton(const QString& name);
+    // Both fields empty, no search waiting and none sent (the caller loads).
+    void clearSearchFields();
     void sync();
     void syncFilters();
     void openVendor(const MaintenanceVendor& v);
-    void searchTextChanged(const QString& text);
     void resetNarrow();
     void openCardMenu(int row);
     QCoro::Task<void> openChipSheet(QString which);
@@ -100,7 +102,7 @@ private:
     QStackedWidget* _stack = nullptr;
     MaintenanceVendorTableModel* _model = nullptr;
     VendorDirectoryModel* _directory = nullptr;
-    QLineEdit* _wideSearch = nullptr;
+    DelayedSearchField* _wideSearch = nullptr;
     QComboBox* _tradeBox = nullptr;
     QComboBox* _statusBox = nullptr;
     QComboBox* _emergencyBox = nullptr;
@@ -111,7 +113,7 @@ private:
     QWidget* _stateSpinner = nullptr;
     PlainLabel* _stateText = nullptr;
     UnifiedTablePagination* _pager = nullptr;
-    QLineEdit* _narrowSearch = nullptr;
+    DelayedSearchField* _narrowSearch = nullptr;
     QPushButton* _tradeChip = nullptr;
     QPushButton* _statusChip = nullptr;
     QPushButton* _emergencyChip = nullptr;
@@ -122,7 +124,5 @@ private:
     QToolButton* _narrowRefresh = nullptr;
     QWidget* _narrowEmpty = nullptr;
     QToolButton* _fab = nullptr;
-    QTimer _searchDelay;
     bool _wide = true;
-    bool _mirroring = false;
 };

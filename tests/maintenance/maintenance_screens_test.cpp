@@ -717,6 +717,30 @@ TEST(MaintenanceListPage, ResetShowsWhileAFilterOrSearchTextIsSet)
     EXPECT_TRUE(page->resetButton()->isVisible());
 }
 
+TEST(MaintenanceListPage, BothFieldsShowOneTermThatSearchesOnceAndAnEmptiedFieldLoadsAtOnce)
+{
+    MaintenanceListFixture f(QSize(800, 900));
+    MaintenanceScreen* page = f.show();
+    ASSERT_TRUE(spinUntil([&] { return !f.controller->isLoading(); }));
+    auto* narrow = page->findChild<QLineEdit*>("maintenanceSearchNarrow");
+    auto* wide = page->findChild<QLineEdit*>("maintenanceSearch");
+    ASSERT_TRUE(narrow && wide);
+    const int before = f.server.requestCount();
+    QTest::keyClicks(narrow, "sink");
+    EXPECT_EQ(wide->text(), "sink");
+    ASSERT_TRUE(spinUntil([&] { return f.server.lastRequest().queryValue("search") == "sink" && !f.controller->isLoading(); }));
+    int searches = 0;
+    for (const auto& r : f.server.requests().mid(before))
+        searches += r.hasQueryKey("search");
+    EXPECT_EQ(searches, 1);
+    EXPECT_FALSE(qobject_cast<DelayedSearchField*>(wide)->isPending()); // the mirrored field waits for nothing
+    narrow->clear();
+    EXPECT_TRUE(f.controller->isLoading()); // no pause before the list without a term
+    EXPECT_EQ(wide->text(), "");
+    ASSERT_TRUE(spinUntil([&] { return !f.controller->isLoading(); }));
+    EXPECT_FALSE(f.server.lastRequest().hasQueryKey("search"));
+}
+
 TEST(MaintenanceListPage, NarrowEmptyStateFollowsTheRowsShownAfterASearch)
 {
     MaintenanceListFixture f(QSize(800, 900));

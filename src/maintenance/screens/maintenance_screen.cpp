@@ -1,7 +1,6 @@
 #include "maintenance/screens/maintenance_screen.h"
 
 #include "foundation/async.h"
-#include "foundation/config/durations.h"
 #include "foundation/i18n/translations.h"
 #include "foundation/registry.h"
 #include "foundation/router/router_delegate.h"
@@ -65,6 +64,16 @@ QString propertyNameOf(const QJsonObject& row)
 {
     const QJsonValue name = row.value(QStringLiteral("name"));
     return name.isString() ? name.toString() : MaintenanceDisplay::textOf(name);
+}
+
+// Searches once the kit's pause after the last change ends; emptied, at once.
+DelayedSearchField* maintenanceSearchField(const QString& name)
+{
+    DelayedSearchField::Options o;
+    o.objectName = name;
+    o.placeholder = trKey(QStringLiteral("search"));
+    o.clearAtOnce = true;
+    return new DelayedSearchField(o);
 }
 
 } // namespace
@@ -234,22 +243,21 @@ MaintenanceScreen::MaintenanceScreen(QWidget* parent) : QWidget(parent)
                             .arg(UiKit::css(ThemeController::current().primary)));
     connect(_fab, &QToolButton::clicked, this, [this] { fireAndForget(openAddDialog(), kMaintenanceListTag); });
 
-    // One search per pause, counted from the last change of the text.
-    _searchDelay.setSingleShot(true);
-    connect(&_searchDelay, &QTimer::timeout, this, [this] {
-        fireAndForget(_c->searchMaintenance(searchField()->text()), kMaintenanceListTag);
-    });
-    // The field shows the term the controller still holds.
-    for (QLineEdit* field : {_wideSearch, _narrowSearch}) {
-        field->setText(_c->searchQuery());
-        connect(field, &QLineEdit::textChanged, this, [this, field](const QString& text) {
-            if (_mirroring)
-                return;
-            _mirroring = true;
-            (field == _wideSearch ? _narrowSearch : _wideSearch)->setText(text);
-            _mirroring = false;
-            searchTextChanged(text);
+    // Both layouts' fields show the term the controller still holds, and one
+    // term: only the one typed in searches, once the kit's pause after the last
+    // change ends; emptied, the list without a term loads at once.
+    for (DelayedSearchField* field : {_wideSearch, _narrowSearch}) {
+        field->setTextQuietly(_c->searchQuery());
+        DelayedSearchField* other = field == _wideSearch ? _narrowSearch : _wideSearch;
+        connect(field, &QLineEdit::textChanged, this, [this, other](const QString& text) {
+            if (other->text() != text)
+                other->setTextQuietly(text);
+            syncFilters();
         });
+        connect(field, &DelayedSearchField::searchRequested, this,
+                [this](const QString& text) { fireAndForget(_c->searchMaintenance(text), kMaintenanceListTag); });
+        connect(field, &DelayedSearchField::cleared, this,
+                [this] { fireAndForget(_c->clearSearch(), kMaintenanceListTag); });
     }
 
     connect(_model, &ColumnModelBase::rowActionRequested, this, [this](int row, const QString&) { openRequest(row); });
@@ -281,13 +289,7 @@ QWidget* MaintenanceScreen::buildWide()
     auto* bar = new QHBoxLayout(barBox);
     bar->setContentsMargins(20, 20, 20, 16);
     bar->setSpacing(12);
-    _wideSearch = new QLineEdit();
-    _wideSearch->setObjectName(QStringLiteral("maintenanceSearch"));
-    _wideSearch->setAccessibleName(trKey(QStringLiteral("search")));
-    _wideSearch->setPlaceholderText(trKey(QStringLiteral("search")));
-    _wideSearch->setClearButtonEnabled(true);
-    _wideSearch->addAction(UiKit::icon(QStringLiteral("search"), QStringLiteral("search"), Material::grey600, 16),
-                           QLineEdit::LeadingPosition);
+    _wideSearch = maintenanceSearchField(QStringLiteral("maintenanceSearch"));
     bar->addWidget(maintenanceCaptioned(trKey(QStringLiteral("search")), _wideSearch, 220), 0, Qt::AlignBottom);
 
     auto combo = [](const QString& name, const QString& caption, const QString& first,
@@ -370,12 +372,7 @@ QWidget* MaintenanceScreen::buildNarrow()
     auto* col = new QVBoxLayout(page);
     col->setContentsMargins(12, 12, 12, 0);
     col->setSpacing(10);
-    _narrowSearch = new QLineEdit();
-    _narrowSearch->setObjectName(QStringLiteral("maintenanceSearchNarrow"));
-    _narrowSearch->setAccessibleName(trKey(QStringLiteral("search")));
-    _narrowSearch->setClearButtonEnabled(true);
-    _narrowSearch->addAction(UiKit::icon(QStringLiteral("search"), QStringLiteral("search"), Material::grey600, 16),
-                             QLineEdit::LeadingPosition);
+    _narrowSearch = maintenanceSearchField(QStringLiteral("maintenanceSearchNarrow"));
     MaintenanceListControls::buildInputDecoration(_narrowSearch, trKey(QStringLiteral("search")),
                                                   ThemeController::currentIsDark());
     col->addWidget(_narrowSearch);
@@ -562,25 +559,12 @@ QString MaintenanceScreen::propertyChipText() const
     return trKey(QStringLiteral("property"));
 }
 
-void MaintenanceScreen::searchTextChanged(const QString& text)
-{
-    syncFilters();
-    if (text.isEmpty()) {
-        // Cleared: the list without a term at once, and no second load after the pause.
-        _searchDelay.stop();
-        fireAndForget(_c->clearSearch(), kMaintenanceListTag);
-        return;
-    }
-    _searchDelay.start(Durations::current().kit.listSearchDebounce);
-}
-
 void MaintenanceScreen::resetAll()
 {
-    _searchDelay.stop();
-    _mirroring = true;
-    _wideSearch->clear();
-    _narrowSearch->clear();
-    _mirroring = false;
+    for (DelayedSearchField* field : {_wideSearch, _narrowSearch}) {
+        field->cancelPending();
+        field->setTextQuietly(QString());
+    }
     fireAndForget(_c->resetFiltersAndSearch(), kMaintenanceListTag);
 }
 

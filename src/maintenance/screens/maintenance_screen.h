@@ -2,6 +2,7 @@
 
 #include "maintenance/models/maintenance_records.h"
 #include "ui/list/column_table_model.h"
+#include "ui/list/delayed_search_field.h"
 
 #include <QPointer>
 #include <QStyledItemDelegate>
@@ -74,7 +75,6 @@ private:
     void updateLayout();
     void sync();
     void syncFilters();
-    void searchTextChanged(const QString& text);
     void resetAll();
     void openRequest(int row);
     void requestPropertiesOnce();
@@ -85,7 +85,7 @@ private:
     QStackedWidget* _stack = nullptr;
     MaintenanceTableModel* _model = nullptr;
     // Wide.
-    QLineEdit* _wideSearch = nullptr;
+    DelayedSearchField* _wideSearch = nullptr;
     QComboBox* _statusBox = nullptr;
     QComboBox* _priorityBox = nullptr;
     QComboBox* _propertyBox = nullptr;
@@ -94,7 +94,7 @@ private:
     QWidget* _loadingRow = nullptr;
     UnifiedTablePagination* _pager = nullptr;
     // Narrow.
-    QLineEdit* _narrowSearch = nullptr;
+    DelayedSearchField* _narrowSearch = nullptr;
     QPushButton* _statusChip = nullptr;
     QPushButton* _priorityChip = nullptr;
     QPushButton* _propertyChip = nullptr;
@@ -106,8 +106,6 @@ private:
     QLabel* _emptyIcon = nullptr;
     QToolButton* _fab = nullptr;
 
-    QTimer _searchDelay;
     bool _propertiesAsked = false;
     bool _wide = true;
-    bool _mirroring = false;
 };

@@ -10,6 +10,7 @@
 #include "ui/theme/app_icon.h"
 #include "ui/theme/app_fonts.h"
 #include "ui/theme/theme_controller.h"
+#include "ui/widgets/focus_ring.h"
 
 #include <QApplication>
 #include <QVBoxLayout>
@@ -18,6 +19,7 @@
 MyApp::MyApp(QObject* parent) : QObject(parent)
 {
     AppFonts::ensureLoaded();
+    FocusRing::install();
     auto& registry = Registry::instance();
     // Registration runs each controller's start-up: the stored theme and language are read now.
     _theme = registry.put(new ThemeController());

@@ -2,9 +2,11 @@
 
 #include "app/page_factory.h"
 #include "foundation/router/router_delegate.h"
+#include "ui/dialogs/modal_host.h"
 
 #include <QPainter>
 #include <QResizeEvent>
+#include <QTimer>
 #include <QVariantAnimation>
 
 namespace {
@@ -36,6 +38,13 @@ RouterOutlet::RouterOutlet(RouterDelegate* router, QWidget* parent, StartRoute s
 {
     setObjectName(QStringLiteral("RouterOutlet"));
     connect(router, &RouterDelegate::locationChanged, this, &RouterOutlet::rebuild);
+    // A location opened again leaves the history and comes straight back: keep its place then.
+    connect(router, &RouterDelegate::locationRemoved, this, [this](const QString& location) {
+        QTimer::singleShot(0, this, [this, location] {
+            if (_router && !_router->history().contains(location))
+                _focusLeft.remove(location);
+        });
+    });
     rebuild();
 }
 
@@ -55,6 +64,34 @@ void RouterOutlet::resizeEvent(QResizeEvent* event)
     if (_snapshot)
         _snapshot->setGeometry(rect());
     placePage();
+}
+
+bool RouterOutlet::focusNextPrevChild(bool next)
+{
+    QWidget* from = window()->focusWidget();
+    if (_page && from && _page->isAncestorOf(from)) {
+        const QList<QWidget*> stops = PageFocus::tabStops(_page);
+        const qsizetype at = stops.indexOf(from);
+        const qsizetype to = next ? at + 1 : at - 1;
+        if (at >= 0 && to >= 0 && to < stops.size()) {
+            stops[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return QWidget::focusNextPrevChild(next);
+}
+
+void RouterOutlet::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!_enterOnShow)
+        return;
+    _enterOnShow = false;
+    QWidget* focused = window()->focusWidget();
+    // Only into a window whose focus is nowhere in particular yet.
+    if (!focused || !focused->isVisible())
+        if (ModalHost::openHosts(window(), true).isEmpty())
+            PageFocus::enter(_page);
 }
 
 void RouterOutlet::placePage()
@@ -87,6 +124,11 @@ void RouterOutlet::rebuild()
         return;
     // A second navigation during a slide ends that slide first.
     finishTransition();
+    const QString left = _location;
+    QWidget* focused = window()->focusWidget();
+    const bool hadFocus = _page && focused && _page->isAncestorOf(focused);
+    if (hadFocus)
+        _focusLeft.insert(left, PageFocus::addressOf(_page, focused));
     _location = _router->currentLocation();
     _startRoute = _resolve ? _resolve(_location) : _location;
     const RouteMatch match = AppPages::match(_startRoute);
@@ -132,5 +174,28 @@ void RouterOutlet::rebuild()
         });
         animation->start();
     }
+    moveFocus(hadFocus);
     Q_EMIT pageChanged(_location);
+}
+
+void RouterOutlet::moveFocus(bool hadFocus)
+{
+    PageFocus::setShownPage(_page);
+    QWidget* focused = window()->focusWidget();
+    if (!hadFocus && focused && PageFocus::keepsFocus(focused))
+        return;
+    // A layer open over the window keeps focus; closing it gives focus to this page.
+    if (!ModalHost::openHosts(window(), true).isEmpty()) {
+        _focusLeft.remove(_location);
+        return;
+    }
+    // Back on a page left for a newer one (the back arrow, or its location
+    // opened again): focus where it was when the page was left.
+    const PageFocus::Address was = _focusLeft.take(_location);
+    _enterOnShow = !isVisible();
+    if (_enterOnShow)
+        return;
+    if (PageFocus::restore(_page, was))
+        return;
+    PageFocus::enter(_page);
 }

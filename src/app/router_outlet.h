@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ui/widgets/page_focus.h"
+
+#include <QHash>
 #include <QPixmap>
 #include <QPointer>
 #include <QVariantAnimation>
@@ -13,6 +16,12 @@ class RouterDelegate;
 // every change of location and slides in from the right over the last one.
 // The page it replaces goes at once: a picture of it stays underneath while
 // the new one slides in, so nothing of the old page runs during the slide.
+//
+// Keyboard focus follows: a new page takes it on its first control
+// (PageFocus::first), except while the keyboard works in an area that keeps
+// it (the side bar). Coming back to a page left for a newer one (its back
+// arrow, or its location opened again) puts focus on the control (or the list
+// row) that had it when the page was left, when that is still there.
 class RouterOutlet : public QWidget {
     Q_OBJECT
 public:
@@ -47,10 +56,15 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    // Tab inside the page follows the page's own controls, whatever the
+    // shell made after it (the side bar's rows rebuilt for the new route).
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void rebuild();
     void placePage();
+    void moveFocus(bool hadFocus);
 
     QPointer<RouterDelegate> _router;
     StartRoute _resolve;
@@ -60,4 +74,8 @@ private:
     qreal _offset = 0; // share of the width the page lies to the right
     QString _location;
     QString _startRoute;
+    // Where focus was in the pages left for a newer one, by location.
+    QHash<QString, PageFocus::Address> _focusLeft;
+    // The page was made before the outlet was on show: it takes focus on the first show.
+    bool _enterOnShow = false;
 };

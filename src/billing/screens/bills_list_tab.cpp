@@ -257,6 +257,7 @@ BillsListTab::BillsListTab(BillingController* c, QWidget* parent) : QWidget(pare
     toolColumn->addWidget(_bar);
     toolColumn->addWidget(_count);
     _page->setToolbar(toolbar);
+    _page->setSearchField(_search);
 
     // The narrow empty state words itself after the search field.
     auto emptyTexts = [this](const QString& text) {

@@ -143,6 +143,7 @@ PaymentsListTab::PaymentsListTab(BillingController* c, QWidget* parent) : QWidge
     controls->addWidget(_method);
     row->addWidget(_wideControls);
     _page->setToolbar(toolbar);
+    _page->setSearchField(_search);
 
     _debounce = new QTimer(this);
     _debounce->setSingleShot(true);

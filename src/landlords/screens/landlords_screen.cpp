@@ -1,4 +1,5 @@
 #include "landlords/screens/landlords_screen.h"
+#include "ui/widgets/page_focus.h"
 #include "ui/theme/appearance_notifier.h"
 
 #include "foundation/async.h"
@@ -298,6 +299,7 @@ QWidget* LandlordsScreen::buildWide()
     bar->setSpacing(12);
     _wideSearch = new QLineEdit();
     _wideSearch->setObjectName(QStringLiteral("landlordSearchField"));
+    PageFocus::setSearchField(this, [this]() -> QWidget* { return searchField(); });
     _wideSearch->setPlaceholderText(QStringLiteral("Search..."));
     _wideSearch->setClearButtonEnabled(true);
     _wideSearch->setFixedSize(220, 40);

@@ -9,6 +9,7 @@
 #include "maintenance/screens/add_maintenance_request_dialog.h"
 #include "maintenance/screens/maintenance_display.h"
 #include "maintenance/screens/maintenance_list_controls.h"
+#include "ui/widgets/page_focus.h"
 #include "ui/dialogs/loading_card.h"
 #include "ui/forms/single_choice_sheet.h"
 #include "ui/list/list_views.h"
@@ -290,6 +291,7 @@ QWidget* MaintenanceScreen::buildWide()
     bar->setContentsMargins(20, 20, 20, 16);
     bar->setSpacing(12);
     _wideSearch = maintenanceSearchField(QStringLiteral("maintenanceSearch"));
+    PageFocus::setSearchField(this, [this]() -> QWidget* { return searchField(); });
     bar->addWidget(maintenanceCaptioned(trKey(QStringLiteral("search")), _wideSearch, 220), 0, Qt::AlignBottom);
 
     auto combo = [](const QString& name, const QString& caption, const QString& first,

@@ -9,6 +9,7 @@
 #include "maintenance/controllers/maintenance_controller.h"
 #include "maintenance/screens/maintenance_list_controls.h"
 #include "maintenance/screens/vendor_form_dialog.h"
+#include "ui/widgets/page_focus.h"
 #include "ui/dialogs/dialog_utils.h"
 #include "ui/dialogs/loading_card.h"
 #include "ui/forms/single_choice_sheet.h"
@@ -406,6 +407,7 @@ QWidget* MaintenanceVendorsScreen::buildWide()
     bar->setContentsMargins(20, 20, 20, 16);
     bar->setSpacing(12);
     _wideSearch = vendorSearchField(QStringLiteral("vendorSearch"));
+    PageFocus::setSearchField(this, [this]() -> QWidget* { return searchField(); });
     bar->addWidget(vendorCaptioned(trKey(QStringLiteral("search")), _wideSearch, 220), 0, Qt::AlignBottom);
 
     auto combo = [](const QString& name, const QString& first) {

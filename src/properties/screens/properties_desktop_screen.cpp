@@ -10,6 +10,7 @@
 #include "properties/screens/landlord_picker_field.h"
 #include "properties/screens/property_display.h"
 #include "properties/screens/property_export_dialog.h"
+#include "ui/widgets/page_focus.h"
 #include "ui/dialogs/loading_card.h"
 #include "ui/list/list_views.h"
 #include "ui/theme/material_colors.h"
@@ -74,6 +75,7 @@ PropertiesDesktopScreen::PropertiesDesktopScreen(PropertyController* controller,
     bar->setSpacing(12);
     _search = new QLineEdit();
     _search->setObjectName(QStringLiteral("propertySearchField"));
+    PageFocus::setSearchField(this, _search);
     _search->setPlaceholderText(QStringLiteral("Search..."));
     _search->setAccessibleName(QStringLiteral("Search"));
     _search->setClearButtonEnabled(true);

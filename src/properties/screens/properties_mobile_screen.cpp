@@ -7,6 +7,7 @@
 #include "properties/controllers/property_controller.h"
 #include "properties/screens/property_display.h"
 #include "properties/screens/property_export_dialog.h"
+#include "ui/widgets/page_focus.h"
 #include "ui/forms/single_choice_sheet.h"
 #include "ui/list/list_views.h"
 #include "ui/theme/material_colors.h"
@@ -129,6 +130,7 @@ PropertiesMobileScreen::PropertiesMobileScreen(PropertyController* controller, Q
     outer->setSpacing(0);
     _search = new QLineEdit();
     _search->setObjectName(QStringLiteral("propertySearchField"));
+    PageFocus::setSearchField(this, _search);
     _search->setPlaceholderText(QStringLiteral("Aston Apartment, USA"));
     _search->setAccessibleName(QStringLiteral("Search"));
     _search->setClearButtonEnabled(true);

@@ -12,6 +12,8 @@
 #include "ui/theme/app_fonts.h"
 #include "ui/theme/appearance_notifier.h"
 #include "ui/theme/theme_controller.h"
+#include "ui/widgets/focus_ring.h"
+#include "ui/widgets/page_focus.h"
 #include "ui/widgets/plain_label.h"
 
 #include <QEnterEvent>
@@ -357,6 +359,9 @@ SideBar::SideBar(NavigationController* navigation, QWidget* parent)
 {
     setObjectName(QStringLiteral("SideBar"));
     setAutoFillBackground(false);
+    // Entries walked with the keyboard keep focus here while their pages open.
+    PageFocus::keepWhileKeyboard(this);
+    FocusRing::setDarkSurface(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

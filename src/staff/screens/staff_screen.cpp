@@ -6,6 +6,7 @@
 #include "staff/controllers/staff_controller.h"
 #include "staff/screens/add_staff_dialog.h"
 #include "staff/screens/update_staff_dialog.h"
+#include "ui/widgets/page_focus.h"
 #include "ui/forms/single_choice_sheet.h"
 #include "ui/list/column_table_model.h"
 #include "ui/list/list_views.h"
@@ -156,6 +157,7 @@ StaffDesktopScreen::StaffDesktopScreen(QWidget* parent) : QWidget(parent), _c(&S
     auto* bar = new QHBoxLayout();
     bar->setSpacing(12);
     _search = staffSearchField(QStringLiteral("staffSearchField"), QStringLiteral("Search..."), _c, this);
+    PageFocus::setSearchField(this, _search);
     _search->setFixedSize(220, 40);
     _search->setStyleSheet(FilterWidgets::desktopInputStyle(theme.dark));
     bar->addWidget(FilterWidgets::labelledField(QStringLiteral("Search"), _search), 0, Qt::AlignBottom);
@@ -422,6 +424,7 @@ StaffMobileScreen::StaffMobileScreen(QWidget* parent) : QWidget(parent), _c(&Sta
     col->setContentsMargins(16, 16, 8, 0);
     col->setSpacing(10);
     _search = staffSearchField(QStringLiteral("staffMobileSearchField"), QStringLiteral("Search staff..."), _c, this);
+    PageFocus::setSearchField(this, _search);
     col->addWidget(_search);
 
     auto* chips = new QHBoxLayout();

@@ -15,6 +15,7 @@
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
 #include "ui/widgets/filter_widgets.h"
+#include "ui/widgets/page_focus.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/ui_kit.h"
 #include "ui/widgets/unified_table_pagination.h"
@@ -286,6 +287,7 @@ SystemLogs::SystemLogs(QWidget* parent) : QWidget(parent)
     search.objectName = QStringLiteral("systemLogSearch");
     search.delay = [] { return Durations::current().systemLogSearchDelay; };
     _search = new DelayedSearchField(search);
+    PageFocus::setSearchField(this, _search);
     _search->setTextQuietly(_list->searchText());
     connect(_search, &DelayedSearchField::searchRequested, this, &SystemLogs::searchAsked);
 

@@ -12,6 +12,7 @@
 #include "tenants/screens/add_tenant_dialog.h"
 #include "tenants/screens/edit_tenant_dialog.h"
 #include "tenants/screens/vacate_tenant_dialog.h"
+#include "ui/widgets/page_focus.h"
 #include "ui/dialogs/dialog_utils.h"
 #include "ui/forms/single_choice_sheet.h"
 #include "ui/list/column_table_model.h"
@@ -376,6 +377,7 @@ TenantsDesktopScreen::TenantsDesktopScreen(TenantsScreen* screen) : _screen(scre
     auto* bar = new QHBoxLayout();
     bar->setSpacing(12);
     _search = tenantSearchField(QStringLiteral("tenantSearchField"), true, screen);
+    PageFocus::setSearchField(this, _search);
     _search->setFixedSize(240, 40);
     bar->addWidget(FilterWidgets::labelledField(QStringLiteral("Search"), _search), 0, Qt::AlignBottom);
     _status = new QComboBox();
@@ -501,6 +503,7 @@ TenantsMobileScreen::TenantsMobileScreen(TenantsScreen* screen) : _screen(screen
     col->setContentsMargins(16, 16, 8, 0);
     col->setSpacing(10);
     _search = tenantSearchField(QStringLiteral("tenantMobileSearchField"), false, screen);
+    PageFocus::setSearchField(this, _search);
     col->addWidget(_search);
     connect(_search, &QLineEdit::textEdited, this, [this](const QString& text) { _screen->searchEdited(_search, text); });
     connect(_search, &QLineEdit::cursorPositionChanged, this, [this] {

@@ -1,5 +1,7 @@
 #include "ui/dialogs/modal_host.h"
 
+#include "ui/widgets/page_focus.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
@@ -40,7 +42,14 @@ protected:
         if (top == w || top->isAncestorOf(w))
             return false;
         QMetaObject::invokeMethod(top, [t = QPointer<ModalHost>(top)] {
-            if (t && t->content())
+            if (!t || !t->content())
+                return;
+            // Focus came back inside meanwhile (a closed layer gave it back).
+            if (t->isAncestorOf(t->window()->focusWidget()))
+                return;
+            if (QWidget* first = PageFocus::first(t->content()))
+                first->setFocus(Qt::OtherFocusReason);
+            else
                 t->content()->setFocus(Qt::OtherFocusReason);
         }, Qt::QueuedConnection);
         return false;
@@ -63,15 +72,23 @@ ModalHost::ModalHost(QWidget* window, QWidget* content, Options options)
         layout->addWidget(content, 0, Qt::AlignHCenter);
         layout->addStretch(1);
     }
+    QWidget* focused = window->focusWidget();
+    _openers << QPointer<QWidget>(focused);
+    if (ModalHost* below = hostOf(focused))
+        _openers << below->_openers;
     window->installEventFilter(this);
     FocusTrap::ensure();
     fitToWindow();
     show();
     raise();
     raiseOverlays();
-    content->setFocus(Qt::PopupFocusReason);
-    if (!content->hasFocus())
-        setFocus(Qt::PopupFocusReason);
+    // A content that placed focus itself on showing keeps it there.
+    if (!isAncestorOf(window->focusWidget()))
+        PageFocus::enter(content);
+    if (!isAncestorOf(window->focusWidget()))
+        content->setFocus(Qt::OtherFocusReason);
+    if (!isAncestorOf(window->focusWidget()))
+        setFocus(Qt::OtherFocusReason);
 }
 
 ModalHost::~ModalHost()
@@ -88,8 +105,54 @@ void ModalHost::finish(int result)
         return;
     _closing = true;
     hide();
+    giveFocusBack();
     Q_EMIT finished(result);
     deleteLater();
+}
+
+QWidget* ModalHost::opener() const
+{
+    for (const QPointer<QWidget>& w : _openers)
+        if (w)
+            return w;
+    return nullptr;
+}
+
+void ModalHost::giveFocusBack()
+{
+    if (!_window)
+        return;
+    const QList<ModalHost*> open = openHosts(_window, true);
+    for (const QPointer<QWidget>& w : _openers) {
+        if (!w || !w->isVisible() || !w->isEnabled())
+            continue;
+        // A layer still open above takes focus itself; the opener waits under it.
+        if (!open.isEmpty() && !open.last()->isAncestorOf(w))
+            return;
+        w->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // The opener went with its page: the page shown now.
+    QWidget* page = PageFocus::shownPage();
+    if (open.isEmpty() && page && page->window() == _window->window() && page->isVisible())
+        PageFocus::enter(page);
+}
+
+bool ModalHost::focusNextPrevChild(bool next)
+{
+    // Tab goes round the layer's own controls.
+    QWidget* from = _window ? _window->focusWidget() : nullptr;
+    if (!from || !isAncestorOf(from))
+        from = this;
+    QWidget* w = from;
+    do {
+        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (w && isAncestorOf(w) && PageFocus::isTabStop(w)) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    } while (w && w != from);
+    return true;
 }
 
 ModalHost* ModalHost::hostOf(const QWidget* widget)

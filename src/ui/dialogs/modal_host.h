@@ -7,8 +7,11 @@
 
 // A modal layer inside the window: a barrier over everything below and one
 // content widget on it (centred, or filling the window). Mouse input below is
-// covered and keyboard focus is kept inside the topmost layer. Closing it
-// emits `finished` once with the result and deletes the layer.
+// covered and keyboard focus is kept inside the topmost layer: it opens on the
+// content's first control (PageFocus::first) and Tab and Shift+Tab go round
+// inside it. Closing it emits `finished` once with the result, gives focus
+// back to the control that had it when the layer opened (when it is still
+// there and nothing else is open above it) and deletes the layer.
 class ModalHost : public QWidget {
     Q_OBJECT
 public:
@@ -32,6 +35,8 @@ public:
 
     // Closes with the result (once; later calls do nothing).
     void finish(int result);
+    // The control focus goes back to on closing (null once it is gone).
+    QWidget* opener() const;
 
     // The layer holding `widget`, if any.
     static ModalHost* hostOf(const QWidget* widget);
@@ -51,14 +56,18 @@ protected:
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void fitToWindow();
     void raiseOverlays();
+    void giveFocusBack();
 
     QPointer<QWidget> _window;
     QPointer<QWidget> _content;
     Options _options;
     bool _closing = false;
     int _order;
+    // The focus when the layer opened, then the openers of the layers it sat in.
+    QList<QPointer<QWidget>> _openers;
 };

@@ -6,6 +6,7 @@
 #include "ui/responsive.h"
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
+#include "ui/widgets/page_focus.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/slide_up_panel.h"
 #include "ui/widgets/ui_kit.h"
@@ -57,6 +58,13 @@ FilterDialog::FilterDialog(const QVariantMap& applied, const Options& options, c
     connect(_apply, &QPushButton::clicked, this, [this] { finish(ModalHost::Accepted); });
     connect(_clear, &QPushButton::clicked, this, [this] { finish(clearedCode); });
     connect(close, &QToolButton::clicked, this, [this] { finish(ModalHost::Rejected); });
+    // The first filter, past the header's clear and close buttons.
+    PageFocus::setFirst(this, [this, close]() -> QWidget* {
+        for (QWidget* w : PageFocus::tabStops(this))
+            if (w != _clear && w != close)
+                return w;
+        return _apply;
+    });
 }
 
 void FilterDialog::setPending(const QString& key, const QVariant& value)
@@ -161,6 +169,8 @@ void FilterDialog::finish(int code)
 
 QCoro::Task<FilterDialog::Result> FilterDialog::open(FilterDialog* dialog, QWidget* context)
 {
+    // The filters were added after the Apply button was made: Tab reaches them first.
+    PageFocus::placeLast(dialog, {dialog->_apply});
     auto values = std::make_shared<QVariantMap>();
     connect(dialog, &FilterDialog::decided, dialog, [values](int, const QVariantMap& pending) { *values = pending; });
     int code;

@@ -9,10 +9,14 @@
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
 #include "ui/widgets/busy_button.h"
+#include "ui/widgets/page_focus.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/ui_kit.h"
 
+#include <QAbstractSpinBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <algorithm>
 #include <QPushButton>
 #include <QScrollArea>
@@ -154,6 +158,29 @@ FormDialog::FormDialog(const Options& options, const QWidget* context) : _option
     connect(_submit, &QPushButton::clicked, this, &FormDialog::submit);
     connect(_cancel, &QPushButton::clicked, this, &FormDialog::cancel);
     connect(_close, &QToolButton::clicked, this, &FormDialog::closePressed);
+    // The first field that takes focus, else the submit button (a form of controls of its own: their first).
+    PageFocus::setFirst(this, [this]() -> QWidget* {
+        for (FormField* f : _fields)
+            if (const QList<QWidget*> stops = PageFocus::tabStops(f); !stops.isEmpty())
+                return stops.first();
+        if (const QList<QWidget*> stops = PageFocus::tabStops(_content); !stops.isEmpty())
+            return stops.first();
+        return _submit;
+    });
+}
+
+void FormDialog::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    QWidget* from = focusWidget();
+    const auto* line = qobject_cast<QLineEdit*>(from);
+    const bool singleLine = (line && !line->isReadOnly()) || qobject_cast<QAbstractSpinBox*>(from);
+    if (enter && singleLine && isAncestorOf(from) && _submit->isVisible() && _submit->isEnabled()) {
+        event->accept();
+        submit();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void FormDialog::addField(FormField* field)
@@ -374,6 +401,11 @@ QCoro::Task<int> FormDialog::open(FormDialog* dialog, QWidget* context)
     options.fillWindow = dialog->isFullScreen();
     for (FormField* f : dialog->fields())
         f->markPristine();
+    // The fields were added after the buttons were made: Tab reaches them first,
+    // then the buttons in the order they show.
+    const bool stacked = !dialog->_footer || dialog->_footer->isHidden();
+    PageFocus::placeLast(dialog, stacked ? QList<QWidget*>{dialog->_submit, dialog->_cancel}
+                                         : QList<QWidget*>{dialog->_cancel, dialog->_submit});
     QCoro::Task<int> shown = DialogUtils::showDialog(dialog, options, context);
     if (self) {
         const QString discard = self->_options.discardMessage;

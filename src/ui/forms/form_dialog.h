@@ -28,6 +28,9 @@ class QVBoxLayout;
 // click or Esc does nothing. Success closes
 // the layer with ModalHost::Accepted; a failure keeps it open with all input,
 // its text shown in the shared error dialog or inline above the buttons.
+//
+// It opens with focus on its first field; Enter in a single-line field
+// submits, as the submit button does.
 class FormDialog : public QWidget {
     Q_OBJECT
     Q_PROPERTY(bool busy READ isBusy NOTIFY busyChanged)
@@ -153,6 +156,9 @@ Q_SIGNALS:
     // The submission failed; `message` is what was shown (empty when the
     // submission reported it itself).
     void failed(const QString& message);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void addField(FormField* field);

@@ -5,6 +5,7 @@
 #include "ui/responsive.h"
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
+#include "ui/widgets/page_focus.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/ui_kit.h"
 
@@ -186,6 +187,14 @@ DetailPageScaffold::DetailPageScaffold(Options options, DetailState* state, QWid
         connect(_state, &DetailState::changed, this, &DetailPageScaffold::refreshView);
     _wide = Responsive::isDesktop(this) || Responsive::isLargeDesktop(this);
     refreshView();
+    // The page's first action: a bar control of its own, else the actions button
+    // (both come with the record; focus waits on the back arrow until then).
+    PageFocus::setFirst(this, [this]() -> QWidget* {
+        for (const auto& w : _barWidgets)
+            if (PageFocus::isTabStop(w))
+                return w;
+        return _actionsButton;
+    });
 }
 
 void DetailPageScaffold::setTitle(const QString& title)
@@ -201,7 +210,15 @@ void DetailPageScaffold::setSubtitle(const QString& subtitle)
 
 void DetailPageScaffold::addBarWidget(QWidget* widget)
 {
+    // Tab reaches it where it stands: after the back arrow and the bar controls before it.
+    QWidget* anchor = nullptr;
+    for (int i = _bar->indexOf(_actionsButton) - 1; i >= 0 && !anchor; --i)
+        if (QWidget* before = _bar->itemAt(i)->widget())
+            if (const QList<QWidget*> stops = PageFocus::focusables(before); !stops.isEmpty())
+                anchor = stops.last();
     _bar->insertWidget(_bar->indexOf(_actionsButton), widget);
+    if (anchor)
+        PageFocus::placeAfter(anchor, PageFocus::focusables(widget));
     _barWidgets.append(widget);
     refreshView();
 }

@@ -9,6 +9,7 @@
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
 #include "ui/widgets/icon_spin.h"
+#include "ui/widgets/page_focus.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/ui_kit.h"
 #include "ui/widgets/unified_table_pagination.h"
@@ -341,10 +342,21 @@ void ListPageScaffold::setToolbar(QWidget* toolbar)
     if (_toolbar)
         _toolbar->deleteLater();
     _toolbar = toolbar;
-    if (toolbar)
+    if (toolbar) {
         _column->insertWidget(1, toolbar);
+        // Made after the rows and the pager: Tab reaches the toolbar right after the header.
+        QWidget* anchor = nullptr;
+        for (QWidget* w : PageFocus::focusables(this))
+            if (!_stack->isAncestorOf(w) && !_pager->isAncestorOf(w) && !_loadMore->isAncestorOf(w) &&
+                !toolbar->isAncestorOf(w))
+                anchor = w;
+        if (anchor)
+            PageFocus::placeAfter(anchor, PageFocus::focusables(toolbar));
+    }
     updateFiltersLook();
 }
+
+void ListPageScaffold::setSearchField(QLineEdit* field) { PageFocus::setSearchField(this, field); }
 
 QToolButton* ListPageScaffold::headerButton(const QString& objectName) const
 {

@@ -11,6 +11,7 @@ class PagedListBase;
 class PagedListState;
 class PlainLabel;
 class QHBoxLayout;
+class QLineEdit;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
@@ -94,6 +95,9 @@ public:
     void setEmptyPanel(QWidget* panel);
     // Controls of the page's own (a search field, a status pick-list) under the header.
     void setToolbar(QWidget* toolbar);
+    // The list's search field (in the toolbar): focus goes there when the page
+    // opens, and Ctrl+F puts it there.
+    void setSearchField(QLineEdit* field);
     // A page's own title in the header row, in place of the plain title (owned by the scaffold).
     void setTitleWidget(QWidget* title);
     // Redraws the body from the state and the rows (done on every change of either).

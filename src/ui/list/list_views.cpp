@@ -1,6 +1,5 @@
 #include "ui/list/list_views.h"
 
-#include "ui/widgets/entry_colour_menu.h"
 #include "ui/list/column_table_model.h"
 #include "ui/icons/icons.h"
 #include "ui/dialogs/loading_card.h"
@@ -37,6 +36,51 @@ void runFirstAction(ColumnModelBase* model, int row)
     const QList<RowAction> actions = model->rowActions(row);
     if (!actions.isEmpty() && actions.first().enabled)
         model->requestRowAction(row, actions.first().key);
+}
+
+// Tab arrives on the current row, the first one when there is none.
+void enterOnCurrentRow(QAbstractItemView* view)
+{
+    QAbstractItemModel* m = view->model();
+    if (!m || m->rowCount() == 0 || view->currentIndex().isValid())
+        return;
+    view->setCurrentIndex(m->index(0, 0));
+}
+
+// A reload keeps the keyboard's place: the row with the same first cell, else the same place.
+void keepCurrentRowAcrossResets(QAbstractItemView* view, QAbstractItemModel* model)
+{
+    auto held = std::make_shared<std::pair<int, QString>>(-1, QString());
+    QObject::connect(model, &QAbstractItemModel::modelAboutToBeReset, view, [view, held] {
+        const QModelIndex at = view->currentIndex();
+        *held = at.isValid() ? std::make_pair(at.row(), at.siblingAtColumn(0).data().toString())
+                             : std::make_pair(-1, QString());
+    });
+    QObject::connect(model, &QAbstractItemModel::modelReset, view, [view, model, held] {
+        if (held->first < 0 || model->rowCount() == 0)
+            return;
+        int row = std::min(held->first, model->rowCount() - 1);
+        for (int r = 0; r < model->rowCount(); ++r)
+            if (model->index(r, 0).data().toString() == held->second) {
+                row = r;
+                break;
+            }
+        view->setCurrentIndex(model->index(row, 0));
+    });
+}
+
+bool isRowMenuKey(const QKeyEvent* event)
+{
+    return event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier;
+}
+
+void openMenuOfCurrentRow(QAbstractItemView* view, ColumnModelBase* model)
+{
+    const QModelIndex index = view->currentIndex();
+    if (!index.isValid())
+        return;
+    const QRect r = view->visualRect(index);
+    openRowActions(view, model, index.row(), view->viewport()->mapToGlobal(r.isValid() ? r.center() : QPoint(0, 0)), true);
 }
 
 QPoint menuPoint(QAbstractItemView* view, QContextMenuEvent* event, const QModelIndex& index)
@@ -103,6 +147,29 @@ QFont columnSubTextFont(const QFont& base)
     return f;
 }
 } // namespace
+
+void paintFocusedRow(QAbstractItemView* view, const QRect& row, int radius)
+{
+    if (!view->hasFocus() || !row.isValid())
+        return;
+    QPainter p(view->viewport());
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor ring = ThemeController::current().focusColor;
+    QColor wash = ring;
+    wash.setAlphaF(ThemeController::current().dark ? 0.18 : 0.10);
+    QPainterPath path;
+    const QRectF box = QRectF(row).adjusted(1, 1, -1, -1);
+    path.addRoundedRect(box, radius, radius);
+    p.fillPath(path, wash);
+    p.setPen(QPen(ring, 2));
+    p.drawPath(path);
+}
+
+void ColumnSpecDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    option->state &= ~QStyle::State_HasFocus;
+}
 
 QSize ColumnSpecDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
@@ -184,6 +251,8 @@ ListTableView::ListTableView(QWidget* parent) : QTableView(parent)
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setFocusPolicy(Qt::StrongFocus);
+    // One Tab stop: the arrows move between rows, Tab goes on to the pager.
+    setTabKeyNavigation(false);
     setWordWrap(false);
     setTextElideMode(Qt::ElideRight);
     setShowGrid(false);
@@ -228,6 +297,7 @@ void ListTableView::setModel(QAbstractItemModel* model)
     connect(model, &QAbstractItemModel::modelReset, this, fit);
     connect(model, &QAbstractItemModel::rowsInserted, this, fit);
     fit();
+    keepCurrentRowAcrossResets(this, model);
 }
 
 ColumnModelBase* ListTableView::columnModel() const
@@ -294,7 +364,54 @@ void ListTableView::keyPressEvent(QKeyEvent* event)
             return;
         }
     }
+    if (isRowMenuKey(event)) {
+        openMenuOfCurrentRow(this, columnModel());
+        return;
+    }
     QTableView::keyPressEvent(event);
+}
+
+QModelIndex ListTableView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    // Home and End go to the first and last row (a table's own go along the row).
+    const int rows = model() ? model()->rowCount() : 0;
+    if ((action == MoveHome || action == MoveEnd) && rows > 0) {
+        const int column = std::max(0, currentIndex().column());
+        return model()->index(action == MoveHome ? 0 : rows - 1, column);
+    }
+    return QTableView::moveCursor(action, modifiers);
+}
+
+void ListTableView::focusInEvent(QFocusEvent* event)
+{
+    if (event->reason() != Qt::MouseFocusReason)
+        enterOnCurrentRow(this);
+    QTableView::focusInEvent(event);
+    viewport()->update();
+}
+
+void ListTableView::focusOutEvent(QFocusEvent* event)
+{
+    QTableView::focusOutEvent(event);
+    viewport()->update();
+}
+
+void ListTableView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTableView::currentChanged(current, previous);
+    viewport()->update();
+}
+
+void ListTableView::paintEvent(QPaintEvent* event)
+{
+    QTableView::paintEvent(event);
+    const QModelIndex at = currentIndex();
+    if (!at.isValid() || !model())
+        return;
+    const QRect first = visualRect(model()->index(at.row(), 0));
+    const QRect last = visualRect(model()->index(at.row(), model()->columnCount() - 1));
+    paintFocusedRow(this, QRect(QPoint(std::min(first.left(), 0), first.top()),
+                                QPoint(std::max(last.right(), viewport()->width() - 1), first.bottom())), 6);
 }
 
 void ListTableView::contextMenuEvent(QContextMenuEvent* event)
@@ -315,6 +432,7 @@ ListCardView::ListCardView(QWidget* parent) : QListView(parent)
     setUniformItemSizes(true);
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
+    setTabKeyNavigation(false);
     viewport()->setAutoFillBackground(false);
     connect(this, &QAbstractItemView::clicked, this, &ListCardView::runClickedAction);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &ListCardView::checkNearEnd);
@@ -330,6 +448,7 @@ void ListCardView::setModel(QAbstractItemModel* model)
     auto later = [this] { QTimer::singleShot(0, this, &ListCardView::checkNearEnd); };
     connect(model, &QAbstractItemModel::modelReset, this, later);
     connect(model, &QAbstractItemModel::rowsInserted, this, later);
+    keepCurrentRowAcrossResets(this, model);
 }
 
 ColumnModelBase* ListCardView::columnModel() const
@@ -353,7 +472,39 @@ void ListCardView::keyPressEvent(QKeyEvent* event)
         runFirstAction(columnModel(), currentIndex().row());
         return;
     }
+    if (isRowMenuKey(event)) {
+        openMenuOfCurrentRow(this, columnModel());
+        return;
+    }
     QListView::keyPressEvent(event);
+}
+
+void ListCardView::focusInEvent(QFocusEvent* event)
+{
+    if (event->reason() != Qt::MouseFocusReason)
+        enterOnCurrentRow(this);
+    QListView::focusInEvent(event);
+    viewport()->update();
+}
+
+void ListCardView::focusOutEvent(QFocusEvent* event)
+{
+    QListView::focusOutEvent(event);
+    viewport()->update();
+}
+
+void ListCardView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QListView::currentChanged(current, previous);
+    viewport()->update();
+}
+
+void ListCardView::paintEvent(QPaintEvent* event)
+{
+    QListView::paintEvent(event);
+    const QModelIndex at = currentIndex();
+    if (at.isValid())
+        paintFocusedRow(this, visualRect(at).adjusted(kCardMargin - 2, kCardMargin - 2, 2 - kCardMargin, 2 - kCardMargin), 12);
 }
 
 void ListCardView::contextMenuEvent(QContextMenuEvent* event)
@@ -455,8 +606,8 @@ void CardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     QPainterPath path;
     path.addRoundedRect(card, 12, 12);
     painter->fillPath(path, theme.cardColor);
-    const bool focused = option.state & QStyle::State_HasFocus;
-    painter->setPen(QPen(focused ? Material::blue : (theme.dark ? Material::grey800 : Material::grey200), focused ? 2 : 1));
+    // The view marks the focused card itself.
+    painter->setPen(QPen(theme.dark ? Material::grey800 : Material::grey200, 1));
     painter->drawPath(path);
 
     const QAbstractItemModel* m = index.model();

@@ -29,11 +29,21 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+protected:
+    // The view draws the focused row whole; no cell draws a focus frame of its own.
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 };
+
+// Paints the keyboard mark of a list's current row over what its delegates
+// drew (the theme's focus colour, while the view has focus).
+void paintFocusedRow(QAbstractItemView* view, const QRect& row, int radius);
 
 // The wide form of a list: one row per record, 52 high, no selection. Row
 // actions come from a click on the actions cell, Enter (the first action) and
-// the context-menu key or a right click (the menu).
+// the context-menu key, Shift+F10 or a right click (the menu). The table is
+// one Tab stop: Tab enters on its current row (the first when none) and the
+// next Tab leaves it; Up/Down, Page Up/Down and Home/End move between rows.
 class ListTableView : public QTableView {
     Q_OBJECT
 public:
@@ -51,6 +61,11 @@ protected:
     void updateGeometries() override;
     void scrollContentsBy(int dx, int dy) override;
     void resizeEvent(QResizeEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 
 private:
     void placeLoadingRow();
@@ -60,7 +75,7 @@ private:
 // The narrow form of the same rows: one painted card per row (the title
 // column on top, the other card columns as label/value pairs), never a widget
 // per row. A click or Enter runs the first action; the context-menu key or a
-// right click opens the menu. `nearEnd` fires when the view is scrolled
+// right click opens the menu; it is one Tab stop like the table. `nearEnd` fires when the view is scrolled
 // within one row of its end (also when the rows do not fill it).
 class ListCardView : public QListView {
     Q_OBJECT
@@ -84,6 +99,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void updateGeometries() override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
     void fitHeight();

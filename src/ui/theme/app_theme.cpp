@@ -39,6 +39,8 @@ AppTheme AppTheme::light()
     t.inputFocusedBorder = t.custom.inputBorderColor.value_or(grey300);
     t.inputErrorBorder = red400;
     t.inputRadius = 12;
+    t.focusColor = blue800;
+    t.focusOnDark = blue200;
     return t;
 }
 
@@ -72,6 +74,8 @@ AppTheme AppTheme::dark_()
     t.inputFocusedBorder = t.custom.inputBorderColor.value_or(grey800);
     t.inputErrorBorder = red300;
     t.inputRadius = 8;
+    t.focusColor = blue200;
+    t.focusOnDark = blue200;
     return t;
 }
 

@@ -37,6 +37,10 @@ struct AppTheme {
     QColor inputFocusedBorder;
     QColor inputErrorBorder;
     int inputRadius = 12;
+    // The keyboard focus mark (rings, the focused row): on the theme's own
+    // surfaces, and on the dark ones both themes share (the side bar).
+    QColor focusColor;
+    QColor focusOnDark;
     // Space between a text field's edge and its text, on every side.
     int inputPadding = 16;
     ThemeCustomColors custom;

@@ -134,6 +134,7 @@ QList<QPair<QColor, QColor>> roleColours(const AppTheme& from, const AppTheme& t
         &AppTheme::tableCellText,      &AppTheme::drawerBackground,   &AppTheme::bottomSheetBackground,
         &AppTheme::appBarBackground,   &AppTheme::appBarForeground,   &AppTheme::textButtonText,
         &AppTheme::textButtonBorder,   &AppTheme::outlinedButtonText, &AppTheme::outlinedButtonBorder,
+        &AppTheme::focusColor,
     };
     QList<QPair<QColor, QColor>> pairs;
     for (auto role : roles) {

@@ -4,6 +4,7 @@
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
 #include "ui/widgets/avatar_utils.h"
+#include "ui/widgets/page_focus.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/slide_up_panel.h"
 #include "ui/widgets/ui_kit.h"
@@ -187,6 +188,11 @@ QCoro::Task<std::optional<QString>> choose(QWidget* context, QList<Tile> tiles, 
     bottom->setContentsMargins(16, 0, 16, 0);
     bottom->addWidget(closeActions);
     col->addLayout(bottom);
+    // The drawer opens on its first tile (past the header's close button).
+    PageFocus::setFirst(content, [tileBox, closeActions]() -> QWidget* {
+        const QList<QWidget*> stops = PageFocus::tabStops(tileBox);
+        return stops.isEmpty() ? static_cast<QWidget*>(closeActions) : stops.first();
+    });
 
     auto* panel = new SlideUpPanel(content, o);
     *guard = panel;

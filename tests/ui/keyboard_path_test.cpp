@@ -1,0 +1,573 @@
+#include "foundation/async.h"
+#include "foundation/registry.h"
+#include "support/test_app.h"
+#include "ui/dialogs/dialog_utils.h"
+#include "ui/dialogs/dismiss_guard.h"
+#include "ui/dialogs/modal_host.h"
+#include "ui/forms/filter_dialog.h"
+#include "ui/forms/form_dialog.h"
+#include "ui/list/column_table_model.h"
+#include "ui/list/list_views.h"
+#include "ui/theme/theme_controller.h"
+#include "ui/widgets/actions_drawer.h"
+#include "ui/widgets/focus_ring.h"
+#include "ui/widgets/page_focus.h"
+#include "ui/widgets/slide_up_panel.h"
+#include "ui_test_helpers.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+#include <qcoro/qcorosignal.h>
+
+namespace {
+
+struct Person {
+    QString name;
+    QString town;
+};
+using PersonModel = ColumnTableModel<Person>;
+
+PersonModel* personModel(int rows, QObject* parent)
+{
+    QList<PersonModel::Column> columns;
+    PersonModel::Column name;
+    name.headerText = "NAME";
+    name.text = [](const Person& p) { return p.name; };
+    columns << name;
+    PersonModel::Column town;
+    town.headerText = "TOWN";
+    town.text = [](const Person& p) { return p.town; };
+    columns << town;
+    columns << PersonModel::actionsCell();
+    auto* model = new PersonModel(columns, [](const Person&) {
+        QList<RowAction> actions;
+        for (const auto& [key, text] : {std::pair{"view", "View"}, std::pair{"edit", "Edit"}}) {
+            RowAction a;
+            a.key = key;
+            a.text = text;
+            actions << a;
+        }
+        return actions;
+    }, parent);
+    QList<Person> people;
+    for (int i = 0; i < rows; ++i)
+        people << Person{QStringLiteral("Person %1").arg(i + 1), QStringLiteral("Nairobi")};
+    model->setRows(people);
+    return model;
+}
+
+QWidget* focused() { return QApplication::focusWidget(); }
+
+void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget* at = focused();
+    ASSERT_NE(at, nullptr);
+    QTest::keyClick(at, Qt::Key(key), modifiers);
+}
+
+bool activate(QWidget* window)
+{
+    window->show();
+    window->activateWindow();
+    return QTest::qWaitForWindowActive(window);
+}
+
+// A search field, a list view and a button after it, as a list page has them.
+struct ListBench {
+    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+    QLineEdit* search = new QLineEdit();
+    QAbstractItemView* view = nullptr;
+    QPushButton* after = new QPushButton("Next");
+    PersonModel* model;
+
+    ListBench(bool cards, int rows)
+    {
+        model = personModel(rows, window.get());
+        auto* col = new QVBoxLayout(window.get());
+        search->setObjectName("search");
+        col->addWidget(search);
+        if (cards) {
+            auto* v = new ListCardView();
+            v->setModel(model);
+            view = v;
+        } else {
+            auto* v = new ListTableView();
+            v->setModel(model);
+            view = v;
+        }
+        col->addWidget(view, 1);
+        after->setObjectName("after");
+        col->addWidget(after);
+        window->resize(900, 700);
+    }
+};
+
+// The colour share of `colour` along the focused row's left edge.
+bool rowEdgeShows(QAbstractItemView* view, int row, const QColor& colour)
+{
+    const QImage image = view->viewport()->grab().toImage();
+    const QRect r = view->visualRect(view->model()->index(row, 0));
+    for (int x = 0; x < 6; ++x) {
+        const QColor c = image.pixelColor(r.left() + x + (qobject_cast<ListCardView*>(view) ? 5 : 0), r.center().y());
+        if (std::abs(c.red() - colour.red()) < 40 && std::abs(c.green() - colour.green()) < 40 &&
+            std::abs(c.blue() - colour.blue()) < 40)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// Tables and card lists are one Tab stop; the keys move between rows and act on them.
+TEST(KeyboardPath, ListViewsAreOneTabStopWithRowKeys)
+{
+    for (const bool cards : {false, true}) {
+        SCOPED_TRACE(cards ? "cards" : "table");
+        ListBench bench(cards, 30);
+        ASSERT_TRUE(activate(bench.window.get()));
+        bench.search->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(focused(), bench.search);
+
+        // Tab enters on the first row; one more Tab leaves for the next control.
+        press(Qt::Key_Tab);
+        ASSERT_EQ(focused(), bench.view);
+        EXPECT_EQ(bench.view->currentIndex().row(), 0);
+        press(Qt::Key_Tab);
+        EXPECT_EQ(focused(), bench.after);
+
+        // Back in, the current row is kept.
+        press(Qt::Key_Backtab, Qt::ShiftModifier);
+        ASSERT_EQ(focused(), bench.view);
+        press(Qt::Key_Down);
+        press(Qt::Key_Down);
+        EXPECT_EQ(bench.view->currentIndex().row(), 2);
+        press(Qt::Key_Up);
+        EXPECT_EQ(bench.view->currentIndex().row(), 1);
+        press(Qt::Key_End);
+        EXPECT_EQ(bench.view->currentIndex().row(), 29);
+        press(Qt::Key_Home);
+        EXPECT_EQ(bench.view->currentIndex().row(), 0);
+        press(Qt::Key_PageDown);
+        EXPECT_GT(bench.view->currentIndex().row(), 1);
+        press(Qt::Key_PageUp);
+        EXPECT_EQ(bench.view->currentIndex().row(), 0);
+        press(Qt::Key_Tab);
+        press(Qt::Key_Backtab, Qt::ShiftModifier);
+        press(Qt::Key_Down);
+        EXPECT_EQ(bench.view->currentIndex().row(), 1);
+
+        // Enter runs the row's first action; Shift+F10 and the menu key open its menu.
+        QSignalSpy actions(bench.model, &ColumnModelBase::rowActionRequested);
+        press(Qt::Key_Return);
+        ASSERT_EQ(actions.size(), 1);
+        EXPECT_EQ(actions[0][0].toInt(), 1);
+        EXPECT_EQ(actions[0][1].toString(), QString("view"));
+        press(Qt::Key_F10, Qt::ShiftModifier);
+        QMenu* menu = shownRowMenu(bench.view);
+        ASSERT_NE(menu, nullptr);
+        menu->close();
+        spinUntil([&] { return !menu->isVisible(); });
+    }
+}
+
+// The row under focus shows in the theme's focus colour, in both themes, and only while the view has focus.
+TEST(KeyboardPath, FocusedRowTakesTheFocusColourInBothThemes)
+{
+    ThemeController* theme = Registry::instance().put(new ThemeController());
+    for (const bool dark : {false, true}) {
+        runTask(dark ? theme->setDarkTheme() : theme->setLightTheme());
+        ASSERT_EQ(ThemeController::currentIsDark(), dark);
+        const QColor ring = ThemeController::current().focusColor;
+        ASSERT_TRUE(ring.isValid());
+        for (const bool cards : {false, true}) {
+            SCOPED_TRACE(QString("%1 %2").arg(dark ? "dark" : "light", cards ? "cards" : "table").toStdString());
+            ListBench bench(cards, 5);
+            ASSERT_TRUE(activate(bench.window.get()));
+            bench.search->setFocus(Qt::TabFocusReason);
+            press(Qt::Key_Tab);
+            press(Qt::Key_Down);
+            ASSERT_EQ(bench.view->currentIndex().row(), 1);
+            EXPECT_TRUE(rowEdgeShows(bench.view, 1, ring));
+            EXPECT_FALSE(rowEdgeShows(bench.view, 0, ring));
+            press(Qt::Key_Tab);
+            EXPECT_FALSE(rowEdgeShows(bench.view, 1, ring));
+        }
+    }
+}
+
+namespace {
+
+// A window with a button that opens a layer, the way a page opens one.
+struct LayerBench {
+    DialogWindow shell;
+    QPushButton* opener = new QPushButton("Open", shell.window.get());
+    std::optional<int> result;
+    LayerBench()
+    {
+        opener->setGeometry(20, 20, 120, 40);
+        opener->show();
+        activate(shell.window.get());
+        opener->setFocus(Qt::TabFocusReason);
+    }
+    QWidget* window() const { return shell.window.get(); }
+    ModalHost* top() const { return ModalHost::openHosts(window()).isEmpty() ? nullptr : ModalHost::openHosts(window()).last(); }
+};
+
+struct LayerCase {
+    const char* name;
+    // Opens the layer over `window`; answers how it closed.
+    std::function<QCoro::Task<int>(QWidget* window)> open;
+    // The object name of the control that must hold focus once it is open.
+    QString first;
+};
+
+QCoro::Task<int> openForm(QWidget* window)
+{
+    FormDialog::Options o;
+    o.title = "Add Bank";
+    auto* d = new FormDialog(o, window);
+    d->addText("bankName", "Bank Name");
+    d->addText("branch", "Branch");
+    d->setSubmit([]() -> QCoro::Task<void> { co_return; });
+    co_return co_await FormDialog::open(d, window);
+}
+
+QCoro::Task<int> openFilters(QWidget* window)
+{
+    auto* d = new FilterDialog({}, {}, window);
+    d->addChoice("status", "Status", "All", {{"Active", "active"}, {"Inactive", "inactive"}});
+    const FilterDialog::Result r = co_await FilterDialog::open(d, window);
+    co_return r.outcome == FilterDialog::Outcome::Dismissed ? int(ModalHost::Dismissed) : int(ModalHost::Accepted);
+}
+
+QCoro::Task<int> openPanel(QWidget* window)
+{
+    auto* content = new QWidget();
+    auto* col = new QVBoxLayout(content);
+    auto* a = new QPushButton("First");
+    a->setObjectName("panelFirst");
+    col->addWidget(a);
+    col->addWidget(new QPushButton("Second"));
+    co_return co_await SlideUpPanel::open(new SlideUpPanel(content, {}), window);
+}
+
+QCoro::Task<int> openDrawer(QWidget* window)
+{
+    ActionsDrawer::Options o;
+    o.title = "Actions";
+    QList<ActionsDrawer::Tile> tiles;
+    for (const auto& [key, title, icon] : {std::tuple{"editTile", "Edit", "pencil"}, std::tuple{"archiveTile", "Archive", "archive"}}) {
+        ActionsDrawer::Tile t;
+        t.key = key;
+        t.title = title;
+        t.icon = icon;
+        t.colour = QColor(Qt::blue);
+        tiles << t;
+    }
+    const std::optional<QString> key = co_await ActionsDrawer::choose(window, tiles, o);
+    co_return key ? int(ModalHost::Accepted) : int(ModalHost::Dismissed);
+}
+
+QCoro::Task<int> openConfirm(QWidget*)
+{
+    const bool yes = co_await DialogUtils::confirmDiscardChanges(nullptr, "All entered information will be lost.");
+    co_return yes ? int(ModalHost::Accepted) : int(ModalHost::Dismissed);
+}
+
+} // namespace
+
+// Every kind of layer opens on its first field or action, keeps Tab inside,
+// closes on Esc and gives focus back to the control that opened it.
+TEST(KeyboardPath, LayersTakeAndGiveBackFocus)
+{
+    const QList<LayerCase> cases = {
+        {"form", openForm, "bankName"},
+        {"filters", openFilters, "statusFilter"},
+        {"panel", openPanel, "panelFirst"},
+        {"drawer", openDrawer, "editTile"},
+        {"confirm", openConfirm, ""},
+    };
+    for (const LayerCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        LayerBench bench;
+        ASSERT_EQ(focused(), bench.opener);
+        fireAndForget([](LayerBench* b, QCoro::Task<int> shown) -> QCoro::Task<void> {
+            b->result = co_await std::move(shown);
+        }(&bench, c.open(bench.window())), "test");
+        ASSERT_TRUE(spinUntil([&] { return bench.top() && bench.top()->isAncestorOf(focused()); }));
+        ModalHost* layer = bench.top();
+        if (!c.first.isEmpty())
+            EXPECT_EQ(focused()->objectName(), c.first);
+        else
+            EXPECT_TRUE(PageFocus::isTabStop(focused()));
+
+        // Tab and Shift+Tab go round inside the layer.
+        const QList<QWidget*> stops = PageFocus::tabStops(layer);
+        ASSERT_GE(stops.size(), 2);
+        for (int i = 0; i < stops.size() + 2; ++i) {
+            press(Qt::Key_Tab);
+            ASSERT_TRUE(layer->isAncestorOf(focused())) << i;
+        }
+        press(Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_TRUE(layer->isAncestorOf(focused()));
+
+        press(Qt::Key_Escape);
+        ASSERT_TRUE(spinUntil([&] { return bench.result.has_value(); }));
+        EXPECT_EQ(*bench.result, int(ModalHost::Dismissed));
+        EXPECT_EQ(focused(), bench.opener);
+    }
+}
+
+// A form: Enter in a one-line field submits; Esc while the submission runs is refused.
+TEST(KeyboardPath, FormEnterSubmitsAndABusyGuardRefusesEsc)
+{
+    LayerBench bench;
+    bool release = false;
+    int submitted = 0;
+    FormDialog::Options o;
+    o.title = "Add Bank";
+    auto* d = new FormDialog(o, bench.window());
+    QPointer<FormDialog> dialog(d);
+    TextField* name = d->addText("bankName", "Bank Name", {.requiredMessage = "Bank name is required"});
+    d->addText("notes", "Notes", {.lines = 3});
+    d->setSubmit([&]() -> QCoro::Task<void> {
+        ++submitted;
+        QTimer wait;
+        while (!release) {
+            wait.start(5);
+            co_await qCoro(&wait, &QTimer::timeout);
+        }
+    });
+    fireAndForget([](LayerBench* b, QCoro::Task<int> shown) -> QCoro::Task<void> {
+        b->result = co_await std::move(shown);
+    }(&bench, FormDialog::open(d, bench.window())), "test");
+    ASSERT_TRUE(spinUntil([&] { return focused() == name->lineEdit(); }));
+
+    // The rules run first: an empty required field stops the submission.
+    press(Qt::Key_Return);
+    EXPECT_EQ(submitted, 0);
+    EXPECT_FALSE(d->isBusy());
+    QTest::keyClicks(focused(), "KCB");
+    // Enter in the multi-line field is a new line, not a submission.
+    press(Qt::Key_Tab);
+    ASSERT_EQ(focused()->objectName(), QString("notes"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(submitted, 0);
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    press(Qt::Key_Enter);
+    ASSERT_TRUE(d->isBusy());
+    EXPECT_EQ(submitted, 1);
+
+    // Busy: Esc is refused like an outside click.
+    press(Qt::Key_Escape);
+    spinFor(30);
+    EXPECT_FALSE(bench.result.has_value());
+    ASSERT_FALSE(dialog.isNull());
+    release = true;
+    ASSERT_TRUE(spinUntil([&] { return bench.result.has_value(); }));
+    EXPECT_EQ(*bench.result, int(ModalHost::Accepted));
+    EXPECT_EQ(submitted, 1);
+    EXPECT_EQ(focused(), bench.opener);
+}
+
+// A layer over a layer: closing the upper one gives focus back inside the lower one.
+TEST(KeyboardPath, StackedLayersGiveFocusBackInOrder)
+{
+    LayerBench bench;
+    fireAndForget([](LayerBench* b, QCoro::Task<int> shown) -> QCoro::Task<void> {
+        b->result = co_await std::move(shown);
+    }(&bench, openForm(bench.window())), "test");
+    ASSERT_TRUE(spinUntil([&] { return bench.top() && focused() && focused()->objectName() == "bankName"; }));
+    ModalHost* form = bench.top();
+    press(Qt::Key_Tab);
+    QWidget* inForm = focused();
+    ASSERT_EQ(inForm->objectName(), QString("branch"));
+    std::optional<int> upper;
+    fireAndForget([](std::optional<int>* out, QWidget* w) -> QCoro::Task<void> {
+        *out = co_await openConfirm(w);
+    }(&upper, bench.window()), "test");
+    ASSERT_TRUE(spinUntil([&] { return bench.top() != form && bench.top()->isAncestorOf(focused()); }));
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(spinUntil([&] { return upper.has_value(); }));
+    EXPECT_EQ(focused(), inForm);
+    EXPECT_FALSE(bench.result.has_value());
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(spinUntil([&] { return bench.result.has_value(); }));
+    EXPECT_EQ(focused(), bench.opener);
+}
+
+// The focus mark: a ring in the theme's focus colour around a button reached
+// by keyboard, none for a mouse press; the side bar's dark surface has its own.
+TEST(KeyboardPath, FocusRingFollowsKeyboardFocusOnKitControls)
+{
+    FocusRing::install();
+    QWidget window;
+    auto* col = new QVBoxLayout(&window);
+    auto* field = new QLineEdit();
+    auto* button = new QPushButton("Save");
+    auto* combo = new QComboBox();
+    combo->addItems({"All", "Active"});
+    auto* dark = new QWidget();
+    FocusRing::setDarkSurface(dark);
+    auto* entry = new QPushButton("Landlords", dark);
+    new QVBoxLayout(dark);
+    dark->layout()->addWidget(entry);
+    for (QWidget* w : {static_cast<QWidget*>(field), static_cast<QWidget*>(button), static_cast<QWidget*>(combo), dark})
+        col->addWidget(w);
+    window.resize(400, 300);
+    ASSERT_TRUE(activate(&window));
+    field->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(FocusRing::shownAround(), nullptr); // text fields draw their own border
+    press(Qt::Key_Tab);
+    ASSERT_EQ(focused(), button);
+    EXPECT_EQ(FocusRing::shownAround(), button);
+    EXPECT_EQ(FocusRing::colourFor(button), ThemeController::current().focusColor);
+    press(Qt::Key_Tab);
+    EXPECT_EQ(FocusRing::shownAround(), combo);
+    press(Qt::Key_Tab);
+    ASSERT_EQ(focused(), entry);
+    EXPECT_EQ(FocusRing::shownAround(), entry);
+    EXPECT_EQ(FocusRing::colourFor(entry), ThemeController::current().focusOnDark);
+
+    // The ring is drawn: its pixels carry the colour.
+    auto* ring = window.findChild<QWidget*>("focusRing");
+    ASSERT_NE(ring, nullptr);
+    ASSERT_TRUE(ring->isVisible());
+    const QImage picture = ring->grab().toImage();
+    bool coloured = false;
+    const QColor want = FocusRing::colourFor(entry);
+    for (int x = 0; x < picture.width() && !coloured; ++x)
+        for (int y = 0; y < 4 && !coloured; ++y) {
+            const QColor c = picture.pixelColor(x, y);
+            coloured = c.alpha() > 200 && std::abs(c.red() - want.red()) < 30 && std::abs(c.blue() - want.blue()) < 30;
+        }
+    EXPECT_TRUE(coloured);
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_EQ(focused(), button);
+    EXPECT_EQ(FocusRing::shownAround(), nullptr);
+
+    // Both themes have a focus colour that stands out from their surfaces.
+    for (const AppTheme& t : {AppTheme::light(), AppTheme::dark_()}) {
+        auto luminance = [](const QColor& c) {
+            auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+            return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+        };
+        auto contrast = [&](const QColor& a, const QColor& b) {
+            const double la = luminance(a), lb = luminance(b);
+            return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+        };
+        EXPECT_GE(contrast(t.focusColor, t.cardColor), 3.0) << t.dark;
+        EXPECT_GE(contrast(t.focusColor, t.pageBackground), 3.0) << t.dark;
+        EXPECT_GE(contrast(t.focusOnDark, QColor::fromRgba(0xFF2C3E50)), 3.0) << t.dark;
+    }
+}
+
+// A page's declared first control, a part's declaration found from the page,
+// Ctrl+F, and the wait for a control that shows later.
+TEST(KeyboardPath, PagesDeclareTheirFirstFocusAndSearchField)
+{
+    QWidget window;
+    auto* col = new QVBoxLayout(&window);
+    auto* page = new QWidget();
+    col->addWidget(page);
+    auto* pageCol = new QVBoxLayout(page);
+    auto* back = new QPushButton("Back");
+    pageCol->addWidget(back);
+    auto* part = new QWidget();
+    pageCol->addWidget(part);
+    auto* partCol = new QVBoxLayout(part);
+    auto* refresh = new QPushButton("Refresh");
+    auto* search = new QLineEdit();
+    partCol->addWidget(refresh);
+    partCol->addWidget(search);
+    window.resize(400, 300);
+    ASSERT_TRUE(activate(&window));
+
+    // Nothing declared: the first Tab stop.
+    EXPECT_EQ(PageFocus::first(page), back);
+    // A part's search field is found from the page; Ctrl+F inside the part reaches it.
+    PageFocus::setSearchField(part, search);
+    EXPECT_EQ(PageFocus::first(page), search);
+    EXPECT_EQ(PageFocus::searchField(page), search);
+    refresh->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(focused(), search);
+
+    // A declared control that is hidden yet: the first stop now, the control once it shows.
+    auto* action = new QPushButton("Actions");
+    pageCol->addWidget(action);
+    action->hide();
+    PageFocus::setFirst(page, action);
+    PageFocus::enter(page);
+    EXPECT_EQ(focused(), search);
+    action->show();
+    ASSERT_TRUE(spinUntil([&] { return focused() == action; }));
+    // The user acted meanwhile: no move.
+    action->hide();
+    PageFocus::enter(page);
+    const QWidget* before = focused();
+    press(Qt::Key_Tab);
+    const QWidget* moved = focused();
+    EXPECT_NE(moved, before);
+    action->show();
+    spinFor(20);
+    EXPECT_EQ(focused(), moved);
+}
+
+// An address of the focused row finds the same row in a page made anew, also
+// when its rows arrive later and in another order.
+TEST(KeyboardPath, FocusAddressFindsTheRowAgainInANewPage)
+{
+    auto makePage = [](PersonModel** model, int rows) {
+        auto* page = new QWidget();
+        auto* col = new QVBoxLayout(page);
+        col->addWidget(new QLineEdit());
+        auto* table = new ListTableView();
+        *model = personModel(rows, page);
+        table->setModel(*model);
+        col->addWidget(table);
+        return std::make_pair(page, table);
+    };
+    QWidget window;
+    auto* col = new QVBoxLayout(&window);
+    window.resize(800, 600);
+    PersonModel* model = nullptr;
+    auto [page, table] = makePage(&model, 5);
+    col->addWidget(page);
+    ASSERT_TRUE(activate(&window));
+    table->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Down);
+    press(Qt::Key_Down);
+    const PageFocus::Address address = PageFocus::addressOf(page, table);
+    EXPECT_EQ(address.row, 2);
+    EXPECT_EQ(address.rowText, QString("Person 3"));
+    delete page;
+
+    // Rows already there.
+    auto [again, table2] = makePage(&model, 5);
+    col->addWidget(again);
+    ASSERT_TRUE(spinUntil([&] { return again->isVisible(); }));
+    ASSERT_TRUE(PageFocus::restore(again, address));
+    EXPECT_EQ(focused(), table2);
+    EXPECT_EQ(table2->currentIndex().row(), 2);
+    delete again;
+
+    // Rows arriving later, Person 3 now first.
+    auto [later, table3] = makePage(&model, 0);
+    col->addWidget(later);
+    ASSERT_TRUE(spinUntil([&] { return later->isVisible(); }));
+    ASSERT_TRUE(PageFocus::restore(later, address));
+    EXPECT_NE(focused(), table3);
+    model->setRows({Person{"Person 3", "Mombasa"}, Person{"Person 1", "Nairobi"}});
+    ASSERT_TRUE(spinUntil([&] { return focused() == table3; }));
+    EXPECT_EQ(table3->currentIndex().row(), 0);
+}

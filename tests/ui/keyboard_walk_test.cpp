@@ -1,0 +1,264 @@
+// The keyboard path through the list pages, walked with key events only in
+// the real application against the sandbox. A list page built later is added
+// to the table of ListPages below.
+#include "app/main_layout.h"
+#include "app/my_app.h"
+#include "app/router_outlet.h"
+#include "e2e/e2e_app.h"
+#include "foundation/router/router_delegate.h"
+#include "landlords/controllers/landlord_controller.h"
+#include "landlords/screens/landlord_details_screen.h"
+#include "landlords/screens/landlords_screen.h"
+#include "shell/screens/side_bar.h"
+#include "support/test_app.h"
+#include "ui/list/column_table_model.h"
+#include "ui/list/list_views.h"
+#include "ui/widgets/page_focus.h"
+#include "ui/widgets/unified_table_pagination.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using e2e::E2eApp;
+
+namespace {
+
+QWidget* focused() { return QApplication::focusWidget(); }
+
+void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget* at = focused();
+    ASSERT_NE(at, nullptr) << "nothing has focus";
+    QTest::keyClick(at, Qt::Key(key), modifiers);
+}
+
+bool inside(const QWidget* root, const QWidget* w) { return root && w && (root == w || root->isAncestorOf(w)); }
+
+// The signed-in shell in an active window, so key events reach the focus.
+struct Walk {
+    E2eApp app;
+    QString error;
+    Walk()
+    {
+        error = app.startError();
+        if (error.isEmpty())
+            error = app.openShell(e2e::primaryAdmin());
+        if (!error.isEmpty())
+            return;
+        QWidget* w = window();
+        w->activateWindow();
+        if (!QTest::qWaitForWindowActive(w))
+            error = "the window did not become active";
+    }
+    QWidget* window() { return app.app().window(); }
+    RouterOutlet* outlet() { return app.app().mainLayout() ? app.app().mainLayout()->outlet() : nullptr; }
+    QWidget* page() { return outlet() ? outlet()->currentPage() : nullptr; }
+    // The page's list view on show with rows.
+    QAbstractItemView* list()
+    {
+        QWidget* p = page();
+        if (!p)
+            return nullptr;
+        for (auto* v : p->findChildren<QAbstractItemView*>())
+            if ((qobject_cast<ListTableView*>(v) || qobject_cast<ListCardView*>(v)) && v->isVisible() && v->model() &&
+                v->model()->rowCount() > 0)
+                return v;
+        return nullptr;
+    }
+    UnifiedTablePagination* pager()
+    {
+        QWidget* p = page();
+        if (!p)
+            return nullptr;
+        for (auto* pg : p->findChildren<UnifiedTablePagination*>())
+            if (pg->isVisible())
+                return pg;
+        return nullptr;
+    }
+    bool open(const QString& route)
+    {
+        RouterDelegate::root()->toNamed(route);
+        return spinUntil([&] { return outlet() && outlet()->shownLocation() == route && list() != nullptr; }, 15000);
+    }
+};
+
+} // namespace
+
+// Search, type, Tab to the table, Down, Enter opens the landlord, Back comes
+// back to the row, and one Tab goes from the table to the pager.
+TEST(KeyboardWalk, LandlordRegisterFromSearchToRowAndBack)
+{
+    Walk walk;
+    ASSERT_TRUE(walk.error.isEmpty()) << walk.error.toStdString();
+    ASSERT_TRUE(walk.open("/agent/landlords")) << walk.app.shownErrors().toStdString();
+    auto* list = qobject_cast<LandlordsScreen*>(walk.page());
+    ASSERT_NE(list, nullptr);
+
+    // 1. Focus follows the navigation to the search field.
+    ASSERT_TRUE(spinUntil([&] { return focused() == list->searchField(); }));
+    // 2. A name, typed.
+    QTest::keyClicks(focused(), "Kamau Holdings");
+    ASSERT_TRUE(spinUntil([&] {
+        return !list->controller()->isLoading() && list->controller()->searchQuery() == "Kamau Holdings" &&
+               list->tableModel()->rowCount() == 1;
+    }, 10000));
+    // 3. Tab to the table (past the filter bar's controls), then Down to the row.
+    for (int i = 0; i < 8 && focused() != walk.list(); ++i)
+        press(Qt::Key_Tab);
+    QAbstractItemView* table = walk.list();
+    ASSERT_EQ(focused(), table);
+    press(Qt::Key_Down);
+    ASSERT_EQ(table->currentIndex().row(), 0);
+    const QString opened = table->model()->index(0, 0).data().toString();
+
+    // 4. Enter opens the landlord's page, and focus is inside it.
+    press(Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return qobject_cast<LandlordDetailsScreen*>(walk.page()) != nullptr; }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return inside(walk.page(), focused()); }));
+    EXPECT_FALSE(inside(walk.window()->findChild<SideBar*>(), focused()));
+
+    // 5. Back (the page's back arrow, pressed with Space) returns focus to the row.
+    ASSERT_TRUE(spinUntil([&] {
+        auto* b = qobject_cast<QAbstractButton*>(focused());
+        return b && b->accessibleName() == QStringLiteral("Back");
+    })) << (focused() ? focused()->objectName().toStdString() : "none");
+    press(Qt::Key_Space);
+    ASSERT_TRUE(spinUntil([&] { return qobject_cast<LandlordsScreen*>(walk.page()) != nullptr; }, 10000));
+    QPointer<LandlordsScreen> screen(qobject_cast<LandlordsScreen*>(walk.page()));
+    // The page drops its search on the way back, so the row is looked for among the rows it shows then.
+    ASSERT_TRUE(spinUntil([&] {
+        QAbstractItemView* back = walk.list();
+        return back && focused() == back && back->currentIndex().isValid() && !screen.isNull() &&
+               !screen->controller()->isLoading();
+    }, 10000)) << (focused() ? focused()->metaObject()->className() : "no focus");
+    QAbstractItemView* back = walk.list();
+    bool shown = false;
+    for (int r = 0; r < back->model()->rowCount(); ++r)
+        shown = shown || back->model()->index(r, 0).data().toString() == opened;
+    if (shown) {
+        EXPECT_EQ(back->model()->index(back->currentIndex().row(), 0).data().toString(), opened);
+    }
+
+    // 6. One Tab from the table reaches the pager.
+    press(Qt::Key_Tab);
+    EXPECT_TRUE(inside(walk.pager(), focused())) << (focused() ? focused()->objectName().toStdString() : "none");
+}
+
+// A side-bar entry pressed from the keyboard keeps focus in the side bar; a click moves it to the page.
+TEST(KeyboardWalk, SideBarKeepsFocusOnlyWhileTheKeyboardIsUsedThere)
+{
+    Walk walk;
+    ASSERT_TRUE(walk.error.isEmpty()) << walk.error.toStdString();
+    auto* bar = walk.window()->findChild<SideBar*>();
+    ASSERT_NE(bar, nullptr);
+    auto entry = [&](const QString& route) -> SideBarItemRow* {
+        for (SideBarItemRow* r : bar->rows())
+            if (r->entry().route == route && r->isVisible())
+                return r;
+        return nullptr;
+    };
+    ASSERT_NE(entry("/agent/staff"), nullptr);
+    entry("/agent/staff")->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Space);
+    ASSERT_TRUE(spinUntil([&] { return walk.outlet()->shownLocation() == "/agent/staff"; }, 10000));
+    spinFor(50);
+    EXPECT_EQ(focused(), entry("/agent/staff"));
+
+    QTest::mouseClick(entry("/agent/landlords"), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return walk.outlet()->shownLocation() == "/agent/landlords"; }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return inside(walk.page(), focused()); }));
+    EXPECT_EQ(focused(), PageFocus::searchField(walk.page()));
+}
+
+namespace {
+
+struct ListPage {
+    const char* route;
+    bool search; // the page has a search field
+    bool pager;  // a pager follows the rows on a desktop window
+};
+
+// Every list page built so far.
+const ListPage kListPages[] = {
+    {"/agent/landlords", true, true},
+    {"/agent/staff", true, true},
+    {"/agent/tenants", true, true},
+    {"/agent/properties", true, true},
+    {"/agent/maintenance", true, true},
+    {"/agent/maintenance/vendors", true, true},
+    {"/agent/system-logs", true, true},
+    {"/agent/billing/bills", true, true},
+    {"/agent/billing/payments", true, true},
+    {"/agent/financials/banking/transactions", false, true},
+    {"/agent/financials/banking/banks", false, true},
+    {"/agent/financials/banking/accounts", false, true},
+    {"/agent/financials/cash", false, true},
+    {"/agent/financials/tenant-payments", false, true},
+    {"/agent/financials/tenant-payments/unreconciled", false, true},
+};
+
+class KeyboardListPages : public ::testing::TestWithParam<ListPage> {};
+
+} // namespace
+
+// Each list page: focus arrives in it (on its search field), its Tab stops
+// hold the search field, the table once and the pager, and one Tab goes from
+// the table to the pager.
+TEST_P(KeyboardListPages, TabStopsHoldSearchTableAndPager)
+{
+    const ListPage p = GetParam();
+    Walk walk;
+    ASSERT_TRUE(walk.error.isEmpty()) << walk.error.toStdString();
+    ASSERT_TRUE(walk.open(p.route)) << walk.app.shownErrors().toStdString();
+    QWidget* page = walk.page();
+    QAbstractItemView* list = walk.list();
+    ASSERT_TRUE(spinUntil([&] { return inside(walk.page(), focused()); }))
+        << (focused() ? focused()->metaObject()->className() : "no focus") << " "
+        << (focused() ? focused()->objectName().toStdString() : "") << " in " << page->metaObject()->className();
+    page = walk.page();
+
+    const QList<QWidget*> stops = PageFocus::tabStops(page);
+    QWidget* search = PageFocus::searchField(page);
+    if (p.search) {
+        ASSERT_NE(search, nullptr);
+        EXPECT_EQ(focused(), search);
+        EXPECT_EQ(stops.count(search), 1);
+    }
+    int views = 0;
+    for (QWidget* w : stops)
+        views += qobject_cast<QAbstractItemView*>(w) && w->isVisible() ? 1 : 0;
+    EXPECT_EQ(views, 1);
+    EXPECT_EQ(stops.count(list), 1);
+
+    // The table is one stop: in on a row, out to the pager with one Tab.
+    list->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(list->currentIndex().isValid());
+    press(Qt::Key_Tab);
+    EXPECT_NE(focused(), list);
+    if (p.pager) {
+        UnifiedTablePagination* pager = walk.pager();
+        ASSERT_NE(pager, nullptr) << (focused() ? focused()->metaObject()->className() : "no focus") << " "
+                                  << (focused() ? focused()->objectName().toStdString() : "") << " pagers "
+                                  << page->findChildren<UnifiedTablePagination*>().size();
+        EXPECT_TRUE(std::any_of(stops.begin(), stops.end(), [&](QWidget* w) { return inside(pager, w); }));
+        EXPECT_TRUE(inside(pager, focused())) << (focused() ? focused()->objectName().toStdString() : "none");
+    }
+    // Ctrl+F goes back to the search field.
+    if (p.search) {
+        press(Qt::Key_F, Qt::ControlModifier);
+        EXPECT_EQ(focused(), search);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(All, KeyboardListPages, ::testing::ValuesIn(kListPages),
+                         [](const ::testing::TestParamInfo<ListPage>& info) {
+                             QString name = QString::fromLatin1(info.param.route).mid(1);
+                             for (QChar& c : name)
+                                 if (!c.isLetterOrNumber())
+                                     c = QLatin1Char('_');
+                             return name.toStdString();
+                         });

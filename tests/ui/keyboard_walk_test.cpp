@@ -145,7 +145,16 @@ TEST(KeyboardWalk, LandlordRegisterFromSearchToRowAndBack)
 
     // 6. One Tab from the table reaches the pager.
     press(Qt::Key_Tab);
-    EXPECT_TRUE(inside(walk.pager(), focused())) << (focused() ? focused()->objectName().toStdString() : "none");
+    EXPECT_TRUE(inside(walk.pager(), focused())) << (focused() ? focused()->objectName().toStdString() : "none")
+                                                 << " pager " << (walk.pager() != nullptr) << " stops after the table: "
+                                                 << [&] {
+                                                        std::string out;
+                                                        const QList<QWidget*> stops = PageFocus::tabStops(walk.page());
+                                                        for (qsizetype i = stops.indexOf(back) + 1; i >= 1 && i < stops.size(); ++i)
+                                                            out += std::string(stops[i]->metaObject()->className()) + "/" +
+                                                                   stops[i]->objectName().toStdString() + " ";
+                                                        return out;
+                                                    }();
 }
 
 // A side-bar entry pressed from the keyboard keeps focus in the side bar; a click moves it to the page.

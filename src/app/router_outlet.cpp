@@ -71,11 +71,22 @@ bool RouterOutlet::focusNextPrevChild(bool next)
     QWidget* from = window()->focusWidget();
     if (_page && from && _page->isAncestorOf(from)) {
         const QList<QWidget*> stops = PageFocus::tabStops(_page);
-        const qsizetype at = stops.indexOf(from);
+        // A control that is no stop of its own (a button drawn in a list's row) goes by the stop holding it.
+        qsizetype at = stops.indexOf(from);
+        for (QWidget* w = from->parentWidget(); at < 0 && w && w != _page; w = w->parentWidget())
+            at = stops.indexOf(w);
         const qsizetype to = next ? at + 1 : at - 1;
         if (at >= 0 && to >= 0 && to < stops.size()) {
             stops[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
             return true;
+        }
+        // Past the page's ends: the next control outside it along the window's chain.
+        for (QWidget* w = next ? from->nextInFocusChain() : from->previousInFocusChain(); w && w != from;
+             w = next ? w->nextInFocusChain() : w->previousInFocusChain()) {
+            if (!_page->isAncestorOf(w) && w != _page && PageFocus::isTabStop(w) && w->window() == window()) {
+                w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+                return true;
+            }
         }
     }
     return QWidget::focusNextPrevChild(next);

@@ -144,6 +144,8 @@ TEST(KeyboardWalk, LandlordRegisterFromSearchToRowAndBack)
     }
 
     // 6. One Tab from the table reaches the pager.
+    // The pager drawn again for the reload shows its buttons on the next turn of the event loop.
+    ASSERT_TRUE(spinUntil([&] { return walk.pager() && !PageFocus::tabStops(walk.pager()).isEmpty(); }));
     press(Qt::Key_Tab);
     EXPECT_TRUE(inside(walk.pager(), focused())) << (focused() ? focused()->objectName().toStdString() : "none")
                                                  << " pager " << (walk.pager() != nullptr) << " stops after the table: "
@@ -174,7 +176,8 @@ TEST(KeyboardWalk, SideBarKeepsFocusOnlyWhileTheKeyboardIsUsedThere)
     entry("/agent/staff")->setFocus(Qt::TabFocusReason);
     press(Qt::Key_Space);
     ASSERT_TRUE(spinUntil([&] { return walk.outlet()->shownLocation() == "/agent/staff"; }, 10000));
-    spinFor(50);
+    // The page settles (its rows drawn) with focus still on the entry.
+    ASSERT_TRUE(spinUntil([&] { return walk.list() != nullptr; }, 10000));
     EXPECT_EQ(focused(), entry("/agent/staff"));
 
     QTest::mouseClick(entry("/agent/landlords"), Qt::LeftButton);
@@ -214,6 +217,25 @@ class KeyboardListPages : public ::testing::TestWithParam<ListPage> {};
 
 } // namespace
 
+namespace {
+
+std::string describe(const QWidget* w)
+{
+    if (!w)
+        return "nothing";
+    return std::string(w->metaObject()->className()) + "/" + w->objectName().toStdString();
+}
+
+std::string describe(const QList<QWidget*>& stops)
+{
+    std::string out;
+    for (const QWidget* w : stops)
+        out += describe(w) + " ";
+    return out;
+}
+
+} // namespace
+
 // Each list page: focus arrives in it (on its search field), its Tab stops
 // hold the search field, the table once and the pager, and one Tab goes from
 // the table to the pager.
@@ -223,43 +245,51 @@ TEST_P(KeyboardListPages, TabStopsHoldSearchTableAndPager)
     Walk walk;
     ASSERT_TRUE(walk.error.isEmpty()) << walk.error.toStdString();
     ASSERT_TRUE(walk.open(p.route)) << walk.app.shownErrors().toStdString();
+    // Focus arrives in the page: on its search field where it has one.
+    if (p.search) {
+        ASSERT_TRUE(spinUntil([&] {
+            QWidget* search = PageFocus::searchField(walk.page());
+            return search && focused() == search && PageFocus::isTabStop(search);
+        })) << "focus on " << describe(focused()) << ", search field " << describe(PageFocus::searchField(walk.page()));
+    } else {
+        ASSERT_TRUE(spinUntil([&] { return inside(walk.page(), focused()); })) << "focus on " << describe(focused());
+    }
+    // The pager shows its buttons once the rows are drawn.
+    if (p.pager) {
+        ASSERT_TRUE(spinUntil([&] { return walk.pager() && !PageFocus::tabStops(walk.pager()).isEmpty(); }))
+            << "no pager buttons; stops: " << describe(PageFocus::tabStops(walk.page()));
+    }
     QWidget* page = walk.page();
     QAbstractItemView* list = walk.list();
-    ASSERT_TRUE(spinUntil([&] { return inside(walk.page(), focused()); }))
-        << (focused() ? focused()->metaObject()->className() : "no focus") << " "
-        << (focused() ? focused()->objectName().toStdString() : "") << " in " << page->metaObject()->className();
-    page = walk.page();
-
+    ASSERT_NE(list, nullptr);
     const QList<QWidget*> stops = PageFocus::tabStops(page);
     QWidget* search = PageFocus::searchField(page);
     if (p.search) {
-        ASSERT_NE(search, nullptr);
-        EXPECT_EQ(focused(), search);
-        EXPECT_EQ(stops.count(search), 1);
+        EXPECT_EQ(stops.count(search), 1) << describe(stops);
     }
     int views = 0;
     for (QWidget* w : stops)
-        views += qobject_cast<QAbstractItemView*>(w) && w->isVisible() ? 1 : 0;
-    EXPECT_EQ(views, 1);
-    EXPECT_EQ(stops.count(list), 1);
+        views += qobject_cast<QAbstractItemView*>(w) ? 1 : 0;
+    EXPECT_EQ(views, 1) << describe(stops);
+    EXPECT_EQ(stops.count(list), 1) << describe(stops);
 
     // The table is one stop: in on a row, out to the pager with one Tab.
     list->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(focused(), list);
     EXPECT_TRUE(list->currentIndex().isValid());
     press(Qt::Key_Tab);
     EXPECT_NE(focused(), list);
     if (p.pager) {
         UnifiedTablePagination* pager = walk.pager();
-        ASSERT_NE(pager, nullptr) << (focused() ? focused()->metaObject()->className() : "no focus") << " "
-                                  << (focused() ? focused()->objectName().toStdString() : "") << " pagers "
-                                  << page->findChildren<UnifiedTablePagination*>().size();
-        EXPECT_TRUE(std::any_of(stops.begin(), stops.end(), [&](QWidget* w) { return inside(pager, w); }));
-        EXPECT_TRUE(inside(pager, focused())) << (focused() ? focused()->objectName().toStdString() : "none");
+        ASSERT_NE(pager, nullptr);
+        EXPECT_TRUE(std::any_of(stops.begin(), stops.end(), [&](QWidget* w) { return inside(pager, w); }))
+            << describe(stops);
+        EXPECT_TRUE(inside(pager, focused())) << "focus on " << describe(focused()) << "; stops: " << describe(stops);
     }
     // Ctrl+F goes back to the search field.
     if (p.search) {
         press(Qt::Key_F, Qt::ControlModifier);
-        EXPECT_EQ(focused(), search);
+        EXPECT_EQ(focused(), search) << "focus on " << describe(focused());
     }
 }
 

@@ -20,6 +20,7 @@
 #include "ui/widgets/ui_kit.h"
 #include "ui/widgets/unified_table_pagination.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QHelpEvent>
 #include <QPainter>
@@ -367,6 +368,11 @@ QString SystemLogs::rangeText() const
 void SystemLogs::buildFilterBar()
 {
     _barClass = Responsive::isMobile(this) ? 0 : 1;
+    // The bar is made anew: the control that had focus in it takes it again.
+    QWidget* focused = QApplication::focusWidget();
+    const QString hadFocus = focused && (focused == _search || (_bar && _bar->isAncestorOf(focused)))
+                                 ? focused->objectName()
+                                 : QString();
     _search->setParent(nullptr);
     // Rebuilt from inside its own controls' signals: the old bar goes once they return.
     if (_bar) {
@@ -399,6 +405,13 @@ void SystemLogs::buildFilterBar()
             row->addWidget(control, 2);
     }
     _panel->addWidget(_bar);
+    if (!hadFocus.isEmpty()) {
+        _bar->show();
+        if (auto* again = _bar->findChild<QWidget*>(hadFocus); again && again->isVisibleTo(this))
+            again->setFocus(Qt::OtherFocusReason);
+        else if (_search->isVisibleTo(this))
+            _search->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void SystemLogs::syncChips()

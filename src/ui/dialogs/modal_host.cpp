@@ -140,18 +140,18 @@ void ModalHost::giveFocusBack()
 
 bool ModalHost::focusNextPrevChild(bool next)
 {
-    // Tab goes round the layer's own controls.
+    // Tab goes round the layer's own controls, in the order they are laid out.
+    const QList<QWidget*> stops = PageFocus::tabStops(this);
+    if (stops.isEmpty())
+        return true;
     QWidget* from = _window ? _window->focusWidget() : nullptr;
-    if (!from || !isAncestorOf(from))
-        from = this;
-    QWidget* w = from;
-    do {
-        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
-        if (w && isAncestorOf(w) && PageFocus::isTabStop(w)) {
-            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-            return true;
-        }
-    } while (w && w != from);
+    const qsizetype at = stops.indexOf(from);
+    qsizetype to = 0;
+    if (at < 0)
+        to = next ? 0 : stops.size() - 1;
+    else
+        to = (at + (next ? 1 : stops.size() - 1)) % stops.size();
+    stops[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QEvent>
+#include <QLayout>
 #include <QLineEdit>
 #include <QShortcut>
 #include <QTimer>
@@ -186,6 +187,42 @@ void RowWaiter::check()
     }
 }
 
+void widgetsInLayout(const QLayout* layout, QList<QWidget*>& out)
+{
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (QWidget* w = item->widget())
+            out << w;
+        else if (const QLayout* inner = item->layout())
+            widgetsInLayout(inner, out);
+    }
+}
+
+// The Tab stops under `w` in the order its layouts show them (a control made
+// later than the ones laid out after it still comes in its place); children
+// outside any layout (a floating button) come after the laid-out ones.
+void collectStops(const QWidget* w, QList<QWidget*>& out)
+{
+    if (PageFocus::isTabStop(w))
+        out << const_cast<QWidget*>(w);
+    QList<QWidget*> laidOut;
+    if (const QLayout* layout = w->layout())
+        widgetsInLayout(layout, laidOut);
+    QList<QWidget*> children;
+    for (QWidget* c : laidOut)
+        if (c->parentWidget() == w && !children.contains(c))
+            children << c;
+    for (QObject* o : w->children())
+        if (auto* c = qobject_cast<QWidget*>(o); c && !children.contains(c))
+            children << c;
+    // A list is one stop: controls drawn in its rows are for the mouse (the keyboard has Enter and the row menu).
+    if (qobject_cast<const QAbstractItemView*>(w))
+        return;
+    for (const QWidget* c : children)
+        if (!c->isWindow() && c->isVisible())
+            collectStops(c, out);
+}
+
 QWidget* resolve(QWidget* page, const PageFocus::Address& a)
 {
     QWidget* at = page;
@@ -272,12 +309,23 @@ QWidget* searchField(QWidget* page)
 {
     if (!page)
         return nullptr;
-    QList<PageFocusMark*> marks = page->findChildren<PageFocusMark*>();
+    // The page's own mark first, then its parts'; one on show before a hidden one (a wide and a narrow form).
+    QList<PageFocusMark*> marks;
+    if (PageFocusMark* own = PageFocusMark::of(page, false))
+        marks << own;
+    for (PageFocusMark* mark : page->findChildren<PageFocusMark*>())
+        if (!marks.contains(mark))
+            marks << mark;
+    QWidget* hidden = nullptr;
     for (PageFocusMark* mark : marks)
         if (mark->search)
-            if (QWidget* w = mark->search(); w && isInside(page, w))
-                return w;
-    return nullptr;
+            if (QWidget* w = mark->search(); w && isInside(page, w)) {
+                if (w->isVisible())
+                    return w;
+                if (!hidden)
+                    hidden = w;
+            }
+    return hidden;
 }
 
 bool isTabStop(const QWidget* w)
@@ -289,15 +337,8 @@ bool isTabStop(const QWidget* w)
 QList<QWidget*> tabStops(const QWidget* root)
 {
     QList<QWidget*> out;
-    if (!root)
-        return out;
-    // The focus chain runs through the whole window; walk it once round from the root.
-    const QWidget* w = root;
-    do {
-        if (isInside(root, w) && isTabStop(w))
-            out << const_cast<QWidget*>(w);
-        w = w->nextInFocusChain();
-    } while (w && w != root);
+    if (root && root->isVisible())
+        collectStops(root, out);
     return out;
 }
 

@@ -38,7 +38,8 @@ void enter(QWidget* page);
 
 // A visible, enabled control that Tab stops at.
 bool isTabStop(const QWidget* widget);
-// The controls Tab reaches inside `root`, in the order it reaches them.
+// The controls Tab reaches inside `root`, in the order its layouts show them
+// (a page or a layer moves Tab along this order).
 QList<QWidget*> tabStops(const QWidget* root);
 
 // The page the router shows now (a layer whose opener has gone gives focus to it).

@@ -330,7 +330,6 @@ TEST(KeyboardPath, LayersTakeAndGiveBackFocus)
 TEST(KeyboardPath, FormEnterSubmitsAndABusyGuardRefusesEsc)
 {
     LayerBench bench;
-    bool release = false;
     int submitted = 0;
     FormDialog::Options o;
     o.title = "Add Bank";
@@ -338,13 +337,12 @@ TEST(KeyboardPath, FormEnterSubmitsAndABusyGuardRefusesEsc)
     QPointer<FormDialog> dialog(d);
     TextField* name = d->addText("bankName", "Bank Name", {.requiredMessage = "Bank name is required"});
     d->addText("notes", "Notes", {.lines = 3});
+    // The submission runs until the test lets it end.
+    QTimer released;
+    released.setSingleShot(true);
     d->setSubmit([&]() -> QCoro::Task<void> {
         ++submitted;
-        QTimer wait;
-        while (!release) {
-            wait.start(5);
-            co_await qCoro(&wait, &QTimer::timeout);
-        }
+        co_await qCoro(&released, &QTimer::timeout);
     });
     fireAndForget([](LayerBench* b, QCoro::Task<int> shown) -> QCoro::Task<void> {
         b->result = co_await std::move(shown);
@@ -368,13 +366,66 @@ TEST(KeyboardPath, FormEnterSubmitsAndABusyGuardRefusesEsc)
 
     // Busy: Esc is refused like an outside click.
     press(Qt::Key_Escape);
-    spinFor(30);
+    QCoreApplication::processEvents();
     EXPECT_FALSE(bench.result.has_value());
     ASSERT_FALSE(dialog.isNull());
-    release = true;
+    released.start(0);
     ASSERT_TRUE(spinUntil([&] { return bench.result.has_value(); }));
     EXPECT_EQ(*bench.result, int(ModalHost::Accepted));
     EXPECT_EQ(submitted, 1);
+    EXPECT_EQ(focused(), bench.opener);
+}
+
+// Tab follows the layouts, not the order the controls were made in: a field
+// made after the list but laid out above it comes first, a list's row holds no
+// stop, a floating button comes after the laid-out controls. Inside a page and
+// inside a layer alike.
+TEST(KeyboardPath, TabStopsFollowTheLayouts)
+{
+    auto build = [](QWidget* root) {
+        auto* col = new QVBoxLayout(root);
+        auto* view = new ListTableView();
+        view->setModel(personModel(3, root));
+        auto* rowButton = new QPushButton("In the row");
+        view->setIndexWidget(view->model()->index(0, 1), rowButton);
+        col->addWidget(view, 1);
+        auto* next = new QPushButton("Next");
+        next->setObjectName("next");
+        col->addWidget(next);
+        auto* floating = new QPushButton("+", root);
+        floating->setObjectName("floating");
+        // Made last, laid out first.
+        auto* search = new QLineEdit();
+        search->setObjectName("search");
+        col->insertWidget(0, search);
+        return QList<QWidget*>{search, view, next, floating};
+    };
+
+    QWidget page;
+    const QList<QWidget*> expected = build(&page);
+    page.resize(700, 500);
+    ASSERT_TRUE(activate(&page));
+    ASSERT_TRUE(spinUntil([&] { return expected.first()->isVisible() && expected.last()->isVisible(); }));
+    EXPECT_EQ(PageFocus::tabStops(&page), expected);
+
+    LayerBench bench;
+    auto* content = new QWidget();
+    content->resize(600, 400);
+    const QList<QWidget*> inLayer = build(content);
+    std::optional<int> result;
+    auto* layer = new ModalHost(bench.window(), content, ModalHost::Options{});
+    QObject::connect(layer, &ModalHost::finished, [&](int r) { result = r; });
+    ASSERT_TRUE(spinUntil([&] { return inLayer.last()->isVisible() && layer->isAncestorOf(focused()); }));
+    EXPECT_EQ(PageFocus::tabStops(layer), inLayer);
+    EXPECT_EQ(focused(), inLayer.first());
+    for (QWidget* w : inLayer.mid(1) + inLayer.mid(0, 1)) {
+        press(Qt::Key_Tab);
+        EXPECT_EQ(focused(), w) << w->objectName().toStdString();
+    }
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(focused(), inLayer.last());
+    layer->finish(ModalHost::Rejected);
+    ASSERT_TRUE(spinUntil([&] { return result.has_value(); }));
     EXPECT_EQ(focused(), bench.opener);
 }
 

@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <ostream>
 
 using e2e::E2eApp;
 
@@ -212,6 +213,9 @@ const ListPage kListPages[] = {
     {"/agent/financials/tenant-payments", false, true},
     {"/agent/financials/tenant-payments/unreconciled", false, true},
 };
+
+// The route names the case in test listings.
+void PrintTo(const ListPage& page, std::ostream* out) { *out << page.route; }
 
 class KeyboardListPages : public ::testing::TestWithParam<ListPage> {};
 

@@ -339,6 +339,8 @@ QList<QWidget*> tabStops(const QWidget* root)
     QList<QWidget*> out;
     if (root && root->isVisible())
         collectStops(root, out);
+    // Inside it only: a layer that can hold focus itself is no stop of its own.
+    out.removeAll(const_cast<QWidget*>(root));
     return out;
 }
 

@@ -121,8 +121,9 @@ TEST(UserProfileScreen, ReadOnlyCardsShowTheRecord)
     EXPECT_EQ(page.findChild<QWidget*>("section:Role Information"), nullptr);
     EXPECT_EQ(page.findChild<QLabel*>("row:Agent"), nullptr);
     for (auto* l : page.findChildren<QLabel*>())
-        if (!l->text().isEmpty())
+        if (!l->text().isEmpty()) {
             EXPECT_EQ(l->textFormat(), Qt::PlainText) << l->objectName().toStdString();
+        }
 
     // A new record replaces the cards without leaving the page.
     u.insert("status", "active");
@@ -446,8 +447,9 @@ TEST(PasswordScreen, BoxOnDesktopWholeWindowBelow)
         spinFor(20);
         EXPECT_EQ(f.dialog->width() == f.host.width(), c.fills) << c.width;
         EXPECT_EQ(f.dialog->height() == f.host.height(), c.fills) << c.width;
-        if (!c.fills)
+        if (!c.fills) {
             EXPECT_EQ(f.dialog->width(), 640); // clamped to the widest box
+        }
     }
 }
 
@@ -571,13 +573,16 @@ TEST(NotificationSettingsScreen, RowsByChannelsPerUserType)
                 }
             EXPECT_EQ(switches, c.rows) << c.type << " " << channel;
         }
-        if (auto* off = page.findChild<ToggleSwitch*>("email:support_messages"))
+        if (auto* off = page.findChild<ToggleSwitch*>("email:support_messages")) {
             EXPECT_FALSE(off->isChecked());
+        }
         EXPECT_TRUE(showsText(&page, "Category")) << c.type;
-        if (QByteArray(c.type) == "agent_staff")
+        if (QByteArray(c.type) == "agent_staff") {
             EXPECT_TRUE(showsText(&page, "New tenants, unit allocations, relocations, and tenant account updates."));
-        if (QByteArray(c.type) == "landlord")
+        }
+        if (QByteArray(c.type) == "landlord") {
             EXPECT_TRUE(showsText(&page, "Important property-level changes affecting occupancy or operations."));
+        }
         Registry::instance().reset();
     }
 }
@@ -872,8 +877,9 @@ TEST(PaymentChannelDialog, NarrowWindowFillsTheWindow)
         EXPECT_EQ(dialog->width() == window.width(), c.fills) << c.width;
         EXPECT_EQ(dialog->height() == window.height(), c.fills) << c.width;
         EXPECT_TRUE(dialog->styleSheet().contains(c.fills ? "border-radius: 0px" : "border-radius: 24px")) << c.width;
-        if (!c.fills)
+        if (!c.fills) {
             EXPECT_EQ(dialog->width(), 600) << c.width;
+        }
     }
 }
 
@@ -953,8 +959,9 @@ TEST(SupportScreenPage, PrimaryReadFallbackAndBothFailing)
         spinFor(10);
         EXPECT_NE(page.findChild<QWidget*>(QString::fromLatin1(c.shown)), nullptr) << c.primary;
         EXPECT_EQ(ui.shown.size(), 0) << c.primary;
-        if (QString::fromLatin1(c.shown) == "contactsError")
+        if (QString::fromLatin1(c.shown) == "contactsError") {
             EXPECT_EQ(labelText(&page, "contactsError"), "Encountered problems getting support contact details");
+        }
         if (c.fallbackStatus == 200 && QByteArray(c.fallback).contains("help@")) {
             EXPECT_EQ(labelText(&page, "contactDepartment"), "Support");
             EXPECT_EQ(labelText(&page, "contactEmail"), "help@z.ke");

@@ -454,8 +454,9 @@ TEST_F(AuthControllerTest, RefreshFailureTextsKeepTheSessionAndItsStoredTokens)
         EXPECT_TRUE(auth.isLoggedIn());
         EXPECT_EQ(auth.getAccessToken(), access);
         EXPECT_EQ(session->secrets->values.value(QStringLiteral("access_token")), access);
-        if (c.answer)
+        if (c.answer) {
             EXPECT_EQ(session->secrets->values.value(QStringLiteral("refresh_token")), QStringLiteral("refresh-old"));
+        }
     }
 }
 

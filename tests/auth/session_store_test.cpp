@@ -93,8 +93,9 @@ TEST(JwtUtilsTest, ExtremeExpiryClaimsAreRefusedNotWrapped)
         const QString token = tokenWithPayload(c.payload);
         const auto expiry = JwtUtils::getTokenExpiry(token);
         ASSERT_EQ(expiry.has_value(), c.seconds.has_value());
-        if (c.seconds)
+        if (c.seconds) {
             EXPECT_EQ(expiry->toSecsSinceEpoch(), *c.seconds);
+        }
         const bool farFuture = c.seconds && *c.seconds > QDateTime::currentSecsSinceEpoch();
         EXPECT_EQ(JwtUtils::isTokenExpired(token), !farFuture);
         EXPECT_EQ(JwtUtils::getTimeUntilExpiry(token).has_value(), farFuture);

@@ -124,8 +124,9 @@ TEST(BankingScreen, SectionTitleDrawerAndAddButtonFollowLocationAndWidth)
             EXPECT_EQ(page->banks()->page()->primaryButton()->isVisibleTo(page->banks()->page()), !c.appBar);
             EXPECT_TRUE(page->banks()->page()->findChild<QLabel*>("listTitle")->isVisibleTo(page->banks()->page()));
         }
-        if (c.width < 600)
+        if (c.width < 600) {
             EXPECT_FALSE(page->transactions()->page()->findChild<QLabel*>("listTitle")->isVisibleTo(page->transactions()));
+        }
         delete page;
     }
 }

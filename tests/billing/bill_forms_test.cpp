@@ -176,8 +176,9 @@ TEST(EditBillScreen, UntouchedSaveSendsTheStoredValues)
                                       ? form->findChild<QLabel*>("editBillAmountError")->text()
                                       : f.ui.messages("error").value(0);
             EXPECT_EQ(shown, k.refusal) << k.name;
-            if (k.refusal.startsWith("Please select"))
+            if (k.refusal.startsWith("Please select")) {
                 EXPECT_EQ(f.ui.shown.last().title, "Validation");
+            }
             EXPECT_FALSE(result->has_value());
             continue;
         }
@@ -611,8 +612,9 @@ TEST(RecordPaymentScreen, PageBelow600BoxFrom600)
         bftOpenRecord(f, "7");
         ASSERT_TRUE(spinUntil([&] { return f.form("RecordPaymentScreen") != nullptr; }));
         EXPECT_EQ(f.form("RecordPaymentScreen")->isFullScreen(), width < 600) << width;
-        if (width >= 600)
+        if (width >= 600) {
             EXPECT_LE(f.form("RecordPaymentScreen")->width(), 600);
+        }
     }
 }
 

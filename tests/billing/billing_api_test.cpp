@@ -46,8 +46,9 @@ TEST_P(BillingCallTest, SendsMethodPathQueryAndBody)
     EXPECT_EQ(r.method, QString(c.method));
     EXPECT_EQ(r.path, QString(c.path));
     EXPECT_EQ(r.query, c.query);
-    if (c.body)
+    if (c.body) {
         EXPECT_EQ(r.jsonBody(), bapiJson(c.body));
+    }
 }
 
 BillFilters someBillFilters()

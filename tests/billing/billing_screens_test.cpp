@@ -118,8 +118,9 @@ TEST(BillingScreen, WideAndNarrowChrome)
         EXPECT_EQ(screen->filterRow() != nullptr, !wide) << width;
         ASSERT_TRUE(screen->tabs());
         EXPECT_EQ(screen->tabs()->objectName(), wide ? "billingChips" : "billingBottomBar");
-        if (!wide)
+        if (!wide) {
             EXPECT_EQ(screen->tabs()->height(), 68);
+        }
         EXPECT_FALSE(screen->addBillButton()->isVisible()) << width;
         f.c->selectTabOnly(1);
         QCoreApplication::processEvents();
@@ -127,8 +128,9 @@ TEST(BillingScreen, WideAndNarrowChrome)
         f.c->selectTabOnly(3);
         QCoreApplication::processEvents();
         EXPECT_FALSE(screen->addBillButton()->isVisible()) << width;
-        if (!wide)
+        if (!wide) {
             EXPECT_EQ(screen->filterRow(), nullptr);
+        }
         // Payments is the last item, after the automation one.
         f.c->selectTabOnly(2);
         EXPECT_EQ(screen->tabs()->markedItem(), 3);

@@ -287,8 +287,9 @@ TEST(PaymentsListTab, ReceiptsSaveUnderTheirNameAndReportFailures)
     ASSERT_TRUE(spinUntil([&] { return f.ui.count("error") == 2; }));
     EXPECT_EQ(f.ui.messages("error"), QStringList({"Payment not found", "Failed to download receipt (404)"}));
     for (const auto& s : f.ui.shown) {
-        if (s.kind == "error")
+        if (s.kind == "error") {
             EXPECT_EQ(s.title, "Download Error");
+        }
     }
 }
 

@@ -165,14 +165,16 @@ TEST(ChangeOperation, StepsRunInTheirOrderAroundTheSuccessDialog)
             return o->busy;
         };
         EXPECT_TRUE(runTask(op.run()));
-        if (c.trail.contains("reload"))
+        if (c.trail.contains("reload")) {
             ASSERT_TRUE(spinUntil([o] { return o->trail.contains("reloaded"); }));
+        }
         // A started reload may finish at any time after the dialog.
         EXPECT_EQ(o->trail.mid(0, c.trail.size()), c.trail);
         EXPECT_EQ(f.paths(), c.requests);
         EXPECT_FALSE(o->busy);
-        if (!c.trail.isEmpty() && c.trail.contains("dialog"))
+        if (!c.trail.isEmpty() && c.trail.contains("dialog")) {
             EXPECT_EQ(f.ui.messages("success"), QStringList{"Item saved successfully"});
+        }
     }
 }
 

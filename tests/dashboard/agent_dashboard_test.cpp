@@ -424,7 +424,8 @@ TEST_F(AgentDashboardTest, DesktopTablesKeepTheirColumnsAndScrollSideways)
         auto* activities = page->findChild<ListTableView*>("activitiesTable");
         EXPECT_EQ(activities->columnWidth(0), 240);
         EXPECT_GT(activities->columnWidth(2), 40);
-        if (width == 1100)
+        if (width == 1100) {
             EXPECT_GT(activities->horizontalScrollBar()->maximum(), 0); // a third of the row is too narrow
+        }
     }
 }

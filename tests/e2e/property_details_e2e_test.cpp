@@ -119,8 +119,9 @@ TEST(PropertyDetailsE2e, GalleryUnitsAndAUnitsWholeLife)
             continue;
         sawOccupied = true;
         for (const RowAction& a : units->model()->rowActions(r))
-            if (a.key == "delete")
+            if (a.key == "delete") {
                 EXPECT_FALSE(a.enabled);
+            }
     }
     EXPECT_TRUE(sawOccupied);
 

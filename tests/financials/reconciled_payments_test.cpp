@@ -335,8 +335,9 @@ TEST(ViewPaymentDetailsDialog, FillsTheWindowBelow600)
         DialogWindow window(QSize(width, 800));
         ViewPaymentDetailsDialog dialog(PaymentListItem{}, window.window.get());
         EXPECT_EQ(dialog.fillsWindow(), fills) << width;
-        if (!fills)
+        if (!fills) {
             EXPECT_EQ(dialog.width(), 568) << "700 at most, within the window";
+        }
     }
 }
 

@@ -205,8 +205,9 @@ TEST(EditMaintenanceRequest, BothLayoutsAndTheRatingSection)
         f.window.resize(width, 900);
         auto* d = f.openSettled(edfRequest());
         EXPECT_EQ(d->isFullScreen(), width < 1025) << width;
-        if (width >= 1025)
+        if (width >= 1025) {
             EXPECT_LE(d->width(), 560);
+        }
 
         EXPECT_FALSE(d->ratingSection()->isVisible());
         d->assignmentBox()->setCurrentIndex(3); // completed

@@ -208,8 +208,9 @@ TEST(MaintenanceActionsDrawer, TilesFollowTheStatusAsWritten)
             expected.removeAll("markResolved");
         EXPECT_EQ(f.tileKeys(), expected) << c.status;
         EXPECT_EQ(f.window.findChild<SlideUpPanel*>("maintenanceActionsPanel")->restingGeometry().width(), 320);
-        if (c.resolve)
+        if (c.resolve) {
             EXPECT_EQ(f.drawer()->findChild<QPushButton*>("markResolved")->accessibleName(), QString("Mark as Resolved"));
+        }
     }
 }
 

@@ -253,11 +253,13 @@ TEST(AssignVendorDialog, TheQuoteAndNotesAgainstTheBodySentOrTheRedText)
         ASSERT_EQ(f.count("POST", "/assign"), 1);
         const QJsonObject body = f.lastBody("POST", "/assign");
         EXPECT_EQ(body.contains("quote_amount"), c.sentQuote.has_value());
-        if (c.sentQuote)
+        if (c.sentQuote) {
             EXPECT_EQ(body.value("quote_amount").toDouble(), *c.sentQuote);
+        }
         EXPECT_EQ(body.contains("notes"), c.sentNotes.has_value());
-        if (c.sentNotes)
+        if (c.sentNotes) {
             EXPECT_EQ(body.value("notes").toString(), *c.sentNotes);
+        }
         EXPECT_EQ(f.ui.messages("success"), QStringList{"Vendor assigned"});
     }
 }

@@ -290,8 +290,9 @@ TEST(PropertyDetailsScreen, ShowsTheRecordImagesCardsAndUnits)
     EXPECT_EQ(section->model()->data(section->model()->index(1, 5), Qt::DisplayRole).toString(), "KSh 12000.9");
     // Every label shows its text as written.
     for (auto* l : content->findChildren<QLabel*>())
-        if (!l->text().isEmpty())
+        if (!l->text().isEmpty()) {
             EXPECT_EQ(l->textFormat(), Qt::PlainText) << l->text().toStdString();
+        }
 }
 
 TEST(PropertyDetailsScreen, NarrowLayoutCardsAndTheFloatingAddButton)
@@ -493,6 +494,7 @@ TEST(PropertyPages, TheListAndTheUnitPageFollowAThemeSwitchInPlace)
     ASSERT_TRUE(spinUntil([&] { return !header || header->palette().color(QPalette::WindowText) == dark; }));
     ASSERT_TRUE(header) << "the unit page remade its header instead of recolouring it";
     for (const auto& l : listTexts)
-        if (l)
+        if (l) {
             EXPECT_EQ(l->palette().color(QPalette::WindowText), dark) << l->text().toStdString();
+        }
 }

@@ -333,8 +333,9 @@ TEST_F(SocketServiceTest, SocketAuthErrorWithAnExpiredTokenStartsOneRefresh)
     ASSERT_TRUE(server.waitFor(QStringLiteral("done"), [&](const QJsonObject&) { return server.countOf(QStringLiteral("done")) >= 5; }));
     spinFor(300);
     for (const auto& c : quiet)
-        if (!c.logged.isEmpty())
+        if (!c.logged.isEmpty()) {
             EXPECT_TRUE(log.contains(c.logged)) << c.logged.toStdString();
+        }
     // The text payload is dropped without a line.
     EXPECT_EQ(log.count(QStringLiteral("[SocketService] Socket auth error: ")), 2);
     EXPECT_EQ(log.count(QStringLiteral("[SocketService] Error handling server error event: ")), 1);

@@ -386,8 +386,9 @@ TEST(AppBar, RiseChipShowsItsWholeTextPastTheBellsCorner)
             EXPECT_TRUE((QRegion(body) - chip->visibleRegion()).isEmpty()) << width << " " << rise;
             const QRect onWindow(chip->mapTo(w.get(), body.topLeft()), body.size());
             EXPECT_TRUE(w->rect().contains(onWindow)) << width << " " << rise;
-            if (rise >= 10)
+            if (rise >= 10) {
                 EXPECT_FALSE(bell->geometry().contains(chip->geometry())) << width << " " << rise;
+            }
 
             // Its left edge stays 14 right of the bell's icon.
             const int icon = width < 600 ? 21 : 23;

@@ -143,8 +143,9 @@ TEST(SideBar, CollapseAndExpandAnimateTheRail)
     EXPECT_FALSE(shell.nav->isSidebarCollapsed());
     EXPECT_TRUE(spinUntil([&] { return bar->width() == SideBar::kExpandedWidth; }));
     EXPECT_TRUE(bar->childrenOf("/agent/financials")->isUnfolded());
-    if (!v.isEmpty())
+    if (!v.isEmpty()) {
         EXPECT_EQ(bar->findChild<QLabel*>("sidebarVersionText")->text(), "v" + v);
+    }
 }
 
 TEST(SideBar, WithoutAVersionControllerThereIsNoFooter)

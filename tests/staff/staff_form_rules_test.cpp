@@ -181,8 +181,9 @@ TEST(StaffFormRules, TheEditFormsInitialRoleAndBody)
         EXPECT_FALSE(StaffForm::hasUnsavedChanges(v, r, c.roles)) << c.what;
         const QJsonObject body = FormBody::toObject(StaffForm::updateBody(v, r));
         EXPECT_EQ(body.contains("role_id"), c.expected.has_value()) << c.what;
-        if (c.expected)
+        if (c.expected) {
             EXPECT_EQ(body.value("role_id").toInteger(), *c.expected) << c.what;
+        }
     }
 
     record.roles = QString("Manager");

@@ -200,8 +200,9 @@ TEST(AllocationFlow, FromAUnitGathersTenantsAndBanksThenFetchesThePropertyAgain)
     EXPECT_FALSE(seen->propertyOptions);
     EXPECT_EQ(seen->banks.size(), 2);
     for (const auto& r : f.server.requests())
-        if (r.path == "/api/agent/tenants")
+        if (r.path == "/api/agent/tenants") {
             EXPECT_EQ(r.query, (QList<QPair<QString, QString>>{{"dropdown", "true"}}));
+        }
     EXPECT_EQ(f.count("GET", "/api/agent/properties/7"), 1);
     EXPECT_FALSE(f.controller->isLoading());
 }
@@ -293,8 +294,9 @@ TEST_P(AllocationSendTest, ShowsItsTexts)
     EXPECT_EQ(f.ui.shown[0].kind, c.kind);
     EXPECT_EQ(f.ui.shown[0].title, c.title);
     EXPECT_EQ(f.ui.shown[0].message, c.text);
-    if (ok)
+    if (ok) {
         EXPECT_EQ(f.ui.successWarnings.value(0), c.warning);
+    }
     EXPECT_EQ(f.lastPost(), (QJsonObject{{"unit_id", "21"}}));
     EXPECT_FALSE(f.controller->isLoading());
 }
@@ -346,8 +348,9 @@ TEST_P(AllocationConfigurationTest, TitlesFieldsAndConfirmText)
     EXPECT_EQ(d->propertyBox() != nullptr, !c.tenantPicker);
     auto* moving = d->findChild<PlainLabel*>("movingFrom");
     EXPECT_EQ(moving != nullptr, c.movingFrom != nullptr);
-    if (moving)
+    if (moving) {
         EXPECT_EQ(moving->text(), c.movingFrom);
+    }
     for (const char* section : {"Tenant & Unit Selection", "Lease & Financials", "Payment Integration", "Dates & Agreement"}) {
         bool found = false;
         for (auto* l : d->findChildren<PlainLabel*>("allocationSection"))

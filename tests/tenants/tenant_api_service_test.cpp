@@ -41,8 +41,9 @@ TEST_P(TenantApiOperationTest, SendsMethodPathQueryAndBody)
     EXPECT_EQ(r.path, c.path);
     EXPECT_EQ(r.query, c.query);
     EXPECT_EQ(r.jsonBody(), c.body);
-    if (QByteArray(c.method) == "DELETE" || QByteArray(c.method) == "GET")
+    if (QByteArray(c.method) == "DELETE" || QByteArray(c.method) == "GET") {
         EXPECT_TRUE(r.body.isEmpty());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

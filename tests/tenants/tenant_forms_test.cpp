@@ -461,8 +461,9 @@ TEST(EditTenantDialog, SpacesAreRequiredAndARecordWithoutStatusSendsNull)
     dialog->submitButton()->click();
     ASSERT_TRUE(spinUntil([&] { return f.posts() == 1; }));
     for (const auto& r : f.server.requests())
-        if (r.method == "PUT")
+        if (r.method == "PUT") {
             EXPECT_TRUE(r.jsonBody()["status"].isNull());
+        }
 }
 
 TEST(EditTenantDialog, TheDiscardRule)

@@ -428,8 +428,9 @@ TEST_F(TenantPagesTest, VacateBankAccountsLoadOnceAndTheFirstIsChosen)
     ASSERT_TRUE(spinUntil([&] { return !dialog.bankAccounts().isEmpty(); }));
     EXPECT_EQ(requestsTo("/api/agent/banking/accounts"), 1);
     for (const auto& r : server.requests())
-        if (r.path == "/api/agent/banking/accounts")
+        if (r.path == "/api/agent/banking/accounts") {
             EXPECT_EQ(r.query, (QList<QPair<QString, QString>>{{"page", "1"}, {"limit", "100"}, {"include_inactive", "false"}}));
+        }
     EXPECT_EQ(dialog.selectedBankAccountId(), 31);
     EXPECT_EQ(dialog.bankAccounts().size(), 2);
     EXPECT_EQ(dialog.bankAccountBox()->itemText(0), "KCB - Rent (1100)");

@@ -249,8 +249,9 @@ TEST_P(VacateResolvedLeaseTest, FromTheInputElseTheChosenUnitsRow)
     EXPECT_EQ(dialog._resolvedLeaseId(), c.expected);
     const QJsonObject body = dialog.payoutBody();
     EXPECT_EQ(body.contains("lease_id"), c.expected.has_value());
-    if (c.expected)
+    if (c.expected) {
         EXPECT_EQ(body.value("lease_id").toInteger(), *c.expected);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -75,8 +75,9 @@ TEST(ScrollHintTabStrip, AStripNeverScrolledKeepsTheRightHandHint)
         SCOPED_TRACE(width);
         StripWindow w(width);
         QScrollBar* bar = w.strip->scrollArea()->horizontalScrollBar();
-        if (width == 1000)
+        if (width == 1000) {
             EXPECT_EQ(bar->maximum(), 0) << "all six tabs fit";
+        }
         EXPECT_FALSE(w.strip->atEnd());
         EXPECT_EQ(w.strip->hintBand()->findChild<QLabel*>("tabStripChevron")->accessibleName(), "chevron-right");
         const int before = w.strip->scrollArea()->viewport()->width();

@@ -577,10 +577,10 @@ void Settings::showLanguageDialog()
 
     auto* language = Registry::instance().tryFind<LanguageController>();
     struct Option {
-        const char* flag;
-        const char* titleKey;
-        const char* subtitle;
-        const char* code;
+        const char* flag{};
+        const char* titleKey{};
+        const char* subtitle{};
+        const char* code{};
     };
     QList<LanguageOption*> options;
     QStringList codes;

@@ -16,6 +16,7 @@
 
 #include <QList>
 #include <QPair>
+#include <functional>
 #include <qcoro/qcorosignal.h>
 
 namespace {
@@ -620,7 +621,8 @@ QCoro::Task<void> AuthController::_refreshTokenInternal()
     // once one has begun) it must not sign the user back in, store tokens or
     // reopen the socket.
     const quint64 generation = _sessionGeneration;
-    const auto sessionStillCurrent = [self, generation] {
+    // A std::function, not a lambda, since it is passed into a co_await expression.
+    const std::function<bool()> sessionStillCurrent = [self, generation] {
         return self && self->_sessionGeneration == generation && !self->_isLoggingOut;
     };
     std::exception_ptr failure;

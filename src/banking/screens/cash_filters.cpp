@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <functional>
 
 namespace {
 const QString kCashFiltersTag = QStringLiteral("cash");
@@ -286,7 +287,7 @@ QCoro::Task<void> CashMobileActionBar::openFilterSheet(QWidget* context, CashCon
     col->addLayout(header);
 
     auto* controls = new CashFilterControls(controller, content);
-    auto label = [&theme](const QString& text) {
+    const std::function<PlainLabel*(const QString&)> label = [&theme](const QString& text) {
         auto* l = new PlainLabel(text);
         l->styled(13, 600, theme.textPrimary);
         return l;
@@ -311,7 +312,7 @@ QCoro::Task<void> CashMobileActionBar::openFilterSheet(QWidget* context, CashCon
     col->addWidget(apply);
 
     QPointer<CashController> c(controller);
-    auto syncClear = [clearAll, c] { clearAll->setVisible(c && c->hasFiltersApplied()); };
+    const std::function<void()> syncClear = [clearAll, c] { clearAll->setVisible(c && c->hasFiltersApplied()); };
     syncClear();
     if (controller)
         QObject::connect(controller, &CashController::filtersChanged, clearAll, syncClear);

@@ -431,9 +431,9 @@ void BillDetailsScreen::openActions()
     connect(close, &QToolButton::clicked, panel, [panel] { panel->close(ModalHost::Dismissed); });
 
     struct Tile {
-        const char* key;
-        QString title, subtitle, icon;
-        QColor color;
+        const char* key{};
+        QString title{}, subtitle{}, icon{};
+        QColor color{};
     };
     QList<Tile> tiles;
     if (bdv::editable(bill))

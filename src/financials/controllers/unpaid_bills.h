@@ -17,8 +17,8 @@ class AgentBillingApiService;
 // tenant.
 struct PaymentTenant {
     qint64 id = 0;
-    QString name;  // "Tenant" when the row has none
-    QString email; // empty when the row has none
+    QString name{};  // "Tenant" when the row has none
+    QString email{}; // empty when the row has none
     static QList<PaymentTenant> fromLightRows(const QList<QJsonObject>& rows);
 };
 

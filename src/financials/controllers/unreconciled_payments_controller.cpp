@@ -13,9 +13,6 @@
 
 #include <QPointer>
 
-#include <algorithm>
-#include <limits>
-
 namespace {
 const QString kUnreconciledTag = QStringLiteral("UnreconciledPaymentsController");
 constexpr int kUnreconciledFirstSize = 5;
@@ -65,9 +62,8 @@ QCoro::Task<void> UnreconciledPaymentsController::fetchUnmappedPayments(std::opt
             // Without a pagination the counts stay as they were.
             PageTotals totals{p, _state->total(), _state->totalPages()};
             if (answer.pagination) {
-                const auto narrow = [](qint64 v) { return int(std::clamp<qint64>(v, 0, std::numeric_limits<int>::max())); };
-                totals.total = narrow(answer.pagination->total);
-                totals.totalPages = narrow(answer.pagination->pageCount);
+                totals.total = PageTotals::count(answer.pagination->total);
+                totals.totalPages = PageTotals::count(answer.pagination->pageCount);
             }
             _state->succeedWithTotals(load, totals);
             _state->setPageSize(l);

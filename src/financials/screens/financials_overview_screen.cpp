@@ -186,10 +186,10 @@ protected:
 };
 
 struct OverviewShortcut {
-    const char* title;
-    const char* route;
-    const char* icon;
-    QColor color;
+    const char* title{};
+    const char* route{};
+    const char* icon{};
+    QColor color{};
 };
 
 } // namespace

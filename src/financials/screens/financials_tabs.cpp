@@ -11,10 +11,10 @@
 
 namespace {
 struct FinancialsTabRow {
-    const char* label;
-    const char* route;
-    const char* icon;
-    const char* fallback;
+    const char* label{};
+    const char* route{};
+    const char* icon{};
+    const char* fallback{};
 };
 const FinancialsTabRow kFinancialsTabRows[FinancialsTabs::kSections] = {
     {"Overview", "/agent/financials/overview", "layout-dashboard", "layout-dashboard"},

@@ -6,9 +6,9 @@
 #include <QStringList>
 
 struct TranslationRow {
-    const char* key;
-    const char* en; // nullptr: the key is only in the Swahili table
-    const char* sw;
+    const char* key{};
+    const char* en{}; // nullptr: the key is only in the Swahili table
+    const char* sw{};
 };
 
 namespace AppTranslationsData {

@@ -15,7 +15,8 @@
 //     if (!ticket.isCurrent()) co_return;      // an older answer: dropped
 //
 //   Coalescing (filters, search, page or size changed while a load runs):
-//     co_await _latest.run([this](LatestRequest::Ticket t) { return loadOnce(t); });
+//     LatestRequest::Load load = [this](LatestRequest::Ticket t) { return loadOnce(t); };
+//     co_await _latest.run(load);   // named first: see "Asynchronous work" in docs/architecture.md
 //   A run() while another runs sends nothing at once: the running answer
 //   becomes stale and the load runs exactly once more when it ends, with the
 //   parameters in force then.

@@ -5,14 +5,16 @@
 #include <algorithm>
 #include <limits>
 
+std::optional<int> PageTotals::count(const std::optional<qint64>& v)
+{
+    if (!v)
+        return std::nullopt;
+    return int(std::clamp<qint64>(*v, 0, std::numeric_limits<int>::max()));
+}
+
 PageTotals PageTotals::of(const envelope::Page& page)
 {
-    auto narrow = [](const std::optional<qint64>& v) -> std::optional<int> {
-        if (!v)
-            return std::nullopt;
-        return int(std::clamp<qint64>(*v, 0, std::numeric_limits<int>::max()));
-    };
-    return {narrow(page.page), narrow(page.total), narrow(page.totalPages)};
+    return {count(page.page), count(page.total), count(page.totalPages)};
 }
 
 struct PagedListState::Load::Flag {

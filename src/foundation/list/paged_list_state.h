@@ -20,6 +20,8 @@ struct PageTotals {
 
     // The counts the envelope reader found in a list answer.
     static PageTotals of(const envelope::Page& page);
+    // A server count as an int: clamped to 0..INT_MAX, absent stays absent.
+    static std::optional<int> count(const std::optional<qint64>& v);
 };
 
 // The paging state of one server-paged list, embedded by its controller

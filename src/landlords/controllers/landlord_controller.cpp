@@ -112,7 +112,8 @@ QCoro::Task<void> LandlordController::runList(int page, ListMode mode)
 {
     _nextPage = page;
     _nextMode = mode;
-    co_await _list->latest().run([this](LatestRequest::Ticket ticket) { return loadListOnce(std::move(ticket)); });
+    LatestRequest::Load load = [this](LatestRequest::Ticket ticket) { return loadListOnce(std::move(ticket)); };
+    co_await _list->latest().run(load);
 }
 
 QCoro::Task<void> LandlordController::loadListOnce(LatestRequest::Ticket ticket)
@@ -163,10 +164,7 @@ QCoro::Task<void> LandlordController::loadListOnce(LatestRequest::Ticket ticket)
     }
     PageTotals totals;
     if (const auto& p = answer.data->pagination) {
-        auto narrow = [](const std::optional<qint64>& v) -> std::optional<int> {
-            return v ? std::optional<int>(int(std::clamp<qint64>(*v, 0, 1 << 30))) : std::nullopt;
-        };
-        totals = {narrow(p->page), narrow(p->total), narrow(p->totalPages)};
+        totals = {PageTotals::count(p->page), PageTotals::count(p->total), PageTotals::count(p->totalPages)};
     }
     _list->succeedWithTotals(load, totals);
     Q_EMIT listChanged();

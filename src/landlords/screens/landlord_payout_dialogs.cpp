@@ -222,7 +222,7 @@ QCoro::Task<void> _showPaymentDetailsActionDialog(QString landlordId, QWidget* c
     QToolButton* close = nullptr;
     col->addLayout(payoutHeading(dialog, QStringLiteral("credit-card"), QStringLiteral("Landlord Payment Details"), &close));
     col->addWidget(PlainLabel::make(QStringLiteral("Choose what you want to do."), 13, 400, Material::grey600));
-    enum { Add = 10, Modify = 11 };
+    constexpr int Add = 10, Modify = 11; // ints: a coroutine's local of a local type warns in unity builds
     auto* add = payoutTile(Material::green600, QStringLiteral("plus"), QStringLiteral("Add New Details"),
                            QStringLiteral("Create a new payment method record for this landlord."),
                            QStringLiteral("addNewDetailsTile"));

@@ -14,21 +14,21 @@
 struct MaintenanceRequestQuery {
     int page = 1;
     int limit = 5;
-    std::optional<QString> status;
-    std::optional<QString> priority;
-    std::optional<QString> propertyId;
-    std::optional<QString> search;
-    std::optional<QString> vendorId;
+    std::optional<QString> status{};
+    std::optional<QString> priority{};
+    std::optional<QString> propertyId{};
+    std::optional<QString> search{};
+    std::optional<QString> vendorId{};
 };
 
 struct MaintenanceVendorQuery {
     int page = 1;
     int limit = 5;
-    std::optional<QString> search;
-    std::optional<QString> status;
-    std::optional<QString> trade;
-    std::optional<bool> emergency;
-    std::optional<double> minRating;
+    std::optional<QString> search{};
+    std::optional<QString> status{};
+    std::optional<QString> trade{};
+    std::optional<bool> emergency{};
+    std::optional<double> minRating{};
 };
 
 // One page of the vendor directory: the vendors and the pagination map as sent.

@@ -176,19 +176,17 @@ QCoro::Task<void> MaintenanceController::loadList(LatestRequest::Ticket ticket, 
                 showMessageLater(answer.message, QStringLiteral("Failed to fetch maintenance requests"));
             co_return;
         }
-        const auto& pagination = answer.data->pagination;
-        auto count = [&](auto field) -> std::optional<qint64> {
-            return pagination ? (*pagination).*field : std::nullopt;
-        };
-        _totalPages = static_cast<int>(count(&MaintenancePaginationInfo::totalPages).value_or(1));
-        _total = static_cast<int>(count(&MaintenancePaginationInfo::total).value_or(0));
+        // No pagination reads as every count absent.
+        const MaintenancePaginationInfo pagination = answer.data->pagination.value_or(MaintenancePaginationInfo{});
+        _totalPages = static_cast<int>(pagination.totalPages.value_or(1));
+        _total = static_cast<int>(pagination.total.value_or(0));
         if (ask.search) {
             // A search replaces the shown rows only; the page size and the loaded page stay.
-            _currentPage = static_cast<int>(count(&MaintenancePaginationInfo::page).value_or(1));
+            _currentPage = static_cast<int>(pagination.page.value_or(1));
             _filteredRequests = answer.data->data.value_or(QList<MaintenanceListItem>());
         } else {
-            _currentPage = static_cast<int>(count(&MaintenancePaginationInfo::page).value_or(ask.page.value_or(1)));
-            _limit = static_cast<int>(count(&MaintenancePaginationInfo::limit).value_or(ask.limit.value_or(5)));
+            _currentPage = static_cast<int>(pagination.page.value_or(ask.page.value_or(1)));
+            _limit = static_cast<int>(pagination.limit.value_or(ask.limit.value_or(5)));
             const QList<MaintenanceListItem> rows = answer.data->data.value_or(QList<MaintenanceListItem>());
             if (ask.append) {
                 // Rows that moved onto the next page since the last load are listed once.

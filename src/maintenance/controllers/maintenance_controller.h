@@ -24,9 +24,9 @@ struct MaintenanceFetchOptions {
 };
 
 struct MaintenanceVendorFetchOptions {
-    std::optional<int> page;
-    std::optional<int> limit;
-    std::optional<QString> search;
+    std::optional<int> page{};
+    std::optional<int> limit{};
+    std::optional<QString> search{};
     bool append = false;
     bool resetToDefault = false;
     bool forceFetch = false;
@@ -223,14 +223,14 @@ private:
     };
     using Envelope = AgentMaintenanceApiService::Envelope;
     struct ListAsk {
-        std::optional<int> page;
-        std::optional<int> limit;
+        std::optional<int> page{};
+        std::optional<int> limit{};
         bool search = false;
         bool append = false;
     };
     struct VendorAsk {
-        std::optional<int> page;
-        std::optional<int> limit;
+        std::optional<int> page{};
+        std::optional<int> limit{};
         bool append = false;
     };
 

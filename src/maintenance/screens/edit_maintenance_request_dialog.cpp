@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 
 
@@ -258,13 +259,13 @@ QCoro::Task<void> EditMaintenanceRequestDialog::matchPlace()
 {
     QPointer<EditMaintenanceRequestDialog> self(this);
     QPointer<MaintenanceController> c(_controller);
-    auto finish = [&self] {
+    const std::function<void()> finish = [&self] {
         if (!self)
             return;
         self->_startUpDone = true;
         Q_EMIT self->startUpFinished();
     };
-    auto closed = [&self] { return !self || !self->isVisible(); };
+    const std::function<bool()> closed = [&self] { return !self || !self->isVisible(); };
     if (closed() || !c) {
         finish();
         co_return;

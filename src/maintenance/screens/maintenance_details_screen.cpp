@@ -37,6 +37,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <functional>
 #include <memory>
 #include <qcoro/qcorotimer.h>
 
@@ -941,7 +942,7 @@ QCoro::Task<void> MaintenanceDetailsScreen::showDocumentPreview(QWidget* context
     auto* closeButton = new QPushButton(QStringLiteral("Close"));
     closeButton->setObjectName(QStringLiteral("previewCloseButton"));
     column->addWidget(closeButton);
-    auto finish = [box] {
+    const std::function<void()> finish = [box] {
         if (auto* host = ModalHost::hostOf(box))
             host->finish(0);
     };

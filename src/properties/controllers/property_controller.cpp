@@ -177,7 +177,8 @@ QCoro::Task<void> PropertyController::requestList(Wanted wanted, bool force)
     // The same rows already on their way: nothing to add.
     if (!force && latest.isRunning() && !latest.hasPendingRun() && _runningQuery == queryFor(wanted))
         co_return;
-    co_await latest.run([this](LatestRequest::Ticket ticket) { return loadOnce(ticket); });
+    LatestRequest::Load load = [this](LatestRequest::Ticket ticket) { return loadOnce(ticket); };
+    co_await latest.run(load);
 }
 
 QCoro::Task<void> PropertyController::loadOnce(LatestRequest::Ticket ticket)

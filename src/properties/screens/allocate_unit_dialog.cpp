@@ -26,6 +26,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <functional>
 
 namespace {
 
@@ -418,7 +419,7 @@ QCoro::Task<void> AllocateUnitDialog::_showTenantSearchDialog()
 {
     QPointer<AllocateUnitDialog> self(this);
     PropertyController* controller = _controller;
-    auto itemsOf = [](const QList<QJsonObject>& rows) {
+    const std::function<QList<SearchablePickList::Item>(const QList<QJsonObject>&)> itemsOf = [](const QList<QJsonObject>& rows) {
         QList<SearchablePickList::Item> items;
         for (const QJsonObject& row : rows) {
             const auto id = allocationInt(row.value(QStringLiteral("id")));

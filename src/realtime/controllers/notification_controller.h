@@ -42,8 +42,8 @@ private:
 };
 
 struct NotificationFetchOptions {
-    std::optional<int> page;
-    std::optional<int> limit;
+    std::optional<int> page{};
+    std::optional<int> limit{};
     bool append = false;
     bool refresh = false;
 };

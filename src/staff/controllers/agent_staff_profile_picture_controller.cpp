@@ -28,10 +28,6 @@ QCoro::Task<void> sleepFor(std::chrono::milliseconds delay)
     timer.start(delay);
     co_await timer;
 }
-
-struct Refusal {
-    QString message, title;
-};
 } // namespace
 
 void AgentStaffProfilePictureController::setImagePicker(ImagePicker picker) { pickerSlot() = std::move(picker); }
@@ -88,30 +84,37 @@ QCoro::Task<void> AgentStaffProfilePictureController::pickAndUploadProfilePictur
 
         // The size is judged before anything is read, so a huge file is never loaded.
         // Only the leading bytes are read here (for the type); the upload streams the file.
-        std::optional<Refusal> refusal;
+        // Why the file is refused (message and title); empty: accepted so far.
+        QString refusal, refusalTitle;
         QByteArray head;
         qint64 fileSize = 0;
         {
             QFile file(picked->path);
             if (!file.open(QIODevice::ReadOnly) || file.size() == 0) {
-                refusal = Refusal{QStringLiteral("Unable to read the selected image. Please try again."), QStringLiteral("File Error")};
+                refusal = QStringLiteral("Unable to read the selected image. Please try again.");
+                refusalTitle = QStringLiteral("File Error");
             } else if (file.size() > maxPictureBytes) {
-                refusal = Refusal{QStringLiteral("Profile picture must be less than 10MB."), QStringLiteral("File Too Large")};
+                refusal = QStringLiteral("Profile picture must be less than 10MB.");
+                refusalTitle = QStringLiteral("File Too Large");
             } else {
                 fileSize = file.size();
                 head = file.read(4096);
-                if (head.isEmpty())
-                    refusal = Refusal{QStringLiteral("Unable to read the selected image. Please try again."), QStringLiteral("File Error")};
+                if (head.isEmpty()) {
+                    refusal = QStringLiteral("Unable to read the selected image. Please try again.");
+                    refusalTitle = QStringLiteral("File Error");
+                }
             }
         }
         QString mime;
-        if (!refusal) {
+        if (refusal.isEmpty()) {
             mime = mimeTypeFor(picked->name, head);
-            if (!mime.startsWith(QLatin1String("image/")))
-                refusal = Refusal{QStringLiteral("Please select an image file."), QStringLiteral("Invalid File")};
+            if (!mime.startsWith(QLatin1String("image/"))) {
+                refusal = QStringLiteral("Please select an image file.");
+                refusalTitle = QStringLiteral("Invalid File");
+            }
         }
-        if (refusal) {
-            fireAndForget(DialogBridge::showErrorDialog(refusal->message, refusal->title), QStringLiteral("ProfilePicture"));
+        if (!refusal.isEmpty()) {
+            fireAndForget(DialogBridge::showErrorDialog(refusal, refusalTitle), QStringLiteral("ProfilePicture"));
             co_return;
         }
 

@@ -116,7 +116,8 @@ QCoro::Task<void> StaffController::runList(int page, ListMode mode)
 {
     _nextPage = page;
     _nextMode = mode;
-    co_await _list->latest().run([this](LatestRequest::Ticket ticket) { return loadListOnce(std::move(ticket)); });
+    LatestRequest::Load load = [this](LatestRequest::Ticket ticket) { return loadListOnce(std::move(ticket)); };
+    co_await _list->latest().run(load);
 }
 
 QCoro::Task<void> StaffController::loadListOnce(LatestRequest::Ticket ticket)

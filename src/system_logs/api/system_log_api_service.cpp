@@ -9,6 +9,13 @@
 namespace {
 const QString kLogsPath = QStringLiteral("/api/agent/system-logs/get-system-logs");
 const QString kEntityTypesPath = QStringLiteral("/api/agent/system-logs/get-distinct-entity-types-for-dropdown");
+
+// A filter goes into the query only when it holds text.
+void addSystemLogFilter(QueryParams& query, const char* key, const std::optional<QString>& v)
+{
+    if (v && !v->isEmpty())
+        query.append({QLatin1String(key), *v});
+}
 }
 
 SystemLogApiService::SystemLogApiService(HttpHelper helper) : _http(std::move(helper)) {}
@@ -21,14 +28,10 @@ QCoro::Task<systemlog::SystemLogResponse> SystemLogApiService::getSystemLogs(int
     QueryParams query;
     query.append({QStringLiteral("page"), QString::number(page)});
     query.append({QStringLiteral("limit"), QString::number(pageLimit)});
-    auto add = [&query](const char* key, const std::optional<QString>& v) {
-        if (v && !v->isEmpty())
-            query.append({QLatin1String(key), *v});
-    };
-    add("username", username);
-    add("start_date", startDate);
-    add("end_date", endDate);
-    add("entity_type", entityType);
+    addSystemLogFilter(query, "username", username);
+    addSystemLogFilter(query, "start_date", startDate);
+    addSystemLogFilter(query, "end_date", endDate);
+    addSystemLogFilter(query, "entity_type", entityType);
     // The search and the reply are the user's data: only the page and the count are logged.
     logLine(QStringLiteral("System logs request: %1 page %2").arg(kLogsPath).arg(page));
     const HttpResponse response = co_await _http.get(kLogsPath, query);

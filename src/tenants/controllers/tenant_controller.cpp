@@ -130,7 +130,8 @@ QCoro::Task<void> TenantController::requestList(Wanted wanted, bool force)
         _pageReset = true;
         Q_EMIT pagingChanged();
     }
-    co_await latest.run([this](LatestRequest::Ticket ticket) { return loadOnce(ticket); });
+    LatestRequest::Load load = [this](LatestRequest::Ticket ticket) { return loadOnce(ticket); };
+    co_await latest.run(load);
 }
 
 QCoro::Task<void> TenantController::loadOnce(LatestRequest::Ticket ticket)

@@ -28,17 +28,17 @@ class ColumnTableModel;
 // One entry of the actions drawer: its key, text, the section it sits in and
 // what it hands on when pressed.
 struct TenantDrawerEntry {
-    QString section;
-    QString key;  // "edit", "allocate", "move", "vacate", "archive"
-    QString text;
-    QJsonObject lease; // the lease of a move or vacate entry
-    QString icon;
-    QColor colour;
+    QString section{};
+    QString key{};  // "edit", "allocate", "move", "vacate", "archive"
+    QString text{};
+    QJsonObject lease{}; // the lease of a move or vacate entry
+    QString icon{};
+    QColor colour{};
     // A move: the unit left, as text (none when absent).
-    std::optional<QString> fromUnitId;
-    std::optional<QString> fromUnitLabel;
+    std::optional<QString> fromUnitId{};
+    std::optional<QString> fromUnitLabel{};
     // A vacate: what the dialog opens with.
-    std::optional<VacateTenantDialog::Input> vacate;
+    std::optional<VacateTenantDialog::Input> vacate{};
 };
 
 // The agent's page of one tenant at "/agent/tenants/:tenantId": the header

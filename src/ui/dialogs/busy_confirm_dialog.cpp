@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <functional>
 #include <memory>
 
 namespace BusyConfirm {
@@ -50,7 +51,7 @@ QCoro::Task<std::optional<bool>> ask(QWidget* context, Options options, std::fun
     // Busy while its own action runs, or while the caller's flag holds.
     auto running = std::make_shared<bool>(false);
     const std::function<bool()> busy = options.busy;
-    const auto follow = [confirm, running, busy] { confirm->setBusy(*running || (busy && busy())); };
+    const std::function<void()> follow = [confirm, running, busy] { confirm->setBusy(*running || (busy && busy())); };
     if (busy) {
         follow();
         if (options.watchBusy)

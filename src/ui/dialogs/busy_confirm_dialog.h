@@ -17,8 +17,8 @@ class QWidget;
 namespace BusyConfirm {
 
 struct Options {
-    QString title;
-    QString message;
+    QString title{};
+    QString message{};
     QString confirmText = QStringLiteral("Confirm");
     QString cancelText = QStringLiteral("Cancel");
     QColor confirmColour{};  // invalid: the theme's primary colour

@@ -19,11 +19,11 @@ class QWidget;
 struct AdaptiveFormDialogLayout {
     bool isFullScreen = false;
     qreal width = 0;
-    std::optional<qreal> height;
-    QMargins insetPadding;
+    std::optional<qreal> height{};
+    QMargins insetPadding{};
     // Set only when full screen: square corners, no border.
-    std::optional<qreal> shapeCornerRadius;
-    std::optional<QMargins> titlePadding;
+    std::optional<qreal> shapeCornerRadius{};
+    std::optional<QMargins> titlePadding{};
 };
 
 // The shared dialogs, shown as modal layers inside the application window.

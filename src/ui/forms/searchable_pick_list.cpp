@@ -169,7 +169,7 @@ QCoro::Task<void> SearchablePickList::reload()
 
 QCoro::Task<void> SearchablePickList::runLoads()
 {
-    auto load = [this](LatestRequest::Ticket ticket) { return loadOnce(std::move(ticket)); };
+    LatestRequest::Load load = [this](LatestRequest::Ticket ticket) { return loadOnce(std::move(ticket)); };
     if (_latest.isRunning()) {
         co_await _latest.run(load);
         co_return;

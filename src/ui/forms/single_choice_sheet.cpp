@@ -57,7 +57,11 @@ QCoro::Task<std::optional<QVariant>> pick(QWidget* context, QList<Option> option
     col->addWidget(scroll, 1);
 
     auto chosen = std::make_shared<std::optional<QVariant>>(); // set: a row was tapped (invalid: "All")
-    auto entry = [&](const QString& text, const QVariant& value) {
+    // "All" first, then each option.
+    QList<std::pair<QString, QVariant>> entries{{sheet.allLabel, QVariant()}};
+    for (const Option& o : options)
+        entries.append({o.name, o.id});
+    for (const auto& [text, value] : entries) {
         const bool on = isCurrent(value, current);
         auto* b = new QPushButton((on ? QStringLiteral("\u2713  ") : QStringLiteral("    ")) + text);
         b->setObjectName(QStringLiteral("sheetEntry"));
@@ -71,15 +75,12 @@ QCoro::Task<std::optional<QVariant>> pick(QWidget* context, QList<Option> option
         else
             b->setStyleSheet(QStringLiteral("text-align: left; padding: 10px;"));
         list->addWidget(b);
-        QObject::connect(b, &QPushButton::clicked, content, [chosen, value, content] {
+        QObject::connect(b, &QPushButton::clicked, content, [chosen, value = value, content] {
             *chosen = value;
             if (ModalHost* host = ModalHost::hostOf(content))
                 host->finish(ModalHost::Accepted);
         });
-    };
-    entry(sheet.allLabel, QVariant());
-    for (const Option& o : options)
-        entry(o.name, o.id);
+    }
     list->addStretch();
     QObject::connect(close, &QToolButton::clicked, content, [content] {
         if (ModalHost* host = ModalHost::hostOf(content))

@@ -12,14 +12,14 @@
 
 // One entry of a row's actions menu ("view", "View Details").
 struct RowAction {
-    QString key;
-    QString text;
-    QColor color;               // the icon's colour (the text's too with colorText); invalid: the default
+    QString key{};
+    QString text{};
+    QColor color{};             // the icon's colour (the text's too with colorText); invalid: the default
     bool dividerBefore = false;
     bool enabled = true;        // shown but not chosen when false
-    QString tooltip;            // none: no tooltip
-    QString accessibleName;     // what a screen reader says for the cell; none: the text
-    QString icon;               // an outline icon in the menu, drawn in `color`; none: text only
+    QString tooltip{};          // none: no tooltip
+    QString accessibleName{};   // what a screen reader says for the cell; none: the text
+    QString icon{};             // an outline icon in the menu, drawn in `color`; none: text only
     bool colorText = false;     // the menu entry's text in `color` as well
 };
 
@@ -59,21 +59,21 @@ template <class Row>
 class ColumnTableModel : public ColumnModelBase {
 public:
     struct Column {
-        QString headerKey;   // translated and shown in capitals; the key itself when untranslated
-        QString headerText;  // shown as written when there is no key
-        std::function<QString(const Row&)> text;
+        QString headerKey{};  // translated and shown in capitals; the key itself when untranslated
+        QString headerText{};  // shown as written when there is no key
+        std::function<QString(const Row&)> text{};
         Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
-        std::function<QColor(const Row&)> color;     // text colour; invalid: the default
-        std::function<QString(const Row&)> tooltip;  // none: no tooltip
-        std::function<QVariant(const Row&)> decoration; // an icon before the text; none: no icon
+        std::function<QColor(const Row&)> color{};     // text colour; invalid: the default
+        std::function<QString(const Row&)> tooltip{};  // none: no tooltip
+        std::function<QVariant(const Row&)> decoration{}; // an icon before the text; none: no icon
         int weight = QFont::Normal;
         bool badge = false;   // drawn as a pill tinted with the text colour
         bool onCard = true;   // shown as a label/value pair on narrow cards
         bool actions = false; // the row's actions cell
         int width = 0;        // preferred width, 0: fit the text
-        QString cardLabel;    // card label; the header's text when empty
-        std::function<QVariant(const Row&)> value; // ValueRole; none: no value
-        std::function<QString(const Row&)> cardText; // the text on cards; none: the table's text
+        QString cardLabel{};  // card label; the header's text when empty
+        std::function<QVariant(const Row&)> value{}; // ValueRole; none: no value
+        std::function<QString(const Row&)> cardText{}; // the text on cards; none: the table's text
         std::function<QColor(const Row&)> cardColor{}; // the colour on cards; none: the table's colour
         std::function<QString(const Row&)> subText{};  // the table cell's second line; none: one line
     };

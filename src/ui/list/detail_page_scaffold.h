@@ -23,7 +23,7 @@ class DetailPageScaffold : public QWidget {
     Q_OBJECT
 public:
     struct Options {
-        QString title;
+        QString title{};
         QString notFoundText = QStringLiteral("Not found.");
         bool backButton = true;
         // Not empty: the not-found state offers this button, which asks for a load.
@@ -74,8 +74,8 @@ protected:
 
 private:
     struct Entry {
-        QString key, text;
-        QColor color;
+        QString key{}, text{};
+        QColor color{};
     };
     void refreshView();
     void trigger(const QString& key);

@@ -28,17 +28,17 @@ class ListPageScaffold : public QWidget {
     Q_OBJECT
 public:
     struct Options {
-        QString title;
+        QString title{};
         bool refresh = true;       // "Refresh" (also F5)
         bool clearFilters = false; // "Clear Filters", shown only while a filter is set
         bool filters = false;      // "Filters"
         bool download = false;     // "Download"
-        QString primaryText;       // the primary action's text; empty: none
+        QString primaryText{};     // the primary action's text; empty: none
         QString primaryIcon = QStringLiteral("plus");
         QString emptyIcon = QStringLiteral("receipt");
         QString emptyTitle = QStringLiteral("No data yet");
-        QString emptyMessage;
-        QString emptyActionText;   // a button under the empty state; empty: none
+        QString emptyMessage{};
+        QString emptyActionText{}; // a button under the empty state; empty: none
         bool pageSizeSelector = true;
         bool titleFromTablet = false;   // no title on mobile widths (the page's app bar has it)
         bool primaryOnWideOnly = false; // the primary button only on desktop widths (a floating "+" stands in)
@@ -46,7 +46,7 @@ public:
         bool keepRowsOnError = false;   // a failed load over rows keeps them; the error panel only without rows
         bool pagerOnCards = false;      // the pager under the cards too, instead of load-more
         bool pagerOnlyWithRows = false; // the pager only while there are rows or a load runs
-        QString primaryNarrowText;      // the primary action's text below desktop widths; empty: primaryText
+        QString primaryNarrowText{};    // the primary action's text below desktop widths; empty: primaryText
         // Below desktop widths the filters live in a sheet the page opens on
         // filtersRequested: "Filters" shows only there (filled with the primary
         // colour and an orange dot while a filter is set); the toolbar and

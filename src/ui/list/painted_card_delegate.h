@@ -21,9 +21,9 @@ struct PaintedCardTag {
 };
 
 struct PaintedCardMetric {
-    QString label;
-    QString value;
-    QColor accent; // invalid: the plain text colour
+    QString label{};
+    QString value{};
+    QColor accent{}; // invalid: the plain text colour
     int width = 0; // 0: the full width of the card
     bool halfWidth = false; // half the card's width, so two stand side by side
 };

@@ -18,11 +18,11 @@ class SlideUpPanel;
 namespace ActionsDrawer {
 
 struct Tile {
-    QString key;   // also the tile button's object name
-    QString title;
-    QString subtitle;
-    QString icon;
-    QColor colour;
+    QString key{}; // also the tile button's object name
+    QString title{};
+    QString subtitle{};
+    QString icon{};
+    QColor colour{};
     bool dividerBefore = false;
     // False: shown greyed out, a press does nothing.
     bool enabled = true;
@@ -32,8 +32,8 @@ struct Tile {
 };
 
 struct Options {
-    QString title;
-    QString subtitle;
+    QString title{};
+    QString subtitle{};
     QString headerIcon = QStringLiteral("settings");
     QString closeText = QStringLiteral("Close Actions");
     QString objectName = QStringLiteral("actionsDrawer");

@@ -4,12 +4,10 @@
 #include "support/test_app.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
+#include <QJsonObject>
 #include <gtest/gtest.h>
 
 namespace {
-
-QJsonObject parse(const QByteArray& text) { return QJsonDocument::fromJson(text).object(); }
 
 const char* kData = "/api/agent/support/data";
 const char* kContacts = "/api/global/support/contacts";

@@ -189,9 +189,9 @@ TEST(EditMaintenanceRequest, PreFillReadsTheRequestAndNormalisesItsChoices)
     QStringList texts;
     for (auto* l : d->findChildren<PlainLabel*>())
         texts << l->text();
-    for (const QString& t : {"Edit Request #7", "Modify maintenance request details", "Unit", "Actual Cost",
-                             "Vendor Assignment Status", "Notes", "Title *"})
-        EXPECT_TRUE(texts.contains(t)) << t.toStdString();
+    for (const char* t : {"Edit Request #7", "Modify maintenance request details", "Unit", "Actual Cost",
+                          "Vendor Assignment Status", "Notes", "Title *"})
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(t))) << t;
     EXPECT_FALSE(texts.contains("unit"));
     EXPECT_EQ(d->submitButton()->text(), QString("Save"));
     // Unchanged, the stored estimate goes back as the number it was.

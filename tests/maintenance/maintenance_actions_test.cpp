@@ -171,7 +171,6 @@ struct ActionsPageFixture {
     MaintenanceDetailsScreen* page = nullptr;
 };
 
-QString actionLine(QWidget* dialog, const char* name) { return dialog->findChild<QLineEdit*>(name)->text(); }
 void typeLine(QWidget* dialog, const char* name, const QString& text) { dialog->findChild<QLineEdit*>(name)->setText(text); }
 void typeArea(QWidget* dialog, const char* name, const QString& text)
 {

@@ -15,12 +15,12 @@ using Q = QList<QPair<QString, QString>>;
 QJsonObject okEnvelope() { return {{"success", true}, {"message", "ok"}, {"data", QJsonObject{{"id", 3}}}}; }
 
 struct OperationCase {
-    const char* name;
-    std::function<void(PropertyApiService&)> call;
-    const char* method;
-    const char* path;
-    Q query;
-    QJsonObject body;
+    const char* name = "";
+    std::function<void(PropertyApiService&)> call{};
+    const char* method = "";
+    const char* path = "";
+    Q query{};
+    QJsonObject body{};
 };
 
 const QJsonObject kBody{{"property_name", "Kilimani Heights"}, {"landlord_id", QJsonValue::Null}, {"country", "Kenya"}};

@@ -14,12 +14,12 @@ using Q = QList<QPair<QString, QString>>;
 QJsonObject okWrite() { return {{"success", true}, {"message", "ok"}, {"data", QJsonObject{{"id", 3}}}}; }
 
 struct TenantOperationCase {
-    const char* name;
-    std::function<void(AgentTenantApiService&)> call;
-    const char* method;
-    const char* path;
-    Q query;
-    QJsonObject body;
+    const char* name = "";
+    std::function<void(AgentTenantApiService&)> call{};
+    const char* method = "";
+    const char* path = "";
+    Q query{};
+    QJsonObject body{};
 };
 
 const QJsonObject kTenantBody{{"first_name", "Wanjiku"}, {"middle_name", QJsonValue::Null}, {"status", "active"}};

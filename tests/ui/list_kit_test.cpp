@@ -131,7 +131,7 @@ TEST(ColumnTableModel, RowActionsFromClickEnterAndTheContextMenuKey)
 
     // The context-menu key opens the menu of the current row.
     view.setCurrentIndex(model->index(2, 0));
-    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(0, 0));
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(0, 0), QPoint(0, 0));
     QApplication::sendEvent(&view, &key);
     QMenu* menu = shownRowMenu(&view);
     ASSERT_NE(menu, nullptr);
@@ -259,7 +259,7 @@ struct ListPage {
         l->addWidget(page);
         window->resize(width, 700);
         window->show();
-        QTest::qWaitForWindowExposed(window.get());
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
     // One page of `n` rows out of `pages`, as a controller would apply it.
     void answer(int n, int pages, PagedListState::Mode mode = PagedListState::Mode::Replace)

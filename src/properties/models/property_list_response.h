@@ -7,20 +7,20 @@
 
 // One row of the agent's paged property list.
 struct PropertyListItem {
-    std::optional<qint64> id;
-    std::optional<QString> propertyCode;
-    std::optional<QString> propertyName;
-    std::optional<QString> propertyType;
-    std::optional<QString> status;
-    std::optional<qint64> landlordId;
-    std::optional<QString> city;
-    std::optional<QString> county;
-    std::optional<qint64> totalUnits;
-    std::optional<qint64> totalImages;
-    std::optional<qint64> totalFiles;
-    std::optional<QString> profilePhoto;
-    std::optional<QString> createdAt;
-    std::optional<QString> updatedAt;
+    std::optional<qint64> id{};
+    std::optional<QString> propertyCode{};
+    std::optional<QString> propertyName{};
+    std::optional<QString> propertyType{};
+    std::optional<QString> status{};
+    std::optional<qint64> landlordId{};
+    std::optional<QString> city{};
+    std::optional<QString> county{};
+    std::optional<qint64> totalUnits{};
+    std::optional<qint64> totalImages{};
+    std::optional<qint64> totalFiles{};
+    std::optional<QString> profilePhoto{};
+    std::optional<QString> createdAt{};
+    std::optional<QString> updatedAt{};
 
     static PropertyListItem fromJson(const QJsonObject& json);
     QJsonObject toJson() const;

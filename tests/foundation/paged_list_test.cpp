@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotimer.h>
 #include <gtest/gtest.h>
 
 // Named, not anonymous: the list's coroutine frames (declared in a header) hold these.
@@ -231,7 +232,11 @@ struct HeldErrorsBridge : RecordingUiBridge {
     QCoro::Task<void> showErrorDialog(QString message, QString title, Callback) override
     {
         shown.append({QStringLiteral("error"), title, message});
-        co_await qCoro(&close, &QTimer::timeout);
+        // Held until the test restarts `close` at 0 ms. Awaited as a timer, not as
+        // its timeout signal, whose private tag QCoro binds to a null reference.
+        close.start(std::chrono::hours(1));
+        const auto timer = qCoro(close);
+        co_await timer.waitForTimeout();
     }
 };
 

@@ -5,9 +5,11 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotimer.h>
 
 namespace {
 int nextOrder()
@@ -235,14 +237,22 @@ QCoro::Task<int> ModalHost::closed(ModalHost* host)
 {
     if (!host || host->isClosing())
         co_return Dismissed;
-    auto result = std::make_shared<int>(Dismissed);
+    // The answer is relayed through a timer of this frame, so the wait resumes on
+    // the next pass of the event loop, not inside the host's emit, and survives
+    // the host being deleted at once. Awaited as a timer: awaiting its timeout
+    // signal binds the signal's private tag to a null reference.
+    auto result = std::make_shared<std::optional<int>>();
+    QPointer<ModalHost> guard(host);
     QTimer relay;
     relay.setSingleShot(true);
-    relay.setInterval(0);
     QObject::connect(host, &ModalHost::finished, &relay, [result, r = &relay](int code) {
         *result = code;
-        r->start();
+        r->start(0);
     });
-    co_await qCoro(&relay, &QTimer::timeout);
-    co_return *result;
+    const auto timer = qCoro(relay);
+    while (!*result && guard) {
+        relay.start(std::chrono::minutes(10)); // cut short by finished
+        co_await timer.waitForTimeout();
+    }
+    co_return result->value_or(Dismissed);
 }

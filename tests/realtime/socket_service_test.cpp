@@ -371,6 +371,9 @@ TEST_F(SocketServiceTest, ExplicitDisconnectClosesCleanlyAndNeverReconnects)
     auto& s = service();
     runTask(s.connect(QStringLiteral("good-token")));
     ASSERT_TRUE(server.waitFor(QStringLiteral("connection")));
+    // On the settled transport: a disconnect while polling swaps to the web
+    // socket can still lose its goodbye (the server then reads "transport error").
+    ASSERT_TRUE(server.waitFor(QStringLiteral("upgrade")));
     runTask(s.disconnect());
     EXPECT_FALSE(s.isConnected());
     EXPECT_EQ(s.connectionStatus(), QStringLiteral("disconnected"));

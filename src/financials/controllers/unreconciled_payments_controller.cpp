@@ -1,5 +1,5 @@
 #include "financials/controllers/unreconciled_payments_controller.h"
-#include "financials/controllers/payment_export_spec.h"
+#include "financials/controllers/payment_download.h"
 
 #include "billing/api/agent_billing_api_service.h"
 #include "foundation/app_exception.h"
@@ -101,8 +101,8 @@ QCoro::Task<bool> UnreconciledPaymentsController::mapPayment(qint64 inboxPayment
 
 QCoro::Task<bool> UnreconciledPaymentsController::exportUnmappedPayments(QString format)
 {
-    const ExportSpec spec = paymentExportSpec(AgentBillingApiService::basePath() + QStringLiteral("/payments/unmapped"),
-                                              QStringLiteral("Unmapped_Payments_"), QStringLiteral("unmapped payments"));
+    const ExportSpec spec = paymentDownload(AgentBillingApiService::basePath() + QStringLiteral("/payments/unmapped"),
+                                            QStringLiteral("Unmapped_Payments_"), QStringLiteral("unmapped payments"));
     const QString extension = format == QLatin1String("excel") ? QStringLiteral("xlsx") : format;
     const ExportFormat chosen{format, format, extension};
     AgentBillingApiService* api = _api;

@@ -1,5 +1,5 @@
 #include "financials/screens/reconciled_payments_tab.h"
-#include "financials/controllers/payment_export_spec.h"
+#include "financials/controllers/payment_download.h"
 #include "ui/theme/appearance_notifier.h"
 
 #include "billing/controllers/billing_controller.h"
@@ -168,8 +168,8 @@ QList<QPair<QString, QString>> ReconciledPaymentsTab::exportQuery(const BillingC
 
 ExportSpec ReconciledPaymentsTab::exportSpec()
 {
-    ExportSpec spec = paymentExportSpec(AgentBillingApiService::basePath() + QStringLiteral("/payments"),
-                                        QStringLiteral("Reconciled_Payments_"), QStringLiteral("reconciled payments"));
+    ExportSpec spec = paymentDownload(AgentBillingApiService::basePath() + QStringLiteral("/payments"),
+                                      QStringLiteral("Reconciled_Payments_"), QStringLiteral("reconciled payments"));
     spec.fixedQuery = {{QStringLiteral("download"), QStringLiteral("true")}};
     return spec;
 }

@@ -56,7 +56,9 @@ RouterOutlet::~RouterOutlet()
 
 QSize RouterOutlet::sizeHint() const { return _page ? _page->sizeHint() : QWidget::sizeHint(); }
 
-QSize RouterOutlet::minimumSizeHint() const { return _page ? _page->minimumSizeHint() : QWidget::minimumSizeHint(); }
+// The page fits the room it is given (its rows wrap or scroll inside it): a
+// page's own minimum never reaches the window, so no page can widen it.
+QSize RouterOutlet::minimumSizeHint() const { return QSize(0, 0); }
 
 void RouterOutlet::resizeEvent(QResizeEvent* event)
 {

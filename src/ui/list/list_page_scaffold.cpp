@@ -14,6 +14,7 @@
 #include "ui/widgets/ui_kit.h"
 #include "ui/widgets/unified_table_pagination.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
@@ -24,6 +25,84 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+namespace {
+
+// A row of controls (a filter bar) that scrolls sideways when the page is
+// narrower than the row, so the row's width never becomes the page's minimum
+// width. As high as the row, plus the scroll bar while it shows; hidden
+// while the row is hidden.
+class SideScrollRow : public QScrollArea {
+public:
+    explicit SideScrollRow(QWidget* row, QWidget* parent = nullptr);
+
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void fit();
+};
+
+SideScrollRow::SideScrollRow(QWidget* row, QWidget* parent) : QScrollArea(parent)
+{
+    setObjectName(QStringLiteral("sideScrollRow"));
+    // Only the controls in the row are Tab stops, not its frame.
+    setFocusPolicy(Qt::NoFocus);
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    viewport()->setAutoFillBackground(false);
+    row->setAutoFillBackground(false);
+    setWidget(row);
+    row->installEventFilter(this);
+    horizontalScrollBar()->installEventFilter(this);
+    setVisible(!row->isHidden());
+    fit();
+}
+
+QSize SideScrollRow::minimumSizeHint() const { return QSize(0, height()); }
+
+QSize SideScrollRow::sizeHint() const
+{
+    const QWidget* row = widget();
+    return QSize(row ? row->sizeHint().width() : 0, height());
+}
+
+void SideScrollRow::fit()
+{
+    const QWidget* row = widget();
+    if (!row)
+        return;
+    const int bar = horizontalScrollBar()->isVisible() ? horizontalScrollBar()->sizeHint().height() : 0;
+    const int h = std::max(row->sizeHint().height(), row->minimumSizeHint().height()) + bar;
+    if (h != height() || minimumHeight() != h)
+        setFixedHeight(h);
+}
+
+bool SideScrollRow::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (watched == widget()) {
+        // The page shows or hides the row itself; the frame follows it.
+        if (type == QEvent::HideToParent)
+            setVisible(false);
+        else if (type == QEvent::ShowToParent)
+            setVisible(true);
+        else if (type == QEvent::LayoutRequest)
+            fit();
+    } else if (watched == horizontalScrollBar() && (type == QEvent::Show || type == QEvent::Hide)) {
+        fit();
+    }
+    return QScrollArea::eventFilter(watched, event);
+}
+
+} // namespace
+
 
 namespace {
 QToolButton* headerIcon(const QString& name, const QString& icon, const QString& fallback, const QString& tooltip)
@@ -339,11 +418,15 @@ QWidget* ListPageScaffold::tableSide() const
 
 void ListPageScaffold::setToolbar(QWidget* toolbar)
 {
-    if (_toolbar)
-        _toolbar->deleteLater();
+    if (_toolbar) {
+        // The row's sideways frame goes with it.
+        QWidget* frame = _toolbar->parentWidget() ? _toolbar->parentWidget()->parentWidget() : nullptr;
+        (dynamic_cast<SideScrollRow*>(frame) ? frame : _toolbar)->deleteLater();
+    }
     _toolbar = toolbar;
     if (toolbar) {
-        _column->insertWidget(1, toolbar);
+        // A bar wider than the page scrolls sideways instead of widening it.
+        _column->insertWidget(1, new SideScrollRow(toolbar));
         // Made after the rows and the pager: Tab reaches the toolbar right after the header.
         QWidget* anchor = nullptr;
         for (QWidget* w : PageFocus::focusables(this))

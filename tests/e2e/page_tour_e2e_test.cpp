@@ -1,0 +1,102 @@
+#include "app/feature_modules.h"
+#include "app/my_app.h"
+#include "app/router_outlet.h"
+#include "e2e/e2e_app.h"
+#include "foundation/http/http_helper.h"
+#include "foundation/router/route_table.h"
+#include "foundation/router/router_delegate.h"
+#include "support/test_app.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+using e2e::E2eApp;
+
+namespace {
+
+// Every location of the route table whose page is built (ids read "1"), and
+// the sections the hosts make for locations below their own.
+QStringList builtLocations()
+{
+    QStringList locations;
+    const FeatureModule& modules = FeatureModules::collected();
+    for (const RouteEntry& entry : AppPages::routes().first().children) {
+        if (!modules.pageBuilder(entry.page) || entry.guestBinding)
+            continue;
+        QString location = entry.pattern;
+        location.replace(QRegularExpression(QStringLiteral(":[A-Za-z]+")), QStringLiteral("1"));
+        locations << location;
+    }
+    for (const char* hosted : {"/agent/financials/overview", "/agent/financials/banking", "/agent/financials/cash",
+                               "/agent/financials/cash/1", "/agent/financials/tenant-payments",
+                               "/agent/financials/tenant-payments/unreconciled"})
+        locations << QString::fromLatin1(hosted);
+    return locations;
+}
+
+bool networkIdle()
+{
+    for (QNetworkReply* reply : HttpHelper::network().findChildren<QNetworkReply*>())
+        if (reply->isRunning())
+            return false;
+    return true;
+}
+
+// The page's loads have answered and what they drew has been laid out.
+void settle()
+{
+    spinUntil(networkIdle, 15000);
+    for (int turn = 0; turn < 3; ++turn) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+    spinUntil(networkIdle, 15000);
+    QCoreApplication::processEvents();
+}
+
+RouterOutlet* shownOutlet(QWidget* window)
+{
+    for (RouterOutlet* outlet : window->findChildren<RouterOutlet*>())
+        if (outlet->isVisibleTo(window) && outlet->currentPage())
+            return outlet;
+    return nullptr;
+}
+
+// Signs the administrator in with the window at `size` and runs `check` on
+// every built page, once its loads have answered.
+void tour(QSize size, const std::function<void(const QString&, QWidget* window, RouterOutlet*)>& check)
+{
+    E2eApp app;
+    ASSERT_TRUE(app.startError().isEmpty()) << app.startError().toStdString();
+    ASSERT_EQ(app.openShell(e2e::primaryAdmin(), size), QString());
+    QWidget* window = app.app().window();
+    for (const QString& location : builtLocations()) {
+        app.app().router()->toNamed(location);
+        // A page may take another location in its place (the bare financials route).
+        ASSERT_TRUE(spinUntil([&] { return app.showsRoute(app.app().router()->currentLocation()); }))
+            << location.toStdString();
+        settle();
+        RouterOutlet* outlet = shownOutlet(window);
+        ASSERT_NE(outlet, nullptr) << location.toStdString();
+        check(location, window, outlet);
+    }
+}
+
+void windowKeepsItsSize(QSize size)
+{
+    tour(size, [size](const QString& location, QWidget* window, RouterOutlet* outlet) {
+        EXPECT_EQ(window->size(), size) << location.toStdString();
+        EXPECT_LE(window->minimumSizeHint().width(), size.width()) << location.toStdString();
+        EXPECT_LE(outlet->currentPage()->minimumSizeHint().width(), outlet->width()) << location.toStdString();
+    });
+}
+
+} // namespace
+
+// No page widens the window, and each fits the room the shell gives it, on a
+// desktop window and on a window narrow enough for the tablet layouts.
+TEST(PageTourE2e, NoPageWidensTheDesktopWindow) { windowKeepsItsSize(QSize(1280, 800)); }
+
+TEST(PageTourE2e, NoPageWidensTheTabletWindow) { windowKeepsItsSize(QSize(900, 800)); }

@@ -7,6 +7,8 @@
 #include "foundation/router/router_delegate.h"
 #include "support/test_app.h"
 
+#include <QComboBox>
+#include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpression>
@@ -100,3 +102,26 @@ void windowKeepsItsSize(QSize size)
 TEST(PageTourE2e, NoPageWidensTheDesktopWindow) { windowKeepsItsSize(QSize(1280, 800)); }
 
 TEST(PageTourE2e, NoPageWidensTheTabletWindow) { windowKeepsItsSize(QSize(900, 800)); }
+
+// Every line edit and pick-list shown on a page is high enough for its text
+// and placeholder.
+TEST(PageTourE2e, FieldsShowTheirWholeText)
+{
+    tour(QSize(1280, 800), [](const QString& location, QWidget*, RouterOutlet* outlet) {
+        QWidget* page = outlet->currentPage();
+        for (QLineEdit* edit : page->findChildren<QLineEdit*>()) {
+            if (!edit->isVisibleTo(page) || qobject_cast<QComboBox*>(edit->parentWidget()))
+                continue;
+            EXPECT_GE(edit->height(), edit->minimumSizeHint().height())
+                << location.toStdString() << " " << edit->objectName().toStdString() << " "
+                << edit->placeholderText().toStdString();
+        }
+        for (QComboBox* box : page->findChildren<QComboBox*>()) {
+            if (!box->isVisibleTo(page))
+                continue;
+            EXPECT_GE(box->height(), box->minimumSizeHint().height())
+                << location.toStdString() << " " << box->objectName().toStdString() << " "
+                << box->placeholderText().toStdString();
+        }
+    });
+}

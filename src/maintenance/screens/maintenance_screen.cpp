@@ -45,7 +45,7 @@ QString orNAText(const std::optional<QString>& v) { return v && !v->isEmpty() ? 
 
 QWidget* maintenanceCaptioned(const QString& caption, QWidget* control, int width)
 {
-    control->setFixedSize(width, 40);
+    FilterWidgets::fitBarField(control, width);
     return FilterWidgets::labelledField(caption, control);
 }
 

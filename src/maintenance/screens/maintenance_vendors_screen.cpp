@@ -73,7 +73,7 @@ QPixmap vendorAvatar(const std::optional<QString>& name, int radius)
 
 QWidget* vendorCaptioned(const QString& caption, QWidget* control, int width)
 {
-    control->setFixedSize(width, 40);
+    FilterWidgets::fitBarField(control, width);
     return FilterWidgets::labelledField(caption, control);
 }
 

@@ -15,6 +15,7 @@
 #include "ui/list/list_views.h"
 #include "ui/theme/material_colors.h"
 #include "ui/widgets/busy_button.h"
+#include "ui/widgets/filter_widgets.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/ui_kit.h"
 #include "ui/widgets/unified_table_pagination.h"
@@ -36,7 +37,7 @@ QWidget* propertyCaptioned(const QString& caption, QWidget* control, int width)
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(4);
     col->addWidget(PlainLabel::make(caption, 12, 700, Material::grey700));
-    control->setFixedSize(width, 40);
+    FilterWidgets::fitBarField(control, width);
     col->addWidget(control);
     return box;
 }

@@ -378,7 +378,7 @@ TenantsDesktopScreen::TenantsDesktopScreen(TenantsScreen* screen) : _screen(scre
     bar->setSpacing(12);
     _search = tenantSearchField(QStringLiteral("tenantSearchField"), true, screen);
     PageFocus::setSearchField(this, _search);
-    _search->setFixedSize(240, 40);
+    FilterWidgets::fitBarField(_search, 240);
     bar->addWidget(FilterWidgets::labelledField(QStringLiteral("Search"), _search), 0, Qt::AlignBottom);
     _status = new QComboBox();
     _status->setObjectName(QStringLiteral("tenantStatusFilter"));

@@ -133,6 +133,11 @@ QString AppTheme::styleSheet() const
                         " QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right; width: 24px;"
                         " border: none; background: transparent; }"
                         " QComboBox::down-arrow { image: url(:/assets/images/combo_arrow.svg); width: 14px; height: 14px; }");
+    // A field sized to the bar's height keeps only the side padding: the roomy
+    // one would leave no height for its text and placeholder.
+    s += QStringLiteral("QLineEdit[barField=\"true\"] { padding: 0px %1px; }"
+                        " QComboBox[barField=\"true\"] { padding: 0px 26px 0px %1px; }")
+             .arg(fieldPaddingX);
     s += QStringLiteral("QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QComboBox:focus { border: 1px solid %1; }")
              .arg(css(inputFocusedBorder));
     s += QStringLiteral("QLineEdit[error=\"true\"], QTextEdit[error=\"true\"], QComboBox[error=\"true\"] { border: 1px solid %1; }")

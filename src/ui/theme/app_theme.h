@@ -43,6 +43,10 @@ struct AppTheme {
     QColor focusOnDark;
     // Space between a text field's edge and its text, on every side.
     int inputPadding = 16;
+    // A filter bar's field: one line high at the toolbar's height, with room
+    // for its text between the frame's edges.
+    int fieldHeight = 40;
+    int fieldPaddingX = 12;
     ThemeCustomColors custom;
 
     static AppTheme light();

@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace FilterWidgets {
@@ -24,6 +25,18 @@ QWidget* labelledField(const QString& label, QWidget* field)
     col->addWidget(field);
     field->setAccessibleName(label);
     return box;
+}
+
+void fitBarField(QWidget* field, int width)
+{
+    const AppTheme theme = ThemeController::current();
+    field->setProperty("barField", true);
+    if (width >= 0)
+        field->setFixedWidth(width);
+    field->setFixedHeight(theme.fieldHeight);
+    // The property only takes effect once the style sheet is applied again.
+    field->style()->unpolish(field);
+    field->style()->polish(field);
 }
 
 QString desktopInputStyle(bool dark)

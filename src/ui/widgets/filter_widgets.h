@@ -15,6 +15,10 @@ namespace FilterWidgets {
 // The label in small bold grey text above the field, 6 apart; the field
 // takes the label as its accessible name.
 QWidget* labelledField(const QString& label, QWidget* field);
+// Gives a filter bar's line edit or pick-list the theme's field height at
+// `width` (none: the width stays free), with the side padding only, so its
+// text and placeholder show whole.
+void fitBarField(QWidget* field, int width = -1);
 // The dense, filled, rounded input frame of the desktop filter fields.
 QString desktopInputStyle(bool dark);
 // The status chip: green for "active" in any case, red for anything else.

@@ -1,5 +1,6 @@
 #include "ui/responsive.h"
 
+#include <QEvent>
 #include <QWidget>
 #include <cmath>
 
@@ -39,6 +40,7 @@ bool Responsive::isDesktopWidth(std::optional<double> w)
         return false;
     return *w >= desktopLowerBound && *w < largeDesktopLowerBound;
 }
+
 bool Responsive::isLargeDesktopWidth(std::optional<double> w) { return w && *w >= largeDesktopLowerBound; }
 bool Responsive::isVerySmallWidth(std::optional<double> w) { return w.value_or(fallbackWidth) < verySmallBound; }
 
@@ -49,3 +51,58 @@ bool Responsive::isLargeDesktop(const QWidget* c) { return isLargeDesktopWidth(w
 bool Responsive::isVerySmall(const QWidget* c) { return isVerySmallWidth(windowWidth(c)); }
 double Responsive::screenWidth(const QWidget* c) { return windowWidth(c).value_or(fallbackWidth); }
 double Responsive::screenHeight(const QWidget* c) { return windowHeight(c).value_or(fallbackHeight); }
+
+WidthClass WidthFollower::classOf(const QWidget* context)
+{
+    const auto w = Responsive::windowWidth(context);
+    if (Responsive::isMobileWidth(w))
+        return WidthClass::Mobile;
+    if (Responsive::isTabletWidth(w))
+        return WidthClass::Tablet;
+    if (Responsive::isLargeDesktopWidth(w))
+        return WidthClass::LargeDesktop;
+    return WidthClass::Desktop;
+}
+
+WidthFollower::WidthFollower(QWidget* page) : QObject(page), _page(page), _class(classOf(page))
+{
+    page->installEventFilter(this);
+    follow();
+}
+
+void WidthFollower::follow()
+{
+    QWidget* window = _page->window();
+    if (window == _window)
+        return;
+    if (_window && _window != _page)
+        _window->removeEventFilter(this);
+    _window = window;
+    if (window != _page)
+        window->installEventFilter(this);
+}
+
+bool WidthFollower::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (watched == _page && (type == QEvent::ParentChange || type == QEvent::Show))
+        follow();
+    if (type != QEvent::Resize && type != QEvent::Show)
+        return false;
+    if (watched == _page && type == QEvent::Resize)
+        Q_EMIT resized();
+    const WidthClass now = classOf(_page);
+    if (now != _class) {
+        const WidthClass before = _class;
+        _class = now;
+        Q_EMIT crossed(now, before);
+    }
+    return false;
+}
+
+WidthFollower* followWidth(QWidget* page, std::function<void()> onCross)
+{
+    auto* follower = new WidthFollower(page);
+    QObject::connect(follower, &WidthFollower::crossed, page, [onCross = std::move(onCross)] { onCross(); });
+    return follower;
+}

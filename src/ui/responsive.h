@@ -1,8 +1,14 @@
 #pragma once
 
+#include <QObject>
+#include <QPointer>
+#include <functional>
 #include <optional>
 
 class QWidget;
+
+// The four width classes, narrowest first.
+enum class WidthClass { Mobile, Tablet, Desktop, LargeDesktop };
 
 // The width classes every layout branches on, read from the logical size of
 // the window that holds `context`. Without window metrics (no widget, or a
@@ -35,3 +41,40 @@ public:
     static std::optional<double> windowWidth(const QWidget* context);
     static std::optional<double> windowHeight(const QWidget* context);
 };
+
+// The one place a page or dialog follows the window across the breakpoints:
+// made once in a constructor, it watches the page and the window holding it
+// (a dialog layer keeps its size while the window changes under it) and emits
+// `crossed` when the width class changes; `resized` follows every change of
+// the page's size (floating buttons). Pages rebuild from their controller's
+// state there, so rows, selection, typed text and scroll stay where they were.
+class WidthFollower : public QObject {
+    Q_OBJECT
+public:
+    explicit WidthFollower(QWidget* page);
+
+    // The class of the window holding the page now (a desktop without metrics).
+    WidthClass widthClass() const { return _class; }
+    bool isMobile() const { return _class == WidthClass::Mobile; }
+    bool isTablet() const { return _class == WidthClass::Tablet; }
+    // Desktop or large desktop.
+    bool isWide() const { return _class == WidthClass::Desktop || _class == WidthClass::LargeDesktop; }
+
+    static WidthClass classOf(const QWidget* context);
+
+Q_SIGNALS:
+    void crossed(WidthClass now, WidthClass before);
+    void resized();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void follow();
+    QWidget* _page;
+    QPointer<QWidget> _window;
+    WidthClass _class;
+};
+
+// `onCross` runs whenever the window holding `page` crosses a breakpoint.
+WidthFollower* followWidth(QWidget* page, std::function<void()> onCross);

@@ -6,6 +6,7 @@
 #include "ui/list/export_format_chooser.h"
 #include "ui/list/list_page_scaffold.h"
 #include "ui/list/list_views.h"
+#include "ui/responsive.h"
 #include "ui/widgets/ui_kit.h"
 #include "ui/widgets/unified_table_pagination.h"
 #include "ui_test_helpers.h"
@@ -14,6 +15,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -398,6 +400,55 @@ TEST(ListPageScaffold, NarrowWindowsShowCardsAndLoadMoreAtTheEnd)
     ASSERT_TRUE(spinUntil([&] { return p.page->isWide(); }));
     EXPECT_TRUE(p.page->table()->isVisible());
     EXPECT_FALSE(p.page->loadMoreRow()->isVisible());
+}
+
+// Crossing the desktop breakpoint both ways keeps the typed search, the
+// chosen row and the rows themselves: the frame swaps its views in place.
+TEST(ListPageScaffold, CrossingTheDesktopBreakpointKeepsSearchAndChosenRow)
+{
+    ListPage p(1025, false, [](ListPageScaffold::Options& o) { o.pageSizeSelector = false; });
+    auto* search = new QLineEdit();
+    search->setObjectName(QStringLiteral("registerSearch"));
+    p.page->setToolbar(search);
+    p.answer(5, 1);
+    ASSERT_TRUE(p.page->isWide());
+    QTest::keyClicks(search, QStringLiteral("wanj"));
+    p.page->table()->setCurrentIndex(p.model->index(3, 0));
+
+    for (int width : {1024, 1025, 1024}) {
+        p.window->resize(width, 700);
+        const bool wide = width >= 1025;
+        ASSERT_TRUE(spinUntil([&] { return p.page->isWide() == wide; })) << width;
+        QAbstractItemView* shown = wide ? static_cast<QAbstractItemView*>(p.page->table()) : p.page->cards();
+        EXPECT_TRUE(shown->isVisible()) << width;
+        EXPECT_EQ(shown->currentIndex().row(), 3) << width;
+        EXPECT_EQ(search->text(), QStringLiteral("wanj")) << width;
+        EXPECT_EQ(p.model->rowCount(), 5) << width;
+    }
+}
+
+// The follower reports a crossing of the window under a page that keeps its
+// own size (a dialog layer), and nothing while the class stays.
+TEST(WidthFollower, ReportsCrossingsOfTheWindowHoldingThePage)
+{
+    QWidget window;
+    window.resize(1280, 800);
+    auto* layer = new QWidget(&window);
+    layer->setFixedSize(400, 300);
+    window.show();
+    QTest::qWaitForWindowExposed(&window);
+    auto* follower = new WidthFollower(layer);
+    QSignalSpy crossed(follower, &WidthFollower::crossed);
+    EXPECT_TRUE(follower->isWide());
+    window.resize(1100, 800); // still a desktop: no crossing
+    window.resize(900, 800);
+    ASSERT_TRUE(spinUntil([&] { return crossed.count() >= 1; }));
+    EXPECT_EQ(crossed.count(), 1);
+    EXPECT_EQ(follower->widthClass(), WidthClass::Tablet);
+    window.resize(500, 800);
+    ASSERT_TRUE(spinUntil([&] { return crossed.count() == 2; }));
+    EXPECT_TRUE(follower->isMobile());
+    EXPECT_EQ(layer->size(), QSize(400, 300));
 }
 
 // A list whose narrow filters live in a sheet: the filter row and the clear

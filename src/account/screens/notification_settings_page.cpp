@@ -23,7 +23,6 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-
 NotificationSettingsPage::NotificationSettingsPage(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("NotificationSettingsPage"));
@@ -43,11 +42,11 @@ NotificationSettingsPage::NotificationSettingsPage(QWidget* parent) : QWidget(pa
     });
     rebuild();
     fireAndForget(_controller->loadPreferences(), QStringLiteral("NotificationSettingsPage"));
+    followWidth(this, [this] { widthCrossed(); });
 }
 
-void NotificationSettingsPage::resizeEvent(QResizeEvent* event)
+void NotificationSettingsPage::widthCrossed()
 {
-    QWidget::resizeEvent(event);
     if (Responsive::isMobile(this) != _mobile) {
         _mobile = !_mobile;
         rebuild();

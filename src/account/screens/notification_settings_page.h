@@ -16,10 +16,8 @@ public:
     NotificationPreferencesController* controller() const { return _controller; }
     bool showsMobileLayout() const { return _mobile; }
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
+    void widthCrossed();
     void rebuild();
     QWidget* buildTable();
     QWidget* buildCards();

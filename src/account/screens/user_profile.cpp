@@ -188,6 +188,7 @@ UserProfile::UserProfile(QWidget* parent) : QWidget(parent)
         rebuild();
         carryScroll(before, qobject_cast<QScrollArea*>(_content));
     });
+    followWidth(this, [this] { widthCrossed(); });
 }
 
 QString UserProfile::shortEmail(const QString& email)
@@ -195,9 +196,8 @@ QString UserProfile::shortEmail(const QString& email)
     return email.size() > 30 ? email.left(27) + QStringLiteral("...") : email;
 }
 
-void UserProfile::resizeEvent(QResizeEvent* event)
+void UserProfile::widthCrossed()
 {
-    QWidget::resizeEvent(event);
     const int cls = Responsive::isMobile(this) ? 0 : (Responsive::isTablet(this) ? 1 : 2);
     if (cls != _widthClass)
         rebuild();

@@ -216,11 +216,11 @@ PaymentChannelsView::PaymentChannelsView(QWidget* parent)
     });
     refresh();
     fireAndForget(_controller->loadChannels(), QStringLiteral("PaymentChannelsView"));
+    followWidth(this, [this] { widthCrossed(); });
 }
 
-void PaymentChannelsView::resizeEvent(QResizeEvent* event)
+void PaymentChannelsView::widthCrossed()
 {
-    QWidget::resizeEvent(event);
     if (Responsive::isMobile(this) != _cardsShown)
         refresh();
 }

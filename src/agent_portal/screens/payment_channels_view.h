@@ -46,10 +46,8 @@ public:
     void showActionsMenu(int row, const QPoint& globalPos);
     bool showsCards() const { return _cardsShown; }
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
+    void widthCrossed();
     void refresh();
     void rebuildCards();
     std::optional<QJsonObject> selectedChannel() const;

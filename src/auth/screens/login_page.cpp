@@ -495,6 +495,7 @@ LoginPage::LoginPage(QWidget* parent) : QWidget(parent)
 
     _wide = Responsive::isDesktop(this) || Responsive::isLargeDesktop(this);
     _build();
+    followWidth(this, [this] { widthCrossed(); });
 }
 
 LoginPage::~LoginPage()
@@ -1244,14 +1245,18 @@ void LoginPage::_applyAnimationValues()
 
 // ---- events ------------------------------------------------------------------------------
 
-void LoginPage::resizeEvent(QResizeEvent* event)
+void LoginPage::widthCrossed()
 {
-    QWidget::resizeEvent(event);
     const bool wide = Responsive::isDesktop(this) || Responsive::isLargeDesktop(this);
     if (wide != _wide) {
         _wide = wide;
         _build();
     }
+}
+
+void LoginPage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
     _mesh->setGeometry(rect());
     if (_content)
         _content->setGeometry(rect());
@@ -1264,11 +1269,6 @@ void LoginPage::resizeEvent(QResizeEvent* event)
 void LoginPage::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    const bool wide = Responsive::isDesktop(this) || Responsive::isLargeDesktop(this);
-    if (wide != _wide) {
-        _wide = wide;
-        _build();
-    }
     if (!_sequenceStarted)
         _startAnimationSequence();
     else if (_sequence)

@@ -59,6 +59,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    void widthCrossed();
     void _build();
     QWidget* _buildDesktopLayout();
     QWidget* _buildMobileLayout();

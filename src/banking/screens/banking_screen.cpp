@@ -105,6 +105,7 @@ BankingScreen::BankingScreen(const QString& location, QWidget* parent)
     _fab->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 28px; }").arg(UiKit::css(theme.primary)));
     connect(_fab, &QToolButton::clicked, this, &BankingScreen::addForIndex);
     updateWidthClass();
+    followWidth(this, [this] { updateWidthClass(); });
 }
 
 void BankingScreen::updateWidthClass()
@@ -121,13 +122,7 @@ void BankingScreen::placeFab() { _fab->move(width() - _fab->width() - 16, height
 void BankingScreen::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    updateWidthClass();
-}
-
-void BankingScreen::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    updateWidthClass();
+    placeFab();
 }
 
 void BankingScreen::addForIndex()

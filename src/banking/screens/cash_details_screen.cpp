@@ -146,6 +146,7 @@ CashDetailsScreen::CashDetailsScreen(QString cashId, QWidget* parent) : QWidget(
     }
     _wide = Responsive::isDesktop(this) || Responsive::isLargeDesktop(this);
     redraw();
+    followWidth(this, [this] { widthCrossed(); });
 }
 
 QString CashDetailsScreen::shownState() const
@@ -178,9 +179,8 @@ void CashDetailsScreen::redraw()
     _stack->setCurrentWidget(_scroll);
 }
 
-void CashDetailsScreen::resizeEvent(QResizeEvent* event)
+void CashDetailsScreen::widthCrossed()
 {
-    QWidget::resizeEvent(event);
     const bool wide = Responsive::isDesktop(this) || Responsive::isLargeDesktop(this);
     if (wide == _wide)
         return;

@@ -24,10 +24,8 @@ public:
     // Reloads the ledger, then goes back to it.
     QCoro::Task<void> goBack();
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
+    void widthCrossed();
     void redraw();
     QWidget* buildDetails(const QJsonObject& details, bool wide);
     QWidget* buildHeader(const QJsonObject& details, const QColor& color, bool isCredit, bool wide);

@@ -274,6 +274,7 @@ CashLedgerScreen::CashLedgerScreen(QWidget* parent) : QWidget(parent)
     });
     sync();
     updateWidthClass();
+    followWidth(this, [this] { updateWidthClass(); });
 }
 
 void CashLedgerScreen::sync()
@@ -290,18 +291,6 @@ void CashLedgerScreen::updateWidthClass()
     _desktopBar->setVisible(wide);
     _mobileBar->setVisible(!wide);
     _cardsHeading->setVisible(!wide);
-}
-
-void CashLedgerScreen::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    updateWidthClass();
-}
-
-void CashLedgerScreen::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    updateWidthClass();
 }
 
 QCoro::Task<void> CashLedgerScreen::openExport()

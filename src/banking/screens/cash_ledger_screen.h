@@ -43,10 +43,6 @@ public:
     // The adjustment dialog.
     QCoro::Task<void> openAdjustment();
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-
 private:
     void sync();
     void updateWidthClass();

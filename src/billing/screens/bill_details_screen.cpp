@@ -309,6 +309,7 @@ BillDetailsScreen::BillDetailsScreen(QString billId, QWidget* parent)
     _wide = Responsive::isDesktop(parent ? parent : this) || Responsive::isLargeDesktop(parent ? parent : this);
     fireAndForget(_c->fetchBillDetails(_billId), kBillDetailsTag);
     rebuild();
+    followWidth(this, [this] { widthCrossed(); });
 }
 
 BillDetailsScreen::Body BillDetailsScreen::body() const
@@ -568,9 +569,8 @@ QCoro::Task<void> BillDetailsScreen::editBill()
         co_await DialogBridge::showSuccessDialog(QStringLiteral("Bill updated successfully"), QStringLiteral("Success"));
 }
 
-void BillDetailsScreen::resizeEvent(QResizeEvent* event)
+void BillDetailsScreen::widthCrossed()
 {
-    QWidget::resizeEvent(event);
     const bool wide = Responsive::isDesktop(this) || Responsive::isLargeDesktop(this);
     if (wide != _wide) {
         _wide = wide;

@@ -44,10 +44,8 @@ public:
     void openRecordPayment();
     QCoro::Task<void> editBill();
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
+    void widthCrossed();
     void rebuild();
     QWidget* buildContent();
     // Closes the drawer, waits a moment, then runs the tile's action.

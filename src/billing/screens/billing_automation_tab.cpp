@@ -252,6 +252,7 @@ BillingAutomationTab::BillingAutomationTab(BillingController* c, QWidget* parent
     connect(c, &BillingController::isLoadingSchedulesChanged, this, &BillingAutomationTab::syncSchedules);
     syncBusy();
     syncSchedules();
+    followWidth(this, [this] { widthCrossed(); });
 }
 
 void BillingAutomationTab::buildTriggers()
@@ -426,9 +427,8 @@ void BillingAutomationTab::syncSchedules()
     _area->setCurrentWidget(_list);
 }
 
-void BillingAutomationTab::resizeEvent(QResizeEvent* event)
+void BillingAutomationTab::widthCrossed()
 {
-    QWidget::resizeEvent(event);
     const bool mobile = Responsive::isMobile(this);
     _scheduleHead->setDirection(mobile ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
     _scheduleHead->setSpacing(mobile ? 12 : 6);

@@ -45,10 +45,8 @@ public:
     QCoro::Task<void> showCreateScheduleDialog();
     QCoro::Task<void> showEditScheduleDialog(QJsonObject schedule);
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
+    void widthCrossed();
     void buildTriggers();
     void syncBusy();
     void syncSchedules();

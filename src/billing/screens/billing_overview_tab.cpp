@@ -164,11 +164,11 @@ BillingOverviewTab::BillingOverviewTab(BillingController* c, QWidget* parent) : 
     connect(c, &BillingController::billingOverviewChanged, this, &BillingOverviewTab::rebuild);
     connect(c, &BillingController::overviewMonthChanged, this, &BillingOverviewTab::rebuild);
     rebuild();
+    connect(new WidthFollower(this), &WidthFollower::resized, this, &BillingOverviewTab::widthChanged);
 }
 
-void BillingOverviewTab::resizeEvent(QResizeEvent* event)
+void BillingOverviewTab::widthChanged()
 {
-    QWidget::resizeEvent(event);
     const double w = Responsive::windowWidth(this).value_or(Responsive::fallbackWidth);
     if (w != _lastWidth)
         rebuild();

@@ -35,10 +35,8 @@ public:
     QToolButton* clearButton() const { return _clear; }
     QList<QWidget*> cards() const { return _cards; }
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
+    void widthChanged();
     void rebuild();
 
     BillingController* _controller;

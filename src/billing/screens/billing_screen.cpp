@@ -211,17 +211,28 @@ BillingScreen::BillingScreen(const QString& location, QWidget* parent) : QWidget
     _c->setSelectedTab(_indexForLocation(location));
     rebuildChrome();
     syncContent();
+    followWidth(this, [this] { widthCrossed(); });
+}
+
+void BillingScreen::widthCrossed()
+{
+    const bool wide = Responsive::isDesktop(this);
+    if (wide != _wide || !_built)
+        rebuildChrome();
+    placeAddBill();
+}
+
+void BillingScreen::placeAddBill()
+{
+    _addBill->adjustSize();
+    _addBill->move(width() - _addBill->width() - 24, height() - _addBill->height() - (_wide ? 24 : 92));
+    _addBill->raise();
 }
 
 void BillingScreen::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    const bool wide = Responsive::isDesktop(this);
-    if (wide != _wide || !_built)
-        rebuildChrome();
-    _addBill->adjustSize();
-    _addBill->move(width() - _addBill->width() - 24, height() - _addBill->height() - (_wide ? 24 : 92));
-    _addBill->raise();
+    placeAddBill();
 }
 
 void BillingScreen::syncContent()

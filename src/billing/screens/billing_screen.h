@@ -73,6 +73,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void widthCrossed();
+    void placeAddBill();
     void rebuildChrome();
     void syncContent();
     QWidget* buildFilterRow();

@@ -204,6 +204,7 @@ PaymentsListTab::PaymentsListTab(BillingController* c, QWidget* parent) : QWidge
     });
     _model->setRows(c->filteredPayments());
     sync();
+    followWidth(this, [this] { widthCrossed(); });
 }
 
 void PaymentsListTab::sync()
@@ -227,8 +228,7 @@ void PaymentsListTab::showEvent(QShowEvent* event)
     sync();
 }
 
-void PaymentsListTab::resizeEvent(QResizeEvent* event)
+void PaymentsListTab::widthCrossed()
 {
-    QWidget::resizeEvent(event);
     sync();
 }

@@ -42,9 +42,9 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void widthCrossed();
     void sync();
 
     BillingController* _c;

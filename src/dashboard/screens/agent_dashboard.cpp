@@ -410,6 +410,7 @@ AgentDashboard::AgentDashboard(QWidget* parent) : QWidget(parent), _now([] { ret
     _controller->loadIfCleared();
     rebuild();
     sync();
+    followWidth(this, [this] { widthCrossed(); });
 }
 
 void AgentDashboard::setClock(std::function<QDateTime()> now)
@@ -425,9 +426,8 @@ int AgentDashboard::widthClass() const
     return Responsive::isTablet(this) ? Tablet : Wide;
 }
 
-void AgentDashboard::resizeEvent(QResizeEvent* event)
+void AgentDashboard::widthCrossed()
 {
-    QWidget::resizeEvent(event);
     if (widthClass() != _builtClass)
         rebuild();
 }

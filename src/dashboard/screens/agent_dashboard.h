@@ -57,10 +57,8 @@ public:
     int currentStatsPage() const { return _currentStatsPage; }
     void onStatsScroll(int offset);
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
+    void widthCrossed();
     void sync();
     void rebuild();
     QWidget* buildContent();

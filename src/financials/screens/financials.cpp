@@ -167,6 +167,9 @@ Financials::Financials(const QString& location, PageContext::Build pages, QWidge
     _tabs = new FinancialsTabs(_index, this);
     col->addWidget(_tabs);
     updateWidthClass();
+    auto* width = new WidthFollower(this);
+    connect(width, &WidthFollower::crossed, this, &Financials::updateWidthClass);
+    connect(width, &WidthFollower::resized, this, &Financials::updateWidthClass);
 }
 
 void Financials::updateWidthClass()
@@ -178,16 +181,9 @@ void Financials::updateWidthClass()
         _tabs->setWidth(*width);
 }
 
-void Financials::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    updateWidthClass();
-}
-
 void Financials::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    updateWidthClass();
     if (_location != QLatin1String(kBareFinancials) || _movedOn)
         return;
     _movedOn = true;

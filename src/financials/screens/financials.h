@@ -53,7 +53,6 @@ public:
     FinancialsTabs* tabs() const { return _tabs; }
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:

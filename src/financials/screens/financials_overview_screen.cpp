@@ -303,6 +303,7 @@ FinancialsOverviewScreen::FinancialsOverviewScreen(QWidget* parent) : QWidget(pa
     connect(_controller, &FinancialsOverviewController::errorMessageChanged, this, relay);
     connect(_controller, &FinancialsOverviewController::figuresChanged, this, relay);
     connect(_controller, &FinancialsOverviewController::selectedPeriodChanged, this, relay);
+    followWidth(this, [this] { widthCrossed(); });
 }
 
 QPushButton* FinancialsOverviewScreen::pill(const QString& period) const
@@ -316,14 +317,19 @@ void FinancialsOverviewScreen::updatePills()
         static_cast<OverviewPeriodStrip*>(_pills)->select(_controller->selectedPeriod());
 }
 
-void FinancialsOverviewScreen::resizeEvent(QResizeEvent* event)
+void FinancialsOverviewScreen::widthCrossed()
 {
-    QWidget::resizeEvent(event);
     const bool mobile = Responsive::isMobile(this);
     if (mobile != _mobile) {
         _mobile = mobile;
         rebuildBody();
-    } else if (_chart && _controller) {
+    }
+}
+
+void FinancialsOverviewScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (_chart && _controller) {
         const auto m = barMetrics(Responsive::screenWidth(this), _mobile, int(_controller->trendData().size()));
         GroupedBarChart::Style s = _chart->style();
         if (s.barWidth != m.width || s.barGap != m.gap) {

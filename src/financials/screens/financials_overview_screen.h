@@ -53,6 +53,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void widthCrossed();
     void rebuildBody();
     void updatePills();
     QWidget* buildCards();

@@ -53,23 +53,12 @@ TenantPaymentsScreen::TenantPaymentsScreen(int section, QWidget* parent) : QWidg
                           : static_cast<QWidget*>(new ReconciledPaymentsTab());
     col->addWidget(_view, 1);
     updateWidthClass();
+    followWidth(this, [this] { updateWidthClass(); });
 }
 
 void TenantPaymentsScreen::updateWidthClass()
 {
     _titleBar->setVisible(!(Responsive::isDesktop(this) || Responsive::isLargeDesktop(this)));
-}
-
-void TenantPaymentsScreen::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    updateWidthClass();
-}
-
-void TenantPaymentsScreen::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    updateWidthClass();
 }
 
 void TenantPaymentsScreen::chooseSection(int section)

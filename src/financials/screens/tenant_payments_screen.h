@@ -25,10 +25,6 @@ public:
     // A drawer entry: navigates only when the route differs from the current location.
     static void chooseSection(int section);
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-
 private:
     void updateWidthClass();
 

@@ -138,6 +138,7 @@ LandlordDetailsScreen::LandlordDetailsScreen(QString landlordId, QWidget* parent
     _wide = Responsive::isDesktop(parent) || Responsive::isLargeDesktop(parent);
     fireAndForget(_c->fetchLandlordDetails(_landlordId), "LandlordDetailsScreen");
     rebuild();
+    followWidth(this, [this] { widthCrossed(); });
 }
 
 LandlordDetailsScreen::Body LandlordDetailsScreen::body() const
@@ -170,9 +171,8 @@ QColor LandlordDetailsScreen::statusColor(const std::optional<QString>& status)
     return Material::grey600;
 }
 
-void LandlordDetailsScreen::resizeEvent(QResizeEvent* event)
+void LandlordDetailsScreen::widthCrossed()
 {
-    QWidget::resizeEvent(event);
     const bool wide = Responsive::isDesktop(this) || Responsive::isLargeDesktop(this);
     if (wide != _wide) {
         _wide = wide;

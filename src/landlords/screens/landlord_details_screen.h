@@ -37,10 +37,8 @@ public:
     static QString infoValue(const QString& label, const QString& value);
     static QColor statusColor(const std::optional<QString>& status);
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
+    void widthCrossed();
     void rebuild();
     QWidget* buildContent(const Landlord& l);
     QWidget* profileCard(const Landlord& l);

@@ -20,6 +20,7 @@ PropertiesScreen::PropertiesScreen(QWidget* parent) : QWidget(parent)
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     choose();
+    followWidth(this, [this] { choose(); });
 }
 
 void PropertiesScreen::choose()
@@ -32,16 +33,4 @@ void PropertiesScreen::choose()
     _current = wide ? static_cast<QWidget*>(new PropertiesDesktopScreen(_controller))
                     : static_cast<QWidget*>(new PropertiesMobileScreen(_controller));
     layout()->addWidget(_current);
-}
-
-void PropertiesScreen::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    choose();
-}
-
-void PropertiesScreen::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    choose();
 }

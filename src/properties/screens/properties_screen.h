@@ -15,10 +15,6 @@ public:
     QWidget* layoutWidget() const { return _current; }
     bool isWide() const { return _wide; }
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-
 private:
     void choose();
 

@@ -213,6 +213,7 @@ PropertyDetailsScreen::PropertyDetailsScreen(QString propertyId, QWidget* parent
         rebuild();
     });
     _scaffold->start();
+    followWidth(this, [this] { widthCrossed(); });
 }
 
 PropertyDetailsScreen::~PropertyDetailsScreen()
@@ -265,6 +266,11 @@ QCoro::Task<void> PropertyDetailsScreen::loadPropertyImages()
 void PropertyDetailsScreen::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    placeFab();
+}
+
+void PropertyDetailsScreen::widthCrossed()
+{
     const bool wide = Responsive::isDesktop(this) || Responsive::isLargeDesktop(this);
     if (wide != _wide) {
         _wide = wide;

@@ -50,6 +50,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void widthCrossed();
     QCoro::Task<void> loadPropertyImages();
     QCoro::Task<void> runDrawer(QPointer<SlideUpPanel> panel);
     void act(int entry);

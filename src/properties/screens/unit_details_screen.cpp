@@ -156,6 +156,7 @@ UnitDetailsScreen::UnitDetailsScreen(QString propertyId, QString unitId, QWidget
     // Both side by side on opening.
     fireAndForget(loadUnit(), "properties");
     fireAndForget(loadUnitFiles(), "properties");
+    followWidth(this, [this] { widthCrossed(); });
 }
 
 void UnitDetailsScreen::syncShown()
@@ -224,9 +225,8 @@ void UnitDetailsScreen::openFiles()
     unitPageNavigate(Routes::agentPropertyFilesPath(_propertyId), args);
 }
 
-void UnitDetailsScreen::resizeEvent(QResizeEvent* event)
+void UnitDetailsScreen::widthCrossed()
 {
-    QWidget::resizeEvent(event);
     const bool wide = Responsive::isDesktop(this) || Responsive::isLargeDesktop(this);
     if (wide != _wide) {
         _wide = wide;

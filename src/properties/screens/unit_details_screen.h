@@ -39,10 +39,8 @@ Q_SIGNALS:
     void filesChanged();
     void contentRebuilt();
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
+    void widthCrossed();
     QCoro::Task<void> loadUnit();
     QCoro::Task<void> loadUnitFiles();
     void syncShown();

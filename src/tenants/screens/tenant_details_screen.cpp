@@ -381,18 +381,13 @@ TenantDetailsScreen::TenantDetailsScreen(QString tenantId, QWidget* parent)
         fireAndForget(_c->fetchTenantPayments(_tenantId), kTenantPageTag);
         fireAndForget(_c->fetchTenantBills(_tenantId), kTenantPageTag);
     }
+    followWidth(this, [this] { updateWidthClass(); });
 }
 
 TenantDetailsScreen::~TenantDetailsScreen()
 {
     if (_drawer)
         _drawer->close(ModalHost::Dismissed);
-}
-
-void TenantDetailsScreen::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    updateWidthClass();
 }
 
 void TenantDetailsScreen::updateWidthClass()

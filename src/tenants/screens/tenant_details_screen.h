@@ -84,9 +84,6 @@ public:
     // The bottom tab strip of narrow windows.
     ScrollHintTabStrip* tabStrip() const { return _tabStrip; }
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     void updateWidthClass();
     void syncTabStrip();

@@ -728,15 +728,10 @@ TenantsScreen::TenantsScreen(QWidget* parent) : QWidget(parent), _c(&TenantContr
     sync();
     // One request after the first frame, whichever layout shows.
     QTimer::singleShot(0, this, [this] { fireAndForget(_c->fetchTenants(1, true, true), kTenantsTag); });
+    followWidth(this, [this] { updateWidthClass(); });
 }
 
 QLineEdit* TenantsScreen::searchField() const { return _wide ? _desktop->searchField() : _mobile->searchField(); }
-
-void TenantsScreen::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    updateWidthClass();
-}
 
 void TenantsScreen::updateWidthClass()
 {

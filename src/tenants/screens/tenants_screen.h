@@ -179,9 +179,6 @@ public:
     // The one-second search after the last change.
     const QTimer& searchTimer() const { return _searchTimer; }
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     void updateWidthClass();
     void sync();

@@ -185,7 +185,10 @@ DetailPageScaffold::DetailPageScaffold(Options options, DetailState* state, QWid
 
     if (_state)
         connect(_state, &DetailState::changed, this, &DetailPageScaffold::refreshView);
-    _wide = Responsive::isDesktop(this) || Responsive::isLargeDesktop(this);
+    _width = new WidthFollower(this);
+    _wide = _width->isWide();
+    connect(_width, &WidthFollower::crossed, this, &DetailPageScaffold::followWidth);
+    connect(_width, &WidthFollower::resized, this, &DetailPageScaffold::placeDrawer);
     refreshView();
     // The page's first action: a bar control of its own, else the actions button
     // (both come with the record; focus waits on the back arrow until then).
@@ -345,14 +348,17 @@ void DetailPageScaffold::closeDrawer()
     _drawer = nullptr;
 }
 
-void DetailPageScaffold::resizeEvent(QResizeEvent* event)
+void DetailPageScaffold::followWidth()
 {
-    QWidget::resizeEvent(event);
-    const bool wide = Responsive::isDesktop(this) || Responsive::isLargeDesktop(this);
+    const bool wide = _width->isWide();
     if (wide != _wide) {
         _wide = wide;
         closeDrawer();
     }
+}
+
+void DetailPageScaffold::placeDrawer()
+{
     if (_drawer) {
         const int w = std::min(280, width());
         _drawer->setGeometry(width() - w, 0, w, height());

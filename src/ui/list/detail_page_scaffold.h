@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <functional>
 
+class WidthFollower;
 class DetailState;
 class PlainLabel;
 class QStackedWidget;
@@ -69,9 +70,6 @@ Q_SIGNALS:
     // Only while the route's record is shown.
     void actionRequested(const QString& key);
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     struct Entry {
         QString key{}, text{};
@@ -80,11 +78,14 @@ private:
     void refreshView();
     void trigger(const QString& key);
     void closeDrawer();
+    void followWidth();
+    void placeDrawer();
 
     Options _options;
     QPointer<DetailState> _state;
     Body _body = Body::Loading;
     bool _wide = true;
+    WidthFollower* _width = nullptr;
     QList<Entry> _actions;
     PlainLabel* _title;
     PlainLabel* _subtitle = nullptr;

@@ -17,6 +17,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -215,6 +216,11 @@ ListPageScaffold::ListPageScaffold(Options options, ColumnModelBase* model, Page
     _table->setModel(_model);
     _cards = new ListCardView();
     _cards->setModel(_model);
+    // One selection for both views: a row chosen on one width is still chosen on the other.
+    if (QItemSelectionModel* chosen = _cards->selectionModel(); chosen && _table->selectionModel()) {
+        _cards->setSelectionModel(_table->selectionModel());
+        delete chosen;
+    }
     if (_options.tableKeepsHeader) {
         // The empty state moves between its own page (narrow) and the slot
         // under the table's header (wide).
@@ -279,6 +285,8 @@ ListPageScaffold::ListPageScaffold(Options options, ColumnModelBase* model, Page
         connect(_model, &QAbstractItemModel::rowsInserted, this, &ListPageScaffold::refreshView);
         connect(_model, &QAbstractItemModel::rowsRemoved, this, &ListPageScaffold::refreshView);
     }
+    _width = new WidthFollower(this);
+    connect(_width, &WidthFollower::crossed, this, &ListPageScaffold::updateWidthClass);
     updateWidthClass();
     updateFiltersLook();
     refreshView();
@@ -553,18 +561,10 @@ void ListPageScaffold::updateWidthClass()
     _wide = wide;
     updateFiltersLook();
     refreshView();
-}
-
-void ListPageScaffold::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    updateWidthClass();
-}
-
-void ListPageScaffold::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    updateWidthClass();
+    // The view now shown opens where the other one stood: at the chosen row.
+    if (const QModelIndex current = _table->selectionModel() ? _table->selectionModel()->currentIndex() : QModelIndex();
+        current.isValid())
+        (_wide ? static_cast<QAbstractItemView*>(_table) : _cards)->scrollTo(current);
 }
 
 ListPageScaffold::ListPageScaffold(Options options, ColumnModelBase* model, PagedListBase* list, QWidget* parent)

@@ -18,6 +18,7 @@ class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
 class UnifiedTablePagination;
+class WidthFollower;
 
 // The frame of a paged list section: the title and header buttons, the
 // loading, empty and error states, the rows as a table with the pager on wide
@@ -130,10 +131,6 @@ Q_SIGNALS:
     // The narrow list reached its end while a next page exists and nothing loads.
     void loadMoreRequested();
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-
 private:
     QWidget* buildStatePanel(const QString& objectName, const QString& icon, const QColor& tint, const QString& title,
                              PlainLabel** message, const QString& buttonText, QPushButton** button);
@@ -149,6 +146,7 @@ private:
     QPointer<PagedListState> _state;
     Body _body = Body::Loading;
     bool _wide = true;
+    WidthFollower* _width = nullptr;
     QVBoxLayout* _column;
     QToolButton* _clearFilters = nullptr;
     QToolButton* _filtersButton = nullptr;

@@ -157,6 +157,8 @@ void RouterOutlet::rebuild()
         _snapshot->show();
     }
     if (_page) {
+        // Its rows live in its controller; its scroll is kept here for its next visit.
+        _scrolls.keep(left, _page);
         _page->hide();
         _page->deleteLater();
     }
@@ -166,6 +168,7 @@ void RouterOutlet::rebuild()
     placePage();
     _page->show();
     _page->raise();
+    _scrolls.restore(_location, _page);
     updateGeometry();
 
     if (slide) {

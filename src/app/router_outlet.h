@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/widgets/page_focus.h"
+#include "ui/widgets/scroll_memory.h"
 
 #include <QHash>
 #include <QPixmap>
@@ -78,4 +79,5 @@ private:
     QHash<QString, PageFocus::Address> _focusLeft;
     // The page was made before the outlet was on show: it takes focus on the first show.
     bool _enterOnShow = false;
+    ScrollMemory _scrolls;
 };

@@ -2,9 +2,11 @@
 #include "foundation/router/router_delegate.h"
 #include "support/test_app.h"
 
+#include <QAbstractScrollArea>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
+#include <QScrollBar>
 #include <QVariantAnimation>
 #include <gtest/gtest.h>
 #include <memory>
@@ -131,4 +133,34 @@ TEST(RouterOutletTransition, AnOutletOffScreenChangesPagesWithoutASlide)
     EXPECT_EQ(outlet.transition(), nullptr);
     EXPECT_EQ(outlet.outgoingSnapshot(), nullptr);
     EXPECT_EQ(outlet.currentPage()->pos(), QPoint(0, 0));
+}
+
+// A section left and shown again (the host made anew for its location) opens
+// where it was left, as its rows do; another location opens at its top.
+TEST(RouterOutletScroll, APageShownAgainOpensWhereItWasLeft)
+{
+    RouterDelegate router;
+    router.toNamed(QStringLiteral("/settings"));
+    RouterOutlet outlet(&router);
+    outlet.resize(800, 240);
+    outlet.show();
+    auto scrolled = [&]() -> QScrollBar* {
+        for (QAbstractScrollArea* area : outlet.currentPage()->findChildren<QAbstractScrollArea*>())
+            if (area->isVisibleTo(outlet.currentPage()) && area->verticalScrollBar()->maximum() > 0)
+                return area->verticalScrollBar();
+        return nullptr;
+    };
+    ASSERT_TRUE(spinUntil([&] { return scrolled() != nullptr; }));
+    const int left = std::min(60, scrolled()->maximum());
+    scrolled()->setValue(left);
+
+    router.toNamed(QStringLiteral("/landlord/properties"));
+    router.toNamed(QStringLiteral("/settings"));
+    ASSERT_TRUE(spinUntil([&] { return scrolled() && scrolled()->value() == left; }));
+
+    scrolled()->setValue(0);
+    router.toNamed(QStringLiteral("/landlord/properties"));
+    router.toNamed(QStringLiteral("/settings"));
+    ASSERT_TRUE(spinUntil([&] { return scrolled() != nullptr; }));
+    EXPECT_EQ(scrolled()->value(), 0);
 }

@@ -33,6 +33,14 @@ void* Registry::resolve(std::type_index key, bool)
     return entry.object.get();
 }
 
+std::weak_ptr<void> Registry::aliveToken(std::type_index key) const
+{
+    if (auto a = _aliases.find(key); a != _aliases.end())
+        return aliveToken(a->second.target);
+    auto it = _entries.find(key);
+    return it == _entries.end() ? std::weak_ptr<void>() : std::weak_ptr<void>(it->second.object);
+}
+
 bool Registry::registeredKey(std::type_index key) const
 {
     if (auto a = _aliases.find(key); a != _aliases.end())

@@ -23,6 +23,25 @@ public:
     using std::logic_error::logic_error;
 };
 
+// A registered object held for later use: empty from the moment the registry
+// disposes it (route clean-up, removal, reset), not only once it is deleted,
+// so code resuming after an await never reaches an object already closed.
+template <class T>
+class Held {
+public:
+    Held() = default;
+    Held(T* object, std::weak_ptr<void> alive) : _object(object), _alive(std::move(alive)) {}
+
+    T* get() const { return _alive.expired() ? nullptr : _object; }
+    T* operator->() const { return get(); }
+    T& operator*() const { return *get(); }
+    explicit operator bool() const { return get() != nullptr; }
+
+private:
+    T* _object = nullptr;
+    std::weak_ptr<void> _alive;
+};
+
 // The object registry: shared objects found by type.
 //  - put: made by the caller, registered at once (start-up hook runs now);
 //  - lazyPut: a re-creatable factory; made on first lookup, made again after disposal;
@@ -102,6 +121,14 @@ public:
     template <class T>
     T* tryFind() { return static_cast<T*>(resolve(std::type_index(typeid(T)), false)); }
 
+    // Like tryFind, held through a handle that is empty once the object is disposed.
+    template <class T>
+    Held<T> hold()
+    {
+        T* object = tryFind<T>();
+        return object ? Held<T>(object, aliveToken(std::type_index(typeid(T)))) : Held<T>();
+    }
+
     // Registered at once or as a factory (made or not).
     template <class T>
     bool isRegistered() const { return registeredKey(std::type_index(typeid(T))); }
@@ -171,6 +198,7 @@ private:
     }
 
     void* resolve(std::type_index key, bool throwOnMissing);
+    std::weak_ptr<void> aliveToken(std::type_index key) const;
     bool registeredKey(std::type_index key) const;
     bool removeKey(std::type_index key, bool force);
     void dispose(Entry& entry);

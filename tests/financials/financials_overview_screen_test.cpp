@@ -11,6 +11,8 @@
 
 #include <QJsonDocument>
 #include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -209,4 +211,38 @@ TEST(FinancialsOverviewScreen, MobileWidthsStackTheCardsAndAddShortcuts)
                                    "Expenses", "Deposits Ledger"}));
     grid->findChild<QToolButton*>("shortcut_5")->click();
     EXPECT_EQ(w.router.currentLocation(), QString("/agent/financials/expenses/overview"));
+}
+
+// The page's route closes while a fetch's answer is on its way: the page lets
+// go of the disposed controller at once, the late answer draws nothing and a
+// pill pressed afterwards sends nothing.
+TEST(FinancialsOverviewScreen, LetsGoOfItsControllerWhenTheRouteCloses)
+{
+    FixtureHttpServer server;
+    RecordingUiBridge ui;
+    DialogWindow window(QSize(1280, 900));
+    FixtureResponse slow = answerOf(R"({"data":{"period_expenses":10}})");
+    slow.delayMs = 300;
+    server.setFallback([slow](const RecordedRequest&) { return slow; });
+    Registry::instance().put(new AgentDashboardApiService(HttpHelper(server.baseUrl())));
+    Registry::instance().setCurrentRoute(QStringLiteral("/agent/financials"));
+    auto* page = new FinancialsOverviewScreen();
+    (new QVBoxLayout(window.window.get()))->addWidget(page);
+    ASSERT_TRUE(server.waitForRequests(1));
+    ASSERT_NE(page->controller(), nullptr);
+
+    Registry::instance().routeRemoved(QStringLiteral("/agent/financials"));
+    EXPECT_EQ(page->controller(), nullptr);
+    // The answer lands on nothing; the page stays as it was.
+    ASSERT_TRUE(spinUntil([] {
+        for (QNetworkReply* reply : HttpHelper::network().findChildren<QNetworkReply*>())
+            if (reply->isRunning())
+                return false;
+        return true;
+    }));
+    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("expensesCardAmount")), nullptr);
+    page->pill(QStringLiteral("Weekly"))->click();
+    EXPECT_EQ(server.requestCount(), 1);
+    delete page;
+    Registry::instance().reset();
 }

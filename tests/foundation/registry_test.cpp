@@ -2,6 +2,7 @@
 #include "foundation/router/router_delegate.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -126,6 +127,41 @@ TEST_F(RegistryTest, RouteScopedDisposal)
     EXPECT_EQ(r.find<Chat>().conversations, 5) << "permanent objects stay";
 
     EXPECT_EQ(r.find<Controller>().state, 0);
+}
+
+// A held controller is empty from the moment its route disposes it, before
+// its deferred deletion runs (a plain QPointer still reaches it then), and a
+// lookup afterwards makes a fresh one that a new handle reaches.
+TEST_F(RegistryTest, HeldObjectsEmptyOnDisposal)
+{
+    RouterDelegate router;
+    r.lazyPut<Controller>();
+    r.put(new Service());
+    r.alias<Interface, Impl>();
+    r.put(new Impl());
+    router.toNamed(QStringLiteral("/agent/properties"));
+    Held<Controller> held = r.hold<Controller>();
+    QPointer<Controller> plain = held.get();
+    ASSERT_TRUE(held);
+    held->state = 7;
+    EXPECT_EQ(r.hold<Interface>()->answer(), 42);
+    EXPECT_FALSE(Held<Controller>());
+
+    router.offNamed(QStringLiteral("/agent/dashboard"));
+    EXPECT_FALSE(held);
+    EXPECT_EQ(held.get(), nullptr);
+    EXPECT_FALSE(plain.isNull()) << "deleted only later";
+    EXPECT_TRUE(r.hold<Service>()) << "made outside any route";
+
+    Held<Controller> again = r.hold<Controller>();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->state, 0);
+    EXPECT_FALSE(held);
+    r.remove<Controller>();
+    EXPECT_FALSE(again);
+    Held<Service> service = r.hold<Service>();
+    r.reset();
+    EXPECT_FALSE(service);
 }
 
 TEST_F(RegistryTest, PermanentFactorySurvivesItsRoute)

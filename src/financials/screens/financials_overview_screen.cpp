@@ -276,9 +276,9 @@ FinancialsOverviewScreen::FinancialsOverviewScreen(QWidget* parent) : QWidget(pa
     followTheme(this);
     setObjectName(QStringLiteral("FinancialsOverviewScreen"));
     Registry& registry = Registry::instance();
-    _controller = registry.tryFind<FinancialsOverviewController>();
-    if (!_controller)
-        _controller = registry.put(new FinancialsOverviewController());
+    if (!registry.tryFind<FinancialsOverviewController>())
+        registry.put(new FinancialsOverviewController());
+    _controller = registry.hold<FinancialsOverviewController>();
     _mobile = Responsive::isMobile(this);
 
     auto* content = new QWidget();
@@ -299,10 +299,10 @@ FinancialsOverviewScreen::FinancialsOverviewScreen(QWidget* parent) : QWidget(pa
         });
     rebuildBody();
     const auto relay = [this] { rebuildBody(); };
-    connect(_controller, &FinancialsOverviewController::isLoadingChanged, this, relay);
-    connect(_controller, &FinancialsOverviewController::errorMessageChanged, this, relay);
-    connect(_controller, &FinancialsOverviewController::figuresChanged, this, relay);
-    connect(_controller, &FinancialsOverviewController::selectedPeriodChanged, this, relay);
+    connect(_controller.get(), &FinancialsOverviewController::isLoadingChanged, this, relay);
+    connect(_controller.get(), &FinancialsOverviewController::errorMessageChanged, this, relay);
+    connect(_controller.get(), &FinancialsOverviewController::figuresChanged, this, relay);
+    connect(_controller.get(), &FinancialsOverviewController::selectedPeriodChanged, this, relay);
     followWidth(this, [this] { widthCrossed(); });
 }
 

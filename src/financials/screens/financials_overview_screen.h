@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "financials/controllers/financials_overview_controller.h"
+#include "foundation/registry.h"
 class GroupedBarChart;
 class QPushButton;
 class QVBoxLayout;
@@ -44,7 +45,7 @@ public:
     // A bucket's "period_label" as the bottom axis shows it for a period.
     static QString axisLabel(const QString& label, const QString& period);
 
-    FinancialsOverviewController* controller() const { return _controller; }
+    FinancialsOverviewController* controller() const { return _controller.get(); }
     GroupedBarChart* chart() const { return _chart; }
     QPushButton* pill(const QString& period) const;
     bool isMobileLayout() const { return _mobile; }
@@ -60,7 +61,8 @@ private:
     QWidget* buildChartCard();
     QWidget* buildShortcuts();
 
-    QPointer<FinancialsOverviewController> _controller;
+    // Route-scoped: empty as soon as the registry disposes it.
+    Held<FinancialsOverviewController> _controller;
     bool _mobile = false;
     QWidget* _pills = nullptr;
     QWidget* _header = nullptr;

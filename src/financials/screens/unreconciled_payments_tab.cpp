@@ -146,8 +146,9 @@ UnreconciledPaymentsTab::UnreconciledPaymentsTab(QWidget* parent) : QWidget(pare
     followTheme(this);
     setObjectName(QStringLiteral("UnreconciledPaymentsTab"));
     // Registering runs the controller's start-up: page 1 at size 5. One kept from before stays.
-    _controller = Registry::instance().put(new UnreconciledPaymentsController());
-    UnreconciledPaymentsController* c = _controller;
+    Registry::instance().put(new UnreconciledPaymentsController());
+    _controller = Registry::instance().hold<UnreconciledPaymentsController>();
+    UnreconciledPaymentsController* c = _controller.get();
     _model = new UnmappedPaymentsModel(columns(), &UnreconciledPaymentsTab::rowActions, this);
     ListPageScaffold::Options o{.title = QStringLiteral("Unreconciled Payments"), .refresh = false, .download = true,
                                 .titleOnWideOnly = true, .keepRowsOnError = true, .pagerOnCards = true,
@@ -182,6 +183,7 @@ UnreconciledPaymentsTab::UnreconciledPaymentsTab(QWidget* parent) : QWidget(pare
     connect(_page, &ListPageScaffold::downloadRequested, this, &UnreconciledPaymentsTab::_showExportUnreconciledPaymentsDialog);
     connect(_model, &ColumnModelBase::rowActionRequested, this, [this](int row, const QString&) { openMapDialog(row); });
     sync();
+    followWidth(this, [this] { widthCrossed(); });
 }
 
 void UnreconciledPaymentsTab::sync()
@@ -288,9 +290,8 @@ QWidget* UnreconciledPaymentsTab::_buildEmptyState()
     return scroll;
 }
 
-void UnreconciledPaymentsTab::resizeEvent(QResizeEvent* event)
+void UnreconciledPaymentsTab::widthCrossed()
 {
-    QWidget::resizeEvent(event);
     if (_steps)
         _steps->setDirection(Responsive::isMobile(this) ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
 }

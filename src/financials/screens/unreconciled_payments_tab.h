@@ -2,6 +2,7 @@
 
 #include "billing/models/unmapped_payment.h"
 #include "financials/controllers/unreconciled_payments_controller.h"
+#include "foundation/registry.h"
 #include "ui/list/column_table_model.h"
 
 #include <QPointer>
@@ -37,7 +38,7 @@ public:
     // Two decimals, no grouping; "0.00" when missing.
     static QString amountText(const std::optional<double>& amount);
 
-    UnreconciledPaymentsController* controller() const { return _controller; }
+    UnreconciledPaymentsController* controller() const { return _controller.get(); }
     UnmappedPaymentsModel* model() const { return _model; }
     ListPageScaffold* scaffold() const { return _page; }
     QWidget* emptyPanel() const { return _empty; }
@@ -47,14 +48,13 @@ public:
     void _showExportUnreconciledPaymentsDialog();
     void openMapDialog(int row);
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
+    void widthCrossed();
     QWidget* _buildEmptyState();
     void sync();
 
-    QPointer<UnreconciledPaymentsController> _controller;
+    // Route-scoped: empty as soon as the registry disposes it.
+    Held<UnreconciledPaymentsController> _controller;
     UnmappedPaymentsModel* _model = nullptr;
     ListPageScaffold* _page = nullptr;
     QWidget* _empty = nullptr;

@@ -21,4 +21,8 @@ void setCurrentLocale(std::optional<QString> code);
 std::optional<QString> currentLocale();
 void setFallbackLocale(const QString& code);
 QString fallbackLocale();
+// The key whose translation trKey handed out as `text` while `locale` was in
+// force (also as the text in capitals); none for a text it never gave out, such
+// as a plain literal. A language switch re-translates shown texts through it.
+std::optional<QString> keyOfShownText(const QString& locale, const QString& text);
 }

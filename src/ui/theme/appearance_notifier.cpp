@@ -1,11 +1,19 @@
 #include "ui/theme/appearance_notifier.h"
 
 #include "foundation/i18n/language_controller.h"
+#include "foundation/i18n/translations.h"
 #include "foundation/registry.h"
 #include "ui/theme/theme_controller.h"
 #include "ui/widgets/ui_kit.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabBar>
 #include <QHash>
 #include <QPalette>
 #include <QRegularExpression>
@@ -49,12 +57,62 @@ void AppearanceNotifier::watchRegisteredControllers()
     }
 }
 
+namespace {
+// Every text on screen that trKey gave out in the language left is given
+// again in the new one: labels, buttons, placeholders, pick-list entries,
+// tabs, titles, tool tips and accessible names. Texts it never gave out
+// (plain literals, names, figures) stay as they are.
+void retranslateShownTexts(const QString& before)
+{
+    auto again = [&before](const QString& text) -> std::optional<QString> {
+        if (text.isEmpty())
+            return std::nullopt;
+        const std::optional<QString> key = Translations::keyOfShownText(before, text);
+        if (!key)
+            return std::nullopt;
+        const QString now = trKey(*key);
+        // A text shown in capitals was handed out in capitals.
+        return text == text.toUpper() ? now.toUpper() : now;
+    };
+    auto redo = [&again](const QString& text, const std::function<void(const QString&)>& set) {
+        if (const std::optional<QString> now = again(text); now && *now != text)
+            set(*now);
+    };
+    for (QWidget* w : QApplication::allWidgets()) {
+        if (auto* label = qobject_cast<QLabel*>(w); label && label->textFormat() != Qt::RichText)
+            redo(label->text(), [label](const QString& t) { label->setText(t); });
+        else if (auto* button = qobject_cast<QAbstractButton*>(w))
+            redo(button->text(), [button](const QString& t) { button->setText(t); });
+        else if (auto* edit = qobject_cast<QLineEdit*>(w))
+            redo(edit->placeholderText(), [edit](const QString& t) { edit->setPlaceholderText(t); });
+        else if (auto* box = qobject_cast<QComboBox*>(w)) {
+            redo(box->placeholderText(), [box](const QString& t) { box->setPlaceholderText(t); });
+            for (int i = 0; i < box->count(); ++i)
+                redo(box->itemText(i), [box, i](const QString& t) { box->setItemText(i, t); });
+        } else if (auto* tabs = qobject_cast<QTabBar*>(w)) {
+            for (int i = 0; i < tabs->count(); ++i)
+                redo(tabs->tabText(i), [tabs, i](const QString& t) { tabs->setTabText(i, t); });
+        } else if (auto* group = qobject_cast<QGroupBox*>(w)) {
+            redo(group->title(), [group](const QString& t) { group->setTitle(t); });
+        } else if (auto* view = qobject_cast<QAbstractItemView*>(w)) {
+            // Cells and headers read their texts while painting.
+            view->viewport()->update();
+        }
+        redo(w->accessibleName(), [w](const QString& t) { w->setAccessibleName(t); });
+        redo(w->toolTip(), [w](const QString& t) { w->setToolTip(t); });
+    }
+}
+} // namespace
+
 void AppearanceNotifier::announce(Changes what)
 {
     if (!what)
         return;
     ++_announcements;
+    const std::optional<QString> before = Translations::currentLocale();
     Q_EMIT applying(what);
+    if (what & Language && before && Translations::currentLocale() != before)
+        retranslateShownTexts(*before);
     Q_EMIT changed(what);
 }
 

@@ -436,7 +436,7 @@ TEST(WidthFollower, ReportsCrossingsOfTheWindowHoldingThePage)
     auto* layer = new QWidget(&window);
     layer->setFixedSize(400, 300);
     window.show();
-    QTest::qWaitForWindowExposed(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     auto* follower = new WidthFollower(layer);
     QSignalSpy crossed(follower, &WidthFollower::crossed);
     EXPECT_TRUE(follower->isWide());

@@ -57,12 +57,18 @@ SideScrollRow::SideScrollRow(QWidget* row, QWidget* parent) : QScrollArea(parent
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // A row made without a parent counts as hidden until shown; only one the
+    // page hid on purpose keeps the frame hidden.
+    const bool hiddenOnPurpose = row->testAttribute(Qt::WA_WState_ExplicitShowHide) && row->isHidden();
     viewport()->setAutoFillBackground(false);
-    row->setAutoFillBackground(false);
     setWidget(row);
+    row->setAutoFillBackground(false);
+    row->setVisible(!hiddenOnPurpose);
     row->installEventFilter(this);
     horizontalScrollBar()->installEventFilter(this);
-    setVisible(!row->isHidden());
+    // Never shown here: made without a parent, it would open as a window of its own.
+    if (hiddenOnPurpose)
+        hide();
     fit();
 }
 
@@ -434,7 +440,7 @@ void ListPageScaffold::setToolbar(QWidget* toolbar)
     _toolbar = toolbar;
     if (toolbar) {
         // A bar wider than the page scrolls sideways instead of widening it.
-        _column->insertWidget(1, new SideScrollRow(toolbar));
+        _column->insertWidget(1, new SideScrollRow(toolbar, this));
         // Made after the rows and the pager: Tab reaches the toolbar right after the header.
         QWidget* anchor = nullptr;
         for (QWidget* w : PageFocus::focusables(this))

@@ -3,7 +3,7 @@
 # Add an icon: append its tabler outline name (file name without ".svg").
 set(QUORVEL_ICON_NAMES
   alert-circle alert-triangle check chevron-down chevron-left chevron-right
-  circle-check info-circle logout photo refresh user x
+  circle-check id info-circle logout photo refresh user x
   layout-dashboard users building settings truck wallet file-text help-circle messages
   list-details tool lifebuoy receipt credit-card user-circle heart bell bell-off menu-2
   layout-sidebar-left-collapse layout-sidebar-left-expand login

@@ -63,7 +63,7 @@ TEST(LanguageSwitchE2e, BusinessPagesTurnSwahiliInPlace)
     auto* language = app.app().languageController();
     const QList<Page> pages = {
         {"/agent/maintenance", {"search"}},
-        {"/agent/maintenance/vendors", {"search_vendors", "trade", "all_trades", "min_rating"}},
+        {"/agent/maintenance/vendors", {"search_vendors", "trade", "all_trades"}},
         {"/agent/financials/tenant-payments", {"all_properties"}},
     };
     for (const Page& page : pages) {

@@ -1,5 +1,6 @@
 #include "ui/theme/appearance_notifier.h"
 
+#include "foundation/i18n/app_translations.h"
 #include "foundation/i18n/language_controller.h"
 #include "foundation/i18n/translations.h"
 #include "foundation/registry.h"
@@ -62,12 +63,14 @@ namespace {
 // again in the new one: labels, buttons, placeholders, pick-list entries,
 // tabs, titles, tool tips and accessible names. Texts it never gave out
 // (plain literals, names, figures) stay as they are.
-void retranslateShownTexts(const QString& before)
+void retranslateShownTexts(const QStringList& others)
 {
-    auto again = [&before](const QString& text) -> std::optional<QString> {
+    auto again = [&others](const QString& text) -> std::optional<QString> {
         if (text.isEmpty())
             return std::nullopt;
-        const std::optional<QString> key = Translations::keyOfShownText(before, text);
+        std::optional<QString> key;
+        for (auto locale = others.begin(); !key && locale != others.end(); ++locale)
+            key = Translations::keyOfShownText(*locale, text);
         if (!key)
             return std::nullopt;
         const QString now = trKey(*key);
@@ -109,10 +112,14 @@ void AppearanceNotifier::announce(Changes what)
     if (!what)
         return;
     ++_announcements;
-    const std::optional<QString> before = Translations::currentLocale();
     Q_EMIT applying(what);
-    if (what & Language && before && Translations::currentLocale() != before)
-        retranslateShownTexts(*before);
+    // Texts made between the lookup's switch and this announcement are in the
+    // new language already, older ones in any other: each is given again.
+    if (const std::optional<QString> now = Translations::currentLocale(); what & Language && now) {
+        QStringList others = AppTranslations::keys().keys();
+        others.removeAll(*now);
+        retranslateShownTexts(others);
+    }
     Q_EMIT changed(what);
 }
 

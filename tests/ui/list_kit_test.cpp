@@ -7,6 +7,7 @@
 #include "ui/list/list_page_scaffold.h"
 #include "ui/list/list_views.h"
 #include "ui/responsive.h"
+#include "ui/widgets/current_page_stack.h"
 #include "ui/widgets/ui_kit.h"
 #include "ui/widgets/unified_table_pagination.h"
 #include "ui_test_helpers.h"
@@ -779,4 +780,29 @@ TEST(ExportFormatChooser, AnswersTheChosenFormatOnlyOnDownloadNow)
         }
         ASSERT_TRUE(spinUntil([&] { return w.top() == nullptr; }));
     }
+}
+
+// A stack holding a wide layout for wide windows and a narrow one asks only
+// for the room of the one it shows, so the hidden one cannot widen the window.
+TEST(CurrentPageStack, AsksForTheRoomOfThePageItShows)
+{
+    QWidget window;
+    auto* stack = new CurrentPageStack(&window);
+    auto* wide = new QWidget();
+    wide->setMinimumWidth(800);
+    auto* narrow = new QWidget();
+    narrow->setMinimumWidth(120);
+    stack->addWidget(wide);
+    stack->addWidget(narrow);
+    EXPECT_GE(stack->minimumSizeHint().width(), 800);
+    stack->setCurrentWidget(narrow);
+    EXPECT_EQ(stack->minimumSizeHint().width(), 120);
+    QStackedWidget plain;
+    plain.addWidget(new QWidget());
+    plain.widget(0)->setMinimumWidth(800);
+    auto* other = new QWidget();
+    other->setMinimumWidth(120);
+    plain.addWidget(other);
+    plain.setCurrentWidget(other);
+    EXPECT_GE(plain.minimumSizeHint().width(), 800); // what the kit's stack is for
 }

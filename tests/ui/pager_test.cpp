@@ -181,3 +181,27 @@ TEST(Pager, SwahiliTexts)
     EXPECT_EQ(p.nextButton()->toolTip(), "Ukurasa Unaofuata");
     Translations::setCurrentLocale(QStringLiteral("en_US"));
 }
+
+// On a narrow page the summary goes above the controls, so the pager asks for
+// no more than its wider part; on a wide one they share a row again.
+TEST(Pager, NarrowPageStacksTheSummaryAboveTheControls)
+{
+    Calls calls;
+    QWidget page;
+    auto* pager = new UnifiedTablePagination(state(4, 9, 88, calls), &page);
+    page.resize(1600, 300);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    const int sideBySide = pager->sizeHint().width();
+    EXPECT_LT(pager->minimumSizeHint().width(), sideBySide);
+    pager->resize(pager->minimumSizeHint().width(), 200);
+    EXPECT_TRUE(pager->isStacked());
+    EXPECT_GT(pager->sizeHint().height(), 0);
+    pager->resize(sideBySide + 40, 200);
+    EXPECT_FALSE(pager->isStacked());
+    // Redrawn for another page, it keeps the place the width asks for.
+    pager->resize(pager->minimumSizeHint().width(), 200);
+    pager->setState(state(5, 9, 88, calls));
+    EXPECT_TRUE(pager->isStacked());
+    EXPECT_EQ(shownNumbers(*pager).size(), pager->pageButtons().size());
+}

@@ -10,6 +10,7 @@
 #include "foundation/async.h"
 #include "foundation/registry.h"
 #include "foundation/router/router_delegate.h"
+#include "ui/widgets/current_page_stack.h"
 #include "ui/dialogs/modal_host.h"
 #include "ui/forms/date_range_picker.h"
 #include "ui/responsive.h"
@@ -181,7 +182,7 @@ BillingScreen::BillingScreen(const QString& location, QWidget* parent) : QWidget
     _upper = new QWidget(frame);
     (new QVBoxLayout(_upper))->setContentsMargins(0, 0, 0, 0);
     column->addWidget(_upper);
-    _content = new QStackedWidget(frame);
+    _content = new CurrentPageStack(frame);
     _content->setObjectName(QStringLiteral("billingContent"));
     column->addWidget(_content, 1);
     _lower = new QWidget(frame);

@@ -1,4 +1,5 @@
 #include "landlords/screens/landlords_screen.h"
+#include "ui/widgets/current_page_stack.h"
 #include "ui/widgets/page_focus.h"
 #include "ui/theme/appearance_notifier.h"
 
@@ -250,7 +251,7 @@ LandlordsScreen::LandlordsScreen(QWidget* parent)
     setObjectName(QStringLiteral("LandlordsScreen"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    _stack = new QStackedWidget();
+    _stack = new CurrentPageStack();
     _stack->addWidget(buildWide());
     _stack->addWidget(buildNarrow());
     outer->addWidget(_stack);

@@ -6,6 +6,7 @@
 #include "staff/controllers/staff_controller.h"
 #include "staff/screens/add_staff_dialog.h"
 #include "staff/screens/update_staff_dialog.h"
+#include "ui/widgets/current_page_stack.h"
 #include "ui/widgets/page_focus.h"
 #include "ui/forms/single_choice_sheet.h"
 #include "ui/list/column_table_model.h"
@@ -602,7 +603,7 @@ StaffScreen::StaffScreen(QWidget* parent) : QWidget(parent), _c(&StaffController
     followTheme(this);
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
-    _stack = new QStackedWidget();
+    _stack = new CurrentPageStack();
     _desktop = new StaffDesktopScreen();
     _mobile = new StaffMobileScreen();
     _stack->addWidget(_desktop);

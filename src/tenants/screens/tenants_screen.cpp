@@ -12,6 +12,7 @@
 #include "tenants/screens/add_tenant_dialog.h"
 #include "tenants/screens/edit_tenant_dialog.h"
 #include "tenants/screens/vacate_tenant_dialog.h"
+#include "ui/widgets/current_page_stack.h"
 #include "ui/widgets/page_focus.h"
 #include "ui/dialogs/dialog_utils.h"
 #include "ui/forms/single_choice_sheet.h"
@@ -702,7 +703,7 @@ TenantsScreen::TenantsScreen(QWidget* parent) : QWidget(parent), _c(&TenantContr
         r.lazyPut<PropertyController>();
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    _stack = new QStackedWidget();
+    _stack = new CurrentPageStack();
     _desktop = new TenantsDesktopScreen(this);
     _mobile = new TenantsMobileScreen(this);
     _stack->addWidget(_desktop);

@@ -103,6 +103,13 @@ QPalette AppTheme::palette() const
     return p;
 }
 
+QString AppTheme::barFieldStyle() const
+{
+    return QStringLiteral("QLineEdit[barField=\"true\"] { padding: 0px %1px; }"
+                          " QComboBox[barField=\"true\"] { padding: 0px 26px 0px %1px; }")
+        .arg(fieldPaddingX);
+}
+
 QString AppTheme::styleSheet() const
 {
     using namespace Material;
@@ -135,9 +142,7 @@ QString AppTheme::styleSheet() const
                         " QComboBox::down-arrow { image: url(:/assets/images/combo_arrow.svg); width: 14px; height: 14px; }");
     // A field sized to the bar's height keeps only the side padding: the roomy
     // one would leave no height for its text and placeholder.
-    s += QStringLiteral("QLineEdit[barField=\"true\"] { padding: 0px %1px; }"
-                        " QComboBox[barField=\"true\"] { padding: 0px 26px 0px %1px; }")
-             .arg(fieldPaddingX);
+    s += barFieldStyle();
     s += QStringLiteral("QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QComboBox:focus { border: 1px solid %1; }")
              .arg(css(inputFocusedBorder));
     s += QStringLiteral("QLineEdit[error=\"true\"], QTextEdit[error=\"true\"], QComboBox[error=\"true\"] { border: 1px solid %1; }")

@@ -55,4 +55,6 @@ struct AppTheme {
     QPalette palette() const;
     // The application-wide style sheet (buttons, fields, tables, tool tips).
     QString styleSheet() const;
+    // The side-only padding of a field sized to a bar's height (part of styleSheet()).
+    QString barFieldStyle() const;
 };

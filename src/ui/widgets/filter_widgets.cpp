@@ -34,6 +34,10 @@ void fitBarField(QWidget* field, int width)
     if (width >= 0)
         field->setFixedWidth(width);
     field->setFixedHeight(theme.fieldHeight);
+    // A field with a style sheet of its own (the kit's search field) would
+    // keep its roomy padding over the window's rule: it takes the rule too.
+    if (const QString own = field->styleSheet(); !own.isEmpty() && !own.contains(QLatin1String("barField")))
+        field->setStyleSheet(own + QLatin1Char(' ') + theme.barFieldStyle());
     // The property only takes effect once the style sheet is applied again.
     field->style()->unpolish(field);
     field->style()->polish(field);

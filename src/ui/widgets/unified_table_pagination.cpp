@@ -50,7 +50,9 @@ UnifiedTablePagination::UnifiedTablePagination(State state, QWidget* parent) : Q
     _card->setRadius(16);
     _card->setShadow(Material::withOpacity(Material::black, 0.06), QPointF(0, 4), 10);
     outer->addWidget(_card);
-    _row = new QHBoxLayout(_card);
+    // The pager's own minimum (the wider part) holds the card, not the sum of both parts.
+    _card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    _row = new QBoxLayout(QBoxLayout::LeftToRight, _card);
     rebuild();
 }
 
@@ -89,6 +91,8 @@ void UnifiedTablePagination::rebuild()
         }
         delete item;
     }
+    _controls = nullptr;
+    _controlRow = nullptr;
     _summary = nullptr;
     _rowsLabel = nullptr;
     _sizeBox = nullptr;
@@ -120,16 +124,19 @@ void UnifiedTablePagination::rebuild()
                               _card);
     _summary->setObjectName(QStringLiteral("pagerSummary"));
     _summary->styled(13, 500, Material::grey600);
-    _row->addWidget(_summary);
-    _row->addStretch(1);
+    _controls = new QWidget(_card);
+    _controls->setObjectName(QStringLiteral("pagerControls"));
+    _controlRow = new QHBoxLayout(_controls);
+    _controlRow->setContentsMargins(0, 0, 0, 0);
+    _controlRow->setSpacing(0);
 
     if (_state.showPageSizeSelector) {
-        _rowsLabel = new PlainLabel(trKey(QStringLiteral("rows_per_page")), _card);
+        _rowsLabel = new PlainLabel(trKey(QStringLiteral("rows_per_page")), _controls);
         _rowsLabel->setObjectName(QStringLiteral("rowsPerPageLabel"));
         _rowsLabel->styled(13, 500, Material::grey600);
-        _row->addWidget(_rowsLabel);
-        _row->addSpacing(8);
-        _sizeBox = new QComboBox(_card);
+        _controlRow->addWidget(_rowsLabel);
+        _controlRow->addSpacing(8);
+        _sizeBox = new QComboBox(_controls);
         _sizeBox->setObjectName(QStringLiteral("pageSizeBox"));
         _sizeBox->setAccessibleName(trKey(QStringLiteral("rows_per_page")));
         _sizeBox->setFixedSize(64, 42);
@@ -147,11 +154,11 @@ void UnifiedTablePagination::rebuild()
             if (auto cb = _state.onPageSizeChanged; cb && !_state.isLoading)
                 cb(chosen);
         });
-        _row->addWidget(_sizeBox);
-        _row->addSpacing(16);
+        _controlRow->addWidget(_sizeBox);
+        _controlRow->addSpacing(16);
     }
 
-    _previous = new QPushButton(_card);
+    _previous = new QPushButton(_controls);
     _previous->setObjectName(QStringLiteral("previousPage"));
     _previous->setToolTip(trKey(QStringLiteral("previous_page")));
     _previous->setAccessibleName(_previous->toolTip());
@@ -160,12 +167,12 @@ void UnifiedTablePagination::rebuild()
         if (auto cb = _state.onPrevious; cb && previousEnabled())
             cb();
     });
-    _row->addWidget(_previous);
-    _row->addSpacing(8);
+    _controlRow->addWidget(_previous);
+    _controlRow->addSpacing(8);
 
     for (int page : pageWindow(_state.totalPages, _state.currentPage)) {
         const bool current = page == _state.currentPage;
-        auto* b = new QPushButton(QString::number(page), _card);
+        auto* b = new QPushButton(QString::number(page), _controls);
         b->setObjectName(QStringLiteral("page_%1").arg(page));
         b->setCheckable(false);
         b->setProperty("current", current);
@@ -185,14 +192,14 @@ void UnifiedTablePagination::rebuild()
             if (auto cb = _state.onPageChanged; cb && !current && !_state.isLoading)
                 cb(page);
         });
-        _row->addSpacing(4);
-        _row->addWidget(b);
-        _row->addSpacing(4);
+        _controlRow->addSpacing(4);
+        _controlRow->addWidget(b);
+        _controlRow->addSpacing(4);
         _pageButtons << b;
     }
 
-    _row->addSpacing(8);
-    _next = new QPushButton(_card);
+    _controlRow->addSpacing(8);
+    _next = new QPushButton(_controls);
     _next->setObjectName(QStringLiteral("nextPage"));
     _next->setToolTip(trKey(QStringLiteral("next_page")));
     _next->setAccessibleName(_next->toolTip());
@@ -201,5 +208,59 @@ void UnifiedTablePagination::rebuild()
         if (auto cb = _state.onNext; cb && nextEnabled())
             cb();
     });
-    _row->addWidget(_next);
+    _controlRow->addWidget(_next);
+    placeParts(true);
+}
+
+QSize UnifiedTablePagination::minimumSizeHint() const
+{
+    const QSize all = QWidget::minimumSizeHint();
+    if (!_summary || !_controls || _card->isHidden())
+        return all;
+    const QMargins m = contentsMargins() + _row->contentsMargins();
+    const int parts = std::max(_summary->minimumSizeHint().width(), _controls->minimumSizeHint().width());
+    return QSize(parts + m.left() + m.right(), all.height());
+}
+
+QSize UnifiedTablePagination::sizeHint() const
+{
+    const QSize all = QWidget::sizeHint();
+    if (!_summary || !_controls || _card->isHidden())
+        return all;
+    return QSize(sideBySideWidth(), all.height());
+}
+
+int UnifiedTablePagination::sideBySideWidth() const
+{
+    const QMargins m = contentsMargins() + _row->contentsMargins();
+    return _summary->sizeHint().width() + 16 + _controls->sizeHint().width() + m.left() + m.right();
+}
+
+void UnifiedTablePagination::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeParts(false);
+}
+
+void UnifiedTablePagination::placeParts(bool force)
+{
+    if (!_summary || !_controls)
+        return;
+    const bool stacked = width() < sideBySideWidth();
+    if (stacked == _stacked && !force)
+        return;
+    _stacked = stacked;
+    while (QLayoutItem* item = _row->takeAt(0))
+        delete item; // the parts stay; only their places go
+    _row->setDirection(stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    if (stacked) {
+        _row->addWidget(_summary, 0, Qt::AlignLeft);
+        _row->addSpacing(12);
+        _row->addWidget(_controls, 0, Qt::AlignRight);
+    } else {
+        _row->addWidget(_summary);
+        _row->addStretch(1);
+        _row->addWidget(_controls);
+    }
+    updateGeometry();
 }

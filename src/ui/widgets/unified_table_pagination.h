@@ -6,6 +6,7 @@
 #include <functional>
 
 class QComboBox;
+class QBoxLayout;
 class QHBoxLayout;
 class QPushButton;
 class PlainLabel;
@@ -53,14 +54,30 @@ public:
     QComboBox* pageSizeBox() const { return _sizeBox; }
     bool previousEnabled() const;
     bool nextEnabled() const;
+    // The summary above the controls: the page is narrower than both side by side.
+    bool isStacked() const { return _stacked; }
+
+    // Never narrower than the wider of its two parts, the summary and the
+    // controls, which go one above the other when both do not fit side by side.
+    QSize minimumSizeHint() const override;
+    // As wide as both parts side by side.
+    QSize sizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void rebuild();
+    void placeParts(bool force);
+    int sideBySideWidth() const;
     void styleArrow(QPushButton* b, bool enabled);
 
     State _state;
     Card* _card;
-    QHBoxLayout* _row;
+    QBoxLayout* _row;
+    QWidget* _controls = nullptr;
+    QHBoxLayout* _controlRow = nullptr;
+    bool _stacked = false;
     PlainLabel* _summary = nullptr;
     PlainLabel* _rowsLabel = nullptr;
     QComboBox* _sizeBox = nullptr;

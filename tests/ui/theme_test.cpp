@@ -1,3 +1,7 @@
+#include <QLabel>
+#include <QAction>
+#include <QToolButton>
+#include "ui/theme/material_colors.h"
 #include "app/my_app.h"
 #include "foundation/i18n/language_controller.h"
 #include "foundation/i18n/translations.h"
@@ -279,4 +283,69 @@ TEST(Theme, FollowersTakeTheNewThemesColoursOnceAndLeaveTheirOwnAlone)
     EXPECT_EQ(title->palette().color(QPalette::WindowText), light.textPrimary);
     EXPECT_EQ(nestedTitle->palette().color(QPalette::WindowText), light.textPrimary);
     EXPECT_EQ(card->styleSheet(), cardSheet.arg(UiKit::css(light.cardColor), UiKit::css(light.divider)));
+}
+
+namespace {
+// The colour of the most opaque pixel: the icon's stroke.
+QColor strokeOf(const QPixmap& pm)
+{
+    const QImage image = pm.toImage();
+    QColor best(0, 0, 0, 0);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (const QColor c = image.pixelColor(x, y); c.alpha() > best.alpha())
+                best = c;
+    best.setAlpha(255);
+    return best;
+}
+}
+
+// Icons drawn in a theme's colours and the greys picked by hand for a theme
+// follow a switch under a follower and come back on the way back; an icon in a
+// colour of its own (white on a coloured button) stays.
+TEST(Theme, FollowersRedrawIconsAndHandPickedGreys)
+{
+    ThemeController* c = registered();
+    spinFor(10);
+    runTask(c->setLightTheme());
+    spinFor(10);
+    const AppTheme light = ThemeController::current();
+    QWidget root;
+    auto* column = new QVBoxLayout(&root);
+    auto* button = new QToolButton();
+    button->setIcon(UiKit::icon(QStringLiteral("search"), QStringLiteral("search"), light.iconColor, 20));
+    auto* onColour = new QToolButton();
+    onColour->setIcon(UiKit::icon(QStringLiteral("plus"), QStringLiteral("plus"), Qt::white, 20));
+    QLabel* badge = UiKit::iconLabel(QStringLiteral("user"), QStringLiteral("user"), light.textPrimary, 20);
+    auto* edit = new QLineEdit();
+    edit->addAction(UiKit::icon(QStringLiteral("search"), QStringLiteral("search"), Material::grey300, 16),
+                    QLineEdit::LeadingPosition);
+    auto* chip = new QWidget();
+    chip->setObjectName(QStringLiteral("chip"));
+    const QString chipSheet = QStringLiteral("#chip { background: %1; }");
+    chip->setStyleSheet(chipSheet.arg(UiKit::css(Material::grey200)));
+    for (QWidget* w : {static_cast<QWidget*>(button), static_cast<QWidget*>(onColour), static_cast<QWidget*>(badge),
+                       static_cast<QWidget*>(edit), chip})
+        column->addWidget(w);
+    followTheme(&root);
+
+    auto switchTo = [&](bool dark) {
+        const int before = AppearanceNotifier::instance().announcements();
+        runTask(dark ? c->setDarkTheme() : c->setLightTheme());
+        ASSERT_TRUE(spinUntil([&] { return AppearanceNotifier::instance().announcements() > before; }));
+    };
+    switchTo(true);
+    const AppTheme dark = ThemeController::current();
+    ASSERT_NE(dark.iconColor, light.iconColor);
+    EXPECT_EQ(Icons::tint(button->icon())->color, dark.iconColor);
+    EXPECT_EQ(Icons::tint(onColour->icon())->color, QColor(Qt::white));
+    EXPECT_EQ(strokeOf(badge->pixmap()), dark.textPrimary.toRgb());
+    EXPECT_EQ(Icons::tint(edit->actions().first()->icon())->color, Material::grey700);
+    EXPECT_EQ(chip->styleSheet(), chipSheet.arg(UiKit::css(Material::grey800)));
+
+    switchTo(false);
+    EXPECT_EQ(Icons::tint(button->icon())->color, light.iconColor);
+    EXPECT_EQ(strokeOf(badge->pixmap()), QColor(light.textPrimary.rgb()).toRgb());
+    EXPECT_EQ(Icons::tint(edit->actions().first()->icon())->color, Material::grey300);
+    EXPECT_EQ(chip->styleSheet(), chipSheet.arg(UiKit::css(Material::grey200)));
 }

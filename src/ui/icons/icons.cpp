@@ -5,6 +5,11 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QSet>
+#include <QApplication>
+#include <QIconEngine>
+#include <QPixmapCache>
+#include <QStyle>
+#include <QStyleOption>
 #include <QSvgRenderer>
 
 namespace {
@@ -19,7 +24,70 @@ void reportMissingIcon(const QString& name)
     told.insert(name);
     qWarning().noquote() << "Icon not embedded:" << name;
 }
-}
+
+// An outline icon in one colour, drawn for each size and scale asked up to
+// the size it was made for. Its name carries the icon's name and colour for Icons::tint.
+constexpr const char* kTintPrefix = "quorvel-tint:";
+
+class TintedIconEngine : public QIconEngine {
+public:
+    TintedIconEngine(QString name, QColor color, int size) : _name(std::move(name)), _color(std::move(color)), _size(size) {}
+
+    QIconEngine* clone() const override { return new TintedIconEngine(_name, _color, _size); }
+    QString key() const override { return QStringLiteral("quorvel-tint"); }
+    QString iconName() override
+    {
+        return QLatin1String(kTintPrefix) + _color.name(QColor::HexArgb) + QLatin1Char(':') + QString::number(_size) +
+               QLatin1Char(':') + _name;
+    }
+    // Never larger than the size it was made for, as an icon from a pixmap.
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return square(size, 1.0); }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return {QSize(_size, _size)}; }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override { return draw(square(size, 1.0), mode); }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State, qreal scale) override
+    {
+        return draw(square(size, scale), mode);
+    }
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override
+    {
+        const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        QPixmap pm = draw(square(rect.size() * dpr, dpr), mode);
+        pm.setDevicePixelRatio(dpr);
+        const QSize shown = (QSizeF(pm.size()) / dpr).toSize();
+        painter->drawPixmap(QRect(rect.center() - QPoint(shown.width() / 2, shown.height() / 2), shown), pm);
+    }
+
+private:
+    QSize square(const QSize& asked, qreal scale) const
+    {
+        const int side = std::min({asked.width(), asked.height(), int(std::lround(_size * scale))});
+        return side > 0 ? QSize(side, side) : QSize();
+    }
+    QPixmap draw(const QSize& side, QIcon::Mode mode)
+    {
+        if (side.isEmpty())
+            return {};
+        const QString cacheKey = iconName() + QLatin1Char('/') + QString::number(side.width()) + QLatin1Char('/') +
+                                 QString::number(int(mode));
+        QPixmap pm;
+        if (QPixmapCache::find(cacheKey, &pm))
+            return pm;
+        pm = Icons::pixmap(_name, _color, side.width(), 1.0);
+        if (mode == QIcon::Disabled || mode == QIcon::Selected) {
+            QStyleOption option;
+            option.palette = QGuiApplication::palette();
+            if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+                pm = QApplication::style()->generatedIconPixmap(mode, pm, &option);
+        }
+        QPixmapCache::insert(cacheKey, pm);
+        return pm;
+    }
+
+    QString _name;
+    QColor _color;
+    int _size;
+};
+} // namespace
 
 namespace Icons {
 bool has(const QString& name) { return QFile::exists(path(name)); }
@@ -54,12 +122,27 @@ QPixmap pixmap(const QString& name, const QColor& color, int size, qreal dpr)
 
 QIcon icon(const QString& name, const QColor& color, int size)
 {
-    const qreal dpr = qApp ? qApp->devicePixelRatio() : 1.0;
-    const QPixmap pm = pixmap(name, color, size, dpr);
-    if (pm.isNull())
+    if (!has(name)) {
+        reportMissingIcon(name);
         return {};
-    QIcon i;
-    i.addPixmap(pm);
-    return i;
+    }
+    return QIcon(new TintedIconEngine(name, color, size));
+}
+
+std::optional<Tint> tint(const QIcon& icon)
+{
+    const QString name = icon.name();
+    if (!name.startsWith(QLatin1String(kTintPrefix)))
+        return std::nullopt;
+    // "quorvel-tint:#aarrggbb:size:name"
+    const QStringList parts = name.mid(int(qstrlen(kTintPrefix))).split(QLatin1Char(':'));
+    if (parts.size() != 3)
+        return std::nullopt;
+    const QColor color = QColor::fromString(parts[0]);
+    bool whole = false;
+    const int size = parts[1].toInt(&whole);
+    if (!color.isValid() || !whole)
+        return std::nullopt;
+    return Tint{parts[2], color, size};
 }
 }

@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QString>
+#include <optional>
 
 // The outline icons embedded at build time (listed in src/ui/resources.cmake),
 // drawn in any colour.
@@ -12,5 +13,16 @@ bool has(const QString& name);
 // `name` when it is embedded, else `fallback` (a missing name is reported once).
 QString resolve(const QString& name, const QString& fallback);
 QPixmap pixmap(const QString& name, const QColor& color, int size = 24, qreal devicePixelRatio = 1.0);
+// Drawn at whatever size it is asked for; the icon remembers its name and
+// colour (see tint), so a theme switch can draw it again in another colour.
 QIcon icon(const QString& name, const QColor& color, int size = 24);
+
+struct Tint {
+    QString name;
+    QColor color;
+    int size = 24;
+};
+// The name and colour of an icon made by icon(); none for any other icon.
+std::optional<Tint> tint(const QIcon& icon);
 }
+Q_DECLARE_METATYPE(Icons::Tint)

@@ -4,10 +4,13 @@
 #include "foundation/i18n/language_controller.h"
 #include "foundation/i18n/translations.h"
 #include "foundation/registry.h"
+#include "ui/icons/icons.h"
+#include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
 #include "ui/widgets/ui_kit.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -187,30 +190,57 @@ void carryScroll(QAbstractScrollArea* from, QAbstractScrollArea* to)
 }
 
 namespace appearance_follow {
+using Role = const QColor AppTheme::*;
+
+QList<QPair<QColor, QColor>> coloursOf(const AppTheme& from, const AppTheme& to, std::initializer_list<Role> roles)
+{
+    QList<QPair<QColor, QColor>> pairs;
+    auto add = [&pairs](const QColor& old, const QColor& now) {
+        if (!old.isValid() || !now.isValid())
+            return;
+        const bool taken = std::any_of(pairs.cbegin(), pairs.cend(), [&](const auto& p) { return p.first == old; });
+        if (!taken)
+            pairs.append({old, now});
+    };
+    for (auto role : roles)
+        add(from.*role, to.*role);
+    // The greys pages pick by hand for each theme (`dark ? grey800 : grey200`),
+    // the most common pick first where two light greys share a dark one.
+    if (from.dark != to.dark) {
+        static const QPair<QColor, QColor> greys[] = {
+            {Material::grey200, Material::grey800}, {Material::grey300, Material::grey700},
+            {Material::grey50, Material::grey900},  {Material::grey100, Material::grey800},
+            {Material::grey600, Material::grey400},
+        };
+        for (const auto& [light, dark] : greys)
+            to.dark ? add(light, dark) : add(dark, light);
+    }
+    return pairs;
+}
+
 // The roles a widget's own colours are taken from, the most common first: a
 // colour two roles of the old theme share follows the first.
 QList<QPair<QColor, QColor>> roleColours(const AppTheme& from, const AppTheme& to)
 {
-    const QColor AppTheme::*roles[] = {
-        &AppTheme::textPrimary,        &AppTheme::cardColor,          &AppTheme::pageBackground,
-        &AppTheme::dialogBackground,   &AppTheme::divider,            &AppTheme::primary,
-        &AppTheme::iconColor,          &AppTheme::inputFill,          &AppTheme::inputEnabledBorder,
-        &AppTheme::inputFocusedBorder, &AppTheme::inputHint,          &AppTheme::tableHeadingText,
-        &AppTheme::tableCellText,      &AppTheme::drawerBackground,   &AppTheme::bottomSheetBackground,
-        &AppTheme::appBarBackground,   &AppTheme::appBarForeground,   &AppTheme::textButtonText,
-        &AppTheme::textButtonBorder,   &AppTheme::outlinedButtonText, &AppTheme::outlinedButtonBorder,
-        &AppTheme::focusColor,
-    };
-    QList<QPair<QColor, QColor>> pairs;
-    for (auto role : roles) {
-        const QColor& old = from.*role;
-        if (!old.isValid() || !(to.*role).isValid())
-            continue;
-        const bool taken = std::any_of(pairs.cbegin(), pairs.cend(), [&](const auto& p) { return p.first == old; });
-        if (!taken)
-            pairs.append({old, to.*role});
-    }
-    return pairs;
+    return coloursOf(from, to,
+                     {&AppTheme::textPrimary,        &AppTheme::cardColor,          &AppTheme::pageBackground,
+                      &AppTheme::dialogBackground,   &AppTheme::divider,            &AppTheme::primary,
+                      &AppTheme::iconColor,          &AppTheme::inputFill,          &AppTheme::inputEnabledBorder,
+                      &AppTheme::inputFocusedBorder, &AppTheme::inputHint,          &AppTheme::tableHeadingText,
+                      &AppTheme::tableCellText,      &AppTheme::drawerBackground,   &AppTheme::bottomSheetBackground,
+                      &AppTheme::appBarBackground,   &AppTheme::appBarForeground,   &AppTheme::textButtonText,
+                      &AppTheme::textButtonBorder,   &AppTheme::outlinedButtonText, &AppTheme::outlinedButtonBorder,
+                      &AppTheme::focusColor});
+}
+
+// An icon is drawn over something: only the roles of drawn things count (the
+// light theme's white card colour is also the white of an icon on a coloured button).
+QList<QPair<QColor, QColor>> iconColours(const AppTheme& from, const AppTheme& to)
+{
+    return coloursOf(from, to,
+                     {&AppTheme::iconColor, &AppTheme::textPrimary, &AppTheme::primary, &AppTheme::inputHint,
+                      &AppTheme::tableHeadingText, &AppTheme::tableCellText, &AppTheme::appBarForeground,
+                      &AppTheme::textButtonText, &AppTheme::outlinedButtonText});
 }
 
 QString recolourSheet(const QString& sheet, const QHash<QString, QString>& names)
@@ -284,6 +314,67 @@ QHash<QString, QString> sheetNames(const QList<QPair<QColor, QColor>>& pairs)
     return names;
 }
 
+
+QColor mapped(const QColor& c, const QList<QPair<QColor, QColor>>& pairs)
+{
+    for (const auto& [old, now] : pairs)
+        if (old == c)
+            return now;
+    return c;
+}
+
+// An icon of the kit keeps the name and colour it was made with; like a
+// sheet, each switch draws it again from that origin, so going back restores it.
+QIcon recolouredIcon(QObject* owner, const char* slot, const QIcon& current, int lastTheme,
+                     const std::function<QList<QPair<QColor, QColor>>(int)>& pairsFrom)
+{
+    if (current.isNull() && !owner->property(QByteArray("quorvelIconOrigin_") + slot).isValid())
+        return current;
+    const QByteArray setKey = QByteArray("quorvelIconSet_") + slot;
+    const QByteArray originKey = QByteArray("quorvelIconOrigin_") + slot;
+    const QByteArray themeKey = QByteArray("quorvelIconTheme_") + slot;
+    const bool ours = owner->property(setKey).toLongLong() == current.cacheKey() && !current.isNull();
+    const QIcon origin = ours ? owner->property(originKey).value<QIcon>() : current;
+    const std::optional<Icons::Tint> tint = Icons::tint(origin);
+    if (!tint)
+        return current;
+    const int originTheme = ours ? owner->property(themeKey).toInt() : lastTheme;
+    const QColor now = mapped(tint->color, pairsFrom(originTheme));
+    const QIcon next = now == Icons::tint(current).value_or(Icons::Tint{}).color ? current
+                                                                                 : Icons::icon(tint->name, now, tint->size);
+    owner->setProperty(originKey, QVariant::fromValue(origin));
+    owner->setProperty(themeKey, originTheme);
+    owner->setProperty(setKey, next.cacheKey());
+    return next;
+}
+
+using PairsFrom = std::function<QList<QPair<QColor, QColor>>(int)>;
+
+void recolourIcons(QWidget* w, int lastTheme, const PairsFrom& pairsFrom)
+{
+    if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+        const QIcon next = recolouredIcon(button, "button", button->icon(), lastTheme, pairsFrom);
+        if (next.cacheKey() != button->icon().cacheKey())
+            button->setIcon(next);
+    }
+    // A line edit's leading icon, a tool button's action.
+    for (QAction* action : w->actions()) {
+        const QIcon next = recolouredIcon(action, "action", action->icon(), lastTheme, pairsFrom);
+        if (next.cacheKey() != action->icon().cacheKey())
+            action->setIcon(next);
+    }
+    if (auto* label = qobject_cast<QLabel*>(w)) {
+        const QVariant tint = label->property(UiKit::kIconLabelTint);
+        if (!tint.isValid())
+            return;
+        const Icons::Tint t = tint.value<Icons::Tint>();
+        const QVariant seen = label->property("quorvelIconTheme_label");
+        const int originTheme = seen.isValid() ? seen.toInt() : lastTheme;
+        label->setProperty("quorvelIconTheme_label", originTheme);
+        label->setPixmap(Icons::pixmap(t.name, mapped(t.color, pairsFrom(originTheme)), t.size, label->devicePixelRatioF()));
+    }
+}
+
 void recolour(QWidget* w, const AppTheme& last, const AppTheme& now)
 {
     const int nowIndex = themeIndex(now);
@@ -316,6 +407,8 @@ void recolour(QWidget* w, const AppTheme& last, const AppTheme& now)
             w->setPalette(next);
         w->setProperty("quorvelPaletteSet", QVariant::fromValue(w->palette()));
     }
+    auto iconPairsFrom = [&](int origin) { return iconColours(seenThemes().at(origin), seenThemes().at(nowIndex)); };
+    recolourIcons(w, themeIndex(last), iconPairsFrom);
     if (auto* view = qobject_cast<QAbstractItemView*>(w))
         view->viewport()->update();
     w->update();

@@ -69,7 +69,9 @@ void carryScroll(QAbstractScrollArea* from, QAbstractScrollArea* to);
 // each theme switch the colours of the previous theme found in the palettes
 // and style sheets of `root` and everything under it are replaced by the same
 // roles' colours of the new theme, and item views repaint (their delegates
-// read the theme while painting). Widgets under two followers are recoloured
-// once per switch. A page that redoes its own colours on a switch does not
-// follow.
+// read the theme while painting). The greys pages pick by hand for a theme
+// (`dark ? grey800 : grey200`) follow too, and so do the kit's icons (on
+// buttons, actions and icon labels) drawn in a colour a theme draws with.
+// Widgets under two followers are recoloured once per switch. A page that
+// redoes its own colours on a switch does not follow.
 void followTheme(QWidget* root);

@@ -42,8 +42,11 @@ QIcon icon(const QString& name, const QString& fallback, const QColor& color, in
 QLabel* iconLabel(const QString& name, const QString& fallback, const QColor& color, int size)
 {
     auto* l = new QLabel();
-    l->setPixmap(Icons::pixmap(Icons::resolve(name, fallback), color, size, l->devicePixelRatioF()));
+    const QString shown = Icons::resolve(name, fallback);
+    l->setPixmap(Icons::pixmap(shown, color, size, l->devicePixelRatioF()));
     l->setFixedSize(size, size);
+    // What a theme follower needs to draw it again in the new theme's colour.
+    l->setProperty(kIconLabelTint, QVariant::fromValue(Icons::Tint{shown, color, size}));
     return l;
 }
 

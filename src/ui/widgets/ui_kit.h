@@ -21,6 +21,8 @@ namespace UiKit {
 QIcon icon(const QString& name, const QString& fallback, const QColor& color, int size = 24);
 // An icon as a fixed-size label.
 QLabel* iconLabel(const QString& name, const QString& fallback, const QColor& color, int size = 24);
+// The property of an icon label that holds its Icons::Tint.
+inline constexpr const char* kIconLabelTint = "quorvelIconTint";
 // A card with the theme's container decoration and a column inside it.
 Card* card(QVBoxLayout** column, int inset = 0, QWidget* parent = nullptr);
 // Small, grey, bold.

@@ -340,6 +340,10 @@ SystemLogs::SystemLogs(QWidget* parent) : QWidget(parent)
     _filters.add(range);
 
     buildFilterBar();
+    followWidth(this, [this] {
+        if ((Responsive::isMobile(this) ? 0 : 1) != _barClass)
+            buildFilterBar();
+    });
     syncChips();
     syncRows();
 }
@@ -350,12 +354,6 @@ std::optional<QDate> SystemLogs::startDay() const { return dayOf(_list->query().
 std::optional<QDate> SystemLogs::endDay() const { return dayOf(_list->query().endDate); }
 bool SystemLogs::filtered() const { return _list->query().startDate.has_value() || _list->query().entityType.has_value(); }
 
-void SystemLogs::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    if ((Responsive::isMobile(this) ? 0 : 1) != _barClass)
-        buildFilterBar();
-}
 
 QString SystemLogs::rangeText() const
 {

@@ -53,9 +53,6 @@ public:
     QCoro::Task<void> showDateRangePicker();
     QCoro::Task<void> showMobileFilterSheet();
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     void buildFilterBar();
     void syncChips();

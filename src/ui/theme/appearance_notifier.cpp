@@ -7,6 +7,7 @@
 #include "ui/icons/icons.h"
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
+#include "ui/widgets/scroll_memory.h"
 #include "ui/widgets/ui_kit.h"
 
 #include <QAbstractButton>
@@ -173,20 +174,10 @@ void carryScroll(QAbstractScrollArea* from, QAbstractScrollArea* to)
     if (!from || !to || from == to)
         return;
     const int value = from->verticalScrollBar()->value();
-    QScrollBar* bar = to->verticalScrollBar();
-    if (value <= 0 || bar->maximum() >= value) {
-        bar->setValue(value);
-        return;
-    }
-    // The new content is laid out later; its range grows when it is.
-    auto waiting = std::make_shared<QMetaObject::Connection>();
-    *waiting = QObject::connect(bar, &QScrollBar::rangeChanged, bar, [bar, value, waiting](int, int max) {
-        bar->setValue(std::min(value, max));
-        if (max >= value)
-            QObject::disconnect(*waiting);
-    });
-    // A shorter list never reaches it: stop waiting once the layout has settled.
-    QTimer::singleShot(1000, bar, [waiting] { QObject::disconnect(*waiting); });
+    if (value <= 0)
+        to->verticalScrollBar()->setValue(value);
+    else
+        scrollWhenReachable(to->verticalScrollBar(), value);
 }
 
 namespace appearance_follow {

@@ -37,7 +37,10 @@ QList<QPair<QString, QAbstractScrollArea*>> areasOf(const QWidget* page)
     return out;
 }
 
-void applyWhenReachable(QScrollBar* bar, int value)
+
+} // namespace
+
+void scrollWhenReachable(QScrollBar* bar, int value)
 {
     if (bar->maximum() >= value) {
         bar->setValue(value);
@@ -51,8 +54,6 @@ void applyWhenReachable(QScrollBar* bar, int value)
     });
     QTimer::singleShot(kRestoreWindowMs, bar, [waiting] { QObject::disconnect(*waiting); });
 }
-
-} // namespace
 
 void ScrollMemory::keep(const QString& location, const QWidget* page)
 {
@@ -87,6 +88,6 @@ void ScrollMemory::restore(const QString& location, QWidget* page) const
         for (const Noted& n : noted)
             for (const auto& [name, area] : areas)
                 if (name == n.area)
-                    applyWhenReachable(area->verticalScrollBar(), n.value);
+                    scrollWhenReachable(area->verticalScrollBar(), n.value);
     });
 }

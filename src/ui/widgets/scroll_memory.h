@@ -5,7 +5,13 @@
 #include <QString>
 #include <QStringList>
 
+class QScrollBar;
 class QWidget;
+
+// Sets `bar` to `value` now, or once its range reaches it (content laid out
+// later grows it); a shorter content never reaching it ends the wait after a
+// second, at the end it did reach.
+void scrollWhenReachable(QScrollBar* bar, int value);
 
 // The scroll positions of pages that were left, by location, so a page made
 // anew for a location shown before opens where the user left it (a host

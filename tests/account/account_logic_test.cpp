@@ -1,3 +1,4 @@
+#include "account/account_timings.h"
 #include "foundation/config/durations.h"
 #include "account/controllers/notification_preferences_controller.h"
 #include "account/controllers/password_change_controller.h"
@@ -83,7 +84,7 @@ TEST(PasswordChange, SendsExactlyAsTypedAndHandlesTheCodeStep)
 TEST(PasswordChange, CodeDialogCountdownAndResend)
 {
     Durations values = Durations::current();
-    values.passwordChangeResendTick = std::chrono::milliseconds(2);
+    values.of<AccountTimings>().passwordChangeResendTick = std::chrono::milliseconds(2);
     const auto shortTicks = Durations::overrideForTesting(values);
     int verifies = 0, resends = 0;
     PasswordChangeMfaState state(

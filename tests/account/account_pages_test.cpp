@@ -1,5 +1,6 @@
 // Offscreen tests of the account pages against the fixture server: what each
 // page shows, what it sends, and what it keeps after a failure.
+#include "account/account_timings.h"
 #include "foundation/config/durations.h"
 #include "lookups/api/lookups_api_service.h"
 #include "support_fixture.h"
@@ -220,7 +221,7 @@ struct PasswordFixture {
     {
         Registry::instance().put(new AuthApiService(HttpHelper(session.server.baseUrl())));
         Durations values = Durations::current();
-        values.passwordChangeResendTick = std::chrono::milliseconds(5);
+        values.of<AccountTimings>().passwordChangeResendTick = std::chrono::milliseconds(5);
         shortTicks.emplace(Durations::overrideForTesting(values));
         host.resize(1200, 800);
         host.show();

@@ -1,4 +1,5 @@
 #include "auth/api/auth_api_service.h"
+#include "auth/auth_timings.h"
 #include "auth/services/auth_storage_service.h"
 #include "auth_test_support.h"
 #include "foundation/app_exception.h"
@@ -142,7 +143,7 @@ TEST_F(AuthControllerTest, ResendCountdownAndResend)
 {
     AuthController& auth = signUp();
     Durations values = Durations::current();
-    values.signInResendTick = std::chrono::milliseconds(5);
+    values.of<AuthTimings>().signInResendTick = std::chrono::milliseconds(5);
     const auto shortTicks = Durations::overrideForTesting(values);
     server().on(QStringLiteral("POST"), QStringLiteral("/api/auth/resend-mfa"),
                 FixtureResponse::json(500, QJsonObject{{"message", "Mail server down"}}));

@@ -1,3 +1,4 @@
+#include "auth/auth_timings.h"
 #include "login_test_support.h"
 
 #include "auth/screens/forgot_password_dialog.h"
@@ -195,7 +196,7 @@ TEST(LoginPageTest, ResendCountdownAndCancelLeaveNobodySignedIn)
 {
     LoginScreen s;
     Durations values = Durations::current();
-    values.signInResendTick = std::chrono::milliseconds(10);
+    values.of<AuthTimings>().signInResendTick = std::chrono::milliseconds(10);
     const auto shortTicks = Durations::overrideForTesting(values);
     s.server().on("POST", "/api/auth/login", FixtureResponse::json(200, mfaAnswer()));
     s.server().on("POST", "/api/auth/resend-mfa", FixtureResponse::json(200, QJsonObject{{"success", true}}));

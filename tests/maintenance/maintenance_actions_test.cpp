@@ -4,6 +4,7 @@
 #include "lookups/api/lookups_api_service.h"
 #include "maintenance/api/agent_maintenance_api_service.h"
 #include "maintenance/controllers/maintenance_controller.h"
+#include "maintenance/maintenance_timings.h"
 #include "maintenance/screens/add_maintenance_request_dialog.h"
 #include "maintenance/screens/maintenance_action_dialogs.h"
 #include "maintenance/screens/maintenance_assignment_dialogs.h"
@@ -85,8 +86,8 @@ struct ActionsPageFixture {
     static Durations shortActionTimings()
     {
         Durations d = Durations::current();
-        d.maintenance.drawerActionWait = std::chrono::milliseconds(5);
-        d.maintenance.ratingAfterResolve = std::chrono::milliseconds(5);
+        d.of<MaintenanceTimings>().drawerActionWait = std::chrono::milliseconds(5);
+        d.of<MaintenanceTimings>().ratingAfterResolve = std::chrono::milliseconds(5);
         d.kit.panelSlide = std::chrono::milliseconds(10);
         return d;
     }

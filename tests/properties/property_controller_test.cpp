@@ -7,6 +7,7 @@
 #include "lookups/api/lookups_api_service.h"
 #include "properties/api/property_api_service.h"
 #include "properties/controllers/property_controller.h"
+#include "properties/properties_timings.h"
 #include "support/fixture_http_server.h"
 #include "support/recording_ui_bridge.h"
 #include "support/test_app.h"
@@ -62,7 +63,7 @@ protected:
     static Durations shortTimings()
     {
         Durations d = Durations::current();
-        d.properties.refreshWait = std::chrono::milliseconds(1);
+        d.of<PropertyTimings>().refreshWait = std::chrono::milliseconds(1);
         return d;
     }
     // Answers the list with `handler` (by query) from now on.

@@ -8,6 +8,7 @@
 #include "lookups/api/lookups_api_service.h"
 #include "properties/api/property_api_service.h"
 #include "properties/controllers/property_controller.h"
+#include "properties/properties_timings.h"
 #include "properties/screens/property_details_screen.h"
 #include "properties/screens/property_details_text.h"
 #include "properties/screens/property_units_section.h"
@@ -93,8 +94,8 @@ struct DetailsFixture {
     static Durations shortTimings()
     {
         Durations d = Durations::current();
-        d.properties.refreshWait = std::chrono::milliseconds(1);
-        d.properties.drawerActionWait = std::chrono::milliseconds(1);
+        d.of<PropertyTimings>().refreshWait = std::chrono::milliseconds(1);
+        d.of<PropertyTimings>().drawerActionWait = std::chrono::milliseconds(1);
         d.kit.panelSlide = std::chrono::milliseconds(1);
         return d;
     }

@@ -5,6 +5,7 @@
 #include "lookups/api/lookups_api_service.h"
 #include "properties/api/property_api_service.h"
 #include "properties/controllers/property_controller.h"
+#include "properties/properties_timings.h"
 #include "properties/screens/add_property_dialog.h"
 #include "properties/screens/add_property_screen.h"
 #include "properties/screens/landlord_picker_field.h"
@@ -99,8 +100,8 @@ struct PropertyScreenFixture {
     static Durations shortTimings()
     {
         Durations d = Durations::current();
-        d.properties.refreshWait = std::chrono::milliseconds(1);
-        d.properties.listSearchDelay = std::chrono::milliseconds(40);
+        d.of<PropertyTimings>().refreshWait = std::chrono::milliseconds(1);
+        d.of<PropertyTimings>().listSearchDelay = std::chrono::milliseconds(40);
         d.kit.pickListDebounce = std::chrono::milliseconds(60);
         return d;
     }

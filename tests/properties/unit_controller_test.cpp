@@ -4,6 +4,7 @@
 #include "lookups/api/lookups_api_service.h"
 #include "properties/api/property_api_service.h"
 #include "properties/controllers/property_controller.h"
+#include "properties/properties_timings.h"
 #include "support/fixture_http_server.h"
 #include "support/recording_ui_bridge.h"
 #include "support/test_app.h"
@@ -43,7 +44,7 @@ protected:
     static Durations shortTimings()
     {
         Durations d = Durations::current();
-        d.properties.refreshWait = std::chrono::milliseconds(1);
+        d.of<PropertyTimings>().refreshWait = std::chrono::milliseconds(1);
         return d;
     }
     // What followed the change, in order, as "METHOD path".

@@ -5,6 +5,7 @@
 #include "lookups/api/lookups_api_service.h"
 #include "properties/api/property_api_service.h"
 #include "properties/controllers/property_controller.h"
+#include "properties/properties_timings.h"
 #include "properties/screens/unit_dialogs.h"
 #include "support/fixture_http_server.h"
 #include "support/recording_ui_bridge.h"
@@ -43,7 +44,7 @@ struct UnitDialogFixture {
     static Durations shortTimings()
     {
         Durations d = Durations::current();
-        d.properties.refreshWait = std::chrono::milliseconds(1);
+        d.of<PropertyTimings>().refreshWait = std::chrono::milliseconds(1);
         return d;
     }
     QJsonObject writeBody() const

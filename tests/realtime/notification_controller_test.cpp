@@ -7,6 +7,7 @@
 #include "foundation/router/router_delegate.h"
 #include "realtime/api/notification_api_service.h"
 #include "realtime/controllers/notification_controller.h"
+#include "realtime/realtime_timings.h"
 #include "realtime/services/notification_sound_service.h"
 #include "support/fixture_http_server.h"
 #include "support/test_app.h"
@@ -44,9 +45,9 @@ protected:
     void SetUp() override
     {
         Durations values;
-        values.notifications.pollBase = 150ms;
-        values.notifications.pollSpreadUnit = 0ms;
-        values.notifications.riseReset = 300ms;
+        values.of<NotificationTimings>().pollBase = 150ms;
+        values.of<NotificationTimings>().pollSpreadUnit = 0ms;
+        values.of<NotificationTimings>().riseReset = 300ms;
         durations.emplace(Durations::overrideForTesting(values));
         session = &FakeSession::install();
         Registry::instance().put(new NotificationApiService(HttpHelper(server.baseUrl())));

@@ -36,7 +36,7 @@ protected:
     void useTimings(const SocketService::Timings& t)
     {
         Durations values = Durations::current();
-        values.socket = t;
+        values.of<SocketTimings>() = t;
         durations.reset();
         durations.emplace(Durations::overrideForTesting(values));
     }

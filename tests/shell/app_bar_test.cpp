@@ -1,6 +1,7 @@
 #include "foundation/config/durations.h"
 #include "realtime/api/notification_api_service.h"
 #include "realtime/controllers/notification_controller.h"
+#include "realtime/realtime_timings.h"
 #include "shell/screens/app_bar_custom.h"
 #include "shell_test_support.h"
 #include "ui/dialogs/dialog_utils.h"
@@ -59,8 +60,8 @@ NotificationController* registerNotifications(Shell& shell)
 Durations::TestOverride inboxTimings(std::chrono::milliseconds riseReset)
 {
     Durations values = Durations::current();
-    values.notifications.pollBase = std::chrono::hours(1);
-    values.notifications.riseReset = riseReset;
+    values.of<NotificationTimings>().pollBase = std::chrono::hours(1);
+    values.of<NotificationTimings>().riseReset = riseReset;
     return Durations::overrideForTesting(values);
 }
 

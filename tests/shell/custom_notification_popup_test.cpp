@@ -26,7 +26,7 @@ struct PopupTimings {
                                std::chrono::milliseconds cardEntrance)
     {
         Durations values = Durations::current();
-        values.popups = {.stay = stay, .transition = transition, .cardEntrance = cardEntrance};
+        values.of<NoticeTimings>() = {.stay = stay, .transition = transition, .cardEntrance = cardEntrance};
         return values;
     }
     Durations::TestOverride guard;

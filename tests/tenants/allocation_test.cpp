@@ -8,6 +8,7 @@
 #include "foundation/router/router_delegate.h"
 #include "properties/api/property_api_service.h"
 #include "properties/controllers/property_controller.h"
+#include "properties/properties_timings.h"
 #include "properties/screens/allocate_unit_dialog.h"
 #include "support/fixture_http_server.h"
 #include "support/recording_ui_bridge.h"
@@ -105,7 +106,7 @@ struct AllocationFixture {
     static Durations shortTimings()
     {
         Durations d = Durations::current();
-        d.properties.refreshWait = std::chrono::milliseconds(1);
+        d.of<PropertyTimings>().refreshWait = std::chrono::milliseconds(1);
         d.kit.pickListDebounce = std::chrono::milliseconds(60);
         return d;
     }

@@ -1,5 +1,6 @@
 #include "account/controllers/password_change_controller.h"
 
+#include "account/account_timings.h"
 #include "auth/api/auth_api_service.h"
 #include "foundation/async.h"
 #include "foundation/dialogs/ui_bridge.h"
@@ -181,7 +182,7 @@ void PasswordChangeMfaState::startTimer()
         Q_EMIT countdownChanged(_countdown);
     }
     setCanResend(false);
-    _timer->start(Durations::current().passwordChangeResendTick);
+    _timer->start(AccountTimings::current().passwordChangeResendTick);
 }
 
 void PasswordChangeMfaState::tick()

@@ -1,6 +1,7 @@
 #include "auth/controllers/auth_controller.h"
 
 #include "auth/api/auth_api_service.h"
+#include "auth/auth_timings.h"
 #include "auth/services/jwt_utils.h"
 #include "auth/services/realtime_ports.h"
 #include "foundation/app_exception.h"
@@ -430,7 +431,7 @@ void AuthController::startResendTimer()
             Q_EMIT resendCountdownChanged(_resendCountdown);
         }
     });
-    _resendTimer->start(Durations::current().signInResendTick);
+    _resendTimer->start(AuthTimings::current().signInResendTick);
 }
 
 QCoro::Task<void> AuthController::resendMfa()

@@ -1,10 +1,15 @@
 #pragma once
 
 #include <chrono>
+#include <map>
+#include <memory>
+#include <typeindex>
 
-// Every duration the client waits for, with its default, in one place, so a
-// test shortens them through one override. Read the current values on every
-// use (a test may have changed them).
+// The durations the client waits for, with their defaults, so a test shortens
+// them through one override: the session checks, the shared dialogs, uploads
+// and the kit here, and each feature's own timers in a struct of that feature
+// (default-made until a test sets it: `of<PropertyTimings>()`). Read the
+// current values on every use (a test may have changed them).
 struct Durations {
     using ms = std::chrono::milliseconds;
 
@@ -23,40 +28,6 @@ struct Durations {
         ms countdownTick{1000};
     } dialogs;
 
-    // One "second" of the countdowns that gate asking for a new e-mailed code:
-    // the sign-in verification and the password-change verification.
-    ms signInResendTick{1000};
-    ms passwordChangeResendTick{1000};
-
-    // The real-time connection.
-    struct Socket {
-        ms heartbeatInterval{30000};
-        ms connectTimeout{20000};
-        ms disconnectGrace{300};
-        // One "second" of the back-off (2, 4, 8, 16, 32 of them).
-        ms backoffUnit{1000};
-        // The client's own reconnection within its options.
-        ms clientReconnectionDelay{2000};
-        ms clientReconnectionDelayMax{60000};
-        ms clientConnectTimeout{20000};
-    } socket;
-
-    // The notification inbox.
-    struct Notifications {
-        ms pollBase{30000};
-        // The poll adds a random 0..15 of these.
-        ms pollSpreadUnit{1000};
-        ms riseReset{4000};
-    } notifications;
-
-    // The pop-up notices of the window.
-    struct Popups {
-        // From the notice's entrance to its leaving.
-        ms stay{4000};
-        ms transition{1000};
-        ms cardEntrance{400};
-    } popups;
-
     // Uploads to pre-signed storage addresses: the limit grows with the size.
     struct Uploads {
         ms base{30000};
@@ -73,26 +44,27 @@ struct Durations {
         ms panelSlide{250};
     } kit;
 
-    // The system log's search waits this long after the last keystroke.
-    ms systemLogSearchDelay{500};
-
-    // The property catalogue.
-    struct Properties {
-        // Before a change's re-fetch, so the back end's lists include it.
-        ms refreshWait{300};
-        // After the last change of a list's search field.
-        ms listSearchDelay{1000};
-        // A details drawer entry acts this long after the drawer closes.
-        ms drawerActionWait{100};
-    } properties;
-
-    // The maintenance request page.
-    struct Maintenance {
-        // A drawer tile's dialog opens this long after the drawer closed.
-        ms drawerActionWait{100};
-        // The job rating follows this long after a resolved request's success message closed.
-        ms ratingAfterResolve{500};
-    } maintenance;
+    // A feature's own timers, as a test or the defaults set them.
+    template <class T>
+    const T& of() const
+    {
+        const auto it = _features.find(std::type_index(typeid(T)));
+        if (it == _features.end()) {
+            static const T defaults{};
+            return defaults;
+        }
+        return *static_cast<const T*>(it->second.get());
+    }
+    // A feature's timers to change in this copy (a test's, before it overrides).
+    template <class T>
+    T& of()
+    {
+        std::shared_ptr<void>& held = _features[std::type_index(typeid(T))];
+        // Copies share what they hold: a change makes this copy its own.
+        if (!held || held.use_count() > 1)
+            held = std::make_shared<T>(held ? *static_cast<const T*>(held.get()) : T{});
+        return *static_cast<T*>(held.get());
+    }
 
     static const Durations& current();
 
@@ -111,4 +83,7 @@ struct Durations {
     };
     // Tests: these values until the returned guard goes.
     static TestOverride overrideForTesting(const Durations& values);
+
+private:
+    std::map<std::type_index, std::shared_ptr<void>> _features;
 };

@@ -6,6 +6,7 @@
 #include "foundation/registry.h"
 #include "foundation/router/router_delegate.h"
 #include "maintenance/controllers/maintenance_controller.h"
+#include "maintenance/maintenance_timings.h"
 #include "maintenance/screens/edit_maintenance_request_dialog.h"
 #include "maintenance/screens/maintenance_action_dialogs.h"
 #include "maintenance/screens/maintenance_assignment_dialogs.h"
@@ -1037,7 +1038,7 @@ QCoro::Task<void> MaintenanceDetailsScreen::runAction(QString key, Maintenance m
         co_await markResolved(m);
         co_return;
     }
-    co_await QCoro::sleepFor(Durations::current().maintenance.drawerActionWait);
+    co_await QCoro::sleepFor(MaintenanceTimings::current().drawerActionWait);
     if (!self)
         co_return;
     const QString id = requestIdText(m);
@@ -1071,7 +1072,7 @@ QCoro::Task<void> MaintenanceDetailsScreen::markResolved(Maintenance m)
     const bool done = co_await c->updateMaintenanceRequest(id, change);
     if (!done || !m.assignedVendorId || !self || !c)
         co_return;
-    co_await QCoro::sleepFor(Durations::current().maintenance.ratingAfterResolve);
+    co_await QCoro::sleepFor(MaintenanceTimings::current().ratingAfterResolve);
     if (self && c)
         co_await MaintenanceAssignmentDialogs::showRatingDialog(this, c, m);
 }

@@ -13,6 +13,7 @@
 #include "foundation/log.h"
 #include "lookups/api/lookups_api_service.h"
 #include "properties/api/property_api_service.h"
+#include "properties/properties_timings.h"
 
 #include <QDate>
 #include <QJsonDocument>
@@ -594,7 +595,7 @@ QCoro::Task<bool> PropertyController::updateProperty(QString propertyId, QJsonOb
         if (!self)
             co_return false;
         if (answer.success == true) {
-            co_await QCoro::sleepFor(Durations::current().properties.refreshWait);
+            co_await QCoro::sleepFor(PropertyTimings::current().refreshWait);
             if (!self)
                 co_return false;
             if (source == PropertyUpdateSource::table) {
@@ -815,7 +816,7 @@ QCoro::Task<bool> PropertyController::runUnitChange(const UnitChange& change,
     op.awaitFailureDialog = true;
     const QString propertyId = change.propertyId;
     // The back end's lists include the change after a short wait.
-    op.thenAwait([]() -> QCoro::Task<void> { co_await QCoro::sleepFor(Durations::current().properties.refreshWait); });
+    op.thenAwait([]() -> QCoro::Task<void> { co_await QCoro::sleepFor(PropertyTimings::current().refreshWait); });
     op.thenAwait([this, propertyId] { return fetchPropertyDetails(propertyId, false); });
     if (change.refreshList)
         op.then([this] { fireAndForget(refreshProperties(false), QStringLiteral("properties")); });

@@ -6,6 +6,7 @@
 #include "foundation/router/router_delegate.h"
 #include "foundation/router/routes.h"
 #include "properties/controllers/property_controller.h"
+#include "properties/properties_timings.h"
 #include "properties/screens/add_property_dialog.h"
 #include "properties/screens/landlord_picker_field.h"
 #include "properties/screens/property_display.h"
@@ -154,7 +155,7 @@ PropertiesDesktopScreen::PropertiesDesktopScreen(PropertyController* controller,
         else
             fireAndForget(_controller->searchProperties(text), QStringLiteral("properties"));
     });
-    auto restart = [this] { _searchDelay->start(Durations::current().properties.listSearchDelay); };
+    auto restart = [this] { _searchDelay->start(PropertyTimings::current().listSearchDelay); };
     connect(_search, &QLineEdit::textChanged, this, restart);
     connect(_search, &QLineEdit::cursorPositionChanged, this, restart);
 

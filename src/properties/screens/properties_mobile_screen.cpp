@@ -5,6 +5,7 @@
 #include "foundation/router/router_delegate.h"
 #include "foundation/router/routes.h"
 #include "properties/controllers/property_controller.h"
+#include "properties/properties_timings.h"
 #include "properties/screens/property_display.h"
 #include "properties/screens/property_export_dialog.h"
 #include "ui/widgets/page_focus.h"
@@ -222,7 +223,7 @@ PropertiesMobileScreen::PropertiesMobileScreen(PropertyController* controller, Q
         else
             fireAndForget(_controller->searchProperties(text), QStringLiteral("properties"));
     });
-    auto restart = [this] { _searchDelay->start(Durations::current().properties.listSearchDelay); };
+    auto restart = [this] { _searchDelay->start(PropertyTimings::current().listSearchDelay); };
     connect(_search, &QLineEdit::textChanged, this, restart);
     connect(_search, &QLineEdit::cursorPositionChanged, this, restart);
 

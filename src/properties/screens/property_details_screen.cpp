@@ -7,6 +7,7 @@
 #include "foundation/router/router_delegate.h"
 #include "foundation/router/routes.h"
 #include "properties/controllers/property_controller.h"
+#include "properties/properties_timings.h"
 #include "properties/screens/property_details_text.h"
 #include "properties/screens/property_units_section.h"
 #include "property_files/api/property_files_api_service.h"
@@ -534,7 +535,7 @@ QCoro::Task<void> PropertyDetailsScreen::runDrawer(QPointer<SlideUpPanel>)
     int entry = 0;
     while (entry < tiles.size() && tiles[entry].key != *chosen)
         ++entry;
-    co_await QCoro::sleepFor(Durations::current().properties.drawerActionWait);
+    co_await QCoro::sleepFor(PropertyTimings::current().drawerActionWait);
     if (self)
         act(entry);
 }

@@ -93,7 +93,7 @@ bool present(const QJsonObject& o, const QString& key)
 }
 }
 
-const NotificationController::Timings& NotificationController::timings() { return Durations::current().notifications; }
+const NotificationController::Timings& NotificationController::timings() { return NotificationTimings::current(); }
 
 NotificationController::NotificationController(QObject* parent)
     : QObject(parent)

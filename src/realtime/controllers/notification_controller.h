@@ -5,6 +5,7 @@
 #include "foundation/list/paged_list_state.h"
 #include "foundation/registry.h"
 #include "realtime/models/app_notification.h"
+#include "realtime/realtime_timings.h"
 
 #include <QAbstractListModel>
 #include <QJsonValue>
@@ -64,7 +65,7 @@ class NotificationController : public QObject, public Lifecycle, public AppLifec
     Q_PROPERTY(int newSinceOpen READ newSinceOpen NOTIFY newSinceOpenChanged)
 public:
     // Tests shorten them through Durations::overrideForTesting.
-    using Timings = Durations::Notifications;
+    using Timings = NotificationTimings;
     static const Timings& timings();
 
     // Finds the registered NotificationApiService (makes its own when none is).

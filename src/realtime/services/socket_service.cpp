@@ -82,7 +82,7 @@ void ConnectWaiter::cancel()
 
 using realtime_detail::ConnectWaiter;
 
-const SocketService::Timings& SocketService::timings() { return Durations::current().socket; }
+const SocketService::Timings& SocketService::timings() { return SocketTimings::current(); }
 
 QString SocketService::serverUrl()
 {

@@ -4,6 +4,7 @@
 #include "foundation/app_lifecycle.h"
 #include "foundation/config/durations.h"
 #include "foundation/registry.h"
+#include "realtime/realtime_timings.h"
 #include "realtime/socketio/socket_io_client.h"
 
 #include <QJsonObject>
@@ -47,7 +48,7 @@ class SocketService : public QObject, public Lifecycle, public AppLifecycleObser
     Q_PROPERTY(QString connectionStatus READ connectionStatus NOTIFY connectionStatusChanged)
 public:
     // Every duration the service uses (tests shorten them through Durations).
-    using Timings = Durations::Socket;
+    using Timings = SocketTimings;
     static const Timings& timings();
 
     // The server address: the back end's base URL, unless a test points it elsewhere.

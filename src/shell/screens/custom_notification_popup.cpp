@@ -18,7 +18,7 @@ namespace {
 
 QColor white(qreal opacity) { return ShellWidgets::withAlpha(Qt::white, opacity); }
 
-const NotificationPopupQueue::Timings& popupTimings() { return Durations::current().popups; }
+const NotificationPopupQueue::Timings& popupTimings() { return NoticeTimings::current(); }
 
 // The card's own margins inside the notice, and the notice's in the window.
 constexpr int kMarginX = 16;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/config/durations.h"
+#include "shell/shell_timings.h"
 
 #include <QColor>
 #include <QList>
@@ -70,7 +71,7 @@ class NotificationPopupQueue : public QObject {
     Q_OBJECT
 public:
     // Tests shorten them through Durations::overrideForTesting.
-    using Timings = Durations::Popups;
+    using Timings = NoticeTimings;
     static NotificationPopupQueue& instance();
 
     // The window the notices appear in: the given one, else the dialogs' root

@@ -3,6 +3,7 @@
 #include "foundation/async.h"
 #include "foundation/config/durations.h"
 #include "foundation/registry.h"
+#include "system_logs/system_logs_timings.h"
 #include "ui/forms/date_range_picker.h"
 #include "ui/icons/icons.h"
 #include "ui/list/column_table_model.h"
@@ -286,7 +287,7 @@ SystemLogs::SystemLogs(QWidget* parent) : QWidget(parent)
     DelayedSearchField::Options search;
     search.placeholder = QStringLiteral("Search logs (name or action)...");
     search.objectName = QStringLiteral("systemLogSearch");
-    search.delay = [] { return Durations::current().systemLogSearchDelay; };
+    search.delay = [] { return SystemLogTimings::current().searchDelay; };
     _search = new DelayedSearchField(search);
     PageFocus::setSearchField(this, _search);
     _search->setTextQuietly(_list->searchText());

@@ -4,5 +4,6 @@
 
 void agentModule(FeatureModule& module)
 {
-    module.bind(8, [](Registry& r) { r.put(new AgentApiService(HttpHelper(HttpHelper::defaultBaseUrl()))); });
+    module.bind({.provides = {"AgentApiService"},
+                 .run = [](Registry& r) { r.put(new AgentApiService(HttpHelper(HttpHelper::defaultBaseUrl()))); }});
 }

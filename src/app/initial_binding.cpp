@@ -15,9 +15,8 @@ void InitialBinding::dependencies()
         SessionClearers::add(clearer.name, clearer.clear);
 
     r.put(new NavigationController());
-    // Each feature's registrations at their rows, in row order: registered at
-    // once (services), then the re-creatable factories, then the permanent
-    // ones. Later constructors look up earlier rows.
+    // Each feature's registrations, each after the ones it names as its needs
+    // (what its constructor or start-up looks up, or its maker when made).
     for (const auto& step : features.bindingSteps())
         step.run(r);
 

@@ -3,26 +3,7 @@
 #include "app/feature_modules.h"
 #include "ui/widgets/text_page.h"
 
-#include <optional>
-
 namespace PageFactory {
-
-namespace {
-
-std::optional<int> integerParam(const QString& text)
-{
-    bool ok = false;
-    const int v = text.toInt(&ok);
-    return ok ? std::optional<int>(v) : std::nullopt;
-}
-
-// The table's own rule for the property files page, whatever builds it.
-bool refusesItsParams(const QString& type, const PageContext& c)
-{
-    return type == QLatin1String("PropertyFilesScreen") && !integerParam(c.params.value(QStringLiteral("propertyId")));
-}
-
-} // namespace
 
 QWidget* textPage(const QString& text, const QString& objectName) { return TextPage::make(text, objectName); }
 
@@ -39,14 +20,23 @@ QWidget* ofType(const QString& type, const PageContext& context)
     return placeholder(type);
 }
 
+PageContext contextFor(const QString& location)
+{
+    const RouteMatch match = AppPages::match(location);
+    return PageContext{AppPages::pathOf(location), match.params, {}, &ofType, match};
+}
+
 QWidget* build(const RouteMatch& match, const PageContext& context)
 {
     if (!match.found())
         return notFoundPage();
-    const QString type = match.page();
-    if (refusesItsParams(type, context))
-        return textPage(QStringLiteral("Invalid property ID"), QStringLiteral("InvalidPropertyIdPage"));
-    return ofType(type, context);
+    // A route refuses parameters its page cannot take ("Invalid property ID").
+    const QString refusal = match.refusal();
+    if (!refusal.isEmpty())
+        return textPage(refusal, QStringLiteral("RefusedRoutePage"));
+    PageContext c = context;
+    c.route = match;
+    return ofType(match.page(), c);
 }
 
 } // namespace PageFactory

@@ -1,5 +1,6 @@
 #include "app/router_outlet.h"
 
+#include "app/feature_modules.h"
 #include "app/page_factory.h"
 #include "foundation/router/router_delegate.h"
 #include "ui/dialogs/modal_host.h"

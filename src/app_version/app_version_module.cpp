@@ -5,5 +5,5 @@
 void appVersionModule(FeatureModule& module)
 {
     // It makes its own version service on its own helper.
-    module.bind(3, [](Registry& r) { r.put(new AppVersionController()); });
+    module.bind({.provides = {"AppVersionController"}, .run = [](Registry& r) { r.put(new AppVersionController()); }});
 }

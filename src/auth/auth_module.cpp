@@ -8,14 +8,20 @@
 
 void authModule(FeatureModule& module)
 {
-    // The controller's start-up begins restoring a stored session.
-    module.bind(2, [](Registry& r) {
-        r.put(new AuthController());
-        r.alias<AuthGateway, AuthController>();
-        r.alias<TokenRefresher, AuthController>();
-        r.alias<UserTypeProvider, AuthController>();
-    });
-    module.bind(4, [](Registry& r) { r.put(new AuthApiService(HttpHelper(HttpHelper::defaultBaseUrl()))); });
+    // The controller's start-up begins restoring a stored session, which
+    // connects the real-time channel at once when the secret store answers at once.
+    module.bind({.provides = {"AuthController", "AuthGateway", "TokenRefresher", "UserTypeProvider"},
+                 .needs = {"RealtimeChannel"},
+                 .run = [](Registry& r) {
+                     r.put(new AuthController());
+                     r.alias<AuthGateway, AuthController>();
+                     r.alias<TokenRefresher, AuthController>();
+                     r.alias<UserTypeProvider, AuthController>();
+                 }});
+    module.bind({.provides = {"AuthApiService"},
+                 .run = [](Registry& r) { r.put(new AuthApiService(HttpHelper(HttpHelper::defaultBaseUrl()))); }});
     // Its construction looks up the auth controller.
-    module.bind(5, [](Registry& r) { r.put(new SessionManager()); });
+    module.bind({.provides = {"SessionManager"},
+                 .needs = {"AuthController"},
+                 .run = [](Registry& r) { r.put(new SessionManager()); }});
 }

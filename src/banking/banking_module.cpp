@@ -5,15 +5,22 @@
 #include "banking/screens/banking_screen.h"
 #include "banking/screens/cash_details_screen.h"
 #include "banking/screens/cash_ledger_screen.h"
+#include "financials/financials_routes.h"
 #include "foundation/feature_module.h"
 #include "foundation/registry.h"
 
 void bankingModule(FeatureModule& module)
 {
-    module.bind(16, [](Registry& r) { r.put(new AgentBankingApiService(HttpHelper(HttpHelper::defaultBaseUrl()))); });
-    module.bind(16, [](Registry& r) { r.put(new CashApiService(HttpHelper(HttpHelper::defaultBaseUrl()))); });
-    module.bind(40, [](Registry& r) { r.lazyPut<BankingController>(); });
-    module.bind(40, [](Registry& r) { r.lazyPut<CashController>(); });
+    module.bind({.provides = {"AgentBankingApiService"},
+                 .run = [](Registry& r) { r.put(new AgentBankingApiService(HttpHelper(HttpHelper::defaultBaseUrl()))); }});
+    module.bind({.provides = {"CashApiService"},
+                 .run = [](Registry& r) { r.put(new CashApiService(HttpHelper(HttpHelper::defaultBaseUrl()))); }});
+    module.bind({.provides = {"BankingController"},
+                 .needs = {"AgentBankingApiService"},
+                 .run = [](Registry& r) { r.lazyPut<BankingController>(); }});
+    module.bind({.provides = {"CashController"},
+                 .needs = {"CashApiService", "LookupsApiService"},
+                 .run = [](Registry& r) { r.lazyPut<CashController>(); }});
     // The lists belong to the user who was signed in: the next lookup makes a fresh controller.
     module.clearOnSignOut(QStringLiteral("BankingController"), [] {
         if (Registry::instance().isMade<BankingController>())
@@ -23,9 +30,21 @@ void bankingModule(FeatureModule& module)
         if (Registry::instance().isMade<CashController>())
             Registry::instance().remove<CashController>();
     });
-    // Shown inside the financials area, which passes its location.
+    // Shown inside the financials area; the banking page shows the section its own hosted routes match.
+    const QString financials = QLatin1String(FinancialsRoutes::kHost);
+    module.hostedRoute(financials, {.pattern = "/agent/financials/banking", .page = "BankingScreen",
+                                    .section = FinancialsRoutes::Banking});
+    const char* const sections[] = {"transactions", "banks", "accounts", "reconciliation"};
+    for (int i = 0; i < 4; ++i)
+        module.hostedRoute(QStringLiteral("/agent/financials/banking"),
+                           {.pattern = QStringLiteral("/agent/financials/banking/") + QLatin1String(sections[i]),
+                            .page = "BankingScreen", .section = i});
+    module.hostedRoute(financials, {.pattern = "/agent/financials/cash", .page = "CashLedgerScreen",
+                                    .section = FinancialsRoutes::Cash});
+    module.hostedRoute(financials, {.pattern = "/agent/financials/cash/:cashId", .page = "CashDetailsScreen",
+                                    .section = FinancialsRoutes::Cash});
     module.page(QStringLiteral("BankingScreen"), [](const PageContext& context) -> QWidget* {
-        return new BankingScreen(context.location);
+        return new BankingScreen(BankingScreen::_indexForLocation(context.route.hosted()));
     });
     module.page(QStringLiteral("CashLedgerScreen"), [](const PageContext&) -> QWidget* { return new CashLedgerScreen(); });
     module.page(QStringLiteral("CashDetailsScreen"), [](const PageContext& context) -> QWidget* {

@@ -7,10 +7,21 @@
 
 void billingModule(FeatureModule& module)
 {
-    module.bind(14, [](Registry& r) { r.put(new AgentBillingApiService(HttpHelper(HttpHelper::defaultBaseUrl()))); });
-    module.bind(34, [](Registry& r) { r.lazyPut<BillingController>(); });
-    module.page(QStringLiteral("BillingScreen"),
-                [](const PageContext& page) -> QWidget* { return new BillingScreen(page.location); });
+    module.bind({.provides = {"AgentBillingApiService"},
+                 .run = [](Registry& r) { r.put(new AgentBillingApiService(HttpHelper(HttpHelper::defaultBaseUrl()))); }});
+    module.bind({.provides = {"BillingController"},
+                 .needs = {"AgentBillingApiService"},
+                 .run = [](Registry& r) { r.lazyPut<BillingController>(); }});
+    // The billing page opens on the tab of its route; a bill's page belongs to the bills tab.
+    module.route({.pattern = "/agent/billing", .page = "BillingScreen", .section = 0});
+    const char* const tabs[] = {"overview", "bills", "payments", "automation"};
+    for (int tab = 0; tab < 4; ++tab)
+        module.route({.pattern = QStringLiteral("/agent/billing/") + QLatin1String(tabs[tab]), .page = "BillingScreen",
+                      .section = tab});
+    module.route({.pattern = "/agent/billing/bills/:billId", .page = "BillDetailsScreen", .section = 1});
+    module.page(QStringLiteral("BillingScreen"), [](const PageContext& page) -> QWidget* {
+        return new BillingScreen(BillingScreen::_indexForLocation(page.route));
+    });
     // The lists belong to the user who was signed in.
     module.clearOnSignOut(QStringLiteral("BillingController"), [] {
         if (Registry::instance().isMade<BillingController>())

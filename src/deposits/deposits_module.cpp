@@ -1,10 +1,33 @@
 #include "deposits/api/deposits_ledger_api_service.h"
 #include "deposits/controllers/deposits_ledger_controller.h"
+#include "financials/financials_routes.h"
 #include "foundation/feature_module.h"
 #include "foundation/registry.h"
 
 void depositsModule(FeatureModule& module)
 {
-    module.bind(22, [](Registry& r) { r.put(new DepositsLedgerApiService(HttpHelper(HttpHelper::defaultBaseUrl()))); });
-    module.bind(48, [](Registry& r) { r.lazyPut<DepositsLedgerController>(); });
+    module.bind({.provides = {"DepositsLedgerApiService"},
+                 .run = [](Registry& r) { r.put(new DepositsLedgerApiService(HttpHelper(HttpHelper::defaultBaseUrl()))); }});
+    module.bind({.provides = {"DepositsLedgerController"},
+                 .needs = {"DepositsLedgerApiService"},
+                 .run = [](Registry& r) { r.lazyPut<DepositsLedgerController>(); }});
+
+    // The ledger's sections inside the financials area. The ledger's own
+    // route serves the locations below it ("/transactions/:id",
+    // "/refund-requests/:id"); the transaction and refund request pages have
+    // routes of their own.
+    using namespace FinancialsRoutes;
+    const QString host = QLatin1String(kHost);
+    const QString yes = QStringLiteral("true");
+    module.hostedRoute(host, {.pattern = "/agent/financials/deposits-ledger", .page = "DepositsLedgerScreen",
+                              .section = DepositsLedger, .arguments = {{"position", "0"}, {"hosted", yes}}});
+    module.hostedRoute(host, {.pattern = "/agent/financials/deposit-transactions", .page = "DepositTransactionsScreen",
+                              .section = DepositsLedger, .arguments = {{"position", "1"}, {"hosted", yes}}});
+    module.hostedRoute(host, {.pattern = "/agent/financials/deposit-transactions/:transactionId",
+                              .page = "AgentTransactionDetailsScreen", .section = DepositsLedger});
+    module.hostedRoute(host, {.pattern = "/agent/financials/deposit-refund-requests",
+                              .page = "DepositRefundRequestsScreen", .section = DepositsLedger,
+                              .arguments = {{"position", "2"}, {"hosted", yes}}});
+    module.hostedRoute(host, {.pattern = "/agent/financials/deposit-refund-requests/:refundRequestId",
+                              .page = "AgentRefundRequestDetailsScreen", .section = DepositsLedger});
 }

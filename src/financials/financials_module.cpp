@@ -1,5 +1,6 @@
 #include "financials/controllers/financials_overview_controller.h"
 #include "financials/controllers/unreconciled_payments_controller.h"
+#include "financials/financials_routes.h"
 #include "financials/screens/financials.h"
 #include "financials/screens/financials_overview_screen.h"
 #include "financials/screens/tenant_payments_screen.h"
@@ -8,9 +9,17 @@
 
 void financialsModule(FeatureModule& module)
 {
-    module.page(QStringLiteral("Financials"), [](const PageContext& context) -> QWidget* {
-        return new Financials(AppPages::pathOf(context.location), context.buildPage);
-    });
+    // The area serves every location below its own; the features declare what it hosts there.
+    using namespace FinancialsRoutes;
+    const QString host = QLatin1String(kHost);
+    module.route({.pattern = host, .page = "Financials"});
+    module.hostedRoute(host, {.pattern = "/agent/financials/overview", .page = "FinancialsOverviewScreen",
+                              .section = Overview});
+    module.hostedRoute(host, {.pattern = "/agent/financials/tenant-payments", .page = "TenantPaymentsScreen",
+                              .section = TenantPayments, .arguments = {{"section", "0"}}});
+    module.hostedRoute(host, {.pattern = "/agent/financials/tenant-payments/unreconciled", .page = "TenantPaymentsScreen",
+                              .section = TenantPayments, .arguments = {{"section", "1"}}});
+    module.page(QStringLiteral("Financials"), [](const PageContext& context) -> QWidget* { return new Financials(context); });
     module.page(QStringLiteral("FinancialsOverviewScreen"),
                 [](const PageContext&) -> QWidget* { return new FinancialsOverviewScreen(); });
     module.page(QStringLiteral("TenantPaymentsScreen"), [](const PageContext& context) -> QWidget* {

@@ -8,12 +8,18 @@
 
 void landlordsModule(FeatureModule& module)
 {
-    module.bind(17, [](Registry& r) { r.put(new AgentLandlordApiService(HttpHelper(HttpHelper::defaultBaseUrl()))); });
-    module.bind(51, [](Registry& r) { r.lazyPut<LandlordController>(); });
+    module.bind({.provides = {"AgentLandlordApiService"},
+                 .run = [](Registry& r) { r.put(new AgentLandlordApiService(HttpHelper(HttpHelper::defaultBaseUrl()))); }});
+    module.bind({.provides = {"LandlordController"},
+                 .needs = {"AgentLandlordApiService"},
+                 .run = [](Registry& r) { r.lazyPut<LandlordController>(); }});
     module.clearOnSignOut(QStringLiteral("LandlordController"), [] {
         if (Registry::instance().isMade<LandlordController>())
             Registry::instance().find<LandlordController>().clear();
     });
+    module.route({.pattern = "/agent/landlords", .page = "LandlordsScreen"});
+    module.route({.pattern = "/agent/landlords/create", .page = "AddLandlordScreen"});
+    module.route({.pattern = "/agent/landlords/:landlordId", .page = "LandlordDetailsScreen"});
     module.page(QStringLiteral("LandlordsScreen"), [](const PageContext&) -> QWidget* { return new LandlordsScreen(); });
     module.page(QStringLiteral("AddLandlordScreen"), [](const PageContext&) -> QWidget* { return new AddLandlordScreen(); });
     module.page(QStringLiteral("LandlordDetailsScreen"), [](const PageContext& c) -> QWidget* {

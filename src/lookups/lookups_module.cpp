@@ -4,5 +4,6 @@
 
 void lookupsModule(FeatureModule& module)
 {
-    module.bind(6, [](Registry& r) { r.put(new LookupsApiService(HttpHelper(HttpHelper::defaultBaseUrl()))); });
+    module.bind({.provides = {"LookupsApiService"},
+                 .run = [](Registry& r) { r.put(new LookupsApiService(HttpHelper(HttpHelper::defaultBaseUrl()))); }});
 }

@@ -9,13 +9,20 @@
 
 void maintenanceModule(FeatureModule& module)
 {
-    module.bind(12, [](Registry& r) { r.put(new AgentMaintenanceApiService(HttpHelper(HttpHelper::defaultBaseUrl()))); });
-    module.bind(33, [](Registry& r) { r.lazyPut<MaintenanceController>(); });
+    module.bind({.provides = {"AgentMaintenanceApiService"},
+                 .run = [](Registry& r) { r.put(new AgentMaintenanceApiService(HttpHelper(HttpHelper::defaultBaseUrl()))); }});
+    module.bind({.provides = {"MaintenanceController"},
+                 .needs = {"AgentMaintenanceApiService"},
+                 .run = [](Registry& r) { r.lazyPut<MaintenanceController>(); }});
     // The lists, selections and pick-lists belong to the user who was signed in.
     module.clearOnSignOut(QStringLiteral("MaintenanceController"), [] {
         if (Registry::instance().isMade<MaintenanceController>())
             Registry::instance().find<MaintenanceController>().clear();
     });
+    module.route({.pattern = "/agent/maintenance", .page = "MaintenanceScreen"});
+    module.route({.pattern = "/agent/maintenance/vendors", .page = "MaintenanceVendorsScreen"});
+    module.route({.pattern = "/agent/maintenance/vendors/:vendorId", .page = "MaintenanceVendorDetailScreen"});
+    module.route({.pattern = "/agent/maintenance/:maintenanceId", .page = "MaintenanceDetailsScreen"});
     module.page(QStringLiteral("MaintenanceScreen"), [](const PageContext&) -> QWidget* { return new MaintenanceScreen(); });
     module.page(QStringLiteral("MaintenanceVendorsScreen"),
                 [](const PageContext&) -> QWidget* { return new MaintenanceVendorsScreen(); });

@@ -13,12 +13,19 @@
 
 void propertiesModule(FeatureModule& module)
 {
-    module.bind(6, [](Registry& r) { r.put(new PropertyApiService(HttpHelper(HttpHelper::defaultBaseUrl()))); });
-    module.bind(28, [](Registry& r) { r.lazyPut<PropertyController>(); });
+    module.bind({.provides = {"PropertyApiService"},
+                 .run = [](Registry& r) { r.put(new PropertyApiService(HttpHelper(HttpHelper::defaultBaseUrl()))); }});
+    module.bind({.provides = {"PropertyController"},
+                 .needs = {"PropertyApiService"},
+                 .run = [](Registry& r) { r.lazyPut<PropertyController>(); }});
     module.clearOnSignOut(QStringLiteral("PropertyController"), [] {
         if (Registry::instance().isMade<PropertyController>())
             Registry::instance().find<PropertyController>().clear();
     });
+    module.route({.pattern = "/agent/properties", .page = "PropertiesScreen"});
+    module.route({.pattern = "/agent/properties/create", .page = "AddPropertyScreen"});
+    module.route({.pattern = "/agent/properties/:propertyId", .page = "PropertyDetailsScreen"});
+    module.route({.pattern = "/agent/properties/:propertyId/units/:unitId", .page = "UnitDetailsScreen"});
     module.page(QStringLiteral("PropertiesScreen"), [](const PageContext&) -> QWidget* { return new PropertiesScreen(); });
     module.page(QStringLiteral("AddPropertyScreen"), [](const PageContext&) -> QWidget* { return new AddPropertyScreen(); });
     module.page(QStringLiteral("PropertyDetailsScreen"), [](const PageContext& c) -> QWidget* {

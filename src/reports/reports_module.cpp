@@ -5,6 +5,10 @@
 
 void reportsModule(FeatureModule& module)
 {
-    module.bind(15, [](Registry& r) { r.put(new AgentReportsApiService(HttpHelper(HttpHelper::defaultBaseUrl()))); });
-    module.bind(35, [](Registry& r) { r.lazyPut<ReportsController>(); });
+    module.bind({.provides = {"AgentReportsApiService"},
+                 .run = [](Registry& r) { r.put(new AgentReportsApiService(HttpHelper(HttpHelper::defaultBaseUrl()))); }});
+    module.bind({.provides = {"ReportsController"},
+                 .needs = {"AgentReportsApiService"},
+                 .run = [](Registry& r) { r.lazyPut<ReportsController>(); }});
+    module.route({.pattern = "/agent/reports", .page = "ReportsScreen"});
 }

@@ -10,18 +10,25 @@
 
 void staffModule(FeatureModule& module)
 {
-    module.bind(11, [](Registry& r) {
-        r.put(new AgentStaffApiService(HttpHelper(HttpHelper::defaultBaseUrl())));
-        r.put(new AgentStaffProfilePictureApiService(HttpHelper(HttpHelper::defaultBaseUrl())));
-    });
-    module.bind(31, [](Registry& r) {
-        r.lazyPut<StaffController>();
-        r.lazyPut<AgentStaffProfilePictureController>();
-    });
+    module.bind({.provides = {"AgentStaffApiService"},
+                 .run = [](Registry& r) { r.put(new AgentStaffApiService(HttpHelper(HttpHelper::defaultBaseUrl()))); }});
+    module.bind({.provides = {"AgentStaffProfilePictureApiService"},
+                 .run = [](Registry& r) {
+                     r.put(new AgentStaffProfilePictureApiService(HttpHelper(HttpHelper::defaultBaseUrl())));
+                 }});
+    module.bind({.provides = {"StaffController"},
+                 .needs = {"AgentStaffApiService"},
+                 .run = [](Registry& r) { r.lazyPut<StaffController>(); }});
+    module.bind({.provides = {"AgentStaffProfilePictureController"},
+                 .needs = {"AgentStaffProfilePictureApiService", "AuthController"},
+                 .run = [](Registry& r) { r.lazyPut<AgentStaffProfilePictureController>(); }});
     module.clearOnSignOut(QStringLiteral("StaffController"), [] {
         if (Registry::instance().isMade<StaffController>())
             Registry::instance().find<StaffController>().clear();
     });
+    module.route({.pattern = "/agent/staff", .page = "StaffScreen"});
+    module.route({.pattern = "/agent/staff/create", .page = "AddStaffScreen"});
+    module.route({.pattern = "/agent/staff/:staffId", .page = "StaffDetailsScreen"});
     module.page(QStringLiteral("StaffScreen"), [](const PageContext&) -> QWidget* { return new StaffScreen(); });
     module.page(QStringLiteral("AddStaffScreen"), [](const PageContext&) -> QWidget* { return new AddStaffScreen(); });
     module.page(QStringLiteral("StaffDetailsScreen"), [](const PageContext& c) -> QWidget* {

@@ -10,5 +10,6 @@ void systemLogsModule(FeatureModule& module)
         if (Registry::instance().isMade<SystemLogController>())
             Registry::instance().find<SystemLogController>().clear();
     });
+    module.route({.pattern = "/agent/system-logs", .page = "SystemLogs"});
     module.page(QStringLiteral("SystemLogs"), [](const PageContext&) -> QWidget* { return new SystemLogs(); });
 }

@@ -8,12 +8,18 @@
 
 void tenantsModule(FeatureModule& module)
 {
-    module.bind(7, [](Registry& r) { r.put(new AgentTenantApiService(HttpHelper(HttpHelper::defaultBaseUrl()))); });
-    module.bind(29, [](Registry& r) { r.lazyPut<TenantController>(); });
+    module.bind({.provides = {"AgentTenantApiService"},
+                 .run = [](Registry& r) { r.put(new AgentTenantApiService(HttpHelper(HttpHelper::defaultBaseUrl()))); }});
+    module.bind({.provides = {"TenantController"},
+                 .needs = {"AgentTenantApiService"},
+                 .run = [](Registry& r) { r.lazyPut<TenantController>(); }});
     module.clearOnSignOut(QStringLiteral("TenantController"), [] {
         if (Registry::instance().isMade<TenantController>())
             Registry::instance().find<TenantController>().clear();
     });
+    module.route({.pattern = "/agent/tenants", .page = "TenantsScreen"});
+    module.route({.pattern = "/agent/tenants/create", .page = "AddTenantScreen"});
+    module.route({.pattern = "/agent/tenants/:tenantId", .page = "TenantDetailsScreen"});
     module.page(QStringLiteral("TenantsScreen"), [](const PageContext&) -> QWidget* { return new TenantsScreen(); });
     module.page(QStringLiteral("TenantDetailsScreen"), [](const PageContext& c) -> QWidget* {
         return new TenantDetailsScreen(c.params.value(QStringLiteral("tenantId")));

@@ -3,6 +3,7 @@
 #include "account/controllers/notification_preferences_controller.h"
 #include "account/controllers/password_change_controller.h"
 #include "account/controllers/settings_rules.h"
+#include "app/feature_modules.h"
 #include "auth/api/auth_api_service.h"
 #include "realtime/api/notification_api_service.h"
 #include "support/fixture_http_server.h"
@@ -141,13 +142,18 @@ TEST(SettingsRules, RolesGuardAndSections)
     EXPECT_EQ(ui.shown.size(), 1);
 
     using S = SettingsRules::Section;
-    EXPECT_EQ(SettingsRules::sectionForLocation("/settings"), S::Main);
-    EXPECT_EQ(SettingsRules::sectionForLocation("/settings/notifications"), S::Notifications);
-    EXPECT_EQ(SettingsRules::sectionForLocation("/settings/payment-channels"), S::PaymentChannels);
-    EXPECT_EQ(SettingsRules::sectionForLocation("/settings/payment_channels"), S::PaymentChannels);
-    EXPECT_EQ(SettingsRules::sectionForLocation("/settings/other"), S::Other);
-    EXPECT_EQ(SettingsRules::titleForLocation("/settings/payment-channels"), "Manage Payment Channels");
-    EXPECT_EQ(SettingsRules::titleForLocation("/settings"), "Settings");
+    // The settings route's own match among its hosted routes.
+    auto section = [](const char* location) { return SettingsRules::sectionForLocation(AppPages::match(location).hosted()); };
+    EXPECT_EQ(section("/settings"), S::Main);
+    EXPECT_EQ(section("/settings/"), S::Main);
+    EXPECT_EQ(section("/settings/notifications"), S::Notifications);
+    EXPECT_EQ(section("/settings/notifications/x"), S::Notifications);
+    EXPECT_EQ(section("/settings/payment-channels"), S::PaymentChannels);
+    EXPECT_EQ(section("/settings/payment_channels"), S::PaymentChannels);
+    EXPECT_EQ(section("/settings/other"), S::Other);
+    EXPECT_EQ(SettingsRules::titleForSection(section("/settings/payment-channels")), "Manage Payment Channels");
+    EXPECT_EQ(SettingsRules::titleForSection(section("/settings/other")), "Settings");
+    EXPECT_EQ(SettingsRules::titleForSection(S::Main), "Settings");
 
     for (auto [json, on] : {std::pair{R"({"payment_integration_enabled":true})", true},
                             std::pair{R"({"payment_integration_enabled":1})", true},

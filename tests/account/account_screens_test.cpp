@@ -1,3 +1,4 @@
+#include "app/page_factory.h"
 #include "lookups/api/lookups_api_service.h"
 #include "support_fixture.h"
 #include "account/controllers/notification_preferences_controller.h"
@@ -45,7 +46,7 @@ TEST(SettingsScreen, SectionFromLocationAndPrimaryAdminGuard)
     RouterDelegate router(QStringLiteral("/settings/payment-channels"));
     RouterDelegate::setRoot(&router);
     {
-        Settings page;
+        Settings page(PageFactory::contextFor(QStringLiteral("/settings")));
         spinFor(20);
         auto* only = page.findChild<QLabel*>(QStringLiteral("primaryAdminOnly"));
         ASSERT_NE(only, nullptr);
@@ -159,7 +160,7 @@ struct SettingsOnScreen {
     SettingsOnScreen()
     {
         RouterDelegate::setRoot(&router);
-        page.emplace();
+        page.emplace(PageFactory::contextFor(QStringLiteral("/settings")));
         page->resize(1200, 800);
         page->show();
         spinFor(20);

@@ -310,7 +310,7 @@ TEST_F(AppRoot, BusinessPagesAndAnOpenChannelDialogFollowASwitchInPlace)
     };
     std::vector<Case> cases = {
         {"landlords", new LandlordsScreen(), {}, {}, {}},
-        {"banking", new Financials(QStringLiteral("/agent/financials/banking"), &PageFactory::ofType), {}, {}, {}, false},
+        {"banking", new Financials(PageFactory::contextFor(QStringLiteral("/agent/financials/banking"))), {}, {}, {}, false},
         {"system logs", new SystemLogs(), {}, {}, {}},
         {"channel dialog", channels.data(), {}, {}, {}},
     };

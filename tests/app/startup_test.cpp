@@ -1,3 +1,4 @@
+#include "app/feature_modules.h"
 #include "app/my_app.h"
 #include "app/page_factory.h"
 #include "app/router_outlet.h"

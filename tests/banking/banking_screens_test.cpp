@@ -1,3 +1,4 @@
+#include "app/feature_modules.h"
 #include "app/page_factory.h"
 #include "banking/controllers/banking_controller.h"
 #include "banking/screens/bank_accounts_section.h"
@@ -100,7 +101,8 @@ TEST(BankingScreen, SectionTitleDrawerAndAddButtonFollowLocationAndWidth)
     const LocationCase cases[] = {
         {"/agent/financials/banking", 1024, 0, "Bank Transactions", true, false},
         {"/agent/financials/banking/transactions", 1025, 0, "Bank Transactions", false, false},
-        {"/agent/financials/banking/banksXYZ", 1024, 1, "Banks", true, true},
+        {"/agent/financials/banking/banksXYZ", 1024, 0, "Bank Transactions", true, false},
+        {"/agent/financials/banking/banks/4", 1024, 1, "Banks", true, true},
         {"/agent/financials/banking/banks", 1025, 1, "Banks", false, false},
         {"/agent/financials/banking/accounts/7", 1024, 2, "Bank Accounts", true, true},
         {"/agent/financials/banking/reconciliation", 1024, 3, "Bank Reconciliation", true, true},
@@ -109,7 +111,9 @@ TEST(BankingScreen, SectionTitleDrawerAndAddButtonFollowLocationAndWidth)
     };
     for (const auto& c : cases) {
         ScreenFixture f(QSize(c.width, 800));
-        auto* page = new BankingScreen(c.location, f.window.window.get());
+        // The section of the banking page's own hosted routes.
+        const int index = BankingScreen::_indexForLocation(AppPages::match(c.location).hosted().hosted());
+        auto* page = new BankingScreen(index, f.window.window.get());
         page->resize(c.width, 780);
         page->show();
         spinFor(10);
@@ -136,7 +140,7 @@ TEST(BankingScreen, EveryListLoadsOnFirstDisplayAndDrawerTapsLoadOnlyEmptyLists)
     ScreenFixture f(QSize(900, 800));
     RouterDelegate router(QStringLiteral("/agent/financials/banking/banks"));
     RouterDelegate::setRoot(&router);
-    auto* page = new BankingScreen("/agent/financials/banking/banks", f.window.window.get());
+    auto* page = new BankingScreen(1, f.window.window.get());
     page->resize(900, 780);
     page->show();
     ASSERT_TRUE(spinUntil([&] {
@@ -156,7 +160,7 @@ TEST(BankingScreen, TheDrawerListsTheFourSectionsAndATapNavigates)
     ScreenFixture f(QSize(900, 800));
     RouterDelegate router(QStringLiteral("/agent/financials/banking/transactions"));
     RouterDelegate::setRoot(&router);
-    auto* page = new BankingScreen("/agent/financials/banking/transactions", f.window.window.get());
+    auto* page = new BankingScreen(0, f.window.window.get());
     page->resize(900, 780);
     page->show();
     spinFor(10);
@@ -180,20 +184,22 @@ TEST(BankingScreen, FinancialsShowsBankingForItsLocationsAndPlaceholdersElsewher
     const std::pair<const char*, const char*> cases[] = {
         {"/agent/financials/banking/accounts", "BankingScreen"},
         {"/agent/financials/cash", "CashLedgerScreen"},
-        {"/agent/financials/cash/", "CashDetailsScreen"},
+        {"/agent/financials/cash/", "CashLedgerScreen"},
         {"/agent/financials/cash/12", "CashDetailsScreen"},
-        {"/agent/financials/cashbook", "CashLedgerScreen"},
+        {"/agent/financials/cashbook", "FinancialsOverviewScreen"},
         {"/agent/financials", "FinancialsOverviewScreen"},
         {"/agent/financials/landlord-settlements/downloads/4", "PaymentRunDetailsScreen"},
         {"/agent/financials/deposits-ledger/transactions/9", "DepositsLedgerScreen"},
         {"/agent/financials/unknown", "FinancialsOverviewScreen"},
     };
     for (const auto& [location, type] : cases)
-        EXPECT_EQ(Financials::pageTypeForLocation(location), QString(type)) << location;
+        EXPECT_EQ(Financials::pageTypeForLocation(AppPages::match(location).hosted()), QString(type)) << location;
     ScreenFixture f;
-    Financials banking("/agent/financials/banking/banks", &PageFactory::ofType);
-    EXPECT_NE(qobject_cast<BankingScreen*>(banking.content()), nullptr);
-    Financials cash("/agent/financials/cash/5", &PageFactory::ofType);
+    Financials banking(PageFactory::contextFor("/agent/financials/banking/banks"));
+    auto* bankingPage = qobject_cast<BankingScreen*>(banking.content());
+    ASSERT_NE(bankingPage, nullptr);
+    EXPECT_EQ(bankingPage->currentIndex(), 1) << "the hosted banking page picks its section from its own hosted routes";
+    Financials cash(PageFactory::contextFor("/agent/financials/cash/5"));
     auto* details = qobject_cast<CashDetailsScreen*>(cash.content());
     ASSERT_NE(details, nullptr);
     EXPECT_EQ(details->cashId(), QString("5"));

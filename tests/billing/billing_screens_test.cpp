@@ -1,3 +1,5 @@
+#include "app/feature_modules.h"
+#include "app/page_factory.h"
 #include "billing/controllers/billing_controller.h"
 #include "billing/screens/add_bill_screen.h"
 #include "billing/screens/billing_overview_tab.h"
@@ -89,16 +91,23 @@ TEST(BillingScreen, TabFromTheLocation)
                                            {"/agent/billing/bills", 1},
                                            {"/agent/billing/bills/42", 1},
                                            {"/agent/billing/payments", 2},
+                                           {"/agent/billing/payments/more", 2},
                                            {"/agent/billing/automation", 3},
                                            {"/agent/elsewhere", 0}};
     for (const auto& [location, tab] : cases)
-        EXPECT_EQ(BillingScreen::_indexForLocation(location), tab) << location.toStdString();
+        EXPECT_EQ(BillingScreen::_indexForLocation(AppPages::match(location)), tab) << location.toStdString();
+    // The table builds the page on its route's tab.
+    BillingScreenFixture f;
+    std::unique_ptr<QWidget> page(PageFactory::build(AppPages::match("/agent/billing/automation"),
+                                                     PageFactory::contextFor("/agent/billing/automation")));
+    ASSERT_NE(qobject_cast<BillingScreen*>(page.get()), nullptr);
+    EXPECT_EQ(f.c->selectedTab(), 3);
 }
 
 TEST(BillingScreen, OpeningAsksOnceForTheLocationsSection)
 {
     BillingScreenFixture f;
-    auto* screen = f.show(new BillingScreen("/agent/billing/bills"));
+    auto* screen = f.show(new BillingScreen(1));
     ASSERT_TRUE(spinUntil([&] { return f.server.requestCount() >= 1; }));
     spinFor(200);
     EXPECT_EQ(f.to("/api/agent/billing/bills").size(), 1);
@@ -110,7 +119,7 @@ TEST(BillingScreen, WideAndNarrowChrome)
 {
     for (int width : {1024, 1025}) {
         BillingScreenFixture f(QSize(width, 800));
-        auto* screen = f.show(new BillingScreen("/agent/billing/overview"));
+        auto* screen = f.show(new BillingScreen(0));
         QCoreApplication::processEvents();
         const bool wide = width == 1025;
         EXPECT_EQ(screen->isWide(), wide) << width;
@@ -141,7 +150,7 @@ TEST(BillingScreen, WideAndNarrowChrome)
 TEST(BillingScreen, TheBillsFilterDotShowsOnlyWhileAStatusIsChosen)
 {
     BillingScreenFixture f(QSize(800, 800));
-    auto* screen = f.show(new BillingScreen("/agent/billing/bills"));
+    auto* screen = f.show(new BillingScreen(1));
     QCoreApplication::processEvents();
     ASSERT_TRUE(screen->billsFilterDot());
     EXPECT_FALSE(screen->billsFilterDot()->isVisibleTo(screen));

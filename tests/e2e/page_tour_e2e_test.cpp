@@ -18,23 +18,26 @@ using e2e::E2eApp;
 
 namespace {
 
-// Every location of the route table whose page is built (ids read "1"), and
-// the sections the hosts make for locations below their own.
+// Every location of the route table whose page is built (ids read "1"), the
+// hosted routes of the hosts included.
+void addBuilt(const QList<RouteEntry>& entries, const FeatureModule& modules, QStringList& locations)
+{
+    for (const RouteEntry& entry : entries) {
+        if (entry.guestBinding)
+            continue;
+        if (modules.pageBuilder(entry.page)) {
+            QString location = entry.pattern;
+            location.replace(QRegularExpression(QStringLiteral(":[A-Za-z]+")), QStringLiteral("1"));
+            locations << location;
+        }
+        addBuilt(entry.children, modules, locations);
+    }
+}
+
 QStringList builtLocations()
 {
     QStringList locations;
-    const FeatureModule& modules = FeatureModules::collected();
-    for (const RouteEntry& entry : AppPages::routes().first().children) {
-        if (!modules.pageBuilder(entry.page) || entry.guestBinding)
-            continue;
-        QString location = entry.pattern;
-        location.replace(QRegularExpression(QStringLiteral(":[A-Za-z]+")), QStringLiteral("1"));
-        locations << location;
-    }
-    for (const char* hosted : {"/agent/financials/overview", "/agent/financials/banking", "/agent/financials/cash",
-                               "/agent/financials/cash/1", "/agent/financials/tenant-payments",
-                               "/agent/financials/tenant-payments/unreconciled"})
-        locations << QString::fromLatin1(hosted);
+    addBuilt(AppPages::routes().first().children, FeatureModules::collected(), locations);
     return locations;
 }
 

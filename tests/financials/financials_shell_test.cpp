@@ -1,3 +1,4 @@
+#include "app/feature_modules.h"
 #include "app/page_factory.h"
 #include "banking/api/agent_banking_api_service.h"
 #include "banking/controllers/banking_controller.h"
@@ -47,7 +48,7 @@ struct ShellWindow {
         Registry::instance().lazyPut<BankingController>();
         auto* col = new QVBoxLayout(window.window.get());
         col->setContentsMargins(0, 0, 0, 0);
-        page = new Financials(location, &PageFactory::ofType);
+        page = new Financials(PageFactory::contextFor(location));
         col->addWidget(page);
         spinFor(10);
     }
@@ -72,12 +73,16 @@ TEST(Financials, LocationsGiveTheirSectionPageAndPanel)
         {"/agent/financials", 0, "FinancialsOverviewScreen", {}, true},
         {"/agent/financials/overview", 0, "FinancialsOverviewScreen", {}, false},
         {"/agent/financials/overviews", 0, "FinancialsOverviewScreen", {}, true},
+        {"/agent/financials/overview/more", 0, "FinancialsOverviewScreen", {}, false},
         {"/agent/financials/banking", 1, "BankingScreen", {}, true},
         {"/agent/financials/banking/reconciliation", 1, "BankingScreen", {}, true},
+        {"/agent/financials/banking/anything/else", 1, "BankingScreen", {}, true},
         {"/agent/financials/cash", 2, "CashLedgerScreen", {}, true},
-        {"/agent/financials/cash/", 2, "CashDetailsScreen", {{"cashId", ""}}, true},
+        // A trailing "/" is dropped, and a section is its route's segments, not a text prefix.
+        {"/agent/financials/cash/", 2, "CashLedgerScreen", {}, true},
         {"/agent/financials/cash/c-7", 2, "CashDetailsScreen", {{"cashId", "c-7"}}, true},
-        {"/agent/financials/cashbook", 2, "CashLedgerScreen", {}, true},
+        {"/agent/financials/cash/c-7/more", 2, "CashDetailsScreen", {{"cashId", "c-7"}}, true},
+        {"/agent/financials/cashbook", 0, "FinancialsOverviewScreen", {}, true},
         {"/agent/financials/tenant-payments", 3, "TenantPaymentsScreen", {{"section", "0"}}, false},
         {"/agent/financials/tenant-payments/unreconciled", 3, "TenantPaymentsScreen", {{"section", "1"}}, false},
         {"/agent/financials/tenant-payments/other", 3, "TenantPaymentsScreen", {{"section", "0"}}, false},
@@ -88,7 +93,8 @@ TEST(Financials, LocationsGiveTheirSectionPageAndPanel)
          true},
         {"/agent/financials/landlord-settlements/downloads/abc", 4, "", {}, true, "Invalid payment run ID"},
         {"/agent/financials/landlord-settlements/downloads/4.5", 4, "", {}, true, "Invalid payment run ID"},
-        {"/agent/financials/landlord-settlements/downloads/", 4, "", {}, true, "Invalid payment run ID"},
+        {"/agent/financials/landlord-settlements/downloads/99999999999", 4, "", {}, true, "Invalid payment run ID"},
+        {"/agent/financials/landlord-settlements/downloads/", 4, "LandlordSettlementDownloadsScreen", {}, true},
         {"/agent/financials/agent-commissions", 5, "AgentCommissionsScreen", {}, false},
         {"/agent/financials/expenses", 6, "ExpensesScreen", {{"tab", "0"}}, true},
         {"/agent/financials/expenses/overview", 6, "ExpensesScreen", {{"tab", "0"}}, true},
@@ -97,6 +103,8 @@ TEST(Financials, LocationsGiveTheirSectionPageAndPanel)
         {"/agent/financials/expenses/other", 6, "ExpensesScreen", {{"tab", "0"}}, true},
         {"/agent/financials/deposits-ledger", 7, "DepositsLedgerScreen", {{"position", "0"}, {"hosted", "true"}}, true},
         {"/agent/financials/deposits-ledger/transactions/9", 7, "DepositsLedgerScreen",
+         {{"position", "0"}, {"hosted", "true"}}, true},
+        {"/agent/financials/deposits-ledger/refund-requests/3", 7, "DepositsLedgerScreen",
          {{"position", "0"}, {"hosted", "true"}}, true},
         {"/agent/financials/deposit-transactions", 7, "DepositTransactionsScreen", {{"position", "1"}, {"hosted", "true"}},
          true},
@@ -108,13 +116,17 @@ TEST(Financials, LocationsGiveTheirSectionPageAndPanel)
         {"/agent/financials/unknown", 0, "FinancialsOverviewScreen", {}, true},
     };
     for (const ShellCase& c : cases) {
-        const int index = Financials::_indexForLocation(c.location);
+        // What the area receives: its own route's match among the routes it hosts.
+        const RouteMatch route = AppPages::match(c.location);
+        ASSERT_EQ(route.page(), QString("Financials")) << c.location;
+        const RouteMatch hosted = route.hosted();
+        const int index = Financials::_indexForLocation(hosted);
         EXPECT_EQ(index, c.index) << c.location;
-        const FinancialsContent content = Financials::_contentForLocation(c.location, index);
+        const FinancialsContent content = Financials::_contentForLocation(hosted, index);
         EXPECT_EQ(content.type, QString(c.type)) << c.location;
         EXPECT_EQ(content.params, c.params) << c.location;
         EXPECT_EQ(content.text, QString(c.text)) << c.location;
-        EXPECT_EQ(Financials::inPanel(c.location), c.panel) << c.location;
+        EXPECT_EQ(Financials::inPanel(hosted), c.panel) << c.location;
     }
 }
 
@@ -125,28 +137,30 @@ TEST(Financials, HostedPagesComeFromTheBuilderTableOrShowTheirPlaceholder)
     ASSERT_NE(w.page->panel(), nullptr);
     EXPECT_TRUE(w.page->panel()->isAncestorOf(w.page->content()));
 
-    Financials unbuilt("/agent/financials/deposit-transactions/5", &PageFactory::ofType);
+    Financials unbuilt(PageFactory::contextFor("/agent/financials/deposit-transactions/5"));
     EXPECT_EQ(unbuilt.content()->objectName(), QString("AgentTransactionDetailsScreen"));
     EXPECT_TRUE(unbuilt.content()->property("placeholderPage").toBool());
 
-    Financials invalid("/agent/financials/landlord-settlements/downloads/abc", &PageFactory::ofType);
+    Financials invalid(PageFactory::contextFor("/agent/financials/landlord-settlements/downloads/abc"));
     EXPECT_EQ(invalid.index(), 4);
     ASSERT_NE(invalid.panel(), nullptr);
     auto* text = invalid.content()->findChild<QLabel*>("pageText");
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->text(), QString("Invalid payment run ID"));
 
-    Financials payments("/agent/financials/tenant-payments/other", &PageFactory::ofType);
+    Financials payments(PageFactory::contextFor("/agent/financials/tenant-payments/other"));
     EXPECT_EQ(payments.panel(), nullptr);
     EXPECT_EQ(payments.index(), 3);
 }
 
 TEST(Financials, NoLocationShowsTheLastHistoryEntryOrTheBankingTransactions)
 {
+    PageContext none = PageFactory::contextFor("/agent/financials");
+    none.location.clear();
     {
         RouterDelegate router("/agent/financials/cash/3");
         RouterDelegate::setRoot(&router);
-        Financials page(QString{}, &PageFactory::ofType);
+        Financials page(none);
         EXPECT_EQ(page.location(), QString("/agent/financials/cash/3"));
         EXPECT_EQ(page.index(), 2);
         RouterDelegate::setRoot(nullptr);
@@ -155,7 +169,7 @@ TEST(Financials, NoLocationShowsTheLastHistoryEntryOrTheBankingTransactions)
     Registry::instance().put(new AgentBankingApiService(HttpHelper(server.baseUrl())));
     Registry::instance().put(new LookupsApiService(HttpHelper(server.baseUrl())));
     Registry::instance().lazyPut<BankingController>();
-    Financials page(QString{}, &PageFactory::ofType);
+    Financials page(none);
     EXPECT_EQ(page.location(), QString(Financials::kFallbackLocation));
     EXPECT_EQ(page.index(), 1);
     EXPECT_NE(qobject_cast<BankingScreen*>(page.content()), nullptr);
@@ -225,7 +239,7 @@ TEST(Financials, BareRouteMovesOnToTheOverviewInPlaceOfItsHistoryEntry)
 {
     ShellWindow w("/agent/financials/cash", 1280);
     w.router.toNamed("/agent/financials");
-    Financials* bare = new Financials("/agent/financials", &PageFactory::ofType);
+    Financials* bare = new Financials(PageFactory::contextFor("/agent/financials"));
     w.window.window->layout()->addWidget(bare);
     EXPECT_EQ(bare->content()->objectName(), QString("FinancialsOverviewScreen"));
     EXPECT_NE(bare->panel(), nullptr);

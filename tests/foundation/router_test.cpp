@@ -6,70 +6,73 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
-struct MatchCase {
-    QString location;
-    QString page;
-    QMap<QString, QString> params;
-};
-
-class RouteMatchTest : public ::testing::TestWithParam<MatchCase> {};
-
-TEST_P(RouteMatchTest, DeepestFirstMatchWins)
+// The matching rule on a table of its own: cumulative prefixes, the first
+// entry in table order that matches a prefix whole, the deepest match is the
+// page with that entry's parameters, and a page's hosted routes are matched
+// the same way below it.
+TEST(RouteMatch, DeepestFirstMatchWinsAndHostsMatchTheirOwnRoutes)
 {
-    const auto& c = GetParam();
-    const RouteMatch m = AppPages::match(c.location);
-    EXPECT_EQ(m.page(), c.page) << c.location.toStdString();
-    EXPECT_EQ(m.params, c.params) << c.location.toStdString();
-}
+    RouteEntry host{.pattern = "/area", .page = "Host"};
+    host.children = {RouteEntry{.pattern = "/area/items", .page = "Items", .section = 1},
+                     RouteEntry{.pattern = "/area/items/new", .page = "NewItem", .section = 1},
+                     RouteEntry{.pattern = "/area/items/:itemId", .page = "Item", .section = 1,
+                                .arguments = {{"tab", "2"}}}};
+    RouteEntry root{.pattern = "/", .page = "Root"};
+    root.children = {RouteEntry{.pattern = "/list", .page = "List"},
+                     RouteEntry{.pattern = "/list/:id", .page = "Detail"},
+                     RouteEntry{.pattern = "/list/:id/parts/:partId", .page = "Part"},
+                     host};
+    const QList<RouteEntry> table{root};
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, RouteMatchTest,
-    ::testing::Values(
-        MatchCase{"/agent/dashboard", "AgentDashboard", {}},
-        MatchCase{"/agent/maintenance/vendors", "MaintenanceVendorsScreen", {}},
-        MatchCase{"/agent/maintenance/42", "MaintenanceDetailsScreen", {{"maintenanceId", "42"}}},
-        MatchCase{"/agent/maintenance/vendors/9", "MaintenanceVendorDetailScreen", {{"vendorId", "9"}}},
-        MatchCase{"/agent/properties/create", "AddPropertyScreen", {}},
-        MatchCase{"/agent/properties/12", "PropertyDetailsScreen", {{"propertyId", "12"}}},
-        MatchCase{"/agent/properties/12/units/4", "UnitDetailsScreen", {{"propertyId", "12"}, {"unitId", "4"}}},
-        MatchCase{"/agent/properties/9/files", "PropertyFilesScreen", {{"propertyId", "9"}}},
-        MatchCase{"/landlord/settlements/ledger", "SettlementsScreen", {}},
-        MatchCase{"/landlord/settlements/77", "LandlordSettlementDetailsScreen", {{"settlementId", "77"}}},
-        MatchCase{"/agent/financials/cash/7", "Financials", {}},
-        MatchCase{"/agent/financials/deposits-ledger/refund-requests/3", "Financials", {}},
-        MatchCase{"/agent/communications/broadcast", "Communications", {}},
-        MatchCase{"/settings/payment-channels", "Settings", {}},
-        MatchCase{"/agent/billing/bills", "BillingScreen", {}},
-        MatchCase{"/agent/billing/bills/5", "BillDetailsScreen", {{"billId", "5"}}},
-        MatchCase{"/agent/tenants/15/", "TenantDetailsScreen", {{"tenantId", "15"}}},
-        MatchCase{"/agent/tenants?page=2", "TenantsScreen", {}},
-        MatchCase{"/guest/listings/abc", "GuestPropertyDetailsScreen", {{"listingId", "abc"}}},
-        MatchCase{"/tenant/deposits/my-deposits", "TenantDepositsLayout", {}},
-        MatchCase{"/unsubscribe", "UnsubscribeScreen", {}},
-        MatchCase{"/nowhere", "", {}},
-        MatchCase{"/agent", "", {}}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+    struct Case {
+        const char* location;
+        const char* page;
+        QMap<QString, QString> params;
+    };
+    const Case cases[] = {
+        {"/list", "List", {}},
+        {"/list/4/", "Detail", {{"id", "4"}}},
+        {"/list/4?x=1", "Detail", {{"id", "4"}}},
+        {"/list/4/parts", "Detail", {{"id", "4"}}},
+        {"/list/4/parts/9", "Part", {{"id", "4"}, {"partId", "9"}}},
+        {"/area/items/7", "Host", {}},
+        {"/nowhere", "", {}},
+        {"/", "", {}},
+    };
+    for (const Case& c : cases) {
+        const RouteMatch m = AppPages::match(table, c.location);
+        EXPECT_EQ(m.page(), QString(c.page)) << c.location;
+        EXPECT_EQ(m.params, c.params) << c.location;
+        EXPECT_EQ(m.branch.first()->page, QString("Root")) << "the root always matches";
+    }
 
-TEST(RouteMatch, RootAlwaysMatchesAndGuestPagesRunTheirBinding)
-{
-    const RouteMatch root = AppPages::match(QStringLiteral("/"));
-    ASSERT_EQ(root.branch.size(), 1);
-    EXPECT_EQ(root.branch.first()->page, "MainLayout");
-    EXPECT_FALSE(root.found());
-
-    const RouteMatch guest = AppPages::match(QStringLiteral("/guest/favorites"));
-    ASSERT_TRUE(guest.found());
-    EXPECT_TRUE(guest.deepest()->guestBinding);
-    EXPECT_FALSE(AppPages::match(QStringLiteral("/tenant/leases")).deepest()->guestBinding);
-}
-
-TEST(RouteMatch, BranchIsShallowestFirst)
-{
-    const RouteMatch m = AppPages::match(QStringLiteral("/agent/properties/3/units/8"));
     QStringList pages;
-    for (const auto* e : m.branch)
+    for (const RouteEntry* e : AppPages::match(table, "/list/4/parts/9").branch)
         pages << e->page;
-    EXPECT_EQ(pages, (QStringList{"MainLayout", "PropertiesScreen", "PropertyDetailsScreen", "UnitDetailsScreen"}));
+    EXPECT_EQ(pages, (QStringList{"Root", "List", "Detail", "Part"})) << "shallowest first";
+
+    // The host's own match names its hosted page, the parameters, the section and the fixed arguments.
+    const RouteMatch item = AppPages::match(table, "/area/items/7").hosted();
+    ASSERT_TRUE(item.found());
+    EXPECT_EQ(item.branch.first()->page, QString("Host"));
+    EXPECT_EQ(item.page(), QString("Item"));
+    EXPECT_EQ(item.params, (QMap<QString, QString>{{"itemId", "7"}}));
+    EXPECT_EQ(item.arguments(), (QMap<QString, QString>{{"itemId", "7"}, {"tab", "2"}}));
+    EXPECT_EQ(item.section(), 1);
+    EXPECT_EQ(AppPages::match(table, "/area/items/new").hosted().page(), QString("NewItem"))
+        << "a literal listed first wins over a parameter";
+    EXPECT_FALSE(AppPages::match(table, "/area").hosted().found()) << "the host's own location matches no hosted route";
+    EXPECT_EQ(AppPages::match(table, "/area").hosted().section(), -1);
+    EXPECT_FALSE(AppPages::match(table, "/list/4").hosted().found()) << "a page that hosts nothing";
+
+    EXPECT_TRUE(AppPages::serves(host, "/area/items/3"));
+    EXPECT_TRUE(AppPages::serves(host, "/area"));
+    EXPECT_FALSE(AppPages::serves(host, "/areas"));
+    EXPECT_TRUE(AppPages::hides("/a/:id", "/a/new"));
+    EXPECT_FALSE(AppPages::hides("/a/new", "/a/:id"));
+    EXPECT_FALSE(AppPages::hides("/a/:id", "/a/:other"));
+    EXPECT_TRUE(AppPages::sameShape("/a/:id", "/a/:other"));
+    EXPECT_FALSE(AppPages::sameShape("/a/:id", "/a/new"));
 }
 
 TEST(PathBuilders, DropOneLeadingSlash)
@@ -86,13 +89,6 @@ TEST(PathBuilders, DropOneLeadingSlash)
     EXPECT_EQ(Routes::tenantSupportTicketDetailPath("6"), "/tenant/support/6");
     EXPECT_EQ(Routes::guestPropertyDetailPath("x"), "/guest/listings/x");
     EXPECT_EQ(Routes::agentTenantDetailPath(""), "/agent/tenants/");
-    // Every builder's location resolves to a page of the table.
-    for (const QString& loc : {Routes::agentPropertyDetailPath("1"), Routes::agentLandlordDetailPath("1"),
-                               Routes::agentStaffDetailPath("1"), Routes::agentMaintenanceDetailPath("1"),
-                               Routes::agentBillingBillDetailPath("1"), Routes::agentTenantSupportTicketDetailPath("1"),
-                               Routes::landlordPropertyDetailPath("1"), Routes::landlordMaintenanceDetailPath("1"),
-                               Routes::landlordSupportTicketDetailPath("1"), Routes::tenantMaintenanceDetailPath("1")})
-        EXPECT_TRUE(AppPages::match(loc).found()) << loc.toStdString();
 }
 
 TEST(RouterDelegateHistory, AtMostOneEntryPerLocation)

@@ -1,5 +1,6 @@
 #include "foundation/i18n/translations.h"
 #include "foundation/navigation/navigation_controller.h"
+#include "app/feature_modules.h"
 #include "foundation/router/route_table.h"
 #include "shell/sidebar_menu.h"
 

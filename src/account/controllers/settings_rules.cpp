@@ -7,24 +7,26 @@
 
 namespace SettingsRules {
 
-Section sectionForLocation(const QString& location)
+Section sectionForLocation(const RouteMatch& hosted)
 {
-    if (location == QLatin1String("/settings"))
-        return Section::Main;
-    if (location.contains(QLatin1String("notifications")))
-        return Section::Notifications;
-    if (location.contains(QLatin1String("payment-channels")) || location.contains(QLatin1String("payment_channels")))
-        return Section::PaymentChannels;
-    return Section::Other;
+    if (hosted.found()) {
+        const int section = hosted.section();
+        if (section == int(Section::Notifications) || section == int(Section::PaymentChannels))
+            return Section(section);
+        return Section::Other;
+    }
+    const bool atHost = hosted.branch.isEmpty()
+                        || AppPages::segmentsOf(hosted.path) == AppPages::segmentsOf(hosted.branch.first()->pattern);
+    return atHost ? Section::Main : Section::Other;
 }
 
-QString titleForLocation(const QString& location)
+QString titleForSection(Section section)
 {
-    if (location.contains(QLatin1String("notifications")))
-        return trKey(QStringLiteral("notifications"));
-    if (location.contains(QLatin1String("payment-channels")) || location.contains(QLatin1String("payment_channels")))
-        return QStringLiteral("Manage Payment Channels");
-    return trKey(QStringLiteral("settings"));
+    switch (section) {
+    case Section::Notifications: return trKey(QStringLiteral("notifications"));
+    case Section::PaymentChannels: return QStringLiteral("Manage Payment Channels");
+    default: return trKey(QStringLiteral("settings"));
+    }
 }
 
 QString extractUserRole(const std::optional<User>& user)

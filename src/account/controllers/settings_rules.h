@@ -1,6 +1,7 @@
 #pragma once
 
 #include "auth/models/user.h"
+#include "foundation/router/route_table.h"
 
 #include <QJsonObject>
 #include <QString>
@@ -10,12 +11,14 @@
 // What the settings page decides from the user and the location.
 namespace SettingsRules {
 
+// The settings route's hosted routes carry Notifications or PaymentChannels as their section.
 enum class Section { Main, Notifications, PaymentChannels, Other };
 
-// "/settings" is the main list; any other location picks its section by its text.
-Section sectionForLocation(const QString& location);
-// Translated title of a location.
-QString titleForLocation(const QString& location);
+// The settings route itself is the main list; a location below it shows the
+// section of its hosted route, Other when none matches.
+Section sectionForLocation(const RouteMatch& hosted);
+// Translated title of a section.
+QString titleForSection(Section section);
 
 QString extractUserRole(const std::optional<User>& user);
 QString normalizeRole(const QString& role);

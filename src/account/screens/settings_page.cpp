@@ -176,8 +176,9 @@ private:
     QVariantAnimation _fade;
 };
 
-Settings::Settings(PageContext::Build pages, QWidget* parent)
-    : QWidget(parent), _pages(std::move(pages)), _portal(std::make_shared<AgentPortalApiService>())
+Settings::Settings(const PageContext& context, QWidget* parent)
+    : QWidget(parent), _pages(context.buildPage), _host(context.route.found() ? context.route.deepest() : nullptr),
+      _portal(std::make_shared<AgentPortalApiService>())
 {
     setObjectName(QStringLiteral("Settings"));
     auto* col = new QVBoxLayout(this);
@@ -223,7 +224,7 @@ Settings::Settings(PageContext::Build pages, QWidget* parent)
             backButton->setIcon(UiKit::icon(QStringLiteral("arrow-left"), QStringLiteral("chevron-left"), text, 22));
         title->styled(20, 700, text);
         if (!_shownLocation.isEmpty())
-            _title->setText(SettingsRules::titleForLocation(_shownLocation));
+            _title->setText(SettingsRules::titleForSection(shownSection()));
         auto mainList = [this]() -> QScrollArea* {
             auto* list = qobject_cast<QScrollArea*>(_content);
             return list && list->objectName() == QLatin1String("mainSettings") ? list : nullptr;
@@ -277,16 +278,20 @@ void Settings::showLocation()
     if (newestPage() != this)
         return;
     const QString location = currentLocation();
-    if (!location.startsWith(QLatin1String("/settings")) || location == _shownLocation)
+    const bool mine = _host ? AppPages::serves(*_host, location) : AppPages::pathOf(location) == QLatin1String("/settings");
+    if (!mine || location == _shownLocation)
         return;
     _shownLocation = location;
-    _title->setText(SettingsRules::titleForLocation(location));
-    setContent(showsMainList() ? buildMainSettings() : buildDetail(location));
+    _shown = _host ? AppPages::matchBelow(*_host, location) : RouteMatch{};
+    _title->setText(SettingsRules::titleForSection(shownSection()));
+    setContent(showsMainList() ? buildMainSettings() : buildDetail());
 }
+
+SettingsRules::Section Settings::shownSection() const { return SettingsRules::sectionForLocation(_shown); }
 
 bool Settings::showsMainList() const
 {
-    const SettingsRules::Section section = SettingsRules::sectionForLocation(_shownLocation);
+    const SettingsRules::Section section = shownSection();
     return section != SettingsRules::Section::Notifications && section != SettingsRules::Section::PaymentChannels;
 }
 
@@ -305,9 +310,9 @@ void Settings::onUserChanged()
         return;
     }
     // The channel section changes only when the user's access to it does.
-    if (SettingsRules::sectionForLocation(_shownLocation) == SettingsRules::Section::PaymentChannels
+    if (shownSection() == SettingsRules::Section::PaymentChannels
         && SettingsRules::isPrimaryAdmin(currentUser()) != _shownAsPrimaryAdmin)
-        setContent(buildDetail(_shownLocation));
+        setContent(buildDetail());
 }
 
 void Settings::setContent(QWidget* content)
@@ -320,16 +325,17 @@ void Settings::setContent(QWidget* content)
     _body->addWidget(_content);
 }
 
-QWidget* Settings::buildDetail(const QString& location)
+QWidget* Settings::buildDetail()
 {
-    switch (SettingsRules::sectionForLocation(location)) {
+    switch (shownSection()) {
     case SettingsRules::Section::Notifications:
         return new NotificationSettingsPage();
     case SettingsRules::Section::PaymentChannels:
         _shownAsPrimaryAdmin = SettingsRules::isPrimaryAdmin(currentUser());
         if (_shownAsPrimaryAdmin) {
-            const QString type = QStringLiteral("PaymentChannelsView");
-            return _pages ? _pages(type, PageContext{location, {}, {}, _pages}) : TextPage::placeholder(type);
+            // Another feature's page: the type its hosted route names.
+            const QString type = _shown.page();
+            return _pages ? _pages(type, PageContext{_shownLocation, {}, {}, _pages, _shown}) : TextPage::placeholder(type);
         } else {
             auto* text = new PlainLabel(QStringLiteral("Only the primary administrator can access this section."));
             text->setObjectName(QStringLiteral("primaryAdminOnly"));

@@ -2,6 +2,8 @@
 
 #include "foundation/router/route_table.h"
 
+#include "account/controllers/settings_rules.h"
+
 #include <QPointer>
 #include <QWidget>
 #include <memory>
@@ -12,13 +14,15 @@ class QVBoxLayout;
 class ToggleSwitch;
 
 // The settings page of "/settings" and every location below it: the main
-// list at "/settings", a section chosen from the location otherwise. The
-// payment channels section is another feature's page, built through `pages`
+// list at "/settings", the section of the location's hosted route otherwise
+// (the routes the modules declare under "/settings"). The payment channels
+// section is another feature's page, built through the context's builder
 // (none: its placeholder).
 class Settings : public QWidget {
     Q_OBJECT
 public:
-    explicit Settings(PageContext::Build pages = {}, QWidget* parent = nullptr);
+    // `context.route` is the settings route (none: only the main list).
+    explicit Settings(const PageContext& context = {}, QWidget* parent = nullptr);
     ~Settings() override;
 
     bool paymentIntegrationEnabled() const { return _paymentIntegrationEnabled; }
@@ -33,12 +37,17 @@ private:
     void onUserChanged();
     void setContent(QWidget* content);
     bool showsMainList() const;
+    SettingsRules::Section shownSection() const;
     QWidget* buildMainSettings();
-    QWidget* buildDetail(const QString& location);
+    QWidget* buildDetail();
     void showLanguageDialog();
 
-    // Shared with the running load, which may outlive the page.
     PageContext::Build _pages;
+    // The settings route, whose hosted routes name the sections.
+    const RouteEntry* _host = nullptr;
+    // The shown location among them.
+    RouteMatch _shown;
+    // Shared with the running load, which may outlive the page.
     std::shared_ptr<AgentPortalApiService> _portal;
     bool _paymentIntegrationEnabled = false;
     QLabel* _title;

@@ -30,15 +30,10 @@ const char* const kSectionLabels[] = {"Transactions", "Banks", "Bank Accounts", 
 const char* const kSectionIcons[] = {"arrows-exchange", "building-bank", "credit-card", "scale"};
 } // namespace
 
-int BankingScreen::_indexForLocation(const QString& location)
+int BankingScreen::_indexForLocation(const RouteMatch& hosted)
 {
-    if (location.startsWith(QLatin1String("/agent/financials/banking/reconciliation")))
-        return 3;
-    if (location.startsWith(QLatin1String("/agent/financials/banking/accounts")))
-        return 2;
-    if (location.startsWith(QLatin1String("/agent/financials/banking/banks")))
-        return 1;
-    return 0;
+    const int section = hosted.section();
+    return section >= 0 && section <= 3 ? section : 0;
 }
 
 QString BankingScreen::titleForIndex(int index)
@@ -61,8 +56,7 @@ QString BankingScreen::routeForIndex(int index)
     }
 }
 
-BankingScreen::BankingScreen(const QString& location, QWidget* parent)
-    : QWidget(parent), _location(location), _index(_indexForLocation(location))
+BankingScreen::BankingScreen(int index, QWidget* parent) : QWidget(parent), _index(index >= 0 && index <= 3 ? index : 0)
 {
     // Parts made with the theme of the moment follow a switch.
     followTheme(this);

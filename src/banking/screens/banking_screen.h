@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/router/route_table.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -13,16 +15,18 @@ class QStackedWidget;
 class QToolButton;
 class ReconciliationSection;
 
-// The agent's banking page: four sections chosen by the location. Wide
+// The agent's banking page: four sections, one per route it hosts. Wide
 // windows show the section alone (the side bar switches sections); narrow
 // ones add an app bar with the section's title, a drawer of the four
 // sections and a "+" for banks, accounts and reconciliations.
 class BankingScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit BankingScreen(const QString& location, QWidget* parent = nullptr);
+    // Shows the section `index` (0 transactions, 1 banks, 2 accounts, 3 reconciliation).
+    explicit BankingScreen(int index = 0, QWidget* parent = nullptr);
 
-    static int _indexForLocation(const QString& location);
+    // The section of a location's match among the page's hosted routes (0 when none matched).
+    static int _indexForLocation(const RouteMatch& hosted);
     static QString titleForIndex(int index);
     static QString routeForIndex(int index);
 
@@ -51,7 +55,6 @@ private:
     void placeFab();
     void addForIndex();
 
-    QString _location;
     int _index = 0;
     bool _wide = true;
     QPointer<BankingController> _controller;

@@ -151,20 +151,13 @@ void BillingTabs::sync()
 
 // ---- page ----
 
-int BillingScreen::_indexForLocation(const QString& location)
+int BillingScreen::_indexForLocation(const RouteMatch& route)
 {
-    const QString l = location.isEmpty() ? QStringLiteral("/agent/billing") : location;
-    const QList<QPair<QString, int>> prefixes{{"/agent/billing/overview", 0},
-                                              {"/agent/billing/bills", 1},
-                                              {"/agent/billing/payments", 2},
-                                              {"/agent/billing/automation", 3}};
-    for (const auto& [prefix, index] : prefixes)
-        if (l.startsWith(prefix))
-            return index;
-    return 0;
+    const int tab = route.section();
+    return tab >= 0 && tab <= 3 ? tab : 0;
 }
 
-BillingScreen::BillingScreen(const QString& location, QWidget* parent) : QWidget(parent)
+BillingScreen::BillingScreen(int tab, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("BillingScreen"));
     Registry& registry = Registry::instance();
@@ -209,7 +202,7 @@ BillingScreen::BillingScreen(const QString& location, QWidget* parent) : QWidget
         rebuildChrome();
     });
     // The location's section directly: one request per list on opening.
-    _c->setSelectedTab(_indexForLocation(location));
+    _c->setSelectedTab(tab >= 0 && tab <= 3 ? tab : 0);
     rebuildChrome();
     syncContent();
     followWidth(this, [this] { widthCrossed(); });

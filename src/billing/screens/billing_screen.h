@@ -1,6 +1,7 @@
 #pragma once
 
 #include "billing/controllers/billing_controller.h"
+#include "foundation/router/route_table.h"
 
 #include <QList>
 #include <QPointer>
@@ -40,17 +41,18 @@ private:
     QList<QVariantAnimation*> _fills;
 };
 
-// The agent's Billing Center: the section of the location, a header card on
+// The agent's Billing Center: the tab of its route, a header card on
 // wide windows, and on narrow ones the section's filter row, the bottom bar
 // and "Add Bill" while the bills show.
 class BillingScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit BillingScreen(const QString& location, QWidget* parent = nullptr);
+    // Opens on `tab` (0 overview, 1 bills, 2 payments, 3 automation).
+    explicit BillingScreen(int tab = 0, QWidget* parent = nullptr);
 
-    // By prefix: "/agent/billing/overview" 0, ".../bills" 1, ".../payments" 2,
-    // ".../automation" 3, anything else 0.
-    static int _indexForLocation(const QString& location);
+    // The tab of the matched route: each billing route names its tab (a
+    // bill's page the bills tab); anything else 0.
+    static int _indexForLocation(const RouteMatch& route);
 
     BillingController* controller() const { return _c; }
     bool isWide() const { return _wide; }

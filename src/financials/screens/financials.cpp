@@ -1,8 +1,8 @@
 #include "financials/screens/financials.h"
 #include "ui/theme/appearance_notifier.h"
 
+#include "financials/financials_routes.h"
 #include "financials/screens/financials_tabs.h"
-#include "foundation/http/api_path.h"
 #include "foundation/router/router_delegate.h"
 #include "ui/responsive.h"
 #include "ui/widgets/card.h"
@@ -12,14 +12,10 @@
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 constexpr auto kBareFinancials = "/agent/financials";
-
-bool financialsBegins(const QString& location, const char* prefix) { return location.startsWith(QLatin1String(prefix)); }
-
-// The text after the last "/", as it stands.
-QString financialsLastSegment(const QString& location) { return location.section(QLatin1Char('/'), -1); }
 
 FinancialsContent financialsPage(const char* type, QMap<QString, QString> params = {})
 {
@@ -37,30 +33,15 @@ QString startLocation(const QString& given)
     }
     return QLatin1String(Financials::kFallbackLocation);
 }
+
+// The location among the routes the area hosts (none without its own route).
+RouteMatch hostedMatch(const RouteMatch& area, const QString& location)
+{
+    return area.found() ? AppPages::matchBelow(*area.deepest(), location) : RouteMatch{};
+}
 } // namespace
 
-int Financials::_indexForLocation(const QString& location)
-{
-    if (location == QLatin1String("/agent/financials/overview") || location == QLatin1String(kBareFinancials))
-        return 0;
-    if (financialsBegins(location, "/agent/financials/banking"))
-        return 1;
-    if (financialsBegins(location, "/agent/financials/cash"))
-        return 2;
-    if (financialsBegins(location, "/agent/financials/tenant-payments"))
-        return 3;
-    if (financialsBegins(location, "/agent/financials/landlord-settlements"))
-        return 4;
-    if (financialsBegins(location, "/agent/financials/agent-commissions"))
-        return 5;
-    if (financialsBegins(location, "/agent/financials/expenses"))
-        return 6;
-    if (financialsBegins(location, "/agent/financials/deposits-ledger") ||
-        financialsBegins(location, "/agent/financials/deposit-transactions") ||
-        financialsBegins(location, "/agent/financials/deposit-refund-requests"))
-        return 7;
-    return 0;
-}
+int Financials::_indexForLocation(const RouteMatch& hosted) { return std::max(hosted.section(), 0); }
 
 FinancialsContent Financials::_contentForIndex(int index)
 {
@@ -77,81 +58,53 @@ FinancialsContent Financials::_contentForIndex(int index)
     }
 }
 
-FinancialsContent Financials::_contentForLocation(const QString& location, int index)
+FinancialsContent Financials::_contentForLocation(const RouteMatch& hosted, int index)
 {
-    const QString last = financialsLastSegment(location);
-    const QString hosted = QStringLiteral("true");
-    auto is = [&location](const char* path) { return location == QLatin1String(path); };
-    auto begins = [&location](const char* path) { return financialsBegins(location, path); };
-    if (is("/agent/financials/overview"))
-        return financialsPage("FinancialsOverviewScreen");
-    if (begins("/agent/financials/cash/"))
-        return financialsPage("CashDetailsScreen", {{"cashId", last}});
-    if (is("/agent/financials/cash"))
-        return financialsPage("CashLedgerScreen");
-    if (begins("/agent/financials/landlord-settlements/downloads/")) {
-        const auto id = ApiPath::strictInteger(last);
-        if (!id || *id > std::numeric_limits<int>::max() || *id < std::numeric_limits<int>::min())
-            return FinancialsContent{{}, {}, QStringLiteral("Invalid payment run ID")};
-        return financialsPage("PaymentRunDetailsScreen", {{"paymentRunId", QString::number(*id)}});
-    }
-    if (is("/agent/financials/landlord-settlements/downloads"))
-        return financialsPage("LandlordSettlementDownloadsScreen");
-    if (begins("/agent/financials/expenses/general/"))
-        return financialsPage("ExpenseDetailsScreen", {{"expenseId", last}});
-    if (is("/agent/financials/expenses/general"))
-        return financialsPage("ExpensesScreen", {{"tab", "1"}});
-    if (is("/agent/financials/expenses/overview") || is("/agent/financials/expenses"))
-        return financialsPage("ExpensesScreen", {{"tab", "0"}});
-    if (is("/agent/financials/tenant-payments/unreconciled"))
-        return financialsPage("TenantPaymentsScreen", {{"section", "1"}});
-    if (is("/agent/financials/tenant-payments"))
-        return financialsPage("TenantPaymentsScreen", {{"section", "0"}});
-    if (is("/agent/financials/deposit-transactions"))
-        return financialsPage("DepositTransactionsScreen", {{"position", "1"}, {"hosted", hosted}});
-    if (begins("/agent/financials/deposit-transactions/"))
-        return financialsPage("AgentTransactionDetailsScreen", {{"transactionId", last}});
-    if (is("/agent/financials/deposit-refund-requests"))
-        return financialsPage("DepositRefundRequestsScreen", {{"position", "2"}, {"hosted", hosted}});
-    if (begins("/agent/financials/deposit-refund-requests/"))
-        return financialsPage("AgentRefundRequestDetailsScreen", {{"refundRequestId", last}});
-    return _contentForIndex(index);
+    if (!hosted.found())
+        return _contentForIndex(index);
+    const QString refusal = hosted.refusal();
+    if (!refusal.isEmpty())
+        return FinancialsContent{{}, {}, refusal};
+    return FinancialsContent{hosted.page(), hosted.arguments(), {}};
 }
 
-bool Financials::inPanel(const QString& location)
+bool Financials::inPanel(const RouteMatch& hosted)
 {
-    return !(financialsBegins(location, "/agent/financials/tenant-payments") ||
-             financialsBegins(location, "/agent/financials/agent-commissions") ||
-             location == QLatin1String("/agent/financials/overview"));
+    using namespace FinancialsRoutes;
+    const int section = hosted.section();
+    return !(hosted.found() && (section == Overview || section == TenantPayments || section == AgentCommissions));
 }
 
 QString Financials::pageTypeForIndex(int index) { return _contentForIndex(index).type; }
 
-QString Financials::pageTypeForLocation(const QString& location)
+QString Financials::pageTypeForLocation(const RouteMatch& hosted)
 {
-    return _contentForLocation(location, _indexForLocation(location)).type;
+    return _contentForLocation(hosted, _indexForLocation(hosted)).type;
 }
 
-QWidget* Financials::build(const FinancialsContent& content, const QString& location, const PageContext::Build& pages)
+QWidget* Financials::build(const FinancialsContent& content, const QString& location, const RouteMatch& hosted,
+                           const PageContext::Build& pages)
 {
     if (content.type.isEmpty())
         return TextPage::make(content.text, QStringLiteral("financialsText"));
     if (!pages)
         return TextPage::placeholder(content.type);
-    return pages(content.type, PageContext{location, content.params, {}, pages});
+    return pages(content.type, PageContext{location, content.params, {}, pages, hosted});
 }
 
-Financials::Financials(const QString& location, PageContext::Build pages, QWidget* parent)
-    : QWidget(parent), _location(startLocation(location)), _index(_indexForLocation(_location))
+Financials::Financials(const PageContext& context, QWidget* parent)
+    : QWidget(parent), _location(startLocation(context.location.isEmpty() ? QString() : AppPages::pathOf(context.location)))
 {
+    const RouteMatch hosted = hostedMatch(context.route, _location);
+    _index = _indexForLocation(hosted);
     // Parts made with the theme of the moment follow a switch.
     followTheme(this);
     setObjectName(QStringLiteral("Financials"));
-    _content = build(_contentForLocation(_location, _index), _location, pages);
+    _content = build(_contentForLocation(hosted, _index), _location, hosted, context.buildPage);
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    if (inPanel(_location)) {
+    if (inPanel(hosted)) {
         QVBoxLayout* inside = nullptr;
         Card* card = UiKit::card(&inside);
         card->setObjectName(QStringLiteral("financialsPanel"));

@@ -19,31 +19,38 @@ struct FinancialsContent {
 };
 
 // The agent's financials area: one page for every location under
-// "/agent/financials". It picks the section and the hosted page from the
-// location alone. Hosted pages come from the page builders the features
-// register by type (FeatureModule::page), through the builder its own page
-// context carries; a type without one shows the placeholder naming it. Below desktop widths a bottom bar switches sections.
+// "/agent/financials". The features declare the routes it hosts
+// (FeatureModule::hostedRoute under FinancialsRoutes::kHost), each with its
+// section; the page shows the hosted page its route match names, built through
+// the page builders the features register by type (the builder its own page
+// context carries); a type without one shows the placeholder naming it. Below
+// desktop widths a bottom bar switches sections.
 class Financials : public QWidget {
     Q_OBJECT
 public:
     // The location shown when none is known.
     static constexpr const char* kFallbackLocation = "/agent/financials/banking/transactions";
 
-    // An empty location falls back to the router's last history entry, then
-    // to the banking transactions. `pages` builds the hosted pages (none: placeholders).
-    explicit Financials(const QString& location, PageContext::Build pages = {}, QWidget* parent = nullptr);
+    // `context.route` is the area's own route; its hosted match picks the
+    // section and the page. An empty location falls back to the router's last
+    // history entry, then to the banking transactions.
+    explicit Financials(const PageContext& context, QWidget* parent = nullptr);
 
-    static int _indexForLocation(const QString& location);
-    static FinancialsContent _contentForLocation(const QString& location, int index);
+    // The section of a location's hosted match (0 when none matched).
+    static int _indexForLocation(const RouteMatch& hosted);
+    // The hosted page of the match, else the section's default page.
+    static FinancialsContent _contentForLocation(const RouteMatch& hosted, int index);
     static FinancialsContent _contentForIndex(int index);
     // Whether the content sits in the themed panel.
-    static bool inPanel(const QString& location);
-    // The page type a location shows.
-    static QString pageTypeForLocation(const QString& location);
+    static bool inPanel(const RouteMatch& hosted);
+    // The page type a location's hosted match shows.
+    static QString pageTypeForLocation(const RouteMatch& hosted);
     // The default page of a section.
     static QString pageTypeForIndex(int index);
-    // The page of a content record, through `pages`.
-    static QWidget* build(const FinancialsContent& content, const QString& location, const PageContext::Build& pages);
+    // The page of a content record, through `pages`; the hosted page gets
+    // `hosted` as its route (a hosted host picks its own section from it).
+    static QWidget* build(const FinancialsContent& content, const QString& location, const RouteMatch& hosted,
+                          const PageContext::Build& pages);
 
     QString location() const { return _location; }
     int index() const { return _index; }

@@ -2,19 +2,16 @@
 
 namespace {
 
-QStringList segmentsOf(const QString& path)
-{
-    return path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-}
+bool isParameter(const QString& segment) { return segment.startsWith(QLatin1Char(':')); }
 
 bool matches(const RouteEntry& entry, const QStringList& segments, QMap<QString, QString>& params)
 {
-    const QStringList pattern = segmentsOf(entry.pattern);
+    const QStringList pattern = AppPages::segmentsOf(entry.pattern);
     if (pattern.size() != segments.size())
         return false;
     QMap<QString, QString> found;
     for (qsizetype i = 0; i < pattern.size(); ++i) {
-        if (pattern[i].startsWith(QLatin1Char(':'))) {
+        if (isParameter(pattern[i])) {
             if (segments[i].isEmpty())
                 return false;
             found.insert(pattern[i].mid(1), segments[i]);
@@ -26,93 +23,32 @@ bool matches(const RouteEntry& entry, const QStringList& segments, QMap<QString,
     return true;
 }
 
-RouteEntry e(const char* pattern, const char* page, bool guest = false)
-{
-    return RouteEntry{QString::fromLatin1(pattern), QString::fromLatin1(page), guest, {}};
-}
-
-QList<RouteEntry> buildTable()
-{
-    QList<RouteEntry> children = {
-        // Agent portal
-        e("/agent/dashboard", "AgentDashboard"),
-        e("/agent/properties", "PropertiesScreen"),
-        e("/agent/properties/create", "AddPropertyScreen"),
-        e("/agent/properties/:propertyId", "PropertyDetailsScreen"),
-        e("/agent/properties/:propertyId/units/:unitId", "UnitDetailsScreen"),
-        e("/agent/properties/:propertyId/files", "PropertyFilesScreen"),
-        e("/agent/landlords", "LandlordsScreen"),
-        e("/agent/landlords/create", "AddLandlordScreen"),
-        e("/agent/landlords/:landlordId", "LandlordDetailsScreen"),
-        e("/agent/staff", "StaffScreen"),
-        e("/agent/staff/create", "AddStaffScreen"),
-        e("/agent/staff/:staffId", "StaffDetailsScreen"),
-        e("/agent/system-logs", "SystemLogs"),
-        e("/agent/tenants", "TenantsScreen"),
-        e("/agent/tenants/create", "AddTenantScreen"),
-        e("/agent/tenants/:tenantId", "TenantDetailsScreen"),
-        e("/agent/maintenance", "MaintenanceScreen"),
-        e("/agent/maintenance/vendors", "MaintenanceVendorsScreen"),
-        e("/agent/maintenance/vendors/:vendorId", "MaintenanceVendorDetailScreen"),
-        e("/agent/maintenance/:maintenanceId", "MaintenanceDetailsScreen"),
-        e("/agent/billing", "BillingScreen"),
-        e("/agent/billing/overview", "BillingScreen"),
-        e("/agent/billing/bills", "BillingScreen"),
-        e("/agent/billing/payments", "BillingScreen"),
-        e("/agent/billing/automation", "BillingScreen"),
-        e("/agent/billing/bills/:billId", "BillDetailsScreen"),
-        e("/agent/reports", "ReportsScreen"),
-        e("/agent/tenant-support", "AgentSupportScreen"),
-        e("/agent/tenant-support/:requestId", "AgentSupportTicketDetailsScreen"),
-        e("/agent/communications", "Communications"),
-        e("/agent/financials", "Financials"),
-        // Landlord portal
-        e("/landlord/dashboard", "LandlordDashboard"),
-        e("/landlord/properties", "LandlordPropertiesScreen"),
-        e("/landlord/properties/:propertyId", "LandlordPropertyDetailsScreen"),
-        e("/landlord/maintenance", "LandlordMaintenanceScreen"),
-        e("/landlord/maintenance/:maintenanceId", "LandlordMaintenanceDetailsScreen"),
-        e("/landlord/settlements", "SettlementsScreen"),
-        e("/landlord/settlements/ledger", "SettlementsScreen"),
-        e("/landlord/settlements/:settlementId", "LandlordSettlementDetailsScreen"),
-        e("/landlord/support", "LandlordSupportScreen"),
-        e("/landlord/support/:ticketId", "LandlordSupportTicketDetailsScreen"),
-        e("/landlord/communications/chats", "LandlordCommunications"),
-        // Tenant portal, with the guest pages after its dashboard
-        e("/tenant/dashboard", "TenantDashboard"),
-        e("/guest/listings", "GuestAvailableListingsScreen", true),
-        e("/guest/favorites", "GuestFavoritesScreen", true),
-        e("/guest/listings/:listingId", "GuestPropertyDetailsScreen", true),
-        e("/unsubscribe", "UnsubscribeScreen", true),
-        e("/tenant/leases", "TenantBillingSectionScreen"),
-        e("/tenant/bills", "TenantBillingSectionScreen"),
-        e("/tenant/payments", "TenantBillingSectionScreen"),
-        e("/tenant/account", "TenantBillingSectionScreen"),
-        e("/tenant/maintenance", "TenantMaintenanceScreen"),
-        e("/tenant/maintenance/:maintenanceId", "TenantMaintenanceDetailsScreen"),
-        e("/tenant/deposits", "TenantDepositsLayout"),
-        e("/tenant/deposits/my-deposits", "TenantDepositsLayout"),
-        e("/tenant/support", "TenantSupportScreen"),
-        e("/tenant/support/:ticketId", "TenantSupportTicketDetailsScreen"),
-        e("/tenant/communications/chats", "TenantCommunications"),
-        // Every signed-in user
-        e("/settings", "Settings"),
-        e("/profile", "UserProfile"),
-        e("/support", "SupportScreen"),
-        e("/notifications", "NotificationsScreen"),
-    };
-    return {RouteEntry{QStringLiteral("/"), QStringLiteral("MainLayout"), false, children}};
-}
-
 } // namespace
+
+QMap<QString, QString> RouteMatch::arguments() const
+{
+    QMap<QString, QString> all = params;
+    if (found())
+        for (auto it = branch.last()->arguments.cbegin(); it != branch.last()->arguments.cend(); ++it)
+            all.insert(it.key(), it.value());
+    return all;
+}
+
+QString RouteMatch::refusal() const
+{
+    return found() && branch.last()->refuse ? branch.last()->refuse(params) : QString();
+}
+
+RouteMatch RouteMatch::hosted() const
+{
+    if (branch.isEmpty())
+        return {};
+    return AppPages::matchBelow(*branch.last(), path);
+}
 
 namespace AppPages {
 
-const QList<RouteEntry>& routes()
-{
-    static const QList<RouteEntry> table = buildTable();
-    return table;
-}
+QStringList segmentsOf(const QString& path) { return path.split(QLatin1Char('/'), Qt::SkipEmptyParts); }
 
 QString pathOf(const QString& location)
 {
@@ -130,18 +66,17 @@ QString pathOf(const QString& location)
     return path;
 }
 
-RouteMatch match(const QList<RouteEntry>& table, const QString& location)
+RouteMatch matchBelow(const RouteEntry& parent, const QString& location)
 {
     RouteMatch result;
-    if (table.isEmpty())
-        return result;
-    const RouteEntry& root = table.first();
-    result.branch.append(&root);
-
-    const QStringList segments = segmentsOf(pathOf(location));
+    result.path = pathOf(location);
+    result.branch.append(&parent);
+    // Each cumulative prefix takes the first hosted route, in table order,
+    // that matches it whole; the deepest one matched is the page.
+    const QStringList segments = segmentsOf(result.path);
     for (qsizetype n = 1; n <= segments.size(); ++n) {
         const QStringList prefix = segments.mid(0, n);
-        for (const RouteEntry& child : root.children) {
+        for (const RouteEntry& child : parent.children) {
             QMap<QString, QString> params;
             if (matches(child, prefix, params)) {
                 result.branch.append(&child);
@@ -153,6 +88,54 @@ RouteMatch match(const QList<RouteEntry>& table, const QString& location)
     return result;
 }
 
-RouteMatch match(const QString& location) { return match(routes(), location); }
+RouteMatch match(const QList<RouteEntry>& table, const QString& location)
+{
+    if (table.isEmpty()) {
+        RouteMatch none;
+        none.path = pathOf(location);
+        return none;
+    }
+    return matchBelow(table.first(), location);
+}
+
+bool serves(const RouteEntry& entry, const QString& location)
+{
+    const QStringList segments = segmentsOf(pathOf(location));
+    const qsizetype n = segmentsOf(entry.pattern).size();
+    QMap<QString, QString> params;
+    return n <= segments.size() && matches(entry, segments.mid(0, n), params);
+}
+
+bool sameShape(const QString& a, const QString& b)
+{
+    const QStringList x = segmentsOf(a);
+    const QStringList y = segmentsOf(b);
+    if (x.size() != y.size())
+        return false;
+    for (qsizetype i = 0; i < x.size(); ++i) {
+        if (isParameter(x[i]) != isParameter(y[i]))
+            return false;
+        if (!isParameter(x[i]) && x[i] != y[i])
+            return false;
+    }
+    return true;
+}
+
+bool hides(const QString& general, const QString& specific)
+{
+    const QStringList g = segmentsOf(general);
+    const QStringList s = segmentsOf(specific);
+    if (g.size() != s.size())
+        return false;
+    bool wider = false;
+    for (qsizetype i = 0; i < g.size(); ++i) {
+        if (isParameter(g[i])) {
+            wider = wider || !isParameter(s[i]);
+        } else if (isParameter(s[i]) || g[i] != s[i]) {
+            return false;
+        }
+    }
+    return wider;
+}
 
 } // namespace AppPages

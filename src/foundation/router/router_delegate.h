@@ -1,14 +1,12 @@
 #pragma once
 
-#include "foundation/router/route_table.h"
-
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QVariant>
 
 // The root router: a history of unique locations (a location pushed again
-// moves to the top), the current match and the navigation arguments.
+// moves to the top) and the navigation arguments.
 class RouterDelegate : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString currentLocation READ currentLocation NOTIFY locationChanged)
@@ -22,7 +20,6 @@ public:
 
     QString currentLocation() const;
     QVariant currentArguments() const;
-    RouteMatch currentMatch() const { return AppPages::match(currentLocation()); }
     QStringList history() const;
 
     // Push a location (an earlier entry of the same location is removed first).

@@ -2,6 +2,7 @@
 #include "foundation/router/route_table.h"
 #include "foundation/router/routes.h"
 
+#include <QHash>
 #include <QSet>
 #include <gtest/gtest.h>
 
@@ -265,4 +266,34 @@ TEST(PathBuilders, EveryBuiltLocationResolvesToAPageOfTheTable)
     for (const QString& loc : {Routes::agentCashDetailsPath("1"), Routes::financialsExpenseDetailPath("1"),
                                Routes::financialsLandlordSettlementRunDetailPath("1")})
         EXPECT_TRUE(AppPages::match(loc).hosted().found()) << loc.toStdString();
+}
+
+// The features' registrations run in an order that keeps what the binding's
+// constructors and start-ups look up registered before them.
+TEST(InitialBindingOrder, EachRegistrationRunsAfterWhatItNeeds)
+{
+    QStringList order;
+    QHash<QString, qsizetype> at;
+    for (const FeatureModule::Binding& b : FeatureModules::collected().bindingSteps()) {
+        for (const QString& need : b.needs)
+            EXPECT_TRUE(at.contains(need)) << b.provides.value(0).toStdString() << " before " << need.toStdString();
+        for (const QString& name : b.provides)
+            at.insert(name, order.size());
+        order << b.provides.value(0);
+    }
+    const QList<QPair<const char*, const char*>> before = {
+        {"SocketService", "AuthController"},
+        {"AuthController", "SessionManager"},
+        {"AuthController", "AgentStaffProfilePictureController"},
+        {"PropertyApiService", "PropertyController"},
+        {"AgentBankingApiService", "BankingController"},
+        {"NotificationApiService", "NotificationController"},
+    };
+    for (const auto& [first, second] : before) {
+        ASSERT_TRUE(at.contains(first) && at.contains(second)) << first << " " << second;
+        EXPECT_LT(at.value(first), at.value(second)) << first << " before " << second;
+    }
+    for (const char* name : {"AuthApiService", "AppVersionController", "LookupsApiService", "CashApiService",
+                             "FcmService", "PushTokenRegistrar", "AuthGateway", "TokenRefresher", "UserTypeProvider"})
+        EXPECT_TRUE(at.contains(name)) << name;
 }

@@ -1,5 +1,7 @@
 #include "foundation/strict_json.h"
 
+#include "foundation/json_readers.h"
+
 #include <cmath>
 
 namespace strictjson {
@@ -127,3 +129,49 @@ QJsonValue orNull(const std::optional<QDateTime>& v)
 }
 
 } // namespace strictjson
+
+namespace lenientjson {
+
+std::optional<QString> text(const QJsonObject& json, const QString& key)
+{
+    const QJsonValue v = json.value(key);
+    return v.isString() ? std::optional<QString>(v.toString()) : std::nullopt;
+}
+
+std::optional<qint64> integer(const QJsonObject& json, const QString& key) { return JsonReaders::_toInt(json.value(key)); }
+
+std::optional<bool> flag(const QJsonObject& json, const QString& key) { return boolFromJson(json.value(key)); }
+
+std::optional<double> real(const QJsonObject& json, const QString& key) { return JsonReaders::_toDouble(json.value(key)); }
+
+std::optional<QDateTime> timestamp(const QJsonObject& json, const QString& key)
+{
+    const std::optional<JsonDateTime> at = JsonReaders::_toDateTime(json.value(key));
+    return at ? std::optional<QDateTime>(at->at) : std::nullopt;
+}
+
+std::optional<QJsonObject> object(const QJsonObject& json, const QString& key)
+{
+    const QJsonValue v = json.value(key);
+    return v.isObject() ? std::optional<QJsonObject>(v.toObject()) : std::nullopt;
+}
+
+std::optional<QJsonArray> array(const QJsonObject& json, const QString& key)
+{
+    const QJsonValue v = json.value(key);
+    return v.isArray() ? std::optional<QJsonArray>(v.toArray()) : std::nullopt;
+}
+
+std::optional<QList<QJsonObject>> objects(const QJsonObject& json, const QString& key)
+{
+    const std::optional<QJsonArray> list = array(json, key);
+    if (!list)
+        return std::nullopt;
+    QList<QJsonObject> out;
+    for (const QJsonValue& e : *list)
+        if (e.isObject())
+            out.append(e.toObject());
+    return out;
+}
+
+} // namespace lenientjson

@@ -16,7 +16,11 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Strict readers shared by records that must not guess: null/absent gives none, the wrong kind throws.
+// The record readers, in two forms with the same names. In both, null and
+// absent give none. The strict form (records that must not guess, and every
+// field a Part says fails the whole answer) throws JsonTypeError for a value
+// of the wrong kind; the lenient form reads it as none and also takes numbers,
+// flags and dates written as text.
 namespace strictjson {
 std::optional<QString> text(const QJsonObject& json, const QString& key);
 std::optional<qint64> integer(const QJsonObject& json, const QString& key);
@@ -40,4 +44,21 @@ QJsonValue orNull(const std::optional<bool>& v);
 QJsonValue orNull(const std::optional<double>& v);
 // The ISO-8601 date-time text (with milliseconds), or null.
 QJsonValue orNull(const std::optional<QDateTime>& v);
+}
+
+namespace lenientjson {
+// A text; any other kind gives none.
+std::optional<QString> text(const QJsonObject& json, const QString& key);
+// A number (truncated) or an integer text (decimal, or hexadecimal after "0x"; blanks around ignored).
+std::optional<qint64> integer(const QJsonObject& json, const QString& key);
+// A boolean, a number (non-zero is true), or "true"/"false"/"1"/"0" in any case.
+std::optional<bool> flag(const QJsonObject& json, const QString& key);
+// A number, or a decimal text.
+std::optional<double> real(const QJsonObject& json, const QString& key);
+// An ISO-8601 text (JsonReaders::_toDateTime); anything else gives none.
+std::optional<QDateTime> timestamp(const QJsonObject& json, const QString& key);
+std::optional<QJsonObject> object(const QJsonObject& json, const QString& key);
+std::optional<QJsonArray> array(const QJsonObject& json, const QString& key);
+// The object elements of a list; others are skipped.
+std::optional<QList<QJsonObject>> objects(const QJsonObject& json, const QString& key);
 }

@@ -1,4 +1,5 @@
 #include "foundation/http/envelope.h"
+#include "foundation/list/paged_list_state.h"
 #include "foundation/strict_json.h"
 
 #include <QJsonDocument>
@@ -95,4 +96,85 @@ TEST(Envelope, PagesInEveryShapeTheListsRead)
         EXPECT_EQ(p.total, c.total) << c.name;
         EXPECT_EQ(p.totalPages, c.totalPages) << c.name;
     }
+}
+
+namespace envelope_test {
+// A row reader that refuses a row without an id, as a strict record does.
+struct IdRow {
+    qint64 id = 0;
+    static IdRow fromJson(const QJsonObject& json)
+    {
+        const std::optional<qint64> id = strictjson::integer(json, QStringLiteral("id"));
+        if (!id)
+            throw JsonTypeError("type error: no id");
+        return {*id};
+    }
+    QJsonObject toJson() const { return {{"id", id}}; }
+};
+} // namespace envelope_test
+
+TEST(Envelope, PagedAnswersInTheirStrictAndLenientForms)
+{
+    using envelope_test::IdRow;
+    using Lenient = envelope::Paged<IdRow>;
+    using Strict = envelope::Paged<IdRow, envelope::PagedReading{envelope::Reading::Lenient, envelope::Reading::Strict}>;
+    const QJsonObject full = parseEnvelope(
+        R"({"success":true,"message":"ok","data":{"data":[{"id":1},{"id":2}],"pagination":{"page":"2","limit":5,"total":12.9,"totalPages":"0x3"}}})");
+    const Lenient answer = Lenient::fromJson(full);
+    ASSERT_TRUE(answer.succeeded());
+    EXPECT_EQ(answer.rows().size(), 2);
+    EXPECT_EQ(answer.data->pagination->page, 2);
+    EXPECT_EQ(answer.data->pagination->total, 12);
+    EXPECT_EQ(answer.data->pagination->totalPages, 3);
+    const PageTotals totals = PageTotals::of(answer.data->pagination);
+    EXPECT_EQ(totals.page, 2);
+    EXPECT_EQ(totals.totalPages, 3);
+    EXPECT_FALSE(PageTotals::of(std::optional<envelope::Pagination>()).page);
+    // Written back: three keys, the nested pieces by their own writers; read again, the same answer.
+    const QJsonObject written = answer.toJson();
+    EXPECT_EQ(written.keys(), (QStringList{"data", "message", "success"}));
+    EXPECT_EQ(Lenient::fromJson(written).toJson(), written);
+    EXPECT_EQ(Lenient{}.toJson().value("data"), QJsonValue(QJsonValue::Null));
+
+    // What fails a whole answer in every form, and what only the strict counts refuse.
+    const char* failing[] = {
+        R"({"success":"yes"})",                          // (strict success) not a boolean
+        R"({"message":3})",
+        R"({"data":[]})",                                // data that is not an object
+        R"({"data":{"data":[1]}})",                      // a row that is not an object
+        R"({"data":{"data":[{"name":"no id"}]}})",       // a row its reader refuses
+        R"({"data":{"data":[],"pagination":[]}})",
+    };
+    for (const char* json : failing)
+        EXPECT_THROW(Lenient::fromJson(parseEnvelope(json)), JsonTypeError) << json;
+    EXPECT_THROW(Strict::fromJson(parseEnvelope(R"({"data":{"pagination":{"page":"2"}}})")), JsonTypeError);
+    EXPECT_EQ(Strict::fromJson(parseEnvelope(R"({"success":1})")).success, true);
+    EXPECT_FALSE(Lenient::fromJson(parseEnvelope(R"({"success":true,"data":null})")).succeeded());
+    EXPECT_FALSE(Lenient::fromJson(parseEnvelope(R"({"success":false,"data":{}})")).succeeded());
+}
+
+TEST(Envelope, TheReaderSetsStrictAndLenientForms)
+{
+    const QJsonObject json = parseEnvelope(
+        R"({"text":"a","number":"12","flag":"TRUE","real":"2.5","date":"2024-05-01T08:30:00Z","object":[],"list":[{"id":1},2]})");
+    // Lenient: the wrong kind reads as none, numbers, flags and dates may come as text.
+    EXPECT_EQ(lenientjson::text(json, "text"), QString("a"));
+    EXPECT_EQ(lenientjson::text(json, "number"), QString("12"));
+    EXPECT_FALSE(lenientjson::text(json, "list"));
+    EXPECT_EQ(lenientjson::integer(json, "number"), 12);
+    EXPECT_EQ(lenientjson::flag(json, "flag"), true);
+    EXPECT_EQ(lenientjson::real(json, "real"), 2.5);
+    ASSERT_TRUE(lenientjson::timestamp(json, "date"));
+    EXPECT_EQ(lenientjson::timestamp(json, "date")->toUTC(), QDateTime(QDate(2024, 5, 1), QTime(8, 30), Qt::UTC));
+    EXPECT_FALSE(lenientjson::timestamp(json, "text"));
+    EXPECT_FALSE(lenientjson::object(json, "object"));
+    EXPECT_EQ(lenientjson::objects(json, "list")->size(), 1);
+    EXPECT_FALSE(lenientjson::integer(json, "absent"));
+    // Strict: the same values of the wrong kind fail the read.
+    EXPECT_THROW(strictjson::integer(json, "number"), JsonTypeError);
+    EXPECT_THROW(strictjson::flag(json, "flag"), JsonTypeError);
+    EXPECT_THROW(strictjson::real(json, "real"), JsonTypeError);
+    EXPECT_THROW(strictjson::object(json, "object"), JsonTypeError);
+    EXPECT_THROW(strictjson::objects(json, "list"), JsonTypeError);
+    EXPECT_FALSE(strictjson::integer(json, "absent"));
 }

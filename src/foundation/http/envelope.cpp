@@ -98,4 +98,22 @@ Page page(const QJsonObject& answer)
     return result;
 }
 
+Pagination Pagination::fromJson(const QJsonObject& json, Reading counts)
+{
+    auto read = [&json, counts](const char* key) {
+        const QString k = QLatin1String(key);
+        return counts == Reading::Strict ? strictjson::integer(json, k) : lenientjson::integer(json, k);
+    };
+    return {read("page"), read("limit"), read("total"), read("totalPages")};
+}
+
+QJsonObject Pagination::toJson() const
+{
+    using strictjson::orNull;
+    return QJsonObject{{QStringLiteral("page"), orNull(page)},
+                       {QStringLiteral("limit"), orNull(limit)},
+                       {QStringLiteral("total"), orNull(total)},
+                       {QStringLiteral("totalPages"), orNull(totalPages)}};
+}
+
 } // namespace envelope

@@ -4,7 +4,10 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
+#include <QString>
 #include <optional>
+
+#include "foundation/strict_json.h"
 
 // Reading the back end's answer envelopes: the record under "data" and the
 // rows and counts of a paged list. One set of rules for every service.
@@ -44,5 +47,99 @@ struct Page {
 // "data", then at the top level, then from "data" itself, then from the
 // answer itself; the first place that has a count gives it.
 Page page(const QJsonObject& answer);
+
+// How a record family reads a field: strictly (a value of the wrong kind
+// fails the whole answer with JsonTypeError) or leniently (it reads as none;
+// counts may also come as integer texts). See strictjson / lenientjson.
+enum class Reading { Strict, Lenient };
+
+// The paging figures of a paged list answer ("pagination", camel case on the wire).
+struct Pagination {
+    std::optional<qint64> page{};
+    std::optional<qint64> limit{};
+    std::optional<qint64> total{};
+    std::optional<qint64> totalPages{};
+
+    static Pagination fromJson(const QJsonObject& json, Reading counts = Reading::Lenient);
+    // "page", "limit", "total", "totalPages" in this order, none as null.
+    QJsonObject toJson() const;
+};
+
+// How a family's paged answer reads besides its rows: "success" as a JSON
+// boolean only (strict) or any form of true and false (lenient), and the
+// pagination's figures.
+struct PagedReading {
+    Reading success = Reading::Strict;
+    Reading counts = Reading::Lenient;
+};
+
+// A paged list answer as the back end nests it:
+// {success, message, data: {data: [rows], pagination: {...}}}. "message" is a
+// text; "data", each row and "pagination" must be objects when present (a row
+// that is not fails the whole answer); absent or null gives none. Rows read
+// with Row::fromJson, which throws for what it refuses. The writer gives the
+// three keys "success", "message", "data" ("data" as "data" and "pagination"),
+// none as null. A family declares its answer once:
+// `using LandlordListResponse = envelope::Paged<LandlordListItem>;`
+template <class Row, PagedReading How = PagedReading{}>
+struct Paged {
+    struct Data {
+        std::optional<QList<Row>> data{};
+        std::optional<Pagination> pagination{};
+
+        static Data fromJson(const QJsonObject& json)
+        {
+            Data d;
+            if (const auto rows = strictjson::objects(json, QStringLiteral("data"))) {
+                QList<Row> list;
+                list.reserve(rows->size());
+                for (const QJsonObject& row : *rows)
+                    list.append(Row::fromJson(row));
+                d.data = std::move(list);
+            }
+            if (const auto paging = strictjson::object(json, QStringLiteral("pagination")))
+                d.pagination = Pagination::fromJson(*paging, How.counts);
+            return d;
+        }
+        QJsonObject toJson() const
+        {
+            QJsonValue rows(QJsonValue::Null);
+            if (data) {
+                QJsonArray list;
+                for (const Row& r : *data)
+                    list.append(r.toJson());
+                rows = list;
+            }
+            return QJsonObject{{QStringLiteral("data"), rows},
+                               {QStringLiteral("pagination"),
+                                pagination ? QJsonValue(pagination->toJson()) : QJsonValue(QJsonValue::Null)}};
+        }
+    };
+
+    std::optional<bool> success{};
+    std::optional<QString> message{};
+    std::optional<Data> data{};
+
+    static Paged fromJson(const QJsonObject& json)
+    {
+        Paged r;
+        r.success = How.success == Reading::Strict ? strictjson::flag(json, QStringLiteral("success"))
+                                                   : lenientjson::flag(json, QStringLiteral("success"));
+        r.message = strictjson::text(json, QStringLiteral("message"));
+        if (const auto d = strictjson::object(json, QStringLiteral("data")))
+            r.data = Data::fromJson(*d);
+        return r;
+    }
+    QJsonObject toJson() const
+    {
+        return QJsonObject{{QStringLiteral("success"), strictjson::orNull(success)},
+                           {QStringLiteral("message"), strictjson::orNull(message)},
+                           {QStringLiteral("data"), data ? QJsonValue(data->toJson()) : QJsonValue(QJsonValue::Null)}};
+    }
+    // `success` true with data: the answer may be shown.
+    bool succeeded() const { return success == true && data.has_value(); }
+    // The rows sent, or none.
+    QList<Row> rows() const { return data && data->data ? *data->data : QList<Row>{}; }
+};
 
 } // namespace envelope

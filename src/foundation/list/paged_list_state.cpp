@@ -17,6 +17,13 @@ PageTotals PageTotals::of(const envelope::Page& page)
     return {count(page.page), count(page.total), count(page.totalPages)};
 }
 
+PageTotals PageTotals::of(const std::optional<envelope::Pagination>& pagination)
+{
+    if (!pagination)
+        return {};
+    return {count(pagination->page), count(pagination->total), count(pagination->totalPages)};
+}
+
 struct PagedListState::Load::Flag {
     QPointer<PagedListState> state;
     Mode mode;

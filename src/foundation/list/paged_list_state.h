@@ -10,6 +10,7 @@
 
 namespace envelope {
 struct Page;
+struct Pagination;
 }
 
 // The totals a paged answer carries; absent parts read as one page, no rows.
@@ -20,6 +21,8 @@ struct PageTotals {
 
     // The counts the envelope reader found in a list answer.
     static PageTotals of(const envelope::Page& page);
+    // A paged answer's "pagination"; none (the answer had none): one page, no rows.
+    static PageTotals of(const std::optional<envelope::Pagination>& pagination);
     // A server count as an int: clamped to 0..INT_MAX, absent stays absent.
     static std::optional<int> count(const std::optional<qint64>& v);
 };

@@ -1,8 +1,7 @@
 #include "landlords/models/landlord.h"
 
+#include "foundation/json_readers.h"
 #include "foundation/strict_json.h"
-
-#include <cmath>
 
 namespace {
 
@@ -42,34 +41,6 @@ QJsonValue llDateOut(const std::optional<QDateTime>& value)
     return value ? QJsonValue(value->toString(Qt::ISODateWithMs)) : QJsonValue(QJsonValue::Null);
 }
 
-std::optional<QJsonArray> llArray(const QJsonObject& json, const char* key)
-{
-    const QJsonValue v = json.value(QLatin1String(key));
-    if (v.isUndefined() || v.isNull())
-        return std::nullopt;
-    if (!v.isArray())
-        throw JsonTypeError(QStringLiteral("type error: \"%1\" is not a list").arg(QLatin1String(key)).toStdString());
-    return v.toArray();
-}
-
-QJsonObject llObject(const QJsonValue& v, const char* what)
-{
-    if (!v.isObject())
-        throw JsonTypeError(QStringLiteral("type error: %1 is not an object").arg(QLatin1String(what)).toStdString());
-    return v.toObject();
-}
-
-// A number or null; a number is truncated.
-std::optional<qint64> llNumber(const QJsonObject& json, const char* key)
-{
-    const QJsonValue v = json.value(QLatin1String(key));
-    if (v.isUndefined() || v.isNull())
-        return std::nullopt;
-    if (!v.isDouble())
-        throw JsonTypeError(QStringLiteral("type error: \"%1\" is not a number").arg(QLatin1String(key)).toStdString());
-    return LandlordIntConverter::fromJson(v);
-}
-
 QJsonValue llOut(const std::optional<QString>& v) { return strictjson::orNull(v); }
 QJsonValue llOut(const std::optional<qint64>& v) { return LandlordIntConverter::toJson(v); }
 QJsonValue llOut(const std::optional<bool>& v) { return strictjson::orNull(v); }
@@ -77,42 +48,7 @@ QJsonValue llOut(const std::optional<QJsonArray>& v) { return v ? QJsonValue(*v)
 
 } // namespace
 
-std::optional<qint64> LandlordIntConverter::fromJson(const QJsonValue& value)
-{
-    if (value.isDouble()) {
-        const double d = value.toDouble();
-        if (!std::isfinite(d) || std::fabs(d) >= 9.2e18)
-            return std::nullopt;
-        return static_cast<qint64>(std::trunc(d));
-    }
-    if (!value.isString())
-        return std::nullopt;
-    QString text = value.toString().trimmed();
-    bool negative = false;
-    if (text.startsWith(QLatin1Char('-')) || text.startsWith(QLatin1Char('+'))) {
-        negative = text.startsWith(QLatin1Char('-'));
-        text.remove(0, 1);
-    }
-    int base = 10;
-    if (text.startsWith(QLatin1String("0x")) || text.startsWith(QLatin1String("0X"))) {
-        base = 16;
-        text.remove(0, 2);
-    }
-    if (text.isEmpty())
-        return std::nullopt;
-    for (const QChar c : text) {
-        const bool digit = c >= QLatin1Char('0') && c <= QLatin1Char('9');
-        const bool hex = base == 16 && ((c >= QLatin1Char('a') && c <= QLatin1Char('f')) ||
-                                        (c >= QLatin1Char('A') && c <= QLatin1Char('F')));
-        if (!digit && !hex)
-            return std::nullopt;
-    }
-    bool ok = false;
-    const qint64 v = text.toLongLong(&ok, base);
-    if (!ok)
-        return std::nullopt;
-    return negative ? -v : v;
-}
+std::optional<qint64> LandlordIntConverter::fromJson(const QJsonValue& value) { return JsonReaders::_toInt(value); }
 
 QJsonValue LandlordIntConverter::toJson(const std::optional<qint64>& value)
 {
@@ -151,8 +87,8 @@ Landlord Landlord::fromJson(const QJsonObject& json)
     l.propertiesCount = llInt(json, "properties_count");
     l.totalUnits = llInt(json, "total_units");
     l.occupiedUnits = llInt(json, "occupied_units");
-    l.properties = llArray(json, "properties");
-    l.paymentDetails = llArray(json, "payment_details");
+    l.properties = strictjson::array(json, QStringLiteral("properties"));
+    l.paymentDetails = strictjson::array(json, QStringLiteral("payment_details"));
     return l;
 }
 
@@ -188,18 +124,18 @@ LandlordResponse LandlordResponse::fromJson(const QJsonObject& json)
     LandlordResponse r;
     r.success = llFlag(json, "success");
     r.message = llText(json, "message");
-    const QJsonValue data = json.value(QStringLiteral("data"));
-    if (!data.isUndefined() && !data.isNull())
-        r.data = Landlord::fromJson(llObject(data, "\"data\""));
-    if (const auto items = llArray(json, "items")) {
+    if (const auto data = strictjson::object(json, QStringLiteral("data")))
+        r.data = Landlord::fromJson(*data);
+    if (const auto items = strictjson::objects(json, QStringLiteral("items"))) {
         QList<Landlord> list;
-        for (const QJsonValue& v : *items)
-            list.append(Landlord::fromJson(llObject(v, "an item")));
+        for (const QJsonObject& o : *items)
+            list.append(Landlord::fromJson(o));
         r.items = list;
     }
-    r.total = llNumber(json, "total");
-    r.page = llNumber(json, "page");
-    r.limit = llNumber(json, "limit");
+    // Numbers only (a text there fails the read), truncated.
+    r.total = strictjson::integer(json, QStringLiteral("total"));
+    r.page = strictjson::integer(json, QStringLiteral("page"));
+    r.limit = strictjson::integer(json, QStringLiteral("limit"));
     return r;
 }
 
@@ -258,70 +194,5 @@ QJsonObject LandlordListItem::toJson() const
     o.insert(QStringLiteral("properties_count"), llOut(propertiesCount));
     o.insert(QStringLiteral("created_at"), llOut(createdAt));
     o.insert(QStringLiteral("updated_at"), llOut(updatedAt));
-    return o;
-}
-
-LandlordPaginationInfo LandlordPaginationInfo::fromJson(const QJsonObject& json)
-{
-    return {llInt(json, "page"), llInt(json, "limit"), llInt(json, "total"), llInt(json, "totalPages")};
-}
-
-QJsonObject LandlordPaginationInfo::toJson() const
-{
-    QJsonObject o;
-    o.insert(QStringLiteral("page"), llOut(page));
-    o.insert(QStringLiteral("limit"), llOut(limit));
-    o.insert(QStringLiteral("total"), llOut(total));
-    o.insert(QStringLiteral("totalPages"), llOut(totalPages));
-    return o;
-}
-
-LandlordListData LandlordListData::fromJson(const QJsonObject& json)
-{
-    LandlordListData d;
-    if (const auto rows = llArray(json, "data")) {
-        QList<LandlordListItem> list;
-        for (const QJsonValue& v : *rows)
-            list.append(LandlordListItem::fromJson(llObject(v, "a landlord row")));
-        d.data = list;
-    }
-    const QJsonValue p = json.value(QStringLiteral("pagination"));
-    if (!p.isUndefined() && !p.isNull())
-        d.pagination = LandlordPaginationInfo::fromJson(llObject(p, "\"pagination\""));
-    return d;
-}
-
-QJsonObject LandlordListData::toJson() const
-{
-    QJsonObject o;
-    if (data) {
-        QJsonArray a;
-        for (const LandlordListItem& r : *data)
-            a.append(r.toJson());
-        o.insert(QStringLiteral("data"), a);
-    } else {
-        o.insert(QStringLiteral("data"), QJsonValue::Null);
-    }
-    o.insert(QStringLiteral("pagination"), pagination ? QJsonValue(pagination->toJson()) : QJsonValue(QJsonValue::Null));
-    return o;
-}
-
-LandlordListResponse LandlordListResponse::fromJson(const QJsonObject& json)
-{
-    LandlordListResponse r;
-    const QJsonValue data = json.value(QStringLiteral("data"));
-    if (!data.isUndefined() && !data.isNull())
-        r.data = LandlordListData::fromJson(llObject(data, "\"data\""));
-    r.success = llFlag(json, "success");
-    r.message = llText(json, "message");
-    return r;
-}
-
-QJsonObject LandlordListResponse::toJson() const
-{
-    QJsonObject o;
-    o.insert(QStringLiteral("success"), llOut(success));
-    o.insert(QStringLiteral("message"), llOut(message));
-    o.insert(QStringLiteral("data"), data ? QJsonValue(data->toJson()) : QJsonValue(QJsonValue::Null));
     return o;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/http/envelope.h"
+
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -88,29 +90,8 @@ struct LandlordListItem {
     QString displayName() const { return landlordDisplayName(companyName, contactName, email); }
 };
 
-struct LandlordPaginationInfo {
-    std::optional<qint64> page;
-    std::optional<qint64> limit;
-    std::optional<qint64> total;
-    std::optional<qint64> totalPages;
-
-    static LandlordPaginationInfo fromJson(const QJsonObject& json);
-    QJsonObject toJson() const;
-};
-
-struct LandlordListData {
-    std::optional<QList<LandlordListItem>> data;
-    std::optional<LandlordPaginationInfo> pagination;
-
-    static LandlordListData fromJson(const QJsonObject& json);
-    QJsonObject toJson() const;
-};
-
-struct LandlordListResponse {
-    std::optional<LandlordListData> data;
-    std::optional<bool> success;
-    std::optional<QString> message;
-
-    static LandlordListResponse fromJson(const QJsonObject& json);
-    QJsonObject toJson() const;
-};
+// The paged list answer: {success, message, data: {data: [rows], pagination}};
+// "success" a JSON boolean, the paging figures read with the converter.
+using LandlordListResponse = envelope::Paged<LandlordListItem>;
+using LandlordListData = LandlordListResponse::Data;
+using LandlordPaginationInfo = envelope::Pagination;

@@ -330,62 +330,6 @@ QList<qint64> StaffListItem::roleIdsList() const
 
 // ---------------------------------------------------------------- envelopes
 
-StaffPaginationInfo StaffPaginationInfo::fromJson(const QJsonObject& json)
-{
-    return {staffInt(json, "page"), staffInt(json, "limit"), staffInt(json, "total"), staffInt(json, "totalPages")};
-}
-
-QJsonObject StaffPaginationInfo::toJson() const
-{
-    return {{"page", staffOut(page)}, {"limit", staffOut(limit)}, {"total", staffOut(total)},
-            {"totalPages", staffOut(totalPages)}};
-}
-
-StaffListData StaffListData::fromJson(const QJsonObject& json)
-{
-    StaffListData d;
-    if (const auto rows = strictjson::objects(json, QStringLiteral("data"))) {
-        QList<StaffListItem> items;
-        for (const QJsonObject& row : *rows)
-            items << StaffListItem::fromJson(row);
-        d.data = items;
-    }
-    if (const auto paging = strictjson::object(json, QStringLiteral("pagination")))
-        d.pagination = StaffPaginationInfo::fromJson(*paging);
-    return d;
-}
-
-QJsonObject StaffListData::toJson() const
-{
-    QJsonObject o;
-    if (data) {
-        QJsonArray rows;
-        for (const auto& r : *data)
-            rows.append(r.toJson());
-        o.insert("data", rows);
-    } else {
-        o.insert("data", QJsonValue::Null);
-    }
-    o.insert("pagination", pagination ? QJsonValue(pagination->toJson()) : QJsonValue(QJsonValue::Null));
-    return o;
-}
-
-StaffListResponse StaffListResponse::fromJson(const QJsonObject& json)
-{
-    StaffListResponse r;
-    r.success = staffSuccess(json);
-    r.message = staffText(json, "message");
-    if (const auto data = strictjson::object(json, QStringLiteral("data")))
-        r.data = StaffListData::fromJson(*data);
-    return r;
-}
-
-QJsonObject StaffListResponse::toJson() const
-{
-    return {{"success", staffOut(success)}, {"message", staffOut(message)},
-            {"data", data ? QJsonValue(data->toJson()) : QJsonValue(QJsonValue::Null)}};
-}
-
 StaffResponse StaffResponse::fromJson(const QJsonObject& json)
 {
     StaffResponse r;

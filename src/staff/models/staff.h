@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/http/envelope.h"
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -75,32 +77,10 @@ struct StaffListItem {
     QList<qint64> roleIdsList() const;
 };
 
-struct StaffPaginationInfo {
-    std::optional<qint64> page;
-    std::optional<qint64> limit;
-    std::optional<qint64> total;
-    std::optional<qint64> totalPages;
-
-    static StaffPaginationInfo fromJson(const QJsonObject& json);
-    QJsonObject toJson() const;
-};
-
-struct StaffListData {
-    std::optional<QList<StaffListItem>> data;
-    std::optional<StaffPaginationInfo> pagination;
-
-    static StaffListData fromJson(const QJsonObject& json);
-    QJsonObject toJson() const;
-};
-
-struct StaffListResponse {
-    std::optional<bool> success;
-    std::optional<QString> message;
-    std::optional<StaffListData> data;
-
-    static StaffListResponse fromJson(const QJsonObject& json);
-    QJsonObject toJson() const;
-};
+// The paged list answer: {success, message, data: {data: [rows], pagination}}.
+using StaffListResponse = envelope::Paged<StaffListItem>;
+using StaffListData = StaffListResponse::Data;
+using StaffPaginationInfo = envelope::Pagination;
 
 struct StaffResponse {
     std::optional<bool> success;

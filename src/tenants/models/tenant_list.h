@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/http/envelope.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -33,31 +35,9 @@ struct TenantListItem {
     QString displayName() const;
 };
 
-struct TenantPaginationInfo {
-    std::optional<qint64> page;
-    std::optional<qint64> limit;
-    std::optional<qint64> total;
-    std::optional<qint64> totalPages;
-
-    static TenantPaginationInfo fromJson(const QJsonObject& json);
-    QJsonObject toJson() const;
-};
-
-struct TenantListData {
-    std::optional<QList<TenantListItem>> data;
-    std::optional<TenantPaginationInfo> pagination;
-
-    static TenantListData fromJson(const QJsonObject& json);
-    QJsonObject toJson() const;
-};
-
-// {success, message, data: {data: [rows], pagination}}.
-struct TenantListResponse {
-    std::optional<bool> success;
-    std::optional<QString> message;
-    std::optional<TenantListData> data;
-
-    // Throws JsonTypeError: success must be a JSON boolean, every field strict.
-    static TenantListResponse fromJson(const QJsonObject& json);
-    QJsonObject toJson() const;
-};
+// {success, message, data: {data: [rows], pagination}}: "success" must be a
+// JSON boolean and the paging figures numbers (JsonTypeError otherwise).
+using TenantListResponse =
+    envelope::Paged<TenantListItem, envelope::PagedReading{envelope::Reading::Strict, envelope::Reading::Strict}>;
+using TenantListData = TenantListResponse::Data;
+using TenantPaginationInfo = envelope::Pagination;

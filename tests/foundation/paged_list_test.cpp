@@ -57,6 +57,16 @@ class PagedListTest : public ::testing::Test {
 protected:
     PagedListTest() : http(server.baseUrl())
     {
+        Rows::Options options;
+        options.tag = "test";
+        options.texts.fallback = "Failed to load rows.";
+        list = makeList(options);
+    }
+
+    // A list over /rows: its query as "search" and "status"; an answer whose
+    // "success" is false is refused with its message.
+    Rows* makeList(Rows::Options options)
+    {
         HttpHelper* h = &http;
         Rows::Fetch fetch = [h](Query q, int page, int limit) -> QCoro::Task<FetchedPage<Row>> {
             QueryParams params{{"page", page}, {"limit", limit}};
@@ -65,17 +75,17 @@ protected:
             if (!q.status.isEmpty())
                 params.append({"status", q.status});
             const HttpResponse response = co_await h->get("/rows", params);
-            const envelope::Page answer = envelope::page(ApiResponseHandler::handleApiResponse(response));
+            const QJsonObject body = ApiResponseHandler::handleApiResponse(response);
+            if (body.value("success") == QJsonValue(false))
+                throw ListRefused(body.value("message").toString());
+            const envelope::Page answer = envelope::page(body);
             FetchedPage<Row> out;
             for (const QJsonObject& o : answer.items)
                 out.rows.append({o.value("id").toInt(), o.value("tag").toString()});
             out.totals = PageTotals::of(answer);
             co_return out;
         };
-        Rows::Options options;
-        options.tag = "test";
-        options.texts.fallback = "Failed to load rows.";
-        list = new Rows(options, fetch, &owner);
+        return new Rows(std::move(options), fetch, &owner);
     }
 
     QList<int> ids() const
@@ -223,6 +233,71 @@ TEST_F(PagedListTest, AFailedReplacingLoadEmptiesTheRowsAndResetForgetsEverythin
     EXPECT_EQ(list->query(), Query{});
     EXPECT_FALSE(list->state()->hasRequested());
     EXPECT_FALSE(list->state()->hasAnswer());
+}
+
+TEST_F(PagedListTest, ASearchWordsItsFailuresItsOwnWayAndAReloadKeepsThePage)
+{
+    Rows::Options options;
+    options.tag = "test";
+    options.clearSearchKeepsPage = true;
+    options.texts.prefix = "Loading failed: ";
+    options.texts.refused = "Failed to fetch rows";
+    options.texts.keepRows = true;
+    ListPaging::Texts searching = options.texts;
+    searching.prefix = "Searching failed: ";
+    searching.refused = "Search failed";
+    options.searchTexts = searching;
+    Rows* rows = makeList(options);
+    server.on("GET", "/rows", [](const RecordedRequest& r) { return pageAnswer(r); });
+    runTask(rows->refresh());
+    rows->goToPage(2);
+    ASSERT_TRUE(spinUntil([&] { return rows->state()->page() == 2 && !rows->state()->isLoading(); }));
+    EXPECT_FALSE(rows->rowsFromSearch());
+
+    // The pager's page comes back with a reload and with a cleared search.
+    runTask(rows->reload());
+    EXPECT_EQ(server.lastRequest().queryValue("page"), "2");
+    runTask(rows->search("ann"));
+    EXPECT_EQ(server.lastRequest().queryValue("page"), "1");
+    EXPECT_TRUE(rows->rowsFromSearch());
+    rows->goToPage(3);
+    ASSERT_TRUE(spinUntil([&] { return rows->state()->page() == 3 && !rows->state()->isLoading(); }));
+    EXPECT_FALSE(rows->rowsFromSearch()); // a page of the search, asked for by the pager
+    runTask(rows->search(""));
+    EXPECT_FALSE(server.lastRequest().hasQueryKey("search"));
+    EXPECT_EQ(server.lastRequest().queryValue("page"), "3");
+
+    // Each kind of load has its texts; a refusal shows its message, or the list's text, alone.
+    struct Case {
+        const char* search;
+        FixtureResponse answer;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"", FixtureResponse::json(200, QJsonObject{{"success", false}, {"message", "Nope"}}), "Nope"},
+        {"", FixtureResponse::json(200, QJsonObject{{"success", false}}), "Failed to fetch rows"},
+        {"bo", FixtureResponse::json(200, QJsonObject{{"success", false}}), "Search failed"},
+        {"", FixtureResponse::json(500, QJsonObject{{"message", "Down"}}), "Loading failed: Down"},
+        {"bob", FixtureResponse::json(500, QJsonObject{{"message", "Down"}}), "Searching failed: Down"},
+    };
+    for (const Case& c : cases) {
+        server.on("GET", "/rows", c.answer);
+        const int before = ui.count("error");
+        runTask(QString(c.search).isEmpty() ? rows->reload() : rows->search(c.search));
+        ASSERT_TRUE(spinUntil([&] { return ui.count("error") == before + 1; })) << c.search;
+        EXPECT_EQ(ui.messages("error").last(), c.shown);
+        EXPECT_EQ(rows->rows().size(), 5); // the rows held stay
+    }
+    EXPECT_EQ(rows->state()->error(), "Exception: Down"); // recorded as it prints
+
+    // Clearing the query drops search and filters with one load of page 1.
+    server.on("GET", "/rows", [](const RecordedRequest& r) { return pageAnswer(r); });
+    rows->storeFilters(Query{{}, "active"});
+    server.clear();
+    runTask(rows->clearQuery());
+    ASSERT_EQ(server.requestCount(), 1);
+    EXPECT_EQ(server.lastRequest().query, (QList<QPair<QString, QString>>{{"page", "1"}, {"limit", "5"}}));
+    EXPECT_EQ(rows->query(), Query{});
 }
 
 // Error dialogs stay open until `close` fires.

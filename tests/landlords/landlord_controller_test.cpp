@@ -15,31 +15,37 @@ TEST(LandlordController, PagingFiguresComeFromTheAnswer)
 {
     Fixture f;
     auto& c = f.controller();
+    LandlordList* list = c.list();
+    const PagedListState* paging = list->state();
+    auto settled = [&] { return spinUntil([&] { return !c.isLoading(); }); };
     f.server.on("GET", "/api/agent/landlords", listAnswer({row(1, "A"), row(2, "B")}, 2, 9, 45));
-    runTask(c.goToPage(1)); // totalPages is still 1: page 1 is allowed
-    EXPECT_EQ(c.currentPage(), 2);
-    EXPECT_EQ(c.totalPages(), 9);
-    EXPECT_EQ(c.totalLandlords(), 45);
+    list->goToPage(1); // totalPages is still 1: page 1 is allowed
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(paging->page(), 2);
+    EXPECT_EQ(paging->totalPages(), 9);
+    EXPECT_EQ(paging->total(), 45);
     EXPECT_EQ(c.filteredLandlords().size(), 2);
 
     // Without pagination the requested page stays, one page, no total.
     f.server.on("GET", "/api/agent/landlords",
                 FixtureResponse::json(200, QByteArray(R"({"success":true,"data":{"data":[{"id":4}]}})")));
-    runTask(c.goToPage(3));
-    EXPECT_EQ(c.currentPage(), 3);
-    EXPECT_EQ(c.totalPages(), 1);
-    EXPECT_EQ(c.totalLandlords(), 0);
+    list->goToPage(3);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(paging->page(), 3);
+    EXPECT_EQ(paging->totalPages(), 1);
+    EXPECT_EQ(paging->total(), 0);
     EXPECT_EQ(c.landlords().size(), 1);
     EXPECT_EQ(f.server.lastRequest().queryValue("page"), "3");
 
     // A page size is sent at once; out-of-range pages send nothing.
-    runTask(c.changePageSize(20));
+    list->changePageSize(20);
+    ASSERT_TRUE(settled());
     EXPECT_EQ(f.server.lastRequest().queryValue("limit"), "20");
     EXPECT_EQ(f.server.lastRequest().queryValue("page"), "1");
     const int sent = f.server.requestCount();
-    runTask(c.goToPage(0));
-    runTask(c.goToPage(2));
-    c.loadNextPage();
+    list->goToPage(0);
+    list->goToPage(2);
+    runTask(list->loadMore());
     EXPECT_EQ(f.server.requestCount(), sent);
 
     // A refused answer is shown with its message and leaves the rows.
@@ -48,6 +54,33 @@ TEST(LandlordController, PagingFiguresComeFromTheAnswer)
     runTask(c.refreshLandlords());
     EXPECT_EQ(f.ui.messages("error"), QStringList{"Nope"});
     EXPECT_EQ(c.landlords().size(), 1);
+}
+
+TEST(LandlordController, SearchesAndLoadsWordTheirFailuresApart)
+{
+    Fixture f;
+    auto& c = f.controller();
+    struct Case {
+        const char* search; // empty: a refresh
+        FixtureResponse answer;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"", FixtureResponse::json(200, QByteArray(R"({"success":false})")), "Failed to fetch landlords"},
+        {"ac", FixtureResponse::json(200, QByteArray(R"({"success":false,"message":""})")), "Search failed"},
+        {"", FixtureResponse::json(200, QByteArray(R"({"success":true})")), "Failed to fetch landlords"},
+        {"", FixtureResponse::json(500, QByteArray(R"({"message":"Down"})")), "An error occurred while fetching landlords: Down"},
+        {"ac", FixtureResponse::json(500, QByteArray(R"({"message":"Down"})")), "An error occurred while searching landlords: Down"},
+        // A record that breaks its reader fails the whole answer.
+        {"", FixtureResponse::json(200, QByteArray(R"({"success":1,"data":{"data":[]}})")), "An error occurred while fetching landlords: "},
+    };
+    for (const Case& k : cases) {
+        f.server.on("GET", "/api/agent/landlords", k.answer);
+        const int before = f.ui.count("error");
+        runTask(QString(k.search).isEmpty() ? c.refreshLandlords() : c.list()->search(k.search));
+        ASSERT_TRUE(spinUntil([&] { return f.ui.count("error") == before + 1; })) << k.search;
+        EXPECT_TRUE(f.ui.messages("error").last().startsWith(k.shown)) << f.ui.messages("error").last().toStdString();
+    }
 }
 
 TEST(LandlordController, AnOvertakenAnswerIsDroppedAndASearchDuringALoadIsSentAfterIt)
@@ -62,9 +95,9 @@ TEST(LandlordController, AnOvertakenAnswerIsDroppedAndASearchDuringALoadIsSentAf
     });
     fireAndForget(c.refreshLandlords(), "test");
     ASSERT_TRUE(c.isLoading());
-    fireAndForget(c.searchLandlords("ac"), "test");
-    fireAndForget(c.searchLandlords("acme"), "test");
-    EXPECT_TRUE(c.isSearching());
+    fireAndForget(c.list()->search("ac"), "test");
+    fireAndForget(c.list()->search("acme"), "test");
+    EXPECT_EQ(c.list()->searchText(), "acme");
     ASSERT_TRUE(spinUntil([&] { return !c.isLoading(); }, 10000));
     // One search after the load, with the last text.
     const auto sent = f.requests("GET", "/api/agent/landlords");
@@ -78,7 +111,7 @@ TEST(LandlordController, AnOvertakenAnswerIsDroppedAndASearchDuringALoadIsSentAf
 
     // A search keeps the loaded page's rows; an empty search reloads the current page.
     EXPECT_EQ(c.landlords().size(), 0);
-    runTask(c.searchLandlords(""));
+    runTask(c.list()->search(""));
     EXPECT_FALSE(f.server.lastRequest().hasQueryKey("search"));
 }
 
@@ -195,13 +228,13 @@ TEST(LandlordController, SignOutClearsTheRegister)
     auto& c = f.controller();
     f.server.on("GET", "/api/agent/landlords/1", detailAnswer(1));
     runTask(c.fetchLandlordDetails("1"));
-    c.setSelectedStatus(QStringLiteral("active"));
+    c.list()->storeFilters(LandlordQuery{{}, QStringLiteral("active")});
     ASSERT_EQ(c.landlords().size(), 1);
     c.clear();
     EXPECT_TRUE(c.landlords().isEmpty());
     EXPECT_TRUE(c.filteredLandlords().isEmpty());
     EXPECT_FALSE(c.selectedLandlord());
-    EXPECT_FALSE(c.selectedStatus());
-    EXPECT_EQ(c.totalLandlords(), 0);
-    EXPECT_EQ(c.totalPages(), 1);
+    EXPECT_FALSE(c.list()->query().status);
+    EXPECT_EQ(c.list()->state()->total(), 0);
+    EXPECT_EQ(c.list()->state()->totalPages(), 1);
 }

@@ -17,58 +17,75 @@ TEST(StaffController, FetchPagingAndBounds)
     auto& c = f.controller();
     ASSERT_EQ(f.requests("GET", "/api/agent/staff").size(), 1);
     EXPECT_EQ(c.roles().size(), 3);
+    StaffList* list = c.list();
+    const PagedListState* paging = list->state();
+    auto settled = [&] { return spinUntil([&] { return !c.isLoading(); }); };
 
-    // Page 3 with the default reset: page 3 is asked for and shown.
+    // The page the answer names is shown; without pagination the page asked for, one page, no total.
+    f.server.on("GET", "/api/agent/staff", staffListAnswer({staffRow(1, "A"), staffRow(2, "B")}, 2, 4, 20));
+    runTask(list->refresh());
+    EXPECT_EQ(paging->page(), 2);
+    EXPECT_EQ(paging->totalPages(), 4);
+    EXPECT_EQ(paging->total(), 20);
     f.server.on("GET", "/api/agent/staff",
                 FixtureResponse::json(200, QByteArray(R"({"success":true,"data":{"data":[{"id":4}]}})")));
-    runTask(c.fetchStaff(3));
+    list->goToPage(3);
+    ASSERT_TRUE(settled());
     EXPECT_EQ(f.server.lastRequest().queryValue("page"), "3");
-    EXPECT_EQ(c.currentPage(), 3);
-    EXPECT_EQ(c.totalPages(), 1);
-    EXPECT_EQ(c.totalItems(), 0);
+    EXPECT_EQ(paging->page(), 3);
+    EXPECT_EQ(paging->totalPages(), 1);
+    EXPECT_EQ(paging->total(), 0);
 
     f.server.on("GET", "/api/agent/staff", staffListAnswer({staffRow(1, "A"), staffRow(2, "B")}, 2, 4, 20));
-    runTask(c.fetchStaff(2));
-    EXPECT_EQ(c.currentPage(), 2);
-    EXPECT_EQ(c.totalPages(), 4);
-    EXPECT_EQ(c.totalItems(), 20);
-
+    runTask(list->refresh());
     // Out of range pages send nothing; a page size keeps filters and search.
     const int sent = f.server.requestCount();
-    runTask(c.goToPage(0));
-    runTask(c.goToPage(5));
+    list->goToPage(0);
+    list->goToPage(5);
     EXPECT_EQ(f.server.requestCount(), sent);
-    runTask(c.goToPage(4));
+    list->goToPage(4);
+    ASSERT_TRUE(settled());
     EXPECT_EQ(f.server.lastRequest().queryValue("page"), "4");
-    c.setSelectedStatus(QString("active"));
-    c.setSelectedRole(QString("2"));
-    runTask(c.searchStaff("   "));
+    list->storeFilters(StaffQuery{{}, QString("active"), QString("2")});
+    runTask(list->search("   "));
     EXPECT_EQ(f.server.lastRequest().queryValue("search"), "   ");
-    runTask(c.changePageSize(20));
+    list->changePageSize(20);
+    ASSERT_TRUE(settled());
     const auto last = f.server.lastRequest();
     EXPECT_EQ(last.query, (QList<QPair<QString, QString>>{
                               {"page", "1"}, {"limit", "20"}, {"status", "active"}, {"role_id", "2"}, {"search", "   "}}));
 
-    // The last page offers no next; page 1 no previous.
+    // The last page offers no more.
     f.server.on("GET", "/api/agent/staff", staffListAnswer({staffRow(1, "A")}, 4, 4, 16));
-    runTask(c.goToPage(4));
+    list->goToPage(4);
+    ASSERT_TRUE(settled());
     const int before = f.server.requestCount();
-    c.loadNextPage();
-    f.server.on("GET", "/api/agent/staff", staffListAnswer({staffRow(1, "A")}, 1, 4, 16));
-    runTask(c.goToPage(1));
-    c.loadPreviousPage();
-    spinFor(50);
-    EXPECT_EQ(f.server.requestCount(), before + 1);
+    runTask(list->loadMore());
+    EXPECT_EQ(f.server.requestCount(), before);
 
     // An empty search reloads the current page without a search.
-    runTask(c.searchStaff(""));
+    runTask(list->search(""));
     EXPECT_FALSE(f.server.lastRequest().hasQueryKey("search"));
+    EXPECT_EQ(f.server.lastRequest().queryValue("page"), "4");
 
     // A refused answer keeps the rows and shows its message.
     f.server.on("GET", "/api/agent/staff", FixtureResponse::json(200, QByteArray(R"({"success":false,"message":"Nope"})")));
     runTask(c.refreshStaff());
     EXPECT_EQ(f.ui.messages("error"), QStringList{"Nope"});
     EXPECT_EQ(c.staffList().size(), 1);
+
+    // A search words its failures its own way.
+    f.server.on("GET", "/api/agent/staff", FixtureResponse::json(200, QByteArray(R"({"success":false})")));
+    runTask(list->search("ann"));
+    ASSERT_TRUE(spinUntil([&] { return f.ui.count("error") == 2; }));
+    EXPECT_EQ(f.ui.messages("error").last(), "Search failed");
+    f.server.on("GET", "/api/agent/staff", FixtureResponse::json(500, QByteArray(R"({"message":"Down"})")));
+    runTask(c.refreshStaff());
+    ASSERT_TRUE(spinUntil([&] { return f.ui.count("error") == 3; }));
+    EXPECT_EQ(f.ui.messages("error").last(), "An error occurred while fetching staff: Down");
+    runTask(list->search("bob"));
+    ASSERT_TRUE(spinUntil([&] { return f.ui.count("error") == 4; }));
+    EXPECT_EQ(f.ui.messages("error").last(), "An error occurred while searching staff: Down");
 }
 
 TEST(StaffController, ASearchDuringADelayedFetchIsSentAfterItAndTheOlderAnswerIsDropped)
@@ -82,10 +99,10 @@ TEST(StaffController, ASearchDuringADelayedFetchIsSentAfterItAndTheOlderAnswerIs
     });
     fireAndForget(c.refreshStaff(), "test");
     ASSERT_TRUE(c.isLoading());
-    fireAndForget(c.searchStaff("am"), "test");
-    fireAndForget(c.searchStaff("amina"), "test");
-    // A forced refresh meanwhile changes nothing about who wins.
-    fireAndForget(c.fetchStaff(1, false, true), "test");
+    fireAndForget(c.list()->search("am"), "test");
+    fireAndForget(c.list()->search("amina"), "test");
+    // A refresh meanwhile changes nothing about who wins.
+    fireAndForget(c.refreshStaff(), "test");
     EXPECT_TRUE(c.isLoading());
     ASSERT_TRUE(spinUntil([&] { return !c.isLoading(); }, 10000));
     const auto sent = f.requests("GET", "/api/agent/staff");
@@ -208,16 +225,13 @@ TEST(StaffController, RolesFailQuietlyAndSignOutClearsEverything)
     runTask(c.fetchRoles());
     EXPECT_EQ(c.roleNameOf("3"), QString("Caretaker"));
     f.server.on("GET", "/api/agent/staff", staffListAnswer({staffRow(1, "A")}));
-    c.setSelectedRole(QString("3"));
-    c.setSelectedStatus(QString("active"));
-    runTask(c.searchStaff("a"));
+    c.list()->storeFilters(StaffQuery{{}, QString("active"), QString("3")});
+    runTask(c.list()->search("a"));
     f.server.on("GET", "/api/agent/staff/1", staffDetailAnswer(1));
     runTask(c.fetchStaffDetails("1"));
     c.clear();
     EXPECT_TRUE(c.staffList().isEmpty());
     EXPECT_TRUE(c.roles().isEmpty());
     EXPECT_FALSE(c.selectedStaff());
-    EXPECT_FALSE(c.selectedRole());
-    EXPECT_FALSE(c.selectedStatus());
-    EXPECT_TRUE(c.searchQuery().isEmpty());
+    EXPECT_EQ(c.list()->query(), StaffQuery{});
 }

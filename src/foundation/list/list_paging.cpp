@@ -36,27 +36,41 @@ bool ListPaging::recordFailure(const PagedListState::Load& load, std::exception_
                                bool closedNow)
 {
     logLine(texts.logText + describeFailure(failure));
-    const QString recorded =
+    QString recorded =
         texts.recordShownText ? ErrorUtils::getErrorMessage(failure, texts.fallback) : describeFailure(failure);
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ListRefused&) {
+        recorded = shownText(failure, texts);
+    } catch (...) {
+    }
     if (closedNow || !_state->fail(load, recorded))
         return false;
     _failedAppend = load.append();
     return true;
 }
 
+QString ListPaging::shownText(std::exception_ptr failure, const Texts& texts)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ListRefused& refusal) {
+        return refusal.text().isEmpty() ? texts.refused : refusal.text();
+    } catch (...) {
+    }
+    return texts.prefix + ErrorUtils::getErrorMessage(failure, texts.fallback);
+}
+
 void ListPaging::showFailure(std::exception_ptr failure, const Texts& texts) const
 {
     if (!texts.showError || isRequestAborted(failure))
         return;
-    fireAndForget(DialogBridge::showErrorDialog(texts.prefix + ErrorUtils::getErrorMessage(failure, texts.fallback),
-                                                QStringLiteral("Error")),
-                  _tag);
+    fireAndForget(DialogBridge::showErrorDialog(shownText(failure, texts), QStringLiteral("Error")), _tag);
 }
 
 QCoro::Task<void> ListPaging::showFailureAwaited(std::exception_ptr failure, Texts texts)
 {
     if (!texts.showError || isRequestAborted(failure))
         co_return;
-    co_await DialogBridge::showErrorDialog(texts.prefix + ErrorUtils::getErrorMessage(failure, texts.fallback),
-                                           QStringLiteral("Error"));
+    co_await DialogBridge::showErrorDialog(shownText(failure, texts), QStringLiteral("Error"));
 }

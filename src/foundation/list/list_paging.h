@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/app_exception.h"
 #include "foundation/list/paged_list_state.h"
 
 #include <QList>
@@ -9,6 +10,14 @@
 #include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
+
+// What a list's fetch raises for an answer the server refused (its
+// `success` not true): the server's message, shown and recorded as it is
+// (no prefix); an empty one stands for the list's `Texts::refused`.
+class ListRefused : public AppException {
+public:
+    using AppException::AppException;
+};
 
 // One page as a list's fetch hands it over: its rows, and the totals the
 // pager shows (none: the endpoint sends no count, they are worked out from
@@ -55,6 +64,8 @@ public:
         bool recordShownText = false;
         // The load (and its loading flag) lasts until the error dialog is closed.
         bool awaitError = false;
+        // A refusal without a message of its own (ListRefused).
+        QString refused{};
     };
     // How a load-more's rows join those held (none: appended as they came).
     template <class Row>
@@ -80,6 +91,8 @@ private:
     // open; true when its rows are to be emptied and its message shown.
     bool recordFailure(const PagedListState::Load& load, std::exception_ptr failure, const Texts& texts, bool closedNow);
     void showFailure(std::exception_ptr failure, const Texts& texts) const;
+    // The error dialog's text: a refusal's message alone, else prefix + the failure's text.
+    static QString shownText(std::exception_ptr failure, const Texts& texts);
     static QCoro::Task<void> showFailureAwaited(std::exception_ptr failure, Texts texts);
 
     PagedListState* _state;

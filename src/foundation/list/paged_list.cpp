@@ -11,7 +11,7 @@ PagedListBase::PagedListBase(int pageSize, QString tag, QObject* parent)
     _paging.setLoader([this](bool append, int limit, int page) -> QCoro::Task<void> {
         if (!append)
             return replace(page, limit);
-        return loadPage(_state->begin(page, limit, PagedListState::Mode::Append));
+        return loadPage(_state->begin(page, limit, PagedListState::Mode::Append), Request::Fetch);
     });
 }
 
@@ -38,11 +38,14 @@ QCoro::Task<void> PagedListBase::loadMore()
 
 QCoro::Task<void> PagedListBase::retry() { return _paging.retry(); }
 
-QCoro::Task<void> PagedListBase::replace(int page, int limit)
+QCoro::Task<void> PagedListBase::reload() { return replace(std::max(1, _state->page()), _state->pageSize()); }
+
+QCoro::Task<void> PagedListBase::replace(int page, int limit, Request request)
 {
     // Read when the load starts, so a load folded into a running one takes the latest.
     _targetPage = page;
     _targetLimit = limit;
+    _targetRequest = request;
     return runReplacing();
 }
 
@@ -51,7 +54,8 @@ QCoro::Task<void> PagedListBase::runReplacing()
     QPointer<PagedListBase> self(this);
     const bool folded = _state->latest().isRunning();
     LatestRequest::Load load = [this](LatestRequest::Ticket ticket) {
-        return loadPage(_state->begin(_targetPage, _targetLimit, PagedListState::Mode::Replace, std::move(ticket)));
+        return loadPage(_state->begin(_targetPage, _targetLimit, PagedListState::Mode::Replace, std::move(ticket)),
+                        _targetRequest);
     };
     std::exception_ptr failure;
     try {

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
 // The untyped half of a PagedList: its paging state and the operations the
@@ -15,6 +16,10 @@
 class PagedListBase : public QObject {
     Q_OBJECT
 public:
+    // What asked for a replacing load: a search for a text (its own failure
+    // texts), or anything else (a refresh, a filter, the pager).
+    enum class Request { Fetch, Search };
+
     PagedListBase(int pageSize, QString tag, QObject* parent);
 
     PagedListState* state() const { return _state; }
@@ -23,6 +28,8 @@ public:
     // Page 1 with the query in force. Completes when the list has settled
     // (also when folded into a load already running).
     virtual QCoro::Task<void> refresh() = 0;
+    // The page shown again (page 1 before any answer), with the query in force.
+    QCoro::Task<void> reload();
     virtual QCoro::Task<void> search(QString text) = 0;
     virtual QCoro::Task<void> clearSearch() = 0;
     // Every filter back to none; the search stays.
@@ -38,6 +45,8 @@ public:
     QCoro::Task<void> retry();
     // Sign-out: no rows, no filters, no search, page 1 at the first size; answers in flight are dropped.
     virtual void reset() = 0;
+    // The rows on show came from a search (not from a refresh, filter or page).
+    bool rowsFromSearch() const { return _rowsFromSearch; }
 
 Q_SIGNALS:
     void rowsChanged();
@@ -49,9 +58,10 @@ protected:
     // Replacing loads of `page` at `limit` run one at a time; one asked for
     // while another runs makes that answer stale and runs after it with the
     // page, size and query in force then.
-    QCoro::Task<void> replace(int page, int limit);
-    virtual QCoro::Task<void> loadPage(PagedListState::Load load) = 0;
+    QCoro::Task<void> replace(int page, int limit, Request request = Request::Fetch);
+    virtual QCoro::Task<void> loadPage(PagedListState::Load load, Request request) = 0;
     ListPaging& paging() { return _paging; }
+    void setRowsFromSearch(bool fromSearch) { _rowsFromSearch = fromSearch; }
 
 private:
     QCoro::Task<void> runReplacing();
@@ -61,6 +71,8 @@ private:
     ListPaging _paging;
     int _targetPage = 1;
     int _targetLimit;
+    Request _targetRequest = Request::Fetch;
+    bool _rowsFromSearch = false;
 };
 
 // One server-paged list: its rows, its PagedListState, its ListPaging, its
@@ -78,6 +90,11 @@ public:
         int pageSize = 5;
         QString tag{};
         ListPaging::Texts texts{};
+        // The texts of a load asked for by a search; none: `texts`.
+        std::optional<ListPaging::Texts> searchTexts{};
+        // Clearing the search (or searching for "") loads the page shown
+        // again, not page 1.
+        bool clearSearchKeepsPage = false;
         // A new search, a filter change and a refresh empty the rows before they load
         // (clearing the search keeps them until the answer replaces them).
         bool emptyOnNewQuery = false;
@@ -101,15 +118,19 @@ public:
     }
     QCoro::Task<void> search(QString text) override
     {
+        if (text.isEmpty())
+            return clearSearch();
         _query.search = std::move(text);
         Q_EMIT queryChanged();
         emptyIfAsked();
-        return replace(1, state()->pageSize());
+        return replace(1, state()->pageSize(), Request::Search);
     }
     QCoro::Task<void> clearSearch() override
     {
         _query.search = {};
         Q_EMIT queryChanged();
+        if (_options.clearSearchKeepsPage)
+            return reload();
         return replace(1, state()->pageSize());
     }
     // The filters of `filters` (its search is ignored; the one in force stays), page 1.
@@ -127,6 +148,14 @@ public:
         Q_EMIT queryChanged();
     }
     QCoro::Task<void> clearFilters() override { return applyFilters(Query{}); }
+    // The search and every filter back to none with one load of page 1.
+    QCoro::Task<void> clearQuery()
+    {
+        _query = Query{};
+        Q_EMIT queryChanged();
+        emptyIfAsked();
+        return replace(1, state()->pageSize());
+    }
 
     void reset() override
     {
@@ -134,12 +163,13 @@ public:
         paging().reset();
         _query = Query{};
         _rows.clear();
+        setRowsFromSearch(false);
         Q_EMIT queryChanged();
         Q_EMIT rowsChanged();
     }
 
 protected:
-    QCoro::Task<void> loadPage(PagedListState::Load load) override
+    QCoro::Task<void> loadPage(PagedListState::Load load, Request request) override
     {
         // Named before the co_await (GCC 12 and temporaries of a co_await).
         const Query query = _query;
@@ -148,10 +178,14 @@ protected:
         std::function<QCoro::Task<FetchedPage<Row>>()> call = [fetch, query, page, limit] {
             return fetch(query, page, limit);
         };
-        std::function<void()> notify = [this] { Q_EMIT rowsChanged(); };
+        const bool fromSearch = request == Request::Search;
+        std::function<void()> notify = [this, fromSearch] {
+            setRowsFromSearch(fromSearch);
+            Q_EMIT rowsChanged();
+        };
         QPointer<QObject> owner(this);
         const std::function<bool()> neverClosed;
-        const ListPaging::Texts texts = _options.texts;
+        const ListPaging::Texts texts = fromSearch && _options.searchTexts ? *_options.searchTexts : _options.texts;
         const ListPaging::AppendRows<Row> appendRows = _options.appendRows;
         co_await paging().template apply<Row>(owner, neverClosed, texts, std::move(load), &_rows, notify, call, appendRows);
     }

@@ -29,6 +29,24 @@ void landlordShowFailure(std::exception_ptr failure, const QString& prefix, cons
     landlordShowError(prefix + ErrorUtils::getErrorMessage(failure), title);
 }
 
+LandlordList::Options landlordListOptions()
+{
+    LandlordList::Options o;
+    o.pageSize = 5;
+    o.tag = kLandlordTag;
+    o.clearSearchKeepsPage = true;
+    o.texts.logText = QStringLiteral("Landlord list failed: ");
+    o.texts.fallback = QStringLiteral("An unexpected error occurred.");
+    o.texts.keepRows = true;
+    ListPaging::Texts search = o.texts;
+    o.texts.prefix = QStringLiteral("An error occurred while fetching landlords: ");
+    o.texts.refused = QStringLiteral("Failed to fetch landlords");
+    search.prefix = QStringLiteral("An error occurred while searching landlords: ");
+    search.refused = QStringLiteral("Search failed");
+    o.searchTexts = search;
+    return o;
+}
+
 QList<QVariantMap> landlordObjectsOf(const std::optional<QJsonArray>& list)
 {
     QList<QVariantMap> out;
@@ -43,12 +61,30 @@ QList<QVariantMap> landlordObjectsOf(const std::optional<QJsonArray>& list)
 } // namespace
 
 LandlordController::LandlordController()
-    : _api(&Registry::instance().find<AgentLandlordApiService>()), _list(new PagedListState(5, this)),
+    : _api(&Registry::instance().find<AgentLandlordApiService>()),
       _details(new DetailState(QString(), DetailState::integerIds(), this))
 {
-    connect(_list, &PagedListState::loadingChanged, this, &LandlordController::isLoadingChanged);
-    connect(_list, &PagedListState::loadingMoreChanged, this, &LandlordController::isLoadingChanged);
-    connect(_list, &PagedListState::changed, this, &LandlordController::pagingChanged);
+    AgentLandlordApiService* api = _api;
+    LandlordList::Fetch fetch = [api](LandlordQuery q, int page, int limit) -> QCoro::Task<FetchedPage<LandlordListItem>> {
+        std::optional<QString> search;
+        if (!q.search.isEmpty())
+            search = q.search;
+        const std::optional<QString> status = q.status;
+        const LandlordListResponse answer = co_await api->getLandlords(page, limit, search, status);
+        if (!answer.succeeded())
+            throw ListRefused(answer.message.value_or(QString()));
+        FetchedPage<LandlordListItem> out;
+        out.rows = answer.rows();
+        out.totals = PageTotals::of(answer.data->pagination);
+        co_return out;
+    };
+    _list = new LandlordList(landlordListOptions(), fetch, this);
+    connect(_list->state(), &PagedListState::loadingChanged, this, &LandlordController::isLoadingChanged);
+    connect(_list->state(), &PagedListState::loadingMoreChanged, this, &LandlordController::isLoadingChanged);
+    connect(_list, &PagedListBase::rowsChanged, this, [this] {
+        if (!_list->rowsFromSearch())
+            _landlords = _list->rows();
+    });
     connect(_details, &DetailState::changed, this, &LandlordController::detailsChanged);
 }
 
@@ -64,7 +100,7 @@ LandlordController& LandlordController::registered()
     return r.find<LandlordController>();
 }
 
-void LandlordController::onInit() { fireAndForget(fetchLandlords(), kLandlordTag); }
+void LandlordController::onInit() { fireAndForget(_list->refresh(), kLandlordTag); }
 
 const QList<LandlordOption>& LandlordController::statusOptions()
 {
@@ -82,16 +118,6 @@ const QList<LandlordOption>& LandlordController::contactModeOptions()
     return options;
 }
 
-void LandlordController::setSelectedStatus(std::optional<QString> status)
-{
-    if (status && status->isEmpty())
-        status.reset();
-    if (_selectedStatus == status)
-        return;
-    _selectedStatus = std::move(status);
-    Q_EMIT selectedStatusChanged();
-}
-
 void LandlordController::setPaymentDetails(QList<QVariantMap> details)
 {
     _paymentDetails = std::move(details);
@@ -100,136 +126,7 @@ void LandlordController::setPaymentDetails(QList<QVariantMap> details)
 
 // ---------------------------------------------------------------- list
 
-QCoro::Task<void> LandlordController::fetchLandlords(int page, bool resetPagination, bool appendData, bool forceFetch)
-{
-    Q_UNUSED(resetPagination);
-    if (isLoading() && !forceFetch)
-        co_return;
-    co_await runList(page, appendData ? ListMode::Append : ListMode::Replace);
-}
-
-QCoro::Task<void> LandlordController::runList(int page, ListMode mode)
-{
-    _nextPage = page;
-    _nextMode = mode;
-    LatestRequest::Load load = [this](LatestRequest::Ticket ticket) { return loadListOnce(std::move(ticket)); };
-    co_await _list->latest().run(load);
-}
-
-QCoro::Task<void> LandlordController::loadListOnce(LatestRequest::Ticket ticket)
-{
-    QPointer<LandlordController> self(this);
-    const ListMode mode = _nextMode;
-    const int page = _nextPage;
-    auto load = _list->begin(page, _list->pageSize(),
-                             mode == ListMode::Append ? PagedListState::Mode::Append : PagedListState::Mode::Replace,
-                             std::move(ticket));
-    const std::optional<QString> search = _searchQuery.isEmpty() ? std::nullopt : std::optional<QString>(_searchQuery);
-    std::exception_ptr failure;
-    LandlordListResponse answer;
-    try {
-        answer = co_await _api->getLandlords(page, load.limit(), search, _selectedStatus);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || !load.isCurrent())
-        co_return; // a newer load owns the list
-    const bool searching = mode == ListMode::Search;
-    if (failure) {
-        _list->fail(load, ErrorUtils::getErrorMessage(failure));
-        landlordShowFailure(failure, searching ? QStringLiteral("An error occurred while searching landlords: ")
-                                               : QStringLiteral("An error occurred while fetching landlords: "));
-        co_return;
-    }
-    if (answer.success != true || !answer.data) {
-        const QString text = landlordMessageOr(answer.message, searching ? QStringLiteral("Search failed")
-                                                                         : QStringLiteral("Failed to fetch landlords"));
-        _list->fail(load, text);
-        landlordShowError(text);
-        co_return;
-    }
-    const QList<LandlordListItem> rows = answer.data->data.value_or(QList<LandlordListItem>());
-    switch (mode) {
-    case ListMode::Append:
-        _landlords.append(rows);
-        _filteredLandlords.append(rows);
-        break;
-    case ListMode::Replace:
-        _landlords = rows;
-        _filteredLandlords = rows;
-        break;
-    case ListMode::Search:
-        _filteredLandlords = rows;
-        break;
-    }
-    PageTotals totals;
-    if (const auto& p = answer.data->pagination) {
-        totals = {PageTotals::count(p->page), PageTotals::count(p->total), PageTotals::count(p->totalPages)};
-    }
-    _list->succeedWithTotals(load, totals);
-    Q_EMIT listChanged();
-}
-
-QCoro::Task<void> LandlordController::searchLandlords(QString query)
-{
-    if (_searchQuery != query) {
-        _searchQuery = query;
-        Q_EMIT searchQueryChanged();
-    }
-    if (query.isEmpty()) {
-        co_await refreshLandlords();
-        co_return;
-    }
-    co_await runList(1, ListMode::Search);
-}
-
-QCoro::Task<void> LandlordController::clearSearch()
-{
-    if (!_searchQuery.isEmpty()) {
-        _searchQuery.clear();
-        Q_EMIT searchQueryChanged();
-    }
-    co_await refreshLandlords();
-}
-
-QCoro::Task<void> LandlordController::applyFilters() { co_await runList(1, ListMode::Replace); }
-
-QCoro::Task<void> LandlordController::clearFilters()
-{
-    setSelectedStatus(std::nullopt);
-    co_await applyFilters();
-}
-
-QCoro::Task<void> LandlordController::refreshLandlords() { co_await runList(currentPage(), ListMode::Replace); }
-
-void LandlordController::loadNextPage(bool appendData)
-{
-    if (currentPage() + 1 > totalPages() || isLoading())
-        return;
-    fireAndForget(fetchLandlords(currentPage() + 1, false, appendData), kLandlordTag);
-}
-
-void LandlordController::loadPreviousPage()
-{
-    if (currentPage() - 1 <= 0 || isLoading())
-        return;
-    fireAndForget(fetchLandlords(currentPage() - 1, false), kLandlordTag);
-}
-
-QCoro::Task<void> LandlordController::goToPage(int page)
-{
-    if (page < 1 || page > totalPages() || isLoading())
-        co_return;
-    co_await fetchLandlords(page, false);
-}
-
-QCoro::Task<void> LandlordController::changePageSize(int size)
-{
-    if (size < 1)
-        co_return;
-    _list->setPageSize(size);
-    co_await runList(1, ListMode::Replace);
-}
+QCoro::Task<void> LandlordController::refreshLandlords() { return _list->reload(); }
 
 // ---------------------------------------------------------------- details
 
@@ -300,7 +197,7 @@ QCoro::Task<bool> LandlordController::createLandlord(QJsonObject body)
                                 QStringLiteral("Landlord created successfully"));
     AgentLandlordApiService* api = _api;
     op.request = ChangeOperation::envelope<QJsonObject>([api, body] { return api->createLandlord(body); });
-    op.then([this] { fireAndForget(runList(1, ListMode::Replace), kLandlordTag); }).thenSuccess();
+    op.then([this] { fireAndForget(_list->refresh(), kLandlordTag); }).thenSuccess();
     co_return co_await op.run();
 }
 
@@ -311,7 +208,7 @@ QCoro::Task<bool> LandlordController::updateLandlord(QString id, QJsonObject bod
     AgentLandlordApiService* api = _api;
     op.request = ChangeOperation::envelope<QJsonObject>([api, id, body] { return api->updateLandlord(id, body); });
     op.thenSuccess()
-        .thenAwait([this] { return runList(currentPage(), ListMode::Replace); })
+        .thenAwait([this] { return refreshLandlords(); })
         .thenAwait([this, id] { return fetchLandlordDetails(id); });
     co_return co_await op.run();
 }
@@ -324,7 +221,7 @@ QCoro::Task<bool> LandlordController::archiveLandlord(QString id)
     op.request = ChangeOperation::envelope<QJsonObject>([api, id] { return api->archiveLandlord(id); });
     op.errorTitle = QStringLiteral("Cannot Archive");
     op.successTitle = QStringLiteral("Archived");
-    op.thenSuccess().thenAwait([this] { return runList(currentPage(), ListMode::Replace); });
+    op.thenSuccess().thenAwait([this] { return refreshLandlords(); });
     co_return co_await op.run();
 }
 
@@ -371,13 +268,7 @@ void LandlordController::clear()
     _details->setRouteId(QString());
     _details->clear();
     _landlords.clear();
-    _filteredLandlords.clear();
     _selected.reset();
-    _searchQuery.clear();
-    _selectedStatus.reset();
     setPaymentDetails({});
-    Q_EMIT listChanged();
-    Q_EMIT searchQueryChanged();
-    Q_EMIT selectedStatusChanged();
     Q_EMIT detailsChanged();
 }

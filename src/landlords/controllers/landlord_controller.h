@@ -2,7 +2,7 @@
 
 #include "foundation/controller/change_operation.h"
 #include "foundation/list/detail_state.h"
-#include "foundation/list/paged_list_state.h"
+#include "foundation/list/paged_list.h"
 #include "foundation/registry.h"
 #include "landlords/models/landlord.h"
 
@@ -16,6 +16,14 @@
 
 class AgentLandlordApiService;
 
+// The register's query: the search text and the status filter.
+struct LandlordQuery {
+    QString search;
+    std::optional<QString> status;
+    bool operator==(const LandlordQuery&) const = default;
+};
+using LandlordList = PagedList<LandlordListItem, LandlordQuery>;
+
 // One choice of a landlord form's drop-down.
 struct LandlordOption {
     QString value;
@@ -26,18 +34,13 @@ struct LandlordOption {
 // busy flag per change. Every outcome is reported here, through the shared
 // dialogs; the pages only call and observe.
 //
-// List loads are numbered: an older answer is dropped, and a search, filter
-// or page asked for while a load runs is sent by one fresh load after it.
-// The details page shows a landlord only while its id is the route's id.
+// The register is one PagedList (five a page): an older answer is dropped,
+// and a search, filter or page asked for while a load runs is sent by one
+// fresh load after it. A failed or refused load keeps the rows it had. The
+// details page shows a landlord only while its id is the route's id.
 class LandlordController : public QObject, public Lifecycle {
     Q_OBJECT
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
-    Q_PROPERTY(bool isSearching READ isSearching NOTIFY searchQueryChanged)
-    Q_PROPERTY(QString searchQuery READ searchQuery NOTIFY searchQueryChanged)
-    Q_PROPERTY(int currentPage READ currentPage NOTIFY pagingChanged)
-    Q_PROPERTY(int totalPages READ totalPages NOTIFY pagingChanged)
-    Q_PROPERTY(int totalLandlords READ totalLandlords NOTIFY pagingChanged)
-    Q_PROPERTY(int pageSize READ pageSize NOTIFY pagingChanged)
     Q_PROPERTY(bool isLoadingDetails READ isLoadingDetails NOTIFY detailsChanged)
     Q_PROPERTY(bool isCreating READ isCreating NOTIFY busyChanged)
     Q_PROPERTY(bool isUpdating READ isUpdating NOTIFY busyChanged)
@@ -56,35 +59,17 @@ public:
     void onInit() override;
 
     // --- list ---
+    LandlordList* list() const { return _list; }
+    // The rows shown (the last load's, a search's included).
+    const QList<LandlordListItem>& filteredLandlords() const { return _list->rows(); }
+    // The rows of the last load that was not a search.
     const QList<LandlordListItem>& landlords() const { return _landlords; }
-    const QList<LandlordListItem>& filteredLandlords() const { return _filteredLandlords; }
-    bool isLoading() const { return _list->isLoading() || _list->isLoadingMore(); }
-    bool isSearching() const { return !_searchQuery.isEmpty(); }
-    const QString& searchQuery() const { return _searchQuery; }
-    int currentPage() const { return _list->page(); }
-    int totalPages() const { return _list->totalPages(); }
-    int totalLandlords() const { return _list->total(); }
-    int pageSize() const { return _list->pageSize(); }
-    int limit() const { return _list->pageSize(); }
-    const std::optional<QString>& selectedStatus() const { return _selectedStatus; }
-    // The list page writes the filter, then calls applyFilters().
-    void setSelectedStatus(std::optional<QString> status);
-    PagedListState* listState() const { return _list; }
+    bool isLoading() const { return _list->state()->isLoading() || _list->state()->isLoadingMore(); }
+    // The page shown again with the query in force (after a change, and the details page's back).
+    QCoro::Task<void> refreshLandlords();
 
     static const QList<LandlordOption>& statusOptions();
     static const QList<LandlordOption>& contactModeOptions();
-
-    QCoro::Task<void> fetchLandlords(int page = 1, bool resetPagination = true, bool appendData = false,
-                                     bool forceFetch = false);
-    QCoro::Task<void> searchLandlords(QString query);
-    QCoro::Task<void> clearSearch();
-    QCoro::Task<void> applyFilters();
-    QCoro::Task<void> clearFilters();
-    QCoro::Task<void> refreshLandlords();
-    void loadNextPage(bool appendData = false);
-    void loadPreviousPage();
-    QCoro::Task<void> goToPage(int page);
-    QCoro::Task<void> changePageSize(int size);
 
     // --- details ---
     // The landlord of the details page, only while its id is the route's id.
@@ -116,32 +101,19 @@ public:
 
 Q_SIGNALS:
     void isLoadingChanged();
-    void listChanged();
-    void searchQueryChanged();
-    void pagingChanged();
-    void selectedStatusChanged();
     void detailsChanged();
     void paymentDetailsChanged();
     void busyChanged();
 
 private:
-    enum class ListMode { Replace, Append, Search };
-    // Queues one list load with these values; coalesced with a running one.
-    QCoro::Task<void> runList(int page, ListMode mode);
-    QCoro::Task<void> loadListOnce(LatestRequest::Ticket ticket);
     // A change on its own busy flag, with the failure, refusal and success texts of `action`.
     ChangeOperation change(bool* flag, const QString& action, const QString& refused, const QString& succeeded);
     void setPaymentDetails(QList<QVariantMap> details);
 
     AgentLandlordApiService* _api;
-    PagedListState* _list;
+    LandlordList* _list;
     DetailState* _details;
     QList<LandlordListItem> _landlords;
-    QList<LandlordListItem> _filteredLandlords;
-    QString _searchQuery;
-    std::optional<QString> _selectedStatus;
-    int _nextPage = 1;
-    ListMode _nextMode = ListMode::Replace;
     std::optional<Landlord> _selected;
     QList<QVariantMap> _paymentDetails;
     bool _isCreating = false;

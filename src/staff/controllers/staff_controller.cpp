@@ -30,20 +30,48 @@ void staffShowFailure(std::exception_ptr failure, const QString& prefix)
     staffShowError(prefix + ErrorUtils::getErrorMessage(failure));
 }
 
-std::optional<int> staffNarrow(const std::optional<qint64>& v)
+StaffList::Options staffListOptions()
 {
-    return v ? std::optional<int>(int(std::clamp<qint64>(*v, 0, 1 << 30))) : std::nullopt;
+    StaffList::Options o;
+    o.pageSize = 5;
+    o.tag = kStaffTag;
+    o.clearSearchKeepsPage = true;
+    o.texts.logText = QStringLiteral("Staff list failed: ");
+    o.texts.fallback = QStringLiteral("An unexpected error occurred.");
+    o.texts.keepRows = true;
+    ListPaging::Texts search = o.texts;
+    o.texts.prefix = QStringLiteral("An error occurred while fetching staff: ");
+    o.texts.refused = QStringLiteral("Failed to fetch staff");
+    search.prefix = QStringLiteral("An error occurred while searching staff: ");
+    search.refused = QStringLiteral("Search failed");
+    o.searchTexts = search;
+    return o;
 }
 
 } // namespace
 
 StaffController::StaffController()
-    : _api(&Registry::instance().find<AgentStaffApiService>()), _list(new PagedListState(5, this)),
+    : _api(&Registry::instance().find<AgentStaffApiService>()),
       _details(new DetailState(QString(), DetailState::integerIds(), this))
 {
-    connect(_list, &PagedListState::loadingChanged, this, &StaffController::isLoadingChanged);
-    connect(_list, &PagedListState::loadingMoreChanged, this, &StaffController::isLoadingChanged);
-    connect(_list, &PagedListState::changed, this, &StaffController::pagingChanged);
+    AgentStaffApiService* api = _api;
+    StaffList::Fetch fetch = [api](StaffQuery q, int page, int limit) -> QCoro::Task<FetchedPage<StaffListItem>> {
+        std::optional<QString> search;
+        if (!q.search.isEmpty())
+            search = q.search;
+        const std::optional<QString> status = q.status;
+        const std::optional<QString> role = q.role;
+        const StaffListResponse answer = co_await api->getStaff(page, limit, status, role, search);
+        if (!answer.succeeded())
+            throw ListRefused(answer.message.value_or(QString()));
+        FetchedPage<StaffListItem> out;
+        out.rows = answer.rows();
+        out.totals = PageTotals::of(answer.data->pagination);
+        co_return out;
+    };
+    _list = new StaffList(staffListOptions(), fetch, this);
+    connect(_list->state(), &PagedListState::loadingChanged, this, &StaffController::isLoadingChanged);
+    connect(_list->state(), &PagedListState::loadingMoreChanged, this, &StaffController::isLoadingChanged);
     connect(_details, &DetailState::changed, this, &StaffController::detailsChanged);
 }
 
@@ -61,7 +89,7 @@ StaffController& StaffController::registered()
 
 void StaffController::onInit()
 {
-    fireAndForget(fetchStaff(), kStaffTag);
+    fireAndForget(_list->refresh(), kStaffTag);
     fireAndForget(fetchRoles(), kStaffTag);
 }
 
@@ -74,26 +102,6 @@ const QList<StaffOption>& StaffController::statusOptions()
     return options;
 }
 
-void StaffController::setSelectedStatus(std::optional<QString> status)
-{
-    if (status && status->isEmpty())
-        status.reset();
-    if (_selectedStatus == status)
-        return;
-    _selectedStatus = std::move(status);
-    Q_EMIT filtersChanged();
-}
-
-void StaffController::setSelectedRole(std::optional<QString> roleId)
-{
-    if (roleId && roleId->isEmpty())
-        roleId.reset();
-    if (_selectedRole == roleId)
-        return;
-    _selectedRole = std::move(roleId);
-    Q_EMIT filtersChanged();
-}
-
 void StaffController::setFlag(bool& flag, bool value)
 {
     if (flag == value)
@@ -104,137 +112,7 @@ void StaffController::setFlag(bool& flag, bool value)
 
 // ---------------------------------------------------------------- list
 
-QCoro::Task<void> StaffController::fetchStaff(int page, bool resetPagination, bool forceFetch, bool appendData)
-{
-    Q_UNUSED(resetPagination); // the shown page moves only when an answer names it
-    if (isLoading() && !forceFetch)
-        co_return;
-    co_await runList(page, appendData ? ListMode::Append : ListMode::Replace);
-}
-
-QCoro::Task<void> StaffController::runList(int page, ListMode mode)
-{
-    _nextPage = page;
-    _nextMode = mode;
-    LatestRequest::Load load = [this](LatestRequest::Ticket ticket) { return loadListOnce(std::move(ticket)); };
-    co_await _list->latest().run(load);
-}
-
-QCoro::Task<void> StaffController::loadListOnce(LatestRequest::Ticket ticket)
-{
-    QPointer<StaffController> self(this);
-    const ListMode mode = _nextMode;
-    const int page = _nextPage;
-    auto load = _list->begin(page, _list->pageSize(),
-                             mode == ListMode::Append ? PagedListState::Mode::Append : PagedListState::Mode::Replace,
-                             std::move(ticket));
-    const std::optional<QString> search = _searchQuery.isEmpty() ? std::nullopt : std::optional<QString>(_searchQuery);
-    std::exception_ptr failure;
-    StaffListResponse answer;
-    try {
-        answer = co_await _api->getStaff(page, load.limit(), _selectedStatus, _selectedRole, search);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || !load.isCurrent())
-        co_return; // a newer load owns the list
-    const bool searching = mode == ListMode::Search;
-    if (failure) {
-        _list->fail(load, ErrorUtils::getErrorMessage(failure));
-        staffShowFailure(failure, searching ? QStringLiteral("An error occurred while searching staff: ")
-                                            : QStringLiteral("An error occurred while fetching staff: "));
-        co_return;
-    }
-    if (answer.success != true || !answer.data) {
-        const QString text =
-            staffMessageOr(answer.message, searching ? QStringLiteral("Search failed") : QStringLiteral("Failed to fetch staff"));
-        _list->fail(load, text);
-        staffShowError(text);
-        co_return;
-    }
-    const QList<StaffListItem> rows = answer.data->data.value_or(QList<StaffListItem>());
-    if (mode == ListMode::Append)
-        _staffList.append(rows);
-    else
-        _staffList = rows;
-    PageTotals totals;
-    if (const auto& p = answer.data->pagination)
-        totals = {staffNarrow(p->page), staffNarrow(p->total), staffNarrow(p->totalPages)};
-    _list->succeedWithTotals(load, totals);
-    Q_EMIT listChanged();
-}
-
-QCoro::Task<void> StaffController::searchStaff(QString query)
-{
-    if (_searchQuery != query) {
-        _searchQuery = query;
-        Q_EMIT searchQueryChanged();
-    }
-    if (query.isEmpty()) {
-        co_await refreshStaff();
-        co_return;
-    }
-    co_await runList(1, ListMode::Search);
-}
-
-QCoro::Task<void> StaffController::clearSearch()
-{
-    if (!_searchQuery.isEmpty()) {
-        _searchQuery.clear();
-        Q_EMIT searchQueryChanged();
-    }
-    co_await refreshStaff();
-}
-
-QCoro::Task<void> StaffController::refreshStaff() { co_await runList(currentPage(), ListMode::Replace); }
-
-QCoro::Task<void> StaffController::applyFilters() { co_await runList(1, ListMode::Replace); }
-
-QCoro::Task<void> StaffController::clearFilters()
-{
-    setSelectedStatus(std::nullopt);
-    setSelectedRole(std::nullopt);
-    co_await applyFilters();
-}
-
-QCoro::Task<void> StaffController::resetAll()
-{
-    if (!_searchQuery.isEmpty()) {
-        _searchQuery.clear();
-        Q_EMIT searchQueryChanged();
-    }
-    co_await clearFilters();
-}
-
-QCoro::Task<void> StaffController::changePageSize(int size)
-{
-    if (size < 1)
-        co_return;
-    _list->setPageSize(size);
-    co_await runList(1, ListMode::Replace);
-}
-
-QCoro::Task<void> StaffController::goToPage(int page)
-{
-    if (page < 1 || page > totalPages())
-        co_return;
-    // A page chosen while a load runs is loaded after it.
-    co_await runList(page, ListMode::Replace);
-}
-
-void StaffController::loadNextPage(bool appendData)
-{
-    if (currentPage() + 1 > totalPages() || isLoading())
-        return;
-    fireAndForget(fetchStaff(currentPage() + 1, false, false, appendData), kStaffTag);
-}
-
-void StaffController::loadPreviousPage()
-{
-    if (currentPage() - 1 < 1 || isLoading())
-        return;
-    fireAndForget(fetchStaff(currentPage() - 1, false), kStaffTag);
-}
+QCoro::Task<void> StaffController::refreshStaff() { return _list->reload(); }
 
 // ---------------------------------------------------------------- roles
 
@@ -335,7 +213,7 @@ QCoro::Task<bool> StaffController::createStaff(QJsonObject data)
     op.failurePrefix = QStringLiteral("An error occurred while creating staff member: ");
     op.refusedText = QStringLiteral("Failed to create staff member");
     op.successText = QStringLiteral("Staff member created successfully");
-    op.then([this] { fireAndForget(runList(1, ListMode::Replace), kStaffTag); }).thenSuccess();
+    op.then([this] { fireAndForget(_list->refresh(), kStaffTag); }).thenSuccess();
     co_return co_await op.run();
 }
 
@@ -351,7 +229,7 @@ QCoro::Task<bool> StaffController::updateStaff(QString id, QJsonObject data)
     op.failurePrefix = QStringLiteral("An error occurred while updating staff member: ");
     op.refusedText = QStringLiteral("Failed to update staff member");
     op.successText = QStringLiteral("Staff member updated successfully");
-    op.then([this] { fireAndForget(runList(currentPage(), ListMode::Replace), kStaffTag); })
+    op.then([this] { fireAndForget(refreshStaff(), kStaffTag); })
         .then([this, id] { fireAndForget(fetchStaffDetails(id), kStaffTag); })
         .thenSuccess();
     co_return co_await op.run();
@@ -409,15 +287,8 @@ void StaffController::clear()
     _list->reset();
     _details->setRouteId(QString());
     _details->clear();
-    _staffList.clear();
     _roles = QJsonArray();
     _selected.reset();
-    _searchQuery.clear();
-    _selectedStatus.reset();
-    _selectedRole.reset();
-    Q_EMIT listChanged();
-    Q_EMIT searchQueryChanged();
-    Q_EMIT filtersChanged();
     Q_EMIT rolesChanged();
     Q_EMIT detailsChanged();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/list/detail_state.h"
-#include "foundation/list/paged_list_state.h"
+#include "foundation/list/paged_list.h"
 #include "foundation/registry.h"
 #include "staff/models/staff.h"
 
@@ -15,6 +15,15 @@
 
 class AgentStaffApiService;
 
+// The staff list's query: the search text, the status and the chosen role's id (sent as "role_id").
+struct StaffQuery {
+    QString search;
+    std::optional<QString> status;
+    std::optional<QString> role;
+    bool operator==(const StaffQuery&) const = default;
+};
+using StaffList = PagedList<StaffListItem, StaffQuery>;
+
 // One choice of the status pick-lists.
 struct StaffOption {
     QString value;
@@ -26,19 +35,15 @@ struct StaffOption {
 // its own busy flag. Every outcome is reported here through the shared
 // dialogs; pages only call and observe.
 //
-// List loads are numbered: an older answer is dropped, and a search, filter,
-// page or refresh asked for while a load runs is sent by one load after it, so
-// isLoading stays set until the latest load ends. The details page shows a
-// member only while its id is the route's id.
+// The list is one PagedList (five a page): an older answer is dropped, and a
+// search, filter, page or refresh asked for while a load runs is sent by one
+// load after it, so isLoading stays set until the latest load ends. A failed
+// or refused load keeps the rows. The details page shows a member only while
+// its id is the route's id.
 class StaffController : public QObject, public Lifecycle {
     Q_OBJECT
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
     Q_PROPERTY(bool isLoadingRoles READ isLoadingRoles NOTIFY rolesChanged)
-    Q_PROPERTY(QString searchQuery READ searchQuery NOTIFY searchQueryChanged)
-    Q_PROPERTY(int currentPage READ currentPage NOTIFY pagingChanged)
-    Q_PROPERTY(int totalPages READ totalPages NOTIFY pagingChanged)
-    Q_PROPERTY(int totalItems READ totalItems NOTIFY pagingChanged)
-    Q_PROPERTY(int pageSize READ pageSize NOTIFY pagingChanged)
     Q_PROPERTY(bool isLoadingDetails READ isLoadingDetails NOTIFY detailsChanged)
     Q_PROPERTY(bool isCreating READ isCreating NOTIFY busyChanged)
     Q_PROPERTY(bool isUpdating READ isUpdating NOTIFY busyChanged)
@@ -56,37 +61,12 @@ public:
     void onInit() override;
 
     // --- list ---
-    const QList<StaffListItem>& staffList() const { return _staffList; }
-    bool isLoading() const { return _list->isLoading() || _list->isLoadingMore(); }
-    const QString& searchQuery() const { return _searchQuery; }
-    int currentPage() const { return _list->page(); }
-    int totalPages() const { return _list->totalPages(); }
-    int totalItems() const { return _list->total(); }
-    int pageSize() const { return _list->pageSize(); }
-    int limit() const { return _list->pageSize(); }
-    PagedListState* listState() const { return _list; }
+    StaffList* list() const { return _list; }
+    const QList<StaffListItem>& staffList() const { return _list->rows(); }
+    bool isLoading() const { return _list->state()->isLoading() || _list->state()->isLoadingMore(); }
     static const QList<StaffOption>& statusOptions();
-
-    const std::optional<QString>& selectedStatus() const { return _selectedStatus; }
-    // The chosen role's id, sent as "role_id".
-    const std::optional<QString>& selectedRole() const { return _selectedRole; }
-    // The pages write a filter, then call applyFilters() or fetchStaff().
-    void setSelectedStatus(std::optional<QString> status);
-    void setSelectedRole(std::optional<QString> roleId);
-
-    QCoro::Task<void> fetchStaff(int page = 1, bool resetPagination = true, bool forceFetch = false,
-                                 bool appendData = false);
-    QCoro::Task<void> searchStaff(QString query);
-    QCoro::Task<void> clearSearch();
+    // The page shown again with the query in force (after a change, and the details page's back).
     QCoro::Task<void> refreshStaff();
-    QCoro::Task<void> applyFilters();
-    QCoro::Task<void> clearFilters();
-    // Clears the search and both filters with one load of page 1.
-    QCoro::Task<void> resetAll();
-    QCoro::Task<void> changePageSize(int size);
-    QCoro::Task<void> goToPage(int page);
-    void loadNextPage(bool appendData = false);
-    void loadPreviousPage();
 
     // --- roles ---
     const QJsonArray& roles() const { return _roles; }
@@ -123,29 +103,16 @@ public:
 
 Q_SIGNALS:
     void isLoadingChanged();
-    void listChanged();
-    void searchQueryChanged();
-    void pagingChanged();
-    void filtersChanged();
     void rolesChanged();
     void detailsChanged();
     void busyChanged();
 
 private:
-    enum class ListMode { Replace, Append, Search };
-    QCoro::Task<void> runList(int page, ListMode mode);
-    QCoro::Task<void> loadListOnce(LatestRequest::Ticket ticket);
     void setFlag(bool& flag, bool value);
 
     AgentStaffApiService* _api;
-    PagedListState* _list;
+    StaffList* _list;
     DetailState* _details;
-    QList<StaffListItem> _staffList;
-    QString _searchQuery;
-    std::optional<QString> _selectedStatus;
-    std::optional<QString> _selectedRole;
-    int _nextPage = 1;
-    ListMode _nextMode = ListMode::Replace;
     QJsonArray _roles;
     bool _isLoadingRoles = false;
     std::optional<Staff> _selected;

@@ -63,10 +63,11 @@ TEST(LandlordsE2e, FromTheSideBarToANewLandlordWhoSignsIn)
                !list->controller()->isLoading();
     }, 10000)) << app.shownErrors().toStdString();
     LandlordController& c = *list->controller();
-    EXPECT_EQ(c.totalLandlords(), 45);
-    EXPECT_EQ(c.totalPages(), 9);
+    const PagedListState& paging = *c.list()->state();
+    EXPECT_EQ(paging.total(), 45);
+    EXPECT_EQ(paging.totalPages(), 9);
     list->pager()->nextButton()->click();
-    ASSERT_TRUE(spinUntil([&] { return c.currentPage() == 2 && !c.isLoading(); }, 8000));
+    ASSERT_TRUE(spinUntil([&] { return paging.page() == 2 && !c.isLoading(); }, 8000));
     EXPECT_EQ(list->tableModel()->rowCount(), 5);
 
     list->searchField()->setFocus();
@@ -76,11 +77,11 @@ TEST(LandlordsE2e, FromTheSideBarToANewLandlordWhoSignsIn)
                c.filteredLandlords()[0].landlordCode == QStringLiteral("LL-0001");
     }, 8000));
     window->findChild<QPushButton*>("landlordResetButton")->click();
-    ASSERT_TRUE(spinUntil([&] { return !c.isLoading() && c.searchQuery().isEmpty() && c.totalLandlords() == 45; }, 8000));
+    ASSERT_TRUE(spinUntil([&] { return !c.isLoading() && c.list()->searchText().isEmpty() && paging.total() == 45; }, 8000));
     QComboBox* status = list->statusBox();
     status->setCurrentIndex(status->findData("inactive"));
     Q_EMIT status->activated(status->currentIndex());
-    ASSERT_TRUE(spinUntil([&] { return !c.isLoading() && c.totalLandlords() == 5; }, 8000));
+    ASSERT_TRUE(spinUntil([&] { return !c.isLoading() && paging.total() == 5; }, 8000));
     for (const auto& row : c.filteredLandlords())
         EXPECT_EQ(row.status, QStringLiteral("inactive"));
 
@@ -102,7 +103,7 @@ TEST(LandlordsE2e, FromTheSideBarToANewLandlordWhoSignsIn)
     // 3. Its page: a payout record, a new phone, then the archive.
     list = window->findChild<LandlordsScreen*>();
     window->findChild<QPushButton*>("landlordResetButton")->click();
-    ASSERT_TRUE(spinUntil([&] { return !c.isLoading() && !c.selectedStatus(); }, 8000));
+    ASSERT_TRUE(spinUntil([&] { return !c.isLoading() && !c.list()->query().status; }, 8000));
     list->searchField()->setFocus();
     QTest::keyClicks(list->searchField(), "Mlima Court");
     ASSERT_TRUE(spinUntil([&] {

@@ -44,9 +44,9 @@ QAbstractButton* staffSideBarEntry(QWidget* window, const QString& label)
 
 int staffRowOf(const StaffScreen* list, const QString& email)
 {
-    const auto& rows = list->desktop()->tableModel()->rows();
+    const auto& rows = list->tableModel()->rows();
     for (int i = 0; i < rows.size(); ++i)
-        if (!rows[i].loading && rows[i].item.email == email)
+        if (rows[i].email == email)
             return i;
     return -1;
 }
@@ -67,7 +67,7 @@ TEST(StaffE2e, CreateEditArchiveAndTheMembersSignIn)
     ASSERT_TRUE(spinUntil([&] {
         list = window->findChild<StaffScreen*>();
         return app.showsRoute("/agent/staff") && list && list->isWide() && !list->controller()->isLoading() &&
-               list->controller()->totalItems() == 34 && !list->controller()->roles().isEmpty();
+               list->controller()->list()->state()->total() == 34 && !list->controller()->roles().isEmpty();
     }, 10000)) << app.shownErrors().toStdString();
     StaffController& c = *list->controller();
 
@@ -88,11 +88,11 @@ TEST(StaffE2e, CreateEditArchiveAndTheMembersSignIn)
     ASSERT_TRUE(spinUntil([&] { return staffTopLayer<AddStaffDialog>(window) == nullptr; }, 8000))
         << app.shownErrors().toStdString();
     EXPECT_EQ(app.ui().shown.last().message, "Staff member created successfully");
-    ASSERT_TRUE(spinUntil([&] { return !c.isLoading() && c.totalItems() == 35; }, 8000));
+    ASSERT_TRUE(spinUntil([&] { return !c.isLoading() && c.list()->state()->total() == 35; }, 8000));
 
     // It appears in the list (searched for).
-    list->desktop()->searchField()->setFocus();
-    QTest::keyClicks(list->desktop()->searchField(), "Nyokabi");
+    list->searchField()->setFocus();
+    QTest::keyClicks(list->searchField(), "Nyokabi");
     ASSERT_TRUE(spinUntil([&] { return !c.isLoading() && staffRowOf(list, "nyokabi@makaohomes.co.ke") >= 0; }, 8000));
     const int row = staffRowOf(list, "nyokabi@makaohomes.co.ke");
     const QString id = QString::number(*c.staffList()[row].id);

@@ -2,6 +2,7 @@
 #include "foundation/http/api_path.h"
 #include "foundation/http/api_response_handler.h"
 #include "foundation/http/http_helper.h"
+#include "foundation/list/alphabetical_groups.h"
 #include "foundation/list/detail_load.h"
 #include "foundation/list/detail_state.h"
 #include "foundation/list/latest_request.h"
@@ -476,4 +477,28 @@ TEST(DetailLoad, AnAnswerAfterItsOwnerIsGoneIsNotRead)
     owner.reset();
     EXPECT_TRUE(runTask(std::move(running)));
     EXPECT_FALSE(tookAfter);
+}
+
+// The narrow registers' one grouping rule (landlords, staff, tenants).
+TEST(AlphabeticalGroups, OneGroupPerLetterWhateverTheCaseAndBlankNamesLast)
+{
+    struct Case {
+        QStringList names;
+        QStringList shown; // headers as "[X]"
+    };
+    const Case cases[] = {
+        {{"Zeta Homes", "acme estates", "Amani Homes", "  ", "Baraka Otieno", "9 Palms", "", "  beta Ltd", "Ängel Court"},
+         {"[9]", "9 Palms", "[A]", "acme estates", "Amani Homes", "[Ä]", "Ängel Court", "[B]", "Baraka Otieno", "beta Ltd",
+          "[Z]", "Zeta Homes", "[#]", "", ""}},
+        {{"Bob", "alice", "Ben"}, {"[A]", "alice", "[B]", "Ben", "Bob"}},
+        {{"", "zed", "Zara", "amos"}, {"[A]", "amos", "[Z]", "Zara", "zed", "[#]", ""}},
+    };
+    for (const Case& c : cases) {
+        QStringList shown;
+        for (const AlphabeticalEntry& e : AlphabeticalGroups::build(c.names))
+            shown << (e.isHeader() ? "[" + e.header + "]" : c.names[e.row].trimmed());
+        EXPECT_EQ(shown, c.shown) << c.names.join(',').toStdString();
+    }
+    EXPECT_EQ(AlphabeticalGroups::indexLetters().size(), 27);
+    EXPECT_EQ(AlphabeticalGroups::letterOf(" x"), "X");
 }

@@ -190,25 +190,3 @@ TEST(LandlordFormRules, PayoutBodyPerMethodAndLenientPrimary)
     EXPECT_EQ(LandlordForm::capitalised("mixed_use"), "Mixed_use");
     EXPECT_EQ(LandlordForm::capitalised("  "), "  ");
 }
-
-#include "landlords/models/landlord_groups.h"
-
-TEST(LandlordGroups, OneGroupPerLetterWhateverTheCase)
-{
-    auto item = [](std::optional<QString> company, std::optional<QString> contact = std::nullopt) {
-        LandlordListItem r;
-        r.companyName = company;
-        r.contactName = contact;
-        return r;
-    };
-    const QList<LandlordListItem> rows{item("Zeta Homes"), item("acme estates"), item("Amani Homes"), item("  "),
-                                       item(std::nullopt, "Baraka Otieno"), item("9 Palms"), item(std::nullopt),
-                                       item("  beta Ltd"), item("Ängel Court")};
-    QStringList shown;
-    for (const auto& e : LandlordGroups::build(rows))
-        shown << (e.isHeader() ? "[" + e.header + "]" : rows[e.row].displayName().trimmed());
-    EXPECT_EQ(shown, (QStringList{"[9]", "9 Palms", "[A]", "acme estates", "Amani Homes", "[Ä]", "Ängel Court", "[B]",
-                                  "Baraka Otieno", "beta Ltd", "[Z]", "Zeta Homes", "[#]", "", ""}));
-    EXPECT_EQ(LandlordGroups::indexLetters().size(), 27);
-    EXPECT_EQ(LandlordGroups::letterOf(" x"), "X");
-}

@@ -14,7 +14,9 @@
 #include "ui/ui_test_helpers.h"
 #include "ui/forms/form_field.h"
 #include "ui/list/column_table_model.h"
+#include "ui/list/list_page_scaffold.h"
 #include "ui/list/list_views.h"
+#include "ui/list/register_bars.h"
 #include "ui/widgets/back_guard.h"
 #include "ui/widgets/busy_button.h"
 #include "ui/widgets/toggle_switch.h"
@@ -102,15 +104,15 @@ TEST(LandlordsScreen, CellsLoadingRowAndChipColours)
     // All rows fit one page: no pager.
     EXPECT_TRUE(page->pager()->isHidden() || page->pager()->pageButtons().isEmpty());
 
-    // While a load runs the table ends with the loading row; View More opens the details.
+    // While a load runs the table ends with the loading row, the rows staying; View More opens the details.
     f.server.on("GET", "/api/agent/landlords", listAnswer(someRows(3), 1, 1, 3, 400));
     fireAndForget(f.controller().refreshLandlords(), "test");
-    ASSERT_TRUE(spinUntil([&] { return m->rowCount() == 4; }));
-    EXPECT_NE(page->findChild<QWidget*>("landlordTableLoading"), nullptr);
-    EXPECT_EQ(cell(3, 7), "");
+    ASSERT_TRUE(spinUntil([&] { return page->table()->loadingRow() && page->table()->loadingRow()->isVisible(); }));
+    EXPECT_EQ(m->rowCount(), 3);
     m->requestRowAction(0, "view");
     EXPECT_EQ(w.router.currentLocation(), "/agent/landlords/1");
-    ASSERT_TRUE(spinUntil([&] { return m->rowCount() == 3; }));
+    ASSERT_TRUE(spinUntil([&] { return !f.controller().isLoading(); }));
+    EXPECT_TRUE(!page->table()->loadingRow() || !page->table()->loadingRow()->isVisible());
 }
 
 TEST(LandlordsScreen, SearchRunsAtOnceAndAgainAfterThePause)
@@ -137,11 +139,15 @@ TEST(LandlordsScreen, SearchRunsAtOnceAndAgainAfterThePause)
         return !r.isEmpty() && r.last().queryValue("search") == "ac";
     }));
 
-    // Reset on the wide layout empties the field and the filter.
-    f.controller().setSelectedStatus(QStringLiteral("inactive"));
+    // Reset on the wide layout empties the field and the filter at once, the search after the pause.
+    LandlordList* list = f.controller().list();
+    list->storeFilters(LandlordQuery{{}, QStringLiteral("inactive")});
     page->findChild<QPushButton*>("landlordResetButton")->click();
     EXPECT_TRUE(page->searchField()->text().isEmpty());
-    ASSERT_TRUE(spinUntil([&] { return !f.controller().selectedStatus() && f.controller().searchQuery().isEmpty(); }));
+    EXPECT_FALSE(list->query().status);
+    EXPECT_EQ(list->searchText(), "ac");
+    ASSERT_TRUE(spinUntil([&] { return list->searchText().isEmpty() && !f.controller().isLoading(); }));
+    EXPECT_FALSE(f.server.lastRequest().hasQueryKey("search"));
 }
 
 TEST(LandlordsScreen, NarrowGroupsLoadMoreAndEmptyStates)
@@ -175,11 +181,13 @@ TEST(LandlordsScreen, NarrowGroupsLoadMoreAndEmptyStates)
     // A search without hits shows the empty state, not a bare index bar.
     typeInto(page->searchField(), "zz");
     ASSERT_TRUE(spinUntil([&] { return page->emptyState()->isVisible(); }));
-    EXPECT_EQ(page->findChild<QLabel*>("landlordEmptyTitle")->text(), "No landlords match search");
+    EXPECT_EQ(page->emptyState()->findChild<QLabel*>("emptyStateTitle")->text(), "No landlords match search");
+    EXPECT_FALSE(page->emptyState()->findChild<QPushButton*>("emptyActionButton")->isVisible());
     EXPECT_FALSE(f.controller().landlords().isEmpty());
 
     // The status chip shows the raw value; the sheet sets it.
-    fireAndForget(page->openStatusSheet(), "test");
+    EXPECT_EQ(page->statusChip()->text(), "Status");
+    page->statusChip()->click();
     QPushButton* inactive = nullptr;
     ASSERT_TRUE(spinUntil([&] { return (inactive = sheetEntry(w.window.get(), "Inactive")) != nullptr; }));
     inactive->click();

@@ -3,7 +3,6 @@
 #include "foundation/config/durations.h"
 #include "foundation/router/router_delegate.h"
 #include "staff/models/staff_display.h"
-#include "staff/models/staff_groups.h"
 #include "staff/screens/add_staff_dialog.h"
 #include "staff/screens/add_staff_screen.h"
 #include "staff/screens/staff_details_screen.h"
@@ -15,7 +14,9 @@
 #include "ui/ui_test_helpers.h"
 #include "ui/forms/form_field.h"
 #include "ui/list/column_table_model.h"
+#include "ui/list/list_page_scaffold.h"
 #include "ui/list/list_views.h"
+#include "ui/list/register_bars.h"
 #include "ui/widgets/busy_button.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/unified_table_pagination.h"
@@ -74,7 +75,7 @@ TEST(StaffScreens, DesktopTableActionsAndPager)
     StaffWindow w(1280);
     auto* page = w.put(new StaffScreen());
     ASSERT_TRUE(page->isWide());
-    auto* m = page->desktop()->tableModel();
+    auto* m = page->tableModel();
     ASSERT_TRUE(spinUntil([&] { return !f.controller().isLoading() && m->rowCount() == 2; }));
     auto cell = [m](int r, int c) { return m->data(m->index(r, c), Qt::DisplayRole).toString(); };
     EXPECT_EQ(m->columnCount(), 7);
@@ -98,18 +99,18 @@ TEST(StaffScreens, DesktopTableActionsAndPager)
                 b = t;
         EXPECT_NE(b, nullptr) << name;
     }
-    EXPECT_TRUE(page->desktop()->pager()->isVisible());
+    EXPECT_TRUE(page->pager()->isVisible());
 
     // View details; next replaces the rows; a loading row meanwhile.
     page->findChild<QToolButton*>("staffRow0_view")->click();
     EXPECT_EQ(w.router.currentLocation(), "/agent/staff/1");
     f.server.on("GET", "/api/agent/staff", staffListAnswer(staffRows(2, 20), 2, 3, 12, 300));
-    f.controller().loadNextPage();
-    ASSERT_TRUE(spinUntil([&] { return m->rowCount() == 3; }));
-    EXPECT_NE(page->findChild<QProgressBar*>("staffTableLoading"), nullptr);
+    page->pager()->nextButton()->click();
+    ASSERT_TRUE(spinUntil([&] { return page->table()->loadingRow() && page->table()->loadingRow()->isVisible(); }));
+    EXPECT_EQ(m->rowCount(), 2);
     ASSERT_TRUE(spinUntil([&] { return !f.controller().isLoading(); }));
     EXPECT_EQ(m->rowCount(), 2);
-    EXPECT_EQ(f.controller().currentPage(), 2);
+    EXPECT_EQ(f.controller().list()->state()->page(), 2);
     EXPECT_EQ(f.server.lastRequest().queryValue("page"), "2");
 
     // Edit closed without saving reloads nothing.
@@ -125,7 +126,7 @@ TEST(StaffScreens, DesktopTableActionsAndPager)
     f.server.on("GET", "/api/agent/staff", staffListAnswer({}));
     runTask(f.controller().refreshStaff());
     EXPECT_EQ(m->rowCount(), 0);
-    EXPECT_FALSE(page->desktop()->pager()->isVisible());
+    EXPECT_FALSE(page->pager()->isVisible());
 }
 
 TEST(StaffScreens, ResetSendsOneRequestAndTheSearchWaitsASecondAfterTheLastChange)
@@ -139,7 +140,7 @@ TEST(StaffScreens, ResetSendsOneRequestAndTheSearchWaitsASecondAfterTheLastChang
     ASSERT_TRUE(spinUntil([&] { return !f.controller().isLoading(); }));
     spinFor(50);
     f.server.clear();
-    QLineEdit* search = page->desktop()->searchField();
+    QLineEdit* search = page->searchField();
     search->setFocus();
     // Nothing is sent while typing; the timer restarts with every change.
     QTest::keyClicks(search, "ami");
@@ -153,8 +154,7 @@ TEST(StaffScreens, ResetSendsOneRequestAndTheSearchWaitsASecondAfterTheLastChang
     EXPECT_EQ(sent[0].queryValue("page"), "1");
 
     // Reset: one load, no search, no filters.
-    f.controller().setSelectedStatus(QString("active"));
-    f.controller().setSelectedRole(QString("2"));
+    f.controller().list()->storeFilters(StaffQuery{{}, QString("active"), QString("2")});
     f.server.clear();
     page->findChild<QPushButton*>("staffResetButton")->click();
     ASSERT_TRUE(spinUntil([&] { return !f.controller().isLoading(); }));
@@ -165,80 +165,66 @@ TEST(StaffScreens, ResetSendsOneRequestAndTheSearchWaitsASecondAfterTheLastChang
     EXPECT_TRUE(search->text().isEmpty());
 
     // The role filter sends the role's id; a page made anew shows the term still held.
-    runTask(f.controller().searchStaff("Otieno"));
-    page->desktop()->roleBox()->setCurrentIndex(2);
-    Q_EMIT page->desktop()->roleBox()->activated(2);
+    runTask(f.controller().list()->search("Otieno"));
+    page->roleBox()->setCurrentIndex(2);
+    Q_EMIT page->roleBox()->activated(2);
     ASSERT_TRUE(spinUntil([&] { return f.server.lastRequest().queryValue("role_id") == "2"; }));
     auto* again = w.put(new StaffScreen());
-    EXPECT_EQ(again->desktop()->searchField()->text(), "Otieno");
-    EXPECT_EQ(again->mobile()->searchField()->text(), "Otieno");
+    EXPECT_EQ(again->bars()->wideSearch()->text(), "Otieno");
+    EXPECT_EQ(again->bars()->narrowSearch()->text(), "Otieno");
 }
 
-TEST(StaffScreens, MobileSortHeadingsChipsAndEmptyStates)
+TEST(StaffScreens, MobileCardsChipsAndEmptyStates)
 {
-    struct Case {
-        QStringList names;
-        QStringList order; // entries: "#X" headings, names otherwise
-    };
-    const Case cases[] = {
-        {{"Bob", "alice", "Ben"}, {"#A", "alice", "#B", "Ben", "Bob"}},
-        {{"", "zed", "Zara", "amos"}, {"##", "", "#A", "amos", "#Z", "Zara", "zed"}},
-        {{"bob", "Bob"}, {"#B", "Bob", "bob"}},
-    };
-    for (const auto& c : cases) {
-        QList<StaffListItem> rows;
-        for (const QString& n : c.names) {
-            StaffListItem i;
-            i.firstName = n;
-            rows << i;
-        }
-        QStringList got;
-        for (const StaffGroupEntry& e : StaffGroups::build(rows))
-            got << (e.isHeader() ? QStringLiteral("#") + e.header : rows[e.row].displayName());
-        EXPECT_EQ(got, c.order) << c.names.join(',').toStdString();
-    }
-    EXPECT_EQ(StaffGroups::subtitleOf(staffItem(R"({"department":"Ops","roles":"Manager"})")), "Ops");
-    EXPECT_EQ(StaffGroups::subtitleOf(staffItem(R"({"department":"","roles":"Manager"})")), "Manager");
-    EXPECT_EQ(StaffGroups::subtitleOf(staffItem(R"({"roles":""})")), "Staff Member");
+    EXPECT_EQ(StaffDisplay::cardSubtitle(staffItem(R"({"department":"Ops","roles":"Manager"})")), "Ops");
+    EXPECT_EQ(StaffDisplay::cardSubtitle(staffItem(R"({"department":"","roles":"Manager"})")), "Manager");
+    EXPECT_EQ(StaffDisplay::cardSubtitle(staffItem(R"({"roles":""})")), "Staff Member");
 
     StaffFixture f;
     StaffWindow w(500);
     auto* page = w.put(new StaffScreen());
     ASSERT_FALSE(page->isWide());
     ASSERT_TRUE(spinUntil([&] { return !f.controller().isLoading(); }));
-    auto* mobile = page->mobile();
-    EXPECT_EQ(mobile->emptyTitle()->text(), "No staff found");
-    EXPECT_TRUE(mobile->findChild<QLabel*>("staffEmptyHint")->isVisible());
+    auto emptyText = [page](const char* name) {
+        auto* l = page->scaffold()->emptyPanel()->findChild<QLabel*>(QLatin1String(name));
+        return l && l->isVisibleTo(page) ? l->text() : QString();
+    };
+    ASSERT_TRUE(spinUntil([&] { return page->scaffold()->emptyPanel()->isVisible(); }));
+    EXPECT_EQ(emptyText("emptyStateTitle"), "No staff found");
+    EXPECT_EQ(emptyText("emptyStateMessage"), "Try adding a new staff member");
 
     // The role sheet: "All" first with the check, then the roles; a choice loads page 1 by id.
     // Answers by page: the next page may be asked as soon as the first has landed.
     f.server.on("GET", "/api/agent/staff", [](const RecordedRequest& r) {
         return r.queryValue("page") == "2" ? staffListAnswer(staffRows(3, 4), 2, 2, 6) : staffListAnswer(staffRows(3), 1, 2, 6);
     });
-    fireAndForget(mobile->openSheet(true), "test");
+    page->roleChip()->click();
     QPushButton* all = nullptr;
     ASSERT_TRUE(spinUntil([&] { return (all = sheetEntry(w.window.get(), "All")) != nullptr; }));
     EXPECT_TRUE(all->isChecked());
     sheetEntry(w.window.get(), "Caretaker")->click();
     ASSERT_TRUE(spinUntil([&] { return f.server.lastRequest().queryValue("role_id") == "3" && !f.controller().isLoading(); }));
-    EXPECT_EQ(mobile->roleChip()->text(), "Caretaker");
-    EXPECT_EQ(mobile->groupModel()->rowCount() > 3, true);
+    EXPECT_EQ(page->roleChip()->text(), "Caretaker");
+    EXPECT_GT(page->groupModel()->rowCount(), 3); // the cards and their letters
+    // The index marks the letters; none of them is a control.
+    EXPECT_TRUE(page->scaffold()->indexBar()->findChildren<QToolButton*>().isEmpty());
 
     // The end of the list appends the next page (the view is tall enough to show it all).
     ASSERT_TRUE(spinUntil([&] { return f.controller().staffList().size() == 6; }));
     EXPECT_EQ(f.server.lastRequest().queryValue("page"), "2");
 
     // Reset keeps the search.
-    runTask(f.controller().searchStaff("Name"));
-    mobile->findChild<QPushButton*>("staffResetChip")->click();
-    ASSERT_TRUE(spinUntil([&] { return !f.controller().selectedRole() && !f.controller().isLoading(); }));
+    runTask(f.controller().list()->search("Name"));
+    page->findChild<QPushButton*>("staffResetChip")->click();
+    ASSERT_TRUE(spinUntil([&] { return !f.controller().list()->query().role && !f.controller().isLoading(); }));
     EXPECT_EQ(f.server.lastRequest().queryValue("search"), "Name");
 
     f.server.on("GET", "/api/agent/staff", staffListAnswer({}));
-    mobile->searchField()->setText("zzz");
+    page->searchField()->setText("zzz");
     runTask(f.controller().refreshStaff());
-    EXPECT_EQ(mobile->emptyTitle()->text(), "No staff match search");
-    mobile->findChild<QPushButton*>("addStaffFab")->click();
+    EXPECT_EQ(emptyText("emptyStateTitle"), "No staff match search");
+    EXPECT_EQ(emptyText("emptyStateMessage"), "");
+    page->findChild<QPushButton*>("addStaffFab")->click();
     EXPECT_EQ(w.router.currentLocation(), "/agent/staff/create");
 }
 

@@ -104,7 +104,7 @@ TEST(KeyboardWalk, LandlordRegisterFromSearchToRowAndBack)
     // 2. A name, typed.
     QTest::keyClicks(focused(), "Kamau Holdings");
     ASSERT_TRUE(spinUntil([&] {
-        return !list->controller()->isLoading() && list->controller()->searchQuery() == "Kamau Holdings" &&
+        return !list->controller()->isLoading() && list->controller()->list()->searchText() == "Kamau Holdings" &&
                list->tableModel()->rowCount() == 1;
     }, 10000));
     // 3. Tab to the table (past the filter bar's controls), then Down to the row.

@@ -42,4 +42,13 @@ QString currentRole(const Staff& staff)
     return QStringLiteral("Staff Member");
 }
 
+QString cardSubtitle(const StaffListItem& row)
+{
+    if (row.department && !row.department->isEmpty())
+        return *row.department;
+    if (row.roles && !row.roles->isEmpty())
+        return *row.roles;
+    return QStringLiteral("Staff Member");
+}
+
 } // namespace StaffDisplay

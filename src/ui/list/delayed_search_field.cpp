@@ -16,6 +16,11 @@ DelayedSearchField::DelayedSearchField(Options options, QWidget* parent) : QLine
     _timer.setSingleShot(true);
     connect(&_timer, &QTimer::timeout, this, [this] { Q_EMIT searchRequested(text()); });
     connect(this, &QLineEdit::textChanged, this, &DelayedSearchField::changed);
+    if (_options.atOnce)
+        connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
+            if (!_quiet)
+                Q_EMIT searchRequested(text);
+        });
     if (_options.cursorRestarts)
         connect(this, &QLineEdit::cursorPositionChanged, this, [this] {
             if (!_quiet && hasFocus())

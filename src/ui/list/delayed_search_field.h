@@ -21,6 +21,9 @@ public:
         bool clearAtOnce = false;
         // Moving the cursor in the focused field counts as a change too.
         bool cursorRestarts = false;
+        // Each edit the user makes also asks its search at once (the delayed
+        // one then repeats the final text).
+        bool atOnce = false;
         // The pause, read at each change; none: the kit's list search pause.
         std::function<std::chrono::milliseconds()> delay{};
     };

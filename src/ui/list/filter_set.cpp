@@ -2,11 +2,13 @@
 
 #include "foundation/async.h"
 #include "ui/dialogs/modal_host.h"
+#include "ui/forms/single_choice_sheet.h"
 #include "ui/icons/icons.h"
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/slide_up_panel.h"
+#include "ui/widgets/filter_widgets.h"
 #include "ui/widgets/ui_kit.h"
 
 #include <QComboBox>
@@ -20,11 +22,10 @@
 namespace {
 QString capitalised(const QString& key) { return key.left(1).toUpper() + key.mid(1); }
 
-QComboBox* choiceBox(const FilterSet::Choice& c, const QString& name)
+// The "All" item, the options, and the current value (added when the options lack it).
+void fillChoiceBox(QComboBox* box, const FilterSet::Choice& c)
 {
-    auto* box = new QComboBox();
-    box->setObjectName(name);
-    box->setStyleSheet(UiKit::fieldStyle());
+    box->clear();
     box->addItem(c.allText);
     for (const auto& [value, text] : c.options())
         box->addItem(text, value);
@@ -32,8 +33,26 @@ QComboBox* choiceBox(const FilterSet::Choice& c, const QString& name)
         if (box->findData(*now) < 0)
             box->addItem(c.shown ? c.shown(*now) : *now, *now);
         box->setCurrentIndex(box->findData(*now));
+    } else {
+        box->setCurrentIndex(0);
     }
+}
+
+QComboBox* choiceBox(const FilterSet::Choice& c, const QString& name)
+{
+    auto* box = new QComboBox();
+    box->setObjectName(name);
+    box->setStyleSheet(UiKit::fieldStyle());
+    fillChoiceBox(box, c);
     return box;
+}
+
+QString chipTextOf(const FilterSet::Choice& c)
+{
+    const std::optional<QString> now = c.current();
+    if (!now)
+        return c.label;
+    return c.chipText ? c.chipText(*now) : *now;
 }
 
 std::optional<QString> valueAt(QComboBox* box, int index)
@@ -67,6 +86,55 @@ QList<QWidget*> FilterSet::barControls(QWidget* owner) const
         out.append(b);
     }
     return out;
+}
+
+QList<QPushButton*> FilterSet::chips(QWidget* owner) const
+{
+    QList<QPushButton*> out;
+    const bool dark = ThemeController::current().dark;
+    for (const Entry& e : _choices) {
+        if (!e.choice)
+            continue;
+        const Choice c = *e.choice;
+        QPushButton* chip = FilterWidgets::filterChip(dark, chipTextOf(c), true);
+        chip->setObjectName(c.key + QStringLiteral("Chip"));
+        QPointer<QWidget> context(owner);
+        QObject::connect(chip, &QPushButton::clicked, owner, [c, context] {
+            fireAndForget([](Choice c, QPointer<QWidget> context) -> QCoro::Task<void> {
+                QList<SingleChoiceSheet::Option> options;
+                for (const auto& [value, text] : c.options())
+                    options.append({value, text});
+                SingleChoiceSheet::Options sheet;
+                sheet.title = c.label;
+                sheet.objectName = c.key + QStringLiteral("Sheet");
+                const std::optional<QString> now = c.current();
+                const QVariant current = now ? QVariant(*now) : QVariant();
+                const std::optional<QVariant> chosen = co_await SingleChoiceSheet::pick(context, options, current, sheet);
+                if (!chosen || !context)
+                    co_return;
+                c.choose(chosen->isValid() ? std::optional<QString>(chosen->toString()) : std::nullopt);
+            }(c, context), QStringLiteral("FilterSet"));
+        });
+        out.append(chip);
+    }
+    return out;
+}
+
+void FilterSet::refresh(QWidget* root) const
+{
+    if (!root)
+        return;
+    for (const Entry& e : _choices) {
+        if (!e.choice)
+            continue;
+        const Choice& c = *e.choice;
+        if (auto* box = root->findChild<QComboBox*>(c.key + QStringLiteral("Box"))) {
+            const QSignalBlocker quiet(box);
+            fillChoiceBox(box, c);
+        }
+        if (auto* chip = root->findChild<QPushButton*>(c.key + QStringLiteral("Chip")))
+            FilterWidgets::setChipLabel(chip, chipTextOf(c));
+    }
 }
 
 QCoro::Task<void> FilterSet::openSheet(QWidget* context, QString objectName, bool active, std::function<void()> clearAll) const

@@ -7,12 +7,14 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+class QPushButton;
 class QWidget;
 
 // A list page's filters, declared once and drawn two ways: inline in the
-// filter bar of wide windows and as the rows of the narrow filter sheet, so
-// both show and change the same set. Each filter reads its value when drawn
-// and reports a choice; the page applies it to its list.
+// filter bar of wide windows and, on narrow ones, as the rows of one filter
+// sheet or as a row of chips that each open their own sheet, so every form
+// shows and changes the same set. Each filter reads its value when drawn (and
+// on refresh) and reports a choice; the page applies it to its list.
 class FilterSet {
 public:
     // A drop-down: the bar's is named key + "Box", the sheet's "sheet" + Key + "Box".
@@ -26,6 +28,8 @@ public:
         std::function<void(std::optional<QString>)> choose{};
         // How a current value the options lack reads (none: as it is).
         std::function<QString(const QString&)> shown{};
+        // A chip's text for the current value (none: the value itself; no value: `label`).
+        std::function<QString(const QString&)> chipText{};
     };
     // A button opening a picker of the page's own (a date range): key + "Button", "sheet" + Key + "Button".
     struct Opener {
@@ -43,6 +47,13 @@ public:
 
     // Fresh controls for the bar, in declaration order.
     QList<QWidget*> barControls(QWidget* owner) const;
+    // The narrow form: a drop-down chip per choice (key + "Chip") reading its
+    // current value, opening a single-choice sheet (key + "Sheet") titled by
+    // its label with "All" first; a row of the sheet applies at once.
+    QList<QPushButton*> chips(QWidget* owner) const;
+    // Shows each choice's current value (and its options as they are now) in
+    // the bar controls and chips made under `root`, without reporting a choice.
+    void refresh(QWidget* root) const;
     // The sheet: "Filters", "Clear all" in red while `active`, a close button,
     // then each filter. A choice applies and closes; an opener closes, then opens.
     QCoro::Task<void> openSheet(QWidget* context, QString objectName, bool active, std::function<void()> clearAll) const;

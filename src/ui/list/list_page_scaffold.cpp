@@ -18,6 +18,8 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLineEdit>
+#include <memory>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -181,7 +183,20 @@ ListPageScaffold::ListPageScaffold(Options options, ColumnModelBase* model, Page
         connect(_primary, &QPushButton::clicked, this, &ListPageScaffold::primaryRequested);
         header->addSpacing(8);
         header->addWidget(_primary);
+        if (_options.floatingPrimary) {
+            _floating = new QPushButton(QStringLiteral("+"), this);
+            _floating->setObjectName(QStringLiteral("floatingPrimaryButton"));
+            _floating->setToolTip(_options.primaryText);
+            _floating->setAccessibleName(_options.primaryText);
+            _floating->setFixedSize(56, 56);
+            _floating->setStyleSheet(
+                QStringLiteral("QPushButton{background:%1;color:white;border-radius:28px;font-size:26px;font-weight:600;}")
+                    .arg(UiKit::css(theme.primary)));
+            connect(_floating, &QPushButton::clicked, this, &ListPageScaffold::primaryRequested);
+        }
     }
+    // A page without a title shows none (its header holds only its buttons).
+    title->setVisible(!_options.title.isEmpty());
     _column->addLayout(header);
 
     _stack = new QStackedWidget();
@@ -293,6 +308,8 @@ ListPageScaffold::ListPageScaffold(Options options, ColumnModelBase* model, Page
     }
     _width = new WidthFollower(this);
     connect(_width, &WidthFollower::crossed, this, &ListPageScaffold::updateWidthClass);
+    if (_floating)
+        connect(_width, &WidthFollower::resized, this, &ListPageScaffold::placeFloating);
     updateWidthClass();
     updateFiltersLook();
     refreshView();
@@ -348,8 +365,10 @@ void ListPageScaffold::updateFiltersLook()
     const bool sheet = _options.narrowFiltersSheet;
     if (_clearFilters)
         _clearFilters->setVisible(_filtersActive && (!sheet || _wide));
-    if (_toolbar && sheet)
+    if (_toolbar && (sheet || _narrowToolbar))
         _toolbar->setVisible(_wide);
+    if (_narrowToolbar)
+        _narrowToolbar->setVisible(!_wide);
     if (!_filtersButton || !sheet)
         return;
     _filtersButton->setVisible(!_wide);
@@ -441,16 +460,103 @@ void ListPageScaffold::setToolbar(QWidget* toolbar)
     if (toolbar) {
         // A bar wider than the page scrolls sideways instead of widening it.
         _column->insertWidget(1, new SideScrollRow(toolbar, this));
-        // Made after the rows and the pager: Tab reaches the toolbar right after the header.
-        QWidget* anchor = nullptr;
-        for (QWidget* w : PageFocus::focusables(this))
-            if (!_stack->isAncestorOf(w) && !_pager->isAncestorOf(w) && !_loadMore->isAncestorOf(w) &&
-                !toolbar->isAncestorOf(w))
-                anchor = w;
-        if (anchor)
-            PageFocus::placeAfter(anchor, PageFocus::focusables(toolbar));
+        placeInTabOrder(toolbar);
     }
     updateFiltersLook();
+}
+
+void ListPageScaffold::placeInTabOrder(QWidget* toolbar)
+{
+    // Made after the rows and the pager: Tab reaches the toolbar right after the header.
+    QWidget* anchor = nullptr;
+    for (QWidget* w : PageFocus::focusables(this))
+        if (!_stack->isAncestorOf(w) && !_pager->isAncestorOf(w) && !_loadMore->isAncestorOf(w) &&
+            !toolbar->isAncestorOf(w) && w != _floating)
+            anchor = w;
+    if (anchor)
+        PageFocus::placeAfter(anchor, PageFocus::focusables(toolbar));
+}
+
+void ListPageScaffold::setNarrowToolbar(QWidget* toolbar)
+{
+    if (!toolbar || _narrowToolbar)
+        return;
+    _narrowToolbar = toolbar;
+    QWidget* wideFrame = _toolbar && _toolbar->parentWidget() ? _toolbar->parentWidget()->parentWidget() : nullptr;
+    const int at = wideFrame ? _column->indexOf(wideFrame) + 1 : 1;
+    _column->insertWidget(at, new SideScrollRow(toolbar, this));
+    placeInTabOrder(toolbar);
+    updateFiltersLook();
+}
+
+void ListPageScaffold::setSearchFields(QLineEdit* wide, QLineEdit* narrow)
+{
+    QPointer<QLineEdit> w(wide), n(narrow);
+    PageFocus::setSearchField(this, [this, w, n]() -> QWidget* { return _wide ? w.data() : n.data(); });
+}
+
+void ListPageScaffold::groupCards(std::function<QString(int row)> nameOf, GroupedCards options)
+{
+    if (_grouped || !_model)
+        return;
+    _grouped = new GroupedRowsModel(_model, std::move(nameOf), this);
+    _cards->setModel(_grouped);
+    _cards->setUniformItemSizes(false);
+    _cards->setItemDelegate(new PersonCardDelegate(options.card, _cards));
+    // A model made anew keeps the list where it was scrolled.
+    auto held = std::make_shared<int>(0);
+    connect(_grouped, &QAbstractItemModel::modelAboutToBeReset, _cards,
+            [this, held] { *held = _cards->verticalScrollBar()->value(); });
+    connect(_grouped, &QAbstractItemModel::modelReset, _cards, [this, held] {
+        _cards->verticalScrollBar()->setValue(*held);
+        QTimer::singleShot(0, _cards, [this, held] { _cards->verticalScrollBar()->setValue(*held); });
+    });
+    // The row chosen on one width is chosen on the other.
+    auto syncing = std::make_shared<bool>(false);
+    QItemSelectionModel* table = _table->selectionModel();
+    QItemSelectionModel* cards = _cards->selectionModel();
+    connect(table, &QItemSelectionModel::currentChanged, this, [this, syncing, cards](const QModelIndex& now) {
+        if (*syncing || !now.isValid())
+            return;
+        *syncing = true;
+        cards->setCurrentIndex(_grouped->index(_grouped->entryOf(now.row()), 0), QItemSelectionModel::NoUpdate);
+        *syncing = false;
+    });
+    connect(cards, &QItemSelectionModel::currentChanged, this, [this, syncing, table](const QModelIndex& now) {
+        const int row = now.isValid() ? _grouped->rowOf(now.row()) : -1;
+        if (*syncing || row < 0)
+            return;
+        *syncing = true;
+        table->setCurrentIndex(_model->index(row, 0), QItemSelectionModel::NoUpdate);
+        *syncing = false;
+    });
+
+    _cardsPanel = new QWidget();
+    _cardsPanel->setObjectName(QStringLiteral("groupedCards"));
+    auto* row = new QHBoxLayout(_cardsPanel);
+    row->setContentsMargins(0, 0, 0, options.bottomSpace);
+    row->setSpacing(0);
+    const int at = _stack->indexOf(_cards);
+    const bool shown = _stack->currentWidget() == _cards;
+    _stack->removeWidget(_cards);
+    row->addWidget(_cards, 1);
+    _cards->show(); // the stack hid it while it was one of its other pages
+    _indexBar = new GroupIndexBar(_grouped, _cards, options.indexJumps);
+    row->addWidget(_indexBar);
+    _stack->insertWidget(at, _cardsPanel);
+    if (shown)
+        _stack->setCurrentWidget(_cardsPanel);
+    refreshView();
+}
+
+QWidget* ListPageScaffold::cardsSide() const { return _cardsPanel ? _cardsPanel : static_cast<QWidget*>(_cards); }
+
+void ListPageScaffold::placeFloating()
+{
+    if (!_floating)
+        return;
+    _floating->move(width() - _floating->width() - 20, height() - _floating->height() - 20);
+    _floating->raise();
 }
 
 void ListPageScaffold::setSearchField(QLineEdit* field) { PageFocus::setSearchField(this, field); }
@@ -499,7 +605,7 @@ void ListPageScaffold::refreshView()
         break;
     case Body::Error: _stack->setCurrentWidget(_errorPanel); break;
     case Body::Rows:
-        _stack->setCurrentWidget(_wide && !_options.cardsOnWide ? tableSide() : static_cast<QWidget*>(_cards));
+        _stack->setCurrentWidget(_wide && !_options.cardsOnWide ? tableSide() : cardsSide());
         break;
     }
     if (_options.loadingRow)
@@ -558,8 +664,12 @@ void ListPageScaffold::updateWidthClass()
         _title->setVisible(!Responsive::isMobile(this));
     if (_options.titleOnWideOnly)
         _title->setVisible(wide);
-    if (_primary && _options.primaryOnWideOnly)
+    if (_primary && (_options.primaryOnWideOnly || _options.floatingPrimary))
         _primary->setVisible(wide);
+    if (_floating) {
+        _floating->setVisible(!wide);
+        placeFloating();
+    }
     if (_primary && !_options.primaryNarrowText.isEmpty())
         _primary->setText(wide ? _options.primaryText : _options.primaryNarrowText);
     if (wide == _wide)
@@ -568,9 +678,10 @@ void ListPageScaffold::updateWidthClass()
     updateFiltersLook();
     refreshView();
     // The view now shown opens where the other one stood: at the chosen row.
-    if (const QModelIndex current = _table->selectionModel() ? _table->selectionModel()->currentIndex() : QModelIndex();
+    QAbstractItemView* shown = _wide ? static_cast<QAbstractItemView*>(_table) : _cards;
+    if (const QModelIndex current = shown->selectionModel() ? shown->selectionModel()->currentIndex() : QModelIndex();
         current.isValid())
-        (_wide ? static_cast<QAbstractItemView*>(_table) : _cards)->scrollTo(current);
+        shown->scrollTo(current);
 }
 
 ListPageScaffold::ListPageScaffold(Options options, ColumnModelBase* model, PagedListBase* list, QWidget* parent)

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "ui/list/grouped_cards.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <functional>
 
 class ColumnModelBase;
 class ListCardView;
@@ -69,6 +72,18 @@ public:
         bool cardsOnWide = false;
         // Below desktop widths no empty state: no rows are an empty list.
         bool emptyOnWideOnly = false;
+        // Below desktop widths the primary action is a round "+" floating at
+        // the page's bottom right (floatingButton()) instead of the header
+        // button; both ask primaryRequested.
+        bool floatingPrimary = false;
+    };
+    // The narrow cards grouped by letter (see groupCards).
+    struct GroupedCards {
+        // Letters that head a group scroll the list to it (else the index only marks the letters).
+        bool indexJumps = true;
+        PersonCardDelegate::Options card{};
+        // Room under the list (the floating "+" stands there).
+        int bottomSpace = 100;
     };
     enum class Body { Loading, Empty, Error, Rows };
 
@@ -96,9 +111,19 @@ public:
     void setEmptyPanel(QWidget* panel);
     // Controls of the page's own (a search field, a status pick-list) under the header.
     void setToolbar(QWidget* toolbar);
+    // A toolbar of its own below desktop widths (the one above then shows
+    // only on desktop widths); it too scrolls sideways when wider than the page.
+    void setNarrowToolbar(QWidget* toolbar);
+    // Below desktop widths the cards are grouped under letter headers by each
+    // row's name (GroupedRowsModel), with the A to Z and "#" index at the
+    // right edge, and drawn as person cards. The row chosen stays chosen
+    // across widths.
+    void groupCards(std::function<QString(int row)> nameOf, GroupedCards options);
     // The list's search field (in the toolbar): focus goes there when the page
     // opens, and Ctrl+F puts it there.
     void setSearchField(QLineEdit* field);
+    // A search field for each width (setNarrowToolbar): the one on show is the page's.
+    void setSearchFields(QLineEdit* wide, QLineEdit* narrow);
     // A page's own title in the header row, in place of the plain title (owned by the scaffold).
     void setTitleWidget(QWidget* title);
     // Redraws the body from the state and the rows (done on every change of either).
@@ -116,6 +141,11 @@ public:
     QWidget* tableLoadingRing() const { return _tableRing; }
     QToolButton* headerButton(const QString& objectName) const;
     QPushButton* primaryButton() const { return _primary; }
+    // With floatingPrimary: the round "+" (null otherwise).
+    QPushButton* floatingButton() const { return _floating; }
+    // With groupCards: the grouped entries of the narrow list and its index (null otherwise).
+    GroupedRowsModel* groupedRows() const { return _grouped; }
+    QWidget* indexBar() const { return _indexBar; }
 
 Q_SIGNALS:
     void refreshRequested();
@@ -139,7 +169,10 @@ private:
     void updateFiltersLook();
     void seatEmptyPanel(bool underTable);
     QWidget* tableSide() const;
+    QWidget* cardsSide() const;
     void checkLoadMoreShown();
+    void placeInTabOrder(QWidget* toolbar);
+    void placeFloating();
 
     Options _options;
     QPointer<ColumnModelBase> _model;
@@ -176,4 +209,9 @@ private:
     PlainLabel* _loadMoreText;
     QWidget* _loadMoreSpinner;
     QPointer<QScrollArea> _outerScroll;
+    QWidget* _narrowToolbar = nullptr;
+    QPushButton* _floating = nullptr;
+    GroupedRowsModel* _grouped = nullptr;
+    QWidget* _cardsPanel = nullptr;
+    QWidget* _indexBar = nullptr;
 };

@@ -1,0 +1,112 @@
+#include "ui/list/register_bars.h"
+
+#include "ui/list/list_page_scaffold.h"
+#include "ui/theme/theme_controller.h"
+#include "ui/widgets/filter_widgets.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+RegisterBars::RegisterBars(ListPageScaffold* page, FilterSet filters, Options options)
+    : QObject(page), _page(page), _filters(std::move(filters)), _options(std::move(options))
+{
+    page->setToolbar(buildWide());
+    page->setNarrowToolbar(buildNarrow());
+    page->setSearchFields(_wide, _narrow);
+    for (DelayedSearchField* field : {_wide, _narrow}) {
+        DelayedSearchField* other = field == _wide ? _narrow : _wide;
+        connect(field, &QLineEdit::textEdited, this, [other](const QString& text) { other->setTextQuietly(text); });
+        connect(field, &DelayedSearchField::searchRequested, this, &RegisterBars::searchRequested);
+    }
+}
+
+QWidget* RegisterBars::buildWide()
+{
+    const bool dark = ThemeController::current().dark;
+    auto* bar = new QWidget();
+    bar->setObjectName(QStringLiteral("registerBar"));
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    _wide = new DelayedSearchField(_options.wideSearch);
+    _wide->setStyleSheet(FilterWidgets::desktopInputStyle(dark));
+    FilterWidgets::fitBarField(_wide, _options.searchWidth);
+    row->addWidget(FilterWidgets::labelledField(QStringLiteral("Search"), _wide), 0, Qt::AlignBottom);
+    for (QWidget* control : _filters.barControls(bar)) {
+        auto* box = qobject_cast<QComboBox*>(control);
+        if (!box) {
+            row->addWidget(control, 0, Qt::AlignBottom);
+            continue;
+        }
+        int width = -1;
+        for (const auto& [key, w] : _options.boxWidths)
+            if (box->objectName() == key + QStringLiteral("Box"))
+                width = w;
+        box->setPlaceholderText(QStringLiteral("Select"));
+        box->setStyleSheet(FilterWidgets::desktopInputStyle(dark));
+        FilterWidgets::fitBarField(box, width);
+        row->addWidget(FilterWidgets::labelledField(box->accessibleName(), box), 0, Qt::AlignBottom);
+    }
+    auto* reset = new QPushButton(QStringLiteral("Reset"));
+    reset->setObjectName(_options.resetName);
+    reset->setFlat(true);
+    reset->setFixedHeight(ThemeController::current().fieldHeight);
+    connect(reset, &QPushButton::clicked, this, &RegisterBars::resetRequested);
+    row->addWidget(reset, 0, Qt::AlignBottom);
+    row->addStretch(1);
+    return bar;
+}
+
+QWidget* RegisterBars::buildNarrow()
+{
+    const bool dark = ThemeController::current().dark;
+    auto* bar = new QWidget();
+    bar->setObjectName(QStringLiteral("registerNarrowBar"));
+    auto* col = new QVBoxLayout(bar);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(10);
+    _narrow = new DelayedSearchField(_options.narrowSearch);
+    col->addWidget(_narrow);
+    auto* chips = new QHBoxLayout();
+    chips->setSpacing(8);
+    QPushButton* reset = FilterWidgets::filterChip(dark, QStringLiteral("Reset"), false, QStringLiteral("refresh"));
+    reset->setObjectName(_options.resetChipName);
+    connect(reset, &QPushButton::clicked, this, &RegisterBars::resetChipRequested);
+    chips->addWidget(reset);
+    QList<QPushButton*> made = _filters.chips(bar);
+    QList<QPushButton*> ordered;
+    for (const QString& key : _options.chipOrder)
+        for (QPushButton* chip : made)
+            if (chip->objectName() == key + QStringLiteral("Chip"))
+                ordered << chip;
+    for (QPushButton* chip : made)
+        if (!ordered.contains(chip))
+            ordered << chip;
+    for (QPushButton* chip : ordered)
+        chips->addWidget(chip);
+    chips->addStretch(1);
+    col->addLayout(chips);
+    return bar;
+}
+
+DelayedSearchField* RegisterBars::searchField() const { return _page->isWide() ? _wide : _narrow; }
+
+QComboBox* RegisterBars::box(const QString& key) const
+{
+    return _page->findChild<QComboBox*>(key + QStringLiteral("Box"));
+}
+
+QPushButton* RegisterBars::chip(const QString& key) const
+{
+    return _page->findChild<QPushButton*>(key + QStringLiteral("Chip"));
+}
+
+void RegisterBars::setSearchText(const QString& text)
+{
+    _wide->setTextQuietly(text);
+    _narrow->setTextQuietly(text);
+}
+
+void RegisterBars::refresh() { _filters.refresh(_page); }

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "ui/list/delayed_search_field.h"
+#include "ui/list/filter_set.h"
+
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+class ListPageScaffold;
+class QComboBox;
+class QPushButton;
+
+// The filter bars of a register (the landlord and staff lists), set as the
+// toolbars of its ListPageScaffold. On desktop widths one bar of labelled
+// fields: "Search", a drop-down per choice of the filter set (hint "Select"),
+// then "Reset". Below them a search field over a row of chips that scrolls
+// sideways: "Reset", then a chip per choice opening its sheet. Both search
+// fields show the same text (the one typed in mirrors into the other without a
+// search of its own); the page decides what a search, a choice and each Reset do.
+class RegisterBars : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        DelayedSearchField::Options wideSearch{};
+        DelayedSearchField::Options narrowSearch{};
+        int searchWidth = 220;
+        // A choice's drop-down width by its key.
+        QList<QPair<QString, int>> boxWidths{};
+        // The choices' chips in this order of keys (none: the set's order).
+        QStringList chipOrder{};
+        QString resetName{};     // the bar's "Reset" button
+        QString resetChipName{}; // the chips' "Reset"
+    };
+
+    RegisterBars(ListPageScaffold* page, FilterSet filters, Options options);
+
+    DelayedSearchField* wideSearch() const { return _wide; }
+    DelayedSearchField* narrowSearch() const { return _narrow; }
+    // The search field on show.
+    DelayedSearchField* searchField() const;
+    QComboBox* box(const QString& key) const;
+    QPushButton* chip(const QString& key) const;
+    // Both fields show `text`; nothing is searched.
+    void setSearchText(const QString& text);
+    // The choices' current values in the bar and the chips (after a change of the query).
+    void refresh();
+
+Q_SIGNALS:
+    // The pause after a change of either field ended (or, with atOnce, the user edited it).
+    void searchRequested(const QString& text);
+    void resetRequested();
+    void resetChipRequested();
+
+private:
+    QWidget* buildWide();
+    QWidget* buildNarrow();
+
+    ListPageScaffold* _page;
+    FilterSet _filters;
+    Options _options;
+    DelayedSearchField* _wide = nullptr;
+    DelayedSearchField* _narrow = nullptr;
+};

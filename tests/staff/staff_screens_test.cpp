@@ -14,6 +14,7 @@
 #include "ui/ui_test_helpers.h"
 #include "ui/forms/form_field.h"
 #include "ui/list/column_table_model.h"
+#include "ui/list/detail_page_scaffold.h"
 #include "ui/list/list_page_scaffold.h"
 #include "ui/list/list_views.h"
 #include "ui/list/register_bars.h"
@@ -274,14 +275,15 @@ TEST(StaffScreens, DetailsStatesHighlightsAndActions)
     for (const char* id : {"", "x1"}) {
         auto* missing = w.put(new StaffDetailsScreen(id));
         spinFor(20);
-        EXPECT_EQ(missing->states()->currentWidget()->objectName(), "staffNotFound") << id;
+        EXPECT_EQ(missing->scaffold()->body(), DetailPageScaffold::Body::NotFound) << id;
     }
     EXPECT_EQ(f.server.requestCount(), sent);
     f.server.on("GET", "/api/agent/staff/5", FixtureResponse::json(500, QByteArray(R"({"message":"down"})")));
     auto* other = w.put(new StaffDetailsScreen("5"));
     ASSERT_TRUE(spinUntil([&] { return !f.controller().isLoadingDetails(); }));
     spinFor(20);
-    EXPECT_EQ(other->states()->currentWidget()->objectName(), "staffNotFound");
+    EXPECT_EQ(other->scaffold()->body(), DetailPageScaffold::Body::NotFound);
+    EXPECT_EQ(other->scaffold()->findChild<QLabel*>("notFoundText")->text(), "Staff member not found");
 }
 
 TEST(StaffScreens, AddDialogLayoutsCancelAndSubmit)

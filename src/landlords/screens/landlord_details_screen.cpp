@@ -13,22 +13,21 @@
 #include "ui/dialogs/dialog_utils.h"
 #include "ui/dialogs/modal_host.h"
 #include "ui/list/column_table_model.h"
+#include "ui/list/detail_page_scaffold.h"
 #include "ui/list/list_views.h"
 #include "ui/responsive.h"
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
 #include "ui/widgets/avatar_utils.h"
 #include "ui/widgets/card.h"
+#include "ui/widgets/page_focus.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/ui_kit.h"
 
 #include <QHBoxLayout>
 #include <QJsonArray>
-#include <QMenu>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -96,54 +95,51 @@ LandlordDetailsScreen::LandlordDetailsScreen(QString landlordId, QWidget* parent
     // Parts made with the theme of the moment follow a switch.
     followTheme(this);
     setObjectName(QStringLiteral("LandlordDetailsScreen"));
-    const AppTheme theme = ThemeController::current();
+    DetailPageScaffold::Options options;
+    options.notFoundText = QStringLiteral("Landlord not found");
+    options.notFoundIcon = QStringLiteral("user-off");
+    options.hideSingleTab = true;
+    options.errorsReportedElsewhere = true; // the controller's error dialog reports them
+    _page = new DetailPageScaffold(options, _c->detailState(), this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* bar = new QHBoxLayout();
-    bar->setContentsMargins(8, 8, 8, 0);
-    auto* backButton = UiKit::backButton(theme.textPrimary);
-    connect(backButton, &QToolButton::clicked, this, [this] { fireAndForget(back(), "LandlordDetailsScreen"); });
-    bar->addWidget(backButton);
-    bar->addStretch();
-    outer->addLayout(bar);
-
-    _stack = new QStackedWidget();
-    auto* loading = new QWidget();
-    loading->setObjectName(QStringLiteral("landlordDetailsLoading"));
-    auto* lcol = new QVBoxLayout(loading);
-    auto* ring = new QProgressBar();
-    ring->setRange(0, 0);
-    ring->setMaximumWidth(160);
-    lcol->addWidget(ring, 0, Qt::AlignCenter);
-    _stack->addWidget(loading);
-    auto* notFound = new QWidget();
-    notFound->setObjectName(QStringLiteral("landlordNotFound"));
-    auto* ncol = new QVBoxLayout(notFound);
-    ncol->addStretch();
-    ncol->addWidget(UiKit::iconLabel(QStringLiteral("user-off"), QStringLiteral("user"), Material::grey400, 72), 0,
-                    Qt::AlignHCenter);
-    auto* text = PlainLabel::make(QStringLiteral("Landlord not found"), 18, 600, Material::grey600, "landlordNotFoundText");
-    text->setAlignment(Qt::AlignCenter);
-    ncol->addWidget(text);
-    ncol->addStretch();
-    _stack->addWidget(notFound);
-    _contentHolder = new QWidget();
-    _contentLayout = new QVBoxLayout(_contentHolder);
+    outer->addWidget(_page);
+    _page->addAction(QStringLiteral("edit"), QStringLiteral("Edit Landlord"));
+    _page->addAction(QStringLiteral("payment"), QStringLiteral("Payment Details"));
+    _page->addAction(QStringLiteral("delete"), QStringLiteral("Delete"), kDetRed);
+    auto* holder = new QWidget();
+    _contentLayout = new QVBoxLayout(holder);
     _contentLayout->setContentsMargins(0, 0, 0, 0);
-    _stack->addWidget(_contentHolder);
-    outer->addWidget(_stack, 1);
+    _page->addTab(QStringLiteral("Details"), holder);
+    // The page opens on its back arrow, as the way back to the register.
+    PageFocus::setFirst(this, _page->backButton());
 
+    connect(_page, &DetailPageScaffold::backRequested, this, [this] { fireAndForget(back(), "LandlordDetailsScreen"); });
+    connect(_page, &DetailPageScaffold::loadRequested, this,
+            [this] { fireAndForget(_c->fetchLandlordDetails(_landlordId), "LandlordDetailsScreen"); });
+    connect(_page, &DetailPageScaffold::actionRequested, this, [this](const QString& key) {
+        if (key == QLatin1String("edit"))
+            fireAndForget(edit(), "LandlordDetailsScreen");
+        else if (key == QLatin1String("payment"))
+            fireAndForget(paymentDetails(), "LandlordDetailsScreen");
+        else
+            fireAndForget(deleteLandlord(), "LandlordDetailsScreen");
+    });
     connect(_c, &LandlordController::detailsChanged, this, &LandlordDetailsScreen::rebuild);
     connect(_c, &LandlordController::busyChanged, this, &LandlordDetailsScreen::rebuild);
     _wide = Responsive::isDesktop(parent) || Responsive::isLargeDesktop(parent);
-    fireAndForget(_c->fetchLandlordDetails(_landlordId), "LandlordDetailsScreen");
+    _page->start();
     rebuild();
     followWidth(this, [this] { widthCrossed(); });
 }
 
 LandlordDetailsScreen::Body LandlordDetailsScreen::body() const
 {
-    return _stack->currentIndex() == 0 ? Body::Loading : _stack->currentIndex() == 1 ? Body::NotFound : Body::Content;
+    switch (_page->body()) {
+    case DetailPageScaffold::Body::Record: return Body::Content;
+    case DetailPageScaffold::Body::Loading: return Body::Loading;
+    default: return Body::NotFound;
+    }
 }
 
 QString LandlordDetailsScreen::deleteRefusal(qint64 count)
@@ -182,20 +178,13 @@ void LandlordDetailsScreen::widthCrossed()
 
 void LandlordDetailsScreen::rebuild()
 {
-    if (_c->isLoadingDetails()) {
-        _stack->setCurrentIndex(0);
-        return;
-    }
     const std::optional<Landlord> landlord = _c->selectedLandlord();
-    if (!landlord || _c->detailState()->routeId() != _landlordId) {
-        _stack->setCurrentIndex(1);
-        return;
-    }
+    if (!landlord)
+        return; // the frame shows the loading or not-found state
     if (_content)
         _content->deleteLater();
     _content = buildContent(*landlord);
     _contentLayout->addWidget(_content);
-    _stack->setCurrentIndex(2);
 }
 
 QWidget* LandlordDetailsScreen::buildContent(const Landlord& l)
@@ -255,25 +244,6 @@ QWidget* LandlordDetailsScreen::profileCard(const Landlord& l)
     bannerRow->setContentsMargins(16, 12, 12, 12);
     bannerRow->addWidget(AvatarUtils::buildAvatar(l.displayName(), 28, 40), 0, Qt::AlignBottom);
     bannerRow->addStretch();
-    auto* menuButton = UiKit::iconButton(QStringLiteral("dots-vertical"), QStringLiteral("dots"), QStringLiteral("Actions"), Qt::white);
-    menuButton->setObjectName(QStringLiteral("landlordActionsMenu"));
-    auto* menu = new QMenu(menuButton);
-    menu->setObjectName(QStringLiteral("landlordActions"));
-    auto* editAction = menu->addAction(QStringLiteral("Edit Landlord"));
-    editAction->setObjectName(QStringLiteral("edit"));
-    menu->addSeparator();
-    auto* payAction = menu->addAction(QStringLiteral("Payment Details"));
-    payAction->setObjectName(QStringLiteral("payment"));
-    menu->addSeparator();
-    auto* deleteAction = menu->addAction(UiKit::icon(QStringLiteral("trash"), QStringLiteral("trash"), kDetRed, 16),
-                                         QStringLiteral("Delete"));
-    deleteAction->setObjectName(QStringLiteral("delete"));
-    connect(editAction, &QAction::triggered, this, [this] { fireAndForget(edit(), "LandlordDetailsScreen"); });
-    connect(payAction, &QAction::triggered, this, [this] { fireAndForget(paymentDetails(), "LandlordDetailsScreen"); });
-    connect(deleteAction, &QAction::triggered, this, [this] { fireAndForget(deleteLandlord(), "LandlordDetailsScreen"); });
-    menuButton->setMenu(menu);
-    menuButton->setPopupMode(QToolButton::InstantPopup);
-    bannerRow->addWidget(menuButton, 0, Qt::AlignTop);
     col->addWidget(banner);
 
     auto* info = new QWidget();

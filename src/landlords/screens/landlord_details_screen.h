@@ -8,13 +8,15 @@
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
+class DetailPageScaffold;
 class LandlordController;
-class QStackedWidget;
 class QVBoxLayout;
 
-// One landlord: profile, information cards, payout details and properties.
-// It shows and acts on a landlord only while the controller holds the one of
-// this route's id; otherwise it shows "Landlord not found".
+// One landlord on the detail frame: profile, information cards, payout
+// details and properties, with Edit Landlord, Payment Details and Delete in
+// the frame's actions. It shows and acts on a landlord only while the
+// controller holds the one of this route's id; otherwise (a failed load too,
+// which the controller reports) it shows "Landlord not found".
 class LandlordDetailsScreen : public QWidget {
     Q_OBJECT
 public:
@@ -24,6 +26,7 @@ public:
     bool isWide() const { return _wide; }
     enum class Body { Loading, NotFound, Content };
     Body body() const;
+    DetailPageScaffold* scaffold() const { return _page; }
 
     // The menu entries and the Edit button.
     QCoro::Task<void> edit();
@@ -49,8 +52,7 @@ private:
     QString _landlordId;
     LandlordController* _c;
     bool _wide = true;
-    QStackedWidget* _stack;
-    QWidget* _contentHolder;
+    DetailPageScaffold* _page;
     QVBoxLayout* _contentLayout;
     QPointer<QWidget> _content;
 };

@@ -5,25 +5,23 @@
 #include "staff/controllers/staff_controller.h"
 #include "staff/models/staff_display.h"
 #include "staff/screens/update_staff_dialog.h"
+#include "ui/list/detail_page_scaffold.h"
 #include "ui/responsive.h"
 #include "ui/theme/appearance_notifier.h"
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
 #include "ui/widgets/avatar_utils.h"
 #include "ui/widgets/card.h"
+#include "ui/widgets/page_focus.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/ui_kit.h"
 
 #include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QMenu>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStackedWidget>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -68,64 +66,50 @@ StaffDetailsScreen::StaffDetailsScreen(QString staffId, QWidget* parent)
 {
     setObjectName(QStringLiteral("StaffDetailsScreen"));
     followTheme(this);
-    const QWidget* window = parent ? parent : QApplication::activeWindow();
-    _wide = Responsive::isDesktop(window) || Responsive::isLargeDesktop(window);
-    const AppTheme theme = ThemeController::current();
+    DetailPageScaffold::Options options;
+    options.notFoundText = QStringLiteral("Staff member not found");
+    options.notFoundIcon = QStringLiteral("user");
+    options.hideSingleTab = true;
+    options.errorsReportedElsewhere = true; // the controller's error dialog reports them
+    _page = new DetailPageScaffold(options, _c->detailState(), this);
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
-    auto* bar = new QHBoxLayout();
-    bar->setContentsMargins(8, 8, 8, 0);
-    auto* backButton = UiKit::backButton(theme.dark ? QColor(Qt::white) : QColor(Qt::black));
-    connect(backButton, &QToolButton::clicked, this, [this] { fireAndForget(back(), kStaffDetailsTag); });
-    bar->addWidget(backButton);
-    bar->addStretch();
-    col->addLayout(bar);
+    col->addWidget(_page);
+    _page->addAction(QStringLiteral("delete"), QStringLiteral("Delete"), Material::red600);
+    auto* holder = new QWidget();
+    _contentLayout = new QVBoxLayout(holder);
+    _contentLayout->setContentsMargins(0, 0, 0, 0);
+    _page->addTab(QStringLiteral("Details"), holder);
+    // The page opens on its back arrow, as the way back to the list.
+    PageFocus::setFirst(this, _page->backButton());
 
-    _states = new QStackedWidget();
-    auto* loading = new QWidget();
-    auto* loadingCol = new QVBoxLayout(loading);
-    auto* spinner = new QProgressBar();
-    spinner->setObjectName(QStringLiteral("staffDetailsLoading"));
-    spinner->setRange(0, 0);
-    spinner->setMaximumSize(120, 6);
-    loadingCol->addWidget(spinner, 0, Qt::AlignCenter);
-    _states->addWidget(loading);
-    auto* missing = new QWidget();
-    missing->setObjectName(QStringLiteral("staffNotFound"));
-    auto* missingCol = new QVBoxLayout(missing);
-    missingCol->addStretch();
-    missingCol->addWidget(UiKit::iconLabel(QStringLiteral("user"), QStringLiteral("user"), Material::grey400, 64), 0,
-                          Qt::AlignHCenter);
-    auto* missingText = PlainLabel::make(QStringLiteral("Staff member not found"), 16, 500, Material::grey600);
-    missingText->setAlignment(Qt::AlignCenter);
-    missingCol->addWidget(missingText);
-    missingCol->addStretch();
-    _states->addWidget(missing);
-    col->addWidget(_states, 1);
-
+    connect(_page, &DetailPageScaffold::backRequested, this, [this] { fireAndForget(back(), kStaffDetailsTag); });
+    connect(_page, &DetailPageScaffold::loadRequested, this,
+            [this] { fireAndForget(_c->fetchStaffDetails(_staffId), kStaffDetailsTag); });
+    connect(_page, &DetailPageScaffold::actionRequested, this, [this] { fireAndForget(archive(), kStaffDetailsTag); });
     connect(_c, &StaffController::detailsChanged, this, &StaffDetailsScreen::sync);
-    fireAndForget(_c->fetchStaffDetails(_staffId), kStaffDetailsTag);
+    const QWidget* window = parent ? parent : QApplication::activeWindow();
+    _wide = Responsive::isDesktop(window) || Responsive::isLargeDesktop(window);
+    followWidth(this, [this] {
+        const bool wide = Responsive::isDesktop(this) || Responsive::isLargeDesktop(this);
+        if (wide != _wide) {
+            _wide = wide;
+            sync();
+        }
+    });
+    _page->start();
     sync();
 }
 
 void StaffDetailsScreen::sync()
 {
-    if (_c->isLoadingDetails()) {
-        _states->setCurrentIndex(0);
-        return;
-    }
     const std::optional<Staff> staff = _c->selectedStaff();
-    if (!staff) {
-        _states->setCurrentIndex(1);
-        return;
-    }
-    if (_content) {
-        _states->removeWidget(_content);
+    if (!staff)
+        return; // the frame shows the loading or not-found state
+    if (_content)
         _content->deleteLater();
-    }
     _content = buildContent(*staff);
-    _states->addWidget(_content);
-    _states->setCurrentWidget(_content);
+    _contentLayout->addWidget(_content);
 }
 
 QWidget* StaffDetailsScreen::buildContent(const Staff& s)
@@ -147,23 +131,6 @@ QWidget* StaffDetailsScreen::buildContent(const Staff& s)
     banner->setFixedHeight(120);
     banner->setStyleSheet(QStringLiteral("#staffBanner{border-top-left-radius:20px;border-top-right-radius:20px;"
                                          "background:qlineargradient(x1:0,y1:0,x2:1,y2:1,stop:0 #FFA726,stop:0.5 #EC407A,stop:1 #81D4FA);}"));
-    auto* bannerRow = new QHBoxLayout(banner);
-    bannerRow->addStretch();
-    auto* more = new QToolButton();
-    more->setObjectName(QStringLiteral("staffMoreActions"));
-    more->setToolTip(QStringLiteral("More actions"));
-    more->setAccessibleName(QStringLiteral("More actions"));
-    more->setIcon(UiKit::icon(QStringLiteral("dots-vertical"), QStringLiteral("dots-vertical"), Qt::black, 18));
-    more->setStyleSheet(QStringLiteral("QToolButton{background:white;border-radius:16px;padding:6px;}"));
-    more->setPopupMode(QToolButton::InstantPopup);
-    auto* menu = new QMenu(more);
-    QAction* del = menu->addAction(UiKit::icon(QStringLiteral("trash"), QStringLiteral("trash"), Material::red600, 18),
-                                   QStringLiteral("Delete"));
-    del->setObjectName(QStringLiteral("delete"));
-    del->setData(QStringLiteral("delete"));
-    connect(del, &QAction::triggered, this, [this] { fireAndForget(archive(), kStaffDetailsTag); });
-    more->setMenu(menu);
-    bannerRow->addWidget(more, 0, Qt::AlignTop);
     profile->addWidget(banner);
 
     auto* body = new QWidget();

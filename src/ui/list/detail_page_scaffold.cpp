@@ -93,6 +93,7 @@ DetailPageScaffold::DetailPageScaffold(Options options, DetailState* state, QWid
         auto* back = UiKit::backButton(theme.textPrimary);
         connect(back, &QToolButton::clicked, this, &DetailPageScaffold::backRequested);
         bar->addWidget(back);
+        _back = back;
     }
     _title = new PlainLabel(_options.title);
     _title->setObjectName(QStringLiteral("detailTitle"));
@@ -254,9 +255,9 @@ void DetailPageScaffold::refreshView()
 {
     if (_state && _state->isShowing())
         _body = Body::Record;
-    else if (_state && !_state->error().isEmpty())
+    else if (_state && !_state->error().isEmpty() && !_options.errorsReportedElsewhere)
         _body = Body::Error;
-    else if (_state && _state->isNotFound())
+    else if (_state && (_state->isNotFound() || !_state->error().isEmpty()))
         _body = Body::NotFound;
     else
         _body = Body::Loading;

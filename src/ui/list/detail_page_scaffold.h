@@ -35,6 +35,9 @@ public:
         bool tabIconsAbove = false;
         // Not empty: a large grey icon over the not-found text.
         QString notFoundIcon{};
+        // A failed load shows the not-found state, not the error one (the
+        // failure is reported elsewhere, in a dialog).
+        bool errorsReportedElsewhere = false;
     };
     enum class Body { Loading, NotFound, Error, Record };
 
@@ -59,6 +62,8 @@ public:
     bool isWide() const { return _wide; }
     QTabWidget* tabs() const { return _tabs; }
     QToolButton* actionsButton() const { return _actionsButton; }
+    // The back arrow (null without backButton).
+    QToolButton* backButton() const { return _back; }
     // The narrow drawer (null while closed).
     QWidget* actionsDrawer() const { return _drawer; }
     // Opens the menu (wide) or the drawer (narrow).
@@ -93,6 +98,7 @@ private:
     QList<QPointer<QWidget>> _barWidgets;
     std::function<void()> _actionsHandler;
     QToolButton* _actionsButton;
+    QToolButton* _back = nullptr;
     QStackedWidget* _stack;
     QWidget* _loadingPanel;
     QWidget* _notFoundPanel;

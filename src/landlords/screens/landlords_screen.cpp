@@ -15,7 +15,6 @@
 #include "ui/widgets/page_focus.h"
 #include "ui/widgets/ui_kit.h"
 
-#include <QPainter>
 #include <QTimer>
 
 using LandlordTableModel = ColumnTableModel<LandlordListItem>;
@@ -25,20 +24,6 @@ namespace {
 const QString kLandlordsTag = QStringLiteral("LandlordsScreen");
 
 QString llOr(const std::optional<QString>& v) { return v ? *v : QStringLiteral("N/A"); }
-
-// The table's 36-pixel badge: a white person on the name's colour.
-QIcon llBadgeIcon(const QString& name)
-{
-    QPixmap pm(36, 36);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(AvatarUtils::getColorFromName(name));
-    p.drawEllipse(0, 0, 36, 36);
-    p.drawPixmap(8, 8, UiKit::icon(QStringLiteral("user"), QStringLiteral("user"), Qt::white, 20).pixmap(20, 20));
-    return QIcon(pm);
-}
 
 // The table's columns; a card shows the name, the contact when it is not
 // blank and the phone ("No phone").
@@ -50,7 +35,9 @@ QList<LandlordTableModel::Column> llColumns()
         return second.isEmpty() ? i.displayName() : i.displayName() + QLatin1Char('\n') + second;
     };
     landlord.cardText = [](const LandlordListItem& i) { return i.displayName().trimmed(); };
-    landlord.decoration = [](const LandlordListItem& i) -> QVariant { return llBadgeIcon(i.displayName()); };
+    landlord.decoration = [](const LandlordListItem& i) -> QVariant {
+        return AvatarUtils::badgeIcon(i.displayName(), 36, 0, UiKit::icon(QStringLiteral("user"), QStringLiteral("user"), Qt::white, 20));
+    };
     landlord.weight = QFont::DemiBold;
     auto plain = [](const char* header, std::optional<QString> LandlordListItem::*member, int width = 0) {
         LandlordTableModel::Column c{.headerText = QLatin1String(header), .onCard = false, .width = width};

@@ -18,11 +18,8 @@
 #include "ui/widgets/page_focus.h"
 #include "ui/widgets/ui_kit.h"
 
-#include <QHBoxLayout>
-#include <QPainter>
 #include <QPointer>
 #include <QTimer>
-#include <QToolButton>
 
 using StaffTableModel = ColumnTableModel<StaffListItem>;
 
@@ -38,26 +35,6 @@ void staffNavigate(const QString& path)
         router->toNamed(path);
 }
 
-// The table's avatar: the initials on the name's colour.
-QIcon staffAvatarIcon(const StaffListItem& item)
-{
-    QPixmap pm(36, 36);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    const QString name = item.displayName();
-    p.setBrush(AvatarUtils::getColorFromName(name));
-    p.drawEllipse(0, 0, 36, 36);
-    p.setPen(Qt::white);
-    QFont f = p.font();
-    f.setPixelSize(12);
-    f.setBold(true);
-    p.setFont(f);
-    p.drawText(QRect(0, 0, 36, 36), Qt::AlignCenter, AvatarUtils::getInitials(name));
-    return QIcon(pm);
-}
-
 // The table's columns; a card shows the name and the department, else the roles, else "Staff Member".
 QList<StaffTableModel::Column> staffColumns()
 {
@@ -67,7 +44,9 @@ QList<StaffTableModel::Column> staffColumns()
         return r.jobTitle ? name + QLatin1Char('\n') + *r.jobTitle : name;
     };
     staff.cardText = [](const StaffListItem& r) { return r.displayName(); };
-    staff.decoration = [](const StaffListItem& r) -> QVariant { return staffAvatarIcon(r); };
+    staff.decoration = [](const StaffListItem& r) -> QVariant {
+        return AvatarUtils::badgeIcon(r.displayName(), 36, 12);
+    };
     staff.weight = QFont::DemiBold;
     auto plain = [](const char* header, std::optional<QString> StaffListItem::*member, int width = 0) {
         StaffTableModel::Column c{.headerText = QLatin1String(header), .onCard = false, .width = width};
@@ -85,17 +64,6 @@ QList<StaffTableModel::Column> staffColumns()
     return {staff, plain("EMAIL", &StaffListItem::email, 180), plain("PHONE", &StaffListItem::phone),
             plain("ROLE", &StaffListItem::roles), department, status, actions};
 }
-
-// The row's actions: the buttons of its table cell; a card opens the details.
-struct StaffRowAction {
-    const char* key;
-    const char* text;
-    const char* icon;
-    QColor color;
-};
-const StaffRowAction kStaffRowActions[] = {{"view", "View details", "eye", Material::grey600},
-                                           {"edit", "Edit", "pencil", Material::blue},
-                                           {"archive", "Archive", "trash", Material::red600}};
 
 ListPageScaffold::Options staffPageOptions()
 {
@@ -136,11 +104,14 @@ StaffScreen::StaffScreen(QWidget* parent) : QWidget(parent), _c(&StaffController
     setObjectName(QStringLiteral("StaffScreen"));
     followTheme(this);
     StaffList* list = _c->list();
+    // A card opens the details; the table's cell shows Edit, Archive and View details as buttons.
     _model = new StaffTableModel(staffColumns(), [](const StaffListItem&) {
-        QList<RowAction> out;
-        for (const StaffRowAction& a : kStaffRowActions)
-            out.append({QLatin1String(a.key), QLatin1String(a.text)});
-        return out;
+        return QList<RowAction>{
+            {.key = QStringLiteral("view"), .text = QStringLiteral("View details"), .color = Material::grey600,
+             .icon = QStringLiteral("eye")},
+            {.key = QStringLiteral("edit"), .text = QStringLiteral("Edit"), .color = Material::blue, .icon = QStringLiteral("pencil")},
+            {.key = QStringLiteral("archive"), .text = QStringLiteral("Archive"), .color = Material::red600,
+             .icon = QStringLiteral("trash")}};
     }, this);
     _page = new ListPageScaffold(staffPageOptions(), _model, list, this);
     auto* outer = new QVBoxLayout(this);
@@ -214,8 +185,9 @@ StaffScreen::StaffScreen(QWidget* parent) : QWidget(parent), _c(&StaffController
         connect(field, &QLineEdit::textChanged, this, syncEmpty);
     syncEmpty();
     connect(list, &PagedListBase::rowsChanged, _model, [this, list] { _model->setRows(list->rows()); });
-    connect(_model, &QAbstractItemModel::modelReset, this, &StaffScreen::placeRowButtons);
     _model->setRows(list->rows());
+    showRowButtons(_page->table(), {QStringLiteral("edit"), QStringLiteral("archive"), QStringLiteral("view")},
+                   QStringLiteral("staffRow"));
     connect(_model, &ColumnModelBase::rowActionRequested, this, &StaffScreen::rowAction);
     connect(_page, &ListPageScaffold::primaryRequested, this, [this] {
         if (_page->isWide())
@@ -242,29 +214,6 @@ QPushButton* StaffScreen::statusChip() const { return _bars->chip(QStringLiteral
 QPushButton* StaffScreen::roleChip() const { return _bars->chip(QStringLiteral("staffRole")); }
 GroupedRowsModel* StaffScreen::groupModel() const { return _page->groupedRows(); }
 QListView* StaffScreen::cardList() const { return _page->cards(); }
-
-void StaffScreen::placeRowButtons()
-{
-    ListTableView* table = _page->table();
-    const int column = _model->actionsColumn();
-    for (int row = 0; row < _model->rowCount(); ++row) {
-        auto* cell = new QWidget();
-        auto* buttons = new QHBoxLayout(cell);
-        buttons->setContentsMargins(0, 0, 0, 0);
-        buttons->setSpacing(2);
-        // In the order of the table: Edit, Archive, View details.
-        for (const int at : {1, 2, 0}) {
-            const StaffRowAction& a = kStaffRowActions[at];
-            auto* b = UiKit::iconButton(QLatin1String(a.icon), QLatin1String(a.icon), QLatin1String(a.text), a.color, 18);
-            b->setObjectName(QStringLiteral("staffRow%1_%2").arg(row).arg(QLatin1String(a.key)));
-            const QString key = QLatin1String(a.key);
-            connect(b, &QToolButton::clicked, this, [this, row, key] { rowAction(row, key); });
-            buttons->addWidget(b);
-        }
-        buttons->addStretch();
-        table->setIndexWidget(_model->index(row, column), cell);
-    }
-}
 
 void StaffScreen::rowAction(int row, const QString& key)
 {

@@ -45,7 +45,6 @@ public:
     QListView* cardList() const;
 
 private:
-    void placeRowButtons();
     void rowAction(int row, const QString& key);
 
     StaffController* _c;

@@ -195,9 +195,10 @@ ListPageScaffold::ListPageScaffold(Options options, ColumnModelBase* model, Page
             connect(_floating, &QPushButton::clicked, this, &ListPageScaffold::primaryRequested);
         }
     }
-    // A page without a title shows none (its header holds only its buttons).
-    title->setVisible(!_options.title.isEmpty());
     _column->addLayout(header);
+    // A page without a title shows none (its header holds only its buttons).
+    if (_options.title.isEmpty())
+        title->hide();
 
     _stack = new QStackedWidget();
     _stack->setObjectName(QStringLiteral("listBody"));
@@ -487,12 +488,6 @@ void ListPageScaffold::setNarrowToolbar(QWidget* toolbar)
     _column->insertWidget(at, new SideScrollRow(toolbar, this));
     placeInTabOrder(toolbar);
     updateFiltersLook();
-}
-
-void ListPageScaffold::setSearchFields(QLineEdit* wide, QLineEdit* narrow)
-{
-    QPointer<QLineEdit> w(wide), n(narrow);
-    PageFocus::setSearchField(this, [this, w, n]() -> QWidget* { return _wide ? w.data() : n.data(); });
 }
 
 void ListPageScaffold::groupCards(std::function<QString(int row)> nameOf, GroupedCards options)

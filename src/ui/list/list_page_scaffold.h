@@ -122,8 +122,6 @@ public:
     // The list's search field (in the toolbar): focus goes there when the page
     // opens, and Ctrl+F puts it there.
     void setSearchField(QLineEdit* field);
-    // A search field for each width (setNarrowToolbar): the one on show is the page's.
-    void setSearchFields(QLineEdit* wide, QLineEdit* narrow);
     // A page's own title in the header row, in place of the plain title (owned by the scaffold).
     void setTitleWidget(QWidget* title);
     // Redraws the body from the state and the rows (done on every change of either).

@@ -6,6 +6,7 @@
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
 #include "ui/widgets/entry_colour_menu.h"
+#include "ui/widgets/ui_kit.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -20,6 +21,7 @@
 #include <QStyleOptionMenuItem>
 #include <QScrollBar>
 #include <QTimer>
+#include <QToolButton>
 
 #include <algorithm>
 #include <memory>
@@ -642,4 +644,36 @@ void CardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
                           fm.elidedText(cell.data(ColumnModelBase::CardTextRole).toString(), Qt::ElideRight, valueRect.width()));
     }
     painter->restore();
+}
+
+void showRowButtons(ListTableView* table, QStringList keys, QString namePrefix)
+{
+    auto place = [table, keys, namePrefix] {
+        ColumnModelBase* model = table->columnModel();
+        const int column = model ? model->actionsColumn() : -1;
+        if (column < 0)
+            return;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QList<RowAction> actions = model->rowActions(row);
+            auto* cell = new QWidget();
+            auto* buttons = new QHBoxLayout(cell);
+            buttons->setContentsMargins(0, 0, 0, 0);
+            buttons->setSpacing(2);
+            for (const QString& key : keys)
+                for (const RowAction& a : actions) {
+                    if (a.key != key)
+                        continue;
+                    QToolButton* b = UiKit::iconButton(a.icon, a.icon, a.text, a.color, 18);
+                    b->setObjectName(namePrefix + QString::number(row) + QLatin1Char('_') + key);
+                    QObject::connect(b, &QToolButton::clicked, model,
+                                     [model, row, key] { model->requestRowAction(row, key); });
+                    buttons->addWidget(b);
+                }
+            buttons->addStretch();
+            table->setIndexWidget(model->index(row, column), cell);
+        }
+    };
+    if (table->model())
+        QObject::connect(table->model(), &QAbstractItemModel::modelReset, table, place);
+    place();
 }

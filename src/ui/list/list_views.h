@@ -7,6 +7,7 @@
 #include <functional>
 
 class ColumnModelBase;
+class ListTableView;
 struct RowAction;
 class QMenu;
 
@@ -20,6 +21,12 @@ QMenu* openRowActions(QAbstractItemView* view, ColumnModelBase* model, int row, 
 // that asks for one. An entry's icon is drawn in its colour, and so is its text
 // with `colorText`. `run` gets the chosen key.
 QMenu* rowActionsMenu(QWidget* parent, const QList<RowAction>& actions, std::function<void(const QString&)> run);
+
+// Icon buttons in each row's actions cell of `table`, one per key of `keys` in
+// that order (its RowAction's icon and colour, its text as tooltip and
+// accessible name), named namePrefix + row + "_" + key; a press asks that
+// action of the row. Placed again after each reset of the model.
+void showRowButtons(ListTableView* table, QStringList keys, QString namePrefix);
 
 // Draws badge cells as tinted pills, cells with a second line as two lines
 // (the second smaller and grey); every other cell as plain text.

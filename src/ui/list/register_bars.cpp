@@ -14,7 +14,6 @@ RegisterBars::RegisterBars(ListPageScaffold* page, FilterSet filters, Options op
 {
     page->setToolbar(buildWide());
     page->setNarrowToolbar(buildNarrow());
-    page->setSearchFields(_wide, _narrow);
     for (DelayedSearchField* field : {_wide, _narrow}) {
         DelayedSearchField* other = field == _wide ? _narrow : _wide;
         connect(field, &QLineEdit::textEdited, this, [other](const QString& text) { other->setTextQuietly(text); });

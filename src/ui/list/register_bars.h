@@ -19,7 +19,8 @@ class QPushButton;
 // then "Reset". Below them a search field over a row of chips that scrolls
 // sideways: "Reset", then a chip per choice opening its sheet. Both search
 // fields show the same text (the one typed in mirrors into the other without a
-// search of its own); the page decides what a search, a choice and each Reset do.
+// search of its own); the page decides what a search, a choice and each Reset do,
+// and declares searchField() as its search field.
 class RegisterBars : public QObject {
     Q_OBJECT
 public:

@@ -120,3 +120,26 @@ void AvatarWidget::paintEvent(QPaintEvent*)
     p.setFont(AppFonts::font(_fontSize, 700));
     p.drawText(circle, Qt::AlignCenter, _initials);
 }
+
+QIcon AvatarUtils::badgeIcon(const QString& name, int size, int textSize, const QIcon& glyph)
+{
+    QPixmap pm(size, size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(getColorFromName(name));
+    p.drawEllipse(0, 0, size, size);
+    if (!glyph.isNull()) {
+        const int inner = size - 16;
+        p.drawPixmap(8, 8, glyph.pixmap(inner, inner));
+        return QIcon(pm);
+    }
+    p.setPen(Qt::white);
+    QFont f = p.font();
+    f.setPixelSize(textSize);
+    f.setBold(true);
+    p.setFont(f);
+    p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, getInitials(name));
+    return QIcon(pm);
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QIcon>
 #include <QString>
 #include <QWidget>
 #include <optional>
@@ -22,6 +23,9 @@ public:
                                 const std::optional<QString>& imageUrl = std::nullopt,
                                 const std::optional<QColor>& backgroundColor = std::nullopt, QWidget* parent = nullptr);
     static QWidget* getTextAvatar(const QString& name, QWidget* parent = nullptr);
+    // A round `size` icon on the name's colour for table cells: the initials
+    // in white at `textSize`, or `glyph` in white when one is given.
+    static QIcon badgeIcon(const QString& name, int size, int textSize, const QIcon& glyph = QIcon());
 };
 
 // The round avatar control buildAvatar makes.

@@ -15,6 +15,8 @@
 #include "ui/forms/form_field.h"
 #include "ui/list/column_table_model.h"
 #include "ui/widgets/busy_button.h"
+#include "ui/list/list_page_scaffold.h"
+#include "ui/list/register_bars.h"
 #include "ui/widgets/unified_table_pagination.h"
 
 #include <QAbstractButton>
@@ -66,7 +68,7 @@ TEST(LandlordsE2e, FromTheSideBarToANewLandlordWhoSignsIn)
     const PagedListState& paging = *c.list()->state();
     EXPECT_EQ(paging.total(), 45);
     EXPECT_EQ(paging.totalPages(), 9);
-    list->pager()->nextButton()->click();
+    list->scaffold()->pager()->nextButton()->click();
     ASSERT_TRUE(spinUntil([&] { return paging.page() == 2 && !c.isLoading(); }, 8000));
     EXPECT_EQ(list->tableModel()->rowCount(), 5);
 
@@ -78,7 +80,7 @@ TEST(LandlordsE2e, FromTheSideBarToANewLandlordWhoSignsIn)
     }, 8000));
     window->findChild<QPushButton*>("landlordResetButton")->click();
     ASSERT_TRUE(spinUntil([&] { return !c.isLoading() && c.list()->searchText().isEmpty() && paging.total() == 45; }, 8000));
-    QComboBox* status = list->statusBox();
+    QComboBox* status = list->bars()->box("landlordStatus");
     status->setCurrentIndex(status->findData("inactive"));
     Q_EMIT status->activated(status->currentIndex());
     ASSERT_TRUE(spinUntil([&] { return !c.isLoading() && paging.total() == 5; }, 8000));

@@ -69,8 +69,8 @@ TEST(LandlordsScreen, TableFrom1025AndCardsBelow)
         auto* page = w.put(new LandlordsScreen());
         ASSERT_TRUE(spinUntil([&] { return !f.controller().isLoading() && page->tableModel()->rowCount() == 3; }));
         EXPECT_EQ(page->isWide(), wide) << width;
-        EXPECT_EQ(page->table()->isVisible(), wide);
-        EXPECT_EQ(page->cardList()->isVisible(), !wide);
+        EXPECT_EQ(page->scaffold()->table()->isVisible(), wide);
+        EXPECT_EQ(page->scaffold()->cards()->isVisible(), !wide);
     }
 }
 
@@ -102,17 +102,17 @@ TEST(LandlordsScreen, CellsLoadingRowAndChipColours)
     EXPECT_EQ(red, QColor(0xC62828));
     EXPECT_EQ(m->data(m->index(2, 6), Qt::ForegroundRole).value<QColor>(), red);
     // All rows fit one page: no pager.
-    EXPECT_TRUE(page->pager()->isHidden() || page->pager()->pageButtons().isEmpty());
+    EXPECT_TRUE(page->scaffold()->pager()->isHidden() || page->scaffold()->pager()->pageButtons().isEmpty());
 
     // While a load runs the table ends with the loading row, the rows staying; View More opens the details.
     f.server.on("GET", "/api/agent/landlords", listAnswer(someRows(3), 1, 1, 3, 400));
     fireAndForget(f.controller().refreshLandlords(), "test");
-    ASSERT_TRUE(spinUntil([&] { return page->table()->loadingRow() && page->table()->loadingRow()->isVisible(); }));
+    ASSERT_TRUE(spinUntil([&] { return page->scaffold()->table()->loadingRow() && page->scaffold()->table()->loadingRow()->isVisible(); }));
     EXPECT_EQ(m->rowCount(), 3);
     m->requestRowAction(0, "view");
     EXPECT_EQ(w.router.currentLocation(), "/agent/landlords/1");
     ASSERT_TRUE(spinUntil([&] { return !f.controller().isLoading(); }));
-    EXPECT_TRUE(!page->table()->loadingRow() || !page->table()->loadingRow()->isVisible());
+    EXPECT_TRUE(!page->scaffold()->table()->loadingRow() || !page->scaffold()->table()->loadingRow()->isVisible());
 }
 
 TEST(LandlordsScreen, SearchRunsAtOnceAndAgainAfterThePause)
@@ -168,30 +168,30 @@ TEST(LandlordsScreen, NarrowGroupsLoadMoreAndEmptyStates)
     ASSERT_TRUE(spinUntil([&] { return f.controller().filteredLandlords().size() == 7; }, 10000));
     EXPECT_EQ(f.requests("GET", "/api/agent/landlords").last().queryValue("page"), "2");
     QStringList headers;
-    for (const auto& e : page->groupModel()->entries())
+    for (const auto& e : page->scaffold()->groupedRows()->entries())
         if (e.isHeader())
             headers << e.header;
     EXPECT_EQ(headers, (QStringList{"9", "A", "B", "U", "Z", "#"}));
     // Only letters with a group are buttons, and they scroll to it.
-    EXPECT_NE(page->indexBar()->findChild<QToolButton*>("indexLetter_Z"), nullptr);
-    EXPECT_EQ(page->indexBar()->findChild<QToolButton*>("indexLetter_Q"), nullptr);
-    page->indexBar()->findChild<QToolButton*>("indexLetter_Z")->click();
-    EXPECT_GT(page->cardList()->verticalScrollBar()->value(), 0);
+    EXPECT_NE(page->scaffold()->indexBar()->findChild<QToolButton*>("indexLetter_Z"), nullptr);
+    EXPECT_EQ(page->scaffold()->indexBar()->findChild<QToolButton*>("indexLetter_Q"), nullptr);
+    page->scaffold()->indexBar()->findChild<QToolButton*>("indexLetter_Z")->click();
+    EXPECT_GT(page->scaffold()->cards()->verticalScrollBar()->value(), 0);
 
     // A search without hits shows the empty state, not a bare index bar.
     typeInto(page->searchField(), "zz");
-    ASSERT_TRUE(spinUntil([&] { return page->emptyState()->isVisible(); }));
-    EXPECT_EQ(page->emptyState()->findChild<QLabel*>("emptyStateTitle")->text(), "No landlords match search");
-    EXPECT_FALSE(page->emptyState()->findChild<QPushButton*>("emptyActionButton")->isVisible());
+    ASSERT_TRUE(spinUntil([&] { return page->scaffold()->emptyPanel()->isVisible(); }));
+    EXPECT_EQ(page->scaffold()->emptyPanel()->findChild<QLabel*>("emptyStateTitle")->text(), "No landlords match search");
+    EXPECT_FALSE(page->scaffold()->emptyPanel()->findChild<QPushButton*>("emptyActionButton")->isVisible());
     EXPECT_FALSE(f.controller().landlords().isEmpty());
 
     // The status chip shows the raw value; the sheet sets it.
-    EXPECT_EQ(page->statusChip()->text(), "Status");
-    page->statusChip()->click();
+    EXPECT_EQ(page->bars()->chip("landlordStatus")->text(), "Status");
+    page->bars()->chip("landlordStatus")->click();
     QPushButton* inactive = nullptr;
     ASSERT_TRUE(spinUntil([&] { return (inactive = sheetEntry(w.window.get(), "Inactive")) != nullptr; }));
     inactive->click();
-    ASSERT_TRUE(spinUntil([&] { return page->statusChip()->text() == "inactive"; }));
+    ASSERT_TRUE(spinUntil([&] { return page->bars()->chip("landlordStatus")->text() == "inactive"; }));
 }
 
 TEST(AddLandlordDialog, PhoneMessageBusyStateAndOneRequest)

@@ -100,14 +100,14 @@ TEST(StaffScreens, DesktopTableActionsAndPager)
                 b = t;
         EXPECT_NE(b, nullptr) << name;
     }
-    EXPECT_TRUE(page->pager()->isVisible());
+    EXPECT_TRUE(page->scaffold()->pager()->isVisible());
 
     // View details; next replaces the rows; a loading row meanwhile.
     page->findChild<QToolButton*>("staffRow0_view")->click();
     EXPECT_EQ(w.router.currentLocation(), "/agent/staff/1");
     f.server.on("GET", "/api/agent/staff", staffListAnswer(staffRows(2, 20), 2, 3, 12, 300));
-    page->pager()->nextButton()->click();
-    ASSERT_TRUE(spinUntil([&] { return page->table()->loadingRow() && page->table()->loadingRow()->isVisible(); }));
+    page->scaffold()->pager()->nextButton()->click();
+    ASSERT_TRUE(spinUntil([&] { return page->scaffold()->table()->loadingRow() && page->scaffold()->table()->loadingRow()->isVisible(); }));
     EXPECT_EQ(m->rowCount(), 2);
     ASSERT_TRUE(spinUntil([&] { return !f.controller().isLoading(); }));
     EXPECT_EQ(m->rowCount(), 2);
@@ -127,7 +127,7 @@ TEST(StaffScreens, DesktopTableActionsAndPager)
     f.server.on("GET", "/api/agent/staff", staffListAnswer({}));
     runTask(f.controller().refreshStaff());
     EXPECT_EQ(m->rowCount(), 0);
-    EXPECT_FALSE(page->pager()->isVisible());
+    EXPECT_FALSE(page->scaffold()->pager()->isVisible());
 }
 
 TEST(StaffScreens, ResetSendsOneRequestAndTheSearchWaitsASecondAfterTheLastChange)
@@ -167,8 +167,8 @@ TEST(StaffScreens, ResetSendsOneRequestAndTheSearchWaitsASecondAfterTheLastChang
 
     // The role filter sends the role's id; a page made anew shows the term still held.
     runTask(f.controller().list()->search("Otieno"));
-    page->roleBox()->setCurrentIndex(2);
-    Q_EMIT page->roleBox()->activated(2);
+    page->bars()->box("staffRole")->setCurrentIndex(2);
+    Q_EMIT page->bars()->box("staffRole")->activated(2);
     ASSERT_TRUE(spinUntil([&] { return f.server.lastRequest().queryValue("role_id") == "2"; }));
     auto* again = w.put(new StaffScreen());
     EXPECT_EQ(again->bars()->wideSearch()->text(), "Otieno");
@@ -199,14 +199,14 @@ TEST(StaffScreens, MobileCardsChipsAndEmptyStates)
     f.server.on("GET", "/api/agent/staff", [](const RecordedRequest& r) {
         return r.queryValue("page") == "2" ? staffListAnswer(staffRows(3, 4), 2, 2, 6) : staffListAnswer(staffRows(3), 1, 2, 6);
     });
-    page->roleChip()->click();
+    page->bars()->chip("staffRole")->click();
     QPushButton* all = nullptr;
     ASSERT_TRUE(spinUntil([&] { return (all = sheetEntry(w.window.get(), "All")) != nullptr; }));
     EXPECT_TRUE(all->isChecked());
     sheetEntry(w.window.get(), "Caretaker")->click();
     ASSERT_TRUE(spinUntil([&] { return f.server.lastRequest().queryValue("role_id") == "3" && !f.controller().isLoading(); }));
-    EXPECT_EQ(page->roleChip()->text(), "Caretaker");
-    EXPECT_GT(page->groupModel()->rowCount(), 3); // the cards and their letters
+    EXPECT_EQ(page->bars()->chip("staffRole")->text(), "Caretaker");
+    EXPECT_GT(page->scaffold()->groupedRows()->rowCount(), 3); // the cards and their letters
     // The index marks the letters; none of them is a control.
     EXPECT_TRUE(page->scaffold()->indexBar()->findChildren<QToolButton*>().isEmpty());
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/app_exception.h"
+#include "foundation/http/envelope.h"
 #include "foundation/list/paged_list_state.h"
 
 #include <QList>
@@ -27,6 +28,26 @@ struct FetchedPage {
     QList<Row> rows;
     std::optional<PageTotals> totals;
 };
+
+// A family's paged answer as the page a list's fetch hands over, with the
+// answer's pagination (none: one page); an answer that is no success (or has
+// no data) raises ListRefused with its message.
+template <class Row, envelope::PagedReading How>
+FetchedPage<Row> fetchedPageOf(const envelope::Paged<Row, How>& answer)
+{
+    if (!answer.succeeded())
+        throw ListRefused(answer.message.value_or(QString()));
+    FetchedPage<Row> out;
+    out.rows = answer.rows();
+    out.totals = PageTotals::of(answer.data->pagination);
+    return out;
+}
+
+// A text as a request's optional value: none when empty.
+inline std::optional<QString> textOrNone(const QString& text)
+{
+    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+}
 
 // The pager's requests of one server-paged list, over the list's page load
 // load(append, limit, page). "Try Again" repeats what failed: the same next

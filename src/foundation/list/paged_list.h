@@ -99,6 +99,28 @@ public:
         // (clearing the search keeps them until the answer replaces them).
         bool emptyOnNewQuery = false;
         ListPaging::AppendRows<Row> appendRows{};
+
+        // A register of `noun` (five a page) that reports its failures in
+        // dialogs and keeps the rows it had: its loads' texts "An error
+        // occurred while fetching <noun>: " and "Failed to fetch <noun>", its
+        // searches' "An error occurred while searching <noun>: " and "Search
+        // failed"; a cleared search reloads the page shown.
+        static Options reportingRegister(QString tag, const QString& noun)
+        {
+            Options o;
+            o.tag = std::move(tag);
+            o.clearSearchKeepsPage = true;
+            o.texts.logText = QStringLiteral("Loading %1 failed: ").arg(noun);
+            o.texts.fallback = QStringLiteral("An unexpected error occurred.");
+            o.texts.keepRows = true;
+            ListPaging::Texts search = o.texts;
+            o.texts.prefix = QStringLiteral("An error occurred while fetching %1: ").arg(noun);
+            o.texts.refused = QStringLiteral("Failed to fetch %1").arg(noun);
+            search.prefix = QStringLiteral("An error occurred while searching %1: ").arg(noun);
+            search.refused = QStringLiteral("Search failed");
+            o.searchTexts = search;
+            return o;
+        }
     };
 
     PagedList(Options options, Fetch fetch, QObject* parent)

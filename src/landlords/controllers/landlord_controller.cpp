@@ -3,6 +3,7 @@
 #include "foundation/async.h"
 #include "foundation/dialogs/ui_bridge.h"
 #include "foundation/list/detail_load.h"
+#include "foundation/list/detail_state.h"
 #include "landlords/api/agent_landlord_api_service.h"
 
 #include <QJsonArray>
@@ -29,24 +30,6 @@ void landlordShowFailure(std::exception_ptr failure, const QString& prefix, cons
     landlordShowError(prefix + ErrorUtils::getErrorMessage(failure), title);
 }
 
-LandlordList::Options landlordListOptions()
-{
-    LandlordList::Options o;
-    o.pageSize = 5;
-    o.tag = kLandlordTag;
-    o.clearSearchKeepsPage = true;
-    o.texts.logText = QStringLiteral("Landlord list failed: ");
-    o.texts.fallback = QStringLiteral("An unexpected error occurred.");
-    o.texts.keepRows = true;
-    ListPaging::Texts search = o.texts;
-    o.texts.prefix = QStringLiteral("An error occurred while fetching landlords: ");
-    o.texts.refused = QStringLiteral("Failed to fetch landlords");
-    search.prefix = QStringLiteral("An error occurred while searching landlords: ");
-    search.refused = QStringLiteral("Search failed");
-    o.searchTexts = search;
-    return o;
-}
-
 QList<QVariantMap> landlordObjectsOf(const std::optional<QJsonArray>& list)
 {
     QList<QVariantMap> out;
@@ -60,32 +43,21 @@ QList<QVariantMap> landlordObjectsOf(const std::optional<QJsonArray>& list)
 
 } // namespace
 
-LandlordController::LandlordController()
-    : _api(&Registry::instance().find<AgentLandlordApiService>()),
-      _details(new DetailState(QString(), DetailState::integerIds(), this))
+LandlordController::LandlordController() : _api(&Registry::instance().find<AgentLandlordApiService>())
 {
     AgentLandlordApiService* api = _api;
     LandlordList::Fetch fetch = [api](LandlordQuery q, int page, int limit) -> QCoro::Task<FetchedPage<LandlordListItem>> {
-        std::optional<QString> search;
-        if (!q.search.isEmpty())
-            search = q.search;
+        const std::optional<QString> search = textOrNone(q.search);
         const std::optional<QString> status = q.status;
         const LandlordListResponse answer = co_await api->getLandlords(page, limit, search, status);
-        if (!answer.succeeded())
-            throw ListRefused(answer.message.value_or(QString()));
-        FetchedPage<LandlordListItem> out;
-        out.rows = answer.rows();
-        out.totals = PageTotals::of(answer.data->pagination);
-        co_return out;
+        co_return fetchedPageOf(answer);
     };
-    _list = new LandlordList(landlordListOptions(), fetch, this);
-    connect(_list->state(), &PagedListState::loadingChanged, this, &LandlordController::isLoadingChanged);
-    connect(_list->state(), &PagedListState::loadingMoreChanged, this, &LandlordController::isLoadingChanged);
+    _list = new LandlordList(LandlordList::Options::reportingRegister(kLandlordTag, QStringLiteral("landlords")), fetch, this);
+    follow(_list);
     connect(_list, &PagedListBase::rowsChanged, this, [this] {
         if (!_list->rowsFromSearch())
             _landlords = _list->rows();
     });
-    connect(_details, &DetailState::changed, this, &LandlordController::detailsChanged);
 }
 
 LandlordController::~LandlordController() = default;
@@ -132,7 +104,7 @@ QCoro::Task<void> LandlordController::refreshLandlords() { return _list->reload(
 
 std::optional<Landlord> LandlordController::selectedLandlord() const
 {
-    if (!_selected || !_details->isShowing() || _selected->idText() != _details->routeId())
+    if (!_selected || !detailState()->isShowing() || _selected->idText() != detailState()->routeId())
         return std::nullopt;
     return _selected;
 }
@@ -163,7 +135,7 @@ QCoro::Task<void> LandlordController::fetchLandlordDetails(QString id)
         landlordShowFailure(failure, QStringLiteral("An error occurred while fetching landlord details: "));
     };
     steps.refused = [](const QString& text) { landlordShowError(text); };
-    co_await loadDetail<Landlord>(this, _details, id, std::move(steps));
+    co_await loadDetail<Landlord>(this, detailState(), id, std::move(steps));
 }
 
 QCoro::Task<void> LandlordController::fetchLandlordPaymentDetails(QString landlordId)
@@ -171,7 +143,7 @@ QCoro::Task<void> LandlordController::fetchLandlordPaymentDetails(QString landlo
     QPointer<LandlordController> self(this);
     try {
         const QList<QVariantMap> details = co_await _api->getLandlordPaymentDetails(landlordId);
-        if (self && landlordId == _details->routeId())
+        if (self && landlordId == detailState()->routeId())
             setPaymentDetails(details);
     } catch (...) {
         // Silent by design: the list keeps what it held.
@@ -264,9 +236,7 @@ QCoro::Task<bool> LandlordController::deleteLandlordPaymentDetails(QString landl
 
 void LandlordController::clear()
 {
-    _list->reset();
-    _details->setRouteId(QString());
-    _details->clear();
+    clearRegister();
     _landlords.clear();
     _selected.reset();
     setPaymentDetails({});

@@ -1,9 +1,8 @@
 #pragma once
 
 #include "foundation/controller/change_operation.h"
-#include "foundation/list/detail_state.h"
+#include "foundation/controller/register_controller.h"
 #include "foundation/list/paged_list.h"
-#include "foundation/registry.h"
 #include "landlords/models/landlord.h"
 
 #include <QJsonObject>
@@ -25,10 +24,7 @@ struct LandlordQuery {
 using LandlordList = PagedList<LandlordListItem, LandlordQuery>;
 
 // One choice of a landlord form's drop-down.
-struct LandlordOption {
-    QString value;
-    QString label;
-};
+struct LandlordOption : ChoiceOption {};
 
 // The landlord register and the landlord open on its details page, with one
 // busy flag per change. Every outcome is reported here, through the shared
@@ -38,13 +34,8 @@ struct LandlordOption {
 // and a search, filter or page asked for while a load runs is sent by one
 // fresh load after it. A failed or refused load keeps the rows it had. The
 // details page shows a landlord only while its id is the route's id.
-class LandlordController : public QObject, public Lifecycle {
+class LandlordController : public RegisterController {
     Q_OBJECT
-    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
-    Q_PROPERTY(bool isLoadingDetails READ isLoadingDetails NOTIFY detailsChanged)
-    Q_PROPERTY(bool isCreating READ isCreating NOTIFY busyChanged)
-    Q_PROPERTY(bool isUpdating READ isUpdating NOTIFY busyChanged)
-    Q_PROPERTY(bool isArchiving READ isArchiving NOTIFY busyChanged)
     Q_PROPERTY(bool isSavingPaymentDetails READ isSavingPaymentDetails NOTIFY busyChanged)
     Q_PROPERTY(bool isDeletingPaymentDetails READ isDeletingPaymentDetails NOTIFY busyChanged)
 public:
@@ -64,7 +55,6 @@ public:
     const QList<LandlordListItem>& filteredLandlords() const { return _list->rows(); }
     // The rows of the last load that was not a search.
     const QList<LandlordListItem>& landlords() const { return _landlords; }
-    bool isLoading() const { return _list->state()->isLoading() || _list->state()->isLoadingMore(); }
     // The page shown again with the query in force (after a change, and the details page's back).
     QCoro::Task<void> refreshLandlords();
 
@@ -75,8 +65,6 @@ public:
     // The landlord of the details page, only while its id is the route's id.
     std::optional<Landlord> selectedLandlord() const;
     const QList<QVariantMap>& paymentDetails() const { return _paymentDetails; }
-    bool isLoadingDetails() const { return _details->isLoading(); }
-    DetailState* detailState() const { return _details; }
     // A load for another id first drops the landlord held; an id that is
     // not an integer sends nothing and reads as not found.
     QCoro::Task<void> fetchLandlordDetails(QString id);
@@ -84,9 +72,6 @@ public:
     QCoro::Task<void> fetchLandlordPaymentDetails(QString landlordId);
 
     // --- changes (false at once while the same change runs) ---
-    bool isCreating() const { return _isCreating; }
-    bool isUpdating() const { return _isUpdating; }
-    bool isArchiving() const { return _isArchiving; }
     bool isSavingPaymentDetails() const { return _isSavingPaymentDetails; }
     bool isDeletingPaymentDetails() const { return _isDeletingPaymentDetails; }
     QCoro::Task<bool> createLandlord(QJsonObject body);
@@ -100,10 +85,7 @@ public:
     void clear();
 
 Q_SIGNALS:
-    void isLoadingChanged();
-    void detailsChanged();
     void paymentDetailsChanged();
-    void busyChanged();
 
 private:
     // A change on its own busy flag, with the failure, refusal and success texts of `action`.
@@ -112,13 +94,9 @@ private:
 
     AgentLandlordApiService* _api;
     LandlordList* _list;
-    DetailState* _details;
     QList<LandlordListItem> _landlords;
     std::optional<Landlord> _selected;
     QList<QVariantMap> _paymentDetails;
-    bool _isCreating = false;
-    bool _isUpdating = false;
-    bool _isArchiving = false;
     bool _isSavingPaymentDetails = false;
     bool _isDeletingPaymentDetails = false;
 };

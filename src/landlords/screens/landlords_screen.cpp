@@ -116,23 +116,15 @@ LandlordsScreen::LandlordsScreen(QWidget* parent) : QWidget(parent), _c(&Landlor
     _page->groupCards([this](int row) { return _model->row(row).displayName(); }, {});
 
     FilterSet filters;
-    FilterSet::Choice status;
-    status.key = QStringLiteral("landlordStatus");
-    status.label = status.barName = QStringLiteral("Status");
-    status.allText = QStringLiteral("All Statuses");
-    status.options = [] {
-        QList<QPair<QString, QString>> out;
-        for (const LandlordOption& o : LandlordController::statusOptions())
-            out.append({o.value, o.label});
-        return out;
-    };
-    status.current = [list] { return list->query().status; };
-    status.choose = [list](std::optional<QString> value) {
-        LandlordQuery q = list->query();
-        q.status = std::move(value);
-        fireAndForget(list->applyFilters(q), kLandlordsTag);
-    };
-    filters.add(status);
+    filters.add(FilterSet::ofQuery(list, &LandlordQuery::status,
+                                   {.key = QStringLiteral("landlordStatus"), .label = QStringLiteral("Status"),
+                                    .barName = QStringLiteral("Status"), .allText = QStringLiteral("All Statuses"),
+                                    .options = [] {
+                                        QList<QPair<QString, QString>> out;
+                                        for (const LandlordOption& o : LandlordController::statusOptions())
+                                            out.append({o.value, o.label});
+                                        return out;
+                                    }}));
     _bars = new RegisterBars(_page, filters, llBarOptions());
     // Declared on the page itself, so focus waits for the field until the page is on show.
     PageFocus::setSearchField(this, [this]() -> QWidget* { return searchField(); });
@@ -183,14 +175,6 @@ LandlordsScreen::LandlordsScreen(QWidget* parent) : QWidget(parent), _c(&Landlor
 
 bool LandlordsScreen::isWide() const { return _page->isWide(); }
 QLineEdit* LandlordsScreen::searchField() const { return _bars->searchField(); }
-ListTableView* LandlordsScreen::table() const { return _page->table(); }
-UnifiedTablePagination* LandlordsScreen::pager() const { return _page->pager(); }
-QComboBox* LandlordsScreen::statusBox() const { return _bars->box(QStringLiteral("landlordStatus")); }
-QPushButton* LandlordsScreen::statusChip() const { return _bars->chip(QStringLiteral("landlordStatus")); }
-GroupedRowsModel* LandlordsScreen::groupModel() const { return _page->groupedRows(); }
-QListView* LandlordsScreen::cardList() const { return _page->cards(); }
-QWidget* LandlordsScreen::emptyState() const { return _page->emptyPanel(); }
-QWidget* LandlordsScreen::indexBar() const { return _page->indexBar(); }
 
 void LandlordsScreen::openLandlord(const LandlordListItem& item)
 {

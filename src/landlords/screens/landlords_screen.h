@@ -4,16 +4,10 @@
 
 #include <QWidget>
 
-class GroupedRowsModel;
 class LandlordController;
 class ListPageScaffold;
-class ListTableView;
-class QComboBox;
 class QLineEdit;
-class QListView;
-class QPushButton;
 class RegisterBars;
-class UnifiedTablePagination;
 template <class Row>
 class ColumnTableModel;
 
@@ -29,18 +23,13 @@ public:
 
     bool isWide() const;
     LandlordController* controller() const { return _c; }
+    // The frame: its table, pager, grouped cards, index and empty state.
     ListPageScaffold* scaffold() const { return _page; }
+    // The filter bars: the status drop-down ("landlordStatus") and chip.
+    RegisterBars* bars() const { return _bars; }
     // The search field on show.
     QLineEdit* searchField() const;
     ColumnTableModel<LandlordListItem>* tableModel() const { return _model; }
-    ListTableView* table() const;
-    UnifiedTablePagination* pager() const;
-    QComboBox* statusBox() const;
-    QPushButton* statusChip() const;
-    GroupedRowsModel* groupModel() const;
-    QListView* cardList() const;
-    QWidget* emptyState() const;
-    QWidget* indexBar() const;
 
     // Opens a row's details page; a row without an id goes nowhere.
     static void openLandlord(const LandlordListItem& item);

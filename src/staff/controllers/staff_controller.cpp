@@ -4,6 +4,7 @@
 #include "foundation/controller/change_operation.h"
 #include "foundation/dialogs/ui_bridge.h"
 #include "foundation/list/detail_load.h"
+#include "foundation/list/detail_state.h"
 #include "foundation/log.h"
 #include "staff/api/agent_staff_api_service.h"
 
@@ -30,49 +31,19 @@ void staffShowFailure(std::exception_ptr failure, const QString& prefix)
     staffShowError(prefix + ErrorUtils::getErrorMessage(failure));
 }
 
-StaffList::Options staffListOptions()
-{
-    StaffList::Options o;
-    o.pageSize = 5;
-    o.tag = kStaffTag;
-    o.clearSearchKeepsPage = true;
-    o.texts.logText = QStringLiteral("Staff list failed: ");
-    o.texts.fallback = QStringLiteral("An unexpected error occurred.");
-    o.texts.keepRows = true;
-    ListPaging::Texts search = o.texts;
-    o.texts.prefix = QStringLiteral("An error occurred while fetching staff: ");
-    o.texts.refused = QStringLiteral("Failed to fetch staff");
-    search.prefix = QStringLiteral("An error occurred while searching staff: ");
-    search.refused = QStringLiteral("Search failed");
-    o.searchTexts = search;
-    return o;
-}
-
 } // namespace
 
-StaffController::StaffController()
-    : _api(&Registry::instance().find<AgentStaffApiService>()),
-      _details(new DetailState(QString(), DetailState::integerIds(), this))
+StaffController::StaffController() : _api(&Registry::instance().find<AgentStaffApiService>())
 {
     AgentStaffApiService* api = _api;
     StaffList::Fetch fetch = [api](StaffQuery q, int page, int limit) -> QCoro::Task<FetchedPage<StaffListItem>> {
-        std::optional<QString> search;
-        if (!q.search.isEmpty())
-            search = q.search;
-        const std::optional<QString> status = q.status;
-        const std::optional<QString> role = q.role;
+        const std::optional<QString> search = textOrNone(q.search);
+        const std::optional<QString> status = q.status, role = q.role;
         const StaffListResponse answer = co_await api->getStaff(page, limit, status, role, search);
-        if (!answer.succeeded())
-            throw ListRefused(answer.message.value_or(QString()));
-        FetchedPage<StaffListItem> out;
-        out.rows = answer.rows();
-        out.totals = PageTotals::of(answer.data->pagination);
-        co_return out;
+        co_return fetchedPageOf(answer);
     };
-    _list = new StaffList(staffListOptions(), fetch, this);
-    connect(_list->state(), &PagedListState::loadingChanged, this, &StaffController::isLoadingChanged);
-    connect(_list->state(), &PagedListState::loadingMoreChanged, this, &StaffController::isLoadingChanged);
-    connect(_details, &DetailState::changed, this, &StaffController::detailsChanged);
+    _list = new StaffList(StaffList::Options::reportingRegister(kStaffTag, QStringLiteral("staff")), fetch, this);
+    follow(_list);
 }
 
 StaffController::~StaffController() = default;
@@ -166,8 +137,8 @@ QCoro::Task<void> StaffController::fetchRoles()
 
 std::optional<Staff> StaffController::selectedStaff() const
 {
-    if (!_selected || !_details->isShowing() || !_selected->id
-        || QString::number(*_selected->id) != _details->routeId())
+    if (!_selected || !detailState()->isShowing() || !_selected->id
+        || QString::number(*_selected->id) != detailState()->routeId())
         return std::nullopt;
     return _selected;
 }
@@ -196,7 +167,7 @@ QCoro::Task<void> StaffController::fetchStaffDetails(QString id)
         staffShowFailure(failure, QStringLiteral("An error occurred while fetching staff details: "));
     };
     steps.refused = [](const QString& text) { staffShowError(text); };
-    co_await loadDetail<Staff>(this, _details, id, std::move(steps));
+    co_await loadDetail<Staff>(this, detailState(), id, std::move(steps));
 }
 
 // ---------------------------------------------------------------- changes
@@ -284,9 +255,7 @@ QCoro::Task<bool> StaffController::sendInvite(QString id)
 
 void StaffController::clear()
 {
-    _list->reset();
-    _details->setRouteId(QString());
-    _details->clear();
+    clearRegister();
     _roles = QJsonArray();
     _selected.reset();
     Q_EMIT rolesChanged();

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "foundation/list/detail_state.h"
+#include "foundation/controller/register_controller.h"
 #include "foundation/list/paged_list.h"
-#include "foundation/registry.h"
 #include "staff/models/staff.h"
 
 #include <QJsonArray>
@@ -25,10 +24,7 @@ struct StaffQuery {
 using StaffList = PagedList<StaffListItem, StaffQuery>;
 
 // One choice of the status pick-lists.
-struct StaffOption {
-    QString value;
-    QString label;
-};
+struct StaffOption : ChoiceOption {};
 
 // The agency's staff administration: the paged, filtered, searchable list,
 // the roles, the member of the details page and the changes, each change with
@@ -40,14 +36,9 @@ struct StaffOption {
 // load after it, so isLoading stays set until the latest load ends. A failed
 // or refused load keeps the rows. The details page shows a member only while
 // its id is the route's id.
-class StaffController : public QObject, public Lifecycle {
+class StaffController : public RegisterController {
     Q_OBJECT
-    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
     Q_PROPERTY(bool isLoadingRoles READ isLoadingRoles NOTIFY rolesChanged)
-    Q_PROPERTY(bool isLoadingDetails READ isLoadingDetails NOTIFY detailsChanged)
-    Q_PROPERTY(bool isCreating READ isCreating NOTIFY busyChanged)
-    Q_PROPERTY(bool isUpdating READ isUpdating NOTIFY busyChanged)
-    Q_PROPERTY(bool isArchiving READ isArchiving NOTIFY busyChanged)
     Q_PROPERTY(bool isSendingInvite READ isSendingInvite NOTIFY busyChanged)
 public:
     StaffController();
@@ -63,7 +54,6 @@ public:
     // --- list ---
     StaffList* list() const { return _list; }
     const QList<StaffListItem>& staffList() const { return _list->rows(); }
-    bool isLoading() const { return _list->state()->isLoading() || _list->state()->isLoadingMore(); }
     static const QList<StaffOption>& statusOptions();
     // The page shown again with the query in force (after a change, and the details page's back).
     QCoro::Task<void> refreshStaff();
@@ -80,16 +70,12 @@ public:
     // --- details ---
     // The member of the details page, only while its id is the route's id.
     std::optional<Staff> selectedStaff() const;
-    bool isLoadingDetails() const { return _details->isLoading(); }
-    DetailState* detailState() const { return _details; }
     // A load for another id first drops the member held; an id that is not a
     // whole number sends nothing and reads as not found.
     QCoro::Task<void> fetchStaffDetails(QString id);
 
     // --- changes (false at once while the same change runs) ---
-    bool isCreating() const { return _isCreating; }
-    bool isUpdating() const { return _isUpdating; }
-    bool isArchiving() const { return _isArchiving || _isConfirmingArchive; }
+    bool isArchiving() const override { return _isArchiving || _isConfirmingArchive; }
     bool isSendingInvite() const { return _isSendingInvite; }
     // True only once the success dialog has been closed.
     QCoro::Task<bool> createStaff(QJsonObject data);
@@ -102,23 +88,16 @@ public:
     void clear();
 
 Q_SIGNALS:
-    void isLoadingChanged();
     void rolesChanged();
-    void detailsChanged();
-    void busyChanged();
 
 private:
     void setFlag(bool& flag, bool value);
 
     AgentStaffApiService* _api;
     StaffList* _list;
-    DetailState* _details;
     QJsonArray _roles;
     bool _isLoadingRoles = false;
     std::optional<Staff> _selected;
-    bool _isCreating = false;
-    bool _isUpdating = false;
-    bool _isArchiving = false;
     bool _isConfirmingArchive = false;
     bool _isSendingInvite = false;
 };

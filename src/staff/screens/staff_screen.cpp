@@ -122,42 +122,26 @@ StaffScreen::StaffScreen(QWidget* parent) : QWidget(parent), _c(&StaffController
                       {.indexJumps = false, .card = {.cardHeight = 72, .headerHeight = 28}});
 
     FilterSet filters;
-    FilterSet::Choice status;
-    status.key = QStringLiteral("staffStatus");
-    status.label = status.barName = QStringLiteral("Status");
-    status.allText = QStringLiteral("All Statuses");
-    status.options = [] {
-        QList<QPair<QString, QString>> out;
-        for (const StaffOption& o : StaffController::statusOptions())
-            out.append({o.value, o.label});
-        return out;
-    };
-    status.current = [list] { return list->query().status; };
-    status.choose = [list](std::optional<QString> value) {
-        StaffQuery q = list->query();
-        q.status = std::move(value);
-        fireAndForget(list->applyFilters(q), kStaffScreenTag);
-    };
-    filters.add(status);
+    filters.add(FilterSet::ofQuery(list, &StaffQuery::status,
+                                   {.key = QStringLiteral("staffStatus"), .label = QStringLiteral("Status"),
+                                    .barName = QStringLiteral("Status"), .allText = QStringLiteral("All Statuses"),
+                                    .options = [] {
+                                        QList<QPair<QString, QString>> out;
+                                        for (const StaffOption& o : StaffController::statusOptions())
+                                            out.append({o.value, o.label});
+                                        return out;
+                                    }}));
     // A role stands for its id; its chip reads its name.
-    FilterSet::Choice role;
-    role.key = QStringLiteral("staffRole");
-    role.label = role.barName = QStringLiteral("Role");
-    role.allText = QStringLiteral("All Roles");
+    FilterSet::Choice role{.key = QStringLiteral("staffRole"), .label = QStringLiteral("Role"),
+                           .barName = QStringLiteral("Role"), .allText = QStringLiteral("All Roles")};
     role.options = [this] {
         QList<QPair<QString, QString>> out;
         for (const QJsonValue& v : _c->roles())
             out.append({staffRoleId(v.toObject()), StaffController::roleName(v.toObject())});
         return out;
     };
-    role.current = [list] { return list->query().role; };
-    role.choose = [list](std::optional<QString> value) {
-        StaffQuery q = list->query();
-        q.role = std::move(value);
-        fireAndForget(list->applyFilters(q), kStaffScreenTag);
-    };
     role.chipText = [this](const QString& id) { return _c->roleNameOf(id).value_or(id); };
-    filters.add(role);
+    filters.add(FilterSet::ofQuery(list, &StaffQuery::role, role));
     _bars = new RegisterBars(_page, filters, staffBarOptions());
     // Declared on the page itself, so focus waits for the field until the page is on show.
     PageFocus::setSearchField(this, [this]() -> QWidget* { return searchField(); });
@@ -206,14 +190,6 @@ StaffScreen::StaffScreen(QWidget* parent) : QWidget(parent), _c(&StaffController
 
 bool StaffScreen::isWide() const { return _page->isWide(); }
 QLineEdit* StaffScreen::searchField() const { return _bars->searchField(); }
-ListTableView* StaffScreen::table() const { return _page->table(); }
-UnifiedTablePagination* StaffScreen::pager() const { return _page->pager(); }
-QComboBox* StaffScreen::statusBox() const { return _bars->box(QStringLiteral("staffStatus")); }
-QComboBox* StaffScreen::roleBox() const { return _bars->box(QStringLiteral("staffRole")); }
-QPushButton* StaffScreen::statusChip() const { return _bars->chip(QStringLiteral("staffStatus")); }
-QPushButton* StaffScreen::roleChip() const { return _bars->chip(QStringLiteral("staffRole")); }
-GroupedRowsModel* StaffScreen::groupModel() const { return _page->groupedRows(); }
-QListView* StaffScreen::cardList() const { return _page->cards(); }
 
 void StaffScreen::rowAction(int row, const QString& key)
 {

@@ -4,16 +4,10 @@
 
 #include <QWidget>
 
-class GroupedRowsModel;
 class ListPageScaffold;
-class ListTableView;
-class QComboBox;
 class QLineEdit;
-class QListView;
-class QPushButton;
 class RegisterBars;
 class StaffController;
-class UnifiedTablePagination;
 template <class Row>
 class ColumnTableModel;
 
@@ -30,19 +24,13 @@ public:
 
     bool isWide() const;
     StaffController* controller() const { return _c; }
+    // The frame: its table, pager, grouped cards and empty state.
     ListPageScaffold* scaffold() const { return _page; }
+    // The filter bars: the "staffStatus" and "staffRole" drop-downs and chips.
     RegisterBars* bars() const { return _bars; }
     // The search field on show.
     QLineEdit* searchField() const;
     ColumnTableModel<StaffListItem>* tableModel() const { return _model; }
-    ListTableView* table() const;
-    UnifiedTablePagination* pager() const;
-    QComboBox* statusBox() const;
-    QComboBox* roleBox() const;
-    QPushButton* statusChip() const;
-    QPushButton* roleChip() const;
-    GroupedRowsModel* groupModel() const;
-    QListView* cardList() const;
 
 private:
     void rowAction(int row, const QString& key);

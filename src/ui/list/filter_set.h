@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/async.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -43,6 +45,19 @@ public:
     };
 
     void add(Choice choice) { _choices.append({std::move(choice), {}}); }
+    // A choice over one optional member of a PagedList's query: it shows the
+    // member and a choice applies the filters at once (page 1).
+    template <class List, class Query>
+    static Choice ofQuery(List* list, std::optional<QString> Query::*member, Choice choice)
+    {
+        choice.current = [list, member] { return list->query().*member; };
+        choice.choose = [list, member](std::optional<QString> value) {
+            Query q = list->query();
+            q.*member = std::move(value);
+            fireAndForget(list->applyFilters(q), list->tag());
+        };
+        return choice;
+    }
     void add(Opener opener) { _choices.append({{}, std::move(opener)}); }
 
     // Fresh controls for the bar, in declaration order.

@@ -426,7 +426,8 @@ void ListPageScaffold::setTitleWidget(QWidget* title)
 {
     if (!title)
         return;
-    const bool shown = _title->isVisibleTo(this);
+    // An empty title was hidden only for being empty.
+    const bool shown = _title->isVisibleTo(this) || _options.title.isEmpty();
     delete _header->replaceWidget(_title, title);
     delete _title;
     _title = title;

@@ -74,6 +74,26 @@ TEST(LandlordsScreen, TableFrom1025AndCardsBelow)
     }
 }
 
+TEST(LandlordsScreen, AResizeAcrossTheBreakpointKeepsTheTypedSearchAndTheChosenRow)
+{
+    Fixture f;
+    f.server.on("GET", "/api/agent/landlords", listAnswer(someRows(3), 1, 1, 3));
+    ScreenWindow w(1280);
+    auto* page = w.put(new LandlordsScreen());
+    ASSERT_TRUE(spinUntil([&] { return !f.controller().isLoading() && page->tableModel()->rowCount() == 3; }));
+    typeInto(page->searchField(), "Comp");
+    ASSERT_TRUE(spinUntil([&] { return f.controller().list()->searchText() == "Comp" && !f.controller().isLoading(); }));
+    page->scaffold()->table()->setCurrentIndex(page->tableModel()->index(1, 0));
+    for (const auto& [width, wide] : {std::pair{1024, false}, std::pair{1025, true}, std::pair{1000, false}}) {
+        w.window->resize(width, 900);
+        ASSERT_TRUE(spinUntil([&] { return page->isWide() == wide; })) << width;
+        EXPECT_EQ(page->searchField()->text(), "Comp") << width;
+        const int chosen = wide ? page->scaffold()->table()->currentIndex().row()
+                                : page->scaffold()->groupedRows()->rowOf(page->scaffold()->cards()->currentIndex().row());
+        EXPECT_EQ(chosen, 1) << width;
+    }
+}
+
 TEST(LandlordsScreen, CellsLoadingRowAndChipColours)
 {
     Fixture f;

@@ -258,3 +258,73 @@ TEST(FilterSet, TheBarAndTheSheetShowAndChangeTheSameFilters)
 }
 
 } // namespace
+
+namespace {
+using NameModel = ColumnTableModel<QString>;
+}
+
+// The narrow cards grouped by letter: headers before their groups, a card's
+// action reaches its row, the index jumps, and the row chosen on one width is
+// chosen on the other.
+TEST(ListPageScaffoldGroupedCards, LettersHeadTheirGroupsAndTheChosenRowCrossesWidths)
+{
+    QWidget window;
+    PagedListState state;
+    NameModel::Column name;
+    name.headerText = "NAME";
+    name.text = [](const QString& n) { return n; };
+    name.cardText = [](const QString& n) { return n.trimmed(); };
+    NameModel::Column kind{.headerText = "KIND"};
+    kind.text = [](const QString& n) { return n.startsWith('Z') ? QString("Last") : QString(); };
+    auto* model = new NameModel({name, kind}, [](const QString&) { return QList<RowAction>{{"open", "Open"}}; }, &window);
+    model->setRows({"Zeta", "amani", "Baraka", " ", "Bahati"});
+    ListPageScaffold::Options o;
+    o.title = "People";
+    auto* page = new ListPageScaffold(o, model, &state);
+    page->groupCards([model](int row) { return model->row(row); }, {});
+    (new QVBoxLayout(&window))->addWidget(page);
+    const PagedListState::Load load = state.begin(1, 5);
+    state.succeedWithTotals(load, PageTotals{1, 5, 1});
+    window.resize(600, 700);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_FALSE(page->isWide());
+    GroupedRowsModel* groups = page->groupedRows();
+    QStringList shown;
+    for (int entry = 0; entry < groups->rowCount(); ++entry)
+        shown << (groups->data(groups->index(entry, 0), GroupedRowsModel::HeaderRole).toBool()
+                      ? "[" + groups->index(entry, 0).data().toString() + "]"
+                      : PersonCardDelegate::titleOf(groups->index(entry, 0)));
+    EXPECT_EQ(shown, (QStringList{"[A]", "amani", "[B]", "Bahati", "Baraka", "[Z]", "Zeta", "[#]", ""}));
+    // A card's lines are the other card columns' non-empty texts.
+    EXPECT_EQ(PersonCardDelegate::linesOf(groups->index(groups->entryOf(0), 0)), QStringList{"Last"});
+    EXPECT_TRUE(PersonCardDelegate::linesOf(groups->index(groups->entryOf(1), 0)).isEmpty());
+    EXPECT_TRUE(page->cards()->isVisible());
+
+    // Headers have no action; a card's action reaches its row of the list model.
+    QList<int> asked;
+    QObject::connect(model, &ColumnModelBase::rowActionRequested, &window, [&](int row, const QString&) { asked << row; });
+    EXPECT_TRUE(groups->rowActions(0).isEmpty());
+    QTest::mouseClick(page->cards()->viewport(), Qt::LeftButton, {}, page->cards()->visualRect(groups->index(0, 0)).center());
+    QTest::mouseClick(page->cards()->viewport(), Qt::LeftButton, {},
+                      page->cards()->visualRect(groups->index(groups->entryOf(2), 0)).center());
+    EXPECT_EQ(asked, QList<int>{2});
+
+    // Letters that head a group are buttons; the others only marks.
+    for (const char* letter : {"A", "B", "Z", "#"})
+        EXPECT_NE(page->indexBar()->findChild<QToolButton*>(QString("indexLetter_") + letter), nullptr) << letter;
+    EXPECT_EQ(page->indexBar()->findChild<QToolButton*>("indexLetter_Q"), nullptr);
+
+    // The row chosen on the cards is the table's on a wide window, and back.
+    page->cards()->setCurrentIndex(groups->index(groups->entryOf(2), 0));
+    window.resize(1280, 700);
+    ASSERT_TRUE(spinUntil([&] { return page->isWide(); }));
+    EXPECT_EQ(page->table()->currentIndex().row(), 2);
+    page->table()->setCurrentIndex(model->index(0, 0));
+    window.resize(600, 700);
+    ASSERT_TRUE(spinUntil([&] { return !page->isWide(); }));
+    EXPECT_EQ(groups->rowOf(page->cards()->currentIndex().row()), 0);
+    // New rows are grouped again.
+    model->setRows({"Zeta", "amani", "Baraka", " ", "Bahati", "Amina"});
+    EXPECT_EQ(groups->entries().size(), 10);
+}

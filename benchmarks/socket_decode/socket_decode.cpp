@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -103,6 +104,44 @@ void BM_EncodePacket(benchmark::State& state, const char* kind)
     }
     report(state, cached(kind).wire.size());
 }
+
+// Sizes from 1 KB to 1 MB: the encode beside a bare QJsonDocument write of the
+// same value, so the ratio of the two rows at each size is the framing's cost.
+const Sample& sized(qsizetype bytes)
+{
+    static QMap<qsizetype, Sample> samples;
+    auto it = samples.find(bytes);
+    if (it == samples.end()) {
+        const QByteArray json = eventJson(bytes);
+        it = samples.insert(bytes, Sample{json, QByteArray("2") + json});
+    }
+    return *it;
+}
+
+void BM_JsonWriteBySize(benchmark::State& state)
+{
+    const Sample& s = sized(state.range(0));
+    const QJsonDocument doc = QJsonDocument::fromJson(s.json);
+    for (auto _ : state) {
+        auto text = doc.toJson(QJsonDocument::Compact);
+        benchmark::DoNotOptimize(text);
+    }
+    report(state, s.json.size());
+}
+
+void BM_EncodePacketBySize(benchmark::State& state)
+{
+    const Sample& s = sized(state.range(0));
+    const Packet packet = *socketio::decodePacket(s.wire).packet;
+    for (auto _ : state) {
+        auto wire = socketio::encodePacket(packet);
+        benchmark::DoNotOptimize(wire);
+    }
+    report(state, s.wire.size());
+}
+
+BENCHMARK(BM_JsonWriteBySize)->RangeMultiplier(4)->Range(1 << 10, 1 << 20);
+BENCHMARK(BM_EncodePacketBySize)->RangeMultiplier(4)->Range(1 << 10, 1 << 20);
 
 // The whole road of one polled message: payload split, Engine.IO, Socket.IO.
 void BM_PollingPayloadToPacket(benchmark::State& state, const char* kind)

@@ -86,6 +86,36 @@ std::optional<QString> serverTextOf(const QString& body)
     return text;
 }
 
+// The first character after leading blanks is '<' (the way trimmed() reads
+// blanks, without copying a large body).
+bool startsWithMarkup(const QString& body)
+{
+    for (const QChar c : body)
+        if (!c.isSpace())
+            return c == QLatin1Char('<');
+    return false;
+}
+
+QJsonObject parseJsonText(const QString& body)
+{
+    if (body.isEmpty())
+        throw AppException(QStringLiteral("Server returned an empty response. Please try again."));
+    if (startsWithMarkup(body))
+        throw AppException(QStringLiteral("Server appears offline or unreachable. Please check your connection and try again."));
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(body.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError) {
+        // QJsonDocument takes only objects and arrays; a bare scalar is valid JSON.
+        const QJsonDocument wrapped = QJsonDocument::fromJson("[" + body.toUtf8() + "]", &error);
+        if (error.error == QJsonParseError::NoError && wrapped.array().size() == 1)
+            throw AppException(QStringLiteral("Server returned an unexpected response format."));
+        throw AppException(QStringLiteral("Server returned invalid response format. Please try again later."));
+    }
+    if (!doc.isObject())
+        throw AppException(QStringLiteral("Server returned an unexpected response format."));
+    return doc.object();
+}
+
 } // namespace
 
 QString bodyText(const HttpResponse& response)
@@ -126,34 +156,19 @@ void validateStatusCode(const HttpResponse& response, const std::optional<QStrin
 
 QJsonObject parseJsonResponse(const HttpResponse& response)
 {
-    const QString body = bodyText(response);
-    if (body.isEmpty())
-        throw AppException(QStringLiteral("Server returned an empty response. Please try again."));
-    if (body.trimmed().startsWith(QLatin1Char('<')))
-        throw AppException(QStringLiteral("Server appears offline or unreachable. Please check your connection and try again."));
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(body.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError) {
-        // QJsonDocument takes only objects and arrays; a bare scalar is valid JSON.
-        const QJsonDocument wrapped = QJsonDocument::fromJson("[" + body.toUtf8() + "]", &error);
-        if (error.error == QJsonParseError::NoError && wrapped.array().size() == 1)
-            throw AppException(QStringLiteral("Server returned an unexpected response format."));
-        throw AppException(QStringLiteral("Server returned invalid response format. Please try again later."));
-    }
-    if (!doc.isObject())
-        throw AppException(QStringLiteral("Server returned an unexpected response format."));
-    return doc.object();
+    return parseJsonText(bodyText(response));
 }
 
 QJsonObject handleApiResponse(const HttpResponse& response)
 {
     const QString body = bodyText(response);
-    if (body.trimmed().startsWith(QLatin1Char('<')))
+    if (startsWithMarkup(body))
         throw AppException(QStringLiteral("Server appears offline or unreachable (HTML response received)."));
-    const std::optional<QString> serverText = serverTextOf(body);
     try {
-        validateStatusCode(response, serverText);
-        return parseJsonResponse(response);
+        // Only a failure's text is read from the body; a success is parsed once, below.
+        const bool success = response.statusCode >= 200 && response.statusCode <= 299;
+        validateStatusCode(response, success ? std::nullopt : serverTextOf(body));
+        return parseJsonText(body);
     } catch (...) {
         handleNetworkError(std::current_exception());
     }

@@ -19,17 +19,24 @@ QList<AlphabeticalEntry> build(const QStringList& displayNames)
     QCollator collator{QLocale(QLocale::English)};
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     collator.setNumericMode(true);
+    // Keys and letters once per name, not once per comparison: a sort of
+    // n names compares about n log n times.
     QList<int> order;
     QStringList keys;
+    QStringList letters;
+    order.reserve(displayNames.size());
+    keys.reserve(displayNames.size());
+    letters.reserve(displayNames.size());
     for (int i = 0; i < displayNames.size(); ++i) {
         order << i;
         keys << displayNames[i].trimmed();
+        letters << letterOf(keys.last());
     }
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
         const bool blankA = keys[a].isEmpty(), blankB = keys[b].isEmpty();
         if (blankA != blankB)
             return blankB;
-        const int byLetter = collator.compare(letterOf(keys[a]), letterOf(keys[b]));
+        const int byLetter = letters[a] == letters[b] ? 0 : collator.compare(letters[a], letters[b]);
         if (byLetter != 0)
             return byLetter < 0;
         return collator.compare(keys[a], keys[b]) < 0;
@@ -37,7 +44,7 @@ QList<AlphabeticalEntry> build(const QStringList& displayNames)
     QList<AlphabeticalEntry> out;
     QString previous;
     for (int i : order) {
-        const QString letter = letterOf(keys[i]);
+        const QString& letter = letters[i];
         if (letter != previous) {
             out.append({letter, -1});
             previous = letter;

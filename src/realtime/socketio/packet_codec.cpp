@@ -167,16 +167,20 @@ bool isReservedEventName(const QString& name)
 
 QByteArray encodePacket(const Packet& packet)
 {
-    QByteArray out;
-    out.append(static_cast<char>('0' + static_cast<int>(packet.type)));
+    QByteArray header;
+    header.append(static_cast<char>('0' + static_cast<int>(packet.type)));
     if (packet.type == PacketType::BinaryEvent || packet.type == PacketType::BinaryAck)
-        out.append(QByteArray::number(packet.attachments)).append('-');
+        header.append(QByteArray::number(packet.attachments)).append('-');
     if (!packet.nsp.isEmpty() && packet.nsp != QLatin1String("/"))
-        out.append(packet.nsp.toUtf8()).append(',');
+        header.append(packet.nsp.toUtf8()).append(',');
     if (packet.id)
-        out.append(QByteArray::number(*packet.id));
-    if (packet.data)
-        out.append(jsonText(*packet.data));
+        header.append(QByteArray::number(*packet.id));
+    if (!packet.data)
+        return header;
+    // The few header bytes go in front of the JSON the writer made, in its
+    // own buffer: a large payload is neither copied nor allocated twice.
+    QByteArray out = jsonText(*packet.data);
+    out.prepend(header);
     return out;
 }
 

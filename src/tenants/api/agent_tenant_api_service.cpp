@@ -2,6 +2,7 @@
 
 #include "foundation/app_exception.h"
 #include "foundation/http/api_path.h"
+#include "foundation/http/answer_reader.h"
 #include "foundation/http/api_response_handler.h"
 #include "foundation/strict_json.h"
 
@@ -57,8 +58,9 @@ QCoro::Task<TenantListResponse> AgentTenantApiService::getTenants(int page, std:
         query.append({QStringLiteral("status"), *status});
     if (search && !search->isEmpty())
         query.append({QStringLiteral("search"), *search});
-    const HttpResponse response = co_await _http.get(QString::fromLatin1(kBase), query);
-    co_return TenantListResponse::fromJson(ApiResponseHandler::handleApiResponse(response));
+    HttpResponse response = co_await _http.get(QString::fromLatin1(kBase), query);
+    // A long page is read on the thread pool; the controller drops it if a newer request overtook it.
+    co_return co_await AnswerReader::read<TenantListResponse>(std::move(response), &TenantListResponse::fromJson);
 }
 
 QCoro::Task<TenantResponse> AgentTenantApiService::getTenantById(QString id)

@@ -28,6 +28,7 @@
 
 namespace {
 constexpr int kRowHeight = 52;
+constexpr int kFitRows = 100;
 constexpr int kCardMargin = 6;
 constexpr int kCardPadding = 14;
 
@@ -266,6 +267,10 @@ ListTableView::ListTableView(QWidget* parent) : QTableView(parent)
     horizontalHeader()->setMinimumHeight(kRowHeight);
     horizontalHeader()->setStretchLastSection(true);
     horizontalHeader()->setHighlightSections(false);
+    // Fitting a column to its texts measures this many rows around the visible
+    // ones (Qt's default is 1000 per column on every reset): a page of a server
+    // list is measured whole, a long list costs no more than a page.
+    horizontalHeader()->setResizeContentsPrecision(kFitRows);
     connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
         ColumnModelBase* m = columnModel();
         if (m && index.column() == m->actionsColumn())

@@ -1,0 +1,97 @@
+// A long day in the client: the primary administrator signed in against the
+// sandbox, every side-bar page opened in turn, 20 rounds, offscreen. After
+// each round the resident memory and the heap in use are read; the figure is
+// the growth from round 2 to round 20 (round 1 fills the caches that are
+// meant to stay).
+#include "e2e/e2e_app.h"
+#include "app/my_app.h"
+#include "foundation/storage/local_store.h"
+#include "shell/screens/side_bar.h"
+#include "shell/sidebar_menu.h"
+#include "support/test_app.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QStandardPaths>
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+namespace {
+
+double residentMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    return 0;
+}
+
+double heapInUseMb() { return double(mallinfo2().uordblks) / (1024 * 1024); }
+
+void leaves(const QList<SideBarEntry>& entries, QStringList& out)
+{
+    for (const SideBarEntry& e : entries) {
+        if (e.hasChildren())
+            leaves(e.children, out);
+        else if (!e.route.isEmpty() && !e.isModal())
+            out << e.route;
+    }
+}
+
+void BM_SideBarWalk(benchmark::State& state)
+{
+    const int rounds = int(state.range(0));
+    for (auto _ : state) {
+        e2e::E2eApp app;
+        if (!app.startError().isEmpty() || !app.openShell(e2e::primaryAdmin()).isEmpty()) {
+            state.SkipWithError("the sandbox or the shell did not come up");
+            return;
+        }
+        QWidget* window = app.app().window();
+        auto* bar = window->findChild<SideBar*>();
+        QStringList routes;
+        leaves(SideBarMenu::menuItems(bar->role()), routes);
+        std::vector<double> rss, heap;
+        for (int round = 1; round <= rounds; ++round) {
+            for (const QString& route : routes) {
+                if (!e2e::clickSideBar(window, route))
+                    continue;
+                spinUntil([&] { return app.showsRoute(route); }, 8000);
+                // Its first loads answered and drawn.
+                spinFor(300);
+            }
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            spinFor(200);
+            rss.push_back(residentMb());
+            heap.push_back(heapInUseMb());
+            std::fprintf(stderr, "round %2d: resident %.1f MB, heap in use %.1f MB (%lld pages)\n", round, rss.back(),
+                         heap.back(), static_cast<long long>(routes.size()));
+        }
+        state.counters["pages"] = double(routes.size());
+        state.counters["round1_mb"] = rss.front();
+        state.counters["round2_mb"] = rss.size() > 1 ? rss[1] : 0;
+        state.counters["last_round_mb"] = rss.back();
+        state.counters["growth_from_round2_mb"] = rss.size() > 1 ? rss.back() - rss[1] : 0;
+        state.counters["heap_growth_from_round2_mb"] = heap.size() > 1 ? heap.back() - heap[1] : 0;
+    }
+}
+
+BENCHMARK(BM_SideBarWalk)->Arg(20)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication application(argc, argv);
+    LocalStore::useFileForTesting(testDataDir() + QStringLiteral("/settings.ini"));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -190,6 +190,20 @@ void BM_BigAnswer(benchmark::State& state, bool offThread)
     state.counters["answer_bytes"] = double(body.size());
 }
 
+// The floor: the same timer with nothing to do for two seconds, as busy as
+// the machine happens to be.
+void BM_IdleTimer(benchmark::State& state)
+{
+    for (auto _ : state) {
+        StallMeter meter;
+        QEventLoop loop;
+        QTimer::singleShot(2000, &loop, &QEventLoop::quit);
+        loop.exec();
+        state.counters["longest_stall_ms"] = double(meter.longestMs());
+    }
+}
+
+BENCHMARK(BM_IdleTimer)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_BigAnswer, on_ui_thread, false)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_BigAnswer, answer_reader, true)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
 

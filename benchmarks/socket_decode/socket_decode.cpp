@@ -4,6 +4,7 @@
 // (the ratio is the figure: the framing should cost little over the JSON).
 #include "realtime/socketio/packet_codec.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -140,8 +141,32 @@ void BM_EncodePacketBySize(benchmark::State& state)
     report(state, s.wire.size());
 }
 
+// The two side by side in every iteration, so a busy machine slows both
+// alike: the counter "ratio" is the encode's time over the bare write's.
+void BM_EncodeOverWriteBySize(benchmark::State& state)
+{
+    const Sample& s = sized(state.range(0));
+    const QJsonDocument doc = QJsonDocument::fromJson(s.json);
+    const Packet packet = *socketio::decodePacket(s.wire).packet;
+    qint64 writeNs = 0, encodeNs = 0;
+    QElapsedTimer clock;
+    for (auto _ : state) {
+        clock.start();
+        auto text = doc.toJson(QJsonDocument::Compact);
+        benchmark::DoNotOptimize(text);
+        writeNs += clock.nsecsElapsed();
+        clock.start();
+        auto wire = socketio::encodePacket(packet);
+        benchmark::DoNotOptimize(wire);
+        encodeNs += clock.nsecsElapsed();
+    }
+    state.counters["ratio"] = writeNs > 0 ? double(encodeNs) / double(writeNs) : 0;
+    report(state, s.wire.size());
+}
+
 BENCHMARK(BM_JsonWriteBySize)->RangeMultiplier(4)->Range(1 << 10, 1 << 20);
 BENCHMARK(BM_EncodePacketBySize)->RangeMultiplier(4)->Range(1 << 10, 1 << 20);
+BENCHMARK(BM_EncodeOverWriteBySize)->RangeMultiplier(4)->Range(1 << 10, 1 << 20);
 
 // The whole road of one polled message: payload split, Engine.IO, Socket.IO.
 void BM_PollingPayloadToPacket(benchmark::State& state, const char* kind)

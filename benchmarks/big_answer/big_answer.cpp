@@ -104,11 +104,14 @@ using Model = ColumnTableModel<TenantListItem>;
 QList<Model::Column> columns()
 {
     auto plain = [](const char* header, std::optional<QString> TenantListItem::*field) {
-        Model::Column c{.headerText = QString::fromLatin1(header)};
+        Model::Column c;
+        c.headerText = QString::fromLatin1(header);
         c.text = [field](const TenantListItem& r) { return (r.*field).value_or(QString()); };
         return c;
     };
-    Model::Column name{.headerText = QStringLiteral("TENANT"), .width = 150};
+    Model::Column name;
+    name.headerText = QStringLiteral("TENANT");
+    name.width = 150;
     name.text = [](const TenantListItem& r) { return r.displayName(); };
     return {name, plain("CODE", &TenantListItem::tenantCode), plain("PHONE", &TenantListItem::phone),
             plain("EMAIL", &TenantListItem::email), plain("STATUS", &TenantListItem::status)};

@@ -50,19 +50,28 @@ using Model = ColumnTableModel<Tenant>;
 
 QList<Model::Column> columns()
 {
-    Model::Column name{.headerText = QStringLiteral("TENANT"), .width = 150};
+    Model::Column name;
+    name.headerText = QStringLiteral("TENANT");
+    name.width = 150;
     name.text = [](const Tenant& t) { return t.name; };
     name.subText = [](const Tenant& t) { return t.email; };
     name.weight = QFont::DemiBold;
-    Model::Column code{.headerText = QStringLiteral("CODE")};
+    Model::Column code;
+    code.headerText = QStringLiteral("CODE");
     code.text = [](const Tenant& t) { return t.code; };
-    Model::Column phone{.headerText = QStringLiteral("PHONE")};
+    Model::Column phone;
+    phone.headerText = QStringLiteral("PHONE");
     phone.text = [](const Tenant& t) { return t.phone; };
-    Model::Column unit{.headerText = QStringLiteral("UNIT")};
+    Model::Column unit;
+    unit.headerText = QStringLiteral("UNIT");
     unit.text = [](const Tenant& t) { return t.unit; };
-    Model::Column rent{.headerText = QStringLiteral("RENT"), .alignment = Qt::AlignRight | Qt::AlignVCenter};
+    Model::Column rent;
+    rent.headerText = QStringLiteral("RENT");
+    rent.alignment = Qt::AlignRight | Qt::AlignVCenter;
     rent.text = [](const Tenant& t) { return QStringLiteral("KES %1").arg(t.rent, 0, 'f', 2); };
-    Model::Column status{.headerText = QStringLiteral("STATUS"), .badge = true};
+    Model::Column status;
+    status.headerText = QStringLiteral("STATUS");
+    status.badge = true;
     status.text = [](const Tenant& t) { return t.status; };
     status.color = [](const Tenant& t) { return t.status == QLatin1String("active") ? Material::green : Material::orange; };
     auto actions = Model::actionsCell(QStringLiteral("ACTIONS"));
@@ -72,8 +81,12 @@ QList<Model::Column> columns()
 Model::Actions actions()
 {
     return [](const Tenant&) {
-        return QList<RowAction>{{.key = QStringLiteral("view"), .text = QStringLiteral("View Details")},
-                                {.key = QStringLiteral("edit"), .text = QStringLiteral("Edit")}};
+        RowAction view, edit;
+        view.key = QStringLiteral("view");
+        view.text = QStringLiteral("View Details");
+        edit.key = QStringLiteral("edit");
+        edit.text = QStringLiteral("Edit");
+        return QList<RowAction>{view, edit};
     };
 }
 

@@ -31,6 +31,32 @@ double residentMb()
 
 double heapInUseMb() { return double(mallinfo2().uordblks) / (1024 * 1024); }
 
+// Every QObject under `root`, itself included.
+qsizetype objectsUnder(const QObject* root)
+{
+    qsizetype n = 1;
+    for (const QObject* child : root->children())
+        n += objectsUnder(child);
+    return n;
+}
+
+// What the application holds as objects: the widgets, and the objects
+// under the application object and under each top-level widget.
+struct ObjectCounts {
+    qsizetype widgets = 0;
+    qsizetype objects = 0;
+};
+
+ObjectCounts objectCounts()
+{
+    ObjectCounts out;
+    out.widgets = QApplication::allWidgets().size();
+    out.objects = objectsUnder(QCoreApplication::instance());
+    for (const QWidget* top : QApplication::topLevelWidgets())
+        out.objects += objectsUnder(top);
+    return out;
+}
+
 void leaves(const QList<SideBarEntry>& entries, QStringList& out)
 {
     for (const SideBarEntry& e : entries) {
@@ -43,7 +69,10 @@ void leaves(const QList<SideBarEntry>& entries, QStringList& out)
 
 void BM_SideBarWalk(benchmark::State& state)
 {
-    const int rounds = int(state.range(0));
+    // QUORVEL_LONG_DAY_ROUNDS shortens the walk while hunting a growth.
+    bool given = false;
+    const int asked = qEnvironmentVariableIntValue("QUORVEL_LONG_DAY_ROUNDS", &given);
+    const int rounds = given && asked > 1 ? asked : int(state.range(0));
     for (auto _ : state) {
         e2e::E2eApp app;
         if (!app.startError().isEmpty() || !app.openShell(e2e::primaryAdmin()).isEmpty()) {
@@ -67,8 +96,10 @@ void BM_SideBarWalk(benchmark::State& state)
             spinFor(200);
             rss.push_back(residentMb());
             heap.push_back(heapInUseMb());
-            std::fprintf(stderr, "round %2d: resident %.1f MB, heap in use %.1f MB (%lld pages)\n", round, rss.back(),
-                         heap.back(), static_cast<long long>(routes.size()));
+            const ObjectCounts counts = objectCounts();
+            std::fprintf(stderr, "round %2d: resident %.1f MB, heap in use %.1f MB, %lld widgets, %lld objects (%lld pages)\n",
+                         round, rss.back(), heap.back(), static_cast<long long>(counts.widgets),
+                         static_cast<long long>(counts.objects), static_cast<long long>(routes.size()));
         }
         state.counters["pages"] = double(routes.size());
         state.counters["round1_mb"] = rss.front();

@@ -205,3 +205,41 @@ TEST(Pager, NarrowPageStacksTheSummaryAboveTheControls)
     EXPECT_TRUE(pager->isStacked());
     EXPECT_EQ(shownNumbers(*pager).size(), pager->pageButtons().size());
 }
+
+// A redraw with what is already shown keeps the parts (and the taps reach the
+// new state's callbacks); anything shown that changed draws them anew.
+TEST(Pager, RedrawsOnlyWhatChanged)
+{
+    Calls before, after;
+    struct Case {
+        const char* name;
+        std::function<PagerState()> next;
+        bool redrawn;
+    };
+    const QList<Case> cases{
+        {"the same state", [&] { return state(2, 9, 88, after); }, false},
+        {"another page", [&] { return state(3, 9, 88, after); }, true},
+        {"a load under way", [&] { return state(2, 9, 88, after, true); }, true},
+        {"another total", [&] { return state(2, 9, 89, after); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        before = {};
+        after = {};
+        UnifiedTablePagination p(state(2, 9, 88, before));
+        const QPushButton* shown = p.nextButton();
+        p.setState(c.next());
+        EXPECT_EQ(p.nextButton() == shown, !c.redrawn);
+        QTest::mouseClick(p.pageButtons()[0], Qt::LeftButton);
+        EXPECT_EQ(before.pages, QList<int>{});
+        // The tap goes to the state handed in last (none while it loads).
+        EXPECT_EQ(after.pages, p.state().isLoading ? QList<int>{} : QList<int>{1});
+    }
+
+    // A language switch draws the same numbers in the new language.
+    UnifiedTablePagination p(state(3, 3, 23, after));
+    Translations::setCurrentLocale(QStringLiteral("sw_KE"));
+    p.setState(state(3, 3, 23, after));
+    EXPECT_EQ(p.summaryText(), "Inaonyesha 21 hadi 23 kati ya 23");
+    Translations::setCurrentLocale(QStringLiteral("en_US"));
+}

@@ -59,7 +59,27 @@ UnifiedTablePagination::UnifiedTablePagination(State state, QWidget* parent) : Q
 void UnifiedTablePagination::setState(State state)
 {
     _state = std::move(state);
+    // The same drawing again keeps its parts (the taps read the new state's
+    // callbacks): a redraw makes, styles and destroys every part for nothing.
+    if (_drawn == drawnFor(_state))
+        return;
     rebuild();
+}
+
+UnifiedTablePagination::Drawn UnifiedTablePagination::drawnFor(const State& state) const
+{
+    Drawn d;
+    d.currentPage = state.currentPage;
+    d.totalPages = state.totalPages;
+    d.totalItems = state.totalItems;
+    d.pageSize = state.pageSize;
+    d.isLoading = state.isLoading;
+    d.showPageSizeSelector = state.showPageSizeSelector;
+    d.dark = ThemeController::currentIsDark();
+    d.margin = state.margin;
+    d.padding = state.padding;
+    d.locale = Translations::currentLocale().value_or(QString());
+    return d;
 }
 
 bool UnifiedTablePagination::previousEnabled() const { return _state.currentPage > 1 && !_state.isLoading; }
@@ -83,6 +103,7 @@ void UnifiedTablePagination::styleArrow(QPushButton* b, bool enabled)
 
 void UnifiedTablePagination::rebuild()
 {
+    _drawn = drawnFor(_state);
     while (QLayoutItem* item = _row->takeAt(0)) {
         if (QWidget* w = item->widget()) {
             // Later: the widget may be the button whose click is being handled.

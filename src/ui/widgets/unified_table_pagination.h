@@ -2,8 +2,10 @@
 
 #include <QList>
 #include <QMargins>
+#include <QString>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class QComboBox;
 class QBoxLayout;
@@ -67,12 +69,22 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // What a drawing shows: the numbers and flags, the theme and the language.
+    struct Drawn {
+        int currentPage = 0, totalPages = 0, totalItems = 0, pageSize = 0;
+        bool isLoading = false, showPageSizeSelector = false, dark = false;
+        QMargins margin{}, padding{};
+        QString locale{};
+        bool operator==(const Drawn&) const = default;
+    };
+    Drawn drawnFor(const State& state) const;
     void rebuild();
     void placeParts(bool force);
     int sideBySideWidth() const;
     void styleArrow(QPushButton* b, bool enabled);
 
     State _state;
+    std::optional<Drawn> _drawn;
     Card* _card;
     QBoxLayout* _row;
     QWidget* _controls = nullptr;

@@ -28,6 +28,7 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPauseAnimation>
@@ -236,7 +237,11 @@ public:
         setAccessibleName(QStringLiteral("Quorvel"));
         setAttribute(Qt::WA_TranslucentBackground);
         setAttribute(Qt::WA_TransparentForMouseEvents);
-        _icon.load(QStringLiteral(":/assets/images/app_icon.png"));
+        // Read as the PNG it is: a reader left to guess the format loads every
+        // image plugin first, at start-up, whether the file is there or not.
+        QImageReader reader(QStringLiteral(":/assets/images/app_icon.png"), "png");
+        reader.setAutoDetectImageFormat(false);
+        _icon = reader.read();
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     }
     void setValues(bool shown, double fade, double scale)

@@ -10,6 +10,7 @@
 #include "support/fixture_http_server.h"
 #include "support/test_app.h"
 
+#include <QCollator>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -501,4 +502,43 @@ TEST(AlphabeticalGroups, OneGroupPerLetterWhateverTheCaseAndBlankNamesLast)
     }
     EXPECT_EQ(AlphabeticalGroups::indexLetters().size(), 27);
     EXPECT_EQ(AlphabeticalGroups::letterOf(" x"), "X");
+}
+
+// The grouped order is the collator's order of the trimmed names within
+// each letter (case folded, digits as numbers, accents apart), blanks last,
+// equal names in the order given; one header before each letter's names.
+TEST(AlphabeticalGroups, OrderIsTheCollatorsWithinEachLetter)
+{
+    const QStringList names{"Unit 10", "unit 9", "  Amina", "amina", "Émile", "Emile", "Zawadi", "", "Unit 9",
+                            "Émile ", "Brian 2", "Brian 10", "ámos", "Amos", "   ", "123 Ltd", "#hash", "Öko", "Oko"};
+    const QList<AlphabeticalEntry> entries = AlphabeticalGroups::build(names);
+
+    QCollator collator{QLocale(QLocale::English)};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    collator.setNumericMode(true);
+    QList<int> expected;
+    for (int i = 0; i < names.size(); ++i)
+        expected << i;
+    std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+        const QString ka = names[a].trimmed(), kb = names[b].trimmed();
+        if (ka.isEmpty() != kb.isEmpty())
+            return kb.isEmpty();
+        const QString la = AlphabeticalGroups::letterOf(ka), lb = AlphabeticalGroups::letterOf(kb);
+        if (const int byLetter = collator.compare(la, lb); byLetter != 0)
+            return byLetter < 0;
+        return collator.compare(ka, kb) < 0;
+    });
+
+    QList<int> rows;
+    QString letter;
+    for (const AlphabeticalEntry& e : entries) {
+        if (e.isHeader()) {
+            EXPECT_NE(e.header, letter) << "one header per letter";
+            letter = e.header;
+            continue;
+        }
+        EXPECT_EQ(AlphabeticalGroups::letterOf(names[e.row]), letter) << names[e.row].toStdString();
+        rows << e.row;
+    }
+    EXPECT_EQ(rows, expected);
 }

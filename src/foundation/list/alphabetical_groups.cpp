@@ -1,6 +1,7 @@
 #include "foundation/list/alphabetical_groups.h"
 
 #include <QCollator>
+#include <QHash>
 #include <QLocale>
 #include <algorithm>
 
@@ -19,27 +20,46 @@ QList<AlphabeticalEntry> build(const QStringList& displayNames)
     QCollator collator{QLocale(QLocale::English)};
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     collator.setNumericMode(true);
-    // Keys and letters once per name, not once per comparison: a sort of
-    // n names compares about n log n times.
+    // Each name's collation key and its letter's rank are made once, so the
+    // n log n comparisons of the sort compare bytes and integers, not
+    // strings through the collator (a register of 100,000 names).
+    const qsizetype n = displayNames.size();
     QList<int> order;
     QStringList keys;
     QStringList letters;
-    order.reserve(displayNames.size());
-    keys.reserve(displayNames.size());
-    letters.reserve(displayNames.size());
-    for (int i = 0; i < displayNames.size(); ++i) {
+    QList<QCollatorSortKey> sortKeys;
+    order.reserve(n);
+    keys.reserve(n);
+    letters.reserve(n);
+    sortKeys.reserve(n);
+    for (int i = 0; i < n; ++i) {
         order << i;
         keys << displayNames[i].trimmed();
         letters << letterOf(keys.last());
+        sortKeys << collator.sortKey(keys.last());
     }
+    // The letters in collation order; letters the collator finds equal share a rank.
+    QStringList distinct = letters;
+    distinct.removeDuplicates();
+    std::sort(distinct.begin(), distinct.end(), [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+    QHash<QString, int> rankOf;
+    int rank = 0;
+    for (qsizetype i = 0; i < distinct.size(); ++i) {
+        if (i > 0 && collator.compare(distinct[i - 1], distinct[i]) != 0)
+            ++rank;
+        rankOf.insert(distinct[i], rank);
+    }
+    QList<int> letterRank;
+    letterRank.reserve(n);
+    for (const QString& letter : letters)
+        letterRank << rankOf.value(letter);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
         const bool blankA = keys[a].isEmpty(), blankB = keys[b].isEmpty();
         if (blankA != blankB)
             return blankB;
-        const int byLetter = letters[a] == letters[b] ? 0 : collator.compare(letters[a], letters[b]);
-        if (byLetter != 0)
-            return byLetter < 0;
-        return collator.compare(keys[a], keys[b]) < 0;
+        if (letterRank[a] != letterRank[b])
+            return letterRank[a] < letterRank[b];
+        return sortKeys[a].compare(sortKeys[b]) < 0;
     });
     QList<AlphabeticalEntry> out;
     QString previous;

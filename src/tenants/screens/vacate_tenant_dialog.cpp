@@ -14,6 +14,7 @@
 #include "ui/forms/form_rules.h"
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
+#include "ui/widgets/busy_button.h"
 #include "ui/widgets/card.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/ui_kit.h"

@@ -124,8 +124,9 @@ TEST(AnswerReader, ReadsLikeHandleApiResponseLargeSuccessesOnThePool)
         QThread* readOn = nullptr;
         const Outcome read = readerOutcome(c.response, &readOn);
         EXPECT_EQ(read, inlineOutcome(c.response)) << read.failure.toStdString();
-        if (read.failure.isEmpty())
+        if (read.failure.isEmpty()) {
             EXPECT_EQ(readOn != QThread::currentThread(), c.offThread);
+        }
     }
 }
 

@@ -65,15 +65,8 @@ ModalHost::ModalHost(QWidget* window, QWidget* content, Options options)
     setObjectName(options.isOverlay ? QStringLiteral("LoadingOverlayHost") : QStringLiteral("DialogHost"));
     setAttribute(Qt::WA_NoMousePropagation);
     setFocusPolicy(Qt::StrongFocus);
-    auto* layout = new QVBoxLayout(this);
-    if (options.fillWindow) {
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(content);
-    } else {
-        layout->addStretch(1);
-        layout->addWidget(content, 0, Qt::AlignHCenter);
-        layout->addStretch(1);
-    }
+    _boxMargins = (new QVBoxLayout(this))->contentsMargins();
+    placeContent();
     QWidget* focused = window->focusWidget();
     _openers << QPointer<QWidget>(focused);
     if (ModalHost* below = hostOf(focused))
@@ -201,6 +194,32 @@ bool ModalHost::eventFilter(QObject* watched, QEvent* event)
     if (watched == _window && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
         fitToWindow();
     return false;
+}
+
+void ModalHost::placeContent()
+{
+    auto* layout = static_cast<QVBoxLayout*>(this->layout());
+    while (QLayoutItem* item = layout->takeAt(0))
+        delete item;
+    if (!_content)
+        return;
+    if (_options.fillWindow) {
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(_content);
+    } else {
+        layout->setContentsMargins(_boxMargins);
+        layout->addStretch(1);
+        layout->addWidget(_content, 0, Qt::AlignHCenter);
+        layout->addStretch(1);
+    }
+}
+
+void ModalHost::setFillWindow(bool fill)
+{
+    if (_options.fillWindow == fill)
+        return;
+    _options.fillWindow = fill;
+    placeContent();
 }
 
 void ModalHost::fitToWindow()

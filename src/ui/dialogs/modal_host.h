@@ -33,6 +33,11 @@ public:
     bool isOverlay() const { return _options.isOverlay; }
     bool isClosing() const { return _closing; }
 
+    // The content takes the whole window, or sits centred (a form dialog that
+    // crossed a width breakpoint while open).
+    void setFillWindow(bool fill);
+    bool fillsWindow() const { return _options.fillWindow; }
+
     // Closes with the result (once; later calls do nothing).
     void finish(int result);
     // The control focus goes back to on closing (null once it is gone).
@@ -60,6 +65,7 @@ protected:
 
 private:
     void fitToWindow();
+    void placeContent();
     void raiseOverlays();
     void giveFocusBack();
 
@@ -67,6 +73,7 @@ private:
     QPointer<QWidget> _content;
     Options _options;
     bool _closing = false;
+    QMargins _boxMargins;
     int _order;
     // The focus when the layer opened, then the openers of the layers it sat in.
     QList<QPointer<QWidget>> _openers;

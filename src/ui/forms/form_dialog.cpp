@@ -5,6 +5,7 @@
 #include "ui/dialogs/dialog_utils.h"
 #include "ui/dialogs/dismiss_guard.h"
 #include "ui/dialogs/modal_host.h"
+#include "ui/forms/form_submission.h"
 #include "ui/responsive.h"
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
@@ -23,31 +24,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-FormDialog::FormDialog(const Options& options, const QWidget* context) : _options(options)
+FormDialog::FormDialog(const Options& options, const QWidget* context)
+    : _options(options), _window(context ? context->window() : nullptr)
 {
     setObjectName(options.objectName);
     setAccessibleName(options.title);
     const AppTheme theme = ThemeController::current();
-    AdaptiveFormDialogLayout frame = DialogUtils::adaptiveFormLayout(context, options.maxWidth, options.minWidth);
-    if (options.boxOnTablet && frame.isFullScreen && !Responsive::isMobile(context)) {
-        frame = AdaptiveFormDialogLayout{};
-        frame.isFullScreen = false;
-        frame.insetPadding = QMargins(16, 24, 16, 24);
-    }
-    _fullScreen = frame.isFullScreen;
-    const int boxRadius = options.boxRadius >= 0 ? options.boxRadius : theme.dialogRadius;
-    UiKit::dialogSurface(this, options.objectName, options.title,
-                         int(frame.shapeCornerRadius.value_or(_fullScreen ? 0 : boxRadius)));
-    if (!_fullScreen) {
-        const double windowWidth = Responsive::screenWidth(context);
-        setFixedWidth(int(std::clamp(windowWidth - options.windowRoom, options.minWidth,
-                                     std::max(options.minWidth, options.maxWidth))));
-        const double windowHeight = Responsive::windowHeight(context).value_or(Responsive::fallbackHeight);
-        int limit = int(windowHeight - frame.insetPadding.top() - frame.insetPadding.bottom());
-        if (options.maxHeight > 0)
-            limit = std::min(limit, options.maxHeight);
-        setMaximumHeight(limit);
-    }
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -55,7 +37,7 @@ FormDialog::FormDialog(const Options& options, const QWidget* context) : _option
     const bool band = options.band.shown;
     auto* headerBox = new QWidget();
     auto* header = new QHBoxLayout(headerBox);
-    PlainLabel* title = nullptr;
+    _header = headerBox;
     if (band) {
         headerBox->setObjectName(QStringLiteral("formHeaderBand"));
         headerBox->setAttribute(Qt::WA_StyledBackground);
@@ -75,41 +57,63 @@ FormDialog::FormDialog(const Options& options, const QWidget* context) : _option
         }
         auto* titles = new QVBoxLayout();
         titles->setSpacing(2);
-        title = PlainLabel::make(options.title, 22, 700, Qt::white, QStringLiteral("formTitle"))->wrapped();
-        titles->addWidget(title);
+        _title = PlainLabel::make(options.title, 22, 700, Qt::white, QStringLiteral("formTitle"))->wrapped();
+        titles->addWidget(_title);
         if (!options.band.subtitle.isEmpty())
             titles->addWidget(PlainLabel::make(options.band.subtitle, 13, 400, Material::withOpacity(Qt::white, 0.9),
                                                QStringLiteral("formSubtitle"))->wrapped());
         header->addLayout(titles, 1);
-        _close = UiKit::iconButton(QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("Close"), Qt::white, 22);
-    } else if (_fullScreen && options.pageWhenFullScreen) {
-        _page = true;
-        headerBox->setObjectName(QStringLiteral("formTopBar"));
-        headerBox->setAttribute(Qt::WA_StyledBackground);
-        headerBox->setStyleSheet(QStringLiteral("#formTopBar { border-bottom: 1px solid %1; }").arg(UiKit::css(theme.divider)));
-        header->setContentsMargins(8, 8, 16, 8);
-        header->setSpacing(8);
-        _close = UiKit::backButton(theme.textPrimary);
-        header->addWidget(_close, 0, Qt::AlignVCenter);
-        title = PlainLabel::make(options.title, Responsive::isMobile(context) ? 16 : 20, 700, theme.textPrimary,
-                                 QStringLiteral("formTitle"));
-        header->addWidget(title, 1, Qt::AlignVCenter);
+        _boxClose = UiKit::iconButton(QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("Close"), Qt::white, 22);
     } else {
-        header->setContentsMargins(frame.titlePadding.value_or(QMargins(24, 20, 16, 8)));
-        title = PlainLabel::make(options.title, 20, 700, theme.textPrimary, QStringLiteral("formTitle"))->wrapped();
-        header->addWidget(title, 1);
-        _close = UiKit::iconButton(QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("Close"), theme.textPrimary, 20);
+        header->setSpacing(12);
+        _title = PlainLabel::make(options.title, 20, 700, options.titleColor.value_or(theme.textPrimary),
+                                  QStringLiteral("formTitle"))->wrapped();
+        header->addWidget(_title, 1);
+        _boxClose = UiKit::iconButton(QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("Close"), theme.textPrimary, 20);
     }
-    if (!_page) {
-        _close->setObjectName(QStringLiteral("closeButton"));
-        header->addWidget(_close, 0, Qt::AlignTop);
-    }
+    _boxClose->setObjectName(QStringLiteral("closeButton"));
+    header->addWidget(_boxClose, 0, Qt::AlignTop);
+    _close = _boxClose;
     outer->addWidget(headerBox);
+
+    if (!band && options.pageWhenFullScreen) {
+        // On full-screen layouts: a top bar with a back arrow before the title.
+        _pageBar = new QWidget();
+        _pageBar->setObjectName(QStringLiteral("formTopBar"));
+        _pageBar->setAttribute(Qt::WA_StyledBackground);
+        _pageBar->setStyleSheet(QStringLiteral("#formTopBar { border-bottom: 1px solid %1; }").arg(UiKit::css(theme.divider)));
+        auto* bar = new QHBoxLayout(_pageBar);
+        bar->setContentsMargins(8, 8, 16, 8);
+        bar->setSpacing(8);
+        _back = UiKit::backButton(theme.textPrimary);
+        bar->addWidget(_back, 0, Qt::AlignVCenter);
+        _pageTitle = PlainLabel::make(options.title, 20, 700, theme.textPrimary, QStringLiteral("formTitle"));
+        bar->addWidget(_pageTitle, 1, Qt::AlignVCenter);
+        _pageBar->hide();
+        outer->addWidget(_pageBar);
+    }
+    if (!band && options.mobileBar) {
+        _mobileBar = new QWidget();
+        _mobileBar->setObjectName(QStringLiteral("formMobileBar"));
+        _mobileBar->setAttribute(Qt::WA_StyledBackground);
+        _mobileBar->setStyleSheet(QStringLiteral("#formMobileBar { background: %1; }").arg(UiKit::css(theme.primary)));
+        auto* bar = new QHBoxLayout(_mobileBar);
+        bar->setContentsMargins(16, 12, 8, 12);
+        const QString shown = options.mobileTitle.isEmpty() ? options.title : options.mobileTitle;
+        bar->addWidget(PlainLabel::make(shown, 18, 700, Qt::white, QStringLiteral("formMobileTitle")), 1);
+        _barClose = UiKit::iconButton(QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("Close"), Qt::white, 20);
+        bar->addWidget(_barClose);
+        _mobileBar->hide();
+        outer->addWidget(_mobileBar);
+    }
+    if (options.dividers) {
+        _topDivider = UiKit::divider();
+        outer->addWidget(_topDivider);
+    }
 
     auto* content = new QWidget();
     _content = content;
     _body = new QVBoxLayout(content);
-    _body->setContentsMargins(_page ? QMargins(16, 16, 16, 12) : QMargins(24, 12, 24, 12));
     _body->setSpacing(12);
     auto* scroll = UiKit::transparentScroll(content);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -119,45 +123,38 @@ FormDialog::FormDialog(const Options& options, const QWidget* context) : _option
     _inlineError->setContentsMargins(24, 0, 24, 0);
     outer->addWidget(_inlineError);
 
+    if (options.dividers) {
+        _bottomDivider = UiKit::divider();
+        outer->addWidget(_bottomDivider);
+    }
     auto* footer = new QWidget();
-    auto* buttons = new QHBoxLayout(footer);
+    new QHBoxLayout(footer);
     if (band) {
         footer->setObjectName(QStringLiteral("formFooter"));
         footer->setAttribute(Qt::WA_StyledBackground);
         footer->setStyleSheet(QStringLiteral("#formFooter { background: %1; border-top: 1px solid %2; }")
                                   .arg(UiKit::css(theme.pageBackground), UiKit::css(theme.divider)));
     }
-    buttons->setContentsMargins(_page ? QMargins(16, 12, 16, 16) : QMargins(24, 12, 24, band ? 16 : 20));
-    buttons->setSpacing(12);
-    if (!_page)
-        buttons->addStretch(1);
     // Labels are shown as written: an "&" is no shortcut marker ("Process & Vacate").
     const auto shownAsWritten = [](QString label) { return label.replace(QLatin1Char('&'), QStringLiteral("&&")); };
     _cancel = new QPushButton(shownAsWritten(options.cancelLabel));
     _cancel->setObjectName(QStringLiteral("cancelButton"));
     _cancel->setCursor(Qt::PointingHandCursor);
-    if (_page)
-        _cancel->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 10px; padding: 10px 16px;"
-                                              " color: %1; background: transparent; }")
-                                   .arg(UiKit::css(theme.primary)));
-    else
-        _cancel->setFlat(true);
     _submit = new BusyButton(shownAsWritten(options.submitLabel));
     _submit->setAccessibleName(options.submitLabel);
     _submit->setObjectName(QStringLiteral("submitButton"));
     _submit->setSpinner(18, Qt::white);
     UiKit::styleFilledButton(_submit, theme.primary, 10, 14);
-    _submit->setMinimumWidth(_page ? 0 : 140);
     _submit->setDefault(true);
-    // A page's two buttons take half of the row each.
-    buttons->addWidget(_cancel, _page ? 1 : 0);
-    buttons->addWidget(_submit, _page ? 1 : 0);
     outer->addWidget(footer);
     _footer = footer;
+    _stackHeight = options.stackButtonsWhenMobile;
 
     connect(_submit, &QPushButton::clicked, this, &FormDialog::submit);
     connect(_cancel, &QPushButton::clicked, this, &FormDialog::cancel);
-    connect(_close, &QToolButton::clicked, this, &FormDialog::closePressed);
+    for (QToolButton* b : {_boxClose, _back, _barClose})
+        if (b)
+            connect(b, &QToolButton::clicked, this, &FormDialog::closePressed);
     // The first field that takes focus, else the submit button (a form of controls of its own: their first).
     PageFocus::setFirst(this, [this]() -> QWidget* {
         for (FormField* f : _fields)
@@ -167,10 +164,176 @@ FormDialog::FormDialog(const Options& options, const QWidget* context) : _option
             return stops.first();
         return _submit;
     });
+    applyLayout();
+    // Across a breakpoint the frame is laid out anew; every resize refits the box.
+    followWidth(this, [this] { applyLayout(); });
+    if (_window)
+        _window->installEventFilter(this);
+}
+
+QWidget* FormDialog::metrics() const
+{
+    // Before it sits on its layer the window it was made for tells.
+    if (parentWidget() || !_window)
+        return const_cast<FormDialog*>(this);
+    return _window;
+}
+
+bool FormDialog::fullScreenNow() const
+{
+    const QWidget* m = metrics();
+    if (Responsive::isMobile(m))
+        return true;
+    return Responsive::isTablet(m) && !_options.boxOnTablet;
+}
+
+bool FormDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == _window && event->type() == QEvent::Resize && !_fullScreen)
+        fitBox();
+    return QWidget::eventFilter(watched, event);
+}
+
+void FormDialog::fitBox()
+{
+    const QWidget* m = metrics();
+    const double windowWidth = Responsive::screenWidth(m);
+    const double windowHeight = Responsive::windowHeight(m).value_or(Responsive::fallbackHeight);
+    const double widest = std::max(_options.minWidth, _options.maxWidth);
+    const double width = _options.widthShare > 0 ? std::clamp(double(int(windowWidth * _options.widthShare)), _options.minWidth, widest)
+                                                 : std::clamp(windowWidth - _options.windowRoom, _options.minWidth, widest);
+    setFixedWidth(int(width));
+    if (_options.heightShare > 0) {
+        int height = int(windowHeight * _options.heightShare);
+        if (_options.maxHeight > 0)
+            height = std::min(height, _options.maxHeight);
+        setFixedHeight(height);
+        return;
+    }
+    // The box keeps the inset of 24 above and below.
+    int limit = int(windowHeight - 48);
+    if (_options.maxHeight > 0)
+        limit = std::min(limit, _options.maxHeight);
+    setMinimumHeight(0);
+    setMaximumHeight(limit);
+}
+
+void FormDialog::applyLayout()
+{
+    const bool full = fullScreenNow();
+    const bool mobile = Responsive::isMobile(metrics());
+    const bool page = full && _pageBar;
+    const bool changed = !_laidOut || full != _fullScreen || mobile != _mobile || page != _page;
+    _fullScreen = full;
+    _mobile = mobile;
+    _page = page;
+    if (!full) {
+        fitBox();
+    } else {
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
+    if (!changed) {
+        _laidOut = true;
+        return;
+    }
+    const AppTheme theme = ThemeController::current();
+    const int boxRadius = _options.boxRadius >= 0 ? _options.boxRadius : theme.dialogRadius;
+    UiKit::dialogSurface(this, _options.objectName, _options.title, full ? 0 : boxRadius);
+    const bool bar = _mobileBar && mobile;
+    if (_pageBar)
+        _pageBar->setVisible(page);
+    if (_mobileBar)
+        _mobileBar->setVisible(bar);
+    _header->setVisible(!page && !bar);
+    if (_pageTitle)
+        _pageTitle->styled(mobile ? 16 : 20, 700, theme.textPrimary);
+    _close = page ? _back : bar ? _barClose : _boxClose;
+    if (!_options.band.shown)
+        _header->layout()->setContentsMargins(full ? QMargins(20, 20, 20, 8) : QMargins(24, 20, 16, 8));
+    for (QWidget* d : {_topDivider, _bottomDivider})
+        if (d)
+            d->setVisible(!full);
+    _body->setContentsMargins(page ? QMargins(16, 16, 16, 12) : QMargins(24, 12, 24, 12));
+    const bool stack = _options.stackRowsWhenFullScreen && full;
+    for (const QPointer<QBoxLayout>& row : _rows)
+        if (row)
+            row->setDirection(stack ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    placeButtons();
+    if (ModalHost* host = ModalHost::hostOf(this))
+        host->setFillWindow(full);
+    const bool first = !_laidOut;
+    _laidOut = true;
+    if (!first)
+        Q_EMIT layoutChanged();
+}
+
+void FormDialog::placeButtons()
+{
+    const AppTheme theme = ThemeController::current();
+    // Stacked in the body on the layouts that ask for it.
+    const bool stacked = _stackHeight > 0 && (_options.stackButtonsWhenMobile > 0 ? _mobile : _fullScreen);
+    const bool cancelShown = _options.cancelWhenMobile || !_mobile;
+    auto* row = static_cast<QHBoxLayout*>(_footer->layout());
+    while (QLayoutItem* item = row->takeAt(0))
+        delete item;
+    if (_buttonStack)
+        for (QPushButton* b : {static_cast<QPushButton*>(_submit), _cancel})
+            _buttonStack->layout()->removeWidget(b);
+    if (_page)
+        _cancel->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 10px; padding: 10px 16px;"
+                                              " color: %1; background: transparent; }")
+                                   .arg(UiKit::css(theme.primary)));
+    else
+        _cancel->setStyleSheet(QString());
+    _cancel->setFlat(!_page);
+    if (stacked) {
+        if (!_buttonStack) {
+            _buttonStack = new QWidget();
+            _buttonStack->setObjectName(QStringLiteral("formButtonStack"));
+            auto* column = new QVBoxLayout(_buttonStack);
+            column->setContentsMargins(0, 4, 0, 4);
+            column->setSpacing(8);
+        }
+        for (QPushButton* b : {static_cast<QPushButton*>(_submit), _cancel}) {
+            b->setMinimumWidth(0);
+            b->setFixedHeight(_stackHeight);
+            _buttonStack->layout()->addWidget(b);
+        }
+        _body->removeWidget(_buttonStack);
+        _body->addWidget(_buttonStack);
+        _buttonStack->show();
+        // Only once it has a parent: shown before, it would open as a window of its own.
+        _cancel->setVisible(cancelShown);
+        _footer->hide();
+        return;
+    }
+    if (_buttonStack)
+        _buttonStack->hide();
+    for (QPushButton* b : {static_cast<QPushButton*>(_submit), _cancel}) {
+        b->setMinimumHeight(0);
+        b->setMaximumHeight(QWIDGETSIZE_MAX);
+    }
+    const bool band = _options.band.shown;
+    row->setContentsMargins(_page ? QMargins(16, 12, 16, 16) : QMargins(24, 12, 24, band ? 16 : 20));
+    row->setSpacing(12);
+    if (!_page)
+        row->addStretch(1);
+    _submit->setMinimumWidth(_page ? 0 : 140);
+    // A page's two buttons take half of the row each.
+    row->addWidget(_cancel, _page ? 1 : 0);
+    row->addWidget(_submit, _page ? 1 : 0);
+    _cancel->setVisible(cancelShown);
+    _footer->show();
 }
 
 void FormDialog::keyPressEvent(QKeyEvent* event)
 {
+    if (_options.backKeyLeaves && event->key() == Qt::Key_Left && (event->modifiers() & Qt::AltModifier)) {
+        event->accept();
+        cancel();
+        return;
+    }
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     QWidget* from = focusWidget();
     const auto* line = qobject_cast<QLineEdit*>(from);
@@ -192,34 +355,61 @@ void FormDialog::addField(FormField* field)
 void FormDialog::addRow(const QList<FormField*>& fields)
 {
     const bool stack = _fullScreen && _options.stackRowsWhenFullScreen;
-    QBoxLayout* row = stack ? static_cast<QBoxLayout*>(new QVBoxLayout()) : new QHBoxLayout();
+    auto* row = new QBoxLayout(stack ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
     row->setSpacing(12);
     for (FormField* f : fields) {
         _fields << f;
         row->addWidget(f, 1, Qt::AlignTop);
     }
     _body->addLayout(row);
+    _rows << QPointer<QBoxLayout>(row);
+}
+
+FieldSet* FormDialog::setSpec(FormSpec::Spec spec)
+{
+    _fieldSet = new FieldSet(std::move(spec), this);
+    return _fieldSet;
+}
+
+FormField* FormDialog::place(const QString& key)
+{
+    FormField* f = _fieldSet ? _fieldSet->widget(key) : nullptr;
+    if (f)
+        addField(f);
+    return f;
+}
+
+void FormDialog::placeRow(const QStringList& keys)
+{
+    QList<FormField*> row;
+    for (const QString& key : keys)
+        if (FormField* f = _fieldSet ? _fieldSet->widget(key) : nullptr)
+            row << f;
+    addRow(row);
+}
+
+QJsonObject FormDialog::requestBody() const { return _fieldSet ? _fieldSet->body() : QJsonObject(); }
+
+void FormDialog::setBodySubmit(std::function<QCoro::Task<bool>(QJsonObject)> submit)
+{
+    _run = [this, submit = std::move(submit)]() -> QCoro::Task<bool> {
+        // Taken before anything is awaited: the dialog may go while it runs.
+        const QJsonObject body = requestBody();
+        co_return co_await submit(body);
+    };
+}
+
+void FormDialog::setTitleBadge(QWidget* badge)
+{
+    if (auto* row = qobject_cast<QHBoxLayout*>(_header->layout()))
+        row->insertWidget(0, badge, 0, Qt::AlignVCenter);
 }
 
 bool FormDialog::stackButtonsInBody(int height)
 {
-    if (!_fullScreen || !_footer || _footer->isHidden())
-        return false;
-    auto* stack = new QWidget();
-    stack->setObjectName(QStringLiteral("formButtonStack"));
-    auto* column = new QVBoxLayout(stack);
-    column->setContentsMargins(0, 4, 0, 4);
-    column->setSpacing(8);
-    _footer->layout()->removeWidget(_submit);
-    _footer->layout()->removeWidget(_cancel);
-    for (QPushButton* b : {static_cast<QPushButton*>(_submit), _cancel}) {
-        b->setMinimumWidth(0);
-        b->setFixedHeight(height);
-        column->addWidget(b);
-    }
-    _body->addWidget(stack);
-    _footer->hide();
-    return true;
+    _stackHeight = height;
+    placeButtons();
+    return _fullScreen;
 }
 
 TextField* FormDialog::addText(const QString& name, const QString& label, const TextField::Options& options)
@@ -247,7 +437,10 @@ bool FormDialog::validate()
 {
     bool ok = true;
     for (FormField* f : _fields)
-        ok = f->validate() && ok;
+        if (!_fieldSet || !_fieldSet->owns(f))
+            ok = f->validate() && ok;
+    if (_fieldSet)
+        ok = _fieldSet->validate() && ok;
     return ok;
 }
 
@@ -256,6 +449,8 @@ bool FormDialog::hasChanges() const
     for (FormField* f : _fields)
         if (f->isChanged())
             return true;
+    if (_fieldSet && _fieldSet->hasChanges())
+        return true;
     return _changeCheck && _changeCheck();
 }
 
@@ -295,35 +490,39 @@ void FormDialog::closePressed() { leave(true); }
 
 void FormDialog::cancel() { leave(false); }
 
-void FormDialog::leave(bool byClose)
+void FormDialog::leave(bool byClose) { fireAndForget(leaving(byClose), QStringLiteral("FormDialog")); }
+
+QCoro::Task<void> FormDialog::cancelAsked() { return leaving(false); }
+
+QCoro::Task<void> FormDialog::leaving(bool byClose)
 {
     if (_asking || !mayLeave(byClose))
-        return;
+        co_return;
+    QPointer<FormDialog> self(this);
     if (_options.confirmLeave) {
         _asking = true;
-        fireAndForget([](QPointer<FormDialog> self, std::function<QCoro::Task<bool>()> ask) -> QCoro::Task<void> {
-            const bool go = co_await ask();
-            if (!self)
-                co_return;
-            self->_asking = false;
-            if (go)
-                self->finishWith(ModalHost::Rejected);
-        }(QPointer<FormDialog>(this), _options.confirmLeave), QStringLiteral("FormDialog"));
-        return;
+        // A copy: the dialog (and its options) may go while the question is open.
+        const std::function<QCoro::Task<bool>()> ask = _options.confirmLeave;
+        const bool go = co_await ask();
+        if (!self)
+            co_return;
+        _asking = false;
+        if (go)
+            finishWith(ModalHost::Rejected);
+        co_return;
     }
     if (!_options.askOnCancel || _options.discardMessage.isEmpty() || !hasChanges()) {
         finishWith(ModalHost::Rejected);
-        return;
+        co_return;
     }
     _asking = true;
-    fireAndForget([](QPointer<FormDialog> self, QString message) -> QCoro::Task<void> {
-        const bool discard = co_await DialogUtils::confirmDiscardChanges(self, message);
-        if (!self)
-            co_return;
-        self->_asking = false;
-        if (discard)
-            self->finishWith(ModalHost::Rejected);
-    }(QPointer<FormDialog>(this), _options.discardMessage), QStringLiteral("FormDialog"));
+    const QString message = _options.discardMessage;
+    const bool discard = co_await DialogUtils::confirmDiscardChanges(this, message);
+    if (!self)
+        co_return;
+    _asking = false;
+    if (discard)
+        finishWith(ModalHost::Rejected);
 }
 
 void FormDialog::finishWith(int result)
@@ -357,40 +556,28 @@ void FormDialog::submit()
 QCoro::Task<void> FormDialog::run()
 {
     QPointer<FormDialog> self(this);
-    bool ok = false;
-    std::exception_ptr failure;
     // A copy: the dialog (and its member) may go while the submission runs on.
     const ReportedSubmit submission = _run;
-    try {
-        ok = co_await submission();
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const QString fallback = _options.fallbackMessage;
+    const FormSubmission::Outcome outcome = co_await FormSubmission::run(submission, fallback);
     if (!self)
         co_return;
     setBusy(false);
     // Left while it ran: its outcome is its caller's, the dialog shows nothing more.
     if (_left)
         co_return;
-    if (ok) {
+    if (outcome.ok) {
         Q_EMIT submitted();
         finishWith(ModalHost::Accepted);
         co_return;
     }
-    if (!failure) {
-        Q_EMIT failed(QString());
+    Q_EMIT failed(outcome.message);
+    if (outcome.message.isEmpty())
         co_return;
-    }
-    const QString text = ErrorUtils::getErrorMessage(failure, _options.fallbackMessage);
-    if (isSessionEndText(text)) {
-        Q_EMIT failed(QString());
-        co_return;
-    }
-    Q_EMIT failed(text);
     if (_options.failureDisplay == FailureDisplay::Inline)
-        _inlineError->showMessage(text);
+        _inlineError->showMessage(outcome.message);
     else
-        co_await DialogBridge::showErrorDialog(text, _options.errorTitle);
+        co_await DialogBridge::showErrorDialog(outcome.message, _options.errorTitle);
 }
 
 QCoro::Task<int> FormDialog::open(FormDialog* dialog, QWidget* context)
@@ -399,6 +586,8 @@ QCoro::Task<int> FormDialog::open(FormDialog* dialog, QWidget* context)
     ModalHost::Options options;
     options.barrierDismissible = false; // the guard stands in for it
     options.fillWindow = dialog->isFullScreen();
+    if (dialog->_options.barrierColor)
+        options.barrierColor = *dialog->_options.barrierColor;
     for (FormField* f : dialog->fields())
         f->markPristine();
     // The fields were added after the buttons were made: Tab reaches them first,

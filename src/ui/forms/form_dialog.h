@@ -1,12 +1,16 @@
 #pragma once
 
+#include "ui/forms/field_set.h"
 #include "ui/forms/form_field.h"
 
+#include <QColor>
+#include <QJsonObject>
 #include <QList>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
 class BusyButton;
@@ -31,6 +35,14 @@ class QVBoxLayout;
 //
 // It opens with focus on its first field; Enter in a single-line field
 // submits, as the submit button does.
+//
+// A form declared by a FormSpec (setSpec) takes its fields, checks, body and
+// unsaved-changes test from the spec; the form only places the fields.
+//
+// While it is open it follows the window across the width breakpoints: it
+// turns from a box into the whole window (and back), rows of fields stack or
+// stand side by side, the page bar and stacked buttons come and go, and the
+// box keeps its share of the window on every resize.
 class FormDialog : public QWidget {
     Q_OBJECT
     Q_PROPERTY(bool busy READ isBusy NOTIFY busyChanged)
@@ -83,6 +95,28 @@ public:
         // reaches whatever it calls (a controller and its lists).
         enum class LeaveWhileBusy { None, CloseButton, CancelAndClose };
         LeaveWhileBusy leaveWhileBusy = LeaveWhileBusy::None;
+        // Above 0: the box is this share of the window's width wide (within
+        // min and max width) instead of the window less windowRoom.
+        qreal widthShare = 0;
+        // Above 0: the box is this share of the window's height tall (within maxHeight).
+        qreal heightShare = 0;
+        // A divider under the header and one over the buttons, in the box.
+        bool dividers = false;
+        // The barrier's colour (none: the layer's default).
+        std::optional<QColor> barrierColor{};
+        // The title's colour in the box (none: the text colour).
+        std::optional<QColor> titleColor{};
+        // On the mobile width class: a bar in the primary colour with this
+        // title in white (empty: the plain header with the title).
+        bool mobileBar = false;
+        QString mobileTitle{};
+        // On the mobile width class: no Cancel (the close or back arrow leaves).
+        bool cancelWhenMobile = true;
+        // Above 0: on the mobile width class the buttons go into the body,
+        // full width and this tall, and scroll with the fields.
+        int stackButtonsWhenMobile = 0;
+        // Alt+Left leaves as Cancel does (the window's back request).
+        bool backKeyLeaves = false;
     };
     // Raises (an AppException or any failure) when the submission failed.
     using Submit = std::function<QCoro::Task<void>()>;
@@ -107,10 +141,24 @@ public:
     AmountField* addAmount(const QString& name, const QString& label, const FormRules::AmountRules& rules,
                            const TextField::Options& options = {});
     QList<FormField*> fields() const { return _fields; }
-    // Full-screen layout only: Submit above Cancel, full width and `height` tall,
-    // go into the body here and the button row under it goes. In the box nothing
-    // changes; false then.
+    // Full-screen layouts only: Submit above Cancel, full width and `height`
+    // tall, go into the body here and the button row under it goes (and comes
+    // back when the window widens into the box). False while it is a box.
     bool stackButtonsInBody(int height = 48);
+
+    // The form's fields from a spec (made, not placed; see place and placeRow).
+    FieldSet* setSpec(FormSpec::Spec spec);
+    FieldSet* fieldSet() const { return _fieldSet; }
+    // Puts the spec field of `key` next in the body; returns it.
+    FormField* place(const QString& key);
+    // Spec fields side by side (stacked on full-screen layouts).
+    void placeRow(const QStringList& keys);
+    // The spec's body of what the fields hold now.
+    QJsonObject requestBody() const;
+    // The submission gets the spec's body; false when it failed and said so itself.
+    void setBodySubmit(std::function<QCoro::Task<bool>(QJsonObject)> submit);
+    // A widget before the title in the box (an avatar).
+    void setTitleBadge(QWidget* badge);
 
     void setSubmit(Submit submit);
     void setReportedSubmit(ReportedSubmit submit);
@@ -120,6 +168,8 @@ public:
 
     // The close, Cancel and Esc path: asks first when askOnCancel and there are changes.
     void cancel();
+    // The same, awaitable: done once the question (if any) is answered.
+    QCoro::Task<void> cancelAsked();
     // The close button's press: cancel(), also while busy when the options keep it usable.
     void closePressed();
     // Runs every field's rules; true when all pass.
@@ -151,6 +201,8 @@ public Q_SLOTS:
 
 Q_SIGNALS:
     void busyChanged(bool busy);
+    // The window crossed a breakpoint and the frame was laid out anew.
+    void layoutChanged();
     // The submission succeeded; the layer is closing.
     void submitted();
     // The submission failed; `message` is what was shown (empty when the
@@ -159,19 +211,31 @@ Q_SIGNALS:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void addField(FormField* field);
+    QWidget* metrics() const;
+    bool fullScreenNow() const;
+    // Lays the frame out for the window's width class now.
+    void applyLayout();
+    void fitBox();
+    void placeButtons();
     void setBusy(bool busy);
     void finishWith(int result);
     // Cancel (or the close button, when `close`) may be used now.
     bool mayLeave(bool close) const;
     void leave(bool byClose);
+    QCoro::Task<void> leaving(bool byClose);
     QCoro::Task<void> run();
 
     Options _options;
+    QPointer<QWidget> _window;
     bool _fullScreen = false;
+    bool _mobile = false;
     bool _page = false;
+    bool _laidOut = false;
+    int _stackHeight = 0;
     bool _busy = false;
     bool _asking = false;
     bool _left = false; // closed while a submission ran
@@ -179,9 +243,22 @@ private:
     QWidget* _content = nullptr;
     PlainLabel* _inlineError;
     QWidget* _footer = nullptr;
+    QWidget* _header = nullptr;
+    QWidget* _pageBar = nullptr;
+    QWidget* _mobileBar = nullptr;
+    PlainLabel* _title = nullptr;
+    PlainLabel* _pageTitle = nullptr;
+    QWidget* _topDivider = nullptr;
+    QWidget* _bottomDivider = nullptr;
+    QWidget* _buttonStack = nullptr;
     BusyButton* _submit;
     QPushButton* _cancel;
-    QToolButton* _close;
+    QToolButton* _close;     // the one in use now
+    QToolButton* _boxClose;  // the header's (or the band's)
+    QToolButton* _back = nullptr;
+    QToolButton* _barClose = nullptr;
+    QList<QPointer<QBoxLayout>> _rows;
+    FieldSet* _fieldSet = nullptr;
     QList<FormField*> _fields;
     ReportedSubmit _run;
     std::function<bool()> _formCheck;

@@ -5,6 +5,7 @@
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/ui_kit.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QToolButton>
 #include <QLineEdit>
@@ -205,3 +206,45 @@ AmountField::AmountField(const QString& name, const QString& label, const FormRu
 }
 
 std::optional<double> AmountField::amount() const { return FormRules::parseAmount(text()); }
+
+// ---- ChoiceField -----------------------------------------------------------------
+
+ChoiceField::ChoiceField(const QString& name, const QString& label, const QList<Choice>& choices, QWidget* parent)
+    : FormField(name, label, new QComboBox(), parent), _box(static_cast<QComboBox*>(control()))
+{
+    _box->setObjectName(name);
+    _box->setStyleSheet(UiKit::fieldStyle());
+    setChoices(choices);
+    connect(_box, &QComboBox::activated, this, [this](int i) {
+        _value = QJsonValue::fromVariant(_box->itemData(i));
+        Q_EMIT picked(_value);
+    });
+    setSnapshot([this] { return value().toVariant().toString(); });
+    markPristine();
+}
+
+QJsonValue ChoiceField::value() const
+{
+    if (_box->currentIndex() >= 0)
+        return QJsonValue::fromVariant(_box->currentData());
+    return _value.isUndefined() ? QJsonValue(QJsonValue::Null) : _value;
+}
+
+void ChoiceField::setValue(const QJsonValue& value)
+{
+    _value = value;
+    _box->setCurrentIndex(value.isNull() || value.isUndefined() ? -1 : _box->findData(value.toVariant()));
+}
+
+void ChoiceField::setChoices(const QList<Choice>& choices)
+{
+    const QSignalBlocker block(_box);
+    const QJsonValue keep = _box->count() ? value() : _value;
+    _box->clear();
+    for (const Choice& c : choices)
+        _box->addItem(c.label, c.value.toVariant());
+    if (!keep.isUndefined())
+        setValue(keep);
+}
+
+void ChoiceField::addUnder(QWidget* widget) { column()->insertWidget(column()->indexOf(messageLabel()), widget); }

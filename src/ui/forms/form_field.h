@@ -2,6 +2,7 @@
 
 #include "ui/forms/form_rules.h"
 
+#include <QJsonValue>
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -121,4 +122,35 @@ public:
                 Options options = {}, QWidget* parent = nullptr);
     // The amount when the text is one (the rules aside).
     std::optional<double> amount() const;
+};
+
+class QComboBox;
+
+// A drop-down of fixed choices. A value that is not offered (a stored status
+// the form does not list) shows no selection and is kept as the value.
+class ChoiceField : public FormField {
+    Q_OBJECT
+public:
+    struct Choice {
+        QString label;
+        QJsonValue value;
+    };
+    ChoiceField(const QString& name, const QString& label, const QList<Choice>& choices, QWidget* parent = nullptr);
+
+    QComboBox* comboBox() const { return _box; }
+    // The chosen entry's value, else the value last set.
+    QJsonValue value() const;
+    void setValue(const QJsonValue& value);
+    // Replaces the entries (loaded later), keeping the value.
+    void setChoices(const QList<Choice>& choices);
+    // Widgets under the drop-down (a loading bar, a description).
+    void addUnder(QWidget* widget);
+
+Q_SIGNALS:
+    // The user picked an entry.
+    void picked(const QJsonValue& value);
+
+private:
+    QComboBox* _box;
+    QJsonValue _value;
 };

@@ -7,7 +7,7 @@
 #include "landlords/screens/add_landlord_dialog.h"
 #include "landlords/screens/edit_landlord_dialog.h"
 #include "landlords/screens/landlord_details_screen.h"
-#include "landlords/screens/landlord_form_fields.h"
+#include "ui/forms/field_set.h"
 #include "landlords/screens/landlord_payout_dialogs.h"
 #include "landlords/screens/landlords_screen.h"
 #include "support/test_app.h"

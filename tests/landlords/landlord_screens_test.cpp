@@ -6,7 +6,6 @@
 #include "landlords/screens/add_landlord_screen.h"
 #include "landlords/screens/edit_landlord_dialog.h"
 #include "landlords/screens/landlord_details_screen.h"
-#include "landlords/screens/landlord_form_fields.h"
 #include "landlords/screens/landlord_payout_dialogs.h"
 #include "landlords/screens/landlords_screen.h"
 #include "ui/dialogs/dialog_utils.h"
@@ -228,7 +227,7 @@ TEST(AddLandlordDialog, PhoneMessageBusyStateAndOneRequest)
     w.window->resize(1000, 900);
     ASSERT_TRUE(spinUntil([&] { return dialog->width() == 600; }));
     EXPECT_EQ(dialog->height(), 810);
-    LandlordFormFields* form = dialog->form();
+    auto* form = dialog->form();
     form->field("contact_name")->setText("Jo Kamau");
     form->field("email")->setText("jo@kamau.co.ke");
     form->field("initial_password")->setText("Secret7 ");
@@ -284,7 +283,7 @@ TEST(AddLandlordScreen, PageSendsThePhoneAsTypedAndHoldsBack)
     ScreenWindow w(800);
     auto* page = w.put(new AddLandlordScreen(w.window.get()));
     EXPECT_FALSE(page->isWide());
-    LandlordFormFields* form = page->form();
+    auto* form = page->form();
     form->field("contact_name")->setText("Jo");
     form->field("email")->setText("jo@kamau.co.ke");
     form->field("initial_password")->setText("Secret#12");
@@ -413,7 +412,7 @@ TEST(EditLandlordDialog, StoredPhoneNormalisedClearedPhoneNullArchivedKept)
         fireAndForget(EditLandlordDialog::open(l, w.window.get()), "test");
         EditLandlordDialog* dialog = nullptr;
         ASSERT_TRUE(spinUntil([&] { return (dialog = w.top<EditLandlordDialog>()) != nullptr; }));
-        EXPECT_EQ(dialog->form()->statusBox()->currentIndex(), -1);
+        EXPECT_EQ(dialog->form()->choiceBox("status")->currentIndex(), -1);
         if (clear)
             dialog->form()->field("phone")->setText("");
         dialog->saveButton()->click();

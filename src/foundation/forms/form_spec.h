@@ -6,6 +6,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <Qt>
 #include <functional>
 #include <optional>
 
@@ -85,6 +86,8 @@ struct Field {
     QList<Choice> choices{};
     // The control's object name; "contact_name" -> "contactNameField" when empty.
     QString objectName{};
+    // The keyboard a one-line text asks for (e-mail, phone).
+    Qt::InputMethodHints inputHints{};
 };
 
 using Spec = QList<Field>;

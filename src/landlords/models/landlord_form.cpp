@@ -6,116 +6,115 @@ namespace LandlordForm {
 
 namespace {
 
-QString formMax(const QString& text, int max)
+std::optional<QJsonValue> formPhone(const FormSpec::Values& v)
 {
-    if (text.trimmed().size() <= max)
-        return {};
-    return QStringLiteral("Must not exceed %1 characters").arg(max);
-}
-
-QJsonValue formOrNull(const QString& text)
-{
-    const QString t = text.trimmed();
-    return t.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(t);
+    const auto phone = ContactRules::kenyanPhone(v.value(QStringLiteral("phone")).toString());
+    return phone ? QJsonValue(*phone) : QJsonValue(QJsonValue::Null);
 }
 
 } // namespace
 
-QMap<QString, QString> check(const Values& v, Presentation p)
+FormSpec::Spec spec(Presentation p)
 {
-    QMap<QString, QString> out;
-    auto put = [&out](const char* key, const QString& message) {
-        if (!message.isEmpty())
-            out.insert(QLatin1String(key), message);
-    };
+    using FormSpec::Field;
+    using FormSpec::Into;
+    using FormSpec::Kind;
     const bool dialog = p == Presentation::Dialog;
+    const bool page = p == Presentation::Page;
     const bool edit = p == Presentation::Edit;
-    const bool limited = dialog || edit;
+    // The dialog and the edit form cap their texts; the page does not.
+    const bool limited = !page;
+    auto capped = [limited](int max) { return limited ? QList<FormSpec::Rule>{FormSpec::maxLength(max)} : QList<FormSpec::Rule>{}; };
+    // The dialog has hints of its own; elsewhere the hint repeats the label.
+    auto hint = [dialog](const char* label, const char* dialogHint) {
+        return QString::fromUtf8(dialog ? dialogHint : label);
+    };
+    const Into text = edit ? Into::TrimmedOrNull : Into::Trimmed;
 
-    if (v.contactName.trimmed().isEmpty())
-        put("contact_name", QStringLiteral("Contact name is required"));
-    else if (limited)
-        put("contact_name", formMax(v.contactName, 190));
-
-    if (v.email.trimmed().isEmpty())
-        put("email", QStringLiteral("Email is required"));
-    else if (!ContactRules::isValidEmail(v.email))
-        put("email", edit ? QStringLiteral("Enter a valid email address") : QStringLiteral("Please enter a valid email address"));
-    else if (limited)
-        put("email", formMax(v.email, 190));
-
+    FormSpec::Spec s;
+    s << Field{.key = "company_name", .label = "Company Name", .rules = capped(190), .into = Into::TrimmedOrNull,
+               .placeholder = hint("Company Name", "Enter company name (optional)")};
+    Field contact{.key = "contact_name", .label = "Contact Name *", .required = "Contact name is required",
+                  .rules = capped(190), .into = text, .placeholder = hint("Contact Name *", "Enter contact name")};
+    s << contact;
+    Field email{.key = "email", .label = "Email *", .required = "Email is required", .into = text,
+                .placeholder = hint("Email *", "Enter email address"), .inputHints = Qt::ImhEmailCharactersOnly};
+    const QString emailMessage = edit ? QStringLiteral("Enter a valid email address")
+                                      : QStringLiteral("Please enter a valid email address");
+    email.rules << FormSpec::check([emailMessage](const QString& t) {
+        return ContactRules::isValidEmail(t) ? QString() : emailMessage;
+    });
+    email.rules << capped(190);
+    s << email;
     if (!edit) {
-        if (v.initialPassword.trimmed().isEmpty())
-            put("initial_password", QStringLiteral("Initial password is required"));
-        else if (v.initialPassword.size() < 8)
-            put("initial_password", QStringLiteral("Password must be at least 8 characters"));
-        if (v.confirmPassword.trimmed().isEmpty())
-            put("confirm_password", QStringLiteral("Please confirm the password"));
-        else if (v.confirmPassword != v.initialPassword)
-            put("confirm_password", QStringLiteral("Passwords do not match"));
+        s << Field{.key = "initial_password", .label = "Initial Password *", .kind = Kind::Password,
+                   .required = "Initial password is required",
+                   .rules = {FormSpec::minLength(8, QStringLiteral("Password must be at least 8 characters"))},
+                   // As typed: the length was checked on this text, so it is what is stored.
+                   .into = Into::AsTyped, .placeholder = hint("Initial Password *", "Enter initial password"),
+                   .note = "Minimum 8 characters"};
+        s << Field{.key = "confirm_password", .label = "Confirm Password *", .kind = Kind::Password,
+                   .required = "Please confirm the password",
+                   .rules = {FormSpec::sameAs(QStringLiteral("initial_password"), QStringLiteral("Passwords do not match"))},
+                   .into = Into::NotSent,
+                   .placeholder = hint("Confirm Password *", "Confirm initial password")};
     }
-
+    Field phone{.key = "phone", .label = "Phone", .into = page ? Into::TrimmedOrNull : Into::Custom,
+                .value = page ? nullptr : formPhone,
+                .placeholder = hint("Phone", "e.g., 07XXXXXXXX or 254XXXXXXXXX"),
+                .inputHints = Qt::ImhDialableCharactersOnly};
     if (limited) {
-        put("company_name", formMax(v.companyName, 190));
-        if (!v.phone.trimmed().isEmpty()) {
-            if (!ContactRules::kenyanPhone(v.phone))
-                put("phone", edit ? QStringLiteral("Enter a valid Kenyan phone number")
-                                  : QStringLiteral("Please enter a valid Kenyan phone number (e.g., 07XXXXXXXX or 254XXXXXXXXX)"));
-            else
-                put("phone", formMax(v.phone, 64));
-        }
-        put("alternate_phone", formMax(v.alternatePhone, 64));
-        put("identification_number", formMax(v.identificationNumber, 64));
-        put("physical_address", formMax(v.physicalAddress, 255));
-    } else {
-        const QString id = v.identificationNumber.trimmed();
-        if (id.isEmpty())
-            put("identification_number", QStringLiteral("Identification number is required"));
-        else if (id.size() < 2)
-            put("identification_number", QStringLiteral("Must be at least 2 characters"));
+        const QString phoneMessage = edit ? QStringLiteral("Enter a valid Kenyan phone number")
+                                          : QStringLiteral("Please enter a valid Kenyan phone number (e.g., 07XXXXXXXX or 254XXXXXXXXX)");
+        phone.rules << FormSpec::check([phoneMessage](const QString& t) {
+            return ContactRules::kenyanPhone(t) ? QString() : phoneMessage;
+        });
+        phone.rules << FormSpec::maxLength(64);
     }
-    return out;
+    s << phone;
+    s << Field{.key = "alternate_phone", .label = "Alternate Phone", .rules = capped(64), .into = Into::TrimmedOrNull,
+               .placeholder = hint("Alternate Phone", "Enter alternate phone (optional)"),
+               .inputHints = Qt::ImhDialableCharactersOnly};
+    Field id{.key = "identification_number", .label = page ? "Identification Number *" : "Identification Number",
+             .rules = capped(64), .into = Into::TrimmedOrNull,
+             .placeholder = hint("Identification Number *", "Enter identification number (optional)")};
+    if (page) {
+        id.required = QStringLiteral("Identification number is required");
+        id.rules = {FormSpec::minLength(2, QStringLiteral("Must be at least 2 characters"))};
+    }
+    s << id;
+    s << Field{.key = "preferred_contact_mode", .label = edit ? "Preferred Contact Mode" : "Preferred Contact Mode *",
+               .kind = Kind::Choice, .into = Into::Value, .initial = QStringLiteral("phone")};
+    s << Field{.key = "physical_address", .label = "Physical Address", .kind = Kind::Lines, .rules = capped(255),
+               .into = Into::TrimmedOrNull, .placeholder = hint("Physical Address", "Enter physical address"), .lines = 2};
+    s << Field{.key = "notes", .label = "Notes", .kind = Kind::Lines, .into = Into::TrimmedOrNull,
+               .placeholder = hint("Notes", "Enter additional notes (optional)"), .lines = edit ? 3 : 4};
+    s << Field{.key = "status", .label = edit ? "Status" : "Status *", .kind = Kind::Choice, .into = Into::Value,
+               .initial = QStringLiteral("active")};
+    return s;
 }
 
-Body createBody(const Values& v, Presentation p)
+FormSpec::Values toValues(const Values& v)
 {
-    Body o;
-    o.append({QStringLiteral("company_name"), formOrNull(v.companyName)});
-    o.append({QStringLiteral("contact_name"), v.contactName.trimmed()});
-    o.append({QStringLiteral("email"), v.email.trimmed()});
-    // As typed: the length was checked on this text, so it is what is stored.
-    o.append({QStringLiteral("initial_password"), v.initialPassword});
-    if (p == Presentation::Page) {
-        o.append({QStringLiteral("phone"), formOrNull(v.phone)});
-    } else {
-        const auto phone = ContactRules::kenyanPhone(v.phone);
-        o.append({QStringLiteral("phone"), phone ? QJsonValue(*phone) : QJsonValue(QJsonValue::Null)});
-    }
-    o.append({QStringLiteral("alternate_phone"), formOrNull(v.alternatePhone)});
-    o.append({QStringLiteral("identification_number"), formOrNull(v.identificationNumber)});
-    o.append({QStringLiteral("preferred_contact_mode"), v.preferredContactMode});
-    o.append({QStringLiteral("physical_address"), formOrNull(v.physicalAddress)});
-    o.append({QStringLiteral("notes"), formOrNull(v.notes)});
-    o.append({QStringLiteral("status"), v.status});
-    return o;
+    return {{QStringLiteral("company_name"), v.companyName},
+            {QStringLiteral("contact_name"), v.contactName},
+            {QStringLiteral("email"), v.email},
+            {QStringLiteral("initial_password"), v.initialPassword},
+            {QStringLiteral("confirm_password"), v.confirmPassword},
+            {QStringLiteral("phone"), v.phone},
+            {QStringLiteral("alternate_phone"), v.alternatePhone},
+            {QStringLiteral("identification_number"), v.identificationNumber},
+            {QStringLiteral("physical_address"), v.physicalAddress},
+            {QStringLiteral("notes"), v.notes},
+            {QStringLiteral("preferred_contact_mode"), v.preferredContactMode},
+            {QStringLiteral("status"), v.status}};
 }
 
-Body updateBody(const Values& v)
-{
-    Body o;
-    o.append({QStringLiteral("company_name"), formOrNull(v.companyName)});
-    o.append({QStringLiteral("contact_name"), formOrNull(v.contactName)});
-    o.append({QStringLiteral("email"), formOrNull(v.email)});
-    const auto phone = ContactRules::kenyanPhone(v.phone);
-    o.append({QStringLiteral("phone"), phone ? QJsonValue(*phone) : QJsonValue(QJsonValue::Null)});
-    o.append({QStringLiteral("alternate_phone"), formOrNull(v.alternatePhone)});
-    o.append({QStringLiteral("identification_number"), formOrNull(v.identificationNumber)});
-    o.append({QStringLiteral("preferred_contact_mode"), v.preferredContactMode});
-    o.append({QStringLiteral("physical_address"), formOrNull(v.physicalAddress)});
-    o.append({QStringLiteral("notes"), formOrNull(v.notes)});
-    o.append({QStringLiteral("status"), v.status});
-    return o;
-}
+QMap<QString, QString> check(const Values& v, Presentation p) { return FormSpec::check(spec(p), toValues(v)); }
+
+Body createBody(const Values& v, Presentation p) { return FormSpec::body(spec(p), toValues(v)); }
+
+Body updateBody(const Values& v) { return FormSpec::body(spec(Presentation::Edit), toValues(v)); }
 
 QString capitalised(const QString& text)
 {
@@ -238,20 +237,51 @@ FormValues FormValues::fromRecord(const QVariantMap& record)
     return f;
 }
 
-LandlordForm::Body body(const FormValues& v)
+FormSpec::Spec spec()
 {
-    QStringList used;
+    using FormSpec::Field;
+    using FormSpec::Into;
+    using FormSpec::Kind;
+    QList<FormSpec::Choice> methodChoices;
     for (const Method& m : methods())
-        if (m.value == v.method)
-            used = m.fields;
-    LandlordForm::Body o;
-    o.append({QStringLiteral("payment_method"), v.method});
-    for (const QString& key : kAllFields)
-        o.append({key, used.contains(key) ? v.texts.value(key).trimmed() : QString()});
-    o.append({QStringLiteral("status"), v.status});
-    o.append({QStringLiteral("is_primary"), v.primary});
-    o.append({QStringLiteral("notes"), v.texts.value(QStringLiteral("notes")).trimmed()});
-    return o;
+        methodChoices.append({m.label, m.value});
+    FormSpec::Spec s;
+    s << Field{.key = "payment_method", .label = "Payment Method", .kind = Kind::Choice, .into = Into::Value,
+               .initial = QStringLiteral("bank_transfer"), .choices = methodChoices, .objectName = "paymentMethodField"};
+    for (const QString& key : kAllFields) {
+        // Only the chosen method's texts go; the others stay in the form, sent as "".
+        auto used = [key](const FormSpec::Values& v) -> std::optional<QJsonValue> {
+            const QString method = v.value(QStringLiteral("payment_method")).toString();
+            for (const Method& m : methods())
+                if (m.value == method && m.fields.contains(key))
+                    return QJsonValue(v.value(key).toString().trimmed());
+            return QJsonValue(QString());
+        };
+        s << Field{.key = key, .label = fieldLabel(key), .into = Into::Custom, .value = used,
+                   .placeholder = fieldLabel(key), .objectName = key};
+    }
+    s << Field{.key = "status", .label = "Status", .kind = Kind::Choice, .into = Into::Value,
+               .initial = QStringLiteral("active"),
+               .choices = {{QStringLiteral("Active"), QStringLiteral("active")}, {QStringLiteral("Inactive"), QStringLiteral("inactive")}},
+               .objectName = "paymentStatusField"};
+    s << Field{.key = "is_primary", .label = "Mark as Primary", .kind = Kind::Flag, .into = Into::Value,
+               .initial = false, .objectName = "markAsPrimarySwitch"};
+    s << Field{.key = "notes", .label = "Notes", .kind = Kind::Lines, .into = Into::Trimmed, .placeholder = "Notes",
+               .lines = 3, .objectName = "notes"};
+    return s;
 }
+
+FormSpec::Values toValues(const FormValues& v)
+{
+    FormSpec::Values out;
+    for (auto it = v.texts.cbegin(); it != v.texts.cend(); ++it)
+        out.insert(it.key(), it.value());
+    out.insert(QStringLiteral("payment_method"), v.method);
+    out.insert(QStringLiteral("status"), v.status);
+    out.insert(QStringLiteral("is_primary"), v.primary);
+    return out;
+}
+
+LandlordForm::Body body(const FormValues& v) { return FormSpec::body(spec(), toValues(v)); }
 
 } // namespace LandlordPayout

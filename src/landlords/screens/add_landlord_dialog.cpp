@@ -1,88 +1,75 @@
 #include "landlords/screens/add_landlord_dialog.h"
-#include "ui/theme/appearance_notifier.h"
 
-#include "foundation/async.h"
-#include "foundation/dialogs/ui_bridge.h"
-#include "foundation/registry.h"
 #include "landlords/controllers/landlord_controller.h"
-#include "landlords/screens/landlord_dialog_fit.h"
-#include "landlords/screens/landlord_form_fields.h"
-#include "landlords/screens/landlord_form_frame.h"
-#include "ui/dialogs/dialog_utils.h"
-#include "ui/dialogs/modal_host.h"
-#include "ui/responsive.h"
+#include "landlords/screens/landlord_form_spec.h"
+#include "ui/theme/appearance_notifier.h"
 #include "ui/theme/material_colors.h"
-#include "ui/widgets/busy_button.h"
+#include "ui/theme/theme_controller.h"
+#include "ui/widgets/plain_label.h"
 #include "ui/widgets/ui_kit.h"
 
-#include <QKeyEvent>
-#include <QPushButton>
+#include <QVBoxLayout>
 
-AddLandlordDialog::AddLandlordDialog(QWidget* context, QWidget* parent)
-    : QWidget(parent), _controller(&LandlordController::registered()),
-      _fullScreen(Responsive::isMobile(context))
+namespace {
+
+FormDialog::Options addLandlordOptions()
+{
+    FormDialog::Options o;
+    o.objectName = QStringLiteral("AddLandlordDialog");
+    o.title = QStringLiteral("Add Landlord");
+    o.submitLabel = QStringLiteral("Create Landlord");
+    // Full screen only on mobile widths; from there up a box of 60 % of the window.
+    o.boxOnTablet = true;
+    o.widthShare = 0.6;
+    o.maxWidth = 800;
+    o.heightShare = 0.9;
+    o.maxHeight = 850;
+    o.dividers = true;
+    o.barrierColor = QColor(0, 0, 0, 178);
+    o.pageWhenFullScreen = true;
+    o.cancelWhenMobile = false;
+    // Paired fields share a row in both presentations.
+    o.stackRowsWhenFullScreen = false;
+    o.outsideClickCloses = false;
+    o.backKeyLeaves = true;
+    o.confirmLeave = [] { return confirmCancelLandlordCreation(QStringLiteral("Yes, Cancel"), QStringLiteral("No, Continue")); };
+    return o;
+}
+
+QWidget* addLandlordBanner()
+{
+    auto* banner = new QWidget();
+    banner->setObjectName(QStringLiteral("addLandlordBanner"));
+    auto* b = new QVBoxLayout(banner);
+    b->setContentsMargins(16, 12, 16, 12);
+    b->addWidget(PlainLabel::make(QStringLiteral("Create New Landlord"), 16, 700, ThemeController::current().textPrimary));
+    b->addWidget(PlainLabel::make(QStringLiteral("Complete the form below to add a new landlord to the system."), 13, 400,
+                                  Material::grey600)
+                     ->wrapped());
+    banner->setStyleSheet(QStringLiteral("#addLandlordBanner{background:%1;border-radius:12px;}")
+                              .arg(UiKit::css(Material::withOpacity(Material::blue, 0.08))));
+    return banner;
+}
+
+} // namespace
+
+AddLandlordDialog::AddLandlordDialog(QWidget* context) : FormDialog(addLandlordOptions(), context)
 {
     // Parts made with the theme of the moment follow a switch.
     followTheme(this);
-    UiKit::dialogSurface(this, QStringLiteral("AddLandlordDialog"), QStringLiteral("Add Landlord"), _fullScreen ? 0 : -1);
-    _form = new LandlordFormFields(LandlordFormFields::Kind::AddDialog, true);
-    _create = new BusyButton(QStringLiteral("Create Landlord"));
-    _create->setObjectName(QStringLiteral("createLandlordButton"));
-    connect(_create, &QPushButton::clicked, this, [this] { fireAndForget(_handleSubmit(), "AddLandlordDialog"); });
-    LandlordFormFrame::build(this, _fullScreen, QStringLiteral("Add Landlord"), QStringLiteral("addLandlordTitle"), _form,
-                             _create, [this] { fireAndForget(_showCancelDialog(), "AddLandlordDialog"); });
-    auto sync = [this] { _create->setBusy(_controller->isCreating()); };
-    connect(_controller, &LandlordController::busyChanged, this, sync);
-    sync();
+    setSpec(landlordFormSpec(LandlordForm::Presentation::Dialog));
+    body()->addWidget(addLandlordBanner());
+    place(QStringLiteral("contact_name"));
+    place(QStringLiteral("email"));
+    placeRow({QStringLiteral("initial_password"), QStringLiteral("confirm_password")});
+    place(QStringLiteral("company_name"));
+    placeRow({QStringLiteral("phone"), QStringLiteral("alternate_phone")});
+    placeRow({QStringLiteral("preferred_contact_mode"), QStringLiteral("status")});
+    place(QStringLiteral("identification_number"));
+    place(QStringLiteral("physical_address"));
+    place(QStringLiteral("notes"));
+    // The controller reports the outcome in its own dialogs.
+    setBodySubmit([c = &LandlordController::registered()](QJsonObject body) { return c->createLandlord(body); });
 }
 
-QCoro::Task<int> AddLandlordDialog::open(QWidget* context)
-{
-    auto* dialog = new AddLandlordDialog(context);
-    ModalHost::Options options;
-    options.barrierDismissible = false;
-    options.barrierColor = QColor(0, 0, 0, 178);
-    options.fillWindow = dialog->isFullScreen();
-    if (!dialog->isFullScreen())
-        LandlordDialogFit::keep(dialog, context, 0.6, QSize(800, 850));
-    co_return co_await DialogUtils::showDialog(dialog, options, context);
-}
-
-QCoro::Task<void> AddLandlordDialog::_handleSubmit()
-{
-    if (_controller->isCreating() || !_form->validate())
-        co_return;
-    QPointer<AddLandlordDialog> self(this);
-    const QJsonObject body = LandlordForm::toObject(LandlordForm::createBody(_form->values(), LandlordForm::Presentation::Dialog));
-    const bool created = co_await _controller->createLandlord(body);
-    if (created && self)
-        if (ModalHost* host = ModalHost::hostOf(self))
-            host->finish(ModalHost::Accepted);
-}
-
-QCoro::Task<void> AddLandlordDialog::_showCancelDialog()
-{
-    if (_asking || _controller->isCreating())
-        co_return;
-    QPointer<AddLandlordDialog> self(this);
-    _asking = true;
-    const std::optional<bool> confirmed = co_await DialogBridge::showConfirmDialog(
-        QStringLiteral("Yes, Cancel"), QStringLiteral("Are you sure you want to cancel? All entered information will be lost."),
-        QStringLiteral("Cancel Landlord Creation"), QStringLiteral("No, Continue"));
-    if (!self)
-        co_return;
-    _asking = false;
-    if (confirmed == true && !_controller->isCreating())
-        if (ModalHost* host = ModalHost::hostOf(this))
-            host->finish(ModalHost::Rejected);
-}
-
-void AddLandlordDialog::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape || (event->key() == Qt::Key_Left && event->modifiers() & Qt::AltModifier)) {
-        event->accept();
-        fireAndForget(_showCancelDialog(), "AddLandlordDialog");
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
+QCoro::Task<int> AddLandlordDialog::open(QWidget* context) { return FormDialog::open(new AddLandlordDialog(context), context); }

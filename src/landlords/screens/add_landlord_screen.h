@@ -1,35 +1,21 @@
 #pragma once
 
-#include <QWidget>
+#include "ui/forms/form_page.h"
+
 #include <qcoro/qcorotask.h>
 
-class BusyButton;
-class LandlordController;
-class LandlordFormFields;
-class QStackedWidget;
-
 // Adds a landlord on a page of its own ("/agent/landlords/create"). Every way
-// back (Esc, Alt+Left, its close and Cancel buttons) asks first.
-class AddLandlordScreen : public QWidget {
+// back (Esc, Alt+Left, its close and Cancel buttons) asks first; while the
+// create runs the whole body is a progress indicator.
+class AddLandlordScreen : public FormPage {
     Q_OBJECT
 public:
     explicit AddLandlordScreen(QWidget* parent = nullptr);
 
-    LandlordFormFields* form() const { return _form; }
-    BusyButton* createButton() const { return _create; }
-    bool isWide() const { return _wide; }
-    // The whole body is a progress indicator while the create runs.
-    bool showsProgress() const;
+    FieldSet* form() const { return fieldSet(); }
+    BusyButton* createButton() const { return submitButton(); }
 
-    QCoro::Task<void> _handleSubmit();
+    QCoro::Task<void> _handleSubmit() { return submitNow(); }
     // True when the user confirmed leaving.
-    QCoro::Task<bool> _handleBackButton();
-
-private:
-    LandlordController* _controller;
-    LandlordFormFields* _form;
-    BusyButton* _create;
-    QStackedWidget* _body;
-    bool _wide;
-    bool _asking = false;
+    QCoro::Task<bool> _handleBackButton() { return leave(); }
 };

@@ -1,92 +1,65 @@
 #include "landlords/screens/edit_landlord_dialog.h"
+
+#include "foundation/dialogs/ui_bridge.h"
+#include "landlords/controllers/landlord_controller.h"
+#include "landlords/screens/landlord_form_spec.h"
 #include "ui/theme/appearance_notifier.h"
 
-#include "foundation/async.h"
-#include "foundation/dialogs/ui_bridge.h"
-#include "foundation/registry.h"
-#include "landlords/controllers/landlord_controller.h"
-#include "landlords/screens/landlord_dialog_fit.h"
-#include "landlords/screens/landlord_form_fields.h"
-#include "landlords/screens/landlord_form_frame.h"
-#include "ui/dialogs/dialog_utils.h"
-#include "ui/dialogs/modal_host.h"
-#include "ui/responsive.h"
-#include "ui/widgets/busy_button.h"
-#include "ui/widgets/ui_kit.h"
+namespace {
 
-#include <QKeyEvent>
-#include <QPointer>
-#include <QPushButton>
+FormDialog::Options editLandlordOptions()
+{
+    FormDialog::Options o;
+    o.objectName = QStringLiteral("EditLandlordDialog");
+    o.title = QStringLiteral("Edit Landlord");
+    o.submitLabel = QStringLiteral("Save Changes");
+    o.boxOnTablet = true;
+    o.widthShare = 0.55;
+    o.maxWidth = 780;
+    o.heightShare = 0.9;
+    o.maxHeight = 820;
+    o.dividers = true;
+    o.pageWhenFullScreen = true;
+    o.cancelWhenMobile = false;
+    o.outsideClickCloses = false;
+    return o;
+}
 
-EditLandlordDialog::EditLandlordDialog(Landlord landlord, QWidget* context, QWidget* parent)
-    : QWidget(parent), _landlord(std::move(landlord)), _controller(&LandlordController::registered()),
-      _fullScreen(Responsive::isMobile(context))
+} // namespace
+
+EditLandlordDialog::EditLandlordDialog(Landlord landlord, QWidget* context)
+    : FormDialog(editLandlordOptions(), context), _landlord(std::move(landlord))
 {
     // Parts made with the theme of the moment follow a switch.
     followTheme(this);
-    UiKit::dialogSurface(this, QStringLiteral("EditLandlordDialog"), QStringLiteral("Edit Landlord"), _fullScreen ? 0 : -1);
-    _form = new LandlordFormFields(LandlordFormFields::Kind::Edit, false);
-    LandlordForm::Values v;
-    v.companyName = _landlord.companyName.value_or(QString());
-    v.contactName = _landlord.contactName.value_or(QString());
-    v.email = _landlord.email.value_or(QString());
-    v.phone = _landlord.phone.value_or(QString());
-    v.alternatePhone = _landlord.alternatePhone.value_or(QString());
-    v.identificationNumber = _landlord.identificationNumber.value_or(QString());
-    v.physicalAddress = _landlord.physicalAddress.value_or(QString());
-    v.notes = _landlord.notes.value_or(QString());
-    v.preferredContactMode = _landlord.preferredContactMode.value_or(QStringLiteral("phone"));
-    v.status = _landlord.status.value_or(QStringLiteral("active"));
-    _form->setValues(v);
-    _save = new BusyButton(QStringLiteral("Save Changes"));
-    _save->setObjectName(QStringLiteral("saveChangesButton"));
-    connect(_save, &QPushButton::clicked, this, [this] { fireAndForget(_handleSubmit(), "EditLandlordDialog"); });
-    LandlordFormFrame::build(this, _fullScreen, QStringLiteral("Edit Landlord"), QStringLiteral("editLandlordTitle"), _form,
-                             _save, [this] { closeWithoutResult(); });
-    auto sync = [this] { _save->setBusy(_controller->isUpdating()); };
-    connect(_controller, &LandlordController::busyChanged, this, sync);
-    sync();
+    FieldSet* fields = setSpec(landlordFormSpec(LandlordForm::Presentation::Edit));
+    for (const char* key : {"contact_name", "email", "phone", "company_name", "alternate_phone", "identification_number",
+                            "preferred_contact_mode", "status", "physical_address", "notes"})
+        place(QLatin1String(key));
+    const Landlord& l = _landlord;
+    fields->setValues({{QStringLiteral("company_name"), l.companyName.value_or(QString())},
+                       {QStringLiteral("contact_name"), l.contactName.value_or(QString())},
+                       {QStringLiteral("email"), l.email.value_or(QString())},
+                       {QStringLiteral("phone"), l.phone.value_or(QString())},
+                       {QStringLiteral("alternate_phone"), l.alternatePhone.value_or(QString())},
+                       {QStringLiteral("identification_number"), l.identificationNumber.value_or(QString())},
+                       {QStringLiteral("physical_address"), l.physicalAddress.value_or(QString())},
+                       {QStringLiteral("notes"), l.notes.value_or(QString())},
+                       // A stored choice that is not offered shows no selection and goes back unchanged.
+                       {QStringLiteral("preferred_contact_mode"), l.preferredContactMode.value_or(QStringLiteral("phone"))},
+                       {QStringLiteral("status"), l.status.value_or(QStringLiteral("active"))}});
+    fields->setBaseline(fields->values());
+    const QString id = _landlord.idText();
+    setBodySubmit([id](QJsonObject body) -> QCoro::Task<bool> {
+        if (id.isEmpty()) {
+            co_await DialogBridge::showErrorDialog(QStringLiteral("Invalid landlord ID"), QStringLiteral("Error"));
+            co_return false;
+        }
+        co_return co_await LandlordController::registered().updateLandlord(id, body);
+    });
 }
 
 QCoro::Task<int> EditLandlordDialog::open(const Landlord& landlord, QWidget* context)
 {
-    auto* dialog = new EditLandlordDialog(landlord, context);
-    ModalHost::Options options;
-    options.barrierDismissible = false;
-    options.fillWindow = dialog->isFullScreen();
-    if (!dialog->isFullScreen())
-        LandlordDialogFit::keep(dialog, context, 0.55, QSize(780, 820));
-    co_return co_await DialogUtils::showDialog(dialog, options, context);
-}
-
-void EditLandlordDialog::closeWithoutResult()
-{
-    if (ModalHost* host = ModalHost::hostOf(this))
-        host->finish(ModalHost::Rejected);
-}
-
-QCoro::Task<void> EditLandlordDialog::_handleSubmit()
-{
-    if (_controller->isUpdating() || !_form->validate())
-        co_return;
-    const QString id = _landlord.idText();
-    if (id.isEmpty()) {
-        co_await DialogBridge::showErrorDialog(QStringLiteral("Invalid landlord ID"), QStringLiteral("Error"));
-        co_return;
-    }
-    QPointer<EditLandlordDialog> self(this);
-    const bool saved = co_await _controller->updateLandlord(id, LandlordForm::toObject(LandlordForm::updateBody(_form->values())));
-    if (saved && self)
-        if (ModalHost* host = ModalHost::hostOf(self))
-            host->finish(ModalHost::Accepted);
-}
-
-void EditLandlordDialog::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        closeWithoutResult();
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    return FormDialog::open(new EditLandlordDialog(landlord, context), context);
 }

@@ -72,95 +72,46 @@ QPushButton* payoutTile(const QColor& colour, const QString& icon, const QString
 
 } // namespace
 
+namespace {
+
+FormDialog::Options payoutFormOptions(bool modify)
+{
+    FormDialog::Options o;
+    o.objectName = QStringLiteral("LandlordPayoutFormDialog");
+    o.title = modify ? QStringLiteral("Modify Payment Details") : QStringLiteral("Add Payment Details");
+    o.submitLabel = modify ? QStringLiteral("Update Details") : QStringLiteral("Add Details");
+    // 520 wide on every window.
+    o.alwaysBox = true;
+    o.minWidth = 520;
+    o.maxWidth = 520;
+    o.outsideClickCloses = false;
+    return o;
+}
+
+} // namespace
+
 LandlordPayoutFormDialog::LandlordPayoutFormDialog(QString landlordId, std::optional<QVariantMap> existingRecord,
-                                                   QWidget* parent)
-    : QWidget(parent), _landlordId(std::move(landlordId)), _controller(&LandlordController::registered())
+                                                   QWidget* context)
+    : FormDialog(payoutFormOptions(existingRecord.has_value()), context)
 {
     // Parts made with the theme of the moment follow a switch.
     followTheme(this);
-    const bool modify = existingRecord.has_value();
-    const QString title = modify ? QStringLiteral("Modify Payment Details") : QStringLiteral("Add Payment Details");
-    UiKit::dialogSurface(this, QStringLiteral("LandlordPayoutFormDialog"), title);
-    setFixedWidth(520);
-    const LandlordPayout::FormValues initial =
-        modify ? LandlordPayout::FormValues::fromRecord(*existingRecord) : LandlordPayout::FormValues{};
-    _recordId = initial.recordId;
-    _storedMethod = initial.method;
-    _storedStatus = initial.status;
-
-    auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(20, 16, 20, 16);
-    QToolButton* close = nullptr;
-    col->addLayout(payoutHeading(this, QStringLiteral("credit-card"), title, &close));
-
-    auto* inner = new QWidget();
-    auto* form = new QVBoxLayout(inner);
-    form->setContentsMargins(0, 8, 0, 8);
-    form->setSpacing(10);
-    _method = new QComboBox();
-    _method->setObjectName(QStringLiteral("paymentMethodField"));
-    for (const auto& m : LandlordPayout::methods())
-        _method->addItem(m.label, m.value);
-    _method->setCurrentIndex(_method->findData(initial.method));
-    _method->setStyleSheet(UiKit::fieldStyle());
-    form->addWidget(new FormField(QStringLiteral("paymentMethodField"), QStringLiteral("Payment Method"), _method));
-    for (const QString& key : kPayoutTextKeys) {
-        TextField::Options o;
-        o.placeholder = LandlordPayout::fieldLabel(key);
-        o.initialText = initial.texts.value(key);
-        auto* f = new TextField(key, LandlordPayout::fieldLabel(key), o);
-        _fields.insert(key, f);
-        form->addWidget(f);
+    setTitleBadge(UiKit::iconLabel(QStringLiteral("credit-card"), QStringLiteral("credit-card"),
+                                   ThemeController::current().primary, 22));
+    FieldSet* fields = setSpec(LandlordPayout::spec());
+    for (const FormSpec::Field& f : fields->spec())
+        place(f.key);
+    if (existingRecord) {
+        const LandlordPayout::FormValues initial = LandlordPayout::FormValues::fromRecord(*existingRecord);
+        _recordId = initial.recordId;
+        fields->setValues(LandlordPayout::toValues(initial));
     }
-    _status = new QComboBox();
-    _status->setObjectName(QStringLiteral("paymentStatusField"));
-    _status->addItem(QStringLiteral("Active"), QStringLiteral("active"));
-    _status->addItem(QStringLiteral("Inactive"), QStringLiteral("inactive"));
-    _status->setCurrentIndex(_status->findData(initial.status));
-    _status->setStyleSheet(UiKit::fieldStyle());
-    form->addWidget(new FormField(QStringLiteral("paymentStatusField"), QStringLiteral("Status"), _status));
-    auto* primaryRow = new QHBoxLayout();
-    primaryRow->addWidget(PlainLabel::make(QStringLiteral("Mark as Primary"), 13, 600, ThemeController::current().textPrimary), 1);
-    _primary = new ToggleSwitch();
-    _primary->setObjectName(QStringLiteral("markAsPrimarySwitch"));
-    _primary->setAccessibleName(QStringLiteral("Mark as Primary"));
-    _primary->setChecked(initial.primary);
-    primaryRow->addWidget(_primary);
-    form->addLayout(primaryRow);
-    TextField::Options notes;
-    notes.placeholder = QStringLiteral("Notes");
-    notes.lines = 3;
-    notes.initialText = initial.texts.value(QStringLiteral("notes"));
-    auto* notesField = new TextField(QStringLiteral("notes"), QStringLiteral("Notes"), notes);
-    _fields.insert(QStringLiteral("notes"), notesField);
-    form->addWidget(notesField);
-    form->addStretch();
-    auto* scroll = UiKit::transparentScroll(inner);
-    scroll->setMinimumHeight(360);
-    col->addWidget(scroll, 1);
-
-    auto* footer = new QHBoxLayout();
-    footer->addStretch();
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    cancel->setFlat(true);
-    connect(cancel, &QPushButton::clicked, this, [this] {
-        if (ModalHost* h = ModalHost::hostOf(this))
-            h->finish(ModalHost::Rejected);
-    });
-    footer->addWidget(cancel);
-    _submit = new BusyButton(modify ? QStringLiteral("Update Details") : QStringLiteral("Add Details"));
-    _submit->setObjectName(QStringLiteral("submitPaymentDetailsButton"));
-    UiKit::styleFilledButton(_submit, ThemeController::current().primary);
-    connect(_submit, &QPushButton::clicked, this, [this] { fireAndForget(submit(), "LandlordPayoutFormDialog"); });
-    footer->addWidget(_submit);
-    col->addLayout(footer);
-
-    connect(_method, &QComboBox::currentIndexChanged, this, &LandlordPayoutFormDialog::showMethodFields);
-    auto sync = [this] { _submit->setBusy(_controller->isSavingPaymentDetails()); };
-    connect(_controller, &LandlordController::busyChanged, this, sync);
-    sync();
+    connect(methodBox(), &QComboBox::currentIndexChanged, this, &LandlordPayoutFormDialog::showMethodFields);
     showMethodFields();
+    const std::optional<QString> recordId = _recordId;
+    setBodySubmit([landlordId = std::move(landlordId), recordId](QJsonObject body) {
+        return LandlordController::registered().saveLandlordPaymentDetails(landlordId, body, recordId);
+    });
 }
 
 void LandlordPayoutFormDialog::showMethodFields()
@@ -171,41 +122,28 @@ void LandlordPayoutFormDialog::showMethodFields()
         if (m.value == method)
             used = m.fields;
     for (const QString& key : kPayoutTextKeys)
-        _fields.value(key)->setVisible(used.contains(key));
+        fieldSet()->widget(key)->setVisible(used.contains(key));
 }
 
 LandlordPayout::FormValues LandlordPayoutFormDialog::values() const
 {
-    LandlordPayout::FormValues v;
+    const FormSpec::Values v = fieldSet()->values();
+    LandlordPayout::FormValues out;
     // A stored method or status that is not offered goes back unchanged.
-    v.method = _method->currentIndex() >= 0 ? _method->currentData().toString() : _storedMethod;
-    v.status = _status->currentIndex() >= 0 ? _status->currentData().toString() : _storedStatus;
-    for (auto it = _fields.cbegin(); it != _fields.cend(); ++it)
-        v.texts.insert(it.key(), it.value()->text());
-    v.primary = _primary->isChecked();
-    v.recordId = _recordId;
-    return v;
-}
-
-QCoro::Task<void> LandlordPayoutFormDialog::submit()
-{
-    if (_controller->isSavingPaymentDetails())
-        co_return;
-    QPointer<LandlordPayoutFormDialog> self(this);
-    const bool saved = co_await _controller->saveLandlordPaymentDetails(
-        _landlordId, LandlordForm::toObject(LandlordPayout::body(values())), _recordId);
-    if (saved && self)
-        if (ModalHost* h = ModalHost::hostOf(self))
-            h->finish(ModalHost::Accepted);
+    out.method = v.value(QStringLiteral("payment_method")).toString();
+    out.status = v.value(QStringLiteral("status")).toString();
+    for (const QString& key : kPayoutTextKeys)
+        out.texts.insert(key, v.value(key).toString());
+    out.texts.insert(QStringLiteral("notes"), v.value(QStringLiteral("notes")).toString());
+    out.primary = v.value(QStringLiteral("is_primary")).toBool();
+    out.recordId = _recordId;
+    return out;
 }
 
 QCoro::Task<int> LandlordPayoutFormDialog::open(QString landlordId, std::optional<QVariantMap> existingRecord,
                                                 QWidget* context)
 {
-    ModalHost::Options options;
-    options.barrierDismissible = false;
-    co_return co_await DialogUtils::showDialog(new LandlordPayoutFormDialog(std::move(landlordId), std::move(existingRecord)),
-                                               options, context);
+    return FormDialog::open(new LandlordPayoutFormDialog(std::move(landlordId), std::move(existingRecord), context), context);
 }
 
 namespace LandlordPayoutDialogs {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "landlords/models/landlord_form.h"
+#include "ui/forms/form_dialog.h"
 
 #include <QMap>
 #include <QVariantMap>
@@ -8,8 +9,6 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-class BusyButton;
-class LandlordController;
 class QComboBox;
 class TextField;
 class ToggleSwitch;
@@ -17,35 +16,24 @@ class ToggleSwitch;
 // The form of one payout record: add mode without a record, modify mode
 // with one. Values typed into fields a method hides stay in the form but
 // are not sent.
-class LandlordPayoutFormDialog : public QWidget {
+class LandlordPayoutFormDialog : public FormDialog {
     Q_OBJECT
 public:
-    LandlordPayoutFormDialog(QString landlordId, std::optional<QVariantMap> existingRecord, QWidget* parent = nullptr);
+    LandlordPayoutFormDialog(QString landlordId, std::optional<QVariantMap> existingRecord, QWidget* context = nullptr);
 
     LandlordPayout::FormValues values() const;
-    QComboBox* methodBox() const { return _method; }
-    QComboBox* statusBox() const { return _status; }
-    ToggleSwitch* primarySwitch() const { return _primary; }
-    TextField* field(const QString& key) const { return _fields.value(key); }
-    BusyButton* submitButton() const { return _submit; }
+    QComboBox* methodBox() const { return fieldSet()->choiceBox(QStringLiteral("payment_method")); }
+    QComboBox* statusBox() const { return fieldSet()->choiceBox(QStringLiteral("status")); }
+    ToggleSwitch* primarySwitch() const { return fieldSet()->flag(QStringLiteral("is_primary")); }
+    TextField* field(const QString& key) const { return fieldSet()->field(key); }
 
-    QCoro::Task<void> submit();
     // Opens the form; Accepted after a save.
     static QCoro::Task<int> open(QString landlordId, std::optional<QVariantMap> existingRecord, QWidget* context);
 
 private:
     void showMethodFields();
 
-    QString _landlordId;
     std::optional<QString> _recordId;
-    QString _storedMethod;
-    QString _storedStatus;
-    LandlordController* _controller;
-    QComboBox* _method;
-    QComboBox* _status;
-    ToggleSwitch* _primary;
-    QMap<QString, TextField*> _fields;
-    BusyButton* _submit;
 };
 
 namespace LandlordPayoutDialogs {

@@ -29,8 +29,11 @@ FieldSet::FieldSet(FormSpec::Spec spec, QObject* parent) : QObject(parent), _spe
             o.trim = f.kind != Kind::Password;
             o.lines = f.kind == Kind::Lines ? std::max(2, f.lines) : 1;
             auto* text = new TextField(name, f.label, o);
-            if (QLineEdit* line = text->lineEdit())
+            if (QLineEdit* line = text->lineEdit()) {
+                if (f.inputHints != Qt::ImhNone)
+                    line->setInputMethodHints(line->inputMethodHints() | f.inputHints);
                 connect(line, &QLineEdit::textEdited, this, &FieldSet::edited);
+            }
             else
                 connect(text->textEdit(), &QPlainTextEdit::textChanged, this, &FieldSet::edited);
             made = text;

@@ -182,6 +182,8 @@ QWidget* FormDialog::metrics() const
 bool FormDialog::fullScreenNow() const
 {
     const QWidget* m = metrics();
+    if (_options.alwaysBox)
+        return false;
     if (Responsive::isMobile(m))
         return true;
     return Responsive::isTablet(m) && !_options.boxOnTablet;

@@ -62,6 +62,8 @@ public:
         QString objectName = QStringLiteral("FormDialog");
         // The whole window only in the mobile width class: a tablet gets the box too.
         bool boxOnTablet = false;
+        // A box on every window, never the whole window.
+        bool alwaysBox = false;
         // The box keeps this much room to the window's sides together.
         qreal windowRoom = 32;
         // The box's corner radius (below 0: the theme's) and height limit (0: the window's).

@@ -299,7 +299,8 @@ TEST(StaffScreens, AddDialogLayoutsCancelAndSubmit)
         ASSERT_TRUE(spinUntil([&] { return (d = w.top<AddStaffDialog>()) != nullptr; }));
         EXPECT_EQ(d->isFullScreen(), fullScreen) << width;
         EXPECT_EQ(d->isMobileLayout(), mobile) << width;
-        EXPECT_EQ(d->findChild<QPushButton*>("cancelButton") == nullptr, mobile) << width;
+        QPushButton* cancel = d->findChild<QPushButton*>("cancelButton");
+        EXPECT_EQ(cancel == nullptr || !cancel->isVisibleTo(d), mobile) << width;
         EXPECT_EQ(d->submitButton()->text(), "Create Staff");
         if (!fullScreen) {
             EXPECT_LE(d->width(), 800);
@@ -403,12 +404,12 @@ TEST(StaffScreens, AddPageHidesItsFormWhileTheListLoadsAndKeepsTheInput)
     StaffWindow w(1280);
     auto* page = w.put(new AddStaffScreen());
     ASSERT_TRUE(spinUntil([&] { return !f.controller().isLoading(); }));
-    EXPECT_EQ(page->body()->currentIndex(), 0);
+    EXPECT_EQ(page->stack()->currentIndex(), 0);
     page->form()->field("first_name")->setText("Ann");
     f.server.on("GET", "/api/agent/staff", staffListAnswer({}, 1, 1, 0, 300));
     fireAndForget(f.controller().refreshStaff(), "test");
-    ASSERT_TRUE(spinUntil([&] { return page->body()->currentIndex() == 1; }));
-    ASSERT_TRUE(spinUntil([&] { return page->body()->currentIndex() == 0; }));
+    ASSERT_TRUE(spinUntil([&] { return page->stack()->currentIndex() == 1; }));
+    ASSERT_TRUE(spinUntil([&] { return page->stack()->currentIndex() == 0; }));
     EXPECT_EQ(page->form()->field("first_name")->text(), "Ann");
 
     // The page's own checks: last name, ID number and role are required.

@@ -56,13 +56,13 @@ enum class Into {
 };
 
 struct Choice {
-    QString label;
+    QString label{};
     QJsonValue value;
 };
 
 struct Field {
-    QString key;
-    QString label;
+    QString key{};
+    QString label{};
     Kind kind = Kind::Text;
     // Not empty: the field is required. A blank text fails with this message
     // and an optional blank field passes every other rule.

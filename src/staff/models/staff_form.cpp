@@ -7,32 +7,23 @@ namespace StaffForm {
 
 namespace {
 
-QString sfMax(const QString& trimmed, int max)
+// A dialog name: 2 to 120 letters; optional names say "if provided".
+QList<FormSpec::Rule> sfDialogName(bool required)
 {
-    return trimmed.size() > max ? QStringLiteral("Must not exceed %1 characters").arg(max) : QString();
+    return {FormSpec::minLength(2, required ? QStringLiteral("Must be at least 2 characters")
+                                            : QStringLiteral("Must be at least 2 characters if provided")),
+            FormSpec::maxLength(120), FormSpec::check([](const QString& t) {
+                return isValidName(t) ? QString() : QStringLiteral("Must contain only letters and spaces");
+            })};
 }
 
-QJsonValue sfNullWhenEmpty(const QString& text)
+std::optional<QJsonValue> sfPhone(const FormSpec::Values& v)
 {
-    const QString t = text.trimmed();
-    return t.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(t);
+    const auto phone = ContactRules::kenyanPhone(v.value(QStringLiteral("phone")).toString());
+    return phone ? QJsonValue(*phone) : QJsonValue(QJsonValue::Null);
 }
 
-// A dialog name: optional unless `required`, 2 to 120, letters only.
-QString sfDialogName(const QString& text, bool required)
-{
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return required ? QStringLiteral("First name is required") : QString();
-    if (t.size() < 2)
-        return required ? QStringLiteral("Must be at least 2 characters")
-                        : QStringLiteral("Must be at least 2 characters if provided");
-    if (t.size() > 120)
-        return sfMax(t, 120);
-    if (!isValidName(t))
-        return QStringLiteral("Must contain only letters and spaces");
-    return {};
-}
+QString sfText(const FormSpec::Values& v, const char* key) { return v.value(QLatin1String(key)).toString(); }
 
 bool sfKnownStatus(const std::optional<QString>& status)
 {
@@ -57,106 +48,163 @@ bool isValidName(const QString& trimmed)
     return pattern.match(trimmed).hasMatch();
 }
 
-QMap<QString, QString> check(const Values& v, Shell shell)
+FormSpec::Spec spec(Shell shell, const StaffFormSource& record)
 {
-    QMap<QString, QString> out;
-    auto put = [&out](const char* key, const QString& message) {
-        if (!message.isEmpty())
-            out.insert(QLatin1String(key), message);
-    };
+    using FormSpec::Field;
+    using FormSpec::Into;
+    using FormSpec::Kind;
     const bool page = shell == Shell::Page;
-    const QString first = v.firstName.trimmed();
-    const QString last = v.lastName.trimmed();
-    const QString email = v.email.trimmed();
-    const QString id = v.identificationNumber.trimmed();
+    const bool edit = shell == Shell::Edit;
+    const bool dialog = shell == Shell::Dialog;
+    auto capped = [page](int max) { return page ? QList<FormSpec::Rule>{} : QList<FormSpec::Rule>{FormSpec::maxLength(max)}; };
+    const auto email = FormSpec::check([](const QString& t) {
+        return ContactRules::isValidEmail(t) ? QString() : QStringLiteral("Please enter a valid email address");
+    });
+    const FormSpec::Rule two = FormSpec::minLength(2, QStringLiteral("Must be at least 2 characters"));
 
+    FormSpec::Spec s;
+    // Every label stands inside the empty field too.
+    auto text = [](const char* key, const char* label) { return Field{.key = key, .label = label, .placeholder = label}; };
+
+    Field first = text("first_name", "First Name *");
+    first.required = QStringLiteral("First name is required");
+    first.rules = page ? QList<FormSpec::Rule>{two} : sfDialogName(true);
+    s << first;
+    Field middle = text("middle_name", "Middle Name");
+    middle.rules = page ? QList<FormSpec::Rule>{} : sfDialogName(false);
+    middle.into = page ? Into::TrimmedOrNull : Into::Trimmed;
+    s << middle;
+    Field last = text("last_name", page ? "Last Name *" : "Last Name");
     if (page) {
-        if (first.isEmpty())
-            put("first_name", QStringLiteral("First name is required"));
-        else if (first.size() < 2)
-            put("first_name", QStringLiteral("Must be at least 2 characters"));
-        if (last.isEmpty())
-            put("last_name", QStringLiteral("Last name is required"));
-        else if (last.size() < 2)
-            put("last_name", QStringLiteral("Must be at least 2 characters"));
-        if (email.isEmpty())
-            put("email", QStringLiteral("Email is required"));
-        else if (!ContactRules::isValidEmail(email))
-            put("email", QStringLiteral("Please enter a valid email address"));
-        if (id.isEmpty())
-            put("identification_number", QStringLiteral("Identification number is required"));
-        else if (id.size() < 2)
-            put("identification_number", QStringLiteral("Must be at least 2 characters"));
-        if (v.password.trimmed().isEmpty())
-            put("initial_password", QStringLiteral("Password is required"));
-        else if (v.password.size() < 6)
-            put("initial_password", QStringLiteral("Password must be at least 6 characters"));
-        if (!v.roleId)
-            put("role_id", QStringLiteral("Please select a role"));
-        return out;
-    }
-
-    put("first_name", sfDialogName(v.firstName, true));
-    put("middle_name", sfDialogName(v.middleName, false));
-    put("last_name", sfDialogName(v.lastName, false));
-    if (email.isEmpty())
-        put("email", QStringLiteral("Email is required"));
-    else if (email.size() > 190)
-        put("email", sfMax(email, 190));
-    else if (!ContactRules::isValidEmail(email))
-        put("email", QStringLiteral("Please enter a valid email address"));
-    const QString phone = v.phone.trimmed();
-    if (!phone.isEmpty()) {
-        if (!ContactRules::kenyanPhone(phone))
-            put("phone", kPhoneMessage);
-        else
-            put("phone", sfMax(phone, 64));
-    }
-    if (!id.isEmpty()) {
-        if (id.size() < 2)
-            put("identification_number", QStringLiteral("Must be at least 2 characters if provided"));
-        else
-            put("identification_number", sfMax(id, 50));
-    }
-    put("job_title", sfMax(v.jobTitle.trimmed(), 120));
-    put("department", sfMax(v.department.trimmed(), 120));
-    if (shell == Shell::Dialog) {
-        if (v.password.isEmpty())
-            put("initial_password", QStringLiteral("Initial password is required"));
-        else if (v.password.size() < 6)
-            put("initial_password", QStringLiteral("Password must be at least 6 characters"));
-        else if (v.password.size() > 255)
-            put("initial_password", sfMax(v.password, 255));
-        if (v.confirmPassword.isEmpty())
-            put("confirm_password", QStringLiteral("Please confirm the password"));
-        else if (v.confirmPassword != v.password)
-            put("confirm_password", QStringLiteral("Passwords do not match"));
-    }
-    return out;
-}
-
-FormBody::Body createBody(const Values& v, Shell shell)
-{
-    const bool page = shell == Shell::Page;
-    FormBody::Body o;
-    o.append({QStringLiteral("first_name"), v.firstName.trimmed()});
-    o.append({QStringLiteral("middle_name"), page ? sfNullWhenEmpty(v.middleName) : QJsonValue(v.middleName.trimmed())});
-    o.append({QStringLiteral("last_name"), v.lastName.trimmed()});
-    o.append({QStringLiteral("email"), v.email.trimmed()});
-    if (page) {
-        o.append({QStringLiteral("phone"), sfNullWhenEmpty(v.phone)});
+        last.required = QStringLiteral("Last name is required");
+        last.rules = {two};
     } else {
-        const auto phone = ContactRules::kenyanPhone(v.phone);
-        o.append({QStringLiteral("phone"), phone ? QJsonValue(*phone) : QJsonValue(QJsonValue::Null)});
+        last.rules = sfDialogName(false);
     }
-    o.append({QStringLiteral("identification_number"), v.identificationNumber.trimmed()});
-    o.append({QStringLiteral("job_title"), sfNullWhenEmpty(v.jobTitle)});
-    o.append({QStringLiteral("department"), sfNullWhenEmpty(v.department)});
-    o.append({QStringLiteral("initial_password"), v.password});
-    o.append({QStringLiteral("status"), v.status ? QJsonValue(*v.status) : QJsonValue(QJsonValue::Null)});
-    o.append({QStringLiteral("role_id"), v.roleId ? QJsonValue(*v.roleId) : QJsonValue(QJsonValue::Null)});
-    return o;
+    s << last;
+    Field mail = text("email", "Email *");
+    mail.required = QStringLiteral("Email is required");
+    mail.rules = page ? QList<FormSpec::Rule>{email} : QList<FormSpec::Rule>{FormSpec::maxLength(190), email};
+    mail.inputHints = Qt::ImhEmailCharactersOnly;
+    s << mail;
+    Field phone = text("phone", "Phone");
+    if (page) {
+        phone.into = Into::TrimmedOrNull;
+    } else {
+        phone.rules = {FormSpec::check([](const QString& t) { return ContactRules::kenyanPhone(t) ? QString() : kPhoneMessage; }),
+                       FormSpec::maxLength(64)};
+        phone.into = Into::Custom;
+        phone.value = sfPhone;
+    }
+    phone.inputHints = Qt::ImhDialableCharactersOnly;
+    s << phone;
+    Field id = text("identification_number", page ? "Identification Number *" : "Identification Number");
+    if (page) {
+        id.required = QStringLiteral("Identification number is required");
+        id.rules = {two};
+    } else {
+        id.rules = {FormSpec::minLength(2, QStringLiteral("Must be at least 2 characters if provided")), FormSpec::maxLength(50)};
+    }
+    id.into = edit ? Into::TrimmedOrNull : Into::Trimmed;
+    s << id;
+    for (const char* key : {"job_title", "department"}) {
+        Field f = text(key, qstrcmp(key, "job_title") == 0 ? "Job Title" : "Department");
+        f.rules = capped(120);
+        f.into = Into::TrimmedOrNull;
+        s << f;
+    }
+    if (!edit) {
+        Field password = text("initial_password", "Initial Password *");
+        password.kind = Kind::Password;
+        // The password goes exactly as typed.
+        password.into = Into::AsTyped;
+        if (page) {
+            password.required = QStringLiteral("Password is required");
+            password.rules = {FormSpec::minLength(6, QStringLiteral("Password must be at least 6 characters"))};
+        } else {
+            password.required = QStringLiteral("Initial password is required");
+            password.requiredTrims = false;
+            password.rules = {FormSpec::minLength(6, QStringLiteral("Password must be at least 6 characters")),
+                              FormSpec::maxLength(255)};
+        }
+        s << password;
+    }
+    if (dialog) {
+        Field confirm = text("confirm_password", "Confirm Password *");
+        confirm.kind = Kind::Password;
+        confirm.required = QStringLiteral("Please confirm the password");
+        confirm.requiredTrims = false;
+        confirm.rules = {FormSpec::sameAs(QStringLiteral("initial_password"), QStringLiteral("Passwords do not match"))};
+        confirm.into = Into::NotSent;
+        s << confirm;
+    }
+    s << Field{.key = "status", .label = "Status *", .kind = Kind::Choice, .into = Into::Value,
+               .initial = QStringLiteral("active"), .objectName = "statusField"};
+    Field role{.key = "role_id", .label = page ? "Role *" : "Role", .kind = Kind::Choice,
+               .into = edit ? Into::OmittedIfEmpty : Into::Value, .initial = QJsonValue(QJsonValue::Null),
+               .objectName = "roleField"};
+    if (page)
+        role.required = QStringLiteral("Please select a role");
+    // The edit form's role is compared with the initial role worked out again (roles load later).
+    role.tracked = !edit;
+    s << role;
+    if (edit) {
+        // A status left as the record's that is none of the four goes back with the record's own flag.
+        const std::optional<bool> recordActive = record.isActive;
+        s << Field{.key = "is_active", .label = QString(), .kind = Kind::Derived, .into = Into::Custom,
+                   .value = [recordActive](const FormSpec::Values& v) -> std::optional<QJsonValue> {
+                       const QJsonValue status = v.value(QStringLiteral("status"));
+                       const std::optional<QString> known = status.isString() ? std::optional<QString>(status.toString())
+                                                                              : std::nullopt;
+                       if (sfKnownStatus(known))
+                           return QJsonValue(*known == QLatin1String("active") ? 1 : 0);
+                       if (recordActive)
+                           return QJsonValue(*recordActive ? 1 : 0);
+                       return std::nullopt;
+                   }};
+    }
+    return s;
 }
+
+FormSpec::Values toValues(const Values& v)
+{
+    return {{QStringLiteral("first_name"), v.firstName},
+            {QStringLiteral("middle_name"), v.middleName},
+            {QStringLiteral("last_name"), v.lastName},
+            {QStringLiteral("email"), v.email},
+            {QStringLiteral("phone"), v.phone},
+            {QStringLiteral("identification_number"), v.identificationNumber},
+            {QStringLiteral("job_title"), v.jobTitle},
+            {QStringLiteral("department"), v.department},
+            {QStringLiteral("initial_password"), v.password},
+            {QStringLiteral("confirm_password"), v.confirmPassword},
+            {QStringLiteral("status"), v.status ? QJsonValue(*v.status) : QJsonValue(QJsonValue::Null)},
+            {QStringLiteral("role_id"), v.roleId ? QJsonValue(*v.roleId) : QJsonValue(QJsonValue::Null)}};
+}
+
+Values fromValues(const FormSpec::Values& f)
+{
+    Values v;
+    v.firstName = sfText(f, "first_name");
+    v.middleName = sfText(f, "middle_name");
+    v.lastName = sfText(f, "last_name");
+    v.email = sfText(f, "email");
+    v.phone = sfText(f, "phone");
+    v.identificationNumber = sfText(f, "identification_number");
+    v.jobTitle = sfText(f, "job_title");
+    v.department = sfText(f, "department");
+    v.password = sfText(f, "initial_password");
+    v.confirmPassword = sfText(f, "confirm_password");
+    const QJsonValue status = f.value(QStringLiteral("status"));
+    v.status = status.isString() ? std::optional<QString>(status.toString()) : std::nullopt;
+    const QJsonValue role = f.value(QStringLiteral("role_id"));
+    v.roleId = role.isDouble() ? std::optional<qint64>(role.toInteger()) : std::nullopt;
+    return v;
+}
+
+QMap<QString, QString> check(const Values& v, Shell shell) { return FormSpec::check(spec(shell), toValues(v)); }
+
+FormBody::Body createBody(const Values& v, Shell shell) { return FormSpec::body(spec(shell), toValues(v)); }
 
 std::optional<qint64> initialRole(const StaffFormSource& record, const QJsonArray& roles)
 {
@@ -192,46 +240,33 @@ Values valuesOf(const StaffFormSource& r, const QJsonArray& roles)
 
 FormBody::Body updateBody(const Values& v, const StaffFormSource& record)
 {
-    FormBody::Body o;
-    o.append({QStringLiteral("first_name"), v.firstName.trimmed()});
-    o.append({QStringLiteral("middle_name"), v.middleName.trimmed()});
-    o.append({QStringLiteral("last_name"), v.lastName.trimmed()});
-    o.append({QStringLiteral("email"), v.email.trimmed()});
-    const auto phone = ContactRules::kenyanPhone(v.phone);
-    o.append({QStringLiteral("phone"), phone ? QJsonValue(*phone) : QJsonValue(QJsonValue::Null)});
-    o.append({QStringLiteral("identification_number"), sfNullWhenEmpty(v.identificationNumber)});
-    o.append({QStringLiteral("job_title"), sfNullWhenEmpty(v.jobTitle)});
-    o.append({QStringLiteral("department"), sfNullWhenEmpty(v.department)});
-    o.append({QStringLiteral("status"), v.status ? QJsonValue(*v.status) : QJsonValue(QJsonValue::Null)});
-    if (v.roleId)
-        o.append({QStringLiteral("role_id"), *v.roleId});
-    if (sfKnownStatus(v.status))
-        o.append({QStringLiteral("is_active"), *v.status == QLatin1String("active") ? 1 : 0});
-    else if (record.isActive)
-        o.append({QStringLiteral("is_active"), *record.isActive ? 1 : 0});
-    return o;
+    return FormSpec::body(spec(Shell::Edit, record), toValues(v));
+}
+
+FormSpec::Values baselineOf(const StaffFormSource& r)
+{
+    Values stored;
+    stored.firstName = r.firstName.value_or(QString());
+    stored.middleName = r.middleName.value_or(QString());
+    stored.lastName = r.lastName.value_or(QString());
+    stored.email = r.email.value_or(QString());
+    stored.phone = r.phone.value_or(QString());
+    stored.identificationNumber = r.identificationNumber.value_or(QString());
+    stored.jobTitle = r.jobTitle.value_or(QString());
+    stored.department = r.department.value_or(QString());
+    stored.status = sfLower(r.status);
+    return toValues(stored);
 }
 
 bool hasUnsavedChanges(const Values& v)
 {
-    for (const QString* text : {&v.firstName, &v.middleName, &v.lastName, &v.email, &v.phone, &v.identificationNumber,
-                                &v.jobTitle, &v.department, &v.password, &v.confirmPassword})
-        if (!text->trimmed().isEmpty())
-            return true;
-    return v.status != QStringLiteral("active") || v.roleId.has_value();
+    const FormSpec::Spec add = spec(Shell::Dialog);
+    return FormSpec::changed(add, toValues(v), FormSpec::initialValues(add));
 }
 
 bool hasUnsavedChanges(const Values& v, const StaffFormSource& r, const QJsonArray& roles)
 {
-    const QList<QPair<const QString*, const std::optional<QString>*>> texts{
-        {&v.firstName, &r.firstName}, {&v.middleName, &r.middleName},
-        {&v.lastName, &r.lastName},   {&v.email, &r.email},
-        {&v.phone, &r.phone},         {&v.identificationNumber, &r.identificationNumber},
-        {&v.jobTitle, &r.jobTitle},   {&v.department, &r.department}};
-    for (const auto& [typed, stored] : texts)
-        if (typed->trimmed() != stored->value_or(QString()))
-            return true;
-    if (v.status != sfLower(r.status))
+    if (FormSpec::changed(spec(Shell::Edit, r), toValues(v), baselineOf(r)))
         return true;
     return v.roleId != initialRole(r, roles);
 }

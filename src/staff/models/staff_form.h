@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/formatting/contact_rules.h"
+#include "foundation/forms/form_spec.h"
 #include "staff/models/staff.h"
 
 #include <QJsonArray>
@@ -26,6 +27,16 @@ struct Values {
 
 // Letters of any script, spaces, hyphens and apostrophes.
 bool isValidName(const QString& trimmed);
+
+// The fields of each shell in body order, with their checks; the edit shell
+// takes the record for its "is_active". The forms, their checks, bodies and
+// unsaved-changes tests all come from it. The role choices are the
+// controller's (filled in by the form).
+FormSpec::Spec spec(Shell shell, const StaffFormSource& record = {});
+FormSpec::Values toValues(const Values& values);
+Values fromValues(const FormSpec::Values& values);
+// The edit form's baseline: the record's texts as stored, its status in lower case.
+FormSpec::Values baselineOf(const StaffFormSource& record);
 
 // Field key -> the first failing message; empty when every check passes. Keys:
 // first_name, middle_name, last_name, email, phone, identification_number,

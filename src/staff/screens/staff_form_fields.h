@@ -2,56 +2,42 @@
 
 #include "staff/models/staff_form.h"
 
-#include <QMap>
+#include <QObject>
 #include <QString>
-#include <QWidget>
 
-class FormField;
+class FieldSet;
 class PlainLabel;
 class QComboBox;
 class QProgressBar;
 class StaffController;
 class TextField;
 
-// The fields of the staff forms (add dialog, add page, edit dialog) in each
-// one's order, labels and sections. The checks run only on submit; each
-// message stays under its field until the next submit.
-class StaffFormFields : public QWidget {
+// The staff forms' fields, made from the staff spec by the form frame: the
+// role choice follows the controller's roles (a bar while they load, the
+// chosen role's description in the add dialog).
+class StaffFormFields : public QObject {
     Q_OBJECT
 public:
-    StaffFormFields(StaffForm::Shell shell, bool wide, QWidget* parent = nullptr);
+    // The spec of a shell with the status choices and the roles of now.
+    static FormSpec::Spec specFor(StaffForm::Shell shell, const StaffFormSource& record = {});
+    StaffFormFields(FieldSet* fields, StaffForm::Shell shell);
 
+    FieldSet* fieldSet() const { return _fields; }
     StaffForm::Values values() const;
     // Fills the fields once (the edit dialog); a status outside the four shows
     // no choice and goes back unchanged.
     void setValues(const StaffForm::Values& values);
-    // Runs this form's checks and shows the messages; true when all pass.
-    bool validate();
-    TextField* field(const QString& key) const { return _texts.value(key); }
-    QComboBox* statusBox() const { return _status; }
-    QComboBox* roleBox() const { return _role; }
+    TextField* field(const QString& key) const;
+    QComboBox* statusBox() const;
+    QComboBox* roleBox() const;
     QProgressBar* rolesLoading() const { return _rolesLoading; }
     PlainLabel* roleDescription() const { return _description; }
 
-Q_SIGNALS:
-    void edited();
-
 private:
-    TextField* text(const QString& key, const QString& label, bool password = false);
-    FormField* statusField();
-    FormField* roleField(const QString& label);
-    QWidget* pair(QWidget* a, QWidget* b);
     void syncRoles();
 
-    StaffForm::Shell _shell;
-    bool _wide;
+    FieldSet* _fields;
     StaffController* _c;
-    QMap<QString, TextField*> _texts;
-    QMap<QString, FormField*> _choices;
-    QComboBox* _status = nullptr;
-    QComboBox* _role = nullptr;
     QProgressBar* _rolesLoading = nullptr;
     PlainLabel* _description = nullptr;
-    std::optional<QString> _storedStatus = QStringLiteral("active");
-    std::optional<qint64> _roleId;
 };

@@ -7,16 +7,10 @@
 class UpdateStaffDialog : public StaffFormDialog {
     Q_OBJECT
 public:
-    UpdateStaffDialog(StaffFormSource record, QWidget* context, QWidget* parent = nullptr);
+    UpdateStaffDialog(StaffFormSource record, QWidget* context);
     // Accepted (1) after a save, otherwise Rejected or Dismissed.
     static QCoro::Task<int> open(StaffFormSource record, QWidget* context);
-    bool _hasUnsavedChanges() const override;
     const StaffFormSource& record() const { return _record; }
-
-protected:
-    QCoro::Task<bool> send() override;
-    bool isBusy() const override;
-    QWidget* titleBadge() override;
 
 private:
     StaffFormSource _record;

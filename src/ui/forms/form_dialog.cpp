@@ -189,6 +189,13 @@ bool FormDialog::fullScreenNow() const
     return Responsive::isTablet(m) && !_options.boxOnTablet;
 }
 
+bool FormDialog::rowsStacked() const
+{
+    if (_options.stackRowsOnlyOnMobile)
+        return _mobile;
+    return _fullScreen && _options.stackRowsWhenFullScreen;
+}
+
 bool FormDialog::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == _window && event->type() == QEvent::Resize && !_fullScreen)
@@ -257,7 +264,7 @@ void FormDialog::applyLayout()
         if (d)
             d->setVisible(!full);
     _body->setContentsMargins(page ? QMargins(16, 16, 16, 12) : QMargins(24, 12, 24, 12));
-    const bool stack = _options.stackRowsWhenFullScreen && full;
+    const bool stack = rowsStacked();
     for (const QPointer<QBoxLayout>& row : _rows)
         if (row)
             row->setDirection(stack ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
@@ -356,8 +363,7 @@ void FormDialog::addField(FormField* field)
 
 void FormDialog::addRow(const QList<FormField*>& fields)
 {
-    const bool stack = _fullScreen && _options.stackRowsWhenFullScreen;
-    auto* row = new QBoxLayout(stack ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    auto* row = new QBoxLayout(rowsStacked() ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
     row->setSpacing(12);
     for (FormField* f : fields) {
         _fields << f;

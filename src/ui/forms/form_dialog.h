@@ -83,6 +83,8 @@ public:
         bool outsideClickCloses = true;
         // False: rows keep their fields side by side also on full-screen layouts.
         bool stackRowsWhenFullScreen = true;
+        // Rows stack only on the mobile width class (a full-screen tablet keeps them side by side).
+        bool stackRowsOnlyOnMobile = false;
         // Set: every way out (Cancel, the close button, Esc, an outside click)
         // asks this question first, changes or not; true leaves. Refused while busy.
         std::function<QCoro::Task<bool>()> confirmLeave{};
@@ -219,6 +221,7 @@ private:
     void addField(FormField* field);
     QWidget* metrics() const;
     bool fullScreenNow() const;
+    bool rowsStacked() const;
     // Lays the frame out for the window's width class now.
     void applyLayout();
     void fitBox();

@@ -1,17 +1,17 @@
 #pragma once
 
-#include <QWidget>
-#include <memory>
+#include "ui/forms/form_page.h"
 
-class BusyButton;
+#include <memory>
+#include <qcoro/qcorotask.h>
+
 class PropertyController;
 class PropertyForm;
-class QStackedWidget;
 
 // The create page of narrow windows ("/agent/properties/create"): the create
 // form with total units. While the create runs a progress indicator takes the
 // form's place; the form comes back with its values.
-class AddPropertyScreen : public QWidget {
+class AddPropertyScreen : public FormPage {
     Q_OBJECT
 public:
     static constexpr const char* kDiscard = "All entered information will be lost. Are you sure you want to cancel?";
@@ -20,17 +20,12 @@ public:
     ~AddPropertyScreen() override;
 
     PropertyForm& form() const { return *_form; }
-    BusyButton* submitButton() const { return _submit; }
-    QStackedWidget* stack() const { return _stack; }
 
-    bool _hasUnsavedChanges() const;
+    bool _hasUnsavedChanges() const { return hasChanges(); }
     QCoro::Task<void> _handleCancel();
-    QCoro::Task<void> _handleSubmit();
+    QCoro::Task<void> _handleSubmit() { return submitNow(); }
 
 private:
     PropertyController* _controller;
     std::unique_ptr<PropertyForm> _form;
-    QStackedWidget* _stack;
-    BusyButton* _submit;
-    bool _asking = false;
 };

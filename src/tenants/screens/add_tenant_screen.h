@@ -1,11 +1,10 @@
 #pragma once
 
-#include <QWidget>
+#include "ui/forms/form_page.h"
+
 #include <memory>
 #include <qcoro/qcorotask.h>
 
-class BusyButton;
-class QStackedWidget;
 class TenantController;
 class TenantForm;
 
@@ -14,22 +13,18 @@ class TenantForm;
 // after a create and after a cancel (asking first when something was entered;
 // Esc and Alt+Left ask the same way). While the tenant list loads the page
 // shows a progress indicator in place of the form, which keeps its input.
-class AddTenantScreen : public QWidget {
+class AddTenantScreen : public FormPage {
     Q_OBJECT
 public:
     explicit AddTenantScreen(QWidget* parent = nullptr);
     ~AddTenantScreen() override;
 
     TenantForm& form() const { return *_form; }
-    BusyButton* submitButton() const { return _submit; }
-    bool _hasUnsavedChanges() const;
+    bool _hasUnsavedChanges() const { return hasChanges(); }
     QCoro::Task<void> _handleCancel();
-    QCoro::Task<void> _handleSubmit();
+    QCoro::Task<void> _handleSubmit() { return submitNow(); }
 
 private:
     TenantController* _controller;
     std::unique_ptr<TenantForm> _form;
-    QStackedWidget* _stack;
-    BusyButton* _submit;
-    bool _asking = false;
 };

@@ -164,6 +164,8 @@ void FormPage::applyLayout()
 
 void FormPage::addField(FormField* field)
 {
+    // What it holds when placed is what the page opened with.
+    field->markPristine();
     _fields << field;
     _body->addWidget(field);
 }
@@ -174,6 +176,7 @@ void FormPage::addRow(const QList<FormField*>& fields)
     auto* row = new QBoxLayout(sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     row->setSpacing(16);
     for (FormField* f : fields) {
+        f->markPristine();
         _fields << f;
         row->addWidget(f, 1, Qt::AlignTop);
     }
@@ -243,7 +246,7 @@ bool FormPage::validate()
 bool FormPage::hasChanges() const
 {
     for (FormField* f : _fields)
-        if (f->isChanged())
+        if (_options.fieldsTellChanges && f->isChanged())
             return true;
     if (_fieldSet && _fieldSet->hasChanges())
         return true;

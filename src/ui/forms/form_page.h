@@ -60,6 +60,9 @@ public:
         QString discardMessage{};
         // Set: every way out asks this question first, input or not; true leaves.
         std::function<QCoro::Task<bool>()> confirmLeave{};
+        // False: only the change check tells whether something was entered
+        // (a form with a test of its own), not the fields' own comparison.
+        bool fieldsTellChanges = true;
         // While the submission runs the whole body is a progress indicator.
         bool progressWhileBusy = false;
         QString progressName = QStringLiteral("formProgress");

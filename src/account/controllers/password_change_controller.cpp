@@ -14,22 +14,41 @@
 
 PasswordChangeController::PasswordChangeController(AuthApiService* api, QObject* parent) : QObject(parent), _api(api) {}
 
+const FormSpec::Spec& PasswordChangeController::spec()
+{
+    using FormSpec::Field;
+    using FormSpec::Kind;
+    // A password of blanks only counts as not entered; otherwise the text is
+    // measured and compared exactly as typed. The eye buttons are the form's own.
+    static const FormSpec::Spec fields{
+        Field{.key = "oldPassword", .label = "Current Password", .kind = Kind::Password,
+              .required = "Please enter your current password", .into = FormSpec::Into::AsTyped,
+              .tracked = false, .placeholder = "Current Password", .objectName = "currentPasswordField",
+              .revealButton = false},
+        Field{.key = "newPassword", .label = "New Password", .kind = Kind::Password,
+              .required = "Please enter a new password",
+              .rules = {FormSpec::minLength(8, QStringLiteral("Password must be at least 8 characters"))},
+              .into = FormSpec::Into::AsTyped, .tracked = false, .placeholder = "New Password",
+              .objectName = "newPasswordField", .revealButton = false},
+        Field{.key = "confirmPassword", .label = "Confirm New Password", .kind = Kind::Password,
+              .required = "Please confirm your new password",
+              .rules = {FormSpec::sameAs(QStringLiteral("newPassword"), QStringLiteral("Passwords do not match"))},
+              .into = FormSpec::Into::NotSent, .tracked = false, .placeholder = "Confirm New Password",
+              .objectName = "confirmPasswordField", .revealButton = false},
+    };
+    return fields;
+}
+
 PasswordChangeController::Errors PasswordChangeController::validate(const QString& current, const QString& newPassword,
                                                                     const QString& confirm)
 {
-    // A password of blanks only counts as not entered; otherwise the text is
-    // measured and compared exactly as typed.
+    const QMap<QString, QString> m = FormSpec::check(spec(), {{QStringLiteral("oldPassword"), current},
+                                                              {QStringLiteral("newPassword"), newPassword},
+                                                              {QStringLiteral("confirmPassword"), confirm}});
     Errors e;
-    if (current.trimmed().isEmpty())
-        e.current = QStringLiteral("Please enter your current password");
-    if (newPassword.trimmed().isEmpty())
-        e.newPassword = QStringLiteral("Please enter a new password");
-    else if (newPassword.size() < 8)
-        e.newPassword = QStringLiteral("Password must be at least 8 characters");
-    if (confirm.trimmed().isEmpty())
-        e.confirm = QStringLiteral("Please confirm your new password");
-    else if (confirm != newPassword)
-        e.confirm = QStringLiteral("Passwords do not match");
+    e.current = m.value(QStringLiteral("oldPassword"));
+    e.newPassword = m.value(QStringLiteral("newPassword"));
+    e.confirm = m.value(QStringLiteral("confirmPassword"));
     return e;
 }
 

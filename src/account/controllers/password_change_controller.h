@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/forms/form_spec.h"
+
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -28,6 +30,8 @@ public:
 
     QString currentPassword, newPassword, confirmPassword;
 
+    // The three fields and their checks; validate() is derived from it.
+    static const FormSpec::Spec& spec();
     static Errors validate(const QString& current, const QString& newPassword, const QString& confirm);
     Errors validate() const { return validate(currentPassword, newPassword, confirmPassword); }
 

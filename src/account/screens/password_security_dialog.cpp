@@ -28,16 +28,6 @@
 #include <qcoro/qcorosignal.h>
 
 namespace {
-// A password field of the form: label above, lock icon, the rule's message under it.
-TextField* passwordField(const QString& name, const QString& label, FormField::Rule rule)
-{
-    auto* f = new TextField(name, label, {.placeholder = label, .password = true});
-    f->lineEdit()->setStyleSheet(UiKit::fieldStyle(12, QStringLiteral("12px 10px")));
-    f->lineEdit()->addAction(UiKit::icon(QStringLiteral("lock"), QStringLiteral("settings"), Material::grey600, 20),
-                             QLineEdit::LeadingPosition);
-    f->addRule(std::move(rule));
-    return f;
-}
 
 QCoro::Task<bool> refused() { co_return false; }
 QCoro::Task<void> nothing() { co_return; }
@@ -61,23 +51,27 @@ QCoro::Task<bool> askForCode(QPointer<PasswordSecurityDialog> owner, QPointer<Pa
     const int result = co_await std::move(shown);
     co_return result == ModalHost::Accepted;
 }
+
+FormDialog::Options passwordDialogOptions()
+{
+    FormDialog::Options o;
+    o.objectName = QStringLiteral("PasswordSecurityDialog");
+    o.title = QStringLiteral("Change Password");
+    o.minWidth = 320;
+    o.maxWidth = 640;
+    o.boxRadius = 8;
+    o.maxHeight = 720;
+    o.submitLabel = QStringLiteral("Update Password");
+    o.discardMessage = QStringLiteral("The passwords you typed will be lost.");
+    o.closeWhenSubmitted = false;
+    return o;
+}
+
 } // namespace
 
 QCoro::Task<int> PasswordSecurityDialog::open(QWidget* context)
 {
-    const AdaptiveFormDialogLayout frame = DialogUtils::adaptiveFormLayout(context, 640, 320);
-    auto* dialog = new PasswordSecurityDialog(frame);
-    QPointer<PasswordSecurityDialog> self(dialog);
-    ModalHost::Options options;
-    options.barrierDismissible = false; // the guard below stands in for it
-    options.fillWindow = frame.isFullScreen;
-    QCoro::Task<int> shown = DialogUtils::showDialog(dialog, options, context);
-    if (self) {
-        PasswordChangeController* c = self->controller();
-        DismissGuard::install(self, {[c] { return c->isLoading(); }, [self] { return self && self->hasTypedInput(); },
-                                     QStringLiteral("The passwords you typed will be lost.")});
-    }
-    co_return co_await std::move(shown);
+    return FormDialog::open(new PasswordSecurityDialog(context), context);
 }
 
 bool PasswordSecurityDialog::hasTypedInput() const
@@ -87,37 +81,11 @@ bool PasswordSecurityDialog::hasTypedInput() const
              && _controller->confirmPassword.isEmpty());
 }
 
-PasswordSecurityDialog::PasswordSecurityDialog(const AdaptiveFormDialogLayout& frame, QWidget* parent)
-    : QWidget(parent), _controller(new PasswordChangeController(&Registry::instance().find<AuthApiService>(), this))
+PasswordSecurityDialog::PasswordSecurityDialog(const QWidget* context)
+    : FormDialog(passwordDialogOptions(), context),
+      _controller(new PasswordChangeController(&Registry::instance().find<AuthApiService>(), this))
 {
-    setObjectName(QStringLiteral("PasswordSecurityDialog"));
-    setAccessibleName(QStringLiteral("Change Password"));
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#PasswordSecurityDialog { background: %1; border-radius: %2px; }")
-                      .arg(UiKit::css(ThemeController::current().dialogBackground))
-                      .arg(frame.shapeCornerRadius.value_or(8)));
-    if (!frame.isFullScreen) {
-        setFixedWidth(int(frame.width));
-        setMaximumHeight(720);
-    }
     const AppTheme theme = ThemeController::current();
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scrollContent = new QWidget();
-    auto* scrollCol = new QVBoxLayout(scrollContent);
-    scrollCol->setContentsMargins(16, 16, 16, 16);
-    outer->addWidget(UiKit::transparentScroll(scrollContent));
-    QVBoxLayout* col = nullptr;
-    Card* card = UiKit::card(&col, 20);
-    card->setObjectName(QStringLiteral("changePasswordCard"));
-    col->setSpacing(12);
-    scrollCol->addWidget(card);
-    scrollCol->addStretch();
-
-    auto* header = new QHBoxLayout();
-    auto* title = new PlainLabel(QStringLiteral("Change Password"));
-    title->styled(17, 600, theme.textPrimary);
-    header->addWidget(title, 1);
     auto* edit = new QPushButton(QStringLiteral("Edit"));
     edit->setObjectName(QStringLiteral("editPasswordButton"));
     edit->setIcon(UiKit::icon(QStringLiteral("edit"), QStringLiteral("settings"), theme.primary, 18));
@@ -127,39 +95,38 @@ PasswordSecurityDialog::PasswordSecurityDialog(const AdaptiveFormDialogLayout& f
                             .arg(UiKit::css(theme.primary)));
     auto* cancel = UiKit::iconButton(QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("Cancel"), Material::grey600, 20);
     cancel->setObjectName(QStringLiteral("cancelPasswordButton"));
-    auto* close = UiKit::iconButton(QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("Close"), theme.textPrimary, 20);
-    close->setObjectName(QStringLiteral("closeButton"));
-    header->addWidget(edit);
-    header->addWidget(cancel);
-    header->addWidget(close);
-    col->addLayout(header);
+    addHeaderWidget(edit);
+    addHeaderWidget(cancel);
     auto* summary = new PlainLabel(QStringLiteral("Update your account password to stay secure."));
     summary->setObjectName(QStringLiteral("passwordSummary"));
     summary->styled(13, 400, Material::grey600);
     summary->setWordWrap(true);
-    col->addWidget(summary);
+    body()->addWidget(summary);
 
     auto* formBox = new QWidget();
     formBox->setObjectName(QStringLiteral("passwordForm"));
     auto* form = new QVBoxLayout(formBox);
     form->setContentsMargins(0, 4, 0, 0);
     form->setSpacing(6);
-    auto* c = _controller;
-    TextField* fields[] = {
-        passwordField(QStringLiteral("currentPasswordField"), QStringLiteral("Current Password"),
-                      [c] { return c->validate().current; }),
-        passwordField(QStringLiteral("newPasswordField"), QStringLiteral("New Password"),
-                      [c] { return c->validate().newPassword; }),
-        passwordField(QStringLiteral("confirmPasswordField"), QStringLiteral("Confirm New Password"),
-                      [c] { return c->validate().confirm; }),
-    };
-    for (TextField* f : fields) {
+    FieldSet* set = setSpec(PasswordChangeController::spec());
+    QList<TextField*> fields;
+    for (const char* key : {"oldPassword", "newPassword", "confirmPassword"}) {
+        TextField* f = set->field(QLatin1String(key));
+        f->lineEdit()->setStyleSheet(UiKit::fieldStyle(12, QStringLiteral("12px 10px")));
+        f->lineEdit()->addAction(UiKit::icon(QStringLiteral("lock"), QStringLiteral("settings"), Material::grey600, 20),
+                                 QLineEdit::LeadingPosition);
         form->addWidget(f);
         form->addSpacing(6);
+        fields << f;
     }
+    body()->addWidget(formBox);
+    submitButton()->setObjectName(QStringLiteral("updatePasswordButton"));
+    submitButton()->setMinimumWidth(170);
+
     QLineEdit* current = fields[0]->lineEdit();
     QLineEdit* next = fields[1]->lineEdit();
     QLineEdit* confirm = fields[2]->lineEdit();
+    auto* c = _controller;
     using Field = PasswordChangeController::Field;
     struct Eye {
         QLineEdit* field;
@@ -185,19 +152,8 @@ PasswordSecurityDialog::PasswordSecurityDialog(const AdaptiveFormDialogLayout& f
     };
     showVisibility();
     connect(c, &PasswordChangeController::visibilityChanged, this, showVisibility);
-    auto* update = new BusyButton(QStringLiteral("Update Password"));
-    update->setObjectName(QStringLiteral("updatePasswordButton"));
-    update->setMinimumWidth(170);
-    UiKit::styleFilledButton(update, theme.primary, 10, 14);
-    update->setSpinner(18, Qt::white);
-    form->addWidget(update, 0, Qt::AlignRight);
-    col->addWidget(formBox);
 
-    auto showErrors = [=] {
-        for (TextField* f : fields)
-            f->validate();
-    };
-    auto showMode = [=] {
+    auto showMode = [=, this] {
         const bool editing = c->isEditing();
         if (editing)
             UiKit::crossFade(summary, formBox);
@@ -205,13 +161,10 @@ PasswordSecurityDialog::PasswordSecurityDialog(const AdaptiveFormDialogLayout& f
             UiKit::crossFade(formBox, summary);
         edit->setVisible(!editing);
         cancel->setVisible(editing);
+        setButtonsShown(editing);
     };
     connect(edit, &QPushButton::clicked, this, [c] { c->setEditing(true); });
     connect(cancel, &QToolButton::clicked, this, [c] { c->cancelEditing(); });
-    connect(close, &QToolButton::clicked, this, [this] {
-        if (ModalHost* host = ModalHost::hostOf(this))
-            host->finish(ModalHost::Rejected);
-    });
     connect(c, &PasswordChangeController::isEditingChanged, this, showMode);
     connect(c, &PasswordChangeController::formCleared, this, [=] {
         for (QLineEdit* f : {current, next, confirm})
@@ -222,18 +175,16 @@ PasswordSecurityDialog::PasswordSecurityDialog(const AdaptiveFormDialogLayout& f
     connect(current, &QLineEdit::textChanged, this, [c](const QString& t) { c->currentPassword = t; });
     connect(next, &QLineEdit::textChanged, this, [=](const QString& t) {
         c->newPassword = t;
+        // With a confirmation typed, a mismatch shows or goes at once.
         if (!confirm->text().isEmpty())
-            showErrors();
+            set->validate();
     });
     connect(confirm, &QLineEdit::textChanged, this, [c](const QString& t) { c->confirmPassword = t; });
-    connect(c, &PasswordChangeController::isLoadingChanged, update, &BusyButton::setBusy);
+    setChangeCheck([this] { return hasTypedInput(); });
     QPointer<PasswordSecurityDialog> self(this);
     c->setVerificationPrompt([self, c](QString email) { return askForCode(self, c, email); });
-    connect(update, &QPushButton::clicked, this, [=] {
-        showErrors();
-        fireAndForget([](PasswordChangeController* c) -> QCoro::Task<void> { co_await c->savePassword(); }(c),
-                      QStringLiteral("PasswordSecurityDialog"));
-    });
+    // The controller shows its own success and failure dialogs; a change leaves the dialog on its summary.
+    setReportedSubmit([c]() { return c->savePassword(); });
     showMode();
 }
 

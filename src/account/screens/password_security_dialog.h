@@ -1,18 +1,20 @@
 #pragma once
 
+#include "ui/forms/form_dialog.h"
+
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
 class PasswordChangeController;
 class PasswordChangeMfaState;
-struct AdaptiveFormDialogLayout;
 
-// The password change: a summary card that opens a form, with the code step
-// when the back end asks for one. Shown as a layer of the window.
-class PasswordSecurityDialog : public QWidget {
+// The password change: a summary that opens a form, with the code step
+// when the back end asks for one. Shown as a layer of the window; a change
+// that went through takes it back to its summary, open.
+class PasswordSecurityDialog : public FormDialog {
     Q_OBJECT
 public:
-    explicit PasswordSecurityDialog(const AdaptiveFormDialogLayout& frame, QWidget* parent = nullptr);
+    explicit PasswordSecurityDialog(const QWidget* context);
     PasswordChangeController* controller() const { return _controller; }
     // Some password was typed into the open form.
     bool hasTypedInput() const;

@@ -88,6 +88,8 @@ struct Field {
     QString objectName{};
     // The keyboard a one-line text asks for (e-mail, phone).
     Qt::InputMethodHints inputHints{};
+    // A password's show/hide button (false: the form draws its own).
+    bool revealButton = true;
 };
 
 using Spec = QList<Field>;

@@ -25,7 +25,7 @@ FieldSet::FieldSet(FormSpec::Spec spec, QObject* parent) : QObject(parent), _spe
             o.placeholder = f.placeholder;
             o.note = f.note;
             o.password = f.kind == Kind::Password;
-            o.revealButton = o.password;
+            o.revealButton = o.password && f.revealButton;
             o.trim = f.kind != Kind::Password;
             o.lines = f.kind == Kind::Lines ? std::max(2, f.lines) : 1;
             auto* text = new TextField(name, f.label, o);

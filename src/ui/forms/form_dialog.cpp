@@ -311,7 +311,7 @@ void FormDialog::placeButtons()
         }
         _body->removeWidget(_buttonStack);
         _body->addWidget(_buttonStack);
-        _buttonStack->show();
+        _buttonStack->setVisible(_buttonsShown);
         // Only once it has a parent: shown before, it would open as a window of its own.
         _cancel->setVisible(cancelShown);
         _footer->hide();
@@ -333,7 +333,7 @@ void FormDialog::placeButtons()
     row->addWidget(_cancel, _page ? 1 : 0);
     row->addWidget(_submit, _page ? 1 : 0);
     _cancel->setVisible(cancelShown);
-    _footer->show();
+    _footer->setVisible(_buttonsShown);
 }
 
 void FormDialog::keyPressEvent(QKeyEvent* event)
@@ -405,6 +405,18 @@ void FormDialog::setBodySubmit(std::function<QCoro::Task<bool>(QJsonObject)> sub
         const QJsonObject body = requestBody();
         co_return co_await submit(body);
     };
+}
+
+void FormDialog::addHeaderWidget(QWidget* widget)
+{
+    if (auto* row = qobject_cast<QHBoxLayout*>(_header->layout()))
+        row->insertWidget(row->indexOf(_boxClose), widget, 0, Qt::AlignVCenter);
+}
+
+void FormDialog::setButtonsShown(bool shown)
+{
+    _buttonsShown = shown;
+    placeButtons();
 }
 
 void FormDialog::setTitleBadge(QWidget* badge)
@@ -576,7 +588,8 @@ QCoro::Task<void> FormDialog::run()
         co_return;
     if (outcome.ok) {
         Q_EMIT submitted();
-        finishWith(ModalHost::Accepted);
+        if (_options.closeWhenSubmitted)
+            finishWith(ModalHost::Accepted);
         co_return;
     }
     Q_EMIT failed(outcome.message);

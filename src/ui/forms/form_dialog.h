@@ -121,6 +121,9 @@ public:
         int stackButtonsWhenMobile = 0;
         // Alt+Left leaves as Cancel does (the window's back request).
         bool backKeyLeaves = false;
+        // False: a successful submission leaves the dialog open (a form that
+        // goes back to a summary of its own).
+        bool closeWhenSubmitted = true;
     };
     // Raises (an AppException or any failure) when the submission failed.
     using Submit = std::function<QCoro::Task<void>()>;
@@ -163,6 +166,10 @@ public:
     void setBodySubmit(std::function<QCoro::Task<bool>(QJsonObject)> submit);
     // A widget before the title in the box (an avatar).
     void setTitleBadge(QWidget* badge);
+    // A control in the header, before the close button.
+    void addHeaderWidget(QWidget* widget);
+    // Hides or shows the row of Cancel and the submit button.
+    void setButtonsShown(bool shown);
 
     void setSubmit(Submit submit);
     void setReportedSubmit(ReportedSubmit submit);
@@ -241,6 +248,7 @@ private:
     bool _page = false;
     bool _laidOut = false;
     int _stackHeight = 0;
+    bool _buttonsShown = true;
     bool _busy = false;
     bool _asking = false;
     bool _left = false; // closed while a submission ran

@@ -316,6 +316,16 @@ TEST(StaffScreens, AddDialogLayoutsCancelAndSubmit)
     fireAndForget(AddStaffDialog::open(host), "test");
     AddStaffDialog* d = nullptr;
     ASSERT_TRUE(spinUntil([&] { return (d = w.top<AddStaffDialog>()) != nullptr; }));
+    // Open while the window narrows to a phone and widens again: it follows, keeping the input.
+    d->form()->field("first_name")->setText("Zoë");
+    w.window->resize(500, 900);
+    ASSERT_TRUE(spinUntil([&] { return d->isFullScreen() && d->isMobileLayout() && d->width() == 500; }));
+    EXPECT_FALSE(d->cancelButton()->isVisibleTo(d));
+    w.window->resize(1280, 900);
+    ASSERT_TRUE(spinUntil([&] { return !d->isFullScreen() && d->width() <= 800; }));
+    EXPECT_TRUE(d->cancelButton()->isVisibleTo(d));
+    EXPECT_EQ(d->form()->field("first_name")->text(), "Zoë");
+    d->form()->field("first_name")->setText("");
     // A status change alone asks first; Keep Editing keeps the values.
     QComboBox* status = d->form()->statusBox();
     status->setCurrentIndex(status->findData("inactive"));

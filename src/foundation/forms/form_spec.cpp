@@ -12,6 +12,9 @@ QJsonValue held(const Values& values, const QString& key)
     return v.isUndefined() ? QJsonValue(QJsonValue::Null) : v;
 }
 
+// A text as JSON: a blank text is "", never null (a null QString would make one).
+QJsonValue textValue(const QString& text) { return QJsonValue(text.isNull() ? QStringLiteral("") : text); }
+
 bool blankValue(const QJsonValue& v) { return v.isNull() || v.isUndefined() || (v.isString() && v.toString().isEmpty()); }
 
 } // namespace
@@ -105,7 +108,7 @@ FormBody::Body body(const Spec& spec, const Values& values)
         const QString trimmed = isText(f.kind) ? raw.toString().trimmed() : QString();
         switch (f.into) {
         case Into::Trimmed:
-            out.append({f.key, isText(f.kind) ? QJsonValue(trimmed) : raw});
+            out.append({f.key, isText(f.kind) ? textValue(trimmed) : raw});
             break;
         case Into::TrimmedOrNull:
             if (isText(f.kind))
@@ -115,10 +118,10 @@ FormBody::Body body(const Spec& spec, const Values& values)
             break;
         case Into::OmittedIfEmpty:
             if (isText(f.kind) ? !trimmed.isEmpty() : !blankValue(raw))
-                out.append({f.key, isText(f.kind) ? QJsonValue(trimmed) : raw});
+                out.append({f.key, isText(f.kind) ? textValue(trimmed) : raw});
             break;
         case Into::AsTyped:
-            out.append({f.key, isText(f.kind) ? QJsonValue(raw.toString()) : raw});
+            out.append({f.key, isText(f.kind) ? textValue(raw.toString()) : raw});
             break;
         case Into::Value:
             out.append({f.key, raw});
@@ -163,7 +166,7 @@ Values initialValues(const Spec& spec)
         else if (f.kind == Kind::Flag)
             out.insert(f.key, false);
         else
-            out.insert(f.key, QString());
+            out.insert(f.key, textValue(QString()));
     }
     return out;
 }

@@ -77,7 +77,7 @@ struct Field {
     // Counts in the unsaved-changes test (texts compared trimmed).
     bool tracked = true;
     // What the field holds when the form opens (a new form: "" or the first choice).
-    QJsonValue initial{};
+    QJsonValue initial = QJsonValue(QJsonValue::Undefined);
 
     // How it shows (FieldSet).
     QString placeholder{};

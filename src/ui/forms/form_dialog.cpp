@@ -258,6 +258,15 @@ void FormDialog::applyLayout()
     if (_pageTitle)
         _pageTitle->styled(mobile ? 16 : 20, 700, theme.textPrimary);
     _close = page ? _back : bar ? _barClose : _boxClose;
+    // The names go with what is shown: the close button and the title in use.
+    for (QToolButton* b : {_boxClose, _barClose})
+        if (b)
+            b->setObjectName(b == _close ? QStringLiteral("closeButton") : QString());
+    if (_back)
+        _back->setObjectName(page ? QStringLiteral("backButton") : QString());
+    _title->setObjectName(page ? QString() : QStringLiteral("formTitle"));
+    if (_pageTitle)
+        _pageTitle->setObjectName(page ? QStringLiteral("formTitle") : QString());
     if (!_options.band.shown)
         _header->layout()->setContentsMargins(full ? QMargins(20, 20, 20, 8) : QMargins(24, 20, 16, 8));
     for (QWidget* d : {_topDivider, _bottomDivider})

@@ -8,6 +8,7 @@
 #include "support/test_app.h"
 
 #include <QJsonArray>
+#include <algorithm>
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTimer>
@@ -364,6 +365,67 @@ TEST(PagedList, AppendRowsAndAnAwaitedErrorHoldTheLoadUntilTheDialogCloses)
     ui.close.start(0);
     runTask(std::move(failing));
     EXPECT_FALSE(list->state()->isLoading());
+}
+
+// A list whose refresh starts over (its own query rule) and whose server says which page size it used.
+TEST(PagedList, ARefreshStartsOverAtTheFirstSizeAndTheServersPageSizeIsTheOneShown)
+{
+    FixtureHttpServer server;
+    RecordingUiBridge ui;
+    QObject owner;
+    HttpHelper http(server.baseUrl());
+    HttpHelper* h = &http;
+    // The server sends at most 30 a page and says so.
+    server.on("GET", "/rows", [](const RecordedRequest& r) {
+        const int limit = std::min(30, r.queryValue("limit").toInt());
+        return FixtureResponse::json(200, QJsonObject{{"data", QJsonArray{QJsonObject{{"id", r.queryValue("page").toInt()}}}},
+                                                      {"page", r.queryValue("page").toInt()}, {"limit", limit},
+                                                      {"totalPages", 4}});
+    });
+    Rows::Fetch fetch = [h](Query q, int page, int limit) -> QCoro::Task<FetchedPage<Row>> {
+        QueryParams params{{"page", page}, {"limit", limit}};
+        if (!q.status.isEmpty())
+            params.append({"status", q.status});
+        const HttpResponse response = co_await h->get("/rows", params);
+        const envelope::Page answer = envelope::page(ApiResponseHandler::handleApiResponse(response));
+        FetchedPage<Row> out;
+        for (const QJsonObject& o : answer.items)
+            out.rows.append({o.value("id").toInt(), q.search});
+        PageTotals totals = PageTotals::of(answer);
+        totals.limit = PageTotals::count(answer.limit);
+        out.totals = totals;
+        co_return out;
+    };
+    Rows::Options options;
+    options.tag = "test";
+    // A refresh keeps the filters and drops the search.
+    options.refreshStartsOver = [](const Query& q) { return Query{{}, q.status}; };
+    auto* list = new Rows(options, fetch, &owner);
+    const PagedListState* state = list->state();
+
+    list->changePageSize(50);
+    ASSERT_TRUE(spinUntil([&] { return state->hasAnswer() && !state->isLoading(); }));
+    EXPECT_EQ(server.lastRequest().queryValue("limit"), "50");
+    EXPECT_EQ(state->limit(), 30);
+    EXPECT_EQ(state->pageSize(), 30);
+    runTask(list->search("ann"));
+    runTask(list->applyFilters(Query{{}, "active"}));
+    runTask(list->showPage(3)); // awaited, unlike the pager's goToPage
+    EXPECT_EQ(state->page(), 3);
+    EXPECT_EQ(server.lastRequest().queryValue("limit"), "30");
+
+    runTask(list->refresh());
+    EXPECT_EQ(server.lastRequest().queryValue("page"), "1");
+    EXPECT_EQ(server.lastRequest().queryValue("limit"), "5");
+    EXPECT_EQ(server.lastRequest().queryValue("status"), "active");
+    EXPECT_EQ(list->query(), (Query{{}, "active"}));
+    EXPECT_EQ(state->pageSize(), 5);
+
+    // restart takes the whole query at once.
+    runTask(list->restart(Query{"bo", {}}));
+    EXPECT_EQ(list->query(), (Query{"bo", {}}));
+    EXPECT_FALSE(server.lastRequest().hasQueryKey("status"));
+    EXPECT_EQ(server.requestCount(), 6);
 }
 
 } // namespace

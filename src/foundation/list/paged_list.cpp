@@ -2,6 +2,7 @@
 
 #include "foundation/async.h"
 
+#include <algorithm>
 #include <qcoro/qcorosignal.h>
 
 PagedListBase::PagedListBase(int pageSize, QString tag, QObject* parent)
@@ -28,6 +29,8 @@ void PagedListBase::changePageSize(int size)
         return;
     _paging.changePageSize(size);
 }
+
+QCoro::Task<void> PagedListBase::showPage(int page) { return replace(std::max(1, page), _state->pageSize()); }
 
 QCoro::Task<void> PagedListBase::loadMore()
 {

@@ -39,6 +39,8 @@ public:
     void goToPage(int page);
     // The shown size at once, then page 1 at that size, not awaited.
     void changePageSize(int size);
+    // A replacing load of `page` (1 or more) at the size shown, awaited (a change's reload).
+    QCoro::Task<void> showPage(int page);
     // The page after the last one loaded, appended; nothing while a load runs or on the last page.
     QCoro::Task<void> loadMore();
     // "Try Again": the same next page after a failed load-more, else page 1.
@@ -99,6 +101,9 @@ public:
         // (clearing the search keeps them until the answer replaces them).
         bool emptyOnNewQuery = false;
         ListPaging::AppendRows<Row> appendRows{};
+        // Set: a refresh starts over with the query this gives from the one in
+        // force (see restart); none: it keeps the query and the size shown.
+        std::function<Query(const Query&)> refreshStartsOver{};
 
         // A register of `noun` (five a page) that reports its failures in
         // dialogs and keeps the rows it had: its loads' texts "An error
@@ -135,8 +140,20 @@ public:
 
     QCoro::Task<void> refresh() override
     {
+        if (_options.refreshStartsOver)
+            return restart(_options.refreshStartsOver(_query));
         emptyIfAsked();
         return replace(1, state()->pageSize());
+    }
+    // The whole query at once (its search too), page 1 at the size the list
+    // started with: a size chosen on the pager holds until then.
+    QCoro::Task<void> restart(Query query)
+    {
+        _query = std::move(query);
+        Q_EMIT queryChanged();
+        emptyIfAsked();
+        state()->setPageSize(state()->firstPageSize());
+        return replace(1, state()->firstPageSize());
     }
     QCoro::Task<void> search(QString text) override
     {

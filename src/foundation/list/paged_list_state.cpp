@@ -128,7 +128,10 @@ bool PagedListState::succeedWithTotals(const Load& load, const PageTotals& total
     if (!load.isCurrent())
         return false;
     setPage(totals.page.value_or(load.page()));
-    setLimit(load.limit());
+    const bool sized = totals.limit && *totals.limit > 0;
+    setLimit(sized ? *totals.limit : load.limit());
+    if (sized)
+        setPageSize(*totals.limit);
     setTotals(totals.total.value_or(0), totals.totalPages.value_or(1));
     _answered = true;
     Q_EMIT changed();

@@ -18,6 +18,8 @@ struct PageTotals {
     std::optional<int> page;       // the page the server says it sent
     std::optional<int> total;      // rows over all pages
     std::optional<int> totalPages;
+    // The page size the server says it used (none: the one asked for stands).
+    std::optional<int> limit{};
 
     // The counts the envelope reader found in a list answer.
     static PageTotals of(const envelope::Page& page);
@@ -84,6 +86,8 @@ public:
     int page() const { return _page; }
     int limit() const { return _limit; }
     int pageSize() const { return _pageSize; }
+    // The size the list starts with (and goes back to on a reset).
+    int firstPageSize() const { return _initialPageSize; }
     int total() const { return _total; }
     int totalPages() const { return _totalPages; }
     bool isLoading() const { return _running[0] > 0; }
@@ -119,7 +123,8 @@ public:
     // page offers one more; total is the rows now held.
     bool succeedCountless(const Load& load, int rowsReturned, int rowsHeld);
     // Server count: page, total and totalPages from the answer (its page
-    // when sent, else the one asked for; one page and no rows when absent).
+    // when sent, else the one asked for; one page and no rows when absent);
+    // a page size it sends becomes the limit and the size shown.
     bool succeedWithTotals(const Load& load, const PageTotals& totals);
     // Records a failure when the load is current (true then; the caller
     // empties its rows for a replacing load). Page, limit and totals stay.

@@ -3,6 +3,7 @@
 #include "foundation/http/api_response_handler.h"
 #include "foundation/http/envelope.h"
 #include "foundation/http/http_helper.h"
+#include "foundation/i18n/translations.h"
 #include "foundation/list/paged_list.h"
 #include "support/fixture_http_server.h"
 #include "support/recording_ui_bridge.h"
@@ -10,13 +11,16 @@
 #include "ui/list/column_table_model.h"
 #include "ui/list/delayed_search_field.h"
 #include "ui/list/filter_set.h"
+#include "ui/list/register_bars.h"
 #include "ui/list/list_page_scaffold.h"
 #include "ui/list/list_views.h"
+#include "ui/dialogs/modal_host.h"
 #include "ui/widgets/unified_table_pagination.h"
 
 #include <QComboBox>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -255,6 +259,124 @@ TEST(FilterSet, TheBarAndTheSheetShowAndChangeTheSameFilters)
     EXPECT_EQ(dates->text(), "Select Date Range");
     dates->click();
     ASSERT_TRUE(spinUntil([&] { return opened == 2; }));
+}
+
+TEST(FilterSet, ARedrawAfterALanguageSwitchKeepsTheNewLanguage)
+{
+    Translations::setCurrentLocale(QStringLiteral("en_US"));
+    FilterSet set;
+    FilterSet::Choice trade;
+    trade.key = "trade";
+    trade.label = trKey("trade");
+    trade.allText = trKey("all_trades");
+    trade.options = [] { return QList<QPair<QString, QString>>{{"Plumbing", trKey("Plumbing")}}; };
+    trade.current = [] { return std::optional<QString>(); };
+    set.add(trade);
+    QWidget owner;
+    const QList<QWidget*> bar = set.barControls(&owner);
+    for (QWidget* w : bar)
+        w->setParent(&owner);
+    const QList<QPushButton*> chips = set.chips(&owner);
+    for (QPushButton* chip : chips)
+        chip->setParent(&owner);
+    auto* box = qobject_cast<QComboBox*>(bar.value(0));
+    ASSERT_TRUE(box && chips.size() == 1);
+    EXPECT_EQ(box->itemText(0), trKey("all_trades"));
+    // The page's redraw after a switch (a query or a pick-list changed) keeps the new language.
+    Translations::setCurrentLocale(QStringLiteral("sw_KE"));
+    const QString swahili = trKey("all_trades"), heading = trKey("trade");
+    set.refresh(&owner);
+    EXPECT_EQ(box->itemText(0), swahili);
+    EXPECT_EQ(chips.first()->text().trimmed(), heading);
+    Translations::setCurrentLocale(QStringLiteral("en_US"));
+    EXPECT_NE(swahili, trKey("all_trades"));
+}
+
+// A register that words its bars its own way: its captions and resets, the
+// drop-downs hinting their "All" text, a chip handing its choice to the page,
+// and an emptied field reported at once.
+TEST(RegisterBars, ARegisterWordsItsBarsAndOpensItsOwnSheets)
+{
+    BoundPage p(1280);
+    runTask(p.list->refresh());
+    FilterSet set;
+    FilterSet::Choice status;
+    status.key = "status";
+    status.label = status.barName = "Estado";
+    status.allText = "Todos";
+    status.options = [] { return QList<QPair<QString, QString>>{{"active", "Active"}, {"archived", "Archived"}}; };
+    status.chipText = [](const QString& v) { return v == "active" ? QString("Active") : v; };
+    set.add(FilterSet::ofQuery(p.list, &Query::status, status));
+    RegisterBars::Options o;
+    o.wideSearch.objectName = "idSearch";
+    o.wideSearch.clearAtOnce = true;
+    o.narrowSearch = o.wideSearch;
+    o.narrowSearch.objectName = "idSearchNarrow";
+    o.searchCaption = "Buscar";
+    o.resetText = "Limpiar";
+    o.resetChipText = "limpiar";
+    o.resetName = "idReset";
+    o.resetChipName = "idResetChip";
+    o.boxHint.clear();
+    QStringList opened;
+    o.openChoice = [&](const FilterSet::Choice& c) { opened << c.key; };
+    auto* bars = new RegisterBars(p.page, set, o);
+    QObject::connect(p.list, &PagedListBase::queryChanged, bars, &RegisterBars::refresh);
+    int cleared = 0;
+    QObject::connect(bars, &RegisterBars::searchCleared, [&] { ++cleared; });
+
+    QStringList labels;
+    for (auto* l : p.page->findChildren<QLabel*>())
+        labels << l->text();
+    EXPECT_TRUE(labels.contains("Buscar") && labels.contains("Estado")) << labels.join(", ").toStdString();
+    EXPECT_EQ(p.page->findChild<QPushButton*>("idReset")->text(), "Limpiar");
+    QComboBox* box = bars->box("status");
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->placeholderText(), "Todos");
+    Q_EMIT box->activated(1);
+    ASSERT_TRUE(spinUntil([&] { return p.idle() && p.server.lastRequest().queryValue("status") == "active"; }));
+
+    p.window.resize(800, 500);
+    ASSERT_TRUE(spinUntil([&] { return !p.page->isWide(); }));
+    EXPECT_TRUE(p.page->findChild<QPushButton*>("idResetChip")->text().contains("limpiar"));
+    QPushButton* chip = bars->chip("status");
+    ASSERT_TRUE(chip && chip->isVisible());
+    EXPECT_TRUE(chip->text().contains("Active"));
+    chip->click();
+    EXPECT_EQ(opened, QStringList{"status"}); // the page's own sheet, not the kit's
+    EXPECT_EQ(ModalHost::topDialog(&p.window), nullptr);
+
+    QTest::keyClicks(bars->narrowSearch(), "ab");
+    EXPECT_EQ(bars->wideSearch()->text(), "ab");
+    bars->narrowSearch()->clear();
+    EXPECT_EQ(cleared, 1);
+}
+
+TEST(ListPageScaffold, AFloatingPrimaryButtonMayStayOnDesktopWidthsToo)
+{
+    QWidget window;
+    PagedListState state;
+    IdModel model({}, {});
+    ListPageScaffold::Options o;
+    o.primaryText = "Add Id";
+    o.floatingPrimary = true;
+    o.floatingOnWide = true;
+    auto* page = new ListPageScaffold(o, &model, &state);
+    (new QVBoxLayout(&window))->addWidget(page);
+    int asked = 0;
+    QObject::connect(page, &ListPageScaffold::primaryRequested, [&] { ++asked; });
+    for (const auto& [width, wide] : QList<QPair<int, bool>>{{1280, true}, {800, false}, {1280, true}}) {
+        SCOPED_TRACE(width);
+        window.resize(width, 600);
+        window.show();
+        ASSERT_TRUE(spinUntil([&] { return page->isWide() == wide; }));
+        EXPECT_TRUE(page->floatingButton()->isVisible());
+        EXPECT_EQ(page->primaryButton()->isVisible(), wide);
+    }
+    // At the bottom right, over the rows.
+    ASSERT_TRUE(spinUntil([&] { return page->floatingButton()->geometry().right() > page->width() - 40; }));
+    page->floatingButton()->click();
+    EXPECT_EQ(asked, 1);
 }
 
 } // namespace

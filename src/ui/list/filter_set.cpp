@@ -1,6 +1,8 @@
 #include "ui/list/filter_set.h"
 
 #include "foundation/async.h"
+#include "foundation/i18n/app_translations.h"
+#include "foundation/i18n/translations.h"
 #include "ui/dialogs/modal_host.h"
 #include "ui/forms/single_choice_sheet.h"
 #include "ui/icons/icons.h"
@@ -22,11 +24,24 @@
 namespace {
 QString capitalised(const QString& key) { return key.left(1).toUpper() + key.mid(1); }
 
+// A page declares its filters once: a declared text that trKey gave out in
+// the language left is given in the one in force, so a redraw after a switch
+// never brings the old language back.
+QString shownNow(const QString& text)
+{
+    const std::optional<QString> now = Translations::currentLocale();
+    for (const QString& locale : AppTranslations::keys().keys())
+        if (locale != now)
+            if (const std::optional<QString> key = Translations::keyOfShownText(locale, text))
+                return trKey(*key);
+    return text;
+}
+
 // The "All" item, the options, and the current value (added when the options lack it).
 void fillChoiceBox(QComboBox* box, const FilterSet::Choice& c)
 {
     box->clear();
-    box->addItem(c.allText);
+    box->addItem(shownNow(c.allText));
     for (const auto& [value, text] : c.options())
         box->addItem(text, value);
     if (const std::optional<QString> now = c.current()) {
@@ -51,7 +66,7 @@ QString chipTextOf(const FilterSet::Choice& c)
 {
     const std::optional<QString> now = c.current();
     if (!now)
-        return c.label;
+        return shownNow(c.label);
     return c.chipText ? c.chipText(*now) : *now;
 }
 
@@ -69,8 +84,8 @@ QList<QWidget*> FilterSet::barControls(QWidget* owner) const
         if (e.choice) {
             const Choice c = *e.choice;
             QComboBox* box = choiceBox(c, c.key + QStringLiteral("Box"));
-            box->setAccessibleName(c.barName);
-            box->setToolTip(c.barName);
+            box->setAccessibleName(shownNow(c.barName));
+            box->setToolTip(shownNow(c.barName));
             QObject::connect(box, &QComboBox::activated, owner, [c, box](int i) { c.choose(valueAt(box, i)); });
             out.append(box);
             continue;
@@ -78,7 +93,7 @@ QList<QWidget*> FilterSet::barControls(QWidget* owner) const
         const Opener o = *e.opener;
         const QString chosen = o.chosenText();
         auto* b = new QPushButton(Icons::icon(o.icon, chosen.isEmpty() ? Material::grey700 : Material::blue, 18),
-                                  chosen.isEmpty() ? o.barText : chosen);
+                                  chosen.isEmpty() ? shownNow(o.barText) : chosen);
         b->setObjectName(o.key + QStringLiteral("Button"));
         if (!chosen.isEmpty())
             b->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(UiKit::css(Material::blue)));
@@ -88,7 +103,7 @@ QList<QWidget*> FilterSet::barControls(QWidget* owner) const
     return out;
 }
 
-QList<QPushButton*> FilterSet::chips(QWidget* owner) const
+QList<QPushButton*> FilterSet::chips(QWidget* owner, std::function<void(const Choice&)> open) const
 {
     QList<QPushButton*> out;
     const bool dark = ThemeController::current().dark;
@@ -99,13 +114,17 @@ QList<QPushButton*> FilterSet::chips(QWidget* owner) const
         QPushButton* chip = FilterWidgets::filterChip(dark, chipTextOf(c), true);
         chip->setObjectName(c.key + QStringLiteral("Chip"));
         QPointer<QWidget> context(owner);
-        QObject::connect(chip, &QPushButton::clicked, owner, [c, context] {
+        QObject::connect(chip, &QPushButton::clicked, owner, [c, context, open] {
+            if (open) {
+                open(c);
+                return;
+            }
             fireAndForget([](Choice c, QPointer<QWidget> context) -> QCoro::Task<void> {
                 QList<SingleChoiceSheet::Option> options;
                 for (const auto& [value, text] : c.options())
                     options.append({value, text});
                 SingleChoiceSheet::Options sheet;
-                sheet.title = c.label;
+                sheet.title = shownNow(c.label);
                 sheet.objectName = c.key + QStringLiteral("Sheet");
                 const std::optional<QString> now = c.current();
                 const QVariant current = now ? QVariant(*now) : QVariant();
@@ -170,12 +189,12 @@ QCoro::Task<void> FilterSet::openSheet(QWidget* context, QString objectName, boo
     auto picked = std::make_shared<std::function<void()>>();
     for (int at = 0; at < _choices.size(); ++at) {
         const Entry& e = _choices.at(at);
-        col->addWidget(PlainLabel::make(e.choice ? e.choice->label : e.opener->label, 13, 600, theme.textPrimary));
+        col->addWidget(PlainLabel::make(shownNow(e.choice ? e.choice->label : e.opener->label), 13, 600, theme.textPrimary));
         if (e.choice) {
             const Choice c = *e.choice;
             QComboBox* box = choiceBox(c, QStringLiteral("sheet") + capitalised(c.key) + QStringLiteral("Box"));
-            box->setAccessibleName(c.label);
-            box->setPlaceholderText(c.allText);
+            box->setAccessibleName(shownNow(c.label));
+            box->setPlaceholderText(shownNow(c.allText));
             if (!c.current())
                 box->setCurrentIndex(-1);
             QObject::connect(box, &QComboBox::activated, content, [c, box, picked, close](int i) {
@@ -188,7 +207,7 @@ QCoro::Task<void> FilterSet::openSheet(QWidget* context, QString objectName, boo
         }
         const Opener& o = *e.opener;
         const QString chosen = o.chosenText();
-        auto* b = new QPushButton(Icons::icon(o.icon, theme.iconColor, 18), chosen.isEmpty() ? o.sheetText : chosen);
+        auto* b = new QPushButton(Icons::icon(o.icon, theme.iconColor, 18), chosen.isEmpty() ? shownNow(o.sheetText) : chosen);
         b->setObjectName(QStringLiteral("sheet") + capitalised(o.key) + QStringLiteral("Button"));
         QObject::connect(b, &QPushButton::clicked, content, [close, at] { close(FirstOpener + at); });
         col->addWidget(b);

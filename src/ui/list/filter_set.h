@@ -64,8 +64,9 @@ public:
     QList<QWidget*> barControls(QWidget* owner) const;
     // The narrow form: a drop-down chip per choice (key + "Chip") reading its
     // current value, opening a single-choice sheet (key + "Sheet") titled by
-    // its label with "All" first; a row of the sheet applies at once.
-    QList<QPushButton*> chips(QWidget* owner) const;
+    // its label with "All" first; a row of the sheet applies at once. With
+    // `open` a press hands the choice to it instead (a page's own sheet).
+    QList<QPushButton*> chips(QWidget* owner, std::function<void(const Choice&)> open = {}) const;
     // Shows each choice's current value (and its options as they are now) in
     // the bar controls and chips made under `root`, without reporting a choice.
     void refresh(QWidget* root) const;

@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <memory>
 #include <QPushButton>
@@ -327,6 +328,7 @@ QWidget* ListPageScaffold::buildStatePanel(const QString& objectName, const QStr
     col->setSpacing(12);
     col->addStretch();
     auto* badge = UiKit::iconLabel(icon, QStringLiteral("info-circle"), tint, 40);
+    badge->setObjectName(objectName + QStringLiteral("Icon"));
     badge->setFixedSize(80, 80);
     badge->setAlignment(Qt::AlignCenter);
     badge->setAttribute(Qt::WA_StyledBackground);
@@ -395,6 +397,12 @@ void ListPageScaffold::setEmptyActionVisible(bool visible)
 {
     if (_emptyAction)
         _emptyAction->setVisible(visible);
+}
+
+void ListPageScaffold::setEmptyIcon(const QString& icon)
+{
+    if (auto* badge = _emptyPanel->findChild<QLabel*>(QStringLiteral("emptyStateIcon")))
+        badge->setPixmap(UiKit::icon(icon, QStringLiteral("info-circle"), Material::blue, 40).pixmap(40, 40));
 }
 
 void ListPageScaffold::setEmptyPanel(QWidget* panel)
@@ -663,7 +671,7 @@ void ListPageScaffold::updateWidthClass()
     if (_primary && (_options.primaryOnWideOnly || _options.floatingPrimary))
         _primary->setVisible(wide);
     if (_floating) {
-        _floating->setVisible(!wide);
+        _floating->setVisible(!wide || _options.floatingOnWide);
         placeFloating();
     }
     if (_primary && !_options.primaryNarrowText.isEmpty())

@@ -76,6 +76,8 @@ public:
         // the page's bottom right (floatingButton()) instead of the header
         // button; both ask primaryRequested.
         bool floatingPrimary = false;
+        // With floatingPrimary: the "+" floats on desktop widths too (beside the header button).
+        bool floatingOnWide = false;
     };
     // The narrow cards grouped by letter (see groupCards).
     struct GroupedCards {
@@ -107,6 +109,8 @@ public:
     void setEmptyTexts(const QString& title, const QString& message);
     // The empty state's button shows only while this holds (Clear Filters while a filter is set).
     void setEmptyActionVisible(bool visible);
+    // The empty state's icon (a search that found nothing words it its own way).
+    void setEmptyIcon(const QString& icon);
     // A page's own empty state in place of the icon, title and message (owned by the scaffold).
     void setEmptyPanel(QWidget* panel);
     // Controls of the page's own (a search field, a status pick-list) under the header.

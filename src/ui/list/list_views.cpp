@@ -7,6 +7,7 @@
 #include "ui/theme/theme_controller.h"
 #include "ui/widgets/entry_colour_menu.h"
 #include "ui/widgets/ui_kit.h"
+#include "ui/widgets/plain_label.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -547,7 +548,26 @@ void ListCardView::runClickedAction(const QModelIndex& index)
 void ListCardView::resizeEvent(QResizeEvent* event)
 {
     QListView::resizeEvent(event);
+    if (_sideIndex)
+        _sideIndex->setGeometry(width() - _sideIndex->width() - frameWidth(), frameWidth(), _sideIndex->width(),
+                                height() - 2 * frameWidth());
     checkNearEnd();
+}
+
+void ListCardView::setSideIndex(const QStringList& letters)
+{
+    delete _sideIndex;
+    _sideIndex = nullptr;
+    if (letters.isEmpty())
+        return;
+    auto* index = PlainLabel::make(letters.join(QLatin1Char('\n')), 10, 600, Material::grey500, QStringLiteral("letterIndex"), this);
+    index->setFocusPolicy(Qt::NoFocus);
+    index->setAttribute(Qt::WA_TransparentForMouseEvents);
+    index->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    index->setFixedWidth(18);
+    index->setGeometry(width() - 18 - frameWidth(), frameWidth(), 18, height() - 2 * frameWidth());
+    index->show();
+    _sideIndex = index;
 }
 
 void ListCardView::setFitsContent(bool fits)

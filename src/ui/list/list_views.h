@@ -96,6 +96,9 @@ public:
     // its cards (rows of different heights allowed).
     void setFitsContent(bool fits);
     bool fitsContent() const { return _fitsContent; }
+    // Letters down the right edge over the cards (a grouped list's index): a
+    // visual guide that takes no focus and no clicks; none when empty.
+    void setSideIndex(const QStringList& letters);
 
 Q_SIGNALS:
     void nearEnd();
@@ -116,6 +119,7 @@ private:
     void runClickedAction(const QModelIndex& index);
     bool _fitsContent = false;
     QPoint _releasePos;
+    QWidget* _sideIndex = nullptr;
 };
 
 // A card delegate whose cards paint buttons of their own: a click on one of

@@ -18,6 +18,11 @@ RegisterBars::RegisterBars(ListPageScaffold* page, FilterSet filters, Options op
         DelayedSearchField* other = field == _wide ? _narrow : _wide;
         connect(field, &QLineEdit::textEdited, this, [other](const QString& text) { other->setTextQuietly(text); });
         connect(field, &DelayedSearchField::searchRequested, this, &RegisterBars::searchRequested);
+        // An emptied field empties the other one too.
+        connect(field, &DelayedSearchField::cleared, this, [this, other] {
+            other->setTextQuietly(QString());
+            Q_EMIT searchCleared();
+        });
     }
 }
 
@@ -32,7 +37,7 @@ QWidget* RegisterBars::buildWide()
     _wide = new DelayedSearchField(_options.wideSearch);
     _wide->setStyleSheet(FilterWidgets::desktopInputStyle(dark));
     FilterWidgets::fitBarField(_wide, _options.searchWidth);
-    row->addWidget(FilterWidgets::labelledField(QStringLiteral("Search"), _wide), 0, Qt::AlignBottom);
+    row->addWidget(FilterWidgets::labelledField(_options.searchCaption, _wide), 0, Qt::AlignBottom);
     for (QWidget* control : _filters.barControls(bar)) {
         auto* box = qobject_cast<QComboBox*>(control);
         if (!box) {
@@ -43,12 +48,12 @@ QWidget* RegisterBars::buildWide()
         for (const auto& [key, w] : _options.boxWidths)
             if (box->objectName() == key + QStringLiteral("Box"))
                 width = w;
-        box->setPlaceholderText(QStringLiteral("Select"));
+        box->setPlaceholderText(_options.boxHint.isEmpty() ? box->itemText(0) : _options.boxHint);
         box->setStyleSheet(FilterWidgets::desktopInputStyle(dark));
         FilterWidgets::fitBarField(box, width);
         row->addWidget(FilterWidgets::labelledField(box->accessibleName(), box), 0, Qt::AlignBottom);
     }
-    auto* reset = new QPushButton(QStringLiteral("Reset"));
+    auto* reset = new QPushButton(_options.resetText);
     reset->setObjectName(_options.resetName);
     reset->setFlat(true);
     reset->setFixedHeight(ThemeController::current().fieldHeight);
@@ -70,11 +75,11 @@ QWidget* RegisterBars::buildNarrow()
     col->addWidget(_narrow);
     auto* chips = new QHBoxLayout();
     chips->setSpacing(8);
-    QPushButton* reset = FilterWidgets::filterChip(dark, QStringLiteral("Reset"), false, QStringLiteral("refresh"));
+    QPushButton* reset = FilterWidgets::filterChip(dark, _options.resetChipText, false, QStringLiteral("refresh"));
     reset->setObjectName(_options.resetChipName);
     connect(reset, &QPushButton::clicked, this, &RegisterBars::resetChipRequested);
     chips->addWidget(reset);
-    QList<QPushButton*> made = _filters.chips(bar);
+    QList<QPushButton*> made = _filters.chips(bar, _options.openChoice);
     QList<QPushButton*> ordered;
     for (const QString& key : _options.chipOrder)
         for (QPushButton* chip : made)

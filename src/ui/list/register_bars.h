@@ -8,6 +8,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class ListPageScaffold;
 class QComboBox;
@@ -34,6 +35,14 @@ public:
         QStringList chipOrder{};
         QString resetName{};     // the bar's "Reset" button
         QString resetChipName{}; // the chips' "Reset"
+        // The texts the bars show (a register may word them its own way).
+        QString searchCaption = QStringLiteral("Search");
+        QString resetText = QStringLiteral("Reset");
+        QString resetChipText = QStringLiteral("Reset");
+        // The drop-downs' hint; empty: each one's "All" text.
+        QString boxHint = QStringLiteral("Select");
+        // A chip was pressed; none: the kit's single-choice sheet.
+        std::function<void(const FilterSet::Choice&)> openChoice{};
     };
 
     RegisterBars(ListPageScaffold* page, FilterSet filters, Options options);
@@ -52,6 +61,8 @@ public:
 Q_SIGNALS:
     // The pause after a change of either field ended (or, with atOnce, the user edited it).
     void searchRequested(const QString& text);
+    // Either field was emptied (a search option with clearAtOnce).
+    void searchCleared();
     void resetRequested();
     void resetChipRequested();
 

@@ -1,0 +1,61 @@
+#include "ui/list/card_painter.h"
+
+#include "ui/theme/theme_controller.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+
+namespace CardPainter {
+
+void frame(QPainter* painter, const QRect& card, bool focused, int radius)
+{
+    const AppTheme theme = ThemeController::current();
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(card, radius, radius);
+    painter->fillPath(path, theme.cardColor);
+    painter->setPen(focused ? theme.primary : theme.divider);
+    painter->drawPath(path);
+    painter->restore();
+}
+
+int text(QPainter* painter, const QRect& box, const QString& text, int pixels, QFont::Weight weight, const QColor& colour,
+         Qt::Alignment alignment)
+{
+    QFont f = painter->font();
+    f.setPixelSize(pixels);
+    f.setWeight(weight);
+    const QFontMetrics metrics(f);
+    const QString shown = metrics.elidedText(text, Qt::ElideRight, box.width());
+    painter->save();
+    painter->setFont(f);
+    painter->setPen(colour);
+    painter->drawText(box, int(alignment), shown);
+    painter->restore();
+    return std::min(box.width(), metrics.horizontalAdvance(shown));
+}
+
+QRect pill(QPainter* painter, int right, int top, const QString& text, const QColor& accent)
+{
+    QFont f = painter->font();
+    f.setPixelSize(11);
+    f.setWeight(QFont::DemiBold);
+    const int width = QFontMetrics(f).horizontalAdvance(text) + 16;
+    const QRect box(right - width, top, width, 20);
+    QColor tint = accent;
+    tint.setAlphaF(0.14);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(box, 10, 10);
+    painter->fillPath(path, tint);
+    painter->setFont(f);
+    painter->setPen(accent);
+    painter->drawText(box, Qt::AlignCenter, text);
+    painter->restore();
+    return box;
+}
+
+} // namespace CardPainter

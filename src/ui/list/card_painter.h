@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QRect>
+#include <QString>
+
+class QPainter;
+
+// The parts the painted list cards share: the rounded card, one line of
+// text and a tinted pill. Each draws with the painter's current font as its
+// base and leaves the painter's pen and font as it found them.
+namespace CardPainter {
+// The card in the theme's card colour, outlined in the primary colour while it has focus.
+void frame(QPainter* painter, const QRect& card, bool focused, int radius = 14);
+// One line of `text` in `box`, elided to fit; answers the width it took.
+int text(QPainter* painter, const QRect& box, const QString& text, int pixels, QFont::Weight weight, const QColor& colour,
+         Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter);
+// A pill tinted with `accent` and its text in it, 20 high, its right edge at `right`; answers where it stands.
+QRect pill(QPainter* painter, int right, int top, const QString& text, const QColor& accent);
+}

@@ -58,15 +58,16 @@ TEST(MaintenanceListsE2e, RequestsAndVendorsThroughTheWindow)
     ASSERT_TRUE(spinUntil([&] { return (list = e2e::shownPage<MaintenanceScreen>(window)) && list->model()->rowCount() > 0; }, 10000))
         << app.shownErrors().toStdString();
     EXPECT_TRUE(list->isWide());
-    ASSERT_GT(c.totalPages(), 1);
-    runTask(c.goToPage(2));
-    EXPECT_EQ(c.currentPage(), 2);
-    auto* status = list->findChild<QComboBox*>("statusFilter");
+    MaintenanceRequestList* requests = c.requests();
+    ASSERT_GT(requests->state()->totalPages(), 1);
+    runTask(requests->showPage(2));
+    EXPECT_EQ(requests->state()->page(), 2);
+    auto* status = list->findChild<QComboBox*>("statusBox");
     const int pending = status->findData(QStringLiteral("pending"));
     status->setCurrentIndex(pending);
     Q_EMIT status->activated(pending);
-    ASSERT_TRUE(spinUntil([&] { return !c.isLoading() && c.selectedStatus() == QString("pending"); }, 10000));
-    for (const MaintenanceListItem& r : c.filteredRequests())
+    ASSERT_TRUE(spinUntil([&] { return !c.isLoading() && requests->query().status == QString("pending"); }, 10000));
+    for (const MaintenanceListItem& r : requests->rows())
         EXPECT_EQ(r.status, QString("pending"));
     ASSERT_GT(list->model()->rowCount(), 0);
     const qint64 firstId = *list->model()->row(0).id;

@@ -53,7 +53,7 @@ TEST(MaintenanceVendorActionsE2e, SuspendReinstateAndArchiveFromTheVendorDrawer)
         << app.shownErrors().toStdString();
 
     auto openVendor = [&](const QString& name) -> MaintenanceVendorDetailScreen* {
-        c.vendorsSearch(name);
+        runTask(c.vendors()->search(name));
         if (!spinUntil([&] { return !c.isLoadingVendors() && directory->model()->rowCount() == 1 &&
                                     directory->model()->row(0).name == name; },
                        10000))
@@ -104,7 +104,7 @@ TEST(MaintenanceVendorActionsE2e, SuspendReinstateAndArchiveFromTheVendorDrawer)
     // The visit's own first load (search term cleared) settles before the search.
     ASSERT_TRUE(spinUntil([&] { return app.showsRoute(QStringLiteral("/agent/maintenance/vendors")) &&
                                        (directory = e2e::shownPage<MaintenanceVendorsScreen>(window)) &&
-                                       !c.isLoadingVendors() && c.vendorsSearchQuery().isEmpty() &&
+                                       !c.isLoadingVendors() && c.vendors()->searchText().isEmpty() &&
                                        directory->model()->rowCount() > 1; },
                           10000));
     page = openVendor(QStringLiteral("Ruaka Spare Hands"));

@@ -84,36 +84,37 @@ TEST_F(MaintenanceControllerTest, ADelayedOlderListAnswerIsDropped)
         return r;
     });
     auto first = c->fetchMaintenance();
-    MaintenanceController::FetchOptions forced;
-    forced.forceFetch = true;
-    runTask(c->fetchMaintenance(forced));
-    EXPECT_TRUE(c->isLoading()); // the older load still runs
+    ASSERT_TRUE(spinUntil([&] { return server.requestCount() == 1; }));
+    // Forced while the first runs: that answer is dropped and page 1 is asked again once it ends.
+    runTask(c->fetchMaintenance(true));
     runTask(std::move(first));
-    EXPECT_EQ(mcIds(c->filteredRequests()), QList<qint64>({2}));
-    EXPECT_EQ(mcIds(c->maintenanceRequests()), QList<qint64>({2}));
+    EXPECT_EQ(server.requestCount(), 2);
+    EXPECT_EQ(mcIds(c->requests()->rows()), QList<qint64>({2}));
     EXPECT_FALSE(c->isLoading());
 }
 
 TEST_F(MaintenanceControllerTest, AListWithoutPaginationFallsBackToTheAskedPage)
 {
-    MaintenanceController::FetchOptions o;
-    o.page = 3;
-    o.limit = 20;
-    o.resetPagination = false;
-    runTask(c->fetchMaintenance(o));
-    EXPECT_EQ(c->currentPage(), 3);
-    EXPECT_EQ(c->totalPages(), 1);
-    EXPECT_EQ(c->total(), 0);
-    EXPECT_EQ(c->limit(), 20);
-    EXPECT_EQ(mcIds(c->filteredRequests()), QList<qint64>({1, 2}));
+    const PagedListState* state = c->requests()->state();
+    c->requests()->changePageSize(20);
+    ASSERT_TRUE(spinUntil([&] { return server.requestCount() == 1 && !c->isLoading(); }));
+    runTask(c->requests()->showPage(3));
+    EXPECT_EQ(state->page(), 3);
+    EXPECT_EQ(state->totalPages(), 1);
+    EXPECT_EQ(state->total(), 0);
+    EXPECT_EQ(state->limit(), 20);
+    EXPECT_EQ(mcIds(c->requests()->rows()), QList<qint64>({1, 2}));
     EXPECT_EQ(server.lastRequest().queryValue("page"), QString("3"));
+    EXPECT_EQ(server.lastRequest().queryValue("limit"), QString("20"));
 
+    // The page and size the server says it sent win.
     server.on("GET", "/api/agent/maintenance",
               FixtureResponse::json(200, mcList({4}, mcJson(R"({"page":2,"limit":10,"total":11,"totalPages":2})"))));
     runTask(c->fetchMaintenance());
-    EXPECT_EQ(c->currentPage(), 2);
-    EXPECT_EQ(c->total(), 11);
-    EXPECT_EQ(c->limit(), 10);
+    EXPECT_EQ(state->page(), 2);
+    EXPECT_EQ(state->total(), 11);
+    EXPECT_EQ(state->limit(), 10);
+    EXPECT_EQ(state->pageSize(), 10);
 }
 
 TEST_F(MaintenanceControllerTest, AFetchWhileAChangeRunsIsDroppedUnlessForced)
@@ -243,19 +244,29 @@ TEST_F(MaintenanceControllerTest, AFailingCostingStepStillRefreshesWhatTheBackEn
     EXPECT_EQ(server.requestCount(), 1);
 }
 
-TEST_F(MaintenanceControllerTest, SuccessDialogsComeBeforeTheRefreshes)
+TEST_F(MaintenanceControllerTest, SuccessDialogsComeBeforeTheRefreshesWhichGoBackToPageOneOfFive)
 {
     QList<int> successesSeenByList;
-    server.on("GET", "/api/agent/maintenance", [&](const RecordedRequest&) {
+    server.on("GET", "/api/agent/maintenance", [&](const RecordedRequest& r) {
         successesSeenByList << ui.count("success");
-        return FixtureResponse::json(200, mcList({1}));
+        QJsonObject pagination{{"page", r.queryValue("page").toInt()}, {"limit", r.queryValue("limit").toInt()},
+                               {"total", 30}, {"totalPages", 3}};
+        return FixtureResponse::json(200, mcList({1}, pagination));
     });
+    // Page 3 with ten rows a page.
+    c->requests()->changePageSize(10);
+    ASSERT_TRUE(spinUntil([&] { return !c->isLoading() && c->requests()->state()->hasAnswer(); }));
+    runTask(c->requests()->showPage(3));
+    ASSERT_EQ(c->requests()->state()->page(), 3);
+    successesSeenByList.clear();
     server.on("GET", "/api/agent/maintenance/3", FixtureResponse::json(200, mcRequest(3)));
     server.on("POST", "/api/agent/maintenance/3/escalate", FixtureResponse::json(200, mcJson(R"({"success":true})")));
     EXPECT_TRUE(runTask(c->escalateMaintenanceRequest("3", "high", "")));
     EXPECT_EQ(ui.messages("success"), QStringList({"Maintenance request escalated successfully"}));
     EXPECT_EQ(successesSeenByList, QList<int>({1}));
-    EXPECT_EQ(c->limit(), 5);
+    EXPECT_EQ(c->requests()->state()->page(), 1);
+    EXPECT_EQ(c->requests()->state()->pageSize(), 5);
+    EXPECT_EQ(calls("GET", "/api/agent/maintenance").last().queryValue("limit"), QString("5"));
     EXPECT_EQ(c->selectedMaintenance()->id, 3);
 }
 
@@ -287,24 +298,22 @@ TEST_F(MaintenanceControllerTest, AppendedVendorPagesSkipVendorsAlreadyListed)
             return FixtureResponse::json(200, mcVendors({3, 4, 5}, R"({"page":2,"totalPages":2,"limit":3})"));
         return FixtureResponse::json(200, mcVendors({1, 2, 3}, R"({"page":1,"totalPages":2,"limit":3})"));
     });
-    runTask(c->fetchVendors());
-    MaintenanceController::VendorFetchOptions next;
-    next.page = 2;
-    next.append = true;
-    runTask(c->fetchVendors(next));
+    MaintenanceVendorList* vendors = c->vendors();
+    runTask(vendors->showPage(1));
+    runTask(vendors->loadMore());
     QList<qint64> ids;
-    for (const auto& v : c->vendors())
+    for (const auto& v : vendors->rows())
         ids << *v.id;
     EXPECT_EQ(ids, QList<qint64>({1, 2, 3, 4, 5}));
-    EXPECT_EQ(c->vendorsTotal(), 3); // no total: the vendors of the page received
-    EXPECT_EQ(c->vendorsCurrentPage(), 2);
+    EXPECT_EQ(vendors->state()->total(), 3); // no total: the vendors of the page received
+    EXPECT_EQ(vendors->state()->page(), 2);
 
     // A page count sent as text fails the fetch and keeps the list.
     server.on("GET", "/api/agent/maintenance/vendors",
               FixtureResponse::json(200, mcVendors({9}, R"({"page":"1"})")));
-    runTask(c->fetchVendors());
+    runTask(vendors->showPage(1));
     spinFor(50);
-    EXPECT_EQ(c->vendors().size(), 5);
+    EXPECT_EQ(vendors->rows().size(), 5);
     EXPECT_EQ(ui.count("error"), 1);
 }
 
@@ -405,7 +414,8 @@ TEST_F(MaintenanceControllerTest, ClearForgetsEverythingAndDropsAnswersInFlight)
     c->clear();
     runTask(std::move(pending));
     EXPECT_FALSE(c->selectedMaintenance());
-    EXPECT_TRUE(c->filteredRequests().isEmpty());
+    EXPECT_TRUE(c->requests()->rows().isEmpty());
+    EXPECT_FALSE(c->requests()->state()->hasRequested());
     EXPECT_FALSE(c->isLoadingDetails());
 }
 
@@ -437,23 +447,29 @@ TEST_F(MaintenanceControllerTest, ListOperationsSendTheirQuery)
 {
     server.on("GET", "/api/agent/maintenance",
               FixtureResponse::json(200, mcList({1}, mcJson(R"({"page":2,"limit":5,"total":12,"totalPages":3})"))));
+    MaintenanceRequestList* list = c->requests();
     runTask(c->fetchMaintenance());
-    ASSERT_EQ(c->totalPages(), 3);
+    ASSERT_EQ(list->state()->totalPages(), 3);
+    auto goTo = [&](int page) {
+        list->goToPage(page);
+        ASSERT_TRUE(spinUntil([&] { return !c->isLoading(); }));
+    };
     struct Case {
         const char* what;
         std::function<void()> act;
         QString query; // empty: nothing sent
     };
     const QList<Case> cases{
-        {"page 0", [&] { runTask(c->goToPage(0)); }, ""},
-        {"page -1", [&] { runTask(c->goToPage(-1)); }, ""},
-        {"page past the last", [&] { runTask(c->goToPage(4)); }, ""},
-        {"page 3", [&] { runTask(c->goToPage(3)); }, "page=3&limit=5"},
+        {"page 0", [&] { goTo(0); }, ""},
+        {"page -1", [&] { goTo(-1); }, ""},
+        {"page past the last", [&] { goTo(4); }, ""},
+        {"page 3", [&] { goTo(3); }, "page=3&limit=5"},
         {"filters", [&] {
-             c->setSelectedStatus(QString("in_progress"));
-             c->setSelectedPriority(QString("urgent"));
-             c->setSelectedPropertyId(QString("4"));
-             runTask(c->applyFilters());
+             MaintenanceListQuery q;
+             q.status = QString("in_progress");
+             q.priority = QString("urgent");
+             q.propertyId = QString("4");
+             runTask(list->applyFilters(q));
          }, "page=1&limit=5&status=in_progress&priority=urgent&property_id=4"},
         {"search applies the filters", [&] { runTask(c->searchMaintenance(" a+b&c=d")); },
          "page=1&limit=5&status=in_progress&priority=urgent&property_id=4&search= a+b&c=d"},
@@ -471,14 +487,50 @@ TEST_F(MaintenanceControllerTest, ListOperationsSendTheirQuery)
             EXPECT_EQ(mcQuery(server.lastRequest()), k.query);
         }
     }
-    // A chosen page size is sent, then the answer's size is held.
-    const int before = server.requests().size();
-    c->changePageSize(20);
-    EXPECT_EQ(c->limit(), 20);
-    ASSERT_TRUE(spinUntil([&] { return server.requests().size() == before + 1 && !c->isLoading(); }));
-    EXPECT_EQ(server.lastRequest().queryValue("limit"), QString("20"));
-    EXPECT_EQ(c->limit(), 5); // the fixture answers a page size of 5
-    EXPECT_FALSE(c->isSearching());
+}
+
+TEST_F(MaintenanceControllerTest, AChosenPageSizeHoldsUntilAClearOrARefresh)
+{
+    // The server answers the size it was asked for.
+    server.on("GET", "/api/agent/maintenance", [](const RecordedRequest& r) {
+        QJsonObject pagination{{"page", 1}, {"limit", r.queryValue("limit").toInt()}, {"total", 40}, {"totalPages", 2}};
+        return FixtureResponse::json(200, mcList({1}, pagination));
+    });
+    MaintenanceRequestList* list = c->requests();
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        QString limit;
+    };
+    const QList<Case> cases{
+        {"chosen", [&] { list->changePageSize(20); }, "20"},
+        {"a search keeps it", [&] { runTask(c->searchMaintenance("sink")); }, "20"},
+        {"a filter keeps it", [&] {
+             MaintenanceListQuery q = list->query();
+             q.status = QString("pending");
+             runTask(list->applyFilters(q));
+         }, "20"},
+        {"a fetch keeps it", [&] { runTask(c->fetchMaintenance(true)); }, "20"},
+        {"clearing the search goes back to five", [&] { runTask(c->clearSearch()); }, "5"},
+        {"and so does clearing the filters", [&] {
+             list->changePageSize(50);
+             ASSERT_TRUE(spinUntil([&] { return !c->isLoading() && list->state()->limit() == 50; }));
+             runTask(c->clearFilters());
+         }, "5"},
+        {"and a refresh", [&] {
+             list->changePageSize(10);
+             ASSERT_TRUE(spinUntil([&] { return !c->isLoading() && list->state()->limit() == 10; }));
+             runTask(c->refreshMaintenance(true));
+         }, "5"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        k.act();
+        ASSERT_TRUE(spinUntil([&] { return !c->isLoading(); }));
+        EXPECT_EQ(server.lastRequest().queryValue("limit"), k.limit);
+        EXPECT_EQ(QString::number(list->state()->pageSize()), k.limit);
+    }
+    EXPECT_EQ(server.lastRequest().queryValue("page"), QString("1"));
 }
 
 TEST_F(MaintenanceControllerTest, ASearchDuringADelayedFetchIsSentAfterItAndTheOlderAnswerIsDropped)
@@ -489,7 +541,7 @@ TEST_F(MaintenanceControllerTest, ASearchDuringADelayedFetchIsSentAfterItAndTheO
         answer.delayMs = n++ == 0 ? 300 : 0;
         return answer;
     });
-    auto first = c->applyFilters();
+    auto first = c->fetchMaintenance();
     ASSERT_TRUE(spinUntil([&] { return server.requests().size() == 1; }));
     auto search = c->searchMaintenance("sink");
     spinFor(50);
@@ -498,16 +550,14 @@ TEST_F(MaintenanceControllerTest, ASearchDuringADelayedFetchIsSentAfterItAndTheO
     runTask(std::move(search));
     ASSERT_EQ(server.requests().size(), 2);
     EXPECT_EQ(server.lastRequest().queryValue("search"), QString("sink"));
-    EXPECT_EQ(mcIds(c->filteredRequests()), QList<qint64>({9}));
-    // Only the shown rows change with a search.
-    EXPECT_EQ(mcIds(c->maintenanceRequests()), QList<qint64>());
-    EXPECT_TRUE(c->isSearching());
+    EXPECT_EQ(mcIds(c->requests()->rows()), QList<qint64>({9}));
+    EXPECT_EQ(c->requests()->searchText(), QString("sink"));
     EXPECT_FALSE(c->isLoading());
 
     // A search answer that is not a success leaves the rows and says so.
     server.on("GET", "/api/agent/maintenance", FixtureResponse::json(200, mcJson(R"({"success":false})")));
     runTask(c->searchMaintenance("pipe"));
-    EXPECT_EQ(mcIds(c->filteredRequests()), QList<qint64>({9}));
+    EXPECT_EQ(mcIds(c->requests()->rows()), QList<qint64>({9}));
     ASSERT_TRUE(spinUntil([&] { return ui.count("error") == 1; }));
     EXPECT_EQ(ui.messages("error").value(0), QString("Search failed"));
 }
@@ -519,57 +569,63 @@ TEST_F(MaintenanceControllerTest, TheNarrowListAppendsTheNextPageOnce)
     runTask(c->fetchMaintenance());
     server.on("GET", "/api/agent/maintenance",
               FixtureResponse::json(200, mcList({2, 3}, mcJson(R"({"page":2,"limit":2,"total":3,"totalPages":2})"))));
-    runTask(c->loadNextRequestsPage());
-    EXPECT_EQ(mcIds(c->filteredRequests()), QList<qint64>({1, 2, 3}));
+    runTask(c->requests()->loadMore());
+    EXPECT_EQ(mcIds(c->requests()->rows()), QList<qint64>({1, 2, 3}));
     const int sent = server.requests().size();
-    runTask(c->loadNextRequestsPage()); // the last page
+    runTask(c->requests()->loadMore()); // the last page
     EXPECT_EQ(server.requests().size(), sent);
 }
 
 TEST_F(MaintenanceControllerTest, VendorQueryForms)
 {
     server.on("GET", "/api/agent/maintenance/vendors", FixtureResponse::json(200, mcVendors({1}, 1, 3)));
+    MaintenanceVendorList* vendors = c->vendors();
+    auto filter = [&](std::function<void(VendorDirectoryQuery&)> change) {
+        VendorDirectoryQuery q = vendors->query();
+        change(q);
+        runTask(vendors->applyFilters(q));
+    };
     struct Case {
         const char* what;
         std::function<void()> act;
         QString query;
     };
     const QList<Case> cases{
-        {"min rating 4.5", [&] { c->vendorsChangeMinRating(4.5); }, "page=1&limit=5&minRating=4.5"},
-        {"min rating 4", [&] { c->vendorsChangeMinRating(4.0); }, "page=1&limit=5&minRating=4.0"},
-        {"emergency false", [&] { c->vendorsChangeEmergency(false); }, "page=1&limit=5&emergency=false&minRating=4.0"},
-        {"cleared", [&] { c->vendorsClearFilters(); }, "page=1&limit=5"},
+        {"min rating 4.5", [&] { filter([](auto& q) { q.minRating = QString("4.5"); }); }, "page=1&limit=5&minRating=4.5"},
+        {"min rating 4", [&] { filter([](auto& q) { q.minRating = QString("4.0"); }); }, "page=1&limit=5&minRating=4.0"},
+        {"emergency false", [&] { filter([](auto& q) { q.emergency = QString("false"); }); },
+         "page=1&limit=5&emergency=false&minRating=4.0"},
+        {"cleared", [&] { runTask(vendors->clearFilters()); }, "page=1&limit=5"},
         {"trade and status", [&] {
-             c->vendorsChangeStatus(QString("active"));
-             ASSERT_TRUE(spinUntil([&] { return !c->isLoadingVendors(); }));
-             c->vendorsChangeTrade(QString("General Repairs"));
+             filter([](auto& q) { q.status = QString("active"); });
+             filter([](auto& q) { q.trade = QString("General Repairs"); });
          }, "page=1&limit=5&status=active&trade=General Repairs"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         k.act();
-        ASSERT_TRUE(spinUntil([&] { return !c->isLoadingVendors(); }));
         EXPECT_EQ(mcQuery(server.lastRequest()), k.query);
     }
     // The search term stays through a clear of the filters, and goes with a refresh.
-    c->vendorsSearch("a+b&c=d");
-    ASSERT_TRUE(spinUntil([&] { return !c->isLoadingVendors(); }));
+    runTask(vendors->search("a+b&c=d"));
     EXPECT_EQ(server.lastRequest().queryValue("search"), QString("a+b&c=d"));
-    c->vendorsClearFilters();
-    ASSERT_TRUE(spinUntil([&] { return !c->isLoadingVendors(); }));
+    runTask(vendors->clearFilters());
     EXPECT_EQ(mcQuery(server.lastRequest()), "page=1&limit=5&search=a+b&c=d");
-    c->vendorsChangePageSize(20);
+    filter([](auto& q) { q.trade = QString("Plumbing"); });
+    vendors->changePageSize(20);
     ASSERT_TRUE(spinUntil([&] { return !c->isLoadingVendors(); }));
     EXPECT_EQ(server.lastRequest().queryValue("limit"), QString("20"));
     runTask(c->refreshVendors());
     EXPECT_EQ(mcQuery(server.lastRequest()), "page=1&limit=5");
-    EXPECT_EQ(c->vendorsSearchQuery(), QString());
+    EXPECT_EQ(vendors->query(), VendorDirectoryQuery{});
     // Pages outside the count send nothing.
     const int sent = server.requests().size();
-    runTask(c->vendorsGoToPage(0));
-    runTask(c->vendorsGoToPage(4));
+    vendors->goToPage(0);
+    vendors->goToPage(4);
+    spinFor(30);
     EXPECT_EQ(server.requests().size(), sent);
-    runTask(c->vendorsGoToPage(3));
+    vendors->goToPage(3);
+    ASSERT_TRUE(spinUntil([&] { return server.requests().size() == sent + 1 && !c->isLoadingVendors(); }));
     EXPECT_EQ(server.lastRequest().queryValue("page"), QString("3"));
 }
 
@@ -582,18 +638,19 @@ TEST_F(MaintenanceControllerTest, VendorsNextPageAppendsWithoutDuplicatesAndNotO
         return answer;
     });
     runTask(c->refreshVendors());
-    auto next = c->vendorsLoadNextPage();
+    auto next = c->vendors()->loadMore();
     ASSERT_TRUE(c->isLoadingVendors());
+    ASSERT_TRUE(spinUntil([&] { return server.requests().size() == 2; }));
     const int sent = server.requests().size();
-    runTask(c->vendorsLoadNextPage()); // while loading: nothing
+    runTask(c->vendors()->loadMore()); // while loading: nothing
     runTask(std::move(next));
-    EXPECT_GE(server.requests().size(), sent);
+    EXPECT_EQ(server.requests().size(), sent);
     QList<qint64> ids;
-    for (const auto& v : c->vendors())
+    for (const auto& v : c->vendors()->rows())
         ids << v.id.value_or(-1);
     EXPECT_EQ(ids, QList<qint64>({1, 2, 3}));
     const int after = server.requests().size();
-    runTask(c->vendorsLoadNextPage()); // on the last page: nothing
+    runTask(c->vendors()->loadMore()); // on the last page: nothing
     EXPECT_EQ(server.requests().size(), after);
 }
 

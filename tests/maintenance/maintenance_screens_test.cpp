@@ -15,6 +15,8 @@
 #include "ui/list/detail_page_scaffold.h"
 #include "maintenance/screens/maintenance_vendors_screen.h"
 #include "ui/widgets/filter_widgets.h"
+#include "ui/list/delayed_search_field.h"
+#include "ui/list/list_page_scaffold.h"
 #include "ui/list/list_views.h"
 #include "support/fixture_http_server.h"
 #include "support/recording_ui_bridge.h"
@@ -27,6 +29,7 @@
 #include "ui/widgets/rating_stars.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
@@ -241,6 +244,34 @@ TEST(MaintenanceDetailsPage, ShowsOnlyTheRoutesRequest)
     EXPECT_EQ(seven->body(), MaintenanceDetailsScreen::Body::Loading);
     ASSERT_TRUE(spinUntil([&] { return seven->body() == MaintenanceDetailsScreen::Body::Record; }));
     EXPECT_EQ(f.valueOf(seven, "Request ID"), QString("7"));
+}
+
+TEST(MaintenanceDetailsPage, AReloadOfTheRequestKeepsItOnShowUntilItsAnswerArrives)
+{
+    MaintenanceScreenFixture f;
+    auto* page = f.showDetails("7");
+    ASSERT_TRUE(spinUntil([&] { return page->body() == MaintenanceDetailsScreen::Body::Record; }));
+    QJsonObject renamed = msRecord(7, f.server.baseUrl());
+    renamed.insert("title", "Kitchen sink replaced");
+    f.server.on("GET", "/api/agent/maintenance/7", [&](const RecordedRequest&) {
+        FixtureResponse r = FixtureResponse::json(200, QJsonObject{{"success", true}, {"data", renamed}});
+        r.delayMs = 200;
+        return r;
+    });
+    // A change's refresh: the controller drops its copy while it loads again.
+    auto reload = f.controller->fetchMaintenanceDetails("7");
+    EXPECT_FALSE(f.controller->selectedMaintenance());
+    EXPECT_EQ(page->body(), MaintenanceDetailsScreen::Body::Record);
+    EXPECT_EQ(page->titleText(), QString("Leaking kitchen sink"));
+    runTask(std::move(reload));
+    EXPECT_EQ(page->titleText(), QString("Kitchen sink replaced"));
+    EXPECT_EQ(f.texts(page, "headerTitle"), QStringList({"Kitchen sink replaced"}));
+
+    // A reload that finds nothing says so.
+    f.server.on("GET", "/api/agent/maintenance/7", FixtureResponse::json(404, QJsonObject{{"message", "Not found"}}));
+    runTask(f.controller->fetchMaintenanceDetails("7"));
+    EXPECT_EQ(page->body(), MaintenanceDetailsScreen::Body::NotFound);
+    EXPECT_EQ(page->titleText(), QString("Maintenance Details"));
 }
 
 TEST(MaintenanceDetailsPage, PreviewOfAFileShowsTheNoticeAndTheLinkAsText)
@@ -662,6 +693,23 @@ TEST(MaintenanceListPage, WideFrom1025NarrowBelowWithTheAddButton)
     }
 }
 
+TEST(MaintenanceListPage, CrossingTheBreakpointKeepsTheTypedSearchAndTheChosenRow)
+{
+    MaintenanceListFixture f(QSize(1280, 900));
+    MaintenanceScreen* page = f.show();
+    ASSERT_TRUE(page->isWide());
+    QTest::keyClicks(page->searchField(), "sin");
+    page->table()->setCurrentIndex(page->model()->index(1, 0));
+    for (const auto& [width, wide] : QList<QPair<int, bool>>{{1024, false}, {1025, true}}) {
+        SCOPED_TRACE(width);
+        f.window.resize(width, 900);
+        ASSERT_TRUE(spinUntil([&] { return page->isWide() == wide; }));
+        EXPECT_EQ(page->searchField()->text(), "sin");
+        QAbstractItemView* shown = wide ? static_cast<QAbstractItemView*>(page->table()) : page->cards();
+        EXPECT_EQ(shown->currentIndex().row(), 1);
+    }
+}
+
 TEST(MaintenanceListPage, TableCells)
 {
     struct Case {
@@ -704,15 +752,15 @@ TEST(MaintenanceListPage, ResetShowsWhileAFilterOrSearchTextIsSet)
     MaintenanceListFixture f(QSize(1280, 900));
     MaintenanceScreen* page = f.show();
     EXPECT_FALSE(page->resetButton()->isVisible());
-    auto* status = page->findChild<QComboBox*>("statusFilter");
+    auto* status = page->findChild<QComboBox*>("statusBox");
     status->setCurrentIndex(2);
     Q_EMIT status->activated(2);
-    EXPECT_EQ(f.controller->selectedStatus(), QString("in_progress"));
+    EXPECT_EQ(f.controller->requests()->query().status, QString("in_progress"));
     EXPECT_TRUE(page->resetButton()->isVisible());
     ASSERT_TRUE(spinUntil([&] { return f.server.lastRequest().queryValue("status") == "in_progress"; }));
     page->resetButton()->click();
     EXPECT_FALSE(page->resetButton()->isVisible());
-    EXPECT_EQ(f.controller->selectedStatus(), std::nullopt);
+    EXPECT_EQ(f.controller->requests()->query().status, std::nullopt);
     page->searchField()->setText("sink");
     EXPECT_TRUE(page->resetButton()->isVisible());
 }
@@ -750,8 +798,7 @@ TEST(MaintenanceListPage, NarrowEmptyStateFollowsTheRowsShownAfterASearch)
     page->searchField()->setText("nothing like this");
     ASSERT_TRUE(spinUntil([&] { return f.server.lastRequest().queryValue("search") == "nothing like this" && !f.controller->isLoading(); }));
     ASSERT_TRUE(spinUntil([&] { return page->emptyState()->isVisible(); }));
-    EXPECT_FALSE(f.controller->maintenanceRequests().isEmpty()); // the page still held
-    EXPECT_FALSE(page->findChild<QPushButton*>("emptyAddButton")->isVisible());
+    EXPECT_FALSE(page->findChild<QPushButton*>("emptyActionButton")->isVisible());
     // One search per pause.
     int searches = 0;
     for (const auto& r : f.server.requests())
@@ -880,7 +927,9 @@ TEST(MaintenanceVendorsPage, ResetShowsOnlyWhileAFilterIsSetAndKeepsTheSearch)
     VendorsFixture f(QSize(1280, 900));
     MaintenanceVendorsScreen* page = f.show();
     EXPECT_FALSE(page->resetButton()->isVisible());
-    f.controller->vendorsChangeMinRating(4.5);
+    VendorDirectoryQuery rated = f.controller->vendors()->query();
+    rated.minRating = QString("4.5");
+    runTask(f.controller->vendors()->applyFilters(rated));
     ASSERT_TRUE(spinUntil([&] { return page->resetButton()->isVisible(); }));
     page->searchField()->setText("juma");
     ASSERT_TRUE(spinUntil([&] { return f.server.lastRequest().queryValue("search") == "juma"; }));
@@ -921,11 +970,12 @@ TEST(MaintenanceVendorsPage, RefreshAndF5ReloadPageOneWithoutFiltersOrTerm)
         VendorsFixture f(size);
         MaintenanceVendorsScreen* page = f.show();
         ASSERT_EQ(page->isWide(), size.width() >= 1280);
-        const QString name = page->isWide() ? "vendorsRefreshButton" : "vendorsRefreshButtonNarrow";
-        auto* refresh = page->findChild<QToolButton*>(name);
-        ASSERT_TRUE(refresh && refresh->isVisible()) << name.toStdString();
+        auto* refresh = page->scaffold()->headerButton("refreshButton");
+        ASSERT_TRUE(refresh && refresh->isVisible());
         EXPECT_EQ(refresh->toolTip(), "Refresh");
-        f.controller->vendorsChangeTrade(QStringLiteral("Plumbing"));
+        VendorDirectoryQuery plumbing = f.controller->vendors()->query();
+        plumbing.trade = QStringLiteral("Plumbing");
+        runTask(f.controller->vendors()->applyFilters(plumbing));
         page->searchField()->setText("juma");
         ASSERT_TRUE(spinUntil([&] { return f.server.lastRequest().queryValue("search") == "juma" && !f.controller->isLoadingVendors(); }));
         const int before = f.server.requestCount();
@@ -946,6 +996,34 @@ TEST(MaintenanceVendorsPage, RefreshAndF5ReloadPageOneWithoutFiltersOrTerm)
         ASSERT_TRUE(spinUntil([&] { return f.server.requestCount() > again && !f.controller->isLoadingVendors(); }));
         EXPECT_EQ(f.server.lastRequest().queryValue("page"), "1");
     }
+}
+
+TEST(MaintenanceVendorsPage, EachVisitStartsOnPageOneOfFiveWithoutTheTermAndKeepsTheFilters)
+{
+    VendorsFixture f(QSize(1280, 900));
+    MaintenanceVendorList* vendors = f.controller->vendors();
+    VendorDirectoryQuery held;
+    held.search = QStringLiteral("plumb");
+    held.trade = QStringLiteral("Plumbing");
+    held.emergency = QStringLiteral("true");
+    runTask(vendors->applyFilters(held));
+    runTask(vendors->search(QStringLiteral("plumb")));
+    vendors->changePageSize(20);
+    ASSERT_TRUE(spinUntil([&] { return !f.controller->isLoadingVendors(); }));
+    const int before = f.server.requestCount();
+    MaintenanceVendorsScreen* page = f.show();
+    ASSERT_TRUE(spinUntil([&] { return f.server.requestCount() > before && !f.controller->isLoadingVendors(); }));
+    const RecordedRequest asked = f.server.lastRequest();
+    EXPECT_EQ(asked.queryValue("page"), "1");
+    EXPECT_EQ(asked.queryValue("limit"), "5");
+    EXPECT_FALSE(asked.hasQueryKey("search"));
+    EXPECT_EQ(asked.queryValue("trade"), "Plumbing");
+    EXPECT_EQ(asked.queryValue("emergency"), "true");
+    // The filters held show on the bar and on the chips.
+    EXPECT_EQ(page->findChild<QComboBox*>("tradeBox")->currentData().toString(), "Plumbing");
+    EXPECT_TRUE(page->resetButton()->isVisible());
+    EXPECT_TRUE(page->bars()->chip("emergency")->text().contains(trKey("emergency_only")));
+    EXPECT_EQ(page->searchField()->text(), "");
 }
 
 TEST(MaintenanceVendorsPage, ArchivingFromACardAsksFirst)

@@ -10,33 +10,7 @@
 
 #include <QPointer>
 #include <QSet>
-
-// Holds one of the controller's busy counts for as long as it lives.
-class MaintenanceBusy {
-public:
-    MaintenanceBusy(MaintenanceController* c, bool vendor) : _c(c), _vendor(vendor) { apply(+1); }
-    ~MaintenanceBusy() { apply(-1); }
-    MaintenanceBusy(const MaintenanceBusy&) = delete;
-    MaintenanceBusy& operator=(const MaintenanceBusy&) = delete;
-    void release()
-    {
-        apply(-1);
-        _c = nullptr;
-    }
-
-private:
-    void apply(int delta)
-    {
-        if (!_c)
-            return;
-        if (_vendor)
-            _c->setVendorBusy(delta);
-        else
-            _c->setBusy(delta);
-    }
-    QPointer<MaintenanceController> _c;
-    bool _vendor;
-};
+#include <memory>
 
 namespace {
 
@@ -44,22 +18,142 @@ const QString kMaintenanceTag = QStringLiteral("MaintenanceController");
 
 bool maintenanceIsSet(const QJsonObject& map, const QString& key) { return map.contains(key) && !map.value(key).isNull(); }
 
-// A pagination count that must be a JSON number when present.
-std::optional<qint64> vendorPageCount(const QJsonObject& pagination, const char* key)
+// Rows that moved onto the next page since the last load are listed once.
+void appendNewRequests(QList<MaintenanceListItem>& held, const QList<MaintenanceListItem>& page)
 {
-    return strictjson::integer(pagination, QString::fromLatin1(key));
+    QSet<qint64> known;
+    for (const MaintenanceListItem& r : held)
+        if (r.id)
+            known.insert(*r.id);
+    for (const MaintenanceListItem& r : page)
+        if (!r.id || !known.contains(*r.id))
+            held.append(r);
+}
+
+// The same for vendors; one without an id joins unless one without an id is listed already.
+void appendNewVendors(QList<MaintenanceVendor>& held, const QList<MaintenanceVendor>& page)
+{
+    QSet<qint64> known;
+    bool knownWithoutId = false;
+    auto note = [&](const MaintenanceVendor& v) {
+        if (v.id)
+            known.insert(*v.id);
+        else
+            knownWithoutId = true;
+    };
+    for (const MaintenanceVendor& v : held)
+        note(v);
+    for (const MaintenanceVendor& v : page) {
+        if (v.id ? known.contains(*v.id) : knownWithoutId)
+            continue;
+        note(v);
+        held.append(v);
+    }
+}
+
+// A step of an edit: an answer whose success is not true stops the edit with its message.
+void maintenanceStepPassed(const AgentMaintenanceApiService::Envelope& answer, const QString& failureText)
+{
+    if (answer.success != true) {
+        const QString message = answer.message.value_or(QString());
+        throw AppException(message.isEmpty() ? failureText : message);
+    }
+}
+
+MaintenanceRequestList* makeRequestList(AgentMaintenanceApiService* api, QObject* owner)
+{
+    MaintenanceRequestList::Fetch fetch = [api](MaintenanceListQuery q, int page,
+                                                int limit) -> QCoro::Task<FetchedPage<MaintenanceListItem>> {
+        MaintenanceRequestQuery query;
+        query.page = page;
+        query.limit = limit;
+        query.status = q.status;
+        query.priority = q.priority;
+        query.propertyId = q.propertyId;
+        if (!q.search.isEmpty())
+            query.search = q.search;
+        const MaintenanceListResponse answer = co_await api->getMaintenanceRequests(query);
+        if (answer.success != true || !answer.data)
+            throw ListRefused(answer.message.value_or(QString()));
+        // No pagination reads as every count absent: the page and size asked for, one page, no rows counted.
+        const MaintenancePaginationInfo p = answer.data->pagination.value_or(MaintenancePaginationInfo{});
+        FetchedPage<MaintenanceListItem> out;
+        out.rows = answer.data->data.value_or(QList<MaintenanceListItem>());
+        PageTotals totals{PageTotals::count(p.page), PageTotals::count(p.total), PageTotals::count(p.totalPages)};
+        totals.limit = PageTotals::count(p.limit);
+        out.totals = totals;
+        co_return out;
+    };
+    MaintenanceRequestList::Options o;
+    o.pageSize = MaintenanceController::defaultPageSize;
+    o.tag = kMaintenanceTag;
+    o.texts.logText = QStringLiteral("Maintenance list failed: ");
+    o.texts.fallback = QStringLiteral("An error occurred while fetching maintenance requests.");
+    o.texts.refused = QStringLiteral("Failed to fetch maintenance requests");
+    o.texts.keepRows = true;
+    ListPaging::Texts search = o.texts;
+    search.fallback = QStringLiteral("An error occurred while searching maintenance requests.");
+    search.refused = QStringLiteral("Search failed");
+    o.searchTexts = search;
+    o.appendRows = appendNewRequests;
+    o.refreshStartsOver = [](const MaintenanceListQuery& q) { return q; };
+    return new MaintenanceRequestList(o, fetch, owner);
+}
+
+MaintenanceVendorList* makeVendorList(AgentMaintenanceApiService* api, QObject* owner)
+{
+    MaintenanceVendorList::Fetch fetch = [api](VendorDirectoryQuery q, int page,
+                                               int limit) -> QCoro::Task<FetchedPage<MaintenanceVendor>> {
+        MaintenanceVendorQuery query;
+        query.page = page;
+        query.limit = limit;
+        if (!q.search.isEmpty())
+            query.search = q.search;
+        query.status = q.status;
+        query.trade = q.trade;
+        if (q.emergency)
+            query.emergency = *q.emergency == QLatin1String("true");
+        if (q.minRating)
+            query.minRating = q.minRating->toDouble();
+        const MaintenanceVendorPage answer = co_await api->getMaintenanceVendorsPaginated(query);
+        // Each count must be a JSON number when present: a text fails the answer.
+        const QJsonObject& p = answer.pagination;
+        PageTotals totals{PageTotals::count(strictjson::integer(p, QStringLiteral("page"))),
+                          PageTotals::count(strictjson::integer(p, QStringLiteral("total")).value_or(answer.vendors.size())),
+                          PageTotals::count(strictjson::integer(p, QStringLiteral("totalPages")))};
+        totals.limit = PageTotals::count(strictjson::integer(p, QStringLiteral("limit")));
+        FetchedPage<MaintenanceVendor> out;
+        out.rows = answer.vendors;
+        out.totals = totals;
+        co_return out;
+    };
+    MaintenanceVendorList::Options o;
+    o.pageSize = MaintenanceController::defaultPageSize;
+    o.tag = kMaintenanceTag;
+    o.texts.logText = QStringLiteral("Vendor directory failed: ");
+    o.texts.fallback = QStringLiteral("An error occurred while fetching maintenance vendors.");
+    o.texts.keepRows = true;
+    o.appendRows = appendNewVendors;
+    o.refreshStartsOver = [](const VendorDirectoryQuery&) { return VendorDirectoryQuery{}; };
+    return new MaintenanceVendorList(o, fetch, owner);
 }
 
 } // namespace
 
-MaintenanceController::MaintenanceController() : _api(&Registry::instance().find<AgentMaintenanceApiService>()) {}
+MaintenanceController::MaintenanceController()
+    : _api(&Registry::instance().find<AgentMaintenanceApiService>()), _requests(makeRequestList(_api, this)),
+      _vendors(makeVendorList(_api, this))
+{
+    connect(_requests->state(), &PagedListState::changed, this, &MaintenanceController::syncBusy);
+    connect(_vendors->state(), &PagedListState::changed, this, &MaintenanceController::syncBusy);
+}
 
 MaintenanceController::~MaintenanceController() = default;
 
 void MaintenanceController::onInit()
 {
     fireAndForget(fetchMaintenance(), kMaintenanceTag);
-    fireAndForget(fetchVendors(), kMaintenanceTag);
+    fireAndForget(_vendors->showPage(1), kMaintenanceTag);
 }
 
 const QList<MaintenanceController::Option>& MaintenanceController::statusOptions()
@@ -91,22 +185,34 @@ const QStringList& MaintenanceController::vendorTrades()
     return trades;
 }
 
-void MaintenanceController::setBusy(int delta)
+bool MaintenanceController::isLoading() const
 {
-    _busy += delta;
+    const PagedListState* s = _requests->state();
+    return s->isLoading() || s->isLoadingMore() || !_runningChanges.isEmpty();
+}
+
+bool MaintenanceController::isLoadingVendors() const
+{
+    const PagedListState* s = _vendors->state();
+    return s->isLoading() || s->isLoadingMore() || !_runningVendorChanges.isEmpty();
+}
+
+void MaintenanceController::syncBusy()
+{
     if (_wasLoading != isLoading()) {
         _wasLoading = isLoading();
         Q_EMIT isLoadingChanged();
     }
-}
-
-void MaintenanceController::setVendorBusy(int delta)
-{
-    _vendorBusy += delta;
     if (_wasLoadingVendors != isLoadingVendors()) {
         _wasLoadingVendors = isLoadingVendors();
         Q_EMIT isLoadingVendorsChanged();
     }
+}
+
+QString MaintenanceController::nextChangeKey(const char* kind)
+{
+    // Changes do not wait for each other: each holds a mark of its own, all of them count as busy.
+    return QStringLiteral("%1-%2").arg(QLatin1String(kind)).arg(++_changeCount);
 }
 
 void MaintenanceController::showLater(std::exception_ptr error, QString fallback)
@@ -129,196 +235,51 @@ std::optional<Maintenance> MaintenanceController::selectedMaintenanceFor(const Q
 
 // ---- request list ----
 
-QCoro::Task<void> MaintenanceController::fetchMaintenance(FetchOptions options)
+QCoro::Task<void> MaintenanceController::fetchMaintenance(bool forceFetch)
 {
-    if (isLoading() && !options.forceFetch)
+    if (isLoading() && !forceFetch)
         co_return;
-    if (options.resetPagination && _currentPage != 1) {
-        _currentPage = 1;
-        Q_EMIT requestsChanged();
-    }
-    ListAsk ask;
-    ask.page = options.page;
-    ask.limit = options.limit;
-    const LatestRequest::Ticket ticket = _listLatest.begin();
-    co_await loadList(ticket, ask);
-}
-
-QCoro::Task<void> MaintenanceController::queueList(ListAsk ask)
-{
-    // A change made while a load runs is loaded once more after it, with the values in force then.
-    _listAsk = ask;
-    LatestRequest::Load load = [this](LatestRequest::Ticket ticket) { return loadList(ticket, _listAsk); };
-    co_await _listLatest.run(load);
-}
-
-QCoro::Task<void> MaintenanceController::loadList(LatestRequest::Ticket ticket, ListAsk ask)
-{
-    QPointer<MaintenanceController> self(this);
-    MaintenanceBusy busy(this, false);
-    MaintenanceRequestQuery query;
-    query.page = ask.search ? 1 : ask.page.value_or(_currentPage);
-    query.limit = ask.search ? _limit : ask.limit.value_or(_limit);
-    query.status = _selectedStatus;
-    query.priority = _selectedPriority;
-    query.propertyId = _selectedPropertyId;
-    if (!_searchQuery.isEmpty())
-        query.search = _searchQuery;
-    std::exception_ptr failure;
-    try {
-        const MaintenanceListResponse answer = co_await _api->getMaintenanceRequests(query);
-        if (!self || !ticket.isCurrent())
-            co_return;
-        if (answer.success != true || !answer.data) {
-            if (ask.search)
-                showMessageLater(answer.message, QStringLiteral("Search failed"));
-            else
-                showMessageLater(answer.message, QStringLiteral("Failed to fetch maintenance requests"));
-            co_return;
-        }
-        // No pagination reads as every count absent.
-        const MaintenancePaginationInfo pagination = answer.data->pagination.value_or(MaintenancePaginationInfo{});
-        _totalPages = static_cast<int>(pagination.totalPages.value_or(1));
-        _total = static_cast<int>(pagination.total.value_or(0));
-        if (ask.search) {
-            // A search replaces the shown rows only; the page size and the loaded page stay.
-            _currentPage = static_cast<int>(pagination.page.value_or(1));
-            _filteredRequests = answer.data->data.value_or(QList<MaintenanceListItem>());
-        } else {
-            _currentPage = static_cast<int>(pagination.page.value_or(ask.page.value_or(1)));
-            _limit = static_cast<int>(pagination.limit.value_or(ask.limit.value_or(5)));
-            const QList<MaintenanceListItem> rows = answer.data->data.value_or(QList<MaintenanceListItem>());
-            if (ask.append) {
-                // Rows that moved onto the next page since the last load are listed once.
-                QSet<qint64> known;
-                for (const MaintenanceListItem& r : _maintenanceRequests)
-                    if (r.id)
-                        known.insert(*r.id);
-                for (const MaintenanceListItem& r : rows)
-                    if (!r.id || !known.contains(*r.id))
-                        _maintenanceRequests.append(r);
-            } else {
-                _maintenanceRequests = rows;
-            }
-            _filteredRequests = _maintenanceRequests;
-        }
-        Q_EMIT requestsChanged();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure && self && ticket.isCurrent())
-        showLater(failure, ask.search ? QStringLiteral("An error occurred while searching maintenance requests.")
-                                      : QStringLiteral("An error occurred while fetching maintenance requests."));
-}
-
-QCoro::Task<void> MaintenanceController::applyFilters()
-{
-    if (_currentPage != 1) {
-        _currentPage = 1;
-        Q_EMIT requestsChanged();
-    }
-    ListAsk ask;
-    ask.page = 1;
-    co_await queueList(ask);
-}
-
-QCoro::Task<void> MaintenanceController::clearFilters()
-{
-    _selectedStatus.reset();
-    _selectedPriority.reset();
-    _selectedPropertyId.reset();
-    Q_EMIT requestsChanged();
-    co_await reloadFirstPage();
-}
-
-QCoro::Task<void> MaintenanceController::searchMaintenance(QString text)
-{
-    _searchQuery = text;
-    _isSearching = !text.isEmpty();
-    Q_EMIT requestsChanged();
-    if (text.isEmpty()) {
-        co_await reloadFirstPage();
-        co_return;
-    }
-    ListAsk ask;
-    ask.search = true;
-    co_await queueList(ask);
-}
-
-QCoro::Task<void> MaintenanceController::clearSearch()
-{
-    _searchQuery.clear();
-    _isSearching = false;
-    Q_EMIT requestsChanged();
-    co_await reloadFirstPage();
-}
-
-QCoro::Task<void> MaintenanceController::resetFiltersAndSearch()
-{
-    _searchQuery.clear();
-    _isSearching = false;
-    _selectedStatus.reset();
-    _selectedPriority.reset();
-    _selectedPropertyId.reset();
-    co_await reloadFirstPage();
-}
-
-QCoro::Task<void> MaintenanceController::reloadFirstPage()
-{
-    // refreshMaintenance's reset, queued behind a running load instead of dropped.
-    _limit = 5;
-    _currentPage = 1;
-    Q_EMIT requestsChanged();
-    ListAsk ask;
-    ask.page = 1;
-    ask.limit = 5;
-    co_await queueList(ask);
-}
-
-void MaintenanceController::changePageSize(int size)
-{
-    _limit = size;
-    _currentPage = 1;
-    Q_EMIT requestsChanged();
-    ListAsk ask;
-    ask.page = 1;
-    ask.limit = size;
-    fireAndForget(queueList(ask), kMaintenanceTag);
-}
-
-QCoro::Task<void> MaintenanceController::loadNextRequestsPage()
-{
-    if (isLoading() || _currentPage >= _totalPages)
-        co_return;
-    ListAsk ask;
-    ask.page = _currentPage + 1;
-    ask.append = true;
-    const LatestRequest::Ticket ticket = _listLatest.begin();
-    co_await loadList(ticket, ask);
-}
-
-QCoro::Task<void> MaintenanceController::goToPage(int page)
-{
-    if (page < 1 || page > _totalPages)
-        co_return;
-    ListAsk ask;
-    ask.page = page;
-    co_await queueList(ask);
+    co_await _requests->showPage(1);
 }
 
 QCoro::Task<void> MaintenanceController::refreshMaintenance(bool forceFetch)
 {
-    if (_limit != 5) {
-        _limit = 5;
-        Q_EMIT requestsChanged();
-    }
-    FetchOptions options;
-    options.page = 1;
-    options.limit = 5;
-    options.resetPagination = true;
-    options.forceFetch = forceFetch;
-    co_await fetchMaintenance(options);
+    if (isLoading() && !forceFetch)
+        co_return;
+    co_await _requests->refresh();
 }
+
+QCoro::Task<void> MaintenanceController::searchMaintenance(QString text)
+{
+    if (text.isEmpty())
+        co_await clearSearch();
+    else
+        co_await _requests->search(text);
+}
+
+QCoro::Task<void> MaintenanceController::clearSearch()
+{
+    MaintenanceListQuery q = _requests->query();
+    q.search.clear();
+    co_await _requests->restart(q);
+}
+
+QCoro::Task<void> MaintenanceController::clearFilters()
+{
+    MaintenanceListQuery q;
+    q.search = _requests->searchText();
+    co_await _requests->restart(q);
+}
+
+QCoro::Task<void> MaintenanceController::resetFiltersAndSearch()
+{
+    const MaintenanceListQuery none;
+    co_await _requests->restart(none);
+}
+
+QCoro::Task<void> MaintenanceController::refreshVendors() { co_await _vendors->refresh(); }
+
+// ---- request side ----
 
 QCoro::Task<void> MaintenanceController::fetchMaintenanceDetails(QString id)
 {
@@ -374,11 +335,9 @@ QCoro::Task<void> MaintenanceController::refreshAfter(After after, QString id)
 QCoro::Task<bool> MaintenanceController::oneShot(QCoro::Task<Envelope> call, QString id, QString successText,
                                                  QString failureText, QString errorText, After after)
 {
-    // Request changes do not wait for each other: each holds its own mark, and all of them count as isLoading.
     auto task = std::make_shared<QCoro::Task<Envelope>>(std::move(call));
     ChangeOperation op(this, kMaintenanceTag);
-    op.guard = ChangeGuard::key(&_runningChanges, QStringLiteral("change-%1").arg(++_changeCount),
-                                [this] { setBusy(0); });
+    op.guard = ChangeGuard::key(&_runningChanges, nextChangeKey("change"), [this] { syncBusy(); });
     op.request = [task]() -> QCoro::Task<ChangeReply> {
         const Envelope answer = co_await std::move(*task);
         co_return ChangeReply::of(answer);
@@ -465,17 +424,6 @@ QCoro::Task<QList<QJsonObject>> MaintenanceController::uploadMaintenanceAttachme
     co_return co_await MaintenanceAttachmentUploader::uploadFiles(files, visibilities, propertyId, unitId, uploadUrl, confirm);
 }
 
-namespace {
-// A step of an edit: an answer whose success is not true stops the edit with its message.
-void maintenanceStepPassed(const AgentMaintenanceApiService::Envelope& answer, const QString& failureText)
-{
-    if (answer.success != true) {
-        const QString message = answer.message.value_or(QString());
-        throw AppException(message.isEmpty() ? failureText : message);
-    }
-}
-} // namespace
-
 QCoro::Task<bool> MaintenanceController::updateMaintenanceRequest(QString id, QJsonObject changes)
 {
     return runUpdate(std::move(id), std::move(changes), std::nullopt);
@@ -491,10 +439,17 @@ QCoro::Task<bool> MaintenanceController::runUpdate(QString id, QJsonObject chang
                                                    std::optional<std::optional<qint64>> assignedVendorId)
 {
     QPointer<MaintenanceController> self(this);
-    MaintenanceBusy busy(this, false);
-    int stepsDone = 0;
-    std::exception_ptr failure;
-    try {
+    AgentMaintenanceApiService* api = _api;
+    // The vendor the request has now decides whether `vendor_id` is a new assignment.
+    std::optional<qint64> current;
+    if (assignedVendorId)
+        current = *assignedVendorId;
+    else if (_selectedMaintenance)
+        current = _selectedMaintenance->assignedVendorId;
+    auto stepsDone = std::make_shared<int>(0);
+    ChangeOperation op(this, kMaintenanceTag);
+    op.guard = ChangeGuard::key(&_runningChanges, nextChangeKey("update"), [this] { syncBusy(); });
+    op.request = [api, self, id, changes, current, stepsDone]() -> QCoro::Task<ChangeReply> {
         static const QStringList detailKeys{"title",        "description",  "priority",     "property_id",
                                             "unit_id",      "tenant_id",    "landlord_id",  "requested_by",
                                             "requested_at", "scheduled_at", "follow_up_at", "follow_up_notes",
@@ -504,22 +459,22 @@ QCoro::Task<bool> MaintenanceController::runUpdate(QString id, QJsonObject chang
             if (changes.contains(k))
                 details.insert(k, changes.value(k));
         if (!details.isEmpty()) {
-            const Envelope a = co_await _api->updateMaintenanceRequest(id, details);
+            const Envelope a = co_await api->updateMaintenanceRequest(id, details);
             maintenanceStepPassed(a, QStringLiteral("Failed to update maintenance details"));
-            ++stepsDone;
+            ++*stepsDone;
         }
         if (!self)
-            co_return false;
+            co_return ChangeReply{};
         if (maintenanceIsSet(changes, "status")) {
             QJsonObject body{{QStringLiteral("status"), changes.value("status")}};
             if (maintenanceIsSet(changes, "notes"))
                 body.insert(QStringLiteral("notes"), changes.value("notes"));
-            const Envelope a = co_await _api->updateMaintenanceStatus(id, body);
+            const Envelope a = co_await api->updateMaintenanceStatus(id, body);
             maintenanceStepPassed(a, QStringLiteral("Failed to update maintenance status"));
-            ++stepsDone;
+            ++*stepsDone;
         }
         if (!self)
-            co_return false;
+            co_return ChangeReply{};
         static const QStringList costKeys{"cost_estimate",       "actual_cost",         "materials_cost", "labour_cost",
                                           "vendor_quote_amount", "vendor_final_amount", "cost_catered_by"};
         QJsonObject costing;
@@ -529,72 +484,59 @@ QCoro::Task<bool> MaintenanceController::runUpdate(QString id, QJsonObject chang
         if (!costing.isEmpty()) {
             if (maintenanceIsSet(changes, "notes"))
                 costing.insert(QStringLiteral("notes"), changes.value("notes"));
-            const Envelope a = co_await _api->updateMaintenanceCosting(id, costing);
+            const Envelope a = co_await api->updateMaintenanceCosting(id, costing);
             maintenanceStepPassed(a, QStringLiteral("Failed to update maintenance costing"));
-            ++stepsDone;
+            ++*stepsDone;
         }
-        if (!self)
-            co_return false;
-        if (maintenanceIsSet(changes, "vendor_id")) {
-            const QJsonValue rawVendor = changes.value("vendor_id");
-            if (!rawVendor.isDouble())
-                throw AppException(QStringLiteral("Failed to assign vendor"));
-            const qint64 vendorId = rawVendor.toInteger();
-            const std::optional<qint64> current =
-                assignedVendorId ? *assignedVendorId
-                                 : (_selectedMaintenance ? _selectedMaintenance->assignedVendorId : std::nullopt);
-            const bool sameVendor = current == vendorId;
-            if (!sameVendor) {
-                QJsonObject body;
-                if (maintenanceIsSet(changes, "vendor_quote_amount"))
-                    body.insert(QStringLiteral("quote_amount"), changes.value("vendor_quote_amount"));
-                if (maintenanceIsSet(changes, "notes"))
-                    body.insert(QStringLiteral("notes"), changes.value("notes"));
-                const Envelope a = co_await _api->assignVendorToRequest(id, vendorId, body);
-                maintenanceStepPassed(a, QStringLiteral("Failed to assign vendor"));
-                ++stepsDone;
-                if (!self)
-                    co_return false;
-            }
-            if (maintenanceIsSet(changes, "vendor_assignment_status") || maintenanceIsSet(changes, "vendor_final_amount") ||
-                maintenanceIsSet(changes, "vendor_quote_amount") || maintenanceIsSet(changes, "vendor_rating")) {
-                QJsonObject body;
-                const QJsonValue status = changes.value("vendor_assignment_status");
-                if (status.toString() == QLatin1String("rejected"))
-                    body.insert(QStringLiteral("status"), QStringLiteral("declined"));
-                else if (maintenanceIsSet(changes, "vendor_assignment_status"))
-                    body.insert(QStringLiteral("status"), status);
-                else
-                    body.insert(QStringLiteral("status"), QStringLiteral("assigned"));
-                const QList<QPair<const char*, const char*>> pairs{{"vendor_final_amount", "final_amount"},
-                                                                   {"vendor_quote_amount", "quote_amount"},
-                                                                   {"vendor_rating", "rating"},
-                                                                   {"notes", "notes"}};
-                for (const auto& [from, to] : pairs)
-                    if (maintenanceIsSet(changes, from))
-                        body.insert(QString::fromLatin1(to), changes.value(from));
-                const Envelope a = co_await _api->updateVendorAssignment(id, vendorId, body);
-                maintenanceStepPassed(a, QStringLiteral("Failed to update vendor assignment"));
-                ++stepsDone;
-            }
+        if (!self || !maintenanceIsSet(changes, "vendor_id"))
+            co_return ChangeReply{};
+        const QJsonValue rawVendor = changes.value("vendor_id");
+        if (!rawVendor.isDouble())
+            throw AppException(QStringLiteral("Failed to assign vendor"));
+        const qint64 vendorId = rawVendor.toInteger();
+        if (current != vendorId) {
+            QJsonObject body;
+            if (maintenanceIsSet(changes, "vendor_quote_amount"))
+                body.insert(QStringLiteral("quote_amount"), changes.value("vendor_quote_amount"));
+            if (maintenanceIsSet(changes, "notes"))
+                body.insert(QStringLiteral("notes"), changes.value("notes"));
+            const Envelope a = co_await api->assignVendorToRequest(id, vendorId, body);
+            maintenanceStepPassed(a, QStringLiteral("Failed to assign vendor"));
+            ++*stepsDone;
+            if (!self)
+                co_return ChangeReply{};
         }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return false;
-    if (failure) {
-        showLater(failure, QStringLiteral("An error occurred while updating maintenance request."));
-        // Earlier steps stay applied on the back end: show what it now holds.
-        if (stepsDone > 0)
-            co_await refreshAfter(After::ListThenDetails, id);
-        co_return false;
-    }
-    co_await SuccessUtils::showSuccess(QStringLiteral("Maintenance request updated successfully"));
-    if (!self)
-        co_return false;
-    co_await refreshAfter(After::ListThenDetails, id);
-    co_return true;
+        if (maintenanceIsSet(changes, "vendor_assignment_status") || maintenanceIsSet(changes, "vendor_final_amount") ||
+            maintenanceIsSet(changes, "vendor_quote_amount") || maintenanceIsSet(changes, "vendor_rating")) {
+            QJsonObject body;
+            const QJsonValue status = changes.value("vendor_assignment_status");
+            if (status.toString() == QLatin1String("rejected"))
+                body.insert(QStringLiteral("status"), QStringLiteral("declined"));
+            else if (maintenanceIsSet(changes, "vendor_assignment_status"))
+                body.insert(QStringLiteral("status"), status);
+            else
+                body.insert(QStringLiteral("status"), QStringLiteral("assigned"));
+            const QList<QPair<const char*, const char*>> pairs{{"vendor_final_amount", "final_amount"},
+                                                               {"vendor_quote_amount", "quote_amount"},
+                                                               {"vendor_rating", "rating"},
+                                                               {"notes", "notes"}};
+            for (const auto& [from, to] : pairs)
+                if (maintenanceIsSet(changes, from))
+                    body.insert(QString::fromLatin1(to), changes.value(from));
+            const Envelope a = co_await api->updateVendorAssignment(id, vendorId, body);
+            maintenanceStepPassed(a, QStringLiteral("Failed to update vendor assignment"));
+            ++*stepsDone;
+        }
+        co_return ChangeReply{};
+    };
+    op.failureFallback = QStringLiteral("An error occurred while updating maintenance request.");
+    op.successText = QStringLiteral("Maintenance request updated successfully");
+    op.thenSuccess().thenAwait([this, id] { return refreshAfter(After::ListThenDetails, id); });
+    const bool done = co_await op.run();
+    // Earlier steps stay applied on the back end: show what it now holds.
+    if (!done && self && *stepsDone > 0)
+        co_await refreshAfter(After::ListThenDetails, id);
+    co_return done;
 }
 
 QCoro::Task<bool> MaintenanceController::addMaintenanceDocuments(QString id, QList<MaintenancePickedFile> files,
@@ -606,82 +548,63 @@ QCoro::Task<bool> MaintenanceController::addMaintenanceDocuments(QString id, QLi
         co_return false;
     }
     QPointer<MaintenanceController> self(this);
-    MaintenanceBusy busy(this, false);
-    int posted = 0;
-    std::exception_ptr failure;
-    std::optional<QString> refusal;
-    bool refused = false;
-    try {
+    AgentMaintenanceApiService* api = _api;
+    auto posted = std::make_shared<int>(0);
+    ChangeOperation op(this, kMaintenanceTag);
+    op.guard = ChangeGuard::key(&_runningChanges, nextChangeKey("documents"), [this] { syncBusy(); });
+    op.request = [api, self, id, files, description, visibility, posted]() -> QCoro::Task<ChangeReply> {
+        if (!self)
+            co_return ChangeReply{};
         QStringList visibilities;
         for (qsizetype i = 0; i < files.size(); ++i)
             visibilities.append(visibility);
-        const QList<QJsonObject> payloads = co_await uploadMaintenanceAttachments(files, visibilities);
-        if (!self)
-            co_return false;
+        const QJsonValue noPlace;
+        const QList<QJsonObject> payloads = co_await self->uploadMaintenanceAttachments(files, visibilities, noPlace, noPlace);
         for (QJsonObject payload : payloads) {
+            if (!self)
+                co_return ChangeReply{};
             payload.insert(QStringLiteral("visibility"), visibility);
             if (!description.isEmpty())
                 payload.insert(QStringLiteral("description"), description);
-            const Envelope a = co_await _api->addMaintenanceDocument(id, payload);
-            if (!self)
-                co_return false;
-            if (a.success != true) {
-                refused = true;
-                refusal = a.message;
-                break;
-            }
-            ++posted;
+            const Envelope a = co_await api->addMaintenanceDocument(id, payload);
+            if (a.success != true)
+                co_return ChangeReply::of(a);
+            ++*posted;
         }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure || refused) {
-        if (refused)
-            showMessageLater(refusal, QStringLiteral("Failed to add maintenance document."));
-        else
-            showLater(failure, QStringLiteral("An error occurred while adding maintenance documents."));
-        if (posted > 0)
-            co_await fetchMaintenanceDetails(id);
-        co_return false;
-    }
-    co_await SuccessUtils::showSuccess(QStringLiteral("Documents added successfully."));
-    if (!self)
-        co_return false;
-    co_await fetchMaintenanceDetails(id);
-    co_return true;
+        co_return ChangeReply{};
+    };
+    op.refusedText = QStringLiteral("Failed to add maintenance document.");
+    op.failureFallback = QStringLiteral("An error occurred while adding maintenance documents.");
+    op.successText = QStringLiteral("Documents added successfully.");
+    op.thenSuccess().thenAwait([this, id] { return fetchMaintenanceDetails(id); });
+    const bool done = co_await op.run();
+    // The documents posted before a failure stay on the request.
+    if (!done && self && *posted > 0)
+        co_await fetchMaintenanceDetails(id);
+    co_return done;
 }
 
 QCoro::Task<bool> MaintenanceController::rateVendorAssignment(qint64 vendorId, qint64 requestId, double rating)
 {
-    QPointer<MaintenanceController> self(this);
-    std::exception_ptr failure;
-    std::optional<Envelope> answer;
-    try {
-        answer = co_await _api->rateVendorAssignment(vendorId, requestId, rating);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return false;
-    if (failure) {
-        showLater(failure, QStringLiteral("An error occurred while rating the vendor job."));
-        co_return false;
-    }
-    if (answer->success != true) {
-        showMessageLater(answer->message, QStringLiteral("Failed to rate vendor job"));
-        co_return false;
-    }
-    co_await SuccessUtils::showSuccess(QStringLiteral("Job rated successfully"));
-    if (!self)
-        co_return false;
-    co_await fetchMaintenanceDetails(QString::number(requestId));
-    if (!self)
-        co_return false;
-    co_await fetchVendorDetails(QString::number(vendorId));
-    if (!self)
-        co_return false;
-    co_await fetchVendorJobs(QString::number(vendorId));
-    co_return true;
+    AgentMaintenanceApiService* api = _api;
+    ChangeOperation op(this, kMaintenanceTag);
+    op.request = [api, vendorId, requestId, rating]() -> QCoro::Task<ChangeReply> {
+        const Envelope answer = co_await api->rateVendorAssignment(vendorId, requestId, rating);
+        ChangeReply reply = ChangeReply::of(answer);
+        // The success dialog's text is the client's own.
+        if (reply.accepted)
+            reply.message.reset();
+        co_return reply;
+    };
+    op.refusedText = QStringLiteral("Failed to rate vendor job");
+    op.failureFallback = QStringLiteral("An error occurred while rating the vendor job.");
+    op.successText = QStringLiteral("Job rated successfully");
+    const QString request = QString::number(requestId), vendor = QString::number(vendorId);
+    op.thenSuccess()
+        .thenAwait([this, request] { return fetchMaintenanceDetails(request); })
+        .thenAwait([this, vendor] { return fetchVendorDetails(vendor); })
+        .thenAwait([this, vendor] { return fetchVendorJobs(vendor); });
+    co_return co_await op.run();
 }
 
 // ---- pick-lists ----
@@ -803,90 +726,6 @@ QCoro::Task<void> MaintenanceController::fetchUnitsForPropertyDropdown(QString p
 
 // ---- vendor side ----
 
-QCoro::Task<void> MaintenanceController::fetchVendors(VendorFetchOptions options)
-{
-    if (isLoadingVendors() && !options.forceFetch)
-        co_return;
-    if (options.resetToDefault) {
-        _vendorsCurrentPage = 1;
-        _vendorsLimit = 5;
-        _vendorsSearchQuery.clear();
-    } else if (options.search) {
-        _vendorsSearchQuery = *options.search;
-    }
-    VendorAsk ask;
-    ask.page = options.page;
-    ask.limit = options.limit;
-    ask.append = options.append;
-    const LatestRequest::Ticket ticket = _vendorsLatest.begin();
-    co_await loadVendors(ticket, ask);
-}
-
-QCoro::Task<void> MaintenanceController::queueVendors(VendorAsk ask)
-{
-    _vendorAsk = ask;
-    LatestRequest::Load load = [this](LatestRequest::Ticket ticket) { return loadVendors(ticket, _vendorAsk); };
-    co_await _vendorsLatest.run(load);
-}
-
-QCoro::Task<void> MaintenanceController::loadVendors(LatestRequest::Ticket ticket, VendorAsk ask)
-{
-    QPointer<MaintenanceController> self(this);
-    const int page = ask.page.value_or(_vendorsCurrentPage);
-    const int limit = ask.limit.value_or(_vendorsLimit);
-    MaintenanceBusy busy(this, true);
-    MaintenanceVendorQuery query;
-    query.page = page;
-    query.limit = limit;
-    if (!_vendorsSearchQuery.isEmpty())
-        query.search = _vendorsSearchQuery;
-    query.status = _vendorsStatus;
-    query.trade = _vendorsTrade;
-    query.emergency = _vendorsEmergency;
-    query.minRating = _vendorsMinRating;
-    std::exception_ptr failure;
-    try {
-        const MaintenanceVendorPage answer = co_await _api->getMaintenanceVendorsPaginated(query);
-        if (!self || !ticket.isCurrent())
-            co_return;
-        const QJsonObject& p = answer.pagination;
-        const qint64 gotPage = vendorPageCount(p, "page").value_or(page);
-        const qint64 pages = vendorPageCount(p, "totalPages").value_or(1);
-        const qint64 total = vendorPageCount(p, "total").value_or(answer.vendors.size());
-        const qint64 size = vendorPageCount(p, "limit").value_or(limit);
-        _vendorsCurrentPage = static_cast<int>(gotPage);
-        _vendorsTotalPages = static_cast<int>(pages);
-        _vendorsTotal = static_cast<int>(total);
-        _vendorsLimit = static_cast<int>(size);
-        if (ask.append && gotPage > 1) {
-            QSet<qint64> known;
-            bool knownWithoutId = false;
-            for (const MaintenanceVendor& v : _vendors) {
-                if (v.id)
-                    known.insert(*v.id);
-                else
-                    knownWithoutId = true;
-            }
-            for (const MaintenanceVendor& v : answer.vendors) {
-                if (v.id ? known.contains(*v.id) : knownWithoutId)
-                    continue;
-                if (v.id)
-                    known.insert(*v.id);
-                else
-                    knownWithoutId = true;
-                _vendors.append(v);
-            }
-        } else {
-            _vendors = answer.vendors;
-        }
-        Q_EMIT vendorsChanged();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure && self && ticket.isCurrent())
-        showLater(failure, QStringLiteral("An error occurred while fetching maintenance vendors."));
-}
-
 QCoro::Task<void> MaintenanceController::fetchVendorDetails(QString vendorId)
 {
     QPointer<MaintenanceController> self(this);
@@ -953,182 +792,57 @@ QCoro::Task<void> MaintenanceController::fetchVendorJobs(QString vendorId)
         showLater(failure, QStringLiteral("An error occurred while fetching vendor jobs."));
 }
 
-QCoro::Task<bool> MaintenanceController::saveVendor(QCoro::Task<Envelope> call, QString successText, QString failureText,
-                                                    QString errorText, std::optional<int> reloadPage)
-{
-    // A save counts unless the back end says success is false; the pages show the message themselves.
-    QPointer<MaintenanceController> self(this);
-    auto busy = std::make_unique<MaintenanceBusy>(this, true);
-    std::exception_ptr failure;
-    std::optional<Envelope> answer;
-    try {
-        answer = co_await std::move(call);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return false;
-    if (failure) {
-        showLater(failure, errorText);
-        co_return false;
-    }
-    if (answer->success == false) {
-        showMessageLater(answer->message, failureText);
-        co_return false;
-    }
-    _lastVendorMessage = answer->message.value_or(successText);
-    busy.reset();
-    VendorFetchOptions options;
-    options.forceFetch = true;
-    options.page = reloadPage.value_or(_vendorsCurrentPage);
-    co_await fetchVendors(options);
-    co_return true;
-}
-
 QCoro::Task<bool> MaintenanceController::updateVendor(qint64 vendorId, QJsonObject body)
 {
     QCoro::Task<Envelope> call = _api->updateMaintenanceVendor(vendorId, body);
-    const std::optional<int> samePage;
-    co_return co_await saveVendor(std::move(call), QStringLiteral("Vendor updated successfully"),
-                                  QStringLiteral("Failed to update vendor"),
-                                  QStringLiteral("An error occurred while updating vendor."), samePage);
+    co_return co_await vendorChange(std::move(call), VendorChange::Edit, QStringLiteral("Vendor updated successfully"),
+                                    QStringLiteral("Failed to update vendor"),
+                                    QStringLiteral("An error occurred while updating vendor."));
 }
 
 QCoro::Task<bool> MaintenanceController::createVendor(QJsonObject body)
 {
     QCoro::Task<Envelope> call = _api->createMaintenanceVendor(body);
-    const std::optional<int> firstPage = 1;
-    co_return co_await saveVendor(std::move(call), QStringLiteral("Vendor created successfully"),
-                                  QStringLiteral("Failed to create vendor"),
-                                  QStringLiteral("An error occurred while creating vendor."), firstPage);
+    co_return co_await vendorChange(std::move(call), VendorChange::Create, QStringLiteral("Vendor created successfully"),
+                                    QStringLiteral("Failed to create vendor"),
+                                    QStringLiteral("An error occurred while creating vendor."));
 }
 
-void MaintenanceController::startVendorsFirstPage()
-{
-    VendorAsk ask;
-    ask.page = 1;
-    fireAndForget(queueVendors(ask), kMaintenanceTag);
-}
-
-void MaintenanceController::vendorsChangeStatus(std::optional<QString> status)
-{
-    _vendorsStatus = std::move(status);
-    Q_EMIT vendorsChanged();
-    startVendorsFirstPage();
-}
-
-void MaintenanceController::vendorsChangeTrade(std::optional<QString> trade)
-{
-    _vendorsTrade = std::move(trade);
-    Q_EMIT vendorsChanged();
-    startVendorsFirstPage();
-}
-
-void MaintenanceController::vendorsChangeEmergency(std::optional<bool> emergency)
-{
-    _vendorsEmergency = emergency;
-    Q_EMIT vendorsChanged();
-    startVendorsFirstPage();
-}
-
-void MaintenanceController::vendorsChangeMinRating(std::optional<double> minRating)
-{
-    _vendorsMinRating = minRating;
-    Q_EMIT vendorsChanged();
-    startVendorsFirstPage();
-}
-
-void MaintenanceController::vendorsClearFilters()
-{
-    _vendorsStatus.reset();
-    _vendorsTrade.reset();
-    _vendorsEmergency.reset();
-    _vendorsMinRating.reset();
-    Q_EMIT vendorsChanged();
-    startVendorsFirstPage();
-}
-
-void MaintenanceController::vendorsSearch(QString text)
-{
-    _vendorsSearchQuery = std::move(text);
-    Q_EMIT vendorsChanged();
-    startVendorsFirstPage();
-}
-
-void MaintenanceController::vendorsChangePageSize(int size)
-{
-    _vendorsLimit = size;
-    Q_EMIT vendorsChanged();
-    VendorAsk ask;
-    ask.page = 1;
-    ask.limit = size;
-    fireAndForget(queueVendors(ask), kMaintenanceTag);
-}
-
-QCoro::Task<void> MaintenanceController::vendorsGoToPage(int page)
-{
-    if (page < 1 || page > _vendorsTotalPages)
-        co_return;
-    VendorAsk ask;
-    ask.page = page;
-    co_await queueVendors(ask);
-}
-
-QCoro::Task<void> MaintenanceController::vendorsLoadNextPage()
-{
-    if (isLoadingVendors() || _vendorsCurrentPage >= _vendorsTotalPages)
-        co_return;
-    VendorFetchOptions options;
-    options.page = _vendorsCurrentPage + 1;
-    options.append = true;
-    co_await fetchVendors(options);
-}
-
-QCoro::Task<void> MaintenanceController::refreshVendors()
-{
-    _vendorsLimit = 5;
-    _vendorsStatus.reset();
-    _vendorsTrade.reset();
-    _vendorsEmergency.reset();
-    _vendorsMinRating.reset();
-    Q_EMIT vendorsChanged();
-    VendorFetchOptions options;
-    options.resetToDefault = true;
-    options.forceFetch = true;
-    co_await fetchVendors(options);
-}
-
-QCoro::Task<bool> MaintenanceController::vendorChange(QCoro::Task<Envelope> call, QString successText,
+QCoro::Task<bool> MaintenanceController::vendorChange(QCoro::Task<Envelope> call, VendorChange kind, QString successText,
                                                       QString failureText, QString errorText)
 {
+    // A save counts unless the back end says success is false, and its page shows the message;
+    // a toggle needs success and shows it here.
+    const bool saving = kind != VendorChange::Toggle;
     auto task = std::make_shared<QCoro::Task<Envelope>>(std::move(call));
     auto message = std::make_shared<std::optional<QString>>();
     ChangeOperation op(this, kMaintenanceTag);
-    op.guard = ChangeGuard::key(&_runningVendorChanges, QStringLiteral("vendor-%1").arg(++_changeCount),
-                                [this] { setVendorBusy(0); });
-    op.request = [task, message]() -> QCoro::Task<ChangeReply> {
+    op.guard = ChangeGuard::key(&_runningVendorChanges, nextChangeKey("vendor"), [this] { syncBusy(); });
+    // A save's reload is the directory's own load, busy by itself.
+    op.releaseAfterRequest = saving;
+    op.request = [task, message, saving]() -> QCoro::Task<ChangeReply> {
         const Envelope answer = co_await std::move(*task);
         *message = answer.message;
-        co_return ChangeReply::of(answer);
+        ChangeReply reply = ChangeReply::of(answer);
+        if (saving)
+            reply.accepted = answer.success != false;
+        co_return reply;
     };
     op.failureFallback = errorText;
     op.refusedText = failureText;
     op.successText = successText;
-    op.then([this, message, successText] { _lastVendorMessage = ChangeOperation::messageOr(*message, successText); })
-        .thenSuccess()
-        .thenAwait([this] {
-            VendorFetchOptions options;
-            options.forceFetch = true;
-            options.page = _vendorsCurrentPage;
-            return fetchVendors(options);
-        });
+    op.then([this, message, successText] { _lastVendorMessage = ChangeOperation::messageOr(*message, successText); });
+    if (!saving)
+        op.thenSuccess();
+    const bool firstPage = kind == VendorChange::Create;
+    op.thenAwait([this, firstPage] { return _vendors->showPage(firstPage ? 1 : _vendors->state()->page()); });
     co_return co_await op.run();
 }
 
 QCoro::Task<bool> MaintenanceController::suspendVendor(qint64 vendorId)
 {
     QCoro::Task<Envelope> call = _api->suspendMaintenanceVendor(vendorId);
-    co_return co_await vendorChange(std::move(call), QStringLiteral("Vendor suspended successfully"),
+    co_return co_await vendorChange(std::move(call), VendorChange::Toggle, QStringLiteral("Vendor suspended successfully"),
                                     QStringLiteral("Failed to suspend vendor"),
                                     QStringLiteral("An error occurred while suspending vendor."));
 }
@@ -1136,8 +850,7 @@ QCoro::Task<bool> MaintenanceController::suspendVendor(qint64 vendorId)
 QCoro::Task<bool> MaintenanceController::reinstateVendor(qint64 vendorId)
 {
     QCoro::Task<Envelope> call = _api->reinstateMaintenanceVendor(vendorId);
-    co_return co_await vendorChange(std::move(call),
-                                    QStringLiteral("Vendor reinstated successfully"),
+    co_return co_await vendorChange(std::move(call), VendorChange::Toggle, QStringLiteral("Vendor reinstated successfully"),
                                     QStringLiteral("Failed to reinstate vendor"),
                                     QStringLiteral("An error occurred while reinstating vendor."));
 }
@@ -1145,16 +858,16 @@ QCoro::Task<bool> MaintenanceController::reinstateVendor(qint64 vendorId)
 QCoro::Task<bool> MaintenanceController::archiveVendor(qint64 vendorId)
 {
     QCoro::Task<Envelope> call = _api->archiveMaintenanceVendor(vendorId);
-    co_return co_await vendorChange(std::move(call), QStringLiteral("Vendor archived successfully"),
+    co_return co_await vendorChange(std::move(call), VendorChange::Toggle, QStringLiteral("Vendor archived successfully"),
                                     QStringLiteral("Failed to archive vendor"),
                                     QStringLiteral("An error occurred while archiving vendor."));
 }
 
 void MaintenanceController::clear()
 {
-    _listLatest.invalidate();
+    _requests->reset();
+    _vendors->reset();
     _detailsLatest.invalidate();
-    _vendorsLatest.invalidate();
     _vendorDetailsLatest.invalidate();
     _vendorJobsLatest.invalidate();
     _unitsLatest.invalidate();
@@ -1165,44 +878,22 @@ void MaintenanceController::clear()
         pick->runningSearch.reset();
         pick->pending.reset();
     }
-    _maintenanceRequests.clear();
-    _filteredRequests.clear();
-    _isSearching = false;
-    _searchQuery.clear();
-    _currentPage = 1;
-    _totalPages = 1;
-    _total = 0;
-    _limit = 5;
-    _selectedStatus.reset();
-    _selectedPriority.reset();
-    _selectedPropertyId.reset();
     _selectedMaintenance.reset();
     _isLoadingDetails = false;
-    _vendors.clear();
-    _vendorsCurrentPage = 1;
-    _vendorsTotalPages = 1;
-    _vendorsTotal = 0;
-    _vendorsLimit = 5;
-    _vendorsSearchQuery.clear();
     _lastVendorMessage.reset();
     _selectedVendor.reset();
     _isLoadingVendorDetails = false;
     _vendorJobs.clear();
     _vendorJobsId.clear();
     _isLoadingVendorJobs = false;
-    _vendorsStatus.reset();
-    _vendorsTrade.reset();
-    _vendorsEmergency.reset();
-    _vendorsMinRating.reset();
     _vendorsForDropdown.clear();
     _propertiesForDropdown.clear();
     _unitsForDropdown.clear();
     _unitsPropertyId.clear();
     _isLoadingUnits = false;
-    Q_EMIT requestsChanged();
     Q_EMIT selectedMaintenanceChanged();
-    Q_EMIT vendorsChanged();
     Q_EMIT selectedVendorChanged();
     Q_EMIT vendorJobsChanged();
     Q_EMIT pickListsChanged();
+    syncBusy();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/list/latest_request.h"
+#include "foundation/list/paged_list.h"
 #include "foundation/registry.h"
 #include "maintenance/api/agent_maintenance_api_service.h"
 #include "maintenance/api/maintenance_attachment_uploader.h"
@@ -12,54 +13,52 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
-#include <exception>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-struct MaintenanceFetchOptions {
-    std::optional<int> page;
-    std::optional<int> limit;
-    bool resetPagination = true;
-    bool forceFetch = false;
+// What the request list is fetched with: the search term as typed (empty:
+// none) and the status, priority and property filters (none: not sent).
+struct MaintenanceListQuery {
+    QString search{};
+    std::optional<QString> status{}, priority{}, propertyId{};
+    bool operator==(const MaintenanceListQuery&) const = default;
 };
+using MaintenanceRequestList = PagedList<MaintenanceListItem, MaintenanceListQuery>;
 
-struct MaintenanceVendorFetchOptions {
-    std::optional<int> page{};
-    std::optional<int> limit{};
-    std::optional<QString> search{};
-    bool append = false;
-    bool resetToDefault = false;
-    bool forceFetch = false;
+// What the vendor directory is fetched with: the term (empty: none) and the
+// four filters as their drop-downs offer them (none: not sent; emergency
+// "true" or "false", minimum rating "4.0" or "4.5").
+struct VendorDirectoryQuery {
+    QString search{};
+    std::optional<QString> status{}, trade{}, emergency{}, minRating{};
+    bool operator==(const VendorDirectoryQuery&) const = default;
 };
+using MaintenanceVendorList = PagedList<MaintenanceVendor, VendorDirectoryQuery>;
 
-// The one holder of the agency's maintenance desk: the request list, the
-// request of the details page, the vendor directory, the vendor page and the
-// pick-lists of the request dialogs. Screens observe it and call its
-// operations; it alone calls AgentMaintenanceApiService.
+// The one holder of the agency's maintenance desk: the request list and the
+// vendor directory (one PagedList each, five a page; a refresh starts over at
+// five: the request list with its query, the directory without filters or
+// term), the request of the details page, the vendor page and the pick-lists
+// of the request dialogs. Screens observe it and call its operations; it
+// alone calls AgentMaintenanceApiService.
 //
-// Request changes share `isLoading` with the list fetch: while any of them
-// runs, a list fetch that is not forced is dropped. List, directory, details,
-// vendor and unit answers older than the newest request of their kind are
-// dropped. A change that succeeds waits for its success dialog, then for its
-// refreshes, and only then answers true.
+// Request changes share `isLoading` with the list's loads: while any of them
+// runs, a list fetch that is not forced is dropped. Details, vendor, jobs and
+// unit answers older than the newest request of their kind are dropped. A
+// change that succeeds waits for its success dialog, then for its refreshes,
+// and only then answers true.
 class MaintenanceController : public QObject, public Lifecycle {
     Q_OBJECT
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
     Q_PROPERTY(bool isLoadingDetails READ isLoadingDetails NOTIFY selectedMaintenanceChanged)
     Q_PROPERTY(bool isLoadingVendors READ isLoadingVendors NOTIFY isLoadingVendorsChanged)
-    Q_PROPERTY(int currentPage READ currentPage NOTIFY requestsChanged)
-    Q_PROPERTY(int totalPages READ totalPages NOTIFY requestsChanged)
-    Q_PROPERTY(int total READ total NOTIFY requestsChanged)
-    Q_PROPERTY(int limit READ limit NOTIFY requestsChanged)
 
 public:
     struct Option {
         QString value;
         QString label;
     };
-
-    using FetchOptions = MaintenanceFetchOptions;
-    using VendorFetchOptions = MaintenanceVendorFetchOptions;
+    static constexpr int defaultPageSize = 5;
 
     MaintenanceController();
     ~MaintenanceController() override;
@@ -73,21 +72,20 @@ public:
     static const QStringList& vendorTrades();
 
     // Request list.
-    const QList<MaintenanceListItem>& maintenanceRequests() const { return _maintenanceRequests; }
-    const QList<MaintenanceListItem>& filteredRequests() const { return _filteredRequests; }
-    bool isLoading() const { return _busy > 0 || !_runningChanges.isEmpty(); }
-    bool isSearching() const { return _isSearching; }
-    const QString& searchQuery() const { return _searchQuery; }
-    int currentPage() const { return _currentPage; }
-    int totalPages() const { return _totalPages; }
-    int total() const { return _total; }
-    int limit() const { return _limit; }
-    const std::optional<QString>& selectedStatus() const { return _selectedStatus; }
-    const std::optional<QString>& selectedPriority() const { return _selectedPriority; }
-    const std::optional<QString>& selectedPropertyId() const { return _selectedPropertyId; }
-    void setSelectedStatus(std::optional<QString> v) { _selectedStatus = std::move(v); }
-    void setSelectedPriority(std::optional<QString> v) { _selectedPriority = std::move(v); }
-    void setSelectedPropertyId(std::optional<QString> v) { _selectedPropertyId = std::move(v); }
+    MaintenanceRequestList* requests() const { return _requests; }
+    bool isLoading() const;
+    // Page 1 with the query and size in force; dropped while isLoading unless forced.
+    QCoro::Task<void> fetchMaintenance(bool forceFetch = false);
+    // Page 1 of five with the query in force; dropped while isLoading unless forced.
+    QCoro::Task<void> refreshMaintenance(bool forceFetch = false);
+    // The term as typed (untrimmed) with the filters; an empty one is clearSearch.
+    QCoro::Task<void> searchMaintenance(QString text);
+    // No term, page 1 of five.
+    QCoro::Task<void> clearSearch();
+    // No filters (the term stays), page 1 of five.
+    QCoro::Task<void> clearFilters();
+    // No term and no filters, page 1 of five.
+    QCoro::Task<void> resetFiltersAndSearch();
 
     // Details page.
     const std::optional<Maintenance>& selectedMaintenance() const { return _selectedMaintenance; }
@@ -96,13 +94,10 @@ public:
     bool isLoadingDetails() const { return _isLoadingDetails; }
 
     // Vendor directory and vendor page.
-    const QList<MaintenanceVendor>& vendors() const { return _vendors; }
-    bool isLoadingVendors() const { return _vendorBusy > 0 || !_runningVendorChanges.isEmpty(); }
-    int vendorsCurrentPage() const { return _vendorsCurrentPage; }
-    int vendorsTotalPages() const { return _vendorsTotalPages; }
-    int vendorsTotal() const { return _vendorsTotal; }
-    int vendorsLimit() const { return _vendorsLimit; }
-    const QString& vendorsSearchQuery() const { return _vendorsSearchQuery; }
+    MaintenanceVendorList* vendors() const { return _vendors; }
+    bool isLoadingVendors() const;
+    // Page 1 of five without filters or term.
+    QCoro::Task<void> refreshVendors();
     const std::optional<QString>& lastVendorMessage() const { return _lastVendorMessage; }
     const std::optional<MaintenanceVendor>& selectedVendor() const { return _selectedVendor; }
     bool isLoadingVendorDetails() const { return _isLoadingVendorDetails; }
@@ -110,14 +105,6 @@ public:
     // The vendor whose jobs `vendorJobs` holds or loads.
     const QString& vendorJobsId() const { return _vendorJobsId; }
     bool isLoadingVendorJobs() const { return _isLoadingVendorJobs; }
-    const std::optional<QString>& vendorsStatus() const { return _vendorsStatus; }
-    const std::optional<QString>& vendorsTrade() const { return _vendorsTrade; }
-    const std::optional<bool>& vendorsEmergency() const { return _vendorsEmergency; }
-    const std::optional<double>& vendorsMinRating() const { return _vendorsMinRating; }
-    void setVendorsStatus(std::optional<QString> v) { _vendorsStatus = std::move(v); }
-    void setVendorsTrade(std::optional<QString> v) { _vendorsTrade = std::move(v); }
-    void setVendorsEmergency(std::optional<bool> v) { _vendorsEmergency = v; }
-    void setVendorsMinRating(std::optional<double> v) { _vendorsMinRating = v; }
 
     // Pick-lists of the request dialogs.
     const QList<MaintenanceVendor>& vendorsForDropdown() const { return _vendorsForDropdown; }
@@ -130,22 +117,6 @@ public:
     const QString& unitsPropertyId() const { return _unitsPropertyId; }
 
     // Request side.
-    QCoro::Task<void> fetchMaintenance(FetchOptions options = FetchOptions());
-    QCoro::Task<void> refreshMaintenance(bool forceFetch = false);
-    // List page operations. A filter, search, page or size chosen while a load
-    // runs is loaded once more after it (the running answer is dropped).
-    QCoro::Task<void> applyFilters();
-    QCoro::Task<void> clearFilters();
-    // Untrimmed; the filters apply too; only `filteredRequests` changes. Empty text reloads page 1.
-    QCoro::Task<void> searchMaintenance(QString text);
-    QCoro::Task<void> clearSearch();
-    // The list page's reset: no term, no filters, page 1 of five (one load).
-    QCoro::Task<void> resetFiltersAndSearch();
-    void changePageSize(int size);
-    // Nothing outside 1 ... totalPages.
-    QCoro::Task<void> goToPage(int page);
-    // The narrow list's next page, appended (rows already listed are skipped); nothing while loading or on the last page.
-    QCoro::Task<void> loadNextRequestsPage();
     QCoro::Task<void> fetchMaintenanceDetails(QString id);
     QCoro::Task<bool> createMaintenanceRequest(QJsonObject body);
     // Raises on failure and shows nothing.
@@ -175,26 +146,12 @@ public:
     QCoro::Task<void> fetchUnitsForPropertyDropdown(QString propertyId);
 
     // Vendor side.
-    QCoro::Task<void> fetchVendors(VendorFetchOptions options = VendorFetchOptions());
     QCoro::Task<void> fetchVendorDetails(QString vendorId);
     // Every job of the vendor (all pages).
     QCoro::Task<void> fetchVendorJobs(QString vendorId);
     QCoro::Task<bool> updateVendor(qint64 vendorId, QJsonObject body);
     // A success unless the answer's `success` is false; sets `lastVendorMessage` and reloads page 1. No dialog on success.
     QCoro::Task<bool> createVendor(QJsonObject body);
-    // Directory operations: each sets its value and starts page 1 (queued behind a running load).
-    void vendorsChangeStatus(std::optional<QString> status);
-    void vendorsChangeTrade(std::optional<QString> trade);
-    void vendorsChangeEmergency(std::optional<bool> emergency);
-    void vendorsChangeMinRating(std::optional<double> minRating);
-    // The four filters; the search term stays.
-    void vendorsClearFilters();
-    void vendorsSearch(QString text);
-    void vendorsChangePageSize(int size);
-    QCoro::Task<void> vendorsGoToPage(int page);
-    QCoro::Task<void> vendorsLoadNextPage();
-    // Page size 5, no filters, no search term, forced.
-    QCoro::Task<void> refreshVendors();
     QCoro::Task<bool> suspendVendor(qint64 vendorId);
     QCoro::Task<bool> reinstateVendor(qint64 vendorId);
     QCoro::Task<bool> archiveVendor(qint64 vendorId);
@@ -204,16 +161,13 @@ public:
 
 Q_SIGNALS:
     void isLoadingChanged();
-    void requestsChanged();
     void selectedMaintenanceChanged();
     void isLoadingVendorsChanged();
-    void vendorsChanged();
     void selectedVendorChanged();
     void vendorJobsChanged();
     void pickListsChanged();
 
 private:
-    friend class MaintenanceBusy;
     enum class After { Nothing, Details, List, ListThenDetails };
     struct PickLoad {
         bool running = false;
@@ -222,76 +176,38 @@ private:
         LatestRequest latest;
     };
     using Envelope = AgentMaintenanceApiService::Envelope;
-    struct ListAsk {
-        std::optional<int> page{};
-        std::optional<int> limit{};
-        bool search = false;
-        bool append = false;
-    };
-    struct VendorAsk {
-        std::optional<int> page{};
-        std::optional<int> limit{};
-        bool append = false;
-    };
-
-    QCoro::Task<void> loadList(LatestRequest::Ticket ticket, ListAsk ask);
-    QCoro::Task<void> queueList(ListAsk ask);
-    QCoro::Task<void> reloadFirstPage();
-    QCoro::Task<void> loadVendors(LatestRequest::Ticket ticket, VendorAsk ask);
-    QCoro::Task<void> queueVendors(VendorAsk ask);
-    void startVendorsFirstPage();
-    QCoro::Task<bool> saveVendor(QCoro::Task<Envelope> call, QString successText, QString failureText, QString errorText,
-                                 std::optional<int> reloadPage);
 
     QCoro::Task<bool> runUpdate(QString id, QJsonObject changes, std::optional<std::optional<qint64>> assignedVendorId);
     QCoro::Task<bool> oneShot(QCoro::Task<Envelope> call, QString id, QString successText, QString failureText,
                               QString errorText, After after);
     QCoro::Task<void> refreshAfter(After after, QString id);
-    QCoro::Task<bool> vendorChange(QCoro::Task<Envelope> call, QString successText, QString failureText,
+    // Create and Edit save the form (page 1, or the page shown, again after); Toggle suspends, reinstates or archives.
+    enum class VendorChange { Create, Edit, Toggle };
+    QCoro::Task<bool> vendorChange(QCoro::Task<Envelope> call, VendorChange kind, QString successText, QString failureText,
                                    QString errorText);
     QCoro::Task<void> runVendorPick(bool forceFetch, std::optional<QString> search);
     QCoro::Task<void> runPropertyPick(bool forceFetch, std::optional<QString> search);
-    void setBusy(int delta);
-    void setVendorBusy(int delta);
+    // A change mark or a list load came or went: the busy flags say so.
+    void syncBusy();
+    QString nextChangeKey(const char* kind);
     void showLater(std::exception_ptr error, QString fallback);
     void showMessageLater(const std::optional<QString>& message, QString fallback);
 
     AgentMaintenanceApiService* _api;
 
-    QList<MaintenanceListItem> _maintenanceRequests;
-    QList<MaintenanceListItem> _filteredRequests;
-    int _busy = 0;
-    bool _wasLoading = false;
+    MaintenanceRequestList* _requests;
     QSet<QString> _runningChanges;
     quint64 _changeCount = 0;
-    bool _isSearching = false;
-    QString _searchQuery;
-    int _currentPage = 1;
-    int _totalPages = 1;
-    int _total = 0;
-    int _limit = 5;
-    std::optional<QString> _selectedStatus;
-    std::optional<QString> _selectedPriority;
-    std::optional<QString> _selectedPropertyId;
-    LatestRequest _listLatest;
-    ListAsk _listAsk;
+    bool _wasLoading = false;
 
     std::optional<Maintenance> _selectedMaintenance;
     bool _isLoadingDetails = false;
     LatestRequest _detailsLatest;
 
-    QList<MaintenanceVendor> _vendors;
-    int _vendorBusy = 0;
-    bool _wasLoadingVendors = false;
+    MaintenanceVendorList* _vendors;
     QSet<QString> _runningVendorChanges;
-    int _vendorsCurrentPage = 1;
-    int _vendorsTotalPages = 1;
-    int _vendorsTotal = 0;
-    int _vendorsLimit = 5;
-    QString _vendorsSearchQuery;
+    bool _wasLoadingVendors = false;
     std::optional<QString> _lastVendorMessage;
-    LatestRequest _vendorsLatest;
-    VendorAsk _vendorAsk;
 
     std::optional<MaintenanceVendor> _selectedVendor;
     bool _isLoadingVendorDetails = false;
@@ -300,10 +216,6 @@ private:
     QString _vendorJobsId;
     bool _isLoadingVendorJobs = false;
     LatestRequest _vendorJobsLatest;
-    std::optional<QString> _vendorsStatus;
-    std::optional<QString> _vendorsTrade;
-    std::optional<bool> _vendorsEmergency;
-    std::optional<double> _vendorsMinRating;
 
     QList<MaintenanceVendor> _vendorsForDropdown;
     PickLoad _vendorPick;

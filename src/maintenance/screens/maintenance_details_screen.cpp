@@ -30,12 +30,9 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <functional>
@@ -54,16 +51,6 @@ qsizetype countOf(const std::optional<QList<QJsonObject>>& list) { return list ?
 QString linkText(const char* prefix, const std::optional<qint64>& id)
 {
     return id ? QString::fromLatin1(prefix) + QString::number(*id) : QStringLiteral("None");
-}
-
-QWidget* spinner()
-{
-    auto* bar = new QProgressBar;
-    bar->setRange(0, 0);
-    bar->setTextVisible(false);
-    bar->setFixedSize(120, 6);
-    bar->setObjectName(QStringLiteral("loadingSpinner"));
-    return bar;
 }
 
 PlainLabel* chip(const QString& text, const Tones& tones, const QString& objectName)
@@ -474,110 +461,86 @@ QWidget* ratingRow(double rating, int starSize, bool mobile)
 
 
 MaintenanceDetailsScreen::MaintenanceDetailsScreen(QString maintenanceId, QWidget* parent)
-    : QWidget(parent), _controller(&Registry::instance().find<MaintenanceController>()), _id(std::move(maintenanceId))
+    : QWidget(parent), _controller(&Registry::instance().find<MaintenanceController>()), _id(std::move(maintenanceId)),
+      _detail(new DetailState(_id, DetailState::integerIds(), this))
 {
-    using namespace mdetails;
     setObjectName(QStringLiteral("MaintenanceDetailsScreen"));
+    DetailPageScaffold::Options o;
+    o.title = QStringLiteral("Maintenance Details");
+    o.notFoundText = QStringLiteral("Maintenance request not found");
+    o.notFoundIcon = QStringLiteral("tool");
+    o.hideSingleTab = true;
+    _scaffold = new DetailPageScaffold(o, _detail);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 12, 16, 12);
-    auto* bar = new QHBoxLayout;
-    auto* back = UiKit::backButton(ThemeController::current().textPrimary);
-    bar->addWidget(back);
-    _title = PlainLabel::make(QStringLiteral("Maintenance Details"), 20, QFont::Bold, ThemeController::current().textPrimary,
-                              QStringLiteral("pageTitle"));
-    bar->addWidget(_title, 1);
-    _moreActions = UiKit::iconButton(QStringLiteral("dots-vertical"), QStringLiteral("menu-2"), QStringLiteral("More Actions"),
-                                     ThemeController::current().textPrimary, 22);
-    _moreActions->setObjectName(QStringLiteral("moreActionsButton"));
-    _moreActions->hide();
-    bar->addWidget(_moreActions);
-    column->addLayout(bar);
-
-    _stack = new QStackedWidget;
-    _loading = new QWidget;
-    auto* loadingColumn = new QVBoxLayout(_loading);
-    loadingColumn->addStretch(1);
-    loadingColumn->addWidget(spinner(), 0, Qt::AlignCenter);
-    loadingColumn->addStretch(1);
-    _notFound = new QWidget;
-    auto* nf = new QVBoxLayout(_notFound);
-    nf->addStretch(1);
-    auto* icon = PlainLabel::make(QStringLiteral("\U0001F6E0"), 64, QFont::Normal, Material::grey400);
-    icon->setAlignment(Qt::AlignCenter);
-    nf->addWidget(icon);
-    auto* nfText = PlainLabel::make(QStringLiteral("Maintenance request not found"), 16, QFont::Normal, Material::grey600,
-                                    QStringLiteral("notFoundText"));
-    nfText->setAlignment(Qt::AlignCenter);
-    nf->addWidget(nfText);
-    nf->addStretch(1);
+    column->setContentsMargins(8, 4, 8, 4);
+    column->addWidget(_scaffold);
     _scroll = UiKit::transparentScroll(new QWidget);
     _scroll->setObjectName(QStringLiteral("detailsScroll"));
-    _stack->addWidget(_loading);
-    _stack->addWidget(_notFound);
-    _stack->addWidget(_scroll);
-    column->addWidget(_stack, 1);
+    _scaffold->addTab(QStringLiteral("Details"), _scroll);
+    _scaffold->setActionsHandler([this] { openActionsDrawer(); }, QStringLiteral("More Actions"));
     followTheme(this);
 
-    connect(_controller, &MaintenanceController::selectedMaintenanceChanged, this, [this] {
-        _built = false;
-        refresh();
-    });
     QPointer<MaintenanceController> c(_controller);
-    connect(back, &QToolButton::clicked, this, [c] {
+    connect(_scaffold, &DetailPageScaffold::backRequested, this, [c] {
         fireAndForget([](QPointer<MaintenanceController> c) -> QCoro::Task<void> {
-            if (c) {
-                MaintenanceFetchOptions forced;
-                forced.forceFetch = true;
-                co_await c->fetchMaintenance(forced);
-            }
+            if (c)
+                co_await c->fetchMaintenance(true);
             if (auto* router = RouterDelegate::root())
                 router->toNamed(QStringLiteral("/agent/maintenance"));
         }(c), QStringLiteral("maintenance"));
     });
-    connect(_moreActions, &QToolButton::clicked, this, &MaintenanceDetailsScreen::openActionsDrawer);
-    _desktop = Responsive::isDesktop(this) || Responsive::isLargeDesktop(this);
-    refresh();
-    fireAndForget(_controller->fetchMaintenanceDetails(_id), QStringLiteral("maintenance"));
-}
-
-QString MaintenanceDetailsScreen::titleText() const { return _title->text(); }
-
-void MaintenanceDetailsScreen::resizeEvent(QResizeEvent* event)
-{
-    using namespace mdetails;
-    QWidget::resizeEvent(event);
-    const bool desktop = Responsive::isDesktop(this) || Responsive::isLargeDesktop(this);
-    if (desktop != _desktop) {
-        _desktop = desktop;
-        _built = false;
-        refresh();
-    }
-}
-
-void MaintenanceDetailsScreen::refresh()
-{
-    using namespace mdetails;
-    const std::optional<Maintenance> m = _controller->selectedMaintenanceFor(_id);
-    _title->setText(m && m->title && !m->title->isEmpty() ? *m->title : QStringLiteral("Maintenance Details"));
-    _moreActions->setVisible(m.has_value());
-    if (m) {
-        _body = Body::Record;
-        if (!_built) {
-            const int scrollAt = _scroll->verticalScrollBar()->value();
-            QWidget* content = _desktop ? buildDesktop(*m) : buildMobile(*m);
-            delete _scroll->takeWidget();
-            _scroll->setWidget(content);
-            _scroll->setWidgetResizable(true);
-            _scroll->verticalScrollBar()->setValue(scrollAt);
-            _built = true;
+    connect(_controller, &MaintenanceController::selectedMaintenanceChanged, this, &MaintenanceDetailsScreen::follow);
+    WidthFollower* width = followWidth(this, [this] {
+        const bool desktop = Responsive::isDesktop(this) || Responsive::isLargeDesktop(this);
+        if (desktop != _desktop) {
+            _desktop = desktop;
+            rebuild();
         }
-        _stack->setCurrentWidget(_scroll);
+    });
+    _desktop = width->isWide();
+    // The load starts at once, before the first frame.
+    _load = _detail->begin();
+    fireAndForget(_controller->fetchMaintenanceDetails(_id), QStringLiteral("maintenance"));
+    follow();
+}
+
+QString MaintenanceDetailsScreen::titleText() const
+{
+    const auto* title = _scaffold->findChild<PlainLabel*>(QStringLiteral("detailTitle"));
+    return title ? title->text() : QString();
+}
+
+void MaintenanceDetailsScreen::follow()
+{
+    const std::optional<Maintenance> m = _controller->selectedMaintenanceFor(_id);
+    if (!_load)
+        _load = _detail->begin();
+    // An id no request can have: not found, nothing sent.
+    if (!_load)
         return;
-    }
-    // A load of this page's request that runs (or has yet to start) shows the spinner.
-    const bool loading = _controller->isLoadingDetails();
-    _body = loading ? Body::Loading : Body::NotFound;
-    _stack->setCurrentWidget(loading ? _loading : _notFound);
+    // A load runs: the request on show (a change's refresh) stays until it answers.
+    if (!m && _controller->isLoadingDetails())
+        return;
+    if (m)
+        _detail->show(*_load, _id);
+    else
+        _detail->showNotFound(*_load);
+    _load.reset();
+    rebuild();
+}
+
+void MaintenanceDetailsScreen::rebuild()
+{
+    const std::optional<Maintenance> m = _controller->selectedMaintenanceFor(_id);
+    _scaffold->setTitle(m && m->title ? *m->title : QString());
+    if (!m)
+        return;
+    const int scrollAt = _scroll->verticalScrollBar()->value();
+    QWidget* content = _desktop ? buildDesktop(*m) : buildMobile(*m);
+    delete _scroll->takeWidget();
+    _scroll->setWidget(content);
+    _scroll->setWidgetResizable(true);
+    _scroll->verticalScrollBar()->setValue(scrollAt);
 }
 
 QWidget* MaintenanceDetailsScreen::buildDesktop(const Maintenance& m)
@@ -990,7 +953,8 @@ QList<ActionsDrawer::Tile> MaintenanceDetailsScreen::actionTiles(const Maintenan
 
 void MaintenanceDetailsScreen::openActionsDrawer()
 {
-    if (_drawer || !_controller->selectedMaintenanceFor(_id))
+    // While the request reloads the drawer waits for it (its tiles follow the controller).
+    if (_drawer || body() != Body::Record)
         return;
     fireAndForget(runDrawer(), mdetails::kDetailsTag);
 }

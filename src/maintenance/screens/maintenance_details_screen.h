@@ -1,7 +1,8 @@
 #pragma once
 
+#include "foundation/list/detail_state.h"
 #include "maintenance/models/maintenance_records.h"
-
+#include "ui/list/detail_page_scaffold.h"
 #include "ui/widgets/actions_drawer.h"
 
 #include <QJsonObject>
@@ -12,24 +13,24 @@
 #include <qcoro/qcorotask.h>
 
 class MaintenanceController;
-class PlainLabel;
 class QScrollArea;
-class QStackedWidget;
 class QToolButton;
 class SlideUpPanel;
 
-// The page of one maintenance request ("/agent/maintenance/:maintenanceId"):
-// two columns of cards from 1025 px, one column of sections below. It shows
-// the controller's selected request only while that is the route's request;
-// an id that is not an integer sends nothing and reads as not found.
+// The page of one maintenance request ("/agent/maintenance/:maintenanceId")
+// on the kit's detail frame: two columns of cards from 1025 px, one column of
+// sections below. It shows the controller's selected request only while that
+// is the route's request (a reload of it keeps it on show); an id that is not
+// an integer sends nothing and reads as not found.
 class MaintenanceDetailsScreen : public QWidget {
     Q_OBJECT
 public:
-    enum class Body { Loading, NotFound, Record };
+    using Body = DetailPageScaffold::Body;
 
     explicit MaintenanceDetailsScreen(QString maintenanceId, QWidget* parent = nullptr);
 
-    Body body() const { return _body; }
+    DetailPageScaffold* scaffold() const { return _scaffold; }
+    Body body() const { return _scaffold->body(); }
     bool isDesktopLayout() const { return _desktop; }
     QString titleText() const;
 
@@ -37,7 +38,7 @@ public:
     // `busy` (a change of the request runs). Statuses compare case-sensitively.
     static QList<ActionsDrawer::Tile> actionTiles(const Maintenance& m, bool busy);
     // The title bar's "More Actions" button (shown only with the route's request).
-    QToolButton* moreActionsButton() const { return _moreActions; }
+    QToolButton* moreActionsButton() const { return _scaffold->actionsButton(); }
     // Opens the actions drawer; a pressed tile runs its action once the drawer has gone.
     void openActionsDrawer();
     // A tile's action for the request the drawer showed.
@@ -48,11 +49,10 @@ public:
     // usable link shows "Unable to open attachment link." instead.
     static QCoro::Task<void> showDocumentPreview(QWidget* context, QJsonObject document);
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
-    void refresh();
+    // The controller's request came or went: the page's state follows it.
+    void follow();
+    void rebuild();
     QCoro::Task<void> runDrawer();
     QCoro::Task<void> markResolved(Maintenance m);
     QWidget* buildDesktop(const Maintenance& m);
@@ -60,14 +60,10 @@ private:
 
     MaintenanceController* _controller;
     QString _id;
-    PlainLabel* _title;
-    QToolButton* _moreActions;
-    QPointer<SlideUpPanel> _drawer;
-    QStackedWidget* _stack;
-    QWidget* _loading;
-    QWidget* _notFound;
+    DetailState* _detail;
+    std::optional<DetailState::Load> _load;
+    DetailPageScaffold* _scaffold;
     QScrollArea* _scroll;
-    Body _body = Body::Loading;
+    QPointer<SlideUpPanel> _drawer;
     bool _desktop = true;
-    bool _built = false;
 };

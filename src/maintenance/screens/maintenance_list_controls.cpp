@@ -73,6 +73,30 @@ void showSingleFilterSheet(QWidget* context, std::optional<QString> current, boo
                                 std::move(title));
 }
 
+QList<QPair<QString, QString>> optionTexts(const QList<MaintenanceController::Option>& options)
+{
+    QList<QPair<QString, QString>> out;
+    for (const auto& o : options)
+        out.append({o.value, trKey(o.label)});
+    return out;
+}
+
+QList<QPair<QString, QString>> optionTexts(const QStringList& keys)
+{
+    QList<QPair<QString, QString>> out;
+    for (const QString& k : keys)
+        out.append({k, trKey(k)});
+    return out;
+}
+
+void showChoiceSheet(QWidget* context, const FilterSet::Choice& choice)
+{
+    QList<SingleChoiceSheet::Option> options;
+    for (const auto& [value, text] : choice.options())
+        options.append({value, text});
+    showSingleFilterSheet(context, choice.current(), ThemeController::currentIsDark(), options, choice.choose, choice.label);
+}
+
 int priorityDotDiameter(const std::optional<QString>& priority) { return isUrgentPriority(priority) ? 9 : 7; }
 
 void paintPriorityDot(QPainter& p, const QPointF& centre, const std::optional<QString>& priority, const QColor& color)

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "foundation/i18n/translations.h"
+#include "maintenance/controllers/maintenance_controller.h"
 #include "ui/forms/single_choice_sheet.h"
+#include "ui/list/filter_set.h"
 
 #include <QColor>
 #include <QList>
@@ -32,6 +35,33 @@ QWidget* buildMobilePriorityDot(const std::optional<QString>& priority, const QC
 // The same dot painted around `centre` (painted list cards).
 void paintPriorityDot(QPainter& painter, const QPointF& centre, const std::optional<QString>& priority, const QColor& color);
 int priorityDotDiameter(const std::optional<QString>& priority);
+// A filter's options as values and translated labels (a trade's name is its own key).
+QList<QPair<QString, QString>> optionTexts(const QList<MaintenanceController::Option>& options);
+QList<QPair<QString, QString>> optionTexts(const QStringList& keys);
+
+// A filter of a maintenance list over one member of its query: its key, translated, names it on the bar and
+// titles its sheet; `allKey` words its "All" entry; a chip shows the chosen option's text.
+template <class List, class Query>
+FilterSet::Choice filterOf(List* list, std::optional<QString> Query::*member, const QString& key, const QString& allKey,
+                           std::function<QList<QPair<QString, QString>>()> options)
+{
+    FilterSet::Choice c;
+    c.key = key;
+    c.label = c.barName = trKey(key);
+    c.allText = trKey(allKey);
+    c.options = options;
+    c.chipText = [options](const QString& value) {
+        for (const auto& [v, text] : options())
+            if (v == value)
+                return text;
+        return value;
+    };
+    return FilterSet::ofQuery(list, member, c);
+}
+
+// A filter chip's sheet for one of a page's declared filters (the theme's dark flag, "All" first).
+void showChoiceSheet(QWidget* context, const FilterSet::Choice& choice);
+
 // The narrow search field: the hint only, filled, rounded outline (8), the primary colour when focused.
 void buildInputDecoration(QLineEdit* field, const QString& hint, bool dark);
 

@@ -33,7 +33,6 @@
 #include <QHeaderView>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <cmath>
@@ -298,7 +297,15 @@ MaintenanceVendorDetailScreen::MaintenanceVendorDetailScreen(QString vendorId, Q
         if (row >= 0 && row < _jobs->rowCount() && _jobs->row(row).id)
             fireAndForget(handleJobAction(*_jobs->row(row).id, key), kVendorPageTag);
     });
-    _wide = Responsive::isDesktop(this) || Responsive::isLargeDesktop(this);
+    WidthFollower* width = followWidth(this, [this] {
+        const bool wide = Responsive::isDesktop(this) || Responsive::isLargeDesktop(this);
+        if (wide != _wide) {
+            _wide = wide;
+            rebuild();
+            syncJobs();
+        }
+    });
+    _wide = width->isWide();
     rebuild();
     syncJobs();
 
@@ -336,17 +343,6 @@ QCoro::Task<void> MaintenanceVendorDetailScreen::load()
     else
         _detail->showNotFound(ticket);
     rebuild();
-}
-
-void MaintenanceVendorDetailScreen::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    const bool wide = Responsive::isDesktop(this) || Responsive::isLargeDesktop(this);
-    if (wide != _wide) {
-        _wide = wide;
-        rebuild();
-        syncJobs();
-    }
 }
 
 void MaintenanceVendorDetailScreen::rebuild()
@@ -645,10 +641,7 @@ QCoro::Task<void> MaintenanceVendorDetailScreen::editVendor()
     if (!v || !v->id)
         co_return;
     MaintenanceController* c = _c;
-    const qint64 id = *v->id;
-    VendorFormDialog::OnSubmit submit = [c, id](QJsonObject body) { return c->updateVendor(id, body); };
-    const QString title = trKey(QStringLiteral("edit_vendor"));
-    const bool saved = co_await VendorFormDialog::open(title, v, submit, this);
+    const bool saved = co_await VendorFormDialog::openFor(c, v, this);
     if (!self || !saved)
         co_return;
     const QString message = c->lastVendorMessage().value_or(trKey(QStringLiteral("maintenance_updated_successfully")));

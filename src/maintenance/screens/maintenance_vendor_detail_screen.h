@@ -62,9 +62,6 @@ public:
     QCoro::Task<void> handleJobAction(qint64 jobId, QString key);
     void openActionsDrawer();
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     QCoro::Task<void> load();
     void rebuild();

@@ -1,23 +1,16 @@
 #pragma once
 
-#include "maintenance/models/maintenance_records.h"
+#include "maintenance/controllers/maintenance_controller.h"
 #include "ui/list/column_table_model.h"
-#include "ui/list/delayed_search_field.h"
+#include "ui/list/filter_set.h"
+#include "ui/list/register_bars.h"
+#include "ui/list/list_page_scaffold.h"
 #include "ui/list/list_views.h"
 
-#include <QPointer>
-#include <QTimer>
 #include <QWidget>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
-class MaintenanceController;
-class PlainLabel;
-class QComboBox;
-class QLineEdit;
-class QPushButton;
-class QStackedWidget;
-class QToolButton;
-class UnifiedTablePagination;
 
 using MaintenanceVendorTableModel = ColumnTableModel<MaintenanceVendor>;
 
@@ -40,89 +33,45 @@ QString cardSummary(const MaintenanceVendor& v);
 QString cardContact(const MaintenanceVendor& v);
 }
 
-// The narrow directory's entries: headings, and cards with a menu button.
-class VendorDirectoryDelegate : public CardActionDelegate {
-    Q_OBJECT
-public:
-    using CardActionDelegate::CardActionDelegate;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    QString actionAt(const QStyleOptionViewItem& option, const QModelIndex& index, QPoint pos) const override;
-};
-
-// The agency's vendor directory: filters, a table and the pager from 1025 px;
-// a search field, filter chips and a lettered list below. Its state is the
-// shared MaintenanceController's.
+// The agency's vendor directory: the controller's vendor list on the kit's
+// list frame, with filters, a table and the pager from 1025 px and a search
+// field, filter chips and a lettered list below. The page keeps only its
+// search fields; term, filters and page size are the list's.
 class MaintenanceVendorsScreen : public QWidget {
     Q_OBJECT
 public:
     explicit MaintenanceVendorsScreen(QWidget* parent = nullptr);
-    ~MaintenanceVendorsScreen() override;
 
     static QList<MaintenanceVendorTableModel::Column> columns();
 
-    bool isWide() const { return _wide; }
-    QLineEdit* searchField() const { return _wide ? _wideSearch : _narrowSearch; }
+    MaintenanceController* controller() const { return _c; }
+    ListPageScaffold* scaffold() const { return _scaffold; }
+    RegisterBars* bars() const { return _bars; }
+    bool isWide() const { return _scaffold->isWide(); }
+    QLineEdit* searchField() const { return _bars->searchField(); }
     MaintenanceVendorTableModel* model() const { return _model; }
     VendorDirectoryModel* directory() const { return _directory; }
-    ListTableView* table() const { return _table; }
-    ListCardView* list() const { return _list; }
+    ListTableView* table() const { return _scaffold->table(); }
+    // The narrow lettered list.
+    ListCardView* list() const { return _scaffold->cards(); }
     QPushButton* resetButton() const { return _reset; }
-    QWidget* stateRow() const { return _stateRow; }
-    UnifiedTablePagination* pager() const { return _pager; }
-    QPushButton* chip(const QString& name) const;
-    QString ratingChipText() const;
-    QString emergencyChipText() const;
-    QString statusChipText() const;
-    QString tradeChipText() const;
+    UnifiedTablePagination* pager() const { return _scaffold->pager(); }
 
     // The card menu's archive: asks first, then archives.
     QCoro::Task<void> archiveFromCard(MaintenanceVendor vendor);
     QCoro::Task<void> openForm(std::optional<MaintenanceVendor> vendor);
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-
 private:
-    QWidget* buildWide();
-    QWidget* buildNarrow();
-    void updateLayout();
-    QToolButton* refreshButton(const QString& name);
-    // Both fields empty, no search waiting and none sent (the caller loads).
-    void clearSearchFields();
     void sync();
-    void syncFilters();
+    void searchAsked(const QString& text);
     void openVendor(const MaintenanceVendor& v);
-    void resetNarrow();
     void openCardMenu(int row);
-    QCoro::Task<void> openChipSheet(QString which);
 
     MaintenanceController* _c;
-    QStackedWidget* _stack = nullptr;
-    MaintenanceVendorTableModel* _model = nullptr;
-    VendorDirectoryModel* _directory = nullptr;
-    DelayedSearchField* _wideSearch = nullptr;
-    QComboBox* _tradeBox = nullptr;
-    QComboBox* _statusBox = nullptr;
-    QComboBox* _emergencyBox = nullptr;
-    QComboBox* _ratingBox = nullptr;
-    QPushButton* _reset = nullptr;
-    ListTableView* _table = nullptr;
-    QWidget* _stateRow = nullptr;
-    QWidget* _stateSpinner = nullptr;
-    PlainLabel* _stateText = nullptr;
-    UnifiedTablePagination* _pager = nullptr;
-    DelayedSearchField* _narrowSearch = nullptr;
-    QPushButton* _tradeChip = nullptr;
-    QPushButton* _statusChip = nullptr;
-    QPushButton* _emergencyChip = nullptr;
-    QPushButton* _ratingChip = nullptr;
-    ListCardView* _list = nullptr;
-    QWidget* _narrowSpinner = nullptr;
-    QToolButton* _wideRefresh = nullptr;
-    QToolButton* _narrowRefresh = nullptr;
-    QWidget* _narrowEmpty = nullptr;
-    QToolButton* _fab = nullptr;
-    bool _wide = true;
+    MaintenanceVendorList* _list;
+    MaintenanceVendorTableModel* _model;
+    VendorDirectoryModel* _directory;
+    ListPageScaffold* _scaffold;
+    RegisterBars* _bars;
+    QPushButton* _reset;
 };

@@ -197,6 +197,22 @@ QCoro::Task<bool> VendorFormDialog::open(QString title, std::optional<Maintenanc
     co_return result == ModalHost::Accepted;
 }
 
+QCoro::Task<bool> VendorFormDialog::openFor(MaintenanceController* controller, std::optional<MaintenanceVendor> vendor,
+                                            QWidget* context)
+{
+    OnSubmit submit;
+    QString title;
+    if (vendor) {
+        const qint64 id = vendor->id.value_or(0);
+        submit = [controller, id](QJsonObject body) { return controller->updateVendor(id, body); };
+        title = trKey(QStringLiteral("edit_vendor"));
+    } else {
+        submit = [controller](QJsonObject body) { return controller->createVendor(body); };
+        title = trKey(QStringLiteral("add_vendor"));
+    }
+    co_return co_await open(title, vendor, submit, context);
+}
+
 void VendorFormDialog::styleChip(QPushButton* chip, bool chosen) const
 {
     const AppTheme theme = ThemeController::current();

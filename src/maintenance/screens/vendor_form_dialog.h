@@ -9,6 +9,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+class MaintenanceController;
 class QComboBox;
 class QPushButton;
 class ToggleSwitch;
@@ -28,6 +29,11 @@ public:
     // Shows the dialog in the window of `context`; true when the vendor was saved.
     static QCoro::Task<bool> open(QString title, std::optional<MaintenanceVendor> vendor, OnSubmit onSubmit,
                                   QWidget* context);
+
+    // The create form (no vendor) or the edit form, saving through the
+    // controller's createVendor / updateVendor; true when it saved.
+    static QCoro::Task<bool> openFor(MaintenanceController* controller, std::optional<MaintenanceVendor> vendor,
+                                     QWidget* context);
 
     // The eight keys in their order, blank optional fields as null.
     QJsonObject requestBody() const;

@@ -73,15 +73,10 @@ MaintenanceRequestList* makeRequestList(AgentMaintenanceApiService* api, QObject
         if (!q.search.isEmpty())
             query.search = q.search;
         const MaintenanceListResponse answer = co_await api->getMaintenanceRequests(query);
-        if (answer.success != true || !answer.data)
-            throw ListRefused(answer.message.value_or(QString()));
         // No pagination reads as every count absent: the page and size asked for, one page, no rows counted.
-        const MaintenancePaginationInfo p = answer.data->pagination.value_or(MaintenancePaginationInfo{});
-        FetchedPage<MaintenanceListItem> out;
-        out.rows = answer.data->data.value_or(QList<MaintenanceListItem>());
-        PageTotals totals{PageTotals::count(p.page), PageTotals::count(p.total), PageTotals::count(p.totalPages)};
-        totals.limit = PageTotals::count(p.limit);
-        out.totals = totals;
+        FetchedPage<MaintenanceListItem> out = fetchedPageOf(answer);
+        if (answer.data->pagination)
+            out.totals->limit = PageTotals::count(answer.data->pagination->limit);
         co_return out;
     };
     MaintenanceRequestList::Options o;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/http/envelope.h"
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -148,32 +150,8 @@ struct MaintenanceListItem {
     QByteArray toJsonText() const;
 };
 
-struct MaintenancePaginationInfo {
-    std::optional<qint64> page;
-    std::optional<qint64> limit;
-    std::optional<qint64> total;
-    std::optional<qint64> totalPages;
-
-    static MaintenancePaginationInfo fromJson(const QJsonObject& json);
-    QJsonObject toJson() const;
-};
-
-struct MaintenanceListData {
-    std::optional<QList<MaintenanceListItem>> data;
-    std::optional<MaintenancePaginationInfo> pagination;
-
-    static MaintenanceListData fromJson(const QJsonObject& json);
-    QJsonObject toJson() const;
-};
-
-struct MaintenanceListResponse {
-    std::optional<bool> success;
-    std::optional<QString> message;
-    std::optional<MaintenanceListData> data;
-
-    static MaintenanceListResponse fromJson(const QJsonObject& json);
-    QJsonObject toJson() const;
-};
+// One page of the request list as the back end nests it: rows and "success" read strictly, the counts leniently.
+using MaintenanceListResponse = envelope::Paged<MaintenanceListItem>;
 
 // One vendor of the agency's directory (no writer: vendor forms send plain maps).
 struct MaintenanceVendor {

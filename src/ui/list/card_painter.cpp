@@ -2,6 +2,7 @@
 
 #include "ui/theme/theme_controller.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>

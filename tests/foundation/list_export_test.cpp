@@ -1,5 +1,6 @@
 #include "foundation/app_exception.h"
 #include "foundation/http/http_helper.h"
+#include "foundation/http/http_response.h"
 #include "foundation/list/export_flow.h"
 #include "support/fixture_http_server.h"
 #include "support/recording_ui_bridge.h"
@@ -141,6 +142,49 @@ TEST(ExportFlow, AFailingStatusIsReportedAndASecondPressWhileBusySendsNothing)
     EXPECT_GE(ui.count("hideLoading"), 1);
     EXPECT_EQ(ui.asked, 0);
     EXPECT_FALSE(flow.isBusy());
+}
+
+// A list that words a failing answer itself and names the file from the answer.
+TEST(ExportFlow, AListsOwnStatusTextTitleAndName)
+{
+    FixtureHttpServer server;
+    HttpHelper http(server.baseUrl());
+    ExportSpec spec;
+    spec.path = "/api/agent/properties/export";
+    spec.errorPrefix = "Failed to download properties: ";
+    spec.errorTitle = "Download Error";
+    spec.statusText = [](const HttpResponse& r) { return QStringLiteral("refused with %1").arg(r.statusCode); };
+    spec.statusErrorTitle = "Error";
+    spec.nameFor = [](const HttpResponse& r) { return QStringLiteral("units-") + QString::fromUtf8(r.header("X-Kind")) + ".csv"; };
+    struct Case {
+        const char* name;
+        FixtureResponse answer;
+        QString title, error, asked;
+    };
+    FixtureResponse named = FixtureResponse::text(200, "a,b\n", "text/csv");
+    named.headers.append(QPair<QByteArray, QByteArray>("X-Kind", "csv"));
+    named.headers.append(QPair<QByteArray, QByteArray>("Content-Disposition", "attachment; filename=\"server.csv\""));
+    const Case cases[] = {
+        {"refused answer", FixtureResponse::json(404, QByteArray("{}")), "Error", "refused with 404", {}},
+        {"saved file", named, {}, {}, "units-csv"},
+    };
+    for (const Case& c : cases) {
+        server.on("GET", "/api/agent/properties/export", c.answer);
+        SavingBridge ui;
+        ui.answer = testDataDir();
+        ExportFlow flow(&http);
+        EXPECT_EQ(runTask(flow.run(spec, format("csv"), {})), c.error.isEmpty()) << c.name;
+        if (c.error.isEmpty()) {
+            EXPECT_EQ(ui.count("error"), 0) << c.name;
+            // The list's name wins over the answer's own; the save helper stamps it once.
+            EXPECT_TRUE(ui.askedName.startsWith(c.asked + "-")) << ui.askedName.toStdString();
+        } else {
+            ASSERT_EQ(ui.count("error"), 1) << c.name;
+            EXPECT_EQ(ui.shown.last().title, c.title);
+            EXPECT_EQ(ui.shown.last().message, c.error);
+            EXPECT_EQ(ui.asked, 0);
+        }
+    }
 }
 
 TEST(ExportFlow, AFailureWithoutATextShowsTheFlowsOwnFallback)

@@ -41,6 +41,8 @@ QueryParams ExportFlow::matchingRows(const QueryParams& filters, const QStringLi
 QString ExportFlow::fileName(const HttpResponse& response, const ExportSpec& spec, const ExportFormat& format,
                              qint64 msecsSinceEpoch)
 {
+    if (spec.nameFor)
+        return spec.nameFor(response);
     const QString header = QString::fromUtf8(response.header("Content-Disposition"));
     if (spec.nameFromResponse)
         if (const std::optional<QString> named = DownloadNames::fromContentDisposition(header))
@@ -87,7 +89,9 @@ QCoro::Task<bool> ExportFlow::runFetched(ExportSpec spec, ExportFormat format, F
         DialogBridge::hideLoadingDialog();
         if (response.statusCode < 200 || response.statusCode > 299) {
             const QString coded = spec.statusErrorPrefix + QString::number(response.statusCode) + spec.statusErrorSuffix;
-            if (spec.statusErrorAlone)
+            if (spec.statusText)
+                statusText = spec.statusText(response);
+            else if (spec.statusErrorAlone)
                 statusText = coded;
             else if (!spec.statusMessageFromBody)
                 throw AppException(coded);
@@ -105,7 +109,8 @@ QCoro::Task<bool> ExportFlow::runFetched(ExportSpec spec, ExportFormat format, F
     }
     if (statusText) {
         logLine(spec.logText + *statusText);
-        fireAndForget(DialogBridge::showErrorDialog(*statusText, spec.errorTitle), QStringLiteral("ExportFlow"));
+        const QString title = spec.statusErrorTitle.isEmpty() ? spec.errorTitle : spec.statusErrorTitle;
+        fireAndForget(DialogBridge::showErrorDialog(*statusText, title), QStringLiteral("ExportFlow"));
     }
     if (failure) {
         DialogBridge::hideLoadingDialog();

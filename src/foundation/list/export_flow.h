@@ -50,6 +50,12 @@ struct ExportSpec {
     bool nameFromResponse = true;
     // A non-2xx answer shows statusErrorPrefix + code + statusErrorSuffix on its own.
     bool statusErrorAlone = false;
+    // A non-2xx answer shows this text of it on its own (under statusErrorTitle); none: the rules above.
+    std::function<QString(const HttpResponse&)> statusText{};
+    // The title of that text; empty: errorTitle.
+    QString statusErrorTitle{};
+    // The file's name from the answer (its type, the day); none: the rules of fileName().
+    std::function<QString(const HttpResponse&)> nameFor{};
 };
 
 // Fetches every row that the list's filters match (its filters without page

@@ -8,6 +8,7 @@
 #include "foundation/dialogs/ui_bridge.h"
 #include "foundation/http/api_path.h"
 #include "foundation/http/http_response.h"
+#include "foundation/list/export_flow.h"
 #include "foundation/list/detail_load.h"
 #include "foundation/list/paged_list_state.h"
 #include "foundation/log.h"
@@ -59,8 +60,9 @@ void PropertyController::setEditDialogOpener(EditDialogOpener opener) { property
 PropertyController::PropertyController()
     : _api(&Registry::instance().find<PropertyApiService>()),
       _state(new PagedListState(5, this)),
-      _details(new DetailState(QString(), DetailState::integerIds(), this))
+      _details(new DetailState(QString(), DetailState::integerIds(), this)), _export(new ExportFlow(nullptr, this))
 {
+    connect(_export, &ExportFlow::busyChanged, this, &PropertyController::isExportingChanged);
     auto loadingMoved = [this] {
         const bool now = isLoading();
         if (now != _wasLoading) {
@@ -101,6 +103,7 @@ const QList<PropertyController::Option>& PropertyController::statusOptions()
     return list;
 }
 
+bool PropertyController::isExporting() const { return _export->isBusy(); }
 bool PropertyController::isLoading() const { return _state->isLoading() || _state->isLoadingMore() || _held > 0; }
 int PropertyController::currentPage() const { return _state->page(); }
 int PropertyController::totalPages() const { return _state->totalPages(); }
@@ -145,8 +148,6 @@ void PropertyController::setFlag(bool& flag, bool v, void (PropertyController::*
         Q_EMIT(this->*signal)(v);
     }
 }
-
-void PropertyController::setExporting(bool v) { setFlag(_isExporting, v, &PropertyController::isExportingChanged); }
 
 void PropertyController::holdLoading(int delta)
 {
@@ -515,112 +516,62 @@ QString propertyExportExtension(const QString& format)
 
 QCoro::Task<bool> PropertyController::downloadProperties(QString format)
 {
-    if (_isExporting)
-        co_return false;
-    QPointer<PropertyController> self(this);
-    setExporting(true);
-    DialogBridge::loadingDialog(QStringLiteral("Preparing download..."));
-    bool saved = false;
-    std::exception_ptr failure;
-    try {
-        const HttpResponse response = co_await exportProperties(format);
-        if (response.statusCode < 200 || response.statusCode > 299) {
-            DialogBridge::hideLoadingDialog();
-            co_await DialogBridge::showErrorDialog(propertyExportFailure(response));
-        } else {
-            // Named here: no server text reaches the save dialog.
-            const QString name = QStringLiteral("property-units-") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) +
-                                 propertyExportExtension(format);
-            DialogBridge::hideLoadingDialog();
-            const QByteArray bytes = response.body;
-            saved = co_await DownloadBytesHelper::download(bytes, name);
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    DialogBridge::hideLoadingDialog();
-    if (failure && !isRequestAborted(failure))
-        co_await DialogBridge::showErrorDialog(
-            QStringLiteral("Failed to download properties: ") + ErrorUtils::getErrorMessage(failure),
-            QStringLiteral("Download Error"));
-    if (self)
-        setExporting(false);
-    co_return saved;
+    ExportSpec spec;
+    spec.loadingText = QStringLiteral("Preparing download...");
+    spec.errorPrefix = QStringLiteral("Failed to download properties: ");
+    spec.errorTitle = QStringLiteral("Download Error");
+    spec.statusText = propertyExportFailure;
+    spec.statusErrorTitle = QStringLiteral("Error");
+    // Named here: no server text reaches the save dialog.
+    spec.nameFor = [format](const HttpResponse&) {
+        return QStringLiteral("property-units-") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) +
+               propertyExportExtension(format);
+    };
+    const ExportFormat chosen{format, format, QString()};
+    PropertyApiService* api = _api;
+    const QueryParams query = exportQuery(format);
+    ExportFlow::Fetch fetch = [api, query] { return api->exportPropertyUnits(query); };
+    co_return co_await _export->runFetched(spec, chosen, fetch);
 }
 
 // ---- changes ----
 
 QCoro::Task<bool> PropertyController::createProperty(QJsonObject body)
 {
-    if (_isCreating)
-        co_return false;
-    QPointer<PropertyController> self(this);
-    setFlag(_isCreating, true, &PropertyController::isCreatingChanged);
-    bool ok = false;
-    std::exception_ptr failure;
-    try {
-        const auto answer = co_await _api->createProperty(body);
-        if (!self)
-            co_return false;
-        if (answer.success == true) {
-            // Forced: a load already running may have been asked before the new row existed.
-            fireAndForget(requestList({1, false, Purpose::list}, true), QStringLiteral("properties"));
-            co_await DialogBridge::showSuccessDialog(answer.message.value_or(QStringLiteral("Property created successfully")));
-            ok = true;
-        } else {
-            co_await DialogBridge::showErrorDialog(answer.message.value_or(QStringLiteral("Failed to create property")));
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return ok;
-    if (failure && !isRequestAborted(failure))
-        co_await DialogBridge::showErrorDialog(propertyErrorText(QStringLiteral("An error occurred while creating property: "), failure));
-    if (self)
-        setFlag(_isCreating, false, &PropertyController::isCreatingChanged);
-    co_return ok;
+    ChangeOperation op(this, QStringLiteral("properties"));
+    op.guard = ChangeGuard::flag(&_isCreating, [this] { Q_EMIT isCreatingChanged(_isCreating); });
+    PropertyApiService* api = _api;
+    op.request = ChangeOperation::envelope<QJsonObject>([api, body] { return api->createProperty(body); });
+    op.failurePrefix = QStringLiteral("An error occurred while creating property: ");
+    op.refusedText = QStringLiteral("Failed to create property");
+    op.successText = QStringLiteral("Property created successfully");
+    op.awaitFailureDialog = true;
+    // Forced: a load already running may have been asked before the new row existed.
+    op.then([this] { fireAndForget(requestList({1, false, Purpose::list}, true), QStringLiteral("properties")); }).thenSuccess();
+    co_return co_await op.run();
 }
 
 QCoro::Task<bool> PropertyController::updateProperty(QString propertyId, QJsonObject body, PropertyUpdateSource source)
 {
-    if (_isUpdating || !ApiPath::isIntegerId(propertyId))
+    if (!ApiPath::isIntegerId(propertyId))
         co_return false;
-    QPointer<PropertyController> self(this);
-    setFlag(_isUpdating, true, &PropertyController::isUpdatingChanged);
-    bool ok = false;
-    std::exception_ptr failure;
-    try {
-        const auto answer = co_await _api->updateProperty(propertyId, body);
-        if (!self)
-            co_return false;
-        if (answer.success == true) {
-            co_await QCoro::sleepFor(PropertyTimings::current().refreshWait);
-            if (!self)
-                co_return false;
-            if (source == PropertyUpdateSource::table) {
-                co_await refreshProperties(false);
-            } else {
-                fireAndForget(refreshProperties(false), QStringLiteral("properties"));
-                co_await fetchPropertyDetails(propertyId, false);
-            }
-            if (!self)
-                co_return false;
-            co_await DialogBridge::showSuccessDialog(answer.message.value_or(QStringLiteral("Property updated successfully")));
-            ok = true;
-        } else {
-            co_await DialogBridge::showErrorDialog(answer.message.value_or(QStringLiteral("Failed to update property")));
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return ok;
-    if (failure && !isRequestAborted(failure))
-        co_await DialogBridge::showErrorDialog(propertyErrorText(QStringLiteral("An error occurred while updating property: "), failure));
-    if (self)
-        setFlag(_isUpdating, false, &PropertyController::isUpdatingChanged);
-    co_return ok;
+    ChangeOperation op(this, QStringLiteral("properties"));
+    op.guard = ChangeGuard::flag(&_isUpdating, [this] { Q_EMIT isUpdatingChanged(_isUpdating); });
+    PropertyApiService* api = _api;
+    op.request = ChangeOperation::envelope<QJsonObject>([api, propertyId, body] { return api->updateProperty(propertyId, body); });
+    op.failurePrefix = QStringLiteral("An error occurred while updating property: ");
+    op.refusedText = QStringLiteral("Failed to update property");
+    op.successText = QStringLiteral("Property updated successfully");
+    op.awaitFailureDialog = true;
+    // The back end's lists include the change after a short wait.
+    op.thenAwait([]() -> QCoro::Task<void> { co_await QCoro::sleepFor(PropertyTimings::current().refreshWait); });
+    if (source == PropertyUpdateSource::table)
+        op.thenAwait([this] { return refreshProperties(false); });
+    else
+        op.then([this] { fireAndForget(refreshProperties(false), QStringLiteral("properties")); })
+            .thenAwait([this, propertyId] { return fetchPropertyDetails(propertyId, false); });
+    op.thenSuccess();
+    co_return co_await op.run();
 }
 
 QCoro::Task<bool> PropertyController::archiveProperty(QString propertyId, QString propertyName)
@@ -632,34 +583,19 @@ QCoro::Task<bool> PropertyController::archiveProperty(QString propertyId, QStrin
         QStringLiteral("Archive"),
         QStringLiteral("Are you sure you want to archive %1? All associated units will also be archived.").arg(propertyName),
         QStringLiteral("Archive Property"));
-    if (!self || confirmed != true || _isArchiving)
+    if (!self || confirmed != true)
         co_return false;
-    setFlag(_isArchiving, true, &PropertyController::isArchivingChanged);
-    bool ok = false;
-    std::exception_ptr failure;
-    try {
-        const auto answer = co_await _api->archiveProperty(propertyId);
-        if (!self)
-            co_return false;
-        if (answer.success == true) {
-            co_await DialogBridge::showSuccessDialog(answer.message.value_or(QStringLiteral("Property archived successfully")));
-            ok = true;
-        } else {
-            co_await DialogBridge::showErrorDialog(answer.message.value_or(QStringLiteral("Failed to archive property")));
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return ok;
-    if (failure && !isRequestAborted(failure))
-        co_await DialogBridge::showErrorDialog(propertyErrorText(QStringLiteral("An error occurred while archiving property: "), failure));
-    if (!self)
-        co_return ok;
-    setFlag(_isArchiving, false, &PropertyController::isArchivingChanged);
-    if (ok)
-        fireAndForget(requestList({1, false, Purpose::list}, true), QStringLiteral("properties"));
-    co_return ok;
+    ChangeOperation op(this, QStringLiteral("properties"));
+    op.guard = ChangeGuard::flag(&_isArchiving, [this] { Q_EMIT isArchivingChanged(_isArchiving); });
+    PropertyApiService* api = _api;
+    op.request = ChangeOperation::envelope<QJsonObject>([api, propertyId] { return api->archiveProperty(propertyId); });
+    op.failurePrefix = QStringLiteral("An error occurred while archiving property: ");
+    op.refusedText = QStringLiteral("Failed to archive property");
+    op.successText = QStringLiteral("Property archived successfully");
+    op.awaitFailureDialog = true;
+    // Page 1 once the success dialog has closed.
+    op.thenSuccess().then([this] { fireAndForget(requestList({1, false, Purpose::list}, true), QStringLiteral("properties")); });
+    co_return co_await op.run();
 }
 
 QCoro::Task<void> PropertyController::showUpdatePropertyDialog(QString propertyId, PropertyUpdateSource source)

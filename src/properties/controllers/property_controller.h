@@ -20,6 +20,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+class ExportFlow;
 class PagedListState;
 class PropertyApiService;
 struct HttpResponse;
@@ -57,7 +58,7 @@ class PropertyController : public QObject, public Lifecycle {
     Q_PROPERTY(bool isArchiving READ isArchiving NOTIFY isArchivingChanged)
     Q_PROPERTY(bool isCreatingUnit READ isCreatingUnit NOTIFY isCreatingUnitChanged)
     Q_PROPERTY(bool isUpdatingUnit READ isUpdatingUnit NOTIFY isUpdatingUnitChanged)
-    Q_PROPERTY(bool isExporting READ isExporting WRITE setExporting NOTIFY isExportingChanged)
+    Q_PROPERTY(bool isExporting READ isExporting NOTIFY isExportingChanged)
     // Units.
     Q_PROPERTY(bool isArchivingUnit READ isArchivingUnit NOTIFY isArchivingUnitChanged)
 
@@ -111,8 +112,7 @@ public:
     bool isArchiving() const { return _isArchiving; }
     bool isCreatingUnit() const { return _isCreatingUnit; }
     bool isUpdatingUnit() const { return _isUpdatingUnit; }
-    bool isExporting() const { return _isExporting; }
-    void setExporting(bool v);
+    bool isExporting() const;
     PagedListState* listState() const { return _state; }
 
     // The list.
@@ -254,6 +254,7 @@ private:
     Wanted _wanted;
     std::optional<Query> _runningQuery;
     DetailState* _details;
+    ExportFlow* _export;
     LatestRequest _unit;
     LatestRequest _landlordLoads;
     std::optional<QString> _detailsLoadingId;
@@ -266,7 +267,6 @@ private:
     bool _isArchiving = false;
     bool _isCreatingUnit = false;
     bool _isUpdatingUnit = false;
-    bool _isExporting = false;
     bool _started = false;
     bool _isArchivingUnit = false;
     // The unit changes' common shape: flag, request, re-fetches, outcome dialog.

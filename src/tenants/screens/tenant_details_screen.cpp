@@ -1,12 +1,12 @@
 #include "tenants/screens/tenant_details_screen.h"
 
 #include "billing/controllers/billing_controller.h"
-#include "foundation/app_exception.h"
 #include "foundation/async.h"
 #include "foundation/dialogs/ui_bridge.h"
-#include "foundation/downloads/download_bytes_helper.h"
 #include "foundation/downloads/download_names.h"
 #include "foundation/http/api_path.h"
+#include "foundation/http/http_response.h"
+#include "foundation/list/export_flow.h"
 #include "foundation/list/paged_list_state.h"
 #include "foundation/registry.h"
 #include "foundation/router/router_delegate.h"
@@ -270,6 +270,7 @@ TenantDetailsScreen::TenantDetailsScreen(QString tenantId, QWidget* parent)
 {
     setObjectName(QStringLiteral("TenantDetailsScreen"));
     followTheme(this);
+    _export = new ExportFlow(nullptr, this);
     _wide = Responsive::isDesktop(parent) || Responsive::isLargeDesktop(parent);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -827,36 +828,31 @@ QCoro::Task<void> TenantDetailsScreen::archive()
 
 QCoro::Task<void> TenantDetailsScreen::downloadStatement()
 {
-    QPointer<TenantDetailsScreen> self(this);
     const QString id = _tenantId;
-    DialogBridge::loadingDialog(QStringLiteral("Preparing download..."));
-    std::exception_ptr failure;
-    try {
-        ReportsController& reports = ReportsController::registered();
-        // The whole statement: a period chosen on the Reports page does not trim it.
-        const std::optional<ReportsController::Period> whole = ReportsController::Period{};
-        const HttpResponse response = co_await reports.downloadTenantStatement(id, QStringLiteral("pdf"), whole);
-        if (response.statusCode < 200 || response.statusCode > 299)
-            throw AppException(QStringLiteral("Failed to download file (%1)").arg(response.statusCode));
+    const bool wide = _wide;
+    ExportSpec spec;
+    spec.loadingText = QStringLiteral("Preparing download...");
+    spec.statusErrorPrefix = QStringLiteral("Failed to download file (");
+    spec.statusErrorSuffix = QStringLiteral(")");
+    spec.errorPrefix = QStringLiteral("Failed to download tenant statement: ");
+    spec.errorTitle = QStringLiteral("Download Error");
+    spec.nameFor = [id, wide](const HttpResponse& response) {
         QString type = QString::fromUtf8(response.header("content-type"));
         if (type.isEmpty())
             type = QStringLiteral("application/pdf");
         // Named by the id as a number: the route "012" saves tenant_statement_12_...
         const auto number = ApiPath::strictInteger(id);
         const QString nameId = number ? QString::number(*number) : id;
-        const QString name = DownloadNames::sanitizeOr(
-            tdt::statementFileName(nameId, QDate::currentDate(), tdt::statementExtension(type, _wide)),
-            QStringLiteral("tenant_statement.pdf"));
-        DialogBridge::hideLoadingDialog();
-        co_await DownloadBytesHelper::download(response.body, name);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    DialogBridge::hideLoadingDialog();
-    if (failure && !isRequestAborted(failure))
-        co_await DialogBridge::showErrorDialog(QStringLiteral("Failed to download tenant statement: ") +
-                                                  ErrorUtils::getErrorMessage(failure),
-                                              QStringLiteral("Download Error"));
+        return DownloadNames::sanitizeOr(tdt::statementFileName(nameId, QDate::currentDate(), tdt::statementExtension(type, wide)),
+                                         QStringLiteral("tenant_statement.pdf"));
+    };
+    ExportFlow::Fetch fetch = [id] {
+        // The whole statement: a period chosen on the Reports page does not trim it.
+        const std::optional<ReportsController::Period> whole = ReportsController::Period{};
+        return ReportsController::registered().downloadTenantStatement(id, QStringLiteral("pdf"), whole);
+    };
+    const ExportFormat pdf{QStringLiteral("PDF"), QStringLiteral("pdf"), QStringLiteral("pdf")};
+    co_await _export->runFetched(spec, pdf, fetch);
 }
 
 QCoro::Task<void> TenantDetailsScreen::downloadReceipt(QString paymentId)

@@ -15,6 +15,7 @@
 #include <qcoro/qcorotask.h>
 
 class DetailPageScaffold;
+class ExportFlow;
 class ListPageScaffold;
 class PlainLabel;
 class QScrollArea;
@@ -119,4 +120,5 @@ private:
     QPointer<SlideUpPanel> _drawer;
     ScrollHintTabStrip* _tabStrip = nullptr;
     bool _archiveAsked = false;
+    ExportFlow* _export = nullptr;
 };

@@ -214,7 +214,8 @@ PropertyDetailsScreen::PropertyDetailsScreen(QString propertyId, QWidget* parent
         rebuild();
     });
     _scaffold->start();
-    followWidth(this, [this] { widthCrossed(); });
+    WidthFollower* width = followWidth(this, [this] { widthCrossed(); });
+    connect(width, &WidthFollower::resized, this, &PropertyDetailsScreen::placeFab);
 }
 
 PropertyDetailsScreen::~PropertyDetailsScreen()
@@ -262,12 +263,6 @@ QCoro::Task<void> PropertyDetailsScreen::loadPropertyImages()
     _isLoadingImages = false;
     Q_EMIT imagesChanged();
     rebuild();
-}
-
-void PropertyDetailsScreen::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    placeFab();
 }
 
 void PropertyDetailsScreen::widthCrossed()

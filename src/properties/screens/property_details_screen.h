@@ -46,9 +46,6 @@ Q_SIGNALS:
     void imagesChanged();
     void contentRebuilt();
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     void widthCrossed();
     QCoro::Task<void> loadPropertyImages();

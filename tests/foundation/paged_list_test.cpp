@@ -69,7 +69,7 @@ protected:
     Rows* makeList(Rows::Options options)
     {
         HttpHelper* h = &http;
-        Rows::Fetch fetch = [h](Query q, int page, int limit) -> QCoro::Task<FetchedPage<Row>> {
+        fetch = [h](Query q, int page, int limit) -> QCoro::Task<FetchedPage<Row>> {
             QueryParams params{{"page", page}, {"limit", limit}};
             if (!q.search.isEmpty())
                 params.append({"search", q.search});
@@ -102,6 +102,7 @@ protected:
     RecordingUiBridge ui;
     HttpHelper http;
     QObject owner;
+    Rows::Fetch fetch;
     Rows* list = nullptr;
 };
 
@@ -131,6 +132,41 @@ TEST_F(PagedListTest, ASlowAnswerOvertakenByANewerSearchNeverShows)
     runTask(list->clearSearch());
     EXPECT_FALSE(server.lastRequest().hasQueryKey("search"));
     EXPECT_EQ(list->rows().first().tag, "");
+}
+
+TEST_F(PagedListTest, WhatTheRunningLoadAsksForJoinsItButARefreshLoadsAnew)
+{
+    server.on("GET", "/rows", [](const RecordedRequest& r) { return pageAnswer(r, 3, 200); });
+    Rows::Options options;
+    options.tag = "test";
+    options.joinsSameLoad = true;
+    auto* joining = new Rows(options, fetch, &owner);
+    auto first = joining->search("ann");
+    ASSERT_TRUE(server.waitForRequests(1));
+    // The same search and the same (empty) filters: nothing more to send.
+    auto again = joining->search("ann");
+    auto same = joining->applyFilters(Query{});
+    EXPECT_FALSE(joining->state()->latest().hasPendingRun());
+    runTask(std::move(again));
+    runTask(std::move(same));
+    runTask(std::move(first));
+    EXPECT_EQ(server.requestCount(), 1);
+    EXPECT_EQ(joining->rows().first().tag, "ann");
+
+    // A refresh while the same load runs (a row may have been added meanwhile) and another search do load.
+    auto loading = joining->search("bea");
+    ASSERT_TRUE(server.waitForRequests(2));
+    auto fresh = joining->refresh();
+    runTask(std::move(fresh));
+    runTask(std::move(loading));
+    EXPECT_EQ(server.requestCount(), 3);
+    EXPECT_EQ(server.lastRequest().queryValue("search"), "bea");
+    // Without the option every request while a load runs is loaded once more after it.
+    auto plain = list->search("ann");
+    ASSERT_TRUE(server.waitForRequests(4));
+    runTask(list->search("ann"));
+    runTask(std::move(plain));
+    EXPECT_EQ(server.requestCount(), 5);
 }
 
 TEST_F(PagedListTest, ALoadMoreThatFailedIsRetriedOnTheSamePage)

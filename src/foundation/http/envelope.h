@@ -81,7 +81,12 @@ struct PagedReading {
 // three keys "success", "message", "data" ("data" as "data" and "pagination"),
 // none as null. A family declares its answer once:
 // `using LandlordListResponse = envelope::Paged<LandlordListItem>;`
-template <class Row, PagedReading How = PagedReading{}>
+// A family whose rows lie under another key of "data" names it with a
+// `RowsKey` type: `struct PropertyRows { static QString key() { return "properties"; } };`.
+struct RowsUnderData {
+    static QString key() { return QStringLiteral("data"); }
+};
+template <class Row, PagedReading How = PagedReading{}, class RowsKey = RowsUnderData>
 struct Paged {
     struct Data {
         std::optional<QList<Row>> data{};
@@ -90,7 +95,7 @@ struct Paged {
         static Data fromJson(const QJsonObject& json)
         {
             Data d;
-            if (const auto rows = strictjson::objects(json, QStringLiteral("data"))) {
+            if (const auto rows = strictjson::objects(json, RowsKey::key())) {
                 QList<Row> list;
                 list.reserve(rows->size());
                 for (const QJsonObject& row : *rows)
@@ -110,7 +115,7 @@ struct Paged {
                     list.append(r.toJson());
                 rows = list;
             }
-            return QJsonObject{{QStringLiteral("data"), rows},
+            return QJsonObject{{RowsKey::key(), rows},
                                {QStringLiteral("pagination"),
                                 pagination ? QJsonValue(pagination->toJson()) : QJsonValue(QJsonValue::Null)}};
         }
@@ -140,6 +145,64 @@ struct Paged {
     bool succeeded() const { return success == true && data.has_value(); }
     // The rows sent, or none.
     QList<Row> rows() const { return data && data->data ? *data->data : QList<Row>{}; }
+};
+
+// One record's answer: {success, message, data: {record}, items: [records],
+// total, page, limit}. "success" is read as `Success` says (a JSON boolean
+// only, or any form of true and false); "message" is a text, "data" and each
+// of "items" objects read with Record::fromJson, the counts numbers (the
+// wrong kind fails the whole answer). The writer gives the seven keys in that
+// order, none as null. `using TenantResponse = envelope::Single<Tenant>;`
+template <class Record, Reading Success = Reading::Strict>
+struct Single {
+    std::optional<bool> success{};
+    std::optional<QString> message{};
+    std::optional<Record> data{};
+    std::optional<QList<Record>> items{};
+    std::optional<qint64> total{};
+    std::optional<qint64> page{};
+    std::optional<qint64> limit{};
+
+    static Single fromJson(const QJsonObject& json)
+    {
+        Single r;
+        r.success = Success == Reading::Strict ? strictjson::flag(json, QStringLiteral("success"))
+                                               : lenientjson::flag(json, QStringLiteral("success"));
+        r.message = strictjson::text(json, QStringLiteral("message"));
+        if (const auto d = strictjson::object(json, QStringLiteral("data")))
+            r.data = Record::fromJson(*d);
+        if (const auto rows = strictjson::objects(json, QStringLiteral("items"))) {
+            QList<Record> list;
+            list.reserve(rows->size());
+            for (const QJsonObject& row : *rows)
+                list.append(Record::fromJson(row));
+            r.items = std::move(list);
+        }
+        r.total = strictjson::integer(json, QStringLiteral("total"));
+        r.page = strictjson::integer(json, QStringLiteral("page"));
+        r.limit = strictjson::integer(json, QStringLiteral("limit"));
+        return r;
+    }
+    QJsonObject toJson() const
+    {
+        using strictjson::orNull;
+        QJsonValue list(QJsonValue::Null);
+        if (items) {
+            QJsonArray rows;
+            for (const Record& row : *items)
+                rows.append(row.toJson());
+            list = rows;
+        }
+        return QJsonObject{{QStringLiteral("success"), orNull(success)},
+                           {QStringLiteral("message"), orNull(message)},
+                           {QStringLiteral("data"), data ? QJsonValue(data->toJson()) : QJsonValue(QJsonValue::Null)},
+                           {QStringLiteral("items"), list},
+                           {QStringLiteral("total"), orNull(total)},
+                           {QStringLiteral("page"), orNull(page)},
+                           {QStringLiteral("limit"), orNull(limit)}};
+    }
+    // `success` true with a record: the answer may be shown.
+    bool succeeded() const { return success == true && data.has_value(); }
 };
 
 } // namespace envelope

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/app_exception.h"
+#include "foundation/async.h"
 #include "foundation/dialogs/ui_bridge.h"
 #include "foundation/list/detail_state.h"
 
@@ -19,6 +21,15 @@ struct DetailAnswer {
 
     static DetailAnswer of(Record r) { return DetailAnswer{std::move(r), QString()}; }
     static DetailAnswer refused(QString text) { return DetailAnswer{std::nullopt, std::move(text)}; }
+    // A record family's answer (envelope::Single): its record when it
+    // succeeded, else its message (`fallback` when it sent none).
+    template <class Answer>
+    static DetailAnswer from(const Answer& answer, const QString& fallback)
+    {
+        if (!answer.succeeded())
+            return refused(answer.message.value_or(fallback));
+        return of(*answer.data);
+    }
 };
 
 // The parts of one detail load that differ between controllers.
@@ -35,6 +46,17 @@ struct DetailLoadSteps {
     // Reports; the state has been marked already (optional each).
     std::function<void(std::exception_ptr)> failed;
     std::function<void(const QString&)> refused;
+
+    // Both reports in the shared error dialog, not awaited: a failure as
+    // `prefix` and its text (an aborted request says nothing), a refusal as its text.
+    void reportFailures(QString prefix, QString tag)
+    {
+        failed = [prefix, tag](std::exception_ptr failure) {
+            if (!isRequestAborted(failure))
+                fireAndForget(DialogBridge::showErrorDialog(prefix + ErrorUtils::getErrorMessage(failure), QStringLiteral("Error")), tag);
+        };
+        refused = [tag](const QString& text) { fireAndForget(DialogBridge::showErrorDialog(text, QStringLiteral("Error")), tag); };
+    }
 };
 
 // Loads the record of `id` on `state`, the way every detail controller does:

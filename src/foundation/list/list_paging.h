@@ -32,8 +32,8 @@ struct FetchedPage {
 // A family's paged answer as the page a list's fetch hands over, with the
 // answer's pagination (none: one page); an answer that is no success (or has
 // no data) raises ListRefused with its message.
-template <class Row, envelope::PagedReading How>
-FetchedPage<Row> fetchedPageOf(const envelope::Paged<Row, How>& answer)
+template <class Row, envelope::PagedReading How, class RowsKey>
+FetchedPage<Row> fetchedPageOf(const envelope::Paged<Row, How, RowsKey>& answer)
 {
     if (!answer.succeeded())
         throw ListRefused(answer.message.value_or(QString()));

@@ -30,7 +30,11 @@ void PagedListBase::changePageSize(int size)
     _paging.changePageSize(size);
 }
 
-QCoro::Task<void> PagedListBase::showPage(int page) { return replace(std::max(1, page), _state->pageSize()); }
+QCoro::Task<void> PagedListBase::showPage(int page)
+{
+    // After a change: a load of the same page already on its way may predate it.
+    return replace(std::max(1, page), _state->pageSize(), Request::Fetch, true);
+}
 
 QCoro::Task<void> PagedListBase::loadMore()
 {
@@ -41,15 +45,31 @@ QCoro::Task<void> PagedListBase::loadMore()
 
 QCoro::Task<void> PagedListBase::retry() { return _paging.retry(); }
 
-QCoro::Task<void> PagedListBase::reload() { return replace(std::max(1, _state->page()), _state->pageSize()); }
-
-QCoro::Task<void> PagedListBase::replace(int page, int limit, Request request)
+QCoro::Task<void> PagedListBase::reload()
 {
+    return replace(std::max(1, _state->page()), _state->pageSize(), Request::Fetch, true);
+}
+
+QCoro::Task<void> PagedListBase::replace(int page, int limit, Request request, bool fresh)
+{
+    LatestRequest& latest = _state->latest();
+    if (!fresh && latest.isRunning() && !latest.hasPendingRun() && runningAsks(page, limit))
+        return untilSettled();
     // Read when the load starts, so a load folded into a running one takes the latest.
     _targetPage = page;
     _targetLimit = limit;
     _targetRequest = request;
     return runReplacing();
+}
+
+QCoro::Task<void> PagedListBase::untilSettled()
+{
+    QPointer<PagedListBase> self(this);
+    while (self && self->_state->latest().isRunning()) {
+        // Named: it holds a guard, and GCC 12 may destroy an awaiter made inside the co_await twice.
+        auto settledOnce = qCoro(self.data(), &PagedListBase::settled);
+        co_await settledOnce;
+    }
 }
 
 QCoro::Task<void> PagedListBase::runReplacing()

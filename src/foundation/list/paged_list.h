@@ -59,14 +59,19 @@ Q_SIGNALS:
 protected:
     // Replacing loads of `page` at `limit` run one at a time; one asked for
     // while another runs makes that answer stale and runs after it with the
-    // page, size and query in force then.
-    QCoro::Task<void> replace(int page, int limit, Request request = Request::Fetch);
+    // page, size and query in force then. One that is not `fresh` and asks
+    // for what the running load asks for (runningAsks) joins it instead.
+    QCoro::Task<void> replace(int page, int limit, Request request = Request::Fetch, bool fresh = false);
     virtual QCoro::Task<void> loadPage(PagedListState::Load load, Request request) = 0;
+    // The replacing load on its way asks for `page` at `limit` with the query in force, and may be joined.
+    virtual bool runningAsks(int page, int limit) const = 0;
     ListPaging& paging() { return _paging; }
     void setRowsFromSearch(bool fromSearch) { _rowsFromSearch = fromSearch; }
 
 private:
     QCoro::Task<void> runReplacing();
+    // Completes once no replacing load runs.
+    QCoro::Task<void> untilSettled();
 
     QString _tag;
     PagedListState* _state;
@@ -104,6 +109,10 @@ public:
         // Set: a refresh starts over with the query this gives from the one in
         // force (see restart); none: it keeps the query and the size shown.
         std::function<Query(const Query&)> refreshStartsOver{};
+        // A search, filter, page or size asked for while a load of that same
+        // page, size and query runs (nothing waiting after it) joins that load
+        // instead of sending it again; a refresh or reload always loads anew.
+        bool joinsSameLoad = false;
 
         // A register of `noun` (five a page) that reports its failures in
         // dialogs and keeps the rows it had: its loads' texts "An error
@@ -134,6 +143,8 @@ public:
     }
 
     const QList<Row>& rows() const { return _rows; }
+    // The rows of the last load that was not a search (what a search found leaves them).
+    const QList<Row>& listedRows() const { return _listed; }
     const Query& query() const { return _query; }
     const QString& searchText() const { return _query.search; }
     bool hasFilters() const override { return !(filtersOf(_query) == Query{}); }
@@ -143,7 +154,7 @@ public:
         if (_options.refreshStartsOver)
             return restart(_options.refreshStartsOver(_query));
         emptyIfAsked();
-        return replace(1, state()->pageSize());
+        return replace(1, state()->pageSize(), Request::Fetch, true);
     }
     // The whole query at once (its search too), page 1 at the size the list
     // started with: a size chosen on the pager holds until then.
@@ -153,7 +164,7 @@ public:
         Q_EMIT queryChanged();
         emptyIfAsked();
         state()->setPageSize(state()->firstPageSize());
-        return replace(1, state()->firstPageSize());
+        return replace(1, state()->firstPageSize(), Request::Fetch, true);
     }
     QCoro::Task<void> search(QString text) override
     {
@@ -202,6 +213,7 @@ public:
         paging().reset();
         _query = Query{};
         _rows.clear();
+        _listed.clear();
         setRowsFromSearch(false);
         Q_EMIT queryChanged();
         Q_EMIT rowsChanged();
@@ -220,13 +232,25 @@ protected:
         const bool fromSearch = request == Request::Search;
         std::function<void()> notify = [this, fromSearch] {
             setRowsFromSearch(fromSearch);
+            if (!fromSearch)
+                _listed = _rows;
             Q_EMIT rowsChanged();
         };
         QPointer<QObject> owner(this);
         const std::function<bool()> neverClosed;
         const ListPaging::Texts texts = fromSearch && _options.searchTexts ? *_options.searchTexts : _options.texts;
         const ListPaging::AppendRows<Row> appendRows = _options.appendRows;
+        const bool replacing = !load.append();
+        if (replacing)
+            _running = Running{page, limit, query};
         co_await paging().template apply<Row>(owner, neverClosed, texts, std::move(load), &_rows, notify, call, appendRows);
+        if (owner && replacing)
+            _running.reset();
+    }
+    bool runningAsks(int page, int limit) const override
+    {
+        return _options.joinsSameLoad && _running && _running->page == page && _running->limit == limit &&
+               _running->query == _query;
     }
 
 private:
@@ -243,8 +267,16 @@ private:
         Q_EMIT rowsChanged();
     }
 
+    struct Running {
+        int page = 1;
+        int limit = 0;
+        Query query{};
+    };
+
     Options _options;
     Fetch _fetch;
     Query _query;
     QList<Row> _rows;
+    QList<Row> _listed;
+    std::optional<Running> _running;
 };

@@ -76,6 +76,7 @@ public:
         std::function<QString(const Row&)> cardText{}; // the text on cards; none: the table's text
         std::function<QColor(const Row&)> cardColor{}; // the colour on cards; none: the table's colour
         std::function<QString(const Row&)> subText{};  // the table cell's second line; none: one line
+        std::function<bool()> onCardWhile{};            // with onCard: shown on cards only while this holds
     };
     using Actions = std::function<QList<RowAction>(const Row&)>;
 
@@ -164,7 +165,7 @@ public:
         case ActionsCellRole:
             return c.actions;
         case OnCardRole:
-            return c.onCard;
+            return c.onCard && (!c.onCardWhile || c.onCardWhile());
         case ValueRole:
             return c.value ? c.value(r) : QVariant();
         case CardTextRole:

@@ -4,8 +4,11 @@
 #include "ui/theme/theme_controller.h"
 #include "ui/widgets/avatar_utils.h"
 #include "ui/widgets/plain_label.h"
+#include "ui/widgets/ui_kit.h"
 
 #include <QAbstractItemView>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QLayoutItem>
 #include <QPainter>
 #include <QPainterPath>
@@ -154,7 +157,41 @@ void GroupIndexBar::rebuild()
 
 // ---------------------------------------------------------------- card
 
-PersonCardDelegate::PersonCardDelegate(Options options, QObject* parent) : QStyledItemDelegate(parent), _options(options) {}
+PersonCardDelegate::PersonCardDelegate(Options options, QObject* parent)
+    : CardActionDelegate(parent), _options(std::move(options))
+{
+}
+
+QRect PersonCardDelegate::menuRect(const QRect& item) const
+{
+    if (_options.menuTooltip.isEmpty())
+        return {};
+    const QRect card = item.adjusted(12, 4, -4, -4);
+    return QRect(card.right() - 44, card.center().y() - 16, 32, 32);
+}
+
+QString PersonCardDelegate::actionAt(const QStyleOptionViewItem& option, const QModelIndex& index, QPoint pos) const
+{
+    if (index.data(GroupedRowsModel::HeaderRole).toBool() || !menuRect(option.rect).contains(pos))
+        return {};
+    return menuKey();
+}
+
+bool PersonCardDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                   const QModelIndex& index)
+{
+    // Only the button names itself: the rest of the card is the row.
+    if (event->type() == QEvent::ToolTip && !_options.menuTooltip.isEmpty() &&
+        !index.data(GroupedRowsModel::HeaderRole).toBool()) {
+        if (menuRect(option.rect).contains(event->pos())) {
+            QToolTip::showText(event->globalPos(), _options.menuTooltip, view->viewport());
+            return true;
+        }
+        QToolTip::hideText();
+        return true;
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+}
 
 QString PersonCardDelegate::titleOf(const QModelIndex& index)
 {
@@ -218,7 +255,8 @@ void PersonCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->setPen(Qt::white);
     painter->drawText(avatar, Qt::AlignCenter, AvatarUtils::getInitials(name));
     const int x = avatar.right() + 12;
-    const int w = card.right() - 12 - x;
+    const QRect menu = menuRect(option.rect);
+    const int w = (menu.isEmpty() ? card.right() - 12 : menu.left() - 8) - x;
     const QFontMetrics bold(f);
     const QStringList lines = linesOf(index);
     f.setPixelSize(12);
@@ -236,5 +274,8 @@ void PersonCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         painter->drawText(QRect(x, y, w, normal.height()), Qt::AlignLeft, normal.elidedText(line, Qt::ElideRight, w));
         y += normal.height() + 2;
     }
+    if (!menu.isEmpty())
+        painter->drawPixmap(menu.adjusted(6, 6, -6, -6),
+                            UiKit::icon(QStringLiteral("dots-vertical"), QStringLiteral("dots"), theme.textPrimary, 20).pixmap(20, 20));
     painter->restore();
 }

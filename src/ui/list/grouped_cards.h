@@ -2,6 +2,7 @@
 
 #include "foundation/list/alphabetical_groups.h"
 #include "ui/list/column_table_model.h"
+#include "ui/list/list_views.h"
 
 #include <QPointer>
 #include <QStyledItemDelegate>
@@ -70,17 +71,26 @@ private:
 // The card of a person on the narrow registers (landlords, staff) and the
 // group headers between them: a round initials avatar coloured by the name
 // (the card's title), the name in bold and, under it, the non-empty card
-// texts of the other card columns, one line each.
-class PersonCardDelegate : public QStyledItemDelegate {
+// texts of the other card columns, one line each. With a menu tooltip the
+// card ends in a "more" button that opens the row's actions menu (the rest
+// of the card runs its first action).
+class PersonCardDelegate : public CardActionDelegate {
     Q_OBJECT
 public:
     struct Options {
         int cardHeight = 84;
         int headerHeight = 36;
+        QString menuTooltip{};
     };
     explicit PersonCardDelegate(Options options, QObject* parent = nullptr);
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QString actionAt(const QStyleOptionViewItem& option, const QModelIndex& index, QPoint pos) const override;
+    QString menuName() const override { return _options.menuTooltip; }
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
+    // The "more" button on a card drawn in `item` (empty without a menu tooltip).
+    QRect menuRect(const QRect& item) const;
 
     // The title and lines a card of this entry shows.
     static QString titleOf(const QModelIndex& index);

@@ -430,6 +430,20 @@ void ListPageScaffold::setEmptyPanel(QWidget* panel)
         _stack->setCurrentWidget(panel);
 }
 
+void ListPageScaffold::setLoadingPanel(QWidget* panel)
+{
+    if (!panel)
+        return;
+    const bool shown = _stack->currentWidget() == _loadingPanel;
+    const int at = _stack->indexOf(_loadingPanel);
+    _stack->removeWidget(_loadingPanel);
+    _loadingPanel->deleteLater();
+    _loadingPanel = panel;
+    _stack->insertWidget(at, panel);
+    if (shown)
+        _stack->setCurrentWidget(panel);
+}
+
 void ListPageScaffold::setTitleWidget(QWidget* title)
 {
     if (!title)
@@ -580,7 +594,7 @@ void ListPageScaffold::refreshView()
     else if (keepHeader)
         _body = empty && !loading ? Body::Empty : Body::Rows;
     else if (_options.loadingRow)
-        _body = empty && !loading && !_wide && !(_state && _state->page() > 1) ? Body::Empty : Body::Rows;
+        _body = empty && !loading && emptyShows() && !(_state && _state->page() > 1) ? Body::Empty : Body::Rows;
     else if (!_state || !_state->hasRequested() || (_state->isLoading() && empty))
         _body = Body::Loading;
     else if (empty && !(_state && _state->page() > 1) && !(_options.emptyOnWideOnly && !_wide))
@@ -694,10 +708,18 @@ ListPageScaffold::ListPageScaffold(Options options, ColumnModelBase* model, Page
     bind(list);
 }
 
+bool ListPageScaffold::emptyShows() const
+{
+    if (!_wide)
+        return true;
+    return _options.wideEmptyUnlessSearched && !(_list && _list->rowsFromSearch());
+}
+
 void ListPageScaffold::bind(PagedListBase* list)
 {
     if (!list)
         return;
+    _list = list;
     QPointer<PagedListBase> l(list);
     const QString tag = list->tag();
     QToolButton* refresh = headerButton(QStringLiteral("refreshButton"));

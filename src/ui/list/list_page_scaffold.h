@@ -78,6 +78,24 @@ public:
         bool floatingPrimary = false;
         // With floatingPrimary: the "+" floats on desktop widths too (beside the header button).
         bool floatingOnWide = false;
+        // With loadingRow over a bound list: on desktop widths too an empty
+        // list shows the empty state, unless its rows came from a search
+        // (a search that found nothing keeps the table's header).
+        bool wideEmptyUnlessSearched = false;
+
+        // The frame of a register whose controller reports its failures in
+        // dialogs: no Refresh, `primaryText` as the header button on desktop
+        // widths and a floating "+" below them, the pager only with rows.
+        static Options reportingRegister(QString primaryText)
+        {
+            Options o;
+            o.refresh = false;
+            o.primaryText = std::move(primaryText);
+            o.floatingPrimary = true;
+            o.errorsReportedElsewhere = true;
+            o.pagerOnlyWithRows = true;
+            return o;
+        }
     };
     // The narrow cards grouped by letter (see groupCards).
     struct GroupedCards {
@@ -113,6 +131,8 @@ public:
     void setEmptyIcon(const QString& icon);
     // A page's own empty state in place of the icon, title and message (owned by the scaffold).
     void setEmptyPanel(QWidget* panel);
+    // A page's own loading state in place of the ring (owned by the scaffold).
+    void setLoadingPanel(QWidget* panel);
     // Controls of the page's own (a search field, a status pick-list) under the header.
     void setToolbar(QWidget* toolbar);
     // A toolbar of its own below desktop widths (the one above then shows
@@ -171,6 +191,8 @@ private:
     void updateFiltersLook();
     void seatEmptyPanel(bool underTable);
     QWidget* tableSide() const;
+    // With loadingRow: an empty list shows the empty state at this width.
+    bool emptyShows() const;
     QWidget* cardsSide() const;
     void checkLoadMoreShown();
     void placeInTabOrder(QWidget* toolbar);
@@ -211,6 +233,7 @@ private:
     PlainLabel* _loadMoreText;
     QWidget* _loadMoreSpinner;
     QPointer<QScrollArea> _outerScroll;
+    QPointer<PagedListBase> _list;
     QWidget* _narrowToolbar = nullptr;
     QPushButton* _floating = nullptr;
     GroupedRowsModel* _grouped = nullptr;

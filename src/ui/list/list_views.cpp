@@ -520,7 +520,14 @@ void ListCardView::contextMenuEvent(QContextMenuEvent* event)
     const QModelIndex index = event->reason() == QContextMenuEvent::Keyboard ? currentIndex() : indexAt(event->pos());
     if (!index.isValid())
         return;
-    openRowActions(this, columnModel(), index.row(), menuPoint(this, event, index), true);
+    nameMenu(index, openRowActions(this, columnModel(), index.row(), menuPoint(this, event, index), true));
+}
+
+void ListCardView::nameMenu(const QModelIndex& index, QMenu* menu) const
+{
+    const auto* buttons = dynamic_cast<const CardActionDelegate*>(itemDelegateForIndex(index));
+    if (menu && buttons && !buttons->menuName().isEmpty())
+        menu->setAccessibleName(buttons->menuName());
 }
 
 void ListCardView::mouseReleaseEvent(QMouseEvent* event)
@@ -536,6 +543,10 @@ void ListCardView::runClickedAction(const QModelIndex& index)
         initViewItemOption(&option);
         option.rect = visualRect(index);
         const QString key = buttons->actionAt(option, index, _releasePos);
+        if (key == CardActionDelegate::menuKey()) {
+            nameMenu(index, openRowActions(this, columnModel(), index.row(), viewport()->mapToGlobal(_releasePos), true));
+            return;
+        }
         if (!key.isEmpty()) {
             if (ColumnModelBase* m = columnModel())
                 m->requestRowAction(index.row(), key);

@@ -117,6 +117,8 @@ protected:
 private:
     void fitHeight();
     void runClickedAction(const QModelIndex& index);
+    // A row menu opened on a card whose delegate names it takes that name.
+    void nameMenu(const QModelIndex& index, QMenu* menu) const;
     bool _fitsContent = false;
     QPoint _releasePos;
     QWidget* _sideIndex = nullptr;
@@ -132,6 +134,10 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     // The action key under `pos` (viewport coordinates), empty when none.
     virtual QString actionAt(const QStyleOptionViewItem& option, const QModelIndex& index, QPoint pos) const = 0;
+    // What actionAt answers for a button that opens the row's actions menu.
+    static QString menuKey() { return QStringLiteral("rowActionsMenu"); }
+    // That menu's accessible name (its button's tooltip); empty: none.
+    virtual QString menuName() const { return {}; }
 };
 
 class CardDelegate : public QStyledItemDelegate {

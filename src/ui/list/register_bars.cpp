@@ -31,7 +31,7 @@ QWidget* RegisterBars::buildWide()
     const bool dark = ThemeController::current().dark;
     auto* bar = new QWidget();
     bar->setObjectName(QStringLiteral("registerBar"));
-    auto* row = new QHBoxLayout(bar);
+    auto* row = _bar = new QHBoxLayout(bar);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
     _wide = new DelayedSearchField(_options.wideSearch);
@@ -40,6 +40,10 @@ QWidget* RegisterBars::buildWide()
     row->addWidget(FilterWidgets::labelledField(_options.searchCaption, _wide), 0, Qt::AlignBottom);
     for (QWidget* control : _filters.barControls(bar)) {
         auto* box = qobject_cast<QComboBox*>(control);
+        if (box && _options.chipsOnly.contains(box->objectName().chopped(3))) {
+            delete box;
+            continue;
+        }
         if (!box) {
             row->addWidget(control, 0, Qt::AlignBottom);
             continue;
@@ -73,7 +77,7 @@ QWidget* RegisterBars::buildNarrow()
     col->setSpacing(10);
     _narrow = new DelayedSearchField(_options.narrowSearch);
     col->addWidget(_narrow);
-    auto* chips = new QHBoxLayout();
+    auto* chips = _chips = new QHBoxLayout();
     chips->setSpacing(8);
     QPushButton* reset = FilterWidgets::filterChip(dark, _options.resetChipText, false, QStringLiteral("refresh"));
     reset->setObjectName(_options.resetChipName);
@@ -114,3 +118,13 @@ void RegisterBars::setSearchText(const QString& text)
 }
 
 void RegisterBars::refresh() { _filters.refresh(_page); }
+
+void RegisterBars::addToBar(QWidget* control, int index, const QString& caption)
+{
+    const int at = std::min(index, _bar->count());
+    _bar->insertWidget(at, caption.isEmpty() ? control : FilterWidgets::labelledField(caption, control), 0, Qt::AlignBottom);
+}
+
+void RegisterBars::addTrailing(QWidget* control) { _bar->addWidget(control, 0, Qt::AlignBottom); }
+
+void RegisterBars::addChip(QWidget* chip) { _chips->insertWidget(_chips->count() - 1, chip); }

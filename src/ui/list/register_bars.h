@@ -12,6 +12,7 @@
 
 class ListPageScaffold;
 class QComboBox;
+class QHBoxLayout;
 class QPushButton;
 
 // The filter bars of a register (the landlord and staff lists), set as the
@@ -33,6 +34,8 @@ public:
         QList<QPair<QString, int>> boxWidths{};
         // The choices' chips in this order of keys (none: the set's order).
         QStringList chipOrder{};
+        // Choices drawn only as chips (the desktop bar has a control of the page's own, or none).
+        QStringList chipsOnly{};
         QString resetName{};     // the bar's "Reset" button
         QString resetChipName{}; // the chips' "Reset"
         // The texts the bars show (a register may word them its own way).
@@ -55,6 +58,13 @@ public:
     QPushButton* chip(const QString& key) const;
     // Both fields show `text`; nothing is searched.
     void setSearchText(const QString& text);
+    // A control of the page's own in the desktop bar, at `index` among its
+    // controls (the search field is 0), under its caption when one is given.
+    void addToBar(QWidget* control, int index, const QString& caption = QString());
+    // A control of the page's own at the desktop bar's end, after its stretch.
+    void addTrailing(QWidget* control);
+    // A chip of the page's own after the filter chips.
+    void addChip(QWidget* chip);
     // The choices' current values in the bar and the chips (after a change of the query).
     void refresh();
 
@@ -75,4 +85,6 @@ private:
     Options _options;
     DelayedSearchField* _wide = nullptr;
     DelayedSearchField* _narrow = nullptr;
+    QHBoxLayout* _bar = nullptr;
+    QHBoxLayout* _chips = nullptr;
 };

@@ -12,6 +12,7 @@
 #include "ui/dialogs/modal_host.h"
 #include "ui/forms/form_field.h"
 #include "ui/list/column_table_model.h"
+#include "ui/list/delayed_search_field.h"
 #include "ui/list/detail_page_scaffold.h"
 #include "ui/list/list_page_scaffold.h"
 #include "ui/list/list_views.h"
@@ -66,12 +67,12 @@ QByteArray firstBytes(const QString& folder, const QString& pattern)
 // Opens a tenant as a user does on a wide window: the row's actions cell, then "View Details" in its menu.
 bool tenantOpenFromRow(TenantsScreen* list, std::optional<qint64> id)
 {
-    ListTableView* rows = list->desktop()->table();
-    const auto* model = list->desktop()->tableModel();
+    ListTableView* rows = list->scaffold()->table();
+    const auto* model = list->tableModel();
     int row = -1;
     const bool shown = spinUntil([&] {
         for (int i = 0; i < model->rows().size(); ++i)
-            if (!model->row(i).loading && model->row(i).item.id == id)
+            if (model->row(i).id == id)
                 row = i;
         return row >= 0 && rows->isVisible();
     }, 8000);
@@ -94,9 +95,9 @@ std::optional<TenantListItem> tenantFoundBy(TenantController& c, const QString& 
 {
     std::optional<TenantListItem> found;
     spinUntil([&] {
-        if (c.isLoading() || c.searchQuery() != query)
+        if (c.isLoading() || c.list()->searchText() != query)
             return false;
-        for (const auto& t : c.filteredTenants())
+        for (const auto& t : c.list()->rows())
             if (t.firstName == first)
                 found = t;
         return found.has_value();
@@ -120,26 +121,27 @@ TEST(TenantPagesE2e, ListTenantPageDownloadsAndAVacation)
     TenantsScreen* list = nullptr;
     ASSERT_TRUE(spinUntil([&] {
         list = window->findChild<TenantsScreen*>();
-        return app.showsRoute("/agent/tenants") && list && list->controller()->filteredTenants().size() == 5 &&
+        return app.showsRoute("/agent/tenants") && list && list->controller()->list()->rows().size() == 5 &&
                !list->controller()->isLoading();
     }, 10000)) << app.shownErrors().toStdString();
     ASSERT_TRUE(list->isWide());
     TenantController& c = *list->controller();
-    ASSERT_GT(c.totalPages(), 1);
-    list->desktop()->pager()->nextButton()->click();
-    ASSERT_TRUE(spinUntil([&] { return c.currentPage() == 2 && !c.isLoading(); }, 8000));
-    QComboBox* size = list->desktop()->pager()->pageSizeBox();
+    const PagedListState* state = c.list()->state();
+    ASSERT_GT(state->totalPages(), 1);
+    list->scaffold()->pager()->nextButton()->click();
+    ASSERT_TRUE(spinUntil([&] { return state->page() == 2 && !c.isLoading(); }, 8000));
+    QComboBox* size = list->scaffold()->pager()->pageSizeBox();
     ASSERT_NE(size, nullptr);
     const int ten = size->findText("10");
     ASSERT_GE(ten, 0);
     size->setCurrentIndex(ten);
     Q_EMIT size->activated(ten);
-    ASSERT_TRUE(spinUntil([&] { return c.pageSize() == 10 && c.currentPage() == 1 && !c.isLoading() &&
-                                       c.filteredTenants().size() == 10; }, 8000))
-        << c.pageSize() << " " << c.currentPage() << " " << c.filteredTenants().size() << " " << app.shownErrors().toStdString();
+    ASSERT_TRUE(spinUntil([&] { return state->pageSize() == 10 && state->page() == 1 && !c.isLoading() &&
+                                       c.list()->rows().size() == 10; }, 8000))
+        << state->pageSize() << " " << state->page() << " " << c.list()->rows().size() << " " << app.shownErrors().toStdString();
     list->searchField()->setFocus();
     QTest::keyClicks(list->searchField(), "Achieng");
-    ASSERT_TRUE(spinUntil([&] { return !c.isLoading() && c.searchQuery() == "Achieng" && !c.filteredTenants().isEmpty(); }, 8000));
+    ASSERT_TRUE(spinUntil([&] { return !c.isLoading() && c.list()->searchText() == "Achieng" && !c.list()->rows().isEmpty(); }, 8000));
     list->searchField()->selectAll();
     QTest::keyClicks(list->searchField(), "Grace Achieng");
     const std::optional<TenantListItem> grace = tenantFoundBy(c, "Grace Achieng", "Grace");
@@ -195,12 +197,13 @@ TEST(TenantPagesE2e, ListTenantPageDownloadsAndAVacation)
     ASSERT_TRUE(spinUntil([&] { return (list = window->findChild<TenantsScreen*>()) != nullptr; }, 8000));
     // The register's controller of this page (the registry may have made it anew with the route).
     TenantController& c3 = *list->controller();
-    runTask(c3.clearFilters());
-    c3.setSelectedStatus(QString("active"));
-    runTask(c3.applyFilters());
+    TenantQuery active;
+    active.status = QString("active");
+    runTask(c3.list()->clearQuery());
+    runTask(c3.list()->applyFilters(active));
     // One active lease with more than the refund held as its deposit.
     std::optional<TenantListItem> other;
-    for (const auto& t : c3.filteredTenants()) {
+    for (const auto& t : c3.list()->rows()) {
         if (other)
             break;
         if (t.id == grace->id || !t.id)
@@ -221,7 +224,7 @@ TEST(TenantPagesE2e, ListTenantPageDownloadsAndAVacation)
     }
     ASSERT_TRUE(other.has_value());
     int listLoads = 0;
-    QObject::connect(&c3, &TenantController::filteredTenantsChanged, list, [&listLoads] { ++listLoads; });
+    QObject::connect(c3.list(), &PagedListBase::rowsChanged, list, [&listLoads] { ++listLoads; });
     list->runAction("vacate", *other);
     VacateTenantDialog* vacate = nullptr;
     ASSERT_TRUE(spinUntil([&] {
@@ -262,7 +265,7 @@ TEST(TenantPagesE2e, RelocationThroughTheActionsDrawer)
     ASSERT_TRUE(spinUntil([&] {
         list = window->findChild<TenantsScreen*>();
         return app.showsRoute("/agent/tenants") && list && !list->controller()->isLoading() &&
-               !list->controller()->filteredTenants().isEmpty();
+               !list->controller()->list()->rows().isEmpty();
     }, 10000)) << app.shownErrors().toStdString();
     list->searchField()->setFocus();
     QTest::keyClicks(list->searchField(), "Grace Achieng");

@@ -39,9 +39,17 @@ QJsonObject tenantAnswer(int id, const QJsonArray& leases = {})
 QList<qint64> tenantIds(const TenantController& c)
 {
     QList<qint64> out;
-    for (const auto& r : c.filteredTenants())
+    for (const auto& r : c.list()->rows())
         out << r.id.value_or(-1);
     return out;
+}
+
+// The status filter as the list's query holds it.
+TenantQuery withStatus(const QString& status)
+{
+    TenantQuery q;
+    q.status = status;
+    return q;
 }
 
 QList<RecordedRequest> tenantListRequests(const FixtureHttpServer& s)
@@ -85,12 +93,12 @@ TEST_F(TenantControllerTest, StartsEmptyAndFetchesNothing)
     controller->onInit();
     spinFor(30);
     EXPECT_EQ(server.requestCount(), 0);
-    EXPECT_EQ(controller->currentPage(), 1);
-    EXPECT_EQ(controller->totalPages(), 1);
-    EXPECT_EQ(controller->totalTenants(), 0);
-    EXPECT_EQ(controller->pageSize(), 5);
-    EXPECT_EQ(controller->limit(), 5);
-    EXPECT_FALSE(controller->selectedStatus());
+    const PagedListState* state = controller->list()->state();
+    EXPECT_EQ(state->page(), 1);
+    EXPECT_EQ(state->totalPages(), 1);
+    EXPECT_EQ(state->total(), 0);
+    EXPECT_EQ(state->pageSize(), 5);
+    EXPECT_FALSE(controller->list()->query().status);
     QStringList values;
     for (const auto& o : TenantController::statusOptions())
         values << o.value + "=" + o.label;
@@ -103,38 +111,40 @@ TEST_F(TenantControllerTest, TheChosenPageSizeIsSentWithEveryListRequest)
     answerList([](const RecordedRequest& r) {
         return FixtureResponse::json(200, tenantListAnswer({1, 2}, r.queryValue("page").toInt(), 60, 3));
     });
-    runTask(controller->changePageSize(20));
-    controller->setSelectedStatus(QString("active"));
-    runTask(controller->fetchTenants(2, false));
+    TenantList* list = controller->list();
+    list->changePageSize(20);
+    ASSERT_TRUE(spinUntil([&] { return tenantListRequests(server).size() == 1 && idle(); }));
+    runTask(list->applyFilters(withStatus("active")));
+    list->goToPage(2);
+    ASSERT_TRUE(spinUntil([&] { return tenantListRequests(server).size() == 3 && idle(); }));
+    runTask(list->search("Otieno"));
     const auto sent = tenantListRequests(server);
-    ASSERT_EQ(sent.size(), 2);
+    ASSERT_EQ(sent.size(), 4);
     EXPECT_EQ(sent[0].query, (QList<QPair<QString, QString>>{{"page", "1"}, {"limit", "20"}}));
-    EXPECT_EQ(sent[1].query, (QList<QPair<QString, QString>>{{"page", "2"}, {"limit", "20"}, {"status", "active"}}));
-    EXPECT_EQ(controller->currentPage(), 2);
-    EXPECT_EQ(controller->totalTenants(), 60);
-    EXPECT_EQ(controller->totalPages(), 3);
+    EXPECT_EQ(sent[2].query, (QList<QPair<QString, QString>>{{"page", "2"}, {"limit", "20"}, {"status", "active"}}));
+    EXPECT_EQ(sent[3].query,
+              (QList<QPair<QString, QString>>{{"page", "1"}, {"limit", "20"}, {"status", "active"}, {"search", "Otieno"}}));
+    EXPECT_EQ(list->state()->total(), 60);
+    EXPECT_EQ(list->state()->totalPages(), 3);
     EXPECT_EQ(tenantIds(*controller), (QList<qint64>{1, 2}));
-    EXPECT_EQ(controller->tenants().size(), 2);
 }
 
-TEST_F(TenantControllerTest, AnswerWithoutPagingFallsBackAndResetShowsPageOne)
+TEST_F(TenantControllerTest, AnAnswerWithoutPagingIsOnePageOfItsRows)
 {
-    answerList([](const RecordedRequest&) {
-        auto r = FixtureResponse::json(200, QJsonObject{{"success", true},
-                                                        {"data", QJsonObject{{"data", QJsonArray{QJsonObject{{"id", 9}}}}}}});
-        r.delayMs = 100;
-        return r;
+    answerList([](const RecordedRequest& r) {
+        if (r.queryValue("page") == "1")
+            return FixtureResponse::json(200, tenantListAnswer({1}, 1, 15, 3));
+        return FixtureResponse::json(200, QJsonObject{{"success", true},
+                                                      {"data", QJsonObject{{"data", QJsonArray{QJsonObject{{"id", 9}}}}}}});
     });
-    runTask(controller->fetchTenants(2, false));
-    EXPECT_EQ(controller->currentPage(), 2);
-    fireAndForget(controller->fetchTenants(3, true), "test");
-    ASSERT_TRUE(server.waitForRequests(2));
-    EXPECT_EQ(controller->currentPage(), 1); // while it loads
-    ASSERT_TRUE(spinUntil([&] { return idle(); }));
+    runTask(controller->list()->refresh());
+    controller->list()->goToPage(3);
+    ASSERT_TRUE(spinUntil([&] { return tenantListRequests(server).size() == 2 && idle(); }));
     EXPECT_EQ(tenantListRequests(server)[1].queryValue("page"), "3");
-    EXPECT_EQ(controller->currentPage(), 3);
-    EXPECT_EQ(controller->totalPages(), 1);
-    EXPECT_EQ(controller->totalTenants(), 0);
+    const PagedListState* state = controller->list()->state();
+    EXPECT_EQ(state->page(), 3);
+    EXPECT_EQ(state->totalPages(), 1);
+    EXPECT_EQ(state->total(), 0);
     EXPECT_EQ(tenantIds(*controller), (QList<qint64>{9}));
 }
 
@@ -148,16 +158,17 @@ TEST_F(TenantControllerTest, AFailedListKeepsTheRows)
             return FixtureResponse::json(200, QJsonObject{{"success", false}});
         return FixtureResponse::json(200, QJsonObject{{"success", true}, {"data", QJsonObject{{"data", QJsonArray{1}}}}});
     });
-    runTask(controller->fetchTenants());
-    runTask(controller->fetchTenants(1, true, true));
-    runTask(controller->fetchTenants(1, true, true));
+    TenantList* list = controller->list();
+    runTask(list->refresh());
+    runTask(list->refresh());
+    runTask(list->refresh());
     EXPECT_EQ(tenantIds(*controller), (QList<qint64>{1}));
     ASSERT_EQ(ui.messages("error").size(), 2);
     EXPECT_EQ(ui.messages("error")[0], "Failed to fetch tenants");
     EXPECT_TRUE(ui.messages("error")[1].startsWith("An error occurred while fetching tenants: "));
 }
 
-TEST_F(TenantControllerTest, OverlappingForcedFetchesShowOnlyTheNewestAnswer)
+TEST_F(TenantControllerTest, OverlappingLoadsShowOnlyTheNewestAnswer)
 {
     int n = 0;
     answerList([&n](const RecordedRequest&) {
@@ -167,29 +178,48 @@ TEST_F(TenantControllerTest, OverlappingForcedFetchesShowOnlyTheNewestAnswer)
         return r;
     });
     QList<QList<qint64>> seen;
-    QObject::connect(controller.get(), &TenantController::filteredTenantsChanged, controller.get(),
+    QObject::connect(controller->list(), &PagedListBase::rowsChanged, controller.get(),
                      [&] { seen << tenantIds(*controller); });
-    fireAndForget(controller->fetchTenants(), "test");
+    fireAndForget(controller->list()->refresh(), "test");
     ASSERT_TRUE(server.waitForRequests(1));
-    fireAndForget(controller->fetchTenants(1, false, true), "test");
+    fireAndForget(controller->list()->refresh(), "test");
     ASSERT_TRUE(spinUntil([&] { return tenantListRequests(server).size() == 2 && idle(); }));
     spinFor(50);
     EXPECT_EQ(tenantIds(*controller), (QList<qint64>{2}));
     EXPECT_EQ(seen, (QList<QList<qint64>>{{2}}));
 }
 
-TEST_F(TenantControllerTest, TheSameFetchWhileOneRunsIsNotSent)
+TEST_F(TenantControllerTest, TheSameSearchWhileItRunsIsNotSentAgain)
 {
     answerList([](const RecordedRequest&) {
         auto r = FixtureResponse::json(200, tenantListAnswer({1}, 1, 1, 1));
         r.delayMs = 100;
         return r;
     });
-    fireAndForget(controller->fetchTenants(), "test");
-    fireAndForget(controller->fetchTenants(), "test");
-    ASSERT_TRUE(spinUntil([&] { return controller->filteredTenants().size() == 1 && idle(); }));
+    fireAndForget(controller->list()->search("Grace"), "test");
+    fireAndForget(controller->list()->search("Grace"), "test");
+    ASSERT_TRUE(spinUntil([&] { return controller->list()->rows().size() == 1 && idle(); }));
     spinFor(120);
     EXPECT_EQ(tenantListRequests(server).size(), 1);
+}
+
+TEST_F(TenantControllerTest, ASearchLeavesTheRegistersOwnRows)
+{
+    answerList([](const RecordedRequest& r) {
+        if (r.hasQueryKey("search"))
+            return FixtureResponse::json(200, tenantListAnswer({}, 1, 0, 1));
+        return FixtureResponse::json(200, tenantListAnswer({1, 2}, 1, 2, 1));
+    });
+    runTask(controller->list()->refresh());
+    runTask(controller->list()->search("zzz"));
+    EXPECT_TRUE(controller->list()->rows().isEmpty());
+    EXPECT_TRUE(controller->list()->rowsFromSearch());
+    EXPECT_EQ(controller->tenants().size(), 2);
+    EXPECT_EQ(controller->list()->state()->total(), 0);
+    // An empty search is the page shown again without it.
+    runTask(controller->list()->search(QString()));
+    EXPECT_FALSE(tenantListRequests(server).last().hasQueryKey("search"));
+    EXPECT_EQ(controller->list()->rows().size(), 2);
 }
 
 TEST_F(TenantControllerTest, DetailsAreKeyedById)
@@ -400,18 +430,17 @@ TEST_F(TenantControllerTest, SignOutClearsEverything)
         return FixtureResponse::json(200, tenantListAnswer({1, 2}, 2, 12, 3));
     });
     server.on("GET", "/api/agent/tenants/1", FixtureResponse::json(200, tenantAnswer(1)));
-    controller->setSelectedStatus(QString("active"));
-    runTask(controller->fetchTenants(2, false));
+    runTask(controller->list()->applyFilters(withStatus("active")));
     runTask(controller->fetchTenantDetails("1"));
     runTask(controller->fetchTenantsForDropdowns());
     controller->clear();
-    EXPECT_TRUE(controller->filteredTenants().isEmpty());
+    EXPECT_TRUE(controller->list()->rows().isEmpty());
     EXPECT_TRUE(controller->tenants().isEmpty());
     EXPECT_FALSE(controller->hasSelectedTenant());
     EXPECT_TRUE(controller->dropdownTenants().isEmpty());
-    EXPECT_FALSE(controller->selectedStatus());
-    EXPECT_EQ(controller->currentPage(), 1);
-    EXPECT_EQ(controller->totalTenants(), 0);
+    EXPECT_FALSE(controller->list()->query().status);
+    EXPECT_EQ(controller->list()->state()->page(), 1);
+    EXPECT_EQ(controller->list()->state()->total(), 0);
 }
 
 } // namespace

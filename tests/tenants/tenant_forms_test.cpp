@@ -392,7 +392,7 @@ TEST(AddTenantScreen, ShowsProgressWhileTheListLoadsAndKeepsTheInput)
     f.window.layout()->addWidget(page);
     page->form().firstName->setText("Neema");
     auto* stack = page->findChild<QStackedWidget*>();
-    fireAndForget(f.controller->fetchTenants(), "test");
+    fireAndForget(f.controller->list()->refresh(), "test");
     ASSERT_TRUE(spinUntil([&] { return stack->currentIndex() == 1; }));
     ASSERT_TRUE(spinUntil([&] { return stack->currentIndex() == 0; }));
     EXPECT_EQ(page->form().firstName->text(), "Neema");

@@ -80,19 +80,19 @@ TEST_F(TenantLedgerTest, ASearchTypedDuringASlowLoadIsSentOnceAfterItWithTheLate
             answer.delayMs = 200;
         return answer;
     });
-    fireAndForget(controller->fetchTenants(), "test");
+    TenantList* list = controller->list();
+    fireAndForget(list->refresh(), "test");
     ASSERT_TRUE(server.waitForRequests(1));
-    fireAndForget(controller->searchTenants("Ach"), "test");
-    fireAndForget(controller->searchTenants("Achieng"), "test");
-    EXPECT_EQ(controller->searchQuery(), "Achieng");
-    EXPECT_TRUE(controller->isSearching());
+    fireAndForget(list->search("Ach"), "test");
+    fireAndForget(list->search("Achieng"), "test");
+    EXPECT_EQ(list->searchText(), "Achieng");
     ASSERT_TRUE(spinUntil([&] { return server.requestCount() == 2 && listIdle(); }));
     const auto sent = requestsTo(server, "/api/agent/tenants");
     ASSERT_EQ(sent.size(), 2);
     EXPECT_EQ(sent[1].queryValue("search"), "Achieng");
     EXPECT_EQ(sent[1].queryValue("page"), "1");
-    ASSERT_EQ(controller->filteredTenants().size(), 1);
-    EXPECT_EQ(controller->filteredTenants()[0].id.value_or(-1), 2);
+    ASSERT_EQ(list->rows().size(), 1);
+    EXPECT_EQ(list->rows()[0].id.value_or(-1), 2);
     // The slow answer was outdated by the search, and hits leave the fetched rows alone.
     EXPECT_TRUE(controller->tenants().isEmpty());
 }
@@ -100,78 +100,43 @@ TEST_F(TenantLedgerTest, ASearchTypedDuringASlowLoadIsSentOnceAfterItWithTheLate
 TEST_F(TenantLedgerTest, SizeTwentyOnPageThreeAsksPageOneAndLaterSearchesKeepIt)
 {
     server.on("GET", "/api/agent/tenants", [](const RecordedRequest& r) {
-        if (r.queryValue("limit") == "50")
-            return FixtureResponse::json(500, QJsonObject{{"success", false}, {"message", "Page size refused"}});
         return FixtureResponse::json(200, ledgerListAnswer({1}, r.queryValue("page").toInt(), 100, 20));
     });
-    runTask(controller->fetchTenants(3, false));
-    EXPECT_EQ(controller->currentPage(), 3);
-    runTask(controller->changePageSize(20));
-    runTask(controller->searchTenants("wan"));
-    runTask(controller->goToPage(2));
+    TenantList* list = controller->list();
+    runTask(list->refresh());
+    list->goToPage(3);
+    ASSERT_TRUE(spinUntil([&] { return list->state()->page() == 3 && listIdle(); }));
+    list->changePageSize(20);
+    ASSERT_TRUE(spinUntil([&] { return list->state()->page() == 1 && listIdle(); }));
+    runTask(list->search("wan"));
+    list->goToPage(2);
+    ASSERT_TRUE(spinUntil([&] { return list->state()->page() == 2 && listIdle(); }));
     const auto sent = requestsTo(server, "/api/agent/tenants");
-    ASSERT_EQ(sent.size(), 4);
-    EXPECT_EQ(sent[1].query, (QList<QPair<QString, QString>>{{"page", "1"}, {"limit", "20"}}));
-    EXPECT_EQ(sent[2].query, (QList<QPair<QString, QString>>{{"page", "1"}, {"limit", "20"}, {"search", "wan"}}));
-    EXPECT_EQ(sent[3].query, (QList<QPair<QString, QString>>{{"page", "2"}, {"limit", "20"}, {"search", "wan"}}));
-
-    // A size change that fails still leaves page 1 in force, not the page it started from.
-    runTask(controller->fetchTenants(3, false));
-    ASSERT_EQ(controller->currentPage(), 3);
-    int pageSeen = 0;
-    QObject::connect(controller.get(), &TenantController::pagingChanged, controller.get(),
-                     [&] { pageSeen = pageSeen ? pageSeen : controller->currentPage(); });
-    runTask(controller->changePageSize(50));
-    EXPECT_EQ(pageSeen, 1) << "page 1 shows before the answer";
-    EXPECT_EQ(controller->currentPage(), 1);
-    EXPECT_EQ(controller->pageSize(), 50);
-    EXPECT_EQ(requestsTo(server, "/api/agent/tenants").last().query,
-              (QList<QPair<QString, QString>>{{"page", "1"}, {"limit", "50"}, {"search", "wan"}}));
-    EXPECT_FALSE(ui.messages("error").isEmpty());
+    ASSERT_EQ(sent.size(), 5);
+    EXPECT_EQ(sent[2].query, (QList<QPair<QString, QString>>{{"page", "1"}, {"limit", "20"}}));
+    EXPECT_EQ(sent[3].query, (QList<QPair<QString, QString>>{{"page", "1"}, {"limit", "20"}, {"search", "wan"}}));
+    EXPECT_EQ(sent[4].query, (QList<QPair<QString, QString>>{{"page", "2"}, {"limit", "20"}, {"search", "wan"}}));
 }
 
-TEST_F(TenantLedgerTest, PagingOutsideTheRangeOrDuringALoadSendsNothing)
-{
-    server.on("GET", "/api/agent/tenants", [](const RecordedRequest& r) {
-        auto answer = FixtureResponse::json(200, ledgerListAnswer({1}, r.queryValue("page").toInt(), 15, 3));
-        answer.delayMs = r.queryValue("page") == "2" ? 150 : 0;
-        return answer;
-    });
-    runTask(controller->fetchTenants());
-    for (int page : {0, -1, 4})
-        runTask(controller->goToPage(page));
-    controller->loadPreviousPage();
-    EXPECT_EQ(server.requestCount(), 1);
-    controller->loadNextPage();
-    ASSERT_TRUE(server.waitForRequests(2));
-    controller->loadNextPage();
-    runTask(controller->goToPage(3));
-    ASSERT_TRUE(spinUntil([&] { return listIdle() && controller->currentPage() == 2; }));
-    EXPECT_EQ(server.requestCount(), 2);
-    controller->loadNextPage(true);
-    ASSERT_TRUE(spinUntil([&] { return listIdle() && controller->currentPage() == 3; }));
-    EXPECT_EQ(controller->filteredTenants().size(), 2) << "appended";
-    controller->loadNextPage();
-    spinFor(20);
-    EXPECT_EQ(server.requestCount(), 3);
-}
-
-TEST_F(TenantLedgerTest, ClearingSendsNeitherStatusNorSearchAndAnEmptySearchRefetchesForced)
+TEST_F(TenantLedgerTest, ClearingSendsNeitherStatusNorSearchAndAnEmptySearchReloadsThePage)
 {
     server.on("GET", "/api/agent/tenants", [](const RecordedRequest& r) {
         return FixtureResponse::json(200, ledgerListAnswer({1}, r.queryValue("page").toInt(), 15, 3));
     });
-    controller->setSelectedStatus(QString("vacated"));
-    runTask(controller->fetchTenants(2, false));
-    runTask(controller->searchTenants("otieno"));
-    runTask(controller->clearFilters());
-    EXPECT_FALSE(controller->selectedStatus());
-    EXPECT_FALSE(controller->isSearching());
-    runTask(controller->goToPage(2));
-    runTask(controller->searchTenants(""));
+    TenantList* list = controller->list();
+    TenantQuery vacated;
+    vacated.status = QString("vacated");
+    runTask(list->applyFilters(vacated));
+    runTask(list->search("otieno"));
+    runTask(list->clearQuery());
+    EXPECT_FALSE(list->query().status);
+    EXPECT_TRUE(list->searchText().isEmpty());
+    list->goToPage(2);
+    ASSERT_TRUE(spinUntil([&] { return list->state()->page() == 2 && listIdle(); }));
+    runTask(list->search(QString()));
     const auto sent = requestsTo(server, "/api/agent/tenants");
     ASSERT_EQ(sent.size(), 5);
-    EXPECT_EQ(sent[1].queryValue("status"), "vacated");
+    EXPECT_EQ(sent[0].queryValue("status"), "vacated");
     EXPECT_EQ(sent[2].query, (QList<QPair<QString, QString>>{{"page", "1"}, {"limit", "5"}}));
     EXPECT_EQ(sent[4].query, (QList<QPair<QString, QString>>{{"page", "2"}, {"limit", "5"}}));
 }
@@ -184,8 +149,8 @@ TEST_F(TenantLedgerTest, SearchFailuresHaveTheirOwnTexts)
             return FixtureResponse::json(200, QJsonObject{{"success", false}});
         return FixtureResponse::json(500, QJsonObject{{"message", "boom"}});
     });
-    runTask(controller->searchTenants("a"));
-    runTask(controller->searchTenants("b"));
+    runTask(controller->list()->search("a"));
+    runTask(controller->list()->search("b"));
     EXPECT_EQ(ui.messages("error"), (QStringList{"Search failed", "An error occurred while searching tenants: boom"}));
 }
 

@@ -25,6 +25,7 @@
 #include "ui/forms/date_text_field.h"
 #include "ui/forms/form_field.h"
 #include "ui/list/column_table_model.h"
+#include "ui/list/delayed_search_field.h"
 #include "ui/list/detail_page_scaffold.h"
 #include "ui/list/list_page_scaffold.h"
 #include "ui/list/list_views.h"
@@ -133,7 +134,7 @@ TEST_F(TenantPagesTest, TheListSwapsAtDesktopWidthWithOneRequest)
         ++opened;
         EXPECT_EQ(page->isWide(), wide) << width;
         ASSERT_TRUE(spinUntil([&] { return requestsTo("/api/agent/tenants") == opened && !page->controller()->isLoading(); }));
-        EXPECT_FALSE(page->controller()->filteredTenants().isEmpty());
+        EXPECT_FALSE(page->controller()->list()->rows().isEmpty());
         // Crossing the width swaps the layout without another request.
         w.window->resize(wide ? 1000 : 1100, 900);
         ASSERT_TRUE(spinUntil([&] { return page->isWide() != wide; }));
@@ -213,14 +214,14 @@ TEST_F(TenantPagesTest, EmptyStatesSayWhetherASearchRuns)
     PagesWindow w(800);
     auto* page = w.put(new TenantsScreen());
     ASSERT_TRUE(spinUntil([&] { return server.requestCount() >= 1 && !page->controller()->isLoading(); }));
-    auto* title = page->mobile()->emptyState()->findChild<PlainLabel*>("tenantEmptyTitle");
+    auto* title = page->scaffold()->emptyPanel()->findChild<PlainLabel*>("emptyStateTitle");
     ASSERT_NE(title, nullptr);
     spinUntil([&] { return title->isVisible(); }, 1000);
     EXPECT_EQ(title->text(), "No tenants found");
-    auto* hint = page->mobile()->emptyState()->findChild<PlainLabel*>("tenantEmptyHint");
+    auto* hint = page->scaffold()->emptyPanel()->findChild<PlainLabel*>("emptyStateMessage");
     EXPECT_EQ(hint->text(), "Try adding a new tenant");
-    page->mobile()->searchField()->setText("zzz");
-    Q_EMIT page->mobile()->searchField()->textEdited("zzz");
+    page->searchField()->setText("zzz");
+    Q_EMIT page->searchField()->textEdited("zzz");
     ASSERT_TRUE(spinUntil([&] { return server.requestCount() >= 2 && !page->controller()->isLoading(); }));
     EXPECT_EQ(title->text(), "No tenants match search");
     EXPECT_FALSE(hint->isVisible());

@@ -10,6 +10,9 @@
 #include "tenants/screens/tenants_screen.h"
 #include "ui/dialogs/dialog_utils.h"
 #include "ui/list/column_table_model.h"
+#include "ui/list/delayed_search_field.h"
+#include "ui/list/grouped_cards.h"
+#include "ui/list/list_page_scaffold.h"
 #include "ui/list/list_views.h"
 #include "ui/theme/material_colors.h"
 
@@ -121,9 +124,10 @@ TEST_P(TenantsSearchFieldTest, DeletingTheTextKeepsTheStatusOnlyTheClearIconClea
     TenantListWindow w(GetParam().width);
     TenantsScreen* page = open(w);
     TenantController* c = page->controller();
-    c->setSelectedStatus(QString("active"));
-    runTask(c->applyFilters());
-    QLineEdit* field = page->searchField();
+    TenantQuery active;
+    active.status = QString("active");
+    runTask(c->list()->applyFilters(active));
+    DelayedSearchField* field = page->searchField();
     ASSERT_TRUE(field->isVisible());
     QAction* clear = field->findChild<QAction*>("searchClearAction");
     ASSERT_NE(clear, nullptr);
@@ -135,15 +139,15 @@ TEST_P(TenantsSearchFieldTest, DeletingTheTextKeepsTheStatusOnlyTheClearIconClea
     ASSERT_TRUE(spinUntil([&] { return server.lastRequest().queryValue("search") == "G" && idle(page); }));
     EXPECT_TRUE(clear->isVisible());
     const int before = server.requestCount();
+    QSignalSpy settled(field, &DelayedSearchField::searchRequested);
     QTest::keyClick(field, Qt::Key_Backspace);
     EXPECT_TRUE(field->text().isEmpty());
-    QSignalSpy settled(&page->searchTimer(), &QTimer::timeout);
     ASSERT_TRUE(settled.wait(2000));
     ASSERT_TRUE(spinUntil([&] { return idle(page); }));
-    EXPECT_EQ(server.requestCount(), before + 1) << "the timer adds nothing once the field matches the search";
+    EXPECT_EQ(server.requestCount(), before + 1) << "the pause adds nothing once the field matches the search";
     EXPECT_EQ(server.lastRequest().query, (QList<QPair<QString, QString>>{{"page", "1"}, {"limit", "5"}, {"status", "active"}}));
-    EXPECT_EQ(c->selectedStatus().value_or("-"), "active");
-    EXPECT_FALSE(c->isSearching());
+    EXPECT_EQ(c->list()->query().status.value_or("-"), "active");
+    EXPECT_TRUE(c->list()->searchText().isEmpty());
     EXPECT_FALSE(clear->isVisible());
 
     // The clear icon: the wide layout drops the status, the narrow one keeps it.
@@ -158,13 +162,13 @@ TEST_P(TenantsSearchFieldTest, DeletingTheTextKeepsTheStatusOnlyTheClearIconClea
     icon->click();
     EXPECT_TRUE(field->text().isEmpty());
     ASSERT_TRUE(spinUntil([&] { return server.requestCount() == beforeClear + 1 && idle(page); }));
-    EXPECT_FALSE(page->searchTimer().isActive());
-    EXPECT_TRUE(c->searchQuery().isEmpty());
+    EXPECT_FALSE(field->isPending());
+    EXPECT_TRUE(c->list()->searchText().isEmpty());
     if (GetParam().clearIconDropsStatus) {
-        EXPECT_FALSE(c->selectedStatus());
+        EXPECT_FALSE(c->list()->query().status);
         EXPECT_EQ(server.lastRequest().query, (QList<QPair<QString, QString>>{{"page", "1"}, {"limit", "5"}}));
     } else {
-        EXPECT_EQ(c->selectedStatus().value_or("-"), "active");
+        EXPECT_EQ(c->list()->query().status.value_or("-"), "active");
         EXPECT_EQ(server.lastRequest().query,
                   (QList<QPair<QString, QString>>{{"page", "1"}, {"limit", "5"}, {"status", "active"}}));
     }
@@ -181,9 +185,9 @@ TEST_F(TenantsListScreenTest, TheWideRowMenuDrawsEachEntryInItsColour)
     TenantListWindow w(1280);
     TenantsScreen* page = open(w);
     ASSERT_TRUE(page->isWide());
-    ListTableView* table = page->desktop()->table();
-    const QModelIndex cell = page->desktop()->tableModel()->index(0, 0);
-    ASSERT_EQ(page->desktop()->tableModel()->row(0).item.id.value_or(-1), 1);
+    ListTableView* table = page->scaffold()->table();
+    const QModelIndex cell = page->tableModel()->index(0, 0);
+    ASSERT_EQ(page->tableModel()->row(0).id.value_or(-1), 1);
     table->setCurrentIndex(cell);
     table->setFocus();
     const QPoint at = table->visualRect(cell).center();
@@ -200,15 +204,15 @@ TEST_F(TenantsListScreenTest, AContextMenuOnTheCurrentCardOpensThatTenantsMenu)
     TenantListWindow w(800);
     TenantsScreen* page = open(w);
     ASSERT_FALSE(page->isWide());
-    QListView* list = page->mobile()->cardList();
-    TenantGroupModel* groups = page->mobile()->groupModel();
+    QListView* list = page->scaffold()->cards();
+    GroupedRowsModel* groups = page->scaffold()->groupedRows();
     // "[B] Brian, [G] Grace": the current card is Grace's, not the first one.
     int graceRow = -1;
     for (int r = 0; r < groups->rowCount(); ++r)
-        if (const auto item = groups->itemAt(r); item && item->id.value_or(-1) == 1)
+        if (const int row = groups->rowOf(r); row >= 0 && page->tableModel()->row(row).id.value_or(-1) == 1)
             graceRow = r;
     ASSERT_EQ(graceRow, 3);
-    list->setCurrentIndex(groups->index(graceRow));
+    list->setCurrentIndex(groups->index(graceRow, 0));
     list->setFocus();
     ASSERT_TRUE(spinUntil([&] { return list->hasFocus(); }));
 
@@ -216,7 +220,7 @@ TEST_F(TenantsListScreenTest, AContextMenuOnTheCurrentCardOpensThatTenantsMenu)
     const QPoint at = list->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
     QContextMenuEvent event(QContextMenuEvent::Keyboard, at, list->mapToGlobal(at));
     QApplication::sendEvent(list, &event);
-    QMenu* menu = shownRowMenu(page->mobile());
+    QMenu* menu = shownRowMenu(page);
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->accessibleName(), "More actions");
     EXPECT_EQ(describe(lookOf(menu)), kActiveLook) << "Grace is active: Brian, a prospect, has no vacate entry";
@@ -228,8 +232,15 @@ TEST_F(TenantsListScreenTest, AContextMenuOnTheCurrentCardOpensThatTenantsMenu)
     EXPECT_EQ(w.router.currentLocation(), "/agent/tenants/1");
     menu->close();
 
-    // The painted button names itself.
-    const QRect button = TenantCardDelegate::menuRect(list->visualRect(groups->index(graceRow)));
+    // The painted button names itself, and opens the same menu.
+    auto* cards = dynamic_cast<PersonCardDelegate*>(list->itemDelegate());
+    ASSERT_NE(cards, nullptr);
+    const QRect button = cards->menuRect(list->visualRect(groups->index(graceRow, 0)));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, button.center());
+    QMenu* again = shownRowMenu(page);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->accessibleName(), "More actions");
+    again->close();
     QHelpEvent help(QEvent::ToolTip, button.center(), list->viewport()->mapToGlobal(button.center()));
     QApplication::sendEvent(list->viewport(), &help);
     ASSERT_TRUE(spinUntil([] { return QToolTip::isVisible(); }));
@@ -237,7 +248,7 @@ TEST_F(TenantsListScreenTest, AContextMenuOnTheCurrentCardOpensThatTenantsMenu)
     QToolTip::hideText();
     ASSERT_TRUE(spinUntil([] { return !QToolTip::isVisible(); }));
     // Elsewhere on the card no tooltip.
-    const QPoint name = list->visualRect(groups->index(graceRow)).topLeft() + QPoint(80, 20);
+    const QPoint name = list->visualRect(groups->index(graceRow, 0)).topLeft() + QPoint(80, 20);
     QHelpEvent plain(QEvent::ToolTip, name, list->viewport()->mapToGlobal(name));
     QApplication::sendEvent(list->viewport(), &plain);
     EXPECT_FALSE(QToolTip::isVisible());

@@ -134,7 +134,7 @@ QCoro::Task<void> PropertyController::showAllocationDialog(AllocationDialogInput
                 co_await fetchPropertyDetails(*propertyId);
             if (self && tenantId && Registry::instance().isRegistered<TenantController>()) {
                 auto& tenantController = Registry::instance().find<TenantController>();
-                fireAndForget(tenantController.fetchTenants(), QStringLiteral("properties"));
+                fireAndForget(tenantController.list()->refresh(), QStringLiteral("properties"));
                 const RouterDelegate* router = RouterDelegate::root();
                 if (router && router->currentLocation().contains(QStringLiteral("tenants/")))
                     fireAndForget(tenantController.fetchTenantDetails(*tenantId), QStringLiteral("properties"));

@@ -25,23 +25,22 @@ void showTenantError(QString text)
     fireAndForget(DialogBridge::showErrorDialog(std::move(text), QStringLiteral("Error")), QStringLiteral("tenants"));
 }
 
-QString tenantErrorText(const QString& prefix, std::exception_ptr failure)
-{
-    return prefix + ErrorUtils::getErrorMessage(failure);
-}
-
-std::optional<int> tenantCount(const std::optional<qint64>& v)
-{
-    return v ? std::optional<int>(static_cast<int>(*v)) : std::nullopt;
-}
-
 } // namespace
 
 TenantController::TenantController()
-    : _api(&Registry::instance().find<AgentTenantApiService>()), _state(new PagedListState(5, this)),
+    : _api(&Registry::instance().find<AgentTenantApiService>()),
       _details(new DetailState(QString(), DetailState::integerIds(), this))
 {
     AgentTenantApiService* api = _api;
+    TenantList::Fetch fetch = [api](TenantQuery q, int page, int limit) -> QCoro::Task<FetchedPage<TenantListItem>> {
+        const std::optional<QString> search = textOrNone(q.search);
+        const std::optional<QString> status = q.status;
+        const TenantListResponse answer = co_await api->getTenants(page, search, status, limit);
+        co_return fetchedPageOf(answer);
+    };
+    TenantList::Options options = TenantList::Options::reportingRegister(QStringLiteral("tenants"), QStringLiteral("tenants"));
+    options.joinsSameLoad = true;
+    _list = new TenantList(options, fetch, this);
     _account = new TenantLedger([api](QString id, int page, int limit) {
         return api->getTenantAccountStatement(std::move(id), page, limit);
     }, QStringLiteral("An error occurred while fetching tenant account statement: "), true, this);
@@ -54,9 +53,8 @@ TenantController::TenantController()
     connect(_account, &TenantLedger::changed, this, &TenantController::tenantAccountChanged);
     connect(_payments, &TenantLedger::changed, this, &TenantController::tenantPaymentsChanged);
     connect(_bills, &TenantLedger::changed, this, &TenantController::tenantBillsChanged);
-    connect(_state, &PagedListState::loadingChanged, this, &TenantController::emitLoading);
-    connect(_state, &PagedListState::loadingMoreChanged, this, &TenantController::emitLoading);
-    connect(_state, &PagedListState::changed, this, &TenantController::pagingChanged);
+    connect(_list->state(), &PagedListState::loadingChanged, this, &TenantController::emitLoading);
+    connect(_list->state(), &PagedListState::loadingMoreChanged, this, &TenantController::emitLoading);
 }
 
 TenantController::~TenantController() = default;
@@ -81,11 +79,9 @@ const QList<TenantController::Option>& TenantController::statusOptions()
     return list;
 }
 
-bool TenantController::isLoading() const { return _state->isLoading() || _state->isLoadingMore(); }
-int TenantController::currentPage() const { return _pageReset ? 1 : _state->page(); }
-int TenantController::totalPages() const { return _state->totalPages(); }
-int TenantController::totalTenants() const { return _state->total(); }
-int TenantController::pageSize() const { return _state->pageSize(); }
+bool TenantController::isLoading() const { return _list->state()->isLoading() || _list->state()->isLoadingMore(); }
+
+QCoro::Task<void> TenantController::refreshTenants() { return _list->reload(); }
 
 void TenantController::emitLoading()
 {
@@ -102,186 +98,6 @@ void TenantController::setFlag(bool& flag, bool v, void (TenantController::*sign
         flag = v;
         Q_EMIT(this->*signal)(v);
     }
-}
-
-void TenantController::setSelectedStatus(std::optional<QString> status)
-{
-    if (_status != status) {
-        _status = std::move(status);
-        Q_EMIT selectedStatusChanged();
-    }
-}
-
-// ---- the list ----
-
-TenantController::Query TenantController::queryFor(const Wanted& wanted) const
-{
-    return Query{wanted.page, pageSize(), wanted.append, _status, _searchQuery};
-}
-
-QCoro::Task<void> TenantController::requestList(Wanted wanted, bool force)
-{
-    LatestRequest& latest = _state->latest();
-    // The same rows already on their way: nothing to add.
-    if (!force && latest.isRunning() && !latest.hasPendingRun() && _runningQuery == queryFor(wanted))
-        co_return;
-    _wanted = wanted;
-    if (wanted.reset && !_pageReset) {
-        _pageReset = true;
-        Q_EMIT pagingChanged();
-    }
-    LatestRequest::Load load = [this](LatestRequest::Ticket ticket) { return loadOnce(ticket); };
-    co_await latest.run(load);
-}
-
-QCoro::Task<void> TenantController::loadOnce(LatestRequest::Ticket ticket)
-{
-    QPointer<TenantController> self(this);
-    const Wanted wanted = _wanted;
-    const Query query = queryFor(wanted);
-    _runningQuery = query;
-    auto load = _state->begin(query.page, query.limit,
-                              query.append ? PagedListState::Mode::Append : PagedListState::Mode::Replace, ticket);
-    std::exception_ptr failure;
-    try {
-        // Arguments are locals: temporaries inside a co_await expression are unsafe with this compiler.
-        std::optional<QString> searchText;
-        if (!query.search.isEmpty())
-            searchText = query.search;
-        const std::optional<QString> status = query.status;
-        const TenantListResponse answer = co_await _api->getTenants(query.page, searchText, status, query.limit);
-        if (!self || !load.isCurrent())
-            co_return;
-        if (answer.success != true || !answer.data) {
-            const QString text = answer.message.value_or(wanted.search ? QStringLiteral("Search failed")
-                                                                       : QStringLiteral("Failed to fetch tenants"));
-            _state->fail(load, text);
-            showTenantError(text);
-            co_return;
-        }
-        QList<TenantListItem> rows = answer.data->data.value_or(QList<TenantListItem>{});
-        if (wanted.search) {
-            // Hits: the fetched rows stay as they were.
-            _filtered = std::move(rows);
-        } else if (query.append) {
-            _tenants.append(rows);
-            _filtered.append(rows);
-        } else {
-            _tenants = rows;
-            _filtered = std::move(rows);
-        }
-        // Observers hear of the rows even when they did not change.
-        if (!wanted.search)
-            Q_EMIT tenantsChanged();
-        Q_EMIT filteredTenantsChanged();
-        PageTotals totals;
-        if (const auto& p = answer.data->pagination) {
-            totals.page = tenantCount(p->page);
-            totals.total = tenantCount(p->total);
-            totals.totalPages = tenantCount(p->totalPages);
-        }
-        totals.page = totals.page.value_or(query.page);
-        totals.total = totals.total.value_or(0);
-        totals.totalPages = totals.totalPages.value_or(1);
-        _pageReset = false;
-        _state->succeedWithTotals(load, totals);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    if (_runningQuery == query)
-        _runningQuery.reset();
-    if (failure && load.isCurrent() && !isRequestAborted(failure)) {
-        const QString text = tenantErrorText(wanted.search ? QStringLiteral("An error occurred while searching tenants: ")
-                                                           : QStringLiteral("An error occurred while fetching tenants: "),
-                                             failure);
-        _state->fail(load, text);
-        showTenantError(text);
-    }
-}
-
-QCoro::Task<void> TenantController::fetchTenants(int page, bool resetPagination, bool forceFetch, bool appendData)
-{
-    co_await requestList({page, appendData, resetPagination}, forceFetch);
-}
-
-QCoro::Task<void> TenantController::changePageSize(int size)
-{
-    // Page 1 at once, so a failed size change does not leave the old page in force.
-    const bool wasReset = _pageReset;
-    _pageReset = true;
-    _state->setPageSize(size);
-    if (!wasReset)
-        Q_EMIT pagingChanged();
-    co_await requestList({1, false, false}, false);
-}
-
-QCoro::Task<void> TenantController::goToPage(int page)
-{
-    if (page < 1 || page > totalPages() || isLoading())
-        co_return;
-    co_await fetchTenants(page, false);
-}
-
-void TenantController::loadNextPage(bool appendData)
-{
-    if (currentPage() + 1 > totalPages() || isLoading())
-        return;
-    fireAndForget(fetchTenants(currentPage() + 1, false, false, appendData), QStringLiteral("tenants"));
-}
-
-void TenantController::loadPreviousPage()
-{
-    if (currentPage() - 1 < 1 || isLoading())
-        return;
-    fireAndForget(fetchTenants(currentPage() - 1, false), QStringLiteral("tenants"));
-}
-
-QCoro::Task<void> TenantController::searchTenants(QString query)
-{
-    if (_searchQuery != query) {
-        _searchQuery = query;
-        Q_EMIT searchQueryChanged();
-    }
-    if (query.isEmpty()) {
-        co_await refreshTenants();
-        co_return;
-    }
-    // Not forced: the same search already on its way is not sent twice, and a
-    // different one typed during a load runs once after it.
-    Wanted wanted;
-    wanted.search = true;
-    co_await requestList(wanted, false);
-}
-
-QCoro::Task<void> TenantController::refreshTenants()
-{
-    co_await fetchTenants(currentPage(), false, true);
-}
-
-QCoro::Task<void> TenantController::clearSearch()
-{
-    if (!_searchQuery.isEmpty()) {
-        _searchQuery.clear();
-        Q_EMIT searchQueryChanged();
-    }
-    co_await refreshTenants();
-}
-
-QCoro::Task<void> TenantController::clearFilters()
-{
-    setSelectedStatus(std::nullopt);
-    if (!_searchQuery.isEmpty()) {
-        _searchQuery.clear();
-        Q_EMIT searchQueryChanged();
-    }
-    co_await applyFilters();
-}
-
-QCoro::Task<void> TenantController::applyFilters()
-{
-    co_await fetchTenants(1, true);
 }
 
 // ---- sub-ledgers ----
@@ -364,9 +180,7 @@ QCoro::Task<void> TenantController::fetchTenantDetails(QString id)
     AgentTenantApiService* api = _api;
     steps.request = [api, id]() -> QCoro::Task<DetailAnswer<Tenant>> {
         const TenantResponse answer = co_await api->getTenantById(id);
-        if (answer.success != true || !answer.data)
-            co_return DetailAnswer<Tenant>::refused(answer.message.value_or(QStringLiteral("Failed to fetch tenant details")));
-        co_return DetailAnswer<Tenant>::of(*answer.data);
+        co_return DetailAnswer<Tenant>::from(answer, QStringLiteral("Failed to fetch tenant details"));
     };
     // Compared as numbers: "012" names tenant 12.
     const qint64 wanted = *number;
@@ -379,11 +193,7 @@ QCoro::Task<void> TenantController::fetchTenantDetails(QString id)
         _selectedTenant = t;
         Q_EMIT selectedTenantChanged();
     };
-    steps.failed = [](std::exception_ptr failure) {
-        if (!isRequestAborted(failure))
-            showTenantError(tenantErrorText(QStringLiteral("An error occurred while fetching tenant details: "), failure));
-    };
-    steps.refused = [](const QString& text) { showTenantError(text); };
+    steps.reportFailures(QStringLiteral("An error occurred while fetching tenant details: "), QStringLiteral("tenants"));
     co_await loadDetail<Tenant>(this, _details, id, std::move(steps));
     if (!self)
         co_return;
@@ -409,7 +219,8 @@ QCoro::Task<bool> TenantController::createTenant(QJsonObject body)
     op.successText = QStringLiteral("Tenant created successfully");
     op.awaitFailureDialog = true;
     // Forced: a load already running was asked before the new row existed.
-    op.then([this] { fireAndForget(requestList({1, false, true}, true), QStringLiteral("tenants")); }).thenSuccess();
+    // A load already running was asked before the new row existed: page 1 anew.
+    op.then([this] { fireAndForget(_list->refresh(), QStringLiteral("tenants")); }).thenSuccess();
     co_return co_await op.run();
 }
 
@@ -430,7 +241,7 @@ QCoro::Task<bool> TenantController::updateTenant(QString id, QJsonObject body)
     op.awaitFailureDialog = true;
     op.thenSuccess()
         .thenAwait([this, id] { return fetchTenantDetails(id); })
-        .thenAwait([this] { return fetchTenants(currentPage(), false, true); });
+        .thenAwait([this] { return refreshTenants(); });
     co_return co_await op.run();
 }
 
@@ -472,7 +283,7 @@ QCoro::Task<bool> TenantController::archiveTenant(QString id)
           if (auto* router = RouterDelegate::root())
               router->offNamed(QStringLiteral("/agent/tenants"));
       })
-        .then([this] { fireAndForget(requestList({1, false, true}, true), QStringLiteral("tenants")); })
+        .then([this] { fireAndForget(_list->refresh(), QStringLiteral("tenants")); })
         .thenSuccess();
     co_return co_await op.run();
 }
@@ -555,23 +366,11 @@ QCoro::Task<void> TenantController::fetchTenantPropertiesAndUnits(QString tenant
 
 void TenantController::clear()
 {
-    _state->reset();
+    _list->reset();
     _details->setRouteId(QString());
     _details->clear();
     _dropdown.invalidate();
     _propertiesLoads.invalidate();
-    _runningQuery.reset();
-    _wanted = {};
-    _pageReset = false;
-    _tenants.clear();
-    _filtered.clear();
-    Q_EMIT tenantsChanged();
-    Q_EMIT filteredTenantsChanged();
-    if (!_searchQuery.isEmpty()) {
-        _searchQuery.clear();
-        Q_EMIT searchQueryChanged();
-    }
-    setSelectedStatus(std::nullopt);
     _selectedTenant.reset();
     Q_EMIT selectedTenantChanged();
     _detailsLoadingId.reset();
@@ -587,5 +386,4 @@ void TenantController::clear()
     _account->clear();
     _payments->clear();
     _bills->clear();
-    Q_EMIT pagingChanged();
 }

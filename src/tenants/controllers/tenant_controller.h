@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/list/latest_request.h"
+#include "foundation/list/paged_list.h"
 #include "foundation/registry.h"
 #include "tenants/controllers/tenant_ledger.h"
 #include "tenants/models/tenant.h"
@@ -17,30 +18,30 @@
 class DetailState;
 
 class AgentTenantApiService;
-class PagedListState;
+
+// The register's query: the search text and the status filter.
+struct TenantQuery {
+    QString search;
+    std::optional<QString> status;
+    bool operator==(const TenantQuery&) const = default;
+};
+using TenantList = PagedList<TenantListItem, TenantQuery>;
 
 // The agent's tenant register: the paged list with its search text and
 // status filter, the tenant of the details page, the light pick-list rows,
 // one tenant's properties and units, and the busy flags of the changes.
 // Screens observe it; it alone calls the registered AgentTenantApiService.
 //
-// List loads carry a sequence number: only the newest answer is applied. A
-// load asked for while one runs is dropped when it asks for the same rows;
-// otherwise (or when forced) it runs once the running one ends, with the
-// state of that moment. Details are keyed by id: an answer for any id but
-// the latest one asked is dropped. The three sub-ledgers and the properties
-// and units are kept with the id of their tenant: a page shows them only for
-// its own tenant, and a load for another tenant is never turned away.
+// The register is one PagedList (five a page): an older answer is dropped, a
+// search, filter or page asked for while a different load runs is sent once
+// after it, and the same one joins it. A failed or refused load keeps the
+// rows it had. Details are keyed by id: an answer for any id but the latest
+// one asked is dropped. The three sub-ledgers and the properties and units
+// are kept with the id of their tenant: a page shows them only for its own
+// tenant, and a load for another tenant is never turned away.
 class TenantController : public QObject, public Lifecycle {
     Q_OBJECT
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
-    Q_PROPERTY(bool isSearching READ isSearching NOTIFY searchQueryChanged)
-    Q_PROPERTY(QString searchQuery READ searchQuery NOTIFY searchQueryChanged)
-    Q_PROPERTY(int currentPage READ currentPage NOTIFY pagingChanged)
-    Q_PROPERTY(int totalPages READ totalPages NOTIFY pagingChanged)
-    Q_PROPERTY(int totalTenants READ totalTenants NOTIFY pagingChanged)
-    Q_PROPERTY(int pageSize READ pageSize NOTIFY pagingChanged)
-    Q_PROPERTY(QVariant selectedStatus READ selectedStatusValue NOTIFY selectedStatusChanged)
     Q_PROPERTY(bool hasSelectedTenant READ hasSelectedTenant NOTIFY selectedTenantChanged)
     Q_PROPERTY(bool isLoadingDetails READ isLoadingDetails NOTIFY isLoadingDetailsChanged)
     Q_PROPERTY(QList<QJsonObject> dropdownTenants READ dropdownTenants NOTIFY dropdownTenantsChanged)
@@ -67,19 +68,15 @@ public:
     // The registered controller; registered (with its service) when absent.
     static TenantController& registered();
 
-    // State.
-    const QList<TenantListItem>& tenants() const { return _tenants; }
-    const QList<TenantListItem>& filteredTenants() const { return _filtered; }
+    // The register: its rows, query, paging and loads.
+    TenantList* list() const { return _list; }
+    // The rows of the last load that was not a search.
+    const QList<TenantListItem>& tenants() const { return _list->listedRows(); }
+    // A list load (replacing or appending) runs.
     bool isLoading() const;
-    bool isSearching() const { return !_searchQuery.isEmpty(); }
-    const QString& searchQuery() const { return _searchQuery; }
-    int currentPage() const;
-    int totalPages() const;
-    int totalTenants() const;
-    int pageSize() const;
-    int limit() const { return pageSize(); }
-    const std::optional<QString>& selectedStatus() const { return _status; }
-    void setSelectedStatus(std::optional<QString> status);
+    // The page shown again with the query in force (after an edit, a vacate or an update).
+    QCoro::Task<void> refreshTenants();
+
     const std::optional<Tenant>& selectedTenant() const { return _selectedTenant; }
     bool hasSelectedTenant() const { return _selectedTenant.has_value(); }
     bool isLoadingDetails() const { return _isLoadingDetails; }
@@ -97,30 +94,10 @@ public:
     bool isLoadingPropertiesUnitsFor(const QString& tenantId) const;
     // The selected tenant, only when it is `tenantId`.
     std::optional<Tenant> selectedTenantFor(const QString& tenantId) const;
-    PagedListState* listState() const { return _state; }
     AgentTenantApiService* apiService() const { return _api; }
-
-    // The list. `page` is the page asked for; resetPagination shows page 1
-    // until the answer names its page.
-    QCoro::Task<void> fetchTenants(int page = 1, bool resetPagination = true, bool forceFetch = false,
-                                   bool appendData = false);
-    // The chosen size is the limit of every later list request.
-    QCoro::Task<void> changePageSize(int size);
 
     // One tenant; a non-integer id sends nothing.
     QCoro::Task<void> fetchTenantDetails(QString id);
-
-    // Paging, search and filters of the list.
-    QCoro::Task<void> goToPage(int page);
-    void loadNextPage(bool appendData = false);
-    void loadPreviousPage();
-    // The search in force becomes `query`; a text typed during a load is
-    // loaded once after it. Empty: the current page again, forced.
-    QCoro::Task<void> searchTenants(QString query);
-    QCoro::Task<void> refreshTenants();
-    QCoro::Task<void> clearSearch();
-    QCoro::Task<void> clearFilters();
-    QCoro::Task<void> applyFilters();
 
     // Sub-ledgers of one tenant: the account statement, payments and bills.
     TenantLedger* accountLedger() const { return _account; }
@@ -179,11 +156,6 @@ public:
 
 Q_SIGNALS:
     void isLoadingChanged(bool loading);
-    void searchQueryChanged();
-    void pagingChanged();
-    void selectedStatusChanged();
-    void tenantsChanged();
-    void filteredTenantsChanged();
     void selectedTenantChanged();
     void isLoadingDetailsChanged(bool v);
     void dropdownTenantsChanged();
@@ -198,49 +170,23 @@ Q_SIGNALS:
     void tenantBillsChanged();
 
 private:
-    struct Wanted {
-        int page = 1;
-        bool append = false;
-        bool reset = false;
-        bool search = false; // a search: its hits replace the shown rows only
-    };
-    struct Query {
-        int page;
-        int limit;
-        bool append;
-        std::optional<QString> status;
-        QString search;
-        bool operator==(const Query&) const = default;
-    };
-
-    QVariant selectedStatusValue() const { return _status ? QVariant(*_status) : QVariant(); }
-    Query queryFor(const Wanted& wanted) const;
-    QCoro::Task<void> requestList(Wanted wanted, bool force);
-    QCoro::Task<void> loadOnce(LatestRequest::Ticket ticket);
     void setFlag(bool& flag, bool v, void (TenantController::*signal)(bool));
     void emitLoading();
 
     AgentTenantApiService* _api;
-    PagedListState* _state;
+    TenantList* _list;
     TenantLedger* _account;
     TenantLedger* _payments;
     TenantLedger* _bills;
-    QList<TenantListItem> _tenants;
-    QList<TenantListItem> _filtered;
-    QString _searchQuery;
-    std::optional<QString> _status;
     std::optional<Tenant> _selectedTenant;
     QList<QJsonObject> _dropdownTenants;
     QList<QJsonObject> _propertiesUnits;
-    Wanted _wanted;
-    std::optional<Query> _runningQuery;
     DetailState* _details;
     LatestRequest _dropdown;
     LatestRequest _propertiesLoads;
     std::optional<QString> _detailsLoadingId;
     QString _propertiesUnitsTenantId;
     QString _propertiesLoadingId;
-    bool _pageReset = false;
     bool _wasLoading = false;
     bool _isLoadingDetails = false;
     bool _isLoadingDropdownTenants = false;

@@ -3,14 +3,17 @@
 #include "foundation/registry.h"
 #include "properties/controllers/property_controller.h"
 #include "properties/screens/add_property_dialog.h"
-#include "properties/screens/properties_desktop_screen.h"
+#include "properties/screens/properties_screen.h"
 #include "properties/screens/property_form.h"
 #include "properties/screens/update_property_dialog.h"
 #include "shell/screens/side_bar.h"
 #include "support/test_app.h"
 #include "ui/dialogs/modal_host.h"
 #include "ui/forms/form_field.h"
+#include "ui/list/delayed_search_field.h"
+#include "ui/list/list_page_scaffold.h"
 #include "ui/list/list_views.h"
+#include "ui/list/register_bars.h"
 #include "ui/widgets/busy_button.h"
 #include "ui/widgets/unified_table_pagination.h"
 
@@ -62,23 +65,26 @@ TEST(PropertiesE2e, PageFilterSearchCreateEditExportAndArchive)
     ASSERT_TRUE(spinUntil([&] { return shown<SideBar>(window) != nullptr; }, 8000));
     QTest::mouseClick(shown<SideBar>(window)->rowFor("Properties"), Qt::LeftButton);
     ASSERT_TRUE(spinUntil([&] { return app.showsRoute("/agent/properties"); }, 8000)) << app.shownRoutes().toStdString();
-    PropertiesDesktopScreen* page = nullptr;
-    ASSERT_TRUE(spinUntil([&] { return (page = shown<PropertiesDesktopScreen>(window)) && page->model()->rowCount() == 5; }, 8000));
+    PropertiesScreen* page = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (page = shown<PropertiesScreen>(window)) && page->model()->rowCount() == 5; }, 8000));
+    ASSERT_TRUE(page->isWide());
     auto& c = Registry::instance().find<PropertyController>();
+    const PagedListState* state = c.list()->state();
     auto idle = [&] { return !c.isLoading(); };
-    EXPECT_EQ(c.totalItems(), 46);
+    EXPECT_EQ(state->total(), 46);
 
     // 2. Page 2, a status filter and a search.
-    page->pager()->state().onPageChanged(2);
-    ASSERT_TRUE(spinUntil([&] { return c.currentPage() == 2 && idle(); }, 8000));
+    page->scaffold()->pager()->state().onPageChanged(2);
+    ASSERT_TRUE(spinUntil([&] { return state->page() == 2 && idle(); }, 8000));
     EXPECT_EQ(page->model()->row(0).propertyCode, "PRP-0006");
-    page->statusFilter()->setCurrentIndex(page->statusFilter()->findData("inactive"));
-    Q_EMIT page->statusFilter()->activated(page->statusFilter()->currentIndex());
-    ASSERT_TRUE(spinUntil([&] { return c.selectedStatus() == QString("inactive") && idle() && c.currentPage() == 1; }, 8000));
-    for (const auto& r : c.filteredProperties())
+    QComboBox* status = page->bars()->box("propertyStatus");
+    status->setCurrentIndex(status->findData("inactive"));
+    Q_EMIT status->activated(status->currentIndex());
+    ASSERT_TRUE(spinUntil([&] { return c.list()->query().status == QString("inactive") && idle() && state->page() == 1; }, 8000));
+    for (const auto& r : c.list()->rows())
         EXPECT_EQ(r.status, "inactive");
     page->findChild<QPushButton*>("resetFiltersButton")->click();
-    ASSERT_TRUE(spinUntil([&] { return !c.selectedStatus() && idle() && c.totalItems() == 46; }, 8000));
+    ASSERT_TRUE(spinUntil([&] { return !c.list()->query().status && idle() && state->total() == 46; }, 8000));
     QTest::keyClicks(page->searchField(), "Lakeview");
     ASSERT_TRUE(spinUntil([&] { return idle() && page->model()->rowCount() == 1; }, 8000));
     EXPECT_EQ(page->model()->row(0).propertyName, "Kisumu Lakeview");

@@ -3,7 +3,8 @@
 #include "foundation/list/detail_state.h"
 #include "foundation/registry.h"
 #include "properties/controllers/property_controller.h"
-#include "properties/screens/properties_desktop_screen.h"
+#include "properties/screens/properties_screen.h"
+#include "ui/list/delayed_search_field.h"
 #include "properties/screens/property_details_screen.h"
 #include "properties/screens/property_units_section.h"
 #include "properties/screens/unit_details_screen.h"
@@ -67,8 +68,8 @@ PropertyDetailsScreen* detailsOpenKilimani(e2e::E2eApp& app)
     if (!spinUntil([&] { return detailsShown<SideBar>(window) != nullptr; }, 8000))
         return nullptr;
     QTest::mouseClick(detailsShown<SideBar>(window)->rowFor("Properties"), Qt::LeftButton);
-    PropertiesDesktopScreen* list = nullptr;
-    if (!spinUntil([&] { return (list = detailsShown<PropertiesDesktopScreen>(window)) && list->model()->rowCount() == 5; }, 8000))
+    PropertiesScreen* list = nullptr;
+    if (!spinUntil([&] { return (list = detailsShown<PropertiesScreen>(window)) && list->model()->rowCount() == 5; }, 8000))
         return nullptr;
     QTest::keyClicks(list->searchField(), "Kilimani Heights");
     int row = -1;

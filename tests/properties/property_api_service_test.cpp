@@ -87,7 +87,7 @@ TEST(PropertyApiService, ListRowsUnderDataDataGiveNoRows)
     PropertyApiService api{HttpHelper(server.baseUrl())};
     const auto answer = runTask(api.getProperties(std::nullopt, 1, std::nullopt, std::nullopt, std::nullopt, 5));
     ASSERT_TRUE(answer.data);
-    EXPECT_FALSE(answer.data->properties);
+    EXPECT_FALSE(answer.data->data);
 }
 
 TEST(PropertyApiService, AFailingExportComesBackAsItsResponse)

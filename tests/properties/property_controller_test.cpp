@@ -33,7 +33,7 @@ QJsonObject listAnswer(const QList<int>& ids, int page, int total, int totalPage
 QList<qint64> shownIds(const PropertyController& c)
 {
     QList<qint64> out;
-    for (const auto& r : c.filteredProperties())
+    for (const auto& r : c.list()->rows())
         out << r.id.value_or(-1);
     return out;
 }
@@ -79,17 +79,26 @@ protected:
     std::unique_ptr<PropertyController> controller;
 };
 
+// The filters of a query, as a page applies them.
+PropertyQuery propertyFilter(std::optional<qint64> landlord, std::optional<QString> status, std::optional<QString> type = {})
+{
+    PropertyQuery q;
+    q.landlordId = landlord;
+    q.status = std::move(status);
+    q.propertyType = std::move(type);
+    return q;
+}
+
 TEST_F(PropertyControllerTest, LimitFollowsThePageSizeChosen)
 {
     answerList([](const RecordedRequest&) { return FixtureResponse::json(200, listAnswer({1, 2}, 1, 2, 1)); });
-    runTask(controller->changePageSize(20));
+    controller->list()->changePageSize(20);
+    ASSERT_TRUE(spinUntil([&] { return listRequests(server).size() == 1 && idle(); }));
     const auto sent = listRequests(server);
-    ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent[0].queryValue("limit"), "20");
     EXPECT_EQ(sent[0].queryValue("page"), "1");
-    EXPECT_EQ(controller->pageSize(), 20);
-    EXPECT_EQ(controller->limit(), 20);
-    EXPECT_EQ(controller->currentPage(), 1);
+    EXPECT_EQ(controller->list()->state()->pageSize(), 20);
+    EXPECT_EQ(controller->list()->state()->page(), 1);
 }
 
 TEST_F(PropertyControllerTest, PagingStaysWithinThePages)
@@ -98,22 +107,16 @@ TEST_F(PropertyControllerTest, PagingStaysWithinThePages)
         const int page = r.queryValue("page").toInt();
         return FixtureResponse::json(200, listAnswer({page * 10}, page, 11, 3));
     });
-    runTask(controller->fetchProperties());
-    ASSERT_EQ(controller->totalPages(), 3);
-    runTask(controller->goToPage(0));
-    runTask(controller->goToPage(4));
-    controller->loadPreviousPage();
+    PropertyList* list = controller->list();
+    runTask(list->refresh());
+    ASSERT_EQ(list->state()->totalPages(), 3);
+    list->goToPage(0);
+    list->goToPage(4);
     spinFor(20);
     EXPECT_EQ(listRequests(server).size(), 1);
-
-    runTask(controller->goToPage(3));
-    EXPECT_EQ(controller->currentPage(), 3);
-    controller->loadNextPage();
-    spinFor(20);
-    EXPECT_EQ(listRequests(server).size(), 2);
-    controller->loadPreviousPage();
-    ASSERT_TRUE(spinUntil([&] { return controller->currentPage() == 2 && idle(); }));
-    EXPECT_EQ(shownIds(*controller), (QList<qint64>{20}));
+    list->goToPage(3);
+    ASSERT_TRUE(spinUntil([&] { return list->state()->page() == 3 && idle(); }));
+    EXPECT_EQ(shownIds(*controller), (QList<qint64>{30}));
 }
 
 TEST_F(PropertyControllerTest, AnOlderAnswerNeverReplacesTheNewerQuery)
@@ -127,14 +130,11 @@ TEST_F(PropertyControllerTest, AnOlderAnswerNeverReplacesTheNewerQuery)
         return FixtureResponse::json(200, listAnswer({3}, 1, 1, 1));
     });
     QList<QList<qint64>> seen;
-    QObject::connect(controller.get(), &PropertyController::filteredPropertiesChanged, controller.get(),
-                     [&] { seen << shownIds(*controller); });
+    QObject::connect(controller->list(), &PagedListBase::rowsChanged, controller.get(), [&] { seen << shownIds(*controller); });
 
-    controller->setSelectedStatus(QString("active"));
-    fireAndForget(controller->applyFilters(), "test");
+    fireAndForget(controller->list()->applyFilters(propertyFilter({}, QString("active"))), "test");
     ASSERT_TRUE(server.waitForRequests(1));
-    controller->setSelectedStatus(QString("inactive"));
-    fireAndForget(controller->applyFilters(), "test");
+    fireAndForget(controller->list()->applyFilters(propertyFilter({}, QString("inactive"))), "test");
 
     ASSERT_TRUE(spinUntil([&] { return listRequests(server).size() == 2 && idle(); }));
     EXPECT_EQ(listRequests(server)[1].queryValue("status"), "inactive");
@@ -149,10 +149,11 @@ TEST_F(PropertyControllerTest, TheSameQueryWhileItLoadsIsNotSentTwice)
         r.delayMs = 100;
         return r;
     });
-    fireAndForget(controller->fetchProperties(), "test");
-    fireAndForget(controller->fetchProperties(), "test");
-    fireAndForget(controller->applyFilters(), "test");
-    ASSERT_TRUE(spinUntil([&] { return controller->filteredProperties().size() == 1 && idle(); }));
+    PropertyList* list = controller->list();
+    fireAndForget(list->search("Kil"), "test");
+    fireAndForget(list->search("Kil"), "test");
+    fireAndForget(list->applyFilters(list->query()), "test");
+    ASSERT_TRUE(spinUntil([&] { return list->rows().size() == 1 && idle(); }));
     spinFor(150);
     EXPECT_EQ(listRequests(server).size(), 1);
 }
@@ -166,26 +167,26 @@ TEST_F(PropertyControllerTest, ASearchTypedDuringALoadIsSentWhenItEnds)
         slow.delayMs = 200;
         return slow;
     });
-    fireAndForget(controller->fetchProperties(), "test");
+    fireAndForget(controller->list()->refresh(), "test");
     ASSERT_TRUE(server.waitForRequests(1));
-    fireAndForget(controller->searchProperties("a"), "test");
-    fireAndForget(controller->searchProperties("a+b&c=d"), "test");
+    fireAndForget(controller->list()->search("a"), "test");
+    fireAndForget(controller->list()->search("a+b&c=d"), "test");
     spinFor(50);
     EXPECT_EQ(listRequests(server).size(), 1); // nothing more while the first runs
 
     ASSERT_TRUE(spinUntil([&] { return listRequests(server).size() == 2 && idle(); }));
     EXPECT_EQ(listRequests(server)[1].queryValue("search"), "a+b&c=d");
     EXPECT_EQ(shownIds(*controller), (QList<qint64>{7}));
-    EXPECT_EQ(controller->totalItems(), 1); // the search's own total
+    EXPECT_EQ(controller->list()->state()->total(), 1); // the search's own total
 }
 
 TEST_F(PropertyControllerTest, SearchTextReachesTheServerUntrimmed)
 {
     answerList([](const RecordedRequest&) { return FixtureResponse::json(200, listAnswer({1}, 1, 12, 3)); });
-    runTask(controller->searchProperties("  Kil "));
+    runTask(controller->list()->search("  Kil "));
     EXPECT_EQ(listRequests(server).last().queryValue("search"), "  Kil ");
-    EXPECT_EQ(controller->totalItems(), 12);
-    runTask(controller->clearSearch());
+    EXPECT_EQ(controller->list()->state()->total(), 12);
+    runTask(controller->list()->clearSearch());
     EXPECT_FALSE(listRequests(server).last().hasQueryKey("search"));
 }
 
@@ -198,18 +199,25 @@ TEST_F(PropertyControllerTest, ListReplyWithoutPaginationAndFailedLoads)
             return FixtureResponse::json(500, QJsonObject{{"message", "Server on fire"}});
         return FixtureResponse::json(200, listAnswer({1, 2}, 1, 12, 3));
     });
-    runTask(controller->fetchProperties());
-    runTask(controller->goToPage(3));
+    PropertyList* list = controller->list();
+    runTask(list->refresh());
+    list->goToPage(3);
+    ASSERT_TRUE(spinUntil([&] { return listRequests(server).size() == 2 && idle(); }));
     EXPECT_EQ(shownIds(*controller), (QList<qint64>{1, 2})); // a failure keeps rows and counters
-    EXPECT_EQ(controller->totalItems(), 12);
-    ASSERT_EQ(ui.messages("error").size(), 1);
+    EXPECT_EQ(list->state()->total(), 12);
+    ASSERT_TRUE(spinUntil([&] { return ui.messages("error").size() == 1; }));
     EXPECT_TRUE(ui.messages("error")[0].startsWith("An error occurred while fetching properties: "));
     EXPECT_TRUE(ui.messages("error")[0].contains("Server on fire"));
 
-    runTask(controller->goToPage(2));
-    EXPECT_EQ(controller->currentPage(), 2);
-    EXPECT_EQ(controller->totalPages(), 1);
-    EXPECT_EQ(controller->totalItems(), 0);
+    list->goToPage(2);
+    ASSERT_TRUE(spinUntil([&] { return list->state()->page() == 2 && idle(); }));
+    EXPECT_EQ(list->state()->totalPages(), 1);
+    EXPECT_EQ(list->state()->total(), 0);
+    // A refusal says so in its own words.
+    answerList([](const RecordedRequest&) { return FixtureResponse::json(200, QJsonObject{{"success", false}}); });
+    runTask(list->refresh());
+    runTask(list->search("Kil"));
+    EXPECT_EQ(ui.messages("error").mid(1), (QStringList{"Failed to fetch properties", "Search failed"}));
 }
 
 TEST_F(PropertyControllerTest, LoadMoreAppendsWithoutRepeatingARow)
@@ -218,12 +226,12 @@ TEST_F(PropertyControllerTest, LoadMoreAppendsWithoutRepeatingARow)
         return r.queryValue("page") == "2" ? FixtureResponse::json(200, listAnswer({3, 4, 5}, 2, 8, 2))
                                            : FixtureResponse::json(200, listAnswer({1, 2, 3}, 1, 8, 2));
     });
-    runTask(controller->fetchProperties());
-    controller->loadNextPage(true);
-    ASSERT_TRUE(spinUntil([&] { return controller->currentPage() == 2 && idle(); }));
+    PropertyList* list = controller->list();
+    runTask(list->refresh());
+    runTask(list->loadMore());
+    EXPECT_EQ(list->state()->page(), 2);
     EXPECT_EQ(shownIds(*controller), (QList<qint64>{1, 2, 3, 4, 5}));
-    controller->loadNextPage(true); // the last page: nothing more
-    spinFor(20);
+    runTask(list->loadMore()); // the last page: nothing more
     EXPECT_EQ(listRequests(server).size(), 2);
 }
 
@@ -238,7 +246,7 @@ TEST_F(PropertyControllerTest, ACreateDuringALoadIsFollowedByAFreshFirstPage)
     });
     server.on("POST", "/api/agent/properties", FixtureResponse::json(201, QJsonObject{{"success", true}, {"data", QJsonObject{{"id", 9}}}}));
 
-    fireAndForget(controller->fetchProperties(), "test");
+    fireAndForget(controller->list()->refresh(), "test");
     ASSERT_TRUE(server.waitForRequests(1));
     EXPECT_TRUE(runTask(controller->createProperty({{"property_name", "New"}})));
     ASSERT_TRUE(spinUntil([&] { return listRequests(server).size() == 2 && idle(); }));
@@ -391,13 +399,11 @@ TEST_F(PropertyControllerTest, DetailsAndUnitReads)
 TEST_F(PropertyControllerTest, ExportQueryCarriesTheFiltersOnly)
 {
     server.on("GET", "/api/agent/properties/export", FixtureResponse::text(200, "a,b\n", "text/csv"));
-    runTask(controller->searchProperties("Kil"));
+    runTask(controller->list()->search("Kil"));
     runTask(controller->exportProperties("csv"));
     EXPECT_EQ(server.lastRequest().query, (QList<QPair<QString, QString>>{{"download", "true"}, {"format", "csv"}}));
 
-    controller->setSelectedLandlordId(4);
-    controller->setSelectedStatus(QString("active"));
-    controller->setSelectedPropertyType(QString(""));
+    controller->list()->storeFilters(propertyFilter(4, QString("active"), QString("")));
     runTask(controller->exportProperties("excel"));
     EXPECT_EQ(server.lastRequest().query,
               (QList<QPair<QString, QString>>{{"download", "true"}, {"format", "excel"}, {"landlord_id", "4"},
@@ -428,20 +434,19 @@ TEST_F(PropertyControllerTest, SignOutEmptiesTheState)
     server.on("GET", "/api/agent/properties/1",
               FixtureResponse::json(200, QJsonObject{{"success", true}, {"data", QJsonObject{{"id", 1}}}}));
     runTask(controller->loadFilterData());
-    controller->setSelectedStatus(QString("active"));
-    runTask(controller->searchProperties("Kil"));
+    runTask(controller->list()->applyFilters(propertyFilter({}, QString("active"))));
+    runTask(controller->list()->search("Kil"));
     runTask(controller->fetchPropertyDetails("1"));
     ASSERT_TRUE(controller->hasSelectedProperty());
 
     controller->clear();
-    EXPECT_TRUE(controller->filteredProperties().isEmpty());
-    EXPECT_TRUE(controller->searchQuery().isEmpty());
-    EXPECT_FALSE(controller->selectedStatus());
+    EXPECT_TRUE(controller->list()->rows().isEmpty());
+    EXPECT_EQ(controller->list()->query(), PropertyQuery{});
     EXPECT_TRUE(controller->landlords().isEmpty());
     EXPECT_FALSE(controller->hasSelectedProperty());
     EXPECT_FALSE(controller->hasSelectedUnit());
-    EXPECT_EQ(controller->totalItems(), 0);
-    EXPECT_EQ(controller->currentPage(), 1);
+    EXPECT_EQ(controller->list()->state()->total(), 0);
+    EXPECT_EQ(controller->list()->state()->page(), 1);
 }
 
 TEST_F(PropertyControllerTest, TheStartHookLoadsOncePerInstance)
@@ -449,7 +454,7 @@ TEST_F(PropertyControllerTest, TheStartHookLoadsOncePerInstance)
     answerList([](const RecordedRequest&) { return FixtureResponse::json(200, listAnswer({1}, 1, 1, 1)); });
     controller->onInit();
     controller->onInit();
-    ASSERT_TRUE(spinUntil([&] { return controller->landlords().size() == 1 && controller->filteredProperties().size() == 1; }));
+    ASSERT_TRUE(spinUntil([&] { return controller->landlords().size() == 1 && controller->list()->rows().size() == 1; }));
     spinFor(30);
     EXPECT_EQ(server.requestCount(), 2);
 }

@@ -104,19 +104,19 @@ TEST(PropertyRecords, ListEnvelopeShapes)
 
     const auto noRows = PropertyListResponse::fromJson(parsed(R"({"data": {"pagination": {"page": 1}}})"));
     ASSERT_TRUE(noRows.data);
-    EXPECT_FALSE(noRows.data->properties); // absent, not an empty list
+    EXPECT_FALSE(noRows.data->data); // absent, not an empty list
 
     // Rows under data.data are not the paged list's rows.
     const auto misplaced = PropertyListResponse::fromJson(parsed(R"({"data": {"data": [{"id": 1}]}})"));
     ASSERT_TRUE(misplaced.data);
-    EXPECT_FALSE(misplaced.data->properties);
+    EXPECT_FALSE(misplaced.data->data);
 
     const auto full = PropertyListResponse::fromJson(parsed(
         R"({"success": true, "message": "ok", "data": {"properties": [{"id": 1, "property_name": "A"}, {"id": 2}],
             "pagination": {"page": 2, "limit": 5, "total": 7, "totalPages": 2}}})"));
-    ASSERT_TRUE(full.data && full.data->properties && full.data->pagination);
-    EXPECT_EQ(full.data->properties->size(), 2);
-    EXPECT_EQ(full.data->properties->at(0).propertyName, "A");
+    ASSERT_TRUE(full.data && full.data->data && full.data->pagination);
+    EXPECT_EQ(full.data->data->size(), 2);
+    EXPECT_EQ(full.data->data->at(0).propertyName, "A");
     EXPECT_EQ(full.data->pagination->totalPages, 2);
     EXPECT_EQ(PropertyListResponse::fromJson(full.toJson()).toJson(), full.toJson());
 

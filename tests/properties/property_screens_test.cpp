@@ -9,8 +9,6 @@
 #include "properties/screens/add_property_dialog.h"
 #include "properties/screens/add_property_screen.h"
 #include "properties/screens/landlord_picker_field.h"
-#include "properties/screens/properties_desktop_screen.h"
-#include "properties/screens/properties_mobile_screen.h"
 #include "properties/screens/properties_screen.h"
 #include "properties/screens/property_export_dialog.h"
 #include "properties/screens/property_form.h"
@@ -22,9 +20,13 @@
 #include "ui/dialogs/modal_host.h"
 #include "ui/forms/form_field.h"
 #include "ui/forms/searchable_pick_list.h"
+#include "ui/list/delayed_search_field.h"
+#include "ui/list/list_page_scaffold.h"
 #include "ui/list/list_views.h"
+#include "ui/list/register_bars.h"
 #include "ui/widgets/back_guard.h"
 #include "ui/widgets/busy_button.h"
+#include "ui/widgets/shimmer_cards.h"
 #include "ui/widgets/unified_table_pagination.h"
 
 #include <QComboBox>
@@ -152,74 +154,94 @@ struct PropertyScreenFixture {
     PropertyController* controller = nullptr;
 };
 
+// The filters of a query, as a page applies them.
+PropertyQuery screenFilter(std::optional<qint64> landlord, std::optional<QString> status, std::optional<QString> type)
+{
+    PropertyQuery q;
+    q.landlordId = landlord;
+    q.status = std::move(status);
+    q.propertyType = std::move(type);
+    return q;
+}
+
 TEST(PropertiesScreen, PicksTheLayoutByWidthAndKeepsTheState)
 {
     PropertyScreenFixture f(QSize(1024, 800));
     auto* page = f.show(new PropertiesScreen());
     // The cards load the next page as soon as the end shows.
-    ASSERT_TRUE(spinUntil([&] { return f.controller->filteredProperties().size() == 9 && f.idle(); }));
+    ASSERT_TRUE(spinUntil([&] { return f.controller->list()->rows().size() == 9 && f.idle(); }));
     EXPECT_FALSE(page->isWide());
-    EXPECT_NE(qobject_cast<PropertiesMobileScreen*>(page->layoutWidget()), nullptr);
-    f.controller->setSelectedPropertyType(QString("land"));
+    EXPECT_TRUE(page->scaffold()->cards()->isVisible());
+    EXPECT_TRUE(page->layoutToggle()->isVisible()); // "All Properties" and its toggle: narrow only
+    f.controller->list()->storeFilters(screenFilter({}, {}, QString("land")));
 
     f.window.resize(1025, 800);
     ASSERT_TRUE(spinUntil([&] { return page->isWide(); }));
-    auto* desktop = qobject_cast<PropertiesDesktopScreen*>(page->layoutWidget());
-    ASSERT_NE(desktop, nullptr);
-    EXPECT_EQ(desktop->model()->rowCount(), 9);
-    EXPECT_EQ(f.controller->selectedPropertyType(), QString("land"));
+    ASSERT_TRUE(spinUntil([&] { return page->scaffold()->table()->isVisible(); }));
+    EXPECT_FALSE(page->layoutToggle()->isVisible());
+    EXPECT_EQ(page->model()->rowCount(), 9);
+    EXPECT_EQ(f.controller->list()->query().propertyType, QString("land"));
 }
 
-TEST(PropertiesDesktopScreen, CellsBadgesAndTheEmptyAndLoadingStates)
+TEST(PropertiesScreen, CellsBadgesAndTheLoadingRing)
 {
     PropertyScreenFixture f;
-    auto* screen = f.show(new PropertiesDesktopScreen(f.controller));
-    EXPECT_TRUE(screen->loadingRow()->isHidden() || f.controller->isLoading());
-    ASSERT_TRUE(spinUntil([&] { return screen->model()->rowCount() == 5 && f.idle(); }));
-    const auto* m = screen->model();
+    auto* page = f.show(new PropertiesScreen());
+    ASSERT_TRUE(spinUntil([&] { return page->model()->rowCount() == 5 && f.idle(); }));
+    const auto* m = page->model();
     QStringList headers;
     for (int c = 0; c < m->columnCount(); ++c)
-        headers << m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        if (!page->scaffold()->table()->isColumnHidden(c))
+            headers << m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
     EXPECT_EQ(headers, (QStringList{"PROPERTY NAME", "CODE", "TYPE", "STATUS", "LOCATION", "UNITS", "ACTIONS"}));
     EXPECT_EQ(m->data(m->index(0, 2), Qt::DisplayRole).toString(), "Mixed Use");
     EXPECT_EQ(m->data(m->index(0, 3), Qt::DisplayRole).toString(), "ACTIVE");
     EXPECT_EQ(m->data(m->index(0, 3), Qt::ForegroundRole).value<QColor>(), QColor(0x2E7D32));
     EXPECT_EQ(m->data(m->index(1, 3), Qt::ForegroundRole).value<QColor>(), QColor(0xC62828));
     EXPECT_EQ(m->data(m->index(0, 4), Qt::DisplayRole).toString(), "Kilimani, Nairobi");
-    EXPECT_TRUE(screen->loadingRow()->isHidden());
-    EXPECT_FALSE(screen->pager()->isHidden());
+    EXPECT_FALSE(page->scaffold()->tableLoadingRing()->isVisible());
+    EXPECT_TRUE(page->scaffold()->pager()->isVisible());
+    // A reload keeps the rows with the ring under them.
+    fireAndForget(f.controller->refreshProperties(), "test");
+    EXPECT_TRUE(page->scaffold()->tableLoadingRing()->isVisible());
+    EXPECT_EQ(page->model()->rowCount(), 5);
+    ASSERT_TRUE(spinUntil([&] { return f.idle(); }));
 }
 
-TEST(PropertiesDesktopScreen, TypingSearchesAndTheRowsEndOnTheFieldsText)
+TEST(PropertiesScreen, TypingSearchesAndTheRowsEndOnTheFieldsText)
 {
     PropertyScreenFixture f;
-    auto* screen = f.show(new PropertiesDesktopScreen(f.controller));
-    ASSERT_TRUE(spinUntil([&] { return screen->model()->rowCount() == 5 && f.idle(); }));
+    auto* page = f.show(new PropertiesScreen());
+    ASSERT_TRUE(spinUntil([&] { return page->model()->rowCount() == 5 && f.idle(); }));
     f.server.clear();
-    QTest::keyClicks(screen->searchField(), "Kil");
+    QTest::keyClicks(page->searchField(), "Kil");
     ASSERT_TRUE(spinUntil([&] { return f.idle() && !f.lists().isEmpty() && f.lists().last().queryValue("search") == "Kil"; }));
-    spinFor(80); // the one-second pause (shortened) searches once more
+    spinFor(80); // the one-second pause (shortened) searches once more, or joins the same search still running
     ASSERT_TRUE(spinUntil([&] { return f.idle(); }));
     EXPECT_EQ(f.lists().last().queryValue("search"), "Kil");
-    EXPECT_EQ(screen->model()->rowCount(), 1);
-    EXPECT_EQ(f.controller->totalItems(), 1);
+    EXPECT_EQ(page->model()->rowCount(), 1);
+    EXPECT_EQ(f.controller->list()->state()->total(), 1);
 }
 
-TEST(PropertiesDesktopScreen, FiltersResetAndPageSizeSendTheirQueries)
+TEST(PropertiesScreen, FiltersResetAndPageSizeSendTheirQueries)
 {
     PropertyScreenFixture f;
-    auto* screen = f.show(new PropertiesDesktopScreen(f.controller));
-    ASSERT_TRUE(spinUntil([&] { return screen->model()->rowCount() == 5 && f.idle(); }));
+    auto* page = f.show(new PropertiesScreen());
+    ASSERT_TRUE(spinUntil([&] { return page->model()->rowCount() == 5 && f.idle(); }));
 
     f.server.clear();
-    screen->statusFilter()->setCurrentIndex(1);
-    Q_EMIT screen->statusFilter()->activated(1);
+    QComboBox* status = page->bars()->box("propertyStatus");
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->itemText(0), "All Statuses");
+    EXPECT_EQ(page->bars()->box("propertyType"), nullptr) << "the type filter is a chip only";
+    status->setCurrentIndex(1);
+    Q_EMIT status->activated(1);
     ASSERT_TRUE(spinUntil([&] { return f.lists().size() == 1 && f.idle(); }));
     EXPECT_EQ(f.lists()[0].queryValue("status"), "active");
     EXPECT_EQ(f.lists()[0].queryValue("page"), "1");
 
     // The landlord field's dialog: the full list first, then the choice.
-    fireAndForget(screen->landlordFilter()->pick(), "test");
+    fireAndForget(page->landlordFilter()->pick(), "test");
     ASSERT_TRUE(spinUntil([&] { return f.topContent<SearchablePickList>() != nullptr; }));
     auto* pick = f.topContent<SearchablePickList>();
     ASSERT_EQ(pick->list()->count(), 3); // "All Landlords" and two landlords
@@ -227,31 +249,35 @@ TEST(PropertiesDesktopScreen, FiltersResetAndPageSizeSendTheirQueries)
     Q_EMIT pick->chosen(pick->items().at(0));
     ASSERT_TRUE(spinUntil([&] { return f.lists().size() == 2 && f.idle(); }));
     EXPECT_EQ(f.lists()[1].queryValue("landlord_id"), "4");
-    EXPECT_EQ(screen->landlordFilter()->text(), "Njeri Properties");
+    EXPECT_EQ(page->landlordFilter()->text(), "Njeri Properties");
 
-    f.controller->setSelectedPropertyType(QString("land"));
-    screen->findChild<QPushButton*>("resetFiltersButton")->click();
-    ASSERT_TRUE(spinUntil([&] { return f.lists().size() == 3 && f.idle(); }));
-    for (const char* key : {"status", "landlord_id", "property_type"})
-        EXPECT_FALSE(f.lists()[2].hasQueryKey(key)) << key;
-    EXPECT_EQ(screen->statusFilter()->currentText(), "All Statuses");
-    EXPECT_EQ(screen->landlordFilter()->text(), "Select");
-
-    screen->pager()->state().onPageSizeChanged(20);
+    PropertyQuery withType = f.controller->list()->query();
+    withType.propertyType = QString("land");
+    f.controller->list()->storeFilters(withType);
+    runTask(f.controller->list()->search("Kil"));
+    page->findChild<QPushButton*>("resetFiltersButton")->click();
     ASSERT_TRUE(spinUntil([&] { return f.lists().size() == 4 && f.idle(); }));
-    EXPECT_EQ(f.lists()[3].queryValue("limit"), "20");
+    for (const char* key : {"status", "landlord_id", "property_type"})
+        EXPECT_FALSE(f.lists()[3].hasQueryKey(key)) << key;
+    EXPECT_EQ(f.lists()[3].queryValue("search"), "Kil") << "Reset leaves the search";
+    EXPECT_EQ(status->currentText(), "All Statuses");
+    EXPECT_EQ(page->landlordFilter()->text(), "Select");
+
+    page->scaffold()->pager()->state().onPageSizeChanged(20);
+    ASSERT_TRUE(spinUntil([&] { return f.lists().size() == 5 && f.idle(); }));
+    EXPECT_EQ(f.lists()[4].queryValue("limit"), "20");
 }
 
-TEST(PropertiesDesktopScreen, EditOpensTheFilledDialogAndDeleteAsksToArchive)
+TEST(PropertiesScreen, EditOpensTheFilledDialogAndDeleteAsksToArchive)
 {
     PropertyScreenFixture f;
     PropertyController::setEditDialogOpener([](Property p, PropertyUpdateSource s) -> QCoro::Task<bool> {
         co_return co_await UpdatePropertyDialog::open(std::move(p), s, DialogUtils::rootWindow());
     });
-    auto* screen = f.show(new PropertiesDesktopScreen(f.controller));
-    ASSERT_TRUE(spinUntil([&] { return screen->model()->rowCount() == 5 && f.idle(); }));
+    auto* page = f.show(new PropertiesScreen());
+    ASSERT_TRUE(spinUntil([&] { return page->model()->rowCount() == 5 && f.idle(); }));
 
-    screen->model()->requestRowAction(0, "edit");
+    page->model()->requestRowAction(0, "edit");
     ASSERT_TRUE(spinUntil([&] { return f.topContent<UpdatePropertyDialog>() != nullptr; }));
     auto* dialog = f.topContent<UpdatePropertyDialog>();
     EXPECT_EQ(dialog->form().name->text(), "Kilimani Heights");
@@ -263,42 +289,54 @@ TEST(PropertiesDesktopScreen, EditOpensTheFilledDialogAndDeleteAsksToArchive)
     ASSERT_TRUE(spinUntil([&] { return ModalHost::topDialog(&f.window) == nullptr && f.idle(); }));
 
     f.ui.confirmAnswer = false;
-    screen->_handleMenuSelection("delete", PropertyListItem{.id = 2});
+    page->_handleMenuSelection("delete", PropertyListItem{.id = 2});
     ASSERT_TRUE(spinUntil([&] { return f.ui.count("confirm") == 1; }));
     EXPECT_EQ(f.ui.shown.last().title, "Archive Property");
     EXPECT_EQ(f.ui.shown.last().message, "Are you sure you want to archive this property? All associated units will also be archived.");
 
     const int before = f.server.requestCount();
-    screen->_handleMenuSelection("edit", PropertyListItem{});
-    screen->_handleMenuSelection("delete", PropertyListItem{});
+    page->_handleMenuSelection("edit", PropertyListItem{});
+    page->_handleMenuSelection("delete", PropertyListItem{});
     spinFor(30);
     EXPECT_EQ(f.server.requestCount(), before); // a row without an id does nothing
     PropertyController::setEditDialogOpener({});
 }
 
-TEST(PropertiesMobileScreen, ReachingTheEndAppendsTheNextPageOnce)
+TEST(PropertiesScreen, NarrowCardsLoadTheNextPageOnceAndSwitchToGrid)
 {
     PropertyScreenFixture f(QSize(420, 800));
-    auto* screen = f.show(new PropertiesMobileScreen(f.controller));
-    ASSERT_TRUE(spinUntil([&] { return f.controller->currentPage() == 2 && f.idle(); }, 8000));
-    EXPECT_EQ(screen->model()->rowCount(), 9); // row 5 came twice and is shown once
+    auto* page = f.show(new PropertiesScreen());
+    ASSERT_TRUE(spinUntil([&] { return f.controller->list()->state()->page() == 2 && f.idle(); }, 8000));
+    EXPECT_EQ(page->model()->rowCount(), 9); // row 5 came twice and is shown once
     EXPECT_EQ(f.lists().size(), 2);
-    EXPECT_EQ(PropertiesMobileScreen::typeLine(PropertyListItem{.propertyType = QString("mixed_use"), .totalUnits = 12}, false),
+    EXPECT_EQ(PropertiesScreen::typeLine(PropertyListItem{.propertyType = QString("mixed_use"), .totalUnits = 12}, false),
               "#MixedUse        |  +12");
-    EXPECT_TRUE(PropertiesMobileScreen::typeLine(PropertyListItem{}, true).startsWith("#N/A"));
-    EXPECT_TRUE(PropertiesMobileScreen::typeLine(PropertyListItem{}, true).endsWith("| +0"));
+    EXPECT_TRUE(PropertiesScreen::typeLine(PropertyListItem{}, true).startsWith("#N/A"));
+    EXPECT_TRUE(PropertiesScreen::typeLine(PropertyListItem{}, true).endsWith("| +0"));
+    // Cards show the location only in grid mode, and the type line of their mode.
+    const int location = 4;
+    const QModelIndex type = page->model()->index(0, 2);
+    EXPECT_FALSE(page->model()->index(0, location).data(ColumnModelBase::OnCardRole).toBool());
+    EXPECT_TRUE(type.data(ColumnModelBase::CardTextRole).toString().contains("        |  +"));
 
-    screen->setGrid(true);
-    EXPECT_EQ(screen->model()->rowCount(), 9);
-    EXPECT_EQ(screen->shimmer()->duration(), 1300);
+    EXPECT_EQ(page->placeholders()->findChildren<QWidget*>("shimmerCard").size(), 4);
+    page->setGrid(true);
+    EXPECT_EQ(page->placeholders()->findChildren<QWidget*>("shimmerCard").size(), 3);
+    EXPECT_EQ(page->layoutToggle()->text(), "Show List");
+    EXPECT_EQ(page->model()->rowCount(), 9);
+    EXPECT_TRUE(page->model()->index(0, location).data(ColumnModelBase::OnCardRole).toBool());
+    EXPECT_TRUE(page->model()->index(0, 2).data(ColumnModelBase::CardTextRole).toString().contains("    | +"));
+    EXPECT_EQ(page->placeholders()->shimmer()->duration(), 1300);
 
     // The type sheet: the chip shows the raw value once set.
-    fireAndForget(screen->_showSingleFilterSheet(PropertiesMobileScreen::Sheet::propertyType), "test");
+    QPushButton* typeChip = page->bars()->chip("propertyType");
+    ASSERT_NE(typeChip, nullptr);
+    typeChip->click();
     ASSERT_TRUE(spinUntil([&] { return f.topButton("Mixed Use") != nullptr; }));
     f.topButton("Mixed Use")->click();
     ASSERT_TRUE(spinUntil([&] { return f.idle() && f.lists().last().queryValue("property_type") == "mixed_use"; }));
-    EXPECT_TRUE(screen->typeChip()->text().startsWith("mixed_use"));
-    EXPECT_TRUE(screen->landlordChip()->text().startsWith("Landlord"));
+    ASSERT_TRUE(spinUntil([&] { return typeChip->text().startsWith("mixed_use"); }));
+    EXPECT_TRUE(page->bars()->chip("propertyLandlord")->text().startsWith("Landlord"));
 }
 
 TEST(PropertyExportDialog, ListsTheFiltersInOrder)
@@ -315,9 +353,7 @@ TEST(PropertyExportDialog, ListsTheFiltersInOrder)
                           Case{99, {}, {}, {{"• Landlord:", ""}}},
                           Case{4, QString("inactive"), QString("mixed_use"),
                                {{"• Landlord:", "Njeri Properties"}, {"• Status:", "inactive"}, {"• Property Type:", "mixed_use"}}}}) {
-        f.controller->setSelectedLandlordId(c.landlord);
-        f.controller->setSelectedStatus(c.status);
-        f.controller->setSelectedPropertyType(c.type);
+        f.controller->list()->storeFilters(screenFilter(c.landlord, c.status, c.type));
         const auto o = PropertyExportDialog::options(*f.controller);
         EXPECT_EQ(o.appliedFilters, c.lines);
         EXPECT_EQ(o.noFiltersText, "• No filters applied (all properties)");
@@ -336,9 +372,9 @@ TEST(PropertyExportDialog, CsvIsRequestedNamedLocallyAndSaved)
         r.delayMs = 100;
         return r;
     });
-    auto* screen = f.show(new PropertiesDesktopScreen(f.controller));
+    auto* screen = f.show(new PropertiesScreen());
     ASSERT_TRUE(spinUntil([&] { return f.idle(); }));
-    fireAndForget(f.controller->searchProperties("Kil"), "test");
+    fireAndForget(f.controller->list()->search("Kil"), "test");
     ASSERT_TRUE(spinUntil([&] { return f.idle(); }));
 
     screen->downloadButton()->click();

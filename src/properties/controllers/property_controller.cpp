@@ -42,11 +42,6 @@ QString propertyErrorText(const QString& prefix, std::exception_ptr failure)
     return prefix + ErrorUtils::getErrorMessage(failure);
 }
 
-std::optional<int> propertyCount(const std::optional<qint64>& v)
-{
-    return v ? std::optional<int>(static_cast<int>(*v)) : std::nullopt;
-}
-
 } // namespace
 
 QString propertyUpdateSourceName(PropertyUpdateSource source)
@@ -59,20 +54,36 @@ void PropertyController::setEditDialogOpener(EditDialogOpener opener) { property
 
 PropertyController::PropertyController()
     : _api(&Registry::instance().find<PropertyApiService>()),
-      _state(new PagedListState(5, this)),
       _details(new DetailState(QString(), DetailState::integerIds(), this)), _export(new ExportFlow(nullptr, this))
 {
     connect(_export, &ExportFlow::busyChanged, this, &PropertyController::isExportingChanged);
-    auto loadingMoved = [this] {
-        const bool now = isLoading();
-        if (now != _wasLoading) {
-            _wasLoading = now;
-            Q_EMIT isLoadingChanged(now);
-        }
+    PropertyApiService* api = _api;
+    PropertyList::Fetch fetch = [api](PropertyQuery q, int page, int limit) -> QCoro::Task<FetchedPage<PropertyListItem>> {
+        const std::optional<qint64> landlord = q.landlordId;
+        const std::optional<QString> type = q.propertyType;
+        const std::optional<QString> search = textOrNone(q.search);
+        const std::optional<QString> status = q.status;
+        const PropertyListResponse answer = co_await api->getProperties(landlord, page, type, search, status, limit);
+        co_return fetchedPageOf(answer);
     };
-    connect(_state, &PagedListState::loadingChanged, this, loadingMoved);
-    connect(_state, &PagedListState::loadingMoreChanged, this, loadingMoved);
-    connect(_state, &PagedListState::changed, this, &PropertyController::pagingChanged);
+    PropertyList::Options options = PropertyList::Options::reportingRegister(QStringLiteral("properties"), QStringLiteral("properties"));
+    options.joinsSameLoad = true;
+    // A next page that overlaps the rows shown adds only the new ones.
+    options.appendRows = [](QList<PropertyListItem>& held, const QList<PropertyListItem>& page) {
+        QSet<qint64> shown;
+        for (const auto& r : held)
+            if (r.id)
+                shown.insert(*r.id);
+        for (const auto& r : page)
+            if (!r.id || !shown.contains(*r.id)) {
+                if (r.id)
+                    shown.insert(*r.id);
+                held.append(r);
+            }
+    };
+    _list = new PropertyList(options, fetch, this);
+    connect(_list->state(), &PagedListState::loadingChanged, this, [this] { holdLoading(0); });
+    connect(_list->state(), &PagedListState::loadingMoreChanged, this, [this] { holdLoading(0); });
 }
 
 PropertyController::~PropertyController() = default;
@@ -83,7 +94,7 @@ void PropertyController::onInit()
         return;
     _started = true;
     fireAndForget(loadFilterData(), QStringLiteral("properties"));
-    fireAndForget(fetchProperties(), QStringLiteral("properties"));
+    fireAndForget(_list->refresh(), QStringLiteral("properties"));
 }
 
 const QList<PropertyController::Option>& PropertyController::propertyTypes()
@@ -104,42 +115,12 @@ const QList<PropertyController::Option>& PropertyController::statusOptions()
 }
 
 bool PropertyController::isExporting() const { return _export->isBusy(); }
-bool PropertyController::isLoading() const { return _state->isLoading() || _state->isLoadingMore() || _held > 0; }
-int PropertyController::currentPage() const { return _state->page(); }
-int PropertyController::totalPages() const { return _state->totalPages(); }
-int PropertyController::totalItems() const { return _state->total(); }
-int PropertyController::pageSize() const { return _state->pageSize(); }
-
-QVariant PropertyController::selectedLandlordIdValue() const { return _landlordId ? QVariant(*_landlordId) : QVariant(); }
-QVariant PropertyController::selectedStatusValue() const { return _status ? QVariant(*_status) : QVariant(); }
-QVariant PropertyController::selectedPropertyTypeValue() const
+bool PropertyController::isLoading() const
 {
-    return _propertyType ? QVariant(*_propertyType) : QVariant();
+    return _list->state()->isLoading() || _list->state()->isLoadingMore() || _held > 0;
 }
 
-void PropertyController::setSelectedLandlordId(std::optional<qint64> id)
-{
-    if (_landlordId != id) {
-        _landlordId = id;
-        Q_EMIT filtersChanged();
-    }
-}
-
-void PropertyController::setSelectedStatus(std::optional<QString> status)
-{
-    if (_status != status) {
-        _status = std::move(status);
-        Q_EMIT filtersChanged();
-    }
-}
-
-void PropertyController::setSelectedPropertyType(std::optional<QString> type)
-{
-    if (_propertyType != type) {
-        _propertyType = std::move(type);
-        Q_EMIT filtersChanged();
-    }
-}
+QCoro::Task<void> PropertyController::refreshProperties() { return _list->reload(); }
 
 void PropertyController::setFlag(bool& flag, bool v, void (PropertyController::*signal)(bool))
 {
@@ -157,177 +138,6 @@ void PropertyController::holdLoading(int delta)
         _wasLoading = now;
         Q_EMIT isLoadingChanged(now);
     }
-}
-
-void PropertyController::setRows(QList<PropertyListItem> rows)
-{
-    _rows = std::move(rows);
-    Q_EMIT filteredPropertiesChanged();
-}
-
-// ---- the list ----
-
-PropertyController::Query PropertyController::queryFor(const Wanted& wanted) const
-{
-    return Query{wanted.page, pageSize(), wanted.append, _landlordId, _status, _propertyType, _searchQuery};
-}
-
-QCoro::Task<void> PropertyController::requestList(Wanted wanted, bool force)
-{
-    _wanted = wanted;
-    LatestRequest& latest = _state->latest();
-    // The same rows already on their way: nothing to add.
-    if (!force && latest.isRunning() && !latest.hasPendingRun() && _runningQuery == queryFor(wanted))
-        co_return;
-    LatestRequest::Load load = [this](LatestRequest::Ticket ticket) { return loadOnce(ticket); };
-    co_await latest.run(load);
-}
-
-QCoro::Task<void> PropertyController::loadOnce(LatestRequest::Ticket ticket)
-{
-    QPointer<PropertyController> self(this);
-    const Wanted wanted = _wanted;
-    const Query query = queryFor(wanted);
-    _runningQuery = query;
-    auto load = _state->begin(query.page, query.limit,
-                              query.append ? PagedListState::Mode::Append : PagedListState::Mode::Replace, ticket);
-    const bool search = wanted.purpose == Purpose::search;
-    std::exception_ptr failure;
-    try {
-        // Arguments are locals: temporaries inside a co_await expression are unsafe with this compiler.
-        std::optional<QString> searchText;
-        if (!query.search.isEmpty())
-            searchText = query.search;
-        const PropertyListResponse answer = co_await _api->getProperties(query.landlordId, query.page, query.propertyType,
-                                                                         searchText, query.status, query.limit);
-        if (!self || !load.isCurrent())
-            co_return;
-        if (answer.success != true || !answer.data) {
-            const QString text = answer.message.value_or(search ? QStringLiteral("Search failed")
-                                                                : QStringLiteral("Failed to fetch properties"));
-            _state->fail(load, text);
-            showPropertyError(text);
-            co_return;
-        }
-        QList<PropertyListItem> rows = answer.data->properties.value_or(QList<PropertyListItem>{});
-        if (query.append) {
-            QSet<qint64> shown;
-            for (const auto& r : _rows)
-                if (r.id)
-                    shown.insert(*r.id);
-            QList<PropertyListItem> all = _rows;
-            for (auto& r : rows)
-                if (!r.id || !shown.contains(*r.id)) {
-                    if (r.id)
-                        shown.insert(*r.id);
-                    all.append(std::move(r));
-                }
-            setRows(std::move(all));
-        } else {
-            setRows(std::move(rows));
-        }
-        const auto& p = answer.data->pagination;
-        PageTotals totals;
-        if (p) {
-            totals.page = propertyCount(p->page);
-            totals.total = propertyCount(p->total);
-            totals.totalPages = propertyCount(p->totalPages);
-        }
-        totals.page = totals.page.value_or(query.page);
-        totals.total = totals.total.value_or(0);
-        totals.totalPages = totals.totalPages.value_or(1);
-        _state->succeedWithTotals(load, totals);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    if (_runningQuery == query)
-        _runningQuery.reset();
-    if (failure && load.isCurrent() && !isRequestAborted(failure)) {
-        const QString text = propertyErrorText(search ? QStringLiteral("An error occurred while searching properties: ")
-                                                      : QStringLiteral("An error occurred while fetching properties: "),
-                                               failure);
-        _state->fail(load, text);
-        if (!isSessionEndText(text))
-            showPropertyError(text);
-    }
-}
-
-QCoro::Task<void> PropertyController::fetchProperties(int page, bool resetPagination, bool appendData, bool forceFetch,
-                                                      bool showLoading)
-{
-    Q_UNUSED(resetPagination);
-    Q_UNUSED(showLoading);
-    co_await requestList({page, appendData, Purpose::list}, forceFetch);
-}
-
-QCoro::Task<void> PropertyController::refreshProperties(bool showLoading)
-{
-    co_await fetchProperties(currentPage(), false, false, true, showLoading);
-}
-
-QCoro::Task<void> PropertyController::changePageSize(int size)
-{
-    _state->setPageSize(size);
-    co_await requestList({1, false, Purpose::list}, false);
-}
-
-QCoro::Task<void> PropertyController::goToPage(int page)
-{
-    if (page < 1 || page > totalPages())
-        co_return;
-    co_await requestList({page, false, Purpose::list}, false);
-}
-
-void PropertyController::loadNextPage(bool appendData)
-{
-    if (currentPage() + 1 > totalPages())
-        return;
-    // Load-more waits for nothing: the end of the list asks again when it shows.
-    if (appendData && isLoading())
-        return;
-    fireAndForget(requestList({currentPage() + 1, appendData, Purpose::list}, false), QStringLiteral("properties"));
-}
-
-void PropertyController::loadPreviousPage()
-{
-    if (currentPage() - 1 < 1)
-        return;
-    fireAndForget(requestList({currentPage() - 1, false, Purpose::list}, false), QStringLiteral("properties"));
-}
-
-QCoro::Task<void> PropertyController::applyFilters() { co_await requestList({1, false, Purpose::list}, false); }
-
-QCoro::Task<void> PropertyController::clearFilters()
-{
-    _landlordId.reset();
-    _status.reset();
-    _propertyType.reset();
-    Q_EMIT filtersChanged();
-    co_await applyFilters();
-}
-
-QCoro::Task<void> PropertyController::searchProperties(QString text)
-{
-    if (_searchQuery != text) {
-        _searchQuery = text;
-        Q_EMIT searchQueryChanged();
-    }
-    if (text.isEmpty()) {
-        co_await refreshProperties();
-        co_return;
-    }
-    co_await requestList({1, false, Purpose::search}, false);
-}
-
-QCoro::Task<void> PropertyController::clearSearch()
-{
-    if (!_searchQuery.isEmpty()) {
-        _searchQuery.clear();
-        Q_EMIT searchQueryChanged();
-    }
-    co_await refreshProperties();
 }
 
 QCoro::Task<void> PropertyController::loadFilterData(std::optional<QString> search)
@@ -385,9 +195,7 @@ QCoro::Task<void> PropertyController::fetchPropertyDetails(QString propertyId, b
     PropertyApiService* api = _api;
     steps.request = [api, propertyId]() -> QCoro::Task<DetailAnswer<Property>> {
         const PropertyResponse answer = co_await api->getPropertyById(propertyId);
-        if (answer.success != true || !answer.data)
-            co_return DetailAnswer<Property>::refused(answer.message.value_or(QStringLiteral("Failed to fetch property details")));
-        co_return DetailAnswer<Property>::of(*answer.data);
+        co_return DetailAnswer<Property>::from(answer, QStringLiteral("Failed to fetch property details"));
     };
     // Compared as numbers: "012" names property 12.
     steps.idOf = [propertyId, id](const Property& p) { return p.id == *id ? propertyId : QString(); };
@@ -398,11 +206,7 @@ QCoro::Task<void> PropertyController::fetchPropertyDetails(QString propertyId, b
         _selectedProperty = p;
         Q_EMIT selectedPropertyChanged();
     };
-    steps.failed = [](std::exception_ptr failure) {
-        if (!isRequestAborted(failure))
-            showPropertyError(propertyErrorText(QStringLiteral("An error occurred while fetching property details: "), failure));
-    };
-    steps.refused = [](const QString& text) { showPropertyError(text); };
+    steps.reportFailures(QStringLiteral("An error occurred while fetching property details: "), QStringLiteral("properties"));
     co_await loadDetail<Property>(this, _details, propertyId, std::move(steps));
     if (!self)
         co_return;
@@ -451,15 +255,16 @@ QCoro::Task<void> PropertyController::fetchUnitDetails(QString propertyId, QStri
 
 QueryParams PropertyController::exportQuery(const QString& format) const
 {
+    const PropertyQuery& filters = _list->query();
     QueryParams query;
     query.append({QStringLiteral("download"), QStringLiteral("true")});
     query.append({QStringLiteral("format"), format});
-    if (_landlordId)
-        query.append({QStringLiteral("landlord_id"), QString::number(*_landlordId)});
-    if (_status)
-        query.append({QStringLiteral("status"), *_status});
-    if (_propertyType)
-        query.append({QStringLiteral("property_type"), *_propertyType});
+    if (filters.landlordId)
+        query.append({QStringLiteral("landlord_id"), QString::number(*filters.landlordId)});
+    if (filters.status)
+        query.append({QStringLiteral("status"), *filters.status});
+    if (filters.propertyType)
+        query.append({QStringLiteral("property_type"), *filters.propertyType});
     return query;
 }
 
@@ -470,20 +275,21 @@ QCoro::Task<HttpResponse> PropertyController::exportProperties(QString format)
 
 QList<QPair<QString, QString>> PropertyController::exportFilterSummary() const
 {
+    const PropertyQuery& filters = _list->query();
     QList<QPair<QString, QString>> lines;
-    if (_landlordId) {
+    if (filters.landlordId) {
         QString name;
         for (const QVariantMap& row : _landlords)
-            if (row.value(QStringLiteral("id")).toLongLong() == *_landlordId && row.contains(QStringLiteral("id"))) {
+            if (row.value(QStringLiteral("id")).toLongLong() == *filters.landlordId && row.contains(QStringLiteral("id"))) {
                 name = row.value(QStringLiteral("business_name")).toString();
                 break;
             }
         lines.append({QStringLiteral("Landlord"), name});
     }
-    if (_status)
-        lines.append({QStringLiteral("Status"), *_status});
-    if (_propertyType)
-        lines.append({QStringLiteral("Property Type"), *_propertyType});
+    if (filters.status)
+        lines.append({QStringLiteral("Status"), *filters.status});
+    if (filters.propertyType)
+        lines.append({QStringLiteral("Property Type"), *filters.propertyType});
     return lines;
 }
 
@@ -547,7 +353,7 @@ QCoro::Task<bool> PropertyController::createProperty(QJsonObject body)
     op.successText = QStringLiteral("Property created successfully");
     op.awaitFailureDialog = true;
     // Forced: a load already running may have been asked before the new row existed.
-    op.then([this] { fireAndForget(requestList({1, false, Purpose::list}, true), QStringLiteral("properties")); }).thenSuccess();
+    op.then([this] { fireAndForget(_list->refresh(), QStringLiteral("properties")); }).thenSuccess();
     co_return co_await op.run();
 }
 
@@ -566,9 +372,9 @@ QCoro::Task<bool> PropertyController::updateProperty(QString propertyId, QJsonOb
     // The back end's lists include the change after a short wait.
     op.thenAwait([]() -> QCoro::Task<void> { co_await QCoro::sleepFor(PropertyTimings::current().refreshWait); });
     if (source == PropertyUpdateSource::table)
-        op.thenAwait([this] { return refreshProperties(false); });
+        op.thenAwait([this] { return refreshProperties(); });
     else
-        op.then([this] { fireAndForget(refreshProperties(false), QStringLiteral("properties")); })
+        op.then([this] { fireAndForget(refreshProperties(), QStringLiteral("properties")); })
             .thenAwait([this, propertyId] { return fetchPropertyDetails(propertyId, false); });
     op.thenSuccess();
     co_return co_await op.run();
@@ -594,7 +400,7 @@ QCoro::Task<bool> PropertyController::archiveProperty(QString propertyId, QStrin
     op.successText = QStringLiteral("Property archived successfully");
     op.awaitFailureDialog = true;
     // Page 1 once the success dialog has closed.
-    op.thenSuccess().then([this] { fireAndForget(requestList({1, false, Purpose::list}, true), QStringLiteral("properties")); });
+    op.thenSuccess().then([this] { fireAndForget(_list->refresh(), QStringLiteral("properties")); });
     co_return co_await op.run();
 }
 
@@ -614,7 +420,7 @@ QCoro::Task<void> PropertyController::showUpdatePropertyDialog(QString propertyI
                 const bool saved = co_await propertyEditOpener()(*answer.data, source);
                 if (self && saved) {
                     if (source == PropertyUpdateSource::table)
-                        co_await refreshProperties(false);
+                        co_await refreshProperties();
                     else
                         co_await fetchPropertyDetails(propertyId, false);
                 }
@@ -656,21 +462,10 @@ QCoro::Task<QList<QJsonObject>> PropertyController::getPropertiesWithUnoccupiedU
 
 void PropertyController::clear()
 {
-    _state->reset();
+    _list->reset();
     _details->clear();
     _unit.invalidate();
     _landlordLoads.invalidate();
-    _runningQuery.reset();
-    _wanted = {};
-    setRows({});
-    if (!_searchQuery.isEmpty()) {
-        _searchQuery.clear();
-        Q_EMIT searchQueryChanged();
-    }
-    _landlordId.reset();
-    _status.reset();
-    _propertyType.reset();
-    Q_EMIT filtersChanged();
     _landlords.clear();
     Q_EMIT landlordsChanged();
     _selectedProperty.reset();
@@ -755,7 +550,7 @@ QCoro::Task<bool> PropertyController::runUnitChange(const UnitChange& change,
     op.thenAwait([]() -> QCoro::Task<void> { co_await QCoro::sleepFor(PropertyTimings::current().refreshWait); });
     op.thenAwait([this, propertyId] { return fetchPropertyDetails(propertyId, false); });
     if (change.refreshList)
-        op.then([this] { fireAndForget(refreshProperties(false), QStringLiteral("properties")); });
+        op.then([this] { fireAndForget(refreshProperties(), QStringLiteral("properties")); });
     op.thenSuccess();
     co_return co_await op.run();
 }

@@ -4,6 +4,7 @@
 #include "foundation/http/http_types.h"
 #include "foundation/list/detail_state.h"
 #include "foundation/list/latest_request.h"
+#include "foundation/list/paged_list.h"
 #include "foundation/registry.h"
 #include "properties/controllers/allocation_input.h"
 #include "properties/models/property.h"
@@ -21,9 +22,18 @@
 #include <qcoro/qcorotask.h>
 
 class ExportFlow;
-class PagedListState;
 class PropertyApiService;
 struct HttpResponse;
+
+// The catalogue's query: the search text and the landlord, status and type filters.
+struct PropertyQuery {
+    QString search;
+    std::optional<qint64> landlordId;
+    std::optional<QString> status;
+    std::optional<QString> propertyType;
+    bool operator==(const PropertyQuery&) const = default;
+};
+using PropertyList = PagedList<PropertyListItem, PropertyQuery>;
 
 // Which view an edit of a property refreshes.
 enum class PropertyUpdateSource { table, details };
@@ -34,33 +44,16 @@ QString propertyUpdateSourceName(PropertyUpdateSource source);
 // and the operations that change them. Screens observe it; it alone calls
 // PropertyApiService.
 //
-// List loads carry a sequence number: only the newest answer is applied. A
-// load asked for while one runs is dropped when it asks for the same rows;
-// otherwise it runs once the running one ends, with the state of that moment.
+// The list is one PagedList (five a page): an older answer is dropped, a
+// search, filter or page asked for while a different load runs is sent once
+// after it, and the same one joins it; a failed or refused load keeps the
+// rows it had, and a next page's rows already shown are not shown twice.
 class PropertyController : public QObject, public Lifecycle {
     Q_OBJECT
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
-    Q_PROPERTY(QString searchQuery READ searchQuery NOTIFY searchQueryChanged)
-    Q_PROPERTY(int currentPage READ currentPage NOTIFY pagingChanged)
-    Q_PROPERTY(int totalPages READ totalPages NOTIFY pagingChanged)
-    Q_PROPERTY(int totalItems READ totalItems NOTIFY pagingChanged)
-    Q_PROPERTY(int pageSize READ pageSize NOTIFY pagingChanged)
-    Q_PROPERTY(QVariant selectedLandlordId READ selectedLandlordIdValue NOTIFY filtersChanged)
-    Q_PROPERTY(QVariant selectedStatus READ selectedStatusValue NOTIFY filtersChanged)
-    Q_PROPERTY(QVariant selectedPropertyType READ selectedPropertyTypeValue NOTIFY filtersChanged)
     Q_PROPERTY(QList<QVariantMap> landlords READ landlords NOTIFY landlordsChanged)
     Q_PROPERTY(bool hasSelectedProperty READ hasSelectedProperty NOTIFY selectedPropertyChanged)
     Q_PROPERTY(bool isLoadingDetails READ isLoadingDetails NOTIFY isLoadingDetailsChanged)
-    Q_PROPERTY(bool hasSelectedUnit READ hasSelectedUnit NOTIFY selectedUnitChanged)
-    Q_PROPERTY(bool isLoadingUnit READ isLoadingUnit NOTIFY isLoadingUnitChanged)
-    Q_PROPERTY(bool isCreating READ isCreating NOTIFY isCreatingChanged)
-    Q_PROPERTY(bool isUpdating READ isUpdating NOTIFY isUpdatingChanged)
-    Q_PROPERTY(bool isArchiving READ isArchiving NOTIFY isArchivingChanged)
-    Q_PROPERTY(bool isCreatingUnit READ isCreatingUnit NOTIFY isCreatingUnitChanged)
-    Q_PROPERTY(bool isUpdatingUnit READ isUpdatingUnit NOTIFY isUpdatingUnitChanged)
-    Q_PROPERTY(bool isExporting READ isExporting NOTIFY isExportingChanged)
-    // Units.
-    Q_PROPERTY(bool isArchivingUnit READ isArchivingUnit NOTIFY isArchivingUnitChanged)
 
 public:
     struct Option {
@@ -85,48 +78,27 @@ public:
     static const QList<Option>& propertyTypes();
     static const QList<Option>& statusOptions();
 
-    // State.
-    const QList<PropertyListItem>& filteredProperties() const { return _rows; }
+    // The list: its rows, query, paging and loads.
+    PropertyList* list() const { return _list; }
+    // A list load runs, or a dialog flow holds the list (the edit dialog, allocation).
     bool isLoading() const;
-    const QString& searchQuery() const { return _searchQuery; }
-    int currentPage() const;
-    int totalPages() const;
-    int totalItems() const;
-    int pageSize() const;
-    int limit() const { return pageSize(); }
-    std::optional<qint64> selectedLandlordId() const { return _landlordId; }
-    std::optional<QString> selectedStatus() const { return _status; }
-    std::optional<QString> selectedPropertyType() const { return _propertyType; }
-    void setSelectedLandlordId(std::optional<qint64> id);
-    void setSelectedStatus(std::optional<QString> status);
-    void setSelectedPropertyType(std::optional<QString> type);
     const QList<QVariantMap>& landlords() const { return _landlords; }
     const std::optional<Property>& selectedProperty() const { return _selectedProperty; }
     bool hasSelectedProperty() const { return _selectedProperty.has_value(); }
     bool isLoadingDetails() const { return _isLoadingDetails; }
-    const std::optional<PropertyUnit>& selectedUnit() const { return _selectedUnit; }
-    bool hasSelectedUnit() const { return _selectedUnit.has_value(); }
-    bool isLoadingUnit() const { return _isLoadingUnit; }
+
+    // The busy marks of the changes and the export.
+    Q_PROPERTY(bool isCreating READ isCreating NOTIFY isCreatingChanged)
+    Q_PROPERTY(bool isUpdating READ isUpdating NOTIFY isUpdatingChanged)
+    Q_PROPERTY(bool isArchiving READ isArchiving NOTIFY isArchivingChanged)
+    Q_PROPERTY(bool isExporting READ isExporting NOTIFY isExportingChanged)
     bool isCreating() const { return _isCreating; }
     bool isUpdating() const { return _isUpdating; }
     bool isArchiving() const { return _isArchiving; }
-    bool isCreatingUnit() const { return _isCreatingUnit; }
-    bool isUpdatingUnit() const { return _isUpdatingUnit; }
     bool isExporting() const;
-    PagedListState* listState() const { return _state; }
 
-    // The list.
-    QCoro::Task<void> fetchProperties(int page = 1, bool resetPagination = true, bool appendData = false,
-                                      bool forceFetch = false, bool showLoading = true);
-    QCoro::Task<void> refreshProperties(bool showLoading = true);
-    QCoro::Task<void> changePageSize(int size);
-    QCoro::Task<void> goToPage(int page);
-    void loadNextPage(bool appendData = false);
-    void loadPreviousPage();
-    QCoro::Task<void> applyFilters();
-    QCoro::Task<void> clearFilters();
-    QCoro::Task<void> searchProperties(QString text);
-    QCoro::Task<void> clearSearch();
+    // The page shown again with the query in force (after a change, and the details page's back).
+    QCoro::Task<void> refreshProperties();
     // Replaces the shared landlord rows (all of them when no search).
     QCoro::Task<void> loadFilterData(std::optional<QString> search = std::nullopt);
     // A landlord search of one picker; the shared rows stay as they are.
@@ -162,6 +134,16 @@ public:
     using UpdateUnitDialogOpener = std::function<QCoro::Task<bool>(QString, QString, PropertyUnit)>;
     static void setUnitDialogOpeners(AddUnitDialogOpener add, UpdateUnitDialogOpener update);
 
+    Q_PROPERTY(bool hasSelectedUnit READ hasSelectedUnit NOTIFY selectedUnitChanged)
+    Q_PROPERTY(bool isLoadingUnit READ isLoadingUnit NOTIFY isLoadingUnitChanged)
+    Q_PROPERTY(bool isCreatingUnit READ isCreatingUnit NOTIFY isCreatingUnitChanged)
+    Q_PROPERTY(bool isUpdatingUnit READ isUpdatingUnit NOTIFY isUpdatingUnitChanged)
+    Q_PROPERTY(bool isArchivingUnit READ isArchivingUnit NOTIFY isArchivingUnitChanged)
+    const std::optional<PropertyUnit>& selectedUnit() const { return _selectedUnit; }
+    bool hasSelectedUnit() const { return _selectedUnit.has_value(); }
+    bool isLoadingUnit() const { return _isLoadingUnit; }
+    bool isCreatingUnit() const { return _isCreatingUnit; }
+    bool isUpdatingUnit() const { return _isUpdatingUnit; }
     bool isArchivingUnit() const { return _isArchivingUnit; }
     QCoro::Task<bool> createUnit(QString propertyId, QJsonObject body);
     QCoro::Task<bool> updateUnit(QString propertyId, QString unitId, QJsonObject body);
@@ -195,10 +177,6 @@ public:
 
 Q_SIGNALS:
     void isLoadingChanged(bool loading);
-    void searchQueryChanged();
-    void pagingChanged();
-    void filtersChanged();
-    void filteredPropertiesChanged();
     void landlordsChanged();
     void selectedPropertyChanged();
     void isLoadingDetailsChanged(bool v);
@@ -213,46 +191,15 @@ Q_SIGNALS:
     void isArchivingUnitChanged(bool v);
 
 private:
-    enum class Purpose { list, search };
-    struct Wanted {
-        int page = 1;
-        bool append = false;
-        Purpose purpose = Purpose::list;
-    };
-    struct Query {
-        int page;
-        int limit;
-        bool append;
-        std::optional<qint64> landlordId;
-        std::optional<QString> status;
-        std::optional<QString> propertyType;
-        QString search;
-        bool operator==(const Query&) const = default;
-    };
-
-    QVariant selectedLandlordIdValue() const;
-    QVariant selectedStatusValue() const;
-    QVariant selectedPropertyTypeValue() const;
-    Query queryFor(const Wanted& wanted) const;
-    QCoro::Task<void> requestList(Wanted wanted, bool force);
-    QCoro::Task<void> loadOnce(LatestRequest::Ticket ticket);
     QCoro::Task<bool> sendAllocation(QString tenantId, QJsonObject body, bool relocation);
-    void setRows(QList<PropertyListItem> rows);
     void holdLoading(int delta);
     void setFlag(bool& flag, bool v, void (PropertyController::*signal)(bool));
 
     PropertyApiService* _api;
-    PagedListState* _state;
-    QList<PropertyListItem> _rows;
-    QString _searchQuery;
-    std::optional<qint64> _landlordId;
-    std::optional<QString> _status;
-    std::optional<QString> _propertyType;
+    PropertyList* _list;
     QList<QVariantMap> _landlords;
     std::optional<Property> _selectedProperty;
     std::optional<PropertyUnit> _selectedUnit;
-    Wanted _wanted;
-    std::optional<Query> _runningQuery;
     DetailState* _details;
     ExportFlow* _export;
     LatestRequest _unit;

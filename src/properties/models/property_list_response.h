@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/http/envelope.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -26,31 +28,12 @@ struct PropertyListItem {
     QJsonObject toJson() const;
 };
 
-struct PropertyListPagination {
-    std::optional<qint64> page;
-    std::optional<qint64> limit;
-    std::optional<qint64> total;
-    std::optional<qint64> totalPages;
-
-    static PropertyListPagination fromJson(const QJsonObject& json);
-    QJsonObject toJson() const;
+// The rows lie under "properties" (not "data"); "success" reads in any form
+// of true and false, every other field strictly (JsonTypeError otherwise).
+struct PropertyRows {
+    static QString key() { return QStringLiteral("properties"); }
 };
-
-// The rows lie under "properties" (not "data").
-struct PropertyListData {
-    std::optional<QList<PropertyListItem>> properties;
-    std::optional<PropertyListPagination> pagination;
-
-    static PropertyListData fromJson(const QJsonObject& json);
-    QJsonObject toJson() const;
-};
-
-struct PropertyListResponse {
-    std::optional<bool> success;
-    std::optional<QString> message;
-    std::optional<PropertyListData> data;
-
-    // Throws JsonTypeError: every field but success is strict.
-    static PropertyListResponse fromJson(const QJsonObject& json);
-    QJsonObject toJson() const;
-};
+using PropertyListResponse =
+    envelope::Paged<PropertyListItem, envelope::PagedReading{envelope::Reading::Lenient, envelope::Reading::Strict}, PropertyRows>;
+using PropertyListData = PropertyListResponse::Data;
+using PropertyListPagination = envelope::Pagination;

@@ -20,11 +20,13 @@ LandlordPickerField::LandlordPickerField(Host host, PropertyController* controll
     connect(this, &QPushButton::clicked, this, [this] { fireAndForget(pick(), QStringLiteral("properties")); });
     connect(controller, &PropertyController::landlordsChanged, this, &LandlordPickerField::sync);
     if (host == Host::desktopList) {
-        connect(controller, &PropertyController::filtersChanged, this, [this] {
-            _id = _controller->selectedLandlordId();
+        // The list's filter: shown as the query holds it.
+        PropertyList* list = controller->list();
+        connect(list, &PagedListBase::queryChanged, this, [this, list] {
+            _id = list->query().landlordId;
             sync();
         });
-        _id = controller->selectedLandlordId();
+        _id = list->query().landlordId;
     }
     sync();
 }

@@ -4,7 +4,6 @@
 #include "foundation/async.h"
 #include "foundation/config/durations.h"
 #include "foundation/controller/change_operation.h"
-#include "foundation/downloads/download_bytes_helper.h"
 #include "foundation/dialogs/ui_bridge.h"
 #include "foundation/http/api_path.h"
 #include "foundation/http/http_response.h"

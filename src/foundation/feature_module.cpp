@@ -77,21 +77,35 @@ std::vector<FeatureModule::Binding> FeatureModule::bindingSteps() const
         }
 
     // The first registration, in the order they were added, whose needs have
-    // all run, runs next.
+    // all run, runs next; a `last` one only once no other is left.
     std::vector<bool> done(size_t(n), false);
     std::vector<Binding> order;
+    qsizetype othersLeft = 0;
+    for (const Binding& b : _bindings)
+        othersLeft += b.last ? 0 : 1;
     while (qsizetype(order.size()) < n) {
         qsizetype next = -1;
-        for (qsizetype i = 0; i < n && next < 0; ++i) {
-            if (done[size_t(i)])
-                continue;
-            bool ready = true;
-            for (qsizetype j : needs[size_t(i)])
-                ready = ready && done[size_t(j)];
-            if (ready)
-                next = i;
+        for (int pass = 0; pass < 2 && next < 0; ++pass) {
+            const bool lastOnes = pass == 1;
+            if (lastOnes && othersLeft > 0)
+                break;
+            for (qsizetype i = 0; i < n && next < 0; ++i) {
+                if (done[size_t(i)] || _bindings[size_t(i)].last != lastOnes)
+                    continue;
+                bool ready = true;
+                for (qsizetype j : needs[size_t(i)])
+                    ready = ready && done[size_t(j)];
+                if (ready)
+                    next = i;
+            }
         }
         if (next < 0) {
+            for (qsizetype i = 0; i < n; ++i)
+                for (qsizetype j : needs[size_t(i)])
+                    if (!done[size_t(i)] && !_bindings[size_t(i)].last && _bindings[size_t(j)].last)
+                        throw BindingError(text(_bindings[size_t(i)].provides.value(0, QStringLiteral("?")))
+                                           + " needs " + text(_bindings[size_t(j)].provides.value(0, QStringLiteral("?")))
+                                           + ", which runs last");
             // Every registration left waits for another one left: name the ring.
             qsizetype at = 0;
             while (done[size_t(at)])
@@ -112,6 +126,7 @@ std::vector<FeatureModule::Binding> FeatureModule::bindingSteps() const
             throw BindingError("the binding's needs form a cycle: " + text(names.join(QStringLiteral(" needs "))));
         }
         done[size_t(next)] = true;
+        othersLeft -= _bindings[size_t(next)].last ? 0 : 1;
         order.push_back(_bindings[size_t(next)]);
     }
     return order;

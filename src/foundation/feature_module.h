@@ -26,11 +26,14 @@ public:
 
     // One registration of the initial binding: the names of what it
     // registers, the names of what must be registered before it runs (its
-    // constructors or start-up look them up), and the step itself.
+    // constructors or start-up look them up), and the step itself. A `last`
+    // registration runs after every one that is not (the chat controller,
+    // made once everything else is in).
     struct Binding {
         QStringList provides{};
         QStringList needs{};
         Step run{};
+        bool last = false;
     };
     struct NamedClearer {
         QString name;
@@ -42,7 +45,8 @@ public:
     };
 
     // A registration of the initial binding. The binding runs each one after
-    // those it needs; the rest keep the order the features add them in.
+    // those it needs; the rest keep the order the features add them in, the
+    // `last` ones after all others.
     void bind(Binding binding);
     // Empties this feature's per-user state on sign-out.
     void clearOnSignOut(const QString& name, Clearer clear);

@@ -19,10 +19,13 @@ public:
     virtual QCoro::Task<void> refreshToken() = 0;
 };
 
-// The signed-in user's type ("agent_staff", "landlord", "tenant", "guest").
+// The signed-in user's type ("agent_staff", "landlord", "tenant", "guest")
+// and id, read afresh at each use.
 class UserTypeProvider {
 public:
     virtual ~UserTypeProvider() = default;
     // None when nobody is signed in or the user has no type.
     virtual std::optional<QString> currentUserType() const = 0;
+    // None when nobody is signed in or the user record has no id.
+    virtual std::optional<qint64> currentUserId() const { return std::nullopt; }
 };

@@ -41,6 +41,36 @@ TEST(FeatureModule, ARegistrationRunsAfterWhatItNeeds)
     EXPECT_EQ(ran, QStringList(expected.begin(), expected.end()));
 }
 
+// A `last` registration runs once every other one has, wherever its feature
+// comes in folder order; one that others need is refused.
+TEST(FeatureModule, ALastRegistrationRunsAfterAllOthers)
+{
+    Ran ran;
+    FeatureModule m;
+    FeatureModule::Binding chat = step(ran, {"ChatController"});
+    chat.last = true;
+    m.bind(chat);
+    m.bind(step(ran, {"SessionManager"}, {"AuthController"}));
+    m.bind(step(ran, {"AuthController"}));
+    m.bind(step(ran, {"Router"}, {"AuthController"}));
+    std::vector<QString> order;
+    for (const auto& s : m.bindingSteps())
+        order.push_back(s.provides.first());
+    EXPECT_EQ(order, (std::vector<QString>{"AuthController", "SessionManager", "Router", "ChatController"}));
+
+    FeatureModule refused;
+    refused.bind(chat);
+    refused.bind(step(ran, {"Screen"}, {"ChatController"}));
+    try {
+        (void)refused.bindingSteps();
+        ADD_FAILURE() << "a registration needing a last one was accepted";
+    } catch (const FeatureModule::BindingError& e) {
+        EXPECT_NE(std::string(e.what()).find("Screen needs ChatController, which runs last"), std::string::npos)
+            << e.what();
+    }
+    EXPECT_TRUE(ran.isEmpty());
+}
+
 TEST(FeatureModule, ACycleAMissingNeedAndATwiceProvidedNameAreRefused)
 {
     Ran ran;

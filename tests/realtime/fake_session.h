@@ -15,6 +15,7 @@ class FakeSession : public AuthGateway, public TokenRefresher, public UserTypePr
 public:
     std::optional<QString> token = QStringLiteral("good-token");
     std::optional<QString> userType = QStringLiteral("agent_staff");
+    std::optional<qint64> userId = 7;
     bool loggedIn = true;
     bool refreshing = false;
     int refreshCalls = 0;
@@ -55,4 +56,5 @@ public:
             std::rethrow_exception(failure);
     }
     std::optional<QString> currentUserType() const override { return userType; }
+    std::optional<qint64> currentUserId() const override { return userId; }
 };

@@ -4,13 +4,16 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <chrono>
+#include <optional>
 
 // Records what controllers would have shown. Dialogs complete at once; a
 // confirmation answers `confirmAnswer`.
 class RecordingUiBridge : public UiBridge {
 public:
     struct Shown {
-        QString kind; // "error", "success", "loading", "hideLoading", "confirm", "sessionExpiry", "notification"
+        QString kind; // "error", "success", "loading", "hideLoading", "confirm", "sessionExpiry", "notification", "snackBar"
         QString title;
         QString message;
     };
@@ -72,9 +75,34 @@ public:
     }
     bool isDialogOpen() const override { return dialogOpen; }
     void closeTopDialog() override {}
-    void showCustomNotification(QString title, QString message, Callback) override
+    // Each pop-up notice with its looks and its click action.
+    struct Notice {
+        QString title;
+        QString message;
+        QStringList gradient;
+        QString icon;
+        Callback onTap;
+    };
+    QList<Notice> notices;
+    void showCustomNotification(QString title, QString message, Callback onTap, QStringList gradient,
+                                QString icon) override
     {
         shown.append({QStringLiteral("notification"), title, message});
+        notices.append({title, message, gradient, icon, onTap});
+    }
+    // Each snack bar: kind "snackBar", the text as the message.
+    struct Snack {
+        QString text;
+        SnackKind kind = SnackKind::Info;
+        std::optional<std::chrono::milliseconds> duration;
+        bool leadingDot = false;
+    };
+    QList<Snack> snacks;
+    void showSnackBar(QString text, SnackKind kind, std::optional<std::chrono::milliseconds> duration,
+                      bool leadingDot) override
+    {
+        shown.append({QStringLiteral("snackBar"), {}, text});
+        snacks.append({text, kind, duration, leadingDot});
     }
     bool dialogOpen = false;
     // The save dialog's answer: a folder the suggested name is saved in; none cancels.

@@ -74,6 +74,7 @@ public:
     bool isRefreshing() const override { return _isRefreshing; }
     // UserTypeProvider
     std::optional<QString> currentUserType() const override;
+    std::optional<qint64> currentUserId() const override { return getCurrentUserId(); }
 
     // Swaps the signed-in user (profile-picture changes) and stores it.
     void setCurrentUser(const User& user);

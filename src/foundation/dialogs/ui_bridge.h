@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -38,8 +39,20 @@ public:
     virtual bool isDialogOpen() const = 0;
     // Closes the topmost open dialog.
     virtual void closeTopDialog() = 0;
-    // A pop-up notice at the window's edge (title, body, optional click action).
-    virtual void showCustomNotification(QString title, QString message, Callback onTap) {}
+    // A pop-up notice at the window's edge (title, body, optional click
+    // action), with its card's gradient as colour names ("#00897b", first to
+    // last) and an icon of the icon set; empty ones take the notice's own.
+    virtual void showCustomNotification(QString title, QString message, Callback onTap,
+                                        QStringList gradientColors = {}, QString icon = {})
+    {
+    }
+    // A short notice at the window's foot that goes by itself (none: the
+    // kit's snack-bar time); `leadingDot` puts a small white dot before the text.
+    enum class SnackKind { Info, Success, Warning, Error };
+    virtual void showSnackBar(QString text, SnackKind kind, std::optional<std::chrono::milliseconds> duration,
+                              bool leadingDot)
+    {
+    }
     // Navigation requests from controllers go through the root router; this
     // is only for moving the keyboard focus or raising the window.
     virtual void raiseWindow() {}

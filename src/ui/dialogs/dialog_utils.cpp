@@ -16,6 +16,7 @@
 #include "ui/theme/theme_controller.h"
 #include "ui/widgets/card.h"
 #include "ui/widgets/plain_label.h"
+#include "ui/widgets/snack_bar.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -122,10 +123,29 @@ public:
     void closeSessionExpiryDialog() override { DialogUtils::closeSessionExpiryDialog(); }
     bool isDialogOpen() const override { return DialogUtils::isDialogOpen(); }
     void closeTopDialog() override { DialogUtils::closeTopDialog(); }
-    void showCustomNotification(QString title, QString message, Callback onTap) override
+    void showCustomNotification(QString title, QString message, Callback onTap, QStringList gradientColors,
+                                QString icon) override
     {
-        if (state().notices)
-            state().notices(std::move(title), std::move(message), std::move(onTap));
+        if (!state().notices)
+            return;
+        QList<QColor> gradient;
+        for (const QString& name : gradientColors)
+            if (const QColor colour = QColor::fromString(name); colour.isValid())
+                gradient.append(colour);
+        state().notices(std::move(title), std::move(message), std::move(onTap), std::move(gradient), std::move(icon));
+    }
+    void showSnackBar(QString text, SnackKind kind, std::optional<std::chrono::milliseconds> duration,
+                      bool leadingDot) override
+    {
+        SnackBar::Kind shown = SnackBar::Kind::Info;
+        switch (kind) {
+        case SnackKind::Success: shown = SnackBar::Kind::Success; break;
+        case SnackKind::Warning: shown = SnackBar::Kind::Warning; break;
+        case SnackKind::Error: shown = SnackBar::Kind::Error; break;
+        case SnackKind::Info: break;
+        }
+        if (QWidget* window = DialogUtils::rootWindow())
+            SnackBar::show(window, text, shown, duration, leadingDot);
     }
     void raiseWindow() override
     {

@@ -6,6 +6,7 @@
 #include <QMargins>
 #include <QPointer>
 #include <QColor>
+#include <QList>
 #include <QString>
 #include <chrono>
 #include <functional>
@@ -41,7 +42,10 @@ public:
     static void installBridge(QWidget* window);
     // Shows a pop-up notice. The shell sets it at start-up; without one the
     // bridge's notices show nothing.
-    using NoticePresenter = std::function<void(QString title, QString message, Callback onTap)>;
+    // The gradient comes as colour names and the icon as a name of the icon
+    // set; empty ones take the notice's own.
+    using NoticePresenter = std::function<void(QString title, QString message, Callback onTap,
+                                               QList<QColor> gradientColors, QString icon)>;
     static void setNoticePresenter(NoticePresenter presenter);
 
     static QCoro::Task<void> showErrorDialog(QString message, QString title = QStringLiteral("Error"),

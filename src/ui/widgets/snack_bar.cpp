@@ -22,14 +22,14 @@ QColor fillOf(SnackBar::Kind kind)
 } // namespace
 
 SnackBar* SnackBar::show(QWidget* parent, const QString& text, Kind kind,
-                         std::optional<std::chrono::milliseconds> duration)
+                         std::optional<std::chrono::milliseconds> duration, bool leadingDot)
 {
     QWidget* window = parent ? parent->window() : nullptr;
     if (!window)
         return nullptr;
     if (SnackBar* old = current(window))
         old->dismiss();
-    return new SnackBar(window, text, kind, duration.value_or(Durations::current().kit.snackBar));
+    return new SnackBar(window, text, kind, duration.value_or(Durations::current().kit.snackBar), leadingDot);
 }
 
 SnackBar* SnackBar::current(const QWidget* widget)
@@ -43,7 +43,8 @@ SnackBar* SnackBar::current(const QWidget* widget)
     return nullptr;
 }
 
-SnackBar::SnackBar(QWidget* window, const QString& text, Kind kind, std::chrono::milliseconds duration)
+SnackBar::SnackBar(QWidget* window, const QString& text, Kind kind, std::chrono::milliseconds duration,
+                   bool leadingDot)
     : QWidget(window), _window(window), _kind(kind)
 {
     setObjectName(QStringLiteral("SnackBar"));
@@ -52,6 +53,15 @@ SnackBar::SnackBar(QWidget* window, const QString& text, Kind kind, std::chrono:
     setStyleSheet(QStringLiteral("#SnackBar { background: %1; border-radius: 8px; }").arg(UiKit::css(fillOf(kind))));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 12, 16, 12);
+    if (leadingDot) {
+        auto* dot = new QWidget(this);
+        dot->setObjectName(QStringLiteral("snackBarDot"));
+        dot->setFixedSize(10, 10);
+        dot->setAttribute(Qt::WA_StyledBackground);
+        dot->setStyleSheet(QStringLiteral("#snackBarDot { background: white; border-radius: 5px; }"));
+        row->addWidget(dot, 0, Qt::AlignVCenter);
+        row->addSpacing(8);
+    }
     _text = PlainLabel::make(text, 14, 500, Qt::white, QStringLiteral("snackBarText"))->wrapped();
     row->addWidget(_text, 1);
     window->installEventFilter(this);

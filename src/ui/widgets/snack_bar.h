@@ -19,8 +19,9 @@ public:
 
     // Shows `text` at the bottom of the window of `parent` for `duration`
     // (none: Durations' snack-bar time); null when there is no window.
+    // `leadingDot` puts a small white filled circle before the text.
     static SnackBar* show(QWidget* parent, const QString& text, Kind kind = Kind::Info,
-                          std::optional<std::chrono::milliseconds> duration = std::nullopt);
+                          std::optional<std::chrono::milliseconds> duration = std::nullopt, bool leadingDot = false);
     using QWidget::show;
     // The notice showing in the window of `widget`, if any.
     static SnackBar* current(const QWidget* widget);
@@ -37,7 +38,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    SnackBar(QWidget* window, const QString& text, Kind kind, std::chrono::milliseconds duration);
+    SnackBar(QWidget* window, const QString& text, Kind kind, std::chrono::milliseconds duration, bool leadingDot);
     void place();
 
     QPointer<QWidget> _window;

@@ -4,6 +4,7 @@
 #include "realtime/api/notification_api_service.h"
 #include "realtime/controllers/notification_controller.h"
 #include "realtime/services/fcm_service.h"
+#include "realtime/services/realtime_event_router.h"
 #include "realtime/services/socket_service.h"
 
 void realtimeModule(FeatureModule& module)
@@ -27,7 +28,16 @@ void realtimeModule(FeatureModule& module)
     module.bind({.provides = {"NotificationController"},
                  .needs = {"NotificationApiService"},
                  .run = [](Registry& r) { r.lazyPut<NotificationController>(); }});
+    // The routing of server events, for the whole run, after the session as the
+    // start-up order has it; its listeners are in before any event is delivered.
+    module.bind({.provides = {"RealtimeEventRouter"},
+                 .needs = {"AuthController", "SocketService"},
+                 .run = [](Registry& r) { r.putPermanent(new RealtimeEventRouter()); }});
     module.route({.pattern = "/notifications", .page = "NotificationsScreen"});
+    module.clearOnSignOut(QStringLiteral("realtime events"), [] {
+        if (Registry::instance().isMade<RealtimeEventRouter>())
+            Registry::instance().find<RealtimeEventRouter>().clearShownToasts();
+    });
     module.clearOnSignOut(QStringLiteral("notifications"), [] {
         if (Registry::instance().isMade<NotificationController>())
             Registry::instance().find<NotificationController>().clear();

@@ -28,3 +28,12 @@ struct NotificationTimings {
 
     static const NotificationTimings& current() { return Durations::current().of<NotificationTimings>(); }
 };
+
+// The routing of server events: how long a support reply's toast key stays,
+// so the same reply is toasted once however many events carry it.
+struct RealtimeEventTimings {
+    using ms = std::chrono::milliseconds;
+    ms toastKeyLifetime{8000};
+
+    static const RealtimeEventTimings& current() { return Durations::current().of<RealtimeEventTimings>(); }
+};

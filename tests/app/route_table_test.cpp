@@ -296,4 +296,8 @@ TEST(InitialBindingOrder, EachRegistrationRunsAfterWhatItNeeds)
     for (const char* name : {"AuthApiService", "AppVersionController", "LookupsApiService", "CashApiService",
                              "FcmService", "PushTokenRegistrar", "AuthGateway", "TokenRefresher", "UserTypeProvider"})
         EXPECT_TRUE(at.contains(name)) << name;
+    // The events' routing after the session; the chat controller last of all.
+    ASSERT_TRUE(at.contains("RealtimeEventRouter") && at.contains("ChatController"));
+    EXPECT_LT(at.value("AuthController"), at.value("RealtimeEventRouter"));
+    EXPECT_EQ(order.last(), QStringLiteral("ChatController"));
 }

@@ -4,6 +4,7 @@ const { Server } = require('socket.io');
 const { authenticate } = require('./lib/session');
 const { TokenError } = require('./lib/jwt');
 const { hostAllowed } = require('./lib/net');
+const chat = require('./lib/chat');
 
 function authError(code, message) {
   const err = new Error(message);
@@ -22,7 +23,7 @@ function attachRealtime(ctx, httpServer) {
     const token = socket.handshake.auth && socket.handshake.auth.token;
     try {
       const { claims, user } = authenticate(ctx, typeof token === 'string' ? token : '');
-      socket.data.user = { id: user.id, user_type: user.user_type };
+      socket.data.user = { id: user.id, user_type: user.user_type, agent_id: user.agent_id };
       socket.data.claims = claims;
       return next();
     } catch (err) {
@@ -31,10 +32,41 @@ function attachRealtime(ctx, httpServer) {
     }
   });
 
+  const presence = chat.presenceOf(ctx);
+  // Presence goes to the person's agency, never to their own sockets.
+  const announce = (me, status, lastSeen) => {
+    if (!me.agent_id) return;
+    io.to(`agency:${me.agent_id}`).except(`user:${me.id}`)
+      .emit('user_presence', { userId: me.id, userType: me.user_type, status, lastSeen });
+  };
+
   io.on('connection', (socket) => {
     const { claims } = socket.data;
+    const me = socket.data.user;
     socket.join(`user:${claims.uid}`);
     socket.join(`session:${claims.sid}`);
+    if (me.agent_id) socket.join(`agency:${me.agent_id}`);
+    if (presence.connect(me.id)) announce(me, 'online', null);
+
+    // Someone typing: relayed to the conversation's other people, with the typist's name.
+    socket.on('typing', (payload) => {
+      if (!payload || typeof payload !== 'object') return;
+      try {
+        chat.relayTyping(ctx, ctx.db.prepare('SELECT * FROM users WHERE id = ?').get(me.id), payload);
+      } catch {
+        // A malformed signal changes nothing.
+      }
+    });
+    // The asking socket alone hears whether the person is online.
+    socket.on('check_presence', (payload) => {
+      if (!payload || typeof payload !== 'object') return;
+      const person = chat.findPerson(ctx.db, me.agent_id, payload.userType, Number(payload.userId));
+      if (!person) return;
+      socket.emit('user_presence', {
+        userId: person.id, userType: person.user_type,
+        status: presence.isOnline(person.id) ? 'online' : 'offline', lastSeen: presence.lastSeenOf(person),
+      });
+    });
 
     // The channel lives no longer than the token that opened it; the client
     // refreshes and reconnects with the new one.
@@ -49,7 +81,10 @@ function attachRealtime(ctx, httpServer) {
       const sent = payload && typeof payload === 'object' ? payload.timestamp : undefined;
       socket.emit('heartbeat_ack', { timestamp: new Date().toISOString(), received: sent === undefined ? null : sent });
     });
-    socket.on('disconnect', () => clearTimeout(expiry));
+    socket.on('disconnect', () => {
+      clearTimeout(expiry);
+      if (presence.disconnect(me.id)) announce(me, 'offline', presence.lastSeen.get(me.id));
+    });
   });
 
   return io;

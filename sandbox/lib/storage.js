@@ -72,6 +72,24 @@ function viewSignatureValid(ctx, key, query, now = Date.now()) {
   return safeEqual(given, viewSignature(ctx, key, expires));
 }
 
+// Chat attachments: the MIME names the client forms from a file's extension
+// (image/jpg, video/mov, audio/mp3 as it writes them), up to 25 MiB.
+const CHAT_TYPES = new Set([
+  'image/jpg', 'image/jpeg', 'image/png', 'image/gif', 'image/webp', 'application/pdf',
+  'video/mp4', 'video/mov', 'video/avi', 'video/mkv', 'audio/mp3', 'audio/wav', 'audio/ogg', 'audio/m4a',
+  'application/octet-stream',
+]);
+const MAX_CHAT_BYTES = 25 * 1024 * 1024;
+
+// Images (image/jpg as JPEG) and PDFs must start as their type does; sound,
+// video and other files are stored as sent and only ever served as downloads.
+function chatLooksLike(type, bytes) {
+  if (type === 'image/jpg') return looksLike('image/jpeg', bytes);
+  if (type.startsWith('image/')) return looksLike(type, bytes);
+  if (type === 'application/pdf') return bytes.subarray(0, 5).toString('latin1') === '%PDF-';
+  return CHAT_TYPES.has(type);
+}
+
 function deleteObject(ctx, key) {
   if (key) ctx.db.prepare('DELETE FROM objects WHERE key = ?').run(key);
 }
@@ -79,4 +97,5 @@ function deleteObject(ctx, key) {
 module.exports = {
   IMAGE_TYPES, MAX_PICTURE_BYTES, UPLOAD_TTL_SECONDS, signedPutUrl, signatureValid, looksLike, deleteObject,
   DOCUMENT_TYPES, MAX_DOCUMENT_BYTES, VIEW_TTL_SECONDS, documentLooksLike, signedViewUrl, viewSignatureValid,
+  CHAT_TYPES, MAX_CHAT_BYTES, chatLooksLike,
 };

@@ -6,6 +6,7 @@ const { ok, created, route, HttpError } = require('../lib/http');
 const v = require('../lib/validate');
 const { loopbackOnly } = require('../lib/net');
 const { createNotification } = require('../lib/notify');
+const chat = require('../lib/chat');
 
 // Development aids for people and end-to-end tests on this machine. They
 // stand in for the e-mail inbox and for events the client cannot cause itself.
@@ -38,6 +39,78 @@ function devRouter(ctx) {
       data,
     });
     return created(res, payload, 'Notification sent');
+  }));
+
+  // Chat as another person would write it: `fromEmail` sends to `to`
+  // ({type, id}: user type and users.id) or to `groupId`, pushed like a real send.
+  const chatSender = (body, key = 'fromEmail') => {
+    const sender = ctx.db.prepare('SELECT * FROM users WHERE email = ?').get(v.requiredText(body, key, key, { max: 254 }));
+    if (!sender) throw new HttpError(404, 'User not found');
+    return sender;
+  };
+  const chatTarget = (body, sender) => {
+    if (body.groupId !== undefined) {
+      return { chatType: 'group', group: chat.requireMembership(ctx.db, sender.agent_id, v.toInt(body.groupId), sender.id) };
+    }
+    const to = body.to && typeof body.to === 'object' ? body.to : {};
+    return { chatType: 'direct', recipient: chat.requirePerson(ctx.db, sender.agent_id, to.type, v.toInt(to.id)) };
+  };
+
+  r.post('/chat/send', route(async (req, res) => {
+    const body = v.body(req);
+    const sender = chatSender(body);
+    const target = chatTarget(body, sender);
+    const messageId = chat.storeMessage(ctx, {
+      agentId: sender.agent_id, sender, chatType: target.chatType, groupId: target.group ? target.group.id : null,
+      recipient: target.recipient || null, text: chat.messageText(body.text),
+    });
+    return created(res, { messageId }, 'Message sent');
+  }));
+
+  r.post('/chat/typing', route(async (req, res) => {
+    const body = v.body(req);
+    const sender = chatSender(body);
+    const target = chatTarget(body, sender);
+    chat.relayTyping(ctx, sender, {
+      chatType: target.chatType, groupId: target.group ? target.group.id : null,
+      recipientType: target.recipient ? target.recipient.user_type : null, recipientId: target.recipient ? target.recipient.id : null,
+      isTyping: body.isTyping !== false,
+    });
+    return ok(res, null, 'Typing relayed');
+  }));
+
+  // Announces a person online or offline to their agency, as their sockets would.
+  r.post('/chat/presence', route(async (req, res) => {
+    const body = v.body(req);
+    const person = chatSender(body, 'email');
+    const status = v.oneOf(body.status === undefined ? 'online' : body.status, ['online', 'offline'], 'status');
+    const payload = { userId: person.id, userType: person.user_type, status, lastSeen: status === 'online' ? null : new Date().toISOString() };
+    if (ctx.io && person.agent_id) ctx.io.to(`agency:${person.agent_id}`).except(`user:${person.id}`).emit('user_presence', payload);
+    return ok(res, payload, 'Presence announced');
+  }));
+
+  // A reply on a support ticket reaching its owner: a "support_ticket_message:new"
+  // event, or with asNotification a "support_ticket_reply" notification.
+  r.post('/support-reply', route(async (req, res) => {
+    const body = v.body(req);
+    const user = chatSender(body, 'email');
+    const ticketId = v.requiredInt(body, 'ticketId', 'ticketId');
+    const senderName = v.optionalText(body, 'senderName', 'senderName', { max: 200 }) || 'Support';
+    const senderType = v.optionalText(body, 'senderType', 'senderType', { max: 64 }) || 'agent_staff';
+    const message = v.requiredText(body, 'message', 'message', { max: 2000 });
+    if (body.asNotification === true) {
+      const payload = createNotification(ctx, user.id, {
+        eventType: 'support_ticket_reply', title: `New reply on ticket #${ticketId}`, body: message,
+        data: { ticketId, senderName, senderType, message },
+      });
+      return created(res, payload, 'Support reply notified');
+    }
+    const payload = {
+      ticketId, eventType: 'support_ticket_reply', createdAt: new Date().toISOString(),
+      message: { id: Date.now(), sender_name: senderName, sender_type: senderType, message },
+    };
+    if (ctx.io) ctx.io.to(`user:${user.id}`).emit('support_ticket_message:new', payload);
+    return created(res, payload, 'Support reply pushed');
   }));
 
   // Sets the version policy of a platform, for trying the update screens.

@@ -7,8 +7,9 @@ const storage = require('../lib/storage');
 
 function storageRouter(ctx) {
   const r = express.Router();
-  const raw = express.raw({ type: () => true, limit: storage.MAX_DOCUMENT_BYTES });
+  const raw = express.raw({ type: () => true, limit: Math.max(storage.MAX_DOCUMENT_BYTES, storage.MAX_CHAT_BYTES) });
   const isDocument = (key) => key.startsWith('maintenance/');
+  const isChat = (key) => key.startsWith('chat/');
 
   // Pre-signed upload: the signature stands in for a bearer token.
   r.put('/*', raw, route(async (req, res) => {
@@ -21,7 +22,9 @@ function storageRouter(ctx) {
       return fail(res, 400, 'Content-Type does not match the announced file type');
     }
     if (bytes.length !== upload.file_size) return fail(res, 400, 'File size does not match the announced size');
-    if (isDocument(key)) {
+    if (isChat(key)) {
+      if (!storage.chatLooksLike(upload.file_type, bytes)) return fail(res, 422, 'File content does not match its type');
+    } else if (isDocument(key)) {
       if (!storage.documentLooksLike(upload.file_type, bytes)) return fail(res, 422, 'File content does not match its type');
     } else if (!storage.looksLike(upload.file_type, bytes)) {
       return fail(res, 422, 'File content is not a valid image');
@@ -52,6 +55,22 @@ function storageRouter(ctx) {
         ...(image ? {} : { 'Content-Disposition': `attachment; filename="${doc.file_name.replace(/[^\w.\- ]/g, '_')}"` }),
       });
       return res.status(200).send(doc.bytes);
+    }
+    // A chat attachment: signed, short-lived, only once a message carries it.
+    if (isChat(key)) {
+      if (!storage.viewSignatureValid(ctx, key, req.query)) return fail(res, 403, 'Link is invalid or has expired');
+      const file = ctx.db.prepare(`SELECT o.content_type, o.bytes, a.file_name FROM objects o
+        JOIN chat_attachments a ON a.object_key = o.key WHERE o.key = ? LIMIT 1`).get(key);
+      if (!file) return fail(res, 404, 'Not found');
+      const image = file.content_type.startsWith('image/');
+      res.set({
+        'Content-Type': file.content_type === 'image/jpg' ? 'image/jpeg' : file.content_type,
+        'X-Content-Type-Options': 'nosniff',
+        'Content-Security-Policy': "default-src 'none'",
+        'Cache-Control': 'private, max-age=300',
+        ...(image ? {} : { 'Content-Disposition': `attachment; filename="${file.file_name.replace(/[^\w.\- ]/g, '_')}"` }),
+      });
+      return res.status(200).send(file.bytes);
     }
     // A property file's view_url: signed, short-lived, only while the file is not deleted.
     if (key.startsWith('property-files/')) {

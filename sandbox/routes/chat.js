@@ -5,7 +5,7 @@ const { defineRoutes, mount } = require('../lib/routes');
 const { ok, route, HttpError } = require('../lib/http');
 const v = require('../lib/validate');
 const { requireAuth, requireUserType, guardedRouter } = require('../lib/session');
-const { readPaging, sqlPage, where } = require('../lib/paging');
+const { readPaging, sqlPage, where, hasMore } = require('../lib/paging');
 const storage = require('../lib/storage');
 const chat = require('../lib/chat');
 
@@ -79,7 +79,7 @@ function chatRouter(ctx) {
         unread_count: unread, read_by: chat.readByOf(db, m.id),
       };
     });
-    return ok(res, { data: rows, hasMore: page.page < page.totalPages }, 'Chats loaded');
+    return ok(res, hasMore({ ...page, rows }), 'Chats loaded');
   }));
 
   r.get('/groups/list', route(async (req, res) => {
@@ -108,7 +108,7 @@ function chatRouter(ctx) {
         sender_name: chat.displayName(sender), read_by: last ? chat.readByOf(db, last.id) : {},
       };
     });
-    return ok(res, { data: rows, hasMore: page.page < page.totalPages }, 'Groups loaded');
+    return ok(res, hasMore({ ...page, rows }), 'Groups loaded');
   }));
 
   r.get('/groups/:groupId/members', route(async (req, res) => {
@@ -125,7 +125,7 @@ function chatRouter(ctx) {
       is_admin: u.is_admin, is_creator: u.is_creator, created_at: u.joined_at,
       is_online: presence().isOnline(u.id),
     }));
-    return ok(res, { data: rows, hasMore: page.page < page.totalPages, total: page.total }, 'Members loaded');
+    return ok(res, hasMore({ ...page, rows }, { total: page.total }), 'Members loaded');
   }));
 
   r.get('/history', route(async (req, res) => {
@@ -133,7 +133,7 @@ function chatRouter(ctx) {
     const paging = readPaging(req.query, { defaultLimit: 20, maxLimit: 100 });
     const page = sqlPage(db, { select: 'm.*', from: `chat_messages m`, where: where().raw(c.where, ...c.args).raw('m.deleted_at IS NULL'),
       orderBy: 'm.id DESC' }, paging);
-    const data = { data: page.rows.map((m) => chat.messageJson(ctx, m)), hasMore: page.page < page.totalPages };
+    const data = hasMore({ ...page, rows: page.rows.map((m) => chat.messageJson(ctx, m)) });
     const extra = {};
     if (c.partner) {
       data.blockInfo = chat.blockInfo(db, req.user.id, c.partner.id);

@@ -115,6 +115,7 @@ ChatController::ChatController(QObject* parent)
     _memberFirstPage = _memberPages.begin();
     _mediaFirstPage = _mediaPages.begin();
     connect(_members, &JsonRowsModel::rowsChanged, this, &ChatController::isCurrentUserGroupAdminChanged);
+    connect(this, &ChatController::activeChatTypeChanged, this, &ChatController::isCurrentUserGroupAdminChanged);
 }
 
 ChatController::~ChatController() = default;

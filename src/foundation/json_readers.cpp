@@ -129,7 +129,8 @@ std::optional<qint64> _toInt(const QJsonValue& value)
         return intFromJson(value);
     if (!value.isString())
         return std::nullopt;
-    QStringView text = QStringView(value.toString()).trimmed();
+    const QString raw = value.toString(); // the view below must not outlive it
+    QStringView text = QStringView(raw).trimmed();
     bool negative = false;
     if (!text.isEmpty() && (text.front() == QLatin1Char('-') || text.front() == QLatin1Char('+'))) {
         negative = text.front() == QLatin1Char('-');
@@ -140,8 +141,7 @@ std::optional<qint64> _toInt(const QJsonValue& value)
         base = 16;
         text = text.mid(2);
     }
-    const QString owned = text.toString();
-    const auto magnitude = digitsValue(owned, base);
+    const auto magnitude = digitsValue(text, base);
     if (!magnitude)
         return std::nullopt;
     const quint64 m = quint64(*magnitude);

@@ -13,6 +13,7 @@
 #include <QNetworkReply>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <utility>
 
 using e2e::E2eApp;
 
@@ -61,6 +62,31 @@ void settle()
     QCoreApplication::processEvents();
 }
 
+// Records every window other than the main one that is shown: a widget shown
+// before it has a parent flashes up as a window of its own.
+class StrayWindows : public QObject {
+public:
+    explicit StrayWindows(QWidget* main) : _main(main) { qApp->installEventFilter(this); }
+    ~StrayWindows() override { qApp->removeEventFilter(this); }
+    QStringList take() { return std::exchange(_seen, {}); }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show && o->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(o);
+            const Qt::WindowType type = w->windowType();
+            if (w != _main && (type == Qt::Window || type == Qt::Dialog))
+                _seen << QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') + w->objectName();
+        }
+        return false;
+    }
+
+private:
+    QWidget* _main;
+    QStringList _seen;
+};
+
 RouterOutlet* shownOutlet(QWidget* window)
 {
     for (RouterOutlet* outlet : window->findChildren<RouterOutlet*>())
@@ -77,6 +103,7 @@ void tour(QSize size, const std::function<void(const QString&, QWidget* window, 
     ASSERT_TRUE(app.startError().isEmpty()) << app.startError().toStdString();
     ASSERT_EQ(app.openShell(e2e::primaryAdmin(), size), QString());
     QWidget* window = app.app().window();
+    StrayWindows strays(window);
     for (const QString& location : builtLocations()) {
         app.app().router()->toNamed(location);
         // A page may take another location in its place (the bare financials route).
@@ -86,6 +113,8 @@ void tour(QSize size, const std::function<void(const QString&, QWidget* window, 
         RouterOutlet* outlet = shownOutlet(window);
         ASSERT_NE(outlet, nullptr) << location.toStdString();
         check(location, window, outlet);
+        const QStringList shown = strays.take();
+        EXPECT_TRUE(shown.isEmpty()) << location.toStdString() << ": " << shown.join(QStringLiteral(", ")).toStdString();
     }
 }
 

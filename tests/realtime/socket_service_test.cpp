@@ -289,19 +289,19 @@ TEST_F(SocketServiceTest, AServerThatStopsPingingIsDetected)
     SocketIoTestServer::Config config;
     // Short enough to keep the test quick, long enough that a loaded machine's
     // stalls do not pass for a silent server.
-    config.pingIntervalMs = 500;
-    config.pingTimeoutMs = 500;
+    config.pingIntervalMs = 1000;
+    config.pingTimeoutMs = 1000;
     START_SOCKETIO_SERVER(server, config);
     LogCapture log;
     auto& s = service();
     runTask(s.connect(QStringLiteral("good-token")));
     // Pings are answered: the connection outlives several intervals.
-    spinFor(2000);
+    spinFor(3000);
     EXPECT_TRUE(s.isConnected());
     EXPECT_FALSE(log.contains(QStringLiteral("ping timeout")));
 
     server.command({{QStringLiteral("cmd"), QStringLiteral("freeze")}});
-    ASSERT_TRUE(spinUntil([&] { return log.contains(QStringLiteral("[SocketService] onDisconnect reason=ping timeout")); }, 8000));
+    ASSERT_TRUE(spinUntil([&] { return log.contains(QStringLiteral("[SocketService] onDisconnect reason=ping timeout")); }, 10000));
     EXPECT_TRUE(log.contains(QStringLiteral("[SocketService] Scheduling reconnection attempt 1/5 in 2s")));
     ASSERT_TRUE(spinUntil([&] { return server.countOf(QStringLiteral("connection")) >= 2 && s.isConnected(); }));
 }

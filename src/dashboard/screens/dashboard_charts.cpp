@@ -308,7 +308,9 @@ PlainLabel* captionLabel(const QString& text)
 {
     auto* l = PlainLabel::make(text, 11, 700, QColor(0x6B, 0x72, 0x80), QStringLiteral("chartCaption"));
     l->setAlignment(Qt::AlignHCenter);
-    l->setVisible(!text.isEmpty());
+    // Shown only through its layout: showing a label that has no parent yet opens it as a window.
+    if (text.isEmpty())
+        l->hide();
     return l;
 }
 

@@ -8,6 +8,7 @@
 #include "properties/controllers/property_controller.h"
 #include "properties/screens/property_details_text.h"
 #include "property_files/api/property_files_api_service.h"
+#include "ui/dialogs/loading_card.h"
 #include "ui/list/column_table_model.h"
 #include "ui/list/detail_page_scaffold.h"
 #include "ui/list/list_views.h"
@@ -23,7 +24,6 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -421,10 +421,8 @@ QWidget* UnitDetailsScreen::buildFilesCard()
     head->addWidget(manage);
     c->addLayout(head);
     if (_isLoadingFiles) {
-        auto* ring = new QProgressBar();
+        auto* ring = new DotSpinner(Material::blue, 24);
         ring->setObjectName(QStringLiteral("unitFilesLoading"));
-        ring->setRange(0, 0);
-        ring->setMaximumWidth(160);
         c->addWidget(ring, 0, Qt::AlignHCenter);
         return card;
     }

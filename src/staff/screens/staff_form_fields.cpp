@@ -1,6 +1,7 @@
 #include "staff/screens/staff_form_fields.h"
 
 #include "staff/controllers/staff_controller.h"
+#include "ui/dialogs/loading_card.h"
 #include "ui/forms/field_set.h"
 #include "ui/forms/form_field.h"
 #include "ui/theme/material_colors.h"
@@ -8,7 +9,6 @@
 
 #include <QComboBox>
 #include <QJsonObject>
-#include <QProgressBar>
 
 namespace {
 
@@ -45,11 +45,8 @@ StaffFormFields::StaffFormFields(FieldSet* fields, StaffForm::Shell shell)
     ChoiceField* role = _fields->choice(QStringLiteral("role_id"));
     const QString label = shell == StaffForm::Shell::Page ? QStringLiteral("Role *") : QStringLiteral("Role");
     role->comboBox()->setPlaceholderText(shell == StaffForm::Shell::Page ? label : QStringLiteral("Select a role (optional)"));
-    _rolesLoading = new QProgressBar();
+    _rolesLoading = new DotSpinner(Material::blue, 18);
     _rolesLoading->setObjectName(QStringLiteral("rolesLoading"));
-    _rolesLoading->setRange(0, 0);
-    _rolesLoading->setMaximumHeight(4);
-    _rolesLoading->setTextVisible(false);
     role->addUnder(_rolesLoading);
     if (shell == StaffForm::Shell::Dialog) {
         _description = PlainLabel::make(QString(), 12, 400, Material::grey600, QStringLiteral("roleDescription"));

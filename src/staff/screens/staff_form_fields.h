@@ -8,7 +8,7 @@
 class FieldSet;
 class PlainLabel;
 class QComboBox;
-class QProgressBar;
+class DotSpinner;
 class StaffController;
 class TextField;
 
@@ -30,7 +30,7 @@ public:
     TextField* field(const QString& key) const;
     QComboBox* statusBox() const;
     QComboBox* roleBox() const;
-    QProgressBar* rolesLoading() const { return _rolesLoading; }
+    DotSpinner* rolesLoading() const { return _rolesLoading; }
     PlainLabel* roleDescription() const { return _description; }
 
 private:
@@ -38,6 +38,6 @@ private:
 
     FieldSet* _fields;
     StaffController* _c;
-    QProgressBar* _rolesLoading = nullptr;
+    DotSpinner* _rolesLoading = nullptr;
     PlainLabel* _description = nullptr;
 };

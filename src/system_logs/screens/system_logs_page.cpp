@@ -289,6 +289,8 @@ SystemLogs::SystemLogs(QWidget* parent) : QWidget(parent)
     search.objectName = QStringLiteral("systemLogSearch");
     search.delay = [] { return SystemLogTimings::current().searchDelay; };
     _search = new DelayedSearchField(search);
+    // As high as the filters beside it, with the padding that leaves its text room.
+    FilterWidgets::fitBarField(_search, -1);
     PageFocus::setSearchField(this, _search);
     _search->setTextQuietly(_list->searchText());
     connect(_search, &DelayedSearchField::searchRequested, this, &SystemLogs::searchAsked);

@@ -8,6 +8,7 @@
 #include "foundation/registry.h"
 #include "tenants/controllers/tenant_controller.h"
 #include "ui/dialogs/dialog_utils.h"
+#include "ui/dialogs/loading_card.h"
 #include "ui/dialogs/modal_host.h"
 #include "ui/forms/date_text_field.h"
 #include "ui/forms/form_field.h"
@@ -24,7 +25,6 @@
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
@@ -66,11 +66,9 @@ QWidget* vacateProgress(const QString& name)
     auto* holder = new QWidget();
     auto* row = new QHBoxLayout(holder);
     row->setContentsMargins(0, 8, 0, 8);
-    auto* bar = new QProgressBar();
-    bar->setObjectName(name);
-    bar->setRange(0, 0);
-    bar->setMaximumSize(120, 6);
-    row->addWidget(bar, 0, Qt::AlignLeft);
+    auto* spin = new DotSpinner(Material::blue, 20);
+    spin->setObjectName(name);
+    row->addWidget(spin, 0, Qt::AlignLeft);
     return holder;
 }
 

@@ -1,5 +1,6 @@
 #include "ui/widgets/actions_drawer.h"
 
+#include "ui/dialogs/loading_card.h"
 #include "ui/dialogs/modal_host.h"
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
@@ -11,7 +12,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -104,13 +104,10 @@ QCoro::Task<std::optional<QString>> choose(QWidget* context, QList<Tile> tiles, 
             delete item;
         }
         if (!shown) {
-            auto* bar = new QProgressBar();
-            bar->setObjectName(QStringLiteral("drawerLoading"));
-            bar->setRange(0, 0);
-            bar->setTextVisible(false);
-            bar->setFixedSize(120, 6);
+            auto* spin = new DotSpinner(Material::blue, 28);
+            spin->setObjectName(QStringLiteral("drawerLoading"));
             tileColumn->addSpacing(48);
-            tileColumn->addWidget(bar, 0, Qt::AlignHCenter);
+            tileColumn->addWidget(spin, 0, Qt::AlignHCenter);
             return;
         }
         QString section;

@@ -110,7 +110,7 @@ struct CashFixture {
     {
         CashController& ctl = controller();
         EXPECT_TRUE(spinUntil([&] {
-            return !ctl.isLoading() && !ctl.isLoadingTenants() && !ctl.isLoadingProperties() && server.requestCount() >= 3;
+            return !ctl.ledger()->state()->isBusy() && !ctl.isLoadingTenants() && !ctl.isLoadingProperties() && server.requestCount() >= 3;
         }));
         return ctl;
     }
@@ -122,7 +122,7 @@ struct CashFixture {
                 out << r;
         return out;
     }
-    bool idle() { return spinUntil([&] { return !controller().isLoading(); }); }
+    bool idle() { return spinUntil([&] { return !controller().ledger()->state()->isBusy(); }); }
 };
 
 TEST(CashController, FirstLookupLoadsBothPickListsAndPageOne)
@@ -137,8 +137,8 @@ TEST(CashController, FirstLookupLoadsBothPickListsAndPageOne)
     EXPECT_EQ(paths, (QStringList{"/api/agent/cash", "/api/agent/properties", "/api/agent/tenants"}));
     EXPECT_EQ(f.ledgerRequests().first().query, (CashCtlQ{{"page", "1"}, {"limit", "5"}}));
     EXPECT_EQ(cashRowIds(c.transactions()), (QStringList{"1", "2", "3", "4", "5"}));
-    EXPECT_EQ(c.totalPages(), 3);
-    EXPECT_EQ(c.totalRows(), 12);
+    EXPECT_EQ(c.ledger()->state()->totalPages(), 3);
+    EXPECT_EQ(c.ledger()->state()->total(), 12);
     EXPECT_EQ(c.tenantsForDropdown().size(), 1);
     EXPECT_EQ(c.propertiesForDropdown().size(), 1);
 }
@@ -164,7 +164,7 @@ TEST(CashController, OnItsOwnItReadsTheTenantsAndTheActivePropertiesPickLists)
     Registry::instance().lazyPut<CashController>();
     CashController& c = Registry::instance().find<CashController>();
     ASSERT_TRUE(spinUntil([&] {
-        return !c.isLoading() && !c.isLoadingTenants() && !c.isLoadingProperties() && server.requestCount() >= 3;
+        return !c.ledger()->state()->isBusy() && !c.isLoadingTenants() && !c.isLoadingProperties() && server.requestCount() >= 3;
     }));
     ASSERT_EQ(c.propertiesForDropdown().size(), 1);
     EXPECT_EQ(c.propertiesForDropdown().first().value("name").toString(), QString("P"));
@@ -196,14 +196,14 @@ TEST_P(CashFilterQueryTest, FiltersReachTheQueryFromPageOne)
 {
     CashFixture f;
     CashController& c = f.settled();
-    c.onPageChanged(3);
-    ASSERT_TRUE(spinUntil([&] { return c.currentPage() == 3 && !c.isLoading(); }));
+    c.ledger()->goToPage(3);
+    ASSERT_TRUE(spinUntil([&] { return c.ledger()->state()->page() == 3 && !c.ledger()->state()->isBusy(); }));
     f.server.clear();
     runTask(GetParam().change(c));
     ASSERT_TRUE(f.idle());
     ASSERT_GE(f.ledgerRequests().size(), 1);
     EXPECT_EQ(f.ledgerRequests().last().query, GetParam().query);
-    EXPECT_EQ(c.currentPage(), 1);
+    EXPECT_EQ(c.ledger()->state()->page(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -233,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
         CashFilterCase{"clear",
                        [](CashController& c) -> QCoro::Task<void> {
                            co_await c.setTenantId(3);
-                           co_await c.clearFilters();
+                           co_await c.ledger()->clearFilters();
                        },
                        {{"page", "1"}, {"limit", "5"}}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -244,11 +244,11 @@ TEST(CashController, AStartDateAloneWaitsForItsPartnerAndClearingADateFetches)
     CashController& c = f.settled();
     f.server.clear();
     runTask(c.setStartDate(QString("2026-01-01")));
-    EXPECT_TRUE(c.hasFiltersApplied());
+    EXPECT_TRUE(c.ledger()->hasFilters());
     EXPECT_EQ(f.server.requestCount(), 0);
 
     // A fetch for another reason meanwhile sends the start date alone.
-    c.onPageChanged(2);
+    c.ledger()->goToPage(2);
     ASSERT_TRUE(f.server.waitForRequests(1));
     ASSERT_TRUE(f.idle());
     EXPECT_EQ(f.server.lastRequest().queryValue("start_date"), QString("2026-01-01"));
@@ -265,18 +265,18 @@ TEST(CashController, PageSizeChangeGoesToPageOneAndTheSameSizeDoesNothing)
     CashFixture f;
     f.total = 60;
     CashController& c = f.settled();
-    c.onPageChanged(3);
-    ASSERT_TRUE(spinUntil([&] { return c.currentPage() == 3 && !c.isLoading(); }));
+    c.ledger()->goToPage(3);
+    ASSERT_TRUE(spinUntil([&] { return c.ledger()->state()->page() == 3 && !c.ledger()->state()->isBusy(); }));
     f.server.clear();
-    c.onPageSizeChanged(5);
+    c.ledger()->changePageSize(5);
     spinFor(50);
     EXPECT_EQ(f.server.requestCount(), 0);
-    c.onPageSizeChanged(20);
+    c.ledger()->changePageSize(20);
     ASSERT_TRUE(f.server.waitForRequests(1));
     ASSERT_TRUE(f.idle());
     EXPECT_EQ(f.server.lastRequest().query, (CashCtlQ{{"page", "1"}, {"limit", "20"}}));
-    EXPECT_EQ(c.currentPage(), 1);
-    EXPECT_EQ(c.pageSize(), 20);
+    EXPECT_EQ(c.ledger()->state()->page(), 1);
+    EXPECT_EQ(c.ledger()->state()->pageSize(), 20);
     EXPECT_EQ(c.transactions().size(), 20);
 }
 
@@ -284,22 +284,23 @@ TEST(CashController, AFailedPageKeepsThePageShownAndItsRows)
 {
     CashFixture f;
     CashController& c = f.settled();
-    c.onPageChanged(2);
-    ASSERT_TRUE(spinUntil([&] { return c.currentPage() == 2 && !c.isLoading(); }));
+    c.ledger()->goToPage(2);
+    ASSERT_TRUE(spinUntil([&] { return c.ledger()->state()->page() == 2 && !c.ledger()->state()->isBusy(); }));
     const auto rows = c.transactions();
-    const QJsonObject pagination = c.pagination();
+    const int total = c.ledger()->state()->total(), pages = c.ledger()->state()->totalPages();
     f.server.on("GET", "/api/agent/cash", FixtureResponse::json(500, QByteArray(R"({"message":"Ledger offline"})")));
-    c.onPageChanged(3);
+    c.ledger()->goToPage(3);
     ASSERT_TRUE(spinUntil([&] { return f.bridge.count("error") == 1; }));
     ASSERT_TRUE(f.idle());
-    EXPECT_EQ(c.currentPage(), 2);
+    EXPECT_EQ(c.ledger()->state()->page(), 2);
     EXPECT_EQ(c.transactions(), rows);
-    EXPECT_EQ(c.pagination(), pagination);
+    EXPECT_EQ(c.ledger()->state()->total(), total);
+    EXPECT_EQ(c.ledger()->state()->totalPages(), pages);
     EXPECT_EQ(f.bridge.messages("error"), QStringList{"Ledger offline"});
 
     // The next refresh reloads the page shown, not the failed one.
     f.server.on("GET", "/api/agent/cash", [&f](const RecordedRequest& r) { return cashLedgerPage(r, f.total); });
-    runTask(c.fetchTransactions(true));
+    runTask(c.ledger()->reload());
     EXPECT_EQ(f.server.lastRequest().queryValue("page"), QString("2"));
 }
 
@@ -318,7 +319,7 @@ TEST(CashController, AFilterChangedDuringASlowFetchIsLoadedAfterIt)
         body["data"] = data;
         return FixtureResponse::json(200, body);
     });
-    c.onPageChanged(2);
+    c.ledger()->goToPage(2);
     ASSERT_TRUE(f.server.waitForRequests(1));
     fireAndForget(c.setTransactionType("credit"), "test");
     ASSERT_TRUE(f.server.waitForRequests(2, 8000));
@@ -327,19 +328,19 @@ TEST(CashController, AFilterChangedDuringASlowFetchIsLoadedAfterIt)
     EXPECT_EQ(f.ledgerRequests().last().queryValue("transaction_type"), QString("credit"));
     EXPECT_EQ(f.ledgerRequests().last().queryValue("page"), QString("1"));
     EXPECT_EQ(cashRowIds(c.transactions()), QStringList{"99"});
-    EXPECT_EQ(c.currentPage(), 1);
+    EXPECT_EQ(c.ledger()->state()->page(), 1);
 }
 
 TEST(CashController, LoadMoreAppendsTheNextPageAndStopsAtTheLast)
 {
     CashFixture f;
     CashController& c = f.settled();
-    runTask(c.fetchTransactions(false));
-    runTask(c.fetchTransactions(false));
+    runTask(c.ledger()->loadMore());
+    runTask(c.ledger()->loadMore());
     EXPECT_EQ(c.transactions().size(), 12);
-    EXPECT_EQ(c.currentPage(), 3);
+    EXPECT_EQ(c.ledger()->state()->page(), 3);
     f.server.clear();
-    runTask(c.fetchTransactions(false));
+    runTask(c.ledger()->loadMore());
     EXPECT_EQ(f.server.requestCount(), 0);
 }
 
@@ -493,13 +494,13 @@ TEST(CashController, SignOutClearsEverything)
     runTask(c.setTenantId(1));
     ASSERT_TRUE(f.idle());
     ASSERT_FALSE(c.transactions().isEmpty());
-    ASSERT_TRUE(c.hasFiltersApplied());
+    ASSERT_TRUE(c.ledger()->hasFilters());
     ASSERT_FALSE(c.tenantsForDropdown().isEmpty());
     // What the controller holds when its last change signal goes out on the way down.
     struct Seen {
         bool signalled = false;
         qsizetype transactions = -1, tenants = -1, properties = -1;
-        bool filters = true, pagination = false;
+        bool filters = true, answered = false;
         std::optional<qint64> tenantId;
     } seen;
     QObject::connect(&c, &CashController::detailsChanged, [&seen, ctl = &c] {
@@ -507,9 +508,9 @@ TEST(CashController, SignOutClearsEverything)
         seen.transactions = ctl->transactions().size();
         seen.tenants = ctl->tenantsForDropdown().size();
         seen.properties = ctl->propertiesForDropdown().size();
-        seen.filters = ctl->hasFiltersApplied();
-        seen.tenantId = ctl->selectedTenantId();
-        seen.pagination = !ctl->pagination().isEmpty();
+        seen.filters = ctl->ledger()->hasFilters();
+        seen.tenantId = ctl->filters().tenantId;
+        seen.answered = ctl->ledger()->state()->hasAnswer();
     });
     QPointer<CashController> old(&c);
     SessionClearers::runAll();
@@ -521,13 +522,13 @@ TEST(CashController, SignOutClearsEverything)
     EXPECT_EQ(seen.properties, 0);
     EXPECT_FALSE(seen.filters);
     EXPECT_FALSE(seen.tenantId);
-    EXPECT_FALSE(seen.pagination);
+    EXPECT_FALSE(seen.answered);
 
     // The next session's ledger starts on page 1 without the old tenant filter.
     f.server.clear();
     f.c = nullptr;
     CashController& next = f.settled();
-    EXPECT_FALSE(next.hasFiltersApplied());
+    EXPECT_FALSE(next.ledger()->hasFilters());
     ASSERT_FALSE(f.ledgerRequests().isEmpty());
     EXPECT_EQ(f.ledgerRequests().first().query, (CashCtlQ{{"page", "1"}, {"limit", "5"}}));
 }

@@ -104,7 +104,7 @@ struct CashScreenFixture {
         page->resize(size);
         page->show();
         c = page->controller();
-        EXPECT_TRUE(spinUntil([this] { return !c->isLoading() && !c->isLoadingTenants() && !c->isLoadingProperties(); }));
+        EXPECT_TRUE(spinUntil([this] { return !c->ledger()->state()->isBusy() && !c->isLoadingTenants() && !c->isLoadingProperties(); }));
         spinFor(20);
         return page;
     }
@@ -183,7 +183,9 @@ TEST(CashLedgerScreen, WideShowsTheTableFilterBarAndPager)
     EXPECT_EQ(page->scaffold()->body(), ListPageScaffold::Body::Rows);
     EXPECT_TRUE(page->scaffold()->table()->isVisible());
     EXPECT_TRUE(page->filterBar()->isVisible());
-    EXPECT_FALSE(page->actionBar()->isVisible());
+    // Download and Filters of narrow windows stay hidden: the bar has its own.
+    EXPECT_FALSE(page->scaffold()->headerButton("filtersButton")->isVisible());
+    EXPECT_FALSE(page->scaffold()->headerButton("downloadButton")->isVisible());
     EXPECT_EQ(page->model()->rowCount(), 5);
     EXPECT_FALSE(page->filterBar()->clearButton()->isVisible());
     auto* download = page->findChild<QToolButton*>("cashDownloadButton");
@@ -194,7 +196,7 @@ TEST(CashLedgerScreen, WideShowsTheTableFilterBarAndPager)
     // The pager pages through the controller.
     f.server.clear();
     Q_EMIT page->scaffold()->pageRequested(2);
-    ASSERT_TRUE(spinUntil([&] { return f.c->currentPage() == 2 && !f.c->isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return f.c->ledger()->state()->page() == 2 && !f.c->ledger()->state()->isBusy(); }));
     EXPECT_EQ(page->model()->row(0).value("id").toInt(), 6);
 
     // "View Details" opens the transaction's page.
@@ -211,28 +213,60 @@ TEST(CashLedgerScreen, NarrowCardsLoadPagesUntilTheViewIsFilledOrTheLastPage)
         CashScreenFixture f(QSize(420, 2400));
         f.total = 12;
         CashLedgerScreen* page = f.ledger(QSize(420, 2400));
-        EXPECT_TRUE(page->actionBar()->isVisible());
+        EXPECT_TRUE(page->scaffold()->headerButton("filtersButton")->isVisible());
+        EXPECT_TRUE(page->scaffold()->headerButton("downloadButton")->isVisible());
         EXPECT_FALSE(page->filterBar()->isVisible());
-        EXPECT_TRUE(page->findChild<QLabel*>("cashLedgerHeading")->isVisible());
+        EXPECT_TRUE(page->findChild<QLabel*>("listNarrowHeading")->isVisible());
         // A tall window: every page is asked for until the last.
-        ASSERT_TRUE(spinUntil([&] { return page->model()->rowCount() == 12 && !f.c->isLoading(); }, 8000));
+        ASSERT_TRUE(spinUntil([&] { return page->model()->rowCount() == 12 && !f.c->ledger()->state()->isBusy(); }, 8000));
         spinFor(100);
         EXPECT_EQ(f.count("/api/agent/cash"), 3);
-        EXPECT_EQ(f.c->currentPage(), 3);
+        EXPECT_EQ(f.c->ledger()->state()->page(), 3);
     }
     {
         CashScreenFixture f(QSize(420, 500));
         f.total = 60;
         CashLedgerScreen* page = f.ledger(QSize(420, 500));
-        ASSERT_TRUE(spinUntil([&] { return page->model()->rowCount() >= 5 && !f.c->isLoading(); }, 8000));
+        ASSERT_TRUE(spinUntil([&] { return page->model()->rowCount() >= 5 && !f.c->ledger()->state()->isBusy(); }, 8000));
         spinFor(300);
         const int loaded = page->model()->rowCount();
         EXPECT_LT(loaded, 60) << "a short window stops once it is filled";
         // Scrolling to the end asks for the next page.
         ListCardView* cards = page->scaffold()->cards();
         cards->verticalScrollBar()->setValue(cards->verticalScrollBar()->maximum());
-        ASSERT_TRUE(spinUntil([&] { return page->model()->rowCount() > loaded && !f.c->isLoading(); }, 8000));
+        ASSERT_TRUE(spinUntil([&] { return page->model()->rowCount() > loaded && !f.c->ledger()->state()->isBusy(); }, 8000));
     }
+}
+
+TEST(CashLedgerScreen, NarrowFiltersOpenTheSheetWhoseControlsApplyAtOnce)
+{
+    CashScreenFixture f(QSize(420, 900));
+    CashLedgerScreen* page = f.ledger(QSize(420, 900));
+    QToolButton* filters = page->scaffold()->headerButton("filtersButton");
+    ASSERT_TRUE(filters->isVisible());
+    EXPECT_FALSE(page->findChild<QWidget*>("filtersDot")->isVisible());
+    filters->click();
+    ASSERT_TRUE(spinUntil([&] { return f.window.top() && f.window.top()->findChild<QComboBox*>("cashTypeFilter"); }));
+    ModalHost* sheet = f.window.top();
+    auto* clearAll = sheet->findChild<QPushButton*>("cashClearAllButton");
+    EXPECT_FALSE(clearAll->isVisible());
+    EXPECT_NE(sheet->findChild<QWidget*>("cashStartDate"), nullptr);
+    f.server.clear();
+    QComboBox* type = sheet->findChild<QComboBox*>("cashTypeFilter");
+    Q_EMIT type->activated(1);
+    ASSERT_TRUE(f.server.waitForRequests(1));
+    EXPECT_EQ(f.server.lastRequest().queryValue("transaction_type"), QString("credit"));
+    ASSERT_TRUE(spinUntil([&] { return clearAll->isVisible() && !f.c->ledger()->state()->isBusy(); }));
+    EXPECT_TRUE(page->findChild<QWidget*>("filtersDot")->isVisible()) << "the page's Filters button marks them too";
+
+    // "Clear all" empties every filter, loads page 1 and closes the sheet.
+    QPointer<ModalHost> open(sheet);
+    f.server.clear();
+    clearAll->click();
+    ASSERT_TRUE(f.server.waitForRequests(1));
+    EXPECT_FALSE(f.server.lastRequest().hasQueryKey("transaction_type"));
+    ASSERT_TRUE(spinUntil([&] { return open.isNull() && !f.c->ledger()->state()->isBusy(); }));
+    EXPECT_FALSE(f.c->ledger()->hasFilters());
 }
 
 TEST(CashLedgerScreen, EmptyStateOffersClearFiltersOnlyWhileFiltersAreSet)
@@ -252,9 +286,9 @@ TEST(CashLedgerScreen, EmptyStateOffersClearFiltersOnlyWhileFiltersAreSet)
     f.server.clear();
     QTest::mouseClick(clear, Qt::LeftButton);
     ASSERT_TRUE(f.server.waitForRequests(1));
-    ASSERT_TRUE(spinUntil([&] { return !f.c->isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return !f.c->ledger()->state()->isBusy(); }));
     EXPECT_FALSE(f.server.lastRequest().hasQueryKey("transaction_type"));
-    EXPECT_FALSE(f.c->hasFiltersApplied());
+    EXPECT_FALSE(f.c->ledger()->hasFilters());
     EXPECT_FALSE(clear->isVisible());
 }
 
@@ -269,7 +303,7 @@ TEST(CashLedgerScreen, AStartDateAloneMarksFiltersAndSendsNothing)
     Q_EMIT controls->startField()->dateEdited(QDate(2026, 1, 1));
     spinFor(50);
     EXPECT_EQ(f.server.requestCount(), 0);
-    EXPECT_TRUE(f.c->hasFiltersApplied());
+    EXPECT_TRUE(f.c->ledger()->hasFilters());
     EXPECT_TRUE(page->filterBar()->clearButton()->isVisible());
     EXPECT_EQ(controls->startField()->date(), QDate(2026, 1, 1));
 
@@ -279,7 +313,7 @@ TEST(CashLedgerScreen, AStartDateAloneMarksFiltersAndSendsNothing)
     EXPECT_EQ(f.server.lastRequest().queryValue("end_date"), QString("2026-02-01"));
 
     // The type drop-down: "All Types" sends no type.
-    ASSERT_TRUE(spinUntil([&] { return !f.c->isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return !f.c->ledger()->state()->isBusy(); }));
     QComboBox* type = controls->typeBox();
     EXPECT_EQ(type->count(), 4);
     EXPECT_EQ(type->itemText(3), QString("Adjustment"));
@@ -287,7 +321,7 @@ TEST(CashLedgerScreen, AStartDateAloneMarksFiltersAndSendsNothing)
     Q_EMIT type->activated(2);
     ASSERT_TRUE(f.server.waitForRequests(1));
     EXPECT_EQ(f.server.lastRequest().queryValue("transaction_type"), QString("debit"));
-    ASSERT_TRUE(spinUntil([&] { return !f.c->isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return !f.c->ledger()->state()->isBusy(); }));
     f.server.clear();
     Q_EMIT type->activated(0);
     ASSERT_TRUE(f.server.waitForRequests(1));
@@ -327,7 +361,7 @@ TEST(CashLedgerScreen, SearchDialogReloadsSendsOneSearchForABurstAndPicks)
     Q_EMIT list->chosen(SearchablePickList::Item{"Grace Achieng", QVariant(qint64(1))});
     ASSERT_TRUE(spinUntil([&] { return f.count("/api/agent/cash") == 1; }));
     EXPECT_EQ(f.server.lastRequest().queryValue("tenant_id"), QString("1"));
-    ASSERT_TRUE(spinUntil([&] { return !f.c->isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return !f.c->ledger()->state()->isBusy(); }));
     EXPECT_EQ(controls->tenantField()->text(), QString("Grace Achieng"));
 }
 
@@ -352,7 +386,7 @@ TEST(CashLedgerScreen, ExportDialogListsTheFiltersWithTheFieldLabels)
     // A text id "2" in the pick-list matches the selected 2; an unknown property reads by its id.
     runTask(f.c->setTenantId(2));
     runTask(f.c->setPropertyId(9));
-    ASSERT_TRUE(spinUntil([&] { return !f.c->isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return !f.c->ledger()->state()->isBusy(); }));
     fireAndForget(page->openExport(), "test");
     ASSERT_TRUE(spinUntil([&] { return f.window.content<ExportFormatChooser>() != nullptr; }));
     EXPECT_TRUE(texts().contains("Brian"));
@@ -400,7 +434,7 @@ TEST(CashAdjustmentDialog, FullScreenStacksTheButtonsAboveTheProjectedBalance)
     for (const Case& k : {Case{QSize(700, 800), true}, Case{QSize(1280, 800), false}}) {
         CashScreenFixture f(k.window);
         CashController& c = Registry::instance().find<CashController>();
-        ASSERT_TRUE(spinUntil([&] { return !c.isLoading() && !c.isLoadingTenants() && !c.isLoadingProperties(); }));
+        ASSERT_TRUE(spinUntil([&] { return !c.ledger()->state()->isBusy() && !c.isLoadingTenants() && !c.isLoadingProperties(); }));
         std::unique_ptr<FormDialog> dialog(CashAdjustmentDialog::make(&c, f.window.window.get()));
         EXPECT_EQ(dialog->isFullScreen(), k.stacked);
         QWidget* stack = dialog->findChild<QWidget*>("formButtonStack");
@@ -518,8 +552,8 @@ TEST(CashAdjustmentDialog, ClosingIsRefusedWhileSubmittingAndA422KeepsTheInput)
 TEST(CashAdjustmentDialog, SuccessClosesReloadsTheRowsShownThenReports)
 {
     CashAdjustmentFixture f;
-    f.c->onPageChanged(2);
-    ASSERT_TRUE(spinUntil([&] { return f.c->currentPage() == 2 && !f.c->isLoading(); }));
+    f.c->ledger()->goToPage(2);
+    ASSERT_TRUE(spinUntil([&] { return f.c->ledger()->state()->page() == 2 && !f.c->ledger()->state()->isBusy(); }));
     f.server.on("POST", "/api/agent/cash/adjustment", FixtureResponse::json(201, QByteArray(R"({"success":true})")));
     f.type()->setCurrentIndex(0);
     f.amount()->setText("250");

@@ -63,9 +63,9 @@ TEST(CashE2e, LedgerFiltersAdjustmentDetailsAndExport)
     CashLedgerScreen* page = nullptr;
     ASSERT_TRUE(spinUntil([&] { return (page = window->findChild<CashLedgerScreen*>()) != nullptr; }));
     CashController* c = page->controller();
-    ASSERT_TRUE(spinUntil([&] { return !c->transactions().isEmpty() && !c->isLoading(); }, 10000)) << cashE2eText(app.shownErrors());
+    ASSERT_TRUE(spinUntil([&] { return !c->transactions().isEmpty() && !c->ledger()->state()->isBusy(); }, 10000)) << cashE2eText(app.shownErrors());
     EXPECT_EQ(c->transactions().size(), 5);
-    EXPECT_GE(c->totalPages(), 10);
+    EXPECT_GE(c->ledger()->state()->totalPages(), 10);
 
     // 2. The demo tenant, picked in the search dialog, and a date range.
     CashFilterControls* controls = page->filterBar()->controls();
@@ -81,14 +81,14 @@ TEST(CashE2e, LedgerFiltersAdjustmentDetailsAndExport)
             grace = item;
     ASSERT_TRUE(grace.has_value());
     Q_EMIT picker->chosen(*grace);
-    ASSERT_TRUE(spinUntil([&] { return c->selectedTenantId().has_value() && !c->isLoading(); }, 8000));
+    ASSERT_TRUE(spinUntil([&] { return c->filters().tenantId.has_value() && !c->ledger()->state()->isBusy(); }, 8000));
     EXPECT_EQ(controls->tenantField()->text(), QString("Grace Achieng"));
     ASSERT_FALSE(c->transactions().isEmpty());
     for (const QJsonObject& row : c->transactions())
         EXPECT_EQ(row.value("tenant_first_name").toString(), QString("Grace"));
     Q_EMIT controls->startField()->dateEdited(QDate::currentDate().addDays(-130));
     Q_EMIT controls->endField()->dateEdited(QDate::currentDate());
-    ASSERT_TRUE(spinUntil([&] { return c->endDate().has_value() && !c->isLoading(); }, 8000));
+    ASSERT_TRUE(spinUntil([&] { return c->filters().endDate.has_value() && !c->ledger()->state()->isBusy(); }, 8000));
     ASSERT_FALSE(c->transactions().isEmpty());
     EXPECT_TRUE(page->filterBar()->clearButton()->isVisible());
 
@@ -104,7 +104,7 @@ TEST(CashE2e, LedgerFiltersAdjustmentDetailsAndExport)
 
     // 3. Back to the whole ledger and a cash-in adjustment: the top row carries the new balance.
     page->filterBar()->clearButton()->click();
-    ASSERT_TRUE(spinUntil([&] { return !c->hasFiltersApplied() && !c->isLoading(); }, 8000));
+    ASSERT_TRUE(spinUntil([&] { return !c->ledger()->hasFilters() && !c->ledger()->state()->isBusy(); }, 8000));
     const double before = json::number(c->transactions().first().value("balance_after")).value_or(-1);
     page->findChild<QPushButton*>("cashAdjustmentButton")->click();
     FormDialog* form = nullptr;

@@ -3,6 +3,9 @@
 #include "foundation/dialogs/ui_bridge.h"
 #include "foundation/http/http_helper.h"
 #include "foundation/http/request_scope.h"
+#include "foundation/list/detail_load.h"
+#include "foundation/list/paged_list.h"
+#include "foundation/registry.h"
 #include "support/fixture_http_server.h"
 #include "support/recording_ui_bridge.h"
 #include "support/test_app.h"
@@ -61,6 +64,107 @@ public:
 };
 
 } // namespace
+
+// Named, not anonymous: the kit's coroutine frames (declared in headers) hold these.
+namespace request_scope_test {
+struct Query {
+    QString search;
+    bool operator==(const Query&) const = default;
+};
+using Rows = PagedList<int, Query>;
+
+// A controller as the kit makes them: a list and a detail load over a
+// service whose helper has no scope of its own, and not a line about scopes.
+class KitController : public QObject {
+public:
+    explicit KitController(const QString& baseUrl) : http(baseUrl)
+    {
+        HttpHelper* h = &http;
+        Rows::Fetch fetch = [h](Query, int, int) -> QCoro::Task<FetchedPage<int>> {
+            co_await h->get(QStringLiteral("/api/rows"));
+            co_return FetchedPage<int>{{1, 2, 3}, PageTotals{}};
+        };
+        Rows::Options options;
+        options.tag = QStringLiteral("rows");
+        options.texts.fallback = QStringLiteral("Failed to load rows.");
+        rows = new Rows(options, fetch, this);
+        detail = new DetailState(QString(), {}, this);
+    }
+    QCoro::Task<bool> loadOne(QString id)
+    {
+        HttpHelper* h = &http;
+        DetailLoadSteps<int> steps;
+        steps.request = [h, id]() -> QCoro::Task<DetailAnswer<int>> {
+            co_await h->get(QStringLiteral("/api/rows/") + id);
+            co_return DetailAnswer<int>::of(id.toInt());
+        };
+        steps.idOf = [](const int& n) { return QString::number(n); };
+        steps.take = [this](const std::optional<int>& n) { shown = n; };
+        steps.failed = [](std::exception_ptr failure) {
+            fireAndForget(ErrorUtils::showError(failure, QStringLiteral("Failed to load the row.")), QStringLiteral("rows"));
+        };
+        co_return co_await loadDetail<int>(QPointer<QObject>(this), detail, id, steps);
+    }
+    HttpHelper http;
+    Rows* rows = nullptr;
+    DetailState* detail = nullptr;
+    std::optional<int> shown;
+};
+} // namespace request_scope_test
+
+TEST(RequestScope, AControllerDisposedWhileItsReadsAreOpenEndsThemAndShowsNothing)
+{
+    using request_scope_test::KitController;
+    ScopeSilentServer server;
+    RecordingUiBridge ui;
+    UiBridge::install(&ui);
+    LogCapture log;
+    QPointer<KitController> c(Registry::instance().put(new KitController(server.baseUrl())));
+    bool rowsShown = false;
+    QObject::connect(c->rows, &PagedListBase::rowsChanged, [&rowsShown] { rowsShown = true; });
+    fireAndForget(c->rows->refresh(), QStringLiteral("rows"));
+    fireAndForget(c->loadOne(QStringLiteral("7")), QStringLiteral("rows"));
+    ASSERT_TRUE(spinUntil([&] { return server.requests == 2; }, 30000));
+    ASSERT_NE(RequestScope::of(c), nullptr);
+    EXPECT_EQ(RequestScope::of(c)->activeCount(), 2) << "both reads are the controller's";
+    EXPECT_EQ(RequestScope::of(c), RequestScope::of(c)) << "one scope per owner";
+    EXPECT_EQ(c->http.scope(), nullptr) << "the service's helper was not touched";
+
+    Registry::instance().remove<KitController>();
+    ASSERT_TRUE(spinUntil([&] { return c.isNull(); }, 30000));
+    EXPECT_TRUE(spinUntil([&] { return server.closed == 2; }, 30000)) << "both replies aborted";
+    spinFor(50);
+    EXPECT_FALSE(rowsShown);
+    EXPECT_EQ(ui.count(QStringLiteral("error")), 0);
+    EXPECT_FALSE(log.contains(QStringLiteral("[rows]"))) << log.lines().join('\n').toStdString();
+    UiBridge::install(nullptr);
+}
+
+TEST(RequestScope, AHelperWithAScopeOfItsOwnKeepsIt)
+{
+    ScopeSilentServer server;
+    RequestScope own;
+    QObject owner;
+    HttpHelper helper(server.baseUrl());
+    helper.setScope(&own);
+    bool aborted = false;
+    {
+        const RequestScope::Within within(RequestScope::of(&owner));
+        fireAndForget([](HttpHelper* h, bool* a) -> QCoro::Task<void> {
+            try {
+                co_await h->get(QStringLiteral("/api/x"));
+            } catch (const RequestAborted&) {
+                *a = true;
+            }
+        }(&helper, &aborted), QStringLiteral("test"));
+    }
+    EXPECT_EQ(RequestScope::current(), nullptr) << "the start is over";
+    ASSERT_TRUE(spinUntil([&] { return server.requests == 1; }, 30000));
+    EXPECT_EQ(own.activeCount(), 1);
+    EXPECT_EQ(RequestScope::of(&owner)->activeCount(), 0);
+    own.abortAll();
+    ASSERT_TRUE(spinUntil([&] { return aborted; }, 30000));
+}
 
 TEST(RequestScope, DestroyingTheOwnerAbortsItsRequestQuietly)
 {

@@ -21,6 +21,7 @@ struct CashFilters {
     std::optional<QString> endDate;
 
     QueryParams query() const;
+    bool operator==(const CashFilters&) const = default;
 };
 
 // One page of the cash ledger: the rows as the server sent them and its

@@ -2,9 +2,11 @@
 
 #include "foundation/app_exception.h"
 #include "foundation/async.h"
+#include "foundation/controller/change_operation.h"
 #include "foundation/dialogs/ui_bridge.h"
 #include "foundation/http/api_path.h"
 #include "foundation/json_readers.h"
+#include "foundation/list/detail_load.h"
 #include "lookups/api/lookups_api_service.h"
 
 #include <QPointer>
@@ -49,10 +51,24 @@ CashController::CashController(PickLoader tenants, PickLoader properties)
 
 void CashController::setUp()
 {
-    _list = new PagedListState(5, this);
+    CashApiService* api = _api;
+    CashLedgerList::Fetch fetch = [api](CashQuery q, int page, int limit) -> QCoro::Task<FetchedPage<QJsonObject>> {
+        const CashPage answer = co_await api->getCashTransactions(page, limit, q.filters);
+        PageTotals totals;
+        totals.total = int(intFromJson(answer.pagination.value(QStringLiteral("total"))).value_or(0));
+        if (const auto pages = intFromJson(answer.pagination.value(QStringLiteral("totalPages"))))
+            totals.totalPages = int(*pages);
+        co_return FetchedPage<QJsonObject>{answer.data, totals};
+    };
+    CashLedgerList::Options options;
+    options.pageSize = firstPageSize;
+    options.tag = kCashTag;
+    options.texts.fallback = QStringLiteral("Failed to fetch cash transactions");
+    options.texts.keepRows = true;
+    options.texts.recordShownText = true;
+    _ledger = new CashLedgerList(options, fetch, this);
     _detail = new DetailState(QString(), {}, this);
     _export = new ExportFlow(&_api->http(), this);
-    connect(_list, &PagedListState::changed, this, &CashController::listChanged);
     connect(_detail, &DetailState::changed, this, &CashController::detailsChanged);
 }
 
@@ -70,145 +86,58 @@ void CashController::onInit()
 {
     fireAndForget(fetchTenantsForDropdown(), kCashTag);
     fireAndForget(fetchPropertiesForDropdown(), kCashTag);
-    fireAndForget(fetchTransactions(true), kCashTag);
+    fireAndForget(_ledger->refresh(), kCashTag);
 }
 
 void CashController::onClose() { clear(); }
 
-// ---- ledger ------------------------------------------------------------------
+// ---- filters -------------------------------------------------------------------
 
-QCoro::Task<void> CashController::fetchTransactions(bool refresh)
+QCoro::Task<void> CashController::applyFilters(CashFilters filters, bool load)
 {
-    if (refresh) {
-        LatestRequest::Load load = [this](LatestRequest::Ticket t) { return loadWanted(t); };
-        co_await _list->latest().run(load);
-        co_return;
-    }
-    if (!_list->canLoadMore() || _list->latest().isRunning())
-        co_return;
-    auto load = _list->beginNextPage();
-    const int page = load.page();
-    QPointer<CashController> self(this);
-    std::exception_ptr failure;
-    try {
-        const CashPage answer = co_await _api->getCashTransactions(page, load.limit(), _filters);
-        if (!self || !load.isCurrent())
-            co_return;
-        _transactions.append(answer.data);
-        _pagination = answer.pagination;
-        _wantedPage = page;
-        Q_EMIT transactionsChanged();
-        PageTotals totals;
-        totals.total = int(intFromJson(answer.pagination.value(QStringLiteral("total"))).value_or(0));
-        if (const auto pages = intFromJson(answer.pagination.value(QStringLiteral("totalPages"))))
-            totals.totalPages = int(*pages);
-        _list->succeedWithTotals(load, totals);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure && self && _list->fail(load, ErrorUtils::getErrorMessage(failure)))
-        fireAndForget(ErrorUtils::showError(failure, QStringLiteral("Failed to fetch cash transactions")), kCashTag);
-}
-
-QCoro::Task<void> CashController::loadWanted(LatestRequest::Ticket ticket)
-{
-    auto load = _list->begin(_wantedPage, _list->pageSize(), PagedListState::Mode::Replace, ticket);
-    const int page = load.page();
-    const CashFilters filters = _filters;
-    QPointer<CashController> self(this);
-    std::exception_ptr failure;
-    try {
-        const CashPage answer = co_await _api->getCashTransactions(page, load.limit(), filters);
-        if (!self || !load.isCurrent())
-            co_return;
-        _transactions = answer.data;
-        _pagination = answer.pagination;
-        Q_EMIT transactionsChanged();
-        PageTotals totals;
-        totals.total = int(intFromJson(answer.pagination.value(QStringLiteral("total"))).value_or(0));
-        if (const auto pages = intFromJson(answer.pagination.value(QStringLiteral("totalPages"))))
-            totals.totalPages = int(*pages);
-        _list->succeedWithTotals(load, totals);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure && self && _list->fail(load, ErrorUtils::getErrorMessage(failure))) {
-        _wantedPage = _list->page();   // the pager keeps naming the page shown
-        fireAndForget(ErrorUtils::showError(failure, QStringLiteral("Failed to fetch cash transactions")), kCashTag);
-    }
-}
-
-void CashController::onPageChanged(int page)
-{
-    _wantedPage = page;
-    fireAndForget(fetchTransactions(true), kCashTag);
-}
-
-void CashController::onPageSizeChanged(int size)
-{
-    if (size == _list->pageSize())
-        return;
-    _list->setPageSize(size);
-    _wantedPage = 1;
-    fireAndForget(fetchTransactions(true), kCashTag);
-}
-
-QCoro::Task<void> CashController::fetchFirstPage()
-{
-    _wantedPage = 1;
-    return fetchTransactions(true);
-}
-
-QCoro::Task<void> CashController::clearFilters()
-{
-    _filters = CashFilters{};
-    Q_EMIT filtersChanged();
-    return fetchFirstPage();
-}
-
-bool CashController::hasFiltersApplied() const
-{
-    return !_filters.transactionType.isEmpty() || _filters.tenantId || _filters.propertyId || _filters.startDate ||
-           _filters.endDate;
+    CashQuery q;
+    q.filters = std::move(filters);
+    if (load)
+        return _ledger->applyFilters(q);
+    _ledger->storeFilters(q);
+    return []() -> QCoro::Task<void> { co_return; }();
 }
 
 QCoro::Task<void> CashController::setTransactionType(QString type)
 {
-    _filters.transactionType = type;
-    Q_EMIT filtersChanged();
-    return fetchFirstPage();
+    CashFilters f = filters();
+    f.transactionType = type;
+    return applyFilters(f);
 }
 
 QCoro::Task<void> CashController::setTenantId(std::optional<qint64> id)
 {
-    _filters.tenantId = id;
-    Q_EMIT filtersChanged();
-    return fetchFirstPage();
+    CashFilters f = filters();
+    f.tenantId = id;
+    return applyFilters(f);
 }
 
 QCoro::Task<void> CashController::setPropertyId(std::optional<qint64> id)
 {
-    _filters.propertyId = id;
-    Q_EMIT filtersChanged();
-    return fetchFirstPage();
+    CashFilters f = filters();
+    f.propertyId = id;
+    return applyFilters(f);
 }
 
 QCoro::Task<void> CashController::setStartDate(std::optional<QString> date)
 {
-    const bool fetch = _filters.endDate.has_value() || !date.has_value();
-    _filters.startDate = std::move(date);
-    Q_EMIT filtersChanged();
-    if (fetch)
-        co_await fetchFirstPage();
+    CashFilters f = filters();
+    const bool load = f.endDate.has_value() || !date.has_value();
+    f.startDate = std::move(date);
+    return applyFilters(f, load);
 }
 
 QCoro::Task<void> CashController::setEndDate(std::optional<QString> date)
 {
-    const bool fetch = _filters.startDate.has_value() || !date.has_value();
-    _filters.endDate = std::move(date);
-    Q_EMIT filtersChanged();
-    if (fetch)
-        co_await fetchFirstPage();
+    CashFilters f = filters();
+    const bool load = f.startDate.has_value() || !date.has_value();
+    f.endDate = std::move(date);
+    return applyFilters(f, load);
 }
 
 // ---- pick-lists --------------------------------------------------------------
@@ -315,34 +244,34 @@ std::optional<QJsonObject> CashController::pickRow(const QList<QJsonObject>& row
 
 QString CashController::tenantFilterText() const
 {
-    const auto row = pickRow(_tenants.rows, _filters.tenantId);
+    const auto row = pickRow(_tenants.rows, filters().tenantId);
     return row ? tenantLabel(*row) : QStringLiteral("All Tenants");
 }
 
 QString CashController::propertyFilterText() const
 {
-    const auto row = pickRow(_properties.rows, _filters.propertyId);
+    const auto row = pickRow(_properties.rows, filters().propertyId);
     return row ? propertyLabel(*row) : QStringLiteral("All Properties");
 }
 
 QList<QPair<QString, QString>> CashController::appliedFilterSummary() const
 {
     QList<QPair<QString, QString>> out;
-    if (!_filters.transactionType.isEmpty())
-        out.append({QStringLiteral("Type"), _filters.transactionType});
-    if (_filters.tenantId) {
-        const auto row = pickRow(_tenants.rows, _filters.tenantId);
-        out.append({QStringLiteral("Tenant"), row ? tenantLabel(*row) : QStringLiteral("ID: ") + QString::number(*_filters.tenantId)});
+    if (!filters().transactionType.isEmpty())
+        out.append({QStringLiteral("Type"), filters().transactionType});
+    if (filters().tenantId) {
+        const auto row = pickRow(_tenants.rows, filters().tenantId);
+        out.append({QStringLiteral("Tenant"), row ? tenantLabel(*row) : QStringLiteral("ID: ") + QString::number(*filters().tenantId)});
     }
-    if (_filters.propertyId) {
-        const auto row = pickRow(_properties.rows, _filters.propertyId);
+    if (filters().propertyId) {
+        const auto row = pickRow(_properties.rows, filters().propertyId);
         out.append({QStringLiteral("Property"),
-                    row ? propertyLabel(*row) : QStringLiteral("ID: ") + QString::number(*_filters.propertyId)});
+                    row ? propertyLabel(*row) : QStringLiteral("ID: ") + QString::number(*filters().propertyId)});
     }
-    if (_filters.startDate)
-        out.append({QStringLiteral("Start Date"), *_filters.startDate});
-    if (_filters.endDate)
-        out.append({QStringLiteral("End Date"), *_filters.endDate});
+    if (filters().startDate)
+        out.append({QStringLiteral("Start Date"), *filters().startDate});
+    if (filters().endDate)
+        out.append({QStringLiteral("End Date"), *filters().endDate});
     return out;
 }
 
@@ -350,31 +279,29 @@ QList<QPair<QString, QString>> CashController::appliedFilterSummary() const
 
 QCoro::Task<void> CashController::fetchTransactionDetails(QString id)
 {
-    _detail->setRouteId(id);
     _details = QJsonObject();
     Q_EMIT detailsChanged();
-    const std::optional<DetailState::Load> load = _detail->begin();
-    if (!load)
-        co_return;
-    QPointer<CashController> self(this);
-    std::exception_ptr failure;
-    try {
-        const QJsonObject details = co_await _api->getCashTransactionDetails(id);
-        if (!self || !load->isCurrent())
-            co_return;
-        const QJsonValue recordId = details.value(QStringLiteral("id"));
-        const QString shownId = recordId.isUndefined() || recordId.isNull() ? id : json::str(recordId);
-        if (details.isEmpty()) {
-            _detail->showNotFound(*load);
-        } else if (_detail->show(*load, shownId) && _detail->isShowing()) {
-            _details = details;
-            Q_EMIT detailsChanged();
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure && self && _detail->fail(*load, ErrorUtils::getErrorMessage(failure)))
+    CashApiService* api = _api;
+    DetailLoadSteps<QJsonObject> steps;
+    steps.request = [api, id]() -> QCoro::Task<DetailAnswer<QJsonObject>> {
+        const QJsonObject details = co_await api->getCashTransactionDetails(id);
+        co_return details.isEmpty() ? DetailAnswer<QJsonObject>::refused({}) : DetailAnswer<QJsonObject>::of(details);
+    };
+    // A record without an id is the one asked for.
+    steps.idOf = [id](const QJsonObject& d) {
+        const QJsonValue v = d.value(QStringLiteral("id"));
+        return v.isUndefined() || v.isNull() ? id : json::str(v);
+    };
+    steps.take = [this](const std::optional<QJsonObject>& details) {
+        if (!details)
+            return;
+        _details = *details;
+        Q_EMIT detailsChanged();
+    };
+    steps.failed = [](std::exception_ptr failure) {
         fireAndForget(ErrorUtils::showError(failure, QStringLiteral("Failed to fetch transaction details")), kCashTag);
+    };
+    co_await loadDetail<QJsonObject>(QPointer<QObject>(this), _detail, id, steps);
 }
 
 // ---- changes -----------------------------------------------------------------
@@ -382,16 +309,15 @@ QCoro::Task<void> CashController::fetchTransactionDetails(QString id)
 QCoro::Task<bool> CashController::addAdjustment(QString type, double amount)
 {
     const double signedAmount = type == QLatin1String("debit") ? -amount : amount;
-    std::exception_ptr failure;
-    try {
-        co_await _api->addCashAdjustment(signedAmount);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure)
-        co_return true;
-    fireAndForget(ErrorUtils::showError(failure, QStringLiteral("Failed to record cash adjustment")), kCashTag);
-    co_return false;
+    ChangeOperation op(this, kCashTag);
+    CashApiService* api = _api;
+    op.request = [api, signedAmount]() -> QCoro::Task<ChangeReply> {
+        co_await api->addCashAdjustment(signedAmount);
+        co_return ChangeReply{};
+    };
+    op.failureFallback = QStringLiteral("Failed to record cash adjustment");
+    // The dialog reloads the rows and tells the success itself.
+    co_return co_await op.run();
 }
 
 QCoro::Task<bool> CashController::exportTransactions(QString format)
@@ -407,30 +333,22 @@ QCoro::Task<bool> CashController::exportTransactions(QString format)
     spec.logText = QStringLiteral("Error exporting cash ledger: ");
     spec.errorFallback = QStringLiteral("Failed to export cash transactions");
     CashApiService* api = _api;
-    const CashFilters filters = _filters;
+    const CashFilters filters = this->filters();
     ExportFlow::Fetch fetch = [api, format, filters]() { return api->downloadCashTransactions(format, filters); };
     co_return co_await _export->runFetched(spec, chosen, fetch);
 }
 
 void CashController::clear()
 {
-    _list->reset();
-    _list->latest().invalidate();
+    _ledger->reset();
     _tenants.latest.invalidate();
     _properties.latest.invalidate();
     _detail->clear();
-    _transactions.clear();
-    _pagination = QJsonObject();
-    _wantedPage = 1;
-    _filters = CashFilters{};
     _tenants.rows.clear();
     _tenants.loading = false;
     _properties.rows.clear();
     _properties.loading = false;
     _details = QJsonObject();
-    Q_EMIT transactionsChanged();
-    Q_EMIT listChanged();
-    Q_EMIT filtersChanged();
     Q_EMIT tenantsChanged();
     Q_EMIT propertiesChanged();
     Q_EMIT detailsChanged();

@@ -4,7 +4,7 @@
 #include "foundation/list/detail_state.h"
 #include "foundation/list/export_flow.h"
 #include "foundation/list/latest_request.h"
-#include "foundation/list/paged_list_state.h"
+#include "foundation/list/paged_list.h"
 #include "foundation/registry.h"
 
 #include <QJsonObject>
@@ -16,25 +16,32 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-// The cash ledger and one cash transaction: the rows with their paging, the
-// five filters, the tenant and property pick-lists, the opened transaction,
-// adjustments and the ledger export. The page committed is the one whose
-// rows are shown: a failed load leaves page, rows and pager as they were.
+// What the ledger is fetched with: its five filters (the ledger has no search).
+struct CashQuery {
+    QString search{};
+    CashFilters filters{};
+    bool operator==(const CashQuery&) const = default;
+};
+using CashLedgerList = PagedList<QJsonObject, CashQuery>;
+
+// The cash ledger and one cash transaction: the ledger (rows as sent, its
+// paging and its five filters), the tenant and property pick-lists, the
+// opened transaction, adjustments and the ledger export. The page committed
+// is the one whose rows are shown: a failed load leaves page, rows and pager
+// as they were, and the error dialog reports it.
 class CashController : public QObject, public Lifecycle {
     Q_OBJECT
-    Q_PROPERTY(bool isLoading READ isLoading NOTIFY listChanged)
-    Q_PROPERTY(int currentPage READ currentPage NOTIFY listChanged)
-    Q_PROPERTY(int pageSize READ pageSize NOTIFY listChanged)
     Q_PROPERTY(bool isLoadingDetails READ isLoadingDetails NOTIFY detailsChanged)
-    Q_PROPERTY(bool hasFiltersApplied READ hasFiltersApplied NOTIFY filtersChanged)
     Q_PROPERTY(bool isLoadingTenants READ isLoadingTenants NOTIFY tenantsChanged)
     Q_PROPERTY(bool isLoadingProperties READ isLoadingProperties NOTIFY propertiesChanged)
 public:
     // A pick-list read: the rows for a search text (empty: no search).
     using PickLoader = std::function<QCoro::Task<QList<QJsonObject>>(QString search)>;
 
-    // Takes the registered cash service (registering one when there is none)
-    // and makes its own tenant and property services, unregistered.
+    static constexpr int firstPageSize = 5;
+
+    // Takes the registered cash service (registering one when there is none);
+    // the pick-lists come from the look-ups.
     CashController();
     // Tests: the pick-list reads given.
     CashController(PickLoader tenants, PickLoader properties);
@@ -49,37 +56,15 @@ public:
 
     CashApiService& api() { return *_api; }
 
-    const QList<QJsonObject>& transactions() const { return _transactions; }
-    const QJsonObject& pagination() const { return _pagination; }
-    PagedListState* listState() const { return _list; }
-    bool isLoading() const { return _list->isLoading() || _list->isLoadingMore(); }
-    int currentPage() const { return _list->page(); }
-    int pageSize() const { return _list->pageSize(); }
-    // "totalPages" of the last page shown, 1 when absent.
-    int totalPages() const { return _list->totalPages(); }
-    int totalRows() const { return _list->total(); }
-
-    // Replacing: the page wanted (the committed one unless a page or filter
-    // change asked for another) with the filters in force; a change made
-    // while it runs is loaded once more after it. Without refresh: the page
-    // after the committed one is appended (dropped while anything loads).
-    QCoro::Task<void> fetchTransactions(bool refresh = false);
-    void onPageChanged(int page);
-    void onPageSizeChanged(int size);
-    QCoro::Task<void> clearFilters();
-
-    // Filters. Each setter that fetches goes back to page 1 first.
-    const QString& selectedTransactionType() const { return _filters.transactionType; }
-    std::optional<qint64> selectedTenantId() const { return _filters.tenantId; }
-    std::optional<qint64> selectedPropertyId() const { return _filters.propertyId; }
-    const std::optional<QString>& startDate() const { return _filters.startDate; }
-    const std::optional<QString>& endDate() const { return _filters.endDate; }
-    const CashFilters& filters() const { return _filters; }
-    bool hasFiltersApplied() const;
+    // The ledger: refresh, reload (the page shown again), page, size and
+    // load-more go through it; a filter change loads page 1.
+    CashLedgerList* ledger() const { return _ledger; }
+    const QList<QJsonObject>& transactions() const { return _ledger->rows(); }
+    const CashFilters& filters() const { return _ledger->query().filters; }
     QCoro::Task<void> setTransactionType(QString type);
     QCoro::Task<void> setTenantId(std::optional<qint64> id);
     QCoro::Task<void> setPropertyId(std::optional<qint64> id);
-    // A date fetches only when its partner is set or it was cleared.
+    // A date loads only when its partner is set or it was cleared.
     QCoro::Task<void> setStartDate(std::optional<QString> date);
     QCoro::Task<void> setEndDate(std::optional<QString> date);
 
@@ -123,9 +108,6 @@ public:
     void clear();
 
 Q_SIGNALS:
-    void transactionsChanged();
-    void listChanged();
-    void filtersChanged();
     void tenantsChanged();
     void propertiesChanged();
     void detailsChanged();
@@ -139,21 +121,16 @@ private:
         PickLoader loader;
     };
     void setUp();
-    QCoro::Task<void> loadWanted(LatestRequest::Ticket ticket);
-    QCoro::Task<void> fetchFirstPage();
+    QCoro::Task<void> applyFilters(CashFilters filters, bool load = true);
     QCoro::Task<void> loadPickList(PickList* list, QString failureText, void (CashController::*changed)(),
                                    LatestRequest::Ticket ticket);
     QCoro::Task<void> fetchPickList(PickList* list, bool forceFetch, QString search, QString failureText,
                                     void (CashController::*changed)());
 
     CashApiService* _api = nullptr;
-    PagedListState* _list = nullptr;
+    CashLedgerList* _ledger = nullptr;
     DetailState* _detail = nullptr;
     ExportFlow* _export = nullptr;
-    QList<QJsonObject> _transactions;
-    QJsonObject _pagination;
-    int _wantedPage = 1;
-    CashFilters _filters;
     PickList _tenants;
     PickList _properties;
     QJsonObject _details;

@@ -171,7 +171,7 @@ QCoro::Task<void> open(QWidget* context, CashController* controller)
     if (result != ModalHost::Accepted || !c)
         co_return;
     // The rows shown (same page, same filters) now carry the adjustment.
-    co_await c->fetchTransactions(true);
+    co_await c->ledger()->reload();
     co_await DialogBridge::showSuccessDialog(QStringLiteral("Cash adjustment recorded successfully."), QStringLiteral("Success"));
 }
 

@@ -363,7 +363,7 @@ QCoro::Task<void> CashDetailsScreen::goBack()
 {
     QPointer<CashController> c = _c;
     if (c)
-        co_await c->fetchTransactions(true);
+        co_await c->ledger()->reload();
     if (RouterDelegate* router = RouterDelegate::root())
         router->toNamed(QStringLiteral("/agent/financials/cash"));
 }

@@ -2,13 +2,12 @@
 
 #include "banking/controllers/cash_controller.h"
 #include "foundation/async.h"
-#include "ui/dialogs/modal_host.h"
 #include "ui/forms/date_range_picker.h"
 #include "ui/forms/searchable_pick_list.h"
+#include "ui/list/filter_sheet.h"
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
-#include "ui/widgets/plain_label.h"
-#include "ui/widgets/slide_up_panel.h"
+#include "ui/widgets/filter_widgets.h"
 #include "ui/widgets/ui_kit.h"
 
 #include <QComboBox>
@@ -33,12 +32,9 @@ QCoro::Task<QList<SearchablePickList::Item>> cashPickItems(QPointer<CashControll
         co_await c->fetchPropertiesForDropdown(true, search);
     if (!c)
         co_return items;
-    for (const QJsonObject& row : tenants ? c->tenantsForDropdown() : c->propertiesForDropdown()) {
-        const std::optional<qint64> id = CashController::pickRowId(row);
-        if (!id)
-            continue;
-        items.append({tenants ? CashController::tenantLabel(row) : CashController::propertyLabel(row), QVariant(*id)});
-    }
+    for (const QJsonObject& row : tenants ? c->tenantsForDropdown() : c->propertiesForDropdown())
+        if (const std::optional<qint64> id = CashController::pickRowId(row))
+            items.append({tenants ? CashController::tenantLabel(row) : CashController::propertyLabel(row), QVariant(*id)});
     co_return items;
 }
 
@@ -52,26 +48,39 @@ std::optional<QString> cashIso(std::optional<QDate> date)
     return date ? std::optional<QString>(date->toString(QStringLiteral("yyyy-MM-dd"))) : std::nullopt;
 }
 
-std::optional<QDate> cashDate(const std::optional<QString>& iso)
+std::optional<QDate> cashDay(const std::optional<QString>& iso)
 {
-    if (!iso)
-        return std::nullopt;
-    const QDate d = QDate::fromString(*iso, QStringLiteral("yyyy-MM-dd"));
+    const QDate d = iso ? QDate::fromString(*iso, QStringLiteral("yyyy-MM-dd")) : QDate();
     return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
 }
 
-QWidget* cashLabelled(const QString& label, QWidget* control)
+PickField* cashPickField(QPointer<CashController> c, bool tenants)
 {
-    auto* box = new QWidget();
-    auto* col = new QVBoxLayout(box);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(6);
-    auto* text = new PlainLabel(label);
-    text->styled(12, 700, ThemeController::current().textPrimary);
-    col->addWidget(text);
-    control->setMinimumHeight(40);
-    col->addWidget(control);
-    return box;
+    SearchablePickList::Options o;
+    o.title = tenants ? QStringLiteral("Select Tenant") : QStringLiteral("Select Property");
+    o.searchHint = tenants ? QStringLiteral("Search tenants...") : QStringLiteral("Search properties...");
+    o.allLabel = tenants ? QStringLiteral("All Tenants") : QStringLiteral("All Properties");
+    o.width = 420;
+    o.objectName = tenants ? QStringLiteral("cashTenantPicker") : QStringLiteral("cashPropertyPicker");
+    return new PickField(tenants ? QStringLiteral("cashTenantFilter") : QStringLiteral("cashPropertyFilter"),
+                         tenants ? QStringLiteral("Tenant") : QStringLiteral("Property"),
+                         [c, tenants](QString search) { return cashPickItems(c, tenants, search); }, o);
+}
+
+DateField* cashDateField(const QString& name, const QString& label)
+{
+    auto* field = new DateField(name, label);
+    field->setBounds(QDate(2020, 1, 1), QDate::currentDate().addDays(365));
+    return field;
+}
+
+QPushButton* cashClearText(const QString& text, const QString& name)
+{
+    auto* b = new QPushButton(text);
+    b->setObjectName(name);
+    b->setFlat(true);
+    b->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-weight: 600; border: none; }").arg(UiKit::css(Material::red)));
+    return b;
 }
 } // namespace
 
@@ -79,61 +88,41 @@ CashFilterControls::CashFilterControls(CashController* controller, QWidget* owne
 {
     _type = new QComboBox();
     _type->setObjectName(QStringLiteral("cashTypeFilter"));
-    _type->setAccessibleName(QStringLiteral("Transaction Type"));
     _type->setPlaceholderText(QStringLiteral("Select"));
     _type->setStyleSheet(UiKit::fieldStyle(10, QStringLiteral("6px 10px")));
     _type->addItem(QStringLiteral("All Types"), QString());
     _type->addItem(QStringLiteral("Credit (Cash In)"), QStringLiteral("credit"));
     _type->addItem(QStringLiteral("Debit (Cash Out)"), QStringLiteral("debit"));
     _type->addItem(QStringLiteral("Adjustment"), QStringLiteral("adjustment"));
-    connect(_type, &QComboBox::activated, this, [this](int index) {
-        if (_c)
-            fireAndForget(_c->setTransactionType(_type->itemData(index).toString()), kCashFiltersTag);
-    });
+    _type->setAccessibleName(QStringLiteral("Transaction Type"));
+    _tenant = cashPickField(_c, true);
+    _property = cashPickField(_c, false);
+    _start = cashDateField(QStringLiteral("cashStartDate"), QStringLiteral("Start Date"));
+    _end = cashDateField(QStringLiteral("cashEndDate"), QStringLiteral("End Date"));
 
-    QPointer<CashController> c(controller);
-    SearchablePickList::Options tenantOptions;
-    tenantOptions.title = QStringLiteral("Select Tenant");
-    tenantOptions.searchHint = QStringLiteral("Search tenants...");
-    tenantOptions.allLabel = QStringLiteral("All Tenants");
-    tenantOptions.width = 420;
-    tenantOptions.objectName = QStringLiteral("cashTenantPicker");
-    _tenant = new PickField(QStringLiteral("cashTenantFilter"), QStringLiteral("Tenant"),
-                            [c](QString search) { return cashPickItems(c, true, search); }, tenantOptions);
-    connect(_tenant, &PickField::picked, this, [this](const QVariant& value, const QString&) {
+    // Each change goes to the controller at once; none is kept here.
+    auto apply = [this](const std::function<QCoro::Task<void>(CashController*)>& change) {
         if (_c)
-            fireAndForget(_c->setTenantId(cashPickedId(value)), kCashFiltersTag);
+            fireAndForget(change(_c), kCashFiltersTag);
+    };
+    connect(_type, &QComboBox::activated, this, [this, apply](int index) {
+        const QString type = _type->itemData(index).toString();
+        apply([type](CashController* c) { return c->setTransactionType(type); });
     });
-
-    SearchablePickList::Options propertyOptions;
-    propertyOptions.title = QStringLiteral("Select Property");
-    propertyOptions.searchHint = QStringLiteral("Search properties...");
-    propertyOptions.allLabel = QStringLiteral("All Properties");
-    propertyOptions.width = 420;
-    propertyOptions.objectName = QStringLiteral("cashPropertyPicker");
-    _property = new PickField(QStringLiteral("cashPropertyFilter"), QStringLiteral("Property"),
-                              [c](QString search) { return cashPickItems(c, false, search); }, propertyOptions);
-    connect(_property, &PickField::picked, this, [this](const QVariant& value, const QString&) {
-        if (_c)
-            fireAndForget(_c->setPropertyId(cashPickedId(value)), kCashFiltersTag);
+    connect(_tenant, &PickField::picked, this, [apply](const QVariant& value, const QString&) {
+        apply([id = cashPickedId(value)](CashController* c) { return c->setTenantId(id); });
     });
-
-    const QDate last = QDate::currentDate().addDays(365);
-    _start = new DateField(QStringLiteral("cashStartDate"), QStringLiteral("Start Date"));
-    _start->setBounds(QDate(2020, 1, 1), last);
-    connect(_start, &DateField::dateEdited, this, [this](std::optional<QDate> d) {
-        if (_c)
-            fireAndForget(_c->setStartDate(cashIso(d)), kCashFiltersTag);
+    connect(_property, &PickField::picked, this, [apply](const QVariant& value, const QString&) {
+        apply([id = cashPickedId(value)](CashController* c) { return c->setPropertyId(id); });
     });
-    _end = new DateField(QStringLiteral("cashEndDate"), QStringLiteral("End Date"));
-    _end->setBounds(QDate(2020, 1, 1), last);
-    connect(_end, &DateField::dateEdited, this, [this](std::optional<QDate> d) {
-        if (_c)
-            fireAndForget(_c->setEndDate(cashIso(d)), kCashFiltersTag);
+    connect(_start, &DateField::dateEdited, this, [apply](std::optional<QDate> d) {
+        apply([iso = cashIso(d)](CashController* c) { return c->setStartDate(iso); });
     });
-
+    connect(_end, &DateField::dateEdited, this, [apply](std::optional<QDate> d) {
+        apply([iso = cashIso(d)](CashController* c) { return c->setEndDate(iso); });
+    });
     if (controller) {
-        connect(controller, &CashController::filtersChanged, this, &CashFilterControls::sync);
+        connect(controller->ledger(), &PagedListBase::queryChanged, this, &CashFilterControls::sync);
         connect(controller, &CashController::tenantsChanged, this, &CashFilterControls::sync);
         connect(controller, &CashController::propertiesChanged, this, &CashFilterControls::sync);
     }
@@ -144,17 +133,12 @@ void CashFilterControls::sync()
 {
     if (!_c)
         return;
-    const int index = _type->findData(_c->selectedTransactionType());
-    if (_c->selectedTransactionType().isEmpty())
-        _type->setCurrentIndex(-1);
-    else if (index >= 0)
-        _type->setCurrentIndex(index);
-    const auto tenant = _c->selectedTenantId();
-    _tenant->setValue(tenant ? QVariant(*tenant) : QVariant(), _c->tenantFilterText());
-    const auto property = _c->selectedPropertyId();
-    _property->setValue(property ? QVariant(*property) : QVariant(), _c->propertyFilterText());
-    _start->setDate(cashDate(_c->startDate()));
-    _end->setDate(cashDate(_c->endDate()));
+    const CashFilters& f = _c->filters();
+    _type->setCurrentIndex(f.transactionType.isEmpty() ? -1 : _type->findData(f.transactionType));
+    _tenant->setValue(f.tenantId ? QVariant(*f.tenantId) : QVariant(), _c->tenantFilterText());
+    _property->setValue(f.propertyId ? QVariant(*f.propertyId) : QVariant(), _c->propertyFilterText());
+    _start->setDate(cashDay(f.startDate));
+    _end->setDate(cashDay(f.endDate));
 }
 
 // ---------------------------------------------------------------- desktop bar
@@ -167,174 +151,67 @@ CashDesktopFilterBar::CashDesktopFilterBar(CashController* controller, QWidget* 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 16, 16, 12);
     row->setSpacing(12);
-    row->addWidget(cashLabelled(QStringLiteral("Transaction Type"), _controls->typeBox()), 1, Qt::AlignBottom);
-    row->addWidget(cashLabelled(QStringLiteral("Tenant"), _controls->tenantField()), 1, Qt::AlignBottom);
-    row->addWidget(cashLabelled(QStringLiteral("Property"), _controls->propertyField()), 1, Qt::AlignBottom);
-    row->addWidget(cashLabelled(QStringLiteral("Start Date"), _controls->startField()), 1, Qt::AlignBottom);
-    row->addWidget(cashLabelled(QStringLiteral("End Date"), _controls->endField()), 1, Qt::AlignBottom);
+    const QList<QPair<QString, QWidget*>> fields{{QStringLiteral("Transaction Type"), _controls->typeBox()},
+                                                 {QStringLiteral("Tenant"), _controls->tenantField()},
+                                                 {QStringLiteral("Property"), _controls->propertyField()},
+                                                 {QStringLiteral("Start Date"), _controls->startField()},
+                                                 {QStringLiteral("End Date"), _controls->endField()}};
+    for (const auto& [label, field] : fields) {
+        field->setMinimumHeight(40);
+        row->addWidget(FilterWidgets::labelledField(label, field), 1, Qt::AlignBottom);
+    }
 
     auto* adjustment = new QPushButton(QStringLiteral("Adjustment"));
     adjustment->setObjectName(QStringLiteral("cashAdjustmentButton"));
     UiKit::styleFilledButton(adjustment, theme.primary, 10, 14);
     adjustment->setFixedHeight(40);
     connect(adjustment, &QPushButton::clicked, this, &CashDesktopFilterBar::adjustmentRequested);
-    row->addWidget(adjustment, 0, Qt::AlignBottom);
-
     auto* download = UiKit::iconButton(QStringLiteral("download"), QStringLiteral("file-text"), QStringLiteral("Download"),
                                        theme.textPrimary, 20);
     download->setObjectName(QStringLiteral("cashDownloadButton"));
-    download->setFixedSize(40, 40);
     connect(download, &QToolButton::clicked, this, &CashDesktopFilterBar::downloadRequested);
-    row->addWidget(download, 0, Qt::AlignBottom);
-
     auto* reset = UiKit::iconButton(QStringLiteral("refresh"), QStringLiteral("refresh"), QStringLiteral("Reset Filters"),
                                     theme.textPrimary, 20);
     reset->setObjectName(QStringLiteral("cashResetFiltersButton"));
-    reset->setFixedSize(40, 40);
-    connect(reset, &QToolButton::clicked, this, [this] {
-        if (_c)
-            fireAndForget(_c->clearFilters(), kCashFiltersTag);
-    });
-    row->addWidget(reset, 0, Qt::AlignBottom);
-
-    _clear = new QPushButton(UiKit::icon(QStringLiteral("x"), QStringLiteral("x"), Material::red, 16), QStringLiteral("Clear"));
-    _clear->setObjectName(QStringLiteral("cashClearButton"));
-    _clear->setFlat(true);
+    _clear = cashClearText(QStringLiteral("Clear"), QStringLiteral("cashClearButton"));
+    _clear->setIcon(UiKit::icon(QStringLiteral("x"), QStringLiteral("x"), Material::red, 16));
+    for (QWidget* b : {static_cast<QWidget*>(download), static_cast<QWidget*>(reset)})
+        b->setFixedSize(40, 40);
     _clear->setFixedHeight(40);
-    _clear->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-weight: 600; border: none; }").arg(UiKit::css(Material::red)));
-    connect(_clear, &QPushButton::clicked, this, [this] {
-        if (_c)
-            fireAndForget(_c->clearFilters(), kCashFiltersTag);
-    });
-    row->addWidget(_clear, 0, Qt::AlignBottom);
-
+    for (QAbstractButton* b : {static_cast<QAbstractButton*>(reset), static_cast<QAbstractButton*>(_clear)})
+        connect(b, &QAbstractButton::clicked, this, [this] {
+            if (_c)
+                fireAndForget(_c->ledger()->clearFilters(), kCashFiltersTag);
+        });
+    for (QWidget* w : {static_cast<QWidget*>(adjustment), static_cast<QWidget*>(download), static_cast<QWidget*>(reset),
+                       static_cast<QWidget*>(_clear)})
+        row->addWidget(w, 0, Qt::AlignBottom);
+    auto sync = [this] { _clear->setVisible(_c && _c->ledger()->hasFilters()); };
     if (controller)
-        connect(controller, &CashController::filtersChanged, this, &CashDesktopFilterBar::sync);
+        connect(controller->ledger(), &PagedListBase::queryChanged, this, sync);
     sync();
 }
 
-void CashDesktopFilterBar::sync() { _clear->setVisible(_c && _c->hasFiltersApplied()); }
+// ---------------------------------------------------------------- sheet
 
-// ---------------------------------------------------------------- mobile bar
-
-CashMobileActionBar::CashMobileActionBar(CashController* controller, QWidget* parent) : QWidget(parent), _c(controller)
+QCoro::Task<void> CashFilterSheet::open(QWidget* context, CashController* controller)
 {
-    setObjectName(QStringLiteral("cashMobileActionBar"));
-    const AppTheme theme = ThemeController::current();
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
-    row->addStretch(1);
-    auto* download = UiKit::iconButton(QStringLiteral("download"), QStringLiteral("file-text"), QStringLiteral("Download"),
-                                       theme.textPrimary, 20);
-    download->setObjectName(QStringLiteral("cashMobileDownloadButton"));
-    connect(download, &QToolButton::clicked, this, &CashMobileActionBar::downloadRequested);
-    row->addWidget(download);
-
-    _filters = UiKit::iconButton(QStringLiteral("filter"), QStringLiteral("list-details"), QStringLiteral("Filters"),
-                                 theme.textPrimary, 20);
-    _filters->setObjectName(QStringLiteral("cashFiltersButton"));
-    _filters->setFixedSize(40, 40);
-    row->addWidget(_filters);
-    _dot = new QWidget(_filters);
-    _dot->setObjectName(QStringLiteral("cashFiltersDot"));
-    _dot->setFixedSize(8, 8);
-    _dot->move(29, 3);
-    _dot->setAttribute(Qt::WA_StyledBackground);
-    _dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(UiKit::css(Material::orange)));
-    connect(_filters, &QToolButton::clicked, this, [this] {
-        if (_c)
-            fireAndForget(openFilterSheet(this, _c), kCashFiltersTag);
-    });
-    if (controller)
-        connect(controller, &CashController::filtersChanged, this, &CashMobileActionBar::sync);
-    sync();
-}
-
-void CashMobileActionBar::sync()
-{
-    const AppTheme theme = ThemeController::current();
-    const bool active = _c && _c->hasFiltersApplied();
-    _dot->setVisible(active);
-    _filters->setProperty("filled", active);
-    _filters->setIcon(UiKit::icon(QStringLiteral("filter"), QStringLiteral("list-details"), active ? Qt::white : theme.textPrimary, 20));
-    _filters->setStyleSheet(active ? QStringLiteral("QToolButton { background: %1; border: 1px solid %1; border-radius: 8px; }")
-                                         .arg(UiKit::css(theme.primary))
-                                   : QStringLiteral("QToolButton { background: transparent; border: 1px solid %1; border-radius: 8px; }")
-                                         .arg(UiKit::css(theme.divider)));
-}
-
-QCoro::Task<void> CashMobileActionBar::openFilterSheet(QWidget* context, CashController* controller)
-{
-    const AppTheme theme = ThemeController::current();
-    auto* content = new QWidget();
-    content->setObjectName(QStringLiteral("cashFilterSheet"));
-    auto* col = new QVBoxLayout(content);
-    col->setContentsMargins(20, 16, 20, 24);
-    col->setSpacing(10);
-    auto* header = new QHBoxLayout();
-    auto* title = new PlainLabel(QStringLiteral("Filters"));
-    title->styled(18, 700, theme.textPrimary);
-    header->addWidget(title, 1);
-    auto* clearAll = new QPushButton(QStringLiteral("Clear all"));
-    clearAll->setObjectName(QStringLiteral("cashClearAllButton"));
-    clearAll->setFlat(true);
-    clearAll->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-weight: 600; border: none; }").arg(UiKit::css(Material::red)));
-    header->addWidget(clearAll);
-    auto* close = UiKit::iconButton(QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("Close"), theme.textPrimary, 20);
-    close->setObjectName(QStringLiteral("cashFilterSheetClose"));
-    header->addWidget(close);
-    col->addLayout(header);
-
-    auto* controls = new CashFilterControls(controller, content);
-    const std::function<PlainLabel*(const QString&)> label = [&theme](const QString& text) {
-        auto* l = new PlainLabel(text);
-        l->styled(13, 600, theme.textPrimary);
-        return l;
-    };
-    col->addWidget(label(QStringLiteral("Transaction Type")));
-    col->addWidget(controls->typeBox());
-    col->addWidget(label(QStringLiteral("Tenant")));
-    col->addWidget(controls->tenantField());
-    col->addWidget(label(QStringLiteral("Property")));
-    col->addWidget(controls->propertyField());
-    col->addWidget(label(QStringLiteral("Date Range")));
-    auto* dates = new QHBoxLayout();
-    dates->setSpacing(12);
-    dates->addWidget(controls->startField(), 1);
-    dates->addWidget(controls->endField(), 1);
-    col->addLayout(dates);
-    auto* apply = new QPushButton(QStringLiteral("Apply Filters"));
-    apply->setObjectName(QStringLiteral("cashApplyFiltersButton"));
-    UiKit::styleFilledButton(apply, theme.primary, 10, 14);
-    apply->setMinimumHeight(44);
-    col->addSpacing(8);
-    col->addWidget(apply);
-
-    QPointer<CashController> c(controller);
-    const std::function<void()> syncClear = [clearAll, c] { clearAll->setVisible(c && c->hasFiltersApplied()); };
-    syncClear();
-    if (controller)
-        QObject::connect(controller, &CashController::filtersChanged, clearAll, syncClear);
-
-    SlideUpPanel::Options options;
-    options.objectName = QStringLiteral("cashFilterPanel");
-    auto* panel = new SlideUpPanel(content, options);
-    QPointer<SlideUpPanel> guard(panel);
-    // Every filter applies as it changes: the buttons only close the sheet.
-    QObject::connect(apply, &QPushButton::clicked, panel, [guard] {
-        if (guard)
-            guard->close(ModalHost::Accepted);
-    });
-    QObject::connect(close, &QToolButton::clicked, panel, [guard] {
-        if (guard)
-            guard->close(ModalHost::Rejected);
-    });
-    QObject::connect(clearAll, &QPushButton::clicked, panel, [guard, c] {
-        if (c)
-            fireAndForget(c->clearFilters(), kCashFiltersTag);
-        if (guard)
-            guard->close(ModalHost::Accepted);
-    });
-    co_await SlideUpPanel::open(panel, context);
+    auto* dates = new QWidget();
+    // The controls go with the sheet.
+    auto* controls = new CashFilterControls(controller, dates);
+    auto* dateRow = new QHBoxLayout(dates);
+    dateRow->setContentsMargins(0, 0, 0, 0);
+    dateRow->setSpacing(12);
+    dateRow->addWidget(controls->startField(), 1);
+    dateRow->addWidget(controls->endField(), 1);
+    FilterSheet sheet;
+    sheet.name = QStringLiteral("cashFilter");
+    sheet.fields = {{QStringLiteral("Transaction Type"), controls->typeBox()},
+                    {QStringLiteral("Tenant"), controls->tenantField()},
+                    {QStringLiteral("Property"), controls->propertyField()},
+                    {QStringLiteral("Date Range"), dates}};
+    sheet.clearName = QStringLiteral("cashClearAllButton");
+    sheet.applyName = QStringLiteral("cashApplyFiltersButton");
+    sheet.closeName = QStringLiteral("cashFilterSheetClose");
+    co_await sheet.open(context, controller ? controller->ledger() : nullptr);
 }

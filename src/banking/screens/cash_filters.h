@@ -9,7 +9,6 @@ class DateField;
 class PickField;
 class QComboBox;
 class QPushButton;
-class QToolButton;
 
 // The five cash ledger filter controls over the controller's values: the
 // type drop-down, the tenant and property fields with their search dialogs
@@ -51,29 +50,13 @@ Q_SIGNALS:
     void downloadRequested();
 
 private:
-    void sync();
     QPointer<CashController> _c;
     CashFilterControls* _controls;
     QPushButton* _clear;
 };
 
-// The narrow layout's action bar: "Download" and "Filters" (filled, with an
-// orange dot, while filters are set), which opens the filter sheet.
-class CashMobileActionBar : public QWidget {
-    Q_OBJECT
-public:
-    CashMobileActionBar(CashController* controller, QWidget* parent = nullptr);
-    QToolButton* filtersButton() const { return _filters; }
-
-    // The filter sheet on the slide-up panel; completes when it has closed.
-    static QCoro::Task<void> openFilterSheet(QWidget* context, CashController* controller);
-
-Q_SIGNALS:
-    void downloadRequested();
-
-private:
-    void sync();
-    QPointer<CashController> _c;
-    QToolButton* _filters;
-    QWidget* _dot;
-};
+// The narrow layout's filter sheet ("Filters", "Clear all" while filters are
+// set, the five controls, "Apply Filters"); completes when it has closed.
+namespace CashFilterSheet {
+QCoro::Task<void> open(QWidget* context, CashController* controller);
+}

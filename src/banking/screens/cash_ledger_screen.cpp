@@ -6,16 +6,14 @@
 #include "banking/screens/cash_filters.h"
 #include "foundation/async.h"
 #include "foundation/json_readers.h"
-#include "foundation/registry.h"
 #include "foundation/router/router_delegate.h"
 #include "foundation/router/routes.h"
 #include "ui/list/export_format_chooser.h"
 #include "ui/list/list_page_scaffold.h"
 #include "ui/list/list_views.h"
-#include "ui/responsive.h"
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
-#include "ui/widgets/plain_label.h"
+#include "ui/widgets/elided_label.h"
 
 #include <QLocale>
 #include <QPainter>
@@ -25,28 +23,18 @@
 namespace {
 const QString kLedgerTag = QStringLiteral("cash");
 
-QString cashType(const QJsonObject& row) { return CashRows::text(row, "transaction_type"); }
-
-QColor cashTypeColor(const QJsonObject& row)
+// A type's colour and word: green "Credit", orange "Adjustment" (an adjustment
+// reads as one, not as a debit), red "Debit" for anything else.
+std::pair<QColor, QString> cashKind(const QJsonObject& row)
 {
-    const QString type = cashType(row);
+    const QString type = CashRows::text(row, "transaction_type");
     if (type == QLatin1String("credit"))
-        return Material::green600;
+        return {Material::green600, QStringLiteral("Credit")};
     if (type == QLatin1String("adjustment"))
-        return Material::orange;
-    return Material::red600;
+        return {Material::orange, QStringLiteral("Adjustment")};
+    return {Material::red600, QStringLiteral("Debit")};
 }
-
-// An adjustment reads as one, not as a debit.
-QString cashBadge(const QJsonObject& row)
-{
-    const QString type = cashType(row);
-    if (type == QLatin1String("credit"))
-        return QStringLiteral("Credit");
-    if (type == QLatin1String("adjustment"))
-        return QStringLiteral("Adjustment");
-    return QStringLiteral("Debit");
-}
+QColor cashTypeColor(const QJsonObject& row) { return cashKind(row).first; }
 
 QString cashDate(const QJsonObject& row, const QString& format)
 {
@@ -61,39 +49,26 @@ QString cashTenant(const QJsonObject& row) { return CashRows::joinedName(row, "t
 QList<CashRowsModel::Column> cashColumns()
 {
     using Col = CashRowsModel::Column;
-    Col date;
-    date.headerKey = "date";
+    Col date{.headerKey = QStringLiteral("date")};
     date.text = [](const QJsonObject& r) {
         const QString d = cashDate(r, QStringLiteral("MMM d, yyyy"));
         return d == QLatin1String("-") ? d : d + QLatin1Char('\n') + cashDate(r, QStringLiteral("h:mm AP"));
     };
-    Col type;
-    type.headerKey = "type";
-    type.badge = true;
-    type.text = cashBadge;
+    Col type{.headerKey = QStringLiteral("type"), .badge = true};
+    type.text = [](const QJsonObject& r) { return cashKind(r).second; };
     type.color = cashTypeColor;
-    Col amount;
-    amount.headerKey = "amount";
-    amount.weight = QFont::DemiBold;
+    Col amount{.headerKey = QStringLiteral("amount"), .weight = QFont::DemiBold};
     amount.text = cashAmount;
     amount.color = cashTypeColor;
-    Col balance;
-    balance.headerText = QStringLiteral("BALANCE AFTER");
+    Col balance{.headerText = QStringLiteral("BALANCE AFTER")};
     balance.text = [](const QJsonObject& r) { return CashRows::money(r.value(QStringLiteral("balance_after")), QStringLiteral("-")); };
-    Col tenant;
-    tenant.headerText = QStringLiteral("TENANT");
-    tenant.text = [](const QJsonObject& r) {
-        const QString name = cashTenant(r);
-        return name.isEmpty() ? QStringLiteral("-") : name;
-    };
-    Col place;
-    place.headerText = QStringLiteral("PROPERTY / UNIT");
+    Col tenant{.headerText = QStringLiteral("TENANT")};
+    tenant.text = [](const QJsonObject& r) { return cashTenant(r).isEmpty() ? QStringLiteral("-") : cashTenant(r); };
+    Col place{.headerText = QStringLiteral("PROPERTY / UNIT")};
     place.text = CashRows::propertyUnit;
-    Col description;
-    description.headerKey = "description";
-    description.width = 220;
+    Col description{.headerKey = QStringLiteral("description"), .width = 220};
     description.text = [](const QJsonObject& r) { return CashRows::text(r, "description"); };
-    description.tooltip = [](const QJsonObject& r) { return CashRows::text(r, "description"); };
+    description.tooltip = description.text;
     return {date, type, amount, balance, tenant, place, description, CashRowsModel::actionsCell(QStringLiteral("ACTIONS"))};
 }
 
@@ -124,13 +99,12 @@ public:
         p->setPen(QPen(option.state & QStyle::State_HasFocus ? theme.primary : theme.divider, 1));
         p->drawPath(path);
 
-        const QColor color = cashTypeColor(row);
+        const auto [color, badge] = cashKind(row);
         const QRectF inner = card.adjusted(14, 10, -14, -10);
         QFont font = option.font;
         font.setPixelSize(12);
         font.setWeight(QFont::DemiBold);
         p->setFont(font);
-        const QString badge = cashBadge(row);
         const QRectF pill(inner.left(), inner.top(), QFontMetricsF(font).horizontalAdvance(badge) + 20, 24);
         QColor tint = color;
         tint.setAlphaF(0.12);
@@ -161,23 +135,10 @@ public:
         font.setPixelSize(13);
         p->setFont(font);
         p->setPen(Material::grey600);
-        const QString description = CashRows::text(row, "description");
-        const QFontMetrics fm(font);
         // Two lines at most, the second cut with an ellipsis.
-        QString first = description, second;
-        if (fm.horizontalAdvance(description) > inner.width()) {
-            int cut = int(description.size());
-            while (cut > 0 && fm.horizontalAdvance(description.left(cut)) > inner.width())
-                --cut;
-            const int space = int(description.left(cut).lastIndexOf(QLatin1Char(' ')));
-            if (space > 0)
-                cut = space;
-            first = description.left(cut);
-            second = fm.elidedText(description.mid(cut).trimmed(), Qt::ElideRight, int(inner.width()));
-        }
-        p->drawText(QRectF(inner.left(), y, inner.width(), 18), Qt::AlignLeft | Qt::AlignVCenter, first);
-        if (!second.isEmpty())
-            p->drawText(QRectF(inner.left(), y + 18, inner.width(), 18), Qt::AlignLeft | Qt::AlignVCenter, second);
+        const QStringList lines = ElidedLabel::layoutLines(CashRows::text(row, "description"), font, int(inner.width()), 2);
+        for (int i = 0; i < lines.size(); ++i)
+            p->drawText(QRectF(inner.left(), y + 18 * i, inner.width(), 18), Qt::AlignLeft | Qt::AlignVCenter, lines.at(i));
         font.setPixelSize(12);
         p->setFont(font);
         p->drawText(QRectF(inner.left(), inner.bottom() - 16, inner.width(), 16), Qt::AlignLeft | Qt::AlignVCenter,
@@ -206,17 +167,6 @@ QVariant CashRowsModel::data(const QModelIndex& index, int role) const
     return ColumnTableModel<QJsonObject>::data(index, role);
 }
 
-void CashRowsModel::showRows(const QList<QJsonObject>& rows)
-{
-    const QList<QJsonObject>& held = this->rows();
-    if (!held.isEmpty() && rows.size() > held.size() && rows.mid(0, held.size()) == held) {
-        appendRows(rows.mid(held.size()));
-        return;
-    }
-    if (rows != held)
-        setRows(rows);
-}
-
 // ---------------------------------------------------------------- page
 
 CashLedgerScreen::CashLedgerScreen(QWidget* parent) : QWidget(parent)
@@ -224,73 +174,45 @@ CashLedgerScreen::CashLedgerScreen(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("CashLedgerScreen"));
     // The first lookup makes the controller, which loads page 1 and both pick-lists.
     _c = &CashController::shared();
+    CashController* c = _c;
+    CashLedgerList* ledger = c->ledger();
     _model = new CashRowsModel(this);
 
     ListPageScaffold::Options o;
     o.title = QStringLiteral("Cash Management");
     o.refresh = false;
+    o.download = true;
+    o.downloadOnNarrowOnly = true;
+    o.narrowFiltersSheet = true;
+    o.narrowHeading = QStringLiteral("Cash Ledger");
     o.emptyIcon = QStringLiteral("cash");
     o.emptyTitle = QStringLiteral("No cash transactions found");
     o.emptyMessage = QStringLiteral("Cash transactions will appear here when payments are made in cash.");
     o.emptyActionText = QStringLiteral("Clear Filters");
-    _page = new ListPageScaffold(o, _model, _c->listState(), this);
+    _page = new ListPageScaffold(o, _model, ledger, this);
     _page->cards()->setItemDelegate(new CashCardDelegate(_model, _page->cards()));
-
-    auto* toolbar = new QWidget();
-    auto* bars = new QVBoxLayout(toolbar);
-    bars->setContentsMargins(0, 0, 0, 0);
-    bars->setSpacing(8);
-    _desktopBar = new CashDesktopFilterBar(_c, toolbar);
-    // Shown from the desktop width only: its width never holds a narrow window open.
-    _desktopBar->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    _mobileBar = new CashMobileActionBar(_c, toolbar);
-    _cardsHeading = new PlainLabel(QStringLiteral("Cash Ledger"));
-    _cardsHeading->setObjectName(QStringLiteral("cashLedgerHeading"));
-    _cardsHeading->styled(16, 700, ThemeController::current().textPrimary);
-    bars->addWidget(_desktopBar);
-    bars->addWidget(_mobileBar);
-    bars->addWidget(_cardsHeading);
-    _page->setToolbar(toolbar);
-
+    _desktopBar = new CashDesktopFilterBar(c);
+    _page->setToolbar(_desktopBar);
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->addWidget(_page);
 
-    CashController* c = _c;
-    connect(c, &CashController::transactionsChanged, this, &CashLedgerScreen::sync);
-    connect(c, &CashController::filtersChanged, this, &CashLedgerScreen::sync);
-    connect(_page, &ListPageScaffold::pageRequested, c, [c](int page) { c->onPageChanged(qBound(1, page, 9999)); });
-    connect(_page, &ListPageScaffold::pageSizeRequested, c, &CashController::onPageSizeChanged);
-    connect(_page, &ListPageScaffold::loadMoreRequested, c, [c] { fireAndForget(c->fetchTransactions(false), kLedgerTag); });
-    connect(_page, &ListPageScaffold::emptyActionRequested, c, [c] { fireAndForget(c->clearFilters(), kLedgerTag); });
+    auto sync = [this, ledger] {
+        _model->showRows(ledger->rows());
+        _page->setEmptyActionVisible(ledger->hasFilters());
+    };
+    connect(ledger, &PagedListBase::rowsChanged, this, sync);
+    connect(ledger, &PagedListBase::queryChanged, this, sync);
+    sync();
+    connect(_page, &ListPageScaffold::emptyActionRequested, ledger, [ledger] { fireAndForget(ledger->clearFilters(), kLedgerTag); });
+    connect(_page, &ListPageScaffold::filtersRequested, this, [this, c] { fireAndForget(CashFilterSheet::open(this, c), kLedgerTag); });
+    connect(_page, &ListPageScaffold::downloadRequested, this, [this] { fireAndForget(openExport(), kLedgerTag); });
     connect(_desktopBar, &CashDesktopFilterBar::downloadRequested, this, [this] { fireAndForget(openExport(), kLedgerTag); });
-    connect(_mobileBar, &CashMobileActionBar::downloadRequested, this, [this] { fireAndForget(openExport(), kLedgerTag); });
     connect(_desktopBar, &CashDesktopFilterBar::adjustmentRequested, this, [this] { fireAndForget(openAdjustment(), kLedgerTag); });
     connect(_model, &ColumnModelBase::rowActionRequested, this, [this](int row, const QString&) {
-        if (row < 0 || row >= _model->rowCount())
-            return;
-        if (RouterDelegate* router = RouterDelegate::root())
+        if (RouterDelegate* router = RouterDelegate::root(); router && row >= 0 && row < _model->rowCount())
             router->toNamed(Routes::agentCashDetailsPath(json::str(_model->row(row).value(QStringLiteral("id")))));
     });
-    sync();
-    updateWidthClass();
-    followWidth(this, [this] { updateWidthClass(); });
-}
-
-void CashLedgerScreen::sync()
-{
-    if (!_c)
-        return;
-    _model->showRows(_c->transactions());
-    _page->setEmptyActionVisible(_c->hasFiltersApplied());
-}
-
-void CashLedgerScreen::updateWidthClass()
-{
-    const bool wide = Responsive::isDesktop(this) || Responsive::isLargeDesktop(this);
-    _desktopBar->setVisible(wide);
-    _mobileBar->setVisible(!wide);
-    _cardsHeading->setVisible(!wide);
 }
 
 QCoro::Task<void> CashLedgerScreen::openExport()

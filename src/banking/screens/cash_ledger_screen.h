@@ -9,9 +9,7 @@
 #include <qcoro/qcorotask.h>
 
 class CashDesktopFilterBar;
-class CashMobileActionBar;
 class ListPageScaffold;
-class PlainLabel;
 
 // The ledger rows as a table and as cards; a card's accessible description
 // is "cash-row-<index>".
@@ -19,14 +17,12 @@ class CashRowsModel : public ColumnTableModel<QJsonObject> {
 public:
     explicit CashRowsModel(QObject* parent = nullptr);
     QVariant data(const QModelIndex& index, int role) const override;
-    // Replaces the rows, or appends when the new rows extend the old ones
-    // (a next page on narrow windows keeps its scroll).
-    void showRows(const QList<QJsonObject>& rows);
 };
 
-// The agent's cash ledger: the filter bar (wide) or the action bar and
-// filter sheet (narrow), the table with its pager or the cards that load
-// further pages, the adjustment and export dialogs.
+// The agent's cash ledger over the controller's ledger: the filter bar
+// (wide) or Download, Filters and the filter sheet (narrow), the table with
+// its pager or the cards that load further pages, the adjustment and export
+// dialogs.
 class CashLedgerScreen : public QWidget {
     Q_OBJECT
 public:
@@ -36,7 +32,6 @@ public:
     ListPageScaffold* scaffold() const { return _page; }
     CashRowsModel* model() const { return _model; }
     CashDesktopFilterBar* filterBar() const { return _desktopBar; }
-    CashMobileActionBar* actionBar() const { return _mobileBar; }
 
     // The export dialog, then the export in the chosen format.
     QCoro::Task<void> openExport();
@@ -44,13 +39,8 @@ public:
     QCoro::Task<void> openAdjustment();
 
 private:
-    void sync();
-    void updateWidthClass();
-
     QPointer<CashController> _c;
     CashRowsModel* _model;
     ListPageScaffold* _page;
     CashDesktopFilterBar* _desktopBar;
-    CashMobileActionBar* _mobileBar;
-    PlainLabel* _cardsHeading;
 };

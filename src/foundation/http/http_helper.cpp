@@ -318,8 +318,9 @@ QCoro::Task<HttpResponse> HttpHelper::send(QByteArray verb, QUrl url, HeaderMap 
     // page): nothing below the first wait touches `this`.
     const QString baseUrl = _baseUrl;
     const std::chrono::milliseconds timeout = _timeout;
-    const QPointer<RequestScope> scope = _scope;
-    const bool scoped = _scoped;
+    // A helper without a scope of its own takes the one its caller started it within.
+    const QPointer<RequestScope> scope = _scoped ? _scope : QPointer<RequestScope>(RequestScope::current());
+    const bool scoped = _scoped || scope;
     std::exception_ptr failure;
     HttpResponse response;
     try {

@@ -4,11 +4,36 @@
 
 namespace {
 constexpr char kAbortedMark[] = "quorvelScopeAborted";
+constexpr char kOwnScope[] = "quorvelOwnScope";
+
+QPointer<RequestScope>& innermost()
+{
+    thread_local QPointer<RequestScope> scope;
+    return scope;
+}
 }
 
 RequestScope::RequestScope(QObject* parent) : QObject(parent) {}
 
 RequestScope::~RequestScope() { abortAll(); }
+
+RequestScope* RequestScope::of(QObject* owner)
+{
+    if (!owner)
+        return nullptr;
+    for (QObject* child : owner->children())
+        if (auto* scope = qobject_cast<RequestScope*>(child); scope && scope->property(kOwnScope).toBool())
+            return scope;
+    auto* scope = new RequestScope(owner);
+    scope->setProperty(kOwnScope, true);
+    return scope;
+}
+
+RequestScope::Within::Within(RequestScope* scope) : _previous(innermost()) { innermost() = scope; }
+
+RequestScope::Within::~Within() { innermost() = _previous; }
+
+RequestScope* RequestScope::current() { return innermost().data(); }
 
 void RequestScope::abortAll()
 {

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <functional>
 
 class QNetworkReply;
 
@@ -16,11 +17,44 @@ class QNetworkReply;
 // The awaiting coroutines resume on a later turn of the event loop, never
 // inside the destructor, so an owner that dies with its scope is fully gone
 // (its QPointers are null) by the time they see the failure.
+//
+// Every controller (and page) has one by default: `of(owner)` is the owner's
+// own scope, made on first use as its child. The kit's reads (a PagedList's
+// fetch, a detail load through loadDetail) start their requests `Within` it,
+// so a controller disposed with its route, or a page that goes, ends its
+// loads without a line of its own. Changes (ChangeOperation) are not scoped:
+// they run to their end and their outcome is still told.
 class RequestScope : public QObject {
     Q_OBJECT
 public:
     explicit RequestScope(QObject* parent = nullptr);
     ~RequestScope() override;
+
+    // The owner's own scope (none for no owner).
+    static RequestScope* of(QObject* owner);
+
+    // While one lives, requests sent by a helper without a scope of its own
+    // register with `scope` (requests start at once, up to their first wait,
+    // so this covers the start of a request task).
+    class Within {
+    public:
+        explicit Within(RequestScope* scope);
+        ~Within();
+        Within(const Within&) = delete;
+        Within& operator=(const Within&) = delete;
+
+    private:
+        QPointer<RequestScope> _previous;
+    };
+    // The scope of the innermost Within, or none.
+    static RequestScope* current();
+    // Starts `start` within the owner's scope and hands back the running task.
+    template <class Task>
+    static Task startFor(QObject* owner, const std::function<Task()>& start)
+    {
+        const Within within(of(owner));
+        return start();
+    }
 
     // Aborts every request registered so far; the scope stays usable.
     void abortAll();

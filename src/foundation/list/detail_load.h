@@ -3,6 +3,7 @@
 #include "foundation/app_exception.h"
 #include "foundation/async.h"
 #include "foundation/dialogs/ui_bridge.h"
+#include "foundation/http/request_scope.h"
 #include "foundation/list/detail_state.h"
 
 #include <QPointer>
@@ -64,6 +65,7 @@ struct DetailLoadSteps {
 // refuses; an answer is read only while its load is the latest and `owner`
 // lives; a failure or a refusal marks the state only when no record of this
 // id is on screen yet (a failed refresh keeps the page), and is reported.
+// The request is the owner's: it ends when the owner goes.
 // Answers true when a request went out.
 template <class Record>
 QCoro::Task<bool> loadDetail(QPointer<QObject> owner, DetailState* state, QString id, DetailLoadSteps<Record> steps)
@@ -79,7 +81,8 @@ QCoro::Task<bool> loadDetail(QPointer<QObject> owner, DetailState* state, QStrin
     std::exception_ptr failure;
     DetailAnswer<Record> answer;
     try {
-        answer = co_await steps.request();
+        QCoro::Task<DetailAnswer<Record>> pending = RequestScope::startFor(owner.data(), steps.request);
+        answer = co_await std::move(pending);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -27,6 +27,10 @@ template <class Row>
 struct FetchedPage {
     QList<Row> rows;
     std::optional<PageTotals> totals;
+    // The answer carried no list: rows, pages and error stay as they were.
+    bool unchanged = false;
+    // Runs once this page has been applied (a current answer, its owner still there).
+    std::function<void()> applied{};
 };
 
 // A family's paged answer as the page a list's fetch hands over, with the
@@ -87,6 +91,8 @@ public:
         bool awaitError = false;
         // A refusal without a message of its own (ListRefused).
         QString refused{};
+        // A current failure, once recorded and shown as above, reaches the caller of the load.
+        bool raise = false;
     };
     // How a load-more's rows join those held (none: appended as they came).
     template <class Row>
@@ -97,8 +103,9 @@ public:
     // empties the rows of a replacing load (unless `keepRows`), clears the loading flags and only
     // then shows its message (not awaited; an aborted request shows nothing).
     // Nothing is applied once the owner is gone or `closed` answers true.
+    // Answers true when the page was applied.
     template <class Row>
-    QCoro::Task<void> apply(QPointer<QObject> owner, std::function<bool()> closed, Texts texts,
+    QCoro::Task<bool> apply(QPointer<QObject> owner, std::function<bool()> closed, Texts texts,
                             PagedListState::Load load, QList<Row>* rows, std::function<void()> notify,
                             std::function<QCoro::Task<FetchedPage<Row>>()> fetch, AppendRows<Row> appendRows = {});
 
@@ -123,15 +130,15 @@ private:
 };
 
 template <class Row>
-QCoro::Task<void> ListPaging::apply(QPointer<QObject> owner, std::function<bool()> closed, Texts texts,
+QCoro::Task<bool> ListPaging::apply(QPointer<QObject> owner, std::function<bool()> closed, Texts texts,
                                     PagedListState::Load load, QList<Row>* rows, std::function<void()> notify,
                                     std::function<QCoro::Task<FetchedPage<Row>>()> fetch, AppendRows<Row> appendRows)
 {
     std::exception_ptr failure;
     try {
         FetchedPage<Row> page = co_await fetch();
-        if (gone(owner, closed) || !load.isCurrent())
-            co_return;
+        if (gone(owner, closed) || !load.isCurrent() || page.unchanged)
+            co_return false;
         if (!load.append())
             rows->clear();
         if (load.append() && appendRows)
@@ -140,22 +147,28 @@ QCoro::Task<void> ListPaging::apply(QPointer<QObject> owner, std::function<bool(
             rows->append(page.rows);
         notify();
         succeeded(load, int(page.rows.size()), page.totals);
+        if (page.applied)
+            page.applied();
+        co_return true;
     } catch (...) {
         failure = std::current_exception();
     }
     // `this` belongs to the owner: nothing of it is touched once the owner went.
-    if (!failure || !owner)
-        co_return;
+    if (!owner)
+        co_return false;
     if (!recordFailure(load, failure, texts, closed && closed()))
-        co_return;
+        co_return false;
     if (!load.append() && !texts.keepRows) {
         rows->clear();
         notify();
     }
     if (texts.awaitError) {
         co_await showFailureAwaited(failure, texts);
-        co_return;
+    } else {
+        load.finish();
+        showFailure(failure, texts);
     }
-    load.finish();
-    showFailure(failure, texts);
+    if (texts.raise)
+        std::rethrow_exception(failure);
+    co_return false;
 }

@@ -12,6 +12,8 @@ PagedListBase::PagedListBase(int pageSize, QString tag, QObject* parent)
     _paging.setLoader([this](bool append, int limit, int page) -> QCoro::Task<void> {
         if (!append)
             return replace(page, limit);
+        if (isClosed())
+            return []() -> QCoro::Task<void> { co_return; }();
         return loadPage(_state->begin(page, limit, PagedListState::Mode::Append), Request::Fetch);
     });
 }
@@ -25,8 +27,13 @@ void PagedListBase::goToPage(int page)
 
 void PagedListBase::changePageSize(int size)
 {
-    if (size < 1)
+    // The size in force again changes nothing.
+    if (size < 1 || size == _state->pageSize())
         return;
+    if (_sizeWithAnswer) {
+        fireAndForget(replace(1, size), _tag);
+        return;
+    }
     _paging.changePageSize(size);
 }
 
@@ -38,7 +45,7 @@ QCoro::Task<void> PagedListBase::showPage(int page)
 
 QCoro::Task<void> PagedListBase::loadMore()
 {
-    if (!_state->hasAnswer() || !_state->canLoadMore())
+    if (!_state->hasAnswer() || !_state->canLoadMore() || isClosed())
         return []() -> QCoro::Task<void> { co_return; }();
     return _paging.next();
 }
@@ -52,6 +59,8 @@ QCoro::Task<void> PagedListBase::reload()
 
 QCoro::Task<void> PagedListBase::replace(int page, int limit, Request request, bool fresh)
 {
+    if (isClosed())
+        return []() -> QCoro::Task<void> { co_return; }();
     LatestRequest& latest = _state->latest();
     if (!fresh && latest.isRunning() && !latest.hasPendingRun() && runningAsks(page, limit))
         return untilSettled();

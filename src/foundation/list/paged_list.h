@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/http/request_scope.h"
 #include "foundation/list/list_paging.h"
 #include "foundation/list/paged_list_state.h"
 
@@ -37,7 +38,7 @@ public:
     virtual bool hasFilters() const = 0;
     // The pager: a page in 1 ... totalPages once an answer came, not awaited.
     void goToPage(int page);
-    // The shown size at once, then page 1 at that size, not awaited.
+    // The shown size at once, then page 1 at that size, not awaited; the size in force does nothing.
     void changePageSize(int size);
     // A replacing load of `page` (1 or more) at the size shown, awaited (a change's reload).
     QCoro::Task<void> showPage(int page);
@@ -67,6 +68,11 @@ protected:
     virtual bool runningAsks(int page, int limit) const = 0;
     ListPaging& paging() { return _paging; }
     void setRowsFromSearch(bool fromSearch) { _rowsFromSearch = fromSearch; }
+    // No load starts while this answers true.
+    void setClosed(std::function<bool()> closed) { _closed = std::move(closed); }
+    // The pager's size moves only with a successful answer.
+    void setSizeWithAnswer(bool on) { _sizeWithAnswer = on; }
+    bool isClosed() const { return _closed && _closed(); }
 
 private:
     QCoro::Task<void> runReplacing();
@@ -80,6 +86,8 @@ private:
     int _targetLimit;
     Request _targetRequest = Request::Fetch;
     bool _rowsFromSearch = false;
+    std::function<bool()> _closed;
+    bool _sizeWithAnswer = false;
 };
 
 // One server-paged list: its rows, its PagedListState, its ListPaging, its
@@ -135,11 +143,18 @@ public:
             o.searchTexts = search;
             return o;
         }
+        // No load starts, and no answer lands, while this answers true (a controller its route closed).
+        std::function<bool()> closed{};
+        // A size chosen in the pager shows only once a page of that size arrived
+        // (a failed change leaves the pager as the rows are).
+        bool sizeWithAnswer = false;
     };
 
     PagedList(Options options, Fetch fetch, QObject* parent)
         : PagedListBase(options.pageSize, options.tag, parent), _options(std::move(options)), _fetch(std::move(fetch))
     {
+        setClosed(_options.closed);
+        setSizeWithAnswer(_options.sizeWithAnswer);
     }
 
     const QList<Row>& rows() const { return _rows; }
@@ -207,6 +222,13 @@ public:
         return replace(1, state()->pageSize());
     }
 
+    // Rows that changed outside a load (a real-time insert, a row marked read).
+    void editRows(const std::function<void(QList<Row>&)>& edit)
+    {
+        edit(_rows);
+        Q_EMIT rowsChanged();
+    }
+
     void reset() override
     {
         state()->reset();
@@ -226,8 +248,13 @@ protected:
         const Query query = _query;
         const int page = load.page(), limit = load.limit();
         const Fetch fetch = _fetch;
-        std::function<QCoro::Task<FetchedPage<Row>>()> call = [fetch, query, page, limit] {
-            return fetch(query, page, limit);
+        // The requests are the owner's: they end when it goes.
+        const QPointer<QObject> scopeOwner(parent() ? parent() : this);
+        std::function<QCoro::Task<FetchedPage<Row>>()> call = [fetch, query, page, limit, scopeOwner] {
+            const std::function<QCoro::Task<FetchedPage<Row>>()> start = [fetch, query, page, limit] {
+                return fetch(query, page, limit);
+            };
+            return RequestScope::startFor(scopeOwner.data(), start);
         };
         const bool fromSearch = request == Request::Search;
         std::function<void()> notify = [this, fromSearch] {
@@ -237,15 +264,18 @@ protected:
             Q_EMIT rowsChanged();
         };
         QPointer<QObject> owner(this);
-        const std::function<bool()> neverClosed;
+        const std::function<bool()> closed = _options.closed;
         const ListPaging::Texts texts = fromSearch && _options.searchTexts ? *_options.searchTexts : _options.texts;
         const ListPaging::AppendRows<Row> appendRows = _options.appendRows;
         const bool replacing = !load.append();
         if (replacing)
             _running = Running{page, limit, query};
-        co_await paging().template apply<Row>(owner, neverClosed, texts, std::move(load), &_rows, notify, call, appendRows);
+        const bool applied =
+            co_await paging().template apply<Row>(owner, closed, texts, std::move(load), &_rows, notify, call, appendRows);
         if (owner && replacing)
             _running.reset();
+        if (applied && owner && _options.sizeWithAnswer && replacing)
+            state()->setPageSize(limit);
     }
     bool runningAsks(int page, int limit) const override
     {

@@ -92,6 +92,8 @@ public:
     int totalPages() const { return _totalPages; }
     bool isLoading() const { return _running[0] > 0; }
     bool isLoadingMore() const { return _running[1] > 0; }
+    // A load of either kind runs.
+    bool isBusy() const { return isLoading() || isLoadingMore(); }
     bool hasRequested() const { return _requested; }
     // A load has succeeded since the start (or the last reset): the pages are the server's.
     bool hasAnswer() const { return _answered; }

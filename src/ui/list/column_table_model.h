@@ -112,6 +112,15 @@ public:
         _rows.append(rows);
         endInsertRows();
     }
+    // A list's rows as they now are: appended when they extend the rows shown
+    // (a next page keeps the cards' scroll), else replaced when they differ.
+    void showRows(const QList<Row>& rows)
+    {
+        if (!_rows.isEmpty() && rows.size() > _rows.size() && rows.mid(0, _rows.size()) == _rows)
+            appendRows(rows.mid(_rows.size()));
+        else if (rows != _rows)
+            setRows(rows);
+    }
     const QList<Row>& rows() const { return _rows; }
     const Row& row(int i) const { return _rows.at(i); }
     const QList<Column>& columns() const { return _columns; }

@@ -175,6 +175,7 @@ ListPageScaffold::ListPageScaffold(Options options, ColumnModelBase* model, Page
                              QStringLiteral("Download"));
         connect(b, &QToolButton::clicked, this, &ListPageScaffold::downloadRequested);
         header->addWidget(b);
+        _download = b;
     }
     if (!_options.primaryText.isEmpty()) {
         _primary = new QPushButton(_options.primaryText);
@@ -200,6 +201,11 @@ ListPageScaffold::ListPageScaffold(Options options, ColumnModelBase* model, Page
     // A page without a title shows none (its header holds only its buttons).
     if (_options.title.isEmpty())
         title->hide();
+    if (!_options.narrowHeading.isEmpty()) {
+        _narrowHeading = PlainLabel::make(_options.narrowHeading, 16, 700, theme.textPrimary,
+                                          QStringLiteral("listNarrowHeading"));
+        _column->addWidget(_narrowHeading);
+    }
 
     _stack = new QStackedWidget();
     _stack->setObjectName(QStringLiteral("listBody"));
@@ -690,6 +696,10 @@ void ListPageScaffold::updateWidthClass()
     }
     if (_primary && !_options.primaryNarrowText.isEmpty())
         _primary->setText(wide ? _options.primaryText : _options.primaryNarrowText);
+    if (_narrowHeading)
+        _narrowHeading->setVisible(!wide);
+    if (_download && _options.downloadOnNarrowOnly)
+        _download->setVisible(!wide);
     if (wide == _wide)
         return;
     _wide = wide;

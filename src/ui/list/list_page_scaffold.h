@@ -82,6 +82,10 @@ public:
         // list shows the empty state, unless its rows came from a search
         // (a search that found nothing keeps the table's header).
         bool wideEmptyUnlessSearched = false;
+        // A heading above the cards below desktop widths ("listNarrowHeading"); empty: none.
+        QString narrowHeading{};
+        // The Download button below desktop widths only (a page's wide bar has its own).
+        bool downloadOnNarrowOnly = false;
 
         // The frame of a register whose controller reports its failures in
         // dialogs: no Refresh, `primaryText` as the header button on desktop
@@ -211,6 +215,8 @@ private:
     bool _filtersActive = false;
     QPushButton* _primary = nullptr;
     QWidget* _title = nullptr;
+    QWidget* _narrowHeading = nullptr;
+    QToolButton* _download = nullptr;
     QHBoxLayout* _header = nullptr;
     QWidget* _toolbar = nullptr;
     QStackedWidget* _stack;

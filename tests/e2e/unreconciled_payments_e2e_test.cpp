@@ -47,18 +47,18 @@ TEST(UnreconciledPaymentsE2e, ExportsThenMapsAPaymentToAPartlyPaidBill)
     UnreconciledPaymentsTab* tab = nullptr;
     ASSERT_TRUE(spinUntil([&] {
         tab = window->findChild<UnreconciledPaymentsTab*>();
-        return tab && tab->controller() && !tab->controller()->isLoading() && tab->model()->rowCount() == 5;
+        return tab && tab->controller() && !tab->controller()->payments()->state()->isBusy() && tab->model()->rowCount() == 5;
     }, 15000)) << app.shownErrors().toStdString();
     UnreconciledPaymentsController* c = tab->controller();
-    const int total = c->total();
+    const int total = c->payments()->state()->total();
     EXPECT_GT(total, 5);
-    EXPECT_EQ(c->pageCount(), (total + 4) / 5);
+    EXPECT_EQ(c->payments()->state()->totalPages(), (total + 4) / 5);
 
     // Page 2, then back.
     Q_EMIT tab->scaffold()->pageRequested(2);
-    ASSERT_TRUE(spinUntil([&] { return c->currentPage() == 2 && !c->isLoading(); }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return c->payments()->state()->page() == 2 && !c->payments()->state()->isBusy(); }, 10000));
     Q_EMIT tab->scaffold()->pageRequested(1);
-    ASSERT_TRUE(spinUntil([&] { return c->currentPage() == 1 && !c->isLoading(); }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return c->payments()->state()->page() == 1 && !c->payments()->state()->isBusy(); }, 10000));
 
     // The export as CSV, saved into a folder of the test's own.
     QTemporaryDir folder;
@@ -87,7 +87,7 @@ TEST(UnreconciledPaymentsE2e, ExportsThenMapsAPaymentToAPartlyPaidBill)
     ASSERT_TRUE(target.id && target.tenantId);
     const double before = target.amount.value_or(0) - target.totalPaid.value_or(0);
 
-    const UnmappedPayment payment = c->payments().first();
+    const UnmappedPayment payment = c->payments()->rows().first();
     tab->openMapDialog(0);
     MapUnmappedPaymentDialog* dialog = nullptr;
     ASSERT_TRUE(spinUntil([&] { return (dialog = window->findChild<MapUnmappedPaymentDialog*>()) != nullptr; }));
@@ -103,8 +103,8 @@ TEST(UnreconciledPaymentsE2e, ExportsThenMapsAPaymentToAPartlyPaidBill)
     dialog->submitButton()->click();
     ASSERT_TRUE(spinUntil([&] { return app.ui().messages("success").contains("Payment successfully mapped and posted!"); }, 15000))
         << app.shownErrors().toStdString();
-    ASSERT_TRUE(spinUntil([&] { return c->total() == total - 1 && !c->isLoading(); }, 10000));
-    for (const UnmappedPayment& p : c->payments())
+    ASSERT_TRUE(spinUntil([&] { return c->payments()->state()->total() == total - 1 && !c->payments()->state()->isBusy(); }, 10000));
+    for (const UnmappedPayment& p : c->payments()->rows())
         EXPECT_NE(p.inboxPaymentId, payment.inboxPaymentId);
 
     // The bill's balance fell by the payment.

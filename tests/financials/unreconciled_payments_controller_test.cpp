@@ -3,6 +3,7 @@
 #include "foundation/async.h"
 #include "financials/controllers/unreconciled_payments_controller.h"
 #include "foundation/list/paged_list_state.h"
+#include <functional>
 #include "foundation/registry.h"
 #include "foundation/session_clearers.h"
 #include "support/fixture_http_server.h"
@@ -35,10 +36,13 @@ QByteArray unmappedPage(const QStringList& codes, int total, int limit)
 QStringList codesOf(const UnreconciledPaymentsController& c)
 {
     QStringList out;
-    for (const UnmappedPayment& p : c.payments())
+    for (const UnmappedPayment& p : c.payments()->rows())
         out << p.providerTransactionCode.value_or(QString());
     return out;
 }
+
+const PagedListState& stateOf(const UnreconciledPaymentsController& c) { return *c.payments()->state(); }
+bool idle(const UnreconciledPaymentsController* c) { return !c->payments()->state()->isBusy(); }
 
 struct UnmappedFixture {
     FixtureHttpServer server;
@@ -50,7 +54,7 @@ struct UnmappedFixture {
     {
         auto* c = Registry::instance().put(new UnreconciledPaymentsController());
         EXPECT_TRUE(server.waitForRequests(1));
-        EXPECT_TRUE(spinUntil([c] { return !c->isLoading(); }));
+        EXPECT_TRUE(spinUntil([c] { return idle(c); }));
         return c;
     }
 };
@@ -67,11 +71,11 @@ TEST(UnreconciledPaymentsController, StartsOnPageOneAtFiveAndReadsTheCounts)
     EXPECT_EQ(f.server.lastRequest().path, kUnmappedPath);
     EXPECT_EQ(f.server.lastRequest().rawQuery, QByteArray("page=1&limit=5"));
     EXPECT_EQ(codesOf(*c), (QStringList{"QAZ1", "WSX2"}));
-    EXPECT_EQ(c->currentPage(), 1);
-    EXPECT_EQ(c->pageCount(), 3);
-    EXPECT_EQ(c->total(), 12);
-    EXPECT_EQ(c->pageSize(), 5);
-    EXPECT_TRUE(c->errorText().isEmpty());
+    EXPECT_EQ(stateOf(*c).page(), 1);
+    EXPECT_EQ(stateOf(*c).totalPages(), 3);
+    EXPECT_EQ(stateOf(*c).total(), 12);
+    EXPECT_EQ(stateOf(*c).pageSize(), 5);
+    EXPECT_TRUE(stateOf(*c).error().isEmpty());
     EXPECT_TRUE(f.ui.shown.isEmpty());
 }
 
@@ -91,27 +95,37 @@ TEST(UnreconciledPaymentsController, FailedLoadsKeepPageRowsAndPagerAndHoldTheir
         {"refusedSilently", FixtureResponse::json(200, QByteArray(R"({"success":false})")), "Failed to load unmapped payments."},
         {"malformed", FixtureResponse::json(200, QByteArray(R"({"success":true,"data":{"data":[{"narration":7}]}})")), nullptr},
     };
-    for (const Case& k : cases) {
-        f.server.enqueue(k.answer);
-        runTask(c->fetchUnmappedPayments(3, 20));
-        EXPECT_EQ(f.server.lastRequest().rawQuery, QByteArray("page=3&limit=20")) << k.name;
-        EXPECT_EQ(c->currentPage(), 1) << k.name;
-        EXPECT_EQ(c->pageSize(), 5) << k.name;
-        EXPECT_EQ(c->pageCount(), 3) << k.name;
-        EXPECT_EQ(codesOf(*c), QStringList{"QAZ1"}) << k.name;
-        EXPECT_FALSE(c->isLoading()) << k.name;
-        if (k.error)
-            EXPECT_EQ(c->errorText(), QString(k.error)) << k.name;
-        else
-            EXPECT_FALSE(c->errorText().isEmpty()) << k.name;
-    }
+    // A page change and a size change, each failing the same ways.
+    const std::function<void(UnreconciledPaymentsController*)> changes[] = {
+        [](UnreconciledPaymentsController* c) { c->payments()->goToPage(3); },
+        [](UnreconciledPaymentsController* c) { c->payments()->changePageSize(20); },
+    };
+    const QByteArray sent[] = {"page=3&limit=5", "page=1&limit=20"};
+    for (int change = 0; change < 2; ++change)
+        for (const Case& k : cases) {
+            f.server.enqueue(k.answer);
+            const int before = f.server.requestCount();
+            changes[change](c);
+            ASSERT_TRUE(f.server.waitForRequests(before + 1)) << k.name;
+            ASSERT_TRUE(spinUntil([c] { return idle(c); })) << k.name;
+            EXPECT_EQ(f.server.lastRequest().rawQuery, sent[change]) << k.name;
+            EXPECT_EQ(stateOf(*c).page(), 1) << k.name;
+            EXPECT_EQ(stateOf(*c).pageSize(), 5) << k.name;
+            EXPECT_EQ(stateOf(*c).totalPages(), 3) << k.name;
+            EXPECT_EQ(codesOf(*c), QStringList{"QAZ1"}) << k.name;
+            if (k.error) {
+                EXPECT_EQ(stateOf(*c).error(), QString(k.error)) << k.name;
+            } else {
+                EXPECT_FALSE(stateOf(*c).error().isEmpty()) << k.name;
+            }
+        }
     // The list load itself shows no dialog; the tab shows the text.
     EXPECT_EQ(f.ui.count("error"), 0);
     // The same page again uses the page and size of the rows on screen; a success clears the text.
     f.server.enqueue(FixtureResponse::json(200, unmappedPage({"EDC3"}, 12, 5)));
-    runTask(c->fetchUnmappedPayments());
+    runTask(c->payments()->reload());
     EXPECT_EQ(f.server.lastRequest().rawQuery, QByteArray("page=1&limit=5"));
-    EXPECT_TRUE(c->errorText().isEmpty());
+    EXPECT_TRUE(stateOf(*c).error().isEmpty());
     EXPECT_EQ(codesOf(*c), QStringList{"EDC3"});
 }
 
@@ -121,15 +135,20 @@ TEST(UnreconciledPaymentsController, AnAnswerWithoutAListOrCountsKeepsWhatItLack
     f.server.enqueue(FixtureResponse::json(200, unmappedPage({"QAZ1"}, 12, 5)));
     auto* c = f.make();
     f.server.enqueue(FixtureResponse::json(200, QByteArray(R"({"success":true,"data":{}})")));
-    runTask(c->fetchUnmappedPayments(2));
+    c->payments()->goToPage(2);
+    ASSERT_TRUE(f.server.waitForRequests(2));
+    ASSERT_TRUE(spinUntil([c] { return idle(c); }));
     EXPECT_EQ(codesOf(*c), QStringList{"QAZ1"});
-    EXPECT_EQ(c->currentPage(), 1);
+    EXPECT_EQ(stateOf(*c).page(), 1);
+    EXPECT_TRUE(stateOf(*c).error().isEmpty()) << "no list is no failure";
     f.server.enqueue(FixtureResponse::json(200, QByteArray(R"({"success":true,"data":{"data":[{"provider_transaction_code":"RFV4"}]}})")));
-    runTask(c->fetchUnmappedPayments(2));
+    c->payments()->goToPage(2);
+    ASSERT_TRUE(f.server.waitForRequests(3));
+    ASSERT_TRUE(spinUntil([c] { return idle(c); }));
     EXPECT_EQ(codesOf(*c), QStringList{"RFV4"});
-    EXPECT_EQ(c->currentPage(), 2);
-    EXPECT_EQ(c->total(), 12);
-    EXPECT_EQ(c->pageCount(), 3);
+    EXPECT_EQ(stateOf(*c).page(), 2);
+    EXPECT_EQ(stateOf(*c).total(), 12);
+    EXPECT_EQ(stateOf(*c).totalPages(), 3);
 }
 
 TEST(UnreconciledPaymentsController, ADelayedOlderAnswerIsDropped)
@@ -145,25 +164,27 @@ TEST(UnreconciledPaymentsController, ADelayedOlderAnswerIsDropped)
         }
         return FixtureResponse::json(200, unmappedPage({"NEW3"}, 30, 5));
     });
-    fireAndForget(c->fetchUnmappedPayments(2), "test");
+    QStringList shown;
+    QObject::connect(c->payments(), &PagedListBase::rowsChanged, c, [&] { shown << codesOf(*c); });
+    c->payments()->goToPage(2);
     ASSERT_TRUE(f.server.waitForRequests(2));
-    runTask(c->fetchUnmappedPayments(3));
+    c->payments()->goToPage(3);
+    // The older answer arrives and is dropped; page 3 follows it, and the loading flag ends with it.
+    ASSERT_TRUE(spinUntil([&] { return f.server.requestCount() == 3 && idle(c); }));
     EXPECT_EQ(codesOf(*c), QStringList{"NEW3"});
-    EXPECT_EQ(c->currentPage(), 3);
-    // The older answer arrives and is dropped; the loading flag ends with it.
-    ASSERT_TRUE(spinUntil([c] { return !c->isLoading(); }));
-    spinUntil([] { return false; }, 600);
-    EXPECT_EQ(codesOf(*c), QStringList{"NEW3"});
-    EXPECT_EQ(c->currentPage(), 3);
+    EXPECT_FALSE(shown.contains("OLD2"));
+    EXPECT_EQ(stateOf(*c).page(), 3);
 }
 
 TEST(UnreconciledPaymentsController, AMappingReloadsTheSamePageAtTheSameSize)
 {
     UnmappedFixture f;
-    f.server.enqueue(FixtureResponse::json(200, unmappedPage({"QAZ1"}, 30, 5)));
+    f.server.on("GET", kUnmappedPath, FixtureResponse::json(200, unmappedPage({"QAZ1"}, 30, 10)));
     auto* c = f.make();
-    f.server.enqueue(FixtureResponse::json(200, unmappedPage({"WSX2"}, 30, 10)));
-    runTask(c->fetchUnmappedPayments(2, 10));
+    c->payments()->changePageSize(10);
+    ASSERT_TRUE(spinUntil([c] { return stateOf(*c).pageSize() == 10 && idle(c); }));
+    c->payments()->goToPage(2);
+    ASSERT_TRUE(spinUntil([c] { return stateOf(*c).page() == 2 && idle(c); }));
     f.server.on("POST", kUnmappedPath + "/45/map", FixtureResponse::json(200, QByteArray(R"({"success":true,"data":{}})")));
     f.server.on("GET", kUnmappedPath, FixtureResponse::json(200, unmappedPage({"EDC3"}, 29, 10)));
     const int before = f.server.requestCount();
@@ -281,14 +302,15 @@ TEST(UnreconciledPaymentsController, ClearDropsTheRowsAndAnswersInFlight)
     FixtureResponse slow = FixtureResponse::json(200, unmappedPage({"LATE"}, 12, 5));
     slow.delayMs = 200;
     f.server.enqueue(slow);
-    fireAndForget(c->fetchUnmappedPayments(2, 10), "test");
+    c->payments()->changePageSize(10);
     ASSERT_TRUE(f.server.waitForRequests(2));
     c->clear();
-    EXPECT_TRUE(c->payments().isEmpty());
-    EXPECT_EQ(c->pageSize(), 5);
+    EXPECT_TRUE(c->payments()->rows().isEmpty());
+    EXPECT_EQ(stateOf(*c).pageSize(), 5);
     spinUntil([] { return false; }, 400);
-    EXPECT_TRUE(c->payments().isEmpty());
-    EXPECT_EQ(c->currentPage(), 1);
+    EXPECT_TRUE(c->payments()->rows().isEmpty());
+    EXPECT_EQ(stateOf(*c).page(), 1);
+    EXPECT_EQ(stateOf(*c).pageSize(), 5) << "the late answer of size 10 never lands";
 }
 
 TEST(UnreconciledPaymentsController, SignOutDropsTheRows)
@@ -296,7 +318,7 @@ TEST(UnreconciledPaymentsController, SignOutDropsTheRows)
     UnmappedFixture f;
     f.server.enqueue(FixtureResponse::json(200, unmappedPage({"QAZ1"}, 1, 5)));
     auto* c = f.make();
-    ASSERT_EQ(c->payments().size(), 1);
+    ASSERT_EQ(c->payments()->rows().size(), 1);
     for (const auto& clearer : FeatureModules::collected().clearers())
         SessionClearers::add(clearer.name, clearer.clear);
     QPointer<UnreconciledPaymentsController> old(c);

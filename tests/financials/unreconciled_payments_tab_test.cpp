@@ -150,7 +150,7 @@ TEST(UnreconciledPaymentsTab, TableFromTheDesktopWidthAndCardsBelowIt)
         UnmappedWindow w(width);
         w.server.on("GET", kUnmappedListPath, FixtureResponse::json(200, unmappedRows(3, 3, 5)));
         auto* tab = w.showTab();
-        ASSERT_TRUE(spinUntil([&] { return tab->model()->rowCount() == 3 && !tab->controller()->isLoading(); })) << width;
+        ASSERT_TRUE(spinUntil([&] { return tab->model()->rowCount() == 3 && !tab->controller()->payments()->state()->isBusy(); })) << width;
         EXPECT_EQ(tab->scaffold()->isWide(), wide) << width;
         EXPECT_EQ(tab->scaffold()->body(), ListPageScaffold::Body::Rows) << width;
         EXPECT_EQ(tab->scaffold()->table()->isVisible(), wide) << width;
@@ -245,14 +245,14 @@ TEST(UnreconciledPaymentsTab, AFailedPageChangeKeepsTheRowsAndThePager)
     w.server.enqueue(FixtureResponse::json(200, unmappedRows(5, 12, 5)));
     w.server.on("GET", kUnmappedListPath, FixtureResponse::json(500, QByteArray(R"({"message":"Inbox unavailable"})")));
     auto* tab = w.showTab();
-    ASSERT_TRUE(spinUntil([&] { return tab->model()->rowCount() == 5 && !tab->controller()->isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return tab->model()->rowCount() == 5 && !tab->controller()->payments()->state()->isBusy(); }));
     EXPECT_TRUE(tab->scaffold()->pager()->isVisible());
     Q_EMIT tab->scaffold()->pageRequested(3);
-    ASSERT_TRUE(spinUntil([&] { return !tab->controller()->errorText().isEmpty(); }));
+    ASSERT_TRUE(spinUntil([&] { return !tab->controller()->payments()->state()->error().isEmpty(); }));
     EXPECT_EQ(w.server.lastRequest().queryValue("page"), QString("3"));
     EXPECT_EQ(tab->scaffold()->body(), ListPageScaffold::Body::Rows);
     EXPECT_EQ(tab->model()->rowCount(), 5);
-    EXPECT_EQ(tab->controller()->currentPage(), 1);
+    EXPECT_EQ(tab->controller()->payments()->state()->page(), 1);
 }
 
 TEST(UnreconciledPaymentsTab, TheExportDialogStartsAtExcelEachTime)

@@ -8,14 +8,9 @@
 #include "foundation/dialogs/ui_bridge.h"
 #include "foundation/http/http_response.h"
 #include "foundation/list/export_flow.h"
-#include "foundation/list/paged_list_state.h"
-#include "foundation/log.h"
-
-#include <QPointer>
 
 namespace {
 const QString kUnreconciledTag = QStringLiteral("UnreconciledPaymentsController");
-constexpr int kUnreconciledFirstSize = 5;
 }
 
 UnreconciledPaymentsController::UnreconciledPaymentsController()
@@ -24,69 +19,42 @@ UnreconciledPaymentsController::UnreconciledPaymentsController()
     if (!registry.isRegistered<AgentBillingApiService>())
         registry.put(new AgentBillingApiService(HttpHelper(HttpHelper::defaultBaseUrl())));
     _api = &registry.find<AgentBillingApiService>();
-    _state = new PagedListState(kUnreconciledFirstSize, this);
+    AgentBillingApiService* api = _api;
+    // Read as the fetch starts (the controller is there then; nothing of it is touched after the wait).
+    UnmappedPaymentList::Fetch fetch = [this, api](UnmappedPaymentQuery, int page,
+                                                   int limit) -> QCoro::Task<FetchedPage<UnmappedPayment>> {
+        // An answer without counts keeps those shown.
+        const PageTotals shown{page, _payments->state()->total(), _payments->state()->totalPages()};
+        const UnmappedPaymentListResponse answer = co_await api->getUnmappedPayments(page, limit);
+        if (answer.success != true)
+            throw ListRefused(answer.message.value_or(QString()).trimmed());
+        FetchedPage<UnmappedPayment> out;
+        // A success without a list changes nothing.
+        out.unchanged = !answer.data;
+        out.rows = answer.data.value_or(QList<UnmappedPayment>());
+        out.totals = shown;
+        if (answer.pagination)
+            out.totals = PageTotals{page, PageTotals::count(answer.pagination->total),
+                                    PageTotals::count(answer.pagination->pageCount)};
+        co_return out;
+    };
+    UnmappedPaymentList::Options o;
+    o.pageSize = firstPageSize;
+    o.tag = kUnreconciledTag;
+    o.sizeWithAnswer = true;
+    o.texts.logText = QStringLiteral("Error fetching unmapped payments: ");
+    o.texts.fallback = QStringLiteral("Failed to load unmapped payments.");
+    o.texts.refused = o.texts.fallback;
+    o.texts.showError = false;
+    o.texts.keepRows = true;
+    o.texts.recordShownText = true;
+    _payments = new UnmappedPaymentList(o, fetch, this);
     _export = new ExportFlow(&_api->http(), this);
-    connect(_state, &PagedListState::changed, this, &UnreconciledPaymentsController::stateChanged);
 }
 
 UnreconciledPaymentsController::~UnreconciledPaymentsController() = default;
 
-void UnreconciledPaymentsController::onInit() { fireAndForget(fetchUnmappedPayments(), kUnreconciledTag); }
-
-bool UnreconciledPaymentsController::isLoading() const { return _state->isLoading(); }
-int UnreconciledPaymentsController::currentPage() const { return _state->page(); }
-int UnreconciledPaymentsController::pageCount() const { return _state->totalPages(); }
-int UnreconciledPaymentsController::total() const { return _state->total(); }
-int UnreconciledPaymentsController::pageSize() const { return _state->pageSize(); }
-QString UnreconciledPaymentsController::errorText() const { return _state->error(); }
-
-QCoro::Task<void> UnreconciledPaymentsController::fetchUnmappedPayments(std::optional<int> page, std::optional<int> limit)
-{
-    const int p = page.value_or(_state->page());
-    const int l = limit.value_or(_state->limit());
-    PagedListState::Load load = _state->begin(p, l);
-    QPointer<UnreconciledPaymentsController> self(this);
-    AgentBillingApiService* api = _api;
-    std::exception_ptr failure;
-    std::optional<QString> refused;
-    try {
-        const UnmappedPaymentListResponse answer = co_await api->getUnmappedPayments(p, l);
-        if (!self || !load.isCurrent())
-            co_return;
-        if (answer.success != true) {
-            const QString message = answer.message.value_or(QString()).trimmed();
-            refused = message.isEmpty() ? QStringLiteral("Failed to load unmapped payments.") : message;
-        } else if (answer.data) {
-            _payments = *answer.data;
-            Q_EMIT paymentsChanged();
-            // Without a pagination the counts stay as they were.
-            PageTotals totals{p, _state->total(), _state->totalPages()};
-            if (answer.pagination) {
-                totals.total = PageTotals::count(answer.pagination->total);
-                totals.totalPages = PageTotals::count(answer.pagination->pageCount);
-            }
-            _state->succeedWithTotals(load, totals);
-            _state->setPageSize(l);
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    if (failure) {
-        try {
-            std::rethrow_exception(failure);
-        } catch (const RequestAborted&) {
-            co_return;
-        } catch (...) {
-        }
-        const QString text = ErrorUtils::getErrorMessage(failure, QStringLiteral("Failed to load unmapped payments."));
-        logLine(QStringLiteral("Error fetching unmapped payments: ") + text);
-        _state->fail(load, text);
-    } else if (refused) {
-        _state->fail(load, *refused);
-    }
-}
+void UnreconciledPaymentsController::onInit() { fireAndForget(_payments->refresh(), kUnreconciledTag); }
 
 QCoro::Task<bool> UnreconciledPaymentsController::mapPayment(qint64 inboxPaymentId, QJsonObject body)
 {
@@ -95,7 +63,7 @@ QCoro::Task<bool> UnreconciledPaymentsController::mapPayment(qint64 inboxPayment
     op.request = ChangeOperation::envelope<QJsonObject>(
         [api, inboxPaymentId, body] { return api->mapUnmappedPayment(inboxPaymentId, body); });
     op.refusedText = QStringLiteral("Failed to map payment");
-    op.then([this] { fireAndForget(fetchUnmappedPayments(), kUnreconciledTag); });
+    op.then([this] { fireAndForget(_payments->reload(), kUnreconciledTag); });
     co_return co_await op.run();
 }
 
@@ -110,10 +78,3 @@ QCoro::Task<bool> UnreconciledPaymentsController::exportUnmappedPayments(QString
     co_return co_await _export->runFetched(spec, chosen, fetch);
 }
 
-void UnreconciledPaymentsController::clear()
-{
-    _state->reset();
-    _payments.clear();
-    Q_EMIT paymentsChanged();
-    Q_EMIT stateChanged();
-}

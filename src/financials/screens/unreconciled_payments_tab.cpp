@@ -153,7 +153,8 @@ UnreconciledPaymentsTab::UnreconciledPaymentsTab(QWidget* parent) : QWidget(pare
     ListPageScaffold::Options o{.title = QStringLiteral("Unreconciled Payments"), .refresh = false, .download = true,
                                 .titleOnWideOnly = true, .keepRowsOnError = true, .pagerOnCards = true,
                                 .pagerOnlyWithRows = true};
-    _page = new ListPageScaffold(o, _model, c->listState(), this);
+    UnmappedPaymentList* list = c->payments();
+    _page = new ListPageScaffold(o, _model, list, this);
     // Cards with their own "Resolve" button; a click elsewhere on a card opens the same dialog.
     PaintedCardDelegate::install(_page->cards(), [this](int row, std::optional<double>) {
         return row >= 0 && row < _model->rowCount() ? cardSpec(_model->row(row)) : PaintedCardSpec{};
@@ -164,35 +165,26 @@ UnreconciledPaymentsTab::UnreconciledPaymentsTab(QWidget* parent) : QWidget(pare
     col->setContentsMargins(0, 0, 0, 0);
     col->addWidget(_page);
 
-    connect(c, &UnreconciledPaymentsController::paymentsChanged, this, &UnreconciledPaymentsTab::sync);
-    connect(c->listState(), &PagedListState::changed, this, [this] {
+    auto rise = [this] {
         if (_page->body() == ListPageScaffold::Body::Empty && _pillAnimation->state() != QAbstractAnimation::Running &&
             _pillAnimation->currentTime() == 0)
             _pillAnimation->start();
+    };
+    connect(list, &PagedListBase::rowsChanged, this, [this, list, rise] {
+        _model->setRows(list->rows());
+        rise();
     });
+    connect(list->state(), &PagedListState::changed, this, rise);
     // A failed page change keeps the rows; say why nothing moved.
-    connect(c->listState(), &PagedListState::errorChanged, this, [this] {
-        if (_controller && !_controller->errorText().isEmpty() && _model->rowCount() > 0)
-            SnackBar::show(this, _controller->errorText(), SnackBar::Kind::Error);
+    connect(list->state(), &PagedListState::errorChanged, this, [this, list] {
+        if (list->state()->hasError() && _model->rowCount() > 0)
+            SnackBar::show(this, list->state()->error(), SnackBar::Kind::Error);
     });
-    connect(_page, &ListPageScaffold::retryRequested, c, [c] { fireAndForget(c->fetchUnmappedPayments(), kUnreconciledTabTag); });
-    connect(_page, &ListPageScaffold::pageRequested, c,
-            [c](int page) { fireAndForget(c->fetchUnmappedPayments(page), kUnreconciledTabTag); });
-    connect(_page, &ListPageScaffold::pageSizeRequested, c,
-            [c](int size) { fireAndForget(c->fetchUnmappedPayments(1, size), kUnreconciledTabTag); });
     connect(_page, &ListPageScaffold::downloadRequested, this, &UnreconciledPaymentsTab::_showExportUnreconciledPaymentsDialog);
     connect(_model, &ColumnModelBase::rowActionRequested, this, [this](int row, const QString&) { openMapDialog(row); });
-    sync();
+    _model->setRows(list->rows());
+    rise();
     followWidth(this, [this] { widthCrossed(); });
-}
-
-void UnreconciledPaymentsTab::sync()
-{
-    if (!_controller)
-        return;
-    _model->setRows(_controller->payments());
-    if (_page->body() == ListPageScaffold::Body::Empty && _pillAnimation->currentTime() == 0)
-        _pillAnimation->start();
 }
 
 void UnreconciledPaymentsTab::openMapDialog(int row)

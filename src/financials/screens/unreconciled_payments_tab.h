@@ -51,7 +51,6 @@ public:
 private:
     void widthCrossed();
     QWidget* _buildEmptyState();
-    void sync();
 
     // Route-scoped: empty as soon as the registry disposes it.
     Held<UnreconciledPaymentsController> _controller;

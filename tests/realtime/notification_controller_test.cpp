@@ -135,8 +135,8 @@ TEST_F(NotificationControllerTest, FailedPollOrListKeepsTheCountAndRows)
     EXPECT_EQ(c.recentIncrease(), 0);
     runTask(c.refreshNotifications());
     EXPECT_EQ(c.notifications().size(), 3);
-    EXPECT_EQ(c.totalItems(), 3);
-    EXPECT_FALSE(c.isLoading());
+    EXPECT_EQ(c.inbox()->state()->total(), 3);
+    EXPECT_FALSE(c.inbox()->state()->isBusy());
 
     // Back again at the same figure: no false "+N".
     pollFails = false;
@@ -154,19 +154,19 @@ TEST_F(NotificationControllerTest, FetchReadsFiguresAndRecountsWithoutMetadata)
     listUnread.reset();
     total = 12;
     totalPages = 3;
-    runTask(c.fetchNotifications({.page = 1}));
-    EXPECT_EQ(c.totalItems(), 12);
-    EXPECT_EQ(c.totalPages(), 3);
+    runTask(c.inbox()->reload());
+    EXPECT_EQ(c.inbox()->state()->total(), 12);
+    EXPECT_EQ(c.inbox()->state()->totalPages(), 3);
     EXPECT_EQ(c.unreadCount(), 2); // rows 1 and 3
     EXPECT_EQ(c.notificationsModel()->rowCount(), 3);
     EXPECT_EQ(c.notificationsModel()->data(c.notificationsModel()->index(0), Qt::DisplayRole).toString(), QStringLiteral("Row 1"));
 
     runTask(c.loadNextPage());
-    EXPECT_EQ(c.currentPage(), 2);
+    EXPECT_EQ(c.inbox()->state()->page(), 2);
     EXPECT_EQ(c.notifications().size(), 6);
     EXPECT_EQ(server.lastRequest().queryValue(QStringLiteral("page")), QStringLiteral("2"));
     runTask(c.loadPreviousPage());
-    EXPECT_EQ(c.currentPage(), 1);
+    EXPECT_EQ(c.inbox()->state()->page(), 1);
     EXPECT_EQ(c.notifications().size(), 3);
 
     const int requests = server.requestCount();
@@ -180,12 +180,12 @@ TEST_F(NotificationControllerTest, FetchReadsFiguresAndRecountsWithoutMetadata)
     EXPECT_EQ(server.lastRequest().rawQuery, QByteArray("page=1&limit=20&unreadOnly=false"));
     runTask(c.refreshNotifications());
     EXPECT_EQ(server.lastRequest().rawQuery, QByteArray("page=1&limit=5&unreadOnly=false"));
-    EXPECT_EQ(c.itemsPerPage(), 5);
+    EXPECT_EQ(c.inbox()->state()->pageSize(), 5);
 
     // A row of the wrong shape fails the fetch and clears the busy flag.
     rows = QJsonArray{QJsonObject{{QStringLiteral("dispatchDetailId"), QStringLiteral("17")}}};
-    EXPECT_THROW(runTask(c.fetchNotifications()), AppException);
-    EXPECT_FALSE(c.isLoading());
+    EXPECT_THROW(runTask(c.inbox()->reload()), AppException);
+    EXPECT_FALSE(c.inbox()->state()->isBusy());
 }
 
 TEST_F(NotificationControllerTest, RealTimeRowsFollowTheInsertRules)
@@ -194,7 +194,7 @@ TEST_F(NotificationControllerTest, RealTimeRowsFollowTheInsertRules)
     RouterDelegate router(QStringLiteral("/agent/dashboard"));
     RouterDelegate::setRoot(&router);
     auto& c = controller();
-    runTask(c.fetchNotifications());
+    runTask(c.inbox()->reload());
     ASSERT_EQ(c.notifications().size(), 3);
     const int count = c.unreadCount();
 
@@ -205,7 +205,7 @@ TEST_F(NotificationControllerTest, RealTimeRowsFollowTheInsertRules)
     EXPECT_EQ(c.notifications().first().dispatchDetailId, 50);
     EXPECT_EQ(c.unreadCount(), count + 2);
     EXPECT_EQ(c.newSinceOpen(), 2);
-    EXPECT_EQ(c.totalItems(), 5);
+    EXPECT_EQ(c.inbox()->state()->total(), 5);
     EXPECT_EQ(c.recentIncrease(), 1);
 
     // A row without an id is never taken for a duplicate.
@@ -230,9 +230,9 @@ TEST_F(NotificationControllerTest, RealTimeRowsFollowTheInsertRules)
     router.toNamed(QStringLiteral("/agent/dashboard"));
     total = 12;
     totalPages = 3;
-    runTask(c.fetchNotifications());
+    runTask(c.inbox()->reload());
     runTask(c.goToPage(2));
-    ASSERT_EQ(c.currentPage(), 2);
+    ASSERT_EQ(c.inbox()->state()->page(), 2);
     const auto onPage2 = c.notifications().size();
     c.onSocketNotification(row(62));
     EXPECT_EQ(c.notifications().size(), onPage2);
@@ -244,7 +244,7 @@ TEST_F(NotificationControllerTest, MarkReadIsOptimisticAndRolledBack)
 {
     session->loggedIn = false;
     auto& c = controller();
-    runTask(c.fetchNotifications());
+    runTask(c.inbox()->reload());
     ASSERT_EQ(c.unreadCount(), 4);
 
     server.on(QStringLiteral("PATCH"), QStringLiteral("/api/agent/notifications/1/read"), FixtureResponse::json(200, QByteArray(R"({"success":true})")));
@@ -281,7 +281,7 @@ TEST_F(NotificationControllerTest, GuestNeverFetchesNorPolls)
 {
     session->userType = QStringLiteral("guest");
     auto& c = controller();
-    runTask(c.fetchNotifications());
+    runTask(c.inbox()->reload());
     runTask(c.syncUnreadCount());
     spinFor(400);
     EXPECT_EQ(server.requestCount(), 0);
@@ -296,8 +296,8 @@ TEST_F(NotificationControllerTest, SignOutClearsTheInboxAndTheNextCountIsNoRise)
     EXPECT_TRUE(c.notifications().isEmpty());
     EXPECT_EQ(c.notificationsModel()->rowCount(), 0);
     EXPECT_EQ(c.unreadCount(), 0);
-    EXPECT_EQ(c.totalItems(), 0);
-    EXPECT_EQ(c.currentPage(), 1);
+    EXPECT_EQ(c.inbox()->state()->total(), 0);
+    EXPECT_EQ(c.inbox()->state()->page(), 1);
     // Signed out: polling runs without requests.
     session->loggedIn = false;
     const int requests = server.requestCount();
@@ -338,26 +338,26 @@ TEST_F(NotificationControllerTest, AnAnswerOvertakenByANewerLoadOrASignOutIsDrop
         answer.delayMs = page == 2 ? 400 : 0;
         return answer;
     });
-    runTask(c.fetchNotifications());
-    ASSERT_EQ(c.totalPages(), 3);
+    runTask(c.inbox()->reload());
+    ASSERT_EQ(c.inbox()->state()->totalPages(), 3);
 
     // A refresh during the slow page: the inbox ends on the refresh's rows.
     fireAndForget(c.goToPage(2), QStringLiteral("test"));
     ASSERT_TRUE(server.waitForRequests(2));
     runTask(c.refreshNotifications());
     EXPECT_EQ(c.notifications().first().dispatchDetailId, 101);
-    ASSERT_TRUE(spinUntil([&] { return !c.isLoading(); }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return !c.inbox()->state()->isBusy(); }, 5000));
     spinFor(500);
-    EXPECT_EQ(c.currentPage(), 1);
+    EXPECT_EQ(c.inbox()->state()->page(), 1);
     EXPECT_EQ(c.notifications().first().dispatchDetailId, 101);
 
     // A sign-out during the slow page: the user who left gets nothing back.
     fireAndForget(c.goToPage(2), QStringLiteral("test"));
     ASSERT_TRUE(server.waitForRequests(4));
     c.clear();
-    EXPECT_FALSE(c.isLoading());
+    EXPECT_FALSE(c.inbox()->state()->isBusy());
     spinFor(600);
     EXPECT_TRUE(c.notifications().isEmpty());
-    EXPECT_EQ(c.currentPage(), 1);
-    EXPECT_EQ(c.totalItems(), 0);
+    EXPECT_EQ(c.inbox()->state()->page(), 1);
+    EXPECT_EQ(c.inbox()->state()->total(), 0);
 }

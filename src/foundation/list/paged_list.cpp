@@ -18,11 +18,13 @@ PagedListBase::PagedListBase(int pageSize, QString tag, QObject* parent)
     });
 }
 
-void PagedListBase::goToPage(int page)
+void PagedListBase::goToPage(int page) { fireAndForget(openPage(page), _tag); }
+
+QCoro::Task<void> PagedListBase::openPage(int page)
 {
     if (!_state->hasAnswer() || page < 1 || page > _state->totalPages())
-        return;
-    fireAndForget(replace(page, _state->pageSize()), _tag);
+        return []() -> QCoro::Task<void> { co_return; }();
+    return replace(page, _state->pageSize());
 }
 
 void PagedListBase::changePageSize(int size)

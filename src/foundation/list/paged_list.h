@@ -38,6 +38,8 @@ public:
     virtual bool hasFilters() const = 0;
     // The pager: a page in 1 ... totalPages once an answer came, not awaited.
     void goToPage(int page);
+    // The same, awaited (nothing outside that range).
+    QCoro::Task<void> openPage(int page);
     // The shown size at once, then page 1 at that size, not awaited; the size in force does nothing.
     void changePageSize(int size);
     // A replacing load of `page` (1 or more) at the size shown, awaited (a change's reload).
@@ -250,8 +252,10 @@ protected:
         const Fetch fetch = _fetch;
         // The requests are the owner's: they end when it goes.
         const QPointer<QObject> scopeOwner(parent() ? parent() : this);
+        // `call` outlives the fetch's run (a coroutine lambda reads its captures from the closure it was
+        // called on): `start` only refers to the copy `call` holds.
         std::function<QCoro::Task<FetchedPage<Row>>()> call = [fetch, query, page, limit, scopeOwner] {
-            const std::function<QCoro::Task<FetchedPage<Row>>()> start = [fetch, query, page, limit] {
+            const std::function<QCoro::Task<FetchedPage<Row>>()> start = [&fetch, &query, page, limit] {
                 return fetch(query, page, limit);
             };
             return RequestScope::startFor(scopeOwner.data(), start);

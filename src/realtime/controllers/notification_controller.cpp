@@ -50,28 +50,26 @@ void NotificationListModel::setRows(QList<AppNotification> rows)
     endResetModel();
 }
 
-void NotificationListModel::append(const QList<AppNotification>& rows)
+void NotificationListModel::follow(const QList<AppNotification>& rows)
 {
-    if (rows.isEmpty())
-        return;
-    beginInsertRows({}, static_cast<int>(_rows.size()), static_cast<int>(_rows.size() + rows.size() - 1));
-    _rows.append(rows);
-    endInsertRows();
-}
-
-void NotificationListModel::insertFront(const AppNotification& row)
-{
-    beginInsertRows({}, 0, 0);
-    _rows.prepend(row);
-    endInsertRows();
-}
-
-void NotificationListModel::replace(qsizetype index, const AppNotification& row)
-{
-    if (index < 0 || index >= _rows.size())
-        return;
-    _rows[index] = row;
-    Q_EMIT dataChanged(this->index(static_cast<int>(index)), this->index(static_cast<int>(index)));
+    const qsizetype held = _rows.size();
+    if (held > 0 && rows.size() > held && rows.mid(0, held) == _rows) {
+        beginInsertRows({}, int(held), int(rows.size() - 1));
+        _rows = rows;
+        endInsertRows();
+    } else if (rows.size() == held + 1 && rows.mid(1) == _rows) {
+        beginInsertRows({}, 0, 0);
+        _rows = rows;
+        endInsertRows();
+    } else if (rows.size() == held && held > 0) {
+        for (qsizetype i = 0; i < held; ++i)
+            if (!(rows.at(i) == _rows.at(i))) {
+                _rows[i] = rows.at(i);
+                Q_EMIT dataChanged(index(int(i)), index(int(i)));
+            }
+    } else {
+        setRows(rows);
+    }
 }
 
 // ---- controller ----
@@ -99,19 +97,61 @@ NotificationController::NotificationController(QObject* parent)
     : QObject(parent)
     , _random(QRandomGenerator::securelySeeded())
     , _model(new NotificationListModel(this))
-    , _state(new PagedListState(kInboxPageSize, this))
 {
-    connect(_state, &PagedListState::pageChanged, this, [this] { Q_EMIT currentPageChanged(_state->page()); });
-    connect(_state, &PagedListState::totalPagesChanged, this, [this] { Q_EMIT totalPagesChanged(_state->totalPages()); });
-    connect(_state, &PagedListState::totalChanged, this, [this] { Q_EMIT totalItemsChanged(_state->total()); });
-    connect(_state, &PagedListState::pageSizeChanged, this, [this] { Q_EMIT itemsPerPageChanged(_state->pageSize()); });
-    connect(_state, &PagedListState::loadingChanged, this, &NotificationController::syncLoading);
-    connect(_state, &PagedListState::loadingMoreChanged, this, &NotificationController::syncLoading);
     _api = Registry::instance().tryFind<NotificationApiService>();
     if (!_api) {
         _ownApi = std::make_unique<NotificationApiService>(HttpHelper(HttpHelper::defaultBaseUrl()));
         _api = _ownApi.get();
     }
+    NotificationApiService* api = _api;
+    const QPointer<NotificationController> self(this);
+    NotificationList::Fetch fetch = [api, self](NotificationQuery q, int page,
+                                                int limit) -> QCoro::Task<FetchedPage<AppNotification>> {
+        FetchedPage<AppNotification> out;
+        out.unchanged = true;
+        bool guest = false;
+        try {
+            guest = self && self->isGuest();
+        } catch (...) {
+        }
+        if (guest)
+            co_return out;
+        const auto result = co_await api->tryGetNotifications(limit, page, q.unreadOnly);
+        // A failed request is not an empty inbox: what is shown stays.
+        if (!result)
+            co_return out;
+        for (const auto& item : result->value(QStringLiteral("items")).toArray())
+            out.rows.append(AppNotification::fromJson(item));
+        const QJsonObject pagination = result->value(QStringLiteral("pagination")).toObject();
+        const QJsonObject metadata = result->value(QStringLiteral("metadata")).toObject();
+        PageTotals totals;
+        totals.total = present(pagination, QStringLiteral("total"))
+            ? intOf(pagination.value(QStringLiteral("total")), "total") : static_cast<int>(out.rows.size());
+        totals.totalPages = present(pagination, QStringLiteral("totalPages"))
+            ? intOf(pagination.value(QStringLiteral("totalPages")), "totalPages") : 1;
+        if (present(pagination, QStringLiteral("page")))
+            totals.page = intOf(pagination.value(QStringLiteral("page")), "page");
+        const std::optional<int> unread = present(metadata, QStringLiteral("unreadCount"))
+            ? std::optional<int>(intOf(metadata.value(QStringLiteral("unreadCount")), "unreadCount")) : std::nullopt;
+        out.totals = totals;
+        out.unchanged = false;
+        out.applied = [self, unread] {
+            if (self)
+                self->recount(unread);
+        };
+        co_return out;
+    };
+    NotificationList::Options o;
+    o.pageSize = kInboxPageSize;
+    o.tag = QStringLiteral("NotificationController");
+    o.texts.showError = false;
+    o.texts.keepRows = true;
+    o.texts.raise = true;
+    _inbox = new NotificationList(o, fetch, this);
+    connect(_inbox, &PagedListBase::rowsChanged, this, [this] {
+        _model->follow(_inbox->rows());
+        Q_EMIT notificationsChanged();
+    });
 }
 
 NotificationController::~NotificationController()
@@ -125,15 +165,6 @@ void NotificationController::setInt(int& field, int value, void (NotificationCon
         return;
     field = value;
     Q_EMIT(this->*signal)(value);
-}
-
-void NotificationController::syncLoading()
-{
-    const bool loading = _state->isLoading() || _state->isLoadingMore();
-    if (_isLoading == loading)
-        return;
-    _isLoading = loading;
-    Q_EMIT isLoadingChanged(loading);
 }
 
 bool NotificationController::isGuest() const
@@ -183,105 +214,36 @@ void NotificationController::setUnreadCount(int value, bool riseNotice)
     _riseTimer->start(timings().riseReset);
 }
 
-QCoro::Task<void> NotificationController::fetchNotifications(FetchOptions options)
+void NotificationController::recount(std::optional<int> unread)
 {
-    QPointer<NotificationController> self(this);
-    bool guest = false;
-    try {
-        guest = isGuest();
-    } catch (...) {
-    }
-    if (guest)
-        co_return;
-    if (options.limit)
-        _state->setPageSize(*options.limit);
-    const int page = options.page.value_or(_state->page());
-    const int limit = _state->pageSize();
-    const bool append = options.append && !options.refresh;
-    auto load = _state->begin(page, limit, append ? PagedListState::Mode::Append : PagedListState::Mode::Replace);
-    const auto result = co_await _api->tryGetNotifications(limit, page, _unreadOnly);
-    // A failed request is not an empty inbox: keep what is shown. A newer
-    // load (or a sign-out) owns the list.
-    if (!self || !result || !load.isCurrent())
-        co_return;
-    std::exception_ptr failure;
-    try {
-        QList<AppNotification> rows;
-        for (const auto& item : result->value(QStringLiteral("items")).toArray())
-            rows.append(AppNotification::fromJson(item));
-        const QJsonObject pagination = result->value(QStringLiteral("pagination")).toObject();
-        const QJsonObject metadata = result->value(QStringLiteral("metadata")).toObject();
-        PageTotals totals;
-        totals.total = present(pagination, QStringLiteral("total"))
-            ? intOf(pagination.value(QStringLiteral("total")), "total") : static_cast<int>(rows.size());
-        totals.totalPages = present(pagination, QStringLiteral("totalPages"))
-            ? intOf(pagination.value(QStringLiteral("totalPages")), "totalPages") : 1;
-        if (present(pagination, QStringLiteral("page")))
-            totals.page = intOf(pagination.value(QStringLiteral("page")), "page");
-        const std::optional<int> unread = present(metadata, QStringLiteral("unreadCount"))
-            ? std::optional<int>(intOf(metadata.value(QStringLiteral("unreadCount")), "unreadCount")) : std::nullopt;
-
-        if (append)
-            _model->append(rows);
-        else
-            _model->setRows(rows);
-        Q_EMIT notificationsChanged();
-        _state->succeedWithTotals(load, totals);
-        int count = 0;
-        if (unread)
-            count = *unread;
-        else
-            for (const auto& n : _model->rows())
-                count += n.isRead ? 0 : 1;
-        setUnreadCount(count, false);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    load.finish();
-    if (failure)
-        std::rethrow_exception(failure);
+    int count = 0;
+    if (unread)
+        count = *unread;
+    else
+        for (const auto& n : _inbox->rows())
+            count += n.isRead ? 0 : 1;
+    setUnreadCount(count, false);
 }
 
 QCoro::Task<void> NotificationController::refreshNotifications()
 {
     QPointer<NotificationController> self(this);
-    co_await fetchNotifications({.page = 1, .limit = kInboxPageSize, .append = false, .refresh = true});
+    _inbox->state()->setPageSize(kInboxPageSize);
+    co_await _inbox->refresh();
     if (self)
         setInt(_newSinceOpen, 0, &NotificationController::newSinceOpenChanged);
 }
 
-QCoro::Task<void> NotificationController::loadNextPage()
-{
-    if (!_state->canLoadMore())
-        co_return;
-    co_await fetchNotifications({.page = _state->page() + 1, .append = true});
-}
-
-QCoro::Task<void> NotificationController::loadPreviousPage()
-{
-    if (_isLoading || _state->page() <= 1)
-        co_return;
-    co_await fetchNotifications({.page = _state->page() - 1});
-}
-
-QCoro::Task<void> NotificationController::goToPage(int page)
-{
-    if (_isLoading || !_state->canGoTo(page))
-        co_return;
-    co_await fetchNotifications({.page = page});
-}
-
 QCoro::Task<void> NotificationController::setItemsPerPage(int size)
 {
-    if (_isLoading)
-        co_return;
-    co_await fetchNotifications({.page = 1, .limit = size});
+    _inbox->state()->setPageSize(size);
+    return _inbox->refresh();
 }
 
 QCoro::Task<void> NotificationController::markAsRead(qint64 dispatchDetailId)
 {
     QPointer<NotificationController> self(this);
-    const auto& rows = _model->rows();
+    const auto& rows = _inbox->rows();
     qsizetype index = -1;
     for (qsizetype i = 0; i < rows.size(); ++i)
         if (rows[i].dispatchDetailId == dispatchDetailId) {
@@ -293,20 +255,16 @@ QCoro::Task<void> NotificationController::markAsRead(qint64 dispatchDetailId)
     const AppNotification before = rows[index];
     const AppNotification read = before.markedRead();
     const int countBefore = _unreadCount;
-    _model->replace(index, read);
-    Q_EMIT notificationsChanged();
+    _inbox->editRows([index, &read](QList<AppNotification>& held) { held[index] = read; });
     if (_unreadCount > 0)
         setUnreadCount(_unreadCount - 1, false);
     const bool ok = co_await _api->markNotificationAsRead(dispatchDetailId);
     if (!self || ok)
         co_return;
-    const auto& now = _model->rows();
-    for (qsizetype i = 0; i < now.size(); ++i)
-        if (now[i] == read) {
-            _model->replace(i, before);
-            Q_EMIT notificationsChanged();
-            break;
-        }
+    // Put back where the read copy still stands.
+    const qsizetype at = _inbox->rows().indexOf(read);
+    if (at >= 0)
+        _inbox->editRows([at, &before](QList<AppNotification>& held) { held[at] = before; });
     setUnreadCount(countBefore, false);
 }
 
@@ -316,11 +274,10 @@ QCoro::Task<void> NotificationController::markAllAsRead()
     const bool ok = co_await _api->markAllNotificationsAsRead();
     if (!self || !ok)
         co_return;
-    QList<AppNotification> rows;
-    for (const auto& n : _model->rows())
-        rows.append(n.markedRead());
-    _model->setRows(rows);
-    Q_EMIT notificationsChanged();
+    _inbox->editRows([](QList<AppNotification>& held) {
+        for (AppNotification& n : held)
+            n = n.markedRead();
+    });
     setUnreadCount(0, false);
 }
 
@@ -391,30 +348,27 @@ void NotificationController::onSocketNotification(const QJsonValue& payload)
 {
     const AppNotification row = AppNotification::fromJson(payload);
     setUnreadCount(_unreadCount + 1, true);
-    _state->addToTotal(1);
+    _inbox->state()->addToTotal(1);
     setInt(_newSinceOpen, _newSinceOpen + 1, &NotificationController::newSinceOpenChanged);
     const QString route = currentRouteName();
     if (_pageActive || route == QLatin1String("/notifications") || route.endsWith(QLatin1String("/notifications"))
-        || _state->page() != 1 || _unreadOnly)
+        || _inbox->state()->page() != 1 || unreadOnly())
         return;
-    for (const auto& n : _model->rows())
+    for (const auto& n : _inbox->rows())
         if (row.dispatchDetailId != 0 && n.dispatchDetailId == row.dispatchDetailId && n.eventType == row.eventType
             && n.createdAt == row.createdAt)
             return;
-    _model->insertFront(row);
-    Q_EMIT notificationsChanged();
+    _inbox->editRows([&row](QList<AppNotification>& held) { held.prepend(row); });
 }
 
 void NotificationController::clear()
 {
-    _model->setRows({});
-    Q_EMIT notificationsChanged();
+    // Loads still in flight for the user who left are dropped.
+    _inbox->reset();
     if (_riseTimer)
         _riseTimer->stop();
     setInt(_unreadCount, 0, &NotificationController::unreadCountChanged);
     setInt(_recentIncrease, 0, &NotificationController::recentIncreaseChanged);
-    // Loads still in flight for the user who left are dropped.
-    _state->reset();
     setInt(_newSinceOpen, 0, &NotificationController::newSinceOpenChanged);
     // The next user's first count is a start, not a rise.
     _countSeen = false;
@@ -426,7 +380,7 @@ void NotificationController::onInit()
     fireAndForget(NotificationSoundService::instance().initialize(), QStringLiteral("NotificationController"));
     auto* auth = Registry::instance().tryFind<AuthGateway>();
     if (auth && auth->isLoggedIn())
-        fireAndForget(fetchNotifications({.refresh = true}), QStringLiteral("NotificationController"));
+        fireAndForget(_inbox->refresh(), QStringLiteral("NotificationController"));
     schedulePoll();
 }
 

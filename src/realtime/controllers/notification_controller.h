@@ -2,7 +2,7 @@
 
 #include "foundation/app_lifecycle.h"
 #include "foundation/config/durations.h"
-#include "foundation/list/paged_list_state.h"
+#include "foundation/list/paged_list.h"
 #include "foundation/registry.h"
 #include "realtime/models/app_notification.h"
 #include "realtime/realtime_timings.h"
@@ -33,35 +33,33 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     const QList<AppNotification>& rows() const { return _rows; }
-    void setRows(QList<AppNotification> rows);
-    void append(const QList<AppNotification>& rows);
-    void insertFront(const AppNotification& row);
-    void replace(qsizetype index, const AppNotification& row);
+    // Shows `rows` with the least change: appended or inserted in front when
+    // they extend the rows shown, a changed row alone, else all of them anew.
+    void follow(const QList<AppNotification>& rows);
 
 private:
+    void setRows(QList<AppNotification> rows);
     QList<AppNotification> _rows;
 };
 
-struct NotificationFetchOptions {
-    std::optional<int> page{};
-    std::optional<int> limit{};
-    bool append = false;
-    bool refresh = false;
+// The inbox is paged and neither searched nor filtered by the user; the
+// unread-only flag goes with every list fetch.
+struct NotificationQuery {
+    QString search{};
+    bool unreadOnly = false;
+    bool operator==(const NotificationQuery&) const = default;
 };
+using NotificationList = PagedList<AppNotification, NotificationQuery>;
 
-// The signed-in user's notification inbox and the bell's figures: the current
-// page of rows, the unread count (polled every 30 to 45 seconds, raised by
-// real-time rows) and the size of its last rise.
+// The signed-in user's notification inbox and the bell's figures: the inbox
+// (a PagedList: its rows, pages and loads), the unread count (polled every 30
+// to 45 seconds, raised by real-time rows) and the size of its last rise. A
+// failed list request keeps what is shown; a row or figure of the wrong type
+// fails the load towards its caller.
 class NotificationController : public QObject, public Lifecycle, public AppLifecycleObserver {
     Q_OBJECT
     Q_PROPERTY(int unreadCount READ unreadCount NOTIFY unreadCountChanged)
     Q_PROPERTY(int recentIncrease READ recentIncrease NOTIFY recentIncreaseChanged)
-    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
-    Q_PROPERTY(int currentPage READ currentPage NOTIFY currentPageChanged)
-    Q_PROPERTY(int totalPages READ totalPages NOTIFY totalPagesChanged)
-    Q_PROPERTY(int totalItems READ totalItems NOTIFY totalItemsChanged)
-    Q_PROPERTY(int itemsPerPage READ itemsPerPage NOTIFY itemsPerPageChanged)
-    Q_PROPERTY(bool unreadOnly READ unreadOnly NOTIFY unreadOnlyChanged)
     Q_PROPERTY(int newSinceOpen READ newSinceOpen NOTIFY newSinceOpenChanged)
 public:
     // Tests shorten them through Durations::overrideForTesting.
@@ -73,31 +71,23 @@ public:
     ~NotificationController() override;
 
     // Observable state
-    const QList<AppNotification>& notifications() const { return _model->rows(); }
+    NotificationList* inbox() const { return _inbox; }
+    const QList<AppNotification>& notifications() const { return _inbox->rows(); }
     NotificationListModel* notificationsModel() const { return _model; }
     int unreadCount() const { return _unreadCount; }
     int recentIncrease() const { return _recentIncrease; }
-    // A replacing or an appending load runs.
-    bool isLoading() const { return _isLoading; }
-    int currentPage() const { return _state->page(); }
-    int totalPages() const { return _state->totalPages(); }
-    int totalItems() const { return _state->total(); }
-    int itemsPerPage() const { return _state->pageSize(); }
-    // The inbox's paging, as every paged list keeps it.
-    PagedListState* pageState() const { return _state; }
-    bool unreadOnly() const { return _unreadOnly; }
+    bool unreadOnly() const { return _inbox->query().unreadOnly; }
     int newSinceOpen() const { return _newSinceOpen; }
     bool isPageActive() const { return _pageActive; }
     bool isPollScheduled() const { return _pollTimer && _pollTimer->isActive(); }
 
-    using FetchOptions = NotificationFetchOptions;
-    // Loads one page; a malformed row or figure raises.
-    QCoro::Task<void> fetchNotifications(FetchOptions options = {});
+    // The inbox's own rules over its list: a refresh returns to page 1 at five
+    // a page (and empties newSinceOpen); a new size loads page 1 at it.
     QCoro::Task<void> refreshNotifications();
-    QCoro::Task<void> loadNextPage();
+    QCoro::Task<void> loadNextPage() { return _inbox->loadMore(); }
     QCoro::Task<void> loadNextPageForMobile() { return loadNextPage(); }
-    QCoro::Task<void> loadPreviousPage();
-    QCoro::Task<void> goToPage(int page);
+    QCoro::Task<void> loadPreviousPage() { return _inbox->openPage(_inbox->state()->page() - 1); }
+    QCoro::Task<void> goToPage(int page) { return _inbox->openPage(page); }
     QCoro::Task<void> setItemsPerPage(int size);
     QCoro::Task<void> markAsRead(qint64 dispatchDetailId);
     QCoro::Task<void> markAllAsRead();
@@ -121,18 +111,13 @@ Q_SIGNALS:
     void notificationsChanged();
     void unreadCountChanged(int count);
     void recentIncreaseChanged(int increase);
-    void isLoadingChanged(bool loading);
-    void currentPageChanged(int page);
-    void totalPagesChanged(int pages);
-    void totalItemsChanged(int items);
-    void itemsPerPageChanged(int size);
-    void unreadOnlyChanged(bool unreadOnly);
     void newSinceOpenChanged(int count);
 
 private:
     void setUnreadCount(int value, bool riseNotice);
     void setInt(int& field, int value, void (NotificationController::*signal)(int));
-    void syncLoading();
+    // After a page arrived: the server's unread count, else the unread rows held.
+    void recount(std::optional<int> unread);
     bool isGuest() const;
     bool pollingAllowed() const;
     void schedulePoll();
@@ -142,11 +127,9 @@ private:
     std::unique_ptr<NotificationApiService> _ownApi;
     QRandomGenerator _random;
     NotificationListModel* _model;
-    PagedListState* _state;
+    NotificationList* _inbox;
     int _unreadCount = 0;
     int _recentIncrease = 0;
-    bool _isLoading = false;
-    bool _unreadOnly = false;
     int _newSinceOpen = 0;
     bool _pageActive = false;
     bool _pollingEnabled = true;

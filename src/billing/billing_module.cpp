@@ -4,6 +4,8 @@
 #include "billing/screens/billing_screen.h"
 #include "foundation/feature_module.h"
 #include "foundation/registry.h"
+// The bill page's drawer handle is read inline: the panel's type must be complete here.
+#include "ui/widgets/slide_up_panel.h"
 
 void billingModule(FeatureModule& module)
 {

@@ -88,13 +88,13 @@ TEST(BankingController, BanksPagingRuleAndPagerFigures)
         return FixtureResponse::json(200, page == 1 ? ctlRows("name", 1, 5) : ctlRows("name", 6, 0));
     });
     runTask(f.c->loadBanks());
-    auto* s = f.c->banksState();
+    auto* s = f.c->bankList()->state();
     EXPECT_EQ(f.c->banks().size(), 5);
     EXPECT_EQ(s->totalPages(), 2);
     EXPECT_EQ(s->total(), 5);
     EXPECT_TRUE(s->hasRequested());
 
-    runTask(f.c->loadBanksPage(false, 5, 2));
+    runTask(f.c->bankList()->openPage(2));
     EXPECT_TRUE(f.c->banks().isEmpty());
     EXPECT_EQ(s->page(), 2);
     EXPECT_EQ(s->totalPages(), 2);
@@ -105,7 +105,7 @@ TEST(BankingController, BanksPagingRuleAndPagerFigures)
         return FixtureResponse::json(200, page == 1 ? ctlRows("name", 1, 5) : ctlRows("name", 6, 3));
     });
     runTask(f.c->loadBanks());
-    runTask(f.c->loadNextBanksPage());
+    runTask(f.c->bankList()->loadMore());
     EXPECT_EQ(f.c->banks().size(), 8);
     EXPECT_EQ(s->page(), 2);
     EXPECT_EQ(s->totalPages(), 2);
@@ -129,7 +129,7 @@ TEST(BankingController, AnAnswerOvertakenByANewerFilterIsDropped)
     runTask(std::move(slow));
     ASSERT_EQ(f.c->bankAccounts().size(), 1);
     EXPECT_EQ(f.c->bankAccounts().first().id, 300);
-    EXPECT_FALSE(f.c->bankAccountsState()->isLoading());
+    EXPECT_FALSE(f.c->accountList()->state()->isLoading());
 }
 
 TEST(BankingController, IncludeInactiveIsSentOnlyForAllAccountsWhenExcluded)
@@ -140,7 +140,7 @@ TEST(BankingController, IncludeInactiveIsSentOnlyForAllAccountsWhenExcluded)
     EXPECT_EQ(f.server.lastRequest().queryValue("include_inactive"), QString("false"));
     f.c->setIncludeInactiveAccounts(true);
     ASSERT_TRUE(f.server.waitForRequests(f.server.requestCount() + 1));
-    spinUntil([&] { return !f.c->bankAccountsState()->isLoading(); });
+    spinUntil([&] { return !f.c->accountList()->state()->isLoading(); });
     EXPECT_FALSE(f.server.lastRequest().hasQueryKey("include_inactive"));
     runTask(f.c->setBankFilter(2));
     EXPECT_EQ(f.server.lastRequest().path, QString("/api/agent/banking/banks/2/accounts"));
@@ -158,22 +158,22 @@ TEST(BankingController, AFailedLoadMoreThenTryAgainAddsNoDuplicates)
             return FixtureResponse::json(500, QByteArray(R"({"message":"Database busy"})"));
         return FixtureResponse::json(200, ctlBalances(6, 3, 2, 8));
     });
-    runTask(f.c->loadBalances(true));
+    runTask(f.c->loadBalances());
     EXPECT_EQ(f.c->balances().size(), 5);
-    runTask(f.c->loadNextBalancesPage());
+    runTask(f.c->balanceList()->loadMore());
     EXPECT_EQ(f.c->balances().size(), 5);
-    EXPECT_EQ(f.c->balancesState()->error(), QString("Exception: Database busy"));
+    EXPECT_EQ(f.c->balanceList()->state()->error(), QString("Exception: Database busy"));
     EXPECT_EQ(f.bridge.messages("error"), QStringList{"Failed to load transactions: Database busy"});
-    EXPECT_EQ(f.c->balancesState()->page(), 1);
+    EXPECT_EQ(f.c->balanceList()->state()->page(), 1);
 
-    runTask(f.c->loadBalances(false));
+    runTask(f.c->balanceList()->retry());
     ASSERT_EQ(f.c->balances().size(), 8);
     QSet<qint64> ids;
     for (const auto& t : f.c->balances())
         ids.insert(*t.id);
     EXPECT_EQ(ids.size(), 8);
-    EXPECT_EQ(f.c->balancesState()->page(), 2);
-    EXPECT_FALSE(f.c->balancesState()->hasError());
+    EXPECT_EQ(f.c->balanceList()->state()->page(), 2);
+    EXPECT_FALSE(f.c->balanceList()->state()->hasError());
 }
 
 TEST(BankingController, AFailedReplacingLoadEmptiesTheListAndClearsItsFlagsFirst)
@@ -184,8 +184,8 @@ TEST(BankingController, AFailedReplacingLoadEmptiesTheListAndClearsItsFlagsFirst
     f.server.on("GET", "/api/agent/banking/banks", FixtureResponse::json(404, QByteArray("{}")));
     runTask(f.c->loadBanks());
     EXPECT_TRUE(f.c->banks().isEmpty());
-    EXPECT_FALSE(f.c->banksState()->isLoading());
-    EXPECT_EQ(f.c->banksState()->error(), QString("Exception: Requested resource not found."));
+    EXPECT_FALSE(f.c->bankList()->state()->isLoading());
+    EXPECT_EQ(f.c->bankList()->state()->error(), QString("Exception: Requested resource not found."));
     EXPECT_EQ(f.bridge.messages("error").last(), QString("Failed to load banks: Requested resource not found."));
 }
 
@@ -330,10 +330,10 @@ TEST(BankingController, ALoadAfterCloseDoesNothing)
     f.c->onClose();
     const int before = f.server.requestCount();
     runTask(f.c->loadBanks());
-    runTask(f.c->loadBalances(true));
+    runTask(f.c->loadBalances());
     runTask(f.c->loadReconciliations());
     EXPECT_EQ(f.server.requestCount(), before);
-    EXPECT_FALSE(f.c->banksState()->hasRequested());
+    EXPECT_FALSE(f.c->bankList()->state()->hasRequested());
 }
 
 TEST(BankingController, ReconciliationFailuresAreShownOnlyAsTheListState)
@@ -341,7 +341,7 @@ TEST(BankingController, ReconciliationFailuresAreShownOnlyAsTheListState)
     ControllerFixture f;
     f.server.on("GET", "/api/agent/banking/reconciliation", FixtureResponse::json(500, QByteArray(R"({"message":"Down"})")));
     runTask(f.c->loadReconciliations());
-    EXPECT_EQ(f.c->reconciliationsState()->error(), QString("Exception: Down"));
+    EXPECT_EQ(f.c->reconciliationList()->state()->error(), QString("Exception: Down"));
     EXPECT_EQ(f.bridge.count("error"), 0);
 }
 
@@ -358,7 +358,7 @@ TEST(BankingController, SignOutDropsTheController)
     EXPECT_TRUE(spinUntil([&] { return old.isNull(); }));
     BankingController& fresh = Registry::instance().find<BankingController>();
     EXPECT_TRUE(fresh.banks().isEmpty());
-    EXPECT_FALSE(fresh.banksState()->hasRequested());
+    EXPECT_FALSE(fresh.bankList()->state()->hasRequested());
 }
 
 } // namespace

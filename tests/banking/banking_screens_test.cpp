@@ -2,6 +2,8 @@
 #include "app/page_factory.h"
 #include "banking/controllers/banking_controller.h"
 #include "banking/screens/bank_accounts_section.h"
+#include "banking/screens/balance_adjustment_dialog.h"
+#include "banking/screens/bank_transaction_filters_dialog.h"
 #include "banking/screens/bank_transactions_section.h"
 #include "banking/screens/cash_details_screen.h"
 #include "banking/screens/banking_cards.h"
@@ -147,7 +149,7 @@ TEST(BankingScreen, EveryListLoadsOnFirstDisplayAndDrawerTapsLoadOnlyEmptyLists)
         return f.count("GET", "/api/agent/banking/balances") == 1 && f.count("GET", "/api/agent/banking/banks") >= 1 &&
                f.count("GET", "/api/agent/banking/accounts") == 1 && f.count("GET", "/api/agent/banking/reconciliation") == 1;
     }));
-    spinUntil([&] { return !f.c->reconciliationsState()->isLoading(); });
+    spinUntil([&] { return !f.c->reconciliationList()->state()->isLoading(); });
     page->chooseSection(3);
     EXPECT_EQ(router.currentLocation(), QString("/agent/financials/banking/reconciliation"));
     ASSERT_TRUE(spinUntil([&] { return f.count("GET", "/api/agent/banking/reconciliation") == 2; }));
@@ -238,7 +240,7 @@ TEST(BankTransactionsSection, FiltersDialogAppliesItsChoicesToTheRequest)
 {
     ScreenFixture f;
     runTask(f.c->updateBalanceFilters({{"bank_id", 9}, {"bank_name", "Old Bank"}}));
-    auto* dialog = BankTransactionsSection::makeFiltersDialog(f.c, f.window.window.get());
+    auto* dialog = BankTransactionFilters::make(f.c, f.window.window.get());
     std::optional<FilterDialog::Result> result;
     fireAndForget([](std::optional<FilterDialog::Result>* r, QCoro::Task<FilterDialog::Result> t) -> QCoro::Task<void> {
         *r = co_await std::move(t);
@@ -299,7 +301,7 @@ TEST(BalanceAdjustmentDialog, ChecksInOrderAndSendsFiveKeys)
         SCOPED_TRACE(c.name);
         ScreenFixture f;
         f.server.on("POST", "/api/agent/banking/balances/adjustment", FixtureResponse::json(201, QByteArray(R"({"data":{"id":1}})")));
-        FormDialog* dialog = BankTransactionsSection::makeAdjustmentDialog(f.c, f.window.window.get());
+        FormDialog* dialog = BalanceAdjustmentDialog::make(f.c, f.window.window.get());
         // Held apart from the loop's stack: the layer of an earlier case answers when its window goes.
         auto answer = std::make_shared<std::optional<int>>();
         std::optional<int>& result = *answer;

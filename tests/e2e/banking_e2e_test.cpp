@@ -130,7 +130,7 @@ TEST(BankingE2e, BankAccountAdjustmentExportAndReconciliation)
     filterAccounts->setCurrentIndex(at);
     Q_EMIT filterAccounts->activated(at);
     filters->applyButton()->click();
-    ASSERT_TRUE(spinUntil([&] { return c.hasBalanceFilters() && !c.balancesState()->isLoading(); }, 8000));
+    ASSERT_TRUE(spinUntil([&] { return c.hasBalanceFilters() && !c.balanceList()->state()->isLoading(); }, 8000));
     EXPECT_EQ(c.balances().size(), 1);
 
     QTemporaryDir folder;

@@ -31,13 +31,38 @@ std::optional<QString> bankingFilterText(const QVariant& v)
     return v.toString();
 }
 
-QVariantMap bankingClearedFilters()
+const char* const kBalanceKeys[] = {"bank_id", "bank_name", "account_id", "account_name", "transaction_type",
+                                     "start_date", "end_date", "reference_type"};
+
+// A filter holds a value: not null, not empty text.
+bool bankingHolds(const QVariant& v)
 {
-    QVariantMap m;
-    for (const char* key : {"bank_id", "bank_name", "account_id", "account_name", "transaction_type", "start_date",
-                            "end_date", "reference_type"})
-        m.insert(QLatin1String(key), QVariant());
-    return m;
+    return v.isValid() && !v.isNull() && !(v.typeId() == QMetaType::QString && v.toString().isEmpty());
+}
+
+// The counts a banking page sends (none: one page, no rows).
+PageTotals bankingTotals(const std::optional<banking::Pagination>& pagination)
+{
+    PageTotals totals;
+    if (pagination) {
+        totals.total = PageTotals::count(pagination->totalItems);
+        totals.totalPages = PageTotals::count(pagination->totalPages);
+    }
+    return totals;
+}
+
+template <class Row, class Query>
+typename PagedList<Row, Query>::Options bankingList(const QString& logText, const QString& fallback,
+                                                   const QString& prefix, std::function<bool()> closed)
+{
+    typename PagedList<Row, Query>::Options o;
+    o.tag = kBankingTag;
+    o.texts.logText = logText;
+    o.texts.fallback = fallback;
+    o.texts.prefix = prefix;
+    o.texts.showError = !fallback.isEmpty();
+    o.closed = std::move(closed);
+    return o;
 }
 
 std::optional<ExportFormat> bankingFormat(const QString& value)
@@ -51,24 +76,62 @@ std::optional<ExportFormat> bankingFormat(const QString& value)
 } // namespace
 
 BankingController::BankingController()
-    : _banksState(new PagedListState(5, this)), _bankAccountsState(new PagedListState(5, this)),
-      _balancesState(new PagedListState(5, this)), _reconciliationsState(new PagedListState(5, this)),
-      _banksPaging(_banksState, kBankingTag), _accountsPaging(_bankAccountsState, kBankingTag),
-      _balancesPaging(_balancesState, kBankingTag), _reconciliationsPaging(_reconciliationsState, kBankingTag)
 {
     Registry& registry = Registry::instance();
     if (!registry.isRegistered<AgentBankingApiService>())
         registry.put(new AgentBankingApiService(HttpHelper(HttpHelper::defaultBaseUrl())));
     _api = &registry.find<AgentBankingApiService>();
-    _banksPaging.setLoader([this](bool append, int limit, int page) { return loadBanksPage(append, limit, page); });
-    _accountsPaging.setLoader(
-        [this](bool append, int limit, int page) { return loadBankAccountsPage(append, limit, page); });
-    _balancesPaging.setLoader([this](bool append, int limit, int page) { return loadBalancesPage(append, limit, page); });
-    _reconciliationsPaging.setLoader(
-        [this](bool append, int limit, int page) { return loadReconciliationsPage(append, limit, page); });
+    AgentBankingApiService* api = _api;
+    // Once the route closed the controller, no list loads and no answer lands.
+    const std::function<bool()> closed = [this] { return _isClosed; };
+
+    // Banks and accounts send no count: the pager works it out from the rows.
+    BankList::Fetch banks = [api](SearchOnlyQuery, int page, int limit) -> QCoro::Task<FetchedPage<Bank>> {
+        FetchedPage<Bank> result;
+        result.rows = co_await api->getAllBanks(page, limit);
+        co_return result;
+    };
+    _banks = new BankList(bankingList<Bank, SearchOnlyQuery>("Error loading banks: ", "Failed to load banks.",
+                                                             "Failed to load banks: ", closed),
+                          banks, this);
+    BankAccountList::Fetch accounts = [api](BankAccountQuery q, int page,
+                                            int limit) -> QCoro::Task<FetchedPage<BankAccount>> {
+        FetchedPage<BankAccount> result;
+        if (q.bank)
+            result.rows = co_await api->getBankAccountsByBankId(*q.bank, limit, page);
+        else
+            result.rows = co_await api->getAllBankAccounts(limit, q.includeInactive, page);
+        co_return result;
+    };
+    _accounts = new BankAccountList(bankingList<BankAccount, BankAccountQuery>(
+                                        "Error loading bank accounts: ", "Failed to load bank accounts.",
+                                        "Failed to load bank accounts: ", closed),
+                                    accounts, this);
+    BalanceList::Fetch balances = [api](BalanceQuery q, int page,
+                                        int limit) -> QCoro::Task<FetchedPage<BankTransactionRecord>> {
+        const BankBalancesResponse r = co_await api->getAllBalances(page, limit, bankingFilters(q.filters));
+        FetchedPage<BankTransactionRecord> result;
+        result.rows = r.balances;
+        result.totals = bankingTotals(r.pagination);
+        co_return result;
+    };
+    _balances = new BalanceList(bankingList<BankTransactionRecord, BalanceQuery>(
+                                    "Error loading balances: ", "Failed to load transactions.",
+                                    "Failed to load transactions: ", closed),
+                                balances, this);
+    // Their failures show only as the list's state.
+    ReconciliationList::Fetch reconciliations = [api](SearchOnlyQuery, int page,
+                                                      int limit) -> QCoro::Task<FetchedPage<ReconciliationRecord>> {
+        const ReconciliationsResponse r = co_await api->getReconciliations(page, limit);
+        FetchedPage<ReconciliationRecord> result;
+        result.rows = r.reconciliations;
+        result.totals = bankingTotals(r.pagination);
+        co_return result;
+    };
+    _reconciliations = new ReconciliationList(bankingList<ReconciliationRecord, SearchOnlyQuery>(
+                                                  "Error loading reconciliations: ", {}, {}, closed),
+                                              reconciliations, this);
     _export = new ExportFlow(&_api->http(), this);
-    for (const char* key : {"account_id", "transaction_type", "start_date", "end_date", "reference_type"})
-        _balanceFilters.insert(QLatin1String(key), QVariant());
 }
 
 BankingController::~BankingController() = default;
@@ -81,158 +144,51 @@ void BankingController::onInit()
 
 void BankingController::onClose() { _isClosed = true; }
 
-// ---- banks -------------------------------------------------------------
-
-QCoro::Task<void> BankingController::loadBanks() { return _banksPaging.first(); }
-void BankingController::goToBanksPage(int page) { _banksPaging.goTo(page); }
-void BankingController::changeBanksPageSize(int size) { _banksPaging.changePageSize(size); }
-QCoro::Task<void> BankingController::loadNextBanksPage() { return _banksPaging.next(); }
-QCoro::Task<void> BankingController::retryBanks() { return _banksPaging.retry(); }
-
-QCoro::Task<void> BankingController::loadBanksPage(bool append, int limit, int page)
-{
-    if (_isClosed)
-        co_return;
-    auto load = _banksState->begin(page, limit, append ? PagedListState::Mode::Append : PagedListState::Mode::Replace);
-    AgentBankingApiService* api = _api;
-    // Named first: GCC 12 destroys temporaries of a co_await's call twice.
-    const ListPaging::Texts texts{"Error loading banks: ", "Failed to load banks.", "Failed to load banks: "};
-    std::function<void()> notify = [this] { Q_EMIT banksChanged(); };
-    std::function<QCoro::Task<FetchedPage<Bank>>()> fetch = [api, page, limit]() -> QCoro::Task<FetchedPage<Bank>> {
-            FetchedPage<Bank> result;
-            result.rows = co_await api->getAllBanks(page, limit);
-            co_return result;
-        };
-    QPointer<QObject> self(this);
-    std::function<bool()> closed = [this] { return _isClosed; };
-    co_await _banksPaging.apply<Bank>(self, closed, texts, load, &_banks, notify, fetch);
-}
-
-// ---- accounts ----------------------------------------------------------
-
-QCoro::Task<void> BankingController::loadBankAccounts() { return _accountsPaging.first(); }
-void BankingController::goToBankAccountsPage(int page) { _accountsPaging.goTo(page); }
-void BankingController::changeBankAccountsPageSize(int size) { _accountsPaging.changePageSize(size); }
-QCoro::Task<void> BankingController::loadNextBankAccountsPage() { return _accountsPaging.next(); }
-QCoro::Task<void> BankingController::retryBankAccounts() { return _accountsPaging.retry(); }
-
-QCoro::Task<void> BankingController::loadBankAccountsPage(bool append, int limit, int page)
-{
-    if (_isClosed)
-        co_return;
-    auto load =
-        _bankAccountsState->begin(page, limit, append ? PagedListState::Mode::Append : PagedListState::Mode::Replace);
-    AgentBankingApiService* api = _api;
-    const std::optional<qint64> bank = _selectedBankFilter;
-    const bool inactive = _includeInactiveAccounts;
-    const ListPaging::Texts texts{"Error loading bank accounts: ", "Failed to load bank accounts.",
-                                  "Failed to load bank accounts: "};
-    std::function<void()> notify = [this] { Q_EMIT bankAccountsChanged(); };
-    std::function<QCoro::Task<FetchedPage<BankAccount>>()> fetch =
-        [api, page, limit, bank, inactive]() -> QCoro::Task<FetchedPage<BankAccount>> {
-            FetchedPage<BankAccount> result;
-            if (bank)
-                result.rows = co_await api->getBankAccountsByBankId(*bank, limit, page);
-            else
-                result.rows = co_await api->getAllBankAccounts(limit, inactive, page);
-            co_return result;
-        };
-    QPointer<QObject> self(this);
-    std::function<bool()> closed = [this] { return _isClosed; };
-    co_await _accountsPaging.apply<BankAccount>(self, closed, texts, load, &_bankAccounts, notify, fetch);
-}
-
 QCoro::Task<void> BankingController::setBankFilter(std::optional<qint64> bankId)
 {
-    if (_selectedBankFilter != bankId) {
-        _selectedBankFilter = bankId;
-        Q_EMIT selectedBankFilterChanged();
-    }
-    return loadBankAccounts();
+    BankAccountQuery q = _accounts->query();
+    q.bank = bankId;
+    return _accounts->applyFilters(q);
 }
 
 void BankingController::setIncludeInactiveAccounts(bool include)
 {
-    if (_includeInactiveAccounts != include) {
-        _includeInactiveAccounts = include;
-        Q_EMIT includeInactiveAccountsChanged(include);
-    }
-    fireAndForget(loadBankAccounts(), kBankingTag);
+    BankAccountQuery q = _accounts->query();
+    q.includeInactive = include;
+    fireAndForget(_accounts->applyFilters(q), kBankingTag);
 }
 
-// ---- transactions ------------------------------------------------------
-
-QCoro::Task<void> BankingController::loadBalances(bool resetPage)
+QVariantMap BankingController::balanceFilters() const
 {
-    return resetPage ? _balancesPaging.first() : _balancesPaging.retry();
-}
-
-void BankingController::goToBalancesPage(int page) { _balancesPaging.goTo(page); }
-void BankingController::changeBalancesPageSize(int size) { _balancesPaging.changePageSize(size); }
-QCoro::Task<void> BankingController::loadNextBalancesPage() { return _balancesPaging.next(); }
-
-QCoro::Task<void> BankingController::loadBalancesPage(bool append, int limit, int page)
-{
-    if (_isClosed)
-        co_return;
-    auto load = _balancesState->begin(page, limit, append ? PagedListState::Mode::Append : PagedListState::Mode::Replace);
-    AgentBankingApiService* api = _api;
-    const BalanceFilters filters = balanceQuery();
-    const ListPaging::Texts texts{"Error loading balances: ", "Failed to load transactions.",
-                                  "Failed to load transactions: "};
-    std::function<void()> notify = [this] { Q_EMIT balancesChanged(); };
-    std::function<QCoro::Task<FetchedPage<BankTransactionRecord>>()> fetch =
-        [api, page, limit, filters]() -> QCoro::Task<FetchedPage<BankTransactionRecord>> {
-            const BankBalancesResponse r = co_await api->getAllBalances(page, limit, filters);
-            PageTotals totals;
-            if (r.pagination) {
-                if (r.pagination->totalItems)
-                    totals.total = int(*r.pagination->totalItems);
-                if (r.pagination->totalPages)
-                    totals.totalPages = int(*r.pagination->totalPages);
-            }
-            FetchedPage<BankTransactionRecord> result;
-            result.rows = r.balances;
-            result.totals = totals;
-            co_return result;
-        };
-    QPointer<QObject> self(this);
-    std::function<bool()> closed = [this] { return _isClosed; };
-    co_await _balancesPaging.apply<BankTransactionRecord>(self, closed, texts, load, &_balances, notify, fetch);
+    QVariantMap all;
+    for (const char* key : kBalanceKeys)
+        all.insert(QLatin1String(key), _balances->query().filters.value(QLatin1String(key)));
+    return all;
 }
 
 QCoro::Task<void> BankingController::updateBalanceFilters(QVariantMap filters)
 {
-    for (auto it = filters.cbegin(); it != filters.cend(); ++it)
-        _balanceFilters.insert(it.key(), it.value());
-    Q_EMIT balanceFiltersChanged();
-    return loadBalances(true);
+    BalanceQuery q = _balances->query();
+    for (auto it = filters.cbegin(); it != filters.cend(); ++it) {
+        if (bankingHolds(it.value()))
+            q.filters.insert(it.key(), it.value());
+        else
+            q.filters.remove(it.key());
+    }
+    return _balances->applyFilters(q);
 }
 
-QCoro::Task<void> BankingController::clearBalanceFilters()
-{
-    _balanceFilters = bankingClearedFilters();
-    Q_EMIT balanceFiltersChanged();
-    return loadBalances(true);
-}
+BalanceFilters BankingController::balanceQuery() const { return bankingFilters(_balances->query().filters); }
 
-bool BankingController::hasBalanceFilters() const
-{
-    for (const QVariant& v : _balanceFilters)
-        if (v.isValid() && !v.isNull() && !(v.typeId() == QMetaType::QString && v.toString().isEmpty()))
-            return true;
-    return false;
-}
-
-BalanceFilters BankingController::balanceQuery() const
+BalanceFilters BankingController::bankingFilters(const QVariantMap& held)
 {
     BalanceFilters f;
-    f.bankId = bankingFilterId(_balanceFilters.value(QStringLiteral("bank_id")));
-    f.accountId = bankingFilterId(_balanceFilters.value(QStringLiteral("account_id")));
-    f.transactionType = bankingFilterText(_balanceFilters.value(QStringLiteral("transaction_type")));
-    f.startDate = bankingFilterText(_balanceFilters.value(QStringLiteral("start_date")));
-    f.endDate = bankingFilterText(_balanceFilters.value(QStringLiteral("end_date")));
-    f.referenceType = bankingFilterText(_balanceFilters.value(QStringLiteral("reference_type")));
+    f.bankId = bankingFilterId(held.value(QStringLiteral("bank_id")));
+    f.accountId = bankingFilterId(held.value(QStringLiteral("account_id")));
+    f.transactionType = bankingFilterText(held.value(QStringLiteral("transaction_type")));
+    f.startDate = bankingFilterText(held.value(QStringLiteral("start_date")));
+    f.endDate = bankingFilterText(held.value(QStringLiteral("end_date")));
+    f.referenceType = bankingFilterText(held.value(QStringLiteral("reference_type")));
     return f;
 }
 
@@ -240,7 +196,8 @@ QList<QPair<QString, QString>> BankingController::appliedFilterSummary() const
 {
     QList<QPair<QString, QString>> out;
     const BalanceFilters f = balanceQuery();
-    auto named = [this](const char* key) { return bankingFilterText(_balanceFilters.value(QLatin1String(key))); };
+    const QVariantMap& held = _balances->query().filters;
+    auto named = [&held](const char* key) { return bankingFilterText(held.value(QLatin1String(key))); };
     if (f.bankId)
         out.append({QStringLiteral("Bank"), named("bank_name").value_or(QStringLiteral("Bank ID: ") + QString::number(*f.bankId))});
     if (f.accountId)
@@ -255,43 +212,6 @@ QList<QPair<QString, QString>> BankingController::appliedFilterSummary() const
     add(QStringLiteral("Start Date"), f.startDate);
     add(QStringLiteral("End Date"), f.endDate);
     return out;
-}
-
-// ---- reconciliations ---------------------------------------------------
-
-QCoro::Task<void> BankingController::loadReconciliations() { return _reconciliationsPaging.first(); }
-void BankingController::goToReconciliationsPage(int page) { _reconciliationsPaging.goTo(page); }
-void BankingController::changeReconciliationsPageSize(int size) { _reconciliationsPaging.changePageSize(size); }
-QCoro::Task<void> BankingController::loadNextReconciliationsPage() { return _reconciliationsPaging.next(); }
-QCoro::Task<void> BankingController::retryReconciliations() { return _reconciliationsPaging.retry(); }
-
-QCoro::Task<void> BankingController::loadReconciliationsPage(bool append, int limit, int page)
-{
-    if (_isClosed)
-        co_return;
-    auto load =
-        _reconciliationsState->begin(page, limit, append ? PagedListState::Mode::Append : PagedListState::Mode::Replace);
-    AgentBankingApiService* api = _api;
-    const ListPaging::Texts texts{"Error loading reconciliations: ", {}, {}, false};
-    std::function<void()> notify = [this] { Q_EMIT reconciliationsChanged(); };
-    std::function<QCoro::Task<FetchedPage<ReconciliationRecord>>()> fetch =
-        [api, page, limit]() -> QCoro::Task<FetchedPage<ReconciliationRecord>> {
-            const ReconciliationsResponse r = co_await api->getReconciliations(page, limit);
-            PageTotals totals;
-            if (r.pagination) {
-                if (r.pagination->totalItems)
-                    totals.total = int(*r.pagination->totalItems);
-                if (r.pagination->totalPages)
-                    totals.totalPages = int(*r.pagination->totalPages);
-            }
-            FetchedPage<ReconciliationRecord> result;
-            result.rows = r.reconciliations;
-            result.totals = totals;
-            co_return result;
-        };
-    QPointer<QObject> self(this);
-    std::function<bool()> closed = [this] { return _isClosed; };
-    co_await _reconciliationsPaging.apply<ReconciliationRecord>(self, closed, texts, load, &_reconciliations, notify, fetch);
 }
 
 // ---- overview ----------------------------------------------------------
@@ -452,7 +372,7 @@ QCoro::Task<bool> BankingController::createBalanceAdjustment(QJsonObject body)
     return runChange({{}, "Creating balance adjustment...", "Balance adjustment created successfully"},
                      [api, body]() -> QCoro::Task<void> { co_await api->createBalanceAdjustment(body); },
                      [this] {
-                         fireAndForget(loadBalances(true), kBankingTag);
+                         fireAndForget(loadBalances(), kBankingTag);
                          fireAndForget(loadCompanyOverview(), kBankingTag);
                          fireAndForget(loadBankAccounts(), kBankingTag);
                      });
@@ -480,7 +400,7 @@ QCoro::Task<bool> BankingController::completeReconciliation(std::optional<qint64
                      },
                      [this] {
                          fireAndForget(loadReconciliations(), kBankingTag);
-                         fireAndForget(loadBalances(true), kBankingTag);
+                         fireAndForget(loadBalances(), kBankingTag);
                          fireAndForget(loadCompanyOverview(), kBankingTag);
                      });
 }
@@ -511,25 +431,11 @@ QCoro::Task<bool> BankingController::exportTransactions(QString format)
 
 void BankingController::clear()
 {
-    for (PagedListState* s : {_banksState, _bankAccountsState, _balancesState, _reconciliationsState})
-        s->reset();
-    _banks.clear();
-    _bankAccounts.clear();
-    _balances.clear();
-    _reconciliations.clear();
+    _banks->reset();
+    _accounts->reset();
+    _balances->reset();
+    _reconciliations->reset();
     _companyOverview.reset();
     ++_overviewRequest;
-    _selectedBankFilter.reset();
-    _includeInactiveAccounts = false;
-    _balanceFilters = bankingClearedFilters();
-    for (ListPaging* p : {&_banksPaging, &_accountsPaging, &_balancesPaging, &_reconciliationsPaging})
-        p->reset();
-    Q_EMIT banksChanged();
-    Q_EMIT bankAccountsChanged();
-    Q_EMIT balancesChanged();
-    Q_EMIT reconciliationsChanged();
     Q_EMIT companyOverviewChanged();
-    Q_EMIT selectedBankFilterChanged();
-    Q_EMIT includeInactiveAccountsChanged(false);
-    Q_EMIT balanceFiltersChanged();
 }

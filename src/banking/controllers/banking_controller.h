@@ -3,8 +3,7 @@
 #include "banking/api/agent_banking_api_service.h"
 #include "banking/models/banking_records.h"
 #include "foundation/list/export_flow.h"
-#include "foundation/list/list_paging.h"
-#include "foundation/list/paged_list_state.h"
+#include "foundation/list/paged_list.h"
 #include "foundation/registry.h"
 
 #include <QList>
@@ -16,16 +15,32 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+// The accounts list: of one bank, or of all (with or without the inactive ones).
+struct BankAccountQuery {
+    QString search{};
+    std::optional<qint64> bank{};
+    bool includeInactive = false;
+    bool operator==(const BankAccountQuery&) const = default;
+};
+// The ledger's filters, only those holding a value (ids, names shown, type, dates, reference).
+struct BalanceQuery {
+    QString search{};
+    QVariantMap filters{};
+    bool operator==(const BalanceQuery&) const = default;
+};
+using BankList = PagedList<Bank, SearchOnlyQuery>;
+using BankAccountList = PagedList<BankAccount, BankAccountQuery>;
+using BalanceList = PagedList<BankTransactionRecord, BalanceQuery>;
+using ReconciliationList = PagedList<ReconciliationRecord, SearchOnlyQuery>;
+
 // The agency's banking: four paged lists (banks, accounts, the transaction
 // ledger, reconciliations), the ledger's filters, the balance overview, the
 // changes and the ledger export. Loads never raise: they report through the
-// list's PagedListState and the error dialog. Changes answer true or false
-// and leave the dialog that asked to close itself.
+// list's state and the error dialog. Changes answer true or false and leave
+// the dialog that asked to close itself. Once its route closed it, no list
+// loads and no answer lands.
 class BankingController : public QObject, public Lifecycle {
     Q_OBJECT
-    Q_PROPERTY(bool includeInactiveAccounts READ includeInactiveAccounts WRITE setIncludeInactiveAccounts NOTIFY
-                   includeInactiveAccountsChanged)
-    Q_PROPERTY(QVariantMap balanceFilters READ balanceFilters NOTIFY balanceFiltersChanged)
 public:
     // Takes the registered service, registering one of its own when there is none.
     BankingController();
@@ -38,70 +53,41 @@ public:
 
     AgentBankingApiService& api() { return *_api; }
 
-    const QList<Bank>& banks() const { return _banks; }
-    const QList<BankAccount>& bankAccounts() const { return _bankAccounts; }
-    const QList<BankTransactionRecord>& balances() const { return _balances; }
-    const QList<ReconciliationRecord>& reconciliations() const { return _reconciliations; }
+    BankList* bankList() const { return _banks; }
+    BankAccountList* accountList() const { return _accounts; }
+    BalanceList* balanceList() const { return _balances; }
+    ReconciliationList* reconciliationList() const { return _reconciliations; }
+    const QList<Bank>& banks() const { return _banks->rows(); }
+    const QList<BankAccount>& bankAccounts() const { return _accounts->rows(); }
+    const QList<BankTransactionRecord>& balances() const { return _balances->rows(); }
+    const QList<ReconciliationRecord>& reconciliations() const { return _reconciliations->rows(); }
     const std::optional<CompanyBalanceOverview>& companyOverview() const { return _companyOverview; }
-
-    PagedListState* banksState() const { return _banksState; }
-    PagedListState* bankAccountsState() const { return _bankAccountsState; }
-    PagedListState* balancesState() const { return _balancesState; }
-    PagedListState* reconciliationsState() const { return _reconciliationsState; }
     ExportFlow* exportFlow() const { return _export; }
 
-    // Banks. loadBanks stays awaitable: other pages await it before they offer `banks`.
-    QCoro::Task<void> loadBanks();
-    QCoro::Task<void> refreshBanksPage() { return loadBanks(); }
-    void goToBanksPage(int page);
-    void changeBanksPageSize(int size);
-    QCoro::Task<void> loadBanksPage(bool append, int limit, int page);
-    QCoro::Task<void> loadNextBanksPage();
-    // "Try Again": the failed next page again, else page 1.
-    QCoro::Task<void> retryBanks();
+    // Page 1 of each list (awaitable: other pages await the banks before they offer them).
+    QCoro::Task<void> loadBanks() { return _banks->refresh(); }
+    QCoro::Task<void> loadBankAccounts() { return _accounts->refresh(); }
+    QCoro::Task<void> loadBalances() { return _balances->refresh(); }
+    QCoro::Task<void> loadReconciliations() { return _reconciliations->refresh(); }
 
-    // Accounts, of one bank or of all (with or without the inactive ones).
-    QCoro::Task<void> loadBankAccounts();
-    QCoro::Task<void> refreshBankAccountsPage() { return loadBankAccounts(); }
-    void goToBankAccountsPage(int page);
-    void changeBankAccountsPageSize(int size);
-    QCoro::Task<void> loadBankAccountsPage(bool append, int limit, int page);
-    QCoro::Task<void> loadNextBankAccountsPage();
-    QCoro::Task<void> retryBankAccounts();
-    std::optional<qint64> selectedBankFilter() const { return _selectedBankFilter; }
+    std::optional<qint64> selectedBankFilter() const { return _accounts->query().bank; }
     QCoro::Task<void> setBankFilter(std::optional<qint64> bankId);
-    bool includeInactiveAccounts() const { return _includeInactiveAccounts; }
+    bool includeInactiveAccounts() const { return _accounts->query().includeInactive; }
     // Writes the choice and reloads page 1.
     void setIncludeInactiveAccounts(bool include);
 
-    // Transactions. `resetPage` loads page 1; without it the last failed
-    // load is repeated (the same next page after a failed load-more).
-    QCoro::Task<void> loadBalances(bool resetPage = false);
-    QCoro::Task<void> refreshBalancesPage() { return loadBalances(true); }
-    void goToBalancesPage(int page);
-    void changeBalancesPageSize(int size);
-    QCoro::Task<void> loadBalancesPage(bool append, int limit, int page);
-    QCoro::Task<void> loadNextBalancesPage();
-    QVariantMap balanceFilters() const { return _balanceFilters; }
+    // The ledger's eight filters, null where none is set.
+    QVariantMap balanceFilters() const;
     // Merges the entries over the current filters, then loads page 1.
     QCoro::Task<void> updateBalanceFilters(QVariantMap filters);
     // All eight filters null, then page 1.
-    QCoro::Task<void> clearBalanceFilters();
-    // Any filter holds a value (not null, not empty text).
-    bool hasBalanceFilters() const;
+    QCoro::Task<void> clearBalanceFilters() { return _balances->clearFilters(); }
+    bool hasBalanceFilters() const { return _balances->hasFilters(); }
     // The filters as the ledger request sends them.
     BalanceFilters balanceQuery() const;
+    static BalanceFilters bankingFilters(const QVariantMap& held);
     // Label and value of each applied filter, in the export dialog's order.
     QList<QPair<QString, QString>> appliedFilterSummary() const;
-
-    // Reconciliations.
-    QCoro::Task<void> loadReconciliations();
-    QCoro::Task<void> refreshReconciliationsPage() { return loadReconciliations(); }
-    void goToReconciliationsPage(int page);
-    void changeReconciliationsPageSize(int size);
-    QCoro::Task<void> loadReconciliationsPage(bool append, int limit, int page);
-    QCoro::Task<void> loadNextReconciliationsPage();
-    QCoro::Task<void> retryReconciliations();
 
     QCoro::Task<void> loadCompanyOverview();
 
@@ -130,14 +116,7 @@ public:
     void clear();
 
 Q_SIGNALS:
-    void banksChanged();
-    void bankAccountsChanged();
-    void balancesChanged();
-    void reconciliationsChanged();
     void companyOverviewChanged();
-    void includeInactiveAccountsChanged(bool);
-    void selectedBankFilterChanged();
-    void balanceFiltersChanged();
     void changeRunningChanged();
 
 private:
@@ -151,23 +130,12 @@ private:
 
     AgentBankingApiService* _api;
     bool _isClosed = false;
-
-    QList<Bank> _banks;
-    QList<BankAccount> _bankAccounts;
-    QList<BankTransactionRecord> _balances;
-    QList<ReconciliationRecord> _reconciliations;
+    BankList* _banks;
+    BankAccountList* _accounts;
+    BalanceList* _balances;
+    ReconciliationList* _reconciliations;
     std::optional<CompanyBalanceOverview> _companyOverview;
     quint64 _overviewRequest = 0;
-
-    PagedListState* _banksState;
-    PagedListState* _bankAccountsState;
-    PagedListState* _balancesState;
-    PagedListState* _reconciliationsState;
-    ListPaging _banksPaging, _accountsPaging, _balancesPaging, _reconciliationsPaging;
-
-    std::optional<qint64> _selectedBankFilter;
-    bool _includeInactiveAccounts = false;
-    QVariantMap _balanceFilters;
     QSet<QString> _running;
     ExportFlow* _export;
 };

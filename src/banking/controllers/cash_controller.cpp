@@ -58,7 +58,10 @@ void CashController::setUp()
         totals.total = int(intFromJson(answer.pagination.value(QStringLiteral("total"))).value_or(0));
         if (const auto pages = intFromJson(answer.pagination.value(QStringLiteral("totalPages"))))
             totals.totalPages = int(*pages);
-        co_return FetchedPage<QJsonObject>{answer.data, totals};
+        FetchedPage<QJsonObject> out;
+        out.rows = answer.data;
+        out.totals = totals;
+        co_return out;
     };
     CashLedgerList::Options options;
     options.pageSize = firstPageSize;

@@ -131,7 +131,8 @@ BankAccountsSection::BankAccountsSection(BankingController* c, QWidget* parent) 
     o.emptyTitle = QStringLiteral("No bank accounts yet");
     o.emptyMessage = QStringLiteral("Create a bank account linked to one of\nyour banks to track balances and transactions.");
     o.emptyActionText = QStringLiteral("Add Account");
-    _page = new ListPageScaffold(o, _model, c->bankAccountsState(), this);
+    BankAccountList* list = c->accountList();
+    _page = new ListPageScaffold(o, _model, list, this);
     PaintedCardDelegate::install(_page->cards(), [this](int row, std::optional<double> windowWidth) {
         return BankingCards::accountCard(_model->row(row), windowWidth);
     });
@@ -170,9 +171,8 @@ BankAccountsSection::BankAccountsSection(BankingController* c, QWidget* parent) 
         _inactive->setToolTip(c->selectedBankFilter() ? QStringLiteral("Shows every account of the chosen bank")
                                                       : QStringLiteral("Include inactive"));
     };
-    connect(c, &BankingController::bankAccountsChanged, this, sync);
-    connect(c, &BankingController::selectedBankFilterChanged, this, sync);
-    connect(c, &BankingController::includeInactiveAccountsChanged, this, sync);
+    connect(list, &PagedListBase::rowsChanged, this, sync);
+    connect(list, &PagedListBase::queryChanged, this, sync);
     sync();
     connect(_inactive, &QPushButton::clicked, c, [c](bool on) { c->setIncludeInactiveAccounts(on); });
     connect(_bankFilter, &QComboBox::activated, this, [this](int index) {
@@ -184,11 +184,6 @@ BankAccountsSection::BankAccountsSection(BankingController* c, QWidget* parent) 
     });
     fillBankFilter();
 
-    connect(_page, &ListPageScaffold::refreshRequested, c, [c] { fireAndForget(c->refreshBankAccountsPage(), kAccountsTag); });
-    connect(_page, &ListPageScaffold::retryRequested, c, [c] { fireAndForget(c->retryBankAccounts(), kAccountsTag); });
-    connect(_page, &ListPageScaffold::pageRequested, c, &BankingController::goToBankAccountsPage);
-    connect(_page, &ListPageScaffold::pageSizeRequested, c, &BankingController::changeBankAccountsPageSize);
-    connect(_page, &ListPageScaffold::loadMoreRequested, c, [c] { fireAndForget(c->loadNextBankAccountsPage(), kAccountsTag); });
     auto create = [this] {
         if (_controller)
             fireAndForget(FormDialog::open(makeCreateDialog(_controller, this), this), kAccountsTag);
@@ -206,8 +201,8 @@ BankAccountsSection::BankAccountsSection(BankingController* c, QWidget* parent) 
                 fireAndForget(_controller->toggleAccountStatus(account), kAccountsTag);
         });
     });
-    if (!c->bankAccountsState()->hasRequested() && !c->bankAccountsState()->isLoading())
-        fireAndForget(c->loadBankAccounts(), kAccountsTag);
+    if (!list->state()->hasRequested() && !list->state()->isLoading())
+        fireAndForget(list->refresh(), kAccountsTag);
 }
 
 // The banks come from the pick-list read, so every bank can be chosen, not

@@ -9,14 +9,12 @@
 #include <qcoro/qcorotask.h>
 
 class BankingController;
-class FilterDialog;
-class FormDialog;
 class ListPageScaffold;
 
 using BankTransactionsModel = ColumnTableModel<BankTransactionRecord>;
 
-// The bank transaction ledger: the list kit over the controller's rows, with
-// the filters, the export and the balance adjustment.
+// The bank transaction ledger: the list kit bound to the controller's ledger,
+// with the filter dialog, the export and the balance adjustment dialog.
 class BankTransactionsSection : public QWidget {
     Q_OBJECT
 public:
@@ -26,14 +24,7 @@ public:
     BankTransactionsModel* model() const { return _model; }
     static QList<BankTransactionsModel::Column> columns();
 
-    // The filters dialog over the controller's filters; applies what it answers.
-    QCoro::Task<void> openFilters();
     QCoro::Task<void> openExport();
-    QCoro::Task<void> openAdjustment();
-
-    // Built for tests: the dialogs as they open.
-    static FilterDialog* makeFiltersDialog(BankingController* controller, QWidget* context);
-    static FormDialog* makeAdjustmentDialog(BankingController* controller, QWidget* context);
 
 private:
     QPointer<BankingController> _controller;

@@ -186,12 +186,8 @@ void BankingScreen::_loadDataForIndex(int index)
     BankingController* c = _controller;
     if (!c)
         return;
-    if (index == 0 && c->balances().isEmpty() && !c->balancesState()->isLoading())
-        fireAndForget(c->loadBalances(true), kScreenTag);
-    else if (index == 1 && c->banks().isEmpty() && !c->banksState()->isLoading())
-        fireAndForget(c->loadBanks(), kScreenTag);
-    else if (index == 2 && c->bankAccounts().isEmpty() && !c->bankAccountsState()->isLoading())
-        fireAndForget(c->loadBankAccounts(), kScreenTag);
-    else if (index == 3 && c->reconciliations().isEmpty() && !c->reconciliationsState()->isLoading())
-        fireAndForget(c->loadReconciliations(), kScreenTag);
+    const QList<PagedListBase*> lists{c->balanceList(), c->bankList(), c->accountList(), c->reconciliationList()};
+    PagedListBase* list = lists.value(index);
+    if (list && list->rowCount() == 0 && !list->state()->isLoading())
+        fireAndForget(list->refresh(), kScreenTag);
 }

@@ -52,19 +52,15 @@ BanksSection::BanksSection(BankingController* c, QWidget* parent) : QWidget(pare
     o.emptyTitle = QStringLiteral("No banks yet");
     o.emptyMessage = QStringLiteral("Add your first bank to start managing\nyour banking accounts and transactions.");
     o.emptyActionText = QStringLiteral("Add Bank");
-    _page = new ListPageScaffold(o, _model, c->banksState(), this);
+    BankList* list = c->bankList();
+    _page = new ListPageScaffold(o, _model, list, this);
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->addWidget(_page);
 
-    auto sync = [this, c] { _model->setRows(c->banks()); };
-    connect(c, &BankingController::banksChanged, this, sync);
+    auto sync = [this, list] { _model->setRows(list->rows()); };
+    connect(list, &PagedListBase::rowsChanged, this, sync);
     sync();
-    connect(_page, &ListPageScaffold::refreshRequested, c, [c] { fireAndForget(c->refreshBanksPage(), kBanksTag); });
-    connect(_page, &ListPageScaffold::retryRequested, c, [c] { fireAndForget(c->retryBanks(), kBanksTag); });
-    connect(_page, &ListPageScaffold::pageRequested, c, &BankingController::goToBanksPage);
-    connect(_page, &ListPageScaffold::pageSizeRequested, c, &BankingController::changeBanksPageSize);
-    connect(_page, &ListPageScaffold::loadMoreRequested, c, [c] { fireAndForget(c->loadNextBanksPage(), kBanksTag); });
     auto create = [this] { fireAndForget(openBankDialog(std::nullopt), kBanksTag); };
     connect(_page, &ListPageScaffold::primaryRequested, this, create);
     connect(_page, &ListPageScaffold::emptyActionRequested, this, create);
@@ -82,8 +78,8 @@ BanksSection::BanksSection(BankingController* c, QWidget* parent) : QWidget(pare
                 fireAndForget(confirmDelete(bank), kBanksTag);
         });
     });
-    if (!c->banksState()->hasRequested() && !c->banksState()->isLoading())
-        fireAndForget(c->loadBanks(), kBanksTag);
+    if (!list->state()->hasRequested() && !list->state()->isLoading())
+        fireAndForget(list->refresh(), kBanksTag);
 }
 
 FormDialog* BanksSection::makeBankDialog(BankingController* c, std::optional<Bank> bank, QWidget* context)

@@ -93,29 +93,25 @@ ReconciliationSection::ReconciliationSection(BankingController* c, QWidget* pare
     o.emptyIcon = QStringLiteral("scale");
     o.emptyTitle = QStringLiteral("No reconciliations yet");
     o.emptyMessage = QStringLiteral("Reconcile an account against its bank statement to see it here.");
-    _page = new ListPageScaffold(o, _model, c->reconciliationsState(), this);
+    ReconciliationList* list = c->reconciliationList();
+    _page = new ListPageScaffold(o, _model, list, this);
     PaintedCardDelegate::install(_page->cards(), [this](int row, std::optional<double> windowWidth) {
         return BankingCards::reconciliationCard(_model->row(row), windowWidth);
     });
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->addWidget(_page);
-    auto sync = [this, c] { _model->setRows(c->reconciliations()); };
-    connect(c, &BankingController::reconciliationsChanged, this, sync);
+    auto sync = [this, list] { _model->setRows(list->rows()); };
+    connect(list, &PagedListBase::rowsChanged, this, sync);
     sync();
-    connect(_page, &ListPageScaffold::refreshRequested, c, [c] { fireAndForget(c->refreshReconciliationsPage(), kReconciliationTag); });
-    connect(_page, &ListPageScaffold::retryRequested, c, [c] { fireAndForget(c->retryReconciliations(), kReconciliationTag); });
-    connect(_page, &ListPageScaffold::pageRequested, c, &BankingController::goToReconciliationsPage);
-    connect(_page, &ListPageScaffold::pageSizeRequested, c, &BankingController::changeReconciliationsPageSize);
-    connect(_page, &ListPageScaffold::loadMoreRequested, c, [c] { fireAndForget(c->loadNextReconciliationsPage(), kReconciliationTag); });
     connect(_page, &ListPageScaffold::primaryRequested, this, [this] {
         if (_controller)
             fireAndForget(FormDialog::open(makeCreateDialog(_controller, this), this), kReconciliationTag);
     });
     connect(_model, &ColumnModelBase::rowActionRequested, this, [this](int row, const QString&) { openRecord(_model->row(row)); });
     // Loaded on first display like the other sections, so a failure is not mistaken for an empty list.
-    if (!c->reconciliationsState()->hasRequested() && !c->reconciliationsState()->isLoading())
-        fireAndForget(c->loadReconciliations(), kReconciliationTag);
+    if (!list->state()->hasRequested() && !list->state()->isLoading())
+        fireAndForget(list->refresh(), kReconciliationTag);
 }
 
 void ReconciliationSection::openRecord(const ReconciliationRecord& record)

@@ -14,6 +14,7 @@
 #include "ui/widgets/ui_kit.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <memory>

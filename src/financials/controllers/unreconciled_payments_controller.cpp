@@ -21,7 +21,7 @@ UnreconciledPaymentsController::UnreconciledPaymentsController()
     _api = &registry.find<AgentBillingApiService>();
     AgentBillingApiService* api = _api;
     // Read as the fetch starts (the controller is there then; nothing of it is touched after the wait).
-    UnmappedPaymentList::Fetch fetch = [this, api](UnmappedPaymentQuery, int page,
+    UnmappedPaymentList::Fetch fetch = [this, api](SearchOnlyQuery, int page,
                                                    int limit) -> QCoro::Task<FetchedPage<UnmappedPayment>> {
         // An answer without counts keeps those shown.
         const PageTotals shown{page, _payments->state()->total(), _payments->state()->totalPages()};

@@ -13,11 +13,7 @@ class AgentBillingApiService;
 class ExportFlow;
 
 // The unmapped payments are paged and neither searched nor filtered.
-struct UnmappedPaymentQuery {
-    QString search{};
-    bool operator==(const UnmappedPaymentQuery&) const = default;
-};
-using UnmappedPaymentList = PagedList<UnmappedPayment, UnmappedPaymentQuery>;
+using UnmappedPaymentList = PagedList<UnmappedPayment, SearchOnlyQuery>;
 
 // One server page of the payments that a payment channel could not attach to
 // a tenant and a bill, with the map and export operations. Page and size

@@ -36,6 +36,8 @@ public:
     // Every filter back to none; the search stays.
     virtual QCoro::Task<void> clearFilters() = 0;
     virtual bool hasFilters() const = 0;
+    // The rows held.
+    virtual int rowCount() const = 0;
     // The pager: a page in 1 ... totalPages once an answer came, not awaited.
     void goToPage(int page);
     // The same, awaited (nothing outside that range).
@@ -90,6 +92,12 @@ private:
     bool _rowsFromSearch = false;
     std::function<bool()> _closed;
     bool _sizeWithAnswer = false;
+};
+
+// The query of a list without filters: the search alone (most such lists send none).
+struct SearchOnlyQuery {
+    QString search{};
+    bool operator==(const SearchOnlyQuery&) const = default;
 };
 
 // One server-paged list: its rows, its PagedListState, its ListPaging, its
@@ -165,6 +173,7 @@ public:
     const Query& query() const { return _query; }
     const QString& searchText() const { return _query.search; }
     bool hasFilters() const override { return !(filtersOf(_query) == Query{}); }
+    int rowCount() const override { return int(_rows.size()); }
 
     QCoro::Task<void> refresh() override
     {

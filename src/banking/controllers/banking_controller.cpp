@@ -304,20 +304,34 @@ QCoro::Task<bool> BankingController::deleteBank(std::optional<qint64> id)
 QCoro::Task<bool> BankingController::toggleBankStatus(Bank bank)
 {
     AgentBankingApiService* api = _api;
-    const bool deactivate = bank.active();
-    const std::optional<qint64> id = bank.id;
-    const QString key = id ? QStringLiteral("bank-%1").arg(*id) : QString();
-    return runChange({key, deactivate ? "Deactivating bank..." : "Reactivating bank...",
-                      deactivate ? "Bank deactivated successfully" : "Bank reactivated successfully"},
-                     [api, id, deactivate]() -> QCoro::Task<void> {
+    ToggleCall call = [api](qint64 id, bool off) -> QCoro::Task<void> {
+        if (off)
+            co_await api->deactivateBank(id);
+        else
+            co_await api->reactivateBank(id);
+    };
+    return toggle(QStringLiteral("bank"), bank.id, bank.active(), call, _banks);
+}
+
+QCoro::Task<bool> BankingController::toggle(QString noun, std::optional<qint64> id, bool deactivate, ToggleCall call,
+                                            PagedListBase* reload)
+{
+    const QString key = id ? noun + QLatin1Char('-') + QString::number(*id) : QString();
+    const QString done = deactivate ? QStringLiteral(" deactivated successfully") : QStringLiteral(" reactivated successfully");
+    const QString named = noun.left(1).toUpper() + noun.mid(1);
+    QPointer<PagedListBase> list(reload);
+    return runChange({key, (deactivate ? QStringLiteral("Deactivating ") : QStringLiteral("Reactivating ")) + noun + QStringLiteral("..."),
+                      named + done},
+                     [call, id, deactivate]() -> QCoro::Task<void> {
                          if (!id)
                              co_await bankingMissingId();
-                         else if (deactivate)
-                             co_await api->deactivateBank(*id);
                          else
-                             co_await api->reactivateBank(*id);
+                             co_await call(*id, deactivate);
                      },
-                     [this] { fireAndForget(loadBanks(), kBankingTag); });
+                     [list] {
+                         if (list)
+                             fireAndForget(list->refresh(), kBankingTag);
+                     });
 }
 
 QCoro::Task<bool> BankingController::createBankAccount(QJsonObject body)
@@ -350,20 +364,13 @@ QCoro::Task<bool> BankingController::updateBankAccount(std::optional<qint64> id,
 QCoro::Task<bool> BankingController::toggleAccountStatus(BankAccount account)
 {
     AgentBankingApiService* api = _api;
-    const bool deactivate = account.active();
-    const std::optional<qint64> id = account.id;
-    const QString key = id ? QStringLiteral("account-%1").arg(*id) : QString();
-    return runChange({key, deactivate ? "Deactivating account..." : "Reactivating account...",
-                      deactivate ? "Account deactivated successfully" : "Account reactivated successfully"},
-                     [api, id, deactivate]() -> QCoro::Task<void> {
-                         if (!id)
-                             co_await bankingMissingId();
-                         else if (deactivate)
-                             co_await api->deactivateBankAccount(*id);
-                         else
-                             co_await api->reactivateBankAccount(*id);
-                     },
-                     [this] { fireAndForget(loadBankAccounts(), kBankingTag); });
+    ToggleCall call = [api](qint64 id, bool off) -> QCoro::Task<void> {
+        if (off)
+            co_await api->deactivateBankAccount(id);
+        else
+            co_await api->reactivateBankAccount(id);
+    };
+    return toggle(QStringLiteral("account"), account.id, account.active(), call, _accounts);
 }
 
 QCoro::Task<bool> BankingController::createBalanceAdjustment(QJsonObject body)

@@ -127,6 +127,10 @@ private:
     };
     QCoro::Task<bool> runChange(Change change, std::function<QCoro::Task<void>()> request,
                                 std::function<void()> reloads);
+    // Deactivates an active record, reactivates an inactive one (its key "<noun>-<id>"), then reloads `reload`.
+    using ToggleCall = std::function<QCoro::Task<void>(qint64 id, bool deactivate)>;
+    QCoro::Task<bool> toggle(QString noun, std::optional<qint64> id, bool deactivate, ToggleCall call,
+                             PagedListBase* reload);
 
     AgentBankingApiService* _api;
     bool _isClosed = false;

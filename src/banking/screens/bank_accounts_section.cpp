@@ -122,17 +122,14 @@ BankAccountsSection::BankAccountsSection(BankingController* c, QWidget* parent) 
                                             a.active() ? Material::green600 : Material::grey600}};
                                    },
                                    this);
-    ListPageScaffold::Options o;
-    o.titleFromTablet = true;
-    o.primaryOnWideOnly = true;
-    o.title = QStringLiteral("Bank Accounts");
-    o.primaryText = QStringLiteral("Add Account");
-    o.emptyIcon = QStringLiteral("credit-card");
-    o.emptyTitle = QStringLiteral("No bank accounts yet");
-    o.emptyMessage = QStringLiteral("Create a bank account linked to one of\nyour banks to track balances and transactions.");
-    o.emptyActionText = QStringLiteral("Add Account");
     BankAccountList* list = c->accountList();
-    _page = new ListPageScaffold(o, _model, list, this);
+    _page = BankingCards::frame(
+        this,
+        {.title = QStringLiteral("Bank Accounts"), .primaryText = QStringLiteral("Add Account"),
+         .emptyIcon = QStringLiteral("credit-card"), .emptyTitle = QStringLiteral("No bank accounts yet"),
+         .emptyMessage = QStringLiteral("Create a bank account linked to one of\nyour banks to track balances and transactions."),
+         .emptyActionText = QStringLiteral("Add Account"), .primaryOnWideOnly = true},
+        _model, list);
     PaintedCardDelegate::install(_page->cards(), [this](int row, std::optional<double> windowWidth) {
         return BankingCards::accountCard(_model->row(row), windowWidth);
     });
@@ -158,10 +155,6 @@ BankAccountsSection::BankAccountsSection(BankingController* c, QWidget* parent) 
     _inactive->setCheckable(true);
     bar->addWidget(_inactive, 0, Qt::AlignBottom);
     _page->setToolbar(toolbar);
-
-    auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->addWidget(_page);
 
     auto sync = [this, c] {
         _model->setRows(c->bankAccounts());

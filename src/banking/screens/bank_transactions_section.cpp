@@ -1,6 +1,7 @@
 #include "banking/screens/bank_transactions_section.h"
 
 #include "banking/controllers/banking_controller.h"
+#include "banking/screens/banking_cards.h"
 #include "banking/screens/balance_adjustment_dialog.h"
 #include "banking/screens/bank_transaction_filters_dialog.h"
 #include "banking/screens/banking_format.h"
@@ -52,20 +53,13 @@ BankTransactionsSection::BankTransactionsSection(BankingController* c, QWidget* 
     _model = new BankTransactionsModel(
         columns(), [](const BankTransactionRecord&) { return QList<RowAction>{{QStringLiteral("view"), QStringLiteral("View Details")}}; },
         this);
-    ListPageScaffold::Options o;
-    o.titleFromTablet = true;
-    o.title = QStringLiteral("Bank Transactions");
-    o.clearFilters = true;
-    o.filters = true;
-    o.download = true;
-    o.primaryText = QStringLiteral("Adjust Balance");
-    o.emptyTitle = QStringLiteral("No transactions yet");
-    o.emptyMessage = QStringLiteral("Bank transactions will appear here once\ndeposits, withdrawals, or transfers are recorded.");
     BalanceList* list = c->balanceList();
-    _page = new ListPageScaffold(o, _model, list, this);
-    auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->addWidget(_page);
+    _page = BankingCards::frame(
+        this,
+        {.title = QStringLiteral("Bank Transactions"), .clearFilters = true, .filters = true, .download = true,
+         .primaryText = QStringLiteral("Adjust Balance"), .emptyTitle = QStringLiteral("No transactions yet"),
+         .emptyMessage = QStringLiteral("Bank transactions will appear here once\ndeposits, withdrawals, or transfers are recorded.")},
+        _model, list);
 
     auto sync = [this, list] { _model->setRows(list->rows()); };
     connect(list, &PagedListBase::rowsChanged, this, sync);

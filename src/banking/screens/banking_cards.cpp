@@ -4,6 +4,8 @@
 #include "ui/responsive.h"
 #include "ui/theme/material_colors.h"
 
+#include <QVBoxLayout>
+
 namespace bankingcards {
 QString orNa(const std::optional<QString>& v) { return v.value_or(QStringLiteral("N/A")); }
 } // namespace bankingcards
@@ -63,4 +65,15 @@ PaintedCardSpec BankingCards::reconciliationCard(const ReconciliationRecord& r, 
     else
         s.actions = {{QStringLiteral("details"), verySmall ? QStringLiteral("View Details") : QStringLiteral("Details"), QStringLiteral("eye")}};
     return s;
+}
+
+ListPageScaffold* BankingCards::frame(QWidget* section, ListPageScaffold::Options options, ColumnModelBase* model,
+                                      PagedListBase* list)
+{
+    options.titleFromTablet = true;
+    auto* page = new ListPageScaffold(std::move(options), model, list, section);
+    auto* col = new QVBoxLayout(section);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->addWidget(page);
+    return page;
 }

@@ -1,6 +1,7 @@
 #include "banking/screens/banks_section.h"
 
 #include "banking/controllers/banking_controller.h"
+#include "banking/screens/banking_cards.h"
 #include "foundation/async.h"
 #include "foundation/dialogs/ui_bridge.h"
 #include "ui/forms/form_dialog.h"
@@ -43,20 +44,13 @@ BanksSection::BanksSection(BankingController* c, QWidget* parent) : QWidget(pare
                                     {QStringLiteral("delete"), QStringLiteral("Delete"), Material::red600}};
                             },
                             this);
-    ListPageScaffold::Options o;
-    o.titleFromTablet = true;
-    o.primaryOnWideOnly = true;
-    o.title = QStringLiteral("Banks");
-    o.primaryText = QStringLiteral("Add Bank");
-    o.emptyIcon = QStringLiteral("building-bank");
-    o.emptyTitle = QStringLiteral("No banks yet");
-    o.emptyMessage = QStringLiteral("Add your first bank to start managing\nyour banking accounts and transactions.");
-    o.emptyActionText = QStringLiteral("Add Bank");
     BankList* list = c->bankList();
-    _page = new ListPageScaffold(o, _model, list, this);
-    auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->addWidget(_page);
+    _page = BankingCards::frame(this,
+                                {.title = QStringLiteral("Banks"), .primaryText = QStringLiteral("Add Bank"),
+                                 .emptyIcon = QStringLiteral("building-bank"), .emptyTitle = QStringLiteral("No banks yet"),
+                                 .emptyMessage = QStringLiteral("Add your first bank to start managing\nyour banking accounts and transactions."),
+                                 .emptyActionText = QStringLiteral("Add Bank"), .primaryOnWideOnly = true},
+                                _model, list);
 
     auto sync = [this, list] { _model->setRows(list->rows()); };
     connect(list, &PagedListBase::rowsChanged, this, sync);

@@ -85,22 +85,16 @@ ReconciliationSection::ReconciliationSection(BankingController* c, QWidget* pare
             return QList<RowAction>{{QStringLiteral("details"), QStringLiteral("View Details")}};
         },
         this);
-    ListPageScaffold::Options o;
-    o.titleFromTablet = true;
-    o.primaryOnWideOnly = true;
-    o.title = QStringLiteral("Bank Reconciliation");
-    o.primaryText = QStringLiteral("New Reconciliation");
-    o.emptyIcon = QStringLiteral("scale");
-    o.emptyTitle = QStringLiteral("No reconciliations yet");
-    o.emptyMessage = QStringLiteral("Reconcile an account against its bank statement to see it here.");
     ReconciliationList* list = c->reconciliationList();
-    _page = new ListPageScaffold(o, _model, list, this);
+    _page = BankingCards::frame(this,
+                                {.title = QStringLiteral("Bank Reconciliation"), .primaryText = QStringLiteral("New Reconciliation"),
+                                 .emptyIcon = QStringLiteral("scale"), .emptyTitle = QStringLiteral("No reconciliations yet"),
+                                 .emptyMessage = QStringLiteral("Reconcile an account against its bank statement to see it here."),
+                                 .primaryOnWideOnly = true},
+                                _model, list);
     PaintedCardDelegate::install(_page->cards(), [this](int row, std::optional<double> windowWidth) {
         return BankingCards::reconciliationCard(_model->row(row), windowWidth);
     });
-    auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->addWidget(_page);
     auto sync = [this, list] { _model->setRows(list->rows()); };
     connect(list, &PagedListBase::rowsChanged, this, sync);
     sync();

@@ -10,6 +10,9 @@
 #include "account/screens/password_security_dialog.h"
 #include "account/screens/user_profile.h"
 #include "agent_portal/screens/payment_channels_view.h"
+#include "agent_portal/controllers/payment_channels_controller.h"
+#include "agent_portal/models/payment_channel_rules.h"
+#include "ui/list/list_page_scaffold.h"
 #include "auth/api/auth_api_service.h"
 #include "auth/auth_test_support.h"
 #include "banking/api/agent_banking_api_service.h"
@@ -708,7 +711,7 @@ TEST(PaymentChannelDialog, ValidationCascadeBusyFlagAndFailedSave)
     f.server.on("GET", f.list, FixtureResponse::json(200, parse(R"({"success":true,"data":[]})")));
     PaymentChannelsView view;
     view.resize(1200, 800);
-    ASSERT_TRUE(spinUntil([&] { return !view.findChild<QLabel*>("emptyChannelsText")->isHidden() || view.model()->rowCount() == 0; }));
+    ASSERT_TRUE(spinUntil([&] { return view.controller()->channelList()->state()->hasAnswer(); }));
     view.showEditDialog(std::nullopt);
     auto* dialog = view.findChild<QWidget*>("paymentChannelDialog");
     ASSERT_NE(dialog, nullptr);
@@ -906,7 +909,7 @@ TEST(PaymentChannelsScreen, TableWithActionsAndCardsOnNarrowWindows)
     EXPECT_FALSE(view->showsCards());
 
     // Editing the paybill channel keeps its type on the pick-list.
-    view->showEditDialog(m->channels().at(0));
+    view->showEditDialog(m->rows().at(0));
     auto* dialog = window.findChild<QWidget*>("paymentChannelDialog");
     ASSERT_NE(dialog, nullptr);
     ASSERT_NE(ModalHost::hostOf(dialog), nullptr);
@@ -916,14 +919,26 @@ TEST(PaymentChannelsScreen, TableWithActionsAndCardsOnNarrowWindows)
     dialog->findChild<QPushButton*>("cancelButton")->click();
     ASSERT_TRUE(spinUntil([&] { return alive.isNull(); }));
 
+    // A tablet keeps the table; the mobile width class shows the painted cards.
+    window.resize(800, 800);
+    spinFor(10);
+    EXPECT_FALSE(view->showsCards());
     window.resize(400, 800);
     ASSERT_TRUE(spinUntil([&] { return view->showsCards(); }));
     spinFor(10);
-    QStringList firstLines;
-    for (auto* l : view->findChildren<QLabel*>("cardLine0"))
-        firstLines << l->text();
-    EXPECT_TRUE(firstLines.contains("Type: bank • Bank: KCB")) << firstLines.join('|').toStdString();
-    EXPECT_NE(view->findChild<QToolButton*>("deleteCardButton"), nullptr);
+    ListCardView* cards = view->scaffold()->cards();
+    ASSERT_TRUE(cards->isVisible());
+    auto* delegate = qobject_cast<PaymentChannelCardDelegate*>(cards->itemDelegate());
+    ASSERT_NE(delegate, nullptr);
+    EXPECT_EQ(PaymentChannels::cardLines(m->row(1)).first(), "Type: bank • Bank: KCB");
+    // The round buttons of a card run its Edit and Delete.
+    QStyleOptionViewItem option;
+    option.rect = cards->visualRect(m->index(1, 0));
+    const QRect remove = PaymentChannelCardDelegate::buttonRect(option.rect, "delete");
+    EXPECT_EQ(delegate->actionAt(option, m->index(1, 0), remove.center()), "delete");
+    EXPECT_EQ(delegate->actionAt(option, m->index(1, 0), PaymentChannelCardDelegate::buttonRect(option.rect, "edit").center()),
+              "edit");
+    EXPECT_TRUE(delegate->actionAt(option, m->index(1, 0), option.rect.topLeft() + QPoint(20, 20)).isEmpty());
 }
 
 // ---- help desk ------------------------------------------------------------------

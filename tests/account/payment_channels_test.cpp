@@ -95,7 +95,7 @@ TEST(PaymentChannelsController, LoadFailureEmptiesAndLogs)
     server.on("GET", kPath, FixtureResponse::json(500, parse(R"({"message":"down"})")));
     runTask(controller.loadChannels());
     EXPECT_TRUE(controller.channels().isEmpty());
-    EXPECT_FALSE(controller.loading());
+    EXPECT_FALSE(controller.channelList()->state()->isBusy());
     EXPECT_TRUE(log.contains("Failed to load payment channels: "));
 }
 

@@ -258,7 +258,7 @@ TEST_F(AppRoot, SupportProfileChannelsAndVersionScreensRecolourInPlace)
         const char* title;
     };
     const Shown shown[] = {{support.data(), "supportTitle"}, {profile.data(), "profileTitle"},
-                           {channels.data(), "channelsTitle"}, {block.data(), "blockTitle"}};
+                           {channels.data(), "listTitle"}, {block.data(), "blockTitle"}};
     auto titleColour = [](QWidget* page, const char* name) {
         auto* label = page ? page->findChild<QLabel*>(QString::fromLatin1(name)) : nullptr;
         return label ? label->palette().color(QPalette::WindowText) : QColor();

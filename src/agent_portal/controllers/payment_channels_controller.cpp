@@ -14,6 +14,27 @@
 PaymentChannelsController::PaymentChannelsController(QObject* parent)
     : QObject(parent), _portal(std::make_unique<AgentPortalApiService>())
 {
+    // Read through the holder at each load: tests point the controller at their own server.
+    std::unique_ptr<AgentPortalApiService>* portal = &_portal;
+    PaymentChannelList::Fetch fetch = [portal](SearchOnlyQuery, int, int) -> QCoro::Task<FetchedPage<QJsonObject>> {
+        FetchedPage<QJsonObject> page;
+        std::exception_ptr failure;
+        try {
+            page.rows = co_await (*portal)->listPaymentChannels();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        // A failure is an empty list, told to the log only (without the service's address).
+        if (failure)
+            logLine(QStringLiteral("Failed to load payment channels: ")
+                    + stripUrls(ApiResponseHandler::extractErrorMessage(failure, QStringLiteral("unknown error"))));
+        page.totals = PageTotals{1, int(page.rows.size()), 1};
+        co_return page;
+    };
+    PaymentChannelList::Options options;
+    options.tag = QStringLiteral("PaymentChannels");
+    options.texts.showError = false;
+    _list = new PaymentChannelList(options, fetch, this);
 }
 
 PaymentChannelsController::~PaymentChannelsController() = default;
@@ -21,37 +42,6 @@ PaymentChannelsController::~PaymentChannelsController() = default;
 void PaymentChannelsController::setBaseUrlForTesting(const QString& baseUrl)
 {
     _portal = std::make_unique<AgentPortalApiService>(HttpHelper(baseUrl));
-}
-
-void PaymentChannelsController::setLoading(bool v)
-{
-    if (_loading == v)
-        return;
-    _loading = v;
-    Q_EMIT loadingChanged(v);
-}
-
-QCoro::Task<void> PaymentChannelsController::loadChannels()
-{
-    QPointer<PaymentChannelsController> self(this);
-    const LatestRequest::Ticket ticket = _latest.begin();
-    setLoading(true);
-    QList<QJsonObject> result;
-    std::exception_ptr failure;
-    try {
-        result = co_await _portal->listPaymentChannels();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    // A later load owns the list.
-    if (!self || !ticket.isCurrent())
-        co_return;
-    if (failure)
-        logLine(QStringLiteral("Failed to load payment channels: ")
-                + stripUrls(ApiResponseHandler::extractErrorMessage(failure, QStringLiteral("unknown error"))));
-    _channels = failure ? QList<QJsonObject>() : result;
-    Q_EMIT channelsChanged();
-    setLoading(false);
 }
 
 QCoro::Task<void> PaymentChannelsController::deleteChannel(QJsonObject channel)

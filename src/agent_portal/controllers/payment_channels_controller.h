@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/list/latest_request.h"
+#include "foundation/list/paged_list.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -10,35 +10,29 @@
 
 class AgentPortalApiService;
 
+// The channels come as one list: a single page, neither searched nor filtered.
+using PaymentChannelList = PagedList<QJsonObject, SearchOnlyQuery>;
+
 // The payment-channel list of one visit to the page: its own portal service,
 // the list, loading and deletion.
 class PaymentChannelsController : public QObject {
     Q_OBJECT
-    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
 public:
     explicit PaymentChannelsController(QObject* parent = nullptr);
     ~PaymentChannelsController() override;
 
-    bool loading() const { return _loading; }
-    const QList<QJsonObject>& channels() const { return _channels; }
+    PaymentChannelList* channelList() const { return _list; }
+    const QList<QJsonObject>& channels() const { return _list->rows(); }
     AgentPortalApiService& portal() { return *_portal; }
 
     // A failure empties the list and is only logged.
-    QCoro::Task<void> loadChannels();
+    QCoro::Task<void> loadChannels() { return _list->refresh(); }
     // Confirms, deletes and reloads; reports in the shared dialogs.
     QCoro::Task<void> deleteChannel(QJsonObject channel);
 
     void setBaseUrlForTesting(const QString& baseUrl);
 
-Q_SIGNALS:
-    void loadingChanged(bool);
-    void channelsChanged();
-
 private:
-    void setLoading(bool v);
-
     std::unique_ptr<AgentPortalApiService> _portal;
-    bool _loading = true;
-    QList<QJsonObject> _channels;
-    LatestRequest _latest;
+    PaymentChannelList* _list;
 };

@@ -1,63 +1,56 @@
 #pragma once
 
-#include <QAbstractTableModel>
+#include "ui/list/column_table_model.h"
+#include "ui/list/list_views.h"
+
 #include <QJsonObject>
-#include <QList>
 #include <QPointer>
 #include <QWidget>
 #include <optional>
 
-class PaymentChannelsController;
+class ListPageScaffold;
 class LookupsApiService;
-class QStackedWidget;
-class QTableView;
-class QVBoxLayout;
+class PaymentChannelsController;
 
-// The channels as table rows.
-class PaymentChannelsTableModel : public QAbstractTableModel {
+using PaymentChannelsModel = ColumnTableModel<QJsonObject>;
+
+// A channel's card: its three lines and two round buttons, Edit and Delete.
+class PaymentChannelCardDelegate : public CardActionDelegate {
     Q_OBJECT
 public:
-    using QAbstractTableModel::QAbstractTableModel;
-    void setChannels(const QList<QJsonObject>& channels);
-    const QList<QJsonObject>& channels() const { return _channels; }
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(_channels.size()); }
-    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 6; }
-    QVariant data(const QModelIndex& index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    PaymentChannelCardDelegate(PaymentChannelsModel* model, QObject* parent);
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QString actionAt(const QStyleOptionViewItem& option, const QModelIndex& index, QPoint pos) const override;
+    // Where a card's Edit or Delete button stands in its row.
+    static QRect buttonRect(const QRect& row, const QString& action);
 
 private:
-    QList<QJsonObject> _channels;
+    PaymentChannelsModel* _model;
 };
 
-// The agency's payment channels: list, create, edit and delete.
+// The agency's payment channels on the list kit: a table from the tablet
+// width up with the Edit / Delete menu, cards below it, create, edit and delete.
 class PaymentChannelsView : public QWidget {
     Q_OBJECT
 public:
     explicit PaymentChannelsView(QWidget* parent = nullptr);
     ~PaymentChannelsView() override;
 
+    static QList<PaymentChannelsModel::Column> columns();
     PaymentChannelsController* controller() const { return _controller; }
-    PaymentChannelsTableModel* model() const { return _model; }
+    PaymentChannelsModel* model() const { return _model; }
+    ListPageScaffold* scaffold() const { return _page; }
     // Opens the channel dialog as a layer of the window; a saved channel
     // reloads the list. An outside click or Esc closes it, asking first when
     // something was changed.
     void showEditDialog(std::optional<QJsonObject> channel);
-    // The Edit / Delete menu of a table row.
-    void showActionsMenu(int row, const QPoint& globalPos);
-    bool showsCards() const { return _cardsShown; }
+    bool showsCards() const;
 
 private:
-    void widthCrossed();
-    void refresh();
-    void rebuildCards();
-    std::optional<QJsonObject> selectedChannel() const;
-
     PaymentChannelsController* _controller;
     LookupsApiService* _lookups;
-    PaymentChannelsTableModel* _model;
-    QStackedWidget* _states;
-    QTableView* _table;
-    QVBoxLayout* _cards;
-    bool _cardsShown = false;
+    PaymentChannelsModel* _model;
+    ListPageScaffold* _page;
     QPointer<QWidget> _channelDialog;
 };

@@ -683,7 +683,8 @@ void ListPageScaffold::updatePager()
 
 void ListPageScaffold::updateWidthClass()
 {
-    const bool wide = Responsive::isDesktop(this) || Responsive::isLargeDesktop(this);
+    const bool wide = _options.tableFromTablet ? !Responsive::isMobile(this)
+                                               : Responsive::isDesktop(this) || Responsive::isLargeDesktop(this);
     if (_options.titleFromTablet)
         _title->setVisible(!Responsive::isMobile(this));
     if (_options.titleOnWideOnly)

@@ -38,10 +38,7 @@ QCoro::Task<QList<SearchablePickList::Item>> cashPickItems(QPointer<CashControll
     co_return items;
 }
 
-std::optional<qint64> cashPickedId(const QVariant& value)
-{
-    return value.isValid() && !value.isNull() ? std::optional<qint64>(value.toLongLong()) : std::nullopt;
-}
+std::optional<qint64> cashPickedId(const QVariant& v) { return v.isValid() ? std::optional<qint64>(v.toLongLong()) : std::nullopt; }
 
 std::optional<QString> cashIso(std::optional<QDate> date)
 {
@@ -67,21 +64,6 @@ PickField* cashPickField(QPointer<CashController> c, bool tenants)
                          [c, tenants](QString search) { return cashPickItems(c, tenants, search); }, o);
 }
 
-DateField* cashDateField(const QString& name, const QString& label)
-{
-    auto* field = new DateField(name, label);
-    field->setBounds(QDate(2020, 1, 1), QDate::currentDate().addDays(365));
-    return field;
-}
-
-QPushButton* cashClearText(const QString& text, const QString& name)
-{
-    auto* b = new QPushButton(text);
-    b->setObjectName(name);
-    b->setFlat(true);
-    b->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-weight: 600; border: none; }").arg(UiKit::css(Material::red)));
-    return b;
-}
 } // namespace
 
 CashFilterControls::CashFilterControls(CashController* controller, QWidget* owner) : QObject(owner), _c(controller)
@@ -97,8 +79,10 @@ CashFilterControls::CashFilterControls(CashController* controller, QWidget* owne
     _type->setAccessibleName(QStringLiteral("Transaction Type"));
     _tenant = cashPickField(_c, true);
     _property = cashPickField(_c, false);
-    _start = cashDateField(QStringLiteral("cashStartDate"), QStringLiteral("Start Date"));
-    _end = cashDateField(QStringLiteral("cashEndDate"), QStringLiteral("End Date"));
+    _start = new DateField(QStringLiteral("cashStartDate"), QStringLiteral("Start Date"));
+    _end = new DateField(QStringLiteral("cashEndDate"), QStringLiteral("End Date"));
+    for (DateField* field : {_start, _end})
+        field->setBounds(QDate(2020, 1, 1), QDate::currentDate().addDays(365));
 
     // Each change goes to the controller at once; none is kept here.
     auto apply = [this](const std::function<QCoro::Task<void>(CashController*)>& change) {
@@ -164,28 +148,29 @@ CashDesktopFilterBar::CashDesktopFilterBar(CashController* controller, QWidget* 
     auto* adjustment = new QPushButton(QStringLiteral("Adjustment"));
     adjustment->setObjectName(QStringLiteral("cashAdjustmentButton"));
     UiKit::styleFilledButton(adjustment, theme.primary, 10, 14);
-    adjustment->setFixedHeight(40);
     connect(adjustment, &QPushButton::clicked, this, &CashDesktopFilterBar::adjustmentRequested);
-    auto* download = UiKit::iconButton(QStringLiteral("download"), QStringLiteral("file-text"), QStringLiteral("Download"),
-                                       theme.textPrimary, 20);
-    download->setObjectName(QStringLiteral("cashDownloadButton"));
+    auto tool = [&theme](const char* icon, const char* fallback, const QString& tip, const QString& name) {
+        QToolButton* b = UiKit::iconButton(QLatin1String(icon), QLatin1String(fallback), tip, theme.textPrimary, 20);
+        b->setObjectName(name);
+        b->setFixedWidth(40);
+        return b;
+    };
+    QToolButton* download = tool("download", "file-text", QStringLiteral("Download"), QStringLiteral("cashDownloadButton"));
     connect(download, &QToolButton::clicked, this, &CashDesktopFilterBar::downloadRequested);
-    auto* reset = UiKit::iconButton(QStringLiteral("refresh"), QStringLiteral("refresh"), QStringLiteral("Reset Filters"),
-                                    theme.textPrimary, 20);
-    reset->setObjectName(QStringLiteral("cashResetFiltersButton"));
-    _clear = cashClearText(QStringLiteral("Clear"), QStringLiteral("cashClearButton"));
-    _clear->setIcon(UiKit::icon(QStringLiteral("x"), QStringLiteral("x"), Material::red, 16));
-    for (QWidget* b : {static_cast<QWidget*>(download), static_cast<QWidget*>(reset)})
-        b->setFixedSize(40, 40);
-    _clear->setFixedHeight(40);
-    for (QAbstractButton* b : {static_cast<QAbstractButton*>(reset), static_cast<QAbstractButton*>(_clear)})
-        connect(b, &QAbstractButton::clicked, this, [this] {
-            if (_c)
-                fireAndForget(_c->ledger()->clearFilters(), kCashFiltersTag);
-        });
-    for (QWidget* w : {static_cast<QWidget*>(adjustment), static_cast<QWidget*>(download), static_cast<QWidget*>(reset),
-                       static_cast<QWidget*>(_clear)})
-        row->addWidget(w, 0, Qt::AlignBottom);
+    QToolButton* reset = tool("refresh", "refresh", QStringLiteral("Reset Filters"), QStringLiteral("cashResetFiltersButton"));
+    _clear = new QPushButton(UiKit::icon(QStringLiteral("x"), QStringLiteral("x"), Material::red, 16), QStringLiteral("Clear"));
+    _clear->setObjectName(QStringLiteral("cashClearButton"));
+    _clear->setFlat(true);
+    _clear->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-weight: 600; border: none; }").arg(UiKit::css(Material::red)));
+    for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{adjustment, download, reset, _clear}) {
+        b->setFixedHeight(40);
+        row->addWidget(b, 0, Qt::AlignBottom);
+        if (b == reset || b == _clear)
+            connect(b, &QAbstractButton::clicked, this, [this] {
+                if (_c)
+                    fireAndForget(_c->ledger()->clearFilters(), kCashFiltersTag);
+            });
+    }
     auto sync = [this] { _clear->setVisible(_c && _c->ledger()->hasFilters()); };
     if (controller)
         connect(controller->ledger(), &PagedListBase::queryChanged, this, sync);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "banking/controllers/cash_controller.h"
+
 #include <QPointer>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
@@ -24,16 +25,14 @@ public:
     DateField* startField() const { return _start; }
     DateField* endField() const { return _end; }
 
+private:
     // Shows the controller's values.
     void sync();
 
-private:
     QPointer<CashController> _c;
     QComboBox* _type;
-    PickField* _tenant;
-    PickField* _property;
-    DateField* _start;
-    DateField* _end;
+    PickField *_tenant, *_property;
+    DateField *_start, *_end;
 };
 
 // The wide layout's filter bar: five labelled fields, "Adjustment",

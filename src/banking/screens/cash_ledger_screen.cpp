@@ -8,6 +8,7 @@
 #include "foundation/json_readers.h"
 #include "foundation/router/router_delegate.h"
 #include "foundation/router/routes.h"
+#include "ui/list/card_painter.h"
 #include "ui/list/export_format_chooser.h"
 #include "ui/list/list_page_scaffold.h"
 #include "ui/list/list_views.h"
@@ -17,12 +18,10 @@
 
 #include <QLocale>
 #include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace {
 const QString kLedgerTag = QStringLiteral("cash");
-
 // A type's colour and word: green "Credit", orange "Adjustment" (an adjustment
 // reads as one, not as a debit), red "Debit" for anything else.
 std::pair<QColor, QString> cashKind(const QJsonObject& row)
@@ -89,61 +88,28 @@ public:
         if (index.row() >= _model->rowCount())
             return;
         const QJsonObject& row = _model->row(index.row());
-        const AppTheme theme = ThemeController::current();
-        p->save();
-        p->setRenderHint(QPainter::Antialiasing);
-        const QRectF card = QRectF(option.rect).adjusted(0, 4, 0, -4);
-        QPainterPath path;
-        path.addRoundedRect(card, 12, 12);
-        p->fillPath(path, theme.cardColor);
-        p->setPen(QPen(option.state & QStyle::State_HasFocus ? theme.primary : theme.divider, 1));
-        p->drawPath(path);
-
+        const QRect card = option.rect.adjusted(0, 4, 0, -4);
+        CardPainter::frame(p, card, option.state & QStyle::State_HasFocus, 12);
         const auto [color, badge] = cashKind(row);
-        const QRectF inner = card.adjusted(14, 10, -14, -10);
-        QFont font = option.font;
-        font.setPixelSize(12);
-        font.setWeight(QFont::DemiBold);
-        p->setFont(font);
-        const QRectF pill(inner.left(), inner.top(), QFontMetricsF(font).horizontalAdvance(badge) + 20, 24);
-        QColor tint = color;
-        tint.setAlphaF(0.12);
-        QPainterPath pillPath;
-        pillPath.addRoundedRect(pill, 12, 12);
-        p->fillPath(pillPath, tint);
-        p->setPen(color);
-        p->drawText(pill, Qt::AlignCenter, badge);
-
-        font.setPixelSize(15);
-        font.setWeight(QFont::Bold);
-        p->setFont(font);
-        p->drawText(QRectF(pill.right() + 8, inner.top(), inner.right() - pill.right() - 8, 24),
-                    Qt::AlignRight | Qt::AlignVCenter, cashAmount(row));
-
-        qreal y = pill.bottom() + 8;
-        font.setWeight(QFont::DemiBold);
-        font.setPixelSize(14);
-        p->setFont(font);
-        p->setPen(theme.textPrimary);
-        const QString tenant = cashTenant(row);
-        if (!tenant.isEmpty()) {
-            p->drawText(QRectF(inner.left(), y, inner.width(), 20), Qt::AlignLeft | Qt::AlignVCenter,
-                        QFontMetrics(font).elidedText(tenant, Qt::ElideRight, int(inner.width())));
+        const QRect inner = card.adjusted(14, 10, -14, -10);
+        const QRect pill = CardPainter::pill(p, inner.left() + CardPainter::pillWidth(p, badge), inner.top() + 2, badge, color);
+        CardPainter::text(p, QRect(pill.right() + 8, inner.top(), inner.right() - pill.right() - 8, 24), cashAmount(row), 15,
+                          QFont::Bold, color, Qt::AlignRight | Qt::AlignVCenter);
+        int y = inner.top() + 32;
+        if (const QString tenant = cashTenant(row); !tenant.isEmpty()) {
+            CardPainter::text(p, QRect(inner.left(), y, inner.width(), 20), tenant, 14, QFont::DemiBold,
+                              ThemeController::current().textPrimary);
             y += 22;
         }
-        font.setWeight(QFont::Normal);
-        font.setPixelSize(13);
-        p->setFont(font);
-        p->setPen(Material::grey600);
         // Two lines at most, the second cut with an ellipsis.
-        const QStringList lines = ElidedLabel::layoutLines(CashRows::text(row, "description"), font, int(inner.width()), 2);
+        QFont font = option.font;
+        font.setPixelSize(13);
+        const QStringList lines = ElidedLabel::layoutLines(CashRows::text(row, "description"), font, inner.width(), 2);
         for (int i = 0; i < lines.size(); ++i)
-            p->drawText(QRectF(inner.left(), y + 18 * i, inner.width(), 18), Qt::AlignLeft | Qt::AlignVCenter, lines.at(i));
-        font.setPixelSize(12);
-        p->setFont(font);
-        p->drawText(QRectF(inner.left(), inner.bottom() - 16, inner.width(), 16), Qt::AlignLeft | Qt::AlignVCenter,
-                    cashDate(row, QStringLiteral("MMM d, yyyy • h:mm AP")));
-        p->restore();
+            CardPainter::text(p, QRect(inner.left(), y + 18 * i, inner.width(), 18), lines.at(i), 13, QFont::Normal,
+                              Material::grey600);
+        CardPainter::text(p, QRect(inner.left(), inner.bottom() - 16, inner.width(), 16),
+                          cashDate(row, QStringLiteral("MMM d, yyyy • h:mm AP")), 12, QFont::Normal, Material::grey600);
     }
 
 private:
@@ -155,16 +121,10 @@ private:
 
 CashRowsModel::CashRowsModel(QObject* parent)
     : ColumnTableModel<QJsonObject>(
-          cashColumns(), [](const QJsonObject&) { return QList<RowAction>{RowAction{QStringLiteral("view"), QStringLiteral("View Details"), QColor(), false}}; },
+          cashColumns(), [](const QJsonObject&) { return QList<RowAction>{{QStringLiteral("view"), QStringLiteral("View Details")}}; },
           parent)
 {
-}
-
-QVariant CashRowsModel::data(const QModelIndex& index, int role) const
-{
-    if (role == Qt::AccessibleDescriptionRole && index.isValid())
-        return QStringLiteral("cash-row-%1").arg(index.row());
-    return ColumnTableModel<QJsonObject>::data(index, role);
+    setRowName([](int row) { return QStringLiteral("cash-row-%1").arg(row); });
 }
 
 // ---------------------------------------------------------------- page
@@ -178,17 +138,13 @@ CashLedgerScreen::CashLedgerScreen(QWidget* parent) : QWidget(parent)
     CashLedgerList* ledger = c->ledger();
     _model = new CashRowsModel(this);
 
-    ListPageScaffold::Options o;
-    o.title = QStringLiteral("Cash Management");
-    o.refresh = false;
-    o.download = true;
-    o.downloadOnNarrowOnly = true;
-    o.narrowFiltersSheet = true;
+    // The wide bar holds the filters, Download and the adjustment; narrow windows get Download, Filters and a sheet.
+    ListPageScaffold::Options o{.title = QStringLiteral("Cash Management"), .refresh = false, .download = true,
+                                .emptyIcon = QStringLiteral("cash"), .emptyTitle = QStringLiteral("No cash transactions found"),
+                                .emptyMessage = QStringLiteral("Cash transactions will appear here when payments are made in cash."),
+                                .emptyActionText = QStringLiteral("Clear Filters"), .narrowFiltersSheet = true};
     o.narrowHeading = QStringLiteral("Cash Ledger");
-    o.emptyIcon = QStringLiteral("cash");
-    o.emptyTitle = QStringLiteral("No cash transactions found");
-    o.emptyMessage = QStringLiteral("Cash transactions will appear here when payments are made in cash.");
-    o.emptyActionText = QStringLiteral("Clear Filters");
+    o.downloadOnNarrowOnly = true;
     _page = new ListPageScaffold(o, _model, ledger, this);
     _page->cards()->setItemDelegate(new CashCardDelegate(_model, _page->cards()));
     _desktopBar = new CashDesktopFilterBar(c);
@@ -217,7 +173,6 @@ CashLedgerScreen::CashLedgerScreen(QWidget* parent) : QWidget(parent)
 
 QCoro::Task<void> CashLedgerScreen::openExport()
 {
-    QPointer<CashLedgerScreen> self(this);
     QPointer<CashController> c = _c;
     if (!c)
         co_return;
@@ -226,14 +181,12 @@ QCoro::Task<void> CashLedgerScreen::openExport()
     options.appliedFilters = c->appliedFilterSummary();
     options.noFiltersText = QStringLiteral("No filters applied (all transactions)");
     const std::optional<ExportFormat> format = co_await ExportFormatChooser::choose(this, options);
-    if (!format || !self || !c)
-        co_return;
-    co_await c->exportTransactions(format->value);
+    if (format && c)
+        co_await c->exportTransactions(format->value);
 }
 
 QCoro::Task<void> CashLedgerScreen::openAdjustment()
 {
-    if (!_c)
-        co_return;
-    co_await CashAdjustmentDialog::open(this, _c);
+    if (_c)
+        co_await CashAdjustmentDialog::open(this, _c);
 }

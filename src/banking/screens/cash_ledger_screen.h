@@ -16,7 +16,6 @@ class ListPageScaffold;
 class CashRowsModel : public ColumnTableModel<QJsonObject> {
 public:
     explicit CashRowsModel(QObject* parent = nullptr);
-    QVariant data(const QModelIndex& index, int role) const override;
 };
 
 // The agent's cash ledger over the controller's ledger: the filter bar

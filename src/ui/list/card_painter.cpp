@@ -38,12 +38,22 @@ int text(QPainter* painter, const QRect& box, const QString& text, int pixels, Q
     return std::min(box.width(), metrics.horizontalAdvance(shown));
 }
 
-QRect pill(QPainter* painter, int right, int top, const QString& text, const QColor& accent)
+namespace {
+QFont pillFont(QPainter* painter)
 {
     QFont f = painter->font();
     f.setPixelSize(11);
     f.setWeight(QFont::DemiBold);
-    const int width = QFontMetrics(f).horizontalAdvance(text) + 16;
+    return f;
+}
+} // namespace
+
+int pillWidth(QPainter* painter, const QString& text) { return QFontMetrics(pillFont(painter)).horizontalAdvance(text) + 16; }
+
+QRect pill(QPainter* painter, int right, int top, const QString& text, const QColor& accent)
+{
+    const QFont f = pillFont(painter);
+    const int width = pillWidth(painter, text);
     const QRect box(right - width, top, width, 20);
     QColor tint = accent;
     tint.setAlphaF(0.14);

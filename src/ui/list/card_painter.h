@@ -18,4 +18,6 @@ int text(QPainter* painter, const QRect& box, const QString& text, int pixels, Q
          Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter);
 // A pill tinted with `accent` and its text in it, 20 high, its right edge at `right`; answers where it stands.
 QRect pill(QPainter* painter, int right, int top, const QString& text, const QColor& accent);
+// How wide that pill is (to set one at its left edge).
+int pillWidth(QPainter* painter, const QString& text);
 }

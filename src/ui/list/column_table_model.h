@@ -123,6 +123,8 @@ public:
     }
     const QList<Row>& rows() const { return _rows; }
     const Row& row(int i) const { return _rows.at(i); }
+    // Each row's accessible description (a card's name, "cash-row-3"); none: no description.
+    void setRowName(std::function<QString(int row)> name) { _rowName = std::move(name); }
     const QList<Column>& columns() const { return _columns; }
 
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(_rows.size()); }
@@ -135,6 +137,8 @@ public:
         const Column& c = _columns.at(index.column());
         const Row& r = _rows.at(index.row());
         switch (role) {
+        case Qt::AccessibleDescriptionRole:
+            return _rowName ? QVariant(_rowName(index.row())) : QVariant();
         case Qt::AccessibleTextRole:
             if (!c.actions && c.subText) {
                 const QString sub = c.subText(r);
@@ -220,4 +224,5 @@ private:
     QList<Column> _columns;
     Actions _actions;
     QList<Row> _rows;
+    std::function<QString(int)> _rowName;
 };

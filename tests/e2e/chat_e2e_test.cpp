@@ -133,7 +133,7 @@ TEST(ChatE2e, TheAdministratorsChatAgainstTheSandbox)
     // A support reply as a notification: the toast in the window, the bell up, the click to the ticket.
     UiBridge::install(DialogUtils::bridge());
     auto& inbox = Registry::instance().find<NotificationController>();
-    ASSERT_TRUE(spinUntil([&] { return !inbox.isLoading(); }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return !inbox.inbox()->state()->isBusy(); }, 5000));
     const int unread = inbox.unreadCount();
     const auto note = app.sandbox().request("POST", "/__sandbox/support-reply",
                                             {{"email", "amina.wanjiru@makaohomes.co.ke"}, {"ticketId", 42},

@@ -71,7 +71,7 @@ protected:
     NotificationController& inbox()
     {
         auto& c = Registry::instance().find<NotificationController>();
-        spinUntil([&] { return !c.isLoading(); });
+        spinUntil([&] { return !c.inbox()->state()->isBusy(); });
         return c;
     }
     // Sends the event and waits until the marker event after it has been routed too.

@@ -100,6 +100,21 @@ function cashFigures(db, agentId) {
   };
 }
 
+// The approved settlements still waiting for their payout, approved within the
+// days from `from` to `to` (Nairobi's calendar); none without the ledger.
+function pendingSettlements(db, agentId, from, to) {
+  if (!tableExists(db, 'landlord_settlements')) return null;
+  const OFFSET = 3 * 3600 * 1000;
+  const nairobi = (iso) => new Date(Date.parse(iso) + OFFSET).toISOString().slice(0, 10);
+  let total = 0;
+  for (const r of db.prepare(`SELECT net_payable, approved_at FROM landlord_settlements
+    WHERE agent_id = ? AND status = 'approved' AND paid_at IS NULL AND approved_at IS NOT NULL`).all(agentId)) {
+    const day = nairobi(r.approved_at);
+    if (day >= dayText(from) && day <= dayText(to)) total += r.net_payable;
+  }
+  return round(total);
+}
+
 function buildFinancialOverview(db, agentId, type, now = new Date()) {
   const list = buckets(type, now);
   const income = incomeByDay(db, agentId, list[0].from, list[list.length - 1].to);
@@ -114,12 +129,13 @@ function buildFinancialOverview(db, agentId, type, now = new Date()) {
     total_expenses: round(sumDays(b.from, b.to, (d) => share(d, 'expenses'))),
   }));
   const current = list[list.length - 1];
+  const settled = pendingSettlements(db, agentId, current.from, current.to);
   return {
     total_cash: cashFigures(db, agentId),
-    pending_settlements: round(sumDays(current.from, current.to, (d) => share(d, 'pending'))),
+    pending_settlements: settled ?? round(sumDays(current.from, current.to, (d) => share(d, 'pending'))),
     period_expenses: trend[trend.length - 1].total_expenses,
     trend_chart: trend,
   };
 }
 
-module.exports = { TYPES, buildFinancialOverview, buckets, isoWeek };
+module.exports = { TYPES, buildFinancialOverview, buckets, isoWeek, pendingSettlements };

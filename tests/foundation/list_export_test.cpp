@@ -224,3 +224,38 @@ TEST(ExportFlow, StandardFormats)
         EXPECT_EQ((QStringList{f.label, f.value, f.extension}), expected.at(i));
     }
 }
+
+// A failing status may carry a title of its own; a failure may show as it prints.
+TEST(ExportFlow, StatusFailuresTakeTheirOwnTitleAndRawTextsStayAsTheyPrint)
+{
+    HttpHelper http(QStringLiteral("http://127.0.0.1:1"));
+    SavingBridge ui;
+    ExportFlow flow(&http);
+    ExportSpec spec;
+    spec.fileStem = "rows";
+    spec.errorPrefix = "Failed to download rows: ";
+    spec.errorTitle = "Download Error";
+    spec.statusMessageFromBody = true;
+    spec.statusErrorPrefix = "Failed to download file (";
+    spec.statusErrorSuffix = ")";
+    spec.statusErrorTitle = "Error";
+    spec.rawFailureText = true;
+    const ExportFlow::Fetch refused = []() -> QCoro::Task<HttpResponse> {
+        HttpResponse r;
+        r.statusCode = 404;
+        r.body = R"({"message":"Nothing to export"})";
+        co_return r;
+    };
+    EXPECT_FALSE(runTask(flow.runFetched(spec, format("csv"), refused)));
+    ASSERT_TRUE(spinUntil([&] { return ui.count("error") == 1; }));
+    EXPECT_EQ(ui.shown.last().title, "Error");
+    EXPECT_EQ(ui.messages("error").last(), "Nothing to export");
+    const ExportFlow::Fetch thrown = []() -> QCoro::Task<HttpResponse> {
+        throw AppException("Connection lost");
+        co_return HttpResponse{};
+    };
+    EXPECT_FALSE(runTask(flow.runFetched(spec, format("csv"), thrown)));
+    ASSERT_TRUE(spinUntil([&] { return ui.count("error") == 2; }));
+    EXPECT_EQ(ui.shown.last().title, "Download Error");
+    EXPECT_EQ(ui.messages("error").last(), "Failed to download rows: Exception: Connection lost");
+}

@@ -465,3 +465,35 @@ TEST(PagedList, ARefreshStartsOverAtTheFirstSizeAndTheServersPageSizeIsTheOneSho
 }
 
 } // namespace
+
+namespace {
+
+// A size shown already sends nothing; a list's failures print as they are after the prefix.
+TEST_F(PagedListTest, ASameSizeSendsNothingAndRawTextsFollowThePrefix)
+{
+    Rows::Options options;
+    options.tag = "test";
+    options.refreshStartsOver = [](const Query& q) { return q; };
+    options.texts.prefix = "Error fetching rows: ";
+    options.texts.rawFailureText = true;
+    options.texts.keepRows = true;
+    list = makeList(options);
+    server.on("GET", "/rows", [](const RecordedRequest& r) { return pageAnswer(r); });
+    runTask(list->refresh());
+    list->changePageSize(5);
+    spinFor(50);
+    EXPECT_EQ(server.requestCount(), 1);
+    list->changePageSize(10);
+    ASSERT_TRUE(spinUntil([&] { return server.requestCount() == 2 && idle(); }));
+    EXPECT_EQ(server.lastRequest().queryValue("limit"), "10");
+    runTask(list->refresh());
+    EXPECT_EQ(server.lastRequest().queryValue("limit"), "5");
+    EXPECT_EQ(list->state()->pageSize(), 5);
+    server.enqueue(FixtureResponse::json(500, QJsonObject{{"message", "Database down"}}));
+    runTask(list->refresh());
+    ASSERT_TRUE(spinUntil([&] { return ui.count("error") == 1; }));
+    EXPECT_EQ(ui.messages("error").first(), "Error fetching rows: Exception: Database down");
+    EXPECT_EQ(ids().size(), 5); // kept
+}
+
+} // namespace

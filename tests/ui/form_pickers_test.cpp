@@ -16,8 +16,11 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <qcoro/qcorotimer.h>
 
 namespace {
 // Tenants answered by the fixture server: the search text echoed in a row.
@@ -337,4 +340,70 @@ TEST(DateField, FilterDateFieldsKeepTheStartBeforeTheEnd)
     start->clearButton()->click();
     EXPECT_FALSE(f.dialog->pending().contains("start_date"));
     EXPECT_EQ(end->firstDate(), QDate(2020, 1, 1));
+}
+
+// A choice may hold the layer open while it is carried out; a second choice meanwhile does nothing.
+TEST(SearchablePickList, AChoiceCarriedOutWhileTheLayerStaysOpen)
+{
+    DialogWindow w;
+    TenantServer t;
+    auto o = tenantOptions();
+    QList<QVariant> carried;
+    bool release = false;
+    o.whileChosen = [&carried, &release](SearchablePickList::Item item) -> QCoro::Task<void> {
+        carried << item.value;
+        while (!release) {
+            QTimer timer;
+            timer.setSingleShot(true);
+            timer.start(20);
+            co_await qCoro(timer).waitForTimeout();
+        }
+    };
+    std::optional<std::optional<SearchablePickList::Item>> answer;
+    fireAndForget([](auto* a, QCoro::Task<std::optional<SearchablePickList::Item>> task) -> QCoro::Task<void> {
+        a->emplace(co_await std::move(task));
+    }(&answer, SearchablePickList::pick(w.window.get(), t.loader(), o)), "test");
+    ASSERT_TRUE(spinUntil([&] { return w.content<SearchablePickList>() != nullptr; }));
+    auto* list = w.content<SearchablePickList>();
+    Q_EMIT list->chosen(list->items().at(1));
+    Q_EMIT list->chosen(list->items().at(0));
+    spinFor(80);
+    EXPECT_NE(w.top(), nullptr);
+    EXPECT_EQ(carried, QList<QVariant>({QVariant(2)}));
+    release = true;
+    ASSERT_TRUE(spinUntil([&] { return answer.has_value(); }));
+    EXPECT_EQ((*answer)->value, QVariant(2));
+    ASSERT_TRUE(spinUntil([&] { return w.top() == nullptr; }));
+}
+
+TEST(PickField, ABusyMarkInsteadOfTheArrowWhileItsListLoads)
+{
+    DialogWindow w;
+    TenantServer t;
+    auto* field = new PickField("tenantField", "Tenant", t.loader(), tenantOptions(), w.window.get());
+    field->show();
+    EXPECT_FALSE(field->isLoading());
+    EXPECT_FALSE(field->button()->icon().isNull());
+    field->setLoading(true);
+    EXPECT_TRUE(field->button()->icon().isNull());
+    bool spinnerShown = false;
+    for (QWidget* child : field->findChildren<QWidget*>())
+        spinnerShown = spinnerShown || (child->accessibleName() == "Loading" && child->isVisible());
+    EXPECT_TRUE(spinnerShown);
+    field->setLoading(false);
+    EXPECT_FALSE(field->button()->icon().isNull());
+}
+
+TEST(DateField, ItsFormatEmptyTextAndClearName)
+{
+    DateField field("startDate", "Start date");
+    field.setDateFormat("yyyy-MM-dd");
+    field.setEmptyText("Select date");
+    field.setClearName("Clear start date");
+    EXPECT_EQ(field.button()->text(), QString("Select date"));
+    EXPECT_EQ(field.button()->accessibleName(), QString("Start date"));
+    field.setDate(QDate(2026, 4, 7));
+    EXPECT_EQ(field.button()->text(), QString("2026-04-07"));
+    EXPECT_EQ(field.clearButton()->accessibleName(), QString("Clear start date"));
+    EXPECT_EQ(field.clearButton()->toolTip(), QString("Clear start date"));
 }

@@ -806,3 +806,36 @@ TEST(CurrentPageStack, AsksForTheRoomOfThePageItShows)
     plain.setCurrentWidget(other);
     EXPECT_GE(plain.minimumSizeHint().width(), 800); // what the kit's stack is for
 }
+
+// The table and pager from 600 px for a list that asks; the cards only below.
+TEST(ListPageScaffold, TableFromTabletWidths)
+{
+    for (const auto& [width, wide] : {std::pair{599, false}, std::pair{600, true}, std::pair{1024, true}}) {
+        ListPage p(width, false, [](ListPageScaffold::Options& o) { o.tableFromTablet = true; });
+        p.answer(3, 2);
+        EXPECT_EQ(p.page->isWide(), wide) << width;
+        EXPECT_EQ(p.page->table()->isVisible(), wide) << width;
+        EXPECT_EQ(p.page->pager()->isVisible(), wide) << width;
+    }
+}
+
+// An actions cell may show its own mark with its own tooltip and spoken name; a header may keep its case.
+TEST(ColumnTableModel, AnActionsCellsOwnTextTooltipAndNameAndAHeaderAsWritten)
+{
+    TxnModel::Column description{.headerKey = "description", .headerUpper = false};
+    description.text = [](const Txn& t) { return t.description; };
+    TxnModel::Column actions = TxnModel::actionsCell();
+    actions.text = [](const Txn&) { return QStringLiteral("⋮"); };
+    actions.tooltip = [](const Txn&) { return QStringLiteral("Actions"); };
+    actions.accessible = [](const Txn& t) { return QStringLiteral("Actions for ") + t.description; };
+    TxnModel model({description, actions}, [](const Txn&) {
+        return QList<RowAction>{{.key = "a", .text = "Approve"}, {.key = "b", .text = "Pay", .enabled = false}};
+    });
+    model.setRows({Txn{"Row 1", "credit", 1}});
+    EXPECT_EQ(model.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QString("Description"));
+    const QModelIndex cell = model.index(0, 1);
+    EXPECT_EQ(cell.data(Qt::DisplayRole).toString(), QString("⋮"));
+    EXPECT_EQ(cell.data(Qt::ToolTipRole).toString(), QString("Actions"));
+    EXPECT_EQ(cell.data(Qt::AccessibleTextRole).toString(), QString("Actions for Row 1"));
+    EXPECT_EQ(model.rowActions(0).size(), 2);
+}

@@ -115,11 +115,10 @@ QCoro::Task<bool> ExportFlow::runFetched(ExportSpec spec, ExportFormat format, F
     if (failure) {
         DialogBridge::hideLoadingDialog();
         logLine(spec.logText + ApiResponseHandler::extractErrorMessage(failure, QString()));
-        fireAndForget(DialogBridge::showErrorDialog(
-                          spec.errorPrefix + (spec.errorFallback.isEmpty() ? ErrorUtils::getErrorMessage(failure)
-                                                                           : ErrorUtils::getErrorMessage(failure, spec.errorFallback)),
-                          spec.errorTitle),
-                      QStringLiteral("ExportFlow"));
+        const QString text = spec.rawFailureText            ? describeFailure(failure)
+                             : spec.errorFallback.isEmpty() ? ErrorUtils::getErrorMessage(failure)
+                                                            : ErrorUtils::getErrorMessage(failure, spec.errorFallback);
+        fireAndForget(DialogBridge::showErrorDialog(spec.errorPrefix + text, spec.errorTitle), QStringLiteral("ExportFlow"));
     } else if (saved && !spec.successText.isEmpty()) {
         fireAndForget(DialogBridge::showSuccessDialog(spec.successText, QStringLiteral("Success")),
                       QStringLiteral("ExportFlow"));

@@ -41,6 +41,8 @@ struct ExportSpec {
     QString logText;                                // console line before the failure
     QString errorTitle = QStringLiteral("Error");   // title of the failure dialog
     QString statusErrorSuffix;                      // after the status code
+    // A failure's text after errorPrefix as it prints ("Exception: ..."), not its cleaned text.
+    bool rawFailureText = false;
     // A non-2xx answer shows the body's "message" text when it has one (else
     // statusErrorPrefix + code + statusErrorSuffix), on its own: no errorPrefix.
     bool statusMessageFromBody = false;

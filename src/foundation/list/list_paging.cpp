@@ -58,6 +58,8 @@ QString ListPaging::shownText(std::exception_ptr failure, const Texts& texts)
         return refusal.text().isEmpty() ? texts.refused : refusal.text();
     } catch (...) {
     }
+    if (texts.rawFailureText)
+        return texts.prefix + describeFailure(failure);
     return texts.prefix + ErrorUtils::getErrorMessage(failure, texts.fallback);
 }
 

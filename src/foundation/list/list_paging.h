@@ -93,6 +93,8 @@ public:
         QString refused{};
         // A current failure, once recorded and shown as above, reaches the caller of the load.
         bool raise = false;
+        // After the prefix the failure as it prints ("Exception: ..."), not its cleaned text.
+        bool rawFailureText = false;
     };
     // How a load-more's rows join those held (none: appended as they came).
     template <class Row>

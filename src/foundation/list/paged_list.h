@@ -23,6 +23,8 @@ public:
 
     PagedListBase(int pageSize, QString tag, QObject* parent);
 
+    // A size choice equal to the size shown sends nothing (else it loads page 1 again).
+
     PagedListState* state() const { return _state; }
     const QString& tag() const { return _tag; }
 

@@ -220,9 +220,27 @@ void DateField::setBounds(QDate first, QDate last)
 
 QString DateField::isoText() const { return _date ? _date->toString(Qt::ISODate) : QString(); }
 
+void DateField::setDateFormat(const QString& format)
+{
+    _format = format;
+    sync();
+}
+
+void DateField::setEmptyText(const QString& text)
+{
+    _emptyText = text;
+    sync();
+}
+
+void DateField::setClearName(const QString& name)
+{
+    _clear->setToolTip(name);
+    _clear->setAccessibleName(name);
+}
+
 void DateField::sync()
 {
-    _button->setText(_date ? shownDay(*_date, QStringLiteral("MMM d, yyyy")) : _label);
+    _button->setText(_date ? shownDay(*_date, _format) : (_emptyText.isEmpty() ? _label : _emptyText));
     _button->setIcon(_date ? QIcon() : UiKit::icon(QStringLiteral("calendar"), QStringLiteral("calendar"), Material::grey600, 18));
     QPalette p = _button->palette();
     p.setColor(QPalette::ButtonText, _date ? ThemeController::current().textPrimary : Material::grey600);

@@ -92,6 +92,12 @@ public:
     QToolButton* clearButton() const { return _clear; }
     // "yyyy-MM-dd", empty when not set.
     QString isoText() const;
+    // How a set date reads (Qt's date format; "MMM d, yyyy" at first).
+    void setDateFormat(const QString& format);
+    // The grey text while no date is set (the label at first); the label stays the accessible name.
+    void setEmptyText(const QString& text);
+    // The clear button's accessible name and tooltip ("Clear " + the label at first).
+    void setClearName(const QString& name);
 
 Q_SIGNALS:
     // Chosen in the picker or cleared by the user.
@@ -101,6 +107,8 @@ private:
     void sync();
 
     QString _label{};
+    QString _format = QStringLiteral("MMM d, yyyy");
+    QString _emptyText{};
     std::optional<QDate> _date;
     QDate _first = QDate(2020, 1, 1);
     QDate _last = QDate::currentDate().addDays(365);

@@ -4,6 +4,7 @@
 #include "foundation/async.h"
 #include "foundation/log.h"
 #include "ui/dialogs/dialog_utils.h"
+#include "ui/dialogs/loading_card.h"
 #include "ui/dialogs/modal_host.h"
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
@@ -221,10 +222,25 @@ QCoro::Task<std::optional<SearchablePickList::Item>> SearchablePickList::pick(QW
         co_return std::nullopt;
     }
     auto choice = std::make_shared<std::optional<Item>>();
-    connect(list, &SearchablePickList::chosen, list, [list, choice](const Item& item) {
+    const std::function<QCoro::Task<void>(Item)> whileChosen = options.whileChosen;
+    connect(list, &SearchablePickList::chosen, list, [list, choice, whileChosen](const Item& item) {
+        if (*choice)
+            return; // a choice is already being carried out
         *choice = item;
-        if (ModalHost* host = ModalHost::hostOf(list))
-            host->finish(ModalHost::Accepted);
+        if (!whileChosen) {
+            if (ModalHost* host = ModalHost::hostOf(list))
+                host->finish(ModalHost::Accepted);
+            return;
+        }
+        auto carryOut = [](QPointer<SearchablePickList> alive, std::function<QCoro::Task<void>(Item)> step,
+                           Item chosenItem) -> QCoro::Task<void> {
+            co_await step(chosenItem);
+            if (!alive)
+                co_return;
+            if (ModalHost* host = ModalHost::hostOf(alive))
+                host->finish(ModalHost::Accepted);
+        };
+        fireAndForget(carryOut(QPointer<SearchablePickList>(list), whileChosen, item), QStringLiteral("SearchablePickList"));
     });
     co_await DialogUtils::showDialog(list, {}, where);
     co_return *choice;
@@ -246,6 +262,11 @@ PickField::PickField(const QString& name, const QString& label, SearchablePickLi
                            + QStringLiteral(" QPushButton { text-align: left; }"));
     _button->setLayoutDirection(Qt::LeftToRight);
     row->addWidget(_button);
+    auto* spinner = new DotSpinner(Material::grey600, 16);
+    spinner->setAccessibleName(QStringLiteral("Loading"));
+    spinner->hide();
+    _spinner = spinner;
+    row->addWidget(spinner);
     connect(_button, &QPushButton::clicked, this, [this] {
         if (_picking)
             return;
@@ -272,6 +293,14 @@ PickField::PickField(const QString& name, const QString& label, SearchablePickLi
 
 QString PickField::text() const { return _button->text(); }
 
+void PickField::setLoading(bool loading)
+{
+    if (_loading == loading)
+        return;
+    _loading = loading;
+    sync();
+}
+
 void PickField::setValue(const QVariant& value, const QString& label)
 {
     _value = value;
@@ -285,7 +314,9 @@ void PickField::sync()
     _button->setText(none ? (_options.emptyText.isEmpty() ? _options.allLabel : _options.emptyText) : _label);
     // The list loads before it opens: the field waits meanwhile.
     _button->setEnabled(!_picking);
-    _button->setIcon(UiKit::icon(QStringLiteral("chevron-down"), QStringLiteral("chevron-down"), Material::grey600, 16));
+    _button->setIcon(_loading ? QIcon()
+                              : UiKit::icon(QStringLiteral("chevron-down"), QStringLiteral("chevron-down"), Material::grey600, 16));
+    _spinner->setVisible(_loading);
     QPalette p = _button->palette();
     p.setColor(QPalette::ButtonText, none ? Material::grey600 : ThemeController::current().textPrimary);
     _button->setPalette(p);

@@ -54,6 +54,9 @@ public:
         bool initialsAvatars = false;
         // A "Cancel" button under the list (dismisses like an outside click).
         bool cancelButton = false;
+        // Set: a choice runs this and the layer stays open until it has ended
+        // (the choice reloads a list the layer covers); further choices meanwhile do nothing.
+        std::function<QCoro::Task<void>(Item)> whileChosen{};
     };
 
     SearchablePickList(Loader loader, const Options& options, QWidget* parent = nullptr);
@@ -115,6 +118,9 @@ public:
     void setValue(const QVariant& value, const QString& label);
     QPushButton* button() const { return _button; }
     bool isPicking() const { return _picking; }
+    // A small busy mark at the field's end instead of its arrow (its list loads elsewhere).
+    void setLoading(bool loading);
+    bool isLoading() const { return _loading; }
     // Rows the list opens on instead of loading them (a search still loads).
     void setInitialItems(std::optional<QList<SearchablePickList::Item>> items) { _options.initialItems = std::move(items); }
 
@@ -130,5 +136,7 @@ private:
     QVariant _value{};
     QString _label{};
     QPushButton* _button;
+    QWidget* _spinner = nullptr;
     bool _picking = false;
+    bool _loading = false;
 };

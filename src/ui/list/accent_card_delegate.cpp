@@ -132,15 +132,20 @@ void AccentCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
                           fm.elidedText(c.subtitle, Qt::ElideRight, textW));
     }
     y = inner.top() + headerH;
-    for (const auto& [label, value] : c.rows) {
+    for (int r = 0; r < c.rows.size(); ++r) {
+        const auto& [label, value] = c.rows.at(r);
         y += 6;
         const QString head = label + QStringLiteral(": ");
         const int lw = fm.horizontalAdvance(head);
         painter->setPen(Material::grey600);
         painter->drawText(QRect(inner.left(), y, lw, fm.height()), Qt::AlignLeft | Qt::AlignVCenter, head);
-        painter->setPen(theme.textPrimary);
+        const QColor tint = r < c.rowColours.size() ? c.rowColours.at(r) : QColor();
+        painter->setPen(tint.isValid() ? tint : theme.textPrimary);
+        if (tint.isValid())
+            painter->setFont(bold);
         painter->drawText(QRect(inner.left() + lw, y, inner.width() - lw, fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                          fm.elidedText(value, Qt::ElideRight, inner.width() - lw));
+                          (tint.isValid() ? bfm : fm).elidedText(value, Qt::ElideRight, inner.width() - lw));
+        painter->setFont(option.font);
         y += fm.height();
     }
     if (!c.panel.isEmpty()) {

@@ -21,6 +21,8 @@ struct AccentCard {
     QColor trailingColour{};
     QString trailingIcon{}; // a small tile with this icon at the far right (the row's first action)
     QList<QPair<QString, QString>> rows; // "label: value" lines
+    // A row's value in this colour and bold (by index); missing or invalid: the text colour.
+    QList<QColor> rowColours{};
     struct Part {
         QString label;
         QString text;

@@ -60,6 +60,7 @@ class ColumnTableModel : public ColumnModelBase {
 public:
     struct Column {
         QString headerKey{};  // translated and shown in capitals; the key itself when untranslated
+        bool headerUpper = true; // false: the translated header as the table writes it
         QString headerText{};  // shown as written when there is no key
         std::function<QString(const Row&)> text{};
         Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
@@ -77,6 +78,8 @@ public:
         std::function<QColor(const Row&)> cardColor{}; // the colour on cards; none: the table's colour
         std::function<QString(const Row&)> subText{};  // the table cell's second line; none: one line
         std::function<bool()> onCardWhile{};            // with onCard: shown on cards only while this holds
+        // What a screen reader says for the cell; none: its text (an actions cell: its single action's name).
+        std::function<QString(const Row&)> accessible{};
     };
     using Actions = std::function<QList<RowAction>(const Row&)>;
 
@@ -140,6 +143,8 @@ public:
         case Qt::AccessibleDescriptionRole:
             return _rowName ? QVariant(_rowName(index.row())) : QVariant();
         case Qt::AccessibleTextRole:
+            if (c.accessible)
+                return c.accessible(r);
             if (!c.actions && c.subText) {
                 const QString sub = c.subText(r);
                 const QString text = c.text ? c.text(r) : QString();
@@ -147,6 +152,9 @@ public:
             }
             [[fallthrough]];
         case Qt::DisplayRole:
+            // An actions cell with a text of its own shows it (a "⋮" mark) whatever the actions.
+            if (c.actions && c.text && role == Qt::DisplayRole)
+                return c.text(r);
             if (c.actions) {
                 const QList<RowAction> a = rowActions(index.row());
                 if (role == Qt::AccessibleTextRole && a.size() == 1 && !a.first().accessibleName.isEmpty())
@@ -164,7 +172,7 @@ public:
             return c.decoration ? c.decoration(r) : QVariant();
         case Qt::ToolTipRole:
             if (c.actions)
-                return data(index, Qt::DisplayRole);
+                return c.tooltip ? QVariant(c.tooltip(r)) : data(index, Qt::DisplayRole);
             return c.tooltip ? QVariant(c.tooltip(r)) : QVariant();
         case Qt::FontRole:
             if (c.weight != QFont::Normal) {
@@ -202,7 +210,7 @@ public:
             return {};
         const Column& c = _columns.at(section);
         if (role == Qt::DisplayRole)
-            return c.headerKey.isEmpty() ? c.headerText : trKey(c.headerKey).toUpper();
+            return c.headerKey.isEmpty() ? c.headerText : c.headerUpper ? trKey(c.headerKey).toUpper() : trKey(c.headerKey);
         if (role == Qt::TextAlignmentRole)
             return int(c.alignment);
         return {};

@@ -72,6 +72,8 @@ public:
         bool cardsOnWide = false;
         // Below desktop widths no empty state: no rows are an empty list.
         bool emptyOnWideOnly = false;
+        // The table and pager from tablet widths (600 px) up; the cards only on mobile widths.
+        bool tableFromTablet = false;
         // Below desktop widths the primary action is a round "+" floating at
         // the page's bottom right (floatingButton()) instead of the header
         // button; both ask primaryRequested.

@@ -1,8 +1,5 @@
 #include "app/feature_modules.h"
 #include "financials/financials_routes.h"
-#include "foundation/http/api_path.h"
-
-#include <limits>
 
 namespace FeatureModules {
 
@@ -10,22 +7,8 @@ void unbuiltRoutes(FeatureModule& module)
 {
     using namespace FinancialsRoutes;
     const QString host = QLatin1String(kHost);
-    const QString yes = QStringLiteral("true");
 
-    // The financials sections of settlements, commissions and expenses.
-    module.hostedRoute(host, {.pattern = "/agent/financials/landlord-settlements", .page = "LandlordSettlementsScreen",
-                              .section = LandlordSettlements, .arguments = {{"tab", "0"}, {"hosted", yes}}});
-    module.hostedRoute(host, {.pattern = "/agent/financials/landlord-settlements/downloads",
-                              .page = "LandlordSettlementDownloadsScreen", .section = LandlordSettlements});
-    module.hostedRoute(host, {.pattern = "/agent/financials/landlord-settlements/downloads/:paymentRunId",
-                              .page = "PaymentRunDetailsScreen",
-                              .section = LandlordSettlements,
-                              .refuse = [](const QMap<QString, QString>& params) {
-                                  const auto id = ApiPath::strictInteger(params.value(QStringLiteral("paymentRunId")));
-                                  const bool fits = id && *id <= std::numeric_limits<int>::max()
-                                                    && *id >= std::numeric_limits<int>::min();
-                                  return fits ? QString() : QStringLiteral("Invalid payment run ID");
-                              }});
+    // The financials sections of commissions and expenses.
     module.hostedRoute(host, {.pattern = "/agent/financials/agent-commissions", .page = "AgentCommissionsScreen",
                               .section = AgentCommissions});
     module.hostedRoute(host, {.pattern = "/agent/financials/expenses", .page = "ExpensesScreen", .section = Expenses,

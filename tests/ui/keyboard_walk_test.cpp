@@ -212,6 +212,7 @@ const ListPage kListPages[] = {
     {"/agent/financials/cash", false, true},
     {"/agent/financials/tenant-payments", false, true},
     {"/agent/financials/tenant-payments/unreconciled", false, true},
+    {"/agent/financials/landlord-settlements", false, true},
 };
 
 // The route names the case in test listings.

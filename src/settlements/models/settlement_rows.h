@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// How the settlement pages read a settlement row (the list's JSON object, kept
+// as it arrives) and the pick-list entries of their filters. Widget-free, so
+// the controller, the pages and the export share one reading.
+namespace SettlementRows {
+
+// The row's `id` in text form (missing: empty) as a whole number; none when it is not one.
+std::optional<qint64> idOf(const QJsonObject& row);
+// `status` in text form, lower-cased ("" when missing).
+QString statusOf(const QJsonObject& row);
+// A key's text as it arrives, or `fallback` when the key is missing or null.
+QString textOr(const QJsonObject& row, const QString& key, const QString& fallback = QStringLiteral("-"));
+// An amount: the key's text form (missing: "0") read as a decimal number, 0 when it is not one.
+double amountOf(const QJsonObject& row, const QString& key);
+// The amount with two decimals, a point, no prefix and no grouping.
+QString amountText(const QJsonObject& row, const QString& key);
+QString amountText(double value);
+// A period date: the text before the first "T"; "-" when the key is missing.
+QString datePart(const QJsonObject& row, const QString& key);
+// The unit label: "-" for nothing, a plain label trimmed, and for a generated
+// "property_units_unit_label_" key "Unit <n>" from "_l_<n>_" or the trailing
+// digits, else "Unit".
+QString formatUnitLabel(const QJsonValue& value);
+
+// The row's two actions: approve while draft or pending, pay out while
+// approved; neither for an id that is not a whole number.
+bool canApprove(const QJsonObject& row);
+bool canPayOut(const QJsonObject& row);
+
+} // namespace SettlementRows
+
+// The landlord, property and unit pick-lists of the settlement filters.
+namespace SettlementPicks {
+
+enum class Kind { Landlord, Property, Unit };
+
+// The name keys of a kind, in the order they are tried.
+const QStringList& nameKeys(Kind kind);
+// "Landlord", "Property" or "Unit": an entry without any name key.
+QString fixedWord(Kind kind);
+// An entry's id read from its text form; none when not a whole number (the entry is not offered).
+std::optional<qint64> idOf(const QJsonObject& entry);
+// The first name key that holds a value (null counts as none), as text even
+// when empty; the kind's fixed word when none does.
+QString displayName(const QJsonObject& entry, Kind kind);
+// The first entry whose id is `id`.
+std::optional<QJsonObject> find(const QList<QJsonObject>& entries, std::optional<qint64> id);
+// The selected entry's first name that is not blank, trimmed; `fallback`
+// when nothing is selected or no entry with that id has such a name.
+QString resolveFilterName(const QString& fallback, const QStringList& keys, const QList<QJsonObject>& options,
+                          std::optional<qint64> selectedId);
+
+} // namespace SettlementPicks

@@ -1,0 +1,211 @@
+#include "app/my_app.h"
+#include "e2e/e2e_app.h"
+#include "foundation/json_readers.h"
+#include "foundation/registry.h"
+#include "foundation/router/router_delegate.h"
+#include "lookups/screens/bank_account_pickers.h"
+#include "settlements/controllers/landlord_settlements_controller.h"
+#include "settlements/models/settlement_rows.h"
+#include "settlements/screens/landlord_settlements_screen.h"
+#include "settlements/screens/settlement_dialogs.h"
+#include "settlements/screens/settlement_filter_bar.h"
+#include "settlements/screens/settlements_tab.h"
+#include "support/test_app.h"
+#include "ui/dialogs/modal_host.h"
+#include "ui/forms/form_dialog.h"
+#include "ui/forms/searchable_pick_list.h"
+#include "ui/list/export_format_chooser.h"
+#include "ui/widgets/plain_label.h"
+
+#include <QComboBox>
+#include <QListWidget>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using e2e::E2eApp;
+
+namespace {
+
+std::string settleE2eText(const QString& s) { return s.toStdString(); }
+
+template <class T>
+T* settleE2eLayer(QWidget* window)
+{
+    ModalHost* host = ModalHost::topDialog(window);
+    if (!host)
+        return nullptr;
+    if (auto* t = qobject_cast<T*>(host->content()))
+        return t;
+    return host->findChild<T*>();
+}
+
+bool settleE2eChoose(QComboBox* box, const QVariant& value)
+{
+    const int at = box->findData(value);
+    if (at < 0 || !box->isEnabled())
+        return false;
+    box->setCurrentIndex(at);
+    Q_EMIT box->activated(at);
+    return true;
+}
+
+int settleE2eRowOf(LandlordSettlementsController* c, const std::function<bool(const QJsonObject&)>& wanted)
+{
+    for (int i = 0; i < c->settlements().size(); ++i)
+        if (wanted(c->settlements().at(i)))
+            return i;
+    return -1;
+}
+
+} // namespace
+
+// The primary administrator opens Landlord Settlements from the side bar, filters by
+// Kamau Holdings Ltd and "pending" and approves one, pays an approved one out by bank
+// from Makao Homes Operations, is refused a cash payout above the cash box before any
+// request, and exports the list as CSV.
+TEST(SettlementsE2e, FilterApprovePayOutAndExport)
+{
+    E2eApp app;
+    ASSERT_TRUE(app.startError().isEmpty()) << settleE2eText(app.startError());
+    ASSERT_EQ(app.openShell(e2e::primaryAdmin()), QString());
+    QWidget* window = app.app().window();
+    RouterDelegate* router = RouterDelegate::root();
+
+    // 1. From the side bar: Financials, Settlement Mgt, Landlord Settlements.
+    ASSERT_TRUE(e2e::clickSideBar(window, "/agent/financials/landlord-settlements"));
+    EXPECT_EQ(router->currentLocation(), QString("/agent/financials/landlord-settlements"));
+    LandlordSettlementsScreen* page = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (page = e2e::shownPage<LandlordSettlementsScreen>(window)) != nullptr; }, 10000));
+    LandlordSettlementsController* c = page->controller();
+    SettlementsTab* tab = page->settlementsTab();
+    ASSERT_TRUE(spinUntil([&] { return c->settlements().size() == 5 && !c->isLoading() && !c->isLoadingLandlords(); }, 15000))
+        << settleE2eText(app.shownErrors());
+    EXPECT_GE(c->totalPages(), 12);
+
+    // 2. Kamau Holdings Ltd through the landlord dialog, then "pending".
+    SettlementFilterControls* controls = tab->filterBar()->controls();
+    controls->landlordField()->button()->click();
+    SearchablePickList* picker = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        return (picker = settleE2eLayer<SearchablePickList>(window)) && !picker->isLoading() && picker->list()->count() > 1;
+    }, 10000));
+    std::optional<SearchablePickList::Item> kamau;
+    for (const auto& item : picker->items())
+        if (item.label == "Kamau Holdings Ltd")
+            kamau = item;
+    ASSERT_TRUE(kamau.has_value());
+    Q_EMIT picker->chosen(*kamau);
+    ASSERT_TRUE(spinUntil([&] { return !settleE2eLayer<SearchablePickList>(window) && c->selectedLandlordId() && !c->isLoading(); }, 10000));
+    EXPECT_EQ(controls->landlordField()->text(), QString("Kamau Holdings Ltd"));
+    ASSERT_TRUE(settleE2eChoose(controls->statusBox(), QString("pending")));
+    ASSERT_TRUE(spinUntil([&] { return c->selectedStatus() == QString("pending") && !c->isLoading(); }, 10000));
+    ASSERT_FALSE(c->settlements().isEmpty());
+    for (const QJsonObject& row : c->settlements()) {
+        EXPECT_EQ(row.value("landlord_name").toString(), QString("Kamau Holdings Ltd"));
+        EXPECT_EQ(row.value("status").toString(), QString("pending"));
+    }
+    const qint64 pendingId = *SettlementRows::idOf(c->settlements().first());
+    tab->model()->requestRowAction(0, "approve");
+    FormDialog* approve = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (approve = settleE2eLayer<FormDialog>(window)) != nullptr; }));
+    approve->submit();
+    ASSERT_TRUE(spinUntil([&] { return app.ui().messages("success").contains("Settlement approved successfully."); }, 10000))
+        << settleE2eText(app.shownErrors());
+    ASSERT_TRUE(spinUntil([&] { return !c->isLoading(); }));
+    EXPECT_EQ(settleE2eRowOf(c, [&](const QJsonObject& r) { return SettlementRows::idOf(r) == pendingId; }), -1);
+    ASSERT_TRUE(settleE2eChoose(controls->statusBox(), QString("approved")));
+    ASSERT_TRUE(spinUntil([&] { return c->selectedStatus() == QString("approved") && !c->isLoading(); }, 10000));
+    EXPECT_GE(settleE2eRowOf(c, [&](const QJsonObject& r) { return SettlementRows::idOf(r) == pendingId; }), 0);
+
+    // 3. An approved settlement within the Operations account, paid out by bank.
+    tab->filterBar()->resetButton()->click();
+    ASSERT_TRUE(spinUntil([&] { return !c->hasFiltersApplied() && !c->isLoading(); }, 10000));
+    ASSERT_TRUE(settleE2eChoose(controls->statusBox(), QString("approved")));
+    ASSERT_TRUE(spinUntil([&] { return c->selectedStatus() == QString("approved") && !c->isLoading(); }, 10000));
+    c->onPageSizeChanged(50);
+    ASSERT_TRUE(spinUntil([&] { return c->pageSize() == 50 && !c->isLoading() && c->settlements().size() > 5; }, 10000));
+    const int bankRow = settleE2eRowOf(c, [](const QJsonObject& r) {
+        const double net = SettlementRows::amountOf(r, "net_payable");
+        return net > 0 && net < 600000;
+    });
+    ASSERT_GE(bankRow, 0);
+    const qint64 bankId = *SettlementRows::idOf(c->settlements().at(bankRow));
+    tab->model()->requestRowAction(bankRow, "payout");
+    FormDialog* payout = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (payout = settleE2eLayer<FormDialog>(window)) != nullptr; }));
+    auto* form = payout->findChild<SettlementPayoutForm*>();
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(settleE2eChoose(form->methodBox(), QString("bank")));
+    QComboBox* banks = form->pickers()->banks();
+    ASSERT_TRUE(spinUntil([&] { return banks->isEnabled() && banks->findText("KCB Bank Kenya") >= 0; }, 10000));
+    ASSERT_TRUE(settleE2eChoose(banks, banks->itemData(banks->findText("KCB Bank Kenya"))));
+    QComboBox* accounts = form->pickers()->accounts();
+    int operations = -1;
+    ASSERT_TRUE(spinUntil([&] {
+        for (int i = 0; i < accounts->count(); ++i)
+            if (accounts->itemText(i).startsWith("Makao Homes Operations - "))
+                operations = i;
+        return operations >= 0 && accounts->isEnabled();
+    }, 10000));
+    ASSERT_TRUE(settleE2eChoose(accounts, accounts->itemData(operations)));
+    EXPECT_TRUE(form->balanceLine()->isVisible());
+    EXPECT_TRUE(form->balanceLine()->text().startsWith("Account balance: 684750.5")) << settleE2eText(form->balanceLine()->text());
+    EXPECT_EQ(form->verdictLine()->text(), QString("This account has enough funds to process the settlement."));
+    payout->submit();
+    ASSERT_TRUE(spinUntil([&] { return app.ui().messages("success").contains("Settlement payout processed successfully."); }, 10000))
+        << settleE2eText(app.shownErrors());
+    ASSERT_TRUE(settleE2eChoose(controls->statusBox(), QString("paid")));
+    ASSERT_TRUE(spinUntil([&] { return c->selectedStatus() == QString("paid") && !c->isLoading(); }, 10000));
+    const int paidRow = settleE2eRowOf(c, [&](const QJsonObject& r) { return SettlementRows::idOf(r) == bankId; });
+    ASSERT_GE(paidRow, 0);
+    EXPECT_EQ(tab->model()->index(paidRow, 7).data().toString(), QString("paid"));
+
+    // 4. A cash payout above the cash box: refused before any request.
+    ASSERT_TRUE(settleE2eChoose(controls->statusBox(), QString("approved")));
+    ASSERT_TRUE(spinUntil([&] { return c->selectedStatus() == QString("approved") && !c->isLoading(); }, 10000));
+    const int bigRow = settleE2eRowOf(c, [](const QJsonObject& r) { return SettlementRows::amountOf(r, "net_payable") > 1000000; });
+    ASSERT_GE(bigRow, 0);
+    const qint64 bigId = *SettlementRows::idOf(c->settlements().at(bigRow));
+    tab->model()->requestRowAction(bigRow, "payout");
+    ASSERT_TRUE(spinUntil([&] { return (payout = settleE2eLayer<FormDialog>(window)) != nullptr; }));
+    form = payout->findChild<SettlementPayoutForm*>();
+    ASSERT_TRUE(settleE2eChoose(form->methodBox(), QString("cash")));
+    ASSERT_TRUE(spinUntil([&] { return !form->cashLoading(); }, 10000));
+    EXPECT_TRUE(form->cashValue()->text().startsWith("KES "));
+    EXPECT_EQ(form->cashLine()->text(), QString("Available cash is not enough for this settlement."));
+    const int errorsBefore = app.ui().count("error");
+    payout->submit();
+    ASSERT_TRUE(spinUntil([&] { return app.ui().count("error") == errorsBefore + 1; }));
+    EXPECT_EQ(app.ui().messages("error").last(), QString("The settlement amount exceeds the available cash balance."));
+    EXPECT_EQ(settleE2eLayer<FormDialog>(window), payout);
+    payout->cancel();
+    ASSERT_TRUE(spinUntil([&] { return !settleE2eLayer<FormDialog>(window); }));
+    runTask(c->fetchSettlements());
+    EXPECT_GE(settleE2eRowOf(c, [&](const QJsonObject& r) { return SettlementRows::idOf(r) == bigId; }), 0);
+
+    // 5. The approved list as CSV: its header row and one line per settlement.
+    QTemporaryDir folder;
+    app.ui().saveFolder = folder.path();
+    const int expected = c->total().value_or(-1);
+    tab->filterBar()->downloadButton()->click();
+    ExportFormatChooser* chooser = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (chooser = settleE2eLayer<ExportFormatChooser>(window)) != nullptr; }));
+    chooser->formatBox()->setCurrentIndex(2);
+    chooser->findChild<QPushButton*>("downloadNowButton")->click();
+    QStringList files;
+    ASSERT_TRUE(spinUntil([&] {
+        files = QDir(folder.path()).entryList({"*.csv"}, QDir::Files);
+        return files.size() == 1 && !c->isExporting();
+    }, 15000)) << settleE2eText(app.shownErrors());
+    EXPECT_TRUE(files.first().startsWith("agent_landlord_settlements_")) << settleE2eText(files.first());
+    QFile csv(folder.filePath(files.first()));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(csv.readAll()).trimmed().split("\r\n");
+    EXPECT_EQ(lines.first(), QString("ID,Landlord,Property,Unit,Period Start,Period End,Collected (KES),Commission (KES),"
+                                     "Net Payable (KES),Status"));
+    EXPECT_EQ(lines.size() - 1, expected);
+    EXPECT_EQ(app.shownErrors(), QString("The settlement amount exceeds the available cash balance."));
+}

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "foundation/http/http_helper.h"
+#include "settlements/controllers/landlord_settlements_controller.h"
+#include "support/fixture_http_server.h"
+#include "support/recording_ui_bridge.h"
+#include "support/test_app.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QMap>
+#include <gtest/gtest.h>
+
+// The settlement tests' back end on the fixture server: the list (rows
+// numbered from the page, ids tagged with the landlord filter), the landlord
+// and property pick-lists (named after the search) and a property's units.
+
+inline const QString kListPath = QStringLiteral("/api/agent/landlord-settlements");
+
+inline FixtureResponse settleListPage(const RecordedRequest& r, int total, int delayMs)
+{
+    const int page = r.queryValue("page").toInt();
+    const int limit = r.queryValue("limit").toInt();
+    const int base = r.hasQueryKey("landlord_id") ? 1000 * r.queryValue("landlord_id").toInt() : 0;
+    QJsonArray rows;
+    for (int i = (page - 1) * limit + 1; i <= qMin(total, page * limit); ++i)
+        rows.append(QJsonObject{{"id", base + i}, {"status", "pending"}, {"net_payable", 100 * i}});
+    const int pages = limit > 0 ? (total + limit - 1) / limit : 1;
+    FixtureResponse answer = FixtureResponse::json(
+        200, QJsonObject{{"success", true},
+                         {"data", QJsonObject{{"data", rows},
+                                              {"pagination", QJsonObject{{"page", page}, {"total", total}, {"totalPages", pages}}}}}});
+    answer.delayMs = delayMs;
+    return answer;
+}
+
+inline FixtureResponse settlePicks(const RecordedRequest& r, const char* nameKey, int delayMs)
+{
+    const QString search = r.queryValue("search");
+    QJsonArray rows{QJsonObject{{"id", 1}, {nameKey, "First " + search}}, QJsonObject{{"id", 2}, {nameKey, "Second " + search}}};
+    if (search.isEmpty())
+        rows.append(QJsonObject{{"id", 3}, {nameKey, "Third"}});
+    FixtureResponse answer = FixtureResponse::json(200, QJsonObject{{"success", true}, {"data", QJsonObject{{"data", rows}}}});
+    answer.delayMs = delayMs;
+    return answer;
+}
+
+inline QStringList settleIds(const QList<QJsonObject>& rows)
+{
+    QStringList ids;
+    for (const QJsonObject& r : rows)
+        ids << QString::number(r.value("id").toInt());
+    return ids;
+}
+
+struct SettleFixture {
+    FixtureHttpServer server;
+    RecordingUiBridge bridge;
+    int total = 12;
+    int listDelay = 0;
+    int landlordDelay = 0;
+    QMap<QString, int> unitDelay; // by property id
+    LandlordSettlementsController* c = nullptr;
+
+    SettleFixture()
+    {
+        server.setFallback([this](const RecordedRequest& r) {
+            if (r.path == kListPath)
+                return settleListPage(r, total, listDelay);
+            if (r.path == "/api/agent/landlords")
+                return settlePicks(r, "business_name", landlordDelay);
+            if (r.path == "/api/agent/properties")
+                return settlePicks(r, "property_name", 0);
+            if (r.path.startsWith("/api/agent/properties/") && r.path.endsWith("/units")) {
+                const QString id = r.path.section('/', 4, 4);
+                QJsonArray rows{QJsonObject{{"id", id.toInt() * 100 + 1}, {"unit_label", "U" + id}}};
+                FixtureResponse answer = FixtureResponse::json(200, QJsonObject{{"success", true}, {"data", QJsonObject{{"data", rows}}}});
+                answer.delayMs = unitDelay.value(id);
+                return answer;
+            }
+            return FixtureResponse::json(404, QByteArray(R"({"success":false,"message":"Not found"})"));
+        });
+        HttpHelper::setDefaultBaseUrlForTesting(server.baseUrl());
+    }
+    LandlordSettlementsController& controller()
+    {
+        if (!c)
+            c = &LandlordSettlementsController::registered();
+        return *c;
+    }
+    // The start-up loads have ended.
+    LandlordSettlementsController& settled()
+    {
+        LandlordSettlementsController& ctl = controller();
+        EXPECT_TRUE(spinUntil([&] {
+            return !ctl.isLoading() && !ctl.isLoadingLandlords() && !ctl.isLoadingProperties() && listRequests().size() >= 1
+                   && !ctl.settlements().isEmpty();
+        }));
+        return ctl;
+    }
+    QList<RecordedRequest> requestsTo(const QString& path) const
+    {
+        QList<RecordedRequest> out;
+        for (const auto& r : server.requests())
+            if (r.path == path)
+                out << r;
+        return out;
+    }
+    QList<RecordedRequest> listRequests() const { return requestsTo(kListPath); }
+};
+

@@ -101,7 +101,7 @@ LandlordSettlementsController::LandlordSettlementsController()
     options.texts.rawFailureText = true;
     options.texts.refused = QStringLiteral("Failed to fetch settlements");
     options.texts.keepRows = true;
-    options.refreshResetsPageSize = true;
+    options.refreshStartsOver = [](const SettlementFilters& f) { return f; };
     options.sameSizeIgnored = true;
     _list = new SettlementList(options, fetch, this);
     connect(_list, &PagedListBase::rowsChanged, this, [this, pendingTotal] {

@@ -9,6 +9,7 @@
 #include "settlements/models/settlement_rows.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QPointer>
 #include <typeinfo>
 
@@ -498,6 +499,130 @@ QCoro::Task<bool> LandlordSettlementsController::downloadSettlements(ExportForma
     };
     const ExportSpec spec = exportSpec();
     co_return co_await _export->runFetched(spec, format, fetch);
+}
+
+// ---- batches -------------------------------------------------------------------
+
+QCoro::Task<QList<QJsonObject>> LandlordSettlementsController::fetchBatchSettlements()
+{
+    QPointer<LandlordSettlementsController> self(this);
+    SettlementListQuery query = settleQueryOf(filters());
+    query.batchProcess = true;
+    AgentLandlordSettlementsApiService* api = _api;
+    QList<QJsonObject> rows;
+    int page = 1;
+    int totalPages = 1;
+    do {
+        const QJsonObject body = co_await api->getLandlordSettlements(page, batchPageSize, query);
+        if (!self)
+            co_return {};
+        const QJsonValue data = body.value(QStringLiteral("data"));
+        if ((data.isUndefined() || data.isNull()) && body.value(QStringLiteral("success")) != QJsonValue(true)) {
+            const QString message = json::str(body.value(QStringLiteral("message")));
+            throw AppException(message.isEmpty() ? QStringLiteral("Failed to fetch batch settlements") : message);
+        }
+        const QJsonValue inner = data.toObject().value(QStringLiteral("data"));
+        int added = 0;
+        if (inner.isArray()) {
+            for (const QJsonValue& row : inner.toArray()) {
+                if (row.isObject()) {
+                    rows.append(row.toObject());
+                    ++added;
+                }
+            }
+        } else if (inner.isObject()) {
+            rows.append(inner.toObject());
+            ++added;
+        }
+        const QJsonObject pagination = data.toObject().value(QStringLiteral("pagination")).toObject();
+        totalPages = settleCount(pagination, "totalPages").value_or(page);
+        // A page without rows ends the walk, whatever the page count claims.
+        if (added == 0)
+            break;
+        ++page;
+    } while (page <= totalPages);
+    co_return rows;
+}
+
+QJsonObject LandlordSettlementsController::batchBody(const QString& action, const QList<qint64>& ids,
+                                                     const std::optional<QString>& paymentMethod,
+                                                     std::optional<qint64> bankAccountId)
+{
+    QJsonObject body;
+    body.insert(QStringLiteral("action"), action);
+    body.insert(QStringLiteral("include_all"), false);
+    if (paymentMethod)
+        body.insert(QStringLiteral("payment_method"), *paymentMethod);
+    if (paymentMethod == QStringLiteral("bank") && bankAccountId)
+        body.insert(QStringLiteral("bank_account_id"), double(*bankAccountId));
+    QJsonArray idList;
+    for (qint64 id : ids)
+        idList.append(double(id));
+    body.insert(QStringLiteral("settlement_ids"), idList);
+    return body;
+}
+
+std::optional<QString> LandlordSettlementsController::extractBatchResponseMessage(const HttpResponse& response)
+{
+    if (response.body.trimmed().isEmpty())
+        return std::nullopt;
+    const QJsonDocument doc = QJsonDocument::fromJson(response.body);
+    if (!doc.isObject())
+        return std::nullopt;
+    const QJsonValue message = doc.object().value(QStringLiteral("message"));
+    if (!message.isString() || message.toString().isEmpty())
+        return std::nullopt;
+    return message.toString();
+}
+
+QCoro::Task<LandlordSettlementsController::BatchResult> LandlordSettlementsController::processBatchAction(
+    QString action, QList<qint64> ids, std::optional<QString> paymentMethod, std::optional<qint64> bankAccountId)
+{
+    const QJsonObject body = batchBody(action, ids, paymentMethod, bankAccountId);
+    AgentLandlordSettlementsApiService* api = _api;
+    BatchResult result;
+    HttpResponse response;
+    try {
+        response = co_await api->processBatchAction(body);
+    } catch (...) {
+        result.message = QStringLiteral("Batch action failed: ") + describeFailure(std::current_exception());
+        co_return result;
+    }
+    const std::optional<QString> message = extractBatchResponseMessage(response);
+    if (response.statusCode < 200 || response.statusCode > 299) {
+        result.message = message.value_or(QStringLiteral("Batch action failed"));
+        co_return result;
+    }
+    const QJsonObject answer = QJsonDocument::fromJson(response.body).object();
+    // A 2xx that says it failed is a failure.
+    if (answer.value(QStringLiteral("success")) == QJsonValue(false)) {
+        result.message = message.value_or(QStringLiteral("Batch action failed"));
+        co_return result;
+    }
+    result.success = true;
+    const QJsonObject data = answer.value(QStringLiteral("data")).toObject();
+    const QJsonValue succeeded = data.value(QStringLiteral("succeeded"));
+    for (const QJsonValue& id : succeeded.toArray()) {
+        if (const std::optional<qint64> n = SettlementRows::idOf(QJsonObject{{QStringLiteral("id"), id}}))
+            result.succeeded.append(*n);
+    }
+    for (const QJsonValue& entry : data.value(QStringLiteral("failed")).toArray()) {
+        const QJsonObject failure = entry.toObject();
+        const std::optional<qint64> n = SettlementRows::idOf(failure);
+        if (n)
+            result.failed.append({*n, json::str(failure.value(QStringLiteral("reason")))});
+    }
+    // Without a list of what was carried out, every id sent counts as done.
+    result.done = succeeded.isArray() ? int(result.succeeded.size()) : int(ids.size());
+    co_return result;
+}
+
+QString LandlordSettlementsController::batchSuccessText(const QString& action, int count)
+{
+    return QStringLiteral("Successfully %1 %2 settlement%3")
+        .arg(action == QLatin1String("approve") ? QStringLiteral("approved") : QStringLiteral("processed"))
+        .arg(count)
+        .arg(count == 1 ? QString() : QStringLiteral("s"));
 }
 
 void LandlordSettlementsController::setBatchProcessing(bool busy)

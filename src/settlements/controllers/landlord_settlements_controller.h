@@ -145,7 +145,43 @@ public:
     // The download of the filtered list; true when the file was saved.
     QCoro::Task<bool> downloadSettlements(ExportFormat format);
 
+    // ---- batches
+    // A settlement the server left out of a batch, with its reason.
+    struct BatchFailure {
+        qint64 id = 0;
+        QString reason;
+        bool operator==(const BatchFailure&) const = default;
+    };
+    // How the server carried a batch out. `message` is the text shown when
+    // `success` is false; `done` counts the settlements carried out
+    // (`succeeded` when the answer lists them, else the ids sent).
+    struct BatchResult {
+        bool success = false;
+        std::optional<QString> message;
+        QList<qint64> succeeded;
+        QList<BatchFailure> failed;
+        int done = 0;
+    };
+    static constexpr int batchPageSize = 50;
+    // Every settlement matching the filters in force (batch_process "true",
+    // 50 a page, the further pages while totalPages says so); raises when the
+    // server refuses without data.
+    QCoro::Task<QList<QJsonObject>> fetchBatchSettlements();
+    // The body in this order: action, include_all false, payment_method when
+    // given, bank_account_id for "bank" only, settlement_ids.
+    static QJsonObject batchBody(const QString& action, const QList<qint64>& ids, const std::optional<QString>& paymentMethod,
+                                 std::optional<qint64> bankAccountId);
+    // Never raises: a lost request gives "Batch action failed: " and the failure.
+    QCoro::Task<BatchResult> processBatchAction(QString action, QList<qint64> ids, std::optional<QString> paymentMethod,
+                                                std::optional<qint64> bankAccountId);
+    // A JSON body's non-empty `message` text; none otherwise.
+    static std::optional<QString> extractBatchResponseMessage(const HttpResponse& response);
+    // "Successfully approved 1 settlement", "Successfully processed 3 settlements".
+    static QString batchSuccessText(const QString& action, int count);
+
     bool isBatchProcessing() const { return _batchProcessing; }
+    // Held by the batch dialog from just before its request until its outcome was shown.
+    void setBatchProcessing(bool busy);
 
     // Sign-out: rows, paging, filters, pick-lists and kept names; answers in flight dropped.
     void clear();
@@ -157,9 +193,6 @@ Q_SIGNALS:
     void picksChanged();
     void exportingChanged();
     void batchProcessingChanged();
-
-protected:
-    void setBatchProcessing(bool busy);
 
 private:
     // What a change's request did, so a refusal by the server is told from a lost request.

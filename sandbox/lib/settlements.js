@@ -64,5 +64,58 @@ function payOut(db, { settlement, method, account = null, userId, note = null, a
     notes = COALESCE(?, notes), updated_at = ? WHERE id = ?`).run(at, userId, method, account ? account.id : null, note, at, settlement.id);
 }
 
+// The next run reference of the agency for the year: PR-<year>-<nnnn>.
+function nextRunReference(db, agentId, at) {
+  const year = at.slice(0, 4);
+  const last = db.prepare(`SELECT run_reference FROM payment_runs WHERE agent_id = ? AND run_reference LIKE ?
+    ORDER BY run_reference DESC LIMIT 1`).get(agentId, `PR-${year}-%`);
+  const n = last ? Number(last.run_reference.slice(8)) || 0 : 0;
+  return `PR-${year}-${String(n + 1).padStart(4, '0')}`;
+}
 
-module.exports = { SETTLEMENT_FROM: FROM, SETTLEMENT_COLUMNS: COLUMNS, SETTLEMENT_ORDER: ORDER, settlementRow, agencyAccount, payOut };
+// Pays out approved settlements as one payment run: the source debited once
+// for the total, one schedule item per settlement with the landlord's primary
+// payout details copied, and every settlement marked paid with the run. The
+// caller runs it inside a transaction; answers the run's id.
+function payOutRun(db, { agentId, settlements, method, account = null, userId, at = new Date().toISOString() }) {
+  const total = round2(settlements.reduce((sum, s) => sum + round2(s.net_payable), 0));
+  const reference = nextRunReference(db, agentId, at);
+  if (method === 'cash') {
+    if (cashBalance(db, agentId) + 0.005 < total) throw new HttpError(422, 'Insufficient cash balance for this batch');
+  } else if (account.current_balance + 0.005 < total && !account.can_go_overdraft) {
+    throw new HttpError(422, 'Insufficient funds in the selected bank account');
+  }
+  const runId = Number(db.prepare(`INSERT INTO payment_runs (agent_id, run_reference, run_type, status, payment_method, bank_account_id,
+    processed_at, processed_by, total_amount, total_settlements, created_at, updated_at)
+    VALUES (?, ?, 'batch', 'completed', ?, ?, ?, ?, ?, ?, ?, ?)`).run(agentId, reference, method, account ? account.id : null, at, userId,
+    total, settlements.length, at, at).lastInsertRowid);
+  if (method === 'cash') {
+    postCash(db, {
+      agentId, type: 'debit', amount: total, description: `Landlord settlements payment run ${reference}`,
+      referenceType: 'landlord_payout', referenceId: reference, userId, at,
+    });
+  } else {
+    postBankMovement(db, {
+      agentId, account, type: 'debit', amount: total, description: `Landlord settlements payment run ${reference}`,
+      referenceType: 'payment_run', referenceId: runId, userId,
+    });
+  }
+  const payoutOf = db.prepare(`SELECT * FROM landlord_payment_details WHERE landlord_id = ? AND status = 'active'
+    ORDER BY is_primary DESC, id LIMIT 1`);
+  const item = db.prepare(`INSERT INTO payment_run_items (payment_run_id, settlement_id, landlord_id, amount, landlord_payment_method,
+    landlord_account_name, landlord_account_number, landlord_bank_name, landlord_mobile_money_number, landlord_paybill_number,
+    landlord_paybill_account_number, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)`);
+  const paid = db.prepare(`UPDATE landlord_settlements SET status = 'paid', paid_at = ?, paid_by = ?, payment_method = ?, bank_account_id = ?,
+    payment_run_id = ?, updated_at = ? WHERE id = ?`);
+  for (const s of settlements) {
+    const d = payoutOf.get(s.landlord_id) || {};
+    item.run(runId, s.id, s.landlord_id, round2(s.net_payable), d.payment_method || null, d.account_name || null, d.account_number || null,
+      d.bank_name || null, d.mobile_money_number || null, d.paybill_number || null, d.paybill_account_number || null, at);
+    paid.run(at, userId, method, account ? account.id : null, runId, at, s.id);
+  }
+  return runId;
+}
+
+module.exports = {
+  SETTLEMENT_FROM: FROM, SETTLEMENT_COLUMNS: COLUMNS, SETTLEMENT_ORDER: ORDER, settlementRow, agencyAccount, payOut, payOutRun,
+};

@@ -6,7 +6,7 @@ const { ok, route, HttpError } = require('../lib/http');
 const v = require('../lib/validate');
 const { requireAuth, requireUserType, guardedRouter } = require('../lib/session');
 const {
-  SETTLEMENT_FROM: FROM, SETTLEMENT_COLUMNS: COLUMNS, SETTLEMENT_ORDER: ORDER, settlementRow, agencyAccount, payOut,
+  SETTLEMENT_FROM: FROM, SETTLEMENT_COLUMNS: COLUMNS, SETTLEMENT_ORDER: ORDER, settlementRow, agencyAccount, payOut, payOutRun,
 } = require('../lib/settlements');
 const paging = require('../lib/paging');
 const exp = require('../lib/export');
@@ -96,6 +96,61 @@ function settlementsRouter(ctx) {
       columns: EXPORT_COLUMNS,
       rows,
     });
+  }));
+
+  // Approves or pays out many settlements at once. Each settlement is carried
+  // out or listed in `failed` with its reason; nothing done answers 422. A
+  // payout becomes one payment run, debited once for its total.
+  r.post('/batch-action', route(async (req, res) => {
+    const body = v.body(req);
+    const action = v.oneOf(body.action, ['approve', 'process'], 'action');
+    if (body.include_all !== undefined && typeof body.include_all !== 'boolean') throw new HttpError(422, 'include_all must be true or false');
+    if (!Array.isArray(body.settlement_ids) || !body.settlement_ids.length) throw new HttpError(422, 'settlement_ids must list at least one settlement');
+    const ids = body.settlement_ids.map((raw) => {
+      const id = v.toInt(raw);
+      if (id === null || id < 1) throw new HttpError(422, 'settlement_ids must hold whole numbers');
+      return id;
+    });
+    if (new Set(ids).size !== ids.length) throw new HttpError(422, 'settlement_ids must not repeat a settlement');
+    const agentId = req.user.agent_id;
+    const method = action === 'process' ? v.oneOf(body.payment_method, ['bank', 'cash'], 'payment_method') : null;
+    const result = db.transaction(() => {
+      const account = method === 'bank' ? agencyAccount(db, agentId, body.bank_account_id) : null;
+      const wanted = action === 'approve' ? ['draft', 'pending'] : ['approved'];
+      const succeeded = [];
+      const failed = [];
+      const chosen = [];
+      for (const id of ids) {
+        const s = load(agentId, id);
+        if (!s) failed.push({ id, reason: 'Settlement not found' });
+        else if (!wanted.includes(s.status)) {
+          failed.push({ id, reason: s.status === 'paid' ? 'Already paid' : action === 'approve' ? 'Already approved'
+            : `Not approved (status: ${s.status})` });
+        } else chosen.push(s);
+      }
+      if (!chosen.length) return { succeeded, failed, runId: null };
+      const at = new Date().toISOString();
+      if (action === 'approve') {
+        const approve = db.prepare(`UPDATE landlord_settlements SET status = 'approved', approved_at = ?, approved_by = ?, updated_at = ?
+          WHERE id = ?`);
+        for (const s of chosen) {
+          approve.run(at, req.user.id, at, s.id);
+          succeeded.push(s.id);
+        }
+        return { succeeded, failed, runId: null };
+      }
+      const runId = payOutRun(db, { agentId, settlements: chosen, method, account, userId: req.user.id, at });
+      succeeded.push(...chosen.map((s) => s.id));
+      return { succeeded, failed, runId };
+    })();
+    if (!result.succeeded.length) {
+      return res.status(422).json({ success: false, message: 'No settlement could be carried out', data: {
+        succeeded: [], failed: result.failed, payment_run_id: null } });
+    }
+    const verb = action === 'approve' ? 'approved' : 'processed';
+    const n = result.succeeded.length;
+    return ok(res, { succeeded: result.succeeded, failed: result.failed, payment_run_id: result.runId },
+      `${n} settlement${n === 1 ? '' : 's'} ${verb}`);
   }));
 
   r.patch('/:id/approve', route(async (req, res) => {

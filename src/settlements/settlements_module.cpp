@@ -3,6 +3,7 @@
 #include "foundation/http/api_path.h"
 #include "foundation/registry.h"
 #include "settlements/controllers/landlord_settlements_controller.h"
+#include "settlements/controllers/payment_runs_controller.h"
 #include "settlements/screens/landlord_settlements_screen.h"
 
 #include <limits>
@@ -15,6 +16,17 @@ void settlementsModule(FeatureModule& module)
     module.clearOnSignOut(QStringLiteral("LandlordSettlementsController"), [] {
         if (Registry::instance().isMade<LandlordSettlementsController>())
             Registry::instance().find<LandlordSettlementsController>().clear();
+    });
+    // The details page's payment runs; the Downloads tab keeps a list of its own.
+    module.bind({.provides = {"PaymentRunsController", "DownloadsPaymentRunsController"}, .run = [](Registry& r) {
+                     r.lazyPut<PaymentRunsController>();
+                     r.lazyPut<DownloadsPaymentRunsController>();
+                 }});
+    module.clearOnSignOut(QStringLiteral("PaymentRunsController"), [] {
+        if (Registry::instance().isMade<PaymentRunsController>())
+            Registry::instance().find<PaymentRunsController>().clear();
+        if (Registry::instance().isMade<DownloadsPaymentRunsController>())
+            Registry::instance().find<DownloadsPaymentRunsController>().clear();
     });
 
     // The settlements section of the financials area: the two tabs and a payment run.

@@ -7,6 +7,8 @@ const { defineSeed } = require('../lib/seed');
 // it stood when the run was made (later changes to the landlord's details do
 // not rewrite a schedule already paid).
 
+const RUNS_A_MONTH = 5;
+
 module.exports = defineSeed({
   name: 'payment-runs',
   after: ['settlements'],
@@ -45,4 +47,58 @@ module.exports = defineSeed({
     );
     CREATE INDEX payment_run_items_by_run ON payment_run_items (payment_run_id);
   `,
+  run({ db, insert, demo }) {
+    if (!demo.agentId) return;
+    const agentId = demo.agentId;
+    const account = db.prepare(`SELECT id FROM bank_accounts WHERE agent_id = ? AND account_name = 'Makao Homes Operations'`).get(agentId);
+    // Five runs a paid month, of 2 to 12 settlements each; the month's other
+    // settlements were paid out one by one.
+    const paid = db.prepare(`SELECT s.id, s.landlord_id, s.net_payable, s.paid_at, s.paid_by, s.period_start FROM landlord_settlements s
+      WHERE s.agent_id = ? AND s.status = 'paid' ORDER BY s.period_start, s.paid_at, s.id`).all(agentId);
+    const months = new Map();
+    for (const s of paid) {
+      if (!months.has(s.period_start)) months.set(s.period_start, []);
+      months.get(s.period_start).push(s);
+    }
+    const batches = [];
+    for (const rows of months.values()) {
+      let next = 0;
+      for (let k = 0; k < RUNS_A_MONTH && next < rows.length; k += 1) {
+        const size = 2 + ((batches.length * 7) % 11);
+        batches.push(rows.slice(next, next + size));
+        next += size;
+      }
+    }
+    const payoutOf = db.prepare(`SELECT * FROM landlord_payment_details WHERE landlord_id = ? AND status = 'active'
+      ORDER BY is_primary DESC, id LIMIT 1`);
+    const link = db.prepare('UPDATE landlord_settlements SET payment_run_id = ? WHERE id = ?');
+    const numbers = new Map();
+    batches.forEach((items, n) => {
+      const at = items.reduce((last, s) => (s.paid_at > last ? s.paid_at : last), items[0].paid_at);
+      const year = at.slice(0, 4);
+      numbers.set(year, (numbers.get(year) || 0) + 1);
+      // Two runs still processing and two that failed, among the latest; one reference typed by hand.
+      const fromEnd = batches.length - 1 - n;
+      const status = fromEnd === 1 || fromEnd === 4 ? 'processing' : fromEnd === 2 || fromEnd === 6 ? 'failed' : 'completed';
+      const reference = n === 3 ? `PR ${year}/${at.slice(5, 7)} batch` : `PR-${year}-${String(numbers.get(year)).padStart(4, '0')}`;
+      const total = Math.round(items.reduce((sum, s) => sum + s.net_payable, 0) * 100) / 100;
+      const [runId] = insert('payment_runs', [{
+        agent_id: agentId, run_reference: reference, run_type: 'batch', status, payment_method: 'bank',
+        bank_account_id: account ? account.id : null, processed_at: at, processed_by: items[0].paid_by,
+        notes: status === 'failed' ? 'The bank rejected the file; the settlements were paid one by one'
+          : n % 5 === 0 ? `Monthly landlord payouts for ${items[0].period_start.slice(0, 7)}` : null,
+        total_amount: total, total_settlements: items.length, created_at: at, updated_at: at,
+      }]);
+      insert('payment_run_items', items.map((s) => {
+        const d = payoutOf.get(s.landlord_id) || {};
+        return {
+          payment_run_id: runId, settlement_id: s.id, landlord_id: s.landlord_id, amount: s.net_payable,
+          landlord_payment_method: d.payment_method, landlord_account_name: d.account_name, landlord_account_number: d.account_number,
+          landlord_bank_name: d.bank_name, landlord_mobile_money_number: d.mobile_money_number, landlord_paybill_number: d.paybill_number,
+          landlord_paybill_account_number: d.paybill_account_number, created_at: at,
+        };
+      }));
+      for (const s of items) link.run(runId, s.id);
+    });
+  },
 });

@@ -151,3 +151,75 @@ describe('batch payout', () => {
     assert.equal((await call('POST', BATCH, { action: 'approve', settlement_ids: [1] }, landlord.accessToken)).status, 403);
   });
 });
+
+describe('payment runs', () => {
+  const RUNS = '/api/agent/payment-runs';
+  const runs = async (query = '') => {
+    const res = await call('GET', `${RUNS}?page=1&limit=100${query}`);
+    assert.equal(res.status, 200, res.text);
+    return res.body.data;
+  };
+
+  it('lists the runs newest first, five a page, with the keys the pages read', async () => {
+    const first = (await call('GET', RUNS)).body.data;
+    assert.equal(first.pagination.limit, 5);
+    assert.ok(first.pagination.total >= 20, `total ${first.pagination.total}`);
+    assert.equal(first.data.length, 5);
+    for (const key of ['id', 'run_reference', 'processed_at', 'total_amount', 'total_settlements', 'status', 'run_type',
+      'bank_account_name', 'processed_by_name', 'notes']) {
+      assert.ok(Object.hasOwn(first.data[0], key), key);
+    }
+    const all = (await runs()).data;
+    const times = all.map((r) => r.processed_at);
+    assert.deepEqual(times, [...times].sort().reverse());
+    const statuses = all.map((r) => r.status);
+    assert.ok(statuses.filter((s) => s === 'processing').length >= 2);
+    assert.ok(statuses.filter((s) => s === 'failed').length >= 2);
+    assert.ok(all.some((r) => / /.test(r.run_reference) && r.run_reference.includes('/')), 'a reference typed by hand');
+  });
+
+  it('filters by status, processing days and reference', async () => {
+    const all = (await runs()).data;
+    assert.ok((await runs('&status=failed')).data.every((r) => r.status === 'failed'));
+    const day = all[3].processed_at.slice(0, 10);
+    const onDay = (await runs(`&date_from=${day}&date_to=${day}`)).data;
+    assert.ok(onDay.length >= 1);
+    assert.ok(onDay.every((r) => r.processed_at.slice(0, 10) === day));
+    const ref = all[0].run_reference;
+    assert.deepEqual((await runs(`&search=${encodeURIComponent(`  ${ref.toLowerCase()} `)}`)).data.map((r) => r.id), [all[0].id]);
+    assert.equal((await runs('&search=a%2Bb%26c%3Dd')).pagination.total, 0);
+    assert.equal((await call('GET', `${RUNS}?status=done`)).status, 422);
+  });
+
+  it('answers one run with its schedule, and the schedule as a file', async () => {
+    const run = (await runs()).data.find((r) => r.total_settlements >= 2);
+    const res = await call('GET', `${RUNS}/${run.id}`);
+    assert.equal(res.status, 200, res.text);
+    const { items } = res.body.data;
+    assert.equal(items.length, run.total_settlements);
+    assert.equal(cents(items.reduce((sum, i) => sum + i.amount, 0)), cents(run.total_amount));
+    for (const key of ['settlement_id', 'landlord_name', 'property_name', 'amount', 'landlord_payment_method', 'landlord_bank_name',
+      'landlord_account_name', 'landlord_account_number', 'landlord_mobile_money_number', 'landlord_paybill_number',
+      'landlord_paybill_account_number']) {
+      assert.ok(Object.hasOwn(items[0], key), key);
+    }
+    for (const [format, ext, starts] of [['excel', 'xlsx', 'PK'], ['pdf', 'pdf', '%PDF'], ['csv', 'csv', null]]) {
+      const file = await fetch(`${sb.url}${RUNS}/${run.id}?download=true&format=${format}`, {
+        headers: { authorization: `Bearer ${admin.accessToken}` },
+      });
+      assert.equal(file.status, 200, format);
+      const bytes = Buffer.from(await file.arrayBuffer());
+      assert.ok(file.headers.get('content-disposition').includes(`filename="payment_schedule_${run.run_reference}.${ext}"`),
+        file.headers.get('content-disposition'));
+      if (starts) assert.equal(bytes.subarray(0, starts.length).toString('latin1'), starts);
+      else assert.equal(bytes.toString('utf8').trim().split(/\r\n/).length - 1, items.length);
+    }
+    assert.equal((await call('GET', `${RUNS}/abc`)).status, 400);
+    assert.equal((await call('GET', `${RUNS}/999999`)).status, 404);
+  });
+
+  it('is for signed-in agency staff only', async () => {
+    assert.equal((await request(sb, 'GET', RUNS)).status, 401);
+    assert.equal((await call('GET', RUNS, undefined, landlord.accessToken)).status, 403);
+  });
+});

@@ -253,6 +253,48 @@ TEST(PaymentRunsController, DetailsPageAndDownloadsTabHoldTheirOwn)
     EXPECT_FALSE(tab.paymentRuns().isEmpty());
 }
 
+// The schedule: the header's name or "payment_run_schedule_<id>", the server's
+// message or the status, and one download at a time.
+TEST(PaymentRunsController, ScheduleDownload)
+{
+    RunsFixture f;
+    PaymentRunsController& c = f.settled();
+    const ExportFormat pdf = ExportFormats::standard().at(1);
+    HttpResponse bare;
+    bare.statusCode = 200;
+    EXPECT_EQ(ExportFlow::fileName(bare, PaymentRunsController::scheduleSpec(7), pdf, 1700000000000), QString("payment_run_schedule_7.pdf"));
+    EXPECT_EQ(ExportFlow::fileName(bare, PaymentRunsController::scheduleSpec(7, "PR 2025_07 batch"), pdf, 1700000000000),
+              QString("PR 2025_07 batch.pdf"));
+    HttpResponse named = bare;
+    named.headers.append(qMakePair(QByteArray("content-disposition"), QByteArray("attachment; filename=\"payment_schedule_PR-2025-0007.pdf\"")));
+    EXPECT_EQ(ExportFlow::fileName(named, PaymentRunsController::scheduleSpec(7), pdf, 1700000000000),
+              QString("payment_schedule_PR-2025-0007.pdf"));
+
+    f.server.on("GET", "/api/agent/payment-runs/8", FixtureResponse::json(404, QByteArray(R"({"success":false,"message":"Payment run not found"})")));
+    EXPECT_FALSE(runTask(c.downloadSchedule(8, pdf)));
+    EXPECT_EQ(f.bridge.messages("error").last(), QString("Payment run not found"));
+    f.server.on("GET", "/api/agent/payment-runs/9", FixtureResponse::text(500, "<html>down</html>", "text/html"));
+    EXPECT_FALSE(runTask(c.downloadSchedule(9, pdf)));
+    EXPECT_EQ(f.bridge.messages("error").last(), QString("Failed to download file (500)"));
+
+    FixtureResponse file = FixtureResponse::text(200, "%PDF-1.4", "application/pdf");
+    file.delayMs = 200;
+    f.server.on("GET", "/api/agent/payment-runs/7", file);
+    const int asked = int(f.server.requestCount());
+    bool saved = true;
+    fireAndForget([](PaymentRunsController* c, ExportFormat format, bool* saved) -> QCoro::Task<void> {
+        *saved = co_await c->downloadSchedule(7, format);
+    }(&c, pdf, &saved), "test");
+    ASSERT_TRUE(spinUntil([&] { return c.isDownloading(); }));
+    EXPECT_FALSE(runTask(c.downloadSchedule(7, pdf)));
+    ASSERT_TRUE(spinUntil([&] { return !c.isDownloading(); }, 3000));
+    EXPECT_EQ(int(f.server.requestCount()) - asked, 1);
+    EXPECT_EQ(f.server.lastRequest().query, (RunsQ{{"download", "true"}, {"format", "pdf"}}));
+    // No folder chosen: nothing saved.
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(f.bridge.messages("save").last().startsWith("payment_run_schedule_7")) << f.bridge.messages("save").last().toStdString();
+}
+
 TEST(PaymentRunsFormat, AmountsDatesAndColours)
 {
     const QList<QPair<QJsonValue, QString>> amounts{{QJsonValue(), "KES 0.00"},

@@ -57,6 +57,8 @@ PaymentRunsController::PaymentRunsController()
     connect(_list, &PagedListBase::rowsChanged, this, &PaymentRunsController::rowsChanged);
     connect(_list, &PagedListBase::queryChanged, this, &PaymentRunsController::filtersChanged);
     connect(_list->state(), &PagedListState::changed, this, &PaymentRunsController::listChanged);
+    _export = new ExportFlow(&_api->http(), this);
+    connect(_export, &ExportFlow::busyChanged, this, &PaymentRunsController::downloadingChanged);
 }
 
 PaymentRunsController::~PaymentRunsController() { delete _api; }
@@ -208,6 +210,39 @@ std::optional<QJsonObject> PaymentRunsController::selectedPaymentRun(qint64 id) 
 QCoro::Task<HttpResponse> PaymentRunsController::downloadPaymentRunById(QString format, qint64 id)
 {
     co_return co_await _api->downloadPaymentRunById(format, id);
+}
+
+ExportSpec PaymentRunsController::scheduleSpec(qint64 id, const QString& fallbackStem)
+{
+    ExportSpec spec;
+    spec.path = AgentLandlordSettlementsApiService::paymentRunsPath() + QStringLiteral("/") + QString::number(id);
+    spec.fileStem = fallbackStem.isEmpty() ? QStringLiteral("payment_run_schedule_%1").arg(id) : fallbackStem;
+    spec.stampFallbackName = false; // the save helper stamps the name once
+    spec.loadingText = QStringLiteral("Preparing download...");
+    spec.errorPrefix = QStringLiteral("Failed to download payment schedule: ");
+    spec.rawFailureText = true;
+    spec.statusMessageFromBody = true;
+    spec.statusErrorPrefix = QStringLiteral("Failed to download file (");
+    spec.statusErrorSuffix = QStringLiteral(")");
+    spec.logText = QStringLiteral("Payment schedule download failed: ");
+    return spec;
+}
+
+bool PaymentRunsController::isDownloading() const { return _export->isBusy(); }
+
+QCoro::Task<bool> PaymentRunsController::downloadSchedule(qint64 id, ExportFormat format, QString fallbackStem)
+{
+    if (_export->isBusy())
+        co_return false;
+    QPointer<PaymentRunsController> self(this);
+    const QString value = format.value;
+    ExportFlow::Fetch fetch = [self, value, id]() -> QCoro::Task<HttpResponse> {
+        if (!self)
+            throw RequestAborted();
+        co_return co_await self->downloadPaymentRunById(value, id);
+    };
+    const ExportSpec spec = scheduleSpec(id, fallbackStem);
+    co_return co_await _export->runFetched(spec, format, fetch);
 }
 
 // ---- formatting --------------------------------------------------------------

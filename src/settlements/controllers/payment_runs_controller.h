@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/http/http_response.h"
+#include "foundation/list/export_flow.h"
 #include "foundation/list/paged_list.h"
 #include "foundation/registry.h"
 #include "settlements/api/agent_landlord_settlements_api_service.h"
@@ -78,6 +79,13 @@ public:
     // The run loaded for `id`; none while it loads, after a failure, or for another id.
     std::optional<QJsonObject> selectedPaymentRun(qint64 id) const;
     QCoro::Task<HttpResponse> downloadPaymentRunById(QString format, qint64 id);
+    // The schedule download: "Preparing download...", the header's file name or
+    // "payment_run_schedule_<id>" (or `fallbackStem`), the server's message or
+    // "Failed to download file (<code>)", "Failed to download payment schedule: " for a lost request.
+    static ExportSpec scheduleSpec(qint64 id, const QString& fallbackStem = {});
+    // True when the file was saved; one download at a time.
+    QCoro::Task<bool> downloadSchedule(qint64 id, ExportFormat format, QString fallbackStem = {});
+    bool isDownloading() const;
 
     // ---- formatting, shared with the details page
     // The first and last day of a preset ("Today", "This Week", "This Month",
@@ -102,10 +110,12 @@ Q_SIGNALS:
     void rowsChanged();
     void filtersChanged();
     void runChanged();
+    void downloadingChanged();
 
 private:
     AgentLandlordSettlementsApiService* _api;
     PaymentRunList* _list;
+    ExportFlow* _export;
     std::function<QDate()> _today = [] { return QDate::currentDate(); };
     std::optional<QJsonObject> _run;
     std::optional<qint64> _runId;

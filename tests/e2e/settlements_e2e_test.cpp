@@ -4,7 +4,10 @@
 #include "foundation/registry.h"
 #include "foundation/router/router_delegate.h"
 #include "lookups/screens/bank_account_pickers.h"
+#include "lookups/api/lookups_api_service.h"
 #include "settlements/controllers/landlord_settlements_controller.h"
+#include "settlements/controllers/payment_runs_controller.h"
+#include "settlements/models/batch_checks.h"
 #include "settlements/models/settlement_rows.h"
 #include "settlements/screens/landlord_settlements_screen.h"
 #include "settlements/screens/settlement_dialogs.h"
@@ -18,11 +21,13 @@
 #include "ui/widgets/plain_label.h"
 
 #include <QComboBox>
+#include <QJsonArray>
 #include <QListWidget>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using e2e::E2eApp;
@@ -208,4 +213,82 @@ TEST(SettlementsE2e, FilterApprovePayOutAndExport)
                                      "Net Payable (KES),Status"));
     EXPECT_EQ(lines.size() - 1, expected);
     EXPECT_EQ(app.shownErrors(), QString("The settlement amount exceeds the available cash balance."));
+}
+
+// The batch operations against the sandbox: two pending settlements approved
+// at once, two approved ones paid out by bank as a payment run, the run first
+// on the payment-run list, and its schedule saved as Excel.
+TEST(SettlementsE2e, BatchApprovalAndPayoutBecomeAPaymentRun)
+{
+    E2eApp app;
+    ASSERT_TRUE(app.startError().isEmpty()) << settleE2eText(app.startError());
+    ASSERT_EQ(app.openShell(e2e::primaryAdmin()), QString());
+    QWidget* window = app.app().window();
+    ASSERT_TRUE(e2e::clickSideBar(window, "/agent/financials/landlord-settlements"));
+    LandlordSettlementsScreen* page = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (page = e2e::shownPage<LandlordSettlementsScreen>(window)) != nullptr; }, 10000));
+    LandlordSettlementsController* c = page->controller();
+    ASSERT_TRUE(spinUntil([&] { return !c->settlements().isEmpty() && !c->isLoading(); }, 15000)) << settleE2eText(app.shownErrors());
+
+    // Every pending settlement is a candidate, over more than one page of the list.
+    SettlementFilters pending;
+    pending.status = QStringLiteral("pending");
+    c->storeFilters(pending);
+    const QList<QJsonObject> candidates = runTask(c->fetchBatchSettlements());
+    ASSERT_GE(candidates.size(), 2);
+    for (const QJsonObject& row : candidates)
+        EXPECT_EQ(row.value("status").toString(), QString("pending"));
+    // The two smallest, within the Operations account's balance.
+    QList<QJsonObject> smallest = candidates;
+    std::sort(smallest.begin(), smallest.end(), [](const QJsonObject& a, const QJsonObject& b) {
+        return SettlementRows::amountOf(a, "net_payable") < SettlementRows::amountOf(b, "net_payable");
+    });
+    const QList<qint64> toApprove{*SettlementRows::idOf(smallest.at(0)), *SettlementRows::idOf(smallest.at(1))};
+    EXPECT_FALSE(BatchChecks::validateForApproval(candidates, {toApprove.begin(), toApprove.end()}).has_value());
+    const auto approved = runTask(c->processBatchAction("approve", toApprove, std::nullopt, std::nullopt));
+    ASSERT_TRUE(approved.success) << settleE2eText(approved.message.value_or(QString()));
+    EXPECT_EQ(QSet<qint64>(approved.succeeded.begin(), approved.succeeded.end()), QSet<qint64>(toApprove.begin(), toApprove.end()));
+    EXPECT_EQ(LandlordSettlementsController::batchSuccessText("approve", approved.done), QString("Successfully approved 2 settlements"));
+
+    // Those two, now approved, paid out from the Operations account.
+    SettlementFilters approvedOnly;
+    approvedOnly.status = QStringLiteral("approved");
+    c->storeFilters(approvedOnly);
+    const QList<QJsonObject> payable = runTask(c->fetchBatchSettlements());
+    const QSet<qint64> chosen{toApprove.begin(), toApprove.end()};
+    EXPECT_FALSE(BatchChecks::validateForProcessing(payable, chosen).has_value());
+    LookupsApiService lookups{HttpHelper(HttpHelper::defaultBaseUrl())};
+    std::optional<qint64> operations;
+    for (const QJsonObject& bank : runTask(lookups.banks()))
+        for (const QJsonObject& account : runTask(lookups.bankAccounts(bank.value("id").toInteger())))
+            if (account.value("account_name").toString() == "Makao Homes Operations")
+                operations = account.value("id").toInteger();
+    ASSERT_TRUE(operations.has_value());
+    const auto paid = runTask(c->processBatchAction("process", toApprove, QStringLiteral("bank"), operations));
+    ASSERT_TRUE(paid.success) << settleE2eText(paid.message.value_or(QString()));
+    EXPECT_EQ(paid.done, 2);
+    EXPECT_EQ(LandlordSettlementsController::batchSuccessText("process", paid.done), QString("Successfully processed 2 settlements"));
+
+    // The new run heads the list, and its schedule saves as a workbook.
+    PaymentRunsController& runs = DownloadsPaymentRunsController::registered();
+    ASSERT_TRUE(spinUntil([&] { return !runs.isLoading() && !runs.paymentRuns().isEmpty(); }, 10000)) << settleE2eText(app.shownErrors());
+    runTask(runs.fetchPaymentRuns(true));
+    const QJsonObject newest = runs.paymentRuns().first();
+    EXPECT_EQ(newest.value("total_settlements").toInt(), 2);
+    EXPECT_EQ(newest.value("status").toString(), QString("completed"));
+    const qint64 runId = newest.value("id").toInteger();
+    runTask(runs.fetchPaymentRunById(runId));
+    ASSERT_TRUE(runs.selectedPaymentRun(runId).has_value());
+    EXPECT_EQ(runs.selectedPaymentRun(runId)->value("items").toArray().size(), 2);
+
+    QTemporaryDir folder;
+    app.ui().saveFolder = folder.path();
+    ASSERT_TRUE(runTask(runs.downloadSchedule(runId, ExportFormats::standard().at(0)))) << settleE2eText(app.shownErrors());
+    const QStringList files = QDir(folder.path()).entryList({"*.xlsx"}, QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(files.first().startsWith("payment_schedule_")) << settleE2eText(files.first());
+    QFile workbook(folder.filePath(files.first()));
+    ASSERT_TRUE(workbook.open(QIODevice::ReadOnly));
+    EXPECT_EQ(workbook.read(2), QByteArray("PK"));
+    EXPECT_EQ(app.shownErrors(), QString());
 }

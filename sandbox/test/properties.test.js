@@ -3,6 +3,7 @@
 const { describe, it, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const { request, startSignedIn } = require('./helpers');
+const { nairobiDay } = require('../lib/clock');
 
 let sb;
 let admin;
@@ -167,7 +168,7 @@ describe('property units export', () => {
     const units = full.reduce((n, p) => n + p.units.length, 0);
     assert.ok(units > 0);
     const base = '/api/agent/properties/export?download=true&status=active&property_type=residential';
-    const day = new Date().toISOString().slice(0, 10);
+    const day = nairobiDay(); // the file is named for the agency's day
     for (const [format, type, ext] of [['csv', 'text/csv', 'csv'], ['pdf', 'application/pdf', 'pdf'],
       ['excel', 'application/vnd.openxmlformats-officedocument.spreadsheetml.sheet', 'xlsx']]) {
       const res = await fetch(`${sb.url}${base}&format=${format}`, { headers: { authorization: `Bearer ${admin.accessToken}` } });

@@ -103,7 +103,6 @@ LandlordSettlementsController::LandlordSettlementsController()
     options.texts.refused = QStringLiteral("Failed to fetch settlements");
     options.texts.keepRows = true;
     options.refreshStartsOver = [](const SettlementFilters& f) { return f; };
-    options.sameSizeIgnored = true;
     _list = new SettlementList(options, fetch, this);
     connect(_list, &PagedListBase::rowsChanged, this, [this, pendingTotal] {
         _total = *pendingTotal;

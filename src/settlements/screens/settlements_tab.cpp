@@ -6,6 +6,7 @@
 #include "settlements/models/settlement_rows.h"
 #include "settlements/screens/settlement_dialogs.h"
 #include "settlements/screens/settlement_filter_bar.h"
+#include "ui/forms/searchable_pick_list.h"
 #include "ui/list/accent_card_delegate.h"
 #include "ui/list/export_format_chooser.h"
 #include "ui/list/list_page_scaffold.h"
@@ -16,6 +17,7 @@
 
 #include <QHeaderView>
 #include <QShortcut>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {

@@ -88,8 +88,6 @@ public:
         QString narrowHeading{};
         // The Download button below desktop widths only (a page's wide bar has its own).
         bool downloadOnNarrowOnly = false;
-        // The table from the tablet width up; the cards on mobile widths only.
-        bool tableFromTablet = false;
 
         // The frame of a register whose controller reports its failures in
         // dialogs: no Refresh, `primaryText` as the header button on desktop

@@ -16,5 +16,6 @@ set(QUORVEL_ICON_NAMES
   building-store category chart-line clock dashboard dots file file-plus folder home id-badge list pencil
   photo-off rosette-discount-check ruler shield stairs tag user-off user-plus archive arrows-move hourglass
   home-plus door-exit
+  chart-pie door-off users-group user-check social tools
   CACHE INTERNAL "")
 set(QUORVEL_POPPINS_WEIGHTS 300 400 500 600 700 800 CACHE INTERNAL "")

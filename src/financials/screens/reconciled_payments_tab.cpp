@@ -443,16 +443,13 @@ void ReconciledPaymentsTab::_showTenantSearchDialog()
         registry.lazyPut<TenantController>();
     QPointer<TenantController> tenants = &registry.find<TenantController>();
     SearchablePickList::Loader loader = [tenants](QString search) -> QCoro::Task<QList<SearchablePickList::Item>> {
-        // A load already running skips a new one: wait for it, then load this search.
-        while (tenants && tenants->isLoadingDropdownTenants())
-            co_await qCoro(tenants.data(), &TenantController::isLoadingDropdownTenantsChanged);
         if (!tenants)
             co_return QList<SearchablePickList::Item>{};
         std::optional<QString> wanted;
         if (!search.isEmpty())
             wanted = search;
-        co_await tenants->fetchTenantsForDropdowns(wanted);
-        co_return tenants ? pickItems(tenants->dropdownTenants(), true) : QList<SearchablePickList::Item>{};
+        const QList<QJsonObject> rows = co_await tenants->searchTenantsForDropdowns(wanted);
+        co_return pickItems(rows, true);
     };
     SearchablePickList::Options options;
     options.title = QStringLiteral("Select Tenant");

@@ -19,4 +19,9 @@ QString trOrTitleCase(const QString& text)
     }
     return parts.join(QLatin1Char(' '));
 }
+
+QString shortEmail(const QString& email)
+{
+    return email.size() > 30 ? email.left(27) + QStringLiteral("...") : email;
+}
 }

@@ -14,6 +14,7 @@
 
 #include <QJsonArray>
 #include <QPointer>
+#include <qcoro/qcorosignal.h>
 
 namespace {
 
@@ -313,6 +314,17 @@ QCoro::Task<void> TenantController::fetchTenantsForDropdowns(std::optional<QStri
         showTenantError(QStringLiteral("Failed to load tenants for dropdown: ") + describeFailure(failure));
     if (ticket.isCurrent())
         setFlag(_isLoadingDropdownTenants, false, &TenantController::isLoadingDropdownTenantsChanged);
+}
+
+QCoro::Task<QList<QJsonObject>> TenantController::searchTenantsForDropdowns(std::optional<QString> search)
+{
+    QPointer<TenantController> self(this);
+    while (self && self->_isLoadingDropdownTenants)
+        co_await qCoro(self.data(), &TenantController::isLoadingDropdownTenantsChanged);
+    if (!self)
+        co_return QList<QJsonObject>{};
+    co_await fetchTenantsForDropdowns(search);
+    co_return self ? self->_dropdownTenants : QList<QJsonObject>{};
 }
 
 QList<QJsonObject> TenantController::tenantPropertiesUnitsFor(const QString& tenantId) const

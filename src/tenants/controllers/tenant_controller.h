@@ -149,6 +149,10 @@ public:
 
     // Pick-lists.
     QCoro::Task<void> fetchTenantsForDropdowns(std::optional<QString> search = std::nullopt);
+    // The light list for a search dialog: a load already running (which would
+    // turn this one away) is waited for first, then this search is loaded.
+    // Answers the list held afterwards.
+    QCoro::Task<QList<QJsonObject>> searchTenantsForDropdowns(std::optional<QString> search);
     QCoro::Task<void> fetchTenantPropertiesAndUnits(QString tenantId);
 
     // Sign-out: rows, counters, filter, search, the selected tenant and the pick-lists.

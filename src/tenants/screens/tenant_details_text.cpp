@@ -1,5 +1,6 @@
 #include "tenants/screens/tenant_details_text.h"
 
+#include "foundation/formatting/string_format.h"
 #include "foundation/json_readers.h"
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
@@ -124,7 +125,7 @@ QString wholeShillings(const QJsonValue& value)
     return QStringLiteral("KSh ") + QString::number(static_cast<qint64>(std::llround(numberOf(value))));
 }
 
-QString emailText(const QString& email) { return email.size() > 30 ? email.left(27) + QStringLiteral("...") : email; }
+QString emailText(const QString& email) { return StringFormatExtension::shortEmail(email); }
 
 Rows personalRows(const Tenant& t)
 {

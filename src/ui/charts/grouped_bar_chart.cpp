@@ -119,6 +119,13 @@ QString GroupedBarChart::tooltipFor(int group, int series) const
            _valueFormat(valueOf(_groups, group, series));
 }
 
+QColor GroupedBarChart::colorOf(int group, int series) const
+{
+    if (group >= 0 && group < _groups.size() && series < _groups[group].colors.size() && _groups[group].colors[series].isValid())
+        return _groups[group].colors[series];
+    return series >= 0 && series < _series.size() ? _series[series].color : QColor();
+}
+
 QString GroupedBarChart::tooltipText() const { return _hovered ? tooltipFor(_hovered->first, _hovered->second) : QString(); }
 
 void GroupedBarChart::mouseMoveEvent(QMouseEvent* event)
@@ -195,7 +202,7 @@ void GroupedBarChart::paintEvent(QPaintEvent*)
             path.quadTo(r.topRight(), QPointF(r.right(), r.top() + radius));
             path.lineTo(r.bottomRight());
             path.closeSubpath();
-            p.setBrush(_series[s].color);
+            p.setBrush(colorOf(g, s));
             p.drawPath(path);
         }
 
@@ -216,7 +223,7 @@ void GroupedBarChart::paintEvent(QPaintEvent*)
         p.setBrush(_style.tooltipBackground);
         p.setPen(QPen(QColor(0, 0, 0, 30)));
         p.drawRoundedRect(box, 6, 6);
-        p.setPen(_series[_hovered->second].color);
+        p.setPen(colorOf(_hovered->first, _hovered->second));
         p.drawText(box, Qt::AlignCenter, text);
     }
 }

@@ -24,6 +24,7 @@ public:
         QString label;       // under the group on the bottom axis
         QString title;       // the tooltip's first line
         QList<double> values; // one per series; missing values count as 0
+        QList<QColor> colors{}; // a group's own bar colours, by series; missing or invalid: the series' colour
     };
     struct Style {
         int axisWidth = 60;
@@ -63,6 +64,8 @@ public:
     QString tooltipText() const;
     // The tooltip of one bar: the group's title, a line break, the series' name, ": ", the value.
     QString tooltipFor(int group, int series) const;
+    // The colour a bar is drawn in: the group's own, else its series'.
+    QColor colorOf(int group, int series) const;
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -245,5 +245,11 @@ void DateField::sync()
     QPalette p = _button->palette();
     p.setColor(QPalette::ButtonText, _date ? ThemeController::current().textPrimary : Material::grey600);
     _button->setPalette(p);
-    _clear->setVisible(_date.has_value());
+    _clear->setVisible(_clearable && _date.has_value());
+}
+
+void DateField::setClearable(bool clearable)
+{
+    _clearable = clearable;
+    sync();
 }

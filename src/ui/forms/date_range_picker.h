@@ -98,6 +98,8 @@ public:
     void setEmptyText(const QString& text);
     // The clear button's accessible name and tooltip ("Clear " + the label at first).
     void setClearName(const QString& name);
+    // false: no clear button (a day is only ever replaced by another).
+    void setClearable(bool clearable);
 
 Q_SIGNALS:
     // Chosen in the picker or cleared by the user.
@@ -112,6 +114,7 @@ private:
     std::optional<QDate> _date;
     QDate _first = QDate(2020, 1, 1);
     QDate _last = QDate::currentDate().addDays(365);
+    bool _clearable = true;
     QPushButton* _button;
     QToolButton* _clear;
 };

@@ -468,8 +468,19 @@ void ListCardView::checkNearEnd()
 {
     if (!model() || model()->rowCount() == 0 || !isVisible())
         return;
-    const QScrollBar* bar = verticalScrollBar();
     const int rowHeight = sizeHintForRow(0) > 0 ? sizeHintForRow(0) : kRowHeight;
+    if (_outerScroll) {
+        QWidget* port = _outerScroll->viewport();
+        if (!port->isAncestorOf(this))
+            return;
+        // Not placed yet: a view without the height of its first card says nothing about its end.
+        if (height() < rowHeight)
+            return;
+        if (mapTo(port, QPoint(0, height())).y() - port->height() <= rowHeight)
+            Q_EMIT nearEnd();
+        return;
+    }
+    const QScrollBar* bar = verticalScrollBar();
     if (bar->maximum() - bar->value() <= rowHeight)
         Q_EMIT nearEnd();
 }
@@ -563,6 +574,17 @@ void ListCardView::resizeEvent(QResizeEvent* event)
         _sideIndex->setGeometry(width() - _sideIndex->width() - frameWidth(), frameWidth(), _sideIndex->width(),
                                 height() - 2 * frameWidth());
     checkNearEnd();
+}
+
+void ListCardView::followScroll(QScrollArea* area)
+{
+    _outerScroll = area;
+    if (!area)
+        return;
+    // Checked once the layout has placed what changed.
+    auto later = [this] { QTimer::singleShot(0, this, &ListCardView::checkNearEnd); };
+    connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, later);
+    connect(area->verticalScrollBar(), &QScrollBar::rangeChanged, this, later);
 }
 
 void ListCardView::setSideIndex(const QStringList& letters)

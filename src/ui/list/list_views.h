@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QListView>
+#include <QPointer>
+#include <QScrollArea>
 #include <QStyledItemDelegate>
 #include <QTableView>
 
@@ -96,6 +98,9 @@ public:
     // its cards (rows of different heights allowed).
     void setFitsContent(bool fits);
     bool fitsContent() const { return _fitsContent; }
+    // Inside a page that scrolls as a whole (with setFitsContent): `nearEnd`
+    // fires when the area is scrolled to within one row of the view's end.
+    void followScroll(QScrollArea* area);
     // Letters down the right edge over the cards (a grouped list's index): a
     // visual guide that takes no focus and no clicks; none when empty.
     void setSideIndex(const QStringList& letters);
@@ -120,6 +125,7 @@ private:
     // A row menu opened on a card whose delegate names it takes that name.
     void nameMenu(const QModelIndex& index, QMenu* menu) const;
     bool _fitsContent = false;
+    QPointer<QScrollArea> _outerScroll;
     QPoint _releasePos;
     QWidget* _sideIndex = nullptr;
 };

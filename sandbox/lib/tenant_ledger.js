@@ -1,5 +1,8 @@
 'use strict';
 
+// The entries that a tenant owes: bills and the fees and readings charged like them.
+const CHARGES = new Set(['charge', 'water_bill', 'late_fee']);
+
 // A tenant's account statement in date order with running balances:
 // payments and adjustments add, charges take away.
 function rebuildBalances(db, tenantId) {
@@ -7,7 +10,7 @@ function rebuildBalances(db, tenantId) {
   let balance = 0;
   const set = db.prepare('UPDATE tenant_account_entries SET balance_after = ? WHERE id = ?');
   for (const r of rows) {
-    balance += r.entry_type === 'charge' ? -r.amount : r.amount;
+    balance += CHARGES.has(r.entry_type) ? -r.amount : r.amount;
     balance = Math.round(balance * 100) / 100;
     set.run(balance, r.id);
   }
@@ -19,4 +22,4 @@ function currentBalance(db, tenantId) {
   return row && row.balance_after !== null ? row.balance_after : 0;
 }
 
-module.exports = { rebuildBalances, currentBalance };
+module.exports = { rebuildBalances, currentBalance, CHARGES };

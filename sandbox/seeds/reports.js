@@ -1,0 +1,74 @@
+'use strict';
+
+const { defineSeed } = require('../lib/seed');
+const { recordPayment } = require('../lib/ledger');
+const { rebuildBalances } = require('../lib/tenant_ledger');
+const { nairobiDay, addDays } = require('../lib/clock');
+
+// What the reports read beyond the other pages: payments on today and earlier
+// in the current month, so the month-to-date overview is never empty; a year
+// of the demo tenant's statement with water bills, a late fee and M-Pesa
+// payments; a tenant without an e-mail address.
+module.exports = defineSeed({
+  name: 'reports',
+  after: ['tenant-pages', 'maintenance', 'cash-ledger'],
+  run({ db, kit, demo, now }) {
+    const agentId = demo.agentId;
+    if (!agentId) return;
+    const today = nairobiDay(now);
+    const monthStart = `${today.slice(0, 8)}01`;
+    const grace = demo.users.tenant
+      ? db.prepare('SELECT * FROM tenants WHERE user_id = ? AND agent_id = ?').get(demo.users.tenant, agentId) : null;
+
+    // Paybill payments against open bills, today and (past the 1st) earlier this month.
+    const open = db.prepare(`SELECT b.*, COALESCE((SELECT SUM(amount) FROM bill_payments WHERE bill_id = b.id), 0) AS total_paid
+      FROM bills b WHERE b.agent_id = ? AND b.archived_at IS NULL AND b.status IN ('issued', 'overdue', 'partially_paid')
+        AND b.tenant_id IS NOT ? ORDER BY b.due_date DESC, b.id LIMIT 4`).all(agentId, grace ? grace.id : null);
+    const days = [today, today, monthStart < today ? addDays(today, -1) : today, monthStart];
+    open.forEach((bill, i) => {
+      const owed = Math.max(0, Math.round((bill.amount - bill.total_paid) * 100) / 100);
+      if (owed <= 0) return;
+      const amount = i % 2 ? owed : Math.round(owed / 2);
+      recordPayment(db, {
+        agentId, tenantId: bill.tenant_id, bill, amount, paidOn: days[i], method: 'paybill',
+        reference: `S${kit.int(10, 99)}${String.fromCharCode(65 + kit.int(0, 25))}${kit.int(100000, 999999)}`,
+      });
+    });
+
+    if (grace) {
+      const entries = [];
+      const at = (day, hour) => `${day}T${String(hour).padStart(2, '0')}:15:00.000Z`;
+      // Six months of water readings, each paid by M-Pesa a few days later.
+      for (let m = 1; m <= 6; m += 1) {
+        const day = kit.monthStart(-m).replace(/-01$/, '-20');
+        const litres = kit.int(6, 14) * 1000;
+        const charge = Math.round((litres / 1000) * 150);
+        const code = `Q${String.fromCharCode(65 + kit.int(0, 25))}${kit.int(10, 99)}${kit.int(100000, 999999)}`;
+        entries.push({ agent_id: agentId, tenant_id: grace.id, entry_type: 'water_bill', reference_type: 'water_reading',
+          reference_id: `WTR-${day.slice(0, 7).replace('-', '')}`, description: `Water: ${litres} litres at KES 150 per 1,000`,
+          amount: charge, shows_id: 1, created_at: at(day, 6) });
+        if (m > 1) {
+          entries.push({ agent_id: agentId, tenant_id: grace.id, entry_type: 'payment', reference_type: 'mpesa', reference_id: code,
+            description: `M-Pesa payment ${code}`, amount: charge, shows_id: 1, created_at: at(addDays(day, 3), 9) });
+        }
+      }
+      // A late fee on the oldest rent paid after its due day.
+      const late = db.prepare(`SELECT * FROM bills WHERE tenant_id = ? AND bill_type = 'rent' ORDER BY due_date LIMIT 1`).get(grace.id);
+      if (late && late.due_date) {
+        entries.push({ agent_id: agentId, tenant_id: grace.id, entry_type: 'late_fee', reference_type: 'bill',
+          reference_id: String(late.id), description: `Late payment fee on ${late.bill_code}`, amount: 500, shows_id: 1,
+          created_at: at(addDays(late.due_date, 5), 7) });
+      }
+      const insert = db.prepare(`INSERT INTO tenant_account_entries (agent_id, tenant_id, entry_type, reference_type, reference_id,
+        description, amount, shows_id, created_at) VALUES (@agent_id, @tenant_id, @entry_type, @reference_type, @reference_id,
+        @description, @amount, @shows_id, @created_at)`);
+      for (const e of entries) insert.run(e);
+      rebuildBalances(db, grace.id);
+    }
+
+    // One tenant with no e-mail address: a prospect without an account of their own.
+    const quiet = db.prepare(`SELECT id FROM tenants WHERE agent_id = ? AND user_id IS NULL AND status = 'prospect'
+      ORDER BY id DESC LIMIT 1`).get(agentId);
+    if (quiet) db.prepare('UPDATE tenants SET email = NULL WHERE id = ?').run(quiet.id);
+  },
+});

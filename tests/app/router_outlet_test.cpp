@@ -97,8 +97,8 @@ TEST(RouterOutletTransition, ASecondNavigationFinishesTheRunningSlideAtOnce)
     QPointer<QWidget> sliding = s.page();
     ASSERT_GT(sliding->x(), 0);
 
-    s.router.toNamed(QStringLiteral("/agent/reports"));
-    EXPECT_EQ(shownText(s.page()), "ReportsScreen");
+    s.router.toNamed(QStringLiteral("/landlord/dashboard"));
+    EXPECT_EQ(shownText(s.page()), "LandlordDashboard");
     EXPECT_TRUE(spinUntil([&] { return first.isNull() && sliding.isNull(); })) << "the first slide and its page are gone";
     QVariantAnimation* second = s.outlet->transition();
     ASSERT_NE(second, nullptr);

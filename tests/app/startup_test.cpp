@@ -65,8 +65,8 @@ TEST(Pages, OutletMakesThePageAnewOnEveryNavigation)
     router.toNamed(QStringLiteral("/landlord/properties"));
     QPointer<QWidget> first = outlet.currentPage();
     EXPECT_EQ(shownText(first), "LandlordPropertiesScreen");
-    router.toNamed(QStringLiteral("/agent/reports"));
-    EXPECT_EQ(shownText(outlet.currentPage()), "ReportsScreen");
+    router.toNamed(QStringLiteral("/landlord/dashboard"));
+    EXPECT_EQ(shownText(outlet.currentPage()), "LandlordDashboard");
     spinUntil([&] { return first.isNull(); }, 1000);
     EXPECT_TRUE(first.isNull()) << "the old page is disposed";
 }

@@ -8,6 +8,7 @@
 #include "foundation/router/router_delegate.h"
 #include "lookups/api/lookups_api_service.h"
 #include "reports/api/agent_reports_api_service.h"
+#include "reports/controllers/reports_controller.h"
 #include "support/fixture_http_server.h"
 #include "support/recording_ui_bridge.h"
 #include "support/test_app.h"
@@ -1067,6 +1068,22 @@ TEST_F(TenantPagesTest, AStatementDownloadFailureNamesTheStatus)
             EXPECT_EQ(r.query, (QList<QPair<QString, QString>>{{"format", "pdf"}})) << "the whole statement";
         }
     EXPECT_TRUE(sawExport);
+}
+
+TEST_F(TenantPagesTest, TheTenantPageDownloadsTheWholeStatementWhateverPeriodReportsHold)
+{
+    serveTenantPage(server);
+    server.on("GET", "/api/agent/reports/tenant-statement/8/export", FixtureResponse::text(200, "a,b\n", "text/csv"));
+    // The reports tab's period lives in the shared controller.
+    ReportsController::registered().setStatementPeriod(QDate(2026, 3, 5), QDate(2026, 3, 31));
+    QTemporaryDir dir;
+    ui.saveFolder = dir.path();
+    PagesWindow w(1200);
+    auto* page = w.put(new TenantDetailsScreen("8"));
+    runTask(page->downloadStatement());
+    ASSERT_EQ(ui.messages("save").size(), 1) << ui.messages("error").join("\n").toStdString();
+    EXPECT_EQ(server.lastRequest().path, "/api/agent/reports/tenant-statement/8/export");
+    EXPECT_EQ(server.lastRequest().query, (QList<QPair<QString, QString>>{{"format", "pdf"}}));
 }
 
 TEST_F(TenantPagesTest, AStatementIsSavedUnderItsName)

@@ -1,3 +1,4 @@
+#include "app/router_outlet.h"
 #include "foundation/async.h"
 #include "foundation/config/durations.h"
 #include "foundation/registry.h"
@@ -215,6 +216,33 @@ TEST_F(ReportsScreensTest, OpeningTheStatementsLocationAsksForNoOverview)
     EXPECT_EQ(w.router.currentLocation(), "/agent/reports/overview");
     ASSERT_TRUE(spinUntil([&] { return requestsTo("/api/agent/reports/consolidated") == 5; }));
     EXPECT_NE(qobject_cast<ReportsOverviewTab*>(page->currentTab()), nullptr);
+}
+
+TEST_F(ReportsScreensTest, ASwitchThroughTheWindowsOutletAsksForTheOverviewOnce)
+{
+    RouterDelegate router(QStringLiteral("/agent/reports/statements"));
+    RouterDelegate::setRoot(&router);
+    {
+        RouterOutlet outlet(&router);
+        outlet.resize(1280, 900);
+        outlet.show();
+        DialogUtils::setRootWindow(&outlet);
+        ReportsScreen* page = nullptr;
+        ASSERT_TRUE(spinUntil([&] { return (page = qobject_cast<ReportsScreen*>(outlet.currentPage())) != nullptr; }));
+        ASSERT_TRUE(spinUntil([&] { return requestsTo("/api/agent/tenants") == 1; }));
+        // The pill sets the tab on the page it sits on and pushes the location, which makes the page anew.
+        page->pills()->button(0)->click();
+        ASSERT_TRUE(spinUntil([&] {
+            auto* shown = qobject_cast<ReportsScreen*>(outlet.currentPage());
+            return shown && shown != page && qobject_cast<ReportsOverviewTab*>(shown->currentTab());
+        }));
+        ASSERT_TRUE(spinUntil([&] { return requestsTo("/api/agent/reports/consolidated") >= 5 && !controller()->isLoadingAny(); }));
+        spinFor(50);
+        EXPECT_EQ(requestsTo("/api/agent/reports/consolidated"), 5) << "the page left behind asks for nothing";
+        EXPECT_EQ(requestsTo("/api/agent/tenants"), 1);
+        DialogUtils::setRootWindow(nullptr);
+    }
+    RouterDelegate::setRoot(nullptr);
 }
 
 TEST_F(ReportsScreensTest, TheHeaderFollowsTheWidthAndAlwaysHasATitle)

@@ -120,8 +120,21 @@ ReportsOverviewTab::ReportsOverviewTab(ReportsController* controller, QWidget* p
     }
     onThemeChange(this, [this] { rebuild(); });
     rebuild();
-    // After the first frame: the five requests, none awaited by the tab.
+}
+
+void ReportsOverviewTab::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (_started)
+        return;
+    _started = true;
+    // After the first frame: the five requests, none awaited by the tab. A tab
+    // hidden by then (its page left as it opened) asks for nothing yet.
     QTimer::singleShot(0, this, [this] {
+        if (!isVisible()) {
+            _started = false;
+            return;
+        }
         if (!_controller)
             return;
         ReportsController* c = _controller;

@@ -12,7 +12,7 @@ class WidthFollower;
 
 // The month-to-date overview: the heading, four key figures, the financial
 // comparison bars, the occupancy ring, the summary and operations tables (or
-// cards below desktop widths) and the tip. After its first frame it starts
+// cards below desktop widths) and the tip. After its first frame on screen it starts
 // the consolidated fetch and the four single-section fetches; it writes
 // nothing else to the controller. Redrawn from the controller's summaries
 // and flags whenever they change.
@@ -29,6 +29,9 @@ public:
     bool tablesShown() const { return _tables; }
     GroupedBarChart* barChart() const { return _bars; }
     RingChart* ringChart() const { return _ring; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     void rebuild();
@@ -51,4 +54,5 @@ private:
     bool _chartsSideBySide = false;
     bool _tables = false;
     bool _rebuildQueued = false;
+    bool _started = false;
 };

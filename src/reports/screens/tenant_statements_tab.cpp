@@ -139,8 +139,20 @@ TenantStatementsTab::TenantStatementsTab(ReportsController* controller, QScrollA
         connect(_tenants.get(), &TenantController::isLoadingDropdownTenantsChanged, this, &TenantStatementsTab::syncFilters);
     PageFocus::setFirst(this, [this]() -> QWidget* { return _tenantField; });
 
-    // After the first frame: the light tenant list.
+}
+
+void TenantStatementsTab::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (_started)
+        return;
+    _started = true;
+    // After the first frame on screen: the light tenant list.
     QTimer::singleShot(0, this, [this] {
+        if (!isVisible()) {
+            _started = false;
+            return;
+        }
         if (_tenants)
             fireAndForget(_tenants->fetchTenantsForDropdowns(), kStatementsTag);
     });

@@ -78,6 +78,9 @@ public:
     };
     const std::optional<DraftPeriod>& draft() const { return _draft; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void buildFilterRow();
     void syncFilters();
@@ -122,5 +125,5 @@ private:
     UnifiedTablePagination* _pager = nullptr;
     QWidget* _revealMark = nullptr;
     bool _wide = false;
-    bool _areaQueued = false;
+    bool _started = false;
 };

@@ -94,8 +94,9 @@ function postCash(db, { agentId, type, amount, description, referenceType, refer
 // its status), the part beyond what the bill still asked, or all of it without
 // a bill, kept as tenant credit. The payment enters the tenant's statement; cash
 // goes into the office cash box and money into a bank account raises its balance.
-function recordPayment(db, { agentId, userId = null, tenantId, bill, amount, paidOn, method, reference = null, account = null, notes = null }) {
-  const stamp = new Date().toISOString();
+// `at` dates the records (a seed's own clock); none: now.
+function recordPayment(db, { agentId, userId = null, tenantId, bill, amount, paidOn, method, reference = null, account = null, notes = null, at = null }) {
+  const stamp = at || new Date().toISOString();
   const owedBefore = bill ? Math.max(0, round2(bill.amount - bill.total_paid)) : 0;
   const id = Number(db.prepare(`INSERT INTO bill_payments (agent_id, bill_id, tenant_id, amount, paid_on, payment_method,
     payment_reference, payment_code, bank_account_id, notes, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)`)
@@ -123,7 +124,7 @@ function recordPayment(db, { agentId, userId = null, tenantId, bill, amount, pai
   }
   if (account) {
     postBankMovement(db, {
-      agentId, account, type: 'credit', amount, referenceType: 'payment', referenceId: id, userId,
+      agentId, account, type: 'credit', amount, referenceType: 'payment', referenceId: id, userId, at,
       description: `Tenant payment${reference ? ` ${reference}` : ''}`,
     });
   }

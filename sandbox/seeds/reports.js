@@ -3,9 +3,10 @@
 const { defineSeed } = require('../lib/seed');
 const { recordPayment } = require('../lib/ledger');
 const { rebuildBalances } = require('../lib/tenant_ledger');
+const { restateBankLedger } = require('../lib/bank_ledger');
 const { nairobiDay, addDays } = require('../lib/clock');
 
-// What the reports read beyond the other pages: payments on today and earlier
+// What the reports read beyond the other pages: bank payments on today and earlier
 // in the current month, so the month-to-date overview is never empty; a year
 // of the demo tenant's statement with water bills, a late fee and M-Pesa
 // payments; a tenant without an e-mail address.
@@ -20,7 +21,7 @@ module.exports = defineSeed({
     const grace = demo.users.tenant
       ? db.prepare('SELECT * FROM tenants WHERE user_id = ? AND agent_id = ?').get(demo.users.tenant, agentId) : null;
 
-    // Paybill payments against open bills, today and (past the 1st) earlier this month.
+    // Bank payments against open bills into the collections account, today and (past the 1st) earlier this month.
     const open = db.prepare(`SELECT b.*, COALESCE((SELECT SUM(amount) FROM bill_payments WHERE bill_id = b.id), 0) AS total_paid
       FROM bills b WHERE b.agent_id = ? AND b.archived_at IS NULL AND b.status IN ('issued', 'overdue', 'partially_paid')
         AND b.tenant_id IS NOT ? ORDER BY b.due_date DESC, b.id LIMIT 4`).all(agentId, grace ? grace.id : null);
@@ -29,10 +30,14 @@ module.exports = defineSeed({
       const owed = Math.max(0, Math.round((bill.amount - bill.total_paid) * 100) / 100);
       if (owed <= 0) return;
       const amount = i % 2 ? owed : Math.round(owed / 2);
+      // Dated by the seed's clock: today's a few minutes before now, earlier days in their morning.
+      const at = days[i] === today ? new Date(now.getTime() - (i + 1) * 60000).toISOString() : `${days[i]}T06:00:00.000Z`;
+      const account = db.prepare('SELECT * FROM bank_accounts WHERE agent_id = ? AND is_active = 1 ORDER BY id LIMIT 1').get(agentId);
       recordPayment(db, {
-        agentId, tenantId: bill.tenant_id, bill, amount, paidOn: days[i], method: 'paybill',
-        reference: `S${kit.int(10, 99)}${String.fromCharCode(65 + kit.int(0, 25))}${kit.int(100000, 999999)}`,
+        agentId, tenantId: bill.tenant_id, bill, amount, paidOn: days[i], method: account ? 'bank' : 'paybill', at, account,
+        reference: `FT${kit.int(10, 99)}${kit.int(100000, 999999)}`,
       });
+      if (account) restateBankLedger(db, account.id);
     });
 
     if (grace) {

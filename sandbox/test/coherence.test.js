@@ -99,7 +99,9 @@ describe('a realistic book', () => {
     assert.ok(statement.pagination.total >= 24);
     const rows = statement.data;
     assert.equal(rows[0].balance_after, statement.summary.current_balance);
-    const sum = rows.reduce((s, e) => s + (e.entry_type === 'charge' ? -cents(e.amount) : cents(e.amount)), 0);
+    // Water readings and late fees are charged like bills.
+    const charged = new Set(['charge', 'water_bill', 'late_fee']);
+    const sum = rows.reduce((s, e) => s + (charged.has(e.entry_type) ? -cents(e.amount) : cents(e.amount)), 0);
     assert.equal(cents(statement.summary.current_balance), sum);
   });
 });

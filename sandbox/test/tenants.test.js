@@ -75,10 +75,12 @@ describe('tenant register', () => {
     const westlands = units.find((p) => p.property_name === 'Westlands Court');
     assert.ok(westlands, 'Grace keeps Westlands Court');
     assert.ok(westlands.units.some((u) => u.unit_label === 'C7' && typeof u.id === 'number' && u.lease_id));
-    // Every seeded tenant has an address of its own: a shared one would make an edit answer 409.
+    // Every seeded tenant with an address has one of its own: a shared one would make an edit answer 409.
+    // One prospect has none at all (the statements show it without an e-mail line).
     const everyone = [...(await call('GET', '?dropdown=true')).body.data.data,
       ...(await call('GET', '?dropdown=true&status=archived')).body.data.data];
-    const emails = everyone.map((r) => r.email.toLowerCase());
+    assert.equal(everyone.filter((r) => r.email === null).length, 1);
+    const emails = everyone.filter((r) => r.email !== null).map((r) => r.email.toLowerCase());
     assert.equal(new Set(emails).size, emails.length);
   });
 

@@ -168,7 +168,10 @@ protected:
     TenantStatementsTab* statementsTab(ScreensWindow& w)
     {
         auto* tab = w.put(new TenantStatementsTab(controller()));
-        EXPECT_TRUE(spinUntil([&] { return !Registry::instance().find<TenantController>().isLoadingDropdownTenants(); }));
+        // The light list loads once the tab is on screen.
+        EXPECT_TRUE(spinUntil([&] {
+            return requestsTo("/api/agent/tenants") >= 1 && !Registry::instance().find<TenantController>().isLoadingDropdownTenants();
+        }));
         return tab;
     }
     TenantStatementsTab* withStatement(ScreensWindow& w)
@@ -500,7 +503,6 @@ TenantStatementsTab* narrowStatements(ScreensWindow& w, ReportsController* contr
     auto* page = w.put(new ReportsScreen("/agent/reports/statements"));
     auto* tab = qobject_cast<TenantStatementsTab*>(page->currentTab());
     EXPECT_NE(tab, nullptr);
-    EXPECT_TRUE(spinUntil([&] { return !Registry::instance().find<TenantController>().isLoadingDropdownTenants(); }));
     tab->pickTenant(QString("8"), QString("Grace Achieng"));
     EXPECT_TRUE(spinUntil([&] { return controller->tenantStatement().has_value() && !controller->isLoadingTenantStatement(); }));
     spinFor(20);

@@ -5,6 +5,7 @@ const assert = require('node:assert/strict');
 const Database = require('better-sqlite3');
 const { ACCOUNTS, request, startSignedIn } = require('./helpers');
 const { buckets, isoWeek } = require('../lib/financial_overview');
+const { nairobiDay } = require('../lib/clock');
 
 const PATH = '/api/agent/dashboard/financial-overview';
 let sb;
@@ -100,7 +101,8 @@ describe('financial overview income', () => {
       assert.ok(seen > 0, 'the demo agency has recorded payments');
       const yearly = await overview('yearly');
       const total = yearly.trend_chart.reduce((t, b) => t + b.total_income, 0);
-      near(total, paid(day(buckets('yearly', new Date())[0].from), day(new Date())), 'five years of income');
+      // Up to Nairobi's today, the sandbox's day (ahead of UTC's from 21:00).
+      near(total, paid(day(buckets('yearly', new Date())[0].from), nairobiDay()), 'five years of income');
     } finally {
       db.close();
     }

@@ -1,5 +1,6 @@
 #include "billing/controllers/billing_controller.h"
 #include "billing/screens/bill_details_screen.h"
+#include "ui/list/detail_page_scaffold.h"
 #include "billing/screens/bill_details_values.h"
 #include "foundation/async.h"
 #include "foundation/registry.h"
@@ -189,9 +190,9 @@ TEST(BillDetailsScreen, ShowsCardsWideAndNarrowWithDrawerTiles)
     for (const int width : {1280, 800}) {
         BdtWindow w(width);
         auto* page = w.open("7");
-        ASSERT_TRUE(spinUntil([&] { return page->body() == BillDetailsScreen::Body::Content; }));
+        ASSERT_TRUE(spinUntil([&] { return page->body() == DetailPageScaffold::Body::Record; }));
         EXPECT_EQ(page->isWide(), width == 1280);
-        EXPECT_EQ(bdtText(page, "billDetailsTitle"), "BILL-7");
+        EXPECT_EQ(bdtText(page, "detailTitle"), "BILL-7");
         EXPECT_EQ(bdtText(page, "billHeaderType"), "WATER");
         EXPECT_TRUE(bdtText(page, "billStatusChip").endsWith("ISSUED"));
         EXPECT_EQ(bdtText(page, "billInfoTenant"), "Grace Achieng");
@@ -215,18 +216,18 @@ TEST(BillDetailsScreen, ShowsCardsWideAndNarrowWithDrawerTiles)
         } else {
             EXPECT_LT(amounts->y(), info->y());
         }
-        auto* more = page->findChild<QToolButton*>("moreActionsButton");
+        auto* more = page->findChild<QToolButton*>("actionsButton");
         ASSERT_TRUE(more->isVisible());
         more->click();
         ASSERT_TRUE(spinUntil([&] { return page->drawer() && page->drawer()->isOpen(); }));
         EXPECT_EQ(page->drawer()->sheet()->width(), 320);
-        EXPECT_EQ(bdtText(page->drawer(), "billActionsSubtitle"), "BILL-7");
+        EXPECT_EQ(bdtText(page->drawer(), "drawerSubtitle"), "BILL-7");
         QStringList names;
         for (const QString& key : page->drawerTiles())
             names << page->drawer()->findChild<QPushButton*>(key)->accessibleName();
         EXPECT_EQ(names, QStringList({"Edit Bill", "Record Payment", "Refresh Details", "Download Latest Receipt",
                                       "Back To Bills"}));
-        page->drawer()->findChild<QPushButton*>("closeActionsButton")->click();
+        page->drawer()->findChild<QPushButton*>("drawerCloseActions")->click();
         ASSERT_TRUE(spinUntil([&] { return page->drawer() == nullptr; }));
     }
 }
@@ -237,7 +238,7 @@ TEST(BillDetailsScreen, EmptyListsAndNoReceipt)
     f.server.on("GET", "/api/agent/billing/bills/7", bdtAnswer(bdtBill(7, {{"unit_label", "A4"}})));
     BdtWindow w(1280);
     auto* page = w.open("7");
-    ASSERT_TRUE(spinUntil([&] { return page->body() == BillDetailsScreen::Body::Content; }));
+    ASSERT_TRUE(spinUntil([&] { return page->body() == DetailPageScaffold::Body::Record; }));
     EXPECT_EQ(bdtText(page, "billInfoUnit"), "A4");
     EXPECT_EQ(bdtText(page, "billItemsEmpty"), "No bill items available.");
     EXPECT_EQ(bdtText(page, "billPaymentsEmpty"), "No payments recorded yet");
@@ -261,7 +262,7 @@ TEST(BillDetailsScreen, LatestReceiptTileDownloadsTheNewestPayment)
     f.server.on("GET", "/api/agent/billing/payments/8/receipt", FixtureResponse::text(200, "%PDF-1.4"));
     BdtWindow w(1280);
     auto* page = w.open("7");
-    ASSERT_TRUE(spinUntil([&] { return page->body() == BillDetailsScreen::Body::Content; }));
+    ASSERT_TRUE(spinUntil([&] { return page->body() == DetailPageScaffold::Body::Record; }));
     page->openActions();
     ASSERT_TRUE(spinUntil([&] { return page->drawer() && page->drawer()->isOpen(); }));
     page->drawer()->findChild<QPushButton*>(BillDetailsScreen::kReceiptTile)->click();
@@ -283,11 +284,11 @@ TEST(BillDetailsScreen, SlowBillThenAnotherShowsOnlyTheNewOne)
     auto* page = w.open("8");
     // The load of bill 8 is not turned away while bill 7's runs.
     ASSERT_TRUE(spinUntil([&] { return f.count("/api/agent/billing/bills/8") == 1; }));
-    ASSERT_TRUE(spinUntil([&] { return page->body() == BillDetailsScreen::Body::Content; }));
+    ASSERT_TRUE(spinUntil([&] { return page->body() == DetailPageScaffold::Body::Record; }));
     // Bill 7's late answer arrives (before a later request with the same delay) and is dropped.
     runTask([](AgentBillingApiService& api) -> QCoro::Task<void> { co_await api.getBillDetailsRaw("7"); }(f.c().api()));
     EXPECT_EQ(f.c().selectedBill()->id, 8);
-    EXPECT_EQ(bdtText(page, "billDetailsTitle"), "BILL-8");
+    EXPECT_EQ(bdtText(page, "detailTitle"), "BILL-8");
     EXPECT_EQ(bdtText(page, "billOutstanding"), "KSh 5000.00");
     EXPECT_TRUE(f.c().holdsBill("8"));
     EXPECT_FALSE(f.c().holdsBill("7"));
@@ -299,10 +300,10 @@ TEST(BillDetailsScreen, RouteIdsThatAreNotIntegersSendNothing)
     BdtWindow w(1280);
     for (const char* id : {"abc", "", "7/../8"}) {
         auto* page = w.open(id);
-        ASSERT_TRUE(spinUntil([&] { return page->body() == BillDetailsScreen::Body::NotFound; })) << id;
-        EXPECT_EQ(bdtText(page, "billNotFoundText"), "Bill not found");
-        EXPECT_FALSE(page->findChild<QToolButton*>("moreActionsButton")->isVisible());
-        EXPECT_EQ(bdtText(page, "billDetailsTitle"), "Bill Details");
+        ASSERT_TRUE(spinUntil([&] { return page->body() == DetailPageScaffold::Body::NotFound; })) << id;
+        EXPECT_EQ(bdtText(page, "notFoundText"), "Bill not found");
+        EXPECT_FALSE(page->findChild<QToolButton*>("actionsButton")->isVisible());
+        EXPECT_EQ(bdtText(page, "detailTitle"), "Bill Details");
         delete page;
     }
     EXPECT_EQ(f.server.requestCount(), 0);
@@ -315,10 +316,10 @@ TEST(BillDetailsScreen, FailureShowsNotFoundAndRetryLoadsAgain)
     f.server.enqueue(bdtAnswer(bdtBill(7)));
     BdtWindow w(1280);
     auto* page = w.open("7");
-    ASSERT_TRUE(spinUntil([&] { return page->body() == BillDetailsScreen::Body::NotFound; }));
+    ASSERT_TRUE(spinUntil([&] { return page->body() == DetailPageScaffold::Body::NotFound; }));
     EXPECT_EQ(f.ui.count("error"), 1);
-    page->findChild<QPushButton*>("billRetryButton")->click();
-    ASSERT_TRUE(spinUntil([&] { return page->body() == BillDetailsScreen::Body::Content; }));
+    page->findChild<QPushButton*>("notFoundRetryButton")->click();
+    ASSERT_TRUE(spinUntil([&] { return page->body() == DetailPageScaffold::Body::Record; }));
     EXPECT_EQ(f.server.requestCount(), 2);
 }
 
@@ -330,7 +331,7 @@ TEST(BillDetailsScreen, BackToBillsReloadsThenNavigates)
                 FixtureResponse::json(200, QByteArray(R"({"success":true,"data":{"data":[],"pagination":{"page":1,"limit":5,"total":0,"totalPages":1}}})")));
     BdtWindow w(1280);
     auto* page = w.open("7");
-    ASSERT_TRUE(spinUntil([&] { return page->body() == BillDetailsScreen::Body::Content; }));
+    ASSERT_TRUE(spinUntil([&] { return page->body() == DetailPageScaffold::Body::Record; }));
     runTask(page->backToBills());
     EXPECT_EQ(f.count("/api/agent/billing/bills"), 1);
     EXPECT_EQ(w.router.currentLocation(), "/agent/billing/bills");

@@ -3,6 +3,7 @@
 #include "lookups/screens/bank_account_pickers.h"
 #include "billing/controllers/billing_controller.h"
 #include "billing/screens/bill_details_screen.h"
+#include "ui/list/detail_page_scaffold.h"
 #include "billing/screens/edit_bill_screen.h"
 #include "billing/screens/record_payment_screen.h"
 #include "foundation/async.h"
@@ -87,7 +88,7 @@ struct BftFixture {
     {
         return spinUntil([&] {
             return find<FormDialog>("RecordPaymentScreen") == nullptr && !sent("GET", "/api/agent/billing/overview").isEmpty() &&
-                   !c().isLoadingOverview() && !c().isLoadingPayments() && !c().isLoadingBills() &&
+                   !c().isLoadingOverview() && !c().payments()->state()->isLoading() && !c().bills()->state()->isLoading() &&
                    sent("GET", "/api/agent/billing/bills/" + billId).size() >= 2 && !c().isLoadingBillDetails();
         });
     }
@@ -284,7 +285,7 @@ TEST(BillDetailsScreen, TilesAndButtonsFollowTheBillsStatus)
         f.server.on("GET", "/api/agent/billing/bills/7", bftOk(bftBill(7, k.extra)));
         auto* page = new BillDetailsScreen("7", f.window.get());
         f.window->layout()->addWidget(page);
-        ASSERT_TRUE(spinUntil([&] { return page->body() == BillDetailsScreen::Body::Content; }));
+        ASSERT_TRUE(spinUntil([&] { return page->body() == DetailPageScaffold::Body::Record; }));
         EXPECT_EQ(page->drawerTiles(), k.tiles) << QJsonDocument(k.extra).toJson().toStdString();
         EXPECT_EQ(page->findChild<QPushButton*>("billPaymentsRecordButton") != nullptr, k.recordButton);
         EXPECT_EQ(page->findChild<QPushButton*>("billPaymentsEmptyRecordButton") != nullptr, k.recordButton);
@@ -306,7 +307,7 @@ TEST(BillDetailsScreen, EditTileOpensTheFormByWidthAndReportsTheSave)
         f.server.on("PUT", "/api/agent/billing/bills/7", bftOk(QJsonObject{}));
         auto* page = new BillDetailsScreen("7", f.window.get());
         f.window->layout()->addWidget(page);
-        ASSERT_TRUE(spinUntil([&] { return page->body() == BillDetailsScreen::Body::Content; }));
+        ASSERT_TRUE(spinUntil([&] { return page->body() == DetailPageScaffold::Body::Record; }));
         page->openActions();
         ASSERT_TRUE(spinUntil([&] { return page->drawer() && page->drawer()->isOpen(); }));
         page->drawer()->findChild<QPushButton*>(BillDetailsScreen::kEditTile)->click();

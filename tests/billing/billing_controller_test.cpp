@@ -98,21 +98,32 @@ TEST(BillingController, FixedOptionListsInOrder)
     EXPECT_EQ(BillingController::paymentMethodOptions().size(), 2);
 }
 
-TEST(BillingController, ASlowOlderAnswerLosesToAFastNewerOneAndTheFlagWaitsForTheNewest)
+TEST(BillingController, APageSizeChosenDuringASlowLoadIsLoadedAfterItAndTheSlowAnswerNeverShows)
 {
     BillingFixture f;
     f.server.enqueue(bctlSlow(FixtureResponse::json(200, bctlBills(1, 5)), 600));
     f.server.enqueue(FixtureResponse::json(200, bctlBills(100, 10)));
-    fireAndForget(f.c->fetchBills(), "test");
+    QList<qint64> shown;
+    QObject::connect(f.c->bills(), &PagedListBase::rowsChanged, f.c, [&] {
+        for (const BillListItem& b : f.c->bills()->rows())
+            shown.append(b.id.value_or(-1));
+    });
+    fireAndForget(f.c->bills()->refresh(), "test");
     ASSERT_TRUE(f.server.waitForRequests(1));
-    fireAndForget(f.c->setBillPageSize(10), "test");
-    ASSERT_TRUE(spinUntil([&] { return !f.c->filteredBills().isEmpty(); }));
-    EXPECT_EQ(f.c->filteredBills().first().id, 100);
-    EXPECT_TRUE(f.c->isLoadingBills());
-    ASSERT_TRUE(spinUntil([&] { return !f.c->isLoadingBills(); }));
-    EXPECT_EQ(f.c->filteredBills().size(), 10);
-    EXPECT_EQ(f.c->filteredBills().first().id, 100);
-    EXPECT_EQ(f.c->billPageSize(), 10);
+    f.c->bills()->changePageSize(10);
+    EXPECT_EQ(f.c->bills()->state()->pageSize(), 10);
+    // The flag holds from the slow load to the end of the one after it.
+    QList<bool> flags;
+    QObject::connect(f.c->bills()->state(), &PagedListState::loadingChanged, f.c,
+                     [&] { flags.append(f.c->bills()->state()->isLoading()); });
+    ASSERT_TRUE(f.server.waitForRequests(2));
+    ASSERT_TRUE(spinUntil([&] { return !f.c->bills()->state()->isLoading(); }));
+    EXPECT_EQ(flags, QList<bool>{false});
+    EXPECT_FALSE(shown.contains(1));
+    EXPECT_EQ(f.c->bills()->rows().size(), 10);
+    EXPECT_EQ(f.c->bills()->rows().first().id, 100);
+    EXPECT_EQ(f.c->bills()->state()->pageSize(), 10);
+    EXPECT_EQ(f.server.lastRequest().queryValue("limit"), "10");
 }
 
 TEST(BillingController, ASearchTypedDuringALoadIsSentOnceAfterIt)
@@ -120,35 +131,37 @@ TEST(BillingController, ASearchTypedDuringALoadIsSentOnceAfterIt)
     BillingFixture f;
     f.server.enqueue(bctlSlow(FixtureResponse::json(200, bctlBills(1, 5)), 400));
     f.server.setFallback([](const RecordedRequest&) { return FixtureResponse::json(200, bctlBills(50, 2)); });
-    fireAndForget(f.c->fetchBills(), "test");
+    fireAndForget(f.c->bills()->refresh(), "test");
     ASSERT_TRUE(f.server.waitForRequests(1));
     fireAndForget(f.c->searchBills("a"), "test");
     fireAndForget(f.c->searchBills("ab"), "test");
     ASSERT_TRUE(f.server.waitForRequests(2));
-    ASSERT_TRUE(spinUntil([&] { return !f.c->isLoadingBills(); }));
+    ASSERT_TRUE(spinUntil([&] { return !f.c->bills()->state()->isLoading(); }));
     spinFor(100);
     const auto sent = f.requestsTo(kBillsPath);
     ASSERT_EQ(sent.size(), 2);
     EXPECT_EQ(sent[1].queryValue("search"), "ab");
     EXPECT_EQ(sent[1].queryValue("page"), "1");
-    EXPECT_EQ(f.c->filteredBills().first().id, 50);
+    EXPECT_EQ(f.c->bills()->rows().first().id, 50);
 }
 
 TEST(BillingController, APageChangeDuringALoadIsAppliedAfterIt)
 {
     BillingFixture f;
+    f.server.enqueue(FixtureResponse::json(200, bctlBills(1, 5, 1, 4, 20)));
     f.server.enqueue(bctlSlow(FixtureResponse::json(200, bctlBills(1, 5, 1, 4, 20)), 300));
     f.server.setFallback([](const RecordedRequest& r) {
         return FixtureResponse::json(200, bctlBills(r.queryValue("page").toInt() * 10, 5, r.queryValue("page").toInt(), 4, 20));
     });
-    fireAndForget(f.c->fetchBills(), "test");
-    ASSERT_TRUE(f.server.waitForRequests(1));
-    fireAndForget(f.c->fetchBills(3, false), "test");
+    runTask(f.c->bills()->refresh());
+    fireAndForget(f.c->bills()->refresh(), "test");
     ASSERT_TRUE(f.server.waitForRequests(2));
-    ASSERT_TRUE(spinUntil([&] { return !f.c->isLoadingBills(); }));
-    EXPECT_EQ(f.c->billCurrentPage(), 3);
-    EXPECT_EQ(f.c->billTotalItems(), 20);
-    EXPECT_EQ(f.c->filteredBills().first().id, 30);
+    f.c->bills()->goToPage(3);
+    ASSERT_TRUE(f.server.waitForRequests(3));
+    ASSERT_TRUE(spinUntil([&] { return !f.c->bills()->state()->isLoading(); }));
+    EXPECT_EQ(f.c->bills()->state()->page(), 3);
+    EXPECT_EQ(f.c->bills()->state()->total(), 20);
+    EXPECT_EQ(f.c->bills()->rows().first().id, 30);
 }
 
 TEST(BillingController, FailedOrRefusedLoadsKeepTheRowsAndSayWhy)
@@ -158,30 +171,65 @@ TEST(BillingController, FailedOrRefusedLoadsKeepTheRowsAndSayWhy)
     f.server.enqueue(FixtureResponse::json(200, QByteArray(R"({"success":true,"data":null})")));
     f.server.enqueue(FixtureResponse::json(200, QByteArray(R"({"success":false,"message":"Nope"})")));
     f.server.enqueue(FixtureResponse::text(500, "<html>"));
-    runTask(f.c->fetchBills());
-    runTask(f.c->fetchBills());
-    runTask(f.c->fetchBills());
-    runTask(f.c->fetchBills());
-    EXPECT_EQ(f.c->filteredBills().size(), 3);
+    for (int i = 0; i < 4; ++i)
+        runTask(f.c->bills()->refresh());
+    EXPECT_EQ(f.c->bills()->rows().size(), 3);
     ASSERT_EQ(f.bridge.messages("error").size(), 3);
     EXPECT_EQ(f.bridge.messages("error")[0], "Failed to fetch bills");
     EXPECT_EQ(f.bridge.messages("error")[1], "Nope");
-    EXPECT_FALSE(f.c->isLoadingBills());
+    // The state keeps the text its dialog showed.
+    EXPECT_EQ(f.c->bills()->state()->error(), f.bridge.messages("error")[2]);
+    EXPECT_FALSE(f.c->bills()->state()->isLoading());
 }
 
-TEST(BillingController, PageSizeRulesAndRefreshGoesBackToFive)
+TEST(BillingController, ClearingTheSearchOrRefreshingGoesBackToFiveAPage)
 {
     BillingFixture f;
     f.server.setFallback([](const RecordedRequest&) { return FixtureResponse::json(200, bctlBills(1, 1)); });
-    runTask(f.c->setBillPageSize(15));
-    EXPECT_EQ(f.server.requestCount(), 0);
-    runTask(f.c->setBillPageSize(20));
+    runTask(f.c->bills()->refresh());
+    f.c->bills()->changePageSize(20);
+    ASSERT_TRUE(spinUntil([&] { return f.server.lastRequest().queryValue("limit") == "20" && !f.c->bills()->state()->isLoading(); }));
+    runTask(f.c->searchBills("kil"));
     EXPECT_EQ(f.server.lastRequest().queryValue("limit"), "20");
-    runTask(f.c->clearBillSearch());
+    runTask(f.c->searchBills(QString()));
     EXPECT_EQ(f.server.lastRequest().queryValue("limit"), "5");
-    runTask(f.c->setPaymentPageSize(15));
+    EXPECT_FALSE(f.server.lastRequest().hasQueryKey("search"));
+    f.c->bills()->changePageSize(50);
+    ASSERT_TRUE(spinUntil([&] { return f.server.lastRequest().queryValue("limit") == "50" && !f.c->bills()->state()->isLoading(); }));
+    runTask(f.c->refreshBills());
+    EXPECT_EQ(f.server.lastRequest().queryValue("limit"), "5");
+    EXPECT_EQ(f.c->bills()->state()->pageSize(), 5);
+    // The payments list the same way, at any size the pager asks for.
+    runTask(f.c->payments()->refresh());
+    f.c->payments()->changePageSize(15);
+    ASSERT_TRUE(spinUntil([&] { return f.server.lastRequest().queryValue("limit") == "15"; }));
     EXPECT_EQ(f.server.lastRequest().path, "/api/agent/billing/payments");
-    EXPECT_EQ(f.server.lastRequest().queryValue("limit"), "15");
+    ASSERT_TRUE(spinUntil([&] { return !f.c->payments()->state()->isLoading(); }));
+    runTask(f.c->refreshPayments());
+    EXPECT_EQ(f.server.lastRequest().queryValue("limit"), "5");
+}
+
+TEST(BillingController, ResetEmptiesTheSearchAndTheFiltersBeforeItsOneLoad)
+{
+    BillingFixture f;
+    f.server.setFallback([](const RecordedRequest&) { return FixtureResponse::json(200, bctlBills(1, 1)); });
+    BillQuery q;
+    q.status = "overdue";
+    q.billType = "water";
+    q.startDate = "2025-01-01";
+    runTask(f.c->bills()->applyFilters(q));
+    runTask(f.c->searchBills("kil"));
+    f.server.clear();
+    runTask(f.c->clearBillFilters());
+    ASSERT_EQ(f.server.requestCount(), 1);
+    EXPECT_EQ(f.server.lastRequest().query,
+              (QList<QPair<QString, QString>>{{"page", "1"}, {"limit", "5"}, {"search", "kil"}}));
+    runTask(f.c->bills()->applyFilters(q));
+    f.server.clear();
+    runTask(f.c->resetBills());
+    ASSERT_EQ(f.server.requestCount(), 1);
+    EXPECT_EQ(f.server.lastRequest().query, (QList<QPair<QString, QString>>{{"page", "1"}, {"limit", "5"}}));
+    EXPECT_EQ(f.c->bills()->query(), BillQuery{});
 }
 
 TEST(BillingController, ExportAsksForEveryMatchingRowAndNamesTheFileSafely)
@@ -193,7 +241,9 @@ TEST(BillingController, ExportAsksForEveryMatchingRowAndNamesTheFileSafely)
     FixtureResponse sneaky = FixtureResponse::text(200, "PK", "application/octet-stream");
     sneaky.headers.append(QPair<QByteArray, QByteArray>{"Content-Disposition", "attachment; filename=\"../../x.xlsx\""});
     f.server.setFallback([](const RecordedRequest&) { return FixtureResponse::json(200, bctlBills(1, 1)); });
-    f.c->setBillStatusFilter("overdue");
+    BillQuery overdue;
+    overdue.status = "overdue";
+    f.c->bills()->storeFilters(overdue);
     runTask(f.c->searchBills("kil"));
     f.server.clear();
     f.server.enqueue(named);
@@ -270,7 +320,7 @@ TEST(BillingController, ASecondCreateDuringTheFirstSendsNothing)
     // The follow-ups: the bills list back on page 1 at 5 rows, then the overview.
     EXPECT_EQ(f.requestsTo(kBillsPath).size(), 2);
     EXPECT_EQ(f.requestsTo("/api/agent/billing/overview").size(), 1);
-    EXPECT_EQ(f.c->billPageSize(), 5);
+    EXPECT_EQ(f.c->bills()->state()->pageSize(), 5);
 }
 
 TEST(BillingController, ARefusedCreateSaysWhyAndAnswersFalse)
@@ -409,10 +459,11 @@ TEST(BillingController, AFailedScheduleListIsEmptyAndSilent)
     BillingFixture f;
     f.server.enqueue(FixtureResponse::json(200, QByteArray(R"({"success":true,"data":[{"id":1}]})")));
     f.server.enqueue(FixtureResponse::json(500, QByteArray(R"({"message":"down"})")));
-    runTask(f.c->fetchBillingSchedules());
-    EXPECT_EQ(f.c->billingSchedules().size(), 1);
-    runTask(f.c->fetchBillingSchedules());
-    EXPECT_TRUE(f.c->billingSchedules().isEmpty());
+    runTask(f.c->schedules()->refresh());
+    EXPECT_EQ(f.c->schedules()->rows().size(), 1);
+    runTask(f.c->schedules()->refresh());
+    EXPECT_TRUE(f.c->schedules()->rows().isEmpty());
+    EXPECT_EQ(f.c->schedules()->state()->error(), "down");
     EXPECT_EQ(f.bridge.count("error"), 0);
 }
 
@@ -426,10 +477,13 @@ TEST(BillingController, SignOutClearsTheLists)
     billingModule(module);
     Registry::instance().lazyPut<BillingController>();
     BillingController& c = Registry::instance().find<BillingController>();
-    c.setBillStatusFilter("paid");
+    BillQuery paid;
+    paid.status = "paid";
+    c.bills()->storeFilters(paid);
     runTask(c.searchBills("x"));
-    runTask(c.fetchPayments());
-    ASSERT_EQ(c.filteredBills().size(), 3);
+    runTask(c.payments()->refresh());
+    runTask(c.schedules()->refresh());
+    ASSERT_EQ(c.bills()->rows().size(), 3);
     bool ran = false;
     for (const auto& clearer : module.clearers())
         if (clearer.name == "BillingController") {
@@ -437,11 +491,12 @@ TEST(BillingController, SignOutClearsTheLists)
             ran = true;
         }
     ASSERT_TRUE(ran);
-    EXPECT_TRUE(c.filteredBills().isEmpty());
-    EXPECT_TRUE(c.filteredPayments().isEmpty());
-    EXPECT_TRUE(c.billSearchQuery().isEmpty());
-    EXPECT_TRUE(c.billStatusFilter().isEmpty());
-    EXPECT_EQ(c.billTotalItems(), 0);
+    EXPECT_TRUE(c.bills()->rows().isEmpty());
+    EXPECT_TRUE(c.payments()->rows().isEmpty());
+    EXPECT_TRUE(c.bills()->searchText().isEmpty());
+    EXPECT_FALSE(c.bills()->hasFilters());
+    EXPECT_EQ(c.bills()->state()->total(), 0);
+    EXPECT_FALSE(c.schedules()->state()->hasRequested());
 }
 
 } // namespace

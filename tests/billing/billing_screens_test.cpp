@@ -22,6 +22,7 @@
 #include "ui/ui_test_helpers.h"
 #include "ui/widgets/busy_button.h"
 #include "ui/widgets/plain_label.h"
+#include "ui/list/delayed_search_field.h"
 
 #include <QComboBox>
 #include <QJsonArray>
@@ -82,6 +83,14 @@ struct BillingScreenFixture {
         return w;
     }
 };
+
+// Stores bill filters as the filter controls do, without a load.
+void scrStore(BillingController* c, const std::function<void(BillQuery&)>& change)
+{
+    BillQuery q = c->bills()->query();
+    change(q);
+    c->bills()->storeFilters(q);
+}
 
 TEST(BillingScreen, TabFromTheLocation)
 {
@@ -154,9 +163,9 @@ TEST(BillingScreen, TheBillsFilterDotShowsOnlyWhileAStatusIsChosen)
     QCoreApplication::processEvents();
     ASSERT_TRUE(screen->billsFilterDot());
     EXPECT_FALSE(screen->billsFilterDot()->isVisibleTo(screen));
-    f.c->setBillTypeFilter("water");
+    scrStore(f.c, [](BillQuery& q) { q.billType = "water"; });
     EXPECT_FALSE(screen->billsFilterDot()->isVisibleTo(screen));
-    f.c->setBillStatusFilter("paid");
+    scrStore(f.c, [](BillQuery& q) { q.status = "paid"; });
     EXPECT_TRUE(screen->billsFilterDot()->isVisibleTo(screen));
 }
 
@@ -198,7 +207,7 @@ TEST(BillsListTab, TableCellsAndNarrowCards)
     BillingScreenFixture f(QSize(800, 800));
     f.server.setFallback([rows](const RecordedRequest&) { return FixtureResponse::json(200, scrBills({rows[0]}, 1)); });
     auto* tab = f.show(new BillsListTab(f.c));
-    runTask(f.c->fetchBills());
+    runTask(f.c->bills()->refresh());
     EXPECT_EQ(tab->countLabel()->text(), "1 bills");
 }
 
@@ -216,7 +225,7 @@ TEST(BillsListTab, ADateRangeReloadsOnceBothEndsAreSetAndClearingReloadsOnce)
     ASSERT_TRUE(spinUntil([&] { return f.to("/api/agent/billing/bills").size() == before + 1; }));
     EXPECT_EQ(f.to("/api/agent/billing/bills").last().queryValue("start_date"), "2025-01-01");
     EXPECT_EQ(f.to("/api/agent/billing/bills").last().queryValue("end_date"), "2025-01-31");
-    spinUntil([&] { return !f.c->isLoadingBills(); });
+    spinUntil([&] { return !f.c->bills()->state()->isLoading(); });
     tab->endField()->setDate(std::nullopt);
     Q_EMIT tab->endField()->dateEdited(std::nullopt);
     ASSERT_TRUE(spinUntil([&] { return f.to("/api/agent/billing/bills").size() == before + 2; }));
@@ -225,7 +234,9 @@ TEST(BillsListTab, ADateRangeReloadsOnceBothEndsAreSetAndClearingReloadsOnce)
     const RecordedRequest last = f.to("/api/agent/billing/bills").last();
     EXPECT_FALSE(last.hasQueryKey("start_date"));
     EXPECT_FALSE(last.hasQueryKey("end_date"));
-    EXPECT_TRUE(f.c->billStartDate().isEmpty());
+    EXPECT_FALSE(f.c->bills()->query().startDate);
+    // Either end cleared empties both fields.
+    EXPECT_FALSE(tab->startField()->date());
 }
 
 TEST(BillsListTab, AfterResetTheLastRequestHasNoFilterOrSearch)
@@ -237,15 +248,17 @@ TEST(BillsListTab, AfterResetTheLastRequestHasNoFilterOrSearch)
         return r;
     });
     auto* tab = f.show(new BillsListTab(f.c));
-    f.c->setBillStatusFilter("overdue");
-    f.c->setBillTypeFilter("water");
-    f.c->setBillTenantFilter("4");
+    scrStore(f.c, [](BillQuery& q) {
+        q.status = "overdue";
+        q.billType = "water";
+        q.tenantId = "4";
+    });
     fireAndForget(f.c->searchBills("kil"), "test");
     ASSERT_TRUE(f.server.waitForRequests(1));
     tab->reset();
-    ASSERT_TRUE(spinUntil([&] { return !f.c->isLoadingBills(); }));
+    ASSERT_TRUE(spinUntil([&] { return !f.c->bills()->state()->isLoading(); }));
     spinFor(200);
-    ASSERT_TRUE(spinUntil([&] { return !f.c->isLoadingBills(); }));
+    ASSERT_TRUE(spinUntil([&] { return !f.c->bills()->state()->isLoading(); }));
     const RecordedRequest last = f.to("/api/agent/billing/bills").last();
     EXPECT_EQ(last.query, (QList<QPair<QString, QString>>{{"page", "1"}, {"limit", "5"}}));
     EXPECT_TRUE(tab->searchField()->text().isEmpty());
@@ -254,8 +267,10 @@ TEST(BillsListTab, AfterResetTheLastRequestHasNoFilterOrSearch)
 TEST(BillsListTab, ExportSummaryShowsAnUnknownTenantsId)
 {
     BillingScreenFixture f;
-    f.c->setBillTenantFilter("77");
-    f.c->setBillStatusFilter("overdue");
+    scrStore(f.c, [](BillQuery& q) {
+        q.tenantId = "77";
+        q.status = "overdue";
+    });
     const auto summary = BillsListTab::exportSummary(*f.c);
     ASSERT_GE(summary.size(), 7);
     EXPECT_EQ(summary[0], (QPair<QString, QString>{"Status", "overdue"}));
@@ -264,6 +279,67 @@ TEST(BillsListTab, ExportSummaryShowsAnUnknownTenantsId)
     EXPECT_EQ(summary[3], (QPair<QString, QString>{"Property", "All Properties"}));
     EXPECT_EQ(summary[4], (QPair<QString, QString>{"Start Date", "Any"}));
     EXPECT_EQ(summary[6], (QPair<QString, QString>{"Search", "None"}));
+}
+
+TEST(BillsFilterSheet, ChoicesWaitForApplyAndTheWideBarShowsWhatItApplied)
+{
+    BillingScreenFixture f;
+    auto* tab = f.show(new BillsListTab(f.c));
+    runTask(f.c->searchBills("kil"));
+    const auto before = f.to("/api/agent/billing/bills").size();
+    auto pick = [](QComboBox* box, const char* value) {
+        const int at = box->findData(QString(value));
+        box->setCurrentIndex(at);
+        Q_EMIT box->activated(at);
+    };
+    auto pickDay = [](DateField* field, std::optional<QDate> day) {
+        field->setDate(day);
+        Q_EMIT field->dateEdited(day);
+    };
+    {
+        // The sheet's choices stay in its draft: closing it any other way keeps nothing.
+        BillsFilterSheet sheet(f.c);
+        pick(sheet.statusBox(), "paid");
+        spinFor(50);
+        EXPECT_EQ(sheet.draft().status, QString("paid"));
+    }
+    EXPECT_FALSE(f.c->bills()->query().status);
+    BillsFilterSheet sheet(f.c);
+    pick(sheet.statusBox(), "overdue");
+    pick(sheet.typeBox(), "water");
+    pickDay(sheet.startField(), QDate(2025, 1, 1));
+    pickDay(sheet.endField(), QDate(2025, 1, 31));
+    // Either end cleared clears both.
+    pickDay(sheet.endField(), std::nullopt);
+    EXPECT_FALSE(sheet.startField()->date());
+    pickDay(sheet.startField(), QDate(2025, 1, 1));
+    spinFor(100);
+    EXPECT_EQ(f.to("/api/agent/billing/bills").size(), before);
+    EXPECT_FALSE(f.c->bills()->query().status);
+    sheet.apply();
+    ASSERT_TRUE(spinUntil([&] { return f.to("/api/agent/billing/bills").size() == before + 1; }));
+    const RecordedRequest applied = f.to("/api/agent/billing/bills").last();
+    EXPECT_EQ(applied.queryValue("status"), "overdue");
+    EXPECT_EQ(applied.queryValue("bill_type"), "water");
+    EXPECT_EQ(applied.queryValue("start_date"), "2025-01-01");
+    EXPECT_FALSE(applied.hasQueryKey("end_date"));
+    EXPECT_EQ(applied.queryValue("search"), "kil");
+    // The wide bar draws the same filters from the list.
+    ASSERT_TRUE(spinUntil([&] { return tab->statusBox()->currentData().toString() == "overdue"; }));
+    EXPECT_EQ(tab->typeBox()->currentData().toString(), "water");
+    EXPECT_EQ(tab->startField()->date(), QDate(2025, 1, 1));
+    EXPECT_FALSE(tab->endField()->date());
+
+    // "Clear All": the six filters go, the search stays, five a page.
+    BillsFilterSheet again(f.c);
+    EXPECT_EQ(again.statusBox()->currentData().toString(), "overdue");
+    spinUntil([&] { return !f.c->bills()->state()->isLoading(); });
+    again.clearAll();
+    ASSERT_TRUE(spinUntil([&] { return f.to("/api/agent/billing/bills").size() == before + 2; }));
+    EXPECT_EQ(f.to("/api/agent/billing/bills").last().query,
+              (QList<QPair<QString, QString>>{{"page", "1"}, {"limit", "5"}, {"search", "kil"}}));
+    ASSERT_TRUE(spinUntil([&] { return tab->statusBox()->currentIndex() == 0; }));
+    EXPECT_FALSE(tab->startField()->date());
 }
 
 TEST(BillingOverviewTab, CardWidthsFormatsAndMonths)

@@ -7,12 +7,15 @@
 #include "support/recording_ui_bridge.h"
 #include "support/test_app.h"
 #include "ui/dialogs/dialog_utils.h"
+#include "ui/theme/material_colors.h"
 #include "ui/forms/form_dialog.h"
+#include "ui/list/accent_card_delegate.h"
 #include "ui/list/list_page_scaffold.h"
 #include "ui/list/list_views.h"
 #include "ui/widgets/busy_button.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/unified_table_pagination.h"
+#include "ui/list/delayed_search_field.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -170,7 +173,7 @@ TEST(PaymentsListTab, WideTabPagesAndFilters)
         return bstPage(r.queryValue("page").toInt(), r.queryValue("limit").toInt(), 23);
     });
     auto* tab = f.add(new PaymentsListTab(&f.c()));
-    runTask(f.c().fetchPayments(1, true, false, true));
+    runTask(f.c().payments()->refresh());
     ASSERT_TRUE(spinUntil([&] { return tab->model()->rowCount() == 5; }));
     EXPECT_EQ(tab->countLabel()->text(), "5 payments");
     EXPECT_TRUE(tab->searchField()->isVisible());
@@ -180,12 +183,12 @@ TEST(PaymentsListTab, WideTabPagesAndFilters)
     auto* pager = tab->page()->pager();
     ASSERT_TRUE(spinUntil([&] { return pager->isVisible(); }));
     pager->findChild<QAbstractButton*>("nextPage")->click();
-    ASSERT_TRUE(spinUntil([&] { return f.c().paymentCurrentPage() == 2; }));
+    ASSERT_TRUE(spinUntil([&] { return f.c().payments()->state()->page() == 2; }));
     EXPECT_EQ(f.server.lastRequest().queryValue("page"), "2");
     pager->findChild<QAbstractButton*>("page_4")->click();
-    ASSERT_TRUE(spinUntil([&] { return f.c().paymentCurrentPage() == 4; }));
+    ASSERT_TRUE(spinUntil([&] { return f.c().payments()->state()->page() == 4; }));
     pager->findChild<QAbstractButton*>("previousPage")->click();
-    ASSERT_TRUE(spinUntil([&] { return f.c().paymentCurrentPage() == 3; }));
+    ASSERT_TRUE(spinUntil([&] { return f.c().payments()->state()->page() == 3; }));
     auto* size = pager->findChild<QComboBox*>("pageSizeBox");
     size->activated(size->findText("10"));
     ASSERT_TRUE(spinUntil([&] { return f.server.lastRequest().queryValue("limit") == "10"; }));
@@ -202,7 +205,7 @@ TEST(PaymentsListTab, WideTabPagesAndFilters)
     EXPECT_EQ(f.server.requestCount(), before);
     tab->searchField()->setText("REF-2");
     ASSERT_TRUE(spinUntil([&] { return f.server.requestCount() > before; }));
-    EXPECT_EQ(f.c().paymentSearchQuery(), "REF-2");
+    EXPECT_EQ(f.c().payments()->searchText(), "REF-2");
 }
 
 TEST(PaymentsListTab, EmptyStateFollowsTheSearchInForce)
@@ -210,7 +213,7 @@ TEST(PaymentsListTab, EmptyStateFollowsTheSearchInForce)
     BstFixture f(800);
     f.server.on("GET", "/api/agent/billing/payments", bstPage(1, 5, 0));
     auto* tab = f.add(new PaymentsListTab(&f.c()));
-    runTask(f.c().fetchPayments(1, true, false, true));
+    runTask(f.c().payments()->refresh());
     ASSERT_TRUE(spinUntil([&] { return tab->page()->body() == ListPageScaffold::Body::Empty; }));
     auto title = [&] { return tab->page()->findChild<QLabel*>("emptyStateTitle")->text(); };
     EXPECT_EQ(title(), "No payments found");
@@ -230,7 +233,7 @@ TEST(PaymentsListTab, NarrowCardsAppendTheNextPage)
         return bstPage(r.queryValue("page").toInt(), r.queryValue("limit").toInt(), 12);
     });
     auto* tab = f.add(new PaymentsListTab(&f.c()));
-    runTask(f.c().fetchPayments(1, true, false, true));
+    runTask(f.c().payments()->refresh());
     ASSERT_TRUE(spinUntil([&] { return tab->model()->rowCount() >= 5; }));
     EXPECT_EQ(tab->page()->body(), ListPageScaffold::Body::Rows);
     auto* cards = tab->page()->cards();
@@ -238,7 +241,7 @@ TEST(PaymentsListTab, NarrowCardsAppendTheNextPage)
     for (int i = 0; i < 4 && tab->model()->rowCount() < 12; ++i) {
         cards->scrollToBottom();
         cards->checkNearEnd();
-        spinUntil([&] { return !f.c().isLoadingPayments() && tab->model()->rowCount() > 5 * (i + 1); }, 2000);
+        spinUntil([&] { return !f.c().payments()->state()->isLoadingMore() && tab->model()->rowCount() > 5 * (i + 1); }, 2000);
     }
     ASSERT_EQ(tab->model()->rowCount(), 12);
     EXPECT_EQ(tab->model()->row(0).id, 1);
@@ -268,7 +271,7 @@ TEST(PaymentsListTab, ReceiptsSaveUnderTheirNameAndReportFailures)
     f.server.on("GET", "/api/agent/billing/payments/92/receipt",
                 FixtureResponse::text(404, "<html>missing</html>", "text/html"));
     auto* tab = f.add(new PaymentsListTab(&f.c()));
-    runTask(f.c().fetchPayments(1, true, false, true));
+    runTask(f.c().payments()->refresh());
     ASSERT_TRUE(spinUntil([&] { return tab->model()->rowCount() == 3; }));
     tab->model()->requestRowAction(0, "receipt");
     ASSERT_TRUE(spinUntil([&] { return f.ui.count("success") == 1; }));
@@ -426,26 +429,32 @@ TEST(BillingAutomationTab, NewScheduleGoesUnderItsHeadingOnMobile)
     }
 }
 
-TEST(BillingAutomationTab, FailedLoadOffersRetryNotCreate)
+TEST(BillingAutomationTab, FailedLoadOffersTryAgainNotCreate)
 {
     BstFixture f;
     f.server.enqueue(FixtureResponse::json(500, QByteArray(R"({"success":false,"message":"Schedules are down"})")));
     f.server.enqueue(bstOk(QJsonArray{QJsonObject{{"id", 1}, {"schedule_type", "monthly"}, {"status", "cancelled"},
-                                                  {"day_of_month", 3}}}));
+                                                  {"day_of_month", 3}, {"next_run_date", "2025-03-05"}}}));
     auto* tab = f.add(new BillingAutomationTab(&f.c()));
-    runTask(f.c().fetchBillingSchedules());
-    EXPECT_EQ(tab->area(), BillingAutomationTab::Area::Error);
-    EXPECT_EQ(tab->findChild<QLabel*>("schedulesErrorText")->text(), "Schedules are down");
+    runTask(f.c().schedules()->refresh());
+    EXPECT_EQ(tab->schedulesPage()->body(), ListPageScaffold::Body::Error);
+    EXPECT_EQ(tab->findChild<QLabel*>("errorStateMessage")->text(), "Schedules are down");
     EXPECT_EQ(f.ui.count("error"), 0);
-    EXPECT_FALSE(tab->findChild<QPushButton*>("createScheduleButton")->isVisible());
-    tab->findChild<QPushButton*>("schedulesRetryButton")->click();
-    ASSERT_TRUE(spinUntil([&] { return tab->area() == BillingAutomationTab::Area::List; }));
-    EXPECT_EQ(tab->findChild<QLabel*>("scheduleStatus")->text(), "CANCELLED");
-    EXPECT_EQ(tab->findChild<QLabel*>("scheduleLine0")->text(), "Runs on day 3 (MONTHLY)");
-    auto* menu = tab->findChild<QToolButton*>("scheduleMenuButton")->menu();
-    ASSERT_NE(menu, nullptr);
-    ASSERT_EQ(menu->actions().size(), 1);
-    EXPECT_EQ(menu->actions()[0]->text(), "Edit");
+    EXPECT_FALSE(tab->findChild<QPushButton*>("emptyActionButton")->isVisibleTo(tab));
+    tab->findChild<QPushButton*>("tryAgainButton")->click();
+    ASSERT_TRUE(spinUntil([&] { return tab->schedulesPage()->body() == ListPageScaffold::Body::Rows; }));
+    const AccentCard card = BillingAutomationTab::scheduleCard(tab->schedulesModel()->row(0));
+    EXPECT_EQ(card.title, "MONTHLY");
+    EXPECT_EQ(card.badge, "CANCELLED");
+    EXPECT_EQ(card.badgeColour, Material::red800);
+    EXPECT_EQ(card.subtitle, "Runs on day 3 (MONTHLY)");
+    EXPECT_EQ(card.rows.value(0), (QPair<QString, QString>{"Next run", "05 Mar 2025"}));
+    // Each card's one action is "Edit": it opens the edit dialog for that schedule.
+    const QList<RowAction> actions = tab->schedulesModel()->rowActions(0);
+    ASSERT_EQ(actions.size(), 1);
+    EXPECT_EQ(actions[0].text, "Edit");
+    tab->schedulesModel()->requestRowAction(0, actions[0].key);
+    ASSERT_TRUE(spinUntil([&] { return f.form("editScheduleDialog") != nullptr; }));
 }
 
 TEST(BillingAutomationTab, EmptyListOffersCreate)
@@ -453,9 +462,12 @@ TEST(BillingAutomationTab, EmptyListOffersCreate)
     BstFixture f;
     f.server.on("GET", "/api/agent/billing-automation/schedules", bstOk(QJsonArray{}));
     auto* tab = f.add(new BillingAutomationTab(&f.c()));
-    runTask(f.c().fetchBillingSchedules());
-    EXPECT_EQ(tab->area(), BillingAutomationTab::Area::Empty);
-    tab->findChild<QPushButton*>("createScheduleButton")->click();
+    runTask(f.c().schedules()->refresh());
+    EXPECT_EQ(tab->schedulesPage()->body(), ListPageScaffold::Body::Empty);
+    EXPECT_EQ(tab->findChild<QLabel*>("emptyStateTitle")->text(), "No billing schedules");
+    auto* create = tab->findChild<QPushButton*>("emptyActionButton");
+    EXPECT_EQ(create->text(), "Create Schedule");
+    create->click();
     ASSERT_TRUE(spinUntil([&] { return f.form("createScheduleDialog") != nullptr; }));
 }
 

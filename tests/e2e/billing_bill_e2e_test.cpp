@@ -1,6 +1,7 @@
 #include "app/my_app.h"
 #include "billing/controllers/billing_controller.h"
 #include "billing/screens/bill_details_screen.h"
+#include "ui/list/detail_page_scaffold.h"
 #include "billing/screens/billing_automation_tab.h"
 #include "billing/screens/billing_screen.h"
 #include "billing/screens/bills_list_tab.h"
@@ -17,6 +18,7 @@
 #include "ui/list/list_page_scaffold.h"
 #include "ui/widgets/busy_button.h"
 #include "ui/widgets/slide_up_panel.h"
+#include "ui/list/delayed_search_field.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -84,7 +86,7 @@ TEST(BillingBillE2e, OneBillEndToEnd)
     Q_EMIT bills->searchField()->textEdited("Grace");
     int row = -1;
     ASSERT_TRUE(spinUntil([&] {
-        if (c->isLoadingBills())
+        if (c->bills()->state()->isLoading())
             return false;
         for (int i = 0; i < bills->model()->rowCount(); ++i) {
             const BillListItem& b = bills->model()->row(i);
@@ -97,7 +99,7 @@ TEST(BillingBillE2e, OneBillEndToEnd)
     bills->model()->requestRowAction(row, "view");
     BillDetailsScreen* page = nullptr;
     ASSERT_TRUE(spinUntil([&] {
-        return (page = window->findChild<BillDetailsScreen*>()) && page->body() == BillDetailsScreen::Body::Content;
+        return (page = window->findChild<BillDetailsScreen*>()) && page->body() == DetailPageScaffold::Body::Record;
     }, 10000)) << billE2eText(app.shownErrors());
     EXPECT_EQ(router->currentLocation(), "/agent/billing/bills/" + billId);
     const double before = c->selectedBill()->outstandingAmount.value_or(0);
@@ -158,7 +160,7 @@ TEST(BillingBillE2e, OneBillEndToEnd)
     }, 8000));
     payments->searchField()->setText("FT-E2E-7781");
     ASSERT_TRUE(spinUntil([&] {
-        return !c->isLoadingPayments() && payments->model()->rowCount() == 1
+        return !c->payments()->state()->isLoading() && payments->model()->rowCount() == 1
                && payments->model()->row(0).paymentReference == QString("FT-E2E-7781");
     }, 10000)) << billE2eText(app.shownErrors());
     payments->model()->requestRowAction(0, "receipt");
@@ -176,7 +178,7 @@ TEST(BillingBillE2e, OneBillEndToEnd)
     ASSERT_TRUE(spinUntil([&] {
         auto* screen = window->findChild<BillingScreen*>();
         return screen && (automation = screen->findChild<BillingAutomationTab*>()) && automation->isVisible()
-               && automation->area() == BillingAutomationTab::Area::List;
+               && automation->schedulesPage()->body() == ListPageScaffold::Body::Rows;
     }, 8000)) << billE2eText(app.shownErrors());
     automation->triggerCards().at(1)->click();
     ASSERT_TRUE(spinUntil([&] { return (form = billE2eForm(window, "arrearsScanDialog")) != nullptr; }));

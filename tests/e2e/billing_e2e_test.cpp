@@ -88,17 +88,17 @@ TEST(BillingE2e, OverviewBillsExportAndManualBill)
     billsChip->click();
     ASSERT_TRUE(spinUntil([&] {
         page = window->findChild<BillingScreen*>();
-        return page && page->content()->currentIndex() == 1 && !c.filteredBills().isEmpty() && !c.isLoadingBills();
+        return page && page->content()->currentIndex() == 1 && !c.bills()->rows().isEmpty() && !c.bills()->state()->isLoading();
     }, 10000));
     BillsListTab* bills = page->billsTab();
     Q_EMIT bills->page()->pageRequested(2);
-    ASSERT_TRUE(spinUntil([&] { return c.billCurrentPage() == 2 && !c.isLoadingBills(); }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return c.bills()->state()->page() == 2 && !c.bills()->state()->isLoading(); }, 10000));
     const int overdueAt = bills->statusBox()->findText("Overdue");
     ASSERT_TRUE(billingChoose(bills->statusBox(), overdueAt));
-    ASSERT_TRUE(spinUntil([&] { return c.billCurrentPage() == 1 && !c.isLoadingBills() && !c.filteredBills().isEmpty(); }, 10000));
-    for (const BillListItem& b : c.filteredBills())
+    ASSERT_TRUE(spinUntil([&] { return c.bills()->state()->page() == 1 && !c.bills()->state()->isLoading() && !c.bills()->rows().isEmpty(); }, 10000));
+    for (const BillListItem& b : c.bills()->rows())
         EXPECT_EQ(b.status, QString("overdue"));
-    const int overdueTotal = c.billTotalItems();
+    const int overdueTotal = c.bills()->state()->total();
 
     // Export every overdue bill as CSV.
     QTemporaryDir folder;
@@ -119,7 +119,7 @@ TEST(BillingE2e, OverviewBillsExportAndManualBill)
 
     // A water bill for Grace Achieng, found on page 1 afterwards.
     bills->resetButton()->click();
-    ASSERT_TRUE(spinUntil([&] { return c.billStatusFilter().isEmpty() && !c.isLoadingBills(); }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return !c.bills()->query().status && !c.bills()->state()->isLoading(); }, 10000));
     bills->findChild<QPushButton*>("billsAddBill")->click();
     FormDialog* form = nullptr;
     ASSERT_TRUE(spinUntil([&] { return (form = billingLayer<FormDialog>(window)) != nullptr; }));
@@ -152,7 +152,7 @@ TEST(BillingE2e, OverviewBillsExportAndManualBill)
     ASSERT_TRUE(spinUntil([&] { return billingLayer<FormDialog>(window) == nullptr; }, 10000)) << app.shownErrors().toStdString();
     ASSERT_TRUE(spinUntil([&] { return app.ui().messages("success").contains("Bill created successfully."); }, 10000));
     ASSERT_TRUE(spinUntil([&] {
-        for (const BillListItem& b : c.filteredBills())
+        for (const BillListItem& b : c.bills()->rows())
             if (b.billType == QString("water") && b.amount == 1880.0 && b.tenantName.value_or("").contains("Grace"))
                 return true;
         return false;

@@ -15,6 +15,7 @@
 #include "ui/forms/date_range_picker.h"
 #include "ui/forms/form_dialog.h"
 #include "ui/forms/searchable_pick_list.h"
+#include "ui/list/detail_page_scaffold.h"
 #include "ui/list/export_format_chooser.h"
 #include "ui/list/list_page_scaffold.h"
 #include "ui/widgets/slide_up_panel.h"
@@ -136,7 +137,7 @@ TEST(CashE2e, LedgerFiltersAdjustmentDetailsAndExport)
     // The linked bill's own page loads it.
     BillDetailsScreen* bill = nullptr;
     ASSERT_TRUE(spinUntil([&] {
-        return (bill = window->findChild<BillDetailsScreen*>()) && bill->body() == BillDetailsScreen::Body::Content;
+        return (bill = window->findChild<BillDetailsScreen*>()) && bill->body() == DetailPageScaffold::Body::Record;
     }, 10000)) << cashE2eText(app.shownErrors());
     EXPECT_EQ(bill->billId(), billedBill);
     BillingController& billing = Registry::instance().find<BillingController>();

@@ -121,16 +121,16 @@ TEST(FinancialsE2e, TenantPaymentsPageFilterDetailsAndReceipt)
     ReconciledPaymentsTab* tab = nullptr;
     ASSERT_TRUE(spinUntil([&] { return (tab = window->findChild<ReconciledPaymentsTab*>()) != nullptr; }));
     BillingController* c = tab->controller();
-    ASSERT_TRUE(spinUntil([&] { return c->paymentsState()->hasRequested() && !c->isLoadingPayments() && !c->payments().isEmpty(); }, 10000))
+    ASSERT_TRUE(spinUntil([&] { return c->payments()->state()->hasRequested() && !c->payments()->state()->isLoading() && !c->payments()->rows().isEmpty(); }, 10000))
         << app.shownErrors().toStdString();
     ASSERT_EQ(tab->model()->rowCount(), 5);
-    ASSERT_GE(c->paymentTotalPages(), 3);
+    ASSERT_GE(c->payments()->state()->totalPages(), 3);
     EXPECT_TRUE(tab->scaffold()->table()->isVisible());
 
     // Page 2 through the pager.
     const QString firstOfPage1 = tab->model()->row(0).paymentReference.value_or(QString());
     QTest::mouseClick(tab->scaffold()->pager()->nextButton(), Qt::LeftButton);
-    ASSERT_TRUE(spinUntil([&] { return c->paymentCurrentPage() == 2 && !c->isLoadingPayments(); }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return c->payments()->state()->page() == 2 && !c->payments()->state()->isLoading(); }, 10000));
     EXPECT_EQ(tab->model()->rowCount(), 5);
     EXPECT_NE(tab->model()->row(0).paymentReference.value_or(QString()), firstOfPage1);
 
@@ -140,7 +140,7 @@ TEST(FinancialsE2e, TenantPaymentsPageFilterDetailsAndReceipt)
     ASSERT_GE(bank, 0);
     method->setCurrentIndex(bank);
     Q_EMIT method->activated(bank);
-    ASSERT_TRUE(spinUntil([&] { return c->paymentMethodFilter() == "bank" && c->paymentCurrentPage() == 1 && !c->isLoadingPayments(); }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return c->payments()->query().method == QString("bank") && c->payments()->state()->page() == 1 && !c->payments()->state()->isLoading(); }, 10000));
     ASSERT_GT(tab->model()->rowCount(), 0);
     for (const PaymentListItem& p : tab->model()->rows())
         EXPECT_EQ(p.paymentMethod.value_or(QString()), QString("bank"));
@@ -192,11 +192,11 @@ TEST(FinancialsE2e, TenantPaymentsPageFilterDetailsAndReceipt)
     EXPECT_EQ(sheet->findChild<QComboBox*>("methodFilter")->currentText(), QString("Bank"));
     sheet->findChild<QPushButton*>("filtersClearAll")->click();
     ASSERT_TRUE(spinUntil([&] {
-        return c->paymentMethodFilter().isEmpty() && !c->isLoadingPayments() && tab->filtersSheet() == nullptr;
+        return !c->payments()->query().method && !c->payments()->state()->isLoading() && tab->filtersSheet() == nullptr;
     }, 10000));
     ASSERT_EQ(tab->model()->rowCount(), 5);
     Q_EMIT tab->scaffold()->loadMoreRequested();
-    ASSERT_TRUE(spinUntil([&] { return tab->model()->rowCount() == 10 && !c->isLoadingPayments(); }, 10000));
-    EXPECT_EQ(c->paymentCurrentPage(), 2);
+    ASSERT_TRUE(spinUntil([&] { return tab->model()->rowCount() == 10 && !c->payments()->state()->isLoading(); }, 10000));
+    EXPECT_EQ(c->payments()->state()->page(), 2);
     EXPECT_EQ(app.shownErrors(), QString());
 }

@@ -62,7 +62,7 @@ TEST(TenantLedgerE2e, APaymentRecordedThroughTheWindowMovesTheStatementAndBalanc
     ReconciledPaymentsTab* tab = nullptr;
     ASSERT_TRUE(spinUntil([&] {
         tab = window->findChild<ReconciledPaymentsTab*>();
-        return tab && tab->controller() && !tab->controller()->isLoadingPayments();
+        return tab && tab->controller() && !tab->controller()->payments()->state()->isLoading();
     }, 15000)) << app.shownErrors().toStdString();
 
     // One of Grace's bills that the payment dialog offers: an overdue one (her arrears).

@@ -141,7 +141,7 @@ TEST(UnreconciledPaymentsE2e, RecordsACashPaymentAgainstABill)
     ReconciledPaymentsTab* tab = nullptr;
     ASSERT_TRUE(spinUntil([&] {
         tab = window->findChild<ReconciledPaymentsTab*>();
-        return tab && tab->controller() && !tab->controller()->isLoadingPayments();
+        return tab && tab->controller() && !tab->controller()->payments()->state()->isLoading();
     }, 15000)) << app.shownErrors().toStdString();
 
     auto& billing = Registry::instance().find<AgentBillingApiService>();
@@ -175,9 +175,9 @@ TEST(UnreconciledPaymentsE2e, RecordsACashPaymentAgainstABill)
     ASSERT_TRUE(spinUntil([&] { return window->findChild<RecordTenantPaymentDialog*>() == nullptr; }));
     // The reconciled list holds the payment.
     ASSERT_TRUE(spinUntil([&] {
-        if (tab->controller()->isLoadingPayments())
+        if (tab->controller()->payments()->state()->isLoading())
             return false;
-        for (const PaymentListItem& p : tab->controller()->filteredPayments())
+        for (const PaymentListItem& p : tab->controller()->payments()->rows())
             if (p.billId == target.id && p.paymentMethod == QString("cash"))
                 return true;
         return false;
@@ -198,7 +198,7 @@ TEST(UnreconciledPaymentsE2e, RecordsABankPaymentAsCredit)
     ReconciledPaymentsTab* tab = nullptr;
     ASSERT_TRUE(spinUntil([&] {
         tab = window->findChild<ReconciledPaymentsTab*>();
-        return tab && tab->controller() && !tab->controller()->isLoadingPayments();
+        return tab && tab->controller() && !tab->controller()->payments()->state()->isLoading();
     }, 15000)) << app.shownErrors().toStdString();
 
     tab->scaffold()->primaryButton()->click();
@@ -253,9 +253,9 @@ TEST(UnreconciledPaymentsE2e, RecordsABankPaymentAsCredit)
 
     // Among the reconciled payments, without a bill.
     ASSERT_TRUE(spinUntil([&] {
-        if (tab->controller()->isLoadingPayments())
+        if (tab->controller()->payments()->state()->isLoading())
             return false;
-        for (const PaymentListItem& p : tab->controller()->filteredPayments())
+        for (const PaymentListItem& p : tab->controller()->payments()->rows())
             if (p.paymentReference == reference)
                 return p.tenantId == chosen->id && !p.billId && p.amount == 2750.5;
         return false;

@@ -59,6 +59,24 @@ QByteArray paymentsPage(int page, int limit, int pages)
     return QJsonDocument(QJsonObject{{"success", true}, {"data", data}}).toJson();
 }
 
+// A payments load (or load-more) runs.
+bool rptBusy(BillingController* c) { return c->payments()->state()->isLoading() || c->payments()->state()->isLoadingMore(); }
+
+// Stores payment filters as the filter controls do, without a load.
+void rptStore(BillingController* c, const std::function<void(PaymentQuery&)>& change)
+{
+    PaymentQuery q = c->payments()->query();
+    change(q);
+    c->payments()->storeFilters(q);
+}
+
+// The pager's size choice, waited for.
+void rptSize(BillingController* c, int size)
+{
+    c->payments()->changePageSize(size);
+    spinUntil([c] { return !rptBusy(c); });
+}
+
 struct TabWindow {
     FixtureHttpServer server;
     RecordingUiBridge ui;
@@ -166,12 +184,12 @@ TEST(ReconciledPaymentsTab, CellsChipsAndCardsAsTheRecordHoldsThem)
 TEST(ReconciledPaymentsTab, FirstFrameForcesPageOneWithTheHeldFiltersAndPagesWithThePager)
 {
     TabWindow w(1280);
-    w.c->setPaymentMethodFilter("bank");
-    runTask(w.c->setPaymentPageSize(10));
+    rptStore(w.c, [](PaymentQuery& q) { q.method = "bank"; });
+    rptSize(w.c, 10);
     w.server.clear();
     // A fetch already running does not stop the first frame's own.
     w.delayMs = 300;
-    fireAndForget(w.c->fetchPayments(2, false), "test");
+    fireAndForget(w.c->payments()->refresh(), "test");
     ASSERT_TRUE(w.server.waitForRequests(1));
     auto* tab = w.show(new ReconciledPaymentsTab());
     ASSERT_TRUE(w.server.waitForRequests(2));
@@ -179,10 +197,10 @@ TEST(ReconciledPaymentsTab, FirstFrameForcesPageOneWithTheHeldFiltersAndPagesWit
     EXPECT_EQ(first.queryValue("page"), QString("1"));
     EXPECT_EQ(first.queryValue("limit"), QString("10"));
     EXPECT_EQ(first.queryValue("payment_method"), QString("bank"));
-    ASSERT_TRUE(spinUntil([&] { return !w.c->isLoadingPayments(); }));
+    ASSERT_TRUE(spinUntil([&] { return !rptBusy(w.c); }));
     spinFor(50);
     EXPECT_EQ(w.payments().size(), 2);
-    EXPECT_EQ(w.c->paymentCurrentPage(), 1);
+    EXPECT_EQ(w.c->payments()->state()->page(), 1);
     EXPECT_EQ(tab->model()->rowCount(), 10);
     EXPECT_EQ(tab->scaffold()->body(), ListPageScaffold::Body::Rows);
     EXPECT_TRUE(tab->scaffold()->isWide());
@@ -190,11 +208,11 @@ TEST(ReconciledPaymentsTab, FirstFrameForcesPageOneWithTheHeldFiltersAndPagesWit
 
     w.delayMs = 0;
     Q_EMIT tab->scaffold()->pageRequested(3);
-    ASSERT_TRUE(spinUntil([&] { return w.c->paymentCurrentPage() == 3; }));
+    ASSERT_TRUE(spinUntil([&] { return w.c->payments()->state()->page() == 3; }));
     EXPECT_EQ(w.payments().last().queryValue("page"), QString("3"));
     EXPECT_EQ(tab->model()->row(0).paymentReference, QString("REF21"));
     Q_EMIT tab->scaffold()->pageSizeRequested(20);
-    ASSERT_TRUE(spinUntil([&] { return w.c->paymentPageSize() == 20 && !w.c->isLoadingPayments(); }));
+    ASSERT_TRUE(spinUntil([&] { return w.c->payments()->state()->pageSize() == 20 && !rptBusy(w.c); }));
     EXPECT_EQ(w.payments().last().queryValue("page"), QString("1"));
     EXPECT_EQ(w.payments().last().queryValue("limit"), QString("20"));
 }
@@ -205,15 +223,15 @@ TEST(ReconciledPaymentsTab, CompactListAppendsTheNextPageAndAsksNothingOnTheLast
     TabWindow w(800, 500);
     w.pages = 2;
     auto* tab = w.show(new ReconciledPaymentsTab());
-    ASSERT_TRUE(spinUntil([&] { return tab->model()->rowCount() == 5 && !w.c->isLoadingPayments(); }))
-        << tab->model()->rowCount() << " rows, " << w.payments().size() << " asked, loading " << w.c->isLoadingPayments();
+    ASSERT_TRUE(spinUntil([&] { return tab->model()->rowCount() == 5 && !rptBusy(w.c); }))
+        << tab->model()->rowCount() << " rows, " << w.payments().size() << " asked, loading " << rptBusy(w.c);
     EXPECT_FALSE(tab->scaffold()->isWide());
     Q_EMIT tab->scaffold()->loadMoreRequested();
-    ASSERT_TRUE(spinUntil([&] { return tab->model()->rowCount() == 10 && !w.c->isLoadingPayments(); }));
+    ASSERT_TRUE(spinUntil([&] { return tab->model()->rowCount() == 10 && !rptBusy(w.c); }));
     EXPECT_EQ(w.payments().last().queryValue("page"), QString("2"));
     EXPECT_EQ(tab->model()->row(5).paymentReference, QString("REF6"));
     const auto asked = w.payments().size();
-    runTask(w.c->loadNextPaymentPage(true));
+    runTask(w.c->payments()->loadMore());
     EXPECT_EQ(w.payments().size(), asked);
 }
 
@@ -221,7 +239,7 @@ TEST(ReconciledPaymentsTab, MethodFilterResetAndExportOfTheFilteredList)
 {
     TabWindow w(1280);
     auto* tab = w.show(new ReconciledPaymentsTab());
-    ASSERT_TRUE(spinUntil([&] { return !w.c->isLoadingPayments() && w.payments().size() == 1; }));
+    ASSERT_TRUE(spinUntil([&] { return !rptBusy(w.c) && w.payments().size() == 1; }));
     QToolButton* reset = tab->scaffold()->headerButton("clearFiltersButton");
     ASSERT_NE(reset, nullptr);
     EXPECT_FALSE(reset->isVisibleTo(tab));
@@ -231,13 +249,15 @@ TEST(ReconciledPaymentsTab, MethodFilterResetAndExportOfTheFilteredList)
 
     tab->methodFilter()->setCurrentIndex(2);
     Q_EMIT tab->methodFilter()->activated(2);
-    ASSERT_TRUE(spinUntil([&] { return w.payments().size() == 2 && !w.c->isLoadingPayments(); }));
+    ASSERT_TRUE(spinUntil([&] { return w.payments().size() == 2 && !rptBusy(w.c); }));
     EXPECT_EQ(w.payments().last().queryValue("payment_method"), QString("bank"));
     EXPECT_TRUE(reset->isVisibleTo(tab));
     EXPECT_EQ(ReconciledPaymentsTab::appliedFilters(*w.c), (QList<QPair<QString, QString>>{{"Method", "bank"}}));
 
-    w.c->setPaymentTenantFilter("12");
-    w.c->setPaymentEndDate(QDate(2025, 3, 1));
+    rptStore(w.c, [](PaymentQuery& q) {
+        q.tenantId = "12";
+        q.endDate = QDate(2025, 3, 1);
+    });
     EXPECT_EQ(ReconciledPaymentsTab::appliedFilters(*w.c),
               (QList<QPair<QString, QString>>{{"Method", "bank"}, {"Tenant", "12"}, {"End Date", "2025-03-01 00:00:00.000"}}));
     EXPECT_EQ(ReconciledPaymentsTab::exportQuery(*w.c, "pdf"),
@@ -262,9 +282,9 @@ TEST(ReconciledPaymentsTab, MethodFilterResetAndExportOfTheFilteredList)
     EXPECT_TRUE(saved.startsWith("Reconciled_Payments_")) << saved.toStdString();
     EXPECT_TRUE(QFile::exists(QDir(testDataDir()).filePath(saved + ".xlsx"))) << saved.toStdString();
 
-    runTask(w.c->setPaymentPageSize(20));
+    rptSize(w.c, 20);
     reset->click();
-    ASSERT_TRUE(spinUntil([&] { return !w.c->isLoadingPayments() && w.payments().last().queryValue("limit") == "5"; }));
+    ASSERT_TRUE(spinUntil([&] { return !rptBusy(w.c) && w.payments().last().queryValue("limit") == "5"; }));
     EXPECT_FALSE(ReconciledPaymentsTab::_hasActiveFilters(*w.c));
     EXPECT_EQ(tab->methodFilter()->currentText(), QString("All Methods"));
     EXPECT_FALSE(w.payments().last().hasQueryKey("payment_method"));
@@ -380,14 +400,14 @@ TEST(ReconciledPaymentsTab, AnEndDateAloneIsAnActiveFilterShownOnItsField)
 {
     TabWindow w(1280);
     auto* tab = w.show(new ReconciledPaymentsTab());
-    ASSERT_TRUE(spinUntil([&] { return !w.c->isLoadingPayments() && w.payments().size() == 1; }));
+    ASSERT_TRUE(spinUntil([&] { return !rptBusy(w.c) && w.payments().size() == 1; }));
     EXPECT_EQ(tab->dateFilter(false)->text(), QString("Select date"));
-    w.c->setPaymentEndDate(QDate(2025, 3, 1));
+    rptStore(w.c, [](PaymentQuery& q) { q.endDate = QDate(2025, 3, 1); });
     EXPECT_EQ(tab->dateFilter(false)->text(), QString("01/03/2025"));
     EXPECT_EQ(tab->dateFilter(true)->text(), QString("Select date"));
     EXPECT_TRUE(ReconciledPaymentsTab::_hasActiveFilters(*w.c));
     EXPECT_TRUE(tab->scaffold()->headerButton("clearFiltersButton")->isVisibleTo(tab));
-    runTask(w.c->applyPaymentFilters());
+    runTask(w.c->payments()->applyFilters(w.c->payments()->query()));
     EXPECT_EQ(w.payments().last().queryValue("end_date"), QString("2025-03-01"));
 }
 
@@ -414,9 +434,9 @@ TEST(ReconciledPaymentsTab, APickedTenantFiltersByItsIdAndClearingShowsAllTenant
         R"({"success":true,"data":[{"id":12,"name":"Grace Achieng"},{"id":"bad","name":"Skip"}]})")));
     Registry::instance().put(new AgentTenantApiService(HttpHelper(w.server.baseUrl())));
     Registry::instance().put(new LookupsApiService(HttpHelper(w.server.baseUrl())));
-    w.c->setPaymentPropertyFilter("3");
+    rptStore(w.c, [](PaymentQuery& q) { q.propertyId = "3"; });
     auto* tab = w.show(new ReconciledPaymentsTab());
-    ASSERT_TRUE(spinUntil([&] { return !w.c->isLoadingPayments() && w.payments().size() == 1; }));
+    ASSERT_TRUE(spinUntil([&] { return !rptBusy(w.c) && w.payments().size() == 1; }));
     EXPECT_EQ(tab->tenantFilter()->text(), QString("All Tenants"));
     EXPECT_EQ(tab->propertyFilter()->text(), QString("Property")) << "a filter set elsewhere has no name here";
     tab->tenantFilter()->click();
@@ -430,12 +450,12 @@ TEST(ReconciledPaymentsTab, APickedTenantFiltersByItsIdAndClearingShowsAllTenant
     EXPECT_EQ(list->item(1)->text(), QString("Grace Achieng"));
     list->setCurrentRow(1);
     QTest::keyClick(list, Qt::Key_Return);
-    ASSERT_TRUE(spinUntil([&] { return w.payments().size() == 2 && !w.c->isLoadingPayments(); }));
+    ASSERT_TRUE(spinUntil([&] { return w.payments().size() == 2 && !rptBusy(w.c); }));
     EXPECT_EQ(w.payments().last().queryValue("tenant_id"), QString("12"));
     EXPECT_EQ(tab->tenantFilter()->text(), QString("Grace Achieng"));
-    runTask(w.c->setPaymentPageSize(20));
+    rptSize(w.c, 20);
     tab->_clearAllFilters();
-    ASSERT_TRUE(spinUntil([&] { return !w.c->isLoadingPayments() && w.c->paymentPageSize() == 5; }));
+    ASSERT_TRUE(spinUntil([&] { return !rptBusy(w.c) && w.c->payments()->state()->pageSize() == 5; }));
     EXPECT_EQ(tab->tenantFilter()->text(), QString("All Tenants"));
     EXPECT_EQ(tab->propertyFilter()->text(), QString("All Properties"));
     EXPECT_FALSE(w.payments().last().hasQueryKey("tenant_id"));
@@ -448,7 +468,7 @@ TEST(ReconciledPaymentsTab, CompactFiltersSheetAppliesAtOnceAndClearsAll)
 {
     TabWindow w(800, 500);
     auto* tab = w.show(new ReconciledPaymentsTab());
-    ASSERT_TRUE(spinUntil([&] { return !w.c->isLoadingPayments() && w.payments().size() == 1; }));
+    ASSERT_TRUE(spinUntil([&] { return !rptBusy(w.c) && w.payments().size() == 1; }));
     QToolButton* filters = tab->scaffold()->headerButton("filtersButton");
     ASSERT_NE(filters, nullptr);
     QWidget* dot = filters->findChild<QWidget*>("filtersDot");
@@ -477,20 +497,20 @@ TEST(ReconciledPaymentsTab, CompactFiltersSheetAppliesAtOnceAndClearsAll)
 
     method->setCurrentIndex(1);
     Q_EMIT method->activated(1);
-    ASSERT_TRUE(spinUntil([&] { return w.payments().size() == 2 && !w.c->isLoadingPayments(); }));
+    ASSERT_TRUE(spinUntil([&] { return w.payments().size() == 2 && !rptBusy(w.c); }));
     EXPECT_EQ(w.payments().last().queryValue("payment_method"), QString("cash"));
     EXPECT_TRUE(clearAll->isEnabled());
     EXPECT_TRUE(dot->isVisibleTo(filters));
     EXPECT_EQ(tab->methodFilter()->currentText(), QString("Cash")) << "the wide row follows";
 
     apply->click();
-    ASSERT_TRUE(spinUntil([&] { return w.payments().size() == 3 && !w.c->isLoadingPayments(); }));
+    ASSERT_TRUE(spinUntil([&] { return w.payments().size() == 3 && !rptBusy(w.c); }));
     EXPECT_EQ(w.payments().last().queryValue("page"), QString("1"));
     EXPECT_EQ(w.payments().last().queryValue("payment_method"), QString("cash"));
     ASSERT_TRUE(spinUntil([&] { return tab->filtersSheet() == nullptr; })) << "the sheet closes";
-    EXPECT_EQ(w.c->paymentMethodFilter(), QString("cash"));
+    EXPECT_EQ(w.c->payments()->query().method, QString("cash"));
 
-    runTask(w.c->setPaymentPageSize(20));
+    rptSize(w.c, 20);
     sheet = openSheet();
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->findChild<QComboBox*>("methodFilter")->currentText(), QString("Cash"));
@@ -498,7 +518,7 @@ TEST(ReconciledPaymentsTab, CompactFiltersSheetAppliesAtOnceAndClearsAll)
     ASSERT_TRUE(clearAll->isEnabled());
     clearAll->click();
     ASSERT_TRUE(spinUntil([&] {
-        return !w.c->isLoadingPayments() && w.payments().last().queryValue("limit") == "5" && tab->filtersSheet() == nullptr;
+        return !rptBusy(w.c) && w.payments().last().queryValue("limit") == "5" && tab->filtersSheet() == nullptr;
     }));
     EXPECT_FALSE(w.payments().last().hasQueryKey("payment_method"));
     EXPECT_FALSE(dot->isVisibleTo(filters));
@@ -517,7 +537,7 @@ TEST(ReconciledPaymentsTab, DatePickerOffersDaysFrom2020UpToToday)
 {
     TabWindow w(1280);
     auto* tab = w.show(new ReconciledPaymentsTab());
-    ASSERT_TRUE(spinUntil([&] { return !w.c->isLoadingPayments() && w.payments().size() == 1; }));
+    ASSERT_TRUE(spinUntil([&] { return !rptBusy(w.c) && w.payments().size() == 1; }));
     for (bool start : {true, false}) {
         tab->dateFilter(start)->click();
         DateRangePicker* picker = nullptr;
@@ -534,7 +554,7 @@ TEST(ReconciledPaymentsTab, DatePickerOffersDaysFrom2020UpToToday)
         Q_EMIT calendar->clicked(day);
         picker->applyButton()->click();
         ASSERT_TRUE(spinUntil([&] { return w.window.window->findChild<DateRangePicker*>() == nullptr; }));
-        ASSERT_TRUE(spinUntil([&] { return !w.c->isLoadingPayments() && w.payments().size() == (start ? 2 : 3); }));
+        ASSERT_TRUE(spinUntil([&] { return !rptBusy(w.c) && w.payments().size() == (start ? 2 : 3); }));
         EXPECT_EQ(w.payments().last().queryValue(start ? "start_date" : "end_date"), day.toString("yyyy-MM-dd"));
         EXPECT_EQ(tab->dateFilter(start)->text(), day.toString("dd/MM/yyyy"));
     }
@@ -545,7 +565,7 @@ TEST(ReconciledPaymentsTab, DatePickerOffersDaysFrom2020UpToToday)
     EXPECT_EQ(picker->startCalendar()->selectedDate(), QDate(2024, 2, 29));
     picker->findChild<QPushButton*>("cancelDatesButton")->click();
     ASSERT_TRUE(spinUntil([&] { return w.window.window->findChild<DateRangePicker*>() == nullptr; }));
-    EXPECT_EQ(w.c->paymentStartDate(), QDate(2024, 2, 29)) << "a cancelled pick changes nothing";
+    EXPECT_EQ(w.c->payments()->query().startDate, QDate(2024, 2, 29)) << "a cancelled pick changes nothing";
 }
 
 // Keystrokes within the pause give one property search, with the latest
@@ -556,7 +576,7 @@ TEST(ReconciledPaymentsTab, PropertySearchWaitsForThePauseAndSendsTheLatestText)
     w.server.on("GET", "/api/agent/properties", FixtureResponse::json(200, QByteArray(
         R"({"success":true,"data":{"data":[{"id":3,"property_name":"Ruaka Heights"},{"id":"x","name":"Skip"}]}})")));
     auto* tab = w.show(new ReconciledPaymentsTab());
-    ASSERT_TRUE(spinUntil([&] { return !w.c->isLoadingPayments() && w.payments().size() == 1; }));
+    ASSERT_TRUE(spinUntil([&] { return !rptBusy(w.c) && w.payments().size() == 1; }));
     const auto propertyLoads = [&] {
         QList<RecordedRequest> out;
         for (const auto& r : w.server.requests())
@@ -589,7 +609,7 @@ TEST(ReconciledPaymentsTab, PropertySearchWaitsForThePauseAndSendsTheLatestText)
 
     list->setCurrentRow(1);
     QTest::keyClick(list, Qt::Key_Return);
-    ASSERT_TRUE(spinUntil([&] { return w.payments().size() == 2 && !w.c->isLoadingPayments(); }));
+    ASSERT_TRUE(spinUntil([&] { return w.payments().size() == 2 && !rptBusy(w.c); }));
     EXPECT_EQ(w.payments().last().queryValue("property_id"), QString("3"));
     EXPECT_EQ(tab->propertyFilter()->text(), QString("Ruaka Heights"));
 }
@@ -600,15 +620,15 @@ TEST(ReconciledPaymentsTab, AFilterChangedDuringAFetchIsFetchedAfterIt)
 {
     TabWindow w(1280);
     auto* tab = w.show(new ReconciledPaymentsTab());
-    ASSERT_TRUE(spinUntil([&] { return !w.c->isLoadingPayments() && w.payments().size() == 1; }));
+    ASSERT_TRUE(spinUntil([&] { return !rptBusy(w.c) && w.payments().size() == 1; }));
     w.delayMs = 300;
     tab->methodFilter()->setCurrentIndex(1);
     Q_EMIT tab->methodFilter()->activated(1);
     ASSERT_TRUE(spinUntil([&] { return w.payments().size() == 2; }));
-    ASSERT_TRUE(w.c->isLoadingPayments());
+    ASSERT_TRUE(rptBusy(w.c));
     tab->methodFilter()->setCurrentIndex(2);
     Q_EMIT tab->methodFilter()->activated(2);
-    ASSERT_TRUE(spinUntil([&] { return w.payments().size() == 3 && !w.c->isLoadingPayments(); }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return w.payments().size() == 3 && !rptBusy(w.c); }, 5000));
     EXPECT_EQ(w.payments().at(1).queryValue("payment_method"), QString("cash"));
     EXPECT_EQ(w.payments().at(2).queryValue("payment_method"), QString("bank"));
     EXPECT_EQ(tab->methodFilter()->currentText(), QString("Bank"));

@@ -27,20 +27,7 @@ std::optional<QString> billingOpt(const QString& v)
     return v;
 }
 
-std::optional<int> billingNarrow(const std::optional<qint64>& v)
-{
-    if (!v)
-        return std::nullopt;
-    return int(std::clamp<qint64>(*v, 0, std::numeric_limits<int>::max()));
-}
-
-template <class Info>
-PageTotals billingTotals(const std::optional<Info>& p)
-{
-    if (!p)
-        return {};
-    return {billingNarrow(p->page), billingNarrow(p->total), billingNarrow(p->totalPages)};
-}
+std::optional<QString> billingOpt(const std::optional<QString>& v) { return v ? billingOpt(*v) : std::nullopt; }
 
 std::exception_ptr billingRefusal(const std::optional<QString>& message)
 {
@@ -73,26 +60,109 @@ QString billingReceiptError(const HttpResponse& r)
         return coded;
     return message.toString();
 }
+
+// The bills and the payments answer alike: a refusal (no success, or no data)
+// raises the server's message, else `refused`; a missing pagination reads as one page.
+template <class Row, class Answer>
+FetchedPage<Row> billingPage(const Answer& r, const QString& refused)
+{
+    if (r.success != true || !r.data)
+        throw AppException(ChangeOperation::messageOr(r.message, refused));
+    FetchedPage<Row> out;
+    out.rows = r.data->data.value_or(QList<Row>());
+    out.totals = PageTotals{};
+    if (const auto& p = r.data->pagination)
+        out.totals = PageTotals{PageTotals::count(p->page), PageTotals::count(p->total), PageTotals::count(p->totalPages)};
+    return out;
+}
+
+// Both lists: five a page, a failed load keeps the rows shown and records the
+// text its dialog shows.
+template <class List>
+typename List::Options billingListOptions(const QString& noun)
+{
+    typename List::Options o;
+    o.pageSize = BillingController::firstPageSize;
+    o.tag = kBillingTag;
+    o.texts.logText = QStringLiteral("Error loading %1: ").arg(noun);
+    o.texts.fallback = QStringLiteral("An error occurred while fetching %1.").arg(noun);
+    o.texts.keepRows = true;
+    o.texts.recordShownText = true;
+    return o;
+}
+
+// An empty text starts the list over at its first page size, as a refresh does.
+template <class List>
+QCoro::Task<void> billingSearch(List* list, QString text)
+{
+    if (!text.isEmpty())
+        return list->search(std::move(text));
+    list->state()->setPageSize(BillingController::firstPageSize);
+    return list->clearSearch();
+}
+
+template <class List>
+QCoro::Task<void> billingStartOver(List* list)
+{
+    list->state()->setPageSize(BillingController::firstPageSize);
+    return list->refresh();
+}
 } // namespace
 
+BillFilters BillQuery::filters() const
+{
+    return {billingOpt(status), billingOpt(tenantId), billingOpt(propertyId), billingOpt(billType),
+            billingOpt(startDate), billingOpt(endDate), billingOpt(search)};
+}
+
+PaymentFilters PaymentQuery::filters() const
+{
+    return {billingOpt(tenantId),
+            billingOpt(propertyId),
+            billingOpt(method),
+            billingOpt(BillingController::_formatDateOnly(startDate)),
+            billingOpt(BillingController::_formatDateOnly(endDate)),
+            billingOpt(search)};
+}
+
 BillingController::BillingController()
-    : _billsPaging(_billsState, kBillingTag), _paymentsPaging(_paymentsState, kBillingTag)
 {
     Registry& registry = Registry::instance();
     if (!registry.isRegistered<AgentBillingApiService>())
         registry.put(new AgentBillingApiService(HttpHelper(HttpHelper::defaultBaseUrl())));
     _api = &registry.find<AgentBillingApiService>();
-    _billsPaging.setLoader([this](bool append, int limit, int page) {
-        return loadBills(
-            _billsState->begin(page, limit, append ? PagedListState::Mode::Append : PagedListState::Mode::Replace));
-    });
-    _paymentsPaging.setLoader([this](bool append, int limit, int page) {
-        return loadPayments(
-            _paymentsState->begin(page, limit, append ? PagedListState::Mode::Append : PagedListState::Mode::Replace));
-    });
+    AgentBillingApiService* api = _api;
+    BillList::Fetch bills = [api](BillQuery q, int page, int limit) -> QCoro::Task<FetchedPage<BillListItem>> {
+        // Named first: GCC 12 destroys temporaries of a co_await's call twice.
+        const BillFilters filters = q.filters();
+        const BillListResponse r = co_await api->getBills(page, limit, filters);
+        co_return billingPage<BillListItem>(r, QStringLiteral("Failed to fetch bills"));
+    };
+    _bills = new BillList(billingListOptions<BillList>(QStringLiteral("bills")), bills, this);
+    PaymentList::Fetch payments = [api](PaymentQuery q, int page, int limit) -> QCoro::Task<FetchedPage<PaymentListItem>> {
+        const PaymentFilters filters = q.filters();
+        const PaymentListResponse r = co_await api->getPayments(page, limit, filters);
+        co_return billingPage<PaymentListItem>(r, QStringLiteral("Failed to fetch payments"));
+    };
+    _payments = new PaymentList(billingListOptions<PaymentList>(QStringLiteral("payments")), payments, this);
+    ScheduleList::Fetch schedules = [api](ScheduleQuery, int, int) -> QCoro::Task<FetchedPage<QJsonObject>> {
+        const ApiResponse<QList<QJsonObject>> r = co_await api->getBillingSchedules();
+        if (r.success != true || !r.data)
+            throw AppException(ChangeOperation::messageOr(r.message, QStringLiteral("Failed to load billing schedules")));
+        FetchedPage<QJsonObject> out;
+        out.rows = *r.data;
+        out.totals = PageTotals{1, int(out.rows.size()), 1};
+        co_return out;
+    };
+    ScheduleList::Options scheduleOptions;
+    scheduleOptions.tag = kBillingTag;
+    // No dialog: the tab shows the failure in place of the list, which empties.
+    scheduleOptions.texts.logText = QStringLiteral("Error loading billing schedules: ");
+    scheduleOptions.texts.fallback = QStringLiteral("Failed to load billing schedules");
+    scheduleOptions.texts.showError = false;
+    scheduleOptions.texts.recordShownText = true;
+    _schedules = new ScheduleList(scheduleOptions, schedules, this);
     _export = new ExportFlow(&_api->http(), this);
-    connect(_billsState, &PagedListState::changed, this, &BillingController::billPagingChanged);
-    connect(_paymentsState, &PagedListState::changed, this, &BillingController::paymentPagingChanged);
     connect(_export, &ExportFlow::busyChanged, this, &BillingController::isExportingBillsChanged);
     connect(_billDetails, &DetailState::changed, this, [this] { setIsLoadingBillDetails(_billDetails->isLoading()); });
 }
@@ -149,162 +219,28 @@ QString BillingController::labelOf(const QList<BillingOption>& options, const QS
     return value;
 }
 
-// ---- bills ----
+// ---- bills and payments ----
 
-BillFilters BillingController::currentBillFilters() const
-{
-    return {billingOpt(_billStatusFilter), billingOpt(_billTenantFilter), billingOpt(_billPropertyFilter),
-            billingOpt(_billTypeFilter),   billingOpt(_billStartDate),    billingOpt(_billEndDate),
-            billingOpt(_billSearchQuery)};
-}
+QCoro::Task<void> BillingController::searchBills(QString text) { return billingSearch(_bills, std::move(text)); }
 
-bool BillingController::hasBillFilters() const
-{
-    return !_billStatusFilter.isEmpty() || !_billTenantFilter.isEmpty() || !_billPropertyFilter.isEmpty()
-           || !_billTypeFilter.isEmpty() || !_billStartDate.isEmpty() || !_billEndDate.isEmpty();
-}
-
-// The bills and the payments page alike: an appended page (none while one
-// loads, unless forced), a forced replace at once, else the latest-wins
-// replace of the page asked for last.
-QCoro::Task<void> BillingController::fetchListPage(PagedListState* state, int* wanted, PageLoader load, int page,
-                                                   bool appendData, bool forceFetch)
-{
-    if (appendData) {
-        if ((state->isLoading() || state->isLoadingMore()) && !forceFetch)
-            co_return;
-        co_await load(state->begin(page, state->pageSize(), PagedListState::Mode::Append));
-        co_return;
-    }
-    *wanted = page;
-    if (forceFetch) {
-        co_await load(state->begin(page, state->pageSize()));
-        co_return;
-    }
-    LatestRequest::Load latest = [state, wanted, load](LatestRequest::Ticket ticket) {
-        return load(state->begin(*wanted, state->pageSize(), PagedListState::Mode::Replace, ticket));
-    };
-    co_await state->latest().run(latest);
-}
-
-QCoro::Task<void> BillingController::fetchBills(int page, bool resetPagination, bool appendData, bool forceFetch)
-{
-    Q_UNUSED(resetPagination);
-    PageLoader load = [this](PagedListState::Load l) { return loadBills(std::move(l)); };
-    co_await fetchListPage(_billsState, &_billWantedPage, load, page, appendData, forceFetch);
-}
-
-QCoro::Task<void> BillingController::loadBills(PagedListState::Load load)
-{
-    AgentBillingApiService* api = _api;
-    const BillFilters filters = currentBillFilters();
-    const int page = load.page();
-    const int limit = load.limit();
-    // Named first: GCC 12 destroys temporaries of a co_await's call twice.
-    ListPaging::Texts texts{"Error loading bills: ", "An error occurred while fetching bills.", QString()};
-    texts.keepRows = true;
-    texts.recordShownText = true;
-    std::function<void()> notify = [this] {
-        _filteredBills = _bills;
-        Q_EMIT billsChanged();
-    };
-    std::function<QCoro::Task<FetchedPage<BillListItem>>()> fetch =
-        [api, page, limit, filters]() -> QCoro::Task<FetchedPage<BillListItem>> {
-        const BillListResponse r = co_await api->getBills(page, limit, filters);
-        if (r.success != true || !r.data)
-            throw AppException(ChangeOperation::messageOr(r.message, QStringLiteral("Failed to fetch bills")));
-        FetchedPage<BillListItem> result;
-        result.rows = r.data->data.value_or(QList<BillListItem>());
-        result.totals = billingTotals(r.data->pagination);
-        co_return result;
-    };
-    QPointer<QObject> self(this);
-    co_await _billsPaging.apply<BillListItem>(self, {}, texts, load, &_bills, notify, fetch);
-}
-
-QCoro::Task<void> BillingController::refreshBills(bool forceFetch)
-{
-    _billsState->setPageSize(5);
-    co_await fetchBills(1, true, false, forceFetch);
-}
-
-QCoro::Task<void> BillingController::searchBills(QString query)
-{
-    setBillSearchQuery(query);
-    setIsSearchingBills(!query.isEmpty());
-    if (query.isEmpty())
-        co_await refreshBills();
-    else
-        co_await fetchBills(1, true);
-}
-
-QCoro::Task<void> BillingController::clearBillSearch()
-{
-    setBillSearchQuery(QString());
-    setIsSearchingBills(false);
-    co_await refreshBills();
-}
-
-QCoro::Task<void> BillingController::applyBillFilters() { co_await fetchBills(1, true); }
+QCoro::Task<void> BillingController::refreshBills() { return billingStartOver(_bills); }
 
 QCoro::Task<void> BillingController::clearBillFilters()
 {
-    setBillStatusFilter({});
-    setBillTenantFilter({});
-    setBillPropertyFilter({});
-    setBillTypeFilter({});
-    setBillStartDate({});
-    setBillEndDate({});
-    co_await refreshBills();
+    _bills->state()->setPageSize(firstPageSize);
+    return _bills->clearFilters();
 }
 
-QCoro::Task<void> BillingController::resetBillSearchAndFilters()
+QCoro::Task<void> BillingController::resetBills()
 {
-    setBillSearchQuery(QString());
-    setIsSearchingBills(false);
-    setBillStatusFilter({});
-    setBillTenantFilter({});
-    setBillPropertyFilter({});
-    setBillTypeFilter({});
-    setBillStartDate({});
-    setBillEndDate({});
-    co_await refreshBills();
+    // Stored first: no load with a filter or the search still set may land last.
+    _bills->storeFilters(BillQuery{});
+    return billingSearch(_bills, QString());
 }
 
-QCoro::Task<void> BillingController::onTenantChanged(QString tenantId)
-{
-    setBillTenantFilter(tenantId);
-    co_await applyBillFilters();
-}
+QCoro::Task<void> BillingController::searchPayments(QString text) { return billingSearch(_payments, std::move(text)); }
 
-QCoro::Task<void> BillingController::onPropertyChanged(QString propertyId)
-{
-    setBillPropertyFilter(propertyId);
-    co_await applyBillFilters();
-}
-
-QCoro::Task<void> BillingController::setBillPageSize(int size)
-{
-    if (!pageSizeOptions().contains(size) || size == _billsState->pageSize())
-        co_return;
-    _billsState->setPageSize(size);
-    co_await fetchBills(1, true, false, true);
-}
-
-QCoro::Task<void> BillingController::loadNextBillPage()
-{
-    if (isLoadingBills() || _billsState->page() >= _billsState->totalPages())
-        co_return;
-    co_await _billsPaging.next();
-}
-
-QCoro::Task<void> BillingController::retryBills()
-{
-    if (_billsPaging.failedAppend())
-        co_await _billsPaging.next();
-    else
-        co_await fetchBills(1, true, false, true);
-}
+QCoro::Task<void> BillingController::refreshPayments() { return billingStartOver(_payments); }
 
 QCoro::Task<void> BillingController::exportBills(QString format)
 {
@@ -324,12 +260,10 @@ QCoro::Task<void> BillingController::exportBills(QString format)
     spec.statusErrorPrefix = QStringLiteral("Failed to export bills (");
     spec.statusErrorSuffix = QStringLiteral(")");
     AgentBillingApiService* api = _api;
-    const BillFilters filters = currentBillFilters();
+    const BillFilters filters = _bills->query().filters();
     ExportFlow::Fetch fetch = [api, format, filters]() { return api->exportBills(format, 1, kBillingAllRows, filters); };
     co_await _export->runFetched(spec, *chosen, fetch);
 }
-
-// ---- payments ----
 
 QString BillingController::_formatDateOnly(const QDate& date)
 {
@@ -339,98 +273,6 @@ QString BillingController::_formatDateOnly(const QDate& date)
         .arg(date.year(), 4, 10, QLatin1Char('0'))
         .arg(date.month(), 2, 10, QLatin1Char('0'))
         .arg(date.day(), 2, 10, QLatin1Char('0'));
-}
-
-PaymentFilters BillingController::currentPaymentFilters() const
-{
-    return {billingOpt(_paymentTenantFilter),          billingOpt(_paymentPropertyFilter),
-            billingOpt(_paymentMethodFilter),          billingOpt(_formatDateOnly(_paymentStartDate)),
-            billingOpt(_formatDateOnly(_paymentEndDate)), billingOpt(_paymentSearchQuery)};
-}
-
-QCoro::Task<void> BillingController::fetchPayments(int page, bool resetPagination, bool appendData, bool forceFetch)
-{
-    Q_UNUSED(resetPagination);
-    PageLoader load = [this](PagedListState::Load l) { return loadPayments(std::move(l)); };
-    co_await fetchListPage(_paymentsState, &_paymentWantedPage, load, page, appendData, forceFetch);
-}
-
-QCoro::Task<void> BillingController::loadPayments(PagedListState::Load load)
-{
-    AgentBillingApiService* api = _api;
-    const PaymentFilters filters = currentPaymentFilters();
-    const int page = load.page();
-    const int limit = load.limit();
-    ListPaging::Texts texts{"Error loading payments: ", "An error occurred while fetching payments.", QString()};
-    texts.keepRows = true;
-    texts.recordShownText = true;
-    std::function<void()> notify = [this] {
-        _filteredPayments = _payments;
-        Q_EMIT paymentsChanged();
-    };
-    std::function<QCoro::Task<FetchedPage<PaymentListItem>>()> fetch =
-        [api, page, limit, filters]() -> QCoro::Task<FetchedPage<PaymentListItem>> {
-        const PaymentListResponse r = co_await api->getPayments(page, limit, filters);
-        if (r.success != true || !r.data)
-            throw AppException(ChangeOperation::messageOr(r.message, QStringLiteral("Failed to fetch payments")));
-        FetchedPage<PaymentListItem> result;
-        result.rows = r.data->data.value_or(QList<PaymentListItem>());
-        result.totals = billingTotals(r.data->pagination);
-        co_return result;
-    };
-    QPointer<QObject> self(this);
-    co_await _paymentsPaging.apply<PaymentListItem>(self, {}, texts, load, &_payments, notify, fetch);
-}
-
-QCoro::Task<void> BillingController::refreshPayments(bool forceFetch)
-{
-    _paymentsState->setPageSize(5);
-    co_await fetchPayments(1, true, false, forceFetch);
-}
-
-QCoro::Task<void> BillingController::searchPayments(QString query)
-{
-    setPaymentSearchQuery(query);
-    setIsSearchingPayments(!query.isEmpty());
-    if (query.isEmpty())
-        co_await refreshPayments();
-    else
-        co_await fetchPayments(1, true);
-}
-
-QCoro::Task<void> BillingController::clearPaymentSearch()
-{
-    setPaymentSearchQuery(QString());
-    setIsSearchingPayments(false);
-    co_await refreshPayments();
-}
-
-QCoro::Task<void> BillingController::applyPaymentFilters() { co_await fetchPayments(1, true); }
-
-QCoro::Task<void> BillingController::setPaymentPageSize(int size)
-{
-    if (size == _paymentsState->pageSize())
-        co_return;
-    _paymentsState->setPageSize(size);
-    co_await fetchPayments(1, true, false, true);
-}
-
-QCoro::Task<void> BillingController::loadNextPaymentPage(bool appendData)
-{
-    if (isLoadingPayments() || _paymentsState->page() >= _paymentsState->totalPages())
-        co_return;
-    if (appendData)
-        co_await _paymentsPaging.next();
-    else
-        co_await fetchPayments(_paymentsState->page() + 1, false);
-}
-
-QCoro::Task<void> BillingController::retryPayments()
-{
-    if (_paymentsPaging.failedAppend())
-        co_await _paymentsPaging.next();
-    else
-        co_await fetchPayments(1, true, false, true);
 }
 
 // ---- pick-lists ----
@@ -519,13 +361,13 @@ void BillingController::setSelectedTab(int index)
         fireAndForget(fetchBillingOverview(), kBillingTag);
         break;
     case 1:
-        fireAndForget(fetchBills(), kBillingTag);
+        fireAndForget(_bills->refresh(), kBillingTag);
         break;
     case 2:
-        fireAndForget(fetchPayments(), kBillingTag);
+        fireAndForget(_payments->refresh(), kBillingTag);
         break;
     case 3:
-        fireAndForget(fetchBillingSchedules(), kBillingTag);
+        fireAndForget(_schedules->refresh(), kBillingTag);
         break;
     default:
         break;
@@ -545,8 +387,10 @@ QCoro::Task<void> BillingController::fetchBillDetails(QString billId)
     if (billId == _billDetails->routeId() && _billDetails->isLoading())
         co_return;
     QPointer<BillingController> self(this);
-    // Another bill's details never show under this id, so they go before the request.
+    // Another bill's details never show under this id, and the page reads as
+    // loading until the answer: what was shown goes before the request.
     _billDetails->setRouteId(billId);
+    _billDetails->clear();
     const std::optional<DetailState::Load> load = _billDetails->begin();
     setIsLoadingBillDetails(_billDetails->isLoading());
     _selectedBill.reset();
@@ -629,7 +473,7 @@ QCoro::Task<bool> BillingController::createBill(QJsonObject body)
     op.refusedText = QStringLiteral("Failed to create bill");
     op.failureFallback = QStringLiteral("An error occurred while creating bill.");
     op.awaitFailureDialog = true;
-    op.thenAwait([this] { return refreshBills(true); }).thenAwait([this] { return fetchBillingOverview(true); });
+    op.thenAwait([this] { return refreshBills(); }).thenAwait([this] { return fetchBillingOverview(true); });
     co_return co_await op.run();
 }
 
@@ -643,7 +487,7 @@ QCoro::Task<bool> BillingController::updateBill(QString billId, QJsonObject body
     op.failureFallback = QStringLiteral("An error occurred while updating bill.");
     op.awaitFailureDialog = true;
     op.thenAwait([this, billId] { return fetchBillDetails(billId); })
-        .thenAwait([this] { return refreshBills(true); })
+        .thenAwait([this] { return refreshBills(); })
         .thenAwait([this] { return fetchBillingOverview(true); });
     co_return co_await op.run();
 }
@@ -656,8 +500,8 @@ QCoro::Task<bool> BillingController::recordPayment(QJsonObject body)
     op.refusedText = QStringLiteral("Failed to record payment");
     op.failureFallback = QStringLiteral("An error occurred while recording payment.");
     op.awaitFailureDialog = true;
-    op.thenAwait([this] { return refreshPayments(true); })
-        .thenAwait([this] { return refreshBills(true); })
+    op.thenAwait([this] { return refreshPayments(); })
+        .thenAwait([this] { return refreshBills(); })
         .thenAwait([this] { return fetchBillingOverview(true); });
     co_return co_await op.run();
 }
@@ -718,32 +562,6 @@ QCoro::Task<void> BillingController::fetchBillingOverview(bool forceFetch)
 
 // ---- automation ----
 
-QCoro::Task<void> BillingController::fetchBillingSchedules()
-{
-    if (_isLoadingSchedules)
-        co_return;
-    QPointer<BillingController> self(this);
-    setIsLoadingSchedules(true);
-    QList<QJsonObject> schedules;
-    QString error;
-    try {
-        const ApiResponse<QList<QJsonObject>> r = co_await _api->getBillingSchedules();
-        if (r.success == true && r.data)
-            schedules = *r.data;
-        else
-            error = r.message && !r.message->isEmpty() ? *r.message : QStringLiteral("Failed to load billing schedules");
-    } catch (...) {
-        // No dialog: the tab shows the failure in place of the list.
-        error = ErrorUtils::getErrorMessage(std::current_exception(), QStringLiteral("Failed to load billing schedules"));
-    }
-    if (!self)
-        co_return;
-    _billingSchedules = schedules;
-    _schedulesError = error;
-    Q_EMIT billingSchedulesChanged();
-    setIsLoadingSchedules(false);
-}
-
 QCoro::Task<bool> BillingController::runAutomation(bool* flag, std::function<void()> changed, Call call,
                                                    QString successText, QString fallbackError, bool reloadBills,
                                                    bool reloadSchedules)
@@ -757,9 +575,9 @@ QCoro::Task<bool> BillingController::runAutomation(bool* flag, std::function<voi
     op.awaitFailureDialog = true;
     op.thenSuccess();
     if (reloadBills)
-        op.thenAwait([this] { return refreshBills(true); }).thenAwait([this] { return fetchBillingOverview(true); });
+        op.thenAwait([this] { return refreshBills(); }).thenAwait([this] { return fetchBillingOverview(true); });
     if (reloadSchedules)
-        op.thenAwait([this] { return fetchBillingSchedules(); });
+        op.thenAwait([this] { return _schedules->refresh(); });
     return op.run();
 }
 
@@ -812,85 +630,28 @@ QCoro::Task<bool> BillingController::triggerMonthlyUnpaidSummary()
 
 void BillingController::clear()
 {
-    _billsState->reset();
-    _paymentsState->reset();
-    _billsPaging.reset();
-    _paymentsPaging.reset();
+    _bills->reset();
+    _payments->reset();
+    _schedules->reset();
     _overviewLatest.invalidate();
     _billDetails->setRouteId(QString());
     _billDetails->clear();
-    _bills.clear();
-    _filteredBills.clear();
-    _payments.clear();
-    _filteredPayments.clear();
     _tenantOptions.clear();
     _propertyOptions.clear();
     _selectedBill.reset();
     _billItems.clear();
     _billPayments.clear();
     _billingOverview.reset();
-    _billingSchedules.clear();
-    _schedulesError.clear();
-    Q_EMIT billsChanged();
-    Q_EMIT paymentsChanged();
     Q_EMIT tenantOptionsChanged();
     Q_EMIT propertyOptionsChanged();
     Q_EMIT selectedBillChanged();
     Q_EMIT billingOverviewChanged();
-    Q_EMIT billingSchedulesChanged();
-    setBillSearchQuery({});
-    setIsSearchingBills(false);
-    setPaymentSearchQuery({});
-    setIsSearchingPayments(false);
-    setBillStatusFilter({});
-    setBillTenantFilter({});
-    setBillPropertyFilter({});
-    setBillTypeFilter({});
-    setBillStartDate({});
-    setBillEndDate({});
-    setPaymentMethodFilter({});
-    setPaymentTenantFilter({});
-    setPaymentPropertyFilter({});
-    setPaymentStartDate({});
-    setPaymentEndDate({});
     setOverviewMonth({});
     setSelectedTabValue(0);
     setIsLoadingOverview(false);
 }
 
 // ---- setters ----
-
-void BillingController::setIsSearchingBills(bool v)
-{
-    if (_isSearchingBills == v)
-        return;
-    _isSearchingBills = v;
-    Q_EMIT isSearchingBillsChanged();
-}
-
-void BillingController::setBillSearchQuery(const QString& v)
-{
-    if (_billSearchQuery == v)
-        return;
-    _billSearchQuery = v;
-    Q_EMIT billSearchQueryChanged();
-}
-
-void BillingController::setIsSearchingPayments(bool v)
-{
-    if (_isSearchingPayments == v)
-        return;
-    _isSearchingPayments = v;
-    Q_EMIT isSearchingPaymentsChanged();
-}
-
-void BillingController::setPaymentSearchQuery(const QString& v)
-{
-    if (_paymentSearchQuery == v)
-        return;
-    _paymentSearchQuery = v;
-    Q_EMIT paymentSearchQueryChanged();
-}
 
 void BillingController::setIsLoadingTenantOptions(bool v)
 {
@@ -924,8 +685,6 @@ void BillingController::setIsLoadingBillDetails(bool v)
     Q_EMIT isLoadingBillDetailsChanged();
 }
 
-
-
 void BillingController::setIsLoadingOverview(bool v)
 {
     if (_isLoadingOverview == v)
@@ -942,102 +701,3 @@ void BillingController::setOverviewMonth(const QDate& v)
     Q_EMIT overviewMonthChanged();
 }
 
-void BillingController::setIsLoadingSchedules(bool v)
-{
-    if (_isLoadingSchedules == v)
-        return;
-    _isLoadingSchedules = v;
-    Q_EMIT isLoadingSchedulesChanged();
-}
-
-
-
-
-
-void BillingController::setBillStatusFilter(const QString& v)
-{
-    if (_billStatusFilter == v)
-        return;
-    _billStatusFilter = v;
-    Q_EMIT billFiltersChanged();
-}
-
-void BillingController::setBillTenantFilter(const QString& v)
-{
-    if (_billTenantFilter == v)
-        return;
-    _billTenantFilter = v;
-    Q_EMIT billFiltersChanged();
-}
-
-void BillingController::setBillPropertyFilter(const QString& v)
-{
-    if (_billPropertyFilter == v)
-        return;
-    _billPropertyFilter = v;
-    Q_EMIT billFiltersChanged();
-}
-
-void BillingController::setBillTypeFilter(const QString& v)
-{
-    if (_billTypeFilter == v)
-        return;
-    _billTypeFilter = v;
-    Q_EMIT billFiltersChanged();
-}
-
-void BillingController::setBillStartDate(const QString& v)
-{
-    if (_billStartDate == v)
-        return;
-    _billStartDate = v;
-    Q_EMIT billFiltersChanged();
-}
-
-void BillingController::setBillEndDate(const QString& v)
-{
-    if (_billEndDate == v)
-        return;
-    _billEndDate = v;
-    Q_EMIT billFiltersChanged();
-}
-
-void BillingController::setPaymentMethodFilter(const QString& v)
-{
-    if (_paymentMethodFilter == v)
-        return;
-    _paymentMethodFilter = v;
-    Q_EMIT paymentFiltersChanged();
-}
-
-void BillingController::setPaymentTenantFilter(const QString& v)
-{
-    if (_paymentTenantFilter == v)
-        return;
-    _paymentTenantFilter = v;
-    Q_EMIT paymentFiltersChanged();
-}
-
-void BillingController::setPaymentPropertyFilter(const QString& v)
-{
-    if (_paymentPropertyFilter == v)
-        return;
-    _paymentPropertyFilter = v;
-    Q_EMIT paymentFiltersChanged();
-}
-
-void BillingController::setPaymentStartDate(const QDate& v)
-{
-    if (_paymentStartDate == v)
-        return;
-    _paymentStartDate = v;
-    Q_EMIT paymentFiltersChanged();
-}
-
-void BillingController::setPaymentEndDate(const QDate& v)
-{
-    if (_paymentEndDate == v)
-        return;
-    _paymentEndDate = v;
-    Q_EMIT paymentFiltersChanged();
-}

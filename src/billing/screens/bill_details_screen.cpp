@@ -9,6 +9,7 @@
 #include "foundation/registry.h"
 #include "foundation/router/router_delegate.h"
 #include "ui/dialogs/modal_host.h"
+#include "ui/list/detail_page_scaffold.h"
 #include "ui/responsive.h"
 #include "ui/theme/appearance_notifier.h"
 #include "ui/theme/material_colors.h"
@@ -16,15 +17,14 @@
 #include "ui/widgets/card.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/plain_label.h"
+#include "ui/widgets/actions_drawer.h"
 #include "ui/widgets/slide_up_panel.h"
 #include "ui/widgets/ui_kit.h"
 
 #include <QHBoxLayout>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStackedWidget>
-#include <QToolButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <functional>
 #include <qcoro/qcorotimer.h>
@@ -247,75 +247,30 @@ BillDetailsScreen::BillDetailsScreen(QString billId, QWidget* parent)
 {
     followTheme(this);
     setObjectName(QStringLiteral("BillDetailsScreen"));
-    const AppTheme theme = ThemeController::current();
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    auto* bar = new QHBoxLayout();
-    bar->setContentsMargins(8, 8, 16, 8);
-    auto* back = UiKit::backButton(theme.textPrimary);
-    connect(back, &QToolButton::clicked, this, [this] { fireAndForget(backToBills(), kBillDetailsTag); });
-    bar->addWidget(back);
-    _title = PlainLabel::make(QStringLiteral("Bill Details"), 20, 700, theme.textPrimary, QStringLiteral("billDetailsTitle"));
-    bar->addWidget(_title, 1);
-    _actionsButton = UiKit::iconButton(QStringLiteral("dots-vertical"), QStringLiteral("menu-2"),
-                                       QStringLiteral("More Actions"), theme.textPrimary, 22);
-    _actionsButton->setObjectName(QStringLiteral("moreActionsButton"));
-    _actionsButton->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 8px; padding: 4px; }")
-                                      .arg(UiKit::css(Material::grey300)));
-    connect(_actionsButton, &QToolButton::clicked, this, &BillDetailsScreen::openActions);
-    bar->addWidget(_actionsButton);
-    outer->addLayout(bar);
+    DetailPageScaffold::Options o;
+    o.title = QStringLiteral("Bill Details");
+    o.notFoundText = QStringLiteral("Bill not found");
+    o.notFoundRetry = QStringLiteral("Retry");
+    o.notFoundIcon = QStringLiteral("file-off");
+    o.hideSingleTab = true;
+    _scaffold = new DetailPageScaffold(o, _c->billDetailState(), this);
+    outer->addWidget(_scaffold);
+    _scroll = UiKit::transparentScroll(new QWidget());
+    _scroll->setObjectName(QStringLiteral("billDetailsScroll"));
+    _scaffold->addTab(QStringLiteral("Details"), _scroll);
+    _scaffold->setActionsHandler([this] { openActions(); }, QStringLiteral("More Actions"));
 
-    _stack = new QStackedWidget();
-    _loading = new QWidget();
-    _loading->setObjectName(QStringLiteral("billDetailsLoading"));
-    auto* lcol = new QVBoxLayout(_loading);
-    auto* ring = new QProgressBar();
-    ring->setRange(0, 0);
-    ring->setMaximumWidth(160);
-    ring->setAccessibleName(QStringLiteral("Loading"));
-    lcol->addWidget(ring, 0, Qt::AlignCenter);
-    _stack->addWidget(_loading);
-
-    _notFound = new QWidget();
-    _notFound->setObjectName(QStringLiteral("billNotFound"));
-    auto* ncol = new QVBoxLayout(_notFound);
-    ncol->setSpacing(12);
-    ncol->addStretch();
-    ncol->addWidget(UiKit::iconLabel(QStringLiteral("file-off"), QStringLiteral("file"), Material::grey400, 72), 0,
-                    Qt::AlignHCenter);
-    auto* text = PlainLabel::make(QStringLiteral("Bill not found"), 18, 600, Material::grey600,
-                                  QStringLiteral("billNotFoundText"));
-    text->setAlignment(Qt::AlignCenter);
-    ncol->addWidget(text);
-    auto* retry = new QPushButton(QStringLiteral("Retry"));
-    retry->setObjectName(QStringLiteral("billRetryButton"));
-    UiKit::styleFilledButton(retry, Material::blue, 10, 14);
-    connect(retry, &QPushButton::clicked, this, [this] { fireAndForget(_c->fetchBillDetails(_billId), kBillDetailsTag); });
-    ncol->addWidget(retry, 0, Qt::AlignHCenter);
-    ncol->addStretch();
-    _stack->addWidget(_notFound);
-
-    _contentHolder = new QWidget();
-    _contentLayout = new QVBoxLayout(_contentHolder);
-    _contentLayout->setContentsMargins(0, 0, 0, 0);
-    _stack->addWidget(_contentHolder);
-    outer->addWidget(_stack, 1);
-
+    connect(_scaffold, &DetailPageScaffold::loadRequested, this,
+            [this] { fireAndForget(_c->fetchBillDetails(_billId), kBillDetailsTag); });
+    connect(_scaffold, &DetailPageScaffold::backRequested, this, [this] { fireAndForget(backToBills(), kBillDetailsTag); });
     connect(_c, &BillingController::selectedBillChanged, this, &BillDetailsScreen::rebuild);
-    connect(_c, &BillingController::isLoadingBillDetailsChanged, this, &BillDetailsScreen::rebuild);
     connect(_c->billDetailState(), &DetailState::changed, this, &BillDetailsScreen::rebuild);
     _wide = Responsive::isDesktop(parent ? parent : this) || Responsive::isLargeDesktop(parent ? parent : this);
-    fireAndForget(_c->fetchBillDetails(_billId), kBillDetailsTag);
+    _scaffold->start();
     rebuild();
     followWidth(this, [this] { widthCrossed(); });
-}
-
-BillDetailsScreen::Body BillDetailsScreen::body() const
-{
-    const QWidget* w = _stack->currentWidget();
-    return w == _loading ? Body::Loading : w == _notFound ? Body::NotFound : Body::Content;
 }
 
 QStringList BillDetailsScreen::drawerTiles() const
@@ -333,23 +288,16 @@ QStringList BillDetailsScreen::drawerTiles() const
 void BillDetailsScreen::rebuild()
 {
     const bool held = _c->holdsBill(_billId);
-    const bool loading = _c->isLoadingBillDetails() && _c->billDetailState()->routeId() == _billId;
-    _title->setText(held && _c->selectedBill()->billCode ? *_c->selectedBill()->billCode : QStringLiteral("Bill Details"));
-    _actionsButton->setVisible(held && !loading);
-    while (QLayoutItem* item = _contentLayout->takeAt(0)) {
-        if (item->widget())
-            item->widget()->deleteLater();
-        delete item;
-    }
-    if (loading) {
-        _stack->setCurrentWidget(_loading);
-    } else if (!held) {
-        _stack->setCurrentWidget(_notFound);
-    } else {
-        _contentLayout->addWidget(buildContent());
-        _stack->setCurrentWidget(_contentHolder);
-    }
-    if (_drawer && (!held || loading))
+    _scaffold->setTitle(held && _c->selectedBill()->billCode ? *_c->selectedBill()->billCode : QString());
+    // The place in the bill is kept when the page is drawn again (a width switch, a refreshed bill).
+    const int at = _scroll->verticalScrollBar()->value();
+    // Drawn anew from inside its own buttons' signals: the old content goes once they return.
+    if (QWidget* old = _scroll->takeWidget())
+        old->deleteLater();
+    _scroll->setWidget(held ? buildContent() : new QWidget());
+    if (held)
+        _scroll->verticalScrollBar()->setValue(at);
+    if (_drawer && !held)
         _drawer->close(ModalHost::Dismissed);
 }
 
@@ -394,113 +342,44 @@ QWidget* BillDetailsScreen::buildContent()
     auto* h = new QHBoxLayout(centre);
     h->setContentsMargins(0, 0, 0, 0);
     h->addWidget(column, 1);
-    QScrollArea* scroll = UiKit::transparentScroll(centre);
-    scroll->setObjectName(QStringLiteral("billDetailsScroll"));
-    return scroll;
+    return centre;
 }
 
 void BillDetailsScreen::openActions()
 {
     if (_drawer || !_c->holdsBill(_billId))
         return;
-    const AppTheme theme = ThemeController::current();
+    fireAndForget(runDrawer(), kBillDetailsTag);
+}
+
+QCoro::Task<void> BillDetailsScreen::runDrawer()
+{
+    QPointer<BillDetailsScreen> self(this);
     const Billing& bill = *_c->selectedBill();
-    auto* content = new QWidget();
-    content->setObjectName(QStringLiteral("billActionsDrawer"));
-    content->setAccessibleName(QStringLiteral("Actions"));
-    auto* col = new QVBoxLayout(content);
-    col->setContentsMargins(16, 20, 16, 16);
-    col->setSpacing(6);
-    auto* head = new QHBoxLayout();
-    head->addWidget(UiKit::iconLabel(QStringLiteral("settings"), QStringLiteral("menu-2"), theme.primary, 24));
-    auto* names = new QVBoxLayout();
-    names->addWidget(PlainLabel::make(QStringLiteral("Actions"), 18, 700, theme.textPrimary));
-    names->addWidget(PlainLabel::make(bill.billCode.value_or(QStringLiteral("Bill Management")), 12, 400,
-                                      Material::grey600, QStringLiteral("billActionsSubtitle")));
-    head->addLayout(names, 1);
-    auto* close = UiKit::iconButton(QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("Close"), Material::grey600, 20);
-    close->setObjectName(QStringLiteral("billActionsClose"));
-    head->addWidget(close);
-    col->addLayout(head);
-    col->addSpacing(8);
-
-    SlideUpPanel::Options o;
-    o.edge = SlideUpPanel::Edge::Right;
-    o.drawerWidth = 320;
-    o.objectName = QStringLiteral("billActionsPanel");
-    auto* panel = new SlideUpPanel(content, o);
-    connect(close, &QToolButton::clicked, panel, [panel] { panel->close(ModalHost::Dismissed); });
-
-    struct Tile {
-        const char* key{};
-        QString title{}, subtitle{}, icon{};
-        QColor color{};
-    };
-    QList<Tile> tiles;
+    QList<ActionsDrawer::Tile> tiles;
     if (bdv::editable(bill))
-        tiles.append({kEditTile, QStringLiteral("Edit Bill"), QStringLiteral("Update amount, due date, status and notes"),
-                      QStringLiteral("edit"), Material::orange});
+        tiles.append({QLatin1String(kEditTile), QStringLiteral("Edit Bill"),
+                      QStringLiteral("Update amount, due date, status and notes"), QStringLiteral("edit"), Material::orange});
     if (bdv::payable(bill))
-        tiles.append({kRecordTile, QStringLiteral("Record Payment"), QStringLiteral("Apply payment to this bill"),
+        tiles.append({QLatin1String(kRecordTile), QStringLiteral("Record Payment"), QStringLiteral("Apply payment to this bill"),
                       QStringLiteral("cash"), Material::green600});
-    tiles << QList<Tile>{
-        {kRefreshTile, QStringLiteral("Refresh Details"), QStringLiteral("Reload latest bill information"),
-         QStringLiteral("refresh"), Material::blue},
-        {kReceiptTile, QStringLiteral("Download Latest Receipt"), QStringLiteral("Download receipt for most recent payment"),
-         QStringLiteral("download"), Material::indigo},
-        {kBackTile, QStringLiteral("Back To Bills"), QStringLiteral("Return to bills list"), QStringLiteral("arrow-left"),
-         Material::grey600},
-    };
-    for (const Tile& t : tiles) {
-        if (QLatin1String(t.key) == QLatin1String(kBackTile)) {
-            auto* rule = new QWidget();
-            auto* rl = new QHBoxLayout(rule);
-            rl->setContentsMargins(20, 4, 20, 4);
-            rl->addWidget(UiKit::divider());
-            col->addWidget(rule);
-        }
-        auto* tile = new QPushButton();
-        tile->setObjectName(QLatin1String(t.key));
-        tile->setAccessibleName(t.title);
-        tile->setFlat(true);
-        tile->setCursor(Qt::PointingHandCursor);
-        tile->setMinimumHeight(64);
-        auto* h = new QHBoxLayout(tile);
-        h->setContentsMargins(12, 8, 12, 8);
-        h->setSpacing(12);
-        auto* badge = UiKit::iconLabel(t.icon, QStringLiteral("circle"), t.color, 22);
-        badge->setFixedSize(40, 40);
-        badge->setAlignment(Qt::AlignCenter);
-        badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;").arg(UiKit::css(Material::withOpacity(t.color, 0.12))));
-        badge->setAttribute(Qt::WA_TransparentForMouseEvents);
-        h->addWidget(badge);
-        auto* v = new QVBoxLayout();
-        v->setSpacing(2);
-        auto* title = PlainLabel::make(t.title, 14, 600, theme.textPrimary);
-        auto* sub = PlainLabel::make(t.subtitle, 12, 400, Material::grey600);
-        title->setAttribute(Qt::WA_TransparentForMouseEvents);
-        sub->setAttribute(Qt::WA_TransparentForMouseEvents);
-        v->addWidget(title);
-        v->addWidget(sub);
-        h->addLayout(v, 1);
-        auto* chevron = UiKit::iconLabel(QStringLiteral("chevron-right"), QStringLiteral("circle"), Material::grey400, 18);
-        chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
-        h->addWidget(chevron);
-        connect(tile, &QPushButton::clicked, this, [this, panel, key = QString::fromLatin1(t.key)] {
-            panel->close(ModalHost::Accepted);
-            fireAndForget(runTile(key), kBillDetailsTag);
-        });
-        col->addWidget(tile);
-    }
-    col->addStretch();
-    auto* closeActions = new QPushButton(QStringLiteral("Close Actions"));
-    closeActions->setObjectName(QStringLiteral("closeActionsButton"));
-    closeActions->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 10px; padding: 10px; }")
-                                    .arg(UiKit::css(Material::grey400)));
-    connect(closeActions, &QPushButton::clicked, panel, [panel] { panel->close(ModalHost::Dismissed); });
-    col->addWidget(closeActions);
-    _drawer = panel;
-    fireAndForget(SlideUpPanel::open(panel, this), kBillDetailsTag);
+    tiles.append({QLatin1String(kRefreshTile), QStringLiteral("Refresh Details"), QStringLiteral("Reload latest bill information"),
+                  QStringLiteral("refresh"), Material::blue});
+    tiles.append({QLatin1String(kReceiptTile), QStringLiteral("Download Latest Receipt"),
+                  QStringLiteral("Download receipt for most recent payment"), QStringLiteral("download"), Material::indigo});
+    tiles.append({QLatin1String(kBackTile), QStringLiteral("Back To Bills"), QStringLiteral("Return to bills list"),
+                  QStringLiteral("arrow-left"), Material::grey600, true});
+    ActionsDrawer::Options o;
+    o.title = QStringLiteral("Actions");
+    o.subtitle = bill.billCode.value_or(QStringLiteral("Bill Management"));
+    o.objectName = QStringLiteral("billActionsDrawer");
+    o.panelObjectName = QStringLiteral("billActionsPanel");
+    const std::optional<QString> chosen = co_await ActionsDrawer::choose(this, tiles, o, &_drawer);
+    if (!self)
+        co_return;
+    _drawer = nullptr;
+    if (chosen)
+        co_await runTile(*chosen);
 }
 
 QCoro::Task<void> BillDetailsScreen::runTile(QString key)
@@ -524,7 +403,7 @@ QCoro::Task<void> BillDetailsScreen::runTile(QString key)
 QCoro::Task<void> BillDetailsScreen::backToBills()
 {
     QPointer<BillDetailsScreen> self(this);
-    co_await _c->refreshBills(true);
+    co_await _c->refreshBills();
     if (!self)
         co_return;
     if (RouterDelegate* router = RouterDelegate::root())

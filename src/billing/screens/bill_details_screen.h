@@ -1,24 +1,23 @@
 #pragma once
 
+#include "ui/list/detail_page_scaffold.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
 class BillingController;
-class PlainLabel;
-class QStackedWidget;
-class QToolButton;
-class QVBoxLayout;
+class QScrollArea;
 class SlideUpPanel;
 
-// The page of one bill: header, information and amounts, line items, payment
-// history and a drawer of actions. It keeps no bill data; everything comes
-// from BillingController, and only while the bill held there is this route's.
+// The page of one bill on the kit's detail frame, over the controller's bill
+// state: header, information and amounts, line items, payment history and a
+// drawer of actions. It keeps no bill data; everything comes from
+// BillingController, and only while the bill held there is this route's.
 class BillDetailsScreen : public QWidget {
     Q_OBJECT
 public:
-    enum class Body { Loading, NotFound, Content };
     // Drawer tile keys, in their order.
     static constexpr const char* kEditTile = "editBillTile";
     static constexpr const char* kRecordTile = "recordPaymentTile";
@@ -29,7 +28,8 @@ public:
     explicit BillDetailsScreen(QString billId, QWidget* parent = nullptr);
 
     const QString& billId() const { return _billId; }
-    Body body() const;
+    DetailPageScaffold* scaffold() const { return _scaffold; }
+    DetailPageScaffold::Body body() const { return _scaffold->body(); }
     bool isWide() const { return _wide; }
     // The tiles the drawer offers for the bill shown (keys, in order).
     QStringList drawerTiles() const;
@@ -48,18 +48,14 @@ private:
     void widthCrossed();
     void rebuild();
     QWidget* buildContent();
-    // Closes the drawer, waits a moment, then runs the tile's action.
+    // The drawer; once it has gone, a moment later, the tile's action.
+    QCoro::Task<void> runDrawer();
     QCoro::Task<void> runTile(QString key);
 
     QString _billId;
     BillingController* _c;
     bool _wide = true;
-    PlainLabel* _title;
-    QToolButton* _actionsButton;
-    QStackedWidget* _stack;
-    QWidget* _loading;
-    QWidget* _notFound;
-    QWidget* _contentHolder;
-    QVBoxLayout* _contentLayout;
+    DetailPageScaffold* _scaffold;
+    QScrollArea* _scroll;
     QPointer<SlideUpPanel> _drawer;
 };

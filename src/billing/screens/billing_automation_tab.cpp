@@ -5,8 +5,12 @@
 #include "foundation/dialogs/ui_bridge.h"
 #include "foundation/json_readers.h"
 #include "ui/dialogs/modal_host.h"
+#include "ui/dialogs/loading_card.h"
 #include "ui/forms/form_dialog.h"
 #include "ui/forms/form_field.h"
+#include "ui/list/accent_card_delegate.h"
+#include "ui/list/list_page_scaffold.h"
+#include "ui/list/list_views.h"
 #include "ui/responsive.h"
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
@@ -18,12 +22,8 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QMenu>
-#include <QProgressBar>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <memory>
@@ -126,6 +126,29 @@ QStringList BillingAutomationTab::scheduleLines(const QJsonObject& s)
     return lines;
 }
 
+AccentCard BillingAutomationTab::scheduleCard(const QJsonObject& s)
+{
+    const AppTheme theme = ThemeController::current();
+    const QString type = automationText(s.value("schedule_type"));
+    const QString status = automationText(s.value("status")).isEmpty() ? QStringLiteral("active")
+                                                                        : automationText(s.value("status"));
+    AccentCard card;
+    card.icon = QStringLiteral("calendar");
+    card.tile = theme.primary;
+    card.title = type.isEmpty() ? QStringLiteral("MONTHLY") : type.toUpper();
+    card.badge = status.toUpper();
+    card.badgeColour = automationFamilyColor(statusFamily(status));
+    // Lines 2 to 6: the run day under the title, the others as "label: value".
+    const QStringList lines = scheduleLines(s);
+    card.subtitle = lines.value(0);
+    for (const QString& line : lines.mid(1)) {
+        const qsizetype at = line.indexOf(QLatin1String(": "));
+        card.rows.append({line.left(at), line.mid(at + 2)});
+    }
+    card.trailingIcon = QStringLiteral("dots-vertical");
+    return card;
+}
+
 std::optional<int> BillingAutomationTab::thresholdOf(const QString& text)
 {
     bool ok = false;
@@ -171,8 +194,11 @@ BillingAutomationTab::BillingAutomationTab(BillingController* c, QWidget* parent
     QVBoxLayout* schedules = nullptr;
     Card* schedulePanel = UiKit::card(&schedules, 20);
     schedulePanel->setObjectName(QStringLiteral("billingSchedulesSection"));
-    // The button beside the heading, or under it across the width on mobile widths.
-    auto* head = new QBoxLayout(QBoxLayout::LeftToRight);
+    schedules->setContentsMargins(4, 4, 4, 4);
+    // The heading with the button beside it, or under it across the width on mobile widths.
+    auto* heading = new QWidget();
+    auto* head = new QBoxLayout(QBoxLayout::LeftToRight, heading);
+    head->setContentsMargins(0, 0, 0, 0);
     _scheduleHead = head;
     head->addWidget(PlainLabel::make(QStringLiteral("Billing Schedules"), 18, 700, theme.textPrimary), 1);
     _newSchedule = new QPushButton(QStringLiteral("New Schedule"));
@@ -181,78 +207,49 @@ BillingAutomationTab::BillingAutomationTab(BillingController* c, QWidget* parent
     UiKit::styleFilledButton(_newSchedule, theme.primary, 10, 14);
     connect(_newSchedule, &QPushButton::clicked, this, [this] { fireAndForget(showCreateScheduleDialog(), kAutomationTag); });
     head->addWidget(_newSchedule);
-    schedules->addLayout(head);
 
-    _area = new QStackedWidget();
-    _loading = new QWidget();
-    _loading->setObjectName(QStringLiteral("schedulesLoading"));
-    {
-        auto* l = new QVBoxLayout(_loading);
-        auto* ring = new QProgressBar();
-        ring->setRange(0, 0);
-        ring->setMaximumWidth(160);
-        ring->setAccessibleName(QStringLiteral("Loading"));
-        l->addWidget(ring, 0, Qt::AlignCenter);
-    }
-    _empty = new QWidget();
-    _empty->setObjectName(QStringLiteral("schedulesEmpty"));
-    {
-        auto* l = new QVBoxLayout(_empty);
-        l->setSpacing(8);
-        l->addWidget(UiKit::iconLabel(QStringLiteral("calendar"), QStringLiteral("calendar"), Material::grey400, 48), 0,
-                     Qt::AlignHCenter);
-        auto* title = PlainLabel::make(QStringLiteral("No billing schedules"), 16, 600, theme.textPrimary);
-        title->setAlignment(Qt::AlignCenter);
-        l->addWidget(title);
-        auto* line = PlainLabel::make(QStringLiteral("Create a billing schedule to automate bill generation"), 13, 400,
-                                      Material::grey600);
-        line->setAlignment(Qt::AlignCenter);
-        l->addWidget(line);
-        auto* create = new QPushButton(QStringLiteral("Create Schedule"));
-        create->setObjectName(QStringLiteral("createScheduleButton"));
-        UiKit::styleFilledButton(create, theme.primary, 10, 14);
-        connect(create, &QPushButton::clicked, this, [this] { fireAndForget(showCreateScheduleDialog(), kAutomationTag); });
-        l->addWidget(create, 0, Qt::AlignHCenter);
-    }
-    _error = new QWidget();
-    _error->setObjectName(QStringLiteral("schedulesError"));
-    {
-        auto* l = new QVBoxLayout(_error);
-        l->setSpacing(8);
-        l->addWidget(UiKit::iconLabel(QStringLiteral("alert-triangle"), QStringLiteral("info-circle"), Material::red, 40), 0,
-                     Qt::AlignHCenter);
-        auto* text = PlainLabel::make(QString(), 14, 500, Material::grey800, QStringLiteral("schedulesErrorText"));
-        text->setAlignment(Qt::AlignCenter);
-        text->setWordWrap(true);
-        l->addWidget(text);
-        auto* retry = new QPushButton(QStringLiteral("Retry"));
-        retry->setObjectName(QStringLiteral("schedulesRetryButton"));
-        UiKit::styleFilledButton(retry, Material::blue, 10, 14);
-        connect(retry, &QPushButton::clicked, this, [this] { fireAndForget(_c->fetchBillingSchedules(), kAutomationTag); });
-        l->addWidget(retry, 0, Qt::AlignHCenter);
-    }
-    _list = new QWidget();
-    _list->setObjectName(QStringLiteral("schedulesList"));
-    _listColumn = new QVBoxLayout(_list);
-    _listColumn->setContentsMargins(0, 0, 0, 0);
-    _listColumn->setSpacing(12);
-    for (QWidget* w : {_loading, _empty, _error, _list})
-        _area->addWidget(w);
-    schedules->addWidget(_area);
+    // The cards paint from scheduleCard; the columns name each card for a screen reader.
+    SchedulesModel::Column type{.headerText = "SCHEDULE"};
+    type.text = [](const QJsonObject& s) { return scheduleCard(s).title; };
+    SchedulesModel::Column status{.headerText = "STATUS"};
+    status.text = [](const QJsonObject& s) { return scheduleCard(s).badge; };
+    _model = new SchedulesModel({type, status}, [](const QJsonObject&) { return QList<RowAction>{{"edit", "Edit"}}; },
+                                this);
+    ListPageScaffold::Options o;
+    o.title = QStringLiteral("Billing Schedules");
+    o.refresh = false;
+    o.emptyIcon = QStringLiteral("calendar");
+    o.emptyTitle = QStringLiteral("No billing schedules");
+    o.emptyMessage = QStringLiteral("Create a billing schedule to automate bill generation");
+    o.emptyActionText = QStringLiteral("Create Schedule");
+    o.pageSizeSelector = false;
+    o.cardsOnWide = true;
+    _page = new ListPageScaffold(o, _model, c->schedules());
+    _page->setObjectName(QStringLiteral("schedulesList"));
+    _page->setTitleWidget(heading);
+    auto* cards = _page->cards();
+    cards->setItemDelegate(new AccentCardDelegate([this](int row) { return scheduleCard(_model->row(row)); }, cards));
+    connect(_page, &ListPageScaffold::emptyActionRequested, this,
+            [this] { fireAndForget(showCreateScheduleDialog(), kAutomationTag); });
+    connect(_model, &ColumnModelBase::rowActionRequested, this, [this](int row, const QString&) {
+        fireAndForget(showEditScheduleDialog(_model->row(row)), kAutomationTag);
+    });
+    connect(c->schedules(), &PagedListBase::rowsChanged, _model, [this] { _model->setRows(_c->schedules()->rows()); });
+    _model->setRows(c->schedules()->rows());
+    schedules->addWidget(_page);
     col->addWidget(schedulePanel);
     col->addStretch();
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(UiKit::transparentScroll(content));
+    QScrollArea* scroll = UiKit::transparentScroll(content);
+    outer->addWidget(scroll);
+    _page->followOuterScroll(scroll);
 
     for (auto signal : {&BillingController::isRunningBillGenerationChanged, &BillingController::isRunningArrearsScanChanged,
                         &BillingController::isRunningUnpaidSummaryChanged})
         connect(c, signal, this, &BillingAutomationTab::syncBusy);
-    connect(c, &BillingController::billingSchedulesChanged, this, &BillingAutomationTab::syncSchedules);
-    connect(c, &BillingController::isLoadingSchedulesChanged, this, &BillingAutomationTab::syncSchedules);
     syncBusy();
-    syncSchedules();
     followWidth(this, [this] { widthCrossed(); });
 }
 
@@ -294,11 +291,9 @@ void BillingAutomationTab::buildTriggers()
         tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;").arg(UiKit::css(t.accent)));
         top->addWidget(tile);
         top->addStretch();
-        auto* ring = new QProgressBar();
+        auto* ring = new DotSpinner(t.accent, 20);
         ring->setObjectName(t.key + QStringLiteral("Ring"));
-        ring->setRange(0, 0);
-        ring->setTextVisible(false);
-        ring->setFixedSize(28, 6);
+        ring->setAccessibleName(QStringLiteral("Loading"));
         ring->hide();
         top->addWidget(ring, 0, Qt::AlignTop);
         v->addLayout(top);
@@ -334,100 +329,6 @@ void BillingAutomationTab::syncBusy()
     }
 }
 
-BillingAutomationTab::Area BillingAutomationTab::area() const
-{
-    const QWidget* w = _area->currentWidget();
-    return w == _loading ? Area::Loading : w == _empty ? Area::Empty : w == _error ? Area::Error : Area::List;
-}
-
-void BillingAutomationTab::syncSchedules()
-{
-    while (QLayoutItem* item = _listColumn->takeAt(0)) {
-        if (item->widget())
-            item->widget()->deleteLater();
-        delete item;
-    }
-    if (_c->isLoadingSchedules()) {
-        _area->setCurrentWidget(_loading);
-        return;
-    }
-    if (!_c->schedulesError().isEmpty()) {
-        _error->findChild<PlainLabel*>(QStringLiteral("schedulesErrorText"))->setText(_c->schedulesError());
-        _area->setCurrentWidget(_error);
-        return;
-    }
-    if (_c->billingSchedules().isEmpty()) {
-        _area->setCurrentWidget(_empty);
-        return;
-    }
-    const AppTheme theme = ThemeController::current();
-    const bool mobile = Responsive::isMobile(this);
-    int index = 0;
-    for (const QJsonObject& s : _c->billingSchedules()) {
-        QVBoxLayout* body = nullptr;
-        Card* card = UiKit::card(&body, 16);
-        card->setObjectName(QStringLiteral("scheduleCard%1").arg(index++));
-        card->setBorder(Material::grey200);
-        const QString type = automationText(s.value("schedule_type")).isEmpty()
-                                 ? QStringLiteral("MONTHLY")
-                                 : automationText(s.value("schedule_type")).toUpper();
-        const QString status = automationText(s.value("status")).isEmpty() ? QStringLiteral("active")
-                                                                            : automationText(s.value("status"));
-        auto* icon = UiKit::iconLabel(QStringLiteral("calendar"), QStringLiteral("calendar"), theme.primary, 22);
-        icon->setFixedSize(44, 44);
-        icon->setAlignment(Qt::AlignCenter);
-        icon->setAttribute(Qt::WA_StyledBackground);
-        icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;").arg(UiKit::css(Material::withOpacity(theme.primary, 0.1))));
-        auto* titleRow = new QHBoxLayout();
-        titleRow->setSpacing(8);
-        titleRow->addWidget(PlainLabel::make(type, 15, 700, theme.textPrimary, QStringLiteral("scheduleType")));
-        const QColor ink = automationFamilyColor(statusFamily(status));
-        auto* badge = PlainLabel::make(status.toUpper(), 11, 700, ink, QStringLiteral("scheduleStatus"));
-        badge->setStyleSheet(badge->styleSheet()
-                             + QStringLiteral("background: %1; border-radius: 10px; padding: 2px 8px;")
-                                   .arg(UiKit::css(Material::withOpacity(ink, 0.12))));
-        titleRow->addWidget(badge);
-        titleRow->addStretch();
-        auto* lines = new QVBoxLayout();
-        lines->setSpacing(4);
-        int n = 0;
-        for (const QString& line : scheduleLines(s)) {
-            auto* l = PlainLabel::make(line, 13, 400, Material::grey700, QStringLiteral("scheduleLine%1").arg(n++));
-            l->setWordWrap(true);
-            lines->addWidget(l);
-        }
-        auto* menuButton = UiKit::iconButton(QStringLiteral("dots-vertical"), QStringLiteral("menu-2"),
-                                             QStringLiteral("Schedule actions"), Material::grey600, 20);
-        menuButton->setObjectName(QStringLiteral("scheduleMenuButton"));
-        auto* menu = new QMenu(menuButton);
-        QAction* edit = menu->addAction(QStringLiteral("Edit"));
-        edit->setObjectName(QStringLiteral("scheduleEditAction"));
-        connect(edit, &QAction::triggered, this, [this, s] { fireAndForget(showEditScheduleDialog(s), kAutomationTag); });
-        menuButton->setMenu(menu);
-        menuButton->setPopupMode(QToolButton::InstantPopup);
-        if (mobile) {
-            auto* first = new QHBoxLayout();
-            first->addWidget(icon);
-            first->addLayout(titleRow, 1);
-            first->addWidget(menuButton, 0, Qt::AlignTop);
-            body->addLayout(first);
-            body->addLayout(lines);
-        } else {
-            auto* row = new QHBoxLayout();
-            row->setSpacing(12);
-            row->addWidget(icon, 0, Qt::AlignTop);
-            auto* middle = new QVBoxLayout();
-            middle->addLayout(titleRow);
-            middle->addLayout(lines);
-            row->addLayout(middle, 1);
-            row->addWidget(menuButton, 0, Qt::AlignTop);
-            body->addLayout(row);
-        }
-        _listColumn->addWidget(card);
-    }
-    _area->setCurrentWidget(_list);
-}
-
 void BillingAutomationTab::widthCrossed()
 {
     const bool mobile = Responsive::isMobile(this);
@@ -435,11 +336,7 @@ void BillingAutomationTab::widthCrossed()
     _scheduleHead->setSpacing(mobile ? 12 : 6);
     _newSchedule->setSizePolicy(mobile ? QSizePolicy::Expanding : QSizePolicy::Preferred, QSizePolicy::Fixed);
     const bool wide = Responsive::isDesktop(this) || Responsive::isLargeDesktop(this);
-    if (wide != _wide) {
-        _wide = wide;
-        _triggerRow->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
-        syncSchedules();
-    }
+    _triggerRow->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
 }
 
 QCoro::Task<void> BillingAutomationTab::triggerBillGeneration()

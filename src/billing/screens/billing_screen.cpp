@@ -13,6 +13,8 @@
 #include "ui/widgets/current_page_stack.h"
 #include "ui/dialogs/modal_host.h"
 #include "ui/forms/date_range_picker.h"
+#include "ui/list/delayed_search_field.h"
+#include "ui/list/filter_target.h"
 #include "ui/responsive.h"
 #include "ui/theme/theme_controller.h"
 #include "ui/widgets/plain_label.h"
@@ -21,13 +23,13 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <memory>
 
 namespace {
 const QString kScreenTag = QStringLiteral("billing");
@@ -282,20 +284,22 @@ QWidget* BillingScreen::buildFilterRow()
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     if (tab == 1 || tab == 2) {
-        auto* search = new QLineEdit(row);
-        search->setObjectName(tab == 1 ? QStringLiteral("billingNarrowBillSearch") : QStringLiteral("billingNarrowPaymentSearch"));
-        search->setPlaceholderText(tab == 1 ? QStringLiteral("Search bills...") : QStringLiteral("Search payments..."));
+        DelayedSearchField::Options so;
+        so.placeholder = tab == 1 ? QStringLiteral("Search bills...") : QStringLiteral("Search payments...");
+        so.objectName = tab == 1 ? QStringLiteral("billingNarrowBillSearch") : QStringLiteral("billingNarrowPaymentSearch");
+        so.atOnce = true;
+        auto* search = new DelayedSearchField(so, row);
+        PagedListBase* list = tab == 1 ? static_cast<PagedListBase*>(_c->bills()) : _c->payments();
         // Starts with the search in force, so a filtered list never sits under an empty field.
-        search->setText(tab == 1 ? _c->billSearchQuery() : _c->paymentSearchQuery());
-        search->setClearButtonEnabled(true);
+        search->setTextQuietly(tab == 1 ? _c->bills()->searchText() : _c->payments()->searchText());
         line->addWidget(search, 1);
         QPointer<BillingController> c = _c;
-        connect(search, &QLineEdit::textEdited, this, [c, tab](const QString& text) {
+        connect(search, &DelayedSearchField::searchRequested, this, [c, tab](const QString& text) {
             if (!c)
                 return;
-            if (tab == 1 && text != c->billSearchQuery())
+            if (tab == 1 && text != c->bills()->searchText())
                 fireAndForget(c->searchBills(text), kScreenTag);
-            if (tab == 2 && text != c->paymentSearchQuery())
+            if (tab == 2 && text != c->payments()->searchText())
                 fireAndForget(c->searchPayments(text), kScreenTag);
         });
         if (tab == 1) {
@@ -313,14 +317,14 @@ QWidget* BillingScreen::buildFilterRow()
                                                     : QStringLiteral("billingPaymentsFilter"),
                                            &dot, row);
         line->addWidget(filter);
+        // Active while the tab's main filter is set (the status for bills, the method for payments).
         auto sync = [filter, dot, c, tab] {
             if (c)
-                billingMarkFilter(filter, dot, tab == 1 ? !c->billStatusFilter().isEmpty()
-                                                        : !c->paymentMethodFilter().isEmpty());
+                billingMarkFilter(filter, dot, tab == 1 ? c->bills()->query().status.has_value()
+                                                        : c->payments()->query().method.has_value());
         };
         sync();
-        connect(_c, tab == 1 ? &BillingController::billFiltersChanged : &BillingController::paymentFiltersChanged, filter,
-                sync);
+        connect(list, &PagedListBase::queryChanged, filter, sync);
         connect(filter, &QToolButton::clicked, this, tab == 1 ? &BillingScreen::openBillFilters
                                                               : &BillingScreen::openPaymentFilters);
         if (tab == 1) {
@@ -353,33 +357,31 @@ void BillingScreen::openPaymentFilters()
     clearAll->setFlat(true);
     head->addWidget(clearAll);
     col->addLayout(head);
-    col->addWidget(PlainLabel::make(QStringLiteral("Method"), QString(), content));
-    auto* method = new QComboBox(content);
-    method->setObjectName(QStringLiteral("paymentFiltersMethod"));
-    method->setPlaceholderText(QStringLiteral("Method"));
-    method->addItem(QStringLiteral("All Methods"), QString());
-    for (const BillingOption& o : BillingController::paymentMethodOptions())
-        method->addItem(o.label, o.value);
     // The sheet edits a draft: only "Apply Filters" and "Clear All" write it.
-    const int at = method->findData(_c->paymentMethodFilter());
-    method->setCurrentIndex(at < 0 ? 0 : at);
-    col->addWidget(method);
+    auto draft = std::make_shared<PaymentQuery>(_c->payments()->query());
+    for (const auto& [label, control] :
+         PaymentsListTab::filters(FilterTarget<PaymentQuery>::onDraft(draft.get())).labelledControls(content)) {
+        col->addWidget(PlainLabel::make(label, QString(), content));
+        if (auto* box = qobject_cast<QComboBox*>(control))
+            box->setPlaceholderText(QStringLiteral("Method"));
+        control->setParent(content);
+        col->addWidget(control);
+    }
     auto* apply = new QPushButton(QStringLiteral("Apply Filters"), content);
     apply->setObjectName(QStringLiteral("paymentFiltersApply"));
     col->addWidget(apply);
     auto* panel = new SlideUpPanel(content, {.objectName = QStringLiteral("paymentFilterPanel")});
     QPointer<BillingController> c = _c;
-    connect(apply, &QPushButton::clicked, panel, [panel, method, c] {
-        if (c) {
-            c->setPaymentMethodFilter(method->currentData().toString());
-            fireAndForget(c->applyPaymentFilters(), kScreenTag);
-        }
+    connect(apply, &QPushButton::clicked, panel, [panel, draft, c] {
+        if (c)
+            fireAndForget(c->payments()->applyFilters(*draft), kScreenTag);
         panel->close(ModalHost::Accepted);
     });
     connect(clearAll, &QPushButton::clicked, panel, [panel, c] {
         if (c) {
-            c->setPaymentMethodFilter(QString());
-            fireAndForget(c->applyPaymentFilters(), kScreenTag);
+            PaymentQuery q = c->payments()->query();
+            q.method.reset();
+            fireAndForget(c->payments()->applyFilters(q), kScreenTag);
         }
         panel->close(ModalHost::Accepted);
     });

@@ -1,6 +1,5 @@
 #include "billing/screens/bills_filter_sheet.h"
 
-#include "billing/controllers/billing_controller.h"
 #include "billing/screens/bills_list_tab.h"
 #include "foundation/async.h"
 #include "foundation/json_readers.h"
@@ -17,97 +16,171 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <tuple>
 
 namespace {
 const QString kSheetTag = QStringLiteral("billing");
 
-void sheetFill(QComboBox* box, const QString& first, const QList<BillingOption>& options, const QString& value)
+std::optional<QDate> sheetDay(const std::optional<QString>& iso)
 {
-    box->addItem(first, QString());
-    for (const BillingOption& o : options)
-        box->addItem(o.label, o.value);
-    const int at = box->findData(value);
-    box->setCurrentIndex(at < 0 ? 0 : at);
-}
-
-std::optional<QDate> sheetDate(const QString& iso)
-{
-    if (iso.isEmpty())
+    if (!iso)
         return std::nullopt;
-    return QDate::fromString(iso, Qt::ISODate);
+    return QDate::fromString(*iso, Qt::ISODate);
 }
 
-// The name of the loaded option with this id, else the id itself: a filter
-// shown is a filter applied, even when its option is not loaded.
-QString sheetOptionName(const QList<QJsonObject>& options, const QString& id, bool tenant)
+std::optional<QString> sheetIso(const std::optional<QDate>& d)
+{
+    if (!d)
+        return std::nullopt;
+    return d->toString(Qt::ISODate);
+}
+
+QList<QPair<QString, QString>> sheetOptions(const QList<BillingOption>& options)
+{
+    QList<QPair<QString, QString>> out;
+    for (const BillingOption& o : options)
+        out.append({o.value, o.label});
+    return out;
+}
+
+// A pick field over one of the controller's light lists (active rows, names as the picker shows them).
+PickField* sheetPicker(BillingController* c, bool tenant, const std::optional<QString>& chosen)
+{
+    QPointer<BillingController> ctl = c;
+    SearchablePickList::Loader loader = [ctl, tenant](QString search) -> QCoro::Task<QList<SearchablePickList::Item>> {
+        QList<SearchablePickList::Item> items;
+        if (!ctl)
+            co_return items;
+        // Named first: GCC 12 mishandles a conditional's temporary inside a co_await.
+        const std::optional<QString> term = search.isEmpty() ? std::nullopt : std::optional<QString>(search);
+        if (tenant)
+            co_await ctl->fetchTenantsForDropdown(term);
+        else
+            co_await ctl->fetchPropertiesForDropdown(term);
+        if (!ctl)
+            co_return items;
+        for (const QJsonObject& o : tenant ? ctl->tenantOptions() : ctl->propertyOptions()) {
+            const QJsonValue id = o.value(QStringLiteral("id"));
+            if (id.isUndefined() || id.isNull())
+                continue;
+            const QString n = tenant ? BillsListTab::tenantDisplayName(o) : BillsListTab::propertyDisplayName(o);
+            items.append({n.isEmpty() ? QStringLiteral("Unknown") : n, json::str(id)});
+        }
+        co_return items;
+    };
+    const QString name = tenant ? QStringLiteral("billTenant") : QStringLiteral("billProperty");
+    SearchablePickList::Options o;
+    o.title = tenant ? QStringLiteral("Select Tenant") : QStringLiteral("Select Property");
+    o.searchHint = tenant ? QStringLiteral("Search tenants...") : QStringLiteral("Search properties...");
+    o.allLabel = tenant ? QStringLiteral("All Tenants") : QStringLiteral("All Properties");
+    o.objectName = name + QStringLiteral("Picker");
+    auto* field = new PickField(name, tenant ? QStringLiteral("Tenant") : QStringLiteral("Property"), loader, o);
+    field->setObjectName(name + QStringLiteral("Field"));
+    if (chosen)
+        field->setValue(*chosen, BillsFilterSheet::optionName(tenant ? c->tenantOptions() : c->propertyOptions(), *chosen,
+                                                              tenant));
+    return field;
+}
+
+// "Start Date" and "End Date" side by side in 240 px: a range loads once both
+// ends are set, and clearing either end clears both (loading once when a range was set).
+QWidget* sheetDates(BillFilterTarget target)
+{
+    auto* box = new QWidget();
+    box->setObjectName(QStringLiteral("billDates"));
+    box->setFixedWidth(240);
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* start = new DateField(QStringLiteral("billStartDate"), QStringLiteral("Start Date"), box);
+    auto* end = new DateField(QStringLiteral("billEndDate"), QStringLiteral("End Date"), box);
+    start->setObjectName(QStringLiteral("billStartDateField"));
+    end->setObjectName(QStringLiteral("billEndDateField"));
+    const BillQuery now = target.read();
+    start->setDate(sheetDay(now.startDate));
+    end->setDate(sheetDay(now.endDate));
+    row->addWidget(start);
+    row->addWidget(end);
+    auto edited = [target, start, end](bool isStart, std::optional<QDate> day) {
+        BillQuery q = target.read();
+        const bool hadRange = q.startDate && q.endDate;
+        if (!day) {
+            q.startDate = q.endDate = std::nullopt;
+            start->setDate(std::nullopt);
+            end->setDate(std::nullopt);
+        } else {
+            (isStart ? q.startDate : q.endDate) = sheetIso(day);
+        }
+        target.write(q, (q.startDate && q.endDate) || (!q.startDate && !q.endDate && hadRange));
+    };
+    QObject::connect(start, &DateField::dateEdited, box, [edited](std::optional<QDate> d) { edited(true, d); });
+    QObject::connect(end, &DateField::dateEdited, box, [edited](std::optional<QDate> d) { edited(false, d); });
+    return box;
+}
+} // namespace
+
+QString BillsFilterSheet::optionName(const QList<QJsonObject>& options, const QString& id, bool tenant)
 {
     for (const QJsonObject& o : options)
         if (json::str(o.value(QStringLiteral("id"))) == id) {
             const QString n = tenant ? BillsListTab::tenantDisplayName(o) : BillsListTab::propertyDisplayName(o);
             return n.isEmpty() ? QStringLiteral("Unknown Tenant") : n;
         }
+    // A filter shown is a filter applied, even when its option is not loaded.
     return id;
 }
-}
 
-PickField* SearchablePickListLoaders::tenantPicker(BillingController* c, const QString& name, QWidget* parent)
+FilterSet BillsFilterSheet::filters(BillingController* c, BillFilterTarget target)
 {
-    QPointer<BillingController> ctl = c;
-    SearchablePickList::Loader loader = [ctl](QString search) -> QCoro::Task<QList<SearchablePickList::Item>> {
-        QList<SearchablePickList::Item> items;
-        if (!ctl)
-            co_return items;
-        // Named first: GCC 12 mishandles a conditional's temporary inside a co_await.
-        const std::optional<QString> term = search.isEmpty() ? std::nullopt : std::optional<QString>(search);
-        co_await ctl->fetchTenantsForDropdown(term);
-        if (!ctl)
-            co_return items;
-        for (const QJsonObject& o : ctl->tenantOptions())
-            if (!o.value(QStringLiteral("id")).isUndefined() && !o.value(QStringLiteral("id")).isNull()) {
-                const QString n = BillsListTab::tenantDisplayName(o);
-                items.append({n.isEmpty() ? QStringLiteral("Unknown") : n, json::str(o.value(QStringLiteral("id")))});
-            }
-        co_return items;
-    };
-    auto* field = new PickField(name, QStringLiteral("Tenant"), loader,
-                                {.title = QStringLiteral("Select Tenant"), .searchHint = QStringLiteral("Search tenants..."),
-                                 .allLabel = QStringLiteral("All Tenants"), .objectName = name + QStringLiteral("Picker")},
-                                parent);
-    if (!c->billTenantFilter().isEmpty())
-        field->setValue(c->billTenantFilter(), sheetOptionName(c->tenantOptions(), c->billTenantFilter(), true));
-    return field;
+    FilterSet set;
+    for (const bool tenant : {true, false}) {
+        FilterSet::Field picker;
+        picker.key = tenant ? QStringLiteral("billTenant") : QStringLiteral("billProperty");
+        picker.make = [c, target, tenant]() -> QWidget* {
+            PickField* field = sheetPicker(c, tenant, tenant ? target.read().tenantId : target.read().propertyId);
+            QObject::connect(field, &PickField::picked, field, [target, tenant](const QVariant& v, const QString&) {
+                BillQuery q = target.read();
+                (tenant ? q.tenantId : q.propertyId) = v.isValid() ? std::optional(v.toString()) : std::nullopt;
+                target.write(q, true);
+            });
+            return field;
+        };
+        set.add(picker);
+    }
+    FilterSet::Field dates;
+    dates.key = QStringLiteral("billDates");
+    dates.make = [target] { return sheetDates(target); };
+    set.add(dates);
+    const QList<std::tuple<QString, QString, QString, const QList<BillingOption>*, std::optional<QString> BillQuery::*>>
+        choices{{QStringLiteral("billType"), QStringLiteral("Bill Type"), QStringLiteral("All Types"),
+                 &BillingController::billTypeOptions(), &BillQuery::billType},
+                {QStringLiteral("billStatus"), QStringLiteral("Status"), QStringLiteral("All Statuses"),
+                 &BillingController::billStatusOptions(), &BillQuery::status}};
+    for (const auto& entry : choices) {
+        const QList<BillingOption>* options = std::get<3>(entry);
+        std::optional<QString> BillQuery::*member = std::get<4>(entry);
+        FilterSet::Choice choice;
+        choice.key = std::get<0>(entry);
+        choice.label = choice.barName = std::get<1>(entry);
+        choice.allText = std::get<2>(entry);
+        choice.options = [options] { return sheetOptions(*options); };
+        choice.current = [target, member] { return target.read().*member; };
+        choice.choose = [target, member](std::optional<QString> value) {
+            BillQuery q = target.read();
+            q.*member = std::move(value);
+            target.write(q, true);
+        };
+        set.add(choice);
+    }
+    return set;
 }
 
-PickField* SearchablePickListLoaders::propertyPicker(BillingController* c, const QString& name, QWidget* parent)
-{
-    QPointer<BillingController> ctl = c;
-    SearchablePickList::Loader loader = [ctl](QString search) -> QCoro::Task<QList<SearchablePickList::Item>> {
-        QList<SearchablePickList::Item> items;
-        if (!ctl)
-            co_return items;
-        // Named first: GCC 12 mishandles a conditional's temporary inside a co_await.
-        const std::optional<QString> term = search.isEmpty() ? std::nullopt : std::optional<QString>(search);
-        co_await ctl->fetchPropertiesForDropdown(term);
-        if (!ctl)
-            co_return items;
-        for (const QJsonObject& o : ctl->propertyOptions())
-            if (!o.value(QStringLiteral("id")).isUndefined() && !o.value(QStringLiteral("id")).isNull())
-                items.append({BillsListTab::propertyDisplayName(o), json::str(o.value(QStringLiteral("id")))});
-        co_return items;
-    };
-    auto* field = new PickField(name, QStringLiteral("Property"), loader,
-                                {.title = QStringLiteral("Select Property"), .searchHint = QStringLiteral("Search properties..."),
-                                 .allLabel = QStringLiteral("All Properties"), .objectName = name + QStringLiteral("Picker")},
-                                parent);
-    if (!c->billPropertyFilter().isEmpty())
-        field->setValue(c->billPropertyFilter(), sheetOptionName(c->propertyOptions(), c->billPropertyFilter(), false));
-    return field;
-}
-
-BillsFilterSheet::BillsFilterSheet(BillingController* c, QWidget* parent) : QWidget(parent), _c(c)
+BillsFilterSheet::BillsFilterSheet(BillingController* c, QWidget* parent)
+    : QWidget(parent), _c(c), _draft(c->bills()->query())
 {
     setObjectName(QStringLiteral("BillsFilterSheet"));
     auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(20, 20, 20, 20);
+    col->setSpacing(12);
     auto* head = new QHBoxLayout();
     head->addWidget(PlainLabel::make(QStringLiteral("Bill Filters"), 18, QFont::Bold, QColor(0x21, 0x21, 0x21)));
     head->addStretch();
@@ -120,31 +193,22 @@ BillsFilterSheet::BillsFilterSheet(BillingController* c, QWidget* parent) : QWid
     close->setObjectName(QStringLiteral("billFiltersClose"));
     head->addWidget(close);
     col->addLayout(head);
-
-    _status = new QComboBox(this);
-    _status->setObjectName(QStringLiteral("billFiltersStatus"));
-    sheetFill(_status, QStringLiteral("All Statuses"), BillingController::billStatusOptions(), c->billStatusFilter());
-    _type = new QComboBox(this);
-    _type->setObjectName(QStringLiteral("billFiltersType"));
-    sheetFill(_type, QStringLiteral("All Types"), BillingController::billTypeOptions(), c->billTypeFilter());
-    _tenant = SearchablePickListLoaders::tenantPicker(c, QStringLiteral("billFiltersTenant"), this);
-    _property = SearchablePickListLoaders::propertyPicker(c, QStringLiteral("billFiltersProperty"), this);
-    _start = new DateField(QStringLiteral("billFiltersStart"), QStringLiteral("Start Date"), this);
-    _end = new DateField(QStringLiteral("billFiltersEnd"), QStringLiteral("End Date"), this);
-    _start->setDate(sheetDate(c->billStartDate()));
-    _end->setDate(sheetDate(c->billEndDate()));
-    col->addWidget(PlainLabel::make(QStringLiteral("Status"), QString(), this));
-    col->addWidget(_status);
-    col->addWidget(PlainLabel::make(QStringLiteral("Bill Type"), QString(), this));
-    col->addWidget(_type);
-    col->addWidget(_tenant);
-    col->addWidget(_property);
-    auto* dates = new QHBoxLayout();
-    dates->addWidget(_start);
-    dates->addWidget(_end);
-    col->addLayout(dates);
+    // Every choice goes to the draft; nothing loads until "Apply Filters".
+    for (const auto& [label, control] : filters(c, BillFilterTarget::onDraft(&_draft)).labelledControls(this)) {
+        if (!label.isEmpty())
+            col->addWidget(PlainLabel::make(label, QString(), this));
+        control->setParent(this);
+        // The dates take the sheet's width, not the bar's 240.
+        if (control->objectName() == QLatin1String("billDates")) {
+            control->setMinimumWidth(0);
+            control->setMaximumWidth(QWIDGETSIZE_MAX);
+        }
+        col->addWidget(control);
+    }
     _apply = new QPushButton(QStringLiteral("Apply Filters"), this);
     _apply->setObjectName(QStringLiteral("billFiltersApply"));
+    _apply->setMinimumHeight(48);
+    col->addSpacing(12);
     col->addWidget(_apply);
 
     connect(_apply, &QPushButton::clicked, this, &BillsFilterSheet::apply);
@@ -155,16 +219,16 @@ BillsFilterSheet::BillsFilterSheet(BillingController* c, QWidget* parent) : QWid
     });
 }
 
+QComboBox* BillsFilterSheet::statusBox() const { return findChild<QComboBox*>(QStringLiteral("billStatusBox")); }
+QComboBox* BillsFilterSheet::typeBox() const { return findChild<QComboBox*>(QStringLiteral("billTypeBox")); }
+PickField* BillsFilterSheet::tenantPicker() const { return findChild<PickField*>(QStringLiteral("billTenantField")); }
+PickField* BillsFilterSheet::propertyPicker() const { return findChild<PickField*>(QStringLiteral("billPropertyField")); }
+DateField* BillsFilterSheet::startField() const { return findChild<DateField*>(QStringLiteral("billStartDateField")); }
+DateField* BillsFilterSheet::endField() const { return findChild<DateField*>(QStringLiteral("billEndDateField")); }
+
 void BillsFilterSheet::apply()
 {
-    _c->setBillStatusFilter(_status->currentData().toString());
-    _c->setBillTypeFilter(_type->currentData().toString());
-    _c->setBillTenantFilter(_tenant->value().isValid() ? _tenant->value().toString() : QString());
-    _c->setBillPropertyFilter(_property->value().isValid() ? _property->value().toString() : QString());
-    _c->setBillStartDate(_start->isoText());
-    _c->setBillEndDate(_end->isoText());
-    fireAndForget(_c->applyBillFilters(), kSheetTag);
-    Q_EMIT done();
+    fireAndForget(_c->bills()->applyFilters(_draft), kSheetTag);
     if (SlideUpPanel* p = SlideUpPanel::panelOf(this))
         p->close(ModalHost::Accepted);
 }
@@ -172,7 +236,6 @@ void BillsFilterSheet::apply()
 void BillsFilterSheet::clearAll()
 {
     fireAndForget(_c->clearBillFilters(), kSheetTag);
-    Q_EMIT done();
     if (SlideUpPanel* p = SlideUpPanel::panelOf(this))
         p->close(ModalHost::Accepted);
 }

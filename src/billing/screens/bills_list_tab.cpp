@@ -3,23 +3,20 @@
 #include "billing/controllers/billing_controller.h"
 #include "billing/screens/bills_filter_sheet.h"
 #include "foundation/async.h"
-#include "foundation/config/durations.h"
 #include "ui/forms/date_range_picker.h"
 #include "ui/forms/searchable_pick_list.h"
+#include "ui/list/delayed_search_field.h"
 #include "ui/list/export_format_chooser.h"
 #include "ui/list/list_page_scaffold.h"
-#include "ui/list/list_views.h"
 #include "ui/responsive.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/ui_kit.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QSignalBlocker>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -58,19 +55,6 @@ QString billsDate(const std::optional<JsonDateTime>& d)
     return d->at.toLocalTime().date().toString(QStringLiteral("dd/MM/yyyy"));
 }
 
-void billsFillCombo(QComboBox* box, const QString& first, const QList<BillingOption>& options)
-{
-    box->addItem(first, QString());
-    for (const BillingOption& o : options)
-        box->addItem(o.label, o.value);
-}
-
-void billsSelect(QComboBox* box, const QString& value)
-{
-    const QSignalBlocker block(box);
-    const int i = box->findData(value);
-    box->setCurrentIndex(i < 0 ? 0 : i);
-}
 }
 
 QString BillsListTab::statusFamily(const std::optional<QString>& status)
@@ -156,16 +140,15 @@ QList<QPair<QString, QString>> BillsListTab::exportSummary(const BillingControll
             }
         return id;
     };
-    const QString search = c.billSearchQuery().trimmed();
+    const BillQuery& q = c.bills()->query();
+    const QString search = q.search.trimmed();
     return {
-        {"Status", c.billStatusFilter().isEmpty() ? QStringLiteral("All Statuses") : c.billStatusFilter()},
-        {"Type", c.billTypeFilter().isEmpty() ? QStringLiteral("All Types") : c.billTypeFilter()},
-        {"Tenant", c.billTenantFilter().isEmpty() ? QStringLiteral("All Tenants")
-                                                  : nameOf(c.tenantOptions(), c.billTenantFilter(), true)},
-        {"Property", c.billPropertyFilter().isEmpty() ? QStringLiteral("All Properties")
-                                                      : nameOf(c.propertyOptions(), c.billPropertyFilter(), false)},
-        {"Start Date", c.billStartDate().isEmpty() ? QStringLiteral("Any") : c.billStartDate()},
-        {"End Date", c.billEndDate().isEmpty() ? QStringLiteral("Any") : c.billEndDate()},
+        {"Status", q.status.value_or(QStringLiteral("All Statuses"))},
+        {"Type", q.billType.value_or(QStringLiteral("All Types"))},
+        {"Tenant", q.tenantId ? nameOf(c.tenantOptions(), *q.tenantId, true) : QStringLiteral("All Tenants")},
+        {"Property", q.propertyId ? nameOf(c.propertyOptions(), *q.propertyId, false) : QStringLiteral("All Properties")},
+        {"Start Date", q.startDate.value_or(QStringLiteral("Any"))},
+        {"End Date", q.endDate.value_or(QStringLiteral("Any"))},
         {"Search", search.isEmpty() ? QStringLiteral("None") : search},
         // Every matching bill goes into the file, not only the page shown.
         {"Rows", QStringLiteral("All matching bills")},
@@ -188,12 +171,13 @@ void openBillsExport(QWidget* context, BillingController* c)
 
 BillsListTab::BillsListTab(BillingController* c, QWidget* parent) : QWidget(parent), _c(c)
 {
+    BillList* list = c->bills();
     _model = new BillsModel(columns(),
                             [](const BillListItem&) { return QList<RowAction>{{"view", "View details"}}; }, this);
     ListPageScaffold::Options o{.title = "Bills", .refresh = false, .emptyTitle = "No bills found",
                                 .emptyMessage = "Try creating a new bill", .keepRowsOnError = true,
                                 .pagerOnlyWithRows = true, .loadingRow = true};
-    _page = new ListPageScaffold(o, _model, c->billsState(), this);
+    _page = new ListPageScaffold(o, _model, list, this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(_page);
@@ -202,39 +186,13 @@ BillsListTab::BillsListTab(BillingController* c, QWidget* parent) : QWidget(pare
     _bar->setObjectName(QStringLiteral("billsFilterBar"));
     auto* row = new QHBoxLayout(_bar);
     row->setContentsMargins(0, 0, 0, 0);
-    _search = new QLineEdit(_bar);
-    _search->setObjectName(QStringLiteral("billsSearch"));
-    _search->setPlaceholderText(QStringLiteral("Search bills..."));
-    _search->setClearButtonEnabled(true);
-    _search->setText(c->billSearchQuery());
+    DelayedSearchField::Options so;
+    so.placeholder = QStringLiteral("Search bills...");
+    so.objectName = QStringLiteral("billsSearch");
+    so.atOnce = true;
+    _search = new DelayedSearchField(so, _bar);
+    _search->setTextQuietly(list->searchText());
     row->addWidget(_search, 1);
-    _tenant = SearchablePickListLoaders::tenantPicker(c, QStringLiteral("billsTenant"), _bar);
-    _property = SearchablePickListLoaders::propertyPicker(c, QStringLiteral("billsProperty"), _bar);
-    row->addWidget(_tenant, 1);
-    row->addWidget(_property, 1);
-    connect(_tenant, &PickField::picked, this, [this](const QVariant& v, const QString&) {
-        fireAndForget(_c->onTenantChanged(v.isValid() ? v.toString() : QString()), kBillsTag);
-    });
-    connect(_property, &PickField::picked, this, [this](const QVariant& v, const QString&) {
-        fireAndForget(_c->onPropertyChanged(v.isValid() ? v.toString() : QString()), kBillsTag);
-    });
-    _start = new DateField(QStringLiteral("billsStartDate"), QStringLiteral("Start Date"), _bar);
-    _end = new DateField(QStringLiteral("billsEndDate"), QStringLiteral("End Date"), _bar);
-    auto* dates = new QWidget(_bar);
-    dates->setFixedWidth(240);
-    auto* dateRow = new QHBoxLayout(dates);
-    dateRow->setContentsMargins(0, 0, 0, 0);
-    dateRow->addWidget(_start);
-    dateRow->addWidget(_end);
-    row->addWidget(dates);
-    _type = new QComboBox(_bar);
-    _type->setObjectName(QStringLiteral("billsTypeBox"));
-    billsFillCombo(_type, QStringLiteral("All Types"), BillingController::billTypeOptions());
-    row->addWidget(_type, 1);
-    _status = new QComboBox(_bar);
-    _status->setObjectName(QStringLiteral("billsStatusBox"));
-    billsFillCombo(_status, QStringLiteral("All Statuses"), BillingController::billStatusOptions());
-    row->addWidget(_status, 1);
     _reset = new QPushButton(QStringLiteral("Reset"), _bar);
     _reset->setObjectName(QStringLiteral("billsReset"));
     row->addWidget(_reset);
@@ -250,8 +208,8 @@ BillsListTab::BillsListTab(BillingController* c, QWidget* parent) : QWidget(pare
     add->setObjectName(QStringLiteral("billsAddBill"));
     add->setIcon(UiKit::icon(QStringLiteral("plus"), QStringLiteral("plus"), Qt::white, 18));
     row->addWidget(add);
+    drawFilters();
     _count = PlainLabel::make(QString(), QStringLiteral("billsCount"), this);
-
     auto* toolbar = new QWidget(this);
     auto* toolColumn = new QVBoxLayout(toolbar);
     toolColumn->setContentsMargins(0, 0, 0, 0);
@@ -260,7 +218,7 @@ BillsListTab::BillsListTab(BillingController* c, QWidget* parent) : QWidget(pare
     _page->setToolbar(toolbar);
     _page->setSearchField(_search);
 
-    // The narrow empty state words itself after the search field.
+    // The empty state words itself after the search field.
     auto emptyTexts = [this](const QString& text) {
         if (text.isEmpty())
             _page->setEmptyTexts(QStringLiteral("No bills found"), QStringLiteral("Try creating a new bill"));
@@ -269,114 +227,88 @@ BillsListTab::BillsListTab(BillingController* c, QWidget* parent) : QWidget(pare
     };
     connect(_search, &QLineEdit::textChanged, this, emptyTexts);
     emptyTexts(_search->text());
-
-    _debounce = new QTimer(this);
-    _debounce->setSingleShot(true);
-    _debounce->setInterval(int(Durations::current().kit.listSearchDebounce.count()));
-    // Only a text that differs from the search in force reloads: focus and caret moves do nothing.
-    connect(_search, &QLineEdit::textEdited, this, [this](const QString& text) {
-        if (text != _c->billSearchQuery())
+    // Only a text that differs from the search in force loads: focus and caret moves do nothing.
+    connect(_search, &DelayedSearchField::searchRequested, this, [this, list](const QString& text) {
+        if (text != list->searchText())
             fireAndForget(_c->searchBills(text), kBillsTag);
-        _debounce->start();
-    });
-    connect(_debounce, &QTimer::timeout, this, [this] {
-        if (_search->text() != _c->billSearchQuery())
-            fireAndForget(_c->searchBills(_search->text()), kBillsTag);
-    });
-    connect(_type, qOverload<int>(&QComboBox::activated), this, [this](int i) {
-        _c->setBillTypeFilter(_type->itemData(i).toString());
-        fireAndForget(_c->applyBillFilters(), kBillsTag);
-    });
-    connect(_status, qOverload<int>(&QComboBox::activated), this, [this](int i) {
-        _c->setBillStatusFilter(_status->itemData(i).toString());
-        fireAndForget(_c->applyBillFilters(), kBillsTag);
-    });
-    connect(_start, &DateField::dateEdited, this, [this](std::optional<QDate> d) {
-        if (!d) {
-            // Clearing either end clears the whole range.
-            _end->setDate(std::nullopt);
-        }
-        dateChanged();
-    });
-    connect(_end, &DateField::dateEdited, this, [this](std::optional<QDate> d) {
-        if (!d)
-            _start->setDate(std::nullopt);
-        dateChanged();
     });
     connect(_reset, &QPushButton::clicked, this, &BillsListTab::reset);
-    connect(refresh, &QToolButton::clicked, this, [this] { fireAndForget(_c->refreshBills(true), kBillsTag); });
+    connect(refresh, &QToolButton::clicked, this, [this] { fireAndForget(_c->refreshBills(), kBillsTag); });
     connect(_download, &QPushButton::clicked, this, &BillsListTab::openExport);
     connect(add, &QPushButton::clicked, this, &BillsListTab::addBillRequested);
-    connect(_page, &ListPageScaffold::pageRequested, this,
-            [this](int p) { fireAndForget(_c->fetchBills(p, false), kBillsTag); });
-    connect(_page, &ListPageScaffold::pageSizeRequested, this,
-            [this](int s) { fireAndForget(_c->setBillPageSize(s), kBillsTag); });
-    connect(_page, &ListPageScaffold::loadMoreRequested, this,
-            [this] { fireAndForget(_c->loadNextBillPage(), kBillsTag); });
-    connect(_page, &ListPageScaffold::retryRequested, this,
-            [this] { fireAndForget(_c->retryBills(), kBillsTag); });
-    connect(_page, &ListPageScaffold::emptyActionRequested, this, &BillsListTab::addBillRequested);
     connect(_model, &ColumnModelBase::rowActionRequested, this, [this](int r, const QString&) {
         if (const auto id = _model->row(r).id)
             _c->navigateToBillDetails(QString::number(*id));
     });
 
-    auto syncRows = [this] {
-        _model->setRows(_c->filteredBills());
-        _page->refreshView();
-    };
-    connect(c, &BillingController::billsChanged, this, syncRows);
-    connect(c, &BillingController::billFiltersChanged, this, &BillsListTab::syncFilters);
-    connect(c, &BillingController::billPagingChanged, this, &BillsListTab::syncFilters);
-    connect(c, &BillingController::isExportingBillsChanged, this, &BillsListTab::syncFilters);
-    connect(c, &BillingController::billSearchQueryChanged, this, [this] {
-        if (!_search->hasFocus() && _search->text() != _c->billSearchQuery())
-            _search->setText(_c->billSearchQuery());
+    connect(list, &PagedListBase::rowsChanged, this, [this, list] { _model->setRows(list->rows()); });
+    connect(list, &PagedListBase::queryChanged, this, [this, list] {
+        // The search typed in the narrow row shows here too.
+        if (!_search->hasFocus() && _search->text() != list->searchText())
+            _search->setTextQuietly(list->searchText());
+        drawFilters();
     });
-    syncRows();
-    syncFilters();
+    connect(list->state(), &PagedListState::changed, this, &BillsListTab::sync);
+    connect(c, &BillingController::isExportingBillsChanged, this, &BillsListTab::sync);
+    followWidth(this, [this] { sync(); });
+    _model->setRows(list->rows());
+    sync();
 }
 
-void BillsListTab::syncFilters()
+void BillsListTab::drawFilters()
 {
-    billsSelect(_type, _c->billTypeFilter());
-    billsSelect(_status, _c->billStatusFilter());
-    _start->setDate(_c->billStartDate().isEmpty() ? std::nullopt
-                                                  : std::optional<QDate>(QDate::fromString(_c->billStartDate(), Qt::ISODate)));
-    _end->setDate(_c->billEndDate().isEmpty() ? std::nullopt
-                                              : std::optional<QDate>(QDate::fromString(_c->billEndDate(), Qt::ISODate)));
+    BillList* list = _c->bills();
+    BillQuery drawn = list->query();
+    drawn.search.clear();
+    if (_filters && drawn == _drawn)
+        return;
+    _drawn = drawn;
+    // Drawn anew from inside its own controls' signals: the old ones go once those return,
+    // and the control that had focus takes it again.
+    QWidget* focused = QApplication::focusWidget();
+    const QString hadFocus = _filters && focused && _filters->isAncestorOf(focused) ? focused->objectName() : QString();
+    auto* row = static_cast<QHBoxLayout*>(_bar->layout());
+    if (_filters) {
+        row->removeWidget(_filters);
+        _filters->hide();
+        _filters->setParent(nullptr);
+        _filters->deleteLater();
+    }
+    _filters = new QWidget(_bar);
+    auto* controls = new QHBoxLayout(_filters);
+    controls->setContentsMargins(0, 0, 0, 0);
+    for (QWidget* control : BillsFilterSheet::filters(_c, BillFilterTarget::onList(list)).barControls(_filters))
+        controls->addWidget(control, control->objectName() == QLatin1String("billDates") ? 0 : 1);
+    row->insertWidget(1, _filters, 5);
+    if (!hadFocus.isEmpty())
+        if (auto* again = _filters->findChild<QWidget*>(hadFocus))
+            again->setFocus(Qt::OtherFocusReason);
+}
+
+void BillsListTab::sync()
+{
     _download->setEnabled(!_c->isExportingBills());
-    if (_c->billTenantFilter().isEmpty())
-        _tenant->setValue(QVariant(), QString());
-    else if (_tenant->value().toString() != _c->billTenantFilter())
-        _tenant->setValue(_c->billTenantFilter(), _c->billTenantFilter());
-    if (_c->billPropertyFilter().isEmpty())
-        _property->setValue(QVariant(), QString());
-    else if (_property->value().toString() != _c->billPropertyFilter())
-        _property->setValue(_c->billPropertyFilter(), _c->billPropertyFilter());
-    _count->setText(QString::number(_c->billTotalItems()) + QStringLiteral(" bills"));
+    _count->setText(QString::number(_c->bills()->state()->total()) + QStringLiteral(" bills"));
     const bool wide = Responsive::isDesktop(this);
     _bar->setVisible(wide);
     _count->setVisible(!wide);
 }
 
-void BillsListTab::dateChanged()
+QComboBox* BillsListTab::typeBox() const { return _filters->findChild<QComboBox*>(QStringLiteral("billTypeBox")); }
+QComboBox* BillsListTab::statusBox() const { return _filters->findChild<QComboBox*>(QStringLiteral("billStatusBox")); }
+PickField* BillsListTab::tenantPicker() const { return _filters->findChild<PickField*>(QStringLiteral("billTenantField")); }
+PickField* BillsListTab::propertyPicker() const
 {
-    const QString start = _start->isoText();
-    const QString end = _end->isoText();
-    const bool hadRange = !_c->billStartDate().isEmpty() && !_c->billEndDate().isEmpty();
-    _c->setBillStartDate(start);
-    _c->setBillEndDate(end);
-    // A range reloads once both ends are set; clearing it reloads once without dates.
-    if ((!start.isEmpty() && !end.isEmpty()) || (start.isEmpty() && end.isEmpty() && hadRange))
-        fireAndForget(_c->applyBillFilters(), kBillsTag);
+    return _filters->findChild<PickField*>(QStringLiteral("billPropertyField"));
 }
+DateField* BillsListTab::startField() const { return _filters->findChild<DateField*>(QStringLiteral("billStartDateField")); }
+DateField* BillsListTab::endField() const { return _filters->findChild<DateField*>(QStringLiteral("billEndDateField")); }
 
 void BillsListTab::reset()
 {
-    _debounce->stop();
-    _search->clear();
-    fireAndForget(_c->resetBillSearchAndFilters(), kBillsTag);
+    _search->cancelPending();
+    _search->setTextQuietly(QString());
+    fireAndForget(_c->resetBills(), kBillsTag);
 }
 
 void BillsListTab::openExport() { openBillsExport(this, _c); }

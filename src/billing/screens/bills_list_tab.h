@@ -1,5 +1,6 @@
 #pragma once
 
+#include "billing/controllers/billing_controller.h"
 #include "billing/models/billing_records.h"
 #include "ui/list/column_table_model.h"
 
@@ -10,19 +11,19 @@
 
 class BillingController;
 class DateField;
+class DelayedSearchField;
 class ListPageScaffold;
 class PickField;
 class PlainLabel;
 class QComboBox;
-class QLineEdit;
 class QPushButton;
-class QTimer;
 
 using BillsModel = ColumnTableModel<BillListItem>;
 
-// The bills section: the wide filter bar (search, type, status, dates,
-// "Reset", refresh, "Download", "Add Bill"), the table with its pager, and on
-// narrow windows the count and the cards that load the next page at the end.
+// The bills section over the controller's bills list: on wide windows the
+// filter bar (search, the bill filters, "Reset", refresh, "Download", "Add
+// Bill"), the table and its pager; on narrow ones the count and the cards
+// that load the next page at the end (the page's own row and sheet filter there).
 class BillsListTab : public QWidget {
     Q_OBJECT
 public:
@@ -38,13 +39,13 @@ public:
 
     BillsModel* model() const { return _model; }
     ListPageScaffold* page() const { return _page; }
-    QLineEdit* searchField() const { return _search; }
-    QComboBox* typeBox() const { return _type; }
-    PickField* tenantPicker() const { return _tenant; }
-    PickField* propertyPicker() const { return _property; }
-    QComboBox* statusBox() const { return _status; }
-    DateField* startField() const { return _start; }
-    DateField* endField() const { return _end; }
+    DelayedSearchField* searchField() const { return _search; }
+    QComboBox* typeBox() const;
+    QComboBox* statusBox() const;
+    PickField* tenantPicker() const;
+    PickField* propertyPicker() const;
+    DateField* startField() const;
+    DateField* endField() const;
     QPushButton* resetButton() const { return _reset; }
     QPushButton* downloadButton() const { return _download; }
     PlainLabel* countLabel() const { return _count; }
@@ -57,24 +58,19 @@ Q_SIGNALS:
     void addBillRequested();
 
 private:
-    void syncFilters();
-    void dateChanged();
+    void drawFilters();
+    void sync();
 
     BillingController* _c;
     BillsModel* _model;
     ListPageScaffold* _page;
     QWidget* _bar;
-    QLineEdit* _search;
-    PickField* _tenant;
-    PickField* _property;
-    QComboBox* _type;
-    QComboBox* _status;
-    DateField* _start;
-    DateField* _end;
+    QWidget* _filters = nullptr;
+    BillQuery _drawn;
+    DelayedSearchField* _search;
     QPushButton* _reset;
     QPushButton* _download;
     PlainLabel* _count;
-    QTimer* _debounce;
 };
 
 // The bills export dialog and, on "Download Now", the export.

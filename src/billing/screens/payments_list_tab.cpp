@@ -1,18 +1,13 @@
 #include "billing/screens/payments_list_tab.h"
 
-#include "billing/controllers/billing_controller.h"
 #include "foundation/async.h"
-#include "foundation/config/durations.h"
+#include "ui/list/delayed_search_field.h"
 #include "ui/list/list_page_scaffold.h"
 #include "ui/responsive.h"
 #include "ui/widgets/plain_label.h"
-#include "ui/widgets/ui_kit.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QLineEdit>
-#include <QSignalBlocker>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -101,14 +96,37 @@ QList<RowAction> PaymentsListTab::rowActions(const PaymentListItem& p)
     return {{kPaymentsReceipt, QStringLiteral("Download receipt")}};
 }
 
-PaymentsListTab::PaymentsListTab(BillingController* c, QWidget* parent) : QWidget(parent), _c(c)
+FilterSet PaymentsListTab::filters(FilterTarget<PaymentQuery> target)
+{
+    FilterSet set;
+    FilterSet::Choice method;
+    method.key = QStringLiteral("paymentMethod");
+    method.label = method.barName = QStringLiteral("Method");
+    method.allText = QStringLiteral("All Methods");
+    method.options = [] {
+        QList<QPair<QString, QString>> out;
+        for (const BillingOption& o : BillingController::paymentMethodOptions())
+            out.append({o.value, o.label});
+        return out;
+    };
+    method.current = [target] { return target.read().method; };
+    method.choose = [target](std::optional<QString> value) {
+        PaymentQuery q = target.read();
+        q.method = std::move(value);
+        target.write(q, true);
+    };
+    set.add(method);
+    return set;
+}
+
+PaymentsListTab::PaymentsListTab(BillingController* c, QWidget* parent) : QWidget(parent), _list(c->payments())
 {
     setObjectName(QStringLiteral("PaymentsListTab"));
     _model = new PaymentsModel(columns(), &PaymentsListTab::rowActions, this);
     ListPageScaffold::Options o{.title = "Payments", .refresh = false, .emptyIcon = "cash",
                                 .emptyTitle = "No payments found",
                                 .emptyMessage = "Payment history will appear here once payments are recorded"};
-    _page = new ListPageScaffold(o, _model, c->paymentsState(), this);
+    _page = new ListPageScaffold(o, _model, _list, this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(_page);
@@ -122,67 +140,48 @@ PaymentsListTab::PaymentsListTab(BillingController* c, QWidget* parent) : QWidge
     auto* controls = new QHBoxLayout(_wideControls);
     controls->setContentsMargins(0, 0, 0, 0);
     controls->setSpacing(12);
-    _search = new QLineEdit(_wideControls);
-    _search->setObjectName(QStringLiteral("paymentsSearch"));
-    _search->setPlaceholderText(QStringLiteral("Search payments..."));
-    _search->setAccessibleName(QStringLiteral("Search payments..."));
-    _search->setClearButtonEnabled(true);
+    DelayedSearchField::Options so;
+    so.placeholder = QStringLiteral("Search payments...");
+    so.objectName = QStringLiteral("paymentsSearch");
+    so.atOnce = true;
+    _search = new DelayedSearchField(so, _wideControls);
     _search->setFixedWidth(260);
-    _search->addAction(UiKit::icon(QStringLiteral("search"), QStringLiteral("search"), QColor(0x75, 0x75, 0x75), 16),
-                       QLineEdit::LeadingPosition);
-    _search->setText(c->paymentSearchQuery());
+    _search->setTextQuietly(_list->searchText());
     controls->addWidget(_search);
-    _method = new QComboBox(_wideControls);
-    _method->setObjectName(QStringLiteral("paymentsMethodBox"));
-    _method->setAccessibleName(QStringLiteral("Method"));
-    _method->setPlaceholderText(QStringLiteral("Method"));
-    _method->setFixedWidth(180);
-    _method->addItem(QStringLiteral("All Methods"), QString());
-    for (const BillingOption& opt : BillingController::paymentMethodOptions())
-        _method->addItem(opt.label, opt.value);
-    controls->addWidget(_method);
     row->addWidget(_wideControls);
     _page->setToolbar(toolbar);
     _page->setSearchField(_search);
+    // The drop-down is drawn anew whenever the query changes, so it shows the method in force.
+    auto drawMethod = [this, controls] {
+        const bool hadFocus = _method && _method->hasFocus();
+        if (_method) {
+            controls->removeWidget(_method);
+            _method->hide();
+            _method->setParent(nullptr);
+            _method->deleteLater();
+        }
+        _method = static_cast<QComboBox*>(filters(FilterTarget<PaymentQuery>::onList(_list)).barControls(this).first());
+        _method->setPlaceholderText(QStringLiteral("Method"));
+        _method->setFixedWidth(180);
+        controls->addWidget(_method);
+        if (hadFocus)
+            _method->setFocus(Qt::OtherFocusReason);
+    };
+    drawMethod();
 
-    _debounce = new QTimer(this);
-    _debounce->setSingleShot(true);
-    _debounce->setInterval(int(Durations::current().kit.listSearchDebounce.count()));
-    // Only a text that differs from the search in force reloads: a click or a caret move does nothing.
-    connect(_search, &QLineEdit::textChanged, this, [this](const QString& text) {
-        if (text == _c->paymentSearchQuery())
-            return;
-        if (text.isEmpty())
-            fireAndForget(_c->clearPaymentSearch(), kPaymentsTag);
-        else
-            fireAndForget(_c->searchPayments(text), kPaymentsTag);
-        _debounce->start();
+    // Only a text that differs from the search in force loads: a click or a caret move does nothing.
+    connect(_search, &DelayedSearchField::searchRequested, this, [this, c](const QString& text) {
+        if (text != _list->searchText())
+            fireAndForget(c->searchPayments(text), kPaymentsTag);
     });
-    connect(_debounce, &QTimer::timeout, this, [this] {
-        if (_search->text() != _c->paymentSearchQuery())
-            fireAndForget(_c->searchPayments(_search->text()), kPaymentsTag);
-    });
-    connect(_method, qOverload<int>(&QComboBox::activated), this, [this](int i) {
-        _c->setPaymentMethodFilter(_method->itemData(i).toString());
-        fireAndForget(_c->applyPaymentFilters(), kPaymentsTag);
-    });
-    connect(_page, &ListPageScaffold::pageRequested, this,
-            [this](int p) { fireAndForget(_c->fetchPayments(p, false), kPaymentsTag); });
-    connect(_page, &ListPageScaffold::pageSizeRequested, this,
-            [this](int s) { fireAndForget(_c->setPaymentPageSize(s), kPaymentsTag); });
-    connect(_page, &ListPageScaffold::loadMoreRequested, this,
-            [this] { fireAndForget(_c->loadNextPaymentPage(true), kPaymentsTag); });
-    connect(_page, &ListPageScaffold::retryRequested, this,
-            [this] { fireAndForget(_c->fetchPayments(1, true, false, true), kPaymentsTag); });
-    connect(_model, &ColumnModelBase::rowActionRequested, this, [this](int r, const QString& key) {
+    connect(_model, &ColumnModelBase::rowActionRequested, this, [this, c](int r, const QString& key) {
         if (key != kPaymentsReceipt)
             return;
         if (const auto id = _model->row(r).id)
-            fireAndForget(_c->downloadPaymentReceipt(QString::number(*id)), kPaymentsTag);
+            fireAndForget(c->downloadPaymentReceipt(QString::number(*id)), kPaymentsTag);
     });
-
-    connect(c, &BillingController::paymentsChanged, this, [this] {
-        const QList<PaymentListItem>& rows = _c->filteredPayments();
+    connect(_list, &PagedListBase::rowsChanged, this, [this] {
+        const QList<PaymentListItem>& rows = _list->rows();
         // A next page on narrow windows keeps the cards' scroll.
         const QList<PaymentListItem>& held = _model->rows();
         const bool appended = !held.isEmpty() && rows.size() > held.size() && rows.first().id == held.first().id
@@ -191,44 +190,30 @@ PaymentsListTab::PaymentsListTab(BillingController* c, QWidget* parent) : QWidge
             _model->appendRows(rows.mid(held.size()));
         else
             _model->setRows(rows);
-        _page->refreshView();
         sync();
     });
-    connect(c, &BillingController::paymentFiltersChanged, this, &PaymentsListTab::sync);
-    connect(c, &BillingController::paymentSearchQueryChanged, this, [this] {
-        if (!_search->hasFocus() && _search->text() != _c->paymentSearchQuery()) {
-            const QSignalBlocker block(_search);
-            _search->setText(_c->paymentSearchQuery());
-        }
+    PaymentQuery shown = _list->query();
+    connect(_list, &PagedListBase::queryChanged, this, [this, drawMethod, shown]() mutable {
+        if (!_search->hasFocus() && _search->text() != _list->searchText())
+            _search->setTextQuietly(_list->searchText());
+        if (_list->query().method != shown.method)
+            drawMethod();
+        shown = _list->query();
         sync();
     });
-    _model->setRows(c->filteredPayments());
+    _model->setRows(_list->rows());
     sync();
-    followWidth(this, [this] { widthCrossed(); });
+    followWidth(this, [this] { sync(); });
 }
 
 void PaymentsListTab::sync()
 {
-    const QSignalBlocker block(_method);
-    const int at = _method->findData(_c->paymentMethodFilter());
-    _method->setCurrentIndex(at < 0 ? 0 : at);
-    _count->setText(QString::number(_c->filteredPayments().size()) + QStringLiteral(" payments"));
+    _count->setText(QString::number(_list->rows().size()) + QStringLiteral(" payments"));
     // The search in force, typed in either layout's field.
-    if (_c->paymentSearchQuery().isEmpty())
+    if (_list->searchText().isEmpty())
         _page->setEmptyTexts(QStringLiteral("No payments found"),
                              QStringLiteral("Payment history will appear here once payments are recorded"));
     else
         _page->setEmptyTexts(QStringLiteral("No payments match search"), QString());
     _wideControls->setVisible(Responsive::isDesktop(this) || Responsive::isLargeDesktop(this));
-}
-
-void PaymentsListTab::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    sync();
-}
-
-void PaymentsListTab::widthCrossed()
-{
-    sync();
 }

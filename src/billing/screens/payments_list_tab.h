@@ -1,25 +1,27 @@
 #pragma once
 
+#include "billing/controllers/billing_controller.h"
 #include "billing/models/billing_records.h"
 #include "ui/list/column_table_model.h"
+#include "ui/list/filter_set.h"
+#include "ui/list/filter_target.h"
 
 #include <QColor>
 #include <QString>
 #include <QWidget>
 
-class BillingController;
+class DelayedSearchField;
 class ListPageScaffold;
 class PlainLabel;
 class QComboBox;
-class QLineEdit;
-class QTimer;
 
 using PaymentsModel = ColumnTableModel<PaymentListItem>;
 
-// The payments section: the count of rows loaded, on wide windows the search
-// and the method drop-down beside it, the table with a receipt button per row
-// and the pager; on narrow windows cards that load the next page at the end
-// (the page's filter row and sheet drive the search and method there).
+// The payments section over the controller's payments list: the count of rows
+// loaded, on wide windows the search and the method drop-down beside it, the
+// table with a receipt button per row and the pager; on narrow windows cards
+// that load the next page at the end (the page's filter row and sheet drive
+// the search and method there).
 class PaymentsListTab : public QWidget {
     Q_OBJECT
 public:
@@ -33,26 +35,23 @@ public:
     static QList<PaymentsModel::Column> columns();
     // A receipt for a row that has an id; nothing for one without.
     static QList<RowAction> rowActions(const PaymentListItem& payment);
+    // The payment method filter, declared once for the wide bar and the narrow sheet.
+    static FilterSet filters(FilterTarget<PaymentQuery> target);
 
     PaymentsModel* model() const { return _model; }
     ListPageScaffold* page() const { return _page; }
-    QLineEdit* searchField() const { return _search; }
+    DelayedSearchField* searchField() const { return _search; }
     QComboBox* methodBox() const { return _method; }
     PlainLabel* countLabel() const { return _count; }
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
-    void widthCrossed();
     void sync();
 
-    BillingController* _c;
+    PaymentList* _list;
     PaymentsModel* _model;
     ListPageScaffold* _page;
     QWidget* _wideControls;
-    QLineEdit* _search;
-    QComboBox* _method;
+    DelayedSearchField* _search;
+    QComboBox* _method = nullptr;
     PlainLabel* _count;
-    QTimer* _debounce;
 };

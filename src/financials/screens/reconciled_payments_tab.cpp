@@ -130,24 +130,24 @@ QList<RowAction> ReconciledPaymentsTab::rowActions(const PaymentListItem& p)
 
 bool ReconciledPaymentsTab::_hasActiveFilters(const BillingController& c)
 {
-    return !c.paymentMethodFilter().isEmpty() || !c.paymentTenantFilter().isEmpty() ||
-           !c.paymentPropertyFilter().isEmpty() || c.paymentStartDate().isValid() || c.paymentEndDate().isValid();
+    return c.payments()->hasFilters();
 }
 
 QList<QPair<QString, QString>> ReconciledPaymentsTab::appliedFilters(const BillingController& c)
 {
     QList<QPair<QString, QString>> out;
     const auto dayText = [](const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00.000"); };
-    if (!c.paymentMethodFilter().isEmpty())
-        out.append({QStringLiteral("Method"), c.paymentMethodFilter()});
-    if (!c.paymentTenantFilter().isEmpty())
-        out.append({QStringLiteral("Tenant"), c.paymentTenantFilter()});
-    if (!c.paymentPropertyFilter().isEmpty())
-        out.append({QStringLiteral("Property"), c.paymentPropertyFilter()});
-    if (c.paymentStartDate().isValid())
-        out.append({QStringLiteral("Start Date"), dayText(c.paymentStartDate())});
-    if (c.paymentEndDate().isValid())
-        out.append({QStringLiteral("End Date"), dayText(c.paymentEndDate())});
+    const PaymentQuery& q = c.payments()->query();
+    if (q.method)
+        out.append({QStringLiteral("Method"), *q.method});
+    if (q.tenantId)
+        out.append({QStringLiteral("Tenant"), *q.tenantId});
+    if (q.propertyId)
+        out.append({QStringLiteral("Property"), *q.propertyId});
+    if (q.startDate.isValid())
+        out.append({QStringLiteral("Start Date"), dayText(q.startDate)});
+    if (q.endDate.isValid())
+        out.append({QStringLiteral("End Date"), dayText(q.endDate)});
     return out;
 }
 
@@ -158,11 +158,12 @@ QList<QPair<QString, QString>> ReconciledPaymentsTab::exportQuery(const BillingC
         if (!v.isEmpty())
             out.append({QLatin1String(key), v});
     };
-    add("payment_method", c.paymentMethodFilter());
-    add("tenant_id", c.paymentTenantFilter());
-    add("property_id", c.paymentPropertyFilter());
-    add("start_date", BillingController::_formatDateOnly(c.paymentStartDate()));
-    add("end_date", BillingController::_formatDateOnly(c.paymentEndDate()));
+    const PaymentQuery& q = c.payments()->query();
+    add("payment_method", q.method.value_or(QString()));
+    add("tenant_id", q.tenantId.value_or(QString()));
+    add("property_id", q.propertyId.value_or(QString()));
+    add("start_date", BillingController::_formatDateOnly(q.startDate));
+    add("end_date", BillingController::_formatDateOnly(q.endDate));
     return out;
 }
 
@@ -191,7 +192,7 @@ ReconciledPaymentsTab::ReconciledPaymentsTab(QWidget* parent) : QWidget(parent)
                                 .emptyMessage = QStringLiteral("Payment history will appear here once payments are recorded")};
     o.primaryNarrowText = QStringLiteral("Record Payment");
     o.narrowFiltersSheet = true;
-    _page = new ListPageScaffold(o, _model, c->paymentsState(), this);
+    _page = new ListPageScaffold(o, _model, c->payments()->state(), this);
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->addWidget(_page);
@@ -213,14 +214,15 @@ ReconciledPaymentsTab::ReconciledPaymentsTab(QWidget* parent) : QWidget(parent)
     _page->setToolbar(toolbar);
     connect(_page, &ListPageScaffold::filtersRequested, this, &ReconciledPaymentsTab::_showMobileFiltersSheet);
 
-    connect(c, &BillingController::paymentsChanged, this, &ReconciledPaymentsTab::sync);
-    connect(c, &BillingController::paymentFiltersChanged, this, &ReconciledPaymentsTab::sync);
+    connect(c->payments(), &PagedListBase::rowsChanged, this, &ReconciledPaymentsTab::sync);
+    connect(c->payments(), &PagedListBase::queryChanged, this, &ReconciledPaymentsTab::sync);
     sync();
     connect(_page, &ListPageScaffold::clearFiltersRequested, this, &ReconciledPaymentsTab::_clearAllFilters);
-    connect(_page, &ListPageScaffold::retryRequested, c, [c] { fireAndForget(c->fetchPayments(1, true, false, true), kReconciledTag); });
-    connect(_page, &ListPageScaffold::pageRequested, c, [c](int page) { fireAndForget(c->fetchPayments(page, false), kReconciledTag); });
-    connect(_page, &ListPageScaffold::pageSizeRequested, c, [c](int size) { fireAndForget(c->setPaymentPageSize(size), kReconciledTag); });
-    connect(_page, &ListPageScaffold::loadMoreRequested, c, [c] { fireAndForget(c->loadNextPaymentPage(true), kReconciledTag); });
+    PaymentList* list = c->payments();
+    connect(_page, &ListPageScaffold::retryRequested, list, [list] { fireAndForget(list->refresh(), kReconciledTag); });
+    connect(_page, &ListPageScaffold::pageRequested, list, &PagedListBase::goToPage);
+    connect(_page, &ListPageScaffold::pageSizeRequested, list, &PagedListBase::changePageSize);
+    connect(_page, &ListPageScaffold::loadMoreRequested, list, [list] { fireAndForget(list->loadMore(), kReconciledTag); });
     connect(_page, &ListPageScaffold::downloadRequested, this, &ReconciledPaymentsTab::_showExportReconciledPaymentsDialog);
     connect(_page, &ListPageScaffold::primaryRequested, this, [this] { RecordTenantPaymentDialog::show(this); });
     if (QPushButton* record = _page->primaryButton())
@@ -266,8 +268,9 @@ ReconciledPaymentsTab::FilterControls ReconciledPaymentsTab::buildFilterControls
     connect(method, &QComboBox::activated, this, [this, method](int index) {
         if (!_controller)
             return;
-        _controller->setPaymentMethodFilter(method->itemData(index).toString());
-        fireAndForget(_controller->applyPaymentFilters(), kReconciledTag);
+        PaymentQuery q = _controller->payments()->query();
+        q.method = method->itemData(index).isValid() ? std::optional(method->itemData(index).toString()) : std::nullopt;
+        fireAndForget(_controller->payments()->applyFilters(q), kReconciledTag);
     });
     layout->addWidget(f.method);
     for (bool start : {true, false}) {
@@ -287,21 +290,21 @@ void ReconciledPaymentsTab::syncFilters(const FilterControls& f)
 {
     if (!f.box || !_controller)
         return;
-    const int index = f.method->findData(_controller->paymentMethodFilter());
+    const PaymentQuery& q = _controller->payments()->query();
+    const int index = f.method->findData(q.method.value_or(QString()));
     f.method->setCurrentIndex(index < 0 ? 0 : index);
     const auto dateText = [](const QDate& d) {
         return d.isValid() ? _formatDate(JsonDateTime{d.startOfDay()}) : QStringLiteral("Select date");
     };
-    const auto shown = [](const QString& filter, const std::optional<QString>& name, const QString& all,
-                          const QString& fallback) { return filter.isEmpty() ? all : name.value_or(fallback); };
-    f.tenant->setText(shown(_controller->paymentTenantFilter(), _selectedTenantName, QStringLiteral("All Tenants"),
-                            QStringLiteral("Tenant")));
+    const auto shown = [](const std::optional<QString>& filter, const std::optional<QString>& name, const QString& all,
+                          const QString& fallback) { return !filter ? all : name.value_or(fallback); };
+    f.tenant->setText(shown(q.tenantId, _selectedTenantName, QStringLiteral("All Tenants"), QStringLiteral("Tenant")));
     f.tenant->setAccessibleName(f.tenant->text());
-    f.property->setText(shown(_controller->paymentPropertyFilter(), _selectedPropertyName,
+    f.property->setText(shown(q.propertyId, _selectedPropertyName,
                               trKey(QStringLiteral("all_properties")), QStringLiteral("Property")));
     f.property->setAccessibleName(f.property->text());
-    f.start->setText(dateText(_controller->paymentStartDate()));
-    f.end->setText(dateText(_controller->paymentEndDate()));
+    f.start->setText(dateText(q.startDate));
+    f.end->setText(dateText(q.endDate));
     if (f.clearAll)
         f.clearAll->setEnabled(_hasActiveFilters(*_controller));
 }
@@ -310,7 +313,7 @@ void ReconciledPaymentsTab::sync()
 {
     if (!_controller)
         return;
-    _model->setRows(_controller->filteredPayments());
+    _model->setRows(_controller->payments()->rows());
     _page->setFiltersActive(_hasActiveFilters(*_controller));
     syncFilters(_bar);
     syncFilters(_sheet);
@@ -358,7 +361,7 @@ void ReconciledPaymentsTab::_showMobileFiltersSheet()
     });
     connect(apply, &QPushButton::clicked, this, [this, guard] {
         if (_controller)
-            fireAndForget(_controller->applyPaymentFilters(), kReconciledTag);
+            fireAndForget(_controller->payments()->refresh(), kReconciledTag);
         if (guard)
             guard->close(ModalHost::Accepted);
     });
@@ -377,7 +380,7 @@ void ReconciledPaymentsTab::showEvent(QShowEvent* event)
     // After the first frame: page 1 with the filters and page size the controller holds, even while a fetch runs.
     QTimer::singleShot(0, this, [this] {
         if (_controller)
-            fireAndForget(_controller->fetchPayments(1, true, false, true), kReconciledTag);
+            fireAndForget(_controller->payments()->refresh(), kReconciledTag);
     });
 }
 
@@ -385,18 +388,16 @@ void ReconciledPaymentsTab::_selectPaymentDate(bool start)
 {
     if (!_controller)
         return;
-    const QDate current = start ? _controller->paymentStartDate() : _controller->paymentEndDate();
+    const QDate current = start ? _controller->payments()->query().startDate : _controller->payments()->query().endDate;
     fireAndForget([](QPointer<ReconciledPaymentsTab> self, bool start, QDate current) -> QCoro::Task<void> {
         // From 1 January 2020 up to today; the picked day alone, no check against the other date.
         const auto picked = co_await DateRangePicker::pickDate(self, QDate(2020, 1, 1), QDate::currentDate(),
                                                                current.isValid() ? std::optional<QDate>(current) : std::nullopt);
         if (!picked || !self || !self->_controller)
             co_return;
-        if (start)
-            self->_controller->setPaymentStartDate(*picked);
-        else
-            self->_controller->setPaymentEndDate(*picked);
-        co_await self->_controller->applyPaymentFilters();
+        PaymentQuery q = self->_controller->payments()->query();
+        (start ? q.startDate : q.endDate) = *picked;
+        co_await self->_controller->payments()->applyFilters(q);
     }(this, start, current), kReconciledTag);
 }
 
@@ -425,15 +426,10 @@ void ReconciledPaymentsTab::choose(bool tenant, const std::optional<SearchablePi
         return;
     const QString id = item->value.isValid() ? item->value.toString() : QString();
     const std::optional<QString> name = id.isEmpty() ? std::nullopt : std::optional<QString>(item->label);
-    if (tenant) {
-        _selectedTenantName = name;
-        _controller->setPaymentTenantFilter(id);
-    } else {
-        _selectedPropertyName = name;
-        _controller->setPaymentPropertyFilter(id);
-    }
-    sync();
-    fireAndForget(_controller->applyPaymentFilters(), kReconciledTag);
+    PaymentQuery q = _controller->payments()->query();
+    (tenant ? _selectedTenantName : _selectedPropertyName) = name;
+    (tenant ? q.tenantId : q.propertyId) = id.isEmpty() ? std::nullopt : std::optional(id);
+    fireAndForget(_controller->payments()->applyFilters(q), kReconciledTag);
 }
 
 void ReconciledPaymentsTab::_showTenantSearchDialog()
@@ -497,13 +493,9 @@ void ReconciledPaymentsTab::_clearAllFilters()
         return;
     _selectedTenantName.reset();
     _selectedPropertyName.reset();
-    _controller->setPaymentMethodFilter(QString());
-    _controller->setPaymentTenantFilter(QString());
-    _controller->setPaymentPropertyFilter(QString());
-    _controller->setPaymentStartDate(QDate());
-    _controller->setPaymentEndDate(QDate());
+    _controller->payments()->storeFilters(PaymentQuery{});
     // Empties the search too and fetches page 1 at the first page size.
-    fireAndForget(_controller->clearPaymentSearch(), kReconciledTag);
+    fireAndForget(_controller->searchPayments(QString()), kReconciledTag);
 }
 
 void ReconciledPaymentsTab::_showExportReconciledPaymentsDialog()

@@ -80,14 +80,26 @@ std::optional<QString> valueAt(QComboBox* box, int index)
 QList<QWidget*> FilterSet::barControls(QWidget* owner) const
 {
     QList<QWidget*> out;
+    for (const auto& [label, control] : labelledControls(owner))
+        out.append(control);
+    return out;
+}
+
+QList<QPair<QString, QWidget*>> FilterSet::labelledControls(QWidget* owner) const
+{
+    QList<QPair<QString, QWidget*>> out;
     for (const Entry& e : _choices) {
+        if (e.field) {
+            out.append({e.field->label, e.field->make()});
+            continue;
+        }
         if (e.choice) {
             const Choice c = *e.choice;
             QComboBox* box = choiceBox(c, c.key + QStringLiteral("Box"));
             box->setAccessibleName(shownNow(c.barName));
             box->setToolTip(shownNow(c.barName));
             QObject::connect(box, &QComboBox::activated, owner, [c, box](int i) { c.choose(valueAt(box, i)); });
-            out.append(box);
+            out.append({c.label, box});
             continue;
         }
         const Opener o = *e.opener;
@@ -98,7 +110,7 @@ QList<QWidget*> FilterSet::barControls(QWidget* owner) const
         if (!chosen.isEmpty())
             b->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(UiKit::css(Material::blue)));
         QObject::connect(b, &QPushButton::clicked, owner, [o] { fireAndForget(o.open(), QStringLiteral("FilterSet")); });
-        out.append(b);
+        out.append({o.label, b});
     }
     return out;
 }
@@ -144,6 +156,9 @@ void FilterSet::refresh(QWidget* root) const
     if (!root)
         return;
     for (const Entry& e : _choices) {
+        if (e.field && e.field->sync)
+            for (QWidget* control : root->findChildren<QWidget*>(e.field->key))
+                e.field->sync(control);
         if (!e.choice)
             continue;
         const Choice& c = *e.choice;
@@ -189,7 +204,14 @@ QCoro::Task<void> FilterSet::openSheet(QWidget* context, QString objectName, boo
     auto picked = std::make_shared<std::function<void()>>();
     for (int at = 0; at < _choices.size(); ++at) {
         const Entry& e = _choices.at(at);
-        col->addWidget(PlainLabel::make(shownNow(e.choice ? e.choice->label : e.opener->label), 13, 600, theme.textPrimary));
+        col->addWidget(PlainLabel::make(shownNow(e.field    ? e.field->label
+                                                 : e.choice ? e.choice->label
+                                                            : e.opener->label),
+                                        13, 600, theme.textPrimary));
+        if (e.field) {
+            col->addWidget(e.field->make());
+            continue;
+        }
         if (e.choice) {
             const Choice c = *e.choice;
             QComboBox* box = choiceBox(c, QStringLiteral("sheet") + capitalised(c.key) + QStringLiteral("Box"));

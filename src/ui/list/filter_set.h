@@ -43,8 +43,17 @@ public:
         std::function<QString()> chosenText{}; // empty: nothing chosen (else shown, in blue on the bar)
         std::function<QCoro::Task<void>()> open{};
     };
+    // A control of the page's own (a pick field, a date field), made afresh
+    // for each form and named by its key.
+    struct Field {
+        QString key{};
+        QString label{}; // the heading in a sheet
+        std::function<QWidget*()> make{};
+        // Shows the current value again in a control `make` made (quietly).
+        std::function<void(QWidget*)> sync{};
+    };
 
-    void add(Choice choice) { _choices.append({std::move(choice), {}}); }
+    void add(Choice choice) { _choices.append({std::move(choice), {}, {}}); }
     // A choice over one optional member of a PagedList's query: it shows the
     // member and a choice applies the filters at once (page 1).
     template <class List, class Query>
@@ -58,17 +67,22 @@ public:
         };
         return choice;
     }
-    void add(Opener opener) { _choices.append({{}, std::move(opener)}); }
+    void add(Opener opener) { _choices.append({{}, std::move(opener), {}}); }
+    void add(Field field) { _choices.append({{}, {}, std::move(field)}); }
 
     // Fresh controls for the bar, in declaration order.
     QList<QWidget*> barControls(QWidget* owner) const;
+    // The same controls, each with its filter's heading, for a sheet of the
+    // page's own (one that stores its choices until its own button applies them).
+    QList<QPair<QString, QWidget*>> labelledControls(QWidget* owner) const;
     // The narrow form: a drop-down chip per choice (key + "Chip") reading its
     // current value, opening a single-choice sheet (key + "Sheet") titled by
     // its label with "All" first; a row of the sheet applies at once. With
     // `open` a press hands the choice to it instead (a page's own sheet).
     QList<QPushButton*> chips(QWidget* owner, std::function<void(const Choice&)> open = {}) const;
     // Shows each choice's current value (and its options as they are now) in
-    // the bar controls and chips made under `root`, without reporting a choice.
+    // the bar controls and chips made under `root`, without reporting a choice;
+    // a field's control (named by its key) is handed to its `sync`.
     void refresh(QWidget* root) const;
     // The sheet: "Filters", "Clear all" in red while `active`, a close button,
     // then each filter. A choice applies and closes; an opener closes, then opens.
@@ -78,6 +92,7 @@ private:
     struct Entry {
         std::optional<Choice> choice{};
         std::optional<Opener> opener{};
+        std::optional<Field> field{};
     };
     QList<Entry> _choices;
 };

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "foundation/async.h"
+#include "foundation/list/paged_list.h"
+
+#include <QPointer>
+#include <functional>
+
+// Where the choices of a page's FilterSet go: the filters in force, and a
+// changed set. The wide bar writes to the list (`load` false keeps a change
+// without loading, as a date range waits for its other end); a sheet that
+// applies on its own button writes to a draft of its own.
+template <class Query>
+struct FilterTarget {
+    std::function<Query()> read;
+    std::function<void(const Query& query, bool load)> write;
+
+    template <class Row>
+    static FilterTarget onList(PagedList<Row, Query>* list)
+    {
+        QPointer<PagedListBase> alive(list);
+        return {[alive, list] { return alive ? list->query() : Query{}; },
+                [alive, list](const Query& q, bool load) {
+                    if (!alive)
+                        return;
+                    if (load)
+                        fireAndForget(list->applyFilters(q), list->tag());
+                    else
+                        list->storeFilters(q);
+                }};
+    }
+    // `draft` outlives the controls (the sheet holds both).
+    static FilterTarget onDraft(Query* draft)
+    {
+        return {[draft] { return *draft; }, [draft](const Query& q, bool) { *draft = q; }};
+    }
+};

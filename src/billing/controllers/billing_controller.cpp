@@ -20,14 +20,8 @@ namespace {
 constexpr int kBillingAllRows = 100000;
 const QString kBillingTag = QStringLiteral("billing");
 
-std::optional<QString> billingOpt(const QString& v)
-{
-    if (v.isEmpty())
-        return std::nullopt;
-    return v;
-}
-
-std::optional<QString> billingOpt(const std::optional<QString>& v) { return v ? billingOpt(*v) : std::nullopt; }
+// A filter as the request sends it: none when unset or empty.
+std::optional<QString> billingOpt(const std::optional<QString>& v) { return textOrNone(v.value_or(QString())); }
 
 std::exception_ptr billingRefusal(const std::optional<QString>& message)
 {
@@ -61,21 +55,6 @@ QString billingReceiptError(const HttpResponse& r)
     return message.toString();
 }
 
-// The bills and the payments answer alike: a refusal (no success, or no data)
-// raises the server's message, else `refused`; a missing pagination reads as one page.
-template <class Row, class Answer>
-FetchedPage<Row> billingPage(const Answer& r, const QString& refused)
-{
-    if (r.success != true || !r.data)
-        throw AppException(ChangeOperation::messageOr(r.message, refused));
-    FetchedPage<Row> out;
-    out.rows = r.data->data.value_or(QList<Row>());
-    out.totals = PageTotals{};
-    if (const auto& p = r.data->pagination)
-        out.totals = PageTotals{PageTotals::count(p->page), PageTotals::count(p->total), PageTotals::count(p->totalPages)};
-    return out;
-}
-
 // Both lists: five a page, a failed load keeps the rows shown and records the
 // text its dialog shows.
 template <class List>
@@ -86,6 +65,7 @@ typename List::Options billingListOptions(const QString& noun)
     o.tag = kBillingTag;
     o.texts.logText = QStringLiteral("Error loading %1: ").arg(noun);
     o.texts.fallback = QStringLiteral("An error occurred while fetching %1.").arg(noun);
+    o.texts.refused = QStringLiteral("Failed to fetch %1").arg(noun);
     o.texts.keepRows = true;
     o.texts.recordShownText = true;
     return o;
@@ -112,7 +92,7 @@ QCoro::Task<void> billingStartOver(List* list)
 BillFilters BillQuery::filters() const
 {
     return {billingOpt(status), billingOpt(tenantId), billingOpt(propertyId), billingOpt(billType),
-            billingOpt(startDate), billingOpt(endDate), billingOpt(search)};
+            billingOpt(startDate), billingOpt(endDate), textOrNone(search)};
 }
 
 PaymentFilters PaymentQuery::filters() const
@@ -120,9 +100,9 @@ PaymentFilters PaymentQuery::filters() const
     return {billingOpt(tenantId),
             billingOpt(propertyId),
             billingOpt(method),
-            billingOpt(BillingController::_formatDateOnly(startDate)),
-            billingOpt(BillingController::_formatDateOnly(endDate)),
-            billingOpt(search)};
+            textOrNone(BillingController::_formatDateOnly(startDate)),
+            textOrNone(BillingController::_formatDateOnly(endDate)),
+            textOrNone(search)};
 }
 
 BillingController::BillingController()
@@ -135,20 +115,20 @@ BillingController::BillingController()
     BillList::Fetch bills = [api](BillQuery q, int page, int limit) -> QCoro::Task<FetchedPage<BillListItem>> {
         // Named first: GCC 12 destroys temporaries of a co_await's call twice.
         const BillFilters filters = q.filters();
-        const BillListResponse r = co_await api->getBills(page, limit, filters);
-        co_return billingPage<BillListItem>(r, QStringLiteral("Failed to fetch bills"));
+        const BillListResponse answer = co_await api->getBills(page, limit, filters);
+        co_return fetchedPageOf(answer);
     };
     _bills = new BillList(billingListOptions<BillList>(QStringLiteral("bills")), bills, this);
     PaymentList::Fetch payments = [api](PaymentQuery q, int page, int limit) -> QCoro::Task<FetchedPage<PaymentListItem>> {
         const PaymentFilters filters = q.filters();
-        const PaymentListResponse r = co_await api->getPayments(page, limit, filters);
-        co_return billingPage<PaymentListItem>(r, QStringLiteral("Failed to fetch payments"));
+        const PaymentListResponse answer = co_await api->getPayments(page, limit, filters);
+        co_return fetchedPageOf(answer);
     };
     _payments = new PaymentList(billingListOptions<PaymentList>(QStringLiteral("payments")), payments, this);
     ScheduleList::Fetch schedules = [api](ScheduleQuery, int, int) -> QCoro::Task<FetchedPage<QJsonObject>> {
         const ApiResponse<QList<QJsonObject>> r = co_await api->getBillingSchedules();
         if (r.success != true || !r.data)
-            throw AppException(ChangeOperation::messageOr(r.message, QStringLiteral("Failed to load billing schedules")));
+            throw ListRefused(r.message.value_or(QString()));
         FetchedPage<QJsonObject> out;
         out.rows = *r.data;
         out.totals = PageTotals{1, int(out.rows.size()), 1};
@@ -158,7 +138,7 @@ BillingController::BillingController()
     scheduleOptions.tag = kBillingTag;
     // No dialog: the tab shows the failure in place of the list, which empties.
     scheduleOptions.texts.logText = QStringLiteral("Error loading billing schedules: ");
-    scheduleOptions.texts.fallback = QStringLiteral("Failed to load billing schedules");
+    scheduleOptions.texts.fallback = scheduleOptions.texts.refused = QStringLiteral("Failed to load billing schedules");
     scheduleOptions.texts.showError = false;
     scheduleOptions.texts.recordShownText = true;
     _schedules = new ScheduleList(scheduleOptions, schedules, this);

@@ -32,30 +32,6 @@ QJsonValue orNull(const OptDate& v) { return v ? QJsonValue(v->toIsoString()) : 
 
 namespace {
 
-template <class Row>
-std::optional<QList<Row>> billingRowsOf(const QJsonObject& json, const QString& key)
-{
-    const auto objects = strictjson::objects(json, key);
-    if (!objects)
-        return std::nullopt;
-    QList<Row> rows;
-    rows.reserve(objects->size());
-    for (const QJsonObject& e : *objects)
-        rows.append(Row::fromJson(e));
-    return rows;
-}
-
-template <class Row>
-QJsonValue billingRowsJson(const std::optional<QList<Row>>& rows)
-{
-    if (!rows)
-        return QJsonValue::Null;
-    QJsonArray out;
-    for (const Row& r : *rows)
-        out.append(r.toJson());
-    return out;
-}
-
 template <class R>
 std::optional<R> billingNested(const QJsonObject& json, const QString& key)
 {
@@ -80,19 +56,8 @@ OptReal billingRealOr(const QJsonObject& json, const QString& key, const QString
 }
 
 const QString kData = QStringLiteral("data");
-const QString kPagination = QStringLiteral("pagination");
 const QString kSuccess = QStringLiteral("success");
 const QString kMessage = QStringLiteral("message");
-}
-
-BillPaginationInfo BillPaginationInfo::fromJson(const QJsonObject& j)
-{
-    return {billingjson::integer(j, "page"), billingjson::integer(j, "limit"), billingjson::integer(j, "total"), billingjson::integer(j, "totalPages")};
-}
-
-QJsonObject BillPaginationInfo::toJson() const
-{
-    return {{"page", billingjson::orNull(page)}, {"limit", billingjson::orNull(limit)}, {"total", billingjson::orNull(total)}, {"totalPages", billingjson::orNull(totalPages)}};
 }
 
 BillListItem BillListItem::fromJson(const QJsonObject& j)
@@ -133,26 +98,6 @@ QJsonObject BillListItem::toJson() const
             {"updated_at", billingjson::orNull(updatedAt)},
             {"total_paid", billingjson::orNull(totalPaid)},
             {"outstanding_balance", billingjson::orNull(outstandingBalance)}};
-}
-
-BillListData BillListData::fromJson(const QJsonObject& j)
-{
-    return {billingRowsOf<BillListItem>(j, kData), billingNested<BillPaginationInfo>(j, kPagination)};
-}
-
-QJsonObject BillListData::toJson() const
-{
-    return {{"data", billingRowsJson(data)}, {"pagination", billingNestedJson(pagination)}};
-}
-
-BillListResponse BillListResponse::fromJson(const QJsonObject& j)
-{
-    return {billingjson::flag(j, kSuccess), billingjson::text(j, kMessage), billingNested<BillListData>(j, kData)};
-}
-
-QJsonObject BillListResponse::toJson() const
-{
-    return {{"success", billingjson::orNull(success)}, {"message", billingjson::orNull(message)}, {"data", billingNestedJson(data)}};
 }
 
 PaymentListItem PaymentListItem::fromJson(const QJsonObject& j)
@@ -209,26 +154,6 @@ QJsonObject PaymentListItem::toJson() const
             {"bank_account_name", billingjson::orNull(bankAccountName)},
             {"bank_account_number", billingjson::orNull(bankAccountNumber)},
             {"bank_name", billingjson::orNull(bankName)}};
-}
-
-PaymentListData PaymentListData::fromJson(const QJsonObject& j)
-{
-    return {billingRowsOf<PaymentListItem>(j, kData), billingNested<PaymentPaginationInfo>(j, kPagination)};
-}
-
-QJsonObject PaymentListData::toJson() const
-{
-    return {{"data", billingRowsJson(data)}, {"pagination", billingNestedJson(pagination)}};
-}
-
-PaymentListResponse PaymentListResponse::fromJson(const QJsonObject& j)
-{
-    return {billingjson::flag(j, kSuccess), billingjson::text(j, kMessage), billingNested<PaymentListData>(j, kData)};
-}
-
-QJsonObject PaymentListResponse::toJson() const
-{
-    return {{"success", billingjson::orNull(success)}, {"message", billingjson::orNull(message)}, {"data", billingNestedJson(data)}};
 }
 
 Billing Billing::fromJson(const QJsonObject& j)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/http/envelope.h"
 #include "foundation/json_readers.h"
 
 #include <QJsonObject>
@@ -18,13 +19,6 @@ using OptReal = std::optional<double>;
 using OptText = std::optional<QString>;
 using OptFlag = std::optional<bool>;
 using OptDate = std::optional<JsonDateTime>;
-
-struct BillPaginationInfo {
-    OptInt page, limit, total, totalPages;
-    static BillPaginationInfo fromJson(const QJsonObject& json);
-    QJsonObject toJson() const;
-};
-using PaymentPaginationInfo = BillPaginationInfo;
 
 struct BillListItem {
     OptInt id;
@@ -47,20 +41,8 @@ struct BillListItem {
     QJsonObject toJson() const;
 };
 
-struct BillListData {
-    std::optional<QList<BillListItem>> data;
-    std::optional<BillPaginationInfo> pagination;
-    static BillListData fromJson(const QJsonObject& json);
-    QJsonObject toJson() const;
-};
-
-struct BillListResponse {
-    OptFlag success;
-    OptText message;
-    std::optional<BillListData> data;
-    static BillListResponse fromJson(const QJsonObject& json);
-    QJsonObject toJson() const;
-};
+// One page of bills: {success, message, data: {data: [rows], pagination}}.
+using BillListResponse = envelope::Paged<BillListItem>;
 
 struct PaymentListItem {
     OptInt id;
@@ -91,20 +73,7 @@ struct PaymentListItem {
     QJsonObject toJson() const;
 };
 
-struct PaymentListData {
-    std::optional<QList<PaymentListItem>> data;
-    std::optional<PaymentPaginationInfo> pagination;
-    static PaymentListData fromJson(const QJsonObject& json);
-    QJsonObject toJson() const;
-};
-
-struct PaymentListResponse {
-    OptFlag success;
-    OptText message;
-    std::optional<PaymentListData> data;
-    static PaymentListResponse fromJson(const QJsonObject& json);
-    QJsonObject toJson() const;
-};
+using PaymentListResponse = envelope::Paged<PaymentListItem>;
 
 // The full record of one bill (its items and payments stay plain maps).
 struct Billing {

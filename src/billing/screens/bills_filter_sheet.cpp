@@ -43,6 +43,15 @@ QList<QPair<QString, QString>> sheetOptions(const QList<BillingOption>& options)
     return out;
 }
 
+void sheetShowPick(PickField* field, BillingController* c, bool tenant, const std::optional<QString>& chosen)
+{
+    if (!chosen)
+        field->setValue(QVariant(), QString());
+    else if (field->value().toString() != *chosen)
+        field->setValue(*chosen, BillsFilterSheet::optionName(tenant ? c->tenantOptions() : c->propertyOptions(), *chosen,
+                                                              tenant));
+}
+
 // A pick field over one of the controller's light lists (active rows, names as the picker shows them).
 PickField* sheetPicker(BillingController* c, bool tenant, const std::optional<QString>& chosen)
 {
@@ -76,9 +85,7 @@ PickField* sheetPicker(BillingController* c, bool tenant, const std::optional<QS
     o.objectName = name + QStringLiteral("Picker");
     auto* field = new PickField(name, tenant ? QStringLiteral("Tenant") : QStringLiteral("Property"), loader, o);
     field->setObjectName(name + QStringLiteral("Field"));
-    if (chosen)
-        field->setValue(*chosen, BillsFilterSheet::optionName(tenant ? c->tenantOptions() : c->propertyOptions(), *chosen,
-                                                              tenant));
+    sheetShowPick(field, c, tenant, chosen);
     return field;
 }
 
@@ -134,7 +141,7 @@ FilterSet BillsFilterSheet::filters(BillingController* c, BillFilterTarget targe
     FilterSet set;
     for (const bool tenant : {true, false}) {
         FilterSet::Field picker;
-        picker.key = tenant ? QStringLiteral("billTenant") : QStringLiteral("billProperty");
+        picker.key = tenant ? QStringLiteral("billTenantField") : QStringLiteral("billPropertyField");
         picker.make = [c, target, tenant]() -> QWidget* {
             PickField* field = sheetPicker(c, tenant, tenant ? target.read().tenantId : target.read().propertyId);
             QObject::connect(field, &PickField::picked, field, [target, tenant](const QVariant& v, const QString&) {
@@ -144,11 +151,22 @@ FilterSet BillsFilterSheet::filters(BillingController* c, BillFilterTarget targe
             });
             return field;
         };
+        picker.sync = [c, target, tenant](QWidget* control) {
+            if (auto* field = qobject_cast<PickField*>(control))
+                sheetShowPick(field, c, tenant, tenant ? target.read().tenantId : target.read().propertyId);
+        };
         set.add(picker);
     }
     FilterSet::Field dates;
     dates.key = QStringLiteral("billDates");
     dates.make = [target] { return sheetDates(target); };
+    dates.sync = [target](QWidget* control) {
+        const BillQuery q = target.read();
+        if (auto* start = control->findChild<DateField*>(QStringLiteral("billStartDateField")))
+            start->setDate(sheetDay(q.startDate));
+        if (auto* end = control->findChild<DateField*>(QStringLiteral("billEndDateField")))
+            end->setDate(sheetDay(q.endDate));
+    };
     set.add(dates);
     const QList<std::tuple<QString, QString, QString, const QList<BillingOption>*, std::optional<QString> BillQuery::*>>
         choices{{QStringLiteral("billType"), QStringLiteral("Bill Type"), QStringLiteral("All Types"),

@@ -12,7 +12,6 @@
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/ui_kit.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QPointer>
@@ -169,7 +168,8 @@ void openBillsExport(QWidget* context, BillingController* c)
     }(context, c), kBillsTag);
 }
 
-BillsListTab::BillsListTab(BillingController* c, QWidget* parent) : QWidget(parent), _c(c)
+BillsListTab::BillsListTab(BillingController* c, QWidget* parent)
+    : QWidget(parent), _c(c), _filterSet(BillsFilterSheet::filters(c, BillFilterTarget::onList(c->bills())))
 {
     BillList* list = c->bills();
     _model = new BillsModel(columns(),
@@ -193,6 +193,12 @@ BillsListTab::BillsListTab(BillingController* c, QWidget* parent) : QWidget(pare
     _search = new DelayedSearchField(so, _bar);
     _search->setTextQuietly(list->searchText());
     row->addWidget(_search, 1);
+    _filters = new QWidget(_bar);
+    auto* controls = new QHBoxLayout(_filters);
+    controls->setContentsMargins(0, 0, 0, 0);
+    for (QWidget* control : _filterSet.barControls(_filters))
+        controls->addWidget(control, control->objectName() == QLatin1String("billDates") ? 0 : 1);
+    row->addWidget(_filters, 5);
     _reset = new QPushButton(QStringLiteral("Reset"), _bar);
     _reset->setObjectName(QStringLiteral("billsReset"));
     row->addWidget(_reset);
@@ -208,7 +214,6 @@ BillsListTab::BillsListTab(BillingController* c, QWidget* parent) : QWidget(pare
     add->setObjectName(QStringLiteral("billsAddBill"));
     add->setIcon(UiKit::icon(QStringLiteral("plus"), QStringLiteral("plus"), Qt::white, 18));
     row->addWidget(add);
-    drawFilters();
     _count = PlainLabel::make(QString(), QStringLiteral("billsCount"), this);
     auto* toolbar = new QWidget(this);
     auto* toolColumn = new QVBoxLayout(toolbar);
@@ -246,43 +251,13 @@ BillsListTab::BillsListTab(BillingController* c, QWidget* parent) : QWidget(pare
         // The search typed in the narrow row shows here too.
         if (!_search->hasFocus() && _search->text() != list->searchText())
             _search->setTextQuietly(list->searchText());
-        drawFilters();
+        _filterSet.refresh(_filters);
     });
     connect(list->state(), &PagedListState::changed, this, &BillsListTab::sync);
     connect(c, &BillingController::isExportingBillsChanged, this, &BillsListTab::sync);
     followWidth(this, [this] { sync(); });
     _model->setRows(list->rows());
     sync();
-}
-
-void BillsListTab::drawFilters()
-{
-    BillList* list = _c->bills();
-    BillQuery drawn = list->query();
-    drawn.search.clear();
-    if (_filters && drawn == _drawn)
-        return;
-    _drawn = drawn;
-    // Drawn anew from inside its own controls' signals: the old ones go once those return,
-    // and the control that had focus takes it again.
-    QWidget* focused = QApplication::focusWidget();
-    const QString hadFocus = _filters && focused && _filters->isAncestorOf(focused) ? focused->objectName() : QString();
-    auto* row = static_cast<QHBoxLayout*>(_bar->layout());
-    if (_filters) {
-        row->removeWidget(_filters);
-        _filters->hide();
-        _filters->setParent(nullptr);
-        _filters->deleteLater();
-    }
-    _filters = new QWidget(_bar);
-    auto* controls = new QHBoxLayout(_filters);
-    controls->setContentsMargins(0, 0, 0, 0);
-    for (QWidget* control : BillsFilterSheet::filters(_c, BillFilterTarget::onList(list)).barControls(_filters))
-        controls->addWidget(control, control->objectName() == QLatin1String("billDates") ? 0 : 1);
-    row->insertWidget(1, _filters, 5);
-    if (!hadFocus.isEmpty())
-        if (auto* again = _filters->findChild<QWidget*>(hadFocus))
-            again->setFocus(Qt::OtherFocusReason);
 }
 
 void BillsListTab::sync()

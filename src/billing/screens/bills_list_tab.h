@@ -3,6 +3,7 @@
 #include "billing/controllers/billing_controller.h"
 #include "billing/models/billing_records.h"
 #include "ui/list/column_table_model.h"
+#include "ui/list/filter_set.h"
 
 #include <QList>
 #include <QPair>
@@ -58,15 +59,15 @@ Q_SIGNALS:
     void addBillRequested();
 
 private:
-    void drawFilters();
     void sync();
 
     BillingController* _c;
     BillsModel* _model;
     ListPageScaffold* _page;
     QWidget* _bar;
-    QWidget* _filters = nullptr;
-    BillQuery _drawn;
+    // The bill filters over the list; drawn once into `_filters` and refreshed there.
+    FilterSet _filterSet;
+    QWidget* _filters;
     DelayedSearchField* _search;
     QPushButton* _reset;
     QPushButton* _download;

@@ -119,7 +119,8 @@ FilterSet PaymentsListTab::filters(FilterTarget<PaymentQuery> target)
     return set;
 }
 
-PaymentsListTab::PaymentsListTab(BillingController* c, QWidget* parent) : QWidget(parent), _list(c->payments())
+PaymentsListTab::PaymentsListTab(BillingController* c, QWidget* parent)
+    : QWidget(parent), _list(c->payments()), _filters(filters(FilterTarget<PaymentQuery>::onList(c->payments())))
 {
     setObjectName(QStringLiteral("PaymentsListTab"));
     _model = new PaymentsModel(columns(), &PaymentsListTab::rowActions, this);
@@ -151,23 +152,10 @@ PaymentsListTab::PaymentsListTab(BillingController* c, QWidget* parent) : QWidge
     row->addWidget(_wideControls);
     _page->setToolbar(toolbar);
     _page->setSearchField(_search);
-    // The drop-down is drawn anew whenever the query changes, so it shows the method in force.
-    auto drawMethod = [this, controls] {
-        const bool hadFocus = _method && _method->hasFocus();
-        if (_method) {
-            controls->removeWidget(_method);
-            _method->hide();
-            _method->setParent(nullptr);
-            _method->deleteLater();
-        }
-        _method = static_cast<QComboBox*>(filters(FilterTarget<PaymentQuery>::onList(_list)).barControls(this).first());
-        _method->setPlaceholderText(QStringLiteral("Method"));
-        _method->setFixedWidth(180);
-        controls->addWidget(_method);
-        if (hadFocus)
-            _method->setFocus(Qt::OtherFocusReason);
-    };
-    drawMethod();
+    _method = static_cast<QComboBox*>(_filters.barControls(_wideControls).first());
+    _method->setPlaceholderText(QStringLiteral("Method"));
+    _method->setFixedWidth(180);
+    controls->addWidget(_method);
 
     // Only a text that differs from the search in force loads: a click or a caret move does nothing.
     connect(_search, &DelayedSearchField::searchRequested, this, [this, c](const QString& text) {
@@ -192,13 +180,10 @@ PaymentsListTab::PaymentsListTab(BillingController* c, QWidget* parent) : QWidge
             _model->setRows(rows);
         sync();
     });
-    PaymentQuery shown = _list->query();
-    connect(_list, &PagedListBase::queryChanged, this, [this, drawMethod, shown]() mutable {
+    connect(_list, &PagedListBase::queryChanged, this, [this] {
         if (!_search->hasFocus() && _search->text() != _list->searchText())
             _search->setTextQuietly(_list->searchText());
-        if (_list->query().method != shown.method)
-            drawMethod();
-        shown = _list->query();
+        _filters.refresh(_wideControls);
         sync();
     });
     _model->setRows(_list->rows());

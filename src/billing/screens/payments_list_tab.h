@@ -48,10 +48,12 @@ private:
     void sync();
 
     PaymentList* _list;
+    // The method filter over the list, drawn once and refreshed in place.
+    FilterSet _filters;
     PaymentsModel* _model;
     ListPageScaffold* _page;
     QWidget* _wideControls;
     DelayedSearchField* _search;
-    QComboBox* _method = nullptr;
+    QComboBox* _method;
     PlainLabel* _count;
 };

@@ -20,6 +20,7 @@
 #include "ui/list/list_page_scaffold.h"
 #include "properties/api/property_api_service.h"
 #include "ui/ui_test_helpers.h"
+#include "ui/theme/material_colors.h"
 #include "ui/widgets/busy_button.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/list/delayed_search_field.h"
@@ -83,6 +84,12 @@ struct BillingScreenFixture {
         return w;
     }
 };
+
+template <class W>
+W* scrIn(QWidget* root, const char* name)
+{
+    return root ? root->findChild<W*>(QLatin1String(name)) : nullptr;
+}
 
 // Stores bill filters as the filter controls do, without a load.
 void scrStore(BillingController* c, const std::function<void(BillQuery&)>& change)
@@ -169,6 +176,39 @@ TEST(BillingScreen, TheBillsFilterDotShowsOnlyWhileAStatusIsChosen)
     EXPECT_TRUE(screen->billsFilterDot()->isVisibleTo(screen));
 }
 
+TEST(BillingScreen, ThePaymentsSheetAppliesItsMethodOnlyOnApply)
+{
+    BillingScreenFixture f(QSize(800, 800));
+    auto* screen = f.show(new BillingScreen(2));
+    QWidget* window = f.window.window.get();
+    ASSERT_TRUE(spinUntil([&] { return f.to("/api/agent/billing/payments").size() == 1 && !f.c->payments()->state()->isLoading(); }));
+    auto* filter = scrIn<QToolButton>(screen, "billingPaymentsFilter");
+    auto* dot = scrIn<QWidget>(screen, "billingPaymentsFilterDot");
+    ASSERT_TRUE(filter && dot);
+    EXPECT_FALSE(dot->isVisibleTo(screen));
+    auto open = [&] {
+        filter->click();
+        return spinUntil([&] { return scrIn<QPushButton>(window, "applyButton") != nullptr; });
+    };
+    ASSERT_TRUE(open());
+    auto* method = scrIn<QComboBox>(window, "sheetPaymentMethodBox");
+    ASSERT_NE(method, nullptr);
+    EXPECT_EQ(method->itemText(0), "All Methods");
+    Q_EMIT method->activated(method->findData("bank"));
+    spinFor(50);
+    EXPECT_EQ(f.to("/api/agent/billing/payments").size(), 1);
+    scrIn<QPushButton>(window, "applyButton")->click();
+    ASSERT_TRUE(spinUntil([&] { return f.to("/api/agent/billing/payments").size() == 2; }));
+    EXPECT_EQ(f.to("/api/agent/billing/payments").last().queryValue("payment_method"), "bank");
+    EXPECT_TRUE(dot->isVisibleTo(screen));
+    ASSERT_TRUE(spinUntil([&] { return scrIn<QWidget>(window, "paymentFilterPanel") == nullptr; }));
+    ASSERT_TRUE(open());
+    scrIn<QPushButton>(window, "clearAllButton")->click();
+    ASSERT_TRUE(spinUntil([&] { return f.to("/api/agent/billing/payments").size() == 3; }));
+    EXPECT_FALSE(f.to("/api/agent/billing/payments").last().hasQueryKey("payment_method"));
+    EXPECT_FALSE(dot->isVisibleTo(screen));
+}
+
 TEST(BillsListTab, TableCellsAndNarrowCards)
 {
     QJsonArray rows{QJsonObject{{"id", 1}, {"bill_code", "BILL-1"}, {"tenant_name", "Grace Achieng"},
@@ -189,20 +229,24 @@ TEST(BillsListTab, TableCellsAndNarrowCards)
     EXPECT_EQ(cell(0, 4, ColumnModelBase::CardTextRole).toString(), "KSh 12500");
     EXPECT_EQ(cell(0, 5).toString(), "PAID");
     EXPECT_EQ(cell(0, 6).toString(), "31/03/2025");
-    EXPECT_EQ(cell(0, 7, Qt::ForegroundRole).value<QColor>(), QColor(0xC6, 0x28, 0x28));
-    EXPECT_EQ(cell(1, 7, Qt::ForegroundRole).value<QColor>(), QColor(0x2E, 0x7D, 0x32));
+    EXPECT_EQ(cell(0, 7, Qt::ForegroundRole).value<QColor>(), Material::red800);
+    EXPECT_EQ(cell(1, 7, Qt::ForegroundRole).value<QColor>(), Material::green800);
     EXPECT_EQ(cell(1, 1).toString(), "N/A");
     EXPECT_EQ(cell(1, 1, ColumnModelBase::CardTextRole).toString(), "Unassigned tenant");
     EXPECT_EQ(cell(1, 2, ColumnModelBase::CardTextRole).toString(), "Unassigned property");
     EXPECT_EQ(cell(1, 6, ColumnModelBase::CardTextRole).toString(), "No due date");
     EXPECT_EQ(cell(1, 5).toString(), "N/A");
 
-    const QList<QPair<const char*, const char*>> families{{"paid", "green"},     {"partially_paid", "blue"},
-                                                          {"partial", "blue"},   {"ISSUED", "orange"},
-                                                          {"overdue", "red"},    {"voided", "grey"}};
-    for (const auto& [status, family] : families)
-        EXPECT_EQ(BillsListTab::statusFamily(QString(status)), family) << status;
-    EXPECT_EQ(BillsListTab::statusFamily(std::nullopt), "grey");
+    // The status chip takes the dark shade of its status's family, as on the bill page.
+    const QList<QPair<const char*, QColor>> families{{"paid", Material::green800},     {"partially_paid", Material::blue800},
+                                                     {"partial", Material::blue800},   {"ISSUED", Material::orange800},
+                                                     {"overdue", Material::red800},    {"voided", Material::grey800}};
+    for (const auto& [status, ink] : families) {
+        model.setRows({BillListItem::fromJson(QJsonObject{{"status", status}})});
+        EXPECT_EQ(cell(0, 5, Qt::ForegroundRole).value<QColor>(), ink) << status;
+    }
+    model.setRows({BillListItem::fromJson(QJsonObject{})});
+    EXPECT_EQ(cell(0, 5, Qt::ForegroundRole).value<QColor>(), Material::grey800);
 
     BillingScreenFixture f(QSize(800, 800));
     f.server.setFallback([rows](const RecordedRequest&) { return FixtureResponse::json(200, scrBills({rows[0]}, 1)); });
@@ -215,19 +259,21 @@ TEST(BillsListTab, ADateRangeReloadsOnceBothEndsAreSetAndClearingReloadsOnce)
 {
     BillingScreenFixture f;
     auto* tab = f.show(new BillsListTab(f.c));
+    auto start = [tab] { return scrIn<DateField>(tab->filterBar(), "billStartDateField"); };
+    auto end = [tab] { return scrIn<DateField>(tab->filterBar(), "billEndDateField"); };
     const auto before = f.to("/api/agent/billing/bills").size();
-    tab->startField()->setDate(QDate(2025, 1, 1));
-    Q_EMIT tab->startField()->dateEdited(QDate(2025, 1, 1));
+    start()->setDate(QDate(2025, 1, 1));
+    Q_EMIT start()->dateEdited(QDate(2025, 1, 1));
     spinFor(100);
     EXPECT_EQ(f.to("/api/agent/billing/bills").size(), before);
-    tab->endField()->setDate(QDate(2025, 1, 31));
-    Q_EMIT tab->endField()->dateEdited(QDate(2025, 1, 31));
+    end()->setDate(QDate(2025, 1, 31));
+    Q_EMIT end()->dateEdited(QDate(2025, 1, 31));
     ASSERT_TRUE(spinUntil([&] { return f.to("/api/agent/billing/bills").size() == before + 1; }));
     EXPECT_EQ(f.to("/api/agent/billing/bills").last().queryValue("start_date"), "2025-01-01");
     EXPECT_EQ(f.to("/api/agent/billing/bills").last().queryValue("end_date"), "2025-01-31");
     spinUntil([&] { return !f.c->bills()->state()->isLoading(); });
-    tab->endField()->setDate(std::nullopt);
-    Q_EMIT tab->endField()->dateEdited(std::nullopt);
+    end()->setDate(std::nullopt);
+    Q_EMIT end()->dateEdited(std::nullopt);
     ASSERT_TRUE(spinUntil([&] { return f.to("/api/agent/billing/bills").size() == before + 2; }));
     spinFor(150);
     EXPECT_EQ(f.to("/api/agent/billing/bills").size(), before + 2);
@@ -236,7 +282,7 @@ TEST(BillsListTab, ADateRangeReloadsOnceBothEndsAreSetAndClearingReloadsOnce)
     EXPECT_FALSE(last.hasQueryKey("end_date"));
     EXPECT_FALSE(f.c->bills()->query().startDate);
     // Either end cleared empties both fields.
-    EXPECT_FALSE(tab->startField()->date());
+    EXPECT_FALSE(start()->date());
 }
 
 TEST(BillsListTab, AfterResetTheLastRequestHasNoFilterOrSearch)
@@ -287,6 +333,7 @@ TEST(BillsFilterSheet, ChoicesWaitForApplyAndTheWideBarShowsWhatItApplied)
     auto* tab = f.show(new BillsListTab(f.c));
     runTask(f.c->searchBills("kil"));
     const auto before = f.to("/api/agent/billing/bills").size();
+    QWidget* window = f.window.window.get();
     auto pick = [](QComboBox* box, const char* value) {
         const int at = box->findData(QString(value));
         box->setCurrentIndex(at);
@@ -296,27 +343,34 @@ TEST(BillsFilterSheet, ChoicesWaitForApplyAndTheWideBarShowsWhatItApplied)
         field->setDate(day);
         Q_EMIT field->dateEdited(day);
     };
-    {
-        // The sheet's choices stay in its draft: closing it any other way keeps nothing.
-        BillsFilterSheet sheet(f.c);
-        pick(sheet.statusBox(), "paid");
-        spinFor(50);
-        EXPECT_EQ(sheet.draft().status, QString("paid"));
-    }
+    auto open = [&] {
+        fireAndForget(BillsFilterSheet::open(window, f.c), "test");
+        return spinUntil([&] { return scrIn<QPushButton>(window, "applyButton") != nullptr; });
+    };
+    auto closed = [&] { return spinUntil([&] { return scrIn<QWidget>(window, "billFilterPanel") == nullptr; }); };
+    // Choices stay in the sheet's draft: closing it any other way keeps nothing.
+    ASSERT_TRUE(open());
+    pick(scrIn<QComboBox>(window, "sheetBillStatusBox"), "paid");
+    scrIn<QToolButton>(window, "sheetCloseButton")->click();
+    ASSERT_TRUE(closed());
     EXPECT_FALSE(f.c->bills()->query().status);
-    BillsFilterSheet sheet(f.c);
-    pick(sheet.statusBox(), "overdue");
-    pick(sheet.typeBox(), "water");
-    pickDay(sheet.startField(), QDate(2025, 1, 1));
-    pickDay(sheet.endField(), QDate(2025, 1, 31));
+
+    ASSERT_TRUE(open());
+    EXPECT_EQ(scrIn<QComboBox>(window, "sheetBillStatusBox")->currentIndex(), -1);
+    pick(scrIn<QComboBox>(window, "sheetBillStatusBox"), "overdue");
+    pick(scrIn<QComboBox>(window, "sheetBillTypeBox"), "water");
+    QWidget* sheet = scrIn<QWidget>(window, "filterSheet");
+    pickDay(scrIn<DateField>(sheet, "billStartDateField"), QDate(2025, 1, 1));
+    pickDay(scrIn<DateField>(sheet, "billEndDateField"), QDate(2025, 1, 31));
     // Either end cleared clears both.
-    pickDay(sheet.endField(), std::nullopt);
-    EXPECT_FALSE(sheet.startField()->date());
-    pickDay(sheet.startField(), QDate(2025, 1, 1));
+    pickDay(scrIn<DateField>(sheet, "billEndDateField"), std::nullopt);
+    EXPECT_FALSE(scrIn<DateField>(sheet, "billStartDateField")->date());
+    pickDay(scrIn<DateField>(sheet, "billStartDateField"), QDate(2025, 1, 1));
     spinFor(100);
     EXPECT_EQ(f.to("/api/agent/billing/bills").size(), before);
     EXPECT_FALSE(f.c->bills()->query().status);
-    sheet.apply();
+    scrIn<QPushButton>(window, "applyButton")->click();
+    ASSERT_TRUE(closed());
     ASSERT_TRUE(spinUntil([&] { return f.to("/api/agent/billing/bills").size() == before + 1; }));
     const RecordedRequest applied = f.to("/api/agent/billing/bills").last();
     EXPECT_EQ(applied.queryValue("status"), "overdue");
@@ -324,22 +378,24 @@ TEST(BillsFilterSheet, ChoicesWaitForApplyAndTheWideBarShowsWhatItApplied)
     EXPECT_EQ(applied.queryValue("start_date"), "2025-01-01");
     EXPECT_FALSE(applied.hasQueryKey("end_date"));
     EXPECT_EQ(applied.queryValue("search"), "kil");
-    // The wide bar draws the same filters from the list.
-    ASSERT_TRUE(spinUntil([&] { return tab->statusBox()->currentData().toString() == "overdue"; }));
-    EXPECT_EQ(tab->typeBox()->currentData().toString(), "water");
-    EXPECT_EQ(tab->startField()->date(), QDate(2025, 1, 1));
-    EXPECT_FALSE(tab->endField()->date());
+    // The wide bar shows the same filters, drawn from the list.
+    QWidget* bar = tab->filterBar();
+    ASSERT_TRUE(spinUntil([&] { return scrIn<QComboBox>(bar, "billStatusBox")->currentData().toString() == "overdue"; }));
+    EXPECT_EQ(scrIn<QComboBox>(bar, "billTypeBox")->currentData().toString(), "water");
+    EXPECT_EQ(scrIn<DateField>(bar, "billStartDateField")->date(), QDate(2025, 1, 1));
+    EXPECT_FALSE(scrIn<DateField>(bar, "billEndDateField")->date());
 
     // "Clear All": the six filters go, the search stays, five a page.
-    BillsFilterSheet again(f.c);
-    EXPECT_EQ(again.statusBox()->currentData().toString(), "overdue");
     spinUntil([&] { return !f.c->bills()->state()->isLoading(); });
-    again.clearAll();
+    ASSERT_TRUE(open());
+    EXPECT_EQ(scrIn<QComboBox>(window, "sheetBillStatusBox")->currentData().toString(), "overdue");
+    scrIn<QPushButton>(window, "clearAllButton")->click();
+    ASSERT_TRUE(closed());
     ASSERT_TRUE(spinUntil([&] { return f.to("/api/agent/billing/bills").size() == before + 2; }));
     EXPECT_EQ(f.to("/api/agent/billing/bills").last().query,
               (QList<QPair<QString, QString>>{{"page", "1"}, {"limit", "5"}, {"search", "kil"}}));
-    ASSERT_TRUE(spinUntil([&] { return tab->statusBox()->currentIndex() == 0; }));
-    EXPECT_FALSE(tab->startField()->date());
+    ASSERT_TRUE(spinUntil([&] { return scrIn<QComboBox>(bar, "billStatusBox")->currentIndex() == 0; }));
+    EXPECT_FALSE(scrIn<DateField>(bar, "billStartDateField")->date());
 }
 
 TEST(BillingOverviewTab, CardWidthsFormatsAndMonths)

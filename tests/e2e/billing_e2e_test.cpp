@@ -93,8 +93,8 @@ TEST(BillingE2e, OverviewBillsExportAndManualBill)
     BillsListTab* bills = page->billsTab();
     Q_EMIT bills->page()->pageRequested(2);
     ASSERT_TRUE(spinUntil([&] { return c.bills()->state()->page() == 2 && !c.bills()->state()->isLoading(); }, 10000));
-    const int overdueAt = bills->statusBox()->findText("Overdue");
-    ASSERT_TRUE(billingChoose(bills->statusBox(), overdueAt));
+    const int overdueAt = bills->filterBar()->findChild<QComboBox*>("billStatusBox")->findText("Overdue");
+    ASSERT_TRUE(billingChoose(bills->filterBar()->findChild<QComboBox*>("billStatusBox"), overdueAt));
     ASSERT_TRUE(spinUntil([&] { return c.bills()->state()->page() == 1 && !c.bills()->state()->isLoading() && !c.bills()->rows().isEmpty(); }, 10000));
     for (const BillListItem& b : c.bills()->rows())
         EXPECT_EQ(b.status, QString("overdue"));

@@ -259,14 +259,31 @@ QString BillingController::_formatDateOnly(const QDate& date)
 
 QCoro::Task<void> BillingController::fetchPropertiesForDropdown(std::optional<QString> search)
 {
-    if (_isLoadingPropertyOptions)
+    return fetchOptions(false, std::move(search));
+}
+
+QCoro::Task<void> BillingController::fetchTenantsForDropdown(std::optional<QString> search)
+{
+    return fetchOptions(true, std::move(search));
+}
+
+QCoro::Task<void> BillingController::fetchOptions(bool tenants, std::optional<QString> search)
+{
+    if (tenants ? _isLoadingTenantOptions : _isLoadingPropertyOptions)
         co_return;
     QPointer<BillingController> self(this);
-    setIsLoadingPropertyOptions(true);
+    setOptionsLoading(tenants, true);
     std::exception_ptr failure;
     try {
-        const QList<QJsonObject> rows = co_await getLightProperties(search);
-        if (self) {
+        QList<QJsonObject> rows;
+        if (tenants)
+            rows = co_await getLightTenants(search);
+        else
+            rows = co_await getLightProperties(search);
+        if (self && tenants) {
+            _tenantOptions = rows;
+            Q_EMIT tenantOptionsChanged();
+        } else if (self) {
             _propertyOptions = rows;
             Q_EMIT propertyOptionsChanged();
         }
@@ -274,33 +291,12 @@ QCoro::Task<void> BillingController::fetchPropertiesForDropdown(std::optional<QS
         failure = std::current_exception();
     }
     if (failure)
-        co_await DialogBridge::showErrorDialog(
-            QStringLiteral("Failed to load properties: ") + ErrorUtils::getErrorMessage(failure), QStringLiteral("Error"));
+        co_await DialogBridge::showErrorDialog((tenants ? QStringLiteral("Failed to load tenants: ")
+                                                        : QStringLiteral("Failed to load properties: "))
+                                                   + ErrorUtils::getErrorMessage(failure),
+                                               QStringLiteral("Error"));
     if (self)
-        self->setIsLoadingPropertyOptions(false);
-}
-
-QCoro::Task<void> BillingController::fetchTenantsForDropdown(std::optional<QString> search)
-{
-    if (_isLoadingTenantOptions)
-        co_return;
-    QPointer<BillingController> self(this);
-    setIsLoadingTenantOptions(true);
-    std::exception_ptr failure;
-    try {
-        const QList<QJsonObject> rows = co_await getLightTenants(search);
-        if (self) {
-            _tenantOptions = rows;
-            Q_EMIT tenantOptionsChanged();
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure)
-        co_await DialogBridge::showErrorDialog(
-            QStringLiteral("Failed to load tenants: ") + ErrorUtils::getErrorMessage(failure), QStringLiteral("Error"));
-    if (self)
-        self->setIsLoadingTenantOptions(false);
+        self->setOptionsLoading(tenants, false);
 }
 
 AgentTenantApiService& BillingController::tenantApi()
@@ -633,51 +629,39 @@ void BillingController::clear()
 
 // ---- setters ----
 
-void BillingController::setIsLoadingTenantOptions(bool v)
+namespace {
+// A field's setter: the signal only when the value changes.
+template <class T>
+void billingSet(BillingController* c, T& field, const T& value, void (BillingController::*changed)())
 {
-    if (_isLoadingTenantOptions == v)
+    if (field == value)
         return;
-    _isLoadingTenantOptions = v;
-    Q_EMIT isLoadingTenantOptionsChanged();
+    field = value;
+    Q_EMIT(c->*changed)();
+}
+} // namespace
+
+void BillingController::setOptionsLoading(bool tenants, bool v)
+{
+    if (tenants)
+        billingSet(this, _isLoadingTenantOptions, v, &BillingController::isLoadingTenantOptionsChanged);
+    else
+        billingSet(this, _isLoadingPropertyOptions, v, &BillingController::isLoadingPropertyOptionsChanged);
 }
 
-void BillingController::setIsLoadingPropertyOptions(bool v)
-{
-    if (_isLoadingPropertyOptions == v)
-        return;
-    _isLoadingPropertyOptions = v;
-    Q_EMIT isLoadingPropertyOptionsChanged();
-}
-
-void BillingController::setSelectedTabValue(int v)
-{
-    if (_selectedTab == v)
-        return;
-    _selectedTab = v;
-    Q_EMIT selectedTabChanged();
-}
+void BillingController::setSelectedTabValue(int v) { billingSet(this, _selectedTab, v, &BillingController::selectedTabChanged); }
 
 void BillingController::setIsLoadingBillDetails(bool v)
 {
-    if (_isLoadingBillDetails == v)
-        return;
-    _isLoadingBillDetails = v;
-    Q_EMIT isLoadingBillDetailsChanged();
+    billingSet(this, _isLoadingBillDetails, v, &BillingController::isLoadingBillDetailsChanged);
 }
 
 void BillingController::setIsLoadingOverview(bool v)
 {
-    if (_isLoadingOverview == v)
-        return;
-    _isLoadingOverview = v;
-    Q_EMIT isLoadingOverviewChanged();
+    billingSet(this, _isLoadingOverview, v, &BillingController::isLoadingOverviewChanged);
 }
 
 void BillingController::setOverviewMonth(const QDate& v)
 {
-    if (_overviewMonth == v)
-        return;
-    _overviewMonth = v;
-    Q_EMIT overviewMonthChanged();
+    billingSet(this, _overviewMonth, v, &BillingController::overviewMonthChanged);
 }
-

@@ -202,8 +202,9 @@ Q_SIGNALS:
     void tenantOptionsChanged();
 
 private:
-    void setIsLoadingTenantOptions(bool v);
-    void setIsLoadingPropertyOptions(bool v);
+    // The tenant (or property) pick-list: dropped while it loads; a failure keeps it and says why.
+    QCoro::Task<void> fetchOptions(bool tenants, std::optional<QString> search);
+    void setOptionsLoading(bool tenants, bool v);
     void setIsLoadingBillDetails(bool v);
     void setIsLoadingOverview(bool v);
     void setOverviewMonth(const QDate& v);

@@ -65,6 +65,18 @@ QComboBox* automationBox(const QString& name, const QList<AutomationChoice>& cho
     return box;
 }
 
+// A run asked for first: nothing while it runs already, and only a yes starts it.
+QCoro::Task<void> automationConfirmed(QPointer<BillingController> c, bool running, QString title, QString text,
+                                      QCoro::Task<bool> (BillingController::*run)())
+{
+    if (running)
+        co_return;
+    const std::optional<bool> yes =
+        co_await DialogBridge::showConfirmDialog(QStringLiteral("Trigger"), text, title, QStringLiteral("Cancel"));
+    if (yes == true && c)
+        co_await (c.data()->*run)();
+}
+
 QColor automationFamilyColor(const QString& family)
 {
     if (family == QLatin1String("green"))
@@ -341,15 +353,10 @@ void BillingAutomationTab::widthCrossed()
 
 QCoro::Task<void> BillingAutomationTab::triggerBillGeneration()
 {
-    if (_c->isRunningBillGeneration())
-        co_return;
-    QPointer<BillingController> c = _c;
-    const std::optional<bool> yes = co_await DialogBridge::showConfirmDialog(
-        QStringLiteral("Trigger"),
+    return automationConfirmed(
+        _c, _c->isRunningBillGeneration(), QStringLiteral("Trigger Bill Generation"),
         QStringLiteral("This will manually trigger bill generation for all active billing schedules. Continue?"),
-        QStringLiteral("Trigger Bill Generation"), QStringLiteral("Cancel"));
-    if (yes == true && c)
-        co_await c->triggerBillGeneration();
+        &BillingController::triggerBillGeneration);
 }
 
 QCoro::Task<void> BillingAutomationTab::triggerArrearsScan()
@@ -386,15 +393,9 @@ QCoro::Task<void> BillingAutomationTab::triggerArrearsScan()
 
 QCoro::Task<void> BillingAutomationTab::triggerMonthlyUnpaidSummaryEmails()
 {
-    if (_c->isRunningUnpaidSummary())
-        co_return;
-    QPointer<BillingController> c = _c;
-    const std::optional<bool> yes = co_await DialogBridge::showConfirmDialog(
-        QStringLiteral("Trigger"),
-        QStringLiteral("This will send monthly unpaid bill summary emails for this agent only. Continue?"),
-        QStringLiteral("Trigger Monthly Unpaid Summary Emails"), QStringLiteral("Cancel"));
-    if (yes == true && c)
-        co_await c->triggerMonthlyUnpaidSummary();
+    return automationConfirmed(_c, _c->isRunningUnpaidSummary(), QStringLiteral("Trigger Monthly Unpaid Summary Emails"),
+                               QStringLiteral("This will send monthly unpaid bill summary emails for this agent only. Continue?"),
+                               &BillingController::triggerMonthlyUnpaidSummary);
 }
 
 QCoro::Task<void> BillingAutomationTab::showCreateScheduleDialog()

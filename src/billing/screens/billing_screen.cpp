@@ -346,48 +346,29 @@ void BillingScreen::openAddBill()
 
 void BillingScreen::openPaymentFilters()
 {
-    auto* content = new QWidget();
-    content->setObjectName(QStringLiteral("paymentFilterSheet"));
-    auto* col = new QVBoxLayout(content);
-    auto* head = new QHBoxLayout();
-    head->addWidget(PlainLabel::make(QStringLiteral("Payment Filters"), 18, QFont::Bold, QColor(0x21, 0x21, 0x21)));
-    head->addStretch();
-    auto* clearAll = new QPushButton(QStringLiteral("Clear All"), content);
-    clearAll->setObjectName(QStringLiteral("paymentFiltersClearAll"));
-    clearAll->setFlat(true);
-    head->addWidget(clearAll);
-    col->addLayout(head);
     // The sheet edits a draft: only "Apply Filters" and "Clear All" write it.
-    auto draft = std::make_shared<PaymentQuery>(_c->payments()->query());
-    for (const auto& [label, control] :
-         PaymentsListTab::filters(FilterTarget<PaymentQuery>::onDraft(draft.get())).labelledControls(content)) {
-        col->addWidget(PlainLabel::make(label, QString(), content));
-        if (auto* box = qobject_cast<QComboBox*>(control))
-            box->setPlaceholderText(QStringLiteral("Method"));
-        control->setParent(content);
-        col->addWidget(control);
-    }
-    auto* apply = new QPushButton(QStringLiteral("Apply Filters"), content);
-    apply->setObjectName(QStringLiteral("paymentFiltersApply"));
-    col->addWidget(apply);
-    auto* panel = new SlideUpPanel(content, {.objectName = QStringLiteral("paymentFilterPanel")});
-    QPointer<BillingController> c = _c;
-    connect(apply, &QPushButton::clicked, panel, [panel, draft, c] {
-        if (c)
-            fireAndForget(c->payments()->applyFilters(*draft), kScreenTag);
-        panel->close(ModalHost::Accepted);
-    });
-    connect(clearAll, &QPushButton::clicked, panel, [panel, c] {
-        if (c) {
+    fireAndForget([](QPointer<BillingScreen> self, QPointer<BillingController> c) -> QCoro::Task<void> {
+        auto draft = std::make_shared<PaymentQuery>(c->payments()->query());
+        const FilterSet set = PaymentsListTab::filters(FilterTarget<PaymentQuery>::onDraft(draft.get()));
+        FilterSet::SheetOptions o;
+        o.objectName = QStringLiteral("paymentFilterPanel");
+        o.title = QStringLiteral("Payment Filters");
+        o.clearText = QStringLiteral("Clear All");
+        o.clearAlways = true;
+        o.applyText = QStringLiteral("Apply Filters");
+        o.apply = [c, draft] {
+            if (c)
+                fireAndForget(c->payments()->applyFilters(*draft), kScreenTag);
+        };
+        const std::function<void()> clearAll = [c] {
+            if (!c)
+                return;
             PaymentQuery q = c->payments()->query();
             q.method.reset();
             fireAndForget(c->payments()->applyFilters(q), kScreenTag);
-        }
-        panel->close(ModalHost::Accepted);
-    });
-    fireAndForget([](SlideUpPanel* p, QPointer<QWidget> ctx) -> QCoro::Task<void> {
-        co_await SlideUpPanel::open(p, ctx);
-    }(panel, this), kScreenTag);
+        };
+        co_await set.openSheet(self, o, c->payments()->hasFilters(), clearAll);
+    }(this, _c), kScreenTag);
 }
 
-void BillingScreen::openBillFilters() { BillsFilterSheet::open(this, _c); }
+void BillingScreen::openBillFilters() { fireAndForget(BillsFilterSheet::open(this, _c), kScreenTag); }

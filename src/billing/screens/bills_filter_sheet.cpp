@@ -1,21 +1,13 @@
 #include "billing/screens/bills_filter_sheet.h"
 
-#include "billing/screens/bills_list_tab.h"
 #include "foundation/async.h"
 #include "foundation/json_readers.h"
-#include "ui/dialogs/modal_host.h"
 #include "ui/forms/date_range_picker.h"
 #include "ui/forms/searchable_pick_list.h"
-#include "ui/widgets/plain_label.h"
-#include "ui/widgets/slide_up_panel.h"
-#include "ui/widgets/ui_kit.h"
 
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QPointer>
-#include <QPushButton>
-#include <QToolButton>
-#include <QVBoxLayout>
+#include <memory>
 #include <tuple>
 
 namespace {
@@ -49,7 +41,8 @@ void sheetShowPick(PickField* field, BillingController* c, bool tenant, const st
         field->setValue(QVariant(), QString());
     else if (field->value().toString() != *chosen)
         field->setValue(*chosen, BillsFilterSheet::optionName(tenant ? c->tenantOptions() : c->propertyOptions(), *chosen,
-                                                              tenant));
+                                                              tenant, tenant ? QStringLiteral("Unknown Tenant")
+                                                                             : QStringLiteral("Property")));
 }
 
 // A pick field over one of the controller's light lists (active rows, names as the picker shows them).
@@ -72,8 +65,8 @@ PickField* sheetPicker(BillingController* c, bool tenant, const std::optional<QS
             const QJsonValue id = o.value(QStringLiteral("id"));
             if (id.isUndefined() || id.isNull())
                 continue;
-            const QString n = tenant ? BillsListTab::tenantDisplayName(o) : BillsListTab::propertyDisplayName(o);
-            items.append({n.isEmpty() ? QStringLiteral("Unknown") : n, json::str(id)});
+            const QString n = BillsFilterSheet::displayName(o, tenant);
+            items.append({n.isEmpty() ? (tenant ? QStringLiteral("Unknown") : QStringLiteral("Property")) : n, json::str(id)});
         }
         co_return items;
     };
@@ -89,13 +82,12 @@ PickField* sheetPicker(BillingController* c, bool tenant, const std::optional<QS
     return field;
 }
 
-// "Start Date" and "End Date" side by side in 240 px: a range loads once both
-// ends are set, and clearing either end clears both (loading once when a range was set).
+// "Start Date" and "End Date" side by side: a range loads once both ends are
+// set, and clearing either end clears both (loading once when a range was set).
 QWidget* sheetDates(BillFilterTarget target)
 {
     auto* box = new QWidget();
     box->setObjectName(QStringLiteral("billDates"));
-    box->setFixedWidth(240);
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     auto* start = new DateField(QStringLiteral("billStartDate"), QStringLiteral("Start Date"), box);
@@ -125,12 +117,25 @@ QWidget* sheetDates(BillFilterTarget target)
 }
 } // namespace
 
-QString BillsFilterSheet::optionName(const QList<QJsonObject>& options, const QString& id, bool tenant)
+QString BillsFilterSheet::displayName(const QJsonObject& o, bool tenant)
+{
+    const QString name = json::str(o.value(QStringLiteral("name")));
+    if (!name.isEmpty())
+        return tenant ? name.trimmed() : name;
+    if (!tenant)
+        return json::str(o.value(QStringLiteral("property_name")));
+    return (json::str(o.value(QStringLiteral("first_name"))) + QLatin1Char(' ')
+            + json::str(o.value(QStringLiteral("last_name"))))
+        .trimmed();
+}
+
+QString BillsFilterSheet::optionName(const QList<QJsonObject>& options, const QString& id, bool tenant,
+                                     const QString& unnamed)
 {
     for (const QJsonObject& o : options)
         if (json::str(o.value(QStringLiteral("id"))) == id) {
-            const QString n = tenant ? BillsListTab::tenantDisplayName(o) : BillsListTab::propertyDisplayName(o);
-            return n.isEmpty() ? QStringLiteral("Unknown Tenant") : n;
+            const QString n = displayName(o, tenant);
+            return n.isEmpty() ? unnamed : n;
         }
     // A filter shown is a filter applied, even when its option is not loaded.
     return id;
@@ -192,77 +197,24 @@ FilterSet BillsFilterSheet::filters(BillingController* c, BillFilterTarget targe
     return set;
 }
 
-BillsFilterSheet::BillsFilterSheet(BillingController* c, QWidget* parent)
-    : QWidget(parent), _c(c), _draft(c->bills()->query())
+QCoro::Task<void> BillsFilterSheet::open(QWidget* context, BillingController* c)
 {
-    setObjectName(QStringLiteral("BillsFilterSheet"));
-    auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(20, 20, 20, 20);
-    col->setSpacing(12);
-    auto* head = new QHBoxLayout();
-    head->addWidget(PlainLabel::make(QStringLiteral("Bill Filters"), 18, QFont::Bold, QColor(0x21, 0x21, 0x21)));
-    head->addStretch();
-    _clearAll = new QPushButton(QStringLiteral("Clear All"), this);
-    _clearAll->setObjectName(QStringLiteral("billFiltersClearAll"));
-    _clearAll->setFlat(true);
-    head->addWidget(_clearAll);
-    auto* close = UiKit::iconButton(QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("Close"),
-                                    QColor(0x61, 0x61, 0x61));
-    close->setObjectName(QStringLiteral("billFiltersClose"));
-    head->addWidget(close);
-    col->addLayout(head);
-    // Every choice goes to the draft; nothing loads until "Apply Filters".
-    for (const auto& [label, control] : filters(c, BillFilterTarget::onDraft(&_draft)).labelledControls(this)) {
-        if (!label.isEmpty())
-            col->addWidget(PlainLabel::make(label, QString(), this));
-        control->setParent(this);
-        // The dates take the sheet's width, not the bar's 240.
-        if (control->objectName() == QLatin1String("billDates")) {
-            control->setMinimumWidth(0);
-            control->setMaximumWidth(QWIDGETSIZE_MAX);
-        }
-        col->addWidget(control);
-    }
-    _apply = new QPushButton(QStringLiteral("Apply Filters"), this);
-    _apply->setObjectName(QStringLiteral("billFiltersApply"));
-    _apply->setMinimumHeight(48);
-    col->addSpacing(12);
-    col->addWidget(_apply);
-
-    connect(_apply, &QPushButton::clicked, this, &BillsFilterSheet::apply);
-    connect(_clearAll, &QPushButton::clicked, this, &BillsFilterSheet::clearAll);
-    connect(close, &QToolButton::clicked, this, [this] {
-        if (SlideUpPanel* p = SlideUpPanel::panelOf(this))
-            p->close(ModalHost::Rejected);
-    });
-}
-
-QComboBox* BillsFilterSheet::statusBox() const { return findChild<QComboBox*>(QStringLiteral("billStatusBox")); }
-QComboBox* BillsFilterSheet::typeBox() const { return findChild<QComboBox*>(QStringLiteral("billTypeBox")); }
-PickField* BillsFilterSheet::tenantPicker() const { return findChild<PickField*>(QStringLiteral("billTenantField")); }
-PickField* BillsFilterSheet::propertyPicker() const { return findChild<PickField*>(QStringLiteral("billPropertyField")); }
-DateField* BillsFilterSheet::startField() const { return findChild<DateField*>(QStringLiteral("billStartDateField")); }
-DateField* BillsFilterSheet::endField() const { return findChild<DateField*>(QStringLiteral("billEndDateField")); }
-
-void BillsFilterSheet::apply()
-{
-    fireAndForget(_c->bills()->applyFilters(_draft), kSheetTag);
-    if (SlideUpPanel* p = SlideUpPanel::panelOf(this))
-        p->close(ModalHost::Accepted);
-}
-
-void BillsFilterSheet::clearAll()
-{
-    fireAndForget(_c->clearBillFilters(), kSheetTag);
-    if (SlideUpPanel* p = SlideUpPanel::panelOf(this))
-        p->close(ModalHost::Accepted);
-}
-
-void BillsFilterSheet::open(QWidget* context, BillingController* controller)
-{
-    auto* sheet = new BillsFilterSheet(controller);
-    auto* panel = new SlideUpPanel(sheet, {.objectName = QStringLiteral("billFilterPanel")});
-    fireAndForget([](SlideUpPanel* p, QPointer<QWidget> ctx) -> QCoro::Task<void> {
-        co_await SlideUpPanel::open(p, ctx);
-    }(panel, context), kSheetTag);
+    auto draft = std::make_shared<BillQuery>(c->bills()->query());
+    const FilterSet set = filters(c, BillFilterTarget::onDraft(draft.get()));
+    QPointer<BillingController> ctl(c);
+    FilterSet::SheetOptions o;
+    o.objectName = QStringLiteral("billFilterPanel");
+    o.title = QStringLiteral("Bill Filters");
+    o.clearText = QStringLiteral("Clear All");
+    o.clearAlways = true;
+    o.applyText = QStringLiteral("Apply Filters");
+    o.apply = [ctl, draft] {
+        if (ctl)
+            fireAndForget(ctl->bills()->applyFilters(*draft), kSheetTag);
+    };
+    const std::function<void()> clearAll = [ctl] {
+        if (ctl)
+            fireAndForget(ctl->clearBillFilters(), kSheetTag);
+    };
+    co_await set.openSheet(context, o, c->bills()->hasFilters(), clearAll);
 }

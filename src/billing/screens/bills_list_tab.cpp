@@ -1,6 +1,7 @@
 #include "billing/screens/bills_list_tab.h"
 
 #include "billing/controllers/billing_controller.h"
+#include "billing/screens/bill_details_values.h"
 #include "billing/screens/bills_filter_sheet.h"
 #include "foundation/async.h"
 #include "ui/forms/date_range_picker.h"
@@ -9,6 +10,7 @@
 #include "ui/list/export_format_chooser.h"
 #include "ui/list/list_page_scaffold.h"
 #include "ui/responsive.h"
+#include "ui/theme/material_colors.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/ui_kit.h"
 
@@ -22,29 +24,11 @@
 namespace {
 const QString kBillsTag = QStringLiteral("billing");
 
-QString billsMoney(const std::optional<double>& v)
-{
-    if (!v)
-        return QStringLiteral("N/A");
-    return QStringLiteral("KSh ") + QString::number(*v, 'f', 2);
-}
+QString billsMoney(const std::optional<double>& v) { return v ? BillDetailsValues::money(*v) : QStringLiteral("N/A"); }
 
 QString billsWhole(const std::optional<double>& v)
 {
     return QStringLiteral("KSh ") + QString::number(qint64(std::llround(v.value_or(0))));
-}
-
-QColor billsFamilyColor(const QString& family)
-{
-    if (family == QLatin1String("green"))
-        return QColor(0x2E, 0x7D, 0x32);
-    if (family == QLatin1String("blue"))
-        return QColor(0x15, 0x65, 0xC0);
-    if (family == QLatin1String("orange"))
-        return QColor(0xEF, 0x6C, 0x00);
-    if (family == QLatin1String("red"))
-        return QColor(0xC6, 0x28, 0x28);
-    return QColor(0x61, 0x61, 0x61);
 }
 
 QString billsDate(const std::optional<JsonDateTime>& d)
@@ -53,40 +37,6 @@ QString billsDate(const std::optional<JsonDateTime>& d)
         return QStringLiteral("N/A");
     return d->at.toLocalTime().date().toString(QStringLiteral("dd/MM/yyyy"));
 }
-
-}
-
-QString BillsListTab::statusFamily(const std::optional<QString>& status)
-{
-    const QString s = status.value_or(QString()).toLower();
-    if (s == QLatin1String("paid"))
-        return QStringLiteral("green");
-    if (s == QLatin1String("partial") || s == QLatin1String("partially_paid"))
-        return QStringLiteral("blue");
-    if (s == QLatin1String("pending") || s == QLatin1String("draft") || s == QLatin1String("issued"))
-        return QStringLiteral("orange");
-    if (s == QLatin1String("overdue"))
-        return QStringLiteral("red");
-    return QStringLiteral("grey");
-}
-
-QString BillsListTab::tenantDisplayName(const QJsonObject& o)
-{
-    const QString name = json::str(o.value(QStringLiteral("name")));
-    if (!name.isEmpty())
-        return name.trimmed();
-    return (json::str(o.value(QStringLiteral("first_name"))) + QLatin1Char(' ')
-            + json::str(o.value(QStringLiteral("last_name"))))
-        .trimmed();
-}
-
-QString BillsListTab::propertyDisplayName(const QJsonObject& o)
-{
-    const QString name = json::str(o.value(QStringLiteral("name")));
-    if (!name.isEmpty())
-        return name;
-    const QString property = json::str(o.value(QStringLiteral("property_name")));
-    return property.isEmpty() ? QStringLiteral("Property") : property;
 }
 
 QList<BillsModel::Column> BillsListTab::columns()
@@ -110,7 +60,7 @@ QList<BillsModel::Column> BillsListTab::columns()
     amount.cardText = [](const BillListItem& b) { return billsWhole(b.amount); };
     BillsModel::Column status{.headerText = "STATUS", .badge = true};
     status.text = [](const BillListItem& b) { return b.status ? b.status->toUpper() : QStringLiteral("N/A"); };
-    status.color = [](const BillListItem& b) { return billsFamilyColor(statusFamily(b.status)); };
+    status.color = [](const BillListItem& b) { return BillDetailsValues::statusColors(b.status).ink; };
     BillsModel::Column due{.headerText = "DUE DATE"};
     due.text = [](const BillListItem& b) { return billsDate(b.dueDate); };
     due.cardText = [](const BillListItem& b) {
@@ -121,31 +71,24 @@ QList<BillsModel::Column> BillsListTab::columns()
     outstanding.text = [](const BillListItem& b) { return billsMoney(b.outstandingBalance); };
     outstanding.cardText = [](const BillListItem& b) { return billsWhole(b.outstandingBalance); };
     outstanding.color = [](const BillListItem& b) {
-        return b.outstandingBalance.value_or(0) > 0 ? QColor(0xC6, 0x28, 0x28) : QColor(0x2E, 0x7D, 0x32);
+        return b.outstandingBalance.value_or(0) > 0 ? Material::red800 : Material::green800;
     };
     return {code, tenant, property, type, amount, status, due, outstanding, BillsModel::actionsCell("ACTIONS")};
 }
 
 QList<QPair<QString, QString>> BillsListTab::exportSummary(const BillingController& c)
 {
-    auto nameOf = [](const QList<QJsonObject>& options, const QString& id, bool tenant) {
-        for (const QJsonObject& o : options)
-            if (json::str(o.value(QStringLiteral("id"))) == id) {
-                const QString n = tenant ? tenantDisplayName(o) : propertyDisplayName(o);
-                return n.isEmpty() || (!tenant && n == QLatin1String("Property") && o.value("name").isUndefined()
-                                        && o.value("property_name").isUndefined())
-                           ? id
-                           : n;
-            }
-        return id;
+    // A name that is not loaded, or comes out empty, shows as the id itself.
+    auto nameOf = [&c](const QString& id, bool tenant) {
+        return BillsFilterSheet::optionName(tenant ? c.tenantOptions() : c.propertyOptions(), id, tenant, id);
     };
     const BillQuery& q = c.bills()->query();
     const QString search = q.search.trimmed();
     return {
         {"Status", q.status.value_or(QStringLiteral("All Statuses"))},
         {"Type", q.billType.value_or(QStringLiteral("All Types"))},
-        {"Tenant", q.tenantId ? nameOf(c.tenantOptions(), *q.tenantId, true) : QStringLiteral("All Tenants")},
-        {"Property", q.propertyId ? nameOf(c.propertyOptions(), *q.propertyId, false) : QStringLiteral("All Properties")},
+        {"Tenant", q.tenantId ? nameOf(*q.tenantId, true) : QStringLiteral("All Tenants")},
+        {"Property", q.propertyId ? nameOf(*q.propertyId, false) : QStringLiteral("All Properties")},
         {"Start Date", q.startDate.value_or(QStringLiteral("Any"))},
         {"End Date", q.endDate.value_or(QStringLiteral("Any"))},
         {"Search", search.isEmpty() ? QStringLiteral("None") : search},
@@ -196,8 +139,12 @@ BillsListTab::BillsListTab(BillingController* c, QWidget* parent)
     _filters = new QWidget(_bar);
     auto* controls = new QHBoxLayout(_filters);
     controls->setContentsMargins(0, 0, 0, 0);
-    for (QWidget* control : _filterSet.barControls(_filters))
-        controls->addWidget(control, control->objectName() == QLatin1String("billDates") ? 0 : 1);
+    for (QWidget* control : _filterSet.barControls(_filters)) {
+        const bool dates = control->objectName() == QLatin1String("billDates");
+        if (dates)
+            control->setFixedWidth(240);
+        controls->addWidget(control, dates ? 0 : 1);
+    }
     row->addWidget(_filters, 5);
     _reset = new QPushButton(QStringLiteral("Reset"), _bar);
     _reset->setObjectName(QStringLiteral("billsReset"));
@@ -268,16 +215,6 @@ void BillsListTab::sync()
     _bar->setVisible(wide);
     _count->setVisible(!wide);
 }
-
-QComboBox* BillsListTab::typeBox() const { return _filters->findChild<QComboBox*>(QStringLiteral("billTypeBox")); }
-QComboBox* BillsListTab::statusBox() const { return _filters->findChild<QComboBox*>(QStringLiteral("billStatusBox")); }
-PickField* BillsListTab::tenantPicker() const { return _filters->findChild<PickField*>(QStringLiteral("billTenantField")); }
-PickField* BillsListTab::propertyPicker() const
-{
-    return _filters->findChild<PickField*>(QStringLiteral("billPropertyField"));
-}
-DateField* BillsListTab::startField() const { return _filters->findChild<DateField*>(QStringLiteral("billStartDateField")); }
-DateField* BillsListTab::endField() const { return _filters->findChild<DateField*>(QStringLiteral("billEndDateField")); }
 
 void BillsListTab::reset()
 {

@@ -10,13 +10,9 @@
 #include <QString>
 #include <QWidget>
 
-class BillingController;
-class DateField;
 class DelayedSearchField;
 class ListPageScaffold;
-class PickField;
 class PlainLabel;
-class QComboBox;
 class QPushButton;
 
 using BillsModel = ColumnTableModel<BillListItem>;
@@ -30,23 +26,15 @@ class BillsListTab : public QWidget {
 public:
     explicit BillsListTab(BillingController* controller, QWidget* parent = nullptr);
 
-    // "green", "blue", "orange", "red" or "grey".
-    static QString statusFamily(const std::optional<QString>& status);
     static QList<BillsModel::Column> columns();
     // The applied filters as the export dialog lists them.
     static QList<QPair<QString, QString>> exportSummary(const BillingController& c);
-    static QString tenantDisplayName(const QJsonObject& option);
-    static QString propertyDisplayName(const QJsonObject& option);
 
     BillsModel* model() const { return _model; }
     ListPageScaffold* page() const { return _page; }
     DelayedSearchField* searchField() const { return _search; }
-    QComboBox* typeBox() const;
-    QComboBox* statusBox() const;
-    PickField* tenantPicker() const;
-    PickField* propertyPicker() const;
-    DateField* startField() const;
-    DateField* endField() const;
+    // The bill filters' controls ("billTypeBox", "billStatusBox", "billTenantField", "billStartDateField", ...).
+    QWidget* filterBar() const { return _filters; }
     QPushButton* resetButton() const { return _reset; }
     QPushButton* downloadButton() const { return _download; }
     PlainLabel* countLabel() const { return _count; }

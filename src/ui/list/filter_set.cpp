@@ -173,6 +173,13 @@ void FilterSet::refresh(QWidget* root) const
 
 QCoro::Task<void> FilterSet::openSheet(QWidget* context, QString objectName, bool active, std::function<void()> clearAll) const
 {
+    SheetOptions options;
+    options.objectName = std::move(objectName);
+    return openSheet(context, std::move(options), active, std::move(clearAll));
+}
+
+QCoro::Task<void> FilterSet::openSheet(QWidget* context, SheetOptions sheet, bool active, std::function<void()> clearAll) const
+{
     const AppTheme theme = ThemeController::current();
     auto* content = new QWidget();
     content->setObjectName(QStringLiteral("filterSheet"));
@@ -180,16 +187,16 @@ QCoro::Task<void> FilterSet::openSheet(QWidget* context, QString objectName, boo
     col->setContentsMargins(20, 16, 20, 20);
     col->setSpacing(10);
     auto* head = new QHBoxLayout();
-    head->addWidget(PlainLabel::make(QStringLiteral("Filters"), 18, 700, theme.textPrimary), 1);
-    // Close codes: Accepted after a choice, Clear, or FirstOpener + the opener's place.
-    constexpr int Dismissed = 100, Clear = 101, FirstOpener = 102;
+    head->addWidget(PlainLabel::make(shownNow(sheet.title), 18, 700, theme.textPrimary), 1);
+    // Close codes: Accepted after a choice, Clear, Apply, or FirstOpener + the opener's place.
+    constexpr int Dismissed = 100, Clear = 101, Apply = 102, FirstOpener = 103;
     // A std::function, not a bare closure: the coroutine frame keeps it, and a frame member needs a type with linkage.
     const std::function<void(int)> close = [content](int code) {
         if (SlideUpPanel* panel = SlideUpPanel::panelOf(content))
             panel->close(code);
     };
-    if (active) {
-        auto* clear = new QPushButton(QStringLiteral("Clear all"));
+    if (active || sheet.clearAlways) {
+        auto* clear = new QPushButton(shownNow(sheet.clearText));
         clear->setObjectName(QStringLiteral("clearAllButton"));
         clear->setFlat(true);
         clear->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; }").arg(UiKit::css(Material::red)));
@@ -197,17 +204,19 @@ QCoro::Task<void> FilterSet::openSheet(QWidget* context, QString objectName, boo
         head->addWidget(clear);
     }
     auto* x = UiKit::iconButton(QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("Close"), theme.iconColor);
+    x->setObjectName(QStringLiteral("sheetCloseButton"));
     QObject::connect(x, &QToolButton::clicked, content, [close] { close(Dismissed); });
     head->addWidget(x);
     col->addLayout(head);
-    // The choice made in the sheet, applied once it has closed.
+    // The choice made in the sheet, applied once it has closed; with an Apply
+    // button each choice goes to its target at once and the sheet stays.
+    const bool held = !sheet.applyText.isEmpty();
     auto picked = std::make_shared<std::function<void()>>();
     for (int at = 0; at < _choices.size(); ++at) {
         const Entry& e = _choices.at(at);
-        col->addWidget(PlainLabel::make(shownNow(e.field    ? e.field->label
-                                                 : e.choice ? e.choice->label
-                                                            : e.opener->label),
-                                        13, 600, theme.textPrimary));
+        const QString label = e.field ? e.field->label : e.choice ? e.choice->label : e.opener->label;
+        if (!label.isEmpty())
+            col->addWidget(PlainLabel::make(shownNow(label), 13, 600, theme.textPrimary));
         if (e.field) {
             col->addWidget(e.field->make());
             continue;
@@ -219,8 +228,12 @@ QCoro::Task<void> FilterSet::openSheet(QWidget* context, QString objectName, boo
             box->setPlaceholderText(shownNow(c.allText));
             if (!c.current())
                 box->setCurrentIndex(-1);
-            QObject::connect(box, &QComboBox::activated, content, [c, box, picked, close](int i) {
+            QObject::connect(box, &QComboBox::activated, content, [c, box, picked, close, held](int i) {
                 const std::optional<QString> value = valueAt(box, i);
+                if (held) {
+                    c.choose(value);
+                    return;
+                }
                 *picked = [c, value] { c.choose(value); };
                 close(ModalHost::Accepted);
             });
@@ -234,16 +247,27 @@ QCoro::Task<void> FilterSet::openSheet(QWidget* context, QString objectName, boo
         QObject::connect(b, &QPushButton::clicked, content, [close, at] { close(FirstOpener + at); });
         col->addWidget(b);
     }
+    if (held) {
+        auto* apply = new QPushButton(shownNow(sheet.applyText));
+        apply->setObjectName(QStringLiteral("applyButton"));
+        apply->setMinimumHeight(48);
+        UiKit::styleFilledButton(apply, theme.primary, 10, 14);
+        QObject::connect(apply, &QPushButton::clicked, content, [close] { close(Apply); });
+        col->addSpacing(12);
+        col->addWidget(apply);
+    }
 
     QPointer<QWidget> alive(context);
     SlideUpPanel::Options options;
-    options.objectName = objectName;
+    options.objectName = sheet.objectName;
     auto* panel = new SlideUpPanel(content, options);
     const int result = co_await SlideUpPanel::open(panel, context);
     if (!alive)
         co_return;
     if (result == ModalHost::Accepted && *picked)
         (*picked)();
+    else if (result == Apply && sheet.apply)
+        sheet.apply();
     else if (result == Clear && clearAll)
         clearAll();
     else if (result >= FirstOpener && result - FirstOpener < _choices.size() && _choices.at(result - FirstOpener).opener)

@@ -87,6 +87,19 @@ public:
     // The sheet: "Filters", "Clear all" in red while `active`, a close button,
     // then each filter. A choice applies and closes; an opener closes, then opens.
     QCoro::Task<void> openSheet(QWidget* context, QString objectName, bool active, std::function<void()> clearAll) const;
+    // The same sheet worded and closed a page's own way. With `applyText`
+    // every choice goes to its target (a draft) at once and the sheet stays
+    // open until that button ("applyButton"), which closes it and runs `apply`.
+    struct SheetOptions {
+        QString objectName{};
+        QString title = QStringLiteral("Filters");
+        QString clearText = QStringLiteral("Clear all");
+        // The clear button also while no filter is set.
+        bool clearAlways = false;
+        QString applyText{};
+        std::function<void()> apply{};
+    };
+    QCoro::Task<void> openSheet(QWidget* context, SheetOptions sheet, bool active, std::function<void()> clearAll) const;
 
 private:
     struct Entry {

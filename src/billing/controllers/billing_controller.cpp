@@ -199,6 +199,14 @@ QString BillingController::labelOf(const QList<BillingOption>& options, const QS
     return value;
 }
 
+QList<QPair<QString, QString>> BillingController::pairsOf(const QList<BillingOption>& options)
+{
+    QList<QPair<QString, QString>> out;
+    for (const BillingOption& o : options)
+        out.append({o.value, o.label});
+    return out;
+}
+
 // ---- bills and payments ----
 
 QCoro::Task<void> BillingController::searchBills(QString text) { return billingSearch(_bills, std::move(text)); }

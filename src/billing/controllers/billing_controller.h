@@ -103,6 +103,8 @@ public:
     static const QList<BillingOption>& paymentMethodOptions();
     // The label of a value in one of the lists, else the value itself.
     static QString labelOf(const QList<BillingOption>& options, const QString& value);
+    // A list as value and label pairs (a drop-down's options).
+    static QList<QPair<QString, QString>> pairsOf(const QList<BillingOption>& options);
 
     bool isLoadingTenantOptions() const { return _isLoadingTenantOptions; }
     bool isLoadingPropertyOptions() const { return _isLoadingPropertyOptions; }

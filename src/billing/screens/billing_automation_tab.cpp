@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -65,6 +66,13 @@ QComboBox* automationBox(const QString& name, const QList<AutomationChoice>& cho
     return box;
 }
 
+// The box's choice, else the value stored (one the list may not offer), else `none`.
+QString automationHeld(QComboBox* box, const QString& stored, const char* none)
+{
+    const QString v = box && box->currentIndex() >= 0 ? box->currentData().toString() : stored;
+    return v.isEmpty() ? QString::fromLatin1(none) : v;
+}
+
 // A run asked for first: nothing while it runs already, and only a yes starts it.
 QCoro::Task<void> automationConfirmed(QPointer<BillingController> c, bool running, QString title, QString text,
                                       QCoro::Task<bool> (BillingController::*run)())
@@ -95,11 +103,8 @@ QString BillingAutomationTab::_formatDate(const QJsonValue& value)
         return QStringLiteral("-");
     const QString text = json::str(value);
     const std::optional<JsonDateTime> at = value.isString() ? JsonReaders::parseIsoDateTime(text) : std::nullopt;
-    if (!at)
-        return text;
-    static const QStringList months{"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    const QDate d = at->at.date();
-    return QStringLiteral("%1 %2 %3").arg(d.day(), 2, 10, QLatin1Char('0')).arg(months.at(d.month() - 1)).arg(d.year(), 4, 10, QLatin1Char('0'));
+    // The value's own day, with the English month abbreviation.
+    return at ? QLocale(QLocale::English).toString(at->at.date(), QStringLiteral("dd MMM yyyy")) : text;
 }
 
 QString BillingAutomationTab::statusFamily(const QString& status)
@@ -398,81 +403,53 @@ QCoro::Task<void> BillingAutomationTab::triggerMonthlyUnpaidSummaryEmails()
                                &BillingController::triggerMonthlyUnpaidSummary);
 }
 
-QCoro::Task<void> BillingAutomationTab::showCreateScheduleDialog()
+QCoro::Task<void> BillingAutomationTab::showScheduleDialog(std::optional<QJsonObject> schedule)
 {
     QPointer<BillingController> c = _c;
+    const bool edit = schedule.has_value();
     FormDialog::Options o;
-    o.title = QStringLiteral("Create Billing Schedule");
-    o.submitLabel = QStringLiteral("Create");
-    o.objectName = QStringLiteral("createScheduleDialog");
+    o.title = edit ? QStringLiteral("Edit Billing Schedule") : QStringLiteral("Create Billing Schedule");
+    o.submitLabel = edit ? QStringLiteral("Update") : QStringLiteral("Create");
+    o.objectName = edit ? QStringLiteral("editScheduleDialog") : QStringLiteral("createScheduleDialog");
     auto* dialog = new FormDialog(o, this);
-    QComboBox* type = automationBox(QStringLiteral("scheduleTypeBox"), automationTypes(), QString());
+    // A choice holds the stored value until another is picked, even one the list does not offer.
+    const QJsonObject stored = schedule.value_or(QJsonObject());
+    const QString storedType = automationText(stored.value("schedule_type"));
+    const QString storedStatus = automationText(stored.value("status"));
+    QComboBox* type = automationBox(QStringLiteral("scheduleTypeBox"), automationTypes(), storedType);
     type->setPlaceholderText(QStringLiteral("Schedule Type"));
     dialog->add(new FormField(QStringLiteral("scheduleTypeBox"), QStringLiteral("Schedule Type"), type));
     TextField* day = dialog->addText(QStringLiteral("scheduleDay"), QStringLiteral("Day of Month (1-31)"),
-                                     {.placeholder = QStringLiteral("1")});
-    dialog->setFormCheck([type, day] {
+                                     {.placeholder = edit ? QString() : QStringLiteral("1")});
+    const std::optional<qint64> storedDay = JsonReaders::_toInt(stored.value("day_of_month"));
+    day->setText(storedDay ? QString::number(*storedDay) : QString());
+    QComboBox* status = nullptr;
+    if (edit) {
+        status = automationBox(QStringLiteral("scheduleStatusBox"), automationStatuses(), storedStatus);
+        status->setPlaceholderText(QStringLiteral("Status"));
+        dialog->add(new FormField(QStringLiteral("scheduleStatusBox"), QStringLiteral("Status"), status));
+    }
+    const QString id = automationText(stored.value("id"));
+    dialog->setFormCheck([edit, type, day, id] {
         QString refusal;
-        if (type->currentIndex() < 0)
+        if (!edit && type->currentIndex() < 0)
             refusal = QStringLiteral("Please select a schedule type");
         else if (!dayOf(day->text()))
             refusal = QStringLiteral("Please enter a valid day of month (1-31)");
         if (refusal.isEmpty())
-            return true;
+            return !edit || !id.isEmpty();
         fireAndForget(DialogBridge::showErrorDialog(refusal, QStringLiteral("Error")), kAutomationTag);
         return false;
     });
-    dialog->setReportedSubmit([c, type, day]() -> QCoro::Task<bool> {
-        const QJsonObject body{{"schedule_type", type->currentData().toString()},
+    dialog->setReportedSubmit([c, edit, id, type, day, status, storedType, storedStatus]() -> QCoro::Task<bool> {
+        const QJsonObject body{{"schedule_type", automationHeld(type, storedType, "monthly")},
                                {"day_of_month", *dayOf(day->text())},
-                               {"status", "active"}};
+                               {"status", automationHeld(status, storedStatus, "active")}};
         if (!c)
             co_return false;
+        if (edit)
+            co_return co_await c->updateBillingSchedule(id, body);
         co_return co_await c->createBillingSchedule(body);
-    });
-    co_await FormDialog::open(dialog, this);
-}
-
-QCoro::Task<void> BillingAutomationTab::showEditScheduleDialog(QJsonObject schedule)
-{
-    QPointer<BillingController> c = _c;
-    FormDialog::Options o;
-    o.title = QStringLiteral("Edit Billing Schedule");
-    o.submitLabel = QStringLiteral("Update");
-    o.objectName = QStringLiteral("editScheduleDialog");
-    auto* dialog = new FormDialog(o, this);
-    // Each choice holds the stored value until another is picked, even one the list does not offer.
-    auto heldType = std::make_shared<QString>(automationText(schedule.value("schedule_type")));
-    auto heldStatus = std::make_shared<QString>(automationText(schedule.value("status")));
-    QComboBox* type = automationBox(QStringLiteral("scheduleTypeBox"), automationTypes(), *heldType);
-    type->setPlaceholderText(QStringLiteral("Schedule Type"));
-    dialog->add(new FormField(QStringLiteral("scheduleTypeBox"), QStringLiteral("Schedule Type"), type));
-    const std::optional<qint64> storedDay = JsonReaders::_toInt(schedule.value("day_of_month"));
-    TextField* day = dialog->addText(QStringLiteral("scheduleDay"), QStringLiteral("Day of Month (1-31)"));
-    day->setText(storedDay ? QString::number(*storedDay) : QString());
-    QComboBox* status = automationBox(QStringLiteral("scheduleStatusBox"), automationStatuses(), *heldStatus);
-    status->setPlaceholderText(QStringLiteral("Status"));
-    dialog->add(new FormField(QStringLiteral("scheduleStatusBox"), QStringLiteral("Status"), status));
-    connect(type, qOverload<int>(&QComboBox::activated), dialog, [type, heldType](int i) { *heldType = type->itemData(i).toString(); });
-    connect(status, qOverload<int>(&QComboBox::activated), dialog,
-            [status, heldStatus](int i) { *heldStatus = status->itemData(i).toString(); });
-    const QString id = automationText(schedule.value("id"));
-    dialog->setFormCheck([day, id] {
-        if (!dayOf(day->text())) {
-            fireAndForget(DialogBridge::showErrorDialog(QStringLiteral("Please enter a valid day of month (1-31)"),
-                                                        QStringLiteral("Error")),
-                          kAutomationTag);
-            return false;
-        }
-        return !id.isEmpty();
-    });
-    dialog->setReportedSubmit([c, id, day, heldType, heldStatus]() -> QCoro::Task<bool> {
-        const QJsonObject body{{"schedule_type", heldType->isEmpty() ? QStringLiteral("monthly") : *heldType},
-                               {"day_of_month", *dayOf(day->text())},
-                               {"status", heldStatus->isEmpty() ? QStringLiteral("active") : *heldStatus}};
-        if (!c)
-            co_return false;
-        co_return co_await c->updateBillingSchedule(id, body);
     });
     co_await FormDialog::open(dialog, this);
 }

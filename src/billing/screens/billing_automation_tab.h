@@ -49,8 +49,10 @@ public:
     QCoro::Task<void> triggerBillGeneration();
     QCoro::Task<void> triggerArrearsScan();
     QCoro::Task<void> triggerMonthlyUnpaidSummaryEmails();
-    QCoro::Task<void> showCreateScheduleDialog();
-    QCoro::Task<void> showEditScheduleDialog(QJsonObject schedule);
+    // The create dialog (none) or the edit dialog of `schedule`.
+    QCoro::Task<void> showScheduleDialog(std::optional<QJsonObject> schedule);
+    QCoro::Task<void> showCreateScheduleDialog() { return showScheduleDialog(std::nullopt); }
+    QCoro::Task<void> showEditScheduleDialog(QJsonObject schedule) { return showScheduleDialog(std::move(schedule)); }
 
 private:
     void widthCrossed();

@@ -8,31 +8,13 @@
 #include <QHBoxLayout>
 #include <QPointer>
 #include <memory>
-#include <tuple>
 
 namespace {
 const QString kSheetTag = QStringLiteral("billing");
 
 std::optional<QDate> sheetDay(const std::optional<QString>& iso)
 {
-    if (!iso)
-        return std::nullopt;
-    return QDate::fromString(*iso, Qt::ISODate);
-}
-
-std::optional<QString> sheetIso(const std::optional<QDate>& d)
-{
-    if (!d)
-        return std::nullopt;
-    return d->toString(Qt::ISODate);
-}
-
-QList<QPair<QString, QString>> sheetOptions(const QList<BillingOption>& options)
-{
-    QList<QPair<QString, QString>> out;
-    for (const BillingOption& o : options)
-        out.append({o.value, o.label});
-    return out;
+    return iso ? std::optional(QDate::fromString(*iso, Qt::ISODate)) : std::nullopt;
 }
 
 void sheetShowPick(PickField* field, BillingController* c, bool tenant, const std::optional<QString>& chosen)
@@ -107,7 +89,7 @@ QWidget* sheetDates(BillFilterTarget target)
             start->setDate(std::nullopt);
             end->setDate(std::nullopt);
         } else {
-            (isStart ? q.startDate : q.endDate) = sheetIso(day);
+            (isStart ? q.startDate : q.endDate) = day->toString(Qt::ISODate);
         }
         target.write(q, (q.startDate && q.endDate) || (!q.startDate && !q.endDate && hadRange));
     };
@@ -173,27 +155,14 @@ FilterSet BillsFilterSheet::filters(BillingController* c, BillFilterTarget targe
             end->setDate(sheetDay(q.endDate));
     };
     set.add(dates);
-    const QList<std::tuple<QString, QString, QString, const QList<BillingOption>*, std::optional<QString> BillQuery::*>>
-        choices{{QStringLiteral("billType"), QStringLiteral("Bill Type"), QStringLiteral("All Types"),
-                 &BillingController::billTypeOptions(), &BillQuery::billType},
-                {QStringLiteral("billStatus"), QStringLiteral("Status"), QStringLiteral("All Statuses"),
-                 &BillingController::billStatusOptions(), &BillQuery::status}};
-    for (const auto& entry : choices) {
-        const QList<BillingOption>* options = std::get<3>(entry);
-        std::optional<QString> BillQuery::*member = std::get<4>(entry);
-        FilterSet::Choice choice;
-        choice.key = std::get<0>(entry);
-        choice.label = choice.barName = std::get<1>(entry);
-        choice.allText = std::get<2>(entry);
-        choice.options = [options] { return sheetOptions(*options); };
-        choice.current = [target, member] { return target.read().*member; };
-        choice.choose = [target, member](std::optional<QString> value) {
-            BillQuery q = target.read();
-            q.*member = std::move(value);
-            target.write(q, true);
-        };
-        set.add(choice);
-    }
+    set.add(target.choice(&BillQuery::billType,
+                          {.key = QStringLiteral("billType"), .label = QStringLiteral("Bill Type"),
+                           .barName = QStringLiteral("Bill Type"), .allText = QStringLiteral("All Types"),
+                           .options = [] { return BillingController::pairsOf(BillingController::billTypeOptions()); }}));
+    set.add(target.choice(&BillQuery::status,
+                          {.key = QStringLiteral("billStatus"), .label = QStringLiteral("Status"),
+                           .barName = QStringLiteral("Status"), .allText = QStringLiteral("All Statuses"),
+                           .options = [] { return BillingController::pairsOf(BillingController::billStatusOptions()); }}));
     return set;
 }
 

@@ -99,23 +99,10 @@ QList<RowAction> PaymentsListTab::rowActions(const PaymentListItem& p)
 FilterSet PaymentsListTab::filters(FilterTarget<PaymentQuery> target)
 {
     FilterSet set;
-    FilterSet::Choice method;
-    method.key = QStringLiteral("paymentMethod");
-    method.label = method.barName = QStringLiteral("Method");
-    method.allText = QStringLiteral("All Methods");
-    method.options = [] {
-        QList<QPair<QString, QString>> out;
-        for (const BillingOption& o : BillingController::paymentMethodOptions())
-            out.append({o.value, o.label});
-        return out;
-    };
-    method.current = [target] { return target.read().method; };
-    method.choose = [target](std::optional<QString> value) {
-        PaymentQuery q = target.read();
-        q.method = std::move(value);
-        target.write(q, true);
-    };
-    set.add(method);
+    set.add(target.choice(&PaymentQuery::method,
+                          {.key = QStringLiteral("paymentMethod"), .label = QStringLiteral("Method"),
+                           .barName = QStringLiteral("Method"), .allText = QStringLiteral("All Methods"),
+                           .options = [] { return BillingController::pairsOf(BillingController::paymentMethodOptions()); }}));
     return set;
 }
 

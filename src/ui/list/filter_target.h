@@ -2,6 +2,7 @@
 
 #include "foundation/async.h"
 #include "foundation/list/paged_list.h"
+#include "ui/list/filter_set.h"
 
 #include <QPointer>
 #include <functional>
@@ -33,5 +34,18 @@ struct FilterTarget {
     static FilterTarget onDraft(Query* draft)
     {
         return {[draft] { return *draft; }, [draft](const Query& q, bool) { *draft = q; }};
+    }
+    // `choice` over one optional member of the query: it shows the member and
+    // a choice writes it (the bar loads with it).
+    FilterSet::Choice choice(std::optional<QString> Query::*member, FilterSet::Choice choice) const
+    {
+        const FilterTarget target = *this;
+        choice.current = [target, member] { return target.read().*member; };
+        choice.choose = [target, member](std::optional<QString> value) {
+            Query q = target.read();
+            q.*member = std::move(value);
+            target.write(q, true);
+        };
+        return choice;
     }
 };

@@ -311,10 +311,11 @@ TEST(BillingAutomationTab, ReadersOfDaysThresholdsDatesAndLines)
     EXPECT_EQ(BillingAutomationTab::_formatDate("2025-12-31T23:30:00Z"), "31 Dec 2025");
     EXPECT_EQ(BillingAutomationTab::_formatDate(QJsonValue()), "-");
     EXPECT_EQ(BillingAutomationTab::_formatDate("soon"), "soon");
-    EXPECT_EQ(BillingAutomationTab::statusFamily("Active"), "green");
-    EXPECT_EQ(BillingAutomationTab::statusFamily("paused"), "orange");
-    EXPECT_EQ(BillingAutomationTab::statusFamily("cancelled"), "red");
-    EXPECT_EQ(BillingAutomationTab::statusFamily("archived"), "grey");
+    EXPECT_EQ(BillingAutomationTab::statusColour("Active"), Material::green800);
+    EXPECT_EQ(BillingAutomationTab::statusColour("paused"), Material::orange800);
+    EXPECT_EQ(BillingAutomationTab::statusColour("inactive"), Material::orange800);
+    EXPECT_EQ(BillingAutomationTab::statusColour("cancelled"), Material::red800);
+    EXPECT_EQ(BillingAutomationTab::statusColour("archived"), Material::grey800);
     EXPECT_EQ(BillingAutomationTab::scheduleLines(QJsonObject{{"schedule_type", "monthly"}, {"day_of_month", 5},
                                                               {"next_run_date", "2025-03-05"}, {"last_bill_id", 44}}),
               QStringList({"Runs on day 5 (MONTHLY)", "Next run: 05 Mar 2025", "Last run: -", "Last bill ID: 44"}));

@@ -32,21 +32,8 @@
 namespace {
 const QString kAutomationTag = QStringLiteral("BillingAutomationTab");
 
-struct AutomationChoice {
-    QString label, value;
-};
-
-const QList<AutomationChoice>& automationTypes()
-{
-    static const QList<AutomationChoice> types{{"Monthly", "monthly"}, {"Quarterly", "quarterly"}, {"Yearly", "yearly"}};
-    return types;
-}
-
-const QList<AutomationChoice>& automationStatuses()
-{
-    static const QList<AutomationChoice> statuses{{"Active", "active"}, {"Inactive", "inactive"}};
-    return statuses;
-}
+const QList<BillingOption> kAutomationTypes{{"monthly", "Monthly"}, {"quarterly", "Quarterly"}, {"yearly", "Yearly"}};
+const QList<BillingOption> kAutomationStatuses{{"active", "Active"}, {"inactive", "Inactive"}};
 
 QString automationText(const QJsonValue& v)
 {
@@ -55,12 +42,12 @@ QString automationText(const QJsonValue& v)
 
 bool automationPresent(const QJsonValue& v) { return !v.isUndefined() && !v.isNull(); }
 
-QComboBox* automationBox(const QString& name, const QList<AutomationChoice>& choices, const QString& current)
+QComboBox* automationBox(const QString& name, const QList<BillingOption>& choices, const QString& current)
 {
     auto* box = new QComboBox();
     box->setObjectName(name);
     box->setStyleSheet(UiKit::fieldStyle());
-    for (const AutomationChoice& c : choices)
+    for (const BillingOption& c : choices)
         box->addItem(c.label, c.value);
     box->setCurrentIndex(box->findData(current));
     return box;
@@ -85,16 +72,6 @@ QCoro::Task<void> automationConfirmed(QPointer<BillingController> c, bool runnin
         co_await (c.data()->*run)();
 }
 
-QColor automationFamilyColor(const QString& family)
-{
-    if (family == QLatin1String("green"))
-        return Material::green800;
-    if (family == QLatin1String("orange"))
-        return Material::orange800;
-    if (family == QLatin1String("red"))
-        return Material::red800;
-    return Material::grey800;
-}
 }
 
 QString BillingAutomationTab::_formatDate(const QJsonValue& value)
@@ -107,16 +84,14 @@ QString BillingAutomationTab::_formatDate(const QJsonValue& value)
     return at ? QLocale(QLocale::English).toString(at->at.date(), QStringLiteral("dd MMM yyyy")) : text;
 }
 
-QString BillingAutomationTab::statusFamily(const QString& status)
+QColor BillingAutomationTab::statusColour(const QString& status)
 {
     const QString s = status.toLower();
     if (s == QLatin1String("active"))
-        return QStringLiteral("green");
+        return Material::green800;
     if (s == QLatin1String("inactive") || s == QLatin1String("paused"))
-        return QStringLiteral("orange");
-    if (s == QLatin1String("cancelled"))
-        return QStringLiteral("red");
-    return QStringLiteral("grey");
+        return Material::orange800;
+    return s == QLatin1String("cancelled") ? Material::red800 : Material::grey800;
 }
 
 QStringList BillingAutomationTab::scheduleLines(const QJsonObject& s)
@@ -154,7 +129,7 @@ AccentCard BillingAutomationTab::scheduleCard(const QJsonObject& s)
     card.tile = theme.primary;
     card.title = type.isEmpty() ? QStringLiteral("MONTHLY") : type.toUpper();
     card.badge = status.toUpper();
-    card.badgeColour = automationFamilyColor(statusFamily(status));
+    card.badgeColour = statusColour(status);
     // Lines 2 to 6: the run day under the title, the others as "label: value".
     const QStringList lines = scheduleLines(s);
     card.subtitle = lines.value(0);
@@ -416,7 +391,7 @@ QCoro::Task<void> BillingAutomationTab::showScheduleDialog(std::optional<QJsonOb
     const QJsonObject stored = schedule.value_or(QJsonObject());
     const QString storedType = automationText(stored.value("schedule_type"));
     const QString storedStatus = automationText(stored.value("status"));
-    QComboBox* type = automationBox(QStringLiteral("scheduleTypeBox"), automationTypes(), storedType);
+    QComboBox* type = automationBox(QStringLiteral("scheduleTypeBox"), kAutomationTypes, storedType);
     type->setPlaceholderText(QStringLiteral("Schedule Type"));
     dialog->add(new FormField(QStringLiteral("scheduleTypeBox"), QStringLiteral("Schedule Type"), type));
     TextField* day = dialog->addText(QStringLiteral("scheduleDay"), QStringLiteral("Day of Month (1-31)"),
@@ -425,7 +400,7 @@ QCoro::Task<void> BillingAutomationTab::showScheduleDialog(std::optional<QJsonOb
     day->setText(storedDay ? QString::number(*storedDay) : QString());
     QComboBox* status = nullptr;
     if (edit) {
-        status = automationBox(QStringLiteral("scheduleStatusBox"), automationStatuses(), storedStatus);
+        status = automationBox(QStringLiteral("scheduleStatusBox"), kAutomationStatuses, storedStatus);
         status->setPlaceholderText(QStringLiteral("Status"));
         dialog->add(new FormField(QStringLiteral("scheduleStatusBox"), QStringLiteral("Status"), status));
     }

@@ -30,8 +30,8 @@ public:
     // "-" for none; an ISO day or time stamp as "05 Mar 2025" from its own
     // fields; any other text as it is.
     static QString _formatDate(const QJsonValue& value);
-    // "green", "orange", "red" or "grey".
-    static QString statusFamily(const QString& status);
+    // The badge's colour: green active, orange inactive or paused, red cancelled, else grey.
+    static QColor statusColour(const QString& status);
     // The card's lines 2 to 6, in order.
     static QStringList scheduleLines(const QJsonObject& schedule);
     // How a schedule's card reads: type, status badge, its lines.

@@ -289,19 +289,13 @@ QWidget* BillingScreen::buildFilterRow()
         so.objectName = tab == 1 ? QStringLiteral("billingNarrowBillSearch") : QStringLiteral("billingNarrowPaymentSearch");
         so.atOnce = true;
         auto* search = new DelayedSearchField(so, row);
-        PagedListBase* list = tab == 1 ? static_cast<PagedListBase*>(_c->bills()) : _c->payments();
-        // Starts with the search in force, so a filtered list never sits under an empty field.
-        search->setTextQuietly(tab == 1 ? _c->bills()->searchText() : _c->payments()->searchText());
         line->addWidget(search, 1);
         QPointer<BillingController> c = _c;
-        connect(search, &DelayedSearchField::searchRequested, this, [c, tab](const QString& text) {
-            if (!c)
-                return;
-            if (tab == 1 && text != c->bills()->searchText())
-                fireAndForget(c->searchBills(text), kScreenTag);
-            if (tab == 2 && text != c->payments()->searchText())
-                fireAndForget(c->searchPayments(text), kScreenTag);
-        });
+        // Starts with the search in force, so a filtered list never sits under an empty field.
+        if (tab == 1)
+            followListSearch(search, _c->bills(), [c](QString text) { return c->searchBills(std::move(text)); });
+        else
+            followListSearch(search, _c->payments(), [c](QString text) { return c->searchPayments(std::move(text)); });
         if (tab == 1) {
             auto* download = UiKit::iconButton(QStringLiteral("download"), QStringLiteral("download"),
                                                QStringLiteral("Download"), billingPrimary());
@@ -324,7 +318,8 @@ QWidget* BillingScreen::buildFilterRow()
                                                         : c->payments()->query().method.has_value());
         };
         sync();
-        connect(list, &PagedListBase::queryChanged, filter, sync);
+        connect(tab == 1 ? static_cast<PagedListBase*>(_c->bills()) : _c->payments(), &PagedListBase::queryChanged, filter,
+                sync);
         connect(filter, &QToolButton::clicked, this, tab == 1 ? &BillingScreen::openBillFilters
                                                               : &BillingScreen::openPaymentFilters);
         if (tab == 1) {

@@ -134,7 +134,7 @@ BillsListTab::BillsListTab(BillingController* c, QWidget* parent)
     so.objectName = QStringLiteral("billsSearch");
     so.atOnce = true;
     _search = new DelayedSearchField(so, _bar);
-    _search->setTextQuietly(list->searchText());
+    followListSearch(_search, list, [c](QString text) { return c->searchBills(std::move(text)); });
     row->addWidget(_search, 1);
     _filters = new QWidget(_bar);
     auto* controls = new QHBoxLayout(_filters);
@@ -179,11 +179,6 @@ BillsListTab::BillsListTab(BillingController* c, QWidget* parent)
     };
     connect(_search, &QLineEdit::textChanged, this, emptyTexts);
     emptyTexts(_search->text());
-    // Only a text that differs from the search in force loads: focus and caret moves do nothing.
-    connect(_search, &DelayedSearchField::searchRequested, this, [this, list](const QString& text) {
-        if (text != list->searchText())
-            fireAndForget(_c->searchBills(text), kBillsTag);
-    });
     connect(_reset, &QPushButton::clicked, this, &BillsListTab::reset);
     connect(refresh, &QToolButton::clicked, this, [this] { fireAndForget(_c->refreshBills(), kBillsTag); });
     connect(_download, &QPushButton::clicked, this, &BillsListTab::openExport);
@@ -194,12 +189,7 @@ BillsListTab::BillsListTab(BillingController* c, QWidget* parent)
     });
 
     connect(list, &PagedListBase::rowsChanged, this, [this, list] { _model->setRows(list->rows()); });
-    connect(list, &PagedListBase::queryChanged, this, [this, list] {
-        // The search typed in the narrow row shows here too.
-        if (!_search->hasFocus() && _search->text() != list->searchText())
-            _search->setTextQuietly(list->searchText());
-        _filterSet.refresh(_filters);
-    });
+    connect(list, &PagedListBase::queryChanged, this, [this] { _filterSet.refresh(_filters); });
     connect(list->state(), &PagedListState::changed, this, &BillsListTab::sync);
     connect(c, &BillingController::isExportingBillsChanged, this, &BillsListTab::sync);
     followWidth(this, [this] { sync(); });

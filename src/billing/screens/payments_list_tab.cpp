@@ -134,7 +134,7 @@ PaymentsListTab::PaymentsListTab(BillingController* c, QWidget* parent)
     so.atOnce = true;
     _search = new DelayedSearchField(so, _wideControls);
     _search->setFixedWidth(260);
-    _search->setTextQuietly(_list->searchText());
+    followListSearch(_search, _list, [c](QString text) { return c->searchPayments(std::move(text)); });
     controls->addWidget(_search);
     row->addWidget(_wideControls);
     _page->setToolbar(toolbar);
@@ -144,11 +144,6 @@ PaymentsListTab::PaymentsListTab(BillingController* c, QWidget* parent)
     _method->setFixedWidth(180);
     controls->addWidget(_method);
 
-    // Only a text that differs from the search in force loads: a click or a caret move does nothing.
-    connect(_search, &DelayedSearchField::searchRequested, this, [this, c](const QString& text) {
-        if (text != _list->searchText())
-            fireAndForget(c->searchPayments(text), kPaymentsTag);
-    });
     connect(_model, &ColumnModelBase::rowActionRequested, this, [this, c](int r, const QString& key) {
         if (key != kPaymentsReceipt)
             return;
@@ -168,8 +163,6 @@ PaymentsListTab::PaymentsListTab(BillingController* c, QWidget* parent)
         sync();
     });
     connect(_list, &PagedListBase::queryChanged, this, [this] {
-        if (!_search->hasFocus() && _search->text() != _list->searchText())
-            _search->setTextQuietly(_list->searchText());
         _filters.refresh(_wideControls);
         sync();
     });

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "foundation/async.h"
+#include "foundation/list/paged_list.h"
+
 #include <QLineEdit>
 #include <QTimer>
 #include <chrono>
@@ -49,3 +52,20 @@ private:
     QTimer _timer;
     bool _quiet = false;
 };
+
+// `field` over the search of `list`: it shows the search in force (also one
+// set elsewhere, while the field has no focus) and asks `search` only for a
+// text other than the one in force, so focus and caret moves send nothing.
+template <class List>
+void followListSearch(DelayedSearchField* field, List* list, std::function<QCoro::Task<void>(QString)> search)
+{
+    field->setTextQuietly(list->searchText());
+    QObject::connect(field, &DelayedSearchField::searchRequested, list, [list, search](const QString& text) {
+        if (text != list->searchText())
+            fireAndForget(search(text), list->tag());
+    });
+    QObject::connect(list, &PagedListBase::queryChanged, field, [field, list] {
+        if (!field->hasFocus() && field->text() != list->searchText())
+            field->setTextQuietly(list->searchText());
+    });
+}

@@ -21,11 +21,9 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -207,15 +205,10 @@ BillingAutomationTab::BillingAutomationTab(BillingController* c, QWidget* parent
     status.text = [](const QJsonObject& s) { return scheduleCard(s).badge; };
     _model = new SchedulesModel({type, status}, [](const QJsonObject&) { return QList<RowAction>{{"edit", "Edit"}}; },
                                 this);
-    ListPageScaffold::Options o;
-    o.title = QStringLiteral("Billing Schedules");
-    o.refresh = false;
-    o.emptyIcon = QStringLiteral("calendar");
-    o.emptyTitle = QStringLiteral("No billing schedules");
-    o.emptyMessage = QStringLiteral("Create a billing schedule to automate bill generation");
-    o.emptyActionText = QStringLiteral("Create Schedule");
-    o.pageSizeSelector = false;
-    o.cardsOnWide = true;
+    ListPageScaffold::Options o{.title = "Billing Schedules", .refresh = false, .emptyIcon = "calendar",
+                                .emptyTitle = "No billing schedules",
+                                .emptyMessage = "Create a billing schedule to automate bill generation",
+                                .emptyActionText = "Create Schedule", .pageSizeSelector = false, .cardsOnWide = true};
     _page = new ListPageScaffold(o, _model, c->schedules());
     _page->setObjectName(QStringLiteral("schedulesList"));
     _page->setTitleWidget(heading);

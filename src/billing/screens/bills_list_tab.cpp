@@ -1,11 +1,8 @@
 #include "billing/screens/bills_list_tab.h"
 
-#include "billing/controllers/billing_controller.h"
 #include "billing/screens/bill_details_values.h"
 #include "billing/screens/bills_filter_sheet.h"
 #include "foundation/async.h"
-#include "ui/forms/date_range_picker.h"
-#include "ui/forms/searchable_pick_list.h"
 #include "ui/list/delayed_search_field.h"
 #include "ui/list/export_format_chooser.h"
 #include "ui/list/list_page_scaffold.h"
@@ -14,7 +11,6 @@
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/ui_kit.h"
 
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>

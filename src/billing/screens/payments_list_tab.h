@@ -1,7 +1,6 @@
 #pragma once
 
 #include "billing/controllers/billing_controller.h"
-#include "billing/models/billing_records.h"
 #include "ui/list/column_table_model.h"
 #include "ui/list/filter_set.h"
 #include "ui/list/filter_target.h"

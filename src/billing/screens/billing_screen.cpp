@@ -29,7 +29,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
-#include <memory>
 
 namespace {
 const QString kScreenTag = QStringLiteral("billing");
@@ -341,29 +340,18 @@ void BillingScreen::openAddBill()
 
 void BillingScreen::openPaymentFilters()
 {
-    // The sheet edits a draft: only "Apply Filters" and "Clear All" write it.
-    fireAndForget([](QPointer<BillingScreen> self, QPointer<BillingController> c) -> QCoro::Task<void> {
-        auto draft = std::make_shared<PaymentQuery>(c->payments()->query());
-        const FilterSet set = PaymentsListTab::filters(FilterTarget<PaymentQuery>::onDraft(draft.get()));
-        FilterSet::SheetOptions o;
-        o.objectName = QStringLiteral("paymentFilterPanel");
-        o.title = QStringLiteral("Payment Filters");
-        o.clearText = QStringLiteral("Clear All");
-        o.clearAlways = true;
-        o.applyText = QStringLiteral("Apply Filters");
-        o.apply = [c, draft] {
-            if (c)
-                fireAndForget(c->payments()->applyFilters(*draft), kScreenTag);
-        };
-        const std::function<void()> clearAll = [c] {
-            if (!c)
-                return;
-            PaymentQuery q = c->payments()->query();
-            q.method.reset();
-            fireAndForget(c->payments()->applyFilters(q), kScreenTag);
-        };
-        co_await set.openSheet(self, o, c->payments()->hasFilters(), clearAll);
-    }(this, _c), kScreenTag);
+    QPointer<BillingController> c = _c;
+    const std::function<FilterSet(FilterTarget<PaymentQuery>)> declared = &PaymentsListTab::filters;
+    const std::function<void()> clearAll = [c] {
+        if (!c)
+            return;
+        PaymentQuery q = c->payments()->query();
+        q.method.reset();
+        fireAndForget(c->payments()->applyFilters(q), kScreenTag);
+    };
+    fireAndForget(openDraftSheet(this, _c->payments(), declared,
+                                 BillsFilterSheet::sheetOptions("paymentFilterPanel", "Payment Filters"), clearAll),
+                  kScreenTag);
 }
 
 void BillingScreen::openBillFilters() { fireAndForget(BillsFilterSheet::open(this, _c), kScreenTag); }

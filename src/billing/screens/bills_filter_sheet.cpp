@@ -7,7 +7,6 @@
 
 #include <QHBoxLayout>
 #include <QPointer>
-#include <memory>
 
 namespace {
 const QString kSheetTag = QStringLiteral("billing");
@@ -168,22 +167,17 @@ FilterSet BillsFilterSheet::filters(BillingController* c, BillFilterTarget targe
 
 QCoro::Task<void> BillsFilterSheet::open(QWidget* context, BillingController* c)
 {
-    auto draft = std::make_shared<BillQuery>(c->bills()->query());
-    const FilterSet set = filters(c, BillFilterTarget::onDraft(draft.get()));
     QPointer<BillingController> ctl(c);
-    FilterSet::SheetOptions o;
-    o.objectName = QStringLiteral("billFilterPanel");
-    o.title = QStringLiteral("Bill Filters");
-    o.clearText = QStringLiteral("Clear All");
-    o.clearAlways = true;
-    o.applyText = QStringLiteral("Apply Filters");
-    o.apply = [ctl, draft] {
-        if (ctl)
-            fireAndForget(ctl->bills()->applyFilters(*draft), kSheetTag);
-    };
+    const std::function<FilterSet(BillFilterTarget)> declared = [c](BillFilterTarget t) { return filters(c, t); };
     const std::function<void()> clearAll = [ctl] {
         if (ctl)
             fireAndForget(ctl->clearBillFilters(), kSheetTag);
     };
-    co_await set.openSheet(context, o, c->bills()->hasFilters(), clearAll);
+    return openDraftSheet(context, c->bills(), declared, sheetOptions("billFilterPanel", "Bill Filters"), clearAll);
+}
+
+FilterSet::SheetOptions BillsFilterSheet::sheetOptions(const char* objectName, const char* title)
+{
+    return {.objectName = QLatin1String(objectName), .title = QLatin1String(title), .clearText = QStringLiteral("Clear All"),
+            .clearAlways = true, .applyText = QStringLiteral("Apply Filters")};
 }

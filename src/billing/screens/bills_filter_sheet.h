@@ -23,4 +23,6 @@ public:
     // The sheet over `context`, on a draft of the list's filters: "Apply
     // Filters" applies it, "Clear All" clears the filters and loads, any other close drops it.
     static QCoro::Task<void> open(QWidget* context, BillingController* controller);
+    // The Billing Center's filter sheets: "Clear All" at all times, the choices kept until "Apply Filters".
+    static FilterSet::SheetOptions sheetOptions(const char* objectName, const char* title);
 };

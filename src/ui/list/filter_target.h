@@ -6,6 +6,7 @@
 
 #include <QPointer>
 #include <functional>
+#include <memory>
 
 // Where the choices of a page's FilterSet go: the filters in force, and a
 // changed set. The wide bar writes to the list (`load` false keeps a change
@@ -49,3 +50,21 @@ struct FilterTarget {
         return choice;
     }
 };
+
+// The sheet of the filters `filters` declares, over a draft of `list`'s query:
+// every choice goes to the draft and `sheet.applyText` applies it to the list
+// (page 1) as the sheet closes; any other way out drops it.
+template <class Row, class Query>
+QCoro::Task<void> openDraftSheet(QWidget* context, PagedList<Row, Query>* list,
+                                 std::function<FilterSet(FilterTarget<Query>)> filters, FilterSet::SheetOptions sheet,
+                                 std::function<void()> clearAll)
+{
+    auto draft = std::make_shared<Query>(list->query());
+    const FilterSet set = filters(FilterTarget<Query>::onDraft(draft.get()));
+    QPointer<PagedListBase> alive(list);
+    sheet.apply = [alive, list, draft] {
+        if (alive)
+            fireAndForget(list->applyFilters(*draft), list->tag());
+    };
+    co_await set.openSheet(context, sheet, list->hasFilters(), clearAll);
+}

@@ -289,6 +289,13 @@ TEST(ReconciledPaymentsTab, MethodFilterResetAndExportOfTheFilteredList)
     EXPECT_EQ(tab->methodFilter()->currentText(), QString("All Methods"));
     EXPECT_FALSE(w.payments().last().hasQueryKey("payment_method"));
     EXPECT_FALSE(w.payments().last().hasQueryKey("tenant_id"));
+    // "All Methods" chosen after a method is no filter at all.
+    Q_EMIT tab->methodFilter()->activated(2);
+    ASSERT_TRUE(spinUntil([&] { return ReconciledPaymentsTab::_hasActiveFilters(*w.c) && !rptBusy(w.c); }));
+    Q_EMIT tab->methodFilter()->activated(0);
+    ASSERT_TRUE(spinUntil([&] { return !ReconciledPaymentsTab::_hasActiveFilters(*w.c) && !rptBusy(w.c); }));
+    EXPECT_FALSE(w.payments().last().hasQueryKey("payment_method"));
+    EXPECT_FALSE(reset->isVisibleTo(tab));
 }
 
 TEST(ReconciledPaymentsTab, EmptyResultShowsItsTwoTexts)

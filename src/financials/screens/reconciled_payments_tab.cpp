@@ -269,7 +269,7 @@ ReconciledPaymentsTab::FilterControls ReconciledPaymentsTab::buildFilterControls
         if (!_controller)
             return;
         PaymentQuery q = _controller->payments()->query();
-        q.method = method->itemData(index).isValid() ? std::optional(method->itemData(index).toString()) : std::nullopt;
+        q.method = textOrNone(method->itemData(index).toString()); // "All Methods" is none
         fireAndForget(_controller->payments()->applyFilters(q), kReconciledTag);
     });
     layout->addWidget(f.method);

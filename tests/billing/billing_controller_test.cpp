@@ -196,7 +196,7 @@ TEST(BillingController, ClearingTheSearchOrRefreshingGoesBackToFiveAPage)
     EXPECT_FALSE(f.server.lastRequest().hasQueryKey("search"));
     f.c->bills()->changePageSize(50);
     ASSERT_TRUE(spinUntil([&] { return f.server.lastRequest().queryValue("limit") == "50" && !f.c->bills()->state()->isLoading(); }));
-    runTask(f.c->refreshBills());
+    runTask(f.c->bills()->refresh());
     EXPECT_EQ(f.server.lastRequest().queryValue("limit"), "5");
     EXPECT_EQ(f.c->bills()->state()->pageSize(), 5);
     // The payments list the same way, at any size the pager asks for.
@@ -205,7 +205,7 @@ TEST(BillingController, ClearingTheSearchOrRefreshingGoesBackToFiveAPage)
     ASSERT_TRUE(spinUntil([&] { return f.server.lastRequest().queryValue("limit") == "15"; }));
     EXPECT_EQ(f.server.lastRequest().path, "/api/agent/billing/payments");
     ASSERT_TRUE(spinUntil([&] { return !f.c->payments()->state()->isLoading(); }));
-    runTask(f.c->refreshPayments());
+    runTask(f.c->payments()->refresh());
     EXPECT_EQ(f.server.lastRequest().queryValue("limit"), "5");
 }
 

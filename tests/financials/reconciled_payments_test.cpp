@@ -189,7 +189,7 @@ TEST(ReconciledPaymentsTab, FirstFrameForcesPageOneWithTheHeldFiltersAndPagesWit
     w.server.clear();
     // A fetch already running does not stop the first frame's own.
     w.delayMs = 300;
-    fireAndForget(w.c->payments()->refresh(), "test");
+    fireAndForget(w.c->payments()->showPage(1), "test");
     ASSERT_TRUE(w.server.waitForRequests(1));
     auto* tab = w.show(new ReconciledPaymentsTab());
     ASSERT_TRUE(w.server.waitForRequests(2));

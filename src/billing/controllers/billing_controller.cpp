@@ -68,6 +68,8 @@ typename List::Options billingListOptions(const QString& noun)
     o.texts.refused = QStringLiteral("Failed to fetch %1").arg(noun);
     o.texts.keepRows = true;
     o.texts.recordShownText = true;
+    // A refresh starts over at five a page, with the search and filters in force.
+    o.refreshStartsOver = [](const auto& query) { return query; };
     return o;
 }
 
@@ -77,15 +79,9 @@ QCoro::Task<void> billingSearch(List* list, QString text)
 {
     if (!text.isEmpty())
         return list->search(std::move(text));
-    list->state()->setPageSize(BillingController::firstPageSize);
-    return list->clearSearch();
-}
-
-template <class List>
-QCoro::Task<void> billingStartOver(List* list)
-{
-    list->state()->setPageSize(BillingController::firstPageSize);
-    return list->refresh();
+    auto query = list->query();
+    query.search.clear();
+    return list->restart(query);
 }
 } // namespace
 
@@ -211,24 +207,17 @@ QList<QPair<QString, QString>> BillingController::pairsOf(const QList<BillingOpt
 
 QCoro::Task<void> BillingController::searchBills(QString text) { return billingSearch(_bills, std::move(text)); }
 
-QCoro::Task<void> BillingController::refreshBills() { return billingStartOver(_bills); }
-
 QCoro::Task<void> BillingController::clearBillFilters()
 {
-    _bills->state()->setPageSize(firstPageSize);
-    return _bills->clearFilters();
+    BillQuery query;
+    query.search = _bills->searchText();
+    return _bills->restart(query);
 }
 
-QCoro::Task<void> BillingController::resetBills()
-{
-    // Stored first: no load with a filter or the search still set may land last.
-    _bills->storeFilters(BillQuery{});
-    return billingSearch(_bills, QString());
-}
+// The search and the filters go at once: no load with one of them still set may land last.
+QCoro::Task<void> BillingController::resetBills() { return _bills->restart(BillQuery{}); }
 
 QCoro::Task<void> BillingController::searchPayments(QString text) { return billingSearch(_payments, std::move(text)); }
-
-QCoro::Task<void> BillingController::refreshPayments() { return billingStartOver(_payments); }
 
 QCoro::Task<void> BillingController::exportBills(QString format)
 {
@@ -345,10 +334,11 @@ void BillingController::setSelectedTab(int index)
         fireAndForget(fetchBillingOverview(), kBillingTag);
         break;
     case 1:
-        fireAndForget(_bills->refresh(), kBillingTag);
+        // Page 1 at the size in force; only a refresh starts over at five a page.
+        fireAndForget(_bills->showPage(1), kBillingTag);
         break;
     case 2:
-        fireAndForget(_payments->refresh(), kBillingTag);
+        fireAndForget(_payments->showPage(1), kBillingTag);
         break;
     case 3:
         fireAndForget(_schedules->refresh(), kBillingTag);
@@ -457,7 +447,7 @@ QCoro::Task<bool> BillingController::createBill(QJsonObject body)
     op.refusedText = QStringLiteral("Failed to create bill");
     op.failureFallback = QStringLiteral("An error occurred while creating bill.");
     op.awaitFailureDialog = true;
-    op.thenAwait([this] { return refreshBills(); }).thenAwait([this] { return fetchBillingOverview(true); });
+    op.thenAwait([this] { return _bills->refresh(); }).thenAwait([this] { return fetchBillingOverview(true); });
     co_return co_await op.run();
 }
 
@@ -471,7 +461,7 @@ QCoro::Task<bool> BillingController::updateBill(QString billId, QJsonObject body
     op.failureFallback = QStringLiteral("An error occurred while updating bill.");
     op.awaitFailureDialog = true;
     op.thenAwait([this, billId] { return fetchBillDetails(billId); })
-        .thenAwait([this] { return refreshBills(); })
+        .thenAwait([this] { return _bills->refresh(); })
         .thenAwait([this] { return fetchBillingOverview(true); });
     co_return co_await op.run();
 }
@@ -484,8 +474,8 @@ QCoro::Task<bool> BillingController::recordPayment(QJsonObject body)
     op.refusedText = QStringLiteral("Failed to record payment");
     op.failureFallback = QStringLiteral("An error occurred while recording payment.");
     op.awaitFailureDialog = true;
-    op.thenAwait([this] { return refreshPayments(); })
-        .thenAwait([this] { return refreshBills(); })
+    op.thenAwait([this] { return _payments->refresh(); })
+        .thenAwait([this] { return _bills->refresh(); })
         .thenAwait([this] { return fetchBillingOverview(true); });
     co_return co_await op.run();
 }
@@ -559,7 +549,7 @@ QCoro::Task<bool> BillingController::runAutomation(bool* flag, std::function<voi
     op.awaitFailureDialog = true;
     op.thenSuccess();
     if (reloadBills)
-        op.thenAwait([this] { return refreshBills(); }).thenAwait([this] { return fetchBillingOverview(true); });
+        op.thenAwait([this] { return _bills->refresh(); }).thenAwait([this] { return fetchBillingOverview(true); });
     if (reloadSchedules)
         op.thenAwait([this] { return _schedules->refresh(); });
     return op.run();

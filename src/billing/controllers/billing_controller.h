@@ -127,15 +127,13 @@ public:
     bool isExportingBills() const { return _export->isBusy(); }
 
     // The bills and payments lists' own rules: a text searches page 1, an
-    // empty one (like a refresh) starts over at five a page.
+    // empty one (like a refresh of the list) starts over at five a page.
     QCoro::Task<void> searchBills(QString text);
-    QCoro::Task<void> refreshBills();
     // The six filters emptied, the search kept, then one reload at five a page.
     QCoro::Task<void> clearBillFilters();
-    // "Reset": the search and the six filters emptied first, then one reload at five a page.
+    // "Reset": the search and the six filters emptied at once, then one reload at five a page.
     QCoro::Task<void> resetBills();
     QCoro::Task<void> searchPayments(QString text);
-    QCoro::Task<void> refreshPayments();
     // Every bill the filters and search match, as one file.
     QCoro::Task<void> exportBills(QString format);
     static QString _formatDateOnly(const QDate& date);

@@ -176,7 +176,7 @@ BillsListTab::BillsListTab(BillingController* c, QWidget* parent)
     connect(_search, &QLineEdit::textChanged, this, emptyTexts);
     emptyTexts(_search->text());
     connect(_reset, &QPushButton::clicked, this, &BillsListTab::reset);
-    connect(refresh, &QToolButton::clicked, this, [this] { fireAndForget(_c->refreshBills(), kBillsTag); });
+    connect(refresh, &QToolButton::clicked, this, [this] { fireAndForget(_c->bills()->refresh(), kBillsTag); });
     connect(_download, &QPushButton::clicked, this, &BillsListTab::openExport);
     connect(add, &QPushButton::clicked, this, &BillsListTab::addBillRequested);
     connect(_model, &ColumnModelBase::rowActionRequested, this, [this](int r, const QString&) {

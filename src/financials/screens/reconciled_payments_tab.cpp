@@ -219,7 +219,7 @@ ReconciledPaymentsTab::ReconciledPaymentsTab(QWidget* parent) : QWidget(parent)
     sync();
     connect(_page, &ListPageScaffold::clearFiltersRequested, this, &ReconciledPaymentsTab::_clearAllFilters);
     PaymentList* list = c->payments();
-    connect(_page, &ListPageScaffold::retryRequested, list, [list] { fireAndForget(list->refresh(), kReconciledTag); });
+    connect(_page, &ListPageScaffold::retryRequested, list, [list] { fireAndForget(list->showPage(1), kReconciledTag); });
     connect(_page, &ListPageScaffold::pageRequested, list, &PagedListBase::goToPage);
     connect(_page, &ListPageScaffold::pageSizeRequested, list, &PagedListBase::changePageSize);
     connect(_page, &ListPageScaffold::loadMoreRequested, list, [list] { fireAndForget(list->loadMore(), kReconciledTag); });
@@ -361,7 +361,7 @@ void ReconciledPaymentsTab::_showMobileFiltersSheet()
     });
     connect(apply, &QPushButton::clicked, this, [this, guard] {
         if (_controller)
-            fireAndForget(_controller->payments()->refresh(), kReconciledTag);
+            fireAndForget(_controller->payments()->showPage(1), kReconciledTag);
         if (guard)
             guard->close(ModalHost::Accepted);
     });
@@ -380,7 +380,7 @@ void ReconciledPaymentsTab::showEvent(QShowEvent* event)
     // After the first frame: page 1 with the filters and page size the controller holds, even while a fetch runs.
     QTimer::singleShot(0, this, [this] {
         if (_controller)
-            fireAndForget(_controller->payments()->refresh(), kReconciledTag);
+            fireAndForget(_controller->payments()->showPage(1), kReconciledTag);
     });
 }
 

@@ -561,6 +561,6 @@ void RecordTenantPaymentDialog::show(QWidget* context)
             co_return;
         co_await DialogBridge::showSuccessDialog(QStringLiteral("Payment recorded successfully"), QStringLiteral("Success"));
         if (BillingController* billing = Registry::instance().tryFind<BillingController>())
-            fireAndForget(billing->refreshPayments(), kRecordTag);
+            fireAndForget(billing->payments()->refresh(), kRecordTag);
     }(context), kRecordTag);
 }

@@ -187,6 +187,11 @@ TEST(BillingController, ClearingTheSearchOrRefreshingGoesBackToFiveAPage)
     BillingFixture f;
     f.server.setFallback([](const RecordedRequest&) { return FixtureResponse::json(200, bctlBills(1, 1)); });
     runTask(f.c->bills()->refresh());
+    // The bills take only 5, 10, 20 and 50 a page.
+    f.c->bills()->changePageSize(15);
+    EXPECT_FALSE(f.c->bills()->state()->isLoading());
+    EXPECT_EQ(f.server.requestCount(), 1);
+    EXPECT_EQ(f.c->bills()->state()->pageSize(), 5);
     f.c->bills()->changePageSize(20);
     ASSERT_TRUE(spinUntil([&] { return f.server.lastRequest().queryValue("limit") == "20" && !f.c->bills()->state()->isLoading(); }));
     runTask(f.c->searchBills("kil"));

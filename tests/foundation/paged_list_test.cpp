@@ -254,6 +254,14 @@ TEST_F(PagedListTest, ThePagerKeepsToThePagesTheServerSent)
     EXPECT_EQ(list->state()->page(), 2);
     runTask(list->loadMore()); // the last page
     EXPECT_EQ(server.requestCount(), 2);
+    // A size outside the ones the list takes changes nothing.
+    list->acceptPageSizes({5, 10});
+    list->changePageSize(15);
+    EXPECT_TRUE(idle());
+    EXPECT_EQ(list->state()->pageSize(), 5);
+    list->changePageSize(10);
+    ASSERT_TRUE(spinUntil([&] { return server.requestCount() == 3 && idle(); }));
+    EXPECT_EQ(server.lastRequest().queryValue("limit"), "10");
 }
 
 TEST_F(PagedListTest, AFailedReplacingLoadEmptiesTheRowsAndResetForgetsEverything)

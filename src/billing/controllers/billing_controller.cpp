@@ -115,6 +115,8 @@ BillingController::BillingController()
         co_return fetchedPageOf(answer);
     };
     _bills = new BillList(billingListOptions<BillList>(QStringLiteral("bills")), bills, this);
+    // The payments list takes any size its pager asks for; the bills only the offered ones.
+    _bills->acceptPageSizes(pageSizeOptions());
     PaymentList::Fetch payments = [api](PaymentQuery q, int page, int limit) -> QCoro::Task<FetchedPage<PaymentListItem>> {
         const PaymentFilters filters = q.filters();
         const PaymentListResponse answer = co_await api->getPayments(page, limit, filters);

@@ -29,8 +29,8 @@ QCoro::Task<void> PagedListBase::openPage(int page)
 
 void PagedListBase::changePageSize(int size)
 {
-    // The size in force again changes nothing.
-    if (size < 1 || size == _state->pageSize())
+    // The size in force again, or one the list does not take, changes nothing.
+    if (size < 1 || size == _state->pageSize() || (!_pageSizes.isEmpty() && !_pageSizes.contains(size)))
         return;
     if (_sizeWithAnswer) {
         fireAndForget(replace(1, size), _tag);

@@ -46,6 +46,8 @@ public:
     QCoro::Task<void> openPage(int page);
     // The shown size at once, then page 1 at that size, not awaited; the size in force does nothing.
     void changePageSize(int size);
+    // Only these sizes are taken from then on (none: any size of 1 or more).
+    void acceptPageSizes(QList<int> sizes) { _pageSizes = std::move(sizes); }
     // A replacing load of `page` (1 or more) at the size shown, awaited (a change's reload).
     QCoro::Task<void> showPage(int page);
     // The page after the last one loaded, appended; nothing while a load runs or on the last page.
@@ -90,6 +92,7 @@ private:
     ListPaging _paging;
     int _targetPage = 1;
     int _targetLimit;
+    QList<int> _pageSizes;
     Request _targetRequest = Request::Fetch;
     bool _rowsFromSearch = false;
     std::function<bool()> _closed;

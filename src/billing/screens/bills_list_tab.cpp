@@ -8,6 +8,7 @@
 #include "ui/list/list_page_scaffold.h"
 #include "ui/responsive.h"
 #include "ui/theme/material_colors.h"
+#include "ui/widgets/filter_widgets.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/ui_kit.h"
 
@@ -130,6 +131,8 @@ BillsListTab::BillsListTab(BillingController* c, QWidget* parent)
     so.objectName = QStringLiteral("billsSearch");
     so.atOnce = true;
     _search = new DelayedSearchField(so, _bar);
+    // As high as the filters beside it, with the padding that leaves its text room.
+    FilterWidgets::fitBarField(_search);
     followListSearch(_search, list, [c](QString text) { return c->searchBills(std::move(text)); });
     row->addWidget(_search, 1);
     _filters = new QWidget(_bar);

@@ -4,6 +4,7 @@
 #include "ui/list/delayed_search_field.h"
 #include "ui/list/list_page_scaffold.h"
 #include "ui/responsive.h"
+#include "ui/widgets/filter_widgets.h"
 #include "ui/widgets/plain_label.h"
 
 #include <QComboBox>
@@ -133,7 +134,8 @@ PaymentsListTab::PaymentsListTab(BillingController* c, QWidget* parent)
     so.objectName = QStringLiteral("paymentsSearch");
     so.atOnce = true;
     _search = new DelayedSearchField(so, _wideControls);
-    _search->setFixedWidth(260);
+    // The bar's field height and padding, so its text shows whole.
+    FilterWidgets::fitBarField(_search, 260);
     followListSearch(_search, _list, [c](QString text) { return c->searchPayments(std::move(text)); });
     controls->addWidget(_search);
     row->addWidget(_wideControls);

@@ -17,5 +17,7 @@ set(QUORVEL_ICON_NAMES
   photo-off rosette-discount-check ruler shield stairs tag user-off user-plus archive arrows-move hourglass
   home-plus door-exit
   chart-pie door-off users-group user-check social tools
+  music player-play file-type-pdf table checks rotate-clockwise ban lock-open thumb-down eraser send
+  library-photo trash-x photo-x
   CACHE INTERNAL "")
 set(QUORVEL_POPPINS_WEIGHTS 300 400 500 600 700 800 CACHE INTERNAL "")

@@ -24,6 +24,8 @@ public:
     QList<Shown> shown;
     // The warning of each success dialog, in order.
     QList<std::optional<QString>> successWarnings;
+    // Whether each success dialog closes by itself, in order.
+    QList<bool> successAutoClose;
     std::optional<bool> confirmAnswer = true;
     Callback lastLogout, lastStay;
 
@@ -48,11 +50,12 @@ public:
         shown.append({QStringLiteral("error"), title, message});
         co_return;
     }
-    QCoro::Task<void> showSuccessDialog(QString message, QString title, bool, Callback onPressed,
+    QCoro::Task<void> showSuccessDialog(QString message, QString title, bool autoClose, Callback onPressed,
                                         std::optional<QString> warning) override
     {
         shown.append({QStringLiteral("success"), title, message});
         successWarnings.append(warning);
+        successAutoClose.append(autoClose);
         co_return;
     }
     void loadingDialog(QString text) override { shown.append({QStringLiteral("loading"), {}, text}); }

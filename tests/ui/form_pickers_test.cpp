@@ -407,3 +407,29 @@ TEST(DateField, ItsFormatEmptyTextAndClearName)
     EXPECT_EQ(field.clearButton()->accessibleName(), QString("Clear start date"));
     EXPECT_EQ(field.clearButton()->toolTip(), QString("Clear start date"));
 }
+
+// A row that cannot be picked shows (greyed, locked) but never answers; the
+// others answer with their detail.
+TEST(SearchablePickList, RowsThatCannotBePickedShowButNeverAnswer)
+{
+    TenantServer t;
+    SearchablePickList::Options o = tenantOptions();
+    o.initialsAvatars = true;
+    o.allLabel.clear();
+    SearchablePickList list(t.loader(), o);
+    list.setItems({{"Amina", 1, "amina@x.ke"}, {"Baraka", 2, "Already a member", false}});
+    QList<SearchablePickList::Item> chosen;
+    QObject::connect(&list, &SearchablePickList::chosen, [&](const SearchablePickList::Item& i) { chosen << i; });
+    QListWidget* rows = list.list();
+    ASSERT_EQ(rows->count(), 2);
+    QListWidgetItem* locked = rows->item(1);
+    EXPECT_FALSE(locked->flags() & Qt::ItemIsSelectable);
+    EXPECT_FALSE(locked->icon().isNull());
+    Q_EMIT rows->itemClicked(locked);
+    Q_EMIT rows->itemActivated(locked);
+    EXPECT_EQ(chosen.count(), 0);
+    Q_EMIT rows->itemActivated(rows->item(0));
+    ASSERT_EQ(chosen.count(), 1);
+    EXPECT_EQ(chosen.first().value.toInt(), 1);
+    EXPECT_EQ(chosen.first().detail, "amina@x.ke");
+}

@@ -20,6 +20,8 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QStringListModel>
+#include <QListView>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -838,4 +840,32 @@ TEST(ColumnTableModel, AnActionsCellsOwnTextTooltipAndNameAndAHeaderAsWritten)
     EXPECT_EQ(cell.data(Qt::ToolTipRole).toString(), QString("Actions"));
     EXPECT_EQ(cell.data(Qt::AccessibleTextRole).toString(), QString("Actions for Row 1"));
     EXPECT_EQ(model.rowActions(0).size(), 2);
+}
+
+// Any list view reaches its end within one row of it: after a scroll, and at
+// once when its rows do not fill it; never while it is empty.
+TEST(ListViews, NearTheEndOfAnyListView)
+{
+    QStringListModel model;
+    QListView view;
+    view.setModel(&model);
+    view.resize(300, 200);
+    int reached = 0;
+    watchNearEnd(&view, [&] { ++reached; });
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    EXPECT_FALSE(isScrolledNearEnd(&view)) << "empty";
+    model.setStringList({"a", "b"});
+    ASSERT_TRUE(spinUntil([&] { return reached > 0; })) << "two rows do not fill it";
+    QStringList many;
+    for (int i = 0; i < 100; ++i)
+        many << QString::number(i);
+    model.setStringList(many);
+    QTest::qWait(0);
+    view.scrollToTop();
+    EXPECT_FALSE(isScrolledNearEnd(&view));
+    const int before = reached;
+    view.scrollToBottom();
+    EXPECT_TRUE(isScrolledNearEnd(&view));
+    EXPECT_GT(reached, before);
 }

@@ -130,10 +130,13 @@ QCoro::Task<bool> ChangeOperation::runCopy(ChangeOperation op)
         }
         if (self)
             op.guard.release();
+        if (failure && op.raiseAfterFailure)
+            std::rethrow_exception(failure);
         co_return false;
     }
 
-    const QString successText = messageOr(reply.message, op.successText);
+    const QString successText = op.successFromServer ? messageOr(reply.message, op.successText) : op.successText;
+    const bool autoClose = op.successClosesItself;
     std::exception_ptr stepFailure;
     try {
         for (const After& after : op._after) {
@@ -150,9 +153,10 @@ QCoro::Task<bool> ChangeOperation::runCopy(ChangeOperation op)
                 break;
             case After::Kind::Success:
                 if (after.awaited)
-                    co_await DialogBridge::showSuccessDialog(successText, op.successTitle, false, {}, reply.warning);
+                    co_await DialogBridge::showSuccessDialog(successText, op.successTitle, autoClose, {}, reply.warning);
                 else
-                    fireAndForget(DialogBridge::showSuccessDialog(successText, op.successTitle, false, {}, reply.warning),
+                    fireAndForget(DialogBridge::showSuccessDialog(successText, op.successTitle, autoClose, {},
+                                                                  reply.warning),
                                   op._tag);
                 break;
             }

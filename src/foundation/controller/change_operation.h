@@ -94,6 +94,12 @@ public:
     // The success dialog: the server's message, else this.
     QString successText;
     QString successTitle = QStringLiteral("Success");
+    // False: the success dialog says successText whatever the server sent.
+    bool successFromServer = true;
+    // The success dialog closes by itself after the dialogs' auto-close time.
+    bool successClosesItself = false;
+    // A raised failure is shown, then raised on to the caller (who keeps its input).
+    bool raiseAfterFailure = false;
     // The error dialog is awaited, and the mark given back only after it.
     bool awaitFailureDialog = false;
     // The mark is given back as soon as the request returns (before any dialog or step).

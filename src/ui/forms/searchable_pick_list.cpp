@@ -11,7 +11,9 @@
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/ui_kit.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QStyledItemDelegate>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
@@ -24,6 +26,78 @@
 namespace {
 constexpr int isAllRole = Qt::UserRole + 1;
 constexpr int labelRole = Qt::UserRole + 2;
+constexpr int detailRole = Qt::UserRole + 3;
+constexpr int pickableRole = Qt::UserRole + 4;
+constexpr int checkedRole = Qt::UserRole + 5;
+
+// A row of two lines: the label, and under it the detail in smaller grey
+// type (italic on a row that cannot be chosen); the icon in front, a blue
+// check at the end of a checked row.
+class PickRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QString detail = index.data(detailRole).toString();
+        const bool checked = index.data(checkedRole).toBool();
+        if (detail.isEmpty() && !checked) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem o = option;
+        initStyleOption(&o, index);
+        const QString label = index.data(labelRole).toString();
+        const bool pickable = index.data(pickableRole).toBool();
+        o.text.clear();
+        const QIcon icon = o.icon;
+        o.icon = QIcon();
+        QStyle* style = o.widget ? o.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &o, painter, o.widget);
+        painter->save();
+        QRect r = o.rect.adjusted(8, 4, -8, -4);
+        if (!icon.isNull()) {
+            const QSize size = o.decorationSize;
+            icon.paint(painter, QRect(r.left(), r.center().y() - size.height() / 2, size.width(), size.height()));
+            r.setLeft(r.left() + size.width() + 10);
+        }
+        if (checked) {
+            const QIcon check = UiKit::icon(QStringLiteral("circle-check"), QStringLiteral("check"), Material::blue, 20);
+            check.paint(painter, QRect(r.right() - 20, r.center().y() - 10, 20, 20));
+            r.setRight(r.right() - 28);
+        }
+        const AppTheme theme = ThemeController::current();
+        QFont titleFont = o.font;
+        painter->setFont(titleFont);
+        painter->setPen(pickable ? theme.textPrimary : Material::grey500);
+        const QFontMetrics fm(titleFont);
+        const int titleHeight = fm.height();
+        const int total = detail.isEmpty() ? titleHeight : titleHeight + 2 + QFontMetrics(titleFont).height();
+        int y = r.center().y() - total / 2;
+        painter->drawText(QRect(r.left(), y, r.width(), titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                          fm.elidedText(label, Qt::ElideRight, r.width()));
+        if (!detail.isEmpty()) {
+            QFont small = titleFont;
+            small.setPixelSize(std::max(10, titleFont.pixelSize() > 0 ? titleFont.pixelSize() - 2 : 12));
+            small.setItalic(!pickable);
+            painter->setFont(small);
+            painter->setPen(Material::grey600);
+            y += titleHeight + 2;
+            const QFontMetrics sm(small);
+            painter->drawText(QRect(r.left(), y, r.width(), sm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                              sm.elidedText(detail, Qt::ElideRight, r.width()));
+        }
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize s = QStyledItemDelegate::sizeHint(option, index);
+        if (!index.data(detailRole).toString().isEmpty())
+            s.setHeight(std::max(s.height(), 48));
+        return s;
+    }
+};
 
 QIcon pickInitialsIcon(const QString& name)
 {
@@ -64,7 +138,19 @@ SearchablePickList::SearchablePickList(Loader loader, const Options& options, QW
     _search->setStyleSheet(UiKit::fieldStyle());
     _search->addAction(UiKit::icon(QStringLiteral("search"), QStringLiteral("search"), Material::grey600, 18),
                        QLineEdit::LeadingPosition);
-    col->addWidget(_search);
+    if (options.loadingMarks) {
+        auto* fieldRow = new QHBoxLayout();
+        fieldRow->setSpacing(8);
+        fieldRow->addWidget(_search, 1);
+        auto* ring = new DotSpinner(theme.primary, 18);
+        ring->setObjectName(QStringLiteral("pickFieldSpinner"));
+        ring->hide();
+        _fieldSpinner = ring;
+        fieldRow->addWidget(ring);
+        col->addLayout(fieldRow);
+    } else {
+        col->addWidget(_search);
+    }
     _list = new QListWidget();
     _list->setObjectName(QStringLiteral("pickList"));
     _list->setAccessibleName(options.title);
@@ -72,7 +158,15 @@ SearchablePickList::SearchablePickList(Loader loader, const Options& options, QW
     _list->setFrameShape(QFrame::NoFrame);
     if (options.initialsAvatars)
         _list->setIconSize(QSize(32, 32));
+    _list->setItemDelegate(new PickRowDelegate(_list));
     col->addWidget(_list);
+    if (options.loadingMarks) {
+        auto* ring = new DotSpinner(theme.primary, 28, _list->viewport());
+        ring->setObjectName(QStringLiteral("pickListSpinner"));
+        ring->hide();
+        _listSpinner = ring;
+        connect(this, &SearchablePickList::loadingChanged, this, &SearchablePickList::rebuild);
+    }
     if (!options.noResultsText.isEmpty()) {
         auto* none = PlainLabel::make(options.noResultsText, 14, 400, Material::grey600, QStringLiteral("pickNoResults"));
         none->setAlignment(Qt::AlignCenter);
@@ -98,9 +192,10 @@ SearchablePickList::SearchablePickList(Loader loader, const Options& options, QW
     connect(_search, &QLineEdit::textEdited, this, [this] { _debounce.start(); });
     connect(&_debounce, &QTimer::timeout, this, &SearchablePickList::requestLoad);
     auto choose = [this](QListWidgetItem* item) {
-        if (item)
+        if (item && item->data(pickableRole).toBool())
             Q_EMIT chosen(Item{item->data(labelRole).toString(),
-                               item->data(isAllRole).toBool() ? QVariant() : item->data(Qt::UserRole)});
+                               item->data(isAllRole).toBool() ? QVariant() : item->data(Qt::UserRole),
+                               item->data(detailRole).toString()});
     };
     connect(_list, &QListWidget::itemClicked, this, choose);
     connect(_list, &QListWidget::itemActivated, this, choose);
@@ -125,11 +220,19 @@ void SearchablePickList::rebuild()
 {
     _list->clear();
     const QColor tint = Material::withOpacity(ThemeController::current().primary, 0.08);
-    auto add = [&](const QString& label, const QVariant& value, bool all, const QString& detail = {}) {
+    auto add = [&](const QString& label, const QVariant& value, bool all, const QString& detail = {},
+                   bool pickable = true, bool checked = false) {
         auto* item = new QListWidgetItem(detail.isEmpty() ? label : label + QLatin1Char('\n') + detail, _list);
         item->setData(labelRole, label);
-        if (_options.initialsAvatars && !all)
+        item->setData(detailRole, detail);
+        item->setData(pickableRole, pickable);
+        item->setData(checkedRole, checked);
+        if (!pickable)
+            item->setIcon(UiKit::icon(QStringLiteral("lock"), QStringLiteral("lock"), Material::grey500, 24));
+        else if (_options.initialsAvatars && !all)
             item->setIcon(pickInitialsIcon(label));
+        if (!pickable)
+            item->setFlags(item->flags() & ~Qt::ItemIsSelectable);
         item->setData(Qt::UserRole, value);
         item->setData(isAllRole, all);
         const bool selected = all ? !_options.selected.isValid()
@@ -140,9 +243,16 @@ void SearchablePickList::rebuild()
     if (!_options.allLabel.isEmpty())
         add(_options.allLabel, QVariant(), true);
     for (const Item& i : _items)
-        add(i.label, i.value, false, i.detail);
+        add(i.label, i.value, false, i.detail, i.pickable, i.checked);
     if (_noResults)
         _noResults->setVisible(_items.isEmpty() && !_loading);
+    if (_fieldSpinner)
+        _fieldSpinner->setVisible(_loading);
+    if (_listSpinner) {
+        _listSpinner->setVisible(_loading && _items.isEmpty());
+        _listSpinner->move((_list->viewport()->width() - _listSpinner->width()) / 2,
+                           (_list->viewport()->height() - _listSpinner->height()) / 2);
+    }
 }
 
 void SearchablePickList::setLoading(bool loading)
@@ -213,6 +323,8 @@ QCoro::Task<std::optional<SearchablePickList::Item>> SearchablePickList::pick(QW
     QPointer<QWidget> where(context);
     if (options.initialItems)
         list->setItems(*options.initialItems);
+    else if (options.openBeforeLoad)
+        list->requestLoad();
     else
         co_await list->reload();
     if (!alive)

@@ -30,6 +30,10 @@ public:
         QString label{};
         QVariant value{};
         QString detail{}; // a smaller second line (an e-mail); empty: none
+        // False: shown (greyed, a lock in front, the detail in italics) but never chosen.
+        bool pickable = true;
+        // A blue check at the row's end (already taken elsewhere in the form).
+        bool checked = false;
     };
     // Answers the rows for a search (empty: no search); raises on failure.
     using Loader = std::function<QCoro::Task<QList<Item>>(QString search)>;
@@ -57,6 +61,11 @@ public:
         // Set: a choice runs this and the layer stays open until it has ended
         // (the choice reloads a list the layer covers); further choices meanwhile do nothing.
         std::function<QCoro::Task<void>(Item)> whileChosen{};
+        // While a load runs: a small ring at the field's end, and one in the
+        // list's middle while it has no rows.
+        bool loadingMarks = false;
+        // pick() shows the list at once and loads in it (instead of loading first).
+        bool openBeforeLoad = false;
     };
 
     SearchablePickList(Loader loader, const Options& options, QWidget* parent = nullptr);
@@ -64,6 +73,9 @@ public:
     QLineEdit* searchField() const { return _search; }
     QListWidget* list() const { return _list; }
     QWidget* noResultsLabel() const { return _noResults; }
+    // The loading marks (loadingMarks): the field's and the list's.
+    QWidget* fieldSpinner() const { return _fieldSpinner; }
+    QWidget* listSpinner() const { return _listSpinner; }
     bool isLoading() const { return _loading; }
     QList<Item> items() const { return _items; }
     void setItems(const QList<Item>& items);
@@ -96,6 +108,8 @@ private:
     QListWidget* _list;
     QTimer _debounce;
     QWidget* _noResults = nullptr;
+    QWidget* _fieldSpinner = nullptr;
+    QWidget* _listSpinner = nullptr;
     QList<Item> _items;
     bool _loading = false;
     LatestRequest _latest;

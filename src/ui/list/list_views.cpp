@@ -464,6 +464,31 @@ ColumnModelBase* ListCardView::columnModel() const
     return qobject_cast<ColumnModelBase*>(model());
 }
 
+bool isScrolledNearEnd(const QAbstractItemView* view)
+{
+    if (!view || !view->model() || view->model()->rowCount() == 0 || !view->isVisible())
+        return false;
+    const QScrollBar* bar = view->verticalScrollBar();
+    const int rowHeight = view->sizeHintForRow(0) > 0 ? view->sizeHintForRow(0) : kRowHeight;
+    return bar->maximum() - bar->value() <= rowHeight;
+}
+
+void watchNearEnd(QAbstractItemView* view, std::function<void()> reached)
+{
+    auto check = [view, reached = std::move(reached)] {
+        if (isScrolledNearEnd(view))
+            reached();
+    };
+    // Checked after the layout has placed what changed.
+    auto later = [view, check] { QTimer::singleShot(0, view, check); };
+    QObject::connect(view->verticalScrollBar(), &QScrollBar::valueChanged, view, check);
+    QObject::connect(view->verticalScrollBar(), &QScrollBar::rangeChanged, view, later);
+    if (QAbstractItemModel* model = view->model()) {
+        QObject::connect(model, &QAbstractItemModel::modelReset, view, later);
+        QObject::connect(model, &QAbstractItemModel::rowsInserted, view, later);
+    }
+}
+
 void ListCardView::checkNearEnd()
 {
     if (!model() || model()->rowCount() == 0 || !isVisible())
@@ -480,8 +505,7 @@ void ListCardView::checkNearEnd()
             Q_EMIT nearEnd();
         return;
     }
-    const QScrollBar* bar = verticalScrollBar();
-    if (bar->maximum() - bar->value() <= rowHeight)
+    if (isScrolledNearEnd(this))
         Q_EMIT nearEnd();
 }
 

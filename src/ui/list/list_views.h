@@ -24,6 +24,14 @@ QMenu* openRowActions(QAbstractItemView* view, ColumnModelBase* model, int row, 
 // with `colorText`. `run` gets the chosen key.
 QMenu* rowActionsMenu(QWidget* parent, const QList<RowAction>& actions, std::function<void(const QString&)> run);
 
+// The view is scrolled within one row of its end (also when its rows do not
+// fill it): the rule of every list that loads its next page at its end.
+bool isScrolledNearEnd(const QAbstractItemView* view);
+// Runs `reached` whenever `view` is within one row of its end: after a
+// scroll, a change of its range (a resize) and rows arriving; never while
+// it is hidden or empty.
+void watchNearEnd(QAbstractItemView* view, std::function<void()> reached);
+
 // Icon buttons in each row's actions cell of `table`, one per key of `keys` in
 // that order (its RowAction's icon and colour, its text as tooltip and
 // accessible name), named namePrefix + row + "_" + key; a press asks that

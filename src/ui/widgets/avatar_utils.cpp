@@ -1,9 +1,11 @@
 #include "ui/widgets/avatar_utils.h"
 
+#include "ui/icons/icons.h"
 #include "ui/theme/app_fonts.h"
 #include "ui/theme/material_colors.h"
 #include "ui/widgets/image_loader.h"
 
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegularExpression>
@@ -142,4 +144,75 @@ QIcon AvatarUtils::badgeIcon(const QString& name, int size, int textSize, const 
     p.setFont(f);
     p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, getInitials(name));
     return QIcon(pm);
+}
+
+QIcon AvatarUtils::letterIcon(const QString& letter, int size, const QColor& background, const QIcon& glyph)
+{
+    QPixmap pm(size, size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(background);
+    p.drawEllipse(0, 0, size, size);
+    if (!glyph.isNull()) {
+        const int inner = size * 3 / 5;
+        p.drawPixmap((size - inner) / 2, (size - inner) / 2, glyph.pixmap(inner, inner));
+        return QIcon(pm);
+    }
+    p.setPen(Qt::white);
+    p.setFont(AppFonts::font(size * 0.45, 700));
+    p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, letter);
+    return QIcon(pm);
+}
+
+GradientAvatar::GradientAvatar(int size, const QColor& from, const QColor& to, QWidget* parent)
+    : QWidget(parent), _from(from), _to(to)
+{
+    setObjectName(QStringLiteral("GradientAvatar"));
+    setFixedSize(size, size);
+}
+
+void GradientAvatar::setLetter(const QString& letter)
+{
+    _letter = letter;
+    _glyph.clear();
+    setAccessibleName(letter);
+    update();
+}
+
+void GradientAvatar::setGlyph(const QString& iconName)
+{
+    _glyph = iconName;
+    _letter.clear();
+    update();
+}
+
+void GradientAvatar::setColours(const QColor& from, const QColor& to)
+{
+    _from = from;
+    _to = to;
+    update();
+}
+
+void GradientAvatar::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF circle(0, 0, width(), height());
+    QLinearGradient g(circle.topLeft(), circle.bottomRight());
+    g.setColorAt(0, _from);
+    g.setColorAt(1, _to);
+    p.setPen(Qt::NoPen);
+    p.setBrush(g);
+    p.drawEllipse(circle);
+    if (!_glyph.isEmpty()) {
+        const int inner = width() / 2;
+        const QIcon icon = Icons::icon(_glyph, Qt::white, inner);
+        icon.paint(&p, QRect((width() - inner) / 2, (height() - inner) / 2, inner, inner));
+        return;
+    }
+    p.setPen(Qt::white);
+    p.setFont(AppFonts::font(width() * 0.42, 700));
+    p.drawText(circle, Qt::AlignCenter, _letter);
 }

@@ -26,6 +26,31 @@ public:
     // A round `size` icon on the name's colour for table cells: the initials
     // in white at `textSize`, or `glyph` in white when one is given.
     static QIcon badgeIcon(const QString& name, int size, int textSize, const QIcon& glyph = QIcon());
+    // A round `size` icon of `letter` in white (or `glyph`) on `background`.
+    static QIcon letterIcon(const QString& letter, int size, const QColor& background, const QIcon& glyph = QIcon());
+};
+
+// A round avatar of one letter, or of a glyph, in white on a diagonal
+// gradient; the letter and the glyph can change in place.
+class GradientAvatar : public QWidget {
+    Q_OBJECT
+public:
+    GradientAvatar(int size, const QColor& from, const QColor& to, QWidget* parent = nullptr);
+    // Shows the letter (the glyph goes).
+    void setLetter(const QString& letter);
+    // Shows an icon of the icon set instead of a letter.
+    void setGlyph(const QString& iconName);
+    void setColours(const QColor& from, const QColor& to);
+    QString letter() const { return _letter; }
+    QString glyph() const { return _glyph; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QColor _from, _to;
+    QString _letter;
+    QString _glyph;
 };
 
 // The round avatar control buildAvatar makes.

@@ -1,4 +1,5 @@
 #include "chat/controllers/chat_controller.h"
+#include "chat/controllers/chat_controller_hold.h"
 
 #include "chat/api/chat_api_service.h"
 #include "foundation/app_exception.h"
@@ -11,41 +12,6 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <algorithm>
-
-// A busy count held for one operation: on while any holder runs, given back
-// once. After a sign-out (a new epoch) a hold of the user who left gives
-// nothing back: the counts were reset.
-class ChatController::Hold {
-public:
-    Hold(ChatController* controller, int ChatController::*count, void (ChatController::*signal)(bool))
-        : _controller(controller), _count(count), _signal(signal), _epoch(controller->_holdEpoch)
-    {
-        if (++(controller->*count) == 1)
-            Q_EMIT (controller->*signal)(true);
-    }
-    Hold(const Hold&) = delete;
-    Hold& operator=(const Hold&) = delete;
-    ~Hold() { release(); }
-
-    void release()
-    {
-        if (_released)
-            return;
-        _released = true;
-        ChatController* c = _controller.data();
-        if (!c || c->_holdEpoch != _epoch || c->*_count <= 0)
-            return;
-        if (--(c->*_count) == 0)
-            Q_EMIT (c->*_signal)(false);
-    }
-
-private:
-    QPointer<ChatController> _controller;
-    int ChatController::*_count;
-    void (ChatController::*_signal)(bool);
-    quint64 _epoch;
-    bool _released = false;
-};
 
 namespace {
 
@@ -1033,6 +999,7 @@ void ChatController::clear()
 {
     // Answers and holds of the user who left land nowhere.
     ++_holdEpoch;
+    _changesRunning.clear();
     _sessionTicket = _session.begin();
     for (LatestRequest* r : {&_conversation, &_chatPages, &_groupPages, &_historyPages, &_memberPages, &_mediaPages,
                              &_contactLoads})

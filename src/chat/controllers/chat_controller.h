@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QObject>
+#include <QSet>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
@@ -237,6 +238,30 @@ public:
     };
     static AttachmentKind attachmentKindOf(const QString& fileName);
 
+    // --- groups, contacts and single messages -------------------------------------
+    // Each tells its outcome in the shared success or error dialog (the
+    // confirmations are the screens'); local state changes only on success.
+    // A second call for the same target while one runs does nothing.
+
+    // members: [{user_type, user_id}, ...]. Counts in isSending; reloads the
+    // group list, then opens the new group (none without an integer id).
+    // Raises, after its error dialog, when the group was not created.
+    QCoro::Task<void> createGroup(QString groupName, QJsonArray members);
+    QCoro::Task<void> deleteGroup(qint64 groupId);
+    // isSelf: the signed-in user leaves (the group closes on success).
+    QCoro::Task<void> removeGroupMember(qint64 groupId, QString userType, qint64 userId, bool isSelf);
+    QCoro::Task<void> toggleGroupAdmin(qint64 groupId, QString userType, qint64 userId);
+    QCoro::Task<void> blockDirectUser(QString partnerType, qint64 partnerId);
+    QCoro::Task<void> unblockDirectUser(QString partnerType, qint64 partnerId);
+    QCoro::Task<void> reportDirectUser(QString partnerType, qint64 partnerId, QString reason);
+    QCoro::Task<void> clearDirectChat(QString partnerType, qint64 partnerId);
+    // Nothing for a blank text. Raises, after its error dialog, when the request failed.
+    QCoro::Task<void> editMessage(qint64 messageId, QString newText);
+    // Raises, after its error dialog, when the request failed.
+    QCoro::Task<void> deleteMessage(qint64 messageId);
+    // The receipt rows ({name, userType, readAt}); empty on any failure.
+    QCoro::Task<QList<QJsonObject>> getMessageReadReceipts(qint64 messageId);
+
     // --- live events -------------------------------------------------------------
     // The user's own typing in the open conversation: "typing" true at most
     // once per window, false a moment after the last true; nothing while disconnected.
@@ -337,6 +362,9 @@ private:
     QCoro::Task<void> loadFirstChats(bool silent);
     QCoro::Task<void> loadFirstGroups(bool silent);
     bool emitOnSocket(const QString& event, const QJsonObject& payload);
+    // The open direct partner is (type, id) / the open group is `groupId`.
+    bool isOpenPartner(const QString& partnerType, qint64 partnerId) const;
+    bool isOpenGroup(qint64 groupId) const;
 
     // Live events, on the registered controller.
     void onChatMessage(const QJsonObject& payload);
@@ -405,6 +433,8 @@ private:
     // Typists of others by conversation key, in the order they began.
     QHash<QString, QList<Typist>> _typingUsers;
 
+    // Keys of the group, contact and message changes that run now.
+    QSet<QString> _changesRunning;
     // Stale-answer guards: the session (renewed at sign-out), the open
     // conversation, and the first pages of each list (a further page lands
     // only while no first page began after it).

@@ -172,9 +172,21 @@ function requireUserType(...types) {
   };
 }
 
+// Staff everywhere; landlord and tenant sign-ins only to the pick-list form of
+// the list (GET "/" with `flag` true), which their contact pickers read. The
+// route answers such a caller with the people it may contact.
+function allowPickList(flag) {
+  const staffOnly = requireUserType('agent_staff');
+  return (req, res, next) => {
+    const pickList = req.method === 'GET' && req.path === '/' && ['true', '1'].includes(String(req.query[flag]).toLowerCase());
+    if (pickList && req.user && ['landlord', 'tenant'].includes(req.user.user_type)) return next();
+    return staffOnly(req, res, next);
+  };
+}
+
 module.exports = {
   publicUser, findUser, startSession, rotateRefreshToken, revokeSession, revokeUserSessions,
-  authenticate, requireAuth, requireUserType, bearer,
+  authenticate, requireAuth, requireUserType, allowPickList, bearer,
 };
 
 // A router whose routes all run the given checks first. Checks run only for

@@ -265,6 +265,183 @@ function chatRouter(ctx) {
     return ok(res, { removed: Boolean(upload) }, 'Upload discarded');
   }));
 
+  // --- direct partners: block, unblock, report, clear ------------------------------
+
+  function directPartner(req, source) {
+    const partner = chat.requirePerson(db, agentOf(req), source.partnerType, v.toInt(source.partnerId));
+    if (partner.id === req.user.id) throw new HttpError(422, 'You cannot do this to yourself');
+    return partner;
+  }
+
+  r.post('/direct/block', route(async (req, res) => {
+    const partner = directPartner(req, v.body(req));
+    db.prepare('INSERT OR IGNORE INTO chat_blocks (blocker_id, blocked_id, created_at) VALUES (?, ?, ?)')
+      .run(req.user.id, partner.id, new Date().toISOString());
+    return ok(res, chat.blockInfo(db, req.user.id, partner.id), 'User blocked successfully.');
+  }));
+
+  r.post('/direct/unblock', route(async (req, res) => {
+    const partner = directPartner(req, v.body(req));
+    db.prepare('DELETE FROM chat_blocks WHERE blocker_id = ? AND blocked_id = ?').run(req.user.id, partner.id);
+    return ok(res, chat.blockInfo(db, req.user.id, partner.id), 'User unblocked successfully.');
+  }));
+
+  r.post('/direct/report', route(async (req, res) => {
+    const body = v.body(req);
+    const partner = directPartner(req, body);
+    const reason = v.requiredText(body, 'reason', 'Reason', { max: 600 });
+    const id = Number(db.prepare(`INSERT INTO chat_reports (agent_id, reporter_id, reported_id, reason, created_at)
+      VALUES (?, ?, ?, ?, ?)`).run(agentOf(req), req.user.id, partner.id, reason, new Date().toISOString()).lastInsertRowid);
+    return ok(res, { reportId: id }, 'User reported successfully.');
+  }));
+
+  r.delete('/direct/clear', route(async (req, res) => {
+    const me = req.user;
+    const partner = directPartner(req, req.query);
+    const ids = db.prepare(`SELECT id FROM chat_messages WHERE chat_type = 'direct' AND agent_id = ?
+      AND ((sender_id = ? AND recipient_id = ?) OR (sender_id = ? AND recipient_id = ?))`)
+      .all(agentOf(req), me.id, partner.id, partner.id, me.id).map((m) => m.id);
+    db.transaction(() => {
+      for (const id of ids) {
+        for (const a of db.prepare('SELECT object_key FROM chat_attachments WHERE message_id = ?').all(id)) storage.deleteObject(ctx, a.object_key);
+        db.prepare('DELETE FROM chat_attachments WHERE message_id = ?').run(id);
+        db.prepare('DELETE FROM chat_reads WHERE message_id = ?').run(id);
+        db.prepare('DELETE FROM chat_messages WHERE id = ?').run(id);
+      }
+    })();
+    return ok(res, { removed: ids.length }, 'Chat clearing queued successfully.');
+  }));
+
+  // --- groups ---------------------------------------------------------------------
+
+  const isAdmin = (m) => Boolean(m && (m.is_admin || m.is_creator));
+
+  function requireAdmin(req, groupId) {
+    const group = chat.requireMembership(db, agentOf(req), groupId, req.user.id);
+    if (!isAdmin(chat.memberOf(db, group.id, req.user.id))) throw new HttpError(403, 'Only group admins can do this');
+    return group;
+  }
+
+  // The person a member change names ({userType, userId}); 422 when chat does not know them.
+  function memberPerson(req, source) {
+    return chat.requirePerson(db, agentOf(req), source.userType, v.toInt(source.userId));
+  }
+
+  r.post('/groups', route(async (req, res) => {
+    const body = v.body(req);
+    const me = req.user;
+    const name = typeof body.groupName === 'string' ? body.groupName.trim() : '';
+    if (!name) throw new HttpError(422, 'Group name is required');
+    if (name.length > 100) throw new HttpError(422, 'Group name must not exceed 100 characters');
+    if (!Array.isArray(body.members) || body.members.length === 0) throw new HttpError(422, 'Add at least one member');
+    const people = body.members.map((m) => chat.requirePerson(db, agentOf(req), m && m.user_type, v.toInt(m && m.user_id)));
+    const now = new Date().toISOString();
+    const groupId = db.transaction(() => {
+      const id = Number(db.prepare('INSERT INTO chat_groups (agent_id, name, created_by, created_at) VALUES (?, ?, ?, ?)')
+        .run(agentOf(req), name, me.id, now).lastInsertRowid);
+      const add = db.prepare(`INSERT OR IGNORE INTO chat_group_members (group_id, user_id, is_admin, is_creator, joined_at)
+        VALUES (?, ?, ?, ?, ?)`);
+      add.run(id, me.id, 1, 1, now);
+      for (const p of people) add.run(id, p.id, 0, 0, now);
+      return id;
+    })();
+    chat.pushTo(ctx, chat.memberIds(db, groupId).filter((id) => id !== me.id), 'group_added', { groupId, groupName: name });
+    return ok(res, { groupId, groupName: name }, 'Group created successfully.');
+  }));
+
+  r.post('/groups/members', route(async (req, res) => {
+    const body = v.body(req);
+    const group = requireAdmin(req, v.toInt(body.groupId));
+    const person = memberPerson(req, body);
+    if (chat.memberOf(db, group.id, person.id)) throw new HttpError(409, 'Already a member');
+    db.prepare(`INSERT INTO chat_group_members (group_id, user_id, is_admin, is_creator, joined_at) VALUES (?, ?, 0, 0, ?)`)
+      .run(group.id, person.id, new Date().toISOString());
+    chat.pushTo(ctx, [person.id], 'group_added', { groupId: group.id, groupName: group.name });
+    chat.pushTo(ctx, chat.memberIds(db, group.id).filter((id) => id !== req.user.id && id !== person.id),
+      'group_member_added', { groupId: group.id, userId: person.id, userType: person.user_type });
+    return ok(res, { groupId: group.id, userId: person.id }, 'Member added successfully.');
+  }));
+
+  r.delete('/groups/members', route(async (req, res) => {
+    const me = req.user;
+    const group = chat.requireMembership(db, agentOf(req), v.toInt(req.query.groupId), me.id);
+    const person = memberPerson(req, req.query);
+    const target = chat.memberOf(db, group.id, person.id);
+    if (!target) throw new HttpError(404, 'Not a member of this group');
+    const leaving = person.id === me.id;
+    if (!leaving && !isAdmin(chat.memberOf(db, group.id, me.id))) throw new HttpError(403, 'Only group admins can remove members');
+    if (!leaving && target.is_creator) throw new HttpError(403, 'The group creator cannot be removed');
+    db.prepare('DELETE FROM chat_group_members WHERE group_id = ? AND user_id = ?').run(group.id, person.id);
+    if (!leaving) chat.pushTo(ctx, [person.id], 'group_membership_revoked', { groupId: group.id });
+    chat.pushTo(ctx, chat.memberIds(db, group.id).filter((id) => id !== me.id), 'group_member_removed',
+      { groupId: group.id, userId: person.id, userType: person.user_type });
+    return ok(res, { groupId: group.id, userId: person.id }, leaving ? 'You left the group.' : 'Member removed successfully.');
+  }));
+
+  // After /groups/members, which this pattern would take.
+  r.delete('/groups/:groupId', route(async (req, res) => {
+    const group = chat.requireMembership(db, agentOf(req), v.pathId(req.params.groupId, 'groupId'), req.user.id);
+    if (!chat.memberOf(db, group.id, req.user.id).is_creator) {
+      throw new HttpError(403, 'Only the group creator can delete this group');
+    }
+    const members = chat.memberIds(db, group.id);
+    db.prepare('UPDATE chat_groups SET deleted_at = ? WHERE id = ?').run(new Date().toISOString(), group.id);
+    chat.pushTo(ctx, members.filter((id) => id !== req.user.id), 'group_membership_revoked', { groupId: group.id });
+    return ok(res, { groupId: group.id }, 'Group deletion queued successfully.');
+  }));
+
+  r.post('/groups/members/toggle-admin', route(async (req, res) => {
+    const body = v.body(req);
+    const group = requireAdmin(req, v.toInt(body.groupId));
+    const person = memberPerson(req, body);
+    const target = chat.memberOf(db, group.id, person.id);
+    if (!target) throw new HttpError(404, 'Not a member of this group');
+    if (target.is_creator) throw new HttpError(403, 'The group creator is always an admin');
+    const next = target.is_admin ? 0 : 1;
+    db.prepare('UPDATE chat_group_members SET is_admin = ? WHERE group_id = ? AND user_id = ?').run(next, group.id, person.id);
+    return ok(res, { groupId: group.id, userId: person.id, isAdmin: Boolean(next) }, 'Admin status updated successfully.');
+  }));
+
+  // --- single messages --------------------------------------------------------------
+
+  // A message of a conversation the caller belongs to.
+  function visibleMessage(req) {
+    const id = v.pathId(req.params.messageId, 'messageId');
+    const m = db.prepare('SELECT * FROM chat_messages WHERE id = ? AND agent_id = ? AND deleted_at IS NULL').get(id, agentOf(req));
+    const me = req.user.id;
+    const mine = m && (m.chat_type === 'group' ? Boolean(chat.memberOf(db, m.group_id, me))
+      : m.sender_id === me || m.recipient_id === me);
+    if (!mine) throw new HttpError(404, 'Message not found');
+    return m;
+  }
+
+  r.patch('/message/:messageId', route(async (req, res) => {
+    const m = visibleMessage(req);
+    if (m.sender_id !== req.user.id) throw new HttpError(403, 'You can only edit your own messages');
+    const body = v.body(req);
+    if (typeof body.newText !== 'string' || body.newText.trim() === '') throw new HttpError(422, 'Message cannot be empty');
+    const text = chat.messageText(body.newText.trim());
+    db.prepare('UPDATE chat_messages SET message_text = ?, edited_at = ? WHERE id = ?').run(text, new Date().toISOString(), m.id);
+    return ok(res, chat.messageJson(ctx, db.prepare('SELECT * FROM chat_messages WHERE id = ?').get(m.id)), 'Message updated successfully.');
+  }));
+
+  r.delete('/message/:messageId', route(async (req, res) => {
+    const m = visibleMessage(req);
+    const me = req.user.id;
+    const allowed = m.sender_id === me || (m.chat_type === 'group' && isAdmin(chat.memberOf(db, m.group_id, me)));
+    if (!allowed) throw new HttpError(403, 'You can only delete your own messages');
+    db.prepare('UPDATE chat_messages SET deleted_at = ? WHERE id = ?').run(new Date().toISOString(), m.id);
+    return ok(res, { messageId: m.id }, 'Message deleted successfully.');
+  }));
+
+  r.get('/message/:messageId/read-receipts', route(async (req, res) => {
+    const m = visibleMessage(req);
+    const rows = db.prepare(`SELECT u.*, r.read_at FROM chat_reads r JOIN users u ON u.id = r.user_id
+      WHERE r.message_id = ? AND u.id <> ? ORDER BY r.read_at DESC, u.id`).all(m.id, m.sender_id)
+      .map((u) => ({ name: chat.displayName(u), userType: u.user_type, readAt: u.read_at }));
+    return ok(res, rows, 'Read receipts');
+  }));
+
   return r;
 }
 

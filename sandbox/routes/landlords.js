@@ -4,7 +4,7 @@ const { defineRoutes, mount } = require('../lib/routes');
 const { ok, created, route, HttpError } = require('../lib/http');
 const v = require('../lib/validate');
 const { emailTaken, createUserAccount } = require('../lib/accounts');
-const { requireAuth, requireUserType, guardedRouter } = require('../lib/session');
+const { requireAuth, allowPickList, guardedRouter } = require('../lib/session');
 const { readPaging, sqlPage, nested, Where, textParam, choiceParam } = require('../lib/paging');
 
 // The agency's landlord register: the paged list (and its pick-list form), one
@@ -68,7 +68,7 @@ function payoutOut(row) {
 
 function landlordsRouter(ctx) {
   const db = ctx.db;
-  const r = guardedRouter(requireAuth(ctx), requireUserType('agent_staff'));
+  const r = guardedRouter(requireAuth(ctx), allowPickList('forDropdowns'));
 
   const ownLandlord = (req) => {
     const id = v.pathId(req.params.id, 'Landlord id');
@@ -105,10 +105,23 @@ function landlordsRouter(ctx) {
       .eq('l.agent_id', req.user.agent_id)
       .eq('l.status', choiceParam(req.query, 'status', STATUSES))
       .search(['l.company_name', 'l.contact_name', 'l.email', 'l.phone', 'l.landlord_code'], textParam(req.query, 'search'));
-    const paging = v.queryFlag(req.query.forDropdowns) ? 'all' : readPaging(req.query, { defaultLimit: 10 });
+    const pickList = v.queryFlag(req.query.forDropdowns);
+    const paging = pickList ? 'all' : readPaging(req.query, { defaultLimit: 10 });
+    const me = req.user;
+    if (me.user_type === 'landlord') where.eq('l.user_id', me.id);
+    if (me.user_type === 'tenant') {
+      // The landlord of the tenant's unit.
+      where.raw(`l.id IN (SELECT p.landlord_id FROM leases le JOIN tenants t ON t.id = le.tenant_id JOIN properties p ON p.id = le.property_id
+        WHERE t.user_id = ? AND le.status = 'active')`, me.id);
+    }
     const result = sqlPage(db, {
-      select: LIST_COLUMNS, from: 'landlords l', where, orderBy: 'COALESCE(l.company_name, l.contact_name) COLLATE NOCASE, l.id',
+      select: `${LIST_COLUMNS}, l.user_id`, from: 'landlords l', where,
+      orderBy: 'COALESCE(l.company_name, l.contact_name) COLLATE NOCASE, l.id',
     }, paging);
+    if (me.user_type !== 'agent_staff') {
+      result.rows = result.rows.map((l) => ({ id: l.id, user_id: l.user_id, name: l.contact_name, business_name: l.business_name,
+        email: l.email }));
+    }
     return ok(res, nested(result), 'Landlords loaded');
   }));
 

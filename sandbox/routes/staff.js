@@ -5,7 +5,7 @@ const crypto = require('node:crypto');
 const { ok, created, route, HttpError } = require('../lib/http');
 const v = require('../lib/validate');
 const accounts = require('../lib/accounts');
-const { requireAuth, requireUserType, guardedRouter, publicUser, findUser, revokeUserSessions } = require('../lib/session');
+const { requireAuth, allowPickList, guardedRouter, publicUser, findUser, revokeUserSessions } = require('../lib/session');
 const storage = require('../lib/storage');
 const { hashPassword } = require('../lib/secrets');
 const { logAction, displayName } = require('../lib/audit');
@@ -45,7 +45,7 @@ function ownStaffId(req, value) {
 
 function staffRouter(ctx) {
   const db = ctx.db;
-  const r = guardedRouter(requireAuth(ctx), requireUserType('agent_staff'));
+  const r = guardedRouter(requireAuth(ctx), allowPickList('dropdown'));
 
   const pictureOf = (key) => (key ? `${ctx.origin()}/storage/${key}` : null);
   const rowOut = (row) => {
@@ -108,6 +108,11 @@ function staffRouter(ctx) {
         .search(searchColumns, search);
       const rows = db.prepare(`SELECT ${LIST_COLUMNS} FROM users u ${where.sql()}
         ORDER BY u.first_name COLLATE NOCASE, u.last_name COLLATE NOCASE, u.id`).all(...where.args);
+      if (req.user.user_type !== 'agent_staff') {
+        // A landlord's or tenant's contact picker: who they may write to, nothing more.
+        return ok(res, rows.map((u) => ({ id: u.id, name: [u.first_name, u.last_name].filter(Boolean).join(' '),
+          first_name: u.first_name, last_name: u.last_name, email: u.email })), 'Staff loaded');
+      }
       return ok(res, rows.map(rowOut), 'Staff loaded');
     }
     const where = new Where().eq('u.agent_id', req.user.agent_id).raw(STAFF_ONLY)

@@ -4,7 +4,7 @@ const { defineRoutes, mount } = require('../lib/routes');
 const { ok, created, route, HttpError } = require('../lib/http');
 const v = require('../lib/validate');
 const { emailTaken, createUserAccount } = require('../lib/accounts');
-const { requireAuth, requireUserType, guardedRouter } = require('../lib/session');
+const { requireAuth, allowPickList, guardedRouter } = require('../lib/session');
 const { readPaging, sqlPage, nested, Where, choiceParam } = require('../lib/paging');
 const { currentBalance } = require('../lib/tenant_ledger');
 
@@ -92,7 +92,7 @@ function method(body, key, label) {
 }
 
 function tenantsRouter(ctx) {
-  const r = guardedRouter(requireAuth(ctx), requireUserType('agent_staff'));
+  const r = guardedRouter(requireAuth(ctx), allowPickList('dropdown'));
   const { db } = ctx;
 
   const ownTenant = (req, id = req.params.id) => {
@@ -150,13 +150,19 @@ function tenantsRouter(ctx) {
     else where.raw("t.status <> 'archived'");
     where.search(SEARCHED, s || null);
     if (v.queryFlag(req.query.dropdown)) {
+      // A tenant's picker offers no tenants; a landlord's the tenants of their own properties.
+      if (req.user.user_type === 'tenant') return ok(res, { data: [] }, 'Tenants loaded');
+      if (req.user.user_type === 'landlord') {
+        where.raw(`EXISTS (SELECT 1 FROM leases le JOIN properties p ON p.id = le.property_id JOIN landlords l ON l.id = p.landlord_id
+          WHERE le.tenant_id = t.id AND le.status = 'active' AND l.user_id = ?)`, req.user.id);
+      }
       const result = sqlPage(db, {
-        select: `t.id, t.first_name, t.middle_name, t.last_name, t.email, t.phone, t.tenant_code, t.status`,
+        select: `t.id, t.user_id, t.first_name, t.middle_name, t.last_name, t.email, t.phone, t.tenant_code, t.status`,
         from: 'tenants t', where, orderBy: 't.first_name COLLATE NOCASE, t.last_name COLLATE NOCASE, t.id',
       }, 'all');
       const rows = result.rows.map((t) => ({
-        id: t.id, name: fullName(t), first_name: t.first_name, last_name: t.last_name, email: t.email, phone: t.phone,
-        tenant_code: t.tenant_code, status: t.status,
+        id: t.id, user_id: t.user_id, name: fullName(t), first_name: t.first_name, last_name: t.last_name, email: t.email,
+        ...(req.user.user_type === 'agent_staff' ? { phone: t.phone, tenant_code: t.tenant_code, status: t.status } : {}),
       }));
       return ok(res, { data: rows }, 'Tenants loaded');
     }

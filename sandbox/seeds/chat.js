@@ -61,6 +61,14 @@ CREATE TABLE chat_blocks (
   created_at  TEXT NOT NULL,
   PRIMARY KEY (blocker_id, blocked_id)
 );
+CREATE TABLE chat_reports (
+  id           INTEGER PRIMARY KEY,
+  agent_id     INTEGER NOT NULL REFERENCES agencies(id),
+  reporter_id  INTEGER NOT NULL REFERENCES users(id),
+  reported_id  INTEGER NOT NULL REFERENCES users(id),
+  reason       TEXT NOT NULL,
+  created_at   TEXT NOT NULL
+);
 CREATE TABLE chat_uploads (
   upload_id   TEXT PRIMARY KEY REFERENCES uploads(id),
   agent_id    INTEGER NOT NULL REFERENCES agencies(id),

@@ -152,10 +152,15 @@ describe('cash pick-lists', () => {
 describe('cash access', () => {
   it('asks for a sign-in and for agent staff', async () => {
     const tenant = await login(sb, ACCOUNTS.tenant);
-    for (const path of ['/api/agent/cash', '/api/agent/cash/1', '/api/agent/tenants?dropdown=true']) {
+    for (const path of ['/api/agent/cash', '/api/agent/cash/1', '/api/agent/tenants']) {
       assert.equal((await request(sb, 'GET', path)).status, 401, path);
       assert.equal((await call('GET', path, undefined, tenant.accessToken)).status, 403, path);
     }
+    // A tenant's contact picker may read the tenants' pick-list form: it names nobody.
+    assert.equal((await request(sb, 'GET', '/api/agent/tenants?dropdown=true')).status, 401);
+    const picker = await call('GET', '/api/agent/tenants?dropdown=true', undefined, tenant.accessToken);
+    assert.equal(picker.status, 200);
+    assert.deepEqual(picker.body.data.data, []);
     assert.equal((await request(sb, 'POST', '/api/agent/cash/adjustment', { body: { amount: 5 } })).status, 401);
   });
 });

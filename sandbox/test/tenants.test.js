@@ -68,7 +68,7 @@ describe('tenant register', () => {
     assert.equal(res.status, 200);
     const row = res.body.data.data.find((r) => r.email === 'grace.achieng@makaohomes.co.ke');
     assert.ok(row);
-    assert.deepEqual(Object.keys(row).sort(), ['email', 'first_name', 'id', 'last_name', 'name', 'phone', 'status', 'tenant_code']);
+    assert.deepEqual(Object.keys(row).sort(), ['email', 'first_name', 'id', 'last_name', 'name', 'phone', 'status', 'tenant_code', 'user_id']);
     assert.equal(row.name, `${row.first_name} ${row.last_name}`);
     const units = (await call('GET', `/${row.id}/properties-units`)).body.data;
     assert.ok(Array.isArray(units));

@@ -1,4 +1,5 @@
 #include "chat/controllers/chat_controller.h"
+#include "chat/screens/attachment_preview_dialog.h"
 #include "foundation/feature_module.h"
 #include "foundation/registry.h"
 
@@ -9,6 +10,8 @@ void chatModule(FeatureModule& module)
     module.bind({.provides = {"ChatController", "ChatApiService"},
                  .run = [](Registry& r) { r.putPermanent(new ChatController()); },
                  .last = true});
+    // The attachment flow's file picker and preview are the window's.
+    module.atStart([] { AttachmentPreviewDialog::install(); });
     module.clearOnSignOut(QStringLiteral("chat"), [] {
         if (Registry::instance().isMade<ChatController>())
             Registry::instance().find<ChatController>().clear();

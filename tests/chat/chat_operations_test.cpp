@@ -217,7 +217,8 @@ TEST_F(ChatOperationsTest, CreatingAGroup)
     ASSERT_TRUE(spinUntil([&] { return done; }));
     EXPECT_FALSE(chat->isSending());
     EXPECT_EQ(requestsTo(C + "/groups").last().jsonBody(), (QJsonObject{{"groupName", "Block A"}, {"members", members}}));
-    ASSERT_TRUE(spinUntil([&] { return chat->activeGroupId() == 31; }));
+    ASSERT_TRUE(spinUntil([&] { return chat->activeGroupId() == 31 && count("GET", C + "/history") == 1; }));
+    EXPECT_EQ(requestsTo(C + "/history").first().queryValue("groupId"), "31");
     EXPECT_EQ(chat->activeChatType(), "group");
     EXPECT_EQ(chat->activeChatName(), "Block A");
     EXPECT_EQ(chat->groupList()->size(), 1);

@@ -1,0 +1,322 @@
+#include "chat/screens/attachment_preview_dialog.h"
+#include "chat/screens/chat_people_dialogs.h"
+#include "chat_fixture.h"
+#include "lookups/api/lookups_api_service.h"
+#include "ui/dialogs/modal_host.h"
+#include "ui/forms/searchable_pick_list.h"
+
+#include "foundation/async.h"
+#include "support/test_app.h"
+#include "ui/ui_test_helpers.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QListWidget>
+#include <QImage>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace chattest;
+
+namespace {
+
+struct PreviewRun {
+    std::optional<std::optional<QString>> answer;
+    void start(QWidget* window, ChatController::PreviewRequest file)
+    {
+        fireAndForget([](PreviewRun* r, QCoro::Task<std::optional<QString>> t) -> QCoro::Task<void> {
+            r->answer.emplace(co_await std::move(t));
+        }(this, AttachmentPreviewDialog::ask(window, std::move(file))), "test");
+    }
+};
+
+} // namespace
+
+// Send answers the trimmed caption, which may be empty; Cancel, the cross and
+// a click outside answer nothing. Enter in the caption starts a new line.
+TEST(AttachmentPreviewDialog, AnswersTheCaptionOnlyOnSend)
+{
+    DialogWindow w(QSize(1280, 800));
+    const ChatController::PreviewRequest pdf{"report.pdf", 1536, QString(), false};
+    enum class Way { SendWithText, SendBlank, Cancel, Cross, Outside };
+    const struct {
+        Way way;
+        std::optional<QString> answer;
+    } cases[] = {{Way::SendWithText, QString("Rent for March")},
+                 {Way::SendBlank, QString("")},
+                 {Way::Cancel, std::nullopt},
+                 {Way::Cross, std::nullopt},
+                 {Way::Outside, std::nullopt}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.way));
+        PreviewRun run;
+        run.start(w.window.get(), pdf);
+        ASSERT_TRUE(spinUntil([&] { return w.top() != nullptr; }));
+        ModalHost* host = w.top();
+        EXPECT_LE(host->content()->width(), 500);
+        auto* name = host->findChild<QLabel*>("attachmentPreviewName");
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(name->text(), "report.pdf");
+        EXPECT_EQ(host->findChild<QLabel*>("attachmentPreviewSize")->text(), "1.5 KB");
+        auto* caption = host->findChild<QPlainTextEdit*>();
+        ASSERT_NE(caption, nullptr);
+        EXPECT_EQ(caption->placeholderText(), "Add a message... (Optional)");
+        switch (c.way) {
+        case Way::SendWithText:
+            caption->setFocus();
+            QTest::keyClicks(caption, "  Rent for");
+            QTest::keyClick(caption, Qt::Key_Return);
+            EXPECT_NE(w.top(), nullptr) << "Enter starts a new line";
+            caption->setPlainText("  Rent for March \n");
+            w.button("submitButton")->click();
+            break;
+        case Way::SendBlank:
+            caption->setPlainText("    ");
+            w.button("submitButton")->click();
+            break;
+        case Way::Cancel:
+            w.button("cancelButton")->click();
+            break;
+        case Way::Cross:
+            host->findChild<QAbstractButton*>("closeButton")->click();
+            break;
+        case Way::Outside:
+            w.tapOutside();
+            break;
+        }
+        ASSERT_TRUE(spinUntil([&] { return run.answer.has_value(); }));
+        EXPECT_EQ(*run.answer, c.answer);
+        ASSERT_TRUE(spinUntil([&] { return w.top() == nullptr; }));
+    }
+}
+
+// A picture is shown fitted; the full window under 1025 wide.
+TEST(AttachmentPreviewDialog, ImagesAndNarrowWindows)
+{
+    const QString path = testDataDir() + "/preview.png";
+    QImage image(1200, 800, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    ASSERT_TRUE(image.save(path));
+    for (const int width : {1024, 1025}) {
+        DialogWindow w(QSize(width, 760));
+        PreviewRun run;
+        run.start(w.window.get(), {"Photo.JPG", 2048, path, true});
+        ASSERT_TRUE(spinUntil([&] { return w.top() != nullptr; }));
+        EXPECT_EQ(w.top()->fillsWindow(), width < 1025) << width;
+        auto* picture = w.top()->findChild<QLabel*>("attachmentPreviewImage");
+        ASSERT_NE(picture, nullptr);
+        EXPECT_LE(picture->pixmap().height(), 250);
+        EXPECT_EQ(w.top()->findChild<QLabel*>("attachmentPreviewName"), nullptr) << "no name under a picture";
+        w.button("cancelButton")->click();
+        ASSERT_TRUE(spinUntil([&] { return run.answer.has_value(); }));
+    }
+}
+
+namespace {
+
+// The chat fixture with the light lists on the same server and a window for the dialogs.
+class ChatDialogsTest : public chattest::ChatFixture {
+protected:
+    void SetUp() override
+    {
+        ChatFixture::SetUp();
+        Registry::instance().put(new LookupsApiService(HttpHelper(server.baseUrl())));
+        server.on("GET", "/api/agent/tenants", [this](const RecordedRequest&) {
+            FixtureResponse r = FixtureResponse::json(200, QJsonObject{{"success", true}, {"data", tenants}});
+            r.delayMs = tenantDelay;
+            return r;
+        });
+        server.on("GET", "/api/agent/landlords", [this](const RecordedRequest&) {
+            FixtureResponse r = FixtureResponse::json(
+                200, QJsonObject{{"success", true}, {"data", QJsonObject{{"data", landlords}}}});
+            r.delayMs = landlordDelay;
+            return r;
+        });
+        server.on("GET", "/api/agent/staff", [this](const RecordedRequest&) {
+            FixtureResponse r = staffFails ? FixtureResponse::json(500, QJsonObject{{"message", "Staff list down"}})
+                                           : FixtureResponse::json(200, QJsonObject{{"success", true}, {"data", staffRows}});
+            r.delayMs = staffDelay;
+            return r;
+        });
+    }
+    static void choose(QComboBox* box, const QString& value)
+    {
+        const int i = box->findData(value);
+        ASSERT_GE(i, 0);
+        box->setCurrentIndex(i);
+        Q_EMIT box->activated(i);
+    }
+    QJsonArray tenants{QJsonObject{{"id", 3}, {"user_id", 41}, {"name", "Grace Achieng"}, {"email", "grace@x.ke"}},
+                       QJsonObject{{"id", 4}, {"user_id", QJsonValue::Null}, {"name", "No Account"}}};
+    QJsonArray landlords{QJsonObject{{"id", 7}, {"user_id", 52}, {"name", "Peter Kamau"}, {"business_name", "Kamau Holdings"}}};
+    QJsonArray staffRows{QJsonObject{{"id", 41}, {"name", "Brian Otieno"}, {"email", "brian@x.ke"}}};
+    int tenantDelay = 0;
+    int landlordDelay = 0;
+    int staffDelay = 0;
+    bool staffFails = false;
+};
+
+SearchablePickList* openPicker(DialogWindow& w, QPushButton* field)
+{
+    ModalHost* below = w.top();
+    field->click();
+    if (!spinUntil([&] { return w.top() != below && w.content<SearchablePickList>() != nullptr; }))
+        return nullptr;
+    return w.content<SearchablePickList>();
+}
+
+void tapRow(SearchablePickList* list, int row)
+{
+    QListWidgetItem* item = list->list()->item(row);
+    QTest::mouseClick(list->list()->viewport(), Qt::LeftButton, {}, list->list()->visualItemRect(item).center());
+}
+
+} // namespace
+
+// A role change clears the person; Start Chat opens the conversation with
+// the row's account id; Cancel asks only in the full-window form and only
+// when something is chosen.
+TEST_F(ChatDialogsTest, NewChat)
+{
+    for (const int width : {1025, 1024}) {
+        SCOPED_TRACE(width);
+        DialogWindow w(QSize(width, 760));
+        bool closed = false;
+        fireAndForget([](QWidget* window, bool* out) -> QCoro::Task<void> {
+            co_await NewChatDialog::open(window);
+            *out = true;
+        }(w.window.get(), &closed), "test");
+        ASSERT_TRUE(spinUntil([&] { return w.top() != nullptr; }));
+        ModalHost* dialog = w.top();
+        EXPECT_EQ(dialog->fillsWindow(), width < 1025);
+        auto* picker = dialog->findChild<QPushButton*>("newChatPicker");
+        auto* start = w.button("submitButton");
+        auto* role = dialog->findChild<QComboBox*>("newChatRole");
+        EXPECT_EQ(picker->text(), "Select user type first");
+        EXPECT_FALSE(start->isEnabled());
+
+        choose(role, "tenant");
+        EXPECT_EQ(picker->text(), "Choose user");
+        SearchablePickList* list = openPicker(w, picker);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->items().size(), 1) << "the row without an account is not offered";
+        tapRow(list, 0);
+        ASSERT_TRUE(spinUntil([&] { return w.top() == dialog && picker->text() == "Grace Achieng"; }));
+        EXPECT_TRUE(start->isEnabled());
+        choose(role, "landlord");
+        EXPECT_EQ(picker->text(), "Choose user") << "a role change clears the person";
+        EXPECT_FALSE(start->isEnabled());
+
+        // Cancel: the full-window form asks (No keeps it), the box closes at once.
+        w.button("cancelButton")->click();
+        if (width < 1025) {
+            ASSERT_TRUE(spinUntil([&] { return w.top() != dialog; }));
+            EXPECT_EQ(w.top()->content()->objectName(), "chatDiscard");
+            EXPECT_EQ(w.top()->findChild<QPushButton*>("confirmButton")->text(), "Yes");
+            w.button("cancelButton")->click(); // "No"
+            ASSERT_TRUE(spinUntil([&] { return w.top() == dialog; }));
+            EXPECT_FALSE(closed);
+            list = openPicker(w, picker);
+            ASSERT_NE(list, nullptr);
+            tapRow(list, 0);
+            ASSERT_TRUE(spinUntil([&] { return w.top() == dialog && picker->text() == "Kamau Holdings"; }));
+            start->click();
+            ASSERT_TRUE(spinUntil([&] { return closed; }));
+            ASSERT_TRUE(spinUntil([&] { return chat->activePartnerId() == 52; }));
+            EXPECT_EQ(chat->activePartnerType(), "landlord");
+            EXPECT_EQ(chat->activeChatName(), "Kamau Holdings");
+            EXPECT_EQ(chat->activeChatType(), "direct");
+        } else {
+            ASSERT_TRUE(spinUntil([&] { return closed; }));
+        }
+    }
+}
+
+// After a role change a late answer for the old role is dropped: with the
+// new role's loads failing, the old role's rows never show under it.
+TEST_F(ChatDialogsTest, NewChatDropsALateAnswerOfTheOldRole)
+{
+    DialogWindow w(QSize(1280, 800));
+    fireAndForget(NewChatDialog::open(w.window.get()), "test");
+    ASSERT_TRUE(spinUntil([&] { return w.top() != nullptr; }));
+    ModalHost* dialog = w.top();
+    auto* role = dialog->findChild<QComboBox*>("newChatRole");
+    auto* picker = dialog->findChild<QPushButton*>("newChatPicker");
+    landlordDelay = 150;
+    staffDelay = 400;
+    staffFails = true;
+    choose(role, "landlord");
+    choose(role, "agent_staff");
+    SearchablePickList* list = openPicker(w, picker);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(count("GET", "/api/agent/landlords"), 1);
+    EXPECT_TRUE(list->items().isEmpty()) << "the landlord answer landed under Staff";
+    ASSERT_FALSE(ui.shown.isEmpty());
+    EXPECT_EQ(ui.shown.last().message, "Staff list down");
+    w.tapOutside();
+    ASSERT_TRUE(spinUntil([&] { return w.top() == dialog; }));
+    w.button("cancelButton")->click();
+    ASSERT_TRUE(spinUntil([&] { return w.top() == nullptr; }));
+}
+
+// A pick is sent at once; members of the role are locked; a success
+// reloads, closes, then says so by itself; a refusal keeps the role.
+TEST_F(ChatDialogsTest, AddMember)
+{
+    DialogWindow w(QSize(1280, 800));
+    server.on("GET", C + "/groups/9/members",
+              okData(page({QJsonObject{{"user_type", "tenant"}, {"user_id", 41}, {"name", "Grace Achieng"}}}, false)));
+    runTask(chat->openChat("Caretakers", "group", {.groupId = 9}));
+    ASSERT_EQ(chat->groupMembers()->size(), 1);
+    tenants.append(QJsonObject{{"id", 5}, {"user_id", 60}, {"name", "Zawadi"}, {"email", "z@x.ke"}});
+    bool closed = false;
+    fireAndForget([](QWidget* window, bool* out) -> QCoro::Task<void> {
+        co_await AddMemberDialog::open(9, window);
+        *out = true;
+    }(w.window.get(), &closed), "test");
+    ASSERT_TRUE(spinUntil([&] { return w.top() != nullptr; }));
+    ModalHost* dialog = w.top();
+    EXPECT_EQ(w.button("submitButton")->isVisible(), false) << "no action buttons";
+    auto* picker = dialog->findChild<QPushButton*>("addMemberPicker");
+    EXPECT_EQ(picker->text(), "Select role");
+    EXPECT_FALSE(picker->isEnabled());
+    choose(dialog->findChild<QComboBox*>("addMemberRole"), "tenant");
+    EXPECT_EQ(picker->text(), "Search...");
+
+    server.on("POST", C + "/groups/members", refused(QJsonValue::Undefined));
+    SearchablePickList* list = openPicker(w, picker);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return list->items().size() == 2; }));
+    EXPECT_EQ(list->items().at(0).label, "Zawadi");
+    EXPECT_FALSE(list->items().at(1).pickable) << "the member goes last, locked";
+    EXPECT_EQ(list->items().at(1).detail, "Already a member");
+    EXPECT_EQ(list->items().at(0).detail, "z@x.ke");
+    tapRow(list, 1);
+    EXPECT_EQ(w.top()->content(), list) << "a member cannot be picked";
+    tapRow(list, 0);
+    ASSERT_TRUE(spinUntil([&] { return !ui.shown.isEmpty(); }));
+    EXPECT_EQ(ui.shown.last().message, "Failed to add member");
+    EXPECT_EQ(requestsTo(C + "/groups/members").last().jsonBody(),
+              (QJsonObject{{"groupId", 9}, {"userType", "tenant"}, {"userId", 60}}));
+    ASSERT_TRUE(spinUntil([&] { return picker->isEnabled(); }));
+    EXPECT_EQ(picker->text(), "Search...") << "the role stays";
+    EXPECT_FALSE(closed);
+
+    server.on("POST", C + "/groups/members", okData(QJsonObject()));
+    ui.shown.clear();
+    const int members = count("GET", C + "/groups/9/members");
+    const int groups = count("GET", C + "/groups/list");
+    list = openPicker(w, picker);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return list->items().size() == 2; }));
+    tapRow(list, 0);
+    ASSERT_TRUE(spinUntil([&] { return closed && !ui.shown.isEmpty(); }));
+    EXPECT_EQ(ui.shown.last().title, "Success");
+    EXPECT_EQ(ui.shown.last().message, "Member added successfully.");
+    EXPECT_TRUE(ui.successAutoClose.last());
+    ASSERT_TRUE(spinUntil(
+        [&] { return count("GET", C + "/groups/9/members") > members && count("GET", C + "/groups/list") > groups; }));
+}

@@ -11,7 +11,9 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QToolButton>
 #include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -319,4 +321,84 @@ TEST_F(ChatDialogsTest, AddMember)
     EXPECT_TRUE(ui.successAutoClose.last());
     ASSERT_TRUE(spinUntil(
         [&] { return count("GET", C + "/groups/9/members") > members && count("GET", C + "/groups/list") > groups; }));
+}
+
+// The same id under two roles is two members; a refusal keeps the name and
+// the chips; a double press sends one creation; removing the last chip
+// disables the button; a success closes and opens the group.
+TEST_F(ChatDialogsTest, NewGroup)
+{
+    DialogWindow w(QSize(1280, 800));
+    bool closed = false;
+    fireAndForget([](QWidget* window, bool* out) -> QCoro::Task<void> {
+        co_await NewGroupDialog::open(window);
+        *out = true;
+    }(w.window.get(), &closed), "test");
+    ASSERT_TRUE(spinUntil([&] { return w.top() != nullptr; }));
+    ModalHost* dialog = w.top();
+    auto* picker = dialog->findChild<QPushButton*>("newGroupPicker");
+    auto* create = w.button("submitButton");
+    auto* name = dialog->findChild<QLineEdit*>("groupName");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(picker->text(), "Select role first");
+    EXPECT_FALSE(create->isEnabled());
+    auto chipNames = [&] {
+        QStringList out;
+        for (auto* chip : dialog->findChildren<QFrame*>("memberChip"))
+            out << chip->findChild<QLabel*>("memberChipType")->accessibleName() + ":" +
+                       chip->findChild<QLabel*>("memberChipName")->text();
+        return out;
+    };
+    auto add = [&](const QString& role, int row) {
+        choose(dialog->findChild<QComboBox*>("newGroupRole"), role);
+        SearchablePickList* list = openPicker(w, picker);
+        ASSERT_NE(list, nullptr);
+        tapRow(list, row);
+        ASSERT_TRUE(spinUntil([&] { return w.top() == dialog; }));
+    };
+    add("tenant", 0);
+    ASSERT_TRUE(spinUntil([&] { return chipNames().size() == 1; }));
+    add("agent_staff", 0); // Brian Otieno is account 41 too
+    ASSERT_TRUE(spinUntil([&] { return chipNames().size() == 2; }));
+    EXPECT_EQ(chipNames(), (QStringList{"T:Grace Achieng", "A:Brian Otieno"}));
+    EXPECT_FALSE(create->isEnabled()) << "no name yet";
+    add("tenant", 0);
+    EXPECT_EQ(chipNames().size(), 2) << "the same person under the same role once";
+    QTest::keyClicks(name, "   ");
+    EXPECT_FALSE(create->isEnabled());
+    QTest::keyClicks(name, "Block A ");
+    EXPECT_TRUE(create->isEnabled());
+
+    server.on("POST", C + "/groups", refused(QJsonValue("Group name taken"), 150));
+    create->click();
+    create->click();
+    ASSERT_TRUE(spinUntil([&] { return !ui.shown.isEmpty(); }));
+    EXPECT_EQ(count("POST", C + "/groups"), 1);
+    EXPECT_EQ(ui.shown.last().message, "Group name taken");
+    ASSERT_TRUE(spinUntil([&] { return create->isEnabled(); }));
+    EXPECT_FALSE(closed);
+    EXPECT_EQ(name->text(), "   Block A ");
+    EXPECT_EQ(chipNames().size(), 2);
+    EXPECT_EQ(requestsTo(C + "/groups").last().jsonBody(),
+              (QJsonObject{{"groupName", "Block A"},
+                           {"members", QJsonArray{QJsonObject{{"user_type", "tenant"}, {"user_id", 41}},
+                                                  QJsonObject{{"user_type", "agent_staff"}, {"user_id", 41}}}}}));
+
+    // Removing the chips one by one; the last one disables the button.
+    for (int left = 2; left > 0; --left) {
+        auto* x = dialog->findChildren<QFrame*>("memberChip").last()->findChild<QToolButton*>("memberChipRemove");
+        EXPECT_TRUE(x->accessibleName().startsWith("Remove "));
+        x->click();
+        ASSERT_TRUE(spinUntil([&] { return chipNames().size() == left - 1; }));
+    }
+    EXPECT_FALSE(create->isEnabled());
+    EXPECT_FALSE(dialog->findChild<QLabel*>("selectedMembersLabel")->isVisible());
+
+    add("landlord", 0);
+    ASSERT_TRUE(spinUntil([&] { return create->isEnabled(); }));
+    server.on("POST", C + "/groups", okData(QJsonObject{{"groupId", 77}}));
+    create->click();
+    ASSERT_TRUE(spinUntil([&] { return closed; }));
+    ASSERT_TRUE(spinUntil([&] { return chat->activeGroupId() == 77; }));
+    EXPECT_EQ(chat->activeChatName(), "Block A");
 }

@@ -13,11 +13,18 @@
 #include "ui/forms/form_field.h"
 #include "ui/theme/material_colors.h"
 #include "ui/dialogs/loading_card.h"
+#include "ui/widgets/avatar_utils.h"
 #include "ui/widgets/busy_button.h"
+#include "ui/widgets/flow_layout.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/ui_kit.h"
 
 #include <QComboBox>
+#include <QFrame>
+#include <QJsonArray>
+#include <QLabel>
+#include <QTimer>
+#include <QToolButton>
 #include <QHBoxLayout>
 #include <QJsonObject>
 #include <QPointer>
@@ -89,11 +96,38 @@ struct AddState {
     bool adding = false;
 };
 
+struct GroupMember {
+    qint64 id = 0;
+    QString name;
+    QString userType;
+};
+
+struct NewGroupState {
+    QString role;
+    QList<ChatPeople::Candidate> rows;
+    QList<GroupMember> members;
+    quint64 loadTicket = 0;
+};
+
+QCoro::Task<void> loadGroupRows(std::shared_ptr<NewGroupState> state, QPointer<QWidget> alive)
+{
+    const quint64 ticket = ++state->loadTicket;
+    const QString role = state->role;
+    const std::optional<QList<ChatPeople::Candidate>> rows = co_await ChatPeoplePicker::loadOrReport(role, QString());
+    if (!alive || ticket != state->loadTicket || role != state->role)
+        co_return;
+    if (rows)
+        state->rows = *rows;
+}
+
 } // namespace ChatPeopleDialogState
 
 using ChatPeopleDialogState::AddState;
 using ChatPeopleDialogState::NewChatState;
 using ChatPeopleDialogState::loadRows;
+using ChatPeopleDialogState::GroupMember;
+using ChatPeopleDialogState::NewGroupState;
+using ChatPeopleDialogState::loadGroupRows;
 
 namespace NewChatDialog {
 
@@ -182,6 +216,176 @@ QCoro::Task<void> open(QWidget* context)
 }
 
 } // namespace NewChatDialog
+
+namespace NewGroupDialog {
+
+namespace {
+
+// A chosen member: the type's letter on a round badge, the name and its remove button.
+QWidget* memberChip(const GroupMember& m, std::function<void()> remove)
+{
+    auto* chip = new QFrame();
+    chip->setObjectName(QStringLiteral("memberChip"));
+    chip->setStyleSheet(QStringLiteral("#memberChip { background: %1; border-radius: 16px; }")
+                            .arg(UiKit::css(Material::withOpacity(Material::blue, 0.12))));
+    auto* line = new QHBoxLayout(chip);
+    line->setContentsMargins(4, 3, 6, 3);
+    line->setSpacing(6);
+    auto* badge = new QLabel();
+    badge->setObjectName(QStringLiteral("memberChipType"));
+    const QString letter = m.userType.left(1).toUpper();
+    badge->setPixmap(AvatarUtils::letterIcon(letter, 22, Material::blue).pixmap(22, 22));
+    badge->setAccessibleName(letter);
+    line->addWidget(badge);
+    line->addWidget(PlainLabel::make(m.name, 13, 500, Material::grey800, QStringLiteral("memberChipName")));
+    auto* x = new QToolButton();
+    x->setObjectName(QStringLiteral("memberChipRemove"));
+    x->setAccessibleName(QStringLiteral("Remove ") + m.name);
+    x->setToolTip(x->accessibleName());
+    x->setAutoRaise(true);
+    x->setCursor(Qt::PointingHandCursor);
+    x->setIcon(UiKit::icon(QStringLiteral("x"), QStringLiteral("x"), Material::grey700, 14));
+    QObject::connect(x, &QToolButton::clicked, chip, std::move(remove));
+    line->addWidget(x);
+    return chip;
+}
+
+} // namespace
+
+QCoro::Task<void> open(QWidget* context)
+{
+    FormDialog::Options o;
+    o.title = QStringLiteral("Create New Group");
+    o.submitLabel = QStringLiteral("Create Group");
+    o.maxWidth = 450;
+    o.objectName = QStringLiteral("NewGroupDialog");
+    o.backKeyLeaves = true;
+    auto state = std::make_shared<NewGroupState>();
+    auto holder = std::make_shared<QPointer<FormDialog>>();
+    auto nameText = std::make_shared<std::function<QString()>>();
+    // The full-window form asks before dropping a name or members; the box closes at once.
+    o.confirmLeave = [holder, state, nameText]() -> QCoro::Task<bool> {
+        QPointer<FormDialog> form = *holder;
+        const bool kept = (*nameText && !(*nameText)().trimmed().isEmpty()) || !state->members.isEmpty();
+        if (!form || !form->isFullScreen() || !kept)
+            co_return true;
+        co_return co_await ChatConfirm::yesNo(form, QStringLiteral("Discard Changes?"),
+                                              QStringLiteral("Are you sure you want to discard your new group?"));
+    };
+    auto* form = new FormDialog(o, context);
+    *holder = form;
+    QPointer<FormDialog> self(form);
+
+    TextField::Options nameOptions;
+    nameOptions.placeholder = QStringLiteral("Enter group name");
+    nameOptions.trim = false;
+    auto* name = form->add(new TextField(QStringLiteral("groupName"), QStringLiteral("Group Name *"), nameOptions));
+    QPointer<TextField> nameField(name);
+    *nameText = [nameField] { return nameField ? nameField->text() : QString(); };
+    form->body()->addWidget(PlainLabel::make(QStringLiteral("Add Members"), 14, 500, Material::grey700,
+                                             QStringLiteral("addMembersLabel")));
+    auto* row = new QWidget();
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(10);
+    auto* role = roleField(QStringLiteral("newGroupRole"), QStringLiteral("Role"), QStringLiteral("Select Role"));
+    line->addWidget(role, 3);
+    QPushButton* picker = pickerButton(QStringLiteral("newGroupPicker"), QStringLiteral("Add Members"), QStringLiteral("search"));
+    line->addWidget(picker, 4, Qt::AlignBottom);
+    form->body()->addWidget(row);
+    auto* selectedLabel = PlainLabel::make(QString(), 13, 600, Material::grey700, QStringLiteral("selectedMembersLabel"));
+    form->body()->addWidget(selectedLabel);
+    auto* chips = new QWidget();
+    chips->setObjectName(QStringLiteral("memberChips"));
+    auto* flow = new FlowLayout(chips, 8, 8);
+    flow->setContentsMargins(0, 0, 0, 0);
+    form->body()->addWidget(chips);
+
+    ChatController* chat = &Registry::instance().find<ChatController>();
+    auto refresh = std::make_shared<std::function<void()>>();
+    const std::weak_ptr<std::function<void()>> weakRefresh = refresh;
+    *refresh = [self, state, picker, selectedLabel, chips, flow, nameField, chat, weakRefresh] {
+        if (!self)
+            return;
+        picker->setText(state->role.isEmpty() ? QStringLiteral("Select role first") : QStringLiteral("Search & Add..."));
+        picker->setEnabled(!state->role.isEmpty());
+        while (QLayoutItem* item = flow->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        for (int i = 0; i < state->members.size(); ++i) {
+            const std::weak_ptr<std::function<void()>> again = weakRefresh;
+            flow->addWidget(memberChip(state->members.at(i), [state, i, again] {
+                if (i < state->members.size())
+                    state->members.removeAt(i);
+                if (auto r = again.lock())
+                    QTimer::singleShot(0, [r] { (*r)(); });
+            }));
+        }
+        const bool any = !state->members.isEmpty();
+        selectedLabel->setText(QStringLiteral("Selected Members (%1)").arg(state->members.size()));
+        selectedLabel->setVisible(any);
+        chips->setVisible(any);
+        const bool ready = nameField && !nameField->text().trimmed().isEmpty() && any;
+        self->submitButton()->setEnabled(ready && !chat->isSending());
+    };
+    (*refresh)();
+    QObject::connect(name, &TextField::textChanged, form, [refresh] { (*refresh)(); });
+    QObject::connect(chat, &ChatController::isSendingChanged, form, [refresh] { (*refresh)(); });
+    QObject::connect(role, &ChoiceField::picked, form, [self, state, refresh](const QJsonValue& value) {
+        if (value.toString().isEmpty())
+            return;
+        state->role = value.toString();
+        state->rows.clear();
+        (*refresh)();
+        fireAndForget(loadGroupRows(state, QPointer<QWidget>(self.data())), QStringLiteral("NewGroupDialog"));
+    });
+    QObject::connect(picker, &QPushButton::clicked, form, [self, state, refresh] {
+        if (state->role.isEmpty())
+            return;
+        fireAndForget([](QPointer<FormDialog> self, std::shared_ptr<NewGroupState> state,
+                         std::shared_ptr<std::function<void()>> refresh) -> QCoro::Task<void> {
+            const QString role = state->role;
+            co_await loadGroupRows(state, QPointer<QWidget>(self.data()));
+            if (!self || role != state->role)
+                co_return;
+            ChatPeoplePicker::Request request;
+            request.use = ChatPeoplePicker::Use::NewGroup;
+            request.role = role;
+            request.rows = state->rows;
+            for (const GroupMember& m : state->members)
+                request.selected.append(qMakePair(m.id, m.userType));
+            const std::optional<ChatPeople::Candidate> chosen = co_await ChatPeoplePicker::pick(self, request);
+            if (!self || !chosen || role != state->role)
+                co_return;
+            for (const GroupMember& m : state->members)
+                if (m.id == chosen->id && m.userType == role)
+                    co_return;
+            state->members.append(GroupMember{chosen->id, chosen->name, role});
+            (*refresh)();
+        }(self, state, refresh), QStringLiteral("NewGroupDialog"));
+    });
+
+    form->setReportedSubmit([state, nameField, chat]() -> QCoro::Task<bool> {
+        const QString groupName = nameField ? nameField->text().trimmed() : QString();
+        if (groupName.isEmpty() || state->members.isEmpty())
+            co_return false;
+        QJsonArray members;
+        for (const GroupMember& m : state->members)
+            members.append(QJsonObject{{QStringLiteral("user_type"), m.userType}, {QStringLiteral("user_id"), m.id}});
+        bool created = true;
+        try {
+            co_await chat->createGroup(groupName, members);
+        } catch (...) {
+            // The controller has shown why; the dialog keeps everything.
+            created = false;
+        }
+        co_return created;
+    });
+    co_await FormDialog::open(form, context);
+}
+
+} // namespace NewGroupDialog
 
 namespace AddMemberDialog {
 

@@ -13,6 +13,12 @@ namespace NewChatDialog {
 QCoro::Task<void> open(QWidget* context);
 } // namespace NewChatDialog
 
+namespace NewGroupDialog {
+// "Create Group" awaits the registered ChatController's createGroup: closes
+// when it returns, stays with all its input when it raises.
+QCoro::Task<void> open(QWidget* context);
+} // namespace NewGroupDialog
+
 namespace AddMemberDialog {
 // A pick is sent at once through the registered ChatApiService; a success
 // reloads the members and the groups, closes the dialog and then says so.

@@ -241,19 +241,27 @@ module.exports = defineSeed({
     })));
     const members = [];
     const groupMembers = new Map();
+    const announcements = groupIds[GROUP_NAMES.indexOf('Agency Announcements')];
+    // In this one the administrator is a plain member; the manager created it.
+    const committee = demo.users.staff ? groupIds[GROUP_NAMES.indexOf('Service Charge Committee')] : null;
     groupIds.forEach((groupId, g) => {
-      const size = GROUP_NAMES[g] === 'Agency Announcements' ? 45 : 3 + (g % 6);
+      const size = groupId === announcements ? 45 : 3 + (g % 6);
       const chosen = [admin, ...partners.slice(g % 20, g % 20 + size - 1)];
       for (const extra of everyone) {
         if (chosen.length >= size) break;
         if (!chosen.includes(extra)) chosen.push(extra);
       }
+      if (groupId === committee && !chosen.includes(demo.users.staff)) chosen[chosen.length - 1] = demo.users.staff;
       groupMembers.set(groupId, chosen);
+      const creator = groupId === committee ? demo.users.staff : admin;
+      // The announcements have two admins besides their creator, so both badges show as the members page.
+      const admins = groupId === announcements ? [1, 2] : [1];
       chosen.forEach((id, k) => members.push({
-        group_id: groupId, user_id: id, is_admin: id === admin || k === 1 ? 1 : 0, is_creator: id === admin ? 1 : 0,
-        joined_at: minutesAgo(60 * 24 * (60 - g)),
+        group_id: groupId, user_id: id, is_admin: id === creator || admins.includes(k) ? 1 : 0,
+        is_creator: id === creator ? 1 : 0, joined_at: minutesAgo(60 * 24 * (60 - g)),
       }));
     });
+    if (committee) db.prepare('UPDATE chat_groups SET created_by = ? WHERE id = ?').run(demo.users.staff, committee);
     // The landlord's and the manager's own group.
     if (demo.users.landlord && demo.users.staff) {
       const [ownersGroup] = insert('chat_groups', [{ agent_id: agentId, name: 'Kamau Holdings Owners', created_by: demo.users.staff, created_at: minutesAgo(60 * 24 * 5) }]);
@@ -267,7 +275,9 @@ module.exports = defineSeed({
       for (let k = 0; k < lines; k += 1) {
         const sender = chosen[(k + groupId) % chosen.length];
         const at = minutesAgo(60 * (groupId % 24) * 3 + (lines - k) * 11 + 5);
-        const readers = chosen.filter((id) => id !== sender && (k < lines - 1 || id !== admin || groupId % 2 === 0));
+        let readers = chosen.filter((id) => id !== sender && (k < lines - 1 || id !== admin || groupId % 2 === 0));
+        // The announcements' latest line: read by 16 so far.
+        if (groupId === announcements && k === lines - 1) readers = readers.slice(0, 16);
         say({ chat_type: 'group', group_id: groupId, sender_id: sender, message_text: GROUP_LINES[(groupId + k) % GROUP_LINES.length],
           created_at: at, reads: readers.map((id) => ({ user_id: id, read_at: new Date(Date.parse(at) + 60_000).toISOString() })) });
       }

@@ -210,3 +210,32 @@ describe('chat operations', () => {
     assert.ok(landlords.every((l) => l.user_id !== tenant.user.id && l.id !== undefined));
   });
 });
+
+describe('chat seed for the panels', () => {
+  let sb;
+  let admin;
+  before(async () => {
+    ({ sb, admin } = await startSignedIn(['admin']));
+  });
+  after(async () => { await sb.stop(); });
+  const get = (path) => request(sb, 'GET', C + path, { token: admin.accessToken });
+
+  it('has two admins besides the creator in the big group, a group where the admin is a plain member, and 16 readers', async () => {
+    const groups = [...(await get('/groups/list?page=1&limit=100')).body.data.data];
+    const big = groups.find((g) => g.group_name === 'Agency Announcements');
+    const members = [];
+    for (let page = 1; page <= 3; page += 1) members.push(...(await get(`/groups/${big.group_id}/members?page=${page}&limit=20`)).body.data.data);
+    assert.equal(members.length, 45);
+    assert.equal(members.filter((m) => m.is_creator).length, 1);
+    assert.equal(members.filter((m) => m.is_admin && !m.is_creator).length, 2);
+    const committee = groups.find((g) => g.group_name === 'Service Charge Committee');
+    const mine = (await get(`/groups/${committee.group_id}/members?page=1&limit=20`)).body.data.data.find((m) => m.user_id === admin.user.id);
+    assert.equal(mine.is_admin, 0);
+    assert.equal(mine.is_creator, 0);
+    const latest = (await get(`/history?chatType=group&page=1&limit=20&groupId=${big.group_id}`)).body.data.data[0];
+    const receipts = (await get(`/message/${latest.id}/read-receipts`)).body.data;
+    assert.equal(receipts.length, 16);
+    assert.ok(receipts.every((r) => typeof r.name === 'string' && ['agent_staff', 'tenant', 'landlord'].includes(r.userType) && r.readAt));
+    assert.equal(groups.length, 24);
+  });
+});

@@ -1,5 +1,6 @@
 #include "chat/screens/attachment_preview_dialog.h"
 #include "chat/screens/chat_people_dialogs.h"
+#include "chat/screens/message_info_dialog.h"
 #include "chat_fixture.h"
 #include "lookups/api/lookups_api_service.h"
 #include "ui/dialogs/modal_host.h"
@@ -155,6 +156,12 @@ protected:
                        QJsonObject{{"id", 4}, {"user_id", QJsonValue::Null}, {"name", "No Account"}}};
     QJsonArray landlords{QJsonObject{{"id", 7}, {"user_id", 52}, {"name", "Peter Kamau"}, {"business_name", "Kamau Holdings"}}};
     QJsonArray staffRows{QJsonObject{{"id", 41}, {"name", "Brian Otieno"}, {"email", "brian@x.ke"}}};
+    // A direct conversation with tenant 5 (history served).
+    void serveDirect()
+    {
+        server.on("GET", C + "/history", okData(page({message(71, 12, "agent_staff"), message(70, 5, "tenant")}, false)));
+        runTask(chat->openChat("Grace", "direct", {.partnerId = 5, .partnerType = "tenant"}));
+    }
     int tenantDelay = 0;
     int landlordDelay = 0;
     int staffDelay = 0;
@@ -401,4 +408,103 @@ TEST_F(ChatDialogsTest, NewGroup)
     ASSERT_TRUE(spinUntil([&] { return closed; }));
     ASSERT_TRUE(spinUntil([&] { return chat->activeGroupId() == 77; }));
     EXPECT_EQ(chat->activeChatName(), "Block A");
+}
+
+// Who may open message info and what it offers: unsent rows open nothing;
+// a group admin gets Delete on another's message, the sender Edit and Delete.
+TEST_F(ChatDialogsTest, MessageInfoForRows)
+{
+    using MessageInfoDialog::forRow;
+    serveDirect();
+    const QJsonObject own = message(71, 12, "agent_staff");
+    EXPECT_FALSE(forRow(QJsonObject{{"id", "local_1"}, {"sender_id", 12}, {"sender_type", "agent_staff"}}, *chat, 12,
+                        "agent_staff"))
+        << "a row not yet sent";
+    EXPECT_FALSE(forRow(message(70, 5, "tenant"), *chat, 12, "agent_staff")) << "another's direct message";
+    EXPECT_FALSE(forRow(message(72, 12, "tenant"), *chat, 12, "agent_staff")) << "the same id of another type";
+    const auto mine = forRow(own, *chat, 12, "agent_staff");
+    ASSERT_TRUE(mine);
+    EXPECT_EQ(mine->messageText, "Message 71");
+    EXPECT_TRUE(mine->isOwnMessage);
+
+    server.on("GET", C + "/groups/9/members",
+              okData(page({QJsonObject{{"user_type", "agent_staff"}, {"user_id", 12}, {"is_admin", 1}}}, false)));
+    runTask(chat->openChat("Caretakers", "group", {.groupId = 9}));
+    ASSERT_TRUE(chat->isCurrentUserGroupAdmin());
+    const auto theirs = forRow(message(80, 5, "tenant", {{"chat_type", "group"}}), *chat, 12, "agent_staff");
+    ASSERT_TRUE(theirs);
+    EXPECT_FALSE(theirs->isOwnMessage);
+    EXPECT_TRUE(theirs->isGroupAdmin);
+}
+
+// The readers with their labels and times; an edit that changes nothing
+// sends nothing; a failed edit says "Edit Failed" and keeps the dialog; a
+// deletion asks, then closes.
+TEST_F(ChatDialogsTest, MessageInfo)
+{
+    DialogWindow w(QSize(1280, 800));
+    const QDateTime today = QDateTime::currentDateTime();
+    server.on("GET", C + "/message/71/read-receipts",
+              okData(QJsonArray{QJsonObject{{"name", "Grace Achieng"}, {"userType", "tenant"},
+                                            {"readAt", today.toUTC().toString(Qt::ISODate)}},
+                                QJsonObject{{"userType", "agent_staff"}, {"readAt", "soon"}},
+                                QJsonObject{{"name", ""}, {"userType", "guest"}}}));
+    MessageInfoDialog::Message m;
+    m.messageId = 71;
+    m.messageText = "Rent is due";
+    m.isOwnMessage = true;
+    bool closed = false;
+    auto openIt = [&] {
+        closed = false;
+        fireAndForget([](QWidget* window, MessageInfoDialog::Message m, bool* out) -> QCoro::Task<void> {
+            co_await MessageInfoDialog::open(window, m);
+            *out = true;
+        }(w.window.get(), m, &closed), "test");
+    };
+    openIt();
+    ASSERT_TRUE(spinUntil([&] { return w.top() != nullptr; }));
+    ModalHost* dialog = w.top();
+    EXPECT_LE(dialog->content()->width(), 420);
+    auto* list = dialog->findChild<QListWidget*>("messageInfoReaderList");
+    ASSERT_TRUE(spinUntil([&] { return list->count() == 3; }));
+    EXPECT_EQ(dialog->findChild<QLabel*>("messageInfoReadBy")->text(), "Read by (3)");
+    EXPECT_EQ(list->item(0)->text(), "Grace Achieng\nTenant  \u2022  Today, " + today.toString("HH:mm"));
+    EXPECT_EQ(list->item(1)->text(), "Unknown\nStaff  \u2022  soon");
+    EXPECT_EQ(list->item(2)->text(), "\nUser  \u2022  ");
+    auto* edit = dialog->findChild<QPushButton*>("messageInfoEdit");
+    ASSERT_NE(edit, nullptr);
+    ASSERT_NE(dialog->findChild<QPushButton*>("messageInfoDelete"), nullptr);
+
+    auto editTo = [&](const QString& text) {
+        edit->click();
+        ASSERT_TRUE(spinUntil([&] { return w.top() != dialog; }));
+        auto* field = w.top()->findChild<QPlainTextEdit*>();
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->placeholderText(), "Edit your message");
+        field->setPlainText(text);
+        w.button("submitButton")->click();
+    };
+    editTo("   ");
+    EXPECT_NE(w.top(), dialog) << "Save does nothing on a blank text";
+    w.button("cancelButton")->click();
+    ASSERT_TRUE(spinUntil([&] { return w.top() == dialog; }));
+    editTo(" Rent is due ");
+    ASSERT_TRUE(spinUntil([&] { return w.top() == dialog; }));
+    EXPECT_EQ(count("PATCH", C + "/message/71"), 0) << "the same text sends nothing";
+
+    server.on("PATCH", C + "/message/71", FixtureResponse::json(500, QJsonObject{{"message", "Exception: Server down"}}));
+    editTo("Rent is due on the 5th");
+    ASSERT_TRUE(spinUntil([&] { return ui.shown.size() >= 2; }));
+    EXPECT_EQ(ui.shown.last().title, "Edit Failed");
+    EXPECT_EQ(ui.shown.last().message, "Server down");
+    EXPECT_FALSE(closed);
+    ASSERT_TRUE(spinUntil([&] { return w.top() == dialog && edit->isVisible(); }));
+
+    server.on("DELETE", C + "/message/71", okData(QJsonObject()));
+    dialog->findChild<QPushButton*>("messageInfoDelete")->click();
+    ASSERT_TRUE(spinUntil([&] { return w.top() != dialog; }));
+    EXPECT_EQ(w.top()->content()->objectName(), "deleteMessageConfirm");
+    w.button("confirmButton")->click();
+    ASSERT_TRUE(spinUntil([&] { return closed; }));
+    EXPECT_EQ(count("DELETE", C + "/message/71"), 1);
 }

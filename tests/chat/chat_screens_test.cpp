@@ -1,4 +1,5 @@
 #include "chat/screens/attachment_preview_dialog.h"
+#include "chat/screens/chat_media_preview_dialog.h"
 #include "chat/screens/chat_people_dialogs.h"
 #include "chat/screens/message_info_dialog.h"
 #include "chat_fixture.h"
@@ -507,4 +508,86 @@ TEST_F(ChatDialogsTest, MessageInfo)
     w.button("confirmButton")->click();
     ASSERT_TRUE(spinUntil([&] { return closed; }));
     EXPECT_EQ(count("DELETE", C + "/message/71"), 1);
+}
+
+// The kind labels and file names; "Download Copy" reaches the browser only
+// for an address the storage rule allows, else "Could not open the document.".
+TEST(ChatMediaPreviewDialog, DetailsAndDownloadCopy)
+{
+    DialogWindow w(QSize(1280, 800));
+    RecordingUiBridge ui;
+    QList<QUrl> opened;
+    ChatMediaPreviewDialog::setOpener([&](const QUrl& u) {
+        opened << u;
+        return true;
+    });
+    const struct {
+        QString url;
+        bool reaches;
+    } cases[] = {{"https://storage.example.com/chat/abc%20file.pdf?X-Sig=1", true},
+                 {"http://127.0.0.1:9/chat/abc%20file.pdf", true},
+                 {"http://storage.example.com/chat/abc%20file.pdf", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url.toStdString());
+        opened.clear();
+        ui.shown.clear();
+        bool closed = false;
+        const QJsonObject row{{"attachment_url", c.url}, {"file_type", "application/pdf"}, {"message_text", "  "},
+                              {"created_at", QJsonValue::Null}};
+        fireAndForget([](QWidget* window, QJsonObject r, bool* out) -> QCoro::Task<void> {
+            co_await ChatMediaPreviewDialog::show(window, r);
+            *out = true;
+        }(w.window.get(), row, &closed), "test");
+        ASSERT_TRUE(spinUntil([&] { return w.top() != nullptr; }));
+        ModalHost* dialog = w.top();
+        EXPECT_EQ(dialog->findChild<QLabel*>("mediaFileName")->text(), "abc file.pdf");
+        EXPECT_EQ(dialog->findChild<QLabel*>("mediaSender")->text(), "Unknown");
+        EXPECT_EQ(dialog->findChild<QLabel*>("mediaDate")->text(), "N/A");
+        EXPECT_EQ(dialog->findChild<QLabel*>("mediaText"), nullptr) << "a blank text is left out";
+        EXPECT_NE(dialog->findChild<QWidget*>("mediaDocument"), nullptr);
+        dialog->findChild<QPushButton*>("mediaDownload")->click();
+        if (c.reaches) {
+            ASSERT_EQ(opened.size(), 1);
+            EXPECT_EQ(opened.first(), QUrl(c.url));
+        } else {
+            EXPECT_TRUE(opened.isEmpty());
+            ASSERT_TRUE(spinUntil([&] { return !ui.shown.isEmpty(); }));
+            EXPECT_EQ(ui.shown.last().message, "Could not open the document.");
+        }
+        w.tapOutside();
+        ASSERT_TRUE(spinUntil([&] { return closed; }));
+    }
+    ChatMediaPreviewDialog::setOpener({});
+
+    const struct {
+        QJsonValue type;
+        const char* label;
+    } kinds[] = {{"image/png", "IMAGE"}, {"application/pdf", "PDF"}, {"video/mp4", "VIDEO"}, {"audio", "AUDIO"},
+                 {QJsonValue(), "UNKNOWN"}};
+    for (const auto& k : kinds)
+        EXPECT_EQ(ChatMediaPreviewDialog::kindOf(k.type).label.toStdString(), k.label);
+}
+
+// No address, an address with no path, and an image address that may not be loaded.
+TEST(ChatMediaPreviewDialog, Placeholders)
+{
+    DialogWindow w(QSize(1280, 800));
+    const struct {
+        QJsonObject row;
+        const char* shown;
+        const char* fileName;
+    } cases[] = {{{{"file_type", "image"}}, "mediaNoUrl", "Attachment"},
+                 {{{"attachment_url", "https://storage.example.com"}, {"file_type", "document"}}, "mediaDocument", "Attachment"},
+                 {{{"attachment_url", "http://storage.example.com/a.png"}, {"file_type", "document"}}, "mediaImageFailed", "a.png"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        fireAndForget(ChatMediaPreviewDialog::show(w.window.get(), c.row), "test");
+        ASSERT_TRUE(spinUntil([&] { return w.top() != nullptr; }));
+        QWidget* shown = w.top()->findChild<QWidget*>(c.shown);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_TRUE(shown->isVisible());
+        EXPECT_EQ(w.top()->findChild<QLabel*>("mediaFileName")->text().toStdString(), c.fileName);
+        w.tapOutside();
+        ASSERT_TRUE(spinUntil([&] { return w.top() == nullptr; }));
+    }
 }

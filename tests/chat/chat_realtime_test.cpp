@@ -1,8 +1,11 @@
 #include "chat_fixture.h"
 
 #include "foundation/config/durations.h"
+#include "foundation/http/http_helper.h"
 #include "foundation/router/router_delegate.h"
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QSignalSpy>
 
 using namespace chattest;
@@ -32,7 +35,25 @@ protected:
     }
     void openGroup(qint64 group) { runTask(chat->openChat("Maintenance Team", "group", {.groupId = group})); }
     // Every request the event started has arrived.
-    void settle() { spinFor(150); }
+    void settle()
+    {
+        // Requests chained on an answer start only once it has landed: wait
+        // for quiet, let the answers run on, and wait again.
+        const auto idle = [] {
+            for (QNetworkReply* reply : HttpHelper::network().findChildren<QNetworkReply*>())
+                if (reply->isRunning())
+                    return false;
+            return true;
+        };
+        for (int round = 0; round < 2; ++round) {
+            spinUntil(idle, 10000);
+            for (int turn = 0; turn < 3; ++turn) {
+                QCoreApplication::sendPostedEvents();
+                QCoreApplication::processEvents();
+            }
+        }
+        spinUntil(idle, 10000);
+    }
 
     RouterDelegate router{QStringLiteral("/agent/dashboard")};
     std::optional<Durations::TestOverride> durations;

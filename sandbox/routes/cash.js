@@ -7,6 +7,7 @@ const v = require('../lib/validate');
 const { requireAuth, requireUserType, guardedRouter } = require('../lib/session');
 const paging = require('../lib/paging');
 const exp = require('../lib/export');
+const { postCash } = require('../lib/ledger');
 
 // The office cash box: the ledger (newest first), one transaction, manual
 // adjustments and the ledger as a file.
@@ -103,13 +104,12 @@ function cashRouter(ctx) {
       throw new HttpError(422, 'amount must be a non-zero number');
     }
     const row = db.transaction(() => {
-      const after = round2(currentBalance(req.user.agent_id) + round2(amount));
-      if (after < 0) throw new HttpError(422, 'Insufficient cash balance');
-      const id = Number(db.prepare(`INSERT INTO cash_transactions
-          (agent_id, transaction_type, amount, balance_after, description, reference_type, recorded_by, created_at)
-          VALUES (?, 'adjustment', ?, ?, ?, 'adjustment', ?, ?)`)
-        .run(req.user.agent_id, round2(amount), after, amount > 0 ? 'Manual cash adjustment (cash in)' : 'Manual cash adjustment (cash out)',
-          req.user.id, new Date().toISOString()).lastInsertRowid);
+      if (round2(currentBalance(req.user.agent_id) + round2(amount)) < 0) throw new HttpError(422, 'Insufficient cash balance');
+      // An adjustment carries its sign: a positive one adds to the box, a negative one takes out.
+      const id = postCash(db, {
+        agentId: req.user.agent_id, type: 'adjustment', amount, referenceType: 'adjustment', userId: req.user.id,
+        description: amount > 0 ? 'Manual cash adjustment (cash in)' : 'Manual cash adjustment (cash out)',
+      });
       return db.prepare(`SELECT ${CASH_COLUMNS} FROM ${CASH_FROM} WHERE c.id = ?`).get(id);
     })();
     return res.status(201).json({ success: true, message: 'Cash adjustment recorded successfully', data: cashRow(row) });

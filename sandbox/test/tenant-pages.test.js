@@ -80,7 +80,7 @@ describe('demo tenants', () => {
       approved: db.prepare("SELECT COUNT(*) AS n FROM deposit_refund_requests WHERE status = 'approved'").get().n,
       frequencies: db.prepare("SELECT DISTINCT billing_frequency AS f FROM leases ORDER BY f").all().map((r) => r.f),
     }));
-    assert.deepEqual(facts, { negative: 1, approved: 2, frequencies: ['monthly', 'quarterly'] });
+    assert.deepEqual(facts, { negative: 1, approved: 8, frequencies: ['monthly', 'quarterly'] });
   });
 });
 

@@ -1,0 +1,253 @@
+'use strict';
+
+const { describe, it, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const { request, startSignedIn } = require('./helpers');
+const { openDatabase } = require('../db');
+
+let sb;
+let admin;
+let tenant;
+before(async () => { ({ sb, admin, tenant } = await startSignedIn(['admin', 'tenant'])); });
+after(() => sb.stop());
+
+const call = (method, path, body, token = admin.accessToken) => request(sb, method, `/api/agent/deposits${path}`, { body, token });
+const data = async (path) => {
+  const res = await call('GET', path);
+  assert.equal(res.status, 200, `${path}: ${res.text}`);
+  return res.body.data;
+};
+const ledgerAll = async (query = '') => (await data(`?page=1&limit=100${query}`)).data;
+const onDb = (fn) => {
+  const db = openDatabase(sb.dbPath);
+  try { return fn(db); } finally { db.close(); }
+};
+const cents = (n) => Math.round(n * 100);
+
+describe('the held-deposit ledger', () => {
+  it('pages every deposit with its figures', async () => {
+    const first = await data('');
+    assert.equal(first.pagination.page, 1);
+    assert.equal(first.pagination.limit, 5);
+    assert.equal(first.data.length, 5);
+    const count = onDb((db) => db.prepare('SELECT COUNT(*) AS n FROM tenant_deposits').get().n);
+    assert.equal(first.pagination.total, count);
+    assert.equal(first.pagination.totalPages, Math.ceil(count / 5));
+    const second = await data('?page=2&limit=5');
+    assert.ok(!second.data.some((r) => first.data.some((f) => f.id === r.id)), 'pages do not overlap');
+    const rows = await ledgerAll();
+    for (const r of rows) {
+      assert.equal(cents(r.held_deposit), cents(r.paid_amount - r.refunded_amount), String(r.id));
+      assert.equal(cents(r.unpaid_balance), cents(Math.max(0, r.required_amount - r.paid_amount)));
+      assert.match(r.created_at, /^\d{4}-\d{2}-\d{2}$/);
+      for (const key of ['first_name', 'last_name', 'lease_code', 'property_name', 'currency', 'total_tenant_balance']) {
+        assert.ok(Object.hasOwn(r, key), key);
+      }
+    }
+    // The tenant's total is the sum of what is held over all their deposits.
+    const byTenant = new Map();
+    for (const r of (await data(`?page=1&limit=100&tenant_id=${rows[0].tenant_id}`)).data) {
+      byTenant.set(r.tenant_id, (byTenant.get(r.tenant_id) || 0) + r.held_deposit);
+    }
+    assert.equal(cents(rows[0].total_tenant_balance), cents(byTenant.get(rows[0].tenant_id)));
+    const currencies = onDb((db) => db.prepare('SELECT currency, COUNT(*) AS n FROM tenant_deposits GROUP BY currency').all());
+    assert.ok(currencies.find((c) => c.currency === 'KES').n >= count - 10, 'KES on all but a few');
+    assert.ok(currencies.some((c) => c.currency !== 'KES'));
+  });
+
+  it('filters by tenant, lease, text and days, alone and together', async () => {
+    const all = (await data(`?page=1&limit=100`)).data;
+    const sample = all.find((r) => r.lease_code && r.property_name);
+    const byTenant = (await data(`?limit=100&tenant_id=${sample.tenant_id}`)).data;
+    assert.ok(byTenant.length >= 1 && byTenant.every((r) => r.tenant_id === sample.tenant_id));
+    const byLease = (await data(`?limit=100&lease_id=${sample.lease_id}`)).data;
+    assert.deepEqual(byLease.map((r) => r.id), [sample.id]);
+    const byCode = (await data(`?limit=100&search=${encodeURIComponent(sample.lease_code)}`)).data;
+    assert.ok(byCode.some((r) => r.id === sample.id));
+    const byName = (await data(`?limit=100&search=${encodeURIComponent(`${sample.first_name} ${sample.last_name}`)}`)).data;
+    assert.ok(byName.length >= 1 && byName.every((r) => `${r.first_name} ${r.last_name}`.includes(`${sample.first_name} ${sample.last_name}`)));
+    const byProperty = await data(`?limit=5&search=${encodeURIComponent(sample.property_name)}`);
+    assert.ok(byProperty.data.every((r) => r.property_name.includes(sample.property_name) || `${r.first_name} ${r.last_name}`.includes(sample.property_name)));
+    const both = (await data(`?limit=100&tenant_id=${sample.tenant_id}&search=${encodeURIComponent(sample.lease_code)}`)).data;
+    assert.deepEqual(both.map((r) => r.id), [sample.id]);
+    const none = await data(`?limit=100&tenant_id=${sample.tenant_id}&lease_id=${all.find((r) => r.tenant_id !== sample.tenant_id).lease_id}`);
+    assert.equal(none.pagination.total, 0);
+    assert.equal(none.pagination.totalPages, 1);
+    // The user's own characters are literal, not wildcards or query syntax.
+    assert.equal((await data(`?search=${encodeURIComponent('a+b&c=d')}`)).pagination.total, 0);
+    assert.equal((await data(`?search=${encodeURIComponent('%')}`)).pagination.total, 0);
+
+    // Days are inclusive at both ends.
+    const day = sample.created_at;
+    const onDay = (await data(`?limit=100&start_date=${day}&end_date=${day}`));
+    assert.ok(onDay.data.length >= 1 && onDay.data.every((r) => r.created_at === day));
+    assert.equal(onDay.pagination.total, all.length === 100 ? onDay.pagination.total : all.filter((r) => r.created_at === day).length);
+    const from = (await data(`?limit=100&start_date=${day}`)).data;
+    assert.ok(from.every((r) => r.created_at >= day));
+    const to = (await data(`?limit=100&end_date=${day}`)).data;
+    assert.ok(to.every((r) => r.created_at <= day));
+    const together = (await data(`?limit=100&tenant_id=${sample.tenant_id}&start_date=${day}&end_date=${day}`)).data;
+    assert.ok(together.some((r) => r.id === sample.id));
+
+    for (const bad of ['?limit=0', '?limit=101', '?page=0', '?tenant_id=abc', '?start_date=2024-02-30']) {
+      assert.equal((await call('GET', bad)).status, 422, bad);
+    }
+  });
+
+  it('downloads every matching row in each format', async () => {
+    const total = (await data('')).pagination.total;
+    for (const [format, type, head] of [
+      ['excel', 'application/vnd.openxmlformats-officedocument.spreadsheetml.sheet', (t) => t.startsWith('PK\x03\x04')],
+      ['pdf', 'application/pdf', (t) => t.startsWith('%PDF-')],
+      ['csv', 'text/csv', (t) => t.replace(/^\uFEFF/, '').startsWith('Tenant,Lease Code,Property / Unit,Currency,Required')],
+    ]) {
+      const res = await call('GET', `?page=1&limit=100000&download=true&format=${format}`);
+      assert.equal(res.status, 200, `${format}: ${res.text.slice(0, 200)}`);
+      assert.ok(res.headers.get('content-type').startsWith(type), format);
+      const ext = format === 'excel' ? 'xlsx' : format;
+      const disposition = res.headers.get('content-disposition');
+      assert.match(disposition, new RegExp(`filename="deposits_ledger_\\d{4}-\\d{2}-\\d{2}\\.${ext}"`));
+      assert.match(disposition, new RegExp(`filename\\*=UTF-8''deposits_ledger_\\d{4}-\\d{2}-\\d{2}\\.${ext}`));
+      assert.ok(head(res.text), format);
+      if (format === 'csv') assert.equal(res.text.trim().split('\r\n').length, total + 1, 'every row, more than a page');
+    }
+    const sample = (await data('')).data[0];
+    const csv = await call('GET', `?download=true&format=csv&tenant_id=${sample.tenant_id}`);
+    const lines = csv.text.trim().split('\r\n').slice(1);
+    assert.ok(lines.length >= 1 && lines.every((l) => l.includes(`${sample.first_name} ${sample.last_name}`)));
+    assert.equal((await call('GET', '?download=true&format=docx')).status, 422);
+  });
+});
+
+describe('refund requests', () => {
+  it('lists them newest first with their filters, in the items shape', async () => {
+    const res = await call('GET', '/refund-requests');
+    assert.equal(res.status, 200);
+    assert.equal(res.body.success, true);
+    assert.deepEqual([res.body.page, res.body.limit, res.body.items.length], [1, 5, 5]);
+    assert.ok(res.body.total >= 40 && res.body.total <= 50, `total ${res.body.total}`);
+    const all = [];
+    for (let page = 1; all.length < res.body.total; page += 1) all.push(...(await call('GET', `/refund-requests?page=${page}&limit=50`)).body.items);
+    for (let i = 1; i < all.length; i += 1) assert.ok(all[i - 1].created_at >= all[i].created_at);
+    const statuses = new Set(all.map((r) => r.status));
+    assert.deepEqual([...statuses].sort(), ['approved', 'paid', 'pending', 'rejected']);
+    assert.ok(all.some((r) => r.status === 'approved' && r.approved_amount < r.requested_amount), 'an approval below the request');
+    assert.ok(all.some((r) => r.reason === 'Relocating to Mombasa for work'));
+    assert.ok(all.filter((r) => r.status !== 'pending').every((r) => r.decision_notes));
+    const grace = all.find((r) => r.first_name === 'Grace' && r.last_name === 'Achieng');
+    assert.deepEqual([grace.status, grace.property_name, grace.unit_label], ['pending', 'Westlands Court', 'C7']);
+
+    const pending = await call('GET', '/refund-requests?status=pending&limit=50');
+    assert.ok(pending.body.items.length >= 10 && pending.body.items.every((r) => r.status === 'pending'));
+    const searched = (await call('GET', '/refund-requests?search=Achieng&status=pending&limit=50')).body.items;
+    assert.ok(searched.some((r) => r.id === grace.id));
+    assert.ok(searched.every((r) => `${r.first_name} ${r.last_name} ${r.property_name} ${r.lease_code} ${r.unit_label}`.includes('Achieng')));
+    const mine = (await call('GET', `/refund-requests?tenant_id=${grace.tenant_id}&lease_id=${grace.lease_id}`)).body.items;
+    assert.deepEqual(mine.map((r) => r.id), [grace.id]);
+    assert.equal((await call('GET', '/refund-requests?status=closed')).status, 422);
+  });
+
+  it('reads one request with its tenant and lease', async () => {
+    const id = (await call('GET', '/refund-requests?status=approved')).body.items[0].id;
+    const d = await data(`/refund-requests/${id}`);
+    for (const key of ['id', 'status', 'requested_amount', 'approved_amount', 'reason', 'decision_notes', 'created_at', 'updated_at',
+      'paid_at', 'tenant', 'tenant_full_name', 'first_name', 'last_name', 'tenant_id', 'lease', 'lease_id']) {
+      assert.ok(Object.hasOwn(d, key), key);
+    }
+    assert.deepEqual(Object.keys(d.tenant).filter((k) => ['full_name', 'email'].includes(k)).sort(), ['email', 'full_name']);
+    for (const key of ['id', 'property_id', 'unit_id', 'property_name', 'unit_label', 'lease_code', 'lease_status', 'rent_amount',
+      'deposit_amount', 'lease_start_date', 'lease_end_date', 'billing_frequency', 'payment_due_day']) {
+      assert.ok(Object.hasOwn(d.lease, key), key);
+    }
+    assert.equal(d.lease.id, d.lease_id);
+    assert.equal((await call('GET', '/refund-requests/abc')).status, 400);
+    assert.equal((await call('GET', '/refund-requests/999999')).status, 404);
+  });
+
+  it('reviews only pending requests, within the deposit held', async () => {
+    const pending = (await call('GET', '/refund-requests?status=pending&limit=50')).body.items;
+    const [one, two] = pending;
+    const held = (await data(`/refund-requests/${one.id}`)).held_deposit;
+    const review = (id, body) => call('PATCH', `/refund-requests/${id}`, body);
+    for (const [body, status] of [
+      [{ status: 'approved', approved_amount: '0', decision_notes: '' }, 422],
+      [{ status: 'approved', approved_amount: 'abc', decision_notes: '' }, 422],
+      [{ status: 'approved', approved_amount: 5000, decision_notes: '' }, 422],
+      [{ status: 'approved', decision_notes: '' }, 400],
+      [{ status: 'approved', approved_amount: String(held + 1), decision_notes: '' }, 422],
+      [{ status: 'rejected', approved_amount: '10', decision_notes: '' }, 422],
+      [{ status: 'paid', decision_notes: '' }, 422],
+    ]) {
+      const res = await review(one.id, body);
+      assert.equal(res.status, status, JSON.stringify(body));
+      assert.equal(res.body.success, false);
+    }
+    const tooMuch = await review(one.id, { status: 'approved', approved_amount: String(held + 1), decision_notes: '' });
+    assert.match(tooMuch.body.message, /exceeds the deposit held/);
+
+    const approved = await review(one.id, { status: 'approved', approved_amount: `${held - 500}.0`, decision_notes: 'Repainting deducted' });
+    assert.equal(approved.status, 200, approved.text);
+    const after = await data(`/refund-requests/${one.id}`);
+    assert.deepEqual([after.status, after.approved_amount, after.decision_notes], ['approved', held - 500, 'Repainting deducted']);
+    assert.ok(after.reviewed_at && after.updated_at >= after.created_at);
+    assert.equal((await review(one.id, { status: 'rejected', decision_notes: '' })).status, 409);
+
+    const rejected = await review(two.id, { status: 'rejected', decision_notes: '' });
+    assert.equal(rejected.status, 200);
+    assert.deepEqual([(await data(`/refund-requests/${two.id}`)).status, (await data(`/refund-requests/${two.id}`)).approved_amount],
+      ['rejected', null]);
+  });
+
+  it('pays an approved request out of the cash box or an account', async () => {
+    const pending = (await call('GET', '/refund-requests?status=pending&limit=50')).body.items;
+    const agent = (path) => request(sb, 'GET', `/api/agent${path}`, { token: admin.accessToken });
+    const cashBalance = async () => (await agent('/cash?page=1&limit=1')).body.data.data[0].balance_after;
+    const bank = onDb((db) => db.prepare('SELECT id FROM bank_accounts WHERE agent_id = 1 AND is_active = 1 ORDER BY id LIMIT 1').get());
+    for (const [request_, method] of [[pending[0], 'cash'], [pending[1], 'bank']]) {
+      const before = await data(`/refund-requests/${request_.id}`);
+      const ledgerBefore = (await data(`?lease_id=${before.lease_id}`)).data[0];
+      const amount = before.held_deposit - 1000;
+      assert.equal((await call('PATCH', `/refund-requests/${request_.id}`, { status: 'approved', approved_amount: String(amount),
+        decision_notes: 'Inspected' })).status, 200);
+      const cashBefore = await cashBalance();
+      const bankBefore = onDb((db) => db.prepare('SELECT current_balance FROM bank_accounts WHERE id = ?').get(bank.id).current_balance);
+      const body = { payment_method: method, approved_amount: String(amount), vacate_tenant: true, vacate_date: null, vacate_reason: null,
+        source_type: 'refund_request', refund_request_id: String(request_.id) };
+      if (method === 'bank') body.bank_account_id = bank.id;
+      const paid = await call('POST', `/refund-requests/${request_.id}/mark-paid`, body);
+      assert.equal(paid.status, 200, paid.text);
+      const after = await data(`/refund-requests/${request_.id}`);
+      assert.equal(after.status, 'paid');
+      assert.ok(after.paid_at);
+      const ledgerAfter = (await data(`?lease_id=${before.lease_id}`)).data[0];
+      assert.equal(cents(ledgerAfter.held_deposit), cents(ledgerBefore.held_deposit - amount));
+      const movement = onDb((db) => db.prepare(`SELECT * FROM deposit_transactions WHERE deposit_id = ? ORDER BY id DESC LIMIT 1`)
+        .get(ledgerBefore.id));
+      assert.deepEqual([movement.transaction_type, movement.amount, cents(movement.balance_after), movement.reference_id],
+        ['refund', amount, cents(ledgerAfter.held_deposit), String(request_.id)]);
+      if (method === 'cash') {
+        assert.equal(cents(await cashBalance()), cents(cashBefore - amount));
+      } else {
+        const bankAfter = onDb((db) => db.prepare('SELECT current_balance FROM bank_accounts WHERE id = ?').get(bank.id).current_balance);
+        assert.equal(cents(bankAfter), cents(bankBefore - amount));
+      }
+    }
+  });
+
+  it('agrees with the deposits: every movement ends at what is held', async () => {
+    const off = onDb((db) => db.prepare(`SELECT d.id, d.amount_paid - d.refunded_amount AS held,
+        (SELECT balance_after FROM deposit_transactions x WHERE x.deposit_id = d.id ORDER BY x.id DESC LIMIT 1) AS last
+      FROM tenant_deposits d WHERE d.agent_id = 1`).all().filter((d) => cents(d.held) !== cents(d.last ?? 0)));
+    assert.deepEqual(off, []);
+  });
+});
+
+describe('who may use the desk', () => {
+  it('refuses callers without a token and tenants', async () => {
+    for (const path of ['', '/refund-requests', '/refund-requests/1']) {
+      assert.equal((await call('GET', path, undefined, null)).status, 401, path);
+      assert.equal((await call('GET', path, undefined, tenant.accessToken)).status, 403, path);
+    }
+    assert.equal((await call('PATCH', '/refund-requests/1', { status: 'rejected' }, tenant.accessToken)).status, 403);
+  });
+});

@@ -1,4 +1,5 @@
 #include "deposits/api/deposits_ledger_api_service.h"
+#include "deposits/controllers/deposit_refund_requests_controller.h"
 #include "deposits/controllers/deposits_ledger_controller.h"
 #include "financials/financials_routes.h"
 #include "foundation/feature_module.h"
@@ -11,6 +12,15 @@ void depositsModule(FeatureModule& module)
     module.bind({.provides = {"DepositsLedgerController"},
                  .needs = {"DepositsLedgerApiService"},
                  .run = [](Registry& r) { r.lazyPut<DepositsLedgerController>(); }});
+    // Rows, filters (the kept tenant name too), records and refund requests go with the user.
+    module.clearOnSignOut(QStringLiteral("DepositsLedgerController"), [] {
+        if (Registry::instance().isMade<DepositsLedgerController>())
+            Registry::instance().find<DepositsLedgerController>().clear();
+    });
+    module.clearOnSignOut(QStringLiteral("DepositRefundRequestsController"), [] {
+        if (Registry::instance().isMade<DepositRefundRequestsController>())
+            Registry::instance().find<DepositRefundRequestsController>().clear();
+    });
 
     // The ledger's sections inside the financials area. The ledger's own
     // route serves the locations below it ("/transactions/:id",

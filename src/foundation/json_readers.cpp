@@ -1,5 +1,7 @@
 #include "foundation/json_readers.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QTimeZone>
 
@@ -72,6 +74,31 @@ std::optional<double> number(const QJsonValue& value)
     }
     return std::nullopt;
 }
+}
+
+QByteArray orderedJsonText(const QJsonObject& object, const QStringList& keys)
+{
+    QByteArray out("{");
+    bool first = true;
+    auto put = [&](const QString& key, const QJsonValue& value) {
+        if (!first)
+            out += ',';
+        first = false;
+        // A one-element list writes any value, scalars included; its brackets are dropped.
+        QByteArray item = QJsonDocument(QJsonArray{QJsonValue(key), value}).toJson(QJsonDocument::Compact);
+        item = item.mid(1, item.size() - 2);
+        const qsizetype comma = QJsonDocument(QJsonArray{QJsonValue(key)}).toJson(QJsonDocument::Compact).size() - 2;
+        item[comma] = ':';
+        out += item;
+    };
+    for (const QString& k : keys)
+        if (object.contains(k))
+            put(k, object.value(k));
+    for (auto it = object.begin(); it != object.end(); ++it)
+        if (!keys.contains(it.key()))
+            put(it.key(), it.value());
+    out += '}';
+    return out;
 }
 
 QString JsonDateTime::toIsoString() const
@@ -211,6 +238,23 @@ std::optional<JsonDateTime> parseIsoDateTime(const QString& text)
     }
     out.at = QDateTime(date, QTime(0, 0), Qt::UTC).addMSecs(msInDay - offsetMs);
     return out;
+}
+
+std::optional<qint64> wholeNumberOf(const QJsonValue& value)
+{
+    if (value.isDouble()) {
+        const double d = value.toDouble();
+        if (std::isfinite(d) && d == std::floor(d) && std::abs(d) < 9.2e18)
+            return static_cast<qint64>(d);
+        return std::nullopt;
+    }
+    if (value.isString()) {
+        const QString text = value.toString().trimmed();
+        bool ok = false;
+        const qint64 n = text.toLongLong(&ok, 10);
+        return ok ? std::optional<qint64>(n) : std::nullopt;
+    }
+    return std::nullopt;
 }
 
 std::optional<JsonDateTime> _toDateTime(const QJsonValue& value)

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDateTime>
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // Lenient readers for the loose types the back end sends.
@@ -39,7 +42,14 @@ std::optional<double> _toDouble(const QJsonValue& value);
 std::optional<JsonDateTime> _toDateTime(const QJsonValue& value);
 // The same rule on a text.
 std::optional<JsonDateTime> parseIsoDateTime(const QString& text);
+// A whole number, or a text holding a decimal integer (blanks around
+// allowed); a fraction or anything else gives none.
+std::optional<qint64> wholeNumberOf(const QJsonValue& value);
 }
+
+// A record's JSON as compact text with its keys in the record's own order
+// (QJsonObject sorts them): `keys` first, any others after, sorted.
+QByteArray orderedJsonText(const QJsonObject& object, const QStringList& keys);
 
 namespace TypeHelpers {
 std::optional<qint64> parseInt(const QJsonValue& value);

@@ -2,9 +2,12 @@
 #include "foundation/registry.h"
 #include "tenants/api/agent_tenant_api_service.h"
 #include "tenants/controllers/tenant_controller.h"
+#include "tenants/controllers/vacate_dialog_opener.h"
 #include "tenants/screens/add_tenant_screen.h"
 #include "tenants/screens/tenant_details_screen.h"
 #include "tenants/screens/tenants_screen.h"
+#include "tenants/screens/vacate_tenant_dialog.h"
+#include "ui/dialogs/dialog_utils.h"
 
 void tenantsModule(FeatureModule& module)
 {
@@ -25,4 +28,10 @@ void tenantsModule(FeatureModule& module)
         return new TenantDetailsScreen(c.params.value(QStringLiteral("tenantId")));
     });
     module.page(QStringLiteral("AddTenantScreen"), [](const PageContext&) -> QWidget* { return new AddTenantScreen(); });
+    // Other features' pages (the refund payout) open the vacate dialog through the opener.
+    module.atStart([] {
+        VacateDialogOpener::install([](VacateInput input) -> QCoro::Task<bool> {
+            co_return co_await VacateTenantDialog::open(std::move(input), DialogUtils::rootWindow());
+        });
+    });
 }

@@ -1,9 +1,108 @@
 #include "deposits/controllers/deposits_ledger_controller.h"
 
 #include "deposits/api/deposits_ledger_api_service.h"
+#include "foundation/async.h"
 #include "foundation/controller/change_operation.h"
+#include "foundation/dialogs/ui_bridge.h"
+#include "foundation/list/detail_load.h"
+#include "foundation/list/export_flow.h"
+#include "foundation/log.h"
 
-DepositsLedgerController::DepositsLedgerController() : _api(&Registry::instance().find<DepositsLedgerApiService>()) {}
+#include <QJsonArray>
+#include <QPointer>
+
+namespace {
+const QString kLedgerTag = QStringLiteral("deposits");
+
+// A date as the requests carry it: four-digit year, zero-padded month and day.
+QString dayText(const QDate& day) { return day.toString(QStringLiteral("yyyy-MM-dd")); }
+
+void appendFilters(QueryParams& q, const LedgerQuery& f)
+{
+    if (f.tenantId)
+        q.append({QStringLiteral("tenant_id"), *f.tenantId});
+    if (f.leaseId)
+        q.append({QStringLiteral("lease_id"), *f.leaseId});
+    if (!f.search.isEmpty())
+        q.append({QStringLiteral("search"), f.search});
+    if (f.startDate)
+        q.append({QStringLiteral("start_date"), dayText(*f.startDate)});
+    if (f.endDate)
+        q.append({QStringLiteral("end_date"), dayText(*f.endDate)});
+}
+
+// An answer the server refused, as a text of the operation's own.
+[[noreturn]] void refused(const ApiEnvelopeError& e, const QString& fallback)
+{
+    const QString message = e.message().value_or(QString());
+    throw AppException(message.isEmpty() ? fallback : message);
+}
+
+QString idText(const QJsonValue& v)
+{
+    if (v.isDouble()) {
+        const double d = v.toDouble();
+        return d == double(qint64(d)) ? QString::number(qint64(d)) : QString::number(d);
+    }
+    return v.isString() ? v.toString() : QString();
+}
+
+ListPaging::Texts ledgerTexts()
+{
+    ListPaging::Texts t;
+    t.logText = QStringLiteral("Loading deposits failed: ");
+    t.fallback = QStringLiteral("An unexpected error occurred.");
+    t.prefix = QStringLiteral("An error occurred while fetching deposits: ");
+    t.keepRows = true;
+    return t;
+}
+} // namespace
+
+envelope::PageRules depositPageRules(qint64 limit)
+{
+    envelope::PageRules rules;
+    rules.otherRows = envelope::PageRules::OtherRows::Empty;
+    rules.strictKinds = true;
+    rules.workOutCounts = true;
+    rules.defaultLimit = limit;
+    return rules;
+}
+
+envelope::Page depositPage(const ApiResponse<QJsonValue>& answer, qint64 limit)
+{
+    return envelope::page(DepositsLedgerApiService::envelopeObject(answer), depositPageRules(limit));
+}
+
+DepositsLedgerController::DepositsLedgerController()
+    : _api(&Registry::instance().find<DepositsLedgerApiService>()),
+      _refundState(new DetailState({}, DetailState::integerIds(), this)),
+      _transactionState(new DetailState({}, DetailState::integerIds(), this))
+{
+    DepositsLedgerApiService* api = _api;
+    LedgerList::Fetch fetch = [api](LedgerQuery q, int page, int limit) -> QCoro::Task<FetchedPage<QJsonObject>> {
+        const QueryParams query = ledgerQuery(q, page, limit);
+        ApiResponse<QJsonValue> answer;
+        try {
+            answer = co_await api->getDeposits(query);
+        } catch (const ApiEnvelopeError& e) {
+            refused(e, QStringLiteral("Failed to fetch deposits"));
+        }
+        // Counts left out are worked out at the ledger's own page size.
+        const envelope::Page read = depositPage(answer, kPageSize);
+        co_return FetchedPage<QJsonObject>{read.items, PageTotals::of(read)};
+    };
+    LedgerList::Options options;
+    options.tag = kLedgerTag;
+    options.pageSize = kPageSize;
+    options.texts = ledgerTexts();
+    _ledger = new LedgerList(options, fetch, this);
+    _export = new ExportFlow(&_api->http(), this);
+    connect(_ledger, &PagedListBase::rowsChanged, this, &DepositsLedgerController::depositsChanged);
+    connect(_ledger->state(), &PagedListState::changed, this, &DepositsLedgerController::ledgerChanged);
+    connect(_ledger, &PagedListBase::queryChanged, this, &DepositsLedgerController::filtersChanged);
+    connect(_refundState, &DetailState::changed, this, &DepositsLedgerController::refundRequestDetailsChanged);
+    connect(_transactionState, &DetailState::changed, this, &DepositsLedgerController::transactionDetailsChanged);
+}
 
 DepositsLedgerController::~DepositsLedgerController() = default;
 
@@ -17,18 +116,345 @@ DepositsLedgerController& DepositsLedgerController::registered()
     return r.find<DepositsLedgerController>();
 }
 
+void DepositsLedgerController::onInit() { fireAndForget(_ledger->refresh(), kLedgerTag); }
+
+bool DepositsLedgerController::isLoading() const { return _ledger->state()->isLoading() || _ledger->state()->isLoadingMore(); }
+int DepositsLedgerController::currentPage() const { return _ledger->state()->page(); }
+int DepositsLedgerController::totalPages() const { return _ledger->state()->totalPages(); }
+int DepositsLedgerController::totalRecords() const { return _ledger->state()->total(); }
+int DepositsLedgerController::pageSize() const { return _ledger->state()->pageSize(); }
+
+bool DepositsLedgerController::hasActiveFilters() const { return _ledger->hasFilters() || !searchQuery().isEmpty(); }
+
+QueryParams DepositsLedgerController::ledgerQuery(const LedgerQuery& filters, int page, int limit)
+{
+    QueryParams q{{QStringLiteral("page"), QString::number(page)}, {QStringLiteral("limit"), QString::number(limit)}};
+    appendFilters(q, filters);
+    return q;
+}
+
+QCoro::Task<void> DepositsLedgerController::fetchDeposits(int page, int limit, bool resetPagination, bool appendData)
+{
+    if (appendData) {
+        co_await _ledger->loadMore();
+        co_return;
+    }
+    if (limit != _ledger->state()->pageSize()) {
+        // The new size shows at once; page 1 at that size loads.
+        _ledger->changePageSize(limit);
+        co_return;
+    }
+    if (resetPagination) {
+        co_await _ledger->refresh();
+        co_return;
+    }
+    _ledger->goToPage(page);
+}
+
+QCoro::Task<void> DepositsLedgerController::openLedger()
+{
+    // The start-up load (or one still running from an earlier visit) already
+    // asks for what the page shows: no second request.
+    if (_ledger->state()->isLoading() && _ledger->state()->pageSize() == kPageSize)
+        co_return;
+    co_await fetchDeposits(1, kPageSize, true);
+}
+
+QCoro::Task<void> DepositsLedgerController::applyFilters() { return _ledger->applyFilters(_ledger->query()); }
+
+QCoro::Task<void> DepositsLedgerController::search(QString text)
+{
+    if (text == _ledger->searchText())
+        return []() -> QCoro::Task<void> { co_return; }();
+    return _ledger->search(std::move(text));
+}
+
+QCoro::Task<void> DepositsLedgerController::clearFilters() { return _ledger->clearQuery(); }
+
+void DepositsLedgerController::storeFilters(LedgerQuery q) { _ledger->storeFilters(std::move(q)); }
+
+void DepositsLedgerController::setTenantFilter(std::optional<QString> id, std::optional<QString> name)
+{
+    LedgerQuery q = _ledger->query();
+    q.tenantId = std::move(id);
+    // The name lives and goes with the id.
+    q.tenantName = q.tenantId ? std::move(name) : std::nullopt;
+    storeFilters(std::move(q));
+}
+
+void DepositsLedgerController::setLeaseFilter(std::optional<QString> id)
+{
+    LedgerQuery q = _ledger->query();
+    q.leaseId = std::move(id);
+    storeFilters(std::move(q));
+}
+
+void DepositsLedgerController::setStartDate(std::optional<QDate> day)
+{
+    LedgerQuery q = _ledger->query();
+    q.startDate = day;
+    storeFilters(std::move(q));
+}
+
+void DepositsLedgerController::setEndDate(std::optional<QDate> day)
+{
+    LedgerQuery q = _ledger->query();
+    q.endDate = day;
+    storeFilters(std::move(q));
+}
+
+QueryParams DepositsLedgerController::exportQuery(const QString& format) const
+{
+    QueryParams q{{QStringLiteral("page"), QStringLiteral("1")},
+                  {QStringLiteral("limit"), QLatin1String(kExportLimit)},
+                  {QStringLiteral("download"), QStringLiteral("true")},
+                  {QStringLiteral("format"), format}};
+    appendFilters(q, _ledger->query());
+    return q;
+}
+
+QCoro::Task<HttpResponse> DepositsLedgerController::downloadDepositsLedger(QString format)
+{
+    const QueryParams query = exportQuery(format);
+    co_return co_await _api->downloadDeposits(query);
+}
+
+// ---- the controller's own refund requests ----
+
+QCoro::Task<void> DepositsLedgerController::fetchRefundRequests()
+{
+    if (_isLoadingRefundRequests)
+        co_return;
+    QPointer<DepositsLedgerController> self(this);
+    const LatestRequest::Ticket ticket = _refundLatest.begin();
+    _refundCurrentPage = 1;
+    _refundPageSize = kPageSize;
+    _isLoadingRefundRequests = true;
+    Q_EMIT refundRequestsChanged();
+    QueryParams query{{QStringLiteral("page"), QStringLiteral("1")}, {QStringLiteral("limit"), QString::number(kPageSize)}};
+    LedgerQuery f = _ledger->query();
+    f.startDate.reset();
+    f.endDate.reset();
+    appendFilters(query, f);
+    std::exception_ptr failure;
+    try {
+        ApiResponse<QJsonValue> answer;
+        try {
+            answer = co_await _api->getRefundRequests(query);
+        } catch (const ApiEnvelopeError& e) {
+            refused(e, QStringLiteral("Failed to fetch refund requests"));
+        }
+        if (self && ticket.isCurrent()) {
+            const envelope::Page read = depositPage(answer, kPageSize);
+            _refundCurrentPage = int(read.page.value_or(1));
+            _refundTotalPages = int(read.totalPages.value_or(1));
+            _refundTotalRecords = int(read.total.value_or(0));
+            _refundRequests = read.items;
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || !ticket.isCurrent())
+        co_return;
+    _isLoadingRefundRequests = false;
+    Q_EMIT refundRequestsChanged();
+    if (failure && !isRequestAborted(failure))
+        fireAndForget(DialogBridge::showErrorDialog(QStringLiteral("An error occurred while fetching refund requests: ")
+                                                        + ErrorUtils::getErrorMessage(failure),
+                                                    QStringLiteral("Error")),
+                      kLedgerTag);
+}
+
+// ---- details ----
+
+QJsonObject DepositsLedgerController::refundRecordOf(const QJsonValue& data)
+{
+    if (data.isArray()) {
+        const QJsonArray list = data.toArray();
+        if (!list.isEmpty() && list.first().isObject())
+            return list.first().toObject();
+    }
+    if (data.isObject()) {
+        const QJsonValue inner = data.toObject().value(QStringLiteral("data"));
+        if (inner.isArray() && !inner.toArray().isEmpty() && inner.toArray().first().isObject())
+            return inner.toArray().first().toObject();
+        if (inner.isObject())
+            return inner.toObject();
+        return data.toObject();
+    }
+    return {};
+}
+
+bool DepositsLedgerController::isLoadingRefundRequestDetails() const { return _refundState->isLoading(); }
+bool DepositsLedgerController::isLoadingTransactionDetails() const { return _transactionState->isLoading(); }
+
+std::optional<QJsonObject> DepositsLedgerController::refundRequestFor(const QString& id) const
+{
+    if (!_refundState->matches(id))
+        return std::nullopt;
+    return _refundRequestDetails;
+}
+
+QCoro::Task<void> DepositsLedgerController::fetchRefundRequestDetails(QString refundRequestId)
+{
+    DepositsLedgerApiService* api = _api;
+    QPointer<QObject> self(this);
+    DetailLoadSteps<QJsonObject> steps;
+    steps.request = [api, refundRequestId]() -> QCoro::Task<DetailAnswer<QJsonObject>> {
+        ApiResponse<QJsonValue> answer;
+        try {
+            answer = co_await api->getRefundRequestById(refundRequestId);
+        } catch (const ApiEnvelopeError& e) {
+            refused(e, QStringLiteral("Failed to fetch refund request details"));
+        }
+        if (!answer.data)
+            co_return DetailAnswer<QJsonObject>::refused(answer.message.value_or(QStringLiteral("Failed to fetch refund request details")));
+        co_return DetailAnswer<QJsonObject>::of(refundRecordOf(*answer.data));
+    };
+    // A record without an id of its own is the one the path asked for.
+    steps.idOf = [refundRequestId](const QJsonObject& record) {
+        const QString id = idText(record.value(QStringLiteral("id")));
+        return record.contains(QStringLiteral("id")) ? id : refundRequestId;
+    };
+    steps.dropShown = [this] {
+        _refundRequestDetails.reset();
+        Q_EMIT refundRequestDetailsChanged();
+    };
+    steps.take = [this](const std::optional<QJsonObject>& record) {
+        _refundRequestDetails = record;
+        Q_EMIT refundRequestDetailsChanged();
+    };
+    steps.failed = [](std::exception_ptr failure) {
+        if (isRequestAborted(failure))
+            return;
+        fireAndForget(DialogBridge::showErrorDialog(QStringLiteral("An error occurred while fetching refund request details: ")
+                                                        + ErrorUtils::getErrorMessage(failure),
+                                                    QStringLiteral("Error")),
+                      kLedgerTag);
+    };
+    steps.refused = [](const QString& text) {
+        fireAndForget(DialogBridge::showErrorDialog(text, QStringLiteral("Error")), kLedgerTag);
+    };
+    co_await loadDetail<QJsonObject>(self, _refundState, refundRequestId, steps);
+}
+
+QCoro::Task<void> DepositsLedgerController::fetchTransactionDetails(QString transactionId)
+{
+    DepositsLedgerApiService* api = _api;
+    QPointer<QObject> self(this);
+    DetailLoadSteps<QJsonObject> steps;
+    steps.request = [api, transactionId]() -> QCoro::Task<DetailAnswer<QJsonObject>> {
+        ApiResponse<QJsonValue> answer;
+        try {
+            answer = co_await api->getDepositTransactionById(transactionId);
+        } catch (const ApiEnvelopeError& e) {
+            refused(e, QStringLiteral("Failed to fetch transaction details"));
+        }
+        if (!answer.data)
+            co_return DetailAnswer<QJsonObject>::refused(answer.message.value_or(QStringLiteral("Failed to fetch transaction details")));
+        co_return DetailAnswer<QJsonObject>::of(answer.data->isObject() ? answer.data->toObject() : QJsonObject());
+    };
+    steps.idOf = [transactionId](const QJsonObject& record) {
+        return record.contains(QStringLiteral("id")) ? idText(record.value(QStringLiteral("id"))) : transactionId;
+    };
+    steps.dropShown = [this] {
+        _transactionDetails.reset();
+        Q_EMIT transactionDetailsChanged();
+    };
+    steps.take = [this](const std::optional<QJsonObject>& record) {
+        _transactionDetails = record;
+        Q_EMIT transactionDetailsChanged();
+    };
+    steps.failed = [](std::exception_ptr failure) {
+        if (isRequestAborted(failure))
+            return;
+        fireAndForget(DialogBridge::showErrorDialog(QStringLiteral("An error occurred while fetching transaction details: ")
+                                                        + ErrorUtils::getErrorMessage(failure),
+                                                    QStringLiteral("Error")),
+                      kLedgerTag);
+    };
+    steps.refused = [](const QString& text) {
+        fireAndForget(DialogBridge::showErrorDialog(text, QStringLiteral("Error")), kLedgerTag);
+    };
+    co_await loadDetail<QJsonObject>(self, _transactionState, transactionId, steps);
+}
+
+// ---- changes ----
+
+QJsonObject DepositsLedgerController::reviewBody(const QString& status, const QString& decisionNotes,
+                                                 const std::optional<QString>& approvedAmount)
+{
+    QJsonObject body{{QStringLiteral("status"), status}};
+    if (approvedAmount)
+        body.insert(QStringLiteral("approved_amount"), *approvedAmount);
+    body.insert(QStringLiteral("decision_notes"), decisionNotes);
+    return body;
+}
+
+QCoro::Task<bool> DepositsLedgerController::reviewRefundRequest(QString refundRequestId, QString status, QString decisionNotes,
+                                                                std::optional<QString> approvedAmount)
+{
+    ChangeOperation op(this, kLedgerTag);
+    op.guard = ChangeGuard::flag(&_isReviewing, [this] { Q_EMIT busyChanged(); });
+    DepositsLedgerApiService* api = _api;
+    const QJsonObject body = reviewBody(status, decisionNotes, approvedAmount);
+    op.request = [api, refundRequestId, body]() -> QCoro::Task<ChangeReply> {
+        try {
+            co_await api->reviewRefundRequest(refundRequestId, body);
+        } catch (const ApiEnvelopeError& e) {
+            refused(e, QStringLiteral("Failed to review refund request"));
+        }
+        co_return ChangeReply{};
+    };
+    op.failurePrefix = QStringLiteral("An error occurred while reviewing refund request: ");
+    op.refusedText = QStringLiteral("Failed to review refund request");
+    op.thenAwait([this] { return fetchRefundRequests(); });
+    op.thenAwait([this, refundRequestId] { return fetchRefundRequestDetails(refundRequestId); });
+    co_return co_await op.run();
+}
+
 QCoro::Task<bool> DepositsLedgerController::markRefundPaid(std::optional<QString> refundRequestId, QJsonObject body)
 {
-    ChangeOperation op(this, QStringLiteral("deposits"));
+    ChangeOperation op(this, kLedgerTag);
     op.guard = ChangeGuard::flag(&_isMarkingPaid, [this] { Q_EMIT isMarkingPaidChanged(_isMarkingPaid); });
     DepositsLedgerApiService* api = _api;
     op.request = [api, refundRequestId, body]() -> QCoro::Task<ChangeReply> {
-        const auto answer = co_await api->markRefundPaid(refundRequestId, body);
-        co_return ChangeReply::of(answer);
+        try {
+            co_await api->markRefundPaid(refundRequestId, body);
+        } catch (const ApiEnvelopeError& e) {
+            refused(e, QStringLiteral("Failed to mark refund as paid"));
+        }
+        co_return ChangeReply{};
     };
     op.failurePrefix = QStringLiteral("An error occurred while marking refund as paid: ");
     op.refusedText = QStringLiteral("Failed to mark refund as paid");
     // The dialog is awaited, so a second press stays refused until it closes.
     op.awaitFailureDialog = true;
+    // Without an id (a forced vacation) the request the payout settled is the body's.
+    QString reread = refundRequestId.value_or(QString());
+    if (reread.isEmpty())
+        reread = idText(body.value(QStringLiteral("refund_request_id")));
+    op.thenAwait([this] { return fetchRefundRequests(); });
+    if (!reread.isEmpty())
+        op.thenAwait([this, reread] { return fetchRefundRequestDetails(reread); });
     co_return co_await op.run();
+}
+
+void DepositsLedgerController::clear()
+{
+    _ledger->reset();
+    _refundLatest.invalidate();
+    _refundRequests.clear();
+    _isLoadingRefundRequests = false;
+    _refundCurrentPage = 1;
+    _refundTotalPages = 1;
+    _refundTotalRecords = 0;
+    _refundPageSize = kPageSize;
+    Q_EMIT refundRequestsChanged();
+    _refundState->clear();
+    _transactionState->clear();
+    _refundRequestDetails.reset();
+    _transactionDetails.reset();
+    Q_EMIT refundRequestDetailsChanged();
+    Q_EMIT transactionDetailsChanged();
 }

@@ -60,21 +60,47 @@ QList<QJsonObject> listRows(const QJsonValue& value)
     return {};
 }
 
-Page page(const QJsonObject& answer)
+Page page(const QJsonObject& answer) { return page(answer, PageRules{}); }
+
+namespace {
+QList<QJsonObject> rowsOf(const QJsonArray& array, const PageRules& rules)
+{
+    QList<QJsonObject> out;
+    for (const QJsonValue& v : array) {
+        if (v.isObject())
+            out.append(v.toObject());
+        else if (rules.otherRows == PageRules::OtherRows::Empty)
+            out.append(QJsonObject());
+        else if (rules.otherRows == PageRules::OtherRows::Fail)
+            throw JsonTypeError("type error: a row is not an object");
+    }
+    return out;
+}
+} // namespace
+
+Page page(const QJsonObject& answer, const PageRules& rules)
 {
     Page result;
     const QJsonValue data = answer.value(QStringLiteral("data"));
     const QJsonObject dataObj = data.toObject();
+    bool rowsSent = false;
     if (data.isArray()) {
-        result.items = objectsOf(data.toArray());
+        result.items = rowsOf(data.toArray(), rules);
+        rowsSent = true;
     } else if (data.isObject()) {
-        for (const char* key : {"items", "data", "rows"})
-            if (const QJsonValue rows = dataObj.value(QLatin1String(key)); rows.isArray()) {
-                result.items = objectsOf(rows.toArray());
+        for (const char* key : {"items", "data", "rows"}) {
+            const QJsonValue rows = dataObj.value(QLatin1String(key));
+            if (rows.isArray()) {
+                result.items = rowsOf(rows.toArray(), rules);
+                rowsSent = true;
                 break;
             }
+            if (rules.strictKinds && !isNoneValue(rows))
+                throw JsonTypeError(QStringLiteral("type error: \"%1\" is not a list").arg(QLatin1String(key)).toStdString());
+        }
     } else if (const QJsonValue items = answer.value(QStringLiteral("items")); items.isArray()) {
-        result.items = objectsOf(items.toArray());
+        result.items = rowsOf(items.toArray(), rules);
+        rowsSent = true;
     }
 
     const QList<QJsonObject> sources = {
@@ -85,16 +111,28 @@ Page page(const QJsonObject& answer)
         dataObj,
         answer,
     };
-    auto count = [&sources](const char* key) -> std::optional<qint64> {
-        for (const QJsonObject& source : sources)
-            if (const auto v = intFromJson(source.value(QLatin1String(key))))
-                return v;
+    auto count = [&sources, &rules](const char* key) -> std::optional<qint64> {
+        for (const QJsonObject& source : sources) {
+            const QJsonValue v = source.value(QLatin1String(key));
+            if (rules.strictKinds && !isNoneValue(v) && !v.isDouble())
+                throw JsonTypeError(QStringLiteral("type error: \"%1\" is not a number").arg(QLatin1String(key)).toStdString());
+            if (const auto n = intFromJson(v))
+                return n;
+        }
         return std::nullopt;
     };
     result.page = count("page");
     result.limit = count("limit");
     result.total = count("total");
     result.totalPages = count("totalPages");
+    if (rules.workOutCounts) {
+        if (!result.total)
+            result.total = rowsSent ? qint64(result.items.size()) : 0;
+        if (!result.totalPages) {
+            const qint64 limit = result.limit.value_or(rules.defaultLimit);
+            result.totalPages = limit <= 0 ? 1 : (*result.total + limit - 1) / limit;
+        }
+    }
     return result;
 }
 

@@ -48,6 +48,25 @@ struct Page {
 // answer itself; the first place that has a count gives it.
 Page page(const QJsonObject& answer);
 
+// What a list's reading of a page adds to the rules above.
+struct PageRules {
+    // A row that is no object: skipped, read as an empty row, or failing the
+    // page (JsonTypeError).
+    enum class OtherRows { Skip, Empty, Fail };
+    OtherRows otherRows = OtherRows::Skip;
+    // The rows' place and the counts must be of their kinds: a "data",
+    // "items" or "rows" inside "data" that is no list, or a count that is
+    // no number, fails the page (JsonTypeError) instead of reading as none.
+    bool strictKinds = false;
+    // Counts the answer leaves out are worked out: the total from the rows
+    // (none with no rows at all: 0), total pages from the total and the
+    // limit (the answer's, else `defaultLimit`): 1 for a limit of 0 or less,
+    // else rounded up, so no rows give 0 pages.
+    bool workOutCounts = false;
+    qint64 defaultLimit = 5;
+};
+Page page(const QJsonObject& answer, const PageRules& rules);
+
 // How a record family reads a field: strictly (a value of the wrong kind
 // fails the whole answer with JsonTypeError) or leniently (it reads as none;
 // counts may also come as integer texts). See strictjson / lenientjson.

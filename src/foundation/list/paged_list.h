@@ -221,6 +221,15 @@ public:
         emptyIfAsked();
         return replace(1, state()->pageSize());
     }
+    // The search text kept for the next load, without loading (a list that
+    // sends what was typed with its next request).
+    void storeSearch(QString text)
+    {
+        if (_query.search == text)
+            return;
+        _query.search = std::move(text);
+        Q_EMIT queryChanged();
+    }
     // The same without loading (a sheet that applies several changes as one).
     void storeFilters(Query filters)
     {

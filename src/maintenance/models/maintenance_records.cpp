@@ -45,30 +45,7 @@ QJsonValue timestampJson(const std::optional<QDateTime>& value)
     return value->toUTC().toString(form) + QLatin1Char('Z');
 }
 
-QByteArray orderedText(const QJsonObject& object, const QStringList& keys)
-{
-    QByteArray out("{");
-    bool first = true;
-    auto put = [&](const QString& key, const QJsonValue& value) {
-        if (!first)
-            out += ',';
-        first = false;
-        // A one-element list writes any value, scalars included; its brackets are dropped.
-        QByteArray item = QJsonDocument(QJsonArray{QJsonValue(key), value}).toJson(QJsonDocument::Compact);
-        item = item.mid(1, item.size() - 2);
-        const qsizetype comma = QJsonDocument(QJsonArray{QJsonValue(key)}).toJson(QJsonDocument::Compact).size() - 2;
-        item[comma] = ':';
-        out += item;
-    };
-    for (const QString& k : keys)
-        if (object.contains(k))
-            put(k, object.value(k));
-    for (auto it = object.begin(); it != object.end(); ++it)
-        if (!keys.contains(it.key()))
-            put(it.key(), it.value());
-    out += '}';
-    return out;
-}
+QByteArray orderedText(const QJsonObject& object, const QStringList& keys) { return orderedJsonText(object, keys); }
 
 } // namespace maintenancejson
 

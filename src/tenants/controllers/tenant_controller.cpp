@@ -293,11 +293,17 @@ QCoro::Task<bool> TenantController::archiveTenant(QString id)
 
 QCoro::Task<void> TenantController::fetchTenantsForDropdowns(std::optional<QString> search)
 {
-    if (_isLoadingDropdownTenants)
-        co_return;
+    // A search asked for while a load runs is loaded once after it, with the latest text.
+    _dropdownSearch = std::move(search);
+    LatestRequest::Load load = [this](LatestRequest::Ticket ticket) { return loadDropdownTenants(std::move(ticket)); };
+    co_await _dropdown.run(load);
+}
+
+QCoro::Task<void> TenantController::loadDropdownTenants(LatestRequest::Ticket ticket)
+{
     QPointer<TenantController> self(this);
-    const auto ticket = _dropdown.begin();
     setFlag(_isLoadingDropdownTenants, true, &TenantController::isLoadingDropdownTenantsChanged);
+    const std::optional<QString> search = _dropdownSearch;
     std::exception_ptr failure;
     try {
         QList<QJsonObject> rows = co_await LookupsApiService::registered().tenants(search);
@@ -312,7 +318,7 @@ QCoro::Task<void> TenantController::fetchTenantsForDropdowns(std::optional<QStri
         co_return;
     if (failure && ticket.isCurrent() && !isRequestAborted(failure))
         showTenantError(QStringLiteral("Failed to load tenants for dropdown: ") + describeFailure(failure));
-    if (ticket.isCurrent())
+    if (!_dropdown.hasPendingRun())
         setFlag(_isLoadingDropdownTenants, false, &TenantController::isLoadingDropdownTenantsChanged);
 }
 

@@ -187,6 +187,9 @@ private:
     QList<QJsonObject> _propertiesUnits;
     DetailState* _details;
     LatestRequest _dropdown;
+    // The search of the pick-list load asked for last (a load after the running one takes it).
+    std::optional<QString> _dropdownSearch;
+    QCoro::Task<void> loadDropdownTenants(LatestRequest::Ticket ticket);
     LatestRequest _propertiesLoads;
     std::optional<QString> _detailsLoadingId;
     QString _propertiesUnitsTenantId;

@@ -1,5 +1,7 @@
 #include "tenants/screens/vacate_tenant_dialog.h"
 
+#include "foundation/json_readers.h"
+
 #include "banking/api/agent_banking_api_service.h"
 #include "deposits/controllers/deposits_ledger_controller.h"
 #include "foundation/async.h"
@@ -316,22 +318,7 @@ bool VacateTenantDialog::isRefundRequestMode() const
     return _input.refundRequestId && !_input.refundRequestId->isEmpty();
 }
 
-std::optional<qint64> VacateTenantDialog::wholeNumberOf(const QJsonValue& value)
-{
-    if (value.isDouble()) {
-        const double d = value.toDouble();
-        if (std::isfinite(d) && d == std::floor(d))
-            return static_cast<qint64>(d);
-        return std::nullopt;
-    }
-    if (value.isString()) {
-        const QString text = value.toString().trimmed();
-        bool ok = false;
-        const qint64 n = text.toLongLong(&ok, 10);
-        return ok ? std::optional<qint64>(n) : std::nullopt;
-    }
-    return std::nullopt;
-}
+std::optional<qint64> VacateTenantDialog::wholeNumberOf(const QJsonValue& value) { return JsonReaders::wholeNumberOf(value); }
 
 QList<QJsonObject> VacateTenantDialog::propertyRows() const { return _c->tenantPropertiesUnitsFor(_input.tenantId); }
 

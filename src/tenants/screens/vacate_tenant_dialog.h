@@ -1,6 +1,7 @@
 #pragma once
 
 #include "banking/models/banking_records.h"
+#include "tenants/models/vacate_input.h"
 #include "ui/forms/form_dialog.h"
 
 #include <QJsonObject>
@@ -45,18 +46,7 @@ Q_SIGNALS:
 class VacateTenantDialog : public FormDialog {
     Q_OBJECT
 public:
-    struct Input {
-        QString tenantId;
-        QString tenantName;
-        std::optional<qint64> propertyId;
-        std::optional<QString> propertyName;
-        std::optional<qint64> unitId;
-        std::optional<QString> unitLabel;
-        std::optional<qint64> leaseId;
-        std::optional<QString> refundRequestId;
-        std::optional<QString> approvedAmount;
-        bool lockAllocation = false;
-    };
+    using Input = VacateInput;
 
     VacateTenantDialog(Input input, const QWidget* context);
     ~VacateTenantDialog() override;

@@ -1,6 +1,9 @@
 #include "deposits/api/deposits_ledger_api_service.h"
 #include "deposits/controllers/deposit_refund_requests_controller.h"
 #include "deposits/controllers/deposits_ledger_controller.h"
+#include "deposits/screens/agent_refund_request_details_screen.h"
+#include "deposits/screens/deposit_refund_requests_screen.h"
+#include "deposits/screens/deposits_ledger_screen.h"
 #include "financials/financials_routes.h"
 #include "foundation/feature_module.h"
 #include "foundation/registry.h"
@@ -40,4 +43,10 @@ void depositsModule(FeatureModule& module)
                               .arguments = {{"position", "2"}, {"hosted", yes}}});
     module.hostedRoute(host, {.pattern = "/agent/financials/deposit-refund-requests/:refundRequestId",
                               .page = "AgentRefundRequestDetailsScreen", .section = DepositsLedger});
+    module.page(QStringLiteral("DepositsLedgerScreen"), [](const PageContext&) -> QWidget* { return new DepositsLedgerScreen(); });
+    module.page(QStringLiteral("DepositRefundRequestsScreen"),
+                [](const PageContext&) -> QWidget* { return new DepositRefundRequestsScreen(); });
+    module.page(QStringLiteral("AgentRefundRequestDetailsScreen"), [](const PageContext& c) -> QWidget* {
+        return new AgentRefundRequestDetailsScreen(c.params.value(QStringLiteral("refundRequestId")));
+    });
 }

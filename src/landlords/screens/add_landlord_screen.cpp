@@ -2,6 +2,7 @@
 
 #include "landlords/controllers/landlord_controller.h"
 #include "landlords/screens/landlord_form_spec.h"
+#include "ui/widgets/plain_label.h"
 #include "ui/widgets/ui_kit.h"
 
 #include <QVBoxLayout>

@@ -380,7 +380,7 @@ PickField::PickField(const QString& name, const QString& label, SearchablePickLi
     _spinner = spinner;
     row->addWidget(spinner);
     connect(_button, &QPushButton::clicked, this, [this] {
-        if (_picking)
+        if (_picking || _loading)
             return;
         auto run = [](QPointer<PickField> self) -> QCoro::Task<void> {
             self->_picking = true;
@@ -425,7 +425,7 @@ void PickField::sync()
     const bool none = !_value.isValid();
     _button->setText(none ? (_options.emptyText.isEmpty() ? _options.allLabel : _options.emptyText) : _label);
     // The list loads before it opens: the field waits meanwhile.
-    _button->setEnabled(!_picking);
+    _button->setEnabled(!_picking && !_loading);
     _button->setIcon(_loading ? QIcon()
                               : UiKit::icon(QStringLiteral("chevron-down"), QStringLiteral("chevron-down"), Material::grey600, 16));
     _spinner->setVisible(_loading);

@@ -132,7 +132,8 @@ public:
     void setValue(const QVariant& value, const QString& label);
     QPushButton* button() const { return _button; }
     bool isPicking() const { return _picking; }
-    // A small busy mark at the field's end instead of its arrow (its list loads elsewhere).
+    // A small busy mark at the field's end instead of its arrow, and no
+    // clicks meanwhile (its list loads elsewhere).
     void setLoading(bool loading);
     bool isLoading() const { return _loading; }
     // Rows the list opens on instead of loading them (a search still loads).

@@ -61,6 +61,11 @@ inline const QColor green800 = argb(0xFF2E7D32);
 inline const QColor orange50 = argb(0xFFFFF3E0);
 inline const QColor orange200 = argb(0xFFFFCC80);
 inline const QColor orange800 = argb(0xFFEF6C00);
+inline const QColor orange100 = argb(0xFFFFE0B2);
+inline const QColor orange600 = argb(0xFFFB8C00);
+inline const QColor green100 = argb(0xFFC8E6C9);
+inline const QColor green700 = argb(0xFF388E3C);
+inline const QColor red100 = argb(0xFFFFCDD2);
 inline const QColor cyan = argb(0xFF00BCD4);
 
 // The colour with the given opacity (0..1).

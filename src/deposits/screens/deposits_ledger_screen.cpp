@@ -1,0 +1,465 @@
+#include "deposits/screens/deposits_ledger_screen.h"
+
+#include "deposits/api/deposits_ledger_api_service.h"
+#include "deposits/controllers/deposits_ledger_controller.h"
+#include "deposits/deposits_timings.h"
+#include "deposits/screens/deposits_section_nav.h"
+#include "deposits/screens/deposits_text.h"
+#include "foundation/async.h"
+#include "foundation/json_readers.h"
+#include "foundation/list/export_flow.h"
+#include "foundation/registry.h"
+#include "tenants/controllers/tenant_controller.h"
+#include "ui/dialogs/modal_host.h"
+#include "ui/forms/date_range_picker.h"
+#include "ui/forms/searchable_pick_list.h"
+#include "ui/list/accent_card_delegate.h"
+#include "ui/list/delayed_search_field.h"
+#include "ui/list/export_format_chooser.h"
+#include "ui/list/list_page_scaffold.h"
+#include "ui/list/list_views.h"
+#include "ui/theme/appearance_notifier.h"
+#include "ui/theme/material_colors.h"
+#include "ui/theme/theme_controller.h"
+#include "ui/widgets/filter_widgets.h"
+#include "ui/widgets/page_focus.h"
+#include "ui/widgets/plain_label.h"
+#include "ui/widgets/slide_up_panel.h"
+#include "ui/widgets/ui_kit.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+const QString kLedgerPageTag = QStringLiteral("deposits-ledger");
+
+using LedgerModel = ColumnTableModel<QJsonObject>;
+
+// The tenant pick-list's rows: only ids that read as integers, "Tenant" for a missing name.
+QList<SearchablePickList::Item> tenantItems(const QList<QJsonObject>& rows)
+{
+    QList<SearchablePickList::Item> items;
+    for (const QJsonObject& row : rows) {
+        const QJsonValue id = row.value(QStringLiteral("id"));
+        std::optional<qint64> n;
+        if (id.isDouble() && id.toDouble() == double(qint64(id.toDouble())))
+            n = qint64(id.toDouble());
+        else if (id.isString())
+            n = JsonReaders::wholeNumberOf(id);
+        if (!n)
+            continue;
+        const QJsonValue name = row.value(QStringLiteral("name"));
+        items.append({name.isString() ? name.toString() : QStringLiteral("Tenant"), QString::number(*n), {}});
+    }
+    return items;
+}
+
+QDate today() { return QDate::currentDate(); }
+
+ExportSpec ledgerExportSpec()
+{
+    ExportSpec spec;
+    spec.path = QString::fromLatin1(DepositsLedgerApiService::kBase);
+    spec.fileStem = QStringLiteral("deposits_ledger");
+    spec.stampFallbackName = false; // the save helper stamps it once
+    spec.loadingText = QStringLiteral("Preparing download...");
+    spec.errorPrefix = QStringLiteral("Failed to download deposits ledger: ");
+    spec.errorTitle = QStringLiteral("Download Error");
+    spec.statusMessageFromBody = true;
+    spec.statusErrorPrefix = QStringLiteral("Failed to download file (");
+    spec.statusErrorSuffix = QStringLiteral(")");
+    spec.statusErrorTitle = QStringLiteral("Error");
+    spec.logText = QStringLiteral("[DepositsLedger] Download failed: ");
+    return spec;
+}
+} // namespace
+
+// ---------------------------------------------------------------- filter controls
+
+LedgerFilterControls::LedgerFilterControls(DepositsLedgerController* ledger, TenantController* tenants, const QString& prefix,
+                                           QObject* parent)
+    : QObject(parent), _ledger(ledger), _tenants(tenants)
+{
+    DelayedSearchField::Options so;
+    so.placeholder = QStringLiteral("Search...");
+    so.objectName = prefix + QStringLiteral("Search");
+    so.delay = [] { return DepositsTimings::current().ledgerSearchDelay; };
+    _search = new DelayedSearchField(so);
+    _search->setAccessibleName(QStringLiteral("Search"));
+    connect(_search, &DelayedSearchField::searchRequested, this, [this](const QString& text) {
+        if (_ledger)
+            fireAndForget(_ledger->search(text), kLedgerPageTag); // as typed
+    });
+
+    SearchablePickList::Options po;
+    po.title = QStringLiteral("Select Tenant");
+    po.searchHint = QStringLiteral("Search tenants...");
+    po.allLabel = QStringLiteral("All Tenants");
+    po.emptyText = QStringLiteral("Choose tenant");
+    po.debounce = DepositsTimings::current().tenantSearchDelay;
+    po.cancelButton = true;
+    po.objectName = QStringLiteral("tenantSearchDialog");
+    QPointer<TenantController> t = _tenants;
+    SearchablePickList::Loader loader = [t](QString search) -> QCoro::Task<QList<SearchablePickList::Item>> {
+        if (!t)
+            co_return {};
+        const std::optional<QString> term = search.isEmpty() ? std::nullopt : std::optional<QString>(search);
+        co_await t->fetchTenantsForDropdowns(term);
+        co_return t ? tenantItems(t->dropdownTenants()) : QList<SearchablePickList::Item>{};
+    };
+    _tenant = new PickField(prefix + QStringLiteral("Tenant"), QStringLiteral("Tenant"), loader, po);
+    connect(_tenant, &PickField::picked, this, [this](const QVariant& value, const QString& label) {
+        if (!_ledger)
+            return;
+        if (value.isValid())
+            _ledger->setTenantFilter(value.toString(), label);
+        else
+            _ledger->setTenantFilter(std::nullopt, std::nullopt);
+        fireAndForget(_ledger->applyFilters(), kLedgerPageTag);
+    });
+    if (_tenants) {
+        auto busy = [this] {
+            if (!_tenants)
+                return;
+            _tenant->setLoading(_tenants->isLoadingDropdownTenants());
+            // The dialog opens on the rows held; it loads only when typed in.
+            _tenant->setInitialItems(tenantItems(_tenants->dropdownTenants()));
+        };
+        connect(_tenants, &TenantController::isLoadingDropdownTenantsChanged, _tenant, busy);
+        connect(_tenants, &TenantController::dropdownTenantsChanged, _tenant, busy);
+        busy();
+    }
+
+    _lease = new QComboBox();
+    _lease->setObjectName(prefix + QStringLiteral("Lease"));
+    _lease->setAccessibleName(QStringLiteral("Lease"));
+    _lease->setPlaceholderText(QStringLiteral("Leases"));
+    _lease->addItem(QStringLiteral("Leases"), QStringLiteral("All"));
+    connect(_lease, &QComboBox::activated, this, [this](int index) {
+        if (!_ledger)
+            return;
+        const QString value = _lease->itemData(index).toString();
+        // "All" stands for no lease filter.
+        _ledger->setLeaseFilter(value == QLatin1String("All") ? std::nullopt : std::optional<QString>(value));
+        fireAndForget(_ledger->applyFilters(), kLedgerPageTag);
+    });
+
+    auto dateField = [this, &prefix](const QString& name, const QString& label, bool start) {
+        auto* field = new DateField(prefix + name, label);
+        field->setDateFormat(QStringLiteral("d/M/yyyy"));
+        field->setEmptyText(QStringLiteral("Date"));
+        field->setBounds(QDate(2020, 1, 1), today());
+        connect(field, &DateField::dateEdited, this, [this, start](std::optional<QDate> day) {
+            if (!_ledger)
+                return;
+            if (start)
+                _ledger->setStartDate(day);
+            else
+                _ledger->setEndDate(day);
+            fireAndForget(_ledger->applyFilters(), kLedgerPageTag);
+        });
+        return field;
+    };
+    _start = dateField(QStringLiteral("StartDate"), QStringLiteral("Start Date"), true);
+    _end = dateField(QStringLiteral("EndDate"), QStringLiteral("End Date"), false);
+
+    _download = UiKit::iconButton(QStringLiteral("download"), QStringLiteral("download"), QStringLiteral("Download"),
+                                  ThemeController::current().primary, 20);
+    _download->setObjectName(prefix + QStringLiteral("Download"));
+    connect(_download, &QToolButton::clicked, this, &LedgerFilterControls::downloadRequested);
+    sync(true);
+}
+
+void LedgerFilterControls::sync(bool searchToo)
+{
+    if (!_ledger)
+        return;
+    const std::optional<QString>& id = _ledger->selectedTenantId();
+    _tenant->setValue(id ? QVariant(*id) : QVariant(), _ledger->selectedTenantName().value_or(QStringLiteral("Tenant")));
+    _start->setDate(_ledger->startDate());
+    _end->setDate(_ledger->endDate());
+    _lease->setCurrentIndex(_ledger->selectedLeaseId() ? -1 : 0);
+    if (searchToo && _search->text() != _ledger->searchQuery())
+        _search->setTextQuietly(_ledger->searchQuery());
+    _download->setEnabled(!_ledger->exportFlow()->isBusy());
+}
+
+void LedgerFilterControls::cancelPendingSearch() { _search->cancelPending(); }
+
+// ---------------------------------------------------------------- page
+
+QList<LedgerModel::Column> DepositsLedgerScreen::columns()
+{
+    using Col = LedgerModel::Column;
+    auto money = [](const char* key) { return [key](const QJsonObject& r) { return DepositsText::ledgerMoney(r, key); }; };
+    Col tenant{.headerKey = "tenant", .weight = QFont::DemiBold};
+    tenant.text = DepositsText::ledgerTenant;
+    Col lease{.headerKey = "lease_code"};
+    lease.text = [](const QJsonObject& r) {
+        const QString code = DepositsText::textOf(r.value(QStringLiteral("lease_code")));
+        return r.value(QStringLiteral("lease_code")).isUndefined() || r.value(QStringLiteral("lease_code")).isNull()
+                   ? QStringLiteral("N/A")
+                   : code;
+    };
+    Col property{.headerKey = "property"};
+    property.text = [](const QJsonObject& r) {
+        const QJsonValue v = r.value(QStringLiteral("property_name"));
+        return v.isUndefined() || v.isNull() ? QStringLiteral("N/A") : DepositsText::textOf(v);
+    };
+    Col required{.headerText = "REQUIRED"};
+    required.text = money("required_amount");
+    Col paid{.headerText = "PAID"};
+    paid.text = money("paid_amount");
+    Col held{.headerText = "HELD DEPOSIT"};
+    held.text = money("held_deposit");
+    Col total{.headerText = "TOTAL TENANT DEPOSIT", .weight = QFont::DemiBold};
+    total.text = money("total_tenant_balance");
+    total.color = [](const QJsonObject&) { return Material::blue; };
+    Col unpaid{.headerText = "UNPAID BALANCE"};
+    unpaid.text = money("unpaid_balance");
+    Col deposited{.headerKey = "deposited_at"};
+    deposited.text = [](const QJsonObject& r) { return DepositsText::shortDay(r.value(QStringLiteral("created_at"))); };
+    return {tenant, lease, property, required, paid, held, total, unpaid, deposited};
+}
+
+DepositsLedgerScreen::DepositsLedgerScreen(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("DepositsLedgerScreen"));
+    followTheme(this);
+    // The first lookup makes the controller, which starts loading page 1.
+    _c = &DepositsLedgerController::registered();
+    _tenants = &TenantController::registered();
+    DepositsLedgerController* c = _c;
+    const AppTheme theme = ThemeController::current();
+
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    _bar = new DepositsSectionBar(DepositsSectionBar::Deposits);
+    col->addWidget(_bar);
+
+    _model = new LedgerModel(columns(), [](const QJsonObject&) { return QList<RowAction>{}; }, this);
+    ListPageScaffold::Options o;
+    o.title = QStringLiteral("Deposits");
+    o.refresh = false;
+    o.emptyIcon = DepositsSectionBar::icon(DepositsSectionBar::Deposits);
+    o.emptyTitle = QStringLiteral("No deposits found");
+    o.emptyMessage = QStringLiteral("Try adjusting your filters or search terms");
+    o.narrowFiltersSheet = true;
+    o.loadingRow = true;
+    o.tableKeepsHeader = true;
+    o.errorsReportedElsewhere = true;
+    _page = new ListPageScaffold(o, _model, c->ledger(), this);
+    col->addWidget(_page, 1);
+
+    // "Deposits" over "<n> total deposits".
+    auto* heading = new QWidget();
+    auto* headingCol = new QVBoxLayout(heading);
+    headingCol->setContentsMargins(0, 0, 0, 0);
+    headingCol->setSpacing(2);
+    headingCol->addWidget(PlainLabel::make(QStringLiteral("Deposits"), 18, 700, theme.textPrimary, QStringLiteral("ledgerTitle")));
+    _total = PlainLabel::make(QString(), 13, 400, Material::grey600, QStringLiteral("ledgerTotal"));
+    headingCol->addWidget(_total);
+    _page->setTitleWidget(heading);
+
+    auto* cards = new AccentCardDelegate(
+        [this](int row) {
+            AccentCard card;
+            if (row < 0 || row >= _model->rowCount())
+                return card;
+            const QJsonObject& r = _model->row(row);
+            card.accent = DepositsText::ledgerEdge(r);
+            card.title = DepositsText::ledgerTenant(r).trimmed();
+            const QJsonValue property = r.value(QStringLiteral("property_name"));
+            card.subtitle = property.isString() ? property.toString() : QStringLiteral("N/A");
+            const QString lease = DepositsText::textOf(r.value(QStringLiteral("lease_code")));
+            if (!lease.isEmpty())
+                card.subtitle += QStringLiteral(" - ") + lease;
+            card.panel = {{QStringLiteral("Required"), DepositsText::ledgerMoney(r, "required_amount")},
+                          {QStringLiteral("Paid"), DepositsText::ledgerMoney(r, "paid_amount")},
+                          {QStringLiteral("Unpaid Bal."), DepositsText::ledgerMoney(r, "unpaid_balance")},
+                          {QStringLiteral("Total Bal."), DepositsText::ledgerMoney(r, "total_tenant_balance")}};
+            return card;
+        },
+        _page->cards());
+    _page->cards()->setItemDelegate(cards);
+
+    // The filter bar, on desktop widths (below them the sheet holds the same controls).
+    auto* toolbar = new QWidget();
+    toolbar->setObjectName(QStringLiteral("ledgerFilterBar"));
+    auto* bar = new QHBoxLayout(toolbar);
+    bar->setContentsMargins(0, 0, 0, 0);
+    bar->setSpacing(12);
+    _barControls = new LedgerFilterControls(c, _tenants, QStringLiteral("ledgerBar"), this);
+    const QList<QPair<QString, QWidget*>> fields{{QStringLiteral("Search"), _barControls->search()},
+                                                  {QStringLiteral("Tenant"), _barControls->tenant()},
+                                                  {QStringLiteral("Lease"), _barControls->lease()},
+                                                  {QStringLiteral("Start Date"), _barControls->startDate()},
+                                                  {QStringLiteral("End Date"), _barControls->endDate()}};
+    for (const auto& [label, field] : fields)
+        bar->addWidget(FilterWidgets::labelledField(label, field), 1, Qt::AlignBottom);
+    bar->addWidget(_barControls->download(), 0, Qt::AlignBottom);
+    _reset = new QPushButton(QStringLiteral("Reset"));
+    _reset->setObjectName(QStringLiteral("ledgerReset"));
+    _reset->setFlat(true);
+    bar->addWidget(_reset, 0, Qt::AlignBottom);
+    _page->setToolbar(toolbar);
+    _page->setSearchField(_barControls->search());
+
+    connect(_barControls, &LedgerFilterControls::downloadRequested, this, [this] { fireAndForget(openExport(), kLedgerPageTag); });
+    connect(_reset, &QPushButton::clicked, this, [this] { fireAndForget(resetFilters(), kLedgerPageTag); });
+    connect(_page, &ListPageScaffold::filtersRequested, this, [this] { fireAndForget(openFilterSheet(), kLedgerPageTag); });
+    connect(c, &DepositsLedgerController::depositsChanged, this, &DepositsLedgerScreen::sync);
+    connect(c, &DepositsLedgerController::ledgerChanged, this, &DepositsLedgerScreen::sync);
+    connect(c, &DepositsLedgerController::filtersChanged, this, &DepositsLedgerScreen::sync);
+    connect(c->exportFlow(), &ExportFlow::busyChanged, this, &DepositsLedgerScreen::syncBusy);
+    sync();
+
+    // The tenant pick-list without a search, once the page shows; the
+    // ledger's own first page (the start-up load, when it still runs, is it).
+    QPointer<TenantController> tenants = _tenants;
+    QMetaObject::invokeMethod(
+        this,
+        [tenants] {
+            if (tenants)
+                fireAndForget(tenants->fetchTenantsForDropdowns(), kLedgerPageTag);
+        },
+        Qt::QueuedConnection);
+    fireAndForget(c->openLedger(), kLedgerPageTag);
+}
+
+void DepositsLedgerScreen::sync()
+{
+    if (!_c)
+        return;
+    const QList<QJsonObject>& rows = _c->deposits();
+    const QList<QJsonObject>& held = _model->rows();
+    if (!held.isEmpty() && rows.size() > held.size() && rows.mid(0, held.size()) == held)
+        _model->appendRows(rows.mid(held.size())); // the cards keep their scroll
+    else if (rows != held)
+        _model->setRows(rows);
+    _total->setText(QStringLiteral("%1 total deposits").arg(_c->totalRecords()));
+    _page->setFiltersActive(_c->hasActiveFilters());
+    _barControls->sync(false);
+    if (_sheetControls)
+        _sheetControls->sync(false);
+}
+
+void DepositsLedgerScreen::syncBusy()
+{
+    if (!_c)
+        return;
+    const bool busy = _c->exportFlow()->isBusy();
+    _barControls->download()->setEnabled(!busy);
+    if (_sheetControls)
+        _sheetControls->download()->setEnabled(!busy);
+    if (_sheetDownload)
+        _sheetDownload->setEnabled(!busy);
+}
+
+QCoro::Task<void> DepositsLedgerScreen::resetFilters()
+{
+    QPointer<DepositsLedgerScreen> self(this);
+    // A search still waiting would record its text after the reset.
+    _barControls->cancelPendingSearch();
+    _barControls->search()->setTextQuietly(QString());
+    if (_sheetControls) {
+        _sheetControls->cancelPendingSearch();
+        _sheetControls->search()->setTextQuietly(QString());
+    }
+    if (!_c)
+        co_return;
+    co_await _c->clearFilters();
+}
+
+QCoro::Task<void> DepositsLedgerScreen::openExport()
+{
+    QPointer<DepositsLedgerScreen> self(this);
+    QPointer<DepositsLedgerController> c = _c;
+    if (!c || c->exportFlow()->isBusy())
+        co_return;
+    ExportFormatChooser::Options options;
+    options.title = QStringLiteral("Export Ledger");
+    options.appliedFilters = DepositsText::ledgerSummary(*c);
+    const std::optional<ExportFormat> format = co_await ExportFormatChooser::choose(this, options);
+    if (!format || !self || !c)
+        co_return;
+    const QString value = format->value;
+    ExportFlow::Fetch fetch = [c, value]() -> QCoro::Task<HttpResponse> {
+        if (!c)
+            throw AppException(QStringLiteral("The ledger is no longer open."));
+        co_return co_await c->downloadDepositsLedger(value);
+    };
+    const ExportSpec spec = ledgerExportSpec();
+    co_await c->exportFlow()->runFetched(spec, *format, fetch);
+}
+
+QCoro::Task<void> DepositsLedgerScreen::openFilterSheet()
+{
+    if (_sheet || !_c)
+        co_return;
+    QPointer<DepositsLedgerScreen> self(this);
+    const AppTheme theme = ThemeController::current();
+    auto* content = new QWidget();
+    content->setObjectName(QStringLiteral("ledgerFilterSheet"));
+    auto* col = new QVBoxLayout(content);
+    col->setContentsMargins(20, 16, 20, 20);
+    col->setSpacing(12);
+    auto* header = new QHBoxLayout();
+    header->addWidget(PlainLabel::make(QStringLiteral("Filters"), 18, 700, theme.textPrimary), 1);
+    auto* clearAll = new QPushButton(QStringLiteral("Clear All"));
+    clearAll->setObjectName(QStringLiteral("ledgerSheetClearAll"));
+    clearAll->setFlat(true);
+    clearAll->setEnabled(_c->hasActiveFilters());
+    header->addWidget(clearAll);
+    col->addLayout(header);
+
+    auto* controls = new LedgerFilterControls(_c, _tenants, QStringLiteral("ledgerSheet"), content);
+    _sheetControls = controls;
+    col->addWidget(FilterWidgets::labelledField(QStringLiteral("Search"), controls->search()));
+    col->addWidget(FilterWidgets::labelledField(QStringLiteral("Tenant"), controls->tenant()));
+    col->addWidget(FilterWidgets::labelledField(QStringLiteral("Lease"), controls->lease()));
+    auto* dates = new QHBoxLayout();
+    dates->setSpacing(12);
+    dates->addWidget(FilterWidgets::labelledField(QStringLiteral("Start Date"), controls->startDate()), 1);
+    dates->addWidget(FilterWidgets::labelledField(QStringLiteral("End Date"), controls->endDate()), 1);
+    col->addLayout(dates);
+    controls->download()->hide(); // the sheet's own full-width button stands in
+    auto* download = new QPushButton(UiKit::icon(QStringLiteral("download"), QStringLiteral("download"), theme.primary, 18),
+                                     QStringLiteral("Download"));
+    download->setObjectName(QStringLiteral("ledgerSheetDownload"));
+    download->setEnabled(!_c->exportFlow()->isBusy());
+    _sheetDownload = download;
+    col->addWidget(download);
+    auto* apply = new QPushButton(QStringLiteral("Apply & Close"));
+    apply->setObjectName(QStringLiteral("ledgerSheetApply"));
+    UiKit::styleFilledButton(apply, theme.primary);
+    col->addWidget(apply);
+
+    SlideUpPanel::Options po;
+    po.objectName = QStringLiteral("ledgerFilterPanel");
+    auto* panel = new SlideUpPanel(content, po);
+    _sheet = panel;
+    // The sheet's search shares the bar's text: each mirrors what the other records.
+    connect(controls->search(), &QLineEdit::textEdited, this, [this](const QString& text) {
+        _barControls->cancelPendingSearch();
+        _barControls->search()->setTextQuietly(text);
+    });
+    connect(_barControls->search(), &QLineEdit::textEdited, controls->search(), [controls](const QString& text) {
+        controls->cancelPendingSearch();
+        controls->search()->setTextQuietly(text);
+    });
+    controls->search()->setTextQuietly(_barControls->search()->text());
+    connect(controls, &LedgerFilterControls::downloadRequested, this, [this] { fireAndForget(openExport(), kLedgerPageTag); });
+    connect(download, &QPushButton::clicked, this, [this] { fireAndForget(openExport(), kLedgerPageTag); });
+    connect(apply, &QPushButton::clicked, panel, [panel] { panel->close(ModalHost::Accepted); });
+    connect(clearAll, &QPushButton::clicked, this, [this, panel] {
+        fireAndForget(resetFilters(), kLedgerPageTag);
+        panel->close(ModalHost::Accepted);
+    });
+    co_await SlideUpPanel::open(panel, this);
+}

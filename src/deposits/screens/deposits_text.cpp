@@ -1,0 +1,163 @@
+#include "deposits/screens/deposits_text.h"
+
+#include "deposits/controllers/deposits_ledger_controller.h"
+#include "foundation/json_readers.h"
+#include "ui/theme/material_colors.h"
+
+#include <QLocale>
+#include <cmath>
+
+namespace DepositsText {
+
+QString textOf(const QJsonValue& value)
+{
+    if (value.isString())
+        return value.toString();
+    if (value.isDouble())
+        return QString::number(value.toDouble(), 'g', 15);
+    if (value.isBool())
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    return {};
+}
+
+double amountOf(const QJsonValue& value)
+{
+    if (value.isDouble())
+        return value.toDouble();
+    if (!value.isString())
+        return 0;
+    bool ok = false;
+    const double d = value.toString().trimmed().toDouble(&ok);
+    return ok && std::isfinite(d) ? d : 0;
+}
+
+QString ledgerMoney(const QJsonObject& row, const char* key)
+{
+    const QString currency = textOf(row.value(QStringLiteral("currency"))).trimmed();
+    return (currency.isEmpty() ? QStringLiteral("KES") : currency) + QLatin1Char(' ')
+           + QString::number(amountOf(row.value(QLatin1String(key))), 'f', 2);
+}
+
+QString ledgerTenant(const QJsonObject& row)
+{
+    return textOf(row.value(QStringLiteral("first_name"))) + QLatin1Char(' ') + textOf(row.value(QStringLiteral("last_name")));
+}
+
+QString shortDay(const QJsonValue& value)
+{
+    const std::optional<JsonDateTime> at = JsonReaders::parseIsoDateTime(textOf(value));
+    if (!at)
+        return QStringLiteral("N/A");
+    const QDate d = at->isUtc() ? at->at.toLocalTime().date() : at->at.date();
+    return QStringLiteral("%1/%2/%3").arg(d.day()).arg(d.month()).arg(d.year());
+}
+
+QColor ledgerEdge(const QJsonObject& row)
+{
+    return amountOf(row.value(QStringLiteral("unpaid_balance"))) > 0 ? Material::orange : Material::green;
+}
+
+QList<QPair<QString, QString>> ledgerSummary(const DepositsLedgerController& c)
+{
+    auto day = [](const std::optional<QDate>& d) {
+        return d ? QStringLiteral("%1/%2/%3").arg(d->day()).arg(d->month()).arg(d->year()) : QStringLiteral("Any");
+    };
+    const QString search = c.searchQuery().trimmed();
+    const QString tenant = c.selectedTenantId() ? c.selectedTenantName().value_or(QStringLiteral("Tenant")) : QString();
+    const QString lease = c.selectedLeaseId().value_or(QString());
+    const bool dates = c.startDate() || c.endDate();
+    return {{QStringLiteral("Search"), search.isEmpty() ? QStringLiteral("No search applied") : search},
+            {QStringLiteral("Tenant"), tenant.isEmpty() ? QStringLiteral("All tenants") : tenant},
+            {QStringLiteral("Lease"), lease.isEmpty() ? QStringLiteral("All leases") : lease},
+            {QStringLiteral("Date Range"),
+             dates ? day(c.startDate()) + QStringLiteral(" to ") + day(c.endDate()) : QStringLiteral("All dates")}};
+}
+
+StatusColours statusColours(const QString& status)
+{
+    const QString s = status.toLower();
+    if (s == QLatin1String("pending"))
+        return {Material::orange100, Material::orange800, Material::orange, Material::orange50, Material::orange200};
+    if (s == QLatin1String("approved"))
+        return {Material::green100, Material::green800, Material::green, Material::green50, Material::green200};
+    if (s == QLatin1String("rejected"))
+        return {Material::red100, Material::red800, Material::red, Material::red50, Material::red200};
+    if (s == QLatin1String("paid"))
+        return {Material::blue100, Material::blue800, Material::blue, Material::blue50, Material::blue200};
+    return {Material::grey100, Material::grey800, Material::grey500, Material::grey50, Material::grey200};
+}
+
+QString statusText(const QJsonObject& row)
+{
+    const QJsonValue v = row.value(QStringLiteral("status"));
+    return v.isString() ? v.toString().toUpper() : QStringLiteral("N/A");
+}
+
+QString requestAmount(const QJsonValue& value)
+{
+    if (value.isUndefined() || value.isNull())
+        return QStringLiteral("0.00");
+    const QString text = textOf(value);
+    return text.isEmpty() && !value.isString() ? QStringLiteral("0.00") : text;
+}
+
+QString requestDay(const QJsonValue& value)
+{
+    const std::optional<JsonDateTime> at = JsonReaders::parseIsoDateTime(textOf(value));
+    if (!at)
+        return QStringLiteral("N/A");
+    return QLocale(QStringLiteral("en_US")).toString(at->isUtc() ? at->at.toLocalTime() : at->at, QStringLiteral("MMM dd, yyyy"));
+}
+
+QString requestPlace(const QJsonObject& row)
+{
+    const QJsonValue property = row.value(QStringLiteral("property_name"));
+    QString place = property.isString() ? property.toString() : QStringLiteral("N/A");
+    const QJsonValue unit = row.value(QStringLiteral("unit_label"));
+    if (unit.isString() && !unit.toString().isEmpty())
+        place += QStringLiteral(" - ") + unit.toString();
+    return place;
+}
+
+QString requestTenant(const QJsonObject& row) { return ledgerTenant(row); }
+
+QString detailsMoney(const QJsonValue& value)
+{
+    QLocale locale(QLocale::English, QLocale::UnitedStates);
+    return QStringLiteral("KSh ") + locale.toString(std::round(amountOf(value)), 'f', 0);
+}
+
+QString tenantFullName(const QJsonObject& request)
+{
+    const QJsonObject tenant = request.value(QStringLiteral("tenant")).toObject();
+    const QString full = textOf(tenant.value(QStringLiteral("full_name"))).trimmed();
+    if (!full.isEmpty())
+        return full;
+    const QString own = textOf(request.value(QStringLiteral("tenant_full_name"))).trimmed();
+    if (!own.isEmpty())
+        return own;
+    QStringList parts;
+    for (const char* key : {"first_name", "last_name"}) {
+        const QString part = textOf(request.value(QLatin1String(key))).trimmed();
+        if (!part.isEmpty())
+            parts << part;
+    }
+    return parts.isEmpty() ? QStringLiteral("N/A") : parts.join(QLatin1Char(' '));
+}
+
+QString detailsDay(const QJsonValue& value)
+{
+    const std::optional<JsonDateTime> at = JsonReaders::parseIsoDateTime(textOf(value));
+    if (!at)
+        return QStringLiteral("N/A");
+    return (at->isUtc() ? at->at.toLocalTime() : at->at).toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+QString reviewAmountText(double amount)
+{
+    if (amount == std::floor(amount) && std::abs(amount) < 1e15)
+        return QString::number(qint64(amount)) + QStringLiteral(".0");
+    return QString::number(amount, 'g', 15);
+}
+
+} // namespace DepositsText

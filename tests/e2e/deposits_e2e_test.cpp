@@ -1,0 +1,232 @@
+#include "app/my_app.h"
+#include "deposits/controllers/deposit_refund_requests_controller.h"
+#include "deposits/controllers/deposits_ledger_controller.h"
+#include "deposits/screens/agent_refund_request_details_screen.h"
+#include "deposits/screens/deposit_refund_requests_screen.h"
+#include "deposits/screens/deposits_ledger_screen.h"
+#include "e2e/e2e_app.h"
+#include "foundation/async.h"
+#include "foundation/json_readers.h"
+#include "foundation/registry.h"
+#include "foundation/router/router_delegate.h"
+#include "support/test_app.h"
+#include "tenants/screens/vacate_tenant_dialog.h"
+#include "ui/dialogs/modal_host.h"
+#include "ui/forms/date_range_picker.h"
+#include "ui/forms/form_field.h"
+#include "ui/forms/searchable_pick_list.h"
+#include "ui/list/delayed_search_field.h"
+#include "ui/list/export_format_chooser.h"
+#include "ui/list/list_page_scaffold.h"
+#include "ui/widgets/plain_label.h"
+#include "ui/widgets/slide_up_panel.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using e2e::E2eApp;
+
+namespace {
+std::string depositsE2eText(const QString& s) { return s.toStdString(); }
+
+template <class T>
+T* depositsLayer(QWidget* window)
+{
+    ModalHost* host = ModalHost::topDialog(window);
+    return host ? qobject_cast<T*>(host->content()) : nullptr;
+}
+
+double heldOf(const QJsonObject& row) { return row.value("held_deposit").toDouble(); }
+} // namespace
+
+// The primary administrator follows the deposits desk through the window:
+// the ledger from the side bar, page 2, a tenant and two days, the ledger as
+// CSV; then the refund requests, a pending one approved below what was asked
+// and paid out in cash through the vacate dialog; the request reads "paid" and
+// the ledger holds less for that lease.
+TEST(DepositsE2e, LedgerFiltersDownloadReviewAndPayout)
+{
+    E2eApp app;
+    ASSERT_TRUE(app.startError().isEmpty()) << depositsE2eText(app.startError());
+    ASSERT_EQ(app.openShell(e2e::primaryAdmin()), QString());
+    QWidget* window = app.app().window();
+    RouterDelegate* router = RouterDelegate::root();
+
+    // 1. Financials, Deposits Ledger, Deposits.
+    ASSERT_TRUE(e2e::clickSideBar(window, "/agent/financials/deposits-ledger"));
+    DepositsLedgerScreen* ledger = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (ledger = e2e::shownPage<DepositsLedgerScreen>(window)) != nullptr; }, 8000));
+    DepositsLedgerController* c = ledger->controller();
+    ASSERT_TRUE(spinUntil([&] { return c->deposits().size() == 5 && !c->isLoading(); }, 10000)) << depositsE2eText(app.shownErrors());
+    EXPECT_GE(c->totalPages(), 50);
+    EXPECT_EQ(ledger->totalLabel()->text(), QString("%1 total deposits").arg(c->totalRecords()));
+
+    // 2. Page 2.
+    const QJsonObject firstRow = c->deposits().first();
+    c->ledger()->goToPage(2);
+    ASSERT_TRUE(spinUntil([&] { return c->currentPage() == 2 && !c->isLoading(); }, 8000));
+    EXPECT_NE(c->deposits().first().value("id"), firstRow.value("id"));
+
+    // 3. Grace Achieng from the tenant dialog, then a start and an end day.
+    PickField* tenant = ledger->filterBar()->tenant();
+    ASSERT_TRUE(spinUntil([&] { return !tenant->isLoading(); }, 8000));
+    tenant->button()->click();
+    SearchablePickList* picker = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        ModalHost* h = ModalHost::topDialog(window);
+        return h && (picker = h->findChild<SearchablePickList*>()) && !picker->isLoading() && picker->list()->count() > 1;
+    }, 10000));
+    QTest::keyClicks(picker->searchField(), "Achieng");
+    ASSERT_TRUE(spinUntil([&] {
+        for (const auto& item : picker->items())
+            if (item.label == "Grace Achieng")
+                return !picker->isLoading();
+        return false;
+    }, 10000));
+    for (const auto& item : picker->items())
+        if (item.label == "Grace Achieng") {
+            Q_EMIT picker->chosen(item);
+            break;
+        }
+    ASSERT_TRUE(spinUntil([&] { return c->selectedTenantId().has_value() && !c->isLoading() && c->currentPage() == 1; }, 8000));
+    EXPECT_EQ(tenant->text(), QString("Grace Achieng"));
+    ASSERT_FALSE(c->deposits().isEmpty());
+    for (const QJsonObject& row : c->deposits())
+        EXPECT_EQ(row.value("last_name").toString(), QString("Achieng"));
+    const QList<QJsonObject> graceRows = c->deposits();
+    const QString day = c->deposits().first().value("created_at").toString();
+    const QDate paidOn = QDate::fromString(day, Qt::ISODate);
+    ASSERT_TRUE(paidOn.isValid());
+    Q_EMIT ledger->filterBar()->startDate()->dateEdited(paidOn.addDays(-1));
+    ASSERT_TRUE(spinUntil([&] { return c->startDate().has_value() && !c->isLoading(); }, 8000));
+    Q_EMIT ledger->filterBar()->endDate()->dateEdited(paidOn);
+    ASSERT_TRUE(spinUntil([&] { return c->endDate().has_value() && !c->isLoading(); }, 8000));
+    ASSERT_FALSE(c->deposits().isEmpty());
+    EXPECT_EQ(ledger->filterBar()->startDate()->button()->text(),
+              QString("%1/%2/%3").arg(paidOn.addDays(-1).day()).arg(paidOn.addDays(-1).month()).arg(paidOn.addDays(-1).year()));
+
+    // 4. The ledger as CSV, with her rows in it.
+    QTemporaryDir folder;
+    app.ui().saveFolder = folder.path();
+    ledger->filterBar()->download()->click();
+    ExportFormatChooser* chooser = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (chooser = depositsLayer<ExportFormatChooser>(window)) != nullptr; }, 5000));
+    EXPECT_EQ(chooser->formatBox()->currentText(), QString("Excel (.xlsx)"));
+    chooser->formatBox()->setCurrentIndex(2);
+    chooser->findChild<QPushButton*>("downloadNowButton")->click();
+    ASSERT_TRUE(spinUntil([&] { return !QDir(folder.path()).entryList(QDir::Files).isEmpty() && !c->exportFlow()->isBusy(); }, 10000))
+        << depositsE2eText(app.shownErrors());
+    const QStringList files = QDir(folder.path()).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(files.first().startsWith("deposits_ledger_")) << depositsE2eText(files.first());
+    EXPECT_TRUE(files.first().endsWith(".csv"));
+    QFile csv(folder.filePath(files.first()));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(csv.readAll()).trimmed().split("\r\n");
+    ASSERT_GE(lines.size(), 2);
+    for (const QString& line : lines.mid(1))
+        EXPECT_TRUE(line.contains("Grace Achieng")) << depositsE2eText(line);
+    ASSERT_TRUE(spinUntil([&] { return app.ui().messages("success").join(" ").contains("Downloaded "); }, 5000));
+
+    // 5. Refund Requests: Grace's pending one.
+    ASSERT_TRUE(e2e::clickSideBar(window, "/agent/financials/deposit-refund-requests"));
+    DepositRefundRequestsScreen* requests = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (requests = e2e::shownPage<DepositRefundRequestsScreen>(window)) != nullptr; }, 8000));
+    DepositRefundRequestsController* rc = requests->controller();
+    ASSERT_TRUE(spinUntil([&] { return rc->refundRequests().size() == 5 && !rc->isLoading(); }, 10000));
+    QTest::keyClicks(requests->searchField(), "Achieng");
+    const int pending = requests->statusBox()->findText("Pending");
+    ASSERT_GT(pending, 0);
+    requests->statusBox()->setCurrentIndex(pending);
+    Q_EMIT requests->statusBox()->activated(pending);
+    ASSERT_TRUE(spinUntil([&] { return rc->selectedStatus() == QString("pending") && !rc->isLoading(); }, 8000));
+    int row = -1;
+    for (int i = 0; i < rc->refundRequests().size(); ++i)
+        if (rc->refundRequests()[i].value("first_name").toString() == "Grace")
+            row = i;
+    ASSERT_GE(row, 0) << "Grace Achieng's pending request";
+    for (const QJsonObject& r : rc->refundRequests())
+        EXPECT_EQ(r.value("status").toString(), QString("pending"));
+    const QJsonObject chosen = rc->refundRequests()[row];
+    const QString id = QString::number(chosen.value("id").toInt());
+    requests->model()->requestRowAction(row, "view");
+    AgentRefundRequestDetailsScreen* details = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (details = e2e::shownPage<AgentRefundRequestDetailsScreen>(window)) != nullptr; }, 8000));
+    EXPECT_EQ(router->currentLocation(), "/agent/financials/deposit-refund-requests/" + id);
+    ASSERT_TRUE(spinUntil([&] { return details->request().has_value(); }, 8000)) << depositsE2eText(app.shownErrors());
+    const double requested = details->request()->value("requested_amount").toDouble();
+    const double approved = requested - 2500;
+    ASSERT_GT(approved, 0);
+
+    // 6. Review: approved below the request.
+    fireAndForget(details->openActions(), "test");
+    QPushButton* reviewTile = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (reviewTile = window->findChild<QPushButton*>("review")) && reviewTile->isVisible(); }, 5000));
+    reviewTile->click();
+    RefundReviewDialog* review = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (review = depositsLayer<RefundReviewDialog>(window)) != nullptr; }, 5000));
+    review->amountField()->setText(QString::number(qint64(approved)));
+    review->notesField()->setText("Repainting deducted");
+    review->approveButton()->click();
+    ASSERT_TRUE(spinUntil([&] { return app.ui().messages("success").contains("Refund request approved successfully."); }, 10000))
+        << depositsE2eText(app.shownErrors());
+    ASSERT_TRUE(spinUntil([&] {
+        return details->request() && details->request()->value("status").toString() == "approved";
+    }, 8000));
+    EXPECT_EQ(details->request()->value("approved_amount").toDouble(), approved);
+
+    // 7. The payout: cash, through the vacate dialog.
+    const qint64 leaseId = details->request()->value("lease_id").toInteger();
+    fireAndForget(details->openActions(), "test");
+    QPushButton* processTile = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (processTile = window->findChild<QPushButton*>("process")) && processTile->isVisible(); }, 5000));
+    processTile->click();
+    VacateTenantDialog* vacate = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (vacate = depositsLayer<VacateTenantDialog>(window)) != nullptr; }, 5000));
+    EXPECT_TRUE(vacate->isRefundRequestMode());
+    EXPECT_EQ(vacate->paymentMethod(), QString("cash"));
+    ASSERT_TRUE(spinUntil([&] { return !vacate->propertyRows().isEmpty(); }, 8000));
+    vacate->submit();
+    ASSERT_TRUE(spinUntil([&] { return app.ui().messages("success").contains("Refund processed and tenant vacated successfully."); }, 10000))
+        << depositsE2eText(app.shownErrors());
+    ASSERT_TRUE(spinUntil([&] { return details->request() && details->request()->value("status").toString() == "paid"; }, 8000));
+
+    // 8. Back on the ledger: that lease's held deposit has fallen by the payout.
+    const QJsonObject before = [&] {
+        for (const QJsonObject& r : graceRows)
+            if (r.value("lease_id").toInteger() == leaseId)
+                return r;
+        return QJsonObject();
+    }();
+    ASSERT_FALSE(before.isEmpty()) << "her lease's deposit was on the filtered ledger";
+    ASSERT_TRUE(e2e::clickSideBar(window, "/agent/financials/deposits-ledger"));
+    ASSERT_TRUE(spinUntil([&] { return (ledger = e2e::shownPage<DepositsLedgerScreen>(window)) != nullptr; }, 8000));
+    c = ledger->controller();
+    ASSERT_TRUE(spinUntil([&] { return !c->isLoading(); }, 8000));
+    // Her deposits again (the ledger's controller went with the pages left behind).
+    c->setTenantFilter(QString::number(before.value("tenant_id").toInteger()), QString("Grace Achieng"));
+    fireAndForget(c->applyFilters(), "test");
+    ASSERT_TRUE(spinUntil([&] { return c->selectedTenantId().has_value() && !c->isLoading(); }, 8000));
+    EXPECT_EQ(ledger->filterBar()->tenant()->text(), QString("Grace Achieng"));
+    ASSERT_TRUE(spinUntil([&] {
+        if (c->isLoading())
+            return false;
+        for (const QJsonObject& r : c->deposits())
+            if (r.value("lease_id").toInteger() == leaseId)
+                return heldOf(r) < heldOf(before);
+        return false;
+    }, 10000));
+    for (const QJsonObject& r : c->deposits()) {
+        if (r.value("lease_id").toInteger() == leaseId) {
+            EXPECT_DOUBLE_EQ(heldOf(r), heldOf(before) - approved);
+        }
+    }
+}

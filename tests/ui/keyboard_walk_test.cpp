@@ -213,6 +213,8 @@ const ListPage kListPages[] = {
     {"/agent/financials/tenant-payments", false, true},
     {"/agent/financials/tenant-payments/unreconciled", false, true},
     {"/agent/financials/landlord-settlements", false, true},
+    {"/agent/financials/deposits-ledger", true, true},
+    {"/agent/financials/deposit-refund-requests", true, true},
 };
 
 // The route names the case in test listings.

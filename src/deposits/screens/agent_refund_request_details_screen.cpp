@@ -439,6 +439,9 @@ QWidget* AgentRefundRequestDetailsScreen::buildCards(const QJsonObject& request,
         if (present(value(key)))
             addRow(infoCol, QLatin1String(label), DepositsText::detailsDay(value(key)));
     infoCol->addStretch(1);
+    // Equal columns on wide windows, whatever their texts ask for.
+    const QSizePolicy column(wide ? QSizePolicy::Ignored : QSizePolicy::Preferred, QSizePolicy::Preferred);
+    info->setSizePolicy(column);
     layout->addWidget(info, 1);
 
     Card* tenant = tintedCard(Material::orange, QStringLiteral("refundTenantCard"));
@@ -448,6 +451,7 @@ QWidget* AgentRefundRequestDetailsScreen::buildCards(const QJsonObject& request,
     if (present(email))
         addRow(tenantCol, QStringLiteral("Email"), DepositsText::textOf(email));
     tenantCol->addStretch(1);
+    tenant->setSizePolicy(column);
     layout->addWidget(tenant, 1);
 
     if (value("lease").isObject()) {
@@ -472,10 +476,13 @@ QWidget* AgentRefundRequestDetailsScreen::buildCards(const QJsonObject& request,
             addRow(leaseCol, QLatin1String(label), text);
         }
         leaseCol->addStretch(1);
+        leaseCard->setSizePolicy(column);
         layout->addWidget(leaseCard, 1);
     } else if (wide) {
         // The lease's column stays empty.
-        layout->addStretch(1);
+        auto* empty = new QWidget();
+        empty->setSizePolicy(column);
+        layout->addWidget(empty, 1);
     }
     return holder;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tenants/models/vacate_input.h"
+#include "ui/widgets/slide_up_panel.h"
 #include "ui/forms/form_dialog.h"
 
 #include <QJsonObject>
@@ -14,7 +15,6 @@ class DetailPageScaffold;
 class DetailState;
 class FollowedDetail;
 class QScrollArea;
-class SlideUpPanel;
 class TextField;
 
 // The review of a pending refund request: the requested amount, the amount

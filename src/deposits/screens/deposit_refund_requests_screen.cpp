@@ -65,7 +65,7 @@ QList<RequestModel::Column> DepositRefundRequestsScreen::columns()
     requested.text = [](const QJsonObject& r) { return DepositsText::requestAmount(r.value(QStringLiteral("requested_amount"))); };
     Col approved{.headerKey = "approved"};
     approved.text = [](const QJsonObject& r) { return DepositsText::requestAmount(r.value(QStringLiteral("approved_amount"))); };
-    Col status{.headerKey = "status"};
+    Col status{.headerKey = "status", .width = 130};
     status.text = DepositsText::statusText;
     status.color = [](const QJsonObject& r) { return DepositsText::statusColours(rowStatusOf(r)).text; };
     status.value = [](const QJsonObject& r) {
@@ -119,13 +119,13 @@ DepositRefundRequestsScreen::DepositRefundRequestsScreen(QWidget* parent) : QWid
     o.emptyTitle = QStringLiteral("No refund requests found");
     o.emptyMessage = QStringLiteral("Try adjusting your filters or search terms");
     o.narrowFiltersSheet = true;
+    o.tableFromTablet = true;
     o.loadingRow = true;
     o.tableKeepsHeader = true;
     o.errorsReportedElsewhere = true;
     _page = new ListPageScaffold(o, _model, c->list(), this);
     col->addWidget(_page, 1);
     _page->table()->setItemDelegateForColumn(4, new StatusChipDelegate(_page->table()));
-    showRowButtons(_page->table(), {QStringLiteral("view")}, QStringLiteral("refundRow"));
 
     auto* heading = new QWidget();
     auto* headingCol = new QVBoxLayout(heading);
@@ -172,6 +172,8 @@ DepositRefundRequestsScreen::DepositRefundRequestsScreen(QWidget* parent) : QWid
     _reset = new QPushButton(QStringLiteral("Reset"));
     _reset->setObjectName(QStringLiteral("refundReset"));
     _reset->setFlat(true);
+    _reset->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; font-weight: 600; padding: 8px 12px; }")
+                              .arg(UiKit::css(theme.primary)));
     row->addWidget(FilterWidgets::labelledField(QStringLiteral("Search"), _search), 1, Qt::AlignBottom);
     row->addWidget(FilterWidgets::labelledField(QStringLiteral("Status"), _status), 1, Qt::AlignBottom);
     row->addWidget(_reset, 0, Qt::AlignBottom);

@@ -250,6 +250,7 @@ DepositsLedgerScreen::DepositsLedgerScreen(QWidget* parent) : QWidget(parent)
     o.emptyTitle = QStringLiteral("No deposits found");
     o.emptyMessage = QStringLiteral("Try adjusting your filters or search terms");
     o.narrowFiltersSheet = true;
+    o.tableFromTablet = true;
     o.loadingRow = true;
     o.tableKeepsHeader = true;
     o.errorsReportedElsewhere = true;
@@ -280,9 +281,9 @@ DepositsLedgerScreen::DepositsLedgerScreen(QWidget* parent) : QWidget(parent)
             if (!lease.isEmpty())
                 card.subtitle += QStringLiteral(" - ") + lease;
             card.panel = {{QStringLiteral("Required"), DepositsText::ledgerMoney(r, "required_amount")},
-                          {QStringLiteral("Paid"), DepositsText::ledgerMoney(r, "paid_amount")},
-                          {QStringLiteral("Unpaid Bal."), DepositsText::ledgerMoney(r, "unpaid_balance")},
-                          {QStringLiteral("Total Bal."), DepositsText::ledgerMoney(r, "total_tenant_balance")}};
+                          {QStringLiteral("Paid"), DepositsText::ledgerMoney(r, "paid_amount")}};
+            card.rows = {{QStringLiteral("Unpaid Bal."), DepositsText::ledgerMoney(r, "unpaid_balance")},
+                         {QStringLiteral("Total Bal."), DepositsText::ledgerMoney(r, "total_tenant_balance")}};
             return card;
         },
         _page->cards());
@@ -306,6 +307,8 @@ DepositsLedgerScreen::DepositsLedgerScreen(QWidget* parent) : QWidget(parent)
     _reset = new QPushButton(QStringLiteral("Reset"));
     _reset->setObjectName(QStringLiteral("ledgerReset"));
     _reset->setFlat(true);
+    _reset->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; font-weight: 600; padding: 8px 12px; }")
+                              .arg(UiKit::css(theme.primary)));
     bar->addWidget(_reset, 0, Qt::AlignBottom);
     _page->setToolbar(toolbar);
     _page->setSearchField(_barControls->search());

@@ -380,7 +380,8 @@ void ListPageScaffold::updateFiltersLook()
         _narrowToolbar->setVisible(!_wide);
     if (!_filtersButton || !sheet)
         return;
-    _filtersButton->setVisible(!_wide);
+    const bool desktop = Responsive::isDesktop(this) || Responsive::isLargeDesktop(this);
+    _filtersButton->setVisible(_options.tableFromTablet ? !desktop : !_wide);
     _filtersDot->setVisible(_filtersActive);
     const AppTheme theme = ThemeController::current();
     _filtersButton->setIcon(UiKit::icon(QStringLiteral("filter"), QStringLiteral("list-details"),
@@ -701,8 +702,10 @@ void ListPageScaffold::updateWidthClass()
         _narrowHeading->setVisible(!wide);
     if (_download && _options.downloadOnNarrowOnly)
         _download->setVisible(!wide);
-    if (wide == _wide)
+    if (wide == _wide) {
+        updateFiltersLook(); // the Filters button follows the desktop width itself
         return;
+    }
     _wide = wide;
     updateFiltersLook();
     refreshView();

@@ -73,6 +73,8 @@ public:
         // Below desktop widths no empty state: no rows are an empty list.
         bool emptyOnWideOnly = false;
         // The table and pager from tablet widths (600 px) up; the cards only on mobile widths.
+        // With narrowFiltersSheet the toolbar shows with the table and the
+        // Filters button below desktop widths, so a tablet offers both.
         bool tableFromTablet = false;
         // Below desktop widths the primary action is a round "+" floating at
         // the page's bottom right (floatingButton()) instead of the header

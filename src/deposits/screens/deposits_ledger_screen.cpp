@@ -60,22 +60,6 @@ QList<SearchablePickList::Item> tenantItems(const QList<QJsonObject>& rows)
 
 QDate today() { return QDate::currentDate(); }
 
-ExportSpec ledgerExportSpec()
-{
-    ExportSpec spec;
-    spec.path = QString::fromLatin1(DepositsLedgerApiService::kBase);
-    spec.fileStem = QStringLiteral("deposits_ledger");
-    spec.stampFallbackName = false; // the save helper stamps it once
-    spec.loadingText = QStringLiteral("Preparing download...");
-    spec.errorPrefix = QStringLiteral("Failed to download deposits ledger: ");
-    spec.errorTitle = QStringLiteral("Download Error");
-    spec.statusMessageFromBody = true;
-    spec.statusErrorPrefix = QStringLiteral("Failed to download file (");
-    spec.statusErrorSuffix = QStringLiteral(")");
-    spec.statusErrorTitle = QStringLiteral("Error");
-    spec.logText = QStringLiteral("[DepositsLedger] Download failed: ");
-    return spec;
-}
 } // namespace
 
 // ---------------------------------------------------------------- filter controls
@@ -191,6 +175,23 @@ void LedgerFilterControls::sync(bool searchToo)
 void LedgerFilterControls::cancelPendingSearch() { _search->cancelPending(); }
 
 // ---------------------------------------------------------------- page
+
+ExportSpec DepositsLedgerScreen::exportSpec()
+{
+    ExportSpec spec;
+    spec.path = QString::fromLatin1(DepositsLedgerApiService::kBase);
+    spec.fileStem = QStringLiteral("deposits_ledger");
+    spec.stampFallbackName = false; // the save helper stamps it once
+    spec.loadingText = QStringLiteral("Preparing download...");
+    spec.errorPrefix = QStringLiteral("Failed to download deposits ledger: ");
+    spec.errorTitle = QStringLiteral("Download Error");
+    spec.statusMessageFromBody = true;
+    spec.statusErrorPrefix = QStringLiteral("Failed to download file (");
+    spec.statusErrorSuffix = QStringLiteral(")");
+    spec.statusErrorTitle = QStringLiteral("Error");
+    spec.logText = QStringLiteral("[DepositsLedger] Download failed: ");
+    return spec;
+}
 
 QList<LedgerModel::Column> DepositsLedgerScreen::columns()
 {
@@ -397,7 +398,7 @@ QCoro::Task<void> DepositsLedgerScreen::openExport()
             throw AppException(QStringLiteral("The ledger is no longer open."));
         co_return co_await c->downloadDepositsLedger(value);
     };
-    const ExportSpec spec = ledgerExportSpec();
+    const ExportSpec spec = exportSpec();
     co_await c->exportFlow()->runFetched(spec, *format, fetch);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "deposits/controllers/deposits_ledger_controller.h"
+#include "foundation/list/export_flow.h"
 #include "ui/list/column_table_model.h"
 
 #include <QJsonObject>
@@ -75,6 +76,8 @@ public:
     // The columns of the table (the page's and its tests').
     static QList<ColumnTableModel<QJsonObject>::Column> columns();
 
+    // How the ledger's file is asked for, named and reported.
+    static ExportSpec exportSpec();
     // The export dialog, then the download in the chosen format.
     QCoro::Task<void> openExport();
     // The filter sheet (below desktop widths).

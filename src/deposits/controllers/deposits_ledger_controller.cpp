@@ -95,6 +95,7 @@ DepositsLedgerController::DepositsLedgerController()
     options.tag = kLedgerTag;
     options.pageSize = kPageSize;
     options.texts = ledgerTexts();
+    options.joinsSameLoad = true;
     _ledger = new LedgerList(options, fetch, this);
     _export = new ExportFlow(&_api->http(), this);
     connect(_ledger, &PagedListBase::rowsChanged, this, &DepositsLedgerController::depositsChanged);
@@ -153,11 +154,13 @@ QCoro::Task<void> DepositsLedgerController::fetchDeposits(int page, int limit, b
 
 QCoro::Task<void> DepositsLedgerController::openLedger()
 {
-    // The start-up load (or one still running from an earlier visit) already
-    // asks for what the page shows: no second request.
-    if (_ledger->state()->isLoading() && _ledger->state()->pageSize() == kPageSize)
+    if (_ledger->state()->pageSize() != kPageSize) {
+        _ledger->changePageSize(kPageSize);
         co_return;
-    co_await fetchDeposits(1, kPageSize, true);
+    }
+    // Page 1 with the filters kept; asked while the start-up load of just
+    // that runs, it joins that load: one request.
+    co_await _ledger->applyFilters(_ledger->query());
 }
 
 QCoro::Task<void> DepositsLedgerController::applyFilters() { return _ledger->applyFilters(_ledger->query()); }

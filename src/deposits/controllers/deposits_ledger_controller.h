@@ -109,8 +109,8 @@ public:
     // loads page 1 at once), else `page`; `appendData` adds the next page
     // (the cards). Asked while a load runs, it is loaded once after it.
     QCoro::Task<void> fetchDeposits(int page = 1, int limit = kPageSize, bool resetPagination = true, bool appendData = false);
-    // The ledger page opens: page 1 at five rows with the filters kept,
-    // unless a load of the rows in force already runs (the start-up one).
+    // The ledger page opens: page 1 at five rows with the filters kept (a
+    // load of just that, the start-up one, is joined).
     QCoro::Task<void> openLedger();
     // Page 1 with the filters in force.
     QCoro::Task<void> applyFilters();

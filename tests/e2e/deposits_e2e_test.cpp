@@ -18,6 +18,7 @@
 #include "ui/list/delayed_search_field.h"
 #include "ui/list/export_format_chooser.h"
 #include "ui/list/list_page_scaffold.h"
+#include "ui/list/list_views.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/slide_up_panel.h"
 
@@ -27,6 +28,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSet>
 #include <QTest>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -229,4 +232,142 @@ TEST(DepositsE2e, LedgerFiltersDownloadReviewAndPayout)
             EXPECT_DOUBLE_EQ(heldOf(r), heldOf(before) - approved);
         }
     }
+}
+
+// On a phone-wide window the desk is cards: the ledger appends its next page
+// as the end comes into view, its filter sheet searches and downloads Excel
+// and PDF; the refund requests' sheet filters by status, a card opens with
+// Enter, and the request approved in full is paid out from the bank.
+TEST(DepositsE2e, PhoneWidthCardsSheetsDownloadsAndABankPayout)
+{
+    E2eApp app;
+    ASSERT_TRUE(app.startError().isEmpty()) << depositsE2eText(app.startError());
+    QWidget* window = app.app().window();
+    ASSERT_EQ(app.openShell(e2e::primaryAdmin(), QSize(420, 900)), QString());
+
+    // The ledger's cards, and the next page once their end is in view.
+    ASSERT_TRUE(e2e::clickSideBar(window, "/agent/financials/deposits-ledger"));
+    DepositsLedgerScreen* ledger = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (ledger = e2e::shownPage<DepositsLedgerScreen>(window)) != nullptr; }, 8000));
+    DepositsLedgerController* c = ledger->controller();
+    ASSERT_TRUE(spinUntil([&] { return c->deposits().size() >= 5 && !c->isLoading(); }, 10000)) << depositsE2eText(app.shownErrors());
+    ListCardView* cards = ledger->scaffold()->cards();
+    ASSERT_TRUE(cards->isVisible());
+    const int before = int(c->deposits().size());
+    cards->verticalScrollBar()->setValue(cards->verticalScrollBar()->maximum());
+    ASSERT_TRUE(spinUntil([&] { return c->deposits().size() > before && !c->isLoading(); }, 10000));
+    QSet<int> ids;
+    for (const QJsonObject& row : c->deposits())
+        ids.insert(row.value("id").toInt());
+    EXPECT_EQ(ids.size(), c->deposits().size()) << "an appended page brings only new rows";
+
+    // The sheet: a search, then the ledger as Excel and as PDF.
+    QToolButton* filters = ledger->scaffold()->headerButton("filtersButton");
+    ASSERT_TRUE(filters && filters->isVisible());
+    filters->click();
+    ASSERT_TRUE(spinUntil([&] { return ledger->sheetControls() != nullptr; }, 5000));
+    QTest::keyClicks(ledger->sheetControls()->search(), "Westlands");
+    ASSERT_TRUE(spinUntil([&] { return c->searchQuery() == QString("Westlands") && !c->isLoading(); }, 8000));
+    ASSERT_FALSE(c->deposits().isEmpty());
+    for (const QJsonObject& row : c->deposits())
+        EXPECT_TRUE(row.value("property_name").toString().contains("Westlands")) << depositsE2eText(row.value("property_name").toString());
+
+    QTemporaryDir folder;
+    app.ui().saveFolder = folder.path();
+    struct Kind {
+        int format;
+        const char* ext;
+        QByteArray magic;
+    };
+    const Kind kinds[] = {{0, ".xlsx", QByteArray("PK\x03\x04", 4)}, {1, ".pdf", QByteArray("%PDF-")}};
+    int saved = 0;
+    for (const Kind& k : kinds) {
+        QPushButton* download = window->findChild<QPushButton*>("ledgerSheetDownload");
+        ASSERT_TRUE(download && download->isEnabled());
+        download->click();
+        ExportFormatChooser* chooser = nullptr;
+        ASSERT_TRUE(spinUntil([&] { return (chooser = depositsLayer<ExportFormatChooser>(window)) != nullptr; }, 5000));
+        EXPECT_EQ(chooser->formatBox()->currentText(), QString("Excel (.xlsx)"));
+        chooser->formatBox()->setCurrentIndex(k.format);
+        chooser->findChild<QPushButton*>("downloadNowButton")->click();
+        ++saved;
+        ASSERT_TRUE(spinUntil([&] { return QDir(folder.path()).entryList(QDir::Files).size() == saved && !c->exportFlow()->isBusy(); }, 10000))
+            << depositsE2eText(app.shownErrors());
+        QString name;
+        for (const QString& f : QDir(folder.path()).entryList(QDir::Files))
+            if (f.endsWith(k.ext))
+                name = f;
+        ASSERT_TRUE(name.startsWith("deposits_ledger_")) << k.ext;
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(file.read(k.magic.size()) == k.magic) << k.ext;
+    }
+    window->findChild<QPushButton*>("ledgerSheetApply")->click();
+    ASSERT_TRUE(spinUntil([&] { return ledger->filterSheet() == nullptr; }, 5000));
+
+    // The refund requests' sheet: pending ones only.
+    ASSERT_TRUE(e2e::clickSideBar(window, "/agent/financials/deposit-refund-requests"));
+    DepositRefundRequestsScreen* requests = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (requests = e2e::shownPage<DepositRefundRequestsScreen>(window)) != nullptr; }, 8000));
+    DepositRefundRequestsController* rc = requests->controller();
+    ASSERT_TRUE(spinUntil([&] { return !rc->refundRequests().isEmpty() && !rc->isLoading(); }, 10000));
+    ASSERT_TRUE(requests->scaffold()->cards()->isVisible());
+    requests->scaffold()->headerButton("filtersButton")->click();
+    QComboBox* status = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (status = window->findChild<QComboBox*>("refundSheetStatus")) && status->isVisible(); }, 5000));
+    const int pending = status->findText("Pending");
+    ASSERT_GT(pending, 0);
+    status->setCurrentIndex(pending);
+    Q_EMIT status->activated(pending);
+    window->findChild<QPushButton*>("refundSheetApply")->click();
+    ASSERT_TRUE(spinUntil([&] { return rc->selectedStatus() == QString("pending") && !rc->isLoading() && requests->filterSheet() == nullptr; }, 8000));
+    ASSERT_FALSE(rc->refundRequests().isEmpty());
+    for (const QJsonObject& r : rc->refundRequests())
+        EXPECT_EQ(r.value("status").toString(), QString("pending"));
+
+    // The first card, opened from the keyboard.
+    ListCardView* requestCards = requests->scaffold()->cards();
+    const QString id = QString::number(rc->refundRequests().first().value("id").toInt());
+    requestCards->setFocus();
+    requestCards->setCurrentIndex(requestCards->model()->index(0, 0));
+    QTest::keyClick(requestCards, Qt::Key_Return);
+    AgentRefundRequestDetailsScreen* details = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (details = e2e::shownPage<AgentRefundRequestDetailsScreen>(window)) != nullptr; }, 8000));
+    EXPECT_EQ(RouterDelegate::root()->currentLocation(), "/agent/financials/deposit-refund-requests/" + id);
+    ASSERT_TRUE(spinUntil([&] { return details->request().has_value(); }, 8000)) << depositsE2eText(app.shownErrors());
+    const double requested = details->request()->value("requested_amount").toDouble();
+
+    // Approved in full, then paid from the bank while the tenant vacates.
+    fireAndForget(details->openActions(), "test");
+    QPushButton* reviewTile = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (reviewTile = window->findChild<QPushButton*>("review")) && reviewTile->isVisible(); }, 5000));
+    reviewTile->click();
+    RefundReviewDialog* review = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (review = depositsLayer<RefundReviewDialog>(window)) != nullptr; }, 5000));
+    review->amountField()->setText(QString::number(requested, 'f', 2));
+    review->approveButton()->click();
+    ASSERT_TRUE(spinUntil([&] {
+        return details->request() && details->request()->value("status").toString() == "approved";
+    }, 10000)) << depositsE2eText(app.shownErrors());
+
+    fireAndForget(details->openActions(), "test");
+    QPushButton* processTile = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (processTile = window->findChild<QPushButton*>("process")) && processTile->isVisible(); }, 5000));
+    processTile->click();
+    VacateTenantDialog* vacate = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (vacate = depositsLayer<VacateTenantDialog>(window)) != nullptr; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return !vacate->propertyRows().isEmpty(); }, 8000));
+    vacate->methodBox()->setCurrentIndex(1);
+    Q_EMIT vacate->methodBox()->activated(1);
+    ASSERT_TRUE(spinUntil([&] { return !vacate->isLoadingBankAccounts() && !vacate->bankAccounts().isEmpty(); }, 8000));
+    QComboBox* account = vacate->bankAccountBox();
+    ASSERT_GT(account->count(), 0);
+    account->setCurrentIndex(0);
+    Q_EMIT account->activated(0);
+    ASSERT_TRUE(vacate->selectedBankAccountId().has_value());
+    vacate->submit();
+    ASSERT_TRUE(spinUntil([&] { return app.ui().messages("success").contains("Refund processed and tenant vacated successfully."); }, 10000))
+        << depositsE2eText(app.shownErrors());
+    ASSERT_TRUE(spinUntil([&] { return details->request() && details->request()->value("status").toString() == "paid"; }, 8000));
+    EXPECT_EQ(app.shownErrors(), QString());
 }

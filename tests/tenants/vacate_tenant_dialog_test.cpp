@@ -62,8 +62,9 @@ protected:
     int payouts() const
     {
         int n = 0;
+        // Posts only: a settled payout reads the refund requests again.
         for (const auto& r : server.requests())
-            n += r.path.startsWith("/api/agent/deposits/");
+            n += r.method == "POST" && r.path.startsWith("/api/agent/deposits/");
         return n;
     }
 

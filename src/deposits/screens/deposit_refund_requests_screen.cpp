@@ -165,6 +165,7 @@ DepositRefundRequestsScreen::DepositRefundRequestsScreen(QWidget* parent) : QWid
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
     _search = searchFieldNamed(QStringLiteral("refundSearch"));
+    FilterWidgets::fitBarField(_search); // the strip's height, its text whole
     _status = new QComboBox();
     _status->setObjectName(QStringLiteral("refundStatus"));
     _status->setAccessibleName(QStringLiteral("Status"));

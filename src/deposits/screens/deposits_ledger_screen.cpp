@@ -297,6 +297,8 @@ DepositsLedgerScreen::DepositsLedgerScreen(QWidget* parent) : QWidget(parent)
     bar->setContentsMargins(0, 0, 0, 0);
     bar->setSpacing(12);
     _barControls = new LedgerFilterControls(c, _tenants, QStringLiteral("ledgerBar"), this);
+    // As high as the fields beside it, with the padding that leaves its text room.
+    FilterWidgets::fitBarField(_barControls->search());
     const QList<QPair<QString, QWidget*>> fields{{QStringLiteral("Search"), _barControls->search()},
                                                   {QStringLiteral("Tenant"), _barControls->tenant()},
                                                   {QStringLiteral("Lease"), _barControls->lease()},

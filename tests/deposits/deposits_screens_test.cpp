@@ -215,7 +215,7 @@ TEST(DepositsLedgerPage, TheTenantsNameStaysWithTheFilterAcrossAReEntry)
     Desk desk;
     PageWindow w("/agent/financials/deposits-ledger", 1280, 900, true);
     DepositsLedgerScreen* page = openLedger(w);
-    ASSERT_TRUE(spinUntil([&] { return !page->filterBar()->tenant()->isBusy(); }));
+    ASSERT_TRUE(spinUntil([&] { return !page->filterBar()->tenant()->isLoading(); }));
     Q_EMIT page->filterBar()->tenant()->picked(QString("34"), "Grace Achieng");
     ASSERT_TRUE(spinUntil([&] { return !page->controller()->isLoading() && desk.to("/api/agent/deposits").last().queryValue("tenant_id") == "34"; }));
     EXPECT_EQ(desk.to("/api/agent/deposits").last().queryValue("page"), "1");
@@ -263,7 +263,7 @@ TEST(DepositsLedgerFilters, TheTenantDialogSearchesAfterEachPauseAndListsOnlyInt
     Desk desk;
     PageWindow w("/agent/financials/deposits-ledger", 1280, 900, true);
     DepositsLedgerScreen* page = openLedger(w);
-    ASSERT_TRUE(spinUntil([&] { return desk.count("/api/agent/tenants") == 1 && !page->filterBar()->tenant()->isBusy(); }));
+    ASSERT_TRUE(spinUntil([&] { return desk.count("/api/agent/tenants") == 1 && !page->filterBar()->tenant()->isLoading(); }));
     EXPECT_FALSE(desk.to("/api/agent/tenants").first().hasQueryKey("search"));
     page->filterBar()->tenant()->button()->click();
     SearchablePickList* picker = nullptr;

@@ -376,7 +376,7 @@ TEST(SearchablePickList, AChoiceCarriedOutWhileTheLayerStaysOpen)
     ASSERT_TRUE(spinUntil([&] { return w.top() == nullptr; }));
 }
 
-TEST(PickField, ABusyMarkInsteadOfTheArrowWhileItsListLoads)
+TEST(PickField, ABusyMarkInsteadOfTheArrowAndNoClicksWhileItsListLoads)
 {
     DialogWindow w;
     TenantServer t;
@@ -386,12 +386,14 @@ TEST(PickField, ABusyMarkInsteadOfTheArrowWhileItsListLoads)
     EXPECT_FALSE(field->button()->icon().isNull());
     field->setLoading(true);
     EXPECT_TRUE(field->button()->icon().isNull());
+    EXPECT_FALSE(field->button()->isEnabled()) << "no clicks while its list loads";
     bool spinnerShown = false;
     for (QWidget* child : field->findChildren<QWidget*>())
         spinnerShown = spinnerShown || (child->accessibleName() == "Loading" && child->isVisible());
     EXPECT_TRUE(spinnerShown);
     field->setLoading(false);
     EXPECT_FALSE(field->button()->icon().isNull());
+    EXPECT_TRUE(field->button()->isEnabled());
 }
 
 TEST(DateField, ItsFormatEmptyTextAndClearName)

@@ -280,6 +280,31 @@ TEST_F(PagedListTest, AFailedReplacingLoadEmptiesTheRowsAndResetForgetsEverythin
     EXPECT_FALSE(list->state()->hasAnswer());
 }
 
+TEST_F(PagedListTest, ARestartAtOnceEmptiesAndNamesPageOneBeforeItsAnswer)
+{
+    server.on("GET", "/rows", [](const RecordedRequest& r) { return pageAnswer(r, 3, r.queryValue("status") == "slow" ? 200 : 0); });
+    Rows::Options options;
+    options.tag = "test";
+    options.texts.keepRows = true;
+    options.restartAtOnce = true;
+    auto* l = new Rows(options, fetch, &owner);
+    runTask(l->showPage(2));
+    ASSERT_EQ(l->rows().size(), 5);
+    ASSERT_EQ(l->state()->page(), 2);
+    auto restarting = l->restart(Query{{}, "slow"});
+    EXPECT_TRUE(l->rows().isEmpty());
+    EXPECT_EQ(l->state()->page(), 1);
+    runTask(std::move(restarting));
+    EXPECT_EQ(l->rows().first().id, 11);
+
+    // A failed restart leaves the empty first page even though the list keeps its rows otherwise.
+    runTask(l->showPage(3));
+    server.enqueue(FixtureResponse::json(500, QJsonObject{{"message", "Database down"}}));
+    runTask(l->restart(Query{}));
+    EXPECT_TRUE(l->rows().isEmpty());
+    EXPECT_EQ(l->state()->page(), 1);
+}
+
 TEST_F(PagedListTest, ASearchWordsItsFailuresItsOwnWayAndAReloadKeepsThePage)
 {
     Rows::Options options;

@@ -42,6 +42,8 @@ TEST(DownloadNames, ContentDisposition)
         {"attachment; filename=plain.csv; filename*=UTF-8''Ripoti%20ya%20Mwezi.xlsx", "Ripoti ya Mwezi.xlsx"},
         {"attachment; FileName*=utf-8''%E2%82%AC%20rates.pdf", "\u20ac rates.pdf"},
         {"attachment; filename*=UTF-8''%FF%FE; filename=\"fallback.pdf\"", "fallback.pdf"},
+        {"attachment; filename*=UTF-8''bad%ZZname.pdf; filename=\"plain.pdf\"", "plain.pdf"},
+        {"attachment; filename*=UTF-8''half%4.pdf", std::nullopt},
         {"attachment; filename=\"../../etc/passwd\"", "passwd"},
         {"attachment; filename=\"a/b\"", "b"},
         {"attachment; filename=\"C:\\\\Users\\\\x\\\\evil.exe\"", "evil.exe"},

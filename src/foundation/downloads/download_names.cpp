@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QPair>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QUrl>
 
@@ -63,7 +64,12 @@ std::optional<QString> decodeExtended(const QString& value)
     if (second < 0)
         return std::nullopt;
     const QString charset = value.left(first).trimmed().toLower();
-    const QByteArray bytes = QByteArray::fromPercentEncoding(value.mid(second + 1).toLatin1());
+    const QString encoded = value.mid(second + 1);
+    // A "%" not followed by two hex digits is no percent escape: the value cannot be read.
+    static const QRegularExpression badEscape(QStringLiteral("%(?![0-9A-Fa-f]{2})"));
+    if (encoded.contains(badEscape))
+        return std::nullopt;
+    const QByteArray bytes = QByteArray::fromPercentEncoding(encoded.toLatin1());
     if (charset == QLatin1String("utf-8") || charset.isEmpty()) {
         QStringDecoder decoder(QStringDecoder::Utf8);
         QString text = decoder(bytes);

@@ -136,6 +136,9 @@ public:
         // page, size and query runs (nothing waiting after it) joins that load
         // instead of sending it again; a refresh or reload always loads anew.
         bool joinsSameLoad = false;
+        // A restart (and so a refresh that starts over) empties the rows and
+        // names page 1 at once, before its answer; a failed one leaves it so.
+        bool restartAtOnce = false;
 
         // A register of `noun` (five a page) that reports its failures in
         // dialogs and keeps the rows it had: its loads' texts "An error
@@ -188,14 +191,23 @@ public:
         return replace(1, state()->pageSize(), Request::Fetch, true);
     }
     // The whole query at once (its search too), page 1 at the size the list
-    // started with: a size chosen on the pager holds until then.
-    QCoro::Task<void> restart(Query query)
+    // started with: a size chosen on the pager holds until then. With
+    // `joinSame` (and joinsSameLoad) a restart asking for what the running
+    // load asks for joins it instead of loading again.
+    QCoro::Task<void> restart(Query query, bool joinSame = false)
     {
         _query = std::move(query);
         Q_EMIT queryChanged();
         emptyIfAsked();
         state()->setPageSize(state()->firstPageSize());
-        return replace(1, state()->firstPageSize(), Request::Fetch, true);
+        if (_options.restartAtOnce) {
+            state()->showFirstPage();
+            if (!_rows.isEmpty()) {
+                _rows.clear();
+                Q_EMIT rowsChanged();
+            }
+        }
+        return replace(1, state()->firstPageSize(), Request::Fetch, !joinSame);
     }
     QCoro::Task<void> search(QString text) override
     {
@@ -228,6 +240,12 @@ public:
         if (_query.search == text)
             return;
         _query.search = std::move(text);
+        Q_EMIT queryChanged();
+    }
+    // The whole query (its search too) without loading.
+    void storeQuery(Query query)
+    {
+        _query = std::move(query);
         Q_EMIT queryChanged();
     }
     // The same without loading (a sheet that applies several changes as one).

@@ -164,6 +164,14 @@ void PagedListState::addToTotal(int rows)
     Q_EMIT changed();
 }
 
+void PagedListState::showFirstPage()
+{
+    if (_page == 1)
+        return;
+    setPage(1);
+    Q_EMIT changed();
+}
+
 void PagedListState::reset()
 {
     _latest.invalidate();

@@ -133,6 +133,9 @@ public:
     bool fail(const Load& load, const QString& error);
 
     void setPageSize(int size);
+    // The pager names page 1 before any answer (a list starting over at once);
+    // the totals stay as the last answer said.
+    void showFirstPage();
     // Rows that arrived outside a load (a real-time insert) join the total;
     // the pages stay as the last answer said.
     void addToTotal(int rows);

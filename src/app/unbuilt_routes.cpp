@@ -35,7 +35,6 @@ void unbuiltRoutes(FeatureModule& module)
     module.route({.pattern = "/landlord/communications/chats", .page = "LandlordCommunications"});
 
     // The tenant portal.
-    module.route({.pattern = "/tenant/dashboard", .page = "TenantDashboard"});
     module.route({.pattern = "/tenant/leases", .page = "TenantBillingSectionScreen", .arguments = {{"section", "leases"}}});
     module.route({.pattern = "/tenant/bills", .page = "TenantBillingSectionScreen", .arguments = {{"section", "bills"}}});
     module.route(

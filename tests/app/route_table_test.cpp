@@ -80,6 +80,7 @@ TEST(RouteTable, TheFeaturesDeclareEveryRouteOfTheTable)
         "/landlord/support/:ticketId LandlordSupportTicketDetailsScreen",
         "/landlord/communications/chats LandlordCommunications",
         "/tenant/dashboard TenantDashboard",
+        "/tenant/property-files TenantPropertyFilesScreen",
         "/guest/listings GuestAvailableListingsScreen",
         "/guest/favorites GuestFavoritesScreen",
         "/guest/listings/:listingId GuestPropertyDetailsScreen",

@@ -1,7 +1,7 @@
 #include "dashboard/controllers/dashboard_controller.h"
 #include "dashboard/screens/agent_dashboard.h"
 #include "dashboard/screens/dashboard_charts.h"
-#include "dashboard/screens/dashboard_loading_skeleton.h"
+#include "ui/widgets/dashboard_loading_skeleton.h"
 #include "foundation/http/http_helper.h"
 #include "foundation/registry.h"
 #include "foundation/router/router_delegate.h"

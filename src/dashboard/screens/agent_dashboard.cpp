@@ -4,7 +4,7 @@
 #include "dashboard/controllers/dashboard_controller.h"
 #include "dashboard/models/dashboard_chart_rules.h"
 #include "dashboard/screens/dashboard_charts.h"
-#include "dashboard/screens/dashboard_loading_skeleton.h"
+#include "ui/widgets/dashboard_loading_skeleton.h"
 #include "foundation/async.h"
 #include "foundation/registry.h"
 #include "foundation/router/router_delegate.h"

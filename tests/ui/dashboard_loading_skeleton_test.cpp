@@ -1,4 +1,4 @@
-#include "dashboard/screens/dashboard_loading_skeleton.h"
+#include "ui/widgets/dashboard_loading_skeleton.h"
 #include "foundation/registry.h"
 #include "support/test_app.h"
 #include "ui/theme/theme_controller.h"

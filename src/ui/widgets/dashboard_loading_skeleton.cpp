@@ -1,4 +1,4 @@
-#include "dashboard/screens/dashboard_loading_skeleton.h"
+#include "ui/widgets/dashboard_loading_skeleton.h"
 
 #include "ui/responsive.h"
 #include "ui/theme/theme_controller.h"

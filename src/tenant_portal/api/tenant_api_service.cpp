@@ -1,0 +1,263 @@
+#include "tenant_portal/api/tenant_api_service.h"
+
+#include "foundation/app_exception.h"
+#include "foundation/http/api_path.h"
+#include "foundation/http/api_response_handler.h"
+#include "foundation/registry.h"
+#include "foundation/strict_json.h"
+
+#include <QJsonArray>
+
+namespace {
+
+QString tenantPath(const char* tail) { return QString::fromLatin1(TenantApiService::kBase) + QLatin1String(tail); }
+
+// A text of the answer's "message", or none.
+std::optional<QString> tenantMessageOf(const QJsonObject& answer)
+{
+    const QJsonValue m = answer.value(QStringLiteral("message"));
+    return m.isString() && !m.toString().isEmpty() ? std::optional<QString>(m.toString()) : std::nullopt;
+}
+
+// "success" is the JSON true and "data" is there and not null.
+bool tenantSucceededWithData(const QJsonObject& answer)
+{
+    const QJsonValue success = answer.value(QStringLiteral("success"));
+    const QJsonValue data = answer.value(QStringLiteral("data"));
+    return success.isBool() && success.toBool() && !data.isUndefined() && !data.isNull();
+}
+
+void tenantAddTrimmed(QueryParams& q, const char* key, const std::optional<QString>& value)
+{
+    if (!value)
+        return;
+    const QString t = value->trimmed();
+    if (!t.isEmpty())
+        q.append({QString::fromLatin1(key), t});
+}
+
+void tenantAddNonEmpty(QueryParams& q, const char* key, const std::optional<QString>& value)
+{
+    if (value && !value->isEmpty())
+        q.append({QString::fromLatin1(key), *value});
+}
+
+// An id as one path segment under `base`; `integer` ids must be whole numbers.
+QString tenantIdPath(const QString& base, const QString& id, bool integer, const QString& refused,
+                     const QStringList& tail = {})
+{
+    ApiPath p(base);
+    if (integer)
+        p.intId(id);
+    else
+        p.id(id);
+    for (const QString& part : tail)
+        p.lit(part);
+    const std::optional<QString> path = p.path();
+    if (!path)
+        throw AppException(refused);
+    return *path;
+}
+
+// "data" as a copied map: absent or null is empty, another kind a type error.
+QJsonObject tenantDataMap(const QJsonObject& answer)
+{
+    return strictjson::object(answer, QStringLiteral("data")).value_or(QJsonObject());
+}
+
+} // namespace
+
+TenantApiService::TenantApiService(HttpHelper http) : _http(std::move(http)) {}
+
+TenantApiService& TenantApiService::registered()
+{
+    Registry& r = Registry::instance();
+    if (auto* found = r.tryFind<TenantApiService>())
+        return *found;
+    return *r.put(new TenantApiService(HttpHelper(HttpHelper::defaultBaseUrl())));
+}
+
+QCoro::Task<DashboardResponse> TenantApiService::getDashboard()
+{
+    const HttpResponse response = co_await _http.get(tenantPath("/dashboard"));
+    const QJsonObject answer = ApiResponseHandler::handleApiResponse(response);
+    if (!answer.contains(QStringLiteral("data")))
+        co_return DashboardResponse::fromJson(answer);
+    const QJsonValue data = answer.value(QStringLiteral("data"));
+    if (!data.isObject())
+        throw JsonTypeError("type error: \"data\" is not an object");
+    co_return DashboardResponse::fromJson(data.toObject());
+}
+
+QueryParams TenantApiService::pageQuery(int page, int limit)
+{
+    return {{QStringLiteral("page"), QString::number(page)}, {QStringLiteral("limit"), QString::number(limit)}};
+}
+
+QueryParams TenantApiService::filterQuery(const TenantStatementFilters& filters)
+{
+    QueryParams q;
+    tenantAddTrimmed(q, "search", filters.search);
+    tenantAddTrimmed(q, "entry_type", filters.entryType);
+    tenantAddTrimmed(q, "date_from", filters.dateFrom);
+    tenantAddTrimmed(q, "date_to", filters.dateTo);
+    return q;
+}
+
+TenantBillingPage TenantApiService::billingPageOf(const QJsonObject& answer, const QString& fallback)
+{
+    if (!tenantSucceededWithData(answer))
+        throw AppException(tenantMessageOf(answer).value_or(fallback));
+    const QJsonValue data = answer.value(QStringLiteral("data"));
+    if (!data.isObject())
+        throw JsonTypeError("type error: \"data\" is not an object");
+    const QJsonObject d = data.toObject();
+    TenantBillingPage out;
+    out.entries = strictjson::objects(d, QStringLiteral("data")).value_or(QList<QJsonObject>());
+    out.pagination = strictjson::object(d, QStringLiteral("pagination")).value_or(QJsonObject());
+    out.summary = strictjson::object(d, QStringLiteral("summary")).value_or(QJsonObject());
+    return out;
+}
+
+QCoro::Task<TenantBillingPage> TenantApiService::billingList(QString path, int page, int limit,
+                                                             TenantStatementFilters filters, QString fallback)
+{
+    QueryParams q = pageQuery(page, limit);
+    q.append(filterQuery(filters));
+    const HttpResponse response = co_await _http.get(path, q);
+    co_return billingPageOf(ApiResponseHandler::handleApiResponse(response), fallback);
+}
+
+QCoro::Task<TenantBillingPage> TenantApiService::getMyLeases(int page, int limit)
+{
+    return billingList(tenantPath("/billing/leases"), page, limit, {}, QStringLiteral("Failed to fetch leases"));
+}
+
+QCoro::Task<TenantBillingPage> TenantApiService::getMyBills(int page, int limit)
+{
+    return billingList(tenantPath("/billing/bills"), page, limit, {}, QStringLiteral("Failed to fetch bills"));
+}
+
+QCoro::Task<TenantBillingPage> TenantApiService::getMyPayments(int page, int limit)
+{
+    return billingList(tenantPath("/billing/payments"), page, limit, {}, QStringLiteral("Failed to fetch payments"));
+}
+
+QCoro::Task<TenantBillingPage> TenantApiService::getMyAccountStatement(int page, int limit, TenantStatementFilters filters)
+{
+    return billingList(tenantPath("/billing/account-statement"), page, limit, std::move(filters),
+                       QStringLiteral("Failed to fetch account statement"));
+}
+
+QCoro::Task<HttpResponse> TenantApiService::downloadMyAccountStatement(QString format, TenantStatementFilters filters)
+{
+    QueryParams q{{QStringLiteral("download"), QStringLiteral("true")}, {QStringLiteral("format"), format}};
+    q.append(filterQuery(filters));
+    co_return co_await _http.get(tenantPath("/billing/account-statement"), q);
+}
+
+QCoro::Task<HttpResponse> TenantApiService::downloadMyPaymentReceipt(QString paymentId)
+{
+    const QString path = tenantIdPath(tenantPath("/billing/payments"), paymentId, true,
+                                      QStringLiteral("Payment ID is missing for this row."), {QStringLiteral("receipt")});
+    const QueryParams query{{QStringLiteral("format"), QStringLiteral("pdf")}};
+    co_return co_await _http.get(path, query);
+}
+
+QCoro::Task<MaintenanceListResponse> TenantApiService::getMaintenanceRequests(int page, std::optional<QString> status,
+                                                                              std::optional<QString> priority,
+                                                                              std::optional<QString> search)
+{
+    QueryParams q{{QStringLiteral("page"), QString::number(page)}, {QStringLiteral("limit"), QStringLiteral("5")}};
+    tenantAddNonEmpty(q, "status", status);
+    tenantAddNonEmpty(q, "priority", priority);
+    tenantAddNonEmpty(q, "search", search);
+    const HttpResponse response = co_await _http.get(tenantPath("/maintenance"), q);
+    co_return MaintenanceListResponse::fromJson(ApiResponseHandler::handleApiResponse(response));
+}
+
+QCoro::Task<MaintenanceResponse> TenantApiService::getMaintenanceById(QString id)
+{
+    const QString path = tenantIdPath(tenantPath("/maintenance"), id, true, QStringLiteral("Maintenance request not found"));
+    const HttpResponse response = co_await _http.get(path);
+    co_return MaintenanceResponse::fromJson(ApiResponseHandler::handleApiResponse(response));
+}
+
+ApiResponse<QJsonObject> TenantApiService::envelopeOf(const QJsonObject& answer)
+{
+    return ApiResponse<QJsonObject>::fromJson(answer, [](const QJsonValue& v) {
+        if (!v.isObject())
+            throw JsonTypeError("type error: \"data\" is not an object");
+        return v.toObject();
+    });
+}
+
+QCoro::Task<ApiResponse<QJsonObject>> TenantApiService::createMaintenanceRequest(QJsonObject body)
+{
+    const HttpResponse response = co_await _http.post(tenantPath("/maintenance"), QJsonValue(body));
+    co_return envelopeOf(ApiResponseHandler::handleApiResponse(response));
+}
+
+QCoro::Task<QJsonObject> TenantApiService::generateMaintenanceUploadUrl(QString fileName, QString fileType, qint64 fileSize,
+                                                                        QJsonValue propertyId, QJsonValue unitId,
+                                                                        QString visibility)
+{
+    QJsonObject body{{QStringLiteral("file_name"), fileName},
+                     {QStringLiteral("file_type"), fileType},
+                     {QStringLiteral("file_size"), fileSize},
+                     {QStringLiteral("visibility"), visibility}};
+    if (!propertyId.isUndefined() && !propertyId.isNull())
+        body.insert(QStringLiteral("property_id"), propertyId);
+    if (!unitId.isUndefined() && !unitId.isNull())
+        body.insert(QStringLiteral("unit_id"), unitId);
+    const HttpResponse response = co_await _http.post(tenantPath("/maintenance/generate-upload-url"), QJsonValue(body));
+    co_return tenantDataMap(ApiResponseHandler::handleApiResponse(response));
+}
+
+QCoro::Task<QJsonObject> TenantApiService::confirmMaintenanceUpload(QJsonObject body)
+{
+    const HttpResponse response = co_await _http.post(tenantPath("/maintenance/confirm-upload"), QJsonValue(body));
+    co_return tenantDataMap(ApiResponseHandler::handleApiResponse(response));
+}
+
+QCoro::Task<QJsonObject> TenantApiService::getMyTenantPropertiesAndUnits()
+{
+    const HttpResponse response = co_await _http.get(tenantPath("/tenants/get-my/properties-units"));
+    const QJsonObject answer = ApiResponseHandler::handleApiResponse(response);
+    const QString fallback = QStringLiteral("Failed to fetch tenant properties and units");
+    if (!tenantSucceededWithData(answer))
+        throw AppException(tenantMessageOf(answer).value_or(fallback));
+    const QJsonValue data = answer.value(QStringLiteral("data"));
+    if (data.isObject() && data.toObject().value(QStringLiteral("data")).isArray())
+        co_return QJsonObject{{QStringLiteral("data"), data.toObject().value(QStringLiteral("data"))}};
+    if (data.isArray())
+        co_return QJsonObject{{QStringLiteral("data"), data}};
+    throw AppException(tenantMessageOf(answer).value_or(fallback));
+}
+
+QCoro::Task<ApiResponse<QJsonObject>> TenantApiService::getSupportTickets(QueryParams query)
+{
+    const HttpResponse response = co_await _http.get(tenantPath("/support"), query);
+    co_return envelopeOf(ApiResponseHandler::handleApiResponse(response));
+}
+
+QCoro::Task<ApiResponse<QJsonObject>> TenantApiService::getSupportTicketById(QString id)
+{
+    const QString path = tenantIdPath(tenantPath("/support"), id, false, QStringLiteral("Support ticket not found"));
+    const HttpResponse response = co_await _http.get(path);
+    co_return envelopeOf(ApiResponseHandler::handleApiResponse(response));
+}
+
+QCoro::Task<ApiResponse<QJsonObject>> TenantApiService::createSupportTicket(QJsonObject body)
+{
+    const HttpResponse response = co_await _http.post(tenantPath("/support"), QJsonValue(body));
+    co_return envelopeOf(ApiResponseHandler::handleApiResponse(response));
+}
+
+QCoro::Task<ApiResponse<QJsonObject>> TenantApiService::replyToSupportTicket(QString ticketId, QJsonObject body)
+{
+    const QString path =
+        tenantIdPath(tenantPath("/support"), ticketId, false, QStringLiteral("Support ticket not found"), {QStringLiteral("reply")});
+    const HttpResponse response = co_await _http.post(path, QJsonValue(body));
+    co_return envelopeOf(ApiResponseHandler::handleApiResponse(response));
+}

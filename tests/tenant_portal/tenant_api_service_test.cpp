@@ -1,0 +1,305 @@
+#include "foundation/app_exception.h"
+#include "support/fixture_http_server.h"
+#include "support/test_app.h"
+#include "tenant_portal/api/tenant_api_service.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+using TQ = QList<QPair<QString, QString>>;
+
+QJsonObject tapiJson(const char* text) { return QJsonDocument::fromJson(QByteArray(text)).object(); }
+
+QCoro::Task<void> tapiIgnore(auto task)
+{
+    co_await std::move(task);
+}
+
+QString tapiFailure(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const AppException& e) {
+        return e.text();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return QStringLiteral("<no failure>");
+}
+
+struct TenantCallCase {
+    const char* name;
+    std::function<QCoro::Task<void>(TenantApiService&)> call;
+    const char* method;
+    const char* path;
+    TQ query;
+    const char* body; // nullptr: no body at all
+};
+
+const QByteArray kTenantAnyAnswer = R"({"success":true,"data":{"data":[]}})";
+
+class TenantCallTest : public ::testing::TestWithParam<TenantCallCase> {};
+
+TEST_P(TenantCallTest, SendsMethodPathQueryAndBody)
+{
+    const auto& c = GetParam();
+    FixtureHttpServer server;
+    server.setFallback([](const RecordedRequest&) { return FixtureResponse::json(200, kTenantAnyAnswer); });
+    TenantApiService api{HttpHelper(server.baseUrl())};
+
+    runTask(c.call(api));
+
+    ASSERT_EQ(server.requestCount(), 1);
+    const RecordedRequest r = server.lastRequest();
+    EXPECT_EQ(r.method, QString(c.method));
+    EXPECT_EQ(r.path, QString(c.path));
+    EXPECT_EQ(r.query, c.query);
+    if (c.body)
+        EXPECT_EQ(r.jsonBody(), tapiJson(c.body)) << r.body.constData();
+    else
+        EXPECT_TRUE(r.body.isEmpty()) << r.body.constData();
+}
+
+TenantStatementFilters tapiFilters(std::optional<QString> search, std::optional<QString> type, std::optional<QString> from,
+                                   std::optional<QString> to)
+{
+    return {std::move(search), std::move(type), std::move(from), std::move(to)};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    All, TenantCallTest,
+    ::testing::Values(
+        TenantCallCase{"dashboard", [](auto& a) { return tapiIgnore(a.getDashboard()); }, "GET", "/api/tenant/dashboard", {},
+                       nullptr},
+        TenantCallCase{"billsPage2Size20", [](auto& a) { return tapiIgnore(a.getMyBills(2, 20)); }, "GET",
+                       "/api/tenant/billing/bills", TQ{{"page", "2"}, {"limit", "20"}}, nullptr},
+        TenantCallCase{"leasesWithoutSizeAskFive", [](auto& a) { return tapiIgnore(a.getMyLeases(1)); }, "GET",
+                       "/api/tenant/billing/leases", TQ{{"page", "1"}, {"limit", "5"}}, nullptr},
+        TenantCallCase{"payments", [](auto& a) { return tapiIgnore(a.getMyPayments(3)); }, "GET",
+                       "/api/tenant/billing/payments", TQ{{"page", "3"}, {"limit", "5"}}, nullptr},
+        TenantCallCase{"statementTrimsAndDropsBlanks",
+                       [](auto& a) {
+                           return tapiIgnore(a.getMyAccountStatement(
+                               1, 5, tapiFilters(QString("  rent "), QString(" charge"), QString("  "), QString("2025-03-31"))));
+                       },
+                       "GET", "/api/tenant/billing/account-statement",
+                       TQ{{"page", "1"}, {"limit", "5"}, {"search", "rent"}, {"entry_type", "charge"}, {"date_to", "2025-03-31"}},
+                       nullptr},
+        TenantCallCase{"statementSearchReachesServerUnchanged",
+                       [](auto& a) {
+                           return tapiIgnore(a.getMyAccountStatement(2, 10, tapiFilters(QString("a+b&c=d"), {}, {}, {})));
+                       },
+                       "GET", "/api/tenant/billing/account-statement",
+                       TQ{{"page", "2"}, {"limit", "10"}, {"search", "a+b&c=d"}}, nullptr},
+        TenantCallCase{"statementDownloadCarriesFiltersNoPage",
+                       [](auto& a) {
+                           return tapiIgnore(a.downloadMyAccountStatement(
+                               QStringLiteral("csv"),
+                               tapiFilters(QString("x"), QString("payment"), QString("2025-01-01"), QString("2025-02-01"))));
+                       },
+                       "GET", "/api/tenant/billing/account-statement",
+                       TQ{{"download", "true"},
+                          {"format", "csv"},
+                          {"search", "x"},
+                          {"entry_type", "payment"},
+                          {"date_from", "2025-01-01"},
+                          {"date_to", "2025-02-01"}},
+                       nullptr},
+        TenantCallCase{"receiptAlwaysPdf", [](auto& a) { return tapiIgnore(a.downloadMyPaymentReceipt("42")); }, "GET",
+                       "/api/tenant/billing/payments/42/receipt", TQ{{"format", "pdf"}}, nullptr},
+        TenantCallCase{"maintenanceLimitFiveAndNonEmptyFilters",
+                       [](auto& a) {
+                           return tapiIgnore(a.getMaintenanceRequests(2, QString("pending"), QString(""), QString(" leak")));
+                       },
+                       "GET", "/api/tenant/maintenance",
+                       TQ{{"page", "2"}, {"limit", "5"}, {"status", "pending"}, {"search", " leak"}}, nullptr},
+        TenantCallCase{"maintenanceById", [](auto& a) { return tapiIgnore(a.getMaintenanceById("9")); }, "GET",
+                       "/api/tenant/maintenance/9", {}, nullptr},
+        TenantCallCase{"maintenanceCreate",
+                       [](auto& a) { return tapiIgnore(a.createMaintenanceRequest(tapiJson(R"({"title":"Leak","unit_id":3})"))); },
+                       "POST", "/api/tenant/maintenance", {}, R"({"title":"Leak","unit_id":3})"},
+        TenantCallCase{"uploadUrlWithPlace",
+                       [](auto& a) {
+                           return tapiIgnore(a.generateMaintenanceUploadUrl("a.png", "image/png", 1200, QJsonValue(4),
+                                                                            QJsonValue(7), "private"));
+                       },
+                       "POST", "/api/tenant/maintenance/generate-upload-url", {},
+                       R"({"file_name":"a.png","file_type":"image/png","file_size":1200,"visibility":"private","property_id":4,"unit_id":7})"},
+        TenantCallCase{"uploadUrlWithoutPlace",
+                       [](auto& a) {
+                           return tapiIgnore(
+                               a.generateMaintenanceUploadUrl("a.png", "image/png", 1200, QJsonValue(), QJsonValue::Null, "public"));
+                       },
+                       "POST", "/api/tenant/maintenance/generate-upload-url", {},
+                       R"({"file_name":"a.png","file_type":"image/png","file_size":1200,"visibility":"public"})"},
+        TenantCallCase{"confirmUpload",
+                       [](auto& a) { return tapiIgnore(a.confirmMaintenanceUpload(tapiJson(R"({"key":"k"})"))); }, "POST",
+                       "/api/tenant/maintenance/confirm-upload", {}, R"({"key":"k"})"},
+        TenantCallCase{"supportList",
+                       [](auto& a) { return tapiIgnore(a.getSupportTickets({{"page", "1"}, {"status", "open"}})); }, "GET",
+                       "/api/tenant/support", TQ{{"page", "1"}, {"status", "open"}}, nullptr},
+        TenantCallCase{"supportByIdOneSegment", [](auto& a) { return tapiIgnore(a.getSupportTicketById("a/b")); }, "GET",
+                       "/api/tenant/support/a/b", {}, nullptr},
+        TenantCallCase{"supportCreate",
+                       [](auto& a) { return tapiIgnore(a.createSupportTicket(tapiJson(R"({"subject":"S"})"))); }, "POST",
+                       "/api/tenant/support", {}, R"({"subject":"S"})"},
+        TenantCallCase{"supportReply",
+                       [](auto& a) { return tapiIgnore(a.replyToSupportTicket("12", tapiJson(R"({"message":"M"})"))); },
+                       "POST", "/api/tenant/support/12/reply", {}, R"({"message":"M"})"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TenantApiService, ATicketIdWithASlashIsOneEncodedSegment)
+{
+    FixtureHttpServer server;
+    server.setFallback([](const RecordedRequest&) { return FixtureResponse::json(200, kTenantAnyAnswer); });
+    TenantApiService api{HttpHelper(server.baseUrl())};
+    runTask(tapiIgnore(api.getSupportTicketById("a/b")));
+    EXPECT_EQ(server.lastRequest().rawPath, QByteArray("/api/tenant/support/a%2Fb"));
+}
+
+TEST(TenantApiService, BillingAnswersCountOnlyWithJsonTrueAndData)
+{
+    struct Case {
+        const char* name;
+        QByteArray answer;
+        QString expected; // the failure text, or empty when the page reads
+    };
+    const QList<Case> cases{
+        {"noDataWithMessage", R"({"success":true,"message":"Nothing here"})", "Nothing here"},
+        {"noDataNoMessage", R"({"success":true})", "Failed to fetch bills"},
+        {"successAsText", R"({"success":"true","data":{"data":[]}})", "Failed to fetch bills"},
+        {"successFalse", R"({"success":false,"data":{},"message":"Denied"})", "Denied"},
+        {"emptyData", R"({"success":true,"data":{}})", ""},
+    };
+    for (const Case& c : cases) {
+        FixtureHttpServer server;
+        server.setFallback([&](const RecordedRequest&) { return FixtureResponse::json(200, c.answer); });
+        TenantApiService api{HttpHelper(server.baseUrl())};
+        TenantBillingPage page;
+        const QString failure = tapiFailure([&] { page = runTask(api.getMyBills(1)); });
+        if (c.expected.isEmpty()) {
+            EXPECT_EQ(failure, QStringLiteral("<no failure>")) << c.name;
+            EXPECT_TRUE(page.entries.isEmpty()) << c.name;
+            EXPECT_TRUE(page.pagination.isEmpty()) << c.name;
+            EXPECT_TRUE(page.summary.isEmpty()) << c.name;
+        } else {
+            EXPECT_EQ(failure, c.expected) << c.name;
+        }
+    }
+}
+
+TEST(TenantApiService, EachListFallsBackToItsOwnText)
+{
+    FixtureHttpServer server;
+    server.setFallback([](const RecordedRequest&) { return FixtureResponse::json(200, QByteArray(R"({"success":false})")); });
+    TenantApiService api{HttpHelper(server.baseUrl())};
+    EXPECT_EQ(tapiFailure([&] { runTask(api.getMyLeases(1)); }), "Failed to fetch leases");
+    EXPECT_EQ(tapiFailure([&] { runTask(api.getMyPayments(1)); }), "Failed to fetch payments");
+    EXPECT_EQ(tapiFailure([&] { runTask(api.getMyAccountStatement(1)); }), "Failed to fetch account statement");
+}
+
+TEST(TenantApiService, AStatementPageHoldsEntriesPaginationAndSummary)
+{
+    FixtureHttpServer server;
+    server.setFallback([](const RecordedRequest&) {
+        return FixtureResponse::json(
+            200, QByteArray(R"({"success":true,"data":{"data":[{"id":1},{"id":2}],"pagination":{"page":1,"total":2},"summary":{"current_balance":-2500}}})"));
+    });
+    TenantApiService api{HttpHelper(server.baseUrl())};
+    const TenantBillingPage page = runTask(api.getMyAccountStatement(1));
+    ASSERT_EQ(page.entries.size(), 2);
+    EXPECT_EQ(page.entries.at(1).value("id").toInt(), 2);
+    EXPECT_EQ(page.pagination.value("total").toInt(), 2);
+    EXPECT_EQ(page.summary.value("current_balance").toDouble(), -2500);
+}
+
+TEST(TenantApiService, DownloadsReturnTheRawAnswerWhateverItsStatus)
+{
+    FixtureHttpServer server;
+    server.on("GET", "/api/tenant/billing/payments/42/receipt",
+              FixtureResponse::json(404, QByteArray(R"({"success":false,"message":"Payment not found"})")));
+    server.on("GET", "/api/tenant/billing/account-statement", FixtureResponse::text(500, "<html>oops</html>", "text/html"));
+    TenantApiService api{HttpHelper(server.baseUrl())};
+    const HttpResponse receipt = runTask(api.downloadMyPaymentReceipt("42"));
+    EXPECT_EQ(receipt.statusCode, 404);
+    EXPECT_EQ(QJsonDocument::fromJson(receipt.body).object().value("message").toString(), "Payment not found");
+    const HttpResponse statement = runTask(api.downloadMyAccountStatement("pdf"));
+    EXPECT_EQ(statement.statusCode, 500);
+    EXPECT_EQ(statement.body, QByteArray("<html>oops</html>"));
+}
+
+TEST(TenantApiService, IdsThatAreNoWholeNumbersSendNothing)
+{
+    FixtureHttpServer server;
+    server.setFallback([](const RecordedRequest&) { return FixtureResponse::json(200, kTenantAnyAnswer); });
+    TenantApiService api{HttpHelper(server.baseUrl())};
+    for (const char* id : {"", "4.5", "../7", "12a", " 3"}) {
+        EXPECT_EQ(tapiFailure([&] { runTask(api.downloadMyPaymentReceipt(QString::fromLatin1(id))); }),
+                  "Payment ID is missing for this row.")
+            << id;
+        EXPECT_NE(tapiFailure([&] { runTask(api.getMaintenanceById(QString::fromLatin1(id))); }), "<no failure>") << id;
+    }
+    EXPECT_EQ(server.requestCount(), 0);
+}
+
+TEST(TenantApiService, UploadResultsAreACopyOfDataOrEmpty)
+{
+    FixtureHttpServer server;
+    server.enqueue(FixtureResponse::json(200, QByteArray(R"({"success":true,"data":{"upload_url":"http://x/u","key":"k"}})")));
+    server.enqueue(FixtureResponse::json(200, QByteArray(R"({"success":true})")));
+    TenantApiService api{HttpHelper(server.baseUrl())};
+    const QJsonObject first = runTask(api.generateMaintenanceUploadUrl("a", "b", 1, {}, {}, "private"));
+    EXPECT_EQ(first.value("key").toString(), "k");
+    const QJsonObject second = runTask(api.confirmMaintenanceUpload({}));
+    EXPECT_TRUE(second.isEmpty());
+}
+
+TEST(TenantApiService, PropertiesAndUnitsFollowTheirFourSteps)
+{
+    struct Case {
+        const char* name;
+        QByteArray answer;
+        int properties; // -1: fails
+        QString failure;
+    };
+    const QList<Case> cases{
+        {"dataList", R"({"success":true,"data":[{"id":1,"units":[]},{"id":2}]})", 2, {}},
+        {"nestedList", R"({"success":true,"data":{"data":[{"id":1}]}})", 1, {}},
+        {"neither", R"({"success":true,"data":{"rows":[]}})", -1, "Failed to fetch tenant properties and units"},
+        {"noSuccess", R"({"success":false,"message":"No tenant record"})", -1, "No tenant record"},
+    };
+    for (const Case& c : cases) {
+        FixtureHttpServer server;
+        server.setFallback([&](const RecordedRequest&) { return FixtureResponse::json(200, c.answer); });
+        TenantApiService api{HttpHelper(server.baseUrl())};
+        QJsonObject result;
+        const QString failure = tapiFailure([&] { result = runTask(api.getMyTenantPropertiesAndUnits()); });
+        EXPECT_EQ(server.lastRequest().path, "/api/tenant/tenants/get-my/properties-units") << c.name;
+        if (c.properties < 0) {
+            EXPECT_EQ(failure, c.failure) << c.name;
+        } else {
+            EXPECT_EQ(failure, "<no failure>") << c.name;
+            EXPECT_EQ(result.value("data").toArray().size(), c.properties) << c.name;
+        }
+    }
+}
+
+TEST(TenantApiService, SupportAnswersAreEnvelopesWhateverSuccessHolds)
+{
+    FixtureHttpServer server;
+    server.setFallback([](const RecordedRequest&) {
+        return FixtureResponse::json(200, QByteArray(R"({"success":false,"message":"Closed","data":{"id":5}})"));
+    });
+    TenantApiService api{HttpHelper(server.baseUrl())};
+    const ApiResponse<QJsonObject> answer = runTask(api.replyToSupportTicket("5", {}));
+    EXPECT_EQ(answer.success, std::optional<bool>(false));
+    ASSERT_TRUE(answer.data.has_value());
+    EXPECT_EQ(answer.data->value("id").toInt(), 5);
+}
+
+} // namespace

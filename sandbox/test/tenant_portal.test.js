@@ -1,0 +1,146 @@
+'use strict';
+
+const { describe, it, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const { request, startSignedIn } = require('./helpers');
+
+let sb;
+const sessions = {};
+before(async () => {
+  let started;
+  ({ sb, ...started } = await startSignedIn(['tenant', 'admin', 'landlord']));
+  Object.assign(sessions, started);
+});
+after(() => sb.stop());
+
+const get = (path, name = 'tenant') => request(sb, 'GET', `/api/tenant${path}`, { token: sessions[name].accessToken });
+const raw = (path) => fetch(`${sb.url}/api/tenant${path}`, { headers: { authorization: `Bearer ${sessions.tenant.accessToken}` } });
+
+describe('tenant portal', () => {
+  it('answers the tenant only: 401 without a token, 403 for agent and landlord accounts', async () => {
+    for (const path of ['/dashboard', '/billing/bills', '/billing/account-statement', '/billing/payments/1/receipt']) {
+      assert.equal((await request(sb, 'GET', `/api/tenant${path}`)).status, 401, path);
+      assert.equal((await get(path, 'admin')).status, 403, path);
+      assert.equal((await get(path, 'landlord')).status, 403, path);
+    }
+  });
+
+  it('sums the dashboard figures from the rows it lists', async () => {
+    const res = await get('/dashboard');
+    assert.equal(res.status, 200);
+    const d = res.body.data;
+    assert.deepEqual(Object.keys(d), ['summary', 'active_leases', 'upcoming_bills', 'recent_payments', 'open_maintenance']);
+    assert.equal(d.summary.active_leases_count, d.active_leases.length);
+    assert.equal(d.summary.upcoming_bills_count, d.upcoming_bills.length);
+    assert.equal(d.summary.open_maintenance_requests, d.open_maintenance.length);
+    assert.equal(typeof d.summary.current_balance, 'number');
+    const lease = d.active_leases.find((l) => l.lease_code === 'LSE-2024-0234');
+    assert.ok(lease);
+    assert.equal(lease.property_name, 'Westlands Court');
+    assert.equal(lease.unit_label, 'C7');
+    assert.equal(lease.rent_amount, 83500);
+    for (const key of ['bill_type', 'due_date', 'amount']) assert.ok(key in d.upcoming_bills[0], key);
+    for (const key of ['payment_method', 'paid_on', 'amount', 'reference_number']) assert.ok(key in d.recent_payments[0], key);
+  });
+
+  it('pages the billing lists and refuses sizes outside 1 to 100', async () => {
+    const first = (await get('/billing/bills?page=1&limit=5')).body.data;
+    assert.equal(first.data.length, 5);
+    assert.ok(first.pagination.total > 10);
+    assert.equal(first.pagination.totalPages, Math.ceil(first.pagination.total / 5));
+    const second = (await get('/billing/bills?page=2&limit=5')).body.data;
+    assert.equal(second.pagination.page, 2);
+    assert.equal(new Set([...first.data, ...second.data].map((b) => b.id)).size, 10);
+    for (const key of ['bill_code', 'bill_type', 'amount', 'due_date', 'status']) assert.ok(key in first.data[0], key);
+    assert.equal((await get('/billing/bills?limit=0')).status, 422);
+    assert.equal((await get('/billing/bills?limit=101')).status, 422);
+
+    const leases = (await get('/billing/leases')).body.data;
+    assert.equal(leases.pagination.limit, 5);
+    for (const key of ['lease_id', 'lease_code', 'property_name', 'unit_label', 'lease_status', 'rent_amount', 'deposit_amount',
+      'lease_start_date', 'lease_end_date', 'billing_frequency', 'payment_due_day', 'terminated_at']) assert.ok(key in leases.data[0], key);
+    const payments = (await get('/billing/payments?limit=3')).body.data;
+    assert.equal(payments.data.length, 3);
+    for (const key of ['payment_reference', 'payment_code', 'payment_method', 'amount', 'paid_on', 'bill_code', 'notes']) {
+      assert.ok(key in payments.data[0], key);
+    }
+  });
+
+  it('filters the statement by search, entry type and Nairobi days, with the current balance', async () => {
+    const all = (await get('/billing/account-statement?limit=100')).body.data;
+    assert.equal(typeof all.summary.current_balance, 'number');
+    assert.ok(all.data.length > 20);
+    for (const key of ['created_at', 'entry_type', 'description', 'amount', 'balance_after', 'reference_type', 'reference_id', 'metadata']) {
+      assert.ok(key in all.data[0], key);
+    }
+    const kinds = new Set(all.data.map((e) => typeof e.metadata));
+    assert.ok(kinds.has('object') && kinds.has('string'), [...kinds].join());
+
+    const charges = (await get('/billing/account-statement?limit=100&entry_type=charge')).body.data;
+    assert.ok(charges.data.length > 0);
+    assert.ok(charges.data.every((e) => e.entry_type === 'charge'));
+
+    const word = all.data.find((e) => e.description)?.description.split(' ')[0];
+    const found = (await get(`/billing/account-statement?limit=100&search=${encodeURIComponent(word)}`)).body.data;
+    assert.ok(found.data.length > 0 && found.data.every((e) => `${e.description} ${e.reference_type} ${e.reference_id}`.toLowerCase()
+      .includes(word.toLowerCase())));
+    const odd = await get(`/billing/account-statement?search=${encodeURIComponent('a+b&c=d')}`);
+    assert.equal(odd.status, 200);
+    assert.equal(odd.body.data.data.length, 0);
+
+    const stamp = all.data[0].created_at;
+    const day = new Date(Date.parse(stamp) + 3 * 3600 * 1000).toISOString().slice(0, 10);
+    const onDay = (await get(`/billing/account-statement?limit=100&date_from=${day}&date_to=${day}`)).body.data;
+    assert.ok(onDay.data.some((e) => e.created_at === stamp));
+    assert.ok(onDay.data.every((e) => new Date(Date.parse(e.created_at) + 3 * 3600 * 1000).toISOString().slice(0, 10) === day));
+    assert.equal((await get('/billing/account-statement?date_from=2025-13-01')).status, 422);
+  });
+
+  it('downloads the statement in each format with its name, and refuses an unknown one', async () => {
+    const cases = [
+      ['excel', 'xlsx', (b) => assert.deepEqual([...b.subarray(0, 4)], [0x50, 0x4b, 0x03, 0x04])],
+      ['pdf', 'pdf', (b) => assert.equal(b.subarray(0, 5).toString(), '%PDF-')],
+      ['csv', 'csv', (b) => assert.match(b.toString(), /^(\uFEFF)?Date,Type,Description/)],
+    ];
+    for (const [format, extension, check] of cases) {
+      const res = await raw(`/billing/account-statement?download=true&format=${format}&entry_type=charge`);
+      assert.equal(res.status, 200, format);
+      assert.match(res.headers.get('content-disposition'),
+        new RegExp(`^attachment; filename="account-statement-TNT-0042-\\d{4}-\\d{2}-\\d{2}\\.${extension}"; filename\\*=UTF-8''`));
+      check(Buffer.from(await res.arrayBuffer()));
+    }
+    const bad = await get('/billing/account-statement?download=true&format=docx');
+    assert.equal(bad.status, 422);
+    assert.equal(bad.body.success, false);
+  });
+
+  it('serves a receipt of her own payments only', async () => {
+    const payment = (await get('/billing/payments?limit=1')).body.data.data[0];
+    const res = await raw(`/billing/payments/${payment.id}/receipt?format=pdf`);
+    assert.equal(res.status, 200);
+    assert.match(res.headers.get('content-disposition'), /^attachment; filename="receipt-[A-Za-z0-9_-]+\.pdf"/);
+    assert.equal(Buffer.from(await res.arrayBuffer()).subarray(0, 5).toString(), '%PDF-');
+
+    assert.equal((await get('/billing/payments/abc/receipt?format=pdf')).status, 400);
+    const unknown = await get('/billing/payments/999999/receipt?format=pdf');
+    assert.equal(unknown.status, 404);
+    assert.deepEqual(unknown.body, { success: false, message: 'Payment not found' });
+    // Another tenant's payment: found for the agency, not for her.
+    const others = (await request(sb, 'GET', '/api/agent/billing/payments?limit=100', { token: sessions.admin.accessToken })).body;
+    const rows = others?.data?.data || others?.data?.items || [];
+    const mine = new Set((await get('/billing/payments?limit=100')).body.data.data.map((p) => p.id));
+    const foreign = rows.find((p) => !mine.has(p.id));
+    assert.ok(foreign, 'the agency has payments of other tenants');
+    assert.equal((await get(`/billing/payments/${foreign.id}/receipt?format=pdf`)).status, 404);
+  });
+
+  it('lists the properties and units of her active leases', async () => {
+    const res = await get('/tenants/get-my/properties-units');
+    assert.equal(res.status, 200);
+    assert.ok(Array.isArray(res.body.data));
+    const westlands = res.body.data.find((p) => p.property_name === 'Westlands Court');
+    assert.ok(westlands);
+    assert.deepEqual(Object.keys(westlands), ['id', 'property_name', 'property_code', 'total_files', 'units']);
+    assert.ok(westlands.units.some((u) => u.unit_label === 'C7'));
+  });
+});

@@ -303,3 +303,80 @@ TEST(TenantApiService, SupportAnswersAreEnvelopesWhateverSuccessHolds)
 }
 
 } // namespace
+
+namespace {
+
+TEST(TenantDeposits, TransactionRowsArePreparedInOrder)
+{
+    struct Case {
+        const char* name;
+        const char* row;
+        const char* expected; // the keys checked, with their values
+        QStringList absent{};
+    };
+    const QList<Case> cases{
+        {"chargeAsText", R"({"id":7,"transaction_type":"Charge","amount":"1500.50"})",
+         R"({"id":7,"transaction_type":"Charge","amount":1500.5,"currency":"KES","deposit_code":"TXN-7","deposit_type":"Charge",
+             "status":"paid","paid_amount":1500.5,"property_name":"Property","unit_label":"Unit","tenant_name":"Tenant"})"},
+        {"refundWithEmptyStatus", R"({"id":8,"transaction_type":"refund","amount":-2000,"status":""})",
+         R"({"refunded_amount":2000,"status":"partial_refund","deposit_type":"refund"})", {"paid_amount"}},
+        {"statusSentStays", R"({"transaction_type":"credit","amount":"-50","status":"approved"})",
+         R"({"status":"approved","refunded_amount":50,"deposit_code":"TXN-N/A"})"},
+        {"noType", R"({"id":1,"balance_after":300,"created_at":"2025-03-01T10:00:00Z"})",
+         R"({"status":"pending","deposit_type":"security","balance":300,"payment_date":"2025-03-01T10:00:00Z"})"},
+        {"otherTypeLowerCased", R"({"transaction_type":"Deduction"})", R"({"status":"deduction"})"},
+        {"unreadableAmount", R"({"amount":"lots","currency":"USD"})", R"({"amount":0,"currency":"USD"})"},
+        {"overpaidIsNotBelowZero", R"({"required_amount":1000,"paid_amount":"1200"})", R"({"unpaid_balance":0,"paid_amount":1200})"},
+        {"unpaidFromBoth", R"({"required_amount":"1000","paid_amount":250})", R"({"unpaid_balance":750})"},
+        {"noPaidNoUnpaid", R"({"transaction_type":"refund","required_amount":1000})", R"({"required_amount":1000})",
+         {"unpaid_balance"}},
+        {"placeKept", R"({"property_name":"Westlands Court","unit_label":"C7","tenant_name":"Grace"})",
+         R"({"property_name":"Westlands Court","unit_label":"C7","tenant_name":"Grace"})"},
+    };
+    for (const Case& c : cases) {
+        const QJsonObject source = tapiJson(c.row);
+        const QJsonObject prepared = TenantApiService::normalizeDepositTransactionRow(source);
+        EXPECT_EQ(source, tapiJson(c.row)) << c.name; // the row sent is left as it was
+        const QJsonObject expected = tapiJson(c.expected);
+        for (auto it = expected.begin(); it != expected.end(); ++it)
+            EXPECT_EQ(prepared.value(it.key()), it.value()) << c.name << " " << it.key().toStdString();
+        for (const QString& key : c.absent)
+            EXPECT_FALSE(prepared.contains(key)) << c.name << " " << key.toStdString();
+    }
+}
+
+TEST(TenantDeposits, SummaryRowsReadTextsAsNumbersOrNull)
+{
+    const QJsonObject prepared = TenantApiService::prepareDepositSummaryRow(
+        tapiJson(R"({"held_deposit":"83500","unpaid_balance":"none","rent_amount":83500,"status":"held","balance":" 12.5 "})"));
+    EXPECT_EQ(prepared.value("held_deposit"), QJsonValue(83500.0));
+    EXPECT_TRUE(prepared.value("unpaid_balance").isNull());
+    EXPECT_TRUE(prepared.contains("unpaid_balance"));
+    EXPECT_EQ(prepared.value("rent_amount"), QJsonValue(83500));
+    EXPECT_EQ(prepared.value("balance"), QJsonValue(12.5));
+    EXPECT_EQ(prepared.value("status"), QJsonValue("held"));
+    EXPECT_FALSE(prepared.contains("currency"));
+    EXPECT_DOUBLE_EQ(TenantApiService::depositTotalOf(QJsonValue("12000")), 12000.0);
+    EXPECT_DOUBLE_EQ(TenantApiService::depositTotalOf(QJsonValue(450.5)), 450.5);
+    EXPECT_DOUBLE_EQ(TenantApiService::depositTotalOf(QJsonValue("n/a")), 0.0);
+    EXPECT_DOUBLE_EQ(TenantApiService::depositTotalOf(QJsonValue()), 0.0);
+}
+
+TEST(TenantDeposits, ARefundRequestPostsItsBodyUnchanged)
+{
+    FixtureHttpServer server;
+    server.setFallback([](const RecordedRequest&) {
+        return FixtureResponse::json(200, QByteArray(R"({"success":true,"message":"Refund requested","data":{"id":3}})"));
+    });
+    TenantApiService api{HttpHelper(server.baseUrl())};
+    const QJsonObject body = tapiJson(R"({"lease_id":34,"requested_amount":83500.5,"reason":"Moving out"})");
+    const ApiResponse<QJsonObject> answer = runTask(api.requestDepositRefund(body));
+    EXPECT_EQ(server.lastRequest().method, "POST");
+    EXPECT_EQ(server.lastRequest().path, "/api/tenant/deposits/me/refund-requests");
+    EXPECT_EQ(server.lastRequest().jsonBody(), body);
+    EXPECT_EQ(answer.message, std::optional<QString>("Refund requested"));
+    ASSERT_TRUE(answer.data.has_value());
+    EXPECT_EQ(answer.data->value("id").toInt(), 3);
+}
+
+} // namespace

@@ -3,10 +3,14 @@
 #include "foundation/app_exception.h"
 #include "foundation/http/api_path.h"
 #include "foundation/http/api_response_handler.h"
+#include "foundation/json_readers.h"
 #include "foundation/registry.h"
 #include "foundation/strict_json.h"
 
 #include <QJsonArray>
+#include <algorithm>
+#include <cmath>
+#include <utility>
 
 namespace {
 
@@ -162,6 +166,96 @@ QCoro::Task<HttpResponse> TenantApiService::downloadMyPaymentReceipt(QString pay
                                       QStringLiteral("Payment ID is missing for this row."), {QStringLiteral("receipt")});
     const QueryParams query{{QStringLiteral("format"), QStringLiteral("pdf")}};
     co_return co_await _http.get(path, query);
+}
+
+QCoro::Task<ApiResponse<QJsonObject>> TenantApiService::requestDepositRefund(QJsonObject body)
+{
+    const HttpResponse response = co_await _http.post(tenantPath("/deposits/me/refund-requests"), QJsonValue(body));
+    co_return envelopeOf(ApiResponseHandler::handleApiResponse(response));
+}
+
+QJsonObject TenantApiService::normalizeDepositTransactionRow(const QJsonObject& source)
+{
+    QJsonObject row = source;
+    const auto present = [&row](const char* key) {
+        const QJsonValue v = row.value(QLatin1String(key));
+        return !v.isUndefined() && !v.isNull();
+    };
+    const auto decimal = [&row](const char* key) {
+        return JsonReaders::_toDouble(row.value(QLatin1String(key))).value_or(0.0);
+    };
+    const QJsonValue typeValue = row.value(QStringLiteral("transaction_type"));
+    const std::optional<QString> type = typeValue.isUndefined() || typeValue.isNull()
+                                            ? std::nullopt
+                                            : std::optional<QString>(json::str(typeValue).toLower());
+    // 1. Amounts sent as text become numbers; what does not read is 0.
+    for (const char* key : {"amount", "balance_after", "balance", "required_amount", "paid_amount", "refunded_amount",
+                            "unpaid_balance"}) {
+        const QJsonValue v = row.value(QLatin1String(key));
+        if (v.isString())
+            row.insert(QLatin1String(key), JsonReaders::_toDouble(v).value_or(0.0));
+    }
+    // 2.
+    if (!present("currency"))
+        row.insert(QStringLiteral("currency"), QStringLiteral("KES"));
+    // 3.
+    if (!present("balance") && present("balance_after"))
+        row.insert(QStringLiteral("balance"), row.value(QStringLiteral("balance_after")));
+    // 4.
+    row.insert(QStringLiteral("deposit_code"),
+               QStringLiteral("TXN-") + (present("id") ? json::str(row.value(QStringLiteral("id"))) : QStringLiteral("N/A")));
+    // 5.
+    row.insert(QStringLiteral("deposit_type"), type ? typeValue : QJsonValue(QStringLiteral("security")));
+    // 6.
+    const QJsonValue status = row.value(QStringLiteral("status"));
+    if (status.isUndefined() || status.isNull() || (status.isString() && status.toString().isEmpty())) {
+        QString derived = QStringLiteral("pending");
+        if (type == QLatin1String("charge"))
+            derived = QStringLiteral("paid");
+        else if (type == QLatin1String("credit") || type == QLatin1String("refund"))
+            derived = QStringLiteral("partial_refund");
+        else if (type)
+            derived = *type;
+        row.insert(QStringLiteral("status"), derived);
+    }
+    // 7.
+    if (!present("payment_date") && present("created_at"))
+        row.insert(QStringLiteral("payment_date"), row.value(QStringLiteral("created_at")));
+    // 8.
+    if (!present("paid_amount") && type == QLatin1String("charge"))
+        row.insert(QStringLiteral("paid_amount"), row.value(QStringLiteral("amount")));
+    // 9.
+    if (!present("refunded_amount") && (type == QLatin1String("credit") || type == QLatin1String("refund")))
+        row.insert(QStringLiteral("refunded_amount"), std::abs(decimal("amount")));
+    // 10.
+    if (!present("unpaid_balance") && present("required_amount") && present("paid_amount"))
+        row.insert(QStringLiteral("unpaid_balance"), std::max(0.0, decimal("required_amount") - decimal("paid_amount")));
+    // 11.
+    for (const auto& [key, fallback] : {std::pair{"property_name", "Property"}, std::pair{"unit_label", "Unit"},
+                                        std::pair{"tenant_name", "Tenant"}})
+        if (!present(key))
+            row.insert(QLatin1String(key), QLatin1String(fallback));
+    return row;
+}
+
+QJsonObject TenantApiService::prepareDepositSummaryRow(const QJsonObject& source)
+{
+    QJsonObject row = source;
+    for (const char* key : {"amount", "required_amount", "paid_amount", "refunded_amount", "deducted_amount", "held_deposit",
+                            "unpaid_balance", "balance", "balance_after", "total_tenant_balance", "rent_amount"}) {
+        const QJsonValue v = row.value(QLatin1String(key));
+        if (!v.isString())
+            continue;
+        const std::optional<double> read = JsonReaders::_toDouble(v);
+        row.insert(QLatin1String(key), read ? QJsonValue(*read) : QJsonValue(QJsonValue::Null));
+    }
+    return row;
+}
+
+double TenantApiService::depositTotalOf(const QJsonValue& value)
+{
+    const std::optional<double> read = JsonReaders::_toDouble(value);
+    return read && std::isfinite(*read) ? *read : 0.0;
 }
 
 QCoro::Task<MaintenanceListResponse> TenantApiService::getMaintenanceRequests(int page, std::optional<QString> status,

@@ -67,6 +67,20 @@ public:
     // whole number (anything else sends nothing and raises).
     QCoro::Task<HttpResponse> downloadMyPaymentReceipt(QString paymentId);
 
+    // Deposits: a refund request's body posted unchanged ({lease_id, requested_amount, reason}).
+    QCoro::Task<ApiResponse<QJsonObject>> requestDepositRefund(QJsonObject body);
+    // A deposit transaction row as the deposit records read it, from a copy:
+    // amounts sent as text read as numbers (0 when unreadable), the currency,
+    // code, type and status filled in, the balance, payment date, paid,
+    // refunded and unpaid amounts derived where missing, and the place and
+    // tenant named when absent.
+    static QJsonObject normalizeDepositTransactionRow(const QJsonObject& row);
+    // A deposit summary row, from a copy: its amounts sent as text read as
+    // numbers, or null when unreadable; nothing derived.
+    static QJsonObject prepareDepositSummaryRow(const QJsonObject& row);
+    // A summary total (total_held, total_unpaid): a number or a numeric text, else 0.
+    static double depositTotalOf(const QJsonValue& value);
+
     // Maintenance (the tenant's maintenance pages): page, limit "5", then
     // status, priority and search when not empty (as given).
     QCoro::Task<MaintenanceListResponse> getMaintenanceRequests(int page, std::optional<QString> status = std::nullopt,

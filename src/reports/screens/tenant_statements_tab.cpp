@@ -39,17 +39,17 @@
 namespace {
 
 const QString kStatementsTag = QStringLiteral("tenant statements");
-using Kind = StatementText::Kind;
+using EntryKind = StatementText::Kind;
 using LedgerModel = ColumnTableModel<LedgerEntry>;
 
-QColor statementKindColour(Kind kind)
+QColor statementKindColour(EntryKind kind)
 {
     switch (kind) {
-    case Kind::Payment:
+    case EntryKind::Payment:
         return Material::green;
-    case Kind::Adjustment:
+    case EntryKind::Adjustment:
         return Material::blue;
-    case Kind::Charge:
+    case EntryKind::Charge:
         break;
     }
     return Material::red;
@@ -715,11 +715,11 @@ QWidget* TenantStatementsTab::ledgerCard(const TenantStatementReport& statement)
                 if (!model || row < 0 || row >= model->rowCount())
                     return c;
                 const LedgerEntry& e = model->row(row);
-                const Kind kind = StatementText::kindOf(e);
+                const EntryKind kind = StatementText::kindOf(e);
                 const double shown = StatementText::displayedAmount(e);
-                c.accent = kind == Kind::Charge ? QColor(Material::orange) : statementKindColour(kind);
-                c.icon = kind == Kind::Payment ? QStringLiteral("cash")
-                         : kind == Kind::Adjustment ? QStringLiteral("adjustments")
+                c.accent = kind == EntryKind::Charge ? QColor(Material::orange) : statementKindColour(kind);
+                c.icon = kind == EntryKind::Payment ? QStringLiteral("cash")
+                         : kind == EntryKind::Adjustment ? QStringLiteral("adjustments")
                                                     : QStringLiteral("receipt");
                 c.tile = c.accent;
                 c.title = StatementText::typeLabel(e);
@@ -828,7 +828,7 @@ void TenantStatementsTab::_showEntryDetailsDialog(const LedgerEntry& entry)
     head->addWidget(close);
     col->addLayout(head);
     col->addWidget(UiKit::divider());
-    const Kind kind = StatementText::kindOf(entry);
+    const EntryKind kind = StatementText::kindOf(entry);
     const double shown = StatementText::displayedAmount(entry);
     const double balance = entry.balanceAfter.value_or(0);
     const auto signedText = [](double v) {

@@ -40,35 +40,6 @@ using SettleScreenQ = QList<QPair<QString, QString>>;
 
 QJsonObject settleJson(const char* text) { return QJsonDocument::fromJson(QByteArray(text)).object(); }
 
-// The fixture's back end plus the banking pick-lists and the cash box.
-struct SettleScreenFixture : SettleFixture {
-    QByteArray cashBody = R"({"success":true,"data":{"data":[{"id":1,"balance_after":5000}]}})";
-    int cashStatus = 200;
-    int cashDelay = 0;
-    QMap<QString, int> accountDelay;
-    SettleScreenFixture()
-    {
-        server.on("GET", "/api/agent/banking/banks", FixtureResponse::json(200, QByteArray(
-            R"({"success":true,"data":[{"id":1,"name":"KCB Bank Kenya"},{"id":"x","name":"Broken"},{"id":2}]})")));
-        for (const char* bank : {"1", "2"})
-            server.on("GET", QString("/api/agent/banking/banks/%1/accounts").arg(bank), [this, bank](const RecordedRequest&) {
-                const QString b = QString::fromLatin1(bank);
-                FixtureResponse answer = FixtureResponse::json(200, QJsonObject{
-                    {"success", true},
-                    {"data", QJsonArray{QJsonObject{{"id", b.toInt() * 10 + 1}, {"account_name", "Makao Homes Operations"},
-                                                    {"account_number", "1100" + b}, {"current_balance", 684750.5}},
-                                        QJsonObject{{"id", b.toInt() * 10 + 2}, {"name", "Petty"}, {"balance", "120"}}}}});
-                answer.delayMs = accountDelay.value(b);
-                return answer;
-            });
-        server.on("GET", "/api/agent/cash", [this](const RecordedRequest&) {
-            FixtureResponse answer = FixtureResponse::json(cashStatus, cashBody);
-            answer.delayMs = cashDelay;
-            return answer;
-        });
-    }
-};
-
 // The open layer's content of type T, or the first T inside it.
 template <class T>
 T* settleShown(const PageWindow& w)

@@ -327,6 +327,14 @@ QCoro::Task<void> LandlordSettlementsController::fetchUnitsForPropertyDropdown(Q
                       kSettlementsTag);
 }
 
+void LandlordSettlementsController::restoreUnits(QList<QJsonObject> units)
+{
+    _unitsLatest.invalidate();
+    _unitsLoading = false;
+    _units = std::move(units);
+    keepChosen();
+}
+
 std::optional<QJsonObject> LandlordSettlementsController::chosenLandlord() const
 {
     const std::optional<qint64> id = selectedLandlordId();

@@ -121,6 +121,8 @@ public:
     // The units of `propertyId` (decimal text); the list is emptied first and
     // only the answer for the property selected now fills it.
     QCoro::Task<void> fetchUnitsForPropertyDropdown(QString propertyId);
+    // Puts back a unit pick-list noted before (a cancelled filter choice); a load under way is dropped.
+    void restoreUnits(QList<QJsonObject> units);
     // The chosen entry as the pick-list holds it, else as it was when chosen
     // (a search narrowed the list since); none when nothing is chosen.
     std::optional<QJsonObject> chosenLandlord() const;

@@ -380,8 +380,8 @@ void SettlementFilterBar::sync()
             _downloadSpin[i] = spin;
         }
         _downloadSpin[i]->setVisible(exporting);
-        // The batch dialog comes with the batch operations; until then Aggregate stays off.
-        _aggregate[i]->setEnabled(false);
+        // One batch at a time from the page.
+        _aggregate[i]->setEnabled(!_c->isBatchProcessing());
     }
     const bool active = _c->hasFiltersApplied();
     _dot->setVisible(active);

@@ -4,6 +4,7 @@
 #include "foundation/i18n/translations.h"
 #include "settlements/controllers/landlord_settlements_controller.h"
 #include "settlements/models/settlement_rows.h"
+#include "settlements/screens/batch_action_dialog.h"
 #include "settlements/screens/settlement_dialogs.h"
 #include "settlements/screens/settlement_filter_bar.h"
 #include "ui/forms/searchable_pick_list.h"
@@ -172,6 +173,10 @@ SettlementsTab::SettlementsTab(LandlordSettlementsController* controller, QWidge
     connect(_bar, &SettlementFilterBar::downloadRequested, this, [this] {
         if (_c && !_c->isExporting())
             fireAndForget(showExportDialog(this, _c), kTabTag);
+    });
+    connect(_bar, &SettlementFilterBar::aggregateRequested, this, [this] {
+        if (_c && !_c->isBatchProcessing())
+            fireAndForget(BatchActionDialog::open(this, _c), kTabTag);
     });
     auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
     f5->setContext(Qt::WidgetWithChildrenShortcut);

@@ -4,6 +4,7 @@
 #include "foundation/i18n/translations.h"
 #include "foundation/router/router_delegate.h"
 #include "settlements/controllers/landlord_settlements_controller.h"
+#include "settlements/screens/payment_runs_tab.h"
 #include "settlements/screens/settlements_tab.h"
 #include "ui/dialogs/modal_host.h"
 #include "ui/responsive.h"
@@ -12,7 +13,6 @@
 #include "ui/theme/theme_controller.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/slide_up_panel.h"
-#include "ui/widgets/text_page.h"
 #include "ui/widgets/ui_kit.h"
 
 #include <QHBoxLayout>
@@ -75,8 +75,8 @@ LandlordSettlementsScreen::LandlordSettlementsScreen(int initialTab, QWidget* pa
     connect(_menu, &QToolButton::clicked, this, &LandlordSettlementsScreen::openDrawer);
 
     if (_selectedIndex == 1) {
-        // The payment runs come with their own controller.
-        _content = TextPage::placeholder(QStringLiteral("Downloads"));
+        _downloads = new PaymentRunsTab();
+        _content = _downloads;
     } else {
         _settlements = new SettlementsTab(_controller.get());
         _content = _settlements;

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class LandlordSettlementsController;
+class PaymentRunsTab;
 class PlainLabel;
 class QToolButton;
 class SettlementsTab;
@@ -26,6 +27,7 @@ public:
     int selectedIndex() const { return _selectedIndex; }
     LandlordSettlementsController* controller() const { return _controller.get(); }
     SettlementsTab* settlementsTab() const { return _settlements; }
+    PaymentRunsTab* downloadsTab() const { return _downloads; }
     QWidget* tabContent() const { return _content; }
     QWidget* appBar() const { return _appBar; }
     QToolButton* menuButton() const { return _menu; }
@@ -47,6 +49,7 @@ private:
     PlainLabel* _title;
     QWidget* _content;
     SettlementsTab* _settlements = nullptr;
+    PaymentRunsTab* _downloads = nullptr;
 };
 
 // The same page on its Downloads tab.

@@ -747,6 +747,12 @@ void showRowButtons(ListTableView* table, QStringList keys, QString namePrefix)
                         continue;
                     QToolButton* b = UiKit::iconButton(a.icon, a.icon, a.text, a.color, 18);
                     b->setObjectName(namePrefix + QString::number(row) + QLatin1Char('_') + key);
+                    // A row's own words (a run's reference) over the action's bare text.
+                    if (!a.tooltip.isEmpty())
+                        b->setToolTip(a.tooltip);
+                    if (!a.accessibleName.isEmpty())
+                        b->setAccessibleName(a.accessibleName);
+                    b->setEnabled(a.enabled);
                     QObject::connect(b, &QToolButton::clicked, model,
                                      [model, row, key] { model->requestRowAction(row, key); });
                     buttons->addWidget(b);

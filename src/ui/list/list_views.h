@@ -34,8 +34,9 @@ void watchNearEnd(QAbstractItemView* view, std::function<void()> reached);
 
 // Icon buttons in each row's actions cell of `table`, one per key of `keys` in
 // that order (its RowAction's icon and colour, its text as tooltip and
-// accessible name), named namePrefix + row + "_" + key; a press asks that
-// action of the row. Placed again after each reset of the model.
+// accessible name unless the action has its own, off when the action is),
+// named namePrefix + row + "_" + key; a press asks that action of the row.
+// Placed again after each reset of the model.
 void showRowButtons(ListTableView* table, QStringList keys, QString namePrefix);
 
 // Draws badge cells as tinted pills, cells with a second line as two lines

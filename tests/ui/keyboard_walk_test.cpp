@@ -215,6 +215,7 @@ const ListPage kListPages[] = {
     {"/agent/financials/landlord-settlements", false, true},
     {"/agent/financials/deposits-ledger", true, true},
     {"/agent/financials/deposit-refund-requests", true, true},
+    {"/agent/financials/landlord-settlements/downloads", true, true},
 };
 
 // The route names the case in test listings.

@@ -15,7 +15,7 @@ set(QUORVEL_ICON_NAMES
   activity arrow-down arrow-down-left arrow-up-right arrows-exchange arrows-shuffle bath bed briefcase
   building-store category chart-line clock dashboard dots file file-plus folder home id-badge list pencil
   photo-off rosette-discount-check ruler shield stairs tag user-off user-plus archive arrows-move hourglass
-  home-plus door-exit
+  home-plus door-exit chevron-up
   chart-pie door-off users-group user-check social tools
   music player-play file-type-pdf table checks rotate-clockwise ban lock-open thumb-down eraser send
   library-photo trash-x photo-x

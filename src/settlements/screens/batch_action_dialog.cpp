@@ -207,7 +207,7 @@ void BatchActionDialog::buildSummary(QVBoxLayout* body)
     body->addWidget(_errorPanel);
 
     _summaryPanel = batchPanel(QStringLiteral("batchSummaryPanel"), Material::green, &col);
-    col->addWidget(batchHeader(QStringLiteral("checks"), QStringLiteral("Batch Summary"), Material::green800));
+    col->addWidget(batchHeader(QStringLiteral("circle-check"), QStringLiteral("Batch Summary"), Material::green800));
     auto* figures = new QHBoxLayout();
     auto figure = [&](const QString& caption, PlainLabel** value, const QString& name) {
         auto* box = new QVBoxLayout();
@@ -692,7 +692,7 @@ FormDialog* BatchActionDialog::make(LandlordSettlementsController* controller, Q
     o.maxWidth = 620;
     o.boxOnTablet = true;
     auto* dialog = new FormDialog(o, context);
-    dialog->setTitleBadge(titleBadge(QStringLiteral("checklist"), ThemeController::current().primary));
+    dialog->setTitleBadge(titleBadge(QStringLiteral("list-details"), ThemeController::current().primary));
     auto* form = new BatchActionDialog(dialog, controller);
     form->loadBatchData();
     return dialog;
@@ -858,7 +858,7 @@ FormDialog* BatchActionDialog::makeRefusal(QWidget* context, Trigger trigger, co
     o.maxWidth = 640;
     o.alwaysBox = true;
     auto* dialog = new FormDialog(o, context);
-    dialog->setTitleBadge(titleBadge(QStringLiteral("ban"), Material::red600));
+    dialog->setTitleBadge(titleBadge(QStringLiteral("alert-triangle"), Material::red600));
     QVBoxLayout* body = dialog->body();
     body->addWidget(PlainLabel::make(process ? QStringLiteral("Some settlements cannot be processed because they are not approved "
                                                               "or are already paid.")

@@ -139,7 +139,7 @@ PaymentRunsTab::PaymentRunsTab(QWidget* parent) : QWidget(parent)
     o.pagerOnCards = true;
     o.errorsReportedElsewhere = true;
     o.tableKeepsHeader = true;
-    o.emptyIcon = QStringLiteral("file-download");
+    o.emptyIcon = QStringLiteral("download");
     o.emptyTitle = QStringLiteral("No payment runs found");
     _page = new ListPageScaffold(o, _model, c ? c->list() : nullptr, this);
     auto* col = new QVBoxLayout(this);
@@ -205,6 +205,8 @@ PaymentRunsTab::PaymentRunsTab(QWidget* parent) : QWidget(parent)
         field->setAccessibleName(QStringLiteral("Search by reference"));
         field->setClearButtonEnabled(true);
         field->setStyleSheet(UiKit::fieldStyle());
+        // Never squeezed below its padded text.
+        field->setMinimumHeight(48);
         // The stored text, so a tab built anew shows what still filters.
         if (_c)
             field->setText(_c->filters().reference);

@@ -4,6 +4,7 @@
 #include "foundation/registry.h"
 #include "settlements/controllers/landlord_settlements_controller.h"
 #include "settlements/controllers/payment_runs_controller.h"
+#include "settlements/screens/payment_run_details_screen.h"
 #include "settlements/screens/landlord_settlements_screen.h"
 
 #include <limits>
@@ -47,6 +48,9 @@ void settlementsModule(FeatureModule& module)
                               }});
     module.page(QStringLiteral("LandlordSettlementsScreen"), [](const PageContext& c) -> QWidget* {
         return new LandlordSettlementsScreen(c.params.value(QStringLiteral("tab")).toInt());
+    });
+    module.page(QStringLiteral("PaymentRunDetailsScreen"), [](const PageContext& c) -> QWidget* {
+        return new PaymentRunDetailsScreen(c.params.value(QStringLiteral("paymentRunId")).toLongLong());
     });
     module.page(QStringLiteral("LandlordSettlementDownloadsScreen"),
                 [](const PageContext&) -> QWidget* { return new LandlordSettlementDownloadsScreen(); });

@@ -15,6 +15,7 @@
 #include "ui/responsive.h"
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
+#include "ui/widgets/card.h"
 #include "ui/widgets/current_page_stack.h"
 #include "ui/widgets/page_focus.h"
 #include "ui/widgets/plain_label.h"

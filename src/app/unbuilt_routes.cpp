@@ -8,9 +8,7 @@ void unbuiltRoutes(FeatureModule& module)
     using namespace FinancialsRoutes;
     const QString host = QLatin1String(kHost);
 
-    // The financials sections of commissions and expenses.
-    module.hostedRoute(host, {.pattern = "/agent/financials/agent-commissions", .page = "AgentCommissionsScreen",
-                              .section = AgentCommissions});
+    // The financials section of expenses.
     module.hostedRoute(host, {.pattern = "/agent/financials/expenses", .page = "ExpensesScreen", .section = Expenses,
                               .arguments = {{"tab", "0"}}});
     module.hostedRoute(host, {.pattern = "/agent/financials/expenses/overview", .page = "ExpensesScreen",

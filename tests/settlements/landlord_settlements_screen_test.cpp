@@ -127,11 +127,11 @@ TEST(LandlordSettlementsScreen, TableCellsChipsCardsAndActions)
     SettlementModel* m = tab->model();
     ASSERT_TRUE(spinUntil([&] { return m->rowCount() == 7; }));
     auto cell = [m](int row, int column, int role = Qt::DisplayRole) { return m->data(m->index(row, column), role); };
-    // The headers as the tables hold them; "unit" has no translation.
+    // The headers as the tables hold them.
     QStringList headers;
     for (int c = 0; c < m->columnCount(); ++c)
         headers << m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-    EXPECT_EQ(headers, QStringList({"Property", "unit", "Period", "Landlord", "Collected", "Commission", "Net Payable", "Status", "Actions"}));
+    EXPECT_EQ(headers, QStringList({"Property", "Unit", "Period", "Landlord", "Collected", "Commission", "Net Payable", "Status", "Actions"}));
     EXPECT_EQ(cell(0, 0).toString(), QString("Kilimani Heights"));
     EXPECT_EQ(cell(0, 1).toString(), QString("Unit 12"));
     EXPECT_EQ(cell(0, 2).toString(), QString("2026-03-01"));
@@ -180,7 +180,7 @@ TEST(LandlordSettlementsScreen, TableCellsChipsCardsAndActions)
     }
     const AccentCard first = cards->card(0);
     EXPECT_EQ(first.rows.at(0), qMakePair(QString("Period"), QString("2026-03-01 to 2026-03-31")));
-    EXPECT_EQ(first.rows.at(2), qMakePair(QString("unit"), QString("Unit 12")));
+    EXPECT_EQ(first.rows.at(2), qMakePair(QString("Unit"), QString("Unit 12")));
     EXPECT_EQ(first.rows.at(5).second, QString("1380.50"));
     EXPECT_EQ(first.rowColours.at(5), Material::green600);
     // A processed settlement is green on the cards.

@@ -216,6 +216,7 @@ const ListPage kListPages[] = {
     {"/agent/financials/deposits-ledger", true, true},
     {"/agent/financials/deposit-refund-requests", true, true},
     {"/agent/financials/landlord-settlements/downloads", true, true},
+    {"/agent/financials/agent-commissions", false, true},
 };
 
 // The route names the case in test listings.

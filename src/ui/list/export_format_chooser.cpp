@@ -2,6 +2,7 @@
 
 #include "ui/dialogs/dialog_utils.h"
 #include "ui/dialogs/modal_host.h"
+#include "ui/responsive.h"
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
 #include "ui/widgets/plain_label.h"
@@ -13,22 +14,48 @@
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 ExportFormatChooser::ExportFormatChooser(Options options, QWidget* parent) : QWidget(parent), _options(std::move(options))
 {
     const AppTheme theme = ThemeController::current();
-    UiKit::dialogSurface(this, QStringLiteral("exportFormatChooser"), _options.title, 16);
-    setFixedWidth(400);
-    auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(24, 24, 24, 24);
+    UiKit::dialogSurface(this, QStringLiteral("exportFormatChooser"), _options.title, _options.fullWindow ? 0 : 16);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    if (_options.fullWindow) {
+        auto* bar = new QWidget();
+        bar->setObjectName(QStringLiteral("exportChooserTopBar"));
+        auto* barRow = new QHBoxLayout(bar);
+        barRow->setContentsMargins(8, 8, 16, 8);
+        auto* closeButton = UiKit::iconButton(QStringLiteral("x"), QStringLiteral("close"), QStringLiteral("Close"), theme.textPrimary, 22);
+        closeButton->setObjectName(QStringLiteral("exportChooserClose"));
+        closeButton->setAccessibleName(QStringLiteral("Close"));
+        connect(closeButton, &QToolButton::clicked, this, [this] { close(ModalHost::Rejected); });
+        barRow->addWidget(closeButton);
+        auto* barTitle = new PlainLabel(_options.title);
+        barTitle->styled(18, 700, theme.textPrimary);
+        barRow->addWidget(barTitle, 1);
+        outer->addWidget(bar);
+    } else {
+        setFixedWidth(400);
+    }
+    auto* body = new QWidget();
+    outer->addWidget(body);
+    if (_options.fullWindow)
+        outer->addStretch(1);
+    auto* col = new QVBoxLayout(body);
+    col->setContentsMargins(24, _options.fullWindow ? 8 : 24, 24, 24);
     col->setSpacing(12);
-    auto* head = new QHBoxLayout();
-    head->addWidget(UiKit::iconLabel(QStringLiteral("file-text"), QStringLiteral("file-text"), Material::blue, 24));
-    auto* title = new PlainLabel(_options.title);
-    title->styled(18, 700, theme.textPrimary);
-    head->addWidget(title, 1);
-    col->addLayout(head);
+    if (!_options.fullWindow) {
+        auto* head = new QHBoxLayout();
+        head->addWidget(UiKit::iconLabel(QStringLiteral("file-text"), QStringLiteral("file-text"), Material::blue, 24));
+        auto* title = new PlainLabel(_options.title);
+        title->styled(18, 700, theme.textPrimary);
+        head->addWidget(title, 1);
+        col->addLayout(head);
+    }
 
     auto heading = [&](const QString& text) {
         auto* l = new PlainLabel(text);
@@ -76,7 +103,7 @@ ExportFormatChooser::ExportFormatChooser(Options options, QWidget* parent) : QWi
     col->addSpacing(8);
     auto* buttons = new QHBoxLayout();
     buttons->addStretch();
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
+    auto* cancel = new QPushButton(_options.cancelText);
     cancel->setObjectName(QStringLiteral("cancelExportButton"));
     cancel->setFlat(true);
     connect(cancel, &QPushButton::clicked, this, [this] { close(ModalHost::Rejected); });
@@ -103,11 +130,14 @@ void ExportFormatChooser::close(int result)
 
 QCoro::Task<std::optional<ExportFormat>> ExportFormatChooser::choose(QWidget* context, Options options)
 {
+    options.fullWindow = options.fullWindowBelowDesktop && !Responsive::isDesktop(context);
+    ModalHost::Options layer;
+    layer.fillWindow = options.fullWindow;
     auto* chooser = new ExportFormatChooser(std::move(options));
     QPointer<ExportFormatChooser> alive(chooser);
     // The answer is read before the layer deletes its content.
     std::optional<ExportFormat> answer;
-    QCoro::Task<int> shown = DialogUtils::showDialog(chooser, {}, context);
+    QCoro::Task<int> shown = DialogUtils::showDialog(chooser, layer, context);
     if (ModalHost* host = alive ? ModalHost::hostOf(chooser) : nullptr)
         QObject::connect(host, &ModalHost::finished, chooser, [chooser, &answer](int result) {
             if (result == ModalHost::Accepted)

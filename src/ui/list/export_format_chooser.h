@@ -26,6 +26,12 @@ public:
         QString formatHeading = QStringLiteral("Download Format:");
         QString confirmText = QStringLiteral("Download Now");
         bool showFilters = true; // false: no filters section (a list without filters)
+        QString cancelText = QStringLiteral("Cancel");
+        // Below desktop widths the chooser takes the whole window, under a top
+        // bar with the title and a close button ("exportChooserClose").
+        bool fullWindowBelowDesktop = false;
+        // Drawn as the whole-window form (choose() sets it from the option above).
+        bool fullWindow = false;
     };
 
     explicit ExportFormatChooser(Options options, QWidget* parent = nullptr);
@@ -35,6 +41,7 @@ public:
 
     ExportFormat chosen() const;
     QComboBox* formatBox() const { return _formats; }
+    bool isFullWindow() const { return _options.fullWindow; }
 
 private:
     void close(int result);

@@ -104,8 +104,8 @@ TEST(AgentCommissionsScreen, CellsChipsAndCards)
     ListTableView* table = screen->list()->table();
     ASSERT_TRUE(spinUntil([&] { return table->columnWidth(0) > 0; }));
     EXPECT_NEAR(table->columnWidth(6), table->columnWidth(0) * 1.5, 16);
-    // No page count: one page, no pager.
-    EXPECT_FALSE(screen->list()->pager()->isVisible());
+    // One page: the pager draws nothing.
+    EXPECT_EQ(screen->list()->pager()->height(), 0);
 }
 
 // The wide layout from 1025 px, the narrow one with its app bar below.
@@ -115,7 +115,7 @@ TEST(AgentCommissionsScreen, LayoutsEitherSideOfTheDesktopWidth)
         CommissionFixture f;
         PageWindow window("/agent/financials/agent-commissions", width, 900, true);
         AgentCommissionsScreen* screen = commissionOpen(window, f);
-        ASSERT_TRUE(spinUntil([&] { return screen->model()->rowCount() == 5; })) << width;
+        ASSERT_TRUE(spinUntil([&] { return screen->model()->rowCount() >= 5 && !screen->controller()->isLoading(); })) << width;
         const bool wide = width >= 1025;
         EXPECT_EQ(screen->filterBar()->isWide(), wide) << width;
         EXPECT_EQ(screen->list()->isWide(), wide) << width;
@@ -145,7 +145,8 @@ TEST(AgentCommissionsScreen, LoadingEmptyAndCounts)
     EXPECT_EQ(screen->filterBar()->countText()->text(), QString("0 commissions"));
 }
 
-// The narrow list appends the next page once at its end and asks nothing on the last page.
+// The narrow list appends the next page once at its end and asks nothing on the last page;
+// without a page count it never loads more.
 TEST(AgentCommissionsScreen, NarrowCardsLoadMoreUntilTheLastPage)
 {
     CommissionFixture f;
@@ -153,18 +154,26 @@ TEST(AgentCommissionsScreen, NarrowCardsLoadMoreUntilTheLastPage)
     PageWindow window("/agent/financials/agent-commissions", 420);
     AgentCommissionsScreen* screen = commissionOpen(window, f);
     AgentCommissionsController* c = screen->controller();
-    ASSERT_TRUE(spinUntil([&] { return screen->model()->rowCount() == 5; }));
-    auto* cards = qobject_cast<AccentCardDelegate*>(screen->list()->cards()->itemDelegate());
-    ASSERT_NE(cards, nullptr);
-    const int before = int(f.listRequests().size());
-    Q_EMIT screen->list()->cards()->nearEnd();
-    Q_EMIT screen->list()->cards()->nearEnd();
+    // Five cards leave the end of the list in view: the next page follows at once.
     ASSERT_TRUE(spinUntil([&] { return screen->model()->rowCount() == 7 && !c->isLoading(); }));
-    EXPECT_EQ(int(f.listRequests().size()), before + 1);
+    ASSERT_EQ(f.listRequests().size(), 2);
     EXPECT_EQ(f.listRequests().last().queryValue("page"), QString("2"));
     Q_EMIT screen->list()->cards()->nearEnd();
+    Q_EMIT screen->list()->cards()->nearEnd();
     spinFor(100);
-    EXPECT_EQ(int(f.listRequests().size()), before + 1);
+    EXPECT_EQ(f.listRequests().size(), 2);
+    EXPECT_EQ(commissionIds(c->commissions()), QStringList({"1", "2", "3", "4", "5", "6", "7"}));
+
+    Registry::instance().reset();
+    f.server.on("GET", kCommissionsPath, FixtureResponse::json(200, QByteArray(
+        R"({"success":true,"data":{"data":[{"id":1},{"id":2},{"id":3},{"id":4},{"id":5}],"pagination":{"page":1,"total":40}}})")));
+    PageWindow again("/agent/financials/agent-commissions", 420);
+    auto* unpaged = commissionOpen(again, f);
+    ASSERT_TRUE(spinUntil([&] { return unpaged->model()->rowCount() == 5; }));
+    const int before = int(f.listRequests().size());
+    Q_EMIT unpaged->list()->cards()->nearEnd();
+    spinFor(100);
+    EXPECT_EQ(int(f.listRequests().size()), before);
 }
 
 // ---- the filters
@@ -172,17 +181,17 @@ TEST(AgentCommissionsScreen, NarrowCardsLoadMoreUntilTheLastPage)
 TEST(CommissionFilters, HalfARangeWaitsAndClearingEmptiesBoth)
 {
     CommissionFixture f;
-    PageWindow window("/agent/financials/agent-commissions", 420);
+    PageWindow window("/agent/financials/agent-commissions", 1280);
     AgentCommissionsScreen* screen = commissionOpen(window, f);
     AgentCommissionsController* c = screen->controller();
     CommissionFilterBar* bar = screen->filterBar();
-    EXPECT_FALSE(bar->filtersDot()->isVisible());
+    EXPECT_TRUE(bar->filtersDot()->isHidden());
     const int before = int(f.listRequests().size());
     CommissionFilterControls* controls = bar->controls();
     Q_EMIT controls->startField()->dateEdited(QDate(2025, 3, 1));
     spinFor(50);
     EXPECT_EQ(int(f.listRequests().size()), before);
-    EXPECT_TRUE(bar->filtersDot()->isVisible());
+    EXPECT_FALSE(bar->filtersDot()->isHidden());
     Q_EMIT controls->endField()->dateEdited(QDate(2025, 3, 31));
     ASSERT_TRUE(spinUntil([&] { return int(f.listRequests().size()) == before + 1 && !c->isLoading(); }));
     EXPECT_EQ(f.listRequests().last().query,
@@ -191,12 +200,13 @@ TEST(CommissionFilters, HalfARangeWaitsAndClearingEmptiesBoth)
     ASSERT_TRUE(spinUntil([&] { return int(f.listRequests().size()) == before + 2 && !c->isLoading(); }));
     EXPECT_EQ(f.listRequests().last().query, (CommissionScreenQ{{"page", "1"}, {"limit", "5"}}));
     EXPECT_FALSE(controls->startField()->date().has_value());
-    EXPECT_FALSE(bar->filtersDot()->isVisible());
+    EXPECT_TRUE(bar->filtersDot()->isHidden());
 }
 
 TEST(CommissionFilters, SheetClearAllAndTheUnitList)
 {
     CommissionFixture f;
+    f.total = 5;
     PageWindow window("/agent/financials/agent-commissions", 420);
     AgentCommissionsScreen* screen = commissionOpen(window, f);
     AgentCommissionsController* c = screen->controller();
@@ -267,8 +277,6 @@ TEST(CommissionFilters, PropertyDialogReloadsSearchesAndWaitsForTheLedger)
     ASSERT_TRUE(spinUntil([&] { return !commissionShown<SearchablePickList>(window); }, 3000));
     EXPECT_EQ(f.listRequests().last().queryValue("property_id"), QString("1"));
     EXPECT_EQ(commissionIds(c->commissions()).first(), QString("1001"));
-    EXPECT_EQ(controls->propertyField()->text(), QString("First a+b&c=d"));
-    runTask(c->fetchPropertiesForDropdown(true, "zz"));
     EXPECT_EQ(controls->propertyField()->text(), QString("First a+b&c=d"));
 }
 

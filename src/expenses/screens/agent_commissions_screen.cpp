@@ -17,7 +17,9 @@
 #include "ui/widgets/plain_label.h"
 
 #include <QHBoxLayout>
+#include <QEvent>
 #include <QHeaderView>
+#include <QTableView>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -38,6 +40,43 @@ QString commissionDay(const QJsonObject& row)
     const QString text = v.isString() ? v.toString() : v.toVariant().toString();
     return text.section(QLatin1Char('T'), 0, 0);
 }
+
+// Keeps the table's columns at their shares of the viewport: six of two, the description of three.
+class CommissionColumnShares : public QObject {
+public:
+    explicit CommissionColumnShares(QTableView* table) : QObject(table), _table(table)
+    {
+        table->viewport()->installEventFilter(this);
+        // The table fits its columns to their texts on every new set of rows: the shares come after.
+        if (QAbstractItemModel* model = table->model()) {
+            connect(model, &QAbstractItemModel::modelReset, this, &CommissionColumnShares::apply);
+            connect(model, &QAbstractItemModel::rowsInserted, this, &CommissionColumnShares::apply);
+        }
+        apply();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize)
+            apply();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void apply()
+    {
+        const int width = _table->viewport()->width();
+        if (width <= 0)
+            return;
+        const int share = width / 15;
+        for (int i = 0; i < 6; ++i)
+            _table->setColumnWidth(i, share * 2);
+        _table->setColumnWidth(6, width - share * 12);
+    }
+
+    QTableView* _table;
+};
 
 AccentCard commissionCard(const QJsonObject& row)
 {
@@ -128,6 +167,7 @@ AgentCommissionsScreen::AgentCommissionsScreen(QWidget* parent) : QWidget(parent
     ListPageScaffold::Options o;
     o.refresh = false; // the filter bar has its own
     o.loadingRow = true;
+    o.wideEmptyUnlessSearched = true;
     o.errorsReportedElsewhere = true;
     o.emptyIcon = QStringLiteral("percentage");
     o.emptyTitle = QStringLiteral("No commissions found");
@@ -140,21 +180,10 @@ AgentCommissionsScreen::AgentCommissionsScreen(QWidget* parent) : QWidget(parent
     table->setAlternatingRowColors(true);
     QHeaderView* header = table->horizontalHeader();
     header->setStretchLastSection(false);
-    // Six columns of two shares and the description of three.
     for (int i = 0; i < 7; ++i)
-        header->setSectionResizeMode(i, QHeaderView::Interactive);
-    auto shareWidths = [table] {
-        const int width = table->viewport()->width();
-        if (width <= 0)
-            return;
-        const int unit = width / 15;
-        for (int i = 0; i < 6; ++i)
-            table->setColumnWidth(i, unit * 2);
-        table->setColumnWidth(6, width - unit * 12);
-    };
+        header->setSectionResizeMode(i, QHeaderView::Fixed);
+    new CommissionColumnShares(table);
     _width = followWidth(this, [this] { updateWidthClass(); });
-    connect(_width, &WidthFollower::resized, this, shareWidths);
-    shareWidths();
     _page->cards()->setItemDelegate(new AccentCardDelegate([this](int row) { return commissionCard(_model->row(row)); }, _page->cards()));
 
     if (controller) {

@@ -27,7 +27,7 @@
 namespace {
 const QString kCommissionFiltersTag = QStringLiteral("commissions");
 
-using SettlementPicks::Kind;
+using CommissionPickKind = SettlementPicks::Kind;
 
 // The property dialog's rows: a forced reload of the controller's pick-list for the text, then its usable entries.
 QCoro::Task<QList<SearchablePickList::Item>> commissionPropertyItems(QPointer<AgentCommissionsController> c, QString search)
@@ -40,7 +40,7 @@ QCoro::Task<QList<SearchablePickList::Item>> commissionPropertyItems(QPointer<Ag
         co_return items;
     for (const QJsonObject& entry : c->propertiesForDropdown())
         if (const std::optional<qint64> id = SettlementPicks::idOf(entry))
-            items.append({SettlementPicks::displayName(entry, Kind::Property), QVariant(*id)});
+            items.append({SettlementPicks::displayName(entry, CommissionPickKind::Property), QVariant(*id)});
     co_return items;
 }
 
@@ -183,7 +183,7 @@ void CommissionFilterControls::sync()
         units.append(*chosen);
     for (const QJsonObject& entry : units)
         if (const std::optional<qint64> id = SettlementPicks::idOf(entry)) {
-            const QString name = SettlementRows::formatUnitLabel(SettlementPicks::displayName(entry, Kind::Unit));
+            const QString name = SettlementRows::formatUnitLabel(SettlementPicks::displayName(entry, CommissionPickKind::Unit));
             _unit->addItem(fm.elidedText(name, Qt::ElideRight, 160), QVariant(*id));
             _unit->setItemData(_unit->count() - 1, name, Qt::ToolTipRole);
         }

@@ -24,12 +24,12 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kScreenTag = QStringLiteral("commissions");
+const QString kCommissionScreenTag = QStringLiteral("commissions");
 
 using SettlementRows::amountText;
 using SettlementRows::textOr;
 
-QString entryTypeOf(const QJsonObject& row) { return textOr(row, QStringLiteral("entry_type"), QString()); }
+QString commissionEntryType(const QJsonObject& row) { return textOr(row, QStringLiteral("entry_type"), QString()); }
 
 // A date as sent: the text before the first "T" (the whole text without one).
 QString commissionDay(const QJsonObject& row)
@@ -81,7 +81,7 @@ private:
 AccentCard commissionCard(const QJsonObject& row)
 {
     AccentCard card;
-    const QString type = entryTypeOf(row);
+    const QString type = commissionEntryType(row);
     card.accent = CommissionLook::typeColour(type);
     card.title = commissionDay(row);
     card.badge = textOr(row, QStringLiteral("entry_type"));
@@ -133,10 +133,10 @@ QList<CommissionModel::Column> AgentCommissionsScreen::columns()
     // The entry type exactly as it arrives, on a chip tinted by its kind.
     Column type{.headerKey = QStringLiteral("type"), .headerUpper = false, .badge = true};
     type.text = [](const QJsonObject& r) { return textOr(r, QStringLiteral("entry_type")); };
-    type.color = [](const QJsonObject& r) { return CommissionLook::typeColour(entryTypeOf(r)); };
+    type.color = [](const QJsonObject& r) { return CommissionLook::typeColour(commissionEntryType(r)); };
     Column amount{.headerKey = QStringLiteral("amount"), .headerUpper = false, .weight = QFont::Bold};
     amount.text = [](const QJsonObject& r) { return amountText(r, QStringLiteral("amount")); };
-    amount.color = [](const QJsonObject& r) { return CommissionLook::amountColour(entryTypeOf(r)); };
+    amount.color = [](const QJsonObject& r) { return CommissionLook::amountColour(commissionEntryType(r)); };
     Column balance{.headerKey = QStringLiteral("balance_after"), .headerUpper = false, .weight = QFont::Bold};
     balance.text = [](const QJsonObject& r) { return amountText(r, QStringLiteral("balance_after")); };
     Column description = textColumn("description", [](const QJsonObject& r) { return textOr(r, QStringLiteral("description")); });
@@ -196,13 +196,13 @@ AgentCommissionsScreen::AgentCommissionsScreen(QWidget* parent) : QWidget(parent
     }
     connect(_bar, &CommissionFilterBar::downloadRequested, this, [this] {
         if (_controller && !_controller->isExporting())
-            fireAndForget(showExportDialog(this, _controller.get()), kScreenTag);
+            fireAndForget(showExportDialog(this, _controller.get()), kCommissionScreenTag);
     });
     auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
     f5->setContext(Qt::WidgetWithChildrenShortcut);
     connect(f5, &QShortcut::activated, this, [this] {
         if (_controller && !_controller->isLoading())
-            fireAndForget(_controller->refresh(), kScreenTag);
+            fireAndForget(_controller->refresh(), kCommissionScreenTag);
     });
     PageFocus::setFirst(this, [this]() -> QWidget* {
         return _bar->isWide() ? static_cast<QWidget*>(_bar->controls()->propertyField()->button()) : _bar->filtersButton();

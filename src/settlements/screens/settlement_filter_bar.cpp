@@ -27,22 +27,22 @@
 namespace {
 const QString kFilterBarTag = QStringLiteral("settlements");
 
-using SettlementPicks::Kind;
+using SettlePickKind = SettlementPicks::Kind;
 
 // The search dialog's rows: a forced reload of the controller's pick-list for the text, then its usable entries.
-QCoro::Task<QList<SearchablePickList::Item>> settlePickItems(QPointer<LandlordSettlementsController> c, Kind kind,
+QCoro::Task<QList<SearchablePickList::Item>> settlePickItems(QPointer<LandlordSettlementsController> c, SettlePickKind kind,
                                                             QString search)
 {
     QList<SearchablePickList::Item> items;
     if (!c)
         co_return items;
-    if (kind == Kind::Landlord)
+    if (kind == SettlePickKind::Landlord)
         co_await c->fetchLandlordsForDropdown(true, search);
     else
         co_await c->fetchPropertiesForDropdown(true, search);
     if (!c)
         co_return items;
-    for (const QJsonObject& entry : kind == Kind::Landlord ? c->landlordsForDropdown() : c->propertiesForDropdown())
+    for (const QJsonObject& entry : kind == SettlePickKind::Landlord ? c->landlordsForDropdown() : c->propertiesForDropdown())
         if (const std::optional<qint64> id = SettlementPicks::idOf(entry))
             items.append({SettlementPicks::displayName(entry, kind), QVariant(*id)});
     co_return items;
@@ -61,9 +61,9 @@ std::optional<QDate> settleDate(const std::optional<QString>& iso)
     return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
 }
 
-PickField* settlePickField(QPointer<LandlordSettlementsController> c, Kind kind)
+PickField* settlePickField(QPointer<LandlordSettlementsController> c, SettlePickKind kind)
 {
-    const bool landlords = kind == Kind::Landlord;
+    const bool landlords = kind == SettlePickKind::Landlord;
     SearchablePickList::Options options;
     options.title = trKey(landlords ? QStringLiteral("select_landlord") : QStringLiteral("select_property"));
     options.searchHint = landlords ? QStringLiteral("Search landlords...") : QStringLiteral("Search properties...");
@@ -115,8 +115,8 @@ SettlementFilterControls::SettlementFilterControls(LandlordSettlementsController
     : QObject(owner), _c(controller)
 {
     QPointer<LandlordSettlementsController> c(controller);
-    _landlord = settlePickField(c, Kind::Landlord);
-    _property = settlePickField(c, Kind::Property);
+    _landlord = settlePickField(c, SettlePickKind::Landlord);
+    _property = settlePickField(c, SettlePickKind::Property);
 
     _unit = settleCombo(QStringLiteral("settlementUnitFilter"), trKey(QStringLiteral("unit")));
     _unitField = new QWidget();
@@ -176,11 +176,11 @@ void SettlementFilterControls::sync()
         return;
     const auto landlord = _c->chosenLandlord();
     _landlord->setValue(landlord ? QVariant(*SettlementPicks::idOf(*landlord)) : QVariant(),
-                        landlord ? SettlementPicks::displayName(*landlord, Kind::Landlord) : QString());
+                        landlord ? SettlementPicks::displayName(*landlord, SettlePickKind::Landlord) : QString());
     _landlord->setLoading(_c->isLoadingLandlords());
     const auto property = _c->chosenProperty();
     _property->setValue(property ? QVariant(*SettlementPicks::idOf(*property)) : QVariant(),
-                        property ? SettlementPicks::displayName(*property, Kind::Property) : QString());
+                        property ? SettlementPicks::displayName(*property, SettlePickKind::Property) : QString());
     _property->setLoading(_c->isLoadingProperties());
 
     _unit->clear();
@@ -188,7 +188,7 @@ void SettlementFilterControls::sync()
     const QFontMetrics fm(_unit->font());
     for (const QJsonObject& entry : _c->unitsForDropdown())
         if (const std::optional<qint64> id = SettlementPicks::idOf(entry)) {
-            const QString name = SettlementPicks::displayName(entry, Kind::Unit);
+            const QString name = SettlementPicks::displayName(entry, SettlePickKind::Unit);
             _unit->addItem(fm.elidedText(name, Qt::ElideRight, 160), QVariant(*id));
             _unit->setItemData(_unit->count() - 1, name, Qt::ToolTipRole);
         }

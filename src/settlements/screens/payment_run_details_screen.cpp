@@ -27,6 +27,7 @@
 #include <QJsonArray>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <memory>
 

@@ -530,3 +530,40 @@ TEST_F(PagedListTest, ASameSizeSendsNothingAndRawTextsFollowThePrefix)
 }
 
 } // namespace
+
+// A list that keeps its rows after a failed page change but not after a
+// failed refresh, and whose rows are edited outside a load.
+TEST_F(PagedListTest, ThePagersOwnTextsAndRowsEditedOutsideALoad)
+{
+    Rows::Options options;
+    options.tag = "test";
+    options.texts.fallback = "Failed to load rows.";
+    ListPaging::Texts pager = options.texts;
+    pager.keepRows = true;
+    options.pageTexts = pager;
+    Rows* kept = makeList(options);
+    server.on("GET", "/rows", [](const RecordedRequest& r) { return pageAnswer(r); });
+    runTask(kept->refresh());
+    ASSERT_EQ(kept->rows().size(), 5);
+
+    server.enqueue(FixtureResponse::json(500, QJsonObject{{"message", "Down"}}));
+    kept->goToPage(2);
+    ASSERT_TRUE(spinUntil([&] { return !kept->state()->isLoading() && kept->state()->hasError(); }));
+    EXPECT_EQ(kept->rows().size(), 5);
+    server.enqueue(FixtureResponse::json(500, QJsonObject{{"message", "Down"}}));
+    kept->changePageSize(10);
+    ASSERT_TRUE(spinUntil([&] { return !kept->state()->isLoading() && kept->state()->hasError(); }));
+    EXPECT_EQ(kept->rows().size(), 5);
+    server.enqueue(FixtureResponse::json(500, QJsonObject{{"message", "Down"}}));
+    runTask(kept->refresh());
+    EXPECT_TRUE(kept->rows().isEmpty());
+
+    runTask(kept->refresh());
+    QSignalSpy changed(kept, &PagedListBase::rowsChanged);
+    const int total = kept->state()->total();
+    const qsizetype held = kept->rows().size();
+    kept->editRows([](QList<Row>& rows) { rows.removeFirst(); });
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(kept->rows().size(), held - 1);
+    EXPECT_EQ(kept->state()->total(), total);
+}

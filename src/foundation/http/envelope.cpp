@@ -145,6 +145,19 @@ Pagination Pagination::fromJson(const QJsonObject& json, Reading counts)
     return {read("page"), read("limit"), read("total"), read("totalPages")};
 }
 
+Pagination Pagination::fromJson(const QJsonObject& json, const Keys& keys, Reading counts)
+{
+    auto read = [&json, counts](const QStringList& names) -> std::optional<qint64> {
+        for (const QString& k : names) {
+            if (isNoneValue(json.value(k)))
+                continue;
+            return counts == Reading::Strict ? strictjson::integer(json, k) : lenientjson::integer(json, k);
+        }
+        return std::nullopt;
+    };
+    return {read(keys.page), read(keys.limit), read(keys.total), read(keys.totalPages)};
+}
+
 QJsonObject Pagination::toJson() const
 {
     using strictjson::orNull;

@@ -5,6 +5,7 @@
 #include <QJsonValue>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 #include "foundation/strict_json.h"
@@ -80,6 +81,12 @@ struct Pagination {
     std::optional<qint64> totalPages{};
 
     static Pagination fromJson(const QJsonObject& json, Reading counts = Reading::Lenient);
+    // The figures under names of a family's own: each is read from the
+    // first of its keys whose value is present and not null.
+    struct Keys {
+        QStringList page, limit, total, totalPages;
+    };
+    static Pagination fromJson(const QJsonObject& json, const Keys& keys, Reading counts = Reading::Lenient);
     // "page", "limit", "total", "totalPages" in this order, none as null.
     QJsonObject toJson() const;
 };

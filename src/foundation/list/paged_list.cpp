@@ -24,7 +24,7 @@ QCoro::Task<void> PagedListBase::openPage(int page)
 {
     if (!_state->hasAnswer() || page < 1 || page > _state->totalPages())
         return []() -> QCoro::Task<void> { co_return; }();
-    return replace(page, _state->pageSize());
+    return replace(page, _state->pageSize(), Request::Page);
 }
 
 void PagedListBase::changePageSize(int size)
@@ -33,10 +33,12 @@ void PagedListBase::changePageSize(int size)
     if (size < 1 || size == _state->pageSize() || (!_pageSizes.isEmpty() && !_pageSizes.contains(size)))
         return;
     if (_sizeWithAnswer) {
-        fireAndForget(replace(1, size), _tag);
+        fireAndForget(replace(1, size, Request::Page), _tag);
         return;
     }
-    _paging.changePageSize(size);
+    // As ListPaging::changePageSize (the size shows at once), worded as the pager's load.
+    _state->setPageSize(size);
+    fireAndForget(replace(1, size, Request::Page), _tag);
 }
 
 QCoro::Task<void> PagedListBase::showPage(int page)

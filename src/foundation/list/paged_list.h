@@ -18,8 +18,9 @@ class PagedListBase : public QObject {
     Q_OBJECT
 public:
     // What asked for a replacing load: a search for a text (its own failure
-    // texts), or anything else (a refresh, a filter, the pager).
-    enum class Request { Fetch, Search };
+    // texts), the pager (a page or a page size; its own texts when the list
+    // has them), or anything else (a refresh, a filter).
+    enum class Request { Fetch, Search, Page };
 
     PagedListBase(int pageSize, QString tag, QObject* parent);
 
@@ -128,6 +129,10 @@ public:
         // A new search, a filter change and a refresh empty the rows before they load
         // (clearing the search keeps them until the answer replaces them).
         bool emptyOnNewQuery = false;
+        // The texts of a load asked for by the pager (a page or a page size);
+        // none: `texts` (a list whose failed page change keeps its rows while
+        // a failed refresh empties them).
+        std::optional<ListPaging::Texts> pageTexts{};
         ListPaging::AppendRows<Row> appendRows{};
         // Set: a refresh starts over with the query this gives from the one in
         // force (see restart); none: it keeps the query and the size shown.
@@ -178,6 +183,13 @@ public:
     const QList<Row>& rows() const { return _rows; }
     // The rows of the last load that was not a search (what a search found leaves them).
     const QList<Row>& listedRows() const { return _listed; }
+    // A change made outside a load (a row replaced or removed after a
+    // successful change); the paging figures stay as the last answer said.
+    void editRows(const std::function<void(QList<Row>&)>& edit)
+    {
+        edit(_rows);
+        Q_EMIT rowsChanged();
+    }
     const Query& query() const { return _query; }
     const QString& searchText() const { return _query.search; }
     bool hasFilters() const override { return !(filtersOf(_query) == Query{}); }
@@ -310,7 +322,9 @@ protected:
         };
         QPointer<QObject> owner(this);
         const std::function<bool()> closed = _options.closed;
-        const ListPaging::Texts texts = fromSearch && _options.searchTexts ? *_options.searchTexts : _options.texts;
+        const ListPaging::Texts texts = fromSearch && _options.searchTexts                 ? *_options.searchTexts
+                                        : request == Request::Page && _options.pageTexts ? *_options.pageTexts
+                                                                                         : _options.texts;
         const ListPaging::AppendRows<Row> appendRows = _options.appendRows;
         const bool replacing = !load.append();
         if (replacing)

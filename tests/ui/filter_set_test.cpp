@@ -138,4 +138,75 @@ TEST(FilterSet, ABarOverAListTargetShowsItsFieldsAgainOnRefresh)
     EXPECT_EQ(box->currentIndex(), 0);
 }
 
+// In place: every choice applies at once while the sheet stays, an opener
+// opens over it and the sheet shows its result, "Clear All" is there but off
+// without a filter, and "Close" ends it.
+TEST(FilterSet, ASheetInPlaceAppliesEachChoiceAndStaysOpen)
+{
+    QWidget window;
+    (new QVBoxLayout(&window))->setContentsMargins(0, 0, 0, 0);
+    window.resize(400, 700);
+    window.show();
+    std::optional<QString> status;
+    QString day;
+    FilterSet set;
+    FilterSet::Choice c;
+    c.key = "status";
+    c.label = "Payment Status";
+    c.allText = "Select";
+    c.sheetAllText = "All";
+    c.options = [] { return QList<QPair<QString, QString>>{{"true", "Paid"}, {"false", "Unpaid"}}; };
+    c.current = [&] { return status; };
+    c.choose = [&](std::optional<QString> v) { status = v; };
+    set.add(c);
+    FilterSet::Opener o;
+    o.key = "start";
+    o.label = o.accessibleName = "Start Date";
+    o.barText = "Date";
+    o.sheetText = "Select date";
+    o.icon = "calendar";
+    o.chosenText = [&] { return day; };
+    o.open = []() -> QCoro::Task<void> { co_return; };
+    o.openInSheet = [&]() -> QCoro::Task<void> {
+        day = "2025-01-01";
+        co_return;
+    };
+    set.add(o);
+    FilterSet::SheetOptions sheet;
+    sheet.objectName = "inPlaceSheet";
+    sheet.applyInPlace = true;
+    sheet.clearText = "Clear All";
+    sheet.activeNow = [&] { return status.has_value() || !day.isEmpty(); };
+    const std::function<void()> clearAll = [&] {
+        status.reset();
+        day.clear();
+    };
+    bool closed = false;
+    fireAndForget([](const FilterSet& set, QWidget* w, FilterSet::SheetOptions s, std::function<void()> clearAll,
+                     bool* closed) -> QCoro::Task<void> {
+        co_await set.openSheet(w, s, false, clearAll);
+        *closed = true;
+    }(set, &window, sheet, clearAll, &closed), "test");
+    QComboBox* box = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (box = window.findChild<QComboBox*>("sheetStatusBox")) != nullptr; }));
+    auto* clear = window.findChild<QPushButton*>("clearAllButton");
+    ASSERT_TRUE(clear);
+    EXPECT_EQ(clear->text(), "Clear All");
+    EXPECT_FALSE(clear->isEnabled());
+    EXPECT_EQ(box->itemText(0), "All");
+    Q_EMIT box->activated(1);
+    EXPECT_EQ(status, QString("true"));
+    EXPECT_TRUE(clear->isEnabled());
+    EXPECT_FALSE(closed);
+    auto* start = window.findChild<QPushButton*>("sheetStartButton");
+    ASSERT_TRUE(start);
+    EXPECT_EQ(start->accessibleName(), "Start Date");
+    EXPECT_EQ(start->text(), "Select date");
+    start->click();
+    ASSERT_TRUE(spinUntil([&] { return start->text() == "2025-01-01"; }));
+    window.findChild<QPushButton*>("closeSheetButton")->click();
+    ASSERT_TRUE(spinUntil([&] { return closed; }));
+    EXPECT_EQ(status, QString("true"));
+}
+
 } // namespace

@@ -52,6 +52,15 @@ TEST(FormRules, AmountsRequiredTextsAndPasswords)
     }
     EXPECT_EQ(FormRules::parseAmount("12.50"), 12.5);
     EXPECT_EQ(FormRules::parseAmount("1,000"), std::nullopt);
+    // Grouping typed by hand, dropped first when the rules say so; the rest of the rule stays.
+    EXPECT_EQ(FormRules::parseAmount("1,500.50", true), 1500.5);
+    EXPECT_EQ(FormRules::parseAmount(",1,,0", true), 10);
+    EXPECT_EQ(FormRules::parseAmount("inf", true), std::nullopt);
+    EXPECT_EQ(FormRules::parseAmount("1,5e3", true), std::nullopt);
+    FormRules::AmountRules grouped;
+    grouped.commasIgnored = true;
+    EXPECT_EQ(FormRules::amount("12,000", grouped), "");
+    EXPECT_EQ(FormRules::amount(",", grouped), "Please enter a valid amount");
     // Far beyond a double: not an amount rather than infinity.
     EXPECT_EQ(FormRules::parseAmount(QString(400, QLatin1Char('9'))), std::nullopt);
     FormRules::AmountRules capped;

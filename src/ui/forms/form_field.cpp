@@ -199,13 +199,13 @@ AmountField::AmountField(const QString& name, const QString& label, const FormRu
           if (options.placeholder.isEmpty())
               options.placeholder = QStringLiteral("0.00");
           return options;
-      }(), parent)
+      }(), parent), _commasIgnored(rules.commasIgnored)
 {
     lineEdit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     addRule([this, rules] { return FormRules::amount(text(), rules); });
 }
 
-std::optional<double> AmountField::amount() const { return FormRules::parseAmount(text()); }
+std::optional<double> AmountField::amount() const { return FormRules::parseAmount(text(), _commasIgnored); }
 
 // ---- ChoiceField -----------------------------------------------------------------
 

@@ -122,6 +122,9 @@ public:
                 Options options = {}, QWidget* parent = nullptr);
     // The amount when the text is one (the rules aside).
     std::optional<double> amount() const;
+
+private:
+    bool _commasIgnored = false;
 };
 
 class QComboBox;

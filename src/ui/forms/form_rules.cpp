@@ -15,10 +15,12 @@ QString maxLength(const QString& text, int max, const QString& message, bool tri
     return (trim ? text.trimmed() : text).size() > max ? message : QString();
 }
 
-std::optional<double> parseAmount(const QString& text)
+std::optional<double> parseAmount(const QString& text, bool commasIgnored)
 {
     static const QRegularExpression pattern(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)$"));
-    const QString t = text.trimmed();
+    QString t = text.trimmed();
+    if (commasIgnored)
+        t = t.remove(QLatin1Char(',')).trimmed();
     if (!pattern.match(t).hasMatch())
         return std::nullopt;
     bool ok = false;
@@ -32,7 +34,7 @@ QString amount(const QString& text, const AmountRules& rules)
 {
     if (text.trimmed().isEmpty())
         return rules.requiredMessage;
-    const std::optional<double> v = parseAmount(text);
+    const std::optional<double> v = parseAmount(text, rules.commasIgnored);
     if (!v)
         return rules.invalidMessage;
     const bool refused = (*v < 0 && !rules.allowNegative) || (*v == 0 && !rules.allowZero);

@@ -15,8 +15,9 @@ QString maxLength(const QString& text, int max, const QString& message, bool tri
 
 // A decimal amount as a person types it: an optional sign, digits, at most
 // one point. "nan", "inf", exponents, grouping commas and blanks inside are
-// not amounts. Blanks around it are ignored.
-std::optional<double> parseAmount(const QString& text);
+// not amounts. Blanks around it are ignored. With `commasIgnored` every ","
+// is dropped first ("1,500.50" reads 1500.5); the rest of the rule stays.
+std::optional<double> parseAmount(const QString& text, bool commasIgnored = false);
 
 struct AmountRules {
     QString requiredMessage = QStringLiteral("Amount is required");
@@ -28,6 +29,8 @@ struct AmountRules {
     QString notPositiveMessage{};
     std::optional<double> max;
     QString maxMessage{};
+    // Every "," is dropped before the amount is read (grouping typed by hand).
+    bool commasIgnored = false;
 };
 // Empty after trimming, not an amount, below the allowed range, above `max`.
 QString amount(const QString& text, const AmountRules& rules);

@@ -38,10 +38,10 @@ QString shownNow(const QString& text)
 }
 
 // The "All" item, the options, and the current value (added when the options lack it).
-void fillChoiceBox(QComboBox* box, const FilterSet::Choice& c)
+void fillChoiceBox(QComboBox* box, const FilterSet::Choice& c, bool inSheet = false)
 {
     box->clear();
-    box->addItem(shownNow(c.allText));
+    box->addItem(shownNow(inSheet && !c.sheetAllText.isEmpty() ? c.sheetAllText : c.allText));
     for (const auto& [value, text] : c.options())
         box->addItem(text, value);
     if (const std::optional<QString> now = c.current()) {
@@ -75,6 +75,29 @@ std::optional<QString> valueAt(QComboBox* box, int index)
     const QVariant v = box->itemData(index);
     return v.isValid() ? std::optional(v.toString()) : std::nullopt;
 }
+
+// An opener's button shows what is chosen (in blue on the bar), else its own text.
+void showOpener(QPushButton* b, const FilterSet::Opener& o, bool inSheet)
+{
+    const QString chosen = o.chosenText();
+    const QString idle = shownNow(inSheet ? o.sheetText : o.barText);
+    const bool blue = !inSheet && !chosen.isEmpty();
+    b->setIcon(Icons::icon(o.icon, blue ? Material::blue : inSheet ? ThemeController::current().iconColor : Material::grey700, 18));
+    b->setText(chosen.isEmpty() ? idle : chosen);
+    b->setStyleSheet(blue ? QStringLiteral("QPushButton { color: %1; }").arg(UiKit::css(Material::blue)) : QString());
+    if (!o.accessibleName.isEmpty())
+        b->setAccessibleName(shownNow(o.accessibleName));
+}
+
+// The sheet's drop-down shows the current value, or its "All" text as a hint.
+void showSheetChoice(QComboBox* box, const FilterSet::Choice& c)
+{
+    const QSignalBlocker quiet(box);
+    fillChoiceBox(box, c, true);
+    box->setPlaceholderText(shownNow(c.sheetAllText.isEmpty() ? c.allText : c.sheetAllText));
+    if (!c.current())
+        box->setCurrentIndex(-1);
+}
 }
 
 QList<QWidget*> FilterSet::barControls(QWidget* owner) const
@@ -103,12 +126,9 @@ QList<QPair<QString, QWidget*>> FilterSet::labelledControls(QWidget* owner) cons
             continue;
         }
         const Opener o = *e.opener;
-        const QString chosen = o.chosenText();
-        auto* b = new QPushButton(Icons::icon(o.icon, chosen.isEmpty() ? Material::grey700 : Material::blue, 18),
-                                  chosen.isEmpty() ? shownNow(o.barText) : chosen);
+        auto* b = new QPushButton();
         b->setObjectName(o.key + QStringLiteral("Button"));
-        if (!chosen.isEmpty())
-            b->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(UiKit::css(Material::blue)));
+        showOpener(b, o, false);
         QObject::connect(b, &QPushButton::clicked, owner, [o] { fireAndForget(o.open(), QStringLiteral("FilterSet")); });
         out.append({o.label, b});
     }
@@ -159,6 +179,11 @@ void FilterSet::refresh(QWidget* root) const
         if (e.field && e.field->sync)
             for (QWidget* control : root->findChildren<QWidget*>(e.field->key))
                 e.field->sync(control);
+        if (e.opener) {
+            if (auto* b = root->findChild<QPushButton*>(e.opener->key + QStringLiteral("Button")))
+                showOpener(b, *e.opener, false);
+            continue;
+        }
         if (!e.choice)
             continue;
         const Choice& c = *e.choice;
@@ -181,6 +206,7 @@ QCoro::Task<void> FilterSet::openSheet(QWidget* context, QString objectName, boo
 QCoro::Task<void> FilterSet::openSheet(QWidget* context, SheetOptions sheet, bool active, std::function<void()> clearAll) const
 {
     const AppTheme theme = ThemeController::current();
+    const bool inPlace = sheet.applyInPlace;
     auto* content = new QWidget();
     content->setObjectName(QStringLiteral("filterSheet"));
     auto* col = new QVBoxLayout(content);
@@ -195,19 +221,49 @@ QCoro::Task<void> FilterSet::openSheet(QWidget* context, SheetOptions sheet, boo
         if (SlideUpPanel* panel = SlideUpPanel::panelOf(content))
             panel->close(code);
     };
-    if (active || sheet.clearAlways) {
-        auto* clear = new QPushButton(shownNow(sheet.clearText));
+    // Whether a filter is set, read again after each change made in place.
+    const std::function<bool()> isActive = sheet.activeNow ? sheet.activeNow : std::function<bool()>([active] { return active; });
+    QPushButton* clear = nullptr;
+    if (active || sheet.clearAlways || inPlace) {
+        clear = new QPushButton(shownNow(sheet.clearText));
         clear->setObjectName(QStringLiteral("clearAllButton"));
         clear->setFlat(true);
-        clear->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; }").arg(UiKit::css(Material::red)));
+        if (sheet.activeNow)
+            clear->setEnabled(isActive());
+        clear->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; } QPushButton:disabled { color: %2; }")
+                                 .arg(UiKit::css(Material::red), UiKit::css(Material::grey500)));
         QObject::connect(clear, &QPushButton::clicked, content, [close] { close(Clear); });
         head->addWidget(clear);
     }
-    auto* x = UiKit::iconButton(QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("Close"), theme.iconColor);
-    x->setObjectName(QStringLiteral("sheetCloseButton"));
-    QObject::connect(x, &QToolButton::clicked, content, [close] { close(Dismissed); });
-    head->addWidget(x);
+    if (!inPlace) {
+        auto* x = UiKit::iconButton(QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("Close"), theme.iconColor);
+        x->setObjectName(QStringLiteral("sheetCloseButton"));
+        QObject::connect(x, &QToolButton::clicked, content, [close] { close(Dismissed); });
+        head->addWidget(x);
+    }
     col->addLayout(head);
+    QPointer<QWidget> alive(context);
+    // In place: the sheet's controls show the values again after every change.
+    const QList<Entry> entries = _choices;
+    QPointer<QPushButton> clearButton(clear);
+    const bool live = static_cast<bool>(sheet.activeNow);
+    QPointer<QWidget> shown(content);
+    const std::function<void()> reshow = [shown, entries, isActive, clearButton, live] {
+        if (!shown)
+            return;
+        QWidget* content = shown;
+        for (const Entry& e : entries) {
+            if (e.choice) {
+                if (auto* box = content->findChild<QComboBox*>(QStringLiteral("sheet") + capitalised(e.choice->key) + QStringLiteral("Box")))
+                    showSheetChoice(box, *e.choice);
+            } else if (e.opener) {
+                if (auto* b = content->findChild<QPushButton*>(QStringLiteral("sheet") + capitalised(e.opener->key) + QStringLiteral("Button")))
+                    showOpener(b, *e.opener, true);
+            }
+        }
+        if (clearButton && live)
+            clearButton->setEnabled(isActive());
+    };
     // The choice made in the sheet, applied once it has closed; with an Apply
     // button each choice goes to its target at once and the sheet stays.
     const bool held = !sheet.applyText.isEmpty();
@@ -223,13 +279,19 @@ QCoro::Task<void> FilterSet::openSheet(QWidget* context, SheetOptions sheet, boo
         }
         if (e.choice) {
             const Choice c = *e.choice;
-            QComboBox* box = choiceBox(c, QStringLiteral("sheet") + capitalised(c.key) + QStringLiteral("Box"));
+            auto* box = new QComboBox();
+            box->setObjectName(QStringLiteral("sheet") + capitalised(c.key) + QStringLiteral("Box"));
+            box->setStyleSheet(UiKit::fieldStyle());
             box->setAccessibleName(shownNow(c.label));
-            box->setPlaceholderText(shownNow(c.allText));
-            if (!c.current())
-                box->setCurrentIndex(-1);
-            QObject::connect(box, &QComboBox::activated, content, [c, box, picked, close, held](int i) {
+            showSheetChoice(box, c);
+            QObject::connect(box, &QComboBox::activated, content, [c, box, picked, close, held, inPlace, alive, reshow](int i) {
                 const std::optional<QString> value = valueAt(box, i);
+                if (inPlace) {
+                    if (alive)
+                        c.choose(value);
+                    reshow();
+                    return;
+                }
                 if (held) {
                     c.choose(value);
                     return;
@@ -240,12 +302,33 @@ QCoro::Task<void> FilterSet::openSheet(QWidget* context, SheetOptions sheet, boo
             col->addWidget(box);
             continue;
         }
-        const Opener& o = *e.opener;
-        const QString chosen = o.chosenText();
-        auto* b = new QPushButton(Icons::icon(o.icon, theme.iconColor, 18), chosen.isEmpty() ? shownNow(o.sheetText) : chosen);
+        const Opener o = *e.opener;
+        auto* b = new QPushButton();
         b->setObjectName(QStringLiteral("sheet") + capitalised(o.key) + QStringLiteral("Button"));
-        QObject::connect(b, &QPushButton::clicked, content, [close, at] { close(FirstOpener + at); });
+        showOpener(b, o, true);
+        QObject::connect(b, &QPushButton::clicked, content, [close, at, o, inPlace, alive, reshow] {
+            if (!inPlace) {
+                close(FirstOpener + at);
+                return;
+            }
+            fireAndForget([](Opener o, QPointer<QWidget> alive, std::function<void()> reshow) -> QCoro::Task<void> {
+                if (!alive)
+                    co_return;
+                const std::function<QCoro::Task<void>()> openIt = o.openInSheet ? o.openInSheet : o.open;
+                co_await openIt();
+                if (alive)
+                    reshow();
+            }(o, alive, reshow), QStringLiteral("FilterSet"));
+        });
         col->addWidget(b);
+    }
+    if (inPlace) {
+        auto* done = new QPushButton(QStringLiteral("Close"));
+        done->setObjectName(QStringLiteral("closeSheetButton"));
+        UiKit::styleFilledButton(done, theme.primary, 10, 14);
+        QObject::connect(done, &QPushButton::clicked, content, [close] { close(Dismissed); });
+        col->addSpacing(6);
+        col->addWidget(done);
     }
     if (held) {
         auto* apply = new QPushButton(shownNow(sheet.applyText));
@@ -257,7 +340,6 @@ QCoro::Task<void> FilterSet::openSheet(QWidget* context, SheetOptions sheet, boo
         col->addWidget(apply);
     }
 
-    QPointer<QWidget> alive(context);
     SlideUpPanel::Options options;
     options.objectName = sheet.objectName;
     auto* panel = new SlideUpPanel(content, options);

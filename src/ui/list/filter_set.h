@@ -25,6 +25,7 @@ public:
         QString label{};   // the sheet's heading (and its drop-down's name)
         QString barName{}; // the bar's accessible name and tooltip
         QString allText{}; // the first item: none
+        QString sheetAllText{}; // the sheet's first item (empty: allText)
         std::function<QList<QPair<QString, QString>>()> options{}; // value, shown text
         std::function<std::optional<QString>()> current{};
         std::function<void(std::optional<QString>)> choose{};
@@ -42,6 +43,10 @@ public:
         QString icon{};
         std::function<QString()> chosenText{}; // empty: nothing chosen (else shown, in blue on the bar)
         std::function<QCoro::Task<void>()> open{};
+        // Opened from a sheet that stays open (SheetOptions::applyInPlace); none: `open`.
+        std::function<QCoro::Task<void>()> openInSheet{};
+        // Both buttons' accessible name (empty: their text).
+        QString accessibleName{};
     };
     // A control of the page's own (a pick field, a date field), made afresh
     // for each form and named by its key.
@@ -98,6 +103,14 @@ public:
         bool clearAlways = false;
         QString applyText{};
         std::function<void()> apply{};
+        // Every choice applies to its target at once and the sheet stays,
+        // showing the new values; an opener opens over it; the clear button
+        // always shows and clears and closes; a full-width "Close"
+        // ("closeSheetButton") ends it, in place of the close button.
+        bool applyInPlace = false;
+        // Read again after each change made in place: the clear button is
+        // enabled only while it holds (none: always enabled).
+        std::function<bool()> activeNow{};
     };
     QCoro::Task<void> openSheet(QWidget* context, SheetOptions sheet, bool active, std::function<void()> clearAll) const;
 

@@ -671,6 +671,8 @@ void ListPageScaffold::updatePager()
         if (self && self->_state)
             Q_EMIT self->pageRequested(self->_state->page() + 1);
     };
+    if (_options.nextWithinTotal && qint64(s.currentPage) * s.pageSize >= s.totalItems)
+        s.onNext = nullptr;
     s.onPageChanged = [self](int page) {
         if (self)
             Q_EMIT self->pageRequested(page);

@@ -91,6 +91,10 @@ public:
         // The Download button below desktop widths only (a page's wide bar has its own).
         bool downloadOnNarrowOnly = false;
 
+        // The pager's "next" also waits for rows beyond this page (page x
+        // size below the total), whatever the page count says.
+        bool nextWithinTotal = false;
+
         // The frame of a register whose controller reports its failures in
         // dialogs: no Refresh, `primaryText` as the header button on desktop
         // widths and a floating "+" below them, the pager only with rows.

@@ -74,6 +74,7 @@ UnifiedTablePagination::Drawn UnifiedTablePagination::drawnFor(const State& stat
     d.totalItems = state.totalItems;
     d.pageSize = state.pageSize;
     d.isLoading = state.isLoading;
+    d.canNext = bool(state.onNext);
     d.showPageSizeSelector = state.showPageSizeSelector;
     d.dark = ThemeController::currentIsDark();
     d.margin = state.margin;
@@ -85,7 +86,7 @@ UnifiedTablePagination::Drawn UnifiedTablePagination::drawnFor(const State& stat
 bool UnifiedTablePagination::previousEnabled() const { return _state.currentPage > 1 && !_state.isLoading; }
 bool UnifiedTablePagination::nextEnabled() const
 {
-    return _state.currentPage < _state.totalPages && !_state.isLoading;
+    return _state.onNext && _state.currentPage < _state.totalPages && !_state.isLoading;
 }
 
 QString UnifiedTablePagination::summaryText() const { return _summary ? _summary->text() : QString(); }

@@ -22,7 +22,7 @@ struct PagerState {
     int pageSize = 10;
     bool isLoading = false;
     std::function<void()> onPrevious;
-    std::function<void()> onNext;
+    std::function<void()> onNext; // none: "next" is off
     std::function<void(int)> onPageChanged;
     std::function<void(int)> onPageSizeChanged;
     bool showPageSizeSelector = true;
@@ -72,7 +72,7 @@ private:
     // What a drawing shows: the numbers and flags, the theme and the language.
     struct Drawn {
         int currentPage = 0, totalPages = 0, totalItems = 0, pageSize = 0;
-        bool isLoading = false, showPageSizeSelector = false, dark = false;
+        bool isLoading = false, showPageSizeSelector = false, dark = false, canNext = false;
         QMargins margin{}, padding{};
         QString locale{};
         bool operator==(const Drawn&) const = default;

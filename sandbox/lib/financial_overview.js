@@ -1,10 +1,11 @@
 'use strict';
 
 // The financial overview of the agent's money desk: cash and bank balances,
-// pending landlord settlements, the period's expenses and an income and
-// expense trend. Dates are Nairobi's calendar days ("yyyy-MM-dd").
+// pending landlord settlements, the period's expenses (the general expenses
+// recorded) and an income and expense trend. Dates are Nairobi's calendar days ("yyyy-MM-dd").
 
 const { nairobiDate } = require('./clock');
+const { expenseAmountsByDay } = require('./expenses');
 
 const TYPES = ['daily', 'weekly', 'monthly', 'yearly'];
 const DAY = 86_400_000;
@@ -67,12 +68,12 @@ function incomeByDay(db, agentId, from, to) {
   return byDay;
 }
 
-// Expenses and pending settlements per month, spread evenly over the month's days.
+// Pending settlements per month, spread evenly over the month's days.
 function monthFigures(db, agentId) {
   const byMonth = new Map();
   if (!tableExists(db, 'financial_months')) return byMonth;
-  for (const r of db.prepare('SELECT month, expenses, pending_settlements FROM financial_months WHERE agent_id = ?').all(agentId)) {
-    byMonth.set(r.month, { expenses: r.expenses, pending: r.pending_settlements });
+  for (const r of db.prepare('SELECT month, pending_settlements FROM financial_months WHERE agent_id = ?').all(agentId)) {
+    byMonth.set(r.month, { pending: r.pending_settlements });
   }
   return byMonth;
 }
@@ -118,6 +119,8 @@ function pendingSettlements(db, agentId, from, to) {
 function buildFinancialOverview(db, agentId, type, now = new Date()) {
   const list = buckets(type, now);
   const income = incomeByDay(db, agentId, list[0].from, list[list.length - 1].to);
+  // Expenses are the general expenses recorded on each day.
+  const expenses = expenseAmountsByDay(db, agentId, list[0].from, list[list.length - 1].to);
   const months = monthFigures(db, agentId);
   const share = (d, key) => {
     const m = months.get(monthKey(d));
@@ -126,7 +129,7 @@ function buildFinancialOverview(db, agentId, type, now = new Date()) {
   const trend = list.map((b) => ({
     period_label: b.label,
     total_income: round(sumDays(b.from, b.to, (d) => income.get(dayText(d)) || 0)),
-    total_expenses: round(sumDays(b.from, b.to, (d) => share(d, 'expenses'))),
+    total_expenses: round(sumDays(b.from, b.to, (d) => expenses.get(dayText(d)) || 0)),
   }));
   const current = list[list.length - 1];
   const settled = pendingSettlements(db, agentId, current.from, current.to);

@@ -90,6 +90,19 @@ function postCash(db, { agentId, type, amount, description, referenceType, refer
     at || new Date().toISOString()).lastInsertRowid);
 }
 
+// Works the cash box's running balances forward from its oldest row, after
+// rows were added out of date order (the seeds' book).
+function restateCashLedger(db, agentId) {
+  if (!hasTable(db, 'cash_transactions')) return;
+  const rows = db.prepare('SELECT id, transaction_type, amount FROM cash_transactions WHERE agent_id = ? ORDER BY created_at, id').all(agentId);
+  const set = db.prepare('UPDATE cash_transactions SET balance_after = ? WHERE id = ?');
+  let balance = 0;
+  for (const r of rows) {
+    balance = round2(balance + (r.transaction_type === 'debit' ? -r.amount : r.amount));
+    set.run(balance, r.id);
+  }
+}
+
 // Records one received payment: against the bill when there is one (settling
 // its status), the part beyond what the bill still asked, or all of it without
 // a bill, kept as tenant credit. The payment enters the tenant's statement; cash
@@ -131,4 +144,4 @@ function recordPayment(db, { agentId, userId = null, tenantId, bill, amount, pai
   return { id, credited };
 }
 
-module.exports = { PAYMENT_METHODS, isLive, settledStatus, postEntry, postCharge, syncBillCharge, postCash, cashBalance, recordPayment, round2 };
+module.exports = { PAYMENT_METHODS, isLive, settledStatus, postEntry, postCharge, syncBillCharge, postCash, cashBalance, restateCashLedger, recordPayment, round2 };

@@ -2,9 +2,10 @@
 
 const { defineSeed } = require('../lib/seed');
 
-// The demo agency's expenses and pending landlord settlements per month for
-// the last five years: the overview's figures until the expense and
-// settlement ledgers sum their own records (cash on hand is the cash box's).
+// The demo agency's pending landlord settlements per month for the last five
+// years: the overview's figures until the settlement ledger sums its own
+// records (expenses come from the general expenses, cash on hand from the
+// cash box). The old monthly expense column stays for databases built before.
 module.exports = defineSeed({
   name: 'financial-overview',
   schema: `

@@ -72,8 +72,11 @@ describe('financial overview figures', () => {
       assert.ok(sum(monthly.trend_chart, 'total_income') > 0);
       assert.ok(sum(yearly.trend_chart.slice(-2), 'total_income') + 0.05 >= sum(monthly.trend_chart, 'total_income'));
       near(sum(yearly.trend_chart, 'total_expenses'),
-        db.prepare("SELECT SUM(expenses) AS s FROM financial_months WHERE agent_id = ? AND month >= ?")
-          .get(agent, yearly.trend_chart[0].period_label).s, 'five years of expenses');
+        db.prepare(`SELECT COALESCE(SUM(amount), 0) AS s FROM general_expenses WHERE agent_id = ? AND deleted_at IS NULL
+          AND expense_date >= ? AND expense_date <= ?`)
+          .get(agent, `${yearly.trend_chart[0].period_label}-01-01`, `${yearly.trend_chart[4].period_label}-12-31`).s,
+        'five years of expenses');
+      assert.ok(sum(monthly.trend_chart, 'total_expenses') > 0, 'the demo agency has expenses');
     } finally {
       db.close();
     }

@@ -1,0 +1,193 @@
+'use strict';
+
+const { defineSeed } = require('../lib/seed');
+const { restateBankLedger } = require('../lib/bank_ledger');
+const { cashBalance, restateCashLedger } = require('../lib/ledger');
+
+// The agency's expense categories and fourteen months of general expenses:
+// a third unpaid, a sixth paid in part, the rest paid in full from one of the
+// active accounts (with the transfer's reference) or from the office cash box
+// (with an M-Pesa or receipt code). Every payment has its row in the bank or
+// cash ledger, and the cash box gets a float top-up so enough stays in hand.
+const CATEGORIES = [
+  ['Caretaker & Cleaning Wages', 'Monthly wages of the caretakers and cleaners on site.', 18000, 85000],
+  ['Security Guards', 'Guard company invoices and night patrols.', 30000, 120000],
+  ['Garbage Collection', null, 1200, 9000],
+  ['Water Bowsers', 'Water deliveries while the county supply is cut.', 6000, 28000],
+  ['Common-Area Electricity Tokens', 'Prepaid tokens for stairways, gates and security lights.', 1500, 12000],
+  ['Borehole & Pump Repairs', 'Pump servicing, motor rewinds and borehole flushing.', 15000, 180000],
+  ['Painting', null, 20000, 160000],
+  ['County Land Rates', 'Annual land rates paid to the county governments.', 45000, 240000],
+  ['Legal Fees', 'Advocates\' fees for leases, evictions and title work.', 25000, 150000],
+  ['Listing Adverts', 'Property portal and newspaper listings (no longer used).', 2000, 15000, { is_active: 0 }],
+  ['Bank Charges', null, 1200, 3500],
+];
+const WHAT = {
+  'Caretaker & Cleaning Wages': ['Caretaker wages', 'Cleaners\' wages', 'Caretaker and cleaner wages'],
+  'Security Guards': ['Security guard services', 'Night patrol services', 'Gate guards'],
+  'Garbage Collection': ['Garbage collection', 'Skip hire and garbage removal'],
+  'Water Bowsers': ['Water bowser delivery', 'Emergency water bowsers'],
+  'Common-Area Electricity Tokens': ['Electricity tokens for common areas', 'Security lights tokens'],
+  'Borehole & Pump Repairs': ['Borehole pump repair', 'Pump motor rewinding', 'Borehole flushing'],
+  Painting: ['Repainting of stairways', 'Exterior repainting', 'Repainting of vacant units'],
+  'County Land Rates': ['County land rates'],
+  'Legal Fees': ['Lease drafting fees', 'Eviction proceedings', 'Title search and transfer'],
+  'Listing Adverts': ['Listing adverts for vacant units'],
+  'Bank Charges': ['Monthly bank charges', 'RTGS transfer charges'],
+};
+const PAID_ACCOUNTS = ['Makao Homes Collections', 'Makao Homes Operations', 'Makao Homes Petty Cash', 'Makao Homes Corporate'];
+const COUNT = 64;
+const CODE_LETTERS = 'ABCDEFGHJKLMNPQRSTUVWXYZ0123456789';
+// An M-Pesa confirmation code: ten capitals and digits.
+const mpesaCode = (kit) => `Q${kit.pick(['K', 'L', 'M'])}${Array.from({ length: 8 }, () => CODE_LETTERS[kit.int(0, CODE_LETTERS.length - 1)]).join('')}`;
+
+module.exports = defineSeed({
+  name: 'expenses',
+  after: ['bank-accounts', 'bank-transactions', 'cash-ledger', 'properties', 'staff'],
+  schema: `
+    CREATE TABLE expense_categories (
+      id          INTEGER PRIMARY KEY,
+      agent_id    INTEGER NOT NULL REFERENCES agencies(id),
+      name        TEXT NOT NULL,
+      description TEXT,
+      is_active   INTEGER NOT NULL DEFAULT 1,
+      created_at  TEXT NOT NULL,
+      updated_at  TEXT,
+      deleted_at  TEXT
+    );
+    CREATE TABLE general_expenses (
+      id                INTEGER PRIMARY KEY,
+      agent_id          INTEGER NOT NULL REFERENCES agencies(id),
+      category_id       INTEGER NOT NULL REFERENCES expense_categories(id),
+      amount            REAL NOT NULL,
+      description       TEXT NOT NULL,
+      expense_date      TEXT NOT NULL,
+      receipt_number    TEXT,
+      payment_method    TEXT,
+      reference_type    TEXT,
+      reference_id      INTEGER,
+      paid              INTEGER NOT NULL DEFAULT 0,
+      paid_date         TEXT,
+      paid_amount       REAL NOT NULL DEFAULT 0,
+      bank_account_id   INTEGER REFERENCES bank_accounts(id),
+      payment_reference TEXT,
+      notes             TEXT,
+      created_by        INTEGER REFERENCES users(id),
+      updated_by        INTEGER REFERENCES users(id),
+      created_at        TEXT NOT NULL,
+      updated_at        TEXT,
+      deleted_at        TEXT
+    );
+    CREATE INDEX general_expenses_by_date ON general_expenses (agent_id, expense_date);
+  `,
+  run({ db, insert, kit, demo, now }) {
+    const agentId = demo.agentId;
+    if (!agentId) return;
+    const stamp = kit.at(-60 * 24 * 430);
+    const categoryIds = insert('expense_categories', CATEGORIES.map(([name, description, , , extra]) => ({
+      agent_id: agentId, name, description, is_active: 1, created_at: stamp, updated_at: stamp, ...(extra || {}),
+    })));
+    const categories = CATEGORIES.map(([name, , min, max], i) => ({ id: categoryIds[i], name, min, max }));
+    const properties = db.prepare("SELECT id, name FROM properties WHERE agent_id = ? ORDER BY id LIMIT 12").all(agentId);
+    const accounts = PAID_ACCOUNTS.map((name) => db.prepare('SELECT * FROM bank_accounts WHERE agent_id = ? AND account_name = ? AND is_active = 1')
+      .get(agentId, name)).filter(Boolean);
+    // Amina, Brian and an accountant of the staff seed (Kibet Nyaga when there is one).
+    const third = db.prepare(`SELECT u.id FROM users u WHERE u.agent_id = ? AND u.first_name = 'Kibet' AND u.last_name = 'Nyaga'`).get(agentId)
+      || db.prepare(`SELECT u.id FROM users u JOIN staff_roles sr ON sr.user_id = u.id JOIN roles r ON r.id = sr.role_id
+        WHERE u.agent_id = ? AND r.role_name = 'Accountant' AND u.status = 'active' ORDER BY u.id LIMIT 1`).get(agentId);
+    const creators = [demo.users.admin, demo.users.staff, third && third.id].filter(Boolean);
+    // The oldest cash row: cash payments stay within the cash box's own book.
+    const firstCash = db.prepare('SELECT MIN(created_at) AS at FROM cash_transactions WHERE agent_id = ?').get(agentId).at;
+    const cashFrom = firstCash ? firstCash.slice(0, 10) : kit.day(-90);
+
+    // A third unpaid, a sixth part-paid, the rest paid.
+    const states = kit.shuffle([
+      ...Array(Math.round(COUNT / 3)).fill('unpaid'),
+      ...Array(Math.round(COUNT / 6)).fill('part'),
+      ...Array(COUNT - Math.round(COUNT / 3) - Math.round(COUNT / 6)).fill('paid'),
+    ]);
+    const rows = [];
+    const remaining = new Map(accounts.map((a) => [a.id, a.current_balance]));
+    for (let i = 0; i < COUNT; i += 1) {
+      // Spread over fourteen months, the newest today.
+      const offset = -Math.round((i * 425) / (COUNT - 1));
+      const category = categories[i % categories.length];
+      const property = properties.length ? properties[i % properties.length] : null;
+      const amount = kit.kes(category.min, category.max, category.max > 20000 ? 500 : 50);
+      const expenseDate = kit.day(offset);
+      const state = states[i];
+      const byCash = state !== 'unpaid' && expenseDate >= cashFrom && amount <= 15000 && kit.chance(0.5);
+      const paidAmount = state === 'paid' ? amount : state === 'part' ? Math.round((amount * kit.int(30, 70)) / 100 / 100) * 100 : 0;
+      let account = null;
+      if (state !== 'unpaid' && !byCash && accounts.length) {
+        // An account that still covers the payment with room to spare; the petty cash account only the small ones.
+        const choices = accounts.filter((a) => remaining.get(a.id) - paidAmount >= 20000
+          && (a.account_name !== 'Makao Homes Petty Cash' || paidAmount <= 5000));
+        account = choices.length ? kit.pick(choices) : accounts[0];
+        remaining.set(account.id, remaining.get(account.id) - paidAmount);
+      }
+      const paidDate = state === 'unpaid' ? null : kit.day(Math.min(0, offset + kit.int(0, 5)));
+      const reference = byCash
+        ? (kit.chance(0.6) ? mpesaCode(kit) : kit.code('RCT', 4000 + i))
+        : account ? `FT${expenseDate.replace(/-/g, '').slice(2)}${kit.int(1000, 9999)}` : null;
+      const what = kit.pick(WHAT[category.name]);
+      rows.push({
+        agent_id: agentId, category_id: category.id, amount,
+        description: property && category.name !== 'Bank Charges' ? `${what} - ${property.name}` : what,
+        expense_date: expenseDate, receipt_number: kit.chance(0.8) ? kit.code('EXP', 1000 + i, 5) : null,
+        payment_method: state === 'unpaid' ? null : byCash ? 'cash' : 'bank',
+        reference_type: property && category.name !== 'Bank Charges' ? 'property' : null,
+        reference_id: property && category.name !== 'Bank Charges' ? property.id : null,
+        paid: state === 'paid' ? 1 : 0, paid_date: paidDate, paid_amount: paidAmount,
+        bank_account_id: account ? account.id : null, payment_reference: state === 'unpaid' ? null : reference,
+        created_by: creators[i % creators.length] || null,
+        created_at: `${expenseDate}T0${kit.int(6, 9)}:${String(kit.int(10, 59))}:00.000Z`,
+        updated_at: `${paidDate || expenseDate}T10:00:00.000Z`,
+      });
+    }
+    const ids = insert('general_expenses', rows);
+
+    // Each payment's ledger row, on its day.
+    const nowIso = now.toISOString();
+    const at = (day, hour) => {
+      const iso = `${day}T${String(hour).padStart(2, '0')}:15:00.000Z`;
+      return iso < nowIso ? iso : new Date(now.getTime() - 5 * 60_000).toISOString();
+    };
+    const touched = new Map();
+    const cashRows = [];
+    rows.forEach((e, i) => {
+      if (!e.paid_amount) return;
+      const text = `Expense: ${e.description}`;
+      if (e.payment_method === 'bank') {
+        const account = accounts.find((a) => a.id === e.bank_account_id);
+        touched.set(account.id, (touched.get(account.id) || 0) + e.paid_amount);
+        insert('bank_transactions', [{ agent_id: agentId, bank_account_id: account.id, transaction_type: 'debit', amount: e.paid_amount,
+          running_balance: 0, description: text, reference_type: 'expense', reference_id: ids[i],
+          transaction_date: at(e.paid_date, 9), created_by: e.created_by, created_at: at(e.paid_date, 9) }]);
+      } else {
+        cashRows.push({ agent_id: agentId, transaction_type: 'debit', amount: e.paid_amount, balance_after: 0, description: text,
+          reference_type: 'expense', reference_id: String(ids[i]), recorded_by: e.created_by, created_at: at(e.paid_date, 11) });
+      }
+    });
+    for (const [accountId, spent] of touched) {
+      db.prepare('UPDATE bank_accounts SET current_balance = ROUND(current_balance - ?, 2) WHERE id = ?').run(spent, accountId);
+      restateBankLedger(db, accountId);
+    }
+    if (cashRows.length) {
+      // A float top-up before the first cash payment covers them all, so the
+      // box never dips below what it held, and leaves at least KES 25,000 in hand.
+      const spent = cashRows.reduce((s, r) => s + r.amount, 0);
+      const inHand = cashBalance(db, agentId);
+      const topUp = Math.ceil((spent + Math.max(0, 25500 - inHand)) / 1000) * 1000;
+      const first = cashRows.map((r) => r.created_at).sort()[0];
+      const before = new Date(Date.parse(first) - 60 * 60_000).toISOString();
+      if (topUp > 0) {
+        cashRows.push({ agent_id: agentId, transaction_type: 'adjustment', amount: topUp, balance_after: 0,
+          description: 'Float top-up from the main account for expenses', reference_type: 'adjustment',
+          recorded_by: demo.users.admin || null, created_at: before });
+      }
+      insert('cash_transactions', cashRows);
+      restateCashLedger(db, agentId);
+    }
+  },
+});

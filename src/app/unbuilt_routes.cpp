@@ -1,23 +1,9 @@
 #include "app/feature_modules.h"
-#include "financials/financials_routes.h"
 
 namespace FeatureModules {
 
 void unbuiltRoutes(FeatureModule& module)
 {
-    using namespace FinancialsRoutes;
-    const QString host = QLatin1String(kHost);
-
-    // The financials section of expenses.
-    module.hostedRoute(host, {.pattern = "/agent/financials/expenses", .page = "ExpensesScreen", .section = Expenses,
-                              .arguments = {{"tab", "0"}}});
-    module.hostedRoute(host, {.pattern = "/agent/financials/expenses/overview", .page = "ExpensesScreen",
-                              .section = Expenses, .arguments = {{"tab", "0"}}});
-    module.hostedRoute(host, {.pattern = "/agent/financials/expenses/general", .page = "ExpensesScreen",
-                              .section = Expenses, .arguments = {{"tab", "1"}}});
-    module.hostedRoute(host, {.pattern = "/agent/financials/expenses/general/:expenseId", .page = "ExpenseDetailsScreen",
-                              .section = Expenses});
-
     // Chat and broadcasts: the agent's hub picks its section from the location.
     module.route({.pattern = "/agent/communications", .page = "Communications"});
 

@@ -1,5 +1,8 @@
+#include "expenses/api/agent_expenses_api_service.h"
 #include "expenses/controllers/agent_commissions_controller.h"
+#include "expenses/controllers/expenses_controller.h"
 #include "expenses/screens/agent_commissions_screen.h"
+#include "expenses/screens/expenses_screen.h"
 #include "financials/financials_routes.h"
 #include "foundation/feature_module.h"
 #include "foundation/registry.h"
@@ -20,4 +23,28 @@ void expensesModule(FeatureModule& module)
     module.hostedRoute(host, {.pattern = "/agent/financials/agent-commissions", .page = "AgentCommissionsScreen",
                               .section = AgentCommissions});
     module.page(QStringLiteral("AgentCommissionsScreen"), [](const PageContext&) -> QWidget* { return new AgentCommissionsScreen(); });
+
+    module.bind({.provides = {"AgentExpensesApiService"},
+                 .run = [](Registry& r) { r.put(new AgentExpensesApiService(HttpHelper(HttpHelper::defaultBaseUrl()))); }});
+    module.bind({.provides = {"ExpensesController"},
+                 .needs = {"AgentExpensesApiService", "LookupsApiService"},
+                 .run = [](Registry& r) { r.lazyPut<ExpensesController>(); }});
+    // Rows, filters, categories, the expense shown and the overview's figures belong to the user who was signed in.
+    module.clearOnSignOut(QStringLiteral("ExpensesController"), [] {
+        if (Registry::instance().isMade<ExpensesController>())
+            Registry::instance().find<ExpensesController>().clear();
+    });
+
+    // Shown inside the financials area, in its expenses section.
+    module.hostedRoute(host, {.pattern = "/agent/financials/expenses", .page = "ExpensesScreen", .section = Expenses,
+                              .arguments = {{"tab", "0"}}});
+    module.hostedRoute(host, {.pattern = "/agent/financials/expenses/overview", .page = "ExpensesScreen",
+                              .section = Expenses, .arguments = {{"tab", "0"}}});
+    module.hostedRoute(host, {.pattern = "/agent/financials/expenses/general", .page = "ExpensesScreen",
+                              .section = Expenses, .arguments = {{"tab", "1"}}});
+    module.hostedRoute(host, {.pattern = "/agent/financials/expenses/general/:expenseId", .page = "ExpenseDetailsScreen",
+                              .section = Expenses});
+    module.page(QStringLiteral("ExpensesScreen"), [](const PageContext& c) -> QWidget* {
+        return new ExpensesScreen(c.params.value(QStringLiteral("tab")).toInt());
+    });
 }

@@ -183,13 +183,6 @@ public:
     const QList<Row>& rows() const { return _rows; }
     // The rows of the last load that was not a search (what a search found leaves them).
     const QList<Row>& listedRows() const { return _listed; }
-    // A change made outside a load (a row replaced or removed after a
-    // successful change); the paging figures stay as the last answer said.
-    void editRows(const std::function<void(QList<Row>&)>& edit)
-    {
-        edit(_rows);
-        Q_EMIT rowsChanged();
-    }
     const Query& query() const { return _query; }
     const QString& searchText() const { return _query.search; }
     bool hasFilters() const override { return !(filtersOf(_query) == Query{}); }
@@ -277,7 +270,8 @@ public:
         return replace(1, state()->pageSize());
     }
 
-    // Rows that changed outside a load (a real-time insert, a row marked read).
+    // Rows that changed outside a load (a real-time insert, a row marked read,
+    // a row replaced or removed after a change); the paging figures stay.
     void editRows(const std::function<void(QList<Row>&)>& edit)
     {
         edit(_rows);

@@ -217,6 +217,7 @@ const ListPage kListPages[] = {
     {"/agent/financials/deposit-refund-requests", true, true},
     {"/agent/financials/landlord-settlements/downloads", true, true},
     {"/agent/financials/agent-commissions", false, true},
+    {"/agent/financials/expenses/general", false, true},
 };
 
 // The route names the case in test listings.

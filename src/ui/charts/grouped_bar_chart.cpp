@@ -40,12 +40,19 @@ void GroupedBarChart::setData(QList<Group> groups, double top)
     update();
 }
 
-QList<double> GroupedBarChart::axisTicks(double top)
+QList<double> GroupedBarChart::axisTicks(double top, double step)
 {
     QList<double> ticks;
     if (!(top > 0))
         return ticks;
-    const double step = top / 5;
+    if (step > 0 && std::isfinite(step)) {
+        // Rounding must not drop the tick that lands on the top.
+        const int count = int(std::floor(top / step + 1e-9));
+        for (int i = 0; i <= count; ++i)
+            ticks << step * i;
+        return ticks;
+    }
+    step = top / 5;
     for (int i = 1; i < 5; ++i)
         ticks << step * i;
     return ticks;
@@ -54,7 +61,7 @@ QList<double> GroupedBarChart::axisTicks(double top)
 QStringList GroupedBarChart::axisLabels() const
 {
     QStringList out;
-    for (double v : axisTicks(_top))
+    for (double v : axisTicks(_top, _style.axisStep))
         out << _axisFormat(v);
     return out;
 }
@@ -154,12 +161,15 @@ void GroupedBarChart::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF plot = plotRect();
 
-    // Dashed grid: a line every fifth of the top, and one per group.
+    // Dashed grid: a line at every axis step (or fifth of the top), and one per group.
     QPen grid(_style.gridColor, 1, Qt::CustomDashLine);
     grid.setDashPattern({5, 5});
     p.setPen(grid);
-    for (int i = 0; i <= 5; ++i) {
-        const double y = plot.bottom() - plot.height() * i / 5.0;
+    QList<double> lines = axisTicks(_top, _style.axisStep);
+    if (_style.axisStep <= 0)
+        lines << 0 << _top;
+    for (double v : lines) {
+        const double y = plot.bottom() - plot.height() * v / _top;
         p.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
     }
     const int n = _groups.size();
@@ -171,7 +181,7 @@ void GroupedBarChart::paintEvent(QPaintEvent*)
 
     p.setFont(AppFonts::font(10));
     p.setPen(_style.axisTextColor);
-    for (double v : axisTicks(_top)) {
+    for (double v : axisTicks(_top, _style.axisStep)) {
         const double y = plot.bottom() - plot.height() * v / _top;
         p.drawText(QRectF(0, y - 8, _style.axisWidth - 6, 16), Qt::AlignRight | Qt::AlignVCenter, _axisFormat(v));
     }

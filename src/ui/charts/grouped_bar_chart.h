@@ -36,6 +36,9 @@ public:
         QColor gridColor = QColor(158, 158, 158, 51);
         QColor axisTextColor = QColor(117, 117, 117);
         QColor tooltipBackground = Qt::white;
+        // Above 0: the value axis is labelled (and gridded) at every multiple of this step from 0 up to the top;
+        // else at every fifth of the top.
+        double axisStep = 0;
     };
     using Format = std::function<QString(double)>;
 
@@ -50,8 +53,9 @@ public:
 
     QList<Group> groups() const { return _groups; }
     double top() const { return _top; }
-    // The values of the left axis labels: every fifth of the top, none at 0 and none at the top.
-    static QList<double> axisTicks(double top);
+    // The values of the left axis labels: without a step every fifth of the top, none at 0 and none at the top;
+    // with one, 0 and each multiple of it up to the top.
+    static QList<double> axisTicks(double top, double step = 0);
     QStringList axisLabels() const;
     // The bottom labels as drawn (empty between intervals).
     QStringList bottomLabels() const;

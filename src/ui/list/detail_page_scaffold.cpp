@@ -130,6 +130,13 @@ DetailPageScaffold::DetailPageScaffold(Options options, DetailState* state, QWid
         auto* spin = new DotSpinner(Material::blue, 40);
         spin->setAccessibleName(QStringLiteral("Loading"));
         l->addWidget(spin, 0, Qt::AlignHCenter);
+        if (!_options.loadingText.isEmpty()) {
+            auto* text = new PlainLabel(_options.loadingText);
+            text->setObjectName(QStringLiteral("loadingStateText"));
+            text->styled(14, 400, Material::grey600);
+            text->setAlignment(Qt::AlignCenter);
+            l->addWidget(text);
+        }
         l->addStretch();
         _loadingPanel = w;
     }

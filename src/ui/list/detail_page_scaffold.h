@@ -26,6 +26,8 @@ public:
     struct Options {
         QString title{};
         QString notFoundText = QStringLiteral("Not found.");
+        // Not empty: shown under the loading spinner.
+        QString loadingText{};
         bool backButton = true;
         // Not empty: the not-found state offers this button, which asks for a load.
         QString notFoundRetry{};

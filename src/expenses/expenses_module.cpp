@@ -2,6 +2,7 @@
 #include "expenses/controllers/agent_commissions_controller.h"
 #include "expenses/controllers/expenses_controller.h"
 #include "expenses/screens/agent_commissions_screen.h"
+#include "expenses/screens/expense_details_screen.h"
 #include "expenses/screens/expenses_screen.h"
 #include "financials/financials_routes.h"
 #include "foundation/feature_module.h"
@@ -46,5 +47,8 @@ void expensesModule(FeatureModule& module)
                               .section = Expenses});
     module.page(QStringLiteral("ExpensesScreen"), [](const PageContext& c) -> QWidget* {
         return new ExpensesScreen(c.params.value(QStringLiteral("tab")).toInt());
+    });
+    module.page(QStringLiteral("ExpenseDetailsScreen"), [](const PageContext& c) -> QWidget* {
+        return new ExpenseDetailsScreen(c.params.value(QStringLiteral("expenseId")));
     });
 }

@@ -61,7 +61,8 @@ inline FixtureResponse categories()
 }
 
 // The expense service and the pick-lists on a fixture server; the
-// controller's opening loads answered with one empty page and the categories.
+// controller's opening loads answered with one empty page, the categories
+// and an empty overview.
 struct Fixture {
     FixtureHttpServer server;
     RecordingUiBridge ui;
@@ -73,6 +74,11 @@ struct Fixture {
         Registry::instance().lazyPut<ExpensesController>();
         server.on("GET", "/api/agent/expenses/general", page({}));
         server.on("GET", "/api/agent/expenses/categories", categories());
+        // The visit's Monthly overview: nothing to draw.
+        server.on("GET", "/api/agent/expenses/reports/trends",
+                  FixtureResponse::json(200, QByteArray(R"({"success":true,"data":[]})")));
+        server.on("GET", "/api/agent/expenses/reports/summary",
+                  FixtureResponse::json(200, QByteArray(R"({"success":true,"data":{"total_amount":0}})")));
     }
     // The controller once its opening loads have ended.
     ExpensesController& controller()

@@ -145,11 +145,17 @@ QCoro::Task<void> ExpensesController::loadInitialData()
 {
     if (_isClosed)
         co_return;
-    // Both start now and run side by side.
+    // Each visit opens on the Monthly overview. All three start now and run side by side.
+    if (_chartType != QLatin1String("Monthly")) {
+        _chartType = QStringLiteral("Monthly");
+        Q_EMIT selectedChartTypeChanged();
+    }
     QCoro::Task<void> categories = loadExpenseCategories();
     QCoro::Task<void> rows = loadGeneralExpenses(true);
+    QCoro::Task<void> trend = fetchTrendExpenses(_chartType);
     co_await std::move(categories);
     co_await std::move(rows);
+    co_await std::move(trend);
 }
 
 QCoro::Task<void> ExpensesController::loadGeneralExpenses(bool resetPage)
@@ -336,6 +342,8 @@ QCoro::Task<void> ExpensesController::fetchTrendExpenses(QString chartType)
     if (_isClosed)
         co_return;
     QPointer<ExpensesController> self(this);
+    // Only the newest fetch stores its figures: quick presses end on the pill pressed last.
+    const LatestRequest::Ticket ticket = _trendRequest.begin();
     AgentExpensesApiService* api = _api;
     const QString type = chartType.toLower();
     std::optional<int> year;
@@ -353,12 +361,15 @@ QCoro::Task<void> ExpensesController::fetchTrendExpenses(QString chartType)
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
+    if (!self || !ticket.isCurrent())
         co_return;
     if (failure) {
         logLine(QStringLiteral("Error loading ") + chartType + QStringLiteral(" expenses: ") + describeFailure(failure));
-        _trend.clear();
-        Q_EMIT trendChanged();
+        // The figures on screen stay, and so does the type they belong to.
+        if (_chartType != _shownChartType) {
+            _chartType = _shownChartType;
+            Q_EMIT selectedChartTypeChanged();
+        }
         if (!_isClosed && !isRequestAborted(failure))
             fireAndForget(DialogBridge::showErrorDialog(QStringLiteral("Failed to fetch ") + chartType +
                                                             QStringLiteral(" expenses: ") + ErrorUtils::getErrorMessage(failure),
@@ -368,6 +379,7 @@ QCoro::Task<void> ExpensesController::fetchTrendExpenses(QString chartType)
     }
     _trend = std::move(trend);
     _summary = std::move(summary);
+    _shownChartType = chartType;
     Q_EMIT trendChanged();
 }
 
@@ -464,8 +476,10 @@ void ExpensesController::clear()
     _details.invalidate();
     setLoadingDetails(false);
     setSelectedExpense(std::nullopt);
+    _trendRequest.invalidate();
     _trend.clear();
     _summary.reset();
+    _shownChartType = QStringLiteral("Monthly");
     Q_EMIT trendChanged();
     if (_chartType != QLatin1String("Monthly")) {
         _chartType = QStringLiteral("Monthly");

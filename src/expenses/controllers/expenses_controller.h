@@ -64,7 +64,7 @@ public:
     // Finds (or registers) the expense service on the build's base URL.
     ExpensesController();
 
-    // The visit's opening loads (categories and page 1), not awaited.
+    // The visit's opening loads (categories, page 1 and the Monthly overview), not awaited.
     void onInit() override;
     // From now on list, category and trend loads send nothing.
     void onClose() override;
@@ -86,7 +86,7 @@ public:
     // A page made for the expenses locations: runs the opening loads unless
     // this visit had them (the location stayed among the three tab locations).
     void openVisit();
-    // Categories and page 1 side by side; done when both are.
+    // Categories, page 1 and the Monthly overview side by side; done when all are.
     QCoro::Task<void> loadInitialData();
     // `resetPage`: page 1 at five rows with the filters in force; else the page shown again.
     QCoro::Task<void> loadGeneralExpenses(bool resetPage = false);
@@ -124,7 +124,8 @@ public:
     QVariant expenseSummaryValue() const;
     const QString& selectedChartType() const { return _chartType; }
     void setSelectedChartType(const QString& type);
-    // The trend and summary of `chartType`, side by side; both or neither stored.
+    // The trend and summary of `chartType`, side by side; both or neither stored, and only by the newest
+    // fetch. A failure keeps the figures and puts the chart type back to theirs.
     QCoro::Task<void> fetchTrendExpenses(QString chartType);
 
     // --- changes: false at once while one runs; true once the success dialog has closed ---
@@ -175,4 +176,7 @@ private:
     QList<AggregatedExpenseTrend> _trend;
     std::optional<ExpenseSummary> _summary;
     QString _chartType = QStringLiteral("Monthly");
+    // The type the stored trend and summary belong to.
+    QString _shownChartType = QStringLiteral("Monthly");
+    LatestRequest _trendRequest;
 };

@@ -1,6 +1,7 @@
 #include "expenses/screens/expenses_screen.h"
 
 #include "expenses/controllers/expenses_controller.h"
+#include "expenses/screens/expenses_overview_tab.h"
 #include "expenses/screens/general_expenses_tab.h"
 #include "foundation/async.h"
 #include "foundation/router/router_delegate.h"
@@ -10,7 +11,6 @@
 #include "ui/widgets/page_focus.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/section_drawer.h"
-#include "ui/widgets/text_page.h"
 #include "ui/widgets/ui_kit.h"
 
 #include <QHBoxLayout>
@@ -67,7 +67,8 @@ ExpensesScreen::ExpensesScreen(int initialTabIndex, QWidget* parent)
         _general = new GeneralExpensesTab(controller);
         _content = _general;
     } else {
-        _content = TextPage::placeholder(QStringLiteral("Expenses Overview"));
+        _overview = new ExpensesOverviewTab(controller);
+        _content = _overview;
     }
     col->addWidget(_content, 1);
     updateWidthClass();

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class ExpensesController;
+class ExpensesOverviewTab;
 class GeneralExpensesTab;
 class PlainLabel;
 class QToolButton;
@@ -28,6 +29,8 @@ public:
     PlainLabel* titleLabel() const { return _title; }
     // The list on tab 1, else null.
     GeneralExpensesTab* generalTab() const { return _general; }
+    // The overview on tab 0, else null.
+    ExpensesOverviewTab* overviewTab() const { return _overview; }
     QWidget* tabContent() const { return _content; }
 
     // The section drawer; a section chosen there is opened through the router.
@@ -45,4 +48,5 @@ private:
     PlainLabel* _title;
     QWidget* _content;
     GeneralExpensesTab* _general = nullptr;
+    ExpensesOverviewTab* _overview = nullptr;
 };

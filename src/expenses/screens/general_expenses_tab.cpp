@@ -2,6 +2,7 @@
 
 #include "expenses/models/expense_format.h"
 #include "expenses/screens/create_expense_dialog.h"
+#include "expenses/screens/expense_payment_dialog.h"
 #include "foundation/async.h"
 #include "foundation/router/router_delegate.h"
 #include "foundation/router/routes.h"
@@ -84,8 +85,12 @@ QList<RowAction> GeneralExpensesTab::rowActions(const GeneralExpense& e)
     // A row without an id opens nothing.
     if (!e.id)
         return {};
-    return {{.key = QStringLiteral("view"), .text = QStringLiteral("View Details"), .color = Material::blue,
-             .icon = QStringLiteral("eye")}};
+    QList<RowAction> actions{{.key = QStringLiteral("view"), .text = QStringLiteral("View Details"), .color = Material::blue,
+                              .icon = QStringLiteral("eye")}};
+    if (!e.isPaid())
+        actions.append({.key = QStringLiteral("pay"), .text = QStringLiteral("Process Payment"), .color = Material::green600,
+                        .icon = QStringLiteral("cash")});
+    return actions;
 }
 
 AccentCard GeneralExpensesTab::card(const GeneralExpense& e)
@@ -226,12 +231,31 @@ void GeneralExpensesTab::syncFilters()
 
 void GeneralExpensesTab::openRow(int row, const QString& key)
 {
-    if (row < 0 || row >= _model->rows().size() || key != QLatin1String("view"))
+    if (row < 0 || row >= _model->rows().size())
         return;
-    const GeneralExpense& e = _model->row(row);
+    const GeneralExpense e = _model->row(row);
+    if (!e.id)
+        return;
+    if (key == QLatin1String("pay")) {
+        fireAndForget(_showProcessPaymentDialog(e), kGeneralExpensesTag);
+        return;
+    }
     RouterDelegate* router = RouterDelegate::root();
-    if (e.id && router)
+    if (key == QLatin1String("view") && router)
         router->toNamed(Routes::financialsExpenseDetailPath(QString::number(*e.id)));
+}
+
+QCoro::Task<void> GeneralExpensesTab::_showProcessPaymentDialog(GeneralExpense expense)
+{
+    Held<ExpensesController> c = _c;
+    if (!c || !expense.id)
+        co_return;
+    // The list again, before the dialog closes.
+    ExpensePaymentDialog::After after = [c]() -> QCoro::Task<void> {
+        if (c)
+            co_await c->loadGeneralExpenses(true);
+    };
+    co_await ExpensePaymentDialog::open(c.get(), expense, after, this);
 }
 
 void GeneralExpensesTab::setDates(std::optional<QString> start, std::optional<QString> end)

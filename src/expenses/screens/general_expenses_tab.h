@@ -39,6 +39,8 @@ public:
 
     // The create dialog over the page.
     QCoro::Task<void> showCreateExpenseDialog();
+    // The payment dialog for one row; the list loads again after a payment.
+    QCoro::Task<void> _showProcessPaymentDialog(GeneralExpense expense);
     // The narrow filter sheet; done once it has closed.
     QCoro::Task<void> showFiltersSheet();
     // The date filter picker (the bar's or the sheet's bounds).

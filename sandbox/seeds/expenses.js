@@ -9,6 +9,11 @@ const { cashBalance, restateCashLedger } = require('../lib/ledger');
 // active accounts (with the transfer's reference) or from the office cash box
 // (with an M-Pesa or receipt code). Every payment has its row in the bank or
 // cash ledger, and the cash box gets a float top-up so enough stays in hand.
+// Beside them, for the overview and the details page: an expense on each of
+// the last fourteen days, a few in each of the four years before this one
+// (paid by bank transfer before the bank book was kept, one of them overpaid
+// by KES 50), part-paid expenses paid in two steps (cash, then a bank
+// account), expenses for maintenance requests, and edited ones.
 const CATEGORIES = [
   ['Caretaker & Cleaning Wages', 'Monthly wages of the caretakers and cleaners on site.', 18000, 85000],
   ['Security Guards', 'Guard company invoices and night patrols.', 30000, 120000],
@@ -43,7 +48,7 @@ const mpesaCode = (kit) => `Q${kit.pick(['K', 'L', 'M'])}${Array.from({ length: 
 
 module.exports = defineSeed({
   name: 'expenses',
-  after: ['bank-accounts', 'bank-transactions', 'cash-ledger', 'properties', 'staff'],
+  after: ['bank-accounts', 'bank-transactions', 'cash-ledger', 'properties', 'staff', 'maintenance'],
   schema: `
     CREATE TABLE expense_categories (
       id          INTEGER PRIMARY KEY,
@@ -145,6 +150,88 @@ module.exports = defineSeed({
         updated_at: `${paidDate || expenseDate}T10:00:00.000Z`,
       });
     }
+    // One expense on each of the last fourteen days that has none yet: small
+    // ones, every other one unpaid, the rest paid from the cash box.
+    const kinds = categories.filter((c) => c.name !== 'Listing Adverts' && c.max <= 30000);
+    const days = new Set(rows.map((r) => r.expense_date));
+    for (let d = 0; d < 14; d += 1) {
+      const expenseDate = kit.day(-d);
+      if (days.has(expenseDate)) continue;
+      const category = kinds[d % kinds.length];
+      const amount = kit.kes(category.min, Math.min(category.max, 8000), 50);
+      const paid = d % 2 === 1 && expenseDate >= cashFrom;
+      const n = rows.length;
+      rows.push({
+        agent_id: agentId, category_id: category.id, amount, description: kit.pick(WHAT[category.name]), expense_date: expenseDate,
+        receipt_number: kit.code('EXP', 1000 + n, 5), payment_method: paid ? 'cash' : null, paid: paid ? 1 : 0,
+        paid_date: paid ? expenseDate : null, paid_amount: paid ? amount : 0, payment_reference: paid ? mpesaCode(kit) : null,
+        created_by: creators[n % creators.length] || null,
+        created_at: `${expenseDate}T07:${String(kit.int(10, 59))}:00.000Z`, updated_at: `${expenseDate}T10:00:00.000Z`,
+      });
+    }
+    // The four years before this one: land rates and legal fees, paid by bank
+    // transfer before the bank book was kept (no account, no ledger row), and
+    // some still owed. The oldest rates were overpaid by KES 50.
+    const thisYear = Number(kit.day(0).slice(0, 4));
+    const legacy = categories.filter((c) => ['County Land Rates', 'Legal Fees', 'Painting'].includes(c.name));
+    for (let back = 1; back <= 4; back += 1) {
+      [3, 9].forEach((month, k) => {
+        const category = legacy[(back + k) % legacy.length];
+        const expenseDate = `${thisYear - back}-${String(month).padStart(2, '0')}-${String(10 + back).padStart(2, '0')}`;
+        const amount = kit.kes(category.min, category.max, 500);
+        const owed = k === 1 && back <= 2;
+        const overpaid = back === 4 && k === 0;
+        const paidAmount = owed ? 0 : amount + (overpaid ? 50 : 0);
+        const n = rows.length;
+        rows.push({
+          agent_id: agentId, category_id: category.id, amount, description: kit.pick(WHAT[category.name]), expense_date: expenseDate,
+          receipt_number: kit.code('EXP', 1000 + n, 5), payment_method: owed ? null : 'bank_transfer', paid: owed ? 0 : 1,
+          paid_date: owed ? null : expenseDate, paid_amount: paidAmount,
+          payment_reference: owed ? null : `FT${expenseDate.replace(/-/g, '').slice(2)}${kit.int(1000, 9999)}`,
+          notes: overpaid ? 'Paid KES 50 over the invoice; the county keeps it as a credit.' : null,
+          created_by: creators[0] || null, created_at: `${expenseDate}T08:00:00.000Z`, updated_at: `${expenseDate}T12:00:00.000Z`,
+        });
+      });
+    }
+
+    // Repairs asked for through maintenance requests.
+    const requests = db.prepare(`SELECT id, title, requested_at FROM maintenance_requests WHERE agent_id = ?
+      AND requested_at <= ? ORDER BY requested_at DESC LIMIT 2`).all(agentId, now.toISOString());
+    const repairs = categories.find((c) => c.name === 'Borehole & Pump Repairs') || categories[0];
+    requests.forEach((request, k) => {
+      const expenseDate = request.requested_at.slice(0, 10);
+      const n = rows.length;
+      rows.push({
+        agent_id: agentId, category_id: repairs.id, amount: kit.kes(6000, 24000, 500), description: `Repair: ${request.title}`,
+        expense_date: expenseDate, receipt_number: kit.code('EXP', 1000 + n, 5), reference_type: 'maintenance_request',
+        reference_id: request.id, paid: 0, paid_amount: 0, created_by: creators[k % creators.length] || null,
+        created_at: `${expenseDate}T09:30:00.000Z`, updated_at: `${expenseDate}T09:30:00.000Z`,
+      });
+    });
+
+    // Part-paid ones paid in two steps: from the cash box first, then from a
+    // bank account (the record keeps the latest payment's method and account).
+    const steps = new Map();
+    const twoStep = rows.map((r, i) => i).filter((i) => {
+      const r = rows[i];
+      return !r.paid && r.paid_amount > 0 && r.payment_method === 'bank' && r.paid_amount >= 1000
+        && r.expense_date >= cashFrom && r.paid_date < kit.day(0);
+    }).slice(0, 2);
+    for (const i of twoStep) {
+      const r = rows[i];
+      const cash = Math.round(r.paid_amount / 2 / 100) * 100;
+      steps.set(i, [
+        { method: 'cash', amount: cash, day: r.expense_date, reference: mpesaCode(kit) },
+        { method: 'bank', amount: r.paid_amount - cash, day: r.paid_date, account: r.bank_account_id },
+      ]);
+    }
+    // Edited after they were recorded, by someone else than their author.
+    rows.forEach((r, i) => {
+      if (!r.paid_amount && i % 5 === 2 && creators.length > 1) {
+        r.updated_by = creators[(creators.indexOf(r.created_by) + 1) % creators.length];
+        r.updated_at = `${r.expense_date}T15:20:00.000Z`;
+      }
+    });
     const ids = insert('general_expenses', rows);
 
     // Each payment's ledger row, on its day.
@@ -156,17 +243,22 @@ module.exports = defineSeed({
     const touched = new Map();
     const cashRows = [];
     rows.forEach((e, i) => {
-      if (!e.paid_amount) return;
+      // Paid before the books were kept: no ledger row.
+      if (!e.paid_amount || e.payment_method === 'bank_transfer') return;
       const text = `Expense: ${e.description}`;
-      if (e.payment_method === 'bank') {
-        const account = accounts.find((a) => a.id === e.bank_account_id);
-        touched.set(account.id, (touched.get(account.id) || 0) + e.paid_amount);
-        insert('bank_transactions', [{ agent_id: agentId, bank_account_id: account.id, transaction_type: 'debit', amount: e.paid_amount,
-          running_balance: 0, description: text, reference_type: 'expense', reference_id: ids[i],
-          transaction_date: at(e.paid_date, 9), created_by: e.created_by, created_at: at(e.paid_date, 9) }]);
-      } else {
-        cashRows.push({ agent_id: agentId, transaction_type: 'debit', amount: e.paid_amount, balance_after: 0, description: text,
-          reference_type: 'expense', reference_id: String(ids[i]), recorded_by: e.created_by, created_at: at(e.paid_date, 11) });
+      const payments = steps.get(i)
+        || [{ method: e.payment_method, amount: e.paid_amount, day: e.paid_date, account: e.bank_account_id }];
+      for (const pay of payments) {
+        if (pay.method === 'bank') {
+          const account = accounts.find((a) => a.id === pay.account);
+          touched.set(account.id, (touched.get(account.id) || 0) + pay.amount);
+          insert('bank_transactions', [{ agent_id: agentId, bank_account_id: account.id, transaction_type: 'debit', amount: pay.amount,
+            running_balance: 0, description: text, reference_type: 'expense', reference_id: ids[i],
+            transaction_date: at(pay.day, 9), created_by: e.created_by, created_at: at(pay.day, 9) }]);
+        } else {
+          cashRows.push({ agent_id: agentId, transaction_type: 'debit', amount: pay.amount, balance_after: 0, description: text,
+            reference_type: 'expense', reference_id: String(ids[i]), recorded_by: e.created_by, created_at: at(pay.day, 11) });
+        }
       }
     });
     for (const [accountId, spent] of touched) {

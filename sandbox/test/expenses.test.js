@@ -102,13 +102,30 @@ describe('general expense list', () => {
     assert.ok(unpaid >= 20 && part >= 10, `unpaid ${unpaid}, part ${part}`);
     assert.ok(rows.every((r) => r.amount >= 1200 && r.amount <= 240000));
     withDb((db) => {
-      for (const r of rows.filter((x) => x.paid_amount > 0)) {
-        const table = r.payment_method === 'cash' ? 'cash_transactions' : 'bank_transactions';
-        const sum = db.prepare(`SELECT COALESCE(SUM(amount), 0) AS s FROM ${table} WHERE reference_type = 'expense' AND reference_id = ?`)
-          .get(r.payment_method === 'cash' ? String(r.id) : r.id).s;
-        near(sum, r.paid_amount, `ledger of expense ${r.id}`);
+      const ledger = (table, id) => db.prepare(`SELECT COALESCE(SUM(amount), 0) AS s FROM ${table}
+        WHERE reference_type = 'expense' AND reference_id = ?`).get(id).s;
+      // Transfers paid before the bank book was kept have no ledger row.
+      for (const r of rows.filter((x) => x.paid_amount > 0 && x.payment_method !== 'bank_transfer')) {
+        near(ledger('cash_transactions', String(r.id)) + ledger('bank_transactions', r.id), r.paid_amount, `ledger of expense ${r.id}`);
       }
+      // Part-paid in two steps: from the cash box, then from a bank account.
+      const twoStep = rows.filter((r) => r.paid_amount > 0 && r.paid_amount < r.amount
+        && ledger('cash_transactions', String(r.id)) > 0 && ledger('bank_transactions', r.id) > 0);
+      assert.ok(twoStep.length >= 2, `two-step payments ${twoStep.length}`);
+      assert.ok(twoStep.every((r) => r.payment_method === 'bank' && r.bank_account_name));
     });
+    // The legacy transfer paid KES 50 over the invoice.
+    const over = rows.filter((r) => r.paid_amount > r.amount);
+    assert.equal(over.length, 1);
+    assert.equal(over[0].payment_method, 'bank_transfer');
+    near(over[0].paid_amount - over[0].amount, 50, 'overpaid');
+    assert.equal(over[0].paid, true);
+    // References the details page names, and edits by someone else.
+    const repairs = rows.filter((r) => r.reference_type === 'maintenance_request');
+    assert.ok(repairs.length >= 1 && repairs.every((r) => r.reference_display_name && r.reference_id));
+    assert.ok(rows.some((r) => r.reference_type === 'property' && r.reference_display_name === 'Westlands Court'));
+    const edited = rows.filter((r) => r.updated_by);
+    assert.ok(edited.length >= 3 && edited.every((r) => r.updated_by_name && r.updated_by !== r.created_by));
     assert.ok(cashInHand() >= 25000, `cash in hand ${cashInHand()}`);
     withDb((db) => {
       assert.ok(db.prepare('SELECT MIN(balance_after) AS m FROM cash_transactions').get().m >= 0, 'the cash box never runs dry');
@@ -274,8 +291,19 @@ describe('expense reports', () => {
         near(t.total_amount, inside.reduce((s, r) => s + r.amount, 0), `${type} ${t.period_label}`);
       });
     }
-    assert.equal((await call('GET', '/reports/trends?type=daily')).body.data.length, 14);
-    assert.equal((await call('GET', '/reports/trends?type=yearly')).body.data.length, 5);
+    // Every day and year on the chart has expenses, and some are still owed.
+    const daily = (await call('GET', '/reports/trends?type=daily')).body.data;
+    assert.equal(daily.length, 14);
+    assert.ok(daily.every((t) => t.count > 0), daily.map((t) => `${t.period_label}:${t.count}`).join(' '));
+    assert.ok(daily.some((t) => t.total_pending > 0));
+    const yearly = (await call('GET', '/reports/trends?type=yearly')).body.data;
+    assert.equal(yearly.length, 5);
+    assert.ok(yearly.every((t) => t.count > 0), yearly.map((t) => `${t.period_label}:${t.count}`).join(' '));
+    assert.ok(yearly.filter((t) => t.total_pending > 0).length >= 3);
+    const monthly = (await call('GET', `/reports/trends?type=monthly&year=${year}`)).body.data;
+    assert.ok(monthly.every((t) => t.count > 0));
+    const weekly = (await call('GET', `/reports/trends?type=weekly&year=${year}`)).body.data;
+    assert.ok(weekly.filter((t) => t.count > 0).length >= 3);
     assert.equal((await call('GET', '/reports/trends?type=quarterly')).status, 422);
     assert.equal((await call('GET', '/reports/trends?type=monthly&year=25')).status, 422);
   });

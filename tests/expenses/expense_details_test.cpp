@@ -153,6 +153,11 @@ TEST(ExpenseDetailsScreen, ShowsAndActsOnTheRoutesExpenseOnly)
     d.f.server.on("GET", "/api/agent/expenses/general/7", one(expense(7, 1000, 0), 300));
     d.f.server.on("GET", "/api/agent/expenses/general/8", one(expense(8, 2000, 0)));
     d.open("7");
+    // While it loads: the spinner and its text, no expense.
+    EXPECT_EQ(d.page->scaffold()->body(), DetailPageScaffold::Body::Loading);
+    auto* loading = d.page->scaffold()->findChild<PlainLabel*>("loadingStateText");
+    ASSERT_NE(loading, nullptr);
+    EXPECT_EQ(loading->text(), "Loading expense...");
     d.page->setExpenseId("8");
     ASSERT_TRUE(d.shows(8));
     spinFor(400);

@@ -2,6 +2,7 @@
 
 #include "expenses/screens/create_expense_dialog.h"
 #include "expenses/screens/expense_form_parts.h"
+#include "expenses/screens/expense_payment_dialog.h"
 #include "expenses/screens/expenses_screen.h"
 #include "expenses/screens/general_expenses_tab.h"
 #include "foundation/router/router_delegate.h"
@@ -127,6 +128,15 @@ TEST(ExpensesScreen, WritesEachCellAsTheListShowsIt)
     // Only a row with an id opens its details.
     EXPECT_EQ(s.tab()->model()->rowActions(0).size(), 1);
     EXPECT_TRUE(s.tab()->model()->rowActions(2).isEmpty());
+    // "Process Payment" only while the expense is not paid; it opens the payment dialog on the row.
+    QStringList unpaidActions;
+    for (const RowAction& a : s.tab()->model()->rowActions(1))
+        unpaidActions << a.text;
+    EXPECT_EQ(unpaidActions, (QStringList{"View Details", "Process Payment"}));
+    EXPECT_EQ(s.tab()->model()->rowActions(0).first().text, "View Details");
+    Q_EMIT s.tab()->model()->rowActionRequested(1, QStringLiteral("pay"));
+    ASSERT_TRUE(spinUntil([&] { return s.w.top<FormDialog>() && s.w.top<FormDialog>()->objectName() == "ExpensePaymentDialog"; }));
+    s.w.top<FormDialog>()->cancelButton()->click();
     const AccentCard noCategory = GeneralExpensesTab::card(s.tab()->model()->row(1));
     EXPECT_EQ(noCategory.title, "Category");
     EXPECT_TRUE(noCategory.subtitle.isEmpty());

@@ -1,6 +1,9 @@
+#include "app/my_app.h"
+#include "auth/controllers/auth_controller.h"
 #include "e2e/e2e_app.h"
 #include "expenses/controllers/expenses_controller.h"
 #include "expenses/screens/edit_expense_dialog.h"
+#include "expenses/screens/expense_form_parts.h"
 #include "expenses/screens/expense_details_screen.h"
 #include "expenses/screens/expense_payment_dialog.h"
 #include "expenses/screens/expenses_overview_tab.h"
@@ -74,11 +77,32 @@ bool pressTile(QWidget* window, ExpenseDetailsScreen* page, const QString& key)
     return true;
 }
 
-// The general list's row of `id` opens its details page.
+ExpensesController& expenses() { return Registry::instance().find<ExpensesController>(); }
+
+// The list's status filter at "Unpaid".
+bool showUnpaid(ExpensesScreen* page)
+{
+    QComboBox* status = page->generalTab()->toolbar()->findChild<QComboBox*>("expenseStatusBox");
+    const int unpaid = status->findText("Unpaid");
+    status->setCurrentIndex(unpaid);
+    Q_EMIT status->activated(unpaid);
+    return spinUntil([&] { return expenses().hasExpenseFilters() && !expenses().isLoadingExpenses(); }, 8000);
+}
+
+// The general list's row of `id` (among the unpaid ones) opens its details page.
 ExpenseDetailsScreen* openFromList(QWidget* window, qint64 id)
 {
     ExpensesScreen* list = nullptr;
     int row = -1;
+    spinUntil([&] {
+        list = e2e::shownPage<ExpensesScreen>(window);
+        return list && list->generalTab() && !expenses().isLoadingExpenses();
+    }, 10000);
+    if (!list || !list->generalTab())
+        return nullptr;
+    // A list opened anew starts without filters.
+    if (!expenses().hasExpenseFilters() && !showUnpaid(list))
+        return nullptr;
     spinUntil([&] {
         list = e2e::shownPage<ExpensesScreen>(window);
         if (!list || !list->generalTab())
@@ -141,15 +165,13 @@ TEST(ExpensesE2e, PaysEditsAndDeletesFromTheDetailsPageAndReadsTheOverview)
     ASSERT_TRUE(e2e::clickSideBar(window, "/agent/financials/expenses/general"));
     ExpensesScreen* listPage = nullptr;
     ASSERT_TRUE(spinUntil([&] { return (listPage = e2e::shownPage<ExpensesScreen>(window)) && listPage->generalTab(); }));
-    auto& c = Registry::instance().find<ExpensesController>();
-    ASSERT_TRUE(spinUntil([&] { return c.expenses().size() == 5 && !c.isLoadingExpenses(); }, 10000)) << text(app.shownErrors());
+    ASSERT_TRUE(spinUntil([&] { return expenses().expenses().size() == 5 && !expenses().isLoadingExpenses(); }, 10000))
+        << text(app.shownErrors());
     // Only the unpaid ones: the first four are the expenses of this walk.
-    QComboBox* status = listPage->generalTab()->toolbar()->findChild<QComboBox*>("expenseStatusBox");
-    status->setCurrentIndex(status->findText("Unpaid"));
-    Q_EMIT status->activated(status->findText("Unpaid"));
-    ASSERT_TRUE(spinUntil([&] { return c.hasExpenseFilters() && !c.isLoadingExpenses() && c.expenses().size() == 5; }, 8000));
+    ASSERT_TRUE(showUnpaid(listPage));
+    ASSERT_EQ(expenses().expenses().size(), 5);
     QList<GeneralExpense> unpaid;
-    for (const GeneralExpense& e : c.expenses())
+    for (const GeneralExpense& e : expenses().expenses())
         if (e.id && e.paidAmount == 0 && e.amount.value_or(0) > 1000)
             unpaid << e;
     ASSERT_GE(unpaid.size(), 4);
@@ -193,6 +215,7 @@ TEST(ExpensesE2e, PaysEditsAndDeletesFromTheDetailsPageAndReadsTheOverview)
 
     // 3. A paid expense cannot be edited.
     const int errors = app.ui().count("error");
+    ASSERT_EQ(app.shownErrors(), QString());
     ASSERT_TRUE(pressTile(window, details, "edit"));
     ASSERT_TRUE(spinUntil([&] { return app.ui().count("error") == errors + 1; }, 8000));
     EXPECT_EQ(app.ui().shown.last().title, "Cannot Edit Expense");
@@ -250,8 +273,8 @@ TEST(ExpensesE2e, PaysEditsAndDeletesFromTheDetailsPageAndReadsTheOverview)
     const auto gone = app.sandbox().request("GET", QStringLiteral("/api/agent/expenses/general/%1").arg(fourth), {},
                                             app.auth().accessToken()->toUtf8());
     EXPECT_EQ(gone.status, 404);
-    ASSERT_TRUE(spinUntil([&] { return !c.isLoadingExpenses(); }, 8000));
-    for (const GeneralExpense& e : c.expenses())
+    ASSERT_TRUE(spinUntil([&] { return !expenses().isLoadingExpenses(); }, 8000));
+    for (const GeneralExpense& e : expenses().expenses())
         EXPECT_NE(e.id, fourth);
 
     // 7. The overview, Monthly first, then Weekly and Yearly.
@@ -259,6 +282,7 @@ TEST(ExpensesE2e, PaysEditsAndDeletesFromTheDetailsPageAndReadsTheOverview)
     ExpensesScreen* overviewPage = nullptr;
     ASSERT_TRUE(spinUntil([&] { return (overviewPage = e2e::shownPage<ExpensesScreen>(window)) && overviewPage->overviewTab(); }));
     ExpensesOverviewTab* overview = overviewPage->overviewTab();
+    ExpensesController& c = expenses();
     ASSERT_TRUE(spinUntil([&] { return !c.trendExpenses().isEmpty() && c.expenseSummary(); }, 10000)) << text(app.shownErrors());
     EXPECT_EQ(overview->pills()->selected(), "Monthly");
     for (const char* type : {"Weekly", "Yearly"}) {
@@ -272,5 +296,6 @@ TEST(ExpensesE2e, PaysEditsAndDeletesFromTheDetailsPageAndReadsTheOverview)
     }
     EXPECT_EQ(overview->breakdownLabels().size(), 5);
     EXPECT_EQ(overview->text("expenseHeroPeriod"), "This Year");
-    EXPECT_EQ(app.shownErrors(), QString());
+    // The refused edit was the walk's only error.
+    EXPECT_EQ(app.ui().count("error"), errors + 1) << text(app.shownErrors());
 }

@@ -194,6 +194,9 @@ TEST(ExpenseOverview, TheFiguresBelongToTheHighlightedPill)
     o.tab->pills()->pill("Weekly")->click();
     EXPECT_EQ(o.tab->pills()->selected(), "Weekly");
     EXPECT_EQ(o.tab->text("expenseHeroPeriod"), "This Week");
+    // Until Weekly's figures arrive the chart and the breakdown are Monthly's, labelled as such.
+    EXPECT_EQ(o.tab->text("expenseBreakdownHeading"), "Monthly Breakdown");
+    EXPECT_EQ(o.tab->chart()->groups().value(0).label, "Jan");
     o.tab->pills()->pill("Monthly")->click();
     spinFor(500);
     ASSERT_EQ(o.c().trendExpenses().size(), 1);

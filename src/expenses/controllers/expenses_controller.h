@@ -123,6 +123,8 @@ public:
     const std::optional<ExpenseSummary>& expenseSummary() const { return _summary; }
     QVariant expenseSummaryValue() const;
     const QString& selectedChartType() const { return _chartType; }
+    // The type the stored trend and summary belong to (the one selected, once its fetch has answered).
+    const QString& shownChartType() const { return _shownChartType; }
     void setSelectedChartType(const QString& type);
     // The trend and summary of `chartType`, side by side; both or neither stored, and only by the newest
     // fetch. A failure keeps the figures and puts the chart type back to theirs.

@@ -294,7 +294,8 @@ void ExpensesOverviewTab::rebuildTrend()
         return;
     const AppTheme theme = ThemeController::current();
     const QList<AggregatedExpenseTrend>& trend = _c->trendExpenses();
-    const QString type = _c->selectedChartType();
+    // The labels of the periods drawn, which stay until the new type's figures arrive.
+    const QString type = _c->shownChartType();
     const bool desktop = Responsive::isDesktop(this) || Responsive::isLargeDesktop(this);
     _chart->setFixedHeight(desktop ? 320 : 260);
     _noData->setText(QStringLiteral("No expense data available for %1 view.").arg(type));

@@ -125,8 +125,9 @@ module.exports = defineSeed({
       const paidAmount = state === 'paid' ? amount : state === 'part' ? Math.round((amount * kit.int(30, 70)) / 100 / 100) * 100 : 0;
       let account = null;
       if (state !== 'unpaid' && !byCash && accounts.length) {
-        // An account that still covers the payment with room to spare; the petty cash account only the small ones.
-        const choices = accounts.filter((a) => remaining.get(a.id) - paidAmount >= 20000
+        // An account that keeps at least half of what it held (the landlords'
+        // payouts come out of Operations too); the petty cash account only the small ones.
+        const choices = accounts.filter((a) => remaining.get(a.id) - paidAmount >= Math.max(20000, a.current_balance / 2)
           && (a.account_name !== 'Makao Homes Petty Cash' || paidAmount <= 5000));
         account = choices.length ? kit.pick(choices) : accounts[0];
         remaining.set(account.id, remaining.get(account.id) - paidAmount);

@@ -1,4 +1,5 @@
 #include "app/my_app.h"
+#include "auth/controllers/auth_controller.h"
 #include "e2e/e2e_app.h"
 #include "foundation/json_readers.h"
 #include "foundation/registry.h"
@@ -63,6 +64,26 @@ int settleE2eRowOf(LandlordSettlementsController* c, const std::function<bool(co
         if (wanted(c->settlements().at(i)))
             return i;
     return -1;
+}
+
+// The Operations account's id and its newest running balance in the sandbox's
+// bank ledger, which the account's balance must equal.
+std::optional<std::pair<qint64, double>> settleE2eOperationsBalance(E2eApp& app)
+{
+    LookupsApiService lookups{HttpHelper(HttpHelper::defaultBaseUrl())};
+    std::optional<qint64> id;
+    for (const QJsonObject& bank : runTask(lookups.banks()))
+        for (const QJsonObject& account : runTask(lookups.bankAccounts(bank.value("id").toInteger())))
+            if (account.value("account_name").toString() == "Makao Homes Operations")
+                id = account.value("id").toInteger();
+    if (!id)
+        return std::nullopt;
+    const auto reply = app.sandbox().request("GET", QStringLiteral("/api/agent/banking/balances?account_id=%1&page=1&limit=1").arg(*id),
+                                             {}, app.auth().accessToken()->toUtf8());
+    const QJsonArray rows = reply.body.value("data").toObject().value("balances").toArray();
+    if (rows.isEmpty())
+        return std::nullopt;
+    return std::make_pair(*id, rows.first().toObject().value("running_balance").toDouble());
 }
 
 } // namespace
@@ -132,9 +153,12 @@ TEST(SettlementsE2e, FilterApprovePayOutAndExport)
     ASSERT_TRUE(spinUntil([&] { return c->selectedStatus() == QString("approved") && !c->isLoading(); }, 10000));
     c->onPageSizeChanged(50);
     ASSERT_TRUE(spinUntil([&] { return c->pageSize() == 50 && !c->isLoading() && c->settlements().size() > 5; }, 10000));
-    const int bankRow = settleE2eRowOf(c, [](const QJsonObject& r) {
+    const auto operationsBalance = settleE2eOperationsBalance(app);
+    ASSERT_TRUE(operationsBalance.has_value());
+    const double ledgerBalance = operationsBalance->second;
+    const int bankRow = settleE2eRowOf(c, [&](const QJsonObject& r) {
         const double net = SettlementRows::amountOf(r, "net_payable");
-        return net > 0 && net < 600000;
+        return net > 0 && net <= ledgerBalance;
     });
     ASSERT_GE(bankRow, 0);
     const qint64 bankId = *SettlementRows::idOf(c->settlements().at(bankRow));
@@ -157,7 +181,7 @@ TEST(SettlementsE2e, FilterApprovePayOutAndExport)
     }, 10000));
     ASSERT_TRUE(settleE2eChoose(accounts, accounts->itemData(operations)));
     EXPECT_TRUE(form->balanceLine()->isVisible());
-    EXPECT_TRUE(form->balanceLine()->text().startsWith("Account balance: 684750.5")) << settleE2eText(form->balanceLine()->text());
+    EXPECT_EQ(form->balanceLine()->text(), QStringLiteral("Account balance: ") + QString::number(ledgerBalance, 'f', 2));
     EXPECT_EQ(form->verdictLine()->text(), QString("This account has enough funds to process the settlement."));
     payout->submit();
     ASSERT_TRUE(spinUntil([&] { return app.ui().messages("success").contains("Settlement payout processed successfully."); }, 10000))
@@ -257,14 +281,12 @@ TEST(SettlementsE2e, BatchApprovalAndPayoutBecomeAPaymentRun)
     const QList<QJsonObject> payable = runTask(c->fetchBatchSettlements());
     const QSet<qint64> chosen{toApprove.begin(), toApprove.end()};
     EXPECT_FALSE(BatchChecks::validateForProcessing(payable, chosen).has_value());
-    LookupsApiService lookups{HttpHelper(HttpHelper::defaultBaseUrl())};
-    std::optional<qint64> operations;
-    for (const QJsonObject& bank : runTask(lookups.banks()))
-        for (const QJsonObject& account : runTask(lookups.bankAccounts(bank.value("id").toInteger())))
-            if (account.value("account_name").toString() == "Makao Homes Operations")
-                operations = account.value("id").toInteger();
+    const auto operations = settleE2eOperationsBalance(app);
     ASSERT_TRUE(operations.has_value());
-    const auto paid = runTask(c->processBatchAction("process", toApprove, QStringLiteral("bank"), operations));
+    const double ledgerBefore = operations->second;
+    EXPECT_LE(SettlementRows::amountOf(smallest.at(0), "net_payable") + SettlementRows::amountOf(smallest.at(1), "net_payable"),
+              ledgerBefore);
+    const auto paid = runTask(c->processBatchAction("process", toApprove, QStringLiteral("bank"), operations->first));
     ASSERT_TRUE(paid.success) << settleE2eText(paid.message.value_or(QString()));
     EXPECT_EQ(paid.done, 2);
     EXPECT_EQ(LandlordSettlementsController::batchSuccessText("process", paid.done), QString("Successfully processed 2 settlements"));

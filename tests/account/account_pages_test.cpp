@@ -485,7 +485,8 @@ TEST(PasswordScreen, VerificationDialogIgnoresOutsideClickAndEscape)
     EXPECT_EQ(ModalHost::topDialog(&f.host)->content(), f.dialog);
     EXPECT_FALSE(f.dialog->findChild<QWidget*>("passwordForm")->isHidden());
     EXPECT_EQ(f.field("newPasswordField")->text(), "newpassword");
-    EXPECT_TRUE(f.button("updatePasswordButton")->isEnabled());
+    // The change's step ends once the dialog's answer has reached it, a turn after the dialog goes.
+    EXPECT_TRUE(spinUntil([&] { return f.button("updatePasswordButton")->isEnabled(); }));
     EXPECT_EQ(f.session.server.requestCount(), 1);
 }
 

@@ -16,14 +16,14 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-using FormSpec::Field;
-using FormSpec::Into;
-using FormSpec::Kind;
+using FormSchema::Field;
+using FormSchema::Into;
+using FormSchema::Kind;
 
 namespace {
 
 // Four fields: a required name, a password, a phone next to it and an optional note.
-FormSpec::Spec thingSpec()
+FormSchema::Schema thingSpec()
 {
     return {Field{.key = "name", .label = "Name *", .required = "Name is required"},
             Field{.key = "password", .label = "Password *", .kind = Kind::Password, .required = "Password is required",
@@ -51,7 +51,7 @@ struct PageFixture {
         o.progressWhileBusy = progressWhileBusy;
         auto* p = new FormPage(o);
         page = p;
-        p->setSpec(thingSpec());
+        p->setSchema(thingSpec());
         p->place(QStringLiteral("name"));
         p->placeRow({QStringLiteral("password"), QStringLiteral("phone")});
         p->place(QStringLiteral("note"));
@@ -99,7 +99,7 @@ TEST(FormPage, BusyRefusesASecondPressAndTheWayOutAndAFailureKeepsEverything)
     EXPECT_EQ(f.field("name")->text(), " Lamp ");
     EXPECT_EQ(f.field("password")->text(), " pass word ");
 
-    // Another try goes out with the spec's body, and a success leaves.
+    // Another try goes out with the schema's body, and a success leaves.
     f.server.on("POST", "/api/things", FixtureResponse::json(201, QJsonObject{{"success", true}}));
     f.page->submitButton()->click();
     ASSERT_TRUE(spinUntil([&] { return f.w.router.currentLocation() == "/agent/things"; }));
@@ -168,7 +168,7 @@ TEST(FormDialog, AnOpenDialogFollowsTheWindowAcrossTheBreakpoints)
     o.pageWhenFullScreen = true;
     auto* d = new FormDialog(o, w.window.get());
     QPointer<FormDialog> dialog(d);
-    d->setSpec(thingSpec());
+    d->setSchema(thingSpec());
     d->place(QStringLiteral("name"));
     d->placeRow({QStringLiteral("password"), QStringLiteral("phone")});
     std::optional<int> result;

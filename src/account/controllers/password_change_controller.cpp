@@ -14,26 +14,26 @@
 
 PasswordChangeController::PasswordChangeController(AuthApiService* api, QObject* parent) : QObject(parent), _api(api) {}
 
-const FormSpec::Spec& PasswordChangeController::spec()
+const FormSchema::Schema& PasswordChangeController::schema()
 {
-    using FormSpec::Field;
-    using FormSpec::Kind;
+    using FormSchema::Field;
+    using FormSchema::Kind;
     // A password of blanks only counts as not entered; otherwise the text is
     // measured and compared exactly as typed. The eye buttons are the form's own.
-    static const FormSpec::Spec fields{
+    static const FormSchema::Schema fields{
         Field{.key = "oldPassword", .label = "Current Password", .kind = Kind::Password,
-              .required = "Please enter your current password", .into = FormSpec::Into::AsTyped,
+              .required = "Please enter your current password", .into = FormSchema::Into::AsTyped,
               .tracked = false, .placeholder = "Current Password", .objectName = "currentPasswordField",
               .revealButton = false},
         Field{.key = "newPassword", .label = "New Password", .kind = Kind::Password,
               .required = "Please enter a new password",
-              .rules = {FormSpec::minLength(8, QStringLiteral("Password must be at least 8 characters"))},
-              .into = FormSpec::Into::AsTyped, .tracked = false, .placeholder = "New Password",
+              .rules = {FormSchema::minLength(8, QStringLiteral("Password must be at least 8 characters"))},
+              .into = FormSchema::Into::AsTyped, .tracked = false, .placeholder = "New Password",
               .objectName = "newPasswordField", .revealButton = false},
         Field{.key = "confirmPassword", .label = "Confirm New Password", .kind = Kind::Password,
               .required = "Please confirm your new password",
-              .rules = {FormSpec::sameAs(QStringLiteral("newPassword"), QStringLiteral("Passwords do not match"))},
-              .into = FormSpec::Into::NotSent, .tracked = false, .placeholder = "Confirm New Password",
+              .rules = {FormSchema::sameAs(QStringLiteral("newPassword"), QStringLiteral("Passwords do not match"))},
+              .into = FormSchema::Into::NotSent, .tracked = false, .placeholder = "Confirm New Password",
               .objectName = "confirmPasswordField", .revealButton = false},
     };
     return fields;
@@ -42,7 +42,7 @@ const FormSpec::Spec& PasswordChangeController::spec()
 PasswordChangeController::Errors PasswordChangeController::validate(const QString& current, const QString& newPassword,
                                                                     const QString& confirm)
 {
-    const QMap<QString, QString> m = FormSpec::check(spec(), {{QStringLiteral("oldPassword"), current},
+    const QMap<QString, QString> m = FormSchema::check(schema(), {{QStringLiteral("oldPassword"), current},
                                                               {QStringLiteral("newPassword"), newPassword},
                                                               {QStringLiteral("confirmPassword"), confirm}});
     Errors e;

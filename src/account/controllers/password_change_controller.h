@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/forms/form_spec.h"
+#include "foundation/forms/form_schema.h"
 
 #include <QObject>
 #include <QString>
@@ -31,7 +31,7 @@ public:
     QString currentPassword, newPassword, confirmPassword;
 
     // The three fields and their checks; validate() is derived from it.
-    static const FormSpec::Spec& spec();
+    static const FormSchema::Schema& schema();
     static Errors validate(const QString& current, const QString& newPassword, const QString& confirm);
     Errors validate() const { return validate(currentPassword, newPassword, confirmPassword); }
 

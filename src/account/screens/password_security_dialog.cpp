@@ -108,7 +108,7 @@ PasswordSecurityDialog::PasswordSecurityDialog(const QWidget* context)
     auto* form = new QVBoxLayout(formBox);
     form->setContentsMargins(0, 4, 0, 0);
     form->setSpacing(6);
-    FieldSet* set = setSpec(PasswordChangeController::spec());
+    FieldSet* set = setSchema(PasswordChangeController::schema());
     QList<TextField*> fields;
     for (const char* key : {"oldPassword", "newPassword", "confirmPassword"}) {
         TextField* f = set->field(QLatin1String(key));

@@ -6,7 +6,7 @@ namespace LandlordForm {
 
 namespace {
 
-std::optional<QJsonValue> formPhone(const FormSpec::Values& v)
+std::optional<QJsonValue> formPhone(const FormSchema::Values& v)
 {
     const auto phone = ContactRules::kenyanPhone(v.value(QStringLiteral("phone")).toString());
     return phone ? QJsonValue(*phone) : QJsonValue(QJsonValue::Null);
@@ -14,24 +14,24 @@ std::optional<QJsonValue> formPhone(const FormSpec::Values& v)
 
 } // namespace
 
-FormSpec::Spec spec(Presentation p)
+FormSchema::Schema schema(Presentation p)
 {
-    using FormSpec::Field;
-    using FormSpec::Into;
-    using FormSpec::Kind;
+    using FormSchema::Field;
+    using FormSchema::Into;
+    using FormSchema::Kind;
     const bool dialog = p == Presentation::Dialog;
     const bool page = p == Presentation::Page;
     const bool edit = p == Presentation::Edit;
     // The dialog and the edit form cap their texts; the page does not.
     const bool limited = !page;
-    auto capped = [limited](int max) { return limited ? QList<FormSpec::Rule>{FormSpec::maxLength(max)} : QList<FormSpec::Rule>{}; };
+    auto capped = [limited](int max) { return limited ? QList<FormSchema::Rule>{FormSchema::maxLength(max)} : QList<FormSchema::Rule>{}; };
     // The dialog has hints of its own; elsewhere the hint repeats the label.
     auto hint = [dialog](const char* label, const char* dialogHint) {
         return QString::fromUtf8(dialog ? dialogHint : label);
     };
     const Into text = edit ? Into::TrimmedOrNull : Into::Trimmed;
 
-    FormSpec::Spec s;
+    FormSchema::Schema s;
     s << Field{.key = "company_name", .label = "Company Name", .rules = capped(190), .into = Into::TrimmedOrNull,
                .placeholder = hint("Company Name", "Enter company name (optional)")};
     Field contact{.key = "contact_name", .label = "Contact Name *", .required = "Contact name is required",
@@ -41,7 +41,7 @@ FormSpec::Spec spec(Presentation p)
                 .placeholder = hint("Email *", "Enter email address"), .inputHints = Qt::ImhEmailCharactersOnly};
     const QString emailMessage = edit ? QStringLiteral("Enter a valid email address")
                                       : QStringLiteral("Please enter a valid email address");
-    email.rules << FormSpec::check([emailMessage](const QString& t) {
+    email.rules << FormSchema::check([emailMessage](const QString& t) {
         return ContactRules::isValidEmail(t) ? QString() : emailMessage;
     });
     email.rules << capped(190);
@@ -49,13 +49,13 @@ FormSpec::Spec spec(Presentation p)
     if (!edit) {
         s << Field{.key = "initial_password", .label = "Initial Password *", .kind = Kind::Password,
                    .required = "Initial password is required",
-                   .rules = {FormSpec::minLength(8, QStringLiteral("Password must be at least 8 characters"))},
+                   .rules = {FormSchema::minLength(8, QStringLiteral("Password must be at least 8 characters"))},
                    // As typed: the length was checked on this text, so it is what is stored.
                    .into = Into::AsTyped, .placeholder = hint("Initial Password *", "Enter initial password"),
                    .note = "Minimum 8 characters"};
         s << Field{.key = "confirm_password", .label = "Confirm Password *", .kind = Kind::Password,
                    .required = "Please confirm the password",
-                   .rules = {FormSpec::sameAs(QStringLiteral("initial_password"), QStringLiteral("Passwords do not match"))},
+                   .rules = {FormSchema::sameAs(QStringLiteral("initial_password"), QStringLiteral("Passwords do not match"))},
                    .into = Into::NotSent,
                    .placeholder = hint("Confirm Password *", "Confirm initial password")};
     }
@@ -66,10 +66,10 @@ FormSpec::Spec spec(Presentation p)
     if (limited) {
         const QString phoneMessage = edit ? QStringLiteral("Enter a valid Kenyan phone number")
                                           : QStringLiteral("Please enter a valid Kenyan phone number (e.g., 07XXXXXXXX or 254XXXXXXXXX)");
-        phone.rules << FormSpec::check([phoneMessage](const QString& t) {
+        phone.rules << FormSchema::check([phoneMessage](const QString& t) {
             return ContactRules::kenyanPhone(t) ? QString() : phoneMessage;
         });
-        phone.rules << FormSpec::maxLength(64);
+        phone.rules << FormSchema::maxLength(64);
     }
     s << phone;
     s << Field{.key = "alternate_phone", .label = "Alternate Phone", .rules = capped(64), .into = Into::TrimmedOrNull,
@@ -80,7 +80,7 @@ FormSpec::Spec spec(Presentation p)
              .placeholder = hint("Identification Number *", "Enter identification number (optional)")};
     if (page) {
         id.required = QStringLiteral("Identification number is required");
-        id.rules = {FormSpec::minLength(2, QStringLiteral("Must be at least 2 characters"))};
+        id.rules = {FormSchema::minLength(2, QStringLiteral("Must be at least 2 characters"))};
     }
     s << id;
     s << Field{.key = "preferred_contact_mode", .label = edit ? "Preferred Contact Mode" : "Preferred Contact Mode *",
@@ -94,7 +94,7 @@ FormSpec::Spec spec(Presentation p)
     return s;
 }
 
-FormSpec::Values toValues(const Values& v)
+FormSchema::Values toValues(const Values& v)
 {
     return {{QStringLiteral("company_name"), v.companyName},
             {QStringLiteral("contact_name"), v.contactName},
@@ -110,11 +110,11 @@ FormSpec::Values toValues(const Values& v)
             {QStringLiteral("status"), v.status}};
 }
 
-QMap<QString, QString> check(const Values& v, Presentation p) { return FormSpec::check(spec(p), toValues(v)); }
+QMap<QString, QString> check(const Values& v, Presentation p) { return FormSchema::check(schema(p), toValues(v)); }
 
-Body createBody(const Values& v, Presentation p) { return FormSpec::body(spec(p), toValues(v)); }
+Body createBody(const Values& v, Presentation p) { return FormSchema::body(schema(p), toValues(v)); }
 
-Body updateBody(const Values& v) { return FormSpec::body(spec(Presentation::Edit), toValues(v)); }
+Body updateBody(const Values& v) { return FormSchema::body(schema(Presentation::Edit), toValues(v)); }
 
 QString capitalised(const QString& text)
 {
@@ -237,20 +237,20 @@ FormValues FormValues::fromRecord(const QVariantMap& record)
     return f;
 }
 
-FormSpec::Spec spec()
+FormSchema::Schema schema()
 {
-    using FormSpec::Field;
-    using FormSpec::Into;
-    using FormSpec::Kind;
-    QList<FormSpec::Choice> methodChoices;
+    using FormSchema::Field;
+    using FormSchema::Into;
+    using FormSchema::Kind;
+    QList<FormSchema::Choice> methodChoices;
     for (const Method& m : methods())
         methodChoices.append({m.label, m.value});
-    FormSpec::Spec s;
+    FormSchema::Schema s;
     s << Field{.key = "payment_method", .label = "Payment Method", .kind = Kind::Choice, .into = Into::Value,
                .initial = QStringLiteral("bank_transfer"), .choices = methodChoices, .objectName = "paymentMethodField"};
     for (const QString& key : kAllFields) {
         // Only the chosen method's texts go; the others stay in the form, sent as "".
-        auto used = [key](const FormSpec::Values& v) -> std::optional<QJsonValue> {
+        auto used = [key](const FormSchema::Values& v) -> std::optional<QJsonValue> {
             const QString method = v.value(QStringLiteral("payment_method")).toString();
             for (const Method& m : methods())
                 if (m.value == method && m.fields.contains(key))
@@ -271,9 +271,9 @@ FormSpec::Spec spec()
     return s;
 }
 
-FormSpec::Values toValues(const FormValues& v)
+FormSchema::Values toValues(const FormValues& v)
 {
-    FormSpec::Values out;
+    FormSchema::Values out;
     for (auto it = v.texts.cbegin(); it != v.texts.cend(); ++it)
         out.insert(it.key(), it.value());
     out.insert(QStringLiteral("payment_method"), v.method);
@@ -282,6 +282,6 @@ FormSpec::Values toValues(const FormValues& v)
     return out;
 }
 
-LandlordForm::Body body(const FormValues& v) { return FormSpec::body(spec(), toValues(v)); }
+LandlordForm::Body body(const FormValues& v) { return FormSchema::body(schema(), toValues(v)); }
 
 } // namespace LandlordPayout

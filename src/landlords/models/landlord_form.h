@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/formatting/contact_rules.h"
-#include "foundation/forms/form_spec.h"
+#include "foundation/forms/form_schema.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -35,8 +35,8 @@ struct Values {
 // The fields of each presentation in body order, with their checks: the
 // forms, their checks and their bodies all come from it. The two choices
 // carry no entries here (the controller holds them).
-FormSpec::Spec spec(Presentation presentation);
-FormSpec::Values toValues(const Values& values);
+FormSchema::Schema schema(Presentation presentation);
+FormSchema::Values toValues(const Values& values);
 
 // Field key -> the first failing message of that field; empty when all pass.
 // Keys: contact_name, email, initial_password, confirm_password, company_name,
@@ -89,8 +89,8 @@ struct FormValues {
 };
 // The form in body order: the method, the seven method texts (a text the
 // method does not use goes as ""), status, primary flag and notes.
-FormSpec::Spec spec();
-FormSpec::Values toValues(const FormValues& values);
+FormSchema::Schema schema();
+FormSchema::Values toValues(const FormValues& values);
 // Eleven keys; fields the method does not use go as "".
 LandlordForm::Body body(const FormValues& values);
 

@@ -1,7 +1,7 @@
 #include "landlords/screens/add_landlord_dialog.h"
 
 #include "landlords/controllers/landlord_controller.h"
-#include "landlords/screens/landlord_form_spec.h"
+#include "landlords/screens/landlord_form_schema.h"
 #include "ui/theme/appearance_notifier.h"
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
@@ -57,7 +57,7 @@ AddLandlordDialog::AddLandlordDialog(QWidget* context) : FormDialog(addLandlordO
 {
     // Parts made with the theme of the moment follow a switch.
     followTheme(this);
-    setSpec(landlordFormSpec(LandlordForm::Presentation::Dialog));
+    setSchema(landlordFormSchema(LandlordForm::Presentation::Dialog));
     body()->addWidget(addLandlordBanner());
     place(QStringLiteral("contact_name"));
     place(QStringLiteral("email"));

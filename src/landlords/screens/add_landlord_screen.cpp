@@ -1,7 +1,7 @@
 #include "landlords/screens/add_landlord_screen.h"
 
 #include "landlords/controllers/landlord_controller.h"
-#include "landlords/screens/landlord_form_spec.h"
+#include "landlords/screens/landlord_form_schema.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/ui_kit.h"
 
@@ -27,7 +27,7 @@ FormPage::Options addLandlordPageOptions()
 
 AddLandlordScreen::AddLandlordScreen(QWidget* parent) : FormPage(addLandlordPageOptions(), parent)
 {
-    setSpec(landlordFormSpec(LandlordForm::Presentation::Page));
+    setSchema(landlordFormSchema(LandlordForm::Presentation::Page));
     body()->addWidget(UiKit::sectionHeading(QStringLiteral("Contact Information")));
     for (const char* key : {"contact_name", "email", "initial_password", "confirm_password", "company_name"})
         place(QLatin1String(key));

@@ -2,7 +2,7 @@
 
 #include "foundation/dialogs/ui_bridge.h"
 #include "landlords/controllers/landlord_controller.h"
-#include "landlords/screens/landlord_form_spec.h"
+#include "landlords/screens/landlord_form_schema.h"
 #include "ui/theme/appearance_notifier.h"
 
 namespace {
@@ -32,7 +32,7 @@ EditLandlordDialog::EditLandlordDialog(Landlord landlord, QWidget* context)
 {
     // Parts made with the theme of the moment follow a switch.
     followTheme(this);
-    FieldSet* fields = setSpec(landlordFormSpec(LandlordForm::Presentation::Edit));
+    FieldSet* fields = setSchema(landlordFormSchema(LandlordForm::Presentation::Edit));
     for (const char* key : {"contact_name", "email", "phone", "company_name", "alternate_phone", "identification_number",
                             "preferred_contact_mode", "status", "physical_address", "notes"})
         place(QLatin1String(key));

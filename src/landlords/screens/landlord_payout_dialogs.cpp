@@ -98,8 +98,8 @@ LandlordPayoutFormDialog::LandlordPayoutFormDialog(QString landlordId, std::opti
     followTheme(this);
     setTitleBadge(UiKit::iconLabel(QStringLiteral("credit-card"), QStringLiteral("credit-card"),
                                    ThemeController::current().primary, 22));
-    FieldSet* fields = setSpec(LandlordPayout::spec());
-    for (const FormSpec::Field& f : fields->spec())
+    FieldSet* fields = setSchema(LandlordPayout::schema());
+    for (const FormSchema::Field& f : fields->schema())
         place(f.key);
     if (existingRecord) {
         const LandlordPayout::FormValues initial = LandlordPayout::FormValues::fromRecord(*existingRecord);
@@ -127,7 +127,7 @@ void LandlordPayoutFormDialog::showMethodFields()
 
 LandlordPayout::FormValues LandlordPayoutFormDialog::values() const
 {
-    const FormSpec::Values v = fieldSet()->values();
+    const FormSchema::Values v = fieldSet()->values();
     LandlordPayout::FormValues out;
     // A stored method or status that is not offered goes back unchanged.
     out.method = v.value(QStringLiteral("payment_method")).toString();

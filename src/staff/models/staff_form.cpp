@@ -8,22 +8,22 @@ namespace StaffForm {
 namespace {
 
 // A dialog name: 2 to 120 letters; optional names say "if provided".
-QList<FormSpec::Rule> sfDialogName(bool required)
+QList<FormSchema::Rule> sfDialogName(bool required)
 {
-    return {FormSpec::minLength(2, required ? QStringLiteral("Must be at least 2 characters")
+    return {FormSchema::minLength(2, required ? QStringLiteral("Must be at least 2 characters")
                                             : QStringLiteral("Must be at least 2 characters if provided")),
-            FormSpec::maxLength(120), FormSpec::check([](const QString& t) {
+            FormSchema::maxLength(120), FormSchema::check([](const QString& t) {
                 return isValidName(t) ? QString() : QStringLiteral("Must contain only letters and spaces");
             })};
 }
 
-std::optional<QJsonValue> sfPhone(const FormSpec::Values& v)
+std::optional<QJsonValue> sfPhone(const FormSchema::Values& v)
 {
     const auto phone = ContactRules::kenyanPhone(v.value(QStringLiteral("phone")).toString());
     return phone ? QJsonValue(*phone) : QJsonValue(QJsonValue::Null);
 }
 
-QString sfText(const FormSpec::Values& v, const char* key) { return v.value(QLatin1String(key)).toString(); }
+QString sfText(const FormSchema::Values& v, const char* key) { return v.value(QLatin1String(key)).toString(); }
 
 bool sfKnownStatus(const std::optional<QString>& status)
 {
@@ -48,30 +48,30 @@ bool isValidName(const QString& trimmed)
     return pattern.match(trimmed).hasMatch();
 }
 
-FormSpec::Spec spec(Shell shell, const StaffFormSource& record)
+FormSchema::Schema schema(Shell shell, const StaffFormSource& record)
 {
-    using FormSpec::Field;
-    using FormSpec::Into;
-    using FormSpec::Kind;
+    using FormSchema::Field;
+    using FormSchema::Into;
+    using FormSchema::Kind;
     const bool page = shell == Shell::Page;
     const bool edit = shell == Shell::Edit;
     const bool dialog = shell == Shell::Dialog;
-    auto capped = [page](int max) { return page ? QList<FormSpec::Rule>{} : QList<FormSpec::Rule>{FormSpec::maxLength(max)}; };
-    const auto email = FormSpec::check([](const QString& t) {
+    auto capped = [page](int max) { return page ? QList<FormSchema::Rule>{} : QList<FormSchema::Rule>{FormSchema::maxLength(max)}; };
+    const auto email = FormSchema::check([](const QString& t) {
         return ContactRules::isValidEmail(t) ? QString() : QStringLiteral("Please enter a valid email address");
     });
-    const FormSpec::Rule two = FormSpec::minLength(2, QStringLiteral("Must be at least 2 characters"));
+    const FormSchema::Rule two = FormSchema::minLength(2, QStringLiteral("Must be at least 2 characters"));
 
-    FormSpec::Spec s;
+    FormSchema::Schema s;
     // Every label stands inside the empty field too.
     auto text = [](const char* key, const char* label) { return Field{.key = key, .label = label, .placeholder = label}; };
 
     Field first = text("first_name", "First Name *");
     first.required = QStringLiteral("First name is required");
-    first.rules = page ? QList<FormSpec::Rule>{two} : sfDialogName(true);
+    first.rules = page ? QList<FormSchema::Rule>{two} : sfDialogName(true);
     s << first;
     Field middle = text("middle_name", "Middle Name");
-    middle.rules = page ? QList<FormSpec::Rule>{} : sfDialogName(false);
+    middle.rules = page ? QList<FormSchema::Rule>{} : sfDialogName(false);
     middle.into = page ? Into::TrimmedOrNull : Into::Trimmed;
     s << middle;
     Field last = text("last_name", page ? "Last Name *" : "Last Name");
@@ -84,15 +84,15 @@ FormSpec::Spec spec(Shell shell, const StaffFormSource& record)
     s << last;
     Field mail = text("email", "Email *");
     mail.required = QStringLiteral("Email is required");
-    mail.rules = page ? QList<FormSpec::Rule>{email} : QList<FormSpec::Rule>{FormSpec::maxLength(190), email};
+    mail.rules = page ? QList<FormSchema::Rule>{email} : QList<FormSchema::Rule>{FormSchema::maxLength(190), email};
     mail.inputHints = Qt::ImhEmailCharactersOnly;
     s << mail;
     Field phone = text("phone", "Phone");
     if (page) {
         phone.into = Into::TrimmedOrNull;
     } else {
-        phone.rules = {FormSpec::check([](const QString& t) { return ContactRules::kenyanPhone(t) ? QString() : kPhoneMessage; }),
-                       FormSpec::maxLength(64)};
+        phone.rules = {FormSchema::check([](const QString& t) { return ContactRules::kenyanPhone(t) ? QString() : kPhoneMessage; }),
+                       FormSchema::maxLength(64)};
         phone.into = Into::Custom;
         phone.value = sfPhone;
     }
@@ -103,7 +103,7 @@ FormSpec::Spec spec(Shell shell, const StaffFormSource& record)
         id.required = QStringLiteral("Identification number is required");
         id.rules = {two};
     } else {
-        id.rules = {FormSpec::minLength(2, QStringLiteral("Must be at least 2 characters if provided")), FormSpec::maxLength(50)};
+        id.rules = {FormSchema::minLength(2, QStringLiteral("Must be at least 2 characters if provided")), FormSchema::maxLength(50)};
     }
     id.into = edit ? Into::TrimmedOrNull : Into::Trimmed;
     s << id;
@@ -120,12 +120,12 @@ FormSpec::Spec spec(Shell shell, const StaffFormSource& record)
         password.into = Into::AsTyped;
         if (page) {
             password.required = QStringLiteral("Password is required");
-            password.rules = {FormSpec::minLength(6, QStringLiteral("Password must be at least 6 characters"))};
+            password.rules = {FormSchema::minLength(6, QStringLiteral("Password must be at least 6 characters"))};
         } else {
             password.required = QStringLiteral("Initial password is required");
             password.requiredTrims = false;
-            password.rules = {FormSpec::minLength(6, QStringLiteral("Password must be at least 6 characters")),
-                              FormSpec::maxLength(255)};
+            password.rules = {FormSchema::minLength(6, QStringLiteral("Password must be at least 6 characters")),
+                              FormSchema::maxLength(255)};
         }
         s << password;
     }
@@ -134,7 +134,7 @@ FormSpec::Spec spec(Shell shell, const StaffFormSource& record)
         confirm.kind = Kind::Password;
         confirm.required = QStringLiteral("Please confirm the password");
         confirm.requiredTrims = false;
-        confirm.rules = {FormSpec::sameAs(QStringLiteral("initial_password"), QStringLiteral("Passwords do not match"))};
+        confirm.rules = {FormSchema::sameAs(QStringLiteral("initial_password"), QStringLiteral("Passwords do not match"))};
         confirm.into = Into::NotSent;
         s << confirm;
     }
@@ -152,7 +152,7 @@ FormSpec::Spec spec(Shell shell, const StaffFormSource& record)
         // A status left as the record's that is none of the four goes back with the record's own flag.
         const std::optional<bool> recordActive = record.isActive;
         s << Field{.key = "is_active", .label = QString(), .kind = Kind::Derived, .into = Into::Custom,
-                   .value = [recordActive](const FormSpec::Values& v) -> std::optional<QJsonValue> {
+                   .value = [recordActive](const FormSchema::Values& v) -> std::optional<QJsonValue> {
                        const QJsonValue status = v.value(QStringLiteral("status"));
                        const std::optional<QString> known = status.isString() ? std::optional<QString>(status.toString())
                                                                               : std::nullopt;
@@ -166,7 +166,7 @@ FormSpec::Spec spec(Shell shell, const StaffFormSource& record)
     return s;
 }
 
-FormSpec::Values toValues(const Values& v)
+FormSchema::Values toValues(const Values& v)
 {
     return {{QStringLiteral("first_name"), v.firstName},
             {QStringLiteral("middle_name"), v.middleName},
@@ -182,7 +182,7 @@ FormSpec::Values toValues(const Values& v)
             {QStringLiteral("role_id"), v.roleId ? QJsonValue(*v.roleId) : QJsonValue(QJsonValue::Null)}};
 }
 
-Values fromValues(const FormSpec::Values& f)
+Values fromValues(const FormSchema::Values& f)
 {
     Values v;
     v.firstName = sfText(f, "first_name");
@@ -202,9 +202,9 @@ Values fromValues(const FormSpec::Values& f)
     return v;
 }
 
-QMap<QString, QString> check(const Values& v, Shell shell) { return FormSpec::check(spec(shell), toValues(v)); }
+QMap<QString, QString> check(const Values& v, Shell shell) { return FormSchema::check(schema(shell), toValues(v)); }
 
-FormBody::Body createBody(const Values& v, Shell shell) { return FormSpec::body(spec(shell), toValues(v)); }
+FormBody::Body createBody(const Values& v, Shell shell) { return FormSchema::body(schema(shell), toValues(v)); }
 
 std::optional<qint64> initialRole(const StaffFormSource& record, const QJsonArray& roles)
 {
@@ -240,10 +240,10 @@ Values valuesOf(const StaffFormSource& r, const QJsonArray& roles)
 
 FormBody::Body updateBody(const Values& v, const StaffFormSource& record)
 {
-    return FormSpec::body(spec(Shell::Edit, record), toValues(v));
+    return FormSchema::body(schema(Shell::Edit, record), toValues(v));
 }
 
-FormSpec::Values baselineOf(const StaffFormSource& r)
+FormSchema::Values baselineOf(const StaffFormSource& r)
 {
     Values stored;
     stored.firstName = r.firstName.value_or(QString());
@@ -260,13 +260,13 @@ FormSpec::Values baselineOf(const StaffFormSource& r)
 
 bool hasUnsavedChanges(const Values& v)
 {
-    const FormSpec::Spec add = spec(Shell::Dialog);
-    return FormSpec::changed(add, toValues(v), FormSpec::initialValues(add));
+    const FormSchema::Schema add = schema(Shell::Dialog);
+    return FormSchema::changed(add, toValues(v), FormSchema::initialValues(add));
 }
 
 bool hasUnsavedChanges(const Values& v, const StaffFormSource& r, const QJsonArray& roles)
 {
-    if (FormSpec::changed(spec(Shell::Edit, r), toValues(v), baselineOf(r)))
+    if (FormSchema::changed(schema(Shell::Edit, r), toValues(v), baselineOf(r)))
         return true;
     return v.roleId != initialRole(r, roles);
 }

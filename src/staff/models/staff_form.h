@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/formatting/contact_rules.h"
-#include "foundation/forms/form_spec.h"
+#include "foundation/forms/form_schema.h"
 #include "staff/models/staff.h"
 
 #include <QJsonArray>
@@ -32,11 +32,11 @@ bool isValidName(const QString& trimmed);
 // takes the record for its "is_active". The forms, their checks, bodies and
 // unsaved-changes tests all come from it. The role choices are the
 // controller's (filled in by the form).
-FormSpec::Spec spec(Shell shell, const StaffFormSource& record = {});
-FormSpec::Values toValues(const Values& values);
-Values fromValues(const FormSpec::Values& values);
+FormSchema::Schema schema(Shell shell, const StaffFormSource& record = {});
+FormSchema::Values toValues(const Values& values);
+Values fromValues(const FormSchema::Values& values);
 // The edit form's baseline: the record's texts as stored, its status in lower case.
-FormSpec::Values baselineOf(const StaffFormSource& record);
+FormSchema::Values baselineOf(const StaffFormSource& record);
 
 // Field key -> the first failing message; empty when every check passes. Keys:
 // first_name, middle_name, last_name, email, phone, identification_number,

@@ -30,7 +30,7 @@ FormPage::Options addStaffPageOptions()
 AddStaffScreen::AddStaffScreen(QWidget* parent)
     : FormPage(addStaffPageOptions(), parent), _c(&StaffController::registered())
 {
-    _form = new StaffFormFields(setSpec(StaffFormFields::specFor(StaffForm::Shell::Page)), StaffForm::Shell::Page);
+    _form = new StaffFormFields(setSchema(StaffFormFields::schemaFor(StaffForm::Shell::Page)), StaffForm::Shell::Page);
     auto section = [this](const QString& title) {
         body()->addWidget(PlainLabel::make(title, 15, 700, ThemeController::current().textPrimary));
     };

@@ -41,7 +41,7 @@ StaffFormDialog::StaffFormDialog(StaffForm::Shell shell, const Texts& texts, QWi
     : FormDialog(staffDialogOptions(texts), context), _c(&StaffController::registered())
 {
     followTheme(this);
-    _form = new StaffFormFields(setSpec(StaffFormFields::specFor(shell, record)), shell);
+    _form = new StaffFormFields(setSchema(StaffFormFields::schemaFor(shell, record)), shell);
     auto put = [this](const char* key) { place(QLatin1String(key)); };
     switch (shell) {
     case StaffForm::Shell::Dialog:

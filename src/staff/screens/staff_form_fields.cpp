@@ -12,9 +12,9 @@
 
 namespace {
 
-QList<FormSpec::Choice> staffRoleChoices(const QJsonArray& roles)
+QList<FormSchema::Choice> staffRoleChoices(const QJsonArray& roles)
 {
-    QList<FormSpec::Choice> out;
+    QList<FormSchema::Choice> out;
     for (const QJsonValue& v : roles) {
         const QJsonObject r = v.toObject();
         const QJsonValue name = r.value(QStringLiteral("role_name"));
@@ -26,17 +26,17 @@ QList<FormSpec::Choice> staffRoleChoices(const QJsonArray& roles)
 
 } // namespace
 
-FormSpec::Spec StaffFormFields::specFor(StaffForm::Shell shell, const StaffFormSource& record)
+FormSchema::Schema StaffFormFields::schemaFor(StaffForm::Shell shell, const StaffFormSource& record)
 {
-    FormSpec::Spec spec = StaffForm::spec(shell, record);
-    for (FormSpec::Field& f : spec) {
+    FormSchema::Schema schema = StaffForm::schema(shell, record);
+    for (FormSchema::Field& f : schema) {
         if (f.key == QLatin1String("status"))
             for (const StaffOption& o : StaffController::statusOptions())
                 f.choices.append({o.label, o.value});
         else if (f.key == QLatin1String("role_id"))
             f.choices = staffRoleChoices(StaffController::registered().roles());
     }
-    return spec;
+    return schema;
 }
 
 StaffFormFields::StaffFormFields(FieldSet* fields, StaffForm::Shell shell)
@@ -60,7 +60,7 @@ StaffFormFields::StaffFormFields(FieldSet* fields, StaffForm::Shell shell)
     connect(_c, &StaffController::rolesChanged, this, [this] {
         _fields->choice(QStringLiteral("role_id"))->setChoices([this] {
             QList<ChoiceField::Choice> out;
-            for (const FormSpec::Choice& c : staffRoleChoices(_c->roles()))
+            for (const FormSchema::Choice& c : staffRoleChoices(_c->roles()))
                 out.append({c.label, c.value});
             return out;
         }());
@@ -95,7 +95,7 @@ StaffForm::Values StaffFormFields::values() const { return StaffForm::fromValues
 
 void StaffFormFields::setValues(const StaffForm::Values& v)
 {
-    FormSpec::Values given = StaffForm::toValues(v);
+    FormSchema::Values given = StaffForm::toValues(v);
     given.remove(QStringLiteral("initial_password"));
     given.remove(QStringLiteral("confirm_password"));
     _fields->setValues(given);

@@ -12,14 +12,14 @@ class DotSpinner;
 class StaffController;
 class TextField;
 
-// The staff forms' fields, made from the staff spec by the form frame: the
+// The staff forms' fields, made from the staff schema by the form frame: the
 // role choice follows the controller's roles (a bar while they load, the
 // chosen role's description in the add dialog).
 class StaffFormFields : public QObject {
     Q_OBJECT
 public:
-    // The spec of a shell with the status choices and the roles of now.
-    static FormSpec::Spec specFor(StaffForm::Shell shell, const StaffFormSource& record = {});
+    // The schema of a shell with the status choices and the roles of now.
+    static FormSchema::Schema schemaFor(StaffForm::Shell shell, const StaffFormSource& record = {});
     StaffFormFields(FieldSet* fields, StaffForm::Shell shell);
 
     FieldSet* fieldSet() const { return _fields; }

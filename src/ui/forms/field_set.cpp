@@ -10,12 +10,12 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
-using FormSpec::Kind;
+using FormSchema::Kind;
 
-FieldSet::FieldSet(FormSpec::Spec spec, QObject* parent) : QObject(parent), _spec(std::move(spec))
+FieldSet::FieldSet(FormSchema::Schema schema, QObject* parent) : QObject(parent), _schema(std::move(schema))
 {
-    for (const FormSpec::Field& f : _spec) {
-        const QString name = f.objectName.isEmpty() ? FormSpec::controlName(f.key) : f.objectName;
+    for (const FormSchema::Field& f : _schema) {
+        const QString name = f.objectName.isEmpty() ? FormSchema::controlName(f.key) : f.objectName;
         FormField* made = nullptr;
         switch (f.kind) {
         case Kind::Text:
@@ -41,7 +41,7 @@ FieldSet::FieldSet(FormSpec::Spec spec, QObject* parent) : QObject(parent), _spe
         }
         case Kind::Choice: {
             QList<ChoiceField::Choice> choices;
-            for (const FormSpec::Choice& c : f.choices)
+            for (const FormSchema::Choice& c : f.choices)
                 choices.append({c.label, c.value});
             auto* choice = new ChoiceField(name, f.label, choices);
             connect(choice, &ChoiceField::picked, this, &FieldSet::edited);
@@ -67,11 +67,11 @@ FieldSet::FieldSet(FormSpec::Spec spec, QObject* parent) : QObject(parent), _spe
         }
         if (!made)
             continue;
-        // The spec's test stands in for the field's own.
+        // The schema's test stands in for the field's own.
         made->setSnapshot({});
         _fields.insert(f.key, made);
     }
-    const FormSpec::Values initial = FormSpec::initialValues(_spec);
+    const FormSchema::Values initial = FormSchema::initialValues(_schema);
     setValues(initial);
     _baseline = initial;
 }
@@ -89,7 +89,7 @@ QComboBox* FieldSet::choiceBox(const QString& key) const
 QList<FormField*> FieldSet::widgets() const
 {
     QList<FormField*> out;
-    for (const FormSpec::Field& f : _spec)
+    for (const FormSchema::Field& f : _schema)
         if (FormField* w = _fields.value(f.key))
             out << w;
     return out;
@@ -103,10 +103,10 @@ bool FieldSet::owns(const FormField* field) const
     return false;
 }
 
-FormSpec::Values FieldSet::values() const
+FormSchema::Values FieldSet::values() const
 {
-    FormSpec::Values out;
-    for (const FormSpec::Field& f : _spec) {
+    FormSchema::Values out;
+    for (const FormSchema::Field& f : _schema) {
         if (TextField* t = field(f.key))
             out.insert(f.key, t->text());
         else if (ChoiceField* c = choice(f.key))
@@ -117,7 +117,7 @@ FormSpec::Values FieldSet::values() const
     return out;
 }
 
-void FieldSet::setValues(const FormSpec::Values& values)
+void FieldSet::setValues(const FormSchema::Values& values)
 {
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
         if (TextField* t = field(it.key()))
@@ -131,14 +131,14 @@ void FieldSet::setValues(const FormSpec::Values& values)
 
 bool FieldSet::validate()
 {
-    const QMap<QString, QString> messages = FormSpec::check(_spec, values());
+    const QMap<QString, QString> messages = FormSchema::check(_schema, values());
     for (auto it = _fields.cbegin(); it != _fields.cend(); ++it)
         it.value()->setMessage(messages.value(it.key()));
     return messages.isEmpty();
 }
 
-FormBody::Body FieldSet::orderedBody() const { return FormSpec::body(_spec, values()); }
+FormBody::Body FieldSet::orderedBody() const { return FormSchema::body(_schema, values()); }
 
 QJsonObject FieldSet::body() const { return FormBody::toObject(orderedBody()); }
 
-bool FieldSet::hasChanges() const { return FormSpec::changed(_spec, values(), _baseline); }
+bool FieldSet::hasChanges() const { return FormSchema::changed(_schema, values(), _baseline); }

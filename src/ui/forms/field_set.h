@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/forms/form_spec.h"
+#include "foundation/forms/form_schema.h"
 
 #include <QJsonObject>
 #include <QMap>
@@ -12,16 +12,16 @@ class QComboBox;
 class TextField;
 class ToggleSwitch;
 
-// The widgets of a form made from its FormSpec: a TextField per text,
+// The widgets of a form made from its FormSchema: a TextField per text,
 // password and text area, a ChoiceField per choice, a switch per flag (in
-// spec order, not yet placed: the frame puts them where the form says).
-// The checks, the body and the unsaved-changes test are the spec's.
+// schema order, not yet placed: the frame puts them where the form says).
+// The checks, the body and the unsaved-changes test are the schema's.
 class FieldSet : public QObject {
     Q_OBJECT
 public:
-    explicit FieldSet(FormSpec::Spec spec, QObject* parent = nullptr);
+    explicit FieldSet(FormSchema::Schema schema, QObject* parent = nullptr);
 
-    const FormSpec::Spec& spec() const { return _spec; }
+    const FormSchema::Schema& schema() const { return _schema; }
     // The field of a key (a flag's is its labelled row); null for none.
     FormField* widget(const QString& key) const { return _fields.value(key); }
     TextField* field(const QString& key) const;
@@ -31,13 +31,13 @@ public:
     QList<FormField*> widgets() const;
     bool owns(const FormField* field) const;
 
-    FormSpec::Values values() const;
+    FormSchema::Values values() const;
     // Fills the fields (an edit form's record); keys not given keep theirs.
-    void setValues(const FormSpec::Values& values);
-    // What the unsaved-changes test compares with: the spec's initial values
+    void setValues(const FormSchema::Values& values);
+    // What the unsaved-changes test compares with: the schema's initial values
     // until set (an edit form's record as stored).
-    void setBaseline(const FormSpec::Values& baseline) { _baseline = baseline; }
-    const FormSpec::Values& baseline() const { return _baseline; }
+    void setBaseline(const FormSchema::Values& baseline) { _baseline = baseline; }
+    const FormSchema::Values& baseline() const { return _baseline; }
 
     // Runs the checks and shows each field's message; true when all pass.
     bool validate();
@@ -50,8 +50,8 @@ Q_SIGNALS:
     void edited();
 
 private:
-    FormSpec::Spec _spec;
+    FormSchema::Schema _schema;
     QMap<QString, FormField*> _fields;
     QMap<QString, ToggleSwitch*> _flags;
-    FormSpec::Values _baseline;
+    FormSchema::Values _baseline;
 };

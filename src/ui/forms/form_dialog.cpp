@@ -382,9 +382,9 @@ void FormDialog::addRow(const QList<FormField*>& fields)
     _rows << QPointer<QBoxLayout>(row);
 }
 
-FieldSet* FormDialog::setSpec(FormSpec::Spec spec)
+FieldSet* FormDialog::setSchema(FormSchema::Schema schema)
 {
-    _fieldSet = new FieldSet(std::move(spec), this);
+    _fieldSet = new FieldSet(std::move(schema), this);
     return _fieldSet;
 }
 

@@ -36,8 +36,8 @@ class QVBoxLayout;
 // It opens with focus on its first field; Enter in a single-line field
 // submits, as the submit button does.
 //
-// A form declared by a FormSpec (setSpec) takes its fields, checks, body and
-// unsaved-changes test from the spec; the form only places the fields.
+// A form declared by a FormSchema (setSchema) takes its fields, checks, body and
+// unsaved-changes test from the schema; the form only places the fields.
 //
 // While it is open it follows the window across the width breakpoints: it
 // turns from a box into the whole window (and back), rows of fields stack or
@@ -153,16 +153,16 @@ public:
     // back when the window widens into the box). False while it is a box.
     bool stackButtonsInBody(int height = 48);
 
-    // The form's fields from a spec (made, not placed; see place and placeRow).
-    FieldSet* setSpec(FormSpec::Spec spec);
+    // The form's fields from a schema (made, not placed; see place and placeRow).
+    FieldSet* setSchema(FormSchema::Schema schema);
     FieldSet* fieldSet() const { return _fieldSet; }
-    // Puts the spec field of `key` next in the body; returns it.
+    // Puts the schema field of `key` next in the body; returns it.
     FormField* place(const QString& key);
-    // Spec fields side by side (stacked on full-screen layouts).
+    // Schema fields side by side (stacked on full-screen layouts).
     void placeRow(const QStringList& keys);
-    // The spec's body of what the fields hold now.
+    // The schema's body of what the fields hold now.
     QJsonObject requestBody() const;
-    // The submission gets the spec's body; false when it failed and said so itself.
+    // The submission gets the schema's body; false when it failed and said so itself.
     void setBodySubmit(std::function<QCoro::Task<bool>(QJsonObject)> submit);
     // A widget before the title in the box (an avatar).
     void setTitleBadge(QWidget* badge);

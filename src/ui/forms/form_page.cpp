@@ -189,9 +189,9 @@ void FormPage::addHeading(const QString& text, const QString& objectName)
     _body->addWidget(PlainLabel::make(text, 18, 700, ThemeController::current().textPrimary, objectName));
 }
 
-FieldSet* FormPage::setSpec(FormSpec::Spec spec)
+FieldSet* FormPage::setSchema(FormSchema::Schema schema)
 {
-    _fieldSet = new FieldSet(std::move(spec), this);
+    _fieldSet = new FieldSet(std::move(schema), this);
     return _fieldSet;
 }
 

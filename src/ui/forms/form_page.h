@@ -79,7 +79,7 @@ public:
     void addField(FormField* field);
     void addRow(const QList<FormField*>& fields);
     void addHeading(const QString& text, const QString& objectName = QStringLiteral("sectionHeading"));
-    FieldSet* setSpec(FormSpec::Spec spec);
+    FieldSet* setSchema(FormSchema::Schema schema);
     FieldSet* fieldSet() const { return _fieldSet; }
     FormField* place(const QString& key);
     void placeRow(const QStringList& keys);

@@ -1,6 +1,6 @@
-#include "foundation/forms/form_spec.h"
+#include "foundation/forms/form_schema.h"
 
-namespace FormSpec {
+namespace FormSchema {
 
 namespace {
 
@@ -57,18 +57,18 @@ QString controlName(const QString& key)
     return out + QStringLiteral("Field");
 }
 
-const Field* find(const Spec& spec, const QString& key)
+const Field* find(const Schema& schema, const QString& key)
 {
-    for (const Field& f : spec)
+    for (const Field& f : schema)
         if (f.key == key)
             return &f;
     return nullptr;
 }
 
-QMap<QString, QString> check(const Spec& spec, const Values& values)
+QMap<QString, QString> check(const Schema& schema, const Values& values)
 {
     QMap<QString, QString> out;
-    for (const Field& f : spec) {
+    for (const Field& f : schema) {
         if (f.kind == Kind::Flag || f.kind == Kind::Derived)
             continue;
         QString message;
@@ -100,10 +100,10 @@ QMap<QString, QString> check(const Spec& spec, const Values& values)
     return out;
 }
 
-FormBody::Body body(const Spec& spec, const Values& values)
+FormBody::Body body(const Schema& schema, const Values& values)
 {
     FormBody::Body out;
-    for (const Field& f : spec) {
+    for (const Field& f : schema) {
         const QJsonValue raw = held(values, f.key);
         const QString trimmed = isText(f.kind) ? raw.toString().trimmed() : QString();
         switch (f.into) {
@@ -138,9 +138,9 @@ FormBody::Body body(const Spec& spec, const Values& values)
     return out;
 }
 
-bool changed(const Spec& spec, const Values& values, const Values& baseline)
+bool changed(const Schema& schema, const Values& values, const Values& baseline)
 {
-    for (const Field& f : spec) {
+    for (const Field& f : schema) {
         if (!f.tracked || f.kind == Kind::Derived)
             continue;
         if (isText(f.kind)) {
@@ -153,10 +153,10 @@ bool changed(const Spec& spec, const Values& values, const Values& baseline)
     return false;
 }
 
-Values initialValues(const Spec& spec)
+Values initialValues(const Schema& schema)
 {
     Values out;
-    for (const Field& f : spec) {
+    for (const Field& f : schema) {
         if (f.kind == Kind::Derived)
             continue;
         if (!f.initial.isUndefined())
@@ -171,4 +171,4 @@ Values initialValues(const Spec& spec)
     return out;
 }
 
-} // namespace FormSpec
+} // namespace FormSchema

@@ -1,30 +1,30 @@
-#include "foundation/forms/form_spec.h"
+#include "foundation/forms/form_schema.h"
 
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
-using FormSpec::Field;
-using FormSpec::Into;
-using FormSpec::Kind;
+using FormSchema::Field;
+using FormSchema::Into;
+using FormSchema::Kind;
 
 namespace {
 
 // A sign-up form: a required capped name, a checked e-mail, a password and
 // its confirmation, an optional note left out when blank, an optional phone
 // sent as null when blank, a role pick that must be made.
-FormSpec::Spec signUp()
+FormSchema::Schema signUp()
 {
     return {
-        Field{.key = "name", .label = "Name *", .required = "Name is required", .rules = {FormSpec::maxLength(5)}},
+        Field{.key = "name", .label = "Name *", .required = "Name is required", .rules = {FormSchema::maxLength(5)}},
         Field{.key = "email", .label = "Email *", .required = "Email is required",
-              .rules = {FormSpec::check([](const QString& t) { return t.contains('@') ? QString() : QStringLiteral("Invalid email"); })}},
+              .rules = {FormSchema::check([](const QString& t) { return t.contains('@') ? QString() : QStringLiteral("Invalid email"); })}},
         Field{.key = "password", .label = "Password *", .kind = Kind::Password, .required = "Password is required",
-              .rules = {FormSpec::minLength(8, QStringLiteral("At least 8 characters"))}, .into = Into::AsTyped},
+              .rules = {FormSchema::minLength(8, QStringLiteral("At least 8 characters"))}, .into = Into::AsTyped},
         Field{.key = "confirm", .label = "Confirm *", .kind = Kind::Password, .required = "Please confirm",
-              .rules = {FormSpec::sameAs(QStringLiteral("password"), QStringLiteral("Passwords do not match"))},
+              .rules = {FormSchema::sameAs(QStringLiteral("password"), QStringLiteral("Passwords do not match"))},
               .into = Into::NotSent, .tracked = false},
         Field{.key = "note", .label = "Note", .kind = Kind::Lines,
-              .rules = {FormSpec::minLength(3, QStringLiteral("Say a little more"))}, .into = Into::OmittedIfEmpty},
+              .rules = {FormSchema::minLength(3, QStringLiteral("Say a little more"))}, .into = Into::OmittedIfEmpty},
         Field{.key = "phone", .label = "Phone", .into = Into::TrimmedOrNull},
         Field{.key = "role", .label = "Role *", .kind = Kind::Choice, .required = "Pick a role", .into = Into::Value,
               .initial = QJsonValue(QJsonValue::Null),
@@ -33,7 +33,7 @@ FormSpec::Spec signUp()
     };
 }
 
-FormSpec::Values filled()
+FormSchema::Values filled()
 {
     return {{"name", " Jo "},       {"email", "jo@x.ke"}, {"password", " secret 8 "}, {"confirm", " secret 8 "},
             {"note", ""},           {"phone", "  "},      {"role", 2},                {"active", true}};
@@ -41,7 +41,7 @@ FormSpec::Values filled()
 
 } // namespace
 
-TEST(FormSpec, ChecksRunInOrderOnTrimmedTextsButPasswordsAsTyped)
+TEST(FormSchema, ChecksRunInOrderOnTrimmedTextsButPasswordsAsTyped)
 {
     struct Case {
         const char* what;
@@ -62,25 +62,25 @@ TEST(FormSpec, ChecksRunInOrderOnTrimmedTextsButPasswordsAsTyped)
         {"a filled optional field runs them", "note", "ok", "Say a little more"},
         {"a choice not made", "role", QJsonValue(QJsonValue::Null), "Pick a role"},
     };
-    EXPECT_TRUE(FormSpec::check(signUp(), filled()).isEmpty());
+    EXPECT_TRUE(FormSchema::check(signUp(), filled()).isEmpty());
     for (const Case& c : cases) {
-        FormSpec::Values v = filled();
+        FormSchema::Values v = filled();
         v.insert(c.key, c.typed);
-        QMap<QString, QString> messages = FormSpec::check(signUp(), v);
+        QMap<QString, QString> messages = FormSchema::check(signUp(), v);
         EXPECT_EQ(messages.value(c.key), c.message) << c.what;
         if (c.key == QLatin1String("password"))
             messages.remove(QStringLiteral("confirm")); // no longer the same text
         EXPECT_EQ(messages.size(), c.message.isEmpty() ? 0 : 1) << c.what;
     }
     // Several fields fail at once, each with its own first failing rule.
-    const auto all = FormSpec::check(signUp(), FormSpec::initialValues(signUp()));
+    const auto all = FormSchema::check(signUp(), FormSchema::initialValues(signUp()));
     EXPECT_EQ(all.keys(), (QStringList{"confirm", "email", "name", "password", "role"}));
 }
 
-TEST(FormSpec, BodyKeepsPasswordsAsTypedAndLeavesBlankOptionalsOut)
+TEST(FormSchema, BodyKeepsPasswordsAsTypedAndLeavesBlankOptionalsOut)
 {
-    const FormBody::Body body = FormSpec::body(signUp(), filled());
-    // Spec order; the confirmation and the blank note are not sent.
+    const FormBody::Body body = FormSchema::body(signUp(), filled());
+    // Schema order; the confirmation and the blank note are not sent.
     EXPECT_EQ(FormBody::keysOf(body), (QStringList{"name", "email", "password", "phone", "role", "active"}));
     const QJsonObject o = FormBody::toObject(body);
     EXPECT_EQ(o.value("name"), "Jo");
@@ -89,30 +89,30 @@ TEST(FormSpec, BodyKeepsPasswordsAsTypedAndLeavesBlankOptionalsOut)
     EXPECT_EQ(o.value("role").toInteger(), 2);
     EXPECT_EQ(o.value("active"), true);
 
-    FormSpec::Values v = filled();
+    FormSchema::Values v = filled();
     // A blank text goes as "", never as null.
     v.insert("name", "   ");
-    EXPECT_EQ(FormBody::toObject(FormSpec::body(signUp(), v)).value("name"), QJsonValue(QStringLiteral("")));
+    EXPECT_EQ(FormBody::toObject(FormSchema::body(signUp(), v)).value("name"), QJsonValue(QStringLiteral("")));
     v.insert("note", "  three words here ");
-    EXPECT_EQ(FormBody::toObject(FormSpec::body(signUp(), v)).value("note"), "three words here");
+    EXPECT_EQ(FormBody::toObject(FormSchema::body(signUp(), v)).value("note"), "three words here");
 
     // A worked-out entry: none leaves the key out.
-    FormSpec::Spec spec = signUp();
-    spec << Field{.key = "is_admin", .label = {}, .kind = Kind::Derived, .into = Into::Custom,
-                  .value = [](const FormSpec::Values& values) -> std::optional<QJsonValue> {
+    FormSchema::Schema schema = signUp();
+    schema << Field{.key = "is_admin", .label = {}, .kind = Kind::Derived, .into = Into::Custom,
+                  .value = [](const FormSchema::Values& values) -> std::optional<QJsonValue> {
                       if (values.value("role").isNull())
                           return std::nullopt;
                       return QJsonValue(values.value("role").toInteger() == 1);
                   }};
-    EXPECT_EQ(FormBody::toObject(FormSpec::body(spec, v)).value("is_admin"), false);
+    EXPECT_EQ(FormBody::toObject(FormSchema::body(schema, v)).value("is_admin"), false);
     v.insert("role", QJsonValue(QJsonValue::Null));
-    EXPECT_FALSE(FormBody::toObject(FormSpec::body(spec, v)).contains("is_admin"));
+    EXPECT_FALSE(FormBody::toObject(FormSchema::body(schema, v)).contains("is_admin"));
 }
 
-TEST(FormSpec, ChangesCompareTrimmedTextsWithTheBaseline)
+TEST(FormSchema, ChangesCompareTrimmedTextsWithTheBaseline)
 {
-    const FormSpec::Spec spec = signUp();
-    const FormSpec::Values fresh = FormSpec::initialValues(spec);
+    const FormSchema::Schema schema = signUp();
+    const FormSchema::Values fresh = FormSchema::initialValues(schema);
     EXPECT_EQ(fresh.value("role"), QJsonValue(QJsonValue::Null));
     EXPECT_EQ(fresh.value("active"), true);
     EXPECT_TRUE(fresh.value("name").isString() && fresh.value("name").toString().isEmpty());
@@ -130,18 +130,18 @@ TEST(FormSpec, ChangesCompareTrimmedTextsWithTheBaseline)
         {"a choice made", "role", 1, true},
         {"a flag switched", "active", false, true},
     };
-    EXPECT_FALSE(FormSpec::changed(spec, fresh, fresh));
+    EXPECT_FALSE(FormSchema::changed(schema, fresh, fresh));
     for (const Case& c : cases) {
-        FormSpec::Values v = fresh;
+        FormSchema::Values v = fresh;
         v.insert(c.key, c.now);
-        EXPECT_EQ(FormSpec::changed(spec, v, fresh), c.changed) << c.what;
+        EXPECT_EQ(FormSchema::changed(schema, v, fresh), c.changed) << c.what;
     }
     // An edit form's baseline is the record as stored: typed text is trimmed, the stored one is not.
-    FormSpec::Values stored = fresh;
+    FormSchema::Values stored = fresh;
     stored.insert("name", " Jo");
-    FormSpec::Values typed = stored;
-    EXPECT_TRUE(FormSpec::changed(spec, typed, stored));
+    FormSchema::Values typed = stored;
+    EXPECT_TRUE(FormSchema::changed(schema, typed, stored));
     stored.insert("name", "Jo");
     typed.insert("name", " Jo ");
-    EXPECT_FALSE(FormSpec::changed(spec, typed, stored));
+    EXPECT_FALSE(FormSchema::changed(schema, typed, stored));
 }

@@ -4,8 +4,8 @@
 
 #include <qcoro/qcorotask.h>
 
-// The landlord forms' spec with the controller's two choices filled in.
-FormSpec::Spec landlordFormSpec(LandlordForm::Presentation presentation);
+// The landlord forms' schema with the controller's two choices filled in.
+FormSchema::Schema landlordFormSchema(LandlordForm::Presentation presentation);
 
 // "Cancel Landlord Creation": true when the user confirmed leaving (the
 // dialog's "Yes, Cancel", the page's "Confirm"); an outside tap is false.

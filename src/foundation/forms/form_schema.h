@@ -14,8 +14,8 @@
 // whether it is required, its limits and how it goes into the request body.
 // A form's checks, its body and its unsaved-changes test are derived from it
 // here, without widgets (the models use them too); the kit's FieldSet
-// (ui/forms/field_set.h) builds the widgets from the same spec.
-namespace FormSpec {
+// (ui/forms/field_set.h) builds the widgets from the same schema.
+namespace FormSchema {
 
 // What the form holds, by field key: texts as typed, a choice's value (text,
 // number or null), a flag as a bool.
@@ -92,22 +92,22 @@ struct Field {
     bool revealButton = true;
 };
 
-using Spec = QList<Field>;
+using Schema = QList<Field>;
 
 // "contact_name" -> "contactNameField".
 QString controlName(const QString& key);
-const Field* find(const Spec& spec, const QString& key);
+const Field* find(const Schema& schema, const QString& key);
 
-// Field key -> the first failing message of that field, in spec order; empty
+// Field key -> the first failing message of that field, in schema order; empty
 // when everything passes. Derived entries and flags have no checks.
-QMap<QString, QString> check(const Spec& spec, const Values& values);
-// The request body in spec order.
-FormBody::Body body(const Spec& spec, const Values& values);
+QMap<QString, QString> check(const Schema& schema, const Values& values);
+// The request body in schema order.
+FormBody::Body body(const Schema& schema, const Values& values);
 // Some tracked field differs from `baseline`: texts trimmed against the
 // baseline as it is, choices and flags exactly. A key missing from either
 // side counts as "" (or null for choices).
-bool changed(const Spec& spec, const Values& values, const Values& baseline);
+bool changed(const Schema& schema, const Values& values, const Values& baseline);
 // Every field's `initial` (or "" / the first choice / false).
-Values initialValues(const Spec& spec);
+Values initialValues(const Schema& schema);
 
-} // namespace FormSpec
+} // namespace FormSchema

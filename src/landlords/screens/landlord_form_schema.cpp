@@ -1,28 +1,28 @@
-#include "landlords/screens/landlord_form_spec.h"
+#include "landlords/screens/landlord_form_schema.h"
 
 #include "foundation/dialogs/ui_bridge.h"
 #include "landlords/controllers/landlord_controller.h"
 
 namespace {
-QList<FormSpec::Choice> landlordChoices(const QList<LandlordOption>& options)
+QList<FormSchema::Choice> landlordChoices(const QList<LandlordOption>& options)
 {
-    QList<FormSpec::Choice> out;
+    QList<FormSchema::Choice> out;
     for (const LandlordOption& o : options)
         out.append({o.label, o.value});
     return out;
 }
 } // namespace
 
-FormSpec::Spec landlordFormSpec(LandlordForm::Presentation presentation)
+FormSchema::Schema landlordFormSchema(LandlordForm::Presentation presentation)
 {
-    FormSpec::Spec spec = LandlordForm::spec(presentation);
-    for (FormSpec::Field& f : spec) {
+    FormSchema::Schema schema = LandlordForm::schema(presentation);
+    for (FormSchema::Field& f : schema) {
         if (f.key == QLatin1String("status"))
             f.choices = landlordChoices(LandlordController::statusOptions());
         else if (f.key == QLatin1String("preferred_contact_mode"))
             f.choices = landlordChoices(LandlordController::contactModeOptions());
     }
-    return spec;
+    return schema;
 }
 
 QCoro::Task<bool> confirmCancelLandlordCreation(QString confirmLabel, QString stayLabel)

@@ -176,7 +176,8 @@ TEST(BankingScreen, TheDrawerListsTheFourSectionsAndATapNavigates)
     EXPECT_EQ(labels, (QStringList{"Transactions", "Banks", "Bank Accounts", "Reconciliation"}));
     EXPECT_TRUE(drawer->findChild<QPushButton*>("bankingSection0")->isChecked());
     drawer->findChild<QPushButton*>("bankingSection1")->click();
-    EXPECT_EQ(router.currentLocation(), QString("/agent/financials/banking/banks"));
+    // The drawer slides away before the section opens.
+    EXPECT_TRUE(spinUntil([&] { return router.currentLocation() == QString("/agent/financials/banking/banks"); }));
     RouterDelegate::setRoot(nullptr);
     delete page;
 }

@@ -9,16 +9,16 @@
 #include "foundation/async.h"
 #include "foundation/registry.h"
 #include "foundation/router/router_delegate.h"
-#include "ui/dialogs/modal_host.h"
 #include "ui/forms/form_dialog.h"
 #include "ui/responsive.h"
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
 #include "ui/widgets/plain_label.h"
-#include "ui/widgets/slide_up_panel.h"
+#include "ui/widgets/section_drawer.h"
 #include "ui/widgets/ui_kit.h"
 
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -136,39 +136,19 @@ void BankingScreen::addForIndex()
 
 void BankingScreen::openDrawer()
 {
-    const AppTheme theme = ThemeController::current();
-    auto* content = new QWidget();
-    content->setObjectName(QStringLiteral("bankingDrawer"));
-    content->setAccessibleName(QStringLiteral("Banking sections"));
-    auto* col = new QVBoxLayout(content);
-    col->setContentsMargins(8, 12, 8, 8);
-    col->setSpacing(4);
-    SlideUpPanel::Options o;
-    o.edge = SlideUpPanel::Edge::Left;
-    o.drawerWidth = 280;
-    o.objectName = QStringLiteral("bankingDrawerPanel");
-    auto* panel = new SlideUpPanel(content, o);
-    for (int i = 0; i < 4; ++i) {
-        auto* entry = new QPushButton(UiKit::icon(QLatin1String(kSectionIcons[i]), QStringLiteral("circle"),
-                                                  i == _index ? theme.primary : theme.textPrimary, 20),
-                                      QLatin1String(kSectionLabels[i]));
-        entry->setObjectName(QStringLiteral("bankingSection%1").arg(i));
-        entry->setFlat(true);
-        entry->setCheckable(true);
-        entry->setChecked(i == _index);
-        QColor tint = theme.primary;
-        tint.setAlphaF(0.12);
-        entry->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 10px 12px; border-radius: 8px; color: %1; }"
-                                            "QPushButton:checked { background: %2; color: %3; font-weight: 700; }")
-                                 .arg(UiKit::css(theme.textPrimary), UiKit::css(tint), UiKit::css(theme.primary)));
-        connect(entry, &QPushButton::clicked, this, [this, panel, i] {
-            panel->close(ModalHost::Accepted);
-            chooseSection(i);
-        });
-        col->addWidget(entry);
-    }
-    col->addStretch();
-    fireAndForget(SlideUpPanel::open(panel, this), kScreenTag);
+    QList<SectionDrawer::Section> sections;
+    for (int i = 0; i < 4; ++i)
+        sections.append({QLatin1String(kSectionLabels[i]), QLatin1String(kSectionIcons[i])});
+    SectionDrawer::Options o;
+    o.objectName = QStringLiteral("bankingDrawer");
+    o.accessibleName = QStringLiteral("Banking sections");
+    o.entryPrefix = QStringLiteral("bankingSection");
+    fireAndForget([](QPointer<BankingScreen> self, QList<SectionDrawer::Section> sections, int current,
+                     SectionDrawer::Options o) -> QCoro::Task<void> {
+        const std::optional<int> chosen = co_await SectionDrawer::choose(self, sections, current, o);
+        if (self && chosen)
+            self->chooseSection(*chosen);
+    }(QPointer<BankingScreen>(this), sections, _index, o), kScreenTag);
 }
 
 void BankingScreen::chooseSection(int index)

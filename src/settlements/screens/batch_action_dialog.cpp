@@ -67,22 +67,6 @@ QWidget* batchHeader(const QString& icon, const QString& text, const QColor& col
     return row;
 }
 
-// A pick-list with a small busy mark at its end.
-QWidget* batchWithSpinner(QComboBox* box, QWidget** spinner)
-{
-    auto* row = new QWidget();
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(6);
-    line->addWidget(box, 1);
-    auto* spin = new DotSpinner(Material::grey600, 16);
-    spin->setAccessibleName(QStringLiteral("Loading"));
-    spin->hide();
-    line->addWidget(spin);
-    *spinner = spin;
-    return row;
-}
-
 QWidget* captioned(const QString& caption, QWidget* field)
 {
     auto* box = new QWidget();
@@ -290,8 +274,8 @@ void BatchActionDialog::buildPaymentPanel(QVBoxLayout* body)
         box->setStyleSheet(UiKit::fieldStyle());
         box->setPlaceholderText(QStringLiteral("Select"));
     }
-    _bankField = captioned(QStringLiteral("Bank"), batchWithSpinner(_pickers->banks(), &_bankSpinner));
-    _accountField = captioned(QStringLiteral("Account"), batchWithSpinner(_pickers->accounts(), &_accountSpinner));
+    _bankField = captioned(QStringLiteral("Bank"), DotSpinner::besideField(_pickers->banks(), &_bankSpinner));
+    _accountField = captioned(QStringLiteral("Account"), DotSpinner::besideField(_pickers->accounts(), &_accountSpinner));
     col->addWidget(_bankField);
     col->addWidget(_accountField);
     connect(_pickers, &BankAccountPickers::changed, this, &BatchActionDialog::sync);

@@ -41,21 +41,6 @@ TextField::Options settleNotesOptions()
     return o;
 }
 
-// A pick-list with a small busy mark at its end.
-QWidget* settleWithSpinner(QComboBox* box, QWidget** spinner)
-{
-    auto* row = new QWidget();
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(6);
-    line->addWidget(box, 1);
-    auto* spin = new DotSpinner(Material::grey600, 16);
-    spin->setAccessibleName(QStringLiteral("Loading"));
-    spin->hide();
-    line->addWidget(spin);
-    *spinner = spin;
-    return row;
-}
 } // namespace
 
 // ---------------------------------------------------------------- approve
@@ -133,9 +118,9 @@ SettlementPayoutForm::SettlementPayoutForm(FormDialog* dialog, LandlordSettlemen
     _pickers->banks()->setPlaceholderText(QStringLiteral("Select"));
     _pickers->accounts()->setPlaceholderText(QStringLiteral("Select"));
     auto* bankField = new FormField(QStringLiteral("payoutBank"), QStringLiteral("Bank *"),
-                                    settleWithSpinner(_pickers->banks(), &_bankSpinner));
+                                    DotSpinner::besideField(_pickers->banks(), &_bankSpinner));
     auto* accountField = new FormField(QStringLiteral("payoutAccount"), QStringLiteral("Bank Account *"),
-                                       settleWithSpinner(_pickers->accounts(), &_accountSpinner));
+                                       DotSpinner::besideField(_pickers->accounts(), &_accountSpinner));
     _pickers->banks()->setAccessibleName(QStringLiteral("Bank *"));
     _pickers->accounts()->setAccessibleName(QStringLiteral("Bank Account *"));
     _bankField = bankField;

@@ -4,6 +4,7 @@
 #include "ui/theme/theme_controller.h"
 #include "ui/widgets/plain_label.h"
 
+#include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -20,6 +21,21 @@ DotSpinner::DotSpinner(const QColor& color, int size, QWidget* parent) : QWidget
         update();
     });
     _timer.start(1200 / kDots);
+}
+
+QWidget* DotSpinner::besideField(QWidget* field, QWidget** mark)
+{
+    auto* row = new QWidget();
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(6);
+    line->addWidget(field, 1);
+    auto* spin = new DotSpinner(Material::grey600, 16);
+    spin->setAccessibleName(QStringLiteral("Loading"));
+    spin->hide();
+    line->addWidget(spin);
+    *mark = spin;
+    return row;
 }
 
 void DotSpinner::paintEvent(QPaintEvent*)

@@ -19,6 +19,11 @@ public:
     }
     QColor color() const { return _color; }
 
+    // A row of `field` with a small grey busy mark at its end, hidden until
+    // the caller shows it (a pick-list that loads its choices). The mark is
+    // handed back through `mark`.
+    static QWidget* besideField(QWidget* field, QWidget** mark);
+
 protected:
     void paintEvent(QPaintEvent*) override;
 

@@ -868,4 +868,12 @@ TEST(ListViews, NearTheEndOfAnyListView)
     view.scrollToBottom();
     EXPECT_TRUE(isScrolledNearEnd(&view));
     EXPECT_GT(reached, before);
+
+    // Rows that came while it was hidden: reached once it shows.
+    view.hide();
+    model.setStringList({"a"});
+    spinFor(10);
+    const int hidden = reached;
+    view.show();
+    ASSERT_TRUE(spinUntil([&] { return reached > hidden; }));
 }

@@ -464,6 +464,27 @@ ColumnModelBase* ListCardView::columnModel() const
     return qobject_cast<ColumnModelBase*>(model());
 }
 
+namespace {
+
+// Runs `shown` after each Show event of the object it watches.
+class NearEndShowWatcher : public QObject {
+public:
+    NearEndShowWatcher(QObject* parent, std::function<void()> shown) : QObject(parent), _shown(std::move(shown)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == parent() && event->type() == QEvent::Show)
+            _shown();
+        return false;
+    }
+
+private:
+    std::function<void()> _shown;
+};
+
+} // namespace
+
 bool isScrolledNearEnd(const QAbstractItemView* view)
 {
     if (!view || !view->model() || view->model()->rowCount() == 0 || !view->isVisible())
@@ -487,6 +508,8 @@ void watchNearEnd(QAbstractItemView* view, std::function<void()> reached)
         QObject::connect(model, &QAbstractItemModel::modelReset, view, later);
         QObject::connect(model, &QAbstractItemModel::rowsInserted, view, later);
     }
+    // Rows that came before the view was shown are checked once it shows.
+    view->installEventFilter(new NearEndShowWatcher(view, later));
 }
 
 void ListCardView::checkNearEnd()

@@ -28,8 +28,8 @@ QMenu* rowActionsMenu(QWidget* parent, const QList<RowAction>& actions, std::fun
 // fill it): the rule of every list that loads its next page at its end.
 bool isScrolledNearEnd(const QAbstractItemView* view);
 // Runs `reached` whenever `view` is within one row of its end: after a
-// scroll, a change of its range (a resize) and rows arriving; never while
-// it is hidden or empty.
+// scroll, a change of its range (a resize), rows arriving and the view
+// being shown; never while it is hidden or empty.
 void watchNearEnd(QAbstractItemView* view, std::function<void()> reached);
 
 // Icon buttons in each row's actions cell of `table`, one per key of `keys` in

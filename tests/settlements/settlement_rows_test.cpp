@@ -82,49 +82,4 @@ INSTANTIATE_TEST_SUITE_P(All, SettlementActions,
                                            SettleActionCase{"noId", R"({"status":"approved"})", false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-struct SettleNameCase {
-    const char* name;
-    const char* options;
-    std::optional<qint64> selected;
-    const char* resolved;
-};
-
-class SettlementResolveFilterName : public ::testing::TestWithParam<SettleNameCase> {};
-
-TEST_P(SettlementResolveFilterName, SkipsBlankNamesAndUnknownIds)
-{
-    QList<QJsonObject> options;
-    for (const QJsonValue& v : QJsonDocument::fromJson(QByteArray(GetParam().options)).array())
-        options << v.toObject();
-    EXPECT_EQ(SettlementPicks::resolveFilterName("All landlords", SettlementPicks::nameKeys(SettlementPicks::Kind::Landlord), options,
-                                                 GetParam().selected),
-              QString(GetParam().resolved));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    All, SettlementResolveFilterName,
-    ::testing::Values(
-        SettleNameCase{"noneChosen", R"([{"id":1,"business_name":"A"}])", std::nullopt, "All landlords"},
-        SettleNameCase{"businessName", R"([{"id":1,"business_name":" Acme "}])", 1, "Acme"},
-        SettleNameCase{"blankBusinessGivesCompany", R"([{"id":1,"business_name":"  ","company_name":"Kamau Holdings Ltd"}])", 1,
-                       "Kamau Holdings Ltd"},
-        SettleNameCase{"nullsSkipped", R"([{"id":"1","business_name":null,"company_name":null,"contact_name":"Peter"}])", 1, "Peter"},
-        SettleNameCase{"missingId", R"([{"business_name":"A"}])", 1, "All landlords"},
-        SettleNameCase{"noNameGoesToTheNextEntry", R"([{"id":1,"business_name":""},{"id":1,"contact_name":"Second"}])", 1, "Second"},
-        SettleNameCase{"notListed", R"([{"id":2,"business_name":"B"}])", 1, "All landlords"}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-// The field shows the first name key holding a value, even an empty one; the fixed word without any.
-TEST(SettlementPicks, DisplayNames)
-{
-    using SettlementPicks::Kind;
-    EXPECT_EQ(SettlementPicks::displayName(settleRow(R"({"business_name":"","company_name":"C"})"), Kind::Landlord), QString(""));
-    EXPECT_EQ(SettlementPicks::displayName(settleRow(R"({"business_name":null,"company_name":"C"})"), Kind::Landlord), QString("C"));
-    EXPECT_EQ(SettlementPicks::displayName(settleRow(R"({})"), Kind::Landlord), QString("Landlord"));
-    EXPECT_EQ(SettlementPicks::displayName(settleRow(R"({"name":"Court"})"), Kind::Property), QString("Court"));
-    EXPECT_EQ(SettlementPicks::displayName(settleRow(R"({})"), Kind::Unit), QString("Unit"));
-    EXPECT_FALSE(SettlementPicks::idOf(settleRow(R"({"id":"x"})")).has_value());
-    EXPECT_EQ(SettlementPicks::idOf(settleRow(R"({"id":"12"})")), 12);
-}
-
 } // namespace

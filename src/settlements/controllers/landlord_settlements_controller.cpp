@@ -57,61 +57,23 @@ SettlementListQuery settleQueryOf(const SettlementFilters& f)
 } // namespace
 
 LandlordSettlementsController::LandlordSettlementsController()
-    : _api(new AgentLandlordSettlementsApiService(HttpHelper(HttpHelper::defaultBaseUrl()))),
-      _lookups(std::make_unique<LookupsApiService>(HttpHelper(HttpHelper::defaultBaseUrl())))
+    : PropertyFilteredList(kSettlementsTag), _api(new AgentLandlordSettlementsApiService(HttpHelper(HttpHelper::defaultBaseUrl())))
 {
     AgentLandlordSettlementsApiService* api = _api;
-    // The totals of the answer being applied: set by the fetch just before its rows land.
-    auto pendingTotal = std::make_shared<std::optional<int>>();
-    SettlementList::Fetch fetch = [api, pendingTotal](SettlementFilters filters, int page,
-                                                      int limit) -> QCoro::Task<FetchedPage<QJsonObject>> {
-        const SettlementListQuery query = settleQueryOf(filters);
-        const QJsonObject body = co_await api->getLandlordSettlements(page, limit, query);
-        const QJsonValue data = body.value(QStringLiteral("data"));
-        // A body with data is shown even when its success is not true.
-        if (data.isUndefined() || data.isNull()) {
-            if (body.value(QStringLiteral("success")) != QJsonValue(true))
-                throw ListRefused(json::str(body.value(QStringLiteral("message"))));
-        }
-        if (!data.isObject())
-            throw AppException(QStringLiteral("type error: \"data\" is not an object"));
-        const QJsonObject inner = data.toObject();
-        const QJsonValue rows = inner.value(QStringLiteral("data"));
-        if (!rows.isUndefined() && !rows.isNull() && !rows.isArray())
-            throw AppException(QStringLiteral("type error: \"data\" is not a list"));
-        FetchedPage<QJsonObject> out;
-        for (const QJsonValue& row : rows.toArray()) {
-            if (!row.isObject())
-                throw AppException(QStringLiteral("type error: a settlement row is not an object"));
-            out.rows.append(row.toObject());
-        }
-        const QJsonObject pagination = inner.value(QStringLiteral("pagination")).toObject();
+    Request request = [api](SettlementFilters filters, int page, int limit) {
+        return api->getLandlordSettlements(page, limit, settleQueryOf(filters));
+    };
+    Counts counts = [](const QJsonObject& pagination) {
         PageTotals totals;
         totals.page = settleCount(pagination, "page");
         totals.total = settleCount(pagination, "total");
         totals.totalPages = settleCount(pagination, "totalPages");
-        *pendingTotal = totals.total;
-        out.totals = totals;
-        co_return out;
+        return totals;
     };
-    SettlementList::Options options;
-    options.pageSize = defaultPageSize;
-    options.tag = kSettlementsTag;
-    options.texts.logText = QStringLiteral("Settlement list failed: ");
-    options.texts.prefix = QStringLiteral("Error fetching settlements: ");
-    options.texts.rawFailureText = true;
-    options.texts.refused = QStringLiteral("Failed to fetch settlements");
-    options.texts.keepRows = true;
-    options.refreshStartsOver = [](const SettlementFilters& f) { return f; };
-    _list = new SettlementList(options, fetch, this);
-    connect(_list, &PagedListBase::rowsChanged, this, [this, pendingTotal] {
-        _total = *pendingTotal;
-        Q_EMIT rowsChanged();
-    });
-    connect(_list, &PagedListBase::queryChanged, this, &LandlordSettlementsController::filtersChanged);
-    connect(_list->state(), &PagedListState::changed, this, &LandlordSettlementsController::listChanged);
+    makeList({QStringLiteral("Settlement list failed: "), QStringLiteral("settlements"), QStringLiteral("settlement")}, request,
+             counts);
 
-    LookupsApiService* lookups = _lookups.get();
+    LookupsApiService* lookups = this->lookups();
     PickListSource::Loader landlords = [lookups](QString search) -> QCoro::Task<QList<QJsonObject>> {
         const std::optional<QString> text = settleSearchOrNone(search);
         const std::optional<QString> status = QStringLiteral("active");
@@ -121,82 +83,32 @@ LandlordSettlementsController::LandlordSettlementsController()
             rows.append(QJsonObject::fromVariantMap(m));
         co_return rows;
     };
-    PickListSource::Loader properties = [lookups](QString search) -> QCoro::Task<QList<QJsonObject>> {
-        const std::optional<QString> text = settleSearchOrNone(search);
-        const std::optional<QString> status = QStringLiteral("active");
-        co_return co_await lookups->properties(text, status);
-    };
-    _unitsLoader = [lookups](QString propertyId) { return lookups->propertyUnits(propertyId); };
     _landlords = new PickListSource(landlords, QStringLiteral("Failed to load landlords: "), kSettlementsTag, this);
-    _properties = new PickListSource(properties, QStringLiteral("Failed to load properties: "), kSettlementsTag, this);
     connect(_landlords, &PickListSource::changed, this, &LandlordSettlementsController::picksChanged);
-    connect(_properties, &PickListSource::changed, this, &LandlordSettlementsController::picksChanged);
-
-    _export = new ExportFlow(&_api->http(), this);
-    connect(_export, &ExportFlow::busyChanged, this, &LandlordSettlementsController::exportingChanged);
+    bindExport(&_api->http());
 }
 
 LandlordSettlementsController::~LandlordSettlementsController() { delete _api; }
 
 LandlordSettlementsController& LandlordSettlementsController::registered()
 {
-    Registry& registry = Registry::instance();
-    if (!registry.isRegistered<LandlordSettlementsController>())
-        registry.lazyPut<LandlordSettlementsController>();
-    return registry.find<LandlordSettlementsController>();
+    return registeredOrMade<LandlordSettlementsController>();
 }
 
 void LandlordSettlementsController::onInit()
 {
     fireAndForget(fetchLandlordsForDropdown(), kSettlementsTag);
     fireAndForget(fetchPropertiesForDropdown(), kSettlementsTag);
-    fireAndForget(_list->refresh(), kSettlementsTag);
+    fireAndForget(list()->refresh(), kSettlementsTag);
 }
 
-bool LandlordSettlementsController::isLoading() const
-{
-    return _list->state()->isLoading() || _list->state()->isLoadingMore();
-}
-
-int LandlordSettlementsController::currentPage() const { return _list->state()->page(); }
-
-int LandlordSettlementsController::pageSize() const { return _list->state()->pageSize(); }
-
-int LandlordSettlementsController::totalPages() const { return _list->state()->totalPages(); }
-
-// ---- the list ---------------------------------------------------------------
-
-QCoro::Task<void> LandlordSettlementsController::fetchSettlements() { return _list->reload(); }
-
-QCoro::Task<void> LandlordSettlementsController::applyFilters() { return _list->applyFilters(_list->query()); }
-
-QCoro::Task<void> LandlordSettlementsController::clearFilters()
-{
-    _units.clear();
-    _unitsLatest.invalidate();
-    _unitsLoading = false;
-    _keptLandlord.reset();
-    _keptProperty.reset();
-    _keptUnit.reset();
-    Q_EMIT picksChanged();
-    return _list->clearFilters();
-}
-
-QCoro::Task<void> LandlordSettlementsController::refresh() { return _list->refresh(); }
-
-void LandlordSettlementsController::onPageChanged(int page) { _list->goToPage(page); }
-
-void LandlordSettlementsController::onPageSizeChanged(int size) { _list->changePageSize(size); }
-
-QCoro::Task<void> LandlordSettlementsController::loadNextPageMobile() { return _list->loadMore(); }
+QCoro::Task<void> LandlordSettlementsController::fetchSettlements() { return list()->reload(); }
 
 // ---- filters ----------------------------------------------------------------
 
-bool LandlordSettlementsController::hasFiltersApplied() const { return _list->hasFilters(); }
-
 void LandlordSettlementsController::storeFilters(SettlementFilters filters)
 {
-    _list->storeFilters(std::move(filters));
+    list()->storeFilters(std::move(filters));
     keepChosen();
 }
 
@@ -204,37 +116,7 @@ QCoro::Task<void> LandlordSettlementsController::setStatus(std::optional<QString
 {
     SettlementFilters f = filters();
     f.status = std::move(status);
-    return _list->applyFilters(f);
-}
-
-QCoro::Task<void> LandlordSettlementsController::setStartDate(QString date)
-{
-    SettlementFilters f = filters();
-    f.dateFrom = date;
-    if (!f.dateTo) {
-        _list->storeFilters(f);
-        co_return;
-    }
-    co_await _list->applyFilters(f);
-}
-
-QCoro::Task<void> LandlordSettlementsController::setEndDate(QString date)
-{
-    SettlementFilters f = filters();
-    f.dateTo = date;
-    if (!f.dateFrom) {
-        _list->storeFilters(f);
-        co_return;
-    }
-    co_await _list->applyFilters(f);
-}
-
-QCoro::Task<void> LandlordSettlementsController::clearDates()
-{
-    SettlementFilters f = filters();
-    f.dateFrom.reset();
-    f.dateTo.reset();
-    return _list->applyFilters(f);
+    return list()->applyFilters(f);
 }
 
 QCoro::Task<void> LandlordSettlementsController::onLandlordChanged(std::optional<qint64> id)
@@ -243,153 +125,52 @@ QCoro::Task<void> LandlordSettlementsController::onLandlordChanged(std::optional
     f.landlordId = id;
     f.propertyId.reset();
     f.unitId.reset();
-    _keptLandlord = SettlementPicks::find(_landlords->rows(), id);
+    _keptLandlord.keep(_landlords->rows(), id);
     _keptProperty.reset();
-    _keptUnit.reset();
-    _units.clear();
-    _unitsLatest.invalidate();
-    _unitsLoading = false;
+    forgetUnits();
     Q_EMIT picksChanged();
-    return _list->applyFilters(f);
+    return list()->applyFilters(f);
 }
-
-QCoro::Task<void> LandlordSettlementsController::onPropertyChanged(std::optional<qint64> id)
-{
-    SettlementFilters f = filters();
-    f.propertyId = id;
-    f.unitId.reset();
-    _keptProperty = SettlementPicks::find(_properties->rows(), id);
-    _keptUnit.reset();
-    _units.clear();
-    _unitsLatest.invalidate();
-    _unitsLoading = false;
-    Q_EMIT picksChanged();
-    _list->storeFilters(f);
-    QPointer<LandlordSettlementsController> self(this);
-    if (id)
-        co_await fetchUnitsForPropertyDropdown(QString::number(*id));
-    if (!self)
-        co_return;
-    co_await _list->applyFilters(_list->query());
-}
-
-QCoro::Task<void> LandlordSettlementsController::onUnitChanged(std::optional<qint64> id)
-{
-    SettlementFilters f = filters();
-    f.unitId = id;
-    _keptUnit = SettlementPicks::find(_units, id);
-    return _list->applyFilters(f);
-}
-
-// ---- pick-lists -------------------------------------------------------------
 
 QCoro::Task<void> LandlordSettlementsController::fetchLandlordsForDropdown(bool forceFetch, QString search)
 {
     return _landlords->fetch(forceFetch, std::move(search));
 }
 
-QCoro::Task<void> LandlordSettlementsController::fetchPropertiesForDropdown(bool forceFetch, QString search)
-{
-    return _properties->fetch(forceFetch, std::move(search));
-}
-
-QCoro::Task<void> LandlordSettlementsController::fetchUnitsForPropertyDropdown(QString propertyId)
-{
-    // Every call starts anew: a property chosen since drops the answer for the one before.
-    const LatestRequest::Ticket ticket = _unitsLatest.begin();
-    _units.clear();
-    if (propertyId.isEmpty()) {
-        _unitsLoading = false;
-        Q_EMIT picksChanged();
-        co_return;
-    }
-    _unitsLoading = true;
-    Q_EMIT picksChanged();
-    QPointer<LandlordSettlementsController> self(this);
-    const UnitsLoader loader = _unitsLoader;
-    std::exception_ptr failure;
-    QList<QJsonObject> rows;
-    try {
-        rows = co_await loader(propertyId);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || !ticket.isCurrent())
-        co_return;
-    const std::optional<qint64> chosen = filters().propertyId;
-    if (!failure && chosen && QString::number(*chosen) == propertyId)
-        _units = rows;
-    _unitsLoading = false;
-    Q_EMIT picksChanged();
-    if (failure && !isRequestAborted(failure))
-        fireAndForget(DialogBridge::showErrorDialog(QStringLiteral("Failed to load units: ") + describeFailure(failure),
-                                                    QStringLiteral("Error")),
-                      kSettlementsTag);
-}
-
 void LandlordSettlementsController::restoreUnits(QList<QJsonObject> units)
 {
-    _unitsLatest.invalidate();
-    _unitsLoading = false;
-    _units = std::move(units);
+    replaceUnits(std::move(units));
     keepChosen();
 }
 
 std::optional<QJsonObject> LandlordSettlementsController::chosenLandlord() const
 {
-    const std::optional<qint64> id = selectedLandlordId();
-    if (const auto listed = SettlementPicks::find(_landlords->rows(), id))
-        return listed;
-    return id && _keptLandlord && SettlementPicks::idOf(*_keptLandlord) == id ? _keptLandlord : std::nullopt;
-}
-
-std::optional<QJsonObject> LandlordSettlementsController::chosenProperty() const
-{
-    const std::optional<qint64> id = selectedPropertyId();
-    if (const auto listed = SettlementPicks::find(_properties->rows(), id))
-        return listed;
-    return id && _keptProperty && SettlementPicks::idOf(*_keptProperty) == id ? _keptProperty : std::nullopt;
-}
-
-std::optional<QJsonObject> LandlordSettlementsController::chosenUnit() const
-{
-    const std::optional<qint64> id = selectedUnitId();
-    if (const auto listed = SettlementPicks::find(_units, id))
-        return listed;
-    return id && _keptUnit && SettlementPicks::idOf(*_keptUnit) == id ? _keptUnit : std::nullopt;
+    return _keptLandlord.chosen(_landlords->rows(), selectedLandlordId());
 }
 
 void LandlordSettlementsController::keepChosen()
 {
-    const SettlementFilters& f = filters();
-    auto keep = [](std::optional<QJsonObject>& kept, const QList<QJsonObject>& rows, std::optional<qint64> id) {
-        if (const auto listed = SettlementPicks::find(rows, id))
-            kept = listed;
-        else if (!id || !kept || SettlementPicks::idOf(*kept) != id)
-            kept.reset();
-    };
-    keep(_keptLandlord, _landlords->rows(), f.landlordId);
-    keep(_keptProperty, _properties->rows(), f.propertyId);
-    keep(_keptUnit, _units, f.unitId);
+    _keptLandlord.follow(_landlords->rows(), selectedLandlordId());
+    followChosen();
     Q_EMIT picksChanged();
 }
 
 QList<QPair<QString, QString>> LandlordSettlementsController::exportSummary() const
 {
-    using SettlementPicks::Kind;
+    using PickEntries::Kind;
     auto named = [](const QString& fallback, Kind kind, const QList<QJsonObject>& rows, const std::optional<QJsonObject>& chosen,
                     std::optional<qint64> id) {
         QList<QJsonObject> options = rows;
         if (chosen)
             options.append(*chosen);
-        return SettlementPicks::resolveFilterName(fallback, SettlementPicks::nameKeys(kind), options, id);
+        return PickEntries::resolveFilterName(fallback, PickEntries::nameKeys(kind), options, id);
     };
     const SettlementFilters& f = filters();
     const QString dates = f.dateFrom && f.dateTo ? *f.dateFrom + QStringLiteral(" to ") + *f.dateTo : QStringLiteral("All dates");
     return {
         {QStringLiteral("Landlord"), named(QStringLiteral("All landlords"), Kind::Landlord, _landlords->rows(), chosenLandlord(), f.landlordId)},
-        {QStringLiteral("Property"), named(QStringLiteral("All properties"), Kind::Property, _properties->rows(), chosenProperty(), f.propertyId)},
-        {QStringLiteral("Unit"), named(QStringLiteral("All units"), Kind::Unit, _units, chosenUnit(), f.unitId)},
+        {QStringLiteral("Property"), named(QStringLiteral("All properties"), Kind::Property, propertiesForDropdown(), chosenProperty(), f.propertyId)},
+        {QStringLiteral("Unit"), named(QStringLiteral("All units"), Kind::Unit, unitsForDropdown(), chosenUnit(), f.unitId)},
         {QStringLiteral("Status"), f.status ? *f.status : QStringLiteral("All statuses")},
         {QStringLiteral("Date Range"), dates},
     };
@@ -453,21 +234,13 @@ QCoro::Task<bool> LandlordSettlementsController::markSettlementPaid(qint64 id, Q
 
 QueryParams LandlordSettlementsController::exportQuery(const SettlementFilters& f, const QString& format)
 {
-    QueryParams query;
-    query.append({QStringLiteral("download"), QStringLiteral("true")});
-    query.append({QStringLiteral("format"), format});
+    QueryParams query = exportQueryStart(format);
     if (f.landlordId)
         query.append({QStringLiteral("landlord_id"), QString::number(*f.landlordId)});
-    if (f.propertyId)
-        query.append({QStringLiteral("property_id"), QString::number(*f.propertyId)});
-    if (f.unitId)
-        query.append({QStringLiteral("unit_id"), QString::number(*f.unitId)});
+    appendPlace(query, f);
     if (f.status && !f.status->isEmpty())
         query.append({QStringLiteral("status"), *f.status});
-    if (f.dateFrom && !f.dateFrom->isEmpty())
-        query.append({QStringLiteral("date_from"), *f.dateFrom});
-    if (f.dateTo && !f.dateTo->isEmpty())
-        query.append({QStringLiteral("date_to"), *f.dateTo});
+    appendDates(query, f);
     return query;
 }
 
@@ -479,33 +252,14 @@ QCoro::Task<HttpResponse> LandlordSettlementsController::exportSettlements(QStri
 
 ExportSpec LandlordSettlementsController::exportSpec()
 {
-    ExportSpec spec;
-    spec.path = AgentLandlordSettlementsApiService::settlementsPath() + QStringLiteral("/export");
-    spec.fileStem = QStringLiteral("agent_landlord_settlements");
-    spec.stampFallbackName = false; // the save helper stamps the name once
-    spec.loadingText = QStringLiteral("Preparing download...");
-    spec.errorPrefix = QStringLiteral("Failed to download settlements: ");
-    spec.rawFailureText = true;
-    spec.errorTitle = QStringLiteral("Download Error");
-    spec.statusMessageFromBody = true;
-    spec.statusErrorPrefix = QStringLiteral("Failed to download file (");
-    spec.statusErrorSuffix = QStringLiteral(")");
-    spec.statusErrorTitle = QStringLiteral("Error");
-    spec.logText = QStringLiteral("Settlement export failed: ");
-    return spec;
+    return downloadSpec(AgentLandlordSettlementsApiService::settlementsPath() + QStringLiteral("/export"),
+                        QStringLiteral("agent_landlord_settlements"), QStringLiteral("settlements"),
+                        QStringLiteral("Settlement export failed: "));
 }
 
 QCoro::Task<bool> LandlordSettlementsController::downloadSettlements(ExportFormat format)
 {
-    QPointer<LandlordSettlementsController> self(this);
-    const QString value = format.value;
-    ExportFlow::Fetch fetch = [self, value]() -> QCoro::Task<HttpResponse> {
-        if (!self)
-            throw RequestAborted();
-        co_return co_await self->exportSettlements(value);
-    };
-    const ExportSpec spec = exportSpec();
-    co_return co_await _export->runFetched(spec, format, fetch);
+    return downloadAs(exportSpec(), std::move(format));
 }
 
 // ---- batches -------------------------------------------------------------------
@@ -640,18 +394,16 @@ void LandlordSettlementsController::setBatchProcessing(bool busy)
     Q_EMIT batchProcessingChanged();
 }
 
+void LandlordSettlementsController::clearOwnPicks()
+{
+    _landlords->clear();
+    _keptLandlord.reset();
+}
+
 void LandlordSettlementsController::clear()
 {
-    _list->reset();
-    _landlords->clear();
-    _properties->clear();
-    _units.clear();
-    _unitsLatest.invalidate();
-    _unitsLoading = false;
-    _keptLandlord.reset();
-    _keptProperty.reset();
-    _keptUnit.reset();
-    _total.reset();
+    list()->reset();
+    clearPicks();
     Q_EMIT picksChanged();
     Q_EMIT rowsChanged();
 }

@@ -8,7 +8,7 @@
 #include <optional>
 
 // How the settlement pages read a settlement row (the list's JSON object, kept
-// as it arrives) and the pick-list entries of their filters. Widget-free, so
+// as it arrives). Widget-free, so
 // the controller, the pages and the export share one reading.
 namespace SettlementRows {
 
@@ -36,26 +36,3 @@ bool canApprove(const QJsonObject& row);
 bool canPayOut(const QJsonObject& row);
 
 } // namespace SettlementRows
-
-// The landlord, property and unit pick-lists of the settlement filters.
-namespace SettlementPicks {
-
-enum class Kind { Landlord, Property, Unit };
-
-// The name keys of a kind, in the order they are tried.
-const QStringList& nameKeys(Kind kind);
-// "Landlord", "Property" or "Unit": an entry without any name key.
-QString fixedWord(Kind kind);
-// An entry's id read from its text form; none when not a whole number (the entry is not offered).
-std::optional<qint64> idOf(const QJsonObject& entry);
-// The first name key that holds a value (null counts as none), as text even
-// when empty; the kind's fixed word when none does.
-QString displayName(const QJsonObject& entry, Kind kind);
-// The first entry whose id is `id`.
-std::optional<QJsonObject> find(const QList<QJsonObject>& entries, std::optional<qint64> id);
-// The selected entry's first name that is not blank, trimmed; `fallback`
-// when nothing is selected or no entry with that id has such a name.
-QString resolveFilterName(const QString& fallback, const QStringList& keys, const QList<QJsonObject>& options,
-                          std::optional<qint64> selectedId);
-
-} // namespace SettlementPicks

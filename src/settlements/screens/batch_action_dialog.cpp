@@ -7,6 +7,7 @@
 #include "foundation/registry.h"
 #include "lookups/screens/bank_account_pickers.h"
 #include "settlements/controllers/landlord_settlements_controller.h"
+#include "lookups/models/pick_entries.h"
 #include "settlements/models/settlement_rows.h"
 #include "ui/dialogs/loading_card.h"
 #include "ui/dialogs/modal_host.h"
@@ -736,7 +737,7 @@ QCoro::Task<void> BatchActionDialog::showFilterDialog()
     body->addWidget(captioned(QStringLiteral("Unit"), unit));
     body->addWidget(captioned(QStringLiteral("Status"), status));
 
-    using SettlementPicks::Kind;
+    using PickEntries::Kind;
     const std::function<void(QComboBox*, const QString&, const QStringList&, const QList<QJsonObject>&, std::optional<qint64>)>
         fill = [](QComboBox* box, const QString& fallback, const QStringList& keys, const QList<QJsonObject>& options,
                   std::optional<qint64> selected) {
@@ -744,8 +745,8 @@ QCoro::Task<void> BatchActionDialog::showFilterDialog()
         box->clear();
         box->addItem(fallback);
         for (const QJsonObject& entry : options)
-            if (const std::optional<qint64> id = SettlementPicks::idOf(entry))
-                box->addItem(SettlementPicks::resolveFilterName(fallback, keys, options, id), QVariant::fromValue<qint64>(*id));
+            if (const std::optional<qint64> id = PickEntries::idOf(entry))
+                box->addItem(PickEntries::resolveFilterName(fallback, keys, options, id), QVariant::fromValue<qint64>(*id));
         box->setCurrentIndex(selected ? box->findData(QVariant::fromValue<qint64>(*selected)) : 0);
     };
     const std::function<void()> refill = [=] {

@@ -30,7 +30,7 @@ QCoro::Task<void> FilterSheet::open(QWidget* context, PagedListBase* list) const
     clear->setFlat(true);
     clear->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-weight: 600; border: none; }"
                                         "QPushButton:disabled { color: %2; }")
-                             .arg(UiKit::css(Material::red), UiKit::css(Material::grey500)));
+                             .arg(UiKit::css(clearColor.isValid() ? clearColor : Material::red), UiKit::css(Material::grey500)));
     header->addWidget(clear);
     QToolButton* close = nullptr;
     if (!closeName.isEmpty()) {
@@ -40,10 +40,11 @@ QCoro::Task<void> FilterSheet::open(QWidget* context, PagedListBase* list) const
     }
     col->addLayout(header);
     for (const auto& [label, field] : fields) {
-        col->addWidget(PlainLabel::make(label, 13, 600, theme.textPrimary));
+        if (!label.isEmpty())
+            col->addWidget(PlainLabel::make(label, 13, 600, theme.textPrimary));
         col->addWidget(field);
     }
-    auto* applyButton = new QPushButton(QStringLiteral("Apply Filters"));
+    auto* applyButton = new QPushButton(applyText);
     applyButton->setObjectName(applyName);
     UiKit::styleFilledButton(applyButton, theme.primary, 10, 14);
     applyButton->setMinimumHeight(44);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -12,14 +13,17 @@ class QWidget;
 // The narrow filter sheet of a list whose filter fields apply as soon as they
 // change (the page makes the fields, as it does for its wide bar): "Filters",
 // a red "Clear all" that follows the list's filters, an optional close
-// button, each field under its label, and "Apply Filters", which runs
-// `apply` (none: nothing more) and closes. Completes when it has closed.
+// button, each field under its label (none for an empty one), and "Apply
+// Filters" (or `applyText`), which runs `apply` (none: nothing more) and
+// closes. Completes when it has closed.
 struct FilterSheet {
     QString name{};                           // the panel is `name` + "Panel", its content `name`
     QList<QPair<QString, QWidget*>> fields{}; // label, field; the sheet owns them
     QString clearText = QStringLiteral("Clear all");
     QString clearName = QStringLiteral("clearAllButton");
     QString applyName = QStringLiteral("applyFiltersButton");
+    QString applyText = QStringLiteral("Apply Filters");
+    QColor clearColor{};                      // invalid: red
     QString closeName{};                      // empty: no close button
     bool clearDisabledWhenIdle = false;       // without filters: disabled (else hidden)
     std::function<void()> clearAll{};         // none: the list's clearFilters

@@ -1,5 +1,7 @@
 #include "ui/widgets/filter_widgets.h"
 
+#include "foundation/i18n/translations.h"
+#include "ui/dialogs/loading_card.h"
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
 #include "ui/widgets/plain_label.h"
@@ -127,4 +129,77 @@ QWidget* removableChip(const QString& name, const QString& text, const QColor& c
     row->addWidget(x);
     return chip;
 }
+
+QToolButton* filtersButton(const QString& name, QWidget** dot)
+{
+    const AppTheme theme = ThemeController::current();
+    auto* button = UiKit::iconButton(QStringLiteral("adjustments"), QStringLiteral("filter"), QStringLiteral("Filters"),
+                                     theme.textPrimary, 20);
+    button->setObjectName(name);
+    button->setAccessibleName(QStringLiteral("Filters"));
+    button->setFixedSize(40, 40);
+    button->setAttribute(Qt::WA_StyledBackground);
+    auto* mark = new QWidget(button);
+    mark->setObjectName(name + QStringLiteral("Dot"));
+    mark->setGeometry(29, 3, 8, 8);
+    mark->setAttribute(Qt::WA_StyledBackground);
+    mark->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(UiKit::css(Material::orange)));
+    *dot = mark;
+    return button;
+}
+
+void setFiltersActive(QToolButton* button, QWidget* dot, bool active)
+{
+    const AppTheme theme = ThemeController::current();
+    dot->setVisible(active);
+    button->setIcon(UiKit::icon(QStringLiteral("adjustments"), QStringLiteral("filter"), active ? QColor(Qt::white) : theme.textPrimary, 20));
+    button->setStyleSheet(active ? QStringLiteral("QToolButton { background: %1; border: 1px solid %1; border-radius: 8px; }")
+                                       .arg(UiKit::css(theme.primary))
+                                 : QStringLiteral("QToolButton { background: transparent; border: 1px solid %1; border-radius: 8px; }")
+                                       .arg(UiKit::css(theme.divider)));
+}
+
+QToolButton* refreshButton(const QString& name, const QString& spinnerName, QWidget** spinner)
+{
+    const AppTheme theme = ThemeController::current();
+    auto* refresh = UiKit::iconButton(QStringLiteral("refresh"), QStringLiteral("refresh"), QStringLiteral("Refresh"),
+                                      theme.textPrimary, 20);
+    refresh->setObjectName(name);
+    refresh->setAccessibleName(QStringLiteral("Refresh"));
+    refresh->setFixedSize(40, 40);
+    auto* spin = new DotSpinner(theme.primary, 28);
+    spin->setObjectName(spinnerName);
+    spin->setAccessibleName(QStringLiteral("Loading"));
+    spin->setFixedSize(40, 40);
+    spin->hide();
+    *spinner = spin;
+    return refresh;
+}
+
+QPushButton* downloadButton(const QString& name)
+{
+    const AppTheme theme = ThemeController::current();
+    const QString text = trKey(QStringLiteral("download"));
+    auto* b = new QPushButton(UiKit::icon(QStringLiteral("download"), QStringLiteral("download"), Qt::white, 18), text);
+    b->setObjectName(name);
+    b->setAccessibleName(text);
+    b->setToolTip(text);
+    UiKit::styleFilledButton(b, theme.primary, 10, 14);
+    b->setFixedHeight(40);
+    return b;
+}
+
+void setDownloading(QPushButton* button, bool busy)
+{
+    button->setEnabled(!busy);
+    button->setIcon(busy ? QIcon() : UiKit::icon(QStringLiteral("download"), QStringLiteral("download"), Qt::white, 18));
+    auto* spin = button->findChild<DotSpinner*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!spin) {
+        spin = new DotSpinner(Qt::white, 16, button);
+        spin->setAccessibleName(QStringLiteral("Downloading"));
+        spin->move(10, 12);
+    }
+    spin->setVisible(busy);
+}
+
 } // namespace FilterWidgets

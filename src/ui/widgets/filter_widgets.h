@@ -8,6 +8,7 @@
 class QAction;
 class QLineEdit;
 class QPushButton;
+class QToolButton;
 class QWidget;
 
 // The pieces of the agency list pages' filter bars and rows (landlords, staff).
@@ -39,4 +40,13 @@ QAction* clearIcon(QLineEdit* field, std::function<void()> cleared);
 // "Remove " + text) that runs `remove`.
 QWidget* removableChip(const QString& name, const QString& text, const QColor& color, const QString& icon,
                        std::function<void()> remove);
+// A narrow bar's 40 px "Filters" button (`name`) with an orange dot (`name` + "Dot") at its top right.
+QToolButton* filtersButton(const QString& name, QWidget** dot);
+// The button filled in the theme's primary colour with a white icon and its dot while `active`, else outlined.
+void setFiltersActive(QToolButton* button, QWidget* dot, bool active);
+// A bar's 40 px "Refresh" button (`name`) and the spinner (`spinnerName`) shown in its place while loading.
+QToolButton* refreshButton(const QString& name, const QString& spinnerName, QWidget** spinner);
+// A filled 40 px "Download" button: a white spinner stands in for its icon, and it takes no presses, while `busy`.
+QPushButton* downloadButton(const QString& name);
+void setDownloading(QPushButton* button, bool busy);
 }

@@ -9,7 +9,9 @@
 #include "ui/forms/form_field.h"
 #include "ui/forms/form_rules.h"
 #include "ui/forms/searchable_pick_list.h"
+#include "ui/dialogs/loading_card.h"
 #include "ui/responsive.h"
+#include "ui/theme/theme_controller.h"
 #include "ui/widgets/busy_button.h"
 #include "ui/widgets/ui_kit.h"
 
@@ -20,7 +22,6 @@
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
 #include <cmath>
@@ -112,14 +113,11 @@ AddBillScreen::AddBillScreen(BillingController* c, QWidget* context, bool isFull
                             {.title = QStringLiteral("Select Tenant"), .searchHint = QStringLiteral("Search tenants..."),
                              .allLabel = QStringLiteral("All Tenants"), .objectName = QStringLiteral("addBillTenantPicker")});
     // Over the first field while the tenants or the chosen tenant's leases load.
-    _loadBar = new QProgressBar();
+    _loadBar = new DotSpinner(ThemeController::current().primary, 20);
     _loadBar->setObjectName(QStringLiteral("addBillLoading"));
-    _loadBar->setRange(0, 0);
-    _loadBar->setTextVisible(false);
-    _loadBar->setFixedHeight(3);
     _loadBar->setAccessibleName(QStringLiteral("Loading"));
     _loadBar->hide();
-    _dialog->body()->addWidget(_loadBar);
+    _dialog->body()->addWidget(_loadBar, 0, Qt::AlignHCenter);
     _tenantRow = new FormField(QStringLiteral("addBillTenantField"), QString(), _tenant);
     _tenantRow->addRule([this] { return _tenantId.isEmpty() ? QStringLiteral("Please select a tenant") : QString(); });
     _tenantRow->setMessage(QStringLiteral("Please select a tenant"));

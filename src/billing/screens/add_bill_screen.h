@@ -16,7 +16,7 @@ class FormDialog;
 class FormField;
 class PickField;
 class QComboBox;
-class QProgressBar;
+class DotSpinner;
 class QWidget;
 class TextField;
 
@@ -78,6 +78,6 @@ private:
     bool _loadingUnits = false;
     bool _loadingOptions = false;
     QList<QJsonObject> _tenants;
-    QProgressBar* _loadBar = nullptr;
+    DotSpinner* _loadBar = nullptr;
     LatestRequest _unitsLatest;
 };

@@ -1,14 +1,15 @@
 #include "billing/screens/billing_overview_tab.h"
 
 #include "billing/controllers/billing_controller.h"
+#include "ui/dialogs/loading_card.h"
 #include "ui/responsive.h"
+#include "ui/theme/theme_controller.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/ui_kit.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLocale>
-#include <QProgressBar>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QSignalBlocker>
@@ -115,9 +116,8 @@ BillingOverviewTab::BillingOverviewTab(BillingController* c, QWidget* parent) : 
 
     auto* loading = new QWidget(_body);
     loading->setObjectName(QStringLiteral("overviewLoading"));
-    auto* spin = new QProgressBar(loading);
-    spin->setRange(0, 0);
-    spin->setMaximumWidth(160);
+    auto* spin = new DotSpinner(ThemeController::current().primary, 40, loading);
+    spin->setAccessibleName(QStringLiteral("Loading"));
     (new QVBoxLayout(loading))->addWidget(spin, 0, Qt::AlignCenter);
 
     auto* empty = new QWidget(_body);

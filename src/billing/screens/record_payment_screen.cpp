@@ -6,6 +6,7 @@
 #include "foundation/dialogs/ui_bridge.h"
 #include "foundation/registry.h"
 #include "lookups/screens/bank_account_pickers.h"
+#include "ui/dialogs/loading_card.h"
 #include "ui/dialogs/modal_host.h"
 #include "ui/forms/date_text_field.h"
 #include "ui/forms/form_dialog.h"
@@ -21,7 +22,6 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -38,10 +38,7 @@ QWidget* recordPaymentPickRow(QComboBox* box, QWidget** ring)
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(8);
     h->addWidget(box, 1);
-    auto* bar = new QProgressBar();
-    bar->setRange(0, 0);
-    bar->setTextVisible(false);
-    bar->setFixedSize(28, 6);
+    auto* bar = new DotSpinner(ThemeController::current().primary, 20);
     bar->setAccessibleName(QStringLiteral("Loading"));
     bar->hide();
     h->addWidget(bar);

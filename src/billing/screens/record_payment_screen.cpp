@@ -30,22 +30,6 @@
 namespace {
 const QString kRecordPaymentTag = QStringLiteral("RecordPaymentScreen");
 
-// A pick-list with the small ring that shows while its rows load.
-QWidget* recordPaymentPickRow(QComboBox* box, QWidget** ring)
-{
-    auto* row = new QWidget();
-    auto* h = new QHBoxLayout(row);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(8);
-    h->addWidget(box, 1);
-    auto* bar = new DotSpinner(ThemeController::current().primary, 20);
-    bar->setAccessibleName(QStringLiteral("Loading"));
-    bar->hide();
-    h->addWidget(bar);
-    *ring = bar;
-    return row;
-}
-
 qint64 recordPaymentCents(double v) { return std::llround(v * 100); }
 }
 
@@ -116,12 +100,12 @@ RecordPaymentScreen::RecordPaymentScreen(BillingController* c, LookupsApiService
     _pickers->banks()->setPlaceholderText(QStringLiteral("Bank *"));
     _pickers->accounts()->setPlaceholderText(QStringLiteral("Bank Account *"));
     _bankField = _dialog->add(new FormField(QStringLiteral("recordPaymentBank"), QStringLiteral("Bank *"),
-                                            recordPaymentPickRow(_pickers->banks(), &_bankRing)));
+                                            DotSpinner::besideField(_pickers->banks(), &_bankRing)));
     _bankField->addRule([this] {
         return isBankPaymentMethod(_paymentMethod) && !_pickers->bank() ? QStringLiteral("Please select a bank") : QString();
     });
     _accountField = _dialog->add(new FormField(QStringLiteral("recordPaymentAccount"), QStringLiteral("Bank Account *"),
-                                               recordPaymentPickRow(_pickers->accounts(), &_accountRing)));
+                                               DotSpinner::besideField(_pickers->accounts(), &_accountRing)));
     _accountField->addRule([this] {
         return isBankPaymentMethod(_paymentMethod) && !_pickers->account() ? QStringLiteral("Please select a bank account")
                                                                           : QString();

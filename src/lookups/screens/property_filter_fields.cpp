@@ -119,16 +119,8 @@ PropertyFilterFields::PropertyFilterFields(PropertyFilteredListBase* controller,
     _property = entryPickField(property);
 
     _unit = dropDown(prefix + QStringLiteral("UnitFilter"), trKey(QStringLiteral("unit")), _options.selectPlaceholder);
-    _unitField = new QWidget();
-    auto* unitRow = new QHBoxLayout(_unitField);
-    unitRow->setContentsMargins(0, 0, 0, 0);
-    unitRow->setSpacing(4);
-    unitRow->addWidget(_unit, 1);
-    auto* spinner = new DotSpinner(Material::grey600, 16);
-    spinner->setAccessibleName(QStringLiteral("Loading units"));
-    spinner->hide();
-    _unitSpinner = spinner;
-    unitRow->addWidget(spinner);
+    _unitField = DotSpinner::besideField(_unit, &_unitSpinner);
+    _unitSpinner->setAccessibleName(QStringLiteral("Loading units"));
     connect(_unit, &QComboBox::activated, this, [this](int index) {
         if (_c)
             fireAndForget(_c->onUnitChanged(pickedId(_unit->itemData(index))), _c->pagedList()->tag());

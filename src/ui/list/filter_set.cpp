@@ -3,6 +3,7 @@
 #include "foundation/async.h"
 #include "foundation/i18n/app_translations.h"
 #include "foundation/i18n/translations.h"
+#include "foundation/list/paged_list.h"
 #include "ui/dialogs/modal_host.h"
 #include "ui/forms/single_choice_sheet.h"
 #include "ui/icons/icons.h"
@@ -208,7 +209,7 @@ QCoro::Task<void> FilterSet::openSheet(QWidget* context, SheetOptions sheet, boo
     const AppTheme theme = ThemeController::current();
     const bool inPlace = sheet.applyInPlace;
     auto* content = new QWidget();
-    content->setObjectName(QStringLiteral("filterSheet"));
+    content->setObjectName(sheet.contentName);
     auto* col = new QVBoxLayout(content);
     col->setContentsMargins(20, 16, 20, 20);
     col->setSpacing(10);
@@ -224,20 +225,40 @@ QCoro::Task<void> FilterSet::openSheet(QWidget* context, SheetOptions sheet, boo
     // Whether a filter is set, read again after each change made in place.
     const std::function<bool()> isActive = sheet.activeNow ? sheet.activeNow : std::function<bool()>([active] { return active; });
     QPushButton* clear = nullptr;
-    if (active || sheet.clearAlways || inPlace) {
+    if (active || sheet.clearAlways || inPlace || sheet.list) {
         clear = new QPushButton(shownNow(sheet.clearText));
-        clear->setObjectName(QStringLiteral("clearAllButton"));
+        clear->setObjectName(sheet.clearName);
         clear->setFlat(true);
         if (sheet.activeNow)
             clear->setEnabled(isActive());
-        clear->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; } QPushButton:disabled { color: %2; }")
-                                 .arg(UiKit::css(Material::red), UiKit::css(Material::grey500)));
-        QObject::connect(clear, &QPushButton::clicked, content, [close] { close(Clear); });
+        clear->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-weight: 600; border: none; }"
+                                            "QPushButton:disabled { color: %2; }")
+                                 .arg(UiKit::css(sheet.clearColor.isValid() ? sheet.clearColor : Material::red),
+                                      UiKit::css(Material::grey500)));
+        // In place the filters clear at the press, as every change there applies at once.
+        QObject::connect(clear, &QPushButton::clicked, content, [close, inPlace, clearAll] {
+            if (inPlace && clearAll)
+                clearAll();
+            close(inPlace ? Dismissed : Clear);
+        });
         head->addWidget(clear);
+        if (sheet.list) {
+            QPointer<PagedListBase> list(sheet.list);
+            const bool disableOnly = sheet.clearDisabledWhenIdle;
+            const std::function<void()> follow = [clear, list, disableOnly] {
+                const bool on = list && list->hasFilters();
+                if (disableOnly)
+                    clear->setEnabled(on);
+                else
+                    clear->setVisible(on);
+            };
+            follow();
+            QObject::connect(sheet.list, &PagedListBase::queryChanged, clear, follow);
+        }
     }
-    if (!inPlace) {
+    if (!inPlace || !sheet.closeName.isEmpty()) {
         auto* x = UiKit::iconButton(QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("Close"), theme.iconColor);
-        x->setObjectName(QStringLiteral("sheetCloseButton"));
+        x->setObjectName(sheet.closeName.isEmpty() ? QStringLiteral("sheetCloseButton") : sheet.closeName);
         QObject::connect(x, &QToolButton::clicked, content, [close] { close(Dismissed); });
         head->addWidget(x);
     }
@@ -323,10 +344,11 @@ QCoro::Task<void> FilterSet::openSheet(QWidget* context, SheetOptions sheet, boo
         col->addWidget(b);
     }
     if (inPlace) {
-        auto* done = new QPushButton(QStringLiteral("Close"));
-        done->setObjectName(QStringLiteral("closeSheetButton"));
+        auto* done = new QPushButton(shownNow(sheet.doneText));
+        done->setObjectName(sheet.doneName);
+        done->setMinimumHeight(44);
         UiKit::styleFilledButton(done, theme.primary, 10, 14);
-        QObject::connect(done, &QPushButton::clicked, content, [close] { close(Dismissed); });
+        QObject::connect(done, &QPushButton::clicked, content, [close] { close(Apply); });
         col->addSpacing(6);
         col->addWidget(done);
     }
@@ -348,7 +370,9 @@ QCoro::Task<void> FilterSet::openSheet(QWidget* context, SheetOptions sheet, boo
         co_return;
     if (result == ModalHost::Accepted && *picked)
         (*picked)();
-    else if (result == Apply && sheet.apply)
+    else if (result == Apply && inPlace && sheet.done)
+        sheet.done();
+    else if (result == Apply && !inPlace && sheet.apply)
         sheet.apply();
     else if (result == Clear && clearAll)
         clearAll();

@@ -2,6 +2,7 @@
 
 #include "foundation/async.h"
 
+#include <QColor>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -9,6 +10,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+class PagedListBase;
 class QPushButton;
 class QWidget;
 
@@ -111,6 +113,20 @@ public:
         // Read again after each change made in place: the clear button is
         // enabled only while it holds (none: always enabled).
         std::function<bool()> activeNow{};
+        // The sheet's own name (the panel's is `objectName`) and its buttons' names.
+        QString contentName = QStringLiteral("filterSheet");
+        QString clearName = QStringLiteral("clearAllButton");
+        // The header's close button; in place there is none unless it is named.
+        QString closeName{};
+        // In place: the full-width button that ends the sheet, and what it runs then.
+        QString doneText = QStringLiteral("Close");
+        QString doneName = QStringLiteral("closeSheetButton");
+        std::function<void()> done{};
+        QColor clearColor{}; // invalid: red
+        // Set: the clear button follows this list's filters as they change,
+        // hidden without any (or disabled, with `clearDisabledWhenIdle`).
+        PagedListBase* list = nullptr;
+        bool clearDisabledWhenIdle = false;
     };
     QCoro::Task<void> openSheet(QWidget* context, SheetOptions sheet, bool active, std::function<void()> clearAll) const;
 

@@ -14,8 +14,8 @@ class QWidget;
 // change (the page makes the fields, as it does for its wide bar): "Filters",
 // a red "Clear all" that follows the list's filters, an optional close
 // button, each field under its label (none for an empty one), and "Apply
-// Filters" (or `applyText`), which runs `apply` (none: nothing more) and
-// closes. Completes when it has closed.
+// Filters" (or `applyText`), which closes and runs `apply` (none: nothing
+// more). Completes when it has closed. It is FilterSet's sheet in place.
 struct FilterSheet {
     QString name{};                           // the panel is `name` + "Panel", its content `name`
     QList<QPair<QString, QWidget*>> fields{}; // label, field; the sheet owns them

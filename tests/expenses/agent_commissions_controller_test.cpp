@@ -33,7 +33,7 @@ TEST(AgentCommissionsController, StartsWithPageOneAndTheProperties)
     ASSERT_EQ(f.listRequests().size(), 1);
     EXPECT_EQ(f.listRequests().first().query, (CommissionQ{{"page", "1"}, {"limit", "5"}}));
     EXPECT_EQ(f.requestsTo("/api/agent/properties").first().query, (CommissionQ{{"dropdown", "true"}, {"status", "active"}}));
-    EXPECT_EQ(commissionIds(c.commissions()), QStringList({"1", "2", "3", "4", "5"}));
+    EXPECT_EQ(rowIds(c.commissions()), QStringList({"1", "2", "3", "4", "5"}));
     EXPECT_EQ(c.totalPages(), 3);
     EXPECT_EQ(c.total(), 12);
     EXPECT_EQ(&AgentCommissionsController::registered(), &c);
@@ -88,7 +88,7 @@ TEST(AgentCommissionsController, OnlyTheLatestAnswerLands)
     AgentCommissionsController& c = f.settled();
     QStringList shown;
     QObject::connect(&c, &AgentCommissionsController::rowsChanged, &c,
-                     [&] { shown << commissionIds(c.commissions()).join(","); });
+                     [&] { shown << rowIds(c.commissions()).join(","); });
     f.listDelay = 300;
     c.onPageChanged(2);
     ASSERT_TRUE(spinUntil([&] { return c.isLoading(); }));
@@ -101,7 +101,7 @@ TEST(AgentCommissionsController, OnlyTheLatestAnswerLands)
     EXPECT_TRUE(c.isLoading());
     ASSERT_TRUE(spinUntil([&] { return done; }, 8000));
     EXPECT_FALSE(c.isLoading());
-    EXPECT_EQ(commissionIds(c.commissions()), QStringList({"7001", "7002", "7003", "7004", "7005"}));
+    EXPECT_EQ(rowIds(c.commissions()), QStringList({"7001", "7002", "7003", "7004", "7005"}));
     EXPECT_FALSE(shown.contains("6,7,8,9,10")) << shown.join("|").toStdString();
     EXPECT_EQ(c.currentPage(), 1);
     EXPECT_EQ(f.listRequests().last().queryValue("property_id"), QString("7"));
@@ -140,20 +140,20 @@ TEST(AgentCommissionsController, AnswersAndFailures)
     runTask(c.refresh());
     ASSERT_TRUE(spinUntil([&] { return f.bridge.messages("error").size() == 1; }));
     EXPECT_EQ(f.bridge.messages("error").last(), QString("Failed to fetch commissions"));
-    EXPECT_EQ(commissionIds(c.commissions()), QStringList({"1", "2", "3", "4", "5"}));
+    EXPECT_EQ(rowIds(c.commissions()), QStringList({"1", "2", "3", "4", "5"}));
 
     f.server.on("GET", kCommissionsPath,
                 FixtureResponse::json(500, QByteArray(R"({"success":false,"message":"Database down"})")));
     runTask(c.refresh());
     ASSERT_TRUE(spinUntil([&] { return f.bridge.messages("error").size() == 2; }));
     EXPECT_EQ(f.bridge.messages("error").last(), QString("Error fetching commissions: Exception: Database down"));
-    EXPECT_EQ(commissionIds(c.commissions()), QStringList({"1", "2", "3", "4", "5"}));
+    EXPECT_EQ(rowIds(c.commissions()), QStringList({"1", "2", "3", "4", "5"}));
 
     f.server.on("GET", kCommissionsPath,
                 FixtureResponse::json(200, QByteArray(R"({"success":true,"data":{"data":[{"id":61}],)"
                                                       R"("pagination":{"page":"2","limit":"5","total":"6","totalPages":"2"}}})")));
     runTask(c.refresh());
-    EXPECT_EQ(commissionIds(c.commissions()), QStringList({"61"}));
+    EXPECT_EQ(rowIds(c.commissions()), QStringList({"61"}));
     EXPECT_EQ(c.currentPage(), 2);
     EXPECT_EQ(c.totalPages(), 2);
     EXPECT_EQ(c.total(), 6);

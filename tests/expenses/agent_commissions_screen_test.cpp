@@ -162,7 +162,7 @@ TEST(AgentCommissionsScreen, NarrowCardsLoadMoreUntilTheLastPage)
     Q_EMIT screen->list()->cards()->nearEnd();
     spinFor(100);
     EXPECT_EQ(f.listRequests().size(), 2);
-    EXPECT_EQ(commissionIds(c->commissions()), QStringList({"1", "2", "3", "4", "5", "6", "7"}));
+    EXPECT_EQ(rowIds(c->commissions()), QStringList({"1", "2", "3", "4", "5", "6", "7"}));
 
     Registry::instance().reset();
     f.server.on("GET", kCommissionsPath, FixtureResponse::json(200, QByteArray(
@@ -276,7 +276,7 @@ TEST(CommissionFilters, PropertyDialogReloadsSearchesAndWaitsForTheLedger)
     EXPECT_NE(commissionShown<SearchablePickList>(window), nullptr);
     ASSERT_TRUE(spinUntil([&] { return !commissionShown<SearchablePickList>(window); }, 3000));
     EXPECT_EQ(f.listRequests().last().queryValue("property_id"), QString("1"));
-    EXPECT_EQ(commissionIds(c->commissions()).first(), QString("1001"));
+    EXPECT_EQ(rowIds(c->commissions()).first(), QString("1001"));
     EXPECT_EQ(controls->propertyField()->text(), QString("First a+b&c=d"));
 }
 

@@ -3,6 +3,7 @@
 #include "expenses/controllers/agent_commissions_controller.h"
 #include "foundation/http/http_helper.h"
 #include "support/fixture_http_server.h"
+#include "support/property_units_fixture.h"
 #include "support/recording_ui_bridge.h"
 #include "support/test_app.h"
 
@@ -35,14 +36,6 @@ inline FixtureResponse commissionPage(const RecordedRequest& r, int total, int d
     return answer;
 }
 
-inline QStringList commissionIds(const QList<QJsonObject>& rows)
-{
-    QStringList ids;
-    for (const QJsonObject& r : rows)
-        ids << QString::number(r.value("id").toInt());
-    return ids;
-}
-
 struct CommissionFixture {
     FixtureHttpServer server;
     RecordingUiBridge bridge;
@@ -64,14 +57,8 @@ struct CommissionFixture {
                     rows.append(QJsonObject{{"id", 12}, {"property_name", "Kilimani Heights"}});
                 return FixtureResponse::json(200, QJsonObject{{"success", true}, {"data", QJsonObject{{"data", rows}}}});
             }
-            if (r.path.startsWith("/api/agent/properties/") && r.path.endsWith("/units")) {
-                const QString id = r.path.section('/', 4, 4);
-                QJsonArray rows{QJsonObject{{"id", id.toInt() * 100 + 1}, {"unit_label", "U" + id}}};
-                FixtureResponse answer =
-                    FixtureResponse::json(200, QJsonObject{{"success", true}, {"data", QJsonObject{{"data", rows}}}});
-                answer.delayMs = unitDelay.value(id);
-                return answer;
-            }
+            if (std::optional<FixtureResponse> units = propertyUnitsAnswer(r, unitDelay))
+                return *units;
             return FixtureResponse::json(404, QByteArray(R"({"success":false,"message":"Not found"})"));
         });
         HttpHelper::setDefaultBaseUrlForTesting(server.baseUrl());

@@ -24,7 +24,7 @@ TEST(LandlordSettlementsController, StartsWithPageOneAndBothPickLists)
     EXPECT_EQ(f.listRequests().first().query, (SettleCtlQ{{"page", "1"}, {"limit", "5"}}));
     EXPECT_EQ(f.requestsTo("/api/agent/landlords").first().query, (SettleCtlQ{{"forDropdowns", "true"}, {"status", "active"}}));
     EXPECT_EQ(f.requestsTo("/api/agent/properties").first().query, (SettleCtlQ{{"dropdown", "true"}, {"status", "active"}}));
-    EXPECT_EQ(settleIds(c.settlements()), QStringList({"1", "2", "3", "4", "5"}));
+    EXPECT_EQ(rowIds(c.settlements()), QStringList({"1", "2", "3", "4", "5"}));
     EXPECT_EQ(c.totalPages(), 3);
     EXPECT_EQ(c.total(), 12);
     EXPECT_EQ(c.landlordsForDropdown().size(), 3);
@@ -49,7 +49,7 @@ TEST(LandlordSettlementsController, OnlyTheLatestListAnswerLands)
     EXPECT_TRUE(c.isLoading());
     ASSERT_TRUE(spinUntil([&] { return landlordDone; }, 8000));
     EXPECT_FALSE(c.isLoading());
-    EXPECT_EQ(settleIds(c.settlements()), QStringList({"7001", "7002", "7003", "7004", "7005"}));
+    EXPECT_EQ(rowIds(c.settlements()), QStringList({"7001", "7002", "7003", "7004", "7005"}));
     const QList<RecordedRequest> list = f.listRequests();
     ASSERT_EQ(list.size(), 3);
     EXPECT_EQ(list.last().queryValue("landlord_id"), QString("7"));
@@ -166,9 +166,9 @@ TEST(LandlordSettlementsController, UnitsOfAPropertyNoLongerChosenNeverFillTheLi
     fireAndForget(c.onPropertyChanged(1), "test");
     ASSERT_TRUE(spinUntil([&] { return c.isLoadingUnits(); }));
     runTask(c.onPropertyChanged(2));
-    EXPECT_EQ(settleIds(c.unitsForDropdown()), QStringList({"201"}));
+    EXPECT_EQ(rowIds(c.unitsForDropdown()), QStringList({"201"}));
     spinFor(500); // property 1's answer arrives now
-    EXPECT_EQ(settleIds(c.unitsForDropdown()), QStringList({"201"}));
+    EXPECT_EQ(rowIds(c.unitsForDropdown()), QStringList({"201"}));
     EXPECT_FALSE(c.isLoadingUnits());
     EXPECT_EQ(c.selectedPropertyId(), 2);
     // Choosing a landlord empties property, unit and the unit list.
@@ -267,7 +267,7 @@ TEST(LandlordSettlementsController, ListAnswersAndFailures)
     f.server.on("GET", kListPath,
                 FixtureResponse::json(200, QByteArray(R"({"success":false,"data":{"data":[{"id":77}],"pagination":{"page":1}}})")));
     runTask(c.refresh());
-    EXPECT_EQ(settleIds(c.settlements()), QStringList({"77"}));
+    EXPECT_EQ(rowIds(c.settlements()), QStringList({"77"}));
     EXPECT_EQ(c.totalPages(), 1);
     EXPECT_FALSE(c.total().has_value());
     EXPECT_TRUE(f.bridge.messages("error").isEmpty());
@@ -281,7 +281,7 @@ TEST(LandlordSettlementsController, ListAnswersAndFailures)
     ASSERT_TRUE(spinUntil([&] { return f.bridge.messages("error").size() == 3; }));
     EXPECT_EQ(f.bridge.messages("error"), QStringList({"Failed to fetch settlements", "Closed for the night",
                                                        "Error fetching settlements: Exception: Database down"}));
-    EXPECT_EQ(settleIds(c.settlements()), QStringList({"77"}));
+    EXPECT_EQ(rowIds(c.settlements()), QStringList({"77"}));
 }
 
 // The chosen landlord keeps its name after a search narrowed the pick-list.

@@ -36,7 +36,7 @@ TEST(SettlementBatch, CandidatesComeFromEveryPage)
                              {"data", QJsonObject{{"data", rows}, {"pagination", QJsonObject{{"page", page}, {"totalPages", 2}}}}}});
     });
     const QList<QJsonObject> rows = runTask(c.fetchBatchSettlements());
-    EXPECT_EQ(settleIds(rows), QStringList({"1", "2", "3", "4", "5", "6", "7"}));
+    EXPECT_EQ(rowIds(rows), QStringList({"1", "2", "3", "4", "5", "6", "7"}));
     const QList<RecordedRequest> asked = f.listRequests();
     ASSERT_EQ(asked.size(), 2);
     for (int i = 0; i < 2; ++i)
@@ -56,7 +56,7 @@ TEST(SettlementBatch, CandidateAnswerShapes)
     f.server.setFallback([](const RecordedRequest&) {
         return FixtureResponse::json(200, QJsonObject{{"success", true}, {"data", QJsonObject{{"data", QJsonObject{{"id", 9}}}}}});
     });
-    EXPECT_EQ(settleIds(runTask(c.fetchBatchSettlements())), QStringList({"9"}));
+    EXPECT_EQ(rowIds(runTask(c.fetchBatchSettlements())), QStringList({"9"}));
 
     for (const auto& [body, text] : {std::pair{QByteArray(R"({"success":false,"message":"Not allowed"})"), QString("Not allowed")},
                                      std::pair{QByteArray(R"({"success":false})"), QString("Failed to fetch batch settlements")}}) {

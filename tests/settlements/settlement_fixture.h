@@ -3,6 +3,7 @@
 #include "foundation/http/http_helper.h"
 #include "settlements/controllers/landlord_settlements_controller.h"
 #include "support/fixture_http_server.h"
+#include "support/property_units_fixture.h"
 #include "support/recording_ui_bridge.h"
 #include "support/test_app.h"
 
@@ -45,14 +46,6 @@ inline FixtureResponse settlePicks(const RecordedRequest& r, const char* nameKey
     return answer;
 }
 
-inline QStringList settleIds(const QList<QJsonObject>& rows)
-{
-    QStringList ids;
-    for (const QJsonObject& r : rows)
-        ids << QString::number(r.value("id").toInt());
-    return ids;
-}
-
 struct SettleFixture {
     FixtureHttpServer server;
     RecordingUiBridge bridge;
@@ -71,13 +64,8 @@ struct SettleFixture {
                 return settlePicks(r, "business_name", landlordDelay);
             if (r.path == "/api/agent/properties")
                 return settlePicks(r, "property_name", 0);
-            if (r.path.startsWith("/api/agent/properties/") && r.path.endsWith("/units")) {
-                const QString id = r.path.section('/', 4, 4);
-                QJsonArray rows{QJsonObject{{"id", id.toInt() * 100 + 1}, {"unit_label", "U" + id}}};
-                FixtureResponse answer = FixtureResponse::json(200, QJsonObject{{"success", true}, {"data", QJsonObject{{"data", rows}}}});
-                answer.delayMs = unitDelay.value(id);
-                return answer;
-            }
+            if (std::optional<FixtureResponse> units = propertyUnitsAnswer(r, unitDelay))
+                return *units;
             return FixtureResponse::json(404, QByteArray(R"({"success":false,"message":"Not found"})"));
         });
         HttpHelper::setDefaultBaseUrlForTesting(server.baseUrl());

@@ -8,6 +8,7 @@ const { readPaging, sqlPage, nested, textParam, dateParam, Where } = require('..
 const exp = require('../lib/export');
 const { currentBalance } = require('../lib/tenant_ledger');
 const { nairobiDay, addDays, OFFSET_MS } = require('../lib/clock');
+const { addTenantDepositRoutes } = require('../lib/tenant_deposits');
 
 // The signed-in tenant's own portal: every query is scoped to the caller's
 // tenant record, so one tenant never reads another's rows.
@@ -183,6 +184,8 @@ function tenantPortalRouter(ctx) {
     }
     return ok(res, [...byProperty.values()], 'Properties loaded');
   }));
+
+  addTenantDepositRoutes(r, ctx, ownTenant);
 
   return r;
 }

@@ -13,13 +13,14 @@ const round2 = (n) => Math.round(n * 100) / 100;
 // Amounts the live service keeps as decimals travel as their text.
 const decimalText = (n) => (n === null || n === undefined ? null : Number(n).toFixed(2));
 
-const HELD = 'd.amount_paid - d.refunded_amount - COALESCE(d.deducted_amount, 0)';
+// Held as the deposits desk counts it: what was kept back from a refund stays held.
+const HELD = 'd.amount_paid - d.refunded_amount';
 const DEPOSIT_STATUS = `CASE
   WHEN d.amount_paid <= 0 THEN 'unpaid'
   WHEN d.amount_paid < d.amount THEN 'partially_paid'
+  WHEN COALESCE(d.deducted_amount, 0) > 0 THEN 'deducted'
   WHEN d.refunded_amount >= d.amount_paid THEN 'fully_refunded'
   WHEN d.refunded_amount > 0 THEN 'partial_refund'
-  WHEN COALESCE(d.deducted_amount, 0) > 0 THEN 'deducted'
   ELSE 'paid' END`;
 const DEPOSIT_FROM = `tenant_deposits d LEFT JOIN leases le ON le.id = d.lease_id LEFT JOIN units u ON u.id = d.unit_id
   LEFT JOIN properties pr ON pr.id = u.property_id`;
@@ -28,7 +29,7 @@ const DEPOSIT_SELECT = `d.id, d.tenant_id, d.lease_id, d.deposit_code, d.deposit
   pr.name AS property_name, pr.property_code, u.unit_label, u.unit_code, le.lease_code, le.status AS lease_status, le.rent_amount`;
 
 function depositRow(d) {
-  const held = round2(d.amount_paid - d.refunded_amount - (d.deducted_amount || 0));
+  const held = round2(d.amount_paid - d.refunded_amount);
   return {
     id: d.id, tenant_id: d.tenant_id, lease_id: d.lease_id, deposit_code: d.deposit_code, deposit_type: d.deposit_type,
     property_name: d.property_name, property_code: d.property_code, unit_label: d.unit_label, unit_code: d.unit_code,
@@ -47,8 +48,9 @@ const TX_TYPE = `CASE WHEN dt.transaction_type = 'credit' AND dt.reference_type 
   ELSE dt.transaction_type END`;
 // The status a movement shows, as the client derives it for the rows sent without one.
 const TX_STATUS = `CASE
-  WHEN dt.transaction_type = 'refund' THEN CASE WHEN d.refunded_amount >= d.amount_paid THEN 'fully_refunded' ELSE 'partial_refund' END
-  WHEN dt.transaction_type = 'adjustment' THEN 'deducted'
+  WHEN dt.transaction_type = 'refund' THEN CASE WHEN COALESCE(d.deducted_amount, 0) > 0 THEN 'deducted'
+    WHEN d.refunded_amount >= d.amount_paid THEN 'fully_refunded' ELSE 'partial_refund' END
+  WHEN dt.transaction_type = 'adjustment' THEN 'adjustment'
   WHEN ${TX_TYPE} = 'payment' THEN 'paid'
   WHEN dt.transaction_type = 'charge' THEN 'paid'
   ELSE 'partial_refund' END`;
@@ -65,9 +67,9 @@ function transactionRow(t) {
     amount: t.amount, balance_after: t.balance_after, reference_number: t.reference_id, notes: t.description,
     property_name: t.property_name, unit_label: t.unit_label, lease_code: t.lease_code, created_at: t.created_at,
   };
-  // Charges and credits come without a status, charges without a currency; payments carry their amount
-  // as text, refunds and deductions their balance as text (as the live service sends them).
-  if (t.transaction_type !== 'charge' && t.transaction_type !== 'credit') row.status = t.tx_status;
+  // Charges, credits and adjustments come without a status, charges without a currency; payments carry
+  // their amount as text, refunds and adjustments their balance as text (as the live service sends them).
+  if (!['charge', 'credit', 'adjustment'].includes(t.transaction_type)) row.status = t.tx_status;
   if (t.transaction_type !== 'charge' && t.currency) row.currency = t.currency;
   if (t.transaction_type === 'payment') {
     row.amount = decimalText(t.amount);

@@ -16,16 +16,19 @@ const COLUMNS = [
 ];
 
 // Each deposit: its type, what is required, the instalments paid (by M-Pesa
-// or bank), what was refunded and what was kept back.
+// or bank), what was refunded and what was kept back from the refund (held
+// until the agency spends it, as on the deposits desk), and a requirement
+// raised after the charge.
 const PLAN = [
   { type: 'water', amount: 5000, paid: Array(10).fill(500), by: 'mpesa', days: 280 },
   { type: 'electricity', amount: 7500, paid: Array(5).fill(1500), by: 'mpesa', refunded: 2500, days: 270,
     refundNote: 'Meter changed to prepaid tokens' },
-  { type: 'key', amount: 2000, paid: [1000, 1000], by: 'bank', deducted: 500, days: 260,
-    deductionNote: 'Lost main-door key replaced' },
+  { type: 'key', amount: 2000, paid: [1000, 1000], by: 'bank', refunded: 1500, deducted: 500, days: 260,
+    refundNote: 'Key deposit refunded less KES 500 for a lost main-door key' },
   { type: 'parking', amount: 6000, paid: [], by: 'mpesa', days: 40 },
   { type: 'parking', amount: 6000, paid: Array(6).fill(500), by: 'mpesa', days: 120 },
-  { type: 'key', amount: 1500, paid: Array(5).fill(300), by: 'bank', days: 200 },
+  { type: 'key', amount: 1800, raised: 300, paid: Array(6).fill(300), by: 'bank', days: 200,
+    raiseNote: 'Requirement raised by KES 300 for a second gate fob' },
 ];
 
 const LETTERS = 'ABCDEFGHJKLMNPQRSTUVWXYZ';
@@ -58,6 +61,7 @@ module.exports = defineSeed({
       const refunded = p.refunded || 0;
       const deducted = p.deducted || 0;
       const status = paid === 0 ? 'unpaid' : paid < p.amount ? 'partial' : refunded > 0 ? 'refunded' : 'held';
+      const charged = p.amount - (p.raised || 0);
       const created = stamp(p.days);
       const firstRef = p.paid.length ? (p.by === 'bank' ? bank() : mpesa()) : null;
       const id = Number(db.prepare(`INSERT INTO tenant_deposits (agent_id, tenant_id, lease_id, unit_id, amount, amount_paid,
@@ -67,9 +71,13 @@ module.exports = defineSeed({
         deducted).lastInsertRowid);
       db.prepare("UPDATE tenant_deposits SET deposit_code = 'DEP-' || printf('%05d', id) WHERE id = ?").run(id);
       const base = { agent_id: agentId, deposit_id: id, lease_id: lease.id, tenant_id: grace.id };
-      movements.push({ ...base, transaction_type: 'charge', amount: p.amount, balance_after: 0, reference_type: 'lease',
+      movements.push({ ...base, transaction_type: 'charge', amount: charged, balance_after: 0, reference_type: 'lease',
         reference_id: String(lease.id), description: `${p.type[0].toUpperCase()}${p.type.slice(1)} deposit required`,
         created_at: created });
+      if (p.raised) {
+        movements.push({ ...base, transaction_type: 'adjustment', amount: p.raised, balance_after: 0, reference_type: 'manual',
+          reference_id: null, description: p.raiseNote, created_at: stamp(p.days - 1) });
+      }
       let balance = 0;
       p.paid.forEach((part, i) => {
         balance += part;
@@ -82,11 +90,6 @@ module.exports = defineSeed({
         balance -= refunded;
         movements.push({ ...base, transaction_type: 'refund', amount: refunded, balance_after: balance, reference_type: 'manual',
           reference_id: mpesa(), description: p.refundNote, created_at: stamp(30) });
-      }
-      if (deducted) {
-        balance -= deducted;
-        movements.push({ ...base, transaction_type: 'adjustment', amount: -deducted, balance_after: balance, reference_type: 'manual',
-          reference_id: null, description: p.deductionNote, created_at: stamp(20) });
       }
     }
     insert('deposit_transactions', movements);

@@ -60,8 +60,12 @@ describe('the held-deposit ledger', () => {
     const sample = all.find((r) => r.lease_code && r.property_name);
     const byTenant = (await data(`?limit=100&tenant_id=${sample.tenant_id}`)).data;
     assert.ok(byTenant.length >= 1 && byTenant.every((r) => r.tenant_id === sample.tenant_id));
+    // A lease may hold several deposits (the demo tenant's water, key and parking deposits beside her security deposit).
+    const onLease = onDb((db) => db.prepare('SELECT id FROM tenant_deposits WHERE lease_id = ? ORDER BY id').all(sample.lease_id))
+      .map((r) => r.id);
+    assert.ok(onLease.includes(sample.id));
     const byLease = (await data(`?limit=100&lease_id=${sample.lease_id}`)).data;
-    assert.deepEqual(byLease.map((r) => r.id), [sample.id]);
+    assert.deepEqual(byLease.map((r) => r.id).sort((a, b) => a - b), onLease);
     const byCode = (await data(`?limit=100&search=${encodeURIComponent(sample.lease_code)}`)).data;
     assert.ok(byCode.some((r) => r.id === sample.id));
     const byName = (await data(`?limit=100&search=${encodeURIComponent(`${sample.first_name} ${sample.last_name}`)}`)).data;
@@ -69,7 +73,7 @@ describe('the held-deposit ledger', () => {
     const byProperty = await data(`?limit=5&search=${encodeURIComponent(sample.property_name)}`);
     assert.ok(byProperty.data.every((r) => r.property_name.includes(sample.property_name) || `${r.first_name} ${r.last_name}`.includes(sample.property_name)));
     const both = (await data(`?limit=100&tenant_id=${sample.tenant_id}&search=${encodeURIComponent(sample.lease_code)}`)).data;
-    assert.deepEqual(both.map((r) => r.id), [sample.id]);
+    assert.deepEqual(both.map((r) => r.id).sort((a, b) => a - b), onLease);
     const none = await data(`?limit=100&tenant_id=${sample.tenant_id}&lease_id=${all.find((r) => r.tenant_id !== sample.tenant_id).lease_id}`);
     assert.equal(none.pagination.total, 0);
     assert.equal(none.pagination.totalPages, 1);

@@ -59,14 +59,15 @@ describe('tenant deposits', () => {
     for (const st of ['paid', 'partial_refund', 'deducted', 'unpaid', 'partially_paid']) assert.ok(statuses.includes(st), st);
     const refunded = rows.find((r) => r.status === 'partial_refund');
     assert.equal(refunded.held_deposit, refunded.paid_amount - refunded.refunded_amount);
+    // What was kept back from a refund stays held, as on the deposits desk.
     const deducted = rows.find((r) => r.status === 'deducted');
-    assert.equal(deducted.held_deposit, deducted.paid_amount - deducted.deducted_amount);
+    assert.equal(deducted.held_deposit, deducted.deducted_amount);
   });
 
   it('pages, filters and searches the deposit movements', async () => {
     const first = await data('/deposits/me/transactions?page=1&limit=5');
     assert.equal(first.data.length, 5);
-    assert.ok(first.pagination.total >= 36 && first.pagination.total <= 40, String(first.pagination.total));
+    assert.equal(first.pagination.total, 40);
     const all = (await data('/deposits/me/transactions?page=1&limit=100')).data;
     assert.equal(all.length, first.pagination.total);
     const types = new Set(all.map((r) => r.transaction_type));
@@ -80,7 +81,7 @@ describe('tenant deposits', () => {
     assert.ok(refunds.data.length > 0);
     assert.ok(refunds.data.every((r) => r.transaction_type === 'refund' || r.transaction_type === 'credit'));
     const deducted = await data('/deposits/me/transactions?status=deducted');
-    assert.deepEqual(deducted.data.map((r) => r.transaction_type), ['adjustment']);
+    assert.deepEqual(deducted.data.map((r) => r.transaction_type), ['refund']);
     assert.equal((await get('/deposits/me/transactions?status=nonsense')).status, 422);
 
     const payment = all.find((r) => r.transaction_type === 'payment');

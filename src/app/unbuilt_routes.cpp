@@ -26,8 +26,6 @@ void unbuiltRoutes(FeatureModule& module)
     module.route({.pattern = "/tenant/account", .page = "TenantBillingSectionScreen", .arguments = {{"section", "account"}}});
     module.route({.pattern = "/tenant/maintenance", .page = "TenantMaintenanceScreen"});
     module.route({.pattern = "/tenant/maintenance/:maintenanceId", .page = "TenantMaintenanceDetailsScreen"});
-    module.route({.pattern = "/tenant/deposits", .page = "TenantDepositsLayout"});
-    module.route({.pattern = "/tenant/deposits/my-deposits", .page = "TenantDepositsLayout"});
     module.route({.pattern = "/tenant/communications/chats", .page = "TenantCommunications"});
 
     // The guest pages run the guest binding before they are made.

@@ -110,6 +110,16 @@ INSTANTIATE_TEST_SUITE_P(
                           {"date_from", "2025-01-01"},
                           {"date_to", "2025-02-01"}},
                        nullptr},
+        TenantCallCase{"depositTransactionsQueryUnchanged",
+                       [](auto& a) {
+                           return tapiIgnore(a.getDeposits(QueryParams{
+                               {"page", "2"}, {"limit", "5"}, {"status", "paid"}, {"search", "SK+1 &x"}}));
+                       },
+                       "GET", "/api/tenant/deposits/me/transactions",
+                       TQ{{"page", "2"}, {"limit", "5"}, {"status", "paid"}, {"search", "SK+1 &x"}}, nullptr},
+        TenantCallCase{"depositSummary",
+                       [](auto& a) { return tapiIgnore(a.getMyDepositSummary(QueryParams{{"page", "1"}, {"limit", "5"}})); },
+                       "GET", "/api/tenant/deposits/me/summary", TQ{{"page", "1"}, {"limit", "5"}}, nullptr},
         TenantCallCase{"receiptAlwaysPdf", [](auto& a) { return tapiIgnore(a.downloadMyPaymentReceipt("42")); }, "GET",
                        "/api/tenant/billing/payments/42/receipt", TQ{{"format", "pdf"}}, nullptr},
         TenantCallCase{"maintenanceLimitFiveAndNonEmptyFilters",
@@ -377,6 +387,48 @@ TEST(TenantDeposits, ARefundRequestPostsItsBodyUnchanged)
     EXPECT_EQ(answer.message, std::optional<QString>("Refund requested"));
     ASSERT_TRUE(answer.data.has_value());
     EXPECT_EQ(answer.data->value("id").toInt(), 3);
+}
+
+TEST(TenantDeposits, AnswersAreReadIntoPagesOfDeposits)
+{
+    // No data at all: an empty page that still counts as a success.
+    const DepositResponse empty = TenantApiService::depositResponseOf(tapiJson(R"({"message":"ok"})"), false);
+    EXPECT_TRUE(empty.success);
+    EXPECT_TRUE(empty.items.isEmpty());
+    EXPECT_EQ(empty.total, 0);
+    EXPECT_EQ(empty.page, 1);
+    EXPECT_EQ(empty.limit, 0);
+    EXPECT_FALSE(empty.totalHeld.has_value());
+
+    const DepositResponse transactions = TenantApiService::depositResponseOf(
+        tapiJson(R"({"success":false,"data":{"data":[{"id":7,"transaction_type":"charge","amount":"1500.50"},3,
+                    {"id":8,"amount":"x"}]}})"),
+        false);
+    EXPECT_FALSE(transactions.success);
+    ASSERT_EQ(transactions.items.size(), 2); // the element that is no object is skipped
+    EXPECT_EQ(transactions.items[0].depositCode, std::optional<QString>("TXN-7"));
+    EXPECT_EQ(transactions.items[0].paidAmount, std::optional<double>(1500.5));
+    EXPECT_EQ(transactions.items[1].amount, std::optional<double>(0.0));
+    EXPECT_EQ(transactions.total, 2);
+    EXPECT_EQ(transactions.limit, 2);
+
+    const DepositResponse summary = TenantApiService::depositResponseOf(
+        tapiJson(R"({"data":{"data":[{"id":1,"held_deposit":"8000","unpaid_balance":"n/a"}],
+                    "pagination":{"total":"7","page":2,"limit":5},"summary":{"total_held":"12000","total_unpaid":null}}})"),
+        true);
+    ASSERT_EQ(summary.items.size(), 1);
+    EXPECT_EQ(summary.items[0].heldDeposit, std::optional<double>(8000.0));
+    EXPECT_FALSE(summary.items[0].unpaidBalance.has_value());
+    EXPECT_EQ(summary.total, 7);
+    EXPECT_EQ(summary.page, 2);
+    EXPECT_EQ(summary.limit, 5);
+    EXPECT_EQ(summary.totalHeld, std::optional<double>(12000.0));
+    EXPECT_EQ(summary.totalUnpaid, std::optional<double>(0.0));
+
+    for (const char* wrong : {R"({"data":{"data":{"id":1}}})", R"({"success":"yes","data":{}})"}) {
+        const QString failure = tapiFailure([wrong] { TenantApiService::depositResponseOf(tapiJson(wrong), false); });
+        EXPECT_TRUE(failure.contains("type error")) << wrong << " " << failure.toStdString();
+    }
 }
 
 } // namespace

@@ -43,11 +43,11 @@ bool inside(const QWidget* root, const QWidget* w) { return root && w && (root =
 struct Walk {
     E2eApp app;
     QString error;
-    Walk()
+    explicit Walk(const e2e::DemoAccount& account = e2e::primaryAdmin())
     {
         error = app.startError();
         if (error.isEmpty())
-            error = app.openShell(e2e::primaryAdmin());
+            error = app.openShell(account);
         if (!error.isEmpty())
             return;
         QWidget* w = window();
@@ -193,6 +193,7 @@ struct ListPage {
     const char* route;
     bool search; // the page has a search field
     bool pager;  // a pager follows the rows on a desktop window
+    bool tenant = false; // a page of the tenant's own portal
 };
 
 // Every list page built so far.
@@ -218,6 +219,8 @@ const ListPage kListPages[] = {
     {"/agent/financials/landlord-settlements/downloads", true, true},
     {"/agent/financials/agent-commissions", false, true},
     {"/agent/financials/expenses/general", false, true},
+    {"/tenant/deposits/my-deposits", false, true, true},
+    {"/tenant/deposits", true, true, true},
 };
 
 // The route names the case in test listings.
@@ -252,7 +255,7 @@ std::string describe(const QList<QWidget*>& stops)
 TEST_P(KeyboardListPages, TabStopsHoldSearchTableAndPager)
 {
     const ListPage p = GetParam();
-    Walk walk;
+    Walk walk(p.tenant ? e2e::tenant() : e2e::primaryAdmin());
     ASSERT_TRUE(walk.error.isEmpty()) << walk.error.toStdString();
     ASSERT_TRUE(walk.open(p.route)) << walk.app.shownErrors().toStdString();
     // Focus arrives in the page: on its search field where it has one.

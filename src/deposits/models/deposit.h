@@ -62,6 +62,8 @@ struct Deposit {
     // What is still owed: the unpaid balance when sent, else (required, or
     // the amount) less what was paid; none without either.
     std::optional<double> displayUnpaidAmount() const;
+
+    bool operator==(const Deposit&) const = default;
 };
 
 // A page of deposits with its figures and, for a tenant's own summary, the

@@ -8,6 +8,7 @@
 #include "foundation/strict_json.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -171,7 +172,59 @@ QCoro::Task<HttpResponse> TenantApiService::downloadMyPaymentReceipt(QString pay
 QCoro::Task<ApiResponse<QJsonObject>> TenantApiService::requestDepositRefund(QJsonObject body)
 {
     const HttpResponse response = co_await _http.post(tenantPath("/deposits/me/refund-requests"), QJsonValue(body));
+    // A request the server refuses in words (a pending request, a lease not
+    // found) is its refusal, not a failure of the request.
+    const int status = response.statusCode;
+    if (status >= 400 && status < 500 && status != 401) {
+        const QJsonDocument answer = QJsonDocument::fromJson(response.body);
+        if (answer.isObject() && answer.object().value(QStringLiteral("success")) == QJsonValue(false))
+            co_return envelopeOf(answer.object());
+    }
     co_return envelopeOf(ApiResponseHandler::handleApiResponse(response));
+}
+
+QCoro::Task<DepositResponse> TenantApiService::getDeposits(QueryParams query)
+{
+    const HttpResponse response = co_await _http.get(tenantPath("/deposits/me/transactions"), query);
+    co_return depositResponseOf(ApiResponseHandler::handleApiResponse(response), false);
+}
+
+QCoro::Task<DepositResponse> TenantApiService::getMyDepositSummary(QueryParams query)
+{
+    const HttpResponse response = co_await _http.get(tenantPath("/deposits/me/summary"), query);
+    co_return depositResponseOf(ApiResponseHandler::handleApiResponse(response), true);
+}
+
+DepositResponse TenantApiService::depositResponseOf(const QJsonObject& answer, bool summary)
+{
+    const QJsonValue dataValue = answer.value(QStringLiteral("data"));
+    const QJsonObject data = dataValue.isObject() ? dataValue.toObject() : QJsonObject();
+    const QJsonValue rowsValue = data.value(QStringLiteral("data"));
+    if (!rowsValue.isUndefined() && !rowsValue.isNull() && !rowsValue.isArray())
+        throw JsonTypeError("type error: \"data\" is not a list");
+    DepositResponse out;
+    for (const QJsonValue& row : rowsValue.toArray()) {
+        if (!row.isObject())
+            continue;
+        out.items.append(Deposit::fromJson(summary ? prepareDepositSummaryRow(row.toObject())
+                                                   : normalizeDepositTransactionRow(row.toObject())));
+    }
+    const QJsonValue success = answer.value(QStringLiteral("success"));
+    if (!success.isUndefined() && !success.isNull() && !success.isBool())
+        throw JsonTypeError("type error: \"success\" is not a flag");
+    out.success = success.isBool() ? success.toBool() : true;
+    out.message = lenientjson::text(answer, QStringLiteral("message"));
+    const QJsonObject pagination = data.value(QStringLiteral("pagination")).toObject();
+    const qint64 received = out.items.size();
+    out.total = lenientjson::integer(pagination, QStringLiteral("total")).value_or(received);
+    out.page = lenientjson::integer(pagination, QStringLiteral("page")).value_or(1);
+    out.limit = lenientjson::integer(pagination, QStringLiteral("limit")).value_or(received);
+    if (summary) {
+        const QJsonObject totals = data.value(QStringLiteral("summary")).toObject();
+        out.totalHeld = depositTotalOf(totals.value(QStringLiteral("total_held")));
+        out.totalUnpaid = depositTotalOf(totals.value(QStringLiteral("total_unpaid")));
+    }
+    return out;
 }
 
 QJsonObject TenantApiService::normalizeDepositTransactionRow(const QJsonObject& source)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dashboard/models/dashboard_response.h"
+#include "deposits/models/deposit.h"
 #include "foundation/http/api_response.h"
 #include "foundation/http/http_helper.h"
 #include "maintenance/models/maintenance_records.h"
@@ -67,7 +68,19 @@ public:
     // whole number (anything else sends nothing and raises).
     QCoro::Task<HttpResponse> downloadMyPaymentReceipt(QString paymentId);
 
-    // Deposits: a refund request's body posted unchanged ({lease_id, requested_amount, reason}).
+    // Deposits: the caller's query sent unchanged. The deposit transactions
+    // (rows prepared by normalizeDepositTransactionRow) and the tenant's own
+    // deposit records with the held and unpaid totals (rows prepared by
+    // prepareDepositSummaryRow); both read by depositResponseOf.
+    QCoro::Task<DepositResponse> getDeposits(QueryParams query);
+    QCoro::Task<DepositResponse> getMyDepositSummary(QueryParams query);
+    // A deposits answer: "data" when an object (else empty), its "data" a list
+    // when present (elements that are no object skipped), the figures from its
+    // "pagination" (total and limit else the rows received, page else 1),
+    // "success" a flag when sent (true when absent); with `summary` the two totals.
+    static DepositResponse depositResponseOf(const QJsonObject& answer, bool summary);
+    // A refund request's body posted unchanged ({lease_id, requested_amount, reason}).
+    // A 4xx answer whose envelope says success false is returned as that refusal.
     QCoro::Task<ApiResponse<QJsonObject>> requestDepositRefund(QJsonObject body);
     // A deposit transaction row as the deposit records read it, from a copy:
     // amounts sent as text read as numbers (0 when unreadable), the currency,

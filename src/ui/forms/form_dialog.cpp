@@ -566,6 +566,16 @@ void FormDialog::finishWith(int result)
         host->finish(result);
 }
 
+void FormDialog::closeSubmitted()
+{
+    if (_left)
+        return;
+    _left = true;
+    Q_EMIT submitted();
+    if (ModalHost* host = ModalHost::hostOf(this))
+        host->finish(ModalHost::Accepted);
+}
+
 void FormDialog::submit()
 {
     if (_busy)

@@ -183,6 +183,10 @@ public:
     QCoro::Task<void> cancelAsked();
     // The close button's press: cancel(), also while busy when the options keep it usable.
     void closePressed();
+    // A running submission that succeeded closes the dialog now (Accepted),
+    // before whatever it shows next (its success dialog); the submission's own
+    // end then changes nothing more.
+    void closeSubmitted();
     // Runs every field's rules; true when all pass.
     bool validate();
     bool isBusy() const { return _busy; }

@@ -4,6 +4,7 @@
 #include "ui/theme/theme_controller.h"
 #include "ui/widgets/ui_kit.h"
 
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
@@ -55,7 +56,15 @@ void AccentCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     if (c.accent.isValid()) {
         painter->save();
         painter->setClipPath(path);
-        painter->fillRect(QRect(card.left(), card.top(), kAccentBar, card.height()), c.accent);
+        const QRect bar(card.left(), card.top(), kAccentBar, card.height());
+        if (c.accentEnd.isValid()) {
+            QLinearGradient fade(bar.topLeft(), bar.bottomLeft());
+            fade.setColorAt(0, c.accent);
+            fade.setColorAt(1, c.accentEnd);
+            painter->fillRect(bar, fade);
+        } else {
+            painter->fillRect(bar, c.accent);
+        }
         painter->restore();
     }
     const bool focused = option.state & QStyle::State_HasFocus;

@@ -9,6 +9,7 @@
 // What one accent card shows. Every part is optional.
 struct AccentCard {
     QColor accent;        // a 4-pixel bar along the left edge; invalid: none
+    QColor accentEnd{};   // valid: the bar runs from `accent` at the top to this at the bottom
     QString icon;         // a 42-pixel square tile before the title; empty: none
     QColor tile;          // the tile's colour (a gradient to `tileEnd` when valid)
     QColor tileEnd{};

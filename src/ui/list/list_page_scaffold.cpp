@@ -604,7 +604,8 @@ void ListPageScaffold::refreshView()
         _body = empty && !loading && emptyShows() && !(_state && _state->page() > 1) ? Body::Empty : Body::Rows;
     else if (!_state || !_state->hasRequested() || (_state->isLoading() && empty))
         _body = Body::Loading;
-    else if (empty && !(_state && _state->page() > 1) && !(_options.emptyOnWideOnly && !_wide))
+    else if (empty && !(_state && _state->page() > 1) && !(_options.emptyOnWideOnly && !_wide) &&
+             !(_options.emptyUnlessSearched && _list && _list->rowsFromSearch()))
         _body = Body::Empty;
     else
         _body = Body::Rows;

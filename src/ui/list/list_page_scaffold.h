@@ -91,6 +91,10 @@ public:
         // The Download button below desktop widths only (a page's wide bar has its own).
         bool downloadOnNarrowOnly = false;
 
+        // An empty page whose rows came from a search shows the table's header
+        // (or no cards), never the empty state, at every width.
+        bool emptyUnlessSearched = false;
+
         // The pager's "next" also waits for rows beyond this page (page x
         // size below the total), whatever the page count says.
         bool nextWithinTotal = false;

@@ -2,6 +2,7 @@
 
 #include "ui/dialogs/modal_host.h"
 #include "ui/theme/theme_controller.h"
+#include "ui/widgets/plain_label.h"
 #include "ui/widgets/slide_up_panel.h"
 #include "ui/widgets/ui_kit.h"
 
@@ -30,6 +31,12 @@ QCoro::Task<std::optional<int>> choose(QWidget* context, QList<Section> sections
     const QString style = QStringLiteral("QPushButton { text-align: left; padding: 10px 12px; border-radius: 8px; color: %1; }"
                                          "QPushButton:checked { background: %2; color: %3; font-weight: 700; }")
                               .arg(UiKit::css(theme.textPrimary), UiKit::css(tint), UiKit::css(theme.primary));
+    if (!options.heading.isEmpty()) {
+        auto* heading = PlainLabel::make(options.heading, 16, 700, theme.textPrimary, options.objectName + QStringLiteral("Heading"));
+        heading->setContentsMargins(12, 4, 12, 4);
+        col->addWidget(heading);
+        col->addWidget(UiKit::divider());
+    }
     // The close code of entry i is FirstEntry + i.
     constexpr int FirstEntry = 100;
     for (int i = 0; i < sections.size(); ++i) {

@@ -21,6 +21,7 @@ struct Options {
     QString accessibleName{}; // the drawer's content
     QString entryPrefix = QStringLiteral("section"); // entries are named prefix + index
     int width = 280;
+    QString heading{}; // a heading over the entries, with a divider under it; empty: none
 };
 QCoro::Task<std::optional<int>> choose(QWidget* context, QList<Section> sections, int current, Options options);
 }

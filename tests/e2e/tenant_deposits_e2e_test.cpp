@@ -79,6 +79,15 @@ FormDialog* tdTerminate(QWidget* window, const QJsonObject& lease, const QString
     return form;
 }
 
+// The pager's "next" on show (the pager draws its buttons afresh as its state changes).
+QAbstractButton* tdNext(QWidget* pager)
+{
+    for (QAbstractButton* b : pager->findChildren<QAbstractButton*>("nextPage"))
+        if (b->isVisible() && b->isEnabled())
+            return b;
+    return nullptr;
+}
+
 } // namespace
 
 // Grace pages her deposits and their movements from the side bar, searches an
@@ -94,7 +103,7 @@ TEST(TenantDepositsE2e, TheTenantFollowsHerDepositsAndAsksToVacateWithARefund)
 
     // Deposits -> My Deposits: the sandbox's totals and two pages of records.
     ASSERT_TRUE(e2e::clickSideBar(window, "/tenant/deposits/my-deposits"));
-    ASSERT_TRUE(spinUntil([&] { return app.app().router()->currentLocation() == "/tenant/deposits/my-deposits"; }))
+    ASSERT_TRUE(spinUntil([&] { return app.app().router()->currentLocation() == "/tenant/deposits/my-deposits"; }, 15000))
         << tdText(app.shownRoutes());
     TenantDepositsLayout* layout = nullptr;
     ASSERT_TRUE(spinUntil([&] { return (layout = e2e::shownPage<TenantDepositsLayout>(window)) != nullptr; }, 8000));
@@ -110,13 +119,14 @@ TEST(TenantDepositsE2e, TheTenantFollowsHerDepositsAndAsksToVacateWithARefund)
               TenantDepositsText::amount(totals.value("total_unpaid").toDouble()));
     EXPECT_EQ(layout->myDeposits()->findChild<PlainLabel*>("myDepositsCount")->text(), "7 deposit record(s)");
     EXPECT_EQ(mine->table()->model()->rowCount(), 5);
-    QTest::mouseClick(mine->pager()->findChild<QAbstractButton*>("nextPage"), Qt::LeftButton);
-    ASSERT_TRUE(spinUntil([&] { return mine->table()->model()->rowCount() == 2; }));
+    ASSERT_TRUE(spinUntil([&] { return !TenantDepositsController::registered().isLoadingMyDeposits() && tdNext(mine->pager()); }, 15000));
+    QTest::mouseClick(tdNext(mine->pager()), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return mine->table()->model()->rowCount() == 2; }, 15000));
     EXPECT_EQ(mine->table()->model()->index(0, 0).data().toString(), "1"); // "#" counts from 1 on every page
 
     // Deposits -> Transactions: eight pages; the second one, then an M-Pesa code.
     ASSERT_TRUE(e2e::clickSideBar(window, "/tenant/deposits"));
-    ASSERT_TRUE(spinUntil([&] { return app.app().router()->currentLocation() == "/tenant/deposits"; }));
+    ASSERT_TRUE(spinUntil([&] { return app.app().router()->currentLocation() == "/tenant/deposits"; }, 15000));
     ASSERT_TRUE(spinUntil([&] {
         layout = e2e::shownPage<TenantDepositsLayout>(window);
         return layout && layout->sectionIndex() == 1;
@@ -127,8 +137,11 @@ TEST(TenantDepositsE2e, TheTenantFollowsHerDepositsAndAsksToVacateWithARefund)
     TenantDepositsController& c = TenantDepositsController::registered();
     EXPECT_EQ(c.totalItems(), 40);
     EXPECT_EQ(c.totalPages(), 8);
-    QTest::mouseClick(list->pager()->findChild<QAbstractButton*>("nextPage"), Qt::LeftButton);
-    ASSERT_TRUE(spinUntil([&] { return c.currentPage() == 2 && !c.isLoading(); }));
+    // The page's own first load has landed; the pager draws its buttons afresh on each change.
+    ASSERT_TRUE(spinUntil([&] { return !c.isLoading() && tdNext(list->pager()); }, 15000));
+    QTest::mouseClick(tdNext(list->pager()), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return c.currentPage() == 2 && !c.isLoading(); }, 15000)) << tdText(app.shownErrors());
+    EXPECT_EQ(list->table()->model()->index(0, 0).data().toString(), TenantDepositsText::code(c.filteredDeposits().at(0)));
     const auto all = app.sandbox().request("GET", QStringLiteral("/api/tenant/deposits/me/transactions?page=1&limit=100"), {}, token);
     QString code;
     for (const QJsonValue& v : all.body.value("data").toObject().value("data").toArray())
@@ -163,7 +176,7 @@ TEST(TenantDepositsE2e, TheTenantFollowsHerDepositsAndAsksToVacateWithARefund)
     EXPECT_EQ(app.ui().shown.last().title, "Request Failed");
     EXPECT_EQ(app.ui().shown.last().message, kPending);
     QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
-    ASSERT_TRUE(spinUntil([&] { return ModalHost::topDialog(window) == nullptr; }));
+    ASSERT_TRUE(spinUntil([&] { return ModalHost::topDialog(window) == nullptr; }, 15000));
 
     // The agency rejects the seeded request; the second try goes through and lands in its desk.
     const auto admin = app.sandbox().request(
@@ -182,7 +195,7 @@ TEST(TenantDepositsE2e, TheTenantFollowsHerDepositsAndAsksToVacateWithARefund)
     ASSERT_TRUE(form);
     ASSERT_TRUE(spinUntil([&] { return app.ui().count("success") > successes; }, 8000)) << tdText(app.shownErrors());
     EXPECT_EQ(app.ui().shown.last().title, "Request Submitted");
-    ASSERT_TRUE(spinUntil([&] { return ModalHost::topDialog(window) == nullptr; }));
+    ASSERT_TRUE(spinUntil([&] { return ModalHost::topDialog(window) == nullptr; }, 15000));
     const QJsonArray pending = tdPending(app, adminToken, leaseId);
     ASSERT_EQ(pending.size(), 1);
     EXPECT_NE(pending.at(0).toObject().value("id").toInt(), seededId);

@@ -19,9 +19,11 @@
 #include "ui/list/list_page_scaffold.h"
 #include "ui/list/list_views.h"
 #include "ui/widgets/busy_button.h"
+#include "ui/widgets/unified_table_pagination.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/ui_test_helpers.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -254,6 +256,13 @@ TEST_F(TenantDepositPagesTest, TransactionsTableWithoutAnyRowsShowsTheEmptyState
     EXPECT_EQ(cell(s, 1, 6), "-");
     EXPECT_EQ(cell(s, 1, 4), "KSh 500");
     EXPECT_EQ(cell(s, 0, 7), "PARTIAL REFUND");
+    // The pager's next page replaces the rows.
+    auto* next = s->pager()->findChild<QAbstractButton*>("nextPage");
+    ASSERT_TRUE(next);
+    QTest::mouseClick(next, Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return cell(s, 0, 0) == "TXN-6"; }))
+        << cell(s, 0, 0).toStdString() << " " << server.lastRequest().query.size() << " "
+        << server.lastRequest().queryValue("page").toStdString();
     server.on("GET", kTransactions, [](const RecordedRequest& r) { return tdpTransactions(r, 0); });
     QTest::mouseClick(s->headerButton("refreshButton"), Qt::LeftButton);
     ASSERT_TRUE(spinUntil([&] { return s->body() == ListPageScaffold::Body::Empty; }));

@@ -165,6 +165,10 @@ void TenantDepositsController::setTotals(double held, double unpaid)
 
 QCoro::Task<void> TenantDepositsController::fetchDeposits(bool forceFetch, int page)
 {
+    // A fetch that is not forced leaves a running load alone (the page's first
+    // fetch beside the start-up load, or after the pager asked for another page).
+    if (!forceFetch && _transactions->state()->isBusy())
+        co_return;
     if (forceFetch && page <= 1) {
         co_await _transactions->refresh();
         co_return;
@@ -197,6 +201,8 @@ QCoro::Task<void> TenantDepositsController::fetchMyDeposits(bool append, bool fo
         co_await _myDeposits->loadMore();
         co_return;
     }
+    if (!forceFetch && _myDeposits->state()->isBusy())
+        co_return;
     if (forceFetch && page <= 1) {
         co_await _myDeposits->refresh();
         co_return;

@@ -90,8 +90,8 @@ public:
     double totalUnpaid() const { return _totalUnpaid; }
     bool isSubmittingRefund() const { return _isSubmittingRefund; }
 
-    // Transactions. Page `page` with the search and filter in force; forced:
-    // a new load even while one runs (its answer is the one that lands).
+    // Transactions. Page `page` with the search and filter in force; nothing
+    // while a load runs unless forced: a new load (its answer is the one that lands).
     QCoro::Task<void> fetchDeposits(bool forceFetch = false, int page = 1);
     QCoro::Task<void> refreshDeposits(bool forceFetch = false) { return fetchDeposits(forceFetch, 1); }
     // The text as typed; page 1 of what matches (the shown rows only), or page 1 for "".
@@ -108,7 +108,7 @@ public:
     QCoro::Task<void> clearFilters();
 
     // My deposits. Page `page`; with append and a page above 1 the next page
-    // is added to the rows held; forced: a new load even while one runs.
+    // is added to the rows held; nothing while a load runs unless forced.
     QCoro::Task<void> fetchMyDeposits(bool append = false, bool forceFetch = false, int page = 1);
     QCoro::Task<void> refreshMyDeposits() { return fetchMyDeposits(false, true, 1); }
     QCoro::Task<void> goToMyDepositsPage(int page);

@@ -71,9 +71,11 @@ DelayedSearchField* DepositsScreen::makeSearch(const QString& name)
     auto* field = new DelayedSearchField(so);
     field->setAccessibleName(QStringLiteral("Search deposits"));
     QPointer<TenantDepositsController> c = _c;
+    // As typed; the text already in force sends nothing (the repeat after the
+    // pause, a cursor move), so it never takes the list back to page 1.
     connect(field, &DelayedSearchField::searchRequested, this, [c](const QString& text) {
-        if (c)
-            fireAndForget(c->searchDeposits(text), kDtTag); // as typed
+        if (c && text != c->searchQuery())
+            fireAndForget(c->searchDeposits(text), kDtTag);
     });
     FilterWidgets::clearIcon(field, [c] {
         if (c)

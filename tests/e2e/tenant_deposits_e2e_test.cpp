@@ -160,6 +160,7 @@ TEST(TenantDepositsE2e, TheTenantFollowsHerDepositsAndAsksToVacateWithARefund)
     window->resize(900, 800);
     ASSERT_TRUE(spinUntil([&] { return !list->isWide() && list->cards()->model()->rowCount() >= 5; }, 8000));
     for (const int rows : {10, 15}) {
+        ASSERT_TRUE(spinUntil([&] { return !c.isLoading(); }, 15000));
         list->cards()->scrollToBottom();
         list->cards()->verticalScrollBar()->setValue(list->cards()->verticalScrollBar()->maximum());
         ASSERT_TRUE(spinUntil([&] { return list->cards()->model()->rowCount() >= rows; }, 8000)) << rows;

@@ -206,7 +206,7 @@ TEST_F(TenantDepositPagesTest, TheRefundFormSendsTheHeldAmountAndClosesOnlyItsel
 
 TEST_F(TenantDepositPagesTest, TransactionsSearchFilterAndAppendOnNarrowWidths)
 {
-    PageWindow pw(QStringLiteral("/tenant/deposits"), 1024, 600, true);
+    PageWindow pw(QStringLiteral("/tenant/deposits"), 1024, 420, true);
     auto* page = pw.put(new DepositsScreen());
     ListPageScaffold* s = page->scaffold();
     ASSERT_TRUE(spinUntil([&] { return s->body() == ListPageScaffold::Body::Rows && s->cards()->model()->rowCount() == 5; }));
@@ -220,15 +220,18 @@ TEST_F(TenantDepositPagesTest, TransactionsSearchFilterAndAppendOnNarrowWidths)
     EXPECT_EQ(delegate->card(1).badgeColour, QColor(0xEF, 0x6C, 0x00));
 
     // Scrolled to the end the cards append pages 2 and 3 and keep page 1's.
+    TenantDepositsController& c = TenantDepositsController::registered();
     for (int rows : {10, 13}) {
-        s->cards()->scrollToBottom();
-        s->cards()->verticalScrollBar()->setValue(s->cards()->verticalScrollBar()->maximum());
+        ASSERT_TRUE(spinUntil([&] { return !c.isLoading(); }));
+        QScrollBar* bar = s->cards()->verticalScrollBar();
+        ASSERT_GT(bar->maximum(), 0);
+        bar->setValue(0);
+        bar->setValue(bar->maximum());
         ASSERT_TRUE(spinUntil([&] { return s->cards()->model()->rowCount() == rows; })) << rows;
     }
     EXPECT_EQ(s->cards()->model()->index(0, 0).data().toString(), "TXN-1");
 
     // The filter dot follows the status.
-    TenantDepositsController& c = TenantDepositsController::registered();
     runTask(c.applyFilters(QString("paid")));
     EXPECT_TRUE(s->filtersActive());
     EXPECT_EQ(server.lastRequest().queryValue("status"), "paid");

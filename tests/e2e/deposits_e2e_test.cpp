@@ -104,7 +104,17 @@ TEST(DepositsE2e, LedgerFiltersDownloadReviewAndPayout)
     ASSERT_FALSE(c->deposits().isEmpty());
     for (const QJsonObject& row : c->deposits())
         EXPECT_EQ(row.value("last_name").toString(), QString("Achieng"));
-    const QList<QJsonObject> graceRows = c->deposits();
+    // Her rows on every page of the filtered ledger (seven deposits: two pages).
+    const auto allPages = [&](DepositsLedgerController* ledgerC) {
+        QList<QJsonObject> rows;
+        for (int page = 1; page <= ledgerC->totalPages(); ++page) {
+            runTask(ledgerC->ledger()->showPage(page));
+            rows.append(ledgerC->deposits());
+        }
+        return rows;
+    };
+    const QList<QJsonObject> graceRows = allPages(c);
+    runTask(c->ledger()->showPage(1));
     const QString day = c->deposits().first().value("created_at").toString();
     const QDate paidOn = QDate::fromString(day, Qt::ISODate);
     ASSERT_TRUE(paidOn.isValid());
@@ -203,12 +213,16 @@ TEST(DepositsE2e, LedgerFiltersDownloadReviewAndPayout)
     ASSERT_TRUE(spinUntil([&] { return details->request() && details->request()->value("status").toString() == "paid"; }, 8000));
 
     // 8. Back on the ledger: that lease's held deposit has fallen by the payout.
-    const QJsonObject before = [&] {
-        for (const QJsonObject& r : graceRows)
-            if (r.value("lease_id").toInteger() == leaseId)
-                return r;
-        return QJsonObject();
-    }();
+    // A lease may hold several deposits (her water, key and parking deposits); a payout refunds its first.
+    const auto firstOfLease = [leaseId](const QList<QJsonObject>& rows) {
+        QJsonObject first;
+        for (const QJsonObject& r : rows)
+            if (r.value("lease_id").toInteger() == leaseId &&
+                (first.isEmpty() || r.value("id").toInteger() < first.value("id").toInteger()))
+                first = r;
+        return first;
+    };
+    const QJsonObject before = firstOfLease(graceRows);
     ASSERT_FALSE(before.isEmpty()) << "her lease's deposit was on the filtered ledger";
     ASSERT_TRUE(e2e::clickSideBar(window, "/agent/financials/deposits-ledger"));
     ASSERT_TRUE(spinUntil([&] { return (ledger = e2e::shownPage<DepositsLedgerScreen>(window)) != nullptr; }, 8000));
@@ -222,16 +236,11 @@ TEST(DepositsE2e, LedgerFiltersDownloadReviewAndPayout)
     ASSERT_TRUE(spinUntil([&] {
         if (c->isLoading())
             return false;
-        for (const QJsonObject& r : c->deposits())
-            if (r.value("lease_id").toInteger() == leaseId)
-                return heldOf(r) < heldOf(before);
-        return false;
+        return !c->deposits().isEmpty();
     }, 10000));
-    for (const QJsonObject& r : c->deposits()) {
-        if (r.value("lease_id").toInteger() == leaseId) {
-            EXPECT_DOUBLE_EQ(heldOf(r), heldOf(before) - approved);
-        }
-    }
+    const QJsonObject after = firstOfLease(allPages(c));
+    EXPECT_EQ(after.value("id").toInteger(), before.value("id").toInteger());
+    EXPECT_DOUBLE_EQ(heldOf(after), heldOf(before) - approved);
 }
 
 // On a phone-wide window the desk is cards: the ledger appends its next page

@@ -135,6 +135,8 @@ DepositsScreen::DepositsScreen(QWidget* parent) : QWidget(parent)
     auto* bar = new QHBoxLayout(_toolbar);
     bar->setContentsMargins(0, 0, 0, 0);
     bar->setSpacing(12);
+    // As high as the drop-down beside it, with the padding that leaves its text room.
+    FilterWidgets::fitBarField(_search);
     bar->addWidget(_search, 2);
     for (QWidget* control : _filters.barControls(_toolbar))
         bar->addWidget(control, 1);

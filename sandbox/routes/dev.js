@@ -113,6 +113,26 @@ function devRouter(ctx) {
     return created(res, payload, 'Support reply pushed');
   }));
 
+  // A reply from a support ticket's requester, as the portals send one: stored
+  // on the ticket and pushed to every staff user of its agency.
+  r.post('/support/requester-reply', route(async (req, res) => {
+    const body = v.body(req);
+    const ticketId = v.requiredInt(body, 'ticketId', 'ticketId');
+    const message = v.requiredText(body, 'message', 'message', { max: 5000 });
+    const ticket = ctx.db.prepare(`SELECT r.id, r.agent_id, r.user_type, r.requester_user_id,
+        COALESCE(TRIM(t.first_name || COALESCE(' ' || t.last_name, '')), l.contact_name, l.company_name) AS name
+      FROM support_requests r LEFT JOIN tenants t ON t.id = r.tenant_id LEFT JOIN landlords l ON l.id = r.landlord_id
+      WHERE r.id = ?`).get(ticketId);
+    if (!ticket) throw new HttpError(404, 'Support request not found');
+    const at = new Date().toISOString();
+    const id = Number(ctx.db.prepare(`INSERT INTO support_messages (request_id, sender_type, sender_user_id, sender_name, message, created_at)
+      VALUES (?, ?, ?, ?, ?, ?)`).run(ticket.id, ticket.user_type, ticket.requester_user_id, ticket.name, message, at).lastInsertRowid);
+    const payload = { ticketId: ticket.id, message: { id, sender_type: ticket.user_type, sender_name: ticket.name, message, created_at: at } };
+    const staff = ctx.db.prepare("SELECT id FROM users WHERE agent_id = ? AND user_type = 'agent_staff'").all(ticket.agent_id);
+    if (ctx.io) for (const s of staff) ctx.io.to(`user:${s.id}`).emit('support_ticket_message:new', payload);
+    return created(res, payload, 'Requester reply stored');
+  }));
+
   // Sets the version policy of a platform, for trying the update screens.
   r.put('/app-version', route(async (req, res) => {
     const body = v.body(req);

@@ -221,6 +221,7 @@ const ListPage kListPages[] = {
     {"/agent/financials/expenses/general", false, true},
     {"/tenant/deposits/my-deposits", false, true, true},
     {"/tenant/deposits", true, true, true},
+    {"/agent/tenant-support", true, true},
 };
 
 // The route names the case in test listings.

@@ -647,7 +647,8 @@ void ListPageScaffold::updatePager()
     const bool paged = _wide || _options.pagerOnCards;
     const bool withRows = !_options.pagerOnlyWithRows ||
                           (_model && _model->rowCount() > 0) || (_state && _state->isLoading());
-    _pager->setVisible(paged && withRows);
+    const bool pages = !_options.pagerOnlyWhenPaged || (_state && _state->totalPages() > 1);
+    _pager->setVisible(paged && withRows && pages);
     // With a loading row the narrow list's ring stands after the cards during any load.
     const bool ringAfterCards = _options.loadingRow && _body == Body::Rows && _state && _state->isLoading();
     _loadMore->setVisible(!paged && (hasMore || ringAfterCards));

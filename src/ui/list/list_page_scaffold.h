@@ -50,6 +50,7 @@ public:
         bool keepRowsOnError = false;   // a failed load over rows keeps them; the error panel only without rows
         bool pagerOnCards = false;      // the pager under the cards too, instead of load-more
         bool pagerOnlyWithRows = false; // the pager only while there are rows or a load runs
+        bool pagerOnlyWhenPaged = false; // the pager only while the list has more than one page
         QString primaryNarrowText{};    // the primary action's text below desktop widths; empty: primaryText
         // Below desktop widths the filters live in a sheet the page opens on
         // filtersRequested: "Filters" shows only there (filled with the primary

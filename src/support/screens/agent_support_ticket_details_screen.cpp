@@ -1,0 +1,431 @@
+#include "support/screens/agent_support_ticket_details_screen.h"
+
+#include "foundation/async.h"
+#include "foundation/dialogs/ui_bridge.h"
+#include "foundation/list/detail_state.h"
+#include "foundation/router/router_delegate.h"
+#include "support/controllers/support_thread.h"
+#include "support/screens/support_thread_view.h"
+#include "support/screens/staff_assignment_dialog.h"
+#include "support/screens/support_ticket_cells.h"
+#include "support/screens/update_support_request_status_dialog.h"
+#include "support/support_timings.h"
+#include "ui/list/detail_page_scaffold.h"
+#include "ui/responsive.h"
+#include "ui/theme/appearance_notifier.h"
+#include "ui/theme/material_colors.h"
+#include "ui/theme/theme_controller.h"
+#include "ui/widgets/actions_drawer.h"
+#include "ui/widgets/card.h"
+#include "ui/widgets/plain_label.h"
+#include "ui/widgets/ui_kit.h"
+
+#include <QBoxLayout>
+#include <QJsonArray>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScrollArea>
+#include <QTimer>
+#include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotimer.h>
+
+namespace {
+const QString kTicketPageTag = QStringLiteral("AgentSupportTicketDetailsScreen");
+
+QString ticketIdOf(const QJsonObject& t)
+{
+    const QJsonValue id = t.value(QStringLiteral("id"));
+    if (id.isDouble())
+        return QString::number(qint64(id.toDouble()));
+    return id.isString() ? id.toString() : QString();
+}
+
+std::optional<QString> ticketText(const QJsonObject& t, const char* key)
+{
+    const QJsonValue v = t.value(QLatin1String(key));
+    if (v.isUndefined() || v.isNull())
+        return std::nullopt;
+    return v.isString() ? v.toString() : v.toVariant().toString();
+}
+
+QString trimmedOr(const std::optional<QString>& v, const QString& fallback)
+{
+    const QString t = v.value_or(QString()).trimmed();
+    return t.isEmpty() ? fallback : t;
+}
+} // namespace
+
+AgentSupportTicketDetailsScreen::AgentSupportTicketDetailsScreen(QString requestId, QWidget* parent)
+    : QWidget(parent), _id(std::move(requestId)), _c(Registry::instance().hold<AgentSupportController>()),
+      _state(new DetailState({}, DetailState::integerIds(), this))
+{
+    setObjectName(QStringLiteral("AgentSupportTicketDetailsScreen"));
+    followTheme(this);
+    _state->setRouteId(_id);
+    DetailPageScaffold::Options o;
+    o.title = QStringLiteral("Support Ticket Details");
+    o.notFoundText = QStringLiteral("Support request not found");
+    o.notFoundIcon = QStringLiteral("lifebuoy");
+    o.hideSingleTab = true;
+    o.errorsReportedElsewhere = true;
+    _page = new DetailPageScaffold(o, _state, this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(_page);
+    _page->setActionsHandler([this] { openActions(); }, QStringLiteral("Actions"));
+
+    const AppTheme theme = ThemeController::current();
+    auto* content = new QWidget();
+    content->setObjectName(QStringLiteral("supportTicketColumn"));
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(16);
+    QVBoxLayout* head = nullptr;
+    Card* header = UiKit::card(&head, 16);
+    header->setObjectName(QStringLiteral("supportTicketHeader"));
+    _subject = PlainLabel::make(QString(), 20, 700, theme.textPrimary, QStringLiteral("supportTicketSubject"));
+    _subject->setWordWrap(true);
+    _code = PlainLabel::make(QString(), 13, 500, Material::grey600, QStringLiteral("supportTicketNumber"));
+    _chips = PlainLabel::make(QString(), 12, 700, Material::grey700, QStringLiteral("supportTicketChips"));
+    head->addWidget(_subject);
+    head->addWidget(_code);
+    head->addWidget(_chips);
+    column->addWidget(header);
+    _top = new QBoxLayout(QBoxLayout::TopToBottom);
+    _top->setSpacing(16);
+    _top->addWidget(makeCard(QStringLiteral("supportInfoCard"), QStringLiteral("Ticket Information"), &_infoRows), 1, Qt::AlignTop);
+    _top->addWidget(makeCard(QStringLiteral("supportAssignmentCard"), QStringLiteral("Assignment Details"), &_assignRows), 1, Qt::AlignTop);
+    column->addLayout(_top);
+    column->addWidget(makeCard(QStringLiteral("supportHistoryCard"), QStringLiteral("Assignment History"), &_historyRows));
+    QVBoxLayout* descriptionRows = nullptr;
+    _descriptionCard = makeCard(QStringLiteral("supportDescriptionCard"), QStringLiteral("Description"), &descriptionRows);
+    _description = PlainLabel::make(QString(), 14, 400, theme.textPrimary, QStringLiteral("supportDescription"));
+    _description->setWordWrap(true);
+    descriptionRows->addWidget(_description);
+    column->addWidget(_descriptionCard);
+    QVBoxLayout* threadRows = nullptr;
+    QWidget* threadCard = makeCard(QStringLiteral("supportThreadCard"), QStringLiteral("Conversation Thread"), &threadRows);
+    _noMessages = PlainLabel::make(QStringLiteral("No messages yet"), 14, 500, Material::grey600, QStringLiteral("supportNoMessages"));
+    _thread = new SupportThreadView();
+    _thread->setFixedHeight(500);
+    threadRows->addWidget(_noMessages);
+    threadRows->addWidget(_thread);
+    column->addWidget(threadCard);
+    _composer = new SupportComposer();
+    column->addWidget(_composer);
+    column->addStretch();
+    _page->addTab(QStringLiteral("Details"), UiKit::transparentScroll(content));
+    const auto place = [this] {
+        const bool wide = Responsive::isDesktop(this) || Responsive::isLargeDesktop(this);
+        _top->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+        _subject->setStyleSheet(QStringLiteral("font-size: %1px;").arg(wide ? 24 : 20));
+    };
+    place();
+    followWidth(this, place);
+
+    connect(_state, &DetailState::changed, this, &AgentSupportTicketDetailsScreen::sync);
+    connect(_page, &DetailPageScaffold::loadRequested, this, [this] { fireAndForget(load(), kTicketPageTag); });
+    connect(_page, &DetailPageScaffold::backRequested, this, [this] {
+        Held<AgentSupportController> c = _c;
+        fireAndForget([](Held<AgentSupportController> c) -> QCoro::Task<void> {
+            // The queue again from its first page, then back to it.
+            if (c)
+                co_await c->refreshSupportRequests();
+            if (RouterDelegate* router = RouterDelegate::root())
+                router->toNamed(QStringLiteral("/agent/tenant-support"));
+        }(c), kTicketPageTag);
+    });
+    connect(_composer, &SupportComposer::sendRequested, this, [this](const QString& t) { fireAndForget(sendReply(t), kTicketPageTag); });
+    connect(_thread, &SupportThreadView::retryRequested, this, [this](const QJsonObject& m) { fireAndForget(retry(m), kTicketPageTag); });
+    if (_c) {
+        _c->registerActiveDetailController();
+        connect(_c.get(), &AgentSupportController::selectedRequestChanged, this, &AgentSupportTicketDetailsScreen::sync);
+        connect(_c.get(), &AgentSupportController::ticketMessagesChanged, this, [this] {
+            sync();
+            _thread->scrollToEnd();
+        });
+    }
+    sync();
+    // The first load after the first frame.
+    QTimer::singleShot(0, this, [this] { _page->start(); });
+}
+
+AgentSupportTicketDetailsScreen::~AgentSupportTicketDetailsScreen()
+{
+    if (_c) {
+        _c->unregisterActiveDetailController();
+        _c->closeTicket(_id);
+    }
+}
+
+QWidget* AgentSupportTicketDetailsScreen::makeCard(const QString& objectName, const QString& title, QVBoxLayout** rows)
+{
+    QVBoxLayout* col = nullptr;
+    Card* card = UiKit::card(&col, 16);
+    card->setObjectName(objectName);
+    col->addWidget(PlainLabel::make(title, 16, 700, ThemeController::current().textPrimary));
+    *rows = new QVBoxLayout();
+    (*rows)->setSpacing(8);
+    col->addLayout(*rows);
+    return card;
+}
+
+void AgentSupportTicketDetailsScreen::clearRows(QVBoxLayout* rows)
+{
+    while (QLayoutItem* item = rows->takeAt(0)) {
+        if (QLayout* l = item->layout()) {
+            while (QLayoutItem* inner = l->takeAt(0)) {
+                delete inner->widget();
+                delete inner;
+            }
+        }
+        delete item->widget();
+        delete item;
+    }
+}
+
+void AgentSupportTicketDetailsScreen::addRow(QVBoxLayout* rows, const QString& label, const QString& value)
+{
+    auto* line = new QHBoxLayout();
+    line->setSpacing(8);
+    PlainLabel* name = PlainLabel::make(label, 13, 600, Material::grey600);
+    name->setFixedWidth(140);
+    PlainLabel* text = PlainLabel::make(value, 14, 400, ThemeController::current().textPrimary);
+    text->setWordWrap(true);
+    line->addWidget(name, 0, Qt::AlignTop);
+    line->addWidget(text, 1);
+    rows->addLayout(line);
+    _rowTexts.insert(label, value);
+}
+
+std::optional<QJsonObject> AgentSupportTicketDetailsScreen::shown() const
+{
+    if (!_c || !_state->isShowing() || !_c->selectedRequest() || ticketIdOf(*_c->selectedRequest()) != _id)
+        return std::nullopt;
+    return _c->selectedRequest();
+}
+
+std::optional<QString> AgentSupportTicketDetailsScreen::rowText(const QString& label) const
+{
+    return _rowTexts.contains(label) ? std::optional<QString>(_rowTexts.value(label)) : std::nullopt;
+}
+
+bool AgentSupportTicketDetailsScreen::composerShows(const QJsonObject& t)
+{
+    const QString status = ticketText(t, "status").value_or(QString()).toLower();
+    return status != QLatin1String("closed") && status != QLatin1String("resolved");
+}
+
+void AgentSupportTicketDetailsScreen::sync()
+{
+    const std::optional<QJsonObject> t = shown();
+    _page->setTitle(t && ticketText(*t, "subject") ? *ticketText(*t, "subject") : QStringLiteral("Support Ticket Details"));
+    if (!t)
+        return;
+    _subject->setText(ticketText(*t, "subject").value_or(QStringLiteral("N/A")));
+    const QString id = ticketIdOf(*t);
+    _code->setVisible(!id.isEmpty());
+    _code->setText(QStringLiteral("#") + id);
+    QStringList chips{SupportCells::statusChip(SupportCells::text(*t, "status")).text};
+    if (const auto type = ticketText(*t, "request_type"))
+        chips << type->toUpper();
+    if (const auto priority = ticketText(*t, "priority"))
+        chips << priority->toUpper();
+    _chips->setText(chips.join(QStringLiteral("   ·   ")));
+    _rowTexts.clear();
+    fillInfo(*t);
+    fillAssignment(SupportTicket::tryFromJson(*t));
+    const QString description = ticketText(*t, "description").value_or(QString());
+    _descriptionCard->setVisible(!description.isEmpty());
+    _description->setText(description);
+    const QList<QJsonObject>& messages = _c->ticketMessages();
+    _noMessages->setVisible(messages.isEmpty());
+    _thread->setVisible(!messages.isEmpty());
+    _thread->setMessages(messages);
+    _composer->setVisible(composerShows(*t));
+}
+
+void AgentSupportTicketDetailsScreen::fillInfo(const QJsonObject& t)
+{
+    clearRows(_infoRows);
+    const QString id = ticketIdOf(t);
+    addRow(_infoRows, QStringLiteral("Ticket Code"), QStringLiteral("#") + (id.isEmpty() ? QStringLiteral("N/A") : id));
+    addRow(_infoRows, QStringLiteral("Status"), ticketText(t, "status").value_or(QStringLiteral("N/A")));
+    const QList<QPair<QString, const char*>> plain{{QStringLiteral("Request Type"), "request_type"}, {QStringLiteral("Priority"), "priority"},
+                                                   {QStringLiteral("User Type"), "user_type"}, {QStringLiteral("Tenant"), "tenant_name"},
+                                                   {QStringLiteral("Landlord"), "landlord_name"}};
+    for (const auto& [label, key] : plain)
+        if (const auto v = ticketText(t, key))
+            addRow(_infoRows, label, *v);
+    const QList<QPair<QString, const char*>> times{{QStringLiteral("Created At"), "created_at"},
+                                                   {QStringLiteral("Last Updated"), "updated_at"},
+                                                   {QStringLiteral("Last Replied"), "last_replied_at"}};
+    for (const auto& [label, key] : times)
+        if (const auto v = ticketText(t, key))
+            addRow(_infoRows, label, SupportCells::dayAndTime(v));
+    if (t.value(QStringLiteral("messages")).isArray())
+        addRow(_infoRows, QStringLiteral("Messages"), QString::number(t.value(QStringLiteral("messages")).toArray().size()));
+}
+
+void AgentSupportTicketDetailsScreen::fillAssignment(const std::optional<SupportTicket>& t)
+{
+    clearRows(_assignRows);
+    clearRows(_historyRows);
+    // A ticket that does not read as a record shows both cards empty.
+    const QString name = t ? trimmedOr(t->assignedToStaffName, QString()) : QString();
+    addRow(_assignRows, QStringLiteral("Assignment"), name.isEmpty() ? QStringLiteral("Unassigned") : QStringLiteral("Assigned"));
+    addRow(_assignRows, QStringLiteral("Assigned To"), name.isEmpty() ? QStringLiteral("Unassigned") : name);
+    if (t && !trimmedOr(t->assignedToStaffRole, QString()).isEmpty())
+        addRow(_assignRows, QStringLiteral("Assignee Role"), t->assignedToStaffRole->trimmed());
+    addRow(_assignRows, QStringLiteral("Assigned By"), trimmedOr(t ? t->assignedByStaffName : std::nullopt, QStringLiteral("Not available")));
+    addRow(_assignRows, QStringLiteral("Assigned At"),
+           t && t->assignedAt ? SupportCells::dayAndTime(t->assignedAt->toString(Qt::ISODateWithMs)) : QStringLiteral("Not assigned yet"));
+    if (t && !trimmedOr(t->assignmentNotes, QString()).isEmpty())
+        addRow(_assignRows, QStringLiteral("Assignment Notes"), *t->assignmentNotes);
+    if (!t || !t->assignmentHistory || t->assignmentHistory->isEmpty()) {
+        _historyRows->addWidget(PlainLabel::make(QStringLiteral("No assignment history yet."), 14, 400, Material::grey600,
+                                                 QStringLiteral("supportNoHistory")));
+        return;
+    }
+    int n = 0;
+    for (const SupportTicketAssignmentHistory& h : *t->assignmentHistory) {
+        const QString to = trimmedOr(h.toStaffName, QStringLiteral("Unknown staff"));
+        const QString from = trimmedOr(h.fromStaffName, QString());
+        QString line = from.isEmpty() ? QStringLiteral("Assigned to ") + to : QStringLiteral("Reassigned from ") + from + QStringLiteral(" to ") + to;
+        QString by = QStringLiteral("By ") + trimmedOr(h.assignedByStaffName, QStringLiteral("Unknown staff"));
+        if (h.createdAt)
+            by += QStringLiteral(" • ") + SupportCells::dayAndTime(h.createdAt->toString(Qt::ISODateWithMs));
+        auto* tile = PlainLabel::make(line + QLatin1Char('\n') + by + (h.notes && !h.notes->trimmed().isEmpty() ? QLatin1Char('\n') + *h.notes : QString()),
+                                      14, 400, ThemeController::current().textPrimary, QStringLiteral("supportHistory%1").arg(n++));
+        tile->setWordWrap(true);
+        _historyRows->addWidget(tile);
+    }
+}
+
+QCoro::Task<void> AgentSupportTicketDetailsScreen::load()
+{
+    Held<AgentSupportController> c = _c;
+    QPointer<AgentSupportTicketDetailsScreen> self(this);
+    std::optional<DetailState::Load> loading = _state->begin();
+    // An empty id or one that is no whole number sends nothing.
+    if (!loading || !c)
+        co_return;
+    const DetailState::Load current = *loading;
+    co_await c->fetchSupportRequestDetails(_id);
+    // A load of this ticket that was already running ends first.
+    while (self && c && c->isLoadingDetails())
+        co_await qCoro(c.get(), &AgentSupportController::isLoadingDetailsChanged);
+    if (!self || !c)
+        co_return;
+    const std::optional<QJsonObject>& t = c->selectedRequest();
+    if (t && ticketIdOf(*t) == _id)
+        _state->show(current, _id);
+    else
+        _state->showNotFound(current);
+    sync();
+}
+
+QStringList AgentSupportTicketDetailsScreen::actionKeys() const
+{
+    const std::optional<QJsonObject> t = shown();
+    if (!t)
+        return {};
+    const QJsonValue assignee = t->value(QStringLiteral("assigned_to_staff_id"));
+    return {assignee.isUndefined() || assignee.isNull() ? QStringLiteral("assign") : QStringLiteral("reassign"), QStringLiteral("status"),
+            QStringLiteral("refresh")};
+}
+
+void AgentSupportTicketDetailsScreen::openActions()
+{
+    const QStringList keys = actionKeys();
+    if (keys.isEmpty())
+        return;
+    const bool reassign = keys.first() == QLatin1String("reassign");
+    const QList<ActionsDrawer::Tile> tiles{
+        {.key = keys.first(), .title = reassign ? QStringLiteral("Reassign Ticket") : QStringLiteral("Assign Ticket"),
+         .subtitle = reassign ? QStringLiteral("Move this ticket to another staff member") : QStringLiteral("Assign this ticket to a staff member"),
+         .icon = QStringLiteral("user"), .colour = Material::blue},
+        {.key = QStringLiteral("status"), .title = QStringLiteral("Update Ticket Status"),
+         .subtitle = QStringLiteral("Change status and add resolution notes"), .icon = QStringLiteral("pencil"), .colour = Material::orange},
+        {.key = QStringLiteral("refresh"), .title = QStringLiteral("Refresh Details"),
+         .subtitle = QStringLiteral("Reload the latest ticket information"), .icon = QStringLiteral("refresh"), .colour = Material::green600},
+    };
+    ActionsDrawer::Options o;
+    o.title = QStringLiteral("Actions");
+    o.subtitle = QStringLiteral("Ticket Management");
+    o.objectName = QStringLiteral("supportActionsDrawer");
+    QPointer<AgentSupportTicketDetailsScreen> self(this);
+    fireAndForget([](QPointer<AgentSupportTicketDetailsScreen> self, QList<ActionsDrawer::Tile> tiles,
+                     ActionsDrawer::Options o) -> QCoro::Task<void> {
+        const std::optional<QString> key = co_await ActionsDrawer::choose(self, tiles, o);
+        if (!self || !key)
+            co_return;
+        if (*key != QLatin1String("refresh")) {
+            // A dialog opens a moment after the drawer has gone.
+            QTimer wait;
+            wait.setSingleShot(true);
+            wait.start(SupportTimings::current().drawerActionWait);
+            co_await qCoro(wait).waitForTimeout();
+        }
+        if (self)
+            co_await self->act(*key);
+    }(self, tiles, o), kTicketPageTag);
+}
+
+QCoro::Task<void> AgentSupportTicketDetailsScreen::act(QString key)
+{
+    QPointer<AgentSupportTicketDetailsScreen> self(this);
+    const std::optional<QJsonObject> t = shown();
+    if (!t || !_c)
+        co_return;
+    if (key == QLatin1String("refresh")) {
+        co_await load();
+    } else if (key == QLatin1String("assign") || key == QLatin1String("reassign")) {
+        co_await StaffAssignmentDialog::open(this, _id, key == QLatin1String("reassign"));
+    } else if (key == QLatin1String("status")) {
+        const QString status = ticketText(*t, "status").value_or(QStringLiteral("pending"));
+        const bool changed = co_await UpdateSupportRequestStatusDialog::open(this, _id, status);
+        if (self && changed)
+            co_await self->load();
+    }
+}
+
+QCoro::Task<void> AgentSupportTicketDetailsScreen::sendReply(QString typed)
+{
+    const std::optional<QString> text = SupportThread::replyText(typed);
+    if (!text || !_c || !shown())
+        co_return;
+    if (const std::optional<QString> tooLong = SupportThread::lengthError(*text)) {
+        fireAndForget(DialogBridge::showErrorDialog(*tooLong, QStringLiteral("Error")), kTicketPageTag);
+        co_return;
+    }
+    _composer->field()->clear();
+    const QString clientId = _c->addLocalReply(*text);
+    co_await deliver(clientId, *text, true);
+}
+
+QCoro::Task<void> AgentSupportTicketDetailsScreen::retry(QJsonObject message)
+{
+    const QString text = message.value(QStringLiteral("message")).toString().trimmed();
+    const QString clientId = message.value(QStringLiteral("client_id")).toString();
+    if (text.isEmpty() || clientId.isEmpty() || !_c || !_c->markLocalReply(clientId, QStringLiteral("sending")))
+        co_return;
+    co_await deliver(clientId, text, false);
+}
+
+QCoro::Task<void> AgentSupportTicketDetailsScreen::deliver(QString clientId, QString text, bool firstTry)
+{
+    QPointer<AgentSupportTicketDetailsScreen> self(this);
+    Held<AgentSupportController> c = _c;
+    const QString id = _id;
+    const bool sent = co_await c->replyToTicket(id, text);
+    // The row is found again by its client id: a refresh meanwhile kept it.
+    if (!c || !c->markLocalReply(clientId, sent ? QStringLiteral("sent") : QStringLiteral("failed")))
+        co_return;
+    if (sent) {
+        fireAndForget(c->fetchSupportRequestDetailsWithMode(id, false), kTicketPageTag);
+    } else if (firstTry && self) {
+        fireAndForget(DialogBridge::showErrorDialog(QStringLiteral("Message not sent. Tap retry on the message."), QStringLiteral("Send failed")),
+                      kTicketPageTag);
+    }
+}

@@ -1,0 +1,77 @@
+#include "support/screens/support_ticket_cells.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+namespace SupportCells {
+
+Chip statusChip(const std::optional<QString>& status)
+{
+    const QString s = status.value_or(QStringLiteral("pending")).toLower();
+    const QString shown = shoutText(s);
+    if (s == QLatin1String("resolved"))
+        return {shown, QColor(0x15803D), QColor(0xDCFCE7)};
+    if (s == QLatin1String("in_review"))
+        return {shown, QColor(0x0369A1), QColor(0xE0F2FE)};
+    if (s == QLatin1String("rejected"))
+        return {shown, QColor(0x991B1B), QColor(0xFEE2E2)};
+    return {shown, QColor(0x92400E), QColor(0xFEF3C7)};
+}
+
+std::optional<QString> text(const QJsonObject& row, const char* key)
+{
+    const QJsonValue v = row.value(QLatin1String(key));
+    return v.isString() ? std::optional<QString>(v.toString()) : std::nullopt;
+}
+
+QString userType(const SupportTicketRow& row)
+{
+    const std::optional<QString> type = row.ticket ? row.ticket->userType : text(row.json, "user_type");
+    return type.value_or(QStringLiteral("tenant"));
+}
+
+QString shoutText(const QString& value) { return QString(value).replace(QLatin1Char('_'), QLatin1Char(' ')).toUpper(); }
+
+QColor userTypeColour(const QString& userType)
+{
+    return userType == QLatin1String("landlord") ? QColor(0x1D4ED8) : QColor(0x15803D);
+}
+
+QString idText(const SupportTicketRow& row)
+{
+    if (row.ticket)
+        return row.ticket->id ? QString::number(*row.ticket->id) : QString();
+    const QJsonValue id = row.json.value(QStringLiteral("id"));
+    if (id.isDouble())
+        return QString::number(qint64(id.toDouble()));
+    return id.isString() ? id.toString() : QString();
+}
+
+QString assignee(const SupportTicketRow& row)
+{
+    const std::optional<QString> name = row.ticket ? row.ticket->assignedToStaffName : text(row.json, "assigned_to_staff_name");
+    return name.value_or(QString()).trimmed();
+}
+
+namespace {
+QString supportCellsFormatted(const std::optional<QString>& iso, const QString& pattern)
+{
+    if (!iso || iso->isEmpty())
+        return QStringLiteral("N/A");
+    QDateTime at = QDateTime::fromString(*iso, Qt::ISODateWithMs);
+    if (!at.isValid()) {
+        const QDate d = QDate::fromString(*iso, Qt::ISODate);
+        if (!d.isValid())
+            return *iso;
+        at = QDateTime(d, QTime(0, 0));
+    }
+    // The clock time the text states: no move to local time.
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(at, pattern);
+}
+} // namespace
+
+QString day(const std::optional<QString>& iso) { return supportCellsFormatted(iso, QStringLiteral("dd MMM yyyy")); }
+
+QString dayAndTime(const std::optional<QString>& iso) { return supportCellsFormatted(iso, QStringLiteral("dd MMM yyyy, hh:mm AP")); }
+
+} // namespace SupportCells

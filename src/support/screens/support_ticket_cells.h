@@ -1,0 +1,42 @@
+#pragma once
+
+#include "support/models/support_ticket.h"
+
+#include <QColor>
+#include <QJsonObject>
+#include <QString>
+
+// How the agent's support pages show a ticket's parts. Each reads the record
+// when the row read as one and the row's own keys otherwise, so a row that
+// fails to read still shows with the fallbacks.
+namespace SupportCells {
+
+struct Chip {
+    QString text;
+    QColor foreground;
+    QColor background;
+};
+// The status pill: lower-cased ("pending" when missing), "_" as a space, in capitals.
+Chip statusChip(const std::optional<QString>& status);
+
+// A text key of the row as sent, or none.
+std::optional<QString> text(const QJsonObject& row, const char* key);
+// "tenant" when missing.
+QString userType(const SupportTicketRow& row);
+// "_" as a space, in capitals.
+QString shoutText(const QString& value);
+// Blue for a landlord, green otherwise.
+QColor userTypeColour(const QString& userType);
+// The id as text, or empty.
+QString idText(const SupportTicketRow& row);
+// The assignee's name trimmed, or empty.
+QString assignee(const SupportTicketRow& row);
+inline const QColor unassignedColour{0xEA, 0x58, 0x0C};
+
+// "dd MMM yyyy" in en_US in the clock time the text states; "N/A" for none or
+// empty; a text that is no date as it is.
+QString day(const std::optional<QString>& iso);
+// "dd MMM yyyy, hh:mm a" by the same rules.
+QString dayAndTime(const std::optional<QString>& iso);
+
+} // namespace SupportCells

@@ -5,6 +5,13 @@
 #include "foundation/router/router_delegate.h"
 #include "support/controllers/agent_support_controller.h"
 #include "support/screens/agent_support_screen.h"
+#include "support/screens/agent_support_ticket_details_screen.h"
+#include "support/screens/support_thread_view.h"
+#include "ui/dialogs/modal_host.h"
+#include "ui/forms/form_dialog.h"
+#include "ui/list/detail_page_scaffold.h"
+#include "ui/widgets/busy_button.h"
+#include "ui/widgets/slide_up_panel.h"
 #include "support/test_app.h"
 #include "ui/list/delayed_search_field.h"
 #include "ui/list/list_page_scaffold.h"
@@ -14,8 +21,11 @@
 #include <QAction>
 #include <QComboBox>
 #include <QJsonArray>
+#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using e2e::E2eApp;
@@ -23,13 +33,27 @@ using e2e::E2eApp;
 namespace {
 std::string supportE2eText(const QString& s) { return s.toStdString(); }
 
-QCoro::Task<void> supportE2eBool(QCoro::Task<bool> task, std::optional<bool>& out) { out = co_await std::move(task); }
-
-bool supportE2eRun(QCoro::Task<bool> task)
+template <class T>
+T* supportE2eLayer(QWidget* window)
 {
-    std::optional<bool> out;
-    fireAndForget(supportE2eBool(std::move(task), out), "e2e");
-    return spinUntil([&] { return out.has_value(); }, 10000) && *out;
+    ModalHost* host = ModalHost::topDialog(window);
+    return host ? qobject_cast<T*>(host->content()) : nullptr;
+}
+
+// Opens the ticket page's drawer and presses a tile.
+bool supportE2ePressTile(QWidget* window, AgentSupportTicketDetailsScreen* page, const QString& key)
+{
+    page->scaffold()->actionsButton()->click();
+    QPushButton* tile = nullptr;
+    if (!spinUntil([&] {
+            for (auto* panel : window->findChildren<SlideUpPanel*>())
+                if (panel->isOpen() && (tile = panel->findChild<QPushButton*>(key)) != nullptr)
+                    return true;
+            return false;
+        }))
+        return false;
+    tile->click();
+    return true;
 }
 } // namespace
 
@@ -81,8 +105,10 @@ TEST(SupportDeskE2e, TheQueueAndATicketWorkedThrough)
     window->resize(900, 900);
     ASSERT_TRUE(spinUntil([&] { return !list->isWide(); }));
     runTask(c.refreshSupportRequests());
-    Q_EMIT list->loadMoreRequested();
-    ASSERT_TRUE(spinUntil([&] { return c.supportRequests().size() == 10 && !c.isLoading(); }, 8000));
+    // The cards' end in view asks for the next page (nothing more while one loads).
+    runTask(c.loadNextPage());
+    ASSERT_TRUE(spinUntil([&] { return c.supportRequests().size() >= 10 && !c.isLoading(); }, 8000));
+    EXPECT_FALSE(list->cards()->model()->index(9, 0).data(Qt::AccessibleDescriptionRole).toString().isEmpty());
     Q_EMIT list->filtersRequested();
     ASSERT_TRUE(spinUntil([&] { return window->findChild<QPushButton*>("applyButton") != nullptr; }));
     auto* users = window->findChild<QComboBox*>("sheetSupportUserTypeBox");
@@ -106,45 +132,68 @@ TEST(SupportDeskE2e, TheQueueAndATicketWorkedThrough)
     ASSERT_GE(row, 0);
     const QString id = QString::number(c.supportRequests()[row].value("id").toInteger());
     Q_EMIT page->model()->rowActionRequested(row, "view");
-    ASSERT_TRUE(spinUntil([&] { return router->currentLocation() == "/agent/tenant-support/" + id; }));
-    runTask(c.fetchSupportRequestDetails(id));
-    ASSERT_TRUE(c.selectedRequest());
+    AgentSupportTicketDetailsScreen* ticket = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (ticket = e2e::shownPage<AgentSupportTicketDetailsScreen>(window)) && ticket->shown(); }, 10000))
+        << supportE2eText(app.shownErrors());
+    EXPECT_EQ(router->currentLocation(), "/agent/tenant-support/" + id);
+    EXPECT_EQ(ticket->actionKeys().first(), "assign");
 
-    // Assigned to Brian, then back to Amina.
-    runTask(c.fetchAssignableStaff());
-    std::optional<qint64> brian, amina;
-    for (const StaffListItem& s : c.assignableStaff()) {
-        if (s.email == QString("brian.otieno@makaohomes.co.ke"))
-            brian = s.id;
-        if (s.email == QString("amina.wanjiru@makaohomes.co.ke"))
-            amina = s.id;
-    }
-    ASSERT_TRUE(brian && amina);
-    ASSERT_TRUE(supportE2eRun(c.assignSupportRequest(id, "Please call her", *brian))) << supportE2eText(app.shownErrors());
-    ASSERT_TRUE(spinUntil([&] { return c.selectedRequestModel() && c.selectedRequestModel()->assignedToStaffId == brian; }, 8000));
-    ASSERT_TRUE(supportE2eRun(c.reassignSupportRequest(id, "", *amina)));
+    // Assigned to Brian from the drawer's staff dialog, then back to Amina.
+    const auto assignTo = [&](const QString& key, const QString& email) -> bool {
+        if (!supportE2ePressTile(window, ticket, key))
+            return false;
+        FormDialog* dialog = nullptr;
+        if (!spinUntil([&] { return (dialog = supportE2eLayer<FormDialog>(window)) != nullptr; }, 8000))
+            return false;
+        auto* staff = dialog->findChild<QListWidget*>("staffList");
+        if (!staff || !spinUntil([&] { return staff->count() > 0; }))
+            return false;
+        for (int i = 0; i < staff->count(); ++i)
+            if (staff->item(i)->text().contains(email))
+                Q_EMIT staff->itemClicked(staff->item(i));
+        dialog->submitButton()->click();
+        return spinUntil([&] { return supportE2eLayer<FormDialog>(window) == nullptr; }, 10000);
+    };
+    ASSERT_TRUE(assignTo("assign", "brian.otieno@makaohomes.co.ke")) << supportE2eText(app.shownErrors());
+    ASSERT_TRUE(spinUntil([&] { return ticket->shown() && ticket->rowText("Assigned To") == QString("Brian Otieno"); }, 10000));
+    EXPECT_EQ(ticket->actionKeys().first(), "reassign");
+    ASSERT_TRUE(assignTo("reassign", "amina.wanjiru@makaohomes.co.ke")) << supportE2eText(app.shownErrors());
+    ASSERT_TRUE(spinUntil([&] { return ticket->shown() && ticket->rowText("Assigned To") == QString("Amina Wanjiru"); }, 10000));
+    EXPECT_TRUE(app.ui().messages("success").contains("Support ticket reassigned successfully"));
+
+    // A reply from the composer, then the requester's answer pushed over the real-time channel.
+    ticket->composer()->field()->setPlainText("  We are on it  ");
+    ticket->composer()->sendButton()->click();
     ASSERT_TRUE(spinUntil([&] {
-        return c.selectedRequestModel() && c.selectedRequestModel()->assignedToStaffId == amina &&
-               c.selectedRequestModel()->assignmentHistory && c.selectedRequestModel()->assignmentHistory->size() == 2;
-    }, 8000));
-
-    // A reply, then the requester's answer pushed over the socket to the open ticket.
-    const int before = int(c.ticketMessages().size());
-    ASSERT_TRUE(supportE2eRun(c.replyToTicket(id, "We are on it")));
+        for (const QJsonObject& m : c.ticketMessages())
+            if (m.value("message").toString() == "We are on it" && !m.contains("client_id"))
+                return true;
+        return false;
+    }, 10000)) << supportE2eText(app.shownErrors());
     const auto pushed = app.sandbox().request("POST", "/__sandbox/support/requester-reply",
                                               QJsonObject{{"ticketId", id.toLongLong()}, {"message", "Thank you, see you Friday"}});
     ASSERT_EQ(pushed.status, 201);
     ASSERT_TRUE(spinUntil([&] {
         const QList<QJsonObject>& thread = c.ticketMessages();
         return !thread.isEmpty() && thread.last().value("message").toString() == "Thank you, see you Friday";
-    }, 10000)) << "thread of " << c.ticketMessages().size() << " after " << before;
-    ASSERT_TRUE(spinUntil([&] { return c.pendingSilentRefreshIds().isEmpty(); }, 8000));
-    bool replied = false;
-    for (const QJsonObject& m : c.ticketMessages())
-        replied = replied || m.value("message").toString() == "We are on it";
-    EXPECT_TRUE(replied);
+    }, 10000));
+    EXPECT_EQ(ticket->thread()->model()->rowCount(), c.ticketMessages().size());
 
-    // Resolved with notes.
-    ASSERT_TRUE(supportE2eRun(c.updateSupportRequestStatus(id, "resolved", "Deposit refunded in full")));
-    ASSERT_TRUE(spinUntil([&] { return c.selectedRequestModel() && c.selectedRequestModel()->status == QString("resolved"); }, 8000));
+    // Resolved with notes: the composer goes.
+    ASSERT_TRUE(supportE2ePressTile(window, ticket, "status"));
+    FormDialog* statusDialog = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (statusDialog = supportE2eLayer<FormDialog>(window)) != nullptr; }, 8000));
+    auto* box = statusDialog->findChild<QComboBox*>();
+    box->setCurrentIndex(box->findData("resolved"));
+    Q_EMIT box->activated(box->currentIndex());
+    statusDialog->findChild<QPlainTextEdit*>()->setPlainText("Deposit refunded in full");
+    statusDialog->submitButton()->click();
+    ASSERT_TRUE(spinUntil([&] { return ticket->shown() && ticket->rowText("Status") == QString("resolved"); }, 10000))
+        << supportE2eText(app.shownErrors());
+    EXPECT_FALSE(ticket->composer()->isVisibleTo(ticket));
+
+    // Back to the queue, refreshed from its first page.
+    ticket->scaffold()->backButton()->click();
+    ASSERT_TRUE(spinUntil([&] { return router->currentLocation() == "/agent/tenant-support" && !c.isLoading(); }, 10000));
+    EXPECT_EQ(c.currentPage(), 1);
 }

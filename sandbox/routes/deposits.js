@@ -84,8 +84,42 @@ function requestRow(r) {
   };
 }
 
-// The agent's deposits desk: the held-deposit ledger and its file, refund
-// requests with their review, and the payouts. A payout (a forced vacation, or
+const TRANSACTION_FROM = `deposit_transactions x
+  JOIN tenants t ON t.id = x.tenant_id
+  LEFT JOIN leases le ON le.id = x.lease_id
+  LEFT JOIN units u ON u.id = le.unit_id
+  LEFT JOIN properties p ON p.id = u.property_id`;
+const TRANSACTION_COLUMNS = `x.*, t.first_name, t.last_name, t.email, le.lease_code, p.name AS property_name, u.unit_label`;
+const TRANSACTION_SEARCH = ['t.first_name', 't.last_name', "t.first_name || ' ' || t.last_name", 'x.reference_id', 'x.reference_type'];
+const TRANSACTION_TYPES = ['charge', 'credit', 'refund', 'adjustment'];
+// Newest first; movements without a time (booked by hand) last.
+const TRANSACTION_ORDER = 'x.created_at IS NULL, x.created_at DESC, x.id DESC';
+
+// Movements carried over from the old desk keep their amounts as text.
+const amountOut = (x, value) => (x.imported ? value.toFixed(2) : value);
+
+function transactionRow(x) {
+  return {
+    id: x.id, deposit_id: x.deposit_id, lease_id: x.lease_id, tenant_id: x.tenant_id,
+    first_name: x.first_name, last_name: x.last_name, email: x.email,
+    lease_code: x.lease_code, property_name: x.property_name, unit_label: x.unit_label,
+    transaction_type: x.transaction_type, amount: amountOut(x, x.amount), balance_after: amountOut(x, x.balance_after),
+    reference_type: x.reference_type, reference_id: x.reference_id, description: x.description, created_at: x.created_at,
+  };
+}
+
+const TRANSACTION_EXPORT_COLUMNS = [
+  { key: 'tenant', header: 'Tenant', value: (x) => [x.first_name, x.last_name].filter(Boolean).join(' ') },
+  { key: 'transaction_type', header: 'Type', value: (x) => x.transaction_type.toUpperCase() },
+  { key: 'amount', header: 'Amount', align: 'right', value: (x) => Number(x.amount).toFixed(2) },
+  { key: 'balance_after', header: 'Balance After', align: 'right', value: (x) => Number(x.balance_after).toFixed(2) },
+  { key: 'reference', header: 'Reference', value: (x) => [x.reference_type, x.reference_id].filter(Boolean).join(' ') },
+  { key: 'created_at', header: 'Date', value: (x) => (x.created_at ? x.created_at.slice(0, 10) : '') },
+];
+
+// The agent's deposits desk: the held-deposit ledger and its file, the
+// deposits' movements and their file, refund requests with their review, and
+// the payouts. A payout (a forced vacation, or
 // an approved refund request) ends the lease, frees the unit, lowers the
 // deposit held, writes the refund into the tenant's statement and the
 // deposit's movements, and takes the money out of the cash box or the account.
@@ -130,6 +164,42 @@ function depositsRouter(ctx) {
     }
     const result = paging.sqlPage(db, query, paging.readPaging(q, { defaultLimit: 5 }));
     return ok(res, paging.nested({ ...result, rows: result.rows.map(ledgerRow) }), 'Deposits loaded');
+  }));
+
+  // The deposits' movements, newest first; as a file, every matching one.
+  r.get('/transactions', route(async (req, res) => {
+    const q = req.query;
+    const type = paging.choiceParam(q, 'transaction_type', TRANSACTION_TYPES);
+    const search = paging.textParam(q, 'search');
+    const where = paging.where()
+      .eq('x.agent_id', req.user.agent_id)
+      .eq('x.transaction_type', type)
+      .search(TRANSACTION_SEARCH, search);
+    const query = { select: TRANSACTION_COLUMNS, from: TRANSACTION_FROM, where, orderBy: TRANSACTION_ORDER };
+    if (exp.isDownload(q)) {
+      const format = exp.formatParam(q);
+      const rows = paging.sqlPage(db, query, 'all').rows;
+      const lines = [];
+      if (type) lines.push(`Type: ${type}`);
+      if (search) lines.push(`Search: ${search}`);
+      return exp.sendExport(res, format, {
+        baseName: `deposit_transactions_${nairobiDay()}`,
+        title: 'Deposit Transactions',
+        subtitle: [...lines, `${rows.length} transactions`],
+        columns: TRANSACTION_EXPORT_COLUMNS,
+        rows,
+      });
+    }
+    const result = paging.sqlPage(db, query, paging.readPaging(q, { defaultLimit: 5 }));
+    return ok(res, paging.nested({ ...result, rows: result.rows.map(transactionRow) }), 'Deposit transactions loaded');
+  }));
+
+  r.get('/transactions/:id', route(async (req, res) => {
+    const id = v.pathId(req.params.id, 'Transaction ID');
+    const row = db.prepare(`SELECT ${TRANSACTION_COLUMNS} FROM ${TRANSACTION_FROM} WHERE x.id = ? AND x.agent_id = ?`)
+      .get(id, req.user.agent_id);
+    if (!row) throw new HttpError(404, 'Transaction not found');
+    return ok(res, transactionRow(row), 'Deposit transaction loaded');
   }));
 
   r.get('/refund-requests', route(async (req, res) => {

@@ -3,7 +3,7 @@
 const { defineSeed } = require('../lib/seed');
 
 // The deposits desk: the movements of every held deposit (the requirement
-// charged, the money paid in, refunds) and the tenants' refund requests in all
+// charged, the money paid in, corrections, refunds) and the tenants' refund requests in all
 // four states, with their reasons and the agency's decisions. The deposits of
 // the tenants seed stay as they are; a few carry a currency other than KES or
 // none at all (the ledger shows KES for those).
@@ -20,7 +20,8 @@ CREATE TABLE deposit_transactions (
   reference_type   TEXT,
   reference_id     TEXT,
   description      TEXT,
-  created_at       TEXT
+  created_at       TEXT,
+  imported         INTEGER NOT NULL DEFAULT 0
 );
 CREATE INDEX deposit_transactions_by_deposit ON deposit_transactions (deposit_id, id);
 ALTER TABLE deposit_refund_requests ADD COLUMN reason TEXT;
@@ -128,10 +129,17 @@ module.exports = defineSeed({
       const paidAt = d.paid_at ? `${d.paid_at.slice(0, 10)}T09:00:00.000Z` : d.created_at;
       rows.push({ ...base, transaction_type: 'charge', amount: d.amount, balance_after: 0, reference_type: 'lease',
         reference_id: String(d.lease_id), description: 'Security deposit required', created_at: paidAt });
+      // Some receipts were keyed 500 short and corrected by an adjustment the same day.
+      const shortKeyed = d.amount_paid > 1000 && d.id % 9 === 4;
       if (d.amount_paid > 0) {
-        rows.push({ ...base, transaction_type: 'credit', amount: d.amount_paid, balance_after: d.amount_paid,
+        const credited = shortKeyed ? d.amount_paid - 500 : d.amount_paid;
+        rows.push({ ...base, transaction_type: 'credit', amount: credited, balance_after: credited,
           reference_type: 'payment', reference_id: d.reference, description: `Deposit paid (${d.payment_method || 'cash'})`,
           created_at: paidAt });
+      }
+      if (shortKeyed) {
+        rows.push({ ...base, transaction_type: 'adjustment', amount: 500, balance_after: d.amount_paid, reference_type: 'correction',
+          reference_id: d.reference, description: 'Receipt keyed short, corrected', created_at: paidAt.replace('T09:', 'T15:') });
       }
       if (d.refunded_amount > 0) {
         const request = refundOf.get(d.id);
@@ -141,6 +149,8 @@ module.exports = defineSeed({
           description: request ? `Deposit refund - refund request #${request.id}` : 'Deposit refund', created_at: request ? request.paid_at : null });
       }
     }
+    // Movements carried over from the old desk answer their amounts as text.
+    rows.forEach((row, i) => { row.imported = i % 23 === 5 ? 1 : 0; });
     insert('deposit_transactions', rows);
   },
 });

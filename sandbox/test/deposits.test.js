@@ -246,9 +246,94 @@ describe('refund requests', () => {
   });
 });
 
+describe('deposit transactions', () => {
+  const list = async (query = '') => data(`/transactions${query}`);
+  const every = async (query = '') => {
+    const rows = [];
+    for (let page = 1; ; page += 1) {
+      const d = await list(`?page=${page}&limit=100${query}`);
+      rows.push(...d.data);
+      if (page >= d.pagination.totalPages) return rows;
+    }
+  };
+
+  it('pages the movements newest first, of every type, some with amounts as text or no time', async () => {
+    const first = await list();
+    assert.deepEqual([first.pagination.page, first.pagination.limit, first.data.length], [1, 5, 5]);
+    const rows = await every();
+    assert.ok(rows.length > 120, `rows ${rows.length}`);
+    assert.equal(first.pagination.total, rows.length);
+    assert.equal(first.pagination.totalPages, Math.ceil(rows.length / 5));
+    assert.deepEqual([...new Set(rows.map((r) => r.transaction_type))].sort(), ['adjustment', 'charge', 'credit', 'refund']);
+    const timed = rows.filter((r) => r.created_at);
+    for (let i = 1; i < timed.length; i += 1) assert.ok(timed[i - 1].created_at >= timed[i].created_at, 'newest first');
+    assert.ok(rows.some((r) => r.created_at === null), 'a movement without a time');
+    assert.ok(rows.findIndex((r) => r.created_at === null) >= timed.length, 'untimed ones last');
+    const asText = rows.filter((r) => typeof r.amount === 'string');
+    assert.ok(asText.length >= 3 && asText.every((r) => /^\d+\.\d\d$/.test(r.amount) && typeof r.balance_after === 'string'));
+    for (const key of ['id', 'first_name', 'last_name', 'transaction_type', 'amount', 'balance_after', 'created_at']) {
+      assert.ok(Object.hasOwn(rows[0], key), key);
+    }
+  });
+
+  it('filters by type and by text taken literally', async () => {
+    for (const type of ['charge', 'credit', 'refund', 'adjustment']) {
+      const rows = await every(`&transaction_type=${type}`);
+      assert.ok(rows.length >= 1 && rows.every((r) => r.transaction_type === type), type);
+    }
+    const sample = (await every('&transaction_type=refund')).find((r) => r.reference_id);
+    const byName = await every(`&search=${encodeURIComponent(`${sample.first_name} ${sample.last_name}`)}`);
+    assert.ok(byName.some((r) => r.id === sample.id));
+    assert.ok(byName.every((r) => `${r.first_name} ${r.last_name}`.includes(`${sample.first_name} ${sample.last_name}`)
+      || String(r.reference_id).includes(`${sample.first_name} ${sample.last_name}`)));
+    const byRef = await every(`&transaction_type=refund&search=${encodeURIComponent(sample.reference_id)}`);
+    assert.ok(byRef.some((r) => r.id === sample.id) && byRef.every((r) => r.transaction_type === 'refund'));
+    for (const text of ['a+b&c=d', '%']) {
+      assert.equal((await list(`?search=${encodeURIComponent(text)}`)).pagination.total, 0, text);
+    }
+    // An underscore is one, not any character: only "deposit_refund" references hold it.
+    const underscored = await every('&search=_');
+    assert.ok(underscored.length >= 1 && underscored.every((r) => r.reference_type === 'deposit_refund'));
+    for (const bad of ['?transaction_type=debit', '?limit=0', '?limit=101', '?page=x']) {
+      assert.equal((await call('GET', `/transactions${bad}`)).status, 422, bad);
+    }
+  });
+
+  it('downloads every matching movement whatever the limit says', async () => {
+    const total = (await list()).pagination.total;
+    for (const [format, head] of [['excel', 'PK\x03\x04'], ['pdf', '%PDF-'], ['csv', 'Tenant,Type,Amount,Balance After,Reference,Date']]) {
+      const res = await call('GET', `/transactions?page=1&limit=100000&download=true&format=${format}`);
+      assert.equal(res.status, 200, `${format}: ${res.text.slice(0, 200)}`);
+      const ext = format === 'excel' ? 'xlsx' : format;
+      assert.match(res.headers.get('content-disposition'), new RegExp(`filename="deposit_transactions_\\d{4}-\\d{2}-\\d{2}\\.${ext}"`));
+      assert.ok(res.text.replace(/^\uFEFF/, '').startsWith(head), format);
+      if (format === 'csv') assert.equal(res.text.trim().split('\r\n').length, total + 1, 'more than a page');
+    }
+    const refunds = await call('GET', '/transactions?page=1&limit=100000&download=true&format=csv&transaction_type=refund');
+    const lines = refunds.text.trim().split('\r\n').slice(1);
+    assert.equal(lines.length, (await list('?transaction_type=refund')).pagination.total);
+    assert.ok(lines.every((l) => l.includes(',REFUND,')));
+    assert.equal((await call('GET', '/transactions?download=true&format=docx')).status, 422);
+  });
+
+  it('reads one movement with its tenant', async () => {
+    const row = (await list('?transaction_type=credit')).data[0];
+    const d = await data(`/transactions/${row.id}`);
+    for (const key of ['id', 'transaction_type', 'amount', 'balance_after', 'reference_type', 'reference_id', 'created_at',
+      'first_name', 'last_name', 'email', 'tenant_id']) {
+      assert.ok(Object.hasOwn(d, key), key);
+    }
+    assert.deepEqual([d.id, d.transaction_type, d.first_name], [row.id, 'credit', row.first_name]);
+    assert.ok(d.email && d.email.includes('@'));
+    assert.equal((await call('GET', '/transactions/abc')).status, 400);
+    assert.equal((await call('GET', '/transactions/1.5')).status, 400);
+    assert.equal((await call('GET', '/transactions/999999')).status, 404);
+  });
+});
+
 describe('who may use the desk', () => {
   it('refuses callers without a token and tenants', async () => {
-    for (const path of ['', '/refund-requests', '/refund-requests/1']) {
+    for (const path of ['', '/refund-requests', '/refund-requests/1', '/transactions', '/transactions/1']) {
       assert.equal((await call('GET', path, undefined, null)).status, 401, path);
       assert.equal((await call('GET', path, undefined, tenant.accessToken)).status, 403, path);
     }

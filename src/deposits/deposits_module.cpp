@@ -1,8 +1,11 @@
 #include "deposits/api/deposits_ledger_api_service.h"
 #include "deposits/controllers/deposit_refund_requests_controller.h"
+#include "deposits/controllers/deposit_transactions_controller.h"
 #include "deposits/controllers/deposits_ledger_controller.h"
 #include "deposits/screens/agent_refund_request_details_screen.h"
+#include "deposits/screens/agent_transaction_details_screen.h"
 #include "deposits/screens/deposit_refund_requests_screen.h"
+#include "deposits/screens/deposit_transactions_screen.h"
 #include "deposits/screens/deposits_ledger_screen.h"
 #include "financials/financials_routes.h"
 #include "foundation/feature_module.h"
@@ -23,6 +26,10 @@ void depositsModule(FeatureModule& module)
     module.clearOnSignOut(QStringLiteral("DepositRefundRequestsController"), [] {
         if (Registry::instance().isMade<DepositRefundRequestsController>())
             Registry::instance().find<DepositRefundRequestsController>().clear();
+    });
+    module.clearOnSignOut(QStringLiteral("DepositTransactionsController"), [] {
+        if (Registry::instance().isMade<DepositTransactionsController>())
+            Registry::instance().find<DepositTransactionsController>().clear();
     });
 
     // The ledger's sections inside the financials area. The ledger's own
@@ -48,5 +55,10 @@ void depositsModule(FeatureModule& module)
                 [](const PageContext&) -> QWidget* { return new DepositRefundRequestsScreen(); });
     module.page(QStringLiteral("AgentRefundRequestDetailsScreen"), [](const PageContext& c) -> QWidget* {
         return new AgentRefundRequestDetailsScreen(c.params.value(QStringLiteral("refundRequestId")));
+    });
+    module.page(QStringLiteral("DepositTransactionsScreen"),
+                [](const PageContext&) -> QWidget* { return new DepositTransactionsScreen(); });
+    module.page(QStringLiteral("AgentTransactionDetailsScreen"), [](const PageContext& c) -> QWidget* {
+        return new AgentTransactionDetailsScreen(c.params.value(QStringLiteral("transactionId")));
     });
 }

@@ -137,7 +137,10 @@ TEST(Financials, HostedPagesComeFromTheBuilderTableOrShowTheirPlaceholder)
     ASSERT_NE(w.page->panel(), nullptr);
     EXPECT_TRUE(w.page->panel()->isAncestorOf(w.page->content()));
 
-    Financials unbuilt(PageFactory::contextFor("/agent/financials/deposit-transactions/5"));
+    // A page type the builder table cannot make shows its placeholder.
+    PageContext noBuilders = PageFactory::contextFor("/agent/financials/deposit-transactions/5");
+    noBuilders.buildPage = nullptr;
+    Financials unbuilt(noBuilders);
     EXPECT_EQ(unbuilt.content()->objectName(), QString("AgentTransactionDetailsScreen"));
     EXPECT_TRUE(unbuilt.content()->property("placeholderPage").toBool());
 

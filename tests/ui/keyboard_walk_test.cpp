@@ -216,6 +216,7 @@ const ListPage kListPages[] = {
     {"/agent/financials/landlord-settlements", false, true},
     {"/agent/financials/deposits-ledger", true, true},
     {"/agent/financials/deposit-refund-requests", true, true},
+    {"/agent/financials/deposit-transactions", true, true},
     {"/agent/financials/landlord-settlements/downloads", true, true},
     {"/agent/financials/agent-commissions", false, true},
     {"/agent/financials/expenses/general", false, true},

@@ -298,6 +298,13 @@ std::optional<QJsonObject> DepositsLedgerController::refundRequestFor(const QStr
     return _refundRequestDetails;
 }
 
+std::optional<QJsonObject> DepositsLedgerController::transactionFor(const QString& id) const
+{
+    if (!_transactionState->matches(id))
+        return std::nullopt;
+    return _transactionDetails;
+}
+
 QCoro::Task<void> DepositsLedgerController::fetchRefundRequestDetails(QString refundRequestId)
 {
     DepositsLedgerApiService* api = _api;

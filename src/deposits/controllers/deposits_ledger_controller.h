@@ -156,6 +156,8 @@ public:
     const std::optional<QJsonObject>& transactionDetails() const { return _transactionDetails; }
     DetailState* transactionState() const { return _transactionState; }
     bool isLoadingTransactionDetails() const;
+    // The transaction of `id`, when it is the one held and shown.
+    std::optional<QJsonObject> transactionFor(const QString& id) const;
 
     // Approves (with the amount's text) or rejects a refund request; true
     // when the back end accepted, after the refund requests and the request

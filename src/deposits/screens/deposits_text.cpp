@@ -160,4 +160,52 @@ QString reviewAmountText(double amount)
     return QString::number(amount, 'g', 15);
 }
 
+QString transactionType(const QJsonObject& row)
+{
+    const QJsonValue v = row.value(QStringLiteral("transaction_type"));
+    return v.isString() ? v.toString().toUpper() : QStringLiteral("N/A");
+}
+
+QString transactionTenant(const QJsonObject& row) { return ledgerTenant(row).trimmed(); }
+
+QColor transactionAccent(const QString& type)
+{
+    const QString t = type.toLower();
+    if (t == QLatin1String("deposit"))
+        return QColor(0x4C, 0xAF, 0x50);
+    if (t == QLatin1String("refund"))
+        return QColor(0xF4, 0x43, 0x36);
+    if (t == QLatin1String("adjustment"))
+        return QColor(0xFF, 0x98, 0x00);
+    return QColor(0x9E, 0x9E, 0x9E);
+}
+
+ChipColours transactionChip(const QString& type)
+{
+    const QString t = type.toLower();
+    if (t == QLatin1String("credit"))
+        return {QColor(0xE8, 0xF5, 0xE9), QColor(0xA5, 0xD6, 0xA7), QColor(0x2E, 0x7D, 0x32)};
+    if (t == QLatin1String("debit"))
+        return {QColor(0xFF, 0xEB, 0xEE), QColor(0xEF, 0x9A, 0x9A), QColor(0xC6, 0x28, 0x28)};
+    if (t == QLatin1String("refund"))
+        return {QColor(0xFF, 0xF3, 0xE0), QColor(0xFF, 0xCC, 0x80), QColor(0xEF, 0x6C, 0x00)};
+    if (t == QLatin1String("payment"))
+        return {QColor(0xE3, 0xF2, 0xFD), QColor(0x90, 0xCA, 0xF9), QColor(0x15, 0x65, 0xC0)};
+    return {QColor(0xFA, 0xFA, 0xFA), QColor(0xEE, 0xEE, 0xEE), QColor(0x42, 0x42, 0x42)};
+}
+
+QString transactionDay(const QJsonValue& value)
+{
+    const QString text = textOf(value);
+    const std::optional<JsonDateTime> at = JsonReaders::parseIsoDateTime(text);
+    if (!at)
+        return text;
+    return (at->isUtc() ? at->at.toLocalTime() : at->at).toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+QString shortEmail(const QString& email)
+{
+    return email.size() > 30 ? email.left(27) + QStringLiteral("...") : email;
+}
+
 } // namespace DepositsText

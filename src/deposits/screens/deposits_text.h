@@ -65,4 +65,25 @@ QString detailsDay(const QJsonValue& value);
 // decimal zero ("12500.0").
 QString reviewAmountText(double amount);
 
+// ---- deposit transactions ----
+// The type in capitals, or "N/A".
+QString transactionType(const QJsonObject& row);
+// First and last name joined by one blank and trimmed.
+QString transactionTenant(const QJsonObject& row);
+// A card's accent by type in any letter case: deposit green, refund red,
+// adjustment orange, any other grey.
+QColor transactionAccent(const QString& type);
+struct ChipColours {
+    QColor fill;
+    QColor border;
+    QColor text; // also the dot's
+};
+// The details chip by type in any letter case: credit green, debit red,
+// refund orange, payment blue, any other grey.
+ChipColours transactionChip(const QString& type);
+// A details date row: "dd/MM/yyyy", or the text as received when it does not read.
+QString transactionDay(const QJsonValue& value);
+// An e-mail address of more than 30 characters cut to 27 and "...".
+QString shortEmail(const QString& email);
+
 } // namespace DepositsText

@@ -74,7 +74,7 @@ const TranslationRow rows[] = {
     {"processing", "Processing", "Inachakatwa"},
     {"clear", "Clear", "Futa"},
     {"paid_on", "Paid On", "Ililipwa Tarehe"},
-    {"balance_after", "Balance After", "Salio Baada"},
+    {"balance_after", "Balance After", "Salio Baada ya"},
     {"download_filters_summary", "You are about to download with these filters:", "Unakaribia kupakua kwa vichujio hivi:"},
     {"select_download_format", "Select download format:", "Chagua muundo wa upakuaji:"},
     {"bank_payment_schedule", "Bank Payment Schedule", "Ratiba ya Malipo ya Benki"},

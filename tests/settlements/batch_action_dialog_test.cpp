@@ -7,6 +7,7 @@
 #include "settlements/screens/settlement_filter_bar.h"
 #include "settlements/screens/settlements_tab.h"
 #include "settlements/settlement_fixture.h"
+#include "ui/dialogs/loading_card.h"
 #include "ui/dialogs/modal_host.h"
 #include "ui/forms/form_dialog.h"
 #include "ui/ui_test_helpers.h"
@@ -455,9 +456,22 @@ TEST(BatchActionDialog, AggregateOpensItAndItFillsThePhoneWindow)
     aggregate->click();
     ASSERT_TRUE(spinUntil([&] { return batchTopIs(f.window, "BatchActionDialog"); }));
     EXPECT_TRUE(batchTop(f.window)->isFullScreen());
+    // While a batch runs the button rests and a spinner takes its icon's place.
     f.c->setBatchProcessing(true);
     EXPECT_FALSE(aggregate->isEnabled());
+    EXPECT_TRUE(aggregate->icon().isNull());
+    auto spinnerOf = [aggregate]() -> DotSpinner* {
+        for (DotSpinner* s : aggregate->findChildren<DotSpinner*>())
+            if (s->accessibleName() == QLatin1String("Processing batch"))
+                return s;
+        return nullptr;
+    };
+    ASSERT_NE(spinnerOf(), nullptr);
+    EXPECT_TRUE(spinnerOf()->isVisibleTo(aggregate));
     f.c->setBatchProcessing(false);
+    EXPECT_TRUE(aggregate->isEnabled());
+    EXPECT_FALSE(aggregate->icon().isNull());
+    EXPECT_FALSE(spinnerOf()->isVisibleTo(aggregate));
 }
 
 } // namespace

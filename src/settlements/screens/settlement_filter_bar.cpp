@@ -185,8 +185,8 @@ void SettlementFilterBar::sync()
         return;
     const int count = _c->total().value_or(int(_c->settlements().size()));
     countText()->setText(QString::number(count) + QStringLiteral(" settlements"));
-    // One batch at a time from the page.
+    // One batch at a time from the page: a spinner in the icon's place while one runs.
     for (QPushButton* aggregate : _aggregate)
-        aggregate->setEnabled(!_c->isBatchProcessing());
+        FilterWidgets::setBusy(aggregate, _c->isBatchProcessing(), QStringLiteral("layout-dashboard"), QStringLiteral("Processing batch"));
     syncFrame();
 }

@@ -191,12 +191,17 @@ QPushButton* downloadButton(const QString& name)
 
 void setDownloading(QPushButton* button, bool busy)
 {
+    setBusy(button, busy, QStringLiteral("download"), QStringLiteral("Downloading"));
+}
+
+void setBusy(QPushButton* button, bool busy, const QString& icon, const QString& busyName)
+{
     button->setEnabled(!busy);
-    button->setIcon(busy ? QIcon() : UiKit::icon(QStringLiteral("download"), QStringLiteral("download"), Qt::white, 18));
+    button->setIcon(busy ? QIcon() : UiKit::icon(icon, icon, Qt::white, 18));
     auto* spin = button->findChild<DotSpinner*>(QString(), Qt::FindDirectChildrenOnly);
     if (!spin) {
         spin = new DotSpinner(Qt::white, 16, button);
-        spin->setAccessibleName(QStringLiteral("Downloading"));
+        spin->setAccessibleName(busyName);
         spin->move(10, 12);
     }
     spin->setVisible(busy);

@@ -49,4 +49,7 @@ QToolButton* refreshButton(const QString& name, const QString& spinnerName, QWid
 // A filled 40 px "Download" button: a white spinner stands in for its icon, and it takes no presses, while `busy`.
 QPushButton* downloadButton(const QString& name);
 void setDownloading(QPushButton* button, bool busy);
+// The same for any filled command: while busy it rests and a small white
+// spinner named `busyName` takes the place of its `icon`.
+void setBusy(QPushButton* button, bool busy, const QString& icon, const QString& busyName);
 }

@@ -90,6 +90,56 @@ function chatLooksLike(type, bytes) {
   return CHAT_TYPES.has(type);
 }
 
+// Property files: any announced type up to 25 MiB; the category follows the type.
+const MAX_PROPERTY_FILE_BYTES = 25 * 1024 * 1024;
+const DOCUMENT_CATEGORY_TYPES = new Set([
+  'application/pdf', 'application/msword', 'application/vnd.openxmlformats-officedocument.wordprocessingml.document',
+  'application/vnd.oasis.opendocument.text', 'application/rtf', 'application/vnd.ms-excel',
+  'application/vnd.openxmlformats-officedocument.spreadsheetml.sheet', 'application/vnd.oasis.opendocument.spreadsheet',
+  'text/plain', 'text/csv',
+]);
+const ARCHIVE_TYPES = new Set([
+  'application/zip', 'application/x-zip-compressed', 'application/x-7z-compressed', 'application/vnd.rar',
+  'application/x-rar-compressed', 'application/x-tar', 'application/gzip', 'application/x-gzip',
+]);
+
+function fileCategoryOf(type) {
+  if (type.startsWith('image/')) return 'image';
+  if (type.startsWith('video/')) return 'video';
+  if (DOCUMENT_CATEGORY_TYPES.has(type)) return 'document';
+  if (ARCHIVE_TYPES.has(type)) return 'archive';
+  return 'other';
+}
+
+// Shown in place only when a browser cannot be led to run it; everything else downloads.
+function servedInline(type) {
+  return type.startsWith('image/') || type.startsWith('video/') || type === 'application/pdf' || type === 'text/plain';
+}
+
+function downloadSignature(ctx, key, expires) {
+  return hmac(ctx.secret, `storage-download\n${key}\n${expires}\nattachment`);
+}
+
+// A short-lived download address: the signature binds the key, the expiry and the attachment form.
+function signedDownloadUrl(ctx, key, ttlSeconds, now = Date.now()) {
+  const expires = String(now + ttlSeconds * 1000);
+  const q = new URLSearchParams({ expires, disposition: 'attachment', signature: downloadSignature(ctx, key, expires) });
+  return `${ctx.origin()}/storage/${key.split('/').map(encodeURIComponent).join('/')}?${q}`;
+}
+
+function downloadSignatureValid(ctx, key, query, now = Date.now()) {
+  const { expires, signature: given, disposition } = query;
+  if (disposition !== 'attachment' || typeof expires !== 'string' || typeof given !== 'string') return false;
+  if (!/^\d+$/.test(expires) || Number(expires) <= now) return false;
+  return safeEqual(given, downloadSignature(ctx, key, expires));
+}
+
+// Content-Disposition with a plain fallback name and the UTF-8 original (RFC 6266).
+function attachmentHeader(name) {
+  const plain = String(name || 'download').replace(/[^\w.\- ]/g, '_');
+  return `attachment; filename="${plain}"; filename*=UTF-8''${encodeURIComponent(String(name || 'download'))}`;
+}
+
 function deleteObject(ctx, key) {
   if (key) ctx.db.prepare('DELETE FROM objects WHERE key = ?').run(key);
 }
@@ -98,4 +148,5 @@ module.exports = {
   IMAGE_TYPES, MAX_PICTURE_BYTES, UPLOAD_TTL_SECONDS, signedPutUrl, signatureValid, looksLike, deleteObject,
   DOCUMENT_TYPES, MAX_DOCUMENT_BYTES, VIEW_TTL_SECONDS, documentLooksLike, signedViewUrl, viewSignatureValid,
   CHAT_TYPES, MAX_CHAT_BYTES, chatLooksLike,
+  MAX_PROPERTY_FILE_BYTES, fileCategoryOf, servedInline, signedDownloadUrl, downloadSignatureValid, attachmentHeader,
 };

@@ -9,6 +9,7 @@ const { requireAuth, requireUserType, guardedRouter } = require('../lib/session'
 const { readPaging, sqlPage, keyed, Where, textParam, choiceParam, idParam } = require('../lib/paging');
 const { sendExport, formatParam } = require('../lib/export');
 const storage = require('../lib/storage');
+const crypto = require('crypto');
 
 // The agent's property catalogue. Rows answer numbers as JSON numbers and
 // texts as strings (the client's records are strict), null when absent.
@@ -284,6 +285,132 @@ function fileOf(ctx, row) {
   };
 }
 
+// The file row with the names the list answers carry.
+function fileRow(db, id) {
+  return db.prepare(`SELECT f.*, p.name AS property_name, u.unit_label,
+      TRIM(COALESCE(us.first_name, '') || ' ' || COALESCE(us.last_name, '')) AS uploaded_by_name
+    FROM property_files f JOIN properties p ON p.id = f.property_id LEFT JOIN units u ON u.id = f.unit_id
+    LEFT JOIN users us ON us.id = f.uploaded_by WHERE f.id = ?`).get(id);
+}
+
+function optionalFlag(body, key) {
+  const value = body[key];
+  if (value === undefined) return null;
+  if (typeof value !== 'boolean') throw new HttpError(422, `${key} must be true or false`);
+  return value;
+}
+
+// One profile photo per level: the property's own files, or one unit's.
+function clearProfilePhoto(db, file, now) {
+  db.prepare(`UPDATE property_files SET is_profile_photo = 0, updated_at = ?
+    WHERE property_id = ? AND unit_id IS ? AND is_profile_photo = 1 AND deleted_at IS NULL AND id != ?`)
+    .run(now, file.property_id, file.unit_id, file.id);
+}
+
+// Upload, confirm, delete, flags and download of a property's files (before the /:id routes).
+function propertyFileRoutes(r, ctx) {
+  const { db } = ctx;
+  const ownFile = (req) => {
+    const id = v.pathId(req.params.fileId, 'File ID');
+    const f = db.prepare('SELECT * FROM property_files WHERE id = ? AND agent_id = ? AND deleted_at IS NULL').get(id, req.user.agent_id);
+    if (!f) throw new HttpError(404, 'File not found');
+    return f;
+  };
+
+  r.post('/files/generate-upload-url', route(async (req, res) => {
+    const body = v.body(req);
+    const propertyId = v.requiredInt(body, 'property_id', 'Property');
+    const fileName = v.requiredText(body, 'file_name', 'File name', { max: 255 });
+    const fileType = v.requiredText(body, 'file_type', 'File type', { max: 150 }).toLowerCase();
+    const fileSize = v.requiredInt(body, 'file_size', 'File size');
+    const isPublic = optionalFlag(body, 'is_public') ?? false;
+    const isProfilePhoto = optionalFlag(body, 'is_profile_photo') ?? false;
+    const description = v.optionalText(body, 'description', 'Description', { max: 1000 });
+    const p = db.prepare('SELECT * FROM properties WHERE id = ? AND agent_id = ? AND archived_at IS NULL')
+      .get(propertyId, req.user.agent_id);
+    if (!p) throw new HttpError(404, 'Property not found');
+    let unitId = null;
+    if (body.unit_id !== undefined && body.unit_id !== null) {
+      unitId = v.requiredInt(body, 'unit_id', 'Unit');
+      const unit = db.prepare('SELECT id FROM units WHERE id = ? AND property_id = ? AND archived_at IS NULL').get(unitId, p.id);
+      if (!unit) throw new HttpError(422, 'Unit does not belong to this property');
+    }
+    if (fileSize < 1) throw new HttpError(422, 'The file is empty');
+    if (fileSize > storage.MAX_PROPERTY_FILE_BYTES) throw new HttpError(422, 'File must not exceed 25 MB');
+    if (isProfilePhoto && !fileType.startsWith('image/')) throw new HttpError(422, 'Only an image can be the profile photo');
+    const uploadId = crypto.randomUUID();
+    const safeName = fileName.replace(/[^\w.-]+/g, '_').slice(-120) || 'file';
+    const key = `property-files/${p.id}/${unitId || 'property'}/${uploadId}/${safeName}`;
+    const expires = Date.now() + storage.UPLOAD_TTL_SECONDS * 1000;
+    db.prepare(`INSERT INTO uploads (id, user_id, object_key, file_name, file_type, file_size, expires_at)
+      VALUES (?, ?, ?, ?, ?, ?, ?)`).run(uploadId, req.user.id, key, fileName, fileType, fileSize, expires);
+    db.prepare(`INSERT INTO property_file_uploads (upload_id, agent_id, property_id, unit_id, is_public, is_profile_photo, description)
+      VALUES (?, ?, ?, ?, ?, ?, ?)`).run(uploadId, req.user.agent_id, p.id, unitId, isPublic ? 1 : 0, isProfilePhoto ? 1 : 0, description);
+    return ok(res, {
+      signed_url: storage.signedPutUrl(ctx, key, uploadId, expires),
+      expires_in: storage.UPLOAD_TTL_SECONDS,
+      data_to_send_to_confirm_upload: { upload_id: uploadId, s3_key: key },
+    }, 'Upload URL generated');
+  }));
+
+  // The confirmation names the storage key only; the pending upload holds the rest.
+  r.post('/files/confirm-upload', route(async (req, res) => {
+    const body = v.body(req);
+    const key = v.requiredText(body, 's3_key', 'Storage key', { max: 400 });
+    const u = db.prepare(`SELECT u.*, pu.property_id, pu.unit_id, pu.is_public, pu.is_profile_photo, pu.description, pu.used_at
+      FROM uploads u JOIN property_file_uploads pu ON pu.upload_id = u.id
+      WHERE u.object_key = ? AND pu.agent_id = ? AND u.user_id = ?`).get(key, req.user.agent_id, req.user.id);
+    if (!u || u.used_at) throw new HttpError(404, 'Upload not found');
+    if (!u.uploaded_at) throw new HttpError(400, 'The file has not been uploaded yet');
+    const now = new Date().toISOString();
+    const id = db.transaction(() => {
+      db.prepare('UPDATE uploads SET confirmed_at = ? WHERE id = ?').run(now, u.id);
+      db.prepare('UPDATE property_file_uploads SET used_at = ? WHERE upload_id = ?').run(now, u.id);
+      const info = db.prepare(`INSERT INTO property_files (agent_id, property_id, unit_id, file_name, original_file_name, file_type,
+          file_size, file_category, storage_key, description, is_public, is_profile_photo, uploaded_by, created_at, updated_at)
+        VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)`).run(req.user.agent_id, u.property_id, u.unit_id, u.file_name,
+        u.file_name, u.file_type, u.file_size, storage.fileCategoryOf(u.file_type), key, u.description, u.is_public,
+        u.is_profile_photo, req.user.id, now, now);
+      const fileId = Number(info.lastInsertRowid);
+      if (u.is_profile_photo) clearProfilePhoto(db, { id: fileId, property_id: u.property_id, unit_id: u.unit_id }, now);
+      return fileId;
+    })();
+    return ok(res, fileOf(ctx, fileRow(db, id)), 'File uploaded');
+  }));
+
+  r.delete('/files/delete-file/:fileId', route(async (req, res) => {
+    const f = ownFile(req);
+    db.prepare('UPDATE property_files SET deleted_at = ?, updated_at = ? WHERE id = ?').run(new Date().toISOString(), new Date().toISOString(), f.id);
+    storage.deleteObject(ctx, f.storage_key);
+    return ok(res, { id: f.id }, 'File deleted');
+  }));
+
+  r.put('/files/toggle/:fileId', route(async (req, res) => {
+    const f = ownFile(req);
+    const body = v.body(req);
+    const isPublic = optionalFlag(body, 'is_public');
+    const isProfilePhoto = optionalFlag(body, 'is_profile_photo');
+    if (isProfilePhoto === true && f.file_category !== 'image') throw new HttpError(422, 'Only an image can be the profile photo');
+    const now = new Date().toISOString();
+    db.transaction(() => {
+      if (isPublic !== null) db.prepare('UPDATE property_files SET is_public = ?, updated_at = ? WHERE id = ?').run(isPublic ? 1 : 0, now, f.id);
+      if (isProfilePhoto !== null) {
+        db.prepare('UPDATE property_files SET is_profile_photo = ?, updated_at = ? WHERE id = ?').run(isProfilePhoto ? 1 : 0, now, f.id);
+        if (isProfilePhoto) clearProfilePhoto(db, f, now);
+      }
+    })();
+    return ok(res, fileOf(ctx, fileRow(db, f.id)), 'File updated');
+  }));
+
+  r.get('/files/download-file/:fileId', route(async (req, res) => {
+    const f = ownFile(req);
+    const raw = req.query.expires_in;
+    const ttl = raw === undefined ? 3600 : v.toInt(raw);
+    if (ttl === null || ttl < 60 || ttl > 86400) throw new HttpError(422, 'expires_in must be between 60 and 86400 seconds');
+    return ok(res, { download_url: storage.signedDownloadUrl(ctx, f.storage_key, ttl), expires_in: ttl }, 'Download link ready');
+  }));
+}
+
 function propertiesRouter(ctx) {
   const r = guardedRouter(requireAuth(ctx), requireUserType('agent_staff'));
   const { db } = ctx;
@@ -341,6 +468,7 @@ function propertiesRouter(ctx) {
     const files = rows.map((row) => fileOf(ctx, row));
     return res.status(200).json({ success: true, message: 'Files loaded', count: files.length, data: files });
   }));
+  propertyFileRoutes(r, ctx);
 
   r.get('/:id', route(async (req, res) => {
     const p = ownProperty(db, req);

@@ -10,6 +10,7 @@ function storageRouter(ctx) {
   const raw = express.raw({ type: () => true, limit: Math.max(storage.MAX_DOCUMENT_BYTES, storage.MAX_CHAT_BYTES) });
   const isDocument = (key) => key.startsWith('maintenance/');
   const isChat = (key) => key.startsWith('chat/');
+  const isPropertyFile = (key) => key.startsWith('property-files/');
 
   // Pre-signed upload: the signature stands in for a bearer token.
   r.put('/*', raw, route(async (req, res) => {
@@ -24,6 +25,10 @@ function storageRouter(ctx) {
     if (bytes.length !== upload.file_size) return fail(res, 400, 'File size does not match the announced size');
     if (isChat(key)) {
       if (!storage.chatLooksLike(upload.file_type, bytes)) return fail(res, 422, 'File content does not match its type');
+    } else if (isPropertyFile(key)) {
+      if (upload.file_type.startsWith('image/') && !storage.looksLike(upload.file_type, bytes)) {
+        return fail(res, 422, 'File content is not a valid image');
+      }
     } else if (isDocument(key)) {
       if (!storage.documentLooksLike(upload.file_type, bytes)) return fail(res, 422, 'File content does not match its type');
     } else if (!storage.looksLike(upload.file_type, bytes)) {
@@ -72,17 +77,23 @@ function storageRouter(ctx) {
       });
       return res.status(200).send(file.bytes);
     }
-    // A property file's view_url: signed, short-lived, only while the file is not deleted.
-    if (key.startsWith('property-files/')) {
-      if (!storage.viewSignatureValid(ctx, key, req.query)) return fail(res, 403, 'Link is invalid or has expired');
-      const file = ctx.db.prepare(`SELECT o.content_type, o.bytes FROM objects o
+    // A property file: its view_url (inline only for types a browser cannot be
+    // led to run) or its download link (always an attachment); both signed,
+    // short-lived, and only while the file is not deleted.
+    if (isPropertyFile(key)) {
+      const download = req.query.disposition !== undefined;
+      const valid = download ? storage.downloadSignatureValid(ctx, key, req.query) : storage.viewSignatureValid(ctx, key, req.query);
+      if (!valid) return fail(res, 403, 'Link is invalid or has expired');
+      const file = ctx.db.prepare(`SELECT o.content_type, o.bytes, f.original_file_name, f.file_name FROM objects o
         JOIN property_files f ON f.storage_key = o.key AND f.deleted_at IS NULL WHERE o.key = ?`).get(key);
       if (!file) return fail(res, 404, 'Not found');
+      const inline = !download && storage.servedInline(file.content_type);
       res.set({
         'Content-Type': file.content_type,
         'X-Content-Type-Options': 'nosniff',
         'Content-Security-Policy': "default-src 'none'",
         'Cache-Control': 'private, max-age=300',
+        ...(inline ? {} : { 'Content-Disposition': storage.attachmentHeader(file.original_file_name || file.file_name) }),
       });
       return res.status(200).send(file.bytes);
     }

@@ -112,7 +112,8 @@ describe('property files', () => {
     const p = await propertyNamed('Kilimani Heights');
     const own = await files({ property_id: p.id, unit_id: 'null' });
     assert.equal(own.status, 200);
-    assert.equal(own.body.data.length, 7);
+    // The seven pictures, then the inspection report, floor plan, title deed, bundle and video of the files seed.
+    assert.equal(own.body.data.length, 12);
     assert.ok(own.body.data.every((f) => f.unit_id === null));
     assert.equal(own.body.data.filter((f) => f.is_profile_photo).length, 1);
     assert.equal(p.total_images, 7);
@@ -123,7 +124,7 @@ describe('property files', () => {
     assert.ok(unit.body.data.every((f) => f.unit_id === unitId));
 
     const all = await files({ property_id: p.id });
-    assert.equal(all.body.data.length, own.body.data.length + 4);
+    assert.equal(all.body.data.length, own.body.data.length + 6);
 
     const images = await files({ property_id: p.id, unit_id: unitId, file_category: 'image' });
     assert.deepEqual(images.body.data.map((f) => f.file_category), ['image']);

@@ -1,6 +1,10 @@
 #include "foundation/feature_module.h"
 #include "foundation/registry.h"
+#include "properties/controllers/property_controller.h"
 #include "property_files/api/property_files_api_service.h"
+#include "property_files/screens/property_files_screen.h"
+
+#include <QVariantMap>
 
 void propertyFilesModule(FeatureModule& module)
 {
@@ -14,4 +18,23 @@ void propertyFilesModule(FeatureModule& module)
                       params.value(QStringLiteral("propertyId")).toInt(&ok);
                       return ok ? QString() : QStringLiteral("Invalid property ID");
                   }});
+    module.page(QStringLiteral("PropertyFilesScreen"), [](const PageContext& c) -> QWidget* {
+        const qint64 propertyId = c.params.value(QStringLiteral("propertyId")).toLongLong();
+        // The selected property names the page only when it is this one.
+        std::optional<QString> name;
+        if (auto* properties = Registry::instance().tryFind<PropertyController>()) {
+            const std::optional<Property>& selected = properties->selectedProperty();
+            if (selected && selected->id == propertyId)
+                name = selected->propertyName;
+        }
+        std::optional<qint64> initialUnit;
+        if (c.arguments.typeId() == QMetaType::QVariantMap) {
+            const QVariant unit = c.arguments.toMap().value(QStringLiteral("initialUnitId"));
+            bool ok = false;
+            const qint64 id = unit.toLongLong(&ok);
+            if (unit.isValid() && ok)
+                initialUnit = id;
+        }
+        return new PropertyFilesScreen(propertyId, name, initialUnit);
+    });
 }

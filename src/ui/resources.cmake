@@ -19,5 +19,6 @@ set(QUORVEL_ICON_NAMES
   chart-pie door-off users-group user-check social tools
   music player-play file-type-pdf table checks rotate-clockwise ban lock-open thumb-down eraser send
   library-photo trash-x photo-x
+  video world upload star-off files
   CACHE INTERNAL "")
 set(QUORVEL_POPPINS_WEIGHTS 300 400 500 600 700 800 CACHE INTERNAL "")

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/widgets/picture_viewer.h"
+
 #include <QPixmap>
 #include <QWidget>
 
@@ -24,43 +26,4 @@ private:
     QVBoxLayout* _body;
     QWidget* _content = nullptr;
     int _widthClass = -1;
-};
-
-// A picture over a dark backdrop, filling the window: the wheel zooms between
-// 0.5 and 4 times, dragging pans, a click on the backdrop, the close button or
-// Esc closes it.
-class PictureViewer : public QWidget {
-    Q_OBJECT
-public:
-    static constexpr qreal minZoom = 0.5;
-    static constexpr qreal maxZoom = 4.0;
-
-    explicit PictureViewer(QWidget* parent = nullptr);
-    void setPixmap(const QPixmap& pixmap);
-    bool hasPicture() const { return !_pixmap.isNull(); }
-    qreal zoom() const { return _zoom; }
-    void setZoom(qreal zoom);
-    void closeViewer();
-
-Q_SIGNALS:
-    void closed();
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-    void resizeEvent(QResizeEvent*) override;
-    void wheelEvent(QWheelEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-
-private:
-    QRectF pictureRect() const;
-
-    QPixmap _pixmap;
-    qreal _zoom = 1.0;
-    QPointF _pan;
-    QPointF _dragFrom;
-    bool _dragging = false, _moved = false;
-    QWidget* _closeButton;
 };

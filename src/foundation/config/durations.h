@@ -34,6 +34,11 @@ struct Durations {
         ms perStartedMiB{10000};
     } uploads;
 
+    // Reads from signed storage addresses end when no byte arrived for this long.
+    struct StorageReads {
+        ms inactivity{30000};
+    } storageReads;
+
     // The business kit's own waits.
     struct Kit {
         // Typing pauses this long before a pick-list searches.

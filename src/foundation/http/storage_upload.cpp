@@ -84,6 +84,16 @@ QCoro::Task<void> putFile(QString signedUrl, QString filePath, QString contentTy
     co_await putToStorage(url, file.release(), size, contentType);
 }
 
+QCoro::Task<int> putFileForStatus(QString signedUrl, QString filePath, QString contentType)
+{
+    const QUrl url = checkedStorageUrl(signedUrl);
+    auto file = std::make_unique<QFile>(filePath);
+    if (!file->open(QIODevice::ReadOnly))
+        throw AppException(QStringLiteral("Unable to read the file to upload."));
+    const qint64 size = file->size();
+    co_return co_await putToStorageForStatus(url, file.release(), size, contentType);
+}
+
 QCoro::Task<void> putBytes(QString signedUrl, QByteArray bytes, QString contentType)
 {
     const QUrl url = checkedStorageUrl(signedUrl);

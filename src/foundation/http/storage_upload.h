@@ -23,5 +23,7 @@ QCoro::Task<void> putBytes(QString signedUrl, QByteArray bytes, QString contentT
 // decides which statuses count (a refused address, no connection and the
 // time-out still raise).
 QCoro::Task<int> putBytesForStatus(QString signedUrl, QByteArray bytes, QString contentType);
+// putFile with the answer's status, as putBytesForStatus.
+QCoro::Task<int> putFileForStatus(QString signedUrl, QString filePath, QString contentType);
 
 } // namespace StorageUpload

@@ -138,3 +138,68 @@ PropertyFileListResponse PropertyFileListResponse::fromJson(const QJsonObject& j
             out.files.append(PropertyFile::fromJson(v.toObject()));
     return out;
 }
+
+namespace {
+
+// The nested object under `key`, none when absent or null; another kind raises.
+std::optional<QJsonObject> propertyFileObject(const QJsonObject& json, const char* key)
+{
+    const QJsonValue v = json.value(QLatin1String(key));
+    if (v.isUndefined() || v.isNull())
+        return std::nullopt;
+    if (!v.isObject())
+        throw JsonTypeError(std::string("type error: \"") + key + "\" is not an object");
+    return v.toObject();
+}
+
+// The first present, non-null value over several objects and keys; it must be text.
+void propertyFileRequireText(std::initializer_list<std::pair<const QJsonObject*, const char*>> places)
+{
+    for (const auto& [object, key] : places) {
+        if (!object)
+            continue;
+        const QJsonValue v = object->value(QLatin1String(key));
+        if (v.isUndefined() || v.isNull())
+            continue;
+        if (!v.isString())
+            throw JsonTypeError(std::string("type error: \"") + key + "\" is not text");
+        return;
+    }
+}
+
+} // namespace
+
+PropertyFileUploadInfo PropertyFileUploadInfo::fromJson(const QJsonObject& data)
+{
+    const std::optional<QJsonObject> nested = propertyFileObject(data, "data_to_send_to_confirm_upload");
+    const QJsonObject* inner = nested ? &*nested : nullptr;
+    propertyFileRequireText({{inner, "s3_key"}, {&data, "s3_key"}, {&data, "key"}});
+    propertyFileRequireText({{inner, "upload_id"}, {&data, "upload_id"}, {&data, "uploadId"}});
+    PropertyFileUploadInfo info;
+    info.uploadUrl = propertyFileText(data, {"signed_url", "presigned_url", "url"});
+    info.confirmData = nested ? *nested : data;
+    return info;
+}
+
+PropertyFileDownloadLink PropertyFileDownloadLink::fromJson(const QJsonObject& data)
+{
+    PropertyFileDownloadLink link;
+    link.downloadUrl = propertyFileText(data, {"download_url", "downloadUrl"});
+    std::optional<QJsonObject> nested;
+    bool nestedRead = false;
+    auto inner = [&]() -> const std::optional<QJsonObject>& {
+        if (!nestedRead) {
+            nested = propertyFileObject(data, "data");
+            nestedRead = true;
+        }
+        return nested;
+    };
+    if (!link.downloadUrl && inner())
+        link.downloadUrl = propertyFileText(*inner(), {"download_url", "downloadUrl"});
+    if (!link.downloadUrl)
+        link.downloadUrl = propertyFileText(data, {"url"});
+    link.expiresIn = propertyFileInt(data, {"expires_in", "expiresIn"});
+    if (!link.expiresIn && inner())
+        link.expiresIn = propertyFileInt(*inner(), {"expires_in", "expiresIn"});
+    return link;
+}

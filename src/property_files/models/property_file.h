@@ -51,3 +51,24 @@ struct PropertyFileListResponse {
     // `json` is the whole decoded answer: files under data, data.files or data.data.
     static PropertyFileListResponse fromJson(const QJsonObject& json);
 };
+
+// The answer to an upload-address request: where the bytes go, and what the
+// confirmation reads its storage key from.
+struct PropertyFileUploadInfo {
+    std::optional<QString> uploadUrl;
+    QJsonObject confirmData;
+
+    // `data` is the answer's "data" object. A nested confirmation that is no
+    // object, or a key or upload id that is no text, raises JsonTypeError.
+    static PropertyFileUploadInfo fromJson(const QJsonObject& data);
+};
+
+// A short-lived address the file's bytes are fetched from.
+struct PropertyFileDownloadLink {
+    std::optional<QString> downloadUrl;
+    std::optional<qint64> expiresIn;
+
+    // `data` is the answer's "data" object; a nested "data" that a lookup
+    // reaches and that is no object raises JsonTypeError.
+    static PropertyFileDownloadLink fromJson(const QJsonObject& data);
+};

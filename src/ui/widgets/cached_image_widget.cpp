@@ -41,10 +41,19 @@ CachedImageWidget::CachedImageWidget(const QString& imageUrl, std::optional<int>
         if (url != _url || _phase != Phase::Loading)
             return;
         _phase = Phase::Empty;
+        _failed = true;
         _shimmer.stop();
         update();
     });
     loader.load(_url);
+}
+
+void CachedImageWidget::setFailureLook(const QString& iconName, const QColor& color, const QString& text)
+{
+    _failureIcon = iconName;
+    _failureColor = color;
+    _failureText = text;
+    update();
 }
 
 int CachedImageWidget::placeholderIconSize() const
@@ -81,6 +90,18 @@ void CachedImageWidget::paintEmpty(QPainter& p)
     const bool dark = ThemeController::currentIsDark();
     p.fillRect(rect(), dark ? Material::grey900 : Material::grey200);
     const int s = placeholderIconSize();
+    if (_failed && !_failureIcon.isEmpty()) {
+        const QPixmap icon = Icons::pixmap(_failureIcon, _failureColor, s, devicePixelRatioF());
+        const int textHeight = _failureText.isEmpty() ? 0 : fontMetrics().height() + 4;
+        const int top = (height() - s - textHeight) / 2;
+        if (!icon.isNull())
+            p.drawPixmap(QPoint((width() - s) / 2, top), icon);
+        if (textHeight) {
+            p.setPen(dark ? Material::grey400 : Material::grey600);
+            p.drawText(QRect(0, top + s + 4, width(), textHeight), Qt::AlignHCenter | Qt::AlignTop, _failureText);
+        }
+        return;
+    }
     const QPixmap icon = Icons::pixmap(_iconName, dark ? Material::grey700 : Material::grey400, s, devicePixelRatioF());
     if (!icon.isNull())
         p.drawPixmap(QPoint((width() - s) / 2, (height() - s) / 2), icon);

@@ -20,6 +20,10 @@ public:
                       QWidget* parent = nullptr);
 
     Phase phase() const { return _phase; }
+    // The load failed (the phase is Empty again).
+    bool failed() const { return _failed; }
+    // After a failure: this icon in this colour above the text, instead of the placeholder.
+    void setFailureLook(const QString& iconName, const QColor& color, const QString& text);
     // The placeholder icon's size: half the width under 50, else 32.
     int placeholderIconSize() const;
     QSize sizeHint() const override;
@@ -34,6 +38,10 @@ private:
     QUrl _url;
     std::optional<int> _width, _height;
     QString _iconName;
+    bool _failed = false;
+    QString _failureIcon;
+    QColor _failureColor;
+    QString _failureText;
     Phase _phase = Phase::Empty;
     QImage _image;
     QTimer _shimmer;

@@ -55,8 +55,10 @@ describe('demo files', () => {
     }
     assert.ok(total >= 75, `only ${total} files`);
     assert.equal(counties.size, 12);
-    const today = new Date().toISOString().slice(0, 10);
-    assert.ok(days.has(today));
+    // Relative to when the demo database was built: its newest day and the one before it.
+    const [newest, before] = [...days].sort().reverse();
+    assert.equal(Date.parse(newest) - Date.parse(before), 24 * 3600 * 1000);
+    assert.ok(Date.now() - Date.parse(newest) < 2 * 24 * 3600 * 1000);
     const kilimani = await propertyNamed('Kilimani Heights');
     const videos = await list({ property_id: kilimani.id, file_category: 'video' });
     assert.equal(videos.length, 1);

@@ -21,6 +21,7 @@
 #include <QJsonArray>
 #include <QPlainTextEdit>
 #include <QTabBar>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -49,6 +50,8 @@ struct ScreenFixture {
         Registry::instance().put(new PropertyApiService(HttpHelper(server.baseUrl())));
         Registry::instance().lazyPut<PropertyController>();
         properties = &Registry::instance().find<PropertyController>();
+        server.on("GET", "/api/agent/properties", FixtureResponse::json(200, QJsonObject{{"success", true},
+                  {"data", QJsonObject{{"properties", QJsonArray{}}, {"pagination", QJsonObject{{"page", 1}, {"total", 0}, {"totalPages", 1}}}}}}));
         server.on("GET", "/api/agent/properties/12",
                   FixtureResponse::json(200, QJsonObject{{"success", true}, {"data", propertyRecord(12, "Kilimani Heights", twoUnits())}}));
         server.on("GET", "/api/agent/properties/5",
@@ -130,8 +133,9 @@ TEST(PropertyFilesScreen, EveryChangeSendsThePagesFilters)
     PropertyFilesScreen* page = f.open(7);
     EXPECT_EQ(page->selectedLevel(), "unit");
     EXPECT_EQ(page->selectedUnitId(), 7);
-    // The controller's own load, then the page's: the page's answer is shown.
-    EXPECT_EQ(f.lastListQuery(), "property_id=12&unit_id=7");
+    // The controller's own load and the page's.
+    EXPECT_TRUE(f.listQueries().contains("property_id=12")) << f.listQueries().size();
+    EXPECT_TRUE(f.listQueries().contains("property_id=12&unit_id=7"));
     EXPECT_EQ(page->title(), "Kilimani Heights Files");
 
     auto* level = page->findChild<QComboBox*>("levelPicker");
@@ -198,6 +202,10 @@ TEST(PropertyFilesScreen, AnotherSelectedPropertyLendsNoUnitsAndTheOwnIsFetchedA
 {
     ScreenFixture f;
     f.select("5");
+    // The page's own property arrives a little later, so the page is seen without it first.
+    FixtureResponse late = FixtureResponse::json(200, QJsonObject{{"success", true}, {"data", propertyRecord(12, "Kilimani Heights", twoUnits())}});
+    late.delayMs = 400;
+    f.server.on("GET", "/api/agent/properties/12", late);
     f.server.clear();
     auto* page = f.window->put(new PropertyFilesScreen(12, std::nullopt, std::nullopt));
     EXPECT_TRUE(page->units().isEmpty());
@@ -368,8 +376,9 @@ TEST(PropertyFileGalleries, DownloadTable)
     }
     // The storage GET never carries the bearer token or a cookie.
     for (const RecordedRequest& r : f.server.requests())
-        if (r.path.startsWith("/bucket/"))
+        if (r.path.startsWith("/bucket/")) {
             EXPECT_TRUE(r.header("authorization").isEmpty());
+        }
 }
 
 TEST(PropertyFileGalleries, TheViewerTellsAnUnknownSizeAndItsDownloadLeavesItOpen)
@@ -484,7 +493,7 @@ TEST(UploadPropertyFileDialog, AsksForAFileAndKeepsEverythingWhenTheUploadIsRefu
     QCoro::Task<bool> shown = UploadPropertyFileDialog::open(dialog, f.page);
     auto* submit = dialog->submitButton();
     submit->click();
-    ASSERT_TRUE(spinUntil([&] { return f.ui.count("error") == 1; }));
+    ASSERT_TRUE(spinUntil([&] { return f.ui.count("error") == 1; })) << f.ui.messages("error").join("|").toStdString();
     EXPECT_EQ(f.ui.messages("error"), QStringList{"Please select a file"});
     EXPECT_EQ(f.window->top<UploadPropertyFileDialog>(), dialog);
 

@@ -476,8 +476,10 @@ void PropertyFilesScreen::rebuildBody()
     for (QWidget* old : {_summary, _gallery}) {
         if (!old)
             continue;
+        // Out of the page at once: a lookup never finds the parts it replaced.
         _content->removeWidget(old);
         old->hide();
+        old->setParent(nullptr);
         old->deleteLater();
     }
     _summary = summary;

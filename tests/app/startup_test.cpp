@@ -49,7 +49,7 @@ TEST(Pages, PlaceholdersNameTheirTypeAndUnknownRoutesSayNotFound)
         {"/landlord/maintenance/7", "LandlordMaintenanceDetailsScreen"},
         {"/nowhere/at/all", "Route not found"},
         {"/agent/properties/abc/files", "Invalid property ID"},
-        {"/agent/properties/9/files", "PropertyFilesScreen"},
+        {"/landlord/settlements/ledger", "SettlementsScreen"},
     };
     for (const auto& [location, text] : cases) {
         const RouteMatch m = AppPages::match(location);

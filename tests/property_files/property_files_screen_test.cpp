@@ -1,3 +1,5 @@
+#include "app/feature_modules.h"
+#include "app/page_factory.h"
 #include "foundation/registry.h"
 #include "properties/api/property_api_service.h"
 #include "properties/controllers/property_controller.h"
@@ -17,6 +19,7 @@
 #include "ui/widgets/toggle_switch.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QFile>
 #include <QJsonArray>
 #include <QPlainTextEdit>
@@ -218,6 +221,31 @@ TEST(PropertyFilesScreen, AnotherSelectedPropertyLendsNoUnitsAndTheOwnIsFetchedA
     for (const RecordedRequest& r : f.server.requests())
         details += r.path == "/api/agent/properties/12";
     EXPECT_EQ(details, 1);
+}
+
+TEST(PropertyFilesScreen, TheRouteBuildsThePageOnItsUnitAndRefusesAnIdThatIsNoNumber)
+{
+    ScreenFixture f;
+    f.select("12");
+    const QString location = "/agent/properties/12/files";
+    const RouteMatch match = AppPages::match(location);
+    const QVariantMap arguments{{"initialUnitId", 7}};
+    std::unique_ptr<QWidget> built(PageFactory::build(match, PageContext{location, match.params, arguments}));
+    auto* page = qobject_cast<PropertyFilesScreen*>(built.get());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->selectedLevel(), "unit");
+    EXPECT_EQ(page->selectedUnitId(), 7);
+    EXPECT_EQ(page->title(), "Kilimani Heights Files");
+    built.reset();
+
+    const QString bad = "/agent/properties/abc/files";
+    const RouteMatch refused = AppPages::match(bad);
+    std::unique_ptr<QWidget> shown(PageFactory::build(refused, PageContext{bad, refused.params, {}}));
+    EXPECT_EQ(qobject_cast<PropertyFilesScreen*>(shown.get()), nullptr);
+    bool said = false;
+    for (auto* label : shown->findChildren<QLabel*>())
+        said = said || label->text() == "Invalid property ID";
+    EXPECT_TRUE(said);
 }
 
 TEST(PropertyFilesScreen, TheBackRequestGoesToThePropertyDetails)

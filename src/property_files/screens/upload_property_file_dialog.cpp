@@ -2,6 +2,7 @@
 
 #include "foundation/async.h"
 #include "foundation/dialogs/ui_bridge.h"
+#include "ui/dialogs/modal_host.h"
 #include "ui/forms/form_field.h"
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"

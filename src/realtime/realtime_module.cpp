@@ -2,10 +2,13 @@
 #include "foundation/feature_module.h"
 #include "foundation/registry.h"
 #include "realtime/api/notification_api_service.h"
+#include "realtime/controllers/broadcast_controller.h"
 #include "realtime/controllers/notification_controller.h"
 #include "realtime/services/fcm_service.h"
 #include "realtime/services/realtime_event_router.h"
 #include "realtime/services/socket_service.h"
+#include "realtime/screens/broadcast_confirm_dialog.h"
+#include "realtime/screens/broadcast_screen.h"
 
 void realtimeModule(FeatureModule& module)
 {
@@ -34,9 +37,17 @@ void realtimeModule(FeatureModule& module)
                  .needs = {"AuthController", "SocketService"},
                  .run = [](Registry& r) { r.putPermanent(new RealtimeEventRouter()); }});
     module.route({.pattern = "/notifications", .page = "NotificationsScreen"});
+    // The composer registers its controller on its first build.
+    module.route({.pattern = "/agent/communications/broadcast", .page = "BroadcastScreen"});
+    module.page(QStringLiteral("BroadcastScreen"), [](const PageContext&) -> QWidget* { return new BroadcastScreen(); });
+    module.atStart([] { BroadcastConfirmDialog::install(); });
     module.clearOnSignOut(QStringLiteral("realtime events"), [] {
         if (Registry::instance().isMade<RealtimeEventRouter>())
             Registry::instance().find<RealtimeEventRouter>().clearShownToasts();
+    });
+    module.clearOnSignOut(QStringLiteral("broadcast draft"), [] {
+        if (Registry::instance().isMade<BroadcastController>())
+            Registry::instance().find<BroadcastController>().clear();
     });
     module.clearOnSignOut(QStringLiteral("notifications"), [] {
         if (Registry::instance().isMade<NotificationController>())

@@ -100,6 +100,7 @@ TEST(RouteTable, TheFeaturesDeclareEveryRouteOfTheTable)
         "/profile UserProfile",
         "/support SupportScreen",
         "/notifications NotificationsScreen",
+        "/agent/communications/broadcast BroadcastScreen",
     };
     EXPECT_EQ(routesOf(table.first()), expected);
     EXPECT_EQ(table.first().children.size(), expected.size());

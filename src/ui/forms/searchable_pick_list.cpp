@@ -382,6 +382,10 @@ PickField::PickField(const QString& name, const QString& label, SearchablePickLi
     connect(_button, &QPushButton::clicked, this, [this] {
         if (_picking || _loading)
             return;
+        if (_opener) {
+            _opener();
+            return;
+        }
         auto run = [](QPointer<PickField> self) -> QCoro::Task<void> {
             self->_picking = true;
             self->sync();

@@ -138,6 +138,9 @@ public:
     bool isLoading() const { return _loading; }
     // Rows the list opens on instead of loading them (a search still loads).
     void setInitialItems(std::optional<QList<SearchablePickList::Item>> items) { _options.initialItems = std::move(items); }
+    // A click runs `open` instead of the field's own pick (a page whose list
+    // follows state held elsewhere while it is open); the page sets the value.
+    void setOpener(std::function<void()> open) { _opener = std::move(open); }
 
 Q_SIGNALS:
     // The user chose a row (an invalid value for "All").
@@ -152,6 +155,7 @@ private:
     QString _label{};
     QPushButton* _button;
     QWidget* _spinner = nullptr;
+    std::function<void()> _opener;
     bool _picking = false;
     bool _loading = false;
 };

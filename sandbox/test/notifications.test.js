@@ -35,14 +35,14 @@ describe('notification inbox', () => {
   it('pages the rows newest first with the unread count', async () => {
     const first = (await call('admin', 'GET', '?page=1&limit=2&unreadOnly=false')).body.data;
     assert.equal(first.items.length, 2);
-    assert.deepEqual(first.pagination, { page: 1, limit: 2, total: 3, totalPages: 2 });
-    assert.equal(first.metadata.unreadCount, 2);
+    assert.deepEqual(first.pagination, { page: 1, limit: 2, total: 48, totalPages: 24 });
+    assert.equal(first.metadata.unreadCount, 30);
     const row = first.items[0];
     assert.deepEqual(Object.keys(row), ['dispatchDetailId', 'dispatchId', 'eventType', 'notification', 'data', 'createdAt', 'isRead', 'readAt']);
     assert.ok(Number.isInteger(row.dispatchDetailId));
     assert.ok(Date.parse(first.items[0].createdAt) >= Date.parse(first.items[1].createdAt));
     const unread = (await call('admin', 'GET', '?page=1&limit=1&unreadOnly=true')).body.data;
-    assert.equal(unread.pagination.total, 2);
+    assert.equal(unread.pagination.total, 30);
     assert.equal(unread.items[0].isRead, false);
     assert.equal((await call('admin', 'GET', '?limit=0')).status, 422);
   });
@@ -53,7 +53,7 @@ describe('notification inbox', () => {
     const marked = await call('tenant', 'PATCH', `/${target.dispatchDetailId}/read`);
     assert.equal(marked.status, 200);
     assert.equal(marked.body.data.isRead, true);
-    assert.equal((await call('tenant', 'GET', '?limit=1&unreadOnly=true')).body.data.metadata.unreadCount, 0);
+    assert.equal((await call('tenant', 'GET', '?limit=1&unreadOnly=true')).body.data.metadata.unreadCount, 4);
 
     const adminRow = (await call('admin', 'GET', '?limit=1')).body.data.items[0];
     assert.equal((await call('tenant', 'PATCH', `/${adminRow.dispatchDetailId}/read`)).status, 404);
@@ -61,8 +61,30 @@ describe('notification inbox', () => {
 
     const all = await call('landlord', 'PATCH', '/read-all');
     assert.equal(all.status, 200);
-    assert.equal(all.body.data.updated, 1);
+    assert.equal(all.body.data.updated, 5);
     assert.equal((await call('landlord', 'GET', '?limit=5')).body.data.metadata.unreadCount, 0);
+  });
+
+  it('gives every demo account an inbox to page through', async () => {
+    const kinds = new Set();
+    let replies = 0;
+    for (let page = 1; page <= 3; page += 1) {
+      const data = (await call('admin', 'GET', `?page=${page}&limit=20`)).body.data;
+      assert.equal(data.pagination.total, 48);
+      assert.equal(data.pagination.totalPages, 3);
+      for (const row of data.items) {
+        kinds.add(row.eventType);
+        if (row.eventType === 'support_ticket_reply') {
+          replies += 1;
+          assert.ok(Number.isInteger(row.data.ticketId));
+        }
+      }
+    }
+    assert.equal(replies, 3);
+    assert.ok(kinds.size >= 27, `${kinds.size} kinds`);
+    for (const name of ['landlord', 'tenant']) {
+      assert.equal((await call(name, 'GET', '?page=1&limit=5')).body.data.pagination.total, 12, name);
+    }
   });
 
   it('answers an unknown device token with 404', async () => {

@@ -9,6 +9,7 @@
 #include "realtime/services/socket_service.h"
 #include "realtime/screens/broadcast_confirm_dialog.h"
 #include "realtime/screens/broadcast_screen.h"
+#include "realtime/screens/notifications_screen.h"
 
 void realtimeModule(FeatureModule& module)
 {
@@ -37,6 +38,7 @@ void realtimeModule(FeatureModule& module)
                  .needs = {"AuthController", "SocketService"},
                  .run = [](Registry& r) { r.putPermanent(new RealtimeEventRouter()); }});
     module.route({.pattern = "/notifications", .page = "NotificationsScreen"});
+    module.page(QStringLiteral("NotificationsScreen"), [](const PageContext&) -> QWidget* { return new NotificationsScreen(); });
     // The composer registers its controller on its first build.
     module.route({.pattern = "/agent/communications/broadcast", .page = "BroadcastScreen"});
     module.page(QStringLiteral("BroadcastScreen"), [](const PageContext&) -> QWidget* { return new BroadcastScreen(); });

@@ -187,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"/landlord/settlements/77", "LandlordSettlementDetailsScreen", {{"settlementId", "77"}}},
         MatchCase{"/agent/financials/cash/7", "Financials", {}},
         MatchCase{"/agent/financials/deposits-ledger/refund-requests/3", "Financials", {}},
-        MatchCase{"/agent/communications/broadcast", "Communications", {}},
+        MatchCase{"/agent/communications/broadcast", "BroadcastScreen", {}},
         MatchCase{"/settings/payment-channels", "Settings", {}},
         MatchCase{"/agent/billing/bills", "BillingScreen", {}},
         MatchCase{"/agent/billing/bills/5", "BillDetailsScreen", {{"billId", "5"}}},

@@ -60,8 +60,6 @@ QList<QJsonObject> filteredByName(const QList<QJsonObject>& rows, const std::opt
 
 } // namespace broadcast_detail
 
-using namespace broadcast_detail;
-
 // The request of one send: any failure is worded alone, whatever it said.
 static QCoro::Task<ChangeReply> sendBroadcastOnce(BroadcastApiService* api, FormBody::Body body)
 {
@@ -119,7 +117,7 @@ BroadcastController& BroadcastController::registered()
 
 void BroadcastController::setConfirmation(Confirmation confirmation)
 {
-    confirmationHook() = std::move(confirmation);
+    broadcast_detail::confirmationHook() = std::move(confirmation);
 }
 
 void BroadcastController::onInit()
@@ -151,7 +149,7 @@ void BroadcastController::setMessageError(const QString& text)
 
 int BroadcastController::messageLimit() const
 {
-    return _channels.contains(kSms) ? 200 : 255;
+    return _channels.contains(broadcast_detail::kSms) ? 200 : 255;
 }
 
 std::optional<QString> BroadcastController::messageProblem() const
@@ -186,9 +184,9 @@ void BroadcastController::onRecipientTypeChanged(const QString& value)
     _userId = -1;
     Q_EMIT recipientsChanged();
     if (value == QLatin1String("propertyTenants"))
-        fireAndForget(loadProperties(), kTag);
+        fireAndForget(loadProperties(), broadcast_detail::kTag);
     else if (value == QLatin1String("specific"))
-        fireAndForget(loadSpecificUsers(), kTag);
+        fireAndForget(loadSpecificUsers(), broadcast_detail::kTag);
 }
 
 void BroadcastController::onSpecificRoleChanged(const QString& role)
@@ -198,7 +196,7 @@ void BroadcastController::onSpecificRoleChanged(const QString& role)
     _role = role;
     _userId = -1;
     Q_EMIT recipientsChanged();
-    fireAndForget(loadSpecificUsers(), kTag);
+    fireAndForget(loadSpecificUsers(), broadcast_detail::kTag);
 }
 
 std::optional<qint64> BroadcastController::idOf(const QJsonValue& id)
@@ -283,17 +281,17 @@ QJsonObject BroadcastController::normalisedUser(const QJsonObject& row, const QS
     const QJsonValue id = row.value(QStringLiteral("id"));
     QString name;
     if (role == QLatin1String("landlord")) {
-        name = textOf(row, "business_name");
+        name = broadcast_detail::textOf(row, "business_name");
         if (name.isEmpty())
-            name = textOf(row, "first_name");
+            name = broadcast_detail::textOf(row, "first_name");
         if (name.isEmpty())
-            name = textOf(row, "name");
+            name = broadcast_detail::textOf(row, "name");
         if (name.isEmpty())
-            name = QStringLiteral("Landlord ") + idText(id);
+            name = QStringLiteral("Landlord ") + broadcast_detail::idText(id);
     } else {
-        name = textOf(row, "name");
+        name = broadcast_detail::textOf(row, "name");
         if (name.isEmpty())
-            name = fullName(row);
+            name = broadcast_detail::fullName(row);
     }
     return QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("name"), name}};
 }
@@ -341,7 +339,7 @@ QCoro::Task<void> BroadcastController::loadUsersFor(LatestRequest::Ticket ticket
         for (const QJsonObject& row : rows)
             users.append(normalisedUser(row, role));
         if (role != QLatin1String("tenant"))
-            users = filteredByName(users, search);
+            users = broadcast_detail::filteredByName(users, search);
         _userOptions = users;
         Q_EMIT optionsChanged();
     }
@@ -350,7 +348,7 @@ QCoro::Task<void> BroadcastController::loadUsersFor(LatestRequest::Ticket ticket
 
 void BroadcastController::showError(const QString& text)
 {
-    fireAndForget(DialogBridge::showErrorDialog(text, QStringLiteral("Error")), kTag);
+    fireAndForget(DialogBridge::showErrorDialog(text, QStringLiteral("Error")), broadcast_detail::kTag);
 }
 
 bool BroadcastController::showConfirmationDialog()
@@ -373,8 +371,8 @@ bool BroadcastController::showConfirmationDialog()
         return false;
     }
     clearRecipientExclusions();
-    if (confirmationHook())
-        confirmationHook()(this);
+    if (broadcast_detail::confirmationHook())
+        broadcast_detail::confirmationHook()(this);
     return true;
 }
 
@@ -478,7 +476,7 @@ QCoro::Task<void> BroadcastController::submitBroadcast()
         showError(QStringLiteral("No active recipients to send to"));
         co_return;
     }
-    ChangeOperation op(this, kTag);
+    ChangeOperation op(this, broadcast_detail::kTag);
     op.guard = ChangeGuard::flag(&_submitting, [this] { Q_EMIT isSubmittingChanged(); });
     BroadcastApiService* api = _api;
     const FormBody::Body body = broadcastBody();

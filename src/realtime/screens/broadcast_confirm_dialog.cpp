@@ -18,7 +18,7 @@
 
 namespace {
 
-QFrame* tintedBox(const QString& name, const QColor& fill, const QColor& border)
+QFrame* confirmTintedBox(const QString& name, const QColor& fill, const QColor& border)
 {
     auto* box = new QFrame();
     box->setObjectName(name);
@@ -60,7 +60,7 @@ BroadcastConfirmDialog::BroadcastConfirmDialog(Held<BroadcastController> control
     col->addLayout(_chips);
 
     col->addWidget(PlainLabel::make(QStringLiteral("Message Preview"), 14, 700, theme.textPrimary));
-    QFrame* preview = tintedBox(QStringLiteral("confirmPreviewBox"), theme.inputFill, theme.divider);
+    QFrame* preview = confirmTintedBox(QStringLiteral("confirmPreviewBox"), theme.inputFill, theme.divider);
     auto* previewCol = new QVBoxLayout(preview);
     previewCol->setContentsMargins(12, 10, 12, 10);
     PlainLabel* message = PlainLabel::make(_c ? _c->message() : QString(), 14, 400, theme.textPrimary,
@@ -108,7 +108,7 @@ void BroadcastConfirmDialog::syncChips()
     const AppTheme theme = ThemeController::current();
     const QList<BroadcastController::Chip> chips = _c ? _c->buildRecipientList() : QList<BroadcastController::Chip>();
     if (chips.isEmpty()) {
-        QFrame* box = tintedBox(QStringLiteral("noRecipientsBox"), Material::orange50, Material::orange200);
+        QFrame* box = confirmTintedBox(QStringLiteral("noRecipientsBox"), Material::orange50, Material::orange200);
         auto* row = new QVBoxLayout(box);
         row->setContentsMargins(12, 10, 12, 10);
         row->addWidget(PlainLabel::make(QStringLiteral("All recipients excluded"), 13, 500, Material::orange800,
@@ -119,7 +119,7 @@ void BroadcastConfirmDialog::syncChips()
         auto* flow = new FlowLayout(box, 8, 8);
         flow->setContentsMargins(0, 0, 0, 0);
         for (const BroadcastController::Chip& chip : chips) {
-            QFrame* c = tintedBox(QStringLiteral("recipientChip"), Material::blue50, Material::blue100);
+            QFrame* c = confirmTintedBox(QStringLiteral("recipientChip"), Material::blue50, Material::blue100);
             auto* row = new QHBoxLayout(c);
             row->setContentsMargins(10, 4, 4, 4);
             row->setSpacing(6);

@@ -18,7 +18,7 @@ namespace {
 
 const QString kPickersTag = QStringLiteral("BroadcastRecipientPickers");
 
-QList<SearchablePickList::Item> itemsOf(const QList<QJsonObject>& rows, const QString& fallback)
+QList<SearchablePickList::Item> pickItemsOf(const QList<QJsonObject>& rows, const QString& fallback)
 {
     QList<SearchablePickList::Item> items;
     for (const QJsonObject& row : rows) {
@@ -35,7 +35,7 @@ QList<SearchablePickList::Item> itemsOf(const QList<QJsonObject>& rows, const QS
     return items;
 }
 
-QComboBox* dropDown(const QString& name, const QString& hint, const QString& accessible)
+QComboBox* pickerDropDown(const QString& name, const QString& hint, const QString& accessible)
 {
     auto* box = new QComboBox();
     box->setObjectName(name);
@@ -46,7 +46,7 @@ QComboBox* dropDown(const QString& name, const QString& hint, const QString& acc
     return box;
 }
 
-QWidget* labelled(const QString& label, QWidget* control)
+QWidget* pickerLabelled(const QString& label, QWidget* control)
 {
     auto* box = new QWidget();
     auto* col = new QVBoxLayout(box);
@@ -86,8 +86,8 @@ static QCoro::Task<QList<SearchablePickList::Item>> broadcastPickLoad(Held<Broad
     if (!c)
         co_return {};
     if (properties)
-        co_return itemsOf(c->propertyOptions(), QStringLiteral("Property "));
-    co_return itemsOf(c->userOptions(), QStringLiteral("User "));
+        co_return pickItemsOf(c->propertyOptions(), QStringLiteral("Property "));
+    co_return pickItemsOf(c->userOptions(), QStringLiteral("User "));
 }
 
 BroadcastRecipientPickers::BroadcastRecipientPickers(Held<BroadcastController> controller, QWidget* parent)
@@ -96,7 +96,7 @@ BroadcastRecipientPickers::BroadcastRecipientPickers(Held<BroadcastController> c
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(12);
-    _target = dropDown(QStringLiteral("recipientTarget"), QStringLiteral("Please select a recipient target"),
+    _target = pickerDropDown(QStringLiteral("recipientTarget"), QStringLiteral("Please select a recipient target"),
                        QStringLiteral("Recipient target"));
     for (const BroadcastController::Target& t : BroadcastController::targets())
         _target->addItem(t.label, t.value);
@@ -160,9 +160,9 @@ void BroadcastRecipientPickers::rebuild()
         o.emptyText = QStringLiteral("Choose property");
         _property = new PickField(QStringLiteral("propertyField"), QStringLiteral("Select Property"), {}, o);
         _property->setOpener([this] { fireAndForget(pickProperty(), kPickersTag); });
-        col->addWidget(labelled(QStringLiteral("Select Property"), _property));
+        col->addWidget(pickerLabelled(QStringLiteral("Select Property"), _property));
     } else if (target == QLatin1String("specific")) {
-        _role = dropDown(QStringLiteral("userRole"), QStringLiteral("Please select a user role"), QStringLiteral("User Role"));
+        _role = pickerDropDown(QStringLiteral("userRole"), QStringLiteral("Please select a user role"), QStringLiteral("User Role"));
         for (const BroadcastController::Target& r : BroadcastController::roles())
             _role->addItem(r.label, r.value);
         _role->setCurrentIndex(_role->findData(_c->specificRole()));
@@ -172,12 +172,12 @@ void BroadcastRecipientPickers::rebuild()
             _c->onSpecificRoleChanged(_role->itemData(index).toString());
             fireAndForget(pickUser(), kPickersTag);
         });
-        col->addWidget(labelled(QStringLiteral("User Role"), _role));
+        col->addWidget(pickerLabelled(QStringLiteral("User Role"), _role));
         SearchablePickList::Options o;
         o.emptyText = QStringLiteral("Choose user");
         _user = new PickField(QStringLiteral("userField"), QStringLiteral("Select User"), {}, o);
         _user->setOpener([this] { fireAndForget(pickUser(), kPickersTag); });
-        col->addWidget(labelled(QStringLiteral("Select User"), _user));
+        col->addWidget(pickerLabelled(QStringLiteral("Select User"), _user));
     }
     _below->addWidget(_belowBox);
     if (target != QLatin1String("propertyTenants") && target != QLatin1String("specific"))
@@ -236,7 +236,7 @@ QCoro::Task<void> BroadcastRecipientPickers::pickProperty()
     auto* list = new SearchablePickList(loader, o);
     connect(c.get(), &BroadcastController::optionsChanged, list, [list, c] {
         if (c && !list->isLoading())
-            list->setItems(itemsOf(c->propertyOptions(), QStringLiteral("Property ")));
+            list->setItems(pickItemsOf(c->propertyOptions(), QStringLiteral("Property ")));
     });
     connect(list, &SearchablePickList::chosen, list, [list, c](const SearchablePickList::Item& item) {
         if (c && item.pickable && c->selectProperty(QJsonValue(item.value.toLongLong())))
@@ -269,7 +269,7 @@ QCoro::Task<void> BroadcastRecipientPickers::pickUser()
     auto* list = new SearchablePickList(loader, o);
     connect(c.get(), &BroadcastController::optionsChanged, list, [list, c] {
         if (c && !list->isLoading())
-            list->setItems(itemsOf(c->userOptions(), QStringLiteral("User ")));
+            list->setItems(pickItemsOf(c->userOptions(), QStringLiteral("User ")));
     });
     connect(list, &SearchablePickList::chosen, list, [list, c](const SearchablePickList::Item& item) {
         if (c && item.pickable && c->selectUser(QJsonValue(item.value.toLongLong())))

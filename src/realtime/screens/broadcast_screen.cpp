@@ -29,34 +29,34 @@
 
 namespace {
 
-struct Channel {
+struct BroadcastChannel {
     const char* code;
     const char* label;
     const char* icon;
 };
-const Channel kChannels[] = {{"sms", "SMS Text", "messages"}, {"email", "Email", "mail"}, {"fcm", "Push Notification", "bell"}};
+const BroadcastChannel kBroadcastChannels[] = {{"sms", "SMS Text", "messages"}, {"email", "Email", "mail"}, {"fcm", "Push Notification", "bell"}};
 
-constexpr int kMaxContent = 1040;
-constexpr int kSideBySideFrom = 820;
+constexpr int kBroadcastMaxContent = 1040;
+constexpr int kBroadcastSideBySideFrom = 820;
 
-QWidget* iconTile(const QString& icon, const QColor& color, int size)
+QWidget* broadcastIconTile(const QString& icon, const QColor& color, int size)
 {
     auto* tile = new QFrame();
-    tile->setObjectName(QStringLiteral("iconTile"));
+    tile->setObjectName(QStringLiteral("broadcastIconTile"));
     tile->setFixedSize(size, size);
     QColor fill = color;
     fill.setAlpha(30);
-    tile->setStyleSheet(QStringLiteral("QFrame#iconTile { background: %1; border-radius: 8px; }").arg(UiKit::css(fill)));
+    tile->setStyleSheet(QStringLiteral("QFrame#broadcastIconTile { background: %1; border-radius: 8px; }").arg(UiKit::css(fill)));
     auto* l = new QHBoxLayout(tile);
     l->setContentsMargins(0, 0, 0, 0);
     l->addWidget(UiKit::iconLabel(icon, icon, color, size * 5 / 9), 0, Qt::AlignCenter);
     return tile;
 }
 
-int pageMargin(const QWidget* page) { return Responsive::isMobile(page) ? 12 : 24; }
+int broadcastMargin(const QWidget* page) { return Responsive::isMobile(page) ? 12 : 24; }
 
 // The chip of the review: blue when its part is complete, orange when not.
-void paintChip(QFrame* chip, bool complete)
+void paintReviewChip(QFrame* chip, bool complete)
 {
     const QColor fill = complete ? Material::blue50 : Material::orange50;
     const QColor border = complete ? Material::blue200 : Material::orange200;
@@ -84,7 +84,7 @@ BroadcastScreen::BroadcastScreen(QWidget* parent) : QWidget(parent)
     centre->setContentsMargins(0, 0, 0, 0);
     _column = new QWidget();
     _column->setObjectName(QStringLiteral("broadcastContent"));
-    _column->setMaximumWidth(kMaxContent);
+    _column->setMaximumWidth(kBroadcastMaxContent);
     centre->addStretch(0);
     centre->addWidget(_column, 1);
     centre->addStretch(0);
@@ -102,7 +102,7 @@ BroadcastScreen::BroadcastScreen(QWidget* parent) : QWidget(parent)
     auto* headRow = new QHBoxLayout(_header);
     headRow->setContentsMargins(0, 0, 0, 0);
     headRow->setSpacing(12);
-    headRow->addWidget(iconTile(QStringLiteral("send"), theme.primary, 44));
+    headRow->addWidget(broadcastIconTile(QStringLiteral("send"), theme.primary, 44));
     headRow->addWidget(PlainLabel::make(QStringLiteral("Broadcast"), 22, 700, theme.textPrimary), 1);
     col->addWidget(_header);
 
@@ -189,7 +189,7 @@ QWidget* BroadcastScreen::sectionCard(const QString& icon, const QString& title,
     col->setSpacing(14);
     auto* head = new QHBoxLayout();
     head->setSpacing(10);
-    head->addWidget(iconTile(icon, theme.primary, 32));
+    head->addWidget(broadcastIconTile(icon, theme.primary, 32));
     head->addWidget(PlainLabel::make(title, 16, 700, theme.textPrimary), 1);
     col->addLayout(head);
     col->addWidget(content);
@@ -203,7 +203,7 @@ QWidget* BroadcastScreen::buildChannelTiles()
     _tilesGrid = new QGridLayout(box);
     _tilesGrid->setContentsMargins(0, 0, 0, 0);
     _tilesGrid->setSpacing(10);
-    for (const Channel& ch : kChannels) {
+    for (const BroadcastChannel& ch : kBroadcastChannels) {
         const QString code = QString::fromLatin1(ch.code);
         auto* tile = new QPushButton(QString::fromLatin1(ch.label));
         tile->setObjectName(QStringLiteral("channel_") + code);
@@ -291,7 +291,7 @@ QWidget* BroadcastScreen::buildReview()
     col->setSpacing(14);
     auto* head = new QHBoxLayout();
     head->setSpacing(10);
-    head->addWidget(iconTile(QStringLiteral("eye"), theme.primary, 32));
+    head->addWidget(broadcastIconTile(QStringLiteral("eye"), theme.primary, 32));
     head->addWidget(PlainLabel::make(QStringLiteral("Live review"), 16, 700, theme.textPrimary), 1);
     col->addLayout(head);
 
@@ -351,17 +351,17 @@ QWidget* BroadcastScreen::buildReview()
 
 int BroadcastScreen::contentWidth() const
 {
-    return std::min(kMaxContent, width() - 2 * pageMargin(this));
+    return std::min(kBroadcastMaxContent, width() - 2 * broadcastMargin(this));
 }
 
 void BroadcastScreen::relayout()
 {
     const bool mobile = Responsive::isMobile(this);
     const bool desktop = !mobile && !Responsive::isTablet(this);
-    const int margin = pageMargin(this);
+    const int margin = broadcastMargin(this);
     _outerRow->setContentsMargins(margin, margin, margin, margin);
     _header->setVisible(desktop);
-    _sideBySide = contentWidth() >= kSideBySideFrom;
+    _sideBySide = contentWidth() >= kBroadcastSideBySideFrom;
     _cards->setDirection(_sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     // Tiles: one per row on mobile and tablet, two per row on desktop.
     for (QPushButton* tile : _tiles)
@@ -432,10 +432,10 @@ void BroadcastScreen::syncReview()
         return;
     const AppTheme theme = ThemeController::current();
     _recipientValue->setText(_c->recipientSummary());
-    paintChip(_recipientChip, !_c->recipientTarget().isEmpty());
+    paintReviewChip(_recipientChip, !_c->recipientTarget().isEmpty());
     const QString channels = _c->channelsText();
     _channelValue->setText(channels.isEmpty() ? QStringLiteral("No channels selected") : channels);
-    paintChip(_channelChip, !channels.isEmpty());
+    paintReviewChip(_channelChip, !channels.isEmpty());
     const QString trimmed = _c->message().trimmed();
     _preview->setFullText(trimmed.isEmpty() ? QStringLiteral("Your message will appear here.") : trimmed);
     QPalette p = _preview->palette();

@@ -46,6 +46,12 @@ public:
     virtual QList<RowAction> rowActions(int row) const = 0;
     // The column whose text heads a card.
     virtual int cardTitleColumn() const { return 0; }
+    // The column's share of the table's width (ListTableView::setShareReserve); 0: none.
+    virtual double columnShare(int column) const
+    {
+        Q_UNUSED(column);
+        return 0;
+    }
 
     void requestRowAction(int row, const QString& key) { Q_EMIT rowActionRequested(row, key); }
 
@@ -72,6 +78,8 @@ public:
         bool onCard = true;   // shown as a label/value pair on narrow cards
         bool actions = false; // the row's actions cell
         int width = 0;        // preferred width, 0: fit the text
+        double share = 0;     // a share of the table's width instead (0.22: 22 %); 0: width or fit
+        std::function<int(const Row&)> weightOf{}; // the text's weight per row; none: `weight`
         QString cardLabel{};  // card label; the header's text when empty
         std::function<QVariant(const Row&)> value{}; // ValueRole; none: no value
         std::function<QString(const Row&)> cardText{}; // the text on cards; none: the table's text
@@ -129,6 +137,12 @@ public:
     // Each row's accessible description (a card's name, "cash-row-3"); none: no description.
     void setRowName(std::function<QString(int row)> name) { _rowName = std::move(name); }
     const QList<Column>& columns() const { return _columns; }
+    // Each row's background across its cells (an unread row's tint); invalid: none.
+    void setRowBackground(std::function<QColor(const Row&)> background) { _background = std::move(background); }
+    double columnShare(int column) const override
+    {
+        return column >= 0 && column < _columns.size() ? _columns.at(column).share : 0;
+    }
 
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(_rows.size()); }
     int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(_columns.size()); }
@@ -174,13 +188,19 @@ public:
             if (c.actions)
                 return c.tooltip ? QVariant(c.tooltip(r)) : data(index, Qt::DisplayRole);
             return c.tooltip ? QVariant(c.tooltip(r)) : QVariant();
-        case Qt::FontRole:
-            if (c.weight != QFont::Normal) {
+        case Qt::FontRole: {
+            const int weight = c.weightOf ? c.weightOf(r) : c.weight;
+            if (weight != QFont::Normal) {
                 QFont f;
-                f.setWeight(QFont::Weight(c.weight));
+                f.setWeight(QFont::Weight(weight));
                 return f;
             }
             return {};
+        }
+        case Qt::BackgroundRole: {
+            const QColor background = _background ? _background(r) : QColor();
+            return background.isValid() ? QVariant(background) : QVariant();
+        }
         case BadgeRole:
             return c.badge;
         case ActionsCellRole:
@@ -233,4 +253,5 @@ private:
     Actions _actions;
     QList<Row> _rows;
     std::function<QString(int)> _rowName;
+    std::function<QColor(const Row&)> _background;
 };

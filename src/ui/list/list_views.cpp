@@ -186,6 +186,9 @@ QSize ColumnSpecDelegate::sizeHint(const QStyleOptionViewItem& option, const QMo
 
 void ColumnSpecDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
+    // A row's own background under every kind of cell.
+    if (const QVariant background = index.data(Qt::BackgroundRole); background.canConvert<QColor>())
+        painter->fillRect(option.rect, background.value<QColor>());
     const QString sub = index.data(ColumnModelBase::SubTextRole).toString();
     if (!sub.isEmpty() && !index.data(ColumnModelBase::BadgeRole).toBool()) {
         QStyleOptionViewItem o = option;
@@ -295,12 +298,15 @@ void ListTableView::setModel(QAbstractItemModel* model)
         if (!m)
             return;
         for (int c = 0; c < m->columnCount(); ++c) {
+            if (_shareReserve >= 0 && m->columnShare(c) > 0)
+                continue;
             const QVariant hint = m->rowCount() ? m->data(m->index(0, c), Qt::SizeHintRole) : QVariant();
             if (hint.toSize().width() > 0)
                 setColumnWidth(c, hint.toSize().width());
             else
                 resizeColumnToContents(c);
         }
+        applyShares();
     };
     connect(model, &QAbstractItemModel::modelReset, this, fit);
     connect(model, &QAbstractItemModel::rowsInserted, this, fit);
@@ -361,7 +367,25 @@ void ListTableView::scrollContentsBy(int dx, int dy)
 void ListTableView::resizeEvent(QResizeEvent* event)
 {
     QTableView::resizeEvent(event);
+    applyShares();
     placeLoadingRow();
+}
+
+void ListTableView::setShareReserve(int reserve)
+{
+    _shareReserve = reserve;
+    applyShares();
+}
+
+void ListTableView::applyShares()
+{
+    ColumnModelBase* m = columnModel();
+    if (!m || _shareReserve < 0)
+        return;
+    const int room = std::max(0, width() - _shareReserve);
+    for (int c = 0; c < m->columnCount(); ++c)
+        if (const double share = m->columnShare(c); share > 0)
+            setColumnWidth(c, int(room * share));
 }
 
 void ListTableView::keyPressEvent(QKeyEvent* event)

@@ -72,6 +72,8 @@ public:
     // first cell, the rows already shown staying above it.
     void setLoadingRow(bool shown);
     QWidget* loadingRow() const { return _loadingRow; }
+    // Columns with a share take it of max(0, width - reserve), following the table's width.
+    void setShareReserve(int reserve);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -88,6 +90,8 @@ protected:
 private:
     void placeLoadingRow();
     QWidget* _loadingRow = nullptr;
+    int _shareReserve = -1;
+    void applyShares();
 };
 
 // The narrow form of the same rows: one painted card per row (the title

@@ -14,6 +14,7 @@
 #include "ui/dialogs/modal_host.h"
 #include "ui/forms/searchable_pick_list.h"
 #include "ui/widgets/busy_button.h"
+#include "ui/widgets/unified_table_pagination.h"
 
 #include <QComboBox>
 #include <QJsonArray>
@@ -103,6 +104,29 @@ TEST(BroadcastE2e, APushBroadcastToAPropertyReachesItsTenant)
     EXPECT_TRUE(page->messageField()->toPlainText().isEmpty());
     EXPECT_FALSE(page->sendButton()->isBusy());
     EXPECT_EQ(tenantUnread(app), unreadBefore + 1);
+
+    // The admin's bell opens her inbox: a table she pages, marking one row read.
+    auto* adminBell = window->findChild<QAbstractButton*>("notificationBell");
+    ASSERT_NE(adminBell, nullptr);
+    QTest::mouseClick(adminBell, Qt::LeftButton);
+    NotificationsScreen* adminInbox = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (adminInbox = e2e::shownPage<NotificationsScreen>(window)) != nullptr; }))
+        << broadcastE2eText(app.shownRoutes());
+    auto& adminNotes = Registry::instance().find<NotificationController>();
+    ASSERT_TRUE(spinUntil([&] { return !adminNotes.inbox()->state()->isBusy() && adminNotes.inbox()->state()->total() >= 48; }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return adminInbox->pager()->nextEnabled(); }));
+    adminInbox->pager()->nextButton()->click();
+    ASSERT_TRUE(spinUntil([&] { return adminNotes.inbox()->state()->page() == 2 && !adminNotes.inbox()->state()->isBusy(); }, 10000));
+    int unreadRow = -1;
+    for (int i = 0; i < adminNotes.notifications().size() && unreadRow < 0; ++i)
+        if (!adminNotes.notifications().at(i).isRead)
+            unreadRow = i;
+    ASSERT_GE(unreadRow, 0);
+    const int adminUnread = adminNotes.unreadCount();
+    const QModelIndex markRead = adminInbox->model()->index(unreadRow, adminInbox->model()->actionsColumn());
+    QTest::mouseClick(adminInbox->table()->viewport(), Qt::LeftButton, {}, adminInbox->table()->visualRect(markRead).center());
+    ASSERT_TRUE(spinUntil([&] { return adminNotes.unreadCount() == adminUnread - 1; }, 10000));
+    EXPECT_EQ(adminInbox->model()->index(unreadRow, 4).data().toString(), "Read");
 
     // The tenant signs in: her bell has risen by the broadcast.
     runTask(app.auth().logout());

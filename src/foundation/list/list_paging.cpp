@@ -44,9 +44,15 @@ bool ListPaging::recordFailure(const PagedListState::Load& load, std::exception_
         recorded = shownText(failure, texts);
     } catch (...) {
     }
-    if (closedNow || !_state->fail(load, recorded))
+    if (closedNow)
         return false;
+    // Known before the state announces the failure, so what redraws from it sees which load failed.
+    const bool before = _failedAppend;
     _failedAppend = load.append();
+    if (!_state->fail(load, recorded)) {
+        _failedAppend = before;
+        return false;
+    }
     return true;
 }
 

@@ -59,6 +59,8 @@ public:
     virtual void reset() = 0;
     // The rows on show came from a search (not from a refresh, filter or page).
     bool rowsFromSearch() const { return _rowsFromSearch; }
+    // The last load-more failed: the narrow list waits for "Try Again" (retry) or a refresh.
+    bool failedLoadMore() const { return _paging.failedAppend(); }
 
 Q_SIGNALS:
     void rowsChanged();

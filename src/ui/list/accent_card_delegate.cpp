@@ -17,9 +17,67 @@ constexpr int kAccentBar = 4;
 constexpr int kAccentTile = 42;
 constexpr int kAccentGap = 8;
 
-int accentHeaderHeight(const QFontMetrics& fm, const AccentCard& c)
+constexpr int kAccentButton = 36;
+
+// The subtitle as it is drawn: wrapped at words over at most `c.subtitleLines`
+// lines of `width`, the last one cut with an ellipsis when more text follows.
+QStringList accentSubtitleLines(const QFontMetrics& fm, const AccentCard& c, int width)
 {
-    const int texts = fm.height() + (c.subtitle.isEmpty() ? 0 : fm.height() + 2);
+    if (c.subtitle.isEmpty())
+        return {};
+    const int most = std::max(1, c.subtitleLines);
+    if (most == 1 || width <= 0)
+        return {width > 0 ? fm.elidedText(c.subtitle, Qt::ElideRight, width) : c.subtitle};
+    QStringList lines;
+    QString rest = c.subtitle.simplified();
+    while (!rest.isEmpty() && lines.size() < most - 1) {
+        if (fm.horizontalAdvance(rest) <= width) {
+            lines << rest;
+            rest.clear();
+            break;
+        }
+        // The longest run of whole words that fits (or as many characters when one word is too long).
+        int cut = 0;
+        for (int i = 1; i <= rest.size(); ++i) {
+            if (fm.horizontalAdvance(rest.left(i)) > width)
+                break;
+            if (i == rest.size() || rest.at(i).isSpace())
+                cut = i;
+        }
+        if (cut == 0)
+            while (cut < rest.size() && fm.horizontalAdvance(rest.left(cut + 1)) <= width)
+                ++cut;
+        cut = std::max(cut, 1);
+        lines << rest.left(cut).trimmed();
+        rest = rest.mid(cut).trimmed();
+    }
+    if (!rest.isEmpty())
+        lines << fm.elidedText(rest, Qt::ElideRight, width);
+    return lines;
+}
+
+QFont accentFootFont(const QFont& base)
+{
+    QFont f = base;
+    f.setPixelSize(std::max(16, base.pixelSize() > 0 ? base.pixelSize() + 4 : 18));
+    f.setWeight(QFont::Bold);
+    return f;
+}
+
+int accentFootHeight(const QFont& font, const AccentCard& c)
+{
+    if (c.footLabel.isEmpty() && c.footValue.isEmpty() && c.buttons.isEmpty())
+        return 0;
+    const QFontMetrics fm(font);
+    const QFontMetrics big(accentFootFont(font));
+    const int texts = (c.footLabel.isEmpty() ? 0 : fm.height() + 2) + (c.footValue.isEmpty() ? 0 : big.height());
+    return std::max(texts, c.buttons.isEmpty() ? 0 : kAccentButton);
+}
+
+int accentHeaderHeight(const QFontMetrics& fm, const AccentCard& c, int textWidth)
+{
+    const int lines = int(accentSubtitleLines(fm, c, textWidth).size());
+    const int texts = fm.height() + (lines == 0 ? 0 : lines * fm.height() + 2);
     return std::max(c.icon.isEmpty() ? 0 : kAccentTile, texts);
 }
 
@@ -28,19 +86,86 @@ int accentPanelHeight(const QFontMetrics& fm, const AccentCard& c)
     return c.panel.isEmpty() ? 0 : 2 * fm.height() + 20;
 }
 
+// The inner rectangle of a card drawn in `rect`.
+QRect accentInner(const AccentCard& c, const QRect& rect)
+{
+    const QRect card = rect.adjusted(kAccentMargin, kAccentMargin, -kAccentMargin, -kAccentMargin);
+    return card.adjusted(kAccentPadding + (c.accent.isValid() ? kAccentBar : 0), kAccentPadding, -kAccentPadding, -kAccentPadding);
+}
+
+// The width the title and subtitle have beside the tile and the top-right value.
+int accentTextWidth(const QFont& font, const AccentCard& c, int innerWidth)
+{
+    if (innerWidth <= 0)
+        return 0;
+    const QFontMetrics fm(font);
+    QFont bold = font;
+    bold.setWeight(QFont::Bold);
+    const QFontMetrics bfm(bold);
+    int w = innerWidth - (c.icon.isEmpty() ? 0 : kAccentTile + 12);
+    if (!c.trailingIcon.isEmpty())
+        w -= 40;
+    if (!c.badge.isEmpty()) {
+        QFont f = font;
+        f.setPixelSize(11);
+        f.setWeight(QFont::DemiBold);
+        w -= QFontMetrics(f).horizontalAdvance(c.badge) + 18 + 8;
+    } else if (!c.trailing.isEmpty()) {
+        w -= std::min(bfm.horizontalAdvance(c.trailing) + 4, w / 2) + 8;
+    }
+    return std::max(0, w);
+}
+
 } // namespace
 
-AccentCardDelegate::AccentCardDelegate(Style style, QObject* parent) : QStyledItemDelegate(parent), _style(std::move(style)) {}
+AccentCardDelegate::AccentCardDelegate(Style style, QObject* parent) : CardActionDelegate(parent), _style(std::move(style)) {}
 
 QSize AccentCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const AccentCard c = _style(index.row());
     const QFontMetrics fm(option.font);
-    int h = 2 * kAccentMargin + 2 * kAccentPadding + accentHeaderHeight(fm, c);
+    const int width = option.rect.width() > 0 ? option.rect.width() : 320;
+    const QRect inner = accentInner(c, QRect(0, 0, width, 100));
+    int h = 2 * kAccentMargin + 2 * kAccentPadding + accentHeaderHeight(fm, c, accentTextWidth(option.font, c, inner.width()));
     h += int(c.rows.size()) * (fm.height() + 6);
     if (!c.panel.isEmpty())
         h += kAccentGap + accentPanelHeight(fm, c);
-    return QSize(option.rect.width() > 0 ? option.rect.width() : 320, h);
+    if (const int foot = accentFootHeight(option.font, c))
+        h += kAccentGap + 4 + foot;
+    return QSize(width, h);
+}
+
+QList<QRect> AccentCardDelegate::buttonRects(const AccentCard& c, const QRect& rect, const QFont& font)
+{
+    QList<QRect> out;
+    if (c.buttons.isEmpty())
+        return out;
+    const QFontMetrics fm(font);
+    const QRect inner = accentInner(c, rect);
+    const int foot = accentFootHeight(font, c);
+    const int top = inner.bottom() + 1 - foot + (foot - kAccentButton) / 2;
+    int right = inner.right() + 1;
+    QList<QRect> reversed;
+    for (int i = int(c.buttons.size()) - 1; i >= 0; --i) {
+        const AccentCard::Button& b = c.buttons.at(i);
+        int w = kAccentButton;
+        if (!b.text.isEmpty())
+            w = fm.horizontalAdvance(b.text) + 28 + (b.icon.isEmpty() ? 0 : 22);
+        reversed.prepend(QRect(right - w, top, w, kAccentButton));
+        right -= w + 8;
+    }
+    out = reversed;
+    return out;
+}
+
+QString AccentCardDelegate::actionAt(const QStyleOptionViewItem& option, const QModelIndex& index, QPoint pos) const
+{
+    const AccentCard c = _style(index.row());
+    const QList<QRect> rects = buttonRects(c, option.rect, option.font);
+    for (int i = 0; i < rects.size(); ++i)
+        if (rects.at(i).contains(pos))
+            return c.buttons.at(i).key;
+    return {};
 }
 
 void AccentCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -53,15 +178,17 @@ void AccentCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     QPainterPath path;
     path.addRoundedRect(card, 12, 12);
     painter->fillPath(path, theme.cardColor);
+    if (c.tint.isValid())
+        painter->fillPath(path, Material::withOpacity(c.tint, theme.dark ? 0.10 : 0.05));
     if (c.accent.isValid()) {
         painter->save();
         painter->setClipPath(path);
         const QRect bar(card.left(), card.top(), kAccentBar, card.height());
         if (c.accentEnd.isValid()) {
-            QLinearGradient fade(bar.topLeft(), bar.bottomLeft());
-            fade.setColorAt(0, c.accent);
-            fade.setColorAt(1, c.accentEnd);
-            painter->fillRect(bar, fade);
+            QLinearGradient g(bar.topLeft(), bar.bottomLeft());
+            g.setColorAt(0, c.accent);
+            g.setColorAt(1, c.accentEnd);
+            painter->fillRect(bar, g);
         } else {
             painter->fillRect(bar, c.accent);
         }
@@ -76,7 +203,8 @@ void AccentCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     bold.setWeight(QFont::Bold);
     const QFontMetrics bfm(bold);
     QRect inner = card.adjusted(kAccentPadding + (c.accent.isValid() ? kAccentBar : 0), kAccentPadding, -kAccentPadding, -kAccentPadding);
-    const int headerH = accentHeaderHeight(fm, c);
+    const QStringList subtitle = accentSubtitleLines(fm, c, accentTextWidth(option.font, c, inner.width()));
+    const int headerH = accentHeaderHeight(fm, c, accentTextWidth(option.font, c, inner.width()));
     int left = inner.left();
     if (!c.icon.isEmpty()) {
         const QRect tile(left, inner.top() + (headerH - kAccentTile) / 2, kAccentTile, kAccentTile);
@@ -127,7 +255,7 @@ void AccentCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
                           bfm.elidedText(c.trailing, Qt::ElideRight, w));
         right -= w + 8;
     }
-    const int textsH = fm.height() + (c.subtitle.isEmpty() ? 0 : fm.height() + 2);
+    const int textsH = fm.height() + (subtitle.isEmpty() ? 0 : int(subtitle.size()) * fm.height() + 2);
     int y = inner.top() + (headerH - textsH) / 2;
     painter->setFont(bold);
     painter->setPen(theme.textPrimary);
@@ -135,10 +263,14 @@ void AccentCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->drawText(QRect(left, y, textW, fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
                       bfm.elidedText(c.title, Qt::ElideRight, textW));
     painter->setFont(option.font);
-    if (!c.subtitle.isEmpty()) {
+    if (!subtitle.isEmpty()) {
         painter->setPen(c.subtitleColour.isValid() ? c.subtitleColour : Material::grey600);
-        painter->drawText(QRect(left, y + fm.height() + 2, textW, fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                          fm.elidedText(c.subtitle, Qt::ElideRight, textW));
+        int lineY = y + fm.height() + 2;
+        for (const QString& line : subtitle) {
+            painter->drawText(QRect(left, lineY, textW, fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                              fm.elidedText(line, Qt::ElideRight, textW));
+            lineY += fm.height();
+        }
     }
     y = inner.top() + headerH;
     for (int r = 0; r < c.rows.size(); ++r) {
@@ -180,6 +312,51 @@ void AccentCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
             painter->setPen(part.colour.isValid() ? part.colour : theme.textPrimary);
             painter->drawText(QRect(cell.left(), cell.top() + fm.height() + 4, cell.width(), fm.height()),
                               Qt::AlignLeft | Qt::AlignVCenter, bfm.elidedText(part.text, Qt::ElideRight, cell.width()));
+        }
+    }
+    if (const int footH = accentFootHeight(option.font, c)) {
+        const QList<QRect> buttons = buttonRects(c, option.rect, option.font);
+        const int footTop = inner.bottom() + 1 - footH;
+        const int textRight = buttons.isEmpty() ? inner.right() : buttons.first().left() - 8;
+        const int textW = std::max(0, textRight - inner.left());
+        const QFont big = accentFootFont(option.font);
+        const QFontMetrics bigFm(big);
+        int ty = footTop;
+        if (!c.footLabel.isEmpty()) {
+            painter->setFont(option.font);
+            painter->setPen(Material::grey600);
+            painter->drawText(QRect(inner.left(), ty, textW, fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                              fm.elidedText(c.footLabel, Qt::ElideRight, textW));
+            ty += fm.height() + 2;
+        }
+        if (!c.footValue.isEmpty()) {
+            painter->setFont(big);
+            painter->setPen(theme.primary);
+            painter->drawText(QRect(inner.left(), ty, textW, bigFm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                              bigFm.elidedText(c.footValue, Qt::ElideRight, textW));
+        }
+        painter->setFont(option.font);
+        for (int i = 0; i < buttons.size(); ++i) {
+            const AccentCard::Button& b = c.buttons.at(i);
+            const QColor colour = b.colour.isValid() ? b.colour : theme.primary;
+            const QRectF r = QRectF(buttons.at(i)).adjusted(0.5, 0.5, -0.5, -0.5);
+            QPainterPath bp;
+            bp.addRoundedRect(r, 8, 8);
+            if (b.text.isEmpty()) {
+                painter->fillPath(bp, Material::withOpacity(colour, theme.dark ? 0.22 : 0.1));
+                UiKit::icon(b.icon, b.icon, colour, 18).paint(painter, buttons.at(i).adjusted(9, 9, -9, -9));
+                continue;
+            }
+            painter->setPen(QPen(colour, 1));
+            painter->drawPath(bp);
+            QRect content = buttons.at(i).adjusted(14, 0, -14, 0);
+            if (!b.icon.isEmpty()) {
+                UiKit::icon(b.icon, b.icon, colour, 16)
+                    .paint(painter, QRect(content.left(), content.center().y() - 8, 16, 16));
+                content.setLeft(content.left() + 22);
+            }
+            painter->setPen(colour);
+            painter->drawText(content, Qt::AlignLeft | Qt::AlignVCenter, b.text);
         }
     }
     painter->restore();

@@ -296,15 +296,23 @@ ListPageScaffold::ListPageScaffold(Options options, ColumnModelBase* model, Page
         _loadMoreText = new PlainLabel(QStringLiteral("Loading more..."));
         _loadMoreText->styled(12, 400, Material::grey600);
         _loadMoreSpinner = new DotSpinner(Material::blue, 20);
+        // After a failed load-more the row waits for this instead of asking again by itself.
+        _loadMoreRetry = new QPushButton(QStringLiteral("Try Again"));
+        _loadMoreRetry->setObjectName(QStringLiteral("loadMoreRetryButton"));
+        _loadMoreRetry->setIcon(UiKit::icon(QStringLiteral("refresh"), QStringLiteral("refresh"), Material::blue, 16));
+        _loadMoreRetry->hide();
+        connect(_loadMoreRetry, &QPushButton::clicked, this, &ListPageScaffold::retryRequested);
         row->addStretch();
         row->addWidget(_loadMoreText);
         row->addWidget(_loadMoreSpinner);
+        row->addWidget(_loadMoreRetry);
         row->addStretch();
     }
     _column->addWidget(_loadMore);
 
     connect(_cards, &ListCardView::nearEnd, this, [this] {
-        if (_state && !_wide && !_outerScroll && !_options.pagerOnCards && _body == Body::Rows && _state->canLoadMore())
+        if (_state && !_wide && !_outerScroll && !_options.pagerOnCards && _body == Body::Rows && _state->canLoadMore() &&
+            !loadMoreFailed())
             Q_EMIT loadMoreRequested();
     });
     if (_state)
@@ -653,8 +661,10 @@ void ListPageScaffold::updatePager()
     const bool ringAfterCards = _options.loadingRow && _body == Body::Rows && _state && _state->isLoading();
     _loadMore->setVisible(!paged && (hasMore || ringAfterCards));
     const bool more = _state && (_state->isLoadingMore() || ringAfterCards);
-    _loadMoreText->setVisible(!more);
+    const bool failed = !more && loadMoreFailed();
+    _loadMoreText->setVisible(!more && !failed);
     _loadMoreSpinner->setVisible(more);
+    _loadMoreRetry->setVisible(failed);
     if (!paged || !_state)
         return;
     PagerState s;
@@ -777,9 +787,12 @@ void ListPageScaffold::followOuterScroll(QScrollArea* area)
     later();
 }
 
+bool ListPageScaffold::loadMoreFailed() const { return _list && _list->failedLoadMore(); }
+
 void ListPageScaffold::checkLoadMoreShown()
 {
-    if (!_outerScroll || _wide || _options.pagerOnCards || _body != Body::Rows || !_state || !_state->canLoadMore())
+    if (!_outerScroll || _wide || _options.pagerOnCards || _body != Body::Rows || !_state || !_state->canLoadMore() ||
+        loadMoreFailed())
         return;
     if (_loadMore->isVisible() && !_loadMore->visibleRegion().isEmpty())
         Q_EMIT loadMoreRequested();

@@ -174,6 +174,8 @@ public:
     ListCardView* cards() const { return _cards; }
     UnifiedTablePagination* pager() const { return _pager; }
     QWidget* loadMoreRow() const { return _loadMore; }
+    // In the load-more row after a failed load-more of a bound list: asks retryRequested.
+    QPushButton* loadMoreRetryButton() const { return _loadMoreRetry; }
     // The empty state in use (the page's own once set).
     QWidget* emptyPanel() const { return _emptyPanel; }
     // With tableKeepsHeader: the ring under the wide table (null otherwise).
@@ -193,7 +195,7 @@ Q_SIGNALS:
     void downloadRequested();
     void primaryRequested();
     void emptyActionRequested();
-    // "Try Again" on the error state.
+    // "Try Again" on the error state, or in the load-more row after a failed load-more.
     void retryRequested();
     void pageRequested(int page);
     void pageSizeRequested(int size);
@@ -212,6 +214,8 @@ private:
     bool emptyShows() const;
     QWidget* cardsSide() const;
     void checkLoadMoreShown();
+    // The bound list's last load-more failed: no more loads until "Try Again".
+    bool loadMoreFailed() const;
     void placeInTabOrder(QWidget* toolbar);
     void placeFloating();
 
@@ -251,6 +255,7 @@ private:
     QWidget* _loadMore;
     PlainLabel* _loadMoreText;
     QWidget* _loadMoreSpinner;
+    QPushButton* _loadMoreRetry;
     QPointer<QScrollArea> _outerScroll;
     QPointer<PagedListBase> _list;
     QWidget* _narrowToolbar = nullptr;

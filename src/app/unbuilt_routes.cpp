@@ -19,11 +19,6 @@ void unbuiltRoutes(FeatureModule& module)
     module.route({.pattern = "/landlord/communications/chats", .page = "LandlordCommunications"});
 
     // The tenant portal.
-    module.route({.pattern = "/tenant/leases", .page = "TenantBillingSectionScreen", .arguments = {{"section", "leases"}}});
-    module.route({.pattern = "/tenant/bills", .page = "TenantBillingSectionScreen", .arguments = {{"section", "bills"}}});
-    module.route(
-        {.pattern = "/tenant/payments", .page = "TenantBillingSectionScreen", .arguments = {{"section", "payments"}}});
-    module.route({.pattern = "/tenant/account", .page = "TenantBillingSectionScreen", .arguments = {{"section", "account"}}});
     module.route({.pattern = "/tenant/maintenance", .page = "TenantMaintenanceScreen"});
     module.route({.pattern = "/tenant/maintenance/:maintenanceId", .page = "TenantMaintenanceDetailsScreen"});
     module.route({.pattern = "/tenant/communications/chats", .page = "TenantCommunications"});

@@ -4,6 +4,7 @@
 #include "tenant_portal/controllers/tenant_billing_controller.h"
 #include "tenant_portal/controllers/tenant_dashboard_controller.h"
 #include "tenant_portal/controllers/tenant_deposits_controller.h"
+#include "tenant_portal/screens/tenant_billing_section_screen.h"
 #include "tenant_portal/screens/tenant_dashboard.h"
 #include "tenant_portal/screens/tenant_deposits_layout.h"
 
@@ -40,7 +41,17 @@ void tenantPortalModule(FeatureModule& module)
     module.route({.pattern = "/tenant/deposits/my-deposits", .page = "TenantDepositsLayout"});
     // The dashboard's "View property files" opens it; its page comes with the tenant's property files.
     module.route({.pattern = "/tenant/property-files", .page = "TenantPropertyFilesScreen"});
+    // One page type for the four billing sections; the route names the section.
+    module.route({.pattern = "/tenant/leases", .page = "TenantBillingSectionScreen", .arguments = {{"section", "leases"}}});
+    module.route({.pattern = "/tenant/bills", .page = "TenantBillingSectionScreen", .arguments = {{"section", "bills"}}});
+    module.route(
+        {.pattern = "/tenant/payments", .page = "TenantBillingSectionScreen", .arguments = {{"section", "payments"}}});
+    module.route({.pattern = "/tenant/account", .page = "TenantBillingSectionScreen", .arguments = {{"section", "account"}}});
 
     module.page(QStringLiteral("TenantDashboard"), [](const PageContext&) -> QWidget* { return new TenantDashboard(); });
     module.page(QStringLiteral("TenantDepositsLayout"), [](const PageContext&) -> QWidget* { return new TenantDepositsLayout(); });
+    module.page(QStringLiteral("TenantBillingSectionScreen"), [](const PageContext& context) -> QWidget* {
+        const QString name = context.route.arguments().value(QStringLiteral("section"));
+        return new TenantBillingSectionScreen(sectionNamed(name).value_or(TenantBillingSection::leases));
+    });
 }

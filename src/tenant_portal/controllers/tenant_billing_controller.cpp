@@ -72,7 +72,8 @@ TenantStatementFilters TenantBillingQuery::filters() const
     return f;
 }
 
-TenantBillingController::TenantBillingController() : _api(&TenantApiService::registered())
+TenantBillingController::TenantBillingController()
+    : _api(&TenantApiService::registered()), _export(new ExportFlow(&_api->http(), this))
 {
     for (int i = 0; i < 4; ++i)
         _lists[i] = makeList(TenantBillingSection(i));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/http/http_response.h"
+#include "foundation/list/export_flow.h"
 #include "foundation/list/paged_list.h"
 #include "tenant_portal/api/tenant_api_service.h"
 
@@ -164,6 +165,9 @@ public:
     // With the filters last applied.
     QCoro::Task<HttpResponse> downloadAccountStatement(QString format);
 
+    // The receipt and statement downloads run through it: one at a time.
+    ExportFlow* exportFlow() const { return _export; }
+
     // Sign-out: no rows, paging, filters or balance; answers in flight dropped.
     void clear();
 
@@ -183,4 +187,5 @@ private:
     TenantApiService* _api;
     TenantBillingList* _lists[4] = {nullptr, nullptr, nullptr, nullptr};
     double _currentBalance = 0.0;
+    ExportFlow* _export;
 };

@@ -1,0 +1,683 @@
+#include "tenant_portal/screens/tenant_billing_section_screen.h"
+
+#include "foundation/async.h"
+#include "tenant_portal/models/tenant_portal_text.h"
+#include "tenant_portal/screens/tenant_billing_dialogs.h"
+#include "tenant_portal/screens/tenant_billing_downloads.h"
+#include "tenant_portal/screens/tenant_billing_look.h"
+#include "tenant_portal/tenant_portal_timings.h"
+#include "ui/dialogs/modal_host.h"
+#include "ui/forms/date_text_field.h"
+#include "ui/list/accent_card_delegate.h"
+#include "ui/list/list_page_scaffold.h"
+#include "ui/list/list_views.h"
+#include "ui/responsive.h"
+#include "ui/theme/appearance_notifier.h"
+#include "ui/theme/material_colors.h"
+#include "ui/theme/theme_controller.h"
+#include "ui/widgets/balance_badge.h"
+#include "ui/widgets/page_focus.h"
+#include "ui/widgets/plain_label.h"
+#include "ui/widgets/slide_up_panel.h"
+#include "ui/widgets/ui_kit.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <memory>
+
+namespace {
+
+using namespace TenantBillingText;
+using Column = TenantBillingModel::Column;
+
+const QString kBillingPageTag = QStringLiteral("TenantBillingPage");
+
+Column billingText(const QString& header, std::function<QString(const QJsonObject&)> text)
+{
+    Column c;
+    c.headerText = header;
+    c.headerUpper = false;
+    c.tooltip = text;
+    c.text = std::move(text);
+    return c;
+}
+
+std::function<QString(const QJsonObject&)> billingField(const char* key)
+{
+    return [key](const QJsonObject& r) { return textOr(r, QLatin1String(key), QStringLiteral("-")); };
+}
+
+std::function<QString(const QJsonObject&)> billingMoney(const char* key)
+{
+    return [key](const QJsonObject& r) { return money(toDouble(r.value(QLatin1String(key)))); };
+}
+
+std::function<QString(const QJsonObject&)> billingDate(const char* key)
+{
+    return [key](const QJsonObject& r) { return formatDate(r.value(QLatin1String(key))); };
+}
+
+Column billingChip(const QString& header, const char* key)
+{
+    Column c = billingText(header, [key](const QJsonObject& r) {
+        return capitalize(std::optional<QString>(textOf(r.value(QLatin1String(key))).value_or(QStringLiteral("-"))));
+    });
+    c.badge = true;
+    c.color = [key](const QJsonObject& r) {
+        return TenantBillingLook::statusColour(textOf(r.value(QLatin1String(key))).value_or(QStringLiteral("-")));
+    };
+    return c;
+}
+
+Column billingActions(const QString& header)
+{
+    Column c = TenantBillingModel::actionsCell(header);
+    c.headerUpper = false;
+    return c;
+}
+
+QList<RowAction> billingActionsOf(TenantBillingSection section)
+{
+    switch (section) {
+    case TenantBillingSection::leases:
+        return {{.key = QStringLiteral("view"), .text = QStringLiteral("View details"), .icon = QStringLiteral("eye")}};
+    case TenantBillingSection::bills: return {};
+    case TenantBillingSection::payments:
+        return {{.key = QStringLiteral("view"), .text = QStringLiteral("View details"), .icon = QStringLiteral("eye")},
+                {.key = QStringLiteral("receipt"), .text = QStringLiteral("Download receipt"),
+                 .icon = QStringLiteral("download")}};
+    case TenantBillingSection::account:
+        return {{.key = QStringLiteral("view"), .text = QStringLiteral("View transaction details"),
+                 .icon = QStringLiteral("eye")}};
+    }
+    return {};
+}
+
+} // namespace
+
+QString TenantBillingSectionScreen::title(TenantBillingSection section)
+{
+    switch (section) {
+    case TenantBillingSection::leases: return QStringLiteral("Leases");
+    case TenantBillingSection::bills: return QStringLiteral("Bills");
+    case TenantBillingSection::payments: return QStringLiteral("Payments");
+    case TenantBillingSection::account: break;
+    }
+    return QStringLiteral("Account Statement");
+}
+
+QList<TenantBillingModel::Column> TenantBillingSectionScreen::columns(TenantBillingSection section)
+{
+    switch (section) {
+    case TenantBillingSection::leases:
+        return {billingText(QStringLiteral("Lease Code"), billingField("lease_code")),
+                billingText(QStringLiteral("Property / Unit"),
+                            [](const QJsonObject& r) {
+                                return textOr(r, QStringLiteral("property_name"), QStringLiteral("-")) + QStringLiteral(" / ") +
+                                       textOr(r, QStringLiteral("unit_label"), QStringLiteral("-"));
+                            }),
+                billingChip(QStringLiteral("Status"), "lease_status"),
+                billingText(QStringLiteral("Rent"), billingMoney("rent_amount")),
+                billingText(QStringLiteral("Deposit"), billingMoney("deposit_amount")),
+                billingText(QStringLiteral("Start Date"), billingDate("lease_start_date")),
+                billingText(QStringLiteral("End Date"), billingDate("lease_end_date")),
+                billingActions(QStringLiteral("Actions"))};
+    case TenantBillingSection::bills:
+        return {billingText(QStringLiteral("Bill Code"), billingField("bill_code")),
+                billingText(QStringLiteral("Type"),
+                            [](const QJsonObject& r) { return capitalize(r.value(QStringLiteral("bill_type"))); }),
+                billingText(QStringLiteral("Amount"), billingMoney("amount")),
+                billingText(QStringLiteral("Due Date"), billingDate("due_date")),
+                billingChip(QStringLiteral("Status"), "status")};
+    case TenantBillingSection::payments:
+        return {billingText(QStringLiteral("Reference"), &paymentReference),
+                billingText(QStringLiteral("Method"),
+                            [](const QJsonObject& r) { return capitalize(r.value(QStringLiteral("payment_method"))); }),
+                billingText(QStringLiteral("Amount"), billingMoney("amount")),
+                billingText(QStringLiteral("Paid On"), billingDate("paid_on")),
+                billingText(QStringLiteral("Bill"), billingField("bill_code")),
+                billingActions(QStringLiteral("Actions"))};
+    case TenantBillingSection::account: break;
+    }
+    Column description = billingText(QStringLiteral("Description"), billingField("description"));
+    description.width = 320;
+    return {billingText(QStringLiteral("Date"),
+                        [](const QJsonObject& r) { return formatDateTime(r.value(QStringLiteral("created_at"))); }),
+            billingText(QStringLiteral("Entry Type"),
+                        [](const QJsonObject& r) { return capitalize(r.value(QStringLiteral("entry_type"))); }),
+            description,
+            billingText(QStringLiteral("Amount"),
+                        [](const QJsonObject& r) { return signedMoney(toDouble(r.value(QStringLiteral("amount")))); }),
+            billingText(QStringLiteral("Balance After"),
+                        [](const QJsonObject& r) { return signedMoney(toDouble(r.value(QStringLiteral("balance_after")))); }),
+            billingActions(QStringLiteral("View"))};
+}
+
+TenantBillingSectionScreen::TenantBillingSectionScreen(TenantBillingSection section, QWidget* parent)
+    : QWidget(parent), _section(section)
+{
+    setObjectName(QStringLiteral("TenantBillingSectionScreen"));
+    followTheme(this);
+    // The registered controller, never a second one.
+    TenantBillingController::registered();
+    _controller = Registry::instance().hold<TenantBillingController>();
+    TenantBillingController* c = _controller.get();
+    _list = c ? c->list(section) : nullptr;
+    // A page made anew shows the filters its requests carry.
+    if (c && section == TenantBillingSection::account) {
+        _fields.search = c->accountSearchText();
+        _fields.entryType = c->accountEntryType();
+        _fields.dateFrom = c->accountDateFromText();
+        _fields.dateTo = c->accountDateToText();
+    }
+
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    const TenantBillingSection s = section;
+    _model = new TenantBillingModel(columns(section), [s](const QJsonObject&) { return billingActionsOf(s); }, this);
+    ListPageScaffold::Options o;
+    o.title = title(section);
+    o.loadingRow = true;
+    o.tableKeepsHeader = true;
+    o.errorsReportedElsewhere = true;
+    o.emptyTitle = QStringLiteral("No records found");
+    o.emptyIcon = TenantBillingLook::icon(section);
+    _page = new ListPageScaffold(o, _model, static_cast<PagedListBase*>(_list.data()), this);
+    col->addWidget(_page);
+    _page->setTitleWidget(buildTitleWidget());
+    if (section == TenantBillingSection::account) {
+        _page->setToolbar(buildFilterRow());
+        _page->setNarrowToolbar(buildNarrowAccount());
+    }
+
+    ListTableView* table = _page->table();
+    QHeaderView* header = table->horizontalHeader();
+    header->setStretchLastSection(false);
+    const int actions = _model->actionsColumn();
+    for (int i = 0; i < _model->columnCount(); ++i)
+        header->setSectionResizeMode(i, i == actions ? QHeaderView::Fixed : QHeaderView::Stretch);
+    if (section == TenantBillingSection::account) {
+        header->setSectionResizeMode(2, QHeaderView::Fixed);
+        table->setColumnWidth(2, 320);
+        table->setWordWrap(true);
+    }
+    if (actions >= 0) {
+        QStringList keys;
+        for (const RowAction& a : billingActionsOf(section))
+            keys << a.key;
+        table->setColumnWidth(actions, 48 * int(keys.size()) + 24);
+        showRowButtons(table, keys, QStringLiteral("tenant-%1-row").arg(sectionName(section)));
+    }
+    _page->cards()->setItemDelegate(new AccentCardDelegate(
+        [this](int row) { return TenantBillingLook::card(_section, _model->row(row)); }, _page->cards()));
+    _page->loadMoreRow()->setObjectName(QStringLiteral("tenant-%1-load-more").arg(sectionName(section)));
+    connect(_model, &ColumnModelBase::rowActionRequested, this, &TenantBillingSectionScreen::runRowAction);
+
+    if (_list) {
+        connect(_list, &PagedListBase::rowsChanged, this, &TenantBillingSectionScreen::syncRows);
+        connect(_list->state(), &PagedListState::changed, this, &TenantBillingSectionScreen::syncTitle);
+        if (section == TenantBillingSection::account) {
+            connect(c, &TenantBillingController::currentBalanceChanged, this, [this] {
+                if (TenantBillingController* ctl = _controller.get())
+                    for (BalanceBadge* b : _badges)
+                        b->setBalance(ctl->currentBalance(), signedMoney(ctl->currentBalance()));
+            });
+        }
+    }
+    _width = followWidth(this, [this] { updateWidthClass(); });
+    PageFocus::setFirst(this, [this]() -> QWidget* {
+        if (_section == TenantBillingSection::account && !_searchFields.isEmpty())
+            return _width->isWide() ? _searchFields.value(0) : _searchFields.value(1);
+        return _page->headerButton(QStringLiteral("refreshButton"));
+    });
+    if (section == TenantBillingSection::account)
+        PageFocus::setSearchField(this, [this]() -> QWidget* {
+            return _width->isWide() ? _searchFields.value(0) : _searchFields.value(1);
+        });
+    _wasWide = _width->isWide();
+    syncRows();
+    syncFields();
+    updateWidthClass();
+    fireAndForget(refresh(), kBillingPageTag);
+}
+
+TenantBillingSectionScreen::~TenantBillingSectionScreen() = default;
+
+QWidget* TenantBillingSectionScreen::buildTitleWidget()
+{
+    const AppTheme theme = ThemeController::current();
+    auto* holder = new QWidget();
+    holder->setObjectName(QStringLiteral("tenantBillingTitle"));
+    auto* row = new QHBoxLayout(holder);
+    row->setContentsMargins(0, 0, 0, 0);
+    _titleLabel = PlainLabel::make(QString(), 20, 700, theme.textPrimary, QStringLiteral("tenantBillingTitleText"));
+    _titleRow = _titleLabel;
+    row->addWidget(_titleLabel, 1);
+    if (_section == TenantBillingSection::account) {
+        _accountHeader = buildAccountHeader();
+        row->addWidget(_accountHeader, 1);
+    }
+    return holder;
+}
+
+QLineEdit* TenantBillingSectionScreen::makeSearchField(const QString& name, const QString& hint)
+{
+    auto* field = new QLineEdit();
+    field->setObjectName(name);
+    field->setPlaceholderText(hint);
+    field->setAccessibleName(hint);
+    field->setClearButtonEnabled(true);
+    field->setStyleSheet(UiKit::fieldStyle());
+    field->setMinimumHeight(44);
+    field->addAction(UiKit::icon(QStringLiteral("search"), QStringLiteral("search"), Material::grey600, 18),
+                     QLineEdit::LeadingPosition);
+    field->setText(_fields.search);
+    _searchFields << field;
+    return field;
+}
+
+QWidget* TenantBillingSectionScreen::buildAccountHeader()
+{
+    const AppTheme theme = ThemeController::current();
+    auto* header = new QWidget();
+    header->setObjectName(QStringLiteral("accountHeader"));
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    auto* texts = new QVBoxLayout();
+    texts->setSpacing(4);
+    texts->addWidget(PlainLabel::make(QStringLiteral("Account Statement"), 20, 700, theme.textPrimary,
+                                      QStringLiteral("accountHeaderTitle")));
+    auto* line = new QHBoxLayout();
+    line->setSpacing(6);
+    _entriesLabel = PlainLabel::make(QString(), 13, 400, Material::grey600, QStringLiteral("accountEntriesText"));
+    line->addWidget(_entriesLabel);
+    auto* badge = new BalanceBadge(TenantPortalTimings::current().balanceBadge);
+    badge->setObjectName(QStringLiteral("accountBalanceBadge"));
+    _badges << badge;
+    line->addWidget(badge);
+    line->addStretch();
+    texts->addLayout(line);
+    row->addLayout(texts, 1);
+
+    QLineEdit* search = makeSearchField(QStringLiteral("accountSearch"), QStringLiteral("Search transaction details..."));
+    search->setFixedWidth(280);
+    // The wide search waits for "Apply": typing and clearing fetch nothing.
+    connect(search, &QLineEdit::textEdited, this, [this, search](const QString& text) { setSearch(text, search); });
+    row->addWidget(search);
+    auto* download = new QPushButton(QStringLiteral("Download"));
+    download->setObjectName(QStringLiteral("accountDownloadButton"));
+    download->setIcon(UiKit::icon(QStringLiteral("download"), QStringLiteral("download"), theme.primary, 16));
+    connect(download, &QPushButton::clicked, this, [this] {
+        if (TenantBillingController* c = _controller.get())
+            fireAndForget(TenantBillingDownloads::downloadStatement(this, c), kBillingPageTag);
+    });
+    row->addWidget(download);
+    QToolButton* reload = UiKit::iconButton(QStringLiteral("refresh"), QStringLiteral("refresh"),
+                                            QStringLiteral("Refresh statement"), theme.primary);
+    reload->setObjectName(QStringLiteral("refreshStatementButton"));
+    connect(reload, &QToolButton::clicked, this, [this] { fireAndForget(refresh(), kBillingPageTag); });
+    row->addWidget(reload);
+    return header;
+}
+
+QComboBox* TenantBillingSectionScreen::makeEntryTypeBox(const QString& name)
+{
+    auto* box = new QComboBox();
+    box->setObjectName(name);
+    box->setAccessibleName(QStringLiteral("Entry Type"));
+    box->setToolTip(QStringLiteral("Entry Type"));
+    box->setMinimumHeight(44);
+    connect(box, qOverload<int>(&QComboBox::activated), this, [this, box](int index) {
+        const QVariant v = box->itemData(index);
+        setEntryType(v.isNull() ? std::nullopt : std::optional<QString>(v.toString()));
+    });
+    _entryTypeBoxes << box;
+    return box;
+}
+
+DateTextField* TenantBillingSectionScreen::makeDateField(const QString& name, const QString& hint, bool start)
+{
+    DateTextField::Options opts;
+    opts.firstDate = QDate(2000, 1, 1);
+    opts.lastDate = QDate(2100, 1, 1);
+    opts.placeholder = hint;
+    opts.pickerTitle = hint;
+    // The picker opens on the field's day, else today.
+    auto self = std::make_shared<QPointer<DateTextField>>();
+    opts.openingDate = [self] { return *self && (*self)->date() ? *(*self)->date() : QDate::currentDate(); };
+    auto* field = new DateTextField(name, hint, opts);
+    *self = field;
+    field->setObjectName(name);
+    field->label()->hide();
+    field->setText(start ? _fields.dateFrom : _fields.dateTo);
+    connect(field, &DateTextField::dateEdited, this, [this, start, field] { setDate(start, field->text()); });
+    (start ? _startFields : _endFields) << field;
+    return field;
+}
+
+QWidget* TenantBillingSectionScreen::buildFilterRow()
+{
+    const AppTheme theme = ThemeController::current();
+    auto* bar = new QWidget();
+    bar->setObjectName(QStringLiteral("accountFilterRow"));
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    QComboBox* types = makeEntryTypeBox(QStringLiteral("accountEntryType"));
+    types->setFixedWidth(180);
+    row->addWidget(types);
+    DateTextField* from = makeDateField(QStringLiteral("accountStartDate"), QStringLiteral("Start Date"), true);
+    from->setFixedWidth(150);
+    row->addWidget(from);
+    DateTextField* to = makeDateField(QStringLiteral("accountEndDate"), QStringLiteral("End Date"), false);
+    to->setFixedWidth(150);
+    row->addWidget(to);
+    auto* apply = new QPushButton(QStringLiteral("Apply"));
+    apply->setObjectName(QStringLiteral("accountApplyButton"));
+    UiKit::styleFilledButton(apply, theme.primary);
+    connect(apply, &QPushButton::clicked, this, [this] { fireAndForget(applyAccountFilters(), kBillingPageTag); });
+    row->addWidget(apply);
+    auto* clear = new QPushButton(QStringLiteral("Clear Filters"));
+    clear->setObjectName(QStringLiteral("accountClearFiltersButton"));
+    connect(clear, &QPushButton::clicked, this, [this] { fireAndForget(clearAccountFilters(), kBillingPageTag); });
+    row->addWidget(clear);
+    row->addStretch();
+    return bar;
+}
+
+QWidget* TenantBillingSectionScreen::buildNarrowAccount()
+{
+    const AppTheme theme = ThemeController::current();
+    auto* holder = new QWidget();
+    holder->setObjectName(QStringLiteral("accountNarrowBar"));
+    auto* col = new QVBoxLayout(holder);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(12);
+
+    auto* box = new QWidget();
+    box->setObjectName(QStringLiteral("accountBalanceBox"));
+    box->setAttribute(Qt::WA_StyledBackground);
+    box->setStyleSheet(QStringLiteral("#accountBalanceBox{background:%1;border:1px solid %2;border-radius:12px;}")
+                           .arg(UiKit::css(theme.cardColor), UiKit::css(theme.divider)));
+    auto* boxCol = new QVBoxLayout(box);
+    boxCol->setContentsMargins(16, 12, 16, 12);
+    auto* boxRow = new QHBoxLayout();
+    boxRow->addWidget(PlainLabel::make(QStringLiteral("Current Balance: "), 14, 600, theme.textPrimary), 1);
+    auto* badge = new BalanceBadge(TenantPortalTimings::current().balanceBadge);
+    badge->setObjectName(QStringLiteral("accountNarrowBalanceBadge"));
+    _badges << badge;
+    boxRow->addWidget(badge);
+    boxCol->addLayout(boxRow);
+    auto* download = new QPushButton(QStringLiteral("Download Statement"));
+    download->setObjectName(QStringLiteral("accountDownloadStatementButton"));
+    download->setIcon(UiKit::icon(QStringLiteral("download"), QStringLiteral("download"), theme.primary, 16));
+    connect(download, &QPushButton::clicked, this, [this] {
+        if (TenantBillingController* c = _controller.get())
+            fireAndForget(TenantBillingDownloads::downloadStatement(this, c), kBillingPageTag);
+    });
+    boxCol->addWidget(download);
+    col->addWidget(box);
+
+    auto* row = new QHBoxLayout();
+    row->setSpacing(8);
+    QLineEdit* search = makeSearchField(QStringLiteral("accountNarrowSearch"), QStringLiteral("Search details..."));
+    // The narrow search applies at once on every change (the clear button too).
+    connect(search, &QLineEdit::textEdited, this, [this, search](const QString& text) {
+        setSearch(text, search);
+        fireAndForget(applyAccountFilters(), kBillingPageTag);
+    });
+    row->addWidget(search, 1);
+    _filterButton = new QToolButton();
+    _filterButton->setObjectName(QStringLiteral("accountFiltersButton"));
+    _filterButton->setToolTip(QStringLiteral("Filters"));
+    _filterButton->setAccessibleName(QStringLiteral("Filters"));
+    _filterButton->setFixedSize(48, 48);
+    _filterButton->setIconSize(QSize(22, 22));
+    _filterDot = new QWidget(_filterButton);
+    _filterDot->setObjectName(QStringLiteral("accountFiltersDot"));
+    _filterDot->setFixedSize(10, 10);
+    _filterDot->move(34, 4);
+    _filterDot->setStyleSheet(QStringLiteral("background:%1;border-radius:5px;").arg(UiKit::css(Material::orange)));
+    connect(_filterButton, &QToolButton::clicked, this, [this] { fireAndForget(openFilterSheet(), kBillingPageTag); });
+    row->addWidget(_filterButton);
+    col->addLayout(row);
+    return holder;
+}
+
+bool TenantBillingSectionScreen::filtersMarked() const
+{
+    return _fields.entryType.has_value() || !_fields.dateFrom.isEmpty() || !_fields.dateTo.isEmpty();
+}
+
+void TenantBillingSectionScreen::updateWidthClass()
+{
+    const bool wide = _width->isWide();
+    if (_section == TenantBillingSection::account) {
+        if (_accountHeader)
+            _accountHeader->setVisible(wide);
+        _titleRow->setVisible(!wide);
+        if (QToolButton* refresh = _page->headerButton(QStringLiteral("refreshButton")))
+            refresh->setVisible(!wide);
+    }
+    // Appended pages under a pager naming the last one: the page it names, alone.
+    if (wide && !_wasWide && _list && _list->rowCount() > _list->state()->pageSize())
+        fireAndForget(_list->reload(), kBillingPageTag);
+    _wasWide = wide;
+}
+
+void TenantBillingSectionScreen::syncRows()
+{
+    if (!_list)
+        return;
+    _model->showRows(_list->rows());
+    syncTitle();
+    if (_section == TenantBillingSection::account)
+        syncEntryTypes();
+}
+
+void TenantBillingSectionScreen::syncTitle()
+{
+    const int total = _list ? _list->state()->total() : 0;
+    _titleLabel->setText(title(_section) + QStringLiteral(" (") + QString::number(total) + QStringLiteral(")"));
+    if (_entriesLabel)
+        _entriesLabel->setText(QString::number(total) + QStringLiteral(" entries  \u2022  Current Balance: "));
+    if (TenantBillingController* c = _controller.get())
+        for (BalanceBadge* b : _badges)
+            b->setBalance(c->currentBalance(), signedMoney(c->currentBalance()));
+}
+
+void TenantBillingSectionScreen::syncEntryTypes()
+{
+    QStringList options = _list ? entryTypeOptions(_list->rows()) : QStringList();
+    // A chosen type no row shows now stays chosen (it may still be applied).
+    if (_fields.entryType && !options.contains(*_fields.entryType)) {
+        options << *_fields.entryType;
+        options.sort(Qt::CaseSensitive);
+    }
+    for (QComboBox* box : _entryTypeBoxes) {
+        const QSignalBlocker quiet(box);
+        box->clear();
+        box->addItem(QStringLiteral("All Entry Types"));
+        for (const QString& t : options)
+            box->addItem(capitalize(std::optional<QString>(t)), t);
+        box->setCurrentIndex(_fields.entryType ? int(options.indexOf(*_fields.entryType)) + 1 : 0);
+    }
+}
+
+void TenantBillingSectionScreen::syncFields()
+{
+    for (QLineEdit* f : _searchFields)
+        if (f->text() != _fields.search)
+            f->setText(_fields.search);
+    for (DateTextField* f : _startFields)
+        if (f->text() != _fields.dateFrom)
+            f->setText(_fields.dateFrom);
+    for (DateTextField* f : _endFields)
+        if (f->text() != _fields.dateTo)
+            f->setText(_fields.dateTo);
+    if (_section == TenantBillingSection::account)
+        syncEntryTypes();
+    if (_filterButton) {
+        const bool marked = filtersMarked();
+        const AppTheme theme = ThemeController::current();
+        _filterButton->setProperty("marked", marked);
+        _filterButton->setIcon(UiKit::icon(QStringLiteral("adjustments-horizontal"), QStringLiteral("filter"),
+                                           marked ? QColor(Qt::white) : theme.textPrimary, 22));
+        _filterButton->setStyleSheet(
+            marked ? QStringLiteral("QToolButton{background:%1;border-radius:10px;}").arg(UiKit::css(theme.primary))
+                   : QStringLiteral("QToolButton{background:transparent;border:1px solid %1;border-radius:10px;}")
+                         .arg(UiKit::css(theme.divider)));
+        _filterDot->setVisible(marked);
+    }
+}
+
+void TenantBillingSectionScreen::setSearch(const QString& text, QLineEdit* from)
+{
+    _fields.search = text;
+    for (QLineEdit* f : _searchFields)
+        if (f != from && f->text() != text)
+            f->setText(text);
+}
+
+void TenantBillingSectionScreen::setEntryType(std::optional<QString> type)
+{
+    _fields.entryType = std::move(type);
+    syncFields();
+}
+
+void TenantBillingSectionScreen::setDate(bool start, const QString& text)
+{
+    (start ? _fields.dateFrom : _fields.dateTo) = text;
+    syncFields();
+}
+
+QCoro::Task<void> TenantBillingSectionScreen::refresh()
+{
+    TenantBillingController* c = _controller.get();
+    if (!c)
+        co_return;
+    TenantBillingFetch how;
+    how.reset = true;
+    co_await c->fetch(_section, 1, how);
+}
+
+QCoro::Task<void> TenantBillingSectionScreen::applyAccountFilters()
+{
+    TenantBillingController* c = _controller.get();
+    if (!c)
+        co_return;
+    TenantStatementFilters filters;
+    filters.search = _fields.search.trimmed();
+    filters.entryType = _fields.entryType;
+    filters.dateFrom = _fields.dateFrom.trimmed();
+    filters.dateTo = _fields.dateTo.trimmed();
+    co_await c->applyAccountFilters(filters);
+}
+
+QCoro::Task<void> TenantBillingSectionScreen::clearAccountFilters()
+{
+    _fields = {};
+    syncFields();
+    co_await applyAccountFilters();
+}
+
+void TenantBillingSectionScreen::runRowAction(int row, const QString& action)
+{
+    if (row < 0 || row >= _model->rowCount())
+        return;
+    const QJsonObject r = _model->row(row);
+    if (action == QLatin1String("receipt")) {
+        if (TenantBillingController* c = _controller.get())
+            fireAndForget(TenantBillingDownloads::downloadReceipt(this, c, r), kBillingPageTag);
+        return;
+    }
+    if (action != QLatin1String("view"))
+        return;
+    using Kind = TenantBillingDetailsDialog::Kind;
+    switch (_section) {
+    case TenantBillingSection::leases: fireAndForget(TenantBillingDetailsDialog::show(Kind::Lease, r, this), kBillingPageTag); break;
+    case TenantBillingSection::payments:
+        fireAndForget(TenantBillingDetailsDialog::show(Kind::Payment, r, this), kBillingPageTag);
+        break;
+    case TenantBillingSection::account: fireAndForget(TenantBillingDetailsDialog::show(Kind::Entry, r, this), kBillingPageTag); break;
+    case TenantBillingSection::bills: break;
+    }
+}
+
+QCoro::Task<void> TenantBillingSectionScreen::openFilterSheet()
+{
+    if (_sheet)
+        co_return;
+    const AppTheme theme = ThemeController::current();
+    auto* content = new QWidget();
+    content->setObjectName(QStringLiteral("accountFilterSheet"));
+    auto* col = new QVBoxLayout(content);
+    col->setContentsMargins(20, 16, 20, 20);
+    col->setSpacing(12);
+    auto* top = new QHBoxLayout();
+    top->addWidget(PlainLabel::make(QStringLiteral("Account Statement Filters"), 18, 700, theme.textPrimary), 1);
+    auto* clearAll = new QPushButton(QStringLiteral("Clear All"));
+    clearAll->setObjectName(QStringLiteral("accountSheetClearAll"));
+    clearAll->setFlat(true);
+    top->addWidget(clearAll);
+    QToolButton* close = UiKit::iconButton(QStringLiteral("x"), QStringLiteral("close"), QStringLiteral("Close"),
+                                           theme.textPrimary);
+    close->setObjectName(QStringLiteral("accountSheetClose"));
+    top->addWidget(close);
+    col->addLayout(top);
+    col->addWidget(UiKit::sectionHeading(QStringLiteral("Entry Type")));
+    QComboBox* types = makeEntryTypeBox(QStringLiteral("accountSheetEntryType"));
+    col->addWidget(types);
+    col->addWidget(UiKit::sectionHeading(QStringLiteral("Date Range")));
+    auto* dates = new QHBoxLayout();
+    dates->setSpacing(12);
+    DateTextField* from = makeDateField(QStringLiteral("accountSheetStartDate"), QStringLiteral("Start Date"), true);
+    DateTextField* to = makeDateField(QStringLiteral("accountSheetEndDate"), QStringLiteral("End Date"), false);
+    dates->addWidget(from, 1);
+    dates->addWidget(to, 1);
+    // The sheet's fields go with the sheet.
+    QPointer<TenantBillingSectionScreen> self(this);
+    connect(content, &QObject::destroyed, this, [self, types, from, to] {
+        if (!self)
+            return;
+        self->_entryTypeBoxes.removeAll(types);
+        self->_startFields.removeAll(from);
+        self->_endFields.removeAll(to);
+    });
+    col->addLayout(dates);
+    auto* apply = new QPushButton(QStringLiteral("Apply Filters"));
+    apply->setObjectName(QStringLiteral("accountSheetApply"));
+    UiKit::styleFilledButton(apply, theme.primary);
+    apply->setMinimumHeight(44);
+    col->addWidget(apply);
+    syncFields();
+
+    SlideUpPanel::Options po;
+    po.objectName = QStringLiteral("accountFilterSheetPanel");
+    auto* panel = new SlideUpPanel(content, po);
+    _sheet = panel;
+    QPointer<SlideUpPanel> guard(panel);
+    connect(clearAll, &QPushButton::clicked, this, [this] {
+        _fields.entryType.reset();
+        _fields.dateFrom.clear();
+        _fields.dateTo.clear();
+        syncFields();
+    });
+    connect(close, &QToolButton::clicked, panel, [guard] {
+        if (guard)
+            guard->close(ModalHost::Dismissed);
+    });
+    connect(apply, &QPushButton::clicked, this, [this, guard] {
+        // Applies and closes at once, without waiting for the statement.
+        fireAndForget(applyAccountFilters(), kBillingPageTag);
+        if (guard)
+            guard->close(ModalHost::Accepted);
+    });
+    co_await SlideUpPanel::open(panel, this);
+}

@@ -143,4 +143,53 @@ describe('tenant portal', () => {
     assert.deepEqual(Object.keys(westlands), ['id', 'property_name', 'property_code', 'total_files', 'units']);
     assert.ok(westlands.units.some((u) => u.unit_label === 'C7'));
   });
+
+  it('keeps the tenant\'s maintenance requests to her own units', async () => {
+    const post = (path, body, name = 'tenant') => request(sb, 'POST', `/api/tenant${path}`, { token: sessions[name].accessToken, body });
+    const place = (await get('/tenants/get-my/properties-units')).body.data[0];
+    const unit = place.units[0];
+    const made = [];
+    for (const [title, priority] of [['Leaking kitchen tap', 'high'], ['Broken window latch', 'low'], ['Dripping shower', 'medium']]) {
+      const res = await post('/maintenance', { title, priority, property_id: place.id, unit_id: unit.id, description: `${title}.` });
+      assert.equal(res.status, 201, res.text);
+      assert.equal(res.body.data.status, 'pending');
+      assert.equal(res.body.data.unit_label, unit.unit_label);
+      made.push(res.body.data);
+    }
+    // Not at a property she does not lease.
+    // Another of the agency's properties (ids start at 1).
+    const foreign = { id: place.id === 1 ? 2 : 1 };
+    assert.equal((await post('/maintenance', { title: 'Not mine', property_id: foreign.id })).status, 403);
+    assert.equal((await post('/maintenance', { title: '', property_id: place.id })).status, 400);
+
+    const page = (await get('/maintenance?page=1&limit=2')).body.data;
+    assert.equal(page.data.length, 2);
+    assert.ok(page.pagination.total >= 3);
+    const high = (await get('/maintenance?limit=100&priority=high')).body.data.data;
+    assert.ok(high.length > 0 && high.every((m) => m.priority === 'high'));
+    const found = (await get(`/maintenance?limit=100&status=pending&search=${encodeURIComponent('shower')}`)).body.data.data;
+    assert.deepEqual(found.map((m) => m.id), [made[2].id]);
+    assert.equal((await get('/maintenance?status=unknown')).status, 422);
+
+    const one = await get(`/maintenance/${made[0].id}`);
+    assert.equal(one.status, 200);
+    assert.equal(one.body.data.title, 'Leaking kitchen tap');
+    assert.ok(Array.isArray(one.body.data.updates));
+    assert.equal((await get('/maintenance/abc')).status, 400);
+    assert.equal((await get('/maintenance/999999')).status, 404);
+    assert.equal((await get('/maintenance', 'landlord')).status, 403);
+
+    const png = Buffer.from('89504e470d0a1a0a0000000d49484452000000010000000108060000001f15c4890000000d4944415478da63f8cfc0f01f0005000201a5f1e5d00000000049454e44ae426082', 'hex');
+    const gen = await post('/maintenance/generate-upload-url', { file_name: 'tap.png', file_type: 'image/png', file_size: png.length,
+      visibility: 'tenant', property_id: place.id, unit_id: unit.id });
+    assert.equal(gen.status, 200, gen.text);
+    assert.equal((await post('/maintenance/generate-upload-url', { file_name: 'x.png', file_type: 'image/png', file_size: 10,
+      property_id: foreign.id })).status, 403);
+    const put = await request(sb, 'PUT', gen.body.data.signed_url, { raw: png, headers: { 'content-type': 'image/png' } });
+    assert.equal(put.status, 200, put.text);
+    const confirm = await post('/maintenance/confirm-upload', gen.body.data.data_to_send_to_confirm_upload);
+    assert.equal(confirm.status, 200, confirm.text);
+    assert.equal(confirm.body.data.document_payload.file_name, 'tap.png');
+    assert.equal((await post('/maintenance/confirm-upload', gen.body.data.data_to_send_to_confirm_upload)).status, 400);
+  });
 });

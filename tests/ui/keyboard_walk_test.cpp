@@ -223,6 +223,9 @@ const ListPage kListPages[] = {
     {"/tenant/deposits/my-deposits", false, true, true},
     {"/tenant/deposits", true, true, true},
     {"/agent/tenant-support", true, true},
+    {"/tenant/bills", false, true, true},
+    {"/tenant/payments", false, true, true},
+    {"/tenant/account", true, true, true},
 };
 
 // The route names the case in test listings.

@@ -159,6 +159,8 @@ TEST(TenantPortalE2e, TheTenantPagesFiltersAndDownloadsHerBilling)
     ASSERT_TRUE(e2e::clickSideBar(window, "/tenant/account"));
     TenantBillingSectionScreen* account = tpBillingPage(window, TenantBillingSection::account);
     ASSERT_NE(account, nullptr);
+    // Each page holds the controller it shows.
+    c = account->controller();
     auto* types = account->findChild<QComboBox*>("accountEntryType");
     ASSERT_TRUE(spinUntil([&] { return types->findData("payment") > 0; }, 10000));
     const int payment = types->findData("payment");
@@ -246,6 +248,7 @@ TEST(TenantPortalE2e, TheTenantPagesFiltersAndDownloadsHerBilling)
     ASSERT_TRUE(e2e::clickSideBar(window, "/tenant/bills"));
     bills = tpBillingPage(window, TenantBillingSection::bills);
     ASSERT_NE(bills, nullptr);
+    c = bills->controller();
     ASSERT_TRUE(spinUntil([&] { return !bills->scaffold()->isWide() && bills->scaffold()->cards()->isVisible(); }));
     ListCardView* cards = bills->scaffold()->cards();
     ASSERT_TRUE(spinUntil([&] {

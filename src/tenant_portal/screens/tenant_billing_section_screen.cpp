@@ -527,7 +527,7 @@ void TenantBillingSectionScreen::syncFields()
         const bool marked = filtersMarked();
         const AppTheme theme = ThemeController::current();
         _filterButton->setProperty("marked", marked);
-        _filterButton->setIcon(UiKit::icon(QStringLiteral("adjustments-horizontal"), QStringLiteral("filter"),
+        _filterButton->setIcon(UiKit::icon(QStringLiteral("adjustments"), QStringLiteral("filter"),
                                            marked ? QColor(Qt::white) : theme.textPrimary, 22));
         _filterButton->setStyleSheet(
             marked ? QStringLiteral("QToolButton{background:%1;border-radius:10px;}").arg(UiKit::css(theme.primary))

@@ -273,7 +273,8 @@ QLineEdit* TenantBillingSectionScreen::makeSearchField(const QString& name, cons
     field->setAccessibleName(hint);
     field->setClearButtonEnabled(true);
     field->setStyleSheet(UiKit::fieldStyle());
-    field->setMinimumHeight(44);
+    // Never squeezed below its padded text.
+    field->setMinimumHeight(48);
     field->addAction(UiKit::icon(QStringLiteral("search"), QStringLiteral("search"), Material::grey600, 18),
                      QLineEdit::LeadingPosition);
     field->setText(_fields.search);
@@ -332,7 +333,7 @@ QComboBox* TenantBillingSectionScreen::makeEntryTypeBox(const QString& name)
     box->setObjectName(name);
     box->setAccessibleName(QStringLiteral("Entry Type"));
     box->setToolTip(QStringLiteral("Entry Type"));
-    box->setMinimumHeight(44);
+    box->setMinimumHeight(48);
     connect(box, qOverload<int>(&QComboBox::activated), this, [this, box](int index) {
         const QVariant v = box->itemData(index);
         setEntryType(v.isNull() ? std::nullopt : std::optional<QString>(v.toString()));

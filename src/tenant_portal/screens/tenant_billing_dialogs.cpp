@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QJsonValue>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>

@@ -138,6 +138,37 @@ TEST(DepositsLedgerPage, LayoutsFollowTheWidthClasses)
     }
 }
 
+TEST(DepositsSectionBar, TheDrawerOpensAnotherSectionAndTheCurrentOneOnlyCloses)
+{
+    PageWindow w("/agent/financials/deposit-transactions", 800, 900, true);
+    auto* made = new DepositsSectionBar(DepositsSectionBar::Transactions);
+    // Not yet in a page: it must not show as a window of its own.
+    EXPECT_FALSE(made->isVisible());
+    auto* bar = w.put(made);
+    ASSERT_TRUE(spinUntil([&] { return bar->isVisible(); }));
+    auto openDrawer = [&]() -> QWidget* {
+        bar->menuButton()->click();
+        QWidget* drawer = nullptr;
+        spinUntil([&] { return (drawer = w.window->findChild<QWidget*>("depositsDrawer")) != nullptr; });
+        return drawer;
+    };
+    QWidget* drawer = openDrawer();
+    ASSERT_NE(drawer, nullptr);
+    QStringList labels;
+    for (int i = 0; i < 3; ++i)
+        labels << drawer->findChild<QPushButton*>(QString("depositsSection%1").arg(i))->text();
+    EXPECT_EQ(labels, (QStringList{"Deposits", "Transactions", "Refund Requests"}));
+    EXPECT_TRUE(drawer->findChild<QPushButton*>("depositsSection1")->isChecked());
+    // The current section: the drawer goes, the location stays.
+    drawer->findChild<QPushButton*>("depositsSection1")->click();
+    ASSERT_TRUE(spinUntil([&] { return w.window->findChild<QWidget*>("depositsDrawer") == nullptr; }));
+    EXPECT_EQ(w.router.currentLocation(), QString("/agent/financials/deposit-transactions"));
+    drawer = openDrawer();
+    ASSERT_NE(drawer, nullptr);
+    drawer->findChild<QPushButton*>("depositsSection2")->click();
+    EXPECT_TRUE(spinUntil([&] { return w.router.currentLocation() == QString("/agent/financials/deposit-refund-requests"); }));
+}
+
 TEST(DepositsLedgerPage, MoneyNamesDaysAndEdgesAsATable)
 {
     struct Case {

@@ -2,14 +2,15 @@
 
 #include "foundation/async.h"
 #include "foundation/router/router_delegate.h"
-#include "ui/dialogs/modal_host.h"
 #include "ui/responsive.h"
 #include "ui/theme/theme_controller.h"
 #include "ui/widgets/plain_label.h"
-#include "ui/widgets/slide_up_panel.h"
+#include "ui/widgets/section_drawer.h"
 #include "ui/widgets/ui_kit.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -69,45 +70,37 @@ QString DepositsSectionBar::titleFor(int index)
 
 void DepositsSectionBar::addAction(QWidget* action) { _row->addWidget(action); }
 
-void DepositsSectionBar::follow() { setVisible(!(Responsive::isDesktop(this) || Responsive::isLargeDesktop(this))); }
+void DepositsSectionBar::follow()
+{
+    // Shown before it has a parent, the bar would be a window of its own for a moment.
+    if (!parentWidget())
+        return;
+    setVisible(!(Responsive::isDesktop(this) || Responsive::isLargeDesktop(this)));
+}
+
+bool DepositsSectionBar::event(QEvent* event)
+{
+    if (event->type() == QEvent::ParentChange)
+        follow();
+    return QWidget::event(event);
+}
 
 void DepositsSectionBar::openDrawer()
 {
-    const AppTheme theme = ThemeController::current();
-    auto* content = new QWidget();
-    content->setObjectName(QStringLiteral("depositsDrawer"));
-    content->setAccessibleName(QStringLiteral("Deposits sections"));
-    auto* col = new QVBoxLayout(content);
-    col->setContentsMargins(8, 12, 8, 8);
-    col->setSpacing(4);
-    SlideUpPanel::Options o;
-    o.edge = SlideUpPanel::Edge::Left;
-    o.drawerWidth = 280;
-    o.objectName = QStringLiteral("depositsDrawerPanel");
-    auto* panel = new SlideUpPanel(content, o);
-    QColor tint = theme.primary;
-    tint.setAlphaF(0.12);
-    for (int i = Deposits; i <= RefundRequests; ++i) {
-        const bool own = i == _index;
-        auto* entry = new QPushButton(UiKit::icon(icon(i), QStringLiteral("circle"), own ? theme.primary : theme.textPrimary, 20),
-                                      label(i));
-        entry->setObjectName(QStringLiteral("depositsSection%1").arg(i));
-        entry->setAccessibleName(label(i));
-        entry->setFlat(true);
-        entry->setCheckable(true);
-        entry->setChecked(own);
-        entry->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 10px 12px; border-radius: 8px; color: %1; }"
-                                            "QPushButton:checked { background: %2; color: %3; font-weight: 600; }")
-                                 .arg(UiKit::css(theme.textPrimary), UiKit::css(tint), UiKit::css(theme.primary)));
-        connect(entry, &QPushButton::clicked, this, [this, panel, i] {
-            panel->close(ModalHost::Accepted);
-            if (i == _index)
-                return;
-            if (RouterDelegate* router = RouterDelegate::root())
-                router->toNamed(route(i)); // the outlet makes the entry's page anew
-        });
-        col->addWidget(entry);
-    }
-    col->addStretch();
-    fireAndForget(SlideUpPanel::open(panel, this), QStringLiteral("deposits"));
+    QList<SectionDrawer::Section> sections;
+    for (int i = Deposits; i <= RefundRequests; ++i)
+        sections.append({label(i), icon(i)});
+    SectionDrawer::Options o;
+    o.objectName = QStringLiteral("depositsDrawer");
+    o.accessibleName = QStringLiteral("Deposits sections");
+    o.entryPrefix = QStringLiteral("depositsSection");
+    fireAndForget([](QPointer<DepositsSectionBar> self, QList<SectionDrawer::Section> sections, int current,
+                     SectionDrawer::Options o) -> QCoro::Task<void> {
+        const std::optional<int> chosen = co_await SectionDrawer::choose(self, sections, current, o);
+        // The current section only closes the drawer; another opens its page anew.
+        if (!self || !chosen || *chosen == self->_index)
+            co_return;
+        if (RouterDelegate* router = RouterDelegate::root())
+            router->toNamed(route(*chosen));
+    }(QPointer<DepositsSectionBar>(this), sections, _index, o), QStringLiteral("deposits"));
 }

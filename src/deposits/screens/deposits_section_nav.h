@@ -37,6 +37,9 @@ public:
     // is this page's own.
     void openDrawer();
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
     void follow();
 

@@ -5,7 +5,10 @@
 #include "support/test_app.h"
 #include "tenant_portal/api/tenant_api_service.h"
 #include "tenant_portal/controllers/tenant_billing_controller.h"
+#include "tenant_portal/screens/tenant_billing_look.h"
 #include "tenant_portal/screens/tenant_billing_section_screen.h"
+#include "ui/dialogs/modal_host.h"
+#include "ui/list/accent_card_delegate.h"
 #include "ui/forms/date_text_field.h"
 #include "ui/list/list_page_scaffold.h"
 #include "ui/list/list_views.h"
@@ -16,6 +19,7 @@
 #include "ui/widgets/slide_up_panel.h"
 #include "ui/widgets/unified_table_pagination.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QJsonArray>
 #include <QLineEdit>
@@ -167,6 +171,40 @@ TEST_F(TenantBillingPageTest, TheFourTablesWriteTheirCellsAsTheRowsHoldThem)
         EXPECT_EQ(title->isVisible(), c.section != Section::account);
         delete page;
     }
+}
+
+TEST_F(TenantBillingPageTest, EveryLeaseRowAndCardOffersToTerminateTheLease)
+{
+    server.on("GET", "/api/tenant/billing/leases", FixtureResponse::json(200, QByteArray(R"({"success":true,"data":{"data":[
+        {"id":1,"lease_code":"LSE-1","property_name":"Westlands Court","unit_label":"C7","lease_status":"terminated"},
+        {"id":2,"lease_code":"LSE-2","property_name":"Kilimani Heights","unit_label":"A4","lease_status":"active"}],
+        "pagination":{"page":1,"total":2,"totalPages":1}}})")));
+    PageWindow w("/tenant/leases", 1280);
+    TenantBillingSectionScreen* page = open(w, Section::leases, "/api/tenant/billing/leases");
+    ASSERT_EQ(page->model()->rowCount(), 2);
+    // The card offers the same action as the table's red button.
+    for (int r = 0; r < 2; ++r) {
+        const AccentCard card = TenantBillingLook::card(Section::leases, page->model()->row(r));
+        ASSERT_EQ(card.buttons.size(), 2);
+        EXPECT_EQ(card.buttons.at(1).key, "terminate");
+        EXPECT_EQ(card.buttons.at(1).tooltip, "Terminate Lease");
+    }
+    QAbstractButton* terminate = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (terminate = page->findChild<QAbstractButton*>("tenant-leases-row1_terminate")) != nullptr; }));
+    EXPECT_EQ(terminate->toolTip(), "Terminate lease");
+    QTest::mouseClick(terminate, Qt::LeftButton);
+    QWidget* confirm = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        ModalHost* h = ModalHost::topDialog(w.window.get());
+        confirm = h ? h->content() : nullptr;
+        return confirm && confirm->objectName() == "terminateLeaseDialog";
+    }));
+    auto* message = confirm->findChild<PlainLabel*>("terminateLeaseMessage");
+    ASSERT_NE(message, nullptr);
+    EXPECT_TRUE(message->text().contains("Kilimani Heights")) << message->text().toStdString();
+    QTest::mouseClick(confirm->findChild<QPushButton*>("terminateLeaseCancel"), Qt::LeftButton);
+    EXPECT_TRUE(spinUntil([&] { return ModalHost::topDialog(w.window.get()) == nullptr; }));
+    delete page;
 }
 
 TEST_F(TenantBillingPageTest, StatusChipsAndTheBalanceBadgeTakeTheirColours)

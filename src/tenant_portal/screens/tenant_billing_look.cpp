@@ -106,7 +106,9 @@ AccentCard card(TenantBillingSection section, const QJsonObject& row)
         chip(value("lease_status"));
         c.footLabel = QStringLiteral("Total Amount");
         c.footValue = money(toDouble(value("rent_amount")));
-        c.buttons = {{.key = QStringLiteral("view"), .text = QStringLiteral("Details"), .tooltip = QStringLiteral("View details")}};
+        c.buttons = {{.key = QStringLiteral("view"), .text = QStringLiteral("Details"), .tooltip = QStringLiteral("View details")},
+                     {.key = QStringLiteral("terminate"), .icon = QStringLiteral("door-exit"), .colour = Material::red600,
+                      .tooltip = QStringLiteral("Terminate Lease")}};
         break;
     case TenantBillingSection::bills:
         c.title = textOr(row, QStringLiteral("bill_code"), QStringLiteral("-"));

@@ -5,6 +5,7 @@
 #include "tenant_portal/screens/tenant_billing_dialogs.h"
 #include "tenant_portal/screens/tenant_billing_downloads.h"
 #include "tenant_portal/screens/tenant_billing_look.h"
+#include "tenant_portal/screens/vacate_refund_dialog.h"
 #include "tenant_portal/tenant_portal_timings.h"
 #include "ui/dialogs/modal_host.h"
 #include "ui/forms/date_text_field.h"
@@ -85,7 +86,10 @@ QList<RowAction> billingActionsOf(TenantBillingSection section)
 {
     switch (section) {
     case TenantBillingSection::leases:
-        return {{.key = QStringLiteral("view"), .text = QStringLiteral("View details"), .icon = QStringLiteral("eye")}};
+        // Every lease may be ended, whatever its status.
+        return {{.key = QStringLiteral("view"), .text = QStringLiteral("View details"), .icon = QStringLiteral("eye")},
+                {.key = QStringLiteral("terminate"), .text = QStringLiteral("Terminate lease"), .color = Material::red600,
+                 .icon = QStringLiteral("door-exit")}};
     case TenantBillingSection::bills: return {};
     case TenantBillingSection::payments:
         return {{.key = QStringLiteral("view"), .text = QStringLiteral("View details"), .icon = QStringLiteral("eye")},
@@ -596,6 +600,11 @@ void TenantBillingSectionScreen::runRowAction(int row, const QString& action)
     if (action == QLatin1String("receipt")) {
         if (TenantBillingController* c = _controller.get())
             fireAndForget(TenantBillingDownloads::downloadReceipt(this, c, r), kBillingPageTag);
+        return;
+    }
+    if (action == QLatin1String("terminate")) {
+        if (_section == TenantBillingSection::leases)
+            fireAndForget(TerminateLeaseConfirmationDialog::open(this, r), kBillingPageTag);
         return;
     }
     if (action != QLatin1String("view"))

@@ -13,6 +13,7 @@
 #include "ui/responsive.h"
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
+#include "ui/widgets/corner_pin.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/section_drawer.h"
 #include "ui/widgets/ui_kit.h"
@@ -98,6 +99,7 @@ BankingScreen::BankingScreen(int index, QWidget* parent) : QWidget(parent), _ind
     _fab->setFixedSize(56, 56);
     _fab->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 28px; }").arg(UiKit::css(theme.primary)));
     connect(_fab, &QToolButton::clicked, this, &BankingScreen::addForIndex);
+    CornerPin::pin(_fab, this, 16, [] { return 16; });
     updateWidthClass();
     followWidth(this, [this] { updateWidthClass(); });
 }
@@ -107,16 +109,7 @@ void BankingScreen::updateWidthClass()
     _wide = Responsive::isDesktop(this) || Responsive::isLargeDesktop(this);
     _appBar->setVisible(!_wide);
     _fab->setVisible(!_wide && _index >= 1 && _index <= 3);
-    placeFab();
-    _fab->raise();
-}
-
-void BankingScreen::placeFab() { _fab->move(width() - _fab->width() - 16, height() - _fab->height() - 16); }
-
-void BankingScreen::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    placeFab();
+    CornerPin::place(_fab);
 }
 
 void BankingScreen::addForIndex()

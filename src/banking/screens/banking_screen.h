@@ -48,11 +48,9 @@ public:
     void _loadDataForIndex(int index);
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void updateWidthClass();
-    void placeFab();
     void addForIndex();
 
     int _index = 0;

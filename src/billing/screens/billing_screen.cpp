@@ -17,6 +17,7 @@
 #include "ui/list/filter_target.h"
 #include "ui/responsive.h"
 #include "ui/theme/theme_controller.h"
+#include "ui/widgets/corner_pin.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/slide_up_panel.h"
 #include "ui/widgets/ui_kit.h"
@@ -24,7 +25,6 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -207,6 +207,7 @@ BillingScreen::BillingScreen(int tab, QWidget* parent) : QWidget(parent)
     rebuildChrome();
     syncContent();
     followWidth(this, [this] { widthCrossed(); });
+    CornerPin::pin(_addBill, this, 24, [this] { return _wide ? 24 : 92; });
 }
 
 void BillingScreen::widthCrossed()
@@ -217,18 +218,7 @@ void BillingScreen::widthCrossed()
     placeAddBill();
 }
 
-void BillingScreen::placeAddBill()
-{
-    _addBill->adjustSize();
-    _addBill->move(width() - _addBill->width() - 24, height() - _addBill->height() - (_wide ? 24 : 92));
-    _addBill->raise();
-}
-
-void BillingScreen::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    placeAddBill();
-}
+void BillingScreen::placeAddBill() { CornerPin::place(_addBill); }
 
 void BillingScreen::syncContent()
 {

@@ -72,7 +72,6 @@ public:
     void openBillFilters();
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void widthCrossed();

@@ -12,6 +12,7 @@
 #include "ui/responsive.h"
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
+#include "ui/widgets/corner_pin.h"
 #include "ui/widgets/back_guard.h"
 #include "ui/widgets/card.h"
 #include "ui/widgets/icon_spin.h"
@@ -237,7 +238,7 @@ PropertyFilesScreen::PropertyFilesScreen(qint64 propertyId, std::optional<QStrin
         syncFilters();
         rebuildBody();
     });
-    connect(_width, &WidthFollower::resized, this, &PropertyFilesScreen::placeUploadButton);
+    CornerPin::pin(_upload, this, 24, [this] { return (_mobileTabs->isVisible() ? _mobileTabs->height() : 0) + 24; });
     PageFocus::setFirst(this, _levelPicker);
 
     syncFilters();
@@ -256,19 +257,7 @@ void PropertyFilesScreen::showEvent(QShowEvent* event)
     QTimer::singleShot(0, this, [this] { fireAndForget(ensurePropertyDetailsLoaded(), kPropertyFilesScreenTag); });
 }
 
-void PropertyFilesScreen::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    placeUploadButton();
-}
-
-void PropertyFilesScreen::placeUploadButton()
-{
-    _upload->adjustSize();
-    const int bottom = _mobileTabs->isVisible() ? _mobileTabs->height() : 0;
-    _upload->move(width() - _upload->width() - 24, height() - bottom - _upload->height() - 24);
-    _upload->raise();
-}
+void PropertyFilesScreen::placeUploadButton() { CornerPin::place(_upload); }
 
 QCoro::Task<void> PropertyFilesScreen::ensurePropertyDetailsLoaded()
 {

@@ -56,7 +56,6 @@ public:
     static void setTodayForTesting(std::optional<QDate> today);
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:

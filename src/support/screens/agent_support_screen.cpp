@@ -70,8 +70,7 @@ AgentSupportScreen::AgentSupportScreen(QWidget* parent)
     titleColumn->setSpacing(2);
     PlainLabel* heading = PlainLabel::make(QStringLiteral("Support Tickets"), 20, 700, ThemeController::current().textPrimary,
                                            QStringLiteral("supportQueueTitle"));
-    _count = new QLabel();
-    _count->setObjectName(QStringLiteral("supportQueueCount"));
+    _count = PlainLabel::make(QString(), QStringLiteral("supportQueueCount"));
     titleColumn->addWidget(heading);
     titleColumn->addWidget(_count);
     _page->setTitleWidget(title);

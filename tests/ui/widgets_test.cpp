@@ -4,6 +4,7 @@
 #include "ui/widgets/animated_counter.h"
 #include "ui/widgets/avatar_utils.h"
 #include "ui/widgets/cached_image_widget.h"
+#include "ui/widgets/corner_pin.h"
 #include "ui/widgets/image_loader.h"
 
 #include <QBuffer>
@@ -182,4 +183,21 @@ TEST(CachedImage, OnlySafeAddressesAreLoaded)
         EXPECT_EQ(ImageLoader::isLoadableUrl(QUrl(url)), ok) << url.toStdString();
     CachedImageWidget local(QStringLiteral("file:///etc/hostname"), 50, 50);
     EXPECT_TRUE(spinUntil([&] { return local.phase() == CachedImageWidget::Phase::Empty; }));
+}
+
+TEST(CornerPin, KeepsTheButtonAtTheBottomRightAsThePageAndItsOffsetChange)
+{
+    QWidget page;
+    page.resize(400, 300);
+    page.show(); // a hidden widget gets its resize events only once shown
+    auto* button = new QWidget(&page);
+    button->setFixedSize(56, 40);
+    int bottom = 16;
+    CornerPin::pin(button, &page, 24, [&bottom] { return bottom; });
+    EXPECT_EQ(button->geometry(), QRect(400 - 56 - 24, 300 - 40 - 16, 56, 40));
+    page.resize(800, 500);
+    EXPECT_EQ(button->pos(), QPoint(800 - 56 - 24, 500 - 40 - 16));
+    bottom = 92;
+    CornerPin::place(button);
+    EXPECT_EQ(button->pos(), QPoint(800 - 56 - 24, 500 - 40 - 92));
 }

@@ -214,12 +214,7 @@ void DepositRefundRequestsScreen::sync()
     DepositRefundRequestsController* c = _c.get();
     if (!c)
         return;
-    const QList<QJsonObject>& rows = c->refundRequests();
-    const QList<QJsonObject>& held = _model->rows();
-    if (!held.isEmpty() && rows.size() > held.size() && rows.mid(0, held.size()) == held)
-        _model->appendRows(rows.mid(held.size()));
-    else if (rows != held)
-        _model->setRows(rows);
+    _model->showRows(c->refundRequests()); // a next page keeps the cards' scroll
     _total->setText(QStringLiteral("%1 total requests").arg(c->totalRecords()));
     _page->setFiltersActive(c->hasActiveFilters());
     const int index = c->selectedStatus() ? _status->findData(*c->selectedStatus()) : 0;

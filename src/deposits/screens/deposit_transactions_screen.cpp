@@ -218,12 +218,7 @@ void DepositTransactionsScreen::sync()
     DepositTransactionsController* c = _c.get();
     if (!c)
         return;
-    const QList<QJsonObject>& rows = c->transactions();
-    const QList<QJsonObject>& held = _model->rows();
-    if (!held.isEmpty() && rows.size() > held.size() && rows.mid(0, held.size()) == held)
-        _model->appendRows(rows.mid(held.size()));
-    else if (rows != held)
-        _model->setRows(rows);
+    _model->showRows(c->transactions()); // a next page keeps the cards' scroll
     _total->setText(QStringLiteral("%1 total transactions").arg(c->totalRecords()));
     _page->setFiltersActive(c->hasActiveFilters());
     const int index = c->selectedTransactionType() ? _type->findData(*c->selectedTransactionType()) : 0;

@@ -342,12 +342,7 @@ void DepositsLedgerScreen::sync()
 {
     if (!_c)
         return;
-    const QList<QJsonObject>& rows = _c->deposits();
-    const QList<QJsonObject>& held = _model->rows();
-    if (!held.isEmpty() && rows.size() > held.size() && rows.mid(0, held.size()) == held)
-        _model->appendRows(rows.mid(held.size())); // the cards keep their scroll
-    else if (rows != held)
-        _model->setRows(rows);
+    _model->showRows(_c->deposits()); // a next page keeps the cards' scroll
     _total->setText(QStringLiteral("%1 total deposits").arg(_c->totalRecords()));
     _page->setFiltersActive(_c->hasActiveFilters());
     _barControls->sync(false);

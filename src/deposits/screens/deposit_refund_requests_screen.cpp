@@ -1,6 +1,7 @@
 #include "deposits/screens/deposit_refund_requests_screen.h"
 
 #include "deposits/controllers/deposit_refund_requests_controller.h"
+#include "deposits/screens/deposits_register_parts.h"
 #include "deposits/screens/deposits_section_nav.h"
 #include "deposits/screens/deposits_text.h"
 #include "foundation/async.h"
@@ -104,7 +105,6 @@ DepositRefundRequestsScreen::DepositRefundRequestsScreen(QWidget* parent) : QWid
     registry.find<DepositRefundRequestsController>();
     _c = registry.hold<DepositRefundRequestsController>();
     DepositRefundRequestsController* c = _c.get();
-    const AppTheme theme = ThemeController::current();
 
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
@@ -113,28 +113,14 @@ DepositRefundRequestsScreen::DepositRefundRequestsScreen(QWidget* parent) : QWid
     col->addWidget(_bar);
 
     _model = new RequestModel(columns(), requestActions, this);
-    ListPageScaffold::Options o;
-    o.refresh = false;
-    o.emptyIcon = DepositsSectionBar::icon(DepositsSectionBar::RefundRequests);
-    o.emptyTitle = QStringLiteral("No refund requests found");
-    o.emptyMessage = QStringLiteral("Try adjusting your filters or search terms");
-    o.narrowFiltersSheet = true;
-    o.tableFromTablet = true;
-    o.loadingRow = true;
-    o.tableKeepsHeader = true;
-    o.errorsReportedElsewhere = true;
+    const ListPageScaffold::Options o =
+        DepositsRegister::scaffoldOptions(DepositsSectionBar::RefundRequests, QStringLiteral("No refund requests found"));
     _page = new ListPageScaffold(o, _model, c->list(), this);
     col->addWidget(_page, 1);
     _page->table()->setItemDelegateForColumn(4, new StatusChipDelegate(_page->table()));
 
-    auto* heading = new QWidget();
-    auto* headingCol = new QVBoxLayout(heading);
-    headingCol->setContentsMargins(0, 0, 0, 0);
-    headingCol->setSpacing(2);
-    headingCol->addWidget(PlainLabel::make(QStringLiteral("Refund Requests"), 18, 700, theme.textPrimary, QStringLiteral("refundTitle")));
-    _total = PlainLabel::make(QString(), 13, 400, Material::grey600, QStringLiteral("refundTotal"));
-    headingCol->addWidget(_total);
-    _page->setTitleWidget(heading);
+    _total = DepositsRegister::addHeading(_page, QStringLiteral("Refund Requests"), QStringLiteral("refundTitle"),
+                                          QStringLiteral("refundTotal"));
 
     auto* cards = new AccentCardDelegate(
         [this](int row) {
@@ -160,7 +146,6 @@ DepositRefundRequestsScreen::DepositRefundRequestsScreen(QWidget* parent) : QWid
     // The 620 px strip of the wide header: search, status, reset.
     auto* strip = new QWidget();
     strip->setObjectName(QStringLiteral("refundFilterStrip"));
-    strip->setMaximumWidth(620);
     auto* row = new QHBoxLayout(strip);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
@@ -170,20 +155,11 @@ DepositRefundRequestsScreen::DepositRefundRequestsScreen(QWidget* parent) : QWid
     _status->setObjectName(QStringLiteral("refundStatus"));
     _status->setAccessibleName(QStringLiteral("Status"));
     fillStatusBox(_status);
-    _reset = new QPushButton(QStringLiteral("Reset"));
-    _reset->setObjectName(QStringLiteral("refundReset"));
-    _reset->setFlat(true);
-    _reset->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; font-weight: 600; padding: 8px 12px; }")
-                              .arg(UiKit::css(theme.primary)));
+    _reset = DepositsRegister::resetButton(QStringLiteral("refundReset"));
     row->addWidget(FilterWidgets::labelledField(QStringLiteral("Search"), _search), 1, Qt::AlignBottom);
     row->addWidget(FilterWidgets::labelledField(QStringLiteral("Status"), _status), 1, Qt::AlignBottom);
     row->addWidget(_reset, 0, Qt::AlignBottom);
-    auto* toolbar = new QWidget();
-    auto* toolbarRow = new QHBoxLayout(toolbar);
-    toolbarRow->setContentsMargins(0, 0, 0, 0);
-    toolbarRow->addStretch(1);
-    toolbarRow->addWidget(strip, 1);
-    _page->setToolbar(toolbar);
+    DepositsRegister::setStrip(_page, strip);
     _page->setSearchField(_search);
 
     // Typing is kept for the next request; it sends nothing itself.

@@ -1,6 +1,7 @@
 #include "deposits/screens/deposit_transactions_screen.h"
 
 #include "deposits/controllers/deposit_transactions_controller.h"
+#include "deposits/screens/deposits_register_parts.h"
 #include "deposits/screens/deposits_section_nav.h"
 #include "deposits/screens/deposits_text.h"
 #include "foundation/async.h"
@@ -115,27 +116,13 @@ DepositTransactionsScreen::DepositTransactionsScreen(QWidget* parent) : QWidget(
     col->addWidget(_bar);
 
     _model = new TransactionModel(columns(), transactionActions, this);
-    ListPageScaffold::Options o;
-    o.refresh = false;
-    o.emptyIcon = DepositsSectionBar::icon(DepositsSectionBar::Transactions);
-    o.emptyTitle = QStringLiteral("No transactions found");
-    o.emptyMessage = QStringLiteral("Try adjusting your filters or search terms");
-    o.narrowFiltersSheet = true;
-    o.tableFromTablet = true;
-    o.loadingRow = true;
-    o.tableKeepsHeader = true;
-    o.errorsReportedElsewhere = true;
+    const ListPageScaffold::Options o =
+        DepositsRegister::scaffoldOptions(DepositsSectionBar::Transactions, QStringLiteral("No transactions found"));
     _page = new ListPageScaffold(o, _model, c->list(), this);
     col->addWidget(_page, 1);
 
-    auto* heading = new QWidget();
-    auto* headingCol = new QVBoxLayout(heading);
-    headingCol->setContentsMargins(0, 0, 0, 0);
-    headingCol->setSpacing(2);
-    headingCol->addWidget(PlainLabel::make(QStringLiteral("Transactions"), 18, 700, theme.textPrimary, QStringLiteral("transactionsTitle")));
-    _total = PlainLabel::make(QString(), 13, 400, Material::grey600, QStringLiteral("transactionsTotal"));
-    headingCol->addWidget(_total);
-    _page->setTitleWidget(heading);
+    _total = DepositsRegister::addHeading(_page, QStringLiteral("Transactions"), QStringLiteral("transactionsTitle"),
+                                          QStringLiteral("transactionsTotal"));
 
     auto* cards = new AccentCardDelegate(
         [this](int row) {
@@ -158,7 +145,6 @@ DepositTransactionsScreen::DepositTransactionsScreen(QWidget* parent) : QWidget(
     // The 620 px strip of the wide header: search, type, reset, download.
     auto* strip = new QWidget();
     strip->setObjectName(QStringLiteral("transactionsFilterStrip"));
-    strip->setMaximumWidth(620);
     auto* row = new QHBoxLayout(strip);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
@@ -168,23 +154,14 @@ DepositTransactionsScreen::DepositTransactionsScreen(QWidget* parent) : QWidget(
     // The strip fits a tablet's width: the choice may be narrower than its longest label.
     _type->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     _type->setMinimumContentsLength(8);
-    _reset = new QPushButton(QStringLiteral("Reset"));
-    _reset->setObjectName(QStringLiteral("transactionsReset"));
-    _reset->setFlat(true);
-    _reset->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; font-weight: 600; padding: 8px 12px; }")
-                              .arg(UiKit::css(theme.primary)));
+    _reset = DepositsRegister::resetButton(QStringLiteral("transactionsReset"));
     _download = UiKit::iconButton(QStringLiteral("download"), QStringLiteral("download"), QStringLiteral("Download"), theme.primary, 20);
     _download->setObjectName(QStringLiteral("transactionsDownload"));
     row->addWidget(FilterWidgets::labelledField(QStringLiteral("Search"), _search), 1, Qt::AlignBottom);
     row->addWidget(FilterWidgets::labelledField(QStringLiteral("Type"), _type), 1, Qt::AlignBottom);
     row->addWidget(_reset, 0, Qt::AlignBottom);
     row->addWidget(_download, 0, Qt::AlignBottom);
-    auto* toolbar = new QWidget();
-    auto* toolbarRow = new QHBoxLayout(toolbar);
-    toolbarRow->setContentsMargins(0, 0, 0, 0);
-    toolbarRow->addStretch(1);
-    toolbarRow->addWidget(strip, 1);
-    _page->setToolbar(toolbar);
+    DepositsRegister::setStrip(_page, strip);
     _page->setSearchField(_search);
 
     // Typing is kept for the next request; it sends nothing itself.

@@ -3,6 +3,7 @@
 #include "deposits/api/deposits_ledger_api_service.h"
 #include "deposits/controllers/deposits_ledger_controller.h"
 #include "deposits/deposits_timings.h"
+#include "deposits/screens/deposits_register_parts.h"
 #include "deposits/screens/deposits_section_nav.h"
 #include "deposits/screens/deposits_text.h"
 #include "foundation/async.h"
@@ -244,29 +245,13 @@ DepositsLedgerScreen::DepositsLedgerScreen(QWidget* parent) : QWidget(parent)
     col->addWidget(_bar);
 
     _model = new LedgerModel(columns(), [](const QJsonObject&) { return QList<RowAction>{}; }, this);
-    ListPageScaffold::Options o;
+    ListPageScaffold::Options o = DepositsRegister::scaffoldOptions(DepositsSectionBar::Deposits, QStringLiteral("No deposits found"));
     o.title = QStringLiteral("Deposits");
-    o.refresh = false;
-    o.emptyIcon = DepositsSectionBar::icon(DepositsSectionBar::Deposits);
-    o.emptyTitle = QStringLiteral("No deposits found");
-    o.emptyMessage = QStringLiteral("Try adjusting your filters or search terms");
-    o.narrowFiltersSheet = true;
-    o.tableFromTablet = true;
-    o.loadingRow = true;
-    o.tableKeepsHeader = true;
-    o.errorsReportedElsewhere = true;
     _page = new ListPageScaffold(o, _model, c->ledger(), this);
     col->addWidget(_page, 1);
 
     // "Deposits" over "<n> total deposits".
-    auto* heading = new QWidget();
-    auto* headingCol = new QVBoxLayout(heading);
-    headingCol->setContentsMargins(0, 0, 0, 0);
-    headingCol->setSpacing(2);
-    headingCol->addWidget(PlainLabel::make(QStringLiteral("Deposits"), 18, 700, theme.textPrimary, QStringLiteral("ledgerTitle")));
-    _total = PlainLabel::make(QString(), 13, 400, Material::grey600, QStringLiteral("ledgerTotal"));
-    headingCol->addWidget(_total);
-    _page->setTitleWidget(heading);
+    _total = DepositsRegister::addHeading(_page, QStringLiteral("Deposits"), QStringLiteral("ledgerTitle"), QStringLiteral("ledgerTotal"));
 
     auto* cards = new AccentCardDelegate(
         [this](int row) {

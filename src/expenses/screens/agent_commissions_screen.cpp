@@ -5,6 +5,7 @@
 #include "foundation/async.h"
 #include "foundation/i18n/translations.h"
 #include "settlements/models/settlement_rows.h"
+#include "ui/forms/searchable_pick_list.h"
 #include "ui/list/accent_card_delegate.h"
 #include "ui/list/export_format_chooser.h"
 #include "ui/list/list_page_scaffold.h"
@@ -21,6 +22,7 @@
 #include <QHeaderView>
 #include <QTableView>
 #include <QShortcut>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {

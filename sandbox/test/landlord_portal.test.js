@@ -31,6 +31,27 @@ async function allPages(path, limit = 7) {
   }
 }
 
+// The Nairobi calendar day of a stored UTC stamp.
+const nairobiDayOf = (iso) => new Date(Date.parse(iso) + 3 * 3600_000).toISOString().slice(0, 10);
+
+describe('landlord portal periods', () => {
+  it('bounds each period on the Nairobi calendar', () => {
+    const today = '2025-03-05'; // a Wednesday
+    assert.deepEqual(periodDays('this_week', today), ['2025-03-03', '2025-03-05']);
+    assert.deepEqual(periodDays('this_month', today), ['2025-03-01', '2025-03-31']);
+    assert.deepEqual(periodDays('last_month', today), ['2025-02-01', '2025-02-28']);
+    assert.deepEqual(periodDays('last_4_months', today), ['2024-12-01', '2025-03-05']);
+    assert.deepEqual(periodDays('last_6_months', today), ['2024-10-01', '2025-03-05']);
+    assert.deepEqual(periodDays('this_year', today), ['2025-01-01', '2025-12-31']);
+    assert.deepEqual(periodDays('last_year', today), ['2024-01-01', '2024-12-31']);
+    assert.deepEqual(periodDays('last_5_years', today), ['2021-01-01', '2025-03-05']);
+    assert.deepEqual(periodDays('past_one_year', today), ['2024-03-06', '2025-03-05']);
+    assert.deepEqual(periodDays('past_one_month', today), ['2025-02-06', '2025-03-05']);
+    assert.equal(periodDays('all_time', today), null);
+    assert.equal(periodDays(null, today), null);
+  });
+});
+
 describe('landlord portal settlements', () => {
   it('answers landlords only: 401 without a token, 403 for tenant and agent accounts', async () => {
     for (const path of ['/settlements', '/settlements/ledger', '/settlements/export?download=true&format=csv',
@@ -120,6 +141,13 @@ describe('landlord portal settlements', () => {
     assert.ok(rows.some((e) => e.description === null));
     assert.ok(rows.some((e) => e.description === ''));
     assert.ok(rows.some((e) => e.entry_type === 'adjustment' && /Plumbing/.test(e.description)));
+    // A period holds the entries of its Nairobi days, the late evening of its last day included.
+    const [from, to] = periodDays('past_one_year');
+    const { rows: year } = await allPages('/settlements/ledger?period=past_one_year', 50);
+    assert.deepEqual(year.map((e) => e.id), rows.filter((e) => nairobiDayOf(e.created_at) >= from && nairobiDayOf(e.created_at) <= to)
+      .map((e) => e.id));
+    const { rows: found } = await allPages(`/settlements/ledger?search=${encodeURIComponent('Plumbing')}`, 50);
+    assert.ok(found.length === 1 && found[0].entry_type === 'adjustment');
     const { rows: credits } = await allPages('/settlements/ledger?entry_type=credit', 50);
     assert.ok(credits.length > 0 && credits.every((e) => e.entry_type === 'credit'));
   });

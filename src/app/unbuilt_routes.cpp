@@ -13,9 +13,6 @@ void unbuiltRoutes(FeatureModule& module)
     module.route({.pattern = "/landlord/properties/:propertyId", .page = "LandlordPropertyDetailsScreen"});
     module.route({.pattern = "/landlord/maintenance", .page = "LandlordMaintenanceScreen"});
     module.route({.pattern = "/landlord/maintenance/:maintenanceId", .page = "LandlordMaintenanceDetailsScreen"});
-    module.route({.pattern = "/landlord/settlements", .page = "SettlementsScreen", .section = 0});
-    module.route({.pattern = "/landlord/settlements/ledger", .page = "SettlementsScreen", .section = 1});
-    module.route({.pattern = "/landlord/settlements/:settlementId", .page = "LandlordSettlementDetailsScreen"});
     module.route({.pattern = "/landlord/communications/chats", .page = "LandlordCommunications"});
 
     // The tenant portal.

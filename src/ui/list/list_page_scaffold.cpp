@@ -721,6 +721,8 @@ void ListPageScaffold::updateWidthClass()
         return;
     }
     _wide = wide;
+    if (_wide && _options.reloadPageOnWiden && _list && _state && _list->rowCount() > _state->pageSize())
+        fireAndForget(_list->reload(), _list->tag());
     updateFiltersLook();
     refreshView();
     // The view now shown opens where the other one stood: at the chosen row.

@@ -100,6 +100,11 @@ public:
         // size below the total), whatever the page count says.
         bool nextWithinTotal = false;
 
+        // With a bound list: when the window becomes wide while the cards
+        // hold more rows than one page (load-more appended some), the page
+        // the pager names is loaded again in place, so the table shows one page.
+        bool reloadPageOnWiden = false;
+
         // The frame of a register whose controller reports its failures in
         // dialogs: no Refresh, `primaryText` as the header button on desktop
         // widths and a floating "+" below them, the pager only with rows.

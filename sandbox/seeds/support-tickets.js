@@ -195,6 +195,17 @@ module.exports = defineSeed({
         assigned_at: holder ? iso(createdMs + 30 * minute) : null, assignment_notes: holder ? 'Please follow up with the requester.' : null,
         last_replied_at: null, metadata: null,
       }]);
+      if (holder) {
+        // Every third one was moved from another officer first.
+        const before = n % 3 === 0 && staff.length > 1 ? staff[(n + 1) % staff.length] : null;
+        if (before) {
+          insert('support_assignments', [{ request_id: requestId, agent_id: agentId, from_staff_id: null, to_staff_id: before.id,
+            assigned_by_staff_id: admin ? admin.id : null, notes: 'Please follow up with the requester.', created_at: iso(createdMs + 10 * minute) }]);
+        }
+        insert('support_assignments', [{ request_id: requestId, agent_id: agentId, from_staff_id: before ? before.id : null, to_staff_id: holder.id,
+          assigned_by_staff_id: admin ? admin.id : null, notes: before ? 'Moved to the officer of the property.' : 'Please follow up with the requester.',
+          created_at: iso(createdMs + 30 * minute) }]);
+      }
       const responder = holder || staff[0];
       const rows = thread.map((line, m) => {
         const fromStaff = m % 2 === 1;

@@ -1,33 +1,18 @@
 #include "support/api/landlord_support_api_service.h"
 
 #include "foundation/app_exception.h"
-#include "foundation/http/api_path.h"
-#include "foundation/http/api_response_handler.h"
+#include "support/api/support_envelopes.h"
 
 LandlordSupportApiService::LandlordSupportApiService(HttpHelper http) : _http(std::move(http)) {}
 
 QString LandlordSupportApiService::ticketPath(const QString& id, const QString& action)
 {
-    ApiPath path(basePath());
-    path.intId(id);
-    if (!action.isEmpty())
-        path.lit(action);
-    const std::optional<QString> built = path.path();
-    if (!built)
-        throw AppException(QStringLiteral("Support ticket not found"));
-    return *built;
+    return SupportEnvelopes::ticketPath(basePath(), id, action, QStringLiteral("Support ticket not found"));
 }
 
 QCoro::Task<ApiResponse<QJsonObject>> LandlordSupportApiService::envelope(QCoro::Task<HttpResponse> request)
 {
-    const HttpResponse response = co_await std::move(request);
-    const QJsonObject json = ApiResponseHandler::handleApiResponse(response);
-    const std::function<QJsonObject(const QJsonValue&)> objectOnly = [](const QJsonValue& v) {
-        if (!v.isObject())
-            throw AppException(QStringLiteral("Unexpected type for \"data\" in the server's answer."));
-        return v.toObject();
-    };
-    co_return ApiResponse<QJsonObject>::fromJson(json, objectOnly);
+    return SupportEnvelopes::objects(std::move(request));
 }
 
 QCoro::Task<ApiResponse<QJsonObject>> LandlordSupportApiService::getSupportTickets(QueryParams query)

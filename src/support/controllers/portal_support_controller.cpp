@@ -56,15 +56,7 @@ PortalSupportList::Options portalSupportListOptions(const QString& tag)
     }
     // Appended pages add only ids not held (compared as JSON values); rows without an id always join.
     o.appendRows = [](QList<QJsonObject>& held, const QList<QJsonObject>& arrived) {
-        QList<QJsonValue> ids;
-        for (const QJsonObject& r : held)
-            if (r.contains(QStringLiteral("id")))
-                ids.append(r.value(QStringLiteral("id")));
-        for (const QJsonObject& r : arrived) {
-            const QJsonValue id = r.value(QStringLiteral("id"));
-            if (id.isUndefined() || !ids.contains(id))
-                held.append(r);
-        }
+        SupportThread::appendUnseen(held, arrived, [](const QJsonObject& r) -> const QJsonObject& { return r; });
     };
     return o;
 }
@@ -410,10 +402,8 @@ QString PortalSupportController::addLocalReply(const QString& text)
 
 bool PortalSupportController::markLocalReply(const QString& clientId, const QString& status)
 {
-    const int at = SupportThread::indexOfClient(_messages, clientId);
-    if (at < 0)
+    if (!SupportThread::markDelivery(_messages, clientId, status))
         return false;
-    _messages[at].insert(QStringLiteral("delivery_status"), status);
     Q_EMIT ticketMessagesChanged();
     return true;
 }

@@ -146,6 +146,9 @@ public:
         // A restart (and so a refresh that starts over) empties the rows and
         // names page 1 at once, before its answer; a failed one leaves it so.
         bool restartAtOnce = false;
+        // Above 0: a search asks for page 1 at this size whatever size is shown
+        // (the size shown stays for the pages after it).
+        int searchLimit = 0;
 
         // A register of `noun` (five a page) that reports its failures in
         // dialogs and keeps the rows it had: its loads' texts "An error
@@ -223,7 +226,7 @@ public:
         _query.search = std::move(text);
         Q_EMIT queryChanged();
         emptyIfAsked();
-        return replace(1, state()->pageSize(), Request::Search);
+        return replace(1, _options.searchLimit > 0 ? _options.searchLimit : state()->pageSize(), Request::Search);
     }
     QCoro::Task<void> clearSearch() override
     {

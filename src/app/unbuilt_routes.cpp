@@ -19,12 +19,6 @@ void unbuiltRoutes(FeatureModule& module)
     module.route({.pattern = "/tenant/maintenance", .page = "TenantMaintenanceScreen"});
     module.route({.pattern = "/tenant/maintenance/:maintenanceId", .page = "TenantMaintenanceDetailsScreen"});
     module.route({.pattern = "/tenant/communications/chats", .page = "TenantCommunications"});
-
-    // The guest pages run the guest binding before they are made.
-    module.route({.pattern = "/guest/listings", .page = "GuestAvailableListingsScreen", .guestBinding = true});
-    module.route({.pattern = "/guest/favorites", .page = "GuestFavoritesScreen", .guestBinding = true});
-    module.route({.pattern = "/guest/listings/:listingId", .page = "GuestPropertyDetailsScreen", .guestBinding = true});
-    module.route({.pattern = "/unsubscribe", .page = "UnsubscribeScreen", .guestBinding = true});
 }
 
 } // namespace FeatureModules

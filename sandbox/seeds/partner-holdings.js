@@ -1,6 +1,7 @@
 'use strict';
 
 const { defineSeed } = require('../lib/seed');
+const { KNOWN_PROPERTIES, chatPartnerRecords } = require('../lib/chat_partners');
 
 // What the chat's contact panel shows about the landlords the staff talk to:
 // every landlord in a direct conversation (the demo landlord aside, whose two
@@ -13,21 +14,15 @@ const { defineSeed } = require('../lib/seed');
 
 // Properties held by each partner landlord, in id order (the demo landlord left out).
 const HOLDINGS = [4, 3, 3, 2, 3, 2, 5, 2, 3, 2, 2, 2];
-const KNOWN = ['Kilimani Heights', 'Westlands Court', 'Ruaka Gardens', 'Nyali Breeze Apartments', 'Kisumu Lakeview'];
 
 module.exports = defineSeed({
   name: 'partner-holdings',
   after: ['chat', 'landlords', 'maintenance', 'properties'],
-  run({ db, kit, demo }) {
+  run({ db, demo }) {
     const agentId = demo.agentId;
     if (!agentId) return;
-    const peter = demo.users.landlord ?? -1;
-    const inDirectChat = `EXISTS (SELECT 1 FROM chat_messages m WHERE m.chat_type = 'direct'
-      AND (m.sender_id = x.user_id OR m.recipient_id = x.user_id))`;
-
-    const partners = db.prepare(`SELECT x.id FROM landlords x WHERE x.agent_id = ? AND x.user_id IS NOT NULL
-      AND x.user_id <> ? AND ${inDirectChat} ORDER BY x.id`).all(agentId, peter).map((l) => l.id);
-    const known = new Set(KNOWN);
+    const partners = chatPartnerRecords(db, 'landlords', agentId, demo.users.landlord);
+    const known = new Set(KNOWN_PROPERTIES);
     const owned = db.prepare(`SELECT id, name, landlord_id FROM properties WHERE agent_id = ? AND archived_at IS NULL
       ORDER BY id`).all(agentId);
     // Each keeps what it holds up to its share; the rest is dealt round by round to those short

@@ -2,6 +2,7 @@
 
 const { defineSeed } = require('../lib/seed');
 const ledger = require('../lib/ledger');
+const { KNOWN_PROPERTIES, chatPartnerRecords } = require('../lib/chat_partners');
 
 // What the chat's contact panel shows about the tenants the staff talk to:
 // two of them hold a second unit besides their flat at Kilimani Heights, in a
@@ -11,7 +12,6 @@ const ledger = require('../lib/ledger');
 
 // The tenants (by their place among the direct partners) who take a second unit.
 const SECOND_UNIT = [3, 11];
-const KNOWN = ['Kilimani Heights', 'Westlands Court', 'Ruaka Gardens', 'Nyali Breeze Apartments', 'Kisumu Lakeview'];
 // Landlords settled unit by unit let none of these (their settlements stay as drawn).
 const PER_UNIT = ['Hassan Omar'];
 
@@ -23,16 +23,13 @@ module.exports = defineSeed({
     const agentId = demo.agentId;
     if (!agentId) return;
     const peter = demo.users.landlord ?? -1;
-    const inDirectChat = `EXISTS (SELECT 1 FROM chat_messages m WHERE m.chat_type = 'direct'
-      AND (m.sender_id = x.user_id OR m.recipient_id = x.user_id))`;
     // The second units: a vacant flat of a partner landlord's catalogue property, let this month.
-    const tenants = db.prepare(`SELECT x.id FROM tenants x WHERE x.agent_id = ? AND x.user_id IS NOT NULL
-      AND x.user_id <> ? AND ${inDirectChat} ORDER BY x.id`).all(agentId, demo.users.tenant ?? -1).map((t) => t.id);
+    const tenants = chatPartnerRecords(db, 'tenants', agentId, demo.users.tenant);
     const vacant = db.prepare(`SELECT u.* FROM units u JOIN properties p ON p.id = u.property_id
       JOIN landlords l ON l.id = p.landlord_id WHERE u.agent_id = ? AND u.status = 'vacant' AND u.archived_at IS NULL
       AND p.status = 'active' AND p.property_type = 'residential' AND l.user_id IS NOT NULL AND l.user_id <> ?
-      AND p.name NOT IN (${KNOWN.map(() => '?').join(', ')}) AND COALESCE(l.contact_name, '') NOT IN (${PER_UNIT.map(() => '?').join(', ')})
-      ORDER BY p.id, u.id`).all(agentId, peter, ...KNOWN, ...PER_UNIT);
+      AND p.name NOT IN (${KNOWN_PROPERTIES.map(() => '?').join(', ')}) AND COALESCE(l.contact_name, '') NOT IN (${PER_UNIT.map(() => '?').join(', ')})
+      ORDER BY p.id, u.id`).all(agentId, peter, ...KNOWN_PROPERTIES, ...PER_UNIT);
     const takenProperty = new Set();
     const let_ = db.prepare("UPDATE units SET status = 'occupied' WHERE id = ?");
     const counts = db.prepare('UPDATE properties SET units_occupied = units_occupied + 1 WHERE id = ?');

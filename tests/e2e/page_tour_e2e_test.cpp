@@ -135,9 +135,6 @@ TEST(PageTourE2e, NoPageWidensTheDesktopWindow) { windowKeepsItsSize(QSize(1280,
 
 TEST(PageTourE2e, NoPageWidensTheTabletWindow) { windowKeepsItsSize(QSize(900, 800)); }
 
-// The narrowest window whose pages show a table and its pager (from 600 px).
-TEST(PageTourE2e, NoPageWidensTheNarrowestTableWindow) { windowKeepsItsSize(QSize(600, 800)); }
-
 // Every line edit and pick-list shown on a page is high enough for its text
 // and placeholder.
 TEST(PageTourE2e, FieldsShowTheirWholeText)

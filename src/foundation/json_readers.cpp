@@ -1,5 +1,7 @@
 #include "foundation/json_readers.h"
 
+#include "foundation/http/api_path.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -47,6 +49,8 @@ std::optional<qint64> parseInt(const QJsonValue& value) { return intFromJson(val
 }
 
 namespace json {
+std::optional<qint64> rowId(const QJsonObject& row) { return ApiPath::strictInteger(str(row.value(QStringLiteral("id"))).trimmed()); }
+
 QString str(const QJsonValue& value)
 {
     if (value.isString())

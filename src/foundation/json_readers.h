@@ -62,4 +62,7 @@ std::optional<qint64> parseInt(const QJsonValue& value);
 namespace json {
 QString str(const QJsonValue& value);                 // text, number as written, else ""
 std::optional<double> number(const QJsonValue& value); // number or numeric text
+// A row's `id` in text form (blanks around dropped) as a whole number that
+// may stand in a path; none otherwise (the row offers no link or action).
+std::optional<qint64> rowId(const QJsonObject& row);
 }

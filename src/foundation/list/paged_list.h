@@ -206,9 +206,7 @@ public:
     // load asks for joins it instead of loading again.
     QCoro::Task<void> restart(Query query, bool joinSame = false)
     {
-        _query = std::move(query);
-        Q_EMIT queryChanged();
-        emptyIfAsked();
+        takeQuery(std::move(query));
         state()->setPageSize(state()->firstPageSize());
         if (_options.restartAtOnce) {
             state()->showFirstPage();
@@ -269,9 +267,7 @@ public:
     // The search and every filter back to none with one load of page 1.
     QCoro::Task<void> clearQuery()
     {
-        _query = Query{};
-        Q_EMIT queryChanged();
-        emptyIfAsked();
+        takeQuery(Query{});
         return replace(1, state()->pageSize());
     }
 
@@ -346,6 +342,12 @@ private:
     {
         q.search = Query{}.search;
         return q;
+    }
+    // A whole new query in force (its search too); the rows go first where the list asks for it.
+    void takeQuery(Query query)
+    {
+        storeQuery(std::move(query));
+        emptyIfAsked();
     }
     void emptyIfAsked()
     {

@@ -564,17 +564,28 @@ void ListPageScaffold::groupCards(std::function<QString(int row)> nameOf, Groupe
         *syncing = false;
     });
 
+    placeIndexBar(new GroupIndexBar(_grouped, _cards, options.indexJumps), options.bottomSpace);
+}
+
+void ListPageScaffold::markCardsIndex()
+{
+    if (!_indexBar)
+        placeIndexBar(new GroupIndexBar(nullptr, _cards, false), 0);
+}
+
+void ListPageScaffold::placeIndexBar(GroupIndexBar* bar, int bottomSpace)
+{
     _cardsPanel = new QWidget();
     _cardsPanel->setObjectName(QStringLiteral("groupedCards"));
     auto* row = new QHBoxLayout(_cardsPanel);
-    row->setContentsMargins(0, 0, 0, options.bottomSpace);
+    row->setContentsMargins(0, 0, 0, bottomSpace);
     row->setSpacing(0);
     const int at = _stack->indexOf(_cards);
     const bool shown = _stack->currentWidget() == _cards;
     _stack->removeWidget(_cards);
     row->addWidget(_cards, 1);
     _cards->show(); // the stack hid it while it was one of its other pages
-    _indexBar = new GroupIndexBar(_grouped, _cards, options.indexJumps);
+    _indexBar = bar;
     row->addWidget(_indexBar);
     _stack->insertWidget(at, _cardsPanel);
     if (shown)

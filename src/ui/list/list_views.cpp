@@ -641,9 +641,6 @@ void ListCardView::runClickedAction(const QModelIndex& index)
 void ListCardView::resizeEvent(QResizeEvent* event)
 {
     QListView::resizeEvent(event);
-    if (_sideIndex)
-        _sideIndex->setGeometry(width() - _sideIndex->width() - frameWidth(), frameWidth(), _sideIndex->width(),
-                                height() - 2 * frameWidth());
     checkNearEnd();
 }
 
@@ -656,22 +653,6 @@ void ListCardView::followScroll(QScrollArea* area)
     auto later = [this] { QTimer::singleShot(0, this, &ListCardView::checkNearEnd); };
     connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, later);
     connect(area->verticalScrollBar(), &QScrollBar::rangeChanged, this, later);
-}
-
-void ListCardView::setSideIndex(const QStringList& letters)
-{
-    delete _sideIndex;
-    _sideIndex = nullptr;
-    if (letters.isEmpty())
-        return;
-    auto* index = PlainLabel::make(letters.join(QLatin1Char('\n')), 10, 600, Material::grey500, QStringLiteral("letterIndex"), this);
-    index->setFocusPolicy(Qt::NoFocus);
-    index->setAttribute(Qt::WA_TransparentForMouseEvents);
-    index->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-    index->setFixedWidth(18);
-    index->setGeometry(width() - 18 - frameWidth(), frameWidth(), 18, height() - 2 * frameWidth());
-    index->show();
-    _sideIndex = index;
 }
 
 void ListCardView::setFitsContent(bool fits)

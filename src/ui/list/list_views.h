@@ -114,9 +114,6 @@ public:
     // Inside a page that scrolls as a whole (with setFitsContent): `nearEnd`
     // fires when the area is scrolled to within one row of the view's end.
     void followScroll(QScrollArea* area);
-    // Letters down the right edge over the cards (a grouped list's index): a
-    // visual guide that takes no focus and no clicks; none when empty.
-    void setSideIndex(const QStringList& letters);
 
 Q_SIGNALS:
     void nearEnd();
@@ -140,7 +137,6 @@ private:
     bool _fitsContent = false;
     QPointer<QScrollArea> _outerScroll;
     QPoint _releasePos;
-    QWidget* _sideIndex = nullptr;
 };
 
 // A card delegate whose cards paint buttons of their own: a click on one of

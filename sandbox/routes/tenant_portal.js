@@ -4,9 +4,8 @@ const { defineRoutes, mount } = require('../lib/routes');
 const { ok, created, route, HttpError } = require('../lib/http');
 const v = require('../lib/validate');
 const { requireAuth, requireUserType, guardedRouter } = require('../lib/session');
-const crypto = require('node:crypto');
 const { readPaging, sqlPage, nested, textParam, dateParam, choiceParam, Where } = require('../lib/paging');
-const storage = require('../lib/storage');
+const maintenance = require('../lib/maintenance');
 const exp = require('../lib/export');
 const { currentBalance } = require('../lib/tenant_ledger');
 const { nairobiDay, addDays, OFFSET_MS } = require('../lib/clock');
@@ -60,7 +59,6 @@ const STATEMENT_COLUMNS = [
 
 const MAINTENANCE_STATUSES = ['pending', 'in_progress', 'completed', 'closed', 'cancelled'];
 const MAINTENANCE_PRIORITIES = ['low', 'medium', 'high', 'urgent'];
-const UPLOAD_VISIBILITIES = ['agent', 'landlord', 'tenant', 'vendor', 'our_team', 'public'];
 const SLA_HOURS = { low: 168, medium: 72, high: 24, urgent: 4 };
 const MAINTENANCE_COLUMNS = `m.id, m.property_id, p.name AS property_name, m.unit_id, u.unit_label, m.title, m.description,
   m.priority, m.status, m.requested_at, m.scheduled_at, m.completed_at, m.created_at, m.updated_at`;
@@ -216,7 +214,7 @@ function tenantPortalRouter(ctx) {
   r.get('/maintenance', route(async (req, res) => {
     const t = ownTenant(db, req);
     const p = readPaging(req.query, { defaultLimit: 5 });
-    const where = new Where().eq('m.tenant_id', t.id)
+    const where = new Where().eq('m.tenant_id', t.id).raw('m.deleted_at IS NULL')
       .eq('m.status', choiceParam(req.query, 'status', MAINTENANCE_STATUSES))
       .eq('m.priority', choiceParam(req.query, 'priority', MAINTENANCE_PRIORITIES))
       .search(['m.title', 'm.description'], textParam(req.query, 'search'));
@@ -225,48 +223,15 @@ function tenantPortalRouter(ctx) {
     return ok(res, nested(result), 'Maintenance requests loaded');
   }));
 
-  r.post('/maintenance/generate-upload-url', route(async (req, res) => {
-    const t = ownTenant(db, req);
-    const body = v.body(req);
-    const fileName = v.requiredText(body, 'file_name', 'File name', { max: 255 });
-    const fileType = v.requiredText(body, 'file_type', 'File type', { max: 150 }).toLowerCase();
-    const fileSize = v.requiredInt(body, 'file_size', 'File size');
-    const visibility = v.oneOf(body.visibility ?? 'tenant', UPLOAD_VISIBILITIES, 'visibility');
-    if (!storage.DOCUMENT_TYPES.has(fileType)) throw new HttpError(422, 'This file type is not allowed');
-    if (fileSize < 1) throw new HttpError(422, 'The file is empty');
-    if (fileSize > storage.MAX_DOCUMENT_BYTES) throw new HttpError(422, 'File must be less than 20MB');
-    const propertyId = optionalBodyId(body, 'property_id', 'Property');
-    const unitId = optionalBodyId(body, 'unit_id', 'Unit');
-    if (propertyId !== null) ownUnit(db, t, propertyId, unitId);
-    const uploadId = crypto.randomUUID();
-    const safeName = fileName.replace(/[^\w.-]+/g, '_').slice(-120) || 'file';
-    const key = `maintenance/${t.agent_id}/${uploadId}/${safeName}`;
-    const expires = Date.now() + storage.UPLOAD_TTL_SECONDS * 1000;
-    db.prepare(`INSERT INTO uploads (id, user_id, object_key, file_name, file_type, file_size, expires_at)
-      VALUES (?, ?, ?, ?, ?, ?, ?)`).run(uploadId, req.user.id, key, fileName, fileType, fileSize, expires);
-    db.prepare('INSERT INTO maintenance_uploads (upload_id, agent_id, visibility, property_id, unit_id) VALUES (?, ?, ?, ?, ?)')
-      .run(uploadId, t.agent_id, visibility, propertyId, unitId);
-    return ok(res, {
-      signed_url: storage.signedPutUrl(ctx, key, uploadId, expires),
-      expires_in: storage.UPLOAD_TTL_SECONDS,
-      data_to_send_to_confirm_upload: { upload_id: uploadId, s3_key: key },
-    }, 'Upload URL generated');
-  }));
-
-  r.post('/maintenance/confirm-upload', route(async (req, res) => {
-    ownTenant(db, req);
-    const body = v.body(req);
-    const uploadId = v.requiredText(body, 'upload_id', 'Upload id', { max: 64 });
-    const key = v.requiredText(body, 's3_key', 'Storage key', { max: 300 });
-    const u = db.prepare(`SELECT u.*, mu.visibility FROM uploads u JOIN maintenance_uploads mu ON mu.upload_id = u.id
-      WHERE u.id = ? AND u.object_key = ? AND u.user_id = ?`).get(uploadId, key, req.user.id);
-    if (!u || !u.uploaded_at || u.confirmed_at) throw new HttpError(400, 'Upload not found or not finished');
-    db.prepare('UPDATE uploads SET confirmed_at = ? WHERE id = ?').run(nowIso(), uploadId);
-    return ok(res, {
-      document_payload: { upload_id: uploadId, s3_key: key, file_name: u.file_name, file_type: u.file_type,
-        file_size: u.file_size, visibility: u.visibility },
-    }, 'Upload confirmed');
-  }));
+  const uploads = maintenance.uploadHandlers(ctx, {
+    scope: (req) => ({ agentId: ownTenant(db, req).agent_id, userId: req.user.id }),
+    checkPlace: (req, propertyId, unitId) => {
+      if (propertyId !== null) ownUnit(db, ownTenant(db, req), propertyId, unitId);
+    },
+    defaultVisibility: 'tenant',
+  });
+  r.post('/maintenance/generate-upload-url', route(uploads.generateUploadUrl));
+  r.post('/maintenance/confirm-upload', route(uploads.confirmUpload));
 
   r.post('/maintenance', route(async (req, res) => {
     const t = ownTenant(db, req);
@@ -293,7 +258,7 @@ function tenantPortalRouter(ctx) {
   r.get('/maintenance/:id', route(async (req, res) => {
     const t = ownTenant(db, req);
     const id = v.pathId(req.params.id, 'Maintenance request id');
-    const row = db.prepare(`SELECT ${MAINTENANCE_COLUMNS} FROM ${MAINTENANCE_FROM} WHERE m.id = ? AND m.tenant_id = ?`).get(id, t.id);
+    const row = db.prepare(`SELECT ${MAINTENANCE_COLUMNS} FROM ${MAINTENANCE_FROM} WHERE m.id = ? AND m.tenant_id = ? AND m.deleted_at IS NULL`).get(id, t.id);
     if (!row) throw new HttpError(404, 'Maintenance request not found');
     const updates = db.prepare(`SELECT id, update_type, message, created_at FROM maintenance_updates WHERE request_id = ?
       ORDER BY created_at, id`).all(id);

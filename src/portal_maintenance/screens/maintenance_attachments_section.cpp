@@ -95,8 +95,12 @@ QCoro::Task<QList<QJsonObject>> MaintenanceAttachmentsSection::payloads(QJsonVal
 void MaintenanceAttachmentsSection::rebuild()
 {
     while (QLayoutItem* item = _rows->takeAt(0)) {
-        if (QWidget* w = item->widget())
+        // Out of the form at once (a remove button may still be running its click).
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->setParent(nullptr);
             w->deleteLater();
+        }
         delete item;
     }
     _pick->setText(_files.isEmpty() ? _texts.pick : _texts.pickMore.arg(_files.size()));

@@ -195,6 +195,16 @@ std::optional<double> _toDouble(const QJsonValue& value)
     return d;
 }
 
+std::optional<double> _toPlainDecimal(const QJsonValue& value)
+{
+    if (!value.isString())
+        return _toDouble(value);
+    static const QRegularExpression plain(QStringLiteral("^[+-]?(?:\\d+\\.?\\d*|\\.\\d+)$"));
+    if (!plain.match(value.toString().trimmed()).hasMatch())
+        return std::nullopt;
+    return _toDouble(value);
+}
+
 std::optional<JsonDateTime> parseIsoDateTime(const QString& text)
 {
     static const QRegularExpression iso(QStringLiteral(

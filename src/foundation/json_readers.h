@@ -37,6 +37,9 @@ std::optional<qint64> _toInt(const QJsonValue& value, HexText hex = HexText::rea
 // Null none; a number as a real; a decimal text (blanks around ignored,
 // exponent form accepted); anything else none.
 std::optional<double> _toDouble(const QJsonValue& value);
+// The money rule of the strict records: as _toDouble, but a text must be a
+// plain decimal ("1500.50"); an exponent ("1e3") or grouping ("1,500") gives none.
+std::optional<double> _toPlainDecimal(const QJsonValue& value);
 // A non-blank ISO-8601 text, read untrimmed: yyyy-MM-dd or yyyyMMdd (four to
 // six year digits, optionally signed), then "T" or a blank and a time
 // (hours, optional minutes, seconds, fraction after "." or ","), then an

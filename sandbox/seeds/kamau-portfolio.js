@@ -15,7 +15,9 @@ const PLACES = [
   ['Nairobi', 'Kileleshwa', '00100', -1.2833, 36.7833], ['Nairobi', 'South B', '00200', -1.3107, 36.8361],
   ['Mombasa', 'Nyali', '80118', -4.0435, 39.7104], ['Mombasa', 'Bamburi', '80106', -3.9986, 39.7233],
 ];
-const NAMES = ['Terraces', 'Mews', 'Orchards', 'Commons', 'Crescent', 'Ridge', 'Square', 'Gate', 'Point', 'Lodge'];
+// Named after their streets, so a search for a town finds them by their town alone.
+const NAMES = ['Argwings Terraces', 'Mpaka Mews', 'Othaya Orchards', 'Mchumbi Commons', 'Links Crescent', 'Mtambo Ridge',
+  'Lenana Square', 'Rhapta Gate', 'Gitanga Point', 'Lusaka Lodge'];
 const TYPES = ['residential', 'commercial', 'mixed_use', 'land', 'other'];
 const DASHBOARD_PROPERTIES = ['Kilimani Heights', 'Westlands Court', 'Ruaka Gardens', 'Nyali Breeze Apartments',
   'Kisumu Lakeview'];
@@ -24,7 +26,7 @@ const MOVED = 10;
 const slug = (text) => text.toLowerCase().replace(/[^a-z0-9]+/g, '-').replace(/^-|-$/g, '');
 
 module.exports = defineSeed({
-  name: 'landlord-properties',
+  name: 'kamau-portfolio',
   after: ['properties', 'unit-occupancy', 'maintenance', 'property-files', 'settlements'],
   run({ db, kit, demo }) {
     const agentId = demo.agentId;
@@ -57,7 +59,7 @@ module.exports = defineSeed({
     const withoutFiles = new Set(bare.slice(1, 3));
     moved.forEach((p, i) => {
       const [county, city, postal, lat, lng] = PLACES[i % PLACES.length];
-      let name = `${city} ${NAMES[i]}`;
+      let name = NAMES[i];
       while (taken.has(name)) name = `${name} II`;
       taken.add(name);
       const type = TYPES[i % TYPES.length];

@@ -4,6 +4,7 @@
 #include "foundation/async.h"
 #include "foundation/dialogs/ui_bridge.h"
 #include "foundation/http/api_path.h"
+#include "foundation/list/append_new_rows.h"
 #include "foundation/list/detail_load.h"
 #include "foundation/list/list_paging.h"
 #include "foundation/log.h"
@@ -94,18 +95,7 @@ LandlordPropertiesController::LandlordPropertiesController()
     options.clearSearchKeepsPage = false;
     options.refreshStartsOver = [](const LandlordPropertyQuery& q) { return q; };
     // A next page that overlaps the rows shown adds only the new ones.
-    options.appendRows = [](QList<PropertyListItem>& held, const QList<PropertyListItem>& page) {
-        QSet<qint64> shown;
-        for (const auto& r : held)
-            if (r.id)
-                shown.insert(*r.id);
-        for (const auto& r : page)
-            if (!r.id || !shown.contains(*r.id)) {
-                if (r.id)
-                    shown.insert(*r.id);
-                held.append(r);
-            }
-    };
+    options.appendRows = &appendNewById<PropertyListItem>;
     _list = new LandlordPropertyList(options, fetch, this);
     _list->acceptPageSizes({5, 10, 20, 50});
 }

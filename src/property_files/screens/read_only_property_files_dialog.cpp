@@ -186,14 +186,7 @@ QCoro::Task<void> ReadOnlyPropertyFilesDialog::loadFiles()
 
 void ReadOnlyPropertyFilesDialog::rebuildPanel()
 {
-    while (QLayoutItem* item = _panel->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete item;
-    }
+    ReadOnlyFiles::clearPanel(_panel);
     const AppTheme theme = ThemeController::current();
     auto centred = [this](QWidget* w) {
         _panel->addStretch(1);

@@ -347,14 +347,7 @@ void TenantPropertyFilesScreen::rebuild()
 {
     const bool hadFocus = isAncestorOf(focusWidget());
     const QString focused = hadFocus && focusWidget() ? focusWidget()->objectName() : QString();
-    while (QLayoutItem* item = _body->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete item;
-    }
+    ReadOnlyFiles::clearPanel(_body);
     _refresh->setEnabled(!_isLoadingProperties && !_properties.isEmpty());
     auto centred = [this](QWidget* w) {
         _body->addStretch(1);

@@ -10,6 +10,7 @@ const exp = require('../lib/export');
 const { currentBalance } = require('../lib/tenant_ledger');
 const { nairobiDay, addDays, OFFSET_MS } = require('../lib/clock');
 const { addTenantDepositRoutes } = require('../lib/tenant_deposits');
+const { fileOf, fileUnitFilter } = require('./properties');
 
 // The signed-in tenant's own portal: every query is scoped to the caller's
 // tenant record, so one tenant never reads another's rows.
@@ -72,6 +73,26 @@ function ownUnit(db, t, propertyId, unitId) {
     AND property_id = ? AND (? IS NULL OR unit_id = ?) ORDER BY id LIMIT 1`).get(t.id, propertyId, unitId, unitId);
   if (!lease) throw new HttpError(403, 'You can only report issues for the units you lease');
   return lease;
+}
+
+// The file rows of `propertyId` the tenant may see, by the unit rule of the file
+// lists: none for every visible file, "null" for the public property-level
+// ones, a unit id for that leased unit's. No active lease there, or a unit not
+// leased, is not found.
+function tenantFiles(db, t, propertyId, rawUnit) {
+  const leased = db.prepare(`SELECT DISTINCT unit_id FROM leases WHERE tenant_id = ? AND property_id = ? AND status = 'active'`)
+    .all(t.id, propertyId).map((l) => l.unit_id);
+  if (leased.length === 0) throw new HttpError(404, 'Property not found');
+  const unit = fileUnitFilter({ unit_id: rawUnit });
+  if (unit.args.length && !leased.includes(unit.args[0])) throw new HttpError(404, 'Unit not found');
+  const marks = leased.map(() => '?').join(', ');
+  return db.prepare(`SELECT f.*, p.name AS property_name, u.unit_label,
+      TRIM(COALESCE(us.first_name, '') || ' ' || COALESCE(us.last_name, '')) AS uploaded_by_name
+    FROM property_files f JOIN properties p ON p.id = f.property_id LEFT JOIN units u ON u.id = f.unit_id
+    LEFT JOIN users us ON us.id = f.uploaded_by
+    WHERE f.property_id = ? AND f.deleted_at IS NULL ${unit.sql}
+      AND ((f.unit_id IS NULL AND f.is_public = 1) OR f.unit_id IN (${marks}))
+    ORDER BY f.id`).all(propertyId, ...unit.args, ...leased);
 }
 
 function optionalBodyId(body, key, label) {
@@ -199,13 +220,20 @@ function tenantPortalRouter(ctx) {
     const byProperty = new Map();
     for (const row of rows) {
       if (!byProperty.has(row.id)) {
-        const files = db.prepare('SELECT COUNT(*) AS n FROM property_files WHERE property_id = ? AND is_public = 1').get(row.id).n;
         byProperty.set(row.id, { id: row.id, property_name: row.property_name, property_code: row.property_code,
-          total_files: files, units: [] });
+          total_files: tenantFiles(db, t, row.id, undefined).length, units: [] });
       }
       byProperty.get(row.id).units.push({ id: row.unit_id, unit_label: row.unit_label, unit_code: row.unit_code });
     }
     return ok(res, [...byProperty.values()], 'Properties loaded');
+  }));
+
+  // The files a tenant may see of a leased property: its public own files and every file of the leased units.
+  r.get('/tenants/get-my/properties/:propertyId/files', route(async (req, res) => {
+    const t = ownTenant(db, req);
+    const propertyId = v.pathId(req.params.propertyId, 'Property ID');
+    const files = tenantFiles(db, t, propertyId, req.query.unit_id).map((row) => fileOf(ctx, row));
+    return res.status(200).json({ success: true, message: 'Files loaded', count: files.length, data: files });
   }));
 
   addTenantDepositRoutes(r, ctx, ownTenant);

@@ -154,7 +154,7 @@ std::optional<qint64> digitsValue(QStringView digits, int base)
 }
 }
 
-std::optional<qint64> _toInt(const QJsonValue& value)
+std::optional<qint64> _toInt(const QJsonValue& value, HexText hex)
 {
     if (value.isDouble())
         return intFromJson(value);
@@ -168,7 +168,7 @@ std::optional<qint64> _toInt(const QJsonValue& value)
         text = text.mid(1);
     }
     int base = 10;
-    if (text.size() > 2 && text.front() == QLatin1Char('0') && (text[1] == QLatin1Char('x') || text[1] == QLatin1Char('X'))) {
+    if (hex == HexText::read && text.size() > 2 && text.front() == QLatin1Char('0') && (text[1] == QLatin1Char('x') || text[1] == QLatin1Char('X'))) {
         base = 16;
         text = text.mid(2);
     }

@@ -27,10 +27,13 @@ struct JsonDateTime {
 
 // The lenient readers of number and date fields that record families share.
 namespace JsonReaders {
+// Whether a text after "0x" reads as hexadecimal.
+enum class HexText { read, refused };
 // Null none; an integer as is; a real truncated toward zero; a text holding a
-// decimal integer (or hexadecimal after "0x"), optionally signed, blanks
-// around ignored; anything else none ("012" is twelve, "12.5" is none).
-std::optional<qint64> _toInt(const QJsonValue& value);
+// decimal integer (or hexadecimal after "0x", unless refused), optionally
+// signed, blanks around ignored; anything else none ("012" is twelve, "12.5"
+// is none).
+std::optional<qint64> _toInt(const QJsonValue& value, HexText hex = HexText::read);
 // Null none; a number as a real; a decimal text (blanks around ignored,
 // exponent form accepted); anything else none.
 std::optional<double> _toDouble(const QJsonValue& value);

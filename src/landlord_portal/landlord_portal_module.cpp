@@ -4,6 +4,11 @@
 #include "landlord_portal/controllers/landlord_portal_settlements_controller.h"
 #include "landlord_portal/screens/landlord_settlement_details_screen.h"
 #include "landlord_portal/screens/settlements_screen.h"
+#include "landlord_portal/controllers/landlord_dashboard_controller.h"
+#include "landlord_portal/controllers/landlord_properties_controller.h"
+#include "landlord_portal/screens/landlord_dashboard.h"
+#include "landlord_portal/screens/landlord_properties_screen.h"
+#include "landlord_portal/screens/landlord_property_details_screen.h"
 
 void landlordPortalModule(FeatureModule& module)
 {
@@ -27,5 +32,28 @@ void landlordPortalModule(FeatureModule& module)
     });
     module.page(QStringLiteral("LandlordSettlementDetailsScreen"), [](const PageContext& context) -> QWidget* {
         return new LandlordSettlementDetailsScreen(context.params.value(QStringLiteral("settlementId")));
+    });
+    module.bind({.provides = {"LandlordDashboardController"},
+                 .needs = {"LandlordApiService"},
+                 .run = [](Registry& r) { r.lazyPut<LandlordDashboardController>(); }});
+    module.bind({.provides = {"LandlordPropertiesController"},
+                 .needs = {"LandlordApiService"},
+                 .run = [](Registry& r) { r.lazyPut<LandlordPropertiesController>(); }});
+    // The next landlord never sees the previous one's figures, filters, rows or property.
+    module.clearOnSignOut(QStringLiteral("LandlordDashboardController"), [] {
+        if (Registry::instance().isMade<LandlordDashboardController>())
+            Registry::instance().find<LandlordDashboardController>().clear();
+    });
+    module.clearOnSignOut(QStringLiteral("LandlordPropertiesController"), [] {
+        if (Registry::instance().isMade<LandlordPropertiesController>())
+            Registry::instance().find<LandlordPropertiesController>().clear();
+    });
+
+    // The routes are declared with the other landlord routes; the pages are this feature's.
+    module.page(QStringLiteral("LandlordDashboard"), [](const PageContext&) -> QWidget* { return new LandlordDashboard(); });
+    module.page(QStringLiteral("LandlordPropertiesScreen"),
+                [](const PageContext&) -> QWidget* { return new LandlordPropertiesScreen(); });
+    module.page(QStringLiteral("LandlordPropertyDetailsScreen"), [](const PageContext& c) -> QWidget* {
+        return new LandlordPropertyDetailsScreen(c.params.value(QStringLiteral("propertyId")));
     });
 }

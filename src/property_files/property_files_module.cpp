@@ -3,6 +3,7 @@
 #include "properties/controllers/property_controller.h"
 #include "property_files/api/property_files_api_service.h"
 #include "property_files/screens/property_files_screen.h"
+#include "property_files/screens/tenant_property_files_screen.h"
 
 #include <QVariantMap>
 
@@ -37,4 +38,7 @@ void propertyFilesModule(FeatureModule& module)
         }
         return new PropertyFilesScreen(propertyId, name, initialUnit);
     });
+    // The tenant portal declares the route; the page is this feature's.
+    module.page(QStringLiteral("TenantPropertyFilesScreen"),
+                [](const PageContext&) -> QWidget* { return new TenantPropertyFilesScreen(); });
 }

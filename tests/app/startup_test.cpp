@@ -45,7 +45,7 @@ TEST(Startup, GoogleSetUpFailureIsLoggedAndStartUpGoesOn)
 TEST(Pages, PlaceholdersNameTheirTypeAndUnknownRoutesSayNotFound)
 {
     const QList<QPair<QString, QString>> cases = {
-        {"/landlord/properties/9", "LandlordPropertyDetailsScreen"},
+        {"/tenant/communications/chats", "TenantCommunications"},
         {"/landlord/maintenance/7", "LandlordMaintenanceDetailsScreen"},
         {"/nowhere/at/all", "Route not found"},
         {"/agent/properties/abc/files", "Invalid property ID"},
@@ -62,11 +62,11 @@ TEST(Pages, OutletMakesThePageAnewOnEveryNavigation)
 {
     RouterDelegate router;
     RouterOutlet outlet(&router);
-    router.toNamed(QStringLiteral("/landlord/properties"));
+    router.toNamed(QStringLiteral("/landlord/communications/chats"));
     QPointer<QWidget> first = outlet.currentPage();
-    EXPECT_EQ(shownText(first), "LandlordPropertiesScreen");
-    router.toNamed(QStringLiteral("/landlord/dashboard"));
-    EXPECT_EQ(shownText(outlet.currentPage()), "LandlordDashboard");
+    EXPECT_EQ(shownText(first), "LandlordCommunications");
+    router.toNamed(QStringLiteral("/tenant/communications/chats"));
+    EXPECT_EQ(shownText(outlet.currentPage()), "TenantCommunications");
     spinUntil([&] { return first.isNull(); }, 1000);
     EXPECT_TRUE(first.isNull()) << "the old page is disposed";
 }

@@ -187,7 +187,7 @@ TEST_F(ChatHubsTest, AgentHubSectionsBarAndDrawer)
         hub->openDrawer();
         ASSERT_TRUE(spinUntil([&] { return w.window->findChild<QAbstractButton*>("communicationsSection1") != nullptr; }));
         w.window->findChild<QAbstractButton*>("communicationsSection1")->click();
-        ASSERT_TRUE(spinUntil([&] { return ModalHost::openHosts(w.window.get()).isEmpty(); }));
+        ASSERT_TRUE(spinUntil([&] { return w.window->findChild<QAbstractButton*>("communicationsSection1") == nullptr; }));
         spinFor(20);
         EXPECT_EQ(w.router.currentLocation(), "/agent/communications/broadcast");
         hub->openDrawer();

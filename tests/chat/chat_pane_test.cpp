@@ -108,7 +108,6 @@ TEST_F(ChatPaneTest, CounterSendStateAndEnter)
     ASSERT_EQ(p->field()->toPlainText().size(), 1000);
     pressEnter(p->field(), Qt::ShiftModifier);
     EXPECT_EQ(p->field()->toPlainText().size(), 1001);
-    p->field()->textCursor().deletePreviousChar();
     QTextCursor cursor = p->field()->textCursor();
     cursor.deletePreviousChar();
     p->field()->setTextCursor(cursor);

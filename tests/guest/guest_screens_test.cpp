@@ -322,7 +322,7 @@ TEST(GuestDetailsPage, ShowsTheListingItsUnitsAndTheirFiles)
     const QList<ModernFavoriteButton*> hearts = page->findChildren<ModernFavoriteButton*>("unitHeart");
     ASSERT_EQ(hearts.size(), 3);
     EXPECT_FALSE(hearts.at(2)->isEnabled());
-    QTest::mouseClick(hearts.at(1), Qt::LeftButton);
+    hearts.at(1)->click();
     ASSERT_TRUE(spinUntil([&] { return f.c().likedUnitIds().contains("U-8"); }));
     EXPECT_TRUE(hearts.at(1)->isLiked());
     auto* grid = page->findChild<CardGrid*>("unitGrid");

@@ -10,7 +10,7 @@
 #include "foundation/router/router_delegate.h"
 #include "landlord_portal/controllers/landlord_properties_controller.h"
 #include "property_files/api/property_files_api_service.h"
-#include "property_files/screens/read_only_property_files_dialog.h"
+#include "property_files/models/read_only_files_opener.h"
 #include "tenant_portal/models/tenant_portal_text.h"
 #include "ui/dialogs/dialog_utils.h"
 #include "ui/dialogs/loading_card.h"
@@ -27,6 +27,7 @@
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/ui_kit.h"
 
+#include <functional>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -39,7 +40,7 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kDetailsTag = QStringLiteral("LandlordPropertyDetailsScreen");
+const QString kPropertyDetailsTag = QStringLiteral("LandlordPropertyDetailsScreen");
 const QString kNa = QStringLiteral("N/A");
 
 QString textOf(const QJsonValue& v)
@@ -260,8 +261,8 @@ LandlordPropertyDetailsScreen::LandlordPropertyDetailsScreen(QString propertyId,
     _scaffold->addTab(QStringLiteral("Details"), _scroll);
     _scaffold->tabs()->setTabBarAutoHide(true);
 
-    connect(_scaffold, &DetailPageScaffold::loadRequested, this, [this] { fireAndForget(reload(), kDetailsTag); });
-    connect(_scaffold, &DetailPageScaffold::backRequested, this, [this] { fireAndForget(goBack(), kDetailsTag); });
+    connect(_scaffold, &DetailPageScaffold::loadRequested, this, [this] { fireAndForget(reload(), kPropertyDetailsTag); });
+    connect(_scaffold, &DetailPageScaffold::backRequested, this, [this] { fireAndForget(goBack(), kPropertyDetailsTag); });
     connect(_detail, &DetailState::changed, this, &LandlordPropertyDetailsScreen::rebuild);
     connect(_c, &LandlordPropertiesController::selectedPropertyChanged, this, [this] {
         _follow->sync();
@@ -347,7 +348,7 @@ QWidget* LandlordPropertyDetailsScreen::unitCard(const QJsonObject& u)
     top->addWidget(badge(present(u, QStringLiteral("status")) ? std::optional<QString>(textOf(u.value(QStringLiteral("status")))) : std::nullopt));
     QToolButton* eye = UiKit::iconButton(QStringLiteral("eye"), QStringLiteral("eye"), QStringLiteral("View Details"), theme.primary, 20);
     eye->setObjectName(QStringLiteral("unitDetailsButton"));
-    connect(eye, &QToolButton::clicked, this, [this, u] { fireAndForget(showUnitDialog(u), kDetailsTag); });
+    connect(eye, &QToolButton::clicked, this, [this, u] { fireAndForget(showUnitDialog(u), kPropertyDetailsTag); });
     top->addWidget(eye);
     col->addLayout(top);
     col->addSpacing(16);
@@ -420,7 +421,7 @@ QWidget* LandlordPropertyDetailsScreen::unitsSection(const QList<QJsonObject>& u
         showRowButtons(table, {QStringLiteral("view")}, QStringLiteral("unit_"));
         connect(_unitModel, &ColumnModelBase::rowActionRequested, this, [this](int row, const QString&) {
             if (_unitModel && row >= 0 && row < _unitModel->rowCount())
-                fireAndForget(showUnitDialog(_unitModel->row(row)), kDetailsTag);
+                fireAndForget(showUnitDialog(_unitModel->row(row)), kPropertyDetailsTag);
         });
         col->addWidget(table);
         return card;
@@ -478,7 +479,7 @@ void LandlordPropertyDetailsScreen::rebuild()
                                        QStringLiteral("View Property Files (") + QString::number(files) + QStringLiteral(")"));
         button->setObjectName(QStringLiteral("viewPropertyFilesButton"));
         button->setAccessibleName(button->text());
-        connect(button, &QPushButton::clicked, this, [this] { fireAndForget(showPropertyFiles(), kDetailsTag); });
+        connect(button, &QPushButton::clicked, this, [this] { fireAndForget(showPropertyFiles(), kPropertyDetailsTag); });
         col->addWidget(button, 0, Qt::AlignLeft);
     }
     col->addSpacing(24);
@@ -509,11 +510,10 @@ QCoro::Task<void> LandlordPropertyDetailsScreen::showPropertyFiles()
     QJsonArray units;
     for (const QJsonObject& u : _c->unitsOf(_propertyId))
         units.append(u);
-    auto* dialog = new ReadOnlyPropertyFilesDialog(p.propertyName.value_or(QStringLiteral("Property Files")), units,
-                                                   [api, propertyId](std::optional<qint64> unitId) {
-                                                       return api->getLandlordPropertyFiles(propertyId, unitId);
-                                                   });
-    co_await ReadOnlyPropertyFilesDialog::open(dialog, this);
+    const ReadOnlyFilesOpener::Loader load = [api, propertyId](std::optional<qint64> unitId) {
+        return api->getLandlordPropertyFiles(propertyId, unitId);
+    };
+    co_await ReadOnlyFilesOpener::open(p.propertyName.value_or(QStringLiteral("Property Files")), units, load, this);
 }
 
 QCoro::Task<void> LandlordPropertyDetailsScreen::showUnitDialog(QJsonObject unit)
@@ -569,7 +569,8 @@ QCoro::Task<void> LandlordPropertyDetailsScreen::showUnitDialog(QJsonObject unit
     UiKit::styleFilledButton(done, Material::blue);
     rows->addWidget(done);
     col->addLayout(rows);
-    auto finish = [dialog] {
+    // A named type: a coroutine's locals become fields of its frame.
+    const std::function<void()> finish = [dialog] {
         if (ModalHost* host = ModalHost::hostOf(dialog))
             host->finish(ModalHost::Accepted);
     };

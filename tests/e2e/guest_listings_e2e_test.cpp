@@ -136,8 +136,9 @@ TEST(GuestListingsE2e, BrowseLikeSubscribeAndUnsubscribeWithoutAnAccount)
     card = qobject_cast<GuestListingCard*>(page->grid()->cards().first());
     QTest::mouseClick(card->findChild<ModernFavoriteButton*>(), Qt::LeftButton);
     ASSERT_TRUE(spinUntil([&] { return c->isFavorite(listing); }));
-    if (auto* badge = card->findChild<QWidget*>("likedUnitsBadge"))
+    if (auto* badge = card->findChild<QWidget*>("likedUnitsBadge")) {
         EXPECT_TRUE(badge->isVisibleTo(card)) << "one of its units is liked";
+    }
 
     // Favorites from the side bar.
     ASSERT_TRUE(e2e::clickSideBar(window, "/guest/favorites"));

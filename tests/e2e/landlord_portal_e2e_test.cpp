@@ -11,6 +11,7 @@
 #include "support/test_app.h"
 #include "tenant_portal/screens/tenant_dashboard.h"
 #include "ui/dialogs/modal_host.h"
+#include "ui/list/delayed_search_field.h"
 #include "ui/list/list_page_scaffold.h"
 #include "ui/widgets/dashboard_pill.h"
 #include "ui/widgets/plain_label.h"
@@ -19,6 +20,7 @@
 #include <QComboBox>
 #include <QMenu>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -82,7 +84,11 @@ TEST(LandlordPortalE2e, PeterWalksHisDashboardPropertiesAndOneProperty)
     EXPECT_GE(pc->totalPages(), 3);
     EXPECT_EQ(labelText(list, "propertiesCount"), QString::number(pc->totalItems()) + " properties");
 
-    // Westlands Court, which has files and units, through its eye button.
+    // Westlands Court, which has files and units, comes last by name (page 3 of
+    // Peter's portfolio): he searches for it, then opens it through its eye button.
+    QTest::keyClicks(list->searchField(), "Westlands");
+    ASSERT_TRUE(spinUntil([&] { return !pc->isLoading() && pc->searchQuery() == "Westlands" && pc->properties().size() == 1; }, 8000))
+        << llText(app.shownErrors());
     int row = -1;
     for (int i = 0; i < list->model()->rowCount(); ++i)
         if (list->model()->row(i).propertyName == QStringLiteral("Westlands Court"))

@@ -322,8 +322,11 @@ TEST(GuestDetailsPage, ShowsTheListingItsUnitsAndTheirFiles)
     const QList<ModernFavoriteButton*> hearts = page->findChildren<ModernFavoriteButton*>("unitHeart");
     ASSERT_EQ(hearts.size(), 3);
     EXPECT_FALSE(hearts.at(2)->isEnabled());
+    // A unit is liked by its id before its code: the second unit's key is "8".
+    EXPECT_EQ(GuestPropertyDetailsScreen::unitKey(page->units().at(1)), "8");
     hearts.at(1)->click();
-    ASSERT_TRUE(spinUntil([&] { return f.c().likedUnitIds().contains("U-8"); }));
+    ASSERT_TRUE(spinUntil([&] { return f.c().likedUnitIds().contains("8"); }));
+    EXPECT_FALSE(f.c().likedUnitIds().contains("U-8"));
     EXPECT_TRUE(hearts.at(1)->isLiked());
     auto* grid = page->findChild<CardGrid*>("unitGrid");
     EXPECT_EQ(grid->columnCount(), 3);

@@ -93,7 +93,7 @@ TEST(LandlordDashboardController, FailuresShowTheirTextExceptUnauthorisedOnesAnd
         {{{"success", false}, {"message", "UnAuthorized access"}}, {}},
         {{{"success", false}, {"message", "Session expired"}}, {}},
         {{{"success", false}, {"message", "Database down"}}, {"Database down"}},
-        {{{"success", false}, {"message", ""}}, {"Server error. Please try again later."}},
+        {{{"success", false}, {"message", ""}}, {"Failed to load dashboard data. Please try again."}},
     };
     for (const Case& k : cases) {
         DashboardFixture f;

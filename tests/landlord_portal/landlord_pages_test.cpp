@@ -162,19 +162,29 @@ struct PropertiesPage {
 
     explicit PropertiesPage(int width)
     {
-        QJsonArray rows;
-        for (int i = 1; i <= 5; ++i)
-            rows.append(QJsonObject{{"id", i}, {"property_name", "P" + QString::number(i)}, {"property_type", "mixed_use"},
-                                    {"status", i == 2 ? "inactive" : "active"}, {"city", "Nyali"}, {"created_at", "2024-03-05T21:30:00Z"}});
-        server.on("GET", "/api/landlord/properties",
-                  FixtureResponse::json(200, QJsonObject{{"success", true},
-                                                         {"data", QJsonObject{{"properties", rows},
-                                                                              {"pagination", QJsonObject{{"page", 1}, {"limit", 5}, {"total", 12}, {"totalPages", 3}}}}}}));
+        // Twelve properties, five a page: the narrow cards load the next pages as
+        // their last cards come into view, the wide table shows one page.
+        server.on("GET", "/api/landlord/properties", [](const RecordedRequest& r) {
+            const int pageNo = qMax(1, r.queryValue("page").toInt());
+            QJsonArray rows;
+            for (int i = (pageNo - 1) * 5 + 1; i <= qMin(12, pageNo * 5); ++i)
+                rows.append(QJsonObject{{"id", i}, {"property_name", "P" + QString::number(i)}, {"property_type", "mixed_use"},
+                                        {"status", i == 2 ? "inactive" : "active"}, {"city", "Nyali"},
+                                        {"created_at", "2024-03-05T21:30:00Z"}});
+            return FixtureResponse::json(
+                200, QJsonObject{{"success", true},
+                                 {"data", QJsonObject{{"properties", rows},
+                                                      {"pagination", QJsonObject{{"page", pageNo}, {"limit", 5}, {"total", 12}, {"totalPages", 3}}}}}});
+        });
         Registry::instance().put(new LandlordApiService(HttpHelper(server.baseUrl())));
         Registry::instance().lazyPut<LandlordPropertiesController>();
         window = std::make_unique<PageWindow>("/landlord/properties", width, 900, true);
         page = window->put(new LandlordPropertiesScreen());
-        EXPECT_TRUE(spinUntil([&] { return !page->controller()->isLoading() && page->model()->rowCount() == 5; }));
+        const bool wide = width >= 1025;
+        EXPECT_TRUE(spinUntil([&] {
+            const int rows = page->model()->rowCount();
+            return !page->controller()->isLoading() && (wide ? rows == 5 : rows >= 5);
+        }));
     }
     ~PropertiesPage()
     {
@@ -194,6 +204,13 @@ TEST(LandlordPropertiesScreen, TheTableFromTenTwentyFivePixels)
         EXPECT_EQ(p.page->model()->data(p.page->model()->index(0, 6), Qt::DisplayRole).toString(), "05/03/2024");
         EXPECT_EQ(p.page->model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "PROPERTY NAME");
         EXPECT_EQ(shownText(p.page, "propertiesCount"), "12 properties");
+        if (!wide) {
+            // The cards in view are the last of the list: the next page is added after them.
+            EXPECT_TRUE(spinUntil([&] { return p.page->model()->rowCount() > 5; })) << p.page->model()->rowCount();
+            if (p.page->model()->rowCount() > 5) {
+                EXPECT_EQ(p.page->model()->row(5).id, std::optional<qint64>(6));
+            }
+        }
     }
 }
 
@@ -273,6 +290,12 @@ TEST(LandlordPropertyDetailsScreen, ThePageShowsItsPropertyItsUnitsAndTheFilesBu
     Registry::instance().put(new LandlordApiService(HttpHelper(server.baseUrl())));
     Registry::instance().put(new PropertyFilesApiService(HttpHelper(server.baseUrl())));
     Registry::instance().lazyPut<LandlordPropertiesController>();
+    auto unitRequests = [&] {
+        int n = 0;
+        for (const RecordedRequest& r : server.requests())
+            n += r.path == "/api/landlord/properties/3/units";
+        return n;
+    };
     {
         PageWindow w("/landlord/properties/3", 1280, 900, true);
         auto* page = w.put(new LandlordPropertyDetailsScreen("3"));
@@ -286,7 +309,13 @@ TEST(LandlordPropertyDetailsScreen, ThePageShowsItsPropertyItsUnitsAndTheFilesBu
     {
         PageWindow w("/landlord/properties/3", 800, 900, true);
         auto* page = w.put(new LandlordPropertyDetailsScreen("3"));
-        ASSERT_TRUE(spinUntil([&] { return page->findChildren<QWidget*>("unitCard").size() == 2; }));
+        // The held units show at once; this page's own reload of the property and
+        // its units lands before the next page counts the requests.
+        LandlordPropertiesController* c = &Registry::instance().find<LandlordPropertiesController>();
+        ASSERT_TRUE(spinUntil([&] {
+            return page->findChildren<QWidget*>("unitCard").size() == 2 && unitRequests() == 2 && !c->isLoadingDetails() &&
+                   !c->isLoading();
+        }));
         EXPECT_EQ(page->title(), "Property Details");
         EXPECT_EQ(shownText(page, "unitRent"), "Rent: KES 15,000");
     }

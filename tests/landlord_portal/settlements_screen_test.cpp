@@ -240,6 +240,8 @@ TEST_F(SettlementsScreenTest, TheExportDialogNamesTheFiltersAndOnlyDownloadStart
     runTask(c->searchSettlements(QStringLiteral("  Kilimani ")));
     PageWindow w(QStringLiteral("/landlord/settlements"), 1280);
     auto* page = w.put(new SettlementsScreen(0));
+    // The page's own first load ends (and reaches the server) before the count starts.
+    ASSERT_TRUE(spinUntil([&] { return !c->isLoading(); }));
     server.clear();
     page->downloadButton()->click();
     ExportFormatChooser* chooser = nullptr;

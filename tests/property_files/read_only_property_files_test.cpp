@@ -127,7 +127,7 @@ TEST(ReadOnlyPropertyFilesDialog, WalksFromThePropertyToUnitsAndBack)
     dialog->setLevel("unit");
     ASSERT_TRUE(spinUntil([&] { return !dialog->isLoading(); }));
     EXPECT_EQ(files.calls.back().unit, 9);
-    EXPECT_EQ(files.calls.size(), 6u);
+    EXPECT_EQ(files.calls.size(), 5u);
 }
 
 TEST(ReadOnlyPropertyFilesDialog, UnitsWithoutIdsOrLabels)

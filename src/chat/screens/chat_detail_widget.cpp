@@ -450,11 +450,16 @@ void ChatDetailWidget::checkLoader()
         _loaderInView = false;
         return;
     }
+    // While a page loads the loader is the spinner: whether it is in reach is
+    // counted again once the load settles, so a failure or a short page still
+    // in reach asks again.
+    if (_chat->isLoadingMoreHistory() || _chat->isLoadingHistory())
+        return;
     // In view once the view is within one row of its top.
     const bool inView = _messages->verticalScrollBar()->value() <= kLoaderHeight;
     const bool arrived = inView && !_loaderInView;
     _loaderInView = inView;
-    if (arrived && _chat->hasMoreHistory() && !_chat->isLoadingMoreHistory() && !_chat->isLoadingHistory())
+    if (arrived && _chat->hasMoreHistory())
         fireAndForget(_chat->loadMoreHistory(), QStringLiteral("chat history"));
 }
 

@@ -1,4 +1,5 @@
 #include "chat/screens/chat_list_widget.h"
+#include "ui/widgets/filter_widgets.h"
 
 #include "chat/controllers/chat_controller.h"
 #include "chat/screens/chat_people_dialogs.h"
@@ -56,7 +57,7 @@ public:
             p->fillRect(QRect(r.left(), r.top(), 3, r.height()), Material::blue);
         }
         if (option.state & QStyle::State_HasFocus)
-            paintFocusedRow(_list->list(), r.adjusted(2, 2, -2, -2), 8);
+            paintFocusedRow(p, _list->list(), r.adjusted(2, 2, -2, -2), 8);
 
         const QRect avatar(r.left() + 14, r.top() + (r.height() - 48) / 2, 48, 48);
         QLinearGradient g(avatar.topLeft(), avatar.bottomRight());
@@ -516,6 +517,7 @@ ChatListWidget::ChatListWidget(ChatController& chat, bool showHeader, QWidget* p
     _search = new DelayedSearchField(o);
     _search->setAccessibleName(QStringLiteral("Search chats"));
     _search->setStyleSheet(UiKit::fieldStyle(10, QStringLiteral("8px")));
+    FilterWidgets::fitBarField(_search);
     auto* searchRow = new QHBoxLayout();
     searchRow->setContentsMargins(12, 8, 12, 8);
     searchRow->addWidget(_search);

@@ -56,7 +56,7 @@ QString LandlordDashboardController::labelForOption(const QString& value, const 
     return options.isEmpty() ? QString() : options.first().label;
 }
 
-LandlordDashboardController::LandlordDashboardController() : _api(&Registry::instance().find<LandlordApiService>()) {}
+LandlordDashboardController::LandlordDashboardController() : _api(&LandlordApiService::registered()) {}
 
 void LandlordDashboardController::onInit() { fireAndForget(loadDashboard(), kDashboardTag); }
 

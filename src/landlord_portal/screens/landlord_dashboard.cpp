@@ -126,8 +126,12 @@ LandlordDashboard::LandlordDashboard(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("LandlordDashboard"));
     followTheme(this);
-    // The registered controller: its record and filters outlive the page.
-    _controller = &Registry::instance().find<LandlordDashboardController>();
+    // The registered controller: its record and filters outlive the page. A
+    // shell without the landlord module still gets its home page.
+    Registry& r = Registry::instance();
+    if (!r.isRegistered<LandlordDashboardController>())
+        r.put(new LandlordDashboardController());
+    _controller = &r.find<LandlordDashboardController>();
     const AppTheme theme = ThemeController::current();
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

@@ -265,7 +265,7 @@ QWidget* LandlordPropertiesScreen::buildToolbar(bool wide)
     o.clearAtOnce = true;
     o.delay = [] { return PropertyTimings::current().listSearchDelay; };
     auto* field = new DelayedSearchField(o);
-    field->setFixedHeight(40);
+    FilterWidgets::fitBarField(field);
     (wide ? _wideSearch : _narrowSearch) = field;
     connect(field, &DelayedSearchField::searchRequested, this, &LandlordPropertiesScreen::search);
     connect(field, &DelayedSearchField::cleared, this, [this] {

@@ -41,6 +41,16 @@ bool ledgerHas(const QJsonObject& e, const char* key)
     return !v.isNull() && !v.isUndefined();
 }
 
+// A reset empties both search fields at once and without a search of its own,
+// also the one being typed in (a focused field does not follow the list).
+void emptySearchFields(DelayedSearchField* wide, DelayedSearchField* narrow)
+{
+    for (DelayedSearchField* field : {wide, narrow}) {
+        field->cancelPending();
+        field->setTextQuietly(QString());
+    }
+}
+
 QList<SModel::Column> settlementColumns()
 {
     using Col = SModel::Column;
@@ -154,7 +164,10 @@ void SettlementsScreen::buildSettlements()
                                               [c](QString text) { return c->searchSettlements(std::move(text)); });
     followListSearch<LandlordSettlementsList>(_narrowSearch, c->settlementsList(),
                                               [c](QString text) { return c->searchSettlements(std::move(text)); });
-    connect(_reset, &QPushButton::clicked, this, [c] { fireAndForget(c->resetSettlementFilters(), kScreenTag); });
+    connect(_reset, &QPushButton::clicked, this, [this, c] {
+        emptySearchFields(_search, _narrowSearch);
+        fireAndForget(c->resetSettlementFilters(), kScreenTag);
+    });
 
     _page->table()->setItemDelegateForColumn(kSettlementChipColumn, new StatusChipDelegate(_page->table()));
     auto* cards = new AccentCardDelegate(
@@ -196,7 +209,10 @@ void SettlementsScreen::buildLedger()
     followListSearch<LandlordLedgerList>(_search, c->ledgerList(), [c](QString text) { return c->searchLedger(std::move(text)); });
     followListSearch<LandlordLedgerList>(_narrowSearch, c->ledgerList(),
                                          [c](QString text) { return c->searchLedger(std::move(text)); });
-    connect(_reset, &QPushButton::clicked, this, [c] { fireAndForget(c->resetLedgerFilters(), kScreenTag); });
+    connect(_reset, &QPushButton::clicked, this, [this, c] {
+        emptySearchFields(_search, _narrowSearch);
+        fireAndForget(c->resetLedgerFilters(), kScreenTag);
+    });
 
     _page->table()->setItemDelegateForColumn(kLedgerChipColumn, new StatusChipDelegate(_page->table()));
     auto* cards = new AccentCardDelegate(
@@ -344,7 +360,10 @@ QCoro::Task<void> SettlementsScreen::openFilterSheet()
     sheet.doneText = QStringLiteral("Apply Filters");
     sheet.closeName = QStringLiteral("closeFilterSheetButton");
     sheet.activeNow = [c, ledger] { return c && (ledger ? c->hasLedgerFilters() : c->hasSettlementFilters()); };
-    const std::function<void()> clearAll = [c, ledger] {
+    QPointer<SettlementsScreen> self(this);
+    const std::function<void()> clearAll = [self, c, ledger] {
+        if (self)
+            emptySearchFields(self->_search, self->_narrowSearch);
         if (c)
             fireAndForget(ledger ? c->resetLedgerFilters() : c->resetSettlementFilters(), kScreenTag);
     };

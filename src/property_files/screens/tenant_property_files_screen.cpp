@@ -348,6 +348,17 @@ void TenantPropertyFilesScreen::rebuild()
     const bool hadFocus = isAncestorOf(focusWidget());
     const QString focused = hadFocus && focusWidget() ? focusWidget()->objectName() : QString();
     ReadOnlyFiles::clearPanel(_body);
+    fillBody();
+    for (int i = 0; i < _body->count(); ++i)
+        if (QWidget* w = _body->itemAt(i)->widget(); w && !w->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            w->show();
+    if (!focused.isEmpty())
+        if (auto* again = findChild<QWidget*>(focused))
+            again->setFocus();
+}
+
+void TenantPropertyFilesScreen::fillBody()
+{
     _refresh->setEnabled(!_isLoadingProperties && !_properties.isEmpty());
     auto centred = [this](QWidget* w) {
         _body->addStretch(1);
@@ -387,7 +398,4 @@ void TenantPropertyFilesScreen::rebuild()
     _body->addWidget(buildFiltersCard());
     _body->addWidget(buildFilesArea());
     _body->addStretch(1);
-    if (!focused.isEmpty())
-        if (auto* again = findChild<QWidget*>(focused))
-            again->setFocus();
 }

@@ -59,7 +59,10 @@ private:
     std::optional<QJsonObject> selectedProperty() const;
     QList<QJsonObject> unitsOf(std::optional<qint64> propertyId, const QList<QJsonObject>& properties) const;
     std::optional<qint64> firstUnitOf(std::optional<qint64> propertyId, const QList<QJsonObject>& properties) const;
+    // Redraws the body; what it shows is shown at once, not a turn of the
+    // event loop later, so the page's state and its widgets agree.
     void rebuild();
+    void fillBody();
     QWidget* buildFiltersCard();
     QWidget* buildFilesArea();
 

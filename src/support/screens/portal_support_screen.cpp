@@ -227,7 +227,7 @@ DelayedSearchField* PortalSupportScreen::makeSearchField(const QString& objectNa
     so.atOnce = true;
     auto* field = new DelayedSearchField(so);
     field->setAccessibleName(QStringLiteral("Search tickets"));
-    field->setMinimumHeight(44);
+    FilterWidgets::fitBarField(field);
     PortalSupportList* list = _c->list();
     QPointer<PortalSupportController> c = _c;
     // The field shows the search in force when the page is made again.
@@ -236,10 +236,16 @@ DelayedSearchField* PortalSupportScreen::makeSearchField(const QString& objectNa
             return c->searchSupportTickets(std::move(t));
         return []() -> QCoro::Task<void> { co_return; }();
     });
-    // Its clear mark empties the field and the filters; the search goes with the pause.
-    FilterWidgets::clearIcon(field, [c] {
-        if (c)
-            fireAndForget(c->clearFilters(), kPortalListTag);
+    // Its clear mark empties the field, the search and the filters with one
+    // refresh. The search is dropped before the filters: a refresh that kept
+    // it would write it back into both fields, and the pause would then ask
+    // for nothing.
+    FilterWidgets::clearIcon(field, [c, field] {
+        field->cancelPending();
+        if (!c)
+            return;
+        c->list()->storeSearch(QString());
+        fireAndForget(c->clearFilters(), kPortalListTag);
     });
     connect(field, &QLineEdit::textChanged, this, [this, field](const QString& t) {
         DelayedSearchField* other = field == _search ? _narrowSearch : _search;

@@ -157,16 +157,26 @@ void paintFocusedRow(QAbstractItemView* view, const QRect& row, int radius)
     if (!view->hasFocus() || !row.isValid())
         return;
     QPainter p(view->viewport());
-    p.setRenderHint(QPainter::Antialiasing);
+    paintFocusedRow(&p, view, row, radius);
+}
+
+void paintFocusedRow(QPainter* painter, QAbstractItemView* view, const QRect& row, int radius)
+{
+    if (!view->hasFocus() || !row.isValid())
+        return;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
     const QColor ring = ThemeController::current().focusColor;
     QColor wash = ring;
     wash.setAlphaF(ThemeController::current().dark ? 0.18 : 0.10);
     QPainterPath path;
     const QRectF box = QRectF(row).adjusted(1, 1, -1, -1);
     path.addRoundedRect(box, radius, radius);
-    p.fillPath(path, wash);
-    p.setPen(QPen(ring, 2));
-    p.drawPath(path);
+    painter->fillPath(path, wash);
+    painter->setPen(QPen(ring, 2));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawPath(path);
+    painter->restore();
 }
 
 void ColumnSpecDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const

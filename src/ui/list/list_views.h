@@ -56,6 +56,9 @@ protected:
 // Paints the keyboard mark of a list's current row over what its delegates
 // drew (the theme's focus colour, while the view has focus).
 void paintFocusedRow(QAbstractItemView* view, const QRect& row, int radius);
+// The same with a painter already open on the view's viewport (a delegate's):
+// a second painter on one device would break the first.
+void paintFocusedRow(QPainter* painter, QAbstractItemView* view, const QRect& row, int radius);
 
 // The wide form of a list: one row per record, 52 high, no selection. Row
 // actions come from a click on the actions cell, Enter (the first action) and

@@ -116,7 +116,7 @@ function tenantPortalRouter(ctx) {
     const recentPayments = db.prepare(`SELECT id, payment_method, paid_on, amount, payment_reference AS reference_number
       FROM bill_payments WHERE tenant_id = ? ORDER BY paid_on DESC, id DESC LIMIT 5`).all(t.id);
     const openMaintenance = db.prepare(`SELECT id, title, requested_at, status, priority FROM maintenance_requests
-      WHERE tenant_id = ? AND status IN ('pending', 'acknowledged', 'in_progress', 'on_hold')
+      WHERE tenant_id = ? AND deleted_at IS NULL AND status IN ('pending', 'acknowledged', 'in_progress', 'on_hold')
       ORDER BY requested_at DESC, id DESC`).all(t.id);
     return ok(res, {
       summary: {

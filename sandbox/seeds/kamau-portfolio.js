@@ -34,8 +34,11 @@ module.exports = defineSeed({
     const kamau = db.prepare("SELECT id FROM landlords WHERE agent_id = ? AND landlord_code = 'LL-0001'").get(agentId);
     if (!kamau) return;
     const marks = DASHBOARD_PROPERTIES.map(() => '?').join(', ');
-    const moved = db.prepare(`SELECT * FROM properties WHERE agent_id = ? AND landlord_id IS NOT NULL AND landlord_id != ?
-      AND archived_at IS NULL AND name NOT IN (${marks}) ORDER BY id LIMIT ${MOVED}`).all(agentId, kamau.id, ...DASHBOARD_PROPERTIES);
+    // Taken from owners without a portal account first, so the landlords the staff chat with keep
+    // the holdings their contact panels show.
+    const moved = db.prepare(`SELECT p.* FROM properties p JOIN landlords l ON l.id = p.landlord_id
+      WHERE p.agent_id = ? AND p.landlord_id != ? AND p.archived_at IS NULL AND p.name NOT IN (${marks})
+      ORDER BY l.user_id IS NOT NULL, p.id LIMIT ${MOVED}`).all(agentId, kamau.id, ...DASHBOARD_PROPERTIES);
     const taken = new Set(db.prepare('SELECT name FROM properties WHERE agent_id = ?').all(agentId).map((p) => p.name));
     const update = db.prepare(`UPDATE properties SET landlord_id = @landlord, name = @name, town = @city, city = @city,
       county = @county, postal_code = @postal, gps_latitude = @lat, gps_longitude = @lng, property_type = @type,

@@ -215,8 +215,9 @@ describe('chat seed for the panels', () => {
   let sb;
   let admin;
   let tenant;
+  let landlord;
   before(async () => {
-    ({ sb, admin, tenant } = await startSignedIn(['admin', 'tenant']));
+    ({ sb, admin, tenant, landlord } = await startSignedIn(['admin', 'tenant', 'landlord']));
   });
   after(async () => { await sb.stop(); });
   const get = (path) => request(sb, 'GET', C + path, { token: admin.accessToken });
@@ -240,7 +241,7 @@ describe('chat seed for the panels', () => {
     assert.equal(groups.length, 24);
   });
 
-  it('gives the contact panel substance: landlords own 2 to 6 properties, tenants hold one or two units', async () => {
+  it('gives the contact panel substance: landlords own 2 to 6 properties (the demo landlord his portfolio), tenants hold one or two units', async () => {
     const chats = (await get('/list?page=1&limit=100')).body.data.data;
     const partnerOf = (c) => (c.sender_id === admin.user.id ? [c.recipient_type, c.recipient_id] : [c.sender_type, c.sender_id]);
     const landlords = chats.map(partnerOf).filter(([type]) => type === 'landlord');
@@ -249,7 +250,8 @@ describe('chat seed for the panels', () => {
     const types = new Set();
     for (const [, id] of landlords) {
       const { properties, units } = (await get(`/contact-details/landlord/${id}`)).body.data;
-      assert.ok(properties.length >= 2 && properties.length <= 6, `landlord ${id} owns ${properties.length}`);
+      const most = id === landlord.user.id ? 12 : 6;
+      assert.ok(properties.length >= 2 && properties.length <= most, `landlord ${id} owns ${properties.length}`);
       assert.deepEqual(units, []);
       for (const p of properties) {
         assert.ok(p.property_name && p.city && Number.isInteger(p.total_units) && p.total_units > 0);

@@ -47,7 +47,9 @@ describe('public listings', () => {
       assert.ok(l.availability.units.length > 0);
       assert.equal(l.availability.vacant_units, l.availability.units.length);
       assert.ok(l.availability.units.every((u) => u.status === 'vacant'));
-      assert.equal(l.pricing.starting_rent, Math.min(...l.availability.units.map((u) => u.rent_amount)));
+      // A unit without a rent yet does not set the starting rent.
+      const rents = l.availability.units.map((u) => u.rent_amount).filter((r) => r !== null);
+      assert.equal(l.pricing.starting_rent, rents.length ? Math.min(...rents) : null);
       for (const f of l.property.public_files) {
         assert.match(f.url, /^http:\/\/127\.0\.0\.1:\d+\/storage\/property-files\/.+signature=/);
         assert.ok(Number(new URL(f.url).searchParams.get('expires')) > Date.now() + 50 * 60_000);

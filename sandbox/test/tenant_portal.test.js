@@ -188,8 +188,10 @@ describe('tenant portal', () => {
     const d = (await get('/dashboard')).body.data;
     assert.equal(d.summary.current_balance, statement.summary.current_balance);
     assert.equal(d.summary.upcoming_bills_count, 3);
-    assert.equal(d.summary.open_maintenance_requests, 4);
-    assert.deepEqual(d.open_maintenance.map((m) => m.status).sort(), ['in_progress', 'pending', 'pending', 'pending']);
+    // Her four new ones at C7 and three earlier requests still open.
+    assert.equal(d.summary.open_maintenance_requests, 7);
+    assert.deepEqual(d.open_maintenance.map((m) => m.status).sort(),
+      ['in_progress', 'in_progress', 'in_progress', 'pending', 'pending', 'pending', 'pending']);
 
     // The agent's pages of her tenant record read the same rows.
     const agent = (path) => request(sb, 'GET', `/api/agent/tenants${path}`, { token: sessions.admin.accessToken });

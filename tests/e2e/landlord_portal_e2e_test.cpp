@@ -86,8 +86,8 @@ TEST(LandlordPortalE2e, PeterWalksHisDashboardPropertiesAndOneProperty)
 
     // Westlands Court, which has files and units, comes last by name (page 3 of
     // Peter's portfolio): he searches for it, then opens it through its eye button.
-    QTest::keyClicks(list->searchField(), "Westlands");
-    ASSERT_TRUE(spinUntil([&] { return !pc->isLoading() && pc->searchQuery() == "Westlands" && pc->properties().size() == 1; }, 8000))
+    QTest::keyClicks(list->searchField(), "Westlands Court");
+    ASSERT_TRUE(spinUntil([&] { return !pc->isLoading() && pc->searchQuery() == "Westlands Court" && pc->properties().size() == 1; }, 8000))
         << llText(app.shownErrors());
     int row = -1;
     for (int i = 0; i < list->model()->rowCount(); ++i)

@@ -91,7 +91,9 @@ void walkThePortal(E2eApp& app, const e2e::DemoAccount& account, const QString& 
     ASSERT_TRUE(spinUntil([&] { return !list->isWide(); }));
     runTask(c.refreshSupportTickets());
     runTask(c.loadNextPage());
-    ASSERT_TRUE(spinUntil([&] { return c.supportTickets().size() == 10 && !c.isLoading(); }, 8000));
+    // The cards may fill the window before its end, so the view can ask for the page after too.
+    ASSERT_TRUE(spinUntil([&] { return c.supportTickets().size() >= 10 && !c.isLoading(); }, 8000))
+        << c.supportTickets().size() << " rows, page " << c.currentPage();
     EXPECT_TRUE(list->cards()->model()->index(9, 0).data(Qt::AccessibleDescriptionRole).toString().startsWith("ticket-card-"));
 
     // A new ticket from the floating "+".

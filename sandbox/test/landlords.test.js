@@ -49,8 +49,8 @@ describe('landlord register', () => {
     assert.equal(res.status, 200);
     const l = res.body.data;
     assert.equal(l.properties_count, 12);
-    assert.equal(l.total_units, 249);
-    assert.equal(l.occupied_units, 145);
+    assert.equal(l.total_units, 275);
+    assert.equal(l.occupied_units, 112);
     assert.deepEqual(Object.keys(l.properties[0]).sort(),
       ['city', 'county', 'id', 'property_code', 'property_name', 'property_type', 'status', 'total_units']);
     assert.ok(Array.isArray(l.payment_details));

@@ -59,8 +59,8 @@ function viewSignature(ctx, key, expires) {
 }
 
 // A short-lived read address for one stored document.
-function signedViewUrl(ctx, key, now = Date.now()) {
-  const expires = String(now + VIEW_TTL_SECONDS * 1000);
+function signedViewUrl(ctx, key, now = Date.now(), ttlSeconds = VIEW_TTL_SECONDS) {
+  const expires = String(now + ttlSeconds * 1000);
   const q = new URLSearchParams({ expires, signature: viewSignature(ctx, key, expires) });
   return `${ctx.origin()}/storage/${key.split('/').map(encodeURIComponent).join('/')}?${q}`;
 }

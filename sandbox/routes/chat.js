@@ -161,7 +161,10 @@ function chatRouter(ctx) {
         p.units_total AS total_units FROM properties p JOIN landlords l ON l.id = p.landlord_id
         WHERE l.user_id = ? AND p.agent_id = ? AND p.archived_at IS NULL ORDER BY p.name`).all(person.id, agentOf(req));
     } else if (person.user_type === 'tenant') {
-      units = db.prepare(`SELECT u.id, u.unit_label, u.unit_type, p.name AS property_name, u.status FROM leases le
+      // A tenant who asked to vacate (a pending vacate-and-refund request) is on notice there.
+      units = db.prepare(`SELECT u.id, u.unit_label, u.unit_type, p.name AS property_name,
+        CASE WHEN EXISTS (SELECT 1 FROM deposit_refund_requests r WHERE r.lease_id = le.id AND r.status = 'pending')
+          THEN 'notice' ELSE u.status END AS status FROM leases le
         JOIN tenants t ON t.id = le.tenant_id JOIN units u ON u.id = le.unit_id JOIN properties p ON p.id = u.property_id
         WHERE t.user_id = ? AND le.agent_id = ? AND le.status = 'active' ORDER BY p.name, u.unit_label`).all(person.id, agentOf(req));
     }

@@ -7,6 +7,7 @@ const v = require('../lib/validate');
 const { loopbackOnly } = require('../lib/net');
 const { createNotification } = require('../lib/notify');
 const chat = require('../lib/chat');
+const { kenyanMobile } = require('./listings');
 
 // Development aids for people and end-to-end tests on this machine. They
 // stand in for the e-mail inbox and for events the client cannot cause itself.
@@ -14,9 +15,16 @@ function devRouter(ctx) {
   const r = express.Router();
   r.use(loopbackOnly);
 
+  // ?email= or, for codes sent by text message, ?phone= (any Kenyan form).
   r.get('/last-code', route(async (req, res) => {
-    const email = v.requiredText(req.query, 'email', 'email', { max: 254 }).toLowerCase();
-    const entry = ctx.lastCodes.get(email);
+    let key;
+    if (req.query.phone !== undefined && req.query.email === undefined) {
+      const phone = v.requiredText(req.query, 'phone', 'phone', { max: 32 });
+      key = kenyanMobile(phone) || phone.replace(/[\s-]/g, '');
+    } else {
+      key = v.requiredText(req.query, 'email', 'email', { max: 254 }).toLowerCase();
+    }
+    const entry = ctx.lastCodes.get(key);
     if (!entry) throw new HttpError(404, 'No code has been sent to this address');
     return ok(res, entry, 'Last code');
   }));

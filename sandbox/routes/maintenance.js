@@ -1,13 +1,12 @@
 'use strict';
 
 const { defineRoutes, mount } = require('../lib/routes');
-const crypto = require('node:crypto');
 const { HttpError, ok, created, route } = require('../lib/http');
 const v = require('../lib/validate');
 const { requireAuth, requireUserType, guardedRouter } = require('../lib/session');
 const { readPaging, sqlPage, nested, Where, textParam, choiceParam, idParam } = require('../lib/paging');
-const storage = require('../lib/storage');
 const { logAction } = require('../lib/audit');
+const shared = require('../lib/maintenance');
 
 // The agency's maintenance desk: requests, their changes, pre-signed document
 // uploads and the vendor directory. Ids, counts and amounts travel as JSON
@@ -17,7 +16,7 @@ const { logAction } = require('../lib/audit');
 const STATUSES = ['pending', 'in_progress', 'completed', 'closed', 'cancelled'];
 const PRIORITIES = ['low', 'medium', 'high', 'urgent'];
 const REQUESTERS = ['agent', 'tenant', 'landlord'];
-const VISIBILITIES = ['agent', 'landlord', 'tenant', 'vendor', 'our_team', 'public'];
+const { optionalId } = shared;
 const VENDOR_STATUSES = ['active', 'inactive', 'blacklisted'];
 // The vendor form also offers "archived".
 const VENDOR_FORM_STATUSES = ['active', 'inactive', 'archived', 'blacklisted'];
@@ -35,17 +34,6 @@ const LIST_COLUMNS = `m.id, m.property_id, p.name AS property_name, m.unit_id, m
   m.scheduled_at, m.completed_at, m.updated_at, m.job_rating AS rating`;
 const FROM = `maintenance_requests m JOIN properties p ON p.id = m.property_id
   LEFT JOIN maintenance_vendors vd ON vd.id = m.assigned_vendor_id`;
-
-const RECORD_KEYS = ['id', 'agent_id', 'property_id', 'unit_id', 'tenant_id', 'landlord_id', 'requested_by', 'request_source',
-  'title', 'description', 'priority', 'status', 'requested_at', 'scheduled_at', 'completed_at', 'cost_estimate', 'actual_cost',
-  'materials_cost', 'labour_cost', 'assigned_vendor_id', 'preferred_vendor_id', 'vendor_name', 'vendor_phone', 'vendor_email',
-  'job_rating', 'vendor_assignment_status', 'vendor_assignment_notes', 'vendor_acknowledged_at', 'vendor_completed_at',
-  'vendor_quote_amount', 'vendor_final_amount', 'sla_hours', 'sla_due_at', 'sla_breached_at', 'sla_status', 'requires_approval',
-  'approved_by', 'approved_at', 'approval_notes', 'escalation_level', 'last_escalated_at', 'tenant_bill_id',
-  'landlord_ledger_entry_id', 'agent_revenue_entry_id', 'follow_up_at', 'follow_up_notes', 'closed_at', 'cost_catered_by',
-  'notes', 'created_at', 'updated_at', 'property_name', 'unit_label', 'tenant_name', 'landlord_name', 'property_address',
-  'landlord_email', 'landlord_contact_name', 'tenant_email', 'tenant_phone', 'updates', 'vendor_assignments', 'documents',
-  'watchers', 'sla_events'];
 
 const now = () => new Date().toISOString();
 
@@ -73,13 +61,6 @@ const vendorLabel = (vendor) => vendor.name || `vendor #${vendor.id}`;
 
 const amount = (body, key, label) => v.amount(body, key, label, { text: false, blankIsMissing: false, min: 'zero', max: MAX_AMOUNT });
 
-function optionalId(body, key, label) {
-  const x = body[key];
-  if (x === undefined || x === null) return null;
-  const n = v.toInt(x);
-  if (n === null || n < 1) throw new HttpError(422, `${label} must be a positive whole number`);
-  return n;
-}
 
 function optionalDate(body, key, label) {
   const x = body[key];
@@ -94,7 +75,7 @@ function maintenanceRouter(ctx) {
 
   const ownRequest = (req) => {
     const id = v.pathId(req.params.id, 'Maintenance request ID');
-    const row = db.prepare('SELECT * FROM maintenance_requests WHERE id = ? AND agent_id = ?').get(id, req.user.agent_id);
+    const row = db.prepare('SELECT * FROM maintenance_requests WHERE id = ? AND agent_id = ? AND deleted_at IS NULL').get(id, req.user.agent_id);
     if (!row) throw new HttpError(404, 'Maintenance request not found');
     return row;
   };
@@ -126,103 +107,15 @@ function maintenanceRouter(ctx) {
       VALUES (?, ?, ?, ?, ?, ?)`).run(requestId, type, hours, dueAt, notes, now());
   };
 
-  function record(id) {
-    const m = db.prepare(`SELECT m.*, p.name AS property_name, u.unit_label, l.company_name AS landlord_company,
-        l.contact_name AS landlord_contact_name, l.email AS landlord_email, vd.name AS vendor_name,
-        vd.contact_phone AS vendor_phone, vd.contact_email AS vendor_email,
-        TRIM(COALESCE(p.address_line1, '') || CASE WHEN p.city IS NULL THEN '' ELSE ', ' || p.city END) AS property_address
-      FROM maintenance_requests m JOIN properties p ON p.id = m.property_id LEFT JOIN units u ON u.id = m.unit_id
-      LEFT JOIN landlords l ON l.id = m.landlord_id LEFT JOIN maintenance_vendors vd ON vd.id = m.assigned_vendor_id
-      WHERE m.id = ?`).get(id);
-    const docs = db.prepare('SELECT * FROM maintenance_documents WHERE request_id = ? ORDER BY id').all(id).map((d) => ({
-      id: d.id, file_name: d.file_name, file_type: d.file_type, file_size: d.file_size, visibility: d.visibility,
-      description: d.description, uploaded_by: d.uploaded_by, created_at: d.created_at, view_url: storage.signedViewUrl(ctx, d.object_key),
-    }));
-    const assignments = db.prepare(`SELECT a.*, vd.name AS vendor_name FROM maintenance_assignments a
-      JOIN maintenance_vendors vd ON vd.id = a.vendor_id WHERE a.request_id = ? ORDER BY a.id`).all(id);
-    const full = {
-      ...m,
-      requires_approval: m.requires_approval === 1,
-      landlord_name: m.landlord_company || m.landlord_contact_name || null,
-      property_address: m.property_address || null,
-      tenant_name: null, tenant_email: null, tenant_phone: null,
-      updates: db.prepare('SELECT * FROM maintenance_updates WHERE request_id = ? ORDER BY id DESC').all(id),
-      vendor_assignments: assignments,
-      documents: docs,
-      watchers: db.prepare('SELECT * FROM maintenance_watchers WHERE request_id = ? ORDER BY id').all(id),
-      sla_events: db.prepare('SELECT * FROM maintenance_sla_events WHERE request_id = ? ORDER BY id').all(id),
-    };
-    const out = {};
-    for (const k of RECORD_KEYS) out[k] = full[k] === undefined ? null : full[k];
-    return out;
-  }
-
-  // Documents from confirmed uploads of this agency that no request holds yet.
-  function takeDocuments(req, list) {
-    if (list === undefined || list === null) return [];
-    if (!Array.isArray(list)) throw new HttpError(422, 'documents must be a list');
-    return list.map((d) => {
-      if (!d || typeof d !== 'object' || Array.isArray(d)) throw new HttpError(422, 'Each document must be an object');
-      const uploadId = typeof d.upload_id === 'string' ? d.upload_id : null;
-      const u = uploadId && db.prepare(`SELECT u.*, mu.visibility, mu.used_at FROM uploads u JOIN maintenance_uploads mu ON mu.upload_id = u.id
-        WHERE u.id = ? AND mu.agent_id = ?`).get(uploadId, req.user.agent_id);
-      if (!u || !u.confirmed_at) throw new HttpError(422, 'Document upload not found or not confirmed');
-      if (u.used_at) throw new HttpError(422, 'Document is already attached to a request');
-      const visibility = d.visibility === undefined || d.visibility === null ? u.visibility : v.oneOf(d.visibility, VISIBILITIES, 'visibility');
-      const description = v.optionalText(d, 'description', 'Description', { max: 500 });
-      return { upload: u, visibility, description };
-    });
-  }
-  function attachDocuments(req, requestId, docs) {
-    for (const { upload, visibility, description } of docs) {
-      db.prepare(`INSERT INTO maintenance_documents (request_id, upload_id, object_key, file_name, file_type, file_size,
-          visibility, description, uploaded_by, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)`)
-        .run(requestId, upload.id, upload.object_key, upload.file_name, upload.file_type, upload.file_size, visibility, description,
-          req.user.id, now());
-      db.prepare('UPDATE maintenance_uploads SET used_at = ? WHERE upload_id = ?').run(now(), upload.id);
-    }
-  }
+  const record = (id) => shared.record(ctx, id);
+  const scope = (req) => ({ agentId: req.user.agent_id });
+  const takeDocuments = (req, list) => shared.takeDocuments(db, list, scope(req));
+  const attachDocuments = (req, requestId, docs) => shared.attachDocuments(db, requestId, docs, req.user.id);
+  const uploads = shared.uploadHandlers(ctx, { scope, checkPlace: (req, propertyId, unitId) => ownPlace(req, propertyId, unitId) });
 
   // ---- uploads (before the :id routes) ----
-  r.post('/generate-upload-url', route(async (req, res) => {
-    const body = v.body(req);
-    const fileName = v.requiredText(body, 'file_name', 'File name', { max: 255 });
-    const fileType = v.requiredText(body, 'file_type', 'File type', { max: 150 }).toLowerCase();
-    const fileSize = v.requiredInt(body, 'file_size', 'File size');
-    const visibility = v.oneOf(body.visibility, VISIBILITIES, 'visibility');
-    if (!storage.DOCUMENT_TYPES.has(fileType)) throw new HttpError(422, 'This file type is not allowed');
-    if (fileSize < 1) throw new HttpError(422, 'The file is empty');
-    if (fileSize > storage.MAX_DOCUMENT_BYTES) throw new HttpError(422, 'File must be less than 20MB');
-    const propertyId = optionalId(body, 'property_id', 'Property');
-    const unitId = optionalId(body, 'unit_id', 'Unit');
-    if (propertyId !== null) ownPlace(req, propertyId, unitId);
-    const uploadId = crypto.randomUUID();
-    const safeName = fileName.replace(/[^\w.-]+/g, '_').slice(-120) || 'file';
-    const key = `maintenance/${req.user.agent_id}/${uploadId}/${safeName}`;
-    const expires = Date.now() + storage.UPLOAD_TTL_SECONDS * 1000;
-    db.prepare(`INSERT INTO uploads (id, user_id, object_key, file_name, file_type, file_size, expires_at)
-      VALUES (?, ?, ?, ?, ?, ?, ?)`).run(uploadId, req.user.id, key, fileName, fileType, fileSize, expires);
-    db.prepare(`INSERT INTO maintenance_uploads (upload_id, agent_id, visibility, property_id, unit_id) VALUES (?, ?, ?, ?, ?)`)
-      .run(uploadId, req.user.agent_id, visibility, propertyId, unitId);
-    return ok(res, {
-      signed_url: storage.signedPutUrl(ctx, key, uploadId, expires),
-      expires_in: storage.UPLOAD_TTL_SECONDS,
-      data_to_send_to_confirm_upload: { upload_id: uploadId, s3_key: key },
-    }, 'Upload URL generated');
-  }));
-
-  r.post('/confirm-upload', route(async (req, res) => {
-    const body = v.body(req);
-    const uploadId = v.requiredText(body, 'upload_id', 'Upload id', { max: 64 });
-    const key = v.requiredText(body, 's3_key', 'Storage key', { max: 300 });
-    const u = db.prepare(`SELECT u.*, mu.visibility FROM uploads u JOIN maintenance_uploads mu ON mu.upload_id = u.id
-      WHERE u.id = ? AND u.object_key = ? AND mu.agent_id = ?`).get(uploadId, key, req.user.agent_id);
-    if (!u || !u.uploaded_at || u.confirmed_at) throw new HttpError(400, 'Upload not found or not finished');
-    db.prepare('UPDATE uploads SET confirmed_at = ? WHERE id = ?').run(now(), uploadId);
-    return ok(res, {
-      document_payload: { upload_id: uploadId, s3_key: key, file_name: u.file_name, file_type: u.file_type, file_size: u.file_size, visibility: u.visibility },
-    }, 'Upload confirmed');
-  }));
+  r.post('/generate-upload-url', route(uploads.generateUploadUrl));
+  r.post('/confirm-upload', route(uploads.confirmUpload));
 
   // ---- vendors (before the :id routes) ----
   const vendorFilters = (req) => {
@@ -358,7 +251,7 @@ function maintenanceRouter(ctx) {
   // ---- requests ----
   r.get('/', route(async (req, res) => {
     const paging = readPaging(req.query, { defaultLimit: 5 });
-    const where = new Where().eq('m.agent_id', req.user.agent_id)
+    const where = new Where().eq('m.agent_id', req.user.agent_id).raw('m.deleted_at IS NULL')
       .eq('m.status', choiceParam(req.query, 'status', STATUSES))
       .eq('m.priority', choiceParam(req.query, 'priority', PRIORITIES))
       .eq('m.property_id', idParam(req.query, 'property_id'))

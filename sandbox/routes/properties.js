@@ -593,3 +593,6 @@ function propertiesRouter(ctx) {
 }
 
 module.exports = defineRoutes(mount('/api/agent/properties', propertiesRouter));
+
+// The record, row and file shapes the landlord and tenant portals answer with too.
+Object.assign(module.exports, { fullProperty, fileOf, fileUnitFilter, LIST_COLUMNS });

@@ -4,13 +4,13 @@ const { defineRoutes, mount } = require('../lib/routes');
 const { ok, created, route, HttpError } = require('../lib/http');
 const v = require('../lib/validate');
 const { requireAuth, requireUserType, guardedRouter } = require('../lib/session');
-const crypto = require('node:crypto');
 const { readPaging, sqlPage, nested, textParam, dateParam, choiceParam, Where } = require('../lib/paging');
-const storage = require('../lib/storage');
+const maintenance = require('../lib/maintenance');
 const exp = require('../lib/export');
 const { currentBalance } = require('../lib/tenant_ledger');
 const { nairobiDay, addDays, OFFSET_MS } = require('../lib/clock');
 const { addTenantDepositRoutes } = require('../lib/tenant_deposits');
+const { fileOf, fileUnitFilter } = require('./properties');
 
 // The signed-in tenant's own portal: every query is scoped to the caller's
 // tenant record, so one tenant never reads another's rows.
@@ -60,7 +60,6 @@ const STATEMENT_COLUMNS = [
 
 const MAINTENANCE_STATUSES = ['pending', 'in_progress', 'completed', 'closed', 'cancelled'];
 const MAINTENANCE_PRIORITIES = ['low', 'medium', 'high', 'urgent'];
-const UPLOAD_VISIBILITIES = ['agent', 'landlord', 'tenant', 'vendor', 'our_team', 'public'];
 const SLA_HOURS = { low: 168, medium: 72, high: 24, urgent: 4 };
 const MAINTENANCE_COLUMNS = `m.id, m.property_id, p.name AS property_name, m.unit_id, u.unit_label, m.title, m.description,
   m.priority, m.status, m.requested_at, m.scheduled_at, m.completed_at, m.created_at, m.updated_at`;
@@ -74,6 +73,26 @@ function ownUnit(db, t, propertyId, unitId) {
     AND property_id = ? AND (? IS NULL OR unit_id = ?) ORDER BY id LIMIT 1`).get(t.id, propertyId, unitId, unitId);
   if (!lease) throw new HttpError(403, 'You can only report issues for the units you lease');
   return lease;
+}
+
+// The file rows of `propertyId` the tenant may see, by the unit rule of the file
+// lists: none for every visible file, "null" for the public property-level
+// ones, a unit id for that leased unit's. No active lease there, or a unit not
+// leased, is not found.
+function tenantFiles(db, t, propertyId, rawUnit) {
+  const leased = db.prepare(`SELECT DISTINCT unit_id FROM leases WHERE tenant_id = ? AND property_id = ? AND status = 'active'`)
+    .all(t.id, propertyId).map((l) => l.unit_id);
+  if (leased.length === 0) throw new HttpError(404, 'Property not found');
+  const unit = fileUnitFilter({ unit_id: rawUnit });
+  if (unit.args.length && !leased.includes(unit.args[0])) throw new HttpError(404, 'Unit not found');
+  const marks = leased.map(() => '?').join(', ');
+  return db.prepare(`SELECT f.*, p.name AS property_name, u.unit_label,
+      TRIM(COALESCE(us.first_name, '') || ' ' || COALESCE(us.last_name, '')) AS uploaded_by_name
+    FROM property_files f JOIN properties p ON p.id = f.property_id LEFT JOIN units u ON u.id = f.unit_id
+    LEFT JOIN users us ON us.id = f.uploaded_by
+    WHERE f.property_id = ? AND f.deleted_at IS NULL ${unit.sql}
+      AND ((f.unit_id IS NULL AND f.is_public = 1) OR f.unit_id IN (${marks}))
+    ORDER BY f.id`).all(propertyId, ...unit.args, ...leased);
 }
 
 function optionalBodyId(body, key, label) {
@@ -97,7 +116,7 @@ function tenantPortalRouter(ctx) {
     const recentPayments = db.prepare(`SELECT id, payment_method, paid_on, amount, payment_reference AS reference_number
       FROM bill_payments WHERE tenant_id = ? ORDER BY paid_on DESC, id DESC LIMIT 5`).all(t.id);
     const openMaintenance = db.prepare(`SELECT id, title, requested_at, status, priority FROM maintenance_requests
-      WHERE tenant_id = ? AND status IN ('pending', 'acknowledged', 'in_progress', 'on_hold')
+      WHERE tenant_id = ? AND deleted_at IS NULL AND status IN ('pending', 'acknowledged', 'in_progress', 'on_hold')
       ORDER BY requested_at DESC, id DESC`).all(t.id);
     return ok(res, {
       summary: {
@@ -201,13 +220,20 @@ function tenantPortalRouter(ctx) {
     const byProperty = new Map();
     for (const row of rows) {
       if (!byProperty.has(row.id)) {
-        const files = db.prepare('SELECT COUNT(*) AS n FROM property_files WHERE property_id = ? AND is_public = 1').get(row.id).n;
         byProperty.set(row.id, { id: row.id, property_name: row.property_name, property_code: row.property_code,
-          total_files: files, units: [] });
+          total_files: tenantFiles(db, t, row.id, undefined).length, units: [] });
       }
       byProperty.get(row.id).units.push({ id: row.unit_id, unit_label: row.unit_label, unit_code: row.unit_code });
     }
     return ok(res, [...byProperty.values()], 'Properties loaded');
+  }));
+
+  // The files a tenant may see of a leased property: its public own files and every file of the leased units.
+  r.get('/tenants/get-my/properties/:propertyId/files', route(async (req, res) => {
+    const t = ownTenant(db, req);
+    const propertyId = v.pathId(req.params.propertyId, 'Property ID');
+    const files = tenantFiles(db, t, propertyId, req.query.unit_id).map((row) => fileOf(ctx, row));
+    return res.status(200).json({ success: true, message: 'Files loaded', count: files.length, data: files });
   }));
 
   addTenantDepositRoutes(r, ctx, ownTenant);
@@ -216,7 +242,7 @@ function tenantPortalRouter(ctx) {
   r.get('/maintenance', route(async (req, res) => {
     const t = ownTenant(db, req);
     const p = readPaging(req.query, { defaultLimit: 5 });
-    const where = new Where().eq('m.tenant_id', t.id)
+    const where = new Where().eq('m.tenant_id', t.id).raw('m.deleted_at IS NULL')
       .eq('m.status', choiceParam(req.query, 'status', MAINTENANCE_STATUSES))
       .eq('m.priority', choiceParam(req.query, 'priority', MAINTENANCE_PRIORITIES))
       .search(['m.title', 'm.description'], textParam(req.query, 'search'));
@@ -225,48 +251,15 @@ function tenantPortalRouter(ctx) {
     return ok(res, nested(result), 'Maintenance requests loaded');
   }));
 
-  r.post('/maintenance/generate-upload-url', route(async (req, res) => {
-    const t = ownTenant(db, req);
-    const body = v.body(req);
-    const fileName = v.requiredText(body, 'file_name', 'File name', { max: 255 });
-    const fileType = v.requiredText(body, 'file_type', 'File type', { max: 150 }).toLowerCase();
-    const fileSize = v.requiredInt(body, 'file_size', 'File size');
-    const visibility = v.oneOf(body.visibility ?? 'tenant', UPLOAD_VISIBILITIES, 'visibility');
-    if (!storage.DOCUMENT_TYPES.has(fileType)) throw new HttpError(422, 'This file type is not allowed');
-    if (fileSize < 1) throw new HttpError(422, 'The file is empty');
-    if (fileSize > storage.MAX_DOCUMENT_BYTES) throw new HttpError(422, 'File must be less than 20MB');
-    const propertyId = optionalBodyId(body, 'property_id', 'Property');
-    const unitId = optionalBodyId(body, 'unit_id', 'Unit');
-    if (propertyId !== null) ownUnit(db, t, propertyId, unitId);
-    const uploadId = crypto.randomUUID();
-    const safeName = fileName.replace(/[^\w.-]+/g, '_').slice(-120) || 'file';
-    const key = `maintenance/${t.agent_id}/${uploadId}/${safeName}`;
-    const expires = Date.now() + storage.UPLOAD_TTL_SECONDS * 1000;
-    db.prepare(`INSERT INTO uploads (id, user_id, object_key, file_name, file_type, file_size, expires_at)
-      VALUES (?, ?, ?, ?, ?, ?, ?)`).run(uploadId, req.user.id, key, fileName, fileType, fileSize, expires);
-    db.prepare('INSERT INTO maintenance_uploads (upload_id, agent_id, visibility, property_id, unit_id) VALUES (?, ?, ?, ?, ?)')
-      .run(uploadId, t.agent_id, visibility, propertyId, unitId);
-    return ok(res, {
-      signed_url: storage.signedPutUrl(ctx, key, uploadId, expires),
-      expires_in: storage.UPLOAD_TTL_SECONDS,
-      data_to_send_to_confirm_upload: { upload_id: uploadId, s3_key: key },
-    }, 'Upload URL generated');
-  }));
-
-  r.post('/maintenance/confirm-upload', route(async (req, res) => {
-    ownTenant(db, req);
-    const body = v.body(req);
-    const uploadId = v.requiredText(body, 'upload_id', 'Upload id', { max: 64 });
-    const key = v.requiredText(body, 's3_key', 'Storage key', { max: 300 });
-    const u = db.prepare(`SELECT u.*, mu.visibility FROM uploads u JOIN maintenance_uploads mu ON mu.upload_id = u.id
-      WHERE u.id = ? AND u.object_key = ? AND u.user_id = ?`).get(uploadId, key, req.user.id);
-    if (!u || !u.uploaded_at || u.confirmed_at) throw new HttpError(400, 'Upload not found or not finished');
-    db.prepare('UPDATE uploads SET confirmed_at = ? WHERE id = ?').run(nowIso(), uploadId);
-    return ok(res, {
-      document_payload: { upload_id: uploadId, s3_key: key, file_name: u.file_name, file_type: u.file_type,
-        file_size: u.file_size, visibility: u.visibility },
-    }, 'Upload confirmed');
-  }));
+  const uploads = maintenance.uploadHandlers(ctx, {
+    scope: (req) => ({ agentId: ownTenant(db, req).agent_id, userId: req.user.id }),
+    checkPlace: (req, propertyId, unitId) => {
+      if (propertyId !== null) ownUnit(db, ownTenant(db, req), propertyId, unitId);
+    },
+    defaultVisibility: 'tenant',
+  });
+  r.post('/maintenance/generate-upload-url', route(uploads.generateUploadUrl));
+  r.post('/maintenance/confirm-upload', route(uploads.confirmUpload));
 
   r.post('/maintenance', route(async (req, res) => {
     const t = ownTenant(db, req);
@@ -293,7 +286,7 @@ function tenantPortalRouter(ctx) {
   r.get('/maintenance/:id', route(async (req, res) => {
     const t = ownTenant(db, req);
     const id = v.pathId(req.params.id, 'Maintenance request id');
-    const row = db.prepare(`SELECT ${MAINTENANCE_COLUMNS} FROM ${MAINTENANCE_FROM} WHERE m.id = ? AND m.tenant_id = ?`).get(id, t.id);
+    const row = db.prepare(`SELECT ${MAINTENANCE_COLUMNS} FROM ${MAINTENANCE_FROM} WHERE m.id = ? AND m.tenant_id = ? AND m.deleted_at IS NULL`).get(id, t.id);
     if (!row) throw new HttpError(404, 'Maintenance request not found');
     const updates = db.prepare(`SELECT id, update_type, message, created_at FROM maintenance_updates WHERE request_id = ?
       ORDER BY created_at, id`).all(id);

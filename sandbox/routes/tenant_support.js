@@ -1,7 +1,7 @@
 'use strict';
 
 const { defineRoutes, mount } = require('../lib/routes');
-const { ok, route, HttpError } = require('../lib/http');
+const { ok, created, route, HttpError } = require('../lib/http');
 const { requireAuth, requireUserType, guardedRouter } = require('../lib/session');
 const { readPaging, sqlPage, nested, Where, textParam, choiceParam } = require('../lib/paging');
 const v = require('../lib/validate');
@@ -157,4 +157,121 @@ function tenantSupportRouter(ctx) {
   return r;
 }
 
-module.exports = defineRoutes(mount('/api/agent/tenant-support', tenantSupportRouter));
+const PORTAL_COLUMNS = `r.id, r.ticket_code, r.subject, r.status, r.priority, r.request_type, r.category, r.description, r.user_type,
+  r.created_at, r.updated_at, r.resolved_at, r.closed_at, r.last_replied_at, r.metadata,
+  ${TENANT_NAME} AS tenant_name, ${LANDLORD_NAME} AS landlord_name,
+  (SELECT COUNT(*) FROM support_messages m WHERE m.request_id = r.id) AS messages_count,
+  (SELECT MAX(m.created_at) FROM support_messages m WHERE m.request_id = r.id) AS last_message_at,
+  r.agent_id, r.assigned_to_staff_id`;
+const PORTAL_FROM = `support_requests r LEFT JOIN tenants t ON t.id = r.tenant_id LEFT JOIN landlords l ON l.id = r.landlord_id`;
+const PRIORITY_VALUES = ['low', 'medium', 'high', 'urgent'];
+const REQUEST_TYPES = ['dispute', 'relocation', 'other'];
+
+// A legacy ticket keeps its thread in metadata.messages instead of the messages table.
+function legacyMessages(row) {
+  if (!row.metadata) return null;
+  try {
+    const meta = JSON.parse(row.metadata);
+    return meta && Array.isArray(meta.messages) ? meta : null;
+  } catch {
+    return null;
+  }
+}
+
+// A landlord's or a tenant's own tickets: list, read, open and reply. Each
+// account sees only the tickets it raised; a reply reaches the agency's staff.
+function portalSupportRouter(ctx, userType) {
+  const r = guardedRouter(requireAuth(ctx), requireUserType(userType));
+  const db = ctx.db;
+  // Replies are refused where the portal's composer is hidden.
+  const closedFor = userType === 'landlord' ? ['resolved', 'rejected'] : ['closed', 'resolved'];
+
+  const shape = (row) => {
+    const { metadata, agent_id: _agent, assigned_to_staff_id: _assignee, ...out } = row;
+    const legacy = legacyMessages({ metadata });
+    if (legacy && out.messages_count === 0) out.messages_count = legacy.messages.length;
+    return out;
+  };
+  const owned = (req) => {
+    const id = v.pathId(req.params.id, 'Support ticket ID');
+    const row = db.prepare(`SELECT ${PORTAL_COLUMNS} FROM ${PORTAL_FROM} WHERE r.id = ? AND r.requester_user_id = ? AND r.user_type = ?`)
+      .get(id, req.user.id, userType);
+    if (!row) throw new HttpError(404, 'Support ticket not found');
+    return row;
+  };
+  const full = (row) => {
+    const out = shape(row);
+    const legacy = legacyMessages(row);
+    const messages = db.prepare(`SELECT id, sender_type, sender_name, message, created_at FROM support_messages
+      WHERE request_id = ? ORDER BY created_at, id`).all(row.id);
+    if (legacy && messages.length === 0) return { ...out, metadata: legacy };
+    return { ...out, messages, messages_count: messages.length };
+  };
+
+  r.get('/', route(async (req, res) => {
+    const paging = readPaging(req.query, { defaultLimit: 5, maxLimit: 100 });
+    const search = typeof req.query.search === 'string' && req.query.search !== '' ? req.query.search.slice(0, 200) : null;
+    const where = new Where()
+      .eq('r.requester_user_id', req.user.id)
+      .eq('r.user_type', userType)
+      .search(['r.ticket_code', 'r.subject', 'r.description'], search)
+      .eq('r.status', choiceParam(req.query, 'status', LIST_STATUSES))
+      .eq('r.priority', choiceParam(req.query, 'priority', PRIORITY_VALUES))
+      .eq('COALESCE(r.request_type, r.category)', textParam(req.query, 'category'));
+    const result = sqlPage(db, { select: PORTAL_COLUMNS, from: PORTAL_FROM, where, orderBy: 'r.created_at DESC, r.id DESC' }, paging);
+    return ok(res, nested({ ...result, rows: result.rows.map(shape) }), 'Support tickets fetched successfully');
+  }));
+
+  r.get('/:id', route(async (req, res) => ok(res, full(owned(req)), 'Support ticket fetched successfully')));
+
+  r.post('/', route(async (req, res) => {
+    const b = v.body(req);
+    const subject = v.requiredText(b, 'subject', 'Subject', { max: 190 });
+    const description = v.requiredText(b, 'description', 'Description', { max: 5000 });
+    const requestType = v.oneOf(b.request_type, REQUEST_TYPES, 'request_type');
+    const priority = v.oneOf(b.priority, PRIORITY_VALUES, 'priority');
+    const who = userType === 'tenant'
+      ? db.prepare('SELECT id, agent_id FROM tenants WHERE user_id = ?').get(req.user.id)
+      : db.prepare('SELECT id, agent_id FROM landlords WHERE user_id = ?').get(req.user.id);
+    const agentId = (who && who.agent_id) || req.user.agent_id;
+    if (!agentId) throw new HttpError(422, 'Your account is not linked to an agency');
+    const at = new Date().toISOString();
+    const next = db.prepare('SELECT COALESCE(MAX(id), 0) + 1 AS n FROM support_requests').get().n;
+    const id = Number(db.prepare(`INSERT INTO support_requests (agent_id, ticket_code, requester_user_id, user_type, tenant_id, landlord_id,
+        subject, request_type, priority, status, description, created_at, updated_at)
+      VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 'pending', ?, ?, ?)`).run(agentId, `SUP-${1000 + next}`, req.user.id, userType,
+      userType === 'tenant' && who ? who.id : null, userType === 'landlord' && who ? who.id : null,
+      subject, requestType, priority, description, at, at).lastInsertRowid);
+    const row = db.prepare(`SELECT ${PORTAL_COLUMNS} FROM ${PORTAL_FROM} WHERE r.id = ?`).get(id);
+    return created(res, full(row), 'Support ticket created successfully');
+  }));
+
+  r.post('/:id/reply', route(async (req, res) => {
+    const row = owned(req);
+    const b = v.body(req);
+    const text = v.requiredText(b, 'message', 'Message', { max: 5000 });
+    if (b.attachments !== undefined && b.attachments !== null && !Array.isArray(b.attachments)) {
+      throw new HttpError(422, 'attachments must be a list or null');
+    }
+    if (closedFor.includes(String(row.status).toLowerCase())) throw new HttpError(422, `Replies are closed on a ${row.status} ticket`);
+    const name = (userType === 'tenant' ? row.tenant_name : row.landlord_name) || null;
+    const at = new Date().toISOString();
+    const id = Number(db.prepare(`INSERT INTO support_messages (request_id, sender_type, sender_user_id, sender_name, message, created_at)
+      VALUES (?, ?, ?, ?, ?, ?)`).run(row.id, userType, req.user.id, name, text, at).lastInsertRowid);
+    db.prepare('UPDATE support_requests SET updated_at = ? WHERE id = ?').run(at, row.id);
+    const message = { id, sender_type: userType, sender_name: name, message: text, created_at: at };
+    const payload = { ticketId: row.id, message };
+    const rooms = new Set(db.prepare("SELECT id FROM users WHERE agent_id = ? AND user_type = 'agent_staff'").all(row.agent_id).map((s) => s.id));
+    if (row.assigned_to_staff_id) rooms.add(row.assigned_to_staff_id);
+    if (ctx.io) for (const staffId of rooms) ctx.io.to(`user:${staffId}`).emit('support_ticket_message:new', payload);
+    return ok(res, message, 'Reply sent successfully');
+  }));
+
+  return r;
+}
+
+module.exports = defineRoutes(
+  mount('/api/agent/tenant-support', tenantSupportRouter),
+  mount('/api/landlord/support', (ctx) => portalSupportRouter(ctx, 'landlord')),
+  mount('/api/tenant/support', (ctx) => portalSupportRouter(ctx, 'tenant')),
+);

@@ -18,7 +18,7 @@ const round2 = (n) => Math.round(n * 100) / 100;
 
 module.exports = defineSeed({
   name: 'settlements',
-  after: ['landlords', 'properties', 'billing', 'bank-accounts', 'cash-ledger'],
+  after: ['landlords', 'properties', 'billing', 'bank-accounts', 'cash-ledger', 'partner-holdings'],
   schema: `
     CREATE TABLE landlord_settlements (
       id               INTEGER PRIMARY KEY,

@@ -32,7 +32,8 @@ CREATE TABLE support_requests (
   assigned_by_staff_id INTEGER REFERENCES users(id),
   assigned_at          TEXT,
   assignment_notes     TEXT,
-  last_replied_at      TEXT
+  last_replied_at      TEXT,
+  metadata             TEXT
 );
 CREATE TABLE support_messages (
   id             INTEGER PRIMARY KEY,
@@ -174,6 +175,92 @@ module.exports = defineSeed({
         if (fromStaff) lastStaffReply = iso(at);
       }
       if (lastStaffReply) db.prepare('UPDATE support_requests SET last_replied_at = ? WHERE id = ?').run(lastStaffReply, requestId);
+    }
+
+    // The demo tenant's and landlord's own desks: 14 tickets each (three pages
+    // of five), in every status, with threads of their own.
+    let code = 1049;
+    const own = (who, side, list) => list.forEach(([type, subject, description, status, priority, thread, extra = {}], n) => {
+      const createdMs = now - (list.length - n) * 29 * 60 * minute;
+      const holder = status === 'pending' ? null : staff[n % staff.length];
+      const resolved = status === 'resolved' || status === 'closed';
+      const [requestId] = insert('support_requests', [{
+        agent_id: agentId, ticket_code: kit.code('SUP', code++), requester_user_id: who.user_id, user_type: side,
+        tenant_id: side === 'tenant' ? who.id : null, landlord_id: side === 'landlord' ? who.id : null,
+        subject, request_type: extra.category ? null : type, category: extra.category || null, priority, status, description,
+        resolution_notes: resolved ? 'Resolved with the requester; see the thread.' : status === 'rejected' ? 'Outside the lease terms.' : null,
+        created_at: iso(createdMs), updated_at: iso(createdMs + 45 * minute),
+        resolved_at: resolved ? iso(createdMs + 20 * 60 * minute) : null, closed_at: status === 'closed' ? iso(createdMs + 21 * 60 * minute) : null,
+        assigned_to_staff_id: holder ? holder.id : null, assigned_by_staff_id: holder && admin ? admin.id : null,
+        assigned_at: holder ? iso(createdMs + 30 * minute) : null, assignment_notes: holder ? 'Please follow up with the requester.' : null,
+        last_replied_at: null, metadata: null,
+      }]);
+      if (holder) {
+        // Every third one was moved from another officer first.
+        const before = n % 3 === 0 && staff.length > 1 ? staff[(n + 1) % staff.length] : null;
+        if (before) {
+          insert('support_assignments', [{ request_id: requestId, agent_id: agentId, from_staff_id: null, to_staff_id: before.id,
+            assigned_by_staff_id: admin ? admin.id : null, notes: 'Please follow up with the requester.', created_at: iso(createdMs + 10 * minute) }]);
+        }
+        insert('support_assignments', [{ request_id: requestId, agent_id: agentId, from_staff_id: before ? before.id : null, to_staff_id: holder.id,
+          assigned_by_staff_id: admin ? admin.id : null, notes: before ? 'Moved to the officer of the property.' : 'Please follow up with the requester.',
+          created_at: iso(createdMs + 30 * minute) }]);
+      }
+      const responder = holder || staff[0];
+      const rows = thread.map((line, m) => {
+        const fromStaff = m % 2 === 1;
+        return { id: m + 1, sender_type: fromStaff ? 'staff' : side, sender_name: fromStaff ? responder.name : who.name, message: line,
+          created_at: iso(createdMs + (m + 1) * 37 * minute) };
+      });
+      if (extra.legacy) {
+        db.prepare('UPDATE support_requests SET metadata = ? WHERE id = ?').run(JSON.stringify({ messages: rows }), requestId);
+        return;
+      }
+      let lastStaffReply = null;
+      for (const m of rows) {
+        insert('support_messages', [{ request_id: requestId, sender_type: m.sender_type, sender_user_id: m.sender_type === 'staff' ? responder.id : who.user_id,
+          sender_name: m.sender_name, message: m.message, created_at: m.created_at }]);
+        if (m.sender_type === 'staff') lastStaffReply = m.created_at;
+      }
+      if (lastStaffReply) db.prepare('UPDATE support_requests SET last_replied_at = ? WHERE id = ?').run(lastStaffReply, requestId);
+    });
+    const ask = 'Any update on this?';
+    const reply = 'We are on it and will get back to you this week.';
+    if (grace && grace.user_id) {
+      own(grace, 'tenant', [
+        ['other', 'Kitchen tap leaking', 'The kitchen tap has been dripping since the weekend.', 'pending', 'medium', []],
+        ['relocation', 'Relocation from Westlands Court C7 to a larger unit', 'I would like to relocate from Westlands Court C7 to a two-bedroom unit before my lease renews in March.', 'in_review', 'high',
+          ['I would like to relocate from C7 to a two-bedroom unit.', 'Thank you. Which floor would you prefer?', 'A lower floor, please; I have a young child.',
+            'B2 on the first floor frees up on the 1st.', 'Can I view B2 this Saturday?', 'Saturday at 11 am is booked for you.', 'B2 is perfect. What happens to my deposit?',
+            'The deposit moves to the new lease; you pay only the difference of KES 12,000.', 'Can I pay the KES 12,000 in two instalments?',
+            'Yes, two instalments of KES 6,000 are fine.', 'When do I sign the new lease?', 'The new lease is ready for signing at the office on Monday.']],
+        ['dispute', 'Service charge billed twice', 'The service charge of KES 3,500 appears twice on my December bill.', 'rejected', 'medium',
+          ['Both charges are on the same bill.', 'The second line is the arrears from November, which was unpaid.']],
+        ['other', 'Parking slot allocation', 'I have not been given a parking slot although my lease includes one.', 'resolved', 'low', ['Which slot is mine?', 'Slot 14 in the basement is yours.']],
+        ['other', 'Broken window latch in the bedroom', 'The bedroom window latch is broken and the window does not close.', 'closed', 'high', ['The latch broke on Tuesday.', 'The caretaker replaced it on Wednesday.']],
+        ['dispute', 'Garbage collection fee', 'I am charged a garbage fee although the county collects it.', 'in_progress', 'low', [ask, reply]],
+        ['other', 'Intercom not working', 'The intercom to the gate does not ring in my unit.', 'pending', 'urgent', [ask]],
+        ['other', 'Old request about the lift', 'The lift stopped between floors last year.', 'resolved', 'medium', ['The lift stopped again.', 'The lift company serviced it.'], { legacy: true }],
+        ['other', 'Borehole water colour', 'The water from the borehole has been brown this week.', 'in_review', 'high', [ask, reply, 'It is still brown today.'], { category: 'maintenance' }],
+      ]);
+    }
+    if (peter && peter.user_id) {
+      own(peter, 'landlord', [
+        ['dispute', 'Late landlord settlement of KES 1,245,000', 'The November settlement of KES 1,245,000 for Kilimani Heights has not reached my account.', 'in_review', 'urgent',
+          ['The settlement was due on the 5th.', 'The bank transfer was sent on the 7th; the reference is on its way.', 'It has still not arrived.']],
+        ['other', 'Leaking roof at Kilimani Heights', 'Tenants on the top floor of Kilimani Heights report a leaking roof after the rains.', 'pending', 'high', ['Three units are affected.']],
+        ['other', 'Westlands Court security guard schedule', 'I would like the night guard schedule for Westlands Court.', 'resolved', 'low', ['Please share the roster.', 'The roster is attached to your statement.']],
+        ['dispute', 'Commission charged on unpaid rent', 'Commission was charged on rent that the tenant of Kilimani Heights A3 did not pay.', 'rejected', 'medium',
+          ['The tenant of A3 paid nothing in October.', 'The commission is on the rent invoiced, as the management agreement says.']],
+        ['other', 'Westlands Court repainting quote', 'Please send the repainting quote for the Westlands Court stairwell.', 'pending', 'medium', []],
+        ['relocation', 'Tenant move between Kilimani Heights and Westlands Court', 'A tenant of Kilimani Heights wants a unit at Westlands Court.', 'in_progress', 'medium', [ask, reply]],
+        ['other', 'Kilimani Heights borehole pump', 'The borehole pump at Kilimani Heights needs servicing.', 'closed', 'high', ['The pump is noisy.', 'The pump was serviced on Friday.']],
+        ['other', 'Annual property inspection', 'When is the annual inspection of Westlands Court?', 'in_review', 'low', [ask, reply, 'Thank you.']],
+        ['dispute', 'Deposit refund withheld from Westlands Court C2', 'The deposit of the C2 tenant who left was refunded in full despite damage.', 'pending', 'urgent', ['There are photos of the damage.']],
+        ['other', 'Statement in PDF', 'I would like my monthly statements as PDF by e-mail.', 'resolved', 'low', ['Can you e-mail them?', 'They now go to your e-mail each month.']],
+        ['other', 'Kilimani Heights water tank cleaning', 'The water tanks at Kilimani Heights are due for cleaning.', 'in_review', 'medium', [ask]],
+        ['other', 'New caretaker for Westlands Court', 'The caretaker of Westlands Court is leaving at the end of the month.', 'pending', 'medium', [ask, reply], { category: 'staffing' }],
+      ]);
     }
   },
 });

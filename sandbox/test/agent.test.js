@@ -96,7 +96,7 @@ describe('landlord pick-list', () => {
     assert.equal(all.status, 200);
     assert.equal(all.body.data.data.length, 45);
     assert.deepEqual(Object.keys(all.body.data.pagination), ['page', 'limit', 'total', 'totalPages']);
-    assert.equal(all.body.data.data.find((l) => l.landlord_code === 'LL-0001').properties_count, 2);
+    assert.equal(all.body.data.data.find((l) => l.landlord_code === 'LL-0001').properties_count, 12);
     const cases = [
       ['status=active', 38],
       ['status=inactive', 5],

@@ -214,8 +214,10 @@ describe('chat operations', () => {
 describe('chat seed for the panels', () => {
   let sb;
   let admin;
+  let tenant;
+  let landlord;
   before(async () => {
-    ({ sb, admin } = await startSignedIn(['admin']));
+    ({ sb, admin, tenant, landlord } = await startSignedIn(['admin', 'tenant', 'landlord']));
   });
   after(async () => { await sb.stop(); });
   const get = (path) => request(sb, 'GET', C + path, { token: admin.accessToken });
@@ -237,5 +239,45 @@ describe('chat seed for the panels', () => {
     assert.equal(receipts.length, 16);
     assert.ok(receipts.every((r) => typeof r.name === 'string' && ['agent_staff', 'tenant', 'landlord'].includes(r.userType) && r.readAt));
     assert.equal(groups.length, 24);
+  });
+
+  it('gives the contact panel substance: landlords own 2 to 6 properties (the demo landlord his portfolio), tenants hold one or two units', async () => {
+    const chats = (await get('/list?page=1&limit=100')).body.data.data;
+    const partnerOf = (c) => (c.sender_id === admin.user.id ? [c.recipient_type, c.recipient_id] : [c.sender_type, c.sender_id]);
+    const landlords = chats.map(partnerOf).filter(([type]) => type === 'landlord');
+    const tenants = chats.map(partnerOf).filter(([type]) => type === 'tenant');
+    assert.equal(landlords.length, 13);
+    const types = new Set();
+    for (const [, id] of landlords) {
+      const { properties, units } = (await get(`/contact-details/landlord/${id}`)).body.data;
+      const most = id === landlord.user.id ? 12 : 6;
+      assert.ok(properties.length >= 2 && properties.length <= most, `landlord ${id} owns ${properties.length}`);
+      assert.deepEqual(units, []);
+      for (const p of properties) {
+        assert.ok(p.property_name && p.city && Number.isInteger(p.total_units) && p.total_units > 0);
+        types.add(p.property_type);
+      }
+    }
+    assert.deepEqual([...types].sort(), ['commercial', 'land', 'mixed_use', 'other', 'residential']);
+
+    assert.equal(tenants.length, 17);
+    const held = new Map();
+    const statuses = new Set();
+    for (const [, id] of tenants) {
+      const { units } = (await get(`/contact-details/tenant/${id}`)).body.data;
+      assert.ok(units.length === 1 || units.length === 2, `tenant ${id} holds ${units.length}`);
+      for (const u of units) {
+        assert.match(u.unit_label, /^[A-Z][1-9]$/);
+        statuses.add(u.status);
+      }
+      held.set(units.length, (held.get(units.length) || 0) + 1);
+    }
+    assert.equal(held.get(2), 2);
+    assert.deepEqual([...statuses].sort(), ['notice', 'occupied']);
+    // On notice: a tenant who asked to vacate; Grace Achieng's request for C7 is pending.
+    const grace = tenants.find(([, id]) => id === tenant.user.id);
+    assert.ok(grace);
+    assert.deepEqual((await get(`/contact-details/tenant/${tenant.user.id}`)).body.data.units.map((u) => [u.unit_label, u.status]),
+      [['C7', 'notice']]);
   });
 });

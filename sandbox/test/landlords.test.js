@@ -48,9 +48,9 @@ describe('landlord register', () => {
     const res = await call('GET', `/${list[0].id}`);
     assert.equal(res.status, 200);
     const l = res.body.data;
-    assert.equal(l.properties_count, 2);
-    assert.equal(l.total_units, 42);
-    assert.equal(l.occupied_units, 37);
+    assert.equal(l.properties_count, 12);
+    assert.equal(l.total_units, 275);
+    assert.equal(l.occupied_units, 112);
     assert.deepEqual(Object.keys(l.properties[0]).sort(),
       ['city', 'county', 'id', 'property_code', 'property_name', 'property_type', 'status', 'total_units']);
     assert.ok(Array.isArray(l.payment_details));
@@ -92,7 +92,7 @@ describe('landlord register', () => {
     const kamau = (await call('GET', '?forDropdowns=true&search=LL-0001')).body.data.data[0];
     const refused = await call('DELETE', `/${kamau.id}`);
     assert.equal(refused.status, 409);
-    assert.match(refused.body.message, /^Landlord has 2 active properties/);
+    assert.match(refused.body.message, /^Landlord has 12 active properties/);
     const archived = await call('DELETE', `/${created.id}`);
     assert.equal(archived.status, 200);
     assert.equal(archived.body.data.status, 'archived');

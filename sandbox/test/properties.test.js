@@ -36,7 +36,7 @@ describe('property list', () => {
     const res = await list({ page: 2, limit: 5 });
     assert.equal(res.status, 200);
     const { properties, pagination } = res.body.data;
-    assert.deepEqual(pagination, { page: 2, limit: 5, total: 46, totalPages: 10 });
+    assert.deepEqual(pagination, { page: 2, limit: 5, total: 45, totalPages: 9 });
     assert.equal(properties.length, 5);
     for (const row of properties) {
       assert.deepEqual(Object.keys(row), LIST_KEYS);
@@ -46,7 +46,7 @@ describe('property list', () => {
       assert.ok(row.landlord_id === null || typeof row.landlord_id === 'number');
     }
     const all = await allRows();
-    assert.equal(all.length, 46);
+    assert.equal(all.length, 45);
     assert.deepEqual(all.slice(0, 5).map((r) => [r.property_name, r.total_units]), [
       ['Kilimani Heights', 24], ['Westlands Court', 18], ['Ruaka Gardens', 30], ['Nyali Breeze Apartments', 16], ['Kisumu Lakeview', 12]]);
     assert.equal(all.filter((r) => r.landlord_id === null).length, 1);

@@ -144,6 +144,67 @@ describe('tenant portal', () => {
     assert.ok(westlands.units.some((u) => u.unit_label === 'C7'));
   });
 
+  it('gives the demo tenant a coherent portal: both leases, bills of every status, M-Pesa and bank payments, every entry kind', async () => {
+    const all = async (path) => (await get(`${path}${path.includes('?') ? '&' : '?'}limit=100`)).body.data;
+    const leases = (await all('/billing/leases')).data;
+    assert.deepEqual(leases.map((l) => [l.lease_code, l.lease_status]), [['LSE-2024-0234', 'active'], ['LSE-2023-0118', 'terminated']]);
+    const a4 = leases[1];
+    assert.deepEqual([a4.property_name, a4.unit_label, a4.rent_amount], ['Kilimani Heights', 'A4', 62000]);
+    assert.ok(a4.terminated_at && a4.terminated_at.endsWith('Z') && a4.lease_end_date < leases[0].lease_start_date);
+
+    const bills = (await all('/billing/bills')).data;
+    for (const status of ['paid', 'partially_paid', 'overdue', 'issued', 'pending', 'cancelled']) {
+      assert.ok(bills.some((b) => b.status === status), status);
+    }
+    for (const type of ['rent', 'water', 'service_charge', 'garbage_collection', 'deposit']) assert.ok(bills.some((b) => b.bill_type === type), type);
+    const water = bills.filter((b) => b.bill_type === 'water').map((b) => b.amount);
+    assert.ok(Math.min(...water) === 450 && Math.max(...water) === 2300, String(water));
+    assert.ok(bills.filter((b) => b.property_name === 'Kilimani Heights').every((b) => b.unit_label === 'A4' && b.status === 'paid'));
+
+    const payments = (await all('/billing/payments')).data;
+    const byRef = (ref) => payments.find((p) => p.payment_reference === ref);
+    assert.equal(byRef('SGK4H7Q2LM').payment_method, 'paybill');
+    assert.equal(byRef('FT25071XK9Q2').payment_method, 'bank');
+    assert.equal(byRef('FT25071XK9Q2').property_name, 'Kilimani Heights');
+    assert.ok(payments.some((p) => p.payment_method === 'cash'));
+
+    // The statement: every kind of entry, each with readable metadata but the one kept unreadable.
+    const statement = await all('/billing/account-statement');
+    const entries = statement.data;
+    assert.equal(entries.length, statement.pagination.total);
+    for (const type of ['charge', 'payment', 'credit', 'adjustment', 'refund', 'late_fee']) assert.ok(entries.some((e) => e.entry_type === type), type);
+    const unreadable = entries.filter((e) => typeof e.metadata === 'string' && !e.metadata.startsWith('{"'));
+    assert.equal(unreadable.length, 1);
+    assert.ok(entries.every((e) => e.metadata !== null && e.created_at.endsWith('Z')));
+    assert.ok(entries.some((e) => typeof e.metadata === 'object' && Array.isArray(e.metadata.allocations) && e.metadata.allocations.length));
+    // Charges are the live bills; payments the recorded ones.
+    const live = bills.filter((b) => b.status !== 'cancelled');
+    assert.equal(entries.filter((e) => e.entry_type === 'charge').length, live.length);
+    assert.equal(entries.filter((e) => e.entry_type === 'payment' && e.reference_type === 'payment').length, payments.length);
+    // The newest balance is the summary's and stands in arrears.
+    assert.equal(entries[0].balance_after, statement.summary.current_balance);
+    assert.ok(statement.summary.current_balance < 0);
+
+    const d = (await get('/dashboard')).body.data;
+    assert.equal(d.summary.current_balance, statement.summary.current_balance);
+    assert.equal(d.summary.upcoming_bills_count, 3);
+    // Her four new ones at C7 and three earlier requests still open.
+    assert.equal(d.summary.open_maintenance_requests, 7);
+    assert.deepEqual(d.open_maintenance.map((m) => m.status).sort(),
+      ['in_progress', 'in_progress', 'in_progress', 'pending', 'pending', 'pending', 'pending']);
+
+    // The agent's pages of her tenant record read the same rows.
+    const agent = (path) => request(sb, 'GET', `/api/agent/tenants${path}`, { token: sessions.admin.accessToken });
+    const found = (await agent('?search=TNT-0042&limit=5')).body.data.data[0];
+    const record = (await agent(`/${found.id}`)).body.data;
+    assert.deepEqual(record.leases.map((l) => l.lease_code), ['LSE-2024-0234', 'LSE-2023-0118']);
+    assert.equal((await agent(`/${found.id}/bills?limit=1`)).body.data.pagination.total, bills.length);
+    assert.equal((await agent(`/${found.id}/payments?limit=1`)).body.data.pagination.total, payments.length);
+    const agentStatement = (await agent(`/${found.id}/account-statement?limit=1`)).body.data;
+    assert.equal(agentStatement.pagination.total, entries.length);
+    assert.equal(agentStatement.summary.current_balance, statement.summary.current_balance);
+  });
+
   it('keeps the tenant\'s maintenance requests to her own units', async () => {
     const post = (path, body, name = 'tenant') => request(sb, 'POST', `/api/tenant${path}`, { token: sessions[name].accessToken, body });
     const place = (await get('/tenants/get-my/properties-units')).body.data[0];

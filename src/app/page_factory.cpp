@@ -1,6 +1,7 @@
 #include "app/page_factory.h"
 
 #include "app/feature_modules.h"
+#include "foundation/router/guest_route_binding.h"
 #include "ui/widgets/text_page.h"
 
 namespace PageFactory {
@@ -34,6 +35,9 @@ QWidget* build(const RouteMatch& match, const PageContext& context)
     const QString refusal = match.refusal();
     if (!refusal.isEmpty())
         return textPage(refusal, QStringLiteral("RefusedRoutePage"));
+    // The guest routes register what their pages find before they are made.
+    if (match.deepest()->guestBinding)
+        GuestRouteBinding::run();
     PageContext c = context;
     c.route = match;
     return ofType(match.page(), c);

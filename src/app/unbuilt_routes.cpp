@@ -4,30 +4,16 @@ namespace FeatureModules {
 
 void unbuiltRoutes(FeatureModule& module)
 {
-    // Chat and broadcasts: the agent's hub picks its section from the location.
-    module.route({.pattern = "/agent/communications", .page = "Communications"});
-
     // The landlord portal.
     module.route({.pattern = "/landlord/dashboard", .page = "LandlordDashboard"});
     module.route({.pattern = "/landlord/properties", .page = "LandlordPropertiesScreen"});
     module.route({.pattern = "/landlord/properties/:propertyId", .page = "LandlordPropertyDetailsScreen"});
     module.route({.pattern = "/landlord/maintenance", .page = "LandlordMaintenanceScreen"});
     module.route({.pattern = "/landlord/maintenance/:maintenanceId", .page = "LandlordMaintenanceDetailsScreen"});
-    module.route({.pattern = "/landlord/settlements", .page = "SettlementsScreen", .section = 0});
-    module.route({.pattern = "/landlord/settlements/ledger", .page = "SettlementsScreen", .section = 1});
-    module.route({.pattern = "/landlord/settlements/:settlementId", .page = "LandlordSettlementDetailsScreen"});
-    module.route({.pattern = "/landlord/communications/chats", .page = "LandlordCommunications"});
 
     // The tenant portal.
     module.route({.pattern = "/tenant/maintenance", .page = "TenantMaintenanceScreen"});
     module.route({.pattern = "/tenant/maintenance/:maintenanceId", .page = "TenantMaintenanceDetailsScreen"});
-    module.route({.pattern = "/tenant/communications/chats", .page = "TenantCommunications"});
-
-    // The guest pages run the guest binding before they are made.
-    module.route({.pattern = "/guest/listings", .page = "GuestAvailableListingsScreen", .guestBinding = true});
-    module.route({.pattern = "/guest/favorites", .page = "GuestFavoritesScreen", .guestBinding = true});
-    module.route({.pattern = "/guest/listings/:listingId", .page = "GuestPropertyDetailsScreen", .guestBinding = true});
-    module.route({.pattern = "/unsubscribe", .page = "UnsubscribeScreen", .guestBinding = true});
 }
 
 } // namespace FeatureModules

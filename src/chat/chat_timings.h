@@ -11,6 +11,8 @@ struct ChatTimings {
     ms typingWindow{2000};
     // ...and "typing" false this long after the last true.
     ms typingStop{1000};
+    // The composer reports that the user stopped typing after this long idle.
+    ms composerIdle{2000};
     // The "<name> is now online" notice.
     ms presenceNotice{3000};
 

@@ -1,5 +1,7 @@
 #include "foundation/json_readers.h"
 
+#include "foundation/http/api_path.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -47,6 +49,8 @@ std::optional<qint64> parseInt(const QJsonValue& value) { return intFromJson(val
 }
 
 namespace json {
+std::optional<qint64> rowId(const QJsonObject& row) { return ApiPath::strictInteger(str(row.value(QStringLiteral("id"))).trimmed()); }
+
 QString str(const QJsonValue& value)
 {
     if (value.isString())
@@ -150,7 +154,7 @@ std::optional<qint64> digitsValue(QStringView digits, int base)
 }
 }
 
-std::optional<qint64> _toInt(const QJsonValue& value)
+std::optional<qint64> _toInt(const QJsonValue& value, HexText hex)
 {
     if (value.isDouble())
         return intFromJson(value);
@@ -164,7 +168,7 @@ std::optional<qint64> _toInt(const QJsonValue& value)
         text = text.mid(1);
     }
     int base = 10;
-    if (text.size() > 2 && text.front() == QLatin1Char('0') && (text[1] == QLatin1Char('x') || text[1] == QLatin1Char('X'))) {
+    if (hex == HexText::read && text.size() > 2 && text.front() == QLatin1Char('0') && (text[1] == QLatin1Char('x') || text[1] == QLatin1Char('X'))) {
         base = 16;
         text = text.mid(2);
     }
@@ -193,6 +197,16 @@ std::optional<double> _toDouble(const QJsonValue& value)
     if (!ok)
         return std::nullopt;
     return d;
+}
+
+std::optional<double> _toPlainDecimal(const QJsonValue& value)
+{
+    if (!value.isString())
+        return _toDouble(value);
+    static const QRegularExpression plain(QStringLiteral("^[+-]?(?:\\d+\\.?\\d*|\\.\\d+)$"));
+    if (!plain.match(value.toString().trimmed()).hasMatch())
+        return std::nullopt;
+    return _toDouble(value);
 }
 
 std::optional<JsonDateTime> parseIsoDateTime(const QString& text)

@@ -27,13 +27,19 @@ struct JsonDateTime {
 
 // The lenient readers of number and date fields that record families share.
 namespace JsonReaders {
+// Whether a text after "0x" reads as hexadecimal.
+enum class HexText { read, refused };
 // Null none; an integer as is; a real truncated toward zero; a text holding a
-// decimal integer (or hexadecimal after "0x"), optionally signed, blanks
-// around ignored; anything else none ("012" is twelve, "12.5" is none).
-std::optional<qint64> _toInt(const QJsonValue& value);
+// decimal integer (or hexadecimal after "0x", unless refused), optionally
+// signed, blanks around ignored; anything else none ("012" is twelve, "12.5"
+// is none).
+std::optional<qint64> _toInt(const QJsonValue& value, HexText hex = HexText::read);
 // Null none; a number as a real; a decimal text (blanks around ignored,
 // exponent form accepted); anything else none.
 std::optional<double> _toDouble(const QJsonValue& value);
+// The money rule of the strict records: as _toDouble, but a text must be a
+// plain decimal ("1500.50"); an exponent ("1e3") or grouping ("1,500") gives none.
+std::optional<double> _toPlainDecimal(const QJsonValue& value);
 // A non-blank ISO-8601 text, read untrimmed: yyyy-MM-dd or yyyyMMdd (four to
 // six year digits, optionally signed), then "T" or a blank and a time
 // (hours, optional minutes, seconds, fraction after "." or ","), then an
@@ -59,4 +65,7 @@ std::optional<qint64> parseInt(const QJsonValue& value);
 namespace json {
 QString str(const QJsonValue& value);                 // text, number as written, else ""
 std::optional<double> number(const QJsonValue& value); // number or numeric text
+// A row's `id` in text form (blanks around dropped) as a whole number that
+// may stand in a path; none otherwise (the row offers no link or action).
+std::optional<qint64> rowId(const QJsonObject& row);
 }

@@ -1,7 +1,9 @@
 #include "foundation/feature_module.h"
 #include "foundation/registry.h"
 #include "maintenance/api/agent_maintenance_api_service.h"
+#include "maintenance/api/maintenance_attachments.h"
 #include "maintenance/controllers/maintenance_controller.h"
+#include "maintenance/screens/add_maintenance_request_dialog.h"
 #include "maintenance/screens/maintenance_details_screen.h"
 #include "maintenance/screens/maintenance_screen.h"
 #include "maintenance/screens/maintenance_vendor_detail_screen.h"
@@ -19,6 +21,8 @@ void maintenanceModule(FeatureModule& module)
         if (Registry::instance().isMade<MaintenanceController>())
             Registry::instance().find<MaintenanceController>().clear();
     });
+    // Every portal's maintenance forms pick files through the platform's dialog.
+    module.atStart([] { MaintenanceAttachments::setNativePicker(&agent::AddMaintenanceRequestDialog::nativePick); });
     module.route({.pattern = "/agent/maintenance", .page = "MaintenanceScreen"});
     module.route({.pattern = "/agent/maintenance/vendors", .page = "MaintenanceVendorsScreen"});
     module.route({.pattern = "/agent/maintenance/vendors/:vendorId", .page = "MaintenanceVendorDetailScreen"});

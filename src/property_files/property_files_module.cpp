@@ -2,12 +2,21 @@
 #include "foundation/registry.h"
 #include "properties/controllers/property_controller.h"
 #include "property_files/api/property_files_api_service.h"
+#include "property_files/models/read_only_files_opener.h"
 #include "property_files/screens/property_files_screen.h"
+#include "property_files/screens/read_only_property_files_dialog.h"
+#include "property_files/screens/tenant_property_files_screen.h"
 
 #include <QVariantMap>
 
 void propertyFilesModule(FeatureModule& module)
 {
+    // Other portals' pages open the read-only files through this hook.
+    ReadOnlyFilesOpener::install([](QString title, QJsonArray units, ReadOnlyFilesOpener::Loader fetchFiles,
+                                    QWidget* context) -> QCoro::Task<void> {
+        auto* dialog = new ReadOnlyPropertyFilesDialog(std::move(title), std::move(units), std::move(fetchFiles));
+        co_await ReadOnlyPropertyFilesDialog::open(dialog, context);
+    });
     module.bind({.provides = {"PropertyFilesApiService"},
                  .run = [](Registry& r) { r.put(new PropertyFilesApiService(HttpHelper(HttpHelper::defaultBaseUrl()))); }});
     // The page takes its property as an integer.
@@ -37,4 +46,7 @@ void propertyFilesModule(FeatureModule& module)
         }
         return new PropertyFilesScreen(propertyId, name, initialUnit);
     });
+    // The tenant portal declares the route; the page is this feature's.
+    module.page(QStringLiteral("TenantPropertyFilesScreen"),
+                [](const PageContext&) -> QWidget* { return new TenantPropertyFilesScreen(); });
 }

@@ -39,8 +39,8 @@ void realtimeModule(FeatureModule& module)
                  .run = [](Registry& r) { r.putPermanent(new RealtimeEventRouter()); }});
     module.route({.pattern = "/notifications", .page = "NotificationsScreen"});
     module.page(QStringLiteral("NotificationsScreen"), [](const PageContext&) -> QWidget* { return new NotificationsScreen(); });
-    // The composer registers its controller on its first build.
-    module.route({.pattern = "/agent/communications/broadcast", .page = "BroadcastScreen"});
+    // The composer registers its controller on its first build; the agent's
+    // communication hub shows it as its Broadcast section.
     module.page(QStringLiteral("BroadcastScreen"), [](const PageContext&) -> QWidget* { return new BroadcastScreen(); });
     module.atStart([] { BroadcastConfirmDialog::install(); });
     module.clearOnSignOut(QStringLiteral("realtime events"), [] {

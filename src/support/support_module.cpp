@@ -2,11 +2,15 @@
 #include "foundation/registry.h"
 #include "realtime/services/realtime_event_router.h"
 #include "support/api/agent_support_api_service.h"
+#include "support/api/landlord_support_api_service.h"
 #include "support/api/support_api_service.h"
 #include "support/controllers/agent_support_controller.h"
+#include "support/controllers/landlord_support_controller.h"
 #include "support/controllers/support_controller.h"
+#include "support/controllers/tenant_support_controller.h"
 #include "support/screens/agent_support_screen.h"
 #include "support/screens/agent_support_ticket_details_screen.h"
+#include "support/screens/portal_support_screens.h"
 #include "support/screens/support_screen.h"
 
 void supportModule(FeatureModule& module)
@@ -29,10 +33,32 @@ void supportModule(FeatureModule& module)
         if (Registry::instance().isMade<AgentSupportController>())
             Registry::instance().find<AgentSupportController>().clear();
     });
-    // Replies pushed to agency staff reach the open ticket.
+    module.bind({.provides = {"LandlordSupportApiService"},
+                 .run = [](Registry& r) { r.put(new LandlordSupportApiService(HttpHelper(HttpHelper::defaultBaseUrl()))); }});
+    module.bind({.provides = {"LandlordSupportController"},
+                 .needs = {"LandlordSupportApiService"},
+                 .run = [](Registry& r) { r.lazyPut<LandlordSupportController>(); }});
+    module.clearOnSignOut(QStringLiteral("LandlordSupportController"), [] {
+        if (Registry::instance().isMade<LandlordSupportController>())
+            Registry::instance().find<LandlordSupportController>().clear();
+    });
+    module.bind({.provides = {"TenantSupportController"},
+                 .needs = {"TenantApiService"},
+                 .run = [](Registry& r) { r.lazyPut<TenantSupportController>(); }});
+    module.clearOnSignOut(QStringLiteral("TenantSupportController"), [] {
+        if (Registry::instance().isMade<TenantSupportController>())
+            Registry::instance().find<TenantSupportController>().clear();
+    });
+    // Replies pushed to each portal reach its open ticket.
     module.atStart([] {
         RealtimeEventRouter::setSupportDispatch(QStringLiteral("agent_staff"), [](const QJsonObject& payload) {
             AgentSupportController::dispatchRealtimeSupportMessage(payload);
+        });
+        RealtimeEventRouter::setSupportDispatch(QStringLiteral("landlord"), [](const QJsonObject& payload) {
+            LandlordSupportController::dispatchRealtimeSupportMessage(payload);
+        });
+        RealtimeEventRouter::setSupportDispatch(QStringLiteral("tenant"), [](const QJsonObject& payload) {
+            TenantSupportController::dispatchRealtimeSupportMessage(payload);
         });
     });
     // The help desk of every user, and the ticket pages of the three portals.
@@ -47,5 +73,13 @@ void supportModule(FeatureModule& module)
     module.page(QStringLiteral("AgentSupportScreen"), [](const PageContext&) -> QWidget* { return new AgentSupportScreen(); });
     module.page(QStringLiteral("AgentSupportTicketDetailsScreen"), [](const PageContext& c) -> QWidget* {
         return new AgentSupportTicketDetailsScreen(c.params.value(QStringLiteral("requestId")));
+    });
+    module.page(QStringLiteral("LandlordSupportScreen"), [](const PageContext&) -> QWidget* { return new LandlordSupportScreen(); });
+    module.page(QStringLiteral("TenantSupportScreen"), [](const PageContext&) -> QWidget* { return new TenantSupportScreen(); });
+    module.page(QStringLiteral("LandlordSupportTicketDetailsScreen"), [](const PageContext& c) -> QWidget* {
+        return new LandlordSupportTicketDetailsScreen(c.params.value(QStringLiteral("ticketId")));
+    });
+    module.page(QStringLiteral("TenantSupportTicketDetailsScreen"), [](const PageContext& c) -> QWidget* {
+        return new TenantSupportTicketDetailsScreen(c.params.value(QStringLiteral("ticketId")));
     });
 }

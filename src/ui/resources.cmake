@@ -20,5 +20,10 @@ set(QUORVEL_ICON_NAMES
   music player-play file-type-pdf table checks rotate-clockwise ban lock-open thumb-down eraser send
   library-photo trash-x photo-x
   video world upload star-off files
+  arrows-sort
+  CACHE INTERNAL "")
+# Icons of the set's filled folder, drawn as "filled/<name>".
+set(QUORVEL_FILLED_ICON_NAMES
+  heart
   CACHE INTERNAL "")
 set(QUORVEL_POPPINS_WEIGHTS 300 400 500 600 700 800 CACHE INTERNAL "")

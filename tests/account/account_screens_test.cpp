@@ -257,11 +257,15 @@ TEST(SupportScreenTest, ValidationAndOneRequestPerSubmit)
     submit->click();
     submit->click();
     ASSERT_TRUE(spinUntil([&] { return !controller.isSubmitting() && server.requestCount() >= 2; }));
+    // The page's first load may still be answered after the clear, so the POST is found by its method.
     int posts = 0;
+    QJsonObject body;
     for (const auto& r : server.requests())
-        posts += r.method == "POST";
+        if (r.method == "POST") {
+            ++posts;
+            body = r.jsonBody();
+        }
     EXPECT_EQ(posts, 1);
-    const QJsonObject body = server.requests().first().jsonBody();
     EXPECT_EQ(body.value("subject").toString(), "Lift");
     EXPECT_EQ(body.value("description").toString(), "1234567890");
     EXPECT_EQ(body.value("priority").toString(), "medium");

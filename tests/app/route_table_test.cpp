@@ -100,7 +100,6 @@ TEST(RouteTable, TheFeaturesDeclareEveryRouteOfTheTable)
         "/profile UserProfile",
         "/support SupportScreen",
         "/notifications NotificationsScreen",
-        "/agent/communications/broadcast BroadcastScreen",
     };
     EXPECT_EQ(routesOf(table.first()), expected);
     EXPECT_EQ(table.first().children.size(), expected.size());
@@ -146,6 +145,13 @@ TEST(RouteTable, TheFeaturesDeclareEveryRouteOfTheTable)
                                                  "/agent/financials/banking/banks BankingScreen",
                                                  "/agent/financials/banking/accounts BankingScreen",
                                                  "/agent/financials/banking/reconciliation BankingScreen"}));
+    // The agent's communication hub hosts its two sections.
+    const RouteEntry* communications = childOf(table.first(), "/agent/communications");
+    ASSERT_NE(communications, nullptr);
+    EXPECT_EQ(routesOf(*communications), (QSet<QString>{"/agent/communications/chats IndividualChatsScreen",
+                                                        "/agent/communications/broadcast BroadcastScreen"}));
+    EXPECT_EQ(childOf(*communications, "/agent/communications/chats")->section, 0);
+    EXPECT_EQ(childOf(*communications, "/agent/communications/broadcast")->section, 1);
     const RouteEntry* settings = childOf(table.first(), "/settings");
     ASSERT_NE(settings, nullptr);
     EXPECT_EQ(routesOf(*settings), (QSet<QString>{"/settings/notifications NotificationSettingsPage",
@@ -187,7 +193,8 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"/landlord/settlements/77", "LandlordSettlementDetailsScreen", {{"settlementId", "77"}}},
         MatchCase{"/agent/financials/cash/7", "Financials", {}},
         MatchCase{"/agent/financials/deposits-ledger/refund-requests/3", "Financials", {}},
-        MatchCase{"/agent/communications/broadcast", "BroadcastScreen", {}},
+        MatchCase{"/agent/communications/broadcast", "Communications", {}},
+        MatchCase{"/agent/communications/chats", "Communications", {}},
         MatchCase{"/settings/payment-channels", "Settings", {}},
         MatchCase{"/agent/billing/bills", "BillingScreen", {}},
         MatchCase{"/agent/billing/bills/5", "BillDetailsScreen", {{"billId", "5"}}},
@@ -238,6 +245,8 @@ TEST(RouteMatch, HostsReceiveTheirHostedRouteWithItsParameters)
         {"/agent/financials/tenant-payments/unreconciled", "TenantPaymentsScreen", {{"section", "1"}}, 3},
         {"/agent/financials/deposit-refund-requests/r1", "AgentRefundRequestDetailsScreen", {{"refundRequestId", "r1"}}, 7},
         {"/agent/financials/banking/banks", "BankingScreen", {}, 1},
+        {"/agent/communications/broadcast", "BroadcastScreen", {}, 1},
+        {"/agent/communications/chats", "IndividualChatsScreen", {}, 0},
         {"/settings/payment_channels", "PaymentChannelsView", {}, 2},
     };
     for (const Case& c : cases) {

@@ -26,7 +26,7 @@ struct OutletOnScreen {
 
     OutletOnScreen()
     {
-        router.toNamed(QStringLiteral("/landlord/properties"));
+        router.toNamed(QStringLiteral("/landlord/maintenance"));
         outlet = std::make_unique<RouterOutlet>(&router);
         outlet->resize(800, 600);
         outlet->show();
@@ -97,8 +97,8 @@ TEST(RouterOutletTransition, ASecondNavigationFinishesTheRunningSlideAtOnce)
     QPointer<QWidget> sliding = s.page();
     ASSERT_GT(sliding->x(), 0);
 
-    s.router.toNamed(QStringLiteral("/landlord/dashboard"));
-    EXPECT_EQ(shownText(s.page()), "LandlordDashboard");
+    s.router.toNamed(QStringLiteral("/tenant/maintenance"));
+    EXPECT_EQ(shownText(s.page()), "TenantMaintenanceScreen");
     EXPECT_TRUE(spinUntil([&] { return first.isNull() && sliding.isNull(); })) << "the first slide and its page are gone";
     QVariantAnimation* second = s.outlet->transition();
     ASSERT_NE(second, nullptr);
@@ -129,7 +129,7 @@ TEST(RouterOutletTransition, AnOutletOffScreenChangesPagesWithoutASlide)
 {
     RouterDelegate router;
     RouterOutlet outlet(&router);
-    router.toNamed(QStringLiteral("/landlord/properties"));
+    router.toNamed(QStringLiteral("/landlord/maintenance"));
     EXPECT_EQ(outlet.transition(), nullptr);
     EXPECT_EQ(outlet.outgoingSnapshot(), nullptr);
     EXPECT_EQ(outlet.currentPage()->pos(), QPoint(0, 0));
@@ -154,12 +154,12 @@ TEST(RouterOutletScroll, APageShownAgainOpensWhereItWasLeft)
     const int left = std::min(60, scrolled()->maximum());
     scrolled()->setValue(left);
 
-    router.toNamed(QStringLiteral("/landlord/properties"));
+    router.toNamed(QStringLiteral("/landlord/maintenance"));
     router.toNamed(QStringLiteral("/settings"));
     ASSERT_TRUE(spinUntil([&] { return scrolled() && scrolled()->value() == left; }));
 
     scrolled()->setValue(0);
-    router.toNamed(QStringLiteral("/landlord/properties"));
+    router.toNamed(QStringLiteral("/landlord/maintenance"));
     router.toNamed(QStringLiteral("/settings"));
     ASSERT_TRUE(spinUntil([&] { return scrolled() != nullptr; }));
     EXPECT_EQ(scrolled()->value(), 0);

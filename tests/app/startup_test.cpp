@@ -45,11 +45,11 @@ TEST(Startup, GoogleSetUpFailureIsLoggedAndStartUpGoesOn)
 TEST(Pages, PlaceholdersNameTheirTypeAndUnknownRoutesSayNotFound)
 {
     const QList<QPair<QString, QString>> cases = {
-        {"/landlord/properties/9", "LandlordPropertyDetailsScreen"},
+        {"/tenant/maintenance/3", "TenantMaintenanceDetailsScreen"},
         {"/landlord/maintenance/7", "LandlordMaintenanceDetailsScreen"},
         {"/nowhere/at/all", "Route not found"},
         {"/agent/properties/abc/files", "Invalid property ID"},
-        {"/landlord/settlements/ledger", "SettlementsScreen"},
+        {"/tenant/maintenance", "TenantMaintenanceScreen"},
     };
     for (const auto& [location, text] : cases) {
         const RouteMatch m = AppPages::match(location);
@@ -62,11 +62,11 @@ TEST(Pages, OutletMakesThePageAnewOnEveryNavigation)
 {
     RouterDelegate router;
     RouterOutlet outlet(&router);
-    router.toNamed(QStringLiteral("/landlord/properties"));
+    router.toNamed(QStringLiteral("/landlord/maintenance"));
     QPointer<QWidget> first = outlet.currentPage();
-    EXPECT_EQ(shownText(first), "LandlordPropertiesScreen");
-    router.toNamed(QStringLiteral("/landlord/dashboard"));
-    EXPECT_EQ(shownText(outlet.currentPage()), "LandlordDashboard");
+    EXPECT_EQ(shownText(first), "LandlordMaintenanceScreen");
+    router.toNamed(QStringLiteral("/tenant/maintenance"));
+    EXPECT_EQ(shownText(outlet.currentPage()), "TenantMaintenanceScreen");
     spinUntil([&] { return first.isNull(); }, 1000);
     EXPECT_TRUE(first.isNull()) << "the old page is disposed";
 }

@@ -137,6 +137,8 @@ TEST(ChatConversationE2e, AConversationItsDetailsAndItsMedia)
     EXPECT_EQ(contact->findChild<QLabel*>("contactRole")->text(), "Tenant");
     ASSERT_TRUE(spinUntil([&] { return chat.mediaTotal() > 15 && !chat.isLoadingMedia(); }, 8000));
     ASSERT_TRUE(spinUntil([&] { return contact->findChild<QWidget*>("unitCard_0") != nullptr; }, 8000));
+    // C7 of Westlands Court, on notice: she asked to vacate it.
+    EXPECT_EQ(contact->findChild<QLabel*>("unitCard_0Chip")->text(), "Notice");
     EXPECT_EQ(contact->findChild<ChatMediaCard*>()->thumbnails().size(), 5);
     auto* viewAll = contact->findChild<QPushButton*>("mediaCardViewAll");
     ASSERT_FALSE(viewAll->isHidden());

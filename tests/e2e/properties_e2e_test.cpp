@@ -71,7 +71,7 @@ TEST(PropertiesE2e, PageFilterSearchCreateEditExportAndArchive)
     auto& c = Registry::instance().find<PropertyController>();
     const PagedListState* state = c.list()->state();
     auto idle = [&] { return !c.isLoading(); };
-    EXPECT_EQ(state->total(), 46);
+    EXPECT_EQ(state->total(), 45);
 
     // 2. Page 2, a status filter and a search.
     page->scaffold()->pager()->state().onPageChanged(2);
@@ -84,7 +84,7 @@ TEST(PropertiesE2e, PageFilterSearchCreateEditExportAndArchive)
     for (const auto& r : c.list()->rows())
         EXPECT_EQ(r.status, "inactive");
     page->findChild<QPushButton*>("resetFiltersButton")->click();
-    ASSERT_TRUE(spinUntil([&] { return !c.list()->query().status && idle() && state->total() == 46; }, 8000));
+    ASSERT_TRUE(spinUntil([&] { return !c.list()->query().status && idle() && state->total() == 45; }, 8000));
     QTest::keyClicks(page->searchField(), "Lakeview");
     ASSERT_TRUE(spinUntil([&] { return idle() && page->model()->rowCount() == 1; }, 8000));
     EXPECT_EQ(page->model()->row(0).propertyName, "Kisumu Lakeview");

@@ -1034,6 +1034,10 @@ TEST(MaintenanceVendorsPage, ArchivingFromACardAsksFirst)
     // The narrow list: "2" heading, then the digit-named vendor; "J" heading, then Juma.
     ASSERT_EQ(page->directory()->rowCount(), 4);
     EXPECT_EQ(page->directory()->row(0).header, "2");
+    // The letters down its edge only mark: the list follows an order of its own.
+    ASSERT_NE(page->scaffold()->indexBar(), nullptr);
+    EXPECT_TRUE(page->scaffold()->indexBar()->isVisibleTo(page));
+    EXPECT_TRUE(page->scaffold()->indexBar()->findChildren<QToolButton*>().isEmpty());
     MaintenanceVendor juma = *page->directory()->row(3).vendor;
     fireAndForget(page->archiveFromCard(juma), "test");
     ModalHost* host = nullptr;

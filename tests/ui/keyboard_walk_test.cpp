@@ -194,6 +194,7 @@ struct ListPage {
     bool search; // the page has a search field
     bool pager;  // a pager follows the rows on a desktop window
     bool tenant = false; // a page of the tenant's own portal
+    bool landlord = false; // a page of the landlord's own portal
 };
 
 // Every list page built so far.
@@ -226,6 +227,8 @@ const ListPage kListPages[] = {
     {"/tenant/bills", false, true, true},
     {"/tenant/payments", false, true, true},
     {"/tenant/account", true, true, true},
+    {"/tenant/support", true, true, true},
+    {"/landlord/support", true, true, false, true},
 };
 
 // The route names the case in test listings.
@@ -260,7 +263,7 @@ std::string describe(const QList<QWidget*>& stops)
 TEST_P(KeyboardListPages, TabStopsHoldSearchTableAndPager)
 {
     const ListPage p = GetParam();
-    Walk walk(p.tenant ? e2e::tenant() : e2e::primaryAdmin());
+    Walk walk(p.tenant ? e2e::tenant() : p.landlord ? e2e::landlord() : e2e::primaryAdmin());
     ASSERT_TRUE(walk.error.isEmpty()) << walk.error.toStdString();
     ASSERT_TRUE(walk.open(p.route)) << walk.app.shownErrors().toStdString();
     // Focus arrives in the page: on its search field where it has one.

@@ -206,6 +206,37 @@ TEST(Pager, NarrowPageStacksTheSummaryAboveTheControls)
     EXPECT_EQ(shownNumbers(*pager).size(), pager->pageButtons().size());
 }
 
+// Five page buttons and the rows-per-page choice fit the content of a 600 px
+// window: past the stacked summary the choice goes above the page buttons,
+// each button still reachable and the pager no wider than its widest part.
+TEST(Pager, FivePagesFitASixHundredPixelWindow)
+{
+    Calls calls;
+    QWidget page;
+    auto* pager = new UnifiedTablePagination(state(4, 40, 400, calls), &page);
+    page.resize(1600, 300);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    ASSERT_EQ(pager->pageButtons().size(), 5);
+    const int oneRow = pager->sizeHint().width();
+    EXPECT_LE(pager->minimumSizeHint().width(), 480);
+    pager->resize(pager->minimumSizeHint().width(), 300);
+    EXPECT_TRUE(pager->isStacked());
+    EXPECT_TRUE(pager->isSplit());
+    QCoreApplication::processEvents();
+    for (QWidget* w : QList<QWidget*>{pager->pageSizeBox(), pager->previousButton(), pager->nextButton(), pager->pageButtons().last()})
+        EXPECT_LE(w->mapTo(pager, QPoint(w->width(), 0)).x(), pager->width()) << w->objectName().toStdString();
+    EXPECT_LT(pager->pageSizeBox()->mapTo(pager, QPoint()).y(), pager->previousButton()->mapTo(pager, QPoint()).y());
+    // Without the choice, or with room, the controls stay on one row.
+    pager->resize(oneRow + 40, 300);
+    EXPECT_FALSE(pager->isSplit());
+    UnifiedTablePagination::State bare = state(4, 40, 400, calls);
+    bare.showPageSizeSelector = false;
+    pager->setState(bare);
+    pager->resize(pager->minimumSizeHint().width(), 300);
+    EXPECT_FALSE(pager->isSplit());
+}
+
 // A redraw with what is already shown keeps the parts (and the taps reach the
 // new state's callbacks); anything shown that changed draws them anew.
 TEST(Pager, RedrawsOnlyWhatChanged)

@@ -4,7 +4,6 @@
 #include "foundation/async.h"
 #include "foundation/controller/change_operation.h"
 #include "foundation/dialogs/ui_bridge.h"
-#include "foundation/http/api_path.h"
 #include "foundation/json_readers.h"
 #include "foundation/list/detail_load.h"
 #include "lookups/api/lookups_api_service.h"
@@ -204,7 +203,7 @@ QCoro::Task<void> CashController::loadPickList(PickList* list, QString failureTe
 
 std::optional<qint64> CashController::pickRowId(const QJsonObject& row)
 {
-    return ApiPath::strictInteger(json::str(row.value(QStringLiteral("id"))).trimmed());
+    return json::rowId(row);
 }
 
 QString CashController::tenantLabel(const QJsonObject& row)

@@ -378,6 +378,7 @@ void ChatController::switchTab(const QString& tab)
 
 void ChatController::clearActiveChat()
 {
+    stopOwnTyping();
     conversationChanged();
     setText(_activeChatType, QString(), &ChatController::activeChatTypeChanged);
     setActiveGroupId(std::nullopt);
@@ -393,6 +394,7 @@ void ChatController::clearActiveChat()
 
 void ChatController::backToConversationList()
 {
+    stopOwnTyping();
     setText(_activeChatType, QString(), &ChatController::activeChatTypeChanged);
 }
 
@@ -401,6 +403,7 @@ QCoro::Task<void> ChatController::openChat(QString name, QString chatType, OpenC
     QPointer<ChatController> self(this);
     const bool group = chatType == QLatin1String("group");
     setText(_activeTab, group ? QStringLiteral("groups") : QStringLiteral("people"), &ChatController::activeTabChanged);
+    stopOwnTyping();
     conversationChanged();
     const LatestRequest::Ticket conversation = _conversationTicket;
     setText(_activeChatType, chatType, &ChatController::activeChatTypeChanged);

@@ -362,6 +362,8 @@ private:
     QCoro::Task<void> loadFirstChats(bool silent);
     QCoro::Task<void> loadFirstGroups(bool silent);
     bool emitOnSocket(const QString& event, const QJsonObject& payload);
+    // A "typing" true still in force goes out as false to the open conversation.
+    void stopOwnTyping();
     // The open direct partner is (type, id) / the open group is `groupId`.
     bool isOpenPartner(const QString& partnerType, qint64 partnerId) const;
     bool isOpenGroup(qint64 groupId) const;

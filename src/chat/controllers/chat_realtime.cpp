@@ -165,6 +165,14 @@ void ChatController::emitTypingStatus(bool isTyping)
         _typingTimer->start(timings.typingStop);
 }
 
+void ChatController::stopOwnTyping()
+{
+    // The conversation left hears that the user stopped; the next one starts afresh.
+    if (_typingTimer && _typingTimer->isActive())
+        emitTypingStatus(false);
+    _lastTypingEmit.reset();
+}
+
 // --- incoming events -------------------------------------------------------------
 
 void ChatController::onChatMessage(const QJsonObject& payload)

@@ -243,12 +243,7 @@ ChatMediaCard::ChatMediaCard(ChatController& chat, QWidget* parent) : QWidget(pa
     column->addLayout(head);
 
     _body = new QStackedWidget();
-    auto* spinnerBox = new QWidget();
-    auto* spinnerRow = new QHBoxLayout(spinnerBox);
-    spinnerRow->addStretch();
-    spinnerRow->addWidget(new DotSpinner(Material::blue, 24));
-    spinnerRow->addStretch();
-    _body->addWidget(spinnerBox);
+    _body->addWidget(ChatStyle::centredSpinner(24));
     _strip = new QWidget();
     _strip->setObjectName(QStringLiteral("mediaCardStrip"));
     auto* stripRow = new QHBoxLayout(_strip);

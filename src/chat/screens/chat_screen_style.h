@@ -1,12 +1,17 @@
 #pragma once
 
 #include <QColor>
+#include <QString>
+
+class QWidget;
 
 // The chat screens' colours that carry a meaning, and their dark flag: dark
 // only while the theme's mode is dark (the system mode counts as light).
 namespace ChatStyle {
 
 bool isDark();
+// A blue dot spinner of `size` centred in a row of its own (the spinner named `objectName`).
+QWidget* centredSpinner(int size, const QString& objectName = {});
 // Dialog and card surfaces of the dark theme.
 inline QColor darkSurface() { return QColor(0x1E, 0x29, 0x3B); }
 

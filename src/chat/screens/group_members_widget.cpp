@@ -4,6 +4,7 @@
 #include "chat/models/chat_labels.h"
 #include "chat/screens/chat_actions.h"
 #include "chat/screens/chat_people_dialogs.h"
+#include "chat/screens/chat_screen_style.h"
 #include "foundation/async.h"
 #include "foundation/list/json_rows_model.h"
 #include "ui/dialogs/loading_card.h"
@@ -226,14 +227,7 @@ GroupMembersWidget::GroupMembersWidget(ChatController& chat, QWidget* parent) : 
     _footer = new QStackedWidget();
     _footer->setObjectName(QStringLiteral("groupMembersFooter"));
     _footer->setFixedHeight(36);
-    auto* spinner = new DotSpinner(Material::blue, 20);
-    spinner->setObjectName(QStringLiteral("groupMembersSpinner"));
-    auto* spinnerBox = new QWidget();
-    auto* spinnerRow = new QHBoxLayout(spinnerBox);
-    spinnerRow->addStretch();
-    spinnerRow->addWidget(spinner);
-    spinnerRow->addStretch();
-    _footer->addWidget(spinnerBox);
+    _footer->addWidget(ChatStyle::centredSpinner(20, QStringLiteral("groupMembersSpinner")));
     _footer->addWidget(new QWidget());
     auto* done = PlainLabel::make(QStringLiteral("All members loaded"), 12, 400, Material::grey600,
                                   QStringLiteral("groupMembersDone"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dashboard/models/dashboard_chart_rules.h"
+#include "ui/widgets/dashboard_pill.h"
 
 #include <QPushButton>
 #include <QVariantAnimation>
@@ -9,24 +10,6 @@
 
 class DashboardController;
 class PlainLabel;
-
-// A range pill: a teal button naming the current choice. With options and a
-// choice action it opens a menu of the options ("rangeMenu"); otherwise it is
-// a plain label.
-class DashboardPill : public QPushButton {
-    Q_OBJECT
-public:
-    DashboardPill(const QString& label, QList<DashboardCharts::FilterOption> options = {},
-                  std::function<void(const QString&)> choose = {}, QWidget* parent = nullptr);
-    bool hasMenu() const { return !_options.isEmpty() && bool(_choose); }
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-
-private:
-    QList<DashboardCharts::FilterOption> _options;
-    std::function<void(const QString&)> _choose;
-};
 
 // The collections line chart or the revenue bar chart, painted from the
 // chart rules; data changes animate over 150 ms.

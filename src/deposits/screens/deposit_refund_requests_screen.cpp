@@ -219,19 +219,6 @@ QCoro::Task<void> DepositRefundRequestsScreen::openFilterSheet()
 {
     if (_sheet || !_c)
         co_return;
-    const AppTheme theme = ThemeController::current();
-    auto* content = new QWidget();
-    content->setObjectName(QStringLiteral("refundFilterSheet"));
-    auto* col = new QVBoxLayout(content);
-    col->setContentsMargins(20, 16, 20, 20);
-    col->setSpacing(12);
-    auto* header = new QHBoxLayout();
-    header->addWidget(PlainLabel::make(QStringLiteral("Filters"), 18, 700, theme.textPrimary), 1);
-    auto* clearAll = new QPushButton(QStringLiteral("Clear All"));
-    clearAll->setObjectName(QStringLiteral("refundSheetClearAll"));
-    clearAll->setFlat(true);
-    header->addWidget(clearAll);
-    col->addLayout(header);
     auto* search = searchFieldNamed(QStringLiteral("refundSheetSearch"));
     search->setTextQuietly(_search->text());
     _sheetSearch = search;
@@ -240,19 +227,13 @@ QCoro::Task<void> DepositRefundRequestsScreen::openFilterSheet()
     status->setAccessibleName(QStringLiteral("Status"));
     fillStatusBox(status);
     _sheetStatus = status;
-    col->addWidget(FilterWidgets::labelledField(QStringLiteral("Search"), search));
-    col->addWidget(FilterWidgets::labelledField(QStringLiteral("Status"), status));
-    auto* apply = new QPushButton(QStringLiteral("Apply & Close"));
-    apply->setObjectName(QStringLiteral("refundSheetApply"));
-    UiKit::styleFilledButton(apply, theme.primary);
-    col->addWidget(apply);
-    sync();
-
-    SlideUpPanel::Options po;
-    po.objectName = QStringLiteral("refundFilterPanel");
-    po.maxHeightShare = 1.0;
-    auto* panel = new SlideUpPanel(content, po);
+    SlideUpPanel* panel = DepositsRegister::filterSheet(QStringLiteral("refund"), search, QStringLiteral("Status"), status, [this] {
+        if (_c)
+            fireAndForget(_c->clearFilters(), kRefundPageTag);
+        _search->clear();
+    });
     _sheet = panel;
+    sync();
     // One text for both fields: what is typed in the sheet is the list's search.
     connect(search, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (_search->text() != text)
@@ -261,12 +242,5 @@ QCoro::Task<void> DepositRefundRequestsScreen::openFilterSheet()
             _c->setSearchQuery(text);
     });
     connect(status, &QComboBox::activated, this, [this, status](int index) { chooseStatus(status, index); });
-    connect(apply, &QPushButton::clicked, panel, [panel] { panel->close(ModalHost::Accepted); });
-    connect(clearAll, &QPushButton::clicked, this, [this, panel] {
-        if (_c)
-            fireAndForget(_c->clearFilters(), kRefundPageTag);
-        _search->clear();
-        panel->close(ModalHost::Accepted);
-    });
     co_await SlideUpPanel::open(panel, this);
 }

@@ -240,36 +240,17 @@ QCoro::Task<void> DepositTransactionsScreen::openFilterSheet()
 {
     if (_sheet || !_c)
         co_return;
-    const AppTheme theme = ThemeController::current();
-    auto* content = new QWidget();
-    content->setObjectName(QStringLiteral("transactionsFilterSheet"));
-    auto* col = new QVBoxLayout(content);
-    col->setContentsMargins(20, 16, 20, 20);
-    col->setSpacing(12);
-    auto* header = new QHBoxLayout();
-    header->addWidget(PlainLabel::make(QStringLiteral("Filters"), 18, 700, theme.textPrimary), 1);
-    auto* clearAll = new QPushButton(QStringLiteral("Clear All"));
-    clearAll->setObjectName(QStringLiteral("transactionsSheetClearAll"));
-    clearAll->setFlat(true);
-    header->addWidget(clearAll);
-    col->addLayout(header);
     auto* search = transactionSearchField(QStringLiteral("transactionsSheetSearch"));
     search->setTextQuietly(_search->text());
     auto* type = typeBoxNamed(QStringLiteral("transactionsSheetType"));
     _sheetType = type;
-    col->addWidget(FilterWidgets::labelledField(QStringLiteral("Search"), search));
-    col->addWidget(FilterWidgets::labelledField(QStringLiteral("Type"), type));
-    auto* apply = new QPushButton(QStringLiteral("Apply & Close"));
-    apply->setObjectName(QStringLiteral("transactionsSheetApply"));
-    UiKit::styleFilledButton(apply, theme.primary);
-    col->addWidget(apply);
-    sync();
-
-    SlideUpPanel::Options po;
-    po.objectName = QStringLiteral("transactionsFilterPanel");
-    po.maxHeightShare = 1.0;
-    auto* panel = new SlideUpPanel(content, po);
+    SlideUpPanel* panel = DepositsRegister::filterSheet(QStringLiteral("transactions"), search, QStringLiteral("Type"), type, [this] {
+        if (_c)
+            fireAndForget(_c->clearFilters(), kTransactionsPageTag);
+        _search->clear();
+    });
     _sheet = panel;
+    sync();
     // One text for both fields: what is typed in the sheet is the list's search.
     connect(search, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (_search->text() != text)
@@ -278,12 +259,5 @@ QCoro::Task<void> DepositTransactionsScreen::openFilterSheet()
             _c->setSearchQuery(text);
     });
     connect(type, &QComboBox::activated, this, [this, type](int index) { chooseType(type, index); });
-    connect(apply, &QPushButton::clicked, panel, [panel] { panel->close(ModalHost::Accepted); });
-    connect(clearAll, &QPushButton::clicked, this, [this, panel] {
-        if (_c)
-            fireAndForget(_c->clearFilters(), kTransactionsPageTag);
-        _search->clear();
-        panel->close(ModalHost::Accepted);
-    });
     co_await SlideUpPanel::open(panel, this);
 }

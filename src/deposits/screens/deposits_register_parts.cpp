@@ -1,11 +1,15 @@
 #include "deposits/screens/deposits_register_parts.h"
 
 #include "deposits/screens/deposits_section_nav.h"
+#include "ui/dialogs/modal_host.h"
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
+#include "ui/widgets/filter_widgets.h"
 #include "ui/widgets/plain_label.h"
+#include "ui/widgets/slide_up_panel.h"
 #include "ui/widgets/ui_kit.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -59,6 +63,42 @@ void setStrip(ListPageScaffold* page, QWidget* strip)
     row->addStretch(1);
     row->addWidget(strip, 1);
     page->setToolbar(toolbar);
+}
+
+SlideUpPanel* filterSheet(const QString& prefix, QWidget* search, const QString& choiceLabel, QComboBox* choice,
+                          std::function<void()> clearAll)
+{
+    const AppTheme theme = ThemeController::current();
+    auto* content = new QWidget();
+    content->setObjectName(prefix + QStringLiteral("FilterSheet"));
+    auto* col = new QVBoxLayout(content);
+    col->setContentsMargins(20, 16, 20, 20);
+    col->setSpacing(12);
+    auto* header = new QHBoxLayout();
+    header->addWidget(PlainLabel::make(QStringLiteral("Filters"), 18, 700, theme.textPrimary), 1);
+    auto* clear = new QPushButton(QStringLiteral("Clear All"));
+    clear->setObjectName(prefix + QStringLiteral("SheetClearAll"));
+    clear->setFlat(true);
+    header->addWidget(clear);
+    col->addLayout(header);
+    col->addWidget(FilterWidgets::labelledField(QStringLiteral("Search"), search));
+    col->addWidget(FilterWidgets::labelledField(choiceLabel, choice));
+    auto* apply = new QPushButton(QStringLiteral("Apply & Close"));
+    apply->setObjectName(prefix + QStringLiteral("SheetApply"));
+    UiKit::styleFilledButton(apply, theme.primary);
+    col->addWidget(apply);
+
+    SlideUpPanel::Options po;
+    po.objectName = prefix + QStringLiteral("FilterPanel");
+    po.maxHeightShare = 1.0;
+    auto* panel = new SlideUpPanel(content, po);
+    QObject::connect(apply, &QPushButton::clicked, panel, [panel] { panel->close(ModalHost::Accepted); });
+    QObject::connect(clear, &QPushButton::clicked, panel, [panel, clearAll] {
+        if (clearAll)
+            clearAll();
+        panel->close(ModalHost::Accepted);
+    });
+    return panel;
 }
 
 } // namespace DepositsRegister

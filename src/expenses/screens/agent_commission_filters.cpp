@@ -7,6 +7,7 @@
 #include "ui/forms/searchable_pick_list.h"
 #include "ui/theme/material_colors.h"
 #include "ui/widgets/filter_widgets.h"
+#include "ui/widgets/plain_label.h"
 #include "ui/widgets/ui_kit.h"
 
 #include <QComboBox>

@@ -2,6 +2,7 @@
 
 #include "foundation/app_exception.h"
 #include "foundation/json_readers.h"
+#include "foundation/strict_json.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -96,3 +97,14 @@ public:
 private:
     std::optional<QString> _message;
 };
+
+// The envelope of an answer whose "data" and every element of "items" must be
+// objects; any other kind fails the whole answer with JsonTypeError.
+inline ApiResponse<QJsonObject> objectEnvelope(const QJsonObject& answer)
+{
+    return ApiResponse<QJsonObject>::fromJson(answer, [](const QJsonValue& v) {
+        if (!v.isObject())
+            throw JsonTypeError("type error: \"data\" is not an object");
+        return v.toObject();
+    });
+}

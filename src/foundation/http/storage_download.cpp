@@ -12,6 +12,7 @@
 #include <QUrl>
 #include <memory>
 #include <qcoro/qcoronetworkreply.h>
+#include <qcoro/qcorosignal.h>
 
 namespace StorageDownload {
 

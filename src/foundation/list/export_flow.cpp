@@ -87,6 +87,12 @@ QCoro::Task<bool> ExportFlow::runFetched(ExportSpec spec, ExportFormat format, F
     try {
         const HttpResponse response = co_await fetch();
         DialogBridge::hideLoadingDialog();
+        // A 401 has already signed the user out: nothing is said over the login page.
+        if (response.statusCode == 401) {
+            if (self)
+                self->setBusy(false);
+            co_return false;
+        }
         if (response.statusCode < 200 || response.statusCode > 299) {
             const QString coded = spec.statusErrorPrefix + QString::number(response.statusCode) + spec.statusErrorSuffix;
             if (spec.statusText)

@@ -56,10 +56,7 @@ QCoro::Task<void> PagedListBase::loadMore()
 
 QCoro::Task<void> PagedListBase::retry() { return _paging.retry(); }
 
-QCoro::Task<void> PagedListBase::reload()
-{
-    return replace(std::max(1, _state->page()), _state->pageSize(), Request::Fetch, true);
-}
+QCoro::Task<void> PagedListBase::reload() { return showPage(_state->page()); }
 
 QCoro::Task<void> PagedListBase::replace(int page, int limit, Request request, bool fresh)
 {

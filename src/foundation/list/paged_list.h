@@ -146,6 +146,9 @@ public:
         // A restart (and so a refresh that starts over) empties the rows and
         // names page 1 at once, before its answer; a failed one leaves it so.
         bool restartAtOnce = false;
+        // Above 0: a search asks for page 1 at this size whatever size is shown
+        // (the size shown stays for the pages after it).
+        int searchLimit = 0;
 
         // A register of `noun` (five a page) that reports its failures in
         // dialogs and keeps the rows it had: its loads' texts "An error
@@ -203,9 +206,7 @@ public:
     // load asks for joins it instead of loading again.
     QCoro::Task<void> restart(Query query, bool joinSame = false)
     {
-        _query = std::move(query);
-        Q_EMIT queryChanged();
-        emptyIfAsked();
+        takeQuery(std::move(query));
         state()->setPageSize(state()->firstPageSize());
         if (_options.restartAtOnce) {
             state()->showFirstPage();
@@ -223,7 +224,7 @@ public:
         _query.search = std::move(text);
         Q_EMIT queryChanged();
         emptyIfAsked();
-        return replace(1, state()->pageSize(), Request::Search);
+        return replace(1, _options.searchLimit > 0 ? _options.searchLimit : state()->pageSize(), Request::Search);
     }
     QCoro::Task<void> clearSearch() override
     {
@@ -266,9 +267,7 @@ public:
     // The search and every filter back to none with one load of page 1.
     QCoro::Task<void> clearQuery()
     {
-        _query = Query{};
-        Q_EMIT queryChanged();
-        emptyIfAsked();
+        takeQuery(Query{});
         return replace(1, state()->pageSize());
     }
 
@@ -343,6 +342,12 @@ private:
     {
         q.search = Query{}.search;
         return q;
+    }
+    // A whole new query in force (its search too); the rows go first where the list asks for it.
+    void takeQuery(Query query)
+    {
+        storeQuery(std::move(query));
+        emptyIfAsked();
     }
     void emptyIfAsked()
     {

@@ -24,6 +24,20 @@ PageTotals PageTotals::of(const std::optional<envelope::Pagination>& pagination)
     return {count(pagination->page), count(pagination->total), count(pagination->totalPages)};
 }
 
+PageTotals PageTotals::offered(const Reply& reply, int rowsReceived, int askedLimit, const QList<int>& sizes)
+{
+    const std::optional<int> named = count(reply.limit);
+    const int size = named && sizes.contains(*named) ? *named : askedLimit;
+    const int total = count(reply.total).value_or(rowsReceived);
+    const int worked = size > 0 ? int((qint64(total) + size - 1) / size) : 1;
+    PageTotals out;
+    out.page = count(reply.page);
+    out.total = total;
+    out.totalPages = reply.totalPages ? count(reply.totalPages) : std::optional<int>(std::max(1, worked));
+    out.limit = size;
+    return out;
+}
+
 struct PagedListState::Load::Flag {
     QPointer<PagedListState> state;
     Mode mode;

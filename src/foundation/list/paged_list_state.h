@@ -2,6 +2,7 @@
 
 #include "foundation/list/latest_request.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -27,6 +28,20 @@ struct PageTotals {
     static PageTotals of(const std::optional<envelope::Pagination>& pagination);
     // A server count as an int: clamped to 0..INT_MAX, absent stays absent.
     static std::optional<int> count(const std::optional<qint64>& v);
+
+    // What a reply's own figures come to for a list whose pager offers
+    // `sizes`: the page size it names only when it is one of them (else the
+    // size asked for stands); its total, else the rows received; its total
+    // pages as sent (0 included), else worked out from the total and that
+    // size and raised to at least 1; its page, else the page asked for.
+    struct Reply {
+        std::optional<qint64> page{};
+        std::optional<qint64> total{};
+        std::optional<qint64> limit{};
+        std::optional<qint64> totalPages{};
+    };
+    static PageTotals offered(const Reply& reply, int rowsReceived, int askedLimit,
+                              const QList<int>& sizes = {5, 10, 20, 50});
 };
 
 // The paging state of one server-paged list, embedded by its controller

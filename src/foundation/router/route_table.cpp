@@ -1,4 +1,5 @@
 #include "foundation/router/route_table.h"
+#include "foundation/router/guest_route_binding.h"
 
 namespace {
 
@@ -139,3 +140,23 @@ bool hides(const QString& general, const QString& specific)
 }
 
 } // namespace AppPages
+
+namespace GuestRouteBinding {
+
+namespace {
+std::function<void()>& installedBinding()
+{
+    static std::function<void()> binding;
+    return binding;
+}
+} // namespace
+
+void install(std::function<void()> binding) { installedBinding() = std::move(binding); }
+
+void run()
+{
+    if (installedBinding())
+        installedBinding()();
+}
+
+} // namespace GuestRouteBinding

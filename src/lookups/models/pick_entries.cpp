@@ -1,6 +1,5 @@
 #include "lookups/models/pick_entries.h"
 
-#include "foundation/http/api_path.h"
 #include "foundation/json_readers.h"
 
 #include <QJsonValue>
@@ -27,7 +26,7 @@ QString fixedWord(Kind kind)
 
 std::optional<qint64> idOf(const QJsonObject& entry)
 {
-    return ApiPath::strictInteger(json::str(entry.value(QStringLiteral("id"))).trimmed());
+    return json::rowId(entry);
 }
 
 QString displayName(const QJsonObject& entry, Kind kind)

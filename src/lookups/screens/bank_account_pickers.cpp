@@ -2,7 +2,6 @@
 
 #include "foundation/async.h"
 #include "foundation/dialogs/ui_bridge.h"
-#include "foundation/http/api_path.h"
 #include "foundation/json_readers.h"
 #include "ui/widgets/ui_kit.h"
 
@@ -30,7 +29,7 @@ BankAccountPickers::BankAccountPickers(LookupsApiService* api, Options options, 
 
 std::optional<qint64> BankAccountPickers::rowId(const QJsonObject& row)
 {
-    return ApiPath::strictInteger(json::str(row.value(QStringLiteral("id"))).trimmed());
+    return json::rowId(row);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include "foundation/http/api_path.h"
 #include "foundation/http/api_response_handler.h"
 #include "foundation/strict_json.h"
+#include "maintenance/api/maintenance_attachment_uploader.h"
 
 #include <QJsonArray>
 #include <QLocale>
@@ -205,14 +206,8 @@ QCoro::Task<QJsonObject> AgentMaintenanceApiService::generateMaintenanceUploadUr
                                                                                   QString fileType, QJsonValue propertyId,
                                                                                   QJsonValue unitId, QString visibility)
 {
-    QJsonObject body{{QStringLiteral("file_name"), fileName},
-                     {QStringLiteral("file_type"), fileType},
-                     {QStringLiteral("file_size"), fileSize},
-                     {QStringLiteral("visibility"), visibility}};
-    if (!propertyId.isUndefined() && !propertyId.isNull())
-        body.insert(QStringLiteral("property_id"), propertyId);
-    if (!unitId.isUndefined() && !unitId.isNull())
-        body.insert(QStringLiteral("unit_id"), unitId);
+    const QJsonObject body =
+        MaintenanceAttachmentUploader::uploadAddressBody(fileName, fileType, fileSize, propertyId, unitId, visibility);
     const HttpResponse response =
         co_await _http.post(QString::fromLatin1(kBase) + QStringLiteral("/generate-upload-url"), QJsonValue(body));
     co_return maintenanceDataMap(ApiResponseHandler::handleApiResponse(response));

@@ -65,3 +65,18 @@ QCoro::Task<QList<QJsonObject>> MaintenanceAttachmentUploader::uploadFiles(QList
     }
     co_return payloads;
 }
+
+QJsonObject MaintenanceAttachmentUploader::uploadAddressBody(const QString& fileName, const QString& fileType,
+                                                             qint64 fileSize, const QJsonValue& propertyId,
+                                                             const QJsonValue& unitId, const QString& visibility)
+{
+    QJsonObject body{{QStringLiteral("file_name"), fileName},
+                     {QStringLiteral("file_type"), fileType},
+                     {QStringLiteral("file_size"), fileSize},
+                     {QStringLiteral("visibility"), visibility}};
+    if (!propertyId.isUndefined() && !propertyId.isNull())
+        body.insert(QStringLiteral("property_id"), propertyId);
+    if (!unitId.isUndefined() && !unitId.isNull())
+        body.insert(QStringLiteral("unit_id"), unitId);
+    return body;
+}

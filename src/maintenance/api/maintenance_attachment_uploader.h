@@ -36,6 +36,13 @@ public:
                                                        QJsonValue propertyId, QJsonValue unitId,
                                                        MaintenanceUploadUrlFn uploadUrl, MaintenanceConfirmFn confirm);
 
+    // The upload-address request of one file: file_name, file_type,
+    // file_size, visibility, then property_id and unit_id only when given
+    // (each as the caller gave it, number or text).
+    static QJsonObject uploadAddressBody(const QString& fileName, const QString& fileType, qint64 fileSize,
+                                         const QJsonValue& propertyId, const QJsonValue& unitId,
+                                         const QString& visibility);
+
     // The type of the name and the first 32 bytes, "application/octet-stream" when none.
     static QString mimeTypeOf(const QString& fileName, const QByteArray& bytes);
 };

@@ -31,59 +31,37 @@
 
 namespace agent {
 
-namespace {
-
-AddMaintenanceRequestDialog::FilePicker& addDialogPicker()
+QCoro::Task<QList<MaintenancePickedFile>> AddMaintenanceRequestDialog::nativePick(QWidget* context)
 {
-    static AddMaintenanceRequestDialog::FilePicker picker = [](QWidget* context) -> QCoro::Task<QList<MaintenancePickedFile>> {
-        QStringList patterns;
-        for (const QString& ext : AddMaintenanceRequestDialog::attachmentExtensions())
-            patterns << QStringLiteral("*.") + ext;
-        const QStringList paths = QFileDialog::getOpenFileNames(context, QStringLiteral("Attach files"), QString(),
-                                                                QStringLiteral("Attachments (%1)").arg(patterns.join(' ')));
-        QList<MaintenancePickedFile> out;
-        for (const QString& path : paths) {
-            QFile file(path);
-            MaintenancePickedFile picked{QFileInfo(path).fileName(), QFileInfo(path).size(), {}, false};
-            if (file.open(QIODevice::ReadOnly)) {
-                picked.bytes = file.readAll();
-                picked.size = picked.bytes.size();
-                picked.loaded = true;
-            }
-            out << picked;
+    QStringList patterns;
+    for (const QString& ext : MaintenanceAttachments::extensions())
+        patterns << QStringLiteral("*.") + ext;
+    const QStringList paths = QFileDialog::getOpenFileNames(context, QStringLiteral("Attach files"), QString(),
+                                                            QStringLiteral("Attachments (%1)").arg(patterns.join(' ')));
+    QList<MaintenancePickedFile> out;
+    for (const QString& path : paths) {
+        QFile file(path);
+        MaintenancePickedFile picked{QFileInfo(path).fileName(), QFileInfo(path).size(), {}, false};
+        if (file.open(QIODevice::ReadOnly)) {
+            picked.bytes = file.readAll();
+            picked.size = picked.bytes.size();
+            picked.loaded = true;
         }
-        co_return out;
-    };
-    return picker;
+        out << picked;
+    }
+    co_return out;
 }
 
-const QList<QPair<QString, QString>>& addDialogVisibilities()
-{
-    static const QList<QPair<QString, QString>> v{{"agent", "Agent Only"},   {"landlord", "Landlord Only"},
-                                                  {"tenant", "Tenant Only"}, {"vendor", "Vendor Only"},
-                                                  {"our_team", "Our Team Only"}, {"public", "Everyone"}};
-    return v;
-}
-
-} // namespace
-
-void AddMaintenanceRequestDialog::setFilePicker(FilePicker picker) { addDialogPicker() = std::move(picker); }
+void AddMaintenanceRequestDialog::setFilePicker(FilePicker picker) { MaintenanceAttachments::setPicker(std::move(picker)); }
 
 QCoro::Task<QList<MaintenancePickedFile>> AddMaintenanceRequestDialog::pickFiles(QWidget* context)
 {
-    // A copy: a test may install another picker while this one runs.
-    const FilePicker picker = addDialogPicker();
-    co_return co_await picker(context);
+    co_return co_await MaintenanceAttachments::pick(context);
 }
 
-const QStringList& AddMaintenanceRequestDialog::attachmentExtensions()
-{
-    static const QStringList ext{"jpg", "jpeg", "png", "gif", "webp", "pdf", "doc",
-                                 "docx", "xls", "xlsx", "ppt", "pptx", "txt", "csv"};
-    return ext;
-}
+const QStringList& AddMaintenanceRequestDialog::attachmentExtensions() { return MaintenanceAttachments::extensions(); }
 
-QString AddMaintenanceRequestDialog::sizeText(qint64 bytes) { return QString::number(bytes / 1024.0, 'f', 1) + QStringLiteral(" KB"); }
+QString AddMaintenanceRequestDialog::sizeText(qint64 bytes) { return MaintenanceAttachments::sizeText(bytes); }
 
 QString AddMaintenanceRequestDialog::costMessage(const QString& text)
 {
@@ -153,7 +131,7 @@ AddMaintenanceRequestDialog::AddMaintenanceRequestDialog(const QWidget* context)
     _visibility->setObjectName(QStringLiteral("visibilityField"));
     _visibility->setStyleSheet(UiKit::fieldStyle());
     _visibility->setPlaceholderText(QStringLiteral("Select visibility"));
-    for (const auto& [value, label] : addDialogVisibilities())
+    for (const auto& [value, label] : MaintenanceAttachments::visibilities())
         _visibility->addItem(label, value);
     _visibility->setCurrentIndex(-1);
     _visibilityField = add(new FormField(QStringLiteral("visibilityField"), QStringLiteral("Attachment Visibility"), _visibility));
@@ -192,11 +170,7 @@ void AddMaintenanceRequestDialog::chooseVendor(const QVariant& id, const QString
 
 void AddMaintenanceRequestDialog::refillUnits() { _pickers->setSubmitting(_submitting); }
 
-void AddMaintenanceRequestDialog::dropUploads()
-{
-    _uploaded.reset();
-    _uploadedFor.clear();
-}
+void AddMaintenanceRequestDialog::dropUploads() { _uploads.drop(); }
 
 QCoro::Task<void> AddMaintenanceRequestDialog::_pickAttachments()
 {
@@ -291,34 +265,28 @@ QCoro::Task<bool> AddMaintenanceRequestDialog::_submit()
     bool ok = false;
     if (!_files.isEmpty()) {
         const QString visibility = _visibility->currentData().toString();
-        const QString inputs = visibility + QLatin1Char('|') + QString::number(body.value("property_id").toInteger()) +
-                               QLatin1Char('|') + QString::number(body.value("unit_id").toInteger(-1));
         QList<QJsonObject> documents;
-        if (_uploaded && _uploadedFor == inputs) {
-            documents = *_uploaded;
-        } else {
-            try {
-                QStringList visibilities;
-                for (qsizetype i = 0; i < _files.size(); ++i)
-                    visibilities << visibility;
-                const QJsonValue propertyId = body.value("property_id");
-                const QJsonValue unitId = body.value("unit_id");
-                documents = co_await _controller->uploadMaintenanceAttachments(_files, visibilities, propertyId, unitId);
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            if (!self)
-                co_return false;
-            if (failure) {
-                fireAndForget(ErrorUtils::showError(failure, QStringLiteral("Failed to upload maintenance attachments.")),
-                              QStringLiteral("maintenance"));
-                _submitting = false;
-                rebuildAttachments();
-                refillUnits();
-                co_return false;
-            }
-            _uploaded = documents;
-            _uploadedFor = inputs;
+        try {
+            const QJsonValue propertyId = body.value("property_id");
+            const QJsonValue unitId = body.value("unit_id");
+            MaintenanceController* controller = _controller;
+            MaintenanceUploadKeeper::Upload upload = [controller](QList<MaintenancePickedFile> files, QStringList visibilities,
+                                                                  QJsonValue property, QJsonValue unit) {
+                return controller->uploadMaintenanceAttachments(files, visibilities, property, unit);
+            };
+            documents = co_await _uploads.payloadsFor(_files, visibility, propertyId, unitId, upload);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!self)
+            co_return false;
+        if (failure) {
+            fireAndForget(ErrorUtils::showError(failure, QStringLiteral("Failed to upload maintenance attachments.")),
+                          QStringLiteral("maintenance"));
+            _submitting = false;
+            rebuildAttachments();
+            refillUnits();
+            co_return false;
         }
         QJsonArray list;
         for (const QJsonObject& d : documents)

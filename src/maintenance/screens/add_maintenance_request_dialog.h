@@ -1,6 +1,6 @@
 #pragma once
 
-#include "maintenance/api/maintenance_attachment_uploader.h"
+#include "maintenance/api/maintenance_attachments.h"
 #include "ui/forms/form_dialog.h"
 
 #include <QJsonObject>
@@ -34,6 +34,8 @@ public:
     // Runs the installed picker (the request page's document dialog picks through it too).
     static QCoro::Task<QList<MaintenancePickedFile>> pickFiles(QWidget* context);
     static const QStringList& attachmentExtensions();
+    // The platform's file dialog over those extensions, each file read whole.
+    static QCoro::Task<QList<MaintenancePickedFile>> nativePick(QWidget* context);
 
     explicit AddMaintenanceRequestDialog(const QWidget* context);
 
@@ -83,8 +85,7 @@ private:
     QList<MaintenancePickedFile> _files;
     bool _submitting = false;
     // Payloads of files already uploaded and the inputs they were made for.
-    std::optional<QList<QJsonObject>> _uploaded;
-    QString _uploadedFor;
+    MaintenanceUploadKeeper _uploads;
 };
 
 } // namespace agent

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "maintenance/models/maintenance_documents.h"
+
 #include <QColor>
 #include <QDateTime>
 #include <QJsonObject>
@@ -47,15 +49,12 @@ QString cardStatusText(const std::optional<QString>& status);
 // The card's status pill: completed green, in_progress blue, cancelled grey, pending or open orange, else blue-grey.
 QColor cardStatusColor(const std::optional<QString>& status);
 
-// Documents.
-// The first present of view_url, signed_url, download_url; a present empty one ends the search.
-std::optional<QString> documentUrl(const QJsonObject& document);
-// The link when it may be loaded or offered here: https, or http to a loopback host.
-std::optional<QString> usableDocumentUrl(const QJsonObject& document);
-bool isImageDocument(const QJsonObject& document);
+// Documents: the one link rule and image test of every portal.
+using MaintenanceDocuments::documentUrl;
+using MaintenanceDocuments::isImageDocument;
+using MaintenanceDocuments::usableDocumentUrl;
 // "1.5 KB", "1.0 MB"; "Unknown size" when absent or not a number.
 QString sizeText(const QJsonValue& fileSize);
-// A value's standard text form ("" for null and absent).
-QString textOf(const QJsonValue& value);
+using MaintenanceDocuments::textOf;
 
 } // namespace MaintenanceDisplay

@@ -244,10 +244,7 @@ MaintenanceVendorsScreen::MaintenanceVendorsScreen(QWidget* parent) : QWidget(pa
     cards->setModel(_directory);
     cards->setUniformItemSizes(false);
     cards->setItemDelegate(new VendorDirectoryDelegate(cards));
-    QStringList letters;
-    for (char ch = 'A'; ch <= 'Z'; ++ch)
-        letters << QString(QLatin1Char(ch));
-    cards->setSideIndex(letters << QStringLiteral("#"));
+    _scaffold->markCardsIndex();
 
     using MaintenanceListControls::filterOf;
     using MaintenanceListControls::optionTexts;

@@ -1,5 +1,6 @@
 #include "properties/controllers/property_controller.h"
 
+#include "foundation/list/append_new_rows.h"
 #include "foundation/app_exception.h"
 #include "foundation/async.h"
 #include "foundation/config/durations.h"
@@ -68,18 +69,7 @@ PropertyController::PropertyController()
     PropertyList::Options options = PropertyList::Options::reportingRegister(QStringLiteral("properties"), QStringLiteral("properties"));
     options.joinsSameLoad = true;
     // A next page that overlaps the rows shown adds only the new ones.
-    options.appendRows = [](QList<PropertyListItem>& held, const QList<PropertyListItem>& page) {
-        QSet<qint64> shown;
-        for (const auto& r : held)
-            if (r.id)
-                shown.insert(*r.id);
-        for (const auto& r : page)
-            if (!r.id || !shown.contains(*r.id)) {
-                if (r.id)
-                    shown.insert(*r.id);
-                held.append(r);
-            }
-    };
+    options.appendRows = &appendNewById<PropertyListItem>;
     _list = new PropertyList(options, fetch, this);
     connect(_list->state(), &PagedListState::loadingChanged, this, [this] { holdLoading(0); });
     connect(_list->state(), &PagedListState::loadingMoreChanged, this, [this] { holdLoading(0); });

@@ -1,6 +1,5 @@
 #include "settlements/models/settlement_rows.h"
 
-#include "foundation/http/api_path.h"
 #include "foundation/json_readers.h"
 
 #include <QRegularExpression>
@@ -13,7 +12,7 @@ namespace SettlementRows {
 
 std::optional<qint64> idOf(const QJsonObject& row)
 {
-    return ApiPath::strictInteger(json::str(row.value(QStringLiteral("id"))).trimmed());
+    return json::rowId(row);
 }
 
 QString statusOf(const QJsonObject& row) { return json::str(row.value(QStringLiteral("status"))).toLower(); }

@@ -8,6 +8,7 @@
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
 #include "ui/widgets/filter_widgets.h"
+#include "ui/widgets/plain_label.h"
 #include "ui/widgets/ui_kit.h"
 
 #include <QComboBox>

@@ -1,5 +1,7 @@
 #include "shell/screens/side_bar.h"
 
+#include "shell/guest_form_opener.h"
+
 #include "app_version/controllers/app_version_controller.h"
 #include "auth/controllers/auth_controller.h"
 #include "foundation/i18n/language_controller.h"
@@ -38,11 +40,7 @@ constexpr QRgb kHighlightedChild = 0xFF60A5FA;
 constexpr QRgb kVersionBlue = 0xFF38BDF8;
 const QEasingCurve kEaseInOut(QEasingCurve::InOutCubic);
 
-SideBar::GuestFormOpener& guestFormOpener()
-{
-    static SideBar::GuestFormOpener opener;
-    return opener;
-}
+const SideBar::GuestFormOpener& guestFormOpener() { return ::GuestFormOpener::installed(); }
 
 QString toggleIconName(bool collapsed)
 {
@@ -382,7 +380,7 @@ SideBar::SideBar(NavigationController* navigation, QWidget* parent)
     rebuild();
 }
 
-void SideBar::setGuestFormOpener(GuestFormOpener opener) { guestFormOpener() = std::move(opener); }
+void SideBar::setGuestFormOpener(GuestFormOpener opener) { ::GuestFormOpener::install(std::move(opener)); }
 bool SideBar::hasGuestFormOpener() { return static_cast<bool>(guestFormOpener()); }
 
 void SideBar::setDrawerMode(bool drawer)

@@ -1,34 +1,18 @@
 #include "support/api/agent_support_api_service.h"
 
 #include "foundation/app_exception.h"
-#include "foundation/http/api_path.h"
-#include "foundation/http/api_response_handler.h"
+#include "support/api/support_envelopes.h"
 
 AgentSupportApiService::AgentSupportApiService(HttpHelper http) : _http(std::move(http)) {}
 
 QString AgentSupportApiService::ticketPath(const QString& id, const QString& action)
 {
-    ApiPath path(basePath());
-    path.intId(id);
-    if (!action.isEmpty())
-        path.lit(action);
-    const std::optional<QString> built = path.path();
-    if (!built)
-        throw AppException(QStringLiteral("Support request not found"));
-    return *built;
+    return SupportEnvelopes::ticketPath(basePath(), id, action, QStringLiteral("Support request not found"));
 }
 
 QCoro::Task<ApiResponse<QJsonObject>> AgentSupportApiService::envelope(QCoro::Task<HttpResponse> request)
 {
-    const HttpResponse response = co_await std::move(request);
-    const QJsonObject json = ApiResponseHandler::handleApiResponse(response);
-    // Objects only: a list where a ticket belongs fails the answer.
-    const std::function<QJsonObject(const QJsonValue&)> objectOnly = [](const QJsonValue& v) {
-        if (!v.isObject())
-            throw AppException(QStringLiteral("Unexpected type for \"data\" in the server's answer."));
-        return v.toObject();
-    };
-    co_return ApiResponse<QJsonObject>::fromJson(json, objectOnly);
+    return SupportEnvelopes::objects(std::move(request));
 }
 
 QCoro::Task<ApiResponse<QJsonObject>> AgentSupportApiService::getSupportRequests(QueryParams query)

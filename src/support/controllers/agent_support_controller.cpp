@@ -43,15 +43,7 @@ SupportQueueList::Options agentSupportQueueOptions()
     o.texts.keepRows = true;
     // Appended pages add only ids not held (compared as JSON values); rows without an id always join.
     o.appendRows = [](QList<SupportTicketRow>& held, const QList<SupportTicketRow>& arrived) {
-        QList<QJsonValue> ids;
-        for (const SupportTicketRow& r : held)
-            if (r.json.contains(QStringLiteral("id")))
-                ids.append(r.json.value(QStringLiteral("id")));
-        for (const SupportTicketRow& r : arrived) {
-            const QJsonValue id = r.json.value(QStringLiteral("id"));
-            if (id.isUndefined() || !ids.contains(id))
-                held.append(r);
-        }
+        SupportThread::appendUnseen(held, arrived, [](const SupportTicketRow& r) -> const QJsonObject& { return r.json; });
     };
     return o;
 }
@@ -378,10 +370,8 @@ QString AgentSupportController::addLocalReply(const QString& text)
 
 bool AgentSupportController::markLocalReply(const QString& clientId, const QString& status)
 {
-    const int at = SupportThread::indexOfClient(_messages, clientId);
-    if (at < 0)
+    if (!SupportThread::markDelivery(_messages, clientId, status))
         return false;
-    _messages[at].insert(QStringLiteral("delivery_status"), status);
     Q_EMIT ticketMessagesChanged();
     return true;
 }

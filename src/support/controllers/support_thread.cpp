@@ -63,6 +63,15 @@ QList<QJsonObject> replaced(const QList<QJsonObject>& held, const QList<QJsonObj
     return out;
 }
 
+bool markDelivery(QList<QJsonObject>& rows, const QString& clientId, const QString& status)
+{
+    const int at = indexOfClient(rows, clientId);
+    if (at < 0)
+        return false;
+    rows[at].insert(QStringLiteral("delivery_status"), status);
+    return true;
+}
+
 int indexOfClient(const QList<QJsonObject>& rows, const QString& clientId)
 {
     for (qsizetype i = 0; i < rows.size(); ++i)

@@ -28,6 +28,25 @@ std::optional<QString> lengthError(const QString& trimmed);
 // "sending" or "failed" (a "sent" one gives way to the back end's copy).
 QList<QJsonObject> replaced(const QList<QJsonObject>& held, const QList<QJsonObject>& arrived);
 
+// Appends the rows of `arrived` whose `id` is not among the ids of `held`
+// (compared as JSON values); rows without an id always join.
+template <class Row, class JsonOf>
+void appendUnseen(QList<Row>& held, const QList<Row>& arrived, JsonOf jsonOf)
+{
+    QList<QJsonValue> ids;
+    for (const Row& r : held)
+        if (jsonOf(r).contains(QStringLiteral("id")))
+            ids.append(jsonOf(r).value(QStringLiteral("id")));
+    for (const Row& r : arrived) {
+        const QJsonValue id = jsonOf(r).value(QStringLiteral("id"));
+        if (id.isUndefined() || !ids.contains(id))
+            held.append(r);
+    }
+}
+
+// Sets the delivery status of the row of `clientId`; false when it is no longer there.
+bool markDelivery(QList<QJsonObject>& rows, const QString& clientId, const QString& status);
+
 // The index of the first row with this client id, or -1.
 int indexOfClient(const QList<QJsonObject>& rows, const QString& clientId);
 // A row's delivery status ("sent" when it has none).

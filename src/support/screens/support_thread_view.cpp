@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QTextDocument>
 #include <QTimer>
@@ -27,12 +28,10 @@ constexpr int kThreadSide = 48;
 
 QJsonObject supportMessageAt(const QModelIndex& index) { return index.data(JsonRowsModel::RowRole).toJsonObject(); }
 
-QString supportSender(const QJsonObject& m) { return SupportCells::text(m, "sender_name").value_or(QString()); }
-
-QString supportHeader(const QJsonObject& m)
+QString supportHeader(const QJsonObject& m, SupportPerspective p)
 {
-    const QString tag = SupportBubbleDelegate::roleTag(m);
-    const QString name = supportSender(m);
+    const QString tag = SupportBubbleDelegate::roleTag(m, p);
+    const QString name = SupportBubbleDelegate::nameOf(m, p);
     return name.isEmpty() ? tag : tag.isEmpty() ? name : name + QStringLiteral("  ·  ") + tag;
 }
 
@@ -45,11 +44,12 @@ QString supportFooter(const QJsonObject& m)
 int supportWindowWidth(const QWidget* w) { return w && w->window() ? w->window()->width() : 1280; }
 } // namespace
 
-SupportThreadView::SupportThreadView(QWidget* parent) : QListView(parent), _rows(new JsonRowsModel(this))
+SupportThreadView::SupportThreadView(QWidget* parent, SupportPerspective perspective)
+    : QListView(parent), _rows(new JsonRowsModel(this)), _perspective(perspective)
 {
     setObjectName(QStringLiteral("supportThread"));
     setModel(_rows);
-    setItemDelegate(new SupportBubbleDelegate(this));
+    setItemDelegate(new SupportBubbleDelegate(this, perspective));
     setUniformItemSizes(false);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -63,6 +63,28 @@ void SupportThreadView::setMessages(const QList<QJsonObject>& messages)
 {
     if (messages != _rows->rows())
         _rows->setRows(messages);
+    refit();
+}
+
+void SupportThreadView::setFitsContent(bool fits)
+{
+    _fits = fits;
+    setVerticalScrollBarPolicy(fits ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    refit();
+}
+
+int SupportThreadView::contentHeight() const
+{
+    int h = 0;
+    for (int i = 0; i < _rows->rowCount(); ++i)
+        h += sizeHintForRow(i);
+    return h + 2 * frameWidth();
+}
+
+void SupportThreadView::refit()
+{
+    if (_fits)
+        setFixedHeight(std::max(1, contentHeight()));
 }
 
 void SupportThreadView::scrollToEnd()
@@ -85,8 +107,8 @@ void SupportThreadView::mouseReleaseEvent(QMouseEvent* event)
     const QModelIndex index = indexAt(event->position().toPoint());
     if (index.isValid()) {
         const QJsonObject m = supportMessageAt(index);
-        const QRect bubble = SupportBubbleDelegate::bubbleRect(visualRect(index), m, viewport()->width(), supportWindowWidth(this));
-        if (SupportBubbleDelegate::markOf(m) == QLatin1String("failed") &&
+        const QRect bubble = SupportBubbleDelegate::bubbleRect(visualRect(index), m, viewport()->width(), supportWindowWidth(this), _perspective);
+        if (SupportBubbleDelegate::markOf(m, _perspective) == QLatin1String("failed") &&
             SupportBubbleDelegate::markRect(bubble).adjusted(-6, -6, 6, 6).contains(event->position().toPoint())) {
             Q_EMIT retryRequested(m);
             return;
@@ -99,7 +121,7 @@ void SupportThreadView::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         const QJsonObject m = supportMessageAt(currentIndex());
-        if (currentIndex().isValid() && SupportBubbleDelegate::markOf(m) == QLatin1String("failed")) {
+        if (currentIndex().isValid() && SupportBubbleDelegate::markOf(m, _perspective) == QLatin1String("failed")) {
             Q_EMIT retryRequested(m);
             return;
         }
@@ -112,11 +134,30 @@ void SupportThreadView::resizeEvent(QResizeEvent* event)
     QListView::resizeEvent(event);
     // Bubble heights follow the width.
     scheduleDelayedItemsLayout();
+    if (_fits && event->size().width() != event->oldSize().width())
+        QTimer::singleShot(0, this, [this] { refit(); });
 }
 
-QString SupportBubbleDelegate::roleTag(const QJsonObject& m)
+bool SupportBubbleDelegate::onRight(const QJsonObject& m, SupportPerspective p)
+{
+    if (p != SupportPerspective::Landlord)
+        return SupportThread::isAgencySide(m);
+    const QString type = m.value(QStringLiteral("sender_type")).toString().toLower();
+    return type == QLatin1String("landlord") || type == QLatin1String("user");
+}
+
+QString SupportBubbleDelegate::nameOf(const QJsonObject& m, SupportPerspective p)
+{
+    if (p == SupportPerspective::Landlord && onRight(m, p))
+        return QStringLiteral("You");
+    return SupportCells::text(m, "sender_name").value_or(QString());
+}
+
+QString SupportBubbleDelegate::roleTag(const QJsonObject& m, SupportPerspective p)
 {
     const QString type = m.value(QStringLiteral("sender_type")).toString().toLower();
+    if (p == SupportPerspective::Landlord && onRight(m, p))
+        return {};
     if (type == QLatin1String("tenant"))
         return QStringLiteral("Tenant");
     if (type == QLatin1String("landlord"))
@@ -126,9 +167,14 @@ QString SupportBubbleDelegate::roleTag(const QJsonObject& m)
     return {};
 }
 
-QString SupportBubbleDelegate::markOf(const QJsonObject& m)
+QString SupportBubbleDelegate::markOf(const QJsonObject& m, SupportPerspective p)
 {
-    if (!SupportThread::isAgencySide(m) || !SupportCells::text(m, "created_at"))
+    bool marked = onRight(m, p);
+    if (p == SupportPerspective::Tenant) {
+        const QString type = m.value(QStringLiteral("sender_type")).toString().toLower();
+        marked = type == QLatin1String("tenant") || type == QLatin1String("user");
+    }
+    if (!marked || !SupportCells::text(m, "created_at"))
         return {};
     const QString status = SupportThread::deliveryOf(m);
     return status == QLatin1String("failed") || status == QLatin1String("sending") ? status : QStringLiteral("sent");
@@ -150,11 +196,11 @@ int supportTextHeight(const QString& text, int width, const QFont& font)
 }
 } // namespace
 
-QRect SupportBubbleDelegate::bubbleRect(const QRect& row, const QJsonObject& m, int viewWidth, int windowWidth)
+QRect SupportBubbleDelegate::bubbleRect(const QRect& row, const QJsonObject& m, int viewWidth, int windowWidth, SupportPerspective p)
 {
     const int width = supportBubbleWidth(viewWidth, windowWidth);
     const QRect body = row.adjusted(0, 0, 0, -kThreadGap);
-    if (SupportThread::isAgencySide(m))
+    if (onRight(m, p))
         return QRect(body.right() - width + 1, body.top(), width, body.height());
     return QRect(body.left(), body.top(), width, body.height());
 }
@@ -170,7 +216,7 @@ QSize SupportBubbleDelegate::sizeHint(const QStyleOptionViewItem& option, const 
     const int viewWidth = option.widget ? qobject_cast<const QAbstractItemView*>(option.widget)->viewport()->width() : 400;
     const int width = supportBubbleWidth(viewWidth, supportWindowWidth(option.widget)) - 2 * kThreadPad;
     int h = kThreadPad * 2 + supportTextHeight(SupportThread::textOf(m), width, AppFonts::font(14, 400));
-    if (!supportHeader(m).isEmpty())
+    if (!supportHeader(m, _perspective).isEmpty())
         h += QFontMetrics(AppFonts::font(12, 600)).height() + 4;
     if (!supportFooter(m).isEmpty())
         h += QFontMetrics(AppFonts::font(11, 400)).height() + 4;
@@ -181,10 +227,10 @@ void SupportBubbleDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
 {
     const QJsonObject m = supportMessageAt(index);
     const AppTheme theme = ThemeController::current();
-    const bool own = SupportThread::isAgencySide(m);
+    const bool own = onRight(m, _perspective);
     const int viewWidth = qobject_cast<const QAbstractItemView*>(option.widget) ? qobject_cast<const QAbstractItemView*>(option.widget)->viewport()->width()
                                                                              : option.rect.width();
-    const QRect bubble = bubbleRect(option.rect, m, viewWidth, supportWindowWidth(option.widget));
+    const QRect bubble = bubbleRect(option.rect, m, viewWidth, supportWindowWidth(option.widget), _perspective);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
@@ -202,7 +248,7 @@ void SupportBubbleDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     const QColor ink = own ? QColor(Qt::white) : theme.textPrimary;
     const QRect inner = bubble.adjusted(kThreadPad, kThreadPad, -kThreadPad, -kThreadPad);
     int y = inner.top();
-    const QString header = supportHeader(m);
+    const QString header = supportHeader(m, _perspective);
     if (!header.isEmpty()) {
         painter->setFont(AppFonts::font(12, 600));
         QColor tagInk = ink;
@@ -227,7 +273,7 @@ void SupportBubbleDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
         faint.setAlphaF(0.7);
         painter->setPen(faint);
         painter->drawText(QRect(inner.left(), y, inner.width() - 24, inner.bottom() - y + 1), Qt::AlignLeft | Qt::AlignVCenter, footer);
-        const QString mark = markOf(m);
+        const QString mark = markOf(m, _perspective);
         const QRect markAt = markRect(bubble);
         if (mark == QLatin1String("failed")) {
             painter->setBrush(QColor(0xDC, 0x26, 0x26));
@@ -252,7 +298,8 @@ void SupportBubbleDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     painter->restore();
 }
 
-SupportComposer::SupportComposer(QWidget* parent) : QWidget(parent), _field(new QPlainTextEdit()), _send(new QPushButton(QStringLiteral("Send")))
+SupportComposer::SupportComposer(QWidget* parent, int maxLines)
+    : QWidget(parent), _field(new QPlainTextEdit()), _send(new QPushButton(QStringLiteral("Send"))), _maxLines(maxLines)
 {
     setObjectName(QStringLiteral("supportComposer"));
     auto* row = new QHBoxLayout(this);
@@ -273,8 +320,8 @@ SupportComposer::SupportComposer(QWidget* parent) : QWidget(parent), _field(new 
 
 void SupportComposer::fitLines()
 {
-    // One to four lines, growing with the text.
+    // One line up to the most, growing with the text.
     const int line = QFontMetrics(_field->font()).lineSpacing();
-    const int lines = std::clamp(int(_field->document()->size().height()), 1, 4);
+    const int lines = std::clamp(int(_field->document()->size().height()), 1, _maxLines);
     _field->setFixedHeight(lines * line + 2 * int(_field->document()->documentMargin()) + 4);
 }

@@ -53,8 +53,7 @@ QString assignee(const SupportTicketRow& row)
     return name.value_or(QString()).trimmed();
 }
 
-namespace {
-QString supportCellsFormatted(const std::optional<QString>& iso, const QString& pattern)
+QString formatted(const std::optional<QString>& iso, const QString& pattern)
 {
     if (!iso || iso->isEmpty())
         return QStringLiteral("N/A");
@@ -68,10 +67,9 @@ QString supportCellsFormatted(const std::optional<QString>& iso, const QString& 
     // The clock time the text states: no move to local time.
     return QLocale(QLocale::English, QLocale::UnitedStates).toString(at, pattern);
 }
-} // namespace
 
-QString day(const std::optional<QString>& iso) { return supportCellsFormatted(iso, QStringLiteral("dd MMM yyyy")); }
+QString day(const std::optional<QString>& iso) { return formatted(iso, QStringLiteral("dd MMM yyyy")); }
 
-QString dayAndTime(const std::optional<QString>& iso) { return supportCellsFormatted(iso, QStringLiteral("dd MMM yyyy, hh:mm AP")); }
+QString dayAndTime(const std::optional<QString>& iso) { return formatted(iso, QStringLiteral("dd MMM yyyy, hh:mm AP")); }
 
 } // namespace SupportCells

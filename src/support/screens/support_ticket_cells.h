@@ -33,6 +33,9 @@ QString idText(const SupportTicketRow& row);
 QString assignee(const SupportTicketRow& row);
 inline const QColor unassignedColour{0xEA, 0x58, 0x0C};
 
+// `pattern` in en_US in the clock time the text states; "N/A" for none or
+// empty; a text that is no date as it is.
+QString formatted(const std::optional<QString>& iso, const QString& pattern);
 // "dd MMM yyyy" in en_US in the clock time the text states; "N/A" for none or
 // empty; a text that is no date as it is.
 QString day(const std::optional<QString>& iso);

@@ -1,5 +1,6 @@
 #include "support/screens/update_support_request_status_dialog.h"
 
+#include "foundation/async.h"
 #include "foundation/dialogs/ui_bridge.h"
 #include "foundation/registry.h"
 #include "support/controllers/agent_support_controller.h"

@@ -6,6 +6,7 @@
 #include "foundation/json_readers.h"
 #include "foundation/registry.h"
 #include "foundation/strict_json.h"
+#include "maintenance/api/maintenance_attachment_uploader.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -349,14 +350,8 @@ QCoro::Task<QJsonObject> TenantApiService::generateMaintenanceUploadUrl(QString 
                                                                         QJsonValue propertyId, QJsonValue unitId,
                                                                         QString visibility)
 {
-    QJsonObject body{{QStringLiteral("file_name"), fileName},
-                     {QStringLiteral("file_type"), fileType},
-                     {QStringLiteral("file_size"), fileSize},
-                     {QStringLiteral("visibility"), visibility}};
-    if (!propertyId.isUndefined() && !propertyId.isNull())
-        body.insert(QStringLiteral("property_id"), propertyId);
-    if (!unitId.isUndefined() && !unitId.isNull())
-        body.insert(QStringLiteral("unit_id"), unitId);
+    const QJsonObject body =
+        MaintenanceAttachmentUploader::uploadAddressBody(fileName, fileType, fileSize, propertyId, unitId, visibility);
     const HttpResponse response = co_await _http.post(tenantPath("/maintenance/generate-upload-url"), QJsonValue(body));
     co_return tenantDataMap(ApiResponseHandler::handleApiResponse(response));
 }

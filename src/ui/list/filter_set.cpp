@@ -204,26 +204,19 @@ QCoro::Task<void> FilterSet::openSheet(QWidget* context, QString objectName, boo
     return openSheet(context, std::move(options), active, std::move(clearAll));
 }
 
-QCoro::Task<void> FilterSet::openSheet(QWidget* context, SheetOptions sheet, bool active, std::function<void()> clearAll) const
+namespace {
+// Close codes of the sheet: Accepted after a choice, Clear, Apply, or FirstOpener + the opener's place.
+constexpr int Dismissed = 100, Clear = 101, Apply = 102, FirstOpener = 103;
+
+// The heading row: the title, the clear button (in red; following `sheet.list` when set) and the close button.
+QPushButton* addSheetHeader(QVBoxLayout* col, QWidget* content, const FilterSet::SheetOptions& sheet, bool active,
+                            const std::function<bool()>& isActive, const std::function<void(int)>& close,
+                            const std::function<void()>& clearAll)
 {
     const AppTheme theme = ThemeController::current();
     const bool inPlace = sheet.applyInPlace;
-    auto* content = new QWidget();
-    content->setObjectName(sheet.contentName);
-    auto* col = new QVBoxLayout(content);
-    col->setContentsMargins(20, 16, 20, 20);
-    col->setSpacing(10);
     auto* head = new QHBoxLayout();
     head->addWidget(PlainLabel::make(shownNow(sheet.title), 18, 700, theme.textPrimary), 1);
-    // Close codes: Accepted after a choice, Clear, Apply, or FirstOpener + the opener's place.
-    constexpr int Dismissed = 100, Clear = 101, Apply = 102, FirstOpener = 103;
-    // A std::function, not a bare closure: the coroutine frame keeps it, and a frame member needs a type with linkage.
-    const std::function<void(int)> close = [content](int code) {
-        if (SlideUpPanel* panel = SlideUpPanel::panelOf(content))
-            panel->close(code);
-    };
-    // Whether a filter is set, read again after each change made in place.
-    const std::function<bool()> isActive = sheet.activeNow ? sheet.activeNow : std::function<bool()>([active] { return active; });
     QPushButton* clear = nullptr;
     if (active || sheet.clearAlways || inPlace || sheet.list) {
         clear = new QPushButton(shownNow(sheet.clearText));
@@ -263,13 +256,37 @@ QCoro::Task<void> FilterSet::openSheet(QWidget* context, SheetOptions sheet, boo
         head->addWidget(x);
     }
     col->addLayout(head);
-    QPointer<QWidget> alive(context);
-    // In place: the sheet's controls show the values again after every change.
-    const QList<Entry> entries = _choices;
-    QPointer<QPushButton> clearButton(clear);
-    const bool live = static_cast<bool>(sheet.activeNow);
+    return clear;
+}
+
+// The full-width button at the sheet's foot: "Close" in place, the apply button with `applyText`.
+void addSheetFooter(QVBoxLayout* col, QWidget* content, const FilterSet::SheetOptions& sheet,
+                    const std::function<void(int)>& close)
+{
+    const AppTheme theme = ThemeController::current();
+    const auto foot = [&](const QString& text, const QString& name, int height, int spacing) {
+        auto* b = new QPushButton(shownNow(text));
+        b->setObjectName(name);
+        b->setMinimumHeight(height);
+        UiKit::styleFilledButton(b, theme.primary, 10, 14);
+        QObject::connect(b, &QPushButton::clicked, content, [close] { close(Apply); });
+        col->addSpacing(spacing);
+        col->addWidget(b);
+    };
+    if (sheet.applyInPlace)
+        foot(sheet.doneText, sheet.doneName, 44, 6);
+    if (!sheet.applyText.isEmpty())
+        foot(sheet.applyText, QStringLiteral("applyButton"), 48, 12);
+}
+} // namespace
+
+std::function<void()> FilterSet::sheetReshow(QWidget* content, std::function<bool()> isActive, QPushButton* clear,
+                                             bool live) const
+{
     QPointer<QWidget> shown(content);
-    const std::function<void()> reshow = [shown, entries, isActive, clearButton, live] {
+    QPointer<QPushButton> clearButton(clear);
+    const QList<Entry> entries = _choices;
+    return [shown, entries, isActive, clearButton, live] {
         if (!shown)
             return;
         QWidget* content = shown;
@@ -285,10 +302,17 @@ QCoro::Task<void> FilterSet::openSheet(QWidget* context, SheetOptions sheet, boo
         if (clearButton && live)
             clearButton->setEnabled(isActive());
     };
-    // The choice made in the sheet, applied once it has closed; with an Apply
-    // button each choice goes to its target at once and the sheet stays.
+}
+
+void FilterSet::addSheetRows(QVBoxLayout* col, QWidget* content, QWidget* context, const SheetOptions& sheet,
+                             const std::function<void(int)>& close, const std::function<void()>& reshow,
+                             const std::shared_ptr<std::function<void()>>& picked) const
+{
+    const AppTheme theme = ThemeController::current();
+    const bool inPlace = sheet.applyInPlace;
+    // With an Apply button each choice goes to its target at once and the sheet stays.
     const bool held = !sheet.applyText.isEmpty();
-    auto picked = std::make_shared<std::function<void()>>();
+    QPointer<QWidget> alive(context);
     for (int at = 0; at < _choices.size(); ++at) {
         const Entry& e = _choices.at(at);
         const QString label = e.field ? e.field->label : e.choice ? e.choice->label : e.opener->label;
@@ -343,31 +367,38 @@ QCoro::Task<void> FilterSet::openSheet(QWidget* context, SheetOptions sheet, boo
         });
         col->addWidget(b);
     }
-    if (inPlace) {
-        auto* done = new QPushButton(shownNow(sheet.doneText));
-        done->setObjectName(sheet.doneName);
-        done->setMinimumHeight(44);
-        UiKit::styleFilledButton(done, theme.primary, 10, 14);
-        QObject::connect(done, &QPushButton::clicked, content, [close] { close(Apply); });
-        col->addSpacing(6);
-        col->addWidget(done);
-    }
-    if (held) {
-        auto* apply = new QPushButton(shownNow(sheet.applyText));
-        apply->setObjectName(QStringLiteral("applyButton"));
-        apply->setMinimumHeight(48);
-        UiKit::styleFilledButton(apply, theme.primary, 10, 14);
-        QObject::connect(apply, &QPushButton::clicked, content, [close] { close(Apply); });
-        col->addSpacing(12);
-        col->addWidget(apply);
-    }
+}
 
+QCoro::Task<void> FilterSet::openSheet(QWidget* context, SheetOptions sheet, bool active, std::function<void()> clearAll) const
+{
+    auto* content = new QWidget();
+    content->setObjectName(sheet.contentName);
+    auto* col = new QVBoxLayout(content);
+    col->setContentsMargins(20, 16, 20, 20);
+    col->setSpacing(10);
+    // A std::function, not a bare closure: the coroutine frame keeps it, and a frame member needs a type with linkage.
+    const std::function<void(int)> close = [content](int code) {
+        if (SlideUpPanel* panel = SlideUpPanel::panelOf(content))
+            panel->close(code);
+    };
+    // Whether a filter is set, read again after each change made in place.
+    const std::function<bool()> isActive = sheet.activeNow ? sheet.activeNow : std::function<bool()>([active] { return active; });
+    QPushButton* clear = addSheetHeader(col, content, sheet, active, isActive, close, clearAll);
+    // In place: the sheet's controls show the values again after every change.
+    const std::function<void()> reshow = sheetReshow(content, isActive, clear, static_cast<bool>(sheet.activeNow));
+    // The choice made in the sheet, applied once it has closed.
+    auto picked = std::make_shared<std::function<void()>>();
+    addSheetRows(col, content, context, sheet, close, reshow, picked);
+    addSheetFooter(col, content, sheet, close);
+
+    QPointer<QWidget> alive(context);
     SlideUpPanel::Options options;
     options.objectName = sheet.objectName;
     auto* panel = new SlideUpPanel(content, options);
     const int result = co_await SlideUpPanel::open(panel, context);
     if (!alive)
         co_return;
+    const bool inPlace = sheet.applyInPlace;
     if (result == ModalHost::Accepted && *picked)
         (*picked)();
     else if (result == Apply && inPlace && sheet.done)

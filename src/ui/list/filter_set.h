@@ -7,11 +7,13 @@
 #include <QPair>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
 class PagedListBase;
 class QPushButton;
+class QVBoxLayout;
 class QWidget;
 
 // A list page's filters, declared once and drawn two ways: inline in the
@@ -136,5 +138,11 @@ private:
         std::optional<Opener> opener{};
         std::optional<Field> field{};
     };
+    // The sheet's parts: what shows every value again after a change made in
+    // place, and a heading and control per filter.
+    std::function<void()> sheetReshow(QWidget* content, std::function<bool()> isActive, QPushButton* clear, bool live) const;
+    void addSheetRows(QVBoxLayout* col, QWidget* content, QWidget* context, const SheetOptions& sheet,
+                      const std::function<void(int)>& close, const std::function<void()>& reshow,
+                      const std::shared_ptr<std::function<void()>>& picked) const;
     QList<Entry> _choices;
 };

@@ -53,7 +53,7 @@ private:
 // The index down a grouped list's right edge: "A" to "Z" and "#". With
 // `jumps`, a letter that heads a group is a button ("indexLetter_" + letter)
 // that scrolls the list to it; the others, and every letter without `jumps`,
-// are plain marks.
+// are plain marks (then `groups` may be null).
 class GroupIndexBar : public QWidget {
     Q_OBJECT
 public:

@@ -564,17 +564,28 @@ void ListPageScaffold::groupCards(std::function<QString(int row)> nameOf, Groupe
         *syncing = false;
     });
 
+    placeIndexBar(new GroupIndexBar(_grouped, _cards, options.indexJumps), options.bottomSpace);
+}
+
+void ListPageScaffold::markCardsIndex()
+{
+    if (!_indexBar)
+        placeIndexBar(new GroupIndexBar(nullptr, _cards, false), 0);
+}
+
+void ListPageScaffold::placeIndexBar(GroupIndexBar* bar, int bottomSpace)
+{
     _cardsPanel = new QWidget();
     _cardsPanel->setObjectName(QStringLiteral("groupedCards"));
     auto* row = new QHBoxLayout(_cardsPanel);
-    row->setContentsMargins(0, 0, 0, options.bottomSpace);
+    row->setContentsMargins(0, 0, 0, bottomSpace);
     row->setSpacing(0);
     const int at = _stack->indexOf(_cards);
     const bool shown = _stack->currentWidget() == _cards;
     _stack->removeWidget(_cards);
     row->addWidget(_cards, 1);
     _cards->show(); // the stack hid it while it was one of its other pages
-    _indexBar = new GroupIndexBar(_grouped, _cards, options.indexJumps);
+    _indexBar = bar;
     row->addWidget(_indexBar);
     _stack->insertWidget(at, _cardsPanel);
     if (shown)
@@ -721,6 +732,8 @@ void ListPageScaffold::updateWidthClass()
         return;
     }
     _wide = wide;
+    if (_wide && _options.reloadPageOnWiden && _list && _state && _list->rowCount() > _state->pageSize())
+        fireAndForget(_list->reload(), _list->tag());
     updateFiltersLook();
     refreshView();
     // The view now shown opens where the other one stood: at the chosen row.

@@ -100,6 +100,11 @@ public:
         // size below the total), whatever the page count says.
         bool nextWithinTotal = false;
 
+        // With a bound list: when the window becomes wide while the cards
+        // hold more rows than one page (load-more appended some), the page
+        // the pager names is loaded again in place, so the table shows one page.
+        bool reloadPageOnWiden = false;
+
         // The frame of a register whose controller reports its failures in
         // dialogs: no Refresh, `primaryText` as the header button on desktop
         // widths and a floating "+" below them, the pager only with rows.
@@ -160,6 +165,9 @@ public:
     // right edge, and drawn as person cards. The row chosen stays chosen
     // across widths.
     void groupCards(std::function<QString(int row)> nameOf, GroupedCards options);
+    // The A to Z and "#" marks alone at the cards' right edge, for cards the
+    // page letters its own way (the vendor directory); nothing after groupCards.
+    void markCardsIndex();
     // The list's search field (in the toolbar): focus goes there when the page
     // opens, and Ctrl+F puts it there.
     void setSearchField(QLineEdit* field);
@@ -213,6 +221,8 @@ private:
     // With loadingRow: an empty list shows the empty state at this width.
     bool emptyShows() const;
     QWidget* cardsSide() const;
+    // The cards with `bar` at their right edge, in the cards' place.
+    void placeIndexBar(GroupIndexBar* bar, int bottomSpace);
     void checkLoadMoreShown();
     // The bound list's last load-more failed: no more loads until "Try Again".
     bool loadMoreFailed() const;

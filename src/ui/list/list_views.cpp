@@ -157,16 +157,26 @@ void paintFocusedRow(QAbstractItemView* view, const QRect& row, int radius)
     if (!view->hasFocus() || !row.isValid())
         return;
     QPainter p(view->viewport());
-    p.setRenderHint(QPainter::Antialiasing);
+    paintFocusedRow(&p, view, row, radius);
+}
+
+void paintFocusedRow(QPainter* painter, QAbstractItemView* view, const QRect& row, int radius)
+{
+    if (!view->hasFocus() || !row.isValid())
+        return;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
     const QColor ring = ThemeController::current().focusColor;
     QColor wash = ring;
     wash.setAlphaF(ThemeController::current().dark ? 0.18 : 0.10);
     QPainterPath path;
     const QRectF box = QRectF(row).adjusted(1, 1, -1, -1);
     path.addRoundedRect(box, radius, radius);
-    p.fillPath(path, wash);
-    p.setPen(QPen(ring, 2));
-    p.drawPath(path);
+    painter->fillPath(path, wash);
+    painter->setPen(QPen(ring, 2));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawPath(path);
+    painter->restore();
 }
 
 void ColumnSpecDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
@@ -641,9 +651,6 @@ void ListCardView::runClickedAction(const QModelIndex& index)
 void ListCardView::resizeEvent(QResizeEvent* event)
 {
     QListView::resizeEvent(event);
-    if (_sideIndex)
-        _sideIndex->setGeometry(width() - _sideIndex->width() - frameWidth(), frameWidth(), _sideIndex->width(),
-                                height() - 2 * frameWidth());
     checkNearEnd();
 }
 
@@ -656,22 +663,6 @@ void ListCardView::followScroll(QScrollArea* area)
     auto later = [this] { QTimer::singleShot(0, this, &ListCardView::checkNearEnd); };
     connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, later);
     connect(area->verticalScrollBar(), &QScrollBar::rangeChanged, this, later);
-}
-
-void ListCardView::setSideIndex(const QStringList& letters)
-{
-    delete _sideIndex;
-    _sideIndex = nullptr;
-    if (letters.isEmpty())
-        return;
-    auto* index = PlainLabel::make(letters.join(QLatin1Char('\n')), 10, 600, Material::grey500, QStringLiteral("letterIndex"), this);
-    index->setFocusPolicy(Qt::NoFocus);
-    index->setAttribute(Qt::WA_TransparentForMouseEvents);
-    index->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-    index->setFixedWidth(18);
-    index->setGeometry(width() - 18 - frameWidth(), frameWidth(), 18, height() - 2 * frameWidth());
-    index->show();
-    _sideIndex = index;
 }
 
 void ListCardView::setFitsContent(bool fits)

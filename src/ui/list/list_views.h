@@ -56,6 +56,9 @@ protected:
 // Paints the keyboard mark of a list's current row over what its delegates
 // drew (the theme's focus colour, while the view has focus).
 void paintFocusedRow(QAbstractItemView* view, const QRect& row, int radius);
+// The same with a painter already open on the view's viewport (a delegate's):
+// a second painter on one device would break the first.
+void paintFocusedRow(QPainter* painter, QAbstractItemView* view, const QRect& row, int radius);
 
 // The wide form of a list: one row per record, 52 high, no selection. Row
 // actions come from a click on the actions cell, Enter (the first action) and
@@ -114,9 +117,6 @@ public:
     // Inside a page that scrolls as a whole (with setFitsContent): `nearEnd`
     // fires when the area is scrolled to within one row of the view's end.
     void followScroll(QScrollArea* area);
-    // Letters down the right edge over the cards (a grouped list's index): a
-    // visual guide that takes no focus and no clicks; none when empty.
-    void setSideIndex(const QStringList& letters);
 
 Q_SIGNALS:
     void nearEnd();
@@ -140,7 +140,6 @@ private:
     bool _fitsContent = false;
     QPointer<QScrollArea> _outerScroll;
     QPoint _releasePos;
-    QWidget* _sideIndex = nullptr;
 };
 
 // A card delegate whose cards paint buttons of their own: a click on one of

@@ -21,7 +21,10 @@ QFont statusChipFont(const QFont& base)
 
 } // namespace
 
-QVariant StatusChipDelegate::colours(const QColor& fill, const QColor& dot) { return QVariantList{fill, dot}; }
+QVariant StatusChipDelegate::colours(const QColor& fill, const QColor& dot, const QColor& border)
+{
+    return border.isValid() ? QVariantList{fill, dot, border} : QVariantList{fill, dot};
+}
 
 void StatusChipDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
@@ -49,8 +52,11 @@ void StatusChipDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     QPainterPath path;
     path.addRoundedRect(pill.adjusted(0.5, 0.5, -0.5, -0.5), h / 2.0, h / 2.0);
     painter->fillPath(path, fill);
-    QColor border = dot;
-    border.setAlphaF(0.5);
+    QColor border = c.size() > 2 ? c.at(2).value<QColor>() : QColor();
+    if (!border.isValid()) {
+        border = dot;
+        border.setAlphaF(0.5);
+    }
     painter->setPen(QPen(border, 1));
     painter->drawPath(path);
     painter->setPen(Qt::NoPen);

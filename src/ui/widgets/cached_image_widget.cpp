@@ -5,21 +5,39 @@
 #include "ui/theme/theme_controller.h"
 #include "ui/widgets/image_loader.h"
 
+#include <QGraphicsBlurEffect>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsScene>
 #include <QLinearGradient>
 #include <QPainter>
 
 CachedImageWidget::CachedImageWidget(const QString& imageUrl, std::optional<int> width, std::optional<int> height,
                                      const QString& placeholderIcon, QWidget* parent)
-    : QWidget(parent), _url(imageUrl.trimmed()), _width(width), _height(height), _iconName(placeholderIcon)
+    : CachedImageWidget(imageUrl, Look{.width = width, .height = height, .placeholderIcon = placeholderIcon}, parent)
+{
+}
+
+CachedImageWidget::CachedImageWidget(const QString& imageUrl, const Look& look, QWidget* parent)
+    : QWidget(parent), _url(imageUrl.trimmed()), _look(look), _width(look.width), _height(look.height),
+      _iconName(look.placeholderIcon)
 {
     setObjectName(QStringLiteral("CachedImageWidget"));
-    if (width)
-        setFixedWidth(*width);
-    if (height)
-        setFixedHeight(*height);
-    setSizePolicy(width ? QSizePolicy::Fixed : QSizePolicy::Expanding, height ? QSizePolicy::Fixed : QSizePolicy::Expanding);
+    if (_width)
+        setFixedWidth(*_width);
+    if (_height)
+        setFixedHeight(*_height);
+    setSizePolicy(_width ? QSizePolicy::Fixed : QSizePolicy::Expanding, _height ? QSizePolicy::Fixed : QSizePolicy::Expanding);
+    if (!look.failureIcon.isEmpty()) {
+        _failureIcon = look.failureIcon;
+        _failureColor = Material::grey500;
+    }
     if (imageUrl.trimmed().isEmpty())
         return;
+    start();
+}
+
+void CachedImageWidget::start()
+{
     _phase = Phase::Loading;
     connect(&_shimmer, &QTimer::timeout, this, [this] {
         _shimmerPos += 0.04;
@@ -45,7 +63,7 @@ CachedImageWidget::CachedImageWidget(const QString& imageUrl, std::optional<int>
         _shimmer.stop();
         update();
     });
-    loader.load(_url);
+    loader.load(_url, _look.cache);
 }
 
 void CachedImageWidget::setFailureLook(const QString& iconName, const QColor& color, const QString& text)
@@ -58,6 +76,8 @@ void CachedImageWidget::setFailureLook(const QString& iconName, const QColor& co
 
 int CachedImageWidget::placeholderIconSize() const
 {
+    if (_look.iconSize)
+        return *_look.iconSize;
     return (_width && *_width < 50) ? *_width / 2 : 32;
 }
 
@@ -75,6 +95,12 @@ void CachedImageWidget::paintEvent(QPaintEvent*)
         paintShimmer(p);
         break;
     case Phase::Loaded: {
+        if (_look.fit == Fit::Backdrop) {
+            p.drawImage(rect(), backdrop());
+            const QSize fitted = _image.size().scaled(size(), Qt::KeepAspectRatio);
+            p.drawImage(QRect(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted), _image);
+            break;
+        }
         // Cover: scale to fill, crop the overflow, centred.
         const QSize target = _image.size().scaled(size(), Qt::KeepAspectRatioByExpanding);
         const QRect drawn(QPoint((width() - target.width()) / 2, (height() - target.height()) / 2), target);
@@ -118,4 +144,32 @@ void CachedImageWidget::paintShimmer(QPainter& p)
     g.setColorAt(0.5, highlight);
     g.setColorAt(1, base);
     p.fillRect(rect(), g);
+}
+
+// The picture covering the box, blurred (a deviation of about 15) under a 30 % black veil.
+const QImage& CachedImageWidget::backdrop()
+{
+    if (!_backdrop.isNull() && _backdrop.size() == size())
+        return _backdrop;
+    const QSize target = _image.size().scaled(size(), Qt::KeepAspectRatioByExpanding);
+    QImage cover(size(), QImage::Format_ARGB32_Premultiplied);
+    cover.fill(Qt::black);
+    {
+        QPainter p(&cover);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(QRect(QPoint((width() - target.width()) / 2, (height() - target.height()) / 2), target), _image);
+    }
+    QGraphicsScene scene;
+    auto* item = new QGraphicsPixmapItem(QPixmap::fromImage(cover));
+    auto* blur = new QGraphicsBlurEffect;
+    blur->setBlurRadius(30);
+    blur->setBlurHints(QGraphicsBlurEffect::QualityHint);
+    item->setGraphicsEffect(blur);
+    scene.addItem(item);
+    _backdrop = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+    _backdrop.fill(Qt::black);
+    QPainter p(&_backdrop);
+    scene.render(&p, QRectF(_backdrop.rect()), QRectF(cover.rect()));
+    p.fillRect(_backdrop.rect(), QColor(0, 0, 0, 77));
+    return _backdrop;
 }

@@ -18,7 +18,7 @@ ImageLoader::ImageLoader() = default;
 
 bool ImageLoader::isLoadableUrl(const QUrl& url) { return StorageNetwork::isAllowedUrl(url); }
 
-void ImageLoader::load(const QUrl& url)
+void ImageLoader::load(const QUrl& url, Cache cache)
 {
     if (!isLoadableUrl(url)) {
         QMetaObject::invokeMethod(this, [this, url] { Q_EMIT failed(url); }, Qt::QueuedConnection);
@@ -28,7 +28,12 @@ void ImageLoader::load(const QUrl& url)
         return;
     _pending.insert(url, true);
     QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
+    if (cache == Cache::None) {
+        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+        request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    } else {
+        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
+    }
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setTransferTimeout(30000);
     QNetworkReply* reply = StorageNetwork::manager().get(request);

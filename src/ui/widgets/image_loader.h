@@ -21,8 +21,10 @@ public:
     // Largest download accepted, in bytes.
     static constexpr qint64 maxDownloadBytes = 25 * 1024 * 1024;
 
+    enum class Cache { Disk, None };
     // Starts (or joins) a load; `loaded` or `failed` follows for this url.
-    void load(const QUrl& url);
+    // Cache::None goes to the network and keeps nothing on disk.
+    void load(const QUrl& url, Cache cache = Cache::Disk);
 
 Q_SIGNALS:
     void loaded(const QUrl& url, const QImage& image);

@@ -9,8 +9,53 @@
 #include <QEasingCurve>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+
+namespace {
+
+// The grab handle of a draggable panel: dragging it changes the panel's height.
+class DragHandle : public QWidget {
+public:
+    explicit DragHandle(SlideUpPanel* panel) : _panel(panel)
+    {
+        setObjectName(QStringLiteral("panelDragHandle"));
+        setFixedHeight(20);
+        setCursor(Qt::SizeVerCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x9E, 0x9E, 0x9E));
+        p.drawRoundedRect(QRectF((width() - 60) / 2.0, 8, 60, 4), 2, 2);
+    }
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        _grab = event->globalPosition().y();
+        _from = _panel->heightShare().value_or(0);
+        event->accept();
+    }
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        if (_panel->height() <= 0)
+            return;
+        const qreal moved = (_grab - event->globalPosition().y()) / _panel->height();
+        _panel->setHeightShare(_from + moved);
+        event->accept();
+    }
+
+private:
+    SlideUpPanel* _panel;
+    qreal _grab = 0;
+    qreal _from = 0;
+};
+
+} // namespace
 
 int SlideUpPanel::slideMs() { return int(Durations::current().kit.panelSlide.count()); }
 
@@ -32,6 +77,11 @@ SlideUpPanel::SlideUpPanel(QWidget* content, const Options& options)
                               .arg(UiKit::css(theme.bottomSheetBackground), corners));
     auto* col = new QVBoxLayout(_sheet);
     col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    if (options.dragHeight) {
+        _share = options.dragHeight->initial;
+        col->addWidget(new DragHandle(this));
+    }
     col->addWidget(content);
     setFocusProxy(content);
 
@@ -63,12 +113,29 @@ QRect SlideUpPanel::restingGeometry() const
         const int w = std::min(_options.drawerWidth, width());
         return QRect(_options.edge == Edge::Right ? width() - w : 0, 0, w, height());
     }
+    if (_options.dragHeight) {
+        const int h = int(height() * _share);
+        return QRect(0, height() - h, width(), h);
+    }
     const int most = int(height() * _options.maxHeightShare);
     int h = _sheet->layout()->sizeHint().height();
     if (_sheet->layout()->hasHeightForWidth())
         h = _sheet->layout()->heightForWidth(width());
     h = std::clamp(h, std::min(120, most), most);
     return QRect(0, height() - h, width(), h);
+}
+
+std::optional<qreal> SlideUpPanel::heightShare() const
+{
+    return _options.dragHeight ? std::optional<qreal>(_share) : std::nullopt;
+}
+
+void SlideUpPanel::setHeightShare(qreal share)
+{
+    if (!_options.dragHeight)
+        return;
+    _share = std::clamp(share, _options.dragHeight->min, _options.dragHeight->max);
+    place();
 }
 
 void SlideUpPanel::place()

@@ -1,10 +1,19 @@
 #pragma once
 
 #include <QPointer>
+#include <optional>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
 class QVariantAnimation;
+
+// The height of a draggable bottom panel: it opens at `initial` of the window
+// height and stays between `min` and `max`.
+struct PanelDragHeight {
+    qreal initial = 0.75;
+    qreal min = 0.55;
+    qreal max = 0.95;
+};
 
 // The desktop form of a bottom sheet: a panel that slides up from the bottom
 // edge inside the window over a barrier; or, as a side drawer, in from the
@@ -23,6 +32,8 @@ public:
         // A side drawer is this wide (never wider than the window).
         int drawerWidth = 360;
         QString objectName = QStringLiteral("SlideUpPanel");
+        // A bottom panel of a height the user drags by its handle.
+        std::optional<PanelDragHeight> dragHeight{};
     };
     // The full slide (Durations' panel time).
     static int slideMs();
@@ -33,6 +44,10 @@ public:
     QWidget* sheet() const { return _sheet; }
     QWidget* content() const { return _content; }
     Edge edge() const { return _options.edge; }
+    // The share of the window height a draggable panel takes (none for others).
+    std::optional<qreal> heightShare() const;
+    // Clamped to the panel's bounds.
+    void setHeightShare(qreal share);
     // Fully slid in (the opening animation has ended).
     bool isOpen() const { return _open; }
     // Where the sheet rests when open, in this widget's coordinates.
@@ -70,4 +85,5 @@ private:
     bool _open = false;
     bool _closing = false;
     bool _started = false;
+    qreal _share = 0;
 };

@@ -115,6 +115,7 @@ void UnifiedTablePagination::rebuild()
     }
     _controls = nullptr;
     _controlRow = nullptr;
+    _sizePart = _pagesPart = nullptr;
     _summary = nullptr;
     _rowsLabel = nullptr;
     _sizeBox = nullptr;
@@ -148,17 +149,21 @@ void UnifiedTablePagination::rebuild()
     _summary->styled(13, 500, Material::grey600);
     _controls = new QWidget(_card);
     _controls->setObjectName(QStringLiteral("pagerControls"));
-    _controlRow = new QHBoxLayout(_controls);
+    _controlRow = new QBoxLayout(QBoxLayout::LeftToRight, _controls);
     _controlRow->setContentsMargins(0, 0, 0, 0);
     _controlRow->setSpacing(0);
 
     if (_state.showPageSizeSelector) {
-        _rowsLabel = new PlainLabel(trKey(QStringLiteral("rows_per_page")), _controls);
+        _sizePart = new QWidget(_controls);
+        auto* sizeRow = new QHBoxLayout(_sizePart);
+        sizeRow->setContentsMargins(0, 0, 0, 0);
+        sizeRow->setSpacing(0);
+        _rowsLabel = new PlainLabel(trKey(QStringLiteral("rows_per_page")), _sizePart);
         _rowsLabel->setObjectName(QStringLiteral("rowsPerPageLabel"));
         _rowsLabel->styled(13, 500, Material::grey600);
-        _controlRow->addWidget(_rowsLabel);
-        _controlRow->addSpacing(8);
-        _sizeBox = new QComboBox(_controls);
+        sizeRow->addWidget(_rowsLabel);
+        sizeRow->addSpacing(8);
+        _sizeBox = new QComboBox(_sizePart);
         _sizeBox->setObjectName(QStringLiteral("pageSizeBox"));
         _sizeBox->setAccessibleName(trKey(QStringLiteral("rows_per_page")));
         _sizeBox->setFixedSize(64, 42);
@@ -176,11 +181,14 @@ void UnifiedTablePagination::rebuild()
             if (auto cb = _state.onPageSizeChanged; cb && !_state.isLoading)
                 cb(chosen);
         });
-        _controlRow->addWidget(_sizeBox);
-        _controlRow->addSpacing(16);
+        sizeRow->addWidget(_sizeBox);
     }
 
-    _previous = new QPushButton(_controls);
+    _pagesPart = new QWidget(_controls);
+    auto* pagesRow = new QHBoxLayout(_pagesPart);
+    pagesRow->setContentsMargins(0, 0, 0, 0);
+    pagesRow->setSpacing(0);
+    _previous = new QPushButton(_pagesPart);
     _previous->setObjectName(QStringLiteral("previousPage"));
     _previous->setToolTip(trKey(QStringLiteral("previous_page")));
     _previous->setAccessibleName(_previous->toolTip());
@@ -189,12 +197,12 @@ void UnifiedTablePagination::rebuild()
         if (auto cb = _state.onPrevious; cb && previousEnabled())
             cb();
     });
-    _controlRow->addWidget(_previous);
-    _controlRow->addSpacing(8);
+    pagesRow->addWidget(_previous);
+    pagesRow->addSpacing(8);
 
     for (int page : pageWindow(_state.totalPages, _state.currentPage)) {
         const bool current = page == _state.currentPage;
-        auto* b = new QPushButton(QString::number(page), _controls);
+        auto* b = new QPushButton(QString::number(page), _pagesPart);
         b->setObjectName(QStringLiteral("page_%1").arg(page));
         b->setCheckable(false);
         b->setProperty("current", current);
@@ -214,14 +222,14 @@ void UnifiedTablePagination::rebuild()
             if (auto cb = _state.onPageChanged; cb && !current && !_state.isLoading)
                 cb(page);
         });
-        _controlRow->addSpacing(4);
-        _controlRow->addWidget(b);
-        _controlRow->addSpacing(4);
+        pagesRow->addSpacing(4);
+        pagesRow->addWidget(b);
+        pagesRow->addSpacing(4);
         _pageButtons << b;
     }
 
-    _controlRow->addSpacing(8);
-    _next = new QPushButton(_controls);
+    pagesRow->addSpacing(8);
+    _next = new QPushButton(_pagesPart);
     _next->setObjectName(QStringLiteral("nextPage"));
     _next->setToolTip(trKey(QStringLiteral("next_page")));
     _next->setAccessibleName(_next->toolTip());
@@ -230,7 +238,7 @@ void UnifiedTablePagination::rebuild()
         if (auto cb = _state.onNext; cb && nextEnabled())
             cb();
     });
-    _controlRow->addWidget(_next);
+    pagesRow->addWidget(_next);
     placeParts(true);
 }
 
@@ -240,7 +248,9 @@ QSize UnifiedTablePagination::minimumSizeHint() const
     if (!_summary || !_controls || _card->isHidden())
         return all;
     const QMargins m = contentsMargins() + _row->contentsMargins();
-    const int parts = std::max(_summary->minimumSizeHint().width(), _controls->minimumSizeHint().width());
+    int parts = std::max(_summary->minimumSizeHint().width(), _pagesPart->minimumSizeHint().width());
+    if (_sizePart)
+        parts = std::max(parts, _sizePart->minimumSizeHint().width());
     return QSize(parts + m.left() + m.right(), all.height());
 }
 
@@ -252,10 +262,15 @@ QSize UnifiedTablePagination::sizeHint() const
     return QSize(sideBySideWidth(), all.height());
 }
 
+int UnifiedTablePagination::controlsWidth() const
+{
+    return (_sizePart ? _sizePart->sizeHint().width() + 16 : 0) + _pagesPart->sizeHint().width();
+}
+
 int UnifiedTablePagination::sideBySideWidth() const
 {
     const QMargins m = contentsMargins() + _row->contentsMargins();
-    return _summary->sizeHint().width() + 16 + _controls->sizeHint().width() + m.left() + m.right();
+    return _summary->sizeHint().width() + 16 + controlsWidth() + m.left() + m.right();
 }
 
 void UnifiedTablePagination::resizeEvent(QResizeEvent* event)
@@ -268,12 +283,24 @@ void UnifiedTablePagination::placeParts(bool force)
 {
     if (!_summary || !_controls)
         return;
+    const QMargins m = contentsMargins() + _row->contentsMargins();
     const bool stacked = width() < sideBySideWidth();
-    if (stacked == _stacked && !force)
+    const bool split = stacked && _sizePart && width() - m.left() - m.right() < controlsWidth();
+    if (stacked == _stacked && split == _split && !force)
         return;
     _stacked = stacked;
+    _split = split;
+    // The parts stay; only their places go.
+    while (QLayoutItem* item = _controlRow->takeAt(0))
+        delete item;
+    _controlRow->setDirection(split ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    if (_sizePart) {
+        _controlRow->addWidget(_sizePart, 0, Qt::AlignRight);
+        _controlRow->addSpacing(split ? 8 : 16);
+    }
+    _controlRow->addWidget(_pagesPart, 0, Qt::AlignRight);
     while (QLayoutItem* item = _row->takeAt(0))
-        delete item; // the parts stay; only their places go
+        delete item;
     _row->setDirection(stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
     if (stacked) {
         _row->addWidget(_summary, 0, Qt::AlignLeft);

@@ -58,9 +58,12 @@ public:
     bool nextEnabled() const;
     // The summary above the controls: the page is narrower than both side by side.
     bool isStacked() const { return _stacked; }
+    // The rows-per-page choice above the page buttons: stacked, and narrower than the controls in one row.
+    bool isSplit() const { return _split; }
 
-    // Never narrower than the wider of its two parts, the summary and the
-    // controls, which go one above the other when both do not fit side by side.
+    // Never narrower than the widest of its parts (the summary, the
+    // rows-per-page choice, the page buttons), which go one above the other
+    // as the width runs out: a five-page pager fits a 600 px window.
     QSize minimumSizeHint() const override;
     // As wide as both parts side by side.
     QSize sizeHint() const override;
@@ -81,6 +84,8 @@ private:
     void rebuild();
     void placeParts(bool force);
     int sideBySideWidth() const;
+    // The rows-per-page choice and the page buttons in one row.
+    int controlsWidth() const;
     void styleArrow(QPushButton* b, bool enabled);
 
     State _state;
@@ -88,8 +93,11 @@ private:
     Card* _card;
     QBoxLayout* _row;
     QWidget* _controls = nullptr;
-    QHBoxLayout* _controlRow = nullptr;
+    QBoxLayout* _controlRow = nullptr;
+    QWidget* _sizePart = nullptr;
+    QWidget* _pagesPart = nullptr;
     bool _stacked = false;
+    bool _split = false;
     PlainLabel* _summary = nullptr;
     PlainLabel* _rowsLabel = nullptr;
     QComboBox* _sizeBox = nullptr;

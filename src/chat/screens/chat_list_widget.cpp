@@ -1,0 +1,578 @@
+#include "chat/screens/chat_list_widget.h"
+#include "ui/widgets/filter_widgets.h"
+
+#include "chat/controllers/chat_controller.h"
+#include "chat/screens/chat_people_dialogs.h"
+#include "chat/screens/chat_screen_style.h"
+#include "foundation/async.h"
+#include "foundation/config/durations.h"
+#include "foundation/list/json_rows_model.h"
+#include "ui/dialogs/loading_card.h"
+#include "ui/list/delayed_search_field.h"
+#include "ui/list/list_views.h"
+#include "ui/theme/material_colors.h"
+#include "ui/theme/theme_controller.h"
+#include "ui/widgets/corner_pin.h"
+#include "ui/widgets/page_focus.h"
+#include "ui/widgets/pill_strip.h"
+#include "ui/widgets/plain_label.h"
+#include "ui/widgets/ui_kit.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLinearGradient>
+#include <QListView>
+#include <QPainter>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kRowHeight = 76;
+const QColor kOnline(0x22, 0xC5, 0x5E);
+
+// Paints one conversation row from the line its list makes of it.
+class ConversationRowDelegate : public QStyledItemDelegate {
+public:
+    ConversationRowDelegate(ChatRowsList* list, bool group) : QStyledItemDelegate(list), _list(list), _group(group) {}
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
+    {
+        return QSize(option.rect.width(), kRowHeight);
+    }
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const ChatListRows::Line line = _list->lineAt(index.row());
+        const AppTheme theme = ThemeController::current();
+        const QRect r = option.rect;
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        if (line.selected) {
+            p->fillRect(r, Material::withOpacity(Material::blue, 0.08));
+            p->fillRect(QRect(r.left(), r.top(), 3, r.height()), Material::blue);
+        }
+        if (option.state & QStyle::State_HasFocus)
+            paintFocusedRow(p, _list->list(), r.adjusted(2, 2, -2, -2), 8);
+
+        const QRect avatar(r.left() + 14, r.top() + (r.height() - 48) / 2, 48, 48);
+        QLinearGradient g(avatar.topLeft(), avatar.bottomRight());
+        g.setColorAt(0, _group ? ChatStyle::groupFrom() : ChatStyle::personFrom());
+        g.setColorAt(1, _group ? ChatStyle::groupTo() : ChatStyle::personTo());
+        p->setPen(Qt::NoPen);
+        p->setBrush(g);
+        p->drawEllipse(avatar);
+        if (_group) {
+            p->drawPixmap(avatar.adjusted(12, 12, -12, -12),
+                          UiKit::icon(QStringLiteral("users-group"), QStringLiteral("users"), Qt::white, 24).pixmap(24, 24));
+        } else {
+            QFont letter = option.font;
+            letter.setPixelSize(18);
+            letter.setBold(true);
+            p->setFont(letter);
+            p->setPen(Qt::white);
+            p->drawText(avatar, Qt::AlignCenter, line.letter);
+            if (line.online) {
+                p->setPen(QPen(theme.cardColor, 2));
+                p->setBrush(kOnline);
+                p->drawEllipse(QRect(avatar.right() - 12, avatar.bottom() - 12, 13, 13));
+            }
+        }
+
+        const int x = avatar.right() + 12;
+        const int right = r.right() - 12;
+        const bool unread = line.unread > 0;
+        QFont nameFont = option.font;
+        nameFont.setPixelSize(15);
+        nameFont.setWeight(unread ? QFont::Bold : QFont::DemiBold);
+        QFont small = option.font;
+        small.setPixelSize(12);
+        const QFontMetrics nm(nameFont);
+        const QFontMetrics sm(small);
+        const int top = r.top() + 14;
+
+        // First line: the name, and the presence or the online count at its right.
+        const QString aside = _group ? line.besideName : line.presence;
+        QFont asideFont = small;
+        if (!_group && line.online)
+            asideFont.setWeight(QFont::DemiBold);
+        const int asideWidth = aside.isEmpty() ? 0 : QFontMetrics(asideFont).horizontalAdvance(aside) + 4;
+        p->setFont(nameFont);
+        p->setPen(theme.textPrimary);
+        const int nameWidth = std::max(20, right - x - asideWidth - 8);
+        p->drawText(QRect(x, top, nameWidth, nm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                    nm.elidedText(line.name, Qt::ElideRight, nameWidth));
+        if (!aside.isEmpty()) {
+            p->setFont(asideFont);
+            p->setPen(!_group && line.online ? Material::blue : Material::grey600);
+            p->drawText(QRect(right - asideWidth, top, asideWidth, nm.height()), Qt::AlignRight | Qt::AlignVCenter, aside);
+        }
+
+        // Second line: the mark, the typing text or the last message; the badge and the time at its right.
+        const int y = top + nm.height() + 6;
+        int end = right;
+        QFont timeFont = small;
+        timeFont.setBold(unread);
+        const QFontMetrics tm(timeFont);
+        if (!line.time.isEmpty()) {
+            const int w = tm.horizontalAdvance(line.time) + 2;
+            p->setFont(timeFont);
+            p->setPen(line.selected ? Material::blue : Material::grey600);
+            p->drawText(QRect(end - w, y, w, sm.height()), Qt::AlignRight | Qt::AlignVCenter, line.time);
+            end -= w + 6;
+        }
+        if (unread) {
+            QFont badgeFont = small;
+            badgeFont.setPixelSize(11);
+            badgeFont.setBold(true);
+            const QString count = QString::number(line.unread);
+            const int w = std::max(20, QFontMetrics(badgeFont).horizontalAdvance(count) + 12);
+            const QRect badge(end - w, y - 1, w, sm.height() + 2);
+            p->setPen(Qt::NoPen);
+            p->setBrush(Material::blue);
+            p->drawRoundedRect(badge, badge.height() / 2.0, badge.height() / 2.0);
+            p->setFont(badgeFont);
+            p->setPen(Qt::white);
+            p->drawText(badge, Qt::AlignCenter, count);
+            end -= w + 6;
+        }
+        int tx = x;
+        if (line.mark != ChatListRows::Mark::None) {
+            QString icon = QStringLiteral("checks");
+            QColor colour = Material::grey500;
+            if (line.mark == ChatListRows::Mark::Failed) {
+                icon = QStringLiteral("refresh");
+                colour = Material::red;
+            } else if (line.mark == ChatListRows::Mark::Sending) {
+                icon = QStringLiteral("clock");
+            } else if (line.mark == ChatListRows::Mark::Read) {
+                colour = Material::blue;
+            }
+            p->drawPixmap(QRect(tx, y + (sm.height() - 16) / 2, 16, 16),
+                          UiKit::icon(icon, QStringLiteral("check"), colour, 16).pixmap(16, 16));
+            tx += 20;
+        }
+        QFont lastFont = small;
+        lastFont.setPixelSize(13);
+        QString text = line.lastMessage;
+        QColor colour = Material::grey600;
+        if (!line.typing.isEmpty()) {
+            text = line.typing;
+            lastFont.setItalic(true);
+            colour = Material::blue;
+        } else if (unread) {
+            lastFont.setWeight(QFont::DemiBold);
+            colour = theme.textPrimary;
+        }
+        p->setFont(lastFont);
+        p->setPen(colour);
+        const int w = std::max(10, end - tx);
+        p->drawText(QRect(tx, y, w, sm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                    QFontMetrics(lastFont).elidedText(text.simplified(), Qt::ElideRight, w));
+        p->restore();
+    }
+
+private:
+    ChatRowsList* _list;
+    bool _group;
+};
+
+// The rows' accessible texts.
+class AccessibleRows : public QSortFilterProxyModel {
+public:
+    AccessibleRows(ChatRowsList* list) : QSortFilterProxyModel(list), _list(list) {}
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role == Qt::AccessibleTextRole)
+            return _list->lineAt(index.row()).accessibleText();
+        return QSortFilterProxyModel::data(index, role);
+    }
+
+private:
+    ChatRowsList* _list;
+};
+
+ChatListRows::Open openOf(const ChatController& chat)
+{
+    return {chat.activeChatType(), chat.activePartnerType(), chat.activePartnerId(), chat.activeGroupId()};
+}
+
+} // namespace
+
+// --- the filter -------------------------------------------------------------------
+
+ChatListFilter::ChatListFilter(JsonRowsModel* rows, bool directOnly, QObject* parent)
+    : QSortFilterProxyModel(parent), _directOnly(directOnly)
+{
+    setSourceModel(rows);
+}
+
+void ChatListFilter::setSearch(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed == _search)
+        return;
+    _search = trimmed;
+    invalidateFilter();
+}
+
+bool ChatListFilter::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const
+{
+    const QJsonObject row = sourceModel()->index(sourceRow, 0, sourceParent).data(JsonRowsModel::RowRole).toJsonObject();
+    if (_directOnly && row.value(QStringLiteral("chat_type")).toString() != QLatin1String("direct"))
+        return false;
+    if (_search.isEmpty())
+        return true;
+    QString name = ChatRows::textOf(row.value(QStringLiteral("name")));
+    if (name.isEmpty())
+        name = ChatRows::textOf(row.value(QStringLiteral("group_name")));
+    return name.contains(_search, Qt::CaseInsensitive);
+}
+
+// --- one list -----------------------------------------------------------------------
+
+ChatRowsList::ChatRowsList(ChatController& chat, JsonRowsModel* rows, bool directOnly, const Texts& texts, QWidget* parent)
+    : QWidget(parent), _chat(&chat)
+{
+    setObjectName(texts.objectName);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    _body = new QStackedWidget();
+    column->addWidget(_body, 1);
+
+    _body->addWidget(ChatStyle::centredSpinner(28, texts.objectName + QStringLiteral("Spinner")));
+
+    auto* empty = new QWidget();
+    empty->setObjectName(texts.objectName + QStringLiteral("Empty"));
+    auto* emptyColumn = new QVBoxLayout(empty);
+    emptyColumn->setContentsMargins(24, 24, 24, 24);
+    emptyColumn->addStretch();
+    emptyColumn->addWidget(UiKit::iconLabel(texts.emptyIcon, QStringLiteral("messages"), Material::grey400, 56), 0,
+                           Qt::AlignHCenter);
+    auto* title = PlainLabel::make(texts.emptyTitle, 16, 600, ThemeController::current().textPrimary,
+                                   texts.objectName + QStringLiteral("EmptyTitle"));
+    title->setAlignment(Qt::AlignCenter);
+    emptyColumn->addWidget(title);
+    auto* line = PlainLabel::make(texts.emptyLine, 13, 400, Material::grey600, texts.objectName + QStringLiteral("EmptyLine"));
+    line->setAlignment(Qt::AlignCenter);
+    line->setWordWrap(true);
+    emptyColumn->addWidget(line);
+    emptyColumn->addStretch();
+    _body->addWidget(empty);
+
+    auto* listBox = new QWidget();
+    auto* listColumn = new QVBoxLayout(listBox);
+    listColumn->setContentsMargins(0, 0, 0, 0);
+    listColumn->setSpacing(0);
+    _filter = new ChatListFilter(rows, directOnly, this);
+    auto* shown = new AccessibleRows(this);
+    shown->setSourceModel(_filter);
+    _list = new QListView();
+    _list->setObjectName(texts.objectName + QStringLiteral("View"));
+    _list->setAccessibleName(directOnly ? QStringLiteral("Conversations") : QStringLiteral("Groups"));
+    _list->setFrameShape(QFrame::NoFrame);
+    _list->setSelectionMode(QAbstractItemView::NoSelection);
+    _list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    _list->setUniformItemSizes(true);
+    _list->setModel(shown);
+    _list->setItemDelegate(new ConversationRowDelegate(this, !directOnly));
+    _list->installEventFilter(this);
+    connect(_list, &QListView::clicked, this, [this](const QModelIndex& index) { openRow(index.row()); });
+    listColumn->addWidget(_list, 1);
+
+    _footer = new QStackedWidget();
+    _footer->setObjectName(directOnly ? QStringLiteral("people_list_footer") : QStringLiteral("group_list_footer"));
+    _footer->setFixedHeight(32);
+    _footer->addWidget(ChatStyle::centredSpinner(18));
+    _footer->addWidget(new QWidget());
+    auto* done = PlainLabel::make(texts.doneText, 12, 400, Material::grey600, texts.objectName + QStringLiteral("Done"));
+    done->setAlignment(Qt::AlignCenter);
+    _footer->addWidget(done);
+    listColumn->addWidget(_footer);
+    _body->addWidget(listBox);
+
+    connect(rows, &JsonRowsModel::rowsChanged, this, [this] { refresh(); });
+    connect(_filter, &QAbstractItemModel::modelReset, this, [this] { refresh(); });
+    connect(_filter, &QAbstractItemModel::layoutChanged, this, [this] { refresh(); });
+    const auto repaint = [this] {
+        refresh();
+        _list->viewport()->update();
+    };
+    connect(&chat, &ChatController::activeChatTypeChanged, this, repaint);
+    connect(&chat, &ChatController::activeGroupIdChanged, this, repaint);
+    connect(&chat, &ChatController::activePartnerIdChanged, this, repaint);
+    connect(&chat, &ChatController::userPresenceChanged, this, repaint);
+    connect(&chat, &ChatController::typingStatusChanged, this, repaint);
+    watchNearEnd(_list, [this] {
+        if (_chat && _filter->search().isEmpty() && hasMore() && !loadingMore() && !loading())
+            loadMore();
+    });
+}
+
+void ChatRowsList::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (_loadedOnce)
+        return;
+    _loadedOnce = true;
+    // After the first paint.
+    QTimer::singleShot(0, this, [this] {
+        if (_chat)
+            loadFirst();
+    });
+}
+
+void ChatRowsList::setSearch(const QString& text)
+{
+    _filter->setSearch(text);
+    refresh();
+}
+
+void ChatRowsList::refresh()
+{
+    if (!_chat)
+        return;
+    const bool any = _filter->rowCount() > 0;
+    if (loading())
+        _body->setCurrentIndex(0);
+    else
+        _body->setCurrentIndex(any ? 2 : 1);
+    if (loadingMore())
+        _footer->setCurrentIndex(0);
+    else
+        _footer->setCurrentIndex(hasMore() ? 1 : 2);
+}
+
+QString ChatRowsList::state() const
+{
+    switch (_body->currentIndex()) {
+    case 0:
+        return QStringLiteral("spinner");
+    case 1:
+        return QStringLiteral("empty");
+    default:
+        return QStringLiteral("rows");
+    }
+}
+
+QString ChatRowsList::footerState() const
+{
+    if (_body->currentIndex() != 2)
+        return QStringLiteral("none");
+    switch (_footer->currentIndex()) {
+    case 0:
+        return QStringLiteral("spinner");
+    case 2:
+        return QStringLiteral("done");
+    default:
+        return QStringLiteral("blank");
+    }
+}
+
+void ChatRowsList::openRow(int row)
+{
+    if (row < 0 || row >= _filter->rowCount() || !_chat)
+        return;
+    open(_filter->index(row, 0).data(JsonRowsModel::RowRole).toJsonObject());
+}
+
+bool ChatRowsList::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == _list && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && _list->currentIndex().isValid()) {
+            openRow(_list->currentIndex().row());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// --- the two tabs -------------------------------------------------------------------
+
+PeopleListWidget::PeopleListWidget(ChatController& chat, QWidget* parent)
+    : ChatRowsList(chat, chat.chatList(), true,
+                   {QStringLiteral("peopleList"), QStringLiteral("messages"), QStringLiteral("No conversations yet"),
+                    QStringLiteral("Start a new chat to message a tenant, landlord, or staff member."),
+                    QStringLiteral("All conversations loaded")},
+                   parent)
+{
+    connect(&chat, &ChatController::isLoadingChatsChanged, this, [this] { refresh(); });
+    connect(&chat, &ChatController::isLoadingMoreChatsChanged, this, [this] { refresh(); });
+    connect(&chat, &ChatController::hasMoreChatsChanged, this, [this] { refresh(); });
+    refresh();
+}
+
+ChatListRows::Line PeopleListWidget::lineAt(int row) const
+{
+    if (!_chat)
+        return {};
+    return ChatListRows::directLine(rows()->index(row, 0).data(JsonRowsModel::RowRole).toJsonObject(), _chat->userPresence(),
+                                    _chat->typingStatus(), ChatController::me(), openOf(*_chat));
+}
+
+bool PeopleListWidget::loading() const { return _chat && _chat->isLoadingChats(); }
+bool PeopleListWidget::loadingMore() const { return _chat && _chat->isLoadingMoreChats(); }
+bool PeopleListWidget::hasMore() const { return _chat && _chat->hasMoreChats(); }
+void PeopleListWidget::loadFirst() { fireAndForget(_chat->fetchChatList(), QStringLiteral("chat list")); }
+void PeopleListWidget::loadMore() { fireAndForget(_chat->loadMoreChats(), QStringLiteral("chat list")); }
+
+void PeopleListWidget::open(const QJsonObject& row)
+{
+    ChatController::OpenChatOptions options;
+    options.partnerType = ChatRows::textOf(row.value(QStringLiteral("partner_type")));
+    options.partnerId = ChatRows::intOf(row.value(QStringLiteral("partner_id")));
+    const QString name = ChatListRows::directLine(row, {}, {}, {}, {}).name;
+    fireAndForget(_chat->openChat(name, ChatRows::textOf(row.value(QStringLiteral("chat_type"))), options),
+                  QStringLiteral("chat open"));
+}
+
+GroupListWidget::GroupListWidget(ChatController& chat, QWidget* parent)
+    : ChatRowsList(chat, chat.groupList(), false,
+                   {QStringLiteral("groupList"), QStringLiteral("users-group"), QStringLiteral("No groups yet"),
+                    QStringLiteral("Create a group to communicate with multiple people at once."),
+                    QStringLiteral("All groups loaded")},
+                   parent)
+{
+    connect(&chat, &ChatController::isLoadingGroupsChanged, this, [this] { refresh(); });
+    connect(&chat, &ChatController::isLoadingMoreGroupsChanged, this, [this] { refresh(); });
+    connect(&chat, &ChatController::hasMoreGroupsChanged, this, [this] { refresh(); });
+    refresh();
+}
+
+ChatListRows::Line GroupListWidget::lineAt(int row) const
+{
+    if (!_chat)
+        return {};
+    return ChatListRows::groupLine(rows()->index(row, 0).data(JsonRowsModel::RowRole).toJsonObject(), _chat->typingStatus(),
+                                   ChatController::me(), openOf(*_chat));
+}
+
+bool GroupListWidget::loading() const { return _chat && _chat->isLoadingGroups(); }
+bool GroupListWidget::loadingMore() const { return _chat && _chat->isLoadingMoreGroups(); }
+bool GroupListWidget::hasMore() const { return _chat && _chat->hasMoreGroups(); }
+void GroupListWidget::loadFirst() { fireAndForget(_chat->fetchGroupList(), QStringLiteral("group list")); }
+void GroupListWidget::loadMore() { fireAndForget(_chat->loadMoreGroups(), QStringLiteral("group list")); }
+
+void GroupListWidget::open(const QJsonObject& row)
+{
+    ChatController::OpenChatOptions options;
+    options.groupId = ChatRows::intOf(row.value(QStringLiteral("group_id")));
+    const QString name = ChatListRows::groupLine(row, {}, {}, {}).name;
+    fireAndForget(_chat->openChat(name, QStringLiteral("group"), options), QStringLiteral("chat open"));
+}
+
+// --- the switch ----------------------------------------------------------------------
+
+ChatTabSwitch::ChatTabSwitch(ChatController& chat, int maxWidth, QWidget* parent) : QWidget(parent), _chat(&chat)
+{
+    setObjectName(QStringLiteral("chatTabSwitch"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    _strip = new PillStrip({QStringLiteral("People"), QStringLiteral("Groups")}, QStringLiteral("chatTab"));
+    _strip->setMaximumWidth(maxWidth);
+    for (QPushButton* pill : _strip->pills())
+        pill->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    row->addStretch();
+    row->addWidget(_strip, 1);
+    const auto follow = [this] {
+        if (_chat)
+            _strip->select(_chat->activeTab() == QLatin1String("groups") ? QStringLiteral("Groups") : QStringLiteral("People"));
+    };
+    connect(_strip, &PillStrip::pressed, this, [this](const QString& choice) {
+        if (_chat)
+            _chat->switchTab(choice == QLatin1String("Groups") ? QStringLiteral("groups") : QStringLiteral("people"));
+    });
+    connect(&chat, &ChatController::activeTabChanged, this, follow);
+    follow();
+}
+
+// --- the pane ------------------------------------------------------------------------
+
+ChatListWidget::ChatListWidget(ChatController& chat, bool showHeader, QWidget* parent) : QWidget(parent), _chat(&chat)
+{
+    setObjectName(QStringLiteral("chatListWidget"));
+    const AppTheme theme = ThemeController::current();
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    if (showHeader) {
+        _header = new QWidget();
+        _header->setObjectName(QStringLiteral("chatListHeader"));
+        auto* row = new QHBoxLayout(_header);
+        row->setContentsMargins(16, 12, 12, 4);
+        row->addWidget(PlainLabel::make(QStringLiteral("Chats"), 20, 700, theme.textPrimary, QStringLiteral("chatListTitle")));
+        row->addWidget(new ChatTabSwitch(chat, 180), 1);
+        column->addWidget(_header);
+    }
+    DelayedSearchField::Options o;
+    o.placeholder = QStringLiteral("Search chats...");
+    o.objectName = QStringLiteral("chatSearch");
+    o.delay = [] { return Durations::current().kit.pickListDebounce; };
+    _search = new DelayedSearchField(o);
+    _search->setAccessibleName(QStringLiteral("Search chats"));
+    _search->setStyleSheet(UiKit::fieldStyle(10, QStringLiteral("8px")));
+    FilterWidgets::fitBarField(_search);
+    auto* searchRow = new QHBoxLayout();
+    searchRow->setContentsMargins(12, 8, 12, 8);
+    searchRow->addWidget(_search);
+    column->addLayout(searchRow);
+    PageFocus::setSearchField(this, _search);
+    connect(_search, &DelayedSearchField::searchRequested, this, [this](const QString& text) {
+        if (_current)
+            _current->setSearch(text);
+    });
+
+    _holder = new QWidget();
+    auto* holder = new QVBoxLayout(_holder);
+    holder->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(_holder, 1);
+
+    _new = new QToolButton(this);
+    _new->setObjectName(QStringLiteral("chatNewButton"));
+    _new->setFixedSize(52, 52);
+    _new->setIconSize(QSize(24, 24));
+    _new->setIcon(UiKit::icon(QStringLiteral("messages"), QStringLiteral("plus"), Qt::white, 24));
+    _new->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 26px; }")
+                            .arg(UiKit::css(Material::blue)));
+    connect(_new, &QToolButton::clicked, this, [this] {
+        if (!_chat)
+            return;
+        if (_chat->activeTab() == QLatin1String("groups"))
+            fireAndForget(NewGroupDialog::open(this), QStringLiteral("new group"));
+        else
+            fireAndForget(NewChatDialog::open(this), QStringLiteral("new chat"));
+    });
+    CornerPin::pin(_new, this, 20, [] { return 20; });
+    setStyleSheet(QStringLiteral("#chatListWidget { border-right: 1px solid %1; }").arg(UiKit::css(theme.divider)));
+
+    connect(&chat, &ChatController::activeTabChanged, this, [this] { showTab(); });
+    showTab();
+}
+
+void ChatListWidget::showTab()
+{
+    if (!_chat)
+        return;
+    const bool groups = _chat->activeTab() == QLatin1String("groups");
+    const QString name = groups ? QStringLiteral("New group") : QStringLiteral("New chat");
+    _new->setAccessibleName(name);
+    _new->setToolTip(name);
+    // The list shown is made anew, so it loads its first page.
+    if (_current) {
+        _current->hide();
+        _current->deleteLater();
+    }
+    if (groups)
+        _current = new GroupListWidget(*_chat);
+    else
+        _current = new PeopleListWidget(*_chat);
+    _current->setSearch(_search->text());
+    _holder->layout()->addWidget(_current);
+    _new->raise();
+}

@@ -1,0 +1,79 @@
+#include "maintenance/api/maintenance_attachments.h"
+
+namespace MaintenanceAttachments {
+
+namespace {
+Picker& installedPicker()
+{
+    static Picker picker;
+    return picker;
+}
+Picker& nativePicker()
+{
+    static Picker picker;
+    return picker;
+}
+} // namespace
+
+void setPicker(Picker picker) { installedPicker() = std::move(picker); }
+
+void setNativePicker(Picker picker) { nativePicker() = std::move(picker); }
+
+QCoro::Task<QList<MaintenancePickedFile>> pick(QWidget* context)
+{
+    // A copy: a test may install another picker while this one runs.
+    const Picker picker = installedPicker() ? installedPicker() : nativePicker();
+    if (!picker)
+        co_return QList<MaintenancePickedFile>();
+    co_return co_await picker(context);
+}
+
+const QStringList& extensions()
+{
+    static const QStringList ext{"jpg", "jpeg", "png", "gif", "webp", "pdf", "doc",
+                                 "docx", "xls", "xlsx", "ppt", "pptx", "txt", "csv"};
+    return ext;
+}
+
+QString sizeText(qint64 bytes) { return QString::number(bytes / 1024.0, 'f', 1) + QStringLiteral(" KB"); }
+
+const QList<QPair<QString, QString>>& visibilities()
+{
+    static const QList<QPair<QString, QString>> v{{"agent", "Agent Only"},       {"landlord", "Landlord Only"},
+                                                  {"tenant", "Tenant Only"},     {"vendor", "Vendor Only"},
+                                                  {"our_team", "Our Team Only"}, {"public", "Everyone"}};
+    return v;
+}
+
+} // namespace MaintenanceAttachments
+
+MaintenanceUploadKeeper::MaintenanceUploadKeeper() : _kept(std::make_shared<Kept>()) {}
+
+bool MaintenanceUploadKeeper::holds(const QList<MaintenancePickedFile>& files, const QString& visibility,
+                                    const QJsonValue& propertyId, const QJsonValue& unitId) const
+{
+    return _kept->valid && _kept->files == files && _kept->visibility == visibility && _kept->propertyId == propertyId &&
+           _kept->unitId == unitId;
+}
+
+void MaintenanceUploadKeeper::drop() { *_kept = Kept(); }
+
+QCoro::Task<QList<QJsonObject>> MaintenanceUploadKeeper::payloadsFor(QList<MaintenancePickedFile> files, QString visibility,
+                                                                     QJsonValue propertyId, QJsonValue unitId, Upload upload)
+{
+    if (holds(files, visibility, propertyId, unitId))
+        co_return _kept->payloads;
+    // The state outlives this keeper's form while the upload runs.
+    const std::shared_ptr<Kept> kept = _kept;
+    QStringList perFile;
+    for (qsizetype i = 0; i < files.size(); ++i)
+        perFile << visibility;
+    const QList<QJsonObject> payloads = co_await upload(files, perFile, propertyId, unitId);
+    kept->files = files;
+    kept->visibility = visibility;
+    kept->propertyId = propertyId;
+    kept->unitId = unitId;
+    kept->payloads = payloads;
+    kept->valid = true;
+    co_return payloads;
+}

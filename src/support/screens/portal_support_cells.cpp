@@ -1,0 +1,158 @@
+#include "support/screens/portal_support_cells.h"
+
+#include "support/screens/support_ticket_cells.h"
+
+#include <QHash>
+#include <QJsonValue>
+#include <QVariant>
+#include <cmath>
+
+namespace PortalSupportCells {
+
+namespace {
+struct Shades {
+    QColor s50, s200, s400, s800, s900;
+};
+
+const QHash<QString, Shades>& portalSupportShades()
+{
+    static const QHash<QString, Shades> table{
+        {QStringLiteral("red"), {QColor(0xFFEBEE), QColor(0xEF9A9A), QColor(0xEF5350), QColor(0xC62828), QColor(0xB71C1C)}},
+        {QStringLiteral("orange"), {QColor(0xFFF3E0), QColor(0xFFCC80), QColor(0xFFA726), QColor(0xEF6C00), QColor(0xE65100)}},
+        {QStringLiteral("yellow"), {QColor(0xFFFDE7), QColor(0xFFF59D), QColor(0xFFEE58), QColor(0xF9A825), QColor(0xF57F17)}},
+        {QStringLiteral("green"), {QColor(0xE8F5E9), QColor(0xA5D6A7), QColor(0x66BB6A), QColor(0x2E7D32), QColor(0x1B5E20)}},
+        {QStringLiteral("blue"), {QColor(0xE3F2FD), QColor(0x90CAF9), QColor(0x42A5F5), QColor(0x1565C0), QColor(0x0D47A1)}},
+        {QStringLiteral("grey"), {QColor(0xFAFAFA), QColor(0xEEEEEE), QColor(0xBDBDBD), QColor(0x424242), QColor(0x212121)}},
+    };
+    return table;
+}
+
+QColor portalSupportAlpha(QColor c, qreal a)
+{
+    c.setAlphaF(a);
+    return c;
+}
+} // namespace
+
+Chip colours(const QString& family, const QString& text, bool dark)
+{
+    const bool darkGrey = family == QLatin1String("darkgrey");
+    const Shades s = portalSupportShades().value(darkGrey ? QStringLiteral("grey") : family, portalSupportShades().value(QStringLiteral("grey")));
+    Chip chip;
+    chip.text = text;
+    chip.family = family;
+    if (family == QLatin1String("grey") || darkGrey) {
+        chip.background = dark ? s.s900 : darkGrey ? s.s200 : s.s50;
+        chip.border = dark ? s.s800 : darkGrey ? s.s400 : s.s200;
+        chip.label = dark ? s.s400 : s.s800;
+        return chip;
+    }
+    const bool yellow = family == QLatin1String("yellow");
+    chip.background = dark ? portalSupportAlpha(s.s900, yellow ? 0.2 : 0.3) : s.s50;
+    chip.border = dark ? portalSupportAlpha(s.s800, yellow ? 0.4 : 0.5) : s.s200;
+    chip.label = dark ? s.s400 : s.s800;
+    return chip;
+}
+
+std::optional<QString> text(const QJsonObject& row, const char* key)
+{
+    const QJsonValue v = row.value(QLatin1String(key));
+    if (v.isUndefined() || v.isNull())
+        return std::nullopt;
+    if (v.isString())
+        return v.toString();
+    if (v.isDouble()) {
+        const double d = v.toDouble();
+        return d == std::floor(d) && std::abs(d) < 1e15 ? QString::number(qint64(d)) : QString::number(d);
+    }
+    return v.toVariant().toString();
+}
+
+std::optional<QString> id(const QJsonObject& row) { return text(row, "id"); }
+
+QString code(const QJsonObject& row)
+{
+    if (const auto c = text(row, "ticket_code"); c && !c->isEmpty())
+        return *c;
+    return QStringLiteral("#") + id(row).value_or(QStringLiteral("N/A"));
+}
+
+std::optional<QString> requestType(const QJsonObject& row)
+{
+    if (const auto t = text(row, "request_type"))
+        return t;
+    return text(row, "category");
+}
+
+QString statusLabel(const std::optional<QString>& status)
+{
+    if (!status)
+        return QStringLiteral("N/A");
+    return status->toUpper().replace(QLatin1Char('_'), QLatin1Char(' '));
+}
+
+Chip listStatus(const std::optional<QString>& status, bool dark)
+{
+    const QString s = status.value_or(QString()).toLower();
+    QString family = QStringLiteral("grey");
+    if (s == QLatin1String("closed") || s == QLatin1String("resolved"))
+        family = QStringLiteral("green");
+    else if (s == QLatin1String("in_progress") || s == QLatin1String("in_review"))
+        family = QStringLiteral("blue");
+    else if (s == QLatin1String("open") || s == QLatin1String("pending"))
+        family = QStringLiteral("orange");
+    return colours(family, statusLabel(status), dark);
+}
+
+Chip pageStatus(const std::optional<QString>& status, bool dark)
+{
+    const QString s = status.value_or(QString()).toLower();
+    QString family = QStringLiteral("grey");
+    if (s == QLatin1String("closed"))
+        family = QStringLiteral("darkgrey");
+    else if (s == QLatin1String("resolved"))
+        family = QStringLiteral("green");
+    else if (s == QLatin1String("in_progress") || s == QLatin1String("in_review"))
+        family = QStringLiteral("blue");
+    else if (s == QLatin1String("rejected"))
+        family = QStringLiteral("red");
+    else if (s == QLatin1String("open") || s == QLatin1String("pending"))
+        family = QStringLiteral("orange");
+    return colours(family, statusLabel(status), dark);
+}
+
+Chip priority(const std::optional<QString>& priority, bool dark)
+{
+    const QString p = priority.value_or(QString()).toLower();
+    QString family = QStringLiteral("grey");
+    if (p == QLatin1String("urgent"))
+        family = QStringLiteral("red");
+    else if (p == QLatin1String("high"))
+        family = QStringLiteral("orange");
+    else if (p == QLatin1String("medium"))
+        family = QStringLiteral("yellow");
+    else if (p == QLatin1String("low"))
+        family = QStringLiteral("green");
+    return colours(family, priority ? priority->toUpper() : QStringLiteral("N/A"), dark);
+}
+
+QString listDate(const std::optional<QString>& iso, const QString& missing)
+{
+    if (!iso || iso->isEmpty())
+        return missing;
+    return SupportCells::formatted(iso, QStringLiteral("dd/MM/yyyy"));
+}
+
+QString landlordTime(const std::optional<QString>& iso) { return SupportCells::formatted(iso, QStringLiteral("MMM dd, yyyy hh:mm AP")); }
+
+QString tenantTime(const std::optional<QString>& iso) { return SupportCells::formatted(iso, QStringLiteral("dd MMM yyyy, hh:mm AP")); }
+
+int messageCount(const QJsonObject& row)
+{
+    const QJsonValue v = row.value(QStringLiteral("messages_count"));
+    if (!v.isDouble() || v.toDouble() != std::floor(v.toDouble()))
+        return 0;
+    return std::max(0, int(v.toDouble()));
+}
+
+} // namespace PortalSupportCells

@@ -1,0 +1,429 @@
+#include "foundation/async.h"
+#include "foundation/dialogs/ui_bridge.h"
+#include "foundation/list/detail_state.h"
+#include "foundation/router/router_delegate.h"
+#include "support/controllers/landlord_support_controller.h"
+#include "support/controllers/support_thread.h"
+#include "support/controllers/tenant_support_controller.h"
+#include "support/screens/portal_support_cells.h"
+#include "support/screens/portal_support_screens.h"
+#include "ui/list/detail_page_scaffold.h"
+#include "ui/responsive.h"
+#include "ui/theme/appearance_notifier.h"
+#include "ui/theme/material_colors.h"
+#include "ui/theme/theme_controller.h"
+#include "ui/widgets/card.h"
+#include "ui/widgets/plain_label.h"
+#include "ui/widgets/ui_kit.h"
+
+#include <QBoxLayout>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPropertyAnimation>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <qcoro/qcorosignal.h>
+
+namespace {
+const QString kPortalTicketTag = QStringLiteral("PortalSupportTicketPage");
+
+// Text sizes by width class: subject, card title, description and message, code line, chips, row label, row value.
+struct PortalTicketSizes {
+    int subject, title, body, code, chip, label, value;
+};
+PortalTicketSizes portalTicketSizes(PortalSupportTicketPage::WidthClass w)
+{
+    switch (w) {
+    case PortalSupportTicketPage::WidthClass::Desktop:
+        return {20, 15, 14, 12, 12, 13, 13};
+    case PortalSupportTicketPage::WidthClass::Standard:
+        return {15, 14, 13, 10, 10, 11, 12};
+    case PortalSupportTicketPage::WidthClass::Compact:
+        break;
+    }
+    return {14, 13, 11, 10, 9, 9, 10};
+}
+
+void portalStyleChip(PlainLabel* label, const PortalSupportCells::Chip& chip, int size)
+{
+    label->setText(chip.text);
+    label->setStyleSheet(QStringLiteral("QLabel { background: %1; border: 1px solid %2; color: %3; border-radius: 8px; padding: 3px 8px;"
+                                        " font-size: %4px; font-weight: 700; }")
+                             .arg(chip.background.name(QColor::HexArgb), chip.border.name(QColor::HexArgb), chip.label.name(), QString::number(size)));
+}
+
+QString portalTicketId(const QJsonObject& t) { return PortalSupportCells::id(t).value_or(QString()); }
+} // namespace
+
+PortalSupportTicketPage::PortalSupportTicketPage(PortalSupportController* controller, QString ticketId, Config config, QWidget* parent)
+    : QWidget(parent), _id(std::move(ticketId)), _config(std::move(config)), _c(controller),
+      _state(new DetailState({}, DetailState::integerIds(), this))
+{
+    setObjectName(_config.objectName);
+    followTheme(this);
+    _state->setRouteId(_id);
+    DetailPageScaffold::Options o;
+    o.title = QStringLiteral("Support Ticket Details");
+    o.notFoundText = QStringLiteral("Support ticket not found");
+    o.notFoundIcon = QStringLiteral("lifebuoy");
+    o.hideSingleTab = true;
+    o.errorsReportedElsewhere = true;
+    _page = new DetailPageScaffold(o, _state, this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(_page);
+
+    const AppTheme theme = ThemeController::current();
+    auto* content = new QWidget();
+    content->setObjectName(QStringLiteral("supportTicketColumn"));
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(16);
+    QVBoxLayout* head = nullptr;
+    Card* header = UiKit::card(&head, 16);
+    header->setObjectName(QStringLiteral("supportTicketHeader"));
+    auto* top = new QHBoxLayout();
+    auto* titles = new QVBoxLayout();
+    _subject = PlainLabel::make(QString(), 20, 700, theme.textPrimary, QStringLiteral("supportTicketSubject"));
+    _subject->setWordWrap(true);
+    _code = PlainLabel::make(QString(), 12, 700, Material::grey600, QStringLiteral("supportTicketCode"));
+    _code->setFont(QFont(QStringLiteral("monospace")));
+    titles->addWidget(_subject);
+    titles->addWidget(_code);
+    top->addLayout(titles, 1);
+    for (const QString& key : {QStringLiteral("status"), QStringLiteral("category"), QStringLiteral("priority")})
+        _chips.insert(key, PlainLabel::make(QString(), QStringLiteral("supportTicket") + key.at(0).toUpper() + key.mid(1) + QStringLiteral("Chip")));
+    top->addWidget(_chips.value(QStringLiteral("status")), 0, Qt::AlignTop);
+    head->addLayout(top);
+    auto* divider = new QFrame();
+    divider->setFrameShape(QFrame::HLine);
+    divider->setStyleSheet(QStringLiteral("color: %1;").arg(Material::grey300.name()));
+    head->addWidget(divider);
+    auto* chipRow = new QHBoxLayout();
+    chipRow->setSpacing(8);
+    chipRow->addWidget(_chips.value(QStringLiteral("category")));
+    chipRow->addWidget(_chips.value(QStringLiteral("priority")));
+    chipRow->addStretch();
+    head->addLayout(chipRow);
+    column->addWidget(header);
+    column->addWidget(makeCard(QStringLiteral("supportInfoCard"), QStringLiteral("Ticket Information"), &_infoRows));
+    QVBoxLayout* descriptionRows = nullptr;
+    _descriptionCard = makeCard(QStringLiteral("supportDescriptionCard"), QStringLiteral("Description"), &descriptionRows);
+    _description = PlainLabel::make(QString(), 14, 400, theme.textPrimary, QStringLiteral("supportDescription"));
+    _description->setWordWrap(true);
+    descriptionRows->addWidget(_description);
+    column->addWidget(_descriptionCard);
+    QVBoxLayout* threadRows = nullptr;
+    QWidget* threadCard = makeCard(QStringLiteral("supportThreadCard"), QStringLiteral("Conversation Thread"), &threadRows);
+    _noMessages = PlainLabel::make(QStringLiteral("No messages yet"), 14, 500, Material::grey600, QStringLiteral("supportNoMessages"));
+    _thread = new SupportThreadView(nullptr, _config.landlord ? SupportPerspective::Landlord : SupportPerspective::Tenant);
+    _thread->setFitsContent(true);
+    threadRows->addWidget(_noMessages);
+    threadRows->addWidget(_thread);
+    column->addWidget(threadCard);
+    _composer = new SupportComposer(nullptr, 5);
+    column->addWidget(_composer);
+    column->addStretch();
+    _scroll = UiKit::transparentScroll(content);
+    _page->addTab(QStringLiteral("Details"), _scroll);
+    applySizes();
+    followWidth(this, [this] { applySizes(); });
+
+    connect(_state, &DetailState::changed, this, &PortalSupportTicketPage::sync);
+    connect(_page, &DetailPageScaffold::loadRequested, this, [this] { fireAndForget(load(), kPortalTicketTag); });
+    connect(_page, &DetailPageScaffold::backRequested, this, [this] { fireAndForget(goBack(), kPortalTicketTag); });
+    connect(_composer, &SupportComposer::sendRequested, this, [this](const QString& t) { fireAndForget(sendReply(t), kPortalTicketTag); });
+    connect(_thread, &SupportThreadView::retryRequested, this, [this](const QJsonObject& m) { fireAndForget(retry(m), kPortalTicketTag); });
+    if (_c) {
+        _c->registerActiveDetailController();
+        connect(_c.data(), &PortalSupportController::selectedTicketChanged, this, &PortalSupportTicketPage::sync);
+        connect(_c.data(), &PortalSupportController::ticketMessagesChanged, this, [this] {
+            sync();
+            scrollToEnd();
+        });
+    }
+    sync();
+    // The first load after the first frame.
+    QTimer::singleShot(0, this, [this] { _page->start(); });
+}
+
+PortalSupportTicketPage::~PortalSupportTicketPage()
+{
+    if (_c) {
+        _c->unregisterActiveDetailController();
+        _c->closeTicket(_id);
+    }
+}
+
+PortalSupportTicketPage::WidthClass PortalSupportTicketPage::widthClass() const
+{
+    if (Responsive::isDesktop(this) || Responsive::isLargeDesktop(this))
+        return WidthClass::Desktop;
+    if (_config.landlord && Responsive::isMobile(this) && Responsive::screenWidth(this) < 375)
+        return WidthClass::Compact;
+    return WidthClass::Standard;
+}
+
+void PortalSupportTicketPage::applySizes()
+{
+    const WidthClass w = widthClass();
+    const PortalTicketSizes s = portalTicketSizes(w);
+    _page->setTitle(w == WidthClass::Desktop ? QStringLiteral("Support Ticket Details") : QStringLiteral("Ticket Details"));
+    _subject->setStyleSheet(QStringLiteral("font-size: %1px; font-weight: 700;").arg(s.subject));
+    _code->setStyleSheet(QStringLiteral("font-size: %1px; font-weight: 700; font-family: monospace;").arg(s.code));
+    _description->setStyleSheet(QStringLiteral("font-size: %1px;").arg(s.body));
+    for (PlainLabel* title : _titles)
+        title->setStyleSheet(QStringLiteral("font-size: %1px; font-weight: 700;").arg(s.title));
+    sync();
+}
+
+QWidget* PortalSupportTicketPage::makeCard(const QString& objectName, const QString& title, QVBoxLayout** rows)
+{
+    QVBoxLayout* col = nullptr;
+    Card* card = UiKit::card(&col, 16);
+    card->setObjectName(objectName);
+    PlainLabel* heading = PlainLabel::make(title, 15, 700, ThemeController::current().textPrimary);
+    _titles.append(heading);
+    col->addWidget(heading);
+    *rows = new QVBoxLayout();
+    (*rows)->setSpacing(8);
+    col->addLayout(*rows);
+    return card;
+}
+
+void PortalSupportTicketPage::addRow(const QString& label, const QString& value)
+{
+    const WidthClass w = widthClass();
+    const PortalTicketSizes s = portalTicketSizes(w);
+    // Side by side on desktop widths, the label above the value otherwise.
+    auto* line = new QBoxLayout(w == WidthClass::Desktop ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    line->setSpacing(w == WidthClass::Desktop ? 8 : 2);
+    PlainLabel* name = PlainLabel::make(label, s.label, 600, Material::grey600);
+    if (w == WidthClass::Desktop)
+        name->setFixedWidth(140);
+    PlainLabel* text = PlainLabel::make(value, s.value, 400, ThemeController::current().textPrimary);
+    text->setWordWrap(true);
+    line->addWidget(name, 0, Qt::AlignTop);
+    line->addWidget(text, 1);
+    _infoRows->addLayout(line);
+    _rowTexts.insert(label, value);
+}
+
+std::optional<QJsonObject> PortalSupportTicketPage::shown() const
+{
+    if (!_c || !_state->isShowing() || !_c->selectedTicket() || portalTicketId(*_c->selectedTicket()) != _id)
+        return std::nullopt;
+    return _c->selectedTicket();
+}
+
+std::optional<QString> PortalSupportTicketPage::rowText(const QString& label) const
+{
+    return _rowTexts.contains(label) ? std::optional<QString>(_rowTexts.value(label)) : std::nullopt;
+}
+
+std::optional<QPair<QString, QString>> PortalSupportTicketPage::chip(const QString& key) const
+{
+    PlainLabel* label = _chips.value(key);
+    if (!label || label->isHidden() || !shown())
+        return std::nullopt;
+    return QPair<QString, QString>(label->text(), _chipFamilies.value(key));
+}
+
+bool PortalSupportTicketPage::composerShows(const QJsonObject& t) const
+{
+    const QString status = PortalSupportCells::text(t, "status").value_or(QString()).toLower();
+    if (_config.landlord)
+        return status != QLatin1String("resolved") && status != QLatin1String("rejected");
+    return status != QLatin1String("closed") && status != QLatin1String("resolved");
+}
+
+QString PortalSupportTicketPage::timeText(const std::optional<QString>& iso) const
+{
+    return _config.landlord ? PortalSupportCells::landlordTime(iso) : PortalSupportCells::tenantTime(iso);
+}
+
+void PortalSupportTicketPage::sync()
+{
+    const std::optional<QJsonObject> t = shown();
+    if (!t)
+        return;
+    namespace Cells = PortalSupportCells;
+    const bool dark = ThemeController::currentIsDark();
+    const PortalTicketSizes s = portalTicketSizes(widthClass());
+    _subject->setText(Cells::text(*t, "subject").value_or(QStringLiteral("N/A")));
+    const bool hasCode = Cells::text(*t, "ticket_code") || Cells::id(*t);
+    _code->setVisible(hasCode);
+    _code->setText(Cells::code(*t));
+    const Cells::Chip status = Cells::pageStatus(Cells::text(*t, "status"), dark);
+    portalStyleChip(_chips.value(QStringLiteral("status")), status, s.chip);
+    _chipFamilies.insert(QStringLiteral("status"), status.family);
+    const std::optional<QString> type = Cells::requestType(*t);
+    PlainLabel* category = _chips.value(QStringLiteral("category"));
+    category->setVisible(type.has_value());
+    if (type) {
+        Cells::Chip neutral{.text = type->toUpper(), .label = dark ? QColor(0xE0E0E0) : QColor(0x616161),
+                            .background = dark ? QColor(0x424242) : QColor(0xF5F5F5), .border = dark ? QColor(0x616161) : QColor(0xE0E0E0),
+                            .family = QStringLiteral("neutral")};
+        portalStyleChip(category, neutral, s.chip);
+        _chipFamilies.insert(QStringLiteral("category"), neutral.family);
+    }
+    const std::optional<QString> priorityValue = Cells::text(*t, "priority");
+    PlainLabel* priority = _chips.value(QStringLiteral("priority"));
+    priority->setVisible(priorityValue.has_value());
+    if (priorityValue) {
+        const Cells::Chip p = Cells::priority(priorityValue, dark);
+        portalStyleChip(priority, p, s.chip);
+        _chipFamilies.insert(QStringLiteral("priority"), p.family);
+    }
+    fillInfo(*t);
+    const QString description = Cells::text(*t, "description").value_or(QString());
+    _descriptionCard->setVisible(!description.isEmpty());
+    _description->setText(description);
+    const QList<QJsonObject>& messages = _c->ticketMessages();
+    _noMessages->setVisible(messages.isEmpty());
+    _thread->setVisible(!messages.isEmpty());
+    _thread->setMessages(messages);
+    _composer->setVisible(composerShows(*t));
+}
+
+void PortalSupportTicketPage::fillInfo(const QJsonObject& t)
+{
+    namespace Cells = PortalSupportCells;
+    while (QLayoutItem* item = _infoRows->takeAt(0)) {
+        if (QLayout* l = item->layout()) {
+            while (QLayoutItem* inner = l->takeAt(0)) {
+                delete inner->widget();
+                delete inner;
+            }
+        }
+        delete item->widget();
+        delete item;
+    }
+    _rowTexts.clear();
+    addRow(_config.landlord ? QStringLiteral("Ticket Code") : QStringLiteral("Ticket ID"), Cells::code(t));
+    addRow(QStringLiteral("Status"), Cells::text(t, "status").value_or(QStringLiteral("N/A")));
+    if (const auto type = Cells::requestType(t))
+        addRow(QStringLiteral("Request Type"), *type);
+    if (const auto p = Cells::text(t, "priority"))
+        addRow(QStringLiteral("Priority"), *p);
+    QList<QPair<QString, const char*>> plain;
+    QList<QPair<QString, const char*>> times{{QStringLiteral("Created At"), "created_at"}, {QStringLiteral("Last Updated"), "updated_at"}};
+    if (_config.landlord) {
+        times.append({QStringLiteral("Resolved At"), "resolved_at"});
+        times.append({QStringLiteral("Closed At"), "closed_at"});
+    } else {
+        plain = {{QStringLiteral("User Type"), "user_type"}, {QStringLiteral("Tenant"), "tenant_name"}, {QStringLiteral("Landlord"), "landlord_name"}};
+        times.append({QStringLiteral("Last Replied"), "last_replied_at"});
+    }
+    for (const auto& [label, key] : plain)
+        if (const auto v = Cells::text(t, key))
+            addRow(label, *v);
+    for (const auto& [label, key] : times)
+        if (const auto v = Cells::text(t, key))
+            addRow(label, timeText(v));
+    if (const auto count = Cells::text(t, "messages_count"))
+        addRow(QStringLiteral("Messages"), *count);
+}
+
+void PortalSupportTicketPage::scrollToEnd()
+{
+    QPointer<QScrollArea> area = _scroll;
+    // After the next frame, once the thread has its new height.
+    QTimer::singleShot(0, this, [area] {
+        if (!area || !area->isVisible())
+            return;
+        QScrollBar* bar = area->verticalScrollBar();
+        auto* animation = new QPropertyAnimation(bar, "value", area);
+        animation->setDuration(250);
+        animation->setEasingCurve(QEasingCurve::OutCubic);
+        animation->setEndValue(bar->maximum());
+        animation->start(QAbstractAnimation::DeleteWhenStopped);
+    });
+}
+
+QCoro::Task<void> PortalSupportTicketPage::load()
+{
+    QPointer<PortalSupportController> c = _c;
+    QPointer<PortalSupportTicketPage> self(this);
+    std::optional<DetailState::Load> loading = _state->begin();
+    // An empty id or one that is no whole number sends nothing.
+    if (!loading || !c)
+        co_return;
+    const DetailState::Load current = *loading;
+    co_await c->fetchSupportTicketDetails(_id);
+    // A load of this ticket that was already running ends first.
+    while (self && c && c->isLoadingDetails())
+        co_await qCoro(c.data(), &PortalSupportController::isLoadingDetailsChanged);
+    if (!self || !c)
+        co_return;
+    const std::optional<QJsonObject>& t = c->selectedTicket();
+    if (t && portalTicketId(*t) == _id)
+        _state->show(current, _id);
+    else
+        _state->showNotFound(current);
+    sync();
+}
+
+QCoro::Task<void> PortalSupportTicketPage::goBack()
+{
+    QPointer<PortalSupportController> c = _c;
+    const QString route = _config.listRoute;
+    // The list again from its first page, then back to it.
+    if (c)
+        co_await c->refreshSupportTickets();
+    if (RouterDelegate* router = RouterDelegate::root())
+        router->toNamed(route);
+}
+
+QCoro::Task<void> PortalSupportTicketPage::sendReply(QString typed)
+{
+    const std::optional<QString> text = SupportThread::replyText(typed);
+    if (!text || !_c || !shown())
+        co_return;
+    _composer->field()->clear();
+    const QString clientId = _c->addLocalReply(*text);
+    co_await deliver(clientId, *text, true);
+}
+
+QCoro::Task<void> PortalSupportTicketPage::retry(QJsonObject message)
+{
+    const QString text = message.value(QStringLiteral("message")).toString().trimmed();
+    const QString clientId = message.value(QStringLiteral("client_id")).toString();
+    if (text.isEmpty() || clientId.isEmpty() || !_c || !_c->markLocalReply(clientId, QStringLiteral("sending")))
+        co_return;
+    co_await deliver(clientId, text, false);
+}
+
+QCoro::Task<void> PortalSupportTicketPage::deliver(QString clientId, QString text, bool firstTry)
+{
+    QPointer<PortalSupportTicketPage> self(this);
+    QPointer<PortalSupportController> c = _c;
+    const QString id = _id;
+    const bool sent = co_await c->replyToTicket(id, text);
+    // The row is marked in the controller even after the page has gone; a dialog only while it is open.
+    if (!c)
+        co_return;
+    c->markLocalReply(clientId, sent ? QStringLiteral("sent") : QStringLiteral("failed"));
+    if (sent) {
+        fireAndForget(c->fetchSupportTicketDetailsWithMode(id, false), kPortalTicketTag);
+    } else if (firstTry && self) {
+        fireAndForget(DialogBridge::showErrorDialog(QStringLiteral("Message not sent. Tap retry on the message."), QStringLiteral("Send failed")),
+                      kPortalTicketTag);
+    }
+}
+
+LandlordSupportTicketDetailsScreen::LandlordSupportTicketDetailsScreen(QString ticketId, QWidget* parent)
+    : PortalSupportTicketPage(&Registry::instance().find<LandlordSupportController>(), std::move(ticketId),
+                              {.objectName = QStringLiteral("LandlordSupportTicketDetailsScreen"), .landlord = true,
+                               .listRoute = QStringLiteral("/landlord/support")},
+                              parent)
+{
+}
+
+TenantSupportTicketDetailsScreen::TenantSupportTicketDetailsScreen(QString ticketId, QWidget* parent)
+    : PortalSupportTicketPage(&Registry::instance().find<TenantSupportController>(), std::move(ticketId),
+                              {.objectName = QStringLiteral("TenantSupportTicketDetailsScreen"), .listRoute = QStringLiteral("/tenant/support")},
+                              parent)
+{
+}

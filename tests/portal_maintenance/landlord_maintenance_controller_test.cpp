@@ -143,13 +143,24 @@ TEST(LandlordMaintenanceController, PageMovesWithinBoundsAndNotDuringALoad)
     c.changePageSize(5);
     spinFor(50);
     EXPECT_EQ(f.lists().size(), before);
+    f.server.on("GET", "/api/landlord/maintenance", [](const RecordedRequest&) {
+        FixtureResponse r = FixtureResponse::json(200, lmPage({11, 12, 13, 14, 15}, QJsonObject{{"page", 3}, {"limit", 5}, {"total", 23}}));
+        r.delayMs = 150;
+        return r;
+    });
     c.goToPage(3);
     ASSERT_TRUE(spinUntil([&] { return f.lists().size() == before + 1; }));
     EXPECT_EQ(f.lists().last().queryValue("page"), QString("3"));
     // Refused while it runs.
+    ASSERT_TRUE(c.isLoading());
     c.loadNextPage();
+    c.loadPreviousPage();
+    c.goToPage(4);
+    c.changePageSize(10);
     ASSERT_TRUE(f.settled(c));
     EXPECT_EQ(f.lists().size(), before + 1);
+    EXPECT_EQ(c.currentPage(), 3);
+    EXPECT_EQ(c.pageSize(), 5);
 }
 
 TEST(LandlordMaintenanceController, AChangeShowsItsSuccessThenReloadsPageOneOfFive)
@@ -196,14 +207,210 @@ TEST(LandlordMaintenanceController, OnlyTheNewestDetailsLoadLandsAndANonIntegerI
     ASSERT_TRUE(c.selectedMaintenanceFor("7"));
     EXPECT_EQ(*c.selectedMaintenanceFor("7")->title, QString("Seven"));
     EXPECT_FALSE(c.selectedMaintenanceFor("5"));
-    const int sent = f.server.requests().size();
-    runTask(c.fetchMaintenanceDetails("12a"));
-    EXPECT_EQ(f.server.requests().size(), sent);
-    EXPECT_FALSE(c.selectedMaintenanceFor("12a"));
 
     // A row's edit load leaves the request page's record alone.
     const auto loaded = runTask(c.loadRequestForEdit("5"));
     ASSERT_TRUE(loaded);
     EXPECT_EQ(*loaded->title, QString("Five"));
     EXPECT_TRUE(c.selectedMaintenanceFor("7"));
+
+    const int sent = f.server.requests().size();
+    runTask(c.fetchMaintenanceDetails("12a"));
+    EXPECT_EQ(f.server.requests().size(), sent);
+    EXPECT_FALSE(c.selectedMaintenanceFor("12a"));
+    EXPECT_FALSE(c.selectedMaintenanceFor("7")) << "the page of another id shows nothing of 7";
+}
+
+namespace {
+
+// Notes how many list loads had gone out when each success dialog showed.
+struct OrderingUi : RecordingUiBridge {
+    explicit OrderingUi(const LandlordFixture& f) : fixture(f) {}
+    QCoro::Task<void> showSuccessDialog(QString message, QString title, bool autoClose, Callback onPressed,
+                                        std::optional<QString> warning) override
+    {
+        listsAtSuccess << int(fixture.lists().size());
+        return RecordingUiBridge::showSuccessDialog(message, title, autoClose, onPressed, warning);
+    }
+    const LandlordFixture& fixture;
+    QList<int> listsAtSuccess;
+};
+
+FixtureResponse delayedPage(const QList<int>& ids, int delayMs)
+{
+    FixtureResponse r = FixtureResponse::json(200, lmPage(ids, QJsonObject{{"page", 1}, {"limit", 5}, {"total", ids.size()}}));
+    r.delayMs = delayMs;
+    return r;
+}
+
+} // namespace
+
+TEST(LandlordMaintenanceController, ARefreshDuringASlowLoadDecidesWhatIsShown)
+{
+    LandlordFixture f;
+    auto& c = f.make();
+    ASSERT_TRUE(f.settled(c));
+    // The search's answer is slow; the refresh asked for meanwhile is what lands.
+    int answered = 0;
+    f.server.on("GET", "/api/landlord/maintenance", [&answered](const RecordedRequest&) {
+        return ++answered == 1 ? delayedPage({91, 92}, 300) : delayedPage({7}, 0);
+    });
+    const int errorsBefore = f.ui.count("error");
+    auto slow = c.searchMaintenance("pump");
+    ASSERT_TRUE(spinUntil([&] { return f.lists().last().hasQueryKey("search"); }));
+    EXPECT_TRUE(c.isLoading());
+    auto refresh = c.refreshMaintenance();
+    EXPECT_TRUE(c.isLoading());
+    runTask(std::move(refresh));
+    runTask(std::move(slow));
+    ASSERT_TRUE(f.settled(c));
+    ASSERT_EQ(c.maintenanceRequests().size(), 1);
+    EXPECT_EQ(*c.maintenanceRequests().first().id, 7) << "the older answer changes nothing";
+    EXPECT_EQ(f.lists().last().queryValue("search"), QString("pump")) << "a refresh keeps the search";
+    EXPECT_EQ(f.ui.count("error"), errorsBefore);
+    EXPECT_EQ(c.pageSize(), 5);
+}
+
+TEST(LandlordMaintenanceController, AFailedLoadKeepsTheRowsAndSaysWhy)
+{
+    LandlordFixture f;
+    auto& c = f.make();
+    ASSERT_TRUE(f.settled(c));
+    f.server.on("GET", "/api/landlord/maintenance", FixtureResponse::json(200, QJsonObject{{"success", false}}));
+    runTask(c.refreshMaintenance());
+    EXPECT_EQ(f.ui.messages("error").last(), QString("Failed to fetch maintenance requests"));
+    EXPECT_EQ(c.maintenanceRequests().size(), 5);
+    f.server.on("GET", "/api/landlord/maintenance", FixtureResponse::json(500, QJsonObject{{"message", "Database is down"}}));
+    runTask(c.refreshMaintenance());
+    EXPECT_EQ(f.ui.messages("error").last(), QString("Database is down"));
+    EXPECT_EQ(c.maintenanceRequests().size(), 5);
+    EXPECT_EQ(c.totalItems(), 23);
+}
+
+TEST(LandlordMaintenanceController, SuccessIsShownBeforeTheReloadAndTrueComesAfterIt)
+{
+    LandlordFixture f;
+    OrderingUi ui(f);
+    auto& c = f.make();
+    ASSERT_TRUE(f.settled(c));
+    c.changePageSize(20);
+    ASSERT_TRUE(f.settled(c));
+    ASSERT_EQ(c.pageSize(), 5) << "the server's answer says 5";
+    f.server.on("GET", "/api/landlord/maintenance",
+                FixtureResponse::json(200, lmPage({1}, QJsonObject{{"page", 1}, {"limit", 20}, {"total", 1}})));
+    c.changePageSize(20);
+    ASSERT_TRUE(f.settled(c));
+    ASSERT_EQ(c.pageSize(), 20);
+    f.server.on("GET", "/api/landlord/maintenance", FixtureResponse::json(200, lmPage({1}, QJsonObject{{"page", 1}, {"limit", 5}, {"total", 1}})));
+
+    struct Change {
+        const char* what;
+        QString method, path;
+        std::function<QCoro::Task<bool>()> run;
+        QString success;
+    };
+    const QList<Change> changes{
+        {"create", "POST", "/api/landlord/maintenance", [&c] { return c.createMaintenanceRequest(QJsonObject{{"title", "x"}}); },
+         "Maintenance request created successfully"},
+        {"update", "PUT", "/api/landlord/maintenance/7", [&c] { return c.updateMaintenanceRequest("7", QJsonObject{{"title", "x"}}); },
+         "Maintenance request updated successfully"},
+        {"delete", "DELETE", "/api/landlord/maintenance/7",
+         [&c]() -> QCoro::Task<bool> {
+             co_await c.deleteMaintenanceRequest("7");
+             co_return true;
+         },
+         "Maintenance request deleted successfully"},
+    };
+    for (const Change& k : changes) {
+        SCOPED_TRACE(k.what);
+        f.server.on(k.method, k.path, FixtureResponse::json(200, QJsonObject{{"success", true}, {"data", QJsonObject{}}}));
+        const int before = int(f.lists().size());
+        ui.listsAtSuccess.clear();
+        EXPECT_TRUE(runTask(k.run()));
+        EXPECT_EQ(ui.messages("success").last(), k.success);
+        EXPECT_EQ(ui.listsAtSuccess, QList<int>({before})) << "the dialog comes before the reload";
+        EXPECT_EQ(f.lists().size(), before + 1) << "the reload is done when the change answers";
+        EXPECT_EQ(f.lists().last().queryValue("page"), QString("1"));
+        EXPECT_EQ(f.lists().last().queryValue("limit"), QString("5"));
+        EXPECT_EQ(c.pageSize(), 5);
+        EXPECT_EQ(c.currentPage(), 1);
+    }
+}
+
+TEST(LandlordMaintenanceController, AnUpdateReloadsTheRequestItsPageShows)
+{
+    LandlordFixture f;
+    auto& c = f.make();
+    ASSERT_TRUE(f.settled(c));
+    int gets = 0;
+    f.server.on("GET", "/api/landlord/maintenance/7", [&gets](const RecordedRequest&) {
+        ++gets;
+        const QString title = gets == 1 ? QStringLiteral("Roof leak") : QStringLiteral("Roof leak (fixed)");
+        return FixtureResponse::json(200, QJsonObject{{"success", true}, {"data", QJsonObject{{"id", 7}, {"title", title}}}});
+    });
+    f.server.on("PUT", "/api/landlord/maintenance/7", FixtureResponse::json(200, QJsonObject{{"success", true}, {"data", QJsonObject{}}}));
+    runTask(c.fetchMaintenanceDetails("7"));
+    ASSERT_TRUE(c.selectedMaintenanceFor("7"));
+    EXPECT_TRUE(runTask(c.updateMaintenanceRequest("7", QJsonObject{{"title", "Roof leak (fixed)"}})));
+    EXPECT_EQ(gets, 2);
+    ASSERT_TRUE(c.selectedMaintenanceFor("7"));
+    EXPECT_EQ(*c.selectedMaintenanceFor("7")->title, QString("Roof leak (fixed)"));
+}
+
+TEST(LandlordMaintenanceController, ADeleteOfAnIdBeingDeletedSendsNothing)
+{
+    LandlordFixture f;
+    auto& c = f.make();
+    ASSERT_TRUE(f.settled(c));
+    f.server.on("DELETE", "/api/landlord/maintenance/8", [](const RecordedRequest&) {
+        FixtureResponse r = FixtureResponse::json(409, QJsonObject{{"success", false}, {"message", "Request is in progress with a vendor"}});
+        r.delayMs = 150;
+        return r;
+    });
+    auto first = c.deleteMaintenanceRequest("8");
+    EXPECT_TRUE(c.isDeleting("8"));
+    runTask(c.deleteMaintenanceRequest("8"));
+    runTask(std::move(first));
+    int deletes = 0;
+    for (const auto& r : f.server.requests())
+        deletes += r.method == "DELETE";
+    EXPECT_EQ(deletes, 1);
+    EXPECT_FALSE(c.isDeleting("8"));
+    EXPECT_EQ(f.ui.messages("error").last(), QString("Request is in progress with a vendor"));
+}
+
+TEST(LandlordMaintenanceController, UploadsGoThroughTheLandlordsTwoCallsAndTheirFailureReachesTheCaller)
+{
+    LandlordFixture f;
+    auto& c = f.make();
+    ASSERT_TRUE(f.settled(c));
+    f.server.on("POST", "/api/landlord/maintenance/generate-upload-url",
+                FixtureResponse::json(200, QJsonObject{{"data", QJsonObject{{"presigned_url", ""}}}}));
+    const QList<MaintenancePickedFile> files{{"quote.pdf", 4, QByteArray("%PDF"), true}};
+    EXPECT_THROW(runTask(c.uploadMaintenanceAttachments(files, {"landlord"}, QJsonValue(3), QJsonValue(QJsonValue::Null))),
+                 std::exception);
+    const auto& sent = f.server.requests().last();
+    EXPECT_EQ(sent.path, QString("/api/landlord/maintenance/generate-upload-url"));
+    EXPECT_EQ(sent.jsonBody().value("visibility").toString(), QString("landlord"));
+    EXPECT_EQ(sent.jsonBody().value("property_id").toInt(), 3);
+    EXPECT_EQ(f.ui.count("error"), 0) << "the caller reports it";
+}
+
+TEST(LandlordMaintenanceController, SignOutForgetsRowsPagingFiltersAndTheRequest)
+{
+    LandlordFixture f;
+    auto& c = f.make();
+    ASSERT_TRUE(f.settled(c));
+    f.server.on("GET", "/api/landlord/maintenance/7",
+                FixtureResponse::json(200, QJsonObject{{"success", true}, {"data", QJsonObject{{"id", 7}}}}));
+    runTask(c.applyFilters(QString("pending"), QString("high")));
+    runTask(c.searchMaintenance("gate"));
+    runTask(c.fetchMaintenanceDetails("7"));
+    ASSERT_TRUE(c.hasFiltersApplied());
+    c.clear();
+    EXPECT_TRUE(c.maintenanceRequests().isEmpty());
+    EXPECT_FALSE(c.hasFiltersApplied());
+    EXPECT_TRUE(c.searchQuery().isEmpty());
+    EXPECT_EQ(c.totalItems(), 0);
+    EXPECT_FALSE(c.selectedMaintenance());
 }

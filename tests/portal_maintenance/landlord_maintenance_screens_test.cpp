@@ -7,6 +7,10 @@
 #include "portal_maintenance/screens/landlord_maintenance_dialogs.h"
 #include "portal_maintenance/screens/landlord_maintenance_screen.h"
 #include "portal_maintenance/screens/maintenance_attachments_section.h"
+#include "portal_maintenance/screens/portal_chips.h"
+#include "ui/list/delayed_search_field.h"
+#include "ui/widgets/unified_table_pagination.h"
+#include "foundation/router/router_delegate.h"
 #include "support/fixture_http_server.h"
 #include "support/recording_ui_bridge.h"
 #include "support/test_app.h"
@@ -18,7 +22,10 @@
 #include "ui/widgets/busy_button.h"
 #include "ui/widgets/plain_label.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QLabel>
+#include <QTest>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QPushButton>
@@ -45,7 +52,8 @@ struct LandlordScreenFixture {
         Registry::instance().put(new LandlordApiService(HttpHelper(server.baseUrl())));
         QJsonArray rows{lsRow(7, {{"actual_cost", 12500.4}, {"vendor_name", "Westlands Plumbing Works"}}),
                         lsRow(8, {{"cost_estimate", 1500}, {"status", "archived"}, {"priority", "low"}}),
-                        lsRow(QJsonValue(), {{"title", QJsonValue()}})};
+                        lsRow(QJsonValue(), {{"title", QJsonValue()}}),
+                        lsRow(9, {{"actual_cost", 800}, {"cost_estimate", 1500}, {"status", "on_hold"}})};
         server.on("GET", "/api/landlord/maintenance",
                   FixtureResponse::json(200, QJsonObject{{"success", true},
                                                          {"data", QJsonObject{{"data", rows},
@@ -80,7 +88,7 @@ TEST(LandlordMaintenanceListPage, TableCellsFromTheRows)
 {
     LandlordScreenFixture f;
     auto* page = f.show(new LandlordMaintenanceScreen);
-    ASSERT_TRUE(spinUntil([&] { return page->model()->rowCount() == 3; }));
+    ASSERT_TRUE(spinUntil([&] { return page->model()->rowCount() == 4; }));
     EXPECT_EQ(page->model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QString("REQUEST ID"));
     EXPECT_EQ(cell(page, 0, 0), QString("#7"));
     EXPECT_EQ(cell(page, 0, 3), QString("URGENT"));
@@ -92,6 +100,11 @@ TEST(LandlordMaintenanceListPage, TableCellsFromTheRows)
     EXPECT_EQ(cell(page, 2, 0), QString("#N/A"));
     EXPECT_EQ(cell(page, 2, 1), QString("N/A"));
     EXPECT_EQ(cell(page, 2, 6), QString("N/A"));
+    // Both costs: the actual one; a status outside the options: blanks for "_" on a grey chip.
+    EXPECT_EQ(cell(page, 3, 6), QString("KES 800"));
+    EXPECT_EQ(cell(page, 3, 4), QString("ON HOLD"));
+    EXPECT_EQ(page->model()->index(3, 4).data(Qt::ForegroundRole).value<QColor>(), PortalChips::greyShades().text);
+    EXPECT_EQ(page->model()->index(0, 4).data(Qt::ForegroundRole).value<QColor>(), PortalChips::statusShades(QString("in_progress")).text);
     // A row without an id offers no action that would send anything.
     for (const RowAction& a : LandlordMaintenanceScreen::actionsOf(page->model()->row(2)))
         EXPECT_FALSE(a.enabled) << a.key.toStdString();
@@ -103,7 +116,7 @@ TEST(LandlordMaintenanceListPage, WideFrom1025NarrowBelowWithTheFloatingButton)
     for (int width : {1024, 1025}) {
         LandlordScreenFixture f(QSize(width, 900));
         auto* page = f.show(new LandlordMaintenanceScreen);
-        ASSERT_TRUE(spinUntil([&] { return page->model()->rowCount() == 3; }));
+        ASSERT_TRUE(spinUntil([&] { return page->model()->rowCount() == 4; }));
         EXPECT_EQ(page->scaffold()->isWide(), width == 1025);
         EXPECT_EQ(page->scaffold()->floatingButton()->isVisibleTo(&f.window), width == 1024);
         Registry::instance().reset();
@@ -114,7 +127,7 @@ TEST(LandlordMaintenanceListPage, FiltersApplyAndResetShowsOnlyWhileOneIsSet)
 {
     LandlordScreenFixture f;
     auto* page = f.show(new LandlordMaintenanceScreen);
-    ASSERT_TRUE(spinUntil([&] { return page->model()->rowCount() == 3 && !f.controller().isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return page->model()->rowCount() == 4 && !f.controller().isLoading(); }));
     EXPECT_FALSE(page->resetButton()->isVisibleTo(&f.window));
     EXPECT_EQ(page->statusBox()->itemText(0), QString("All Statuses"));
     page->statusBox()->setCurrentIndex(page->statusBox()->findData("archived"));
@@ -270,7 +283,7 @@ TEST(LandlordDeleteMaintenanceRequest, SummaryRowsAndConfirmClosesThenDeletes)
     ModalHost* host = nullptr;
     ASSERT_TRUE(spinUntil([&] { return (host = ModalHost::topDialog(&f.window)) != nullptr; }));
     QStringList values;
-    for (auto* v : host->content()->findChildren<PlainLabel*>("summaryValue"))
+    for (auto* v : host->content()->findChildren<QLabel*>("summaryValue"))
         values << v->accessibleName() + "=" + v->text();
     EXPECT_EQ(values, QStringList({"Request ID=#8", "Title=N/A", "Status=IN PROGRESS", "Priority=HIGH"}));
     host->content()->findChild<QPushButton*>("deleteConfirmButton")->click();
@@ -318,4 +331,280 @@ TEST(LandlordMaintenanceDetailsPage, CardsAndRowsFromOneRecord)
     const auto s = LandlordMaintenanceDetailsScreen::sizesFor(374);
     EXPECT_EQ(s.title, 15);
     EXPECT_TRUE(LandlordMaintenanceDetailsScreen::sizesFor(1025).sideBySide);
+}
+
+namespace {
+
+QByteArray onePage(const QJsonArray& rows, int page, int total)
+{
+    return QJsonDocument(QJsonObject{{"success", true},
+                                     {"data", QJsonObject{{"data", rows}, {"pagination", QJsonObject{{"page", page}, {"limit", 5}, {"total", total}}}}}})
+        .toJson(QJsonDocument::Compact);
+}
+
+QJsonArray rowsFrom(int first, int count)
+{
+    QJsonArray rows;
+    for (int id = first; id < first + count; ++id)
+        rows.append(lsRow(id));
+    return rows;
+}
+
+int listLoads(const FixtureHttpServer& server)
+{
+    int n = 0;
+    for (const auto& r : server.requests())
+        n += r.method == "GET" && r.path == "/api/landlord/maintenance";
+    return n;
+}
+
+} // namespace
+
+TEST(LandlordMaintenanceListPage, OnePageShowsNoPagerAndBlanksAreNoFilter)
+{
+    LandlordScreenFixture f;
+    f.server.on("GET", "/api/landlord/maintenance", FixtureResponse::json(200, onePage(rowsFrom(1, 3), 1, 3)));
+    auto* page = f.show(new LandlordMaintenanceScreen);
+    ASSERT_TRUE(spinUntil([&] { return page->model()->rowCount() == 3 && !f.controller().isLoading(); }));
+    EXPECT_FALSE(page->scaffold()->pager()->isVisibleTo(&f.window));
+
+    // A search of blanks is sent as typed but counts as no filter; nothing matches it.
+    f.server.on("GET", "/api/landlord/maintenance", FixtureResponse::json(200, onePage(QJsonArray(), 1, 0)));
+    auto* search = page->findChild<DelayedSearchField*>("maintenanceSearch");
+    ASSERT_NE(search, nullptr);
+    search->setText("   ");
+    Q_EMIT search->searchRequested(search->text());
+    ASSERT_TRUE(spinUntil([&] { return page->model()->rowCount() == 0 && !f.controller().isLoading(); }));
+    EXPECT_EQ(f.server.requests().last().queryValue("search"), QString("   "));
+    EXPECT_FALSE(page->resetButton()->isVisibleTo(&f.window));
+    EXPECT_FALSE(page->scaffold()->filtersActive());
+    auto shownEmpty = [&] {
+        QStringList texts;
+        for (auto* l : page->scaffold()->emptyPanel()->findChildren<QLabel*>())
+            if (l->isVisibleTo(&f.window) && !l->text().isEmpty())
+                texts << l->text();
+        return texts;
+    };
+    EXPECT_TRUE(shownEmpty().contains("No maintenance requests match search")) << shownEmpty().join("|").toStdString();
+
+    // An empty field: the other message.
+    search->setText(QString());
+    Q_EMIT search->searchRequested(QString());
+    ASSERT_TRUE(spinUntil([&] { return !f.controller().isLoading() && !f.server.requests().last().hasQueryKey("search"); }));
+    EXPECT_TRUE(shownEmpty().contains("No maintenance requests found")) << shownEmpty().join("|").toStdString();
+}
+
+TEST(LandlordMaintenanceListPage, NarrowCardsAppendTheNextPageAndWideningReloadsThePagerPage)
+{
+    LandlordScreenFixture f(QSize(800, 900));
+    f.server.on("GET", "/api/landlord/maintenance", [](const RecordedRequest& r) {
+        const int page = r.queryValue("page").toInt();
+        return FixtureResponse::json(200, onePage(rowsFrom((page - 1) * 5 + 1, 5), page, 23));
+    });
+    auto* page = f.show(new LandlordMaintenanceScreen);
+    ASSERT_TRUE(spinUntil([&] { return page->model()->rowCount() >= 5 && !f.controller().isLoading(); }));
+    EXPECT_FALSE(page->scaffold()->isWide());
+    // The end of the cards in view loads the next page below them (the window may show it at once).
+    if (page->model()->rowCount() == 5)
+        Q_EMIT page->scaffold()->cards()->nearEnd();
+    ASSERT_TRUE(spinUntil([&] { return page->model()->rowCount() >= 10 && !f.controller().isLoading(); }));
+    const int shownPage = f.controller().currentPage();
+    ASSERT_GE(shownPage, 2);
+    EXPECT_EQ(page->model()->rowCount(), std::min(23, shownPage * 5));
+    for (int row = 0; row < page->model()->rowCount(); ++row)
+        EXPECT_EQ(page->model()->row(row).id, row + 1) << "the pages in order, each once";
+
+    const int before = listLoads(f.server);
+    f.window.resize(1280, 900);
+    ASSERT_TRUE(spinUntil([&] { return page->scaffold()->isWide() && listLoads(f.server) == before + 1 && !f.controller().isLoading(); }));
+    EXPECT_EQ(f.server.requests().last().queryValue("page"), QString::number(shownPage));
+    EXPECT_EQ(page->model()->rowCount(), std::min(5, 23 - (shownPage - 1) * 5));
+    EXPECT_EQ(page->model()->row(0).id, (shownPage - 1) * 5 + 1);
+}
+
+TEST(LandlordMaintenanceListPage, TheRowsEditLoadsTheWholeRequestFirstSoNothingIsWiped)
+{
+    LandlordScreenFixture f;
+    auto* page = f.show(new LandlordMaintenanceScreen);
+    ASSERT_TRUE(spinUntil([&] { return page->model()->rowCount() == 4 && !f.controller().isLoading(); }));
+    f.server.on("GET", "/api/landlord/maintenance/7",
+                FixtureResponse::json(200, QJsonObject{{"success", true},
+                                                       {"data", QJsonObject{{"id", 7}, {"title", "Leaking tap"}, {"status", "in_progress"},
+                                                                            {"priority", "urgent"}, {"description", "Under the sink"},
+                                                                            {"vendor_phone", "254722410036"}}}}));
+    f.server.on("PUT", "/api/landlord/maintenance/7", FixtureResponse::json(200, QJsonObject{{"success", true}, {"data", QJsonObject{}}}));
+    page->runAction(0, "edit");
+    landlord::EditMaintenanceRequestDialog* edit = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        ModalHost* h = ModalHost::topDialog(&f.window);
+        return h && (edit = qobject_cast<landlord::EditMaintenanceRequestDialog*>(h->content())) != nullptr;
+    }));
+    EXPECT_EQ(f.ui.messages("loading").size(), 1);
+    edit->submit();
+    ASSERT_TRUE(spinUntil([&] { return ModalHost::topDialog(&f.window) == nullptr; }, 8000));
+    QJsonObject put;
+    for (const auto& r : f.server.requests())
+        if (r.method == "PUT")
+            put = r.jsonBody();
+    EXPECT_EQ(put.value("description").toString(), QString("Under the sink"));
+    EXPECT_EQ(put.value("vendor_phone").toString(), QString("254722410036"));
+    EXPECT_EQ(put.value("status").toString(), QString("in_progress"));
+    EXPECT_TRUE(put.value("cost_estimate").isNull());
+    EXPECT_FALSE(put.contains("documents"));
+    // A failed load opens nothing.
+    f.server.on("GET", "/api/landlord/maintenance/8", FixtureResponse::json(404, QJsonObject{{"message", "Maintenance request not found"}}));
+    page->runAction(1, "edit");
+    ASSERT_TRUE(spinUntil([&] { return f.ui.messages("error").contains("Maintenance request not found"); }));
+    spinFor(50);
+    EXPECT_EQ(ModalHost::topDialog(&f.window), nullptr);
+}
+
+TEST(LandlordAddMaintenanceRequest, AFailedUploadKeepsEverythingAndCreatesNothing)
+{
+    LandlordScreenFixture f;
+    Registry::instance().lazyPut<LandlordMaintenanceController>();
+    ASSERT_TRUE(spinUntil([&] { return !f.controller().isLoading(); }));
+    f.server.on("POST", "/api/landlord/maintenance/generate-upload-url", FixtureResponse::json(200, QJsonObject{{"data", QJsonObject{}}}));
+    MaintenanceAttachments::setPicker([](QWidget*) -> QCoro::Task<QList<MaintenancePickedFile>> {
+        co_return QList<MaintenancePickedFile>{{"quote.pdf", 4, QByteArray("%PDF"), true}};
+    });
+    auto* dialog = new landlord::AddMaintenanceRequestDialog(&f.window);
+    auto opened = FormDialog::open(dialog, &f.window);
+    dialog->findChild<QLineEdit*>("titleField")->setText("Gate motor");
+    runTask(dialog->attachments()->pick());
+    dialog->attachments()->visibilityBox()->setCurrentIndex(2);
+    dialog->submit();
+    ASSERT_TRUE(spinUntil([&] { return !dialog->isBusy(); }, 8000));
+    EXPECT_EQ(f.ui.messages("error").last(), QString("Upload URL was not returned for quote.pdf."));
+    for (const auto& r : f.server.requests())
+        EXPECT_FALSE(r.method == "POST" && r.path == "/api/landlord/maintenance") << "nothing is created";
+    EXPECT_EQ(dialog->findChild<QLineEdit*>("titleField")->text(), QString("Gate motor"));
+    EXPECT_EQ(dialog->attachments()->files().size(), 1);
+    EXPECT_EQ(dialog->attachments()->visibility(), QString("tenant"));
+    EXPECT_TRUE(dialog->attachments()->pickButton()->isEnabled());
+
+    // The last file removed: the visibility goes with it and no check asks for it.
+    dialog->attachments()->remove(0);
+    EXPECT_TRUE(dialog->attachments()->visibility().isEmpty());
+    EXPECT_TRUE(dialog->validate());
+
+    // "Yes, Cancel" closes the form and sends nothing.
+    const int sent = int(f.server.requests().size());
+    f.ui.confirmAnswer = true;
+    dialog->cancel();
+    EXPECT_NE(runTask(std::move(opened)), ModalHost::Accepted);
+    EXPECT_EQ(f.server.requests().size(), sent);
+}
+
+TEST(LandlordDeleteMaintenanceRequest, ASparseRowShowsIdAndTitleAndAnOutsideClickIsIgnored)
+{
+    LandlordScreenFixture f;
+    Registry::instance().lazyPut<LandlordMaintenanceController>();
+    ASSERT_TRUE(spinUntil([&] { return !f.controller().isLoading(); }));
+    MaintenanceListItem row;
+    row.id = 5;
+    row.title = QString("Gate motor");
+    auto opened = landlord::DeleteMaintenanceRequestDialog::open(&f.window, row);
+    ModalHost* host = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (host = ModalHost::topDialog(&f.window)) != nullptr; }));
+    QStringList values;
+    for (auto* v : host->content()->findChildren<QLabel*>("summaryValue"))
+        values << v->accessibleName() + "=" + v->text();
+    EXPECT_EQ(values, QStringList({"Request ID=#5", "Title=Gate motor"}));
+    QTest::mouseClick(host, Qt::LeftButton, {}, QPoint(3, 3));
+    spinFor(50);
+    EXPECT_EQ(ModalHost::topDialog(&f.window), host) << "an outside click does not close it";
+    host->content()->findChild<QPushButton*>("deleteCancelButton")->click();
+    runTask(std::move(opened));
+    for (const auto& r : f.server.requests())
+        EXPECT_NE(r.method, QString("DELETE"));
+}
+
+TEST(LandlordMaintenanceDetailsPage, AFailedDeleteStillEndsOnTheList)
+{
+    LandlordScreenFixture f;
+    RouterDelegate router;
+    RouterDelegate::setRoot(&router);
+    router.toNamed("/landlord/maintenance/7");
+    f.server.on("GET", "/api/landlord/maintenance/7",
+                FixtureResponse::json(200, QJsonObject{{"success", true}, {"data", QJsonObject{{"id", 7}, {"title", "Roof leak"}}}}));
+    f.server.on("DELETE", "/api/landlord/maintenance/7",
+                FixtureResponse::json(409, QJsonObject{{"success", false}, {"message", "This request is in progress with a vendor"}}));
+    auto* page = f.show(new LandlordMaintenanceDetailsScreen("7"));
+    ASSERT_TRUE(spinUntil([&] { return page->body() == LandlordMaintenanceDetailsScreen::Body::Record; }));
+    auto deleting = page->confirmDelete();
+    ModalHost* confirm = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (confirm = ModalHost::topDialog(&f.window)) != nullptr; }));
+    QPushButton* yes = nullptr;
+    for (auto* b : confirm->content()->findChildren<QPushButton*>())
+        if (b->text() == "Delete")
+            yes = b;
+    ASSERT_NE(yes, nullptr);
+    yes->click();
+    runTask(std::move(deleting));
+    EXPECT_EQ(f.ui.messages("error").last(), QString("This request is in progress with a vendor"));
+    EXPECT_EQ(router.currentLocation(), QString("/landlord/maintenance"));
+}
+
+TEST(LandlordMaintenanceDetailsPage, ChipsSizesAndDocumentsOfOneRecord)
+{
+    LandlordScreenFixture f(QSize(1280, 900));
+    const QJsonArray documents{
+        QJsonObject{{"file_name", "LEAK.JPG"}, {"view_url", f.server.baseUrl() + "/files/leak.jpg"}},
+        QJsonObject{{"file_name", "quote.pdf"}, {"file_type", "application/pdf"}, {"download_url", f.server.baseUrl() + "/files/quote.pdf"}},
+        QJsonObject{{"file_name", "lost.png"}, {"file_type", "image/png"}},
+        QJsonObject{{"file_name", "far.png"}, {"file_type", "image/png"}, {"view_url", "http://files.example.com/far.png"}},
+    };
+    f.server.on("GET", "/api/landlord/maintenance/7",
+                FixtureResponse::json(200, QJsonObject{{"success", true},
+                                                       {"data", QJsonObject{{"id", 7}, {"status", "archived"}, {"priority", "urgent"},
+                                                                            {"cost_estimate", 1500}, {"documents", documents}}}}));
+    auto* page = f.show(new LandlordMaintenanceDetailsScreen("7"));
+    ASSERT_TRUE(spinUntil([&] { return page->body() == LandlordMaintenanceDetailsScreen::Body::Record; }));
+    EXPECT_EQ(page->titleText(), QString("Maintenance Details"));
+    EXPECT_EQ(page->findChild<QLabel*>("statusChip")->accessibleName(), QString("ARCHIVED"));
+    EXPECT_EQ(page->findChild<QLabel*>("priorityChip")->accessibleName(), QString("URGENT"));
+    EXPECT_FALSE(page->findChild<QLabel*>("requestTypeChip"));
+    QStringList rows;
+    for (auto* v : page->findChildren<QLabel*>("infoValue"))
+        rows << v->accessibleName() + "=" + v->text();
+    EXPECT_TRUE(rows.contains("Estimated Cost=KES 1,500"));
+    EXPECT_FALSE(rows.contains("Actual Cost=KES 1,500"));
+    EXPECT_FALSE(rows.join("|").contains("Not specified"));
+    EXPECT_FALSE(rows.join("|").contains("Request Type="));
+    EXPECT_TRUE(page->findChild<QWidget*>("desktopLayout"));
+    // Thumbnails for the two images with a usable link or none; rows for all four, two of them openable.
+    EXPECT_EQ(page->findChildren<QWidget*>("documentThumbnail").size(), 1);
+    EXPECT_EQ(page->findChildren<QWidget*>("documentThumbnailNoLink").size(), 2);
+    int openable = 0;
+    for (auto* b : page->findChildren<QAbstractButton*>("documentViewButton"))
+        openable += b->isEnabled();
+    EXPECT_EQ(page->findChildren<QWidget*>("documentRow").size(), 4);
+    EXPECT_EQ(openable, 2);
+
+    struct SizeCase {
+        int width;
+        qreal title;
+        int thumbnail;
+        bool sideBySide;
+    };
+    for (const SizeCase& k : {SizeCase{374, 15, 130, false}, SizeCase{375, 17, 130, false}, SizeCase{1024, 17, 130, false},
+                              SizeCase{1025, 24, 150, true}, SizeCase{1920, 24, 150, true}}) {
+        SCOPED_TRACE(k.width);
+        const auto s = LandlordMaintenanceDetailsScreen::sizesFor(k.width);
+        EXPECT_EQ(s.title, k.title);
+        EXPECT_EQ(s.thumbnail, k.thumbnail);
+        EXPECT_EQ(s.sideBySide, k.sideBySide);
+    }
+}
+
+TEST(LandlordMaintenanceDetailsPage, ARecordOfAnotherIdIsNotShown)
+{
+    LandlordScreenFixture f;
+    f.server.on("GET", "/api/landlord/maintenance/7",
+                FixtureResponse::json(200, QJsonObject{{"success", true}, {"data", QJsonObject{{"id", 8}, {"title", "Someone else's"}}}}));
+    auto* page = f.show(new LandlordMaintenanceDetailsScreen("7"));
+    ASSERT_TRUE(spinUntil([&] { return page->body() == LandlordMaintenanceDetailsScreen::Body::NotFound; }));
+    EXPECT_NE(page->titleText(), QString("Someone else's"));
+    EXPECT_FALSE(page->scaffold()->actionsButton() && page->scaffold()->actionsButton()->isVisibleTo(&f.window));
 }

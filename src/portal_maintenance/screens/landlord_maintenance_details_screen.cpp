@@ -28,6 +28,21 @@ namespace {
 
 const QString kDetailsTag = QStringLiteral("LandlordMaintenanceDetailsScreen");
 
+// Back to the list this page was opened from: opening that location anew would
+// drop it from the history, and with it the controller with the landlord's search and filters.
+void showList()
+{
+    RouterDelegate* router = RouterDelegate::root();
+    if (!router)
+        return;
+    const QString list = QStringLiteral("/landlord/maintenance");
+    const QStringList history = router->history();
+    if (history.size() >= 2 && history.at(history.size() - 2) == list)
+        router->back();
+    else
+        router->toNamed(list);
+}
+
 struct CardParts {
     Card* card;
     QVBoxLayout* rows;
@@ -286,8 +301,7 @@ QCoro::Task<void> LandlordMaintenanceDetailsScreen::goBack()
     QPointer<LandlordMaintenanceController> c(_controller);
     if (c)
         co_await c->refreshMaintenance();
-    if (auto* router = RouterDelegate::root())
-        router->toNamed(QStringLiteral("/landlord/maintenance"));
+    showList();
 }
 
 QCoro::Task<void> LandlordMaintenanceDetailsScreen::openEdit()
@@ -322,6 +336,5 @@ QCoro::Task<void> LandlordMaintenanceDetailsScreen::confirmDelete()
     if (!answer)
         co_return;
     // The list opens whatever the deletion answered.
-    if (auto* router = RouterDelegate::root())
-        router->toNamed(QStringLiteral("/landlord/maintenance"));
+    showList();
 }

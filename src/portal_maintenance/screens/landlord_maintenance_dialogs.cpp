@@ -267,6 +267,8 @@ FormDialog::Options addOptions()
     o.objectName = QStringLiteral("LandlordAddMaintenanceRequestDialog");
     o.pageWhenFullScreen = true;
     o.pageCloseButton = true;
+    // The window's back request asks the cancel question too.
+    o.backKeyLeaves = true;
     o.widthShare = 0.6;
     o.maxWidth = 100000;
     o.maxHeight = 700;
@@ -432,7 +434,7 @@ QCoro::Task<void> DeleteMaintenanceRequestDialog::open(QWidget* context, Mainten
     column->addLayout(buttons);
 
     // The confirm button follows the list's loads while the dialog is open.
-    auto follow = [confirm, controller] {
+    const std::function<void()> follow = [confirm, controller] {
         const bool busy = controller && controller->isLoading();
         confirm->setBusy(busy);
         confirm->setEnabled(!busy);

@@ -156,9 +156,13 @@ LandlordMaintenanceScreen::LandlordMaintenanceScreen(QWidget* parent) : QWidget(
     o.emptyIcon = QStringLiteral("tool");
     o.emptyTitle = trKey(QStringLiteral("no_maintenance_requests_found"));
     o.loadingRow = true;
+    // The wide table keeps its header, the empty message under it.
+    o.tableKeepsHeader = true;
     o.errorsReportedElsewhere = true;
     o.pagerOnlyWhenPaged = true;
     o.narrowFiltersSheet = true;
+    // Widened while holding appended pages: the table shows the page the pager names.
+    o.reloadPageOnWiden = true;
     _scaffold = new ListPageScaffold(o, _model, list);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -273,14 +277,6 @@ LandlordMaintenanceScreen::LandlordMaintenanceScreen(QWidget* parent) : QWidget(
     connect(list, &PagedListBase::queryChanged, this, &LandlordMaintenanceScreen::syncFilters);
     connect(list->state(), &PagedListState::changed, this, &LandlordMaintenanceScreen::syncFilters);
     _model->setRows(list->rows());
-    // Widened while holding appended pages: the table shows the page the pager names.
-    _wasWide = Responsive::isDesktop(this) || Responsive::isLargeDesktop(this);
-    followWidth(this, [this, list] {
-        const bool wide = _scaffold->isWide();
-        if (wide && !_wasWide && list->rows().size() > _c->pageSize())
-            fireAndForget(list->reload(), kListTag);
-        _wasWide = wide;
-    });
     syncFilters();
     QTimer::singleShot(0, this, [this] { fireAndForget(_c->fetchMaintenance(), kListTag); });
 }
@@ -310,7 +306,7 @@ void LandlordMaintenanceScreen::syncFilters()
     const bool active = _c->hasFiltersApplied();
     _reset->setVisible(active);
     _scaffold->setFiltersActive(active);
-    _count->setText(trParams(QStringLiteral("requests_found"), {{QStringLiteral("@count"), QString::number(_c->totalItems())}}));
+    _count->setText(trParams(QStringLiteral("requests_found"), {{QStringLiteral("count"), QString::number(_c->totalItems())}}));
     const bool searching = !_wideSearch->text().isEmpty();
     _scaffold->setEmptyIcon(searching ? QStringLiteral("search") : QStringLiteral("tool"));
     _scaffold->setEmptyTexts(trKey(searching ? QStringLiteral("no_maintenance_requests_match_search")
@@ -332,7 +328,7 @@ QCoro::Task<void> LandlordMaintenanceScreen::openFilterSheet()
     showChoice(status, _c->selectedStatus());
     showChoice(priority, _c->selectedPriority());
     QPointer<LandlordMaintenanceController> c(_c);
-    auto apply = [c, status, priority] {
+    const std::function<void()> apply = [c, status, priority] {
         if (c)
             fireAndForget(c->applyFilters(choiceOf(status), choiceOf(priority)), kListTag);
     };

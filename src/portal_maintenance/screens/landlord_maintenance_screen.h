@@ -60,5 +60,4 @@ private:
     QComboBox* _priority;
     QPushButton* _reset;
     PlainLabel* _count;
-    bool _wasWide = true;
 };

@@ -1,8 +1,25 @@
 #include "foundation/feature_module.h"
+#include "foundation/registry.h"
+#include "portal_maintenance/controllers/landlord_maintenance_controller.h"
+#include "portal_maintenance/screens/landlord_maintenance_details_screen.h"
+#include "portal_maintenance/screens/landlord_maintenance_screen.h"
 
 // The landlord and tenant portals' maintenance desks. Both portals' pages
 // share this folder's chips, documents card and attachments section.
 void portalMaintenanceModule(FeatureModule& module)
 {
-    (void)module;
+    module.bind({.provides = {"LandlordMaintenanceController"},
+                 .needs = {"LandlordApiService"},
+                 .run = [](Registry& r) { r.lazyPut<LandlordMaintenanceController>(); }});
+    // The rows, paging, filters, search and the request shown belong to the landlord who was signed in.
+    module.clearOnSignOut(QStringLiteral("LandlordMaintenanceController"), [] {
+        if (Registry::instance().isMade<LandlordMaintenanceController>())
+            Registry::instance().find<LandlordMaintenanceController>().clear();
+    });
+    module.route({.pattern = "/landlord/maintenance", .page = "LandlordMaintenanceScreen"});
+    module.route({.pattern = "/landlord/maintenance/:maintenanceId", .page = "LandlordMaintenanceDetailsScreen"});
+    module.page(QStringLiteral("LandlordMaintenanceScreen"), [](const PageContext&) -> QWidget* { return new LandlordMaintenanceScreen(); });
+    module.page(QStringLiteral("LandlordMaintenanceDetailsScreen"), [](const PageContext& page) -> QWidget* {
+        return new LandlordMaintenanceDetailsScreen(page.params.value(QStringLiteral("maintenanceId")));
+    });
 }

@@ -46,7 +46,6 @@ TEST(Pages, PlaceholdersNameTheirTypeAndUnknownRoutesSayNotFound)
 {
     const QList<QPair<QString, QString>> cases = {
         {"/tenant/maintenance/3", "TenantMaintenanceDetailsScreen"},
-        {"/landlord/maintenance/7", "LandlordMaintenanceDetailsScreen"},
         {"/nowhere/at/all", "Route not found"},
         {"/agent/properties/abc/files", "Invalid property ID"},
         {"/tenant/maintenance", "TenantMaintenanceScreen"},
@@ -56,15 +55,18 @@ TEST(Pages, PlaceholdersNameTheirTypeAndUnknownRoutesSayNotFound)
         std::unique_ptr<QWidget> page(PageFactory::build(m, PageContext{location, m.params, {}}));
         EXPECT_EQ(shownText(page.get()), text) << location.toStdString();
     }
+    // A page type no feature builds yet shows its name.
+    std::unique_ptr<QWidget> unbuilt(PageFactory::ofType(QStringLiteral("UnbuiltScreen"), PageContext{}));
+    EXPECT_EQ(shownText(unbuilt.get()), "UnbuiltScreen");
 }
 
 TEST(Pages, OutletMakesThePageAnewOnEveryNavigation)
 {
     RouterDelegate router;
     RouterOutlet outlet(&router);
-    router.toNamed(QStringLiteral("/landlord/maintenance"));
+    router.toNamed(QStringLiteral("/nowhere/at/all"));
     QPointer<QWidget> first = outlet.currentPage();
-    EXPECT_EQ(shownText(first), "LandlordMaintenanceScreen");
+    EXPECT_EQ(shownText(first), "Route not found");
     router.toNamed(QStringLiteral("/tenant/maintenance"));
     EXPECT_EQ(shownText(outlet.currentPage()), "TenantMaintenanceScreen");
     spinUntil([&] { return first.isNull(); }, 1000);

@@ -97,8 +97,8 @@ TEST(RouterOutletTransition, ASecondNavigationFinishesTheRunningSlideAtOnce)
     QPointer<QWidget> sliding = s.page();
     ASSERT_GT(sliding->x(), 0);
 
-    s.router.toNamed(QStringLiteral("/tenant/maintenance"));
-    EXPECT_EQ(shownText(s.page()), "TenantMaintenanceScreen");
+    s.router.toNamed(QStringLiteral("/nowhere/at/all"));
+    EXPECT_EQ(shownText(s.page()), "Route not found");
     EXPECT_TRUE(spinUntil([&] { return first.isNull() && sliding.isNull(); })) << "the first slide and its page are gone";
     QVariantAnimation* second = s.outlet->transition();
     ASSERT_NE(second, nullptr);

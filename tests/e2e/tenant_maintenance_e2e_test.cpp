@@ -101,6 +101,8 @@ TEST(TenantMaintenanceE2e, TheTenantPagesReadsAndRaisesHerRequests)
     EXPECT_EQ(details->titleLabel()->text(), "Shower mixer leaking");
     runTask(details->goBack());
     ASSERT_TRUE(spinUntil([&] { return (list = e2e::shownPage<TenantMaintenanceScreen>(window)) != nullptr; }, 10000));
+    // Back made the list anew, and with it the controller that route had made.
+    c = list->controller();
 
     // A new request for C7 with a photo.
     MaintenanceAttachments::setPicker([](QWidget*) -> QCoro::Task<QList<MaintenancePickedFile>> {

@@ -85,7 +85,7 @@ struct TenantPagesFixture {
     {
         QList<RecordedRequest> out;
         for (const auto& r : server.requests())
-            if (r.path == "/api/tenant/maintenance")
+            if (r.method == "GET" && r.path == "/api/tenant/maintenance")
                 out << r;
         return out;
     }

@@ -230,13 +230,13 @@ TenantMaintenanceScreen::TenantMaintenanceScreen(QWidget* parent) : QWidget(pare
 
     // Wide: the search field and the two pick-lists.
     _wideSearch = tmSearchField(QStringLiteral("tenantMaintenanceSearch"));
-    _wideSearch->setFixedWidth(260);
+    FilterWidgets::fitBarField(_wideSearch, 260);
     _status = tmPickList(QStringLiteral("tenantMaintenanceStatus"), QStringLiteral("All Statuses"),
                          TenantMaintenanceController::statusOptions(), QStringLiteral("Status"));
     _priority = tmPickList(QStringLiteral("tenantMaintenancePriority"), QStringLiteral("All Priorities"),
                            TenantMaintenanceController::priorityOptions(), QStringLiteral("Priority"));
-    _status->setFixedWidth(180);
-    _priority->setFixedWidth(180);
+    FilterWidgets::fitBarField(_status, 180);
+    FilterWidgets::fitBarField(_priority, 180);
     auto* bar = new QWidget();
     auto* barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(0, 0, 0, 0);
@@ -248,6 +248,7 @@ TenantMaintenanceScreen::TenantMaintenanceScreen(QWidget* parent) : QWidget(pare
     _scaffold->setToolbar(bar);
     // Narrow: the search line (the scaffold adds the filter button).
     _narrowSearch = tmSearchField(QStringLiteral("tenantMaintenanceSearchNarrow"));
+    FilterWidgets::fitBarField(_narrowSearch);
     _scaffold->setNarrowToolbar(_narrowSearch);
     _scaffold->setSearchField(_wideSearch);
 

@@ -581,6 +581,10 @@ TEST(LandlordMaintenanceDetailsPage, ChipsSizesAndDocumentsOfOneRecord)
         openable += b->isEnabled();
     EXPECT_EQ(page->findChildren<QWidget*>("documentRow").size(), 4);
     EXPECT_EQ(openable, 2);
+    // Narrowed across the breakpoint: the same record in the stacked layout.
+    f.window.resize(800, 900);
+    ASSERT_TRUE(spinUntil([&] { return page->findChild<QWidget*>("narrowLayout") != nullptr; }));
+    EXPECT_EQ(page->body(), LandlordMaintenanceDetailsScreen::Body::Record);
 
     struct SizeCase {
         int width;

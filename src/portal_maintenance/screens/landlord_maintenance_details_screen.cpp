@@ -152,8 +152,9 @@ LandlordMaintenanceDetailsScreen::LandlordMaintenanceDetailsScreen(QString maint
     });
     connect(_scaffold, &DetailPageScaffold::backRequested, this, [this] { fireAndForget(goBack(), kDetailsTag); });
     connect(_controller, &LandlordMaintenanceController::selectedMaintenanceChanged, this, &LandlordMaintenanceDetailsScreen::follow);
-    followWidth(this, [this] { rebuild(); });
-    connect(followWidth(this, {}), &WidthFollower::resized, this, [this] {
+    WidthFollower* width = followWidth(this, [this] { rebuild(); });
+    // The compact sizes start under 375 px, inside the mobile class: every resize checks.
+    connect(width, &WidthFollower::resized, this, [this] {
         const Sizes s = sizesFor(Responsive::screenWidth(this));
         const int cls = s.sideBySide ? 2 : s.thumbnail == 130 && s.title < 16 ? 0 : 1;
         if (cls != _widthClass)

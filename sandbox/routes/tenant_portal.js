@@ -71,7 +71,7 @@ const nowIso = () => new Date().toISOString();
 function ownUnit(db, t, propertyId, unitId) {
   const lease = db.prepare(`SELECT property_id, unit_id FROM leases WHERE tenant_id = ? AND status = 'active'
     AND property_id = ? AND (? IS NULL OR unit_id = ?) ORDER BY id LIMIT 1`).get(t.id, propertyId, unitId, unitId);
-  if (!lease) throw new HttpError(403, 'You can only report issues for the units you lease');
+  if (!lease) throw new HttpError(422, 'Unit is not allocated to you');
   return lease;
 }
 
@@ -245,7 +245,7 @@ function tenantPortalRouter(ctx) {
     const where = new Where().eq('m.tenant_id', t.id).raw('m.deleted_at IS NULL')
       .eq('m.status', choiceParam(req.query, 'status', MAINTENANCE_STATUSES))
       .eq('m.priority', choiceParam(req.query, 'priority', MAINTENANCE_PRIORITIES))
-      .search(['m.title', 'm.description'], textParam(req.query, 'search'));
+      .search(['m.title', 'm.description', 'p.name'], textParam(req.query, 'search'));
     const result = sqlPage(db, { select: MAINTENANCE_COLUMNS, from: MAINTENANCE_FROM, where,
       orderBy: 'm.requested_at DESC, m.id DESC' }, p);
     return ok(res, nested(result), 'Maintenance requests loaded');
@@ -270,15 +270,25 @@ function tenantPortalRouter(ctx) {
     const propertyId = v.requiredInt(body, 'property_id', 'Property');
     const unitId = optionalBodyId(body, 'unit_id', 'Unit');
     const lease = ownUnit(db, t, propertyId, unitId);
+    // Only the caller's own confirmed uploads may be attached.
+    const docs = maintenance.takeDocuments(db, body.documents, { agentId: t.agent_id, userId: req.user.id });
     const property = db.prepare('SELECT id, landlord_id FROM properties WHERE id = ?').get(lease.property_id);
     const at = nowIso();
     const due = new Date(Date.now() + SLA_HOURS[priority] * 3600_000).toISOString();
-    const id = Number(db.prepare(`INSERT INTO maintenance_requests (agent_id, property_id, unit_id, tenant_id, landlord_id,
-        requested_by, request_source, title, description, priority, status, requested_at, sla_hours, sla_due_at, sla_status,
-        created_at, updated_at)
-      VALUES (?, ?, ?, ?, ?, 'tenant', 'tenant_portal', ?, ?, ?, 'pending', ?, ?, ?, 'on_track', ?, ?)`)
-      .run(t.agent_id, property.id, unitId ?? lease.unit_id, t.id, property.landlord_id, title, description, priority, at,
-        SLA_HOURS[priority], due, at, at).lastInsertRowid);
+    // Whatever status the body names, a tenant's request starts pending.
+    const id = db.transaction(() => {
+      const newId = Number(db.prepare(`INSERT INTO maintenance_requests (agent_id, property_id, unit_id, tenant_id, landlord_id,
+          requested_by, request_source, title, description, priority, status, requested_at, sla_hours, sla_due_at, sla_status,
+          created_at, updated_at)
+        VALUES (?, ?, ?, ?, ?, 'tenant', 'tenant_portal', ?, ?, ?, 'pending', ?, ?, ?, 'on_track', ?, ?)`)
+        .run(t.agent_id, property.id, unitId ?? lease.unit_id, t.id, property.landlord_id, title, description, priority, at,
+          SLA_HOURS[priority], due, at, at).lastInsertRowid);
+      maintenance.attachDocuments(db, newId, docs, req.user.id);
+      db.prepare(`INSERT INTO maintenance_updates (request_id, update_type, message, created_by, created_by_name, created_at)
+        VALUES (?, 'created', 'Request raised from the tenant portal', ?, ?, ?)`)
+        .run(newId, req.user.id, [t.first_name, t.last_name].filter(Boolean).join(' '), at);
+      return newId;
+    })();
     const row = db.prepare(`SELECT ${MAINTENANCE_COLUMNS} FROM ${MAINTENANCE_FROM} WHERE m.id = ?`).get(id);
     return created(res, row, 'Maintenance request created successfully');
   }));
@@ -286,11 +296,9 @@ function tenantPortalRouter(ctx) {
   r.get('/maintenance/:id', route(async (req, res) => {
     const t = ownTenant(db, req);
     const id = v.pathId(req.params.id, 'Maintenance request id');
-    const row = db.prepare(`SELECT ${MAINTENANCE_COLUMNS} FROM ${MAINTENANCE_FROM} WHERE m.id = ? AND m.tenant_id = ? AND m.deleted_at IS NULL`).get(id, t.id);
-    if (!row) throw new HttpError(404, 'Maintenance request not found');
-    const updates = db.prepare(`SELECT id, update_type, message, created_at FROM maintenance_updates WHERE request_id = ?
-      ORDER BY created_at, id`).all(id);
-    return ok(res, { ...row, updates }, 'Maintenance request loaded');
+    const mine = db.prepare('SELECT id FROM maintenance_requests WHERE id = ? AND tenant_id = ? AND deleted_at IS NULL').get(id, t.id);
+    if (!mine) throw new HttpError(404, 'Maintenance request not found');
+    return ok(res, maintenance.record(ctx, id), 'Maintenance request loaded');
   }));
 
   return r;

@@ -48,11 +48,11 @@ async function uploaded(name, type, bytes, extra = {}) {
 }
 
 describe('request list', () => {
-  it('pages 124 demo requests (the desk\'s 80, Kamau Holdings\' 40 and the demo tenant\'s four) with the list keys', async () => {
+  it('pages 136 demo requests (the desk\'s 80, Kamau Holdings\' 40 and the demo tenant\'s four open and twelve settled ones) with the list keys', async () => {
     const res = await list({ page: 2, limit: 10 });
     assert.equal(res.status, 200);
     const { data, pagination } = res.body.data;
-    assert.deepEqual(pagination, { page: 2, limit: 10, total: 124, totalPages: 13 });
+    assert.deepEqual(pagination, { page: 2, limit: 10, total: 136, totalPages: 14 });
     assert.equal(data.length, 10);
     assert.deepEqual(Object.keys(data[0]), LIST_KEYS);
     assert.equal(typeof data[0].requires_approval, 'boolean');

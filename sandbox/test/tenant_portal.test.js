@@ -188,7 +188,7 @@ describe('tenant portal', () => {
     const d = (await get('/dashboard')).body.data;
     assert.equal(d.summary.current_balance, statement.summary.current_balance);
     assert.equal(d.summary.upcoming_bills_count, 3);
-    // Her four new ones at C7 and three earlier requests still open.
+    // Her four open requests at C7, and the three the landlord seed logged from her portal that are still open.
     assert.equal(d.summary.open_maintenance_requests, 7);
     assert.deepEqual(d.open_maintenance.map((m) => m.status).sort(),
       ['in_progress', 'in_progress', 'in_progress', 'pending', 'pending', 'pending', 'pending']);
@@ -203,6 +203,44 @@ describe('tenant portal', () => {
     const agentStatement = (await agent(`/${found.id}/account-statement?limit=1`)).body.data;
     assert.equal(agentStatement.pagination.total, entries.length);
     assert.equal(agentStatement.summary.current_balance, statement.summary.current_balance);
+  });
+
+  it('pages her 23 maintenance requests five at a time, in every status and priority, and filters them', async () => {
+    const first = (await get('/maintenance?page=1&limit=5')).body.data;
+    assert.deepEqual(first.pagination, { page: 1, limit: 5, total: 23, totalPages: 5 });
+    const last = (await get('/maintenance?page=5&limit=5')).body.data;
+    assert.equal(last.data.length, 3);
+    const all = (await get('/maintenance?limit=100')).body.data.data;
+    const stamps = all.map((m) => m.requested_at);
+    assert.deepEqual(stamps, [...stamps].sort().reverse(), 'newest first');
+    for (const status of ['pending', 'in_progress', 'completed', 'closed', 'cancelled']) assert.ok(all.some((m) => m.status === status), status);
+    for (const priority of ['low', 'medium', 'high', 'urgent']) assert.ok(all.some((m) => m.priority === priority), priority);
+    assert.deepEqual([...new Set(all.map((m) => `${m.property_name} ${m.unit_label}`))].sort(), ['Kilimani Heights A4', 'Westlands Court C7']);
+    const urgent = (await get('/maintenance?limit=100&priority=urgent&status=completed')).body.data.data;
+    assert.ok(urgent.length > 0 && urgent.every((m) => m.priority === 'urgent' && m.status === 'completed'));
+    // The search reads titles, descriptions and the property's name, and takes its text as written.
+    assert.equal((await get('/maintenance?limit=100&search=Kilimani')).body.data.pagination.total, 5);
+    assert.equal((await get(`/maintenance?search=${encodeURIComponent('a+b&c=d')}`)).body.data.pagination.total, 0);
+    // Photos and an invoice stand on a few, as signed links.
+    const shower = all.find((m) => m.title === 'Shower mixer leaking');
+    const full = (await get(`/maintenance/${shower.id}`)).body.data;
+    assert.deepEqual(full.documents.map((d) => d.file_type), ['image/png', 'application/pdf']);
+    assert.ok(full.tenant_bill_id !== null && full.assigned_vendor_id !== null && full.sla_events.length > 0);
+    assert.equal((await request(sb, 'GET', full.documents[0].view_url)).status, 200);
+    // The agent's desk lists the same requests, and the landlord's those at Westlands Court.
+    const agent = (await request(sb, 'GET', '/api/agent/maintenance?limit=100&search=Shower%20mixer', { token: sessions.admin.accessToken })).body.data.data;
+    assert.ok(agent.some((m) => m.title === 'Shower mixer leaking'));
+    const landlord = (await request(sb, 'GET', '/api/landlord/maintenance?page=1&limit=100&search=Shower%20mixer', { token: sessions.landlord.accessToken })).body.data.data;
+    assert.ok(landlord.some((m) => m.id === shower.id));
+    // Another tenant's request is not hers.
+    const other = (await request(sb, 'GET', '/api/agent/maintenance?limit=100&status=pending', { token: sessions.admin.accessToken })).body.data.data
+      .find((m) => !all.some((x) => x.id === m.id));
+    assert.equal((await get(`/maintenance/${other.id}`)).status, 404);
+    // Agent and landlord accounts do not reach her desk.
+    for (const name of ['admin', 'landlord']) {
+      assert.equal((await get('/maintenance', name)).status, 403, name);
+      assert.equal((await get(`/maintenance/${shower.id}`, name)).status, 403, name);
+    }
   });
 
   it('keeps the tenant\'s maintenance requests to her own units', async () => {
@@ -220,7 +258,16 @@ describe('tenant portal', () => {
     // Not at a property she does not lease.
     // Another of the agency's properties (ids start at 1).
     const foreign = { id: place.id === 1 ? 2 : 1 };
-    assert.equal((await post('/maintenance', { title: 'Not mine', property_id: foreign.id })).status, 403);
+    const notMine = await post('/maintenance', { title: 'Not mine', property_id: foreign.id });
+    assert.equal(notMine.status, 422);
+    assert.equal(notMine.body.message, 'Unit is not allocated to you');
+    // Nor at a unit of her property that she does not lease.
+    const units = (await request(sb, 'GET', `/api/agent/properties/${place.id}/units`, { token: sessions.admin.accessToken })).body.data.data;
+    const stranger = units.find((u) => !place.units.some((x) => x.id === u.id));
+    assert.ok(stranger, 'another unit of her property');
+    assert.equal((await post('/maintenance', { title: 'Not mine', property_id: place.id, unit_id: stranger.id })).status, 422);
+    assert.equal((await post('/maintenance/generate-upload-url', { file_name: 'x.png', file_type: 'image/png', file_size: 10,
+      visibility: 'tenant', property_id: place.id, unit_id: stranger.id })).status, 422);
     assert.equal((await post('/maintenance', { title: '', property_id: place.id })).status, 400);
 
     const page = (await get('/maintenance?page=1&limit=2')).body.data;
@@ -245,12 +292,35 @@ describe('tenant portal', () => {
       visibility: 'tenant', property_id: place.id, unit_id: unit.id });
     assert.equal(gen.status, 200, gen.text);
     assert.equal((await post('/maintenance/generate-upload-url', { file_name: 'x.png', file_type: 'image/png', file_size: 10,
-      property_id: foreign.id })).status, 403);
+      property_id: foreign.id })).status, 422);
     const put = await request(sb, 'PUT', gen.body.data.signed_url, { raw: png, headers: { 'content-type': 'image/png' } });
     assert.equal(put.status, 200, put.text);
     const confirm = await post('/maintenance/confirm-upload', gen.body.data.data_to_send_to_confirm_upload);
     assert.equal(confirm.status, 200, confirm.text);
     assert.equal(confirm.body.data.document_payload.file_name, 'tap.png');
     assert.equal((await post('/maintenance/confirm-upload', gen.body.data.data_to_send_to_confirm_upload)).status, 400);
+
+    // The photo goes with a new request, whose status starts pending whatever the body says.
+    const withPhoto = await post('/maintenance', { title: '  Leaking pipe  ', priority: 'urgent', status: 'completed', property_id: place.id,
+      unit_id: unit.id, documents: [confirm.body.data.document_payload] });
+    assert.equal(withPhoto.status, 201, withPhoto.text);
+    assert.equal(withPhoto.body.success, true);
+    assert.equal(withPhoto.body.data.status, 'pending');
+    assert.equal(withPhoto.body.data.title, 'Leaking pipe');
+    const full = (await get(`/maintenance/${withPhoto.body.data.id}`)).body.data;
+    assert.equal(full.request_source, 'tenant_portal');
+    assert.equal(full.tenant_name, 'Grace Achieng');
+    assert.equal(typeof full.requires_approval, 'boolean');
+    for (const key of ['agent_id', 'landlord_id', 'landlord_name', 'sla_due_at', 'vendor_assignments', 'watchers', 'sla_events']) {
+      assert.ok(key in full, key);
+    }
+    assert.deepEqual(full.documents.map((d) => d.file_name), ['tap.png']);
+    assert.match(full.documents[0].view_url, /^http/);
+    assert.equal((await request(sb, 'GET', full.documents[0].view_url)).status, 200);
+    // An upload is attached once, and only by the one who made it.
+    assert.equal((await post('/maintenance', { title: 'Again', property_id: place.id, unit_id: unit.id,
+      documents: [confirm.body.data.document_payload] })).status, 422);
+    assert.equal((await post('/maintenance', { title: 'x'.repeat(191), property_id: place.id, unit_id: unit.id })).status, 422);
+    assert.equal((await post('/maintenance', { title: `  ${'x'.repeat(190)}  `, property_id: place.id, unit_id: unit.id })).status, 201);
   });
 });

@@ -8,12 +8,6 @@ void unbuiltRoutes(FeatureModule& module)
     module.route({.pattern = "/landlord/dashboard", .page = "LandlordDashboard"});
     module.route({.pattern = "/landlord/properties", .page = "LandlordPropertiesScreen"});
     module.route({.pattern = "/landlord/properties/:propertyId", .page = "LandlordPropertyDetailsScreen"});
-    module.route({.pattern = "/landlord/maintenance", .page = "LandlordMaintenanceScreen"});
-    module.route({.pattern = "/landlord/maintenance/:maintenanceId", .page = "LandlordMaintenanceDetailsScreen"});
-
-    // The tenant portal.
-    module.route({.pattern = "/tenant/maintenance", .page = "TenantMaintenanceScreen"});
-    module.route({.pattern = "/tenant/maintenance/:maintenanceId", .page = "TenantMaintenanceDetailsScreen"});
 }
 
 } // namespace FeatureModules

@@ -191,6 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"/agent/tenants/create", "AddTenantScreen", {}},
         MatchCase{"/landlord/settlements/ledger", "SettlementsScreen", {}},
         MatchCase{"/landlord/settlements/77", "LandlordSettlementDetailsScreen", {{"settlementId", "77"}}},
+        MatchCase{"/landlord/maintenance/12", "LandlordMaintenanceDetailsScreen", {{"maintenanceId", "12"}}},
         MatchCase{"/agent/financials/cash/7", "Financials", {}},
         MatchCase{"/agent/financials/deposits-ledger/refund-requests/3", "Financials", {}},
         MatchCase{"/agent/communications/broadcast", "Communications", {}},
@@ -299,6 +300,7 @@ TEST(InitialBindingOrder, EachRegistrationRunsAfterWhatItNeeds)
         {"PropertyApiService", "PropertyController"},
         {"AgentBankingApiService", "BankingController"},
         {"NotificationApiService", "NotificationController"},
+        {"LandlordApiService", "LandlordMaintenanceController"},
     };
     for (const auto& [first, second] : before) {
         ASSERT_TRUE(at.contains(first) && at.contains(second)) << first << " " << second;

@@ -19,14 +19,14 @@ QString shownText(QWidget* page)
     return label ? label->text() : QString();
 }
 
-// An outlet on screen, 800 wide, showing a placeholder page.
+// An outlet on screen, 800 wide, showing a plain text page (a location no route matches).
 struct OutletOnScreen {
     RouterDelegate router;
     std::unique_ptr<RouterOutlet> outlet;
 
     OutletOnScreen()
     {
-        router.toNamed(QStringLiteral("/landlord/maintenance"));
+        router.toNamed(QStringLiteral("/nowhere/at/all"));
         outlet = std::make_unique<RouterOutlet>(&router);
         outlet->resize(800, 600);
         outlet->show();
@@ -43,11 +43,11 @@ TEST(RouterOutletTransition, TheNewPageSlidesInFromTheRightOverAPictureOfTheOldO
     EXPECT_EQ(s.page()->geometry(), QRect(0, 0, 800, 600));
     QPointer<QWidget> old = s.page();
 
-    s.router.toNamed(QStringLiteral("/landlord/maintenance"));
+    s.router.toNamed(QStringLiteral("/nowhere/at/all"));
     QVariantAnimation* slide = s.outlet->transition();
     ASSERT_NE(slide, nullptr);
     EXPECT_EQ(slide->duration(), 300);
-    EXPECT_EQ(shownText(s.page()), "LandlordMaintenanceScreen");
+    EXPECT_EQ(shownText(s.page()), "Route not found");
     // The old page is gone at once; its picture lies under the sliding one.
     EXPECT_TRUE(spinUntil([&] { return old.isNull(); }));
     ASSERT_NE(s.outlet->outgoingSnapshot(), nullptr);
@@ -78,7 +78,7 @@ TEST(RouterOutletTransition, RunsForThreeHundredMillisecondsOnItsOwn)
     OutletOnScreen s;
     QElapsedTimer clock;
     clock.start();
-    s.router.toNamed(QStringLiteral("/landlord/maintenance"));
+    s.router.toNamed(QStringLiteral("/nowhere/at/all"));
     ASSERT_NE(s.outlet->transition(), nullptr);
     ASSERT_TRUE(spinUntil([&] { return s.outlet->transition() == nullptr; }, 10000));
     EXPECT_GE(clock.elapsed(), 295);
@@ -89,7 +89,7 @@ TEST(RouterOutletTransition, RunsForThreeHundredMillisecondsOnItsOwn)
 TEST(RouterOutletTransition, ASecondNavigationFinishesTheRunningSlideAtOnce)
 {
     OutletOnScreen s;
-    s.router.toNamed(QStringLiteral("/landlord/maintenance"));
+    s.router.toNamed(QStringLiteral("/nowhere/at/all"));
     QPointer<QVariantAnimation> first = s.outlet->transition();
     ASSERT_NE(first, nullptr);
     first->pause();
@@ -97,8 +97,8 @@ TEST(RouterOutletTransition, ASecondNavigationFinishesTheRunningSlideAtOnce)
     QPointer<QWidget> sliding = s.page();
     ASSERT_GT(sliding->x(), 0);
 
-    s.router.toNamed(QStringLiteral("/tenant/maintenance"));
-    EXPECT_EQ(shownText(s.page()), "TenantMaintenanceScreen");
+    s.router.toNamed(QStringLiteral("/nowhere/at/all"));
+    EXPECT_EQ(shownText(s.page()), "Route not found");
     EXPECT_TRUE(spinUntil([&] { return first.isNull() && sliding.isNull(); })) << "the first slide and its page are gone";
     QVariantAnimation* second = s.outlet->transition();
     ASSERT_NE(second, nullptr);
@@ -113,7 +113,7 @@ TEST(RouterOutletTransition, ASecondNavigationFinishesTheRunningSlideAtOnce)
 TEST(RouterOutletTransition, AResizeDuringTheSlideKeepsThePageTheOutletsSize)
 {
     OutletOnScreen s;
-    s.router.toNamed(QStringLiteral("/landlord/maintenance"));
+    s.router.toNamed(QStringLiteral("/nowhere/at/all"));
     QVariantAnimation* slide = s.outlet->transition();
     ASSERT_NE(slide, nullptr);
     slide->pause();
@@ -129,7 +129,7 @@ TEST(RouterOutletTransition, AnOutletOffScreenChangesPagesWithoutASlide)
 {
     RouterDelegate router;
     RouterOutlet outlet(&router);
-    router.toNamed(QStringLiteral("/landlord/maintenance"));
+    router.toNamed(QStringLiteral("/nowhere/at/all"));
     EXPECT_EQ(outlet.transition(), nullptr);
     EXPECT_EQ(outlet.outgoingSnapshot(), nullptr);
     EXPECT_EQ(outlet.currentPage()->pos(), QPoint(0, 0));
@@ -154,12 +154,12 @@ TEST(RouterOutletScroll, APageShownAgainOpensWhereItWasLeft)
     const int left = std::min(60, scrolled()->maximum());
     scrolled()->setValue(left);
 
-    router.toNamed(QStringLiteral("/landlord/maintenance"));
+    router.toNamed(QStringLiteral("/nowhere/at/all"));
     router.toNamed(QStringLiteral("/settings"));
     ASSERT_TRUE(spinUntil([&] { return scrolled() && scrolled()->value() == left; }));
 
     scrolled()->setValue(0);
-    router.toNamed(QStringLiteral("/landlord/maintenance"));
+    router.toNamed(QStringLiteral("/nowhere/at/all"));
     router.toNamed(QStringLiteral("/settings"));
     ASSERT_TRUE(spinUntil([&] { return scrolled() != nullptr; }));
     EXPECT_EQ(scrolled()->value(), 0);

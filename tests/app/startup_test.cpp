@@ -45,28 +45,28 @@ TEST(Startup, GoogleSetUpFailureIsLoggedAndStartUpGoesOn)
 TEST(Pages, PlaceholdersNameTheirTypeAndUnknownRoutesSayNotFound)
 {
     const QList<QPair<QString, QString>> cases = {
-        {"/tenant/maintenance/3", "TenantMaintenanceDetailsScreen"},
-        {"/landlord/maintenance/7", "LandlordMaintenanceDetailsScreen"},
         {"/nowhere/at/all", "Route not found"},
         {"/agent/properties/abc/files", "Invalid property ID"},
-        {"/tenant/maintenance", "TenantMaintenanceScreen"},
     };
     for (const auto& [location, text] : cases) {
         const RouteMatch m = AppPages::match(location);
         std::unique_ptr<QWidget> page(PageFactory::build(m, PageContext{location, m.params, {}}));
         EXPECT_EQ(shownText(page.get()), text) << location.toStdString();
     }
+    // A page type without a builder, whatever the table holds by now.
+    std::unique_ptr<QWidget> unbuilt(PageFactory::ofType(QStringLiteral("NotBuiltYetScreen"), PageFactory::contextFor("/nowhere")));
+    EXPECT_EQ(shownText(unbuilt.get()), "NotBuiltYetScreen");
 }
 
 TEST(Pages, OutletMakesThePageAnewOnEveryNavigation)
 {
     RouterDelegate router;
     RouterOutlet outlet(&router);
-    router.toNamed(QStringLiteral("/landlord/maintenance"));
+    router.toNamed(QStringLiteral("/nowhere/at/all"));
     QPointer<QWidget> first = outlet.currentPage();
-    EXPECT_EQ(shownText(first), "LandlordMaintenanceScreen");
-    router.toNamed(QStringLiteral("/tenant/maintenance"));
-    EXPECT_EQ(shownText(outlet.currentPage()), "TenantMaintenanceScreen");
+    EXPECT_EQ(shownText(first), "Route not found");
+    router.toNamed(QStringLiteral("/agent/properties/abc/files"));
+    EXPECT_EQ(shownText(outlet.currentPage()), "Invalid property ID");
     spinUntil([&] { return first.isNull(); }, 1000);
     EXPECT_TRUE(first.isNull()) << "the old page is disposed";
 }

@@ -103,7 +103,8 @@ void MaintenanceAttachmentsSection::rebuild()
         }
         delete item;
     }
-    _pick->setText(_files.isEmpty() ? _texts.pick : _texts.pickMore.arg(_files.size()));
+    const bool counted = _texts.pickMore.contains(QLatin1String("%1"));
+    _pick->setText(_files.isEmpty() ? _texts.pick : counted ? _texts.pickMore.arg(_files.size()) : _texts.pickMore);
     const AppTheme theme = ThemeController::current();
     for (int i = 0; i < _files.size(); ++i) {
         auto* row = new QWidget;

@@ -26,7 +26,7 @@ class MaintenanceAttachmentsSection : public QObject {
 public:
     struct Texts {
         QString pick = QStringLiteral("Attach files");
-        // "%1" is the number of files picked.
+        // "%1", when it holds one, is the number of files picked.
         QString pickMore = QStringLiteral("Attachments (%1)");
         bool redRemove = false;
     };

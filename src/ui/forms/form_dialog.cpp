@@ -85,7 +85,9 @@ FormDialog::FormDialog(const Options& options, const QWidget* context)
         auto* bar = new QHBoxLayout(_pageBar);
         bar->setContentsMargins(8, 8, 16, 8);
         bar->setSpacing(8);
-        _back = UiKit::backButton(theme.textPrimary);
+        _back = options.pageCloseButton
+                    ? UiKit::iconButton(QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("Close"), theme.textPrimary, 20)
+                    : UiKit::backButton(theme.textPrimary);
         bar->addWidget(_back, 0, Qt::AlignVCenter);
         _pageTitle = PlainLabel::make(options.title, 20, 700, theme.textPrimary, QStringLiteral("formTitle"));
         bar->addWidget(_pageTitle, 1, Qt::AlignVCenter);

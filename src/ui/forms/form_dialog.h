@@ -92,6 +92,8 @@ public:
         // title, 16 px margins, and Cancel (outlined) and the submit button
         // sharing the bottom row.
         bool pageWhenFullScreen = false;
+        // With pageWhenFullScreen: the page bar starts with a close button ("x") instead of the back arrow.
+        bool pageCloseButton = false;
         // While a submission runs the fields are off too, not only the buttons.
         bool lockFieldsWhileBusy = false;
         // The ways out that stay usable while a submission runs. Leaving then

@@ -109,7 +109,7 @@ struct PagingFixture {
     ~PagingFixture() { delete owner; }
     QString asked(int i) const
     {
-        const auto& q = server.requests().at(i);
+        const RecordedRequest q = server.requests().at(i);
         return q.queryValue("page") + "/" + q.queryValue("limit");
     }
 };

@@ -389,7 +389,7 @@ TEST(LandlordMaintenanceController, UploadsGoThroughTheLandlordsTwoCallsAndTheir
     const QList<MaintenancePickedFile> files{{"quote.pdf", 4, QByteArray("%PDF"), true}};
     EXPECT_THROW(runTask(c.uploadMaintenanceAttachments(files, {"landlord"}, QJsonValue(3), QJsonValue(QJsonValue::Null))),
                  std::exception);
-    const auto& sent = f.server.requests().last();
+    const RecordedRequest sent = f.server.requests().last();
     EXPECT_EQ(sent.path, QString("/api/landlord/maintenance/generate-upload-url"));
     EXPECT_EQ(sent.jsonBody().value("visibility").toString(), QString("landlord"));
     EXPECT_EQ(sent.jsonBody().value("property_id").toInt(), 3);

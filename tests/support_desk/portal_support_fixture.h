@@ -6,10 +6,8 @@
 #include "support/api/landlord_support_api_service.h"
 #include "support/controllers/landlord_support_controller.h"
 #include "support/controllers/tenant_support_controller.h"
-#include "support/fixture_http_server.h"
-#include "support/recording_ui_bridge.h"
-#include "support/test_app.h"
 #include "tenant_portal/api/tenant_api_service.h"
+#include "support_fixture_common.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -26,31 +24,18 @@ inline QJsonObject row(int id, const QString& status = QStringLiteral("pending")
 
 inline QJsonArray rows(int from, int count)
 {
-    QJsonArray out;
-    for (int i = 0; i < count; ++i)
-        out.append(row(from + i));
-    return out;
+    return supportfixture::numbered(from, count, [](int id) { return row(id); });
 }
 
 inline FixtureResponse page(const QJsonArray& list, int pageNo = 1, int total = -1, int limit = 5, int delayMs = 0)
 {
-    const QJsonObject pagination{{"page", pageNo}, {"limit", limit}, {"total", total < 0 ? int(list.size()) : total}};
-    FixtureResponse r = FixtureResponse::json(200, QJsonObject{{"success", true}, {"data", QJsonObject{{"data", list}, {"pagination", pagination}}}});
-    r.delayMs = delayMs;
-    return r;
+    return supportfixture::listPage(list, pageNo, total, limit, delayMs);
 }
 
-inline FixtureResponse ticketAnswer(const QJsonObject& t, int delayMs = 0)
-{
-    FixtureResponse r = FixtureResponse::json(200, QJsonObject{{"success", true}, {"data", t}});
-    r.delayMs = delayMs;
-    return r;
-}
+using supportfixture::ticketAnswer;
 
 // Both portals' services on one fixture server; each list answers an empty page.
-struct Fixture {
-    FixtureHttpServer server;
-    RecordingUiBridge ui;
+struct Fixture : supportfixture::DeskServer {
     bool landlord;
 
     explicit Fixture(bool isLandlord) : landlord(isLandlord)
@@ -70,20 +55,7 @@ struct Fixture {
             return Registry::instance().find<LandlordSupportController>();
         return Registry::instance().find<TenantSupportController>();
     }
-    PortalSupportController& settled()
-    {
-        PortalSupportController& c = controller();
-        EXPECT_TRUE(spinUntil([&] { return !c.isLoading(); }));
-        return c;
-    }
-    QList<RecordedRequest> requests(const QString& method, const QString& path) const
-    {
-        QList<RecordedRequest> out;
-        for (const RecordedRequest& r : server.requests())
-            if (r.method == method && r.path == path)
-                out.append(r);
-        return out;
-    }
+    PortalSupportController& settled() { return settledOf(controller()); }
     QList<RecordedRequest> listRequests() const { return requests("GET", base()); }
     void dispatch(const QJsonObject& payload) const
     {

@@ -6,9 +6,7 @@
 #include "lookups/api/lookups_api_service.h"
 #include "support/api/agent_support_api_service.h"
 #include "support/controllers/agent_support_controller.h"
-#include "support/fixture_http_server.h"
-#include "support/recording_ui_bridge.h"
-#include "support/test_app.h"
+#include "support_fixture_common.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -29,28 +27,15 @@ inline QJsonObject ticket(int id, const QString& subject = {}, const QString& us
 
 inline QJsonArray tickets(int from, int count)
 {
-    QJsonArray out;
-    for (int i = 0; i < count; ++i)
-        out.append(ticket(from + i));
-    return out;
+    return supportfixture::numbered(from, count, [](int id) { return ticket(id); });
 }
 
-// The sandbox's list form: data.data with data.pagination.
 inline FixtureResponse queuePage(const QJsonArray& rows, int page = 1, int total = -1, int limit = 5, int delayMs = 0)
 {
-    const QJsonObject pagination{{"page", page}, {"limit", limit}, {"total", total < 0 ? int(rows.size()) : total}};
-    FixtureResponse r = FixtureResponse::json(
-        200, QJsonObject{{"success", true}, {"data", QJsonObject{{"data", rows}, {"pagination", pagination}}}});
-    r.delayMs = delayMs;
-    return r;
+    return supportfixture::listPage(rows, page, total, limit, delayMs);
 }
 
-inline FixtureResponse ticketAnswer(const QJsonObject& t, int delayMs = 0)
-{
-    FixtureResponse r = FixtureResponse::json(200, QJsonObject{{"success", true}, {"data", t}});
-    r.delayMs = delayMs;
-    return r;
-}
+using supportfixture::ticketAnswer;
 
 inline QJsonObject message(const QJsonValue& id, const QString& text, const QString& sender = QStringLiteral("tenant"),
                            const QString& at = QStringLiteral("2026-03-05T10:00:00Z"))
@@ -62,10 +47,7 @@ inline QJsonObject message(const QJsonValue& id, const QString& text, const QStr
 }
 
 // The agent's support services on a fixture server; the queue answers an empty page.
-struct Fixture {
-    FixtureHttpServer server;
-    RecordingUiBridge ui;
-
+struct Fixture : supportfixture::DeskServer {
     Fixture()
     {
         Registry::instance().put(new AgentSupportApiService(HttpHelper(server.baseUrl())));
@@ -75,20 +57,7 @@ struct Fixture {
     }
     AgentSupportController& controller() { return Registry::instance().find<AgentSupportController>(); }
     // The controller made, its opening load answered.
-    AgentSupportController& settled()
-    {
-        AgentSupportController& c = controller();
-        EXPECT_TRUE(spinUntil([&] { return !c.isLoading(); }));
-        return c;
-    }
-    QList<RecordedRequest> requests(const QString& method, const QString& path) const
-    {
-        QList<RecordedRequest> out;
-        for (const RecordedRequest& r : server.requests())
-            if (r.method == method && r.path == path)
-                out.append(r);
-        return out;
-    }
+    AgentSupportController& settled() { return settledOf(controller()); }
     QList<RecordedRequest> listRequests() const { return requests("GET", "/api/agent/tenant-support"); }
 };
 

@@ -2,21 +2,19 @@
 
 #include "foundation/http/api_response.h"
 #include "foundation/http/http_helper.h"
+#include "support/api/support_ticket_service.h"
 
 #include <QJsonObject>
 #include <QString>
 #include <qcoro/qcorotask.h>
 
-// The agent's support queue under "/api/agent/tenant-support". Every answer
-// is the envelope whatever its `success` says; its `data` (and each element
-// of `items`) must be an object, else the answer fails. A ticket id goes into
-// the path as one segment and must be a whole number: any other id sends
-// nothing and fails.
-class AgentSupportApiService {
+// The agent's support queue under "/api/agent/tenant-support", on the rules
+// of SupportTicketService ("Support request not found" for an id that is no
+// whole number).
+class AgentSupportApiService : public SupportTicketService {
 public:
     explicit AgentSupportApiService(HttpHelper http = HttpHelper(HttpHelper::defaultBaseUrl()));
 
-    HttpHelper& http() { return _http; }
     static QString basePath() { return QStringLiteral("/api/agent/tenant-support"); }
 
     QCoro::Task<ApiResponse<QJsonObject>> getSupportRequests(QueryParams query);
@@ -25,11 +23,4 @@ public:
     QCoro::Task<ApiResponse<QJsonObject>> reassignSupportRequest(QString id, QJsonObject body);
     QCoro::Task<ApiResponse<QJsonObject>> replyToSupportRequest(QString id, QJsonObject body);
     QCoro::Task<ApiResponse<QJsonObject>> updateSupportRequest(QString id, QJsonObject body);
-
-private:
-    // The path of one ticket (and its action), or a raise for an id that is no whole number.
-    static QString ticketPath(const QString& id, const QString& action = {});
-    static QCoro::Task<ApiResponse<QJsonObject>> envelope(QCoro::Task<HttpResponse> request);
-
-    HttpHelper _http;
 };

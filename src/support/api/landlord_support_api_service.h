@@ -2,21 +2,19 @@
 
 #include "foundation/http/api_response.h"
 #include "foundation/http/http_helper.h"
+#include "support/api/support_ticket_service.h"
 
 #include <QJsonObject>
 #include <QString>
 #include <qcoro/qcorotask.h>
 
-// The landlord's own support tickets under "/api/landlord/support". Every
-// answer is the envelope whatever its `success` says (the reply excepted: an
-// answer that is no success is raised); its `data` and each element of
-// `items` must be objects. A ticket id goes into the path as one segment and
-// must be a whole number: any other id sends nothing and fails.
-class LandlordSupportApiService {
+// The landlord's own support tickets under "/api/landlord/support", on the
+// rules of SupportTicketService ("Support ticket not found" for an id that
+// is no whole number); a reply that is no success is raised.
+class LandlordSupportApiService : public SupportTicketService {
 public:
     explicit LandlordSupportApiService(HttpHelper http = HttpHelper(HttpHelper::defaultBaseUrl()));
 
-    HttpHelper& http() { return _http; }
     static QString basePath() { return QStringLiteral("/api/landlord/support"); }
 
     QCoro::Task<ApiResponse<QJsonObject>> getSupportTickets(QueryParams query);
@@ -24,10 +22,4 @@ public:
     QCoro::Task<ApiResponse<QJsonObject>> createSupportTicket(QJsonObject body);
     // Raises the envelope's message (AppException) when `success` is not true.
     QCoro::Task<ApiResponse<QJsonObject>> replyToSupportTicket(QString id, QJsonObject body);
-
-private:
-    static QString ticketPath(const QString& id, const QString& action = {});
-    static QCoro::Task<ApiResponse<QJsonObject>> envelope(QCoro::Task<HttpResponse> request);
-
-    HttpHelper _http;
 };

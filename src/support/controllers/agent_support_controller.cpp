@@ -4,12 +4,12 @@
 #include "foundation/async.h"
 #include "foundation/controller/change_operation.h"
 #include "foundation/dialogs/ui_bridge.h"
-#include "foundation/http/api_path.h"
 #include "foundation/log.h"
 #include "foundation/router/router_delegate.h"
 #include "foundation/router/routes.h"
 #include "lookups/api/lookups_api_service.h"
 #include "support/api/agent_support_api_service.h"
+#include "support/controllers/open_support_ticket.h"
 #include "support/controllers/support_thread.h"
 
 #include <QJsonArray>
@@ -19,7 +19,6 @@
 namespace {
 const QString kAgentSupportTag = QStringLiteral("AgentSupportController");
 const QString kAgentSupportLog = QStringLiteral("[AgentSupport] ");
-const QString kAgentSupportDetailPrefix = QStringLiteral("/agent/tenant-support/");
 
 // A JSON number truncated to an integer, or none.
 std::optional<qint64> agentSupportNumber(const QJsonValue& v)
@@ -60,11 +59,6 @@ QueryParams agentSupportQuery(const SupportQueueQuery& q, int page, int limit)
     if (q.userType && !q.userType->isEmpty())
         query.append({QStringLiteral("user_type"), *q.userType});
     return query;
-}
-
-std::optional<QString> agentSupportNoneIfEmpty(std::optional<QString> v)
-{
-    return v && !v->isEmpty() ? v : std::nullopt;
 }
 
 // The queue's page of one answer: its rows and its counts. `items` first,
@@ -126,6 +120,13 @@ FetchedPage<SupportTicketRow> agentSupportParsedPage(const ApiResponse<QJsonObje
 AgentSupportController::AgentSupportController() : _api(&Registry::instance().find<AgentSupportApiService>())
 {
     AgentSupportApiService* api = _api;
+    auto* ticket = new OpenSupportTicket(
+        {.tag = kAgentSupportTag, .logPrefix = kAgentSupportLog, .noun = QStringLiteral("request"),
+         .routePrefix = QStringLiteral("/agent/tenant-support/"), .senderType = QStringLiteral("agent"),
+         .failurePrefix = QStringLiteral("An error occurred while fetching support request details: "),
+         .refusedFallback = QStringLiteral("Failed to fetch support request details")},
+        [api](QString id) { return api->getSupportRequestById(std::move(id)); }, this);
+    connect(ticket, &OpenSupportTicket::selectedChanged, this, &AgentSupportController::selectedRequestChanged);
     QPointer<AgentSupportController> self(this);
     SupportQueueList::Fetch fetch = [api, self](SupportQueueQuery q, int page, int limit)
         -> QCoro::Task<FetchedPage<SupportTicketRow>> {
@@ -145,7 +146,7 @@ AgentSupportController::AgentSupportController() : _api(&Registry::instance().fi
     _queue = new SupportQueueList(agentSupportQueueOptions(), fetch, this);
     _queue->acceptPageSizes({5, 10, 20, 50});
     connect(_queue, &PagedListBase::rowsChanged, this, &AgentSupportController::supportRequestsChanged);
-    connect(_queue->state(), &PagedListState::changed, this, &AgentSupportController::pagingChanged);
+    follow(_queue->state(), ticket);
     connect(_queue, &PagedListBase::queryChanged, this, &AgentSupportController::filtersChanged);
 }
 
@@ -153,7 +154,7 @@ AgentSupportController::~AgentSupportController() = default;
 
 void AgentSupportController::onInit()
 {
-    if (!isSupportDetailRoute())
+    if (!openTicket()->isDetailRoute())
         fireAndForget(_queue->refresh(), kAgentSupportTag);
 }
 
@@ -192,36 +193,11 @@ QList<QJsonObject> AgentSupportController::supportRequests() const
     return out;
 }
 
-bool AgentSupportController::isLoading() const
-{
-    return _queue->state()->isLoading() || _queue->state()->isLoadingMore();
-}
+void AgentSupportController::setSelectedStatus(std::optional<QString> status) { storeFilter(_queue, &SupportQueueQuery::status, std::move(status)); }
 
-int AgentSupportController::currentPage() const { return _queue->state()->page(); }
-int AgentSupportController::totalPages() const { return _queue->state()->totalPages(); }
-int AgentSupportController::totalItems() const { return _queue->state()->total(); }
-int AgentSupportController::pageSize() const { return _queue->state()->pageSize(); }
+void AgentSupportController::setSelectedRequestType(std::optional<QString> type) { storeFilter(_queue, &SupportQueueQuery::requestType, std::move(type)); }
 
-void AgentSupportController::setSelectedStatus(std::optional<QString> status)
-{
-    SupportQueueQuery q = _queue->query();
-    q.status = agentSupportNoneIfEmpty(std::move(status));
-    _queue->storeFilters(q);
-}
-
-void AgentSupportController::setSelectedRequestType(std::optional<QString> type)
-{
-    SupportQueueQuery q = _queue->query();
-    q.requestType = agentSupportNoneIfEmpty(std::move(type));
-    _queue->storeFilters(q);
-}
-
-void AgentSupportController::setSelectedUserType(std::optional<QString> type)
-{
-    SupportQueueQuery q = _queue->query();
-    q.userType = agentSupportNoneIfEmpty(std::move(type));
-    _queue->storeFilters(q);
-}
+void AgentSupportController::setSelectedUserType(std::optional<QString> type) { storeFilter(_queue, &SupportQueueQuery::userType, std::move(type)); }
 
 QCoro::Task<void> AgentSupportController::searchSupportRequests(QString text) { return _queue->search(std::move(text)); }
 
@@ -245,47 +221,11 @@ void AgentSupportController::navigateToSupportRequestDetails(const QString& id)
 
 // --- the open ticket ---
 
+const std::optional<QJsonObject>& AgentSupportController::selectedRequest() const { return openTicket()->selected(); }
+
 std::optional<SupportTicket> AgentSupportController::selectedRequestModel() const
 {
-    return _selected ? SupportTicket::tryFromJson(*_selected) : std::nullopt;
-}
-
-void AgentSupportController::setLoadingDetails(bool loading)
-{
-    if (_loadingDetails == loading)
-        return;
-    _loadingDetails = loading;
-    Q_EMIT isLoadingDetailsChanged();
-}
-
-void AgentSupportController::setSelected(std::optional<QJsonObject> ticket)
-{
-    _selected = std::move(ticket);
-    Q_EMIT selectedRequestChanged();
-}
-
-void AgentSupportController::replaceThread(const QList<QJsonObject>& arrived)
-{
-    _messages = SupportThread::replaced(_messages, arrived);
-    Q_EMIT ticketMessagesChanged();
-}
-
-LatestRequest& AgentSupportController::requestsFor(const QString& id)
-{
-    std::unique_ptr<LatestRequest>& slot = _ticketRequests[id];
-    if (!slot)
-        slot = std::make_unique<LatestRequest>();
-    return *slot;
-}
-
-QString AgentSupportController::shownTicketId() const
-{
-    if (!_openId.isEmpty())
-        return _openId;
-    RouterDelegate* router = RouterDelegate::root();
-    if (router && isSupportDetailRoute())
-        return router->currentLocation().mid(kAgentSupportDetailPrefix.size());
-    return {};
+    return selectedRequest() ? SupportTicket::tryFromJson(*selectedRequest()) : std::nullopt;
 }
 
 QCoro::Task<void> AgentSupportController::fetchSupportRequestDetails(QString id)
@@ -295,86 +235,10 @@ QCoro::Task<void> AgentSupportController::fetchSupportRequestDetails(QString id)
 
 QCoro::Task<void> AgentSupportController::fetchSupportRequestDetailsWithMode(QString id, bool showLoading)
 {
-    if (showLoading) {
-        // The same ticket asked for again while it loads: one request.
-        if (_loadingDetails && _visibleId == id)
-            co_return;
-        _openId = id;
-        _visibleId = id;
-        setSelected(std::nullopt);
-        _messages.clear();
-        Q_EMIT ticketMessagesChanged();
-    }
-    // An id that is no whole number sends nothing.
-    if (!ApiPath::isIntegerId(id))
-        co_return;
-    if (showLoading)
-        setLoadingDetails(true);
-    QPointer<AgentSupportController> self(this);
-    const LatestRequest::Ticket ticket = requestsFor(id).begin();
-    AgentSupportApiService* api = _api;
-    std::exception_ptr failure;
-    ApiResponse<QJsonObject> answer;
-    try {
-        answer = co_await api->getSupportRequestById(id);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    if (showLoading && _visibleId == id)
-        setLoadingDetails(false);
-    // Only the newest answer for the ticket on show lands.
-    if (!ticket.isCurrent() || id != shownTicketId())
-        co_return;
-    if (failure) {
-        if (showLoading && !isRequestAborted(failure))
-            fireAndForget(DialogBridge::showErrorDialog(
-                              QStringLiteral("An error occurred while fetching support request details: ") +
-                                  ErrorUtils::getErrorMessage(failure),
-                              QStringLiteral("Error")),
-                          kAgentSupportTag);
-        co_return;
-    }
-    if (answer.success == true && answer.data) {
-        const QJsonObject data = *answer.data;
-        setSelected(data);
-        bool present = false;
-        const QList<QJsonObject> messages = SupportThread::extractMessages(data, &present);
-        if (present)
-            replaceThread(messages);
-        co_return;
-    }
-    if (showLoading)
-        fireAndForget(DialogBridge::showErrorDialog(
-                          ChangeOperation::messageOr(answer.message, QStringLiteral("Failed to fetch support request details")),
-                          QStringLiteral("Error")),
-                      kAgentSupportTag);
-}
-
-void AgentSupportController::closeTicket(const QString& id)
-{
-    if (_openId == id)
-        _openId.clear();
+    return openTicket()->fetch(std::move(id), showLoading);
 }
 
 // --- the thread ---
-
-QString AgentSupportController::addLocalReply(const QString& text)
-{
-    const QString clientId = SupportThread::newClientId();
-    _messages.append(SupportThread::localRow(clientId, text, QStringLiteral("agent")));
-    Q_EMIT ticketMessagesChanged();
-    return clientId;
-}
-
-bool AgentSupportController::markLocalReply(const QString& clientId, const QString& status)
-{
-    if (!SupportThread::markDelivery(_messages, clientId, status))
-        return false;
-    Q_EMIT ticketMessagesChanged();
-    return true;
-}
 
 QCoro::Task<bool> AgentSupportController::replyToTicket(QString id, QString message)
 {
@@ -432,13 +296,7 @@ QCoro::Task<void> AgentSupportController::loadStaffOnce(LatestRequest::Ticket ti
 void AgentSupportController::clear()
 {
     _queue->reset();
-    _ticketRequests.clear();
-    _openId.clear();
-    _visibleId.clear();
-    setLoadingDetails(false);
-    setSelected(std::nullopt);
-    _messages.clear();
-    Q_EMIT ticketMessagesChanged();
+    openTicket()->clear();
     _staffRequests.invalidate();
     _staff.clear();
     _staffSearch.reset();

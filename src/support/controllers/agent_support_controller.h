@@ -4,6 +4,7 @@
 #include "foundation/list/paged_list.h"
 #include "foundation/registry.h"
 #include "staff/models/staff.h"
+#include "support/controllers/support_desk_controller.h"
 #include "support/models/support_ticket.h"
 
 #include <QJsonObject>
@@ -13,8 +14,6 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
-#include <map>
-#include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -39,26 +38,16 @@ using SupportOption = QPair<QString, QString>;
 // the staff offered for assignment, the four changes and the replies that
 // arrive over the real-time channel.
 //
-// Only the open ticket is written: an answer (visible or silent) or a merge
-// lands when its id is the open ticket's and it answers the newest request
-// for that id. A thread replacement keeps the local rows of replies still
-// "sending" or "failed".
-class AgentSupportController : public QObject, public Lifecycle {
+// The open ticket is an OpenSupportTicket (only the newest answer for the
+// page's id lands; local rows in flight survive a reload); a pushed message
+// is merged into it at once, then the ticket reloads silently.
+class AgentSupportController : public SupportDeskController {
     Q_OBJECT
     Q_PROPERTY(QList<QJsonObject> supportRequests READ supportRequests NOTIFY supportRequestsChanged)
     Q_PROPERTY(QList<QJsonObject> filteredSupportRequests READ filteredSupportRequests NOTIFY supportRequestsChanged)
-    Q_PROPERTY(bool isLoading READ isLoading NOTIFY pagingChanged)
-    Q_PROPERTY(bool isLoadingDetails READ isLoadingDetails NOTIFY isLoadingDetailsChanged)
     Q_PROPERTY(QString searchQuery READ searchQuery NOTIFY filtersChanged)
-    Q_PROPERTY(int currentPage READ currentPage NOTIFY pagingChanged)
-    Q_PROPERTY(int totalPages READ totalPages NOTIFY pagingChanged)
-    Q_PROPERTY(int totalItems READ totalItems NOTIFY pagingChanged)
-    Q_PROPERTY(int pageSize READ pageSize NOTIFY pagingChanged)
-    Q_PROPERTY(QList<QJsonObject> ticketMessages READ ticketMessages NOTIFY ticketMessagesChanged)
     Q_PROPERTY(bool isLoadingStaff READ isLoadingStaff NOTIFY assignableStaffChanged)
 public:
-    static constexpr int defaultPageSize = 5;
-
     AgentSupportController();
     ~AgentSupportController() override;
 
@@ -75,15 +64,10 @@ public:
     QList<QJsonObject> filteredSupportRequests() const { return supportRequests(); }
     // The rows with the records read from them when their answer arrived.
     const QList<SupportTicketRow>& supportRequestModels() const { return _queue->rows(); }
-    bool isLoading() const;
     QString searchQuery() const { return _queue->query().search; }
     std::optional<QString> selectedStatus() const { return _queue->query().status; }
     std::optional<QString> selectedRequestType() const { return _queue->query().requestType; }
     std::optional<QString> selectedUserType() const { return _queue->query().userType; }
-    int currentPage() const;
-    int totalPages() const;
-    int totalItems() const;
-    int pageSize() const;
 
     // The three filters stored without loading (an empty text is none).
     void setSelectedStatus(std::optional<QString> status);
@@ -105,24 +89,14 @@ public:
     void navigateToSupportRequestDetails(const QString& id);
 
     // --- the open ticket ---
-    const std::optional<QJsonObject>& selectedRequest() const { return _selected; }
+    const std::optional<QJsonObject>& selectedRequest() const;
     std::optional<SupportTicket> selectedRequestModel() const;
-    const QList<QJsonObject>& ticketMessages() const { return _messages; }
-    bool isLoadingDetails() const { return _loadingDetails; }
-    // The id of the ticket the details page shows (empty: none).
-    const QString& openTicketId() const { return _openId; }
     QCoro::Task<void> fetchSupportRequestDetails(QString id);
     // Visible (`showLoading`: clears the ticket and its thread first, marks
     // isLoadingDetails, reports failures) or silent (neither).
     QCoro::Task<void> fetchSupportRequestDetailsWithMode(QString id, bool showLoading);
-    // The ticket page went: its ticket is no longer written.
-    void closeTicket(const QString& id);
 
     // --- the thread ---
-    // Appends the local row of a reply being sent; its client id.
-    QString addLocalReply(const QString& text);
-    // Marks the local row of `clientId`; false when it is no longer in the thread.
-    bool markLocalReply(const QString& clientId, const QString& status);
     // The reply sent on its own (true when the back end accepted it); shows nothing.
     QCoro::Task<bool> replyToTicket(QString id, QString message);
 
@@ -154,37 +128,19 @@ public:
 
 Q_SIGNALS:
     void supportRequestsChanged();
-    void pagingChanged();
     void filtersChanged();
     void selectedRequestChanged();
-    void ticketMessagesChanged();
-    void isLoadingDetailsChanged();
     void assignableStaffChanged();
 
 private:
-    void setLoadingDetails(bool loading);
-    void setSelected(std::optional<QJsonObject> ticket);
-    // The thread replaced by the back end's rows, keeping local rows in flight.
-    void replaceThread(const QList<QJsonObject>& arrived);
-    LatestRequest& requestsFor(const QString& id);
-    // The ticket the details page shows: the one it opened, else the route's.
-    QString shownTicketId() const;
     void mergeRealtimeMessage(const QJsonObject& payload);
     void refreshSupportRequestDetailsSilently(const QString& id);
     QCoro::Task<void> silentRefresh(QString id);
     QCoro::Task<void> loadStaffOnce(LatestRequest::Ticket ticket);
     QCoro::Task<bool> assignment(QString id, QString notes, qint64 staffId, bool reassign);
-    static bool isSupportDetailRoute();
-    static bool isCurrentDetailRouteFor(const QString& id);
 
     AgentSupportApiService* _api;
     SupportQueueList* _queue;
-    std::optional<QJsonObject> _selected;
-    QList<QJsonObject> _messages;
-    bool _loadingDetails = false;
-    QString _openId;
-    QString _visibleId;
-    std::map<QString, std::unique_ptr<LatestRequest>> _ticketRequests;
     QList<StaffListItem> _staff;
     bool _loadingStaff = false;
     std::optional<QString> _staffSearch;

@@ -2,8 +2,7 @@
 
 #include "foundation/async.h"
 #include "foundation/log.h"
-#include "foundation/router/router_delegate.h"
-#include "foundation/router/routes.h"
+#include "support/controllers/open_support_ticket.h"
 #include "support/controllers/support_thread.h"
 
 #include <QJsonArray>
@@ -16,7 +15,6 @@
 namespace {
 const QString kAgentSupportRealtimeTag = QStringLiteral("AgentSupportController");
 const QString kAgentSupportRealtimeLog = QStringLiteral("[AgentSupport] ");
-const QString kAgentSupportRoutePrefix = QStringLiteral("/agent/tenant-support/");
 
 QPointer<AgentSupportController>& agentSupportActiveSlot()
 {
@@ -44,49 +42,27 @@ void AgentSupportController::unregisterActiveDetailController()
 
 void AgentSupportController::dispatchRealtimeSupportMessage(const QJsonObject& payload)
 {
-    AgentSupportController* target = agentSupportActiveSlot().data();
-    if (!target) {
-        Registry& registry = Registry::instance();
-        if (!registry.isMade<AgentSupportController>()) {
-            logLine(kAgentSupportRealtimeLog + QStringLiteral("Realtime ignored: no initialized detail controller"));
-            return;
-        }
-        target = &registry.find<AgentSupportController>();
-    }
-    target->onRealtimeSupportMessage(payload);
+    dispatchSupportPush<AgentSupportController>(agentSupportActiveSlot().data(), kAgentSupportRealtimeLog, payload);
 }
 
 void AgentSupportController::onRealtimeSupportMessage(const QJsonObject& payload)
 {
-    QJsonValue raw = payload.value(QStringLiteral("ticketId"));
-    if (raw.isUndefined() && payload.value(QStringLiteral("data")).isObject())
-        raw = payload.value(QStringLiteral("data")).toObject().value(QStringLiteral("ticketId"));
-    // The ticket and the payload's keys only: messages and names stay out of the log.
-    logLine(kAgentSupportRealtimeLog + QStringLiteral("Realtime payload received: ticketId=") + SupportThread::idText(raw).value_or(QStringLiteral("null")) +
-            QStringLiteral(" keys=") + payload.keys().join(QLatin1Char(',')));
-    const std::optional<qint64> incoming = SupportThread::wholeId(raw);
-    if (!incoming) {
-        logLine(kAgentSupportRealtimeLog + QStringLiteral("Realtime ignored: missing ticket id"));
+    const OpenSupportTicket::Push push = openTicket()->routePush(payload);
+    switch (push.kind) {
+    case OpenSupportTicket::Push::Kind::Ignored:
         return;
-    }
-    const QString id = QString::number(*incoming);
-    const std::optional<qint64> selected = _selected ? SupportThread::wholeId(_selected->value(QStringLiteral("id"))) : std::nullopt;
-    const QString shown = shownTicketId();
-    if (selected == incoming && (shown.isEmpty() || shown == id)) {
-        logLine(kAgentSupportRealtimeLog + QStringLiteral("Realtime refreshing request details silently: ") + id);
+    case OpenSupportTicket::Push::Kind::Shown:
         mergeRealtimeMessage(payload);
-        Q_EMIT selectedRequestChanged();
-        Q_EMIT ticketMessagesChanged();
-    } else if (_selected || !isCurrentDetailRouteFor(id)) {
-        logLine(kAgentSupportRealtimeLog + QStringLiteral("Realtime ignored: selectedId=") +
-                (selected ? QString::number(*selected) : QStringLiteral("null")) + QStringLiteral(" incomingTicketId=") + id);
-        return;
-    } else {
-        logLine(kAgentSupportRealtimeLog + QStringLiteral("Realtime no selected request yet; refreshing current route silently: ") + id);
+        // Through the open ticket, so its page draws the merge too.
+        Q_EMIT openTicket()->selectedChanged();
+        Q_EMIT openTicket()->messagesChanged();
+        break;
+    case OpenSupportTicket::Push::Kind::RouteOnly:
         mergeRealtimeMessage(payload);
-        Q_EMIT ticketMessagesChanged();
+        Q_EMIT openTicket()->messagesChanged();
+        break;
     }
-    refreshSupportRequestDetailsSilently(id);
+    refreshSupportRequestDetailsSilently(push.id);
 }
 
 void AgentSupportController::mergeRealtimeMessage(const QJsonObject& payload)
@@ -104,12 +80,14 @@ void AgentSupportController::mergeRealtimeMessage(const QJsonObject& payload)
                 return true;
         return false;
     };
-    if (holds(_messages))
+    QList<QJsonObject>& messages = openTicket()->messagesInPlace();
+    if (holds(messages))
         return;
-    _messages.append(message);
-    if (!_selected)
+    messages.append(message);
+    std::optional<QJsonObject>& selected = openTicket()->selectedInPlace();
+    if (!selected)
         return;
-    QJsonObject ticket = *_selected;
+    QJsonObject ticket = *selected;
     const QJsonValue createdAt = message.value(QStringLiteral("created_at"));
     const bool hasTime = !createdAt.isUndefined() && !createdAt.isNull();
     QList<QJsonObject> list = SupportThread::extractMessages(ticket);
@@ -129,7 +107,7 @@ void AgentSupportController::mergeRealtimeMessage(const QJsonObject& payload)
     }
     if (hasTime)
         ticket.insert(QStringLiteral("last_replied_at"), createdAt);
-    _selected = ticket;
+    selected = ticket;
 }
 
 void AgentSupportController::refreshSupportRequestDetailsSilently(const QString& id)
@@ -150,19 +128,3 @@ QCoro::Task<void> AgentSupportController::silentRefresh(QString id)
     if (self)
         _pendingSilent.remove(id);
 }
-
-bool AgentSupportController::isSupportDetailRoute()
-{
-    RouterDelegate* router = RouterDelegate::root();
-    if (!router)
-        return false;
-    const QString location = router->currentLocation();
-    return location.startsWith(kAgentSupportRoutePrefix) && location.size() > kAgentSupportRoutePrefix.size();
-}
-
-bool AgentSupportController::isCurrentDetailRouteFor(const QString& id)
-{
-    RouterDelegate* router = RouterDelegate::root();
-    return router && router->currentLocation() == Routes::agentTenantSupportTicketDetailPath(id);
-}
-

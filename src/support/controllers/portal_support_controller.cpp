@@ -4,7 +4,6 @@
 #include "foundation/async.h"
 #include "foundation/controller/change_operation.h"
 #include "foundation/dialogs/ui_bridge.h"
-#include "foundation/http/api_path.h"
 #include "foundation/log.h"
 #include "foundation/router/router_delegate.h"
 #include "support/controllers/support_thread.h"
@@ -36,8 +35,6 @@ QueryParams portalSupportQuery(const PortalSupportQuery& q, int page, int limit)
         query.append({QStringLiteral("search"), q.search});
     return query;
 }
-
-std::optional<QString> portalSupportNoneIfEmpty(std::optional<QString> v) { return v && !v->isEmpty() ? v : std::nullopt; }
 
 PortalSupportList::Options portalSupportListOptions(const QString& tag)
 {
@@ -109,7 +106,7 @@ PortalSupportController::PortalSupportController(Portal portal) : _portal(std::m
         if (!self)
             throw AppException(QStringLiteral("Request aborted"));
         const QueryParams query = portalSupportQuery(q, page, limit);
-        const ApiResponse<QJsonObject> answer = co_await self->requestTickets(query);
+        const ApiResponse<QJsonObject> answer = co_await self->_portal.requests.tickets(query);
         // Refused without a list: its message (else the list's own text) is shown and recorded.
         if (answer.success != true && !answer.items && !answer.data)
             throw ListRefused(answer.message.value_or(QString()));
@@ -118,15 +115,23 @@ PortalSupportController::PortalSupportController(Portal portal) : _portal(std::m
     _list = new PortalSupportList(portalSupportListOptions(_portal.tag), fetch, this);
     _list->acceptPageSizes({5, 10, 20, 50});
     connect(_list, &PagedListBase::rowsChanged, this, &PortalSupportController::supportTicketsChanged);
-    connect(_list->state(), &PagedListState::changed, this, &PortalSupportController::pagingChanged);
     connect(_list, &PagedListBase::queryChanged, this, &PortalSupportController::filtersChanged);
+    auto* ticket = new OpenSupportTicket(
+        {.tag = _portal.tag, .logPrefix = QStringLiteral("[") + _portal.tag + QStringLiteral("] "), .noun = QStringLiteral("ticket"),
+         .routePrefix = _portal.routePrefix, .senderType = _portal.senderType, .markLocalRows = true,
+         .emptyThreadWithoutList = _portal.emptyThreadWithoutList,
+         .failurePrefix = QStringLiteral("An error occurred while fetching support ticket details: "),
+         .refusedFallback = QStringLiteral("Failed to fetch support ticket details")},
+        _portal.requests.ticket, this);
+    connect(ticket, &OpenSupportTicket::selectedChanged, this, &PortalSupportController::selectedTicketChanged);
+    follow(_list->state(), ticket);
 }
 
 PortalSupportController::~PortalSupportController() = default;
 
 void PortalSupportController::onInit()
 {
-    if (!isSupportDetailRoute())
+    if (!openTicket()->isDetailRoute())
         fireAndForget(_list->refresh(), _portal.tag);
 }
 
@@ -165,38 +170,17 @@ void PortalSupportController::logLine(const QString& text) const { logTagged(_po
 
 // --- the list ---
 
-bool PortalSupportController::isLoading() const { return _list->state()->isLoading() || _list->state()->isLoadingMore(); }
-int PortalSupportController::currentPage() const { return _list->state()->page(); }
-int PortalSupportController::totalPages() const { return _list->state()->totalPages(); }
-int PortalSupportController::totalItems() const { return _list->state()->total(); }
-int PortalSupportController::pageSize() const { return _list->state()->pageSize(); }
-
 std::optional<QString> PortalSupportController::listError() const
 {
     const QString e = _list->state()->error();
     return e.isEmpty() ? std::nullopt : std::optional<QString>(e);
 }
 
-void PortalSupportController::setSelectedStatus(std::optional<QString> status)
-{
-    PortalSupportQuery q = _list->query();
-    q.status = portalSupportNoneIfEmpty(std::move(status));
-    _list->storeFilters(q);
-}
+void PortalSupportController::setSelectedStatus(std::optional<QString> status) { storeFilter(_list, &PortalSupportQuery::status, std::move(status)); }
 
-void PortalSupportController::setSelectedPriority(std::optional<QString> priority)
-{
-    PortalSupportQuery q = _list->query();
-    q.priority = portalSupportNoneIfEmpty(std::move(priority));
-    _list->storeFilters(q);
-}
+void PortalSupportController::setSelectedPriority(std::optional<QString> priority) { storeFilter(_list, &PortalSupportQuery::priority, std::move(priority)); }
 
-void PortalSupportController::setSelectedCategory(std::optional<QString> category)
-{
-    PortalSupportQuery q = _list->query();
-    q.category = portalSupportNoneIfEmpty(std::move(category));
-    _list->storeFilters(q);
-}
+void PortalSupportController::setSelectedCategory(std::optional<QString> category) { storeFilter(_list, &PortalSupportQuery::category, std::move(category)); }
 
 QCoro::Task<void> PortalSupportController::fetchSupportTickets()
 {
@@ -243,7 +227,7 @@ QCoro::Task<bool> PortalSupportController::createSupportTicket(QJsonObject body)
     std::exception_ptr failure;
     ApiResponse<QJsonObject> answer;
     try {
-        answer = co_await requestCreate(body);
+        answer = co_await _portal.requests.create(body);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -266,60 +250,15 @@ QCoro::Task<bool> PortalSupportController::createSupportTicket(QJsonObject body)
     co_return true;
 }
 
+void PortalSupportController::navigateToSupportTicketDetails(const QString& id)
+{
+    if (RouterDelegate* router = RouterDelegate::root())
+        router->toNamed(_portal.detailPath(id));
+}
+
 // --- the open ticket ---
 
-void PortalSupportController::setLoadingDetails(bool loading)
-{
-    if (_loadingDetails == loading)
-        return;
-    _loadingDetails = loading;
-    Q_EMIT isLoadingDetailsChanged();
-}
-
-void PortalSupportController::setSelected(std::optional<QJsonObject> ticket)
-{
-    _selected = std::move(ticket);
-    Q_EMIT selectedTicketChanged();
-}
-
-void PortalSupportController::replaceThread(const QList<QJsonObject>& arrived)
-{
-    _messages = SupportThread::replaced(_messages, arrived);
-    Q_EMIT ticketMessagesChanged();
-}
-
-LatestRequest& PortalSupportController::requestsFor(const QString& id)
-{
-    std::unique_ptr<LatestRequest>& slot = _ticketRequests[id];
-    if (!slot)
-        slot = std::make_unique<LatestRequest>();
-    return *slot;
-}
-
-QString PortalSupportController::shownTicketId() const
-{
-    if (!_openId.isEmpty())
-        return _openId;
-    RouterDelegate* router = RouterDelegate::root();
-    if (router && isSupportDetailRoute())
-        return router->currentLocation().mid(_portal.routePrefix.size());
-    return {};
-}
-
-bool PortalSupportController::isSupportDetailRoute() const
-{
-    RouterDelegate* router = RouterDelegate::root();
-    if (!router)
-        return false;
-    const QString location = router->currentLocation();
-    return location.startsWith(_portal.routePrefix) && location.size() > _portal.routePrefix.size();
-}
-
-bool PortalSupportController::isCurrentDetailRouteFor(const QString& id) const
-{
-    RouterDelegate* router = RouterDelegate::root();
-    return router && router->currentLocation() == _portal.routePrefix + id;
-}
+const std::optional<QJsonObject>& PortalSupportController::selectedTicket() const { return openTicket()->selected(); }
 
 QCoro::Task<void> PortalSupportController::fetchSupportTicketDetails(QString id)
 {
@@ -328,91 +267,16 @@ QCoro::Task<void> PortalSupportController::fetchSupportTicketDetails(QString id)
 
 QCoro::Task<void> PortalSupportController::fetchSupportTicketDetailsWithMode(QString id, bool showLoading)
 {
-    if (showLoading) {
-        if (_loadingDetails && _visibleId == id)
-            co_return;
-        _openId = id;
-        _visibleId = id;
-        setSelected(std::nullopt);
-        _messages.clear();
-        Q_EMIT ticketMessagesChanged();
-    }
-    // An id that is no whole number sends nothing.
-    if (!ApiPath::isIntegerId(id))
-        co_return;
-    if (showLoading)
-        setLoadingDetails(true);
-    QPointer<PortalSupportController> self(this);
-    const LatestRequest::Ticket ticket = requestsFor(id).begin();
-    const QString tag = _portal.tag;
-    std::exception_ptr failure;
-    ApiResponse<QJsonObject> answer;
-    try {
-        answer = co_await requestTicket(id);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    if (showLoading && _visibleId == id)
-        setLoadingDetails(false);
-    // Only the newest answer for the ticket on show lands.
-    if (!ticket.isCurrent() || id != shownTicketId())
-        co_return;
-    if (failure) {
-        if (showLoading && !isRequestAborted(failure))
-            fireAndForget(DialogBridge::showErrorDialog(QStringLiteral("An error occurred while fetching support ticket details: ") +
-                                                            ErrorUtils::getErrorMessage(failure),
-                                                        QStringLiteral("Error")),
-                          tag);
-        co_return;
-    }
-    if (answer.success == true && answer.data) {
-        const QJsonObject data = *answer.data;
-        setSelected(data);
-        bool present = false;
-        const QList<QJsonObject> messages = SupportThread::extractMessages(data, &present);
-        if (present || _portal.emptyThreadWithoutList)
-            replaceThread(messages);
-        co_return;
-    }
-    if (showLoading)
-        fireAndForget(DialogBridge::showErrorDialog(ChangeOperation::messageOr(answer.message, QStringLiteral("Failed to fetch support ticket details")),
-                                                    QStringLiteral("Error")),
-                      tag);
-}
-
-void PortalSupportController::closeTicket(const QString& id)
-{
-    if (_openId == id)
-        _openId.clear();
+    return openTicket()->fetch(std::move(id), showLoading);
 }
 
 // --- the thread ---
-
-QString PortalSupportController::addLocalReply(const QString& text)
-{
-    const QString clientId = SupportThread::newClientId();
-    QJsonObject row = SupportThread::localRow(clientId, text, _portal.senderType);
-    row.insert(QStringLiteral("is_local"), true);
-    _messages.append(row);
-    Q_EMIT ticketMessagesChanged();
-    return clientId;
-}
-
-bool PortalSupportController::markLocalReply(const QString& clientId, const QString& status)
-{
-    if (!SupportThread::markDelivery(_messages, clientId, status))
-        return false;
-    Q_EMIT ticketMessagesChanged();
-    return true;
-}
 
 QCoro::Task<bool> PortalSupportController::replyToTicket(QString id, QString message)
 {
     const QJsonObject body{{QStringLiteral("message"), message}, {QStringLiteral("attachments"), QJsonValue::Null}};
     try {
-        const ApiResponse<QJsonObject> answer = co_await requestReply(id, body);
+        const ApiResponse<QJsonObject> answer = co_await _portal.requests.reply(id, body);
         co_return answer.success == true;
     } catch (...) {
         co_return false;
@@ -437,41 +301,14 @@ void PortalSupportController::unregisterFrom(QPointer<PortalSupportController>& 
 
 void PortalSupportController::onRealtimeSupportMessage(const QJsonObject& payload)
 {
-    QJsonValue raw = payload.value(QStringLiteral("ticketId"));
-    if (raw.isUndefined() && payload.value(QStringLiteral("data")).isObject())
-        raw = payload.value(QStringLiteral("data")).toObject().value(QStringLiteral("ticketId"));
-    // The ticket and the payload's keys only: messages and names stay out of the log.
-    logLine(QStringLiteral("Realtime payload received: ticketId=") + SupportThread::idText(raw).value_or(QStringLiteral("null")) +
-            QStringLiteral(" keys=") + payload.keys().join(QLatin1Char(',')));
-    const std::optional<qint64> incoming = SupportThread::wholeId(raw);
-    if (!incoming) {
-        logLine(QStringLiteral("Realtime ignored: missing ticket id"));
-        return;
-    }
-    const QString id = QString::number(*incoming);
-    const std::optional<qint64> selected = _selected ? SupportThread::wholeId(_selected->value(QStringLiteral("id"))) : std::nullopt;
-    const QString shown = shownTicketId();
-    if (selected == incoming && (shown.isEmpty() || shown == id)) {
-        logLine(QStringLiteral("Realtime refreshing ticket details silently: ") + id);
-    } else if (_selected || !isCurrentDetailRouteFor(id)) {
-        logLine(QStringLiteral("Realtime ignored: selectedId=") + (selected ? QString::number(*selected) : QStringLiteral("null")) +
-                QStringLiteral(" incomingTicketId=") + id);
-        return;
-    } else {
-        logLine(QStringLiteral("Realtime no selected ticket yet; refreshing current route silently: ") + id);
-    }
-    fireAndForget(fetchSupportTicketDetailsWithMode(id, false), _portal.tag);
+    const OpenSupportTicket::Push push = openTicket()->routePush(payload);
+    if (push.kind != OpenSupportTicket::Push::Kind::Ignored)
+        fireAndForget(fetchSupportTicketDetailsWithMode(push.id, false), _portal.tag);
 }
 
 void PortalSupportController::clear()
 {
     _list->reset();
-    _ticketRequests.clear();
-    _openId.clear();
-    _visibleId.clear();
-    setLoadingDetails(false);
-    setSelected(std::nullopt);
-    _messages.clear();
-    Q_EMIT ticketMessagesChanged();
+    openTicket()->clear();
     unregisterActiveDetailController();
 }

@@ -5,6 +5,8 @@
 #include "foundation/list/latest_request.h"
 #include "foundation/list/paged_list.h"
 #include "foundation/registry.h"
+#include "support/controllers/open_support_ticket.h"
+#include "support/controllers/support_desk_controller.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -13,8 +15,6 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
-#include <map>
-#include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -33,35 +33,46 @@ using PortalSupportList = PagedList<QJsonObject, PortalSupportQuery>;
 // appended pages add only ids not held), a new ticket, the ticket open on the
 // ticket page with its thread, replies, and the live reload of that ticket.
 //
-// Only the open ticket is written: an answer (visible or silent) lands when
-// its id is the open page's and it answers the newest request for that id.
-// A thread replacement keeps the local rows still "sending" or "failed".
-// Live events never merge: they reload the ticket silently.
-class PortalSupportController : public QObject, public Lifecycle {
+// The open ticket is an OpenSupportTicket, as on the agency's desk (only
+// the newest answer for the page's id lands; local rows in flight survive a
+// reload). Live events never merge: they reload the ticket silently.
+class PortalSupportController : public SupportDeskController {
     Q_OBJECT
     Q_PROPERTY(QList<QJsonObject> supportTickets READ supportTickets NOTIFY supportTicketsChanged)
     Q_PROPERTY(QList<QJsonObject> filteredSupportTickets READ filteredSupportTickets NOTIFY supportTicketsChanged)
-    Q_PROPERTY(bool isLoading READ isLoading NOTIFY pagingChanged)
     Q_PROPERTY(bool isSearching READ isSearching NOTIFY filtersChanged)
-    Q_PROPERTY(bool isLoadingDetails READ isLoadingDetails NOTIFY isLoadingDetailsChanged)
     Q_PROPERTY(QString searchQuery READ searchQuery NOTIFY filtersChanged)
-    Q_PROPERTY(int currentPage READ currentPage NOTIFY pagingChanged)
-    Q_PROPERTY(int totalPages READ totalPages NOTIFY pagingChanged)
-    Q_PROPERTY(int totalItems READ totalItems NOTIFY pagingChanged)
-    Q_PROPERTY(int pageSize READ pageSize NOTIFY pagingChanged)
-    Q_PROPERTY(QList<QJsonObject> ticketMessages READ ticketMessages NOTIFY ticketMessagesChanged)
 public:
     using Option = QPair<QString, QString>;
-    static constexpr int defaultPageSize = 5;
+
+    // The portal's four support calls.
+    struct Requests {
+        std::function<QCoro::Task<ApiResponse<QJsonObject>>(QueryParams query)> tickets;
+        std::function<QCoro::Task<ApiResponse<QJsonObject>>(QString id)> ticket;
+        std::function<QCoro::Task<ApiResponse<QJsonObject>>(QJsonObject body)> create;
+        std::function<QCoro::Task<ApiResponse<QJsonObject>>(QString id, QJsonObject body)> reply;
+
+        // The calls of a service that names them as both portals' do.
+        template <class Api>
+        static Requests of(Api* api)
+        {
+            return {[api](QueryParams q) { return api->getSupportTickets(std::move(q)); },
+                    [api](QString id) { return api->getSupportTicketById(std::move(id)); },
+                    [api](QJsonObject body) { return api->createSupportTicket(std::move(body)); },
+                    [api](QString id, QJsonObject body) { return api->replyToSupportTicket(std::move(id), std::move(body)); }};
+        }
+    };
 
     // What tells the two portals apart.
     struct Portal {
         QString tag;          // "LandlordSupport": the log lines' "[LandlordSupport] "
         QString routePrefix;  // "/landlord/support/"
+        QString (*detailPath)(const QString& id) = nullptr; // the ticket page's route
         QString senderType;   // the local rows' "landlord"
         // A ticket whose answer carries no thread empties the one shown
         // (else the thread shown stays).
         bool emptyThreadWithoutList = false;
+        Requests requests;
     };
 
     ~PortalSupportController() override;
@@ -79,16 +90,11 @@ public:
     PortalSupportList* list() const { return _list; }
     QList<QJsonObject> supportTickets() const { return _list->rows(); }
     QList<QJsonObject> filteredSupportTickets() const { return _list->rows(); }
-    bool isLoading() const;
     bool isSearching() const { return !searchQuery().isEmpty(); }
     QString searchQuery() const { return _list->query().search; }
     std::optional<QString> selectedStatus() const { return _list->query().status; }
     std::optional<QString> selectedPriority() const { return _list->query().priority; }
     std::optional<QString> selectedCategory() const { return _list->query().category; }
-    int currentPage() const;
-    int totalPages() const;
-    int totalItems() const;
-    int pageSize() const;
     // The last list failure as shown, else none.
     std::optional<QString> listError() const;
 
@@ -113,26 +119,20 @@ public:
     void changePageSize(int size);
     // The next page appended (nothing while a load runs or on the last page).
     QCoro::Task<void> loadNextPage();
-    virtual void navigateToSupportTicketDetails(const QString& id) = 0;
+    // The ticket's page.
+    void navigateToSupportTicketDetails(const QString& id);
 
     // True once the ticket is created and the list refreshed; failures are shown.
     QCoro::Task<bool> createSupportTicket(QJsonObject body);
 
     // --- the open ticket ---
-    const std::optional<QJsonObject>& selectedTicket() const { return _selected; }
-    const QList<QJsonObject>& ticketMessages() const { return _messages; }
-    bool isLoadingDetails() const { return _loadingDetails; }
-    const QString& openTicketId() const { return _openId; }
+    const std::optional<QJsonObject>& selectedTicket() const;
     QCoro::Task<void> fetchSupportTicketDetails(QString id);
     // Visible (clears the ticket and its thread first, marks isLoadingDetails,
     // reports failures) or silent (neither, and never a dialog).
     QCoro::Task<void> fetchSupportTicketDetailsWithMode(QString id, bool showLoading);
-    // The ticket page went: its ticket is no longer written.
-    void closeTicket(const QString& id);
 
     // --- the thread ---
-    QString addLocalReply(const QString& text);
-    bool markLocalReply(const QString& clientId, const QString& status);
     // True when the back end took the reply; shows nothing.
     QCoro::Task<bool> replyToTicket(QString id, QString message);
 
@@ -146,19 +146,11 @@ public:
 
 Q_SIGNALS:
     void supportTicketsChanged();
-    void pagingChanged();
     void filtersChanged();
     void selectedTicketChanged();
-    void ticketMessagesChanged();
-    void isLoadingDetailsChanged();
 
 protected:
     explicit PortalSupportController(Portal portal);
-
-    virtual QCoro::Task<ApiResponse<QJsonObject>> requestTickets(QueryParams query) = 0;
-    virtual QCoro::Task<ApiResponse<QJsonObject>> requestTicket(QString id) = 0;
-    virtual QCoro::Task<ApiResponse<QJsonObject>> requestCreate(QJsonObject body) = 0;
-    virtual QCoro::Task<ApiResponse<QJsonObject>> requestReply(QString id, QJsonObject body) = 0;
 
     void logLine(const QString& text) const;
     // The slot of the class's open ticket page.
@@ -168,36 +160,32 @@ protected:
     template <class C>
     static void dispatchTo(QPointer<PortalSupportController>& slot, const QString& tag, const QJsonObject& payload)
     {
-        PortalSupportController* target = slot.data();
-        if (!target) {
-            Registry& registry = Registry::instance();
-            if (!registry.isMade<C>()) {
-                logTagged(tag, QStringLiteral("Realtime ignored: no initialized detail controller"));
-                return;
-            }
-            target = &registry.find<C>();
-        }
-        target->onRealtimeSupportMessage(payload);
+        dispatchSupportPush<C>(slot.data(), QStringLiteral("[") + tag + QStringLiteral("] "), payload);
     }
     static void logTagged(const QString& tag, const QString& text);
 
 private:
-    void setLoadingDetails(bool loading);
-    void setSelected(std::optional<QJsonObject> ticket);
-    void replaceThread(const QList<QJsonObject>& arrived);
-    LatestRequest& requestsFor(const QString& id);
-    QString shownTicketId() const;
-    bool isSupportDetailRoute() const;
-    bool isCurrentDetailRouteFor(const QString& id) const;
-
     Portal _portal;
     PortalSupportList* _list;
-    std::optional<QJsonObject> _selected;
-    QList<QJsonObject> _messages;
-    bool _loadingDetails = false;
-    QString _openId;
-    QString _visibleId;
-    std::map<QString, std::unique_ptr<LatestRequest>> _ticketRequests;
+};
+
+// One portal's controller class (`Self`): the class-wide slot of its open
+// ticket page (`Self::activeSlot()`), the push dispatch to it, and its lookup.
+template <class Self>
+class PortalSupportDesk : public PortalSupportController {
+public:
+    void registerActiveDetailController() override { registerIn(Self::activeSlot(), this); }
+    void unregisterActiveDetailController() override { unregisterFrom(Self::activeSlot(), this); }
+    // The open ticket page's controller, else the registered one once made.
+    static void dispatchRealtimeSupportMessage(const QJsonObject& payload)
+    {
+        dispatchTo<Self>(Self::activeSlot(), Self::portalTag(), payload);
+    }
+    static Self* activeDetailController() { return static_cast<Self*>(Self::activeSlot().data()); }
+    static Self& registered() { return Registry::instance().find<Self>(); }
+
+protected:
+    using PortalSupportController::PortalSupportController;
 };
 
 // The page of one list answer: `items` (a total of 0 and a size of 5), else

@@ -1,11 +1,10 @@
 #include "support/screens/agent_support_ticket_details_screen.h"
 
 #include "foundation/async.h"
-#include "foundation/dialogs/ui_bridge.h"
 #include "foundation/list/detail_state.h"
 #include "foundation/router/router_delegate.h"
-#include "support/controllers/support_thread.h"
 #include "support/screens/support_thread_view.h"
+#include "support/screens/support_ticket_part.h"
 #include "support/screens/staff_assignment_dialog.h"
 #include "support/screens/support_ticket_cells.h"
 #include "support/screens/update_support_request_status_dialog.h"
@@ -22,7 +21,6 @@
 
 #include <QBoxLayout>
 #include <QJsonArray>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollArea>
 #include <QTimer>
@@ -105,14 +103,16 @@ AgentSupportTicketDetailsScreen::AgentSupportTicketDetailsScreen(QString request
     column->addWidget(_descriptionCard);
     QVBoxLayout* threadRows = nullptr;
     QWidget* threadCard = makeCard(QStringLiteral("supportThreadCard"), QStringLiteral("Conversation Thread"), &threadRows);
-    _noMessages = PlainLabel::make(QStringLiteral("No messages yet"), 14, 500, Material::grey600, QStringLiteral("supportNoMessages"));
-    _thread = new SupportThreadView();
-    _thread->setFixedHeight(500);
-    threadRows->addWidget(_noMessages);
-    threadRows->addWidget(_thread);
+    Held<AgentSupportController> c = _c;
+    _part = new SupportTicketPart({.tag = kTicketPageTag, .threadHeight = 500, .refuseLongReplies = true, .stopWhenRowGone = true,
+                                   .idOf = &ticketIdOf},
+                                  _id, _c ? _c->openTicket() : nullptr,
+                                  [c](QString id, QString text) { return c->replyToTicket(std::move(id), std::move(text)); }, _state,
+                                  _page, this);
+    threadRows->addWidget(_part->noMessages());
+    threadRows->addWidget(_part->thread());
     column->addWidget(threadCard);
-    _composer = new SupportComposer();
-    column->addWidget(_composer);
+    column->addWidget(_part->composer());
     column->addStretch();
     _page->addTab(QStringLiteral("Details"), UiKit::transparentScroll(content));
     const auto place = [this] {
@@ -123,8 +123,8 @@ AgentSupportTicketDetailsScreen::AgentSupportTicketDetailsScreen(QString request
     place();
     followWidth(this, place);
 
-    connect(_state, &DetailState::changed, this, &AgentSupportTicketDetailsScreen::sync);
-    connect(_page, &DetailPageScaffold::loadRequested, this, [this] { fireAndForget(load(), kTicketPageTag); });
+    connect(_part, &SupportTicketPart::changed, this, &AgentSupportTicketDetailsScreen::sync);
+    connect(_part, &SupportTicketPart::threadChanged, _part->thread(), &SupportThreadView::scrollToEnd);
     connect(_page, &DetailPageScaffold::backRequested, this, [this] {
         Held<AgentSupportController> c = _c;
         fireAndForget([](Held<AgentSupportController> c) -> QCoro::Task<void> {
@@ -135,19 +135,10 @@ AgentSupportTicketDetailsScreen::AgentSupportTicketDetailsScreen(QString request
                 router->toNamed(QStringLiteral("/agent/tenant-support"));
         }(c), kTicketPageTag);
     });
-    connect(_composer, &SupportComposer::sendRequested, this, [this](const QString& t) { fireAndForget(sendReply(t), kTicketPageTag); });
-    connect(_thread, &SupportThreadView::retryRequested, this, [this](const QJsonObject& m) { fireAndForget(retry(m), kTicketPageTag); });
-    if (_c) {
+    if (_c)
         _c->registerActiveDetailController();
-        connect(_c.get(), &AgentSupportController::selectedRequestChanged, this, &AgentSupportTicketDetailsScreen::sync);
-        connect(_c.get(), &AgentSupportController::ticketMessagesChanged, this, [this] {
-            sync();
-            _thread->scrollToEnd();
-        });
-    }
     sync();
-    // The first load after the first frame.
-    QTimer::singleShot(0, this, [this] { _page->start(); });
+    _part->startAfterFirstFrame();
 }
 
 AgentSupportTicketDetailsScreen::~AgentSupportTicketDetailsScreen()
@@ -170,45 +161,18 @@ QWidget* AgentSupportTicketDetailsScreen::makeCard(const QString& objectName, co
     return card;
 }
 
-void AgentSupportTicketDetailsScreen::clearRows(QVBoxLayout* rows)
-{
-    while (QLayoutItem* item = rows->takeAt(0)) {
-        if (QLayout* l = item->layout()) {
-            while (QLayoutItem* inner = l->takeAt(0)) {
-                delete inner->widget();
-                delete inner;
-            }
-        }
-        delete item->widget();
-        delete item;
-    }
-}
-
 void AgentSupportTicketDetailsScreen::addRow(QVBoxLayout* rows, const QString& label, const QString& value)
 {
-    auto* line = new QHBoxLayout();
-    line->setSpacing(8);
-    PlainLabel* name = PlainLabel::make(label, 13, 600, Material::grey600);
-    name->setFixedWidth(140);
-    PlainLabel* text = PlainLabel::make(value, 14, 400, ThemeController::current().textPrimary);
-    text->setWordWrap(true);
-    line->addWidget(name, 0, Qt::AlignTop);
-    line->addWidget(text, 1);
-    rows->addLayout(line);
-    _rowTexts.insert(label, value);
+    _rows.add(rows, label, value, {});
 }
 
-std::optional<QJsonObject> AgentSupportTicketDetailsScreen::shown() const
-{
-    if (!_c || !_state->isShowing() || !_c->selectedRequest() || ticketIdOf(*_c->selectedRequest()) != _id)
-        return std::nullopt;
-    return _c->selectedRequest();
-}
+SupportThreadView* AgentSupportTicketDetailsScreen::thread() const { return _part->thread(); }
 
-std::optional<QString> AgentSupportTicketDetailsScreen::rowText(const QString& label) const
-{
-    return _rowTexts.contains(label) ? std::optional<QString>(_rowTexts.value(label)) : std::nullopt;
-}
+SupportComposer* AgentSupportTicketDetailsScreen::composer() const { return _part->composer(); }
+
+std::optional<QJsonObject> AgentSupportTicketDetailsScreen::shown() const { return _part->shown(); }
+
+std::optional<QString> AgentSupportTicketDetailsScreen::rowText(const QString& label) const { return _rows.text(label); }
 
 bool AgentSupportTicketDetailsScreen::composerShows(const QJsonObject& t)
 {
@@ -232,22 +196,18 @@ void AgentSupportTicketDetailsScreen::sync()
     if (const auto priority = ticketText(*t, "priority"))
         chips << priority->toUpper();
     _chips->setText(chips.join(QStringLiteral("   ·   ")));
-    _rowTexts.clear();
+    _rows.forget();
     fillInfo(*t);
     fillAssignment(SupportTicket::tryFromJson(*t));
     const QString description = ticketText(*t, "description").value_or(QString());
     _descriptionCard->setVisible(!description.isEmpty());
     _description->setText(description);
-    const QList<QJsonObject>& messages = _c->ticketMessages();
-    _noMessages->setVisible(messages.isEmpty());
-    _thread->setVisible(!messages.isEmpty());
-    _thread->setMessages(messages);
-    _composer->setVisible(composerShows(*t));
+    _part->showThread(composerShows(*t));
 }
 
 void AgentSupportTicketDetailsScreen::fillInfo(const QJsonObject& t)
 {
-    clearRows(_infoRows);
+    SupportInfoRows::empty(_infoRows);
     const QString id = ticketIdOf(t);
     addRow(_infoRows, QStringLiteral("Ticket Code"), QStringLiteral("#") + (id.isEmpty() ? QStringLiteral("N/A") : id));
     addRow(_infoRows, QStringLiteral("Status"), ticketText(t, "status").value_or(QStringLiteral("N/A")));
@@ -269,8 +229,8 @@ void AgentSupportTicketDetailsScreen::fillInfo(const QJsonObject& t)
 
 void AgentSupportTicketDetailsScreen::fillAssignment(const std::optional<SupportTicket>& t)
 {
-    clearRows(_assignRows);
-    clearRows(_historyRows);
+    SupportInfoRows::empty(_assignRows);
+    SupportInfoRows::empty(_historyRows);
     // A ticket that does not read as a record shows both cards empty.
     const QString name = t ? trimmedOr(t->assignedToStaffName, QString()) : QString();
     addRow(_assignRows, QStringLiteral("Assignment"), name.isEmpty() ? QStringLiteral("Unassigned") : QStringLiteral("Assigned"));
@@ -302,28 +262,7 @@ void AgentSupportTicketDetailsScreen::fillAssignment(const std::optional<Support
     }
 }
 
-QCoro::Task<void> AgentSupportTicketDetailsScreen::load()
-{
-    Held<AgentSupportController> c = _c;
-    QPointer<AgentSupportTicketDetailsScreen> self(this);
-    std::optional<DetailState::Load> loading = _state->begin();
-    // An empty id or one that is no whole number sends nothing.
-    if (!loading || !c)
-        co_return;
-    const DetailState::Load current = *loading;
-    co_await c->fetchSupportRequestDetails(_id);
-    // A load of this ticket that was already running ends first.
-    while (self && c && c->isLoadingDetails())
-        co_await qCoro(c.get(), &AgentSupportController::isLoadingDetailsChanged);
-    if (!self || !c)
-        co_return;
-    const std::optional<QJsonObject>& t = c->selectedRequest();
-    if (t && ticketIdOf(*t) == _id)
-        _state->show(current, _id);
-    else
-        _state->showNotFound(current);
-    sync();
-}
+QCoro::Task<void> AgentSupportTicketDetailsScreen::load() { return _part->load(); }
 
 QStringList AgentSupportTicketDetailsScreen::actionKeys() const
 {
@@ -390,42 +329,6 @@ QCoro::Task<void> AgentSupportTicketDetailsScreen::act(QString key)
     }
 }
 
-QCoro::Task<void> AgentSupportTicketDetailsScreen::sendReply(QString typed)
-{
-    const std::optional<QString> text = SupportThread::replyText(typed);
-    if (!text || !_c || !shown())
-        co_return;
-    if (const std::optional<QString> tooLong = SupportThread::lengthError(*text)) {
-        fireAndForget(DialogBridge::showErrorDialog(*tooLong, QStringLiteral("Error")), kTicketPageTag);
-        co_return;
-    }
-    _composer->field()->clear();
-    const QString clientId = _c->addLocalReply(*text);
-    co_await deliver(clientId, *text, true);
-}
+QCoro::Task<void> AgentSupportTicketDetailsScreen::sendReply(QString typed) { return _part->sendReply(std::move(typed)); }
 
-QCoro::Task<void> AgentSupportTicketDetailsScreen::retry(QJsonObject message)
-{
-    const QString text = message.value(QStringLiteral("message")).toString().trimmed();
-    const QString clientId = message.value(QStringLiteral("client_id")).toString();
-    if (text.isEmpty() || clientId.isEmpty() || !_c || !_c->markLocalReply(clientId, QStringLiteral("sending")))
-        co_return;
-    co_await deliver(clientId, text, false);
-}
-
-QCoro::Task<void> AgentSupportTicketDetailsScreen::deliver(QString clientId, QString text, bool firstTry)
-{
-    QPointer<AgentSupportTicketDetailsScreen> self(this);
-    Held<AgentSupportController> c = _c;
-    const QString id = _id;
-    const bool sent = co_await c->replyToTicket(id, text);
-    // The row is found again by its client id: a refresh meanwhile kept it.
-    if (!c || !c->markLocalReply(clientId, sent ? QStringLiteral("sent") : QStringLiteral("failed")))
-        co_return;
-    if (sent) {
-        fireAndForget(c->fetchSupportRequestDetailsWithMode(id, false), kTicketPageTag);
-    } else if (firstTry && self) {
-        fireAndForget(DialogBridge::showErrorDialog(QStringLiteral("Message not sent. Tap retry on the message."), QStringLiteral("Send failed")),
-                      kTicketPageTag);
-    }
-}
+QCoro::Task<void> AgentSupportTicketDetailsScreen::retry(QJsonObject message) { return _part->retry(std::move(message)); }

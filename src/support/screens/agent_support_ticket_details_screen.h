@@ -2,6 +2,7 @@
 
 #include "foundation/registry.h"
 #include "support/controllers/agent_support_controller.h"
+#include "support/screens/support_ticket_part.h"
 
 #include <QJsonObject>
 #include <QMap>
@@ -30,8 +31,8 @@ public:
 
     DetailPageScaffold* scaffold() const { return _page; }
     DetailState* state() const { return _state; }
-    SupportThreadView* thread() const { return _thread; }
-    SupportComposer* composer() const { return _composer; }
+    SupportThreadView* thread() const;
+    SupportComposer* composer() const;
     // The route's ticket while it is shown, else none.
     std::optional<QJsonObject> shown() const;
     // The text of an information or assignment row ("Ticket Code"), or none when it is not shown.
@@ -53,8 +54,6 @@ private:
     void fillAssignment(const std::optional<SupportTicket>& ticket);
     QWidget* makeCard(const QString& objectName, const QString& title, QVBoxLayout** rows);
     void addRow(QVBoxLayout* rows, const QString& label, const QString& value);
-    void clearRows(QVBoxLayout* rows);
-    QCoro::Task<void> deliver(QString clientId, QString text, bool firstTry);
 
     QString _id;
     Held<AgentSupportController> _c;
@@ -69,8 +68,6 @@ private:
     QVBoxLayout* _historyRows = nullptr;
     QWidget* _descriptionCard = nullptr;
     PlainLabel* _description = nullptr;
-    PlainLabel* _noMessages = nullptr;
-    SupportThreadView* _thread = nullptr;
-    SupportComposer* _composer = nullptr;
-    QMap<QString, QString> _rowTexts;
+    SupportTicketPart* _part = nullptr;
+    SupportInfoRows _rows;
 };

@@ -2,6 +2,7 @@
 
 #include "support/controllers/portal_support_controller.h"
 #include "support/screens/support_thread_view.h"
+#include "support/screens/support_ticket_part.h"
 #include "ui/list/column_table_model.h"
 #include "ui/list/filter_set.h"
 
@@ -106,8 +107,8 @@ public:
 
     DetailPageScaffold* scaffold() const { return _page; }
     DetailState* state() const { return _state; }
-    SupportThreadView* thread() const { return _thread; }
-    SupportComposer* composer() const { return _composer; }
+    SupportThreadView* thread() const;
+    SupportComposer* composer() const;
     PortalSupportController* controller() const { return _c; }
     std::optional<QJsonObject> shown() const;
     // The text of an information row, or none when it is not shown.
@@ -139,7 +140,6 @@ private:
     QWidget* makeCard(const QString& objectName, const QString& title, QVBoxLayout** rows);
     void addRow(const QString& label, const QString& value);
     QString timeText(const std::optional<QString>& iso) const;
-    QCoro::Task<void> deliver(QString clientId, QString text, bool firstTry);
 
     QString _id;
     Config _config;
@@ -155,10 +155,8 @@ private:
     QList<PlainLabel*> _titles;
     QWidget* _descriptionCard = nullptr;
     PlainLabel* _description = nullptr;
-    QWidget* _noMessages = nullptr;
-    SupportThreadView* _thread = nullptr;
-    SupportComposer* _composer = nullptr;
-    QMap<QString, QString> _rowTexts;
+    SupportTicketPart* _part = nullptr;
+    SupportInfoRows _rows;
 };
 
 class LandlordSupportTicketDetailsScreen : public PortalSupportTicketPage {

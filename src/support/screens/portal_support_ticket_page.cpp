@@ -1,12 +1,11 @@
 #include "foundation/async.h"
-#include "foundation/dialogs/ui_bridge.h"
 #include "foundation/list/detail_state.h"
 #include "foundation/router/router_delegate.h"
 #include "support/controllers/landlord_support_controller.h"
-#include "support/controllers/support_thread.h"
 #include "support/controllers/tenant_support_controller.h"
 #include "support/screens/portal_support_cells.h"
 #include "support/screens/portal_support_screens.h"
+#include "support/screens/support_ticket_part.h"
 #include "ui/list/detail_page_scaffold.h"
 #include "ui/responsive.h"
 #include "ui/theme/appearance_notifier.h"
@@ -17,13 +16,11 @@
 #include "ui/widgets/ui_kit.h"
 
 #include <QBoxLayout>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
-#include <qcoro/qcorosignal.h>
 
 namespace {
 const QString kPortalTicketTag = QStringLiteral("PortalSupportTicketPage");
@@ -116,36 +113,29 @@ PortalSupportTicketPage::PortalSupportTicketPage(PortalSupportController* contro
     column->addWidget(_descriptionCard);
     QVBoxLayout* threadRows = nullptr;
     QWidget* threadCard = makeCard(QStringLiteral("supportThreadCard"), QStringLiteral("Conversation Thread"), &threadRows);
-    _noMessages = PlainLabel::make(QStringLiteral("No messages yet"), 14, 500, Material::grey600, QStringLiteral("supportNoMessages"));
-    _thread = new SupportThreadView(nullptr, _config.landlord ? SupportPerspective::Landlord : SupportPerspective::Tenant);
-    _thread->setFitsContent(true);
-    threadRows->addWidget(_noMessages);
-    threadRows->addWidget(_thread);
+    _part = new SupportTicketPart({.tag = kPortalTicketTag,
+                                   .perspective = _config.landlord ? SupportPerspective::Landlord : SupportPerspective::Tenant,
+                                   .fitsContent = true, .composerLines = 5, .idOf = &portalTicketId},
+                                  _id, _c ? _c->openTicket() : nullptr,
+                                  [c = _c](QString id, QString text) { return c->replyToTicket(std::move(id), std::move(text)); }, _state,
+                                  _page, this);
+    threadRows->addWidget(_part->noMessages());
+    threadRows->addWidget(_part->thread());
     column->addWidget(threadCard);
-    _composer = new SupportComposer(nullptr, 5);
-    column->addWidget(_composer);
+    column->addWidget(_part->composer());
     column->addStretch();
     _scroll = UiKit::transparentScroll(content);
     _page->addTab(QStringLiteral("Details"), _scroll);
     applySizes();
     followWidth(this, [this] { applySizes(); });
 
-    connect(_state, &DetailState::changed, this, &PortalSupportTicketPage::sync);
-    connect(_page, &DetailPageScaffold::loadRequested, this, [this] { fireAndForget(load(), kPortalTicketTag); });
+    connect(_part, &SupportTicketPart::changed, this, &PortalSupportTicketPage::sync);
+    connect(_part, &SupportTicketPart::threadChanged, this, &PortalSupportTicketPage::scrollToEnd);
     connect(_page, &DetailPageScaffold::backRequested, this, [this] { fireAndForget(goBack(), kPortalTicketTag); });
-    connect(_composer, &SupportComposer::sendRequested, this, [this](const QString& t) { fireAndForget(sendReply(t), kPortalTicketTag); });
-    connect(_thread, &SupportThreadView::retryRequested, this, [this](const QJsonObject& m) { fireAndForget(retry(m), kPortalTicketTag); });
-    if (_c) {
+    if (_c)
         _c->registerActiveDetailController();
-        connect(_c.data(), &PortalSupportController::selectedTicketChanged, this, &PortalSupportTicketPage::sync);
-        connect(_c.data(), &PortalSupportController::ticketMessagesChanged, this, [this] {
-            sync();
-            scrollToEnd();
-        });
-    }
     sync();
-    // The first load after the first frame.
-    QTimer::singleShot(0, this, [this] { _page->start(); });
+    _part->startAfterFirstFrame();
 }
 
 PortalSupportTicketPage::~PortalSupportTicketPage()
@@ -197,30 +187,16 @@ void PortalSupportTicketPage::addRow(const QString& label, const QString& value)
     const WidthClass w = widthClass();
     const PortalTicketSizes s = portalTicketSizes(w);
     // Side by side on desktop widths, the label above the value otherwise.
-    auto* line = new QBoxLayout(w == WidthClass::Desktop ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
-    line->setSpacing(w == WidthClass::Desktop ? 8 : 2);
-    PlainLabel* name = PlainLabel::make(label, s.label, 600, Material::grey600);
-    if (w == WidthClass::Desktop)
-        name->setFixedWidth(140);
-    PlainLabel* text = PlainLabel::make(value, s.value, 400, ThemeController::current().textPrimary);
-    text->setWordWrap(true);
-    line->addWidget(name, 0, Qt::AlignTop);
-    line->addWidget(text, 1);
-    _infoRows->addLayout(line);
-    _rowTexts.insert(label, value);
+    _rows.add(_infoRows, label, value, {.labelSize = s.label, .valueSize = s.value, .sideBySide = w == WidthClass::Desktop});
 }
 
-std::optional<QJsonObject> PortalSupportTicketPage::shown() const
-{
-    if (!_c || !_state->isShowing() || !_c->selectedTicket() || portalTicketId(*_c->selectedTicket()) != _id)
-        return std::nullopt;
-    return _c->selectedTicket();
-}
+SupportThreadView* PortalSupportTicketPage::thread() const { return _part->thread(); }
 
-std::optional<QString> PortalSupportTicketPage::rowText(const QString& label) const
-{
-    return _rowTexts.contains(label) ? std::optional<QString>(_rowTexts.value(label)) : std::nullopt;
-}
+SupportComposer* PortalSupportTicketPage::composer() const { return _part->composer(); }
+
+std::optional<QJsonObject> PortalSupportTicketPage::shown() const { return _part->shown(); }
+
+std::optional<QString> PortalSupportTicketPage::rowText(const QString& label) const { return _rows.text(label); }
 
 std::optional<QPair<QString, QString>> PortalSupportTicketPage::chip(const QString& key) const
 {
@@ -280,27 +256,14 @@ void PortalSupportTicketPage::sync()
     const QString description = Cells::text(*t, "description").value_or(QString());
     _descriptionCard->setVisible(!description.isEmpty());
     _description->setText(description);
-    const QList<QJsonObject>& messages = _c->ticketMessages();
-    _noMessages->setVisible(messages.isEmpty());
-    _thread->setVisible(!messages.isEmpty());
-    _thread->setMessages(messages);
-    _composer->setVisible(composerShows(*t));
+    _part->showThread(composerShows(*t));
 }
 
 void PortalSupportTicketPage::fillInfo(const QJsonObject& t)
 {
     namespace Cells = PortalSupportCells;
-    while (QLayoutItem* item = _infoRows->takeAt(0)) {
-        if (QLayout* l = item->layout()) {
-            while (QLayoutItem* inner = l->takeAt(0)) {
-                delete inner->widget();
-                delete inner;
-            }
-        }
-        delete item->widget();
-        delete item;
-    }
-    _rowTexts.clear();
+    SupportInfoRows::empty(_infoRows);
+    _rows.forget();
     addRow(_config.landlord ? QStringLiteral("Ticket Code") : QStringLiteral("Ticket ID"), Cells::code(t));
     addRow(QStringLiteral("Status"), Cells::text(t, "status").value_or(QStringLiteral("N/A")));
     if (const auto type = Cells::requestType(t))
@@ -342,28 +305,7 @@ void PortalSupportTicketPage::scrollToEnd()
     });
 }
 
-QCoro::Task<void> PortalSupportTicketPage::load()
-{
-    QPointer<PortalSupportController> c = _c;
-    QPointer<PortalSupportTicketPage> self(this);
-    std::optional<DetailState::Load> loading = _state->begin();
-    // An empty id or one that is no whole number sends nothing.
-    if (!loading || !c)
-        co_return;
-    const DetailState::Load current = *loading;
-    co_await c->fetchSupportTicketDetails(_id);
-    // A load of this ticket that was already running ends first.
-    while (self && c && c->isLoadingDetails())
-        co_await qCoro(c.data(), &PortalSupportController::isLoadingDetailsChanged);
-    if (!self || !c)
-        co_return;
-    const std::optional<QJsonObject>& t = c->selectedTicket();
-    if (t && portalTicketId(*t) == _id)
-        _state->show(current, _id);
-    else
-        _state->showNotFound(current);
-    sync();
-}
+QCoro::Task<void> PortalSupportTicketPage::load() { return _part->load(); }
 
 QCoro::Task<void> PortalSupportTicketPage::goBack()
 {
@@ -376,42 +318,9 @@ QCoro::Task<void> PortalSupportTicketPage::goBack()
         router->toNamed(route);
 }
 
-QCoro::Task<void> PortalSupportTicketPage::sendReply(QString typed)
-{
-    const std::optional<QString> text = SupportThread::replyText(typed);
-    if (!text || !_c || !shown())
-        co_return;
-    _composer->field()->clear();
-    const QString clientId = _c->addLocalReply(*text);
-    co_await deliver(clientId, *text, true);
-}
+QCoro::Task<void> PortalSupportTicketPage::sendReply(QString typed) { return _part->sendReply(std::move(typed)); }
 
-QCoro::Task<void> PortalSupportTicketPage::retry(QJsonObject message)
-{
-    const QString text = message.value(QStringLiteral("message")).toString().trimmed();
-    const QString clientId = message.value(QStringLiteral("client_id")).toString();
-    if (text.isEmpty() || clientId.isEmpty() || !_c || !_c->markLocalReply(clientId, QStringLiteral("sending")))
-        co_return;
-    co_await deliver(clientId, text, false);
-}
-
-QCoro::Task<void> PortalSupportTicketPage::deliver(QString clientId, QString text, bool firstTry)
-{
-    QPointer<PortalSupportTicketPage> self(this);
-    QPointer<PortalSupportController> c = _c;
-    const QString id = _id;
-    const bool sent = co_await c->replyToTicket(id, text);
-    // The row is marked in the controller even after the page has gone; a dialog only while it is open.
-    if (!c)
-        co_return;
-    c->markLocalReply(clientId, sent ? QStringLiteral("sent") : QStringLiteral("failed"));
-    if (sent) {
-        fireAndForget(c->fetchSupportTicketDetailsWithMode(id, false), kPortalTicketTag);
-    } else if (firstTry && self) {
-        fireAndForget(DialogBridge::showErrorDialog(QStringLiteral("Message not sent. Tap retry on the message."), QStringLiteral("Send failed")),
-                      kPortalTicketTag);
-    }
-}
+QCoro::Task<void> PortalSupportTicketPage::retry(QJsonObject message) { return _part->retry(std::move(message)); }
 
 LandlordSupportTicketDetailsScreen::LandlordSupportTicketDetailsScreen(QString ticketId, QWidget* parent)
     : PortalSupportTicketPage(&Registry::instance().find<LandlordSupportController>(), std::move(ticketId),

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "foundation/http/api_response.h"
+#include "foundation/http/http_helper.h"
+
+#include <QJsonObject>
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+// The ticket endpoints of one desk under one base path, as the agency's and
+// the landlord's services call them. Every answer is the envelope whatever
+// its `success` says; its `data` (and each element of `items`) must be an
+// object, else the answer fails. A ticket id goes into the path as one
+// segment and must be a whole number: any other id sends nothing and raises
+// the desk's not-found text.
+class SupportTicketService {
+public:
+    HttpHelper& http() { return _http; }
+
+protected:
+    SupportTicketService(HttpHelper http, QString basePath, QString notFound);
+
+    QCoro::Task<ApiResponse<QJsonObject>> getList(QueryParams query);
+    QCoro::Task<ApiResponse<QJsonObject>> getTicket(QString id);
+    QCoro::Task<ApiResponse<QJsonObject>> postNew(QJsonObject body);
+    // POST or PATCH to the ticket's path, with `action` after it unless empty.
+    QCoro::Task<ApiResponse<QJsonObject>> postTo(QString id, QString action, QJsonObject body);
+    QCoro::Task<ApiResponse<QJsonObject>> patchTo(QString id, QString action, QJsonObject body);
+
+private:
+    HttpHelper _http;
+    QString _basePath;
+    QString _notFound;
+};

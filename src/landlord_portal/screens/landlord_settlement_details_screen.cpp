@@ -105,12 +105,9 @@ LandlordSettlementDetailsScreen::LandlordSettlementDetailsScreen(QString settlem
     connect(_detail, &DetailState::changed, this, &LandlordSettlementDetailsScreen::rebuild);
     connect(_c, &LandlordPortalSettlementsController::selectedSettlementChanged, this,
             &LandlordSettlementDetailsScreen::rebuild);
-    followWidth(this, [this] {
-        if (sizeClassNow() != _size) {
-            _size = sizeClassNow();
-            rebuild();
-        }
-    });
+    WidthFollower* width = followWidth(this, [this] { followSize(); });
+    // The compact class starts at 375 px, inside the mobile class: every resize checks.
+    connect(width, &WidthFollower::resized, this, &LandlordSettlementDetailsScreen::followSize);
     rebuild();
     _scaffold->start();
 }
@@ -132,10 +129,8 @@ LandlordSettlementDetailsScreen::SizeClass LandlordSettlementDetailsScreen::size
     return Size::Narrow;
 }
 
-void LandlordSettlementDetailsScreen::resizeEvent(QResizeEvent* event)
+void LandlordSettlementDetailsScreen::followSize()
 {
-    QWidget::resizeEvent(event);
-    // The compact class starts at 375 px, which is no breakpoint of the width follower.
     if (sizeClassNow() != _size) {
         _size = sizeClassNow();
         rebuild();

@@ -35,11 +35,9 @@ public:
 
     QCoro::Task<void> goBack();
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     SizeClass sizeClassNow() const;
+    void followSize();
     void rebuild();
     QWidget* header(const Settlement& s);
     QWidget* card(const QString& objectName, const QString& title, QVBoxLayout** rows);

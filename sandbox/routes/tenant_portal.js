@@ -214,9 +214,12 @@ function tenantPortalRouter(ctx) {
 
   r.get('/tenants/get-my/properties-units', route(async (req, res) => {
     const t = ownTenant(db, req);
-    const rows = db.prepare(`SELECT DISTINCT pr.id, pr.name AS property_name, pr.property_code, u.id AS unit_id, u.unit_label,
-        u.unit_code FROM leases le JOIN properties pr ON pr.id = le.property_id JOIN units u ON u.id = le.unit_id
-      WHERE le.tenant_id = ? AND le.status = 'active' ORDER BY pr.name, u.unit_label`).all(t.id);
+    // The place she has held longest comes first: the forms preselect the first entry.
+    const rows = db.prepare(`SELECT pr.id, pr.name AS property_name, pr.property_code, u.id AS unit_id, u.unit_label, u.unit_code,
+        MIN(le.lease_start_date) OVER (PARTITION BY pr.id) AS held_since
+      FROM leases le JOIN properties pr ON pr.id = le.property_id JOIN units u ON u.id = le.unit_id
+      WHERE le.tenant_id = ? AND le.status = 'active' GROUP BY pr.id, u.id
+      ORDER BY held_since, pr.name, u.unit_label`).all(t.id);
     const byProperty = new Map();
     for (const row of rows) {
       if (!byProperty.has(row.id)) {

@@ -12,7 +12,8 @@ const { nairobiDay, addDays } = require('../lib/clock');
 // every status (a water reading or two, garbage collection, a cancelled
 // service charge), M-Pesa and bank payments beside her cash ones, statement
 // entries of every kind with their metadata (credit, refund, a second late
-// fee, an adjustment), exactly three bills falling due in the next 30 days,
+// fee, an adjustment), exactly three bills falling due in the next 30 days
+// (the first rent of the shop she takes later makes a fourth),
 // and four open maintenance requests at C7. The agent's pages of her tenant
 // record read the same rows. Applied after the seeds whose figures count the
 // book, so theirs stay as they were.

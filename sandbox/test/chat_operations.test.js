@@ -181,9 +181,11 @@ describe('chat operations', () => {
     assert.deepEqual(Object.keys(staffList.body.data[0]).sort(), ['email', 'first_name', 'id', 'last_name', 'name']);
     assert.ok(staffList.body.data.some((s) => s.id === admin.user.id), 'a staff row\'s id is the account');
     assert.deepEqual((await agent('/tenants?dropdown=true', tenant.accessToken)).body.data.data, []);
-    const ownLandlord = (await agent('/landlords?forDropdowns=true', tenant.accessToken)).body.data.data;
-    assert.equal(ownLandlord.length, 1);
-    assert.ok('user_id' in ownLandlord[0]);
+    // The landlords of her units: her flat's and her shop's.
+    const ownLandlords = (await agent('/landlords?forDropdowns=true', tenant.accessToken)).body.data.data;
+    assert.equal(ownLandlords.length, 2);
+    assert.ok(ownLandlords.every((l) => 'user_id' in l));
+    assert.ok(ownLandlords.some((l) => l.user_id === landlord.user.id), 'the flat\'s landlord');
     const self = (await agent('/landlords?forDropdowns=true', landlord.accessToken)).body.data.data;
     assert.deepEqual(self.map((l) => l.user_id), [landlord.user.id]);
     const theirTenants = (await agent('/tenants?dropdown=true', landlord.accessToken)).body.data.data;
@@ -272,12 +274,13 @@ describe('chat seed for the panels', () => {
       }
       held.set(units.length, (held.get(units.length) || 0) + 1);
     }
-    assert.equal(held.get(2), 2);
+    // The two partners with a second flat, and Grace Achieng with her shop.
+    assert.equal(held.get(2), 3);
     assert.deepEqual([...statuses].sort(), ['notice', 'occupied']);
-    // On notice: a tenant who asked to vacate; Grace Achieng's request for C7 is pending.
+    // On notice: a tenant who asked to vacate; Grace Achieng's request for C7 is pending, her shop stays let.
     const grace = tenants.find(([, id]) => id === tenant.user.id);
     assert.ok(grace);
     assert.deepEqual((await get(`/contact-details/tenant/${tenant.user.id}`)).body.data.units.map((u) => [u.unit_label, u.status]),
-      [['C7', 'notice']]);
+      [['D1', 'occupied'], ['C7', 'notice']]);
   });
 });

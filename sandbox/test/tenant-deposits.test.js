@@ -26,7 +26,7 @@ const onDb = (fn) => {
   try { return fn(db); } finally { db.close(); }
 };
 const graceLease = () => onDb((db) => db.prepare(`SELECT le.* FROM leases le JOIN tenants t ON t.id = le.tenant_id
-  JOIN users u ON u.id = t.user_id WHERE u.email = 'grace.achieng@makaohomes.co.ke' AND le.status = 'active'`).get());
+  JOIN users u ON u.id = t.user_id WHERE u.email = 'grace.achieng@makaohomes.co.ke' AND le.status = 'active' ORDER BY le.id`).get());
 
 describe('tenant deposits', () => {
   it('answers the tenant only', async () => {
@@ -41,13 +41,19 @@ describe('tenant deposits', () => {
 
   it('pages the deposit records with the totals of all of them', async () => {
     const first = await data('/deposits/me/summary?page=1&limit=5');
-    assert.deepEqual(first.pagination, { total: 7, page: 1, limit: 5 });
+    assert.deepEqual(first.pagination, { total: 8, page: 1, limit: 5 });
     assert.equal(first.data.length, 5);
     const second = await data('/deposits/me/summary?page=2&limit=5');
-    assert.equal(second.data.length, 2);
+    assert.equal(second.data.length, 3);
     const rows = [...first.data, ...second.data];
     assert.deepEqual([...new Set(rows.map((r) => r.deposit_type))].sort(), ['electricity', 'key', 'parking', 'security', 'water']);
-    assert.ok(rows.every((r) => r.lease_code === 'LSE-2024-0234' && r.property_name === 'Westlands Court' && r.unit_label === 'C7'));
+    // Seven of her flat's, and her shop's security deposit, paid when she took it this month.
+    const place = (r) => `${r.lease_code} ${r.property_name} ${r.unit_label}`;
+    const shop = rows.filter((r) => place(r) !== 'LSE-2024-0234 Westlands Court C7');
+    assert.equal(rows.length - shop.length, 7);
+    assert.deepEqual(shop.map((r) => [r.property_name, r.unit_label, r.deposit_type, r.status]),
+      [['Ruaka Apartments 4', 'D1', 'security', 'paid']]);
+    assert.match(shop[0].lease_code, /^LSE-\d{4}-\d{4}$/);
     // Some amounts travel as their text, one as a text that is no number.
     assert.equal(typeof rows[0].required_amount, 'string');
     assert.equal(rows[0].total_tenant_balance, 'n/a');
@@ -67,7 +73,8 @@ describe('tenant deposits', () => {
   it('pages, filters and searches the deposit movements', async () => {
     const first = await data('/deposits/me/transactions?page=1&limit=5');
     assert.equal(first.data.length, 5);
-    assert.equal(first.pagination.total, 40);
+    // Her shop's deposit adds its charge and its payment.
+    assert.equal(first.pagination.total, 42);
     const all = (await data('/deposits/me/transactions?page=1&limit=100')).data;
     assert.equal(all.length, first.pagination.total);
     const types = new Set(all.map((r) => r.transaction_type));

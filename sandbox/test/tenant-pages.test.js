@@ -132,20 +132,32 @@ describe('tenant sub-ledgers', () => {
 
   it('lists a payment kept as credit, without a bill, under the lease it was paid for', async () => {
     const g = await grace();
-    const before = (await call('GET', `/tenants/${g.id}/payments?limit=5`)).body.data.pagination.total;
+    // Her shop's lease began this month; her flat's runs on from March.
+    const shopStart = onDb((db) => db.prepare(`SELECT le.lease_start_date AS d FROM leases le JOIN units u ON u.id = le.unit_id
+      WHERE le.tenant_id = ? AND le.status = 'active' AND u.unit_type = 'shop'`).get(g.id).d);
+    const dayBefore = new Date(Date.parse(`${shopStart}T00:00:00Z`) - 86400000).toISOString().slice(0, 10);
     const today = new Date().toISOString().slice(0, 10);
-    const recorded = await call('POST', '/billing/payments', {
-      tenant_id: String(g.id), amount: 2500, payment_method: 'cash', paid_on: today, reference_number: 'CREDIT-7731',
-    });
-    assert.equal(recorded.status, 201, recorded.text);
-    assert.equal(recorded.body.data.bill_id, null);
-    const page = (await call('GET', `/tenants/${g.id}/payments?page=1&limit=5`)).body.data;
-    assert.equal(page.pagination.total, before + 1);
-    const credit = page.data.find((p) => p.id === recorded.body.data.id);
-    assert.ok(credit, 'the newest payment is on the first page');
-    assert.deepEqual({ amount: credit.amount, reference: credit.reference_number, bill: credit.bill_code,
-      property: credit.property_name, unit: credit.unit_label },
-    { amount: 2500, reference: 'CREDIT-7731', bill: null, property: 'Westlands Court', unit: 'C7' });
+    // Paid while only the flat's lease ran, and today, with both running: the latest to begin.
+    const cases = [
+      [dayBefore, 'CREDIT-7730', 'Westlands Court', 'C7'],
+      [today, 'CREDIT-7731', 'Ruaka Apartments 4', 'D1'],
+    ];
+    for (const [paidOn, reference, property, unit] of cases) {
+      const before = (await call('GET', `/tenants/${g.id}/payments?limit=5`)).body.data.pagination.total;
+      const recorded = await call('POST', '/billing/payments', {
+        tenant_id: String(g.id), amount: 2500, payment_method: 'cash', paid_on: paidOn, reference_number: reference,
+      });
+      assert.equal(recorded.status, 201, recorded.text);
+      assert.equal(recorded.body.data.bill_id, null);
+      // The newest is on the first page.
+      const page = (await call('GET', `/tenants/${g.id}/payments?page=1&limit=${paidOn === today ? 5 : 100}`)).body.data;
+      assert.equal(page.pagination.total, before + 1);
+      const credit = page.data.find((p) => p.id === recorded.body.data.id);
+      assert.ok(credit, reference);
+      assert.deepEqual({ amount: credit.amount, reference: credit.reference_number, bill: credit.bill_code,
+        property: credit.property_name, unit: credit.unit_label },
+      { amount: 2500, reference, bill: null, property, unit }, paidOn);
+    }
   });
 
   it('searches with a text holding URL characters', async () => {

@@ -138,19 +138,38 @@ describe('tenant portal', () => {
     const res = await get('/tenants/get-my/properties-units');
     assert.equal(res.status, 200);
     assert.ok(Array.isArray(res.body.data));
-    const westlands = res.body.data.find((p) => p.property_name === 'Westlands Court');
-    assert.ok(westlands);
-    assert.deepEqual(Object.keys(westlands), ['id', 'property_name', 'property_code', 'total_files', 'units']);
-    assert.ok(westlands.units.some((u) => u.unit_label === 'C7'));
+    // Her flat first, the place she has held longest; then the shop she took this month.
+    assert.deepEqual(res.body.data.map((p) => [p.property_name, p.units.map((u) => u.unit_label)]),
+      [['Westlands Court', ['C7']], ['Ruaka Apartments 4', ['D1']]]);
+    for (const p of res.body.data) {
+      assert.deepEqual(Object.keys(p), ['id', 'property_name', 'property_code', 'total_files', 'units']);
+      assert.ok(Number.isInteger(p.id) && p.property_code && Number.isInteger(p.total_files));
+      assert.deepEqual(Object.keys(p.units[0]), ['id', 'unit_label', 'unit_code']);
+    }
+    const [flat, shop] = res.body.data;
+    assert.notEqual(flat.id, shop.id);
+    // The shop is a let shop unit of that property, as the agency's books hold it.
+    const admin = (path) => request(sb, 'GET', `/api/agent${path}`, { token: sessions.admin.accessToken });
+    const units = (await admin(`/properties/${shop.id}/units`)).body.data.data;
+    assert.deepEqual(units.filter((u) => u.id === shop.units[0].id).map((u) => [u.unit_code, u.status]),
+      [[shop.units[0].unit_code, 'occupied']]);
+    const full = (await admin(`/properties/${shop.id}`)).body.data;
+    assert.equal(full.property_type, 'mixed_use');
   });
 
-  it('gives the demo tenant a coherent portal: both leases, bills of every status, M-Pesa and bank payments, every entry kind', async () => {
+  it('gives the demo tenant a coherent portal: her two flats and her shop, bills of every status, M-Pesa and bank payments, every entry kind', async () => {
     const all = async (path) => (await get(`${path}${path.includes('?') ? '&' : '?'}limit=100`)).body.data;
     const leases = (await all('/billing/leases')).data;
-    assert.deepEqual(leases.map((l) => [l.lease_code, l.lease_status]), [['LSE-2024-0234', 'active'], ['LSE-2023-0118', 'terminated']]);
-    const a4 = leases[1];
+    // The shop she took this month, her flat, and the flat she left.
+    assert.deepEqual(leases.map((l) => [l.property_name, l.unit_label, l.lease_status]),
+      [['Ruaka Apartments 4', 'D1', 'active'], ['Westlands Court', 'C7', 'active'], ['Kilimani Heights', 'A4', 'terminated']]);
+    assert.deepEqual(leases.slice(1).map((l) => l.lease_code), ['LSE-2024-0234', 'LSE-2023-0118']);
+    const [shop, c7, a4] = leases;
+    assert.match(shop.lease_code, /^LSE-\d{4}-\d{4}$/);
+    assert.ok(shop.lease_start_date > c7.lease_start_date);
+    assert.ok(shop.rent_amount > 0 && shop.deposit_amount === shop.rent_amount && shop.lease_end_date === null);
     assert.deepEqual([a4.property_name, a4.unit_label, a4.rent_amount], ['Kilimani Heights', 'A4', 62000]);
-    assert.ok(a4.terminated_at && a4.terminated_at.endsWith('Z') && a4.lease_end_date < leases[0].lease_start_date);
+    assert.ok(a4.terminated_at && a4.terminated_at.endsWith('Z') && a4.lease_end_date < c7.lease_start_date);
 
     const bills = (await all('/billing/bills')).data;
     for (const status of ['paid', 'partially_paid', 'overdue', 'issued', 'pending', 'cancelled']) {
@@ -160,6 +179,9 @@ describe('tenant portal', () => {
     const water = bills.filter((b) => b.bill_type === 'water').map((b) => b.amount);
     assert.ok(Math.min(...water) === 450 && Math.max(...water) === 2300, String(water));
     assert.ok(bills.filter((b) => b.property_name === 'Kilimani Heights').every((b) => b.unit_label === 'A4' && b.status === 'paid'));
+    // The shop's one bill: this month's rent, issued.
+    const shopBills = bills.filter((b) => b.property_name === 'Ruaka Apartments 4');
+    assert.deepEqual(shopBills.map((b) => [b.unit_label, b.bill_type, b.amount, b.status]), [['D1', 'rent', shop.rent_amount, 'issued']]);
 
     const payments = (await all('/billing/payments')).data;
     const byRef = (ref) => payments.find((p) => p.payment_reference === ref);
@@ -187,7 +209,11 @@ describe('tenant portal', () => {
 
     const d = (await get('/dashboard')).body.data;
     assert.equal(d.summary.current_balance, statement.summary.current_balance);
-    assert.equal(d.summary.upcoming_bills_count, 3);
+    // Her flat's three, and the shop's first rent.
+    assert.equal(d.summary.upcoming_bills_count, 4);
+    assert.ok(d.upcoming_bills.some((b) => b.id === shopBills[0].id));
+    assert.equal(d.summary.active_leases_count, 2);
+    assert.deepEqual(d.active_leases.map((l) => l.unit_label), ['D1', 'C7']);
     // Her four open requests at C7, and the three the landlord seed logged from her portal that are still open.
     assert.equal(d.summary.open_maintenance_requests, 7);
     assert.deepEqual(d.open_maintenance.map((m) => m.status).sort(),
@@ -197,7 +223,7 @@ describe('tenant portal', () => {
     const agent = (path) => request(sb, 'GET', `/api/agent/tenants${path}`, { token: sessions.admin.accessToken });
     const found = (await agent('?search=TNT-0042&limit=5')).body.data.data[0];
     const record = (await agent(`/${found.id}`)).body.data;
-    assert.deepEqual(record.leases.map((l) => l.lease_code), ['LSE-2024-0234', 'LSE-2023-0118']);
+    assert.deepEqual(record.leases.map((l) => l.lease_code), leases.map((l) => l.lease_code));
     assert.equal((await agent(`/${found.id}/bills?limit=1`)).body.data.pagination.total, bills.length);
     assert.equal((await agent(`/${found.id}/payments?limit=1`)).body.data.pagination.total, payments.length);
     const agentStatement = (await agent(`/${found.id}/account-statement?limit=1`)).body.data;
@@ -322,5 +348,39 @@ describe('tenant portal', () => {
       documents: [confirm.body.data.document_payload] })).status, 422);
     assert.equal((await post('/maintenance', { title: 'x'.repeat(191), property_id: place.id, unit_id: unit.id })).status, 422);
     assert.equal((await post('/maintenance', { title: `  ${'x'.repeat(190)}  `, property_id: place.id, unit_id: unit.id })).status, 201);
+  });
+
+  it('takes a request for her shop, the second place her form offers, for its landlord', async () => {
+    const post = (path, body) => request(sb, 'POST', `/api/tenant${path}`, { token: sessions.tenant.accessToken, body });
+    const admin = (path) => request(sb, 'GET', `/api/agent${path}`, { token: sessions.admin.accessToken });
+    const places = (await get('/tenants/get-my/properties-units')).body.data;
+    assert.equal(places.length, 2);
+    const shop = places[1];
+    const [unit] = shop.units;
+    const before = (await get('/dashboard')).body.data.summary.open_maintenance_requests;
+    const res = await post('/maintenance', { property_id: shop.id, unit_id: unit.id, title: 'Shutter jammed half-way',
+      description: 'The shop\'s roller shutter stops half-way up.', priority: 'high', status: 'pending' });
+    assert.equal(res.status, 201, res.text);
+    assert.deepEqual([res.body.data.property_id, res.body.data.property_name, res.body.data.unit_id, res.body.data.unit_label,
+      res.body.data.status], [shop.id, 'Ruaka Apartments 4', unit.id, 'D1', 'pending']);
+    // It goes to the shop's landlord, not to her flat's.
+    const full = (await get(`/maintenance/${res.body.data.id}`)).body.data;
+    const property = (await admin(`/properties/${shop.id}`)).body.data;
+    assert.equal(full.landlord_id, property.landlord_id);
+    const flat = (await admin(`/properties/${places[0].id}`)).body.data;
+    assert.notEqual(full.landlord_id, flat.landlord_id);
+    assert.equal((await get('/dashboard')).body.data.summary.open_maintenance_requests, before + 1);
+    assert.ok((await get('/maintenance?limit=100&search=Ruaka')).body.data.data.some((m) => m.id === res.body.data.id));
+    // A photo may be uploaded for the shop, but no request or upload names another unit there or pairs it with her flat.
+    assert.equal((await post('/maintenance/generate-upload-url', { file_name: 'shutter.png', file_type: 'image/png', file_size: 10,
+      visibility: 'landlord', property_id: shop.id, unit_id: unit.id })).status, 200);
+    const others = (await admin(`/properties/${shop.id}/units`)).body.data.data.filter((u) => u.id !== unit.id);
+    assert.ok(others.length > 0);
+    for (const body of [{ property_id: shop.id, unit_id: others[0].id }, { property_id: places[0].id, unit_id: unit.id },
+      { property_id: shop.id, unit_id: places[0].units[0].id }]) {
+      const refused = await post('/maintenance', { title: 'Not hers', ...body });
+      assert.equal(refused.status, 422, JSON.stringify(body));
+      assert.equal(refused.body.message, 'Unit is not allocated to you');
+    }
   });
 });

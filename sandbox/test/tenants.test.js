@@ -87,9 +87,11 @@ describe('tenant register', () => {
   it('shows one tenant with leases and deposits, and refuses other ids', async () => {
     const graceId = (await call('GET', '?dropdown=true&search=grace.achieng')).body.data.data[0].id;
     const t = (await call('GET', `/${graceId}`)).body.data;
-    assert.equal(t.current_unit, 'C7');
-    const lease = t.leases.find((l) => l.lease_status === 'active');
-    assert.ok(lease && lease.lease_code && lease.unit_label === 'C7' && lease.property_name === 'Westlands Court');
+    // Her newest active lease is the current one: the shop she took this month, beside her flat.
+    assert.deepEqual([t.current_property, t.current_unit, t.properties_count, t.units_count], ['Ruaka Apartments 4', 'D1', 2, 2]);
+    const active = t.leases.filter((l) => l.lease_status === 'active');
+    assert.deepEqual(active.map((l) => [l.property_name, l.unit_label]), [['Ruaka Apartments 4', 'D1'], ['Westlands Court', 'C7']]);
+    assert.ok(active.every((l) => l.lease_code));
     assert.ok(t.deposits.length >= 1);
     assert.match(t.deposits[0].reference, /^(S[A-Z0-9]{9}|FT\d+)$/);
     assert.equal((await call('GET', '/999999')).status, 404);

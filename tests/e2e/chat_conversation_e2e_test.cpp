@@ -136,9 +136,11 @@ TEST(ChatConversationE2e, AConversationItsDetailsAndItsMedia)
     auto* contact = pane.put(new ContactInfoWidget(chat));
     EXPECT_EQ(contact->findChild<QLabel*>("contactRole")->text(), "Tenant");
     ASSERT_TRUE(spinUntil([&] { return chat.mediaTotal() > 15 && !chat.isLoadingMedia(); }, 8000));
-    ASSERT_TRUE(spinUntil([&] { return contact->findChild<QWidget*>("unitCard_0") != nullptr; }, 8000));
-    // C7 of Westlands Court, on notice: she asked to vacate it.
-    EXPECT_EQ(contact->findChild<QLabel*>("unitCard_0Chip")->text(), "Notice");
+    ASSERT_TRUE(spinUntil([&] { return contact->findChild<QWidget*>("unitCard_1") != nullptr; }, 8000));
+    // By property: her shop at Ruaka Apartments 4, let this month; C7 of Westlands Court, on notice: she asked to vacate it.
+    EXPECT_EQ(contact->findChild<QLabel*>("unitCard_0Chip")->text(), "Occupied");
+    EXPECT_EQ(contact->findChild<QLabel*>("unitCard_1Chip")->text(), "Notice");
+    EXPECT_EQ(contact->findChild<QWidget*>("unitCard_2"), nullptr);
     EXPECT_EQ(contact->findChild<ChatMediaCard*>()->thumbnails().size(), 5);
     auto* viewAll = contact->findChild<QPushButton*>("mediaCardViewAll");
     ASSERT_FALSE(viewAll->isHidden());

@@ -200,6 +200,7 @@ TEST(ChatOperationsE2e, TheTenantsPickLists)
     ASSERT_EQ(app.signIn(e2e::tenant()), QString());
     EXPECT_FALSE(runTask(ChatPeople::load("agent_staff", {})).isEmpty());
     EXPECT_TRUE(runTask(ChatPeople::load("tenant", {})).isEmpty());
-    EXPECT_EQ(runTask(ChatPeople::load("landlord", {})).size(), 1);
+    // The landlords of her units: her flat's and her shop's.
+    EXPECT_EQ(runTask(ChatPeople::load("landlord", {})).size(), 2);
     EXPECT_EQ(app.sandbox().request("GET", "/api/agent/tenants", {}, tokenOf(app)).status, 403);
 }

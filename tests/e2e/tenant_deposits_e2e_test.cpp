@@ -117,14 +117,15 @@ TEST(TenantDepositsE2e, TheTenantFollowsHerDepositsAndAsksToVacateWithARefund)
               TenantDepositsText::amount(totals.value("total_held").toString().toDouble()));
     EXPECT_EQ(layout->myDeposits()->findChild<PlainLabel*>("totalUnpaidCardAmount")->text(),
               TenantDepositsText::amount(totals.value("total_unpaid").toDouble()));
-    EXPECT_EQ(layout->myDeposits()->findChild<PlainLabel*>("myDepositsCount")->text(), "7 deposit record(s)");
+    // Seven of her flat's, and her shop's security deposit.
+    EXPECT_EQ(layout->myDeposits()->findChild<PlainLabel*>("myDepositsCount")->text(), "8 deposit record(s)");
     EXPECT_EQ(mine->table()->model()->rowCount(), 5);
     ASSERT_TRUE(spinUntil([&] { return !TenantDepositsController::registered().isLoadingMyDeposits() && tdNext(mine->pager()); }, 15000));
     QTest::mouseClick(tdNext(mine->pager()), Qt::LeftButton);
-    ASSERT_TRUE(spinUntil([&] { return mine->table()->model()->rowCount() == 2; }, 15000));
+    ASSERT_TRUE(spinUntil([&] { return mine->table()->model()->rowCount() == 3; }, 15000));
     EXPECT_EQ(mine->table()->model()->index(0, 0).data().toString(), "1"); // "#" counts from 1 on every page
 
-    // Deposits -> Transactions: eight pages; the second one, then an M-Pesa code.
+    // Deposits -> Transactions: nine pages; the second one, then an M-Pesa code.
     ASSERT_TRUE(e2e::clickSideBar(window, "/tenant/deposits"));
     ASSERT_TRUE(spinUntil([&] { return app.app().router()->currentLocation() == "/tenant/deposits"; }, 15000));
     ASSERT_TRUE(spinUntil([&] {
@@ -135,8 +136,9 @@ TEST(TenantDepositsE2e, TheTenantFollowsHerDepositsAndAsksToVacateWithARefund)
     ListPageScaffold* list = tx->scaffold();
     ASSERT_TRUE(spinUntil([&] { return list->body() == ListPageScaffold::Body::Rows && list->table()->model()->rowCount() == 5; }, 8000));
     TenantDepositsController& c = TenantDepositsController::registered();
-    EXPECT_EQ(c.totalItems(), 40);
-    EXPECT_EQ(c.totalPages(), 8);
+    // Her shop's deposit adds its charge and its payment to the forty of her flat's.
+    EXPECT_EQ(c.totalItems(), 42);
+    EXPECT_EQ(c.totalPages(), 9);
     // The page's own first load has landed; the pager draws its buttons afresh on each change.
     ASSERT_TRUE(spinUntil([&] { return !c.isLoading() && tdNext(list->pager()); }, 15000));
     QTest::mouseClick(tdNext(list->pager()), Qt::LeftButton);
@@ -156,7 +158,7 @@ TEST(TenantDepositsE2e, TheTenantFollowsHerDepositsAndAsksToVacateWithARefund)
     QTest::mouseClick(tx->searchField(), Qt::LeftButton);
     tx->searchField()->selectAll();
     QTest::keyClick(tx->searchField(), Qt::Key_Backspace);
-    ASSERT_TRUE(spinUntil([&] { return c.searchQuery().isEmpty() && !c.isLoading() && c.totalItems() == 40; }, 8000));
+    ASSERT_TRUE(spinUntil([&] { return c.searchQuery().isEmpty() && !c.isLoading() && c.totalItems() == 42; }, 8000));
     window->resize(900, 800);
     ASSERT_TRUE(spinUntil([&] { return !list->isWide() && list->cards()->model()->rowCount() >= 5; }, 8000));
     for (const int rows : {10, 15}) {

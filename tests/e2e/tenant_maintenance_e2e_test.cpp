@@ -45,7 +45,8 @@ TenantMaintenanceDetailsScreen* tmShownDetails(QWidget* window)
 
 // Grace opens Maintenance from her side bar, pages through her requests,
 // filters and searches them, reads one with its attachments and raises a new
-// request with a photo for her unit at Westlands Court, which heads page 1.
+// request with a photo for her unit at Westlands Court (the form offers her
+// shop at Ruaka Apartments 4 too), which heads page 1.
 TEST(TenantMaintenanceE2e, TheTenantPagesReadsAndRaisesHerRequests)
 {
     E2eApp app;
@@ -118,6 +119,19 @@ TEST(TenantMaintenanceE2e, TheTenantPagesReadsAndRaisesHerRequests)
         return h && (dialog = qobject_cast<tenant::AddMaintenanceRequestDialog*>(h->content())) && !dialog->isLoadingProperties();
     }, 10000));
     ASSERT_FALSE(dialog->properties().isEmpty()) << tmText(app.shownErrors());
+    // Her two places: the flat she has held longest, preselected, and the shop she took this month.
+    QStringList entries;
+    for (int i = 0; i < dialog->propertyBox()->count(); ++i)
+        entries << dialog->propertyBox()->itemText(i);
+    EXPECT_EQ(entries, QStringList({"Westlands Court", "Ruaka Apartments 4"}));
+    EXPECT_EQ(dialog->propertyBox()->currentText(), "Westlands Court");
+    EXPECT_EQ(dialog->unitBox()->currentText(), "C7");
+    const int shop = dialog->propertyBox()->findText("Ruaka Apartments 4");
+    ASSERT_GE(shop, 0);
+    dialog->propertyBox()->setCurrentIndex(shop);
+    dialog->chooseProperty(shop);
+    EXPECT_EQ(dialog->unitBox()->count(), 1);
+    EXPECT_EQ(dialog->unitBox()->currentText(), "D1");
     const int westlands = dialog->propertyBox()->findText("Westlands Court");
     ASSERT_GE(westlands, 0);
     dialog->propertyBox()->setCurrentIndex(westlands);

@@ -279,7 +279,7 @@ TEST(TenantPagesE2e, RelocationThroughTheActionsDrawer)
         return page && page->scaffold()->body() == DetailPageScaffold::Body::Record && page->isWide();
     }, 10000)) << app.shownErrors().toStdString();
 
-    // The drawer: one move and one vacate entry for her one active lease.
+    // The drawer: a move and a vacate entry for each of her active leases, her flat's and her shop's.
     auto openDrawer = [&] {
         page->scaffold()->actionsButton()->click();
         EXPECT_TRUE(spinUntil([&] { return page->actionsDrawer() && page->actionsDrawer()->isOpen(); }, 8000));
@@ -288,14 +288,14 @@ TEST(TenantPagesE2e, RelocationThroughTheActionsDrawer)
         for (auto* b : page->actionsDrawer()->findChildren<QPushButton*>())
             if (b->objectName().startsWith("drawer_")) {
                 texts << b->accessibleName();
-                if (b->objectName().startsWith("drawer_move"))
+                if (b->objectName().startsWith("drawer_move") && b->accessibleName() == "Move from C7")
                     move = b;
             }
         return std::pair{texts, move};
     };
     auto [texts, move] = openDrawer();
-    EXPECT_TRUE(texts.contains("Move from C7")) << texts.join(", ").toStdString();
-    EXPECT_TRUE(texts.contains("Vacate from C7")) << texts.join(", ").toStdString();
+    for (const char* entry : {"Move from C7", "Vacate from C7", "Move from D1", "Vacate from D1"})
+        EXPECT_TRUE(texts.contains(entry)) << entry << ": " << texts.join(", ").toStdString();
     ASSERT_NE(move, nullptr);
     move->click();
     AllocateUnitDialog* dialog = nullptr;
@@ -305,7 +305,7 @@ TEST(TenantPagesE2e, RelocationThroughTheActionsDrawer)
     }, 8000)) << app.shownErrors().toStdString();
     EXPECT_EQ(dialog->chosenTenant(), std::optional<QString>(page->tenantId()));
 
-    // A vacant unit of the first property that has one.
+    // A vacant unit of the first property that has one, labelled unlike her two, so the drawer tells them apart.
     QString toLabel;
     for (int i = 0; i < dialog->propertyBox()->count() && toLabel.isEmpty(); ++i) {
         const QVariant value = dialog->propertyBox()->itemData(i);
@@ -315,26 +315,31 @@ TEST(TenantPagesE2e, RelocationThroughTheActionsDrawer)
         ASSERT_TRUE(spinUntil([&] { return !dialog->isLoadingUnits(); }, 8000));
         for (const QJsonObject& unit : dialog->unitOptions()) {
             const auto id = AllocateUnitDialog::optionValue(unit);
-            if (!id)
+            const QString label = unit.value("unit_label").toString();
+            if (!id || label == QLatin1String("C7") || label == QLatin1String("D1"))
                 continue;
             dialog->chooseUnit(*id);
-            toLabel = unit.value("unit_label").toString();
+            toLabel = label;
             break;
         }
     }
     ASSERT_FALSE(toLabel.isEmpty());
     ASSERT_NE(toLabel, "C7");
+    ASSERT_NE(toLabel, "D1");
     dialog->submitButton()->click();
     ASSERT_TRUE(spinUntil([&] { return tenantTopLayer<AllocateUnitDialog>(window) == nullptr; }, 8000)) << app.shownErrors().toStdString();
     EXPECT_TRUE(app.ui().messages("success").contains("Tenant moved to new room successfully")) << app.shownErrors().toStdString();
 
-    // She holds the new unit now, on the server and in her page's drawer.
+    // She holds the new unit now instead of C7, beside her shop, on the server and in her page's drawer.
     const auto record = app.sandbox().request("GET", "/api/agent/tenants/" + page->tenantId(), {}, token);
     QStringList activeUnits;
     for (const QJsonValue& l : record.body.value("data").toObject().value("leases").toArray())
         if (l.toObject().value("lease_status") == "active")
             activeUnits << l.toObject().value("unit_label").toString();
-    EXPECT_EQ(activeUnits, QStringList{toLabel});
+    activeUnits.sort();
+    QStringList expectedUnits{toLabel, "D1"};
+    expectedUnits.sort();
+    EXPECT_EQ(activeUnits, expectedUnits);
     TenantController& now = TenantController::registered();
     ASSERT_TRUE(spinUntil([&] {
         const auto t = page->tenant();
@@ -347,6 +352,7 @@ TEST(TenantPagesE2e, RelocationThroughTheActionsDrawer)
     }, 8000)) << app.shownErrors().toStdString();
     auto [after, moveAfter] = openDrawer();
     EXPECT_TRUE(after.contains("Move from " + toLabel)) << after.join(", ").toStdString();
+    EXPECT_TRUE(after.contains("Move from D1")) << after.join(", ").toStdString();
     EXPECT_FALSE(after.contains("Move from C7"));
     page->actionsDrawer()->findChild<QPushButton*>("drawerCloseActions")->click();
     ASSERT_TRUE(spinUntil([&] { return page->actionsDrawer() == nullptr; }, 8000));

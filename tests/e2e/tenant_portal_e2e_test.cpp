@@ -161,6 +161,14 @@ TEST(TenantPortalE2e, TheTenantPagesFiltersAndDownloadsHerBilling)
     ASSERT_NE(account, nullptr);
     // Each page holds the controller it shows.
     c = account->controller();
+    // The type box offers the kinds its rows show: ten a page reach past her newest charges to a payment.
+    ASSERT_TRUE(spinUntil([&] { return !c->isLoadingAccount() && !c->accountEntries().isEmpty(); }, 10000));
+    QComboBox* accountSize = account->scaffold()->pager()->findChild<QComboBox*>("pageSizeBox");
+    ASSERT_NE(accountSize, nullptr);
+    const int accountTen = accountSize->findData(10);
+    ASSERT_GE(accountTen, 0);
+    Q_EMIT accountSize->activated(accountTen);
+    ASSERT_TRUE(spinUntil([&] { return c->accountLimit() == 10 && c->accountPage() == 1 && !c->isLoadingAccount(); }, 10000));
     auto* types = account->findChild<QComboBox*>("accountEntryType");
     ASSERT_TRUE(spinUntil([&] { return types->findData("payment") > 0; }, 10000));
     const int payment = types->findData("payment");

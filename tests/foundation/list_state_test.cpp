@@ -5,6 +5,7 @@
 #include "foundation/list/alphabetical_groups.h"
 #include "foundation/list/detail_load.h"
 #include "foundation/list/detail_state.h"
+#include "foundation/list/followed_detail.h"
 #include "foundation/list/latest_request.h"
 #include "foundation/list/paged_list_state.h"
 #include "support/fixture_http_server.h"
@@ -348,6 +349,8 @@ struct ItemDetails : QObject {
     QStringList taken;     // the id of each record taken ("none" for another record)
     QStringList reports;   // "failed: ..." / "refused: ..."
     int dropped = 0;
+    // Called whenever `shown` changed (a controller's record signal).
+    std::function<void()> onChange;
 
     explicit ItemDetails(const QString& base) : http(base) {}
 
@@ -365,10 +368,14 @@ struct ItemDetails : QObject {
         steps.dropShown = [this] {
             ++dropped;
             shown.reset();
+            if (onChange)
+                onChange();
         };
         steps.take = [this](const std::optional<QJsonObject>& o) {
             shown = o;
             taken << (o ? QString::number(o->value("id").toInt()) : QString("none"));
+            if (onChange)
+                onChange();
         };
         steps.failed = [this](std::exception_ptr e) { reports << "failed: " + ErrorUtils::getErrorMessage(e); };
         steps.refused = [this](const QString& text) { reports << "refused: " + text; };
@@ -478,6 +485,63 @@ TEST(DetailLoad, AnAnswerAfterItsOwnerIsGoneIsNotRead)
     owner.reset();
     EXPECT_TRUE(runTask(std::move(running)));
     EXPECT_FALSE(tookAfter);
+}
+
+// A page over a controller whose loads run on their own (a change reloads the
+// record): the page's state follows every change of the controller's record.
+TEST(FollowedDetail, TrackWaitsForTheRoutesLoadAndKeepsTheRecordThroughAReload)
+{
+    FixtureHttpServer server;
+    server.on("GET", "/items/7", itemAnswer(7, 200));
+    server.on("GET", "/items/8", itemAnswer(8));
+    ItemDetails d(server.baseUrl());
+    const FollowedDetail::HoldsRecord holds = [&d] { return d.state.matches("7") && d.shown && d.shown->value("id").toInt() == 7; };
+    const FollowedDetail::Loading loading = [&d] { return d.state.isLoading() && d.state.routeId() == "7"; };
+    DetailState page("7", DetailState::integerIds());
+    FollowedDetail follow(&page, holds, loading, nullptr);
+    int settled = 0;
+    const auto track = [&] {
+        if (follow.track())
+            ++settled;
+    };
+    QObject::connect(&d.state, &DetailState::changed, &follow, track);
+    d.onChange = track;
+
+    auto opening = d.fetch("7");
+    ASSERT_TRUE(server.waitForRequests(1));
+    EXPECT_TRUE(page.isLoading());
+    EXPECT_FALSE(page.isShowing());
+    EXPECT_FALSE(page.isNotFound());
+    EXPECT_FALSE(follow.shows());
+    runTask(std::move(opening));
+    EXPECT_FALSE(page.isLoading());
+    EXPECT_TRUE(page.isShowing());
+    EXPECT_TRUE(follow.shows());
+
+    // A change's reload: the record stays on show while it runs, and the page draws once it answered.
+    const int before = settled;
+    auto reload = d.fetch("7");
+    ASSERT_TRUE(server.waitForRequests(2));
+    EXPECT_TRUE(page.isLoading());
+    EXPECT_TRUE(page.isShowing());
+    EXPECT_EQ(settled, before);
+    runTask(std::move(reload));
+    EXPECT_FALSE(page.isLoading());
+    EXPECT_TRUE(follow.shows());
+    EXPECT_GT(settled, before);
+
+    // The controller moved on to another record: this page reads as not found.
+    runTask(d.fetch("8"));
+    EXPECT_TRUE(page.isNotFound());
+    EXPECT_FALSE(page.isLoading());
+    EXPECT_FALSE(follow.shows());
+
+    // An id the endpoint cannot take settles nothing: not found at once.
+    DetailState bad("7a", DetailState::integerIds());
+    FollowedDetail badFollow(&bad, holds, loading, nullptr);
+    EXPECT_FALSE(badFollow.track());
+    EXPECT_TRUE(bad.isNotFound());
+    EXPECT_FALSE(bad.isLoading());
 }
 
 // The narrow registers' one grouping rule (landlords, staff, tenants).

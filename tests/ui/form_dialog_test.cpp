@@ -385,3 +385,22 @@ TEST(FormDialog, HeaderBandTabletBoxAndInputOutsideTheFieldsAskBeforeDropping)
         EXPECT_EQ(*result, ModalHost::Rejected);
     }
 }
+
+TEST(FormDialogCancelQuestion, AsksUnderItsTitleAndLeavesOnlyOnAYes)
+{
+    RecordingUiBridge ui;
+    const auto ask = FormDialog::Options::cancelQuestion(QStringLiteral("Cancel Edit"));
+    const struct {
+        std::optional<bool> answer;
+        bool leaves;
+    } cases[] = {{true, true}, {false, false}, {std::nullopt, false}};
+    for (const auto& c : cases) {
+        ui.shown.clear();
+        ui.confirmAnswer = c.answer;
+        EXPECT_EQ(runTask(ask()), c.leaves);
+        ASSERT_EQ(ui.shown.size(), 1);
+        EXPECT_EQ(ui.shown[0].kind, QString("confirm"));
+        EXPECT_EQ(ui.shown[0].title, QString("Cancel Edit"));
+        EXPECT_EQ(ui.shown[0].message, QString("Are you sure you want to cancel? All entered information will be lost."));
+    }
+}

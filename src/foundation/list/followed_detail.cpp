@@ -3,7 +3,12 @@
 #include <QPointer>
 
 FollowedDetail::FollowedDetail(DetailState* state, HoldsRecord holdsRecord, QObject* parent)
-    : QObject(parent), _state(state), _holds(std::move(holdsRecord))
+    : FollowedDetail(state, std::move(holdsRecord), [] { return false; }, parent)
+{
+}
+
+FollowedDetail::FollowedDetail(DetailState* state, HoldsRecord holdsRecord, Loading loading, QObject* parent)
+    : QObject(parent), _state(state), _holds(std::move(holdsRecord)), _loading(std::move(loading))
 {
 }
 
@@ -31,4 +36,21 @@ QCoro::Task<void> FollowedDetail::reload(Fetch fetch)
     // A newer load keeps its own.
     if (_load && _load->isCurrent() && load->isCurrent())
         _load.reset();
+}
+
+bool FollowedDetail::track()
+{
+    if (!_load)
+        _load = _state->begin();
+    if (!_load)
+        return false;
+    // The record on show (a change's reload) stays until the load answers.
+    if (_loading())
+        return false;
+    if (_holds())
+        _state->show(*_load, _state->routeId());
+    else
+        _state->showNotFound(*_load);
+    _load.reset();
+    return true;
 }

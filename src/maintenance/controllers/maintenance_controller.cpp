@@ -6,6 +6,7 @@
 #include "foundation/dialogs/ui_bridge.h"
 #include "foundation/http/api_path.h"
 #include "foundation/strict_json.h"
+#include "maintenance/controllers/maintenance_list_texts.h"
 #include "lookups/api/lookups_api_service.h"
 
 #include <QPointer>
@@ -82,14 +83,8 @@ MaintenanceRequestList* makeRequestList(AgentMaintenanceApiService* api, QObject
     MaintenanceRequestList::Options o;
     o.pageSize = MaintenanceController::defaultPageSize;
     o.tag = kMaintenanceTag;
-    o.texts.logText = QStringLiteral("Maintenance list failed: ");
-    o.texts.fallback = QStringLiteral("An error occurred while fetching maintenance requests.");
-    o.texts.refused = QStringLiteral("Failed to fetch maintenance requests");
-    o.texts.keepRows = true;
-    ListPaging::Texts search = o.texts;
-    search.fallback = QStringLiteral("An error occurred while searching maintenance requests.");
-    search.refused = QStringLiteral("Search failed");
-    o.searchTexts = search;
+    o.texts = MaintenanceListTexts::loads(QStringLiteral("Maintenance list failed: "));
+    o.searchTexts = MaintenanceListTexts::searches(QStringLiteral("Maintenance list failed: "));
     o.appendRows = appendNewRequests;
     o.refreshStartsOver = [](const MaintenanceListQuery& q) { return q; };
     return new MaintenanceRequestList(o, fetch, owner);

@@ -15,6 +15,7 @@
 #include "ui/dialogs/dialog_utils.h"
 #include "ui/dialogs/modal_host.h"
 #include "foundation/i18n/translations.h"
+#include "foundation/list/followed_detail.h"
 #include "ui/responsive.h"
 #include "ui/theme/appearance_notifier.h"
 #include "ui/theme/material_colors.h"
@@ -458,7 +459,10 @@ QWidget* ratingRow(double rating, int starSize, bool mobile)
 
 MaintenanceDetailsScreen::MaintenanceDetailsScreen(QString maintenanceId, QWidget* parent)
     : QWidget(parent), _controller(&Registry::instance().find<MaintenanceController>()), _id(std::move(maintenanceId)),
-      _detail(new DetailState(_id, DetailState::integerIds(), this))
+      _detail(new DetailState(_id, DetailState::integerIds(), this)),
+      // The controller drops its record when a load starts, so a load runs only while none is held.
+      _follow(new FollowedDetail(_detail, [this] { return _controller->selectedMaintenanceFor(_id).has_value(); },
+                                 [this] { return _controller->isLoadingDetails(); }, this))
 {
     setObjectName(QStringLiteral("MaintenanceDetailsScreen"));
     DetailPageScaffold::Options o;
@@ -485,7 +489,10 @@ MaintenanceDetailsScreen::MaintenanceDetailsScreen(QString maintenanceId, QWidge
                 router->toNamed(QStringLiteral("/agent/maintenance"));
         }(c), QStringLiteral("maintenance"));
     });
-    connect(_controller, &MaintenanceController::selectedMaintenanceChanged, this, &MaintenanceDetailsScreen::follow);
+    connect(_controller, &MaintenanceController::selectedMaintenanceChanged, this, [this] {
+        if (_follow->track())
+            rebuild();
+    });
     WidthFollower* width = followWidth(this, [this] {
         const bool desktop = Responsive::isDesktop(this) || Responsive::isLargeDesktop(this);
         if (desktop != _desktop) {
@@ -495,34 +502,15 @@ MaintenanceDetailsScreen::MaintenanceDetailsScreen(QString maintenanceId, QWidge
     });
     _desktop = width->isWide();
     // The load starts at once, before the first frame.
-    _load = _detail->begin();
     fireAndForget(_controller->fetchMaintenanceDetails(_id), QStringLiteral("maintenance"));
-    follow();
+    if (_follow->track())
+        rebuild();
 }
 
 QString MaintenanceDetailsScreen::titleText() const
 {
     const auto* title = _scaffold->findChild<PlainLabel*>(QStringLiteral("detailTitle"));
     return title ? title->text() : QString();
-}
-
-void MaintenanceDetailsScreen::follow()
-{
-    const std::optional<Maintenance> m = _controller->selectedMaintenanceFor(_id);
-    if (!_load)
-        _load = _detail->begin();
-    // An id no request can have: not found, nothing sent.
-    if (!_load)
-        return;
-    // A load runs: the request on show (a change's refresh) stays until it answers.
-    if (!m && _controller->isLoadingDetails())
-        return;
-    if (m)
-        _detail->show(*_load, _id);
-    else
-        _detail->showNotFound(*_load);
-    _load.reset();
-    rebuild();
 }
 
 void MaintenanceDetailsScreen::rebuild()

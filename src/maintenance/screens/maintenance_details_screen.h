@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
+class FollowedDetail;
 class MaintenanceController;
 class QScrollArea;
 class QToolButton;
@@ -50,8 +51,6 @@ public:
     static QCoro::Task<void> showDocumentPreview(QWidget* context, QJsonObject document);
 
 private:
-    // The controller's request came or went: the page's state follows it.
-    void follow();
     void rebuild();
     QCoro::Task<void> runDrawer();
     QCoro::Task<void> markResolved(Maintenance m);
@@ -61,7 +60,7 @@ private:
     MaintenanceController* _controller;
     QString _id;
     DetailState* _detail;
-    std::optional<DetailState::Load> _load;
+    FollowedDetail* _follow;
     DetailPageScaffold* _scaffold;
     QScrollArea* _scroll;
     QPointer<SlideUpPanel> _drawer;

@@ -9,6 +9,7 @@
 #include "foundation/router/router_delegate.h"
 #include "foundation/router/routes.h"
 #include "landlord_portal/api/landlord_api_service.h"
+#include "maintenance/controllers/maintenance_list_texts.h"
 
 #include <QPointer>
 #include <cmath>
@@ -57,10 +58,7 @@ LandlordMaintenanceList* makeLandlordList(LandlordApiService* api, QObject* owne
     LandlordMaintenanceList::Options o;
     o.tag = kLandlordMaintenanceTag;
     o.pageSize = LandlordMaintenanceController::defaultPageSize;
-    o.texts.logText = QStringLiteral("Landlord maintenance list failed: ");
-    o.texts.fallback = QStringLiteral("An error occurred while fetching maintenance requests.");
-    o.texts.refused = QStringLiteral("Failed to fetch maintenance requests");
-    o.texts.keepRows = true;
+    o.texts = MaintenanceListTexts::loads(QStringLiteral("Landlord maintenance list failed: "));
     // A refresh keeps the search and the filters and starts over at five.
     o.refreshStartsOver = [](const LandlordMaintenanceQuery& q) { return q; };
     auto* list = new LandlordMaintenanceList(o, fetch, owner);

@@ -9,6 +9,7 @@
 #include "foundation/list/list_paging.h"
 #include "foundation/router/router_delegate.h"
 #include "foundation/router/routes.h"
+#include "maintenance/controllers/maintenance_list_texts.h"
 #include "tenant_portal/api/tenant_api_service.h"
 
 #include <QJsonArray>
@@ -34,14 +35,8 @@ TenantMaintenanceList* makeTenantRequestList(TenantApiService* api, QObject* own
     TenantMaintenanceList::Options o;
     o.pageSize = TenantMaintenanceController::pageSize;
     o.tag = kTenantMaintenanceTag;
-    o.texts.logText = QStringLiteral("Tenant maintenance list failed: ");
-    o.texts.fallback = QStringLiteral("An error occurred while fetching maintenance requests.");
-    o.texts.refused = QStringLiteral("Failed to fetch maintenance requests");
-    o.texts.keepRows = true;
-    ListPaging::Texts search = o.texts;
-    search.fallback = QStringLiteral("An error occurred while searching maintenance requests.");
-    search.refused = QStringLiteral("Search failed");
-    o.searchTexts = search;
+    o.texts = MaintenanceListTexts::loads(QStringLiteral("Tenant maintenance list failed: "));
+    o.searchTexts = MaintenanceListTexts::searches(QStringLiteral("Tenant maintenance list failed: "));
     auto* list = new TenantMaintenanceList(o, fetch, owner);
     list->acceptPageSizes({TenantMaintenanceController::pageSize});
     return list;

@@ -2,6 +2,7 @@
 
 #include "foundation/async.h"
 #include "foundation/formatting/date_utils.h"
+#include "foundation/list/followed_detail.h"
 #include "foundation/registry.h"
 #include "foundation/router/router_delegate.h"
 #include "portal_maintenance/controllers/landlord_maintenance_controller.h"
@@ -114,12 +115,23 @@ QWidget* textCard(const QString& title, const QString& name, const QString& text
 
 } // namespace
 
-LandlordMaintenanceDetailsScreen::Sizes LandlordMaintenanceDetailsScreen::sizesFor(int w)
+LandlordMaintenanceDetailsScreen::SizeClass LandlordMaintenanceDetailsScreen::sizeClassFor(int w)
 {
     if (Responsive::isDesktopWidth(w) || w >= 1920)
+        return SizeClass::Desktop;
+    return w < 375 ? SizeClass::Compact : SizeClass::Regular;
+}
+
+LandlordMaintenanceDetailsScreen::Sizes LandlordMaintenanceDetailsScreen::sizesFor(int w)
+{
+    switch (sizeClassFor(w)) {
+    case SizeClass::Desktop:
         return {24, 14, 16, 14, 12, 13, 13, 12, 150, true};
-    if (w < 375)
+    case SizeClass::Compact:
         return {15, 9, 12.5, 11, 9, 9.5, 10.5, 8.5, 130, false};
+    case SizeClass::Regular:
+        break;
+    }
     return {17, 10, 13.5, 12.5, 10, 10.5, 11.5, 9.5, 130, false};
 }
 
@@ -129,6 +141,9 @@ LandlordMaintenanceDetailsScreen::LandlordMaintenanceDetailsScreen(QString maint
     setObjectName(QStringLiteral("LandlordMaintenanceDetailsScreen"));
     Registry::instance().lazyPut<LandlordMaintenanceController>();
     _controller = &Registry::instance().find<LandlordMaintenanceController>();
+    // The controller's load of another route never holds this page back.
+    _follow = new FollowedDetail(_detail, [this] { return _controller->selectedMaintenanceFor(_id).has_value(); },
+                                 [this] { return _controller->isLoadingDetails() && _controller->details()->routeId() == _id; }, this);
     DetailPageScaffold::Options o;
     o.title = QStringLiteral("Maintenance Details");
     o.notFoundText = QStringLiteral("Maintenance request not found");
@@ -151,19 +166,17 @@ LandlordMaintenanceDetailsScreen::LandlordMaintenanceDetailsScreen(QString maint
             fireAndForget(confirmDelete(), kDetailsTag);
     });
     connect(_scaffold, &DetailPageScaffold::backRequested, this, [this] { fireAndForget(goBack(), kDetailsTag); });
-    connect(_controller, &LandlordMaintenanceController::selectedMaintenanceChanged, this, &LandlordMaintenanceDetailsScreen::follow);
-    WidthFollower* width = followWidth(this, [this] { rebuild(); });
-    // The compact sizes start under 375 px, inside the mobile class: every resize checks.
-    connect(width, &WidthFollower::resized, this, [this] {
-        const Sizes s = sizesFor(Responsive::screenWidth(this));
-        const int cls = s.sideBySide ? 2 : s.thumbnail == 130 && s.title < 16 ? 0 : 1;
-        if (cls != _widthClass)
+    connect(_controller, &LandlordMaintenanceController::selectedMaintenanceChanged, this, [this] {
+        if (_follow->track())
             rebuild();
     });
+    WidthFollower* width = followWidth(this, [this] { followSize(); });
+    // The compact sizes start under 375 px, inside the mobile class: every resize checks.
+    connect(width, &WidthFollower::resized, this, &LandlordMaintenanceDetailsScreen::followSize);
     // Loaded at once, not after the first frame: the page opens on its spinner.
-    _load = _detail->begin();
     fireAndForget(_controller->fetchMaintenanceDetails(_id), kDetailsTag);
-    follow();
+    if (_follow->track())
+        rebuild();
 }
 
 QString LandlordMaintenanceDetailsScreen::titleText() const
@@ -172,21 +185,10 @@ QString LandlordMaintenanceDetailsScreen::titleText() const
     return title ? title->text() : QString();
 }
 
-void LandlordMaintenanceDetailsScreen::follow()
+void LandlordMaintenanceDetailsScreen::followSize()
 {
-    const std::optional<Maintenance> m = _controller->selectedMaintenanceFor(_id);
-    if (!_load)
-        _load = _detail->begin();
-    if (!_load)
-        return;
-    if (_controller->isLoadingDetails() && _controller->details()->routeId() == _id)
-        return;
-    if (m)
-        _detail->show(*_load, _id);
-    else
-        _detail->showNotFound(*_load);
-    _load.reset();
-    rebuild();
+    if (sizeClassFor(Responsive::screenWidth(this)) != _size)
+        rebuild();
 }
 
 void LandlordMaintenanceDetailsScreen::rebuild()
@@ -205,8 +207,9 @@ void LandlordMaintenanceDetailsScreen::rebuild()
 
 QWidget* LandlordMaintenanceDetailsScreen::build(const Maintenance& m)
 {
-    const Sizes s = sizesFor(Responsive::screenWidth(this));
-    _widthClass = s.sideBySide ? 2 : s.thumbnail == 130 && s.title < 16 ? 0 : 1;
+    const int width = Responsive::screenWidth(this);
+    _size = sizeClassFor(width);
+    const Sizes s = sizesFor(width);
     const AppTheme theme = ThemeController::current();
     auto* page = new QWidget;
     page->setObjectName(s.sideBySide ? QStringLiteral("desktopLayout") : QStringLiteral("narrowLayout"));
@@ -307,18 +310,16 @@ QCoro::Task<void> LandlordMaintenanceDetailsScreen::goBack()
 
 QCoro::Task<void> LandlordMaintenanceDetailsScreen::openEdit()
 {
-    const std::optional<Maintenance> m = _controller->selectedMaintenanceFor(_id);
-    if (!m || !_detail->matches(_id))
+    if (!_follow->shows())
         co_return;
-    co_await landlord::EditMaintenanceRequestDialog::open(this, *m, true);
+    co_await landlord::EditMaintenanceRequestDialog::open(this, *_controller->selectedMaintenanceFor(_id), true);
 }
 
 QCoro::Task<void> LandlordMaintenanceDetailsScreen::confirmDelete()
 {
-    const std::optional<Maintenance> m = _controller->selectedMaintenanceFor(_id);
-    if (!m || !m->id || !_detail->matches(_id))
+    if (!_follow->shows())
         co_return;
-    const QString id = QString::number(*m->id);
+    const QString id = QString::number(*_controller->selectedMaintenanceFor(_id)->id);
     QPointer<LandlordMaintenanceController> c(_controller);
     BusyConfirm::Options o;
     o.title = QStringLiteral("Delete Maintenance Request");

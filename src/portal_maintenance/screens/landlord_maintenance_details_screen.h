@@ -8,6 +8,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+class FollowedDetail;
 class LandlordMaintenanceController;
 class QScrollArea;
 
@@ -26,7 +27,10 @@ public:
     Body body() const { return _scaffold->body(); }
     QString titleText() const;
 
-    // The sizes of one width class: desktop from 1025, compact under 375, regular between.
+    // Desktop from 1025, compact under 375, regular between.
+    enum class SizeClass { Compact, Regular, Desktop };
+    static SizeClass sizeClassFor(int windowWidth);
+    // The sizes of one width class.
     struct Sizes {
         qreal title, property, cardTitle, body, meta, label, value, chip;
         int thumbnail;
@@ -39,16 +43,17 @@ public:
     QCoro::Task<void> openEdit();
 
 private:
-    void follow();
+    void followSize();
     void rebuild();
     QWidget* build(const Maintenance& m);
 
     LandlordMaintenanceController* _controller;
     QString _id;
     DetailState* _detail;
-    std::optional<DetailState::Load> _load;
+    FollowedDetail* _follow;
     DetailPageScaffold* _scaffold;
     QScrollArea* _scroll;
     bool _leaving = false;
-    int _widthClass = -1;
+    // The class the content was last built for (none yet: the first check builds).
+    std::optional<SizeClass> _size;
 };

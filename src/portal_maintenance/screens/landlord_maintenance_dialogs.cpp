@@ -1,7 +1,6 @@
 #include "portal_maintenance/screens/landlord_maintenance_dialogs.h"
 
 #include "foundation/async.h"
-#include "foundation/dialogs/ui_bridge.h"
 #include "foundation/formatting/contact_rules.h"
 #include "foundation/http/api_path.h"
 #include "foundation/registry.h"
@@ -21,7 +20,6 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QJsonArray>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
@@ -215,39 +213,15 @@ QCoro::Task<bool> MaintenanceRequestForm::submitForm()
     _submitting = true;
     _attachments->setSubmitting(true);
     syncSubmit();
-    QJsonObject body = requestBody();
     // What this submission sends whatever happens to the form meanwhile.
     const Send send = _send;
     LandlordMaintenanceController* controller = _controller;
-    if (!_attachments->files().isEmpty()) {
-        std::exception_ptr failure;
-        QList<QJsonObject> documents;
-        try {
-            const QJsonValue propertyId = body.value(QStringLiteral("property_id"));
-            const QJsonValue unitId = body.value(QStringLiteral("unit_id"));
-            MaintenanceUploadKeeper::Upload upload = [controller](QList<MaintenancePickedFile> files, QStringList visibilities,
-                                                                  QJsonValue property, QJsonValue unit) {
-                return controller->uploadMaintenanceAttachments(files, visibilities, property, unit);
-            };
-            documents = co_await _attachments->payloads(propertyId, unitId, upload);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure) {
-            co_await ErrorUtils::showError(failure, QStringLiteral("Failed to upload maintenance attachments."));
-            if (self) {
-                _submitting = false;
-                _attachments->setSubmitting(false);
-                syncSubmit();
-            }
-            co_return false;
-        }
-        QJsonArray list;
-        for (const QJsonObject& d : documents)
-            list.append(d);
-        body.insert(QStringLiteral("documents"), list);
-    }
-    const bool ok = co_await send(body);
+    MaintenanceUploadKeeper::Upload upload = [controller](QList<MaintenancePickedFile> files, QStringList visibilities,
+                                                          QJsonValue property, QJsonValue unit) {
+        return controller->uploadMaintenanceAttachments(files, visibilities, property, unit);
+    };
+    const std::optional<QJsonObject> body = co_await _attachments->withDocuments(requestBody(), upload);
+    const bool ok = body && co_await send(*body);
     if (self) {
         _submitting = false;
         _attachments->setSubmitting(false);
@@ -273,12 +247,7 @@ FormDialog::Options addOptions()
     o.maxWidth = 100000;
     o.maxHeight = 700;
     o.outsideClickCloses = false;
-    o.confirmLeave = []() -> QCoro::Task<bool> {
-        const std::optional<bool> answer = co_await DialogBridge::showConfirmDialog(
-            QStringLiteral("Yes, Cancel"), QStringLiteral("Are you sure you want to cancel? All entered information will be lost."),
-            QStringLiteral("Cancel Maintenance Request"), QStringLiteral("No, Continue"));
-        co_return answer.value_or(false);
-    };
+    o.confirmLeave = FormDialog::Options::cancelQuestion(QStringLiteral("Cancel Maintenance Request"));
     return o;
 }
 } // namespace
@@ -311,12 +280,7 @@ FormDialog::Options editOptions(bool outsideClickCloses)
     o.maxWidth = 100000;
     o.maxHeight = 700;
     o.outsideClickCloses = outsideClickCloses;
-    o.confirmLeave = []() -> QCoro::Task<bool> {
-        const std::optional<bool> answer = co_await DialogBridge::showConfirmDialog(
-            QStringLiteral("Yes, Cancel"), QStringLiteral("Are you sure you want to cancel? All entered information will be lost."),
-            QStringLiteral("Cancel Edit"), QStringLiteral("No, Continue"));
-        co_return answer.value_or(false);
-    };
+    o.confirmLeave = FormDialog::Options::cancelQuestion(QStringLiteral("Cancel Edit"));
     return o;
 }
 } // namespace

@@ -1,6 +1,7 @@
 #include "portal_maintenance/screens/maintenance_attachments_section.h"
 
 #include "foundation/async.h"
+#include "foundation/dialogs/ui_bridge.h"
 #include "ui/forms/form_dialog.h"
 #include "ui/forms/form_field.h"
 #include "ui/theme/material_colors.h"
@@ -11,6 +12,7 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QJsonArray>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
@@ -90,6 +92,30 @@ QCoro::Task<QList<QJsonObject>> MaintenanceAttachmentsSection::payloads(QJsonVal
 {
     // The keeper's task holds its own copies: it outlives a form closed while it uploads.
     return _uploads.payloadsFor(_files, visibility(), propertyId, unitId, upload);
+}
+
+QCoro::Task<std::optional<QJsonObject>> MaintenanceAttachmentsSection::withDocuments(QJsonObject body,
+                                                                                    MaintenanceUploadKeeper::Upload upload)
+{
+    if (_files.isEmpty())
+        co_return body;
+    std::exception_ptr failure;
+    QList<QJsonObject> documents;
+    try {
+        documents = co_await payloads(body.value(QStringLiteral("property_id")), body.value(QStringLiteral("unit_id")), upload);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        // The form keeps everything entered and picked.
+        co_await ErrorUtils::showError(failure, QStringLiteral("Failed to upload maintenance attachments."));
+        co_return std::nullopt;
+    }
+    QJsonArray list;
+    for (const QJsonObject& d : documents)
+        list.append(d);
+    body.insert(QStringLiteral("documents"), list);
+    co_return body;
 }
 
 void MaintenanceAttachmentsSection::rebuild()

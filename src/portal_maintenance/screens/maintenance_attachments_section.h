@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
 class FormDialog;
@@ -45,6 +46,12 @@ public:
     // The document payloads for the files picked now (the snapshot of this call): kept ones for the same inputs,
     // else `upload`'s; raises when an upload fails.
     QCoro::Task<QList<QJsonObject>> payloads(QJsonValue propertyId, QJsonValue unitId, MaintenanceUploadKeeper::Upload upload);
+    // A form's body as it is sent: with "documents" (the payloads for the body's
+    // "property_id" and "unit_id") when files are picked, as it is without. None
+    // after a failed upload, shown as "Failed to upload maintenance attachments."
+    // and awaited. The form may close meanwhile: nothing of the section is read
+    // after the upload started.
+    QCoro::Task<std::optional<QJsonObject>> withDocuments(QJsonObject body, MaintenanceUploadKeeper::Upload upload);
 
     QPushButton* pickButton() const { return _pick; }
     QComboBox* visibilityBox() const { return _visibility; }

@@ -1,7 +1,6 @@
 #include "portal_maintenance/screens/tenant_add_maintenance_request_dialog.h"
 
 #include "foundation/async.h"
-#include "foundation/dialogs/ui_bridge.h"
 #include "foundation/json_readers.h"
 #include "foundation/registry.h"
 #include "portal_maintenance/controllers/tenant_maintenance_controller.h"
@@ -12,7 +11,6 @@
 #include "ui/widgets/ui_kit.h"
 
 #include <QComboBox>
-#include <QJsonArray>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -48,12 +46,7 @@ FormDialog::Options tenantFormOptions()
     o.outsideClickCloses = false;
     // Cancel and the close button stay usable while a request is sent; it is sent all the same.
     o.leaveWhileBusy = FormDialog::Options::LeaveWhileBusy::CancelAndClose;
-    o.confirmLeave = []() -> QCoro::Task<bool> {
-        const std::optional<bool> leave = co_await DialogBridge::showConfirmDialog(
-            QStringLiteral("Yes, Cancel"), QStringLiteral("Are you sure you want to cancel? All entered information will be lost."),
-            QStringLiteral("Cancel Maintenance Request"), QStringLiteral("No, Continue"));
-        co_return leave == true;
-    };
+    o.confirmLeave = FormDialog::Options::cancelQuestion(QStringLiteral("Cancel Maintenance Request"));
     return o;
 }
 
@@ -269,39 +262,15 @@ QCoro::Task<bool> AddMaintenanceRequestDialog::_submit()
     _submitting = true;
     _attachments->setSubmitting(true);
     syncSubmit();
-    QJsonObject body = requestBody();
     // The submission works on what was picked when it started; a retry with
     // the same files, visibility, property and unit sends the payloads kept.
-    if (!_attachments->files().isEmpty()) {
-        QList<QJsonObject> documents;
-        std::exception_ptr failure;
-        try {
-            MaintenanceUploadKeeper::Upload upload = [controller](QList<MaintenancePickedFile> files, QStringList visibilities,
-                                                                  QJsonValue propertyId, QJsonValue unitId) {
-                return controller->uploadMaintenanceAttachments(files, visibilities, propertyId, unitId);
-            };
-            documents = co_await _attachments->payloads(body.value(QStringLiteral("property_id")),
-                                                        body.value(QStringLiteral("unit_id")), upload);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure) {
-            // The form keeps everything the user entered and picked.
-            co_await ErrorUtils::showError(failure, QStringLiteral("Failed to upload maintenance attachments."));
-            if (self) {
-                self->_submitting = false;
-                self->_attachments->setSubmitting(false);
-                self->syncSubmit();
-            }
-            co_return false;
-        }
-        QJsonArray list;
-        for (const QJsonObject& d : documents)
-            list.append(d);
-        body.insert(QStringLiteral("documents"), list);
-    }
+    MaintenanceUploadKeeper::Upload upload = [controller](QList<MaintenancePickedFile> files, QStringList visibilities,
+                                                          QJsonValue propertyId, QJsonValue unitId) {
+        return controller->uploadMaintenanceAttachments(files, visibilities, propertyId, unitId);
+    };
+    const std::optional<QJsonObject> body = co_await _attachments->withDocuments(requestBody(), upload);
     // Reported by the controller, also when the form was closed meanwhile.
-    const bool ok = co_await controller->createMaintenanceRequest(body);
+    const bool ok = body && co_await controller->createMaintenanceRequest(*body);
     if (!self)
         co_return ok;
     _submitting = false;

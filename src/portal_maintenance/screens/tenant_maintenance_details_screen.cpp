@@ -3,6 +3,7 @@
 #include "foundation/async.h"
 #include "foundation/formatting/date_utils.h"
 #include "foundation/list/detail_state.h"
+#include "foundation/list/followed_detail.h"
 #include "foundation/registry.h"
 #include "foundation/router/router_delegate.h"
 #include "portal_maintenance/controllers/tenant_maintenance_controller.h"
@@ -129,6 +130,8 @@ TenantMaintenanceDetailsScreen::TenantMaintenanceDetailsScreen(QString maintenan
     Registry::instance().lazyPut<TenantMaintenanceController>();
     _c = &Registry::instance().find<TenantMaintenanceController>();
     _state = new DetailState(_id, DetailState::integerIds(), this);
+    // The controller's loads run on this page's own state: nothing to track, only what shows.
+    _follow = new FollowedDetail(_state, [this] { return _c->selectedMaintenanceFor(_id).has_value(); }, this);
     const AppTheme theme = ThemeController::current();
 
     auto* column = new QVBoxLayout(this);
@@ -177,9 +180,7 @@ TenantMaintenanceDetailsScreen::~TenantMaintenanceDetailsScreen() = default;
 
 std::optional<Maintenance> TenantMaintenanceDetailsScreen::shown() const
 {
-    if (!_state->isShowing())
-        return std::nullopt;
-    return _c->selectedMaintenanceFor(_id);
+    return _follow->shows() ? _c->selectedMaintenanceFor(_id) : std::nullopt;
 }
 
 void TenantMaintenanceDetailsScreen::keyPressEvent(QKeyEvent* event)

@@ -9,6 +9,7 @@
 #include <qcoro/qcorotask.h>
 
 class DetailState;
+class FollowedDetail;
 class PlainLabel;
 class QScrollArea;
 class QStackedWidget;
@@ -58,6 +59,7 @@ private:
     QString _id;
     TenantMaintenanceController* _c;
     DetailState* _state;
+    FollowedDetail* _follow;
     QToolButton* _back;
     PlainLabel* _title;
     QStackedWidget* _stack;

@@ -622,6 +622,16 @@ QCoro::Task<void> FormDialog::run()
         co_await DialogBridge::showErrorDialog(outcome.message, _options.errorTitle);
 }
 
+std::function<QCoro::Task<bool>()> FormDialog::Options::cancelQuestion(QString title)
+{
+    return [title]() -> QCoro::Task<bool> {
+        const std::optional<bool> leave = co_await DialogBridge::showConfirmDialog(
+            QStringLiteral("Yes, Cancel"), QStringLiteral("Are you sure you want to cancel? All entered information will be lost."), title,
+            QStringLiteral("No, Continue"));
+        co_return leave == true;
+    };
+}
+
 QCoro::Task<int> FormDialog::open(FormDialog* dialog, QWidget* context)
 {
     QPointer<FormDialog> self(dialog);

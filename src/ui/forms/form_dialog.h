@@ -88,6 +88,10 @@ public:
         // Set: every way out (Cancel, the close button, Esc, an outside click)
         // asks this question first, changes or not; true leaves. Refused while busy.
         std::function<QCoro::Task<bool>()> confirmLeave{};
+        // The usual such question under `title`: "Are you sure you want to
+        // cancel? All entered information will be lost.", "Yes, Cancel" leaving
+        // and "No, Continue" staying.
+        static std::function<QCoro::Task<bool>()> cancelQuestion(QString title);
         // On full-screen layouts a page: a top bar with a back arrow before the
         // title, 16 px margins, and Cancel (outlined) and the submit button
         // sharing the bottom row.

@@ -8,29 +8,29 @@
 #include "chat/screens/chat_info_panels.h"
 #include "chat/screens/chat_media_gallery_screen.h"
 #include "chat/screens/chat_message_bubble.h"
-#include "chat/screens/chat_screen_style.h"
 #include "chat/screens/group_members_widget.h"
 #include "foundation/async.h"
 #include "foundation/dialogs/ui_bridge.h"
 #include "foundation/formatting/date_utils.h"
 #include "foundation/list/json_rows_model.h"
 #include "ui/dialogs/loading_card.h"
+#include "ui/list/list_end_marker.h"
 #include "ui/responsive.h"
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
+#include "ui/widgets/load_states.h"
+#include "ui/widgets/message_composer.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/ui_kit.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QListView>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
-#include <QTextBlock>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -147,12 +147,6 @@ ChatDetailWidget::ChatDetailWidget(ChatController& chat, QWidget* parent) : QWid
     conv->addWidget(UiKit::divider());
 
     // The messages: a spinner, "No messages yet" or the bubbles.
-    _body = new QStackedWidget();
-    _body->addWidget(ChatStyle::centredSpinner(28, QStringLiteral("chatHistorySpinner")));
-    auto* empty = PlainLabel::make(QStringLiteral("No messages yet"), 15, 400, Material::grey600,
-                                   QStringLiteral("chatNoMessages"));
-    empty->setAlignment(Qt::AlignCenter);
-    _body->addWidget(empty);
     _messages = new QListView();
     _messages->setObjectName(QStringLiteral("chatMessages"));
     _messages->setAccessibleName(QStringLiteral("Messages"));
@@ -161,18 +155,17 @@ ChatDetailWidget::ChatDetailWidget(ChatController& chat, QWidget* parent) : QWid
     _rows = new ChatPaneRows(_messages->model(), _messages);
     _messages->setModel(_rows);
     _messages->setItemDelegateForRow(0, new LoaderRowDelegate(_messages));
-    _body->addWidget(_messages);
+    _body = new LoadStates(_messages,
+                           {.title = QStringLiteral("No messages yet"), .titleSize = 15, .titleWeight = 400,
+                            .titleColour = Material::grey600, .titleName = QStringLiteral("chatNoMessages")},
+                           28, QStringLiteral("chatHistorySpinner"));
     conv->addWidget(_body, 1);
 
     // The loader sits over row 0 and moves with it.
-    _loader = new QStackedWidget(_messages->viewport());
-    _loader->setObjectName(QStringLiteral("chat-history-loader"));
-    _loader->addWidget(ChatStyle::centredSpinner(18, QStringLiteral("chatHistoryMoreSpinner")));
-    _loader->addWidget(new QWidget());
-    auto* beginning = PlainLabel::make(QStringLiteral("Beginning of conversation"), 12, 400, Material::grey600,
-                                       QStringLiteral("chatBeginning"));
-    beginning->setAlignment(Qt::AlignCenter);
-    _loader->addWidget(beginning);
+    _loader = new ListEndMarker({.doneText = QStringLiteral("Beginning of conversation"),
+                                 .name = QStringLiteral("chat-history-loader"), .doneName = QStringLiteral("chatBeginning"),
+                                 .spinnerName = QStringLiteral("chatHistoryMoreSpinner")},
+                                _messages->viewport());
     _loader->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     // The input area: the blocked banner, or the composer row.
@@ -187,10 +180,6 @@ ChatDetailWidget::ChatDetailWidget(ChatController& chat, QWidget* parent) : QWid
     _banner->setContentsMargins(16, 14, 16, 14);
     _input->addWidget(_banner);
 
-    auto* composer = new QWidget();
-    auto* row = new QHBoxLayout(composer);
-    row->setContentsMargins(10, 8, 10, 10);
-    row->setSpacing(8);
     _attach = UiKit::iconButton(QStringLiteral("paperclip"), QStringLiteral("plus"), QStringLiteral("Attach a file"),
                                 theme.iconColor, 22);
     _attach->setObjectName(QStringLiteral("chatAttach"));
@@ -198,24 +187,6 @@ ChatDetailWidget::ChatDetailWidget(ChatController& chat, QWidget* parent) : QWid
         if (_chat)
             fireAndForget(_chat->pickAndSendAttachment(), QStringLiteral("chat attach"));
     });
-    row->addWidget(_attach, 0, Qt::AlignBottom);
-
-    auto* fieldBox = new QWidget();
-    auto* fieldRow = new QHBoxLayout(fieldBox);
-    fieldRow->setContentsMargins(0, 0, 0, 0);
-    fieldRow->setSpacing(6);
-    _field = new QPlainTextEdit();
-    _field->setObjectName(QStringLiteral("chatComposer"));
-    _field->setAccessibleName(QStringLiteral("Message"));
-    _field->setTabChangesFocus(true);
-    _field->setStyleSheet(UiKit::fieldStyle(18, QStringLiteral("6px 10px")));
-    _field->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    _field->installEventFilter(this);
-    fieldRow->addWidget(_field, 1);
-    _counter = PlainLabel::make(QString(), 12, 500, Material::grey600, QStringLiteral("chatCounter"));
-    fieldRow->addWidget(_counter, 0, Qt::AlignBottom);
-    row->addWidget(fieldBox, 1);
-
     _send = new QToolButton();
     _send->setObjectName(QStringLiteral("chatSend"));
     _send->setAccessibleName(QStringLiteral("Send message"));
@@ -232,8 +203,16 @@ ChatDetailWidget::ChatDetailWidget(ChatController& chat, QWidget* parent) : QWid
     _sendRing = new DotSpinner(Qt::white, 18);
     _sendRing->setObjectName(QStringLiteral("chatSendRing"));
     ringRow->addWidget(_sendRing, 0, Qt::AlignCenter);
-    connect(_send, &QToolButton::clicked, this, [this] { _sendMessage(); });
-    row->addWidget(_send, 0, Qt::AlignBottom);
+    // One line at first, growing to five; Enter sends.
+    auto* composer = new MessageComposer({.fieldName = QStringLiteral("chatComposer"), .fieldAccessibleName = QStringLiteral("Message"),
+                                          .fieldStyle = UiKit::fieldStyle(18, QStringLiteral("6px 10px")), .maxLines = kMaxLines,
+                                          .frame = 14, .enterSends = true, .counterName = QStringLiteral("chatCounter"),
+                                          .margins = QMargins(10, 8, 10, 10)},
+                                         _send, _attach);
+    _field = composer->field();
+    _counter = composer->counter();
+    composer->setCanSend([this] { return canSend(); });
+    connect(composer, &MessageComposer::sendRequested, this, [this] { _sendMessage(); });
     _input->addWidget(composer);
     conv->addWidget(UiKit::divider());
     conv->addWidget(_input);
@@ -248,7 +227,6 @@ ChatDetailWidget::ChatDetailWidget(ChatController& chat, QWidget* parent) : QWid
         if (!_restoring && _field->hasFocus())
             _onTextChanged();
     });
-    connect(_field->document(), &QTextDocument::contentsChanged, this, [this] { fitField(); });
 
     // The view stays where it was measured from its bottom while rows come and go.
     QScrollBar* bar = _messages->verticalScrollBar();
@@ -288,7 +266,6 @@ ChatDetailWidget::ChatDetailWidget(ChatController& chat, QWidget* parent) : QWid
     _width = followWidth(this, [this] { refreshHint(); });
     _draftKey = conversationKey();
     refreshHint();
-    fitField();
     refreshMessages();
     refreshInput();
     showView();
@@ -376,26 +353,16 @@ void ChatDetailWidget::showView()
 
 QString ChatDetailWidget::messagesState() const
 {
-    switch (_body->currentIndex()) {
-    case 0:
-        return QStringLiteral("spinner");
-    case 1:
-        return QStringLiteral("empty");
-    default:
-        return QStringLiteral("list");
-    }
+    const LoadStates::State shown = _body->state();
+    return shown == LoadStates::State::Loading ? QStringLiteral("spinner")
+           : shown == LoadStates::State::Empty ? QStringLiteral("empty")
+                                               : QStringLiteral("list");
 }
 
 QString ChatDetailWidget::loaderState() const
 {
-    switch (_loader->currentIndex()) {
-    case 0:
-        return QStringLiteral("spinner");
-    case 2:
-        return QStringLiteral("beginning");
-    default:
-        return QStringLiteral("watched");
-    }
+    const QString state = _loader->stateName();
+    return state == QLatin1String("done") ? QStringLiteral("beginning") : state == QLatin1String("blank") ? QStringLiteral("watched") : state;
 }
 
 void ChatDetailWidget::refreshMessages()
@@ -404,9 +371,9 @@ void ChatDetailWidget::refreshMessages()
         return;
     const bool empty = _chat->currentChatHistory()->isEmpty();
     if (empty)
-        _body->setCurrentIndex(_chat->isLoadingHistory() ? 0 : 1);
+        _body->setState(_chat->isLoadingHistory() ? LoadStates::State::Loading : LoadStates::State::Empty);
     else
-        _body->setCurrentIndex(2);
+        _body->setState(LoadStates::State::Content);
     refreshLoader();
     checkLoaderLater();
 }
@@ -425,10 +392,7 @@ void ChatDetailWidget::refreshLoader()
 {
     if (!_chat)
         return;
-    if (_chat->isLoadingMoreHistory())
-        _loader->setCurrentIndex(0);
-    else
-        _loader->setCurrentIndex(_chat->hasMoreHistory() ? 1 : 2);
+    _loader->follow(_chat->isLoadingMoreHistory(), _chat->hasMoreHistory());
     const QRect row = _messages->visualRect(_rows->index(0));
     _loader->setGeometry(0, row.top(), _messages->viewport()->width(), kLoaderHeight);
     _loader->raise();
@@ -468,18 +432,6 @@ void ChatDetailWidget::refreshHint()
     _field->setPlaceholderText(Responsive::isMobile(this)
                                    ? QStringLiteral("Message...")
                                    : QStringLiteral("Type a message... (Enter to send, Shift+Enter for new line)"));
-}
-
-void ChatDetailWidget::fitField()
-{
-    // One line at first, growing to five.
-    const QFontMetrics fm(_field->font());
-    int lines = 0;
-    for (QTextBlock b = _field->document()->begin(); b.isValid(); b = b.next())
-        lines += std::max(1, b.layout() ? b.layout()->lineCount() : 1);
-    lines = std::clamp(lines, 1, kMaxLines);
-    const int frame = 2 * int(_field->document()->documentMargin()) + 14;
-    _field->setFixedHeight(lines * fm.lineSpacing() + frame);
 }
 
 bool ChatDetailWidget::bannerShown() const { return _input->currentWidget() == _banner; }
@@ -558,17 +510,4 @@ void ChatDetailWidget::_sendMessage()
     _field->clear();
     _drafts.remove(_draftKey);
     _field->setFocus();
-}
-
-bool ChatDetailWidget::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == _field && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        if (enter && !(key->modifiers() & Qt::ShiftModifier) && canSend()) {
-            _sendMessage();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }

@@ -10,6 +10,8 @@
 
 class ChatController;
 class ChatConversationHeader;
+class ListEndMarker;
+class LoadStates;
 class PlainLabel;
 class QListView;
 class QPlainTextEdit;
@@ -77,16 +79,12 @@ Q_SIGNALS:
     // The pane told the controller that the user started or stopped typing.
     void typingReported(bool typing);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void showView();
     void refreshMessages();
     void refreshLoader();
     void refreshInput();
     void refreshHint();
-    void fitField();
     void _onTextChanged();
     void report(bool typing);
     void conversationMaybeChanged();
@@ -103,10 +101,10 @@ private:
     QWidget* _panel = nullptr;
     QString _panelKind;
     ChatConversationHeader* _header = nullptr;
-    QStackedWidget* _body = nullptr;
+    LoadStates* _body = nullptr;
     QListView* _messages = nullptr;
     ChatPaneRows* _rows = nullptr;
-    QStackedWidget* _loader = nullptr;
+    ListEndMarker* _loader = nullptr;
     QStackedWidget* _input = nullptr;
     PlainLabel* _banner = nullptr;
     QToolButton* _attach = nullptr;

@@ -20,6 +20,7 @@
 #include "ui/widgets/avatar_utils.h"
 #include "ui/widgets/cached_image_widget.h"
 #include "ui/widgets/card.h"
+#include "ui/widgets/load_states.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/ui_kit.h"
 
@@ -133,17 +134,6 @@ QPushButton* actionRow(const QString& icon, const QString& title, const QString&
     return row;
 }
 
-void clearLayout(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget())
-            w->deleteLater();
-        else if (QLayout* inner = item->layout())
-            clearLayout(inner);
-        delete item;
-    }
-}
-
 QWidget* smallPair(const QString& label, const QString& value, const QString& objectName)
 {
     auto* w = new QWidget();
@@ -243,7 +233,7 @@ ChatMediaCard::ChatMediaCard(ChatController& chat, QWidget* parent) : QWidget(pa
     column->addLayout(head);
 
     _body = new QStackedWidget();
-    _body->addWidget(ChatStyle::centredSpinner(24));
+    _body->addWidget(LoadStates::centredSpinner(24));
     _strip = new QWidget();
     _strip->setObjectName(QStringLiteral("mediaCardStrip"));
     auto* stripRow = new QHBoxLayout(_strip);
@@ -295,7 +285,7 @@ void ChatMediaCard::refresh()
         b->setProperty("quorvelGoing", true);
         b->deleteLater();
     }
-    clearLayout(_strip->layout());
+    UiKit::clearLayout(_strip->layout());
     if (_chat->isLoadingMedia() && rows.isEmpty()) {
         _body->setCurrentIndex(0);
         return;
@@ -511,7 +501,7 @@ void ContactInfoWidget::refreshContact()
 {
     if (!_chat)
         return;
-    clearLayout(_contactColumn);
+    UiKit::clearLayout(_contactColumn);
     const QString type = _chat->activePartnerType();
     const bool landlord = type == QLatin1String("landlord");
     const bool tenant = type == QLatin1String("tenant");
@@ -652,7 +642,7 @@ void GroupInfoWidget::refresh()
     const AppTheme theme = ThemeController::current();
     _name->setText(_chat->activeChatName().isEmpty() ? QStringLiteral("Group Chat") : _chat->activeChatName());
     _count->setText(QStringLiteral("%1 members").arg(_chat->totalMembers()));
-    clearLayout(_members);
+    UiKit::clearLayout(_members);
     const QList<QJsonObject>& rows = _chat->groupMembers()->rows();
     if (rows.isEmpty()) {
         _members->addWidget(PlainLabel::make(QStringLiteral("No members found."), 13, 400, Material::grey600,

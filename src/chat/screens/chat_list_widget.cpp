@@ -7,24 +7,25 @@
 #include "foundation/async.h"
 #include "foundation/config/durations.h"
 #include "foundation/list/json_rows_model.h"
-#include "ui/dialogs/loading_card.h"
+#include "ui/list/accessible_rows_model.h"
+#include "ui/list/card_painter.h"
 #include "ui/list/delayed_search_field.h"
+#include "ui/list/list_end_marker.h"
 #include "ui/list/list_views.h"
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
+#include "ui/widgets/avatar_utils.h"
 #include "ui/widgets/corner_pin.h"
+#include "ui/widgets/load_states.h"
 #include "ui/widgets/page_focus.h"
 #include "ui/widgets/pill_strip.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/ui_kit.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QLinearGradient>
 #include <QListView>
 #include <QPainter>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolButton>
@@ -60,27 +61,18 @@ public:
             paintFocusedRow(p, _list->list(), r.adjusted(2, 2, -2, -2), 8);
 
         const QRect avatar(r.left() + 14, r.top() + (r.height() - 48) / 2, 48, 48);
-        QLinearGradient g(avatar.topLeft(), avatar.bottomRight());
-        g.setColorAt(0, _group ? ChatStyle::groupFrom() : ChatStyle::personFrom());
-        g.setColorAt(1, _group ? ChatStyle::groupTo() : ChatStyle::personTo());
-        p->setPen(Qt::NoPen);
-        p->setBrush(g);
-        p->drawEllipse(avatar);
-        if (_group) {
-            p->drawPixmap(avatar.adjusted(12, 12, -12, -12),
-                          UiKit::icon(QStringLiteral("users-group"), QStringLiteral("users"), Qt::white, 24).pixmap(24, 24));
-        } else {
-            QFont letter = option.font;
-            letter.setPixelSize(18);
-            letter.setBold(true);
-            p->setFont(letter);
-            p->setPen(Qt::white);
-            p->drawText(avatar, Qt::AlignCenter, line.letter);
-            if (line.online) {
-                p->setPen(QPen(theme.cardColor, 2));
-                p->setBrush(kOnline);
-                p->drawEllipse(QRect(avatar.right() - 12, avatar.bottom() - 12, 13, 13));
-            }
+        QFont letter = option.font;
+        letter.setPixelSize(18);
+        letter.setBold(true);
+        AvatarUtils::paintRound(p, avatar,
+                                _group ? AvatarUtils::diagonal(avatar, ChatStyle::groupFrom(), ChatStyle::groupTo())
+                                       : AvatarUtils::diagonal(avatar, ChatStyle::personFrom(), ChatStyle::personTo()),
+                                line.letter, letter, Qt::white,
+                                _group ? UiKit::icon(QStringLiteral("users-group"), QStringLiteral("users"), Qt::white, 24) : QIcon(), 24);
+        if (!_group && line.online) {
+            p->setPen(QPen(theme.cardColor, 2));
+            p->setBrush(kOnline);
+            p->drawEllipse(QRect(avatar.right() - 12, avatar.bottom() - 12, 13, 13));
         }
 
         const int x = avatar.right() + 12;
@@ -101,28 +93,21 @@ public:
         if (!_group && line.online)
             asideFont.setWeight(QFont::DemiBold);
         const int asideWidth = aside.isEmpty() ? 0 : QFontMetrics(asideFont).horizontalAdvance(aside) + 4;
-        p->setFont(nameFont);
-        p->setPen(theme.textPrimary);
         const int nameWidth = std::max(20, right - x - asideWidth - 8);
-        p->drawText(QRect(x, top, nameWidth, nm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                    nm.elidedText(line.name, Qt::ElideRight, nameWidth));
-        if (!aside.isEmpty()) {
-            p->setFont(asideFont);
-            p->setPen(!_group && line.online ? Material::blue : Material::grey600);
-            p->drawText(QRect(right - asideWidth, top, asideWidth, nm.height()), Qt::AlignRight | Qt::AlignVCenter, aside);
-        }
+        CardPainter::text(p, QRect(x, top, nameWidth, nm.height()), line.name, nameFont, theme.textPrimary);
+        if (!aside.isEmpty())
+            CardPainter::text(p, QRect(right - asideWidth, top, asideWidth, nm.height()), aside, asideFont,
+                              !_group && line.online ? Material::blue : Material::grey600, Qt::AlignRight | Qt::AlignVCenter);
 
         // Second line: the mark, the typing text or the last message; the badge and the time at its right.
         const int y = top + nm.height() + 6;
         int end = right;
         QFont timeFont = small;
         timeFont.setBold(unread);
-        const QFontMetrics tm(timeFont);
         if (!line.time.isEmpty()) {
-            const int w = tm.horizontalAdvance(line.time) + 2;
-            p->setFont(timeFont);
-            p->setPen(line.selected ? Material::blue : Material::grey600);
-            p->drawText(QRect(end - w, y, w, sm.height()), Qt::AlignRight | Qt::AlignVCenter, line.time);
+            const int w = QFontMetrics(timeFont).horizontalAdvance(line.time) + 2;
+            CardPainter::text(p, QRect(end - w, y, w, sm.height()), line.time, timeFont,
+                              line.selected ? Material::blue : Material::grey600, Qt::AlignRight | Qt::AlignVCenter);
             end -= w + 6;
         }
         if (unread) {
@@ -132,68 +117,34 @@ public:
             const QString count = QString::number(line.unread);
             const int w = std::max(20, QFontMetrics(badgeFont).horizontalAdvance(count) + 12);
             const QRect badge(end - w, y - 1, w, sm.height() + 2);
-            p->setPen(Qt::NoPen);
-            p->setBrush(Material::blue);
-            p->drawRoundedRect(badge, badge.height() / 2.0, badge.height() / 2.0);
-            p->setFont(badgeFont);
-            p->setPen(Qt::white);
-            p->drawText(badge, Qt::AlignCenter, count);
+            CardPainter::badge(p, badge, count, badgeFont, Material::blue, Qt::white);
             end -= w + 6;
         }
         int tx = x;
         if (line.mark != ChatListRows::Mark::None) {
-            QString icon = QStringLiteral("checks");
-            QColor colour = Material::grey500;
-            if (line.mark == ChatListRows::Mark::Failed) {
-                icon = QStringLiteral("refresh");
-                colour = Material::red;
-            } else if (line.mark == ChatListRows::Mark::Sending) {
-                icon = QStringLiteral("clock");
-            } else if (line.mark == ChatListRows::Mark::Read) {
-                colour = Material::blue;
-            }
+            const bool failed = line.mark == ChatListRows::Mark::Failed;
+            const QString icon = failed ? QStringLiteral("refresh")
+                                 : line.mark == ChatListRows::Mark::Sending ? QStringLiteral("clock")
+                                                                             : QStringLiteral("checks");
+            const QColor colour = failed ? Material::red : line.mark == ChatListRows::Mark::Read ? Material::blue : Material::grey500;
             p->drawPixmap(QRect(tx, y + (sm.height() - 16) / 2, 16, 16),
                           UiKit::icon(icon, QStringLiteral("check"), colour, 16).pixmap(16, 16));
             tx += 20;
         }
         QFont lastFont = small;
         lastFont.setPixelSize(13);
-        QString text = line.lastMessage;
-        QColor colour = Material::grey600;
-        if (!line.typing.isEmpty()) {
-            text = line.typing;
-            lastFont.setItalic(true);
-            colour = Material::blue;
-        } else if (unread) {
+        lastFont.setItalic(!line.typing.isEmpty());
+        if (line.typing.isEmpty() && unread)
             lastFont.setWeight(QFont::DemiBold);
-            colour = theme.textPrimary;
-        }
-        p->setFont(lastFont);
-        p->setPen(colour);
-        const int w = std::max(10, end - tx);
-        p->drawText(QRect(tx, y, w, sm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                    QFontMetrics(lastFont).elidedText(text.simplified(), Qt::ElideRight, w));
+        const QColor ink = !line.typing.isEmpty() ? Material::blue : unread ? theme.textPrimary : Material::grey600;
+        const QString text = line.typing.isEmpty() ? line.lastMessage : line.typing;
+        CardPainter::text(p, QRect(tx, y, std::max(10, end - tx), sm.height()), text.simplified(), lastFont, ink);
         p->restore();
     }
 
 private:
     ChatRowsList* _list;
     bool _group;
-};
-
-// The rows' accessible texts.
-class AccessibleRows : public QSortFilterProxyModel {
-public:
-    AccessibleRows(ChatRowsList* list) : QSortFilterProxyModel(list), _list(list) {}
-    QVariant data(const QModelIndex& index, int role) const override
-    {
-        if (role == Qt::AccessibleTextRole)
-            return _list->lineAt(index.row()).accessibleText();
-        return QSortFilterProxyModel::data(index, role);
-    }
-
-private:
-    ChatRowsList* _list;
 };
 
 ChatListRows::Open openOf(const ChatController& chat)
@@ -235,43 +186,21 @@ bool ChatListFilter::filterAcceptsRow(int sourceRow, const QModelIndex& sourcePa
 
 // --- one list -----------------------------------------------------------------------
 
-ChatRowsList::ChatRowsList(ChatController& chat, JsonRowsModel* rows, bool directOnly, const Texts& texts, QWidget* parent)
-    : QWidget(parent), _chat(&chat)
+ChatRowsList::ChatRowsList(ChatController& chat, JsonRowsModel* rows, bool directOnly, const Texts& texts, const Feed& feed,
+                           QWidget* parent)
+    : QWidget(parent), _chat(&chat), _feed(feed)
 {
     setObjectName(texts.objectName);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    _body = new QStackedWidget();
-    column->addWidget(_body, 1);
-
-    _body->addWidget(ChatStyle::centredSpinner(28, texts.objectName + QStringLiteral("Spinner")));
-
-    auto* empty = new QWidget();
-    empty->setObjectName(texts.objectName + QStringLiteral("Empty"));
-    auto* emptyColumn = new QVBoxLayout(empty);
-    emptyColumn->setContentsMargins(24, 24, 24, 24);
-    emptyColumn->addStretch();
-    emptyColumn->addWidget(UiKit::iconLabel(texts.emptyIcon, QStringLiteral("messages"), Material::grey400, 56), 0,
-                           Qt::AlignHCenter);
-    auto* title = PlainLabel::make(texts.emptyTitle, 16, 600, ThemeController::current().textPrimary,
-                                   texts.objectName + QStringLiteral("EmptyTitle"));
-    title->setAlignment(Qt::AlignCenter);
-    emptyColumn->addWidget(title);
-    auto* line = PlainLabel::make(texts.emptyLine, 13, 400, Material::grey600, texts.objectName + QStringLiteral("EmptyLine"));
-    line->setAlignment(Qt::AlignCenter);
-    line->setWordWrap(true);
-    emptyColumn->addWidget(line);
-    emptyColumn->addStretch();
-    _body->addWidget(empty);
 
     auto* listBox = new QWidget();
     auto* listColumn = new QVBoxLayout(listBox);
     listColumn->setContentsMargins(0, 0, 0, 0);
     listColumn->setSpacing(0);
     _filter = new ChatListFilter(rows, directOnly, this);
-    auto* shown = new AccessibleRows(this);
-    shown->setSourceModel(_filter);
+    auto* shown = new AccessibleRowsModel(_filter, [this](const QModelIndex& i) { return lineAt(i.row()).accessibleText(); }, this);
     _list = new QListView();
     _list->setObjectName(texts.objectName + QStringLiteral("View"));
     _list->setAccessibleName(directOnly ? QStringLiteral("Conversations") : QStringLiteral("Groups"));
@@ -281,20 +210,20 @@ ChatRowsList::ChatRowsList(ChatController& chat, JsonRowsModel* rows, bool direc
     _list->setUniformItemSizes(true);
     _list->setModel(shown);
     _list->setItemDelegate(new ConversationRowDelegate(this, !directOnly));
-    _list->installEventFilter(this);
-    connect(_list, &QListView::clicked, this, [this](const QModelIndex& index) { openRow(index.row()); });
+    openRowsOnActivate(_list, [this](int row) { openRow(row); });
     listColumn->addWidget(_list, 1);
-
-    _footer = new QStackedWidget();
-    _footer->setObjectName(directOnly ? QStringLiteral("people_list_footer") : QStringLiteral("group_list_footer"));
-    _footer->setFixedHeight(32);
-    _footer->addWidget(ChatStyle::centredSpinner(18));
-    _footer->addWidget(new QWidget());
-    auto* done = PlainLabel::make(texts.doneText, 12, 400, Material::grey600, texts.objectName + QStringLiteral("Done"));
-    done->setAlignment(Qt::AlignCenter);
-    _footer->addWidget(done);
+    _footer = new ListEndMarker({.doneText = texts.doneText,
+                                 .name = directOnly ? QStringLiteral("people_list_footer") : QStringLiteral("group_list_footer"),
+                                 .doneName = texts.objectName + QStringLiteral("Done"),
+                                 .height = 32});
     listColumn->addWidget(_footer);
-    _body->addWidget(listBox);
+    _body = new LoadStates(listBox,
+                           {.icon = texts.emptyIcon, .fallbackIcon = QStringLiteral("messages"), .title = texts.emptyTitle,
+                            .line = texts.emptyLine, .name = texts.objectName + QStringLiteral("Empty"),
+                            .titleName = texts.objectName + QStringLiteral("EmptyTitle"),
+                            .lineName = texts.objectName + QStringLiteral("EmptyLine"), .margins = QMargins(24, 24, 24, 24)},
+                           28, texts.objectName + QStringLiteral("Spinner"));
+    column->addWidget(_body, 1);
 
     connect(rows, &JsonRowsModel::rowsChanged, this, [this] { refresh(); });
     connect(_filter, &QAbstractItemModel::modelReset, this, [this] { refresh(); });
@@ -308,10 +237,13 @@ ChatRowsList::ChatRowsList(ChatController& chat, JsonRowsModel* rows, bool direc
     connect(&chat, &ChatController::activePartnerIdChanged, this, repaint);
     connect(&chat, &ChatController::userPresenceChanged, this, repaint);
     connect(&chat, &ChatController::typingStatusChanged, this, repaint);
+    for (auto changed : {feed.loadingChanged, feed.loadingMoreChanged, feed.hasMoreChanged})
+        connect(&chat, changed, this, [this] { refresh(); });
     watchNearEnd(_list, [this] {
-        if (_chat && _filter->search().isEmpty() && hasMore() && !loadingMore() && !loading())
-            loadMore();
+        if (_chat && _filter->search().isEmpty() && (_chat->*_feed.hasMore)() && !(_chat->*_feed.loadingMore)() && !(_chat->*_feed.loading)())
+            fireAndForget((_chat->*_feed.loadMore)(), _feed.tag);
     });
+    refresh();
 }
 
 void ChatRowsList::showEvent(QShowEvent* event)
@@ -323,7 +255,7 @@ void ChatRowsList::showEvent(QShowEvent* event)
     // After the first paint.
     QTimer::singleShot(0, this, [this] {
         if (_chat)
-            loadFirst();
+            fireAndForget((_chat->*_feed.loadFirst)(), _feed.tag);
     });
 }
 
@@ -337,41 +269,24 @@ void ChatRowsList::refresh()
 {
     if (!_chat)
         return;
-    const bool any = _filter->rowCount() > 0;
-    if (loading())
-        _body->setCurrentIndex(0);
+    if ((_chat->*_feed.loading)())
+        _body->setState(LoadStates::State::Loading);
     else
-        _body->setCurrentIndex(any ? 2 : 1);
-    if (loadingMore())
-        _footer->setCurrentIndex(0);
-    else
-        _footer->setCurrentIndex(hasMore() ? 1 : 2);
+        _body->setState(_filter->rowCount() > 0 ? LoadStates::State::Content : LoadStates::State::Empty);
+    _footer->follow((_chat->*_feed.loadingMore)(), (_chat->*_feed.hasMore)());
 }
 
 QString ChatRowsList::state() const
 {
-    switch (_body->currentIndex()) {
-    case 0:
-        return QStringLiteral("spinner");
-    case 1:
-        return QStringLiteral("empty");
-    default:
-        return QStringLiteral("rows");
-    }
+    const LoadStates::State shown = _body->state();
+    return shown == LoadStates::State::Loading ? QStringLiteral("spinner")
+           : shown == LoadStates::State::Empty ? QStringLiteral("empty")
+                                               : QStringLiteral("rows");
 }
 
 QString ChatRowsList::footerState() const
 {
-    if (_body->currentIndex() != 2)
-        return QStringLiteral("none");
-    switch (_footer->currentIndex()) {
-    case 0:
-        return QStringLiteral("spinner");
-    case 2:
-        return QStringLiteral("done");
-    default:
-        return QStringLiteral("blank");
-    }
+    return _body->state() == LoadStates::State::Content ? _footer->stateName() : QStringLiteral("none");
 }
 
 void ChatRowsList::openRow(int row)
@@ -381,18 +296,6 @@ void ChatRowsList::openRow(int row)
     open(_filter->index(row, 0).data(JsonRowsModel::RowRole).toJsonObject());
 }
 
-bool ChatRowsList::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == _list && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && _list->currentIndex().isValid()) {
-            openRow(_list->currentIndex().row());
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
 // --- the two tabs -------------------------------------------------------------------
 
 PeopleListWidget::PeopleListWidget(ChatController& chat, QWidget* parent)
@@ -400,12 +303,12 @@ PeopleListWidget::PeopleListWidget(ChatController& chat, QWidget* parent)
                    {QStringLiteral("peopleList"), QStringLiteral("messages"), QStringLiteral("No conversations yet"),
                     QStringLiteral("Start a new chat to message a tenant, landlord, or staff member."),
                     QStringLiteral("All conversations loaded")},
+                   {&ChatController::isLoadingChats, &ChatController::isLoadingMoreChats, &ChatController::hasMoreChats,
+                    &ChatController::isLoadingChatsChanged, &ChatController::isLoadingMoreChatsChanged,
+                    &ChatController::hasMoreChatsChanged, &ChatController::fetchChatList, &ChatController::loadMoreChats,
+                    QStringLiteral("chat list")},
                    parent)
 {
-    connect(&chat, &ChatController::isLoadingChatsChanged, this, [this] { refresh(); });
-    connect(&chat, &ChatController::isLoadingMoreChatsChanged, this, [this] { refresh(); });
-    connect(&chat, &ChatController::hasMoreChatsChanged, this, [this] { refresh(); });
-    refresh();
 }
 
 ChatListRows::Line PeopleListWidget::lineAt(int row) const
@@ -415,12 +318,6 @@ ChatListRows::Line PeopleListWidget::lineAt(int row) const
     return ChatListRows::directLine(rows()->index(row, 0).data(JsonRowsModel::RowRole).toJsonObject(), _chat->userPresence(),
                                     _chat->typingStatus(), ChatController::me(), openOf(*_chat));
 }
-
-bool PeopleListWidget::loading() const { return _chat && _chat->isLoadingChats(); }
-bool PeopleListWidget::loadingMore() const { return _chat && _chat->isLoadingMoreChats(); }
-bool PeopleListWidget::hasMore() const { return _chat && _chat->hasMoreChats(); }
-void PeopleListWidget::loadFirst() { fireAndForget(_chat->fetchChatList(), QStringLiteral("chat list")); }
-void PeopleListWidget::loadMore() { fireAndForget(_chat->loadMoreChats(), QStringLiteral("chat list")); }
 
 void PeopleListWidget::open(const QJsonObject& row)
 {
@@ -437,12 +334,12 @@ GroupListWidget::GroupListWidget(ChatController& chat, QWidget* parent)
                    {QStringLiteral("groupList"), QStringLiteral("users-group"), QStringLiteral("No groups yet"),
                     QStringLiteral("Create a group to communicate with multiple people at once."),
                     QStringLiteral("All groups loaded")},
+                   {&ChatController::isLoadingGroups, &ChatController::isLoadingMoreGroups, &ChatController::hasMoreGroups,
+                    &ChatController::isLoadingGroupsChanged, &ChatController::isLoadingMoreGroupsChanged,
+                    &ChatController::hasMoreGroupsChanged, &ChatController::fetchGroupList, &ChatController::loadMoreGroups,
+                    QStringLiteral("group list")},
                    parent)
 {
-    connect(&chat, &ChatController::isLoadingGroupsChanged, this, [this] { refresh(); });
-    connect(&chat, &ChatController::isLoadingMoreGroupsChanged, this, [this] { refresh(); });
-    connect(&chat, &ChatController::hasMoreGroupsChanged, this, [this] { refresh(); });
-    refresh();
 }
 
 ChatListRows::Line GroupListWidget::lineAt(int row) const
@@ -452,12 +349,6 @@ ChatListRows::Line GroupListWidget::lineAt(int row) const
     return ChatListRows::groupLine(rows()->index(row, 0).data(JsonRowsModel::RowRole).toJsonObject(), _chat->typingStatus(),
                                    ChatController::me(), openOf(*_chat));
 }
-
-bool GroupListWidget::loading() const { return _chat && _chat->isLoadingGroups(); }
-bool GroupListWidget::loadingMore() const { return _chat && _chat->isLoadingMoreGroups(); }
-bool GroupListWidget::hasMore() const { return _chat && _chat->hasMoreGroups(); }
-void GroupListWidget::loadFirst() { fireAndForget(_chat->fetchGroupList(), QStringLiteral("group list")); }
-void GroupListWidget::loadMore() { fireAndForget(_chat->loadMoreGroups(), QStringLiteral("group list")); }
 
 void GroupListWidget::open(const QJsonObject& row)
 {

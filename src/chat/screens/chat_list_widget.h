@@ -5,14 +5,16 @@
 #include <QPointer>
 #include <QSortFilterProxyModel>
 #include <QWidget>
+#include <qcoro/qcorotask.h>
 
 class ChatController;
 class DelayedSearchField;
+class ListEndMarker;
+class LoadStates;
 class JsonRowsModel;
 class PillStrip;
 class PlainLabel;
 class QListView;
-class QStackedWidget;
 class QToolButton;
 
 // The rows a conversation list shows: the direct rows of the chat list (or
@@ -55,24 +57,32 @@ protected:
     struct Texts {
         QString objectName, emptyIcon, emptyTitle, emptyLine, doneText;
     };
-    ChatRowsList(ChatController& chat, JsonRowsModel* rows, bool directOnly, const Texts& texts, QWidget* parent);
-    virtual bool loading() const = 0;
-    virtual bool loadingMore() const = 0;
-    virtual bool hasMore() const = 0;
-    virtual void loadFirst() = 0;
-    virtual void loadMore() = 0;
+    // The controller's side of the list: its flags, their signals, the first page and the next.
+    struct Feed {
+        bool (ChatController::*loading)() const;
+        bool (ChatController::*loadingMore)() const;
+        bool (ChatController::*hasMore)() const;
+        void (ChatController::*loadingChanged)(bool);
+        void (ChatController::*loadingMoreChanged)(bool);
+        void (ChatController::*hasMoreChanged)(bool);
+        QCoro::Task<void> (ChatController::*loadFirst)();
+        QCoro::Task<void> (ChatController::*loadMore)();
+        QString tag;
+    };
+    ChatRowsList(ChatController& chat, JsonRowsModel* rows, bool directOnly, const Texts& texts, const Feed& feed,
+                 QWidget* parent);
     virtual void open(const QJsonObject& row) = 0;
     void refresh();
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
     QPointer<ChatController> _chat;
 
 private:
+    Feed _feed;
     ChatListFilter* _filter = nullptr;
-    QStackedWidget* _body = nullptr;
+    LoadStates* _body = nullptr;
     QListView* _list = nullptr;
-    QStackedWidget* _footer = nullptr;
+    ListEndMarker* _footer = nullptr;
     bool _loadedOnce = false;
 };
 
@@ -83,11 +93,6 @@ public:
     ChatListRows::Line lineAt(int row) const override;
 
 protected:
-    bool loading() const override;
-    bool loadingMore() const override;
-    bool hasMore() const override;
-    void loadFirst() override;
-    void loadMore() override;
     void open(const QJsonObject& row) override;
 };
 
@@ -98,11 +103,6 @@ public:
     ChatListRows::Line lineAt(int row) const override;
 
 protected:
-    bool loading() const override;
-    bool loadingMore() const override;
-    bool hasMore() const override;
-    void loadFirst() override;
-    void loadMore() override;
     void open(const QJsonObject& row) override;
 };
 

@@ -10,21 +10,21 @@
 #include "foundation/list/json_rows_model.h"
 #include "ui/dialogs/loading_card.h"
 #include "ui/icons/icons.h"
+#include "ui/list/accessible_rows_model.h"
 #include "ui/list/list_views.h"
 #include "ui/responsive.h"
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
+#include "ui/widgets/load_states.h"
 #include "ui/widgets/painted_images.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/ui_kit.h"
 
 #include <QHBoxLayout>
-#include <QIdentityProxyModel>
 #include <QKeyEvent>
 #include <QListView>
 #include <QPainter>
 #include <QPainterPath>
-#include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -96,20 +96,13 @@ private:
 };
 
 // Each cell's accessible text: its kind and file name.
-class MediaRows : public QIdentityProxyModel {
-public:
-    using QIdentityProxyModel::QIdentityProxyModel;
-    QVariant data(const QModelIndex& index, int role) const override
-    {
-        if (role != Qt::AccessibleTextRole)
-            return QIdentityProxyModel::data(index, role);
-        const QJsonObject row = QIdentityProxyModel::data(index, JsonRowsModel::RowRole).toJsonObject();
-        if (urlOf(row).isEmpty())
-            return QStringLiteral("No attachment");
-        return (isImageRow(row) ? QStringLiteral("Image ") : QStringLiteral("Document "))
-               + ChatLabels::extractFileName(urlOf(row));
-    }
-};
+QString spokenMedia(const QModelIndex& index)
+{
+    const QJsonObject row = index.data(JsonRowsModel::RowRole).toJsonObject();
+    if (urlOf(row).isEmpty())
+        return QStringLiteral("No attachment");
+    return (isImageRow(row) ? QStringLiteral("Image ") : QStringLiteral("Document ")) + ChatLabels::extractFileName(urlOf(row));
+}
 
 } // namespace
 
@@ -139,14 +132,6 @@ ChatMediaGalleryScreen::ChatMediaGalleryScreen(ChatController& chat, QWidget* pa
     bar->addLayout(titles, 1);
     column->addLayout(bar);
 
-    _body = new QStackedWidget();
-    auto* spinnerBox = new QWidget();
-    auto* spinnerColumn = new QVBoxLayout(spinnerBox);
-    spinnerColumn->addStretch();
-    spinnerColumn->addWidget(new DotSpinner(Material::blue, 36), 0, Qt::AlignHCenter);
-    spinnerColumn->addStretch();
-    _body->addWidget(spinnerBox);
-
     _pictures = new PaintedImages(this);
     _grid = new QListView();
     _grid->setObjectName(QStringLiteral("mediaGalleryGrid"));
@@ -161,12 +146,9 @@ ChatMediaGalleryScreen::ChatMediaGalleryScreen(ChatController& chat, QWidget* pa
     _grid->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     _grid->setSpacing(0);
     _grid->setContentsMargins(kGap, kGap, kGap, kGap);
-    auto* rows = new MediaRows(_grid);
-    rows->setSourceModel(chat.chatMedia());
-    _grid->setModel(rows);
+    _grid->setModel(new AccessibleRowsModel(chat.chatMedia(), spokenMedia, _grid));
     _grid->setItemDelegate(new MediaCellDelegate(_pictures, _grid));
-    _grid->installEventFilter(this);
-    connect(_grid, &QListView::clicked, this, [this](const QModelIndex& index) { openPreview(index.row()); });
+    openRowsOnActivate(_grid, [this](int row) { openPreview(row); });
     connect(_pictures, &PaintedImages::changed, _grid->viewport(), qOverload<>(&QWidget::update));
     auto* gridBox = new QWidget();
     auto* gridColumn = new QVBoxLayout(gridBox);
@@ -176,20 +158,12 @@ ChatMediaGalleryScreen::ChatMediaGalleryScreen(ChatController& chat, QWidget* pa
     _more = new DotSpinner(Material::blue, 20);
     _more->setObjectName(QStringLiteral("mediaGalleryMore"));
     gridColumn->addWidget(_more, 0, Qt::AlignHCenter);
-    _body->addWidget(gridBox);
-
-    auto* emptyBox = new QWidget();
-    emptyBox->setObjectName(QStringLiteral("mediaGalleryEmpty"));
-    auto* emptyColumn = new QVBoxLayout(emptyBox);
-    emptyColumn->addStretch();
-    emptyColumn->addWidget(UiKit::iconLabel(QStringLiteral("library-photo"), QStringLiteral("photo"), Material::grey400, 72), 0,
-                           Qt::AlignHCenter);
-    auto* none = PlainLabel::make(QStringLiteral("No media found in this chat."), 15, 500, Material::grey600,
-                                  QStringLiteral("mediaGalleryNone"));
-    none->setAlignment(Qt::AlignCenter);
-    emptyColumn->addWidget(none);
-    emptyColumn->addStretch();
-    _body->addWidget(emptyBox);
+    _body = new LoadStates(gridBox,
+                           {.icon = QStringLiteral("library-photo"), .fallbackIcon = QStringLiteral("photo"), .iconSize = 72,
+                            .title = QStringLiteral("No media found in this chat."), .titleSize = 15, .titleWeight = 500,
+                            .titleColour = Material::grey600, .name = QStringLiteral("mediaGalleryEmpty"),
+                            .titleName = QStringLiteral("mediaGalleryNone")},
+                           36);
     column->addWidget(_body, 1);
 
     _width = new WidthFollower(this);
@@ -213,14 +187,10 @@ ChatMediaGalleryScreen::ChatMediaGalleryScreen(ChatController& chat, QWidget* pa
 
 QString ChatMediaGalleryScreen::bodyState() const
 {
-    switch (_body->currentIndex()) {
-    case 0:
-        return QStringLiteral("spinner");
-    case 1:
-        return QStringLiteral("grid");
-    default:
-        return QStringLiteral("empty");
-    }
+    const LoadStates::State shown = _body->state();
+    return shown == LoadStates::State::Loading ? QStringLiteral("spinner")
+           : shown == LoadStates::State::Content ? QStringLiteral("grid")
+                                                 : QStringLiteral("empty");
 }
 
 void ChatMediaGalleryScreen::showEvent(QShowEvent* event)
@@ -243,11 +213,9 @@ void ChatMediaGalleryScreen::refresh()
     _subtitle->setText(QStringLiteral("%1 Media").arg(_chat->mediaTotal()));
     const bool empty = _chat->chatMedia()->isEmpty();
     if (_chat->isLoadingMedia() && empty)
-        _body->setCurrentIndex(0);
-    else if (!empty)
-        _body->setCurrentIndex(1);
+        _body->setState(LoadStates::State::Loading);
     else
-        _body->setCurrentIndex(2);
+        _body->setState(empty ? LoadStates::State::Empty : LoadStates::State::Content);
     _more->setVisible(_chat->isLoadingMoreMedia());
 }
 
@@ -266,16 +234,4 @@ void ChatMediaGalleryScreen::openPreview(int row)
     if (!_chat || row < 0 || row >= _chat->chatMedia()->size())
         return;
     fireAndForget(ChatMediaPreviewDialog::show(this, _chat->chatMedia()->at(row)), QStringLiteral("media gallery preview"));
-}
-
-bool ChatMediaGalleryScreen::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == _grid && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && _grid->currentIndex().isValid()) {
-            openPreview(_grid->currentIndex().row());
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }

@@ -8,7 +8,7 @@ class DotSpinner;
 class PaintedImages;
 class PlainLabel;
 class QListView;
-class QStackedWidget;
+class LoadStates;
 class WidthFollower;
 
 // Every attachment of the open conversation as a grid (columns by the
@@ -26,7 +26,6 @@ public:
     QString bodyState() const;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -36,7 +35,7 @@ private:
 
     QPointer<ChatController> _chat;
     PlainLabel* _subtitle = nullptr;
-    QStackedWidget* _body = nullptr;
+    LoadStates* _body = nullptr;
     QListView* _grid = nullptr;
     DotSpinner* _more = nullptr;
     PaintedImages* _pictures = nullptr;

@@ -9,6 +9,7 @@
 #include "foundation/list/json_rows_model.h"
 #include "foundation/log.h"
 #include "ui/icons/icons.h"
+#include "ui/list/card_painter.h"
 #include "ui/responsive.h"
 #include "ui/widgets/painted_images.h"
 
@@ -349,12 +350,8 @@ void ChatMessageBubble::paint(QPainter* painter, const QStyleOptionViewItem& opt
         painter->drawText(l.sender, Qt::AlignLeft | Qt::AlignVCenter,
                           painter->fontMetrics().elidedText(look.senderName, Qt::ElideRight, l.sender.width()));
         if (!l.pill.isEmpty()) {
-            painter->setPen(Qt::NoPen);
-            painter->setBrush(faded(look.accent, dark ? 0.16 : 0.10));
-            painter->drawRoundedRect(l.pill, l.pill.height() / 2.0, l.pill.height() / 2.0);
-            painter->setFont(sized(base, kSmallPx, QFont::DemiBold));
-            painter->setPen(look.accent);
-            painter->drawText(l.pill, Qt::AlignCenter, look.rolePill);
+            CardPainter::badge(painter, l.pill, look.rolePill, sized(base, kSmallPx, QFont::DemiBold),
+                               faded(look.accent, dark ? 0.16 : 0.10), look.accent);
         }
         if (!l.email.isEmpty()) {
             painter->setFont(sized(base, kSmallPx));

@@ -1,11 +1,7 @@
 #include "chat/screens/chat_screen_style.h"
 
 #include "foundation/registry.h"
-#include "ui/dialogs/loading_card.h"
-#include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
-
-#include <QHBoxLayout>
 
 #include <QString>
 
@@ -15,18 +11,6 @@ bool isDark()
 {
     auto* theme = Registry::instance().tryFind<ThemeController>();
     return theme && theme->themeMode() == ThemeController::ThemeMode::Dark;
-}
-
-QWidget* centredSpinner(int size, const QString& objectName)
-{
-    auto* box = new QWidget();
-    auto* row = new QHBoxLayout(box);
-    auto* spinner = new DotSpinner(Material::blue, size);
-    spinner->setObjectName(objectName);
-    row->addStretch();
-    row->addWidget(spinner);
-    row->addStretch();
-    return box;
 }
 
 QColor senderAccent(const QString& senderType, bool dark)

@@ -10,8 +10,6 @@ class QWidget;
 namespace ChatStyle {
 
 bool isDark();
-// A blue dot spinner of `size` centred in a row of its own (the spinner named `objectName`).
-QWidget* centredSpinner(int size, const QString& objectName = {});
 // Dialog and card surfaces of the dark theme.
 inline QColor darkSurface() { return QColor(0x1E, 0x29, 0x3B); }
 

@@ -4,10 +4,12 @@
 #include "chat/models/chat_labels.h"
 #include "chat/screens/chat_actions.h"
 #include "chat/screens/chat_people_dialogs.h"
-#include "chat/screens/chat_screen_style.h"
 #include "foundation/async.h"
 #include "foundation/list/json_rows_model.h"
 #include "ui/dialogs/loading_card.h"
+#include "ui/list/accessible_rows_model.h"
+#include "ui/list/card_painter.h"
+#include "ui/list/list_end_marker.h"
 #include "ui/list/list_views.h"
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
@@ -15,12 +17,10 @@
 #include "ui/widgets/ui_kit.h"
 
 #include <QHBoxLayout>
-#include <QIdentityProxyModel>
 #include <QListView>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -78,12 +78,7 @@ public:
                     fm.elidedText(line.title, Qt::ElideRight, titleWidth));
         if (!line.badge.isEmpty()) {
             const QRect badge(x + titleWidth + 8, y + (fm.height() - bm.height() - 4) / 2, badgeWidth, bm.height() + 4);
-            p->setPen(Qt::NoPen);
-            p->setBrush(Material::withOpacity(line.badgeColour, 0.12));
-            p->drawRoundedRect(badge, 6, 6);
-            p->setFont(badgeFont);
-            p->setPen(line.badgeColour);
-            p->drawText(badge, Qt::AlignCenter, line.badge);
+            CardPainter::badge(p, badge, line.badge, badgeFont, Material::withOpacity(line.badgeColour, 0.12), line.badgeColour, 6);
         }
         y += fm.height() + 2;
         QFont small = option.font;
@@ -105,25 +100,18 @@ public:
 };
 
 // The member lines' accessible texts.
-class MemberRows : public QIdentityProxyModel {
-public:
-    using QIdentityProxyModel::QIdentityProxyModel;
-    QVariant data(const QModelIndex& index, int role) const override
-    {
-        if (role != Qt::AccessibleTextRole)
-            return QIdentityProxyModel::data(index, role);
-        const GroupMembersWidget::Line l =
-            GroupMembersWidget::lineOf(QIdentityProxyModel::data(index, JsonRowsModel::RowRole).toJsonObject(),
-                                       ChatController::me());
-        QStringList parts{l.title};
-        if (!l.badge.isEmpty())
-            parts << l.badge;
-        parts << l.subtitle;
-        if (!l.joined.isEmpty())
-            parts << l.joined;
-        return parts.join(QStringLiteral(", "));
-    }
-};
+QString spokenMember(const QModelIndex& index)
+{
+    const GroupMembersWidget::Line l =
+        GroupMembersWidget::lineOf(index.data(JsonRowsModel::RowRole).toJsonObject(), ChatController::me());
+    QStringList parts{l.title};
+    if (!l.badge.isEmpty())
+        parts << l.badge;
+    parts << l.subtitle;
+    if (!l.joined.isEmpty())
+        parts << l.joined;
+    return parts.join(QStringLiteral(", "));
+}
 
 } // namespace
 
@@ -218,21 +206,14 @@ GroupMembersWidget::GroupMembersWidget(ChatController& chat, QWidget* parent) : 
     _list->setSelectionMode(QAbstractItemView::NoSelection);
     _list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     _list->setUniformItemSizes(true);
-    auto* rows = new MemberRows(_list);
-    rows->setSourceModel(chat.groupMembers());
+    auto* rows = new AccessibleRowsModel(chat.groupMembers(), spokenMember, _list);
     _list->setModel(rows);
     _list->setItemDelegate(new MemberLineDelegate(_list));
     column->addWidget(_list, 1);
 
-    _footer = new QStackedWidget();
-    _footer->setObjectName(QStringLiteral("groupMembersFooter"));
-    _footer->setFixedHeight(36);
-    _footer->addWidget(ChatStyle::centredSpinner(20, QStringLiteral("groupMembersSpinner")));
-    _footer->addWidget(new QWidget());
-    auto* done = PlainLabel::make(QStringLiteral("All members loaded"), 12, 400, Material::grey600,
-                                  QStringLiteral("groupMembersDone"));
-    done->setAlignment(Qt::AlignCenter);
-    _footer->addWidget(done);
+    _footer = new ListEndMarker({.doneText = QStringLiteral("All members loaded"), .name = QStringLiteral("groupMembersFooter"),
+                                 .doneName = QStringLiteral("groupMembersDone"),
+                                 .spinnerName = QStringLiteral("groupMembersSpinner"), .spinnerSize = 20, .height = 36});
     column->addWidget(_footer);
 
     _add = new QPushButton(QStringLiteral("Add Member"));
@@ -262,17 +243,7 @@ GroupMembersWidget::GroupMembersWidget(ChatController& chat, QWidget* parent) : 
     placeMenuButtons();
 }
 
-QString GroupMembersWidget::footerState() const
-{
-    switch (_footer->currentIndex()) {
-    case 0:
-        return QStringLiteral("spinner");
-    case 2:
-        return QStringLiteral("done");
-    default:
-        return QStringLiteral("blank");
-    }
-}
+QString GroupMembersWidget::footerState() const { return _footer->stateName(); }
 
 void GroupMembersWidget::refresh()
 {
@@ -280,12 +251,8 @@ void GroupMembersWidget::refresh()
         return;
     const qsizetype count = _chat->groupMembers()->size();
     _title->setText(QStringLiteral("All Members (%1)").arg(count));
-    if (_chat->isLoadingMoreMembers())
-        _footer->setCurrentIndex(0);
-    else if (_chat->hasMoreMembers() || count == 0)
-        _footer->setCurrentIndex(1);
-    else
-        _footer->setCurrentIndex(2);
+    // Nothing under an empty list.
+    _footer->follow(_chat->isLoadingMoreMembers(), _chat->hasMoreMembers() || count == 0);
     _add->setVisible(_chat->isCurrentUserGroupAdmin());
 }
 

@@ -12,9 +12,9 @@
 
 class ChatController;
 class PlainLabel;
+class ListEndMarker;
 class QListView;
 class QPushButton;
-class QStackedWidget;
 
 // Every loaded member of the open group: the role badges, when each
 // joined, a menu per member (a direct chat; for the group's administrators
@@ -59,6 +59,6 @@ private:
     QPointer<ChatController> _chat;
     PlainLabel* _title = nullptr;
     QListView* _list = nullptr;
-    QStackedWidget* _footer = nullptr;
+    ListEndMarker* _footer = nullptr;
     QPushButton* _add = nullptr;
 };

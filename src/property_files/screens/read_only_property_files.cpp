@@ -117,16 +117,4 @@ QWidget* fileList(const QList<PropertyFile>& files, CardSize size)
     return list;
 }
 
-void clearPanel(QLayout* panel)
-{
-    while (QLayoutItem* item = panel->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete item;
-    }
-}
-
 } // namespace ReadOnlyFiles

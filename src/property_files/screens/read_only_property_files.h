@@ -9,7 +9,6 @@
 #include <exception>
 #include <optional>
 
-class QLayout;
 class QVBoxLayout;
 
 // What the landlord's files dialog and the tenant's files page share: the
@@ -36,7 +35,5 @@ QString tileSubtitle(const PropertyFile& file);
 // "Files (N)", then "Images" as wrapping cards and "Other Files" as rows,
 // each group in the order given and only when it has a file.
 QWidget* fileList(const QList<PropertyFile>& files, CardSize size);
-// Takes every item out of a panel that is drawn again; its widgets go at once from view.
-void clearPanel(QLayout* panel);
 
 } // namespace ReadOnlyFiles

@@ -186,7 +186,7 @@ QCoro::Task<void> ReadOnlyPropertyFilesDialog::loadFiles()
 
 void ReadOnlyPropertyFilesDialog::rebuildPanel()
 {
-    ReadOnlyFiles::clearPanel(_panel);
+    UiKit::clearLayout(_panel);
     const AppTheme theme = ThemeController::current();
     auto centred = [this](QWidget* w) {
         _panel->addStretch(1);

@@ -347,7 +347,7 @@ void TenantPropertyFilesScreen::rebuild()
 {
     const bool hadFocus = isAncestorOf(focusWidget());
     const QString focused = hadFocus && focusWidget() ? focusWidget()->objectName() : QString();
-    ReadOnlyFiles::clearPanel(_body);
+    UiKit::clearLayout(_body);
     fillBody();
     for (int i = 0; i < _body->count(); ++i)
         if (QWidget* w = _body->itemAt(i)->widget(); w && !w->testAttribute(Qt::WA_WState_ExplicitShowHide))

@@ -11,6 +11,7 @@
 #include "ui/widgets/card.h"
 #include "ui/widgets/elided_label.h"
 #include "ui/widgets/flow_layout.h"
+#include "ui/widgets/growing_text.h"
 #include "ui/widgets/page_focus.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/ui_kit.h"
@@ -23,7 +24,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTextBlock>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <algorithm>
@@ -384,14 +384,7 @@ void BroadcastScreen::relayout()
         _sendRow->setStretch(1, 0);
     }
     // 5 to 7 lines on mobile, 7 to 10 otherwise, growing with the text.
-    const int line = _message->fontMetrics().lineSpacing();
-    const int minLines = mobile ? 5 : 7;
-    const int maxLines = mobile ? 7 : 10;
-    int lines = 0;
-    for (QTextBlock b = _message->document()->begin(); b.isValid(); b = b.next())
-        lines += std::max(1, b.layout() ? b.layout()->lineCount() : 1);
-    const int shown = std::clamp(lines, minLines, maxLines);
-    _message->setFixedHeight(shown * line + 24);
+    GrowingText::fit(_message, mobile ? 5 : 7, mobile ? 7 : 10, 24);
 }
 
 void BroadcastScreen::onMessageEdited(int position, int removed, int added)

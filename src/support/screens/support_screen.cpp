@@ -2,6 +2,7 @@
 
 #include "auth/controllers/auth_controller.h"
 #include "foundation/async.h"
+#include "foundation/json_readers.h"
 #include "foundation/registry.h"
 #include "foundation/router/router_delegate.h"
 #include "support/controllers/support_controller.h"
@@ -16,6 +17,7 @@
 #include "ui/theme/theme_controller.h"
 #include "ui/widgets/busy_button.h"
 #include "ui/widgets/card.h"
+#include "ui/widgets/load_states.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/ui_kit.h"
 
@@ -34,11 +36,7 @@
 #include <QVBoxLayout>
 
 namespace {
-QString str(const QJsonObject& o, const char* key)
-{
-    const QJsonValue v = o.value(QLatin1String(key));
-    return v.isString() ? v.toString() : (v.isDouble() ? QString::number(v.toDouble()) : QString());
-}
+QString str(const QJsonObject& o, const char* key) { return json::str(o.value(QLatin1String(key))); }
 
 bool present(const QJsonObject& o, const char* key)
 {
@@ -46,28 +44,15 @@ bool present(const QJsonObject& o, const char* key)
     return !v.isUndefined() && !v.isNull();
 }
 
-void clearLayout(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (item->widget())
-            item->widget()->deleteLater();
-        delete item;
-    }
-}
 const QColor blue600(0x1E88E5);
 
+// A panel's empty or failed state: its icon over a wrapped grey line.
 QWidget* emptyState(const QString& icon, int iconSize, const QString& text, qreal textSize, const QColor& iconColor,
                     const QString& name)
 {
-    auto* box = new QWidget();
-    auto* col = new QVBoxLayout(box);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(16);
-    col->addWidget(UiKit::iconLabel(icon, QStringLiteral("info-circle"), iconColor, iconSize), 0, Qt::AlignHCenter);
-    auto* l = PlainLabel::make(text, textSize, 400, Material::grey600, name)->wrapped();
-    l->setAlignment(Qt::AlignCenter);
-    col->addWidget(l);
-    return box;
+    return LoadStates::emptyPanel({.icon = icon, .iconSize = iconSize, .iconColour = iconColor, .title = text, .titleSize = textSize,
+                                   .titleWeight = 400, .titleColour = Material::grey600, .wrapTitle = true, .titleName = name,
+                                   .centred = false, .margins = QMargins(), .spacing = 16});
 }
 } // namespace
 
@@ -82,7 +67,6 @@ SupportScreen::SupportScreen(QWidget* parent)
     auto* bar = new QHBoxLayout();
     bar->setContentsMargins(8, 8, 16, 8);
     auto* back = UiKit::backButton(ThemeController::current().textPrimary);
-    _back = back;
     connect(back, &QToolButton::clicked, this, [] {
         auto* auth = Registry::instance().tryFind<AuthController>();
         const QString type = auth && auth->currentUser() ? auth->currentUser()->userType.value_or(QString()) : QString();
@@ -91,9 +75,8 @@ SupportScreen::SupportScreen(QWidget* parent)
                                                             : QStringLiteral("/agent/dashboard"));
     });
     bar->addWidget(back);
-    auto* title = PlainLabel::make(QStringLiteral("Support"), QStringLiteral("supportTitle"))->wrapped();
-    themedLabel(title, 20, 700);
-    bar->addWidget(title, 1);
+    bar->addWidget(PlainLabel::make(QStringLiteral("Support"), 20, 700, ThemeController::current().textPrimary,
+                                    QStringLiteral("supportTitle"))->wrapped(), 1);
     auto* report = new QPushButton(QStringLiteral("Report an Issue"));
     report->setObjectName(QStringLiteral("reportIssueButton"));
     report->setIcon(UiKit::icon(QStringLiteral("alert-circle"), QStringLiteral("alert-circle"), Qt::white, 18));
@@ -118,37 +101,11 @@ SupportScreen::SupportScreen(QWidget* parent)
     });
     buildDialog();
     rebuild();
-    // A switch recolours the page where it stands: the report form keeps what was typed.
-    onThemeChange(this, [this] { restyle(); });
+    // A switch recolours the page and the form where they stand: the form keeps what was typed.
+    followTheme(this);
+    followTheme(_dialog);
+    onThemeChange(this, [this] { rebuild(); });
     fireAndForget(_controller->loadSupportData(), QStringLiteral("SupportScreen"));
-}
-
-void SupportScreen::themedLabel(PlainLabel* label, qreal pixelSize, int weight)
-{
-    label->styled(pixelSize, weight, ThemeController::current().textPrimary);
-    _themedLabels.append({label, pixelSize, weight});
-}
-
-void SupportScreen::restyle()
-{
-    const AppTheme theme = ThemeController::current();
-    if (_back)
-        _back->setIcon(UiKit::icon(QStringLiteral("arrow-left"), QStringLiteral("chevron-left"), theme.textPrimary, 22));
-    for (const ThemedLabel& l : std::as_const(_themedLabels))
-        if (l.label)
-            l.label->styled(l.pixelSize, l.weight, theme.textPrimary);
-    const QString fieldCss = UiKit::fieldStyle();
-    for (QWidget* field : {static_cast<QWidget*>(_department), static_cast<QWidget*>(_priority),
-                           static_cast<QWidget*>(_subject), static_cast<QWidget*>(_description)})
-        field->setStyleSheet(fieldCss);
-    styleDialogSurface();
-    rebuild();
-}
-
-void SupportScreen::styleDialogSurface()
-{
-    _dialog->setStyleSheet(QStringLiteral("#reportIssueDialog { background: %1; border-radius: 16px; }")
-                               .arg(UiKit::css(ThemeController::current().dialogBackground)));
 }
 
 QString SupportScreen::statusColor(const QString& status)
@@ -207,7 +164,7 @@ QString SupportScreen::validateDescription(const QString& text)
 
 void SupportScreen::rebuild()
 {
-    clearLayout(_body);
+    UiKit::clearLayout(_body);
     const AppTheme theme = ThemeController::current();
     if (_controller->isLoading()) {
         auto* busy = new DotSpinner(blue600, 40);
@@ -308,17 +265,13 @@ void SupportScreen::buildDialog()
 {
     // Kept hidden on the page between openings: what was typed stays.
     _dialog = new QWidget(this);
-    _dialog->setObjectName(QStringLiteral("reportIssueDialog"));
-    _dialog->setAccessibleName(QStringLiteral("Report an Issue"));
-    _dialog->setAttribute(Qt::WA_StyledBackground);
+    UiKit::dialogSurface(_dialog, QStringLiteral("reportIssueDialog"), QStringLiteral("Report an Issue"), 16);
     _dialog->hide();
     auto* col = new QVBoxLayout(_dialog);
     col->setContentsMargins(24, 24, 24, 24);
     col->setSpacing(0);
     auto* header = new QHBoxLayout();
-    auto* heading = PlainLabel::make(QStringLiteral("Report an Issue"))->wrapped();
-    themedLabel(heading, 20, 700);
-    header->addWidget(heading, 1);
+    header->addWidget(PlainLabel::make(QStringLiteral("Report an Issue"), 20, 700, ThemeController::current().textPrimary)->wrapped(), 1);
     auto* close = UiKit::iconButton(QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("Close"), Material::grey600, 20);
     close->setObjectName(QStringLiteral("closeReportDialog"));
     connect(close, &QToolButton::clicked, this, [this] { closeReportDialog(ModalHost::Rejected); });
@@ -332,8 +285,7 @@ void SupportScreen::buildDialog()
     f->setContentsMargins(0, 0, 0, 0);
     f->setSpacing(6);
     auto fieldLabel = [&](const QString& text) {
-        auto* l = PlainLabel::make(text)->wrapped();
-        themedLabel(l, 13, 600);
+        auto* l = PlainLabel::make(text, 13, 600, ThemeController::current().textPrimary)->wrapped();
         f->addWidget(l);
         return l;
     };
@@ -413,7 +365,6 @@ void SupportScreen::showReportIssueDialog()
     if (ModalHost::hostOf(_dialog))
         return;
     // Always a box: at most 600 x 700, smaller when the window is.
-    styleDialogSurface();
     _dialog->setFixedWidth(int(std::min<qreal>(600, std::max<qreal>(280, Responsive::screenWidth(this) - 48))));
     _dialog->setMinimumHeight(0);
     _dialog->setMaximumHeight(int(std::min<qreal>(700, std::max<qreal>(240, Responsive::screenHeight(this) - 48))));

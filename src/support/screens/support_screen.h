@@ -47,22 +47,10 @@ private:
     void buildDialog();
     bool validateForm();
     void closeReportDialog(int result);
-    // Styles `label` in the theme's text colour now and after every switch.
-    void themedLabel(PlainLabel* label, qreal pixelSize, int weight);
-    void restyle();
-    void styleDialogSurface();
-
-    struct ThemedLabel {
-        QPointer<PlainLabel> label;
-        qreal pixelSize;
-        int weight;
-    };
 
     SupportController* _controller;
     // The tickets' rows, kept across rebuilds of the body.
     ColumnTableModel<QJsonObject>* _tickets;
-    QPointer<QToolButton> _back;
-    QList<ThemedLabel> _themedLabels;
     QVBoxLayout* _body;
     QPointer<QWidget> _dialog;
     QComboBox* _department = nullptr;

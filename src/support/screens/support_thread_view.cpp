@@ -6,12 +6,10 @@
 #include "ui/theme/app_fonts.h"
 #include "ui/theme/theme_controller.h"
 
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QPushButton>
@@ -298,30 +296,21 @@ void SupportBubbleDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     painter->restore();
 }
 
-SupportComposer::SupportComposer(QWidget* parent, int maxLines)
-    : QWidget(parent), _field(new QPlainTextEdit()), _send(new QPushButton(QStringLiteral("Send"))), _maxLines(maxLines)
+namespace {
+QPushButton* supportSendButton()
 {
-    setObjectName(QStringLiteral("supportComposer"));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 8, 12, 8);
-    row->setSpacing(8);
-    _field->setObjectName(QStringLiteral("supportReplyField"));
-    _field->setPlaceholderText(QStringLiteral("Type your message..."));
-    _field->setAccessibleName(QStringLiteral("Reply"));
-    _field->setTabChangesFocus(true);
-    _send->setObjectName(QStringLiteral("supportSendButton"));
-    _send->setAccessibleName(QStringLiteral("Send reply"));
-    row->addWidget(_field, 1);
-    row->addWidget(_send, 0, Qt::AlignBottom);
-    connect(_field, &QPlainTextEdit::textChanged, this, &SupportComposer::fitLines);
-    connect(_send, &QPushButton::clicked, this, [this] { Q_EMIT sendRequested(_field->toPlainText()); });
-    fitLines();
+    auto* send = new QPushButton(QStringLiteral("Send"));
+    send->setObjectName(QStringLiteral("supportSendButton"));
+    send->setAccessibleName(QStringLiteral("Send reply"));
+    return send;
 }
+} // namespace
 
-void SupportComposer::fitLines()
+SupportComposer::SupportComposer(QWidget* parent, int maxLines)
+    : MessageComposer({.name = QStringLiteral("supportComposer"), .fieldName = QStringLiteral("supportReplyField"),
+                       .fieldAccessibleName = QStringLiteral("Reply"), .placeholder = QStringLiteral("Type your message..."),
+                       .maxLines = maxLines},
+                      supportSendButton(), nullptr, parent),
+      _send(findChild<QPushButton*>(QStringLiteral("supportSendButton")))
 {
-    // One line up to the most, growing with the text.
-    const int line = QFontMetrics(_field->font()).lineSpacing();
-    const int lines = std::clamp(int(_field->document()->size().height()), 1, _maxLines);
-    _field->setFixedHeight(lines * line + 2 * int(_field->document()->documentMargin()) + 4);
 }

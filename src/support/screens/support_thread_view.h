@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/widgets/message_composer.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QListView>
@@ -7,7 +9,6 @@
 #include <QWidget>
 
 class JsonRowsModel;
-class QPlainTextEdit;
 class QPushButton;
 
 // Whose ticket page a thread is on: which side stands on the right in the
@@ -83,20 +84,12 @@ private:
 };
 
 // The reply box under a thread: 1 to `maxLines` lines (Enter makes a new line) and a send button that is always enabled.
-class SupportComposer : public QWidget {
+class SupportComposer : public MessageComposer {
     Q_OBJECT
 public:
     explicit SupportComposer(QWidget* parent = nullptr, int maxLines = 4);
-    QPlainTextEdit* field() const { return _field; }
     QPushButton* sendButton() const { return _send; }
 
-Q_SIGNALS:
-    void sendRequested(const QString& text);
-
 private:
-    void fitLines();
-
-    QPlainTextEdit* _field;
     QPushButton* _send;
-    int _maxLines;
 };

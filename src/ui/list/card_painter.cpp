@@ -28,10 +28,16 @@ int text(QPainter* painter, const QRect& box, const QString& text, int pixels, Q
     QFont f = painter->font();
     f.setPixelSize(pixels);
     f.setWeight(weight);
-    const QFontMetrics metrics(f);
+    return CardPainter::text(painter, box, text, f, colour, alignment);
+}
+
+int text(QPainter* painter, const QRect& box, const QString& text, const QFont& font, const QColor& colour,
+         Qt::Alignment alignment)
+{
+    const QFontMetrics metrics(font);
     const QString shown = metrics.elidedText(text, Qt::ElideRight, box.width());
     painter->save();
-    painter->setFont(f);
+    painter->setFont(font);
     painter->setPen(colour);
     painter->drawText(box, int(alignment), shown);
     painter->restore();
@@ -50,22 +56,28 @@ QFont pillFont(QPainter* painter)
 
 int pillWidth(QPainter* painter, const QString& text) { return QFontMetrics(pillFont(painter)).horizontalAdvance(text) + 16; }
 
+void badge(QPainter* painter, const QRect& box, const QString& text, const QFont& font, const QColor& fill, const QColor& ink,
+           qreal radius)
+{
+    const qreal r = radius < 0 ? box.height() / 2.0 : radius;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(fill);
+    painter->drawRoundedRect(box, r, r);
+    painter->setFont(font);
+    painter->setPen(ink);
+    painter->drawText(box, Qt::AlignCenter, text);
+    painter->restore();
+}
+
 QRect pill(QPainter* painter, int right, int top, const QString& text, const QColor& accent)
 {
-    const QFont f = pillFont(painter);
     const int width = pillWidth(painter, text);
     const QRect box(right - width, top, width, 20);
     QColor tint = accent;
     tint.setAlphaF(0.14);
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(box, 10, 10);
-    painter->fillPath(path, tint);
-    painter->setFont(f);
-    painter->setPen(accent);
-    painter->drawText(box, Qt::AlignCenter, text);
-    painter->restore();
+    badge(painter, box, text, pillFont(painter), tint, accent, 10);
     return box;
 }
 

@@ -16,6 +16,12 @@ void frame(QPainter* painter, const QRect& card, bool focused, int radius = 14);
 // One line of `text` in `box`, elided to fit; answers the width it took.
 int text(QPainter* painter, const QRect& box, const QString& text, int pixels, QFont::Weight weight, const QColor& colour,
          Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter);
+// The same in a font of the caller's.
+int text(QPainter* painter, const QRect& box, const QString& text, const QFont& font, const QColor& colour,
+         Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter);
+// `text` centred in `box` filled with `fill` (a rounded box, `radius` -1: half its height), in `font` and `ink`.
+void badge(QPainter* painter, const QRect& box, const QString& text, const QFont& font, const QColor& fill, const QColor& ink,
+           qreal radius = -1);
 // A pill tinted with `accent` and its text in it, 20 high, its right edge at `right`; answers where it stands.
 QRect pill(QPainter* painter, int right, int top, const QString& text, const QColor& accent);
 // How wide that pill is (to set one at its left edge).

@@ -517,7 +517,35 @@ private:
     std::function<void()> _shown;
 };
 
+// Hands the current row to `open` on Enter or Return.
+class RowEnterWatcher : public QObject {
+public:
+    RowEnterWatcher(QAbstractItemView* view, std::function<void(int)> open) : QObject(view), _view(view), _open(std::move(open)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != _view || event->type() != QEvent::KeyPress)
+            return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key != Qt::Key_Return && key != Qt::Key_Enter) || !_view->currentIndex().isValid())
+            return false;
+        _open(_view->currentIndex().row());
+        return true;
+    }
+
+private:
+    QAbstractItemView* _view;
+    std::function<void(int)> _open;
+};
+
 } // namespace
+
+void openRowsOnActivate(QAbstractItemView* view, std::function<void(int)> open)
+{
+    QObject::connect(view, &QAbstractItemView::clicked, view, [open](const QModelIndex& index) { open(index.row()); });
+    view->installEventFilter(new RowEnterWatcher(view, std::move(open)));
+}
 
 bool isScrolledNearEnd(const QAbstractItemView* view)
 {

@@ -31,6 +31,8 @@ bool isScrolledNearEnd(const QAbstractItemView* view);
 // scroll, a change of its range (a resize), rows arriving and the view
 // being shown; never while it is hidden or empty.
 void watchNearEnd(QAbstractItemView* view, std::function<void()> reached);
+// Hands a row to `open` when it is clicked, or when it is the current row on Enter or Return.
+void openRowsOnActivate(QAbstractItemView* view, std::function<void(int row)> open);
 
 // Icon buttons in each row's actions cell of `table`, one per key of `keys` in
 // that order (its RowAction's icon and colour, its text as tooltip and

@@ -123,46 +123,61 @@ void AvatarWidget::paintEvent(QPaintEvent*)
     p.drawText(circle, Qt::AlignCenter, _initials);
 }
 
-QIcon AvatarUtils::badgeIcon(const QString& name, int size, int textSize, const QIcon& glyph)
+void AvatarUtils::paintRound(QPainter* p, const QRectF& box, const QBrush& fill, const QString& letter, const QFont& font,
+                             const QColor& ink, const QIcon& glyph, int glyphSize)
+{
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    p->setPen(Qt::NoPen);
+    p->setBrush(fill);
+    p->drawEllipse(box);
+    if (!glyph.isNull()) {
+        const QPointF corner = box.center() - QPointF(glyphSize / 2.0, glyphSize / 2.0);
+        p->drawPixmap(corner.toPoint(), glyph.pixmap(glyphSize, glyphSize));
+    } else {
+        p->setPen(ink);
+        p->setFont(font);
+        p->drawText(box, Qt::AlignCenter, letter);
+    }
+    p->restore();
+}
+
+QLinearGradient AvatarUtils::diagonal(const QRectF& box, const QColor& from, const QColor& to)
+{
+    QLinearGradient g(box.topLeft(), box.bottomRight());
+    g.setColorAt(0, from);
+    g.setColorAt(1, to);
+    return g;
+}
+
+namespace {
+QPixmap blankSquare(int size)
 {
     QPixmap pm(size, size);
     pm.fill(Qt::transparent);
+    return pm;
+}
+} // namespace
+
+QIcon AvatarUtils::badgeIcon(const QString& name, int size, int textSize, const QIcon& glyph)
+{
+    QPixmap pm = blankSquare(size);
     QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(getColorFromName(name));
-    p.drawEllipse(0, 0, size, size);
-    if (!glyph.isNull()) {
-        const int inner = size - 16;
-        p.drawPixmap(8, 8, glyph.pixmap(inner, inner));
-        return QIcon(pm);
-    }
-    p.setPen(Qt::white);
     QFont f = p.font();
     f.setPixelSize(textSize);
     f.setBold(true);
-    p.setFont(f);
-    p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, getInitials(name));
+    paintRound(&p, QRectF(0, 0, size, size), getColorFromName(name), getInitials(name), f, Qt::white, glyph, size - 16);
+    p.end();
     return QIcon(pm);
 }
 
 QIcon AvatarUtils::letterIcon(const QString& letter, int size, const QColor& background, const QIcon& glyph)
 {
-    QPixmap pm(size, size);
-    pm.fill(Qt::transparent);
+    QPixmap pm = blankSquare(size);
     QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(background);
-    p.drawEllipse(0, 0, size, size);
-    if (!glyph.isNull()) {
-        const int inner = size * 3 / 5;
-        p.drawPixmap((size - inner) / 2, (size - inner) / 2, glyph.pixmap(inner, inner));
-        return QIcon(pm);
-    }
-    p.setPen(Qt::white);
-    p.setFont(AppFonts::font(size * 0.45, 700));
-    p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, letter);
+    paintRound(&p, QRectF(0, 0, size, size), background, letter, AppFonts::font(size * 0.45, 700), Qt::white, glyph,
+               size * 3 / 5);
+    p.end();
     return QIcon(pm);
 }
 
@@ -198,21 +213,8 @@ void GradientAvatar::setColours(const QColor& from, const QColor& to)
 void GradientAvatar::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
     const QRectF circle(0, 0, width(), height());
-    QLinearGradient g(circle.topLeft(), circle.bottomRight());
-    g.setColorAt(0, _from);
-    g.setColorAt(1, _to);
-    p.setPen(Qt::NoPen);
-    p.setBrush(g);
-    p.drawEllipse(circle);
-    if (!_glyph.isEmpty()) {
-        const int inner = width() / 2;
-        const QIcon icon = Icons::icon(_glyph, Qt::white, inner);
-        icon.paint(&p, QRect((width() - inner) / 2, (height() - inner) / 2, inner, inner));
-        return;
-    }
-    p.setPen(Qt::white);
-    p.setFont(AppFonts::font(width() * 0.42, 700));
-    p.drawText(circle, Qt::AlignCenter, _letter);
+    const int inner = width() / 2;
+    AvatarUtils::paintRound(&p, circle, AvatarUtils::diagonal(circle, _from, _to), _letter, AppFonts::font(width() * 0.42, 700),
+                            Qt::white, _glyph.isEmpty() ? QIcon() : Icons::icon(_glyph, Qt::white, inner), inner);
 }

@@ -1,10 +1,15 @@
 #pragma once
 
 #include <QColor>
+#include <QBrush>
+#include <QFont>
 #include <QIcon>
+#include <QLinearGradient>
 #include <QString>
 #include <QWidget>
 #include <optional>
+
+class QPainter;
 
 // Round avatars from a person's name (initials on a colour from the name)
 // or from a picture address.
@@ -28,6 +33,12 @@ public:
     static QIcon badgeIcon(const QString& name, int size, int textSize, const QIcon& glyph = QIcon());
     // A round `size` icon of `letter` in white (or `glyph`) on `background`.
     static QIcon letterIcon(const QString& letter, int size, const QColor& background, const QIcon& glyph = QIcon());
+    // Paints a round avatar in `box`: `fill` (a colour or a gradient), then `glyph` centred at
+    // `glyphSize` or else `letter` in `font` and `ink`. The painter is left as it was.
+    static void paintRound(QPainter* painter, const QRectF& box, const QBrush& fill, const QString& letter,
+                           const QFont& font, const QColor& ink = Qt::white, const QIcon& glyph = QIcon(), int glyphSize = 0);
+    // The avatars' diagonal gradient over `box`.
+    static QLinearGradient diagonal(const QRectF& box, const QColor& from, const QColor& to);
 };
 
 // A round avatar of one letter, or of a glyph, in white on a diagonal

@@ -146,6 +146,20 @@ void crossFade(QWidget* outgoing, QWidget* incoming, int ms)
     fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
+void clearLayout(QLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->setParent(nullptr);
+            w->deleteLater();
+        } else if (QLayout* inner = item->layout()) {
+            clearLayout(inner);
+        }
+        delete item;
+    }
+}
+
 QScrollArea* transparentScroll(QWidget* content)
 {
     auto* scroll = new QScrollArea();

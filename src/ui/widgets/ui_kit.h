@@ -8,6 +8,7 @@ class Card;
 class PlainLabel;
 class QAbstractButton;
 class QLabel;
+class QLayout;
 class QPushButton;
 class QScrollArea;
 class QToolButton;
@@ -41,6 +42,10 @@ void goBackOr(const QString& fallback);
 // Shows `incoming` and hides `outgoing` (either may be null), fading the
 // incoming one in over `ms`.
 void crossFade(QWidget* outgoing, QWidget* incoming, int ms = 300);
+// Empties a layout that is built anew: its widgets leave the tree at once
+// (hidden, unparented, deleted later), so the new ones are the only ones
+// under their names; inner layouts are emptied the same way.
+void clearLayout(QLayout* layout);
 // A scroll area without a frame over a transparent viewport.
 QScrollArea* transparentScroll(QWidget* content);
 // The themed look of text fields, pick-lists and text areas: fill, text,

@@ -19,17 +19,14 @@ QString refundRowStatus(const QJsonObject& row)
 
 AccentCard refundRequestCard(const QJsonObject& r)
 {
-    AccentCard card;
     const DepositsText::StatusColours colours = DepositsText::statusColours(refundRowStatus(r));
-    card.accent = colours.stripe;
-    card.title = DepositsText::requestTenant(r).trimmed();
+    AccentCard card = DepositsChoicePage::card(
+        colours.stripe, DepositsText::requestTenant(r).trimmed(), DepositsText::requestPlace(r),
+        {{QStringLiteral("Requested"), DepositsText::requestAmount(r.value(QStringLiteral("requested_amount")))},
+         {QStringLiteral("Approved"), DepositsText::requestAmount(r.value(QStringLiteral("approved_amount")))}},
+        r);
     card.badge = DepositsText::statusText(r);
     card.badgeColour = colours.text;
-    card.subtitle = DepositsText::requestPlace(r);
-    card.panel = {{QStringLiteral("Requested"), DepositsText::requestAmount(r.value(QStringLiteral("requested_amount")))},
-                  {QStringLiteral("Approved"), DepositsText::requestAmount(r.value(QStringLiteral("approved_amount")))}};
-    card.rows = {{QStringLiteral("Date"), DepositsText::requestDay(r.value(QStringLiteral("created_at")))}};
-    card.trailingIcon = QStringLiteral("eye");
     return card;
 }
 

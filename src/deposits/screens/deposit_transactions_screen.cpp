@@ -24,15 +24,12 @@ QString transactionRowType(const QJsonObject& row)
 
 AccentCard depositTransactionCard(const QJsonObject& r)
 {
-    AccentCard card;
-    card.accent = DepositsText::transactionAccent(transactionRowType(r));
-    card.title = DepositsText::transactionTenant(r);
-    card.subtitle = QStringLiteral("Type: ") + DepositsText::transactionType(r);
-    card.panel = {{QStringLiteral("Amount"), DepositsText::requestAmount(r.value(QStringLiteral("amount")))},
-                  {QStringLiteral("Balance After"), DepositsText::requestAmount(r.value(QStringLiteral("balance_after")))}};
-    card.rows = {{QStringLiteral("Date"), DepositsText::requestDay(r.value(QStringLiteral("created_at")))}};
-    card.trailingIcon = QStringLiteral("eye");
-    return card;
+    return DepositsChoicePage::card(
+        DepositsText::transactionAccent(transactionRowType(r)), DepositsText::transactionTenant(r),
+        QStringLiteral("Type: ") + DepositsText::transactionType(r),
+        {{QStringLiteral("Amount"), DepositsText::requestAmount(r.value(QStringLiteral("amount")))},
+         {QStringLiteral("Balance After"), DepositsText::requestAmount(r.value(QStringLiteral("balance_after")))}},
+        r);
 }
 
 DepositsChoicePage::Spec depositTransactionsPage()

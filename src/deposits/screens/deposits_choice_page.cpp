@@ -2,6 +2,7 @@
 
 #include "deposits/screens/deposits_register_parts.h"
 #include "deposits/screens/deposits_section_nav.h"
+#include "deposits/screens/deposits_text.h"
 #include "foundation/async.h"
 #include "foundation/list/choice_register.h"
 #include "foundation/router/router_delegate.h"
@@ -48,6 +49,19 @@ DepositsChoicePage::DepositsChoicePage(Spec spec, Kept controller, QWidget* pare
     connect(c, &ChoiceRegister::rowsChanged, this, &DepositsChoicePage::sync);
     connect(c, &ChoiceRegister::pagingChanged, this, &DepositsChoicePage::sync);
     connect(c, &ChoiceRegister::filtersChanged, this, &DepositsChoicePage::sync);
+}
+
+AccentCard DepositsChoicePage::card(const QColor& accent, const QString& title, const QString& subtitle,
+                                    QList<AccentCard::Part> amounts, const QJsonObject& row)
+{
+    AccentCard card;
+    card.accent = accent;
+    card.title = title;
+    card.subtitle = subtitle;
+    card.panel = std::move(amounts);
+    card.rows = {{QStringLiteral("Date"), DepositsText::requestDay(row.value(QStringLiteral("created_at")))}};
+    card.trailingIcon = QStringLiteral("eye");
+    return card;
 }
 
 DelayedSearchField* DepositsChoicePage::searchField() const { return _filters->search(); }

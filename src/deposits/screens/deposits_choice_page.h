@@ -63,6 +63,11 @@ public:
 
     DepositsChoicePage(Spec spec, Kept controller, QWidget* parent);
 
+    // A row's card: the accent strip, the tenant over `subtitle`, the two
+    // amounts in the panel, the day it was made and the eye of "View details".
+    static AccentCard card(const QColor& accent, const QString& title, const QString& subtitle,
+                           QList<AccentCard::Part> amounts, const QJsonObject& row);
+
     ListPageScaffold* scaffold() const { return _page; }
     ColumnTableModel<QJsonObject>* model() const { return _model; }
     DepositsSectionBar* sectionBar() const { return _bar; }

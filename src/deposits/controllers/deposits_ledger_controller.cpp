@@ -47,16 +47,26 @@ QString idText(const QJsonValue& v)
     return v.isString() ? v.toString() : QString();
 }
 
-ListPaging::Texts ledgerTexts()
+} // namespace
+
+ListPaging::Texts depositListTexts(const QString& logNoun, const QString& noun)
 {
     ListPaging::Texts t;
-    t.logText = QStringLiteral("Loading deposits failed: ");
+    t.logText = QStringLiteral("Loading %1 failed: ").arg(logNoun);
     t.fallback = QStringLiteral("An unexpected error occurred.");
-    t.prefix = QStringLiteral("An error occurred while fetching deposits: ");
+    t.prefix = QStringLiteral("An error occurred while fetching %1: ").arg(noun);
     t.keepRows = true;
     return t;
 }
-} // namespace
+
+QCoro::Task<ApiResponse<QJsonValue>> depositListAnswer(QCoro::Task<ApiResponse<QJsonValue>> request, QString noun)
+{
+    try {
+        co_return co_await std::move(request);
+    } catch (const ApiEnvelopeError& e) {
+        refused(e, QStringLiteral("Failed to fetch ") + noun);
+    }
+}
 
 envelope::PageRules depositPageRules(qint64 limit)
 {
@@ -81,12 +91,7 @@ DepositsLedgerController::DepositsLedgerController()
     DepositsLedgerApiService* api = _api;
     LedgerList::Fetch fetch = [api](LedgerQuery q, int page, int limit) -> QCoro::Task<FetchedPage<QJsonObject>> {
         const QueryParams query = ledgerQuery(q, page, limit);
-        ApiResponse<QJsonValue> answer;
-        try {
-            answer = co_await api->getDeposits(query);
-        } catch (const ApiEnvelopeError& e) {
-            refused(e, QStringLiteral("Failed to fetch deposits"));
-        }
+        const ApiResponse<QJsonValue> answer = co_await depositListAnswer(api->getDeposits(query), QStringLiteral("deposits"));
         // Counts left out are worked out at the ledger's own page size.
         const envelope::Page read = depositPage(answer, kPageSize);
         co_return FetchedPage<QJsonObject>{read.items, PageTotals::of(read)};
@@ -94,7 +99,7 @@ DepositsLedgerController::DepositsLedgerController()
     LedgerList::Options options;
     options.tag = kLedgerTag;
     options.pageSize = kPageSize;
-    options.texts = ledgerTexts();
+    options.texts = depositListTexts(QStringLiteral("deposits"), QStringLiteral("deposits"));
     options.joinsSameLoad = true;
     _ledger = new LedgerList(options, fetch, this);
     _export = new ExportFlow(&_api->http(), this);

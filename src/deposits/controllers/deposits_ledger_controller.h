@@ -39,6 +39,12 @@ using LedgerList = PagedList<QJsonObject, LedgerQuery>;
 envelope::PageRules depositPageRules(qint64 limit);
 // A list answer's rows and counts under those rules.
 envelope::Page depositPage(const ApiResponse<QJsonValue>& answer, qint64 limit);
+// A desk list's failure texts: "Loading <logNoun> failed: " logged, "An
+// error occurred while fetching <noun>: " before the failure, rows kept.
+ListPaging::Texts depositListTexts(const QString& logNoun, const QString& noun);
+// A desk list's answer; one the server refused raises its message, else
+// "Failed to fetch <noun>".
+QCoro::Task<ApiResponse<QJsonValue>> depositListAnswer(QCoro::Task<ApiResponse<QJsonValue>> request, QString noun);
 
 // The agent's held-deposit ledger: one page of rows with its five filters and
 // the ledger's file; the refund request and deposit transaction that the

@@ -7,31 +7,22 @@
 #include "foundation/dialogs/ui_bridge.h"
 #include "foundation/json_readers.h"
 #include "foundation/list/detail_state.h"
-#include "foundation/list/followed_detail.h"
-#include "foundation/router/router_delegate.h"
 #include "tenants/controllers/vacate_dialog_opener.h"
 #include "ui/dialogs/modal_host.h"
 #include "ui/forms/form_field.h"
 #include "ui/forms/form_rules.h"
-#include "ui/list/detail_page_scaffold.h"
-#include "ui/responsive.h"
-#include "ui/theme/appearance_notifier.h"
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
 #include "ui/widgets/actions_drawer.h"
-#include "ui/widgets/card.h"
+#include "ui/widgets/detail_cards.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/slide_up_panel.h"
 #include "ui/widgets/ui_kit.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QTabWidget>
 #include <QVBoxLayout>
 #include <qcoro/qcorotimer.h>
 
@@ -50,60 +41,16 @@ QString detailStatusOf(const QJsonObject& r)
 // A number or a text holding a whole number.
 std::optional<qint64> idOf(const QJsonValue& v) { return JsonReaders::wholeNumberOf(v); }
 
-QWidget* statusChip(const QJsonObject& request)
+QWidget* refundStatusChip(const QJsonObject& request)
 {
     const DepositsText::StatusColours c = DepositsText::statusColours(detailStatusOf(request));
-    auto* chip = new QWidget();
-    chip->setObjectName(QStringLiteral("refundStatusChip"));
-    chip->setAttribute(Qt::WA_StyledBackground);
-    chip->setStyleSheet(QStringLiteral("#refundStatusChip { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                            .arg(UiKit::css(c.pale), UiKit::css(c.border)));
-    auto* row = new QHBoxLayout(chip);
-    row->setContentsMargins(10, 4, 12, 4);
-    row->setSpacing(6);
-    auto* dot = new QWidget();
-    dot->setFixedSize(8, 8);
-    dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(UiKit::css(c.text)));
-    row->addWidget(dot);
-    row->addWidget(PlainLabel::make(DepositsText::statusText(request), 12, 600, c.text, QStringLiteral("refundStatusText")));
-    return chip;
+    return DetailCards::dotChip(QStringLiteral("refundStatusChip"), DepositsText::statusText(request),
+                                QStringLiteral("refundStatusText"), c.pale, c.border, c.text);
 }
 
-Card* tintedCard(const QColor& tint, const QString& objectName)
+DetailCards::InfoCard* refundTintedCard(const QColor& tint, const QString& objectName, const QString& title)
 {
-    auto* card = new Card();
-    card->setObjectName(objectName);
-    QColor fill = ThemeController::current().cardColor;
-    QColor soft = tint;
-    soft.setAlphaF(0.06);
-    card->setFill(Material::mix(fill, tint, 0.06));
-    card->setRadius(16);
-    card->setBorder(Material::withOpacity(tint, 0.25));
-    return card;
-}
-
-void addRow(QVBoxLayout* col, const QString& label, const QString& value, bool emphasis = false)
-{
-    const AppTheme theme = ThemeController::current();
-    auto* row = new QHBoxLayout();
-    row->setSpacing(8);
-    auto* caption = PlainLabel::make(label, 13, 400, Material::grey600);
-    caption->setFixedWidth(140);
-    row->addWidget(caption, 0, Qt::AlignTop);
-    auto* text = PlainLabel::make(value, 13, emphasis ? 700 : 500, emphasis ? theme.primary : theme.textPrimary);
-    text->setObjectName(QStringLiteral("row_") + label);
-    text->setWordWrap(true);
-    row->addWidget(text, 1);
-    col->addLayout(row);
-}
-
-QVBoxLayout* cardColumn(Card* card, const QString& title)
-{
-    auto* col = new QVBoxLayout(card);
-    col->setContentsMargins(16, 14, 16, 16);
-    col->setSpacing(10);
-    col->addWidget(PlainLabel::make(title, 15, 700, ThemeController::current().textPrimary));
-    return col;
+    return new DetailCards::InfoCard({.objectName = objectName, .title = title, .tint = tint});
 }
 } // namespace
 
@@ -220,62 +167,37 @@ QCoro::Task<std::optional<QString>> RefundReviewDialog::ask(DepositsLedgerContro
 // ---------------------------------------------------------------- page
 
 AgentRefundRequestDetailsScreen::AgentRefundRequestDetailsScreen(QString refundRequestId, QWidget* parent)
-    : QWidget(parent), _id(std::move(refundRequestId)), _c(&DepositsLedgerController::registered()),
-      _detail(new DetailState(_id, DetailState::integerIds(), this)),
-      _follow(new FollowedDetail(_detail, [this] { return _c && _c->refundRequestFor(_id).has_value(); }, this))
+    : ScrolledDetailPage({.objectName = QStringLiteral("AgentRefundRequestDetailsScreen"),
+                          .scaffold = {.title = QStringLiteral("Refund Request Details"),
+                                       .notFoundText = QStringLiteral("Refund request not found"),
+                                       .notFoundIcon = QStringLiteral("receipt-2"),
+                                       .errorsReportedElsewhere = true},
+                          .scrollName = QStringLiteral("refundDetailsScroll"),
+                          .contentName = QStringLiteral("refundDetailsContent"),
+                          .spacing = 16,
+                          .backRoute = kListRoute},
+                         new DetailState(refundRequestId, DetailState::integerIds()),
+                         [this] { return _c && _c->refundRequestFor(_id).has_value(); }, parent),
+      _id(std::move(refundRequestId)), _c(&DepositsLedgerController::registered())
 {
-    setObjectName(QStringLiteral("AgentRefundRequestDetailsScreen"));
-    followTheme(this);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    DetailPageScaffold::Options o;
-    o.title = QStringLiteral("Refund Request Details");
-    o.notFoundText = QStringLiteral("Refund request not found");
-    o.notFoundIcon = QStringLiteral("receipt-2");
-    o.hideSingleTab = true;
-    o.errorsReportedElsewhere = true;
-    _scaffold = new DetailPageScaffold(o, _detail);
-    outer->addWidget(_scaffold);
-    _scroll = new QScrollArea();
-    _scroll->setObjectName(QStringLiteral("refundDetailsScroll"));
-    _scroll->setWidgetResizable(true);
-    _scroll->setFrameShape(QFrame::NoFrame);
-    _scaffold->addTab(QStringLiteral("Details"), _scroll);
-    _scaffold->tabs()->setTabBarAutoHide(true);
-    _scaffold->setActionsHandler([this] { fireAndForget(openActions(), kDetailsTag); }, QStringLiteral("More Actions"));
-    _wide = Responsive::isDesktop(parent) || Responsive::isLargeDesktop(parent);
-
-    connect(_scaffold, &DetailPageScaffold::loadRequested, this, [this] { fireAndForget(reload(), kDetailsTag); });
-    connect(_scaffold, &DetailPageScaffold::backRequested, this, [] {
-        if (RouterDelegate* router = RouterDelegate::root())
-            router->toNamed(kListRoute);
-    });
-    connect(_detail, &DetailState::changed, this, &AgentRefundRequestDetailsScreen::rebuild);
-    connect(_c, &DepositsLedgerController::refundRequestDetailsChanged, this, [this] {
-        _follow->sync();
-        rebuild();
-    });
-    followWidth(this, [this] {
-        const bool wide = Responsive::isDesktop(this) || Responsive::isLargeDesktop(this);
-        if (wide != _wide) {
-            _wide = wide;
-            rebuild();
-        }
-    });
-    _scaffold->start();
-}
-
-AgentRefundRequestDetailsScreen::~AgentRefundRequestDetailsScreen()
-{
-    if (_drawer)
-        _drawer->close(ModalHost::Dismissed);
+    followRecord(_c.data(), &DepositsLedgerController::refundRequestDetailsChanged);
+    scaffold()->start();
 }
 
 std::optional<QJsonObject> AgentRefundRequestDetailsScreen::request() const
 {
-    if (!_c || !_detail->matches(_id))
+    if (!_c || !detailState()->matches(_id))
         return std::nullopt;
     return _c->refundRequestFor(_id);
+}
+
+std::optional<QString> AgentRefundRequestDetailsScreen::recordTitle() const
+{
+    const std::optional<QJsonObject> record = request();
+    if (!record)
+        return std::nullopt;
+    const QJsonValue id = record->value(QStringLiteral("id"));
+    return QStringLiteral("Refund Request #") + (present(id) ? DepositsText::textOf(id) : QStringLiteral("N/A"));
 }
 
 QStringList AgentRefundRequestDetailsScreen::actionsFor(const QString& status)
@@ -325,52 +247,29 @@ QCoro::Task<void> AgentRefundRequestDetailsScreen::reload()
     if (!c)
         co_return;
     const QString id = _id;
-    const FollowedDetail::Fetch fetch = [c, id]() -> QCoro::Task<void> {
+    const std::function<QCoro::Task<void>()> fetch = [c, id]() -> QCoro::Task<void> {
         if (c)
             co_await c->fetchRefundRequestDetails(id);
     };
-    co_await _follow->reload(fetch);
+    co_await reloadWith(fetch);
 }
 
-void AgentRefundRequestDetailsScreen::rebuild()
-{
-    const std::optional<QJsonObject> record = request();
-    if (!record) {
-        _scaffold->setTitle(QStringLiteral("Refund Request Details"));
-        return;
-    }
-    const QJsonValue id = record->value(QStringLiteral("id"));
-    _scaffold->setTitle(QStringLiteral("Refund Request #") + (present(id) ? DepositsText::textOf(id) : QStringLiteral("N/A")));
-    const int keep = _scroll->verticalScrollBar()->value();
-    auto* content = new QWidget();
-    content->setObjectName(QStringLiteral("refundDetailsContent"));
-    auto* col = new QVBoxLayout(content);
-    const int margin = _wide ? 24 : 16;
-    col->setContentsMargins(margin, margin, margin, margin);
-    col->setSpacing(16);
-    col->addWidget(buildHeader(*record, _wide));
-    col->addWidget(buildCards(*record, _wide));
-    col->addStretch(1);
-    QWidget* old = _scroll->takeWidget();
-    _scroll->setWidget(content);
-    _content = content;
-    if (old)
-        old->deleteLater();
-    _scroll->verticalScrollBar()->setValue(keep);
-    Q_EMIT contentRebuilt();
-}
-
-QWidget* AgentRefundRequestDetailsScreen::buildHeader(const QJsonObject& request, bool wide)
+namespace {
+QWidget* refundHeader(const QJsonObject& request, bool wide)
 {
     const AppTheme theme = ThemeController::current();
-    auto* card = tintedCard(theme.primary, QStringLiteral("refundHeader"));
+    auto* card = new Card();
+    card->setObjectName(QStringLiteral("refundHeader"));
+    card->setFill(Material::mix(theme.cardColor, theme.primary, 0.06));
+    card->setRadius(16);
+    card->setBorder(Material::withOpacity(theme.primary, 0.25));
     auto* col = new QVBoxLayout(card);
     col->setContentsMargins(20, 18, 20, 18);
     col->setSpacing(10);
     auto* titleRow = new QHBoxLayout();
     titleRow->setSpacing(12);
     titleRow->addWidget(PlainLabel::make(QStringLiteral("Refund Request"), wide ? 24 : 20, 700, theme.textPrimary));
-    titleRow->addWidget(statusChip(request));
+    titleRow->addWidget(refundStatusChip(request));
     titleRow->addStretch(1);
     col->addLayout(titleRow);
 
@@ -387,34 +286,21 @@ QWidget* AgentRefundRequestDetailsScreen::buildHeader(const QJsonObject& request
     grey->setWordWrap(true);
     col->addWidget(grey);
 
-    auto* amounts = new QWidget();
-    amounts->setObjectName(QStringLiteral("refundAmountPanel"));
-    amounts->setAttribute(Qt::WA_StyledBackground);
-    QColor tint = theme.primary;
-    tint.setAlphaF(0.08);
-    amounts->setStyleSheet(QStringLiteral("#refundAmountPanel { background: %1; border-radius: 12px; }").arg(UiKit::css(tint)));
-    auto* row = new QHBoxLayout(amounts);
-    row->setContentsMargins(16, 12, 16, 12);
-    auto* left = new QVBoxLayout();
-    left->addWidget(PlainLabel::make(QStringLiteral("Requested Amount"), 12, 500, Material::grey600));
     const QJsonValue requested = request.value(QStringLiteral("requested_amount"));
-    left->addWidget(PlainLabel::make(present(requested) ? DepositsText::detailsMoney(requested) : QStringLiteral("N/A"), 22, 700,
-                                     theme.primary, QStringLiteral("refundRequestedAmount")));
-    row->addLayout(left, 1);
     const QJsonValue approved = request.value(QStringLiteral("approved_amount"));
-    if (present(approved)) {
-        auto* right = new QVBoxLayout();
-        right->addWidget(PlainLabel::make(QStringLiteral("Approved Amount"), 12, 500, Material::grey600), 0, Qt::AlignRight);
-        right->addWidget(PlainLabel::make(DepositsText::detailsMoney(approved), 22, 700, Material::green700,
-                                          QStringLiteral("refundApprovedAmount")),
-                         0, Qt::AlignRight);
-        row->addLayout(right, 1);
-    }
-    col->addWidget(amounts);
+    std::optional<DetailCards::Figure> right;
+    if (present(approved))
+        right = DetailCards::Figure{QStringLiteral("Approved Amount"), DepositsText::detailsMoney(approved),
+                                    QStringLiteral("refundApprovedAmount"), 22, Material::green700};
+    col->addWidget(DetailCards::amountPanel(
+        QStringLiteral("refundAmountPanel"),
+        {QStringLiteral("Requested Amount"), present(requested) ? DepositsText::detailsMoney(requested) : QStringLiteral("N/A"),
+         QStringLiteral("refundRequestedAmount")},
+        right));
     return card;
 }
 
-QWidget* AgentRefundRequestDetailsScreen::buildCards(const QJsonObject& request, bool wide)
+QWidget* refundCards(const QJsonObject& request, bool wide)
 {
     auto* holder = new QWidget();
     holder->setObjectName(QStringLiteral("refundCards"));
@@ -423,41 +309,38 @@ QWidget* AgentRefundRequestDetailsScreen::buildCards(const QJsonObject& request,
     layout->setSpacing(16);
     auto value = [&request](const char* key) { return request.value(QLatin1String(key)); };
 
-    Card* info = tintedCard(Material::blue, QStringLiteral("refundInfoCard"));
-    QVBoxLayout* infoCol = cardColumn(info, QStringLiteral("Refund Request Information"));
-    addRow(infoCol, QStringLiteral("Status"), detailStatusOf(request).isEmpty() ? QStringLiteral("N/A") : detailStatusOf(request));
+    DetailCards::InfoCard* info = refundTintedCard(Material::blue, QStringLiteral("refundInfoCard"), QStringLiteral("Refund Request Information"));
+    info->addRow(QStringLiteral("Status"), detailStatusOf(request).isEmpty() ? QStringLiteral("N/A") : detailStatusOf(request));
     if (present(value("requested_amount")))
-        addRow(infoCol, QStringLiteral("Requested Amount"), DepositsText::detailsMoney(value("requested_amount")), true);
+        info->addRow(QStringLiteral("Requested Amount"), DepositsText::detailsMoney(value("requested_amount")), true);
     if (present(value("approved_amount")))
-        addRow(infoCol, QStringLiteral("Approved Amount"), DepositsText::detailsMoney(value("approved_amount")));
+        info->addRow(QStringLiteral("Approved Amount"), DepositsText::detailsMoney(value("approved_amount")));
     if (present(value("reason")))
-        addRow(infoCol, QStringLiteral("Reason"), DepositsText::textOf(value("reason")));
+        info->addRow(QStringLiteral("Reason"), DepositsText::textOf(value("reason")));
     if (present(value("decision_notes")))
-        addRow(infoCol, QStringLiteral("Decision Notes"), DepositsText::textOf(value("decision_notes")));
+        info->addRow(QStringLiteral("Decision Notes"), DepositsText::textOf(value("decision_notes")));
     for (const auto& [label, key] : {std::pair{"Requested At", "created_at"}, std::pair{"Last Updated", "updated_at"},
                                      std::pair{"Paid At", "paid_at"}})
         if (present(value(key)))
-            addRow(infoCol, QLatin1String(label), DepositsText::detailsDay(value(key)));
-    infoCol->addStretch(1);
+            info->addRow(QLatin1String(label), DepositsText::detailsDay(value(key)));
+    info->endRows();
     // Equal columns on wide windows, whatever their texts ask for.
     const QSizePolicy column(wide ? QSizePolicy::Ignored : QSizePolicy::Preferred, QSizePolicy::Preferred);
     info->setSizePolicy(column);
     layout->addWidget(info, 1);
 
-    Card* tenant = tintedCard(Material::orange, QStringLiteral("refundTenantCard"));
-    QVBoxLayout* tenantCol = cardColumn(tenant, QStringLiteral("Tenant Information"));
-    addRow(tenantCol, QStringLiteral("Name"), DepositsText::tenantFullName(request));
+    DetailCards::InfoCard* tenant = refundTintedCard(Material::orange, QStringLiteral("refundTenantCard"), QStringLiteral("Tenant Information"));
+    tenant->addRow(QStringLiteral("Name"), DepositsText::tenantFullName(request));
     const QJsonValue email = value("tenant").toObject().value(QStringLiteral("email"));
     if (present(email))
-        addRow(tenantCol, QStringLiteral("Email"), DepositsText::textOf(email));
-    tenantCol->addStretch(1);
+        tenant->addRow(QStringLiteral("Email"), DepositsText::textOf(email));
+    tenant->endRows();
     tenant->setSizePolicy(column);
     layout->addWidget(tenant, 1);
 
     if (value("lease").isObject()) {
         const QJsonObject lease = value("lease").toObject();
-        Card* leaseCard = tintedCard(Material::green, QStringLiteral("refundLeaseCard"));
-        QVBoxLayout* leaseCol = cardColumn(leaseCard, QStringLiteral("Lease Information"));
+        DetailCards::InfoCard* leaseCard = refundTintedCard(Material::green, QStringLiteral("refundLeaseCard"), QStringLiteral("Lease Information"));
         const QList<std::pair<const char*, const char*>> rows{
             {"Lease Code", "lease_code"},   {"Lease Status", "lease_status"}, {"Property", "property_name"},
             {"Property Code", "property_code"}, {"Unit", "unit_label"},      {"Unit Type", "unit_type"},
@@ -473,9 +356,9 @@ QWidget* AgentRefundRequestDetailsScreen::buildCards(const QJsonObject& request,
                 text = DepositsText::detailsMoney(v);
             else if (k.endsWith(QLatin1String("_date")))
                 text = DepositsText::detailsDay(v);
-            addRow(leaseCol, QLatin1String(label), text);
+            leaseCard->addRow(QLatin1String(label), text);
         }
-        leaseCol->addStretch(1);
+        leaseCard->endRows();
         leaseCard->setSizePolicy(column);
         layout->addWidget(leaseCard, 1);
     } else if (wide) {
@@ -485,6 +368,15 @@ QWidget* AgentRefundRequestDetailsScreen::buildCards(const QJsonObject& request,
         layout->addWidget(empty, 1);
     }
     return holder;
+}
+
+} // namespace
+
+void AgentRefundRequestDetailsScreen::fill(QVBoxLayout* col, bool wide)
+{
+    const std::optional<QJsonObject> record = request();
+    col->addWidget(refundHeader(*record, wide));
+    col->addWidget(refundCards(*record, wide));
 }
 
 QCoro::Task<void> AgentRefundRequestDetailsScreen::openActions()
@@ -517,7 +409,7 @@ QCoro::Task<void> AgentRefundRequestDetailsScreen::openActions()
     o.follow = [self](QObject* context, std::function<void()> rebuildTiles) {
         if (!self)
             return;
-        QObject::connect(self->_detail, &DetailState::changed, context, rebuildTiles);
+        QObject::connect(self->detailState(), &DetailState::changed, context, rebuildTiles);
         if (self->_c)
             QObject::connect(self->_c, &DepositsLedgerController::refundRequestDetailsChanged, context, rebuildTiles);
     };

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "tenants/models/vacate_input.h"
-#include "ui/widgets/slide_up_panel.h"
+#include "ui/list/scrolled_detail_page.h"
 #include "ui/forms/form_dialog.h"
 
 #include <QJsonObject>
@@ -11,10 +11,6 @@
 #include <qcoro/qcorotask.h>
 
 class DepositsLedgerController;
-class DetailPageScaffold;
-class DetailState;
-class FollowedDetail;
-class QScrollArea;
 class TextField;
 
 // The review of a pending refund request: the requested amount, the amount
@@ -54,45 +50,30 @@ private:
 // tenant and lease cards, and the actions its status allows (review when
 // pending, the payout through the vacate dialog when approved). It shows and
 // acts on the request only while it is the route's.
-class AgentRefundRequestDetailsScreen : public QWidget {
+class AgentRefundRequestDetailsScreen : public ScrolledDetailPage {
     Q_OBJECT
 public:
     explicit AgentRefundRequestDetailsScreen(QString refundRequestId, QWidget* parent = nullptr);
-    ~AgentRefundRequestDetailsScreen() override;
 
-    DetailPageScaffold* scaffold() const { return _scaffold; }
-    DetailState* detailState() const { return _detail; }
     // The route's request, when it is the one shown.
     std::optional<QJsonObject> request() const;
-    QWidget* content() const { return _content; }
-    SlideUpPanel* actionsDrawer() const { return _drawer; }
 
     // The drawer's actions for a status ("review", "process" or none).
     static QStringList actionsFor(const QString& status);
     // What the payout opens the vacate dialog with.
     static VacateInput payoutInput(const QJsonObject& request);
 
-    QCoro::Task<void> reload();
-    QCoro::Task<void> openActions();
+    QCoro::Task<void> reload() override;
+    QCoro::Task<void> openActions() override;
     // The drawer's actions, each on the request of that moment.
     QCoro::Task<void> review();
     QCoro::Task<void> processRefund();
 
-Q_SIGNALS:
-    void contentRebuilt();
+protected:
+    std::optional<QString> recordTitle() const override;
+    void fill(QVBoxLayout* col, bool wide) override;
 
 private:
-    void rebuild();
-    QWidget* buildHeader(const QJsonObject& request, bool wide);
-    QWidget* buildCards(const QJsonObject& request, bool wide);
-
     QString _id;
     QPointer<DepositsLedgerController> _c;
-    DetailState* _detail;
-    FollowedDetail* _follow;
-    DetailPageScaffold* _scaffold;
-    QScrollArea* _scroll;
-    QPointer<QWidget> _content;
-    QPointer<SlideUpPanel> _drawer;
-    bool _wide = true;
 };

@@ -17,6 +17,7 @@
 #include "ui/list/accent_card_delegate.h"
 #include "ui/list/delayed_search_field.h"
 #include "ui/list/export_format_chooser.h"
+#include "ui/list/filter_set.h"
 #include "ui/list/list_page_scaffold.h"
 #include "ui/list/list_views.h"
 #include "ui/theme/appearance_notifier.h"
@@ -236,29 +237,15 @@ DepositsLedgerScreen::DepositsLedgerScreen(QWidget* parent) : QWidget(parent)
     _c = &DepositsLedgerController::registered();
     _tenants = &TenantController::registered();
     DepositsLedgerController* c = _c;
-    const AppTheme theme = ThemeController::current();
-
-    auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    _bar = new DepositsSectionBar(DepositsSectionBar::Deposits);
-    col->addWidget(_bar);
 
     _model = new LedgerModel(columns(), [](const QJsonObject&) { return QList<RowAction>{}; }, this);
     ListPageScaffold::Options o = DepositsRegister::scaffoldOptions(DepositsSectionBar::Deposits, QStringLiteral("No deposits found"));
     o.title = QStringLiteral("Deposits");
-    _page = new ListPageScaffold(o, _model, c->ledger(), this);
-    col->addWidget(_page, 1);
-
     // "Deposits" over "<n> total deposits".
-    _total = DepositsRegister::addHeading(_page, QStringLiteral("Deposits"), QStringLiteral("ledgerTitle"), QStringLiteral("ledgerTotal"));
-
-    auto* cards = new AccentCardDelegate(
-        [this](int row) {
+    const DepositsRegister::Frame frame = DepositsRegister::frame(
+        this, DepositsSectionBar::Deposits, o, _model, c->ledger(),
+        {QStringLiteral("Deposits"), QStringLiteral("ledgerTitle"), QStringLiteral("ledgerTotal")}, [](const QJsonObject& r) {
             AccentCard card;
-            if (row < 0 || row >= _model->rowCount())
-                return card;
-            const QJsonObject& r = _model->row(row);
             card.accent = DepositsText::ledgerEdge(r);
             card.title = DepositsText::ledgerTenant(r).trimmed();
             const QJsonValue property = r.value(QStringLiteral("property_name"));
@@ -271,9 +258,10 @@ DepositsLedgerScreen::DepositsLedgerScreen(QWidget* parent) : QWidget(parent)
             card.rows = {{QStringLiteral("Unpaid Bal."), DepositsText::ledgerMoney(r, "unpaid_balance")},
                          {QStringLiteral("Total Bal."), DepositsText::ledgerMoney(r, "total_tenant_balance")}};
             return card;
-        },
-        _page->cards());
-    _page->cards()->setItemDelegate(cards);
+        });
+    _bar = frame.bar;
+    _page = frame.page;
+    _total = frame.total;
 
     // The filter bar, on desktop widths (below them the sheet holds the same controls).
     auto* toolbar = new QWidget();
@@ -292,11 +280,7 @@ DepositsLedgerScreen::DepositsLedgerScreen(QWidget* parent) : QWidget(parent)
     for (const auto& [label, field] : fields)
         bar->addWidget(FilterWidgets::labelledField(label, field), 1, Qt::AlignBottom);
     bar->addWidget(_barControls->download(), 0, Qt::AlignBottom);
-    _reset = new QPushButton(QStringLiteral("Reset"));
-    _reset->setObjectName(QStringLiteral("ledgerReset"));
-    _reset->setFlat(true);
-    _reset->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; font-weight: 600; padding: 8px 12px; }")
-                              .arg(UiKit::css(theme.primary)));
+    _reset = DepositsRegister::resetButton(QStringLiteral("ledgerReset"));
     bar->addWidget(_reset, 0, Qt::AlignBottom);
     _page->setToolbar(toolbar);
     _page->setSearchField(_barControls->search());
@@ -333,6 +317,11 @@ void DepositsLedgerScreen::sync()
     _barControls->sync(false);
     if (_sheetControls)
         _sheetControls->sync(false);
+}
+
+QWidget* DepositsLedgerScreen::filterSheet() const
+{
+    return _sheetControls ? SlideUpPanel::panelOf(_sheetControls->search()) : nullptr;
 }
 
 void DepositsLedgerScreen::syncBusy()
@@ -386,66 +375,67 @@ QCoro::Task<void> DepositsLedgerScreen::openExport()
 
 QCoro::Task<void> DepositsLedgerScreen::openFilterSheet()
 {
-    if (_sheet || !_c)
+    if (filterSheet() || !_c)
         co_return;
     QPointer<DepositsLedgerScreen> self(this);
     const AppTheme theme = ThemeController::current();
-    auto* content = new QWidget();
-    content->setObjectName(QStringLiteral("ledgerFilterSheet"));
-    auto* col = new QVBoxLayout(content);
-    col->setContentsMargins(20, 16, 20, 20);
-    col->setSpacing(12);
-    auto* header = new QHBoxLayout();
-    header->addWidget(PlainLabel::make(QStringLiteral("Filters"), 18, 700, theme.textPrimary), 1);
-    auto* clearAll = new QPushButton(QStringLiteral("Clear All"));
-    clearAll->setObjectName(QStringLiteral("ledgerSheetClearAll"));
-    clearAll->setFlat(true);
-    clearAll->setEnabled(_c->hasActiveFilters());
-    header->addWidget(clearAll);
-    col->addLayout(header);
-
-    auto* controls = new LedgerFilterControls(_c, _tenants, QStringLiteral("ledgerSheet"), content);
-    _sheetControls = controls;
-    col->addWidget(FilterWidgets::labelledField(QStringLiteral("Search"), controls->search()));
-    col->addWidget(FilterWidgets::labelledField(QStringLiteral("Tenant"), controls->tenant()));
-    col->addWidget(FilterWidgets::labelledField(QStringLiteral("Lease"), controls->lease()));
-    auto* dates = new QHBoxLayout();
-    dates->setSpacing(12);
-    dates->addWidget(FilterWidgets::labelledField(QStringLiteral("Start Date"), controls->startDate()), 1);
-    dates->addWidget(FilterWidgets::labelledField(QStringLiteral("End Date"), controls->endDate()), 1);
-    col->addLayout(dates);
-    controls->download()->hide(); // the sheet's own full-width button stands in
-    auto* download = new QPushButton(UiKit::icon(QStringLiteral("download"), QStringLiteral("download"), theme.primary, 18),
-                                     QStringLiteral("Download"));
-    download->setObjectName(QStringLiteral("ledgerSheetDownload"));
-    download->setEnabled(!_c->exportFlow()->isBusy());
-    _sheetDownload = download;
-    col->addWidget(download);
-    auto* apply = new QPushButton(QStringLiteral("Apply & Close"));
-    apply->setObjectName(QStringLiteral("ledgerSheetApply"));
-    UiKit::styleFilledButton(apply, theme.primary);
-    col->addWidget(apply);
-
-    SlideUpPanel::Options po;
-    po.objectName = QStringLiteral("ledgerFilterPanel");
-    auto* panel = new SlideUpPanel(content, po);
-    _sheet = panel;
-    // The sheet's search shares the bar's text: each mirrors what the other records.
-    connect(controls->search(), &QLineEdit::textEdited, this, [this](const QString& text) {
-        _barControls->cancelPendingSearch();
-        _barControls->search()->setTextQuietly(text);
-    });
-    connect(_barControls->search(), &QLineEdit::textEdited, controls->search(), [controls](const QString& text) {
-        controls->cancelPendingSearch();
-        controls->search()->setTextQuietly(text);
-    });
-    controls->search()->setTextQuietly(_barControls->search()->text());
-    connect(controls, &LedgerFilterControls::downloadRequested, this, [this] { fireAndForget(openExport(), kLedgerPageTag); });
-    connect(download, &QPushButton::clicked, this, [this] { fireAndForget(openExport(), kLedgerPageTag); });
-    connect(apply, &QPushButton::clicked, panel, [panel] { panel->close(ModalHost::Accepted); });
-    connect(clearAll, &QPushButton::clicked, this, [this, panel] {
-        fireAndForget(resetFilters(), kLedgerPageTag);
-        panel->close(ModalHost::Accepted);
-    });
-    co_await SlideUpPanel::open(panel, this);
+    // The sheet's controls go with it: they are made with its first row and
+    // live as long as its search field.
+    const std::function<LedgerFilterControls*()> controls = [this]() -> LedgerFilterControls* {
+        if (!_sheetControls) {
+            auto* made = new LedgerFilterControls(_c, _tenants, QStringLiteral("ledgerSheet"), this);
+            made->setParent(made->search());
+            _sheetControls = made;
+            // The sheet's search shares the bar's text: each mirrors what the other records.
+            connect(made->search(), &QLineEdit::textEdited, this, [this](const QString& text) {
+                _barControls->cancelPendingSearch();
+                _barControls->search()->setTextQuietly(text);
+            });
+            connect(_barControls->search(), &QLineEdit::textEdited, made->search(), [made](const QString& text) {
+                made->cancelPendingSearch();
+                made->search()->setTextQuietly(text);
+            });
+            made->search()->setTextQuietly(_barControls->search()->text());
+            made->download()->hide(); // the sheet's own full-width button stands in
+        }
+        return _sheetControls;
+    };
+    FilterSet sheet;
+    sheet.add(FilterSet::Field{.label = QStringLiteral("Search"), .make = [controls] { return controls()->search(); }});
+    sheet.add(FilterSet::Field{.label = QStringLiteral("Tenant"), .make = [controls] { return controls()->tenant(); }});
+    sheet.add(FilterSet::Field{.label = QStringLiteral("Lease"), .make = [controls] { return controls()->lease(); }});
+    sheet.add(FilterSet::Field{.make = [controls] {
+        auto* dates = new QWidget();
+        auto* row = new QHBoxLayout(dates);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(12);
+        row->addWidget(FilterWidgets::labelledField(QStringLiteral("Start Date"), controls()->startDate()), 1);
+        row->addWidget(FilterWidgets::labelledField(QStringLiteral("End Date"), controls()->endDate()), 1);
+        row->addWidget(controls()->download());
+        return dates;
+    }});
+    sheet.add(FilterSet::Field{.make = [this, theme] {
+        auto* download = new QPushButton(UiKit::icon(QStringLiteral("download"), QStringLiteral("download"), theme.primary, 18),
+                                         QStringLiteral("Download"));
+        download->setObjectName(QStringLiteral("ledgerSheetDownload"));
+        download->setEnabled(!_c->exportFlow()->isBusy());
+        connect(download, &QPushButton::clicked, this, [this] { fireAndForget(openExport(), kLedgerPageTag); });
+        _sheetDownload = download;
+        return static_cast<QWidget*>(download);
+    }});
+    FilterSet::SheetOptions o;
+    o.objectName = QStringLiteral("ledgerFilterPanel");
+    o.contentName = QStringLiteral("ledgerFilterSheet");
+    o.clearText = QStringLiteral("Clear All");
+    o.clearName = QStringLiteral("ledgerSheetClearAll");
+    o.clearColor = theme.textPrimary;
+    o.applyInPlace = true;
+    o.activeNow = [self] { return self && self->_c && self->_c->hasActiveFilters(); };
+    o.doneText = QStringLiteral("Apply & Close");
+    o.doneName = QStringLiteral("ledgerSheetApply");
+    const std::function<void()> clearAll = [self] {
+        if (self)
+            fireAndForget(self->resetFilters(), kLedgerPageTag);
+    };
+    co_await sheet.openSheet(this, o, _c->hasActiveFilters(), clearAll);
 }

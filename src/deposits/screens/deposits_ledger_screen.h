@@ -70,7 +70,7 @@ public:
     LedgerFilterControls* filterBar() const { return _barControls; }
     // The open filter sheet's controls (null while it is closed).
     LedgerFilterControls* sheetControls() const { return _sheetControls; }
-    QWidget* filterSheet() const { return _sheet; }
+    QWidget* filterSheet() const;
     PlainLabel* totalLabel() const { return _total; }
 
     // The columns of the table (the page's and its tests').
@@ -96,7 +96,6 @@ private:
     DepositsSectionBar* _bar;
     LedgerFilterControls* _barControls;
     QPointer<LedgerFilterControls> _sheetControls;
-    QPointer<QWidget> _sheet;
     QPushButton* _reset = nullptr;
     QPointer<QPushButton> _sheetDownload;
     PlainLabel* _total;

@@ -1,15 +1,11 @@
 #include "deposits/screens/deposits_register_parts.h"
 
 #include "deposits/screens/deposits_section_nav.h"
-#include "ui/dialogs/modal_host.h"
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
-#include "ui/widgets/filter_widgets.h"
 #include "ui/widgets/plain_label.h"
-#include "ui/widgets/slide_up_panel.h"
 #include "ui/widgets/ui_kit.h"
 
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -44,6 +40,24 @@ PlainLabel* addHeading(ListPageScaffold* page, const QString& title, const QStri
     return total;
 }
 
+Frame frame(QWidget* owner, int section, const ListPageScaffold::Options& options, ColumnTableModel<QJsonObject>* model,
+            PagedListBase* list, const Heading& heading, std::function<AccentCard(const QJsonObject&)> card)
+{
+    auto* col = new QVBoxLayout(owner);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    Frame f;
+    f.bar = new DepositsSectionBar(section);
+    col->addWidget(f.bar);
+    f.page = new ListPageScaffold(options, model, list, owner);
+    col->addWidget(f.page, 1);
+    f.total = addHeading(f.page, heading.title, heading.titleName, heading.totalName);
+    f.page->cards()->setItemDelegate(new AccentCardDelegate(
+        [model, card](int row) { return row < 0 || row >= model->rowCount() ? AccentCard() : card(model->row(row)); },
+        f.page->cards()));
+    return f;
+}
+
 QPushButton* resetButton(const QString& objectName)
 {
     auto* reset = new QPushButton(QStringLiteral("Reset"));
@@ -63,42 +77,6 @@ void setStrip(ListPageScaffold* page, QWidget* strip)
     row->addStretch(1);
     row->addWidget(strip, 1);
     page->setToolbar(toolbar);
-}
-
-SlideUpPanel* filterSheet(const QString& prefix, QWidget* search, const QString& choiceLabel, QComboBox* choice,
-                          std::function<void()> clearAll)
-{
-    const AppTheme theme = ThemeController::current();
-    auto* content = new QWidget();
-    content->setObjectName(prefix + QStringLiteral("FilterSheet"));
-    auto* col = new QVBoxLayout(content);
-    col->setContentsMargins(20, 16, 20, 20);
-    col->setSpacing(12);
-    auto* header = new QHBoxLayout();
-    header->addWidget(PlainLabel::make(QStringLiteral("Filters"), 18, 700, theme.textPrimary), 1);
-    auto* clear = new QPushButton(QStringLiteral("Clear All"));
-    clear->setObjectName(prefix + QStringLiteral("SheetClearAll"));
-    clear->setFlat(true);
-    header->addWidget(clear);
-    col->addLayout(header);
-    col->addWidget(FilterWidgets::labelledField(QStringLiteral("Search"), search));
-    col->addWidget(FilterWidgets::labelledField(choiceLabel, choice));
-    auto* apply = new QPushButton(QStringLiteral("Apply & Close"));
-    apply->setObjectName(prefix + QStringLiteral("SheetApply"));
-    UiKit::styleFilledButton(apply, theme.primary);
-    col->addWidget(apply);
-
-    SlideUpPanel::Options po;
-    po.objectName = prefix + QStringLiteral("FilterPanel");
-    po.maxHeightShare = 1.0;
-    auto* panel = new SlideUpPanel(content, po);
-    QObject::connect(apply, &QPushButton::clicked, panel, [panel] { panel->close(ModalHost::Accepted); });
-    QObject::connect(clear, &QPushButton::clicked, panel, [panel, clearAll] {
-        if (clearAll)
-            clearAll();
-        panel->close(ModalHost::Accepted);
-    });
-    return panel;
 }
 
 } // namespace DepositsRegister

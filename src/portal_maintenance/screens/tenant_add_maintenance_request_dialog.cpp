@@ -6,6 +6,7 @@
 #include "portal_maintenance/controllers/tenant_maintenance_controller.h"
 #include "ui/dialogs/modal_host.h"
 #include "ui/forms/form_field.h"
+#include "ui/theme/theme_controller.h"
 #include "ui/widgets/busy_button.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/ui_kit.h"

@@ -10,6 +10,7 @@
 #include "ui/dialogs/modal_host.h"
 #include "ui/forms/date_text_field.h"
 #include "ui/list/accent_card_delegate.h"
+#include "ui/list/filter_set.h"
 #include "ui/list/list_page_scaffold.h"
 #include "ui/list/list_views.h"
 #include "ui/responsive.h"
@@ -189,6 +190,8 @@ TenantBillingSectionScreen::TenantBillingSectionScreen(TenantBillingSection sect
     o.loadingRow = true;
     o.tableKeepsHeader = true;
     o.errorsReportedElsewhere = true;
+    // Appended pages under a pager naming the last one: the page it names, alone.
+    o.reloadPageOnWiden = true;
     o.emptyTitle = QStringLiteral("No records found");
     o.emptyIcon = TenantBillingLook::icon(section);
     _page = new ListPageScaffold(o, _model, static_cast<PagedListBase*>(_list.data()), this);
@@ -243,7 +246,6 @@ TenantBillingSectionScreen::TenantBillingSectionScreen(TenantBillingSection sect
         PageFocus::setSearchField(this, [this]() -> QWidget* {
             return _width->isWide() ? _searchFields.value(0) : _searchFields.value(1);
         });
-    _wasWide = _width->isWide();
     syncRows();
     syncFields();
     updateWidthClass();
@@ -470,10 +472,6 @@ void TenantBillingSectionScreen::updateWidthClass()
         if (QToolButton* refresh = _page->headerButton(QStringLiteral("refreshButton")))
             refresh->setVisible(!wide);
     }
-    // Appended pages under a pager naming the last one: the page it names, alone.
-    if (wide && !_wasWide && _list && _list->rowCount() > _list->state()->pageSize())
-        fireAndForget(_list->reload(), kBillingPageTag);
-    _wasWide = wide;
 }
 
 void TenantBillingSectionScreen::syncRows()
@@ -622,72 +620,59 @@ void TenantBillingSectionScreen::runRowAction(int row, const QString& action)
 
 QCoro::Task<void> TenantBillingSectionScreen::openFilterSheet()
 {
-    if (_sheet)
+    if (_sheetTypes)
         co_return;
-    const AppTheme theme = ThemeController::current();
-    auto* content = new QWidget();
-    content->setObjectName(QStringLiteral("accountFilterSheet"));
-    auto* col = new QVBoxLayout(content);
-    col->setContentsMargins(20, 16, 20, 20);
-    col->setSpacing(12);
-    auto* top = new QHBoxLayout();
-    top->addWidget(PlainLabel::make(QStringLiteral("Account Statement Filters"), 18, 700, theme.textPrimary), 1);
-    auto* clearAll = new QPushButton(QStringLiteral("Clear All"));
-    clearAll->setObjectName(QStringLiteral("accountSheetClearAll"));
-    clearAll->setFlat(true);
-    top->addWidget(clearAll);
-    QToolButton* close = UiKit::iconButton(QStringLiteral("x"), QStringLiteral("close"), QStringLiteral("Close"),
-                                           theme.textPrimary);
-    close->setObjectName(QStringLiteral("accountSheetClose"));
-    top->addWidget(close);
-    col->addLayout(top);
-    col->addWidget(UiKit::sectionHeading(QStringLiteral("Entry Type")));
-    QComboBox* types = makeEntryTypeBox(QStringLiteral("accountSheetEntryType"));
-    col->addWidget(types);
-    col->addWidget(UiKit::sectionHeading(QStringLiteral("Date Range")));
-    auto* dates = new QHBoxLayout();
-    dates->setSpacing(12);
-    DateTextField* from = makeDateField(QStringLiteral("accountSheetStartDate"), QStringLiteral("Start Date"), true);
-    DateTextField* to = makeDateField(QStringLiteral("accountSheetEndDate"), QStringLiteral("End Date"), false);
-    dates->addWidget(from, 1);
-    dates->addWidget(to, 1);
+    FilterSet sheet;
     // The sheet's fields go with the sheet.
+    sheet.add(FilterSet::Field{.label = QStringLiteral("Entry Type"), .make = [this] {
+        QComboBox* types = makeEntryTypeBox(QStringLiteral("accountSheetEntryType"));
+        _sheetTypes = types;
+        connect(types, &QObject::destroyed, this, [this, types] { _entryTypeBoxes.removeAll(types); });
+        return static_cast<QWidget*>(types);
+    }});
+    sheet.add(FilterSet::Field{.label = QStringLiteral("Date Range"), .make = [this] {
+        auto* dates = new QWidget();
+        auto* row = new QHBoxLayout(dates);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(12);
+        DateTextField* from = makeDateField(QStringLiteral("accountSheetStartDate"), QStringLiteral("Start Date"), true);
+        DateTextField* to = makeDateField(QStringLiteral("accountSheetEndDate"), QStringLiteral("End Date"), false);
+        row->addWidget(from, 1);
+        row->addWidget(to, 1);
+        connect(dates, &QObject::destroyed, this, [this, from, to] {
+            _startFields.removeAll(from);
+            _endFields.removeAll(to);
+        });
+        return dates;
+    }});
+    FilterSet::SheetOptions o;
+    o.objectName = QStringLiteral("accountFilterSheetPanel");
+    o.contentName = QStringLiteral("accountFilterSheet");
+    o.title = QStringLiteral("Account Statement Filters");
+    o.clearText = QStringLiteral("Clear All");
+    o.clearName = QStringLiteral("accountSheetClearAll");
+    o.clearColor = ThemeController::current().textPrimary;
+    o.clearKeepsOpen = true;
+    o.closeName = QStringLiteral("accountSheetClose");
+    o.applyInPlace = true;
+    o.doneText = QStringLiteral("Apply Filters");
+    o.doneName = QStringLiteral("accountSheetApply");
     QPointer<TenantBillingSectionScreen> self(this);
-    connect(content, &QObject::destroyed, this, [self, types, from, to] {
+    // Applies as it closes, without waiting for the statement.
+    o.done = [self] {
+        if (self)
+            fireAndForget(self->applyAccountFilters(), kBillingPageTag);
+    };
+    // Clear All empties the sheet's fields; only Apply Filters fetches.
+    const std::function<void()> clearAll = [self] {
         if (!self)
             return;
-        self->_entryTypeBoxes.removeAll(types);
-        self->_startFields.removeAll(from);
-        self->_endFields.removeAll(to);
-    });
-    col->addLayout(dates);
-    auto* apply = new QPushButton(QStringLiteral("Apply Filters"));
-    apply->setObjectName(QStringLiteral("accountSheetApply"));
-    UiKit::styleFilledButton(apply, theme.primary);
-    apply->setMinimumHeight(44);
-    col->addWidget(apply);
+        self->_fields.entryType.reset();
+        self->_fields.dateFrom.clear();
+        self->_fields.dateTo.clear();
+        self->syncFields();
+    };
+    auto shown = sheet.openSheet(this, o, filtersMarked(), clearAll);
     syncFields();
-
-    SlideUpPanel::Options po;
-    po.objectName = QStringLiteral("accountFilterSheetPanel");
-    auto* panel = new SlideUpPanel(content, po);
-    _sheet = panel;
-    QPointer<SlideUpPanel> guard(panel);
-    connect(clearAll, &QPushButton::clicked, this, [this] {
-        _fields.entryType.reset();
-        _fields.dateFrom.clear();
-        _fields.dateTo.clear();
-        syncFields();
-    });
-    connect(close, &QToolButton::clicked, panel, [guard] {
-        if (guard)
-            guard->close(ModalHost::Dismissed);
-    });
-    connect(apply, &QPushButton::clicked, this, [this, guard] {
-        // Applies and closes at once, without waiting for the statement.
-        fireAndForget(applyAccountFilters(), kBillingPageTag);
-        if (guard)
-            guard->close(ModalHost::Accepted);
-    });
-    co_await SlideUpPanel::open(panel, this);
+    co_await std::move(shown);
 }

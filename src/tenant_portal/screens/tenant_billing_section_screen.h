@@ -95,7 +95,6 @@ private:
     ListPageScaffold* _page = nullptr;
     WidthFollower* _width = nullptr;
     TenantStatementFields _fields;
-    bool _wasWide = true;
 
     PlainLabel* _titleLabel = nullptr;
     QWidget* _titleRow = nullptr;
@@ -108,5 +107,5 @@ private:
     QList<DateTextField*> _endFields;
     QToolButton* _filterButton = nullptr;
     QWidget* _filterDot = nullptr;
-    QPointer<QWidget> _sheet;
+    QPointer<QComboBox> _sheetTypes;
 };

@@ -25,6 +25,11 @@
 namespace {
 QString capitalised(const QString& key) { return key.left(1).toUpper() + key.mid(1); }
 
+QString sheetBoxName(const FilterSet::Choice& c)
+{
+    return c.sheetName.isEmpty() ? QStringLiteral("sheet") + capitalised(c.key) + QStringLiteral("Box") : c.sheetName;
+}
+
 // A page declares its filters once: a declared text that trKey gave out in
 // the language left is given in the one in force, so a redraw after a switch
 // never brings the old language back.
@@ -229,10 +234,12 @@ QPushButton* addSheetHeader(QVBoxLayout* col, QWidget* content, const FilterSet:
                                  .arg(UiKit::css(sheet.clearColor.isValid() ? sheet.clearColor : Material::red),
                                       UiKit::css(Material::grey500)));
         // In place the filters clear at the press, as every change there applies at once.
-        QObject::connect(clear, &QPushButton::clicked, content, [close, inPlace, clearAll] {
+        const bool keepOpen = inPlace && sheet.clearKeepsOpen;
+        QObject::connect(clear, &QPushButton::clicked, content, [close, inPlace, keepOpen, clearAll] {
             if (inPlace && clearAll)
                 clearAll();
-            close(inPlace ? Dismissed : Clear);
+            if (!keepOpen)
+                close(inPlace ? Dismissed : Clear);
         });
         head->addWidget(clear);
         if (sheet.list) {
@@ -292,7 +299,7 @@ std::function<void()> FilterSet::sheetReshow(QWidget* content, std::function<boo
         QWidget* content = shown;
         for (const Entry& e : entries) {
             if (e.choice) {
-                if (auto* box = content->findChild<QComboBox*>(QStringLiteral("sheet") + capitalised(e.choice->key) + QStringLiteral("Box")))
+                if (auto* box = content->findChild<QComboBox*>(sheetBoxName(*e.choice)))
                     showSheetChoice(box, *e.choice);
             } else if (e.opener) {
                 if (auto* b = content->findChild<QPushButton*>(QStringLiteral("sheet") + capitalised(e.opener->key) + QStringLiteral("Button")))
@@ -325,7 +332,7 @@ void FilterSet::addSheetRows(QVBoxLayout* col, QWidget* content, QWidget* contex
         if (e.choice) {
             const Choice c = *e.choice;
             auto* box = new QComboBox();
-            box->setObjectName(QStringLiteral("sheet") + capitalised(c.key) + QStringLiteral("Box"));
+            box->setObjectName(sheetBoxName(c));
             box->setStyleSheet(UiKit::fieldStyle());
             box->setAccessibleName(shownNow(c.label));
             showSheetChoice(box, c);
@@ -394,6 +401,7 @@ QCoro::Task<void> FilterSet::openSheet(QWidget* context, SheetOptions sheet, boo
     QPointer<QWidget> alive(context);
     SlideUpPanel::Options options;
     options.objectName = sheet.objectName;
+    options.maxHeightShare = sheet.maxHeightShare;
     auto* panel = new SlideUpPanel(content, options);
     const int result = co_await SlideUpPanel::open(panel, context);
     if (!alive)

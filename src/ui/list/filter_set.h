@@ -37,6 +37,8 @@ public:
         std::function<QString(const QString&)> shown{};
         // A chip's text for the current value (none: the value itself; no value: `label`).
         std::function<QString(const QString&)> chipText{};
+        // The sheet's drop-down's name (empty: "sheet" + Key + "Box").
+        QString sheetName{};
     };
     // A button opening a picker of the page's own (a date range): key + "Button", "sheet" + Key + "Button".
     struct Opener {
@@ -129,6 +131,10 @@ public:
         // hidden without any (or disabled, with `clearDisabledWhenIdle`).
         PagedListBase* list = nullptr;
         bool clearDisabledWhenIdle = false;
+        // In place: the clear button clears at the press and the sheet stays open.
+        bool clearKeepsOpen = false;
+        // The most of the window's height the sheet takes.
+        qreal maxHeightShare = 0.9;
     };
     QCoro::Task<void> openSheet(QWidget* context, SheetOptions sheet, bool active, std::function<void()> clearAll) const;
 

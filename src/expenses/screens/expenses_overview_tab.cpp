@@ -14,6 +14,7 @@
 #include "ui/widgets/page_focus.h"
 #include "ui/widgets/pill_strip.h"
 #include "ui/widgets/plain_label.h"
+#include "ui/widgets/layout_items.h"
 #include "ui/widgets/ui_kit.h"
 
 #include <QFrame>
@@ -42,21 +43,6 @@ int widthClassOf(const QWidget* w)
 }
 
 QString transactions(qint64 n) { return QString::number(n) + QStringLiteral(" transactions"); }
-
-void clearLayout(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            // Out of the tree at once: the new cards carry the same names.
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        } else if (QLayout* inner = item->layout()) {
-            clearLayout(inner);
-        }
-        delete item;
-    }
-}
 } // namespace
 
 ExpensesOverviewTab::ExpensesOverviewTab(ExpensesController* controller, QWidget* parent)
@@ -196,7 +182,7 @@ void ExpensesOverviewTab::rebuildSummary()
         return;
     const AppTheme theme = ThemeController::current();
     _summaryClass = widthClassOf(this);
-    clearLayout(_summaryColumn);
+    LayoutItems::clear(_summaryColumn);
     const std::optional<ExpenseSummary>& s = _c->expenseSummary();
     const double total = s ? s->totalAmount.value_or(0) : 0;
     const double paid = s ? s->totalPaid.value_or(0) : 0;
@@ -320,7 +306,7 @@ void ExpensesOverviewTab::rebuildTrend()
     _chart->setAccessibleName(QStringLiteral("Expense Trends"));
     _chart->setAccessibleDescription(described.join(QStringLiteral("; ")));
 
-    clearLayout(_breakdownColumn);
+    LayoutItems::clear(_breakdownColumn);
     if (trend.isEmpty()) {
         PlainLabel* none = PlainLabel::make(QStringLiteral("No data to show"), 14, 500, Material::grey600,
                                             QStringLiteral("expenseBreakdownEmpty"));

@@ -1,5 +1,6 @@
 #include "billing/screens/payments_list_tab.h"
 
+#include "billing/models/payment_methods.h"
 #include "foundation/async.h"
 #include "ui/list/delayed_search_field.h"
 #include "ui/list/list_page_scaffold.h"
@@ -23,25 +24,7 @@ QString paymentsDate(const std::optional<JsonDateTime>& d)
 }
 }
 
-QString PaymentsListTab::methodFamily(const std::optional<QString>& method)
-{
-    const QString m = method.value_or(QString()).toLower();
-    if (m == QLatin1String("cash"))
-        return QStringLiteral("green");
-    if (m == QLatin1String("bank_transfer") || m == QLatin1String("bank"))
-        return QStringLiteral("blue");
-    if (m == QLatin1String("paybill"))
-        return QStringLiteral("teal");
-    if (m == QLatin1String("mpesa_manual") || m == QLatin1String("mobile_money"))
-        return QStringLiteral("orange");
-    if (m == QLatin1String("check") || m == QLatin1String("cheque"))
-        return QStringLiteral("purple");
-    if (m == QLatin1String("adjustment"))
-        return QStringLiteral("brown");
-    if (m == QLatin1String("card"))
-        return QStringLiteral("indigo");
-    return QStringLiteral("grey");
-}
+QString PaymentsListTab::methodFamily(const std::optional<QString>& method) { return PaymentMethods::family(method); }
 
 QColor PaymentsListTab::familyColor(const QString& family)
 {
@@ -56,10 +39,7 @@ QColor PaymentsListTab::familyColor(const QString& family)
     return QColor(0x61, 0x61, 0x61);
 }
 
-QString PaymentsListTab::methodText(const std::optional<QString>& method)
-{
-    return method ? QString(*method).replace(QLatin1Char('_'), QLatin1Char(' ')).toUpper() : QStringLiteral("N/A");
-}
+QString PaymentsListTab::methodText(const std::optional<QString>& method) { return PaymentMethods::text(method); }
 
 QList<PaymentsModel::Column> PaymentsListTab::columns()
 {

@@ -7,6 +7,7 @@
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
 #include "ui/widgets/plain_label.h"
+#include "ui/widgets/tinted_box.h"
 #include "ui/widgets/ui_kit.h"
 
 #include <QHBoxLayout>
@@ -64,10 +65,7 @@ void PaymentSelection::showTenant(QPushButton* control, const QString& placehold
 
 CreditInfoCard::CreditInfoCard(QWidget* parent) : QFrame(parent)
 {
-    setObjectName(QStringLiteral("creditInfoCard"));
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#creditInfoCard { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                      .arg(UiKit::css(Material::withOpacity(Material::amber, 0.12)), UiKit::css(Material::amber700)));
+    TintedBox::style(this, QStringLiteral("creditInfoCard"), Material::withOpacity(Material::amber, 0.12), Material::amber700, 12);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 14, 14, 14);
     row->setSpacing(12);

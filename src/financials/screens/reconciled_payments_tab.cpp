@@ -1,8 +1,8 @@
 #include "financials/screens/reconciled_payments_tab.h"
 #include "financials/controllers/payment_download.h"
-#include "ui/theme/appearance_notifier.h"
 
 #include "billing/controllers/billing_controller.h"
+#include "billing/models/payment_methods.h"
 #include "financials/screens/record_tenant_payment_dialog.h"
 #include "financials/screens/view_payment_details_dialog.h"
 #include "foundation/async.h"
@@ -12,25 +12,20 @@
 #include "foundation/registry.h"
 #include "foundation/json_readers.h"
 #include "tenants/controllers/tenant_controller.h"
-#include "ui/forms/date_range_picker.h"
 #include "ui/list/export_format_chooser.h"
+#include "ui/list/filter_sheet.h"
 #include "ui/list/list_page_scaffold.h"
 #include "ui/list/list_views.h"
 #include "ui/theme/material_colors.h"
-#include "ui/dialogs/modal_host.h"
-#include "ui/theme/theme_controller.h"
-#include "ui/widgets/plain_label.h"
-#include "ui/widgets/slide_up_panel.h"
 #include "ui/widgets/ui_kit.h"
 
 #include <QComboBox>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTextDocument>
 #include <QPointer>
 #include <QTimer>
-#include <qcoro/qcorosignal.h>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
@@ -42,28 +37,15 @@ QString reconciledOrNa(const std::optional<QString>& v) { return v.value_or(QStr
 
 QColor ReconciledPaymentsTab::methodColor(const std::optional<QString>& method)
 {
-    const QString m = method.value_or(QString()).toLower();
-    if (m == QLatin1String("cash"))
-        return Material::green600;
-    if (m == QLatin1String("bank_transfer") || m == QLatin1String("bank"))
-        return Material::blue;
-    if (m == QLatin1String("paybill"))
-        return Material::teal;
-    if (m == QLatin1String("mpesa_manual") || m == QLatin1String("mobile_money"))
-        return Material::orange;
-    if (m == QLatin1String("check") || m == QLatin1String("cheque"))
-        return Material::purple;
-    if (m == QLatin1String("adjustment"))
-        return QColor(0x79, 0x55, 0x48); // brown
-    if (m == QLatin1String("card"))
-        return Material::indigo;
-    return Material::grey600;
+    static const QHash<QString, QColor> colours{
+        {"green", Material::green600}, {"blue", Material::blue},     {"teal", Material::teal},
+        {"orange", Material::orange},  {"purple", Material::purple}, {"brown", QColor(0x79, 0x55, 0x48)},
+        {"indigo", Material::indigo},
+    };
+    return colours.value(PaymentMethods::family(method), Material::grey600);
 }
 
-QString ReconciledPaymentsTab::methodText(const std::optional<QString>& method)
-{
-    return method.value_or(QStringLiteral("N/A")).replace(QLatin1Char('_'), QLatin1Char(' ')).toUpper();
-}
+QString ReconciledPaymentsTab::methodText(const std::optional<QString>& method) { return PaymentMethods::text(method); }
 
 QString ReconciledPaymentsTab::tableAmount(const std::optional<double>& amount)
 {
@@ -175,27 +157,22 @@ ExportSpec ReconciledPaymentsTab::exportSpec()
     return spec;
 }
 
-ReconciledPaymentsTab::ReconciledPaymentsTab(QWidget* parent) : QWidget(parent)
+ReconciledPaymentsTab::ReconciledPaymentsTab(QWidget* parent)
+    : ColumnListPage(QStringLiteral("ReconciledPaymentsTab"), columns(), &ReconciledPaymentsTab::rowActions, parent)
 {
-    followTheme(this);
-    setObjectName(QStringLiteral("ReconciledPaymentsTab"));
     Registry& registry = Registry::instance();
     if (!registry.isRegistered<BillingController>())
         registry.lazyPut<BillingController>();
     _controller = &registry.find<BillingController>();
     _export = new ExportFlow(&_controller->api().http(), this);
     BillingController* c = _controller;
-    _model = new ReconciledPaymentsModel(columns(), &ReconciledPaymentsTab::rowActions, this);
     ListPageScaffold::Options o{.title = QStringLiteral("Reconciled Payments"), .refresh = false, .clearFilters = true,
                                 .download = true, .primaryText = QStringLiteral("Record Tenant Payment"),
                                 .emptyIcon = QStringLiteral("receipt"), .emptyTitle = QStringLiteral("No payments found"),
                                 .emptyMessage = QStringLiteral("Payment history will appear here once payments are recorded")};
     o.primaryNarrowText = QStringLiteral("Record Payment");
     o.narrowFiltersSheet = true;
-    _page = new ListPageScaffold(o, _model, c->payments()->state(), this);
-    auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->addWidget(_page);
+    place(new ListPageScaffold(o, _model, c->payments()->state(), this));
     if (QToolButton* reset = _page->headerButton(QStringLiteral("clearFiltersButton"))) {
         reset->setToolTip(QStringLiteral("Reset"));
         reset->setAccessibleName(QStringLiteral("Reset"));
@@ -208,8 +185,9 @@ ReconciledPaymentsTab::ReconciledPaymentsTab(QWidget* parent) : QWidget(parent)
     auto* toolbar = new QWidget();
     auto* bar = new QHBoxLayout(toolbar);
     bar->setContentsMargins(0, 0, 0, 0);
-    _bar = buildFilterControls(bar, toolbar);
-    _method = _bar.method;
+    _bar = buildFilterControls();
+    for (QWidget* control : _bar.widgets())
+        bar->addWidget(control);
     bar->addStretch();
     _page->setToolbar(toolbar);
     connect(_page, &ListPageScaffold::filtersRequested, this, &ReconciledPaymentsTab::_showMobileFiltersSheet);
@@ -227,35 +205,42 @@ ReconciledPaymentsTab::ReconciledPaymentsTab(QWidget* parent) : QWidget(parent)
     connect(_page, &ListPageScaffold::primaryRequested, this, [this] { RecordTenantPaymentDialog::show(this); });
     if (QPushButton* record = _page->primaryButton())
         UiKit::styleFilledButton(record, Material::green600, 10, 14);
-    connect(_model, &ColumnModelBase::rowActionRequested, this, [this](int row, const QString& key) {
-        if (row < 0 || row >= _model->rows().size())
-            return;
-        const PaymentListItem p = _model->row(row);
-        if (key == QLatin1String("receipt")) {
-            if (p.id && _controller)
-                fireAndForget(_controller->downloadPaymentReceipt(QString::number(*p.id)), kReconciledTag);
-            return;
-        }
-        ViewPaymentDetailsDialog::show(p, this);
-    });
 }
 
-ReconciledPaymentsTab::FilterControls ReconciledPaymentsTab::buildFilterControls(QBoxLayout* layout, QWidget* box)
+void ReconciledPaymentsTab::rowAction(const PaymentListItem& p, const QString& key)
+{
+    if (key != QLatin1String("receipt"))
+        ViewPaymentDetailsDialog::show(p, this);
+    else if (p.id && _controller)
+        fireAndForget(_controller->downloadPaymentReceipt(QString::number(*p.id)), kReconciledTag);
+}
+
+ReconciledPaymentsTab::FilterControls ReconciledPaymentsTab::buildFilterControls()
 {
     FilterControls f;
-    f.box = box;
+    BillingController* billing = _controller;
+    // The tenants' controller is found when a search runs, as the list opens.
+    const SearchablePickList::RowsSearch tenants = [](std::optional<QString> q) {
+        Registry& registry = Registry::instance();
+        if (!registry.isRegistered<TenantController>())
+            registry.lazyPut<TenantController>();
+        return registry.find<TenantController>().searchTenantsForDropdowns(q);
+    };
     for (bool tenant : {true, false}) {
-        auto* b = new QPushButton();
-        b->setObjectName(tenant ? QStringLiteral("tenantFilter") : QStringLiteral("propertyFilter"));
-        b->setStyleSheet(UiKit::fieldStyle());
-        connect(b, &QPushButton::clicked, this, [this, tenant] {
-            if (tenant)
-                _showTenantSearchDialog();
-            else
-                _showPropertySearchDialog();
-        });
-        layout->addWidget(b);
-        (tenant ? f.tenant : f.property) = b;
+        SearchablePickList::Options options;
+        options.title = tenant ? QStringLiteral("Select Tenant") : trKey(QStringLiteral("select_property"));
+        options.searchHint = tenant ? QStringLiteral("Search tenants...") : QStringLiteral("Search properties...");
+        options.allLabel = tenant ? QStringLiteral("All Tenants") : trKey(QStringLiteral("all_properties"));
+        options.objectName = tenant ? QStringLiteral("tenantSearchDialog") : QStringLiteral("propertySearchDialog");
+        const SearchablePickList::RowsSearch properties = [billing](std::optional<QString> q) { return billing->getLightProperties(q); };
+        const SearchablePickList::Loader loader = SearchablePickList::rowsLoader(
+            tenant ? static_cast<QObject*>(this) : billing, tenant ? tenants : properties,
+            [tenant](const QList<QJsonObject>& rows) { return pickItems(rows, tenant); });
+        auto* field = new PickField(tenant ? QStringLiteral("tenantFilter") : QStringLiteral("propertyFilter"),
+                                    options.allLabel, loader, options);
+        connect(field, &PickField::picked, this,
+                [this, tenant](const QVariant& id, const QString& name) { choose(tenant, id, name); });
+        (tenant ? f.tenant : f.property) = field;
     }
     f.method = new QComboBox();
     f.method->setObjectName(QStringLiteral("methodFilter"));
@@ -266,47 +251,48 @@ ReconciledPaymentsTab::FilterControls ReconciledPaymentsTab::buildFilterControls
         f.method->addItem(option.label, option.value);
     QComboBox* method = f.method;
     connect(method, &QComboBox::activated, this, [this, method](int index) {
-        if (!_controller)
-            return;
         PaymentQuery q = _controller->payments()->query();
         q.method = textOrNone(method->itemData(index).toString()); // "All Methods" is none
         fireAndForget(_controller->payments()->applyFilters(q), kReconciledTag);
     });
-    layout->addWidget(f.method);
     for (bool start : {true, false}) {
-        auto* b = new QPushButton(QStringLiteral("Select date"));
-        b->setObjectName(start ? QStringLiteral("startDateFilter") : QStringLiteral("endDateFilter"));
-        b->setAccessibleName(start ? QStringLiteral("Start Date") : QStringLiteral("End Date"));
-        b->setIcon(UiKit::icon(QStringLiteral("calendar"), QStringLiteral("calendar"), Material::grey600, 18));
-        b->setStyleSheet(UiKit::fieldStyle());
-        connect(b, &QPushButton::clicked, this, [this, start] { _selectPaymentDate(start); });
-        layout->addWidget(b);
-        (start ? f.start : f.end) = b;
+        auto* field = new DateField(start ? QStringLiteral("startDateFilter") : QStringLiteral("endDateFilter"),
+                                    start ? QStringLiteral("Start Date") : QStringLiteral("End Date"));
+        // From 1 January 2020 up to today; the picked day alone, no check against the other date.
+        field->setBounds(QDate(2020, 1, 1), QDate::currentDate());
+        field->setDateFormat(QStringLiteral("dd/MM/yyyy"));
+        field->setEmptyText(QStringLiteral("Select date"));
+        field->setPickerTitle(QStringLiteral("Select Date"));
+        field->setClearable(false);
+        connect(field, &DateField::dateEdited, this, [this, start](std::optional<QDate> day) {
+            PaymentQuery q = _controller->payments()->query();
+            (start ? q.startDate : q.endDate) = day.value_or(QDate());
+            fireAndForget(_controller->payments()->applyFilters(q), kReconciledTag);
+        });
+        (start ? f.start : f.end) = field;
     }
     return f;
 }
 
+QPushButton* ReconciledPaymentsTab::dateFilter(bool start) const { return (start ? _bar.start : _bar.end)->button(); }
+QPushButton* ReconciledPaymentsTab::tenantFilter() const { return _bar.tenant->button(); }
+QPushButton* ReconciledPaymentsTab::propertyFilter() const { return _bar.property->button(); }
+QWidget* ReconciledPaymentsTab::filtersSheet() const { return _sheet.method ? _sheet.method->parentWidget() : nullptr; }
+
 void ReconciledPaymentsTab::syncFilters(const FilterControls& f)
 {
-    if (!f.box || !_controller)
+    if (!f.method || !_controller)
         return;
     const PaymentQuery& q = _controller->payments()->query();
     const int index = f.method->findData(q.method.value_or(QString()));
     f.method->setCurrentIndex(index < 0 ? 0 : index);
-    const auto dateText = [](const QDate& d) {
-        return d.isValid() ? _formatDate(JsonDateTime{d.startOfDay()}) : QStringLiteral("Select date");
-    };
-    const auto shown = [](const std::optional<QString>& filter, const std::optional<QString>& name, const QString& all,
-                          const QString& fallback) { return !filter ? all : name.value_or(fallback); };
-    f.tenant->setText(shown(q.tenantId, _selectedTenantName, QStringLiteral("All Tenants"), QStringLiteral("Tenant")));
-    f.tenant->setAccessibleName(f.tenant->text());
-    f.property->setText(shown(q.propertyId, _selectedPropertyName,
-                              trKey(QStringLiteral("all_properties")), QStringLiteral("Property")));
-    f.property->setAccessibleName(f.property->text());
-    f.start->setText(dateText(q.startDate));
-    f.end->setText(dateText(q.endDate));
-    if (f.clearAll)
-        f.clearAll->setEnabled(_hasActiveFilters(*_controller));
+    // A filter set elsewhere has no name here.
+    f.tenant->setValue(q.tenantId ? QVariant(*q.tenantId) : QVariant(), _selectedTenantName.value_or(QStringLiteral("Tenant")));
+    f.property->setValue(q.propertyId ? QVariant(*q.propertyId) : QVariant(),
+                         _selectedPropertyName.value_or(QStringLiteral("Property")));
+    const auto day = [](const QDate& d) { return d.isValid() ? std::optional(d) : std::nullopt; };
+    f.start->setDate(day(q.startDate));
+    f.end->setDate(day(q.endDate));
 }
 
 void ReconciledPaymentsTab::sync()
@@ -322,53 +308,20 @@ void ReconciledPaymentsTab::sync()
 
 void ReconciledPaymentsTab::_showMobileFiltersSheet()
 {
-    if (!_controller || _sheet.box)
+    if (!_controller || _sheet.method)
         return;
-    const AppTheme theme = ThemeController::current();
-    auto* content = new QWidget();
-    content->setObjectName(QStringLiteral("reconciledFiltersSheet"));
-    auto* col = new QVBoxLayout(content);
-    col->setContentsMargins(20, 16, 20, 20);
-    col->setSpacing(12);
-    auto* head = new QHBoxLayout();
-    auto* title = new PlainLabel(QStringLiteral("Filters"));
-    title->styled(18, 700, theme.textPrimary);
-    head->addWidget(title, 1);
-    auto* clearAll = new QPushButton(QStringLiteral("Clear All"));
-    clearAll->setObjectName(QStringLiteral("filtersClearAll"));
-    clearAll->setFlat(true);
-    head->addWidget(clearAll);
-    col->addLayout(head);
-    auto* fields = new QWidget();
-    auto* fieldColumn = new QVBoxLayout(fields);
-    fieldColumn->setContentsMargins(0, 0, 0, 0);
-    fieldColumn->setSpacing(12);
-    _sheet = buildFilterControls(fieldColumn, content);
-    _sheet.clearAll = clearAll;
-    col->addWidget(UiKit::transparentScroll(fields), 1);
-    auto* apply = new QPushButton(QStringLiteral("Apply Filters"));
-    apply->setObjectName(QStringLiteral("filtersApply"));
-    UiKit::styleFilledButton(apply, theme.primary, 10, 14);
-    col->addWidget(apply);
+    _sheet = buildFilterControls();
     syncFilters(_sheet);
-
-    auto* panel = new SlideUpPanel(content, {.objectName = QStringLiteral("reconciledFiltersPanel")});
-    QPointer<SlideUpPanel> guard(panel);
-    connect(clearAll, &QPushButton::clicked, this, [this, guard] {
-        _clearAllFilters();
-        if (guard)
-            guard->close(ModalHost::Accepted);
-    });
-    connect(apply, &QPushButton::clicked, this, [this, guard] {
-        if (_controller)
-            fireAndForget(_controller->payments()->showPage(1), kReconciledTag);
-        if (guard)
-            guard->close(ModalHost::Accepted);
-    });
-    // Every control applied its change already: closing the sheet otherwise keeps them.
-    fireAndForget([](SlideUpPanel* p, QPointer<QWidget> context) -> QCoro::Task<void> {
-        co_await SlideUpPanel::open(p, context);
-    }(panel, this), kReconciledTag);
+    // Every control applies its change at once: "Apply Filters" asks for page 1 again.
+    FilterSheet sheet{.name = QStringLiteral("reconciledFiltersSheet"), .clearText = QStringLiteral("Clear All"),
+                      .clearName = QStringLiteral("filtersClearAll"), .applyName = QStringLiteral("filtersApply"),
+                      .clearDisabledWhenIdle = true};
+    for (QWidget* control : _sheet.widgets())
+        sheet.fields.append({QString(), control});
+    sheet.clearAll = [this] { _clearAllFilters(); };
+    PaymentList* list = _controller->payments();
+    sheet.apply = [list] { fireAndForget(list->showPage(1), kReconciledTag); };
+    fireAndForget(sheet.open(this, list), kReconciledTag);
 }
 
 void ReconciledPaymentsTab::showEvent(QShowEvent* event)
@@ -382,23 +335,6 @@ void ReconciledPaymentsTab::showEvent(QShowEvent* event)
         if (_controller)
             fireAndForget(_controller->payments()->showPage(1), kReconciledTag);
     });
-}
-
-void ReconciledPaymentsTab::_selectPaymentDate(bool start)
-{
-    if (!_controller)
-        return;
-    const QDate current = start ? _controller->payments()->query().startDate : _controller->payments()->query().endDate;
-    fireAndForget([](QPointer<ReconciledPaymentsTab> self, bool start, QDate current) -> QCoro::Task<void> {
-        // From 1 January 2020 up to today; the picked day alone, no check against the other date.
-        const auto picked = co_await DateRangePicker::pickDate(self, QDate(2020, 1, 1), QDate::currentDate(),
-                                                               current.isValid() ? std::optional<QDate>(current) : std::nullopt);
-        if (!picked || !self || !self->_controller)
-            co_return;
-        PaymentQuery q = self->_controller->payments()->query();
-        (start ? q.startDate : q.endDate) = *picked;
-        co_await self->_controller->payments()->applyFilters(q);
-    }(this, start, current), kReconciledTag);
 }
 
 QList<SearchablePickList::Item> ReconciledPaymentsTab::pickItems(const QList<QJsonObject>& rows, bool tenants)
@@ -420,71 +356,15 @@ QList<SearchablePickList::Item> ReconciledPaymentsTab::pickItems(const QList<QJs
     return items;
 }
 
-void ReconciledPaymentsTab::choose(bool tenant, const std::optional<SearchablePickList::Item>& item)
+void ReconciledPaymentsTab::choose(bool tenant, const QVariant& id, const QString& name)
 {
-    if (!item || !_controller)
+    if (!_controller)
         return;
-    const QString id = item->value.isValid() ? item->value.toString() : QString();
-    const std::optional<QString> name = id.isEmpty() ? std::nullopt : std::optional<QString>(item->label);
+    const std::optional<QString> value = id.isValid() ? textOrNone(id.toString()) : std::nullopt;
     PaymentQuery q = _controller->payments()->query();
-    (tenant ? _selectedTenantName : _selectedPropertyName) = name;
-    (tenant ? q.tenantId : q.propertyId) = id.isEmpty() ? std::nullopt : std::optional(id);
+    (tenant ? _selectedTenantName : _selectedPropertyName) = value ? std::optional(name) : std::nullopt;
+    (tenant ? q.tenantId : q.propertyId) = value;
     fireAndForget(_controller->payments()->applyFilters(q), kReconciledTag);
-}
-
-void ReconciledPaymentsTab::_showTenantSearchDialog()
-{
-    Registry& registry = Registry::instance();
-    if (!registry.isRegistered<TenantController>())
-        registry.lazyPut<TenantController>();
-    QPointer<TenantController> tenants = &registry.find<TenantController>();
-    SearchablePickList::Loader loader = [tenants](QString search) -> QCoro::Task<QList<SearchablePickList::Item>> {
-        if (!tenants)
-            co_return QList<SearchablePickList::Item>{};
-        std::optional<QString> wanted;
-        if (!search.isEmpty())
-            wanted = search;
-        const QList<QJsonObject> rows = co_await tenants->searchTenantsForDropdowns(wanted);
-        co_return pickItems(rows, true);
-    };
-    SearchablePickList::Options options;
-    options.title = QStringLiteral("Select Tenant");
-    options.searchHint = QStringLiteral("Search tenants...");
-    options.allLabel = QStringLiteral("All Tenants");
-    options.objectName = QStringLiteral("tenantSearchDialog");
-    fireAndForget([](QPointer<ReconciledPaymentsTab> self, SearchablePickList::Loader loader,
-                     SearchablePickList::Options options) -> QCoro::Task<void> {
-        const auto item = co_await SearchablePickList::pick(self, loader, options);
-        if (self)
-            self->choose(true, item);
-    }(this, loader, options), kReconciledTag);
-}
-
-void ReconciledPaymentsTab::_showPropertySearchDialog()
-{
-    QPointer<BillingController> billing = _controller;
-    SearchablePickList::Loader loader = [billing](QString search) -> QCoro::Task<QList<SearchablePickList::Item>> {
-        if (!billing)
-            co_return QList<SearchablePickList::Item>{};
-        // A named value, not a conditional's temporary: GCC 12 destroys such a
-        // temporary twice when it is passed to a coroutine.
-        std::optional<QString> wanted;
-        if (!search.isEmpty())
-            wanted = search;
-        const QList<QJsonObject> rows = co_await billing->getLightProperties(wanted);
-        co_return pickItems(rows, false);
-    };
-    SearchablePickList::Options options;
-    options.title = trKey(QStringLiteral("select_property"));
-    options.searchHint = QStringLiteral("Search properties...");
-    options.allLabel = trKey(QStringLiteral("all_properties"));
-    options.objectName = QStringLiteral("propertySearchDialog");
-    fireAndForget([](QPointer<ReconciledPaymentsTab> self, SearchablePickList::Loader loader,
-                     SearchablePickList::Options options) -> QCoro::Task<void> {
-        const auto item = co_await SearchablePickList::pick(self, loader, options);
-        if (self)
-            self->choose(false, item);
-    }(this, loader, options), kReconciledTag);
 }
 
 void ReconciledPaymentsTab::_clearAllFilters()
@@ -507,17 +387,12 @@ void ReconciledPaymentsTab::_showExportReconciledPaymentsDialog()
     for (const auto& [key, value] : exportQuery(*_controller, QString()))
         if (key != QLatin1String("format"))
             filters.append({key, value});
-    fireAndForget([](QPointer<ReconciledPaymentsTab> self, QList<QPair<QString, QString>> applied,
-                     QueryParams filters) -> QCoro::Task<void> {
-        ExportFormatChooser::Options options;
-        options.title = QStringLiteral("Export Reconciled Payments");
-        options.appliedFilters = applied;
-        options.noFiltersText = QStringLiteral("No filters applied (all payments)");
-        const auto format = co_await ExportFormatChooser::choose(self, options);
-        if (!format || !self)
-            co_return;
-        const ExportSpec spec = exportSpec();
-        const ExportFormat chosen = *format;
-        co_await self->_export->run(spec, chosen, filters);
-    }(this, appliedFilters(*_controller), filters), kReconciledTag);
+    ExportFormatChooser::Options options;
+    options.title = QStringLiteral("Export Reconciled Payments");
+    options.appliedFilters = appliedFilters(*_controller);
+    options.noFiltersText = QStringLiteral("No filters applied (all payments)");
+    ExportFlow* flow = _export;
+    ExportFormatChooser::chooseThen(this, options, [flow, filters](ExportFormat format) {
+        return flow->run(exportSpec(), format, filters);
+    });
 }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "billing/models/billing_records.h"
+#include "ui/forms/date_range_picker.h"
 #include "ui/forms/searchable_pick_list.h"
-#include "ui/list/column_table_model.h"
+#include "ui/list/column_list_page.h"
 
 #include <QColor>
+#include <QComboBox>
 #include <QList>
 #include <QPair>
 #include <QPointer>
@@ -13,9 +15,6 @@
 
 #include "billing/controllers/billing_controller.h"
 #include "foundation/list/export_flow.h"
-class ListPageScaffold;
-class QBoxLayout;
-class QComboBox;
 class QPushButton;
 
 using ReconciledPaymentsModel = ColumnTableModel<PaymentListItem>;
@@ -26,7 +25,7 @@ using ReconciledPaymentsModel = ColumnTableModel<PaymentListItem>;
 // row on wide windows, a sheet below), the reset of every filter, the export
 // dialog, the details dialog and the receipt download. Its first frame asks
 // for page 1 once, forced, with the filters and page size the controller holds.
-class ReconciledPaymentsTab : public QWidget {
+class ReconciledPaymentsTab : public ColumnListPage<PaymentListItem> {
     Q_OBJECT
 public:
     explicit ReconciledPaymentsTab(QWidget* parent = nullptr);
@@ -52,54 +51,46 @@ public:
     ExportFlow* exportFlow() const { return _export; }
     static bool _hasActiveFilters(const BillingController& c);
 
-    ReconciledPaymentsModel* model() const { return _model; }
-    ListPageScaffold* scaffold() const { return _page; }
-    QComboBox* methodFilter() const { return _method; }
+    QComboBox* methodFilter() const { return _bar.method; }
     BillingController* controller() const { return _controller; }
 
     // The wide filter row's controls.
-    QPushButton* dateFilter(bool start) const { return start ? _bar.start : _bar.end; }
-    QPushButton* tenantFilter() const { return _bar.tenant; }
-    QPushButton* propertyFilter() const { return _bar.property; }
+    QPushButton* dateFilter(bool start) const;
+    QPushButton* tenantFilter() const;
+    QPushButton* propertyFilter() const;
     // The filters sheet while it is open (else null).
-    QWidget* filtersSheet() const { return _sheet.box; }
+    QWidget* filtersSheet() const;
     // Light rows as pick-list rows: those whose id is a whole number, named
     // by "name" (tenants) or "property_name" then "name" (properties).
     static QList<SearchablePickList::Item> pickItems(const QList<QJsonObject>& rows, bool tenants);
 
-    void _showTenantSearchDialog();
-    void _showPropertySearchDialog();
-    void _selectPaymentDate(bool start);
     void _clearAllFilters();
     void _showExportReconciledPaymentsDialog();
     void _showMobileFiltersSheet();
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void rowAction(const PaymentListItem& payment, const QString& key) override;
 
 private:
     // One set of the five filter controls: the wide row's, or the sheet's.
     struct FilterControls {
-        QPointer<QWidget> box;
-        QPushButton* tenant = nullptr;
-        QPushButton* property = nullptr;
-        QComboBox* method = nullptr;
-        QPushButton* start = nullptr;
-        QPushButton* end = nullptr;
-        QPushButton* clearAll = nullptr; // the sheet's "Clear All"
+        QPointer<PickField> tenant;
+        QPointer<PickField> property;
+        QPointer<QComboBox> method;
+        QPointer<DateField> start;
+        QPointer<DateField> end;
+        QList<QWidget*> widgets() const { return {tenant.data(), property.data(), method.data(), start.data(), end.data()}; }
     };
-    FilterControls buildFilterControls(QBoxLayout* layout, QWidget* box);
+    FilterControls buildFilterControls();
     void syncFilters(const FilterControls& controls);
     void sync();
-    void choose(bool tenant, const std::optional<SearchablePickList::Item>& item);
+    void choose(bool tenant, const QVariant& id, const QString& name);
 
     QPointer<BillingController> _controller;
     ExportFlow* _export = nullptr;
-    ReconciledPaymentsModel* _model = nullptr;
-    ListPageScaffold* _page = nullptr;
     FilterControls _bar;
     FilterControls _sheet;
-    QComboBox* _method = nullptr;
     std::optional<QString> _selectedTenantName;
     std::optional<QString> _selectedPropertyName;
     bool _started = false;

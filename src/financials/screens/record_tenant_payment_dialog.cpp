@@ -19,6 +19,7 @@
 #include "ui/widgets/busy_button.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/plain_label.h"
+#include "ui/widgets/tinted_box.h"
 #include "ui/widgets/ui_kit.h"
 
 #include <QApplication>
@@ -254,11 +255,7 @@ RecordTenantPaymentDialog::RecordTenantPaymentDialog(const QWidget* context)
     // Step 3: the payment.
     _step3Title = recordStepTitle(QStringLiteral("3. Payment Details"), QStringLiteral("step3Title"));
     body()->addWidget(_step3Title);
-    _billCard = new QFrame();
-    _billCard->setObjectName(QStringLiteral("billInfoCard"));
-    _billCard->setAttribute(Qt::WA_StyledBackground);
-    _billCard->setStyleSheet(QStringLiteral("#billInfoCard { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                                 .arg(UiKit::css(Material::withOpacity(Material::blue, 0.08)), UiKit::css(Material::blue)));
+    _billCard = TintedBox::make(QStringLiteral("billInfoCard"), Material::withOpacity(Material::blue, 0.08), Material::blue, 12);
     {
         auto* row = new QHBoxLayout(_billCard);
         row->setContentsMargins(14, 12, 14, 12);
@@ -321,11 +318,7 @@ RecordTenantPaymentDialog::RecordTenantPaymentDialog(const QWidget* context)
         sync();
     });
 
-    _balance = new QFrame();
-    _balance->setObjectName(QStringLiteral("balanceBox"));
-    _balance->setAttribute(Qt::WA_StyledBackground);
-    _balance->setStyleSheet(QStringLiteral("#balanceBox { background: %1; border: 1px solid %2; border-radius: 10px; }")
-                                .arg(UiKit::css(Material::withOpacity(Material::green600, 0.08)), UiKit::css(Material::green600)));
+    _balance = TintedBox::make(QStringLiteral("balanceBox"), Material::withOpacity(Material::green600, 0.08), Material::green600, 10);
     {
         auto* col = new QVBoxLayout(_balance);
         col->setContentsMargins(12, 10, 12, 10);

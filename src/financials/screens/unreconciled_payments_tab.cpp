@@ -1,50 +1,38 @@
 #include "financials/screens/unreconciled_payments_tab.h"
 
-#include "financials/controllers/unreconciled_payments_controller.h"
 #include "financials/screens/map_unmapped_payment_dialog.h"
-#include "foundation/async.h"
 #include "foundation/list/paged_list_state.h"
-#include "foundation/registry.h"
 #include "ui/list/export_format_chooser.h"
-#include "ui/list/list_page_scaffold.h"
 #include "ui/list/list_views.h"
 #include "ui/list/painted_card_delegate.h"
 #include "ui/responsive.h"
-#include "ui/theme/appearance_notifier.h"
+#include "ui/widgets/card_grid.h"
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/snack_bar.h"
+#include "ui/widgets/tinted_box.h"
 #include "ui/widgets/ui_kit.h"
 
-#include <QBoxLayout>
 #include <QEasingCurve>
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
-#include <QLabel>
-#include <QResizeEvent>
 #include <QScrollArea>
-#include <QToolButton>
 #include <QVariantAnimation>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
-const QString kUnreconciledTabTag = QStringLiteral("UnreconciledPaymentsTab");
-
 QString unmappedOrNa(const std::optional<QString>& v) { return v.value_or(QStringLiteral("N/A")); }
 
 QWidget* unmappedPill(const QString& icon, const QString& text, const QColor& color, const QString& name)
 {
-    auto* pill = new QFrame();
-    pill->setObjectName(name);
-    pill->setAttribute(Qt::WA_StyledBackground);
-    pill->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 18px; }")
-                            .arg(name, UiKit::css(Material::withOpacity(color, 0.1)),
-                                 UiKit::css(Material::withOpacity(color, 0.3))));
+    QFrame* pill = TintedBox::tinted(name, color, 18);
     auto* row = new QHBoxLayout(pill);
     row->setContentsMargins(14, 8, 14, 8);
     row->setSpacing(8);
@@ -57,11 +45,7 @@ QWidget* unmappedPill(const QString& icon, const QString& text, const QColor& co
 QWidget* unmappedStepCard(const QString& icon, const QString& title, const QString& text)
 {
     const AppTheme theme = ThemeController::current();
-    auto* card = new QFrame();
-    card->setObjectName(QStringLiteral("howItWorksStep"));
-    card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(QStringLiteral("#howItWorksStep { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                            .arg(UiKit::css(theme.cardColor), UiKit::css(theme.divider)));
+    QFrame* card = TintedBox::make(QStringLiteral("howItWorksStep"), theme.cardColor, theme.divider, 12);
     auto* col = new QVBoxLayout(card);
     col->setContentsMargins(16, 16, 16, 16);
     col->setSpacing(8);
@@ -85,10 +69,7 @@ QString UnreconciledPaymentsTab::dateText(const std::optional<QString>& timestam
     return t < 0 ? *timestamp : timestamp->left(t);
 }
 
-QString UnreconciledPaymentsTab::amountText(const std::optional<double>& amount)
-{
-    return QString::number(amount.value_or(0), 'f', 2);
-}
+QString UnreconciledPaymentsTab::amountText(const std::optional<double>& amount) { return QString::number(amount.value_or(0), 'f', 2); }
 
 QList<UnmappedPaymentsModel::Column> UnreconciledPaymentsTab::columns()
 {
@@ -141,39 +122,30 @@ QList<RowAction> UnreconciledPaymentsTab::rowActions(const UnmappedPayment& p)
     return {map};
 }
 
-UnreconciledPaymentsTab::UnreconciledPaymentsTab(QWidget* parent) : QWidget(parent)
+UnreconciledPaymentsTab::UnreconciledPaymentsTab(QWidget* parent)
+    : ColumnListPage(QStringLiteral("UnreconciledPaymentsTab"), columns(), &UnreconciledPaymentsTab::rowActions, parent)
 {
-    followTheme(this);
-    setObjectName(QStringLiteral("UnreconciledPaymentsTab"));
     // Registering runs the controller's start-up: page 1 at size 5. One kept from before stays.
     Registry::instance().put(new UnreconciledPaymentsController());
     _controller = Registry::instance().hold<UnreconciledPaymentsController>();
-    UnreconciledPaymentsController* c = _controller.get();
-    _model = new UnmappedPaymentsModel(columns(), &UnreconciledPaymentsTab::rowActions, this);
     ListPageScaffold::Options o{.title = QStringLiteral("Unreconciled Payments"), .refresh = false, .download = true,
                                 .titleOnWideOnly = true, .keepRowsOnError = true, .pagerOnCards = true,
                                 .pagerOnlyWithRows = true};
-    UnmappedPaymentList* list = c->payments();
-    _page = new ListPageScaffold(o, _model, list, this);
+    UnmappedPaymentList* list = _controller->payments();
+    place(new ListPageScaffold(o, _model, list, this));
     // Cards with their own "Resolve" button; a click elsewhere on a card opens the same dialog.
     PaintedCardDelegate::install(_page->cards(), [this](int row, std::optional<double>) {
         return row >= 0 && row < _model->rowCount() ? cardSpec(_model->row(row)) : PaintedCardSpec{};
     });
     _empty = _buildEmptyState();
     _page->setEmptyPanel(_empty);
-    auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->addWidget(_page);
-
     auto rise = [this] {
         if (_page->body() == ListPageScaffold::Body::Empty && _pillAnimation->state() != QAbstractAnimation::Running &&
             _pillAnimation->currentTime() == 0)
             _pillAnimation->start();
     };
-    connect(list, &PagedListBase::rowsChanged, this, [this, list, rise] {
-        _model->setRows(list->rows());
-        rise();
-    });
+    const auto sync = [this, list, rise] { _model->setRows(list->rows()); rise(); };
+    connect(list, &PagedListBase::rowsChanged, this, sync);
     connect(list->state(), &PagedListState::changed, this, rise);
     // A failed page change keeps the rows; say why nothing moved.
     connect(list->state(), &PagedListState::errorChanged, this, [this, list] {
@@ -181,29 +153,25 @@ UnreconciledPaymentsTab::UnreconciledPaymentsTab(QWidget* parent) : QWidget(pare
             SnackBar::show(this, list->state()->error(), SnackBar::Kind::Error);
     });
     connect(_page, &ListPageScaffold::downloadRequested, this, &UnreconciledPaymentsTab::_showExportUnreconciledPaymentsDialog);
-    connect(_model, &ColumnModelBase::rowActionRequested, this, [this](int row, const QString&) { openMapDialog(row); });
-    _model->setRows(list->rows());
-    rise();
-    followWidth(this, [this] { widthCrossed(); });
+    sync();
 }
 
-void UnreconciledPaymentsTab::openMapDialog(int row)
+void UnreconciledPaymentsTab::rowAction(const UnmappedPayment& payment, const QString&)
 {
-    if (row < 0 || row >= _model->rowCount())
-        return;
-    MapUnmappedPaymentDialog::show(_model->row(row), this);
+    MapUnmappedPaymentDialog::show(payment, this);
 }
 
 void UnreconciledPaymentsTab::_showExportUnreconciledPaymentsDialog()
 {
-    fireAndForget([](QPointer<UnreconciledPaymentsTab> self) -> QCoro::Task<void> {
-        ExportFormatChooser::Options options;
-        options.title = QStringLiteral("Export Unreconciled");
-        options.showFilters = false;
-        const auto format = co_await ExportFormatChooser::choose(self, options);
-        if (format && self && self->_controller)
-            co_await self->_controller->exportUnmappedPayments(format->value);
-    }(this), kUnreconciledTabTag);
+    ExportFormatChooser::Options options;
+    options.title = QStringLiteral("Export Unreconciled");
+    options.showFilters = false;
+    QPointer<UnreconciledPaymentsController> c = _controller.get();
+    ExportFormatChooser::chooseThen(this, options, [c](ExportFormat format) -> QCoro::Task<bool> {
+        if (!c)
+            co_return false;
+        co_return co_await c->exportUnmappedPayments(format.value);
+    });
 }
 
 QWidget* UnreconciledPaymentsTab::_buildEmptyState()
@@ -215,12 +183,7 @@ QWidget* UnreconciledPaymentsTab::_buildEmptyState()
     auto* col = new QVBoxLayout(content);
     col->setContentsMargins(16, 24, 16, 24);
     col->setSpacing(16);
-    auto* badge = UiKit::iconLabel(QStringLiteral("building-bank"), QStringLiteral("receipt"), Material::blue, 44);
-    badge->setFixedSize(88, 88);
-    badge->setAlignment(Qt::AlignCenter);
-    badge->setAttribute(Qt::WA_StyledBackground);
-    badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 44px;").arg(UiKit::css(Material::withOpacity(Material::blue, 0.1))));
-    col->addWidget(badge, 0, Qt::AlignHCenter);
+    col->addWidget(TintedBox::roundIcon(QStringLiteral("building-bank"), Material::blue, 88), 0, Qt::AlignHCenter);
     auto* heading = PlainLabel::make(QStringLiteral("Automated Bank Reconciliation"), 22, 700, theme.textPrimary,
                                      QStringLiteral("emptyStateTitle"));
     heading->setAlignment(Qt::AlignCenter);
@@ -235,17 +198,16 @@ QWidget* UnreconciledPaymentsTab::_buildEmptyState()
     auto* how = PlainLabel::make(QStringLiteral("How It Works"), 18, 700, theme.textPrimary, QStringLiteral("howItWorksTitle"));
     how->setAlignment(Qt::AlignCenter);
     col->addWidget(how);
-    auto* stepsBox = new QWidget();
-    _steps = new QBoxLayout(QBoxLayout::LeftToRight, stepsBox);
-    _steps->setContentsMargins(0, 0, 0, 0);
-    _steps->setSpacing(16);
-    _steps->addWidget(unmappedStepCard(QStringLiteral("user"), QStringLiteral("1. Tenant Pays"),
-                                       QStringLiteral("Tenant makes a payment directly to the agent's bank account.")), 1);
-    _steps->addWidget(unmappedStepCard(QStringLiteral("bell"), QStringLiteral("2. Quorvel Notified"),
-                                       QStringLiteral("Bank sends an electronic notification to the Quorvel system.")), 1);
-    _steps->addWidget(unmappedStepCard(QStringLiteral("arrows-shuffle"), QStringLiteral("3. Auto-Mapping"),
-                                       QStringLiteral("Quorvel automatically maps the payment to the tenant and bill.")), 1);
-    col->addWidget(stepsBox);
+    // Three cards side by side, one above the other on mobile widths.
+    static const std::array<std::array<const char*, 3>, 3> steps{{
+        {"user", "1. Tenant Pays", "Tenant makes a payment directly to the agent's bank account."},
+        {"bell", "2. Quorvel Notified", "Bank sends an electronic notification to the Quorvel system."},
+        {"arrows-shuffle", "3. Auto-Mapping", "Quorvel automatically maps the payment to the tenant and bill."},
+    }};
+    auto* grid = new CardGrid();
+    grid->setColumns([this](int) { return Responsive::isMobile(this) ? 1 : 3; });
+    grid->setCards(3, [](int i, int) { return unmappedStepCard(steps[i][0], steps[i][1], steps[i][2]); });
+    col->addWidget(grid);
 
     // The pill rises 20 px into place and fades in; the curve overshoots, the opacity does not.
     auto* holder = new QWidget();
@@ -278,12 +240,5 @@ QWidget* UnreconciledPaymentsTab::_buildEmptyState()
     pageCol->addWidget(content, 0, Qt::AlignHCenter);
     auto* scroll = UiKit::transparentScroll(page);
     scroll->setObjectName(QStringLiteral("emptyState"));
-    scroll->setWidgetResizable(true);
     return scroll;
-}
-
-void UnreconciledPaymentsTab::widthCrossed()
-{
-    if (_steps)
-        _steps->setDirection(Responsive::isMobile(this) ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
 }

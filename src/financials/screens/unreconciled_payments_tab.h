@@ -1,16 +1,9 @@
 #pragma once
 
-#include "billing/models/unmapped_payment.h"
 #include "financials/controllers/unreconciled_payments_controller.h"
 #include "foundation/registry.h"
-#include "ui/list/column_table_model.h"
+#include "ui/list/column_list_page.h"
 
-#include <QPointer>
-#include <QString>
-#include <QWidget>
-
-class ListPageScaffold;
-class QBoxLayout;
 struct PaintedCardSpec;
 class QVariantAnimation;
 
@@ -22,7 +15,7 @@ using UnmappedPaymentsModel = ColumnTableModel<UnmappedPayment>;
 // controller (its start-up loads page 1 at size 5); rows stay on screen while
 // a page loads. With no rows it explains how automatic mapping works, or
 // shows why the load failed with "Try Again".
-class UnreconciledPaymentsTab : public QWidget {
+class UnreconciledPaymentsTab : public ColumnListPage<UnmappedPayment> {
     Q_OBJECT
 public:
     explicit UnreconciledPaymentsTab(QWidget* parent = nullptr);
@@ -39,25 +32,22 @@ public:
     static QString amountText(const std::optional<double>& amount);
 
     UnreconciledPaymentsController* controller() const { return _controller.get(); }
-    UnmappedPaymentsModel* model() const { return _model; }
-    ListPageScaffold* scaffold() const { return _page; }
     QWidget* emptyPanel() const { return _empty; }
     QWidget* risingPill() const { return _pill; }
     QVariantAnimation* pillAnimation() const { return _pillAnimation; }
 
     void _showExportUnreconciledPaymentsDialog();
-    void openMapDialog(int row);
+    void openMapDialog(int row) { _model->requestRowAction(row, QStringLiteral("map")); }
+
+protected:
+    void rowAction(const UnmappedPayment& payment, const QString& key) override;
 
 private:
-    void widthCrossed();
     QWidget* _buildEmptyState();
 
     // Route-scoped: empty as soon as the registry disposes it.
     Held<UnreconciledPaymentsController> _controller;
-    UnmappedPaymentsModel* _model = nullptr;
-    ListPageScaffold* _page = nullptr;
     QWidget* _empty = nullptr;
     QWidget* _pill = nullptr;
     QVariantAnimation* _pillAnimation = nullptr;
-    QBoxLayout* _steps = nullptr;
 };

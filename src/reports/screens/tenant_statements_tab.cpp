@@ -371,16 +371,9 @@ void TenantStatementsTab::refresh()
 QCoro::Task<void> TenantStatementsTab::_showTenantSearchDialog()
 {
     QPointer<TenantStatementsTab> self(this);
-    Held<TenantController> tenants = _tenants;
-    SearchablePickList::Loader loader = [tenants](QString search) -> QCoro::Task<QList<SearchablePickList::Item>> {
-        if (!tenants)
-            co_return QList<SearchablePickList::Item>{};
-        std::optional<QString> wanted;
-        if (!search.isEmpty())
-            wanted = search;
-        const QList<QJsonObject> rows = co_await tenants->searchTenantsForDropdowns(wanted);
-        co_return statementTenantItems(rows);
-    };
+    TenantController* tenants = _tenants.get();
+    const SearchablePickList::Loader loader = SearchablePickList::rowsLoader(
+        tenants, [tenants](std::optional<QString> q) { return tenants->searchTenantsForDropdowns(q); }, statementTenantItems);
     SearchablePickList::Options options;
     options.title = QStringLiteral("Select Tenant");
     options.searchHint = QStringLiteral("Search tenants...");

@@ -1,14 +1,12 @@
 #include "system_logs/screens/system_logs_page.h"
 
 #include "foundation/async.h"
-#include "foundation/config/durations.h"
 #include "foundation/registry.h"
 #include "system_logs/system_logs_timings.h"
 #include "ui/forms/date_range_picker.h"
 #include "ui/icons/icons.h"
-#include "ui/list/column_table_model.h"
+#include "ui/list/card_painter.h"
 #include "ui/list/delayed_search_field.h"
-#include "ui/list/filter_set.h"
 #include "ui/list/list_page_scaffold.h"
 #include "ui/list/list_views.h"
 #include "ui/responsive.h"
@@ -36,50 +34,43 @@
 using systemlog::SystemLog;
 
 namespace SystemLogDisplay {
+namespace {
+struct Severity {
+    QStringList names;
+    QColor color;
+    const char* icon;
+};
+
+const Severity* severityOf(const QString& severity)
+{
+    static const QList<Severity> all{{{"INFO", "INFORMATION"}, Material::blue, "info-circle"},
+                                     {{"WARNING"}, Material::orange, "alert-triangle"},
+                                     {{"ERROR", "CRITICAL"}, Material::red, "alert-circle"},
+                                     {{"SUCCESS"}, Material::green, "circle-check"}};
+    for (const Severity& s : all)
+        if (s.names.contains(severity.toUpper()))
+            return &s;
+    return nullptr;
+}
+} // namespace
 
 QColor severityColor(const QString& severity)
 {
-    const QString s = severity.toUpper();
-    if (s == u"INFO" || s == u"INFORMATION")
-        return Material::blue;
-    if (s == u"WARNING")
-        return Material::orange;
-    if (s == u"ERROR" || s == u"CRITICAL")
-        return Material::red;
-    if (s == u"SUCCESS")
-        return Material::green;
-    return Material::grey600;
+    const Severity* s = severityOf(severity);
+    return s ? s->color : Material::grey600;
 }
 
 QString severityIcon(const QString& severity)
 {
-    const QString s = severity.toUpper();
-    if (s == u"INFO" || s == u"INFORMATION")
-        return QStringLiteral("info-circle");
-    if (s == u"WARNING")
-        return QStringLiteral("alert-triangle");
-    if (s == u"ERROR" || s == u"CRITICAL")
-        return QStringLiteral("alert-circle");
-    if (s == u"SUCCESS")
-        return QStringLiteral("circle-check");
-    return QStringLiteral("list-details");
+    const Severity* s = severityOf(severity);
+    return s ? QString::fromLatin1(s->icon) : QStringLiteral("list-details");
 }
 
 QString entityTypeShown(const QString& entityType) { return QString(entityType).replace(u'-', u' '); }
 
-QString dateTimeShown(const QDateTime& at)
-{
-    const QDate d = at.date();
-    const QTime t = at.time();
-    return QStringLiteral("%1/%2/%3 %4:%5")
-        .arg(d.day())
-        .arg(d.month())
-        .arg(d.year())
-        .arg(t.hour())
-        .arg(t.minute(), 2, 10, QLatin1Char('0'));
-}
+QString dateTimeShown(const QDateTime& at) { return at.toString(QStringLiteral("d/M/yyyy H:mm")); }
 
-QString dayShown(const QDate& day) { return QStringLiteral("%1/%2/%3").arg(day.day()).arg(day.month()).arg(day.year()); }
+QString dayShown(const QDate& day) { return day.toString(QStringLiteral("d/M/yyyy")); }
 }
 
 using namespace SystemLogDisplay;
@@ -137,25 +128,24 @@ public:
         const bool asCard = card();
         p->save();
         p->setRenderHint(QPainter::Antialiasing);
-        QRectF r = option.rect;
-        qreal left = r.left() + 16;
+        p->setFont(option.font);
+        QRect r = option.rect;
+        int left = r.left() + 16;
         if (asCard) {
             r.adjust(0, 6, 0, -6);
+            CardPainter::frame(p, r, false, 12);
             QPainterPath path;
             path.addRoundedRect(r, 12, 12);
-            p->fillPath(path, theme.dark ? QColor(0x1F, 0x22, 0x28) : QColor(Qt::white));
             p->setClipPath(path);
-            p->fillRect(QRectF(r.left(), r.top(), 5, r.height()), color);
+            p->fillRect(QRect(r.left(), r.top(), 5, r.height()), color);
             p->setClipping(false);
             left = r.left() + 18;
         } else {
-            QColor tint = color;
-            tint.setAlphaF(0.12);
-            const QRectF square(left, r.top() + (r.height() - 36) / 2, 36, 36);
+            const QRect square(left, r.top() + (r.height() - 36) / 2, 36, 36);
             p->setPen(Qt::NoPen);
-            p->setBrush(tint);
+            p->setBrush(Material::withOpacity(color, 0.12));
             p->drawRoundedRect(square, 8, 8);
-            p->drawPixmap(square.adjusted(8, 8, -8, -8).toRect(), Icons::pixmap(severityIcon(severity), color, 20));
+            p->drawPixmap(square.adjusted(8, 8, -8, -8), Icons::pixmap(severityIcon(severity), color, 20));
             left = square.right() + 14;
             if (index.row() + 1 < m->rowCount()) {
                 p->setPen(QPen(theme.divider, 1));
@@ -164,37 +154,20 @@ public:
         }
         const QRect more = moreRect(option.rect);
         p->drawPixmap(more.adjusted(6, 6, -6, -6), Icons::pixmap(QStringLiteral("dots-vertical"), Material::grey600, 20));
-        const qreal width = more.left() - 8 - left;
-        QFont small = option.font;
-        small.setPixelSize(11);
-        small.setWeight(QFont::DemiBold);
-        QFont bold = option.font;
-        bold.setPixelSize(14);
-        bold.setWeight(QFont::Bold);
-        QFont meta = option.font;
-        meta.setPixelSize(12);
-        const qreal top = r.top() + (asCard ? 14 : 10);
-        p->setPen(color);
-        p->setFont(small);
+        const int width = more.left() - 8 - left;
+        const int top = r.top() + (asCard ? 14 : 10);
         const QString head = cell(EntityColumn) + (asCard ? QStringLiteral(" • ") : QStringLiteral("  ·  ")) + severity;
-        p->drawText(QRectF(left, top, width, 16), Qt::AlignLeft | Qt::AlignVCenter,
-                    QFontMetrics(small).elidedText(head, Qt::ElideRight, int(width)));
-        p->setPen(theme.textPrimary);
-        p->setFont(bold);
-        p->drawText(QRectF(left, top + 20, width, 20), Qt::AlignLeft | Qt::AlignVCenter,
-                    QFontMetrics(bold).elidedText(cell(ActionColumn), Qt::ElideRight, int(width)));
-        p->setFont(meta);
-        p->setPen(Material::grey600);
-        const qreal y = top + 44;
-        p->drawPixmap(QRectF(left, y + 1, 14, 14).toRect(), Icons::pixmap(QStringLiteral("calendar"), Material::grey600, 14));
-        const QFontMetrics fm(meta);
-        const int part = int(std::min<qreal>(160, (width - 40) / 2));
-        p->drawText(QRectF(left + 18, y, part, 16), Qt::AlignLeft | Qt::AlignVCenter,
-                    fm.elidedText(cell(WhenColumn), Qt::ElideRight, part));
-        const qreal second = left + 18 + part + 12;
-        p->drawPixmap(QRectF(second, y + 1, 14, 14).toRect(), Icons::pixmap(QStringLiteral("user"), Material::grey600, 14));
-        p->drawText(QRectF(second + 18, y, part, 16), Qt::AlignLeft | Qt::AlignVCenter,
-                    fm.elidedText(cell(UserColumn), Qt::ElideRight, part));
+        CardPainter::text(p, QRect(left, top, width, 16), head, 11, QFont::DemiBold, color);
+        CardPainter::text(p, QRect(left, top + 20, width, 20), cell(ActionColumn), 14, QFont::Bold, theme.textPrimary);
+        // The date and the user side by side, each after its icon.
+        const int y = top + 44;
+        const int part = std::min(160, (width - 40) / 2);
+        int x = left;
+        for (const auto& [icon, column] : {std::pair{"calendar", WhenColumn}, std::pair{"user", UserColumn}}) {
+            p->drawPixmap(QRect(x, y + 1, 14, 14), Icons::pixmap(QString::fromLatin1(icon), Material::grey600, 14));
+            CardPainter::text(p, QRect(x + 18, y, part, 16), cell(column), 12, QFont::Normal, Material::grey600);
+            x += 18 + part + 12;
+        }
         p->restore();
     }
 
@@ -206,12 +179,9 @@ private:
     QWidget* _view;
 };
 
-
 std::optional<QDate> dayOf(const std::optional<QString>& iso)
 {
-    if (!iso)
-        return std::nullopt;
-    const QDate d = QDate::fromString(*iso, QStringLiteral("yyyy-MM-dd"));
+    const QDate d = iso ? QDate::fromString(*iso, QStringLiteral("yyyy-MM-dd")) : QDate();
     return d.isValid() ? std::optional(d) : std::nullopt;
 }
 
@@ -230,16 +200,11 @@ SystemLogs::SystemLogs(QWidget* parent) : QWidget(parent)
     _list = _controller->logs();
 
     _model = new Model(logColumns(), {}, this);
-    ListPageScaffold::Options o;
-    o.title = QStringLiteral("System Logs");
-    o.emptyIcon = QStringLiteral("list-details");
-    o.emptyTitle = QStringLiteral("No system logs found matching your criteria");
-    o.emptyActionText = QStringLiteral("Refresh");
-    o.pageSizeSelector = false;
-    o.titleOnWideOnly = true;
-    o.errorsReportedElsewhere = true;
-    o.cardsOnWide = true;
-    o.emptyOnWideOnly = true;
+    ListPageScaffold::Options o{.title = QStringLiteral("System Logs"), .emptyIcon = QStringLiteral("list-details"),
+                                .emptyTitle = QStringLiteral("No system logs found matching your criteria"),
+                                .emptyActionText = QStringLiteral("Refresh"), .pageSizeSelector = false,
+                                .titleOnWideOnly = true, .errorsReportedElsewhere = true, .cardsOnWide = true,
+                                .emptyOnWideOnly = true};
     _scaffold = new ListPageScaffold(o, _model, _list);
     _scaffold->cards()->setObjectName(QStringLiteral("logCards"));
     _scaffold->cards()->setItemDelegate(new SystemLogEntryDelegate(_scaffold->cards()));
@@ -274,39 +239,32 @@ SystemLogs::SystemLogs(QWidget* parent) : QWidget(parent)
     _panel->addWidget(_chips);
     contentCol->addWidget(panel);
     contentCol->addWidget(_scaffold, 1);
-    _scroll = new QScrollArea();
+    _scroll = UiKit::transparentScroll(content);
     _scroll->setObjectName(QStringLiteral("systemLogScroll"));
-    _scroll->setWidgetResizable(true);
-    _scroll->setFrameShape(QFrame::NoFrame);
-    _scroll->setWidget(content);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(_scroll);
     _scaffold->followOuterScroll(_scroll);
 
-    DelayedSearchField::Options search;
-    search.placeholder = QStringLiteral("Search logs (name or action)...");
-    search.objectName = QStringLiteral("systemLogSearch");
-    search.delay = [] { return SystemLogTimings::current().searchDelay; };
-    _search = new DelayedSearchField(search);
+    _search = new DelayedSearchField({.placeholder = QStringLiteral("Search logs (name or action)..."),
+                                      .objectName = QStringLiteral("systemLogSearch"),
+                                      .delay = [] { return SystemLogTimings::current().searchDelay; }});
     // As high as the filters beside it, with the padding that leaves its text room.
     FilterWidgets::fitBarField(_search, -1);
     PageFocus::setSearchField(this, _search);
-    _search->setTextQuietly(_list->searchText());
-    connect(_search, &DelayedSearchField::searchRequested, this, &SystemLogs::searchAsked);
+    // The text as typed against the search in force; blanks around it search again.
+    followListSearch(_search, _list, [l = _list](QString text) {
+        const QString trimmed = text.trimmed();
+        return trimmed.isEmpty() ? l->clearSearch() : l->search(trimmed);
+    });
 
     auto syncCount = [this, count] {
         const PagedListState* s = _list->state();
         count->setText(QString::number(s->hasAnswer() ? s->total() : int(_list->rows().size())) + QStringLiteral(" entries"));
     };
     auto syncRows = [this, syncCount] {
-        const QList<SystemLog>& logs = _list->rows();
-        const QList<SystemLog>& shown = _model->rows();
         // A next page is appended so the cards keep their place.
-        if (!shown.isEmpty() && logs.size() > shown.size() && logs.mid(0, shown.size()) == shown)
-            _model->appendRows(logs.mid(shown.size()));
-        else if (logs != shown)
-            _model->setRows(logs);
+        _model->showRows(_list->rows());
         syncCount();
     };
     connect(_list, &PagedListBase::rowsChanged, this, syncRows);
@@ -318,29 +276,20 @@ SystemLogs::SystemLogs(QWidget* parent) : QWidget(parent)
     connect(_controller, &SystemLogController::entityTypesChanged, this, &SystemLogs::buildFilterBar);
     onThemeChange(this, [this] { buildFilterBar(); update(); });
 
-    FilterSet::Choice type;
-    type.key = QStringLiteral("entityType");
-    type.label = QStringLiteral("Entity Type");
-    type.barName = QStringLiteral("Filter by Entity Type");
-    type.allText = QStringLiteral("All Types");
+    FilterSet::Choice type{.key = QStringLiteral("entityType"), .label = QStringLiteral("Entity Type"),
+                           .barName = QStringLiteral("Filter by Entity Type"), .allText = QStringLiteral("All Types")};
     type.options = [this] {
         QList<QPair<QString, QString>> out;
         for (const QString& t : _controller->entityTypes())
             out.append({t, entityTypeShown(t)});
         return out;
     };
-    type.current = [this] { return _list->query().entityType; };
-    type.choose = [this](std::optional<QString> t) { chooseEntityType(std::move(t)); };
     type.shown = entityTypeShown;
-    _filters.add(type);
-    FilterSet::Opener range;
-    range.key = QStringLiteral("dateRange");
-    range.label = range.barText = QStringLiteral("Date Range");
-    range.sheetText = QStringLiteral("Select Date Range");
-    range.icon = QStringLiteral("calendar");
-    range.chosenText = [this] { return rangeText(); };
-    range.open = [this] { return showDateRangePicker(); };
-    _filters.add(range);
+    _filters.add(FilterSet::ofQuery(_list, &SystemLogQuery::entityType, type));
+    _filters.add(FilterSet::Opener{.key = QStringLiteral("dateRange"), .label = QStringLiteral("Date Range"),
+                                   .barText = QStringLiteral("Date Range"), .sheetText = QStringLiteral("Select Date Range"),
+                                   .icon = QStringLiteral("calendar"), .chosenText = [this] { return rangeText(); },
+                                   .open = [this] { return showDateRangePicker(); }});
 
     buildFilterBar();
     followWidth(this, [this] {
@@ -355,8 +304,6 @@ QLineEdit* SystemLogs::searchField() const { return _search; }
 
 std::optional<QDate> SystemLogs::startDay() const { return dayOf(_list->query().startDate); }
 std::optional<QDate> SystemLogs::endDay() const { return dayOf(_list->query().endDate); }
-bool SystemLogs::filtered() const { return _list->query().startDate.has_value() || _list->query().entityType.has_value(); }
-
 
 QString SystemLogs::rangeText() const
 {
@@ -386,18 +333,13 @@ void SystemLogs::buildFilterBar()
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
     row->addWidget(_search, 3);
-    const bool active = filtered();
+    const bool active = _list->hasFilters();
     if (_barClass == 0) {
-        auto* filters = UiKit::iconButton(QStringLiteral("filter"), QStringLiteral("filter"), QStringLiteral("Filters"),
-                                          active ? Material::blue : Material::grey700, 22);
-        filters->setObjectName(QStringLiteral("filtersButton"));
+        QWidget* dot = nullptr;
+        QToolButton* filters = FilterWidgets::filtersButton(QStringLiteral("filtersButton"), &dot);
+        FilterWidgets::setFiltersActive(filters, dot, active);
         filters->setProperty("active", active);
-        if (active) {
-            auto* dot = new QWidget(filters);
-            dot->setObjectName(QStringLiteral("filtersDot"));
-            dot->setGeometry(22, 2, 8, 8);
-            dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(UiKit::css(Material::orange)));
-        }
+        dot->setObjectName(QStringLiteral("filtersDot"));
         connect(filters, &QToolButton::clicked, this,
                 [this] { fireAndForget(showMobileFilterSheet(), QStringLiteral("SystemLogs")); });
         row->addWidget(filters);
@@ -417,46 +359,31 @@ void SystemLogs::buildFilterBar()
 
 void SystemLogs::syncChips()
 {
-    while (QLayoutItem* item = _chipRow->takeAt(0)) {
-        if (QWidget* chip = item->widget()) {
-            chip->setParent(nullptr);
-            chip->deleteLater();
-        }
-        delete item;
-    }
+    UiKit::clearLayout(_chipRow);
     const std::optional<QString> type = _list->query().entityType;
     if (startDay() && endDay())
         _chipRow->addWidget(FilterWidgets::removableChip(QStringLiteral("dateChip"), rangeText(), Material::blue, QStringLiteral("calendar"),
                                        [this] { applyDates(std::nullopt, std::nullopt); }));
     if (type)
         _chipRow->addWidget(FilterWidgets::removableChip(QStringLiteral("entityChip"), entityTypeShown(*type), Material::purple, {},
-                                       [this] { chooseEntityType(std::nullopt); }));
+                                       [this] { changeQuery([](SystemLogQuery& q) { q.entityType.reset(); }); }));
     _chipRow->addStretch(1);
-    _chips->setVisible(filtered());
+    _chips->setVisible(_list->hasFilters());
 }
 
-void SystemLogs::searchAsked(const QString& text)
-{
-    // The text as typed against the search in force; blanks around it search again.
-    if (text == _list->searchText())
-        return;
-    const QString trimmed = text.trimmed();
-    fireAndForget(trimmed.isEmpty() ? _list->clearSearch() : _list->search(trimmed), QStringLiteral("SystemLogs"));
-}
-
-void SystemLogs::chooseEntityType(std::optional<QString> type)
+void SystemLogs::changeQuery(const std::function<void(SystemLogQuery&)>& change)
 {
     SystemLogQuery q = _list->query();
-    q.entityType = std::move(type);
+    change(q);
     fireAndForget(_list->applyFilters(q), QStringLiteral("SystemLogs"));
 }
 
 void SystemLogs::applyDates(std::optional<QDate> start, std::optional<QDate> end)
 {
-    SystemLogQuery q = _list->query();
-    q.startDate = isoOf(start);
-    q.endDate = isoOf(end);
-    fireAndForget(_list->applyFilters(q), QStringLiteral("SystemLogs"));
+    changeQuery([&](SystemLogQuery& q) {
+        q.startDate = isoOf(start);
+        q.endDate = isoOf(end);
+    });
 }
 
 QCoro::Task<void> SystemLogs::showDateRangePicker()
@@ -490,5 +417,5 @@ QCoro::Task<void> SystemLogs::showMobileFilterSheet()
             fireAndForget(list->clearFilters(), QStringLiteral("SystemLogs"));
     };
     const QString name = QStringLiteral("systemLogFilterSheet");
-    co_await _filters.openSheet(this, name, filtered(), clearAll);
+    co_await _filters.openSheet(this, name, _list->hasFilters(), clearAll);
 }

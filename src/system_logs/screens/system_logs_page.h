@@ -1,6 +1,7 @@
 #pragma once
 
 #include "system_logs/controllers/system_log_controller.h"
+#include "ui/list/column_table_model.h"
 #include "ui/list/filter_set.h"
 
 #include <QColor>
@@ -15,8 +16,6 @@ class ListPageScaffold;
 class QBoxLayout;
 class QLineEdit;
 class QScrollArea;
-template <class Row>
-class ColumnTableModel;
 
 // How entries read on screen.
 namespace SystemLogDisplay {
@@ -56,12 +55,10 @@ public:
 private:
     void buildFilterBar();
     void syncChips();
-    void searchAsked(const QString& text);
-    void chooseEntityType(std::optional<QString> type);
+    void changeQuery(const std::function<void(SystemLogQuery&)>& change);
     void applyDates(std::optional<QDate> start, std::optional<QDate> end);
     std::optional<QDate> startDay() const;
     std::optional<QDate> endDay() const;
-    bool filtered() const;
     QString rangeText() const;
 
     QPointer<SystemLogController> _controller;

@@ -172,7 +172,8 @@ QCoro::Task<std::optional<QDate>> DateRangePicker::pickDate(QWidget* context, QD
 
 // ---- DateField -------------------------------------------------------------------
 
-DateField::DateField(const QString& name, const QString& label, QWidget* parent) : QWidget(parent), _label(label)
+DateField::DateField(const QString& name, const QString& label, QWidget* parent)
+    : QWidget(parent), _label(label), _pickerTitle(label)
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -195,7 +196,7 @@ DateField::DateField(const QString& name, const QString& label, QWidget* parent)
         QPointer<DateField> self(this);
         auto run = [](QPointer<DateField> self) -> QCoro::Task<void> {
             const std::optional<QDate> d =
-                co_await DateRangePicker::pickDate(self, self->_first, self->_last, self->_date, self->_label);
+                co_await DateRangePicker::pickDate(self, self->_first, self->_last, self->_date, self->_pickerTitle);
             if (!self || !d)
                 co_return;
             self->setDate(d);

@@ -100,6 +100,8 @@ public:
     void setClearName(const QString& name);
     // false: no clear button (a day is only ever replaced by another).
     void setClearable(bool clearable);
+    // The picker's title (the label at first).
+    void setPickerTitle(const QString& title) { _pickerTitle = title; }
 
 Q_SIGNALS:
     // Chosen in the picker or cleared by the user.
@@ -109,6 +111,7 @@ private:
     void sync();
 
     QString _label{};
+    QString _pickerTitle{};
     QString _format = QStringLiteral("MMM d, yyyy");
     QString _emptyText{};
     std::optional<QDate> _date;

@@ -315,6 +315,31 @@ QCoro::Task<void> SearchablePickList::loadOnce(LatestRequest::Ticket ticket)
         setItems(rows);
 }
 
+namespace {
+// Arguments by value: the loader's copy may go while the search runs.
+QCoro::Task<QList<SearchablePickList::Item>> loadRows(QPointer<QObject> source, SearchablePickList::RowsSearch search,
+                                                      std::function<QList<SearchablePickList::Item>(const QList<QJsonObject>&)> items,
+                                                      QString text)
+{
+    if (!source)
+        co_return QList<SearchablePickList::Item>{};
+    // A named value, not a conditional's temporary: GCC 12 destroys such a
+    // temporary twice when it is passed to a coroutine.
+    std::optional<QString> wanted;
+    if (!text.isEmpty())
+        wanted = text;
+    const QList<QJsonObject> rows = co_await search(wanted);
+    co_return items(rows);
+}
+} // namespace
+
+SearchablePickList::Loader SearchablePickList::rowsLoader(QObject* source, RowsSearch search,
+                                                          std::function<QList<Item>(const QList<QJsonObject>&)> items)
+{
+    QPointer<QObject> alive(source);
+    return [alive, search, items](QString text) { return loadRows(alive, search, items, std::move(text)); };
+}
+
 QCoro::Task<std::optional<SearchablePickList::Item>> SearchablePickList::pick(QWidget* context, Loader loader,
                                                                               Options options)
 {

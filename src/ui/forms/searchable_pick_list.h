@@ -3,6 +3,7 @@
 #include "foundation/config/durations.h"
 #include "foundation/list/latest_request.h"
 
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QTimer>
@@ -87,6 +88,10 @@ public:
     // of the window of `context`. Completes with the chosen row (the "All"
     // row has an invalid value), or none when it was dismissed.
     static QCoro::Task<std::optional<Item>> pick(QWidget* context, Loader loader, Options options);
+    // A loader over a source's search of JSON rows (none for an empty text),
+    // made into rows by `items`; no rows once the source is gone.
+    using RowsSearch = std::function<QCoro::Task<QList<QJsonObject>>(std::optional<QString> search)>;
+    static Loader rowsLoader(QObject* source, RowsSearch search, std::function<QList<Item>(const QList<QJsonObject>&)> items);
 
 Q_SIGNALS:
     // A row was chosen (clicked or Enter); an invalid value for the "All" row.

@@ -1,5 +1,6 @@
 #include "ui/list/export_format_chooser.h"
 
+#include "foundation/async.h"
 #include "ui/dialogs/dialog_utils.h"
 #include "ui/dialogs/modal_host.h"
 #include "ui/responsive.h"
@@ -147,4 +148,14 @@ QCoro::Task<std::optional<ExportFormat>> ExportFormatChooser::choose(QWidget* co
     if (result != ModalHost::Accepted)
         co_return std::nullopt;
     co_return answer;
+}
+
+void ExportFormatChooser::chooseThen(QWidget* context, Options options, std::function<QCoro::Task<bool>(ExportFormat)> run)
+{
+    fireAndForget([](QPointer<QWidget> context, Options options, std::function<QCoro::Task<bool>(ExportFormat)> run)
+                      -> QCoro::Task<void> {
+        const std::optional<ExportFormat> format = co_await choose(context, std::move(options));
+        if (format && context)
+            co_await run(*format);
+    }(context, std::move(options), std::move(run)), QStringLiteral("ExportFormatChooser"));
 }

@@ -6,6 +6,7 @@
 #include <QPair>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -38,6 +39,8 @@ public:
 
     // The chosen format after "Download Now"; none after "Cancel" or an outside click.
     static QCoro::Task<std::optional<ExportFormat>> choose(QWidget* context, Options options);
+    // The chooser, then `run` with the format chosen while `context` lives (not awaited).
+    static void chooseThen(QWidget* context, Options options, std::function<QCoro::Task<bool>(ExportFormat)> run);
 
     ExportFormat chosen() const;
     QComboBox* formatBox() const { return _formats; }

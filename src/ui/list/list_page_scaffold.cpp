@@ -11,6 +11,7 @@
 #include "ui/widgets/icon_spin.h"
 #include "ui/widgets/page_focus.h"
 #include "ui/widgets/plain_label.h"
+#include "ui/widgets/tinted_box.h"
 #include "ui/widgets/ui_kit.h"
 #include "ui/widgets/unified_table_pagination.h"
 
@@ -341,14 +342,8 @@ QWidget* ListPageScaffold::buildStatePanel(const QString& objectName, const QStr
     auto* col = new QVBoxLayout(panel);
     col->setSpacing(12);
     col->addStretch();
-    auto* badge = UiKit::iconLabel(icon, QStringLiteral("info-circle"), tint, 40);
+    QLabel* badge = TintedBox::roundIcon(icon, tint, 80);
     badge->setObjectName(objectName + QStringLiteral("Icon"));
-    badge->setFixedSize(80, 80);
-    badge->setAlignment(Qt::AlignCenter);
-    badge->setAttribute(Qt::WA_StyledBackground);
-    QColor soft = tint;
-    soft.setAlphaF(0.1);
-    badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 40px;").arg(UiKit::css(soft)));
     col->addWidget(badge, 0, Qt::AlignHCenter);
     auto* heading = new PlainLabel(title);
     heading->setObjectName(objectName + QStringLiteral("Title"));

@@ -3,14 +3,16 @@
 #include "ui/forms/searchable_pick_list.h"
 #include "ui/list/column_list_page.h"
 #include "ui/list/export_format_chooser.h"
-#include "ui/widgets/ui_kit.h"
+#include "ui/widgets/scroll_content.h"
 #include "ui/widgets/tinted_box.h"
+#include "ui/widgets/ui_kit.h"
 #include "ui/ui_test_helpers.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -147,6 +149,31 @@ TEST(ClearLayout, TakesEveryWidgetOutOfTheTreeAtOnceAndDeletesItLater)
     ASSERT_FALSE(later.isNull()) << "deleted only once the event loop is back";
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(later.isNull());
+}
+
+// A page built anew under the reader keeps their place, and the content left
+// lives on until the event loop is back (a button in it may have asked).
+TEST(ScrollContent, ReplaceKeepsThePlaceAndDeletesTheOldContentLater)
+{
+    QScrollArea area;
+    area.setWidgetResizable(true);
+    area.resize(200, 100);
+    const auto tall = [] {
+        auto* w = new QWidget();
+        w->setMinimumHeight(1000);
+        return w;
+    };
+    area.setWidget(tall());
+    area.show();
+    QCoreApplication::processEvents();
+    area.verticalScrollBar()->setValue(300);
+    QPointer<QWidget> old(area.widget());
+    ScrollContent::replace(&area, tall());
+    EXPECT_EQ(area.verticalScrollBar()->value(), 300);
+    ASSERT_FALSE(old.isNull());
+    EXPECT_EQ(old->parent(), nullptr) << "out of the page at once";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(old.isNull());
 }
 
 TEST(TintedBox, NamedFramesAndTheRoundBadge)

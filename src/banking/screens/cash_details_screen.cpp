@@ -14,6 +14,7 @@
 #include "ui/widgets/card.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/ui_kit.h"
+#include "ui/widgets/scroll_content.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -172,10 +173,7 @@ void CashDetailsScreen::redraw()
         _stack->setCurrentWidget(_notFound);
         return;
     }
-    QWidget* old = _scroll->takeWidget();
-    if (old)
-        old->deleteLater();
-    _scroll->setWidget(buildDetails(details, _wide));
+    ScrollContent::replace(_scroll, buildDetails(details, _wide), false);
     _stack->setCurrentWidget(_scroll);
 }
 

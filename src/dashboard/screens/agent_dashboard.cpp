@@ -18,6 +18,7 @@
 #include "ui/widgets/icon_spin.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/ui_kit.h"
+#include "ui/widgets/scroll_content.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -445,11 +446,7 @@ void AgentDashboard::rebuild()
     _builtClass = widthClass();
     const int margin = _builtClass == Mobile ? 16 : 24;
     _toolsRow->setContentsMargins(margin, margin / 2, margin, 0);
-    const int scroll = _scroll->verticalScrollBar()->value();
-    QWidget* content = buildContent();
-    delete _scroll->takeWidget();
-    _scroll->setWidget(content);
-    _scroll->verticalScrollBar()->setValue(scroll);
+    ScrollContent::replace(_scroll, buildContent());
 }
 
 QWidget* AgentDashboard::buildContent()

@@ -27,6 +27,7 @@
 #include "ui/widgets/rating_stars.h"
 #include "ui/widgets/slide_up_panel.h"
 #include "ui/widgets/ui_kit.h"
+#include "ui/widgets/scroll_content.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -519,12 +520,8 @@ void MaintenanceDetailsScreen::rebuild()
     _scaffold->setTitle(m && m->title ? *m->title : QString());
     if (!m)
         return;
-    const int scrollAt = _scroll->verticalScrollBar()->value();
-    QWidget* content = _desktop ? buildDesktop(*m) : buildMobile(*m);
-    delete _scroll->takeWidget();
-    _scroll->setWidget(content);
     _scroll->setWidgetResizable(true);
-    _scroll->verticalScrollBar()->setValue(scrollAt);
+    ScrollContent::replace(_scroll, _desktop ? buildDesktop(*m) : buildMobile(*m));
 }
 
 QWidget* MaintenanceDetailsScreen::buildDesktop(const Maintenance& m)

@@ -18,6 +18,7 @@
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/ui_kit.h"
+#include "ui/widgets/scroll_content.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -197,12 +198,8 @@ void LandlordMaintenanceDetailsScreen::rebuild()
     _scaffold->setTitle(m && m->title ? *m->title : QStringLiteral("Maintenance Details"));
     if (!m)
         return;
-    const int scrollAt = _scroll->verticalScrollBar()->value();
-    QWidget* content = build(*m);
-    delete _scroll->takeWidget();
-    _scroll->setWidget(content);
     _scroll->setWidgetResizable(true);
-    _scroll->verticalScrollBar()->setValue(scrollAt);
+    ScrollContent::replace(_scroll, build(*m));
 }
 
 QWidget* LandlordMaintenanceDetailsScreen::build(const Maintenance& m)

@@ -15,6 +15,7 @@
 #include "ui/widgets/card.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/ui_kit.h"
+#include "ui/widgets/scroll_content.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -215,11 +216,8 @@ void TenantMaintenanceDetailsScreen::rebuild()
                                      : _notFound);
         return;
     }
-    QWidget* old = _scroll->takeWidget();
-    if (old)
-        old->deleteLater();
-    _scroll->setWidget(buildBody(*m));
     _scroll->setWidgetResizable(true);
+    ScrollContent::replace(_scroll, buildBody(*m), false);
     _stack->setCurrentWidget(_scroll);
 }
 

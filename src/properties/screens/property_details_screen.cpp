@@ -23,6 +23,7 @@
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/slide_up_panel.h"
 #include "ui/widgets/ui_kit.h"
+#include "ui/widgets/scroll_content.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -430,7 +431,6 @@ void PropertyDetailsScreen::rebuild()
     if (!_detail->isShowing() || !_c->selectedProperty())
         return;
     const Property& p = *_c->selectedProperty();
-    const int keep = _scroll->verticalScrollBar()->value();
     auto* content = new QWidget();
     content->setObjectName(QStringLiteral("propertyDetailsContent"));
     auto* col = new QVBoxLayout(content);
@@ -484,12 +484,8 @@ void PropertyDetailsScreen::rebuild()
     }
     col->addSpacing(80);
     col->addStretch();
-    QWidget* old = _scroll->takeWidget();
-    _scroll->setWidget(content);
+    ScrollContent::replace(_scroll, content);
     _content = content;
-    if (old)
-        old->deleteLater();
-    _scroll->verticalScrollBar()->setValue(keep);
     Q_EMIT contentRebuilt();
 }
 

@@ -21,6 +21,7 @@
 #include "ui/widgets/card.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/ui_kit.h"
+#include "ui/widgets/scroll_content.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -88,16 +89,6 @@ QScrollArea* unitPageScroll(const QString& name)
     s->setWidgetResizable(true);
     s->setFrameShape(QFrame::NoFrame);
     return s;
-}
-
-void unitPageSetContent(QScrollArea* area, QWidget* content)
-{
-    const int keep = area->verticalScrollBar()->value();
-    QWidget* old = area->takeWidget();
-    area->setWidget(content);
-    if (old)
-        old->deleteLater();
-    area->verticalScrollBar()->setValue(keep);
 }
 
 QWidget* unitPageCentred(const QString& text, const QString& name)
@@ -246,9 +237,9 @@ void UnitDetailsScreen::rebuild()
     const PropertyUnit& unit = *_c->selectedUnit();
     _scaffold->setTitle(unit.unitLabel.value_or(QStringLiteral("Unit Details")));
     _scaffold->setSubtitle(unit.propertyName.value_or(QStringLiteral("Property")));
-    unitPageSetContent(_overview, buildOverview(unit));
-    unitPageSetContent(_tenancy, buildTenancy(unit));
-    unitPageSetContent(_maintenance, buildMaintenance(unit));
+    ScrollContent::replace(_overview, buildOverview(unit));
+    ScrollContent::replace(_tenancy, buildTenancy(unit));
+    ScrollContent::replace(_maintenance, buildMaintenance(unit));
     Q_EMIT contentRebuilt();
 }
 

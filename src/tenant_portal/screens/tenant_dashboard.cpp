@@ -17,6 +17,7 @@
 #include "ui/widgets/page_focus.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/ui_kit.h"
+#include "ui/widgets/scroll_content.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -201,11 +202,7 @@ void TenantDashboard::sync()
 void TenantDashboard::rebuild()
 {
     _built = widthNow();
-    const int scroll = _scroll->verticalScrollBar()->value();
-    QWidget* content = buildContent();
-    delete _scroll->takeWidget();
-    _scroll->setWidget(content);
-    _scroll->verticalScrollBar()->setValue(scroll);
+    ScrollContent::replace(_scroll, buildContent());
 }
 
 QWidget* TenantDashboard::buildContent()

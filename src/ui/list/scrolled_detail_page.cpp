@@ -8,6 +8,7 @@
 #include "ui/responsive.h"
 #include "ui/theme/appearance_notifier.h"
 #include "ui/widgets/slide_up_panel.h"
+#include "ui/widgets/scroll_content.h"
 
 #include <QScrollArea>
 #include <QScrollBar>
@@ -76,7 +77,6 @@ void ScrolledDetailPage::rebuild()
         return;
     }
     _scaffold->setTitle(*title);
-    const int keep = _scroll->verticalScrollBar()->value();
     auto* content = new QWidget();
     content->setObjectName(_options.contentName);
     auto* col = new QVBoxLayout(content);
@@ -85,11 +85,7 @@ void ScrolledDetailPage::rebuild()
     col->setSpacing(_options.spacing);
     fill(col, _wide);
     col->addStretch(1);
-    QWidget* old = _scroll->takeWidget();
-    _scroll->setWidget(content);
+    ScrollContent::replace(_scroll, content);
     _content = content;
-    if (old)
-        old->deleteLater();
-    _scroll->verticalScrollBar()->setValue(keep);
     Q_EMIT contentRebuilt();
 }

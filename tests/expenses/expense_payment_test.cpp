@@ -30,7 +30,10 @@ struct Pay {
     Fixture f;
     PageWindow w;
     ExpensePaymentDialog* form = nullptr;
-    std::optional<int> result;
+    // Shared with the opening coroutine: a dialog still open when the case ends is
+    // dismissed with its window, and that answer comes on a later pass of the loop.
+    std::shared_ptr<std::optional<int>> answer = std::make_shared<std::optional<int>>();
+    const std::optional<int>& result = *answer;
     int afterRuns = 0;
 
     explicit Pay(const QJsonObject& expense = expensetest::expense(7, 1000, 400)) : w("/agent/financials/expenses/general", 1280)
@@ -49,9 +52,10 @@ struct Pay {
             ++afterRuns;
             co_return;
         };
-        fireAndForget([](Pay* self, ExpensesController* c, GeneralExpense e, ExpensePaymentDialog::After after) -> QCoro::Task<void> {
-            self->result = co_await ExpensePaymentDialog::open(c, e, after, self->w.window.get());
-        }(this, &c, GeneralExpense::fromJson(expense), after), "test");
+        fireAndForget([](std::shared_ptr<std::optional<int>> answer, ExpensesController* c, GeneralExpense e,
+                         ExpensePaymentDialog::After after, QWidget* window) -> QCoro::Task<void> {
+            *answer = co_await ExpensePaymentDialog::open(c, e, after, window);
+        }(answer, &c, GeneralExpense::fromJson(expense), after, w.window.get()), "test");
         EXPECT_TRUE(spinUntil([&] { return w.top<FormDialog>() != nullptr; }));
         form = w.top<FormDialog>()->findChild<ExpensePaymentDialog*>();
     }

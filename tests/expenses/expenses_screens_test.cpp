@@ -316,7 +316,9 @@ struct Create {
     Fixture f;
     PageWindow w;
     CreateExpenseDialog* form = nullptr;
-    std::optional<int> result;
+    // Shared with the opening coroutine, which may finish after this struct has gone.
+    std::shared_ptr<std::optional<int>> answer = std::make_shared<std::optional<int>>();
+    const std::optional<int>& result = *answer;
 
     explicit Create(int width = 1280) : w(kGeneral, width)
     {
@@ -329,9 +331,9 @@ struct Create {
         f.server.on("POST", "/api/agent/expenses/general",
                     FixtureResponse::json(201, QJsonObject{{"success", true}, {"data", expense(99)}}));
         auto& c = f.controller();
-        fireAndForget([](Create* self, ExpensesController* c) -> QCoro::Task<void> {
-            self->result = co_await CreateExpenseDialog::open(c, self->w.window.get());
-        }(this, &c), "test");
+        fireAndForget([](std::shared_ptr<std::optional<int>> answer, ExpensesController* c, QWidget* window) -> QCoro::Task<void> {
+            *answer = co_await CreateExpenseDialog::open(c, window);
+        }(answer, &c, w.window.get()), "test");
         EXPECT_TRUE(spinUntil([&] { return w.top<FormDialog>() != nullptr; }));
         form = w.top<FormDialog>()->findChild<CreateExpenseDialog*>();
     }

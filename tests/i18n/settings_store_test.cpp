@@ -29,7 +29,14 @@ struct UnwritableSettings {
         QFile::remove(blocker);
         QDir().mkpath(blocker);
     }
-    ~UnwritableSettings() { LocalStore::useFileForTesting(testDataDir() + QStringLiteral("/settings.ini")); }
+    // The blocker goes, file or folder, so the next case can put its own there.
+    ~UnwritableSettings()
+    {
+        LocalStore::useFileForTesting(testDataDir() + QStringLiteral("/settings.ini"));
+        LocalStore::instance(); // lets go of the blocked file now
+        QDir(blocker).removeRecursively();
+        QFile::remove(blocker);
+    }
 };
 
 } // namespace

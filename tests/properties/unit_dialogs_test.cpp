@@ -184,18 +184,19 @@ TEST(AddUnitDialog, AlwaysAsksBeforeDiscardingAndAFailedSaveKeepsTheForm)
     f.server.on("POST", "/api/agent/properties/5/units",
                 FixtureResponse::json(422, QJsonObject{{"success", false}, {"message", "Unit label is taken"}}));
     auto* dialog = new AddUnitDialog(f.controller, unitDialogProperty(), &f.window);
-    bool closed = false;
-    fireAndForget([](AddUnitDialog* d, bool* closed, QWidget* w) -> QCoro::Task<void> {
+    // Shared: the dialog is still open at the end, and closes with the window after this case has gone.
+    auto closed = std::make_shared<bool>(false);
+    fireAndForget([](AddUnitDialog* d, std::shared_ptr<bool> closed, QWidget* w) -> QCoro::Task<void> {
         co_await FormDialog::open(d, w);
         *closed = true;
-    }(dialog, &closed, &f.window), "test");
+    }(dialog, closed, &f.window), "test");
     EXPECT_TRUE(dialog->_hasUnsavedChanges()) << "the status always holds a value";
     dialog->cancel();
     ASSERT_TRUE(spinUntil([&] { return ModalHost::topDialog(&f.window) && ModalHost::topDialog(&f.window)->content() != dialog; }));
     // "Keep Editing"
     ModalHost::topDialog(&f.window)->finish(ModalHost::Dismissed);
     spinFor(30);
-    EXPECT_FALSE(closed);
+    EXPECT_FALSE(*closed);
 
     UnitForm& form = dialog->form();
     form.label->setText("B9");
@@ -204,7 +205,7 @@ TEST(AddUnitDialog, AlwaysAsksBeforeDiscardingAndAFailedSaveKeepsTheForm)
     dialog->submit();
     ASSERT_TRUE(spinUntil([&] { return f.writes() == 1 && !f.controller->isCreatingUnit(); }));
     spinFor(30);
-    EXPECT_FALSE(closed);
+    EXPECT_FALSE(*closed);
     EXPECT_EQ(form.label->text(), "B9");
     EXPECT_EQ(form.rent->text(), "100");
 }

@@ -45,7 +45,9 @@ class MissingIconCheck : public ::testing::EmptyTestEventListener {
     }
 };
 
-// Every test starts with an empty registry.
+// Every test starts with an empty registry and an empty local store, as it
+// does when it runs alone: a theme or a session one test chose is not what the
+// next one starts from.
 class RegistryReset : public ::testing::EmptyTestEventListener {
     void OnTestEnd(const ::testing::TestInfo&) override
     {
@@ -53,6 +55,9 @@ class RegistryReset : public ::testing::EmptyTestEventListener {
         // Controllers go by deleteLater: delete them now, before a reply of this
         // test can resume one of their loads in the next test.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // An empty key removes every key; the file is written at once.
+        LocalStore::instance().remove(QString());
+        LocalStore::instance().sync();
     }
 };
 }

@@ -174,6 +174,12 @@ TEST(ScrollContent, ReplaceKeepsThePlaceAndDeletesTheOldContentLater)
     EXPECT_EQ(old->parent(), nullptr) << "out of the page at once";
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(old.isNull());
+
+    // Content that grows only once it is laid out still brings the reader back.
+    auto* later = new QWidget();
+    ScrollContent::replace(&area, later);
+    later->setMinimumHeight(1000);
+    ASSERT_TRUE(spinUntil([&] { return area.verticalScrollBar()->value() == 300; }));
 }
 
 TEST(TintedBox, NamedFramesAndTheRoundBadge)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/widgets/scroll_memory.h"
+
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWidget>
@@ -8,7 +10,7 @@ namespace ScrollContent {
 // Puts `content` in place of what `area` shows. The old content is deleted
 // once the event loop is back, since a button in it may be running the
 // signal that asked for the new one; with `keepPosition` the reader stays
-// where they were.
+// where they were, once the new content is laid out tall enough.
 inline void replace(QScrollArea* area, QWidget* content, bool keepPosition = true)
 {
     const int at = area->verticalScrollBar()->value();
@@ -17,6 +19,6 @@ inline void replace(QScrollArea* area, QWidget* content, bool keepPosition = tru
     if (old)
         old->deleteLater();
     if (keepPosition)
-        area->verticalScrollBar()->setValue(at);
+        scrollWhenReachable(area->verticalScrollBar(), at);
 }
 } // namespace ScrollContent

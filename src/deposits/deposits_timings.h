@@ -4,8 +4,6 @@
 
 // The deposits desk's own timers (tests shorten them through Durations::overrideForTesting).
 struct DepositsTimings {
-    // The ledger's search is handed on this long after the last keystroke.
-    std::chrono::milliseconds ledgerSearchDelay{500};
     // The tenant search dialog asks this long after the last keystroke.
     std::chrono::milliseconds tenantSearchDelay{350};
     // A drawer's action opens its dialog this long after the drawer went.

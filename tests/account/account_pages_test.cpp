@@ -22,7 +22,7 @@
 #include "support/api/support_api_service.h"
 #include "support/controllers/support_controller.h"
 #include "support/screens/support_screen.h"
-#include "support/screens/support_ticket_cards.h"
+#include "ui/list/stacked_card_delegate.h"
 #include "support/test_app.h"
 #include "ui/dialogs/modal_host.h"
 #include "ui/list/list_views.h"
@@ -1116,12 +1116,12 @@ TEST(SupportScreenPage, TicketDescriptionTakesTwoLinesOfItsWidth)
     const QFontMetrics fm(AppFonts::font(14, 400));
     auto shownLines = [&](int row) {
         const QString text = cards->model()->index(row, SupportTickets::Description).data().toString();
-        return SupportTicketDelegate::descriptionLines(text, SupportTicketDelegate::textWidth(cards->viewport()->width()));
+        return StackedCardDelegate::bodyLines(text, StackedCardDelegate::textWidth(cards->viewport()->width()));
     };
     auto fitsTwoLines = [&](const QStringList& lines) {
         EXPECT_EQ(lines.size(), 2);
         for (const QString& line : lines)
-            EXPECT_LE(fm.horizontalAdvance(line), SupportTicketDelegate::textWidth(cards->viewport()->width()))
+            EXPECT_LE(fm.horizontalAdvance(line), StackedCardDelegate::textWidth(cards->viewport()->width()))
                 << line.toStdString();
         EXPECT_TRUE(lines.last().endsWith(QChar(0x2026)));
     };

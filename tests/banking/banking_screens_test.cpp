@@ -1,6 +1,7 @@
 #include "app/feature_modules.h"
 #include "app/page_factory.h"
 #include "banking/controllers/banking_controller.h"
+#include "banking/screens/bank_account_dialogs.h"
 #include "banking/screens/bank_accounts_section.h"
 #include "banking/screens/balance_adjustment_dialog.h"
 #include "banking/screens/bank_transaction_filters_dialog.h"
@@ -380,9 +381,9 @@ TEST(BankAccountDialogs, AmountRuleTable)
         {"nan", "Please enter a valid amount"},
     };
     for (const auto& [text, message] : cases)
-        EXPECT_EQ(BankAccountsSection::amountRule(text), QString(message)) << text;
-    EXPECT_EQ(BankAccountsSection::plainNumber(500), QString("500.0"));
-    EXPECT_EQ(BankAccountsSection::plainNumber(12.25), QString("12.25"));
+        EXPECT_EQ(BankAccountDialogs::amountRule(text), QString(message)) << text;
+    EXPECT_EQ(BankAccountDialogs::plainNumber(500), QString("500.0"));
+    EXPECT_EQ(BankAccountDialogs::plainNumber(12.25), QString("12.25"));
 }
 
 TEST(BankAccountDialogs, AFailedCreateKeepsTheDialogAndItsInput)
@@ -390,7 +391,7 @@ TEST(BankAccountDialogs, AFailedCreateKeepsTheDialogAndItsInput)
     ScreenFixture f;
     f.server.on("POST", "/api/agent/banking/accounts",
                 FixtureResponse::json(409, QByteArray(R"({"message":"Account number already exists for this bank"})")));
-    FormDialog* dialog = BankAccountsSection::makeCreateDialog(f.c, f.window.window.get());
+    FormDialog* dialog = BankAccountDialogs::makeCreate(f.c, f.window.window.get());
     std::optional<int> result;
     fireAndForget([](std::optional<int>* r, QCoro::Task<int> t) -> QCoro::Task<void> { *r = co_await std::move(t); }(
                       &result, FormDialog::open(dialog, f.window.window.get())),

@@ -8,6 +8,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 namespace {
@@ -270,4 +271,29 @@ TEST(DepositsLedgerController, SignOutEmptiesEverything)
     EXPECT_FALSE(c.refundRequestFor("5"));
     EXPECT_TRUE(c.refundRequests().isEmpty());
     EXPECT_EQ(c.totalRecords(), 0);
+}
+
+// The controller's own refund requests: one first page of five with the
+// server's counts; a size the server names leaves the five; sign-out starts over.
+TEST(DepositsLedgerController, RefundRequestsReadTheServersCountsOfAFirstPageOfFive)
+{
+    Fixture f;
+    auto& c = f.settled();
+    f.server.on("GET", "/api/agent/deposits/refund-requests",
+                FixtureResponse::json(200, QByteArray(R"({"success":true,"data":{"data":[{"id":1},{"id":2}],)"
+                                                      R"("pagination":{"page":1,"limit":20,"total":12,"totalPages":3}}})")));
+    QSignalSpy changed(&c, &DepositsLedgerController::refundRequestsChanged);
+    runTask(c.fetchRefundRequests());
+    EXPECT_GE(changed.count(), 2) << "on when the load starts, again when it lands";
+    EXPECT_FALSE(c.isLoadingRefundRequests());
+    EXPECT_EQ(c.refundRequests().size(), 2);
+    EXPECT_EQ(c.refundCurrentPage(), 1);
+    EXPECT_EQ(c.refundTotalPages(), 3);
+    EXPECT_EQ(c.refundTotalRecords(), 12);
+    EXPECT_EQ(c.refundPageSize(), 5);
+    EXPECT_EQ(f.server.requests().last().queryValue("limit"), "5");
+    c.clear();
+    EXPECT_TRUE(c.refundRequests().isEmpty());
+    EXPECT_EQ(c.refundTotalPages(), 1);
+    EXPECT_EQ(c.refundTotalRecords(), 0);
 }

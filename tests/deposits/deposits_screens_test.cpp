@@ -70,7 +70,7 @@ struct Desk {
     Desk()
     {
         Durations d = Durations::current();
-        d.of<DepositsTimings>().ledgerSearchDelay = std::chrono::milliseconds(40);
+        d.kit.quickListSearchDebounce = std::chrono::milliseconds(40);
         d.of<DepositsTimings>().tenantSearchDelay = std::chrono::milliseconds(40);
         d.of<DepositsTimings>().drawerActionWait = std::chrono::milliseconds(1);
         timings.emplace(Durations::overrideForTesting(d));

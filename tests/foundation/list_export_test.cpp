@@ -225,6 +225,52 @@ TEST(ExportFlow, StandardFormats)
     }
 }
 
+TEST(ExportFlow, NamedFormatsAndTheFileDownloadSpec)
+{
+    const QList<QStringList> expected = {{"Excel", "excel", "xlsx"}, {"PDF", "pdf", "pdf"}, {"CSV", "csv", "csv"}};
+    ASSERT_EQ(ExportFormats::named().size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i) {
+        const ExportFormat& f = ExportFormats::named().at(i);
+        EXPECT_EQ((QStringList{f.label, f.value, f.extension}), expected.at(i));
+    }
+    // The file the back end makes: refusals in its own words under "Error", failures under "Download Error".
+    HttpHelper http(QStringLiteral("http://127.0.0.1:1"));
+    SavingBridge ui;
+    ExportFlow flow(&http);
+    const ExportSpec spec = ExportSpec::fileDownload("ledger", "Failed to download ledger: ", "Ledger download failed: ");
+    EXPECT_EQ(spec.loadingText, "Preparing download...");
+    const struct {
+        int status;
+        QByteArray body;
+        QString shown;
+    } cases[] = {{404, R"({"message":"No such ledger"})", "No such ledger"}, {500, "<html>", "Failed to download file (500)"}};
+    for (const auto& c : cases) {
+        const ExportFlow::Fetch refused = [status = c.status, body = c.body]() -> QCoro::Task<HttpResponse> {
+            HttpResponse r;
+            r.statusCode = status;
+            r.body = body;
+            co_return r;
+        };
+        ui.shown.clear();
+        EXPECT_FALSE(runTask(flow.runFetched(spec, ExportFormats::named().at(2), refused)));
+        ASSERT_TRUE(spinUntil([&] { return ui.count("error") == 1; }));
+        EXPECT_EQ(ui.messages("error"), QStringList{c.shown});
+        EXPECT_EQ(ui.shown.last().title, "Error");
+        EXPECT_TRUE(ui.messages("loading").contains("Preparing download..."));
+    }
+    const ExportFlow::Fetch thrown = []() -> QCoro::Task<HttpResponse> {
+        throw AppException("Connection lost");
+        co_return HttpResponse{};
+    };
+    ui.shown.clear();
+    EXPECT_FALSE(runTask(flow.runFetched(spec, ExportFormats::named().at(2), thrown)));
+    ASSERT_TRUE(spinUntil([&] { return ui.count("error") == 1; }));
+    EXPECT_EQ(ui.shown.last().title, "Download Error");
+    EXPECT_EQ(ui.messages("error").last(), "Failed to download ledger: Connection lost");
+    // Without a name from the answer the file is the stem, stamped once by the save helper.
+    EXPECT_EQ(ExportFlow::fileName(HttpResponse{}, spec, ExportFormats::named().at(2), 1234), "ledger.csv");
+}
+
 // A failing status may carry a title of its own; a failure may show as it prints.
 TEST(ExportFlow, StatusFailuresTakeTheirOwnTitleAndRawTextsStayAsTheyPrint)
 {

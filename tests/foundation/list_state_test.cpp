@@ -7,6 +7,7 @@
 #include "foundation/list/detail_state.h"
 #include "foundation/list/followed_detail.h"
 #include "foundation/list/latest_request.h"
+#include "foundation/list/load_more_pages.h"
 #include "foundation/list/paged_list_state.h"
 #include "support/fixture_http_server.h"
 #include "support/test_app.h"
@@ -605,4 +606,52 @@ TEST(AlphabeticalGroups, OrderIsTheCollatorsWithinEachLetter)
         rows << e.row;
     }
     EXPECT_EQ(rows, expected);
+}
+
+// A load-more counter: a first page makes an older further page stale, an
+// empty page keeps the counter, a failed one leaves it for a retry, and the
+// owner hears only real changes.
+TEST(LoadMorePagesTest, CountsOnlyLandedPagesOfTheFirstPageInForce)
+{
+    QList<int> pages;
+    QList<bool> more;
+    LoadMorePages list({[&](int p) { pages << p; }, [&](bool m) { more << m; }});
+    EXPECT_EQ(list.page(), 1);
+    EXPECT_TRUE(list.hasMore());
+
+    const LatestRequest::Ticket first = list.beginFirst();
+    list.firstLanded(true);
+    EXPECT_TRUE(first.isCurrent());
+    EXPECT_TRUE(pages.isEmpty()) << "page 1 again is no change";
+    EXPECT_TRUE(more.isEmpty());
+
+    const LoadMorePages::Next second = list.next();
+    EXPECT_EQ(second.page, 2);
+    list.nextLanded(second, true);
+    EXPECT_EQ(list.page(), 2);
+    // A failed page lands nothing: the same page is asked again.
+    EXPECT_EQ(list.next().page, 3);
+    const LoadMorePages::Next empty = list.next();
+    list.nextLanded(empty, false, false);
+    EXPECT_EQ(list.page(), 2) << "an empty page keeps the counter";
+    EXPECT_FALSE(list.hasMore());
+
+    list.restart();
+    const LoadMorePages::Next stale = list.next();
+    list.beginFirst();
+    list.nextLanded(stale, false);
+    EXPECT_FALSE(stale.isCurrent());
+    EXPECT_EQ(list.page(), 1) << "a page asked before the new first page lands nowhere";
+    EXPECT_TRUE(list.hasMore());
+
+    const LoadMorePages::Next beforeSignOut = list.next();
+    list.invalidate();
+    EXPECT_FALSE(beforeSignOut.isCurrent());
+    EXPECT_EQ(pages, (QList<int>{2, 1}));
+    EXPECT_EQ(more, (QList<bool>{false, true}));
+
+    LoadMorePages media({}, false);
+    EXPECT_FALSE(media.hasMore());
+    media.setHasMore(true);
+    EXPECT_TRUE(media.hasMore());
 }

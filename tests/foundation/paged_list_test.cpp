@@ -4,6 +4,7 @@
 #include "foundation/http/http_helper.h"
 #include "foundation/list/paged_list.h"
 #include "support/fixture_http_server.h"
+#include "support/paged_ids.h"
 #include "support/recording_ui_bridge.h"
 #include "support/test_app.h"
 
@@ -396,13 +397,7 @@ TEST(PagedList, AppendRowsAndAnAwaitedErrorHoldTheLoadUntilTheDialogCloses)
     Ids::Fetch fetch = [h](Query, int page, int) -> QCoro::Task<FetchedPage<int>> {
         QueryParams params;
         params.append({QStringLiteral("page"), page});
-        const HttpResponse response = co_await h->get("/ids", params);
-        const envelope::Page answer = envelope::page(ApiResponseHandler::handleApiResponse(response));
-        FetchedPage<int> out;
-        for (const QJsonObject& o : answer.items)
-            out.rows.append(o.value("id").toInt());
-        out.totals = PageTotals::of(answer);
-        co_return out;
+        co_return pagedIds(co_await h->get("/ids", params));
     };
     Ids::Options options;
     options.tag = "test";

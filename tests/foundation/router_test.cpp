@@ -114,6 +114,18 @@ TEST(RouterDelegateHistory, AtMostOneEntryPerLocation)
     EXPECT_FALSE(router.back());
 }
 
+TEST(RouterDelegateHistory, GoNavigatesTheRootDelegateWhenThereIsOne)
+{
+    RouterDelegate::setRoot(nullptr);
+    RouterDelegate::go(QStringLiteral("/nowhere")); // nothing to navigate, nothing breaks
+    RouterDelegate router;
+    RouterDelegate::setRoot(&router);
+    RouterDelegate::go(QStringLiteral("/agent/tenants/7"));
+    EXPECT_EQ(router.currentLocation(), "/agent/tenants/7");
+    EXPECT_FALSE(router.currentArguments().isValid());
+    RouterDelegate::setRoot(nullptr);
+}
+
 TEST(NavigationControllerState, NormalisesAndPicksTheBranch)
 {
     NavigationController nav;

@@ -14,6 +14,23 @@ TEST(DateUtils, FormatsDaysAndTimesInUsEnglish)
     EXPECT_EQ(DateUtils::formatDateTime(QDateTime(QDate(2025, 3, 5), QTime(23, 30), Qt::UTC)), "05/03/2025 23:30");
 }
 
+TEST(DateUtils, IsoDaysBothWays)
+{
+    const QList<QPair<std::optional<QString>, std::optional<QDate>>> cases = {
+        {QString("2025-03-05"), QDate(2025, 3, 5)},
+        {QString("2024-02-29"), QDate(2024, 2, 29)},
+        {QString("2025-02-29"), std::nullopt}, // no such day
+        {QString("5/3/2025"), std::nullopt},
+        {QString("2025-03-05T10:00:00"), std::nullopt},
+        {QString(""), std::nullopt},
+        {std::nullopt, std::nullopt},
+    };
+    for (const auto& [text, day] : cases)
+        EXPECT_EQ(DateUtils::isoDay(text), day) << text.value_or("(none)").toStdString();
+    EXPECT_EQ(DateUtils::isoText(QDate(2025, 3, 5)), QString("2025-03-05"));
+    EXPECT_EQ(DateUtils::isoText(std::nullopt), std::nullopt);
+}
+
 TEST(DateUtils, LastSeenLine)
 {
     const QDateTime now(QDate(2025, 3, 5), QTime(10, 0));

@@ -6,7 +6,6 @@
 #include "support/test_app.h"
 #include "system_logs/controllers/system_log_controller.h"
 #include "system_logs/screens/system_logs_page.h"
-#include "system_logs/system_logs_timings.h"
 #include "ui/forms/date_range_picker.h"
 #include "ui/list/column_table_model.h"
 #include "ui/list/list_views.h"
@@ -118,7 +117,7 @@ TEST(SystemLogDisplay, SeverityEntityAndTimes)
 TEST_F(SystemLogsPageTest, SearchWaitsForTheDelayAndComparesWithTheAppliedFilter)
 {
     Durations d = Durations::current();
-    d.of<SystemLogTimings>().searchDelay = std::chrono::milliseconds(80);
+    d.kit.quickListSearchDebounce = std::chrono::milliseconds(80);
     auto guard = Durations::overrideForTesting(d);
     auto page = open(1280);
     const int before = logRequests().size();

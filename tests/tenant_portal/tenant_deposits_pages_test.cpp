@@ -226,9 +226,15 @@ TEST_F(TenantDepositPagesTest, TransactionsSearchFilterAndAppendOnNarrowWidths)
         QScrollBar* bar = s->cards()->verticalScrollBar();
         ASSERT_GT(bar->maximum(), 0);
         bar->setValue(0);
-        bar->setValue(bar->maximum());
-        ASSERT_TRUE(spinUntil([&] { return s->cards()->model()->rowCount() == rows; })) << rows;
+        // The end is where the laid-out cards end: scrolled to it again until the page lands
+        // (the next page may follow at once while the end stays in view).
+        ASSERT_TRUE(spinUntil([&] {
+            bar->setValue(bar->maximum());
+            return s->cards()->model()->rowCount() >= rows;
+        })) << rows;
     }
+    ASSERT_TRUE(spinUntil([&] { return !c.isLoading(); }));
+    EXPECT_EQ(s->cards()->model()->rowCount(), 13) << "the three pages, each once";
     EXPECT_EQ(s->cards()->model()->index(0, 0).data().toString(), "TXN-1");
 
     // The filter dot follows the status.

@@ -3,6 +3,7 @@
 #include "ui/list/card_painter.h"
 #include "ui/list/list_end_marker.h"
 #include "ui/list/list_views.h"
+#include "ui/list/painted_row_delegate.h"
 #include "ui/widgets/avatar_utils.h"
 #include "ui/widgets/load_states.h"
 #include "ui/widgets/message_composer.h"
@@ -179,4 +180,40 @@ TEST(RowPainting, TheRoundAvatarAndTheBadgeFillTheirBoxes)
     EXPECT_EQ(qAlpha(image.pixel(1, 1)), 0) << "outside the circle";
     EXPECT_EQ(QColor(image.pixel(60, 12)), QColor(Qt::blue));
     EXPECT_EQ(qAlpha(image.pixel(50, 10)), 0) << "the badge's corner is round";
+}
+
+TEST(RowPainting, ACardTitleTakesTwoLinesAndAPaintedRowItsHeight)
+{
+    QImage image(200, 80, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    const QPen pen(Qt::green);
+    p.setPen(pen);
+    const int height = CardPainter::title(&p, QPoint(4, 4), 60, "A title long enough to need a second line and more", Qt::black);
+    QFont bold = p.font();
+    bold.setPixelSize(14);
+    bold.setWeight(QFont::Bold);
+    EXPECT_EQ(height, QFontMetrics(bold).height() * 2);
+    EXPECT_EQ(p.pen(), pen) << "the painter's pen is left as it was";
+    bool inked = false, before = false;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (QColor(image.pixel(x, y)) != QColor(Qt::white))
+                (x >= 4 && y >= 4 ? inked : before) = true;
+    EXPECT_TRUE(inked);
+    EXPECT_FALSE(before) << "the title starts at its top left";
+
+    QStringListModel rows(QStringList{"one", "two"});
+    QStringList painted;
+    PaintedRowDelegate delegate(
+        90, [&](QPainter* painter, const QStyleOptionViewItem&, const QModelIndex& index) {
+            painted << index.data().toString();
+            painter->setPen(Qt::red); // the delegate restores it
+        });
+    QStyleOptionViewItem option;
+    option.rect = QRect(0, 0, 150, 20);
+    EXPECT_EQ(delegate.sizeHint(option, rows.index(0)), QSize(150, 90));
+    delegate.paint(&p, option, rows.index(1));
+    EXPECT_EQ(painted, QStringList{"two"});
+    EXPECT_EQ(p.pen(), pen);
 }

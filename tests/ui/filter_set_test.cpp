@@ -1,9 +1,19 @@
 #include "foundation/async.h"
+#include "support/fixture_http_server.h"
+#include "support/paged_ids.h"
 #include "support/test_app.h"
+#include "ui/list/filter_bar.h"
 #include "ui/list/filter_set.h"
+#include "ui/list/filter_sheet.h"
 #include "ui/list/filter_target.h"
+#include "ui/theme/theme_controller.h"
+#include "ui/widgets/filter_widgets.h"
 
 #include <QComboBox>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -18,15 +28,22 @@ struct SheetQuery {
     bool operator==(const SheetQuery&) const = default;
 };
 
-// A status drop-down and a field of the page's own (a line edit for a note), both over `target`.
-FilterSet sheetFilters(FilterTarget<SheetQuery> target)
+// A status drop-down, "All Statuses" first.
+FilterSet::Choice statusChoice()
 {
-    FilterSet set;
     FilterSet::Choice status;
     status.key = "status";
     status.label = "Status";
     status.allText = "All Statuses";
     status.options = [] { return QList<QPair<QString, QString>>{{"active", "Active"}, {"archived", "Archived"}}; };
+    return status;
+}
+
+// A status drop-down and a field of the page's own (a line edit for a note), both over `target`.
+FilterSet sheetFilters(FilterTarget<SheetQuery> target)
+{
+    FilterSet set;
+    FilterSet::Choice status = statusChoice();
     status.current = [target] { return target.read().status; };
     status.choose = [target](std::optional<QString> v) {
         SheetQuery q = target.read();
@@ -141,6 +158,17 @@ TEST(FilterSet, ABarOverAListTargetShowsItsFieldsAgainOnRefresh)
 // In place: every choice applies at once while the sheet stays, an opener
 // opens over it and the sheet shows its result, "Clear All" is there but off
 // without a filter, and "Close" ends it.
+TEST(FilterSet, AnApplyAndCloseSheetIsNamedFromItsPrefix)
+{
+    const FilterSet::SheetOptions o = FilterSet::applyAndClose(QStringLiteral("entries"));
+    const QStringList names{o.objectName, o.contentName, o.clearName, o.doneName};
+    EXPECT_EQ(names, (QStringList{"entriesFilterPanel", "entriesFilterSheet", "entriesSheetClearAll", "entriesSheetApply"}));
+    EXPECT_EQ(o.clearText, "Clear All");
+    EXPECT_EQ(o.doneText, "Apply & Close");
+    EXPECT_TRUE(o.applyInPlace);
+    EXPECT_EQ(o.clearColor, ThemeController::current().textPrimary);
+}
+
 TEST(FilterSet, ASheetInPlaceAppliesEachChoiceAndStaysOpen)
 {
     QWidget window;
@@ -207,6 +235,190 @@ TEST(FilterSet, ASheetInPlaceAppliesEachChoiceAndStaysOpen)
     window.findChild<QPushButton*>("closeSheetButton")->click();
     ASSERT_TRUE(spinUntil([&] { return closed; }));
     EXPECT_EQ(status, QString("true"));
+}
+
+// Which form a bar shows at each width, by where its wide form starts.
+TEST(FilterBar, ShowsItsWideFormFromTheWidthItNames)
+{
+    const struct {
+        FilterBar::WideFrom from;
+        int width;
+        bool wide;
+    } cases[] = {{FilterBar::WideFrom::Desktop, 1024, false}, {FilterBar::WideFrom::Desktop, 1025, true},
+                 {FilterBar::WideFrom::Tablet, 599, false},   {FilterBar::WideFrom::Tablet, 600, true},
+                 {FilterBar::WideFrom::Always, 420, true}};
+    for (const auto& c : cases) {
+        QWidget window;
+        (new QVBoxLayout(&window))->setContentsMargins(0, 0, 0, 0);
+        window.resize(c.width, 700);
+        window.show();
+        FilterBar::Options options;
+        options.prefix = "items";
+        options.wideFrom = c.from;
+        auto* bar = new FilterBar(FilterSet(), options);
+        window.layout()->addWidget(bar);
+        spinFor(10);
+        EXPECT_EQ(bar->isWide(), c.wide) << c.width;
+        EXPECT_EQ(window.findChild<QWidget*>("itemsWideBar")->isVisible(), c.wide) << c.width;
+        EXPECT_EQ(bar->filtersButton() != nullptr, c.from != FilterBar::WideFrom::Always) << c.width;
+        if (bar->filtersButton()) {
+            EXPECT_EQ(bar->filtersButton()->isVisible(), !c.wide) << c.width;
+        }
+    }
+}
+
+struct BarQuery {
+    QString search;
+    std::optional<QString> status;
+    bool operator==(const BarQuery&) const = default;
+};
+
+// One set drawn twice: the wide form's controls (a status choice and a group
+// of the page's own) and, narrow, the filters button that follows the list's
+// filters and opens the sheet over a fresh group; the bar's clear command
+// and the sheet's "Clear all" both clear the list.
+TEST(FilterBar, BothFormsShowAndChangeTheSameFiltersOfTheList)
+{
+    FixtureHttpServer server;
+    server.on("GET", "/items", [](const RecordedRequest&) {
+        return FixtureResponse::json(200, QJsonObject{{"data", QJsonArray{QJsonObject{{"id", 1}}}}, {"page", 1}, {"total", 1}, {"totalPages", 1}});
+    });
+    HttpHelper http(server.baseUrl());
+    QWidget window;
+    (new QVBoxLayout(&window))->setContentsMargins(0, 0, 0, 0);
+    window.resize(1280, 800);
+    window.show();
+    auto* list = statusIdsList<BarQuery>(&http, "/items", &window);
+
+    FilterSet set;
+    set.add(FilterSet::ofQuery(list, &BarQuery::status, statusChoice()));
+    QList<bool> groupsMade;
+    set.add(FilterSet::Group{[&groupsMade](QWidget*, bool inSheet) {
+        groupsMade.append(inSheet);
+        auto* note = new QLineEdit();
+        note->setObjectName(inSheet ? "sheetNote" : "barNote");
+        return QList<QPair<QString, QWidget*>>{{"Note", note}};
+    }});
+    FilterSheet words;
+    words.name = "itemsSheet";
+    words.clearName = "itemsClearAll";
+    FilterBar::Options options;
+    options.prefix = "items";
+    options.list = list;
+    options.sheet = words.options(list);
+    auto* bar = new FilterBar(set, options);
+    window.layout()->addWidget(bar);
+    auto* row = new QHBoxLayout();
+    bar->wideForm()->addLayout(row);
+    const QList<QWidget*> controls = bar->addControls(row, {150}, true);
+    ASSERT_EQ(controls.size(), 2);
+    EXPECT_EQ(groupsMade, QList<bool>{false});
+    EXPECT_EQ(controls[0]->objectName(), "statusBox");
+    EXPECT_EQ(controls[0]->width(), 150);
+    EXPECT_EQ(controls[1]->accessibleName(), "Note") << "a labelled control takes its heading as its name";
+    auto* clear = new QPushButton("Clear");
+    row->addWidget(clear);
+    bar->clearsFilters(clear, true);
+    spinFor(10);
+    EXPECT_FALSE(clear->isVisible());
+
+    // A choice on the bar filters the list; the bar's controls and its clear command follow.
+    auto* box = qobject_cast<QComboBox*>(controls[0]);
+    Q_EMIT box->activated(box->findData("archived"));
+    ASSERT_TRUE(server.waitForRequests(1));
+    EXPECT_EQ(server.lastRequest().queryValue("status"), "archived");
+    ASSERT_TRUE(spinUntil([&] { return !list->state()->isBusy(); }));
+    EXPECT_TRUE(clear->isVisible());
+
+    // Narrow: the marked filters button opens the sheet over a fresh group.
+    window.resize(420, 800);
+    ASSERT_TRUE(spinUntil([&] { return !bar->isWide() && bar->filtersButton()->isVisible(); }));
+    EXPECT_TRUE(bar->filtersDot()->isVisible());
+    bar->filtersButton()->click();
+    QPushButton* clearAll = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (clearAll = window.findChild<QPushButton*>("itemsClearAll")) != nullptr; }));
+    EXPECT_EQ(groupsMade, (QList<bool>{false, true}));
+    EXPECT_NE(window.findChild<QLineEdit*>("sheetNote"), nullptr);
+    EXPECT_EQ(window.findChild<QComboBox*>("sheetStatusBox")->currentData().toString(), "archived");
+    server.clear();
+    clearAll->click();
+    ASSERT_TRUE(server.waitForRequests(1));
+    EXPECT_FALSE(server.lastRequest().hasQueryKey("status"));
+    ASSERT_TRUE(spinUntil([&] { return !list->state()->isBusy() && window.findChild<QWidget*>("itemsSheetPanel") == nullptr; }));
+    EXPECT_FALSE(list->hasFilters());
+    EXPECT_FALSE(bar->filtersDot()->isVisible());
+    EXPECT_EQ(box->currentIndex(), 0) << "the bar shows the cleared filters";
+
+    // The bar's own clear command clears too.
+    window.resize(1280, 800);
+    ASSERT_TRUE(spinUntil([&] { return bar->isWide(); }));
+    Q_EMIT box->activated(box->findData("active"));
+    ASSERT_TRUE(spinUntil([&] { return list->hasFilters() && !list->state()->isBusy() && clear->isVisible(); }));
+    clear->click();
+    ASSERT_TRUE(spinUntil([&] { return !list->hasFilters() && !list->state()->isBusy(); }));
+    EXPECT_FALSE(clear->isVisible());
+}
+
+struct TypedQuery {
+    QString search{};
+    std::optional<qint64> categoryId{};
+    std::optional<bool> paid{};
+    bool operator==(const TypedQuery&) const = default;
+};
+
+// A whole number and a flag shown and written as a choice's text; a text that is no number is no filter.
+TEST(FilterTarget, AChoiceOverAWholeNumberOrAFlagMember)
+{
+    TypedQuery draft;
+    const FilterTarget<TypedQuery> target = FilterTarget<TypedQuery>::onDraft(&draft);
+    const FilterSet::Choice category = target.choice(&TypedQuery::categoryId, FilterSet::Choice{.key = "category"});
+    const FilterSet::Choice paid = target.choice(&TypedQuery::paid, FilterSet::Choice{.key = "paid"});
+    EXPECT_EQ(category.current(), std::nullopt);
+    const struct {
+        const FilterSet::Choice* choice;
+        std::optional<QString> chosen;
+        TypedQuery after;
+        std::optional<QString> shown;
+    } cases[] = {
+        {&category, QString("7"), {.categoryId = 7}, QString("7")},
+        {&paid, QString("false"), {.categoryId = 7, .paid = false}, QString("false")},
+        {&paid, QString("true"), {.categoryId = 7, .paid = true}, QString("true")},
+        {&category, QString("x"), {.paid = true}, std::nullopt},
+        {&paid, std::nullopt, {}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        c.choice->choose(c.chosen);
+        EXPECT_EQ(draft, c.after) << c.chosen.value_or("none").toStdString();
+        EXPECT_EQ(c.choice->current(), c.shown) << c.chosen.value_or("none").toStdString();
+    }
+}
+
+// The bar's headings: a choice's bar name, an opener's label; the row lays them out under them.
+TEST(FilterSet, BarFieldsInALabelledRow)
+{
+    QWidget owner;
+    FilterSet set;
+    set.add(FilterSet::Choice{.key = "status", .label = "Payment Status", .barName = "Status", .allText = "Select",
+                              .options = [] { return QList<QPair<QString, QString>>{{"true", "Paid"}}; },
+                              .current = [] { return std::optional<QString>(); }});
+    set.add(FilterSet::Opener{.key = "start", .label = "Start Date", .barText = "Date", .chosenText = [] { return QString(); }});
+    const QList<QPair<QString, QWidget*>> fields = set.barFields(&owner);
+    ASSERT_EQ(fields.size(), 2);
+    EXPECT_EQ(fields.at(0).first, "Status");
+    EXPECT_EQ(fields.at(1).first, "Start Date");
+    QHBoxLayout* row = nullptr;
+    QWidget* bar = FilterWidgets::labelledRow("someFilterRow", fields, &row);
+    bar->setParent(&owner);
+    EXPECT_EQ(bar->objectName(), "someFilterRow");
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->count(), 2);
+    EXPECT_EQ(row->spacing(), 12);
+    QStringList labels;
+    for (const QLabel* label : bar->findChildren<QLabel*>())
+        labels << label->text();
+    EXPECT_EQ(labels, (QStringList{"Status", "Start Date"}));
+    EXPECT_EQ(fields.at(1).second->accessibleName(), "Start Date");
+    EXPECT_EQ(fields.at(0).second->parentWidget()->parentWidget(), bar);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "foundation/async.h"
 #include "support/test_app.h"
 #include "ui/forms/date_range_picker.h"
+#include "ui/forms/date_text_field.h"
 #include "ui/forms/filter_dialog.h"
 #include "ui/forms/searchable_pick_list.h"
 #include "ui_test_helpers.h"
@@ -312,6 +313,29 @@ TEST(DateRangePicker, StartNeverAfterEndBoundsAndClear)
     layer->findChild<QPushButton*>("cancelDatesButton")->click();
     ASSERT_TRUE(spinUntil([&] { return answer.has_value(); }));
     EXPECT_FALSE(answer->has_value());
+}
+
+// A field that opens on its own day: the day it holds, else its opening date.
+TEST(DateTextField, OpensOnItsOwnDayWhileItHoldsOne)
+{
+    DialogWindow w;
+    DateTextField::Options o;
+    o.firstDate = QDate(2000, 1, 1);
+    o.lastDate = QDate(2100, 1, 1);
+    o.openingDate = [] { return QDate(2030, 6, 1); };
+    o.opensOnItsDay = true;
+    auto* field = new DateTextField(QStringLiteral("due"), QStringLiteral("Due"), o, w.window.get());
+    for (const std::optional<QDate>& held : {std::optional<QDate>(), std::optional<QDate>(QDate(2025, 3, 10))}) {
+        field->setDate(held);
+        QCoro::Task<void> picking = field->pick();
+        DateRangePicker* picker = nullptr;
+        ASSERT_TRUE(spinUntil([&] { return (picker = w.content<DateRangePicker>()) != nullptr; }));
+        EXPECT_EQ(picker->startCalendar()->selectedDate(), held.value_or(QDate(2030, 6, 1)));
+        picker->findChild<QPushButton*>("cancelDatesButton")->click();
+        runTask(std::move(picking));
+        EXPECT_EQ(w.content<DateRangePicker>(), nullptr);
+        EXPECT_EQ(field->date(), held) << "closed without a day: nothing changes";
+    }
 }
 
 TEST(DateField, FilterDateFieldsKeepTheStartBeforeTheEnd)

@@ -6,8 +6,14 @@
 #include "ui/list/export_format_chooser.h"
 #include "ui/list/list_page_scaffold.h"
 #include "ui/list/list_views.h"
+#include "ui/list/stacked_card_delegate.h"
+#include "ui/theme/app_fonts.h"
+#include "ui/theme/material_colors.h"
+#include "ui/widgets/filter_widgets.h"
+#include "ui/widgets/plain_label.h"
 #include "ui/responsive.h"
 #include "ui/widgets/current_page_stack.h"
+#include "ui/widgets/plain_label.h"
 #include "ui/widgets/ui_kit.h"
 #include "ui/widgets/unified_table_pagination.h"
 #include "ui_test_helpers.h"
@@ -15,6 +21,9 @@
 #include "ui/ui_test_helpers.h"
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QHBoxLayout>
+#include <QPixmap>
+#include <QStandardItemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -113,6 +122,30 @@ TEST(ColumnTableModel, CellsHeadersAndRoles)
     EXPECT_EQ(model->rowCount(), 5);
     EXPECT_EQ(inserted.count(), 1);
     EXPECT_EQ(reset.count(), 0);
+}
+
+TEST(ColumnTableModel, AColumnReadWholeOnHoverTakesItsTextAsItsTooltip)
+{
+    TxnModel model({TxnModel::withText({.headerUpper = false, .headerText = "Type"}, [](const Txn& t) { return t.type; })});
+    model.setRows(rows(2));
+    for (int r = 0; r < 2; ++r) {
+        EXPECT_EQ(model.data(model.index(r, 0), Qt::DisplayRole), r ? "debit" : "credit");
+        EXPECT_EQ(model.data(model.index(r, 0), Qt::ToolTipRole), model.data(model.index(r, 0), Qt::DisplayRole));
+    }
+    EXPECT_EQ(model.headerData(0, Qt::Horizontal, Qt::DisplayRole), "Type");
+}
+
+TEST(ColumnTableModel, ATextColumnOfAnOptionalMember)
+{
+    struct Named {
+        std::optional<QString> name;
+    };
+    const auto text = ColumnTableModel<Named>::textOf(&Named::name);
+    const auto quiet = ColumnTableModel<Named>::textOf(&Named::name, QString());
+    EXPECT_EQ(text(Named{QString("Amina")}), "Amina");
+    EXPECT_EQ(text(Named{}), "N/A");
+    EXPECT_EQ(text(Named{QString()}), "") << "a text held, even an empty one, is shown as it is";
+    EXPECT_EQ(quiet(Named{}), "");
 }
 
 TEST(ColumnTableModel, RowActionsFromClickEnterAndTheContextMenuKey)
@@ -622,6 +655,131 @@ TEST(ListPageScaffold, APagesOwnTitleSitsInTheHeaderRow)
     EXPECT_LT(title->geometry().right(), refresh->geometry().left());
     EXPECT_TRUE(title->geometry().center().y() >= refresh->geometry().top() &&
                 title->geometry().center().y() <= refresh->geometry().bottom());
+}
+
+TEST(ListPageScaffold, ACountedTitleStandsOverTheLineItAnswers)
+{
+    ListPage p(1280);
+    PlainLabel* count = p.page->setCountedTitle("Entries", 20, "entriesTitle", "entriesCount");
+    auto* title = p.page->findChild<QLabel*>("entriesTitle");
+    ASSERT_TRUE(title && count);
+    EXPECT_EQ(p.page->findChild<QLabel*>("listTitle"), nullptr);
+    EXPECT_EQ(count->objectName(), "entriesCount");
+    EXPECT_EQ(title->text(), "Entries");
+    EXPECT_EQ(title->textFormat(), Qt::PlainText);
+    EXPECT_EQ(title->font().pixelSize(), 20);
+    count->setText("3 entries");
+    ASSERT_TRUE(spinUntil([&] { return count->isVisible(); }));
+    EXPECT_EQ(count->mapTo(p.page, QPoint()).y(), title->mapTo(p.page, QPoint()).y() + title->height() + 2);
+}
+
+TEST(ListPageScaffold, AHeadingOverItsCountIsThePagesTitle)
+{
+    ListPage p(1280);
+    auto* heading = new QLabel("Tickets");
+    auto* count = new QLabel("3 tickets");
+    p.page->setTitleOverCount(heading, count);
+    EXPECT_EQ(p.page->findChild<QLabel*>("listTitle"), nullptr);
+    ASSERT_TRUE(spinUntil([&] { return heading->isVisible() && count->isVisible(); }));
+    EXPECT_EQ(heading->parentWidget(), count->parentWidget());
+    EXPECT_LT(heading->geometry().bottom(), count->geometry().top());
+    EXPECT_EQ(heading->parentWidget()->parentWidget(), p.page->headerButton("refreshButton")->parentWidget());
+}
+
+TEST(StackedCardDelegate, EachPartTakesItsRoomAndTheBodyAtMostItsLines)
+{
+    QString words;
+    for (int i = 0; i < 60; ++i)
+        words += QStringLiteral("water pressure ");
+    const int width = StackedCardDelegate::textWidth(400);
+    EXPECT_EQ(width, 400 - 32);
+    const QStringList cut = StackedCardDelegate::bodyLines(words, width);
+    ASSERT_EQ(cut.size(), 2);
+    EXPECT_TRUE(cut.last().endsWith(QChar(0x2026)));
+    for (const QString& line : cut)
+        EXPECT_LE(QFontMetrics(AppFonts::font(14, 400)).horizontalAdvance(line), width) << line.toStdString();
+    EXPECT_EQ(StackedCardDelegate::bodyLines(words, width, 3).size(), 3);
+    EXPECT_EQ(StackedCardDelegate::bodyLines(QStringLiteral("Lift broken"), width), QStringList{"Lift broken"});
+    EXPECT_TRUE(StackedCardDelegate::bodyLines(QString(), width).isEmpty());
+
+    // Rows differing in one part each: the full card, one without its body,
+    // one whose body is one line, and a bare title.
+    const StackedCard full{.head = "T-1", .pill = "OPEN", .pillFill = Material::hue(u"blue").s50, .pillInk = Material::hue(u"blue").s700,
+                           .title = "Lift", .body = words,
+                           .marks = {{"flag", "alert-circle", "HIGH", Material::hue(u"orange").s600, true}}, .end = "Mar 5, 2024"};
+    StackedCard noBody = full;
+    noBody.body.clear();
+    StackedCard oneLine = full;
+    oneLine.body = QStringLiteral("Lift broken");
+    const StackedCard bare{.title = "Lift"};
+    const QList<StackedCard> cards{full, noBody, oneLine, bare};
+    QStandardItemModel model(int(cards.size()), 1);
+    ListCardView view;
+    view.setItemDelegate(new StackedCardDelegate([&cards](const QModelIndex& i) { return cards.at(i.row()); }, &view));
+    view.setModel(&model);
+    view.resize(400, 900);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const int lineSpacing = QFontMetrics(AppFonts::font(14, 400)).lineSpacing();
+    EXPECT_EQ(view.sizeHintForRow(0) - view.sizeHintForRow(2), lineSpacing);
+    EXPECT_EQ(view.sizeHintForRow(2) - view.sizeHintForRow(1), lineSpacing);
+    EXPECT_LT(view.sizeHintForRow(3), view.sizeHintForRow(1)) << "no head and no foot";
+    EXPECT_FALSE(view.grab().isNull());
+}
+
+TEST(UiKit, APageBarGoesBackWhileItsPageLivesAndAnIconTileIsItsSquare)
+{
+    auto* page = new QWidget();
+    int backs = 0;
+    PlainLabel* title = nullptr;
+    QHBoxLayout* bar = UiKit::pageBar(page, "Support", "supportTitle", [&backs] { ++backs; }, &title);
+    (new QVBoxLayout(page))->addLayout(bar);
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), "Support");
+    EXPECT_EQ(title->objectName(), "supportTitle");
+    auto* back = page->findChild<QToolButton*>("backButton");
+    ASSERT_NE(back, nullptr);
+    back->click();
+    EXPECT_EQ(backs, 1);
+
+    QLabel* tile = UiKit::iconTile("lifebuoy", "lifebuoy", Qt::white, 24, 48, "#E3F2FD", 10);
+    EXPECT_EQ(tile->size(), QSize(48, 48));
+    EXPECT_EQ(tile->alignment(), Qt::AlignCenter);
+    EXPECT_EQ(tile->styleSheet(), "background: #E3F2FD; border-radius: 10px;");
+    delete tile;
+    delete page;
+}
+
+TEST(FilterWidgets, APageSizeBoxShowsTheSizeInForceAndHandsOnAPick)
+{
+    QList<int> picked;
+    QComboBox* box = FilterWidgets::pageSizeBox("rowsBox", {5, 10, 20}, 10, [&picked](int n) { picked << n; });
+    EXPECT_EQ(box->objectName(), "rowsBox");
+    EXPECT_EQ(box->accessibleName(), "Rows");
+    EXPECT_EQ(box->currentData().toInt(), 10);
+    Q_EMIT box->activated(2);
+    EXPECT_EQ(picked, QList<int>{20});
+    for (const auto& [size, shown] : {std::pair{20, 20}, std::pair{7, 5}, std::pair{5, 5}}) {
+        FilterWidgets::showPageSize(box, size);
+        EXPECT_EQ(box->currentData().toInt(), shown) << size;
+    }
+    EXPECT_EQ(picked, QList<int>{20}) << "showing a size picks nothing";
+    delete box;
+}
+
+TEST(MaterialHue, ShadesByNameAndGreyForAnyOther)
+{
+    struct Case {
+        const char16_t* name;
+        QRgb s50, s600, s900;
+    };
+    for (const Case& c : {Case{u"red", 0xFFFFEBEE, 0xFFE53935, 0xFFB71C1C}, Case{u"blue", 0xFFE3F2FD, 0xFF1E88E5, 0xFF0D47A1},
+                          Case{u"yellow", 0xFFFFFDE7, 0xFFFDD835, 0xFFF57F17}, Case{u"teal", 0xFFFAFAFA, 0xFF757575, 0xFF212121}}) {
+        const Material::Hue h = Material::hue(c.name);
+        EXPECT_EQ(h.s50.rgba(), c.s50) << QString::fromUtf16(c.name).toStdString();
+        EXPECT_EQ(h.s600.rgba(), c.s600) << QString::fromUtf16(c.name).toStdString();
+        EXPECT_EQ(h.s900.rgba(), c.s900) << QString::fromUtf16(c.name).toStdString();
+    }
 }
 
 TEST(DetailPageScaffold, TabIconsAndTheNotFoundIcon)

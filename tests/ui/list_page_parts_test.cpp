@@ -1,21 +1,36 @@
+#include "foundation/async.h"
+#include "foundation/http/http_helper.h"
+#include "foundation/http/http_response.h"
 #include "foundation/list/paged_list_state.h"
+#include "support/fixture_http_server.h"
+#include "support/recording_ui_bridge.h"
 #include "support/test_app.h"
 #include "ui/forms/searchable_pick_list.h"
 #include "ui/list/column_list_page.h"
+#include "ui/list/delayed_search_field.h"
 #include "ui/list/export_format_chooser.h"
+#include "ui/list/list_views.h"
+#include "ui/widgets/filter_widgets.h"
+#include "ui/widgets/page_focus.h"
 #include "ui/widgets/scroll_content.h"
 #include "ui/widgets/tinted_box.h"
 #include "ui/widgets/ui_kit.h"
 #include "ui/ui_test_helpers.h"
 
+#include <QComboBox>
+#include <QDir>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+#include <qcoro/qcorosignal.h>
 #include <tuple>
 
 namespace {
@@ -129,6 +144,238 @@ TEST(ExportFormatChooser, ChooseThenRunsTheExportOnlyWithAFormatWhileTheContextL
         EXPECT_TRUE(ran == expected) << press << " " << contextGoes;
         delete context;
     }
+}
+
+// The export layer, then the file of the format chosen through the flow:
+// nothing is asked for after Cancel or once the page that asked has gone,
+// and while the flow runs an export no layer opens and its controls rest.
+TEST(ExportFormatChooser, ChooseAndRunAsksForTheChosenFormatOnlyWhileItsPageLivesAndTheFlowIsIdle)
+{
+    DialogWindow w;
+    RecordingUiBridge ui;
+    HttpHelper http(QStringLiteral("http://127.0.0.1:9"));
+    ExportFlow flow(&http);
+    ExportSpec spec;
+    spec.fileStem = QStringLiteral("entries");
+    QTimer release; // holds an answer until the test lets it go
+    release.setSingleShot(true);
+    QStringList asked;
+    bool hold = false;
+    const std::function<QCoro::Task<HttpResponse>(QString)> fetch = [&](QString format) -> QCoro::Task<HttpResponse> {
+        asked.append(format);
+        if (hold)
+            co_await qCoro(&release, &QTimer::timeout);
+        HttpResponse answer;
+        answer.statusCode = 200;
+        answer.body = "Entry\r\n";
+        co_return answer;
+    };
+    auto* download = new QPushButton(QStringLiteral("Download"), w.window.get());
+    FilterWidgets::restWhileExporting(download, &flow);
+    using Run = std::tuple<const char*, bool, bool, QStringList>; // press, page goes, answer held, asked for
+    for (const auto& [press, ownerGoes, held, expected] :
+         {Run{"downloadNowButton", false, false, {"excel"}}, Run{"cancelExportButton", false, false, {}},
+          Run{"downloadNowButton", true, false, {}}, Run{"downloadNowButton", false, true, {"excel"}}}) {
+        asked.clear();
+        hold = held;
+        QPointer<QWidget> page = new QWidget(w.window.get());
+        QCoro::Task<bool> run = ExportFormatChooser::chooseAndRun(page, {}, &flow, spec, fetch);
+        ExportFormatChooser* chooser = nullptr;
+        ASSERT_TRUE(spinUntil([&] { return (chooser = w.window->findChild<ExportFormatChooser*>()) != nullptr; }));
+        if (ownerGoes)
+            delete page;
+        QTest::mouseClick(chooser->findChild<QPushButton*>(press), Qt::LeftButton);
+        ASSERT_TRUE(spinUntil([&] { return w.window->findChild<ExportFormatChooser*>() == nullptr; })) << press;
+        if (held) {
+            ASSERT_TRUE(spinUntil([&] { return flow.isBusy(); }));
+            EXPECT_FALSE(download->isEnabled());
+            // A second press while it runs opens nothing.
+            EXPECT_FALSE(runTask(ExportFormatChooser::chooseAndRun(page, {}, &flow, spec, fetch)));
+            EXPECT_EQ(w.window->findChild<ExportFormatChooser*>(), nullptr);
+            release.start(0);
+        }
+        runTask(std::move(run));
+        ASSERT_TRUE(spinUntil([&] { return !flow.isBusy(); }));
+        EXPECT_TRUE(download->isEnabled());
+        EXPECT_EQ(asked, expected) << press << " " << ownerGoes;
+    }
+}
+
+// A wide filter strip: each field under its label, sharing the width, then
+// the trailing controls, all standing on the strip's foot.
+TEST(FilterWidgets, ALabelledStripSharesItsWidthAndEndsInItsTrailingControls)
+{
+    QWidget window;
+    auto* search = new QLineEdit();
+    auto* kind = new QLineEdit();
+    auto* reset = new QPushButton(QStringLiteral("Reset"));
+    QWidget* strip = FilterWidgets::labelledStrip(QStringLiteral("entriesStrip"),
+                                                  {{QStringLiteral("Search"), search}, {QStringLiteral("Kind"), kind}}, {reset});
+    (new QVBoxLayout(&window))->addWidget(strip);
+    window.resize(900, 200);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(strip->objectName(), "entriesStrip");
+    EXPECT_EQ(search->accessibleName(), "Search");
+    EXPECT_EQ(kind->accessibleName(), "Kind");
+    EXPECT_NEAR(search->width(), kind->width(), 1); // the width shared, to the pixel left over
+    EXPECT_LT(search->geometry().right(), kind->mapTo(search->parentWidget()->parentWidget(), QPoint()).x());
+    const int foot = strip->mapFromGlobal(reset->mapToGlobal(QPoint(0, reset->height()))).y();
+    EXPECT_EQ(strip->mapFromGlobal(search->mapToGlobal(QPoint(0, search->height()))).y(), foot);
+    EXPECT_GT(reset->mapTo(strip, QPoint()).x(), kind->mapTo(strip, QPoint()).x());
+}
+
+// Two fields that show one text: what is typed in either shows in the
+// other, and only the field typed in searches, after the kit's quicker pause.
+TEST(DelayedSearchField, MirroredFieldsShowOneTextAndOnlyTheOneTypedInSearches)
+{
+    Durations d = Durations::current();
+    d.kit.quickListSearchDebounce = std::chrono::milliseconds(60);
+    d.kit.listSearchDebounce = std::chrono::milliseconds(5000);
+    auto guard = Durations::overrideForTesting(d);
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    DelayedSearchField a({.objectName = QStringLiteral("a"), .quickPause = true});
+    DelayedSearchField b({.objectName = QStringLiteral("b"), .quickPause = true});
+    column->addWidget(&a);
+    column->addWidget(&b);
+    window.show();
+    DelayedSearchField::mirror(&a, &b);
+    QStringList searched;
+    for (DelayedSearchField* f : {&a, &b})
+        QObject::connect(f, &DelayedSearchField::searchRequested, f,
+                         [&searched, f](const QString& text) { searched.append(f->objectName() + "=" + text); });
+    QTest::keyClicks(&a, "Gra");
+    EXPECT_EQ(b.text(), "Gra");
+    EXPECT_FALSE(b.isPending());
+    // Typed on in the other field: the first one's waiting search is dropped.
+    QTest::keyClicks(&b, "ce");
+    EXPECT_EQ(a.text(), "Grace");
+    EXPECT_FALSE(a.isPending());
+    ASSERT_TRUE(spinUntil([&] { return !searched.isEmpty(); }));
+    spinFor(120);
+    EXPECT_EQ(searched, QStringList{"b=Grace"});
+}
+
+// A part made anew gives focus back to the control of the same name, else to
+// the fallback; without focus inside, nothing takes it.
+TEST(PageFocus, KeepAcrossARebuildGivesFocusBackByName)
+{
+    QWidget window;
+    auto* root = new QWidget(&window);
+    auto* row = new QHBoxLayout(root);
+    auto* fallback = new QLineEdit(root);
+    fallback->setObjectName(QStringLiteral("fallback"));
+    row->addWidget(fallback);
+    QPointer<QWidget> part;
+    auto rebuild = [&](const QString& name) {
+        return [&, name] {
+            delete part;
+            part = new QPushButton(QStringLiteral("Go"));
+            part->setObjectName(name);
+            row->addWidget(part);
+        };
+    };
+    rebuild(QStringLiteral("go"))();
+    (new QVBoxLayout(&window))->addWidget(root);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    part->setFocus();
+    ASSERT_EQ(window.focusWidget(), part.data());
+    PageFocus::keepAcross(root, rebuild(QStringLiteral("go")), fallback);
+    EXPECT_TRUE(part->isVisible());
+    EXPECT_EQ(window.focusWidget(), part.data());
+    PageFocus::keepAcross(root, rebuild(QStringLiteral("other")), fallback);
+    EXPECT_EQ(window.focusWidget(), fallback);
+    auto* outside = new QLineEdit(&window);
+    window.layout()->addWidget(outside);
+    outside->show();
+    outside->setFocus();
+    PageFocus::keepAcross(root, rebuild(QStringLiteral("fallback2")), fallback);
+    EXPECT_EQ(window.focusWidget(), outside);
+}
+
+// The layer over one run of a flow: the chosen format goes to the list's own
+// request and the answer is saved; Cancel, a busy flow and a page gone send nothing.
+TEST(ExportFormatChooser, ChooseAndRunSendsTheChosenFormatThroughTheFlow)
+{
+    DialogWindow w;
+    FixtureHttpServer server;
+    server.on("GET", "/rows/export", FixtureResponse::text(200, "a,b\n", "text/csv"));
+    RecordingUiBridge ui;
+    QTemporaryDir folder;
+    ui.saveFolder = folder.path();
+    HttpHelper http(server.baseUrl());
+    ExportFlow flow(&http);
+    const ExportFormatChooser::Download download = [&http](QString format) {
+        return http.get(QStringLiteral("/rows/export"), {{QStringLiteral("format"), format}});
+    };
+    const ExportSpec spec = ExportSpec::fileDownload(QStringLiteral("rows"), QStringLiteral("Failed: "), QString());
+    struct Case {
+        const char* press; // none: the flow is busy and no layer opens
+        bool contextGoes;
+        bool saved;
+    };
+    const Case cases[] = {{"downloadNowButton", false, true}, {"cancelExportButton", false, false},
+                          {"downloadNowButton", true, false}, {nullptr, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.press ? c.press : "busy") + (c.contextGoes ? " page gone" : ""));
+        server.clear();
+        QPointer<QWidget> context = new QWidget(w.window.get());
+        std::optional<ExportFormatChooser::Download> busy;
+        if (!c.press) {
+            // Another run holds the flow while this one is asked for.
+            FixtureResponse slow = FixtureResponse::text(200, "x", "text/csv");
+            slow.delayMs = 200;
+            server.on("GET", "/rows/slow", slow);
+            const ExportFlow::Fetch held = [&http] { return http.get(QStringLiteral("/rows/slow")); };
+            fireAndForget(flow.runFetched(spec, ExportFormats::named().first(), held), "test");
+            ASSERT_TRUE(flow.isBusy());
+        }
+        ExportFormatChooser::Options options;
+        options.formats = ExportFormats::named();
+        QCoro::Task<bool> run = ExportFormatChooser::chooseAndRun(context, options, &flow, spec, download);
+        if (c.press) {
+            ExportFormatChooser* chooser = nullptr;
+            ASSERT_TRUE(spinUntil([&] { return (chooser = w.window->findChild<ExportFormatChooser*>()) != nullptr; }));
+            chooser->formatBox()->setCurrentIndex(2);
+            if (c.contextGoes)
+                delete context;
+            QTest::mouseClick(chooser->findChild<QPushButton*>(c.press), Qt::LeftButton);
+        } else {
+            EXPECT_EQ(w.window->findChild<ExportFormatChooser*>(), nullptr);
+        }
+        EXPECT_EQ(runTask(std::move(run)), c.saved);
+        int exports = 0;
+        for (const RecordedRequest& r : server.requests())
+            exports += r.path == QLatin1String("/rows/export");
+        EXPECT_EQ(exports, c.saved ? 1 : 0);
+        if (c.saved) {
+            EXPECT_EQ(server.lastRequest().queryValue("format"), "csv");
+        }
+        ASSERT_TRUE(spinUntil([&] { return !flow.isBusy(); }));
+        delete context;
+    }
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 2) << "the one chosen and the one that held the flow";
+}
+
+TEST(ListViews, StretchColumnsSharesTheWidthButKeepsTheFixedOnes)
+{
+    using Model = ColumnTableModel<Entry>;
+    Model::Column text{.headerText = QStringLiteral("NAME")};
+    text.text = [](const Entry& e) { return e.name; };
+    Model model({text, text, Model::actionsCell()});
+    ListTableView table;
+    table.setModel(&model);
+    stretchColumns(&table, {{1, 320}, {2, 72}});
+    QHeaderView* header = table.horizontalHeader();
+    EXPECT_FALSE(header->stretchLastSection());
+    const QHeaderView::ResizeMode modes[] = {QHeaderView::Stretch, QHeaderView::Fixed, QHeaderView::Fixed};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(header->sectionResizeMode(i), modes[i]) << i;
+    EXPECT_EQ(table.columnWidth(1), 320);
+    EXPECT_EQ(table.columnWidth(2), 72);
 }
 
 TEST(ClearLayout, TakesEveryWidgetOutOfTheTreeAtOnceAndDeletesItLater)

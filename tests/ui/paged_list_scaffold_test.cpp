@@ -6,24 +6,30 @@
 #include "foundation/i18n/translations.h"
 #include "foundation/list/paged_list.h"
 #include "support/fixture_http_server.h"
+#include "support/paged_ids.h"
 #include "support/recording_ui_bridge.h"
 #include "support/test_app.h"
+#include "ui/list/column_list_page.h"
 #include "ui/list/column_table_model.h"
 #include "ui/list/delayed_search_field.h"
 #include "ui/list/filter_set.h"
+#include "ui/list/filter_target.h"
 #include "ui/list/register_bars.h"
 #include "ui/list/list_page_scaffold.h"
 #include "ui/list/list_views.h"
 #include "ui/dialogs/modal_host.h"
 #include "ui/widgets/unified_table_pagination.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -63,22 +69,7 @@ struct BoundPage {
     explicit BoundPage(int width, bool outerScroll = false)
     {
         server.on("GET", "/ids", [](const RecordedRequest& r) { return idsAnswer(r); });
-        HttpHelper* h = &http;
-        Ids::Fetch fetch = [h](Query q, int page, int limit) -> QCoro::Task<FetchedPage<int>> {
-            QueryParams params{{"page", page}, {"limit", limit}};
-            if (q.status)
-                params.append({"status", *q.status});
-            const HttpResponse response = co_await h->get("/ids", params);
-            const envelope::Page answer = envelope::page(ApiResponseHandler::handleApiResponse(response));
-            FetchedPage<int> out;
-            for (const QJsonObject& o : answer.items)
-                out.rows.append(o.value("id").toInt());
-            out.totals = PageTotals::of(answer);
-            co_return out;
-        };
-        Ids::Options options;
-        options.tag = "test";
-        list = new Ids(options, fetch, &window);
+        list = statusIdsList<Query>(&http, "/ids", &window);
         IdModel::Column id;
         id.headerText = "ID";
         id.text = [](const int& v) { return QString::number(v); };
@@ -352,6 +343,79 @@ TEST(RegisterBars, ARegisterWordsItsBarsAndOpensItsOwnSheets)
     EXPECT_EQ(cleared, 1);
 }
 
+// The bars keep the empty state and the bar's Reset in step with the search text on show and the filters.
+TEST(RegisterBars, FollowsTheSearchTextAndTheFiltersInTheEmptyStateAndTheReset)
+{
+    BoundPage p(1280);
+    FilterSet set;
+    set.add(FilterSet::ofQuery(p.list, &Query::status,
+                               {.key = "status", .label = "Status", .barName = "Status", .allText = "All",
+                                .options = [] { return QList<QPair<QString, QString>>{{"active", "Active"}}; }}));
+    RegisterBars::Options o;
+    o.resetName = "idReset";
+    auto* bars = new RegisterBars(p.page, set, o);
+    bars->follow(p.list, {.emptyTitle = "No ids", .emptyMessage = "Add one", .searchTitle = "No ids match",
+                          .emptyIcon = "users", .searchIcon = "search", .resetWhileSet = true});
+    auto* reset = p.page->findChild<QPushButton*>("idReset");
+    const auto emptyTexts = [&] {
+        QStringList out;
+        for (const QLabel* l : p.page->emptyPanel()->findChildren<QLabel*>())
+            if (!l->isHidden() && !l->text().isEmpty())
+                out << l->text();
+        return out;
+    };
+    const struct {
+        QString typed;
+        std::optional<QString> status;
+        bool resetShown;
+        QStringList texts;
+    } cases[] = {
+        {"", std::nullopt, false, {"No ids", "Add one"}},
+        {"ab", std::nullopt, true, {"No ids match"}},
+        {"", QString("active"), true, {"No ids", "Add one"}},
+        {"", std::nullopt, false, {"No ids", "Add one"}},
+    };
+    for (const auto& c : cases) {
+        Query q = p.list->query();
+        q.status = c.status;
+        p.list->storeFilters(q);
+        Q_EMIT p.list->queryChanged();
+        bars->wideSearch()->setText(c.typed);
+        EXPECT_EQ(bars->searching(), !c.typed.isEmpty());
+        EXPECT_EQ(!reset->isHidden(), c.resetShown) << c.typed.toStdString();
+        EXPECT_EQ(emptyTexts(), c.texts) << c.typed.toStdString();
+        EXPECT_EQ(bars->box("status")->currentIndex(), c.status ? 1 : 0) << "the choices follow the query";
+    }
+}
+
+// A page on ColumnListPage shows its list's rows with the least change: a next page is appended.
+TEST(ColumnListPage, FollowsItsListsRows)
+{
+    struct IdsPage : ColumnListPage<int> {
+        explicit IdsPage(Ids* list)
+            : ColumnListPage("idsPage", {IdModel::Column{.headerText = "ID", .text = [](const int& v) { return QString::number(v); }}},
+                             {}, nullptr)
+        {
+            followRows(list);
+        }
+        void rowAction(const int&, const QString&) override {}
+    };
+    BoundPage p(1280);
+    runTask(p.list->refresh());
+    IdsPage page(p.list);
+    EXPECT_EQ(page.objectName(), "idsPage");
+    EXPECT_EQ(page.model()->rows(), p.list->rows()) << "the rows held when the page is made";
+    QSignalSpy resets(page.model(), &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(page.model(), &QAbstractItemModel::rowsInserted);
+    runTask(p.list->loadMore());
+    EXPECT_EQ(page.model()->rows(), p.list->rows());
+    EXPECT_EQ(inserted.count(), 1);
+    EXPECT_EQ(resets.count(), 0);
+    runTask(p.list->showPage(3));
+    EXPECT_EQ(page.model()->rows(), p.list->rows());
+    EXPECT_EQ(resets.count(), 1);
+}
+
 TEST(ListPageScaffold, AFloatingPrimaryButtonMayStayOnDesktopWidthsToo)
 {
     QWidget window;
@@ -449,4 +513,97 @@ TEST(ListPageScaffoldGroupedCards, LettersHeadTheirGroupsAndTheChosenRowCrossesW
     // New rows are grouped again.
     model->setRows({"Zeta", "amani", "Baraka", " ", "Bahati", "Amina"});
     EXPECT_EQ(groups->entries().size(), 10);
+}
+
+TEST(SearchFieldPair, BothFieldsShowOneTextFollowTheListAndClearThroughThePage)
+{
+    BoundPage p(1280);
+    QStringList searched;
+    QList<DelayedSearchField*> cleared;
+    const SearchFieldPair fields = searchFieldPair<Ids>(
+        p.list, {.placeholder = "Search ids...", .objectName = "idsSearch"}, "idsNarrowSearch", "Search ids",
+        [&searched, list = p.list](QString text) {
+            searched << text;
+            return list->search(std::move(text));
+        },
+        [&cleared](DelayedSearchField* field) { cleared << field; });
+    auto* row = new QHBoxLayout();
+    row->addWidget(fields.wide);
+    row->addWidget(fields.narrow);
+    static_cast<QVBoxLayout*>(p.window.layout())->addLayout(row);
+    EXPECT_EQ(fields.wide->objectName(), "idsSearch");
+    EXPECT_EQ(fields.narrow->objectName(), "idsNarrowSearch");
+    for (DelayedSearchField* field : {fields.wide, fields.narrow})
+        EXPECT_EQ(field->accessibleName(), "Search ids");
+
+    // What is typed in one shows in the other, and only the typed one searches.
+    fields.wide->setFocus();
+    QTest::keyClicks(fields.wide, "12");
+    EXPECT_EQ(fields.narrow->text(), "12");
+    ASSERT_TRUE(spinUntil([&] { return p.list->searchText() == "12" && p.idle(); }));
+    spinFor(50);
+    EXPECT_EQ(searched, QStringList{"12"});
+
+    // A search set elsewhere shows in both; it is not asked again.
+    fields.wide->clearFocus();
+    fireAndForget(p.list->search("7"), "test");
+    ASSERT_TRUE(spinUntil([&] { return fields.wide->text() == "7" && fields.narrow->text() == "7"; }));
+    ASSERT_TRUE(spinUntil([&] { return p.idle(); }));
+    spinFor(50);
+    EXPECT_EQ(searched, QStringList{"12"});
+
+    // Each clear mark reports its own field.
+    fields.narrow->findChild<QAction*>("searchClearAction")->trigger();
+    fields.wide->findChild<QAction*>("searchClearAction")->trigger();
+    EXPECT_EQ(cleared, (QList<DelayedSearchField*>{fields.narrow, fields.wide}));
+    EXPECT_TRUE(fields.wide->text().isEmpty());
+}
+
+TEST(SizedDraftSheet, AppliesTheDraftSizeWithTheFiltersOrTheFiltersAlone)
+{
+    BoundPage p(400);
+    ASSERT_TRUE(spinUntil([&] { return p.idle(); }));
+    const std::function<FilterSet(FilterTarget<Query>, std::function<int()>, std::function<void(int)>)> declared =
+        [](FilterTarget<Query> target, std::function<int()> size, std::function<void(int)> choose) {
+            FilterSet set;
+            set.add(target.choice(&Query::status, {.key = "status", .label = "Status", .allText = "All Statuses",
+                                                   .options = [] { return QList<QPair<QString, QString>>{{"open", "Open"}, {"closed", "Closed"}}; }}));
+            set.add(FilterSet::pageSizeField("rowsBox", "Rows per page", {5, 10, 20}, std::move(size), std::move(choose)));
+            return set;
+        };
+    FilterSet::SheetOptions sheet{.objectName = "sizedSheet", .applyText = "Apply"};
+    auto open = [&] {
+        fireAndForget(openSizedDraftSheet<int, Query>(&p.window, p.list, declared, sheet, [] {}), "test");
+        return spinUntil([&] { return p.window.findChild<QPushButton*>("applyButton") != nullptr; });
+    };
+    auto choose = [&](const char* name, const QVariant& value) {
+        auto* box = p.window.findChild<QWidget*>("sizedSheet")->findChild<QComboBox*>(name);
+        ASSERT_NE(box, nullptr) << name;
+        Q_EMIT box->activated(box->findData(value));
+    };
+    auto lastQuery = [&](const char* key) { return p.server.lastRequest().queryValue(key); };
+
+    // The choices wait in the sheet; Apply loads page 1 at the new size with them.
+    ASSERT_TRUE(open());
+    const qsizetype before = p.server.requests().size();
+    choose("sheetStatusBox", "open");
+    choose("rowsBox", 10);
+    spinFor(50);
+    EXPECT_EQ(p.server.requests().size(), before);
+    EXPECT_EQ(p.list->state()->pageSize(), 5);
+    p.window.findChild<QPushButton*>("applyButton")->click();
+    ASSERT_TRUE(spinUntil([&] { return p.list->state()->pageSize() == 10 && p.idle() && p.server.requests().size() > before; }));
+    EXPECT_EQ(p.list->query().status, QString("open"));
+    EXPECT_EQ(lastQuery("limit"), "10");
+    EXPECT_EQ(lastQuery("status"), "open");
+    EXPECT_EQ(lastQuery("page"), "1");
+
+    // The size in force: only the filters apply.
+    ASSERT_TRUE(spinUntil([&] { return p.window.findChild<QWidget*>("sizedSheet") == nullptr; }));
+    ASSERT_TRUE(open());
+    choose("sheetStatusBox", "closed");
+    p.window.findChild<QPushButton*>("applyButton")->click();
+    ASSERT_TRUE(spinUntil([&] { return p.list->query().status == QString("closed") && p.idle(); }));
+    EXPECT_EQ(lastQuery("limit"), "10");
+    EXPECT_EQ(lastQuery("status"), "closed");
 }

@@ -5,12 +5,15 @@
 #include "ui/widgets/avatar_utils.h"
 #include "ui/widgets/cached_image_widget.h"
 #include "ui/widgets/corner_pin.h"
+#include "ui/widgets/filter_widgets.h"
 #include "ui/widgets/image_loader.h"
 
 #include <QBuffer>
 #include <QImage>
 #include <QSignalSpy>
+#include <QToolButton>
 #include <cmath>
+#include <memory>
 #include <gtest/gtest.h>
 
 TEST(Responsive, WidthClassesPartitionTheAxis)
@@ -200,4 +203,30 @@ TEST(CornerPin, KeepsTheButtonAtTheBottomRightAsThePageAndItsOffsetChange)
     bottom = 92;
     CornerPin::place(button);
     EXPECT_EQ(button->pos(), QPoint(800 - 56 - 24, 500 - 40 - 92));
+}
+
+// A filters button of the kit's size or of a page's own: its dot, and the mark it carries while filters are set.
+TEST(FilterWidgets, AFiltersButtonOfAnySizeMarksItselfAndShowsItsDot)
+{
+    const struct {
+        FilterWidgets::FiltersButtonLook look;
+        const char* dotName;
+        QRect dot;
+    } cases[] = {{{}, "filtersDot", QRect(29, 3, 8, 8)},
+                 {{.size = 48, .icon = 22, .radius = 10, .dotName = QStringLiteral("accountDot")}, "accountDot", QRect(35, 3, 10, 10)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dotName);
+        QWidget* dot = nullptr;
+        std::unique_ptr<QToolButton> button(FilterWidgets::filtersButton(QStringLiteral("filters"), &dot, c.look));
+        EXPECT_EQ(button->size(), QSize(c.look.size, c.look.size));
+        EXPECT_EQ(button->iconSize(), QSize(c.look.icon, c.look.icon));
+        ASSERT_EQ(button->findChild<QWidget*>(c.dotName), dot);
+        EXPECT_EQ(dot->geometry(), c.dot);
+        for (const bool active : {true, false}) {
+            FilterWidgets::setFiltersActive(button.get(), dot, active);
+            EXPECT_EQ(button->property("marked").toBool(), active);
+            EXPECT_EQ(dot->isVisibleTo(button.get()), active);
+            EXPECT_TRUE(button->styleSheet().contains(QStringLiteral("border-radius: %1px").arg(c.look.radius)));
+        }
+    }
 }

@@ -184,10 +184,8 @@ Settings::Settings(const PageContext& context, QWidget* parent)
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    auto* bar = new QHBoxLayout();
-    bar->setContentsMargins(8, 8, 16, 8);
-    auto* back = UiKit::backButton(ThemeController::current().textPrimary);
-    connect(back, &QToolButton::clicked, this, [] {
+    PlainLabel* title = nullptr;
+    QHBoxLayout* bar = UiKit::pageBar(this, QString(), QStringLiteral("settingsTitle"), [] {
         auto* router = RouterDelegate::root();
         if (!router)
             return;
@@ -198,13 +196,8 @@ Settings::Settings(const PageContext& context, QWidget* parent)
         }
         auto* auth = Registry::instance().tryFind<AuthController>();
         UiKit::goBackOr(auth ? auth->homeRoute() : QStringLiteral("/"));
-    });
-    bar->addWidget(back);
-    auto* title = new PlainLabel();
-    title->styled(20, 700, ThemeController::current().textPrimary);
+    }, &title);
     _title = title;
-    _title->setObjectName(QStringLiteral("settingsTitle"));
-    bar->addWidget(_title, 1);
     col->addLayout(bar);
     _body = new QVBoxLayout();
     _body->setContentsMargins(0, 0, 0, 0);
@@ -217,12 +210,7 @@ Settings::Settings(const PageContext& context, QWidget* parent)
         connect(auth, &AuthController::currentUserChanged, this, &Settings::onUserChanged);
     // A switch keeps the page and the section it shows; the bar and the main
     // list are redone in the new language and colours, at the same scroll.
-    QPointer<QToolButton> backButton(back);
-    onThemeOrLanguageChange(this, [this, backButton, title] {
-        const QColor text = ThemeController::current().textPrimary;
-        if (backButton)
-            backButton->setIcon(UiKit::icon(QStringLiteral("arrow-left"), QStringLiteral("chevron-left"), text, 22));
-        title->styled(20, 700, text);
+    onThemeOrLanguageChange(this, [this] {
         if (!_shownLocation.isEmpty())
             _title->setText(SettingsRules::titleForSection(shownSection()));
         auto mainList = [this]() -> QScrollArea* {
@@ -558,12 +546,8 @@ void Settings::showLanguageDialog()
 
     auto* header = new QHBoxLayout();
     header->setSpacing(14);
-    auto* tile = UiKit::iconLabel(QStringLiteral("language"), QStringLiteral("messages"), Qt::white, 24);
-    tile->setFixedSize(48, 48);
-    tile->setAlignment(Qt::AlignCenter);
-    tile->setAttribute(Qt::WA_StyledBackground);
-    tile->setStyleSheet(QStringLiteral("border-radius: 14px;"
-                                       " background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #42A5F5, stop:1 #1565C0);"));
+    auto* tile = UiKit::iconTile(QStringLiteral("language"), QStringLiteral("messages"), Qt::white, 24, 48,
+                                 QStringLiteral("qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #42A5F5, stop:1 #1565C0)"), 14);
     header->addWidget(tile);
     auto* titles = new QVBoxLayout();
     titles->setSpacing(2);

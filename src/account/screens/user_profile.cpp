@@ -70,12 +70,8 @@ QWidget* infoRow(const Row& r, const Sizing& s, const AppTheme& theme)
     h->setContentsMargins(0, s.mobile ? 6 : 8, 0, s.mobile ? 6 : 8);
     h->setSpacing(12);
     const int tile = s.mobile ? 32 : 36;
-    auto* icon = UiKit::iconLabel(r.icon, QStringLiteral("info-circle"), Material::grey600, s.mobile ? 16 : 18);
-    icon->setFixedSize(tile, tile);
-    icon->setAlignment(Qt::AlignCenter);
-    icon->setAttribute(Qt::WA_StyledBackground);
-    icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px;")
-                            .arg(UiKit::css(theme.dark ? QColor(0x33, 0x33, 0x33) : Material::grey100)));
+    auto* icon = UiKit::iconTile(r.icon, QStringLiteral("info-circle"), Material::grey600, s.mobile ? 16 : 18, tile,
+                                 UiKit::css(theme.dark ? QColor(0x33, 0x33, 0x33) : Material::grey100), 8);
     h->addWidget(icon, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout();
     texts->setSpacing(2);
@@ -102,11 +98,8 @@ QWidget* section(const QString& title, const QString& icon, const QColor& colour
     auto* header = new QHBoxLayout();
     header->setSpacing(12);
     const int tile = s.mobile ? 32 : 40;
-    auto* badge = UiKit::iconLabel(icon, QStringLiteral("info-circle"), colour, s.mobile ? 18 : 22);
-    badge->setFixedSize(tile, tile);
-    badge->setAlignment(Qt::AlignCenter);
-    badge->setAttribute(Qt::WA_StyledBackground);
-    badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;").arg(UiKit::css(Material::withOpacity(colour, 0.1))));
+    auto* badge = UiKit::iconTile(icon, QStringLiteral("info-circle"), colour, s.mobile ? 18 : 22, tile,
+                                  UiKit::css(Material::withOpacity(colour, 0.1)), 10);
     header->addWidget(badge);
     auto* heading = PlainLabel::make(title, QStringLiteral("sectionTitle"));
     heading->styled(s.f(s.mobile ? 15 : 17), 700, theme.dark ? Qt::white : QColor(0x21, 0x21, 0x21));
@@ -156,21 +149,13 @@ UserProfile::UserProfile(QWidget* parent) : QWidget(parent)
         pickerInstalled = true;
         installPicker();
     }
-    const AppTheme theme = ThemeController::current();
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    auto* bar = new QHBoxLayout();
-    bar->setContentsMargins(8, 8, 16, 8);
-    auto* back = UiKit::backButton(theme.textPrimary);
-    connect(back, &QToolButton::clicked, this, [] {
+    col->addLayout(UiKit::pageBar(this, QStringLiteral("My Profile"), QStringLiteral("profileTitle"), [] {
         auto* auth = Registry::instance().tryFind<AuthController>();
         UiKit::goBackOr(auth ? auth->homeRoute() : QStringLiteral("/"));
-    });
-    bar->addWidget(back);
-    auto* title = PlainLabel::make(QStringLiteral("My Profile"), 20, 700, theme.textPrimary, QStringLiteral("profileTitle"));
-    bar->addWidget(title, 1);
-    col->addLayout(bar);
+    }));
     _body = new QVBoxLayout();
     col->addLayout(_body, 1);
     if (auto* auth = Registry::instance().tryFind<AuthController>())
@@ -178,12 +163,7 @@ UserProfile::UserProfile(QWidget* parent) : QWidget(parent)
     rebuild();
     // A switch keeps the page: the bar is recoloured and the read-only cards
     // are redrawn at the same scroll.
-    QPointer<QToolButton> backButton(back);
-    onThemeChange(this, [this, backButton, title] {
-        const QColor text = ThemeController::current().textPrimary;
-        if (backButton)
-            backButton->setIcon(UiKit::icon(QStringLiteral("arrow-left"), QStringLiteral("chevron-left"), text, 22));
-        title->styled(20, 700, text);
+    onThemeChange(this, [this] {
         QPointer<QScrollArea> before = qobject_cast<QScrollArea*>(_content);
         rebuild();
         carryScroll(before, qobject_cast<QScrollArea*>(_content));

@@ -141,7 +141,7 @@ void AuthController::_setSession(std::optional<User> user, std::optional<QString
     }
     if (wasLoggedIn != isLoggedIn()) {
         // A session began or ended: answers started for the last one are stale.
-        ++_sessionGeneration;
+        _sessionTicket = _sessions.begin();
         Q_EMIT loggedInChanged(isLoggedIn());
     }
 }
@@ -621,10 +621,10 @@ QCoro::Task<void> AuthController::_refreshTokenInternal()
     // The answer belongs to the session it was asked for: after a sign-out (or
     // once one has begun) it must not sign the user back in, store tokens or
     // reopen the socket.
-    const quint64 generation = _sessionGeneration;
+    const LatestRequest::Ticket session = _sessionTicket;
     // A std::function, not a lambda, since it is passed into a co_await expression.
-    const std::function<bool()> sessionStillCurrent = [self, generation] {
-        return self && self->_sessionGeneration == generation && !self->_isLoggingOut;
+    const std::function<bool()> sessionStillCurrent = [self, session] {
+        return self && session.isCurrent() && !self->_isLoggingOut;
     };
     std::exception_ptr failure;
     QString token;
@@ -700,7 +700,7 @@ QCoro::Task<void> AuthController::logout()
         co_return;
     QPointer<AuthController> self(this);
     _setBool(_isLoggingOut, true, &AuthController::isLoggingOutChanged);
-    ++_sessionGeneration; // a refresh in flight is now stale
+    _sessionTicket = _sessions.begin(); // a refresh in flight is now stale
 
     AuthApiService api{HttpHelper(_apiBaseUrl())};
     const bool backendOk = co_await api.logout();

@@ -4,6 +4,7 @@
 #include "auth/models/user.h"
 #include "auth/services/auth_storage_service.h"
 #include "foundation/auth_gateway.h"
+#include "foundation/list/latest_request.h"
 #include "foundation/registry.h"
 #include "foundation/session_ports.h"
 
@@ -194,8 +195,9 @@ private:
     std::optional<User> _currentUser;
     std::optional<QString> _accessToken;
     bool _isRefreshing = false;
-    // Moves on whenever a session begins or ends (and when sign-out starts).
-    quint64 _sessionGeneration = 0;
+    // Renewed whenever a session begins or ends (and when sign-out starts).
+    LatestRequest _sessions;
+    LatestRequest::Ticket _sessionTicket = _sessions.begin();
     struct RefreshFlight;
     std::shared_ptr<RefreshFlight> _refreshFlight;
     bool _savedAuthLoaded = false;

@@ -9,7 +9,6 @@
 #include <qcoro/qcorotask.h>
 
 class BankingController;
-class FormDialog;
 class ListPageScaffold;
 class QComboBox;
 class QPushButton;
@@ -17,7 +16,7 @@ class QPushButton;
 using BankAccountsModel = ColumnTableModel<BankAccount>;
 
 // The agency's bank accounts, of all banks or of one, with the create and
-// edit dialogs and the status toggle. Accounts are never deleted here.
+// edit dialogs (BankAccountDialogs) and the status toggle. Accounts are never deleted here.
 class BankAccountsSection : public QWidget {
     Q_OBJECT
 public:
@@ -27,14 +26,6 @@ public:
     BankAccountsModel* model() const { return _model; }
     QComboBox* bankFilter() const { return _bankFilter; }
     QPushButton* inactiveChip() const { return _inactive; }
-
-    // The amount rule of the account dialogs: empty passes; not a number,
-    // negative, or above 10^15 is refused with its message.
-    static QString amountRule(const QString& text);
-    // "500.0" for 500: at least one fractional digit.
-    static QString plainNumber(double value);
-    static FormDialog* makeCreateDialog(BankingController* controller, QWidget* context);
-    static FormDialog* makeEditDialog(BankingController* controller, const BankAccount& account, QWidget* context);
 
 private:
     void fillBankFilter();

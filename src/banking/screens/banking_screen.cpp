@@ -2,6 +2,7 @@
 #include "ui/theme/appearance_notifier.h"
 
 #include "banking/controllers/banking_controller.h"
+#include "banking/screens/bank_account_dialogs.h"
 #include "banking/screens/bank_accounts_section.h"
 #include "banking/screens/bank_transactions_section.h"
 #include "banking/screens/banks_section.h"
@@ -120,7 +121,7 @@ void BankingScreen::addForIndex()
     if (_index == 1)
         dialog = BanksSection::makeBankDialog(_controller, std::nullopt, this);
     else if (_index == 2)
-        dialog = BankAccountsSection::makeCreateDialog(_controller, this);
+        dialog = BankAccountDialogs::makeCreate(_controller, this);
     else if (_index == 3)
         dialog = ReconciliationSection::makeCreateDialog(_controller, this);
     if (dialog)

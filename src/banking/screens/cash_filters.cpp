@@ -2,6 +2,7 @@
 
 #include "banking/controllers/cash_controller.h"
 #include "foundation/async.h"
+#include "foundation/formatting/date_utils.h"
 #include "ui/forms/date_range_picker.h"
 #include "ui/forms/searchable_pick_list.h"
 #include "ui/list/filter_sheet.h"
@@ -39,17 +40,6 @@ QCoro::Task<QList<SearchablePickList::Item>> cashPickItems(QPointer<CashControll
 }
 
 std::optional<qint64> cashPickedId(const QVariant& v) { return v.isValid() ? std::optional<qint64>(v.toLongLong()) : std::nullopt; }
-
-std::optional<QString> cashIso(std::optional<QDate> date)
-{
-    return date ? std::optional<QString>(date->toString(QStringLiteral("yyyy-MM-dd"))) : std::nullopt;
-}
-
-std::optional<QDate> cashDay(const std::optional<QString>& iso)
-{
-    const QDate d = iso ? QDate::fromString(*iso, QStringLiteral("yyyy-MM-dd")) : QDate();
-    return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
-}
 
 PickField* cashPickField(QPointer<CashController> c, bool tenants)
 {
@@ -100,10 +90,10 @@ CashFilterControls::CashFilterControls(CashController* controller, QWidget* owne
         apply([id = cashPickedId(value)](CashController* c) { return c->setPropertyId(id); });
     });
     connect(_start, &DateField::dateEdited, this, [apply](std::optional<QDate> d) {
-        apply([iso = cashIso(d)](CashController* c) { return c->setStartDate(iso); });
+        apply([iso = DateUtils::isoText(d)](CashController* c) { return c->setStartDate(iso); });
     });
     connect(_end, &DateField::dateEdited, this, [apply](std::optional<QDate> d) {
-        apply([iso = cashIso(d)](CashController* c) { return c->setEndDate(iso); });
+        apply([iso = DateUtils::isoText(d)](CashController* c) { return c->setEndDate(iso); });
     });
     if (controller) {
         connect(controller->ledger(), &PagedListBase::queryChanged, this, &CashFilterControls::sync);
@@ -121,82 +111,78 @@ void CashFilterControls::sync()
     _type->setCurrentIndex(f.transactionType.isEmpty() ? -1 : _type->findData(f.transactionType));
     _tenant->setValue(f.tenantId ? QVariant(*f.tenantId) : QVariant(), _c->tenantFilterText());
     _property->setValue(f.propertyId ? QVariant(*f.propertyId) : QVariant(), _c->propertyFilterText());
-    _start->setDate(cashDay(f.startDate));
-    _end->setDate(cashDay(f.endDate));
+    _start->setDate(DateUtils::isoDay(f.startDate));
+    _end->setDate(DateUtils::isoDay(f.endDate));
 }
 
-// ---------------------------------------------------------------- desktop bar
+// ---------------------------------------------------------------- the bar
+
+FilterSet CashDesktopFilterBar::controlSet(CashDesktopFilterBar* bar, CashController* controller)
+{
+    QPointer<CashController> c(controller);
+    FilterSet set;
+    set.add(FilterSet::Group{[bar, c](QWidget* owner, bool inSheet) -> QList<QPair<QString, QWidget*>> {
+        auto* controls = new CashFilterControls(c, owner);
+        QList<QPair<QString, QWidget*>> fields{{QStringLiteral("Transaction Type"), controls->typeBox()},
+                                               {QStringLiteral("Tenant"), controls->tenantField()},
+                                               {QStringLiteral("Property"), controls->propertyField()}};
+        if (!inSheet) {
+            bar->_controls = controls;
+            return fields << QPair<QString, QWidget*>{QStringLiteral("Start Date"), controls->startField()}
+                          << QPair<QString, QWidget*>{QStringLiteral("End Date"), controls->endField()};
+        }
+        auto* dates = new QWidget();
+        auto* dateRow = new QHBoxLayout(dates);
+        dateRow->setContentsMargins(0, 0, 0, 0);
+        dateRow->setSpacing(12);
+        dateRow->addWidget(controls->startField(), 1);
+        dateRow->addWidget(controls->endField(), 1);
+        return fields << QPair<QString, QWidget*>{QStringLiteral("Date Range"), dates};
+    }});
+    return set;
+}
+
+namespace {
+FilterBar::Options cashBarOptions(CashController* controller)
+{
+    FilterSheet sheet;
+    sheet.name = QStringLiteral("cashFilter");
+    sheet.clearName = QStringLiteral("cashClearAllButton");
+    sheet.applyName = QStringLiteral("cashApplyFiltersButton");
+    sheet.closeName = QStringLiteral("cashFilterSheetClose");
+    FilterBar::Options options;
+    options.prefix = QStringLiteral("cashDesktop");
+    options.wideFrom = FilterBar::WideFrom::Always;
+    options.list = controller ? controller->ledger() : nullptr;
+    options.sheet = sheet.options(options.list);
+    return options;
+}
+} // namespace
 
 CashDesktopFilterBar::CashDesktopFilterBar(CashController* controller, QWidget* parent)
-    : QWidget(parent), _c(controller), _controls(new CashFilterControls(controller, this))
+    : FilterBar(controlSet(this, controller), cashBarOptions(controller), parent), _c(controller)
 {
-    setObjectName(QStringLiteral("cashDesktopFilterBar"));
     const AppTheme theme = ThemeController::current();
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 16, 16, 12);
+    layout()->setContentsMargins(16, 16, 16, 12);
+    auto* row = new QHBoxLayout();
     row->setSpacing(12);
-    const QList<QPair<QString, QWidget*>> fields{{QStringLiteral("Transaction Type"), _controls->typeBox()},
-                                                 {QStringLiteral("Tenant"), _controls->tenantField()},
-                                                 {QStringLiteral("Property"), _controls->propertyField()},
-                                                 {QStringLiteral("Start Date"), _controls->startField()},
-                                                 {QStringLiteral("End Date"), _controls->endField()}};
-    for (const auto& [label, field] : fields) {
-        field->setMinimumHeight(40);
-        row->addWidget(FilterWidgets::labelledField(label, field), 1, Qt::AlignBottom);
-    }
+    wideForm()->addLayout(row);
+    addControls(row, {}, true);
 
-    auto* adjustment = new QPushButton(QStringLiteral("Adjustment"));
-    adjustment->setObjectName(QStringLiteral("cashAdjustmentButton"));
-    UiKit::styleFilledButton(adjustment, theme.primary, 10, 14);
+    QPushButton* adjustment = FilterWidgets::commandButton(QStringLiteral("cashAdjustmentButton"), QStringLiteral("Adjustment"));
     connect(adjustment, &QPushButton::clicked, this, &CashDesktopFilterBar::adjustmentRequested);
     auto tool = [&theme](const char* icon, const char* fallback, const QString& tip, const QString& name) {
         QToolButton* b = UiKit::iconButton(QLatin1String(icon), QLatin1String(fallback), tip, theme.textPrimary, 20);
         b->setObjectName(name);
-        b->setFixedWidth(40);
+        b->setFixedSize(40, 40);
         return b;
     };
     QToolButton* download = tool("download", "file-text", QStringLiteral("Download"), QStringLiteral("cashDownloadButton"));
     connect(download, &QToolButton::clicked, this, &CashDesktopFilterBar::downloadRequested);
     QToolButton* reset = tool("refresh", "refresh", QStringLiteral("Reset Filters"), QStringLiteral("cashResetFiltersButton"));
-    _clear = new QPushButton(UiKit::icon(QStringLiteral("x"), QStringLiteral("x"), Material::red, 16), QStringLiteral("Clear"));
-    _clear->setObjectName(QStringLiteral("cashClearButton"));
-    _clear->setFlat(true);
-    _clear->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-weight: 600; border: none; }").arg(UiKit::css(Material::red)));
-    for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{adjustment, download, reset, _clear}) {
-        b->setFixedHeight(40);
+    _clear = FilterWidgets::linkButton(QStringLiteral("cashClearButton"), QStringLiteral("Clear"), Material::red, QStringLiteral("x"));
+    clearsFilters(reset);
+    clearsFilters(_clear, true);
+    for (QWidget* b : std::initializer_list<QWidget*>{adjustment, download, reset, _clear})
         row->addWidget(b, 0, Qt::AlignBottom);
-        if (b == reset || b == _clear)
-            connect(b, &QAbstractButton::clicked, this, [this] {
-                if (_c)
-                    fireAndForget(_c->ledger()->clearFilters(), kCashFiltersTag);
-            });
-    }
-    auto sync = [this] { _clear->setVisible(_c && _c->ledger()->hasFilters()); };
-    if (controller)
-        connect(controller->ledger(), &PagedListBase::queryChanged, this, sync);
-    sync();
-}
-
-// ---------------------------------------------------------------- sheet
-
-QCoro::Task<void> CashFilterSheet::open(QWidget* context, CashController* controller)
-{
-    auto* dates = new QWidget();
-    // The controls go with the sheet.
-    auto* controls = new CashFilterControls(controller, dates);
-    auto* dateRow = new QHBoxLayout(dates);
-    dateRow->setContentsMargins(0, 0, 0, 0);
-    dateRow->setSpacing(12);
-    dateRow->addWidget(controls->startField(), 1);
-    dateRow->addWidget(controls->endField(), 1);
-    FilterSheet sheet;
-    sheet.name = QStringLiteral("cashFilter");
-    sheet.fields = {{QStringLiteral("Transaction Type"), controls->typeBox()},
-                    {QStringLiteral("Tenant"), controls->tenantField()},
-                    {QStringLiteral("Property"), controls->propertyField()},
-                    {QStringLiteral("Date Range"), dates}};
-    sheet.clearName = QStringLiteral("cashClearAllButton");
-    sheet.applyName = QStringLiteral("cashApplyFiltersButton");
-    sheet.closeName = QStringLiteral("cashFilterSheetClose");
-    co_await sheet.open(context, controller ? controller->ledger() : nullptr);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "banking/controllers/cash_controller.h"
+#include "ui/list/filter_bar.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -36,8 +37,11 @@ private:
 };
 
 // The wide layout's filter bar: five labelled fields, "Adjustment",
-// "Download", "Reset Filters" and a red "Clear" while filters are set.
-class CashDesktopFilterBar : public QWidget {
+// "Download", "Reset Filters" and a red "Clear" while filters are set. Its
+// sheet (for the page's narrow Filters button: "Filters", "Clear all" while
+// filters are set, the controls with the dates in one row, "Apply Filters")
+// holds a fresh set of the controls.
+class CashDesktopFilterBar : public FilterBar {
     Q_OBJECT
 public:
     CashDesktopFilterBar(CashController* controller, QWidget* parent = nullptr);
@@ -49,13 +53,9 @@ Q_SIGNALS:
     void downloadRequested();
 
 private:
+    static FilterSet controlSet(CashDesktopFilterBar* bar, CashController* controller);
+
     QPointer<CashController> _c;
-    CashFilterControls* _controls;
+    CashFilterControls* _controls = nullptr;
     QPushButton* _clear;
 };
-
-// The narrow layout's filter sheet ("Filters", "Clear all" while filters are
-// set, the five controls, "Apply Filters"); completes when it has closed.
-namespace CashFilterSheet {
-QCoro::Task<void> open(QWidget* context, CashController* controller);
-}

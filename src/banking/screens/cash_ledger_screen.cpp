@@ -161,7 +161,7 @@ CashLedgerScreen::CashLedgerScreen(QWidget* parent) : QWidget(parent)
     connect(ledger, &PagedListBase::queryChanged, this, sync);
     sync();
     connect(_page, &ListPageScaffold::emptyActionRequested, ledger, [ledger] { fireAndForget(ledger->clearFilters(), kLedgerTag); });
-    connect(_page, &ListPageScaffold::filtersRequested, this, [this, c] { fireAndForget(CashFilterSheet::open(this, c), kLedgerTag); });
+    connect(_page, &ListPageScaffold::filtersRequested, this, [this] { fireAndForget(_desktopBar->openSheet(this), kLedgerTag); });
     connect(_page, &ListPageScaffold::downloadRequested, this, [this] { fireAndForget(openExport(), kLedgerTag); });
     connect(_desktopBar, &CashDesktopFilterBar::downloadRequested, this, [this] { fireAndForget(openExport(), kLedgerTag); });
     connect(_desktopBar, &CashDesktopFilterBar::adjustmentRequested, this, [this] { fireAndForget(openAdjustment(), kLedgerTag); });

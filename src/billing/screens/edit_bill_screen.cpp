@@ -106,13 +106,10 @@ EditBillScreen::EditBillScreen(BillingController* c, const Billing& bill, QWidge
     dateOptions.placeholder = QStringLiteral("Select due date");
     dateOptions.pickerTitle = QStringLiteral("Due Date");
     // Opens at the day held; one outside the range opens at the nearest allowed day.
-    auto held = std::make_shared<std::optional<QDate>>();
-    dateOptions.openingDate = [held] { return held->value_or(QDate::currentDate()); };
+    dateOptions.opensOnItsDay = true;
     _due = _dialog->add(new DateTextField(QStringLiteral("editBillDueDate"), QStringLiteral("Due Date"), dateOptions));
     if (bill.dueDate)
         _due->setDate(bill.dueDate->at.date());
-    *held = _due->date();
-    QObject::connect(_due, &DateTextField::dateEdited, _dialog, [held](QDate d) { *held = d; });
 
     _description = _dialog->addText(QStringLiteral("editBillDescription"), QStringLiteral("Description"),
                                     {.placeholder = QStringLiteral("Description"), .lines = 3});

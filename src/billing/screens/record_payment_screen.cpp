@@ -119,11 +119,9 @@ RecordPaymentScreen::RecordPaymentScreen(BillingController* c, LookupsApiService
     dateOptions.placeholder = QStringLiteral("Payment Date *");
     const bool mobile = _dialog->isFullScreen();
     dateOptions.calendarButton = !mobile;
-    auto held = std::make_shared<std::optional<QDate>>(QDate::currentDate());
-    dateOptions.openingDate = [held] { return held->value_or(QDate::currentDate()); };
+    dateOptions.opensOnItsDay = true;
     _date = _dialog->add(new DateTextField(QStringLiteral("recordPaymentDate"), QStringLiteral("Payment Date *"), dateOptions));
     _date->setDate(QDate::currentDate());
-    QObject::connect(_date, &DateTextField::dateEdited, _dialog, [held](QDate d) { *held = d; });
     _date->addRule([this] { return _date->text().trimmed().isEmpty() ? QStringLiteral("Please select payment date") : QString(); });
 
     FormRules::AmountRules amountRules;

@@ -59,6 +59,12 @@ bool chatUnreadBy(const QJsonObject& row, const ChatRows::Me& user, const QStrin
     return !ChatRows::isMine(row, user) && !ChatRows::readByOf(row.value(QStringLiteral("read_by"))).contains(key);
 }
 
+LoadMorePages::Signals pagingSignals(ChatController* chat, void (ChatController::*page)(int),
+                                     void (ChatController::*more)(bool))
+{
+    return {[chat, page](int n) { Q_EMIT(chat->*page)(n); }, [chat, more](bool m) { Q_EMIT(chat->*more)(m); }};
+}
+
 } // namespace
 
 ChatController::ChatController(QObject* parent)
@@ -67,7 +73,12 @@ ChatController::ChatController(QObject* parent)
       _history(new JsonRowsModel(this)),
       _groupList(new JsonRowsModel(this)),
       _members(new JsonRowsModel(this)),
-      _media(new JsonRowsModel(this))
+      _media(new JsonRowsModel(this)),
+      _chatPaging(pagingSignals(this, &ChatController::chatPageChanged, &ChatController::hasMoreChatsChanged)),
+      _groupPaging(pagingSignals(this, &ChatController::groupPageChanged, &ChatController::hasMoreGroupsChanged)),
+      _historyPaging(pagingSignals(this, &ChatController::historyPageChanged, &ChatController::hasMoreHistoryChanged)),
+      _memberPaging(pagingSignals(this, &ChatController::membersPageChanged, &ChatController::hasMoreMembersChanged)),
+      _mediaPaging(pagingSignals(this, &ChatController::mediaPageChanged, &ChatController::hasMoreMediaChanged), false)
 {
     auto& registry = Registry::instance();
     _api = registry.tryFind<ChatApiService>();
@@ -75,11 +86,6 @@ ChatController::ChatController(QObject* parent)
         _api = registry.put(new ChatApiService(HttpHelper(HttpHelper::defaultBaseUrl())));
     _sessionTicket = _session.begin();
     _conversationTicket = _conversation.begin();
-    _chatFirstPage = _chatPages.begin();
-    _groupFirstPage = _groupPages.begin();
-    _historyFirstPage = _historyPages.begin();
-    _memberFirstPage = _memberPages.begin();
-    _mediaFirstPage = _mediaPages.begin();
     connect(_members, &JsonRowsModel::rowsChanged, this, &ChatController::isCurrentUserGroupAdminChanged);
     connect(this, &ChatController::activeChatTypeChanged, this, &ChatController::isCurrentUserGroupAdminChanged);
 }
@@ -206,12 +212,10 @@ void ChatController::conversationChanged() { _conversationTicket = _conversation
 
 void ChatController::resetMedia()
 {
-    _mediaPages.invalidate();
-    _mediaFirstPage = _mediaPages.begin();
+    _mediaPaging.invalidate();
     _media->clear();
     setMediaTotal(0);
-    setNumber(_mediaPage, 1, &ChatController::mediaPageChanged);
-    setFlag(_hasMoreMedia, false, &ChatController::hasMoreMediaChanged);
+    _mediaPaging.restart(false);
     _mediaLimit = 15;
     setShowAllMedia(false);
 }
@@ -236,13 +240,11 @@ QCoro::Task<void> ChatController::loadFirstChats(bool silent)
     QPointer<ChatController> self(this);
     std::optional<Hold> busy;
     if (!silent) {
-        setNumber(_chatPage, 1, &ChatController::chatPageChanged);
-        setFlag(_hasMoreChats, true, &ChatController::hasMoreChatsChanged);
+        _chatPaging.restart();
         busy.emplace(this, &ChatController::_loadingChats, &ChatController::isLoadingChatsChanged);
     }
     const LatestRequest::Ticket session = _sessionTicket;
-    const LatestRequest::Ticket ticket = _chatPages.begin();
-    _chatFirstPage = ticket;
+    const LatestRequest::Ticket ticket = _chatPaging.beginFirst();
     std::exception_ptr failure;
     try {
         ChatApiService* api = _api;
@@ -251,8 +253,7 @@ QCoro::Task<void> ChatController::loadFirstChats(bool silent)
             co_return;
         const ChatApiService::ListPage page = ChatApiService::readList(reply);
         if (page.usable) {
-            setNumber(_chatPage, 1, &ChatController::chatPageChanged);
-            setFlag(_hasMoreChats, page.hasMore, &ChatController::hasMoreChatsChanged);
+            _chatPaging.firstLanded(page.hasMore);
             _chatList->setRows(ChatRows::_normaliseChatList(page.rows, me()));
         }
     } catch (...) {
@@ -274,13 +275,11 @@ QCoro::Task<void> ChatController::loadFirstGroups(bool silent)
     QPointer<ChatController> self(this);
     std::optional<Hold> busy;
     if (!silent) {
-        setNumber(_groupPage, 1, &ChatController::groupPageChanged);
-        setFlag(_hasMoreGroups, true, &ChatController::hasMoreGroupsChanged);
+        _groupPaging.restart();
         busy.emplace(this, &ChatController::_loadingGroups, &ChatController::isLoadingGroupsChanged);
     }
     const LatestRequest::Ticket session = _sessionTicket;
-    const LatestRequest::Ticket ticket = _groupPages.begin();
-    _groupFirstPage = ticket;
+    const LatestRequest::Ticket ticket = _groupPaging.beginFirst();
     std::exception_ptr failure;
     try {
         ChatApiService* api = _api;
@@ -289,8 +288,7 @@ QCoro::Task<void> ChatController::loadFirstGroups(bool silent)
             co_return;
         const ChatApiService::ListPage page = ChatApiService::readList(reply);
         if (page.usable) {
-            setNumber(_groupPage, 1, &ChatController::groupPageChanged);
-            setFlag(_hasMoreGroups, page.hasMore, &ChatController::hasMoreGroupsChanged);
+            _groupPaging.firstLanded(page.hasMore);
             _groupList->setRows(page.rows);
         } else if (!silent) {
             // An answer the list cannot use empties the groups (not the chats).
@@ -312,24 +310,21 @@ QCoro::Task<void> ChatController::loadFirstGroups(bool silent)
 
 QCoro::Task<void> ChatController::loadMoreChats()
 {
-    if (isLoadingMoreChats() || !_hasMoreChats)
+    if (isLoadingMoreChats() || !_chatPaging.hasMore())
         co_return;
     QPointer<ChatController> self(this);
     Hold busy(this, &ChatController::_loadingMoreChats, &ChatController::isLoadingMoreChatsChanged);
-    const LatestRequest::Ticket firstPage = _chatFirstPage;
-    const int page = _chatPage + 1;
+    const LoadMorePages::Next next = _chatPaging.next();
     try {
         ChatApiService* api = _api;
-        const ChatApiService::Response reply = co_await api->getChatList(page);
-        if (!self || !firstPage.isCurrent())
+        const ChatApiService::Response reply = co_await api->getChatList(next.page);
+        if (!self || !next.isCurrent())
             co_return;
         const ChatApiService::ListPage answer = ChatApiService::readList(reply);
         if (answer.usable) {
-            setFlag(_hasMoreChats, answer.hasMore, &ChatController::hasMoreChatsChanged);
-            if (!answer.rows.isEmpty()) {
-                setNumber(_chatPage, page, &ChatController::chatPageChanged);
+            _chatPaging.nextLanded(next, answer.hasMore, !answer.rows.isEmpty());
+            if (!answer.rows.isEmpty())
                 _chatList->append(ChatRows::_normaliseChatList(answer.rows, me()));
-            }
         }
     } catch (...) {
         logLine(QStringLiteral("Error loading more chats: ") + describeFailure(std::current_exception()));
@@ -338,24 +333,21 @@ QCoro::Task<void> ChatController::loadMoreChats()
 
 QCoro::Task<void> ChatController::loadMoreGroups()
 {
-    if (isLoadingMoreGroups() || !_hasMoreGroups)
+    if (isLoadingMoreGroups() || !_groupPaging.hasMore())
         co_return;
     QPointer<ChatController> self(this);
     Hold busy(this, &ChatController::_loadingMoreGroups, &ChatController::isLoadingMoreGroupsChanged);
-    const LatestRequest::Ticket firstPage = _groupFirstPage;
-    const int page = _groupPage + 1;
+    const LoadMorePages::Next next = _groupPaging.next();
     try {
         ChatApiService* api = _api;
-        const ChatApiService::Response reply = co_await api->getGroupList(page);
-        if (!self || !firstPage.isCurrent())
+        const ChatApiService::Response reply = co_await api->getGroupList(next.page);
+        if (!self || !next.isCurrent())
             co_return;
         const ChatApiService::ListPage answer = ChatApiService::readList(reply);
         if (answer.usable) {
-            setFlag(_hasMoreGroups, answer.hasMore, &ChatController::hasMoreGroupsChanged);
-            if (!answer.rows.isEmpty()) {
-                setNumber(_groupPage, page, &ChatController::groupPageChanged);
+            _groupPaging.nextLanded(next, answer.hasMore, !answer.rows.isEmpty());
+            if (!answer.rows.isEmpty())
                 _groupList->append(answer.rows);
-            }
         }
     } catch (...) {
         logLine(QStringLiteral("Error loading more groups: ") + describeFailure(std::current_exception()));
@@ -368,10 +360,8 @@ void ChatController::switchTab(const QString& tab)
         return;
     setText(_activeTab, tab, &ChatController::activeTabChanged);
     clearActiveChat();
-    setNumber(_chatPage, 1, &ChatController::chatPageChanged);
-    setNumber(_groupPage, 1, &ChatController::groupPageChanged);
-    setFlag(_hasMoreChats, true, &ChatController::hasMoreChatsChanged);
-    setFlag(_hasMoreGroups, true, &ChatController::hasMoreGroupsChanged);
+    _chatPaging.restart();
+    _groupPaging.restart();
 }
 
 // --- the open conversation -------------------------------------------------------
@@ -428,8 +418,7 @@ QCoro::Task<void> ChatController::openChat(QString name, QString chatType, OpenC
     setShowDetails(false);
     setShowAllMembers(false);
     _history->clear();
-    setNumber(_historyPage, 1, &ChatController::historyPageChanged);
-    setFlag(_hasMoreHistory, true, &ChatController::hasMoreHistoryChanged);
+    _historyPaging.restart();
     // Media and contact details of another conversation never show under this one.
     resetMedia();
     setContact({}, {});
@@ -458,8 +447,7 @@ QCoro::Task<void> ChatController::fetchChatHistory()
             + QStringLiteral(" groupId=") + chatIdText(_activeGroupId) + QStringLiteral(" partnerType=") + _activePartnerType
             + QStringLiteral(" partnerId=") + chatIdText(_activePartnerId));
     const LatestRequest::Ticket conversation = _conversationTicket;
-    const LatestRequest::Ticket ticket = _historyPages.begin();
-    _historyFirstPage = ticket;
+    const LatestRequest::Ticket ticket = _historyPaging.beginFirst();
     const QString chatType = _activeChatType;
     const std::optional<qint64> groupId = _activeGroupId;
     const std::optional<qint64> partnerId = _activePartnerId;
@@ -486,8 +474,7 @@ QCoro::Task<void> ChatController::fetchChatHistory()
             logLine(QStringLiteral("fetchChatHistory: loaded rows=") + QString::number(page.rows.size())
                     + QStringLiteral(" hasMore=") + chatFlagText(page.hasMore) + QStringLiteral(" blocked=")
                     + chatFlagText(block.toObject().value(QStringLiteral("isBlocked")) == QJsonValue(true)));
-            setNumber(_historyPage, 1, &ChatController::historyPageChanged);
-            setFlag(_hasMoreHistory, page.hasMore, &ChatController::hasMoreHistoryChanged);
+            _historyPaging.firstLanded(page.hasMore);
             _history->setRows(ChatRows::_normaliseHistory(page.rows));
             fireAndForget(_markActiveChatAsRead(), kChatTag);
         }
@@ -503,18 +490,17 @@ QCoro::Task<void> ChatController::fetchChatHistory()
 
 QCoro::Task<void> ChatController::loadMoreHistory()
 {
-    logLine(QStringLiteral("loadMoreHistory: entry currentPage=") + QString::number(_historyPage)
+    logLine(QStringLiteral("loadMoreHistory: entry currentPage=") + QString::number(_historyPaging.page())
             + QStringLiteral(" isLoadingMore=") + chatFlagText(isLoadingMoreHistory()) + QStringLiteral(" hasMore=")
-            + chatFlagText(_hasMoreHistory));
-    if (isLoadingMoreHistory() || !_hasMoreHistory) {
+            + chatFlagText(_historyPaging.hasMore()));
+    if (isLoadingMoreHistory() || !_historyPaging.hasMore()) {
         logLine(QStringLiteral("loadMoreHistory: aborting due to flags"));
         co_return;
     }
     QPointer<ChatController> self(this);
     Hold busy(this, &ChatController::_loadingMoreHistory, &ChatController::isLoadingMoreHistoryChanged);
     const LatestRequest::Ticket conversation = _conversationTicket;
-    const LatestRequest::Ticket firstPage = _historyFirstPage;
-    const int page = _historyPage + 1;
+    const LoadMorePages::Next next = _historyPaging.next();
     const QString chatType = _activeChatType;
     const std::optional<qint64> groupId = _activeGroupId;
     const std::optional<qint64> partnerId = _activePartnerId;
@@ -522,17 +508,15 @@ QCoro::Task<void> ChatController::loadMoreHistory()
     try {
         ChatApiService* api = _api;
         const ChatApiService::Response reply =
-            co_await api->getChatHistory(chatType, groupId, page, partnerId, partnerType);
-        if (!self || !conversation.isCurrent() || !firstPage.isCurrent())
+            co_await api->getChatHistory(chatType, groupId, next.page, partnerId, partnerType);
+        if (!self || !conversation.isCurrent() || !next.isCurrent())
             co_return;
         const ChatApiService::ListPage answer = ChatApiService::readList(reply);
         if (answer.usable) {
-            setFlag(_hasMoreHistory, answer.hasMore, &ChatController::hasMoreHistoryChanged);
-            if (!answer.rows.isEmpty()) {
-                setNumber(_historyPage, page, &ChatController::historyPageChanged);
+            _historyPaging.nextLanded(next, answer.hasMore, !answer.rows.isEmpty());
+            if (!answer.rows.isEmpty())
                 _history->append(ChatRows::_normaliseHistory(answer.rows));
-            }
-            logLine(QStringLiteral("loadMoreHistory: loaded page=") + QString::number(page) + QStringLiteral(" rows=")
+            logLine(QStringLiteral("loadMoreHistory: loaded page=") + QString::number(next.page) + QStringLiteral(" rows=")
                     + QString::number(answer.rows.size()) + QStringLiteral(" hasMore=") + chatFlagText(answer.hasMore));
         }
     } catch (...) {
@@ -590,11 +574,9 @@ QCoro::Task<void> ChatController::_markActiveChatAsRead()
 QCoro::Task<void> ChatController::fetchGroupMembersText(qint64 groupId)
 {
     QPointer<ChatController> self(this);
-    setNumber(_membersPage, 1, &ChatController::membersPageChanged);
-    setFlag(_hasMoreMembers, true, &ChatController::hasMoreMembersChanged);
+    _memberPaging.restart();
     const LatestRequest::Ticket conversation = _conversationTicket;
-    const LatestRequest::Ticket ticket = _memberPages.begin();
-    _memberFirstPage = ticket;
+    const LatestRequest::Ticket ticket = _memberPaging.beginFirst();
     std::exception_ptr failure;
     try {
         ChatApiService* api = _api;
@@ -607,7 +589,7 @@ QCoro::Task<void> ChatController::fetchGroupMembersText(qint64 groupId)
                 reply.data->isObject() ? reply.data->toObject().value(QStringLiteral("total")) : QJsonValue();
             setNumber(_totalMembers, int(ChatRows::intOf(total).value_or(page.rows.size())),
                       &ChatController::totalMembersChanged);
-            setFlag(_hasMoreMembers, page.hasMore, &ChatController::hasMoreMembersChanged);
+            _memberPaging.firstLanded(page.hasMore);
             _members->setRows(page.rows);
             QStringList names;
             for (const QJsonObject& m : page.rows)
@@ -627,25 +609,22 @@ QCoro::Task<void> ChatController::fetchGroupMembersText(qint64 groupId)
 
 QCoro::Task<void> ChatController::loadMoreMembers(qint64 groupId)
 {
-    if (isLoadingMoreMembers() || !_hasMoreMembers)
+    if (isLoadingMoreMembers() || !_memberPaging.hasMore())
         co_return;
     QPointer<ChatController> self(this);
     Hold busy(this, &ChatController::_loadingMoreMembers, &ChatController::isLoadingMoreMembersChanged);
     const LatestRequest::Ticket conversation = _conversationTicket;
-    const LatestRequest::Ticket firstPage = _memberFirstPage;
-    const int page = _membersPage + 1;
+    const LoadMorePages::Next next = _memberPaging.next();
     try {
         ChatApiService* api = _api;
-        const ChatApiService::Response reply = co_await api->getGroupMembers(QString::number(groupId), page);
-        if (!self || !conversation.isCurrent() || !firstPage.isCurrent())
+        const ChatApiService::Response reply = co_await api->getGroupMembers(QString::number(groupId), next.page);
+        if (!self || !conversation.isCurrent() || !next.isCurrent())
             co_return;
         const ChatApiService::ListPage answer = ChatApiService::readList(reply);
         if (answer.usable) {
-            setFlag(_hasMoreMembers, answer.hasMore, &ChatController::hasMoreMembersChanged);
-            if (!answer.rows.isEmpty()) {
-                setNumber(_membersPage, page, &ChatController::membersPageChanged);
+            _memberPaging.nextLanded(next, answer.hasMore, !answer.rows.isEmpty());
+            if (!answer.rows.isEmpty())
                 _members->append(answer.rows);
-            }
         }
     } catch (...) {
         logLine(QStringLiteral("Error loading more members: ") + describeFailure(std::current_exception()));
@@ -666,25 +645,21 @@ QCoro::Task<void> ChatController::fetchChatMedia(MediaOptions options)
         limit = _mediaLimit;
 
     std::optional<Hold> busy;
-    LatestRequest::Ticket firstPage;
+    LoadMorePages::Next next;
     if (!loadMore) {
         busy.emplace(this, &ChatController::_loadingMedia, &ChatController::isLoadingMediaChanged);
-        firstPage = _mediaPages.begin();
-        _mediaFirstPage = firstPage;
+        _mediaPaging.restart(false);
+        next = {1, _mediaPaging.beginFirst()};
         _mediaLimit = limit;
-        setNumber(_mediaPage, 1, &ChatController::mediaPageChanged);
         _media->clear();
-        setFlag(_hasMoreMedia, false, &ChatController::hasMoreMediaChanged);
         setMediaTotal(0);
     } else {
-        if (!_hasMoreMedia || isLoadingMoreMedia())
+        if (!_mediaPaging.hasMore() || isLoadingMoreMedia())
             co_return;
         busy.emplace(this, &ChatController::_loadingMoreMedia, &ChatController::isLoadingMoreMediaChanged);
-        firstPage = _mediaFirstPage;
-        setNumber(_mediaPage, _mediaPage + 1, &ChatController::mediaPageChanged);
+        next = _mediaPaging.next();
     }
     const LatestRequest::Ticket conversation = _conversationTicket;
-    const int page = _mediaPage;
     const QString chatType = _activeChatType;
     const std::optional<qint64> groupId = _activeGroupId;
     const std::optional<qint64> partnerId = _activePartnerId;
@@ -692,8 +667,8 @@ QCoro::Task<void> ChatController::fetchChatMedia(MediaOptions options)
     try {
         ChatApiService* api = _api;
         const ChatApiService::Response reply =
-            co_await api->getChatMedia(chatType, groupId, limit, page, partnerId, partnerType);
-        if (!self || !conversation.isCurrent() || !firstPage.isCurrent())
+            co_await api->getChatMedia(chatType, groupId, limit, next.page, partnerId, partnerType);
+        if (!self || !conversation.isCurrent() || !next.isCurrent())
             co_return;
         if (reply.success == true) {
             QList<QJsonObject> rows;
@@ -707,13 +682,11 @@ QCoro::Task<void> ChatController::fetchChatMedia(MediaOptions options)
             else
                 _media->setRows(rows);
             setMediaTotal(int(reply.total.value_or(0)));
-            setFlag(_hasMoreMedia, _media->size() < _mediaTotal, &ChatController::hasMoreMediaChanged);
+            // A failed or refused further page is asked again next time.
+            _mediaPaging.nextLanded(next, _media->size() < _mediaTotal);
         }
     } catch (...) {
         logLine(QStringLiteral("Error fetching chat media: ") + describeFailure(std::current_exception()));
-        // The same page is asked again next time.
-        if (self && loadMore && conversation.isCurrent() && firstPage.isCurrent())
-            setNumber(_mediaPage, _mediaPage - 1, &ChatController::mediaPageChanged);
     }
 }
 
@@ -1004,15 +977,11 @@ void ChatController::clear()
     ++_holdEpoch;
     _changesRunning.clear();
     _sessionTicket = _session.begin();
-    for (LatestRequest* r : {&_conversation, &_chatPages, &_groupPages, &_historyPages, &_memberPages, &_mediaPages,
-                             &_contactLoads})
+    for (LoadMorePages* pages : {&_chatPaging, &_groupPaging, &_historyPaging, &_memberPaging, &_mediaPaging})
+        pages->invalidate();
+    for (LatestRequest* r : {&_conversation, &_contactLoads})
         r->invalidate();
     _conversationTicket = _conversation.begin();
-    _chatFirstPage = _chatPages.begin();
-    _groupFirstPage = _groupPages.begin();
-    _historyFirstPage = _historyPages.begin();
-    _memberFirstPage = _memberPages.begin();
-    _mediaFirstPage = _mediaPages.begin();
 
     struct Count {
         int ChatController::*count;
@@ -1041,14 +1010,8 @@ void ChatController::clear()
     _groupList->clear();
     _members->clear();
     setText(_groupMembersText, QString(), &ChatController::groupMembersTextChanged);
-    setNumber(_chatPage, 1, &ChatController::chatPageChanged);
-    setNumber(_groupPage, 1, &ChatController::groupPageChanged);
-    setNumber(_historyPage, 1, &ChatController::historyPageChanged);
-    setNumber(_membersPage, 1, &ChatController::membersPageChanged);
-    setFlag(_hasMoreChats, true, &ChatController::hasMoreChatsChanged);
-    setFlag(_hasMoreGroups, true, &ChatController::hasMoreGroupsChanged);
-    setFlag(_hasMoreHistory, true, &ChatController::hasMoreHistoryChanged);
-    setFlag(_hasMoreMembers, true, &ChatController::hasMoreMembersChanged);
+    for (LoadMorePages* pages : {&_chatPaging, &_groupPaging, &_historyPaging, &_memberPaging})
+        pages->restart();
     setNumber(_totalMembers, 0, &ChatController::totalMembersChanged);
     setContact({}, {});
     setBlockInfo(QJsonValue(QJsonValue::Null));

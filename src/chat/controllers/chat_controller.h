@@ -4,6 +4,7 @@
 #include "chat/models/chat_rows.h"
 #include "foundation/list/json_rows_model.h"
 #include "foundation/list/latest_request.h"
+#include "foundation/list/load_more_pages.h"
 #include "foundation/registry.h"
 
 #include <QHash>
@@ -107,17 +108,17 @@ public:
     JsonRowsModel* currentChatHistory() const { return _history; }
     JsonRowsModel* groupList() const { return _groupList; }
     bool isLoadingGroups() const { return _loadingGroups > 0; }
-    int chatPage() const { return _chatPage; }
-    bool hasMoreChats() const { return _hasMoreChats; }
+    int chatPage() const { return _chatPaging.page(); }
+    bool hasMoreChats() const { return _chatPaging.hasMore(); }
     bool isLoadingMoreChats() const { return _loadingMoreChats > 0; }
-    int groupPage() const { return _groupPage; }
-    bool hasMoreGroups() const { return _hasMoreGroups; }
+    int groupPage() const { return _groupPaging.page(); }
+    bool hasMoreGroups() const { return _groupPaging.hasMore(); }
     bool isLoadingMoreGroups() const { return _loadingMoreGroups > 0; }
-    int historyPage() const { return _historyPage; }
-    bool hasMoreHistory() const { return _hasMoreHistory; }
+    int historyPage() const { return _historyPaging.page(); }
+    bool hasMoreHistory() const { return _historyPaging.hasMore(); }
     bool isLoadingMoreHistory() const { return _loadingMoreHistory > 0; }
-    int membersPage() const { return _membersPage; }
-    bool hasMoreMembers() const { return _hasMoreMembers; }
+    int membersPage() const { return _memberPaging.page(); }
+    bool hasMoreMembers() const { return _memberPaging.hasMore(); }
     bool isLoadingMoreMembers() const { return _loadingMoreMembers > 0; }
     int totalMembers() const { return _totalMembers; }
     // Empty (none open), "direct" or "group".
@@ -138,8 +139,8 @@ public:
     int mediaTotal() const { return _mediaTotal; }
     bool isLoadingMedia() const { return _loadingMedia > 0; }
     bool isLoadingMoreMedia() const { return _loadingMoreMedia > 0; }
-    int mediaPage() const { return _mediaPage; }
-    bool hasMoreMedia() const { return _hasMoreMedia; }
+    int mediaPage() const { return _mediaPaging.page(); }
+    bool hasMoreMedia() const { return _mediaPaging.hasMore(); }
     // "people" or "groups".
     QString activeTab() const { return _activeTab; }
     QString groupMembersText() const { return _groupMembersText; }
@@ -400,14 +401,6 @@ private:
     int _loadingMoreMedia = 0;
     int _loadingContact = 0;
 
-    int _chatPage = 1;
-    bool _hasMoreChats = true;
-    int _groupPage = 1;
-    bool _hasMoreGroups = true;
-    int _historyPage = 1;
-    bool _hasMoreHistory = true;
-    int _membersPage = 1;
-    bool _hasMoreMembers = true;
     int _totalMembers = 0;
     QString _activeChatType;
     std::optional<qint64> _activeGroupId;
@@ -418,9 +411,7 @@ private:
     bool _showAllMembers = false;
     bool _showAllMedia = false;
     int _mediaTotal = 0;
-    int _mediaPage = 1;
     int _mediaLimit = 15;
-    bool _hasMoreMedia = false;
     QString _activeTab = QStringLiteral("people");
     QString _groupMembersText;
     QJsonObject _userPresence;
@@ -437,23 +428,17 @@ private:
 
     // Keys of the group, contact and message changes that run now.
     QSet<QString> _changesRunning;
-    // Stale-answer guards: the session (renewed at sign-out), the open
-    // conversation, and the first pages of each list (a further page lands
-    // only while no first page began after it).
+    // Stale-answer guards: the session (renewed at sign-out) and the open
+    // conversation; each list's pages guard their own further pages.
     LatestRequest _session;
     LatestRequest::Ticket _sessionTicket;
     LatestRequest _conversation;
     LatestRequest::Ticket _conversationTicket;
-    LatestRequest _chatPages;
-    LatestRequest::Ticket _chatFirstPage;
-    LatestRequest _groupPages;
-    LatestRequest::Ticket _groupFirstPage;
-    LatestRequest _historyPages;
-    LatestRequest::Ticket _historyFirstPage;
-    LatestRequest _memberPages;
-    LatestRequest::Ticket _memberFirstPage;
-    LatestRequest _mediaPages;
-    LatestRequest::Ticket _mediaFirstPage;
+    LoadMorePages _chatPaging;
+    LoadMorePages _groupPaging;
+    LoadMorePages _historyPaging;
+    LoadMorePages _memberPaging;
+    LoadMorePages _mediaPaging;
     LatestRequest _contactLoads;
     // Counts the holds of busy flags belong to; sign-out moves on, so a hold
     // of the user who left never touches the flags again.

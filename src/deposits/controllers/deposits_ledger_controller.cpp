@@ -85,6 +85,7 @@ envelope::Page depositPage(const ApiResponse<QJsonValue>& answer, qint64 limit)
 
 DepositsLedgerController::DepositsLedgerController()
     : _api(&Registry::instance().find<DepositsLedgerApiService>()),
+      _refundPages(new PagedListState(kPageSize, this)),
       _refundState(new DetailState({}, DetailState::integerIds(), this)),
       _transactionState(new DetailState({}, DetailState::integerIds(), this))
 {
@@ -106,6 +107,7 @@ DepositsLedgerController::DepositsLedgerController()
     connect(_ledger, &PagedListBase::rowsChanged, this, &DepositsLedgerController::depositsChanged);
     connect(_ledger->state(), &PagedListState::changed, this, &DepositsLedgerController::ledgerChanged);
     connect(_ledger, &PagedListBase::queryChanged, this, &DepositsLedgerController::filtersChanged);
+    connect(_refundPages, &PagedListState::changed, this, &DepositsLedgerController::refundRequestsChanged);
     connect(_refundState, &DetailState::changed, this, &DepositsLedgerController::refundRequestDetailsChanged);
     connect(_transactionState, &DetailState::changed, this, &DepositsLedgerController::transactionDetailsChanged);
 }
@@ -231,14 +233,10 @@ QCoro::Task<HttpResponse> DepositsLedgerController::downloadDepositsLedger(QStri
 
 QCoro::Task<void> DepositsLedgerController::fetchRefundRequests()
 {
-    if (_isLoadingRefundRequests)
+    if (_refundPages->isLoading())
         co_return;
     QPointer<DepositsLedgerController> self(this);
-    const LatestRequest::Ticket ticket = _refundLatest.begin();
-    _refundCurrentPage = 1;
-    _refundPageSize = kPageSize;
-    _isLoadingRefundRequests = true;
-    Q_EMIT refundRequestsChanged();
+    PagedListState::Load load = _refundPages->beginFirstPage();
     QueryParams query{{QStringLiteral("page"), QStringLiteral("1")}, {QStringLiteral("limit"), QString::number(kPageSize)}};
     LedgerQuery f = _ledger->query();
     f.startDate.reset();
@@ -252,20 +250,19 @@ QCoro::Task<void> DepositsLedgerController::fetchRefundRequests()
         } catch (const ApiEnvelopeError& e) {
             refused(e, QStringLiteral("Failed to fetch refund requests"));
         }
-        if (self && ticket.isCurrent()) {
+        if (self && load.isCurrent()) {
             const envelope::Page read = depositPage(answer, kPageSize);
-            _refundCurrentPage = int(read.page.value_or(1));
-            _refundTotalPages = int(read.totalPages.value_or(1));
-            _refundTotalRecords = int(read.total.value_or(0));
+            PageTotals totals = PageTotals::of(read);
+            totals.limit.reset(); // the list stays at its five
             _refundRequests = read.items;
+            _refundPages->succeedWithTotals(load, totals);
         }
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self || !ticket.isCurrent())
+    if (!self || !load.isCurrent())
         co_return;
-    _isLoadingRefundRequests = false;
-    Q_EMIT refundRequestsChanged();
+    load.finish();
     if (failure && !isRequestAborted(failure))
         fireAndForget(DialogBridge::showErrorDialog(QStringLiteral("An error occurred while fetching refund requests: ")
                                                         + ErrorUtils::getErrorMessage(failure),
@@ -458,13 +455,8 @@ QCoro::Task<bool> DepositsLedgerController::markRefundPaid(std::optional<QString
 void DepositsLedgerController::clear()
 {
     _ledger->reset();
-    _refundLatest.invalidate();
     _refundRequests.clear();
-    _isLoadingRefundRequests = false;
-    _refundCurrentPage = 1;
-    _refundTotalPages = 1;
-    _refundTotalRecords = 0;
-    _refundPageSize = kPageSize;
+    _refundPages->reset();
     Q_EMIT refundRequestsChanged();
     _refundState->clear();
     _transactionState->clear();

@@ -142,11 +142,11 @@ public:
     // ledger's tenant, lease and search); dropped while one runs.
     QCoro::Task<void> fetchRefundRequests();
     const QList<QJsonObject>& refundRequests() const { return _refundRequests; }
-    bool isLoadingRefundRequests() const { return _isLoadingRefundRequests; }
-    int refundCurrentPage() const { return _refundCurrentPage; }
-    int refundTotalPages() const { return _refundTotalPages; }
-    int refundTotalRecords() const { return _refundTotalRecords; }
-    int refundPageSize() const { return _refundPageSize; }
+    bool isLoadingRefundRequests() const { return _refundPages->isLoading(); }
+    int refundCurrentPage() const { return _refundPages->page(); }
+    int refundTotalPages() const { return _refundPages->totalPages(); }
+    int refundTotalRecords() const { return _refundPages->total(); }
+    int refundPageSize() const { return _refundPages->pageSize(); }
 
     // One refund request (integer ids; another id is never held back, older
     // answers are dropped). The record is the route's only while
@@ -213,12 +213,7 @@ private:
     LedgerList* _ledger;
     ExportFlow* _export;
     QList<QJsonObject> _refundRequests;
-    bool _isLoadingRefundRequests = false;
-    int _refundCurrentPage = 1;
-    int _refundTotalPages = 1;
-    int _refundTotalRecords = 0;
-    int _refundPageSize = kPageSize;
-    LatestRequest _refundLatest;
+    PagedListState* _refundPages;
     DetailState* _refundState;
     DetailState* _transactionState;
     std::optional<QJsonObject> _refundRequestDetails;

@@ -11,7 +11,6 @@
 #include "foundation/list/export_flow.h"
 #include "foundation/registry.h"
 #include "tenants/controllers/tenant_controller.h"
-#include "ui/dialogs/modal_host.h"
 #include "ui/forms/date_range_picker.h"
 #include "ui/forms/searchable_pick_list.h"
 #include "ui/list/accent_card_delegate.h"
@@ -19,22 +18,17 @@
 #include "ui/list/export_format_chooser.h"
 #include "ui/list/filter_set.h"
 #include "ui/list/list_page_scaffold.h"
-#include "ui/list/list_views.h"
 #include "ui/theme/appearance_notifier.h"
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
 #include "ui/widgets/filter_widgets.h"
-#include "ui/widgets/page_focus.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/slide_up_panel.h"
 #include "ui/widgets/ui_kit.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace {
 const QString kLedgerPageTag = QStringLiteral("deposits-ledger");
@@ -46,12 +40,7 @@ QList<SearchablePickList::Item> tenantItems(const QList<QJsonObject>& rows)
 {
     QList<SearchablePickList::Item> items;
     for (const QJsonObject& row : rows) {
-        const QJsonValue id = row.value(QStringLiteral("id"));
-        std::optional<qint64> n;
-        if (id.isDouble() && id.toDouble() == double(qint64(id.toDouble())))
-            n = qint64(id.toDouble());
-        else if (id.isString())
-            n = JsonReaders::wholeNumberOf(id);
+        const std::optional<qint64> n = JsonReaders::wholeNumberOf(row.value(QStringLiteral("id")));
         if (!n)
             continue;
         const QJsonValue name = row.value(QStringLiteral("name"));
@@ -73,7 +62,7 @@ LedgerFilterControls::LedgerFilterControls(DepositsLedgerController* ledger, Ten
     DelayedSearchField::Options so;
     so.placeholder = QStringLiteral("Search...");
     so.objectName = prefix + QStringLiteral("Search");
-    so.delay = [] { return DepositsTimings::current().ledgerSearchDelay; };
+    so.quickPause = true;
     _search = new DelayedSearchField(so);
     _search->setAccessibleName(QStringLiteral("Search"));
     connect(_search, &DelayedSearchField::searchRequested, this, [this](const QString& text) {
@@ -157,6 +146,8 @@ LedgerFilterControls::LedgerFilterControls(DepositsLedgerController* ledger, Ten
                                   ThemeController::current().primary, 20);
     _download->setObjectName(prefix + QStringLiteral("Download"));
     connect(_download, &QToolButton::clicked, this, &LedgerFilterControls::downloadRequested);
+    if (_ledger)
+        FilterWidgets::restWhileExporting(_download, _ledger->exportFlow());
     sync(true);
 }
 
@@ -171,7 +162,6 @@ void LedgerFilterControls::sync(bool searchToo)
     _lease->setCurrentIndex(_ledger->selectedLeaseId() ? -1 : 0);
     if (searchToo && _search->text() != _ledger->searchQuery())
         _search->setTextQuietly(_ledger->searchQuery());
-    _download->setEnabled(!_ledger->exportFlow()->isBusy());
 }
 
 void LedgerFilterControls::cancelPendingSearch() { _search->cancelPending(); }
@@ -180,18 +170,10 @@ void LedgerFilterControls::cancelPendingSearch() { _search->cancelPending(); }
 
 ExportSpec DepositsLedgerScreen::exportSpec()
 {
-    ExportSpec spec;
+    ExportSpec spec = ExportSpec::fileDownload(QStringLiteral("deposits_ledger"),
+                                               QStringLiteral("Failed to download deposits ledger: "),
+                                               QStringLiteral("[DepositsLedger] Download failed: "));
     spec.path = QString::fromLatin1(DepositsLedgerApiService::kBase);
-    spec.fileStem = QStringLiteral("deposits_ledger");
-    spec.stampFallbackName = false; // the save helper stamps it once
-    spec.loadingText = QStringLiteral("Preparing download...");
-    spec.errorPrefix = QStringLiteral("Failed to download deposits ledger: ");
-    spec.errorTitle = QStringLiteral("Download Error");
-    spec.statusMessageFromBody = true;
-    spec.statusErrorPrefix = QStringLiteral("Failed to download file (");
-    spec.statusErrorSuffix = QStringLiteral(")");
-    spec.statusErrorTitle = QStringLiteral("Error");
-    spec.logText = QStringLiteral("[DepositsLedger] Download failed: ");
     return spec;
 }
 
@@ -201,18 +183,17 @@ QList<LedgerModel::Column> DepositsLedgerScreen::columns()
     auto money = [](const char* key) { return [key](const QJsonObject& r) { return DepositsText::ledgerMoney(r, key); }; };
     Col tenant{.headerKey = "tenant", .weight = QFont::DemiBold};
     tenant.text = DepositsText::ledgerTenant;
+    // A key the row lacks (or holds null) reads "N/A".
+    auto orNone = [](const char* key) {
+        return [key](const QJsonObject& r) {
+            const QJsonValue v = r.value(QLatin1String(key));
+            return v.isUndefined() || v.isNull() ? QStringLiteral("N/A") : DepositsText::textOf(v);
+        };
+    };
     Col lease{.headerKey = "lease_code"};
-    lease.text = [](const QJsonObject& r) {
-        const QString code = DepositsText::textOf(r.value(QStringLiteral("lease_code")));
-        return r.value(QStringLiteral("lease_code")).isUndefined() || r.value(QStringLiteral("lease_code")).isNull()
-                   ? QStringLiteral("N/A")
-                   : code;
-    };
+    lease.text = orNone("lease_code");
     Col property{.headerKey = "property"};
-    property.text = [](const QJsonObject& r) {
-        const QJsonValue v = r.value(QStringLiteral("property_name"));
-        return v.isUndefined() || v.isNull() ? QStringLiteral("N/A") : DepositsText::textOf(v);
-    };
+    property.text = orNone("property_name");
     Col required{.headerText = "REQUIRED"};
     required.text = money("required_amount");
     Col paid{.headerText = "PAID"};
@@ -264,25 +245,16 @@ DepositsLedgerScreen::DepositsLedgerScreen(QWidget* parent) : QWidget(parent)
     _total = frame.total;
 
     // The filter bar, on desktop widths (below them the sheet holds the same controls).
-    auto* toolbar = new QWidget();
-    toolbar->setObjectName(QStringLiteral("ledgerFilterBar"));
-    auto* bar = new QHBoxLayout(toolbar);
-    bar->setContentsMargins(0, 0, 0, 0);
-    bar->setSpacing(12);
     _barControls = new LedgerFilterControls(c, _tenants, QStringLiteral("ledgerBar"), this);
     // As high as the fields beside it, with the padding that leaves its text room.
     FilterWidgets::fitBarField(_barControls->search());
-    const QList<QPair<QString, QWidget*>> fields{{QStringLiteral("Search"), _barControls->search()},
-                                                  {QStringLiteral("Tenant"), _barControls->tenant()},
-                                                  {QStringLiteral("Lease"), _barControls->lease()},
-                                                  {QStringLiteral("Start Date"), _barControls->startDate()},
-                                                  {QStringLiteral("End Date"), _barControls->endDate()}};
-    for (const auto& [label, field] : fields)
-        bar->addWidget(FilterWidgets::labelledField(label, field), 1, Qt::AlignBottom);
-    bar->addWidget(_barControls->download(), 0, Qt::AlignBottom);
     _reset = DepositsRegister::resetButton(QStringLiteral("ledgerReset"));
-    bar->addWidget(_reset, 0, Qt::AlignBottom);
-    _page->setToolbar(toolbar);
+    _page->setToolbar(FilterWidgets::labelledStrip(
+        QStringLiteral("ledgerFilterBar"),
+        {{QStringLiteral("Search"), _barControls->search()}, {QStringLiteral("Tenant"), _barControls->tenant()},
+         {QStringLiteral("Lease"), _barControls->lease()}, {QStringLiteral("Start Date"), _barControls->startDate()},
+         {QStringLiteral("End Date"), _barControls->endDate()}},
+        {_barControls->download(), _reset}));
     _page->setSearchField(_barControls->search());
 
     connect(_barControls, &LedgerFilterControls::downloadRequested, this, [this] { fireAndForget(openExport(), kLedgerPageTag); });
@@ -291,7 +263,6 @@ DepositsLedgerScreen::DepositsLedgerScreen(QWidget* parent) : QWidget(parent)
     connect(c, &DepositsLedgerController::depositsChanged, this, &DepositsLedgerScreen::sync);
     connect(c, &DepositsLedgerController::ledgerChanged, this, &DepositsLedgerScreen::sync);
     connect(c, &DepositsLedgerController::filtersChanged, this, &DepositsLedgerScreen::sync);
-    connect(c->exportFlow(), &ExportFlow::busyChanged, this, &DepositsLedgerScreen::syncBusy);
     sync();
 
     // The tenant pick-list without a search, once the page shows; the
@@ -324,18 +295,6 @@ QWidget* DepositsLedgerScreen::filterSheet() const
     return _sheetControls ? SlideUpPanel::panelOf(_sheetControls->search()) : nullptr;
 }
 
-void DepositsLedgerScreen::syncBusy()
-{
-    if (!_c)
-        return;
-    const bool busy = _c->exportFlow()->isBusy();
-    _barControls->download()->setEnabled(!busy);
-    if (_sheetControls)
-        _sheetControls->download()->setEnabled(!busy);
-    if (_sheetDownload)
-        _sheetDownload->setEnabled(!busy);
-}
-
 QCoro::Task<void> DepositsLedgerScreen::resetFilters()
 {
     QPointer<DepositsLedgerScreen> self(this);
@@ -353,24 +312,15 @@ QCoro::Task<void> DepositsLedgerScreen::resetFilters()
 
 QCoro::Task<void> DepositsLedgerScreen::openExport()
 {
-    QPointer<DepositsLedgerScreen> self(this);
     QPointer<DepositsLedgerController> c = _c;
-    if (!c || c->exportFlow()->isBusy())
+    if (!c)
         co_return;
     ExportFormatChooser::Options options;
     options.title = QStringLiteral("Export Ledger");
     options.appliedFilters = DepositsText::ledgerSummary(*c);
-    const std::optional<ExportFormat> format = co_await ExportFormatChooser::choose(this, options);
-    if (!format || !self || !c)
-        co_return;
-    const QString value = format->value;
-    ExportFlow::Fetch fetch = [c, value]() -> QCoro::Task<HttpResponse> {
-        if (!c)
-            throw AppException(QStringLiteral("The ledger is no longer open."));
-        co_return co_await c->downloadDepositsLedger(value);
-    };
+    const ExportFormatChooser::Download download = [c](QString format) { return c->downloadDepositsLedger(format); };
     const ExportSpec spec = exportSpec();
-    co_await c->exportFlow()->runFetched(spec, *format, fetch);
+    co_await ExportFormatChooser::chooseAndRun(this, options, c->exportFlow(), spec, download);
 }
 
 QCoro::Task<void> DepositsLedgerScreen::openFilterSheet()
@@ -386,15 +336,8 @@ QCoro::Task<void> DepositsLedgerScreen::openFilterSheet()
             auto* made = new LedgerFilterControls(_c, _tenants, QStringLiteral("ledgerSheet"), this);
             made->setParent(made->search());
             _sheetControls = made;
-            // The sheet's search shares the bar's text: each mirrors what the other records.
-            connect(made->search(), &QLineEdit::textEdited, this, [this](const QString& text) {
-                _barControls->cancelPendingSearch();
-                _barControls->search()->setTextQuietly(text);
-            });
-            connect(_barControls->search(), &QLineEdit::textEdited, made->search(), [made](const QString& text) {
-                made->cancelPendingSearch();
-                made->search()->setTextQuietly(text);
-            });
+            // The sheet's search shares the bar's text.
+            DelayedSearchField::mirror(made->search(), _barControls->search());
             made->search()->setTextQuietly(_barControls->search()->text());
             made->download()->hide(); // the sheet's own full-width button stands in
         }
@@ -405,34 +348,20 @@ QCoro::Task<void> DepositsLedgerScreen::openFilterSheet()
     sheet.add(FilterSet::Field{.label = QStringLiteral("Tenant"), .make = [controls] { return controls()->tenant(); }});
     sheet.add(FilterSet::Field{.label = QStringLiteral("Lease"), .make = [controls] { return controls()->lease(); }});
     sheet.add(FilterSet::Field{.make = [controls] {
-        auto* dates = new QWidget();
-        auto* row = new QHBoxLayout(dates);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(12);
-        row->addWidget(FilterWidgets::labelledField(QStringLiteral("Start Date"), controls()->startDate()), 1);
-        row->addWidget(FilterWidgets::labelledField(QStringLiteral("End Date"), controls()->endDate()), 1);
-        row->addWidget(controls()->download());
-        return dates;
+        return FilterWidgets::labelledStrip(
+            {}, {{QStringLiteral("Start Date"), controls()->startDate()}, {QStringLiteral("End Date"), controls()->endDate()}},
+            {controls()->download()});
     }});
     sheet.add(FilterSet::Field{.make = [this, theme] {
         auto* download = new QPushButton(UiKit::icon(QStringLiteral("download"), QStringLiteral("download"), theme.primary, 18),
                                          QStringLiteral("Download"));
         download->setObjectName(QStringLiteral("ledgerSheetDownload"));
-        download->setEnabled(!_c->exportFlow()->isBusy());
+        FilterWidgets::restWhileExporting(download, _c->exportFlow());
         connect(download, &QPushButton::clicked, this, [this] { fireAndForget(openExport(), kLedgerPageTag); });
-        _sheetDownload = download;
         return static_cast<QWidget*>(download);
     }});
-    FilterSet::SheetOptions o;
-    o.objectName = QStringLiteral("ledgerFilterPanel");
-    o.contentName = QStringLiteral("ledgerFilterSheet");
-    o.clearText = QStringLiteral("Clear All");
-    o.clearName = QStringLiteral("ledgerSheetClearAll");
-    o.clearColor = theme.textPrimary;
-    o.applyInPlace = true;
+    FilterSet::SheetOptions o = FilterSet::applyAndClose(QStringLiteral("ledger"));
     o.activeNow = [self] { return self && self->_c && self->_c->hasActiveFilters(); };
-    o.doneText = QStringLiteral("Apply & Close");
-    o.doneName = QStringLiteral("ledgerSheetApply");
     const std::function<void()> clearAll = [self] {
         if (self)
             fireAndForget(self->resetFilters(), kLedgerPageTag);

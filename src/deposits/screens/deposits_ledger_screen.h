@@ -87,7 +87,6 @@ public:
 
 private:
     void sync();
-    void syncBusy();
 
     QPointer<DepositsLedgerController> _c;
     QPointer<TenantController> _tenants;
@@ -97,6 +96,5 @@ private:
     LedgerFilterControls* _barControls;
     QPointer<LedgerFilterControls> _sheetControls;
     QPushButton* _reset = nullptr;
-    QPointer<QPushButton> _sheetDownload;
     PlainLabel* _total;
 };

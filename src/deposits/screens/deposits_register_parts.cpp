@@ -1,7 +1,6 @@
 #include "deposits/screens/deposits_register_parts.h"
 
 #include "deposits/screens/deposits_section_nav.h"
-#include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/ui_kit.h"
@@ -29,15 +28,7 @@ ListPageScaffold::Options scaffoldOptions(int section, const QString& emptyTitle
 
 PlainLabel* addHeading(ListPageScaffold* page, const QString& title, const QString& titleName, const QString& totalName)
 {
-    auto* heading = new QWidget();
-    auto* column = new QVBoxLayout(heading);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
-    column->addWidget(PlainLabel::make(title, 18, 700, ThemeController::current().textPrimary, titleName));
-    PlainLabel* total = PlainLabel::make(QString(), 13, 400, Material::grey600, totalName);
-    column->addWidget(total);
-    page->setTitleWidget(heading);
-    return total;
+    return page->setCountedTitle(title, 18, titleName, totalName);
 }
 
 Frame frame(QWidget* owner, int section, const ListPageScaffold::Options& options, ColumnTableModel<QJsonObject>* model,

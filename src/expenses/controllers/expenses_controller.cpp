@@ -210,6 +210,12 @@ void ExpensesController::updateExpenseFilters(const QVariantMap& entries)
             q.endDate = expenseFilterIsNone(v) || v.toString().isEmpty() ? std::nullopt : std::optional<QString>(v.toString());
         }
     }
+    setExpenseFilters(q);
+}
+
+void ExpensesController::setExpenseFilters(ExpenseQuery q)
+{
+    q.search = _list->query().search;
     if (_isClosed) {
         _list->storeFilters(q);
         return;

@@ -96,6 +96,8 @@ public:
     // Writes the given entries over the filters (an invalid or null value
     // clears its filter), then loads page 1 at five rows, not awaited.
     void updateExpenseFilters(const QVariantMap& entries);
+    // The filters of `query` (its search stays the list's) in force the same way.
+    void setExpenseFilters(ExpenseQuery query);
     void expensesNextPage();
     void expensesPreviousPage();
     void expensesGoToPage(int page);

@@ -52,6 +52,7 @@ struct GeneralExpense {
     QJsonObject toJson() const;
     // Paid when the flag is true (a part-paid expense is not).
     bool isPaid() const { return paid == true; }
+    bool operator==(const GeneralExpense&) const = default;
 };
 
 // A category expenses are filed under (read only here).

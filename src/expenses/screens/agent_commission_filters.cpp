@@ -17,8 +17,6 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kCommissionFiltersTag = QStringLiteral("commissions");
-
 PropertyFilterFields::Options commissionPlaceOptions(AgentCommissionsController* controller)
 {
     PropertyFilterFields::Options options;
@@ -64,31 +62,16 @@ CommissionFilterControls::CommissionFilterControls(AgentCommissionsController* c
 CommissionFilterBar::CommissionFilterBar(AgentCommissionsController* controller, QWidget* parent)
     : PropertyFilterBar(controller, {QStringLiteral("commission"), true, Material::red600, true}, parent), _c(controller)
 {
-    auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    assemble(col);
+    assemble();
 }
 
-QWidget* CommissionFilterBar::wideForm()
+void CommissionFilterBar::fillWideForm(QVBoxLayout* form)
 {
-    auto* form = new QWidget();
-    auto* row = new QHBoxLayout(form);
-    row->setContentsMargins(0, 0, 0, 0);
+    auto* row = new QHBoxLayout();
     row->setSpacing(10);
-    row->addLayout(titleBlock(QStringLiteral("Agent Commissions")));
+    addTitleBlock(row, QStringLiteral("Agent Commissions"));
     row->addStretch(1);
-
-    _controls = new CommissionFilterControls(_c, form);
-    _controls->propertyField()->setFixedWidth(170);
-    _controls->unitField()->setFixedWidth(130);
-    _controls->dateRange()->setFixedWidth(250);
-    _controls->entryTypeBox()->setFixedWidth(120);
-    _controls->referenceTypeBox()->setFixedWidth(140);
-    row->addWidget(_controls->propertyField());
-    row->addWidget(_controls->unitField());
-    row->addWidget(_controls->dateRange());
-    row->addWidget(_controls->entryTypeBox());
-    row->addWidget(_controls->referenceTypeBox());
+    addControls(row, {170, 130, 250, 120, 140});
 
     row->addWidget(wideDownload());
     const QString clearText = trKey(QStringLiteral("clear_filters_tooltip"));
@@ -96,20 +79,21 @@ QWidget* CommissionFilterBar::wideForm()
     _clear->setObjectName(QStringLiteral("commissionClearFiltersButton"));
     _clear->setAccessibleName(clearText);
     _clear->setFixedSize(40, 40);
-    connect(_clear, &QToolButton::clicked, this, [this] {
-        if (_c)
-            fireAndForget(_c->clearFilters(), kCommissionFiltersTag);
-    });
+    clearsFilters(_clear);
     row->addWidget(_clear);
     addWideRefresh(row);
-    return form;
+    form->addLayout(row);
 }
 
-QList<QWidget*> CommissionFilterBar::sheetControls(QWidget* owner)
+QList<QWidget*> CommissionFilterBar::filterControls(QWidget* owner, bool inSheet)
 {
     auto* controls = new CommissionFilterControls(_c, owner);
-    return {controls->propertyField(), controls->unitField(), controls->entryTypeBox(), controls->referenceTypeBox(),
-            controls->dateRange()};
+    if (inSheet)
+        return {controls->propertyField(), controls->unitField(), controls->entryTypeBox(), controls->referenceTypeBox(),
+                controls->dateRange()};
+    _controls = controls;
+    return {controls->propertyField(), controls->unitField(), controls->dateRange(), controls->entryTypeBox(),
+            controls->referenceTypeBox()};
 }
 
 void CommissionFilterBar::sync()

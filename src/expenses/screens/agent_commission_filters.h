@@ -34,8 +34,8 @@ public:
     QToolButton* clearButton() const { return _clear; }
 
 protected:
-    QWidget* wideForm() override;
-    QList<QWidget*> sheetControls(QWidget* owner) override;
+    void fillWideForm(QVBoxLayout* form) override;
+    QList<QWidget*> filterControls(QWidget* owner, bool inSheet) override;
     void sync() override;
 
 private:

@@ -64,11 +64,8 @@ EditExpenseDialog::EditExpenseDialog(ExpensesController* controller, GeneralExpe
     dateOptions.firstDate = QDate(2000, 1, 1);
     dateOptions.lastDate = QDate::currentDate();
     dateOptions.pickerTitle = QStringLiteral("Expense Date");
-    // The picker opens on the date the field holds.
-    auto field = std::make_shared<QPointer<DateTextField>>();
-    dateOptions.openingDate = [field] { return *field ? (*field)->date().value_or(QDate::currentDate()) : QDate::currentDate(); };
+    dateOptions.opensOnItsDay = true;
     _date = _dialog->add(new DateTextField(QStringLiteral("editDateField"), QStringLiteral("Expense Date *"), dateOptions));
-    *field = _date;
     _date->setDate(day);
 
     _paid = new QCheckBox(QStringLiteral("Mark as paid"));

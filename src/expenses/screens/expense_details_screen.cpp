@@ -316,18 +316,8 @@ QCoro::Task<void> ExpenseDetailsScreen::act(QString key, GeneralExpense expense)
 
 QCoro::Task<void> ExpenseDetailsScreen::_showProcessPaymentDialog(GeneralExpense expense)
 {
-    Held<ExpensesController> c = _c;
-    if (!c || !expense.id)
-        co_return;
-    const qint64 id = *expense.id;
-    // The page's expense first, then the list, before the dialog closes.
-    ExpensePaymentDialog::After after = [c, id]() -> QCoro::Task<void> {
-        if (c)
-            co_await c->getGeneralExpenseById(id);
-        if (c)
-            co_await c->loadGeneralExpenses(true);
-    };
-    co_await ExpensePaymentDialog::open(c.get(), expense, after, this);
+    // The page's expense first, then the list.
+    co_await ExpensePaymentDialog::openReloading(_c, std::move(expense), true, this);
 }
 
 QCoro::Task<void> ExpenseDetailsScreen::_showEditExpenseDialog(GeneralExpense expense)

@@ -145,6 +145,22 @@ QCoro::Task<int> ExpensePaymentDialog::open(ExpensesController* controller, Gene
     co_return co_await FormDialog::open(form->dialog(), context);
 }
 
+QCoro::Task<void> ExpensePaymentDialog::openReloading(Held<ExpensesController> c, GeneralExpense expense, bool reloadsRecord,
+                                                     QWidget* context)
+{
+    if (!c || !expense.id)
+        co_return;
+    const qint64 id = *expense.id;
+    // Before the dialog closes.
+    After after = [c, id, reloadsRecord]() -> QCoro::Task<void> {
+        if (c && reloadsRecord)
+            co_await c->getGeneralExpenseById(id);
+        if (c)
+            co_await c->loadGeneralExpenses(true);
+    };
+    co_await open(c.get(), std::move(expense), after, context);
+}
+
 double ExpensePaymentDialog::bankBalance() const
 {
     const std::optional<QJsonObject> row = _pickers->accountRow();

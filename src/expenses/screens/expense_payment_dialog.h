@@ -41,6 +41,10 @@ public:
     ExpensePaymentDialog(ExpensesController* controller, GeneralExpense expense, After after, QWidget* context);
 
     static QCoro::Task<int> open(ExpensesController* controller, GeneralExpense expense, After after, QWidget* context);
+    // The same for a page that holds `controller`: after a payment the expense is fetched
+    // again first when `reloadsRecord` (the details page), then the list; nothing without an id.
+    static QCoro::Task<void> openReloading(Held<ExpensesController> controller, GeneralExpense expense, bool reloadsRecord,
+                                           QWidget* context);
 
     // What is pending: the amount (0 when none) less what was paid.
     static double pendingOf(const GeneralExpense& expense);

@@ -3,15 +3,13 @@
 #include "expenses/controllers/expenses_controller.h"
 #include "foundation/registry.h"
 #include "ui/list/accent_card_delegate.h"
-#include "ui/list/column_table_model.h"
-#include "ui/list/filter_set.h"
+#include "ui/list/column_list_page.h"
+#include "ui/list/filter_target.h"
 
 #include <QDate>
-#include <QWidget>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-class ListPageScaffold;
 class QPushButton;
 
 using ExpenseTableModel = ColumnTableModel<GeneralExpense>;
@@ -20,7 +18,7 @@ using ExpenseTableModel = ColumnTableModel<GeneralExpense>;
 // pager below it; cards that load the next page at their end on narrow ones,
 // where the same filters live in a sheet. Every control reads and writes the
 // controller's filters, so a page made anew shows the filters in force.
-class GeneralExpensesTab : public QWidget {
+class GeneralExpensesTab : public ColumnListPage<GeneralExpense> {
     Q_OBJECT
 public:
     explicit GeneralExpensesTab(ExpensesController* controller, QWidget* parent = nullptr);
@@ -32,29 +30,24 @@ public:
     // The header row's date bounds: 2000-01-01 to ten years ahead; the sheet's end today.
     static QDate lastBarDate() { return QDate::currentDate().addDays(3650); }
 
-    ListPageScaffold* scaffold() const { return _page; }
-    ExpenseTableModel* model() const { return _model; }
     QWidget* toolbar() const { return _toolbar; }
     QPushButton* resetButton() const { return _reset; }
 
     // The create dialog over the page.
     QCoro::Task<void> showCreateExpenseDialog();
-    // The payment dialog for one row; the list loads again after a payment.
-    QCoro::Task<void> _showProcessPaymentDialog(GeneralExpense expense);
     // The narrow filter sheet; done once it has closed.
     QCoro::Task<void> showFiltersSheet();
     // The date filter picker (the bar's or the sheet's bounds).
     QCoro::Task<void> pickDate(bool start, bool inSheet);
 
 private:
-    void openRow(int row, const QString& key);
+    void rowAction(const GeneralExpense& expense, const QString& key) override;
     void syncFilters();
-    void setDates(std::optional<QString> start, std::optional<QString> end);
     void clearFilters();
 
     Held<ExpensesController> _c;
-    ExpenseTableModel* _model;
-    ListPageScaffold* _page;
+    // The filters in force: the controller's list, each change through the controller.
+    FilterTarget<ExpenseQuery> _target;
     FilterSet _filters;
     QWidget* _toolbar;
     QPushButton* _reset;

@@ -45,6 +45,8 @@ struct Durations {
         ms pickListDebounce{350};
         // A server-searched list searches its text again this long after the last change of the field.
         ms listSearchDebounce{1000};
+        // The same for the lists that search sooner (the system log, the deposits ledger).
+        ms quickListSearchDebounce{500};
         ms snackBar{4000};
         ms panelSlide{250};
     } kit;

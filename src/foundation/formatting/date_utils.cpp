@@ -59,3 +59,14 @@ QString DateUtils::formatLastSeenWhatsAppStyle(const QDateTime& lastSeen, const 
     return QStringLiteral("last seen ") + usEnglish().toString(seenDay, QStringLiteral("d MMMM yyyy"))
         + QStringLiteral(" at ") + timeOfDay(lastSeen.time());
 }
+
+std::optional<QDate> DateUtils::isoDay(const std::optional<QString>& text)
+{
+    const QDate day = text ? QDate::fromString(*text, QStringLiteral("yyyy-MM-dd")) : QDate();
+    return day.isValid() ? std::optional<QDate>(day) : std::nullopt;
+}
+
+std::optional<QString> DateUtils::isoText(const std::optional<QDate>& day)
+{
+    return day ? std::optional<QString>(day->toString(QStringLiteral("yyyy-MM-dd"))) : std::nullopt;
+}

@@ -15,4 +15,9 @@ public:
     static QString formatLastSeenWhatsAppStyle(const QDateTime& lastSeen);
     // The same against a given "now" (tests, and callers with a clock of their own).
     static QString formatLastSeenWhatsAppStyle(const QDateTime& lastSeen, const QDateTime& now);
+
+    // A query's "yyyy-MM-dd" day as a date (none for none or a text that is no
+    // such day), and a date as that text.
+    static std::optional<QDate> isoDay(const std::optional<QString>& text);
+    static std::optional<QString> isoText(const std::optional<QDate>& day);
 };

@@ -15,14 +15,44 @@
 #include <QJsonObject>
 #include <QJsonValue>
 
+namespace {
+// Excel, PDF and CSV under the labels given.
+QList<ExportFormat> threeFormats(const QString& excel, const QString& pdf, const QString& csv)
+{
+    return {{excel, QStringLiteral("excel"), QStringLiteral("xlsx")},
+            {pdf, QStringLiteral("pdf"), QStringLiteral("pdf")},
+            {csv, QStringLiteral("csv"), QStringLiteral("csv")}};
+}
+} // namespace
+
 const QList<ExportFormat>& ExportFormats::standard()
 {
-    static const QList<ExportFormat> formats = {
-        {QStringLiteral("Excel (.xlsx)"), QStringLiteral("excel"), QStringLiteral("xlsx")},
-        {QStringLiteral("PDF Document (.pdf)"), QStringLiteral("pdf"), QStringLiteral("pdf")},
-        {QStringLiteral("CSV File (.csv)"), QStringLiteral("csv"), QStringLiteral("csv")},
-    };
+    static const QList<ExportFormat> formats = threeFormats(
+        QStringLiteral("Excel (.xlsx)"), QStringLiteral("PDF Document (.pdf)"), QStringLiteral("CSV File (.csv)"));
     return formats;
+}
+
+const QList<ExportFormat>& ExportFormats::named()
+{
+    static const QList<ExportFormat> formats =
+        threeFormats(QStringLiteral("Excel"), QStringLiteral("PDF"), QStringLiteral("CSV"));
+    return formats;
+}
+
+ExportSpec ExportSpec::fileDownload(const QString& fileStem, const QString& errorPrefix, const QString& logText)
+{
+    ExportSpec spec;
+    spec.fileStem = fileStem;
+    spec.stampFallbackName = false;
+    spec.loadingText = QStringLiteral("Preparing download...");
+    spec.errorPrefix = errorPrefix;
+    spec.errorTitle = QStringLiteral("Download Error");
+    spec.statusMessageFromBody = true;
+    spec.statusErrorPrefix = QStringLiteral("Failed to download file (");
+    spec.statusErrorSuffix = QStringLiteral(")");
+    spec.statusErrorTitle = QStringLiteral("Error");
+    spec.logText = logText;
+    return spec;
 }
 
 ExportFlow::ExportFlow(HttpHelper* http, QObject* parent) : QObject(parent), _http(http) {}

@@ -24,6 +24,8 @@ struct ExportFormat {
 namespace ExportFormats {
 // "Excel (.xlsx)" excel xlsx, "PDF Document (.pdf)" pdf pdf, "CSV File (.csv)" csv csv.
 const QList<ExportFormat>& standard();
+// The same three by their bare names: "Excel", "PDF", "CSV".
+const QList<ExportFormat>& named();
 }
 
 // What one list's export asks for and says.
@@ -58,6 +60,11 @@ struct ExportSpec {
     QString statusErrorTitle{};
     // The file's name from the answer (its type, the day); none: the rules of fileName().
     std::function<QString(const HttpResponse&)> nameFor{};
+
+    // A file the back end makes (a statement, a ledger, a receipt): "Preparing download...", a failure
+    // after `errorPrefix` under "Download Error", a refusal's own message (else "Failed to download file
+    // (code)") under "Error", and the fallback name left for the save helper to stamp once.
+    static ExportSpec fileDownload(const QString& fileStem, const QString& errorPrefix, const QString& logText);
 };
 
 // Fetches every row that the list's filters match (its filters without page

@@ -24,6 +24,12 @@ RouterDelegate::~RouterDelegate()
 RouterDelegate* RouterDelegate::root() { return rootSlot(); }
 void RouterDelegate::setRoot(RouterDelegate* delegate) { rootSlot() = delegate; }
 
+void RouterDelegate::go(const QString& location)
+{
+    if (RouterDelegate* router = root())
+        router->toNamed(location);
+}
+
 QString RouterDelegate::currentLocation() const { return _history.isEmpty() ? QStringLiteral("/") : _history.last().location; }
 QVariant RouterDelegate::currentArguments() const { return _history.isEmpty() ? QVariant() : _history.last().arguments; }
 

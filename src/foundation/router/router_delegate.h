@@ -17,6 +17,8 @@ public:
     // The registry-wide root delegate that any part may navigate with.
     static RouterDelegate* root();
     static void setRoot(RouterDelegate* delegate);
+    // toNamed(location) on the root delegate; nothing while there is none.
+    static void go(const QString& location);
 
     QString currentLocation() const;
     QVariant currentArguments() const;

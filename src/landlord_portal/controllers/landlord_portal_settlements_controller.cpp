@@ -366,18 +366,9 @@ namespace {
 
 ExportSpec landlordExportSpec(const QString& errorPrefix)
 {
-    ExportSpec spec;
+    ExportSpec spec = ExportSpec::fileDownload(QStringLiteral("landlord_settlements"), errorPrefix,
+                                               QStringLiteral("[LandlordPortal] Download failed: "));
     spec.path = QString::fromLatin1(LandlordApiService::kBase) + QStringLiteral("/settlements/export");
-    spec.fileStem = QStringLiteral("landlord_settlements");
-    spec.stampFallbackName = false;
-    spec.loadingText = QStringLiteral("Preparing download...");
-    spec.errorPrefix = errorPrefix;
-    spec.errorTitle = QStringLiteral("Download Error");
-    spec.statusMessageFromBody = true;
-    spec.statusErrorPrefix = QStringLiteral("Failed to download file (");
-    spec.statusErrorSuffix = QStringLiteral(")");
-    spec.statusErrorTitle = QStringLiteral("Error");
-    spec.logText = QStringLiteral("[LandlordPortal] Download failed: ");
     return spec;
 }
 
@@ -395,13 +386,7 @@ ExportSpec LandlordPortalSettlementsController::ledgerExportSpec()
     return spec;
 }
 
-const QList<ExportFormat>& LandlordPortalSettlementsController::exportFormats()
-{
-    static const QList<ExportFormat> formats{{QStringLiteral("Excel"), QStringLiteral("excel"), QStringLiteral("xlsx")},
-                                             {QStringLiteral("PDF"), QStringLiteral("pdf"), QStringLiteral("pdf")},
-                                             {QStringLiteral("CSV"), QStringLiteral("csv"), QStringLiteral("csv")}};
-    return formats;
-}
+const QList<ExportFormat>& LandlordPortalSettlementsController::exportFormats() { return ExportFormats::named(); }
 
 QCoro::Task<bool> LandlordPortalSettlementsController::downloadSettlements(ExportFormat format)
 {

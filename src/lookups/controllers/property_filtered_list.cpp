@@ -197,19 +197,9 @@ QueryParams PropertyFilteredListBase::exportQueryStart(const QString& format)
 ExportSpec PropertyFilteredListBase::downloadSpec(const QString& path, const QString& fileStem, const QString& noun,
                                                   const QString& logText)
 {
-    ExportSpec spec;
+    ExportSpec spec = ExportSpec::fileDownload(fileStem, QStringLiteral("Failed to download %1: ").arg(noun), logText);
     spec.path = path;
-    spec.fileStem = fileStem;
-    spec.stampFallbackName = false; // the save helper stamps the name once
-    spec.loadingText = QStringLiteral("Preparing download...");
-    spec.errorPrefix = QStringLiteral("Failed to download %1: ").arg(noun);
     spec.rawFailureText = true;
-    spec.errorTitle = QStringLiteral("Download Error");
-    spec.statusMessageFromBody = true;
-    spec.statusErrorPrefix = QStringLiteral("Failed to download file (");
-    spec.statusErrorSuffix = QStringLiteral(")");
-    spec.statusErrorTitle = QStringLiteral("Error");
-    spec.logText = logText;
     return spec;
 }
 

@@ -1,6 +1,7 @@
 #include "lookups/screens/property_filter_fields.h"
 
 #include "foundation/async.h"
+#include "foundation/formatting/date_utils.h"
 #include "foundation/i18n/translations.h"
 #include "lookups/controllers/property_filtered_list.h"
 #include "ui/dialogs/loading_card.h"
@@ -10,7 +11,6 @@
 #include "ui/list/filter_sheet.h"
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
-#include "ui/widgets/current_page_stack.h"
 #include "ui/widgets/filter_widgets.h"
 #include "ui/widgets/plain_label.h"
 
@@ -22,14 +22,6 @@
 #include <QVBoxLayout>
 
 namespace {
-std::optional<QDate> filterFieldDate(const std::optional<QString>& iso)
-{
-    if (!iso)
-        return std::nullopt;
-    const QDate d = QDate::fromString(*iso, QStringLiteral("yyyy-MM-dd"));
-    return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
-}
-
 DateField* filterDateField(const QString& name, const QString& label, const QString& clearName)
 {
     auto* field = new DateField(name, label);
@@ -188,8 +180,8 @@ void PropertyFilterFields::sync()
     _unit->setEnabled(propertyId.has_value() && !_c->isLoadingUnits());
     _unitSpinner->setVisible(_c->isLoadingUnits());
 
-    _start->setDate(filterFieldDate(_c->dateFrom()));
-    _end->setDate(filterFieldDate(_c->dateTo()));
+    _start->setDate(DateUtils::isoDay(_c->dateFrom()));
+    _end->setDate(DateUtils::isoDay(_c->dateTo()));
     for (const auto& [choice, box] : _choices) {
         const std::optional<QString> value = choice.current();
         const int found = value ? box->findData(*value) : 0;
@@ -216,28 +208,65 @@ QComboBox* PropertyFilterFields::addChoice(Choice choice)
 
 // ---------------------------------------------------------------- the bar frame
 
+FilterSet PropertyFilterBar::controlSet(PropertyFilterBar* bar)
+{
+    FilterSet set;
+    set.add(FilterSet::Group{[bar](QWidget* owner, bool inSheet) {
+        QList<QPair<QString, QWidget*>> out;
+        if (!inSheet) {
+            for (QWidget* control : bar->filterControls(owner, false))
+                out.append({QString(), control});
+            return out;
+        }
+        // One column of the controls, which it owns: they go with the sheet.
+        auto* fields = new QWidget();
+        auto* col = new QVBoxLayout(fields);
+        col->setContentsMargins(0, 0, 0, 0);
+        col->setSpacing(12);
+        for (QWidget* control : bar->filterControls(fields, true))
+            col->addWidget(control);
+        out.append({QString(), fields});
+        return out;
+    }});
+    return set;
+}
+
+namespace {
+FilterBar::Options propertyBarOptions(PropertyFilteredListBase* controller, const QString& prefix, bool wideFromDesktop,
+                                      const QColor& clearColor)
+{
+    FilterSheet sheet;
+    sheet.name = prefix + QStringLiteral("FilterSheet");
+    sheet.clearText = QStringLiteral("Clear All");
+    sheet.clearName = prefix + QStringLiteral("ClearAllButton");
+    sheet.clearColor = clearColor;
+    sheet.clearDisabledWhenIdle = true;
+    // Filters apply as they change: the button only closes the sheet.
+    sheet.applyText = QStringLiteral("Close");
+    sheet.applyName = prefix + QStringLiteral("SheetCloseButton");
+    FilterBar::Options options;
+    options.prefix = prefix;
+    options.wideFrom = wideFromDesktop ? FilterBar::WideFrom::Desktop : FilterBar::WideFrom::Tablet;
+    options.sheet = sheet.options(controller ? controller->pagedList() : nullptr);
+    QPointer<PropertyFilteredListBase> c(controller);
+    options.active = [c] { return c && c->hasFiltersApplied(); };
+    options.clearAll = [c] {
+        if (c)
+            fireAndForget(c->clearFilters(), c->pagedList()->tag());
+    };
+    return options;
+}
+} // namespace
+
 PropertyFilterBar::PropertyFilterBar(PropertyFilteredListBase* controller, Frame frame, QWidget* parent)
-    : QWidget(parent), _list(controller), _frame(std::move(frame))
+    : FilterBar(controlSet(this), propertyBarOptions(controller, frame.prefix, frame.wideFromDesktop, frame.clearAllColor), parent),
+      _list(controller), _frame(std::move(frame))
 {
-    setObjectName(_frame.prefix + QStringLiteral("FilterBar"));
 }
 
-bool PropertyFilterBar::isWide() const
+void PropertyFilterBar::addTitleBlock(QBoxLayout* row, const QString& title, int stretch)
 {
-    if (!_width)
-        return true;
-    return _frame.wideFromDesktop ? _width->isWide() : !_width->isMobile();
-}
-
-QLayout* PropertyFilterBar::titleBlock(const QString& title)
-{
-    const AppTheme theme = ThemeController::current();
-    auto* titles = new QVBoxLayout();
-    titles->setSpacing(2);
-    titles->addWidget(PlainLabel::make(title, 18, 700, theme.textPrimary, _frame.prefix + QStringLiteral("BarTitle")));
-    _count = PlainLabel::make(QString(), 13, 400, Material::grey600, _frame.prefix + QStringLiteral("Count"));
-    titles->addWidget(_count);
-    return titles;
+    _count = addTitle(row, title, _frame.prefix + QStringLiteral("BarTitle"), _frame.prefix + QStringLiteral("Count"), stretch);
 }
 
 QPushButton* PropertyFilterBar::wideDownload()
@@ -260,21 +289,10 @@ void PropertyFilterBar::addRefresh(QBoxLayout* row, int form, const QString& nam
 
 void PropertyFilterBar::addWideRefresh(QBoxLayout* row) { addRefresh(row, 0, _frame.prefix + QStringLiteral("RefreshButton")); }
 
-void PropertyFilterBar::assemble(QBoxLayout* layout)
+void PropertyFilterBar::assemble()
 {
-    QWidget* wide = wideForm();
-    wide->setObjectName(_frame.prefix + QStringLiteral("WideBar"));
-    auto* narrow = new QWidget();
-    narrow->setObjectName(_frame.prefix + QStringLiteral("NarrowBar"));
-    auto* row = new QHBoxLayout(narrow);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
-    _filters = FilterWidgets::filtersButton(_frame.prefix + QStringLiteral("FiltersButton"), &_dot);
-    connect(_filters, &QToolButton::clicked, this, [this] {
-        if (_list)
-            fireAndForget(openSheet(), _list->pagedList()->tag());
-    });
-    row->addWidget(_filters);
+    fillWideForm(wideForm());
+    QHBoxLayout* row = narrowRow();
     _download[1] = FilterWidgets::downloadButton(_frame.prefix + QStringLiteral("NarrowDownloadButton"));
     connect(_download[1], &QPushButton::clicked, this, &PropertyFilterBar::downloadRequested);
     row->addWidget(_download[1], 1);
@@ -282,15 +300,7 @@ void PropertyFilterBar::assemble(QBoxLayout* layout)
     if (_frame.narrowRefresh)
         addRefresh(row, 1, _frame.prefix + QStringLiteral("NarrowRefreshButton"));
 
-    _stack = new CurrentPageStack();
-    _stack->addWidget(wide);
-    _stack->addWidget(narrow);
-    layout->addWidget(_stack);
-    _width = followWidth(this, [this] {
-        _stack->setCurrentIndex(isWide() ? 0 : 1);
-        sync();
-    });
-    _stack->setCurrentIndex(isWide() ? 0 : 1);
+    connect(this, &FilterBar::formChanged, this, [this] { sync(); });
     if (_list) {
         for (auto signal : {&PropertyFilteredListBase::listChanged, &PropertyFilteredListBase::rowsChanged,
                             &PropertyFilteredListBase::filtersChanged, &PropertyFilteredListBase::exportingChanged})
@@ -303,7 +313,7 @@ void PropertyFilterBar::syncFrame()
 {
     if (!_list)
         return;
-    FilterWidgets::setFiltersActive(_filters, _dot, _list->hasFiltersApplied());
+    refresh();
     const bool loading = _list->isLoading();
     for (int i = 0; i < 2; ++i)
         if (_refresh[i]) {
@@ -313,31 +323,4 @@ void PropertyFilterBar::syncFrame()
     for (QPushButton* download : _download)
         if (download)
             FilterWidgets::setDownloading(download, _list->isExporting());
-}
-
-QCoro::Task<void> PropertyFilterBar::openSheet()
-{
-    // One column of the controls, which it owns: they go with the sheet.
-    auto* fields = new QWidget();
-    auto* col = new QVBoxLayout(fields);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(12);
-    for (QWidget* control : sheetControls(fields))
-        col->addWidget(control);
-    FilterSheet sheet;
-    sheet.name = _frame.prefix + QStringLiteral("FilterSheet");
-    sheet.fields.append({QString(), fields});
-    sheet.clearText = QStringLiteral("Clear All");
-    sheet.clearName = _frame.prefix + QStringLiteral("ClearAllButton");
-    sheet.clearColor = _frame.clearAllColor;
-    sheet.clearDisabledWhenIdle = true;
-    QPointer<PropertyFilteredListBase> c(_list);
-    sheet.clearAll = [c] {
-        if (c)
-            fireAndForget(c->clearFilters(), c->pagedList()->tag());
-    };
-    // Filters apply as they change: the button only closes the sheet.
-    sheet.applyText = QStringLiteral("Close");
-    sheet.applyName = _frame.prefix + QStringLiteral("SheetCloseButton");
-    co_await sheet.open(this, _list ? _list->pagedList() : nullptr);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lookups/models/pick_entries.h"
+#include "ui/list/filter_bar.h"
 
 #include <QColor>
 #include <QJsonObject>
@@ -16,7 +17,6 @@
 class DateField;
 class PickField;
 class PropertyFilteredListBase;
-class CurrentPageStack;
 class QBoxLayout;
 class PlainLabel;
 class QComboBox;
@@ -24,7 +24,7 @@ class QLayout;
 class QPushButton;
 class QHBoxLayout;
 class QToolButton;
-class WidthFollower;
+class QVBoxLayout;
 
 // The property, unit and date-range filters of a PropertyFilteredList, over
 // the controller's state: the property field with its search dialog, the unit
@@ -114,29 +114,25 @@ private:
     QList<QPair<Choice, QComboBox*>> _choices;
 };
 
-// The frame of a PropertyFilteredList's filter bar: its wide form and, below a
-// width, its narrow one, a row that starts with the filters button (filled
-// with a dot while filters apply) opening the filter sheet, then Download.
-// The sheet holds a fresh set of the page's controls, which apply as they
-// change: "Filters", "Clear All" (only with filters set; it closes) and
-// "Close". The bar shows the controller's state again (`sync`) whenever it changes.
-class PropertyFilterBar : public QWidget {
+// The frame of a PropertyFilteredList's filter bar on the kit's FilterBar:
+// its wide form and, below a width, the narrow row (the filters button, then
+// Download) whose sheet holds a fresh set of the page's controls, which apply
+// as they change: "Filters", "Clear All" (only with filters set; it closes)
+// and "Close". The bar shows the controller's state again (`sync`) whenever it changes.
+class PropertyFilterBar : public FilterBar {
     Q_OBJECT
 public:
-    bool isWide() const;
     PlainLabel* countText() const { return _count; }
     QPushButton* downloadButton() const { return _download[isWide() ? 0 : 1]; }
     QToolButton* refreshButton() const { return _refresh[isWide() || !_refresh[1] ? 0 : 1]; }
-    QToolButton* filtersButton() const { return _filters; }
-    QWidget* filtersDot() const { return _dot; }
 
 Q_SIGNALS:
     void downloadRequested();
 
 protected:
-    // Objects are named `prefix` + "WideBar", "NarrowBar", "BarTitle",
-    // "Count", "DownloadButton", "NarrowDownloadButton", "FiltersButton",
-    // "FiltersDot", "FilterSheet", "ClearAllButton", "SheetCloseButton".
+    // Objects are named `prefix` + "FilterBar", "WideBar", "NarrowBar", "BarTitle",
+    // "Count", "DownloadButton", "NarrowDownloadButton", "FiltersButton" (its dot
+    // "FiltersButtonDot"), "FilterSheet", "ClearAllButton", "SheetCloseButton".
     struct Frame {
         QString prefix{};
         // The wide form from desktop widths (else from tablet widths).
@@ -147,17 +143,18 @@ protected:
     };
     PropertyFilterBar(PropertyFilteredListBase* controller, Frame frame, QWidget* parent);
 
-    // Puts both forms in `layout`, follows the width and the controller; called last by the page's constructor.
-    void assemble(QBoxLayout* layout);
-    // The wide form; `title` over the count and the download command are the frame's.
-    virtual QWidget* wideForm() = 0;
+    // Fills both forms, follows the width and the controller; called last by the page's constructor.
+    void assemble();
+    // Fills the wide form; the title over the count and the download command are the frame's.
+    virtual void fillWideForm(QVBoxLayout* form) = 0;
     // The narrow row's commands after the filters button and Download.
     virtual void narrowCommands(QHBoxLayout* row) { Q_UNUSED(row); }
-    // The sheet's controls, made afresh and owned by `owner`, in its order.
-    virtual QList<QWidget*> sheetControls(QWidget* owner) = 0;
+    // The page's controls, made afresh and owned by `owner`, in the order of
+    // their form: the sheet's, else the wide form's (placed by `addControls`).
+    virtual QList<QWidget*> filterControls(QWidget* owner, bool inSheet) = 0;
     virtual void sync() = 0;
     // The wide form's title over the count.
-    QLayout* titleBlock(const QString& title);
+    void addTitleBlock(QBoxLayout* row, const QString& title, int stretch = 0);
     // The wide form's download command.
     QPushButton* wideDownload();
     // The wide form's refresh command ("RefreshButton") and the spinner that stands in for it while the list loads.
@@ -166,17 +163,13 @@ protected:
     void syncFrame();
 
 private:
-    QCoro::Task<void> openSheet();
+    static FilterSet controlSet(PropertyFilterBar* bar);
     void addRefresh(QBoxLayout* row, int form, const QString& name);
 
     QPointer<PropertyFilteredListBase> _list;
     Frame _frame;
-    WidthFollower* _width = nullptr;
-    CurrentPageStack* _stack = nullptr;
     PlainLabel* _count = nullptr;
     QPushButton* _download[2] = {nullptr, nullptr};
     QToolButton* _refresh[2] = {nullptr, nullptr};
     QWidget* _refreshSpin[2] = {nullptr, nullptr};
-    QToolButton* _filters = nullptr;
-    QWidget* _dot = nullptr;
 };

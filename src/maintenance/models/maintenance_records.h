@@ -148,6 +148,7 @@ struct MaintenanceListItem {
     QJsonObject toJson() const;
     static const QStringList& jsonKeys();
     QByteArray toJsonText() const;
+    bool operator==(const MaintenanceListItem&) const = default;
 };
 
 // One page of the request list as the back end nests it: rows and "success" read strictly, the counts leniently.

@@ -129,6 +129,29 @@ QWidget* buildMobilePriorityDot(const std::optional<QString>& priority, const QC
     return new PriorityDot(priority, color);
 }
 
+RegisterBars* listBars(ListPageScaffold* page, FilterSet filters, const QString& searchName, const QString& hintKey,
+                       QList<QPair<QString, int>> widths, const QString& resetName, const QString& resetText,
+                       std::function<void(const FilterSet::Choice&)> openChoice)
+{
+    RegisterBars::Options o;
+    o.wideSearch.objectName = searchName;
+    o.wideSearch.placeholder = trKey(hintKey);
+    o.wideSearch.clearAtOnce = true;
+    o.narrowSearch = o.wideSearch;
+    o.narrowSearch.objectName = searchName + QStringLiteral("Narrow");
+    o.searchCaption = trKey(QStringLiteral("search"));
+    o.boxWidths = std::move(widths);
+    o.boxHint.clear();
+    o.resetName = resetName;
+    o.resetText = resetText;
+    o.resetChipName = QStringLiteral("resetChip");
+    o.resetChipText = trKey(QStringLiteral("reset"));
+    o.openChoice = std::move(openChoice);
+    auto* bars = new RegisterBars(page, std::move(filters), o);
+    buildInputDecoration(bars->narrowSearch(), trKey(hintKey), ThemeController::currentIsDark());
+    return bars;
+}
+
 void buildInputDecoration(QLineEdit* field, const QString& hint, bool dark)
 {
     field->setPlaceholderText(hint);

@@ -4,6 +4,7 @@
 #include "maintenance/controllers/maintenance_controller.h"
 #include "ui/forms/single_choice_sheet.h"
 #include "ui/list/filter_set.h"
+#include "ui/list/register_bars.h"
 
 #include <QColor>
 #include <QList>
@@ -13,6 +14,7 @@
 #include <functional>
 #include <optional>
 
+class ListPageScaffold;
 class QLineEdit;
 class QPainter;
 class QPointF;
@@ -61,6 +63,14 @@ FilterSet::Choice filterOf(List* list, std::optional<QString> Query::*member, co
 
 // A filter chip's sheet for one of a page's declared filters (the theme's dark flag, "All" first).
 void showChoiceSheet(QWidget* context, const FilterSet::Choice& choice);
+
+// The bars of a maintenance list on its frame: the two search fields (`searchName`, `searchName` +
+// "Narrow") hinted by `hintKey` and emptied at once, the narrow one in the look below; "Search" over
+// the wide one, the drop-downs at `widths` without a hint, the bar's Reset (`resetName`, `resetText`),
+// the chips' translated "resetChip", and each chip opening `openChoice`.
+RegisterBars* listBars(ListPageScaffold* page, FilterSet filters, const QString& searchName, const QString& hintKey,
+                       QList<QPair<QString, int>> widths, const QString& resetName, const QString& resetText,
+                       std::function<void(const FilterSet::Choice&)> openChoice);
 
 // The narrow search field: the hint only, filled, rounded outline (8), the primary colour when focused.
 void buildInputDecoration(QLineEdit* field, const QString& hint, bool dark);

@@ -9,8 +9,8 @@
 #include "maintenance/screens/maintenance_display.h"
 #include "maintenance/screens/maintenance_list_controls.h"
 #include "ui/list/card_painter.h"
-#include "ui/list/list_page_scaffold.h"
 #include "ui/list/list_views.h"
+#include "ui/list/painted_row_delegate.h"
 #include "ui/responsive.h"
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
@@ -21,9 +21,7 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QPushButton>
-#include <QStyledItemDelegate>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -39,12 +37,41 @@ QString propertyNameOf(const QJsonObject& row)
 }
 
 // The narrow list's card of one request, painted from the title column's value.
-class RequestCardDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-};
+void paintRequestCard(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index)
+{
+    using CardPainter::text;
+    const QVariantMap v = index.siblingAtColumn(0).data(ColumnModelBase::ValueRole).toMap();
+    const AppTheme theme = ThemeController::current();
+    painter->setFont(option.font);
+    const QRect card = option.rect.adjusted(12, 6, -12, -6);
+    CardPainter::frame(painter, card, option.state & QStyle::State_HasFocus);
+    const int x = card.left() + 14, right = card.right() - 14, width = right - x;
+    const QRect pill = CardPainter::pill(painter, right, card.top() + 12, v.value(QStringLiteral("statusText")).toString(),
+                                         v.value(QStringLiteral("statusColor")).value<QColor>());
+    painter->setRenderHint(QPainter::Antialiasing);
+    const int titleHeight = CardPainter::title(painter, QPoint(x, card.top() + 10), pill.left() - 8 - x,
+                                               v.value(QStringLiteral("title")).toString(), theme.textPrimary);
+    int y = card.top() + 16 + titleHeight;
+    text(painter, QRect(x, y, width - 16, 16), v.value(QStringLiteral("property")).toString(), 12, QFont::Normal, Material::grey600);
+    text(painter, QRect(right - 12, y, 12, 16), QStringLiteral("\u203A"), 12, QFont::Normal, Material::grey600, Qt::AlignRight);
+    y += 22;
+    const int cost = text(painter, QRect(x, y, width, 16), v.value(QStringLiteral("cost")).toString(), 12, QFont::Normal,
+                          theme.textPrimary, Qt::AlignRight | Qt::AlignVCenter);
+    text(painter, QRect(x, y, width - cost - 8, 16), v.value(QStringLiteral("date")).toString(), 12, QFont::Normal, Material::grey600);
+    y += 24;
+    // The priority dot, the priority and the vendor.
+    const QVariant priority = v.value(QStringLiteral("priority"));
+    MaintenanceListControls::paintPriorityDot(*painter, QPointF(x + 5, y + 8),
+                                              priority.isValid() ? std::optional<QString>(priority.toString()) : std::nullopt,
+                                              v.value(QStringLiteral("priorityColor")).value<QColor>());
+    int tx = x + 16;
+    tx += text(painter, QRect(tx, y, right - tx, 16), v.value(QStringLiteral("priorityText")).toString(), 12, QFont::Normal,
+               theme.textPrimary) + 8;
+    if (const QString vendor = v.value(QStringLiteral("vendor")).toString(); !vendor.isEmpty()) {
+        text(painter, QRect(tx, y, 10, 16), QStringLiteral("\u2022"), 12, QFont::Normal, Material::grey500);
+        text(painter, QRect(tx + 12, y, right - tx - 12, 16), vendor, 12, QFont::Normal, Material::grey600);
+    }
+}
 
 } // namespace
 
@@ -97,91 +124,29 @@ QVariantMap MaintenanceScreen::cardValues(const MaintenanceListItem& r)
     return m;
 }
 
-QSize RequestCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
-{
-    return {option.rect.width(), kRequestCardHeight};
-}
-
-void RequestCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
-{
-    using CardPainter::text;
-    const QVariantMap v = index.siblingAtColumn(0).data(ColumnModelBase::ValueRole).toMap();
-    const AppTheme theme = ThemeController::current();
-    painter->save();
-    painter->setFont(option.font);
-    const QRect card = option.rect.adjusted(12, 6, -12, -6);
-    CardPainter::frame(painter, card, option.state & QStyle::State_HasFocus);
-    const int x = card.left() + 14, right = card.right() - 14, width = right - x;
-    const QRect pill = CardPainter::pill(painter, right, card.top() + 12, v.value(QStringLiteral("statusText")).toString(),
-                                         v.value(QStringLiteral("statusColor")).value<QColor>());
-    // The title on at most two lines.
-    QFont bold = option.font;
-    bold.setPixelSize(14);
-    bold.setWeight(QFont::Bold);
-    const QFontMetrics titleMetrics(bold);
-    const int titleWidth = pill.left() - 8 - x;
-    painter->setFont(bold);
-    painter->setPen(theme.textPrimary);
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->drawText(QRect(x, card.top() + 10, titleWidth, titleMetrics.height() * 2), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-                      titleMetrics.elidedText(v.value(QStringLiteral("title")).toString(), Qt::ElideRight, titleWidth * 2 - 8));
-    painter->setFont(option.font);
-    int y = card.top() + 16 + titleMetrics.height() * 2;
-    text(painter, QRect(x, y, width - 16, 16), v.value(QStringLiteral("property")).toString(), 12, QFont::Normal, Material::grey600);
-    text(painter, QRect(right - 12, y, 12, 16), QStringLiteral("\u203A"), 12, QFont::Normal, Material::grey600, Qt::AlignRight);
-    y += 22;
-    const int cost = text(painter, QRect(x, y, width, 16), v.value(QStringLiteral("cost")).toString(), 12, QFont::Normal,
-                          theme.textPrimary, Qt::AlignRight | Qt::AlignVCenter);
-    text(painter, QRect(x, y, width - cost - 8, 16), v.value(QStringLiteral("date")).toString(), 12, QFont::Normal, Material::grey600);
-    y += 24;
-    // The priority dot, the priority and the vendor.
-    const QVariant priority = v.value(QStringLiteral("priority"));
-    MaintenanceListControls::paintPriorityDot(*painter, QPointF(x + 5, y + 8),
-                                              priority.isValid() ? std::optional<QString>(priority.toString()) : std::nullopt,
-                                              v.value(QStringLiteral("priorityColor")).value<QColor>());
-    int tx = x + 16;
-    tx += text(painter, QRect(tx, y, right - tx, 16), v.value(QStringLiteral("priorityText")).toString(), 12, QFont::Normal,
-               theme.textPrimary) + 8;
-    if (const QString vendor = v.value(QStringLiteral("vendor")).toString(); !vendor.isEmpty()) {
-        text(painter, QRect(tx, y, 10, 16), QStringLiteral("\u2022"), 12, QFont::Normal, Material::grey500);
-        text(painter, QRect(tx + 12, y, right - tx - 12, 16), vendor, 12, QFont::Normal, Material::grey600);
-    }
-    painter->restore();
-}
-
 // ---- page ----
 
-MaintenanceScreen::MaintenanceScreen(QWidget* parent) : QWidget(parent)
+MaintenanceScreen::MaintenanceScreen(QWidget* parent)
+    : ColumnListPage(QStringLiteral("MaintenanceScreen"), columns(),
+                     [](const MaintenanceListItem&) { return QList<RowAction>{{QStringLiteral("open"), QStringLiteral("Open")}}; },
+                     parent)
 {
-    setObjectName(QStringLiteral("MaintenanceScreen"));
     Registry::instance().lazyPut<MaintenanceController>(); // kept when one is registered already
     _c = &Registry::instance().find<MaintenanceController>();
     _list = _c->requests();
-    _model = new MaintenanceTableModel(
-        columns(), [](const MaintenanceListItem&) { return QList<RowAction>{{QStringLiteral("open"), QStringLiteral("Open")}}; },
-        this);
 
-    ListPageScaffold::Options o;
-    o.primaryText = trKey(QStringLiteral("add_request"));
-    o.floatingPrimary = true;
-    o.emptyIcon = QStringLiteral("tool");
-    o.emptyTitle = trKey(QStringLiteral("no_maintenance_found"));
-    o.emptyMessage = trKey(QStringLiteral("try_adding_a_new_request"));
-    o.emptyActionText = trKey(QStringLiteral("add_request"));
+    ListPageScaffold::Options o = ListPageScaffold::Options::reportingRegister(trKey(QStringLiteral("add_request")));
+    o.refresh = true;
+    o.emptyActionText = o.primaryText;
     // Wide: the header alone without rows; narrow: the empty state once nothing loads.
     o.loadingRow = true;
-    o.errorsReportedElsewhere = true;
-    o.pagerOnlyWithRows = true;
-    _scaffold = new ListPageScaffold(o, _model, _list);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(_scaffold);
-    _scaffold->table()->setObjectName(QStringLiteral("maintenanceTable"));
-    _scaffold->table()->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    _scaffold->cards()->setObjectName(QStringLiteral("maintenanceCards"));
-    _scaffold->cards()->setItemDelegate(new RequestCardDelegate(_scaffold->cards()));
-    _scaffold->pager()->setObjectName(QStringLiteral("maintenancePager"));
-    _scaffold->floatingButton()->setObjectName(QStringLiteral("addRequestFab"));
+    place(new ListPageScaffold(o, _model, _list));
+    _page->table()->setObjectName(QStringLiteral("maintenanceTable"));
+    _page->table()->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    _page->cards()->setObjectName(QStringLiteral("maintenanceCards"));
+    _page->cards()->setItemDelegate(new PaintedRowDelegate(kRequestCardHeight, paintRequestCard, _page->cards()));
+    _page->pager()->setObjectName(QStringLiteral("maintenancePager"));
+    _page->floatingButton()->setObjectName(QStringLiteral("addRequestFab"));
 
     FilterSet filters;
     filters.add(MaintenanceListControls::filterOf(_list, &MaintenanceListQuery::status, QStringLiteral("status"),
@@ -208,23 +173,12 @@ MaintenanceScreen::MaintenanceScreen(QWidget* parent) : QWidget(parent)
     };
     filters.add(property);
 
-    RegisterBars::Options bars;
-    bars.wideSearch.objectName = QStringLiteral("maintenanceSearch");
-    bars.wideSearch.placeholder = trKey(QStringLiteral("search"));
-    bars.wideSearch.clearAtOnce = true;
-    bars.narrowSearch = bars.wideSearch;
-    bars.narrowSearch.objectName = QStringLiteral("maintenanceSearchNarrow");
-    bars.searchCaption = trKey(QStringLiteral("search"));
-    bars.boxWidths = {{QStringLiteral("status"), 155}, {QStringLiteral("priority"), 155}, {QStringLiteral("property"), 175}};
-    bars.boxHint.clear();
-    bars.resetName = QStringLiteral("resetButton");
-    bars.resetChipName = QStringLiteral("resetChip");
-    bars.resetText = bars.resetChipText = trKey(QStringLiteral("reset"));
-    bars.openChoice = [this](const FilterSet::Choice& c) { fireAndForget(openChip(c), kMaintenanceListTag); };
-    _bars = new RegisterBars(_scaffold, filters, bars);
-    MaintenanceListControls::buildInputDecoration(_bars->narrowSearch(), trKey(QStringLiteral("search")),
-                                                  ThemeController::currentIsDark());
-    _reset = _scaffold->findChild<QPushButton*>(QStringLiteral("resetButton"));
+    _bars = MaintenanceListControls::listBars(
+        _page, filters, QStringLiteral("maintenanceSearch"), QStringLiteral("search"),
+        {{QStringLiteral("status"), 155}, {QStringLiteral("priority"), 155}, {QStringLiteral("property"), 175}},
+        QStringLiteral("resetButton"), trKey(QStringLiteral("reset")),
+        [this](const FilterSet::Choice& c) { fireAndForget(openChip(c), kMaintenanceListTag); });
+    _reset = _page->findChild<QPushButton*>(QStringLiteral("resetButton"));
     PageFocus::setSearchField(this, [this]() -> QWidget* { return searchField(); });
 
     // The fields show the term the list still holds; only the one typed in searches.
@@ -232,48 +186,28 @@ MaintenanceScreen::MaintenanceScreen(QWidget* parent) : QWidget(parent)
     connect(_bars, &RegisterBars::searchRequested, this,
             [this](const QString& text) { fireAndForget(_c->searchMaintenance(text), kMaintenanceListTag); });
     connect(_bars, &RegisterBars::searchCleared, this, [this] { fireAndForget(_c->clearSearch(), kMaintenanceListTag); });
-    for (DelayedSearchField* field : {_bars->wideSearch(), _bars->narrowSearch()})
-        connect(field, &QLineEdit::textChanged, this, &MaintenanceScreen::syncFilters);
     auto reset = [this] {
         _bars->setSearchText(QString());
         fireAndForget(_c->resetFiltersAndSearch(), kMaintenanceListTag);
     };
     connect(_bars, &RegisterBars::resetRequested, this, reset);
     connect(_bars, &RegisterBars::resetChipRequested, this, reset);
-    connect(_scaffold, &ListPageScaffold::primaryRequested, this, [this] { fireAndForget(openAddDialog(), kMaintenanceListTag); });
-    connect(_scaffold, &ListPageScaffold::emptyActionRequested, this,
-            [this] { fireAndForget(openAddDialog(), kMaintenanceListTag); });
-    connect(_model, &ColumnModelBase::rowActionRequested, this, [this](int row, const QString&) { openRequest(row); });
-    connect(_list, &PagedListBase::rowsChanged, this, [this] {
-        // A next page joins the cards where they stand.
-        if (_list->state()->isLoadingMore())
-            _model->appendRows(_list->rows().mid(_model->rowCount()));
-        else
-            _model->setRows(_list->rows());
-    });
-    connect(_list, &PagedListBase::queryChanged, this, &MaintenanceScreen::syncFilters);
-    connect(_c, &MaintenanceController::pickListsChanged, this, &MaintenanceScreen::syncFilters);
+    connect(_page, &ListPageScaffold::primaryRequested, this, [this] { fireAndForget(openAddDialog(), kMaintenanceListTag); });
+    connect(_page, &ListPageScaffold::emptyActionRequested, this, [this] { fireAndForget(openAddDialog(), kMaintenanceListTag); });
+    // A next page joins the cards where they stand.
+    followRows(_list);
+    // A search that finds nothing says so, without the add button.
+    _bars->follow(_list, {.emptyTitle = trKey(QStringLiteral("no_maintenance_found")),
+                          .emptyMessage = trKey(QStringLiteral("try_adding_a_new_request")),
+                          .emptyIcon = QStringLiteral("tool"), .searchIcon = QStringLiteral("search"), .resetWhileSet = true});
+    connect(_c, &MaintenanceController::pickListsChanged, _bars, &RegisterBars::refresh);
     followWidth(this, [this] { requestPropertiesOnce(); });
-    _model->setRows(_list->rows());
-    syncFilters();
     requestPropertiesOnce();
 
     QTimer::singleShot(0, this, [this] { fireAndForget(_c->fetchMaintenance(), kMaintenanceListTag); });
 }
 
 QComboBox* MaintenanceScreen::propertyBox() const { return _bars->box(QStringLiteral("property")); }
-
-void MaintenanceScreen::syncFilters()
-{
-    _bars->refresh();
-    const bool searching = !_bars->searchField()->text().isEmpty();
-    _reset->setVisible(_list->hasFilters() || searching);
-    // A search that finds nothing says so, without the add button.
-    _scaffold->setEmptyIcon(searching ? QStringLiteral("search") : QStringLiteral("tool"));
-    _scaffold->setEmptyTexts(trKey(QStringLiteral("no_maintenance_found")),
-                             searching ? QString() : trKey(QStringLiteral("try_adding_a_new_request")));
-    _scaffold->setEmptyActionVisible(!searching);
-}
 
 void MaintenanceScreen::requestPropertiesOnce()
 {
@@ -284,12 +218,10 @@ void MaintenanceScreen::requestPropertiesOnce()
     fireAndForget(_c->fetchPropertiesForDropdown(), kMaintenanceListTag);
 }
 
-void MaintenanceScreen::openRequest(int row)
+void MaintenanceScreen::rowAction(const MaintenanceListItem& item, const QString&)
 {
-    if (row < 0 || row >= _model->rowCount() || !_model->row(row).id)
-        return;
-    if (auto* router = RouterDelegate::root())
-        router->toNamed(Routes::agentMaintenanceDetailPath(QString::number(*_model->row(row).id)));
+    if (item.id)
+        RouterDelegate::go(Routes::agentMaintenanceDetailPath(QString::number(*item.id)));
 }
 
 QCoro::Task<void> MaintenanceScreen::openChip(FilterSet::Choice choice)

@@ -265,23 +265,12 @@ MaintenanceVendorsScreen::MaintenanceVendorsScreen(QWidget* parent) : QWidget(pa
     rating.barName = trKey(QStringLiteral("min_rating"));
     filters.add(rating);
 
-    RegisterBars::Options bars;
-    bars.wideSearch.objectName = QStringLiteral("vendorSearch");
-    bars.wideSearch.placeholder = trKey(QStringLiteral("search_vendors"));
-    bars.wideSearch.clearAtOnce = true;
-    bars.narrowSearch = bars.wideSearch;
-    bars.narrowSearch.objectName = QStringLiteral("vendorSearchNarrow");
-    bars.searchCaption = trKey(QStringLiteral("search"));
-    bars.boxWidths = {{QStringLiteral("trade"), 160}, {QStringLiteral("status"), 150}, {QStringLiteral("emergency"), 150},
-                      {QStringLiteral("rating"), 140}};
-    bars.boxHint.clear();
-    bars.resetName = QStringLiteral("vendorResetButton");
-    bars.resetChipName = QStringLiteral("resetChip");
-    bars.resetChipText = trKey(QStringLiteral("reset"));
-    bars.openChoice = [this](const FilterSet::Choice& c) { MaintenanceListControls::showChoiceSheet(this, c); };
-    _bars = new RegisterBars(_scaffold, filters, bars);
-    MaintenanceListControls::buildInputDecoration(_bars->narrowSearch(), trKey(QStringLiteral("search_vendors")),
-                                                  ThemeController::currentIsDark());
+    _bars = MaintenanceListControls::listBars(
+        _scaffold, filters, QStringLiteral("vendorSearch"), QStringLiteral("search_vendors"),
+        {{QStringLiteral("trade"), 160}, {QStringLiteral("status"), 150}, {QStringLiteral("emergency"), 150},
+         {QStringLiteral("rating"), 140}},
+        QStringLiteral("vendorResetButton"), QStringLiteral("Reset"),
+        [this](const FilterSet::Choice& c) { MaintenanceListControls::showChoiceSheet(this, c); });
     _reset = _scaffold->findChild<QPushButton*>(QStringLiteral("vendorResetButton"));
     _reset->setStyleSheet(QStringLiteral("color: %1;").arg(UiKit::css(Material::red600)));
     PageFocus::setSearchField(this, [this]() -> QWidget* { return searchField(); });

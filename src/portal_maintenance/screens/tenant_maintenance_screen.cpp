@@ -9,6 +9,7 @@
 #include "ui/list/card_painter.h"
 #include "ui/list/delayed_search_field.h"
 #include "ui/list/list_page_scaffold.h"
+#include "ui/list/painted_row_delegate.h"
 #include "ui/list/list_views.h"
 #include "ui/list/status_chip_delegate.h"
 #include "ui/theme/material_colors.h"
@@ -48,53 +49,36 @@ QString tmDate(const QDateTime& at)
 }
 
 // The narrow list's card of one request, painted from the first column's value.
-class TenantRequestCardDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
-    {
-        return {option.rect.width(), kTenantCardHeight};
+void paintTenantRequestCard(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index)
+{
+    using CardPainter::text;
+    const QVariantMap v = index.siblingAtColumn(0).data(ColumnModelBase::ValueRole).toMap();
+    const AppTheme theme = ThemeController::current();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QRect card = option.rect.adjusted(12, 6, -12, -6);
+    CardPainter::frame(painter, card, option.state & QStyle::State_HasFocus);
+    const int x = card.left() + 14, right = card.right() - 14;
+    const QRect priority = CardPainter::pill(painter, right, card.top() + 12, v.value("priorityText").toString(),
+                                             v.value("priorityColor").value<QColor>());
+    const QRect status = CardPainter::pill(painter, priority.left() - 6, card.top() + 12, v.value("statusText").toString(),
+                                           v.value("statusColor").value<QColor>());
+    painter->setFont(option.font);
+    int y = card.top() + 14
+            + CardPainter::title(painter, QPoint(x, card.top() + 10), status.left() - 8 - x, v.value("title").toString(),
+                                 theme.textPrimary);
+    if (const QString property = v.value("property").toString(); !property.isEmpty()) {
+        text(painter, QRect(x, y, right - x, 16), property, 12, QFont::Normal, Material::grey600);
+        y += 20;
     }
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        using CardPainter::text;
-        const QVariantMap v = index.siblingAtColumn(0).data(ColumnModelBase::ValueRole).toMap();
-        const AppTheme theme = ThemeController::current();
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        const QRect card = option.rect.adjusted(12, 6, -12, -6);
-        CardPainter::frame(painter, card, option.state & QStyle::State_HasFocus);
-        const int x = card.left() + 14, right = card.right() - 14;
-        const QRect priority = CardPainter::pill(painter, right, card.top() + 12, v.value("priorityText").toString(),
-                                                 v.value("priorityColor").value<QColor>());
-        const QRect status = CardPainter::pill(painter, priority.left() - 6, card.top() + 12, v.value("statusText").toString(),
-                                               v.value("statusColor").value<QColor>());
-        QFont bold = option.font;
-        bold.setPixelSize(14);
-        bold.setWeight(QFont::Bold);
-        const QFontMetrics m(bold);
-        const int titleWidth = status.left() - 8 - x;
-        painter->setFont(bold);
-        painter->setPen(theme.textPrimary);
-        painter->drawText(QRect(x, card.top() + 10, titleWidth, m.height() * 2), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-                          m.elidedText(v.value("title").toString(), Qt::ElideRight, titleWidth * 2 - 8));
-        painter->setFont(option.font);
-        int y = card.top() + 14 + m.height() * 2;
-        if (const QString property = v.value("property").toString(); !property.isEmpty()) {
-            text(painter, QRect(x, y, right - x, 16), property, 12, QFont::Normal, Material::grey600);
-            y += 20;
-        }
-        if (const QString requested = v.value("requested").toString(); !requested.isEmpty())
-            text(painter, QRect(x, y, right - x, 16), requested, 12, QFont::Normal, Material::grey600);
-        // The full-width "View Details".
-        const QRect button(x, card.bottom() - 40, right - x, 30);
-        painter->setPen(QPen(theme.primary, 1));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRoundedRect(button, 8, 8);
-        text(painter, button, QStringLiteral("View Details"), 13, QFont::DemiBold, theme.primary, Qt::AlignCenter);
-        painter->restore();
-    }
-};
+    if (const QString requested = v.value("requested").toString(); !requested.isEmpty())
+        text(painter, QRect(x, y, right - x, 16), requested, 12, QFont::Normal, Material::grey600);
+    // The full-width "View Details".
+    const QRect button(x, card.bottom() - 40, right - x, 30);
+    painter->setPen(QPen(theme.primary, 1));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRoundedRect(button, 8, 8);
+    text(painter, button, QStringLiteral("View Details"), 13, QFont::DemiBold, theme.primary, Qt::AlignCenter);
+}
 
 QComboBox* tmPickList(const QString& objectName, const QString& allText, const QList<TenantMaintenanceController::Option>& options,
                       const QString& accessibleName)
@@ -209,7 +193,7 @@ TenantMaintenanceScreen::TenantMaintenanceScreen(QWidget* parent) : QWidget(pare
     for (int chipColumn : {3, 4})
         _scaffold->table()->setItemDelegateForColumn(chipColumn, new StatusChipDelegate(_scaffold->table()));
     _scaffold->cards()->setObjectName(QStringLiteral("tenantMaintenanceCards"));
-    _scaffold->cards()->setItemDelegate(new TenantRequestCardDelegate(_scaffold->cards()));
+    _scaffold->cards()->setItemDelegate(new PaintedRowDelegate(kTenantCardHeight, paintTenantRequestCard, _scaffold->cards()));
     _scaffold->pager()->setObjectName(QStringLiteral("tenantMaintenancePager"));
     if (QPushButton* fab = _scaffold->floatingButton()) {
         fab->setObjectName(QStringLiteral("tenantMaintenanceFab"));
@@ -217,16 +201,8 @@ TenantMaintenanceScreen::TenantMaintenanceScreen(QWidget* parent) : QWidget(pare
     }
 
     // The title over the count of the rows shown.
-    const AppTheme theme = ThemeController::current();
-    auto* heading = new QWidget();
-    auto* headingColumn = new QVBoxLayout(heading);
-    headingColumn->setContentsMargins(0, 0, 0, 0);
-    headingColumn->setSpacing(2);
-    headingColumn->addWidget(PlainLabel::make(QStringLiteral("My Maintenance Requests"), 22, 700, theme.textPrimary));
-    _count = PlainLabel::make(QString(), 13, 400, Material::grey600);
-    _count->setObjectName(QStringLiteral("tenantMaintenanceCount"));
-    headingColumn->addWidget(_count);
-    _scaffold->setTitleWidget(heading);
+    _count = _scaffold->setCountedTitle(QStringLiteral("My Maintenance Requests"), 22, QString(),
+                                        QStringLiteral("tenantMaintenanceCount"));
 
     // Wide: the search field and the two pick-lists.
     _wideSearch = tmSearchField(QStringLiteral("tenantMaintenanceSearch"));
@@ -261,11 +237,8 @@ TenantMaintenanceScreen::TenantMaintenanceScreen(QWidget* parent) : QWidget(pare
             field->cancelPending();
             fireAndForget(_c->clearSearchAndFilters(), kTenantMaintenanceListTag);
         });
-        connect(field, &QLineEdit::textEdited, this, [this, field](const QString& text) {
-            DelayedSearchField* other = field == _wideSearch ? _narrowSearch : _wideSearch;
-            other->setTextQuietly(text);
-        });
     }
+    DelayedSearchField::mirror(_wideSearch, _narrowSearch);
     connect(_status, &QComboBox::activated, this, [this] { choose(_status, true); });
     connect(_priority, &QComboBox::activated, this, [this] { choose(_priority, false); });
 

@@ -345,16 +345,13 @@ QWidget* TenantPropertyFilesScreen::buildFilesArea()
 
 void TenantPropertyFilesScreen::rebuild()
 {
-    const bool hadFocus = isAncestorOf(focusWidget());
-    const QString focused = hadFocus && focusWidget() ? focusWidget()->objectName() : QString();
-    UiKit::clearLayout(_body);
-    fillBody();
-    for (int i = 0; i < _body->count(); ++i)
-        if (QWidget* w = _body->itemAt(i)->widget(); w && !w->testAttribute(Qt::WA_WState_ExplicitShowHide))
-            w->show();
-    if (!focused.isEmpty())
-        if (auto* again = findChild<QWidget*>(focused))
-            again->setFocus();
+    PageFocus::keepAcross(this, [this] {
+        UiKit::clearLayout(_body);
+        fillBody();
+        for (int i = 0; i < _body->count(); ++i)
+            if (QWidget* w = _body->itemAt(i)->widget(); w && !w->testAttribute(Qt::WA_WState_ExplicitShowHide))
+                w->show();
+    });
 }
 
 void TenantPropertyFilesScreen::fillBody()

@@ -474,9 +474,7 @@ QCoro::Task<void> TenantStatementsTab::_showDownloadDialog()
     o.filtersHeading = QStringLiteral("You are about to download tenant statement data with these filters:");
     o.formatHeading = QStringLiteral("Select download format:");
     o.confirmText = QStringLiteral("Download");
-    o.formats = {{QStringLiteral("Excel"), QStringLiteral("excel"), QStringLiteral("xlsx")},
-                 {QStringLiteral("PDF"), QStringLiteral("pdf"), QStringLiteral("pdf")},
-                 {QStringLiteral("CSV"), QStringLiteral("csv"), QStringLiteral("csv")}};
+    o.formats = ExportFormats::named();
     o.appliedFilters.append({QStringLiteral("Tenant"), _tenantName.value_or(QStringLiteral("Tenant"))});
     if (_controller->statementStartDate())
         o.appliedFilters.append({QStringLiteral("Start Date"), StatementText::_formatDate(_controller->statementStartDate())});
@@ -493,17 +491,9 @@ QCoro::Task<void> TenantStatementsTab::_downloadTenantStatement(QString format)
     if (!_tenantId || !_controller)
         co_return;
     ExportFormat chosen{format.toUpper(), format, format == QLatin1String("excel") ? QStringLiteral("xlsx") : format};
-    ExportSpec spec;
-    spec.fileStem = QStringLiteral("tenant_statement");
-    spec.stampFallbackName = false;
-    spec.loadingText = QStringLiteral("Preparing download...");
-    spec.errorPrefix = QStringLiteral("Failed to download tenant statement: ");
-    spec.errorTitle = QStringLiteral("Download Error");
-    spec.statusMessageFromBody = true;
-    spec.statusErrorPrefix = QStringLiteral("Failed to download file (");
-    spec.statusErrorSuffix = QStringLiteral(")");
-    spec.statusErrorTitle = QStringLiteral("Error");
-    spec.logText = QStringLiteral("[ReportsController] Statement download failed: ");
+    const ExportSpec spec = ExportSpec::fileDownload(QStringLiteral("tenant_statement"),
+                                                     QStringLiteral("Failed to download tenant statement: "),
+                                                     QStringLiteral("[ReportsController] Statement download failed: "));
     QPointer<ReportsController> controller = _controller;
     const QString id = *_tenantId;
     ExportFlow::Fetch fetch = [controller, id, format]() -> QCoro::Task<HttpResponse> {

@@ -167,7 +167,7 @@ void PaymentRunsController::previousPage()
 QCoro::Task<void> PaymentRunsController::fetchPaymentRunById(qint64 id)
 {
     QPointer<PaymentRunsController> self(this);
-    const int mine = ++_runGeneration;
+    const LatestRequest::Ticket mine = _runLoads.begin();
     _run.reset();
     _runId = id;
     _runLoading = true;
@@ -181,7 +181,7 @@ QCoro::Task<void> PaymentRunsController::fetchPaymentRunById(qint64 id)
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self || mine != self->_runGeneration)
+    if (!self || !mine.isCurrent())
         co_return;
     self->_runLoading = false;
     const QJsonValue data = body.value(QStringLiteral("data"));
@@ -297,7 +297,7 @@ QString PaymentRunsController::getStatusColor(const QString& status)
 
 void PaymentRunsController::clear()
 {
-    ++_runGeneration;
+    _runLoads.invalidate();
     _run.reset();
     _runId.reset();
     _runLoading = false;

@@ -2,6 +2,7 @@
 
 #include "foundation/http/http_response.h"
 #include "foundation/list/export_flow.h"
+#include "foundation/list/latest_request.h"
 #include "foundation/list/paged_list.h"
 #include "foundation/registry.h"
 #include "settlements/api/agent_landlord_settlements_api_service.h"
@@ -121,7 +122,7 @@ private:
     std::optional<qint64> _runId;
     bool _runLoading = false;
     // Only the newest run load lands.
-    int _runGeneration = 0;
+    LatestRequest _runLoads;
 };
 
 // The Downloads tab's own controller: the registry keeps one object per type,

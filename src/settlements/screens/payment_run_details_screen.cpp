@@ -139,10 +139,7 @@ QList<ScheduleModel::Column> PaymentRunDetailsScreen::columns(const QString& sta
 {
     using Column = ScheduleModel::Column;
     auto text = [](const char* header, std::function<QString(const QJsonObject&)> f) {
-        Column c{.headerKey = QLatin1String(header), .headerUpper = false};
-        c.text = f;
-        c.tooltip = f;
-        return c;
+        return ScheduleModel::withText({.headerKey = QLatin1String(header), .headerUpper = false}, std::move(f));
     };
     Column name = text("beneficiary", beneficiary);
     name.weight = QFont::Bold;
@@ -395,9 +392,7 @@ QCoro::Task<void> PaymentRunDetailsScreen::download()
     options.title = QStringLiteral("Download Payment Schedule");
     options.showFilters = false;
     options.formatHeading = QStringLiteral("Select download format:");
-    options.formats = {{QStringLiteral("Excel"), QStringLiteral("excel"), QStringLiteral("xlsx")},
-                       {QStringLiteral("PDF"), QStringLiteral("pdf"), QStringLiteral("pdf")},
-                       {QStringLiteral("CSV"), QStringLiteral("csv"), QStringLiteral("csv")}};
+    options.formats = ExportFormats::named();
     options.confirmText = trKey(QStringLiteral("download"));
     const std::optional<ExportFormat> format = co_await ExportFormatChooser::choose(this, options);
     if (!format || !c)

@@ -9,20 +9,18 @@
 #include "ui/forms/date_range_picker.h"
 #include "ui/list/accent_card_delegate.h"
 #include "ui/list/export_format_chooser.h"
-#include "ui/list/filter_set.h"
+#include "ui/list/filter_bar.h"
 #include "ui/list/list_page_scaffold.h"
 #include "ui/list/list_views.h"
 #include "ui/responsive.h"
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
-#include "ui/widgets/current_page_stack.h"
 #include "ui/widgets/page_focus.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/ui_kit.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLineEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -130,8 +128,6 @@ PaymentRunsTab::PaymentRunsTab(QWidget* parent) : QWidget(parent)
     DownloadsPaymentRunsController::registered();
     _c = Registry::instance().hold<DownloadsPaymentRunsController>();
     DownloadsPaymentRunsController* c = _c.get();
-    const AppTheme theme = ThemeController::current();
-
     _model = new PaymentRunModel(columns(), &PaymentRunsTab::actions, this);
     ListPageScaffold::Options o;
     o.refresh = false;
@@ -185,20 +181,24 @@ PaymentRunsTab::PaymentRunsTab(QWidget* parent) : QWidget(parent)
     };
     filters.add(range);
 
-    _bars = new CurrentPageStack();
-    // Wide: the card's top row.
-    auto* wide = new QWidget();
-    auto* top = new QHBoxLayout(wide);
-    top->setContentsMargins(0, 0, 0, 0);
+    // Wide: the card's top row; narrow: the search and the filters button.
+    FilterBar::Options bar;
+    bar.prefix = QStringLiteral("runs");
+    bar.dotName = QStringLiteral("runsFiltersDot");
+    bar.wideFrom = FilterBar::WideFrom::Tablet;
+    bar.sheet.objectName = QStringLiteral("runsFilterSheet");
+    bar.active = [guarded] { return guarded && guarded->hasActiveFilters(); };
+    bar.clearAll = [guarded] {
+        if (guarded)
+            fireAndForget(guarded->clearAll(), kRunsTabTag);
+    };
+    _bar = new FilterBar(filters, bar);
+    auto* top = new QHBoxLayout();
     top->setSpacing(12);
-    auto* titles = new QVBoxLayout();
-    titles->setSpacing(2);
-    titles->addWidget(PlainLabel::make(trKey(QStringLiteral("settlement_downloads")), 18, 700, theme.textPrimary,
-                                       QStringLiteral("runsTitle")));
-    _count = PlainLabel::make(QString(), 13, 400, Material::grey600, QStringLiteral("runsCount"));
-    titles->addWidget(_count);
-    top->addLayout(titles, 1);
-    auto makeSearch = [this, theme](const QString& name) {
+    _bar->wideForm()->addLayout(top);
+    _count = FilterBar::addTitle(top, trKey(QStringLiteral("settlement_downloads")), QStringLiteral("runsTitle"),
+                                 QStringLiteral("runsCount"), 1);
+    auto makeSearch = [this](const QString& name) {
         auto* field = new QLineEdit();
         field->setObjectName(name);
         field->setPlaceholderText(QStringLiteral("Search by reference..."));
@@ -226,60 +226,18 @@ PaymentRunsTab::PaymentRunsTab(QWidget* parent) : QWidget(parent)
     _search[0] = makeSearch(QStringLiteral("runsSearch"));
     _search[0]->setFixedWidth(280);
     top->addWidget(_search[0]);
-    const QList<QWidget*> controls = filters.barControls(wide);
+    const QList<QWidget*> controls = _bar->addControls(top, {200, 180});
     _status = qobject_cast<QComboBox*>(controls.value(0));
     _range = qobject_cast<QComboBox*>(controls.value(1));
-    if (_status) {
-        _status->setFixedWidth(200);
-        top->addWidget(_status);
-    }
-    if (_range) {
-        _range->setFixedWidth(180);
-        top->addWidget(_range);
-    }
-    _bars->addWidget(wide);
-
-    // Narrow: the search and the filters button.
-    auto* narrow = new QWidget();
-    auto* row = new QHBoxLayout(narrow);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
     _search[1] = makeSearch(QStringLiteral("runsNarrowSearch"));
-    row->addWidget(_search[1], 1);
-    _filters = new QToolButton();
-    _filters->setObjectName(QStringLiteral("runsFiltersButton"));
-    _filters->setAccessibleName(QStringLiteral("Filters"));
-    _filters->setToolTip(QStringLiteral("Filters"));
-    _filters->setFixedSize(44, 44);
-    _dot = new QWidget(_filters);
-    _dot->setObjectName(QStringLiteral("runsFiltersDot"));
-    _dot->setFixedSize(8, 8);
-    _dot->move(32, 4);
-    _dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(UiKit::css(Material::orange)));
-    row->addWidget(_filters);
-    _bars->addWidget(narrow);
-    _page->setToolbar(_bars);
-    connect(_filters, &QToolButton::clicked, this, [this, filters] {
-        if (!_c)
-            return;
-        QPointer<DownloadsPaymentRunsController> guard(_c.get());
-        fireAndForget(filters.openSheet(this, QStringLiteral("runsFilterSheet"), _c->hasActiveFilters(),
-                                        [guard] {
-                                            if (guard)
-                                                fireAndForget(guard->clearAll(), kRunsTabTag);
-                                        }),
-                      kRunsTabTag);
-    });
+    _bar->narrowRow()->insertWidget(0, _search[1], 1);
+    _bar->filtersButton()->setFixedSize(44, 44);
+    _bar->filtersDot()->move(32, 4);
+    _page->setToolbar(_bar);
 
     ListTableView* table = _page->table();
     table->setAlternatingRowColors(true);
-    QHeaderView* header = table->horizontalHeader();
-    header->setStretchLastSection(false);
-    // Reference, date and amount twice as wide as the count and the status.
-    for (int i = 0; i < 5; ++i)
-        header->setSectionResizeMode(i, QHeaderView::Stretch);
-    header->setSectionResizeMode(5, QHeaderView::Fixed);
-    table->setColumnWidth(5, 96);
+    stretchColumns(table, {{5, 96}});
     showRowButtons(table, {QStringLiteral("view"), QStringLiteral("download")}, QStringLiteral("runRow"));
     _page->cards()->setItemDelegate(new AccentCardDelegate([this](int r) { return runCard(_model->row(r)); }, _page->cards()));
     connect(_model, &ColumnModelBase::rowActionRequested, this, &PaymentRunsTab::runAction);
@@ -291,14 +249,13 @@ PaymentRunsTab::PaymentRunsTab(QWidget* parent) : QWidget(parent)
             sync();
         });
         connect(c, &PaymentRunsController::listChanged, this, &PaymentRunsTab::sync);
-        connect(c, &PaymentRunsController::filtersChanged, this, [this, filters] {
-            filters.refresh(this);
+        connect(c, &PaymentRunsController::filtersChanged, this, [this] {
+            _bar->refresh();
             sync();
         });
         connect(c->list()->state(), &PagedListState::totalChanged, this, &PaymentRunsTab::sync);
         _model->setRows(c->paymentRuns());
     }
-    _width = followWidth(this, [this] { sync(); });
     PageFocus::setFirst(this, [this]() -> QWidget* { return searchField(); });
     PageFocus::setSearchField(this, [this]() -> QLineEdit* { return searchField(); });
     sync();
@@ -306,23 +263,16 @@ PaymentRunsTab::PaymentRunsTab(QWidget* parent) : QWidget(parent)
 
 bool PaymentRunsTab::isWide() const { return !Responsive::isMobile(this); }
 
+QToolButton* PaymentRunsTab::filtersButton() const { return _bar->filtersButton(); }
+
 QLineEdit* PaymentRunsTab::searchField() const { return isWide() ? _search[0] : _search[1]; }
 
 void PaymentRunsTab::sync()
 {
-    _bars->setCurrentIndex(isWide() ? 0 : 1);
     if (!_c)
         return;
     const int total = _c->list()->state()->total();
     _count->setText(QString::number(total > 0 ? total : int(_c->paymentRuns().size())) + QStringLiteral(" payment runs"));
-    const bool active = _c->hasActiveFilters();
-    const AppTheme theme = ThemeController::current();
-    _dot->setVisible(active);
-    _filters->setIcon(UiKit::icon(QStringLiteral("adjustments"), QStringLiteral("filter"), active ? QColor(Qt::white) : theme.textPrimary, 20));
-    _filters->setStyleSheet(active ? QStringLiteral("QToolButton { background: %1; border: 1px solid %1; border-radius: 8px; }")
-                                         .arg(UiKit::css(theme.primary))
-                                   : QStringLiteral("QToolButton { background: transparent; border: 1px solid %1; border-radius: 8px; }")
-                                         .arg(UiKit::css(theme.divider)));
 }
 
 QCoro::Task<void> PaymentRunsTab::chooseRange(QString value)
@@ -383,9 +333,7 @@ QCoro::Task<void> PaymentRunsTab::chooseAndDownload(QWidget* context, DownloadsP
     options.title = QStringLiteral("Download Payment Schedule");
     options.showFilters = false;
     options.formatHeading = QStringLiteral("Select download format:");
-    options.formats = {{QStringLiteral("Excel"), QStringLiteral("excel"), QStringLiteral("xlsx")},
-                       {QStringLiteral("PDF"), QStringLiteral("pdf"), QStringLiteral("pdf")},
-                       {QStringLiteral("CSV"), QStringLiteral("csv"), QStringLiteral("csv")}};
+    options.formats = ExportFormats::named();
     options.confirmText = trKey(QStringLiteral("download"));
     const std::optional<ExportFormat> format = co_await ExportFormatChooser::choose(context, options);
     if (!format || !c)

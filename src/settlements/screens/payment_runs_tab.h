@@ -8,13 +8,12 @@
 #include <qcoro/qcorotask.h>
 
 class DownloadsPaymentRunsController;
+class FilterBar;
 class ListPageScaffold;
 class PlainLabel;
 class QComboBox;
 class QLineEdit;
-class QStackedWidget;
 class QToolButton;
-class WidthFollower;
 
 using PaymentRunModel = ColumnTableModel<QJsonObject>;
 
@@ -37,7 +36,7 @@ public:
     QLineEdit* narrowSearch() const { return _search[1]; }
     QComboBox* statusBox() const { return _status; }
     QComboBox* rangeBox() const { return _range; }
-    QToolButton* filtersButton() const { return _filters; }
+    QToolButton* filtersButton() const;
     bool isWide() const;
 
     static QList<PaymentRunModel::Column> columns();
@@ -56,12 +55,9 @@ private:
     Held<DownloadsPaymentRunsController> _c;
     ListPageScaffold* _page;
     PaymentRunModel* _model;
-    QStackedWidget* _bars;
+    FilterBar* _bar;
     PlainLabel* _count;
     QLineEdit* _search[2] = {nullptr, nullptr};
     QComboBox* _status;
     QComboBox* _range;
-    QToolButton* _filters;
-    QWidget* _dot;
-    WidthFollower* _width;
 };

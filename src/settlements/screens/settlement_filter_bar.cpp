@@ -18,8 +18,6 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kFilterBarTag = QStringLiteral("settlements");
-
 PropertyFilterFields::Options settlePlaceOptions()
 {
     PropertyFilterFields::Options options;
@@ -94,77 +92,46 @@ SettlementFilterBar::SettlementFilterBar(LandlordSettlementsController* controll
     setAttribute(Qt::WA_StyledBackground);
     const AppTheme theme = ThemeController::current();
     setStyleSheet(QStringLiteral("#settlementFilterBar { background: %1; border-radius: 12px; }").arg(UiKit::css(theme.cardColor)));
-    auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(16, 12, 16, 12);
+    layout()->setContentsMargins(16, 12, 16, 12);
     if (controller)
         connect(controller, &LandlordSettlementsController::batchProcessingChanged, this, &SettlementFilterBar::sync);
-    assemble(col);
+    assemble();
 }
 
 QPushButton* SettlementFilterBar::aggregateButton() const { return _aggregate[isWide() ? 0 : 1]; }
 
 QPushButton* SettlementFilterBar::aggregateCommand(const QString& name)
 {
-    const AppTheme theme = ThemeController::current();
     const QString icon = QStringLiteral("layout-dashboard");
-    auto* b = new QPushButton(UiKit::icon(icon, icon, Qt::white, 18), trKey(QStringLiteral("aggregate")));
-    b->setObjectName(name);
-    b->setAccessibleName(trKey(QStringLiteral("aggregate")));
+    QPushButton* b = FilterWidgets::commandButton(name, trKey(QStringLiteral("aggregate")), icon);
     b->setProperty("iconName", icon);
-    UiKit::styleFilledButton(b, theme.primary, 10, 14);
-    b->setFixedHeight(40);
     connect(b, &QPushButton::clicked, this, &SettlementFilterBar::aggregateRequested);
     return b;
 }
 
-QWidget* SettlementFilterBar::wideForm()
+void SettlementFilterBar::fillWideForm(QVBoxLayout* form)
 {
     const AppTheme theme = ThemeController::current();
-    auto* form = new QWidget();
-    auto* col = new QVBoxLayout(form);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(12);
-
     auto* top = new QHBoxLayout();
     top->setSpacing(8);
-    top->addLayout(titleBlock(trKey(QStringLiteral("landlord_settlements"))), 1);
+    addTitleBlock(top, trKey(QStringLiteral("landlord_settlements")), 1);
     QPushButton* download = wideDownload();
     _aggregate[0] = aggregateCommand(QStringLiteral("settlementAggregateButton"));
     download->setFixedWidth(120);
     _aggregate[0]->setFixedWidth(120);
     top->addWidget(download);
     top->addWidget(_aggregate[0]);
-    _reset = new QPushButton(QStringLiteral("Reset"));
-    _reset->setObjectName(QStringLiteral("settlementResetButton"));
-    _reset->setAccessibleName(QStringLiteral("Reset"));
-    _reset->setFlat(true);
-    _reset->setFixedHeight(40);
-    _reset->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-weight: 600; border: none; padding: 0 8px; }")
-                              .arg(UiKit::css(theme.primary)));
-    connect(_reset, &QPushButton::clicked, this, [this] {
-        if (_c)
-            fireAndForget(_c->clearFilters(), kFilterBarTag);
-    });
+    _reset = FilterWidgets::linkButton(QStringLiteral("settlementResetButton"), QStringLiteral("Reset"), theme.primary, QString(), 8);
+    clearsFilters(_reset);
     top->addWidget(_reset);
     addWideRefresh(top);
-    col->addLayout(top);
+    form->addLayout(top);
 
-    _controls = new SettlementFilterControls(_c, form);
     auto* filters = new QHBoxLayout();
     filters->setSpacing(12);
-    _controls->landlordField()->setFixedWidth(200);
-    _controls->propertyField()->setFixedWidth(200);
-    _controls->unitField()->setFixedWidth(180);
-    _controls->dateRange()->setFixedWidth(320);
-    _controls->statusBox()->setFixedWidth(180);
-    filters->addWidget(_controls->landlordField());
-    filters->addWidget(_controls->propertyField());
-    filters->addWidget(_controls->unitField());
-    filters->addWidget(_controls->dateRange());
-    filters->addWidget(_controls->statusBox());
+    addControls(filters, {200, 200, 180, 320, 180});
     filters->addStretch(1);
-    col->addLayout(filters);
-    return form;
+    form->addLayout(filters);
 }
 
 void SettlementFilterBar::narrowCommands(QHBoxLayout* row)
@@ -173,9 +140,11 @@ void SettlementFilterBar::narrowCommands(QHBoxLayout* row)
     row->addWidget(_aggregate[1], 1);
 }
 
-QList<QWidget*> SettlementFilterBar::sheetControls(QWidget* owner)
+QList<QWidget*> SettlementFilterBar::filterControls(QWidget* owner, bool inSheet)
 {
     auto* controls = new SettlementFilterControls(_c, owner);
+    if (!inSheet)
+        _controls = controls;
     return {controls->landlordField(), controls->propertyField(), controls->unitField(), controls->dateRange(),
             controls->statusBox()};
 }

@@ -46,9 +46,9 @@ Q_SIGNALS:
     void aggregateRequested();
 
 protected:
-    QWidget* wideForm() override;
+    void fillWideForm(QVBoxLayout* form) override;
     void narrowCommands(QHBoxLayout* row) override;
-    QList<QWidget*> sheetControls(QWidget* owner) override;
+    QList<QWidget*> filterControls(QWidget* owner, bool inSheet) override;
     void sync() override;
 
 private:

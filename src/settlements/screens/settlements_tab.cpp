@@ -16,7 +16,6 @@
 #include "ui/theme/theme_controller.h"
 #include "ui/widgets/page_focus.h"
 
-#include <QHeaderView>
 #include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -78,10 +77,7 @@ QList<SettlementModel::Column> SettlementsTab::columns()
 {
     using Column = SettlementModel::Column;
     auto textColumn = [](const char* header, std::function<QString(const QJsonObject&)> text) {
-        Column c{.headerKey = QLatin1String(header), .headerUpper = false};
-        c.text = std::move(text);
-        c.tooltip = c.text;
-        return c;
+        return SettlementModel::withText({.headerKey = QLatin1String(header), .headerUpper = false}, std::move(text));
     };
     auto amountColumn = [](const char* header, const char* key, QColor colour) {
         Column c{.headerKey = QLatin1String(header), .headerUpper = false, .weight = QFont::Bold};
@@ -153,12 +149,7 @@ SettlementsTab::SettlementsTab(LandlordSettlementsController* controller, QWidge
 
     ListTableView* table = _page->table();
     table->setAlternatingRowColors(true);
-    QHeaderView* header = table->horizontalHeader();
-    header->setStretchLastSection(false);
-    for (int i = 0; i < 8; ++i)
-        header->setSectionResizeMode(i, QHeaderView::Stretch);
-    header->setSectionResizeMode(8, QHeaderView::Fixed);
-    table->setColumnWidth(8, 72);
+    stretchColumns(table, {{8, 72}});
     _page->cards()->setItemDelegate(new AccentCardDelegate([this](int row) { return settleCard(_model->row(row)); }, _page->cards()));
 
     if (controller) {

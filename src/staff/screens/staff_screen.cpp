@@ -29,12 +29,6 @@ const QString kStaffScreenTag = QStringLiteral("StaffScreen");
 
 QString staffOrNa(const std::optional<QString>& v) { return v ? *v : QStringLiteral("N/A"); }
 
-void staffNavigate(const QString& path)
-{
-    if (RouterDelegate* router = RouterDelegate::root())
-        router->toNamed(path);
-}
-
 // The table's columns; a card shows the name and the department, else the roles, else "Staff Member".
 QList<StaffTableModel::Column> staffColumns()
 {
@@ -158,16 +152,9 @@ StaffScreen::StaffScreen(QWidget* parent) : QWidget(parent), _c(&StaffController
     });
     connect(_bars, &RegisterBars::resetChipRequested, list, [list] { fireAndForget(list->clearFilters(), kStaffScreenTag); });
 
-    auto syncEmpty = [this] {
-        const bool searching = !_bars->searchField()->text().isEmpty();
-        _page->setEmptyTexts(searching ? QStringLiteral("No staff match search") : QStringLiteral("No staff found"),
-                             searching ? QString() : QStringLiteral("Try adding a new staff member"));
-    };
-    connect(list, &PagedListBase::queryChanged, _bars, &RegisterBars::refresh);
+    _bars->follow(list, {.emptyTitle = QStringLiteral("No staff found"), .emptyMessage = QStringLiteral("Try adding a new staff member"),
+                         .searchTitle = QStringLiteral("No staff match search")});
     connect(_c, &StaffController::rolesChanged, _bars, &RegisterBars::refresh);
-    for (QLineEdit* field : {static_cast<QLineEdit*>(_bars->wideSearch()), static_cast<QLineEdit*>(_bars->narrowSearch())})
-        connect(field, &QLineEdit::textChanged, this, syncEmpty);
-    syncEmpty();
     connect(list, &PagedListBase::rowsChanged, _model, [this, list] { _model->setRows(list->rows()); });
     _model->setRows(list->rows());
     showRowButtons(_page->table(), {QStringLiteral("edit"), QStringLiteral("archive"), QStringLiteral("view")},
@@ -177,7 +164,7 @@ StaffScreen::StaffScreen(QWidget* parent) : QWidget(parent), _c(&StaffController
         if (_page->isWide())
             fireAndForget(AddStaffDialog::open(this), kStaffScreenTag);
         else
-            staffNavigate(QStringLiteral("/agent/staff/create"));
+            RouterDelegate::go(QStringLiteral("/agent/staff/create"));
     });
     _page->floatingButton()->setObjectName(QStringLiteral("addStaffFab"));
     _page->primaryButton()->setObjectName(QStringLiteral("addStaffButton"));
@@ -208,6 +195,6 @@ void StaffScreen::rowAction(int row, const QString& key)
                 co_await c->archiveStaff(id, name);
             }(_c, QString::number(*item.id), item.displayName()), kStaffScreenTag);
     } else if (item.id) {
-        staffNavigate(Routes::agentStaffDetailPath(QString::number(*item.id)));
+        RouterDelegate::go(Routes::agentStaffDetailPath(QString::number(*item.id)));
     }
 }

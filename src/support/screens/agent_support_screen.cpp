@@ -8,21 +8,17 @@
 #include "ui/list/list_views.h"
 #include "ui/list/status_chip_delegate.h"
 #include "ui/theme/appearance_notifier.h"
+#include "ui/theme/theme_controller.h"
 #include "ui/widgets/filter_widgets.h"
 #include "ui/widgets/page_focus.h"
 #include "ui/widgets/plain_label.h"
-#include "ui/theme/theme_controller.h"
 
-#include <QComboBox>
 #include <QHBoxLayout>
-#include <QLabel>
-#include <QPointer>
 #include <QVBoxLayout>
 
 namespace {
 const QString kAgentQueueTag = QStringLiteral("AgentSupportScreen");
 const QList<int> kAgentQueuePageSizes{5, 10, 20, 50};
-
 
 ListPageScaffold::Options agentQueueScaffoldOptions()
 {
@@ -64,26 +60,28 @@ AgentSupportScreen::AgentSupportScreen(QWidget* parent)
     }, _page->cards()));
 
     // "Support Tickets" and the number of rows shown.
-    auto* title = new QWidget();
-    auto* titleColumn = new QVBoxLayout(title);
-    titleColumn->setContentsMargins(0, 0, 0, 0);
-    titleColumn->setSpacing(2);
-    PlainLabel* heading = PlainLabel::make(QStringLiteral("Support Tickets"), 20, 700, ThemeController::current().textPrimary,
-                                           QStringLiteral("supportQueueTitle"));
     _count = PlainLabel::make(QString(), QStringLiteral("supportQueueCount"));
-    titleColumn->addWidget(heading);
-    titleColumn->addWidget(_count);
-    _page->setTitleWidget(title);
+    _page->setTitleOverCount(PlainLabel::make(QStringLiteral("Support Tickets"), 20, 700, ThemeController::current().textPrimary,
+                                              QStringLiteral("supportQueueTitle")),
+                             _count);
 
-    _search = makeSearchField(QStringLiteral("supportQueueSearch"));
+    DelayedSearchField::Options so{.placeholder = QStringLiteral("Search tickets..."), .objectName = QStringLiteral("supportQueueSearch"),
+                                   .clearButton = false, .delay = [] { return SupportTimings::current().searchDelay; }};
+    // The fields show the search in force when the page is made again; their
+    // clear mark empties the search and the filters with it. The page holds
+    // the controller, so the list outlives the fields.
+    const SearchFieldPair fields = searchFieldPair<SupportQueueList>(
+        list, so, QStringLiteral("supportQueueNarrowSearch"), QStringLiteral("Search tickets"),
+        [list](QString t) { return list->search(std::move(t)); },
+        [list](DelayedSearchField*) { fireAndForget(list->clearQuery(), kAgentQueueTag); });
+    _search = fields.wide;
+    _narrowSearch = fields.narrow;
+    // Never squeezed below their padded text.
+    _search->setMinimumHeight(48);
+    _narrowSearch->setMinimumHeight(48);
     _search->setFixedWidth(280);
-    _narrowSearch = makeSearchField(QStringLiteral("supportQueueNarrowSearch"));
-    QPointer<AgentSupportScreen> self(this);
-    _filters = queueFilters(FilterTarget<SupportQueueQuery>::onList(list), [self] { return self && self->_c ? self->_c->pageSize() : 5; },
-                            [self](int n) {
-                                if (self && self->_c)
-                                    self->_c->changePageSize(n);
-                            });
+    _filters = queueFilters(FilterTarget<SupportQueueQuery>::onList(list), [list] { return list->state()->pageSize(); },
+                            [list](int n) { list->changePageSize(n); });
     _toolbar = new QWidget();
     _toolbar->setObjectName(QStringLiteral("supportQueueFilterRow"));
     auto* row = new QHBoxLayout(_toolbar);
@@ -115,39 +113,6 @@ AgentSupportScreen::AgentSupportScreen(QWidget* parent)
     PageFocus::setFirst(this, [this]() -> QWidget* { return _page->isWide() ? _search : _narrowSearch; });
 }
 
-DelayedSearchField* AgentSupportScreen::makeSearchField(const QString& objectName)
-{
-    DelayedSearchField::Options so;
-    so.placeholder = QStringLiteral("Search tickets...");
-    so.objectName = objectName;
-    so.clearButton = false;
-    so.delay = [] { return SupportTimings::current().searchDelay; };
-    auto* field = new DelayedSearchField(so);
-    field->setAccessibleName(QStringLiteral("Search tickets"));
-    // Never squeezed below its padded text.
-    field->setMinimumHeight(48);
-    SupportQueueList* list = _c->queue();
-    QPointer<AgentSupportScreen> self(this);
-    // The field shows the search in force when the page is made again.
-    followListSearch<SupportQueueList>(field, list, [self](QString t) -> QCoro::Task<void> {
-        if (self && self->_c)
-            return self->_c->searchSupportRequests(std::move(t));
-        return []() -> QCoro::Task<void> { co_return; }();
-    });
-    // Its clear mark empties the field and the search and filters with it.
-    FilterWidgets::clearIcon(field, [self] {
-        if (self && self->_c)
-            fireAndForget(self->_c->clearFilters(), kAgentQueueTag);
-    });
-    // The wide and the narrow field show one text.
-    connect(field, &QLineEdit::textChanged, this, [this, field](const QString& t) {
-        DelayedSearchField* other = field == _search ? _narrowSearch : _search;
-        if (other && other->text() != t)
-            other->setTextQuietly(t);
-    });
-    return field;
-}
-
 FilterSet AgentSupportScreen::queueFilters(FilterTarget<SupportQueueQuery> target, std::function<int()> size,
                                            std::function<void(int)> chooseSize)
 {
@@ -164,22 +129,8 @@ FilterSet AgentSupportScreen::queueFilters(FilterTarget<SupportQueueQuery> targe
                           {.key = QStringLiteral("supportUserType"), .label = QStringLiteral("User Type"),
                            .barName = QStringLiteral("User Type"), .allText = QStringLiteral("All Users"),
                            .options = [] { return AgentSupportController::userTypeOptions(); }}));
-    FilterSet::Field rows{.key = QStringLiteral("supportRowsBox"), .label = QStringLiteral("Rows per page")};
-    rows.make = [size, chooseSize]() -> QWidget* {
-        auto* box = new QComboBox();
-        box->setObjectName(QStringLiteral("supportRowsBox"));
-        box->setAccessibleName(QStringLiteral("Rows"));
-        for (const int n : kAgentQueuePageSizes)
-            box->addItem(QString::number(n), n);
-        box->setCurrentIndex(std::max(0, int(kAgentQueuePageSizes.indexOf(size()))));
-        QObject::connect(box, &QComboBox::activated, box, [box, chooseSize](int index) { chooseSize(box->itemData(index).toInt()); });
-        return box;
-    };
-    rows.sync = [size](QWidget* control) {
-        if (auto* box = qobject_cast<QComboBox*>(control))
-            box->setCurrentIndex(std::max(0, int(kAgentQueuePageSizes.indexOf(size()))));
-    };
-    set.add(rows);
+    set.add(FilterSet::pageSizeField(QStringLiteral("supportRowsBox"), QStringLiteral("Rows per page"), kAgentQueuePageSizes, size,
+                                     chooseSize));
     return set;
 }
 
@@ -202,31 +153,12 @@ QCoro::Task<void> AgentSupportScreen::openFilterSheet()
 {
     if (!_c)
         co_return;
-    QPointer<AgentSupportScreen> self(this);
-    Held<AgentSupportController> c = _c;
     // The sheet's choices and size wait in drafts of its own until "Apply".
-    auto draft = std::make_shared<SupportQueueQuery>(c->queue()->query());
-    auto draftSize = std::make_shared<int>(c->pageSize());
-    const FilterSet sheetFilters = queueFilters(FilterTarget<SupportQueueQuery>::onDraft(draft.get()),
-                                                [draftSize] { return *draftSize; }, [draftSize](int n) { *draftSize = n; });
-    FilterSet::SheetOptions sheet;
-    sheet.objectName = QStringLiteral("supportFiltersSheet");
-    sheet.clearText = QStringLiteral("Clear");
-    sheet.clearAlways = true;
-    sheet.applyText = QStringLiteral("Apply");
-    sheet.apply = [c, draft, draftSize] {
-        if (!c)
-            return;
-        SupportQueueList* list = c->queue();
-        list->storeFilters(*draft);
-        if (*draftSize != c->pageSize())
-            list->changePageSize(*draftSize); // page 1 at the new size, with the filters stored
-        else
-            fireAndForget(list->applyFilters(*draft), kAgentQueueTag);
-    };
-    const std::function<void()> clearAll = [c] {
+    const FilterSet::SheetOptions sheet{.objectName = QStringLiteral("supportFiltersSheet"), .clearText = QStringLiteral("Clear"),
+                                        .clearAlways = true, .applyText = QStringLiteral("Apply")};
+    const std::function<void()> clearAll = [c = _c] {
         if (c)
             fireAndForget(c->clearFilters(), kAgentQueueTag);
     };
-    co_await sheetFilters.openSheet(this, sheet, c->queue()->hasFilters(), clearAll);
+    co_await openSizedDraftSheet<SupportTicketRow, SupportQueueQuery>(this, _c->queue(), &AgentSupportScreen::queueFilters, sheet, clearAll);
 }

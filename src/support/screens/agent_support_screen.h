@@ -31,7 +31,6 @@ public:
     QLabel* countLabel() const { return _count; }
     Model* model() const { return _model; }
 
-
 private:
     QCoro::Task<void> openFilterSheet();
     // The four filters over `target` (the list, or the sheet's draft) and a page size.
@@ -39,7 +38,6 @@ private:
                                   std::function<void(int)> chooseSize);
     void openRow(int row);
     void syncFilters();
-    DelayedSearchField* makeSearchField(const QString& objectName);
 
     Held<AgentSupportController> _c;
     Model* _model = nullptr;

@@ -1,43 +1,18 @@
 #include "support/screens/portal_support_cells.h"
 
 #include "support/screens/support_ticket_cells.h"
+#include "ui/theme/material_colors.h"
 
-#include <QHash>
 #include <QJsonValue>
 #include <QVariant>
 #include <cmath>
 
 namespace PortalSupportCells {
 
-namespace {
-struct Shades {
-    QColor s50, s200, s400, s800, s900;
-};
-
-const QHash<QString, Shades>& portalSupportShades()
-{
-    static const QHash<QString, Shades> table{
-        {QStringLiteral("red"), {QColor(0xFFEBEE), QColor(0xEF9A9A), QColor(0xEF5350), QColor(0xC62828), QColor(0xB71C1C)}},
-        {QStringLiteral("orange"), {QColor(0xFFF3E0), QColor(0xFFCC80), QColor(0xFFA726), QColor(0xEF6C00), QColor(0xE65100)}},
-        {QStringLiteral("yellow"), {QColor(0xFFFDE7), QColor(0xFFF59D), QColor(0xFFEE58), QColor(0xF9A825), QColor(0xF57F17)}},
-        {QStringLiteral("green"), {QColor(0xE8F5E9), QColor(0xA5D6A7), QColor(0x66BB6A), QColor(0x2E7D32), QColor(0x1B5E20)}},
-        {QStringLiteral("blue"), {QColor(0xE3F2FD), QColor(0x90CAF9), QColor(0x42A5F5), QColor(0x1565C0), QColor(0x0D47A1)}},
-        {QStringLiteral("grey"), {QColor(0xFAFAFA), QColor(0xEEEEEE), QColor(0xBDBDBD), QColor(0x424242), QColor(0x212121)}},
-    };
-    return table;
-}
-
-QColor portalSupportAlpha(QColor c, qreal a)
-{
-    c.setAlphaF(a);
-    return c;
-}
-} // namespace
-
 Chip colours(const QString& family, const QString& text, bool dark)
 {
     const bool darkGrey = family == QLatin1String("darkgrey");
-    const Shades s = portalSupportShades().value(darkGrey ? QStringLiteral("grey") : family, portalSupportShades().value(QStringLiteral("grey")));
+    const Material::Hue s = Material::hue(darkGrey ? QStringLiteral("grey") : family);
     Chip chip;
     chip.text = text;
     chip.family = family;
@@ -48,8 +23,8 @@ Chip colours(const QString& family, const QString& text, bool dark)
         return chip;
     }
     const bool yellow = family == QLatin1String("yellow");
-    chip.background = dark ? portalSupportAlpha(s.s900, yellow ? 0.2 : 0.3) : s.s50;
-    chip.border = dark ? portalSupportAlpha(s.s800, yellow ? 0.4 : 0.5) : s.s200;
+    chip.background = dark ? Material::withOpacity(s.s900, yellow ? 0.2 : 0.3) : s.s50;
+    chip.border = dark ? Material::withOpacity(s.s800, yellow ? 0.4 : 0.5) : s.s200;
     chip.label = dark ? s.s400 : s.s800;
     return chip;
 }

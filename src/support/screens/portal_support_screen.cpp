@@ -142,19 +142,39 @@ PortalSupportScreen::PortalSupportScreen(PortalSupportController* controller, Co
         return row >= 0 && row < _model->rows().size() ? portalListCard(_model->row(row)) : AccentCard{};
     }, _page->cards()));
 
-    auto* title = new QWidget();
-    auto* titleColumn = new QVBoxLayout(title);
-    titleColumn->setContentsMargins(0, 0, 0, 0);
-    titleColumn->setSpacing(2);
-    titleColumn->addWidget(PlainLabel::make(QStringLiteral("Support Tickets"), 20, 700, ThemeController::current().textPrimary,
-                                            QStringLiteral("supportTicketsTitle")));
     _count = PlainLabel::make(QString(), 13, 500, Material::grey600, QStringLiteral("supportTicketsCount"));
-    titleColumn->addWidget(_count);
-    _page->setTitleWidget(title);
+    _page->setTitleOverCount(PlainLabel::make(QStringLiteral("Support Tickets"), 20, 700, ThemeController::current().textPrimary,
+                                              QStringLiteral("supportTicketsTitle")),
+                             _count);
 
-    _search = makeSearchField(QStringLiteral("supportTicketsSearch"));
+    // Every edit searches at once, and again a second after the last change.
+    DelayedSearchField::Options so{.placeholder = QStringLiteral("Search tickets..."), .objectName = QStringLiteral("supportTicketsSearch"),
+                                   .clearButton = false, .atOnce = true};
+    QPointer<PortalSupportController> c = _c;
+    // The fields show the search in force when the page is made again. Their
+    // clear mark empties the field, the search and the filters with one
+    // refresh. The search is dropped before the filters: a refresh that kept
+    // it would write it back into both fields, and the pause would then ask
+    // for nothing.
+    const SearchFieldPair fields = searchFieldPair<PortalSupportList>(
+        list, so, QStringLiteral("supportTicketsNarrowSearch"), QStringLiteral("Search tickets"),
+        [c](QString t) -> QCoro::Task<void> {
+            if (c)
+                return c->searchSupportTickets(std::move(t));
+            return []() -> QCoro::Task<void> { co_return; }();
+        },
+        [c](DelayedSearchField* field) {
+            field->cancelPending();
+            if (!c)
+                return;
+            c->list()->storeSearch(QString());
+            fireAndForget(c->clearFilters(), kPortalListTag);
+        });
+    _search = fields.wide;
+    _narrowSearch = fields.narrow;
+    FilterWidgets::fitBarField(_search);
+    FilterWidgets::fitBarField(_narrowSearch);
     _search->setFixedWidth(260);
-    _narrowSearch = makeSearchField(QStringLiteral("supportTicketsNarrowSearch"));
     _filters = filters(QStringLiteral("Status"), QStringLiteral("Priority"));
     _toolbar = new QWidget();
     _toolbar->setObjectName(QStringLiteral("supportTicketsToolbar"));
@@ -171,17 +191,12 @@ PortalSupportScreen::PortalSupportScreen(PortalSupportController* controller, Co
     }
     if (!_config.landlord) {
         // The tenant chooses the page size beside the filters too.
-        _rows = new QComboBox();
-        _rows->setObjectName(QStringLiteral("supportRowsBox"));
-        _rows->setAccessibleName(QStringLiteral("Rows"));
-        for (const int n : kPortalListSizes)
-            _rows->addItem(QString::number(n), n);
+        _rows = FilterWidgets::pageSizeBox(QStringLiteral("supportRowsBox"), kPortalListSizes, _c->pageSize(), [c](int n) {
+            if (c)
+                c->changePageSize(n);
+        });
         FilterWidgets::fitBarField(_rows, 100);
         row->addWidget(_rows, 0, Qt::AlignBottom);
-        connect(_rows, &QComboBox::activated, this, [this](int index) {
-            if (_c)
-                _c->changePageSize(_rows->itemData(index).toInt());
-        });
     }
     row->addStretch();
     toolColumn->addLayout(row);
@@ -210,49 +225,10 @@ PortalSupportScreen::PortalSupportScreen(PortalSupportController* controller, Co
     connect(_page, &ListPageScaffold::primaryRequested, this, [this] { fireAndForget(openNewTicket(), kPortalListTag); });
     connect(_page, &ListPageScaffold::emptyActionRequested, this, [this] { fireAndForget(openNewTicket(), kPortalListTag); });
     // The first page after the first frame, unless the controller's own first load runs.
-    QPointer<PortalSupportController> c = _c;
     QTimer::singleShot(0, this, [c] {
         if (c)
             fireAndForget(c->fetchSupportTickets(), kPortalListTag);
     });
-}
-
-DelayedSearchField* PortalSupportScreen::makeSearchField(const QString& objectName)
-{
-    DelayedSearchField::Options so;
-    so.placeholder = QStringLiteral("Search tickets...");
-    so.objectName = objectName;
-    so.clearButton = false;
-    // Every edit searches at once, and again a second after the last change.
-    so.atOnce = true;
-    auto* field = new DelayedSearchField(so);
-    field->setAccessibleName(QStringLiteral("Search tickets"));
-    FilterWidgets::fitBarField(field);
-    PortalSupportList* list = _c->list();
-    QPointer<PortalSupportController> c = _c;
-    // The field shows the search in force when the page is made again.
-    followListSearch<PortalSupportList>(field, list, [c](QString t) -> QCoro::Task<void> {
-        if (c)
-            return c->searchSupportTickets(std::move(t));
-        return []() -> QCoro::Task<void> { co_return; }();
-    });
-    // Its clear mark empties the field, the search and the filters with one
-    // refresh. The search is dropped before the filters: a refresh that kept
-    // it would write it back into both fields, and the pause would then ask
-    // for nothing.
-    FilterWidgets::clearIcon(field, [c, field] {
-        field->cancelPending();
-        if (!c)
-            return;
-        c->list()->storeSearch(QString());
-        fireAndForget(c->clearFilters(), kPortalListTag);
-    });
-    connect(field, &QLineEdit::textChanged, this, [this, field](const QString& t) {
-        DelayedSearchField* other = field == _search ? _narrowSearch : _search;
-        if (other && other->text() != t)
-            other->setTextQuietly(t);
-    });
-    return field;
 }
 
 FilterSet PortalSupportScreen::filters(const QString& statusLabel, const QString& priorityLabel) const
@@ -292,7 +268,7 @@ void PortalSupportScreen::sync()
     _page->setFiltersActive(filtered);
     _filters.refresh(_toolbar);
     if (_rows)
-        _rows->setCurrentIndex(std::max(0, int(kPortalListSizes.indexOf(_c->pageSize()))));
+        FilterWidgets::showPageSize(_rows, _c->pageSize());
     if (_errorBand) {
         const std::optional<QString> error = _c->listError();
         for (PlainLabel* band : {_errorBand, _narrowErrorBand}) {

@@ -58,7 +58,6 @@ protected:
     virtual QCoro::Task<void> showNewTicketDialog() = 0;
 
 private:
-    DelayedSearchField* makeSearchField(const QString& objectName);
     FilterSet filters(const QString& statusLabel, const QString& priorityLabel) const;
     void sync();
 

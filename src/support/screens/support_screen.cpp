@@ -4,13 +4,12 @@
 #include "foundation/async.h"
 #include "foundation/json_readers.h"
 #include "foundation/registry.h"
-#include "foundation/router/router_delegate.h"
 #include "support/controllers/support_controller.h"
-#include "support/screens/support_ticket_cards.h"
+#include "support/screens/support_ticket_cells.h"
 #include "ui/dialogs/dialog_utils.h"
-#include "ui/dialogs/loading_card.h"
 #include "ui/dialogs/modal_host.h"
 #include "ui/list/list_views.h"
+#include "ui/list/stacked_card_delegate.h"
 #include "ui/responsive.h"
 #include "ui/theme/appearance_notifier.h"
 #include "ui/theme/material_colors.h"
@@ -23,13 +22,13 @@
 
 #include <QComboBox>
 #include <QDateTime>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -44,6 +43,9 @@ bool present(const QJsonObject& o, const char* key)
     return !v.isUndefined() && !v.isNull();
 }
 
+QString deskStatus(const QJsonObject& t) { return present(t, "status") ? str(t, "status") : QStringLiteral("open"); }
+QString deskPriority(const QJsonObject& t) { return present(t, "priority") ? str(t, "priority") : QStringLiteral("medium"); }
+
 const QColor blue600(0x1E88E5);
 
 // A panel's empty or failed state: its icon over a wrapped grey line.
@@ -54,7 +56,45 @@ QWidget* emptyState(const QString& icon, int iconSize, const QString& text, qrea
                                    .titleWeight = 400, .titleColour = Material::grey600, .wrapTitle = true, .titleName = name,
                                    .centred = false, .margins = QMargins(), .spacing = 16});
 }
+
+// A ticket's card: the number and the status pill, the subject, two lines of
+// the description, then the department, the priority and the date.
+StackedCard deskTicketCard(const QModelIndex& index)
+{
+    auto cell = [&index](int column, int role = Qt::DisplayRole) { return index.siblingAtColumn(column).data(role).toString(); };
+    const Material::Hue status = Material::hue(cell(SupportTickets::Status, ColumnModelBase::ValueRole));
+    const QColor priority = Material::hue(cell(SupportTickets::Priority, ColumnModelBase::ValueRole)).s600;
+    StackedCard card{.head = cell(SupportTickets::Number), .pill = cell(SupportTickets::Status), .pillFill = status.s50,
+                     .pillInk = status.s700, .title = cell(SupportTickets::Subject), .body = cell(SupportTickets::Description)};
+    if (const QString department = cell(SupportTickets::Department); !department.isEmpty())
+        card.marks << StackedCard::Mark{QStringLiteral("building"), QStringLiteral("building"), department, Material::grey600};
+    card.marks << StackedCard::Mark{QStringLiteral("flag"), QStringLiteral("alert-circle"), cell(SupportTickets::Priority), priority, true};
+    card.end = cell(SupportTickets::Date);
+    return card;
+}
 } // namespace
+
+SupportTickets::Model* SupportTickets::makeModel(QObject* parent)
+{
+    QList<Model::Column> columns(7);
+    const auto column = [&columns](Column at, const char* header, std::function<QString(const QJsonObject&)> text) {
+        columns[at].headerText = QString::fromLatin1(header);
+        columns[at].text = std::move(text);
+    };
+    column(Number, "TICKET", [](const QJsonObject& t) { return str(t, "ticket_number"); });
+    column(Status, "STATUS", [](const QJsonObject& t) { return deskStatus(t).toUpper(); });
+    columns[Status].badge = true;
+    columns[Status].value = [](const QJsonObject& t) { return QVariant(SupportScreen::statusColor(deskStatus(t))); };
+    columns[Status].color = [](const QJsonObject& t) { return Material::hue(SupportScreen::statusColor(deskStatus(t))).s700; };
+    column(Subject, "SUBJECT", [](const QJsonObject& t) { return str(t, "subject"); });
+    column(Description, "DESCRIPTION", [](const QJsonObject& t) { return str(t, "description"); });
+    column(Department, "DEPARTMENT", [](const QJsonObject& t) { return present(t, "department") ? str(t, "department") : QString(); });
+    column(Priority, "PRIORITY", [](const QJsonObject& t) { return deskPriority(t).toUpper(); });
+    columns[Priority].value = [](const QJsonObject& t) { return QVariant(SupportScreen::priorityColor(deskPriority(t))); };
+    columns[Priority].color = [](const QJsonObject& t) { return Material::hue(SupportScreen::priorityColor(deskPriority(t))).s600; };
+    column(Date, "DATE", [](const QJsonObject& t) { return SupportScreen::ticketDate(str(t, "created_at")); });
+    return new Model(columns, {}, parent);
+}
 
 SupportScreen::SupportScreen(QWidget* parent)
     : QWidget(parent), _controller(&Registry::instance().find<SupportController>()),
@@ -64,19 +104,15 @@ SupportScreen::SupportScreen(QWidget* parent)
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    auto* bar = new QHBoxLayout();
-    bar->setContentsMargins(8, 8, 16, 8);
-    auto* back = UiKit::backButton(ThemeController::current().textPrimary);
-    connect(back, &QToolButton::clicked, this, [] {
+    PlainLabel* title = nullptr;
+    QHBoxLayout* bar = UiKit::pageBar(this, QStringLiteral("Support"), QStringLiteral("supportTitle"), [] {
         auto* auth = Registry::instance().tryFind<AuthController>();
         const QString type = auth && auth->currentUser() ? auth->currentUser()->userType.value_or(QString()) : QString();
         UiKit::goBackOr(type == QLatin1String("landlord") ? QStringLiteral("/landlord/dashboard")
                         : type == QLatin1String("tenant") ? QStringLiteral("/tenant/dashboard")
                                                             : QStringLiteral("/agent/dashboard"));
-    });
-    bar->addWidget(back);
-    bar->addWidget(PlainLabel::make(QStringLiteral("Support"), 20, 700, ThemeController::current().textPrimary,
-                                    QStringLiteral("supportTitle"))->wrapped(), 1);
+    }, &title);
+    title->wrapped();
     auto* report = new QPushButton(QStringLiteral("Report an Issue"));
     report->setObjectName(QStringLiteral("reportIssueButton"));
     report->setIcon(UiKit::icon(QStringLiteral("alert-circle"), QStringLiteral("alert-circle"), Qt::white, 18));
@@ -95,9 +131,8 @@ SupportScreen::SupportScreen(QWidget* parent)
     connect(_controller, &SupportController::contactsChanged, this, &SupportScreen::rebuild);
     connect(_controller, &SupportController::ticketsChanged, this, &SupportScreen::rebuild);
     connect(_controller, &SupportController::isSubmittingChanged, this, [this](bool busy) {
-        if (_submit) {
+        if (_submit)
             _submit->setBusy(busy);
-        }
     });
     buildDialog();
     rebuild();
@@ -110,42 +145,27 @@ SupportScreen::SupportScreen(QWidget* parent)
 
 QString SupportScreen::statusColor(const QString& status)
 {
-    const QString s = status.toLower();
-    if (s == QLatin1String("open"))
-        return QStringLiteral("blue");
-    if (s == QLatin1String("in_progress"))
-        return QStringLiteral("orange");
-    if (s == QLatin1String("resolved") || s == QLatin1String("closed"))
-        return QStringLiteral("green");
-    if (s == QLatin1String("cancelled"))
-        return QStringLiteral("red");
-    return QStringLiteral("grey");
+    static const QHash<QString, QString> hues{{QStringLiteral("open"), QStringLiteral("blue")},
+                                              {QStringLiteral("in_progress"), QStringLiteral("orange")},
+                                              {QStringLiteral("resolved"), QStringLiteral("green")},
+                                              {QStringLiteral("closed"), QStringLiteral("green")},
+                                              {QStringLiteral("cancelled"), QStringLiteral("red")}};
+    return hues.value(status.toLower(), QStringLiteral("grey"));
 }
 
 QString SupportScreen::priorityColor(const QString& priority)
 {
-    const QString p = priority.toLower();
-    if (p == QLatin1String("urgent"))
-        return QStringLiteral("red");
-    if (p == QLatin1String("high"))
-        return QStringLiteral("orange");
-    if (p == QLatin1String("medium"))
-        return QStringLiteral("blue");
-    return QStringLiteral("grey");
+    static const QHash<QString, QString> hues{{QStringLiteral("urgent"), QStringLiteral("red")},
+                                              {QStringLiteral("high"), QStringLiteral("orange")},
+                                              {QStringLiteral("medium"), QStringLiteral("blue")}};
+    return hues.value(priority.toLower(), QStringLiteral("grey"));
 }
 
 QString SupportScreen::ticketDate(const QString& createdAt)
 {
-    if (createdAt.isEmpty())
-        return {};
-    QDateTime t = QDateTime::fromString(createdAt, Qt::ISODateWithMs);
-    if (!t.isValid())
-        t = QDateTime::fromString(createdAt, Qt::ISODate);
-    if (!t.isValid())
-        return {};
     // Written as sent: an answer in UTC shows UTC.
-    const QDateTime shown(t.date(), t.time());
-    return QLocale(QStringLiteral("en_US")).toString(shown, QStringLiteral("MMM d, yyyy • h:mm AP"));
+    const std::optional<QDateTime> at = SupportCells::clockTime(createdAt);
+    return at ? QLocale(QStringLiteral("en_US")).toString(*at, QStringLiteral("MMM d, yyyy • h:mm AP")) : QString();
 }
 
 QString SupportScreen::validateSubject(const QString& text)
@@ -167,12 +187,7 @@ void SupportScreen::rebuild()
     UiKit::clearLayout(_body);
     const AppTheme theme = ThemeController::current();
     if (_controller->isLoading()) {
-        auto* busy = new DotSpinner(blue600, 40);
-        busy->setObjectName(QStringLiteral("supportLoading"));
-        busy->setAccessibleName(QStringLiteral("Loading"));
-        _body->addStretch();
-        _body->addWidget(busy, 0, Qt::AlignCenter);
-        _body->addStretch();
+        _body->addWidget(LoadStates::centredSpinner(40, QStringLiteral("supportLoading"), blue600), 1);
         return;
     }
     const bool mobile = Responsive::isMobile(this);
@@ -188,13 +203,18 @@ void SupportScreen::rebuild()
     _body->addLayout(holder);
     _body->addStretch();
 
-    col->addWidget(PlainLabel::make(QStringLiteral("Support Contacts"), mobile ? 18 : 20, 700, theme.textPrimary)->wrapped());
-    col->addSpacing(16);
-    QVBoxLayout* contactsCol = nullptr;
-    Card* contactsPanel = UiKit::card(&contactsCol, 20);
-    contactsPanel->setObjectName(QStringLiteral("contactsPanel"));
+    // A heading over its panel.
+    const auto panel = [&](const QString& heading, const QString& name, int inset) {
+        col->addWidget(PlainLabel::make(heading, mobile ? 18 : 20, 700, theme.textPrimary)->wrapped());
+        col->addSpacing(16);
+        QVBoxLayout* inner = nullptr;
+        Card* card = UiKit::card(&inner, inset);
+        card->setObjectName(name);
+        col->addWidget(card);
+        return inner;
+    };
+    QVBoxLayout* contactsCol = panel(QStringLiteral("Support Contacts"), QStringLiteral("contactsPanel"), 20);
     contactsCol->setSpacing(16);
-    col->addWidget(contactsPanel);
     const QJsonArray contacts = _controller->contacts();
     if (_controller->hasContactsError()) {
         contactsCol->addWidget(emptyState(QStringLiteral("alert-triangle"), 48,
@@ -205,11 +225,7 @@ void SupportScreen::rebuild()
             const QJsonObject c = v.toObject();
             auto* row = new QHBoxLayout();
             row->setSpacing(16);
-            auto* tile = UiKit::iconLabel(QStringLiteral("lifebuoy"), QStringLiteral("lifebuoy"), blue600, 24);
-            tile->setFixedSize(48, 48);
-            tile->setAlignment(Qt::AlignCenter);
-            tile->setAttribute(Qt::WA_StyledBackground);
-            tile->setStyleSheet(QStringLiteral("background: #E3F2FD; border-radius: 10px;"));
+            auto* tile = UiKit::iconTile(QStringLiteral("lifebuoy"), QStringLiteral("lifebuoy"), blue600, 24, 48, QStringLiteral("#E3F2FD"), 10);
             row->addWidget(tile, 0, Qt::AlignTop);
             auto* texts = new QVBoxLayout();
             texts->setSpacing(0);
@@ -235,13 +251,8 @@ void SupportScreen::rebuild()
     }
 
     col->addSpacing(32);
-    col->addWidget(PlainLabel::make(QStringLiteral("My Tickets"), mobile ? 18 : 20, 700, theme.textPrimary)->wrapped());
-    col->addSpacing(16);
     const QJsonArray tickets = _controller->tickets();
-    QVBoxLayout* ticketsCol = nullptr;
-    Card* ticketsPanel = UiKit::card(&ticketsCol, tickets.isEmpty() ? 40 : 20);
-    ticketsPanel->setObjectName(QStringLiteral("ticketsPanel"));
-    col->addWidget(ticketsPanel);
+    QVBoxLayout* ticketsCol = panel(QStringLiteral("My Tickets"), QStringLiteral("ticketsPanel"), tickets.isEmpty() ? 40 : 20);
     if (tickets.isEmpty())
         ticketsCol->addWidget(emptyState(QStringLiteral("receipt"), 64, QStringLiteral("No tickets yet"), 16, Material::grey400,
                                          QStringLiteral("noTickets")));
@@ -254,7 +265,7 @@ void SupportScreen::rebuild()
         auto* cards = new ListCardView();
         cards->setObjectName(QStringLiteral("ticketCards"));
         cards->setAccessibleName(QStringLiteral("My Tickets"));
-        cards->setItemDelegate(new SupportTicketDelegate(cards));
+        cards->setItemDelegate(new StackedCardDelegate(deskTicketCard, cards));
         cards->setModel(_tickets);
         cards->setFitsContent(true);
         ticketsCol->addWidget(cards);
@@ -284,46 +295,30 @@ void SupportScreen::buildDialog()
     auto* f = new QVBoxLayout(fields);
     f->setContentsMargins(0, 0, 0, 0);
     f->setSpacing(6);
-    auto fieldLabel = [&](const QString& text) {
-        auto* l = PlainLabel::make(text, 13, 600, ThemeController::current().textPrimary)->wrapped();
-        f->addWidget(l);
-        return l;
+    // Each field under its label, named and framed alike.
+    const auto place = [&](QWidget* field, const QString& label, const QString& name) {
+        if (f->count() > 0)
+            f->addSpacing(10);
+        PlainLabel* heading = PlainLabel::make(label, 13, 600, ThemeController::current().textPrimary)->wrapped();
+        f->addWidget(heading);
+        field->setObjectName(name);
+        field->setAccessibleName(label);
+        field->setStyleSheet(fieldCss);
+        f->addWidget(field);
+        return heading;
     };
-    _departmentLabel = fieldLabel(QStringLiteral("Department (Optional)"));
-    _department = new QComboBox();
-    _department->setObjectName(QStringLiteral("departmentField"));
-    _department->setAccessibleName(QStringLiteral("Department (Optional)"));
-    _department->setStyleSheet(fieldCss);
-    f->addWidget(_department);
-    f->addSpacing(10);
-    fieldLabel(QStringLiteral("Priority"));
-    _priority = new QComboBox();
-    _priority->setObjectName(QStringLiteral("priorityField"));
-    _priority->setAccessibleName(QStringLiteral("Priority"));
-    _priority->setStyleSheet(fieldCss);
+    _departmentLabel = place(_department = new QComboBox(), QStringLiteral("Department (Optional)"), QStringLiteral("departmentField"));
+    place(_priority = new QComboBox(), QStringLiteral("Priority"), QStringLiteral("priorityField"));
     for (auto [text, value] : {std::pair{"Low", "low"}, std::pair{"Medium", "medium"}, std::pair{"High", "high"},
                                std::pair{"Urgent", "urgent"}})
         _priority->addItem(QString::fromLatin1(text), QString::fromLatin1(value));
     _priority->setCurrentIndex(1);
-    f->addWidget(_priority);
-    f->addSpacing(10);
-    fieldLabel(QStringLiteral("Subject"));
-    _subject = new QLineEdit();
-    _subject->setObjectName(QStringLiteral("subjectField"));
-    _subject->setAccessibleName(QStringLiteral("Subject"));
-    _subject->setStyleSheet(fieldCss);
-    f->addWidget(_subject);
+    place(_subject = new QLineEdit(), QStringLiteral("Subject"), QStringLiteral("subjectField"));
     _subjectError = PlainLabel::make(QString(), 12, 400, Material::red600, QStringLiteral("subjectError"))->wrapped();
     f->addWidget(_subjectError);
-    f->addSpacing(10);
-    fieldLabel(QStringLiteral("Description"));
-    _description = new QPlainTextEdit();
-    _description->setObjectName(QStringLiteral("descriptionField"));
-    _description->setAccessibleName(QStringLiteral("Description"));
-    _description->setStyleSheet(fieldCss);
+    place(_description = new QPlainTextEdit(), QStringLiteral("Description"), QStringLiteral("descriptionField"));
     _description->setTabChangesFocus(true);
     _description->setFixedHeight(_description->fontMetrics().lineSpacing() * 5 + 28);
-    f->addWidget(_description);
     _descriptionError = PlainLabel::make(QString(), 12, 400, Material::red600, QStringLiteral("descriptionError"))->wrapped();
     f->addWidget(_descriptionError);
     f->addStretch();

@@ -3,23 +3,27 @@
 #include "ui/list/column_table_model.h"
 
 #include <QJsonObject>
-#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
-#include <optional>
 #include <qcoro/qcorotask.h>
 
-class PlainLabel;
+class BusyButton;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
-class BusyButton;
-class QPushButton;
-class QToolButton;
 class QVBoxLayout;
 class SupportController;
+
+// The user's tickets as list-kit rows, one column per part of a ticket card.
+// The status and priority columns carry their colour name ("blue", "orange",
+// "green", "red", "grey") under ColumnModelBase::ValueRole.
+namespace SupportTickets {
+enum Column { Number, Status, Subject, Description, Department, Priority, Date };
+using Model = ColumnTableModel<QJsonObject>;
+Model* makeModel(QObject* parent);
+}
 
 // The help desk: support contacts, the user's own tickets and "Report an Issue".
 class SupportScreen : public QWidget {

@@ -53,19 +53,27 @@ QString assignee(const SupportTicketRow& row)
     return name.value_or(QString()).trimmed();
 }
 
+std::optional<QDateTime> clockTime(const QString& iso)
+{
+    QDateTime at = QDateTime::fromString(iso, Qt::ISODateWithMs);
+    if (!at.isValid())
+        at = QDateTime::fromString(iso, Qt::ISODate);
+    if (!at.isValid()) {
+        const QDate d = QDate::fromString(iso, Qt::ISODate);
+        if (!d.isValid())
+            return std::nullopt;
+        at = QDateTime(d, QTime(0, 0));
+    }
+    // The clock time the text states: no move to local time.
+    return QDateTime(at.date(), at.time());
+}
+
 QString formatted(const std::optional<QString>& iso, const QString& pattern)
 {
     if (!iso || iso->isEmpty())
         return QStringLiteral("N/A");
-    QDateTime at = QDateTime::fromString(*iso, Qt::ISODateWithMs);
-    if (!at.isValid()) {
-        const QDate d = QDate::fromString(*iso, Qt::ISODate);
-        if (!d.isValid())
-            return *iso;
-        at = QDateTime(d, QTime(0, 0));
-    }
-    // The clock time the text states: no move to local time.
-    return QLocale(QLocale::English, QLocale::UnitedStates).toString(at, pattern);
+    const std::optional<QDateTime> at = clockTime(*iso);
+    return at ? QLocale(QLocale::English, QLocale::UnitedStates).toString(*at, pattern) : *iso;
 }
 
 QString day(const std::optional<QString>& iso) { return formatted(iso, QStringLiteral("dd MMM yyyy")); }

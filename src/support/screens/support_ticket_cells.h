@@ -3,6 +3,7 @@
 #include "support/models/support_ticket.h"
 
 #include <QColor>
+#include <QDateTime>
 #include <QJsonObject>
 #include <QString>
 
@@ -33,6 +34,9 @@ QString idText(const SupportTicketRow& row);
 QString assignee(const SupportTicketRow& row);
 inline const QColor unassignedColour{0xEA, 0x58, 0x0C};
 
+// The date and time an ISO-8601 text states, as written (no move to local
+// time; a bare date at midnight), or none when it is no date.
+std::optional<QDateTime> clockTime(const QString& iso);
 // `pattern` in en_US in the clock time the text states; "N/A" for none or
 // empty; a text that is no date as it is.
 QString formatted(const std::optional<QString>& iso, const QString& pattern);

@@ -1,8 +1,8 @@
 #include "system_logs/screens/system_logs_page.h"
 
 #include "foundation/async.h"
+#include "foundation/formatting/date_utils.h"
 #include "foundation/registry.h"
-#include "system_logs/system_logs_timings.h"
 #include "ui/forms/date_range_picker.h"
 #include "ui/icons/icons.h"
 #include "ui/list/card_painter.h"
@@ -19,7 +19,6 @@
 #include "ui/widgets/ui_kit.h"
 #include "ui/widgets/unified_table_pagination.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QHelpEvent>
 #include <QPainter>
@@ -178,17 +177,6 @@ private:
     bool card() const { return !Responsive::isDesktop(_view) && !Responsive::isLargeDesktop(_view); }
     QWidget* _view;
 };
-
-std::optional<QDate> dayOf(const std::optional<QString>& iso)
-{
-    const QDate d = iso ? QDate::fromString(*iso, QStringLiteral("yyyy-MM-dd")) : QDate();
-    return d.isValid() ? std::optional(d) : std::nullopt;
-}
-
-std::optional<QString> isoOf(const std::optional<QDate>& d)
-{
-    return d ? std::optional(d->toString(QStringLiteral("yyyy-MM-dd"))) : std::nullopt;
-}
 } // namespace
 
 SystemLogs::SystemLogs(QWidget* parent) : QWidget(parent)
@@ -214,14 +202,8 @@ SystemLogs::SystemLogs(QWidget* parent) : QWidget(parent)
         again->setIcon(UiKit::icon(QStringLiteral("refresh"), QStringLiteral("refresh"), Qt::white, 18));
     connect(_scaffold, &ListPageScaffold::emptyActionRequested, _list,
             [l = _list] { fireAndForget(l->refresh(), QStringLiteral("SystemLogs")); });
-    const AppTheme theme = ThemeController::current();
-    auto* title = new QWidget();
-    auto* titleCol = new QVBoxLayout(title);
-    titleCol->setContentsMargins(0, 0, 0, 0);
-    titleCol->addWidget(PlainLabel::make(QStringLiteral("System Logs"), 20, 700, theme.textPrimary, QStringLiteral("logsTitle")));
-    auto* count = PlainLabel::make(QString(), 13, 400, Material::grey600, QStringLiteral("entriesCount"));
-    titleCol->addWidget(count);
-    _scaffold->setTitleWidget(title);
+    PlainLabel* count = _scaffold->setCountedTitle(QStringLiteral("System Logs"), 20, QStringLiteral("logsTitle"),
+                                                   QStringLiteral("entriesCount"), -1);
 
     // One scroll from the filters down to the last entry.
     auto* content = new QWidget();
@@ -248,7 +230,7 @@ SystemLogs::SystemLogs(QWidget* parent) : QWidget(parent)
 
     _search = new DelayedSearchField({.placeholder = QStringLiteral("Search logs (name or action)..."),
                                       .objectName = QStringLiteral("systemLogSearch"),
-                                      .delay = [] { return SystemLogTimings::current().searchDelay; }});
+                                      .quickPause = true});
     // As high as the filters beside it, with the padding that leaves its text room.
     FilterWidgets::fitBarField(_search, -1);
     PageFocus::setSearchField(this, _search);
@@ -302,8 +284,8 @@ SystemLogs::SystemLogs(QWidget* parent) : QWidget(parent)
 
 QLineEdit* SystemLogs::searchField() const { return _search; }
 
-std::optional<QDate> SystemLogs::startDay() const { return dayOf(_list->query().startDate); }
-std::optional<QDate> SystemLogs::endDay() const { return dayOf(_list->query().endDate); }
+std::optional<QDate> SystemLogs::startDay() const { return DateUtils::isoDay(_list->query().startDate); }
+std::optional<QDate> SystemLogs::endDay() const { return DateUtils::isoDay(_list->query().endDate); }
 
 QString SystemLogs::rangeText() const
 {
@@ -317,44 +299,35 @@ void SystemLogs::buildFilterBar()
 {
     _barClass = Responsive::isMobile(this) ? 0 : 1;
     // The bar is made anew: the control that had focus in it takes it again.
-    QWidget* focused = QApplication::focusWidget();
-    const QString hadFocus = focused && (focused == _search || (_bar && _bar->isAncestorOf(focused)))
-                                 ? focused->objectName()
-                                 : QString();
-    _search->setParent(nullptr);
-    // Rebuilt from inside its own controls' signals: the old bar goes once they return.
-    if (_bar) {
-        _bar->setParent(nullptr);
-        _bar->deleteLater();
-    }
-    _bar = new QWidget();
-    _bar->setObjectName(QStringLiteral("filterBar"));
-    auto* row = new QHBoxLayout(_bar);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
-    row->addWidget(_search, 3);
-    const bool active = _list->hasFilters();
-    if (_barClass == 0) {
-        QWidget* dot = nullptr;
-        QToolButton* filters = FilterWidgets::filtersButton(QStringLiteral("filtersButton"), &dot);
-        FilterWidgets::setFiltersActive(filters, dot, active);
-        filters->setProperty("active", active);
-        dot->setObjectName(QStringLiteral("filtersDot"));
-        connect(filters, &QToolButton::clicked, this,
-                [this] { fireAndForget(showMobileFilterSheet(), QStringLiteral("SystemLogs")); });
-        row->addWidget(filters);
-    } else {
-        for (QWidget* control : _filters.barControls(this))
-            row->addWidget(control, 2);
-    }
-    _panel->addWidget(_bar);
-    if (!hadFocus.isEmpty()) {
-        _bar->show();
-        if (auto* again = _bar->findChild<QWidget*>(hadFocus); again && again->isVisibleTo(this))
-            again->setFocus(Qt::OtherFocusReason);
-        else if (_search->isVisibleTo(this))
-            _search->setFocus(Qt::OtherFocusReason);
-    }
+    PageFocus::keepAcross(_panel->parentWidget(), [this] {
+        _search->setParent(nullptr);
+        // Rebuilt from inside its own controls' signals: the old bar goes once they return.
+        if (_bar) {
+            _bar->setParent(nullptr);
+            _bar->deleteLater();
+        }
+        _bar = new QWidget();
+        _bar->setObjectName(QStringLiteral("filterBar"));
+        auto* row = new QHBoxLayout(_bar);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(12);
+        row->addWidget(_search, 3);
+        const bool active = _list->hasFilters();
+        if (_barClass == 0) {
+            QWidget* dot = nullptr;
+            QToolButton* filters = FilterWidgets::filtersButton(QStringLiteral("filtersButton"), &dot);
+            FilterWidgets::setFiltersActive(filters, dot, active);
+            filters->setProperty("active", active);
+            dot->setObjectName(QStringLiteral("filtersDot"));
+            connect(filters, &QToolButton::clicked, this,
+                    [this] { fireAndForget(showMobileFilterSheet(), QStringLiteral("SystemLogs")); });
+            row->addWidget(filters);
+        } else {
+            for (QWidget* control : _filters.barControls(this))
+                row->addWidget(control, 2);
+        }
+        _panel->addWidget(_bar);
+    }, _search);
 }
 
 void SystemLogs::syncChips()
@@ -381,8 +354,8 @@ void SystemLogs::changeQuery(const std::function<void(SystemLogQuery&)>& change)
 void SystemLogs::applyDates(std::optional<QDate> start, std::optional<QDate> end)
 {
     changeQuery([&](SystemLogQuery& q) {
-        q.startDate = isoOf(start);
-        q.endDate = isoOf(end);
+        q.startDate = DateUtils::isoText(start);
+        q.endDate = DateUtils::isoText(end);
     });
 }
 

@@ -89,7 +89,6 @@ DepositsScreen::DepositsScreen(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("DepositsScreen"));
     _c = &TenantDepositsController::registered();
     TenantDepositsController* c = _c;
-    const AppTheme theme = ThemeController::current();
 
     _model = new DtModel(dtColumns(), {}, this);
     ListPageScaffold::Options o;
@@ -106,15 +105,8 @@ DepositsScreen::DepositsScreen(QWidget* parent) : QWidget(parent)
     col->setContentsMargins(0, 0, 0, 0);
     col->addWidget(_page);
 
-    auto* heading = new QWidget();
-    auto* headingCol = new QVBoxLayout(heading);
-    headingCol->setContentsMargins(0, 0, 0, 0);
-    headingCol->setSpacing(2);
-    headingCol->addWidget(
-        PlainLabel::make(QStringLiteral("Deposit Transactions"), 18, 700, theme.textPrimary, QStringLiteral("depositTransactionsTitle")));
-    _count = PlainLabel::make(QString(), 13, 400, Material::grey600, QStringLiteral("depositTransactionsCount"));
-    headingCol->addWidget(_count);
-    _page->setTitleWidget(heading);
+    _count = _page->setCountedTitle(QStringLiteral("Deposit Transactions"), 18, QStringLiteral("depositTransactionsTitle"),
+                                    QStringLiteral("depositTransactionsCount"));
 
     FilterSet::Choice status;
     status.key = QStringLiteral("depositStatus");
@@ -155,8 +147,7 @@ DepositsScreen::DepositsScreen(QWidget* parent) : QWidget(parent)
     narrowCol->addWidget(_narrowSearch);
     _page->setNarrowToolbar(narrow);
     // The two fields show one text.
-    connect(_search, &QLineEdit::textEdited, _narrowSearch, [this](const QString& t) { _narrowSearch->setTextQuietly(t); });
-    connect(_narrowSearch, &QLineEdit::textEdited, _search, [this](const QString& t) { _search->setTextQuietly(t); });
+    DelayedSearchField::mirror(_search, _narrowSearch);
     _search->setTextQuietly(c->searchQuery());
     _narrowSearch->setTextQuietly(c->searchQuery());
 

@@ -12,6 +12,7 @@
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
 #include "ui/widgets/plain_label.h"
+#include "ui/widgets/tinted_box.h"
 #include "ui/widgets/ui_kit.h"
 
 #include <QFrame>
@@ -85,10 +86,7 @@ QList<RowAction> mdActions(const NumberedDeposit&)
 QWidget* mdSummaryCard(const QString& name, const QString& label, const QString& icon, const QColor& colour, PlainLabel** value)
 {
     const AppTheme theme = ThemeController::current();
-    auto* card = new QFrame();
-    card->setObjectName(name);
-    card->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 12px; }")
-                            .arg(name, UiKit::css(theme.cardColor), UiKit::css(theme.divider)));
+    QFrame* card = TintedBox::make(name, theme.cardColor, theme.divider, 12);
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(14, 12, 14, 12);
     row->setSpacing(12);

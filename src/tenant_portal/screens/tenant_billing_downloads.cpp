@@ -11,34 +11,17 @@
 
 namespace {
 
-ExportSpec tenantDownloadSpec(const QString& stem, const QString& loading, const QString& failure)
+ExportSpec tenantDownloadSpec(const QString& stem, const QString& failure)
 {
-    ExportSpec spec;
-    spec.fileStem = TenantBillingText::sanitizeFileBaseName(stem);
-    spec.stampFallbackName = false; // the save helper stamps it once
-    spec.loadingText = loading;
-    spec.errorPrefix = failure;
-    spec.errorTitle = QStringLiteral("Download Error");
+    ExportSpec spec = ExportSpec::fileDownload(TenantBillingText::sanitizeFileBaseName(stem), failure,
+                                               QStringLiteral("[TenantBilling] Download failed: "));
     spec.rawFailureText = true;
-    spec.statusMessageFromBody = true;
-    spec.statusErrorPrefix = QStringLiteral("Failed to download file (");
-    spec.statusErrorSuffix = QStringLiteral(")");
-    spec.statusErrorTitle = QStringLiteral("Error");
-    spec.logText = QStringLiteral("[TenantBilling] Download failed: ");
     return spec;
 }
 
 } // namespace
 
 namespace TenantBillingDownloads {
-
-const QList<ExportFormat>& statementFormats()
-{
-    static const QList<ExportFormat> formats{{QStringLiteral("Excel"), QStringLiteral("excel"), QStringLiteral("xlsx")},
-                                             {QStringLiteral("PDF"), QStringLiteral("pdf"), QStringLiteral("pdf")},
-                                             {QStringLiteral("CSV"), QStringLiteral("csv"), QStringLiteral("csv")}};
-    return formats;
-}
 
 QList<QPair<QString, QString>> statementSummary(const TenantBillingController& c)
 {
@@ -57,13 +40,15 @@ QList<QPair<QString, QString>> statementSummary(const TenantBillingController& c
 
 ExportSpec receiptSpec(const QString& paymentId)
 {
-    return tenantDownloadSpec(QStringLiteral("payment_receipt_") + paymentId, QStringLiteral("Preparing receipt..."),
-                              QStringLiteral("Failed to download payment receipt: "));
+    ExportSpec spec = tenantDownloadSpec(QStringLiteral("payment_receipt_") + paymentId,
+                                         QStringLiteral("Failed to download payment receipt: "));
+    spec.loadingText = QStringLiteral("Preparing receipt...");
+    return spec;
 }
 
 ExportSpec statementSpec()
 {
-    return tenantDownloadSpec(QStringLiteral("tenant_account_statement"), QStringLiteral("Preparing download..."),
+    return tenantDownloadSpec(QStringLiteral("tenant_account_statement"),
                               QStringLiteral("Failed to download account statement: "));
 }
 
@@ -93,34 +78,26 @@ QCoro::Task<void> downloadReceipt(QWidget* context, TenantBillingController* con
         co_return co_await c->downloadPaymentReceipt(paymentId);
     };
     const ExportSpec spec = receiptSpec(paymentId);
-    const ExportFormat pdf = statementFormats().at(1);
+    const ExportFormat pdf = ExportFormats::named().at(1);
     co_await c->exportFlow()->runFetched(spec, pdf, fetch);
 }
 
 QCoro::Task<void> downloadStatement(QWidget* context, TenantBillingController* controller)
 {
     QPointer<TenantBillingController> c(controller);
-    if (!c || c->exportFlow()->isBusy())
+    if (!c)
         co_return;
     ExportFormatChooser::Options options;
     options.title = QStringLiteral("Download Account Statement");
-    options.appliedFilters = statementSummary(*c);
+    options.appliedFilters = statementSummary(*controller);
     options.filtersHeading = QStringLiteral("You are about to download account statement data with these filters:");
     options.noFiltersText = QStringLiteral("No filters applied (all matching records will be downloaded).");
     options.formatHeading = QStringLiteral("Select download format:");
     options.confirmText = QStringLiteral("Download");
-    options.formats = statementFormats();
-    const std::optional<ExportFormat> format = co_await ExportFormatChooser::choose(context, options);
-    if (!format || !c)
-        co_return;
-    const QString value = format->value;
-    ExportFlow::Fetch fetch = [c, value]() -> QCoro::Task<HttpResponse> {
-        if (!c)
-            throw AppException(QStringLiteral("The billing page is no longer open."));
-        co_return co_await c->downloadAccountStatement(value);
-    };
+    options.formats = ExportFormats::named();
+    const ExportFormatChooser::Download download = [c](QString format) { return c->downloadAccountStatement(format); };
     const ExportSpec spec = statementSpec();
-    co_await c->exportFlow()->runFetched(spec, *format, fetch);
+    co_await ExportFormatChooser::chooseAndRun(context, options, c->exportFlow(), spec, download);
 }
 
 }

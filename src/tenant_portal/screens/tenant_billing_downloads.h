@@ -16,8 +16,6 @@ class TenantBillingController;
 // and the account statement in the format chosen, with the filters applied.
 namespace TenantBillingDownloads {
 
-// Excel first, then PDF and CSV.
-const QList<ExportFormat>& statementFormats();
 // The applied statement filters as the chooser lists them ("Search", "Entry
 // Type" capitalised, "Start Date", "End Date"), each only when not blank.
 QList<QPair<QString, QString>> statementSummary(const TenantBillingController& controller);

@@ -1,5 +1,6 @@
 #include "tenant_portal/screens/tenant_billing_look.h"
 
+#include "tenant_portal/models/tenant_portal_text.h"
 #include "ui/theme/material_colors.h"
 
 namespace {
@@ -10,11 +11,7 @@ QColor hex(QRgb rgb) { return QColor::fromRgb(rgb); }
 
 QPair<QColor, QColor> lookAccentFade(const QColor& c) { return {c, Material::withOpacity(c, 0.6)}; }
 
-} // namespace
-
-namespace TenantBillingLook {
-
-QColor toneColour(Tone tone)
+QColor lookToneColour(Tone tone)
 {
     switch (tone) {
     case Tone::Green: return Material::green600;
@@ -25,9 +22,7 @@ QColor toneColour(Tone tone)
     return Material::grey600;
 }
 
-QColor statusColour(const QString& status) { return toneColour(statusTone(status)); }
-
-QPair<QColor, QColor> statusGradient(const std::optional<QString>& status)
+QPair<QColor, QColor> lookStatusGradient(const std::optional<QString>& status)
 {
     const QString s = status.value_or(QString()).toLower();
     if (s == QLatin1String("paid"))
@@ -43,7 +38,7 @@ QPair<QColor, QColor> statusGradient(const std::optional<QString>& status)
     return {hex(0x9CA3AF), hex(0x4B5563)};
 }
 
-QPair<QColor, QColor> entryTypeGradient(const std::optional<QString>& entryType)
+QPair<QColor, QColor> lookEntryGradient(const std::optional<QString>& entryType)
 {
     const QString t = entryType.value_or(QString()).toLower();
     if (t == QLatin1String("charge"))
@@ -57,7 +52,7 @@ QPair<QColor, QColor> entryTypeGradient(const std::optional<QString>& entryType)
     return {hex(0x9CA3AF), hex(0x4B5563)};
 }
 
-QColor accent(TenantBillingSection section)
+QColor lookAccent(TenantBillingSection section)
 {
     switch (section) {
     case TenantBillingSection::leases: return Material::indigo;
@@ -67,6 +62,12 @@ QColor accent(TenantBillingSection section)
     }
     return Material::blue;
 }
+
+} // namespace
+
+namespace TenantBillingLook {
+
+QColor statusColour(const QString& status) { return lookToneColour(statusTone(status)); }
 
 QString icon(TenantBillingSection section)
 {
@@ -79,15 +80,10 @@ QString icon(TenantBillingSection section)
     return QStringLiteral("list-details");
 }
 
-bool usesStatusChipInCards(TenantBillingSection section)
-{
-    return section == TenantBillingSection::leases || section == TenantBillingSection::bills;
-}
-
 AccentCard card(TenantBillingSection section, const QJsonObject& row)
 {
     AccentCard c;
-    const QColor tint = accent(section);
+    const QColor tint = lookAccent(section);
     c.tint = tint;
     c.icon = icon(section);
     c.tile = tint;
@@ -114,7 +110,7 @@ AccentCard card(TenantBillingSection section, const QJsonObject& row)
         c.title = textOr(row, QStringLiteral("bill_code"), QStringLiteral("-"));
         c.subtitle = capitalize(value("bill_type"));
         chip(value("status"));
-        strip = statusGradient(textOf(value("status")));
+        strip = lookStatusGradient(textOf(value("status")));
         c.footLabel = QStringLiteral("Total Amount");
         c.footValue = money(toDouble(value("amount")));
         break;
@@ -135,7 +131,7 @@ AccentCard card(TenantBillingSection section, const QJsonObject& row)
         c.subtitle = textOr(row, QStringLiteral("description"), QStringLiteral("-"));
         c.subtitleLines = 2;
         c.trailing = signedMoney(toDouble(value("balance_after")));
-        strip = entryTypeGradient(textOf(value("entry_type")));
+        strip = lookEntryGradient(textOf(value("entry_type")));
         c.footLabel = QStringLiteral("Amount");
         c.footValue = signedMoney(toDouble(value("amount")));
         c.buttons = {{.key = QStringLiteral("view"), .text = QStringLiteral("Details"),

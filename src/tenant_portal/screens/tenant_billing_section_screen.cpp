@@ -7,30 +7,26 @@
 #include "tenant_portal/screens/tenant_billing_look.h"
 #include "tenant_portal/screens/vacate_refund_dialog.h"
 #include "tenant_portal/tenant_portal_timings.h"
-#include "ui/dialogs/modal_host.h"
 #include "ui/forms/date_text_field.h"
 #include "ui/list/accent_card_delegate.h"
+#include "ui/list/delayed_search_field.h"
 #include "ui/list/filter_set.h"
-#include "ui/list/list_page_scaffold.h"
 #include "ui/list/list_views.h"
-#include "ui/responsive.h"
-#include "ui/theme/appearance_notifier.h"
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
 #include "ui/widgets/balance_badge.h"
+#include "ui/widgets/filter_widgets.h"
 #include "ui/widgets/page_focus.h"
 #include "ui/widgets/plain_label.h"
-#include "ui/widgets/slide_up_panel.h"
+#include "ui/widgets/tinted_box.h"
 #include "ui/widgets/ui_kit.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <memory>
 
 namespace {
 
@@ -41,12 +37,7 @@ const QString kBillingPageTag = QStringLiteral("TenantBillingPage");
 
 Column billingText(const QString& header, std::function<QString(const QJsonObject&)> text)
 {
-    Column c;
-    c.headerText = header;
-    c.headerUpper = false;
-    c.tooltip = text;
-    c.text = std::move(text);
-    return c;
+    return TenantBillingModel::withText({.headerUpper = false, .headerText = header}, std::move(text));
 }
 
 std::function<QString(const QJsonObject&)> billingField(const char* key)
@@ -59,9 +50,19 @@ std::function<QString(const QJsonObject&)> billingMoney(const char* key)
     return [key](const QJsonObject& r) { return money(toDouble(r.value(QLatin1String(key)))); };
 }
 
+std::function<QString(const QJsonObject&)> billingSigned(const char* key)
+{
+    return [key](const QJsonObject& r) { return signedMoney(toDouble(r.value(QLatin1String(key)))); };
+}
+
 std::function<QString(const QJsonObject&)> billingDate(const char* key)
 {
     return [key](const QJsonObject& r) { return formatDate(r.value(QLatin1String(key))); };
+}
+
+std::function<QString(const QJsonObject&)> billingWord(const char* key)
+{
+    return [key](const QJsonObject& r) { return capitalize(r.value(QLatin1String(key))); };
 }
 
 Column billingChip(const QString& header, const char* key)
@@ -134,15 +135,13 @@ QList<TenantBillingModel::Column> TenantBillingSectionScreen::columns(TenantBill
                 billingActions(QStringLiteral("Actions"))};
     case TenantBillingSection::bills:
         return {billingText(QStringLiteral("Bill Code"), billingField("bill_code")),
-                billingText(QStringLiteral("Type"),
-                            [](const QJsonObject& r) { return capitalize(r.value(QStringLiteral("bill_type"))); }),
+                billingText(QStringLiteral("Type"), billingWord("bill_type")),
                 billingText(QStringLiteral("Amount"), billingMoney("amount")),
                 billingText(QStringLiteral("Due Date"), billingDate("due_date")),
                 billingChip(QStringLiteral("Status"), "status")};
     case TenantBillingSection::payments:
         return {billingText(QStringLiteral("Reference"), &paymentReference),
-                billingText(QStringLiteral("Method"),
-                            [](const QJsonObject& r) { return capitalize(r.value(QStringLiteral("payment_method"))); }),
+                billingText(QStringLiteral("Method"), billingWord("payment_method")),
                 billingText(QStringLiteral("Amount"), billingMoney("amount")),
                 billingText(QStringLiteral("Paid On"), billingDate("paid_on")),
                 billingText(QStringLiteral("Bill"), billingField("bill_code")),
@@ -153,21 +152,18 @@ QList<TenantBillingModel::Column> TenantBillingSectionScreen::columns(TenantBill
     description.width = 320;
     return {billingText(QStringLiteral("Date"),
                         [](const QJsonObject& r) { return formatDateTime(r.value(QStringLiteral("created_at"))); }),
-            billingText(QStringLiteral("Entry Type"),
-                        [](const QJsonObject& r) { return capitalize(r.value(QStringLiteral("entry_type"))); }),
+            billingText(QStringLiteral("Entry Type"), billingWord("entry_type")),
             description,
-            billingText(QStringLiteral("Amount"),
-                        [](const QJsonObject& r) { return signedMoney(toDouble(r.value(QStringLiteral("amount")))); }),
-            billingText(QStringLiteral("Balance After"),
-                        [](const QJsonObject& r) { return signedMoney(toDouble(r.value(QStringLiteral("balance_after")))); }),
+            billingText(QStringLiteral("Amount"), billingSigned("amount")),
+            billingText(QStringLiteral("Balance After"), billingSigned("balance_after")),
             billingActions(QStringLiteral("View"))};
 }
 
 TenantBillingSectionScreen::TenantBillingSectionScreen(TenantBillingSection section, QWidget* parent)
-    : QWidget(parent), _section(section)
+    : ColumnListPage(QStringLiteral("TenantBillingSectionScreen"), columns(section),
+                     [section](const QJsonObject&) { return billingActionsOf(section); }, parent),
+      _section(section)
 {
-    setObjectName(QStringLiteral("TenantBillingSectionScreen"));
-    followTheme(this);
     // The registered controller, never a second one.
     TenantBillingController::registered();
     _controller = Registry::instance().hold<TenantBillingController>();
@@ -181,10 +177,6 @@ TenantBillingSectionScreen::TenantBillingSectionScreen(TenantBillingSection sect
         _fields.dateTo = c->accountDateToText();
     }
 
-    auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    const TenantBillingSection s = section;
-    _model = new TenantBillingModel(columns(section), [s](const QJsonObject&) { return billingActionsOf(s); }, this);
     ListPageScaffold::Options o;
     o.title = title(section);
     o.loadingRow = true;
@@ -194,8 +186,7 @@ TenantBillingSectionScreen::TenantBillingSectionScreen(TenantBillingSection sect
     o.reloadPageOnWiden = true;
     o.emptyTitle = QStringLiteral("No records found");
     o.emptyIcon = TenantBillingLook::icon(section);
-    _page = new ListPageScaffold(o, _model, static_cast<PagedListBase*>(_list.data()), this);
-    col->addWidget(_page);
+    place(new ListPageScaffold(o, _model, static_cast<PagedListBase*>(_list.data()), this));
     _page->setTitleWidget(buildTitleWidget());
     if (section == TenantBillingSection::account) {
         _page->setToolbar(buildFilterRow());
@@ -203,38 +194,28 @@ TenantBillingSectionScreen::TenantBillingSectionScreen(TenantBillingSection sect
     }
 
     ListTableView* table = _page->table();
-    QHeaderView* header = table->horizontalHeader();
-    header->setStretchLastSection(false);
-    const int actions = _model->actionsColumn();
-    for (int i = 0; i < _model->columnCount(); ++i)
-        header->setSectionResizeMode(i, i == actions ? QHeaderView::Fixed : QHeaderView::Stretch);
+    QList<QPair<int, int>> fixed;
     if (section == TenantBillingSection::account) {
-        header->setSectionResizeMode(2, QHeaderView::Fixed);
-        table->setColumnWidth(2, 320);
+        fixed.append({2, 320});
         table->setWordWrap(true);
     }
-    if (actions >= 0) {
-        QStringList keys;
-        for (const RowAction& a : billingActionsOf(section))
-            keys << a.key;
-        table->setColumnWidth(actions, 48 * int(keys.size()) + 24);
+    QStringList keys;
+    for (const RowAction& a : billingActionsOf(section))
+        keys << a.key;
+    if (const int actions = _model->actionsColumn(); actions >= 0)
+        fixed.append({actions, 48 * int(keys.size()) + 24});
+    stretchColumns(table, fixed);
+    if (!keys.isEmpty())
         showRowButtons(table, keys, QStringLiteral("tenant-%1-row").arg(sectionName(section)));
-    }
     _page->cards()->setItemDelegate(new AccentCardDelegate(
         [this](int row) { return TenantBillingLook::card(_section, _model->row(row)); }, _page->cards()));
     _page->loadMoreRow()->setObjectName(QStringLiteral("tenant-%1-load-more").arg(sectionName(section)));
-    connect(_model, &ColumnModelBase::rowActionRequested, this, &TenantBillingSectionScreen::runRowAction);
 
     if (_list) {
         connect(_list, &PagedListBase::rowsChanged, this, &TenantBillingSectionScreen::syncRows);
         connect(_list->state(), &PagedListState::changed, this, &TenantBillingSectionScreen::syncTitle);
-        if (section == TenantBillingSection::account) {
-            connect(c, &TenantBillingController::currentBalanceChanged, this, [this] {
-                if (TenantBillingController* ctl = _controller.get())
-                    for (BalanceBadge* b : _badges)
-                        b->setBalance(ctl->currentBalance(), signedMoney(ctl->currentBalance()));
-            });
-        }
+        if (section == TenantBillingSection::account)
+            connect(c, &TenantBillingController::currentBalanceChanged, this, &TenantBillingSectionScreen::syncTitle);
     }
     _width = followWidth(this, [this] { updateWidthClass(); });
     PageFocus::setFirst(this, [this]() -> QWidget* {
@@ -256,13 +237,12 @@ TenantBillingSectionScreen::~TenantBillingSectionScreen() = default;
 
 QWidget* TenantBillingSectionScreen::buildTitleWidget()
 {
-    const AppTheme theme = ThemeController::current();
     auto* holder = new QWidget();
     holder->setObjectName(QStringLiteral("tenantBillingTitle"));
     auto* row = new QHBoxLayout(holder);
     row->setContentsMargins(0, 0, 0, 0);
-    _titleLabel = PlainLabel::make(QString(), 20, 700, theme.textPrimary, QStringLiteral("tenantBillingTitleText"));
-    _titleRow = _titleLabel;
+    _titleLabel = PlainLabel::make(QString(), 20, 700, ThemeController::current().textPrimary,
+                                   QStringLiteral("tenantBillingTitleText"));
     row->addWidget(_titleLabel, 1);
     if (_section == TenantBillingSection::account) {
         _accountHeader = buildAccountHeader();
@@ -273,19 +253,32 @@ QWidget* TenantBillingSectionScreen::buildTitleWidget()
 
 QLineEdit* TenantBillingSectionScreen::makeSearchField(const QString& name, const QString& hint)
 {
-    auto* field = new QLineEdit();
-    field->setObjectName(name);
-    field->setPlaceholderText(hint);
-    field->setAccessibleName(hint);
-    field->setClearButtonEnabled(true);
-    field->setStyleSheet(UiKit::fieldStyle());
+    auto* field = new DelayedSearchField({.placeholder = hint, .objectName = name});
     // Never squeezed below its padded text.
     field->setMinimumHeight(48);
-    field->addAction(UiKit::icon(QStringLiteral("search"), QStringLiteral("search"), Material::grey600, 18),
-                     QLineEdit::LeadingPosition);
-    field->setText(_fields.search);
+    field->setTextQuietly(_fields.search);
     _searchFields << field;
     return field;
+}
+
+BalanceBadge* TenantBillingSectionScreen::makeBadge(const QString& name)
+{
+    auto* badge = new BalanceBadge(TenantPortalTimings::current().balanceBadge);
+    badge->setObjectName(name);
+    _badges << badge;
+    return badge;
+}
+
+QPushButton* TenantBillingSectionScreen::makeDownloadButton(const QString& name, const QString& text)
+{
+    auto* download = new QPushButton(text);
+    download->setObjectName(name);
+    download->setIcon(UiKit::icon(QStringLiteral("download"), QStringLiteral("download"), ThemeController::current().primary, 16));
+    connect(download, &QPushButton::clicked, this, [this] {
+        if (TenantBillingController* c = _controller.get())
+            fireAndForget(TenantBillingDownloads::downloadStatement(this, c), kBillingPageTag);
+    });
+    return download;
 }
 
 QWidget* TenantBillingSectionScreen::buildAccountHeader()
@@ -304,10 +297,7 @@ QWidget* TenantBillingSectionScreen::buildAccountHeader()
     line->setSpacing(6);
     _entriesLabel = PlainLabel::make(QString(), 13, 400, Material::grey600, QStringLiteral("accountEntriesText"));
     line->addWidget(_entriesLabel);
-    auto* badge = new BalanceBadge(TenantPortalTimings::current().balanceBadge);
-    badge->setObjectName(QStringLiteral("accountBalanceBadge"));
-    _badges << badge;
-    line->addWidget(badge);
+    line->addWidget(makeBadge(QStringLiteral("accountBalanceBadge")));
     line->addStretch();
     texts->addLayout(line);
     row->addLayout(texts, 1);
@@ -317,14 +307,7 @@ QWidget* TenantBillingSectionScreen::buildAccountHeader()
     // The wide search waits for "Apply": typing and clearing fetch nothing.
     connect(search, &QLineEdit::textEdited, this, [this, search](const QString& text) { setSearch(text, search); });
     row->addWidget(search);
-    auto* download = new QPushButton(QStringLiteral("Download"));
-    download->setObjectName(QStringLiteral("accountDownloadButton"));
-    download->setIcon(UiKit::icon(QStringLiteral("download"), QStringLiteral("download"), theme.primary, 16));
-    connect(download, &QPushButton::clicked, this, [this] {
-        if (TenantBillingController* c = _controller.get())
-            fireAndForget(TenantBillingDownloads::downloadStatement(this, c), kBillingPageTag);
-    });
-    row->addWidget(download);
+    row->addWidget(makeDownloadButton(QStringLiteral("accountDownloadButton"), QStringLiteral("Download")));
     QToolButton* reload = UiKit::iconButton(QStringLiteral("refresh"), QStringLiteral("refresh"),
                                             QStringLiteral("Refresh statement"), theme.primary);
     reload->setObjectName(QStringLiteral("refreshStatementButton"));
@@ -342,7 +325,8 @@ QComboBox* TenantBillingSectionScreen::makeEntryTypeBox(const QString& name)
     box->setMinimumHeight(48);
     connect(box, qOverload<int>(&QComboBox::activated), this, [this, box](int index) {
         const QVariant v = box->itemData(index);
-        setEntryType(v.isNull() ? std::nullopt : std::optional<QString>(v.toString()));
+        _fields.entryType = v.isNull() ? std::nullopt : std::optional<QString>(v.toString());
+        syncFields();
     });
     _entryTypeBoxes << box;
     return box;
@@ -355,22 +339,21 @@ DateTextField* TenantBillingSectionScreen::makeDateField(const QString& name, co
     opts.lastDate = QDate(2100, 1, 1);
     opts.placeholder = hint;
     opts.pickerTitle = hint;
-    // The picker opens on the field's day, else today.
-    auto self = std::make_shared<QPointer<DateTextField>>();
-    opts.openingDate = [self] { return *self && (*self)->date() ? *(*self)->date() : QDate::currentDate(); };
+    opts.opensOnItsDay = true;
     auto* field = new DateTextField(name, hint, opts);
-    *self = field;
     field->setObjectName(name);
     field->label()->hide();
     field->setText(start ? _fields.dateFrom : _fields.dateTo);
-    connect(field, &DateTextField::dateEdited, this, [this, start, field] { setDate(start, field->text()); });
+    connect(field, &DateTextField::dateEdited, this, [this, start, field] {
+        (start ? _fields.dateFrom : _fields.dateTo) = field->text();
+        syncFields();
+    });
     (start ? _startFields : _endFields) << field;
     return field;
 }
 
 QWidget* TenantBillingSectionScreen::buildFilterRow()
 {
-    const AppTheme theme = ThemeController::current();
     auto* bar = new QWidget();
     bar->setObjectName(QStringLiteral("accountFilterRow"));
     auto* row = new QHBoxLayout(bar);
@@ -387,7 +370,7 @@ QWidget* TenantBillingSectionScreen::buildFilterRow()
     row->addWidget(to);
     auto* apply = new QPushButton(QStringLiteral("Apply"));
     apply->setObjectName(QStringLiteral("accountApplyButton"));
-    UiKit::styleFilledButton(apply, theme.primary);
+    UiKit::styleFilledButton(apply, ThemeController::current().primary);
     connect(apply, &QPushButton::clicked, this, [this] { fireAndForget(applyAccountFilters(), kBillingPageTag); });
     row->addWidget(apply);
     auto* clear = new QPushButton(QStringLiteral("Clear Filters"));
@@ -407,28 +390,14 @@ QWidget* TenantBillingSectionScreen::buildNarrowAccount()
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(12);
 
-    auto* box = new QWidget();
-    box->setObjectName(QStringLiteral("accountBalanceBox"));
-    box->setAttribute(Qt::WA_StyledBackground);
-    box->setStyleSheet(QStringLiteral("#accountBalanceBox{background:%1;border:1px solid %2;border-radius:12px;}")
-                           .arg(UiKit::css(theme.cardColor), UiKit::css(theme.divider)));
+    QFrame* box = TintedBox::make(QStringLiteral("accountBalanceBox"), theme.cardColor, theme.divider, 12);
     auto* boxCol = new QVBoxLayout(box);
     boxCol->setContentsMargins(16, 12, 16, 12);
     auto* boxRow = new QHBoxLayout();
     boxRow->addWidget(PlainLabel::make(QStringLiteral("Current Balance: "), 14, 600, theme.textPrimary), 1);
-    auto* badge = new BalanceBadge(TenantPortalTimings::current().balanceBadge);
-    badge->setObjectName(QStringLiteral("accountNarrowBalanceBadge"));
-    _badges << badge;
-    boxRow->addWidget(badge);
+    boxRow->addWidget(makeBadge(QStringLiteral("accountNarrowBalanceBadge")));
     boxCol->addLayout(boxRow);
-    auto* download = new QPushButton(QStringLiteral("Download Statement"));
-    download->setObjectName(QStringLiteral("accountDownloadStatementButton"));
-    download->setIcon(UiKit::icon(QStringLiteral("download"), QStringLiteral("download"), theme.primary, 16));
-    connect(download, &QPushButton::clicked, this, [this] {
-        if (TenantBillingController* c = _controller.get())
-            fireAndForget(TenantBillingDownloads::downloadStatement(this, c), kBillingPageTag);
-    });
-    boxCol->addWidget(download);
+    boxCol->addWidget(makeDownloadButton(QStringLiteral("accountDownloadStatementButton"), QStringLiteral("Download Statement")));
     col->addWidget(box);
 
     auto* row = new QHBoxLayout();
@@ -440,17 +409,8 @@ QWidget* TenantBillingSectionScreen::buildNarrowAccount()
         fireAndForget(applyAccountFilters(), kBillingPageTag);
     });
     row->addWidget(search, 1);
-    _filterButton = new QToolButton();
-    _filterButton->setObjectName(QStringLiteral("accountFiltersButton"));
-    _filterButton->setToolTip(QStringLiteral("Filters"));
-    _filterButton->setAccessibleName(QStringLiteral("Filters"));
-    _filterButton->setFixedSize(48, 48);
-    _filterButton->setIconSize(QSize(22, 22));
-    _filterDot = new QWidget(_filterButton);
-    _filterDot->setObjectName(QStringLiteral("accountFiltersDot"));
-    _filterDot->setFixedSize(10, 10);
-    _filterDot->move(34, 4);
-    _filterDot->setStyleSheet(QStringLiteral("background:%1;border-radius:5px;").arg(UiKit::css(Material::orange)));
+    _filterButton = FilterWidgets::filtersButton(QStringLiteral("accountFiltersButton"), &_filterDot,
+                                                 {.size = 48, .icon = 22, .radius = 10, .dotName = QStringLiteral("accountFiltersDot")});
     connect(_filterButton, &QToolButton::clicked, this, [this] { fireAndForget(openFilterSheet(), kBillingPageTag); });
     row->addWidget(_filterButton);
     col->addLayout(row);
@@ -468,7 +428,7 @@ void TenantBillingSectionScreen::updateWidthClass()
     if (_section == TenantBillingSection::account) {
         if (_accountHeader)
             _accountHeader->setVisible(wide);
-        _titleRow->setVisible(!wide);
+        _titleLabel->setVisible(!wide);
         if (QToolButton* refresh = _page->headerButton(QStringLiteral("refreshButton")))
             refresh->setVisible(!wide);
     }
@@ -526,18 +486,8 @@ void TenantBillingSectionScreen::syncFields()
             f->setText(_fields.dateTo);
     if (_section == TenantBillingSection::account)
         syncEntryTypes();
-    if (_filterButton) {
-        const bool marked = filtersMarked();
-        const AppTheme theme = ThemeController::current();
-        _filterButton->setProperty("marked", marked);
-        _filterButton->setIcon(UiKit::icon(QStringLiteral("adjustments"), QStringLiteral("filter"),
-                                           marked ? QColor(Qt::white) : theme.textPrimary, 22));
-        _filterButton->setStyleSheet(
-            marked ? QStringLiteral("QToolButton{background:%1;border-radius:10px;}").arg(UiKit::css(theme.primary))
-                   : QStringLiteral("QToolButton{background:transparent;border:1px solid %1;border-radius:10px;}")
-                         .arg(UiKit::css(theme.divider)));
-        _filterDot->setVisible(marked);
-    }
+    if (_filterButton)
+        FilterWidgets::setFiltersActive(_filterButton, _filterDot, filtersMarked());
 }
 
 void TenantBillingSectionScreen::setSearch(const QString& text, QLineEdit* from)
@@ -546,18 +496,6 @@ void TenantBillingSectionScreen::setSearch(const QString& text, QLineEdit* from)
     for (QLineEdit* f : _searchFields)
         if (f != from && f->text() != text)
             f->setText(text);
-}
-
-void TenantBillingSectionScreen::setEntryType(std::optional<QString> type)
-{
-    _fields.entryType = std::move(type);
-    syncFields();
-}
-
-void TenantBillingSectionScreen::setDate(bool start, const QString& text)
-{
-    (start ? _fields.dateFrom : _fields.dateTo) = text;
-    syncFields();
 }
 
 QCoro::Task<void> TenantBillingSectionScreen::refresh()
@@ -590,11 +528,8 @@ QCoro::Task<void> TenantBillingSectionScreen::clearAccountFilters()
     co_await applyAccountFilters();
 }
 
-void TenantBillingSectionScreen::runRowAction(int row, const QString& action)
+void TenantBillingSectionScreen::rowAction(const QJsonObject& r, const QString& action)
 {
-    if (row < 0 || row >= _model->rowCount())
-        return;
-    const QJsonObject r = _model->row(row);
     if (action == QLatin1String("receipt")) {
         if (TenantBillingController* c = _controller.get())
             fireAndForget(TenantBillingDownloads::downloadReceipt(this, c, r), kBillingPageTag);

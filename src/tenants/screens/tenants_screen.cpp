@@ -35,12 +35,6 @@ const QString kTenantsTag = QStringLiteral("TenantsScreen");
 
 QString tnOr(const std::optional<QString>& v) { return v ? *v : QStringLiteral("N/A"); }
 
-void tenantNavigate(const QString& path)
-{
-    if (RouterDelegate* router = RouterDelegate::root())
-        router->toNamed(path);
-}
-
 // The table's columns; a card shows the name over the occupation ("Tenant").
 QList<TenantTableModel::Column> tenantColumns()
 {
@@ -213,19 +207,8 @@ TenantsScreen::TenantsScreen(QWidget* parent) : QWidget(parent), _c(&TenantContr
     connect(_bars, &RegisterBars::resetRequested, this, reset);
     connect(_bars, &RegisterBars::resetChipRequested, this, reset);
 
-    auto syncQuery = [this, list] {
-        _bars->refresh();
-        const bool searching = !_bars->searchField()->text().isEmpty();
-        _page->setEmptyTexts(searching ? QStringLiteral("No tenants match search") : QStringLiteral("No tenants found"),
-                             searching ? QString() : QStringLiteral("Try adding a new tenant"));
-        _page->setEmptyActionVisible(!searching);
-        if (auto* button = _page->findChild<QPushButton*>(QStringLiteral("tenantResetButton")))
-            button->setVisible(searching || list->query().status);
-    };
-    connect(list, &PagedListBase::queryChanged, this, syncQuery);
-    for (DelayedSearchField* field : {_bars->wideSearch(), _bars->narrowSearch()})
-        connect(field, &QLineEdit::textChanged, this, syncQuery);
-    syncQuery();
+    _bars->follow(list, {.emptyTitle = QStringLiteral("No tenants found"), .emptyMessage = QStringLiteral("Try adding a new tenant"),
+                         .searchTitle = QStringLiteral("No tenants match search"), .resetWhileSet = true});
     connect(list, &PagedListBase::rowsChanged, _model, [this, list] { _model->setRows(list->rows()); });
     _model->setRows(list->rows());
     connect(_model, &ColumnModelBase::rowActionRequested, this, [this](int row, const QString& key) {
@@ -257,7 +240,7 @@ void TenantsScreen::followSearchField(DelayedSearchField* field, bool wide)
 void TenantsScreen::openTenant(const TenantListItem& item)
 {
     if (item.id)
-        tenantNavigate(Routes::agentTenantDetailPath(QString::number(*item.id)));
+        RouterDelegate::go(Routes::agentTenantDetailPath(QString::number(*item.id)));
 }
 
 void TenantsScreen::addTenant()
@@ -265,7 +248,7 @@ void TenantsScreen::addTenant()
     if (_page->isWide())
         fireAndForget(AddTenantDialog::show(this), kTenantsTag);
     else
-        tenantNavigate(QStringLiteral("/agent/tenants/create"));
+        RouterDelegate::go(QStringLiteral("/agent/tenants/create"));
 }
 
 void TenantsScreen::runAction(const QString& key, const TenantListItem& item)

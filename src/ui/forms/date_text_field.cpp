@@ -82,7 +82,7 @@ QCoro::Task<void> DateTextField::pick()
         co_return;
     _picking = true;
     QPointer<DateTextField> self(this);
-    QDate opening = _options.openingDate ? _options.openingDate() : QDate();
+    QDate opening = _options.opensOnItsDay && _date ? *_date : _options.openingDate ? _options.openingDate() : QDate();
     if (!opening.isValid())
         opening = QDate::currentDate();
     opening = qBound(_options.firstDate, opening, _options.lastDate);

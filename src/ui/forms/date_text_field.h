@@ -25,6 +25,8 @@ public:
         QDate lastDate = QDate::currentDate();
         // Where the picker opens; today when unset or invalid.
         std::function<QDate()> openingDate{};
+        // The picker opens on the field's own day while it holds one (else as above).
+        bool opensOnItsDay = false;
         QString format = QStringLiteral("yyyy-MM-dd");
         // True: only the button at the end opens the picker; false: a click on the field.
         bool calendarButton = false;

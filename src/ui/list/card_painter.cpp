@@ -44,6 +44,21 @@ int text(QPainter* painter, const QRect& box, const QString& text, const QFont& 
     return std::min(box.width(), metrics.horizontalAdvance(shown));
 }
 
+int title(QPainter* painter, const QPoint& topLeft, int width, const QString& text, const QColor& colour)
+{
+    QFont bold = painter->font();
+    bold.setPixelSize(14);
+    bold.setWeight(QFont::Bold);
+    const QFontMetrics metrics(bold);
+    painter->save();
+    painter->setFont(bold);
+    painter->setPen(colour);
+    painter->drawText(QRect(topLeft, QSize(width, metrics.height() * 2)), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                      metrics.elidedText(text, Qt::ElideRight, width * 2 - 8));
+    painter->restore();
+    return metrics.height() * 2;
+}
+
 namespace {
 QFont pillFont(QPainter* painter)
 {

@@ -19,6 +19,9 @@ int text(QPainter* painter, const QRect& box, const QString& text, int pixels, Q
 // The same in a font of the caller's.
 int text(QPainter* painter, const QRect& box, const QString& text, const QFont& font, const QColor& colour,
          Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter);
+// A card's title: `text` in bold at 14 px from `topLeft`, `width` wide, on at most two lines (cut at
+// the end of the second); answers the two lines' height.
+int title(QPainter* painter, const QPoint& topLeft, int width, const QString& text, const QColor& colour);
 // `text` centred in `box` filled with `fill` (a rounded box, `radius` -1: half its height), in `font` and `ink`.
 void badge(QPainter* painter, const QRect& box, const QString& text, const QFont& font, const QColor& fill, const QColor& ink,
            qreal radius = -1);

@@ -3,12 +3,10 @@
 #include "foundation/async.h"
 #include "foundation/list/choice_register.h"
 #include "ui/list/delayed_search_field.h"
-#include "ui/theme/theme_controller.h"
 #include "ui/widgets/filter_widgets.h"
 #include "ui/widgets/slide_up_panel.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QPushButton>
 
 ChoiceFilters::ChoiceFilters(ChoiceRegister* c, Options options, QWidget* page)
@@ -81,16 +79,9 @@ QWidget* ChoiceFilters::sheet() const { return _sheetSearch ? SlideUpPanel::pane
 
 QWidget* ChoiceFilters::strip(const QList<QWidget*>& trailing) const
 {
-    auto* strip = new QWidget();
-    strip->setObjectName(_options.prefix + QStringLiteral("FilterStrip"));
-    auto* row = new QHBoxLayout(strip);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(_options.stripSpacing);
-    row->addWidget(FilterWidgets::labelledField(QStringLiteral("Search"), _search), 1, Qt::AlignBottom);
-    row->addWidget(FilterWidgets::labelledField(_options.choiceLabel, _choice), 1, Qt::AlignBottom);
-    for (QWidget* w : trailing)
-        row->addWidget(w, 0, Qt::AlignBottom);
-    return strip;
+    return FilterWidgets::labelledStrip(_options.prefix + QStringLiteral("FilterStrip"),
+                                        {{QStringLiteral("Search"), _search}, {_options.choiceLabel, _choice}}, trailing,
+                                        _options.stripSpacing);
 }
 
 void ChoiceFilters::resetWith(QPushButton* reset)
@@ -120,15 +111,7 @@ QCoro::Task<void> ChoiceFilters::openSheet()
 {
     if (sheet() || !_c)
         co_return;
-    FilterSet::SheetOptions o;
-    o.objectName = _options.prefix + QStringLiteral("FilterPanel");
-    o.contentName = _options.prefix + QStringLiteral("FilterSheet");
-    o.clearText = QStringLiteral("Clear All");
-    o.clearName = _options.prefix + QStringLiteral("SheetClearAll");
-    o.clearColor = ThemeController::current().textPrimary;
-    o.applyInPlace = true;
-    o.doneText = QStringLiteral("Apply & Close");
-    o.doneName = _options.prefix + QStringLiteral("SheetApply");
+    FilterSet::SheetOptions o = FilterSet::applyAndClose(_options.prefix);
     o.maxHeightShare = 1.0;
     QPointer<ChoiceFilters> self(this);
     const std::function<void()> clearAll = [self] {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/list/paged_list.h"
 #include "ui/list/column_table_model.h"
 #include "ui/list/list_page_scaffold.h"
 #include "ui/theme/appearance_notifier.h"
@@ -43,6 +44,16 @@ protected:
         column->setContentsMargins(0, 0, 0, 0);
         column->addWidget(page);
         return page;
+    }
+
+    // The model shows `list`'s rows now and after every change of them, with
+    // the least change (a next page appended, so narrow cards keep their scroll).
+    template <class Query>
+    void followRows(PagedList<Row, Query>* list)
+    {
+        Model* model = _model;
+        QObject::connect(list, &PagedListBase::rowsChanged, model, [model, list] { model->showRows(list->rows()); });
+        model->showRows(list->rows());
     }
 
     virtual void rowAction(const Row& row, const QString& key) = 0;

@@ -91,6 +91,14 @@ public:
     };
     using Actions = std::function<QList<RowAction>(const Row&)>;
 
+    // A cell text of one optional text member: the text, else `fallback`.
+    // (A template, so a model of rows that are no class is still a model.)
+    template <class R = Row>
+    static std::function<QString(const Row&)> textOf(std::optional<QString> R::*member, QString fallback = QStringLiteral("N/A"))
+    {
+        return [member, fallback](const Row& row) { return (row.*member).value_or(fallback); };
+    }
+
     // The actions column: header "ACTION", showing the first action's text.
     static Column actionsCell(QString header = QStringLiteral("ACTION"))
     {
@@ -99,6 +107,14 @@ public:
         c.actions = true;
         c.onCard = false;
         c.alignment = Qt::AlignCenter;
+        return c;
+    }
+
+    // `c` with `text` as its cell text and as its tooltip (a cut cell read whole on hover).
+    static Column withText(Column c, std::function<QString(const Row&)> text)
+    {
+        c.tooltip = text;
+        c.text = std::move(text);
         return c;
     }
 

@@ -24,7 +24,7 @@ DelayedSearchField::DelayedSearchField(Options options, QWidget* parent) : QLine
     if (_options.cursorRestarts)
         connect(this, &QLineEdit::cursorPositionChanged, this, [this] {
             if (!_quiet && hasFocus())
-                _timer.start(_options.delay ? _options.delay() : Durations::current().kit.listSearchDebounce);
+                _timer.start(pause());
         });
 }
 
@@ -33,6 +33,23 @@ void DelayedSearchField::setTextQuietly(const QString& text)
     _quiet = true;
     setText(text);
     _quiet = false;
+}
+
+std::chrono::milliseconds DelayedSearchField::pause() const
+{
+    if (_options.delay)
+        return _options.delay();
+    const Durations::Kit& kit = Durations::current().kit;
+    return _options.quickPause ? kit.quickListSearchDebounce : kit.listSearchDebounce;
+}
+
+void DelayedSearchField::mirror(DelayedSearchField* a, DelayedSearchField* b)
+{
+    for (auto [from, to] : {std::pair{a, b}, std::pair{b, a}})
+        connect(from, &QLineEdit::textEdited, to, [to](const QString& text) {
+            to->cancelPending();
+            to->setTextQuietly(text);
+        });
 }
 
 void DelayedSearchField::changed(const QString& text)
@@ -44,5 +61,5 @@ void DelayedSearchField::changed(const QString& text)
         Q_EMIT cleared();
         return;
     }
-    _timer.start(_options.delay ? _options.delay() : Durations::current().kit.listSearchDebounce);
+    _timer.start(pause());
 }

@@ -2,6 +2,7 @@
 
 #include "foundation/async.h"
 #include "foundation/list/paged_list.h"
+#include "ui/widgets/filter_widgets.h"
 
 #include <QLineEdit>
 #include <QTimer>
@@ -27,7 +28,9 @@ public:
         // Each edit the user makes also asks its search at once (the delayed
         // one then repeats the final text).
         bool atOnce = false;
-        // The pause, read at each change; none: the kit's list search pause.
+        // The kit's quicker pause (kit.quickListSearchDebounce) in place of its list search pause.
+        bool quickPause = false;
+        // The pause, read at each change; none: the kit's pause.
         std::function<std::chrono::milliseconds()> delay{};
     };
 
@@ -38,6 +41,10 @@ public:
     // Drops a search still waiting.
     void cancelPending() { _timer.stop(); }
     bool isPending() const { return _timer.isActive(); }
+    // Two fields that show one text (a bar's and a sheet's, a wide and a narrow
+    // one): what is typed in either shows in the other, whose own waiting
+    // search is dropped, so only the field typed in searches.
+    static void mirror(DelayedSearchField* a, DelayedSearchField* b);
 
 Q_SIGNALS:
     // The pause after the last change ended: the text as it stands (untrimmed).
@@ -47,6 +54,7 @@ Q_SIGNALS:
 
 private:
     void changed(const QString& text);
+    std::chrono::milliseconds pause() const;
 
     Options _options;
     QTimer _timer;
@@ -68,4 +76,35 @@ void followListSearch(DelayedSearchField* field, List* list, std::function<QCoro
         if (!field->hasFocus() && field->text() != list->searchText())
             field->setTextQuietly(list->searchText());
     });
+}
+
+// A list page's two search fields (the wide bar's and the narrow one's) over
+// the search of `list`, both made from `options` under their own names and
+// named `accessibleName` to assistive tools. Each follows the list's search
+// (followListSearch), an edit in either shows in the other without a search,
+// and each has a clear icon that empties it and runs `cleared(field)`.
+struct SearchFieldPair {
+    DelayedSearchField* wide = nullptr;
+    DelayedSearchField* narrow = nullptr;
+};
+
+template <class List>
+SearchFieldPair searchFieldPair(List* list, DelayedSearchField::Options options, const QString& narrowName, const QString& accessibleName,
+                                std::function<QCoro::Task<void>(QString)> search, std::function<void(DelayedSearchField*)> cleared)
+{
+    SearchFieldPair pair;
+    pair.wide = new DelayedSearchField(options);
+    options.objectName = narrowName;
+    pair.narrow = new DelayedSearchField(options);
+    for (DelayedSearchField* field : {pair.wide, pair.narrow}) {
+        field->setAccessibleName(accessibleName);
+        followListSearch(field, list, search);
+        FilterWidgets::clearIcon(field, [field, cleared] { cleared(field); });
+        DelayedSearchField* other = field == pair.wide ? pair.narrow : pair.wide;
+        QObject::connect(field, &QLineEdit::textChanged, other, [other](const QString& text) {
+            if (other->text() != text)
+                other->setTextQuietly(text);
+        });
+    }
+    return pair;
 }

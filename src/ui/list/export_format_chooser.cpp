@@ -1,6 +1,8 @@
 #include "ui/list/export_format_chooser.h"
 
+#include "foundation/app_exception.h"
 #include "foundation/async.h"
+#include "foundation/http/http_response.h"
 #include "ui/dialogs/dialog_utils.h"
 #include "ui/dialogs/modal_host.h"
 #include "ui/responsive.h"
@@ -158,4 +160,20 @@ void ExportFormatChooser::chooseThen(QWidget* context, Options options, std::fun
         if (format && context)
             co_await run(*format);
     }(context, std::move(options), std::move(run)), QStringLiteral("ExportFormatChooser"));
+}
+
+QCoro::Task<bool> ExportFormatChooser::chooseAndRun(QWidget* context, Options options, ExportFlow* flow, ExportSpec spec,
+                                                    Download download)
+{
+    QPointer<QWidget> page(context);
+    QPointer<ExportFlow> alive(flow);
+    if (!alive || alive->isBusy())
+        co_return false;
+    const std::optional<ExportFormat> format = co_await choose(context, std::move(options));
+    if (!format || !page || !alive)
+        co_return false;
+    const QString value = format->value;
+    // Named: GCC 12 destroys temporaries of a co_await's call twice.
+    ExportFlow::Fetch fetch = [download, value]() { return download(value); };
+    co_return co_await alive->runFetched(spec, *format, fetch);
 }

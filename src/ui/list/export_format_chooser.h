@@ -1,9 +1,11 @@
 #pragma once
 
+#include "foundation/http/http_response.h"
 #include "foundation/list/export_flow.h"
 
 #include <QList>
 #include <QPair>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -41,6 +43,12 @@ public:
     static QCoro::Task<std::optional<ExportFormat>> choose(QWidget* context, Options options);
     // The chooser, then `run` with the format chosen while `context` lives (not awaited).
     static void chooseThen(QWidget* context, Options options, std::function<QCoro::Task<bool>(ExportFormat)> run);
+    // The chooser over one run of `flow` (nothing while it runs): the chosen format's value goes to
+    // `download`, the list's own request, and the flow names and saves the answer, while `context` and
+    // the flow live. True when the file was saved.
+    using Download = std::function<QCoro::Task<HttpResponse>(QString format)>;
+    static QCoro::Task<bool> chooseAndRun(QWidget* context, Options options, ExportFlow* flow, ExportSpec spec,
+                                          Download download);
 
     ExportFormat chosen() const;
     QComboBox* formatBox() const { return _formats; }

@@ -30,18 +30,7 @@ QString sheetBoxName(const FilterSet::Choice& c)
     return c.sheetName.isEmpty() ? QStringLiteral("sheet") + capitalised(c.key) + QStringLiteral("Box") : c.sheetName;
 }
 
-// A page declares its filters once: a declared text that trKey gave out in
-// the language left is given in the one in force, so a redraw after a switch
-// never brings the old language back.
-QString shownNow(const QString& text)
-{
-    const std::optional<QString> now = Translations::currentLocale();
-    for (const QString& locale : AppTranslations::keys().keys())
-        if (locale != now)
-            if (const std::optional<QString> key = Translations::keyOfShownText(locale, text))
-                return trKey(*key);
-    return text;
-}
+QString shownNow(const QString& text) { return FilterSet::shownNow(text); }
 
 // The "All" item, the options, and the current value (added when the options lack it).
 void fillChoiceBox(QComboBox* box, const FilterSet::Choice& c, bool inSheet = false)
@@ -114,10 +103,23 @@ QList<QWidget*> FilterSet::barControls(QWidget* owner) const
     return out;
 }
 
+QList<QPair<QString, QWidget*>> FilterSet::barFields(QWidget* owner) const
+{
+    QList<QPair<QString, QWidget*>> out = labelledControls(owner);
+    for (int i = 0; i < out.size(); ++i)
+        if (const Entry& e = _choices.at(i); e.choice && !e.choice->barName.isEmpty())
+            out[i].first = shownNow(e.choice->barName);
+    return out;
+}
+
 QList<QPair<QString, QWidget*>> FilterSet::labelledControls(QWidget* owner) const
 {
     QList<QPair<QString, QWidget*>> out;
     for (const Entry& e : _choices) {
+        if (e.group) {
+            out.append(e.group->make(owner, false));
+            continue;
+        }
         if (e.field) {
             out.append({e.field->label, e.field->make()});
             continue;
@@ -200,6 +202,20 @@ void FilterSet::refresh(QWidget* root) const
         if (auto* chip = root->findChild<QPushButton*>(c.key + QStringLiteral("Chip")))
             FilterWidgets::setChipLabel(chip, chipTextOf(c));
     }
+}
+
+FilterSet::SheetOptions FilterSet::applyAndClose(const QString& prefix)
+{
+    SheetOptions o;
+    o.objectName = prefix + QStringLiteral("FilterPanel");
+    o.contentName = prefix + QStringLiteral("FilterSheet");
+    o.clearText = QStringLiteral("Clear All");
+    o.clearName = prefix + QStringLiteral("SheetClearAll");
+    o.clearColor = ThemeController::current().textPrimary;
+    o.applyInPlace = true;
+    o.doneText = QStringLiteral("Apply & Close");
+    o.doneName = prefix + QStringLiteral("SheetApply");
+    return o;
 }
 
 QCoro::Task<void> FilterSet::openSheet(QWidget* context, QString objectName, bool active, std::function<void()> clearAll) const
@@ -287,6 +303,17 @@ void addSheetFooter(QVBoxLayout* col, QWidget* content, const FilterSet::SheetOp
 }
 } // namespace
 
+// A page declares its filters once: a redraw after a switch never brings the old language back.
+QString FilterSet::shownNow(const QString& text)
+{
+    const std::optional<QString> now = Translations::currentLocale();
+    for (const QString& locale : AppTranslations::keys().keys())
+        if (locale != now)
+            if (const std::optional<QString> key = Translations::keyOfShownText(locale, text))
+                return trKey(*key);
+    return text;
+}
+
 std::function<void()> FilterSet::sheetReshow(QWidget* content, std::function<bool()> isActive, QPushButton* clear,
                                              bool live) const
 {
@@ -322,6 +349,14 @@ void FilterSet::addSheetRows(QVBoxLayout* col, QWidget* content, QWidget* contex
     QPointer<QWidget> alive(context);
     for (int at = 0; at < _choices.size(); ++at) {
         const Entry& e = _choices.at(at);
+        if (e.group) {
+            for (const auto& [heading, control] : e.group->make(content, true)) {
+                if (!heading.isEmpty())
+                    col->addWidget(PlainLabel::make(shownNow(heading), 13, 600, theme.textPrimary));
+                col->addWidget(control);
+            }
+            continue;
+        }
         const QString label = e.field ? e.field->label : e.choice ? e.choice->label : e.opener->label;
         if (!label.isEmpty())
             col->addWidget(PlainLabel::make(shownNow(label), 13, 600, theme.textPrimary));
@@ -417,4 +452,16 @@ QCoro::Task<void> FilterSet::openSheet(QWidget* context, SheetOptions sheet, boo
         clearAll();
     else if (result >= FirstOpener && result - FirstOpener < _choices.size() && _choices.at(result - FirstOpener).opener)
         co_await _choices.at(result - FirstOpener).opener->open();
+}
+
+FilterSet::Field FilterSet::pageSizeField(const QString& key, const QString& label, QList<int> sizes, std::function<int()> size,
+                                          std::function<void(int)> choose)
+{
+    Field field{.key = key, .label = label};
+    field.make = [key, sizes, size, choose]() -> QWidget* { return FilterWidgets::pageSizeBox(key, sizes, size(), choose); };
+    field.sync = [size](QWidget* control) {
+        if (auto* box = qobject_cast<QComboBox*>(control))
+            FilterWidgets::showPageSize(box, size());
+    };
+    return field;
 }

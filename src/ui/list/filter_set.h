@@ -63,6 +63,20 @@ public:
         // Shows the current value again in a control `make` made (quietly).
         std::function<void(QWidget*)> sync{};
     };
+    // Controls of the page's own made together for each form, each under its
+    // heading (none for an empty one), kept in step by the one object of the
+    // page's that makes them; `inSheet` tells the sheet's set from the bar's.
+    struct Group {
+        std::function<QList<QPair<QString, QWidget*>>(QWidget* owner, bool inSheet)> make{};
+    };
+
+    // A page-size drop-down (FilterWidgets::pageSizeBox named `key`) showing `size()`.
+    static Field pageSizeField(const QString& key, const QString& label, QList<int> sizes, std::function<int()> size,
+                               std::function<void(int)> choose);
+
+    // A declared text in the language in force: one that trKey gave out in
+    // the language left comes back as the same key's text now (else as it is).
+    static QString shownNow(const QString& text);
 
     void add(Choice choice) { _choices.append({std::move(choice), {}, {}}); }
     // A choice over one optional member of a PagedList's query: it shows the
@@ -80,12 +94,15 @@ public:
     }
     void add(Opener opener) { _choices.append({{}, std::move(opener), {}}); }
     void add(Field field) { _choices.append({{}, {}, std::move(field)}); }
+    void add(Group group) { _choices.append({{}, {}, {}, std::move(group)}); }
 
     // Fresh controls for the bar, in declaration order.
     QList<QWidget*> barControls(QWidget* owner) const;
     // The same controls, each with its filter's heading, for a sheet of the
     // page's own (one that stores its choices until its own button applies them).
     QList<QPair<QString, QWidget*>> labelledControls(QWidget* owner) const;
+    // The bar's controls under the bar's headings: a choice's barName, any other filter's label.
+    QList<QPair<QString, QWidget*>> barFields(QWidget* owner) const;
     // The narrow form: a drop-down chip per choice (key + "Chip") reading its
     // current value, opening a single-choice sheet (key + "Sheet") titled by
     // its label with "All" first; a row of the sheet applies at once. With
@@ -137,12 +154,18 @@ public:
         qreal maxHeightShare = 0.9;
     };
     QCoro::Task<void> openSheet(QWidget* context, SheetOptions sheet, bool active, std::function<void()> clearAll) const;
+    // The sheet in place that clears with "Clear All" (in the text colour) and
+    // ends with "Apply & Close", named from `prefix`: prefix + "FilterPanel"
+    // holding prefix + "FilterSheet", its buttons prefix + "SheetClearAll" and
+    // prefix + "SheetApply".
+    static SheetOptions applyAndClose(const QString& prefix);
 
 private:
     struct Entry {
         std::optional<Choice> choice{};
         std::optional<Opener> opener{};
         std::optional<Field> field{};
+        std::optional<Group> group{};
     };
     // The sheet's parts: what shows every value again after a change made in
     // place, and a heading and control per filter.

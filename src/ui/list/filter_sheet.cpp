@@ -13,6 +13,20 @@ QCoro::Task<void> FilterSheet::open(QWidget* context, PagedListBase* list) const
         QWidget* made = field;
         set.add(FilterSet::Field{.label = label, .make = [made] { return made; }});
     }
+    const FilterSet::SheetOptions sheet = options(list);
+    QPointer<PagedListBase> l(list);
+    const std::function<void()> clearAllNow = clearAll;
+    const std::function<void()> clearNow = [clearAllNow, l] {
+        if (clearAllNow)
+            clearAllNow();
+        else if (l)
+            fireAndForget(l->clearFilters(), l->tag());
+    };
+    co_await set.openSheet(context, sheet, l && l->hasFilters(), clearNow);
+}
+
+FilterSet::SheetOptions FilterSheet::options(PagedListBase* list) const
+{
     FilterSet::SheetOptions sheet;
     sheet.objectName = name + QStringLiteral("Panel");
     sheet.contentName = name;
@@ -26,13 +40,5 @@ QCoro::Task<void> FilterSheet::open(QWidget* context, PagedListBase* list) const
     sheet.done = apply;
     sheet.list = list;
     sheet.clearDisabledWhenIdle = clearDisabledWhenIdle;
-    QPointer<PagedListBase> l(list);
-    const std::function<void()> clearAllNow = clearAll;
-    const std::function<void()> clearNow = [clearAllNow, l] {
-        if (clearAllNow)
-            clearAllNow();
-        else if (l)
-            fireAndForget(l->clearFilters(), l->tag());
-    };
-    co_await set.openSheet(context, sheet, l && l->hasFilters(), clearNow);
+    return sheet;
 }

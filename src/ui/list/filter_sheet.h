@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/list/filter_set.h"
+
 #include <QColor>
 #include <QList>
 #include <QPair>
@@ -30,4 +32,7 @@ struct FilterSheet {
     std::function<void()> apply{};
 
     QCoro::Task<void> open(QWidget* context, PagedListBase* list) const;
+    // The same words and names as the sheet of a FilterSet, in place over `list`
+    // (the fields aside; a FilterBar's sheet).
+    FilterSet::SheetOptions options(PagedListBase* list) const;
 };

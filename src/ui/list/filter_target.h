@@ -6,7 +6,30 @@
 
 #include <QPointer>
 #include <functional>
+#include <optional>
+#include <type_traits>
 #include <memory>
+
+// A filter's value as a choice's text and back: a text as it is, a whole
+// number in digits, a flag as "true" / "false" (a text that reads as none: no filter).
+namespace FilterValues {
+inline QString textOf(const QString& value) { return value; }
+inline QString textOf(qint64 value) { return QString::number(value); }
+inline QString textOf(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+template <class T>
+std::optional<T> valueOf(const QString& text)
+{
+    if constexpr (std::is_same_v<T, bool>) {
+        return text == QLatin1String("true");
+    } else if constexpr (std::is_same_v<T, qint64>) {
+        bool ok = false;
+        const qint64 n = text.toLongLong(&ok);
+        return ok ? std::optional<qint64>(n) : std::nullopt;
+    } else {
+        return text;
+    }
+}
+} // namespace FilterValues
 
 // Where the choices of a page's FilterSet go: the filters in force, and a
 // changed set. The wide bar writes to the list (`load` false keeps a change
@@ -38,13 +61,18 @@ struct FilterTarget {
     }
     // `choice` over one optional member of the query: it shows the member and
     // a choice writes it (the bar loads with it).
-    FilterSet::Choice choice(std::optional<QString> Query::*member, FilterSet::Choice choice) const
+    // A member of another kind (a whole number, a flag) is shown and written as its text (FilterValues).
+    template <class T>
+    FilterSet::Choice choice(std::optional<T> Query::*member, FilterSet::Choice choice) const
     {
         const FilterTarget target = *this;
-        choice.current = [target, member] { return target.read().*member; };
-        choice.choose = [target, member](std::optional<QString> value) {
+        choice.current = [target, member]() -> std::optional<QString> {
+            const std::optional<T> value = target.read().*member;
+            return value ? std::optional<QString>(FilterValues::textOf(*value)) : std::nullopt;
+        };
+        choice.choose = [target, member](std::optional<QString> text) {
             Query q = target.read();
-            q.*member = std::move(value);
+            q.*member = text ? FilterValues::valueOf<T>(*text) : std::nullopt;
             target.write(q, true);
         };
         return choice;
@@ -64,6 +92,31 @@ QCoro::Task<void> openDraftSheet(QWidget* context, PagedList<Row, Query>* list,
     QPointer<PagedListBase> alive(list);
     sheet.apply = [alive, list, draft] {
         if (alive)
+            fireAndForget(list->applyFilters(*draft), list->tag());
+    };
+    co_await set.openSheet(context, sheet, list->hasFilters(), clearAll);
+}
+
+// The same with the page size among the drafts: `filters` declares the set
+// over the draft query and a draft size (read and written through the two
+// functions it gets). On Apply a size other than the list's loads page 1 at
+// it with the draft filters stored; otherwise the filters apply.
+template <class Row, class Query>
+QCoro::Task<void> openSizedDraftSheet(QWidget* context, PagedList<Row, Query>* list,
+                                      std::function<FilterSet(FilterTarget<Query>, std::function<int()>, std::function<void(int)>)> filters,
+                                      FilterSet::SheetOptions sheet, std::function<void()> clearAll)
+{
+    auto draft = std::make_shared<Query>(list->query());
+    auto size = std::make_shared<int>(list->state()->pageSize());
+    const FilterSet set = filters(FilterTarget<Query>::onDraft(draft.get()), [size] { return *size; }, [size](int n) { *size = n; });
+    QPointer<PagedListBase> alive(list);
+    sheet.apply = [alive, list, draft, size] {
+        if (!alive)
+            return;
+        list->storeFilters(*draft);
+        if (*size != list->state()->pageSize())
+            list->changePageSize(*size);
+        else
             fireAndForget(list->applyFilters(*draft), list->tag());
     };
     co_await set.openSheet(context, sheet, list->hasFilters(), clearAll);

@@ -454,6 +454,14 @@ void ListPageScaffold::setLoadingPanel(QWidget* panel)
         _stack->setCurrentWidget(panel);
 }
 
+PlainLabel* ListPageScaffold::setCountedTitle(const QString& title, int pixels, const QString& titleName,
+                                          const QString& countName, int spacing)
+{
+    PlainLabel* count = PlainLabel::make(QString(), 13, 400, Material::grey600, countName);
+    setTitleOverCount(PlainLabel::make(title, pixels, 700, ThemeController::current().textPrimary, titleName), count, spacing);
+    return count;
+}
+
 void ListPageScaffold::setTitleWidget(QWidget* title)
 {
     if (!title)
@@ -466,6 +474,18 @@ void ListPageScaffold::setTitleWidget(QWidget* title)
     _header->setStretchFactor(title, 1);
     title->setVisible(shown);
     updateWidthClass();
+}
+
+void ListPageScaffold::setTitleOverCount(QLabel* heading, QLabel* count, int spacing)
+{
+    auto* title = new QWidget();
+    auto* column = new QVBoxLayout(title);
+    column->setContentsMargins(0, 0, 0, 0);
+    if (spacing >= 0)
+        column->setSpacing(spacing);
+    column->addWidget(heading);
+    column->addWidget(count);
+    setTitleWidget(title);
 }
 
 void ListPageScaffold::seatEmptyPanel(bool underTable)

@@ -14,6 +14,7 @@ class PagedListBase;
 class PagedListState;
 class PlainLabel;
 class QHBoxLayout;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
@@ -173,6 +174,14 @@ public:
     void setSearchField(QLineEdit* field);
     // A page's own title in the header row, in place of the plain title (owned by the scaffold).
     void setTitleWidget(QWidget* title);
+    // That title as `title` (`pixels` px, bold, named `titleName`) over a grey
+    // 13 px line named `countName` (`spacing` apart, -1: the layout's own), the
+    // line answered for the page to fill with its count.
+    PlainLabel* setCountedTitle(const QString& title, int pixels, const QString& titleName, const QString& countName,
+                                int spacing = 2);
+    // That title made of a heading over a count line (both owned by the
+    // scaffold), `spacing` apart (-1: the layout's own).
+    void setTitleOverCount(QLabel* heading, QLabel* count, int spacing = 2);
     // Redraws the body from the state and the rows (done on every change of either).
     void refreshView();
 

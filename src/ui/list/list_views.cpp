@@ -831,3 +831,16 @@ void showRowButtons(ListTableView* table, QStringList keys, QString namePrefix)
         QObject::connect(table->model(), &QAbstractItemModel::modelReset, table, place);
     place();
 }
+
+void stretchColumns(ListTableView* table, const QList<QPair<int, int>>& fixed)
+{
+    QHeaderView* header = table->horizontalHeader();
+    header->setStretchLastSection(false);
+    const int count = table->model() ? table->model()->columnCount() : 0;
+    for (int i = 0; i < count; ++i)
+        header->setSectionResizeMode(i, QHeaderView::Stretch);
+    for (const auto& [column, width] : fixed) {
+        header->setSectionResizeMode(column, QHeaderView::Fixed);
+        table->setColumnWidth(column, width);
+    }
+}

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QListView>
+#include <QPair>
 #include <QPointer>
 #include <QScrollArea>
 #include <QStyledItemDelegate>
@@ -40,6 +42,9 @@ void openRowsOnActivate(QAbstractItemView* view, std::function<void(int row)> op
 // named namePrefix + row + "_" + key; a press asks that action of the row.
 // Placed again after each reset of the model.
 void showRowButtons(ListTableView* table, QStringList keys, QString namePrefix);
+// Every column of the table takes a share of its width but the fixed ones,
+// which keep the widths given (column, width): the actions column, a long text.
+void stretchColumns(ListTableView* table, const QList<QPair<int, int>>& fixed);
 
 // Draws badge cells as tinted pills, cells with a second line as two lines
 // (the second smaller and grey); every other cell as plain text.

@@ -1,11 +1,13 @@
 #include "ui/list/register_bars.h"
 
+#include "foundation/list/paged_list.h"
 #include "ui/list/list_page_scaffold.h"
 #include "ui/theme/theme_controller.h"
 #include "ui/widgets/filter_widgets.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -98,6 +100,29 @@ QWidget* RegisterBars::buildNarrow()
     col->addLayout(chips);
     return bar;
 }
+
+void RegisterBars::follow(PagedListBase* list, Follow follow)
+{
+    QPointer<PagedListBase> held(list);
+    auto sync = [this, held, follow] {
+        refresh();
+        const bool searching = this->searching();
+        if (follow.resetWhileSet)
+            if (auto* reset = _page->findChild<QPushButton*>(_options.resetName))
+                reset->setVisible(searching || (held && held->hasFilters()));
+        if (const QString icon = searching ? follow.searchIcon : follow.emptyIcon; !icon.isEmpty())
+            _page->setEmptyIcon(icon);
+        const QString title = searching && !follow.searchTitle.isEmpty() ? follow.searchTitle : follow.emptyTitle;
+        _page->setEmptyTexts(FilterSet::shownNow(title), searching ? QString() : FilterSet::shownNow(follow.emptyMessage));
+        _page->setEmptyActionVisible(!searching);
+    };
+    connect(list, &PagedListBase::queryChanged, this, sync);
+    for (DelayedSearchField* field : {_wide, _narrow})
+        connect(field, &QLineEdit::textChanged, this, sync);
+    sync();
+}
+
+bool RegisterBars::searching() const { return !searchField()->text().isEmpty(); }
 
 DelayedSearchField* RegisterBars::searchField() const { return _page->isWide() ? _wide : _narrow; }
 

@@ -11,6 +11,7 @@
 #include <functional>
 
 class ListPageScaffold;
+class PagedListBase;
 class QComboBox;
 class QHBoxLayout;
 class QPushButton;
@@ -48,7 +49,28 @@ public:
         std::function<void(const FilterSet::Choice&)> openChoice{};
     };
 
+    // What the page keeps in step with its list's query and the search text on show (follow).
+    struct Follow {
+        // The empty state without a search text, and with one (no message and
+        // no empty action then; an empty searchTitle: emptyTitle).
+        QString emptyTitle{};
+        QString emptyMessage{};
+        QString searchTitle{};
+        // The empty state's icon without and with a search text; empty: left as set.
+        QString emptyIcon{};
+        QString searchIcon{};
+        // The bar's Reset only while a search text shows or a filter is set.
+        bool resetWhileSet = false;
+    };
+
     RegisterBars(ListPageScaffold* page, FilterSet filters, Options options);
+
+    // On every change of `list`'s query and every change of a search field's
+    // text: the choices' values (refresh), the empty state's texts and icon,
+    // and with resetWhileSet the bar's Reset. Done once at once.
+    void follow(PagedListBase* list, Follow follow);
+    // A search text shows in the field on show.
+    bool searching() const;
 
     DelayedSearchField* wideSearch() const { return _wide; }
     DelayedSearchField* narrowSearch() const { return _narrow; }

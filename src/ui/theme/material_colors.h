@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QStringView>
 
 // The standard material shades the themes and controls are drawn with.
 namespace Material {
@@ -83,5 +84,26 @@ inline QColor mix(const QColor& a, const QColor& b, double t)
     out.setRgbF(lerp(a.redF(), b.redF()), lerp(a.greenF(), b.greenF()), lerp(a.blueF(), b.blueF()),
                 lerp(a.alphaF(), b.alphaF()));
     return out;
+}
+
+// The shades of one hue, as the chips and badges pick them.
+struct Hue {
+    QColor s50, s200, s400, s600, s700, s800, s900;
+};
+
+// "red", "orange", "yellow", "green" or "blue"; any other name is grey.
+inline Hue hue(QStringView name)
+{
+    if (name == u"red")
+        return {argb(0xFFFFEBEE), argb(0xFFEF9A9A), argb(0xFFEF5350), argb(0xFFE53935), argb(0xFFD32F2F), argb(0xFFC62828), argb(0xFFB71C1C)};
+    if (name == u"orange")
+        return {argb(0xFFFFF3E0), argb(0xFFFFCC80), argb(0xFFFFA726), argb(0xFFFB8C00), argb(0xFFF57C00), argb(0xFFEF6C00), argb(0xFFE65100)};
+    if (name == u"yellow")
+        return {argb(0xFFFFFDE7), argb(0xFFFFF59D), argb(0xFFFFEE58), argb(0xFFFDD835), argb(0xFFFBC02D), argb(0xFFF9A825), argb(0xFFF57F17)};
+    if (name == u"green")
+        return {argb(0xFFE8F5E9), argb(0xFFA5D6A7), argb(0xFF66BB6A), argb(0xFF43A047), argb(0xFF388E3C), argb(0xFF2E7D32), argb(0xFF1B5E20)};
+    if (name == u"blue")
+        return {argb(0xFFE3F2FD), argb(0xFF90CAF9), argb(0xFF42A5F5), argb(0xFF1E88E5), argb(0xFF1976D2), argb(0xFF1565C0), argb(0xFF0D47A1)};
+    return {grey50, grey200, grey400, grey600, grey700, grey800, grey900};
 }
 }

@@ -1,6 +1,7 @@
 #include "ui/widgets/filter_widgets.h"
 
 #include "foundation/i18n/translations.h"
+#include "foundation/list/export_flow.h"
 #include "ui/dialogs/loading_card.h"
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
@@ -8,6 +9,7 @@
 #include "ui/widgets/ui_kit.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QToolButton>
 #include <QLineEdit>
@@ -16,6 +18,20 @@
 #include <QVBoxLayout>
 
 namespace FilterWidgets {
+
+QComboBox* pageSizeBox(const QString& objectName, const QList<int>& sizes, int current, std::function<void(int)> choose)
+{
+    auto* box = new QComboBox();
+    box->setObjectName(objectName);
+    box->setAccessibleName(QStringLiteral("Rows"));
+    for (const int n : sizes)
+        box->addItem(QString::number(n), n);
+    showPageSize(box, current);
+    QObject::connect(box, &QComboBox::activated, box, [box, choose](int index) { choose(box->itemData(index).toInt()); });
+    return box;
+}
+
+void showPageSize(QComboBox* box, int size) { box->setCurrentIndex(std::max(0, box->findData(size))); }
 
 QWidget* labelledField(const QString& label, QWidget* field)
 {
@@ -27,6 +43,45 @@ QWidget* labelledField(const QString& label, QWidget* field)
     col->addWidget(field);
     field->setAccessibleName(label);
     return box;
+}
+
+namespace {
+// Labelled fields in one row without margins, aligned at their bottoms.
+QWidget* labelledLine(const QString& name, const QList<QPair<QString, QWidget*>>& fields, int stretch, int spacing,
+                      QHBoxLayout** row)
+{
+    auto* bar = new QWidget();
+    bar->setObjectName(name);
+    auto* line = new QHBoxLayout(bar);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(spacing);
+    for (const auto& [label, field] : fields)
+        line->addWidget(labelledField(label, field), stretch, Qt::AlignBottom);
+    if (row)
+        *row = line;
+    return bar;
+}
+} // namespace
+
+QWidget* labelledStrip(const QString& name, const QList<QPair<QString, QWidget*>>& fields, const QList<QWidget*>& trailing,
+                       int spacing)
+{
+    QHBoxLayout* row = nullptr;
+    QWidget* strip = labelledLine(name, fields, 1, spacing, &row);
+    for (QWidget* control : trailing)
+        row->addWidget(control, 0, Qt::AlignBottom);
+    return strip;
+}
+
+QWidget* labelledRow(const QString& objectName, const QList<QPair<QString, QWidget*>>& fields, QHBoxLayout** row)
+{
+    return labelledLine(objectName, fields, 0, 12, row);
+}
+
+void restWhileExporting(QWidget* control, ExportFlow* flow)
+{
+    control->setEnabled(!flow->isBusy());
+    QObject::connect(flow, &ExportFlow::busyChanged, control, [control](bool busy) { control->setEnabled(!busy); });
 }
 
 void fitBarField(QWidget* field, int width)
@@ -130,20 +185,23 @@ QWidget* removableChip(const QString& name, const QString& text, const QColor& c
     return chip;
 }
 
-QToolButton* filtersButton(const QString& name, QWidget** dot)
+QToolButton* filtersButton(const QString& name, QWidget** dot, const FiltersButtonLook& look)
 {
     const AppTheme theme = ThemeController::current();
     auto* button = UiKit::iconButton(QStringLiteral("adjustments"), QStringLiteral("filter"), QStringLiteral("Filters"),
-                                     theme.textPrimary, 20);
+                                     theme.textPrimary, look.icon);
     button->setObjectName(name);
     button->setAccessibleName(QStringLiteral("Filters"));
-    button->setFixedSize(40, 40);
+    button->setFixedSize(look.size, look.size);
+    button->setProperty("filtersRadius", look.radius);
     button->setAttribute(Qt::WA_StyledBackground);
     auto* mark = new QWidget(button);
-    mark->setObjectName(name + QStringLiteral("Dot"));
-    mark->setGeometry(29, 3, 8, 8);
+    mark->setObjectName(look.dotName.isEmpty() ? name + QStringLiteral("Dot") : look.dotName);
+    // A fifth of the button, 3 px in from its top right corner.
+    const int side = (look.size + 2) / 5;
+    mark->setGeometry(look.size - side - 3, 3, side, side);
     mark->setAttribute(Qt::WA_StyledBackground);
-    mark->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(UiKit::css(Material::orange)));
+    mark->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;").arg(UiKit::css(Material::orange)).arg(side / 2));
     *dot = mark;
     return button;
 }
@@ -151,12 +209,16 @@ QToolButton* filtersButton(const QString& name, QWidget** dot)
 void setFiltersActive(QToolButton* button, QWidget* dot, bool active)
 {
     const AppTheme theme = ThemeController::current();
+    const QVariant radius = button->property("filtersRadius");
+    const QString corner = QString::number(radius.isValid() ? radius.toInt() : 8);
     dot->setVisible(active);
-    button->setIcon(UiKit::icon(QStringLiteral("adjustments"), QStringLiteral("filter"), active ? QColor(Qt::white) : theme.textPrimary, 20));
-    button->setStyleSheet(active ? QStringLiteral("QToolButton { background: %1; border: 1px solid %1; border-radius: 8px; }")
-                                       .arg(UiKit::css(theme.primary))
-                                 : QStringLiteral("QToolButton { background: transparent; border: 1px solid %1; border-radius: 8px; }")
-                                       .arg(UiKit::css(theme.divider)));
+    button->setProperty("marked", active);
+    button->setIcon(UiKit::icon(QStringLiteral("adjustments"), QStringLiteral("filter"), active ? QColor(Qt::white) : theme.textPrimary,
+                                button->iconSize().width()));
+    button->setStyleSheet(active ? QStringLiteral("QToolButton { background: %1; border: 1px solid %1; border-radius: %2px; }")
+                                       .arg(UiKit::css(theme.primary), corner)
+                                 : QStringLiteral("QToolButton { background: transparent; border: 1px solid %1; border-radius: %2px; }")
+                                       .arg(UiKit::css(theme.divider), corner));
 }
 
 QToolButton* refreshButton(const QString& name, const QString& spinnerName, QWidget** spinner)
@@ -178,14 +240,34 @@ QToolButton* refreshButton(const QString& name, const QString& spinnerName, QWid
 
 QPushButton* downloadButton(const QString& name)
 {
-    const AppTheme theme = ThemeController::current();
-    const QString text = trKey(QStringLiteral("download"));
-    auto* b = new QPushButton(UiKit::icon(QStringLiteral("download"), QStringLiteral("download"), Qt::white, 18), text);
+    QPushButton* b = commandButton(name, trKey(QStringLiteral("download")), QStringLiteral("download"));
+    b->setToolTip(b->text());
+    return b;
+}
+
+QPushButton* commandButton(const QString& name, const QString& text, const QString& icon)
+{
+    auto* b = new QPushButton(text);
+    if (!icon.isEmpty())
+        b->setIcon(UiKit::icon(icon, icon, Qt::white, 18));
     b->setObjectName(name);
     b->setAccessibleName(text);
-    b->setToolTip(text);
-    UiKit::styleFilledButton(b, theme.primary, 10, 14);
+    UiKit::styleFilledButton(b, ThemeController::current().primary, 10, 14);
     b->setFixedHeight(40);
+    return b;
+}
+
+QPushButton* linkButton(const QString& name, const QString& text, const QColor& colour, const QString& icon, int padding)
+{
+    auto* b = new QPushButton(text);
+    if (!icon.isEmpty())
+        b->setIcon(UiKit::icon(icon, icon, colour, 16));
+    b->setObjectName(name);
+    b->setAccessibleName(text);
+    b->setFlat(true);
+    b->setFixedHeight(40);
+    const QString sides = padding > 0 ? QStringLiteral(" padding: 0 %1px;").arg(padding) : QString();
+    b->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-weight: 600; border: none;%2 }").arg(UiKit::css(colour), sides));
     return b;
 }
 

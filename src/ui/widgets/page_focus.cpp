@@ -263,6 +263,25 @@ PageFocusMark* PageFocusMark::of(QWidget* page, bool create)
 
 namespace PageFocus {
 
+void keepAcross(QWidget* root, const std::function<void()>& rebuild, QWidget* fallback)
+{
+    // The window's focus child, also while another window is active.
+    QWidget* focused = root->window()->focusWidget();
+    const QString name = focused && root->isAncestorOf(focused) ? focused->objectName() : QString();
+    rebuild();
+    if (name.isEmpty())
+        return;
+    // Parts added to a shown root show only later: they show now, so focus can land in them.
+    for (QWidget* part : root->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!part->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            part->show();
+    QWidget* again = root->findChild<QWidget*>(name);
+    if (!again || !again->isVisibleTo(root))
+        again = fallback;
+    if (again && again->isVisibleTo(root))
+        again->setFocus(Qt::OtherFocusReason);
+}
+
 using namespace page_focus_parts;
 
 void setFirst(QWidget* page, QWidget* control)

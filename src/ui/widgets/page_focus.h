@@ -54,6 +54,11 @@ void placeAfter(QWidget* anchor, const QList<QWidget*>& controls);
 // Puts `controls` after every other control of `root` in the Tab order.
 void placeLast(QWidget* root, const QList<QWidget*>& controls);
 
+// Runs `rebuild`, which makes a part of `root` anew; when a control inside
+// `root` had focus, the control of its name there takes it again (else
+// `fallback`), once the new parts show.
+void keepAcross(QWidget* root, const std::function<void()>& rebuild, QWidget* fallback = nullptr);
+
 // Focus inside `area` (the side bar) stays there when the router shows a new
 // page, as long as the keyboard was the last input used.
 void keepWhileKeyboard(QWidget* area);

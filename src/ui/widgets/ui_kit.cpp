@@ -2,6 +2,7 @@
 
 #include "foundation/router/router_delegate.h"
 #include "ui/icons/icons.h"
+#include "ui/theme/appearance_notifier.h"
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
 #include "ui/widgets/card.h"
@@ -105,6 +106,35 @@ QToolButton* iconButton(const QString& icon, const QString& fallback, const QStr
     b->setAutoRaise(true);
     b->setCursor(Qt::PointingHandCursor);
     return b;
+}
+
+QLabel* iconTile(const QString& name, const QString& fallback, const QColor& color, int size, int side, const QString& background,
+                 int radius)
+{
+    QLabel* tile = iconLabel(name, fallback, color, size);
+    tile->setFixedSize(side, side);
+    tile->setAlignment(Qt::AlignCenter);
+    tile->setAttribute(Qt::WA_StyledBackground);
+    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;").arg(background).arg(radius));
+    return tile;
+}
+
+QHBoxLayout* pageBar(QObject* owner, const QString& title, const QString& titleName, std::function<void()> back,
+                     PlainLabel** titleLabel)
+{
+    auto* bar = new QHBoxLayout();
+    bar->setContentsMargins(8, 8, 16, 8);
+    QToolButton* arrow = backButton(ThemeController::current().textPrimary);
+    QObject::connect(arrow, &QToolButton::clicked, owner, std::move(back));
+    bar->addWidget(arrow);
+    PlainLabel* label = PlainLabel::make(title, 20, 700, ThemeController::current().textPrimary, titleName);
+    bar->addWidget(label, 1);
+    // A theme switch recolours the bar where it stands (once, also on a page that follows the theme as a whole).
+    followTheme(arrow);
+    followTheme(label);
+    if (titleLabel)
+        *titleLabel = label;
+    return bar;
 }
 
 QToolButton* backButton(const QColor& color)

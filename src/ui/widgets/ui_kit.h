@@ -3,10 +3,12 @@
 #include <QColor>
 #include <QIcon>
 #include <QString>
+#include <functional>
 
 class Card;
 class PlainLabel;
 class QAbstractButton;
+class QHBoxLayout;
 class QLabel;
 class QLayout;
 class QPushButton;
@@ -22,6 +24,10 @@ namespace UiKit {
 QIcon icon(const QString& name, const QString& fallback, const QColor& color, int size = 24);
 // An icon as a fixed-size label.
 QLabel* iconLabel(const QString& name, const QString& fallback, const QColor& color, int size = 24);
+// An icon centred on a tile `side` pixels square: `background` is a style
+// sheet's background (a colour's css or a gradient), corners of `radius`.
+QLabel* iconTile(const QString& name, const QString& fallback, const QColor& color, int size, int side, const QString& background,
+                 int radius);
 // The property of an icon label that holds its Icons::Tint.
 inline constexpr const char* kIconLabelTint = "quorvelIconTint";
 // A card with the theme's container decoration and a column inside it.
@@ -37,6 +43,12 @@ QToolButton* iconButton(const QString& icon, const QString& fallback, const QStr
                         int size = 20);
 // The back arrow of a page's top bar (object name "backButton").
 QToolButton* backButton(const QColor& color);
+// A page's top bar: the back arrow, which runs `back` while `owner` lives,
+// and the title at 20 px bold, named `titleName` and taking the room left
+// (handed out through `titleLabel`); the page adds what stands at the right.
+// Both take the new text colour on a theme switch.
+QHBoxLayout* pageBar(QObject* owner, const QString& title, const QString& titleName, std::function<void()> back,
+                     PlainLabel** titleLabel = nullptr);
 // Goes back in the router's history, or to `fallback` alone when nothing is behind.
 void goBackOr(const QString& fallback);
 // Shows `incoming` and hides `outgoing` (either may be null), fading the

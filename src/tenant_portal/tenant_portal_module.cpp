@@ -52,6 +52,6 @@ void tenantPortalModule(FeatureModule& module)
     module.page(QStringLiteral("TenantDepositsLayout"), [](const PageContext&) -> QWidget* { return new TenantDepositsLayout(); });
     module.page(QStringLiteral("TenantBillingSectionScreen"), [](const PageContext& context) -> QWidget* {
         const QString name = context.route.arguments().value(QStringLiteral("section"));
-        return new TenantBillingSectionScreen(sectionNamed(name).value_or(TenantBillingSection::leases));
+        return TenantBillingSectionScreen::make(sectionNamed(name).value_or(TenantBillingSection::leases));
     });
 }

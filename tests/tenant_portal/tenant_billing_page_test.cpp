@@ -97,7 +97,7 @@ protected:
     }
     TenantBillingSectionScreen* open(PageWindow& w, Section section, const QString& path, int requests = 1)
     {
-        auto* page = w.put(new TenantBillingSectionScreen(section));
+        auto* page = w.put(TenantBillingSectionScreen::make(section));
         EXPECT_TRUE(spinUntil([&] { return calls(path).size() >= requests && !page->controller()->isLoading(section); }));
         return page;
     }

@@ -6,40 +6,22 @@
 
 #include <QJsonObject>
 #include <QPointer>
-#include <optional>
 #include <qcoro/qcorotask.h>
 
-class BalanceBadge;
-class DateTextField;
 class PlainLabel;
-class QComboBox;
-class QLineEdit;
-class QPushButton;
-class QToolButton;
-class WidthFollower;
+class QHBoxLayout;
 
 using TenantBillingModel = ColumnTableModel<QJsonObject>;
-
-// The statement filters as the page holds them (typed, not yet applied):
-// the search text, the chosen entry type and the two days as "yyyy-MM-dd".
-struct TenantStatementFields {
-    QString search;
-    std::optional<QString> entryType{};
-    QString dateFrom;
-    QString dateTo;
-};
 
 // The tenant's billing page: one of the four sections (leases, bills,
 // payments, account statement) of the registered TenantBillingController.
 // From desktop widths a table with the pager, below them cards that load the
-// next page at their end. The account statement adds its header (entries,
-// current balance, search, Download, Refresh statement) and filter row on
-// wide windows, and the balance box, an instant search and a filter sheet on
-// narrow ones; the filter fields belong to the page, the requests carry the
-// filters last applied. A page made anew shows those applied filters.
+// next page at their end. The account statement is a page of its own over
+// this one (TenantAccountStatementScreen): make() gives each section its page.
 class TenantBillingSectionScreen : public ColumnListPage<QJsonObject> {
     Q_OBJECT
 public:
+    static TenantBillingSectionScreen* make(TenantBillingSection section, QWidget* parent = nullptr);
     explicit TenantBillingSectionScreen(TenantBillingSection section, QWidget* parent = nullptr);
     ~TenantBillingSectionScreen() override;
 
@@ -51,51 +33,25 @@ public:
     // "Leases", "Bills", "Payments", "Account Statement".
     static QString title(TenantBillingSection section);
 
-private:
-    // Filters are set (for the narrow filter button): an entry type or a day (not the search).
-    bool filtersMarked() const;
+protected:
     // Page 1 of the section with reset (Refresh, Refresh statement, a new page).
     QCoro::Task<void> refresh();
-    // Page 1 of the statement with reset and the page's fields as its filters.
-    QCoro::Task<void> applyAccountFilters();
-    // Empties the fields, then applies them (it fetches even when nothing was set).
-    QCoro::Task<void> clearAccountFilters();
+    // Stretches every column but `fixed` and the actions column.
+    void sizeColumns(QList<QPair<int, int>> fixed);
+    TenantBillingList* list() const { return _list.data(); }
+    QHBoxLayout* titleRow() const { return _titleRow; }
+    PlainLabel* titleLabel() const { return _titleLabel; }
+
+private:
     // A row's action ("view", "terminate", "receipt").
     void rowAction(const QJsonObject& row, const QString& action) override;
-    // The filter sheet (narrow account section).
-    QCoro::Task<void> openFilterSheet();
-
     QWidget* buildTitleWidget();
-    QWidget* buildAccountHeader();
-    QWidget* buildFilterRow();
-    QWidget* buildNarrowAccount();
-    DateTextField* makeDateField(const QString& name, const QString& hint, bool start);
-    QComboBox* makeEntryTypeBox(const QString& name);
-    QLineEdit* makeSearchField(const QString& name, const QString& hint);
-    BalanceBadge* makeBadge(const QString& name);
-    QPushButton* makeDownloadButton(const QString& name, const QString& text);
-    void updateWidthClass();
     void syncRows();
     void syncTitle();
-    void syncEntryTypes();
-    void syncFields();
-    void setSearch(const QString& text, QLineEdit* from);
 
     TenantBillingSection _section;
     Held<TenantBillingController> _controller;
     QPointer<TenantBillingList> _list;
-    WidthFollower* _width = nullptr;
-    TenantStatementFields _fields;
-
+    QHBoxLayout* _titleRow = nullptr;
     PlainLabel* _titleLabel = nullptr;
-    QWidget* _accountHeader = nullptr;
-    PlainLabel* _entriesLabel = nullptr;
-    QList<BalanceBadge*> _badges;
-    QList<QLineEdit*> _searchFields;
-    QList<QComboBox*> _entryTypeBoxes;
-    QList<DateTextField*> _startFields;
-    QList<DateTextField*> _endFields;
-    QToolButton* _filterButton = nullptr;
-    QWidget* _filterDot = nullptr;
-    QPointer<QComboBox> _sheetTypes;
 };

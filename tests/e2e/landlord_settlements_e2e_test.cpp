@@ -31,6 +31,10 @@ namespace {
 
 std::string lsText(const QString& s) { return s.toStdString(); }
 
+// A load of the settlements list, or of the ledger, runs.
+bool lsLoading(const LandlordPortalSettlementsController* c) { return c->settlementsList()->state()->isBusy(); }
+bool lsLedgerLoading(const LandlordPortalSettlementsController* c) { return c->ledgerList()->state()->isBusy(); }
+
 // The settlements page the window shows for `tab`, once its list has settled.
 SettlementsScreen* lsPage(QWidget* window, int tab, LandlordPortalSettlementsController** c)
 {
@@ -43,8 +47,8 @@ SettlementsScreen* lsPage(QWidget* window, int tab, LandlordPortalSettlementsCon
         if (!page)
             return false;
         *c = &LandlordPortalSettlementsController::registered();
-        return tab == 1 ? (*c)->ledgerList()->state()->hasAnswer() && !(*c)->isLedgerLoading()
-                        : (*c)->settlementsList()->state()->hasAnswer() && !(*c)->isLoading();
+        return tab == 1 ? (*c)->ledgerList()->state()->hasAnswer() && !lsLedgerLoading(*c)
+                        : (*c)->settlementsList()->state()->hasAnswer() && !lsLoading(*c);
     }, 10000);
     return page;
 }
@@ -88,7 +92,7 @@ TEST(LandlordSettlementsE2e, TheLandlordPagesFiltersOpensAndDownloadsHisSettleme
     const auto first = app.sandbox().request("GET", QStringLiteral("/api/landlord/settlements?page=1&limit=5"), {}, token);
     const int total = first.body.value("data").toObject().value("pagination").toObject().value("total").toInt();
     ASSERT_GE(total, 40);
-    EXPECT_EQ(c->totalItems(), total);
+    EXPECT_EQ(c->settlementsList()->state()->total(), total);
     EXPECT_EQ(page->settlementsModel()->rowCount(), 5);
 
     // Page 2 through the pager.
@@ -96,7 +100,7 @@ TEST(LandlordSettlementsE2e, TheLandlordPagesFiltersOpensAndDownloadsHisSettleme
     QAbstractButton* next = nullptr;
     ASSERT_TRUE(spinUntil([&] { return (next = pager->findChild<QAbstractButton*>("nextPage")) && next->isEnabled(); }));
     next->click();
-    ASSERT_TRUE(spinUntil([&] { return c->currentPage() == 2 && !c->isLoading(); }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return c->settlementsList()->state()->page() == 2 && !lsLoading(c); }, 10000));
     const QJsonArray page2 = app.sandbox()
                                  .request("GET", QStringLiteral("/api/landlord/settlements?page=2&limit=5"), {}, token)
                                  .body.value("data").toObject().value("data").toArray();
@@ -105,21 +109,21 @@ TEST(LandlordSettlementsE2e, TheLandlordPagesFiltersOpensAndDownloadsHisSettleme
 
     // Paid ones of the past year, then a search for one property.
     lsChoose(page->findChild<QComboBox*>("settlementStatusBox"), "paid");
-    ASSERT_TRUE(spinUntil([&] { return c->selectedStatus() == QStringLiteral("paid") && !c->isLoading(); }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return c->selectedStatus() == QStringLiteral("paid") && !lsLoading(c); }, 10000));
     lsChoose(page->findChild<QComboBox*>("settlementPeriodBox"), "past_one_year");
-    ASSERT_TRUE(spinUntil([&] { return c->selectedPeriod() == QStringLiteral("past_one_year") && !c->isLoading(); }, 10000));
-    EXPECT_EQ(c->currentPage(), 1);
-    ASSERT_GT(c->settlements().size(), 0);
-    for (const Settlement& s : c->settlements())
+    ASSERT_TRUE(spinUntil([&] { return c->selectedPeriod() == QStringLiteral("past_one_year") && !lsLoading(c); }, 10000));
+    EXPECT_EQ(c->settlementsList()->state()->page(), 1);
+    ASSERT_GT(c->settlementsList()->rows().size(), 0);
+    for (const Settlement& s : c->settlementsList()->rows())
         EXPECT_EQ(s.status, QStringLiteral("paid"));
     page->searchField()->setFocus();
     QTest::keyClicks(page->searchField(), "Westlands");
-    ASSERT_TRUE(spinUntil([&] { return c->searchQuery() == "Westlands" && !c->isLoading(); }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return c->searchQuery() == "Westlands" && !lsLoading(c); }, 10000));
     const auto found = app.sandbox().request(
         "GET", QStringLiteral("/api/landlord/settlements?page=1&limit=5&status=paid&period=past_one_year&search=Westlands"), {},
         token);
-    EXPECT_EQ(c->totalItems(), found.body.value("data").toObject().value("pagination").toObject().value("total").toInt());
-    ASSERT_GT(c->settlements().size(), 0);
+    EXPECT_EQ(c->settlementsList()->state()->total(), found.body.value("data").toObject().value("pagination").toObject().value("total").toInt());
+    ASSERT_GT(c->settlementsList()->rows().size(), 0);
 
     // The settlements as CSV, under the sandbox's name.
     QTemporaryDir folder;
@@ -134,7 +138,7 @@ TEST(LandlordSettlementsE2e, TheLandlordPagesFiltersOpensAndDownloadsHisSettleme
     EXPECT_TRUE(QDir(folder.path()).entryList({"*.csv"}, QDir::Files).first().startsWith("landlord_settlements_LL-0001_"));
 
     // One settlement's page, and back.
-    const Settlement opened = c->settlements().first();
+    const Settlement opened = c->settlementsList()->rows().first();
     page->settlementsModel()->requestRowAction(0, QStringLiteral("view"));
     LandlordSettlementDetailsScreen* details = nullptr;
     ASSERT_TRUE(spinUntil([&] {
@@ -152,11 +156,11 @@ TEST(LandlordSettlementsE2e, TheLandlordPagesFiltersOpensAndDownloadsHisSettleme
     ASSERT_TRUE(e2e::clickSideBar(window, "/landlord/settlements/ledger"));
     SettlementsScreen* ledger = lsPage(window, 1, &c);
     ASSERT_NE(ledger, nullptr) << lsText(app.shownRoutes());
-    EXPECT_GE(c->ledgerTotalItems(), 60);
+    EXPECT_GE(c->ledgerList()->state()->total(), 60);
     lsChoose(ledger->findChild<QComboBox*>("ledgerEntryTypeBox"), "credit");
-    ASSERT_TRUE(spinUntil([&] { return c->selectedEntryType() == QStringLiteral("credit") && !c->isLedgerLoading(); }, 10000));
-    ASSERT_GT(c->ledgerEntries().size(), 0);
-    for (const QJsonObject& e : c->ledgerEntries())
+    ASSERT_TRUE(spinUntil([&] { return c->selectedEntryType() == QStringLiteral("credit") && !lsLedgerLoading(c); }, 10000));
+    ASSERT_GT(c->ledgerList()->rows().size(), 0);
+    for (const QJsonObject& e : c->ledgerList()->rows())
         EXPECT_EQ(e.value("entry_type").toString(), "credit");
     ledger->downloadButton()->click();
     ASSERT_TRUE(spinUntil([&] { return (chooser = lsChooser(window)) != nullptr; }));
@@ -172,7 +176,7 @@ TEST(LandlordSettlementsE2e, TheLandlordPagesFiltersOpensAndDownloadsHisSettleme
     ListCardView* cards = ledger->scaffold()->cards();
     ASSERT_TRUE(spinUntil([&] {
         cards->verticalScrollBar()->setValue(cards->verticalScrollBar()->maximum());
-        return c->ledgerEntries().size() >= 10 && !c->isLedgerLoading();
-    }, 15000)) << c->ledgerEntries().size();
+        return c->ledgerList()->rows().size() >= 10 && !lsLedgerLoading(c);
+    }, 15000)) << c->ledgerList()->rows().size();
     EXPECT_TRUE(app.shownErrors().isEmpty()) << lsText(app.shownErrors());
 }

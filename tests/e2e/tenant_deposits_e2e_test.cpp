@@ -120,7 +120,8 @@ TEST(TenantDepositsE2e, TheTenantFollowsHerDepositsAndAsksToVacateWithARefund)
     // Seven of her flat's, and her shop's security deposit.
     EXPECT_EQ(layout->myDeposits()->findChild<PlainLabel*>("myDepositsCount")->text(), "8 deposit record(s)");
     EXPECT_EQ(mine->table()->model()->rowCount(), 5);
-    ASSERT_TRUE(spinUntil([&] { return !TenantDepositsController::registered().isLoadingMyDeposits() && tdNext(mine->pager()); }, 15000));
+    const PagedListState* records = TenantDepositsController::registered().myDepositList()->state();
+    ASSERT_TRUE(spinUntil([&] { return !records->isBusy() && tdNext(mine->pager()); }, 15000));
     QTest::mouseClick(tdNext(mine->pager()), Qt::LeftButton);
     ASSERT_TRUE(spinUntil([&] { return mine->table()->model()->rowCount() == 3; }, 15000));
     EXPECT_EQ(mine->table()->model()->index(0, 0).data().toString(), "1"); // "#" counts from 1 on every page
@@ -136,14 +137,16 @@ TEST(TenantDepositsE2e, TheTenantFollowsHerDepositsAndAsksToVacateWithARefund)
     ListPageScaffold* list = tx->scaffold();
     ASSERT_TRUE(spinUntil([&] { return list->body() == ListPageScaffold::Body::Rows && list->table()->model()->rowCount() == 5; }, 8000));
     TenantDepositsController& c = TenantDepositsController::registered();
+    const TenantDepositList* transactions = c.transactions();
+    const PagedListState* paging = transactions->state();
     // Her shop's deposit adds its charge and its payment to the forty of her flat's.
-    EXPECT_EQ(c.totalItems(), 42);
-    EXPECT_EQ(c.totalPages(), 9);
+    EXPECT_EQ(paging->total(), 42);
+    EXPECT_EQ(paging->totalPages(), 9);
     // The page's own first load has landed; the pager draws its buttons afresh on each change.
-    ASSERT_TRUE(spinUntil([&] { return !c.isLoading() && tdNext(list->pager()); }, 15000));
+    ASSERT_TRUE(spinUntil([&] { return !paging->isBusy() && tdNext(list->pager()); }, 15000));
     QTest::mouseClick(tdNext(list->pager()), Qt::LeftButton);
-    ASSERT_TRUE(spinUntil([&] { return c.currentPage() == 2 && !c.isLoading(); }, 15000)) << tdText(app.shownErrors());
-    EXPECT_EQ(list->table()->model()->index(0, 0).data().toString(), TenantDepositsText::code(c.filteredDeposits().at(0)));
+    ASSERT_TRUE(spinUntil([&] { return paging->page() == 2 && !paging->isBusy(); }, 15000)) << tdText(app.shownErrors());
+    EXPECT_EQ(list->table()->model()->index(0, 0).data().toString(), TenantDepositsText::code(transactions->rows().at(0)));
     const auto all = app.sandbox().request("GET", QStringLiteral("/api/tenant/deposits/me/transactions?page=1&limit=100"), {}, token);
     QString code;
     for (const QJsonValue& v : all.body.value("data").toObject().value("data").toArray())
@@ -151,18 +154,18 @@ TEST(TenantDepositsE2e, TheTenantFollowsHerDepositsAndAsksToVacateWithARefund)
             code = v.toObject().value("reference_number").toString();
     ASSERT_FALSE(code.isEmpty());
     QTest::keyClicks(tx->searchField(), code);
-    ASSERT_TRUE(spinUntil([&] { return c.searchQuery() == code && !c.isLoading() && c.filteredDeposits().size() >= 1; }, 8000));
-    for (const Deposit& d : c.filteredDeposits())
+    ASSERT_TRUE(spinUntil([&] { return c.searchQuery() == code && !paging->isBusy() && transactions->rows().size() >= 1; }, 8000));
+    for (const Deposit& d : transactions->rows())
         EXPECT_EQ(d.referenceNumber, std::optional<QString>(code));
     // Cleared, narrow: the cards append the next pages as they scroll to their end.
     QTest::mouseClick(tx->searchField(), Qt::LeftButton);
     tx->searchField()->selectAll();
     QTest::keyClick(tx->searchField(), Qt::Key_Backspace);
-    ASSERT_TRUE(spinUntil([&] { return c.searchQuery().isEmpty() && !c.isLoading() && c.totalItems() == 42; }, 8000));
+    ASSERT_TRUE(spinUntil([&] { return c.searchQuery().isEmpty() && !paging->isBusy() && paging->total() == 42; }, 8000));
     window->resize(900, 800);
     ASSERT_TRUE(spinUntil([&] { return !list->isWide() && list->cards()->model()->rowCount() >= 5; }, 8000));
     for (const int rows : {10, 15}) {
-        ASSERT_TRUE(spinUntil([&] { return !c.isLoading(); }, 15000));
+        ASSERT_TRUE(spinUntil([&] { return !paging->isBusy(); }, 15000));
         list->cards()->scrollToBottom();
         list->cards()->verticalScrollBar()->setValue(list->cards()->verticalScrollBar()->maximum());
         ASSERT_TRUE(spinUntil([&] { return list->cards()->model()->rowCount() >= rows; }, 8000)) << rows;

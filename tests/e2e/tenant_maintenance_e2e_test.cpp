@@ -41,6 +41,9 @@ TenantMaintenanceDetailsScreen* tmShownDetails(QWidget* window)
     return nullptr;
 }
 
+// A load of the request list runs.
+bool tmLoading(const TenantMaintenanceController* c) { return c->requests()->state()->isBusy(); }
+
 } // namespace
 
 // Grace opens Maintenance from her side bar, pages through her requests,
@@ -57,18 +60,18 @@ TEST(TenantMaintenanceE2e, TheTenantPagesReadsAndRaisesHerRequests)
     TenantMaintenanceScreen* list = nullptr;
     ASSERT_TRUE(spinUntil([&] {
         return (list = e2e::shownPage<TenantMaintenanceScreen>(window)) && list->model()->rowCount() == 5 &&
-               !list->controller()->isLoading();
+               !tmLoading(list->controller());
     }, 10000)) << tmText(app.shownErrors());
     TenantMaintenanceController* c = list->controller();
-    EXPECT_EQ(c->totalItems(), 23);
-    EXPECT_EQ(c->totalPages(), 5);
+    EXPECT_EQ(c->requests()->state()->total(), 23);
+    EXPECT_EQ(c->requests()->state()->totalPages(), 5);
     EXPECT_EQ(list->countLabel()->text(), "5 requests");
     EXPECT_EQ(list->pager()->summaryText(), "Showing 1 to 5 of 23 entries");
 
     // Five pages of five, the last of three.
     for (int page = 2; page <= 5; ++page) {
         runTask(c->goToPage(page));
-        ASSERT_EQ(c->currentPage(), page);
+        ASSERT_EQ(c->requests()->state()->page(), page);
     }
     EXPECT_EQ(list->model()->rowCount(), 3);
     EXPECT_EQ(list->pager()->summaryText(), "Showing 21 to 23 of 23 entries");
@@ -76,15 +79,15 @@ TEST(TenantMaintenanceE2e, TheTenantPagesReadsAndRaisesHerRequests)
     // The status filter, then a search typed into the field.
     list->statusBox()->setCurrentIndex(list->statusBox()->findData("in_progress"));
     Q_EMIT list->statusBox()->activated(list->statusBox()->currentIndex());
-    ASSERT_TRUE(spinUntil([&] { return !c->isLoading() && c->currentPage() == 1 && c->selectedStatus(); }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return !tmLoading(c) && c->requests()->state()->page() == 1 && c->selectedStatus(); }, 10000));
     ASSERT_GT(list->model()->rowCount(), 0);
-    for (const MaintenanceListItem& r : c->maintenanceRequests())
+    for (const MaintenanceListItem& r : c->requests()->rows())
         EXPECT_EQ(r.status.value_or(QString()), QString("in_progress"));
     runTask(c->clearFilters());
     list->wideSearch()->setFocus();
     QTest::keyClicks(list->wideSearch(), "Shower");
-    ASSERT_TRUE(spinUntil([&] { return c->isSearching() && !c->isLoading() && c->maintenanceRequests().size() == 1; }, 10000));
-    const MaintenanceListItem shower = c->maintenanceRequests().first();
+    ASSERT_TRUE(spinUntil([&] { return c->isSearching() && !tmLoading(c) && c->requests()->rows().size() == 1; }, 10000));
+    const MaintenanceListItem shower = c->requests()->rows().first();
     EXPECT_EQ(shower.title.value_or(QString()), QString("Shower mixer leaking"));
 
     // Its page: the ten cards and the photo among the attachments.
@@ -146,11 +149,11 @@ TEST(TenantMaintenanceE2e, TheTenantPagesReadsAndRaisesHerRequests)
     ASSERT_TRUE(spinUntil([&] { return result->has_value(); }, 20000)) << tmText(app.shownErrors());
     EXPECT_TRUE(**result) << tmText(app.shownErrors());
     EXPECT_TRUE(app.ui().messages("success").contains("Maintenance request created successfully"));
-    ASSERT_TRUE(spinUntil([&] { return !c->isLoading() && !c->maintenanceRequests().isEmpty(); }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return !tmLoading(c) && !c->requests()->rows().isEmpty(); }, 10000));
     c = &Registry::instance().find<TenantMaintenanceController>();
     runTask(c->clearSearchAndFilters());
-    ASSERT_FALSE(c->maintenanceRequests().isEmpty());
-    EXPECT_EQ(c->maintenanceRequests().first().title.value_or(QString()), QString("Dripping kitchen tap"));
-    EXPECT_EQ(c->totalItems(), 24);
+    ASSERT_FALSE(c->requests()->rows().isEmpty());
+    EXPECT_EQ(c->requests()->rows().first().title.value_or(QString()), QString("Dripping kitchen tap"));
+    EXPECT_EQ(c->requests()->state()->total(), 24);
     MaintenanceAttachments::setPicker({});
 }

@@ -56,7 +56,7 @@ TenantBillingSectionScreen* tpBillingPage(QWidget* window, TenantBillingSection 
             if (p->isVisibleTo(window) && p->section() == section)
                 page = p;
         return page && page->controller()->list(section)->state()->hasRequested() &&
-               !page->controller()->isLoading(section);
+               !page->controller()->list(section)->state()->isLoading();
     }, 10000);
     return page;
 }
@@ -137,11 +137,12 @@ TEST(TenantPortalE2e, TheTenantPagesFiltersAndDownloadsHerBilling)
     ASSERT_GT(total, 10);
     EXPECT_EQ(bills->findChild<PlainLabel*>("tenantBillingTitleText")->text(), QStringLiteral("Bills (%1)").arg(total));
     TenantBillingController* c = bills->controller();
+    const PagedListState* billsState = c->list(TenantBillingSection::bills)->state();
     UnifiedTablePagination* pager = bills->scaffold()->pager();
     QAbstractButton* next = nullptr;
     ASSERT_TRUE(spinUntil([&] { return (next = pager->findChild<QAbstractButton*>("nextPage")) && next->isEnabled(); }));
     next->click();
-    ASSERT_TRUE(spinUntil([&] { return c->billsPage() == 2 && !c->isLoadingBills(); }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return billsState->page() == 2 && !billsState->isLoading(); }, 10000));
     const QJsonArray page2 = app.sandbox()
                                  .request("GET", QStringLiteral("/api/tenant/billing/bills?page=2&limit=5"), {}, token)
                                  .body.value("data").toObject().value("data").toArray();
@@ -152,7 +153,7 @@ TEST(TenantPortalE2e, TheTenantPagesFiltersAndDownloadsHerBilling)
     const int ten = size->findData(10);
     ASSERT_GE(ten, 0);
     Q_EMIT size->activated(ten);
-    ASSERT_TRUE(spinUntil([&] { return c->billsLimit() == 10 && c->billsPage() == 1 && !c->isLoadingBills(); }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return billsState->pageSize() == 10 && billsState->page() == 1 && !billsState->isLoading(); }, 10000));
     EXPECT_EQ(bills->model()->rowCount(), 10);
 
     // Account: payments within the dates chosen.
@@ -161,14 +162,18 @@ TEST(TenantPortalE2e, TheTenantPagesFiltersAndDownloadsHerBilling)
     ASSERT_NE(account, nullptr);
     // Each page holds the controller it shows.
     c = account->controller();
+    const TenantBillingList* statement = c->list(TenantBillingSection::account);
     // The type box offers the kinds its rows show: ten a page reach past her newest charges to a payment.
-    ASSERT_TRUE(spinUntil([&] { return !c->isLoadingAccount() && !c->accountEntries().isEmpty(); }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return !statement->state()->isLoading() && !statement->rows().isEmpty(); }, 10000));
     QComboBox* accountSize = account->scaffold()->pager()->findChild<QComboBox*>("pageSizeBox");
     ASSERT_NE(accountSize, nullptr);
     const int accountTen = accountSize->findData(10);
     ASSERT_GE(accountTen, 0);
     Q_EMIT accountSize->activated(accountTen);
-    ASSERT_TRUE(spinUntil([&] { return c->accountLimit() == 10 && c->accountPage() == 1 && !c->isLoadingAccount(); }, 10000));
+    ASSERT_TRUE(spinUntil([&] {
+        const PagedListState* s = statement->state();
+        return s->pageSize() == 10 && s->page() == 1 && !s->isLoading();
+    }, 10000));
     auto* types = account->findChild<QComboBox*>("accountEntryType");
     ASSERT_TRUE(spinUntil([&] { return types->findData("payment") > 0; }, 10000));
     const int payment = types->findData("payment");
@@ -183,9 +188,9 @@ TEST(TenantPortalE2e, TheTenantPagesFiltersAndDownloadsHerBilling)
     end->setText(to);
     Q_EMIT end->dateEdited(QDate::fromString(to, "yyyy-MM-dd"));
     account->findChild<QPushButton*>("accountApplyButton")->click();
-    ASSERT_TRUE(spinUntil([&] { return c->accountEntryTypeText() == "payment" && !c->isLoadingAccount(); }, 10000));
-    ASSERT_FALSE(c->accountEntries().isEmpty());
-    for (const QJsonObject& e : c->accountEntries()) {
+    ASSERT_TRUE(spinUntil([&] { return c->accountEntryTypeText() == "payment" && !statement->state()->isLoading(); }, 10000));
+    ASSERT_FALSE(statement->rows().isEmpty());
+    for (const QJsonObject& e : statement->rows()) {
         EXPECT_EQ(e.value("entry_type").toString(), "payment");
         EXPECT_GE(e.value("created_at").toString().left(10), QDate::fromString(from, "yyyy-MM-dd").addDays(-1).toString("yyyy-MM-dd"));
     }
@@ -261,7 +266,7 @@ TEST(TenantPortalE2e, TheTenantPagesFiltersAndDownloadsHerBilling)
     ListCardView* cards = bills->scaffold()->cards();
     ASSERT_TRUE(spinUntil([&] {
         cards->verticalScrollBar()->setValue(cards->verticalScrollBar()->maximum());
-        return bills->model()->rowCount() >= 10 && !c->isLoadingMoreBills();
+        return bills->model()->rowCount() >= 10 && !c->list(TenantBillingSection::bills)->state()->isLoadingMore();
     }, 15000)) << bills->model()->rowCount();
     EXPECT_TRUE(app.shownErrors().isEmpty()) << tpText(app.shownErrors());
 }

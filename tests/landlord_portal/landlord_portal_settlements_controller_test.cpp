@@ -76,15 +76,15 @@ TEST_P(LandlordSettlementsReplyTest, RowsCountsPageSizeAndDialog)
 {
     const ReplyCase& p = GetParam();
     runTask(c->fetchSettlements());
-    ASSERT_EQ(lpcIds(c->settlements()), (QList<qint64>{1, 2, 3, 4, 5}));
+    ASSERT_EQ(lpcIds(c->settlementsList()->rows()), (QList<qint64>{1, 2, 3, 4, 5}));
     server.on("GET", kList, FixtureResponse::json(200, p.answer));
     runTask(c->applyFilters());
 
-    EXPECT_EQ(lpcIds(c->filteredSettlements()), p.ids);
-    EXPECT_EQ(c->limit(), p.pageSize);
-    EXPECT_EQ(c->totalPages(), p.totalPages);
-    EXPECT_EQ(c->totalItems(), p.totalItems);
-    EXPECT_FALSE(c->isLoading());
+    EXPECT_EQ(lpcIds(c->settlementsList()->rows()), p.ids);
+    EXPECT_EQ(c->settlementsList()->state()->pageSize(), p.pageSize);
+    EXPECT_EQ(c->settlementsList()->state()->totalPages(), p.totalPages);
+    EXPECT_EQ(c->settlementsList()->state()->total(), p.totalItems);
+    EXPECT_FALSE(c->settlementsList()->state()->isBusy());
     if (p.dialog) {
         ASSERT_EQ(ui.count("error"), 1);
         EXPECT_EQ(ui.shown.last().message, QString(p.dialog));
@@ -126,13 +126,13 @@ TEST_F(LandlordSettlementsControllerTest, ARefreshDuringAFetchDropsTheOlderAnswe
     ASSERT_TRUE(spinUntil([&] { return server.requestCount() == 1; }));
     EXPECT_EQ(server.lastRequest().queryValue("limit"), "20");
     auto refresh = c->refreshSettlements();
-    EXPECT_TRUE(c->isLoading());
+    EXPECT_TRUE(c->settlementsList()->state()->isBusy());
     runTask(std::move(refresh));
     ASSERT_EQ(server.requestCount(), 2);
     // Back to five a page, and only the refresh's rows landed.
     EXPECT_EQ(server.lastRequest().queryValue("limit"), "5");
-    EXPECT_EQ(lpcIds(c->settlements()), (QList<qint64>{1, 2, 3, 4, 5}));
-    EXPECT_FALSE(c->isLoading());
+    EXPECT_EQ(lpcIds(c->settlementsList()->rows()), (QList<qint64>{1, 2, 3, 4, 5}));
+    EXPECT_FALSE(c->settlementsList()->state()->isBusy());
 }
 
 TEST_F(LandlordSettlementsControllerTest, ASearchTypedDuringAFetchIsSentOnceAfterItUntrimmed)
@@ -156,7 +156,7 @@ TEST_F(LandlordSettlementsControllerTest, ASearchTypedDuringAFetchIsSentOnceAfte
     runTask(std::move(second));
     ASSERT_EQ(server.requestCount(), 2);
     EXPECT_EQ(server.lastRequest().query, (LQ{{"page", "1"}, {"limit", "5"}, {"search", " a+b&c=d "}}));
-    EXPECT_EQ(lpcIds(c->settlements()), (QList<qint64>{50, 51, 52, 53, 54}));
+    EXPECT_EQ(lpcIds(c->settlementsList()->rows()), (QList<qint64>{50, 51, 52, 53, 54}));
 }
 
 TEST_F(LandlordSettlementsControllerTest, FiltersAndPeriodsAsSentAndAllTimeNever)
@@ -205,8 +205,8 @@ TEST_F(LandlordSettlementsControllerTest, AppendedPagesSkipRowsAlreadyHeld)
     runTask(c->fetchSettlements());
     server.on("GET", kList, FixtureResponse::json(200, lpcPage(5, 4, R"({"page":2,"limit":5,"total":12})")));
     runTask(c->loadNextPage(true));
-    EXPECT_EQ(lpcIds(c->settlements()), (QList<qint64>{1, 2, 3, 4, 5, 6, 7, 8}));
-    EXPECT_EQ(c->currentPage(), 2);
+    EXPECT_EQ(lpcIds(c->settlementsList()->rows()), (QList<qint64>{1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(c->settlementsList()->state()->page(), 2);
 }
 
 TEST_F(LandlordSettlementsControllerTest, LedgerCountsMustBeIntegers)
@@ -217,15 +217,15 @@ TEST_F(LandlordSettlementsControllerTest, LedgerCountsMustBeIntegers)
     ASSERT_EQ(ui.count("error"), 1);
     EXPECT_TRUE(ui.shown.last().message.startsWith("An error occurred while fetching settlement ledger: "))
         << ui.shown.last().message.toStdString();
-    EXPECT_TRUE(c->ledgerEntries().isEmpty());
+    EXPECT_TRUE(c->ledgerList()->rows().isEmpty());
 
     server.on("GET", kLedger, FixtureResponse::json(200, QByteArray(R"({"data":{"data":[{"id":1},{"id":2}]},
         "pagination":{"total":12,"page":1,"limit":10,"totalPages":2.7}})")));
     runTask(c->refreshLedger());
-    EXPECT_EQ(c->ledgerEntries().size(), 2);
-    EXPECT_EQ(c->ledgerLimit(), 10);
-    EXPECT_EQ(c->ledgerTotalPages(), 2);
-    EXPECT_EQ(c->ledgerTotalItems(), 12);
+    EXPECT_EQ(c->ledgerList()->rows().size(), 2);
+    EXPECT_EQ(c->ledgerList()->state()->pageSize(), 10);
+    EXPECT_EQ(c->ledgerList()->state()->totalPages(), 2);
+    EXPECT_EQ(c->ledgerList()->state()->total(), 12);
 }
 
 TEST_F(LandlordSettlementsControllerTest, ASettlementOpenedWhileAnotherLoadsShowsItself)
@@ -277,13 +277,13 @@ TEST_F(LandlordSettlementsControllerTest, DetailFailuresAreWordedAndSignOutClear
     c->setSelectedStatus(QStringLiteral("paid"));
     runTask(c->searchLedger(QStringLiteral("x")));
     c->clear();
-    EXPECT_TRUE(c->settlements().isEmpty());
-    EXPECT_TRUE(c->ledgerEntries().isEmpty());
+    EXPECT_TRUE(c->settlementsList()->rows().isEmpty());
+    EXPECT_TRUE(c->ledgerList()->rows().isEmpty());
     EXPECT_TRUE(c->searchQuery().isEmpty());
     EXPECT_TRUE(c->ledgerSearchQuery().isEmpty());
     EXPECT_FALSE(c->selectedStatus());
     EXPECT_FALSE(c->selectedSettlement());
-    EXPECT_EQ(c->currentPage(), 1);
+    EXPECT_EQ(c->settlementsList()->state()->page(), 1);
 }
 
 } // namespace

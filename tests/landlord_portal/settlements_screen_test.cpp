@@ -64,8 +64,10 @@ protected:
         Registry::instance().put(new LandlordApiService(HttpHelper(server.baseUrl())));
         Registry::instance().put(new LandlordPortalSettlementsController());
         c = &LandlordPortalSettlementsController::registered();
-        EXPECT_TRUE(spinUntil([this] { return !c->isLoading() && !c->settlements().isEmpty(); }));
+        EXPECT_TRUE(spinUntil([this] { return !loading() && !c->settlementsList()->rows().isEmpty(); }));
     }
+    // A load of the settlements list runs.
+    bool loading() const { return c->settlementsList()->state()->isBusy(); }
     QString cell(QAbstractItemModel* m, int row, int column, int role = Qt::DisplayRole) const
     {
         return m->data(m->index(row, column), role).toString();
@@ -123,11 +125,11 @@ TEST_F(SettlementsScreenTest, OneSearchPerPauseUntrimmedAndResetSendsThePlainQue
 {
     PageWindow w(QStringLiteral("/landlord/settlements"), 1280);
     auto* page = w.put(new SettlementsScreen(0));
-    ASSERT_TRUE(spinUntil([&] { return !c->isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return !loading(); }));
     server.clear();
     page->searchField()->setFocus();
     QTest::keyClicks(page->searchField(), " Kil");
-    ASSERT_TRUE(spinUntil([&] { return server.requestCount() == 1 && !c->isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return server.requestCount() == 1 && !loading(); }));
     spinFor(100);
     EXPECT_EQ(server.requestCount(), 1);
     EXPECT_EQ(server.lastRequest().query, (LQ{{"page", "1"}, {"limit", "5"}, {"search", " Kil"}}));
@@ -135,7 +137,7 @@ TEST_F(SettlementsScreenTest, OneSearchPerPauseUntrimmedAndResetSendsThePlainQue
     EXPECT_TRUE(page->resetButton()->isVisibleTo(page));
 
     page->resetButton()->click();
-    ASSERT_TRUE(spinUntil([&] { return server.requestCount() == 2 && !c->isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return server.requestCount() == 2 && !loading(); }));
     EXPECT_EQ(server.lastRequest().query, (LQ{{"page", "1"}, {"limit", "5"}}));
     EXPECT_TRUE(page->searchField()->text().isEmpty());
     EXPECT_FALSE(page->resetButton()->isVisibleTo(page));
@@ -147,7 +149,7 @@ TEST_F(SettlementsScreenTest, OneSearchPerPauseUntrimmedAndResetSendsThePlainQue
     ASSERT_GT(allTime, 0);
     period->setCurrentIndex(allTime);
     Q_EMIT period->activated(allTime);
-    ASSERT_TRUE(spinUntil([&] { return server.requestCount() == 3 && !c->isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return server.requestCount() == 3 && !loading(); }));
     EXPECT_EQ(server.lastRequest().query, (LQ{{"page", "1"}, {"limit", "5"}}));
     EXPECT_TRUE(page->resetButton()->isVisibleTo(page));
 }
@@ -241,7 +243,7 @@ TEST_F(SettlementsScreenTest, TheExportDialogNamesTheFiltersAndOnlyDownloadStart
     PageWindow w(QStringLiteral("/landlord/settlements"), 1280);
     auto* page = w.put(new SettlementsScreen(0));
     // The page's own first load ends (and reaches the server) before the count starts.
-    ASSERT_TRUE(spinUntil([&] { return !c->isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return !loading(); }));
     server.clear();
     page->downloadButton()->click();
     ExportFormatChooser* chooser = nullptr;
@@ -334,19 +336,19 @@ TEST_F(SettlementsScreenTest, NarrowScrollingAppendsNoDuplicate)
     runTask(c->refreshSettlements());
     PageWindow w(QStringLiteral("/landlord/settlements"), 700, 500, true);
     auto* page = w.put(new SettlementsScreen(0));
-    ASSERT_TRUE(spinUntil([&] { return page->settlementsModel()->rowCount() == 5 && !c->isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return page->settlementsModel()->rowCount() == 5 && !loading(); }));
     ListCardView* cards = page->scaffold()->cards();
     ASSERT_TRUE(spinUntil([&] {
         cards->verticalScrollBar()->setValue(cards->verticalScrollBar()->maximum());
-        return c->currentPage() == 2 && !c->isLoading();
+        return c->settlementsList()->state()->page() == 2 && !loading();
     }, 8000));
     QList<qint64> ids;
-    for (const Settlement& s : c->settlements())
+    for (const Settlement& s : c->settlementsList()->rows())
         ids << *s.id;
     EXPECT_EQ(ids, (QList<qint64>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
     // Widened: the page the pager names, in place.
     w.window->resize(1280, 900);
-    ASSERT_TRUE(spinUntil([&] { return page->scaffold()->isWide() && c->settlements().size() == 5 && !c->isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return page->scaffold()->isWide() && c->settlementsList()->rows().size() == 5 && !loading(); }));
     EXPECT_EQ(server.lastRequest().queryValue("page"), "2");
 }
 

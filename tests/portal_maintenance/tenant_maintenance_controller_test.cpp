@@ -79,12 +79,12 @@ protected:
 TEST_F(TenantMaintenanceControllerTest, TheFirstLoadAsksPageOneOfFiveAndNothingElse)
 {
     c->onInit();
-    ASSERT_TRUE(spinUntil([&] { return !listCalls().isEmpty() && !c->isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return !listCalls().isEmpty() && !c->requests()->state()->isBusy(); }));
     EXPECT_EQ(listCalls().first().rawQuery, QByteArray("page=1&limit=5"));
     EXPECT_EQ(tmIds(c->loadedRequests()), (QList<int>{1, 2, 3, 4, 5}));
-    EXPECT_EQ(tmIds(c->maintenanceRequests()), tmIds(c->loadedRequests()));
-    EXPECT_EQ(c->totalItems(), 23);
-    EXPECT_EQ(c->totalPages(), 5);
+    EXPECT_EQ(tmIds(c->requests()->rows()), tmIds(c->loadedRequests()));
+    EXPECT_EQ(c->requests()->state()->total(), 23);
+    EXPECT_EQ(c->requests()->state()->totalPages(), 5);
 
     // Pages are always asked five at a time, with the filters and the search in force.
     c->setSelectedStatus(QStringLiteral("in_progress"));
@@ -103,15 +103,15 @@ TEST_F(TenantMaintenanceControllerTest, AnswersWithoutPaginationOrRowsFallBack)
     server.on("GET", "/api/tenant/maintenance",
               FixtureResponse::json(200, QByteArray(R"({"success":true,"data":{"data":[{"id":7}]}})")));
     runTask(c->goToPage(3));
-    EXPECT_EQ(c->currentPage(), 3);
-    EXPECT_EQ(c->totalPages(), 1);
-    EXPECT_EQ(c->totalItems(), 0);
+    EXPECT_EQ(c->requests()->state()->page(), 3);
+    EXPECT_EQ(c->requests()->state()->totalPages(), 1);
+    EXPECT_EQ(c->requests()->state()->total(), 0);
     EXPECT_EQ(tmIds(c->loadedRequests()), (QList<int>{7}));
 
     server.on("GET", "/api/tenant/maintenance", FixtureResponse::json(200, QByteArray(R"({"success":true,"data":{}})")));
     runTask(c->refreshMaintenance(true));
     EXPECT_TRUE(c->loadedRequests().isEmpty());
-    EXPECT_TRUE(c->maintenanceRequests().isEmpty());
+    EXPECT_TRUE(c->requests()->rows().isEmpty());
     EXPECT_EQ(ui.count("error"), 0);
 
     // A refusal keeps what was shown and says why.
@@ -125,12 +125,12 @@ TEST_F(TenantMaintenanceControllerTest, NextPageAppendsOrReplacesAndPagingStaysI
     total = 13;
     runTask(c->fetchMaintenance());
     runTask(c->loadNextPage(true));
-    EXPECT_EQ(c->currentPage(), 2);
+    EXPECT_EQ(c->requests()->state()->page(), 2);
     EXPECT_EQ(c->loadedRequests().size(), 10);
-    EXPECT_EQ(c->maintenanceRequests().size(), 10);
+    EXPECT_EQ(c->requests()->rows().size(), 10);
     runTask(c->loadNextPage(false));
-    EXPECT_EQ(c->currentPage(), 3);
-    EXPECT_EQ(tmIds(c->maintenanceRequests()), (QList<int>{11, 12, 13}));
+    EXPECT_EQ(c->requests()->state()->page(), 3);
+    EXPECT_EQ(tmIds(c->requests()->rows()), (QList<int>{11, 12, 13}));
 
     const int before = server.requestCount();
     runTask(c->loadNextPage(true));
@@ -149,7 +149,7 @@ TEST_F(TenantMaintenanceControllerTest, ASearchFillsTheShownRowsOnlyAndAnEmptyOn
     EXPECT_EQ(QUrlQuery(QString::fromUtf8(listCalls().last().rawQuery)).queryItemValue("search", QUrl::FullyDecoded), "a+b&c=d");
     EXPECT_EQ(listCalls().last().queryValue("search"), "a+b&c=d");
     EXPECT_TRUE(c->isSearching());
-    EXPECT_EQ(tmIds(c->maintenanceRequests()), (QList<int>{101, 102}));
+    EXPECT_EQ(tmIds(c->requests()->rows()), (QList<int>{101, 102}));
     EXPECT_EQ(tmIds(c->loadedRequests()), (QList<int>{1, 2, 3, 4, 5}));
 
     // clearFilters keeps the text: the reload still sends it.
@@ -162,7 +162,7 @@ TEST_F(TenantMaintenanceControllerTest, ASearchFillsTheShownRowsOnlyAndAnEmptyOn
     runTask(c->searchMaintenance(QString()));
     EXPECT_FALSE(c->isSearching());
     EXPECT_FALSE(listCalls().last().hasQueryKey("search"));
-    EXPECT_EQ(tmIds(c->maintenanceRequests()), (QList<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(tmIds(c->requests()->rows()), (QList<int>{1, 2, 3, 4, 5}));
 }
 
 TEST_F(TenantMaintenanceControllerTest, ASearchTypedDuringALoadIsSentAfterItAndOnlyTheNewestAnswerCounts)
@@ -173,17 +173,17 @@ TEST_F(TenantMaintenanceControllerTest, ASearchTypedDuringALoadIsSentAfterItAndO
     QCoro::Task<void> typed = c->searchMaintenance(QStringLiteral("tap"));
     // Nothing more goes out while the first load runs.
     EXPECT_EQ(listCalls().size(), 1);
-    EXPECT_TRUE(c->isLoading());
+    EXPECT_TRUE(c->requests()->state()->isBusy());
     runTask(std::move(typed));
     runTask(std::move(first));
     ASSERT_EQ(listCalls().size(), 2);
     EXPECT_EQ(listCalls().last().queryValue("search"), "tap");
-    EXPECT_EQ(tmIds(c->maintenanceRequests()), (QList<int>{101, 102}));
-    EXPECT_FALSE(c->isLoading());
+    EXPECT_EQ(tmIds(c->requests()->rows()), (QList<int>{101, 102}));
+    EXPECT_FALSE(c->requests()->state()->isBusy());
 
     // A forced reload beside a slow load: the slow, older answer is dropped.
     runTask(c->searchMaintenance(QString()));
-    ASSERT_EQ(c->totalPages(), 5);
+    ASSERT_EQ(c->requests()->state()->totalPages(), 5);
     delayNext = 300;
     QCoro::Task<void> slow = c->goToPage(3);
     ASSERT_TRUE(spinUntil([&] { return listCalls().size() == 4; }));
@@ -192,7 +192,7 @@ TEST_F(TenantMaintenanceControllerTest, ASearchTypedDuringALoadIsSentAfterItAndO
     runTask(c->refreshMaintenance(true));
     runTask(std::move(slow));
     spinFor(350);
-    EXPECT_EQ(c->currentPage(), 1);
+    EXPECT_EQ(c->requests()->state()->page(), 1);
     EXPECT_EQ(tmIds(c->loadedRequests()), (QList<int>{1, 2, 3, 4, 5}));
 }
 
@@ -208,7 +208,7 @@ TEST_F(TenantMaintenanceControllerTest, CreatingShowsSuccessThenReloadsThenAnswe
     EXPECT_EQ(ui.requestsAtSuccess, QList<int>{before + 1});
     EXPECT_EQ(server.requestCount(), before + 2);
     EXPECT_EQ(listCalls().last().queryValue("page"), "1");
-    EXPECT_EQ(c->currentPage(), 1);
+    EXPECT_EQ(c->requests()->state()->page(), 1);
 
     for (const auto& [body, shown] : {std::pair{QByteArray(R"({"success":false,"message":"Unit is not allocated to you"})"),
                                                 QStringLiteral("Unit is not allocated to you")},
@@ -285,11 +285,11 @@ TEST_F(TenantMaintenanceControllerTest, SignOutForgetsRowsFiltersSearchAndTheReq
     runTask(c->searchMaintenance(QStringLiteral("tap")));
     c->clear();
     EXPECT_TRUE(c->loadedRequests().isEmpty());
-    EXPECT_TRUE(c->maintenanceRequests().isEmpty());
+    EXPECT_TRUE(c->requests()->rows().isEmpty());
     EXPECT_FALSE(c->selectedStatus());
     EXPECT_TRUE(c->searchQuery().isEmpty());
     EXPECT_FALSE(c->isSearching());
-    EXPECT_EQ(c->currentPage(), 1);
+    EXPECT_EQ(c->requests()->state()->page(), 1);
 }
 
 } // namespace

@@ -57,6 +57,9 @@ FixtureResponse tpAnswer(const RecordedRequest& r, int total)
     return FixtureResponse::json(200, QJsonObject{{"success", true}, {"data", QJsonObject{{"data", rows}, {"pagination", pagination}}}});
 }
 
+// A load of the request list runs.
+bool tpLoading(const TenantMaintenanceController& c) { return c.requests()->state()->isBusy(); }
+
 struct TenantPagesFixture {
     explicit TenantPagesFixture(QSize size = QSize(1280, 900)) : timings(Durations::overrideForTesting(shortTimings()))
     {
@@ -78,7 +81,7 @@ struct TenantPagesFixture {
         auto* col = window.layout() ? window.layout() : new QVBoxLayout(&window);
         auto* page = new TenantMaintenanceScreen();
         col->addWidget(page);
-        spinUntil([&] { return !page->controller()->isLoading() && page->model()->rowCount() > 0; });
+        spinUntil([&] { return !tpLoading(*page->controller()) && page->model()->rowCount() > 0; });
         return page;
     }
     QList<RecordedRequest> lists() const
@@ -160,7 +163,7 @@ TEST(TenantMaintenanceList, OneSearchPerPauseAndTheClearIconReloadsOnceWithoutFi
     QTest::keyClicks(page->wideSearch(), "tap");
     // Moving the caret restarts nothing.
     QTest::keyClick(page->wideSearch(), Qt::Key_Left);
-    ASSERT_TRUE(spinUntil([&] { return f.lists().size() == before + 1 && !page->controller()->isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return f.lists().size() == before + 1 && !tpLoading(*page->controller()); }));
     spinFor(150);
     EXPECT_EQ(f.lists().size(), before + 1);
     EXPECT_EQ(f.lists().last().queryValue("search"), "tap");
@@ -169,7 +172,7 @@ TEST(TenantMaintenanceList, OneSearchPerPauseAndTheClearIconReloadsOnceWithoutFi
     QAction* clear = page->wideSearch()->findChild<QAction*>("searchClearAction");
     ASSERT_NE(clear, nullptr);
     clear->trigger();
-    ASSERT_TRUE(spinUntil([&] { return f.lists().size() == before + 2 && !page->controller()->isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return f.lists().size() == before + 2 && !tpLoading(*page->controller()); }));
     spinFor(150);
     EXPECT_EQ(f.lists().size(), before + 2);
     EXPECT_FALSE(f.lists().last().hasQueryKey("search"));
@@ -184,9 +187,9 @@ TEST(TenantMaintenanceList, NarrowCardsAppendTheNextPageAndTheFilterDotFollowsTh
     ASSERT_FALSE(page->isWide());
     // The cards load the next pages while they do not fill the view.
     Q_EMIT page->cards()->nearEnd();
-    ASSERT_TRUE(spinUntil([&] { return page->model()->rowCount() >= 10 && !page->controller()->isLoading(); }))
+    ASSERT_TRUE(spinUntil([&] { return page->model()->rowCount() >= 10 && !tpLoading(*page->controller()); }))
         << page->model()->rowCount();
-    EXPECT_GE(page->controller()->currentPage(), 2);
+    EXPECT_GE(page->controller()->requests()->state()->page(), 2);
     EXPECT_EQ(page->model()->index(9, 0).data(Qt::AccessibleDescriptionRole).toString(), "maintenance-card-10");
 
     EXPECT_FALSE(page->scaffold()->filtersActive());
@@ -200,11 +203,11 @@ TEST(TenantMaintenanceList, NarrowCardsAppendTheNextPageAndTheFilterDotFollowsTh
     Q_EMIT status->activated(status->currentIndex());
     EXPECT_TRUE(page->scaffold()->filtersActive());
     EXPECT_FALSE(clearAll->isHidden());
-    ASSERT_TRUE(spinUntil([&] { return f.lists().last().queryValue("status") == "in_progress" && !page->controller()->isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return f.lists().last().queryValue("status") == "in_progress" && !tpLoading(*page->controller()); }));
     clearAll->click();
     runTask(std::move(sheet));
     EXPECT_FALSE(page->scaffold()->filtersActive());
-    ASSERT_TRUE(spinUntil([&] { return !f.lists().last().hasQueryKey("status") && !page->controller()->isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return !f.lists().last().hasQueryKey("status") && !tpLoading(*page->controller()); }));
 }
 
 TEST(TenantMaintenanceDetails, DisplayRules)
@@ -409,7 +412,7 @@ TEST(TenantMaintenanceDetails, BackReloadsPageOneOnceThenOpensTheList)
     auto* col = new QVBoxLayout(&f.window);
     auto* page = new TenantMaintenanceDetailsScreen(QStringLiteral("7"));
     col->addWidget(page);
-    ASSERT_TRUE(spinUntil([&] { return page->shown().has_value() && !Registry::instance().find<TenantMaintenanceController>().isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return page->shown().has_value() && !tpLoading(Registry::instance().find<TenantMaintenanceController>()); }));
     // The reload answers slowly: the list opens only after it.
     FixtureResponse slow = tpAnswer(RecordedRequest{}, 23);
     slow.delayMs = 250;

@@ -77,35 +77,35 @@ TEST_F(TenantBillingControllerTest, AResetAsksFiveWhateverLimitItCarriesAndALimi
 {
     runTask(c->fetchBills(1, how(false, 20)));
     EXPECT_EQ(server.lastRequest().queryValue("limit"), "20");
-    EXPECT_EQ(c->billsLimit(), 20);
-    EXPECT_EQ(c->bills().size(), 12);
+    EXPECT_EQ(c->list(Section::bills)->state()->pageSize(), 20);
+    EXPECT_EQ(c->list(Section::bills)->rows().size(), 12);
 
     runTask(c->fetchBills(3, how(true, 20)));
     EXPECT_EQ(server.lastRequest().queryValue("page"), "1");
     EXPECT_EQ(server.lastRequest().queryValue("limit"), "5");
-    EXPECT_EQ(c->billsLimit(), 5);
-    EXPECT_EQ(c->billsPage(), 1);
-    EXPECT_EQ(tbIds(c->bills()), (QList<int>{1, 2, 3, 4, 5}));
-    EXPECT_EQ(c->billsTotal(), 12);
-    EXPECT_EQ(c->billsTotalPages(), 3);
+    EXPECT_EQ(c->list(Section::bills)->state()->pageSize(), 5);
+    EXPECT_EQ(c->list(Section::bills)->state()->page(), 1);
+    EXPECT_EQ(tbIds(c->list(Section::bills)->rows()), (QList<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(c->list(Section::bills)->state()->total(), 12);
+    EXPECT_EQ(c->list(Section::bills)->state()->totalPages(), 3);
 }
 
 TEST_F(TenantBillingControllerTest, AppendOnPageOneReplacesAndLaterPagesAddAfterTheRowsHeld)
 {
     runTask(c->fetchBills(1, how(false, std::nullopt, true)));
-    EXPECT_EQ(tbIds(c->bills()), (QList<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(tbIds(c->list(Section::bills)->rows()), (QList<int>{1, 2, 3, 4, 5}));
     runTask(c->fetchBills(2, how(false, std::nullopt, true)));
-    EXPECT_EQ(c->bills().size(), 10);
+    EXPECT_EQ(c->list(Section::bills)->rows().size(), 10);
     runTask(c->fetchBills(3, how(false, std::nullopt, true)));
-    EXPECT_EQ(tbIds(c->bills()), (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
-    EXPECT_EQ(c->billsPage(), 3);
+    EXPECT_EQ(tbIds(c->list(Section::bills)->rows()), (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+    EXPECT_EQ(c->list(Section::bills)->state()->page(), 3);
     // Past the last page nothing more is asked.
     const int before = server.requestCount();
     runTask(c->fetchBills(4, how(false, std::nullopt, true)));
     EXPECT_EQ(server.requestCount(), before);
     // Append on page 1 starts the list again.
     runTask(c->fetchBills(1, how(false, std::nullopt, true)));
-    EXPECT_EQ(tbIds(c->bills()), (QList<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(tbIds(c->list(Section::bills)->rows()), (QList<int>{1, 2, 3, 4, 5}));
 }
 
 TEST_F(TenantBillingControllerTest, MissingFiguresGiveDefaultsAndNumericTextsRead)
@@ -113,8 +113,8 @@ TEST_F(TenantBillingControllerTest, MissingFiguresGiveDefaultsAndNumericTextsRea
     server.on("GET", "/api/tenant/billing/payments",
               FixtureResponse::json(200, QByteArray(R"({"success":true,"data":{"data":[{"id":1}]}})")));
     runTask(c->fetchPayments(1));
-    EXPECT_EQ(c->payments().size(), 1);
-    EXPECT_EQ(c->paymentsPage(), 1);
+    EXPECT_EQ(c->list(Section::payments)->rows().size(), 1);
+    EXPECT_EQ(c->list(Section::payments)->state()->page(), 1);
     EXPECT_EQ(ui.count("error"), 0);
 
     server.on("GET", "/api/tenant/billing/account-statement", FixtureResponse::json(200, QByteArray(R"({"success":true,"data":{
@@ -122,11 +122,11 @@ TEST_F(TenantBillingControllerTest, MissingFiguresGiveDefaultsAndNumericTextsRea
         "pagination":{"page":"2","total":"12","totalPages":"3"},
         "summary":{"current_balance":"-2500.5"}}})")));
     runTask(c->fetchAccountStatement(2));
-    EXPECT_EQ(c->accountPage(), 2);
-    EXPECT_EQ(c->accountTotal(), 12);
-    EXPECT_EQ(c->accountTotalPages(), 3);
+    EXPECT_EQ(c->list(Section::account)->state()->page(), 2);
+    EXPECT_EQ(c->list(Section::account)->state()->total(), 12);
+    EXPECT_EQ(c->list(Section::account)->state()->totalPages(), 3);
     EXPECT_DOUBLE_EQ(c->currentBalance(), -2500.5);
-    EXPECT_EQ(tbIds(c->accountEntries()), (QList<int>{7, 8}));
+    EXPECT_EQ(tbIds(c->list(Section::account)->rows()), (QList<int>{7, 8}));
 
     // No summary: the balance goes back to 0.
     server.on("GET", "/api/tenant/billing/account-statement",
@@ -139,15 +139,15 @@ TEST_F(TenantBillingControllerTest, MissingFiguresGiveDefaultsAndNumericTextsRea
 TEST_F(TenantBillingControllerTest, AFailedResetLeavesAnEmptyFirstPageAndOneError)
 {
     runTask(c->fetchBills(2, how(false, 10)));
-    ASSERT_EQ(c->bills().size(), 2);
-    ASSERT_EQ(c->billsPage(), 2);
+    ASSERT_EQ(c->list(Section::bills)->rows().size(), 2);
+    ASSERT_EQ(c->list(Section::bills)->state()->page(), 2);
     server.on("GET", "/api/tenant/billing/bills",
               FixtureResponse::json(200, QByteArray(R"({"success":false,"message":"Billing is offline"})")));
     runTask(c->fetchBills(1, how(true)));
-    EXPECT_TRUE(c->bills().isEmpty());
-    EXPECT_EQ(c->billsPage(), 1);
-    EXPECT_EQ(c->billsLimit(), 5);
-    EXPECT_FALSE(c->isLoadingBills());
+    EXPECT_TRUE(c->list(Section::bills)->rows().isEmpty());
+    EXPECT_EQ(c->list(Section::bills)->state()->page(), 1);
+    EXPECT_EQ(c->list(Section::bills)->state()->pageSize(), 5);
+    EXPECT_FALSE(c->list(Section::bills)->state()->isLoading());
     ASSERT_EQ(ui.count("error"), 1);
     EXPECT_EQ(ui.shown.last().title, "Error");
     EXPECT_EQ(ui.shown.last().message, "Billing is offline");
@@ -158,7 +158,7 @@ TEST_F(TenantBillingControllerTest, AFailedPageChangeKeepsTheRowsItHad)
     runTask(c->fetchBills(1));
     server.on("GET", "/api/tenant/billing/bills", FixtureResponse::json(500, QByteArray(R"({"message":"Down"})")));
     runTask(c->fetchBills(2));
-    EXPECT_EQ(tbIds(c->bills()), (QList<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(tbIds(c->list(Section::bills)->rows()), (QList<int>{1, 2, 3, 4, 5}));
     EXPECT_EQ(ui.count("error"), 1);
 }
 
@@ -178,8 +178,8 @@ TEST_F(TenantBillingControllerTest, ASizeChosenDuringASlowLoadIsSentAfterItAndOn
     const QList<RecordedRequest> sent = calls("/api/tenant/billing/bills");
     ASSERT_EQ(sent.size(), 2);
     EXPECT_EQ(sent.at(1).queryValue("limit"), "10");
-    EXPECT_EQ(c->bills().size(), 10);
-    EXPECT_EQ(c->billsLimit(), 10);
+    EXPECT_EQ(c->list(Section::bills)->rows().size(), 10);
+    EXPECT_EQ(c->list(Section::bills)->state()->pageSize(), 10);
 }
 
 TEST_F(TenantBillingControllerTest, AStaleStatementAnswerBringsNeitherItsRowsNorItsBalance)
@@ -199,7 +199,7 @@ TEST_F(TenantBillingControllerTest, AStaleStatementAnswerBringsNeitherItsRowsNor
     auto fresh = c->applyAccountFilters({QString("new"), {}, {}, {}});
     runTask(std::move(old));
     runTask(std::move(fresh));
-    EXPECT_EQ(tbIds(c->accountEntries()), (QList<int>{2}));
+    EXPECT_EQ(tbIds(c->list(Section::account)->rows()), (QList<int>{2}));
     EXPECT_DOUBLE_EQ(c->currentBalance(), -200);
     EXPECT_EQ(server.lastRequest().queryValue("search"), "new");
 }
@@ -248,9 +248,9 @@ TEST_F(TenantBillingControllerTest, ClearingForgetsRowsPagingFiltersAndBalance)
     ASSERT_DOUBLE_EQ(c->currentBalance(), -900);
     c->clear();
     for (Section s : {Section::leases, Section::bills, Section::payments, Section::account}) {
-        EXPECT_TRUE(c->rows(s).isEmpty()) << sectionName(s).toStdString();
-        EXPECT_EQ(c->page(s), 1) << sectionName(s).toStdString();
-        EXPECT_EQ(c->limit(s), 5) << sectionName(s).toStdString();
+        EXPECT_TRUE(c->list(s)->rows().isEmpty()) << sectionName(s).toStdString();
+        EXPECT_EQ(c->list(s)->state()->page(), 1) << sectionName(s).toStdString();
+        EXPECT_EQ(c->list(s)->state()->pageSize(), 5) << sectionName(s).toStdString();
     }
     EXPECT_FALSE(c->accountSearch().has_value());
     EXPECT_DOUBLE_EQ(c->currentBalance(), 0.0);

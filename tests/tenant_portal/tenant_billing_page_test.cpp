@@ -98,8 +98,12 @@ protected:
     TenantBillingSectionScreen* open(PageWindow& w, Section section, const QString& path, int requests = 1)
     {
         auto* page = w.put(TenantBillingSectionScreen::make(section));
-        EXPECT_TRUE(spinUntil([&] { return calls(path).size() >= requests && !page->controller()->isLoading(section); }));
+        EXPECT_TRUE(spinUntil([&] { return calls(path).size() >= requests && !stateOf(page, section)->isLoading(); }));
         return page;
+    }
+    static const PagedListState* stateOf(TenantBillingSectionScreen* page, Section section)
+    {
+        return page->controller()->list(section)->state();
     }
     static QString cell(TenantBillingModel* m, int row, int column, int role = Qt::DisplayRole)
     {
@@ -254,11 +258,11 @@ TEST_F(TenantBillingPageTest, AnEmptySectionSaysNoRecordsFoundWithoutAPagerAndRe
 
     serveBills(30);
     Q_EMIT s->pageSizeRequested(20);
-    ASSERT_TRUE(spinUntil([&] { return server.lastRequest().queryValue("limit") == "20" && !page->controller()->isLoadingBills(); }));
+    ASSERT_TRUE(spinUntil([&] { return server.lastRequest().queryValue("limit") == "20" && !stateOf(page, Section::bills)->isLoading(); }));
     QToolButton* refresh = s->headerButton("refreshButton");
     ASSERT_NE(refresh, nullptr);
     refresh->click();
-    ASSERT_TRUE(spinUntil([&] { return server.lastRequest().queryValue("limit") == "5" && !page->controller()->isLoadingBills(); }));
+    ASSERT_TRUE(spinUntil([&] { return server.lastRequest().queryValue("limit") == "5" && !stateOf(page, Section::bills)->isLoading(); }));
     EXPECT_EQ(server.lastRequest().queryValue("page"), "1");
     EXPECT_EQ(page->model()->rowCount(), 5);
 }
@@ -283,7 +287,7 @@ TEST_F(TenantBillingPageTest, TheStatementFiltersApplyOnlyWhenAskedAndAPageMadeA
     spinFor(50);
     EXPECT_EQ(server.requestCount(), before);
     page->findChild<QToolButton*>("refreshStatementButton")->click();
-    ASSERT_TRUE(spinUntil([&] { return server.requestCount() == before + 1 && !page->controller()->isLoadingAccount(); }));
+    ASSERT_TRUE(spinUntil([&] { return server.requestCount() == before + 1 && !stateOf(page, Section::account)->isLoading(); }));
     EXPECT_FALSE(server.lastRequest().hasQueryKey("search"));
 
     // Apply carries the fields; the options then hold only the type chosen.
@@ -294,7 +298,7 @@ TEST_F(TenantBillingPageTest, TheStatementFiltersApplyOnlyWhenAskedAndAPageMadeA
     from->setText("2025-03-01");
     Q_EMIT from->dateEdited(QDate(2025, 3, 1));
     page->findChild<QPushButton*>("accountApplyButton")->click();
-    ASSERT_TRUE(spinUntil([&] { return server.requestCount() == before + 2 && !page->controller()->isLoadingAccount(); }));
+    ASSERT_TRUE(spinUntil([&] { return server.requestCount() == before + 2 && !stateOf(page, Section::account)->isLoading(); }));
     const RecordedRequest applied = server.lastRequest();
     EXPECT_EQ(applied.queryValue("search"), "rent");
     EXPECT_EQ(applied.queryValue("entry_type"), "charge");
@@ -307,7 +311,7 @@ TEST_F(TenantBillingPageTest, TheStatementFiltersApplyOnlyWhenAskedAndAPageMadeA
     search->setText("other");
     Q_EMIT search->textEdited("other");
     page->findChild<QToolButton*>("refreshStatementButton")->click();
-    ASSERT_TRUE(spinUntil([&] { return server.requestCount() == before + 3 && !page->controller()->isLoadingAccount(); }));
+    ASSERT_TRUE(spinUntil([&] { return server.requestCount() == before + 3 && !stateOf(page, Section::account)->isLoading(); }));
     EXPECT_EQ(server.lastRequest().queryValue("search"), "rent");
 
     // Across 1024/1025 the fields stay (the narrow search shows the same text).
@@ -332,13 +336,13 @@ TEST_F(TenantBillingPageTest, TheStatementFiltersApplyOnlyWhenAskedAndAPageMadeA
     // Clear Filters empties the fields and fetches.
     const int cleared = server.requestCount();
     page->findChild<QPushButton*>("accountClearFiltersButton")->click();
-    ASSERT_TRUE(spinUntil([&] { return server.requestCount() == cleared + 1 && !page->controller()->isLoadingAccount(); }));
+    ASSERT_TRUE(spinUntil([&] { return server.requestCount() == cleared + 1 && !stateOf(page, Section::account)->isLoading(); }));
     EXPECT_FALSE(server.lastRequest().hasQueryKey("search"));
     EXPECT_FALSE(server.lastRequest().hasQueryKey("entry_type"));
     EXPECT_TRUE(page->findChild<QLineEdit*>("accountSearch")->text().isEmpty());
     // Again with nothing set: it still fetches.
     page->findChild<QPushButton*>("accountClearFiltersButton")->click();
-    ASSERT_TRUE(spinUntil([&] { return server.requestCount() == cleared + 2 && !page->controller()->isLoadingAccount(); }));
+    ASSERT_TRUE(spinUntil([&] { return server.requestCount() == cleared + 2 && !stateOf(page, Section::account)->isLoading(); }));
 }
 
 TEST_F(TenantBillingPageTest, NarrowCardsLoadTheNextPagesAtTheirEndAndNothingBeyond)
@@ -352,7 +356,7 @@ TEST_F(TenantBillingPageTest, NarrowCardsLoadTheNextPagesAtTheirEndAndNothingBey
     ListCardView* cards = s->cards();
     ASSERT_TRUE(spinUntil([&] {
         cards->verticalScrollBar()->setValue(cards->verticalScrollBar()->maximum());
-        return page->model()->rowCount() == 12 && !page->controller()->isLoadingMoreBills();
+        return page->model()->rowCount() == 12 && !stateOf(page, Section::bills)->isLoadingMore();
     }));
     spinFor(50);
     QStringList pages;
@@ -363,9 +367,9 @@ TEST_F(TenantBillingPageTest, NarrowCardsLoadTheNextPagesAtTheirEndAndNothingBey
 
     // Widened holding three pages: the page the pager names, alone.
     w.window->resize(1280, 900);
-    ASSERT_TRUE(spinUntil([&] { return page->model()->rowCount() == 2 && !page->controller()->isLoadingBills(); }));
+    ASSERT_TRUE(spinUntil([&] { return page->model()->rowCount() == 2 && !stateOf(page, Section::bills)->isLoading(); }));
     EXPECT_EQ(server.lastRequest().queryValue("page"), "3");
-    EXPECT_EQ(page->controller()->billsPage(), 3);
+    EXPECT_EQ(stateOf(page, Section::bills)->page(), 3);
 }
 
 TEST_F(TenantBillingPageTest, OnePageShowsNoLoadMoreAndAFailedLoadMoreWaitsForTryAgain)
@@ -392,7 +396,7 @@ TEST_F(TenantBillingPageTest, OnePageShowsNoLoadMoreAndAFailedLoadMoreWaitsForTr
     EXPECT_EQ(ui.messages("error"), QStringList({"Bills are resting"}));
     EXPECT_EQ(page->model()->rowCount(), 5);
     retry->click();
-    ASSERT_TRUE(spinUntil([&] { return calls(kBillsPath).size() == 3 && !page->controller()->isLoadingMoreBills(); }));
+    ASSERT_TRUE(spinUntil([&] { return calls(kBillsPath).size() == 3 && !stateOf(page, Section::bills)->isLoadingMore(); }));
     EXPECT_EQ(calls(kBillsPath).last().queryValue("page"), "2");
 }
 
@@ -414,7 +418,7 @@ TEST_F(TenantBillingPageTest, TheNarrowSearchAppliesAtOnceAndShowsTheLatestTexts
     search->setFocus();
     QTest::keyClicks(search, "re");
     ASSERT_TRUE(spinUntil([&] {
-        return !page->controller()->isLoadingAccount() && page->model()->rowCount() == 1 &&
+        return !stateOf(page, Section::account)->isLoading() && page->model()->rowCount() == 1 &&
                cell(page->model(), 0, 2) == "re";
     }));
     spinFor(50);
@@ -457,7 +461,7 @@ TEST_F(TenantBillingPageTest, TheFilterSheetMarksTheButtonAndClearAllFetchesNoth
     types->setCurrentIndex(refund);
     Q_EMIT types->activated(refund);
     panel->findChild<QPushButton*>("accountSheetApply")->click();
-    ASSERT_TRUE(spinUntil([&] { return server.requestCount() == before + 1 && !page->controller()->isLoadingAccount(); }));
+    ASSERT_TRUE(spinUntil([&] { return server.requestCount() == before + 1 && !stateOf(page, Section::account)->isLoading(); }));
     EXPECT_EQ(server.lastRequest().queryValue("entry_type"), "Refund");
     ASSERT_TRUE(spinUntil([&] { return !w.window->findChild<SlideUpPanel*>("accountFilterSheetPanel"); }));
     EXPECT_TRUE(button->property("marked").toBool());

@@ -73,15 +73,15 @@ TEST_F(TenantDepositsControllerTest, ASearchFillsTheShownRowsOnlyAndThePagerKeep
     runTask(c->fetchDeposits());
     EXPECT_EQ(server.lastRequest().query, (QList<QPair<QString, QString>>{{"page", "1"}, {"limit", "5"}}));
     EXPECT_EQ(tdIds(c->deposits()), (QList<int>{1, 2, 3, 4, 5}));
-    EXPECT_EQ(c->totalPages(), 3);
+    EXPECT_EQ(c->transactions()->state()->totalPages(), 3);
 
     runTask(c->searchDeposits("SK4"));
     EXPECT_EQ(server.lastRequest().query,
               (QList<QPair<QString, QString>>{{"page", "1"}, {"limit", "5"}, {"search", "SK4"}}));
     EXPECT_TRUE(c->isSearching());
-    EXPECT_EQ(c->totalItems(), 7);
-    EXPECT_EQ(c->totalPages(), 2);
-    EXPECT_EQ(tdIds(c->filteredDeposits()), (QList<int>{100, 101, 102, 103, 104}));
+    EXPECT_EQ(c->transactions()->state()->total(), 7);
+    EXPECT_EQ(c->transactions()->state()->totalPages(), 2);
+    EXPECT_EQ(tdIds(c->transactions()->rows()), (QList<int>{100, 101, 102, 103, 104}));
     EXPECT_EQ(tdIds(c->deposits()), (QList<int>{1, 2, 3, 4, 5}));
 
     const int before = server.requestCount();
@@ -90,7 +90,7 @@ TEST_F(TenantDepositsControllerTest, ASearchFillsTheShownRowsOnlyAndThePagerKeep
     EXPECT_EQ(server.requestCount(), before);
     runTask(c->goToPage(2));
     EXPECT_EQ(server.lastRequest().queryValue("search"), "SK4");
-    EXPECT_EQ(tdIds(c->filteredDeposits()), (QList<int>{105, 106}));
+    EXPECT_EQ(tdIds(c->transactions()->rows()), (QList<int>{105, 106}));
 
     // Clearing the filter keeps the search and still sends it; "" loads page 1 without it.
     runTask(c->applyFilters(QString("paid")));
@@ -113,12 +113,12 @@ TEST_F(TenantDepositsControllerTest, PageCountsFollowTheAnswersOwnLimit)
 
     server.on("GET", kTransactions, FixtureResponse::json(200, tdPage(1, 0)));
     runTask(c->fetchDeposits());
-    EXPECT_EQ(c->totalPages(), 0);
-    EXPECT_EQ(c->totalItems(), 0);
+    EXPECT_EQ(c->transactions()->state()->totalPages(), 0);
+    EXPECT_EQ(c->transactions()->state()->total(), 0);
     // No pagination and no rows: a limit of 0, so one page.
     server.on("GET", kTransactions, FixtureResponse::json(200, QByteArray(R"({"success":true,"data":{}})")));
     runTask(c->fetchDeposits(true));
-    EXPECT_EQ(c->totalPages(), 1);
+    EXPECT_EQ(c->transactions()->state()->totalPages(), 1);
     EXPECT_EQ(ui.count("error"), 0);
 }
 
@@ -142,7 +142,7 @@ TEST_F(TenantDepositsControllerTest, ASearchTypedDuringASlowFetchIsSentAfterItAn
     const QList<RecordedRequest> sent = calls(kTransactions);
     ASSERT_EQ(sent.size(), 2);
     EXPECT_EQ(sent.at(1).queryValue("search"), "mpesa");
-    EXPECT_EQ(tdIds(c->filteredDeposits()), (QList<int>{100, 101, 102, 103, 104}));
+    EXPECT_EQ(tdIds(c->transactions()->rows()), (QList<int>{100, 101, 102, 103, 104}));
 }
 
 TEST_F(TenantDepositsControllerTest, OfTwoForcedRefreshesOnlyTheNewerAnswerStays)
@@ -159,12 +159,12 @@ TEST_F(TenantDepositsControllerTest, OfTwoForcedRefreshesOnlyTheNewerAnswerStays
     auto older = c->refreshMyDeposits();
     ASSERT_TRUE(spinUntil([&] { return server.requestCount() == 1; }));
     auto newer = c->refreshMyDeposits();
-    EXPECT_TRUE(c->isLoadingMyDeposits());
+    EXPECT_TRUE(c->myDepositList()->state()->isBusy());
     runTask(std::move(older));
     runTask(std::move(newer));
-    EXPECT_EQ(tdIds(c->myDeposits()), (QList<int>{50, 51, 52, 53, 54}));
+    EXPECT_EQ(tdIds(c->myDepositList()->rows()), (QList<int>{50, 51, 52, 53, 54}));
     EXPECT_DOUBLE_EQ(c->totalHeld(), 2.0);
-    EXPECT_FALSE(c->isLoadingMyDeposits());
+    EXPECT_FALSE(c->myDepositList()->state()->isBusy());
 }
 
 TEST_F(TenantDepositsControllerTest, LoadMoreAppendsTheNextPageAndStopsOnTheLast)
@@ -172,20 +172,20 @@ TEST_F(TenantDepositsControllerTest, LoadMoreAppendsTheNextPageAndStopsOnTheLast
     runTask(c->fetchMyDeposits());
     EXPECT_DOUBLE_EQ(c->totalHeld(), 12500.0);
     EXPECT_DOUBLE_EQ(c->totalUnpaid(), 0.0);
-    EXPECT_EQ(c->myDepositsTotalPages(), 3);
+    EXPECT_EQ(c->myDepositList()->state()->totalPages(), 3);
     runTask(c->loadMoreMyDeposits());
-    EXPECT_EQ(c->myDeposits().size(), 10);
-    EXPECT_EQ(c->myDepositsCurrentPage(), 2);
+    EXPECT_EQ(c->myDepositList()->rows().size(), 10);
+    EXPECT_EQ(c->myDepositList()->state()->page(), 2);
     runTask(c->loadMoreMyDeposits());
-    EXPECT_EQ(c->myDeposits().size(), 15);
+    EXPECT_EQ(c->myDepositList()->rows().size(), 15);
     const int before = server.requestCount();
     runTask(c->loadMoreMyDeposits());
     EXPECT_EQ(server.requestCount(), before);
     // Append on page 1 starts again; the pager replaces.
     runTask(c->fetchMyDeposits(true, false, 1));
-    EXPECT_EQ(tdIds(c->myDeposits()), (QList<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(tdIds(c->myDepositList()->rows()), (QList<int>{1, 2, 3, 4, 5}));
     runTask(c->goToMyDepositsPage(3));
-    EXPECT_EQ(tdIds(c->myDeposits()), (QList<int>{11, 12, 13, 14, 15}));
+    EXPECT_EQ(tdIds(c->myDepositList()->rows()), (QList<int>{11, 12, 13, 14, 15}));
 
     // The narrow transaction cards append too, skipping a row already shown.
     int n = 0;
@@ -202,9 +202,9 @@ TEST_F(TenantDepositsControllerTest, LoadMoreAppendsTheNextPageAndStopsOnTheLast
     });
     runTask(c->fetchDeposits());
     runTask(c->loadMoreDeposits());
-    EXPECT_EQ(tdIds(c->filteredDeposits()), (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
-    EXPECT_EQ(tdIds(c->deposits()), tdIds(c->filteredDeposits()));
-    EXPECT_EQ(c->currentPage(), 2);
+    EXPECT_EQ(tdIds(c->transactions()->rows()), (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    EXPECT_EQ(tdIds(c->deposits()), tdIds(c->transactions()->rows()));
+    EXPECT_EQ(c->transactions()->state()->page(), 2);
 }
 
 TEST_F(TenantDepositsControllerTest, FailedLoadsKeepTheRowsAndSayWhatFailed)
@@ -213,7 +213,7 @@ TEST_F(TenantDepositsControllerTest, FailedLoadsKeepTheRowsAndSayWhatFailed)
     server.on("GET", kTransactions, FixtureResponse::json(500, QByteArray(R"({"success":false,"message":"Database down"})")));
     runTask(c->fetchDeposits(true));
     runTask(c->searchDeposits("x"));
-    EXPECT_EQ(c->filteredDeposits().size(), 5);
+    EXPECT_EQ(c->transactions()->rows().size(), 5);
     ASSERT_EQ(ui.count("error"), 2);
     EXPECT_EQ(ui.shown.at(0).message, "An error occurred while fetching deposits: Database down");
     EXPECT_EQ(ui.shown.at(1).message, "An error occurred while searching deposits: Database down");
@@ -284,13 +284,13 @@ TEST_F(TenantDepositsControllerTest, ClearingForgetsRowsTotalsSearchAndFilter)
     runTask(c->applyFilters(QString("paid")));
     runTask(c->fetchMyDeposits());
     c->clear();
-    EXPECT_TRUE(c->filteredDeposits().isEmpty());
+    EXPECT_TRUE(c->transactions()->rows().isEmpty());
     EXPECT_TRUE(c->deposits().isEmpty());
-    EXPECT_TRUE(c->myDeposits().isEmpty());
+    EXPECT_TRUE(c->myDepositList()->rows().isEmpty());
     EXPECT_FALSE(c->isSearching());
     EXPECT_FALSE(c->selectedStatus().has_value());
     EXPECT_DOUBLE_EQ(c->totalHeld(), 0.0);
-    EXPECT_EQ(c->myDepositsTotalItems(), 0);
+    EXPECT_EQ(c->myDepositList()->state()->total(), 0);
 }
 
 } // namespace

@@ -221,8 +221,9 @@ TEST_F(TenantDepositPagesTest, TransactionsSearchFilterAndAppendOnNarrowWidths)
 
     // Scrolled to the end the cards append pages 2 and 3 and keep page 1's.
     TenantDepositsController& c = TenantDepositsController::registered();
+    const TenantDepositList* transactions = c.transactions();
     for (int rows : {10, 13}) {
-        ASSERT_TRUE(spinUntil([&] { return !c.isLoading(); }));
+        ASSERT_TRUE(spinUntil([&] { return !transactions->state()->isBusy(); }));
         QScrollBar* bar = s->cards()->verticalScrollBar();
         ASSERT_GT(bar->maximum(), 0);
         bar->setValue(0);
@@ -233,7 +234,7 @@ TEST_F(TenantDepositPagesTest, TransactionsSearchFilterAndAppendOnNarrowWidths)
             return s->cards()->model()->rowCount() >= rows;
         })) << rows;
     }
-    ASSERT_TRUE(spinUntil([&] { return !c.isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return !transactions->state()->isBusy(); }));
     EXPECT_EQ(s->cards()->model()->rowCount(), 13) << "the three pages, each once";
     EXPECT_EQ(s->cards()->model()->index(0, 0).data().toString(), "TXN-1");
 
@@ -246,8 +247,8 @@ TEST_F(TenantDepositPagesTest, TransactionsSearchFilterAndAppendOnNarrowWidths)
 
     // A search that finds nothing keeps the list, not the empty state.
     QTest::keyClicks(page->narrowSearchField(), "zz");
-    ASSERT_TRUE(spinUntil([&] { return server.lastRequest().queryValue("search") == "zz" && !c.isLoading(); }));
-    EXPECT_EQ(c.filteredDeposits().size(), 0);
+    ASSERT_TRUE(spinUntil([&] { return server.lastRequest().queryValue("search") == "zz" && !transactions->state()->isBusy(); }));
+    EXPECT_EQ(transactions->rows().size(), 0);
     EXPECT_NE(s->body(), ListPageScaffold::Body::Empty);
     EXPECT_EQ(page->findChild<PlainLabel*>("depositTransactionsNarrowCount")->text(), "0 deposits");
 }

@@ -133,9 +133,6 @@ LandlordPortalSettlementsController::LandlordPortalSettlementsController(Landlor
 
     _export = new ExportFlow(&_api->http(), this);
 
-    connect(_settlements, &PagedListBase::rowsChanged, this, &LandlordPortalSettlementsController::settlementsChanged);
-    connect(_settlements->state(), &PagedListState::changed, this,
-            &LandlordPortalSettlementsController::settlementsStateChanged);
     connect(_settlements, &PagedListBase::queryChanged, this, [this] {
         const LandlordSettlementsQuery q = _settlements->query();
         if (q.search != _lastQuery.search)
@@ -144,8 +141,6 @@ LandlordPortalSettlementsController::LandlordPortalSettlementsController(Landlor
             Q_EMIT filtersChanged();
         _lastQuery = q;
     });
-    connect(_ledger, &PagedListBase::rowsChanged, this, &LandlordPortalSettlementsController::ledgerEntriesChanged);
-    connect(_ledger->state(), &PagedListState::changed, this, &LandlordPortalSettlementsController::ledgerStateChanged);
     connect(_ledger, &PagedListBase::queryChanged, this, [this] {
         const LandlordLedgerQuery q = _ledger->query();
         if (q.search != _lastLedgerQuery.search)
@@ -167,12 +162,6 @@ LandlordPortalSettlementsController& LandlordPortalSettlementsController::regist
 void LandlordPortalSettlementsController::onInit() { fireAndForget(fetchSettlements(), kSettlementsTag); }
 
 // ---- the settlements list
-
-bool LandlordPortalSettlementsController::isLoading() const { return _settlements->state()->isBusy(); }
-int LandlordPortalSettlementsController::currentPage() const { return _settlements->state()->page(); }
-int LandlordPortalSettlementsController::totalPages() const { return _settlements->state()->totalPages(); }
-int LandlordPortalSettlementsController::totalItems() const { return _settlements->state()->total(); }
-int LandlordPortalSettlementsController::limit() const { return _settlements->state()->pageSize(); }
 
 bool LandlordPortalSettlementsController::hasSettlementFilters() const
 {
@@ -214,21 +203,15 @@ QCoro::Task<void> LandlordPortalSettlementsController::loadNextPage(bool append)
 {
     if (append)
         return _settlements->loadMore();
-    return _settlements->openPage(currentPage() + 1);
+    return _settlements->openPage(_settlements->state()->page() + 1);
 }
 
 QCoro::Task<void> LandlordPortalSettlementsController::loadPreviousPage()
 {
-    return _settlements->openPage(currentPage() - 1);
+    return _settlements->openPage(_settlements->state()->page() - 1);
 }
 
 // ---- the ledger
-
-bool LandlordPortalSettlementsController::isLedgerLoading() const { return _ledger->state()->isBusy(); }
-int LandlordPortalSettlementsController::ledgerCurrentPage() const { return _ledger->state()->page(); }
-int LandlordPortalSettlementsController::ledgerTotalPages() const { return _ledger->state()->totalPages(); }
-int LandlordPortalSettlementsController::ledgerTotalItems() const { return _ledger->state()->total(); }
-int LandlordPortalSettlementsController::ledgerLimit() const { return _ledger->state()->pageSize(); }
 
 bool LandlordPortalSettlementsController::hasLedgerFilters() const
 {
@@ -263,12 +246,12 @@ QCoro::Task<void> LandlordPortalSettlementsController::loadNextLedgerPage(bool a
 {
     if (append)
         return _ledger->loadMore();
-    return _ledger->openPage(ledgerCurrentPage() + 1);
+    return _ledger->openPage(_ledger->state()->page() + 1);
 }
 
 QCoro::Task<void> LandlordPortalSettlementsController::loadPreviousLedgerPage()
 {
-    return _ledger->openPage(ledgerCurrentPage() - 1);
+    return _ledger->openPage(_ledger->state()->page() - 1);
 }
 
 // ---- choices

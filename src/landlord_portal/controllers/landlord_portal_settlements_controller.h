@@ -42,23 +42,13 @@ using LandlordLedgerList = PagedList<QJsonObject, LandlordLedgerQuery>;
 // computes no sums: the ledger's running balance is the server's.
 class LandlordPortalSettlementsController : public QObject, public Lifecycle {
     Q_OBJECT
-    Q_PROPERTY(bool isLoading READ isLoading NOTIFY settlementsStateChanged)
-    Q_PROPERTY(bool isLedgerLoading READ isLedgerLoading NOTIFY ledgerStateChanged)
     Q_PROPERTY(bool isSearching READ isSearching NOTIFY searchQueryChanged)
     Q_PROPERTY(QString searchQuery READ searchQuery NOTIFY searchQueryChanged)
-    Q_PROPERTY(int currentPage READ currentPage NOTIFY settlementsStateChanged)
-    Q_PROPERTY(int totalPages READ totalPages NOTIFY settlementsStateChanged)
-    Q_PROPERTY(int totalItems READ totalItems NOTIFY settlementsStateChanged)
-    Q_PROPERTY(int pageSize READ limit NOTIFY settlementsStateChanged)
     Q_PROPERTY(QString selectedStatus READ selectedStatusText NOTIFY filtersChanged)
     Q_PROPERTY(QString selectedPeriod READ selectedPeriodText NOTIFY filtersChanged)
     Q_PROPERTY(QString selectedEntryType READ selectedEntryTypeText NOTIFY ledgerFiltersChanged)
     Q_PROPERTY(QString selectedLedgerPeriod READ selectedLedgerPeriodText NOTIFY ledgerFiltersChanged)
     Q_PROPERTY(QString ledgerSearchQuery READ ledgerSearchQuery NOTIFY ledgerSearchQueryChanged)
-    Q_PROPERTY(int ledgerCurrentPage READ ledgerCurrentPage NOTIFY ledgerStateChanged)
-    Q_PROPERTY(int ledgerTotalPages READ ledgerTotalPages NOTIFY ledgerStateChanged)
-    Q_PROPERTY(int ledgerTotalItems READ ledgerTotalItems NOTIFY ledgerStateChanged)
-    Q_PROPERTY(int ledgerPageSize READ ledgerLimit NOTIFY ledgerStateChanged)
     Q_PROPERTY(bool isLoadingDetails READ isLoadingDetails NOTIFY detailsLoadingChanged)
     Q_PROPERTY(bool isExporting READ isExporting NOTIFY exportingChanged)
 public:
@@ -70,20 +60,13 @@ public:
     void onInit() override;
 
     LandlordApiService& api() { return *_api; }
+    // The two lists: their rows and their paging.
     LandlordSettlementsList* settlementsList() const { return _settlements; }
     LandlordLedgerList* ledgerList() const { return _ledger; }
 
     // ---- the settlements list
-    const QList<Settlement>& settlements() const { return _settlements->rows(); }
-    // The rows the pages show: always those of `settlements`.
-    const QList<Settlement>& filteredSettlements() const { return _settlements->rows(); }
-    bool isLoading() const;
     bool isSearching() const { return !searchQuery().isEmpty(); }
     const QString& searchQuery() const { return _settlements->searchText(); }
-    int currentPage() const;
-    int totalPages() const;
-    int totalItems() const;
-    int limit() const;
     std::optional<QString> selectedStatus() const { return _settlements->query().status; }
     std::optional<QString> selectedPeriod() const { return _settlements->query().period; }
     QString selectedStatusText() const { return selectedStatus().value_or(QString()); }
@@ -110,13 +93,7 @@ public:
     QCoro::Task<void> loadPreviousPage();
 
     // ---- the ledger
-    const QList<QJsonObject>& ledgerEntries() const { return _ledger->rows(); }
-    bool isLedgerLoading() const;
     const QString& ledgerSearchQuery() const { return _ledger->searchText(); }
-    int ledgerCurrentPage() const;
-    int ledgerTotalPages() const;
-    int ledgerTotalItems() const;
-    int ledgerLimit() const;
     std::optional<QString> selectedEntryType() const { return _ledger->query().entryType; }
     std::optional<QString> selectedLedgerPeriod() const { return _ledger->query().period; }
     QString selectedEntryTypeText() const { return selectedEntryType().value_or(QString()); }
@@ -175,12 +152,8 @@ public:
     void clear();
 
 Q_SIGNALS:
-    void settlementsChanged();
-    void settlementsStateChanged();
     void searchQueryChanged();
     void filtersChanged();
-    void ledgerEntriesChanged();
-    void ledgerStateChanged();
     void ledgerSearchQueryChanged();
     void ledgerFiltersChanged();
     void selectedSettlementChanged();

@@ -179,7 +179,7 @@ void SettlementsScreen::buildSettlements()
         _page->cards());
     _page->cards()->setItemDelegate(cards);
     connect(_settlementsModel, &ColumnModelBase::rowActionRequested, this, [this](int row, const QString&) { openRow(row); });
-    connect(c, &LandlordPortalSettlementsController::settlementsChanged, this, &SettlementsScreen::sync);
+    connect(c->settlementsList(), &PagedListBase::rowsChanged, this, &SettlementsScreen::sync);
     connect(c, &LandlordPortalSettlementsController::filtersChanged, this, &SettlementsScreen::sync);
     connect(c, &LandlordPortalSettlementsController::searchQueryChanged, this, &SettlementsScreen::sync);
 }
@@ -223,7 +223,7 @@ void SettlementsScreen::buildLedger()
         },
         _page->cards());
     _page->cards()->setItemDelegate(cards);
-    connect(c, &LandlordPortalSettlementsController::ledgerEntriesChanged, this, &SettlementsScreen::sync);
+    connect(c->ledgerList(), &PagedListBase::rowsChanged, this, &SettlementsScreen::sync);
     connect(c, &LandlordPortalSettlementsController::ledgerFiltersChanged, this, &SettlementsScreen::sync);
     connect(c, &LandlordPortalSettlementsController::ledgerSearchQueryChanged, this, &SettlementsScreen::sync);
 }
@@ -290,9 +290,9 @@ void SettlementsScreen::sync()
         return;
     const bool filtered = showsLedger() ? _c->hasLedgerFilters() : _c->hasSettlementFilters();
     if (showsLedger())
-        _ledgerModel->showRows(_c->ledgerEntries());
+        _ledgerModel->showRows(_c->ledgerList()->rows());
     else
-        _settlementsModel->showRows(_c->filteredSettlements());
+        _settlementsModel->showRows(_c->settlementsList()->rows());
     _page->setFiltersActive(filtered);
     _reset->setVisible(filtered);
     _filters.refresh(_toolbar);

@@ -57,11 +57,6 @@ void tenantMaintenanceShowText(const std::optional<QString>& message, QString fa
 TenantMaintenanceController::TenantMaintenanceController()
     : _api(&Registry::instance().find<TenantApiService>()), _requests(makeTenantRequestList(_api, this))
 {
-    PagedListState* s = _requests->state();
-    connect(s, &PagedListState::loadingChanged, this, &TenantMaintenanceController::syncLoading);
-    connect(s, &PagedListState::loadingMoreChanged, this, &TenantMaintenanceController::syncLoading);
-    connect(s, &PagedListState::changed, this, &TenantMaintenanceController::pagingChanged);
-    connect(_requests, &PagedListBase::rowsChanged, this, &TenantMaintenanceController::rowsChanged);
     connect(_requests, &PagedListBase::queryChanged, this, &TenantMaintenanceController::queryChanged);
 }
 
@@ -82,22 +77,6 @@ const QList<TenantMaintenanceController::Option>& TenantMaintenanceController::p
     return options;
 }
 
-bool TenantMaintenanceController::isLoading() const { return _requests->state()->isBusy(); }
-
-int TenantMaintenanceController::currentPage() const { return _requests->state()->page(); }
-
-int TenantMaintenanceController::totalPages() const { return _requests->state()->totalPages(); }
-
-int TenantMaintenanceController::totalItems() const { return _requests->state()->total(); }
-
-void TenantMaintenanceController::syncLoading()
-{
-    if (_wasLoading == isLoading())
-        return;
-    _wasLoading = isLoading();
-    Q_EMIT isLoadingChanged();
-}
-
 void TenantMaintenanceController::setSelectedStatus(std::optional<QString> status)
 {
     TenantMaintenanceQuery q = _requests->query();
@@ -116,7 +95,7 @@ void TenantMaintenanceController::setSelectedPriority(std::optional<QString> pri
 
 QCoro::Task<void> TenantMaintenanceController::fetchMaintenance(int page, bool resetPagination, bool forceFetch, bool append)
 {
-    if (isLoading() && !forceFetch)
+    if (isBusy() && !forceFetch)
         co_return;
     const int wanted = resetPagination ? 1 : std::max(1, page);
     if (append && wanted > 1) {
@@ -158,23 +137,25 @@ QCoro::Task<void> TenantMaintenanceController::clearSearchAndFilters()
 
 QCoro::Task<void> TenantMaintenanceController::goToPage(int page)
 {
-    if (isLoading() || page < 1 || page > totalPages())
+    if (isBusy() || page < 1 || page > _requests->state()->totalPages())
         co_return;
     co_await _requests->showPage(page);
 }
 
 QCoro::Task<void> TenantMaintenanceController::loadNextPage(bool append)
 {
-    if (isLoading() || currentPage() >= totalPages())
+    const PagedListState* s = _requests->state();
+    if (isBusy() || s->page() >= s->totalPages())
         co_return;
-    co_await fetchMaintenance(currentPage() + 1, false, false, append);
+    co_await fetchMaintenance(s->page() + 1, false, false, append);
 }
 
 QCoro::Task<void> TenantMaintenanceController::loadPreviousPage()
 {
-    if (isLoading() || currentPage() <= 1)
+    const int page = _requests->state()->page();
+    if (isBusy() || page <= 1)
         co_return;
-    co_await _requests->showPage(currentPage() - 1);
+    co_await _requests->showPage(page - 1);
 }
 
 void TenantMaintenanceController::navigateToMaintenanceDetails(const QString& id)
@@ -285,5 +266,4 @@ void TenantMaintenanceController::clear()
     _selectedMaintenance.reset();
     Q_EMIT selectedMaintenanceChanged();
     Q_EMIT queryChanged();
-    syncLoading();
 }

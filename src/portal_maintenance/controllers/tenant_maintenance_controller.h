@@ -34,19 +34,15 @@ using TenantMaintenanceList = PagedList<MaintenanceListItem, TenantMaintenanceQu
 // TenantApiService and shows the outcome in the shared dialogs.
 //
 // Two row lists: `loadedRequests`, the rows the last page load brought, and
-// `maintenanceRequests`, the rows shown, which a search alone also fills.
+// the list's rows, the rows shown, which a search alone also fills.
 // Loads and searches share one latest-request line: a search, filter choice
 // or clear asked for while a load runs is loaded once after it, and only the
-// newest request's answer, error and end of `isLoading` count. An unforced
+// newest request's answer, error and end of loading count. An unforced
 // page load or page move while a load runs sends nothing.
 class TenantMaintenanceController : public QObject, public Lifecycle {
     Q_OBJECT
-    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
     Q_PROPERTY(bool isSearching READ isSearching NOTIFY queryChanged)
     Q_PROPERTY(QString searchQuery READ searchQuery NOTIFY queryChanged)
-    Q_PROPERTY(int currentPage READ currentPage NOTIFY pagingChanged)
-    Q_PROPERTY(int totalPages READ totalPages NOTIFY pagingChanged)
-    Q_PROPERTY(int totalItems READ totalItems NOTIFY pagingChanged)
     Q_PROPERTY(bool isLoadingDetails READ isLoadingDetails NOTIFY selectedMaintenanceChanged)
 
 public:
@@ -65,15 +61,11 @@ public:
     static const QList<Option>& statusOptions();
     static const QList<Option>& priorityOptions();
 
+    // The request list: the rows shown and their paging.
     TenantMaintenanceList* requests() const { return _requests; }
     const QList<MaintenanceListItem>& loadedRequests() const { return _requests->listedRows(); }
-    const QList<MaintenanceListItem>& maintenanceRequests() const { return _requests->rows(); }
-    bool isLoading() const;
     bool isSearching() const { return _isSearching; }
     const QString& searchQuery() const { return _requests->searchText(); }
-    int currentPage() const;
-    int totalPages() const;
-    int totalItems() const;
     const std::optional<QString>& selectedStatus() const { return _requests->query().status; }
     const std::optional<QString>& selectedPriority() const { return _requests->query().priority; }
     // Stored at once; applyFilters loads with them.
@@ -121,19 +113,16 @@ public:
     void clear();
 
 Q_SIGNALS:
-    void isLoadingChanged();
-    void rowsChanged();
+    // The list's query, or whether a search is on, changed.
     void queryChanged();
-    void pagingChanged();
     void selectedMaintenanceChanged();
 
 private:
-    void syncLoading();
+    bool isBusy() const { return _requests->state()->isBusy(); }
 
     TenantApiService* _api;
     TenantMaintenanceList* _requests;
     bool _isSearching = false;
-    bool _wasLoading = false;
     std::optional<Maintenance> _selectedMaintenance;
     int _detailsRunning = 0;
 };

@@ -281,7 +281,7 @@ SlideUpPanel* TenantMaintenanceScreen::filterSheet() const { return _sheet; }
 void TenantMaintenanceScreen::syncCount()
 {
     // The rows shown, without a singular form.
-    _count->setText(QStringLiteral("%1 requests").arg(_c->maintenanceRequests().size()));
+    _count->setText(QStringLiteral("%1 requests").arg(_c->requests()->rows().size()));
 }
 
 void TenantMaintenanceScreen::syncFilters()

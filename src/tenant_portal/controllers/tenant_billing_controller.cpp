@@ -129,18 +129,7 @@ TenantBillingList* TenantBillingController::makeList(TenantBillingSection sectio
     o.restartAtOnce = true;
     o.joinsSameLoad = true;
     o.refreshStartsOver = [](const TenantBillingQuery& q) { return q; };
-    auto* l = new TenantBillingList(std::move(o), fetch, this);
-    auto changed = [this, section] {
-        switch (section) {
-        case TenantBillingSection::leases: Q_EMIT leasesChanged(); break;
-        case TenantBillingSection::bills: Q_EMIT billsChanged(); break;
-        case TenantBillingSection::payments: Q_EMIT paymentsChanged(); break;
-        case TenantBillingSection::account: Q_EMIT accountChanged(); break;
-        }
-    };
-    connect(l, &PagedListBase::rowsChanged, this, changed);
-    connect(l->state(), &PagedListState::changed, this, changed);
-    return l;
+    return new TenantBillingList(std::move(o), fetch, this);
 }
 
 TenantBillingList* TenantBillingController::list(TenantBillingSection section) const { return _lists[int(section)]; }

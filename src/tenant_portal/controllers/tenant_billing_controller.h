@@ -56,34 +56,6 @@ struct TenantBillingFetch {
 // numbers or numeric texts, any other kind counting as missing.
 class TenantBillingController : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QList<QJsonObject> leases READ leases NOTIFY leasesChanged)
-    Q_PROPERTY(bool isLoadingLeases READ isLoadingLeases NOTIFY leasesChanged)
-    Q_PROPERTY(bool isLoadingMoreLeases READ isLoadingMoreLeases NOTIFY leasesChanged)
-    Q_PROPERTY(int leasesPage READ leasesPage NOTIFY leasesChanged)
-    Q_PROPERTY(int leasesTotalPages READ leasesTotalPages NOTIFY leasesChanged)
-    Q_PROPERTY(int leasesTotal READ leasesTotal NOTIFY leasesChanged)
-    Q_PROPERTY(int leasesLimit READ leasesLimit NOTIFY leasesChanged)
-    Q_PROPERTY(QList<QJsonObject> bills READ bills NOTIFY billsChanged)
-    Q_PROPERTY(bool isLoadingBills READ isLoadingBills NOTIFY billsChanged)
-    Q_PROPERTY(bool isLoadingMoreBills READ isLoadingMoreBills NOTIFY billsChanged)
-    Q_PROPERTY(int billsPage READ billsPage NOTIFY billsChanged)
-    Q_PROPERTY(int billsTotalPages READ billsTotalPages NOTIFY billsChanged)
-    Q_PROPERTY(int billsTotal READ billsTotal NOTIFY billsChanged)
-    Q_PROPERTY(int billsLimit READ billsLimit NOTIFY billsChanged)
-    Q_PROPERTY(QList<QJsonObject> payments READ payments NOTIFY paymentsChanged)
-    Q_PROPERTY(bool isLoadingPayments READ isLoadingPayments NOTIFY paymentsChanged)
-    Q_PROPERTY(bool isLoadingMorePayments READ isLoadingMorePayments NOTIFY paymentsChanged)
-    Q_PROPERTY(int paymentsPage READ paymentsPage NOTIFY paymentsChanged)
-    Q_PROPERTY(int paymentsTotalPages READ paymentsTotalPages NOTIFY paymentsChanged)
-    Q_PROPERTY(int paymentsTotal READ paymentsTotal NOTIFY paymentsChanged)
-    Q_PROPERTY(int paymentsLimit READ paymentsLimit NOTIFY paymentsChanged)
-    Q_PROPERTY(QList<QJsonObject> accountEntries READ accountEntries NOTIFY accountChanged)
-    Q_PROPERTY(bool isLoadingAccount READ isLoadingAccount NOTIFY accountChanged)
-    Q_PROPERTY(bool isLoadingMoreAccount READ isLoadingMoreAccount NOTIFY accountChanged)
-    Q_PROPERTY(int accountPage READ accountPage NOTIFY accountChanged)
-    Q_PROPERTY(int accountTotalPages READ accountTotalPages NOTIFY accountChanged)
-    Q_PROPERTY(int accountTotal READ accountTotal NOTIFY accountChanged)
-    Q_PROPERTY(int accountLimit READ accountLimit NOTIFY accountChanged)
     Q_PROPERTY(double currentBalance READ currentBalance NOTIFY currentBalanceChanged)
     // The applied filters; empty: none.
     Q_PROPERTY(QString accountSearch READ accountSearchText NOTIFY accountFiltersChanged)
@@ -98,43 +70,8 @@ public:
 
     static TenantBillingController& registered();
 
+    // The section's list: its rows and its paging.
     TenantBillingList* list(TenantBillingSection section) const;
-
-    const QList<QJsonObject>& rows(TenantBillingSection section) const { return list(section)->rows(); }
-    QList<QJsonObject> leases() const { return rows(TenantBillingSection::leases); }
-    QList<QJsonObject> bills() const { return rows(TenantBillingSection::bills); }
-    QList<QJsonObject> payments() const { return rows(TenantBillingSection::payments); }
-    QList<QJsonObject> accountEntries() const { return rows(TenantBillingSection::account); }
-    bool isLoading(TenantBillingSection s) const { return list(s)->state()->isLoading(); }
-    bool isLoadingMore(TenantBillingSection s) const { return list(s)->state()->isLoadingMore(); }
-    int page(TenantBillingSection s) const { return list(s)->state()->page(); }
-    int totalPages(TenantBillingSection s) const { return list(s)->state()->totalPages(); }
-    int total(TenantBillingSection s) const { return list(s)->state()->total(); }
-    int limit(TenantBillingSection s) const { return list(s)->state()->pageSize(); }
-    bool isLoadingLeases() const { return isLoading(TenantBillingSection::leases); }
-    bool isLoadingMoreLeases() const { return isLoadingMore(TenantBillingSection::leases); }
-    int leasesPage() const { return page(TenantBillingSection::leases); }
-    int leasesTotalPages() const { return totalPages(TenantBillingSection::leases); }
-    int leasesTotal() const { return total(TenantBillingSection::leases); }
-    int leasesLimit() const { return limit(TenantBillingSection::leases); }
-    bool isLoadingBills() const { return isLoading(TenantBillingSection::bills); }
-    bool isLoadingMoreBills() const { return isLoadingMore(TenantBillingSection::bills); }
-    int billsPage() const { return page(TenantBillingSection::bills); }
-    int billsTotalPages() const { return totalPages(TenantBillingSection::bills); }
-    int billsTotal() const { return total(TenantBillingSection::bills); }
-    int billsLimit() const { return limit(TenantBillingSection::bills); }
-    bool isLoadingPayments() const { return isLoading(TenantBillingSection::payments); }
-    bool isLoadingMorePayments() const { return isLoadingMore(TenantBillingSection::payments); }
-    int paymentsPage() const { return page(TenantBillingSection::payments); }
-    int paymentsTotalPages() const { return totalPages(TenantBillingSection::payments); }
-    int paymentsTotal() const { return total(TenantBillingSection::payments); }
-    int paymentsLimit() const { return limit(TenantBillingSection::payments); }
-    bool isLoadingAccount() const { return isLoading(TenantBillingSection::account); }
-    bool isLoadingMoreAccount() const { return isLoadingMore(TenantBillingSection::account); }
-    int accountPage() const { return page(TenantBillingSection::account); }
-    int accountTotalPages() const { return totalPages(TenantBillingSection::account); }
-    int accountTotal() const { return total(TenantBillingSection::account); }
-    int accountLimit() const { return limit(TenantBillingSection::account); }
 
     double currentBalance() const { return _currentBalance; }
     std::optional<QString> accountSearch() const;
@@ -172,10 +109,6 @@ public:
     void clear();
 
 Q_SIGNALS:
-    void leasesChanged();
-    void billsChanged();
-    void paymentsChanged();
-    void accountChanged();
     void currentBalanceChanged();
     void accountFiltersChanged();
 

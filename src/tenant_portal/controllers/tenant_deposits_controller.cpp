@@ -31,6 +31,9 @@ QueryParams tenantDepositPageQuery(int page)
             {QStringLiteral("limit"), QString::number(TenantDepositsController::kPageSize)}};
 }
 
+// The page the pager names; an answer that named page 0 counts as page 1.
+int depositsShownPage(const PagedListBase* list) { return std::max(1, list->state()->page()); }
+
 } // namespace
 
 TenantDepositsController::TenantDepositsController() : _api(&TenantApiService::registered())
@@ -94,8 +97,6 @@ TenantDepositsController::TenantDepositsController() : _api(&TenantApiService::r
     m.texts.keepRows = true;
     m.joinsSameLoad = true;
     _myDeposits = new MyDepositList(std::move(m), mine, this);
-    connect(_myDeposits, &PagedListBase::rowsChanged, this, &TenantDepositsController::myDepositsChanged);
-    connect(_myDeposits->state(), &PagedListState::changed, this, &TenantDepositsController::myDepositsChanged);
 }
 
 TenantDepositsController::~TenantDepositsController() = default;
@@ -132,28 +133,6 @@ int TenantDepositsController::pageCount(qint64 total, qint64 limit)
     return int(std::min<qint64>((total + limit - 1) / limit, std::numeric_limits<int>::max()));
 }
 
-bool TenantDepositsController::isLoading() const
-{
-    return _transactions->state()->isLoading() || _transactions->state()->isLoadingMore();
-}
-int TenantDepositsController::currentPage() const { return std::max(1, _transactions->state()->page()); }
-int TenantDepositsController::totalPages() const
-{
-    return _transactions->state()->hasAnswer() ? _transactions->state()->totalPages() : 1;
-}
-int TenantDepositsController::totalItems() const { return _transactions->state()->total(); }
-
-bool TenantDepositsController::isLoadingMyDeposits() const
-{
-    return _myDeposits->state()->isLoading() || _myDeposits->state()->isLoadingMore();
-}
-int TenantDepositsController::myDepositsCurrentPage() const { return std::max(1, _myDeposits->state()->page()); }
-int TenantDepositsController::myDepositsTotalPages() const
-{
-    return _myDeposits->state()->hasAnswer() ? _myDeposits->state()->totalPages() : 1;
-}
-int TenantDepositsController::myDepositsTotalItems() const { return _myDeposits->state()->total(); }
-
 void TenantDepositsController::setTotals(double held, double unpaid)
 {
     if (held == _totalHeld && unpaid == _totalUnpaid)
@@ -180,9 +159,15 @@ QCoro::Task<void> TenantDepositsController::searchDeposits(QString text) { co_aw
 
 QCoro::Task<void> TenantDepositsController::goToPage(int page) { co_await _transactions->openPage(page); }
 
-QCoro::Task<void> TenantDepositsController::loadNextPage() { co_await _transactions->openPage(currentPage() + 1); }
+QCoro::Task<void> TenantDepositsController::loadNextPage()
+{
+    co_await _transactions->openPage(depositsShownPage(_transactions) + 1);
+}
 
-QCoro::Task<void> TenantDepositsController::loadPreviousPage() { co_await _transactions->openPage(currentPage() - 1); }
+QCoro::Task<void> TenantDepositsController::loadPreviousPage()
+{
+    co_await _transactions->openPage(depositsShownPage(_transactions) - 1);
+}
 
 QCoro::Task<void> TenantDepositsController::loadMoreDeposits() { co_await _transactions->loadMore(); }
 
@@ -214,12 +199,12 @@ QCoro::Task<void> TenantDepositsController::goToMyDepositsPage(int page) { co_aw
 
 QCoro::Task<void> TenantDepositsController::loadNextMyDepositsPage()
 {
-    co_await _myDeposits->openPage(myDepositsCurrentPage() + 1);
+    co_await _myDeposits->openPage(depositsShownPage(_myDeposits) + 1);
 }
 
 QCoro::Task<void> TenantDepositsController::loadPreviousMyDepositsPage()
 {
-    co_await _myDeposits->openPage(myDepositsCurrentPage() - 1);
+    co_await _myDeposits->openPage(depositsShownPage(_myDeposits) - 1);
 }
 
 QCoro::Task<void> TenantDepositsController::loadMoreMyDeposits() { co_await _myDeposits->loadMore(); }

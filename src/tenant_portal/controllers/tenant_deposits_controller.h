@@ -33,17 +33,9 @@ using MyDepositList = PagedList<Deposit, SearchOnlyQuery>;
 // loads the first transaction page.
 class TenantDepositsController : public QObject, public Lifecycle {
     Q_OBJECT
-    // The rows (deposits, filteredDeposits, myDeposits) are read through their getters.
-    Q_PROPERTY(bool isLoading READ isLoading NOTIFY depositsChanged)
+    // The rows and paging of both lists are read from the lists themselves.
     Q_PROPERTY(bool isSearching READ isSearching NOTIFY depositsChanged)
     Q_PROPERTY(QString searchQuery READ searchQuery NOTIFY depositsChanged)
-    Q_PROPERTY(int currentPage READ currentPage NOTIFY depositsChanged)
-    Q_PROPERTY(int totalPages READ totalPages NOTIFY depositsChanged)
-    Q_PROPERTY(int totalItems READ totalItems NOTIFY depositsChanged)
-    Q_PROPERTY(bool isLoadingMyDeposits READ isLoadingMyDeposits NOTIFY myDepositsChanged)
-    Q_PROPERTY(int myDepositsCurrentPage READ myDepositsCurrentPage NOTIFY myDepositsChanged)
-    Q_PROPERTY(int myDepositsTotalPages READ myDepositsTotalPages NOTIFY myDepositsChanged)
-    Q_PROPERTY(int myDepositsTotalItems READ myDepositsTotalItems NOTIFY myDepositsChanged)
     Q_PROPERTY(double totalHeld READ totalHeld NOTIFY totalsChanged)
     Q_PROPERTY(double totalUnpaid READ totalUnpaid NOTIFY totalsChanged)
     Q_PROPERTY(bool isSubmittingRefund READ isSubmittingRefund NOTIFY isSubmittingRefundChanged)
@@ -71,21 +63,12 @@ public:
     // Pages of `total` rows at `limit` a page: none for no rows, one when the limit is below 1.
     static int pageCount(qint64 total, qint64 limit);
 
+    // The transactions of the last load that was not a search.
     QList<Deposit> deposits() const { return _transactions->listedRows(); }
-    QList<Deposit> filteredDeposits() const { return _transactions->rows(); }
-    bool isLoading() const;
     bool isSearching() const { return !_transactions->searchText().isEmpty(); }
     QString searchQuery() const { return _transactions->searchText(); }
-    int currentPage() const;
-    int totalPages() const;
-    int totalItems() const;
     std::optional<QString> selectedStatus() const { return _transactions->query().status; }
 
-    QList<Deposit> myDeposits() const { return _myDeposits->rows(); }
-    bool isLoadingMyDeposits() const;
-    int myDepositsCurrentPage() const;
-    int myDepositsTotalPages() const;
-    int myDepositsTotalItems() const;
     double totalHeld() const { return _totalHeld; }
     double totalUnpaid() const { return _totalUnpaid; }
     bool isSubmittingRefund() const { return _isSubmittingRefund; }
@@ -128,8 +111,8 @@ public:
     void clear();
 
 Q_SIGNALS:
+    // The transactions' rows, paging, search or filter changed.
     void depositsChanged();
-    void myDepositsChanged();
     void totalsChanged();
     void isSubmittingRefundChanged(bool submitting);
 

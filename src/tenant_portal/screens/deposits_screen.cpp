@@ -205,8 +205,9 @@ void DepositsScreen::sync()
 {
     if (!_c)
         return;
-    _model->showRows(_c->filteredDeposits());
-    const QString count = QStringLiteral("%1 deposits").arg(_c->filteredDeposits().size());
+    const QList<Deposit>& rows = _c->transactions()->rows();
+    _model->showRows(rows);
+    const QString count = QStringLiteral("%1 deposits").arg(rows.size());
     _count->setText(count);
     _narrowCount->setText(count);
     _page->setFiltersActive(_c->selectedStatus().has_value());

@@ -202,7 +202,8 @@ MyDepositsScreen::MyDepositsScreen(QWidget* parent) : QWidget(parent)
         fireAndForget(openRefund(row), kMdTag);
     });
     connect(_page, &ListPageScaffold::emptyActionRequested, this, [c] { fireAndForget(c->refreshMyDeposits(), kMdTag); });
-    connect(c, &TenantDepositsController::myDepositsChanged, this, &MyDepositsScreen::sync);
+    connect(c->myDepositList(), &PagedListBase::rowsChanged, this, &MyDepositsScreen::sync);
+    connect(c->myDepositList()->state(), &PagedListState::changed, this, &MyDepositsScreen::sync);
     connect(c, &TenantDepositsController::totalsChanged, this, &MyDepositsScreen::sync);
     sync();
     // The first page once the page shows.
@@ -221,13 +222,13 @@ void MyDepositsScreen::sync()
     if (!_c)
         return;
     QList<NumberedDeposit> rows;
-    const QList<Deposit> records = _c->myDeposits();
+    const QList<Deposit> records = _c->myDepositList()->rows();
     rows.reserve(records.size());
     // "#" counts from 1 on every page, as the records arrive.
     for (int i = 0; i < records.size(); ++i)
         rows.append({i + 1, records.at(i)});
     _model->showRows(rows);
-    _count->setText(QStringLiteral("%1 deposit record(s)").arg(_c->myDepositsTotalItems()));
+    _count->setText(QStringLiteral("%1 deposit record(s)").arg(_c->myDepositList()->state()->total()));
     _held->setText(T::amount(_c->totalHeld()));
     _unpaid->setText(T::amount(_c->totalUnpaid()));
 }

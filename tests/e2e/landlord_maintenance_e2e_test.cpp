@@ -65,38 +65,38 @@ TEST(LandlordMaintenanceE2e, PageFilterSearchThenRaiseReadEditAndDeleteARequest)
                           15000))
         << app.shownErrors().toStdString();
     auto& c = Registry::instance().find<LandlordMaintenanceController>();
-    ASSERT_TRUE(spinUntil([&] { return !c.isLoading(); }, 15000));
-    EXPECT_GE(c.totalItems(), 44);
-    EXPECT_GE(c.totalPages(), 9);
+    ASSERT_TRUE(spinUntil([&] { return !c.list()->state()->isBusy(); }, 15000));
+    EXPECT_GE(c.list()->state()->total(), 44);
+    EXPECT_GE(c.list()->state()->totalPages(), 9);
     EXPECT_TRUE(list->scaffold()->isWide());
-    EXPECT_EQ(list->findChild<QLabel*>("requestsFound")->text(), QStringLiteral("%1 requests found").arg(c.totalItems()));
+    EXPECT_EQ(list->findChild<QLabel*>("requestsFound")->text(), QStringLiteral("%1 requests found").arg(c.list()->state()->total()));
 
     // Page 2 through the pager.
     QAbstractButton* next = nullptr;
     ASSERT_TRUE(spinUntil([&] { return (next = list->scaffold()->pager()->findChild<QAbstractButton*>("nextPage")) && next->isEnabled(); }));
     next->click();
-    ASSERT_TRUE(spinUntil([&] { return c.currentPage() == 2 && !c.isLoading(); }, 15000)) << app.shownErrors().toStdString();
+    ASSERT_TRUE(spinUntil([&] { return c.list()->state()->page() == 2 && !c.list()->state()->isBusy(); }, 15000)) << app.shownErrors().toStdString();
     EXPECT_EQ(list->model()->rowCount(), 5);
 
     // Pending only, then a search within them.
     QComboBox* status = list->statusBox();
     status->setCurrentIndex(status->findData(QStringLiteral("pending")));
     Q_EMIT status->activated(status->currentIndex());
-    ASSERT_TRUE(spinUntil([&] { return c.selectedStatus() == QStringLiteral("pending") && !c.isLoading(); }, 15000));
+    ASSERT_TRUE(spinUntil([&] { return c.selectedStatus() == QStringLiteral("pending") && !c.list()->state()->isBusy(); }, 15000));
     ASSERT_GT(list->model()->rowCount(), 0);
     for (int row = 0; row < list->model()->rowCount(); ++row)
         EXPECT_EQ(list->model()->row(row).status, QStringLiteral("pending"));
-    EXPECT_EQ(c.currentPage(), 1);
+    EXPECT_EQ(c.list()->state()->page(), 1);
     auto* search = list->findChild<DelayedSearchField*>("maintenanceSearch");
     ASSERT_NE(search, nullptr);
     search->setFocus();
     QTest::keyClicks(search, QStringLiteral("Westlands"));
-    ASSERT_TRUE(spinUntil([&] { return c.searchQuery() == QStringLiteral("Westlands") && !c.isLoading(); }, 15000));
+    ASSERT_TRUE(spinUntil([&] { return c.searchQuery() == QStringLiteral("Westlands") && !c.list()->state()->isBusy(); }, 15000));
     for (int row = 0; row < list->model()->rowCount(); ++row)
         EXPECT_EQ(list->model()->row(row).status, QStringLiteral("pending"));
     EXPECT_TRUE(list->resetButton()->isVisible());
     list->resetButton()->click();
-    ASSERT_TRUE(spinUntil([&] { return !c.hasFiltersApplied() && !c.isLoading() && list->model()->rowCount() == 5; }, 15000));
+    ASSERT_TRUE(spinUntil([&] { return !c.hasFiltersApplied() && !c.list()->state()->isBusy() && list->model()->rowCount() == 5; }, 15000));
     EXPECT_TRUE(search->text().isEmpty());
 
     // A property of his for the new request.
@@ -129,10 +129,10 @@ TEST(LandlordMaintenanceE2e, PageFilterSearchThenRaiseReadEditAndDeleteARequest)
     EXPECT_TRUE(app.ui().messages("success").contains("Maintenance request created successfully")) << app.shownErrors().toStdString();
 
     // Found by its title, and opened from its row.
-    ASSERT_TRUE(spinUntil([&] { return !c.isLoading(); }, 15000));
+    ASSERT_TRUE(spinUntil([&] { return !c.list()->state()->isBusy(); }, 15000));
     search->setFocus();
     QTest::keyClicks(search, title);
-    ASSERT_TRUE(spinUntil([&] { return c.searchQuery() == title && !c.isLoading() && list->model()->rowCount() == 1; }, 15000))
+    ASSERT_TRUE(spinUntil([&] { return c.searchQuery() == title && !c.list()->state()->isBusy() && list->model()->rowCount() == 1; }, 15000))
         << app.shownErrors().toStdString();
     const QString newId = QString::number(*list->model()->row(0).id);
     ASSERT_NE(rowButton(list, 0, "view"), nullptr);
@@ -163,7 +163,7 @@ TEST(LandlordMaintenanceE2e, PageFilterSearchThenRaiseReadEditAndDeleteARequest)
     // Back to the list (its search still in force); the row's edit keeps the description.
     page->scaffold()->backButton()->click();
     ASSERT_TRUE(spinUntil([&] {
-        return (list = e2e::shownPage<LandlordMaintenanceScreen>(window)) && !c.isLoading() && list->model()->rowCount() == 1;
+        return (list = e2e::shownPage<LandlordMaintenanceScreen>(window)) && !c.list()->state()->isBusy() && list->model()->rowCount() == 1;
     }, 15000)) << app.shownErrors().toStdString() << " rows " << (list ? list->model()->rowCount() : -1) << " at "
                << app.shownRoutes().toStdString();
     ASSERT_TRUE(spinUntil([&] { return rowButton(list, 0, "edit") != nullptr; }));
@@ -187,7 +187,7 @@ TEST(LandlordMaintenanceE2e, PageFilterSearchThenRaiseReadEditAndDeleteARequest)
     EXPECT_EQ(stored.data->documents->size(), 2);
 
     // Delete it from the list: the request is gone.
-    ASSERT_TRUE(spinUntil([&] { return !c.isLoading() && list->model()->rowCount() == 1; }, 15000));
+    ASSERT_TRUE(spinUntil([&] { return !c.list()->state()->isBusy() && list->model()->rowCount() == 1; }, 15000));
     ASSERT_TRUE(spinUntil([&] { return rowButton(list, 0, "delete") != nullptr; }));
     rowButton(list, 0, "delete")->click();
     ModalHost* confirm = nullptr;
@@ -197,6 +197,6 @@ TEST(LandlordMaintenanceE2e, PageFilterSearchThenRaiseReadEditAndDeleteARequest)
     confirm->content()->findChild<QPushButton*>("deleteConfirmButton")->click();
     ASSERT_TRUE(spinUntil([&] { return app.ui().messages("success").contains("Maintenance request deleted successfully"); }, 20000))
         << app.shownErrors().toStdString();
-    ASSERT_TRUE(spinUntil([&] { return !c.isLoading() && list->model()->rowCount() == 0; }, 15000));
+    ASSERT_TRUE(spinUntil([&] { return !c.list()->state()->isBusy() && list->model()->rowCount() == 0; }, 15000));
     EXPECT_THROW(runTask(api.getMaintenanceById(newId)), std::exception);
 }

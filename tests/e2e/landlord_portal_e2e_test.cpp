@@ -79,15 +79,15 @@ TEST(LandlordPortalE2e, PeterWalksHisDashboardPropertiesAndOneProperty)
     LandlordPropertiesScreen* list = nullptr;
     ASSERT_TRUE(spinUntil([&] { return (list = e2e::shownPage<LandlordPropertiesScreen>(window)) != nullptr; }, 8000));
     LandlordPropertiesController* pc = list->controller();
-    ASSERT_TRUE(spinUntil([&] { return !pc->isLoading() && pc->properties().size() == 5; }, 8000)) << llText(app.shownErrors());
-    EXPECT_GE(pc->totalItems(), 12);
-    EXPECT_GE(pc->totalPages(), 3);
-    EXPECT_EQ(labelText(list, "propertiesCount"), QString::number(pc->totalItems()) + " properties");
+    ASSERT_TRUE(spinUntil([&] { return !pc->list()->state()->isBusy() && pc->list()->rows().size() == 5; }, 8000)) << llText(app.shownErrors());
+    EXPECT_GE(pc->list()->state()->total(), 12);
+    EXPECT_GE(pc->list()->state()->totalPages(), 3);
+    EXPECT_EQ(labelText(list, "propertiesCount"), QString::number(pc->list()->state()->total()) + " properties");
 
     // Westlands Court, which has files and units, comes last by name (page 3 of
     // Peter's portfolio): he searches for it, then opens it through its eye button.
     QTest::keyClicks(list->searchField(), "Westlands Court");
-    ASSERT_TRUE(spinUntil([&] { return !pc->isLoading() && pc->searchQuery() == "Westlands Court" && pc->properties().size() == 1; }, 8000))
+    ASSERT_TRUE(spinUntil([&] { return !pc->list()->state()->isBusy() && pc->searchQuery() == "Westlands Court" && pc->list()->rows().size() == 1; }, 8000))
         << llText(app.shownErrors());
     int row = -1;
     for (int i = 0; i < list->model()->rowCount(); ++i)

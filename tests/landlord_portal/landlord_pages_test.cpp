@@ -183,7 +183,7 @@ struct PropertiesPage {
         const bool wide = width >= 1025;
         EXPECT_TRUE(spinUntil([&] {
             const int rows = page->model()->rowCount();
-            return !page->controller()->isLoading() && (wide ? rows == 5 : rows >= 5);
+            return !page->controller()->list()->state()->isBusy() && (wide ? rows == 5 : rows >= 5);
         }));
     }
     ~PropertiesPage()
@@ -227,12 +227,12 @@ TEST(LandlordPropertiesScreen, ResetTheEmptyTextAndTheDelayedSearch)
     // A pager press drops the waiting search.
     Q_EMIT p.page->scaffold()->pageRequested(2);
     EXPECT_FALSE(field->isPending());
-    ASSERT_TRUE(spinUntil([&] { return !p.page->controller()->isLoading() && p.server.requestCount() > before; }));
+    ASSERT_TRUE(spinUntil([&] { return !p.page->controller()->list()->state()->isBusy() && p.server.requestCount() > before; }));
     EXPECT_FALSE(p.server.requests().last().hasQueryKey("search"));
     EXPECT_EQ(shownText(p.page->scaffold(), "emptyText").isEmpty(), false);
     QTest::mouseClick(p.page->resetButton(), Qt::LeftButton);
     EXPECT_TRUE(field->text().isEmpty());
-    ASSERT_TRUE(spinUntil([&] { return !p.page->controller()->isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return !p.page->controller()->list()->state()->isBusy(); }));
     EXPECT_EQ(p.server.requests().last().rawQuery, "page=1&limit=5");
 }
 
@@ -314,7 +314,7 @@ TEST(LandlordPropertyDetailsScreen, ThePageShowsItsPropertyItsUnitsAndTheFilesBu
         LandlordPropertiesController* c = &Registry::instance().find<LandlordPropertiesController>();
         ASSERT_TRUE(spinUntil([&] {
             return page->findChildren<QWidget*>("unitCard").size() == 2 && unitRequests() == 2 && !c->isLoadingDetails() &&
-                   !c->isLoading();
+                   !c->list()->state()->isBusy();
         }));
         EXPECT_EQ(page->title(), "Property Details");
         EXPECT_EQ(shownText(page, "unitRent"), "Rent: KES 15,000");

@@ -46,7 +46,7 @@ struct PropertiesFixture {
         Registry::instance().put(new LandlordApiService(HttpHelper(server.baseUrl())));
         Registry::instance().lazyPut<LandlordPropertiesController>();
         c = &Registry::instance().find<LandlordPropertiesController>();
-        EXPECT_TRUE(spinUntil([&] { return !c->isLoading() && server.requestCount() >= 1; }));
+        EXPECT_TRUE(spinUntil([&] { return !c->list()->state()->isBusy() && server.requestCount() >= 1; }));
     }
     ~PropertiesFixture() { Registry::instance().reset(); }
     QList<RecordedRequest> listRequests() const
@@ -79,11 +79,11 @@ TEST(LandlordPropertiesController, RepliesSetTheCountsByTheirRules)
         PropertiesFixture f;
         f.server.on("GET", kList, FixtureResponse::json(200, listBody(rowsOf(1, 5), k.pagination)));
         runTask(f.c->refreshProperties(true));
-        EXPECT_EQ(f.c->totalItems(), k.total) << k.name;
-        EXPECT_EQ(f.c->totalPages(), k.pages) << k.name;
-        EXPECT_EQ(f.c->currentPage(), 1) << k.name;
-        EXPECT_EQ(f.c->limit(), k.pageSize) << k.name;
-        EXPECT_EQ(f.c->properties().size(), 5) << k.name;
+        EXPECT_EQ(f.c->list()->state()->total(), k.total) << k.name;
+        EXPECT_EQ(f.c->list()->state()->totalPages(), k.pages) << k.name;
+        EXPECT_EQ(f.c->list()->state()->page(), 1) << k.name;
+        EXPECT_EQ(f.c->list()->state()->pageSize(), k.pageSize) << k.name;
+        EXPECT_EQ(f.c->list()->rows().size(), 5) << k.name;
         Registry::instance().reset();
     }
 }
@@ -94,7 +94,7 @@ TEST(LandlordPropertiesController, ARefusedReplyShowsItsMessageAndKeepsTheList)
     f.server.on("GET", kList, FixtureResponse::json(200, QJsonObject{{"success", false}, {"message", "Not today"}}));
     runTask(f.c->applyFilters());
     EXPECT_EQ(f.ui.messages("error"), QStringList{"Not today"});
-    EXPECT_EQ(f.c->properties().size(), 5);
+    EXPECT_EQ(f.c->list()->rows().size(), 5);
 }
 
 TEST(LandlordPropertiesController, ASearchTypedDuringAFetchIsSentAfterIt)
@@ -104,9 +104,9 @@ TEST(LandlordPropertiesController, ASearchTypedDuringAFetchIsSentAfterIt)
     slow.delayMs = 300;
     f.server.on("GET", kList, slow);
     f.c->goToPage(2);
-    ASSERT_TRUE(f.c->isLoading());
+    ASSERT_TRUE(f.c->list()->state()->isBusy());
     fireAndForget(f.c->searchProperties("Nyali"), "test");
-    ASSERT_TRUE(spinUntil([&] { return f.listRequests().size() == 3 && !f.c->isLoading(); }, 8000));
+    ASSERT_TRUE(spinUntil([&] { return f.listRequests().size() == 3 && !f.c->list()->state()->isBusy(); }, 8000));
     EXPECT_EQ(f.listRequests().last().queryValue("search"), "Nyali");
     EXPECT_EQ(f.listRequests().last().queryValue("page"), "1");
     EXPECT_TRUE(f.c->isSearching());
@@ -117,7 +117,7 @@ TEST(LandlordPropertiesController, ClearFiltersAsksForFiveWithoutFilters)
     PropertiesFixture f;
     f.server.on("GET", kList, FixtureResponse::json(200, listBody(rowsOf(1, 20), QJsonObject{{"limit", 20}, {"total", 12}})));
     f.c->changePageSize(20);
-    ASSERT_TRUE(spinUntil([&] { return !f.c->isLoading() && f.c->limit() == 20; }));
+    ASSERT_TRUE(spinUntil([&] { return !f.c->list()->state()->isBusy() && f.c->list()->state()->pageSize() == 20; }));
     f.c->setSelectedStatus(QStringLiteral("inactive"));
     runTask(f.c->applyFilters());
     EXPECT_EQ(f.listRequests().last().queryValue("status"), "inactive");

@@ -47,7 +47,7 @@ struct LandlordFixture {
                 out << r;
         return out;
     }
-    bool settled(LandlordMaintenanceController& c) { return spinUntil([&] { return !c.isLoading(); }); }
+    bool settled(LandlordMaintenanceController& c) { return spinUntil([&] { return !c.list()->state()->isBusy(); }); }
 
     FixtureHttpServer server;
     RecordingUiBridge ui;
@@ -59,12 +59,12 @@ TEST(LandlordMaintenanceController, FirstLoadSendsPageAndLimitOnlyAndWorksOutThe
 {
     LandlordFixture f;
     auto& c = f.make();
-    ASSERT_TRUE(spinUntil([&] { return f.lists().size() == 1 && !c.isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return f.lists().size() == 1 && !c.list()->state()->isBusy(); }));
     const RecordedRequest first = f.lists().first();
     EXPECT_EQ(first.query, (QList<QPair<QString, QString>>{{"page", "1"}, {"limit", "5"}}));
-    EXPECT_EQ(c.totalPages(), 5); // 23 over 5, no totalPages sent
-    EXPECT_EQ(c.totalItems(), 23);
-    EXPECT_EQ(c.maintenanceRequests().size(), 5);
+    EXPECT_EQ(c.list()->state()->totalPages(), 5); // 23 over 5, no totalPages sent
+    EXPECT_EQ(c.list()->state()->total(), 23);
+    EXPECT_EQ(c.list()->rows().size(), 5);
 }
 
 TEST(LandlordMaintenanceController, PaginationFallbacks)
@@ -87,16 +87,16 @@ TEST(LandlordMaintenanceController, PaginationFallbacks)
         auto& c = f.make();
         ASSERT_TRUE(f.settled(c));
         f.server.on("GET", "/api/landlord/maintenance", FixtureResponse::json(200, lmPage({1}, k.pagination)));
-        if (k.sent != c.pageSize()) {
+        if (k.sent != c.list()->state()->pageSize()) {
             c.changePageSize(k.sent);
         } else {
             runTask(c.refreshMaintenance());
         }
         ASSERT_TRUE(f.settled(c));
-        EXPECT_EQ(c.pageSize(), k.pageSize);
-        EXPECT_EQ(c.totalPages(), k.pages);
-        EXPECT_EQ(c.totalItems(), k.total);
-        EXPECT_EQ(c.currentPage(), k.page);
+        EXPECT_EQ(c.list()->state()->pageSize(), k.pageSize);
+        EXPECT_EQ(c.list()->state()->totalPages(), k.pages);
+        EXPECT_EQ(c.list()->state()->total(), k.total);
+        EXPECT_EQ(c.list()->state()->page(), k.page);
         Registry::instance().reset();
     }
 }
@@ -152,15 +152,15 @@ TEST(LandlordMaintenanceController, PageMovesWithinBoundsAndNotDuringALoad)
     ASSERT_TRUE(spinUntil([&] { return f.lists().size() == before + 1; }));
     EXPECT_EQ(f.lists().last().queryValue("page"), QString("3"));
     // Refused while it runs.
-    ASSERT_TRUE(c.isLoading());
+    ASSERT_TRUE(c.list()->state()->isBusy());
     c.loadNextPage();
     c.loadPreviousPage();
     c.goToPage(4);
     c.changePageSize(10);
     ASSERT_TRUE(f.settled(c));
     EXPECT_EQ(f.lists().size(), before + 1);
-    EXPECT_EQ(c.currentPage(), 3);
-    EXPECT_EQ(c.pageSize(), 5);
+    EXPECT_EQ(c.list()->state()->page(), 3);
+    EXPECT_EQ(c.list()->state()->pageSize(), 5);
 }
 
 TEST(LandlordMaintenanceController, AChangeShowsItsSuccessThenReloadsPageOneOfFive)
@@ -174,7 +174,7 @@ TEST(LandlordMaintenanceController, AChangeShowsItsSuccessThenReloadsPageOneOfFi
     EXPECT_TRUE(runTask(c.createMaintenanceRequest(QJsonObject{{"title", "x"}})));
     EXPECT_EQ(f.ui.messages("success"), QStringList({"Maintenance request created successfully"}));
     EXPECT_EQ(f.lists().last().queryValue("limit"), QString("5"));
-    EXPECT_EQ(c.pageSize(), 5);
+    EXPECT_EQ(c.list()->state()->pageSize(), 5);
 
     f.server.on("PUT", "/api/landlord/maintenance/7", FixtureResponse::json(422, QJsonObject{{"success", false}, {"message", "Bad status"}}));
     EXPECT_FALSE(runTask(c.updateMaintenanceRequest("7", QJsonObject{{"title", "x"}})));
@@ -258,17 +258,17 @@ TEST(LandlordMaintenanceController, ARefreshDuringASlowLoadDecidesWhatIsShown)
     const int errorsBefore = f.ui.count("error");
     auto slow = c.searchMaintenance("pump");
     ASSERT_TRUE(spinUntil([&] { return f.lists().last().hasQueryKey("search"); }));
-    EXPECT_TRUE(c.isLoading());
+    EXPECT_TRUE(c.list()->state()->isBusy());
     auto refresh = c.refreshMaintenance();
-    EXPECT_TRUE(c.isLoading());
+    EXPECT_TRUE(c.list()->state()->isBusy());
     runTask(std::move(refresh));
     runTask(std::move(slow));
     ASSERT_TRUE(f.settled(c));
-    ASSERT_EQ(c.maintenanceRequests().size(), 1);
-    EXPECT_EQ(*c.maintenanceRequests().first().id, 7) << "the older answer changes nothing";
+    ASSERT_EQ(c.list()->rows().size(), 1);
+    EXPECT_EQ(*c.list()->rows().first().id, 7) << "the older answer changes nothing";
     EXPECT_EQ(f.lists().last().queryValue("search"), QString("pump")) << "a refresh keeps the search";
     EXPECT_EQ(f.ui.count("error"), errorsBefore);
-    EXPECT_EQ(c.pageSize(), 5);
+    EXPECT_EQ(c.list()->state()->pageSize(), 5);
 }
 
 TEST(LandlordMaintenanceController, AFailedLoadKeepsTheRowsAndSaysWhy)
@@ -279,12 +279,12 @@ TEST(LandlordMaintenanceController, AFailedLoadKeepsTheRowsAndSaysWhy)
     f.server.on("GET", "/api/landlord/maintenance", FixtureResponse::json(200, QJsonObject{{"success", false}}));
     runTask(c.refreshMaintenance());
     EXPECT_EQ(f.ui.messages("error").last(), QString("Failed to fetch maintenance requests"));
-    EXPECT_EQ(c.maintenanceRequests().size(), 5);
+    EXPECT_EQ(c.list()->rows().size(), 5);
     f.server.on("GET", "/api/landlord/maintenance", FixtureResponse::json(500, QJsonObject{{"message", "Database is down"}}));
     runTask(c.refreshMaintenance());
     EXPECT_EQ(f.ui.messages("error").last(), QString("Database is down"));
-    EXPECT_EQ(c.maintenanceRequests().size(), 5);
-    EXPECT_EQ(c.totalItems(), 23);
+    EXPECT_EQ(c.list()->rows().size(), 5);
+    EXPECT_EQ(c.list()->state()->total(), 23);
 }
 
 TEST(LandlordMaintenanceController, SuccessIsShownBeforeTheReloadAndTrueComesAfterIt)
@@ -295,12 +295,12 @@ TEST(LandlordMaintenanceController, SuccessIsShownBeforeTheReloadAndTrueComesAft
     ASSERT_TRUE(f.settled(c));
     c.changePageSize(20);
     ASSERT_TRUE(f.settled(c));
-    ASSERT_EQ(c.pageSize(), 5) << "the server's answer says 5";
+    ASSERT_EQ(c.list()->state()->pageSize(), 5) << "the server's answer says 5";
     f.server.on("GET", "/api/landlord/maintenance",
                 FixtureResponse::json(200, lmPage({1}, QJsonObject{{"page", 1}, {"limit", 20}, {"total", 1}})));
     c.changePageSize(20);
     ASSERT_TRUE(f.settled(c));
-    ASSERT_EQ(c.pageSize(), 20);
+    ASSERT_EQ(c.list()->state()->pageSize(), 20);
     f.server.on("GET", "/api/landlord/maintenance", FixtureResponse::json(200, lmPage({1}, QJsonObject{{"page", 1}, {"limit", 5}, {"total", 1}})));
 
     struct Change {
@@ -332,8 +332,8 @@ TEST(LandlordMaintenanceController, SuccessIsShownBeforeTheReloadAndTrueComesAft
         EXPECT_EQ(f.lists().size(), before + 1) << "the reload is done when the change answers";
         EXPECT_EQ(f.lists().last().queryValue("page"), QString("1"));
         EXPECT_EQ(f.lists().last().queryValue("limit"), QString("5"));
-        EXPECT_EQ(c.pageSize(), 5);
-        EXPECT_EQ(c.currentPage(), 1);
+        EXPECT_EQ(c.list()->state()->pageSize(), 5);
+        EXPECT_EQ(c.list()->state()->page(), 1);
     }
 }
 
@@ -408,9 +408,9 @@ TEST(LandlordMaintenanceController, SignOutForgetsRowsPagingFiltersAndTheRequest
     runTask(c.fetchMaintenanceDetails("7"));
     ASSERT_TRUE(c.hasFiltersApplied());
     c.clear();
-    EXPECT_TRUE(c.maintenanceRequests().isEmpty());
+    EXPECT_TRUE(c.list()->rows().isEmpty());
     EXPECT_FALSE(c.hasFiltersApplied());
     EXPECT_TRUE(c.searchQuery().isEmpty());
-    EXPECT_EQ(c.totalItems(), 0);
+    EXPECT_EQ(c.list()->state()->total(), 0);
     EXPECT_FALSE(c.selectedMaintenance());
 }

@@ -127,18 +127,18 @@ TEST(LandlordMaintenanceListPage, FiltersApplyAndResetShowsOnlyWhileOneIsSet)
 {
     LandlordScreenFixture f;
     auto* page = f.show(new LandlordMaintenanceScreen);
-    ASSERT_TRUE(spinUntil([&] { return page->model()->rowCount() == 4 && !f.controller().isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return page->model()->rowCount() == 4 && !f.controller().list()->state()->isBusy(); }));
     EXPECT_FALSE(page->resetButton()->isVisibleTo(&f.window));
     EXPECT_EQ(page->statusBox()->itemText(0), QString("All Statuses"));
     page->statusBox()->setCurrentIndex(page->statusBox()->findData("archived"));
     Q_EMIT page->statusBox()->activated(page->statusBox()->currentIndex());
     ASSERT_TRUE(spinUntil([&] {
         const auto& reqs = f.server.requests();
-        return !reqs.isEmpty() && reqs.last().queryValue("status") == "archived" && !f.controller().isLoading();
+        return !reqs.isEmpty() && reqs.last().queryValue("status") == "archived" && !f.controller().list()->state()->isBusy();
     }));
     EXPECT_TRUE(page->resetButton()->isVisibleTo(&f.window));
     page->resetButton()->click();
-    ASSERT_TRUE(spinUntil([&] { return !f.server.requests().last().hasQueryKey("status") && !f.controller().isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return !f.server.requests().last().hasQueryKey("status") && !f.controller().list()->state()->isBusy(); }));
     EXPECT_FALSE(page->resetButton()->isVisibleTo(&f.window));
 }
 
@@ -146,7 +146,7 @@ TEST(LandlordAddMaintenanceRequest, ChecksAndTheBodyInTheFormsOrder)
 {
     LandlordScreenFixture f;
     Registry::instance().lazyPut<LandlordMaintenanceController>();
-    ASSERT_TRUE(spinUntil([&] { return !f.controller().isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return !f.controller().list()->state()->isBusy(); }));
     auto* dialog = new landlord::AddMaintenanceRequestDialog(&f.window);
     auto opened = FormDialog::open(dialog, &f.window);
     auto line = [&](const char* name) { return dialog->findChild<QLineEdit*>(name); };
@@ -203,7 +203,7 @@ TEST(LandlordAddMaintenanceRequest, AFailedCreateKeepsEverythingAndTheRetryUploa
 {
     LandlordScreenFixture f;
     Registry::instance().lazyPut<LandlordMaintenanceController>();
-    ASSERT_TRUE(spinUntil([&] { return !f.controller().isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return !f.controller().list()->state()->isBusy(); }));
     f.server.on("POST", "/api/landlord/maintenance/generate-upload-url", [&f](const RecordedRequest&) {
         return FixtureResponse::json(200, QJsonObject{{"data", QJsonObject{{"signed_url", f.server.baseUrl() + "/storage/a.png"},
                                                                            {"data_to_send_to_confirm_upload", QJsonObject{{"upload_id", "u1"}}}}}});
@@ -248,7 +248,7 @@ TEST(LandlordEditMaintenanceRequest, FillsFromTheRecordAndSendsAnUnofferedStatus
 {
     LandlordScreenFixture f;
     Registry::instance().lazyPut<LandlordMaintenanceController>();
-    ASSERT_TRUE(spinUntil([&] { return !f.controller().isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return !f.controller().list()->state()->isBusy(); }));
     Maintenance m;
     m.id = 9;
     m.title = QString("Roof leak");
@@ -273,7 +273,7 @@ TEST(LandlordDeleteMaintenanceRequest, SummaryRowsAndConfirmClosesThenDeletes)
 {
     LandlordScreenFixture f;
     Registry::instance().lazyPut<LandlordMaintenanceController>();
-    ASSERT_TRUE(spinUntil([&] { return !f.controller().isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return !f.controller().list()->state()->isBusy(); }));
     f.server.on("DELETE", "/api/landlord/maintenance/8", FixtureResponse::json(200, QJsonObject{{"success", true}}));
     MaintenanceListItem row;
     row.id = 8;
@@ -365,7 +365,7 @@ TEST(LandlordMaintenanceListPage, OnePageShowsNoPagerAndBlanksAreNoFilter)
     LandlordScreenFixture f;
     f.server.on("GET", "/api/landlord/maintenance", FixtureResponse::json(200, onePage(rowsFrom(1, 3), 1, 3)));
     auto* page = f.show(new LandlordMaintenanceScreen);
-    ASSERT_TRUE(spinUntil([&] { return page->model()->rowCount() == 3 && !f.controller().isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return page->model()->rowCount() == 3 && !f.controller().list()->state()->isBusy(); }));
     EXPECT_FALSE(page->scaffold()->pager()->isVisibleTo(&f.window));
 
     // A search of blanks is sent as typed but counts as no filter; nothing matches it.
@@ -374,7 +374,7 @@ TEST(LandlordMaintenanceListPage, OnePageShowsNoPagerAndBlanksAreNoFilter)
     ASSERT_NE(search, nullptr);
     search->setText("   ");
     Q_EMIT search->searchRequested(search->text());
-    ASSERT_TRUE(spinUntil([&] { return page->model()->rowCount() == 0 && !f.controller().isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return page->model()->rowCount() == 0 && !f.controller().list()->state()->isBusy(); }));
     EXPECT_EQ(f.server.requests().last().queryValue("search"), QString("   "));
     EXPECT_FALSE(page->resetButton()->isVisibleTo(&f.window));
     EXPECT_FALSE(page->scaffold()->filtersActive());
@@ -390,7 +390,7 @@ TEST(LandlordMaintenanceListPage, OnePageShowsNoPagerAndBlanksAreNoFilter)
     // An empty field: the other message.
     search->setText(QString());
     Q_EMIT search->searchRequested(QString());
-    ASSERT_TRUE(spinUntil([&] { return !f.controller().isLoading() && !f.server.requests().last().hasQueryKey("search"); }));
+    ASSERT_TRUE(spinUntil([&] { return !f.controller().list()->state()->isBusy() && !f.server.requests().last().hasQueryKey("search"); }));
     EXPECT_TRUE(shownEmpty().contains("No maintenance requests found")) << shownEmpty().join("|").toStdString();
 }
 
@@ -402,13 +402,13 @@ TEST(LandlordMaintenanceListPage, NarrowCardsAppendTheNextPageAndWideningReloads
         return FixtureResponse::json(200, onePage(rowsFrom((page - 1) * 5 + 1, 5), page, 23));
     });
     auto* page = f.show(new LandlordMaintenanceScreen);
-    ASSERT_TRUE(spinUntil([&] { return page->model()->rowCount() >= 5 && !f.controller().isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return page->model()->rowCount() >= 5 && !f.controller().list()->state()->isBusy(); }));
     EXPECT_FALSE(page->scaffold()->isWide());
     // The end of the cards in view loads the next page below them (the window may show it at once).
     if (page->model()->rowCount() == 5)
         Q_EMIT page->scaffold()->cards()->nearEnd();
-    ASSERT_TRUE(spinUntil([&] { return page->model()->rowCount() >= 10 && !f.controller().isLoading(); }));
-    const int shownPage = f.controller().currentPage();
+    ASSERT_TRUE(spinUntil([&] { return page->model()->rowCount() >= 10 && !f.controller().list()->state()->isBusy(); }));
+    const int shownPage = f.controller().list()->state()->page();
     ASSERT_GE(shownPage, 2);
     EXPECT_EQ(page->model()->rowCount(), std::min(23, shownPage * 5));
     for (int row = 0; row < page->model()->rowCount(); ++row)
@@ -416,7 +416,7 @@ TEST(LandlordMaintenanceListPage, NarrowCardsAppendTheNextPageAndWideningReloads
 
     const int before = listLoads(f.server);
     f.window.resize(1280, 900);
-    ASSERT_TRUE(spinUntil([&] { return page->scaffold()->isWide() && listLoads(f.server) == before + 1 && !f.controller().isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return page->scaffold()->isWide() && listLoads(f.server) == before + 1 && !f.controller().list()->state()->isBusy(); }));
     EXPECT_EQ(f.server.requests().last().queryValue("page"), QString::number(shownPage));
     EXPECT_EQ(page->model()->rowCount(), std::min(5, 23 - (shownPage - 1) * 5));
     EXPECT_EQ(page->model()->row(0).id, (shownPage - 1) * 5 + 1);
@@ -426,7 +426,7 @@ TEST(LandlordMaintenanceListPage, TheRowsEditLoadsTheWholeRequestFirstSoNothingI
 {
     LandlordScreenFixture f;
     auto* page = f.show(new LandlordMaintenanceScreen);
-    ASSERT_TRUE(spinUntil([&] { return page->model()->rowCount() == 4 && !f.controller().isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return page->model()->rowCount() == 4 && !f.controller().list()->state()->isBusy(); }));
     f.server.on("GET", "/api/landlord/maintenance/7",
                 FixtureResponse::json(200, QJsonObject{{"success", true},
                                                        {"data", QJsonObject{{"id", 7}, {"title", "Leaking tap"}, {"status", "in_progress"},
@@ -463,7 +463,7 @@ TEST(LandlordAddMaintenanceRequest, AFailedUploadKeepsEverythingAndCreatesNothin
 {
     LandlordScreenFixture f;
     Registry::instance().lazyPut<LandlordMaintenanceController>();
-    ASSERT_TRUE(spinUntil([&] { return !f.controller().isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return !f.controller().list()->state()->isBusy(); }));
     f.server.on("POST", "/api/landlord/maintenance/generate-upload-url", FixtureResponse::json(200, QJsonObject{{"data", QJsonObject{}}}));
     MaintenanceAttachments::setPicker([](QWidget*) -> QCoro::Task<QList<MaintenancePickedFile>> {
         co_return QList<MaintenancePickedFile>{{"quote.pdf", 4, QByteArray("%PDF"), true}};
@@ -500,7 +500,7 @@ TEST(LandlordDeleteMaintenanceRequest, ASparseRowShowsIdAndTitleAndAnOutsideClic
 {
     LandlordScreenFixture f;
     Registry::instance().lazyPut<LandlordMaintenanceController>();
-    ASSERT_TRUE(spinUntil([&] { return !f.controller().isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return !f.controller().list()->state()->isBusy(); }));
     MaintenanceListItem row;
     row.id = 5;
     row.title = QString("Gate motor");

@@ -105,7 +105,6 @@ void LandlordPropertiesController::onInit() { fireAndForget(fetchProperties(), k
 bool LandlordPropertiesController::isLoading() const { return _list->state()->isBusy(); }
 int LandlordPropertiesController::currentPage() const { return _list->state()->page(); }
 int LandlordPropertiesController::totalPages() const { return _list->state()->totalPages(); }
-int LandlordPropertiesController::totalItems() const { return _list->state()->total(); }
 int LandlordPropertiesController::limit() const { return _list->state()->pageSize(); }
 
 QCoro::Task<void> LandlordPropertiesController::fetchProperties(bool forceFetch)

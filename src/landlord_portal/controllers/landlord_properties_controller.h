@@ -50,18 +50,12 @@ public:
     // Starts page 1.
     void onInit() override;
 
+    // The rows and the paging are the list's.
     LandlordPropertyList* list() const { return _list; }
-    bool isLoading() const;
-    const QList<PropertyListItem>& properties() const { return _list->rows(); }
     QString searchQuery() const { return _list->searchText(); }
     bool isSearching() const { return !_list->searchText().isEmpty(); }
     std::optional<QString> selectedStatus() const { return _list->query().status; }
     std::optional<QString> selectedPropertyType() const { return _list->query().propertyType; }
-    int currentPage() const;
-    int totalPages() const;
-    int totalItems() const;
-    int limit() const;
-
     // Page 1; nothing while a load runs, unless forced.
     QCoro::Task<void> fetchProperties(bool forceFetch = false);
     // Page size back to five, page 1; not forced: nothing while a load runs.
@@ -105,6 +99,10 @@ Q_SIGNALS:
     void unitsChanged();
 
 private:
+    bool isLoading() const;
+    int currentPage() const;
+    int totalPages() const;
+    int limit() const;
     void holdDetails(int delta);
     void holdUnits(int delta);
 

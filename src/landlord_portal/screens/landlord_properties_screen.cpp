@@ -331,7 +331,7 @@ void LandlordPropertiesScreen::syncFilters()
 void LandlordPropertiesScreen::syncTexts()
 {
     _title->setText(trKey(QStringLiteral("my_properties")));
-    _count->setText(trParams(QStringLiteral("properties_count"), {{QStringLiteral("count"), QString::number(_controller->totalItems())}}));
+    _count->setText(trParams(QStringLiteral("properties_count"), {{QStringLiteral("count"), QString::number(_controller->list()->state()->total())}}));
     for (DelayedSearchField* f : {_wideSearch, _narrowSearch})
         f->setPlaceholderText(trKey(QStringLiteral("search_properties")));
     const bool typed = !_wideSearch->text().isEmpty() || !_narrowSearch->text().isEmpty();

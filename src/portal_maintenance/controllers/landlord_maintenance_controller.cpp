@@ -72,7 +72,6 @@ LandlordMaintenanceController::LandlordMaintenanceController()
     : _api(&Registry::instance().find<LandlordApiService>()), _list(makeLandlordList(_api, this)),
       _details(new DetailState(QString(), DetailState::integerIds(), this))
 {
-    connect(_list->state(), &PagedListState::changed, this, &LandlordMaintenanceController::syncBusy);
     connect(_details, &DetailState::changed, this, &LandlordMaintenanceController::selectedMaintenanceChanged);
 }
 
@@ -102,17 +101,11 @@ const QList<int>& LandlordMaintenanceController::pageSizes()
     return sizes;
 }
 
-bool LandlordMaintenanceController::isLoading() const
-{
-    const PagedListState* s = _list->state();
-    return s->isLoading() || s->isLoadingMore();
-}
+bool LandlordMaintenanceController::isLoading() const { return _list->state()->isBusy(); }
 
 int LandlordMaintenanceController::currentPage() const { return std::max(1, _list->state()->page()); }
 
 int LandlordMaintenanceController::totalPages() const { return std::max(1, _list->state()->totalPages()); }
-
-int LandlordMaintenanceController::totalItems() const { return _list->state()->total(); }
 
 int LandlordMaintenanceController::pageSize() const { return _list->state()->pageSize(); }
 
@@ -120,14 +113,6 @@ bool LandlordMaintenanceController::hasFiltersApplied() const
 {
     const LandlordMaintenanceQuery& q = _list->query();
     return q.status || q.priority || q.propertyId || !q.search.trimmed().isEmpty();
-}
-
-void LandlordMaintenanceController::syncBusy()
-{
-    if (_wasLoading != isLoading()) {
-        _wasLoading = isLoading();
-        Q_EMIT isLoadingChanged();
-    }
 }
 
 QCoro::Task<void> LandlordMaintenanceController::fetchMaintenance(Fetch fetch)

@@ -36,7 +36,6 @@ using LandlordMaintenanceList = PagedList<MaintenanceListItem, LandlordMaintenan
 // success dialog, then reload page 1 of five (an update also the request).
 class LandlordMaintenanceController : public QObject, public Lifecycle {
     Q_OBJECT
-    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
     Q_PROPERTY(bool isLoadingDetails READ isLoadingDetails NOTIFY selectedMaintenanceChanged)
 
 public:
@@ -58,14 +57,8 @@ public:
     static const QList<int>& pageSizes();
 
     // ---- the list ----
+    // The rows and the paging are the list's.
     LandlordMaintenanceList* list() const { return _list; }
-    const QList<MaintenanceListItem>& maintenanceRequests() const { return _list->rows(); }
-    bool isLoading() const;
-    int currentPage() const;
-    int totalPages() const;
-    int totalItems() const;
-    int pageSize() const;
-    int limit() const { return pageSize(); }
     const QString& searchQuery() const { return _list->searchText(); }
     const std::optional<QString>& selectedStatus() const { return _list->query().status; }
     const std::optional<QString>& selectedPriority() const { return _list->query().priority; }
@@ -123,12 +116,16 @@ public:
     void clear();
 
 Q_SIGNALS:
-    void isLoadingChanged();
     void selectedMaintenanceChanged();
     void deletingChanged();
 
 private:
-    void syncBusy();
+    // A page or a further page loads.
+    bool isLoading() const;
+    // The page and the count of pages, 1 before any answer.
+    int currentPage() const;
+    int totalPages() const;
+    int pageSize() const;
     QCoro::Task<void> reloadShownRequest(QString id);
 
     LandlordApiService* _api;
@@ -136,5 +133,4 @@ private:
     DetailState* _details;
     std::optional<Maintenance> _selected;
     QSet<QString> _deleting;
-    bool _wasLoading = false;
 };

@@ -155,7 +155,7 @@ MaintenanceRequestForm::MaintenanceRequestForm(const Options& options, const QWi
 
     setChangeCheck([this] { return _attachments->hasChanges(); });
     setReportedSubmit([this]() { return submitForm(); });
-    connect(_controller, &LandlordMaintenanceController::isLoadingChanged, this, [this] { syncSubmit(); });
+    connect(_controller->list()->state(), &PagedListState::changed, this, [this] { syncSubmit(); });
     connect(this, &FormDialog::busyChanged, this, [this] { syncSubmit(); });
     syncSubmit();
 }
@@ -163,8 +163,8 @@ MaintenanceRequestForm::MaintenanceRequestForm(const Options& options, const QWi
 void MaintenanceRequestForm::syncSubmit()
 {
     // While the list behind the form reloads the button shows the ring too.
-    submitButton()->setBusy(_submitting || _controller->isLoading());
-    submitButton()->setEnabled(!_submitting && !_controller->isLoading());
+    submitButton()->setBusy(_submitting || _controller->list()->state()->isBusy());
+    submitButton()->setEnabled(!_submitting && !_controller->list()->state()->isBusy());
 }
 
 void MaintenanceRequestForm::fill(const Maintenance& m)
@@ -399,12 +399,12 @@ QCoro::Task<void> DeleteMaintenanceRequestDialog::open(QWidget* context, Mainten
 
     // The confirm button follows the list's loads while the dialog is open.
     const std::function<void()> follow = [confirm, controller] {
-        const bool busy = controller && controller->isLoading();
+        const bool busy = controller && controller->list()->state()->isBusy();
         confirm->setBusy(busy);
         confirm->setEnabled(!busy);
     };
     follow();
-    QObject::connect(c, &LandlordMaintenanceController::isLoadingChanged, confirm, follow);
+    QObject::connect(c->list()->state(), &PagedListState::changed, confirm, follow);
 
     auto confirmed = std::make_shared<bool>(false);
     const std::function<void(bool)> finish = [box, confirmed](bool yes) {

@@ -306,7 +306,7 @@ void LandlordMaintenanceScreen::syncFilters()
     const bool active = _c->hasFiltersApplied();
     _reset->setVisible(active);
     _scaffold->setFiltersActive(active);
-    _count->setText(trParams(QStringLiteral("requests_found"), {{QStringLiteral("count"), QString::number(_c->totalItems())}}));
+    _count->setText(trParams(QStringLiteral("requests_found"), {{QStringLiteral("count"), QString::number(_c->list()->state()->total())}}));
     const bool searching = !_wideSearch->text().isEmpty();
     _scaffold->setEmptyIcon(searching ? QStringLiteral("search") : QStringLiteral("tool"));
     _scaffold->setEmptyTexts(trKey(searching ? QStringLiteral("no_maintenance_requests_match_search")

@@ -85,8 +85,6 @@ bool PaymentRunsController::isLoading() const { return _list->state()->isLoading
 
 int PaymentRunsController::currentPage() const { return _list->state()->page(); }
 
-int PaymentRunsController::itemsPerPage() const { return _list->state()->pageSize(); }
-
 bool PaymentRunsController::hasActiveFilters() const
 {
     const PaymentRunFilters& f = filters();

@@ -52,8 +52,6 @@ public:
     const PaymentRunFilters& filters() const { return _list->query(); }
     bool isLoading() const;
     bool isLoadingRun() const { return _runLoading; }
-    int currentPage() const;
-    int itemsPerPage() const;
     // A filter other than the reference is in force (the narrow filters button's dot).
     bool hasActiveFilters() const;
 
@@ -114,6 +112,7 @@ Q_SIGNALS:
     void downloadingChanged();
 
 private:
+    int currentPage() const;
     AgentLandlordSettlementsApiService* _api;
     PaymentRunList* _list;
     ExportFlow* _export;

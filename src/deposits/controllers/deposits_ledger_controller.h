@@ -32,7 +32,8 @@ struct LedgerQuery {
     bool operator==(const LedgerQuery&) const = default;
 };
 using LedgerList = PagedList<QJsonObject, LedgerQuery>;
-// The refund requests re-read after a review or a payout; their query is the ledger's.
+// The refund requests re-read after a review or a payout; they go out with the
+// ledger's tenant, lease and search.
 using RefundRequestList = PagedList<QJsonObject, SearchOnlyQuery>;
 
 // How the desk's lists read a page: a row that is no object is an empty

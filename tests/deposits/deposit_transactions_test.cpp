@@ -81,7 +81,7 @@ struct Desk {
     {
         Registry::instance().lazyPut<DepositTransactionsController>();
         auto& c = Registry::instance().find<DepositTransactionsController>();
-        EXPECT_TRUE(spinUntil([&] { return c.list()->state()->hasAnswer() && !c.isLoading(); }));
+        EXPECT_TRUE(spinUntil([&] { return c.list()->state()->hasAnswer() && !c.list()->state()->isLoading(); }));
         return c;
     }
 };
@@ -95,19 +95,19 @@ TEST(DepositTransactionsController, OpensOnPageOneAtFiveAndPagesWithinBounds)
     auto& c = desk.controller();
     ASSERT_EQ(desk.lists().size(), 1);
     EXPECT_EQ(desk.lists().first().query, (Query{{"page", "1"}, {"limit", "5"}}));
-    EXPECT_EQ(c.totalPages(), 5);
-    EXPECT_EQ(c.totalRecords(), 23);
+    EXPECT_EQ(c.list()->state()->totalPages(), 5);
+    EXPECT_EQ(c.list()->state()->total(), 23);
     c.goToPage(0);
     c.goToPage(6);
     EXPECT_EQ(desk.lists().size(), 1);
     c.goToPage(4);
-    ASSERT_TRUE(spinUntil([&] { return desk.lists().size() == 2 && !c.isLoading(); }));
-    EXPECT_EQ(c.currentPage(), 4);
+    ASSERT_TRUE(spinUntil([&] { return desk.lists().size() == 2 && !c.list()->state()->isLoading(); }));
+    EXPECT_EQ(c.list()->state()->page(), 4);
     c.changePageSize(20);
-    ASSERT_TRUE(spinUntil([&] { return desk.lists().size() == 3 && !c.isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return desk.lists().size() == 3 && !c.list()->state()->isLoading(); }));
     EXPECT_EQ(desk.lists().last().query, (Query{{"page", "1"}, {"limit", "20"}}));
     c.goToPage(2);
-    ASSERT_TRUE(spinUntil([&] { return desk.lists().size() == 4 && !c.isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return desk.lists().size() == 4 && !c.list()->state()->isLoading(); }));
     EXPECT_EQ(desk.lists().last().queryValue("limit"), "20") << "later pages keep the size";
 }
 
@@ -132,9 +132,9 @@ TEST(DepositTransactionsController, FiltersTypedTextAndChoicesDuringALoad)
     const int before = int(desk.lists().size());
     c.goToPage(2);
     ASSERT_TRUE(spinUntil([&] { return int(desk.lists().size()) == before + 1; }));
-    ASSERT_TRUE(c.isLoading());
+    ASSERT_TRUE(c.list()->state()->isLoading());
     fireAndForget(c.selectTransactionType(QString("charge")), "test");
-    ASSERT_TRUE(spinUntil([&] { return int(desk.lists().size()) == before + 2 && !c.isLoading(); }, 3000));
+    ASSERT_TRUE(spinUntil([&] { return int(desk.lists().size()) == before + 2 && !c.list()->state()->isLoading(); }, 3000));
     EXPECT_EQ(desk.lists().last().queryValue("transaction_type"), "charge");
     EXPECT_EQ(desk.lists().last().queryValue("page"), "1");
     EXPECT_EQ(c.selectedTransactionType(), std::optional<QString>("charge"));
@@ -146,12 +146,12 @@ TEST(DepositTransactionsController, FiltersTypedTextAndChoicesDuringALoad)
     // Sign-out: no rows, no filters.
     c.setSearchQuery("Ann");
     runTask(c.selectTransactionType(QString("credit")));
-    ASSERT_FALSE(c.transactions().isEmpty());
+    ASSERT_FALSE(c.list()->rows().isEmpty());
     c.clear();
-    EXPECT_TRUE(c.transactions().isEmpty());
+    EXPECT_TRUE(c.list()->rows().isEmpty());
     EXPECT_FALSE(c.selectedTransactionType());
     EXPECT_TRUE(c.searchQuery().isEmpty());
-    EXPECT_EQ(c.totalRecords(), 0);
+    EXPECT_EQ(c.list()->state()->total(), 0);
 }
 
 TEST(DepositTransactionsController, OneLoadMoreAtATimeAndThePageMovesWithItsAnswer)
@@ -161,13 +161,13 @@ TEST(DepositTransactionsController, OneLoadMoreAtATimeAndThePageMovesWithItsAnsw
     desk.delayMs = 120;
     fireAndForget(c.loadMoreTransactions(), "test");
     fireAndForget(c.loadMoreTransactions(), "test");
-    ASSERT_TRUE(spinUntil([&] { return c.transactions().size() == 10; }, 3000));
+    ASSERT_TRUE(spinUntil([&] { return c.list()->rows().size() == 10; }, 3000));
     EXPECT_EQ(desk.lists().size(), 2) << "the second press while one ran asked nothing";
-    EXPECT_EQ(c.currentPage(), 2);
+    EXPECT_EQ(c.list()->state()->page(), 2);
     desk.server.on("GET", kList, FixtureResponse::json(500, QByteArray(R"({"message":"Down"})")));
     runTask(c.loadMoreTransactions());
-    EXPECT_EQ(c.currentPage(), 2);
-    EXPECT_EQ(c.transactions().size(), 10);
+    EXPECT_EQ(c.list()->state()->page(), 2);
+    EXPECT_EQ(c.list()->rows().size(), 10);
     EXPECT_EQ(desk.ui.messages("error").last(), "An error occurred while fetching transactions: Down");
 }
 
@@ -190,10 +190,10 @@ TEST(DepositTransactionsController, AnswerShapesAndFailuresKeepTheRows)
         SCOPED_TRACE(k.body.constData());
         desk.server.on("GET", kList, FixtureResponse::json(200, k.body));
         runTask(c.fetchTransactions());
-        EXPECT_EQ(c.transactions().size(), k.rows);
-        EXPECT_EQ(c.totalRecords(), k.total);
-        EXPECT_EQ(c.totalPages(), k.pages);
-        EXPECT_EQ(c.currentPage(), k.page);
+        EXPECT_EQ(c.list()->rows().size(), k.rows);
+        EXPECT_EQ(c.list()->state()->total(), k.total);
+        EXPECT_EQ(c.list()->state()->totalPages(), k.pages);
+        EXPECT_EQ(c.list()->state()->page(), k.page);
     }
     // With no pages, no page can be gone to.
     const int asked = int(desk.lists().size());
@@ -202,7 +202,7 @@ TEST(DepositTransactionsController, AnswerShapesAndFailuresKeepTheRows)
 
     desk.server.on("GET", kList, FixtureResponse::json(200, QByteArray(R"({"success":true,"items":[{"id":1},{"id":2}]})")));
     runTask(c.fetchTransactions());
-    ASSERT_EQ(c.transactions().size(), 2);
+    ASSERT_EQ(c.list()->rows().size(), 2);
     const QByteArray failures[] = {R"({"success":true,"items":[{"id":3},7]})", R"({"success":true,"data":"rows"})",
                                    R"({"success":true,"data":{"data":{"id":3}}})", R"({"success":false})"};
     for (const QByteArray& body : failures) {
@@ -212,8 +212,8 @@ TEST(DepositTransactionsController, AnswerShapesAndFailuresKeepTheRows)
         runTask(c.fetchTransactions());
         EXPECT_EQ(desk.ui.count("error"), errors + 1);
         EXPECT_TRUE(desk.ui.messages("error").last().startsWith("An error occurred while fetching transactions: "));
-        EXPECT_EQ(c.transactions().size(), 2) << "the rows shown stay";
-        EXPECT_FALSE(c.isLoading());
+        EXPECT_EQ(c.list()->rows().size(), 2) << "the rows shown stay";
+        EXPECT_FALSE(c.list()->state()->isLoading());
     }
     EXPECT_EQ(desk.ui.messages("error").last(), "An error occurred while fetching transactions: Failed to fetch transactions");
 }
@@ -324,7 +324,7 @@ TEST(DepositTransactionsPage, WidthsRowsReEntryAndReset)
         SCOPED_TRACE(k.width);
         PageWindow w("/agent/financials/deposit-transactions", k.width, 900, true);
         auto* page = w.put(new DepositTransactionsScreen());
-        ASSERT_TRUE(spinUntil([&] { return page->model()->rowCount() == 5 && !page->controller()->isLoading(); }));
+        ASSERT_TRUE(spinUntil([&] { return page->model()->rowCount() == 5 && !page->controller()->list()->state()->isLoading(); }));
         EXPECT_EQ(page->scaffold()->isWide(), k.table);
         EXPECT_EQ(page->sectionBar()->isVisible(), k.bar);
         EXPECT_LE(page->width(), k.width);
@@ -333,7 +333,7 @@ TEST(DepositTransactionsPage, WidthsRowsReEntryAndReset)
     desk.total = 23;
     PageWindow w("/agent/financials/deposit-transactions", 1280, 900, true);
     auto* page = w.put(new DepositTransactionsScreen());
-    ASSERT_TRUE(spinUntil([&] { return page->model()->rowCount() == 5 && !page->controller()->isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return page->model()->rowCount() == 5 && !page->controller()->list()->state()->isLoading(); }));
     EXPECT_EQ(page->totalLabel()->text(), "23 total transactions");
     EXPECT_EQ(page->downloadButton()->toolTip(), "Download");
     const QList<RowAction> actions = page->model()->rowActions(0);
@@ -346,17 +346,17 @@ TEST(DepositTransactionsPage, WidthsRowsReEntryAndReset)
     QTest::keyClicks(page->searchField(), "Ann");
     const int sent = int(desk.lists().size());
     Q_EMIT page->typeBox()->activated(page->typeBox()->findText("Refund"));
-    ASSERT_TRUE(spinUntil([&] { return int(desk.lists().size()) == sent + 1 && !page->controller()->isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return int(desk.lists().size()) == sent + 1 && !page->controller()->list()->state()->isLoading(); }));
     EXPECT_EQ(desk.lists().last().queryValue("transaction_type"), "refund");
     EXPECT_EQ(desk.lists().last().queryValue("search"), "Ann");
     delete page;
     auto* again = w.put(new DepositTransactionsScreen());
-    ASSERT_TRUE(spinUntil([&] { return int(desk.lists().size()) == sent + 2 && !again->controller()->isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return int(desk.lists().size()) == sent + 2 && !again->controller()->list()->state()->isLoading(); }));
     EXPECT_EQ(desk.lists().last().queryValue("transaction_type"), "refund") << "the kept filters";
     EXPECT_EQ(again->searchField()->text(), "Ann");
     EXPECT_EQ(again->typeBox()->currentText(), "Refund");
     again->resetButton()->click();
-    ASSERT_TRUE(spinUntil([&] { return int(desk.lists().size()) == sent + 3 && !again->controller()->isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return int(desk.lists().size()) == sent + 3 && !again->controller()->list()->state()->isLoading(); }));
     EXPECT_EQ(desk.lists().last().query, (Query{{"page", "1"}, {"limit", "5"}}));
     EXPECT_TRUE(again->searchField()->text().isEmpty());
 
@@ -365,7 +365,7 @@ TEST(DepositTransactionsPage, WidthsRowsReEntryAndReset)
     runTask(again->controller()->fetchTransactions());
     EXPECT_EQ(again->model()->rowCount(), 0);
     EXPECT_EQ(again->totalLabel()->text(), "0 total transactions");
-    EXPECT_EQ(again->controller()->totalPages(), 0);
+    EXPECT_EQ(again->controller()->list()->state()->totalPages(), 0);
 }
 
 // ---- one transaction ----

@@ -63,7 +63,7 @@ struct Fixture {
     DepositsLedgerController& settled()
     {
         auto& c = Registry::instance().find<DepositsLedgerController>();
-        EXPECT_TRUE(spinUntil([&] { return !c.isLoading(); }));
+        EXPECT_TRUE(spinUntil([&] { return !c.ledger()->state()->isBusy(); }));
         return c;
     }
 };
@@ -75,14 +75,14 @@ TEST(DepositsLedgerController, TheStartUpLoadAndThePagesOwnFetchSendOneRequest)
     f.server.on("GET", "/api/agent/deposits", ledgerAnswer({depositRow(1), depositRow(2)}, 12, 1, 150));
     auto& c = Registry::instance().find<DepositsLedgerController>();
     runTask(c.openLedger());
-    ASSERT_TRUE(spinUntil([&] { return !c.isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return !c.ledger()->state()->isBusy(); }));
     ASSERT_EQ(f.ledgerRequests(), 1);
     const RecordedRequest r = f.server.requests().first();
     EXPECT_EQ(r.queryValue("page"), "1");
     EXPECT_EQ(r.queryValue("limit"), "5");
-    EXPECT_EQ(c.deposits().size(), 2);
-    EXPECT_EQ(c.totalRecords(), 12);
-    EXPECT_EQ(c.totalPages(), 3);
+    EXPECT_EQ(c.ledger()->rows().size(), 2);
+    EXPECT_EQ(c.ledger()->state()->total(), 12);
+    EXPECT_EQ(c.ledger()->state()->totalPages(), 3);
     // Opening the page again loads once more, with what is kept.
     runTask(c.openLedger());
     EXPECT_EQ(f.ledgerRequests(), 2);
@@ -104,14 +104,14 @@ TEST(DepositsLedgerController, AFilterChosenDuringALoadIsLoadedOnceAfterItAndThe
     ASSERT_TRUE(f.server.waitForRequests(1));
     c.setTenantFilter(QString("34"), QString("Grace Achieng"));
     fireAndForget(c.applyFilters(), "test");
-    ASSERT_TRUE(spinUntil([&] { return f.ledgerRequests() == 2 && !c.isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return f.ledgerRequests() == 2 && !c.ledger()->state()->isBusy(); }));
     const QList<RecordedRequest> calls = f.ledgerCalls();
     EXPECT_FALSE(calls[0].hasQueryKey("tenant_id"));
     EXPECT_EQ(calls[0].queryValue("page"), "2");
     EXPECT_EQ(calls[1].queryValue("tenant_id"), "34");
     EXPECT_EQ(calls[1].queryValue("page"), "1");
-    ASSERT_EQ(c.deposits().size(), 1);
-    EXPECT_EQ(c.deposits().first().value("first_name").toString(), "Filtered");
+    ASSERT_EQ(c.ledger()->rows().size(), 1);
+    EXPECT_EQ(c.ledger()->rows().first().value("first_name").toString(), "Filtered");
     EXPECT_EQ(c.selectedTenantName(), "Grace Achieng");
     EXPECT_TRUE(c.hasActiveFilters());
 }
@@ -164,7 +164,7 @@ TEST(DepositsLedgerController, FailuresAreWordedByTheOperationAndRowsStay)
 {
     Fixture f;
     auto& c = f.settled();
-    ASSERT_EQ(c.deposits().size(), 1);
+    ASSERT_EQ(c.ledger()->rows().size(), 1);
     struct Case {
         QByteArray body;
         int status;
@@ -179,7 +179,7 @@ TEST(DepositsLedgerController, FailuresAreWordedByTheOperationAndRowsStay)
         f.server.on("GET", "/api/agent/deposits", FixtureResponse::json(k.status, k.body));
         runTask(c.fetchDeposits());
         EXPECT_EQ(f.ui.messages("error").last(), k.shown);
-        EXPECT_EQ(c.deposits().size(), 1);
+        EXPECT_EQ(c.ledger()->rows().size(), 1);
     }
     for (const QString& m : f.ui.messages("error"))
         EXPECT_FALSE(m.contains("ApiResponse")) << "a printed envelope never reaches a dialog";
@@ -263,14 +263,14 @@ TEST(DepositsLedgerController, SignOutEmptiesEverything)
     runTask(c.fetchRefundRequests());
     ASSERT_TRUE(c.refundRequestFor("5"));
     c.clear();
-    EXPECT_TRUE(c.deposits().isEmpty());
+    EXPECT_TRUE(c.ledger()->rows().isEmpty());
     EXPECT_FALSE(c.selectedTenantId());
     EXPECT_FALSE(c.selectedTenantName());
     EXPECT_FALSE(c.hasActiveFilters());
     EXPECT_FALSE(c.refundRequestDetails());
     EXPECT_FALSE(c.refundRequestFor("5"));
-    EXPECT_TRUE(c.refundRequests().isEmpty());
-    EXPECT_EQ(c.totalRecords(), 0);
+    EXPECT_TRUE(c.refundList()->rows().isEmpty());
+    EXPECT_EQ(c.ledger()->state()->total(), 0);
 }
 
 // The controller's own refund requests: one first page of five with the
@@ -282,18 +282,18 @@ TEST(DepositsLedgerController, RefundRequestsReadTheServersCountsOfAFirstPageOfF
     f.server.on("GET", "/api/agent/deposits/refund-requests",
                 FixtureResponse::json(200, QByteArray(R"({"success":true,"data":{"data":[{"id":1},{"id":2}],)"
                                                       R"("pagination":{"page":1,"limit":20,"total":12,"totalPages":3}}})")));
-    QSignalSpy changed(&c, &DepositsLedgerController::refundRequestsChanged);
+    QSignalSpy changed(c.refundList()->state(), &PagedListState::changed);
     runTask(c.fetchRefundRequests());
     EXPECT_GE(changed.count(), 2) << "on when the load starts, again when it lands";
-    EXPECT_FALSE(c.isLoadingRefundRequests());
-    EXPECT_EQ(c.refundRequests().size(), 2);
-    EXPECT_EQ(c.refundCurrentPage(), 1);
-    EXPECT_EQ(c.refundTotalPages(), 3);
-    EXPECT_EQ(c.refundTotalRecords(), 12);
-    EXPECT_EQ(c.refundPageSize(), 5);
+    EXPECT_FALSE(c.refundList()->state()->isLoading());
+    EXPECT_EQ(c.refundList()->rows().size(), 2);
+    EXPECT_EQ(c.refundList()->state()->page(), 1);
+    EXPECT_EQ(c.refundList()->state()->totalPages(), 3);
+    EXPECT_EQ(c.refundList()->state()->total(), 12);
+    EXPECT_EQ(c.refundList()->state()->pageSize(), 5);
     EXPECT_EQ(f.server.requests().last().queryValue("limit"), "5");
     c.clear();
-    EXPECT_TRUE(c.refundRequests().isEmpty());
-    EXPECT_EQ(c.refundTotalPages(), 1);
-    EXPECT_EQ(c.refundTotalRecords(), 0);
+    EXPECT_TRUE(c.refundList()->rows().isEmpty());
+    EXPECT_EQ(c.refundList()->state()->totalPages(), 1);
+    EXPECT_EQ(c.refundList()->state()->total(), 0);
 }

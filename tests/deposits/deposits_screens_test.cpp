@@ -106,7 +106,7 @@ struct Desk {
 DepositsLedgerScreen* openLedger(PageWindow& w)
 {
     auto* page = w.put(new DepositsLedgerScreen());
-    EXPECT_TRUE(spinUntil([&] { return !page->controller()->isLoading() && !page->controller()->deposits().isEmpty(); }));
+    EXPECT_TRUE(spinUntil([&] { return !page->controller()->ledger()->state()->isBusy() && !page->controller()->ledger()->rows().isEmpty(); }));
     return page;
 }
 } // namespace
@@ -216,7 +216,7 @@ TEST(DepositsLedgerPage, EmptyAndLoadingStatesAndRowsLeadNowhere)
     desk.ledgerTotal = 0;
     PageWindow w("/agent/financials/deposits-ledger", 1280, 900, true);
     auto* page = w.put(new DepositsLedgerScreen());
-    ASSERT_TRUE(spinUntil([&] { return page->controller()->ledger()->state()->hasAnswer() && !page->controller()->isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return page->controller()->ledger()->state()->hasAnswer() && !page->controller()->ledger()->state()->isBusy(); }));
     spinFor(30);
     EXPECT_TRUE(page->scaffold()->emptyPanel()->isVisible());
     EXPECT_TRUE(page->scaffold()->emptyPanel()->findChildren<QLabel*>().size() > 0);
@@ -226,13 +226,13 @@ TEST(DepositsLedgerPage, EmptyAndLoadingStatesAndRowsLeadNowhere)
     desk.ledgerTotal = 3;
     desk.server.on("GET", "/api/agent/deposits", [](const RecordedRequest& q) { return ledgerPage(q, 3, 300); });
     fireAndForget(page->controller()->fetchDeposits(), "test");
-    ASSERT_TRUE(spinUntil([&] { return page->controller()->isLoading(); }));
-    ASSERT_TRUE(spinUntil([&] { return !page->controller()->isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return page->controller()->ledger()->state()->isBusy(); }));
+    ASSERT_TRUE(spinUntil([&] { return !page->controller()->ledger()->state()->isBusy(); }));
     fireAndForget(page->controller()->fetchDeposits(), "test");
-    ASSERT_TRUE(spinUntil([&] { return page->controller()->isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return page->controller()->ledger()->state()->isBusy(); }));
     EXPECT_EQ(page->model()->rowCount(), 3);
     EXPECT_TRUE(page->scaffold()->table()->isVisible());
-    ASSERT_TRUE(spinUntil([&] { return !page->controller()->isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return !page->controller()->ledger()->state()->isBusy(); }));
 
     // A row leads nowhere: no actions, no navigation.
     EXPECT_EQ(page->model()->actionsColumn(), -1);
@@ -248,12 +248,12 @@ TEST(DepositsLedgerPage, TheTenantsNameStaysWithTheFilterAcrossAReEntry)
     DepositsLedgerScreen* page = openLedger(w);
     ASSERT_TRUE(spinUntil([&] { return !page->filterBar()->tenant()->isLoading(); }));
     Q_EMIT page->filterBar()->tenant()->picked(QString("34"), "Grace Achieng");
-    ASSERT_TRUE(spinUntil([&] { return !page->controller()->isLoading() && desk.to("/api/agent/deposits").last().queryValue("tenant_id") == "34"; }));
+    ASSERT_TRUE(spinUntil([&] { return !page->controller()->ledger()->state()->isBusy() && desk.to("/api/agent/deposits").last().queryValue("tenant_id") == "34"; }));
     EXPECT_EQ(desk.to("/api/agent/deposits").last().queryValue("page"), "1");
     delete page;
     auto* again = w.put(new DepositsLedgerScreen());
     EXPECT_EQ(again->filterBar()->tenant()->text(), "Grace Achieng");
-    ASSERT_TRUE(spinUntil([&] { return !again->controller()->isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return !again->controller()->ledger()->state()->isBusy(); }));
     EXPECT_EQ(desk.to("/api/agent/deposits").last().queryValue("tenant_id"), "34") << "the re-entered page loads with it";
     EXPECT_EQ(DepositsText::ledgerSummary(*again->controller())[1].second, "Grace Achieng");
 }
@@ -268,7 +268,7 @@ TEST(DepositsLedgerFilters, TheSearchWaitsForThePauseAndResetCancelsIt)
     const int before = desk.count("/api/agent/deposits");
     QTest::keyClicks(page->filterBar()->search(), "Gra");
     QTest::keyClicks(page->filterBar()->search(), "ce ");
-    ASSERT_TRUE(spinUntil([&] { return desk.count("/api/agent/deposits") == before + 1 && !page->controller()->isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return desk.count("/api/agent/deposits") == before + 1 && !page->controller()->ledger()->state()->isBusy(); }));
     EXPECT_EQ(desk.to("/api/agent/deposits").last().queryValue("search"), "Grace ") << "as typed";
     EXPECT_EQ(desk.to("/api/agent/deposits").last().queryValue("page"), "1");
     // The same text once more asks nothing.
@@ -281,7 +281,7 @@ TEST(DepositsLedgerFilters, TheSearchWaitsForThePauseAndResetCancelsIt)
     QTest::keyClicks(page->filterBar()->search(), "x");
     ASSERT_TRUE(page->filterBar()->search()->isPending());
     page->findChild<QPushButton*>("ledgerReset")->click();
-    ASSERT_TRUE(spinUntil([&] { return desk.count("/api/agent/deposits") == before + 2 && !page->controller()->isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return desk.count("/api/agent/deposits") == before + 2 && !page->controller()->ledger()->state()->isBusy(); }));
     spinFor(120);
     EXPECT_EQ(desk.count("/api/agent/deposits"), before + 2);
     EXPECT_FALSE(desk.to("/api/agent/deposits").last().hasQueryKey("search"));
@@ -319,7 +319,7 @@ TEST(DepositsLedgerFilters, TheTenantDialogSearchesAfterEachPauseAndListsOnlyInt
     for (const auto& item : picker->items())
         if (item.label == "Text Id")
             Q_EMIT picker->chosen(item);
-    ASSERT_TRUE(spinUntil([&] { return page->controller()->selectedTenantId() == QString("35") && !page->controller()->isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return page->controller()->selectedTenantId() == QString("35") && !page->controller()->ledger()->state()->isBusy(); }));
     EXPECT_EQ(page->filterBar()->tenant()->text(), "Text Id");
 }
 
@@ -353,20 +353,20 @@ TEST(DepositsLedgerFilters, DatesReadDayMonthYearAndClearingAppliesAtOnce)
     EXPECT_EQ(start->firstDate(), QDate(2020, 1, 1));
     EXPECT_EQ(start->lastDate(), QDate::currentDate());
     Q_EMIT start->dateEdited(QDate(2024, 3, 5));
-    ASSERT_TRUE(spinUntil([&] { return !page->controller()->isLoading() && page->controller()->startDate(); }));
+    ASSERT_TRUE(spinUntil([&] { return !page->controller()->ledger()->state()->isBusy() && page->controller()->startDate(); }));
     EXPECT_EQ(start->button()->text(), "5/3/2024");
     EXPECT_TRUE(start->clearButton()->isVisible());
     EXPECT_EQ(start->clearButton()->accessibleName(), "Clear Start Date");
     EXPECT_EQ(desk.to("/api/agent/deposits").last().queryValue("start_date"), "2024-03-05");
     const int before = desk.count("/api/agent/deposits");
     start->clearButton()->click();
-    ASSERT_TRUE(spinUntil([&] { return desk.count("/api/agent/deposits") == before + 1 && !page->controller()->isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return desk.count("/api/agent/deposits") == before + 1 && !page->controller()->ledger()->state()->isBusy(); }));
     EXPECT_FALSE(desk.to("/api/agent/deposits").last().hasQueryKey("start_date"));
     EXPECT_EQ(desk.to("/api/agent/deposits").last().queryValue("page"), "1");
     // The lease entry clears that filter and asks for page 1.
     page->controller()->setLeaseFilter(QString("9"));
     Q_EMIT page->filterBar()->lease()->activated(0);
-    ASSERT_TRUE(spinUntil([&] { return desk.count("/api/agent/deposits") == before + 2 && !page->controller()->isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return desk.count("/api/agent/deposits") == before + 2 && !page->controller()->ledger()->state()->isBusy(); }));
     EXPECT_FALSE(page->controller()->selectedLeaseId());
 }
 
@@ -519,7 +519,7 @@ TEST(RefundRequestsPage, RowsOpenTheirRequestAndReEntryFetchesTheShownPage)
     Desk desk;
     PageWindow w("/agent/financials/deposit-refund-requests", 1280, 900, true);
     auto* page = w.put(new DepositRefundRequestsScreen());
-    ASSERT_TRUE(spinUntil([&] { return page->model()->rowCount() == 1 && !page->controller()->isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return page->model()->rowCount() == 1 && !page->controller()->list()->state()->isLoading(); }));
     EXPECT_EQ(page->totalLabel()->text(), "1 total requests");
     const QList<RowAction> actions = page->model()->rowActions(0);
     ASSERT_EQ(actions.size(), 1);
@@ -532,17 +532,17 @@ TEST(RefundRequestsPage, RowsOpenTheirRequestAndReEntryFetchesTheShownPage)
     EXPECT_EQ(desk.count("/api/agent/deposits/refund-requests"), 1);
     const int pending = page->statusBox()->findText("Pending");
     Q_EMIT page->statusBox()->activated(pending);
-    ASSERT_TRUE(spinUntil([&] { return desk.count("/api/agent/deposits/refund-requests") == 2 && !page->controller()->isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return desk.count("/api/agent/deposits/refund-requests") == 2 && !page->controller()->list()->state()->isLoading(); }));
     EXPECT_EQ(desk.server.lastRequest().queryValue("status"), "pending");
     EXPECT_EQ(desk.server.lastRequest().queryValue("search"), "Ann");
     delete page;
     auto* again = w.put(new DepositRefundRequestsScreen());
-    ASSERT_TRUE(spinUntil([&] { return desk.count("/api/agent/deposits/refund-requests") == 3 && !again->controller()->isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return desk.count("/api/agent/deposits/refund-requests") == 3 && !again->controller()->list()->state()->isLoading(); }));
     EXPECT_EQ(desk.server.lastRequest().queryValue("status"), "pending") << "the kept filters";
     EXPECT_EQ(again->searchField()->text(), "Ann");
     EXPECT_EQ(again->statusBox()->currentText(), "Pending");
     again->resetButton()->click();
-    ASSERT_TRUE(spinUntil([&] { return desk.count("/api/agent/deposits/refund-requests") == 4 && !again->controller()->isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return desk.count("/api/agent/deposits/refund-requests") == 4 && !again->controller()->list()->state()->isLoading(); }));
     EXPECT_FALSE(desk.server.lastRequest().hasQueryKey("status"));
     EXPECT_FALSE(desk.server.lastRequest().hasQueryKey("search"));
     EXPECT_TRUE(again->searchField()->text().isEmpty());

@@ -37,7 +37,7 @@ struct Fixture {
     {
         Registry::instance().lazyPut<DepositRefundRequestsController>();
         auto& c = Registry::instance().find<DepositRefundRequestsController>();
-        EXPECT_TRUE(spinUntil([&] { return c.list()->state()->hasAnswer() && !c.isLoading(); }));
+        EXPECT_TRUE(spinUntil([&] { return c.list()->state()->hasAnswer() && !c.list()->state()->isLoading(); }));
         return c;
     }
 };
@@ -51,15 +51,15 @@ TEST(RefundRequestsController, PagesWithinBoundsAndSendsTheChosenSize)
     EXPECT_EQ(f.server.lastRequest().queryValue("page"), "1");
     EXPECT_EQ(f.server.lastRequest().queryValue("limit"), "5");
     EXPECT_FALSE(f.server.lastRequest().hasQueryKey("status"));
-    EXPECT_EQ(c.totalPages(), 5);
+    EXPECT_EQ(c.list()->state()->totalPages(), 5);
     c.goToPage(0);
     c.goToPage(6);
     spinFor(20);
     EXPECT_EQ(f.server.requestCount(), 1);
     c.goToPage(5);
     ASSERT_TRUE(f.server.waitForRequests(2));
-    ASSERT_TRUE(spinUntil([&] { return !c.isLoading(); }));
-    EXPECT_EQ(c.currentPage(), 5);
+    ASSERT_TRUE(spinUntil([&] { return !c.list()->state()->isLoading(); }));
+    EXPECT_EQ(c.list()->state()->page(), 5);
     c.changePageSize(20);
     ASSERT_TRUE(f.server.waitForRequests(3));
     EXPECT_EQ(f.server.lastRequest().queryValue("limit"), "20");
@@ -77,15 +77,15 @@ TEST(RefundRequestsController, OneLoadMoreAtATimeAndAFailedOneKeepsThePage)
     fireAndForget(c.loadMoreRefundRequests(), "test");
     fireAndForget(c.loadMoreRefundRequests(), "test");
     ASSERT_TRUE(f.server.waitForRequests(2));
-    ASSERT_TRUE(spinUntil([&] { return c.refundRequests().size() == 10; }));
+    ASSERT_TRUE(spinUntil([&] { return c.list()->rows().size() == 10; }));
     spinFor(200);
     EXPECT_EQ(f.server.requestCount(), 2) << "the second press while one ran asked nothing";
-    EXPECT_EQ(c.currentPage(), 2);
+    EXPECT_EQ(c.list()->state()->page(), 2);
 
     f.server.on("GET", "/api/agent/deposits/refund-requests", FixtureResponse::json(500, QByteArray(R"({"message":"Down"})")));
     runTask(c.loadMoreRefundRequests());
-    EXPECT_EQ(c.currentPage(), 2) << "the page moves only with an answer";
-    EXPECT_EQ(c.refundRequests().size(), 10);
+    EXPECT_EQ(c.list()->state()->page(), 2) << "the page moves only with an answer";
+    EXPECT_EQ(c.list()->rows().size(), 10);
     EXPECT_EQ(f.ui.messages("error").last(), "An error occurred while fetching refund requests: Down");
     f.server.on("GET", "/api/agent/deposits/refund-requests", [](const RecordedRequest& r) {
         const int page = r.queryValue("page").toInt();
@@ -115,12 +115,12 @@ TEST(RefundRequestsController, TypedTextGoesWithTheNextStatusChoiceAndResetClear
     // Coming back to the page asks for the page shown, with what is kept.
     runTask(c.selectStatus(QString("approved")));
     c.goToPage(3);
-    ASSERT_TRUE(spinUntil([&] { return !c.isLoading() && c.currentPage() == 3; }));
+    ASSERT_TRUE(spinUntil([&] { return !c.list()->state()->isLoading() && c.list()->state()->page() == 3; }));
     runTask(c.reenter());
     EXPECT_EQ(f.server.lastRequest().queryValue("page"), "3");
     EXPECT_EQ(f.server.lastRequest().queryValue("status"), "approved");
     c.clear();
-    EXPECT_TRUE(c.refundRequests().isEmpty());
+    EXPECT_TRUE(c.list()->rows().isEmpty());
     EXPECT_FALSE(c.selectedStatus());
 }
 
@@ -142,10 +142,10 @@ TEST(RefundRequestsController, AnswerShapesAndRefusals)
         SCOPED_TRACE(k.body.constData());
         f.server.on("GET", "/api/agent/deposits/refund-requests", FixtureResponse::json(200, k.body));
         runTask(c.fetchRefundRequests());
-        EXPECT_EQ(c.refundRequests().size(), k.rows);
-        EXPECT_EQ(c.totalRecords(), k.total);
-        EXPECT_EQ(c.totalPages(), k.pages);
-        EXPECT_EQ(c.currentPage(), k.page);
+        EXPECT_EQ(c.list()->rows().size(), k.rows);
+        EXPECT_EQ(c.list()->state()->total(), k.total);
+        EXPECT_EQ(c.list()->state()->totalPages(), k.pages);
+        EXPECT_EQ(c.list()->state()->page(), k.page);
     }
     f.server.on("GET", "/api/agent/deposits/refund-requests", FixtureResponse::json(200, QByteArray(R"({"success":false})")));
     runTask(c.fetchRefundRequests());

@@ -129,7 +129,7 @@ TEST(BatchRunsE2e, AggregatePayoutToItsRunAndTheDepositTransactions)
     LandlordSettlementsScreen* page = nullptr;
     ASSERT_TRUE(spinUntil([&] { return (page = e2e::shownPage<LandlordSettlementsScreen>(window)) != nullptr; }, 10000));
     LandlordSettlementsController* c = page->controller();
-    ASSERT_TRUE(spinUntil([&] { return !c->settlements().isEmpty() && !c->isLoading(); }, 15000)) << batchE2eText(app.shownErrors());
+    ASSERT_TRUE(spinUntil([&] { return !c->settlements().isEmpty() && !c->list()->state()->isBusy(); }, 15000)) << batchE2eText(app.shownErrors());
     QPushButton* aggregate = page->settlementsTab()->findChild<SettlementFilterBar*>()->aggregateButton();
     ASSERT_TRUE(aggregate->isEnabled());
     aggregate->click();
@@ -197,7 +197,7 @@ TEST(BatchRunsE2e, AggregatePayoutToItsRunAndTheDepositTransactions)
     batchE2eTop(window)->submit();
     const QString done = QStringLiteral("Successfully processed %1 settlements").arg(batchIds.size());
     ASSERT_TRUE(spinUntil([&] { return app.ui().messages("success").contains(done); }, 20000)) << batchE2eText(app.shownErrors());
-    ASSERT_TRUE(spinUntil([&] { return !batchE2eTop(window) && !c->isLoading(); }, 15000));
+    ASSERT_TRUE(spinUntil([&] { return !batchE2eTop(window) && !c->list()->state()->isBusy(); }, 15000));
     // The list, reloaded under the dialog's "approved", no longer holds them; each reads paid.
     for (const QJsonObject& row : c->settlements())
         EXPECT_FALSE(batchIds.contains(*SettlementRows::idOf(row)));
@@ -248,18 +248,18 @@ TEST(BatchRunsE2e, AggregatePayoutToItsRunAndTheDepositTransactions)
     DepositTransactionsScreen* transactions = nullptr;
     ASSERT_TRUE(spinUntil([&] { return (transactions = e2e::shownPage<DepositTransactionsScreen>(window)) != nullptr; }, 10000));
     DepositTransactionsController* t = transactions->controller();
-    ASSERT_TRUE(spinUntil([&] { return !t->isLoading() && t->transactions().size() == 5; }, 15000)) << batchE2eText(app.shownErrors());
-    EXPECT_GT(t->totalRecords(), 120);
+    ASSERT_TRUE(spinUntil([&] { return !t->list()->state()->isLoading() && t->list()->rows().size() == 5; }, 15000)) << batchE2eText(app.shownErrors());
+    EXPECT_GT(t->list()->state()->total(), 120);
     t->goToPage(2);
-    ASSERT_TRUE(spinUntil([&] { return !t->isLoading() && t->currentPage() == 2; }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return !t->list()->state()->isLoading() && t->list()->state()->page() == 2; }, 10000));
     ASSERT_TRUE(batchE2eChoose(transactions->typeBox(), QString("refund")));
-    ASSERT_TRUE(spinUntil([&] { return !t->isLoading() && t->selectedTransactionType() == QString("refund") && t->currentPage() == 1; },
+    ASSERT_TRUE(spinUntil([&] { return !t->list()->state()->isLoading() && t->selectedTransactionType() == QString("refund") && t->list()->state()->page() == 1; },
                           10000));
-    ASSERT_FALSE(t->transactions().isEmpty());
-    for (const QJsonObject& row : t->transactions())
+    ASSERT_FALSE(t->list()->rows().isEmpty());
+    for (const QJsonObject& row : t->list()->rows())
         EXPECT_EQ(row.value("transaction_type").toString(), QString("refund"));
-    const int refunds = t->totalRecords();
-    const qint64 first = t->transactions().first().value("id").toInteger();
+    const int refunds = t->list()->state()->total();
+    const qint64 first = t->list()->rows().first().value("id").toInteger();
     transactions->model()->requestRowAction(0, "view");
     AgentTransactionDetailsScreen* one = nullptr;
     ASSERT_TRUE(spinUntil([&] { return (one = e2e::shownPage<AgentTransactionDetailsScreen>(window)) != nullptr; }, 10000));
@@ -268,7 +268,7 @@ TEST(BatchRunsE2e, AggregatePayoutToItsRunAndTheDepositTransactions)
     EXPECT_EQ(AgentTransactionDetailsScreen::titleFor(*one->transaction()), QStringLiteral("Transaction #%1").arg(first));
     Q_EMIT one->scaffold()->backRequested();
     ASSERT_TRUE(spinUntil([&] { return (transactions = e2e::shownPage<DepositTransactionsScreen>(window)) != nullptr; }, 10000));
-    ASSERT_TRUE(spinUntil([&] { return !transactions->controller()->isLoading(); }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return !transactions->controller()->list()->state()->isLoading(); }, 10000));
     EXPECT_EQ(transactions->typeBox()->currentText(), QString("Refund")) << "the filter is kept";
     transactions->downloadButton()->click();
     ASSERT_TRUE(spinUntil([&] { return (chooser = batchE2eChooser(window)) != nullptr; }));
@@ -299,28 +299,28 @@ TEST(BatchRunsE2e, DepositTransactionsAtAPhoneWidth)
     DepositTransactionsScreen* page = nullptr;
     ASSERT_TRUE(spinUntil([&] { return (page = e2e::shownPage<DepositTransactionsScreen>(window)) != nullptr; }, 10000));
     DepositTransactionsController* t = page->controller();
-    ASSERT_TRUE(spinUntil([&] { return !t->isLoading() && t->transactions().size() == 5; }, 15000)) << batchE2eText(app.shownErrors());
+    ASSERT_TRUE(spinUntil([&] { return !t->list()->state()->isLoading() && t->list()->rows().size() == 5; }, 15000)) << batchE2eText(app.shownErrors());
     ASSERT_TRUE(page->scaffold()->cards()->isVisible());
     EXPECT_TRUE(page->sectionBar()->isVisible());
     EXPECT_EQ(page->sectionBar()->title()->text(), QString("Transactions"));
     // The cards ask for the next page as their end comes into view.
     runTask(t->loadMoreTransactions());
-    ASSERT_TRUE(spinUntil([&] { return t->transactions().size() >= 10 && t->currentPage() >= 2; }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return t->list()->rows().size() >= 10 && t->list()->state()->page() >= 2; }, 10000));
 
     page->scaffold()->headerButton("filtersButton")->click();
     QComboBox* type = nullptr;
     ASSERT_TRUE(spinUntil([&] { return (type = window->findChild<QComboBox*>("transactionsSheetType")) && type->isVisible(); }, 5000));
     ASSERT_TRUE(batchE2eChoose(type, QString("refund")));
     window->findChild<QPushButton*>("transactionsSheetApply")->click();
-    ASSERT_TRUE(spinUntil([&] { return t->selectedTransactionType() == QString("refund") && !t->isLoading() && !page->filterSheet(); },
+    ASSERT_TRUE(spinUntil([&] { return t->selectedTransactionType() == QString("refund") && !t->list()->state()->isLoading() && !page->filterSheet(); },
                           10000));
-    ASSERT_FALSE(t->transactions().isEmpty());
-    for (const QJsonObject& row : t->transactions())
+    ASSERT_FALSE(t->list()->rows().isEmpty());
+    for (const QJsonObject& row : t->list()->rows())
         EXPECT_EQ(row.value("transaction_type").toString(), QString("refund"));
     EXPECT_TRUE(page->scaffold()->headerButton("filtersButton")->findChild<QWidget*>("filtersDot")->isVisible());
 
     ListCardView* cards = page->scaffold()->cards();
-    const qint64 id = t->transactions().first().value("id").toInteger();
+    const qint64 id = t->list()->rows().first().value("id").toInteger();
     cards->setFocus();
     cards->setCurrentIndex(cards->model()->index(0, 0));
     QTest::keyClick(cards, Qt::Key_Return);

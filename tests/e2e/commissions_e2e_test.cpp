@@ -68,21 +68,21 @@ TEST(CommissionsE2e, PageFilterAndExport)
     AgentCommissionsScreen* page = nullptr;
     ASSERT_TRUE(spinUntil([&] { return (page = e2e::shownPage<AgentCommissionsScreen>(window)) != nullptr; }, 10000));
     AgentCommissionsController* c = page->controller();
-    ASSERT_TRUE(spinUntil([&] { return c->commissions().size() == 5 && !c->isLoading() && !c->isLoadingProperties(); }, 15000))
+    ASSERT_TRUE(spinUntil([&] { return c->commissions().size() == 5 && !c->list()->state()->isBusy() && !c->isLoadingProperties(); }, 15000))
         << commissionE2eText(app.shownErrors());
-    EXPECT_GE(c->totalPages(), 10);
+    EXPECT_GE(c->list()->state()->totalPages(), 10);
     const QString firstOfPageOne = c->commissions().first().value("id").toVariant().toString();
 
     // Page 2 through the pager.
     c->onPageChanged(2);
-    ASSERT_TRUE(spinUntil([&] { return c->currentPage() == 2 && !c->isLoading(); }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return c->list()->state()->page() == 2 && !c->list()->state()->isBusy(); }, 10000));
     EXPECT_NE(c->commissions().first().value("id").toVariant().toString(), firstOfPageOne);
 
     // Credit, then a property through its dialog, then one of its units.
     CommissionFilterControls* controls = page->filterBar()->controls();
     ASSERT_TRUE(commissionE2eChoose(controls->entryTypeBox(), QString("credit")));
-    ASSERT_TRUE(spinUntil([&] { return c->filters().entryType == QString("credit") && !c->isLoading(); }, 10000));
-    EXPECT_EQ(c->currentPage(), 1);
+    ASSERT_TRUE(spinUntil([&] { return c->filters().entryType == QString("credit") && !c->list()->state()->isBusy(); }, 10000));
+    EXPECT_EQ(c->list()->state()->page(), 1);
     const QJsonObject credit = c->commissions().first();
     const QString propertyName = credit.value("property_name").toString();
     controls->propertyField()->button()->click();
@@ -97,21 +97,21 @@ TEST(CommissionsE2e, PageFilterAndExport)
     ASSERT_TRUE(property.has_value()) << commissionE2eText(propertyName);
     Q_EMIT picker->chosen(*property);
     ASSERT_TRUE(spinUntil([&] {
-        return !commissionE2eLayer<SearchablePickList>(window) && c->filters().propertyId && !c->isLoading() && !c->isLoadingUnits();
+        return !commissionE2eLayer<SearchablePickList>(window) && c->filters().propertyId && !c->list()->state()->isBusy() && !c->isLoadingUnits();
     }, 10000));
     EXPECT_EQ(controls->propertyField()->text(), propertyName);
     ASSERT_FALSE(c->commissions().isEmpty());
     const QJsonObject ofProperty = c->commissions().first();
     const qint64 unitId = ofProperty.value("unit_id").toInteger();
     ASSERT_TRUE(commissionE2eChoose(controls->unitBox(), QVariant(unitId)));
-    ASSERT_TRUE(spinUntil([&] { return c->filters().unitId == unitId && !c->isLoading(); }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return c->filters().unitId == unitId && !c->list()->state()->isBusy(); }, 10000));
 
     // A range around that entry's day: one end waits for the other.
     const QDate day = QDate::fromString(ofProperty.value("created_at").toString().left(10), "yyyy-MM-dd");
     ASSERT_TRUE(day.isValid());
     Q_EMIT controls->startField()->dateEdited(day.addDays(-40));
     Q_EMIT controls->endField()->dateEdited(day.addDays(1));
-    ASSERT_TRUE(spinUntil([&] { return c->filters().dateTo.has_value() && !c->isLoading(); }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return c->filters().dateTo.has_value() && !c->list()->state()->isBusy(); }, 10000));
     ASSERT_FALSE(c->commissions().isEmpty());
     for (const QJsonObject& row : c->commissions()) {
         EXPECT_EQ(row.value("entry_type").toString(), QString("credit"));
@@ -148,8 +148,8 @@ TEST(CommissionsE2e, PageFilterAndExport)
 
     // Clear and refresh: the whole ledger again at five rows.
     page->filterBar()->clearButton()->click();
-    ASSERT_TRUE(spinUntil([&] { return !c->hasFiltersApplied() && !c->isLoading(); }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return !c->hasFiltersApplied() && !c->list()->state()->isBusy(); }, 10000));
     page->filterBar()->refreshButton()->click();
-    ASSERT_TRUE(spinUntil([&] { return !c->isLoading() && c->commissions().size() == 5; }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return !c->list()->state()->isBusy() && c->commissions().size() == 5; }, 10000));
     EXPECT_EQ(app.shownErrors(), QString());
 }

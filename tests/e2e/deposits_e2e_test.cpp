@@ -68,15 +68,15 @@ TEST(DepositsE2e, LedgerFiltersDownloadReviewAndPayout)
     DepositsLedgerScreen* ledger = nullptr;
     ASSERT_TRUE(spinUntil([&] { return (ledger = e2e::shownPage<DepositsLedgerScreen>(window)) != nullptr; }, 8000));
     DepositsLedgerController* c = ledger->controller();
-    ASSERT_TRUE(spinUntil([&] { return c->deposits().size() == 5 && !c->isLoading(); }, 10000)) << depositsE2eText(app.shownErrors());
-    EXPECT_GE(c->totalPages(), 50);
-    EXPECT_EQ(ledger->totalLabel()->text(), QString("%1 total deposits").arg(c->totalRecords()));
+    ASSERT_TRUE(spinUntil([&] { return c->ledger()->rows().size() == 5 && !c->ledger()->state()->isBusy(); }, 10000)) << depositsE2eText(app.shownErrors());
+    EXPECT_GE(c->ledger()->state()->totalPages(), 50);
+    EXPECT_EQ(ledger->totalLabel()->text(), QString("%1 total deposits").arg(c->ledger()->state()->total()));
 
     // 2. Page 2.
-    const QJsonObject firstRow = c->deposits().first();
+    const QJsonObject firstRow = c->ledger()->rows().first();
     c->ledger()->goToPage(2);
-    ASSERT_TRUE(spinUntil([&] { return c->currentPage() == 2 && !c->isLoading(); }, 8000));
-    EXPECT_NE(c->deposits().first().value("id"), firstRow.value("id"));
+    ASSERT_TRUE(spinUntil([&] { return c->ledger()->state()->page() == 2 && !c->ledger()->state()->isBusy(); }, 8000));
+    EXPECT_NE(c->ledger()->rows().first().value("id"), firstRow.value("id"));
 
     // 3. Grace Achieng from the tenant dialog, then a start and an end day.
     PickField* tenant = ledger->filterBar()->tenant();
@@ -99,30 +99,30 @@ TEST(DepositsE2e, LedgerFiltersDownloadReviewAndPayout)
             Q_EMIT picker->chosen(item);
             break;
         }
-    ASSERT_TRUE(spinUntil([&] { return c->selectedTenantId().has_value() && !c->isLoading() && c->currentPage() == 1; }, 8000));
+    ASSERT_TRUE(spinUntil([&] { return c->selectedTenantId().has_value() && !c->ledger()->state()->isBusy() && c->ledger()->state()->page() == 1; }, 8000));
     EXPECT_EQ(tenant->text(), QString("Grace Achieng"));
-    ASSERT_FALSE(c->deposits().isEmpty());
-    for (const QJsonObject& row : c->deposits())
+    ASSERT_FALSE(c->ledger()->rows().isEmpty());
+    for (const QJsonObject& row : c->ledger()->rows())
         EXPECT_EQ(row.value("last_name").toString(), QString("Achieng"));
     // Her rows on every page of the filtered ledger (seven deposits: two pages).
     const auto allPages = [&](DepositsLedgerController* ledgerC) {
         QList<QJsonObject> rows;
-        for (int page = 1; page <= ledgerC->totalPages(); ++page) {
+        for (int page = 1; page <= ledgerC->ledger()->state()->totalPages(); ++page) {
             runTask(ledgerC->ledger()->showPage(page));
-            rows.append(ledgerC->deposits());
+            rows.append(ledgerC->ledger()->rows());
         }
         return rows;
     };
     const QList<QJsonObject> graceRows = allPages(c);
     runTask(c->ledger()->showPage(1));
-    const QString day = c->deposits().first().value("created_at").toString();
+    const QString day = c->ledger()->rows().first().value("created_at").toString();
     const QDate paidOn = QDate::fromString(day, Qt::ISODate);
     ASSERT_TRUE(paidOn.isValid());
     Q_EMIT ledger->filterBar()->startDate()->dateEdited(paidOn.addDays(-1));
-    ASSERT_TRUE(spinUntil([&] { return c->startDate().has_value() && !c->isLoading(); }, 8000));
+    ASSERT_TRUE(spinUntil([&] { return c->startDate().has_value() && !c->ledger()->state()->isBusy(); }, 8000));
     Q_EMIT ledger->filterBar()->endDate()->dateEdited(paidOn);
-    ASSERT_TRUE(spinUntil([&] { return c->endDate().has_value() && !c->isLoading(); }, 8000));
-    ASSERT_FALSE(c->deposits().isEmpty());
+    ASSERT_TRUE(spinUntil([&] { return c->endDate().has_value() && !c->ledger()->state()->isBusy(); }, 8000));
+    ASSERT_FALSE(c->ledger()->rows().isEmpty());
     EXPECT_EQ(ledger->filterBar()->startDate()->button()->text(),
               QString("%1/%2/%3").arg(paidOn.addDays(-1).day()).arg(paidOn.addDays(-1).month()).arg(paidOn.addDays(-1).year()));
 
@@ -154,21 +154,21 @@ TEST(DepositsE2e, LedgerFiltersDownloadReviewAndPayout)
     DepositRefundRequestsScreen* requests = nullptr;
     ASSERT_TRUE(spinUntil([&] { return (requests = e2e::shownPage<DepositRefundRequestsScreen>(window)) != nullptr; }, 8000));
     DepositRefundRequestsController* rc = requests->controller();
-    ASSERT_TRUE(spinUntil([&] { return rc->refundRequests().size() == 5 && !rc->isLoading(); }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return rc->list()->rows().size() == 5 && !rc->list()->state()->isLoading(); }, 10000));
     QTest::keyClicks(requests->searchField(), "Achieng");
     const int pending = requests->statusBox()->findText("Pending");
     ASSERT_GT(pending, 0);
     requests->statusBox()->setCurrentIndex(pending);
     Q_EMIT requests->statusBox()->activated(pending);
-    ASSERT_TRUE(spinUntil([&] { return rc->selectedStatus() == QString("pending") && !rc->isLoading(); }, 8000));
+    ASSERT_TRUE(spinUntil([&] { return rc->selectedStatus() == QString("pending") && !rc->list()->state()->isLoading(); }, 8000));
     int row = -1;
-    for (int i = 0; i < rc->refundRequests().size(); ++i)
-        if (rc->refundRequests()[i].value("first_name").toString() == "Grace")
+    for (int i = 0; i < rc->list()->rows().size(); ++i)
+        if (rc->list()->rows()[i].value("first_name").toString() == "Grace")
             row = i;
     ASSERT_GE(row, 0) << "Grace Achieng's pending request";
-    for (const QJsonObject& r : rc->refundRequests())
+    for (const QJsonObject& r : rc->list()->rows())
         EXPECT_EQ(r.value("status").toString(), QString("pending"));
-    const QJsonObject chosen = rc->refundRequests()[row];
+    const QJsonObject chosen = rc->list()->rows()[row];
     const QString id = QString::number(chosen.value("id").toInt());
     requests->model()->requestRowAction(row, "view");
     AgentRefundRequestDetailsScreen* details = nullptr;
@@ -227,16 +227,16 @@ TEST(DepositsE2e, LedgerFiltersDownloadReviewAndPayout)
     ASSERT_TRUE(e2e::clickSideBar(window, "/agent/financials/deposits-ledger"));
     ASSERT_TRUE(spinUntil([&] { return (ledger = e2e::shownPage<DepositsLedgerScreen>(window)) != nullptr; }, 8000));
     c = ledger->controller();
-    ASSERT_TRUE(spinUntil([&] { return !c->isLoading(); }, 8000));
+    ASSERT_TRUE(spinUntil([&] { return !c->ledger()->state()->isBusy(); }, 8000));
     // Her deposits again (the ledger's controller went with the pages left behind).
     c->setTenantFilter(QString::number(before.value("tenant_id").toInteger()), QString("Grace Achieng"));
     fireAndForget(c->applyFilters(), "test");
-    ASSERT_TRUE(spinUntil([&] { return c->selectedTenantId().has_value() && !c->isLoading(); }, 8000));
+    ASSERT_TRUE(spinUntil([&] { return c->selectedTenantId().has_value() && !c->ledger()->state()->isBusy(); }, 8000));
     EXPECT_EQ(ledger->filterBar()->tenant()->text(), QString("Grace Achieng"));
     ASSERT_TRUE(spinUntil([&] {
-        if (c->isLoading())
+        if (c->ledger()->state()->isBusy())
             return false;
-        return !c->deposits().isEmpty();
+        return !c->ledger()->rows().isEmpty();
     }, 10000));
     const QJsonObject after = firstOfLease(allPages(c));
     EXPECT_EQ(after.value("id").toInteger(), before.value("id").toInteger());
@@ -259,16 +259,16 @@ TEST(DepositsE2e, PhoneWidthCardsSheetsDownloadsAndABankPayout)
     DepositsLedgerScreen* ledger = nullptr;
     ASSERT_TRUE(spinUntil([&] { return (ledger = e2e::shownPage<DepositsLedgerScreen>(window)) != nullptr; }, 8000));
     DepositsLedgerController* c = ledger->controller();
-    ASSERT_TRUE(spinUntil([&] { return c->deposits().size() >= 5 && !c->isLoading(); }, 10000)) << depositsE2eText(app.shownErrors());
+    ASSERT_TRUE(spinUntil([&] { return c->ledger()->rows().size() >= 5 && !c->ledger()->state()->isBusy(); }, 10000)) << depositsE2eText(app.shownErrors());
     ListCardView* cards = ledger->scaffold()->cards();
     ASSERT_TRUE(cards->isVisible());
-    const int before = int(c->deposits().size());
+    const int before = int(c->ledger()->rows().size());
     cards->verticalScrollBar()->setValue(cards->verticalScrollBar()->maximum());
-    ASSERT_TRUE(spinUntil([&] { return c->deposits().size() > before && !c->isLoading(); }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return c->ledger()->rows().size() > before && !c->ledger()->state()->isBusy(); }, 10000));
     QSet<int> ids;
-    for (const QJsonObject& row : c->deposits())
+    for (const QJsonObject& row : c->ledger()->rows())
         ids.insert(row.value("id").toInt());
-    EXPECT_EQ(ids.size(), c->deposits().size()) << "an appended page brings only new rows";
+    EXPECT_EQ(ids.size(), c->ledger()->rows().size()) << "an appended page brings only new rows";
 
     // The sheet: a search, then the ledger as Excel and as PDF.
     QToolButton* filters = ledger->scaffold()->headerButton("filtersButton");
@@ -276,9 +276,9 @@ TEST(DepositsE2e, PhoneWidthCardsSheetsDownloadsAndABankPayout)
     filters->click();
     ASSERT_TRUE(spinUntil([&] { return ledger->sheetControls() != nullptr; }, 5000));
     QTest::keyClicks(ledger->sheetControls()->search(), "Westlands");
-    ASSERT_TRUE(spinUntil([&] { return c->searchQuery() == QString("Westlands") && !c->isLoading(); }, 8000));
-    ASSERT_FALSE(c->deposits().isEmpty());
-    for (const QJsonObject& row : c->deposits())
+    ASSERT_TRUE(spinUntil([&] { return c->searchQuery() == QString("Westlands") && !c->ledger()->state()->isBusy(); }, 8000));
+    ASSERT_FALSE(c->ledger()->rows().isEmpty());
+    for (const QJsonObject& row : c->ledger()->rows())
         EXPECT_TRUE(row.value("property_name").toString().contains("Westlands")) << depositsE2eText(row.value("property_name").toString());
 
     QTemporaryDir folder;
@@ -319,7 +319,7 @@ TEST(DepositsE2e, PhoneWidthCardsSheetsDownloadsAndABankPayout)
     DepositRefundRequestsScreen* requests = nullptr;
     ASSERT_TRUE(spinUntil([&] { return (requests = e2e::shownPage<DepositRefundRequestsScreen>(window)) != nullptr; }, 8000));
     DepositRefundRequestsController* rc = requests->controller();
-    ASSERT_TRUE(spinUntil([&] { return !rc->refundRequests().isEmpty() && !rc->isLoading(); }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return !rc->list()->rows().isEmpty() && !rc->list()->state()->isLoading(); }, 10000));
     ASSERT_TRUE(requests->scaffold()->cards()->isVisible());
     requests->scaffold()->headerButton("filtersButton")->click();
     QComboBox* status = nullptr;
@@ -329,14 +329,14 @@ TEST(DepositsE2e, PhoneWidthCardsSheetsDownloadsAndABankPayout)
     status->setCurrentIndex(pending);
     Q_EMIT status->activated(pending);
     window->findChild<QPushButton*>("refundSheetApply")->click();
-    ASSERT_TRUE(spinUntil([&] { return rc->selectedStatus() == QString("pending") && !rc->isLoading() && requests->filterSheet() == nullptr; }, 8000));
-    ASSERT_FALSE(rc->refundRequests().isEmpty());
-    for (const QJsonObject& r : rc->refundRequests())
+    ASSERT_TRUE(spinUntil([&] { return rc->selectedStatus() == QString("pending") && !rc->list()->state()->isLoading() && requests->filterSheet() == nullptr; }, 8000));
+    ASSERT_FALSE(rc->list()->rows().isEmpty());
+    for (const QJsonObject& r : rc->list()->rows())
         EXPECT_EQ(r.value("status").toString(), QString("pending"));
 
     // The first card, opened from the keyboard.
     ListCardView* requestCards = requests->scaffold()->cards();
-    const QString id = QString::number(rc->refundRequests().first().value("id").toInt());
+    const QString id = QString::number(rc->list()->rows().first().value("id").toInt());
     requestCards->setFocus();
     requestCards->setCurrentIndex(requestCards->model()->index(0, 0));
     QTest::keyClick(requestCards, Qt::Key_Return);

@@ -86,7 +86,7 @@ bool showUnpaid(ExpensesScreen* page)
     const int unpaid = status->findText("Unpaid");
     status->setCurrentIndex(unpaid);
     Q_EMIT status->activated(unpaid);
-    return spinUntil([&] { return expenses().hasExpenseFilters() && !expenses().isLoadingExpenses(); }, 8000);
+    return spinUntil([&] { return expenses().hasExpenseFilters() && !expenses().list()->state()->isBusy(); }, 8000);
 }
 
 // The general list's row of `id` (among the unpaid ones) opens its details page.
@@ -96,7 +96,7 @@ ExpenseDetailsScreen* openFromList(QWidget* window, qint64 id)
     int row = -1;
     spinUntil([&] {
         list = e2e::shownPage<ExpensesScreen>(window);
-        return list && list->generalTab() && !expenses().isLoadingExpenses();
+        return list && list->generalTab() && !expenses().list()->state()->isBusy();
     }, 10000);
     if (!list || !list->generalTab())
         return nullptr;
@@ -165,13 +165,13 @@ TEST(ExpensesE2e, PaysEditsAndDeletesFromTheDetailsPageAndReadsTheOverview)
     ASSERT_TRUE(e2e::clickSideBar(window, "/agent/financials/expenses/general"));
     ExpensesScreen* listPage = nullptr;
     ASSERT_TRUE(spinUntil([&] { return (listPage = e2e::shownPage<ExpensesScreen>(window)) && listPage->generalTab(); }));
-    ASSERT_TRUE(spinUntil([&] { return expenses().expenses().size() == 5 && !expenses().isLoadingExpenses(); }, 10000))
+    ASSERT_TRUE(spinUntil([&] { return expenses().list()->rows().size() == 5 && !expenses().list()->state()->isBusy(); }, 10000))
         << text(app.shownErrors());
     // Only the unpaid ones: the first four are the expenses of this walk.
     ASSERT_TRUE(showUnpaid(listPage));
-    ASSERT_EQ(expenses().expenses().size(), 5);
+    ASSERT_EQ(expenses().list()->rows().size(), 5);
     QList<GeneralExpense> unpaid;
-    for (const GeneralExpense& e : expenses().expenses())
+    for (const GeneralExpense& e : expenses().list()->rows())
         if (e.id && e.paidAmount == 0 && e.amount.value_or(0) > 1000)
             unpaid << e;
     ASSERT_GE(unpaid.size(), 4);
@@ -273,8 +273,8 @@ TEST(ExpensesE2e, PaysEditsAndDeletesFromTheDetailsPageAndReadsTheOverview)
     const auto gone = app.sandbox().request("GET", QStringLiteral("/api/agent/expenses/general/%1").arg(fourth), {},
                                             app.auth().accessToken()->toUtf8());
     EXPECT_EQ(gone.status, 404);
-    ASSERT_TRUE(spinUntil([&] { return !expenses().isLoadingExpenses(); }, 8000));
-    for (const GeneralExpense& e : expenses().expenses())
+    ASSERT_TRUE(spinUntil([&] { return !expenses().list()->state()->isBusy(); }, 8000));
+    for (const GeneralExpense& e : expenses().list()->rows())
         EXPECT_NE(e.id, fourth);
 
     // 7. The overview, Monthly first, then Weekly and Yearly.

@@ -65,16 +65,16 @@ TEST(ExpensesE2e, ListFiltersAndAnExpensePaidFromABank)
     ExpensesScreen* page = nullptr;
     ASSERT_TRUE(spinUntil([&] { return (page = e2e::shownPage<ExpensesScreen>(window)) && page->generalTab(); }));
     auto& c = Registry::instance().find<ExpensesController>();
-    ASSERT_TRUE(spinUntil([&] { return c.expenses().size() == 5 && !c.isLoadingExpenses(); }, 10000)) << expenseE2eText(app.shownErrors());
-    EXPECT_GE(c.expensesTotalPages(), 13);
+    ASSERT_TRUE(spinUntil([&] { return c.list()->rows().size() == 5 && !c.list()->state()->isBusy(); }, 10000)) << expenseE2eText(app.shownErrors());
+    EXPECT_GE(c.list()->state()->totalPages(), 13);
     ListPageScaffold* list = page->generalTab()->scaffold();
 
     // Page 2 through the pager.
     ASSERT_TRUE(spinUntil([&] { return list->pager()->nextButton() && list->pager()->nextEnabled(); }));
-    const qint64 firstOnPage1 = *c.expenses().first().id;
+    const qint64 firstOnPage1 = *c.list()->rows().first().id;
     list->pager()->nextButton()->click();
-    ASSERT_TRUE(spinUntil([&] { return c.expensesCurrentPage() == 2 && !c.isLoadingExpenses(); }, 8000));
-    EXPECT_NE(c.expenses().first().id, firstOnPage1);
+    ASSERT_TRUE(spinUntil([&] { return c.list()->state()->page() == 2 && !c.list()->state()->isBusy(); }, 8000));
+    EXPECT_NE(c.list()->rows().first().id, firstOnPage1);
 
     // A category and "Unpaid", then "Reset".
     QWidget* bar = page->generalTab()->toolbar();
@@ -85,19 +85,19 @@ TEST(ExpensesE2e, ListFiltersAndAnExpensePaidFromABank)
     ASSERT_GT(security, 0);
     category->setCurrentIndex(security);
     Q_EMIT category->activated(security);
-    ASSERT_TRUE(spinUntil([&] { return c.hasExpenseFilters() && !c.isLoadingExpenses(); }, 8000));
+    ASSERT_TRUE(spinUntil([&] { return c.hasExpenseFilters() && !c.list()->state()->isBusy(); }, 8000));
     status->setCurrentIndex(status->findText("Unpaid"));
     Q_EMIT status->activated(status->findText("Unpaid"));
-    ASSERT_TRUE(spinUntil([&] { return c.expenseFilters().size() == 2 && !c.isLoadingExpenses(); }, 8000));
-    EXPECT_EQ(c.expensesCurrentPage(), 1);
-    for (const GeneralExpense& e : c.expenses()) {
+    ASSERT_TRUE(spinUntil([&] { return c.expenseFilters().size() == 2 && !c.list()->state()->isBusy(); }, 8000));
+    EXPECT_EQ(c.list()->state()->page(), 1);
+    for (const GeneralExpense& e : c.list()->rows()) {
         EXPECT_EQ(e.categoryName, QString("Security Guards"));
         EXPECT_FALSE(e.isPaid());
     }
     EXPECT_TRUE(list->filtersActive());
     page->generalTab()->resetButton()->click();
-    ASSERT_TRUE(spinUntil([&] { return !c.hasExpenseFilters() && !c.isLoadingExpenses() && c.expenses().size() == 5; }, 8000));
-    const int total = c.expensesTotalItems();
+    ASSERT_TRUE(spinUntil([&] { return !c.hasExpenseFilters() && !c.list()->state()->isBusy() && c.list()->rows().size() == 5; }, 8000));
+    const int total = c.list()->state()->total();
 
     // "Add Expense": paid from Makao Homes Collections.
     list->primaryButton()->click();
@@ -136,9 +136,9 @@ TEST(ExpensesE2e, ListFiltersAndAnExpensePaidFromABank)
     dialog->submit();
     ASSERT_TRUE(spinUntil([&] { return expenseLayer<FormDialog>(window) == nullptr; }, 10000)) << expenseE2eText(app.shownErrors());
     EXPECT_TRUE(app.ui().messages("success").contains("Expense created successfully"));
-    ASSERT_TRUE(spinUntil([&] { return c.expensesTotalItems() == total + 1 && !c.isLoadingExpenses(); }, 8000));
-    EXPECT_EQ(c.expenses().first().description, QString("Repainting the gate - Kilimani Heights"));
-    EXPECT_TRUE(c.expenses().first().isPaid());
+    ASSERT_TRUE(spinUntil([&] { return c.list()->state()->total() == total + 1 && !c.list()->state()->isBusy(); }, 8000));
+    EXPECT_EQ(c.list()->rows().first().description, QString("Repainting the gate - Kilimani Heights"));
+    EXPECT_TRUE(c.list()->rows().first().isPaid());
     EXPECT_NEAR(sandboxBalance(app, bankId, accountId), before - 12750.5, 0.005);
     EXPECT_EQ(router->currentLocation(), QString("/agent/financials/expenses/general"));
     EXPECT_EQ(app.shownErrors(), QString());
@@ -164,8 +164,8 @@ TEST(ExpensesE2e, NarrowWindowSectionsAndTheFloatingAdd)
     ASSERT_TRUE(spinUntil([&] { return router->currentLocation() == "/agent/financials/expenses/general"; }));
     ASSERT_TRUE(spinUntil([&] { return (page = e2e::shownPage<ExpensesScreen>(window)) && page->generalTab(); }));
     auto& c = Registry::instance().find<ExpensesController>();
-    ASSERT_TRUE(spinUntil([&] { return !c.expenses().isEmpty() && !c.isLoadingExpenses(); }, 10000));
-    const int total = c.expensesTotalItems();
+    ASSERT_TRUE(spinUntil([&] { return !c.list()->rows().isEmpty() && !c.list()->state()->isBusy(); }, 10000));
+    const int total = c.list()->state()->total();
 
     QPushButton* add = page->generalTab()->scaffold()->floatingButton();
     ASSERT_TRUE(add->isVisible());
@@ -181,8 +181,8 @@ TEST(ExpensesE2e, NarrowWindowSectionsAndTheFloatingAdd)
     form->amountField()->setText("6400");
     dialog->submit();
     ASSERT_TRUE(spinUntil([&] { return expenseLayer<FormDialog>(window) == nullptr; }, 10000)) << expenseE2eText(app.shownErrors());
-    ASSERT_TRUE(spinUntil([&] { return c.expensesTotalItems() == total + 1 && !c.isLoadingExpenses(); }, 8000));
-    EXPECT_EQ(c.expenses().first().description, QString("Unpaid water bowser - Westlands Court"));
-    EXPECT_FALSE(c.expenses().first().isPaid());
+    ASSERT_TRUE(spinUntil([&] { return c.list()->state()->total() == total + 1 && !c.list()->state()->isBusy(); }, 8000));
+    EXPECT_EQ(c.list()->rows().first().description, QString("Unpaid water bowser - Westlands Court"));
+    EXPECT_FALSE(c.list()->rows().first().isPaid());
     EXPECT_EQ(app.shownErrors(), QString());
 }

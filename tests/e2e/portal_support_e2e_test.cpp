@@ -57,9 +57,9 @@ void walkThePortal(E2eApp& app, const e2e::DemoAccount& account, const QString& 
     PortalSupportScreen* page = nullptr;
     ASSERT_TRUE(spinUntil([&] { return (page = e2e::shownPage<PortalSupportScreen>(window)) != nullptr; }));
     PortalSupportController& c = *page->controller();
-    ASSERT_TRUE(spinUntil([&] { return c.supportTickets().size() == 5 && !c.isLoading(); }, 10000)) << portalE2eText(app.shownErrors());
-    EXPECT_EQ(c.totalItems(), 14);
-    EXPECT_EQ(c.totalPages(), 3);
+    ASSERT_TRUE(spinUntil([&] { return c.supportTickets().size() == 5 && !c.list()->state()->isBusy(); }, 10000)) << portalE2eText(app.shownErrors());
+    EXPECT_EQ(c.list()->state()->total(), 14);
+    EXPECT_EQ(c.list()->state()->totalPages(), 3);
     ListPageScaffold* list = page->scaffold();
     ASSERT_TRUE(list->isWide());
 
@@ -67,24 +67,24 @@ void walkThePortal(E2eApp& app, const e2e::DemoAccount& account, const QString& 
     auto* status = page->findChild<QComboBox*>("supportStatusBox");
     ASSERT_NE(status, nullptr);
     Q_EMIT status->activated(status->findData("pending"));
-    ASSERT_TRUE(spinUntil([&] { return c.selectedStatus() == QString("pending") && !c.isLoading(); }, 8000));
+    ASSERT_TRUE(spinUntil([&] { return c.selectedStatus() == QString("pending") && !c.list()->state()->isBusy(); }, 8000));
     ASSERT_FALSE(c.supportTickets().isEmpty());
     for (const QJsonObject& row : c.supportTickets())
         EXPECT_EQ(row.value("status").toString(), "pending");
 
     // A search, typed; its clear mark drops the filter, then the search.
     QTest::keyClicks(page->searchField(), search);
-    ASSERT_TRUE(spinUntil([&] { return c.searchQuery() == search && !c.isLoading(); }, 8000));
+    ASSERT_TRUE(spinUntil([&] { return c.searchQuery() == search && !c.list()->state()->isBusy(); }, 8000));
     auto* clear = page->searchField()->findChild<QAction*>("searchClearAction");
     ASSERT_NE(clear, nullptr);
     clear->trigger();
-    ASSERT_TRUE(spinUntil([&] { return c.searchQuery().isEmpty() && !c.selectedStatus() && !c.isLoading(); }, 8000));
+    ASSERT_TRUE(spinUntil([&] { return c.searchQuery().isEmpty() && !c.selectedStatus() && !c.list()->state()->isBusy(); }, 8000));
     ASSERT_TRUE(spinUntil([&] { return c.supportTickets().size() == 5; }, 8000));
 
     // Page 2 through the pager.
     ASSERT_TRUE(spinUntil([&] { return list->pager()->isVisible() && list->pager()->nextButton() && list->pager()->nextEnabled(); }));
     list->pager()->nextButton()->click();
-    ASSERT_TRUE(spinUntil([&] { return c.currentPage() == 2 && !c.isLoading(); }, 8000));
+    ASSERT_TRUE(spinUntil([&] { return c.list()->state()->page() == 2 && !c.list()->state()->isBusy(); }, 8000));
 
     // Narrow: cards, the next page appended.
     window->resize(900, 900);
@@ -92,8 +92,8 @@ void walkThePortal(E2eApp& app, const e2e::DemoAccount& account, const QString& 
     runTask(c.refreshSupportTickets());
     runTask(c.loadNextPage());
     // The cards may fill the window before its end, so the view can ask for the page after too.
-    ASSERT_TRUE(spinUntil([&] { return c.supportTickets().size() >= 10 && !c.isLoading(); }, 8000))
-        << c.supportTickets().size() << " rows, page " << c.currentPage();
+    ASSERT_TRUE(spinUntil([&] { return c.supportTickets().size() >= 10 && !c.list()->state()->isBusy(); }, 8000))
+        << c.supportTickets().size() << " rows, page " << c.list()->state()->page();
     EXPECT_TRUE(list->cards()->model()->index(9, 0).data(Qt::AccessibleDescriptionRole).toString().startsWith("ticket-card-"));
 
     // A new ticket from the floating "+".
@@ -108,7 +108,7 @@ void walkThePortal(E2eApp& app, const e2e::DemoAccount& account, const QString& 
     ASSERT_TRUE(spinUntil([&] { return app.ui().messages("success").contains("Support ticket created successfully"); }, 8000));
     ASSERT_FALSE(c.supportTickets().isEmpty());
     EXPECT_EQ(c.supportTickets().first().value("subject").toString(), subject);
-    EXPECT_EQ(c.totalItems(), 15);
+    EXPECT_EQ(c.list()->state()->total(), 15);
 
     // Opened from its card, answered.
     window->resize(1400, 900);
@@ -137,8 +137,8 @@ void walkThePortal(E2eApp& app, const e2e::DemoAccount& account, const QString& 
 
     // Back to the list, reloaded from page 1.
     ticket->scaffold()->backButton()->click();
-    ASSERT_TRUE(spinUntil([&] { return router->currentLocation() == route && !c.isLoading(); }, 10000));
-    EXPECT_EQ(c.currentPage(), 1);
+    ASSERT_TRUE(spinUntil([&] { return router->currentLocation() == route && !c.list()->state()->isBusy(); }, 10000));
+    EXPECT_EQ(c.list()->state()->page(), 1);
 }
 } // namespace
 

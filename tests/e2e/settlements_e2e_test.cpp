@@ -107,9 +107,9 @@ TEST(SettlementsE2e, FilterApprovePayOutAndExport)
     ASSERT_TRUE(spinUntil([&] { return (page = e2e::shownPage<LandlordSettlementsScreen>(window)) != nullptr; }, 10000));
     LandlordSettlementsController* c = page->controller();
     SettlementsTab* tab = page->settlementsTab();
-    ASSERT_TRUE(spinUntil([&] { return c->settlements().size() == 5 && !c->isLoading() && !c->isLoadingLandlords(); }, 15000))
+    ASSERT_TRUE(spinUntil([&] { return c->settlements().size() == 5 && !c->list()->state()->isBusy() && !c->isLoadingLandlords(); }, 15000))
         << settleE2eText(app.shownErrors());
-    EXPECT_GE(c->totalPages(), 12);
+    EXPECT_GE(c->list()->state()->totalPages(), 12);
 
     // 2. Kamau Holdings Ltd through the landlord dialog, then "pending".
     SettlementFilterControls* controls = tab->filterBar()->controls();
@@ -124,10 +124,10 @@ TEST(SettlementsE2e, FilterApprovePayOutAndExport)
             kamau = item;
     ASSERT_TRUE(kamau.has_value());
     Q_EMIT picker->chosen(*kamau);
-    ASSERT_TRUE(spinUntil([&] { return !settleE2eLayer<SearchablePickList>(window) && c->selectedLandlordId() && !c->isLoading(); }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return !settleE2eLayer<SearchablePickList>(window) && c->selectedLandlordId() && !c->list()->state()->isBusy(); }, 10000));
     EXPECT_EQ(controls->landlordField()->text(), QString("Kamau Holdings Ltd"));
     ASSERT_TRUE(settleE2eChoose(controls->statusBox(), QString("pending")));
-    ASSERT_TRUE(spinUntil([&] { return c->selectedStatus() == QString("pending") && !c->isLoading(); }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return c->selectedStatus() == QString("pending") && !c->list()->state()->isBusy(); }, 10000));
     ASSERT_FALSE(c->settlements().isEmpty());
     for (const QJsonObject& row : c->settlements()) {
         EXPECT_EQ(row.value("landlord_name").toString(), QString("Kamau Holdings Ltd"));
@@ -140,19 +140,19 @@ TEST(SettlementsE2e, FilterApprovePayOutAndExport)
     approve->submit();
     ASSERT_TRUE(spinUntil([&] { return app.ui().messages("success").contains("Settlement approved successfully."); }, 10000))
         << settleE2eText(app.shownErrors());
-    ASSERT_TRUE(spinUntil([&] { return !c->isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return !c->list()->state()->isBusy(); }));
     EXPECT_EQ(settleE2eRowOf(c, [&](const QJsonObject& r) { return SettlementRows::idOf(r) == pendingId; }), -1);
     ASSERT_TRUE(settleE2eChoose(controls->statusBox(), QString("approved")));
-    ASSERT_TRUE(spinUntil([&] { return c->selectedStatus() == QString("approved") && !c->isLoading(); }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return c->selectedStatus() == QString("approved") && !c->list()->state()->isBusy(); }, 10000));
     EXPECT_GE(settleE2eRowOf(c, [&](const QJsonObject& r) { return SettlementRows::idOf(r) == pendingId; }), 0);
 
     // 3. An approved settlement within the Operations account, paid out by bank.
     tab->filterBar()->resetButton()->click();
-    ASSERT_TRUE(spinUntil([&] { return !c->hasFiltersApplied() && !c->isLoading(); }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return !c->hasFiltersApplied() && !c->list()->state()->isBusy(); }, 10000));
     ASSERT_TRUE(settleE2eChoose(controls->statusBox(), QString("approved")));
-    ASSERT_TRUE(spinUntil([&] { return c->selectedStatus() == QString("approved") && !c->isLoading(); }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return c->selectedStatus() == QString("approved") && !c->list()->state()->isBusy(); }, 10000));
     c->onPageSizeChanged(50);
-    ASSERT_TRUE(spinUntil([&] { return c->pageSize() == 50 && !c->isLoading() && c->settlements().size() > 5; }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return c->list()->state()->pageSize() == 50 && !c->list()->state()->isBusy() && c->settlements().size() > 5; }, 10000));
     const auto operationsBalance = settleE2eOperationsBalance(app);
     ASSERT_TRUE(operationsBalance.has_value());
     const double ledgerBalance = operationsBalance->second;
@@ -187,14 +187,14 @@ TEST(SettlementsE2e, FilterApprovePayOutAndExport)
     ASSERT_TRUE(spinUntil([&] { return app.ui().messages("success").contains("Settlement payout processed successfully."); }, 10000))
         << settleE2eText(app.shownErrors());
     ASSERT_TRUE(settleE2eChoose(controls->statusBox(), QString("paid")));
-    ASSERT_TRUE(spinUntil([&] { return c->selectedStatus() == QString("paid") && !c->isLoading(); }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return c->selectedStatus() == QString("paid") && !c->list()->state()->isBusy(); }, 10000));
     const int paidRow = settleE2eRowOf(c, [&](const QJsonObject& r) { return SettlementRows::idOf(r) == bankId; });
     ASSERT_GE(paidRow, 0);
     EXPECT_EQ(tab->model()->index(paidRow, 7).data().toString(), QString("paid"));
 
     // 4. A cash payout above the cash box: refused before any request.
     ASSERT_TRUE(settleE2eChoose(controls->statusBox(), QString("approved")));
-    ASSERT_TRUE(spinUntil([&] { return c->selectedStatus() == QString("approved") && !c->isLoading(); }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return c->selectedStatus() == QString("approved") && !c->list()->state()->isBusy(); }, 10000));
     const int bigRow = settleE2eRowOf(c, [](const QJsonObject& r) { return SettlementRows::amountOf(r, "net_payable") > 1000000; });
     ASSERT_GE(bigRow, 0);
     const qint64 bigId = *SettlementRows::idOf(c->settlements().at(bigRow));
@@ -252,7 +252,7 @@ TEST(SettlementsE2e, BatchApprovalAndPayoutBecomeAPaymentRun)
     LandlordSettlementsScreen* page = nullptr;
     ASSERT_TRUE(spinUntil([&] { return (page = e2e::shownPage<LandlordSettlementsScreen>(window)) != nullptr; }, 10000));
     LandlordSettlementsController* c = page->controller();
-    ASSERT_TRUE(spinUntil([&] { return !c->settlements().isEmpty() && !c->isLoading(); }, 15000)) << settleE2eText(app.shownErrors());
+    ASSERT_TRUE(spinUntil([&] { return !c->settlements().isEmpty() && !c->list()->state()->isBusy(); }, 15000)) << settleE2eText(app.shownErrors());
 
     // Every pending settlement is a candidate, over more than one page of the list.
     SettlementFilters pending;

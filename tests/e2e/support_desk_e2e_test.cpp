@@ -74,8 +74,8 @@ TEST(SupportDeskE2e, TheQueueAndATicketWorkedThrough)
     AgentSupportScreen* page = nullptr;
     ASSERT_TRUE(spinUntil([&] { return (page = e2e::shownPage<AgentSupportScreen>(window)) != nullptr; }));
     auto& c = Registry::instance().find<AgentSupportController>();
-    ASSERT_TRUE(spinUntil([&] { return c.supportRequests().size() == 5 && !c.isLoading(); }, 10000)) << supportE2eText(app.shownErrors());
-    EXPECT_GE(c.totalItems(), 48);
+    ASSERT_TRUE(spinUntil([&] { return c.supportRequests().size() == 5 && !c.queue()->state()->isBusy(); }, 10000)) << supportE2eText(app.shownErrors());
+    EXPECT_GE(c.queue()->state()->total(), 48);
     ListPageScaffold* list = page->scaffold();
     ASSERT_TRUE(list->isWide());
 
@@ -83,23 +83,23 @@ TEST(SupportDeskE2e, TheQueueAndATicketWorkedThrough)
     auto* status = page->findChild<QComboBox*>("supportStatusBox");
     ASSERT_NE(status, nullptr);
     Q_EMIT status->activated(status->findData("in_review"));
-    ASSERT_TRUE(spinUntil([&] { return c.selectedStatus() == QString("in_review") && !c.isLoading(); }, 8000));
+    ASSERT_TRUE(spinUntil([&] { return c.selectedStatus() == QString("in_review") && !c.queue()->state()->isBusy(); }, 8000));
     for (const QJsonObject& row : c.supportRequests())
         EXPECT_EQ(row.value("status").toString(), "in_review");
 
     // A search, typed; its clear mark drops the search and the filter.
     QTest::keyClicks(page->searchField(), "Westlands");
-    ASSERT_TRUE(spinUntil([&] { return c.searchQuery() == "Westlands" && !c.isLoading(); }, 8000));
+    ASSERT_TRUE(spinUntil([&] { return c.searchQuery() == "Westlands" && !c.queue()->state()->isBusy(); }, 8000));
     auto* clear = page->searchField()->findChild<QAction*>("searchClearAction");
     ASSERT_NE(clear, nullptr);
     clear->trigger();
-    ASSERT_TRUE(spinUntil([&] { return c.searchQuery().isEmpty() && !c.selectedStatus() && !c.isLoading(); }, 8000));
+    ASSERT_TRUE(spinUntil([&] { return c.searchQuery().isEmpty() && !c.selectedStatus() && !c.queue()->state()->isBusy(); }, 8000));
     EXPECT_TRUE(page->searchField()->text().isEmpty());
 
     // Page 2 through the pager.
     ASSERT_TRUE(spinUntil([&] { return list->pager()->isVisible() && list->pager()->nextButton() && list->pager()->nextEnabled(); }));
     list->pager()->nextButton()->click();
-    ASSERT_TRUE(spinUntil([&] { return c.currentPage() == 2 && !c.isLoading(); }, 8000));
+    ASSERT_TRUE(spinUntil([&] { return c.queue()->state()->page() == 2 && !c.queue()->state()->isBusy(); }, 8000));
 
     // Narrow: cards, one more page appended, a landlord filter applied in the sheet.
     window->resize(900, 900);
@@ -107,7 +107,7 @@ TEST(SupportDeskE2e, TheQueueAndATicketWorkedThrough)
     runTask(c.refreshSupportRequests());
     // The cards' end in view asks for the next page (nothing more while one loads).
     runTask(c.loadNextPage());
-    ASSERT_TRUE(spinUntil([&] { return c.supportRequests().size() >= 10 && !c.isLoading(); }, 8000));
+    ASSERT_TRUE(spinUntil([&] { return c.supportRequests().size() >= 10 && !c.queue()->state()->isBusy(); }, 8000));
     EXPECT_FALSE(list->cards()->model()->index(9, 0).data(Qt::AccessibleDescriptionRole).toString().isEmpty());
     Q_EMIT list->filtersRequested();
     ASSERT_TRUE(spinUntil([&] { return window->findChild<QPushButton*>("applyButton") != nullptr; }));
@@ -115,14 +115,14 @@ TEST(SupportDeskE2e, TheQueueAndATicketWorkedThrough)
     ASSERT_NE(users, nullptr);
     Q_EMIT users->activated(users->findData("tenant"));
     window->findChild<QPushButton*>("applyButton")->click();
-    ASSERT_TRUE(spinUntil([&] { return c.selectedUserType() == QString("tenant") && !c.isLoading(); }, 8000));
+    ASSERT_TRUE(spinUntil([&] { return c.selectedUserType() == QString("tenant") && !c.queue()->state()->isBusy(); }, 8000));
     ASSERT_FALSE(c.supportRequests().isEmpty());
     for (const QJsonObject& row : c.supportRequests())
         EXPECT_EQ(row.value("user_type").toString(), "tenant");
 
     // A pending, unassigned ticket of Grace's, opened from its card.
     QTest::keyClicks(page->narrowSearchField(), "Grace Achieng");
-    ASSERT_TRUE(spinUntil([&] { return c.searchQuery() == "Grace Achieng" && !c.isLoading(); }, 8000));
+    ASSERT_TRUE(spinUntil([&] { return c.searchQuery() == "Grace Achieng" && !c.queue()->state()->isBusy(); }, 8000));
     int row = -1;
     for (int i = 0; i < c.supportRequests().size() && row < 0; ++i) {
         const QJsonObject t = c.supportRequests()[i];
@@ -194,6 +194,6 @@ TEST(SupportDeskE2e, TheQueueAndATicketWorkedThrough)
 
     // Back to the queue, refreshed from its first page.
     ticket->scaffold()->backButton()->click();
-    ASSERT_TRUE(spinUntil([&] { return router->currentLocation() == "/agent/tenant-support" && !c.isLoading(); }, 10000));
-    EXPECT_EQ(c.currentPage(), 1);
+    ASSERT_TRUE(spinUntil([&] { return router->currentLocation() == "/agent/tenant-support" && !c.queue()->state()->isBusy(); }, 10000));
+    EXPECT_EQ(c.queue()->state()->page(), 1);
 }

@@ -34,7 +34,7 @@ TEST(AgentCommissionsController, StartsWithPageOneAndTheProperties)
     EXPECT_EQ(f.listRequests().first().query, (CommissionQ{{"page", "1"}, {"limit", "5"}}));
     EXPECT_EQ(f.requestsTo("/api/agent/properties").first().query, (CommissionQ{{"dropdown", "true"}, {"status", "active"}}));
     EXPECT_EQ(rowIds(c.commissions()), QStringList({"1", "2", "3", "4", "5"}));
-    EXPECT_EQ(c.totalPages(), 3);
+    EXPECT_EQ(c.list()->state()->totalPages(), 3);
     EXPECT_EQ(c.total(), 12);
     EXPECT_EQ(&AgentCommissionsController::registered(), &c);
 }
@@ -91,19 +91,19 @@ TEST(AgentCommissionsController, OnlyTheLatestAnswerLands)
                      [&] { shown << rowIds(c.commissions()).join(","); });
     f.listDelay = 300;
     c.onPageChanged(2);
-    ASSERT_TRUE(spinUntil([&] { return c.isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return c.list()->state()->isBusy(); }));
     bool done = false;
     fireAndForget([](AgentCommissionsController* c, bool* done) -> QCoro::Task<void> {
         co_await c->onPropertyChanged(7);
         *done = true;
     }(&c, &done), "test");
     spinFor(100);
-    EXPECT_TRUE(c.isLoading());
+    EXPECT_TRUE(c.list()->state()->isBusy());
     ASSERT_TRUE(spinUntil([&] { return done; }, 8000));
-    EXPECT_FALSE(c.isLoading());
+    EXPECT_FALSE(c.list()->state()->isBusy());
     EXPECT_EQ(rowIds(c.commissions()), QStringList({"7001", "7002", "7003", "7004", "7005"}));
     EXPECT_FALSE(shown.contains("6,7,8,9,10")) << shown.join("|").toStdString();
-    EXPECT_EQ(c.currentPage(), 1);
+    EXPECT_EQ(c.list()->state()->page(), 1);
     EXPECT_EQ(f.listRequests().last().queryValue("property_id"), QString("7"));
 }
 
@@ -121,7 +121,7 @@ TEST(AgentCommissionsController, UnitsBelongToThePropertyChosenNow)
     fireAndForget(choose(&c, 1, &first), "test");
     ASSERT_TRUE(spinUntil([&] { return c.isLoadingUnits(); }));
     fireAndForget(choose(&c, 12, &second), "test");
-    ASSERT_TRUE(spinUntil([&] { return first && second && !c.isLoading(); }, 8000));
+    ASSERT_TRUE(spinUntil([&] { return first && second && !c.list()->state()->isBusy(); }, 8000));
     spinFor(450); // the first property's answer has come by now
     ASSERT_EQ(c.unitsForDropdown().size(), 1);
     EXPECT_EQ(c.unitsForDropdown().first().value("id").toInt(), 1201);
@@ -154,8 +154,8 @@ TEST(AgentCommissionsController, AnswersAndFailures)
                                                       R"("pagination":{"page":"2","limit":"5","total":"6","totalPages":"2"}}})")));
     runTask(c.refresh());
     EXPECT_EQ(rowIds(c.commissions()), QStringList({"61"}));
-    EXPECT_EQ(c.currentPage(), 2);
-    EXPECT_EQ(c.totalPages(), 2);
+    EXPECT_EQ(c.list()->state()->page(), 2);
+    EXPECT_EQ(c.list()->state()->totalPages(), 2);
     EXPECT_EQ(c.total(), 6);
     EXPECT_EQ(f.bridge.messages("error").size(), 2);
 }
@@ -170,7 +170,7 @@ TEST(AgentCommissionsController, SizesRefreshAndClearing)
     spinFor(50);
     EXPECT_EQ(int(f.listRequests().size()), before);
     c.onPageSizeChanged(20);
-    ASSERT_TRUE(spinUntil([&] { return int(f.listRequests().size()) == before + 1 && !c.isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return int(f.listRequests().size()) == before + 1 && !c.list()->state()->isBusy(); }));
     EXPECT_EQ(f.listRequests().last().query, (CommissionQ{{"page", "1"}, {"limit", "20"}}));
     runTask(c.setEntryType(QString("credit")));
     runTask(c.onPropertyChanged(12));
@@ -184,7 +184,7 @@ TEST(AgentCommissionsController, SizesRefreshAndClearing)
     runTask(c.setEntryType(QString("debit")));
     runTask(c.refresh());
     EXPECT_EQ(f.listRequests().last().query, (CommissionQ{{"page", "1"}, {"limit", "5"}, {"entry_type", "debit"}}));
-    EXPECT_EQ(c.pageSize(), 5);
+    EXPECT_EQ(c.list()->state()->pageSize(), 5);
 }
 
 // One end of the range waits for the other; clearing either empties both with one request.

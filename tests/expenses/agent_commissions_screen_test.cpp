@@ -44,7 +44,7 @@ AgentCommissionsScreen* commissionOpen(PageWindow& w, CommissionFixture& f)
 {
     auto* screen = w.put(new AgentCommissionsScreen());
     AgentCommissionsController* c = screen->controller();
-    EXPECT_TRUE(spinUntil([&] { return !c->isLoading() && !c->isLoadingProperties() && !f.listRequests().isEmpty(); }));
+    EXPECT_TRUE(spinUntil([&] { return !c->list()->state()->isBusy() && !c->isLoadingProperties() && !f.listRequests().isEmpty(); }));
     return screen;
 }
 
@@ -115,7 +115,7 @@ TEST(AgentCommissionsScreen, LayoutsEitherSideOfTheDesktopWidth)
         CommissionFixture f;
         PageWindow window("/agent/financials/agent-commissions", width, 900, true);
         AgentCommissionsScreen* screen = commissionOpen(window, f);
-        ASSERT_TRUE(spinUntil([&] { return screen->model()->rowCount() >= 5 && !screen->controller()->isLoading(); })) << width;
+        ASSERT_TRUE(spinUntil([&] { return screen->model()->rowCount() >= 5 && !screen->controller()->list()->state()->isBusy(); })) << width;
         const bool wide = width >= 1025;
         EXPECT_EQ(screen->filterBar()->isWide(), wide) << width;
         EXPECT_EQ(screen->list()->isWide(), wide) << width;
@@ -138,7 +138,7 @@ TEST(AgentCommissionsScreen, LoadingEmptyAndCounts)
     });
     PageWindow window("/agent/financials/agent-commissions", 1280);
     auto* screen = window.put(new AgentCommissionsScreen());
-    ASSERT_TRUE(spinUntil([&] { return screen->controller()->isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return screen->controller()->list()->state()->isBusy(); }));
     EXPECT_NE(screen->list()->body(), ListPageScaffold::Body::Empty);
     ASSERT_TRUE(spinUntil([&] { return screen->list()->body() == ListPageScaffold::Body::Empty; }));
     EXPECT_EQ(screen->list()->emptyPanel()->findChild<PlainLabel*>("emptyStateTitle")->text(), QString("No commissions found"));
@@ -155,7 +155,7 @@ TEST(AgentCommissionsScreen, NarrowCardsLoadMoreUntilTheLastPage)
     AgentCommissionsScreen* screen = commissionOpen(window, f);
     AgentCommissionsController* c = screen->controller();
     // Five cards leave the end of the list in view: the next page follows at once.
-    ASSERT_TRUE(spinUntil([&] { return screen->model()->rowCount() == 7 && !c->isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return screen->model()->rowCount() == 7 && !c->list()->state()->isBusy(); }));
     ASSERT_EQ(f.listRequests().size(), 2);
     EXPECT_EQ(f.listRequests().last().queryValue("page"), QString("2"));
     Q_EMIT screen->list()->cards()->nearEnd();
@@ -193,11 +193,11 @@ TEST(CommissionFilters, HalfARangeWaitsAndClearingEmptiesBoth)
     EXPECT_EQ(int(f.listRequests().size()), before);
     EXPECT_FALSE(bar->filtersDot()->isHidden());
     Q_EMIT controls->endField()->dateEdited(QDate(2025, 3, 31));
-    ASSERT_TRUE(spinUntil([&] { return int(f.listRequests().size()) == before + 1 && !c->isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return int(f.listRequests().size()) == before + 1 && !c->list()->state()->isBusy(); }));
     EXPECT_EQ(f.listRequests().last().query,
               (CommissionScreenQ{{"page", "1"}, {"limit", "5"}, {"date_from", "2025-03-01"}, {"date_to", "2025-03-31"}}));
     Q_EMIT controls->endField()->dateEdited(std::nullopt);
-    ASSERT_TRUE(spinUntil([&] { return int(f.listRequests().size()) == before + 2 && !c->isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return int(f.listRequests().size()) == before + 2 && !c->list()->state()->isBusy(); }));
     EXPECT_EQ(f.listRequests().last().query, (CommissionScreenQ{{"page", "1"}, {"limit", "5"}}));
     EXPECT_FALSE(controls->startField()->date().has_value());
     EXPECT_TRUE(bar->filtersDot()->isHidden());
@@ -225,14 +225,14 @@ TEST(CommissionFilters, SheetClearAllAndTheUnitList)
         entries << entry->itemText(i);
     EXPECT_EQ(entries, QStringList({"All Types", "Credit", "Debit", "Adjustment"}));
     Q_EMIT entry->activated(1);
-    ASSERT_TRUE(spinUntil([&] { return c->hasFiltersApplied() && !c->isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return c->hasFiltersApplied() && !c->list()->state()->isBusy(); }));
     EXPECT_EQ(f.listRequests().last().queryValue("entry_type"), QString("credit"));
     runTask(c->onPropertyChanged(12));
     EXPECT_TRUE(unit->isEnabled());
     EXPECT_EQ(unit->count(), 2);
     EXPECT_TRUE(clearAll->isEnabled());
     clearAll->click();
-    ASSERT_TRUE(spinUntil([&] { return !commissionShown<SlideUpPanel>(window) && !c->isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return !commissionShown<SlideUpPanel>(window) && !c->list()->state()->isBusy(); }));
     EXPECT_FALSE(c->hasFiltersApplied());
     EXPECT_EQ(f.listRequests().last().query, (CommissionScreenQ{{"page", "1"}, {"limit", "5"}}));
 }

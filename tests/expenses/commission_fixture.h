@@ -74,7 +74,7 @@ struct CommissionFixture {
     {
         AgentCommissionsController& ctl = controller();
         EXPECT_TRUE(spinUntil([&] {
-            return !ctl.isLoading() && !ctl.isLoadingProperties() && listRequests().size() >= 1 && !ctl.commissions().isEmpty();
+            return !ctl.list()->state()->isBusy() && !ctl.isLoadingProperties() && listRequests().size() >= 1 && !ctl.commissions().isEmpty();
         }));
         return ctl;
     }

@@ -40,7 +40,7 @@ TEST(ExpensesController, AVisitEndsWhenTheLocationLeavesTheTabs)
     router.toNamed(QStringLiteral("/agent/financials/expenses/general/4"));
     router.toNamed(QStringLiteral("/agent/financials/expenses/general"));
     c.openVisit();
-    ASSERT_TRUE(spinUntil([&] { return f.listRequests().size() == 2 && !c.isLoadingExpenses(); }));
+    ASSERT_TRUE(spinUntil([&] { return f.listRequests().size() == 2 && !c.list()->state()->isBusy(); }));
     EXPECT_EQ(f.requests("GET", "/api/agent/expenses/categories").size(), 2);
     RouterDelegate::setRoot(nullptr);
 }
@@ -55,21 +55,21 @@ TEST(ExpensesController, AFilterSetDuringALoadIsLoadedOnceAfterIt)
         return page(rows(1, 5), 1, 3, 12, 5, 300);
     });
     fireAndForget(c.loadGeneralExpenses(true), "test");
-    ASSERT_TRUE(c.isLoadingExpenses());
+    ASSERT_TRUE(c.list()->state()->isBusy());
     c.updateExpenseFilters({{"category_id", 3}});
     c.updateExpenseFilters({{"paid", false}});
     EXPECT_EQ(c.expenseFilters(), (QVariantMap{{"category_id", 3}, {"paid", false}}));
-    ASSERT_TRUE(spinUntil([&] { return !c.isLoadingExpenses() && f.listRequests().size() == 3; }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return !c.list()->state()->isBusy() && f.listRequests().size() == 3; }, 10000));
     spinFor(50);
     ASSERT_EQ(f.listRequests().size(), 3); // opening, the slow one, one with both filters
     const RecordedRequest last = f.listRequests().last();
     EXPECT_EQ(last.query, (QList<QPair<QString, QString>>{{"page", "1"}, {"limit", "5"}, {"category_id", "3"}, {"paid", "false"}}));
-    ASSERT_EQ(c.expenses().size(), 2);
-    EXPECT_EQ(c.expenses()[0].id, 20);
+    ASSERT_EQ(c.list()->rows().size(), 2);
+    EXPECT_EQ(c.list()->rows()[0].id, 20);
     EXPECT_TRUE(c.hasExpenseFilters());
     // An entry of none clears its filter; the others stay.
     c.updateExpenseFilters({{"category_id", QVariant()}});
-    ASSERT_TRUE(spinUntil([&] { return f.listRequests().size() == 4 && !c.isLoadingExpenses(); }));
+    ASSERT_TRUE(spinUntil([&] { return f.listRequests().size() == 4 && !c.list()->state()->isBusy(); }));
     EXPECT_FALSE(f.listRequests().last().hasQueryKey("category_id"));
     EXPECT_EQ(f.listRequests().last().queryValue("paid"), "false");
 }
@@ -86,34 +86,34 @@ TEST(ExpensesController, PagesAndSizesFollowTheAnswer)
     });
     runTask(c.loadGeneralExpenses(true));
     c.expensesGoToPage(3);
-    ASSERT_TRUE(spinUntil([&] { return c.expensesCurrentPage() == 3 && !c.isLoadingExpenses(); }));
+    ASSERT_TRUE(spinUntil([&] { return c.list()->state()->page() == 3 && !c.list()->state()->isBusy(); }));
     c.expensesChangePageSize(20);
-    EXPECT_EQ(c.expensesPageSize(), 20);
-    ASSERT_TRUE(spinUntil([&] { return !c.isLoadingExpenses() && c.expensesPageSize() == 10; }));
+    EXPECT_EQ(c.list()->state()->pageSize(), 20);
+    ASSERT_TRUE(spinUntil([&] { return !c.list()->state()->isBusy() && c.list()->state()->pageSize() == 10; }));
     EXPECT_EQ(f.listRequests().last().queryValue("page"), "1");
     EXPECT_EQ(f.listRequests().last().queryValue("limit"), "20");
-    EXPECT_EQ(c.expensesTotalPages(), 2);
+    EXPECT_EQ(c.list()->state()->totalPages(), 2);
     EXPECT_EQ(c.expensesPagination().value("limit").toInt(), 10);
 
     // A filter goes back to page 1 at five rows.
     c.updateExpenseFilters({{"start_date", "2025-01-01"}, {"end_date", "2025-02-01"}});
-    EXPECT_EQ(c.expensesPageSize(), 5);
-    ASSERT_TRUE(spinUntil([&] { return !c.isLoadingExpenses() && f.listRequests().last().hasQueryKey("start_date"); }));
+    EXPECT_EQ(c.list()->state()->pageSize(), 5);
+    ASSERT_TRUE(spinUntil([&] { return !c.list()->state()->isBusy() && f.listRequests().last().hasQueryKey("start_date"); }));
     EXPECT_EQ(f.listRequests().last().queryValue("limit"), "5");
 
     // Out of range pages send nothing; an answer without figures keeps them.
     const int sent = int(f.listRequests().size());
     c.expensesGoToPage(0);
-    c.expensesGoToPage(c.expensesTotalPages() + 1);
+    c.expensesGoToPage(c.list()->state()->totalPages() + 1);
     spinFor(50);
     EXPECT_EQ(f.listRequests().size(), sent);
     f.server.on("GET", "/api/agent/expenses/general",
                 FixtureResponse::json(200, QByteArray(R"({"success":true,"data":{"expenses":[{"id":1}]}})")));
-    const int pages = c.expensesTotalPages(), total = c.expensesTotalItems();
+    const int pages = c.list()->state()->totalPages(), total = c.list()->state()->total();
     c.expensesGoToPage(2);
-    ASSERT_TRUE(spinUntil([&] { return int(f.listRequests().size()) == sent + 1 && !c.isLoadingExpenses(); }));
-    EXPECT_EQ(c.expensesTotalPages(), pages);
-    EXPECT_EQ(c.expensesTotalItems(), total);
+    ASSERT_TRUE(spinUntil([&] { return int(f.listRequests().size()) == sent + 1 && !c.list()->state()->isBusy(); }));
+    EXPECT_EQ(c.list()->state()->totalPages(), pages);
+    EXPECT_EQ(c.list()->state()->total(), total);
     EXPECT_TRUE(c.expensesPagination().isEmpty());
 }
 
@@ -132,7 +132,7 @@ TEST(ExpensesController, TheNextPageAddsOnlyNewRows)
     runTask(c.loadGeneralExpenses(true));
     runTask(c.expensesLoadNextPage());
     QList<qint64> ids;
-    for (const GeneralExpense& e : c.expenses())
+    for (const GeneralExpense& e : c.list()->rows())
         ids << e.id.value_or(-1);
     EXPECT_EQ(ids, (QList<qint64>{1, 2, 3, 4, 5, 6, 7, -1}));
     // On the last page nothing more is asked.
@@ -147,16 +147,16 @@ TEST(ExpensesController, AFailedRefreshEmptiesTheRowsAndAFailedPageChangeKeepsTh
     auto& c = f.controller();
     f.server.on("GET", "/api/agent/expenses/general", page(rows(1, 5), 1, 3, 12));
     runTask(c.loadGeneralExpenses(true));
-    ASSERT_EQ(c.expenses().size(), 5);
+    ASSERT_EQ(c.list()->rows().size(), 5);
     f.server.on("GET", "/api/agent/expenses/general", FixtureResponse::json(500, QByteArray(R"({"message":"Down"})")));
     c.expensesNextPage();
     ASSERT_TRUE(spinUntil([&] { return f.ui.count("error") == 1; }));
-    EXPECT_EQ(c.expenses().size(), 5);
+    EXPECT_EQ(c.list()->rows().size(), 5);
     EXPECT_EQ(f.ui.messages("error").last(), "Failed to load expenses: Down");
-    EXPECT_EQ(c.expensesError(), "Down");
+    EXPECT_EQ(c.list()->state()->error(), "Down");
     runTask(c.loadGeneralExpenses(true));
     ASSERT_TRUE(spinUntil([&] { return f.ui.count("error") == 2; }));
-    EXPECT_TRUE(c.expenses().isEmpty());
+    EXPECT_TRUE(c.list()->rows().isEmpty());
 }
 
 TEST(ExpensesController, ChangesShareOneBusyFlagAndReportTheirOutcome)
@@ -190,8 +190,8 @@ TEST(ExpensesController, ChangesShareOneBusyFlagAndReportTheirOutcome)
     const int sent = int(f.listRequests().size());
     f.server.on("DELETE", "/api/agent/expenses/general/2", FixtureResponse::text(204, ""));
     EXPECT_TRUE(runTask(c.deleteGeneralExpense(2)));
-    EXPECT_EQ(c.expenses().size(), 4);
-    EXPECT_EQ(c.expensesTotalItems(), 12);
+    EXPECT_EQ(c.list()->rows().size(), 4);
+    EXPECT_EQ(c.list()->state()->total(), 12);
     EXPECT_EQ(f.listRequests().size(), sent);
     EXPECT_EQ(f.ui.messages("success").last(), "Expense deleted successfully");
 
@@ -203,8 +203,8 @@ TEST(ExpensesController, ChangesShareOneBusyFlagAndReportTheirOutcome)
     EXPECT_EQ(f.ui.messages("loading").last(), "Marking expense as paid...");
     EXPECT_EQ(f.ui.messages("success").last(), "Expense payment processed successfully");
     ASSERT_TRUE(spinUntil([&] { return int(f.listRequests().size()) == sent + 1; }));
-    EXPECT_TRUE(c.isLoadingExpenses());
-    EXPECT_TRUE(c.expenses()[1].isPaid());
+    EXPECT_TRUE(c.list()->state()->isBusy());
+    EXPECT_TRUE(c.list()->rows()[1].isPaid());
     // Mark-paid reads its answer: no expense, no success.
     f.server.on("PUT", "/api/agent/expenses/general/4/mark-paid", FixtureResponse::json(200, QByteArray(R"({"success":true})")));
     EXPECT_FALSE(runTask(c.markExpenseAsPaid(4, 1, QDate(2025, 3, 5))));
@@ -232,17 +232,17 @@ TEST(ExpensesController, SignOutEmptiesIt)
     auto& c = f.controller();
     f.server.on("GET", "/api/agent/expenses/general", page(rows(1, 5), 2, 3, 12));
     c.updateExpenseFilters({{"paid", true}});
-    ASSERT_TRUE(spinUntil([&] { return c.expenses().size() == 5 && !c.isLoadingExpenses(); }));
+    ASSERT_TRUE(spinUntil([&] { return c.list()->rows().size() == 5 && !c.list()->state()->isBusy(); }));
     f.server.on("GET", "/api/agent/expenses/general/1", FixtureResponse::json(200, QJsonObject{{"success", true}, {"data", expense(1)}}));
     ASSERT_TRUE(runTask(c.getGeneralExpenseById(1)));
     ASSERT_TRUE(c.selectedExpense());
     c.clear();
-    EXPECT_TRUE(c.expenses().isEmpty());
+    EXPECT_TRUE(c.list()->rows().isEmpty());
     EXPECT_TRUE(c.expenseFilters().isEmpty());
     EXPECT_TRUE(c.expenseCategories().isEmpty());
     EXPECT_FALSE(c.selectedExpense());
-    EXPECT_EQ(c.expensesCurrentPage(), 1);
-    EXPECT_EQ(c.expensesPageSize(), 5);
+    EXPECT_EQ(c.list()->state()->page(), 1);
+    EXPECT_EQ(c.list()->state()->pageSize(), 5);
     EXPECT_TRUE(c.trendExpenses().isEmpty());
     EXPECT_FALSE(c.expenseSummary());
 }

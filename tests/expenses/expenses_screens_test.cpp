@@ -49,7 +49,7 @@ struct Screen {
     GeneralExpensesTab* tab() const { return page->generalTab(); }
     ListPageScaffold* list() const { return tab()->scaffold(); }
     ExpensesController& controller() { return Registry::instance().find<ExpensesController>(); }
-    bool settled() { return spinUntil([&] { return !controller().isLoadingExpenses(); }); }
+    bool settled() { return spinUntil([&] { return !controller().list()->state()->isBusy(); }); }
 };
 
 QString cell(ListPageScaffold* list, int row, int column)
@@ -158,7 +158,7 @@ TEST(ExpensesScreen, GivesThePagerTheListFigures)
     s.open();
     ASSERT_TRUE(s.settled());
     s.controller().expensesGoToPage(3);
-    ASSERT_TRUE(spinUntil([&] { return s.controller().expensesCurrentPage() == 3 && !s.controller().isLoadingExpenses(); }));
+    ASSERT_TRUE(spinUntil([&] { return s.controller().list()->state()->page() == 3 && !s.controller().list()->state()->isBusy(); }));
     UnifiedTablePagination* pager = s.list()->pager();
     EXPECT_TRUE(pager->isVisibleTo(s.w.window.get()));
     EXPECT_FALSE(pager->nextEnabled());
@@ -168,7 +168,7 @@ TEST(ExpensesScreen, GivesThePagerTheListFigures)
     s.f.server.on("GET", "/api/agent/expenses/general", page({}, 1, 0, 0));
     runTask(s.controller().loadGeneralExpenses(true));
     spinFor(20);
-    EXPECT_EQ(s.controller().expensesTotalPages(), 1);
+    EXPECT_EQ(s.controller().list()->state()->totalPages(), 1);
     EXPECT_EQ(pager->height(), 0);
 }
 
@@ -184,7 +184,7 @@ TEST(ExpensesScreen, TheNarrowListAppendsThePageAfterOnce)
     ASSERT_EQ(s.list()->body(), ListPageScaffold::Body::Rows);
     ASSERT_TRUE(spinUntil([&] { return s.f.listRequests().size() == 2; }, 5000)); // the short list reached its end
     EXPECT_EQ(s.f.listRequests().last().queryValue("page"), "2");
-    ASSERT_TRUE(spinUntil([&] { return s.controller().expenses().size() == 10; }));
+    ASSERT_TRUE(spinUntil([&] { return s.controller().list()->rows().size() == 10; }));
     spinFor(100);
     EXPECT_EQ(s.f.listRequests().size(), 2);
     EXPECT_FALSE(s.list()->loadMoreRow()->isVisibleTo(s.w.window.get()));
@@ -205,7 +205,7 @@ TEST(ExpensesScreen, TheFilterControlsGoIntoTheRequest)
         shown << category->itemText(i);
     EXPECT_EQ(shown, (QStringList{"Select", "Security Guards", "Painting", "Category"}));
     const auto last = [&] { return s.f.listRequests().last(); };
-    const auto waitFor = [&](int n) { return spinUntil([&] { return int(s.f.listRequests().size()) == n && !s.controller().isLoadingExpenses(); }); };
+    const auto waitFor = [&](int n) { return spinUntil([&] { return int(s.f.listRequests().size()) == n && !s.controller().list()->state()->isBusy(); }); };
     category->activated(1);
     ASSERT_TRUE(waitFor(2));
     EXPECT_EQ(last().queryValue("category_id"), "3");

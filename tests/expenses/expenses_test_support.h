@@ -84,7 +84,7 @@ struct Fixture {
     ExpensesController& controller()
     {
         auto& c = Registry::instance().find<ExpensesController>();
-        EXPECT_TRUE(spinUntil([&] { return !c.isLoadingExpenses() && requests("GET", "/api/agent/expenses/categories").size() > 0; }));
+        EXPECT_TRUE(spinUntil([&] { return !c.list()->state()->isBusy() && requests("GET", "/api/agent/expenses/categories").size() > 0; }));
         spinFor(20);
         return c;
     }

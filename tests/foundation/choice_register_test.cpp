@@ -55,12 +55,12 @@ TEST(ChoiceRegister, TheTextWaitsForTheNextRequestAndTheChoiceLoadsPageOne)
     EXPECT_EQ(asks->queries.size(), 1) << "typing sends nothing";
     EXPECT_TRUE(c.hasActiveFilters());
     c.goToPage(3);
-    ASSERT_TRUE(spinUntil([&] { return !c.isLoading() && c.currentPage() == 3; }));
+    ASSERT_TRUE(spinUntil([&] { return !c.list()->state()->isLoading() && c.list()->state()->page() == 3; }));
     runTask(c.choose(QString("pending")));
     c.goToPage(2);
-    ASSERT_TRUE(spinUntil([&] { return !c.isLoading() && c.currentPage() == 2; }));
+    ASSERT_TRUE(spinUntil([&] { return !c.list()->state()->isLoading() && c.list()->state()->page() == 2; }));
     runTask(c.reenter());
-    EXPECT_EQ(c.currentPage(), 2);
+    EXPECT_EQ(c.list()->state()->page(), 2);
     runTask(c.clearFilters());
 
     const QList<QStringList> expected{
@@ -73,7 +73,7 @@ TEST(ChoiceRegister, TheTextWaitsForTheNextRequestAndTheChoiceLoadsPageOne)
     };
     EXPECT_EQ(asks->queries, expected);
     EXPECT_FALSE(c.hasActiveFilters());
-    EXPECT_EQ(c.totalRecords(), 23);
+    EXPECT_EQ(c.list()->state()->total(), 23);
     EXPECT_EQ(asText(c.filterQuery(ChoiceQuery{.search = "a", .choice = QString("paid")})), QStringList({"status=paid", "search=a"}));
 }
 

@@ -85,7 +85,7 @@ struct BatchDialogFixture : SettleScreenFixture {
             return answer;
         });
         c = &LandlordSettlementsController::registered();
-        EXPECT_TRUE(spinUntil([&] { return !c->isLoading() && !c->settlements().isEmpty(); }));
+        EXPECT_TRUE(spinUntil([&] { return !c->list()->state()->isBusy() && !c->settlements().isEmpty(); }));
     }
     ~BatchDialogFixture() { Registry::instance().reset(); }
 
@@ -324,7 +324,7 @@ TEST(BatchActionDialog, ApprovalConfirmedSendsOneBatchAndReloadsTheList)
               QJsonDocument::fromJson(R"({"action":"approve","include_all":false,"settlement_ids":[1]})").object());
     EXPECT_TRUE(f.bridge.messages("loading").contains("Processing batch action..."));
     // The recording bridge closes the success dialog without its button: the list is reloaded all the same.
-    ASSERT_TRUE(spinUntil([&] { return int(f.listRequests().size()) > listBefore && !f.c->isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return int(f.listRequests().size()) > listBefore && !f.c->list()->state()->isBusy(); }));
     EXPECT_FALSE(f.c->isBatchProcessing());
     EXPECT_EQ(ModalHost::topDialog(f.window.window.get()), nullptr);
 }

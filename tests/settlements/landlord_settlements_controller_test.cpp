@@ -25,7 +25,7 @@ TEST(LandlordSettlementsController, StartsWithPageOneAndBothPickLists)
     EXPECT_EQ(f.requestsTo("/api/agent/landlords").first().query, (SettleCtlQ{{"forDropdowns", "true"}, {"status", "active"}}));
     EXPECT_EQ(f.requestsTo("/api/agent/properties").first().query, (SettleCtlQ{{"dropdown", "true"}, {"status", "active"}}));
     EXPECT_EQ(rowIds(c.settlements()), QStringList({"1", "2", "3", "4", "5"}));
-    EXPECT_EQ(c.totalPages(), 3);
+    EXPECT_EQ(c.list()->state()->totalPages(), 3);
     EXPECT_EQ(c.total(), 12);
     EXPECT_EQ(c.landlordsForDropdown().size(), 3);
     // The registry keeps one: the page finds the same controller.
@@ -40,15 +40,15 @@ TEST(LandlordSettlementsController, OnlyTheLatestListAnswerLands)
     LandlordSettlementsController& c = f.settled();
     f.listDelay = 300;
     fireAndForget(c.refresh(), "test");
-    ASSERT_TRUE(spinUntil([&] { return c.isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return c.list()->state()->isBusy(); }));
     bool landlordDone = false;
     fireAndForget([](LandlordSettlementsController* c, bool* done) -> QCoro::Task<void> {
         co_await c->onLandlordChanged(7);
         *done = true;
     }(&c, &landlordDone), "test");
-    EXPECT_TRUE(c.isLoading());
+    EXPECT_TRUE(c.list()->state()->isBusy());
     ASSERT_TRUE(spinUntil([&] { return landlordDone; }, 8000));
-    EXPECT_FALSE(c.isLoading());
+    EXPECT_FALSE(c.list()->state()->isBusy());
     EXPECT_EQ(rowIds(c.settlements()), QStringList({"7001", "7002", "7003", "7004", "7005"}));
     const QList<RecordedRequest> list = f.listRequests();
     ASSERT_EQ(list.size(), 3);
@@ -89,7 +89,7 @@ TEST_P(SettlementChangeOutcome, ReportsAndReloads)
     if (p.reloads) {
         EXPECT_EQ(f.listRequests().last().query, (SettleCtlQ{{"page", "1"}, {"limit", "5"}}));
     }
-    EXPECT_FALSE(c.isLoading());
+    EXPECT_FALSE(c.list()->state()->isBusy());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -124,16 +124,16 @@ TEST(LandlordSettlementsController, ASizeAlreadyInForceSendsNothing)
     spinFor(50);
     EXPECT_EQ(int(f.listRequests().size()), before);
     c.onPageSizeChanged(10);
-    ASSERT_TRUE(spinUntil([&] { return int(f.listRequests().size()) == before + 1 && !c.isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return int(f.listRequests().size()) == before + 1 && !c.list()->state()->isBusy(); }));
     EXPECT_EQ(f.listRequests().last().query, (SettleCtlQ{{"page", "1"}, {"limit", "10"}}));
-    EXPECT_EQ(c.pageSize(), 10);
+    EXPECT_EQ(c.list()->state()->pageSize(), 10);
     // A refresh goes back to page 1 at five rows.
     c.onPageChanged(2);
-    ASSERT_TRUE(spinUntil([&] { return c.currentPage() == 2 && !c.isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return c.list()->state()->page() == 2 && !c.list()->state()->isBusy(); }));
     runTask(c.refresh());
     EXPECT_EQ(f.listRequests().last().query, (SettleCtlQ{{"page", "1"}, {"limit", "5"}}));
-    EXPECT_EQ(c.pageSize(), 5);
-    EXPECT_EQ(c.currentPage(), 1);
+    EXPECT_EQ(c.list()->state()->pageSize(), 5);
+    EXPECT_EQ(c.list()->state()->page(), 1);
 }
 
 TEST(LandlordSettlementsController, NextPageOnlyAfterTheRowsShownAndNeverDuringALoad)
@@ -143,11 +143,11 @@ TEST(LandlordSettlementsController, NextPageOnlyAfterTheRowsShownAndNeverDuringA
     LandlordSettlementsController& c = f.settled();
     f.listDelay = 200;
     fireAndForget(c.refresh(), "test");
-    ASSERT_TRUE(spinUntil([&] { return c.isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return c.list()->state()->isBusy(); }));
     const int during = int(f.listRequests().size());
     runTask(c.loadNextPageMobile());
     EXPECT_EQ(int(f.listRequests().size()), during);
-    ASSERT_TRUE(spinUntil([&] { return !c.isLoading(); }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return !c.list()->state()->isBusy(); }, 5000));
     f.listDelay = 0;
     runTask(c.loadNextPageMobile());
     EXPECT_EQ(f.listRequests().last().queryValue("page"), QString("2"));
@@ -268,7 +268,7 @@ TEST(LandlordSettlementsController, ListAnswersAndFailures)
                 FixtureResponse::json(200, QByteArray(R"({"success":false,"data":{"data":[{"id":77}],"pagination":{"page":1}}})")));
     runTask(c.refresh());
     EXPECT_EQ(rowIds(c.settlements()), QStringList({"77"}));
-    EXPECT_EQ(c.totalPages(), 1);
+    EXPECT_EQ(c.list()->state()->totalPages(), 1);
     EXPECT_FALSE(c.total().has_value());
     EXPECT_TRUE(f.bridge.messages("error").isEmpty());
 

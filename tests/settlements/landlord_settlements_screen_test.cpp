@@ -213,7 +213,7 @@ TEST(LandlordSettlementsScreen, EmptyListWordsItAndNarrowCardsLoadMore)
     Registry::instance().reset();
     SettlementsTab* cards = settleOpen(narrow);
     LandlordSettlementsController* c = &LandlordSettlementsController::registered();
-    ASSERT_TRUE(spinUntil([&] { return cards->model()->rowCount() == 5 && !c->isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return cards->model()->rowCount() == 5 && !c->list()->state()->isBusy(); }));
     Q_EMIT cards->list()->cards()->nearEnd();
     ASSERT_TRUE(spinUntil([&] { return cards->model()->rowCount() == 10; }));
     EXPECT_EQ(f.listRequests().last().queryValue("page"), QString("2"));
@@ -227,7 +227,7 @@ TEST(SettlementFilters, LandlordDialogReloadsSearchesAndWaitsForTheList)
     PageWindow window("/agent/financials/landlord-settlements", 1280);
     SettlementsTab* tab = settleOpen(window);
     LandlordSettlementsController* c = &LandlordSettlementsController::registered();
-    ASSERT_TRUE(spinUntil([&] { return !c->isLoading() && !c->isLoadingLandlords() && tab->model()->rowCount() == 5; }));
+    ASSERT_TRUE(spinUntil([&] { return !c->list()->state()->isBusy() && !c->isLoadingLandlords() && tab->model()->rowCount() == 5; }));
     const int before = int(f.requestsTo("/api/agent/landlords").size());
     SettlementFilterControls* controls = tab->filterBar()->controls();
     controls->landlordField()->button()->click();
@@ -275,7 +275,7 @@ TEST(SettlementFilters, PropertyUnitStatusAndDates)
     PageWindow window("/agent/financials/landlord-settlements", 1280);
     SettlementsTab* tab = settleOpen(window);
     LandlordSettlementsController* c = &LandlordSettlementsController::registered();
-    ASSERT_TRUE(spinUntil([&] { return !c->isLoading() && tab->model()->rowCount() == 5; }));
+    ASSERT_TRUE(spinUntil([&] { return !c->list()->state()->isBusy() && tab->model()->rowCount() == 5; }));
     SettlementFilterControls* controls = tab->filterBar()->controls();
     EXPECT_FALSE(controls->unitBox()->isEnabled());
     runTask(c->onPropertyChanged(4));
@@ -311,7 +311,7 @@ TEST(SettlementFilters, PropertyUnitStatusAndDates)
     ASSERT_TRUE(spinUntil([&] { return int(f.listRequests().size()) == before + 1; }));
     before = int(f.listRequests().size());
     controls->endField()->clearButton()->click();
-    ASSERT_TRUE(spinUntil([&] { return int(f.listRequests().size()) == before + 1 && !c->isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return int(f.listRequests().size()) == before + 1 && !c->list()->state()->isBusy(); }));
     spinFor(50);
     EXPECT_EQ(int(f.listRequests().size()), before + 1);
     EXPECT_FALSE(c->dateFrom().has_value());
@@ -325,7 +325,7 @@ TEST(SettlementFilters, NarrowSheetClearAllOnlyWithFiltersAndAccessibleNames)
     PageWindow window("/agent/financials/landlord-settlements", 420);
     SettlementsTab* tab = settleOpen(window);
     LandlordSettlementsController* c = &LandlordSettlementsController::registered();
-    ASSERT_TRUE(spinUntil([&] { return !c->isLoading() && tab->model()->rowCount() == 5; }));
+    ASSERT_TRUE(spinUntil([&] { return !c->list()->state()->isBusy() && tab->model()->rowCount() == 5; }));
     SettlementFilterBar* bar = tab->filterBar();
     EXPECT_EQ(bar->filtersButton()->accessibleName(), QString("Filters"));
     EXPECT_EQ(bar->downloadButton()->accessibleName(), QString("Download"));
@@ -340,7 +340,7 @@ TEST(SettlementFilters, NarrowSheetClearAllOnlyWithFiltersAndAccessibleNames)
     EXPECT_TRUE(clearAll->isEnabled());
     EXPECT_TRUE(bar->filtersDot()->isVisible());
     clearAll->click();
-    ASSERT_TRUE(spinUntil([&] { return !settleShown<SlideUpPanel>(window) && !c->hasFiltersApplied() && !c->isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return !settleShown<SlideUpPanel>(window) && !c->hasFiltersApplied() && !c->list()->state()->isBusy(); }));
     EXPECT_FALSE(bar->filtersDot()->isVisible());
 }
 
@@ -351,7 +351,7 @@ TEST(SettlementDialogs, ApproveSendsTrimmedNotesOncePerPressAndKeepsThemOnFailur
     SettleFixture f;
     PageWindow window("/agent/financials/landlord-settlements", 1280);
     LandlordSettlementsController* c = &LandlordSettlementsController::registered();
-    ASSERT_TRUE(spinUntil([&] { return !c->isLoading() && !c->settlements().isEmpty(); }));
+    ASSERT_TRUE(spinUntil([&] { return !c->list()->state()->isBusy() && !c->settlements().isEmpty(); }));
     f.server.on("PATCH", "/api/agent/landlord-settlements/4/approve", [](const RecordedRequest&) {
         FixtureResponse a = FixtureResponse::json(409, QByteArray(R"({"success":false,"message":"Settlement is already approved"})"));
         a.delayMs = 150;
@@ -390,7 +390,7 @@ struct SettlePayoutFixture : SettleScreenFixture {
     explicit SettlePayoutFixture(const char* row, int width = 1280)
         : window("/agent/financials/landlord-settlements", width), c(&LandlordSettlementsController::registered())
     {
-        EXPECT_TRUE(spinUntil([&] { return !c->isLoading() && !c->settlements().isEmpty(); }));
+        EXPECT_TRUE(spinUntil([&] { return !c->list()->state()->isBusy() && !c->settlements().isEmpty(); }));
         fireAndForget(SettlementPayoutForm::open(window.window.get(), c, settleJson(row)), "test");
         EXPECT_TRUE(spinUntil([&] { return (dialog = settleShown<FormDialog>(window)) != nullptr; }));
         form = dialog ? dialog->findChild<SettlementPayoutForm*>() : nullptr;
@@ -540,7 +540,7 @@ TEST(SettlementExport, SummaryAndRequest)
     PageWindow window("/agent/financials/landlord-settlements", 1280);
     SettlementsTab* tab = settleOpen(window);
     LandlordSettlementsController* c = &LandlordSettlementsController::registered();
-    ASSERT_TRUE(spinUntil([&] { return !c->isLoading() && !c->isLoadingLandlords() && tab->model()->rowCount() == 5; }));
+    ASSERT_TRUE(spinUntil([&] { return !c->list()->state()->isBusy() && !c->isLoadingLandlords() && tab->model()->rowCount() == 5; }));
     runTask(c->onLandlordChanged(1));
     runTask(c->setStartDate("2026-05-01"));
     tab->filterBar()->downloadButton()->click();
@@ -571,7 +571,7 @@ TEST(SettlementExport, FailuresNamesAndTheBusyButton)
     PageWindow window("/agent/financials/landlord-settlements", 1280);
     SettlementsTab* tab = settleOpen(window);
     LandlordSettlementsController* c = &LandlordSettlementsController::registered();
-    ASSERT_TRUE(spinUntil([&] { return !c->isLoading() && tab->model()->rowCount() == 5; }));
+    ASSERT_TRUE(spinUntil([&] { return !c->list()->state()->isBusy() && tab->model()->rowCount() == 5; }));
     const ExportFormat csv = ExportFormats::standard().at(2);
 
     f.server.on("GET", "/api/agent/landlord-settlements/export", FixtureResponse::text(500, "<html>down</html>", "text/html"));

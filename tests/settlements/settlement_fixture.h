@@ -81,7 +81,7 @@ struct SettleFixture {
     {
         LandlordSettlementsController& ctl = controller();
         EXPECT_TRUE(spinUntil([&] {
-            return !ctl.isLoading() && !ctl.isLoadingLandlords() && !ctl.isLoadingProperties() && listRequests().size() >= 1
+            return !ctl.list()->state()->isBusy() && !ctl.isLoadingLandlords() && !ctl.isLoadingProperties() && listRequests().size() >= 1
                    && !ctl.settlements().isEmpty();
         }));
         return ctl;

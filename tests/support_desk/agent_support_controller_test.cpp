@@ -40,8 +40,8 @@ TEST(AgentSupportController, ReadsTheThreeListForms)
         f.server.on("GET", "/api/agent/tenant-support", FixtureResponse::json(200, c.body));
         AgentSupportController& ctl = f.settled();
         EXPECT_EQ(ctl.supportRequests().size(), c.rows) << c.name;
-        EXPECT_EQ(ctl.totalItems(), c.total) << c.name;
-        EXPECT_EQ(ctl.totalPages(), c.pages) << c.name;
+        EXPECT_EQ(ctl.queue()->state()->total(), c.total) << c.name;
+        EXPECT_EQ(ctl.queue()->state()->totalPages(), c.pages) << c.name;
         EXPECT_EQ(ctl.filteredSupportRequests(), ctl.supportRequests()) << c.name;
         Registry::instance().reset();
     }
@@ -59,7 +59,7 @@ TEST(AgentSupportController, OpensOnPageOneUnlessATicketRouteIsCurrent)
     RootRouter root(QStringLiteral("/agent/tenant-support/7"));
     Fixture f;
     f.controller();
-    EXPECT_FALSE(f.controller().isLoading());
+    EXPECT_FALSE(f.controller().queue()->state()->isBusy());
     EXPECT_TRUE(f.listRequests().isEmpty());
 }
 
@@ -94,13 +94,13 @@ TEST(AgentSupportController, AppendingSkipsHeldIdsButNotIdlessRows)
         return r.queryValue("page") == "2" ? queuePage(second, 2, 9, 3) : queuePage(first, 1, 9, 3);
     });
     AgentSupportController& c = f.settled();
-    ASSERT_EQ(c.totalPages(), 3);
+    ASSERT_EQ(c.queue()->state()->totalPages(), 3);
     runTask(c.loadNextPage());
     QStringList subjects;
     for (const QJsonObject& o : c.supportRequests())
         subjects << o.value("subject").toString();
     EXPECT_EQ(subjects, (QStringList{"Ticket 1", "Ticket 2", "No id", "No id either", "Ticket 3"}));
-    EXPECT_EQ(c.currentPage(), 2);
+    EXPECT_EQ(c.queue()->state()->page(), 2);
 }
 
 TEST(AgentSupportController, FiltersSearchAndRefreshShapeTheQuery)
@@ -119,12 +119,12 @@ TEST(AgentSupportController, FiltersSearchAndRefreshShapeTheQuery)
     EXPECT_FALSE(searched.hasQueryKey("request_type"));
 
     c.changePageSize(20);
-    ASSERT_TRUE(spinUntil([&] { return f.listRequests().size() == 3 && !c.isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return f.listRequests().size() == 3 && !c.queue()->state()->isBusy(); }));
     EXPECT_EQ(f.listRequests().last().queryValue("limit"), "20");
     runTask(c.refreshSupportRequests());
     EXPECT_EQ(f.listRequests().last().queryValue("limit"), "5");
     EXPECT_EQ(f.listRequests().last().queryValue("page"), "1");
-    EXPECT_EQ(c.pageSize(), 5);
+    EXPECT_EQ(c.queue()->state()->pageSize(), 5);
     EXPECT_EQ(f.listRequests().last().queryValue("status"), "in_review");
 
     runTask(c.clearFilters());
@@ -149,7 +149,7 @@ TEST(AgentSupportController, OnlyTheNewestQueueAnswerLands)
     ASSERT_TRUE(f.server.waitForRequests(2));
     fireAndForget(c.searchSupportRequests(QStringLiteral("Westlands")), "test");
     EXPECT_EQ(f.listRequests().size(), 2); // not sent beside the slow one
-    ASSERT_TRUE(spinUntil([&] { return f.listRequests().size() == 3 && !c.isLoading(); }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return f.listRequests().size() == 3 && !c.queue()->state()->isBusy(); }, 10000));
     ASSERT_EQ(c.supportRequests().size(), 1);
     EXPECT_EQ(c.supportRequests()[0].value("id").toInt(), 40);
 
@@ -161,7 +161,7 @@ TEST(AgentSupportController, OnlyTheNewestQueueAnswerLands)
     });
     fireAndForget(c.refreshSupportRequests(), "test");
     fireAndForget(c.searchSupportRequests(QStringLiteral("Kilimani")), "test");
-    ASSERT_TRUE(spinUntil([&] { return f.listRequests().size() == 5 && !c.isLoading(); }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return f.listRequests().size() == 5 && !c.queue()->state()->isBusy(); }, 10000));
     ASSERT_EQ(c.supportRequests().size(), 2);
     EXPECT_EQ(c.supportRequests()[0].value("id").toInt(), 50);
 }

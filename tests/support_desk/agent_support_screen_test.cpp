@@ -32,7 +32,7 @@ struct Queue {
         EXPECT_TRUE(settled());
         return page;
     }
-    bool settled() { return spinUntil([&] { return !f.controller().isLoading(); }); }
+    bool settled() { return spinUntil([&] { return !f.controller().queue()->state()->isBusy(); }); }
     ListPageScaffold* list() const { return page->scaffold(); }
     QString cell(int row, int column) const { return list()->table()->model()->index(row, column).data().toString(); }
     QColor colour(int row, int column) const
@@ -135,7 +135,7 @@ TEST(AgentSupportScreen, PagesAndFiltersFromTheBar)
     EXPECT_EQ(q.page->countLabel()->text(), "5 tickets");
     EXPECT_TRUE(q.list()->pager()->isVisible());
     Q_EMIT q.list()->pageRequested(2);
-    ASSERT_TRUE(spinUntil([&] { return q.f.controller().currentPage() == 2 && !q.f.controller().isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return q.f.controller().queue()->state()->page() == 2 && !q.f.controller().queue()->state()->isBusy(); }));
     EXPECT_EQ(q.page->countLabel()->text(), "2 tickets");
 
     auto* status = q.page->findChild<QComboBox*>("supportStatusBox");
@@ -209,6 +209,6 @@ TEST(AgentSupportScreen, TheSheetKeepsItsChoicesUntilApply)
     EXPECT_TRUE(q.list()->filtersActive());
     // Refresh goes back to five rows and keeps the filter.
     Q_EMIT q.list()->refreshRequested();
-    ASSERT_TRUE(spinUntil([&] { return q.f.listRequests().size() == before + 2 && !q.f.controller().isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return q.f.listRequests().size() == before + 2 && !q.f.controller().queue()->state()->isBusy(); }));
     EXPECT_EQ(q.f.listRequests().last().queryValue("limit"), "5");
 }

@@ -36,9 +36,9 @@ TEST(PortalSupportController, ReadsListAnswersIntoPages)
             f.server.on("GET", f.base(), FixtureResponse::json(200, c.body));
             PortalSupportController& ctl = f.settled();
             EXPECT_EQ(ctl.supportTickets().size(), c.rows) << c.name;
-            EXPECT_EQ(ctl.totalItems(), c.total) << c.name;
-            EXPECT_EQ(ctl.totalPages(), c.pages) << c.name;
-            EXPECT_EQ(ctl.currentPage(), 1) << c.name;
+            EXPECT_EQ(ctl.list()->state()->total(), c.total) << c.name;
+            EXPECT_EQ(ctl.list()->state()->totalPages(), c.pages) << c.name;
+            EXPECT_EQ(ctl.list()->state()->page(), 1) << c.name;
             EXPECT_EQ(f.ui.count("error"), 0) << c.name;
         });
 }
@@ -95,7 +95,7 @@ TEST(PortalSupportController, SearchesAtFiveAndPagesOnWithTheSearch)
         Fixture f(landlord);
         PortalSupportController& c = f.settled();
         c.changePageSize(20);
-        ASSERT_TRUE(spinUntil([&] { return !c.isLoading() && f.listRequests().size() == 2; }));
+        ASSERT_TRUE(spinUntil([&] { return !c.list()->state()->isBusy() && f.listRequests().size() == 2; }));
         f.server.on("GET", f.base(), page(rows(1, 5), 1, 12));
         runTask(c.searchSupportTickets("a+b &c"));
         EXPECT_EQ(f.listRequests().last().query, q({{"page", "1"}, {"limit", "5"}, {"search", "a+b &c"}}));
@@ -105,7 +105,7 @@ TEST(PortalSupportController, SearchesAtFiveAndPagesOnWithTheSearch)
         EXPECT_EQ(f.listRequests().size(), 3);
         f.server.on("GET", f.base(), page(rows(21, 5), 2, 12, 20));
         c.goToPage(2);
-        ASSERT_TRUE(spinUntil([&] { return f.listRequests().size() == 4 && !c.isLoading(); }));
+        ASSERT_TRUE(spinUntil([&] { return f.listRequests().size() == 4 && !c.list()->state()->isBusy(); }));
         EXPECT_EQ(f.listRequests().last().query, q({{"page", "2"}, {"limit", "20"}, {"search", "a+b &c"}}));
         EXPECT_EQ(c.supportTickets(), c.filteredSupportTickets());
         EXPECT_EQ(c.supportTickets().first().value("id").toInt(), 21);
@@ -113,7 +113,7 @@ TEST(PortalSupportController, SearchesAtFiveAndPagesOnWithTheSearch)
         runTask(c.searchSupportTickets(""));
         EXPECT_EQ(f.listRequests().last().query, q({{"page", "1"}, {"limit", "5"}}));
         EXPECT_FALSE(c.isSearching());
-        EXPECT_EQ(c.pageSize(), 5);
+        EXPECT_EQ(c.list()->state()->pageSize(), 5);
     });
 }
 
@@ -123,9 +123,9 @@ TEST(PortalSupportController, ATextTypedDuringALoadIsSentAfterIt)
         Fixture f(landlord);
         f.server.on("GET", f.base(), page(rows(1, 5), 1, 5, 5, 300));
         PortalSupportController& c = f.controller();
-        ASSERT_TRUE(c.isLoading());
+        ASSERT_TRUE(c.list()->state()->isBusy());
         fireAndForget(c.searchSupportTickets("roof"), "test");
-        ASSERT_TRUE(spinUntil([&] { return !c.isLoading(); }, 8000));
+        ASSERT_TRUE(spinUntil([&] { return !c.list()->state()->isBusy(); }, 8000));
         ASSERT_EQ(f.listRequests().size(), 2);
         EXPECT_EQ(f.listRequests().last().queryValue("search"), "roof");
     });

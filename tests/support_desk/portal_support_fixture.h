@@ -55,7 +55,7 @@ struct Fixture : supportfixture::DeskServer {
             return Registry::instance().find<LandlordSupportController>();
         return Registry::instance().find<TenantSupportController>();
     }
-    PortalSupportController& settled() { return settledOf(controller()); }
+    PortalSupportController& settled() { return settledOf(controller(), controller().list()->state()); }
     QList<RecordedRequest> listRequests() const { return requests("GET", base()); }
     void dispatch(const QJsonObject& payload) const
     {

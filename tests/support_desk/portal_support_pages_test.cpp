@@ -38,7 +38,7 @@ struct ListPage {
             page = w.put(new LandlordSupportScreen());
         else
             page = w.put(new TenantSupportScreen());
-        EXPECT_TRUE(spinUntil([&] { return !f.controller().isLoading(); }));
+        EXPECT_TRUE(spinUntil([&] { return !f.controller().list()->state()->isBusy(); }));
         return page;
     }
 };
@@ -145,18 +145,18 @@ TEST(PortalSupportScreen, KeepsTheSearchAndRefreshesAtFive)
         p.open();
         PortalSupportController& c = p.f.controller();
         QTest::keyClicks(p.page->searchField(), "roof");
-        ASSERT_TRUE(spinUntil([&] { return c.searchQuery() == "roof" && !c.isLoading(); }));
+        ASSERT_TRUE(spinUntil([&] { return c.searchQuery() == "roof" && !c.list()->state()->isBusy(); }));
         // Typing searched at once, letter by letter; the pause adds nothing for a text already sent.
         const qsizetype sent = p.f.listRequests().size();
         spinFor(50);
         EXPECT_EQ(p.f.listRequests().last().queryValue("search"), "roof");
         c.changePageSize(20);
-        ASSERT_TRUE(spinUntil([&] { return p.f.listRequests().size() == sent + 1 && !c.isLoading(); }));
+        ASSERT_TRUE(spinUntil([&] { return p.f.listRequests().size() == sent + 1 && !c.list()->state()->isBusy(); }));
         EXPECT_EQ(p.f.listRequests().last().queryValue("limit"), "20");
         QToolButton* refresh = p.page->scaffold()->headerButton("refreshButton");
         ASSERT_NE(refresh, nullptr);
         refresh->click();
-        ASSERT_TRUE(spinUntil([&] { return p.f.listRequests().size() == sent + 2 && !c.isLoading(); }));
+        ASSERT_TRUE(spinUntil([&] { return p.f.listRequests().size() == sent + 2 && !c.list()->state()->isBusy(); }));
         EXPECT_EQ(p.f.listRequests().last().queryValue("limit"), "5");
         EXPECT_EQ(p.f.listRequests().last().queryValue("search"), "roof");
         // A page made again shows the search in force.

@@ -57,7 +57,7 @@ struct Fixture : supportfixture::DeskServer {
     }
     AgentSupportController& controller() { return Registry::instance().find<AgentSupportController>(); }
     // The controller made, its opening load answered.
-    AgentSupportController& settled() { return settledOf(controller()); }
+    AgentSupportController& settled() { return settledOf(controller(), controller().queue()->state()); }
     QList<RecordedRequest> listRequests() const { return requests("GET", "/api/agent/tenant-support"); }
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/async.h"
+#include "foundation/list/paged_list_state.h"
 #include "support/fixture_http_server.h"
 #include "support/recording_ui_bridge.h"
 #include "support/test_app.h"
@@ -53,11 +54,11 @@ struct DeskServer {
                 out.append(r);
         return out;
     }
-    // The controller once its opening load has been answered.
+    // The controller once its opening load (on its ticket list `paging`) has been answered.
     template <class Controller>
-    static Controller& settledOf(Controller& c)
+    static Controller& settledOf(Controller& c, const PagedListState* paging)
     {
-        EXPECT_TRUE(spinUntil([&] { return !c.isLoading(); }));
+        EXPECT_TRUE(spinUntil([&] { return !paging->isBusy(); }));
         return c;
     }
 };

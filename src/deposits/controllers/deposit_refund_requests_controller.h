@@ -13,14 +13,12 @@
 // search text; registered by its page and kept between visits.
 class DepositRefundRequestsController : public ChoiceRegister {
     Q_OBJECT
-    Q_PROPERTY(QList<QJsonObject> refundRequests READ refundRequests NOTIFY rowsChanged)
     Q_PROPERTY(QString selectedStatus READ selectedStatusText NOTIFY filtersChanged)
 public:
     static constexpr int kPageSize = 5;
 
     DepositRefundRequestsController();
 
-    const QList<QJsonObject>& refundRequests() const { return rows(); }
     const std::optional<QString>& selectedStatus() const { return selectedChoice(); }
     // The four statuses in the order pending, approved, rejected, paid.
     static const QList<ChoiceOption>& statusOptions();

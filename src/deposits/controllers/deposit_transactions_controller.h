@@ -17,7 +17,6 @@ struct ExportSpec;
 // between visits.
 class DepositTransactionsController : public ChoiceRegister {
     Q_OBJECT
-    Q_PROPERTY(QList<QJsonObject> transactions READ transactions NOTIFY rowsChanged)
     Q_PROPERTY(QString selectedTransactionType READ selectedTypeText NOTIFY filtersChanged)
 public:
     static constexpr int kPageSize = 5;
@@ -27,7 +26,6 @@ public:
     DepositTransactionsController();
 
     ExportFlow* exportFlow() const { return _export; }
-    const QList<QJsonObject>& transactions() const { return rows(); }
     const std::optional<QString>& selectedTransactionType() const { return selectedChoice(); }
     // The four types in the order charge, credit, refund, adjustment.
     static const QList<ChoiceOption>& typeOptions();

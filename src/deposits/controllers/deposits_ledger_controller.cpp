@@ -85,7 +85,6 @@ envelope::Page depositPage(const ApiResponse<QJsonValue>& answer, qint64 limit)
 
 DepositsLedgerController::DepositsLedgerController()
     : _api(&Registry::instance().find<DepositsLedgerApiService>()),
-      _refundPages(new PagedListState(kPageSize, this)),
       _refundState(new DetailState({}, DetailState::integerIds(), this)),
       _transactionState(new DetailState({}, DetailState::integerIds(), this))
 {
@@ -104,10 +103,28 @@ DepositsLedgerController::DepositsLedgerController()
     options.joinsSameLoad = true;
     _ledger = new LedgerList(options, fetch, this);
     _export = new ExportFlow(&_api->http(), this);
-    connect(_ledger, &PagedListBase::rowsChanged, this, &DepositsLedgerController::depositsChanged);
-    connect(_ledger->state(), &PagedListState::changed, this, &DepositsLedgerController::ledgerChanged);
     connect(_ledger, &PagedListBase::queryChanged, this, &DepositsLedgerController::filtersChanged);
-    connect(_refundPages, &PagedListState::changed, this, &DepositsLedgerController::refundRequestsChanged);
+
+    // The ledger's tenant, lease and search go with each request; the list stays at its five.
+    LedgerList* ledger = _ledger;
+    RefundRequestList::Fetch refundFetch = [api, ledger](SearchOnlyQuery, int, int) -> QCoro::Task<FetchedPage<QJsonObject>> {
+        QueryParams query{{QStringLiteral("page"), QStringLiteral("1")}, {QStringLiteral("limit"), QString::number(kPageSize)}};
+        LedgerQuery f = ledger->query();
+        f.startDate.reset();
+        f.endDate.reset();
+        appendFilters(query, f);
+        const ApiResponse<QJsonValue> answer =
+            co_await depositListAnswer(api->getRefundRequests(query), QStringLiteral("refund requests"));
+        const envelope::Page read = depositPage(answer, kPageSize);
+        PageTotals totals = PageTotals::of(read);
+        totals.limit.reset();
+        co_return FetchedPage<QJsonObject>{read.items, totals};
+    };
+    RefundRequestList::Options refundOptions;
+    refundOptions.tag = kLedgerTag;
+    refundOptions.pageSize = kPageSize;
+    refundOptions.texts = depositListTexts(QStringLiteral("refund requests"), QStringLiteral("refund requests"));
+    _refunds = new RefundRequestList(refundOptions, refundFetch, this);
     connect(_refundState, &DetailState::changed, this, &DepositsLedgerController::refundRequestDetailsChanged);
     connect(_transactionState, &DetailState::changed, this, &DepositsLedgerController::transactionDetailsChanged);
 }
@@ -125,12 +142,6 @@ DepositsLedgerController& DepositsLedgerController::registered()
 }
 
 void DepositsLedgerController::onInit() { fireAndForget(_ledger->refresh(), kLedgerTag); }
-
-bool DepositsLedgerController::isLoading() const { return _ledger->state()->isLoading() || _ledger->state()->isLoadingMore(); }
-int DepositsLedgerController::currentPage() const { return _ledger->state()->page(); }
-int DepositsLedgerController::totalPages() const { return _ledger->state()->totalPages(); }
-int DepositsLedgerController::totalRecords() const { return _ledger->state()->total(); }
-int DepositsLedgerController::pageSize() const { return _ledger->state()->pageSize(); }
 
 bool DepositsLedgerController::hasActiveFilters() const { return _ledger->hasFilters() || !searchQuery().isEmpty(); }
 
@@ -233,41 +244,9 @@ QCoro::Task<HttpResponse> DepositsLedgerController::downloadDepositsLedger(QStri
 
 QCoro::Task<void> DepositsLedgerController::fetchRefundRequests()
 {
-    if (_refundPages->isLoading())
-        co_return;
-    QPointer<DepositsLedgerController> self(this);
-    PagedListState::Load load = _refundPages->beginFirstPage();
-    QueryParams query{{QStringLiteral("page"), QStringLiteral("1")}, {QStringLiteral("limit"), QString::number(kPageSize)}};
-    LedgerQuery f = _ledger->query();
-    f.startDate.reset();
-    f.endDate.reset();
-    appendFilters(query, f);
-    std::exception_ptr failure;
-    try {
-        ApiResponse<QJsonValue> answer;
-        try {
-            answer = co_await _api->getRefundRequests(query);
-        } catch (const ApiEnvelopeError& e) {
-            refused(e, QStringLiteral("Failed to fetch refund requests"));
-        }
-        if (self && load.isCurrent()) {
-            const envelope::Page read = depositPage(answer, kPageSize);
-            PageTotals totals = PageTotals::of(read);
-            totals.limit.reset(); // the list stays at its five
-            _refundRequests = read.items;
-            _refundPages->succeedWithTotals(load, totals);
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || !load.isCurrent())
-        co_return;
-    load.finish();
-    if (failure && !isRequestAborted(failure))
-        fireAndForget(DialogBridge::showErrorDialog(QStringLiteral("An error occurred while fetching refund requests: ")
-                                                        + ErrorUtils::getErrorMessage(failure),
-                                                    QStringLiteral("Error")),
-                      kLedgerTag);
+    if (_refunds->state()->isLoading())
+        return []() -> QCoro::Task<void> { co_return; }();
+    return _refunds->refresh();
 }
 
 // ---- details ----
@@ -455,9 +434,7 @@ QCoro::Task<bool> DepositsLedgerController::markRefundPaid(std::optional<QString
 void DepositsLedgerController::clear()
 {
     _ledger->reset();
-    _refundRequests.clear();
-    _refundPages->reset();
-    Q_EMIT refundRequestsChanged();
+    _refunds->reset();
     _refundState->clear();
     _transactionState->clear();
     _refundRequestDetails.reset();

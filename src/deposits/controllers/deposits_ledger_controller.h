@@ -32,6 +32,9 @@ struct LedgerQuery {
     bool operator==(const LedgerQuery&) const = default;
 };
 using LedgerList = PagedList<QJsonObject, LedgerQuery>;
+// The refund requests re-read after a review or a payout; they go out with the
+// ledger's tenant, lease and search.
+using RefundRequestList = PagedList<QJsonObject, SearchOnlyQuery>;
 
 // How the desk's lists read a page: a row that is no object is an empty
 // row, the rows' place and the counts must be of their kinds, and counts
@@ -52,12 +55,6 @@ QCoro::Task<ApiResponse<QJsonValue>> depositListAnswer(QCoro::Task<ApiResponse<Q
 // vacate dialog's). Rows and records are kept as the back end sends them.
 class DepositsLedgerController : public QObject, public Lifecycle {
     Q_OBJECT
-    Q_PROPERTY(QList<QJsonObject> deposits READ deposits NOTIFY depositsChanged)
-    Q_PROPERTY(bool isLoading READ isLoading NOTIFY ledgerChanged)
-    Q_PROPERTY(int currentPage READ currentPage NOTIFY ledgerChanged)
-    Q_PROPERTY(int totalPages READ totalPages NOTIFY ledgerChanged)
-    Q_PROPERTY(int totalRecords READ totalRecords NOTIFY ledgerChanged)
-    Q_PROPERTY(int pageSize READ pageSize NOTIFY ledgerChanged)
     Q_PROPERTY(QString selectedTenantId READ selectedTenantIdText NOTIFY filtersChanged)
     Q_PROPERTY(QString selectedTenantName READ selectedTenantNameText NOTIFY filtersChanged)
     Q_PROPERTY(QString selectedLeaseId READ selectedLeaseIdText NOTIFY filtersChanged)
@@ -65,12 +62,6 @@ class DepositsLedgerController : public QObject, public Lifecycle {
     Q_PROPERTY(QDate startDate READ startDateValue NOTIFY filtersChanged)
     Q_PROPERTY(QDate endDate READ endDateValue NOTIFY filtersChanged)
     Q_PROPERTY(bool hasActiveFilters READ hasActiveFilters NOTIFY filtersChanged)
-    Q_PROPERTY(QList<QJsonObject> refundRequests READ refundRequests NOTIFY refundRequestsChanged)
-    Q_PROPERTY(bool isLoadingRefundRequests READ isLoadingRefundRequests NOTIFY refundRequestsChanged)
-    Q_PROPERTY(int refundCurrentPage READ refundCurrentPage NOTIFY refundRequestsChanged)
-    Q_PROPERTY(int refundTotalPages READ refundTotalPages NOTIFY refundRequestsChanged)
-    Q_PROPERTY(int refundTotalRecords READ refundTotalRecords NOTIFY refundRequestsChanged)
-    Q_PROPERTY(int refundPageSize READ refundPageSize NOTIFY refundRequestsChanged)
     Q_PROPERTY(QJsonObject transactionDetails READ transactionDetailsObject NOTIFY transactionDetailsChanged)
     Q_PROPERTY(bool isLoadingTransactionDetails READ isLoadingTransactionDetails NOTIFY transactionDetailsChanged)
     Q_PROPERTY(QJsonObject refundRequestDetails READ refundRequestDetailsObject NOTIFY refundRequestDetailsChanged)
@@ -93,13 +84,6 @@ public:
 
     LedgerList* ledger() const { return _ledger; }
     ExportFlow* exportFlow() const { return _export; }
-
-    const QList<QJsonObject>& deposits() const { return _ledger->rows(); }
-    bool isLoading() const;
-    int currentPage() const;
-    int totalPages() const;
-    int totalRecords() const;
-    int pageSize() const;
 
     const LedgerQuery& filters() const { return _ledger->query(); }
     const std::optional<QString>& selectedTenantId() const { return filters().tenantId; }
@@ -141,12 +125,7 @@ public:
     // This controller's own first page of refund requests (five, with the
     // ledger's tenant, lease and search); dropped while one runs.
     QCoro::Task<void> fetchRefundRequests();
-    const QList<QJsonObject>& refundRequests() const { return _refundRequests; }
-    bool isLoadingRefundRequests() const { return _refundPages->isLoading(); }
-    int refundCurrentPage() const { return _refundPages->page(); }
-    int refundTotalPages() const { return _refundPages->totalPages(); }
-    int refundTotalRecords() const { return _refundPages->total(); }
-    int refundPageSize() const { return _refundPages->pageSize(); }
+    RefundRequestList* refundList() const { return _refunds; }
 
     // One refund request (integer ids; another id is never held back, older
     // answers are dropped). The record is the route's only while
@@ -190,10 +169,7 @@ public:
     static QJsonObject refundRecordOf(const QJsonValue& data);
 
 Q_SIGNALS:
-    void depositsChanged();
-    void ledgerChanged();
     void filtersChanged();
-    void refundRequestsChanged();
     void transactionDetailsChanged();
     void refundRequestDetailsChanged();
     void busyChanged();
@@ -212,8 +188,7 @@ private:
     DepositsLedgerApiService* _api;
     LedgerList* _ledger;
     ExportFlow* _export;
-    QList<QJsonObject> _refundRequests;
-    PagedListState* _refundPages;
+    RefundRequestList* _refunds;
     DetailState* _refundState;
     DetailState* _transactionState;
     std::optional<QJsonObject> _refundRequestDetails;

@@ -46,8 +46,8 @@ DepositsChoicePage::DepositsChoicePage(Spec spec, Kept controller, QWidget* pare
 
     connect(_page, &ListPageScaffold::filtersRequested, this, [this] { fireAndForget(openFilterSheet(), _tag); });
     connect(_model, &ColumnModelBase::rowActionRequested, this, [this](int row, const QString&) { openRow(row); });
-    connect(c, &ChoiceRegister::rowsChanged, this, &DepositsChoicePage::sync);
-    connect(c, &ChoiceRegister::pagingChanged, this, &DepositsChoicePage::sync);
+    connect(c->list(), &PagedListBase::rowsChanged, this, &DepositsChoicePage::sync);
+    connect(c->list()->state(), &PagedListState::changed, this, &DepositsChoicePage::sync);
     connect(c, &ChoiceRegister::filtersChanged, this, &DepositsChoicePage::sync);
 }
 
@@ -86,8 +86,8 @@ void DepositsChoicePage::sync()
     ChoiceRegister* c = reg();
     if (!c)
         return;
-    _model->showRows(c->rows()); // a next page keeps the cards' scroll
-    _total->setText(_spec.totalText.arg(c->totalRecords()));
+    _model->showRows(c->list()->rows()); // a next page keeps the cards' scroll
+    _total->setText(_spec.totalText.arg(c->list()->state()->total()));
     _page->setFiltersActive(c->hasActiveFilters());
     _filters->sync();
 }

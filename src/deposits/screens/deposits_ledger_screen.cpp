@@ -260,8 +260,8 @@ DepositsLedgerScreen::DepositsLedgerScreen(QWidget* parent) : QWidget(parent)
     connect(_barControls, &LedgerFilterControls::downloadRequested, this, [this] { fireAndForget(openExport(), kLedgerPageTag); });
     connect(_reset, &QPushButton::clicked, this, [this] { fireAndForget(resetFilters(), kLedgerPageTag); });
     connect(_page, &ListPageScaffold::filtersRequested, this, [this] { fireAndForget(openFilterSheet(), kLedgerPageTag); });
-    connect(c, &DepositsLedgerController::depositsChanged, this, &DepositsLedgerScreen::sync);
-    connect(c, &DepositsLedgerController::ledgerChanged, this, &DepositsLedgerScreen::sync);
+    connect(c->ledger(), &PagedListBase::rowsChanged, this, &DepositsLedgerScreen::sync);
+    connect(c->ledger()->state(), &PagedListState::changed, this, &DepositsLedgerScreen::sync);
     connect(c, &DepositsLedgerController::filtersChanged, this, &DepositsLedgerScreen::sync);
     sync();
 
@@ -282,8 +282,8 @@ void DepositsLedgerScreen::sync()
 {
     if (!_c)
         return;
-    _model->showRows(_c->deposits()); // a next page keeps the cards' scroll
-    _total->setText(QStringLiteral("%1 total deposits").arg(_c->totalRecords()));
+    _model->showRows(_c->ledger()->rows()); // a next page keeps the cards' scroll
+    _total->setText(QStringLiteral("%1 total deposits").arg(_c->ledger()->state()->total()));
     _page->setFiltersActive(_c->hasActiveFilters());
     _barControls->sync(false);
     if (_sheetControls)

@@ -151,5 +151,4 @@ void AgentCommissionsController::clear()
     clearPicks();
     Q_EMIT picksChanged();
     Q_EMIT filtersChanged();
-    Q_EMIT listChanged();
 }

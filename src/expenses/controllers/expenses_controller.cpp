@@ -96,7 +96,6 @@ ExpensesController::ExpensesController()
         _pagination = _arrivedPagination;
         Q_EMIT expensesChanged();
     });
-    connect(_list->state(), &PagedListState::changed, this, &ExpensesController::pagingChanged);
     connect(_list, &PagedListBase::queryChanged, this, &ExpensesController::expenseFiltersChanged);
 }
 
@@ -167,17 +166,6 @@ QCoro::Task<void> ExpensesController::loadGeneralExpenses(bool resetPage)
 
 QJsonObject ExpensesController::expensesPagination() const { return _pagination ? _pagination->toJson() : QJsonObject(); }
 
-bool ExpensesController::isLoadingExpenses() const
-{
-    return _list->state()->isLoading() || _list->state()->isLoadingMore();
-}
-
-QString ExpensesController::expensesError() const { return _list->state()->error(); }
-int ExpensesController::expensesCurrentPage() const { return _list->state()->page(); }
-int ExpensesController::expensesPageSize() const { return _list->state()->pageSize(); }
-int ExpensesController::expensesTotalPages() const { return _list->state()->totalPages(); }
-int ExpensesController::expensesTotalItems() const { return _list->state()->total(); }
-
 QVariantMap ExpensesController::expenseFilters() const
 {
     const ExpenseQuery& q = _list->query();
@@ -226,14 +214,16 @@ void ExpensesController::setExpenseFilters(ExpenseQuery q)
 
 void ExpensesController::expensesNextPage()
 {
-    if (expensesCurrentPage() < expensesTotalPages())
-        _list->goToPage(expensesCurrentPage() + 1);
+    const PagedListState* s = _list->state();
+    if (s->page() < s->totalPages())
+        _list->goToPage(s->page() + 1);
 }
 
 void ExpensesController::expensesPreviousPage()
 {
-    if (expensesCurrentPage() > 1)
-        _list->goToPage(expensesCurrentPage() - 1);
+    const int page = _list->state()->page();
+    if (page > 1)
+        _list->goToPage(page - 1);
 }
 
 void ExpensesController::expensesGoToPage(int page) { _list->goToPage(page); }

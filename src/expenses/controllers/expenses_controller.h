@@ -42,10 +42,7 @@ using ExpenseList = PagedList<GeneralExpense, ExpenseQuery>;
 // location stays among the page's three tab locations.
 class ExpensesController : public QObject, public Lifecycle {
     Q_OBJECT
-    Q_PROPERTY(QList<GeneralExpense> expenses READ expenses NOTIFY expensesChanged)
     Q_PROPERTY(QJsonObject expensesPagination READ expensesPagination NOTIFY expensesChanged)
-    Q_PROPERTY(bool isLoadingExpenses READ isLoadingExpenses NOTIFY pagingChanged)
-    Q_PROPERTY(QString expensesError READ expensesError NOTIFY pagingChanged)
     Q_PROPERTY(bool isSubmitting READ isSubmitting NOTIFY isSubmittingChanged)
     Q_PROPERTY(QVariant selectedExpense READ selectedExpenseValue NOTIFY selectedExpenseChanged)
     Q_PROPERTY(bool isLoadingExpenseDetails READ isLoadingExpenseDetails NOTIFY isLoadingExpenseDetailsChanged)
@@ -54,10 +51,6 @@ class ExpensesController : public QObject, public Lifecycle {
     Q_PROPERTY(QString selectedChartType READ selectedChartType NOTIFY selectedChartTypeChanged)
     Q_PROPERTY(QVariant expenseSummary READ expenseSummaryValue NOTIFY trendChanged)
     Q_PROPERTY(QVariantMap expenseFilters READ expenseFilters NOTIFY expenseFiltersChanged)
-    Q_PROPERTY(int expensesCurrentPage READ expensesCurrentPage NOTIFY pagingChanged)
-    Q_PROPERTY(int expensesPageSize READ expensesPageSize NOTIFY pagingChanged)
-    Q_PROPERTY(int expensesTotalPages READ expensesTotalPages NOTIFY pagingChanged)
-    Q_PROPERTY(int expensesTotalItems READ expensesTotalItems NOTIFY pagingChanged)
 public:
     static constexpr int defaultPageSize = 5;
 
@@ -71,17 +64,11 @@ public:
     bool isClosed() const { return _isClosed; }
 
     // --- the list ---
+    // The rows and their paging (pages read them there).
     ExpenseList* list() const { return _list; }
-    const QList<GeneralExpense>& expenses() const { return _list->rows(); }
     // The last applied answer's pagination ("page", "limit", "total",
     // "totalPages"); empty when that answer had none.
     QJsonObject expensesPagination() const;
-    bool isLoadingExpenses() const;
-    QString expensesError() const;
-    int expensesCurrentPage() const;
-    int expensesPageSize() const;
-    int expensesTotalPages() const;
-    int expensesTotalItems() const;
 
     // A page made for the expenses locations: runs the opening loads unless
     // this visit had them (the location stayed among the three tab locations).
@@ -150,8 +137,8 @@ public:
     static bool isTabLocation(const QString& location);
 
 Q_SIGNALS:
+    // The rows changed, and with them expensesPagination.
     void expensesChanged();
-    void pagingChanged();
     void isSubmittingChanged();
     void selectedExpenseChanged();
     void isLoadingExpenseDetailsChanged();

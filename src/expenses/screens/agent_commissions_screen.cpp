@@ -203,7 +203,7 @@ AgentCommissionsScreen::AgentCommissionsScreen(QWidget* parent) : QWidget(parent
     auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
     f5->setContext(Qt::WidgetWithChildrenShortcut);
     connect(f5, &QShortcut::activated, this, [this] {
-        if (_controller && !_controller->isLoading())
+        if (_controller && !_controller->list()->state()->isBusy())
             fireAndForget(_controller->refresh(), kCommissionScreenTag);
     });
     PageFocus::setFirst(this, [this]() -> QWidget* {

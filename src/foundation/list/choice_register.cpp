@@ -15,18 +15,10 @@ ChoiceRegister::ChoiceRegister(Spec spec, Request request) : _choiceKey(spec.cho
     options.pageSize = spec.pageSize;
     options.texts = spec.texts;
     _list = new ChoiceList(options, fetch, this);
-    connect(_list, &PagedListBase::rowsChanged, this, &ChoiceRegister::rowsChanged);
-    connect(_list->state(), &PagedListState::changed, this, &ChoiceRegister::pagingChanged);
     connect(_list, &PagedListBase::queryChanged, this, &ChoiceRegister::filtersChanged);
 }
 
 void ChoiceRegister::onInit() { fireAndForget(_list->refresh(), _list->tag()); }
-
-bool ChoiceRegister::isLoading() const { return _list->state()->isLoading(); }
-int ChoiceRegister::currentPage() const { return _list->state()->page(); }
-int ChoiceRegister::totalPages() const { return _list->state()->totalPages(); }
-int ChoiceRegister::totalRecords() const { return _list->state()->total(); }
-int ChoiceRegister::pageSize() const { return _list->state()->pageSize(); }
 
 QCoro::Task<void> ChoiceRegister::refresh() { return _list->refresh(); }
 

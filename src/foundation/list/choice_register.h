@@ -27,11 +27,6 @@ using ChoiceList = PagedList<QJsonObject, ChoiceQuery>;
 // `reenter` shows the page held again with the filters kept.
 class ChoiceRegister : public QObject, public Lifecycle {
     Q_OBJECT
-    Q_PROPERTY(bool isLoading READ isLoading NOTIFY pagingChanged)
-    Q_PROPERTY(int currentPage READ currentPage NOTIFY pagingChanged)
-    Q_PROPERTY(int totalPages READ totalPages NOTIFY pagingChanged)
-    Q_PROPERTY(int totalRecords READ totalRecords NOTIFY pagingChanged)
-    Q_PROPERTY(int pageSize READ pageSize NOTIFY pagingChanged)
     Q_PROPERTY(QString searchQuery READ searchQuery NOTIFY filtersChanged)
 public:
     // A page as the back end answers it, for the query of `filterQuery` after page and limit.
@@ -49,13 +44,8 @@ public:
     // Page 1 at the first size, no filters (not awaited).
     void onInit() override;
 
+    // The rows and their paging (pages read them there).
     ChoiceList* list() const { return _list; }
-    const QList<QJsonObject>& rows() const { return _list->rows(); }
-    bool isLoading() const;
-    int currentPage() const;
-    int totalPages() const;
-    int totalRecords() const;
-    int pageSize() const;
     const std::optional<QString>& selectedChoice() const { return _list->query().choice; }
     const QString& searchQuery() const { return _list->searchText(); }
     // A choice is made or a search text is kept.
@@ -83,8 +73,6 @@ public:
     QueryParams filterQuery(const ChoiceQuery& q) const;
 
 Q_SIGNALS:
-    void rowsChanged();
-    void pagingChanged();
     void filtersChanged();
 
 private:

@@ -32,7 +32,6 @@ void PropertyFilteredListBase::bindList(PagedListBase* list)
         Q_EMIT rowsChanged();
     });
     connect(list, &PagedListBase::queryChanged, this, &PropertyFilteredListBase::filtersChanged);
-    connect(list->state(), &PagedListState::changed, this, &PropertyFilteredListBase::listChanged);
 }
 
 void PropertyFilteredListBase::bindExport(HttpHelper* http)
@@ -76,14 +75,6 @@ FetchedPage<QJsonObject> PropertyFilteredListBase::nestedPage(const QJsonObject&
     *_pendingTotal = out.totals->total;
     return out;
 }
-
-bool PropertyFilteredListBase::isLoading() const { return _paged->state()->isLoading() || _paged->state()->isLoadingMore(); }
-
-int PropertyFilteredListBase::currentPage() const { return _paged->state()->page(); }
-
-int PropertyFilteredListBase::pageSize() const { return _paged->state()->pageSize(); }
-
-int PropertyFilteredListBase::totalPages() const { return _paged->state()->totalPages(); }
 
 bool PropertyFilteredListBase::hasFiltersApplied() const { return _paged->hasFilters(); }
 

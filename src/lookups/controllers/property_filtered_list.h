@@ -25,17 +25,13 @@ class LookupsApiService;
 
 // The untyped half of a controller whose one server-paged list of JSON rows
 // is filtered by a property, one of its units and a date range (the
-// settlement list, the commission ledger): the list's paging, the property
+// settlement list, the commission ledger): the list, the property
 // and unit pick-lists with the chosen entries kept beside their ids, the
 // half-range rule of the dates and the download of the filtered rows. The
 // filter controls (lookups/screens/property_filter_fields.h) bind to it.
 class PropertyFilteredListBase : public QObject, public Lifecycle {
     Q_OBJECT
-    Q_PROPERTY(bool isLoading READ isLoading NOTIFY listChanged)
     Q_PROPERTY(bool isExporting READ isExporting NOTIFY exportingChanged)
-    Q_PROPERTY(int currentPage READ currentPage NOTIFY listChanged)
-    Q_PROPERTY(int pageSize READ pageSize NOTIFY listChanged)
-    Q_PROPERTY(int totalPages READ totalPages NOTIFY listChanged)
     Q_PROPERTY(bool hasFiltersApplied READ hasFiltersApplied NOTIFY filtersChanged)
     Q_PROPERTY(bool isLoadingProperties READ isLoadingProperties NOTIFY picksChanged)
     Q_PROPERTY(bool isLoadingUnits READ isLoadingUnits NOTIFY picksChanged)
@@ -45,11 +41,8 @@ public:
 
     ~PropertyFilteredListBase() override;
 
+    // The list, whose state the pages read the paging from.
     PagedListBase* pagedList() const { return _paged; }
-    bool isLoading() const;
-    int currentPage() const;
-    int pageSize() const;
-    int totalPages() const;
     // "total" of the last answer; none when it sent none.
     std::optional<int> total() const { return _total; }
     bool hasFiltersApplied() const;
@@ -100,7 +93,7 @@ public:
     bool isExporting() const { return _export->isBusy(); }
 
 Q_SIGNALS:
-    void listChanged();
+    // The rows changed, and with them `total`.
     void rowsChanged();
     void filtersChanged();
     void picksChanged();

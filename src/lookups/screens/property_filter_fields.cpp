@@ -302,9 +302,10 @@ void PropertyFilterBar::assemble()
 
     connect(this, &FilterBar::formChanged, this, [this] { sync(); });
     if (_list) {
-        for (auto signal : {&PropertyFilteredListBase::listChanged, &PropertyFilteredListBase::rowsChanged,
-                            &PropertyFilteredListBase::filtersChanged, &PropertyFilteredListBase::exportingChanged})
+        for (auto signal : {&PropertyFilteredListBase::rowsChanged, &PropertyFilteredListBase::filtersChanged,
+                            &PropertyFilteredListBase::exportingChanged})
             connect(_list, signal, this, [this] { sync(); });
+        connect(_list->pagedList()->state(), &PagedListState::changed, this, [this] { sync(); });
     }
     sync();
 }
@@ -314,7 +315,7 @@ void PropertyFilterBar::syncFrame()
     if (!_list)
         return;
     refresh();
-    const bool loading = _list->isLoading();
+    const bool loading = _list->pagedList()->state()->isBusy();
     for (int i = 0; i < 2; ++i)
         if (_refresh[i]) {
             _refresh[i]->setVisible(!loading);

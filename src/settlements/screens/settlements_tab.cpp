@@ -172,7 +172,7 @@ SettlementsTab::SettlementsTab(LandlordSettlementsController* controller, QWidge
     auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
     f5->setContext(Qt::WidgetWithChildrenShortcut);
     connect(f5, &QShortcut::activated, this, [this] {
-        if (_c && !_c->isLoading())
+        if (_c && !_c->list()->state()->isBusy())
             fireAndForget(_c->refresh(), kTabTag);
     });
     PageFocus::setFirst(this, [this]() -> QWidget* {

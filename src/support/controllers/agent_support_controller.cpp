@@ -146,7 +146,7 @@ AgentSupportController::AgentSupportController() : _api(&Registry::instance().fi
     _queue = new SupportQueueList(agentSupportQueueOptions(), fetch, this);
     _queue->acceptPageSizes({5, 10, 20, 50});
     connect(_queue, &PagedListBase::rowsChanged, this, &AgentSupportController::supportRequestsChanged);
-    follow(_queue->state(), ticket);
+    follow(ticket);
     connect(_queue, &PagedListBase::queryChanged, this, &AgentSupportController::filtersChanged);
 }
 

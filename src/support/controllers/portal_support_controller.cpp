@@ -124,7 +124,7 @@ PortalSupportController::PortalSupportController(Portal portal) : _portal(std::m
          .refusedFallback = QStringLiteral("Failed to fetch support ticket details")},
         _portal.requests.ticket, this);
     connect(ticket, &OpenSupportTicket::selectedChanged, this, &PortalSupportController::selectedTicketChanged);
-    follow(_list->state(), ticket);
+    follow(ticket);
 }
 
 PortalSupportController::~PortalSupportController() = default;
@@ -184,7 +184,7 @@ void PortalSupportController::setSelectedCategory(std::optional<QString> categor
 
 QCoro::Task<void> PortalSupportController::fetchSupportTickets()
 {
-    if (isLoading())
+    if (_list->state()->isBusy())
         co_return;
     co_await _list->showPage(1);
 }
@@ -192,7 +192,7 @@ QCoro::Task<void> PortalSupportController::fetchSupportTickets()
 QCoro::Task<void> PortalSupportController::searchSupportTickets(QString text)
 {
     // The immediate and the delayed call of one edit send one request.
-    if (text == _list->query().search && (_list->state()->hasRequested() || isLoading()))
+    if (text == _list->query().search && (_list->state()->hasRequested() || _list->state()->isBusy()))
         co_return;
     if (text.isEmpty()) {
         _list->storeSearch(QString());

@@ -10,30 +10,16 @@
 #include <optional>
 
 class OpenSupportTicket;
-class PagedListState;
 
-// What the agency's desk controller and the portals' share: the paging
-// figures of their ticket list and the ticket open on the details page
-// (an OpenSupportTicket) with its thread. Their signals are the controller's.
+// What the agency's desk controller and the portals' share: the ticket open
+// on the details page (an OpenSupportTicket) with its thread. Their signals
+// are the controller's; the ticket list's paging is read from the list.
 class SupportDeskController : public QObject, public Lifecycle {
     Q_OBJECT
-    Q_PROPERTY(bool isLoading READ isLoading NOTIFY pagingChanged)
     Q_PROPERTY(bool isLoadingDetails READ isLoadingDetails NOTIFY isLoadingDetailsChanged)
-    Q_PROPERTY(int currentPage READ currentPage NOTIFY pagingChanged)
-    Q_PROPERTY(int totalPages READ totalPages NOTIFY pagingChanged)
-    Q_PROPERTY(int totalItems READ totalItems NOTIFY pagingChanged)
-    Q_PROPERTY(int pageSize READ pageSize NOTIFY pagingChanged)
     Q_PROPERTY(QList<QJsonObject> ticketMessages READ ticketMessages NOTIFY ticketMessagesChanged)
 public:
     static constexpr int defaultPageSize = 5;
-
-    // --- the list ---
-    // A replacing or an appending load runs.
-    bool isLoading() const;
-    int currentPage() const;
-    int totalPages() const;
-    int totalItems() const;
-    int pageSize() const;
 
     // --- the open ticket ---
     OpenSupportTicket* openTicket() const { return _ticket; }
@@ -51,14 +37,13 @@ public:
     bool markLocalReply(const QString& clientId, const QString& status);
 
 Q_SIGNALS:
-    void pagingChanged();
     void ticketMessagesChanged();
     void isLoadingDetailsChanged();
 
 protected:
     SupportDeskController() = default;
-    // The list's paging and the open ticket, both made by the controller.
-    void follow(PagedListState* paging, OpenSupportTicket* ticket);
+    // The open ticket, made by the controller.
+    void follow(OpenSupportTicket* ticket);
     // One filter of the list's query stored without loading (an empty text is none).
     template <class Row, class Query>
     static void storeFilter(PagedList<Row, Query>* list, std::optional<QString> Query::*filter, std::optional<QString> value)
@@ -69,6 +54,5 @@ protected:
     }
 
 private:
-    PagedListState* _paging = nullptr;
     OpenSupportTicket* _ticket = nullptr;
 };

@@ -111,10 +111,10 @@ QCoro::Task<void> openNewTicket(QWidget* context, PortalSupportController* contr
     // list's reload after it keeps Submit off too.
     const auto followList = [dialog, c] {
         if (c && !dialog->isBusy())
-            dialog->submitButton()->setBusy(c->isLoading());
+            dialog->submitButton()->setBusy(c->list()->state()->isBusy());
     };
     if (c)
-        QObject::connect(c.data(), &PortalSupportController::pagingChanged, dialog, followList);
+        QObject::connect(c->list()->state(), &PagedListState::changed, dialog, followList);
     followList();
     dialog->setBodySubmit([c](QJsonObject body) -> QCoro::Task<bool> {
         if (!c)

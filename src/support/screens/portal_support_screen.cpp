@@ -191,7 +191,7 @@ PortalSupportScreen::PortalSupportScreen(PortalSupportController* controller, Co
     }
     if (!_config.landlord) {
         // The tenant chooses the page size beside the filters too.
-        _rows = FilterWidgets::pageSizeBox(QStringLiteral("supportRowsBox"), kPortalListSizes, _c->pageSize(), [c](int n) {
+        _rows = FilterWidgets::pageSizeBox(QStringLiteral("supportRowsBox"), kPortalListSizes, _c->list()->state()->pageSize(), [c](int n) {
             if (c)
                 c->changePageSize(n);
         });
@@ -268,7 +268,7 @@ void PortalSupportScreen::sync()
     _page->setFiltersActive(filtered);
     _filters.refresh(_toolbar);
     if (_rows)
-        FilterWidgets::showPageSize(_rows, _c->pageSize());
+        FilterWidgets::showPageSize(_rows, _c->list()->state()->pageSize());
     if (_errorBand) {
         const std::optional<QString> error = _c->listError();
         for (PlainLabel* band : {_errorBand, _narrowErrorBand}) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QMetaObject>
+#include <QPointer>
 #include <QString>
 #include <qcoro/qcorotask.h>
 
@@ -12,4 +14,19 @@ template <class T>
 void fireAndForget(QCoro::Task<T>&& task, QString tag)
 {
     fireAndForget([](QCoro::Task<T> t) -> QCoro::Task<void> { co_await std::move(t); }(std::move(task)), std::move(tag));
+}
+
+// Starts `start(target)` once the event loop is back (a page's first load,
+// after the page is in place), unless `context` or `target` is gone by then.
+template <class Target, class Start>
+void fireAndForgetLater(QObject* context, Target* target, Start start, QString tag)
+{
+    QPointer<Target> guarded(target);
+    QMetaObject::invokeMethod(
+        context,
+        [guarded, start = std::move(start), tag = std::move(tag)] {
+            if (guarded)
+                fireAndForget(start(guarded.data()), tag);
+        },
+        Qt::QueuedConnection);
 }

@@ -267,14 +267,8 @@ DepositsLedgerScreen::DepositsLedgerScreen(QWidget* parent) : QWidget(parent)
 
     // The tenant pick-list without a search, once the page shows; the
     // ledger's own first page (the start-up load, when it still runs, is it).
-    QPointer<TenantController> tenants = _tenants;
-    QMetaObject::invokeMethod(
-        this,
-        [tenants] {
-            if (tenants)
-                fireAndForget(tenants->fetchTenantsForDropdowns(), kLedgerPageTag);
-        },
-        Qt::QueuedConnection);
+    fireAndForgetLater(this, _tenants.data(), [](TenantController* t) { return t->fetchTenantsForDropdowns(); },
+                       kLedgerPageTag);
     fireAndForget(c->openLedger(), kLedgerPageTag);
 }
 

@@ -191,14 +191,7 @@ DepositsScreen::DepositsScreen(QWidget* parent) : QWidget(parent)
     connect(c, &TenantDepositsController::depositsChanged, this, &DepositsScreen::sync);
     sync();
     // The first page once the page shows (the controller's start-up load, while it runs, is it).
-    QPointer<TenantDepositsController> guarded(c);
-    QMetaObject::invokeMethod(
-        this,
-        [guarded] {
-            if (guarded)
-                fireAndForget(guarded->fetchDeposits(), kDtTag);
-        },
-        Qt::QueuedConnection);
+    fireAndForgetLater(this, c, [](TenantDepositsController* t) { return t->fetchDeposits(); }, kDtTag);
 }
 
 void DepositsScreen::sync()

@@ -207,14 +207,7 @@ MyDepositsScreen::MyDepositsScreen(QWidget* parent) : QWidget(parent)
     connect(c, &TenantDepositsController::totalsChanged, this, &MyDepositsScreen::sync);
     sync();
     // The first page once the page shows.
-    QPointer<TenantDepositsController> guarded(c);
-    QMetaObject::invokeMethod(
-        this,
-        [guarded] {
-            if (guarded)
-                fireAndForget(guarded->fetchMyDeposits(), kMdTag);
-        },
-        Qt::QueuedConnection);
+    fireAndForgetLater(this, c, [](TenantDepositsController* t) { return t->fetchMyDeposits(); }, kMdTag);
 }
 
 void MyDepositsScreen::sync()

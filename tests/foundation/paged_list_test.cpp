@@ -265,6 +265,37 @@ TEST_F(PagedListTest, ThePagerKeepsToThePagesTheServerSent)
     EXPECT_EQ(server.lastRequest().queryValue("limit"), "10");
 }
 
+TEST_F(PagedListTest, ThePagerMovesUnlessBusyWaitForTheLoadAndKeepToThePages)
+{
+    server.on("GET", "/rows", [](const RecordedRequest& r) { return pageAnswer(r, 3, 150); });
+    runTask(list->refresh());
+    ASSERT_EQ(server.requestCount(), 1);
+    list->previousPageUnlessBusy(); // on page 1
+    list->goToPageUnlessBusy(4);    // past the last page
+    EXPECT_TRUE(idle());
+    list->nextPageUnlessBusy(false);
+    ASSERT_FALSE(idle());
+    // While that page loads, every move is dropped (none runs after it).
+    list->nextPageUnlessBusy(true);
+    list->goToPageUnlessBusy(3);
+    list->previousPageUnlessBusy();
+    ASSERT_TRUE(spinUntil([&] { return idle(); }));
+    EXPECT_EQ(server.requestCount(), 2);
+    EXPECT_EQ(list->state()->page(), 2);
+    EXPECT_EQ(ids(), QList<int>({21, 22, 23, 24, 25}));
+    // Appended: the rows of page 3 follow those of page 2; then the last page stops it.
+    list->nextPageUnlessBusy(true);
+    ASSERT_TRUE(spinUntil([&] { return server.requestCount() == 3 && idle(); }));
+    EXPECT_EQ(ids().size(), 10);
+    EXPECT_EQ(list->state()->page(), 3);
+    list->nextPageUnlessBusy(false);
+    EXPECT_TRUE(idle());
+    list->previousPageUnlessBusy();
+    ASSERT_TRUE(spinUntil([&] { return server.requestCount() == 4 && idle(); }));
+    EXPECT_EQ(server.lastRequest().queryValue("page"), "2");
+    EXPECT_EQ(ids(), QList<int>({21, 22, 23, 24, 25}));
+}
+
 TEST_F(PagedListTest, AFailedReplacingLoadEmptiesTheRowsAndResetForgetsEverything)
 {
     server.on("GET", "/rows", [](const RecordedRequest& r) { return pageAnswer(r); });

@@ -27,6 +27,31 @@ QCoro::Task<void> PagedListBase::openPage(int page)
     return replace(page, _state->pageSize(), Request::Page);
 }
 
+void PagedListBase::goToPageUnlessBusy(int page)
+{
+    if (!_state->isBusy())
+        goToPage(page);
+}
+
+void PagedListBase::nextPageUnlessBusy(bool append)
+{
+    // A page 0 from the server reads as page 1.
+    const int page = std::max(1, _state->page());
+    if (_state->isBusy() || page >= _state->totalPages())
+        return;
+    if (append)
+        fireAndForget(loadMore(), _tag);
+    else
+        goToPage(page + 1);
+}
+
+void PagedListBase::previousPageUnlessBusy()
+{
+    const int page = std::max(1, _state->page());
+    if (!_state->isBusy() && page > 1)
+        goToPage(page - 1);
+}
+
 void PagedListBase::changePageSize(int size)
 {
     // The size in force again, or one the list does not take, changes nothing.

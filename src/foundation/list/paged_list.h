@@ -53,6 +53,12 @@ public:
     QCoro::Task<void> showPage(int page);
     // The page after the last one loaded, appended; nothing while a load runs or on the last page.
     QCoro::Task<void> loadMore();
+    // The pager moves of a list whose pager does nothing while any load of it
+    // runs (the landlord's lists): a page in range, the next page (appended,
+    // or in place of the rows) and the one before.
+    void goToPageUnlessBusy(int page);
+    void nextPageUnlessBusy(bool append);
+    void previousPageUnlessBusy();
     // "Try Again": the same next page after a failed load-more, else page 1.
     QCoro::Task<void> retry();
     // Sign-out: no rows, no filters, no search, page 1 at the first size; answers in flight are dropped.

@@ -103,8 +103,6 @@ LandlordPropertiesController::LandlordPropertiesController()
 void LandlordPropertiesController::onInit() { fireAndForget(fetchProperties(), kPropertiesTag); }
 
 bool LandlordPropertiesController::isLoading() const { return _list->state()->isBusy(); }
-int LandlordPropertiesController::currentPage() const { return _list->state()->page(); }
-int LandlordPropertiesController::totalPages() const { return _list->state()->totalPages(); }
 int LandlordPropertiesController::limit() const { return _list->state()->pageSize(); }
 
 QCoro::Task<void> LandlordPropertiesController::fetchProperties(bool forceFetch)
@@ -128,29 +126,11 @@ void LandlordPropertiesController::changePageSize(int size)
     _list->changePageSize(size);
 }
 
-void LandlordPropertiesController::goToPage(int page)
-{
-    if (isLoading() || page < 1 || page > totalPages())
-        return;
-    _list->goToPage(page);
-}
+void LandlordPropertiesController::goToPage(int page) { _list->goToPageUnlessBusy(page); }
 
-void LandlordPropertiesController::loadNextPage(bool append)
-{
-    if (isLoading() || currentPage() >= totalPages())
-        return;
-    if (append)
-        fireAndForget(_list->loadMore(), kPropertiesTag);
-    else
-        _list->goToPage(currentPage() + 1);
-}
+void LandlordPropertiesController::loadNextPage(bool append) { _list->nextPageUnlessBusy(append); }
 
-void LandlordPropertiesController::loadPreviousPage()
-{
-    if (isLoading() || currentPage() <= 1)
-        return;
-    _list->goToPage(currentPage() - 1);
-}
+void LandlordPropertiesController::loadPreviousPage() { _list->previousPageUnlessBusy(); }
 
 QCoro::Task<void> LandlordPropertiesController::searchProperties(QString text) { co_await _list->search(std::move(text)); }
 

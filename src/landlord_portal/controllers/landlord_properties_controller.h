@@ -100,8 +100,6 @@ Q_SIGNALS:
 
 private:
     bool isLoading() const;
-    int currentPage() const;
-    int totalPages() const;
     int limit() const;
     void holdDetails(int delta);
     void holdUnits(int delta);

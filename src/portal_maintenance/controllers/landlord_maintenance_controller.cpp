@@ -103,10 +103,6 @@ const QList<int>& LandlordMaintenanceController::pageSizes()
 
 bool LandlordMaintenanceController::isLoading() const { return _list->state()->isBusy(); }
 
-int LandlordMaintenanceController::currentPage() const { return std::max(1, _list->state()->page()); }
-
-int LandlordMaintenanceController::totalPages() const { return std::max(1, _list->state()->totalPages()); }
-
 int LandlordMaintenanceController::pageSize() const { return _list->state()->pageSize(); }
 
 bool LandlordMaintenanceController::hasFiltersApplied() const
@@ -144,29 +140,11 @@ QCoro::Task<void> LandlordMaintenanceController::applyFilters(std::optional<QStr
 
 QCoro::Task<void> LandlordMaintenanceController::clearFilters() { return _list->clearQuery(); }
 
-void LandlordMaintenanceController::goToPage(int page)
-{
-    if (isLoading() || page < 1 || page > totalPages())
-        return;
-    _list->goToPage(page);
-}
+void LandlordMaintenanceController::goToPage(int page) { _list->goToPageUnlessBusy(page); }
 
-void LandlordMaintenanceController::loadNextPage(bool append)
-{
-    if (isLoading() || currentPage() >= totalPages())
-        return;
-    if (append)
-        fireAndForget(_list->loadMore(), kLandlordMaintenanceTag);
-    else
-        _list->goToPage(currentPage() + 1);
-}
+void LandlordMaintenanceController::loadNextPage(bool append) { _list->nextPageUnlessBusy(append); }
 
-void LandlordMaintenanceController::loadPreviousPage()
-{
-    if (isLoading() || currentPage() <= 1)
-        return;
-    _list->goToPage(currentPage() - 1);
-}
+void LandlordMaintenanceController::loadPreviousPage() { _list->previousPageUnlessBusy(); }
 
 void LandlordMaintenanceController::changePageSize(int size)
 {

@@ -122,9 +122,6 @@ Q_SIGNALS:
 private:
     // A page or a further page loads.
     bool isLoading() const;
-    // The page and the count of pages, 1 before any answer.
-    int currentPage() const;
-    int totalPages() const;
     int pageSize() const;
     QCoro::Task<void> reloadShownRequest(QString id);
 

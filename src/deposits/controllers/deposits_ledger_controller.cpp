@@ -3,7 +3,6 @@
 #include "deposits/api/deposits_ledger_api_service.h"
 #include "foundation/async.h"
 #include "foundation/controller/change_operation.h"
-#include "foundation/dialogs/ui_bridge.h"
 #include "foundation/list/detail_load.h"
 #include "foundation/list/export_flow.h"
 #include "foundation/log.h"
@@ -315,17 +314,7 @@ QCoro::Task<void> DepositsLedgerController::fetchRefundRequestDetails(QString re
         _refundRequestDetails = record;
         Q_EMIT refundRequestDetailsChanged();
     };
-    steps.failed = [](std::exception_ptr failure) {
-        if (isRequestAborted(failure))
-            return;
-        fireAndForget(DialogBridge::showErrorDialog(QStringLiteral("An error occurred while fetching refund request details: ")
-                                                        + ErrorUtils::getErrorMessage(failure),
-                                                    QStringLiteral("Error")),
-                      kLedgerTag);
-    };
-    steps.refused = [](const QString& text) {
-        fireAndForget(DialogBridge::showErrorDialog(text, QStringLiteral("Error")), kLedgerTag);
-    };
+    steps.reportFailures(QStringLiteral("An error occurred while fetching refund request details: "), kLedgerTag);
     co_await loadDetail<QJsonObject>(self, _refundState, refundRequestId, steps);
 }
 
@@ -356,17 +345,7 @@ QCoro::Task<void> DepositsLedgerController::fetchTransactionDetails(QString tran
         _transactionDetails = record;
         Q_EMIT transactionDetailsChanged();
     };
-    steps.failed = [](std::exception_ptr failure) {
-        if (isRequestAborted(failure))
-            return;
-        fireAndForget(DialogBridge::showErrorDialog(QStringLiteral("An error occurred while fetching transaction details: ")
-                                                        + ErrorUtils::getErrorMessage(failure),
-                                                    QStringLiteral("Error")),
-                      kLedgerTag);
-    };
-    steps.refused = [](const QString& text) {
-        fireAndForget(DialogBridge::showErrorDialog(text, QStringLiteral("Error")), kLedgerTag);
-    };
+    steps.reportFailures(QStringLiteral("An error occurred while fetching transaction details: "), kLedgerTag);
     co_await loadDetail<QJsonObject>(self, _transactionState, transactionId, steps);
 }
 

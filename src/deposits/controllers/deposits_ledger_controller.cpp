@@ -37,6 +37,23 @@ void appendFilters(QueryParams& q, const LedgerQuery& f)
     throw AppException(message.isEmpty() ? fallback : message);
 }
 
+// One record of the ledger's: a refusal, or an answer without data, reads as
+// refused with the server's message, else `fallback`.
+QCoro::Task<DetailAnswer<QJsonObject>> ledgerRecord(std::function<QCoro::Task<ApiResponse<QJsonValue>>()> call,
+                                                    QString fallback,
+                                                    std::function<QJsonObject(const QJsonValue&)> recordOf)
+{
+    ApiResponse<QJsonValue> answer;
+    try {
+        answer = co_await call();
+    } catch (const ApiEnvelopeError& e) {
+        refused(e, fallback);
+    }
+    if (!answer.data)
+        co_return DetailAnswer<QJsonObject>::refused(answer.message.value_or(fallback));
+    co_return DetailAnswer<QJsonObject>::of(recordOf(*answer.data));
+}
+
 QString idText(const QJsonValue& v)
 {
     if (v.isDouble()) {
@@ -290,16 +307,9 @@ QCoro::Task<void> DepositsLedgerController::fetchRefundRequestDetails(QString re
     DepositsLedgerApiService* api = _api;
     QPointer<QObject> self(this);
     DetailLoadSteps<QJsonObject> steps;
-    steps.request = [api, refundRequestId]() -> QCoro::Task<DetailAnswer<QJsonObject>> {
-        ApiResponse<QJsonValue> answer;
-        try {
-            answer = co_await api->getRefundRequestById(refundRequestId);
-        } catch (const ApiEnvelopeError& e) {
-            refused(e, QStringLiteral("Failed to fetch refund request details"));
-        }
-        if (!answer.data)
-            co_return DetailAnswer<QJsonObject>::refused(answer.message.value_or(QStringLiteral("Failed to fetch refund request details")));
-        co_return DetailAnswer<QJsonObject>::of(refundRecordOf(*answer.data));
+    steps.request = [api, refundRequestId] {
+        return ledgerRecord([api, refundRequestId] { return api->getRefundRequestById(refundRequestId); },
+                            QStringLiteral("Failed to fetch refund request details"), &refundRecordOf);
     };
     // A record without an id of its own is the one the path asked for.
     steps.idOf = [refundRequestId](const QJsonObject& record) {
@@ -323,16 +333,10 @@ QCoro::Task<void> DepositsLedgerController::fetchTransactionDetails(QString tran
     DepositsLedgerApiService* api = _api;
     QPointer<QObject> self(this);
     DetailLoadSteps<QJsonObject> steps;
-    steps.request = [api, transactionId]() -> QCoro::Task<DetailAnswer<QJsonObject>> {
-        ApiResponse<QJsonValue> answer;
-        try {
-            answer = co_await api->getDepositTransactionById(transactionId);
-        } catch (const ApiEnvelopeError& e) {
-            refused(e, QStringLiteral("Failed to fetch transaction details"));
-        }
-        if (!answer.data)
-            co_return DetailAnswer<QJsonObject>::refused(answer.message.value_or(QStringLiteral("Failed to fetch transaction details")));
-        co_return DetailAnswer<QJsonObject>::of(answer.data->isObject() ? answer.data->toObject() : QJsonObject());
+    steps.request = [api, transactionId] {
+        return ledgerRecord([api, transactionId] { return api->getDepositTransactionById(transactionId); },
+                            QStringLiteral("Failed to fetch transaction details"),
+                            [](const QJsonValue& data) { return data.isObject() ? data.toObject() : QJsonObject(); });
     };
     steps.idOf = [transactionId](const QJsonObject& record) {
         return record.contains(QStringLiteral("id")) ? idText(record.value(QStringLiteral("id"))) : transactionId;

@@ -127,15 +127,10 @@ SettlementsScreen::SettlementsScreen(int tabIndex, QWidget* parent)
     sync();
     // The first page of the tab once the page shows (the controller's start-up
     // load of the settlements, while it runs, is that load).
-    QPointer<SettlementsScreen> self(this);
-    QMetaObject::invokeMethod(
-        this,
-        [self] {
-            if (!self || !self->_c)
-                return;
-            fireAndForget(self->showsLedger() ? self->_c->fetchLedger() : self->_c->fetchSettlements(), kScreenTag);
-        },
-        Qt::QueuedConnection);
+    fireAndForgetLater(
+        this, _c.data(),
+        [this](LandlordPortalSettlementsController* c) { return showsLedger() ? c->fetchLedger() : c->fetchSettlements(); },
+        kScreenTag);
 }
 
 void SettlementsScreen::buildSettlements()

@@ -288,6 +288,8 @@ TEST_P(AllocationSendTest, ShowsItsTexts)
     AllocationFixture f;
     const QString path = c.relocation ? "/api/agent/tenants/9/relocate" : "/api/agent/tenants/9/allocate";
     f.server.on("POST", path, c.answer);
+    // The controller's start-up list load settles first: the check below is of the change's own busy mark.
+    ASSERT_TRUE(spinUntil([&] { return !f.controller->isLoading(); }));
     const bool ok = c.relocation ? runTask(f.controller->relocateUnit("9", {{"unit_id", "21"}}))
                                  : runTask(f.controller->allocateUnit("9", {{"unit_id", "21"}}));
     EXPECT_EQ(ok, QByteArray(c.kind) == "success");

@@ -18,6 +18,7 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 // Rows of one page: {"rows": [...]} with `count` numbered rows.
@@ -88,6 +89,41 @@ TEST(LatestRequest, AnOlderAnswerArrivingLastIsDropped)
     runTask(std::move(first));
     EXPECT_EQ(server.requestCount(), 2);
     EXPECT_EQ(applied, QStringList{"fast"});
+}
+
+TEST(LatestRequest, AwaitLatestAnswersOnlyTheNewestReadWithItsResultOrFailure)
+{
+    FixtureHttpServer server;
+    server.on("GET", "/slow", rowsAnswer(1, 400, "slow"));
+    server.on("GET", "/fast", rowsAnswer(2, 0, "fast"));
+    HttpHelper http(server.baseUrl());
+    auto latest = std::make_unique<LatestRequest>();
+    auto read = [&](QString path) -> QCoro::Task<int> {
+        const HttpResponse r = co_await http.get(path);
+        co_return int(rowsOf(r).size());
+    };
+    auto slow = awaitLatest(latest->begin(), read("/slow"));
+    const auto newest = runTask(awaitLatest(latest->begin(), read("/fast")));
+    ASSERT_TRUE(newest.has_value());
+    EXPECT_EQ(newest->value, 2);
+    EXPECT_FALSE(newest->failure);
+    // Overtaken while on its way: nothing to apply.
+    EXPECT_FALSE(runTask(std::move(slow)).has_value());
+
+    auto failing = []() -> QCoro::Task<int> {
+        throw AppException(QStringLiteral("boom"));
+        co_return 0;
+    };
+    const auto failed = runTask(awaitLatest(latest->begin(), failing()));
+    ASSERT_TRUE(failed.has_value());
+    EXPECT_FALSE(failed->value.has_value());
+    ASSERT_TRUE(failed->failure);
+    EXPECT_EQ(ErrorUtils::getErrorMessage(failed->failure), "boom");
+
+    // The owner went while the read was on its way: nothing to apply.
+    auto orphan = awaitLatest(latest->begin(), read("/slow"));
+    latest.reset();
+    EXPECT_FALSE(runTask(std::move(orphan)).has_value());
 }
 
 TEST(LatestRequest, ChangesDuringALoadRunOneMoreLoadWithTheLatestValues)

@@ -7,6 +7,12 @@
 #include "ui/widgets/corner_pin.h"
 #include "ui/widgets/filter_widgets.h"
 #include "ui/widgets/image_loader.h"
+#include "ui/widgets/plain_label.h"
+#include "ui/widgets/section_app_bar.h"
+#include "ui_test_helpers.h"
+
+#include <QPushButton>
+#include <QTest>
 
 #include <QBuffer>
 #include <QImage>
@@ -229,4 +235,67 @@ TEST(FilterWidgets, AFiltersButtonOfAnySizeMarksItselfAndShowsItsDot)
             EXPECT_TRUE(button->styleSheet().contains(QStringLiteral("border-radius: %1px").arg(c.look.radius)));
         }
     }
+}
+
+TEST(SectionAppBar, ShowsBelowDesktopWidthsAndTheDrawerAnswersTheEntryPressed)
+{
+    PageWindow w("/here", 800, 900, true);
+    auto* made = new SectionAppBar(QStringLiteral("Banks"), QStringLiteral("Sections"),
+                                   {QStringLiteral("bar"), QStringLiteral("barMenu"), QStringLiteral("barTitle")});
+    // Not yet in a page: it must not show as a window of its own.
+    EXPECT_FALSE(made->isVisible());
+    auto* bar = w.put(made);
+    ASSERT_TRUE(spinUntil([&] { return bar->isVisible(); }));
+    EXPECT_EQ(bar->title()->text(), "Banks");
+    EXPECT_EQ(bar->menuButton()->accessibleName(), "Sections");
+    w.window->resize(1280, 900);
+    ASSERT_TRUE(spinUntil([&] { return !bar->isVisible(); }));
+    w.window->resize(1024, 900);
+    ASSERT_TRUE(spinUntil([&] { return bar->isVisible(); }));
+
+    QList<int> chosen;
+    QObject::connect(bar, &SectionAppBar::menuPressed, bar, [&] {
+        SectionDrawer::Options o;
+        o.objectName = QStringLiteral("barDrawer");
+        o.entryPrefix = QStringLiteral("barEntry");
+        SectionAppBar::openSectionDrawer(bar, {{QStringLiteral("One"), {}}, {QStringLiteral("Two"), {}}}, 0, o,
+                                         [&](int index) { chosen.append(index); }, QStringLiteral("test"));
+    });
+    auto open = [&]() -> QWidget* {
+        bar->menuButton()->click();
+        QWidget* drawer = nullptr;
+        spinUntil([&] { return (drawer = w.window->findChild<QWidget*>("barDrawer")) != nullptr; });
+        return drawer;
+    };
+    auto gone = [&] { return spinUntil([&] { return w.window->findChild<QWidget*>("barDrawer") == nullptr; }); };
+    QWidget* drawer = open();
+    ASSERT_NE(drawer, nullptr);
+    EXPECT_TRUE(drawer->findChild<QPushButton*>("barEntry0")->isChecked());
+    drawer->findChild<QPushButton*>("barEntry1")->click();
+    ASSERT_TRUE(spinUntil([&] { return chosen.size() == 1; }));
+    EXPECT_EQ(chosen, QList<int>({1}));
+    ASSERT_TRUE(gone());
+    // The current entry is answered too: the host decides what it means.
+    drawer = open();
+    ASSERT_NE(drawer, nullptr);
+    drawer->findChild<QPushButton*>("barEntry0")->click();
+    ASSERT_TRUE(spinUntil([&] { return chosen.size() == 2; }));
+    EXPECT_EQ(chosen, QList<int>({1, 0}));
+    ASSERT_TRUE(gone());
+    // A dismissal answers nothing.
+    drawer = open();
+    ASSERT_NE(drawer, nullptr);
+    QTest::keyClick(drawer, Qt::Key_Escape);
+    ASSERT_TRUE(gone());
+    spinFor(50);
+    EXPECT_EQ(chosen, QList<int>({1, 0}));
+
+    // Added to a wide window it stays out of sight until the window narrows.
+    auto* wide = w.put(new SectionAppBar(QStringLiteral("Wide"), QStringLiteral("Sections"), {}));
+    w.window->resize(1280, 900);
+    ASSERT_TRUE(spinUntil([&] { return !bar->isVisible(); }));
+    spinFor(20);
+    EXPECT_FALSE(wide->isVisible());
+    w.window->resize(900, 900);
+    ASSERT_TRUE(spinUntil([&] { return wide->isVisible() && bar->isVisible(); }));
 }

@@ -15,11 +15,9 @@
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
 #include "ui/widgets/corner_pin.h"
-#include "ui/widgets/plain_label.h"
-#include "ui/widgets/section_drawer.h"
+#include "ui/widgets/section_app_bar.h"
 #include "ui/widgets/ui_kit.h"
 
-#include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -69,18 +67,10 @@ BankingScreen::BankingScreen(int index, QWidget* parent) : QWidget(parent), _ind
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
 
-    _appBar = new QWidget();
-    _appBar->setObjectName(QStringLiteral("bankingAppBar"));
-    auto* bar = new QHBoxLayout(_appBar);
-    bar->setContentsMargins(8, 4, 8, 4);
-    _menu = UiKit::iconButton(QStringLiteral("menu-2"), QStringLiteral("list-details"), QStringLiteral("Sections"),
-                              theme.textPrimary, 22);
-    _menu->setObjectName(QStringLiteral("bankingMenuButton"));
-    bar->addWidget(_menu);
-    _title = PlainLabel::make(titleForIndex(_index), 18, 700, theme.textPrimary, QStringLiteral("bankingTitle"));
-    bar->addWidget(_title, 1);
+    _appBar = new SectionAppBar(titleForIndex(_index), QStringLiteral("Sections"),
+                                {QStringLiteral("bankingAppBar"), QStringLiteral("bankingMenuButton"), QStringLiteral("bankingTitle")});
     col->addWidget(_appBar);
-    connect(_menu, &QToolButton::clicked, this, &BankingScreen::openDrawer);
+    connect(_appBar, &SectionAppBar::menuPressed, this, &BankingScreen::openDrawer);
 
     // Every section is built at once, so the lists load whichever is shown.
     _stack = new QStackedWidget();
@@ -105,10 +95,13 @@ BankingScreen::BankingScreen(int index, QWidget* parent) : QWidget(parent), _ind
     followWidth(this, [this] { updateWidthClass(); });
 }
 
+QWidget* BankingScreen::appBar() const { return _appBar; }
+
+QToolButton* BankingScreen::menuButton() const { return _appBar->menuButton(); }
+
 void BankingScreen::updateWidthClass()
 {
     _wide = Responsive::isDesktop(this) || Responsive::isLargeDesktop(this);
-    _appBar->setVisible(!_wide);
     _fab->setVisible(!_wide && _index >= 1 && _index <= 3);
     CornerPin::place(_fab);
 }
@@ -137,12 +130,7 @@ void BankingScreen::openDrawer()
     o.objectName = QStringLiteral("bankingDrawer");
     o.accessibleName = QStringLiteral("Banking sections");
     o.entryPrefix = QStringLiteral("bankingSection");
-    fireAndForget([](QPointer<BankingScreen> self, QList<SectionDrawer::Section> sections, int current,
-                     SectionDrawer::Options o) -> QCoro::Task<void> {
-        const std::optional<int> chosen = co_await SectionDrawer::choose(self, sections, current, o);
-        if (self && chosen)
-            self->chooseSection(*chosen);
-    }(QPointer<BankingScreen>(this), sections, _index, o), kScreenTag);
+    SectionAppBar::openSectionDrawer(this, sections, _index, o, [this](int chosen) { chooseSection(chosen); }, kScreenTag);
 }
 
 void BankingScreen::chooseSection(int index)

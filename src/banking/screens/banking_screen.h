@@ -10,10 +10,10 @@ class BankAccountsSection;
 class BankTransactionsSection;
 class BankingController;
 class BanksSection;
-class PlainLabel;
 class QStackedWidget;
 class QToolButton;
 class ReconciliationSection;
+class SectionAppBar;
 
 // The agent's banking page: four sections, one per route it hosts. Wide
 // windows show the section alone (the side bar switches sections); narrow
@@ -32,9 +32,9 @@ public:
 
     int currentIndex() const { return _index; }
     bool isWide() const { return _wide; }
-    QWidget* appBar() const { return _appBar; }
+    QWidget* appBar() const;
     QToolButton* addButton() const { return _fab; }
-    QToolButton* menuButton() const { return _menu; }
+    QToolButton* menuButton() const;
     QStackedWidget* stack() const { return _stack; }
     BankTransactionsSection* transactions() const { return _transactions; }
     BanksSection* banks() const { return _banks; }
@@ -56,9 +56,7 @@ private:
     int _index = 0;
     bool _wide = true;
     QPointer<BankingController> _controller;
-    QWidget* _appBar;
-    QToolButton* _menu;
-    PlainLabel* _title;
+    SectionAppBar* _appBar;
     QStackedWidget* _stack;
     QToolButton* _fab;
     BankTransactionsSection* _transactions;

@@ -230,127 +230,108 @@ void ChatController::reloadListSilently(const QString& chatType)
 
 // --- lists -----------------------------------------------------------------------
 
-QCoro::Task<void> ChatController::fetchChatList() { return loadFirstChats(false); }
-QCoro::Task<void> ChatController::fetchChatListSilent() { return loadFirstChats(true); }
-QCoro::Task<void> ChatController::fetchGroupList() { return loadFirstGroups(false); }
-QCoro::Task<void> ChatController::fetchGroupListSilent() { return loadFirstGroups(true); }
+struct ChatController::ListSide {
+    LoadMorePages ChatController::*paging;
+    JsonRowsModel* ChatController::*rows;
+    int ChatController::*loading;
+    void (ChatController::*loadingChanged)(bool);
+    int ChatController::*loadingMore;
+    void (ChatController::*loadingMoreChanged)(bool);
+    bool groups;
+    const char* fetchNoun; // "Error fetching <noun>: "
+    const char* moreNoun;  // "Error loading more <noun>: "
 
-QCoro::Task<void> ChatController::loadFirstChats(bool silent)
+    static const ListSide& of(ListKind kind)
+    {
+        static const ListSide chats{&ChatController::_chatPaging,       &ChatController::_chatList,
+                                    &ChatController::_loadingChats,     &ChatController::isLoadingChatsChanged,
+                                    &ChatController::_loadingMoreChats, &ChatController::isLoadingMoreChatsChanged,
+                                    false,                              "chat list",
+                                    "chats"};
+        static const ListSide groups{&ChatController::_groupPaging,       &ChatController::_groupList,
+                                     &ChatController::_loadingGroups,     &ChatController::isLoadingGroupsChanged,
+                                     &ChatController::_loadingMoreGroups, &ChatController::isLoadingMoreGroupsChanged,
+                                     true,                                "groups",
+                                     "groups"};
+        return kind == ListKind::Groups ? groups : chats;
+    }
+};
+
+QCoro::Task<void> ChatController::fetchChatList() { return loadFirst(ListKind::Chats, false); }
+QCoro::Task<void> ChatController::fetchChatListSilent() { return loadFirst(ListKind::Chats, true); }
+QCoro::Task<void> ChatController::fetchGroupList() { return loadFirst(ListKind::Groups, false); }
+QCoro::Task<void> ChatController::fetchGroupListSilent() { return loadFirst(ListKind::Groups, true); }
+QCoro::Task<void> ChatController::loadMoreChats() { return loadMoreOf(ListKind::Chats); }
+QCoro::Task<void> ChatController::loadMoreGroups() { return loadMoreOf(ListKind::Groups); }
+
+QCoro::Task<void> ChatController::loadFirst(ListKind kind, bool silent)
 {
+    const ListSide& side = ListSide::of(kind);
     QPointer<ChatController> self(this);
+    LoadMorePages& paging = this->*side.paging;
     std::optional<Hold> busy;
     if (!silent) {
-        _chatPaging.restart();
-        busy.emplace(this, &ChatController::_loadingChats, &ChatController::isLoadingChatsChanged);
+        paging.restart();
+        busy.emplace(this, side.loading, side.loadingChanged);
     }
     const LatestRequest::Ticket session = _sessionTicket;
-    const LatestRequest::Ticket ticket = _chatPaging.beginFirst();
+    const LatestRequest::Ticket ticket = paging.beginFirst();
     std::exception_ptr failure;
     try {
         ChatApiService* api = _api;
-        const ChatApiService::Response reply = co_await api->getChatList(1);
+        QCoro::Task<ChatApiService::Response> call = side.groups ? api->getGroupList(1) : api->getChatList(1);
+        const ChatApiService::Response reply = co_await std::move(call);
         if (!self || !ticket.isCurrent() || !session.isCurrent())
             co_return;
         const ChatApiService::ListPage page = ChatApiService::readList(reply);
+        JsonRowsModel* rows = this->*side.rows;
         if (page.usable) {
-            _chatPaging.firstLanded(page.hasMore);
-            _chatList->setRows(ChatRows::_normaliseChatList(page.rows, me()));
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure || !self)
-        co_return;
-    if (silent) {
-        logLine(QStringLiteral("Error silently fetching chat list: ") + describeFailure(failure));
-        co_return;
-    }
-    logLine(QStringLiteral("Error fetching chat list: ") + describeFailure(failure));
-    if (ticket.isCurrent() && session.isCurrent())
-        showChatFailure(failure, QStringLiteral("Failed to fetch chat list."));
-}
-
-QCoro::Task<void> ChatController::loadFirstGroups(bool silent)
-{
-    QPointer<ChatController> self(this);
-    std::optional<Hold> busy;
-    if (!silent) {
-        _groupPaging.restart();
-        busy.emplace(this, &ChatController::_loadingGroups, &ChatController::isLoadingGroupsChanged);
-    }
-    const LatestRequest::Ticket session = _sessionTicket;
-    const LatestRequest::Ticket ticket = _groupPaging.beginFirst();
-    std::exception_ptr failure;
-    try {
-        ChatApiService* api = _api;
-        const ChatApiService::Response reply = co_await api->getGroupList(1);
-        if (!self || !ticket.isCurrent() || !session.isCurrent())
-            co_return;
-        const ChatApiService::ListPage page = ChatApiService::readList(reply);
-        if (page.usable) {
-            _groupPaging.firstLanded(page.hasMore);
-            _groupList->setRows(page.rows);
-        } else if (!silent) {
+            paging.firstLanded(page.hasMore);
+            rows->setRows(side.groups ? page.rows : ChatRows::_normaliseChatList(page.rows, me()));
+        } else if (side.groups && !silent) {
             // An answer the list cannot use empties the groups (not the chats).
-            _groupList->clear();
+            rows->clear();
         }
     } catch (...) {
         failure = std::current_exception();
     }
     if (!failure || !self)
         co_return;
+    const QString noun = QLatin1String(side.fetchNoun);
     if (silent) {
-        logLine(QStringLiteral("Error silently fetching groups: ") + describeFailure(failure));
+        logLine(QStringLiteral("Error silently fetching ") + noun + QStringLiteral(": ") + describeFailure(failure));
         co_return;
     }
-    logLine(QStringLiteral("Error fetching groups: ") + describeFailure(failure));
+    logLine(QStringLiteral("Error fetching ") + noun + QStringLiteral(": ") + describeFailure(failure));
     if (ticket.isCurrent() && session.isCurrent())
-        showChatFailure(failure, QStringLiteral("Failed to fetch groups."));
+        showChatFailure(failure, QStringLiteral("Failed to fetch ") + noun + QLatin1Char('.'));
 }
 
-QCoro::Task<void> ChatController::loadMoreChats()
+QCoro::Task<void> ChatController::loadMoreOf(ListKind kind)
 {
-    if (isLoadingMoreChats() || !_chatPaging.hasMore())
+    const ListSide& side = ListSide::of(kind);
+    LoadMorePages& paging = this->*side.paging;
+    if (this->*side.loadingMore > 0 || !paging.hasMore())
         co_return;
     QPointer<ChatController> self(this);
-    Hold busy(this, &ChatController::_loadingMoreChats, &ChatController::isLoadingMoreChatsChanged);
-    const LoadMorePages::Next next = _chatPaging.next();
+    Hold busy(this, side.loadingMore, side.loadingMoreChanged);
+    const LoadMorePages::Next next = paging.next();
     try {
         ChatApiService* api = _api;
-        const ChatApiService::Response reply = co_await api->getChatList(next.page);
+        QCoro::Task<ChatApiService::Response> call =
+            side.groups ? api->getGroupList(next.page) : api->getChatList(next.page);
+        const ChatApiService::Response reply = co_await std::move(call);
         if (!self || !next.isCurrent())
             co_return;
         const ChatApiService::ListPage answer = ChatApiService::readList(reply);
         if (answer.usable) {
-            _chatPaging.nextLanded(next, answer.hasMore, !answer.rows.isEmpty());
+            paging.nextLanded(next, answer.hasMore, !answer.rows.isEmpty());
             if (!answer.rows.isEmpty())
-                _chatList->append(ChatRows::_normaliseChatList(answer.rows, me()));
+                (this->*side.rows)->append(side.groups ? answer.rows : ChatRows::_normaliseChatList(answer.rows, me()));
         }
     } catch (...) {
-        logLine(QStringLiteral("Error loading more chats: ") + describeFailure(std::current_exception()));
-    }
-}
-
-QCoro::Task<void> ChatController::loadMoreGroups()
-{
-    if (isLoadingMoreGroups() || !_groupPaging.hasMore())
-        co_return;
-    QPointer<ChatController> self(this);
-    Hold busy(this, &ChatController::_loadingMoreGroups, &ChatController::isLoadingMoreGroupsChanged);
-    const LoadMorePages::Next next = _groupPaging.next();
-    try {
-        ChatApiService* api = _api;
-        const ChatApiService::Response reply = co_await api->getGroupList(next.page);
-        if (!self || !next.isCurrent())
-            co_return;
-        const ChatApiService::ListPage answer = ChatApiService::readList(reply);
-        if (answer.usable) {
-            _groupPaging.nextLanded(next, answer.hasMore, !answer.rows.isEmpty());
-            if (!answer.rows.isEmpty())
-                _groupList->append(answer.rows);
-        }
-    } catch (...) {
-        logLine(QStringLiteral("Error loading more groups: ") + describeFailure(std::current_exception()));
+        logLine(QStringLiteral("Error loading more ") + QLatin1String(side.moreNoun) + QStringLiteral(": ")
+                + describeFailure(std::current_exception()));
     }
 }
 

@@ -360,8 +360,11 @@ private:
     void markRow(const QString& clientId, const QString& status);
     qsizetype historyIndexOfClient(const QString& clientId) const;
     QJsonObject sendBody(const QString& text) const;
-    QCoro::Task<void> loadFirstChats(bool silent);
-    QCoro::Task<void> loadFirstGroups(bool silent);
+    // The conversation list and the group list load alike (ListSide holds what differs).
+    enum class ListKind { Chats, Groups };
+    struct ListSide;
+    QCoro::Task<void> loadFirst(ListKind kind, bool silent);
+    QCoro::Task<void> loadMoreOf(ListKind kind);
     bool emitOnSocket(const QString& event, const QJsonObject& payload);
     // A "typing" true still in force goes out as false to the open conversation.
     void stopOwnTyping();

@@ -1,35 +1,15 @@
 #include "deposits/screens/deposits_section_nav.h"
 
-#include "foundation/async.h"
 #include "foundation/router/router_delegate.h"
-#include "ui/responsive.h"
-#include "ui/theme/theme_controller.h"
-#include "ui/widgets/plain_label.h"
-#include "ui/widgets/section_drawer.h"
-#include "ui/widgets/ui_kit.h"
 
-#include <QEvent>
-#include <QHBoxLayout>
-#include <QPointer>
-#include <QPushButton>
-#include <QToolButton>
-#include <QVBoxLayout>
-
-DepositsSectionBar::DepositsSectionBar(int index, QWidget* parent) : QWidget(parent), _index(index)
+DepositsSectionBar::DepositsSectionBar(int index, QWidget* parent)
+    : SectionAppBar(titleFor(index), QStringLiteral("Deposits sections"),
+                    {QStringLiteral("depositsSectionBar"), QStringLiteral("depositsMenuButton"),
+                     QStringLiteral("depositsSectionTitle")},
+                    parent),
+      _index(index)
 {
-    setObjectName(QStringLiteral("depositsSectionBar"));
-    const AppTheme theme = ThemeController::current();
-    _row = new QHBoxLayout(this);
-    _row->setContentsMargins(8, 4, 8, 4);
-    _menu = UiKit::iconButton(QStringLiteral("menu-2"), QStringLiteral("list-details"), QStringLiteral("Deposits sections"),
-                              theme.textPrimary, 22);
-    _menu->setObjectName(QStringLiteral("depositsMenuButton"));
-    _row->addWidget(_menu);
-    _title = PlainLabel::make(titleFor(index), 18, 700, theme.textPrimary, QStringLiteral("depositsSectionTitle"));
-    _row->addWidget(_title, 1);
-    connect(_menu, &QToolButton::clicked, this, &DepositsSectionBar::openDrawer);
-    follow();
-    followWidth(this, [this] { follow(); });
+    connect(this, &SectionAppBar::menuPressed, this, &DepositsSectionBar::openDrawer);
 }
 
 QString DepositsSectionBar::label(int index)
@@ -68,23 +48,6 @@ QString DepositsSectionBar::titleFor(int index)
     }
 }
 
-void DepositsSectionBar::addAction(QWidget* action) { _row->addWidget(action); }
-
-void DepositsSectionBar::follow()
-{
-    // Shown before it has a parent, the bar would be a window of its own for a moment.
-    if (!parentWidget())
-        return;
-    setVisible(!(Responsive::isDesktop(this) || Responsive::isLargeDesktop(this)));
-}
-
-bool DepositsSectionBar::event(QEvent* event)
-{
-    if (event->type() == QEvent::ParentChange)
-        follow();
-    return QWidget::event(event);
-}
-
 void DepositsSectionBar::openDrawer()
 {
     QList<SectionDrawer::Section> sections;
@@ -94,13 +57,11 @@ void DepositsSectionBar::openDrawer()
     o.objectName = QStringLiteral("depositsDrawer");
     o.accessibleName = QStringLiteral("Deposits sections");
     o.entryPrefix = QStringLiteral("depositsSection");
-    fireAndForget([](QPointer<DepositsSectionBar> self, QList<SectionDrawer::Section> sections, int current,
-                     SectionDrawer::Options o) -> QCoro::Task<void> {
-        const std::optional<int> chosen = co_await SectionDrawer::choose(self, sections, current, o);
+    SectionAppBar::openSectionDrawer(this, sections, _index, o, [current = _index](int chosen) {
         // The current section only closes the drawer; another opens its page anew.
-        if (!self || !chosen || *chosen == self->_index)
-            co_return;
+        if (chosen == current)
+            return;
         if (RouterDelegate* router = RouterDelegate::root())
-            router->toNamed(route(*chosen));
-    }(QPointer<DepositsSectionBar>(this), sections, _index, o), QStringLiteral("deposits"));
+            router->toNamed(route(chosen));
+    }, QStringLiteral("deposits"));
 }

@@ -1,18 +1,15 @@
 #pragma once
 
-#include <QString>
-#include <QWidget>
+#include "ui/widgets/section_app_bar.h"
 
-class PlainLabel;
-class QHBoxLayout;
-class QToolButton;
+#include <QString>
 
 // The deposits section's own bar below desktop widths: the menu button that
 // opens the section drawer (Deposits, Transactions, Refund Requests), the
 // title of the page's entry, and room for the page's own action at its end.
 // The ledger, transactions and refund requests pages each make one with
 // their own index; from desktop widths it hides (the side bar has the entries).
-class DepositsSectionBar : public QWidget {
+class DepositsSectionBar : public SectionAppBar {
     Q_OBJECT
 public:
     enum Entry { Deposits = 0, Transactions = 1, RefundRequests = 2 };
@@ -27,24 +24,12 @@ public:
     static QString titleFor(int index);
 
     int index() const { return _index; }
-    QToolButton* menuButton() const { return _menu; }
-    PlainLabel* title() const { return _title; }
-    // A control at the bar's end (the ledger's filter button).
-    void addAction(QWidget* action);
 
     // The drawer: a 280 px panel from the left with the three entries, this
     // page's highlighted. An entry closes it and opens its route unless it
     // is this page's own.
     void openDrawer();
 
-protected:
-    bool event(QEvent* event) override;
-
 private:
-    void follow();
-
     int _index;
-    QToolButton* _menu;
-    PlainLabel* _title;
-    QHBoxLayout* _row;
 };

@@ -3,18 +3,11 @@
 #include "expenses/controllers/expenses_controller.h"
 #include "expenses/screens/expenses_overview_tab.h"
 #include "expenses/screens/general_expenses_tab.h"
-#include "foundation/async.h"
 #include "foundation/router/router_delegate.h"
-#include "ui/responsive.h"
 #include "ui/theme/appearance_notifier.h"
-#include "ui/theme/theme_controller.h"
 #include "ui/widgets/page_focus.h"
-#include "ui/widgets/plain_label.h"
-#include "ui/widgets/section_drawer.h"
-#include "ui/widgets/ui_kit.h"
+#include "ui/widgets/section_app_bar.h"
 
-#include <QHBoxLayout>
-#include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -45,22 +38,13 @@ ExpensesScreen::ExpensesScreen(int initialTabIndex, QWidget* parent)
     // The visit's opening loads, once (a page made again for another tab takes only its tab).
     controller->openVisit();
 
-    const AppTheme theme = ThemeController::current();
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    _appBar = new QWidget();
-    _appBar->setObjectName(QStringLiteral("expensesAppBar"));
-    auto* bar = new QHBoxLayout(_appBar);
-    bar->setContentsMargins(8, 4, 8, 4);
-    _menu = UiKit::iconButton(QStringLiteral("menu-2"), QStringLiteral("list-details"), QStringLiteral("Sections"),
-                              theme.textPrimary, 22);
-    _menu->setObjectName(QStringLiteral("expensesMenuButton"));
-    _menu->setAccessibleName(QStringLiteral("Sections"));
-    connect(_menu, &QToolButton::clicked, this, &ExpensesScreen::openSections);
-    bar->addWidget(_menu);
-    _title = PlainLabel::make(titleForIndex(_selectedIndex), 18, 700, theme.textPrimary, QStringLiteral("expensesTitle"));
-    bar->addWidget(_title, 1);
+    _appBar = new SectionAppBar(titleForIndex(_selectedIndex), QStringLiteral("Sections"),
+                                {QStringLiteral("expensesAppBar"), QStringLiteral("expensesMenuButton"),
+                                 QStringLiteral("expensesTitle")});
+    connect(_appBar, &SectionAppBar::menuPressed, this, &ExpensesScreen::openSections);
     col->addWidget(_appBar);
 
     if (_selectedIndex == 1) {
@@ -71,15 +55,13 @@ ExpensesScreen::ExpensesScreen(int initialTabIndex, QWidget* parent)
         _content = _overview;
     }
     col->addWidget(_content, 1);
-    updateWidthClass();
-    followWidth(this, [this] { updateWidthClass(); });
 }
 
-void ExpensesScreen::updateWidthClass()
-{
-    const bool wide = Responsive::isDesktop(this) || Responsive::isLargeDesktop(this);
-    _appBar->setVisible(!wide);
-}
+QWidget* ExpensesScreen::appBar() const { return _appBar; }
+
+QToolButton* ExpensesScreen::menuButton() const { return _appBar->menuButton(); }
+
+PlainLabel* ExpensesScreen::titleLabel() const { return _appBar->title(); }
 
 void ExpensesScreen::openSections()
 {
@@ -89,13 +71,8 @@ void ExpensesScreen::openSections()
     o.objectName = QStringLiteral("expensesSectionsPanel");
     o.accessibleName = QStringLiteral("Expense sections");
     o.entryPrefix = QStringLiteral("expensesSection");
-    QPointer<ExpensesScreen> self(this);
-    fireAndForget([](QPointer<ExpensesScreen> self, QList<SectionDrawer::Section> sections, int current,
-                     SectionDrawer::Options o) -> QCoro::Task<void> {
-        const std::optional<int> chosen = co_await SectionDrawer::choose(self, sections, current, o);
-        if (self && chosen)
-            self->_navigateToExpenseSection(*chosen);
-    }(self, sections, _selectedIndex, o), kExpensesScreenTag);
+    SectionAppBar::openSectionDrawer(this, sections, _selectedIndex, o, [this](int chosen) { _navigateToExpenseSection(chosen); },
+                              kExpensesScreenTag);
 }
 
 void ExpensesScreen::_navigateToExpenseSection(int index)

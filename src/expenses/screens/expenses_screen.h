@@ -10,6 +10,7 @@ class ExpensesOverviewTab;
 class GeneralExpensesTab;
 class PlainLabel;
 class QToolButton;
+class SectionAppBar;
 
 // The agent's expenses page inside the financials area: the overview (tab
 // 0) or the general list (tab 1), chosen by the route. From the desktop
@@ -24,9 +25,9 @@ public:
     static QString titleForIndex(int index);
 
     int selectedIndex() const { return _selectedIndex; }
-    QWidget* appBar() const { return _appBar; }
-    QToolButton* menuButton() const { return _menu; }
-    PlainLabel* titleLabel() const { return _title; }
+    QWidget* appBar() const;
+    QToolButton* menuButton() const;
+    PlainLabel* titleLabel() const;
     // The list on tab 1, else null.
     GeneralExpensesTab* generalTab() const { return _general; }
     // The overview on tab 0, else null.
@@ -39,13 +40,9 @@ public:
     void _navigateToExpenseSection(int index);
 
 private:
-    void updateWidthClass();
-
     int _selectedIndex;
     Held<ExpensesController> _c;
-    QWidget* _appBar;
-    QToolButton* _menu;
-    PlainLabel* _title;
+    SectionAppBar* _appBar;
     QWidget* _content;
     GeneralExpensesTab* _general = nullptr;
     ExpensesOverviewTab* _overview = nullptr;

@@ -5,14 +5,12 @@
 #include "financials/screens/unreconciled_payments_tab.h"
 #include "foundation/async.h"
 #include "foundation/router/router_delegate.h"
-#include "ui/responsive.h"
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
-#include "ui/widgets/plain_label.h"
+#include "ui/widgets/section_app_bar.h"
 #include "ui/widgets/slide_up_panel.h"
 #include "ui/widgets/ui_kit.h"
 
-#include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
@@ -33,33 +31,22 @@ TenantPaymentsScreen::TenantPaymentsScreen(int section, QWidget* parent) : QWidg
 {
     followTheme(this);
     setObjectName(QStringLiteral("TenantPaymentsScreen"));
-    const AppTheme theme = ThemeController::current();
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    _titleBar = new QWidget();
-    _titleBar->setObjectName(QStringLiteral("tenantPaymentsTitleBar"));
-    auto* bar = new QHBoxLayout(_titleBar);
-    bar->setContentsMargins(8, 4, 8, 4);
-    _menu = UiKit::iconButton(QStringLiteral("menu-2"), QStringLiteral("list-details"), QStringLiteral("Sections"),
-                              theme.textPrimary, 22);
-    _menu->setObjectName(QStringLiteral("tenantPaymentsMenuButton"));
-    bar->addWidget(_menu);
-    _title = PlainLabel::make(titleForSection(_section), 18, 700, theme.textPrimary, QStringLiteral("tenantPaymentsTitle"));
-    bar->addWidget(_title, 1);
+    _titleBar = new SectionAppBar(titleForSection(_section), QStringLiteral("Sections"),
+                                  {QStringLiteral("tenantPaymentsTitleBar"), QStringLiteral("tenantPaymentsMenuButton"),
+                                   QStringLiteral("tenantPaymentsTitle")});
     col->addWidget(_titleBar);
-    connect(_menu, &QToolButton::clicked, this, &TenantPaymentsScreen::openDrawer);
+    connect(_titleBar, &SectionAppBar::menuPressed, this, &TenantPaymentsScreen::openDrawer);
     _view = _section == 1 ? static_cast<QWidget*>(new UnreconciledPaymentsTab())
                           : static_cast<QWidget*>(new ReconciledPaymentsTab());
     col->addWidget(_view, 1);
-    updateWidthClass();
-    followWidth(this, [this] { updateWidthClass(); });
 }
 
-void TenantPaymentsScreen::updateWidthClass()
-{
-    _titleBar->setVisible(!(Responsive::isDesktop(this) || Responsive::isLargeDesktop(this)));
-}
+QWidget* TenantPaymentsScreen::titleBar() const { return _titleBar; }
+
+QToolButton* TenantPaymentsScreen::menuButton() const { return _titleBar->menuButton(); }
 
 void TenantPaymentsScreen::chooseSection(int section)
 {

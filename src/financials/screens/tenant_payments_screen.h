@@ -4,7 +4,7 @@
 #include <QWidget>
 
 class QToolButton;
-class PlainLabel;
+class SectionAppBar;
 
 // The tenant payments section of the financials area: reconciled payments
 // (section 0) or unreconciled ones (section 1). Wide windows show the view
@@ -19,18 +19,14 @@ public:
 
     int section() const { return _section; }
     QWidget* view() const { return _view; }
-    QWidget* titleBar() const { return _titleBar; }
-    QToolButton* menuButton() const { return _menu; }
+    QWidget* titleBar() const;
+    QToolButton* menuButton() const;
     void openDrawer();
     // A drawer entry: navigates only when the route differs from the current location.
     static void chooseSection(int section);
 
 private:
-    void updateWidthClass();
-
     int _section;
-    QWidget* _titleBar;
-    QToolButton* _menu;
-    PlainLabel* _title;
+    SectionAppBar* _titleBar;
     QWidget* _view;
 };

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QtGlobal>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
 // Latest-request-wins for list and detail loads. Every load takes a ticket;
@@ -63,3 +65,27 @@ public:
 private:
     std::shared_ptr<State> _state;
 };
+
+// What a read that was still the newest answered: its result, or what it failed with.
+template <class T>
+struct LatestAnswer {
+    std::optional<T> value;
+    std::exception_ptr failure;
+};
+
+// Awaits `read`, begun under `ticket`: none when a newer request began
+// meanwhile (or the LatestRequest went with its owner, so the caller must
+// not touch the owner then), else the result or the failure.
+template <class T>
+QCoro::Task<std::optional<LatestAnswer<T>>> awaitLatest(LatestRequest::Ticket ticket, QCoro::Task<T> read)
+{
+    LatestAnswer<T> answer;
+    try {
+        answer.value = co_await std::move(read);
+    } catch (...) {
+        answer.failure = std::current_exception();
+    }
+    if (!ticket.isCurrent())
+        co_return std::nullopt;
+    co_return answer;
+}

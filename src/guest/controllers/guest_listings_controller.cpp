@@ -93,18 +93,17 @@ QCoro::Task<void> GuestListingsController::loadInitialData()
 
 QCoro::Task<void> GuestListingsController::loadListings()
 {
-    QPointer<GuestListingsController> self(this);
     const LatestRequest::Ticket ticket = _listingsRequest.begin();
     if (!_isLoading) {
         _isLoading = true;
         Q_EMIT isLoadingChanged();
     }
     setErrorMessage(QString());
-    const QueryParams query = listingQuery();
-    std::exception_ptr failure;
-    QVariantList rows;
-    try {
-        const QVariantMap data = co_await _api->getAvailableListings(query);
+    PublicApiService* api = _api;
+    using Read = std::function<QCoro::Task<QVariantList>()>;
+    const Read read = [api, query = listingQuery()]() -> QCoro::Task<QVariantList> {
+        QVariantList rows;
+        const QVariantMap data = co_await api->getAvailableListings(query);
         const QVariant list = data.value(QStringLiteral("data"));
         if (list.isValid() && !list.isNull()) {
             if (list.typeId() != QMetaType::QVariantList)
@@ -113,16 +112,16 @@ QCoro::Task<void> GuestListingsController::loadListings()
                 if (row.typeId() == QMetaType::QVariantMap)
                     rows.append(row);
         }
-    } catch (...) {
-        failure = std::current_exception();
-    }
+        co_return rows;
+    };
+    const auto answer = co_await awaitLatest(ticket, read());
     // Only the newest request's answer, error and end of loading count.
-    if (!self || !ticket.isCurrent())
+    if (!answer)
         co_return;
-    if (failure)
-        setErrorMessage(ApiResponseHandler::extractErrorMessage(failure, QStringLiteral("Failed to load available listings.")));
+    if (answer->failure)
+        setErrorMessage(ApiResponseHandler::extractErrorMessage(answer->failure, QStringLiteral("Failed to load available listings.")));
     else {
-        _listings = rows;
+        _listings = *answer->value;
         Q_EMIT listingsChanged();
     }
     _isLoading = false;
@@ -131,25 +130,18 @@ QCoro::Task<void> GuestListingsController::loadListings()
 
 QCoro::Task<void> GuestListingsController::loadFilterOptions()
 {
-    QPointer<GuestListingsController> self(this);
     const LatestRequest::Ticket ticket = _optionsRequest.begin();
     if (!_isLoadingFilters) {
         _isLoadingFilters = true;
         Q_EMIT isLoadingFiltersChanged();
     }
-    std::exception_ptr failure;
-    QVariantMap options;
-    try {
-        options = co_await _api->getAvailableListingFilterOptions();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || !ticket.isCurrent())
+    const auto answer = co_await awaitLatest(ticket, _api->getAvailableListingFilterOptions());
+    if (!answer)
         co_return;
-    if (failure)
-        setErrorMessage(ApiResponseHandler::extractErrorMessage(failure, QStringLiteral("Failed to load filters.")));
+    if (answer->failure)
+        setErrorMessage(ApiResponseHandler::extractErrorMessage(answer->failure, QStringLiteral("Failed to load filters.")));
     else {
-        _filterOptions = options;
+        _filterOptions = *answer->value;
         Q_EMIT filterOptionsChanged();
     }
     _isLoadingFilters = false;

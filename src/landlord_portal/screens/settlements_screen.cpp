@@ -133,6 +133,32 @@ SettlementsScreen::SettlementsScreen(int tabIndex, QWidget* parent)
         kScreenTag);
 }
 
+template <class List, class Row, class CardOf>
+void SettlementsScreen::wireTab(List* list, ColumnTableModel<Row>* model, int chipColumn,
+                                std::function<QCoro::Task<void>(QString)> search, std::function<QCoro::Task<void>()> reset,
+                                CardOf cardOf, void (LandlordPortalSettlementsController::*filtersChanged)(),
+                                void (LandlordPortalSettlementsController::*searchChanged)())
+{
+    followListSearch<List>(_search, list, search);
+    followListSearch<List>(_narrowSearch, list, search);
+    connect(_reset, &QPushButton::clicked, this, [this, reset] {
+        emptySearchFields(_search, _narrowSearch);
+        fireAndForget(reset(), kScreenTag);
+    });
+    _page->table()->setItemDelegateForColumn(chipColumn, new StatusChipDelegate(_page->table()));
+    auto* cards = new AccentCardDelegate(
+        [model, cardOf](int row) {
+            if (row < 0 || row >= model->rowCount())
+                return AccentCard{};
+            return cardOf(model->row(row));
+        },
+        _page->cards());
+    _page->cards()->setItemDelegate(cards);
+    connect(list, &PagedListBase::rowsChanged, this, &SettlementsScreen::sync);
+    connect(_c, filtersChanged, this, &SettlementsScreen::sync);
+    connect(_c, searchChanged, this, &SettlementsScreen::sync);
+}
+
 void SettlementsScreen::buildSettlements()
 {
     LandlordPortalSettlementsController* c = _c;
@@ -155,28 +181,11 @@ void SettlementsScreen::buildSettlements()
     period.options = [] { return SettlementLook::pairs(LandlordPortalSettlementsController::periodOptions()); };
     _filters.add(FilterSet::ofQuery(c->settlementsList(), &LandlordSettlementsQuery::period, period));
     buildBars(QStringLiteral("Search settlements"), QStringLiteral("Download Settlements"));
-    followListSearch<LandlordSettlementsList>(_search, c->settlementsList(),
-                                              [c](QString text) { return c->searchSettlements(std::move(text)); });
-    followListSearch<LandlordSettlementsList>(_narrowSearch, c->settlementsList(),
-                                              [c](QString text) { return c->searchSettlements(std::move(text)); });
-    connect(_reset, &QPushButton::clicked, this, [this, c] {
-        emptySearchFields(_search, _narrowSearch);
-        fireAndForget(c->resetSettlementFilters(), kScreenTag);
-    });
-
-    _page->table()->setItemDelegateForColumn(kSettlementChipColumn, new StatusChipDelegate(_page->table()));
-    auto* cards = new AccentCardDelegate(
-        [this](int row) {
-            if (row < 0 || row >= _settlementsModel->rowCount())
-                return AccentCard{};
-            return SettlementLook::settlementCard(_settlementsModel->row(row));
-        },
-        _page->cards());
-    _page->cards()->setItemDelegate(cards);
+    wireTab(
+        c->settlementsList(), _settlementsModel, kSettlementChipColumn, [c](QString text) { return c->searchSettlements(std::move(text)); },
+        [c] { return c->resetSettlementFilters(); }, [](const Settlement& s) { return SettlementLook::settlementCard(s); },
+        &LandlordPortalSettlementsController::filtersChanged, &LandlordPortalSettlementsController::searchQueryChanged);
     connect(_settlementsModel, &ColumnModelBase::rowActionRequested, this, [this](int row, const QString&) { openRow(row); });
-    connect(c->settlementsList(), &PagedListBase::rowsChanged, this, &SettlementsScreen::sync);
-    connect(c, &LandlordPortalSettlementsController::filtersChanged, this, &SettlementsScreen::sync);
-    connect(c, &LandlordPortalSettlementsController::searchQueryChanged, this, &SettlementsScreen::sync);
 }
 
 void SettlementsScreen::buildLedger()
@@ -201,26 +210,10 @@ void SettlementsScreen::buildLedger()
     period.options = [] { return SettlementLook::pairs(LandlordPortalSettlementsController::periodOptions()); };
     _filters.add(FilterSet::ofQuery(c->ledgerList(), &LandlordLedgerQuery::period, period));
     buildBars(QStringLiteral("Search ledger"), QStringLiteral("Download Ledger"));
-    followListSearch<LandlordLedgerList>(_search, c->ledgerList(), [c](QString text) { return c->searchLedger(std::move(text)); });
-    followListSearch<LandlordLedgerList>(_narrowSearch, c->ledgerList(),
-                                         [c](QString text) { return c->searchLedger(std::move(text)); });
-    connect(_reset, &QPushButton::clicked, this, [this, c] {
-        emptySearchFields(_search, _narrowSearch);
-        fireAndForget(c->resetLedgerFilters(), kScreenTag);
-    });
-
-    _page->table()->setItemDelegateForColumn(kLedgerChipColumn, new StatusChipDelegate(_page->table()));
-    auto* cards = new AccentCardDelegate(
-        [this](int row) {
-            if (row < 0 || row >= _ledgerModel->rowCount())
-                return AccentCard{};
-            return SettlementLook::ledgerCard(_ledgerModel->row(row));
-        },
-        _page->cards());
-    _page->cards()->setItemDelegate(cards);
-    connect(c->ledgerList(), &PagedListBase::rowsChanged, this, &SettlementsScreen::sync);
-    connect(c, &LandlordPortalSettlementsController::ledgerFiltersChanged, this, &SettlementsScreen::sync);
-    connect(c, &LandlordPortalSettlementsController::ledgerSearchQueryChanged, this, &SettlementsScreen::sync);
+    wireTab(
+        c->ledgerList(), _ledgerModel, kLedgerChipColumn, [c](QString text) { return c->searchLedger(std::move(text)); },
+        [c] { return c->resetLedgerFilters(); }, [](const QJsonObject& e) { return SettlementLook::ledgerCard(e); },
+        &LandlordPortalSettlementsController::ledgerFiltersChanged, &LandlordPortalSettlementsController::ledgerSearchQueryChanged);
 }
 
 void SettlementsScreen::buildBars(const QString& searchText, const QString& downloadNarrowText)

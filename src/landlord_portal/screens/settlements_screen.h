@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <qcoro/qcorotask.h>
 
 struct Settlement;
@@ -45,6 +46,13 @@ private:
     void buildSettlements();
     void buildLedger();
     void buildBars(const QString& searchText, const QString& downloadNarrowText);
+    // What the two tabs wire alike: both search fields, Reset, the chip
+    // column, the cards and the refresh on the tab's own changes.
+    template <class List, class Row, class CardOf>
+    void wireTab(List* list, ColumnTableModel<Row>* model, int chipColumn, std::function<QCoro::Task<void>(QString)> search,
+                 std::function<QCoro::Task<void>()> reset, CardOf cardOf,
+                 void (LandlordPortalSettlementsController::*filtersChanged)(),
+                 void (LandlordPortalSettlementsController::*searchChanged)());
     void sync();
     void openRow(int row);
 

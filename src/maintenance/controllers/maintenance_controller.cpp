@@ -696,53 +696,38 @@ QCoro::Task<void> MaintenanceController::fetchUnitsForPropertyDropdown(QString p
     Q_EMIT pickListsChanged();
     if (propertyId.isEmpty())
         co_return;
-    QPointer<MaintenanceController> self(this);
-    std::exception_ptr failure;
-    try {
-        QList<QJsonObject> rows = co_await LookupsApiService::registered().propertyUnits(propertyId);
-        if (!self || !ticket.isCurrent())
-            co_return;
-        _unitsForDropdown = std::move(rows);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || !ticket.isCurrent())
+    const auto answer = co_await awaitLatest(ticket, LookupsApiService::registered().propertyUnits(propertyId));
+    if (!answer)
         co_return;
+    if (answer->value)
+        _unitsForDropdown = std::move(*answer->value);
     _isLoadingUnits = false;
     Q_EMIT pickListsChanged();
-    if (failure)
-        showLater(failure, QStringLiteral("An error occurred while fetching units."));
+    if (answer->failure)
+        showLater(answer->failure, QStringLiteral("An error occurred while fetching units."));
 }
 
 // ---- vendor side ----
 
 QCoro::Task<void> MaintenanceController::fetchVendorDetails(QString vendorId)
 {
-    QPointer<MaintenanceController> self(this);
     const LatestRequest::Ticket ticket = _vendorDetailsLatest.begin();
     _selectedVendor.reset();
     _isLoadingVendorDetails = true;
     Q_EMIT selectedVendorChanged();
-    std::exception_ptr failure;
-    try {
-        MaintenanceVendor vendor = co_await _api->getMaintenanceVendor(vendorId);
-        if (!self || !ticket.isCurrent())
-            co_return;
-        _selectedVendor = std::move(vendor);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || !ticket.isCurrent())
+    const auto answer = co_await awaitLatest(ticket, _api->getMaintenanceVendor(vendorId));
+    if (!answer)
         co_return;
+    if (answer->value)
+        _selectedVendor = std::move(*answer->value);
     _isLoadingVendorDetails = false;
     Q_EMIT selectedVendorChanged();
-    if (failure)
-        showLater(failure, QStringLiteral("An error occurred while fetching vendor details."));
+    if (answer->failure)
+        showLater(answer->failure, QStringLiteral("An error occurred while fetching vendor details."));
 }
 
 QCoro::Task<void> MaintenanceController::fetchVendorJobs(QString vendorId)
 {
-    QPointer<MaintenanceController> self(this);
     const LatestRequest::Ticket ticket = _vendorJobsLatest.begin();
     if (vendorId != _vendorJobsId) {
         _vendorJobsId = vendorId;
@@ -750,17 +735,19 @@ QCoro::Task<void> MaintenanceController::fetchVendorJobs(QString vendorId)
     }
     _isLoadingVendorJobs = true;
     Q_EMIT vendorJobsChanged();
-    std::exception_ptr failure;
-    try {
-        QList<MaintenanceListItem> jobs;
+    AgentMaintenanceApiService* api = _api;
+    // Every page of the vendor's jobs; a newer load stops the pages early.
+    using Jobs = QList<MaintenanceListItem>;
+    const std::function<QCoro::Task<Jobs>()> allJobs = [api, vendorId, ticket]() -> QCoro::Task<Jobs> {
+        Jobs jobs;
         MaintenanceRequestQuery query;
         query.limit = 100;
         query.vendorId = vendorId;
         for (int page = 1;; ++page) {
             query.page = page;
-            const MaintenanceListResponse answer = co_await _api->getMaintenanceRequests(query);
-            if (!self || !ticket.isCurrent())
-                co_return;
+            const MaintenanceListResponse answer = co_await api->getMaintenanceRequests(query);
+            if (!ticket.isCurrent())
+                break;
             if (answer.data && answer.data->data)
                 jobs.append(*answer.data->data);
             qint64 pages = 1;
@@ -770,16 +757,17 @@ QCoro::Task<void> MaintenanceController::fetchVendorJobs(QString vendorId)
             if (page >= pages || !gotRows || page >= 1000)
                 break;
         }
-        _vendorJobs = std::move(jobs);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || !ticket.isCurrent())
+        co_return jobs;
+    };
+    const auto answer = co_await awaitLatest(ticket, allJobs());
+    if (!answer)
         co_return;
+    if (answer->value)
+        _vendorJobs = std::move(*answer->value);
     _isLoadingVendorJobs = false;
     Q_EMIT vendorJobsChanged();
-    if (failure)
-        showLater(failure, QStringLiteral("An error occurred while fetching vendor jobs."));
+    if (answer->failure)
+        showLater(answer->failure, QStringLiteral("An error occurred while fetching vendor jobs."));
 }
 
 QCoro::Task<bool> MaintenanceController::updateVendor(qint64 vendorId, QJsonObject body)

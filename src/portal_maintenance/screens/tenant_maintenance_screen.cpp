@@ -170,14 +170,8 @@ TenantMaintenanceScreen::TenantMaintenanceScreen(QWidget* parent) : QWidget(pare
         return QStringLiteral("maintenance-card-%1").arg(id ? QString::number(*id) : QString());
     });
 
-    ListPageScaffold::Options o;
-    o.primaryText = QStringLiteral("New Request");
-    o.primaryNarrowText = QStringLiteral("New");
-    o.floatingPrimary = true;
-    o.narrowFiltersSheet = true;
+    ListPageScaffold::Options o = ListPageScaffold::Options::portalList(QStringLiteral("New Request"));
     o.pageSizeSelector = false;
-    o.loadingRow = true;
-    o.errorsReportedElsewhere = true;
     o.pagerOnlyWhenPaged = true;
     o.emptyUnlessSearched = true;
     o.emptyIcon = QStringLiteral("tool");

@@ -7,11 +7,11 @@
 #include "settlements/screens/payment_runs_tab.h"
 #include "settlements/screens/settlements_tab.h"
 #include "ui/dialogs/modal_host.h"
-#include "ui/responsive.h"
 #include "ui/theme/appearance_notifier.h"
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
 #include "ui/widgets/plain_label.h"
+#include "ui/widgets/section_app_bar.h"
 #include "ui/widgets/slide_up_panel.h"
 #include "ui/widgets/ui_kit.h"
 
@@ -49,7 +49,6 @@ LandlordSettlementsScreen::LandlordSettlementsScreen(int initialTab, QWidget* pa
     followTheme(this);
     LandlordSettlementsController::registered();
     _controller = Registry::instance().hold<LandlordSettlementsController>();
-    const AppTheme theme = ThemeController::current();
     setAttribute(Qt::WA_StyledBackground);
     auto background = [this] {
         setStyleSheet(QStringLiteral("#LandlordSettlementsScreen { background: %1; }")
@@ -61,18 +60,11 @@ LandlordSettlementsScreen::LandlordSettlementsScreen(int initialTab, QWidget* pa
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
 
-    _appBar = new QWidget();
-    _appBar->setObjectName(QStringLiteral("settlementsAppBar"));
-    auto* bar = new QHBoxLayout(_appBar);
-    bar->setContentsMargins(8, 4, 8, 4);
-    _menu = UiKit::iconButton(QStringLiteral("menu-2"), QStringLiteral("list-details"), QStringLiteral("Settlements menu"),
-                              theme.textPrimary, 22);
-    _menu->setObjectName(QStringLiteral("settlementsMenuButton"));
-    bar->addWidget(_menu);
-    _title = PlainLabel::make(titleForIndex(_selectedIndex), 18, 700, theme.textPrimary, QStringLiteral("settlementsTitle"));
-    bar->addWidget(_title, 1);
+    _appBar = new SectionAppBar(titleForIndex(_selectedIndex), QStringLiteral("Settlements menu"),
+                                {QStringLiteral("settlementsAppBar"), QStringLiteral("settlementsMenuButton"),
+                                 QStringLiteral("settlementsTitle")});
     col->addWidget(_appBar);
-    connect(_menu, &QToolButton::clicked, this, &LandlordSettlementsScreen::openDrawer);
+    connect(_appBar, &SectionAppBar::menuPressed, this, &LandlordSettlementsScreen::openDrawer);
 
     if (_selectedIndex == 1) {
         _downloads = new PaymentRunsTab();
@@ -82,14 +74,13 @@ LandlordSettlementsScreen::LandlordSettlementsScreen(int initialTab, QWidget* pa
         _content = _settlements;
     }
     col->addWidget(_content, 1);
-    _width = followWidth(this, [this] { updateWidthClass(); });
-    updateWidthClass();
 }
 
-void LandlordSettlementsScreen::updateWidthClass()
-{
-    _appBar->setVisible(!(Responsive::isDesktop(this) || Responsive::isLargeDesktop(this)));
-}
+QWidget* LandlordSettlementsScreen::appBar() const { return _appBar; }
+
+QToolButton* LandlordSettlementsScreen::menuButton() const { return _appBar->menuButton(); }
+
+PlainLabel* LandlordSettlementsScreen::title() const { return _appBar->title(); }
 
 void LandlordSettlementsScreen::openDrawer()
 {

@@ -9,8 +9,8 @@ class LandlordSettlementsController;
 class PaymentRunsTab;
 class PlainLabel;
 class QToolButton;
+class SectionAppBar;
 class SettlementsTab;
-class WidthFollower;
 
 // The agent's Landlord Settlements page with its two tabs, Settlements (0)
 // and Downloads (1), each on a route of its own. From desktop widths the tab
@@ -29,9 +29,9 @@ public:
     SettlementsTab* settlementsTab() const { return _settlements; }
     PaymentRunsTab* downloadsTab() const { return _downloads; }
     QWidget* tabContent() const { return _content; }
-    QWidget* appBar() const { return _appBar; }
-    QToolButton* menuButton() const { return _menu; }
-    PlainLabel* title() const { return _title; }
+    QWidget* appBar() const;
+    QToolButton* menuButton() const;
+    PlainLabel* title() const;
 
     // The side navigation as a drawer sliding in from the left.
     void openDrawer();
@@ -39,14 +39,9 @@ public:
     void chooseTab(int index);
 
 private:
-    void updateWidthClass();
-
     int _selectedIndex;
     Held<LandlordSettlementsController> _controller;
-    WidthFollower* _width;
-    QWidget* _appBar;
-    QToolButton* _menu;
-    PlainLabel* _title;
+    SectionAppBar* _appBar;
     QWidget* _content;
     SettlementsTab* _settlements = nullptr;
     PaymentRunsTab* _downloads = nullptr;

@@ -31,6 +31,20 @@ void staffShowFailure(std::exception_ptr failure, const QString& prefix)
     staffShowError(prefix + ErrorUtils::getErrorMessage(failure));
 }
 
+// An archive or an invite: a change whose message shows, then the register loads again.
+QCoro::Task<bool> staffMemberChange(StaffController* c, bool* busy, std::function<QCoro::Task<ChangeReply>()> request,
+                               QString refusedText, QString successText)
+{
+    ChangeOperation op(c, kStaffTag);
+    op.guard = ChangeGuard::flag(busy, [c] { Q_EMIT c->busyChanged(); });
+    op.request = std::move(request);
+    op.failurePrefix = QStringLiteral("An error occurred: ");
+    op.refusedText = std::move(refusedText);
+    op.successText = std::move(successText);
+    op.thenSuccess(false).thenAwait([c] { return c->refreshStaff(); });
+    co_return co_await op.run();
+}
+
 } // namespace
 
 StaffController::StaffController() : _api(&Registry::instance().find<AgentStaffApiService>())
@@ -223,34 +237,22 @@ QCoro::Task<bool> StaffController::archiveStaff(QString id, QString name)
     setFlag(_isConfirmingArchive, false);
     if (confirmed != true)
         co_return false;
-    ChangeOperation op(this, kStaffTag);
-    op.guard = ChangeGuard::flag(&_isArchiving, [this] { Q_EMIT busyChanged(); });
     AgentStaffApiService* api = _api;
-    op.request = [api, id]() -> QCoro::Task<ChangeReply> {
+    std::function<QCoro::Task<ChangeReply>()> request = [api, id]() -> QCoro::Task<ChangeReply> {
         const auto answer = co_await api->archiveStaff(id);
         co_return ChangeReply::of(answer);
     };
-    op.failurePrefix = QStringLiteral("An error occurred: ");
-    op.refusedText = QStringLiteral("Failed to archive staff member");
-    op.successText = QStringLiteral("Staff member archived successfully");
-    op.thenSuccess(false).thenAwait([this] { return refreshStaff(); });
-    co_return co_await op.run();
+    co_return co_await staffMemberChange(this, &_isArchiving, std::move(request), QStringLiteral("Failed to archive staff member"), QStringLiteral("Staff member archived successfully"));
 }
 
 QCoro::Task<bool> StaffController::sendInvite(QString id)
 {
-    ChangeOperation op(this, kStaffTag);
-    op.guard = ChangeGuard::flag(&_isSendingInvite, [this] { Q_EMIT busyChanged(); });
     AgentStaffApiService* api = _api;
-    op.request = [api, id]() -> QCoro::Task<ChangeReply> {
+    std::function<QCoro::Task<ChangeReply>()> request = [api, id]() -> QCoro::Task<ChangeReply> {
         const auto answer = co_await api->sendInvite(id);
         co_return ChangeReply::of(answer);
     };
-    op.failurePrefix = QStringLiteral("An error occurred: ");
-    op.refusedText = QStringLiteral("Failed to send credentials");
-    op.successText = QStringLiteral("Credentials sent successfully");
-    op.thenSuccess(false).thenAwait([this] { return refreshStaff(); });
-    co_return co_await op.run();
+    co_return co_await staffMemberChange(this, &_isSendingInvite, std::move(request), QStringLiteral("Failed to send credentials"), QStringLiteral("Credentials sent successfully"));
 }
 
 void StaffController::clear()

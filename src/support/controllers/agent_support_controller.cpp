@@ -1,6 +1,5 @@
 #include "support/controllers/agent_support_controller.h"
 
-#include "foundation/app_exception.h"
 #include "foundation/async.h"
 #include "foundation/controller/change_operation.h"
 #include "foundation/dialogs/ui_bridge.h"
@@ -76,16 +75,7 @@ FetchedPage<SupportTicketRow> agentSupportParsedPage(const ApiResponse<QJsonObje
         page = r.page;
     } else if (r.data) {
         const QJsonObject data = *r.data;
-        QJsonArray list;
-        if (data.value(QStringLiteral("data")).isArray())
-            list = data.value(QStringLiteral("data")).toArray();
-        else if (data.value(QStringLiteral("items")).isArray())
-            list = data.value(QStringLiteral("items")).toArray();
-        for (const QJsonValue& v : list) {
-            if (!v.isObject())
-                throw AppException(QStringLiteral("Unexpected type for a support request in the server's answer."));
-            rows.append(v.toObject());
-        }
+        rows = SupportThread::listRows(data, QStringLiteral("support request"));
         const QJsonObject pagination = data.value(QStringLiteral("pagination")).toObject();
         const auto pick = [&pagination](const char* key, const std::optional<qint64>& outer) {
             const std::optional<qint64> inner = agentSupportNumber(pagination.value(QLatin1String(key)));

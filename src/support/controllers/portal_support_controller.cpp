@@ -71,16 +71,7 @@ FetchedPage<QJsonObject> portalSupportPage(const ApiResponse<QJsonObject>& r, in
         page = r.page.value_or(requestedPage);
     } else {
         const QJsonObject data = *r.data;
-        QJsonArray list;
-        if (data.value(QStringLiteral("data")).isArray())
-            list = data.value(QStringLiteral("data")).toArray();
-        else if (data.value(QStringLiteral("items")).isArray())
-            list = data.value(QStringLiteral("items")).toArray();
-        for (const QJsonValue& v : list) {
-            if (!v.isObject())
-                throw AppException(QStringLiteral("Unexpected type for a support ticket in the server's answer."));
-            rows.append(v.toObject());
-        }
+        rows = SupportThread::listRows(data, QStringLiteral("support ticket"));
         const QJsonObject pagination = data.value(QStringLiteral("pagination")).toObject();
         total = portalSupportCount(pagination.value(QStringLiteral("total"))).value_or(r.total.value_or(rows.size()));
         size = portalSupportCount(pagination.value(QStringLiteral("limit"))).value_or(r.limit.value_or(5));

@@ -1,5 +1,6 @@
 #include "support/controllers/support_thread.h"
 
+#include "foundation/app_exception.h"
 #include "foundation/http/api_path.h"
 
 #include <QDateTime>
@@ -131,6 +132,22 @@ QList<QJsonObject> extractMessages(const QJsonObject& ticket, bool* present)
     if (present)
         *present = !out.isEmpty() || ticket.contains(QStringLiteral("messages")) || metadata.isObject();
     return out;
+}
+
+QList<QJsonObject> listRows(const QJsonObject& data, const QString& noun)
+{
+    QJsonArray list;
+    if (data.value(QStringLiteral("data")).isArray())
+        list = data.value(QStringLiteral("data")).toArray();
+    else if (data.value(QStringLiteral("items")).isArray())
+        list = data.value(QStringLiteral("items")).toArray();
+    QList<QJsonObject> rows;
+    for (const QJsonValue& v : list) {
+        if (!v.isObject())
+            throw AppException(QStringLiteral("Unexpected type for a %1 in the server's answer.").arg(noun));
+        rows.append(v.toObject());
+    }
+    return rows;
 }
 
 } // namespace SupportThread

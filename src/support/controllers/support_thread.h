@@ -69,4 +69,9 @@ std::optional<qint64> wholeId(const QJsonValue& id);
 // the thread as it was.
 QList<QJsonObject> extractMessages(const QJsonObject& ticket, bool* present = nullptr);
 
+// A ticket list's rows inside an answer's `data`: `data.data`, else
+// `data.items`, else none. A row that is not an object fails the whole
+// answer ("Unexpected type for a <noun> in the server's answer.").
+QList<QJsonObject> listRows(const QJsonObject& data, const QString& noun);
+
 } // namespace SupportThread

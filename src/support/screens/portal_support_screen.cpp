@@ -87,15 +87,9 @@ AccentCard portalListCard(const QJsonObject& r)
 
 ListPageScaffold::Options portalListOptions(bool landlord)
 {
-    ListPageScaffold::Options o;
-    o.primaryText = QStringLiteral("New Ticket");
-    o.primaryNarrowText = QStringLiteral("New");
-    o.floatingPrimary = true;
-    o.narrowFiltersSheet = true;
-    o.loadingRow = true;
+    ListPageScaffold::Options o = ListPageScaffold::Options::portalList(QStringLiteral("New Ticket"));
     o.wideEmptyUnlessSearched = true;
     o.keepRowsOnError = true;
-    o.errorsReportedElsewhere = true;
     o.pageSizeSelector = true;
     o.emptyIcon = QStringLiteral("lifebuoy");
     if (landlord) {

@@ -5,8 +5,7 @@
 class CurrentPageStack;
 class DepositsScreen;
 class MyDepositsScreen;
-class PlainLabel;
-class QToolButton;
+class SectionAppBar;
 
 // The page of both deposit routes: the tenant's deposit records and the
 // deposit transactions in one stack, showing the section of the newest
@@ -26,12 +25,8 @@ public:
     void openSections();
 
 private:
-    void updateWidthClass();
-
     int _index = 0;
-    QWidget* _appBar;
-    PlainLabel* _title;
-    QToolButton* _menu;
+    SectionAppBar* _appBar;
     CurrentPageStack* _stack;
     MyDepositsScreen* _myDeposits;
     DepositsScreen* _transactions;

@@ -119,6 +119,22 @@ public:
             o.pagerOnlyWithRows = true;
             return o;
         }
+
+        // The frame of a portal's own list: `primaryText` as the header
+        // button on desktop widths and a floating "+" ("New" below them), the
+        // filters in a sheet below desktop widths, a loading row, failures
+        // reported by the page itself.
+        static Options portalList(QString primaryText)
+        {
+            Options o;
+            o.primaryText = std::move(primaryText);
+            o.primaryNarrowText = QStringLiteral("New");
+            o.floatingPrimary = true;
+            o.narrowFiltersSheet = true;
+            o.loadingRow = true;
+            o.errorsReportedElsewhere = true;
+            return o;
+        }
     };
     // The narrow cards grouped by letter (see groupCards).
     struct GroupedCards {

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+#include "ui/widgets/section_drawer.h"
+
+class PlainLabel;
+class QHBoxLayout;
+class QToolButton;
+
+// A section host's bar below desktop widths: the menu button that opens the
+// drawer of the host's sections, the title of the section shown, and room
+// for a control at its end. From desktop widths it hides, as the side bar
+// offers the sections there.
+class SectionAppBar : public QWidget {
+    Q_OBJECT
+public:
+    struct Names {
+        QString bar{};
+        QString menu{};
+        QString title{};
+    };
+    // `menuText` is the menu button's tooltip and accessible name.
+    SectionAppBar(const QString& title, const QString& menuText, const Names& names, QWidget* parent = nullptr);
+
+    QToolButton* menuButton() const { return _menu; }
+    PlainLabel* title() const { return _title; }
+    void addAction(QWidget* action);
+
+    // The drawer of `sections` with `current` highlighted: the entry pressed
+    // reaches `chosen` once the drawer has gone (a dismissal only closes it).
+    // Nothing arrives once `context` is gone.
+    static void openSectionDrawer(QWidget* context, QList<SectionDrawer::Section> sections, int current,
+                                  SectionDrawer::Options options, std::function<void(int)> chosen, const QString& tag);
+
+Q_SIGNALS:
+    void menuPressed();
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    void follow();
+
+    QToolButton* _menu;
+    PlainLabel* _title;
+    QHBoxLayout* _row;
+};

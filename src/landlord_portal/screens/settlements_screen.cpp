@@ -51,6 +51,16 @@ void emptySearchFields(DelayedSearchField* wide, DelayedSearchField* narrow)
     }
 }
 
+// A choice of the bar and the sheet whose bar name is its label, over one of
+// the controller's option lists.
+FilterSet::Choice tabChoice(const QString& key, const QString& label, const QString& allText,
+                            const QList<ChoiceOption>& (*options)())
+{
+    FilterSet::Choice choice{.key = key, .label = label, .barName = label, .allText = allText};
+    choice.options = [options] { return SettlementLook::pairs(options()); };
+    return choice;
+}
+
 QList<SModel::Column> settlementColumns()
 {
     using Col = SModel::Column;
@@ -172,14 +182,13 @@ void SettlementsScreen::buildSettlements()
                                  _settlementsModel, c->settlementsList(), this);
     _page->setObjectName(QStringLiteral("landlordSettlementsList"));
 
-    FilterSet::Choice status{.key = QStringLiteral("settlementStatus"), .label = QStringLiteral("Status"),
-                             .barName = QStringLiteral("Status"), .allText = QStringLiteral("All statuses")};
-    status.options = [] { return SettlementLook::pairs(LandlordPortalSettlementsController::statusOptions()); };
-    _filters.add(FilterSet::ofQuery(c->settlementsList(), &LandlordSettlementsQuery::status, status));
-    FilterSet::Choice period{.key = QStringLiteral("settlementPeriod"), .label = QStringLiteral("Period"),
-                             .barName = QStringLiteral("Period"), .allText = QStringLiteral("All time")};
-    period.options = [] { return SettlementLook::pairs(LandlordPortalSettlementsController::periodOptions()); };
-    _filters.add(FilterSet::ofQuery(c->settlementsList(), &LandlordSettlementsQuery::period, period));
+    using C = LandlordPortalSettlementsController;
+    _filters.add(FilterSet::ofQuery(c->settlementsList(), &LandlordSettlementsQuery::status,
+                                    tabChoice(QStringLiteral("settlementStatus"), QStringLiteral("Status"),
+                                              QStringLiteral("All statuses"), &C::statusOptions)));
+    _filters.add(FilterSet::ofQuery(c->settlementsList(), &LandlordSettlementsQuery::period,
+                                    tabChoice(QStringLiteral("settlementPeriod"), QStringLiteral("Period"),
+                                              QStringLiteral("All time"), &C::periodOptions)));
     buildBars(QStringLiteral("Search settlements"), QStringLiteral("Download Settlements"));
     wireTab(
         c->settlementsList(), _settlementsModel, kSettlementChipColumn, [c](QString text) { return c->searchSettlements(std::move(text)); },
@@ -201,14 +210,13 @@ void SettlementsScreen::buildLedger()
                                  _ledgerModel, c->ledgerList(), this);
     _page->setObjectName(QStringLiteral("landlordLedgerList"));
 
-    FilterSet::Choice type{.key = QStringLiteral("ledgerEntryType"), .label = QStringLiteral("Entry type"),
-                           .barName = QStringLiteral("Entry type"), .allText = QStringLiteral("All types")};
-    type.options = [] { return SettlementLook::pairs(LandlordPortalSettlementsController::entryTypeOptions()); };
-    _filters.add(FilterSet::ofQuery(c->ledgerList(), &LandlordLedgerQuery::entryType, type));
-    FilterSet::Choice period{.key = QStringLiteral("ledgerPeriod"), .label = QStringLiteral("Period"),
-                             .barName = QStringLiteral("Period"), .allText = QStringLiteral("All time")};
-    period.options = [] { return SettlementLook::pairs(LandlordPortalSettlementsController::periodOptions()); };
-    _filters.add(FilterSet::ofQuery(c->ledgerList(), &LandlordLedgerQuery::period, period));
+    using C = LandlordPortalSettlementsController;
+    _filters.add(FilterSet::ofQuery(c->ledgerList(), &LandlordLedgerQuery::entryType,
+                                    tabChoice(QStringLiteral("ledgerEntryType"), QStringLiteral("Entry type"),
+                                              QStringLiteral("All types"), &C::entryTypeOptions)));
+    _filters.add(FilterSet::ofQuery(c->ledgerList(), &LandlordLedgerQuery::period,
+                                    tabChoice(QStringLiteral("ledgerPeriod"), QStringLiteral("Period"),
+                                              QStringLiteral("All time"), &C::periodOptions)));
     buildBars(QStringLiteral("Search ledger"), QStringLiteral("Download Ledger"));
     wireTab(
         c->ledgerList(), _ledgerModel, kLedgerChipColumn, [c](QString text) { return c->searchLedger(std::move(text)); },

@@ -601,89 +601,57 @@ QCoro::Task<bool> MaintenanceController::rateVendorAssignment(qint64 vendorId, q
 
 QCoro::Task<void> MaintenanceController::fetchVendorsForDropdown(bool forceFetch, std::optional<QString> search)
 {
-    co_await runVendorPick(forceFetch, search);
+    return runPick(
+        _vendorPick, !_vendorsForDropdown.isEmpty(), forceFetch, std::move(search),
+        [](std::optional<QString> text) { return LookupsApiService::registered().vendors(text); },
+        [this](QList<QJsonObject> rows) {
+            _vendorsForDropdown.clear();
+            for (const QJsonObject& row : rows)
+                _vendorsForDropdown.append(MaintenanceVendor::fromJson(row));
+        },
+        QStringLiteral("An error occurred while fetching maintenance vendors."));
 }
 
 QCoro::Task<void> MaintenanceController::fetchPropertiesForDropdown(bool forceFetch, std::optional<QString> search)
 {
-    co_await runPropertyPick(forceFetch, search);
+    return runPick(
+        _propertyPick, !_propertiesForDropdown.isEmpty(), forceFetch, std::move(search),
+        [](std::optional<QString> text) { return LookupsApiService::registered().properties(text, QStringLiteral("active")); },
+        [this](QList<QJsonObject> rows) { _propertiesForDropdown = std::move(rows); },
+        QStringLiteral("An error occurred while fetching properties."));
 }
 
-QCoro::Task<void> MaintenanceController::runVendorPick(bool forceFetch, std::optional<QString> search)
+QCoro::Task<void> MaintenanceController::runPick(PickLoad& pick, bool held, bool forceFetch, std::optional<QString> search,
+                                                 std::function<QCoro::Task<QList<QJsonObject>>(std::optional<QString>)> fetch,
+                                                 std::function<void(QList<QJsonObject>)> take, QString failureText)
 {
-    if (_vendorPick.running) {
-        if (search != _vendorPick.runningSearch)
-            _vendorPick.pending = search;
+    if (pick.running) {
+        if (search != pick.runningSearch)
+            pick.pending = search;
         co_return;
     }
-    if (!forceFetch && !_vendorsForDropdown.isEmpty())
+    if (!forceFetch && held)
         co_return;
-    QPointer<MaintenanceController> self(this);
     std::optional<QString> text = search;
     for (;;) {
-        const LatestRequest::Ticket ticket = _vendorPick.latest.begin();
-        _vendorPick.running = true;
-        _vendorPick.runningSearch = text;
+        const LatestRequest::Ticket ticket = pick.latest.begin();
+        pick.running = true;
+        pick.runningSearch = text;
         Q_EMIT pickListsChanged();
-        std::exception_ptr failure;
-        try {
-            const QList<QJsonObject> rows = co_await LookupsApiService::registered().vendors(text);
-            if (!self || !ticket.isCurrent())
-                co_return;
-            _vendorsForDropdown.clear();
-            for (const QJsonObject& row : rows)
-                _vendorsForDropdown.append(MaintenanceVendor::fromJson(row));
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!self || !ticket.isCurrent())
+        // None: a newer load began, or the controller went with its pick-lists.
+        const auto answer = co_await awaitLatest(ticket, fetch(text));
+        if (!answer)
             co_return;
-        _vendorPick.running = false;
+        if (answer->value)
+            take(std::move(*answer->value));
+        pick.running = false;
         Q_EMIT pickListsChanged();
-        if (failure)
-            showLater(failure, QStringLiteral("An error occurred while fetching maintenance vendors."));
-        if (!_vendorPick.pending)
+        if (answer->failure)
+            showLater(answer->failure, failureText);
+        if (!pick.pending)
             co_return;
-        text = *_vendorPick.pending;
-        _vendorPick.pending.reset();
-    }
-}
-
-QCoro::Task<void> MaintenanceController::runPropertyPick(bool forceFetch, std::optional<QString> search)
-{
-    if (_propertyPick.running) {
-        if (search != _propertyPick.runningSearch)
-            _propertyPick.pending = search;
-        co_return;
-    }
-    if (!forceFetch && !_propertiesForDropdown.isEmpty())
-        co_return;
-    QPointer<MaintenanceController> self(this);
-    std::optional<QString> text = search;
-    for (;;) {
-        const LatestRequest::Ticket ticket = _propertyPick.latest.begin();
-        _propertyPick.running = true;
-        _propertyPick.runningSearch = text;
-        Q_EMIT pickListsChanged();
-        std::exception_ptr failure;
-        try {
-            QList<QJsonObject> rows = co_await LookupsApiService::registered().properties(text, QStringLiteral("active"));
-            if (!self || !ticket.isCurrent())
-                co_return;
-            _propertiesForDropdown = std::move(rows);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!self || !ticket.isCurrent())
-            co_return;
-        _propertyPick.running = false;
-        Q_EMIT pickListsChanged();
-        if (failure)
-            showLater(failure, QStringLiteral("An error occurred while fetching properties."));
-        if (!_propertyPick.pending)
-            co_return;
-        text = *_propertyPick.pending;
-        _propertyPick.pending.reset();
+        text = *pick.pending;
+        pick.pending.reset();
     }
 }
 

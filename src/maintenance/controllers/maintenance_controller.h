@@ -13,6 +13,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -185,8 +186,11 @@ private:
     enum class VendorChange { Create, Edit, Toggle };
     QCoro::Task<bool> vendorChange(QCoro::Task<Envelope> call, VendorChange kind, QString successText, QString failureText,
                                    QString errorText);
-    QCoro::Task<void> runVendorPick(bool forceFetch, std::optional<QString> search);
-    QCoro::Task<void> runPropertyPick(bool forceFetch, std::optional<QString> search);
+    // A pick-list load: one at a time, a search asked for meanwhile runs once
+    // after it with the newest text; `held` skips it unless forced.
+    QCoro::Task<void> runPick(PickLoad& pick, bool held, bool forceFetch, std::optional<QString> search,
+                              std::function<QCoro::Task<QList<QJsonObject>>(std::optional<QString>)> fetch,
+                              std::function<void(QList<QJsonObject>)> take, QString failureText);
     // A change mark or a list load came or went: the busy flags say so.
     void syncBusy();
     QString nextChangeKey(const char* kind);

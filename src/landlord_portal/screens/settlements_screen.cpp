@@ -169,6 +169,13 @@ void SettlementsScreen::wireTab(List* list, ColumnTableModel<Row>* model, int ch
     connect(_c, searchChanged, this, &SettlementsScreen::sync);
 }
 
+void SettlementsScreen::frameTab(ColumnModelBase* model, PagedListBase* list, const QString& title, const QString& emptyText,
+                                 const QString& name)
+{
+    _page = new ListPageScaffold(SettlementLook::scaffoldOptions(title, emptyText), model, list, this);
+    _page->setObjectName(name);
+}
+
 void SettlementsScreen::buildSettlements()
 {
     LandlordPortalSettlementsController* c = _c;
@@ -177,11 +184,8 @@ void SettlementsScreen::buildSettlements()
         const Settlement& s = _settlementsModel->row(row);
         return QStringLiteral("settlement-row-") + (s.id ? QString::number(*s.id) : QString::number(row));
     });
-    _page = new ListPageScaffold(SettlementLook::scaffoldOptions(QStringLiteral("Settlements"),
-                                                                 QStringLiteral("No settlements found")),
-                                 _settlementsModel, c->settlementsList(), this);
-    _page->setObjectName(QStringLiteral("landlordSettlementsList"));
-
+    frameTab(_settlementsModel, c->settlementsList(), QStringLiteral("Settlements"), QStringLiteral("No settlements found"),
+             QStringLiteral("landlordSettlementsList"));
     using C = LandlordPortalSettlementsController;
     _filters.add(FilterSet::ofQuery(c->settlementsList(), &LandlordSettlementsQuery::status,
                                     tabChoice(QStringLiteral("settlementStatus"), QStringLiteral("Status"),
@@ -205,11 +209,8 @@ void SettlementsScreen::buildLedger()
         const QJsonValue id = _ledgerModel->row(row).value(QStringLiteral("id"));
         return QStringLiteral("ledger-row-") + (id.isDouble() ? ST::ledgerText(id) : QString::number(row));
     });
-    _page = new ListPageScaffold(SettlementLook::scaffoldOptions(QStringLiteral("Settlement Ledger"),
-                                                                 QStringLiteral("No ledger entries found")),
-                                 _ledgerModel, c->ledgerList(), this);
-    _page->setObjectName(QStringLiteral("landlordLedgerList"));
-
+    frameTab(_ledgerModel, c->ledgerList(), QStringLiteral("Settlement Ledger"), QStringLiteral("No ledger entries found"),
+             QStringLiteral("landlordLedgerList"));
     using C = LandlordPortalSettlementsController;
     _filters.add(FilterSet::ofQuery(c->ledgerList(), &LandlordLedgerQuery::entryType,
                                     tabChoice(QStringLiteral("ledgerEntryType"), QStringLiteral("Entry type"),

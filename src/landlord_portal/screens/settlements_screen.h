@@ -13,6 +13,7 @@ struct Settlement;
 class DelayedSearchField;
 class LandlordPortalSettlementsController;
 class ListPageScaffold;
+class PagedListBase;
 class QPushButton;
 
 // The landlord's settlements page. One page object shows one tab, fixed when
@@ -45,6 +46,9 @@ public:
 private:
     void buildSettlements();
     void buildLedger();
+    // The tab's list frame over its model and list.
+    void frameTab(ColumnModelBase* model, PagedListBase* list, const QString& title, const QString& emptyText,
+                  const QString& name);
     void buildBars(const QString& searchText, const QString& downloadNarrowText);
     // What the two tabs wire alike: both search fields, Reset, the chip
     // column, the cards and the refresh on the tab's own changes.

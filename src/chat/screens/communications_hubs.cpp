@@ -13,7 +13,7 @@
 #include "ui/widgets/card.h"
 #include "ui/widgets/pill_strip.h"
 #include "ui/widgets/plain_label.h"
-#include "ui/widgets/section_drawer.h"
+#include "ui/widgets/section_app_bar.h"
 #include "ui/widgets/text_page.h"
 #include "ui/widgets/ui_kit.h"
 
@@ -37,7 +37,7 @@ void drop(QHBoxLayout* row, Part*& part)
     part = nullptr;
 }
 
-QWidget* titleBar(const QString& title, QToolButton* leading, ChatTabSwitch* tabs, PlainLabel** titleLabel)
+QWidget* titleBar(const QString& title, ChatTabSwitch* tabs)
 {
     const AppTheme theme = ThemeController::current();
     auto* bar = new QWidget();
@@ -45,12 +45,7 @@ QWidget* titleBar(const QString& title, QToolButton* leading, ChatTabSwitch* tab
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(8, 6, 12, 6);
     row->setSpacing(8);
-    if (leading)
-        row->addWidget(leading);
-    auto* label = PlainLabel::make(title, 18, 700, theme.textPrimary, QStringLiteral("chatHubTitle"));
-    row->addWidget(label);
-    if (titleLabel)
-        *titleLabel = label;
+    row->addWidget(PlainLabel::make(title, 18, 700, theme.textPrimary, QStringLiteral("chatHubTitle")));
     if (tabs)
         row->addWidget(tabs, 1);
     else
@@ -82,7 +77,7 @@ ChatMasterDetail::ChatMasterDetail(ChatController& chat, Portal portal, QWidget*
     column->setSpacing(0);
     if (portal != Portal::Agent) {
         _barSwitch = new ChatTabSwitch(chat, 180);
-        _bar = titleBar(QStringLiteral("Chats"), nullptr, _barSwitch, nullptr);
+        _bar = titleBar(QStringLiteral("Chats"), _barSwitch);
         column->addWidget(_bar);
     }
     _row = new QHBoxLayout();
@@ -248,12 +243,14 @@ Communications::Communications(const PageContext& context, QWidget* parent)
     column->setSpacing(0);
 
     ChatController& chat = Registry::instance().find<ChatController>();
-    _menu = UiKit::iconButton(QStringLiteral("menu-2"), QStringLiteral("list"), QStringLiteral("Communications sections"),
-                              ThemeController::current().textPrimary, 22);
-    _menu->setObjectName(QStringLiteral("communicationsMenu"));
-    connect(_menu, &QToolButton::clicked, this, [this] { openDrawer(); });
-    ChatTabSwitch* tabs = _section == 0 ? new ChatTabSwitch(chat, 180) : nullptr;
-    _bar = titleBar(_section == 1 ? QStringLiteral("Broadcast") : QStringLiteral("Chats"), _menu, tabs, nullptr);
+    auto* bar = new SectionAppBar(_section == 1 ? QStringLiteral("Broadcast") : QStringLiteral("Chats"),
+                                  QStringLiteral("Communications sections"),
+                                  {QStringLiteral("chatHubBar"), QStringLiteral("communicationsMenu"), QStringLiteral("chatHubTitle")});
+    _menu = bar->menuButton();
+    connect(bar, &SectionAppBar::menuPressed, this, [this] { openDrawer(); });
+    if (_section == 0)
+        bar->addAction(new ChatTabSwitch(chat, 180), 1);
+    _bar = bar;
     column->addWidget(_bar);
 
     if (_section == 1) {
@@ -274,13 +271,6 @@ Communications::Communications(const PageContext& context, QWidget* parent)
     margin->addWidget(card);
     column->addLayout(margin, 1);
 
-    followWidth(this, [this] { follow(); });
-    follow();
-}
-
-void Communications::follow()
-{
-    _bar->setVisible(!(Responsive::isDesktop(this) || Responsive::isLargeDesktop(this)));
 }
 
 void Communications::openDrawer()
@@ -292,17 +282,12 @@ void Communications::openDrawer()
     o.accessibleName = QStringLiteral("Communications sections");
     o.entryPrefix = QStringLiteral("communicationsSection");
     o.width = 280;
-    fireAndForget([](QPointer<Communications> self, QList<SectionDrawer::Section> sections, int current,
-                     SectionDrawer::Options o) -> QCoro::Task<void> {
-        const std::optional<int> chosen = co_await SectionDrawer::choose(self, sections, current, o);
-        if (!self || !chosen)
-            co_return;
-        const QString target = QLatin1String(*chosen == 1 ? kBroadcast : kChats);
+    SectionAppBar::openSectionDrawer(this, sections, _section, o, [](int chosen) {
+        const QString target = QLatin1String(chosen == 1 ? kBroadcast : kChats);
         RouterDelegate* router = RouterDelegate::root();
         if (router && router->currentLocation() != target)
             router->toNamed(target);
-    }(QPointer<Communications>(this), sections, _section, o),
-                  QStringLiteral("communications"));
+    }, QStringLiteral("communications"));
 }
 
 void Communications::showEvent(QShowEvent* event)

@@ -109,8 +109,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void follow();
-
     QString _location;
     int _section = 0;
     QWidget* _content = nullptr;

@@ -28,7 +28,12 @@ SectionAppBar::SectionAppBar(const QString& title, const QString& menuText, cons
     followWidth(this, [this] { follow(); });
 }
 
-void SectionAppBar::addAction(QWidget* action) { _row->addWidget(action); }
+void SectionAppBar::addAction(QWidget* action, int stretch)
+{
+    if (stretch > 0)
+        _row->setStretchFactor(_title, 0);
+    _row->addWidget(action, stretch);
+}
 
 void SectionAppBar::follow()
 {

@@ -27,7 +27,8 @@ public:
 
     QToolButton* menuButton() const { return _menu; }
     PlainLabel* title() const { return _title; }
-    void addAction(QWidget* action);
+    // A control at the bar's end; one that stretches takes the room the title had.
+    void addAction(QWidget* action, int stretch = 0);
 
     // The drawer of `sections` with `current` highlighted: the entry pressed
     // reaches `chosen` once the drawer has gone (a dismissal only closes it).

@@ -16,6 +16,12 @@ void fireAndForget(QCoro::Task<T>&& task, QString tag)
     fireAndForget([](QCoro::Task<T> t) -> QCoro::Task<void> { co_await std::move(t); }(std::move(task)), std::move(tag));
 }
 
+// The answer of a call that has nothing to send: a task already done.
+inline QCoro::Task<void> finishedTask()
+{
+    co_return;
+}
+
 // Starts `start(target)` once the event loop is back (a page's first load,
 // after the page is in place), unless `context` or `target` is gone by then.
 template <class Target, class Start>

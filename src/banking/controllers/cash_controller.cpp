@@ -102,7 +102,7 @@ QCoro::Task<void> CashController::applyFilters(CashFilters filters, bool load)
     if (load)
         return _ledger->applyFilters(q);
     _ledger->storeFilters(q);
-    return []() -> QCoro::Task<void> { co_return; }();
+    return finishedTask();
 }
 
 QCoro::Task<void> CashController::setTransactionType(QString type)

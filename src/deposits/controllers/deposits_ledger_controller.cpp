@@ -202,7 +202,7 @@ QCoro::Task<void> DepositsLedgerController::applyFilters() { return _ledger->app
 QCoro::Task<void> DepositsLedgerController::search(QString text)
 {
     if (text == _ledger->searchText())
-        return []() -> QCoro::Task<void> { co_return; }();
+        return finishedTask();
     return _ledger->search(std::move(text));
 }
 
@@ -261,7 +261,7 @@ QCoro::Task<HttpResponse> DepositsLedgerController::downloadDepositsLedger(QStri
 QCoro::Task<void> DepositsLedgerController::fetchRefundRequests()
 {
     if (_refunds->state()->isLoading())
-        return []() -> QCoro::Task<void> { co_return; }();
+        return finishedTask();
     return _refunds->refresh();
 }
 

@@ -160,7 +160,7 @@ QCoro::Task<void> ExpensesController::loadInitialData()
 QCoro::Task<void> ExpensesController::loadGeneralExpenses(bool resetPage)
 {
     if (_isClosed)
-        return []() -> QCoro::Task<void> { co_return; }();
+        return finishedTask();
     return resetPage ? _list->refresh() : _list->reload();
 }
 

@@ -85,7 +85,7 @@ QCoro::Task<void> ChangeOperation::showFailure(std::exception_ptr failure, const
     if (!failure)
         return DialogBridge::showErrorDialog(messageOr(reply.message, refusedText), reply.title.value_or(errorTitle));
     if (isRequestAborted(failure))
-        return []() -> QCoro::Task<void> { co_return; }();
+        return finishedTask();
     if (rawFailureText)
         return DialogBridge::showErrorDialog(failurePrefix + describeFailure(failure), errorTitle);
     if (failurePrefix.isEmpty())

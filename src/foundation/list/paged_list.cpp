@@ -13,7 +13,7 @@ PagedListBase::PagedListBase(int pageSize, QString tag, QObject* parent)
         if (!append)
             return replace(page, limit);
         if (isClosed())
-            return []() -> QCoro::Task<void> { co_return; }();
+            return finishedTask();
         return loadPage(_state->begin(page, limit, PagedListState::Mode::Append), Request::Fetch);
     });
 }
@@ -23,7 +23,7 @@ void PagedListBase::goToPage(int page) { fireAndForget(openPage(page), _tag); }
 QCoro::Task<void> PagedListBase::openPage(int page)
 {
     if (!_state->hasAnswer() || page < 1 || page > _state->totalPages())
-        return []() -> QCoro::Task<void> { co_return; }();
+        return finishedTask();
     return replace(page, _state->pageSize(), Request::Page);
 }
 
@@ -75,7 +75,7 @@ QCoro::Task<void> PagedListBase::showPage(int page)
 QCoro::Task<void> PagedListBase::loadMore()
 {
     if (!_state->hasAnswer() || !_state->canLoadMore() || isClosed())
-        return []() -> QCoro::Task<void> { co_return; }();
+        return finishedTask();
     return _paging.next();
 }
 
@@ -86,7 +86,7 @@ QCoro::Task<void> PagedListBase::reload() { return showPage(_state->page()); }
 QCoro::Task<void> PagedListBase::replace(int page, int limit, Request request, bool fresh)
 {
     if (isClosed())
-        return []() -> QCoro::Task<void> { co_return; }();
+        return finishedTask();
     LatestRequest& latest = _state->latest();
     if (!fresh && latest.isRunning() && !latest.hasPendingRun() && runningAsks(page, limit))
         return untilSettled();

@@ -155,7 +155,7 @@ PortalSupportScreen::PortalSupportScreen(PortalSupportController* controller, Co
         [c](QString t) -> QCoro::Task<void> {
             if (c)
                 return c->searchSupportTickets(std::move(t));
-            return []() -> QCoro::Task<void> { co_return; }();
+            return finishedTask();
         },
         [c](DelayedSearchField* field) {
             field->cancelPending();

@@ -4,6 +4,7 @@
 #include "maintenance/api/maintenance_attachments.h"
 #include "portal_maintenance/controllers/landlord_maintenance_controller.h"
 #include "portal_maintenance/screens/landlord_maintenance_details_screen.h"
+#include "portal_maintenance/screens/landlord_maintenance_delete_dialog.h"
 #include "portal_maintenance/screens/landlord_maintenance_dialogs.h"
 #include "portal_maintenance/screens/landlord_maintenance_screen.h"
 #include "portal_maintenance/screens/maintenance_attachments_section.h"

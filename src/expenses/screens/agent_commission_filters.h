@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lookups/screens/property_filter_bar.h"
 #include "lookups/screens/property_filter_fields.h"
 
 #include <QPointer>

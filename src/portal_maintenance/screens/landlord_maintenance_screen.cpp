@@ -6,6 +6,7 @@
 #include "foundation/i18n/translations.h"
 #include "foundation/registry.h"
 #include "portal_maintenance/controllers/landlord_maintenance_controller.h"
+#include "portal_maintenance/screens/landlord_maintenance_delete_dialog.h"
 #include "portal_maintenance/screens/landlord_maintenance_dialogs.h"
 #include "portal_maintenance/screens/portal_chips.h"
 #include "ui/list/accent_card_delegate.h"

@@ -71,7 +71,8 @@ function record(ctx, id, reader) {
     tenant_name: tenant ? [tenant.first_name, tenant.last_name].filter(Boolean).join(' ') || null : null,
     tenant_email: tenant ? tenant.email ?? null : null,
     tenant_phone: tenant ? tenant.phone ?? null : null,
-    updates: db.prepare('SELECT * FROM maintenance_updates WHERE request_id = ? ORDER BY id DESC').all(id),
+    updates: db.prepare('SELECT * FROM maintenance_updates WHERE request_id = ? ORDER BY id DESC').all(id)
+      .filter((u) => u.update_type !== 'document' || visibleTo(reader, { visibility: u.new_value, uploaded_by: u.created_by })),
     vendor_assignments: assignments,
     documents: docs,
     watchers: db.prepare('SELECT * FROM maintenance_watchers WHERE request_id = ? ORDER BY id').all(id),

@@ -405,7 +405,8 @@ function maintenanceRouter(ctx) {
     const docs = takeDocuments(req, [body]);
     db.transaction(() => {
       attachDocuments(req, m.id, docs);
-      note(m.id, req, 'document', `Document added: ${docs[0].upload.file_name}`);
+      // The note keeps the file's visibility: it is shown only to who may see the file.
+      note(m.id, req, 'document', `Document added: ${docs[0].upload.file_name}`, null, docs[0].visibility);
     })();
     return created(res, record(req, m.id), 'Document added successfully');
   }));

@@ -54,6 +54,11 @@ describe('maintenance files by visibility', () => {
     }
     assert.ok(tenantView.every((d) => ['tenant', 'public'].includes(d.visibility) || d.uploaded_by === tenant.user.id));
     for (const d of tenantView) assert.equal((await request(sb, 'GET', d.view_url)).status, 200, d.file_name);
+    // The request's history names only the files the tenant may see.
+    const history = JSON.stringify((await as(tenant)('GET', `/api/tenant/maintenance/${mine.id}`)).body.data.updates);
+    for (const [name, visibility, seen] of cases) assert.equal(history.includes(name), seen, `${visibility} in the history`);
+    const agencyHistory = JSON.stringify((await asAdmin('GET', `/api/agent/maintenance/${mine.id}`)).body.data.updates);
+    for (const [name] of cases) assert.ok(agencyHistory.includes(name), `${name} in the agency's history`);
   });
 
   it('keeps the agency\'s files of a landlord\'s request from the landlord', async () => {

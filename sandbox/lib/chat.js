@@ -74,6 +74,19 @@ function requirePerson(db, agentId, type, id) {
   return person;
 }
 
+// Whether `me` may look up `person`'s contact details: staff any of the
+// agency's people; a landlord or tenant the agency's staff, the landlord of
+// their active lease, or the tenants of an active lease of theirs.
+function mayReadContact(db, me, person) {
+  if (me.user_type === 'agent_staff' || person.user_type === 'agent_staff') return true;
+  const leaseOf = (tenantUserId, landlordUserId) => Boolean(db.prepare(`SELECT 1 FROM leases le JOIN tenants t ON t.id = le.tenant_id
+    JOIN properties p ON p.id = le.property_id JOIN landlords l ON l.id = p.landlord_id
+    WHERE t.user_id = ? AND l.user_id = ? AND le.status = 'active' LIMIT 1`).get(tenantUserId, landlordUserId));
+  if (me.user_type === 'tenant' && person.user_type === 'landlord') return leaseOf(me.id, person.id);
+  if (me.user_type === 'landlord' && person.user_type === 'tenant') return leaseOf(person.id, me.id);
+  return me.id === person.id;
+}
+
 function groupOf(db, agentId, groupId) {
   return db.prepare('SELECT * FROM chat_groups WHERE id = ? AND agent_id = ? AND deleted_at IS NULL').get(groupId, agentId) || null;
 }
@@ -209,7 +222,7 @@ function relayTyping(ctx, sender, payload) {
 
 module.exports = {
   relayTyping,
-  USER_TYPES, MAX_TEXT, userKey, Presence, presenceOf, displayName, findPerson, requirePerson, groupOf, memberOf,
+  USER_TYPES, MAX_TEXT, userKey, Presence, presenceOf, displayName, findPerson, requirePerson, mayReadContact, groupOf, memberOf,
   requireMembership, memberIds, blockInfo, readByOf, attachmentsOf, messageJson, pushTo, othersOf, storeMessage,
   messageText, refuseBlocked,
 };

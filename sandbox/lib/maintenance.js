@@ -25,11 +25,24 @@ const RECORD_KEYS = ['id', 'agent_id', 'property_id', 'unit_id', 'tenant_id', 'l
 
 const now = () => new Date().toISOString();
 
-// The whole request as the client's strict record reads it: every key present
-// (null when unknown), flags as booleans, documents with short-lived signed
-// view addresses. A vendor typed on the request (no directory entry) keeps
-// its own name and phone.
-function record(ctx, id) {
+// Which documents a reader sees: agency staff every one; a landlord or a
+// tenant those meant for them or for everyone, and their own uploads.
+const READER_VISIBILITIES = { landlord: ['landlord', 'public'], tenant: ['tenant', 'public'] };
+
+function visibleTo(reader, doc) {
+  if (!reader || typeof reader.user_type !== 'string') return false;
+  if (reader.user_type === 'agent_staff') return true;
+  const allowed = READER_VISIBILITIES[reader.user_type];
+  if (!allowed) return false;
+  return allowed.includes(doc.visibility) || (doc.uploaded_by !== null && doc.uploaded_by === reader.id);
+}
+
+// The whole request as the client's strict record reads it, for `reader`
+// (the signed-in user): every key present (null when unknown), flags as
+// booleans, the documents the reader may see with short-lived signed view
+// addresses. A vendor typed on the request (no directory entry) keeps its own
+// name and phone.
+function record(ctx, id, reader) {
   const { db } = ctx;
   const m = db.prepare(`SELECT m.*, p.name AS property_name, u.unit_label, l.company_name AS landlord_company,
       l.contact_name AS landlord_contact_name, l.email AS landlord_email, vd.name AS directory_vendor_name,
@@ -39,7 +52,8 @@ function record(ctx, id) {
     LEFT JOIN landlords l ON l.id = m.landlord_id LEFT JOIN maintenance_vendors vd ON vd.id = m.assigned_vendor_id
     WHERE m.id = ?`).get(id);
   if (!m) return null;
-  const docs = db.prepare('SELECT * FROM maintenance_documents WHERE request_id = ? ORDER BY id').all(id).map((d) => ({
+  const docs = db.prepare('SELECT * FROM maintenance_documents WHERE request_id = ? ORDER BY id').all(id)
+    .filter((d) => visibleTo(reader, d)).map((d) => ({
     id: d.id, file_name: d.file_name, file_type: d.file_type, file_size: d.file_size, visibility: d.visibility,
     description: d.description, uploaded_by: d.uploaded_by, created_at: d.created_at, view_url: storage.signedViewUrl(ctx, d.object_key),
   }));
@@ -57,7 +71,8 @@ function record(ctx, id) {
     tenant_name: tenant ? [tenant.first_name, tenant.last_name].filter(Boolean).join(' ') || null : null,
     tenant_email: tenant ? tenant.email ?? null : null,
     tenant_phone: tenant ? tenant.phone ?? null : null,
-    updates: db.prepare('SELECT * FROM maintenance_updates WHERE request_id = ? ORDER BY id DESC').all(id),
+    updates: db.prepare('SELECT * FROM maintenance_updates WHERE request_id = ? ORDER BY id DESC').all(id)
+      .filter((u) => u.update_type !== 'document' || visibleTo(reader, { visibility: u.new_value, uploaded_by: u.created_by })),
     vendor_assignments: assignments,
     documents: docs,
     watchers: db.prepare('SELECT * FROM maintenance_watchers WHERE request_id = ? ORDER BY id').all(id),
@@ -161,4 +176,4 @@ function uploadHandlers(ctx, { scope, checkPlace, defaultVisibility = null }) {
   return { generateUploadUrl, confirmUpload };
 }
 
-module.exports = { VISIBILITIES, RECORD_KEYS, record, takeDocuments, attachDocuments, uploadHandlers, optionalId };
+module.exports = { VISIBILITIES, RECORD_KEYS, visibleTo, record, takeDocuments, attachDocuments, uploadHandlers, optionalId };

@@ -34,11 +34,29 @@ function tooMany(res, seconds, what) {
   return fail(res, 429, `Too many ${what}. Please try again in ${seconds} seconds.`, { retryAfter: seconds });
 }
 
-// A stable made-up account id for addresses that have no account, so the
-// forgot-password answer looks the same whether or not the address exists.
-function decoyUserId(ctx, email) {
-  const digest = hmac(ctx.secret, `decoy:${email.toLowerCase()}`);
-  return 100000 + (Buffer.from(digest, 'base64url').readUInt32BE(0) % 900000);
+// The forgot-password answer names a reset reference, never the account: a
+// stable number made from the address, and one user type for all, so an
+// address with an account and one without are answered alike.
+const RESET_USER_TYPE = 'account';
+
+function resetReference(ctx, email) {
+  const digest = hmac(ctx.secret, `reset-reference:${email.toLowerCase()}`);
+  return 100000 + (Buffer.from(digest, 'base64url').readUInt32BE(0) % 2000000000);
+}
+
+function resetPayload(reference) {
+  return JSON.stringify({ reference });
+}
+
+// The account whose pending reset code the reference names, or null.
+function userForReset(ctx, body) {
+  const reference = v.requiredInt(body, 'userId', 'User id');
+  const userType = v.requiredText(body, 'userType', 'User type', { max: 32 });
+  if (userType !== RESET_USER_TYPE) return null;
+  const row = ctx.db.prepare(`SELECT user_id FROM codes WHERE purpose = 'password_reset' AND consumed_at IS NULL AND payload = ?
+    ORDER BY id DESC LIMIT 1`).get(resetPayload(reference));
+  const user = row ? session.findUser(ctx.db, row.user_id) : null;
+  return user && user.status === 'active' ? user : null;
 }
 
 function userForCode(ctx, body) {
@@ -115,17 +133,18 @@ function authRouter(ctx) {
     const user = ctx.db.prepare('SELECT * FROM users WHERE email = ?').get(email);
     if (user && user.user_type === 'guest') return fail(res, 400, 'Guest accounts are managed via Google');
     const message = 'If an account exists for this address, a reset code has been sent to it';
+    const reference = resetReference(ctx, email);
     if (!user || user.status !== 'active') {
       ctx.log(`[sandbox] password reset asked for ${email}: no active account, no code sent`);
-      return ok(res, { userId: decoyUserId(ctx, email), userType: 'tenant' }, message);
+    } else {
+      issueCode(ctx, user, 'password_reset', resetPayload(reference));
     }
-    issueCode(ctx, user, 'password_reset');
-    return ok(res, { userId: user.id, userType: user.user_type }, message);
+    return ok(res, { userId: reference, userType: RESET_USER_TYPE }, message);
   }));
 
   r.post('/reset-password', route(async (req, res) => {
     const body = v.body(req);
-    const user = userForCode(ctx, body);
+    const user = userForReset(ctx, body);
     v.requiredText(body, 'code', 'Reset code', { max: 16 });
     const password = newPassword(body);
     if (!user) throw new HttpError(400, 'Invalid verification code');

@@ -19,6 +19,7 @@ const BILL_TYPES = ['rent', 'water', 'electricity', 'garbage_collection', 'sewer
 const BILL_STATUSES = ['issued', 'pending', 'draft', 'partially_paid', 'paid', 'voided', 'overdue', 'cancelled'];
 const { PAYMENT_METHODS, isLive, round2 } = ledger;
 const MAX_AMOUNT = 1e12;
+const REPEAT_WINDOW_MS = 10 * 60 * 1000;
 const ISO_DAY = /^\d{4}-\d{2}-\d{2}$/;
 const today = () => nairobiDay();
 
@@ -160,6 +161,15 @@ function billingRouter(ctx) {
   const creditBalance = (agentId, tenantId) => round2(db.prepare(
     'SELECT COALESCE(SUM(amount), 0) AS s FROM tenant_credits WHERE agent_id = ? AND tenant_id = ?').get(agentId, tenantId).s);
 
+  // The same reference for the same bill (or, without a bill, the same
+  // tenant) within a few minutes is a second press or a resend, not a payment.
+  const refuseRepeatedReference = (agentId, tenantId, bill, reference) => {
+    if (reference === null || reference.trim() === '') return;
+    const since = new Date(Date.now() - REPEAT_WINDOW_MS).toISOString();
+    const seen = db.prepare(`SELECT 1 FROM bill_payments WHERE agent_id = ? AND payment_reference = ? AND created_at >= ?
+      AND ${bill ? 'bill_id = ?' : 'bill_id IS NULL AND tenant_id = ?'} LIMIT 1`).get(agentId, reference, since, bill ? bill.id : tenantId);
+    if (seen) throw new HttpError(409, 'A payment with this reference was just recorded for this bill');
+  };
   const postPayment = (user, p) => ledger.recordPayment(db, { ...p, agentId: user.agent_id, userId: user.id });
 
   const billQuery = (req) => {
@@ -412,9 +422,10 @@ function billingRouter(ctx) {
     const reference = v.optionalText(b, 'reference_number', 'Reference number', { max: 100 })
       ?? v.optionalText(b, 'payment_reference', 'Payment reference', { max: 100 });
     const notes = v.optionalText(b, 'notes', 'Notes', { max: 1000 });
-    const result = db.transaction(() => postPayment(req.user, {
-      tenantId, bill, amount, paidOn, method, reference, account, notes,
-    }))();
+    const result = db.transaction(() => {
+      refuseRepeatedReference(agentId, tenantId, bill, reference);
+      return postPayment(req.user, { tenantId, bill, amount, paidOn, method, reference, account, notes });
+    })();
     const data = {
       id: result.id, bill_id: billId, tenant_id: tenantId, amount, credited_amount: result.credited,
       tenant_credit: creditBalance(agentId, tenantId),
@@ -505,7 +516,10 @@ function automationRouter(ctx) {
   }));
 
   r.post('/schedules', route(async (req, res) => {
-    const f = scheduleFields(v.body(req));
+    const body = v.body(req);
+    // A new schedule names at least its day; only an update may leave it out.
+    if (body.day_of_month === undefined || body.day_of_month === null) throw new HttpError(400, 'Day of month is required');
+    const f = scheduleFields(body);
     const stamp = now();
     const id = Number(db.prepare(`INSERT INTO billing_schedules (agent_id, name, schedule_type, day_of_month, bill_type, status,
       description, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)`)

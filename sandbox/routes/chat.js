@@ -153,7 +153,9 @@ function chatRouter(ctx) {
   }));
 
   r.get('/contact-details/:type/:id', route(async (req, res) => {
-    const person = chat.requirePerson(db, agentOf(req), req.params.type, v.pathId(req.params.id, 'id'));
+    const person = chat.findPerson(db, agentOf(req), req.params.type, v.pathId(req.params.id, 'id'));
+    // Someone the caller may not chat with is not there for them.
+    if (!person || !chat.mayReadContact(db, req.user, person)) throw new HttpError(404, 'Contact not found');
     let properties = [];
     let units = [];
     if (person.user_type === 'landlord') {

@@ -119,12 +119,12 @@ function landlordMaintenanceRouter(ctx) {
       note(newId, req, 'created', 'Maintenance request raised by the landlord');
       return newId;
     })();
-    return created(res, shared.record(ctx, id), 'Maintenance request created successfully');
+    return created(res, shared.record(ctx, id, req.user), 'Maintenance request created successfully');
   }));
 
   r.get('/:id', route(async (req, res) => {
     const m = ownRequest(req, ownLandlord(req));
-    return ok(res, shared.record(ctx, m.id), 'Maintenance request loaded');
+    return ok(res, shared.record(ctx, m.id, req.user), 'Maintenance request loaded');
   }));
 
   r.put('/:id', route(async (req, res) => {
@@ -142,7 +142,7 @@ function landlordMaintenanceRouter(ctx) {
       shared.attachDocuments(db, m.id, docs, req.user.id);
       note(m.id, req, 'details', docs.length ? `Updated by the landlord; ${docs.length} document(s) added` : 'Updated by the landlord');
     })();
-    return ok(res, shared.record(ctx, m.id), 'Maintenance request updated successfully');
+    return ok(res, shared.record(ctx, m.id, req.user), 'Maintenance request updated successfully');
   }));
 
   r.delete('/:id', route(async (req, res) => {

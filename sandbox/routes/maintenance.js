@@ -107,7 +107,7 @@ function maintenanceRouter(ctx) {
       VALUES (?, ?, ?, ?, ?, ?)`).run(requestId, type, hours, dueAt, notes, now());
   };
 
-  const record = (id) => shared.record(ctx, id);
+  const record = (req, id) => shared.record(ctx, id, req.user);
   const scope = (req) => ({ agentId: req.user.agent_id });
   const takeDocuments = (req, list) => shared.takeDocuments(db, list, scope(req));
   const attachDocuments = (req, requestId, docs) => shared.attachDocuments(db, requestId, docs, req.user.id);
@@ -296,10 +296,10 @@ function maintenanceRouter(ctx) {
       slaEvent(newId, 'started', SLA_HOURS[priority], due, `SLA of ${SLA_HOURS[priority]} hours for ${priority} priority`);
       return newId;
     })();
-    return created(res, record(id), 'Maintenance request created successfully');
+    return created(res, record(req, id), 'Maintenance request created successfully');
   }));
 
-  r.get('/:id', route(async (req, res) => ok(res, record(ownRequest(req).id), 'Maintenance request loaded')));
+  r.get('/:id', route(async (req, res) => ok(res, record(req, ownRequest(req).id), 'Maintenance request loaded')));
 
   r.patch('/:id', route(async (req, res) => {
     const m = ownRequest(req);
@@ -323,7 +323,7 @@ function maintenanceRouter(ctx) {
       db.prepare(`UPDATE maintenance_requests SET ${keys.map((k) => `${k} = @${k}`).join(', ')} WHERE id = @id`).run({ ...fields, id: m.id });
       note(m.id, req, 'details', `Updated ${keys.join(', ')}`);
     }
-    return ok(res, record(m.id), 'Maintenance request updated successfully');
+    return ok(res, record(req, m.id), 'Maintenance request updated successfully');
   }));
 
   r.patch('/:id/status', route(async (req, res) => {
@@ -337,7 +337,7 @@ function maintenanceRouter(ctx) {
       sla_status = CASE WHEN ? IN ('completed', 'closed') THEN 'met' ELSE sla_status END WHERE id = ?`)
       .run(status, status, at, status, at, notes, status, m.id);
     note(m.id, req, 'status', notes ? `Status changed to ${status}: ${notes}` : `Status changed to ${status}`, m.status, status);
-    return ok(res, record(m.id), 'Maintenance status updated successfully');
+    return ok(res, record(req, m.id), 'Maintenance status updated successfully');
   }));
 
   r.patch('/:id/costing', route(async (req, res) => {
@@ -352,7 +352,7 @@ function maintenanceRouter(ctx) {
     if (!keys.length) throw new HttpError(422, 'No costing fields given');
     db.prepare(`UPDATE maintenance_requests SET ${keys.map((k) => `${k} = @${k}`).join(', ')} WHERE id = @id`).run({ ...fields, id: m.id });
     note(m.id, req, 'costing', `Costing updated: ${keys.join(', ')}`);
-    return ok(res, record(m.id), 'Maintenance costing updated successfully');
+    return ok(res, record(req, m.id), 'Maintenance costing updated successfully');
   }));
 
   r.patch('/:id/approval', route(async (req, res) => {
@@ -368,7 +368,7 @@ function maintenanceRouter(ctx) {
         .run(notes, m.id);
     }
     note(m.id, req, 'approval', body.approve ? 'Cost approved' : 'Cost flagged for review', null, notes);
-    return ok(res, record(m.id), body.approve ? 'Maintenance cost approved successfully' : 'Maintenance cost flagged for review');
+    return ok(res, record(req, m.id), body.approve ? 'Maintenance cost approved successfully' : 'Maintenance cost flagged for review');
   }));
 
   r.post('/:id/escalate', route(async (req, res) => {
@@ -379,7 +379,7 @@ function maintenanceRouter(ctx) {
     db.prepare('UPDATE maintenance_requests SET escalation_level = ?, last_escalated_at = ? WHERE id = ?').run(level, now(), m.id);
     slaEvent(m.id, 'escalated', m.sla_hours, m.sla_due_at, notes || `Escalated to ${level}`);
     note(m.id, req, 'escalation', `Escalated to ${level}`, m.escalation_level, level);
-    return ok(res, record(m.id), 'Maintenance request escalated successfully');
+    return ok(res, record(req, m.id), 'Maintenance request escalated successfully');
   }));
 
   r.post('/:id/sla', route(async (req, res) => {
@@ -396,7 +396,7 @@ function maintenanceRouter(ctx) {
       sla_status = CASE WHEN status IN ('completed', 'closed') THEN sla_status WHEN ? < ? THEN 'breached' ELSE 'on_track' END WHERE id = ?`)
       .run(hours, due, due, now(), m.id);
     slaEvent(m.id, 'override', hours, due, notes);
-    return ok(res, record(m.id), 'Maintenance SLA updated successfully');
+    return ok(res, record(req, m.id), 'Maintenance SLA updated successfully');
   }));
 
   r.post('/:id/documents', route(async (req, res) => {
@@ -405,9 +405,10 @@ function maintenanceRouter(ctx) {
     const docs = takeDocuments(req, [body]);
     db.transaction(() => {
       attachDocuments(req, m.id, docs);
-      note(m.id, req, 'document', `Document added: ${docs[0].upload.file_name}`);
+      // The note keeps the file's visibility: it is shown only to who may see the file.
+      note(m.id, req, 'document', `Document added: ${docs[0].upload.file_name}`, null, docs[0].visibility);
     })();
-    return created(res, record(m.id), 'Document added successfully');
+    return created(res, record(req, m.id), 'Document added successfully');
   }));
 
   r.post('/:id/watchers', route(async (req, res) => {
@@ -422,7 +423,7 @@ function maintenanceRouter(ctx) {
     db.prepare('INSERT INTO maintenance_watchers (request_id, user_id, name, email, role, created_at) VALUES (?, ?, ?, ?, ?, ?)')
       .run(m.id, userId, name, email || (user ? user.email : null), v.optionalText(body, 'role', 'Role', { max: 50 }), now());
     note(m.id, req, 'watcher', `Watcher added: ${name || email}`);
-    return created(res, record(m.id), 'Watcher added successfully');
+    return created(res, record(req, m.id), 'Watcher added successfully');
   }));
 
   r.post('/:id/vendor/:vendorId/assign', route(async (req, res) => {
@@ -437,7 +438,7 @@ function maintenanceRouter(ctx) {
     db.prepare(`INSERT INTO maintenance_assignments (request_id, vendor_id, status, quote_amount, notes, created_at, updated_at)
       VALUES (?, ?, 'assigned', ?, ?, ?, ?)`).run(m.id, vendor.id, quote, notes, at, at);
     note(m.id, req, 'vendor', `Vendor assigned: ${vendorLabel(vendor)}`, m.assigned_vendor_id === null ? null : String(m.assigned_vendor_id), String(vendor.id));
-    return ok(res, record(m.id), 'Vendor assigned successfully');
+    return ok(res, record(req, m.id), 'Vendor assigned successfully');
   }));
 
   r.patch('/:id/vendor/:vendorId', route(async (req, res) => {
@@ -462,7 +463,7 @@ function maintenanceRouter(ctx) {
       quote_amount = COALESCE(?, quote_amount), rating = COALESCE(?, rating), notes = COALESCE(?, notes), updated_at = ?
       WHERE request_id = ? AND vendor_id = ?`).run(status, finalAmount, quote, rating, notes, now(), m.id, vendor.id);
     note(m.id, req, 'vendor', `Vendor assignment updated${status ? `: ${status}` : ''}`);
-    return ok(res, record(m.id), 'Vendor assignment updated successfully');
+    return ok(res, record(req, m.id), 'Vendor assignment updated successfully');
   }));
 
   return r;

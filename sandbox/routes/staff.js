@@ -9,14 +9,19 @@ const { requireAuth, allowPickList, guardedRouter, publicUser, findUser, revokeU
 const storage = require('../lib/storage');
 const { hashPassword } = require('../lib/secrets');
 const { logAction, displayName } = require('../lib/audit');
+const { isPrimaryAdmin } = require('../lib/agency');
 const { readPaging, sqlPage, nested, Where, textParam, choiceParam } = require('../lib/paging');
 
 // The agency's staff administration (list, pick-list, roles, one member,
 // create, update, archive, invite) and the signed-in member's own picture.
-// Reads are open to every staff member; changes to the primary administrator
-// and to managers.
+// Reads are open to every staff member. Managers and the primary
+// administrator add members and edit their details; only the primary
+// administrator changes roles, status and e-mail addresses and archives.
+// Nobody changes their own role, and the primary contact's role, status and
+// e-mail are changed by nobody else.
 
 const STATUSES = ['invited', 'active', 'inactive', 'suspended'];
+const MIN_PASSWORD = 8;
 const EMAIL = /^[^\s@<>()[\]\\,;:"]+(\.[^\s@<>()[\]\\,;:"]+)*@([A-Za-z0-9-]+\.)+[A-Za-z]{2,}$/;
 const nowIso = () => new Date().toISOString();
 
@@ -54,10 +59,13 @@ function staffRouter(ctx) {
   };
   const rolesOf = (userId) => db.prepare(`SELECT ro.id, ro.role_name FROM staff_roles sr JOIN roles ro ON ro.id = sr.role_id
     WHERE sr.user_id = ? ORDER BY ro.id`).all(userId);
-  const canManage = (user) => user.role === 'Super Admin' || user.role === 'Manager'
+  const canManage = (user) => isPrimaryAdmin(user) || user.role === 'Manager'
     || rolesOf(user.id).some((ro) => ro.role_name === 'Super Admin' || ro.role_name === 'Manager');
   const requireManager = (req) => {
     if (!canManage(req.user)) throw new HttpError(403, 'Only administrators and managers can change staff accounts');
+  };
+  const requirePrimaryAdmin = (req, what) => {
+    if (!isPrimaryAdmin(req.user)) throw new HttpError(403, `Only the primary administrator can ${what}`);
   };
   const ownMember = (req) => {
     const id = v.pathId(req.params.id, 'Staff id');
@@ -197,10 +205,12 @@ function staffRouter(ctx) {
     const email = checkEmail(v.requiredText(body, 'email', 'Email', { max: 190 }));
     const password = body.initial_password;
     if (typeof password !== 'string' || password === '') throw new HttpError(400, 'Initial password is required');
-    if (password.length < 6) throw new HttpError(422, 'Password must be at least 6 characters');
+    if (password.length < MIN_PASSWORD) throw new HttpError(422, `Password must be at least ${MIN_PASSWORD} characters`);
     if (password.length > 255) throw new HttpError(422, 'Password must not exceed 255 characters');
     const status = body.status === undefined || body.status === null ? 'active' : v.oneOf(body.status, STATUSES, 'status');
     const role = body.role_id === undefined || body.role_id === null ? null : roleOf(req.user.agent_id, body.role_id);
+    // A role that makes its holder a primary administrator is given only by one.
+    if (role && isPrimaryAdmin({ role: role.role_name })) requirePrimaryAdmin(req, 'give this role');
     const fields = {
       middle_name: optionalTrimmed(body, 'middle_name', 'Middle name', 120),
       last_name: optionalTrimmed(body, 'last_name', 'Last name', 120),
@@ -250,6 +260,19 @@ function staffRouter(ctx) {
     if (row.id === req.user.id && changes.status && changes.status !== 'active') {
       throw new HttpError(422, 'You cannot deactivate your own account');
     }
+    // Only what differs from the record counts: the edit form sends every key.
+    const heldRoles = rolesOf(row.id).map((ro) => ro.id);
+    const changesRole = (role !== undefined && !(heldRoles.length === 1 && heldRoles[0] === role.id))
+      || (clearsRole && heldRoles.length > 0);
+    const changesStatus = changes.status !== undefined && changes.status !== row.status;
+    const changesEmail = changes.email !== undefined && changes.email.toLowerCase() !== String(row.email || '').toLowerCase();
+    if (changesRole && row.id === req.user.id) throw new HttpError(403, 'You cannot change your own role');
+    if (changesRole || changesStatus || changesEmail) {
+      requirePrimaryAdmin(req, 'change the role, status or e-mail of staff');
+      if (row.is_primary_contact && row.id !== req.user.id) {
+        throw new HttpError(403, "The primary administrator's role, status and e-mail cannot be changed by another member");
+      }
+    }
     const stamp = nowIso();
     db.transaction(() => {
       const keys = Object.keys(changes);
@@ -267,7 +290,7 @@ function staffRouter(ctx) {
 
   // Archiving: the member disappears from the lists and cannot sign in.
   r.delete('/:id', route(async (req, res) => {
-    requireManager(req);
+    requirePrimaryAdmin(req, 'archive staff');
     const row = ownMember(req);
     if (row.id === req.user.id) throw new HttpError(422, 'You cannot archive your own account');
     if (row.is_primary_contact) throw new HttpError(422, 'The primary contact cannot be archived');

@@ -5,24 +5,64 @@ const express = require('express');
 const { ok, fail, route } = require('../lib/http');
 const storage = require('../lib/storage');
 
+// Reads a body of at most `limit` bytes; null as soon as it grows past that.
+function readLimited(req, limit) {
+  return new Promise((resolve, reject) => {
+    const chunks = [];
+    let size = 0;
+    const onData = (chunk) => {
+      size += chunk.length;
+      if (size > limit) {
+        req.off('data', onData);
+        req.pause();
+        resolve(null);
+        return;
+      }
+      chunks.push(chunk);
+    };
+    req.on('data', onData);
+    req.once('end', () => resolve(Buffer.concat(chunks, size)));
+    req.once('error', reject);
+  });
+}
+
+// A refusal sent before the body is read: the connection closes after the
+// answer, and whatever the client still sends is not read.
+function refuseUnread(req, res, status, message) {
+  res.set('Connection', 'close');
+  res.once('finish', () => {
+    req.pause();
+    req.socket.end();
+    setTimeout(() => req.socket.destroy(), 2000).unref();
+  });
+  return fail(res, status, message);
+}
+
 function storageRouter(ctx) {
   const r = express.Router();
-  const raw = express.raw({ type: () => true, limit: Math.max(storage.MAX_DOCUMENT_BYTES, storage.MAX_CHAT_BYTES) });
   const isDocument = (key) => key.startsWith('maintenance/');
   const isChat = (key) => key.startsWith('chat/');
   const isPropertyFile = (key) => key.startsWith('property-files/');
 
-  // Pre-signed upload: the signature stands in for a bearer token.
-  r.put('/*', raw, route(async (req, res) => {
+  // Pre-signed upload: the signature stands in for a bearer token. The
+  // signature, the type and the announced length are checked before a byte of
+  // the body is read, and reading stops once it passes the announced size.
+  r.put('/*', route(async (req, res) => {
     const key = req.params[0];
-    if (!storage.signatureValid(ctx, key, req.query)) return fail(res, 403, 'Upload URL is invalid or has expired');
+    if (!storage.signatureValid(ctx, key, req.query)) return refuseUnread(req, res, 403, 'Upload URL is invalid or has expired');
     const upload = ctx.db.prepare('SELECT * FROM uploads WHERE id = ? AND object_key = ?').get(req.query.upload_id, key);
-    if (!upload || upload.confirmed_at) return fail(res, 403, 'Upload URL is invalid or has expired');
-    const bytes = Buffer.isBuffer(req.body) ? req.body : Buffer.alloc(0);
+    if (!upload || upload.confirmed_at) return refuseUnread(req, res, 403, 'Upload URL is invalid or has expired');
     if ((req.get('content-type') || '').toLowerCase() !== upload.file_type) {
-      return fail(res, 400, 'Content-Type does not match the announced file type');
+      return refuseUnread(req, res, 400, 'Content-Type does not match the announced file type');
     }
-    if (bytes.length !== upload.file_size) return fail(res, 400, 'File size does not match the announced size');
+    const announced = req.get('content-length');
+    if (announced !== undefined && Number(announced) !== upload.file_size) {
+      return refuseUnread(req, res, 400, 'File size does not match the announced size');
+    }
+    const bytes = await readLimited(req, upload.file_size);
+    if (bytes === null || bytes.length !== upload.file_size) {
+      return refuseUnread(req, res, 400, 'File size does not match the announced size');
+    }
     if (isChat(key)) {
       if (!storage.chatLooksLike(upload.file_type, bytes)) return fail(res, 422, 'File content does not match its type');
     } else if (isPropertyFile(key)) {

@@ -301,7 +301,7 @@ function tenantPortalRouter(ctx) {
     const id = v.pathId(req.params.id, 'Maintenance request id');
     const mine = db.prepare('SELECT id FROM maintenance_requests WHERE id = ? AND tenant_id = ? AND deleted_at IS NULL').get(id, t.id);
     if (!mine) throw new HttpError(404, 'Maintenance request not found');
-    return ok(res, maintenance.record(ctx, id), 'Maintenance request loaded');
+    return ok(res, maintenance.record(ctx, id, req.user), 'Maintenance request loaded');
   }));
 
   return r;

@@ -272,12 +272,14 @@ describe('forgotten password', () => {
     const account = ACCOUNTS.tenant;
     const asked = await request(sb, 'POST', '/api/auth/forgot-password', { body: { email: account.email } });
     assert.equal(asked.status, 200);
-    assert.equal(asked.body.data.userType, 'tenant');
+    // The answer names a reset reference and one type for every account, not the account itself.
+    assert.equal(asked.body.data.userType, 'account');
     const session = await login(sb, account);
+    assert.notEqual(asked.body.data.userId, session.user.id);
     const code = await lastCode(sb, account.email);
-    const base = { userId: asked.body.data.userId, userType: 'tenant', code, newPassword: 'Fresh#Pass2025' };
+    const base = { userId: asked.body.data.userId, userType: asked.body.data.userType, code, newPassword: 'Fresh#Pass2025' };
 
-    for (const [change, status] of [[{ newPassword: 'short' }, 422], [{ code: '999999' === code ? '999998' : '999999' }, 400], [{ userType: 'landlord' }, 400], [{ code: undefined }, 400]]) {
+    for (const [change, status] of [[{ newPassword: 'short' }, 422], [{ code: '999999' === code ? '999998' : '999999' }, 400], [{ userType: 'tenant' }, 400], [{ userId: session.user.id }, 400], [{ code: undefined }, 400]]) {
       const res = await request(sb, 'POST', '/api/auth/reset-password', { body: { ...base, ...change } });
       assert.equal(res.status, status, JSON.stringify(change));
     }

@@ -279,7 +279,7 @@ describe('chat', () => {
     assert.ok(t.body.data.units.some((u) => u.unit_label === 'C7' && u.property_name === 'Westlands Court'));
     const s = await get(`/contact-details/agent_staff/${staff.user.id}`, admin.accessToken);
     assert.deepEqual(s.body.data, { properties: [], units: [] });
-    assert.equal((await get(`/contact-details/tenant/${landlord.user.id}`, admin.accessToken)).status, 422);
+    assert.equal((await get(`/contact-details/tenant/${landlord.user.id}`, admin.accessToken)).status, 404);
   });
 
   it('development routes send, type, announce and push support replies', async () => {

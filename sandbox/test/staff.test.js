@@ -109,7 +109,9 @@ describe('staff changes', () => {
   it('updates only the keys sent, revokes a deactivated member and archives', async () => {
     const created = (await call('POST', '', newMember({ email: 'kamau.tester@makaohomes.co.ke', role_id: await roleIdOf('Accountant') }))).body.data;
     const session = (await request(sb, 'POST', '/api/auth/login', { body: { identifier: created.email, password: '  six6  ' } })).body.data;
-    const upd = await call('PUT', `/${created.id}`, { job_title: 'Senior Clerk', role_id: await roleIdOf('Manager') }, manager.accessToken);
+    const promotion = { job_title: 'Senior Clerk', role_id: await roleIdOf('Manager') };
+    assert.equal((await call('PUT', `/${created.id}`, promotion, manager.accessToken)).status, 403, 'roles are the primary administrator\'s');
+    const upd = await call('PUT', `/${created.id}`, promotion);
     assert.equal(upd.status, 200);
     assert.equal(upd.body.data.job_title, 'Senior Clerk');
     assert.equal(upd.body.data.department, 'Accounts', 'a missing key is unchanged');
@@ -127,7 +129,7 @@ describe('staff changes', () => {
     assert.equal((await call('DELETE', `/${me.id}`)).status, 422, 'own account');
     const brian = (await call('GET', '?dropdown=true&search=brian')).body.data[0];
     await request(sb, 'POST', '/api/auth/login', { body: { identifier: ACCOUNTS.admin.email, password: ACCOUNTS.admin.password } });
-    assert.equal((await call('DELETE', `/${me.id}`, undefined, manager.accessToken)).status, 422, 'primary contact');
+    assert.equal((await call('DELETE', `/${me.id}`, undefined, manager.accessToken)).status, 403, 'primary contact');
     assert.ok(brian);
 
     const archived = await call('DELETE', `/${created.id}`);

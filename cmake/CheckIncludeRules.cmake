@@ -6,7 +6,11 @@
 #     foundation/); lookups/screens/ is open to all;
 #   - nothing outside app/ includes app/;
 #   - ui/ includes no feature;
-#   - lookups/ includes only foundation/ and ui/.
+#   - lookups/ includes only foundation/ and ui/;
+#   - nothing includes QCoro's signal awaiter (<qcoro/qcorosignal.h>): it
+#     queues a call into the awaiting coroutine's frame that a second
+#     emission or its own time-out leaves dangling; foundation/signal_wait.h
+#     serves instead.
 # Prints one line per breach ("<file>: <include>: <rule>") and fails when
 # there is any. Only quoted includes that name a folder of ROOT are read.
 cmake_minimum_required(VERSION 3.20)
@@ -30,6 +34,10 @@ foreach(rel IN LISTS sources)
   string(REGEX MATCH "^[^/]+" owner "${rel}")
   if(owner STREQUAL rel)
     continue() # a file at the top (precompiled headers)
+  endif()
+  file(STRINGS "${ROOT}/${rel}" awaiters REGEX "^[ \t]*#[ \t]*include[ \t]*<qcoro/qcorosignal.h>")
+  if(awaiters)
+    list(APPEND breaches "${rel}: qcoro/qcorosignal.h: signals are awaited through foundation/signal_wait.h")
   endif()
   file(STRINGS "${ROOT}/${rel}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
   foreach(line IN LISTS lines)

@@ -140,6 +140,14 @@ public:
         auto it = _entries.find(std::type_index(typeid(T)));
         return it != _entries.end() && it->second.object;
     }
+    // How many objects exist now, of every type (a walk of pages leaves none behind).
+    int madeCount() const
+    {
+        int n = 0;
+        for (const auto& [key, entry] : _entries)
+            n += entry.object ? 1 : 0;
+        return n;
+    }
 
     // Disposes the object (runs its clean-up); with force also drops a factory.
     template <class T>

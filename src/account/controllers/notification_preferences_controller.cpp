@@ -1,4 +1,5 @@
 #include "account/controllers/notification_preferences_controller.h"
+#include "foundation/signal_wait.h"
 
 #include "foundation/async.h"
 #include "foundation/dialogs/ui_bridge.h"
@@ -7,7 +8,6 @@
 #include "realtime/api/notification_api_service.h"
 
 #include <QPointer>
-#include <qcoro/qcorosignal.h>
 
 namespace {
 QString withoutExceptionPrefix(QString text)
@@ -126,8 +126,10 @@ QCoro::Task<void> NotificationPreferencesController::loadPreferences()
     _loadsRunning += static_cast<int>(channels().size());
     for (const QString& channel : channels())
         fireAndForget(loadChannel(channel), QStringLiteral("NotificationPreferences"));
-    if (self && _loadsRunning > 0)
-        co_await qCoro(this, &NotificationPreferencesController::loadFinished);
+    if (self && _loadsRunning > 0) {
+        auto wait = nextSignal(this, &NotificationPreferencesController::loadFinished);
+        co_await wait;
+    }
 }
 
 QCoro::Task<void> NotificationPreferencesController::retryChannel(QString channel)
@@ -139,8 +141,10 @@ QCoro::Task<void> NotificationPreferencesController::retryChannel(QString channe
     Q_EMIT changed();
     ++_loadsRunning;
     fireAndForget(loadChannel(channel), QStringLiteral("NotificationPreferences"));
-    if (self && _loadsRunning > 0)
-        co_await qCoro(this, &NotificationPreferencesController::loadFinished);
+    if (self && _loadsRunning > 0) {
+        auto wait = nextSignal(this, &NotificationPreferencesController::loadFinished);
+        co_await wait;
+    }
 }
 
 void NotificationPreferencesController::togglePreference(const QString& category, const QString& channel, bool value)

@@ -25,7 +25,6 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <qcoro/qcorosignal.h>
 
 namespace {
 

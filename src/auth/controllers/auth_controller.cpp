@@ -1,4 +1,5 @@
 #include "auth/controllers/auth_controller.h"
+#include "foundation/signal_wait.h"
 
 #include "auth/api/auth_api_service.h"
 #include "auth/auth_timings.h"
@@ -18,7 +19,6 @@
 #include <QList>
 #include <QPair>
 #include <functional>
-#include <qcoro/qcorosignal.h>
 
 namespace {
 
@@ -590,8 +590,10 @@ QCoro::Task<void> AuthController::refreshToken()
 {
     if (_isRefreshing && _refreshFlight) {
         auto flight = _refreshFlight;
-        if (!flight->done)
-            co_await qCoro(this, &AuthController::refreshFinished);
+        if (!flight->done) {
+            auto wait = nextSignal(this, &AuthController::refreshFinished);
+            co_await wait;
+        }
         if (flight->error)
             std::rethrow_exception(flight->error);
         co_return;

@@ -11,7 +11,6 @@
 
 #include <QKeyEvent>
 #include <QVBoxLayout>
-#include <qcoro/qcorosignal.h>
 
 namespace {
 const QString kTag = QStringLiteral("ForgotPasswordDialog");

@@ -20,7 +20,6 @@
 #include <QVBoxLayout>
 #include <QTimer>
 #include <QVariantAnimation>
-#include <qcoro/qcorosignal.h>
 
 using namespace Material;
 

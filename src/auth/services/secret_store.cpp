@@ -1,8 +1,8 @@
 #include "auth/services/secret_store.h"
+#include "foundation/signal_wait.h"
 
 #include "foundation/log.h"
 
-#include <qcoro/qcorosignal.h>
 #include <qt6keychain/keychain.h>
 
 namespace {
@@ -63,7 +63,8 @@ QCoro::Task<void> runKeychainJob(Job* job)
 {
     job->setAutoDelete(false);
     job->start();
-    co_await qCoro(job, &QKeychain::Job::finished);
+    auto wait = nextSignal(job, &QKeychain::Job::finished);
+    co_await wait;
 }
 }
 

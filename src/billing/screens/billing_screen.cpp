@@ -230,11 +230,12 @@ void BillingScreen::rebuildChrome()
 {
     _built = true;
     _wide = Responsive::isDesktop(this);
-    delete _tabs; // a child of the header card on wide windows: first
+    // Rebuilt from inside a tab's own click: the pressed tab must live on.
+    UiKit::discard(_tabs); // a child of the header card on wide windows: first
     _tabs = nullptr;
-    delete _header;
+    UiKit::discard(_header);
     _header = nullptr;
-    delete _filterRow;
+    UiKit::discard(_filterRow);
     _filterRow = nullptr;
     _billsFilter = nullptr;
     _billsDot = nullptr;

@@ -349,10 +349,8 @@ void FinancialsOverviewScreen::rebuildBody()
     _column->setContentsMargins(margin, margin, margin, margin);
     // The header keeps the pills; everything else is made anew.
     _pills->setParent(nullptr);
-    if (_header)
-        delete _header;
-    if (_body)
-        delete _body;
+    UiKit::discard(_header);
+    UiKit::discard(_body);
     _chart = nullptr;
 
     _header = new QWidget();

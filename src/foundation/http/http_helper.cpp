@@ -1,4 +1,5 @@
 #include "foundation/http/http_helper.h"
+#include "foundation/signal_wait.h"
 
 #include "build_config.h"
 #include "foundation/app_exception.h"
@@ -18,7 +19,6 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QUrlQuery>
-#include <qcoro/qcorosignal.h>
 
 namespace {
 
@@ -178,14 +178,22 @@ QString& baseUrlOverride()
     static QString url;
     return url;
 }
+
+QString& unsetBaseUrl()
+{
+    static QString url = QString::fromUtf8(buildconfig::apiBaseUrl);
+    return url;
+}
 }
 
-QString HttpHelper::defaultBaseUrl()
-{
-    return baseUrlOverride().isEmpty() ? QString::fromUtf8(buildconfig::apiBaseUrl) : baseUrlOverride();
-}
+QString HttpHelper::defaultBaseUrl() { return baseUrlOverride().isEmpty() ? unsetBaseUrl() : baseUrlOverride(); }
 
 void HttpHelper::setDefaultBaseUrlForTesting(const QString& baseUrl) { baseUrlOverride() = baseUrl; }
+
+void HttpHelper::setUnsetBaseUrlForTesting(const QString& baseUrl)
+{
+    unsetBaseUrl() = baseUrl.isEmpty() ? QString::fromUtf8(buildconfig::apiBaseUrl) : baseUrl;
+}
 
 namespace {
 QPointer<QNetworkAccessManager>& sharedNetwork()
@@ -349,7 +357,8 @@ QCoro::Task<HttpResponse> HttpHelper::send(QByteArray verb, QUrl url, HeaderMap 
             bool finished = reply->isFinished();
             if (!finished) {
                 const auto left = std::chrono::milliseconds(qMax<qint64>(1, deadline.remainingTime()));
-                finished = (co_await qCoro(reply, &QNetworkReply::finished, left)).has_value();
+                auto wait = nextSignal(reply, &QNetworkReply::finished, left);
+                finished = (co_await wait).has_value();
             }
             if (!finished) {
                 QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);

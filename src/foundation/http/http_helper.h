@@ -25,6 +25,9 @@ public:
     // The base URL of this build (end-to-end tests point it at a sandbox on a free port).
     static QString defaultBaseUrl();
     static void setDefaultBaseUrlForTesting(const QString& baseUrl);
+    // Tests only: what the default base URL is while no test has set one, so
+    // that no test reaches the build's real back end by accident.
+    static void setUnsetBaseUrlForTesting(const QString& baseUrl);
 
     const QString& baseUrl() const { return _baseUrl; }
 

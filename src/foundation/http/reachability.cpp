@@ -1,8 +1,8 @@
 #include "foundation/http/reachability.h"
+#include "foundation/signal_wait.h"
 
 #include <QDeadlineTimer>
 #include <QTcpSocket>
-#include <qcoro/qcorosignal.h>
 
 Reachability::Reachability(QString host, quint16 port, std::chrono::milliseconds wait)
     : _host(std::move(host)), _port(port), _wait(wait)
@@ -29,7 +29,8 @@ QCoro::Task<Reachability::Answer> Reachability::check() const
     while (socket.state() != QAbstractSocket::ConnectedState && socket.state() != QAbstractSocket::UnconnectedState
            && !deadline.hasExpired()) {
         const auto left = std::chrono::milliseconds(qMax<qint64>(1, deadline.remainingTime()));
-        co_await qCoro(&socket, &QTcpSocket::stateChanged, left);
+        auto wait = nextSignal(&socket, &QTcpSocket::stateChanged, left);
+        co_await wait;
     }
     Answer answer = Answer::Reachable;
     if (socket.state() == QAbstractSocket::UnconnectedState)

@@ -1,4 +1,5 @@
 #include "foundation/http/storage_download.h"
+#include "foundation/signal_wait.h"
 
 #include "foundation/app_exception.h"
 #include "foundation/config/durations.h"
@@ -12,7 +13,6 @@
 #include <QUrl>
 #include <memory>
 #include <qcoro/qcoronetworkreply.h>
-#include <qcoro/qcorosignal.h>
 
 namespace StorageDownload {
 
@@ -41,8 +41,10 @@ QCoro::Task<Result> get(QString signedUrl)
     });
     QObject::connect(reply, &QNetworkReply::downloadProgress, timer, [timer] { timer->start(); });
     timer->start();
-    if (!reply->isFinished())
-        co_await qCoro(reply, &QNetworkReply::finished);
+    if (!reply->isFinished()) {
+        auto wait = nextSignal(reply, &QNetworkReply::finished);
+        co_await wait;
+    }
     timer->stop();
 
     Result result;

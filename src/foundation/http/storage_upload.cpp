@@ -1,4 +1,5 @@
 #include "foundation/http/storage_upload.h"
+#include "foundation/signal_wait.h"
 
 #include "foundation/app_exception.h"
 #include "foundation/config/durations.h"
@@ -10,7 +11,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QUrl>
-#include <qcoro/qcorosignal.h>
 
 namespace StorageUpload {
 
@@ -39,7 +39,8 @@ QCoro::Task<int> putToStorageForStatus(QUrl url, QIODevice* device, qint64 size,
     device->setParent(reply);
     bool timedOut = false;
     if (!reply->isFinished()) {
-        const bool finished = (co_await qCoro(reply, &QNetworkReply::finished, timeoutFor(size))).has_value();
+        auto wait = nextSignal(reply, &QNetworkReply::finished, timeoutFor(size));
+        const bool finished = (co_await wait).has_value();
         if (!finished) {
             timedOut = true;
             reply->abort();

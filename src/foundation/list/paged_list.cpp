@@ -1,9 +1,9 @@
 #include "foundation/list/paged_list.h"
+#include "foundation/signal_wait.h"
 
 #include "foundation/async.h"
 
 #include <algorithm>
-#include <qcoro/qcorosignal.h>
 
 PagedListBase::PagedListBase(int pageSize, QString tag, QObject* parent)
     : QObject(parent), _tag(std::move(tag)), _state(new PagedListState(pageSize, this)), _paging(_state, _tag),
@@ -102,7 +102,7 @@ QCoro::Task<void> PagedListBase::untilSettled()
     QPointer<PagedListBase> self(this);
     while (self && self->_state->latest().isRunning()) {
         // Named: it holds a guard, and GCC 12 may destroy an awaiter made inside the co_await twice.
-        auto settledOnce = qCoro(self.data(), &PagedListBase::settled);
+        auto settledOnce = nextSignal(self.data(), &PagedListBase::settled);
         co_await settledOnce;
     }
 }
@@ -129,7 +129,7 @@ QCoro::Task<void> PagedListBase::runReplacing()
         // Folded into the running load: done when that run (with this change) is done.
         while (self && self->_state->latest().isRunning()) {
             // Named: it holds a guard, and GCC 12 may destroy an awaiter made inside the co_await twice.
-            auto settledOnce = qCoro(self.data(), &PagedListBase::settled);
+            auto settledOnce = nextSignal(self.data(), &PagedListBase::settled);
             co_await settledOnce;
         }
     }

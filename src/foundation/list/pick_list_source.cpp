@@ -1,11 +1,11 @@
 #include "foundation/list/pick_list_source.h"
+#include "foundation/signal_wait.h"
 
 #include "foundation/app_exception.h"
 #include "foundation/async.h"
 #include "foundation/dialogs/ui_bridge.h"
 
 #include <QPointer>
-#include <qcoro/qcorosignal.h>
 
 PickListSource::PickListSource(Loader loader, QString failurePrefix, QString tag, QObject* parent)
     : QObject(parent), _loader(std::move(loader)), _failurePrefix(std::move(failurePrefix)), _tag(std::move(tag))
@@ -40,7 +40,7 @@ QCoro::Task<void> PickListSource::fetch(bool forceFetch, QString search)
     // Folded into the read under way: done once that run, with this text, has ended.
     while (self && self->_latest.isRunning()) {
         // Named: GCC 12 may destroy an awaiter made inside the co_await twice.
-        auto ended = qCoro(self.data(), &PickListSource::settled);
+        auto ended = nextSignal(self.data(), &PickListSource::settled);
         co_await ended;
     }
 }

@@ -1,4 +1,5 @@
 #include "realtime/screens/broadcast_recipient_pickers.h"
+#include "foundation/signal_wait.h"
 
 #include "foundation/async.h"
 #include "realtime/controllers/broadcast_controller.h"
@@ -12,7 +13,6 @@
 #include <QJsonObject>
 #include <QListWidget>
 #include <QVBoxLayout>
-#include <qcoro/qcorosignal.h>
 
 namespace {
 
@@ -71,8 +71,10 @@ static QCoro::Task<QList<SearchablePickList::Item>> broadcastPickLoad(Held<Broad
         *opening = false;
         if (c->isLoadingOptions()) {
             QPointer<BroadcastController> watched(c.get());
-            while (watched && watched->isLoadingOptions())
-                co_await qCoro(watched.data(), &BroadcastController::isLoadingOptionsChanged);
+            while (watched && watched->isLoadingOptions()) {
+                auto wait = nextSignal(watched.data(), &BroadcastController::isLoadingOptionsChanged);
+                co_await wait;
+            }
         }
     } else {
         std::optional<QString> text;

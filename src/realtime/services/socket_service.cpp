@@ -1,4 +1,5 @@
 #include "realtime/services/socket_service.h"
+#include "foundation/signal_wait.h"
 
 #include "foundation/app_exception.h"
 #include "foundation/async.h"
@@ -11,7 +12,6 @@
 #include <QJsonDocument>
 #include <algorithm>
 #include <cmath>
-#include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotimer.h>
 
 namespace {
@@ -180,7 +180,8 @@ QCoro::Task<void> SocketService::connect(QString accessToken)
         socket->open();
 
         if (waiter->pending) {
-            const auto settled = co_await qCoro(waiter.get(), &ConnectWaiter::settled, t.connectTimeout);
+            auto wait = nextSignal(waiter.get(), &ConnectWaiter::settled, t.connectTimeout);
+            const auto settled = co_await wait;
             if (!self)
                 co_return;
             if (!settled && waiter->pending)

@@ -177,8 +177,8 @@ void TenantStatementsTab::buildFilterRow()
     const bool wide = _width->isWide();
     // The period line moves into the new heading.
     _period->setParent(nullptr);
-    delete _heading;
-    delete _filterRow;
+    UiKit::discard(_heading);
+    UiKit::discard(_filterRow);
     _start = nullptr;
     _end = nullptr;
     _exportButton = nullptr;

@@ -24,7 +24,6 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QTimer>
-#include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotimer.h>
 
 namespace {

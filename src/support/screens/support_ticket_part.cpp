@@ -1,4 +1,5 @@
 #include "support/screens/support_ticket_part.h"
+#include "foundation/signal_wait.h"
 
 #include "foundation/async.h"
 #include "foundation/dialogs/ui_bridge.h"
@@ -13,7 +14,6 @@
 #include <QBoxLayout>
 #include <QPlainTextEdit>
 #include <QTimer>
-#include <qcoro/qcorosignal.h>
 
 void SupportInfoRows::empty(QVBoxLayout* rows)
 {
@@ -107,8 +107,10 @@ QCoro::Task<void> SupportTicketPart::load()
     const DetailState::Load current = *loading;
     co_await ticket->fetch(_id, true);
     // A load of this ticket that was already running ends first.
-    while (self && ticket && ticket->isLoading())
-        co_await qCoro(ticket.data(), &OpenSupportTicket::loadingChanged);
+    while (self && ticket && ticket->isLoading()) {
+        auto wait = nextSignal(ticket.data(), &OpenSupportTicket::loadingChanged);
+        co_await wait;
+    }
     if (!self || !ticket)
         co_return;
     const std::optional<QJsonObject>& t = ticket->selected();

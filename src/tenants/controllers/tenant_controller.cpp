@@ -1,4 +1,5 @@
 #include "tenants/controllers/tenant_controller.h"
+#include "foundation/signal_wait.h"
 
 #include "foundation/app_exception.h"
 #include "foundation/async.h"
@@ -14,7 +15,6 @@
 
 #include <QJsonArray>
 #include <QPointer>
-#include <qcoro/qcorosignal.h>
 
 namespace {
 
@@ -325,8 +325,10 @@ QCoro::Task<void> TenantController::loadDropdownTenants(LatestRequest::Ticket ti
 QCoro::Task<QList<QJsonObject>> TenantController::searchTenantsForDropdowns(std::optional<QString> search)
 {
     QPointer<TenantController> self(this);
-    while (self && self->_isLoadingDropdownTenants)
-        co_await qCoro(self.data(), &TenantController::isLoadingDropdownTenantsChanged);
+    while (self && self->_isLoadingDropdownTenants) {
+        auto wait = nextSignal(self.data(), &TenantController::isLoadingDropdownTenantsChanged);
+        co_await wait;
+    }
     if (!self)
         co_return QList<QJsonObject>{};
     co_await fetchTenantsForDropdowns(search);

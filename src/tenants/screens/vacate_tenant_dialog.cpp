@@ -1,4 +1,5 @@
 #include "tenants/screens/vacate_tenant_dialog.h"
+#include "foundation/signal_wait.h"
 
 #include "foundation/json_readers.h"
 
@@ -33,7 +34,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
-#include <qcoro/qcorosignal.h>
 
 namespace {
 
@@ -536,7 +536,8 @@ QCoro::Task<bool> VacateTenantDialog::open(Input input, QWidget* context)
             co_return payout->succeeded;
         // Closed while the payout ran: the caller still gets its outcome (and
         // reloads its lists), only the dialog's notice is dropped.
-        co_await qCoro(payout.get(), &VacatePayout::ended);
+        auto wait = nextSignal(payout.get(), &VacatePayout::ended);
+        co_await wait;
         co_return payout->succeeded;
     }
     fireAndForget(DialogBridge::showSuccessDialog(requestMode ? QStringLiteral("Refund processed and tenant vacated successfully.")

@@ -1,4 +1,5 @@
 #include "ui/dialogs/dialog_utils.h"
+#include "foundation/signal_wait.h"
 
 #include "foundation/app_exception.h"
 #include "foundation/auth_gateway.h"
@@ -23,7 +24,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <qcoro/qcorosignal.h>
 
 namespace {
 struct State {
@@ -165,7 +165,8 @@ public:
         dialog->selectFile(suggestedName);
         dialog->open();
         // Not WA_DeleteOnClose: with it the awaited finished signal never resumes us.
-        const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+        auto wait = nextSignal(dialog.data(), &QDialog::finished);
+        const int result = (co_await wait).value_or(QDialog::Rejected);
         if (!dialog)
             co_return std::nullopt;
         const QStringList files = dialog->selectedFiles();

@@ -8,7 +8,6 @@
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotimer.h>
 
 namespace {

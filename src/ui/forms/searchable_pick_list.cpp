@@ -1,4 +1,5 @@
 #include "ui/forms/searchable_pick_list.h"
+#include "foundation/signal_wait.h"
 
 #include "foundation/app_exception.h"
 #include "foundation/async.h"
@@ -21,7 +22,6 @@
 #include <QPushButton>
 #include <QPointer>
 #include <QVBoxLayout>
-#include <qcoro/qcorosignal.h>
 
 namespace {
 constexpr int isAllRole = Qt::UserRole + 1;
@@ -274,8 +274,10 @@ QCoro::Task<void> SearchablePickList::reload()
     const bool folded = _latest.isRunning();
     co_await runLoads();
     // Folded into the load under way: done when that one ends.
-    if (folded && self && _loading)
-        co_await qCoro(this, &SearchablePickList::loadingChanged);
+    if (folded && self && _loading) {
+        auto wait = nextSignal(this, &SearchablePickList::loadingChanged);
+        co_await wait;
+    }
 }
 
 QCoro::Task<void> SearchablePickList::runLoads()

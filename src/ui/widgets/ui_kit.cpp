@@ -176,13 +176,20 @@ void crossFade(QWidget* outgoing, QWidget* incoming, int ms)
     fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
+void discard(QWidget* widget)
+{
+    if (!widget)
+        return;
+    widget->hide();
+    widget->setParent(nullptr);
+    widget->deleteLater();
+}
+
 void clearLayout(QLayout* layout)
 {
     while (QLayoutItem* item = layout->takeAt(0)) {
         if (QWidget* w = item->widget()) {
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
+            discard(w);
         } else if (QLayout* inner = item->layout()) {
             clearLayout(inner);
         }

@@ -54,6 +54,10 @@ void goBackOr(const QString& fallback);
 // Shows `incoming` and hides `outgoing` (either may be null), fading the
 // incoming one in over `ms`.
 void crossFade(QWidget* outgoing, QWidget* incoming, int ms = 300);
+// Takes a widget that is built anew out of the tree at once (hidden,
+// unparented) and deletes it later: it may hold the control whose click is
+// being handled, which must outlive its own event.
+void discard(QWidget* widget);
 // Empties a layout that is built anew: its widgets leave the tree at once
 // (hidden, unparented, deleted later), so the new ones are the only ones
 // under their names; inner layouts are emptied the same way.

@@ -242,7 +242,7 @@ TEST(DepositTransactionsExport, AsksForEveryMatchingRowAndNamesTheFile)
         if (r.queryValue("download") != "true")
             return FixtureResponse::json(200, QByteArray(R"({"success":true,"items":[]})"));
         FixtureResponse file = FixtureResponse::json(200, QByteArray("%PDF-1.4"));
-        file.headers.append({"Content-Disposition", "attachment; filename=\"server_name.pdf\""});
+        file.headers.append({QByteArray("Content-Disposition"), QByteArray("attachment; filename=\"server_name.pdf\"")});
         return file;
     });
     EXPECT_TRUE(runTask(c.exportTransactions("pdf")));

@@ -4,13 +4,14 @@
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
 
 // Answers "/sized..." with a length of 1000 bytes and "/unsized..." with
-// none, sends the first 250 bytes of the body and then holds the line, so
-// the pictures stay on their way.
+// none, sends the first 250 bytes of the body a moment later and then holds
+// the line, so the pictures stay on their way.
 class StallingPictureServer : public QObject {
 public:
     StallingPictureServer()
@@ -28,7 +29,10 @@ public:
                     request->clear();
                     QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\n";
                     head += sized ? "Content-Length: 1000\r\n" : "Connection: close\r\n";
-                    socket->write(head + "\r\n" + QByteArray(250, 'x'));
+                    socket->write(head + "\r\n");
+                    // The bytes come a moment later, as on a slow line (the
+                    // network layer reports no progress in a load's first instants).
+                    QTimer::singleShot(400, socket, [socket] { socket->write(QByteArray(250, 'x')); });
                 });
             }
         });

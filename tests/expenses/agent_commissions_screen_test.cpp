@@ -208,6 +208,8 @@ TEST(CommissionFilters, ThePickListsShowTheirLabels)
 {
     for (const int width : {1280, 420}) {
         SCOPED_TRACE(width);
+        // Each width with a controller of its own.
+        Registry::instance().reset();
         CommissionFixture f;
         PageWindow window("/agent/financials/agent-commissions", width);
         AgentCommissionsScreen* screen = commissionOpen(window, f);

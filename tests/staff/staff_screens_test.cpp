@@ -263,13 +263,17 @@ TEST(StaffScreens, DetailsStatesHighlightsAndActions)
 
     // The menu is the banner's, not the bar's: one red "Delete".
     EXPECT_FALSE(page->scaffold()->actionsButton()->isVisibleTo(page));
-    auto* bannerMenu = page->findChild<QToolButton*>("staffBannerMenuButton");
-    ASSERT_TRUE(bannerMenu);
+    QToolButton* bannerMenu = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        for (auto* b : page->findChildren<QToolButton*>("staffBannerMenuButton"))
+            if (b->isVisibleTo(page))
+                bannerMenu = b;
+        return bannerMenu != nullptr;
+    }));
     EXPECT_EQ(bannerMenu->parentWidget()->objectName(), "staffBanner");
-    EXPECT_TRUE(bannerMenu->isVisibleTo(page));
     bannerMenu->click();
     QPointer<QMenu> menu;
-    ASSERT_TRUE(spinUntil([&] { return (menu = page->findChild<QMenu*>("rowActionsMenu")) != nullptr; }));
+    ASSERT_TRUE(spinUntil([&] { return (menu = bannerMenu->findChild<QMenu*>("rowActionsMenu")) != nullptr; }));
     ASSERT_EQ(menu->actions().size(), 1);
     EXPECT_EQ(menu->actions().first()->objectName(), "delete");
     EXPECT_EQ(menu->actions().first()->text(), "Delete");

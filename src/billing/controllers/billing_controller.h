@@ -111,7 +111,7 @@ public:
     const std::optional<QString>& paymentPropertyFilter() const { return _payments->query().propertyId; }
     std::optional<QDate> paymentStartDate() const { return dateOrNone(_payments->query().startDate); }
     std::optional<QDate> paymentEndDate() const { return dateOrNone(_payments->query().endDate); }
-    // `page` in place of the rows, or appended after them.
+    // `page` in place of the rows; appending, the page after the last one loaded.
     QCoro::Task<void> fetchPayments(int page = 1, bool appendData = false)
     {
         return appendData ? _payments->loadMore() : _payments->showPage(page);

@@ -76,7 +76,7 @@ public:
     bool isLoading() const;
     // The page shown again with the query in force (after an edit, a vacate or an update).
     QCoro::Task<void> refreshTenants();
-    // `page` in place of the rows, or appended after them (the list does the work).
+    // `page` in place of the rows; appending, the page after the last one loaded (the list does the work).
     QCoro::Task<void> fetchTenants(int page = 1, bool appendData = false)
     {
         return appendData ? _list->loadMore() : _list->showPage(page);

@@ -343,6 +343,11 @@ TEST(BankingController, ReconciliationFailuresAreShownOnlyAsTheListState)
     runTask(f.c->loadReconciliations());
     EXPECT_EQ(f.c->reconciliationList()->state()->error(), QString("Exception: Down"));
     EXPECT_EQ(f.bridge.count("error"), 0);
+    // The section's refresh asks for page 1 again.
+    const int before = f.count("GET", "/api/agent/banking/reconciliation");
+    runTask(f.c->refreshReconciliationsPage());
+    EXPECT_EQ(f.count("GET", "/api/agent/banking/reconciliation"), before + 1);
+    EXPECT_EQ(f.server.lastRequest().queryValue("page"), QString("1"));
 }
 
 TEST(BankingController, SignOutDropsTheController)

@@ -302,6 +302,11 @@ TEST(CashController, AFailedPageKeepsThePageShownAndItsRows)
     f.server.on("GET", "/api/agent/cash", [&f](const RecordedRequest& r) { return cashLedgerPage(r, f.total); });
     runTask(c.ledger()->reload());
     EXPECT_EQ(f.server.lastRequest().queryValue("page"), QString("2"));
+    // The same under the ledger's own name; with refresh, page 1.
+    runTask(c.fetchTransactions());
+    EXPECT_EQ(f.server.lastRequest().queryValue("page"), QString("2"));
+    runTask(c.fetchTransactions(true));
+    EXPECT_EQ(f.server.lastRequest().queryValue("page"), QString("1"));
 }
 
 TEST(CashController, AFilterChangedDuringASlowFetchIsLoadedAfterIt)

@@ -505,3 +505,56 @@ TEST(BillingController, SignOutClearsTheLists)
 }
 
 } // namespace
+
+// The payments list under the names the payments tab calls: the figures
+// and filters read from the list, the moves made by it.
+TEST(BillingController, PaymentListNamesReadAndMoveTheList)
+{
+    BillingFixture f;
+    const QString path = "/api/agent/billing/payments";
+    f.server.on("GET", path, [](const RecordedRequest& r) {
+        const int page = r.queryValue("page").toInt();
+        return FixtureResponse::json(200, bctlBills(page * 10, 2, page, 3, 6));
+    });
+    EXPECT_FALSE(f.c->isLoadingPayments());
+    EXPECT_EQ(f.c->paymentCurrentPage(), 1);
+    EXPECT_EQ(f.c->paymentTotalItems(), 0);
+    EXPECT_EQ(f.c->paymentPageSize(), 5);
+    runTask(f.c->refreshPayments());
+    EXPECT_EQ(f.c->paymentTotalPages(), 3);
+    EXPECT_EQ(f.c->paymentTotalItems(), 6);
+    EXPECT_EQ(f.c->filteredPayments().size(), 2);
+
+    runTask(f.c->loadNextPaymentPage());
+    EXPECT_EQ(f.server.lastRequest().queryValue("page"), "2");
+    EXPECT_EQ(f.c->paymentCurrentPage(), 2);
+    EXPECT_EQ(f.c->filteredPayments().size(), 2) << "in place of the rows";
+    runTask(f.c->loadNextPaymentPage(true));
+    EXPECT_EQ(f.c->paymentCurrentPage(), 3);
+    EXPECT_EQ(f.c->filteredPayments().size(), 4) << "appended";
+    const int asked = f.server.requestCount();
+    runTask(f.c->loadNextPaymentPage());
+    EXPECT_EQ(f.server.requestCount(), asked) << "nothing after the last page";
+
+    runTask(f.c->fetchPayments(2));
+    EXPECT_EQ(f.c->paymentCurrentPage(), 2);
+    PaymentQuery q = f.c->payments()->query();
+    q.method = QString("bank");
+    q.startDate = QDate(2026, 3, 1);
+    f.c->payments()->storeFilters(q);
+    EXPECT_EQ(f.c->paymentMethodFilter(), std::optional<QString>("bank"));
+    EXPECT_EQ(f.c->paymentStartDate(), std::optional<QDate>(QDate(2026, 3, 1)));
+    EXPECT_FALSE(f.c->paymentEndDate().has_value());
+    runTask(f.c->applyPaymentFilters());
+    EXPECT_EQ(f.server.lastRequest().queryValue("page"), "1");
+    EXPECT_EQ(f.server.lastRequest().queryValue("payment_method"), "bank");
+    runTask(f.c->searchPayments("Grace"));
+    EXPECT_EQ(f.c->paymentSearchQuery(), "Grace");
+    EXPECT_TRUE(f.c->isSearchingPayments());
+
+    f.c->setPaymentPageSize(20);
+    ASSERT_TRUE(spinUntil([&] { return f.server.lastRequest().queryValue("limit") == "20" && !f.c->isLoadingPayments(); }));
+    EXPECT_EQ(f.c->paymentPageSize(), 20);
+    runTask(f.c->refreshPayments());
+    EXPECT_EQ(f.c->paymentPageSize(), 5);
+}

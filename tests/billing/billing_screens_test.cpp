@@ -457,6 +457,12 @@ TEST(AddBillScreen, MessagesBodyAndTenantSwitch)
     ASSERT_TRUE(spinUntil([&] { return dialog && dialog->isVisible(); }));
     EXPECT_EQ(form->typeBox()->currentData().toString(), "water");
     EXPECT_EQ(form->dueDateField()->text(), QDate::currentDate().toString("yyyy-MM-dd"));
+    // The tenant field: its label over it, "Select Tenant" in it until one is chosen.
+    auto* tenantLabel = dialog->findChild<QLabel*>("addBillTenantFieldLabel");
+    ASSERT_TRUE(tenantLabel);
+    EXPECT_EQ(tenantLabel->text(), "Tenant *");
+    EXPECT_TRUE(tenantLabel->isVisibleTo(dialog));
+    EXPECT_EQ(dialog->findChild<QPushButton*>("addBillTenant")->text(), "Select Tenant");
 
     // Submit without anything: the rules' messages, nothing sent.
     dialog->submit();

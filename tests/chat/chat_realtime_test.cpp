@@ -150,6 +150,11 @@ TEST_F(ChatRealtimeTest, OthersTyping)
     EXPECT_EQ(chat->typingStatus().value("group_9").toString(), "Peter is typing...");
     ASSERT_TRUE(spinUntil([&] { return chat->typingStatus().isEmpty(); }, 3000));
     EXPECT_GT(changes.count(), 5);
+    // Only a missing name (or one that is no text) reads "Someone"; an empty one stays empty.
+    ChatController::dispatchRealtimeTypingStatus(obj(R"({"userId":4,"userType":"tenant","userName":"","chatType":"group","groupId":10,"isTyping":true})"));
+    EXPECT_EQ(chat->typingStatus().value("group_10").toString(), " is typing...");
+    ChatController::dispatchRealtimeTypingStatus(obj(R"({"userId":6,"userType":"tenant","userName":null,"chatType":"group","groupId":11,"isTyping":true})"));
+    EXPECT_EQ(chat->typingStatus().value("group_11").toString(), "Someone is typing...");
 }
 
 // Presence updates the rows of that person and the map; the notice shows

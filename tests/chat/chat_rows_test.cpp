@@ -121,6 +121,10 @@ TEST(ChatRows, KeysAndTheSendersTick)
         {R"({"chat_type":"direct","read_by":{"tenant_6":"t"}})", true},
         {R"({"chat_type":"group","read_by":{"tenant_6":"t"}})", true},
         {R"({"chat_type":"group","read_by":{}})", false},
+        // Only a direct message waits for its recipient's own entry.
+        {R"({"recipient_type":"tenant","recipient_id":5,"read_by":{"tenant_6":"t"}})", true},
+        {R"({"chat_type":"broadcast","recipient_type":"tenant","recipient_id":5,"read_by":{"tenant_6":"t"}})", true},
+        {R"({"recipient_type":"tenant","recipient_id":5,"read_by":{}})", false},
     };
     for (const Tick& t : ticks)
         EXPECT_EQ(ChatRows::isReadForSenderTick(obj(t.row)), t.read) << t.row;

@@ -6,6 +6,7 @@
 #include "lookups/api/lookups_api_service.h"
 #include "ui/dialogs/modal_host.h"
 #include "ui/forms/searchable_pick_list.h"
+#include "ui/widgets/busy_button.h"
 
 #include "foundation/async.h"
 #include "support/test_app.h"
@@ -409,6 +410,38 @@ TEST_F(ChatDialogsTest, NewGroup)
     ASSERT_TRUE(spinUntil([&] { return closed; }));
     ASSERT_TRUE(spinUntil([&] { return chat->activeGroupId() == 77; }));
     EXPECT_EQ(chat->activeChatName(), "Block A");
+}
+
+// A message on its way in the open conversation spins "Create Group" and
+// keeps it from being pressed until the send ends.
+TEST_F(ChatDialogsTest, NewGroupWaitsForAnotherSend)
+{
+    serveDirect();
+    DialogWindow w(QSize(1280, 800));
+    fireAndForget(NewGroupDialog::open(w.window.get()), "test");
+    ASSERT_TRUE(spinUntil([&] { return w.top() != nullptr; }));
+    ModalHost* dialog = w.top();
+    auto* create = qobject_cast<BusyButton*>(w.button("submitButton"));
+    ASSERT_NE(create, nullptr);
+    choose(dialog->findChild<QComboBox*>("newGroupRole"), "tenant");
+    SearchablePickList* list = openPicker(w, dialog->findChild<QPushButton*>("newGroupPicker"));
+    ASSERT_NE(list, nullptr);
+    tapRow(list, 0);
+    ASSERT_TRUE(spinUntil([&] { return w.top() == dialog; }));
+    QTest::keyClicks(dialog->findChild<QLineEdit*>("groupName"), "Block A");
+    ASSERT_TRUE(spinUntil([&] { return create->isEnabled(); }));
+    EXPECT_FALSE(create->isBusy());
+
+    server.on("POST", C + "/send", okData(QJsonObject{{"id", 90}}, {}, 400));
+    fireAndForget(chat->sendMessage("On my way"), "test");
+    ASSERT_TRUE(spinUntil([&] { return chat->isSending(); }));
+    EXPECT_TRUE(create->isBusy());
+    EXPECT_FALSE(create->isEnabled());
+    create->click();
+    EXPECT_EQ(count("POST", C + "/groups"), 0);
+    ASSERT_TRUE(spinUntil([&] { return !chat->isSending(); }));
+    EXPECT_FALSE(create->isBusy());
+    EXPECT_TRUE(create->isEnabled());
 }
 
 // Who may open message info and what it offers: unsent rows open nothing;

@@ -229,7 +229,8 @@ TEST(DepositTransactionsExport, AsksForEveryMatchingRowAndNamesTheFile)
     EXPECT_EQ(ExportFlow::fileName(bare, spec, pdf, 1234), "Deposit_Transactions_1234.pdf");
     HttpResponse named = bare;
     named.headers.append({QByteArray("content-disposition"), QByteArray("attachment; filename=\"deposit_transactions_2026-12-16.pdf\"")});
-    EXPECT_EQ(ExportFlow::fileName(named, spec, pdf, 1234), "deposit_transactions_2026-12-16.pdf");
+    EXPECT_EQ(ExportFlow::fileName(named, spec, pdf, 1234), "Deposit_Transactions_1234.pdf")
+        << "the answer's headers never name the file";
 
     Desk desk;
     QTemporaryDir dir;
@@ -240,7 +241,9 @@ TEST(DepositTransactionsExport, AsksForEveryMatchingRowAndNamesTheFile)
     desk.server.on("GET", kList, [](const RecordedRequest& r) {
         if (r.queryValue("download") != "true")
             return FixtureResponse::json(200, QByteArray(R"({"success":true,"items":[]})"));
-        return FixtureResponse::json(200, QByteArray("%PDF-1.4"));
+        FixtureResponse file = FixtureResponse::json(200, QByteArray("%PDF-1.4"));
+        file.headers.append({QByteArray("Content-Disposition"), QByteArray("attachment; filename=\"server_name.pdf\"")});
+        return file;
     });
     EXPECT_TRUE(runTask(c.exportTransactions("pdf")));
     EXPECT_EQ(desk.lists().last().query, (Query{{"page", "1"}, {"limit", "100000"}, {"download", "true"}, {"format", "pdf"},

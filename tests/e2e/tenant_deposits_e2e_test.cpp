@@ -179,8 +179,8 @@ TEST(TenantDepositsE2e, TheTenantFollowsHerDepositsAndAsksToVacateWithARefund)
     FormDialog* form = tdTerminate(window, lease, "Lease ending, clearing by 30th Nov");
     ASSERT_TRUE(form);
     ASSERT_TRUE(spinUntil([&] { return app.ui().count("error") > 0 && !form->isBusy(); }, 8000));
-    EXPECT_EQ(app.ui().shown.last().title, "Request Failed");
-    EXPECT_EQ(app.ui().shown.last().message, kPending);
+    EXPECT_EQ(app.ui().shown.last().title, "Error");
+    EXPECT_EQ(app.ui().shown.last().message, "Could not submit request: " + kPending);
     QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
     ASSERT_TRUE(spinUntil([&] { return ModalHost::topDialog(window) == nullptr; }, 15000));
 
@@ -213,7 +213,7 @@ TEST(TenantDepositsE2e, TheTenantFollowsHerDepositsAndAsksToVacateWithARefund)
     form = tdTerminate(window, lease, "Again");
     ASSERT_TRUE(form);
     ASSERT_TRUE(spinUntil([&] { return app.ui().count("error") > errors && !form->isBusy(); }, 8000));
-    EXPECT_EQ(app.ui().shown.last().message, kPending);
+    EXPECT_EQ(app.ui().shown.last().message, "Could not submit request: " + kPending);
     QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
     EXPECT_EQ(tdPending(app, adminToken, leaseId).size(), 1);
 }

@@ -203,6 +203,38 @@ TEST(CommissionFilters, HalfARangeWaitsAndClearingEmptiesBoth)
     EXPECT_TRUE(bar->filtersDot()->isHidden());
 }
 
+// The entry-type and reference-type pick-lists are labelled, in the wide row and in the sheet.
+TEST(CommissionFilters, ThePickListsShowTheirLabels)
+{
+    for (const int width : {1280, 420}) {
+        SCOPED_TRACE(width);
+        // Each width with a controller of its own.
+        Registry::instance().reset();
+        CommissionFixture f;
+        PageWindow window("/agent/financials/agent-commissions", width);
+        AgentCommissionsScreen* screen = commissionOpen(window, f);
+        QWidget* holder = screen;
+        if (width < 1024) {
+            screen->filterBar()->filtersButton()->click();
+            SlideUpPanel* sheet = nullptr;
+            ASSERT_TRUE(spinUntil([&] { return (sheet = commissionShown<SlideUpPanel>(window)) && sheet->isOpen(); }));
+            holder = sheet;
+        }
+        for (const auto& [name, label] : {std::pair{"commissionEntryTypeFilter", "Entry Type"},
+                                          std::pair{"commissionReferenceTypeFilter", "Reference Type"}}) {
+            auto* box = holder->findChild<QComboBox*>(name);
+            ASSERT_NE(box, nullptr) << name;
+            EXPECT_TRUE(box->isVisibleTo(holder)) << name;
+            EXPECT_EQ(box->accessibleName(), label);
+            QStringList shown;
+            for (auto* l : box->parentWidget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+                if (l->isVisibleTo(holder))
+                    shown << l->text();
+            EXPECT_EQ(shown, QStringList{label}) << name;
+        }
+    }
+}
+
 TEST(CommissionFilters, SheetClearAllAndTheUnitList)
 {
     CommissionFixture f;

@@ -326,3 +326,19 @@ TEST(UnreconciledPaymentsController, SignOutDropsTheRows)
     EXPECT_TRUE(spinUntil([&] { return old.isNull(); }));
     EXPECT_FALSE(Registry::instance().isMade<UnreconciledPaymentsController>());
 }
+
+// fetchUnmappedPayments: a page at the size shown, or page 1 at a new size.
+TEST(UnreconciledPaymentsController, FetchUnmappedPaymentsLoadsAPageOrANewSize)
+{
+    UnmappedFixture f;
+    f.server.setFallback([](const RecordedRequest&) { return FixtureResponse::json(200, unmappedPage({"QAZ1"}, 12, 5)); });
+    auto* c = f.make();
+    runTask(c->fetchUnmappedPayments(2));
+    EXPECT_EQ(f.server.lastRequest().rawQuery, QByteArray("page=2&limit=5"));
+    runTask(c->fetchUnmappedPayments());
+    EXPECT_EQ(f.server.lastRequest().rawQuery, QByteArray("page=1&limit=5"));
+    runTask(c->fetchUnmappedPayments(3, 5));
+    EXPECT_EQ(f.server.lastRequest().rawQuery, QByteArray("page=3&limit=5"));
+    runTask(c->fetchUnmappedPayments(std::nullopt, 10));
+    ASSERT_TRUE(spinUntil([&] { return idle(c) && f.server.lastRequest().rawQuery == QByteArray("page=1&limit=10"); }));
+}

@@ -675,3 +675,49 @@ TEST_F(MaintenanceControllerTest, CreateVendorCountsAnAnswerWithoutSuccess)
     EXPECT_EQ(calls("GET", "/api/agent/maintenance/vendors").size(), reloads);
     EXPECT_FALSE(c->isLoadingVendors());
 }
+
+// The directory's moves under the names its page calls go through the list:
+// each filter (an empty text is none) and their clearing load page 1, the
+// pager stays within the count, the next page appends.
+TEST_F(MaintenanceControllerTest, VendorMovesUnderTheirOwnNames)
+{
+    server.on("GET", "/api/agent/maintenance/vendors", [](const RecordedRequest& r) {
+        const int page = r.queryValue("page").toInt();
+        return FixtureResponse::json(200, mcVendors({page * 10, page * 10 + 1}, page, 3));
+    });
+    runTask(c->refreshVendors());
+    struct Case {
+        const char* what;
+        std::function<QCoro::Task<void>()> act;
+        QString query;
+    };
+    const QList<Case> cases{
+        {"status", [&] { return c->vendorsChangeStatus(QString("active")); }, "page=1&limit=5&status=active"},
+        {"trade", [&] { return c->vendorsChangeTrade(QString("Plumbing")); }, "page=1&limit=5&status=active&trade=Plumbing"},
+        {"emergency", [&] { return c->vendorsChangeEmergency(QString("true")); },
+         "page=1&limit=5&status=active&emergency=true&trade=Plumbing"},
+        {"rating", [&] { return c->vendorsChangeMinRating(QString("4.5")); },
+         "page=1&limit=5&status=active&emergency=true&trade=Plumbing&minRating=4.5"},
+        {"all statuses", [&] { return c->vendorsChangeStatus(QString()); },
+         "page=1&limit=5&emergency=true&trade=Plumbing&minRating=4.5"},
+        {"cleared", [&] { return c->vendorsClearFilters(); }, "page=1&limit=5"},
+        {"page 3", [&] { return c->vendorsGoToPage(3); }, "page=3&limit=5"},
+        {"page 2", [&] { return c->fetchVendors(2); }, "page=2&limit=5"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        runTask(k.act());
+        EXPECT_EQ(mcQuery(server.lastRequest()), k.query);
+    }
+    const int sent = server.requests().size();
+    runTask(c->vendorsGoToPage(4));
+    EXPECT_EQ(server.requests().size(), sent) << "beyond the count";
+    runTask(c->vendorsLoadNextPage());
+    EXPECT_EQ(server.lastRequest().queryValue("page"), QString("3"));
+    EXPECT_EQ(c->vendors()->rows().size(), 4) << "appended";
+    c->vendorsChangePageSize(20);
+    ASSERT_TRUE(spinUntil([&] { return !c->isLoadingVendors() && server.lastRequest().queryValue("limit") == "20"; }));
+    EXPECT_EQ(server.lastRequest().queryValue("page"), QString("1"));
+    EXPECT_EQ(c->isLoadingVendorsDropdown(), c->isLoadingVendorsForDropdown());
+    EXPECT_EQ(c->vendorMessage(), c->lastVendorMessage());
+}

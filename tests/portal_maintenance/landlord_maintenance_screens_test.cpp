@@ -158,8 +158,9 @@ TEST(LandlordAddMaintenanceRequest, ChecksAndTheBodyInTheFormsOrder)
     };
     const QList<Case> cases{
         {"costEstimateField", "-5", false}, {"costEstimateField", "nan", false}, {"costEstimateField", "1e999", false},
-        {"costEstimateField", "12,500", false}, {"costEstimateField", "0", true},  {"propertyIdField", "12a", false},
-        {"propertyIdField", "0", false},         {"propertyIdField", "12", true},  {"unitIdField", "", true},
+        {"costEstimateField", "12,500", false}, {"costEstimateField", "0", true},  {"propertyIdField", "12a", true},
+        {"propertyIdField", "0", true},          {"propertyIdField", "12", true},  {"unitIdField", "", true},
+        {"unitIdField", "unit 4", true},
     };
     line("titleField")->setText("  Water heater  ");
     for (const Case& c : cases) {
@@ -185,6 +186,14 @@ TEST(LandlordAddMaintenanceRequest, ChecksAndTheBodyInTheFormsOrder)
     EXPECT_TRUE(body.value("unit_id").isNull());
     EXPECT_EQ(body.value("cost_estimate").toDouble(), 0.0);
     EXPECT_FALSE(body.contains("documents"));
+    // An id that is no integer is taken and sent as null, with no message.
+    line("propertyIdField")->setText("12a");
+    line("unitIdField")->setText("0");
+    EXPECT_TRUE(dialog->validate());
+    EXPECT_TRUE(dialog->requestBody().value("property_id").isNull());
+    EXPECT_EQ(dialog->requestBody().value("unit_id").toInteger(-1), 0);
+    line("propertyIdField")->setText("12");
+    line("unitIdField")->clear();
 
     // Without files nothing is uploaded and the create goes out once.
     f.server.on("POST", "/api/landlord/maintenance", FixtureResponse::json(201, QJsonObject{{"success", true}, {"data", QJsonObject{}}}));

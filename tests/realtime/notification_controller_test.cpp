@@ -361,3 +361,40 @@ TEST_F(NotificationControllerTest, AnAnswerOvertakenByANewerLoadOrASignOutIsDrop
     EXPECT_EQ(c.inbox()->state()->page(), 1);
     EXPECT_EQ(c.inbox()->state()->total(), 0);
 }
+
+TEST_F(NotificationControllerTest, PagerMovesDuringALoadAreIgnoredButARefreshIsNot)
+{
+    session->loggedIn = false;
+    auto& c = controller();
+    // Page 2 answers late, so the moves below land while it loads.
+    server.on(QStringLiteral("GET"), QStringLiteral("/api/agent/notifications"), [](const RecordedRequest& r) {
+        const int page = r.queryValue(QStringLiteral("page")).toInt();
+        auto answer = listAnswer({row(page * 100 + 1)}, page, 12, 3, 4);
+        answer.delayMs = page == 2 ? 400 : 0;
+        return answer;
+    });
+    runTask(c.inbox()->reload());
+    ASSERT_EQ(c.inbox()->state()->totalPages(), 3);
+
+    fireAndForget(c.goToPage(2), QStringLiteral("test"));
+    ASSERT_TRUE(server.waitForRequests(2));
+    runTask(c.goToPage(3));
+    runTask(c.loadPreviousPage());
+    runTask(c.setItemsPerPage(20));
+    ASSERT_TRUE(spinUntil([&] { return !c.inbox()->state()->isBusy(); }, 5000));
+    spinFor(200);
+    EXPECT_EQ(server.requestCount(), 2);
+    EXPECT_EQ(c.inbox()->state()->page(), 2);
+    EXPECT_EQ(c.inbox()->state()->pageSize(), 5);
+    EXPECT_EQ(c.notifications().first().dispatchDetailId, 201);
+
+    // The same moves once it has settled go ahead; a refresh goes ahead during a load.
+    runTask(c.loadPreviousPage());
+    EXPECT_EQ(c.inbox()->state()->page(), 1);
+    fireAndForget(c.goToPage(2), QStringLiteral("test"));
+    ASSERT_TRUE(server.waitForRequests(4));
+    runTask(c.refreshNotifications());
+    ASSERT_TRUE(spinUntil([&] { return !c.inbox()->state()->isBusy(); }, 5000));
+    EXPECT_EQ(c.inbox()->state()->page(), 1);
+    EXPECT_EQ(c.notifications().first().dispatchDetailId, 101);
+}

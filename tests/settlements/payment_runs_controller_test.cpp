@@ -263,8 +263,13 @@ TEST(PaymentRunsController, ScheduleDownload)
     HttpResponse bare;
     bare.statusCode = 200;
     EXPECT_EQ(ExportFlow::fileName(bare, PaymentRunsController::scheduleSpec(7), pdf, 1700000000000), QString("payment_run_schedule_7.pdf"));
-    EXPECT_EQ(ExportFlow::fileName(bare, PaymentRunsController::scheduleSpec(7, "PR 2025_07 batch"), pdf, 1700000000000),
-              QString("PR 2025_07 batch.pdf"));
+    // A reference names the whole file: separators, blanks and dots become "_".
+    const QList<QPair<QString, QString>> references{{"PR 2025_07 batch", "PR_2025_07_batch.pdf"},
+                                                    {"PR 2025/06 batch", "PR_2025_06_batch.pdf"},
+                                                    {"..\\runs\\PR-9", "___runs_PR-9.pdf"}};
+    for (const auto& [reference, file] : references)
+        EXPECT_EQ(ExportFlow::fileName(bare, PaymentRunsController::scheduleSpec(7, reference), pdf, 1700000000000), file)
+            << reference.toStdString();
     HttpResponse named = bare;
     named.headers.append(qMakePair(QByteArray("content-disposition"), QByteArray("attachment; filename=\"payment_schedule_PR-2025-0007.pdf\"")));
     EXPECT_EQ(ExportFlow::fileName(named, PaymentRunsController::scheduleSpec(7), pdf, 1700000000000),

@@ -25,6 +25,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QToolButton>
 #include <QListView>
 #include <QProgressBar>
 #include <QPushButton>
@@ -257,6 +260,29 @@ TEST(StaffScreens, DetailsStatesHighlightsAndActions)
     EXPECT_EQ(text("infoValue_Email"), ""); // an empty text still gives the row
     EXPECT_EQ(text("infoValue_Email Verified"), "Yes");
     EXPECT_EQ(page->findChild<QWidget*>("infoRow_Roles"), nullptr);
+
+    // The menu is the banner's, not the bar's: one red "Delete".
+    EXPECT_FALSE(page->scaffold()->actionsButton()->isVisibleTo(page));
+    QToolButton* bannerMenu = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        for (auto* b : page->findChildren<QToolButton*>("staffBannerMenuButton"))
+            if (b->isVisibleTo(page))
+                bannerMenu = b;
+        return bannerMenu != nullptr;
+    }));
+    EXPECT_EQ(bannerMenu->parentWidget()->objectName(), "staffBanner");
+    bannerMenu->click();
+    QPointer<QMenu> menu;
+    ASSERT_TRUE(spinUntil([&] { return (menu = bannerMenu->findChild<QMenu*>("rowActionsMenu")) != nullptr; }));
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions().first()->objectName(), "delete");
+    EXPECT_EQ(menu->actions().first()->text(), "Delete");
+    f.ui.confirmAnswer = false;
+    menu->actions().first()->trigger();
+    spinFor(50);
+    EXPECT_TRUE(f.requests("DELETE", "/api/agent/staff/4").isEmpty());
+    if (menu)
+        menu->close();
 
     // Delete asks, archives and leaves for the list; cancelled it stays.
     f.ui.confirmAnswer = false;

@@ -465,3 +465,25 @@ TEST(SupportThread, AReplacementKeepsRepliesInFlight)
     EXPECT_EQ(SupportThread::textOf(QJsonObject{{"content", "From content"}}), "From content");
     EXPECT_EQ(SupportThread::textOf(QJsonObject{}), "N/A");
 }
+
+// fetchSupportRequests: a page in place of the rows, or the next one appended.
+TEST(AgentSupportController, FetchSupportRequestsReplacesOrAppendsAPage)
+{
+    Fixture f;
+    f.server.on("GET", "/api/agent/tenant-support", [](const RecordedRequest& r) {
+        const int page = r.queryValue("page").toInt();
+        return FixtureResponse::json(200, QJsonDocument(QJsonObject{
+            {"success", true},
+            {"data", QJsonObject{{"data", QJsonArray{QJsonObject{{"id", page * 10}}, QJsonObject{{"id", page * 10 + 1}}}},
+                                 {"pagination", QJsonObject{{"page", page}, {"limit", 5}, {"total", 15}}}}}}).toJson());
+    });
+    AgentSupportController& c = f.settled();
+    runTask(c.fetchSupportRequests(2));
+    EXPECT_EQ(f.server.lastRequest().queryValue("page"), "2");
+    ASSERT_EQ(c.supportRequests().size(), 2);
+    EXPECT_EQ(c.supportRequests().first().value("id").toInt(), 20);
+    runTask(c.fetchSupportRequests(3, true));
+    EXPECT_EQ(f.server.lastRequest().queryValue("page"), "3");
+    EXPECT_EQ(c.supportRequests().size(), 4);
+    Registry::instance().reset();
+}

@@ -72,6 +72,57 @@ TEST(AgentSupportTicketPage, ShowsTheTicketAndHidesTheComposerOnceResolved)
     }
 }
 
+// Status, request type and priority each show as a chip in its own colours;
+// a ticket without a status reads "N/A" in grey, without a priority shows none.
+TEST(AgentSupportTicketPage, ChipsTellStatusTypeAndPriorityApart)
+{
+    struct Case {
+        std::optional<QString> status;
+        const char* statusText;
+        const char* statusFamily;
+        std::optional<QString> priority;
+        const char* priorityFamily;
+    };
+    const QList<Case> cases{
+        {QString("in_progress"), "IN PROGRESS", "blue", QString("urgent"), "red"},
+        {QString("Resolved"), "RESOLVED", "green", QString("high"), "orange"},
+        {QString("closed"), "CLOSED", "darkgrey", QString("medium"), "yellow"},
+        {QString("rejected"), "REJECTED", "red", QString("low"), "green"},
+        {QString("open"), "OPEN", "orange", QString("someday"), "grey"},
+        {QString("on_hold"), "ON HOLD", "grey", std::nullopt, nullptr},
+        {std::nullopt, "N/A", "grey", QString("high"), "orange"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.statusText);
+        TicketPage p("7", 1280);
+        QJsonObject t = fullTicket(7, k.status.value_or(QString()));
+        if (!k.status)
+            t.remove("status");
+        if (k.priority)
+            t.insert("priority", *k.priority);
+        else
+            t.remove("priority");
+        t.insert("request_type", "maintenance_issue");
+        p.f.server.on("GET", "/api/agent/tenant-support/7", ticketAnswer(t));
+        p.open();
+        ASSERT_EQ(p.page->scaffold()->body(), DetailPageScaffold::Body::Record);
+        ASSERT_TRUE(p.page->chip("status"));
+        EXPECT_EQ(p.page->chip("status")->first, k.statusText);
+        EXPECT_EQ(p.page->chip("status")->second, k.statusFamily);
+        ASSERT_TRUE(p.page->chip("type"));
+        EXPECT_EQ(p.page->chip("type")->first, "MAINTENANCE_ISSUE");
+        EXPECT_EQ(p.page->chip("type")->second, "neutral");
+        if (k.priority) {
+            ASSERT_TRUE(p.page->chip("priority"));
+            EXPECT_EQ(p.page->chip("priority")->first, k.priority->toUpper());
+            EXPECT_EQ(p.page->chip("priority")->second, k.priorityFamily);
+        } else {
+            EXPECT_FALSE(p.page->chip("priority"));
+        }
+        Registry::instance().reset();
+    }
+}
+
 TEST(AgentSupportTicketPage, AnAssigneeIdWithoutANameIsUnassignedButReassigned)
 {
     TicketPage p("8", 1280);

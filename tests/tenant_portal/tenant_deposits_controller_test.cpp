@@ -261,9 +261,11 @@ TEST_F(TenantDepositsControllerTest, ARefundRequestSendsItsBodyOnceAndReportsEac
         const char* message;
     };
     const QList<Case> cases{
-        {"refusedWithMessage", 422, R"({"success":false,"message":"A vacate and refund request for this lease is already pending"})",
-         "Request Failed", "A vacate and refund request for this lease is already pending"},
+        {"refusedWithMessage", 200, R"({"success":false,"message":"Lease already ended"})", "Request Failed", "Lease already ended"},
         {"refusedWithoutMessage", 200, R"({"success":false})", "Request Failed", "An unknown error occurred."},
+        // An error status is a failure, its text after the prefix.
+        {"errorStatus", 422, R"({"success":false,"message":"A vacate and refund request for this lease is already pending"})",
+         "Error", "Could not submit request: A vacate and refund request for this lease is already pending"},
         {"serverFailure", 500, R"({"success":false,"message":"Database down"})", "Error", "Could not submit request: Database down"},
     };
     for (const Case& k : cases) {

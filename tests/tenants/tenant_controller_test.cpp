@@ -444,3 +444,22 @@ TEST_F(TenantControllerTest, SignOutClearsEverything)
 }
 
 } // namespace
+
+// fetchTenants: a page in place of the rows, or the next one appended; the
+// light pick-list under its own names.
+TEST_F(TenantControllerTest, FetchTenantsReplacesOrAppendsAPage)
+{
+    answerList([](const RecordedRequest& r) {
+        const int page = r.queryValue("page").toInt();
+        return FixtureResponse::json(200, tenantListAnswer({page * 10, page * 10 + 1}, page, 6, 3));
+    });
+    runTask(controller->fetchTenants());
+    EXPECT_EQ(tenantIds(*controller), (QList<qint64>{10, 11}));
+    runTask(controller->fetchTenants(2));
+    EXPECT_EQ(tenantIds(*controller), (QList<qint64>{20, 21}));
+    runTask(controller->fetchTenants(3, true));
+    EXPECT_EQ(tenantIds(*controller), (QList<qint64>{20, 21, 30, 31}));
+    EXPECT_EQ(controller->list()->state()->page(), 3);
+    EXPECT_EQ(&controller->tenantsForDropdown(), &controller->dropdownTenants());
+    EXPECT_EQ(controller->isLoadingTenantsDropdown(), controller->isLoadingDropdownTenants());
+}

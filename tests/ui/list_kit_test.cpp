@@ -35,6 +35,8 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
+#include <QHelpEvent>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -146,6 +148,25 @@ TEST(ColumnTableModel, ATextColumnOfAnOptionalMember)
     EXPECT_EQ(text(Named{}), "N/A");
     EXPECT_EQ(text(Named{QString()}), "") << "a text held, even an empty one, is shown as it is";
     EXPECT_EQ(quiet(Named{}), "");
+}
+
+// A cell's tooltip is server text: it shows as written, never as markup.
+TEST(ListTableView, CellTooltipsShowAsPlainText)
+{
+    std::unique_ptr<TxnModel> model(makeModel());
+    model->setRows(rows(2));
+    ListTableView view;
+    view.setModel(model.get());
+    view.resize(900, 400);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const QPoint at = view.visualRect(model->index(0, 0)).center();
+    QHelpEvent help(QEvent::ToolTip, at, view.viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view.viewport(), &help);
+    ASSERT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), Qt::convertFromPlainText("<b>Row 1</b>", Qt::WhiteSpaceNormal));
+    EXPECT_TRUE(QToolTip::text().contains("&lt;b&gt;Row 1&lt;/b&gt;")) << QToolTip::text().toStdString();
+    QToolTip::hideText();
 }
 
 TEST(ColumnTableModel, RowActionsFromClickEnterAndTheContextMenuKey)

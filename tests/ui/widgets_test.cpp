@@ -17,7 +17,10 @@
 #include <QBuffer>
 #include <QImage>
 #include <QSignalSpy>
+#include <QApplication>
+#include <QHelpEvent>
 #include <QToolButton>
+#include <QToolTip>
 #include <cmath>
 #include <memory>
 #include <gtest/gtest.h>
@@ -298,4 +301,23 @@ TEST(SectionAppBar, ShowsBelowDesktopWidthsAndTheDrawerAnswersTheEntryPressed)
     EXPECT_FALSE(wide->isVisible());
     w.window->resize(900, 900);
     ASSERT_TRUE(spinUntil([&] { return wide->isVisible() && bar->isVisible(); }));
+}
+
+// Server text as a tooltip is shown as written: a name that looks like markup
+// reaches the tip escaped, and the tip that shows carries it literally.
+TEST(PlainLabel, APlainToolTipShowsMarkupAsWritten)
+{
+    QWidget w;
+    w.resize(200, 40);
+    PlainLabel::setPlainToolTip(&w, "<b>Unit A1</b> & co");
+    EXPECT_TRUE(w.toolTip().contains("&lt;b&gt;Unit A1&lt;/b&gt; &amp; co")) << w.toolTip().toStdString();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QHelpEvent help(QEvent::ToolTip, QPoint(10, 10), w.mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(&w, &help);
+    ASSERT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), w.toolTip());
+    QToolTip::hideText();
+    PlainLabel::setPlainToolTip(&w, QString());
+    EXPECT_TRUE(w.toolTip().isEmpty());
 }

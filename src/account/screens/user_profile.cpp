@@ -81,7 +81,7 @@ QWidget* infoRow(const Row& r, const Sizing& s, const AppTheme& theme)
     auto* value = PlainLabel::make(r.value, QStringLiteral("row:") + r.label);
     value->styled(s.f(15), 500, rowColor(r.color, theme));
     value->setProperty("colorName", r.color);
-    value->setToolTip(r.value);
+    PlainLabel::setPlainToolTip(value, r.value);
     // One line; the layout may squeeze it, the tool tip keeps the whole text.
     value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(value);

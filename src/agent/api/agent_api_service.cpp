@@ -5,6 +5,7 @@
 #include "foundation/http/envelope.h"
 #include "foundation/http/http_helper.h"
 #include "foundation/strict_json.h"
+#include "lookups/api/lookups_api_service.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -20,3 +21,9 @@ QCoro::Task<DashboardResponse> AgentApiService::getDashboard(QueryParams query)
     co_return DashboardResponse::fromJson(envelope::requireDataObject(body, body, envelope::NullData::IsWrong));
 }
 
+QCoro::Task<QList<QVariantMap>> AgentApiService::getLightLandlords(std::optional<QString> search,
+                                                                   std::optional<QString> status)
+{
+    LookupsApiService lookups(_http);
+    co_return co_await lookups.landlords(std::move(search), std::move(status), LookupsApiService::Search::Trimmed);
+}

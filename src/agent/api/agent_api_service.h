@@ -20,6 +20,11 @@ public:
     // The caller's query goes out unchanged.
     QCoro::Task<DashboardResponse> getDashboard(QueryParams query = {});
 
+    // The landlord pick-list: the search trimmed and left out when blank,
+    // `status` when not empty (LookupsApiService reads it).
+    QCoro::Task<QList<QVariantMap>> getLightLandlords(std::optional<QString> search = std::nullopt,
+                                                      std::optional<QString> status = std::nullopt);
+
     HttpHelper& http() { return _http; }
 
 private:

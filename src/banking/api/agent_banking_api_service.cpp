@@ -5,6 +5,7 @@
 #include "foundation/http/api_response_handler.h"
 #include "foundation/http/envelope.h"
 #include "foundation/strict_json.h"
+#include "lookups/api/lookups_api_service.h"
 
 #include <QJsonArray>
 
@@ -222,4 +223,16 @@ QCoro::Task<ReconciliationRecord> AgentBankingApiService::completeReconciliation
     const HttpResponse response =
         co_await _http.put(bankingPath(QStringLiteral("reconciliation"), id, QStringLiteral("complete")), body);
     co_return ReconciliationRecord::fromJson(bankingData(bankingAnswer(response)));
+}
+
+QCoro::Task<QList<QJsonObject>> AgentBankingApiService::getBanksForDropdown()
+{
+    LookupsApiService lookups(_http);
+    co_return co_await lookups.banks();
+}
+
+QCoro::Task<QList<QJsonObject>> AgentBankingApiService::getBankAccountsForDropdownByBankId(qint64 bankId)
+{
+    LookupsApiService lookups(_http);
+    co_return co_await lookups.bankAccounts(bankId);
 }

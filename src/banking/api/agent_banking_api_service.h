@@ -61,6 +61,11 @@ public:
     QCoro::Task<ReconciliationRecord> completeReconciliation(qint64 id, std::optional<double> adjustmentAmount,
                                                              std::optional<QString> adjustmentDescription);
 
+    // The bank and account pick-lists of the payment and payout forms, read by
+    // LookupsApiService over this service's connection.
+    QCoro::Task<QList<QJsonObject>> getBanksForDropdown();
+    QCoro::Task<QList<QJsonObject>> getBankAccountsForDropdownByBankId(qint64 bankId);
+
 private:
     HttpHelper _http;
 };

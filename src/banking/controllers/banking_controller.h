@@ -69,6 +69,8 @@ public:
     QCoro::Task<void> loadBankAccounts() { return _accounts->refresh(); }
     QCoro::Task<void> loadBalances() { return _balances->refresh(); }
     QCoro::Task<void> loadReconciliations() { return _reconciliations->refresh(); }
+    // The reconciliations section's refresh: page 1 at the size shown, in place of the rows.
+    QCoro::Task<void> refreshReconciliationsPage() { return _reconciliations->showPage(1); }
 
     std::optional<qint64> selectedBankFilter() const { return _accounts->query().bank; }
     QCoro::Task<void> setBankFilter(std::optional<qint64> bankId);

@@ -60,6 +60,8 @@ public:
     // load-more go through it; a filter change loads page 1.
     CashLedgerList* ledger() const { return _ledger; }
     const QList<QJsonObject>& transactions() const { return _ledger->rows(); }
+    // The ledger again: page 1 when `refresh`, else the page shown.
+    QCoro::Task<void> fetchTransactions(bool refresh = false) { return refresh ? _ledger->refresh() : _ledger->reload(); }
     const CashFilters& filters() const { return _ledger->query().filters; }
     QCoro::Task<void> setTransactionType(QString type);
     QCoro::Task<void> setTenantId(std::optional<qint64> id);

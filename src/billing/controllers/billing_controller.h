@@ -2,6 +2,7 @@
 
 #include "billing/api/agent_billing_api_service.h"
 #include "billing/models/billing_records.h"
+#include "foundation/async.h"
 #include "foundation/list/detail_state.h"
 #include "foundation/list/export_flow.h"
 #include "foundation/list/latest_request.h"
@@ -94,6 +95,39 @@ public:
     BillList* bills() const { return _bills; }
     PaymentList* payments() const { return _payments; }
     ScheduleList* schedules() const { return _schedules; }
+
+    // The payments list under the names the payments tab and dialogs use;
+    // the list does the work.
+    const QList<PaymentListItem>& filteredPayments() const { return _payments->rows(); }
+    bool isLoadingPayments() const { return _payments->state()->isLoading(); }
+    int paymentCurrentPage() const { return _payments->state()->page(); }
+    int paymentTotalPages() const { return _payments->state()->totalPages(); }
+    int paymentTotalItems() const { return _payments->state()->total(); }
+    int paymentPageSize() const { return _payments->state()->pageSize(); }
+    const QString& paymentSearchQuery() const { return _payments->query().search; }
+    bool isSearchingPayments() const { return !paymentSearchQuery().isEmpty(); }
+    const std::optional<QString>& paymentMethodFilter() const { return _payments->query().method; }
+    const std::optional<QString>& paymentTenantFilter() const { return _payments->query().tenantId; }
+    const std::optional<QString>& paymentPropertyFilter() const { return _payments->query().propertyId; }
+    std::optional<QDate> paymentStartDate() const { return dateOrNone(_payments->query().startDate); }
+    std::optional<QDate> paymentEndDate() const { return dateOrNone(_payments->query().endDate); }
+    // `page` in place of the rows; appending, the page after the last one loaded.
+    QCoro::Task<void> fetchPayments(int page = 1, bool appendData = false)
+    {
+        return appendData ? _payments->loadMore() : _payments->showPage(page);
+    }
+    QCoro::Task<void> applyPaymentFilters() { return _payments->applyFilters(_payments->query()); }
+    // Page 1 at five a page.
+    QCoro::Task<void> refreshPayments() { return _payments->refresh(); }
+    // The next page, appended or in place of the rows; nothing during a load or on the last page.
+    QCoro::Task<void> loadNextPaymentPage(bool appendData = false)
+    {
+        if (appendData)
+            return _payments->loadMore();
+        const PagedListState* s = _payments->state();
+        return s->isBusy() ? finishedTask() : _payments->openPage(s->page() + 1);
+    }
+    void setPaymentPageSize(int size) { _payments->changePageSize(size); }
     ExportFlow* exportFlow() const { return _export; }
 
     static const QList<int>& pageSizeOptions();
@@ -202,6 +236,7 @@ Q_SIGNALS:
     void tenantOptionsChanged();
 
 private:
+    static std::optional<QDate> dateOrNone(const QDate& d) { return d.isValid() ? std::optional<QDate>(d) : std::nullopt; }
     // The tenant (or property) pick-list: dropped while it loads; a failure keeps it and says why.
     QCoro::Task<void> fetchOptions(bool tenants, std::optional<QString> search);
     void setOptionsLoading(bool tenants, bool v);

@@ -43,6 +43,8 @@ struct BillListItem {
 
 // One page of bills: {success, message, data: {data: [rows], pagination}}.
 using BillListResponse = envelope::Paged<BillListItem>;
+using BillListData = BillListResponse::Data;
+using BillPaginationInfo = envelope::Pagination;
 
 struct PaymentListItem {
     OptInt id;
@@ -74,6 +76,8 @@ struct PaymentListItem {
 };
 
 using PaymentListResponse = envelope::Paged<PaymentListItem>;
+using PaymentListData = PaymentListResponse::Data;
+using PaymentPaginationInfo = envelope::Pagination;
 
 // The full record of one bill (its items and payments stay plain maps).
 struct Billing {

@@ -111,14 +111,15 @@ AddBillScreen::AddBillScreen(BillingController* c, QWidget* context, bool isFull
     };
     _tenant = new PickField(QStringLiteral("addBillTenant"), QStringLiteral("Tenant *"), loader,
                             {.title = QStringLiteral("Select Tenant"), .searchHint = QStringLiteral("Search tenants..."),
-                             .allLabel = QStringLiteral("All Tenants"), .objectName = QStringLiteral("addBillTenantPicker")});
+                             .allLabel = QStringLiteral("All Tenants"), .emptyText = QStringLiteral("Select Tenant"),
+                             .objectName = QStringLiteral("addBillTenantPicker")});
     // Over the first field while the tenants or the chosen tenant's leases load.
     _loadBar = new DotSpinner(ThemeController::current().primary, 20);
     _loadBar->setObjectName(QStringLiteral("addBillLoading"));
     _loadBar->setAccessibleName(QStringLiteral("Loading"));
     _loadBar->hide();
     _dialog->body()->addWidget(_loadBar, 0, Qt::AlignHCenter);
-    _tenantRow = new FormField(QStringLiteral("addBillTenantField"), QString(), _tenant);
+    _tenantRow = new FormField(QStringLiteral("addBillTenantField"), QStringLiteral("Tenant *"), _tenant);
     _tenantRow->addRule([this] { return _tenantId.isEmpty() ? QStringLiteral("Please select a tenant") : QString(); });
     _tenantRow->setMessage(QStringLiteral("Please select a tenant"));
     _dialog->add(_tenantRow);

@@ -222,7 +222,8 @@ void ChatController::onTypingStatus(const QJsonObject& payload)
         return;
     }
     const QJsonValue given = payload.value(QStringLiteral("userName"));
-    const QString name = given.isString() && !given.toString().isEmpty() ? given.toString() : QStringLiteral("Someone");
+    // The name as sent, even an empty one; "Someone" only when none came.
+    const QString name = given.isString() ? given.toString() : QStringLiteral("Someone");
     QList<Typist>& typists = _typingUsers[conversation];
     auto it = std::find_if(typists.begin(), typists.end(), [&typist](const Typist& t) { return t.key == typist; });
     if (it == typists.end()) {

@@ -249,7 +249,7 @@ bool isReadForSenderTick(const QJsonObject& message)
     const QJsonObject readBy = readByOf(message.value(QStringLiteral("read_by")));
     if (readBy.isEmpty())
         return false;
-    if (message.value(QStringLiteral("chat_type")).toString() == QLatin1String("group"))
+    if (message.value(QStringLiteral("chat_type")).toString() != QLatin1String("direct"))
         return true;
     const auto recipient = userKey(message.value(QStringLiteral("recipient_type")),
                                    message.value(QStringLiteral("recipient_id")));

@@ -144,7 +144,7 @@ QWidget* smallPair(const QString& label, const QString& value, const QString& ob
     auto* v = PlainLabel::make(value, 13, 600, ThemeController::current().textPrimary, objectName);
     v->setMaximumWidth(104);
     v->setText(v->fontMetrics().elidedText(value, Qt::ElideRight, 104));
-    v->setToolTip(value);
+    PlainLabel::setPlainToolTip(v, value);
     c->addWidget(v);
     return w;
 }

@@ -417,6 +417,11 @@ void ChatMessageBubble::paintAttachment(QPainter* painter, const Look& look, con
             const QRect ring(rect.center().x() - 14, rect.center().y() - 14, 28, 28);
             painter->setPen(QPen(look.own ? QColor(Qt::white) : ChatStyle::otherFileName(dark), 3));
             painter->setBrush(Qt::NoBrush);
+            // The share loaded, clockwise from the top, once the size is known.
+            if (const std::optional<double> share = _pictures->fraction(look.attachmentUrl)) {
+                painter->drawArc(ring, 90 * 16, -int(*share * 360 * 16));
+                return;
+            }
             const int start = _pictures->spin();
             painter->drawArc(ring, -start * 16, 270 * 16);
             return;

@@ -327,11 +327,15 @@ QCoro::Task<void> open(QWidget* context)
         selectedLabel->setVisible(any);
         chips->setVisible(any);
         const bool ready = nameField && !nameField->text().trimmed().isEmpty() && any;
+        // Any send of the chat (this creation, or a message in the open
+        // conversation) spins the button; the ring first, then the enabled state.
+        self->submitButton()->setBusy(chat->isSending() || self->isBusy());
         self->submitButton()->setEnabled(ready && !chat->isSending());
     };
     (*refresh)();
     QObject::connect(name, &TextField::textChanged, form, [refresh] { (*refresh)(); });
     QObject::connect(chat, &ChatController::isSendingChanged, form, [refresh] { (*refresh)(); });
+    QObject::connect(form, &FormDialog::busyChanged, form, [refresh] { (*refresh)(); });
     QObject::connect(role, &ChoiceField::picked, form, [self, state, refresh](const QJsonValue& value) {
         if (value.toString().isEmpty())
             return;

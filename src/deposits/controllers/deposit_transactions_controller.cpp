@@ -51,6 +51,8 @@ ExportSpec DepositTransactionsController::exportSpec()
                        {QStringLiteral("download"), QStringLiteral("true")}};
     spec.pagingKeys = {};
     spec.fileStem = QStringLiteral("Deposit_Transactions_");
+    // Always the stamped stem: the answer's headers never name this file.
+    spec.nameFromResponse = false;
     spec.loadingText = QStringLiteral("Preparing download...");
     spec.successText = QStringLiteral("Export downloaded successfully.");
     spec.errorPrefix = QStringLiteral("Failed to export deposit transactions: ");

@@ -71,7 +71,9 @@ void CommissionFilterBar::fillWideForm(QVBoxLayout* form)
     row->setSpacing(10);
     addTitleBlock(row, QStringLiteral("Agent Commissions"));
     row->addStretch(1);
-    addControls(row, {170, 130, 250, 120, 140});
+    // Aligned at their bottoms, under the pick-lists' labels.
+    for (QWidget* control : addControls(row, {170, 130, 250, 120, 140}))
+        row->setAlignment(control, Qt::AlignBottom);
 
     row->addWidget(wideDownload());
     const QString clearText = trKey(QStringLiteral("clear_filters_tooltip"));
@@ -88,12 +90,13 @@ void CommissionFilterBar::fillWideForm(QVBoxLayout* form)
 QList<QWidget*> CommissionFilterBar::filterControls(QWidget* owner, bool inSheet)
 {
     auto* controls = new CommissionFilterControls(_c, owner);
+    // The two pick-lists carry their labels over them.
+    QWidget* entry = FilterWidgets::labelledField(QStringLiteral("Entry Type"), controls->entryTypeBox());
+    QWidget* reference = FilterWidgets::labelledField(QStringLiteral("Reference Type"), controls->referenceTypeBox());
     if (inSheet)
-        return {controls->propertyField(), controls->unitField(), controls->entryTypeBox(), controls->referenceTypeBox(),
-                controls->dateRange()};
+        return {controls->propertyField(), controls->unitField(), entry, reference, controls->dateRange()};
     _controls = controls;
-    return {controls->propertyField(), controls->unitField(), controls->dateRange(), controls->entryTypeBox(),
-            controls->referenceTypeBox()};
+    return {controls->propertyField(), controls->unitField(), controls->dateRange(), entry, reference};
 }
 
 void CommissionFilterBar::sync()

@@ -56,6 +56,16 @@ UnreconciledPaymentsController::~UnreconciledPaymentsController() = default;
 
 void UnreconciledPaymentsController::onInit() { fireAndForget(_payments->refresh(), kUnreconciledTag); }
 
+QCoro::Task<void> UnreconciledPaymentsController::fetchUnmappedPayments(std::optional<int> page, std::optional<int> limit)
+{
+    // A new size is the pager's size change: page 1 at that size.
+    if (limit && *limit != _payments->state()->pageSize()) {
+        _payments->changePageSize(*limit);
+        return finishedTask();
+    }
+    return _payments->showPage(page.value_or(1));
+}
+
 QCoro::Task<bool> UnreconciledPaymentsController::mapPayment(qint64 inboxPaymentId, QJsonObject body)
 {
     ChangeOperation op(this, kUnreconciledTag);

@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
 class AgentBillingApiService;
@@ -32,6 +33,9 @@ public:
     void onInit() override;
 
     UnmappedPaymentList* payments() const { return _payments; }
+    // One page at `limit` (the size shown when none; page 1 when no page);
+    // the list does the work.
+    QCoro::Task<void> fetchUnmappedPayments(std::optional<int> page = std::nullopt, std::optional<int> limit = std::nullopt);
     // True when the back end accepted the mapping; the page shown then reloads.
     QCoro::Task<bool> mapPayment(qint64 inboxPaymentId, QJsonObject body);
     // Every unmapped payment in one file; true only when it was saved.

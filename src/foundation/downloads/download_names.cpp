@@ -136,6 +136,18 @@ QString sanitizeOr(const QString& name, const QString& fallback)
     return clean.isEmpty() ? fallback : clean;
 }
 
+QString fileBaseName(const QString& text)
+{
+    QString out = text;
+    for (QChar& c : out) {
+        const char16_t u = c.unicode();
+        const bool kept = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' || u == '-';
+        if (!kept)
+            c = QLatin1Char('_');
+    }
+    return out.isEmpty() ? QStringLiteral("download") : out;
+}
+
 SplitName splitExtension(const QString& name)
 {
     const int dot = int(name.lastIndexOf(QLatin1Char('.')));

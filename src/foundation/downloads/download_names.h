@@ -21,6 +21,11 @@ QString sanitize(const QString& name);
 // sanitize(name), or `fallback` when that leaves nothing.
 QString sanitizeOr(const QString& name, const QString& fallback);
 
+// A base name made from any text (a record's reference): every character but
+// an ASCII letter, digit, "_" or "-" becomes "_", so nothing of the text is
+// lost to a separator; "download" when the text is empty.
+QString fileBaseName(const QString& text);
+
 struct SplitName {
     QString base;
     QString extension; // with its leading dot, or empty

@@ -4,6 +4,7 @@
 #include "foundation/http/api_path.h"
 #include "foundation/http/api_response_handler.h"
 #include "foundation/strict_json.h"
+#include "lookups/api/lookups_api_service.h"
 
 #include <QJsonArray>
 #include <QJsonValue>
@@ -129,4 +130,10 @@ QCoro::Task<ApiResponse<QJsonObject>> AgentLandlordApiService::deleteLandlordPay
                                                                                             QString detailId)
 {
     co_return landlordEnvelope(co_await _http.deleteRequest(paymentDetailPath(id, detailId)));
+}
+
+QCoro::Task<QList<QVariantMap>> AgentLandlordApiService::getLightLandlords(std::optional<QString> search)
+{
+    LookupsApiService lookups(_http);
+    co_return co_await lookups.landlords(std::move(search), std::nullopt, LookupsApiService::Search::AsTyped);
 }

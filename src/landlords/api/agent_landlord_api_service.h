@@ -33,6 +33,10 @@ public:
     QCoro::Task<ApiResponse<QJsonObject>> updateLandlordPaymentDetails(QString id, QString detailId, QJsonObject body);
     QCoro::Task<ApiResponse<QJsonObject>> deleteLandlordPaymentDetails(QString id, QString detailId);
 
+    // The landlord pick-list: the search as typed, left out only when empty
+    // (LookupsApiService reads it).
+    QCoro::Task<QList<QVariantMap>> getLightLandlords(std::optional<QString> search = std::nullopt);
+
     static QString basePath() { return QStringLiteral("/api/agent/landlords"); }
     static QString landlordPath(const QString& id);
     static QString paymentDetailsPath(const QString& id);

@@ -4,6 +4,7 @@
 #include "foundation/http/api_path.h"
 #include "foundation/http/api_response_handler.h"
 #include "foundation/strict_json.h"
+#include "lookups/api/lookups_api_service.h"
 #include "maintenance/api/maintenance_attachment_uploader.h"
 
 #include <QJsonArray>
@@ -288,3 +289,14 @@ QCoro::Task<AgentMaintenanceApiService::Envelope> AgentMaintenanceApiService::ra
     co_return co_await envelopeOf("PATCH", *p.path(), body);
 }
 
+QCoro::Task<QList<QJsonObject>> AgentMaintenanceApiService::getPropertiesForDropdown(std::optional<QString> search)
+{
+    LookupsApiService lookups(_http);
+    co_return co_await lookups.properties(std::move(search), QStringLiteral("active"));
+}
+
+QCoro::Task<QList<QJsonObject>> AgentMaintenanceApiService::getPropertyUnitsForDropdown(QString propertyId)
+{
+    LookupsApiService lookups(_http);
+    co_return co_await lookups.propertyUnits(std::move(propertyId));
+}

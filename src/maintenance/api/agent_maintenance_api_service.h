@@ -82,6 +82,11 @@ public:
     QCoro::Task<Envelope> archiveMaintenanceVendor(qint64 vendorId);
     QCoro::Task<Envelope> rateVendorAssignment(qint64 vendorId, qint64 requestId, double rating);
 
+    // The request dialogs' pick-lists (LookupsApiService reads them): active
+    // properties, the search as typed; one property's units.
+    QCoro::Task<QList<QJsonObject>> getPropertiesForDropdown(std::optional<QString> search = std::nullopt);
+    QCoro::Task<QList<QJsonObject>> getPropertyUnitsForDropdown(QString propertyId);
+
     // "4.0" for 4, "4.5" for 4.5.
     static QString ratingText(double value);
 

@@ -87,6 +87,10 @@ public:
     QCoro::Task<void> clearFilters();
     // No term and no filters, page 1 of five.
     QCoro::Task<void> resetFiltersAndSearch();
+    // The pager and filter moves under the names the list page calls.
+    QCoro::Task<void> applyFilters() { return _requests->applyFilters(_requests->query()); }
+    void changePageSize(int size) { _requests->changePageSize(size); }
+    QCoro::Task<void> goToPage(int page) { return _requests->openPage(page); }
 
     // Details page.
     const std::optional<Maintenance>& selectedMaintenance() const { return _selectedMaintenance; }
@@ -100,6 +104,22 @@ public:
     // Page 1 of five without filters or term.
     QCoro::Task<void> refreshVendors();
     const std::optional<QString>& lastVendorMessage() const { return _lastVendorMessage; }
+    const std::optional<QString>& vendorMessage() const { return _lastVendorMessage; }
+    // The directory's moves under the names its page calls (the list does the
+    // work): a page in place or appended, the pager, the four filters ("All"
+    // is none) and their clearing, each but the pager loading page 1.
+    QCoro::Task<void> fetchVendors(int page = 1, bool append = false)
+    {
+        return append ? _vendors->loadMore() : _vendors->showPage(page);
+    }
+    void vendorsChangePageSize(int size) { _vendors->changePageSize(size); }
+    QCoro::Task<void> vendorsGoToPage(int page) { return _vendors->openPage(page); }
+    QCoro::Task<void> vendorsLoadNextPage() { return _vendors->loadMore(); }
+    QCoro::Task<void> vendorsChangeStatus(std::optional<QString> v) { return changeVendorFilter(&VendorDirectoryQuery::status, std::move(v)); }
+    QCoro::Task<void> vendorsChangeTrade(std::optional<QString> v) { return changeVendorFilter(&VendorDirectoryQuery::trade, std::move(v)); }
+    QCoro::Task<void> vendorsChangeEmergency(std::optional<QString> v) { return changeVendorFilter(&VendorDirectoryQuery::emergency, std::move(v)); }
+    QCoro::Task<void> vendorsChangeMinRating(std::optional<QString> v) { return changeVendorFilter(&VendorDirectoryQuery::minRating, std::move(v)); }
+    QCoro::Task<void> vendorsClearFilters() { return _vendors->clearFilters(); }
     const std::optional<MaintenanceVendor>& selectedVendor() const { return _selectedVendor; }
     bool isLoadingVendorDetails() const { return _isLoadingVendorDetails; }
     const QList<MaintenanceListItem>& vendorJobs() const { return _vendorJobs; }
@@ -110,6 +130,7 @@ public:
     // Pick-lists of the request dialogs.
     const QList<MaintenanceVendor>& vendorsForDropdown() const { return _vendorsForDropdown; }
     bool isLoadingVendorsForDropdown() const { return _vendorPick.running; }
+    bool isLoadingVendorsDropdown() const { return isLoadingVendorsForDropdown(); }
     const QList<QJsonObject>& propertiesForDropdown() const { return _propertiesForDropdown; }
     bool isLoadingProperties() const { return _propertyPick.running; }
     const QList<QJsonObject>& unitsForDropdown() const { return _unitsForDropdown; }
@@ -169,6 +190,13 @@ Q_SIGNALS:
     void pickListsChanged();
 
 private:
+    // One vendor filter changed (an empty text is none), then page 1.
+    QCoro::Task<void> changeVendorFilter(std::optional<QString> VendorDirectoryQuery::*filter, std::optional<QString> value)
+    {
+        VendorDirectoryQuery q = _vendors->query();
+        q.*filter = value && !value->isEmpty() ? value : std::nullopt;
+        return _vendors->applyFilters(std::move(q));
+    }
     enum class After { Nothing, Details, List, ListThenDetails };
     struct PickLoad {
         bool running = false;

@@ -153,6 +153,8 @@ struct MaintenanceListItem {
 
 // One page of the request list as the back end nests it: rows and "success" read strictly, the counts leniently.
 using MaintenanceListResponse = envelope::Paged<MaintenanceListItem>;
+using MaintenanceListData = MaintenanceListResponse::Data;
+using MaintenancePaginationInfo = envelope::Pagination;
 
 // One vendor of the agency's directory (no writer: vendor forms send plain maps).
 struct MaintenanceVendor {

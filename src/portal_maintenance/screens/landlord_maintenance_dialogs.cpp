@@ -62,18 +62,13 @@ QString costText(double amount)
 
 } // namespace
 
-std::optional<qint64> MaintenanceRequestForm::typedId(const QString& text, bool* valid)
+std::optional<qint64> MaintenanceRequestForm::typedId(const QString& text)
 {
     const QString t = text.trimmed();
-    *valid = true;
     if (t.isEmpty())
         return std::nullopt;
-    const std::optional<qint64> id = ApiPath::strictInteger(t);
-    if (!id || *id < 1) {
-        *valid = false;
-        return std::nullopt;
-    }
-    return id;
+    // Any text is taken: one that is no integer goes as null, with no message.
+    return ApiPath::strictInteger(t);
 }
 
 MaintenanceRequestForm::MaintenanceRequestForm(const Options& options, const QWidget* context, const QString& bandTitle,
@@ -105,21 +100,12 @@ MaintenanceRequestForm::MaintenanceRequestForm(const Options& options, const QWi
     });
     addRow({_priority, _status});
 
-    auto idRule = [](TextField* field) {
-        field->addRule([field] {
-            bool valid = true;
-            typedId(field->text(), &valid);
-            return valid ? QString() : QStringLiteral("Please enter a valid ID");
-        });
-    };
     TextField::Options propertyOptions;
     propertyOptions.placeholder = QStringLiteral("Enter property ID (optional)");
     _propertyId = addText(QStringLiteral("propertyIdField"), QStringLiteral("Property ID"), propertyOptions);
-    idRule(_propertyId);
     TextField::Options unitOptions;
     unitOptions.placeholder = QStringLiteral("Enter unit ID (optional)");
     _unitId = addText(QStringLiteral("unitIdField"), QStringLiteral("Unit ID"), unitOptions);
-    idRule(_unitId);
 
     TextField::Options descriptionOptions;
     descriptionOptions.placeholder = QStringLiteral("Enter maintenance request description (optional)");
@@ -180,9 +166,8 @@ QStringList MaintenanceRequestForm::requestKeys() const
 
 QJsonObject MaintenanceRequestForm::requestBody() const
 {
-    bool valid = true;
-    const std::optional<qint64> property = typedId(_propertyId->text(), &valid);
-    const std::optional<qint64> unit = typedId(_unitId->text(), &valid);
+    const std::optional<qint64> property = typedId(_propertyId->text());
+    const std::optional<qint64> unit = typedId(_unitId->text());
     const std::optional<double> cost = FormRules::parseAmount(_cost->text());
     const QJsonValue priority = _priority->value();
     const QJsonValue status = _status->value();

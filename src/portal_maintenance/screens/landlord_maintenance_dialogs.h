@@ -29,8 +29,8 @@ public:
     MaintenanceAttachmentsSection* attachments() const { return _attachments; }
     bool isSubmitting() const { return _submitting; }
 
-    // A typed id: none for a blank, the number for a whole number of 1 or more, else invalid.
-    static std::optional<qint64> typedId(const QString& text, bool* valid);
+    // A typed id: the whole number it reads as, else none (a blank or any other text).
+    static std::optional<qint64> typedId(const QString& text);
 
 protected:
     MaintenanceRequestForm(const Options& options, const QWidget* context, const QString& bandTitle, const QString& bandSubtitle);

@@ -3,6 +3,7 @@
 #include "foundation/http/api_path.h"
 #include "foundation/http/api_response_handler.h"
 #include "foundation/strict_json.h"
+#include "lookups/api/lookups_api_service.h"
 
 #include <QJsonArray>
 
@@ -120,4 +121,11 @@ QCoro::Task<ApiResponse<QJsonObject>> PropertyApiService::archiveUnit(QString pr
 QCoro::Task<HttpResponse> PropertyApiService::exportPropertyUnits(QueryParams query)
 {
     co_return co_await _http.get(QString::fromLatin1(kBase) + QStringLiteral("/export"), query);
+}
+
+QCoro::Task<QList<QJsonObject>> PropertyApiService::getLightProperties(std::optional<QString> search,
+                                                                       std::optional<QString> status)
+{
+    LookupsApiService lookups(_http);
+    co_return co_await lookups.properties(std::move(search), std::move(status));
 }

@@ -37,6 +37,11 @@ public:
     // The raw answer, any status: the caller judges it.
     QCoro::Task<HttpResponse> exportPropertyUnits(QueryParams query);
 
+    // The property pick-lists of billing and the broadcast composer
+    // (LookupsApiService reads them).
+    QCoro::Task<QList<QJsonObject>> getLightProperties(std::optional<QString> search = std::nullopt,
+                                                       std::optional<QString> status = std::nullopt);
+
     HttpHelper& http() { return _http; }
 
 private:

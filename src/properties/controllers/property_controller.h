@@ -83,6 +83,7 @@ public:
     // A list load runs, or a dialog flow holds the list (the edit dialog, allocation).
     bool isLoading() const;
     const QList<QVariantMap>& landlords() const { return _landlords; }
+    std::optional<qint64> selectedLandlordId() const { return _list->query().landlordId; }
     const std::optional<Property>& selectedProperty() const { return _selectedProperty; }
     bool hasSelectedProperty() const { return _selectedProperty.has_value(); }
     bool isLoadingDetails() const { return _isLoadingDetails; }

@@ -135,7 +135,7 @@ QWidget* propertyInfoCard(const QString& icon, const QString& title, const QList
         line->addWidget(l);
         auto* v = PlainLabel::make(r.value, 14, 400, theme.textPrimary, QStringLiteral("infoValue"));
         v->setProperty("label", r.label);
-        v->setToolTip(r.value);
+        PlainLabel::setPlainToolTip(v, r.value);
         v->setMinimumWidth(0);
         v->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         line->addWidget(v, 1);

@@ -257,7 +257,7 @@ PropertyFileCard::PropertyFileCard(const PropertyFile& file, qreal aspect, Prope
     setObjectName(QStringLiteral("fileCard"));
     const QString name = PropertyFileListModel::displayName(file, QStringLiteral("File"));
     setAccessibleName(name);
-    setToolTip(name);
+    PlainLabel::setPlainToolTip(this, name);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -356,7 +356,7 @@ PropertyFileThumbnail::PropertyFileThumbnail(const PropertyFile& file, qreal asp
     setObjectName(QStringLiteral("imageThumbnail"));
     const QString name = PropertyFileListModel::displayName(file, QStringLiteral("Image"));
     setAccessibleName(name);
-    setToolTip(name);
+    PlainLabel::setPlainToolTip(this, name);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);

@@ -173,7 +173,7 @@ void UploadPropertyFileDialog::refresh()
     _chosen->setVisible(_file.has_value());
     if (_file) {
         _chosenName->setText(QFontMetrics(_chosenName->font()).elidedText(_file->name, Qt::ElideRight, 320));
-        _chosenName->setToolTip(_file->name);
+        PlainLabel::setPlainToolTip(_chosenName, _file->name);
         _chosenSize->setText(sizeText(QFileInfo(_file->path).size()));
     }
 }

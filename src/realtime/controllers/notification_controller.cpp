@@ -236,6 +236,8 @@ QCoro::Task<void> NotificationController::refreshNotifications()
 
 QCoro::Task<void> NotificationController::setItemsPerPage(int size)
 {
+    if (_inbox->state()->isBusy())
+        return finishedTask();
     _inbox->state()->setPageSize(size);
     return _inbox->refresh();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/app_lifecycle.h"
+#include "foundation/async.h"
 #include "foundation/config/durations.h"
 #include "foundation/list/paged_list.h"
 #include "foundation/registry.h"
@@ -82,12 +83,16 @@ public:
     bool isPollScheduled() const { return _pollTimer && _pollTimer->isActive(); }
 
     // The inbox's own rules over its list: a refresh returns to page 1 at five
-    // a page (and empties newSinceOpen); a new size loads page 1 at it.
+    // a page (and empties newSinceOpen); a new size loads page 1 at it. Every
+    // move but the refresh does nothing while a load of the inbox runs.
     QCoro::Task<void> refreshNotifications();
     QCoro::Task<void> loadNextPage() { return _inbox->loadMore(); }
     QCoro::Task<void> loadNextPageForMobile() { return loadNextPage(); }
-    QCoro::Task<void> loadPreviousPage() { return _inbox->openPage(_inbox->state()->page() - 1); }
-    QCoro::Task<void> goToPage(int page) { return _inbox->openPage(page); }
+    QCoro::Task<void> loadPreviousPage() { return goToPage(_inbox->state()->page() - 1); }
+    QCoro::Task<void> goToPage(int page)
+    {
+        return _inbox->state()->isBusy() ? finishedTask() : _inbox->openPage(page);
+    }
     QCoro::Task<void> setItemsPerPage(int size);
     QCoro::Task<void> markAsRead(qint64 dispatchDetailId);
     QCoro::Task<void> markAllAsRead();

@@ -3,6 +3,7 @@
 #include "foundation/app_exception.h"
 #include "foundation/async.h"
 #include "foundation/dialogs/ui_bridge.h"
+#include "foundation/downloads/download_names.h"
 #include "foundation/json_readers.h"
 
 #include <QJsonArray>
@@ -214,7 +215,9 @@ ExportSpec PaymentRunsController::scheduleSpec(qint64 id, const QString& fallbac
 {
     ExportSpec spec;
     spec.path = AgentLandlordSettlementsApiService::paymentRunsPath() + QStringLiteral("/") + QString::number(id);
-    spec.fileStem = fallbackStem.isEmpty() ? QStringLiteral("payment_run_schedule_%1").arg(id) : fallbackStem;
+    // A reference names the file whole: its separators become "_" rather than folders.
+    spec.fileStem = fallbackStem.isEmpty() ? QStringLiteral("payment_run_schedule_%1").arg(id)
+                                           : DownloadNames::fileBaseName(fallbackStem);
     spec.stampFallbackName = false; // the save helper stamps the name once
     spec.loadingText = QStringLiteral("Preparing download...");
     spec.errorPrefix = QStringLiteral("Failed to download payment schedule: ");

@@ -4,6 +4,7 @@
 #include "foundation/http/api_path.h"
 #include "foundation/http/api_response_handler.h"
 #include "foundation/strict_json.h"
+#include "lookups/api/lookups_api_service.h"
 
 namespace {
 
@@ -92,4 +93,10 @@ QCoro::Task<ApiResponse<QJsonObject>> AgentStaffApiService::sendInvite(QString i
 {
     const QString path = staffRequirePath(id, QStringLiteral("invite"));
     co_return staffObjectEnvelope(co_await _http.post(path, QJsonValue(QJsonObject())));
+}
+
+QCoro::Task<ApiResponse<QJsonArray>> AgentStaffApiService::getStaffForDropdown(std::optional<QString> search)
+{
+    LookupsApiService lookups(_http);
+    co_return co_await lookups.staff(std::move(search));
 }

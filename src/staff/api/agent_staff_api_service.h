@@ -32,6 +32,9 @@ public:
     // Posts an empty JSON object.
     QCoro::Task<ApiResponse<QJsonObject>> sendInvite(QString id);
 
+    // The staff pick-list's raw rows (LookupsApiService reads them).
+    QCoro::Task<ApiResponse<QJsonArray>> getStaffForDropdown(std::optional<QString> search = std::nullopt);
+
     static QString basePath() { return QStringLiteral("/api/agent/staff"); }
     // The member's path with the id as one segment, whatever it holds.
     static QString segmentPath(const QString& id);

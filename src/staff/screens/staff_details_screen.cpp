@@ -5,7 +5,9 @@
 #include "staff/controllers/staff_controller.h"
 #include "staff/models/staff_display.h"
 #include "staff/screens/update_staff_dialog.h"
+#include "ui/list/column_table_model.h"
 #include "ui/list/detail_page_scaffold.h"
+#include "ui/list/list_views.h"
 #include "ui/responsive.h"
 #include "ui/theme/appearance_notifier.h"
 #include "ui/theme/material_colors.h"
@@ -19,6 +21,7 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -76,7 +79,6 @@ StaffDetailsScreen::StaffDetailsScreen(QString staffId, QWidget* parent)
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->addWidget(_page);
-    _page->addAction(QStringLiteral("delete"), QStringLiteral("Delete"), Material::red600);
     auto* holder = new QWidget();
     _contentLayout = new QVBoxLayout(holder);
     _contentLayout->setContentsMargins(0, 0, 0, 0);
@@ -87,7 +89,6 @@ StaffDetailsScreen::StaffDetailsScreen(QString staffId, QWidget* parent)
     connect(_page, &DetailPageScaffold::backRequested, this, [this] { fireAndForget(back(), kStaffDetailsTag); });
     connect(_page, &DetailPageScaffold::loadRequested, this,
             [this] { fireAndForget(_c->fetchStaffDetails(_staffId), kStaffDetailsTag); });
-    connect(_page, &DetailPageScaffold::actionRequested, this, [this] { fireAndForget(archive(), kStaffDetailsTag); });
     connect(_c, &StaffController::detailsChanged, this, &StaffDetailsScreen::sync);
     const QWidget* window = parent ? parent : QApplication::activeWindow();
     _wide = Responsive::isDesktop(window) || Responsive::isLargeDesktop(window);
@@ -133,6 +134,24 @@ QWidget* StaffDetailsScreen::buildContent(const Staff& s)
     banner->setStyleSheet(QStringLiteral("#staffBanner{border-top-left-radius:20px;border-top-right-radius:20px;"
                                          "background:qlineargradient(x1:0,y1:0,x2:1,y2:1,stop:0 #FFA726,stop:0.5 #EC407A,stop:1 #81D4FA);}"));
     profile->addWidget(banner);
+    // The banner's round menu button: one entry, the red "Delete".
+    auto* bannerRow = new QHBoxLayout(banner);
+    bannerRow->setContentsMargins(0, 12, 12, 0);
+    bannerRow->addStretch();
+    QToolButton* menuButton = UiKit::iconButton(QStringLiteral("dots-vertical"), QStringLiteral("menu-2"),
+                                                QStringLiteral("Actions"), Material::grey800, 20);
+    menuButton->setObjectName(QStringLiteral("staffBannerMenuButton"));
+    menuButton->setStyleSheet(QStringLiteral("QToolButton { background: white; border: none; border-radius: 18px; padding: 6px; }"));
+    bannerRow->addWidget(menuButton, 0, Qt::AlignTop);
+    connect(menuButton, &QToolButton::clicked, this, [this, menuButton] {
+        RowAction remove{.key = QStringLiteral("delete"), .text = QStringLiteral("Delete"), .color = Material::red600,
+                         .icon = QStringLiteral("trash"), .colorText = true};
+        QMenu* menu = rowActionsMenu(menuButton, {remove}, [this](const QString& key) {
+            if (key == QLatin1String("delete"))
+                fireAndForget(archive(), kStaffDetailsTag);
+        });
+        menu->popup(menuButton->mapToGlobal(QPoint(0, menuButton->height())));
+    });
 
     auto* body = new QWidget();
     auto* bodyCol = new QVBoxLayout(body);

@@ -83,6 +83,11 @@ public:
     QCoro::Task<void> loadNextPage();
     // Page 1 at five rows with the query in force.
     QCoro::Task<void> refreshSupportRequests();
+    // `page` in place of the rows; appending, the page after the last one loaded (the queue does the work).
+    QCoro::Task<void> fetchSupportRequests(int page = 1, bool append = false)
+    {
+        return append ? _queue->loadMore() : _queue->showPage(page);
+    }
     void goToPage(int page);
     void changePageSize(int size);
     // The ticket's page (the id as text).

@@ -5,6 +5,7 @@
 #include "foundation/router/router_delegate.h"
 #include "support/screens/support_thread_view.h"
 #include "support/screens/support_ticket_part.h"
+#include "support/screens/portal_support_cells.h"
 #include "support/screens/staff_assignment_dialog.h"
 #include "support/screens/support_ticket_cells.h"
 #include "support/screens/update_support_request_status_dialog.h"
@@ -83,10 +84,25 @@ AgentSupportTicketDetailsScreen::AgentSupportTicketDetailsScreen(QString request
     _subject = PlainLabel::make(QString(), 20, 700, theme.textPrimary, QStringLiteral("supportTicketSubject"));
     _subject->setWordWrap(true);
     _code = PlainLabel::make(QString(), 13, 500, Material::grey600, QStringLiteral("supportTicketNumber"));
-    _chips = PlainLabel::make(QString(), 12, 700, Material::grey700, QStringLiteral("supportTicketChips"));
-    head->addWidget(_subject);
-    head->addWidget(_code);
-    head->addWidget(_chips);
+    auto* firstRow = new QHBoxLayout();
+    firstRow->setSpacing(12);
+    auto* titles = new QVBoxLayout();
+    titles->setSpacing(4);
+    titles->addWidget(_subject);
+    titles->addWidget(_code);
+    firstRow->addLayout(titles, 1);
+    for (const char* key : {"status", "type", "priority"}) {
+        const QString k = QString::fromLatin1(key);
+        _chips.insert(k, PlainLabel::make(QString(), QStringLiteral("supportTicket") + k.at(0).toUpper() + k.mid(1) + QStringLiteral("Chip")));
+    }
+    firstRow->addWidget(_chips.value(QStringLiteral("status")), 0, Qt::AlignTop);
+    head->addLayout(firstRow);
+    auto* chipRow = new QHBoxLayout();
+    chipRow->setSpacing(8);
+    chipRow->addWidget(_chips.value(QStringLiteral("type")));
+    chipRow->addWidget(_chips.value(QStringLiteral("priority")));
+    chipRow->addStretch();
+    head->addLayout(chipRow);
     column->addWidget(header);
     _top = new QBoxLayout(QBoxLayout::TopToBottom);
     _top->setSpacing(16);
@@ -189,12 +205,25 @@ void AgentSupportTicketDetailsScreen::sync()
     const QString id = ticketIdOf(*t);
     _code->setVisible(!id.isEmpty());
     _code->setText(QStringLiteral("#") + id);
-    QStringList chips{SupportCells::statusChip(SupportCells::text(*t, "status")).text};
-    if (const auto type = ticketText(*t, "request_type"))
-        chips << type->toUpper();
-    if (const auto priority = ticketText(*t, "priority"))
-        chips << priority->toUpper();
-    _chips->setText(chips.join(QStringLiteral("   ·   ")));
+    // The status ("N/A" when there is none), then the request type and the
+    // priority when present, each in its colour family.
+    namespace Cells = PortalSupportCells;
+    const bool dark = ThemeController::currentIsDark();
+    const auto show = [this](const QString& key, const std::optional<Cells::Chip>& chip) {
+        PlainLabel* label = _chips.value(key);
+        label->setVisible(chip.has_value());
+        if (!chip) {
+            _chipFamilies.remove(key);
+            return;
+        }
+        Cells::styleChip(label, *chip, 11);
+        _chipFamilies.insert(key, chip->family);
+    };
+    show(QStringLiteral("status"), Cells::pageStatus(ticketText(*t, "status"), dark));
+    const std::optional<QString> type = ticketText(*t, "request_type");
+    show(QStringLiteral("type"), type ? std::optional(Cells::neutral(type->toUpper(), dark)) : std::nullopt);
+    const std::optional<QString> priority = ticketText(*t, "priority");
+    show(QStringLiteral("priority"), priority ? std::optional(Cells::priority(priority, dark)) : std::nullopt);
     _rows.forget();
     fillInfo(*t);
     fillAssignment(SupportTicket::tryFromJson(*t));
@@ -262,6 +291,14 @@ void AgentSupportTicketDetailsScreen::fillAssignment(const std::optional<Support
 }
 
 QCoro::Task<void> AgentSupportTicketDetailsScreen::load() { return _part->load(); }
+
+std::optional<QPair<QString, QString>> AgentSupportTicketDetailsScreen::chip(const QString& key) const
+{
+    PlainLabel* label = _chips.value(key);
+    if (!label || label->isHidden() || !shown() || !_chipFamilies.contains(key))
+        return std::nullopt;
+    return QPair<QString, QString>(label->text(), _chipFamilies.value(key));
+}
 
 QStringList AgentSupportTicketDetailsScreen::actionKeys() const
 {

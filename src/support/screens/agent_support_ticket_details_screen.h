@@ -4,7 +4,9 @@
 #include "support/controllers/agent_support_controller.h"
 #include "support/screens/support_ticket_part.h"
 
+#include <QHash>
 #include <QJsonObject>
+#include <QPair>
 #include <QMap>
 #include <QWidget>
 #include <optional>
@@ -39,6 +41,8 @@ public:
     std::optional<QString> rowText(const QString& label) const;
     // The drawer's tiles for the ticket shown (their keys).
     QStringList actionKeys() const;
+    // The label and colour family of the "status", "type" or "priority" chip while it shows, else none.
+    std::optional<QPair<QString, QString>> chip(const QString& key) const;
     static bool composerShows(const QJsonObject& ticket);
 
     QCoro::Task<void> load();
@@ -61,7 +65,9 @@ private:
     DetailPageScaffold* _page = nullptr;
     PlainLabel* _subject = nullptr;
     PlainLabel* _code = nullptr;
-    PlainLabel* _chips = nullptr;
+    // "status", "type" and "priority", and the colour family each shows.
+    QHash<QString, PlainLabel*> _chips;
+    QHash<QString, QString> _chipFamilies;
     QBoxLayout* _top = nullptr;
     QVBoxLayout* _infoRows = nullptr;
     QVBoxLayout* _assignRows = nullptr;

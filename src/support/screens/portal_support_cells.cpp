@@ -4,6 +4,7 @@
 #include "ui/theme/material_colors.h"
 
 #include <QJsonValue>
+#include <QLabel>
 #include <QVariant>
 #include <cmath>
 
@@ -77,6 +78,21 @@ Chip listStatus(const std::optional<QString>& status, bool dark)
     else if (s == QLatin1String("open") || s == QLatin1String("pending"))
         family = QStringLiteral("orange");
     return colours(family, statusLabel(status), dark);
+}
+
+Chip neutral(const QString& text, bool dark)
+{
+    return Chip{.text = text, .label = dark ? QColor(0xE0E0E0) : QColor(0x616161),
+                .background = dark ? QColor(0x424242) : QColor(0xF5F5F5), .border = dark ? QColor(0x616161) : QColor(0xE0E0E0),
+                .family = QStringLiteral("neutral")};
+}
+
+void styleChip(QLabel* label, const Chip& chip, int size)
+{
+    label->setText(chip.text);
+    label->setStyleSheet(QStringLiteral("QLabel { background: %1; border: 1px solid %2; color: %3; border-radius: 8px; padding: 3px 8px;"
+                                        " font-size: %4px; font-weight: 700; }")
+                             .arg(chip.background.name(QColor::HexArgb), chip.border.name(QColor::HexArgb), chip.label.name(), QString::number(size)));
 }
 
 Chip pageStatus(const std::optional<QString>& status, bool dark)

@@ -5,7 +5,10 @@
 #include <QString>
 #include <optional>
 
-// How the landlord's and tenant's support pages show a ticket's parts.
+class QLabel;
+
+// How the landlord's and tenant's support pages show a ticket's parts (the
+// ticket page's chips serve the agency's ticket page too).
 namespace PortalSupportCells {
 
 // A chip's label and its colours (light or dark theme).
@@ -27,6 +30,10 @@ Chip pageStatus(const std::optional<QString>& status, bool dark = false);
 Chip priority(const std::optional<QString>& priority, bool dark = false);
 // The colours of a family ("green", "darkgrey", ...).
 Chip colours(const QString& family, const QString& text, bool dark);
+// The request-type chip: neutral grey.
+Chip neutral(const QString& text, bool dark);
+// A ticket page's chip drawn on `label`: pale background, border, label in the family's dark shade.
+void styleChip(QLabel* label, const Chip& chip, int size);
 
 // A key of the row as text (a number in its text form), or none.
 std::optional<QString> text(const QJsonObject& row, const char* key);

@@ -42,14 +42,6 @@ PortalTicketSizes portalTicketSizes(PortalSupportTicketPage::WidthClass w)
     return {14, 13, 11, 10, 9, 9, 10};
 }
 
-void portalStyleChip(PlainLabel* label, const PortalSupportCells::Chip& chip, int size)
-{
-    label->setText(chip.text);
-    label->setStyleSheet(QStringLiteral("QLabel { background: %1; border: 1px solid %2; color: %3; border-radius: 8px; padding: 3px 8px;"
-                                        " font-size: %4px; font-weight: 700; }")
-                             .arg(chip.background.name(QColor::HexArgb), chip.border.name(QColor::HexArgb), chip.label.name(), QString::number(size)));
-}
-
 QString portalTicketId(const QJsonObject& t) { return PortalSupportCells::id(t).value_or(QString()); }
 } // namespace
 
@@ -232,16 +224,14 @@ void PortalSupportTicketPage::sync()
     _code->setVisible(hasCode);
     _code->setText(Cells::code(*t));
     const Cells::Chip status = Cells::pageStatus(Cells::text(*t, "status"), dark);
-    portalStyleChip(_chips.value(QStringLiteral("status")), status, s.chip);
+    Cells::styleChip(_chips.value(QStringLiteral("status")), status, s.chip);
     _chipFamilies.insert(QStringLiteral("status"), status.family);
     const std::optional<QString> type = Cells::requestType(*t);
     PlainLabel* category = _chips.value(QStringLiteral("category"));
     category->setVisible(type.has_value());
     if (type) {
-        Cells::Chip neutral{.text = type->toUpper(), .label = dark ? QColor(0xE0E0E0) : QColor(0x616161),
-                            .background = dark ? QColor(0x424242) : QColor(0xF5F5F5), .border = dark ? QColor(0x616161) : QColor(0xE0E0E0),
-                            .family = QStringLiteral("neutral")};
-        portalStyleChip(category, neutral, s.chip);
+        const Cells::Chip neutral = Cells::neutral(type->toUpper(), dark);
+        Cells::styleChip(category, neutral, s.chip);
         _chipFamilies.insert(QStringLiteral("category"), neutral.family);
     }
     const std::optional<QString> priorityValue = Cells::text(*t, "priority");
@@ -249,7 +239,7 @@ void PortalSupportTicketPage::sync()
     priority->setVisible(priorityValue.has_value());
     if (priorityValue) {
         const Cells::Chip p = Cells::priority(priorityValue, dark);
-        portalStyleChip(priority, p, s.chip);
+        Cells::styleChip(priority, p, s.chip);
         _chipFamilies.insert(QStringLiteral("priority"), p.family);
     }
     fillInfo(*t);

@@ -172,15 +172,9 @@ QCoro::Task<HttpResponse> TenantApiService::downloadMyPaymentReceipt(QString pay
 
 QCoro::Task<ApiResponse<QJsonObject>> TenantApiService::requestDepositRefund(QJsonObject body)
 {
+    // An error status (a pending request, a lease not found) fails with the
+    // server's text; only a 2xx answer's `success` false is a refusal.
     const HttpResponse response = co_await _http.post(tenantPath("/deposits/me/refund-requests"), QJsonValue(body));
-    // A request the server refuses in words (a pending request, a lease not
-    // found) is its refusal, not a failure of the request.
-    const int status = response.statusCode;
-    if (status >= 400 && status < 500 && status != 401) {
-        const QJsonDocument answer = QJsonDocument::fromJson(response.body);
-        if (answer.isObject() && answer.object().value(QStringLiteral("success")) == QJsonValue(false))
-            co_return envelopeOf(answer.object());
-    }
     co_return envelopeOf(ApiResponseHandler::handleApiResponse(response));
 }
 

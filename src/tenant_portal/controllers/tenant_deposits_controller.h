@@ -102,8 +102,9 @@ public:
     // The combined vacate-and-refund request: {lease_id, requested_amount,
     // reason}. Nothing while one runs (answers false). Success: `closeAsker`
     // (the dialog it came from) closes, "Request Submitted" shows and the
-    // my-deposits list reloads from page 1; a refusal shows "Request Failed"
-    // with the server's message, a failure "Could not submit request: ".
+    // my-deposits list reloads from page 1; a refusal (a 2xx answer whose
+    // success is false) shows "Request Failed" with the server's message; a
+    // failure (an error status too) shows "Error" with "Could not submit request: ".
     QCoro::Task<bool> submitRefundRequest(qint64 leaseId, QString reason, double requestedAmount,
                                           std::function<void()> closeAsker = {});
 

@@ -36,6 +36,7 @@ double depositAmountOf(const QJsonObject& lease);
 QString terminationMessage(const QJsonObject& lease);
 
 }
+namespace VacateAndRefundDialog = VacateRefund;
 
 // A lease row's "Terminate lease": the confirmation ("Terminate Lease", red
 // "Proceed"); Proceed closes it and then opens the vacate-and-refund form for

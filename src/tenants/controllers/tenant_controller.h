@@ -76,12 +76,19 @@ public:
     bool isLoading() const;
     // The page shown again with the query in force (after an edit, a vacate or an update).
     QCoro::Task<void> refreshTenants();
+    // `page` in place of the rows; appending, the page after the last one loaded (the list does the work).
+    QCoro::Task<void> fetchTenants(int page = 1, bool appendData = false)
+    {
+        return appendData ? _list->loadMore() : _list->showPage(page);
+    }
 
     const std::optional<Tenant>& selectedTenant() const { return _selectedTenant; }
     bool hasSelectedTenant() const { return _selectedTenant.has_value(); }
     bool isLoadingDetails() const { return _isLoadingDetails; }
     const QList<QJsonObject>& dropdownTenants() const { return _dropdownTenants; }
     bool isLoadingDropdownTenants() const { return _isLoadingDropdownTenants; }
+    const QList<QJsonObject>& tenantsForDropdown() const { return dropdownTenants(); }
+    bool isLoadingTenantsDropdown() const { return isLoadingDropdownTenants(); }
     const QList<QJsonObject>& tenantPropertiesUnits() const { return _propertiesUnits; }
     bool isLoadingPropertiesUnits() const { return _isLoadingPropertiesUnits; }
     bool isCreating() const { return _isCreating; }

@@ -13,6 +13,7 @@
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -21,8 +22,10 @@
 #include <QPointer>
 #include <QStyleOptionMenuItem>
 #include <QScrollBar>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <algorithm>
 #include <memory>
@@ -843,4 +846,23 @@ void stretchColumns(ListTableView* table, const QList<QPair<int, int>>& fixed)
         header->setSectionResizeMode(column, QHeaderView::Fixed);
         table->setColumnWidth(column, width);
     }
+}
+
+bool showPlainItemTip(QAbstractItemView* view, QHelpEvent* event)
+{
+    const QModelIndex index = view->indexAt(event->pos());
+    const QString tip = index.isValid() ? index.data(Qt::ToolTipRole).toString() : QString();
+    if (tip.isEmpty())
+        return false;
+    // Escaped and wrapped, so QToolTip never takes the text for markup.
+    QToolTip::showText(event->globalPos(), Qt::convertFromPlainText(tip, Qt::WhiteSpaceNormal), view->viewport(),
+                       view->visualRect(index));
+    return true;
+}
+
+bool ListTableView::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip && showPlainItemTip(this, static_cast<QHelpEvent*>(event)))
+        return true;
+    return QTableView::viewportEvent(event);
 }

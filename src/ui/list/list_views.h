@@ -13,6 +13,7 @@
 class ColumnModelBase;
 class ListTableView;
 struct RowAction;
+class QHelpEvent;
 class QMenu;
 
 // Opens the row's actions: the one action at once, or a menu of them
@@ -45,6 +46,10 @@ void showRowButtons(ListTableView* table, QStringList keys, QString namePrefix);
 // Every column of the table takes a share of its width but the fixed ones,
 // which keep the widths given (column, width): the actions column, a long text.
 void stretchColumns(ListTableView* table, const QList<QPair<int, int>>& fixed);
+
+// Shows the tooltip of the cell under a help event as plain text (server text
+// that looks like markup is shown as written); false when the cell has none.
+bool showPlainItemTip(QAbstractItemView* view, QHelpEvent* event);
 
 // Draws badge cells as tinted pills, cells with a second line as two lines
 // (the second smaller and grey); every other cell as plain text.
@@ -86,6 +91,7 @@ public:
     void setShareReserve(int reserve);
 
 protected:
+    bool viewportEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void updateGeometries() override;

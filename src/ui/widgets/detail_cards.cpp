@@ -39,7 +39,7 @@ void InfoCard::addRow(const QString& caption, const QString& value, bool emphasi
         auto* elided = new ElidedLabel(value, 1);
         elided->styled(13, emphasis ? 600 : 400, colour);
         elided->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        elided->setToolTip(value);
+        PlainLabel::setPlainToolTip(elided, value);
         text = elided;
     } else {
         text = PlainLabel::make(value, 13, emphasis ? 700 : 500, colour);

@@ -37,9 +37,12 @@ void ImageLoader::load(const QUrl& url, Cache cache)
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setTransferTimeout(30000);
     QNetworkReply* reply = StorageNetwork::manager().get(request);
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
-        if (received > maxDownloadBytes)
+    connect(reply, &QNetworkReply::downloadProgress, this, [this, reply, url](qint64 received, qint64 total) {
+        if (received > maxDownloadBytes) {
             reply->abort();
+            return;
+        }
+        Q_EMIT progress(url, received, total > 0 ? total : -1);
     });
     connect(reply, &QNetworkReply::finished, this, [this, reply, url] {
         reply->deleteLater();

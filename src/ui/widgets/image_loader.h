@@ -29,6 +29,8 @@ public:
 Q_SIGNALS:
     void loaded(const QUrl& url, const QImage& image);
     void failed(const QUrl& url);
+    // Bytes of `url` received so far; `total` is -1 while the size is not known.
+    void progress(const QUrl& url, qint64 received, qint64 total);
 
 private:
     ImageLoader();

@@ -4,6 +4,7 @@
 
 #include <QUrl>
 #include <QVariantAnimation>
+#include <algorithm>
 
 PaintedImages::PaintedImages(QObject* parent) : QObject(parent)
 {
@@ -12,6 +13,7 @@ PaintedImages::PaintedImages(QObject* parent) : QObject(parent)
         const QString key = url.toString();
         if (!_loading.remove(key))
             return;
+        _fractions.remove(key);
         _images.insert(key, image);
         if (_loading.isEmpty())
             _spin->stop();
@@ -22,10 +24,18 @@ PaintedImages::PaintedImages(QObject* parent) : QObject(parent)
         const QString key = url.toString();
         if (!_loading.remove(key))
             return;
+        _fractions.remove(key);
         _failed.insert(key);
         if (_loading.isEmpty())
             _spin->stop();
         Q_EMIT failed(key);
+        Q_EMIT changed();
+    });
+    connect(&ImageLoader::instance(), &ImageLoader::progress, this, [this](const QUrl& url, qint64 received, qint64 total) {
+        const QString key = url.toString();
+        if (!_loading.contains(key) || total <= 0)
+            return;
+        _fractions.insert(key, std::clamp(double(received) / double(total), 0.0, 1.0));
         Q_EMIT changed();
     });
     _spin = new QVariantAnimation(this);
@@ -60,6 +70,14 @@ void PaintedImages::request(const QString& url, bool allowed)
     if (_spin->state() != QAbstractAnimation::Running)
         _spin->start();
     ImageLoader::instance().load(address);
+}
+
+std::optional<double> PaintedImages::fraction(const QString& url) const
+{
+    const auto it = _fractions.constFind(url);
+    if (it == _fractions.constEnd() || !_loading.contains(url))
+        return std::nullopt;
+    return *it;
 }
 
 int PaintedImages::spin() const

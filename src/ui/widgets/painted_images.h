@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <optional>
 
 class QVariantAnimation;
 
@@ -25,6 +26,9 @@ public:
     // Starts a load unless one ran; `allowed` false marks the address failed at once.
     void request(const QString& url, bool allowed);
     int spin() const;
+    // Loaded bytes over expected bytes (0 to 1) while the picture loads and
+    // its size is known; none otherwise (the ring spins).
+    std::optional<double> fraction(const QString& url) const;
 
 Q_SIGNALS:
     void changed();
@@ -35,5 +39,6 @@ private:
     QHash<QString, QImage> _images;
     QSet<QString> _loading;
     QSet<QString> _failed;
+    QHash<QString, double> _fractions;
     QVariantAnimation* _spin = nullptr;
 };

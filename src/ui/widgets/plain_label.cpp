@@ -2,6 +2,8 @@
 
 #include "ui/theme/app_fonts.h"
 
+#include <QTextDocument>
+
 PlainLabel::PlainLabel(const QString& text, QWidget* parent) : QLabel(parent)
 {
     setTextFormat(Qt::PlainText);
@@ -51,4 +53,9 @@ void PlainLabel::showMessage(const QString& text)
 {
     setText(text);
     setVisible(!text.isEmpty());
+}
+
+void PlainLabel::setPlainToolTip(QWidget* widget, const QString& text)
+{
+    widget->setToolTip(text.isEmpty() ? QString() : Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal));
 }

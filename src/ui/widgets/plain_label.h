@@ -27,4 +27,8 @@ public:
     PlainLabel* wrapped(bool on = true);
     // Sets the text and shows the label only while the text is not empty.
     void showMessage(const QString& text);
+
+    // Server or user text as `widget`'s tooltip, shown as written: escaped,
+    // so QToolTip never takes it for markup. An empty text clears it.
+    static void setPlainToolTip(QWidget* widget, const QString& text);
 };

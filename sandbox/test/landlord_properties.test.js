@@ -53,8 +53,10 @@ describe('landlord dashboard', () => {
     const paid = (await get(dashboardPath({ settlement_status: 'paid' }))).body.data.summary;
     assert.ok(paid.total_collected_month > 0 && paid.total_collected_month < all.total_collected_month);
     assert.equal(paid.outstanding_balance, 0);
+    // "This month" stays the month whatever period is chosen; the period moves the outstanding settlements.
     const thisMonth = (await get(dashboardPath({ settlement_period: 'this_month' }))).body.data.summary;
-    assert.ok(thisMonth.total_collected_month < all.total_collected_month);
+    assert.equal(thisMonth.total_collected_month, all.total_collected_month);
+    assert.ok(thisMonth.outstanding_balance < all.outstanding_balance);
     const completed = (await get(dashboardPath({ maintenance_status: 'completed' }))).body.data.summary;
     assert.notEqual(completed.pending_maintenance, all.pending_maintenance);
     assert.equal(completed.maintenance_metrics.open_sla_breaches, 0);

@@ -15,7 +15,7 @@ const { request, startSignedIn } = require('./helpers');
 let sb;
 let s;
 before(async () => {
-  s = await startSignedIn(['admin', 'landlord', 'tenant']);
+  s = await startSignedIn(['admin', 'staff', 'landlord', 'tenant']);
   ({ sb } = s);
 });
 after(() => sb.stop());
@@ -70,6 +70,8 @@ async function graceId() {
 
 async function agentFigures() {
   const { summary } = (await get('admin', '/api/agent/dashboard/agent')).data;
+  // The agency's manager reads the same figures as its administrator.
+  assert.deepEqual((await get('staff', '/api/agent/dashboard/agent')).data.summary, summary, 'the staff dashboard');
   assert.equal(summary.total_tenants, await totalOf('admin', '/api/agent/tenants?status=active'), '"Active tenants"');
   const bills = await every('admin', '/api/agent/billing/bills');
   const owed = sum(bills.filter((b) => !['draft', 'voided', 'cancelled'].includes(b.status)), (b) => Math.max(0, b.outstanding_balance));

@@ -178,14 +178,16 @@ TEST_F(DashboardControllerTest, OnlyAWriteTheBackEndAcceptedMakesTheShownFigures
     server.on("POST", "/api/agent/billing/payments", FixtureResponse::json(201, QJsonObject{{"success", true}}));
     server.on("POST", "/api/agent/billing/bills", FixtureResponse::json(422, QJsonObject{{"success", false}}));
     server.on("POST", "/api/auth/refresh", FixtureResponse::json(200, QJsonObject{{"success", true}}));
+    server.on("PATCH", "/api/agent/notifications/3/read", FixtureResponse::json(200, QJsonObject{{"success", true}}));
     server.on("GET", "/api/agent/tenants", FixtureResponse::json(200, QJsonObject{{"success", true}}));
     DashboardController c;
     runTask(c.loadDashboard());
     HttpHelper http(server.baseUrl());
-    // Reads, refused writes and a token refresh change no figure.
+    // Reads, refused writes, a token refresh and a notification read change no figure.
     runTask(http.get("/api/agent/tenants"));
     runTask(http.post("/api/agent/billing/bills", QJsonObject{}));
     runTask(http.post("/api/auth/refresh", QJsonObject{}));
+    runTask(http.patch("/api/agent/notifications/3/read", QJsonObject{}));
     const int before = server.requestCount();
     c.loadIfStale();
     EXPECT_FALSE(c.isLoading());

@@ -12,9 +12,14 @@ void BackEndWrites::answered(const QByteArray& verb, const QString& path, int st
         return;
     if (verb != "POST" && verb != "PUT" && verb != "PATCH" && verb != "DELETE")
         return;
-    // Sessions and tokens change no figure.
-    if (path.contains(QLatin1String("/api/auth/")))
-        return;
+    // Sessions, messages, notices, tickets, settings and upload addresses change no figure: a
+    // notification marked read over a dashboard does not reload it.
+    static const char* const kNoFigures[] = {"/api/auth/",    "/api/public/",  "/notifications", "/chat",
+                                             "/communications", "/support",    "/agent-settings", "/settings",
+                                             "/staff",          "/system-logs", "upload-url",     "confirm-upload"};
+    for (const char* part : kNoFigures)
+        if (path.contains(QLatin1String(part)))
+            return;
     ++_count;
     Q_EMIT written();
 }

@@ -5,7 +5,7 @@
 #include <functional>
 
 // Counts the writes the back end accepted (a 2xx answer to a POST, PUT, PATCH
-// or DELETE, signing in and out aside), so a page showing totals reloads
+// or DELETE; sessions, messages, notices, tickets and settings aside), so a page showing totals reloads
 // what a write elsewhere may have changed when the user comes back to it, or
 // at once while it is on show.
 class BackEndWrites : public QObject {

@@ -1,6 +1,7 @@
 'use strict';
 
 const { nairobiDate, nairobiMidnight, nairobiDay } = require('./clock');
+const { owedOnBills } = require('./ledger');
 
 // Builds the agent dashboard record from the tables the lists read: the
 // tenant register, the bills and their payments, the maintenance requests and
@@ -122,17 +123,12 @@ function recentActivities(db, agentId, range, now) {
 
 // What the tenants owe: every live bill's unpaid part (drafts, voided and
 // cancelled bills owe nothing), as the billing overview sums it.
-function outstandingBalance(db, agentId) {
-  if (!hasTable(db, 'bills')) return 0;
-  return round(db.prepare(`SELECT COALESCE(SUM(MAX(0, b.amount - COALESCE((SELECT SUM(amount) FROM bill_payments pm
-      WHERE pm.bill_id = b.id), 0))), 0) AS owed
-    FROM bills b WHERE b.agent_id = ? AND b.archived_at IS NULL AND b.status NOT IN ('draft', 'voided', 'cancelled')`).get(agentId).owed);
-}
+const outstandingBalance = (db, agentId) => owedOnBills(db, { agentId });
 
-// The tenant register's default list: every tenant but the archived ones.
+// The card reads "Active tenants": the tenant register filtered to the active ones.
 function tenantCount(db, agentId) {
   if (!hasTable(db, 'tenants')) return 0;
-  return db.prepare("SELECT COUNT(*) AS n FROM tenants WHERE agent_id = ? AND status <> 'archived'").get(agentId).n;
+  return db.prepare("SELECT COUNT(*) AS n FROM tenants WHERE agent_id = ? AND status = 'active'").get(agentId).n;
 }
 
 function pendingMaintenance(db, agentId) {

@@ -28,6 +28,15 @@ function settledStatus(bill, paid, today = nairobiDay()) {
 
 const hasTable = (db, name) => Boolean(db.prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?").get(name));
 
+// What is still owed on live bills (each bill's unpaid part), the agency's or one tenant's.
+function owedOnBills(db, { agentId, tenantId = null }) {
+  if (!hasTable(db, 'bills')) return 0;
+  return round2(db.prepare(`SELECT COALESCE(SUM(MAX(0, b.amount - COALESCE((SELECT SUM(amount) FROM bill_payments pm
+      WHERE pm.bill_id = b.id), 0))), 0) AS owed
+    FROM bills b WHERE b.agent_id = ? AND (? IS NULL OR b.tenant_id = ?) AND b.archived_at IS NULL
+      AND b.status NOT IN ('draft', 'voided', 'cancelled')`).get(agentId, tenantId, tenantId).owed);
+}
+
 // Appends one statement entry and brings the tenant's running balances up to date.
 function postEntry(db, { agentId, tenantId, type, referenceType = null, referenceId = null, description = null, amount, at }) {
   if (!hasTable(db, 'tenant_account_entries')) return null;
@@ -144,4 +153,4 @@ function recordPayment(db, { agentId, userId = null, tenantId, bill, amount, pai
   return { id, credited };
 }
 
-module.exports = { PAYMENT_METHODS, isLive, settledStatus, postEntry, postCharge, syncBillCharge, postCash, cashBalance, restateCashLedger, recordPayment, round2 };
+module.exports = { owedOnBills, PAYMENT_METHODS, isLive, settledStatus, postEntry, postCharge, syncBillCharge, postCash, cashBalance, restateCashLedger, recordPayment, round2 };

@@ -43,22 +43,22 @@ function depositRow(d) {
   };
 }
 
-// Money the tenant paid in (M-Pesa, bank) reads as a payment; the desk books it as a credit.
-const TX_TYPE = `CASE WHEN dt.transaction_type = 'credit' AND dt.reference_type IN ('mpesa', 'bank') THEN 'payment'
-  ELSE dt.transaction_type END`;
-// The status a movement shows, as the client derives it for the rows sent without one.
+// The desk books money paid into a deposit as a credit; the tenant's view calls it a payment, since the
+// client reads a credit as money given back.
+const TX_TYPE = `CASE WHEN dt.transaction_type = 'credit' THEN 'payment' ELSE dt.transaction_type END`;
+// The status a movement shows: a requirement is pending until the deposit is paid in full.
 const TX_STATUS = `CASE
   WHEN dt.transaction_type = 'refund' THEN CASE WHEN COALESCE(d.deducted_amount, 0) > 0 THEN 'deducted'
     WHEN d.refunded_amount >= d.amount_paid THEN 'fully_refunded' ELSE 'partial_refund' END
   WHEN dt.transaction_type = 'adjustment' THEN 'adjustment'
   WHEN ${TX_TYPE} = 'payment' THEN 'paid'
-  WHEN dt.transaction_type = 'charge' THEN 'paid'
+  WHEN dt.transaction_type = 'charge' THEN CASE WHEN COALESCE(d.amount_paid, 0) >= COALESCE(d.amount, dt.amount) THEN 'paid' ELSE 'pending' END
   ELSE 'partial_refund' END`;
 const TX_FROM = `deposit_transactions dt LEFT JOIN tenant_deposits d ON d.id = dt.deposit_id LEFT JOIN leases le ON le.id = dt.lease_id
   LEFT JOIN units u ON u.id = le.unit_id LEFT JOIN properties pr ON pr.id = u.property_id`;
 const TX_SELECT = `dt.id, dt.deposit_id, dt.lease_id, dt.tenant_id, ${TX_TYPE} AS transaction_type, dt.amount, dt.balance_after,
   dt.reference_type, dt.reference_id, dt.description, dt.created_at, ${TX_STATUS} AS tx_status, d.currency, d.deposit_type,
-  pr.name AS property_name, u.unit_label, le.lease_code`;
+  d.amount AS deposit_amount, d.amount_paid AS deposit_paid, pr.name AS property_name, u.unit_label, le.lease_code`;
 const TX_STATUSES = ['pending', 'paid', 'partial_refund', 'fully_refunded', 'deducted', 'archived'];
 
 function transactionRow(t) {
@@ -67,12 +67,23 @@ function transactionRow(t) {
     amount: t.amount, balance_after: t.balance_after, reference_number: t.reference_id, notes: t.description,
     property_name: t.property_name, unit_label: t.unit_label, lease_code: t.lease_code, created_at: t.created_at,
   };
-  // Charges, credits and adjustments come without a status, charges without a currency; payments carry
-  // their amount as text, refunds and adjustments their balance as text (as the live service sends them).
-  if (!['charge', 'credit', 'adjustment'].includes(t.transaction_type)) row.status = t.tx_status;
+  // Adjustments and partial refunds come without a status (the client's reading of their type is theirs), charges
+  // without a currency; payments carry their amount as text, refunds and adjustments their balance as text (as the
+  // live service sends them). A requirement and a payment say what was paid and that nothing was refunded, so
+  // neither reads as money received twice or as money given back.
+  if (t.transaction_type !== 'adjustment' && !(t.transaction_type === 'refund' && t.tx_status === 'partial_refund')) {
+    row.status = t.tx_status;
+  }
   if (t.transaction_type !== 'charge' && t.currency) row.currency = t.currency;
+  if (t.transaction_type === 'charge') {
+    row.required_amount = t.amount;
+    row.paid_amount = round2(Math.min(t.amount, Math.max(0, t.deposit_paid ?? 0)));
+    row.refunded_amount = 0;
+  }
   if (t.transaction_type === 'payment') {
     row.amount = decimalText(t.amount);
+    row.paid_amount = t.amount;
+    row.refunded_amount = 0;
     row.payment_method = t.reference_type;
     row.payment_date = t.created_at;
   }

@@ -7,6 +7,7 @@ const { requireAuth, requireUserType, guardedRouter } = require('../lib/session'
 const { readPaging, sqlPage, keyed, Where, textParam } = require('../lib/paging');
 const { OFFSET_MS, nairobiDay, nairobiMidnight, addDays } = require('../lib/clock');
 const { fullProperty, fileOf, fileUnitFilter, LIST_COLUMNS } = require('./properties');
+const { periodDays } = require('./landlord_portal');
 
 // The signed-in landlord's dashboard and own properties: every query is
 // scoped to the caller's landlord record.
@@ -77,9 +78,16 @@ function dashboard(db, landlord, filters) {
   if (filters.settlementStatus !== 'all') settlements.eq('s.status', filters.settlementStatus);
   const sRange = periodRange(filters.settlementPeriod);
   if (sRange) settlements.raw('s.period_start >= ? AND s.period_start < ?', sRange.fromDay, sRange.toDay);
-  const money = db.prepare(`SELECT COALESCE(SUM(s.total_collected), 0) AS collected,
-      COALESCE(SUM(CASE WHEN s.status NOT IN ('paid', 'cancelled') THEN s.net_payable ELSE 0 END), 0) AS outstanding
-    FROM landlord_settlements s ${settlements.sql()}`).get(...settlements.args);
+  const owed = db.prepare(`SELECT COALESCE(SUM(CASE WHEN s.status NOT IN ('paid', 'cancelled') THEN s.net_payable ELSE 0 END), 0)
+      AS outstanding FROM landlord_settlements s ${settlements.sql()}`).get(...settlements.args);
+  // "This month" is the current month whatever period is chosen: the settlements whose period overlaps it, as
+  // the landlord's settlements list picks them, of the chosen status; a cancelled one collected nothing.
+  const [monthFirst, monthLast] = periodDays('this_month');
+  const month = new Where().eq('s.landlord_id', landlord.id).raw("s.status <> 'cancelled'")
+    .raw('s.period_start <= ? AND s.period_end >= ?', monthLast, monthFirst);
+  if (filters.settlementStatus !== 'all') month.eq('s.status', filters.settlementStatus);
+  const collected = db.prepare(`SELECT COALESCE(SUM(s.total_collected), 0) AS total FROM landlord_settlements s ${month.sql()}`)
+    .get(...month.args).total;
 
   const topRange = periodRange(filters.topPropertiesPeriod);
   const topArgs = topRange ? [topRange.fromDay, topRange.toDay] : [];
@@ -90,16 +98,17 @@ function dashboard(db, landlord, filters) {
     FROM properties p WHERE p.landlord_id = ? AND p.archived_at IS NULL
     ORDER BY total_collected DESC, p.name`).all(...topArgs, landlord.id);
 
-  const requests = new Where().eq('m.landlord_id', landlord.id);
+  // The requests of the landlord's maintenance list: those on his properties, deleted ones left out.
+  const requests = new Where().eq('p.landlord_id', landlord.id).raw('m.deleted_at IS NULL');
   if (filters.maintenanceStatus !== 'all') requests.eq('m.status', filters.maintenanceStatus);
   const mRange = periodRange(filters.maintenancePeriod);
   if (mRange) requests.raw('m.requested_at >= ? AND m.requested_at < ?', mRange.from, mRange.to);
   const rows = db.prepare(`SELECT m.status, m.requested_at, m.completed_at, m.sla_due_at, m.sla_breached_at
-    FROM maintenance_requests m ${requests.sql()}`).all(...requests.args);
+    FROM maintenance_requests m JOIN properties p ON p.id = m.property_id ${requests.sql()}`).all(...requests.args);
   const now = Date.now();
   const open = rows.filter((r) => OPEN_MAINTENANCE.includes(r.status));
-  // "All" counts what is still open; a chosen status counts its own requests.
-  const pending = filters.maintenanceStatus === 'all' ? open.length : rows.length;
+  // The card reads "Open requests": what is still open among the chosen ones (none when completed or cancelled).
+  const pending = open.length;
   const breaches = open.filter((r) => r.sla_breached_at || (r.sla_due_at && Date.parse(r.sla_due_at) < now)).length;
   const done = rows.filter((r) => r.status === 'completed' && r.completed_at && r.requested_at);
   const average = done.length
@@ -109,8 +118,8 @@ function dashboard(db, landlord, filters) {
   return {
     summary: {
       total_properties: num(counts.properties), total_units: num(counts.units), occupied_units: num(counts.occupied),
-      vacant_units: num(counts.vacant), total_collected_month: round2(num(money.collected)),
-      outstanding_balance: round2(num(money.outstanding)), pending_maintenance: pending,
+      vacant_units: num(counts.vacant), total_collected_month: round2(num(collected)),
+      outstanding_balance: round2(num(owed.outstanding)), pending_maintenance: pending,
       maintenance_metrics: { open_sla_breaches: breaches, average_completion_hours: average },
     },
     top_properties: top.map((t) => ({ ...t, total_collected: round2(num(t.total_collected)) })),

@@ -20,7 +20,9 @@ const UNITS_COUNT = '(SELECT COUNT(*) FROM units u WHERE u.property_id = p.id AN
 const IMAGES_COUNT = `(SELECT COUNT(*) FROM property_files f WHERE f.property_id = p.id AND f.unit_id IS NULL
   AND f.file_category = 'image' AND f.deleted_at IS NULL)`;
 const FILES_COUNT = '(SELECT COUNT(*) FROM property_files f WHERE f.property_id = p.id AND f.deleted_at IS NULL)';
-const LIST_COLUMNS = `p.id, p.property_code, p.name AS property_name, p.property_type, p.status, p.landlord_id, p.city,
+// An archived property reads as archived, whatever status it had before.
+const LIST_COLUMNS = `p.id, p.property_code, p.name AS property_name, p.property_type,
+  CASE WHEN p.archived_at IS NOT NULL THEN 'archived' ELSE p.status END AS status, p.landlord_id, p.city,
   p.county, CASE WHEN ${UNITS_COUNT} > 0 THEN ${UNITS_COUNT} ELSE p.units_total END AS total_units,
   ${IMAGES_COUNT} AS total_images, ${FILES_COUNT} AS total_files, p.profile_photo, p.created_at, p.updated_at`;
 const UNIT_COLUMNS = `u.id, u.property_id, u.unit_code, u.unit_label, u.unit_type, u.status, u.bedrooms, u.bathrooms,
@@ -85,7 +87,7 @@ function fullProperty(db, id) {
     FROM units u WHERE u.property_id = ? AND u.archived_at IS NULL ORDER BY u.unit_code`).all(id).map(unitOf);
   return {
     id: p.id, agent_id: p.agent_id, landlord_id: p.landlord_id, property_code: p.property_code, property_name: p.name,
-    description: p.description, property_type: p.property_type, status: p.status, address_line1: p.address_line1,
+    description: p.description, property_type: p.property_type, status: p.archived_at ? 'archived' : p.status, address_line1: p.address_line1,
     address_line2: p.address_line2, city: p.city, county: p.county, postal_code: p.postal_code, country: p.country,
     gps_latitude: p.gps_latitude, gps_longitude: p.gps_longitude,
     total_units: p.units_count > 0 ? p.units_count : p.units_total, total_images: p.images_count, total_files: p.files_count,

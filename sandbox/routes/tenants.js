@@ -7,6 +7,7 @@ const { emailTaken, createUserAccount } = require('../lib/accounts');
 const { requireAuth, allowPickList, guardedRouter } = require('../lib/session');
 const { readPaging, sqlPage, nested, Where, choiceParam } = require('../lib/paging');
 const { currentBalance } = require('../lib/tenant_ledger');
+const { owedOnBills } = require('../lib/ledger');
 
 // The agency's tenant register: the paged list and its pick-list form, one
 // tenant with leases and deposits, create (with the tenant's sign-in account),
@@ -124,7 +125,8 @@ function tenantsRouter(ctx) {
     const active = leases.filter((l) => l.lease_status === 'active');
     const current = active[0] || null;
     const deposits = depositsOf(t.id);
-    const owed = deposits.reduce((sum, d) => sum + Math.max(0, (d.amount || 0) - (d.amount_paid || 0)), 0);
+    // What her bills still ask, as her bills list and the agency's outstanding balance count it.
+    const owed = owedOnBills(db, { agentId: t.agent_id, tenantId: t.id });
     return {
       id: t.id, agent_id: t.agent_id, tenant_code: t.tenant_code, first_name: t.first_name, middle_name: t.middle_name,
       last_name: t.last_name, email: t.email, phone: t.phone, alternate_phone: t.alternate_phone,

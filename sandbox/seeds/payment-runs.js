@@ -51,6 +51,20 @@ module.exports = defineSeed({
     if (!demo.agentId) return;
     const agentId = demo.agentId;
     const account = db.prepare(`SELECT id FROM bank_accounts WHERE agent_id = ? AND account_name = 'Makao Homes Operations'`).get(agentId);
+    // A landlord the agency paid by bank has a payout channel on file: a bank account for those the landlords
+    // seed left without one (or with cash only), so every payee of a run names its method, bank and account.
+    const BANKS = [['KCB Bank', 'Moi Avenue'], ['Equity Bank', 'Westlands'], ['Co-operative Bank', 'Upper Hill'], ['NCBA Bank', 'Mombasa Road']];
+    const unpaid = db.prepare(`SELECT l.id, COALESCE(l.company_name, l.contact_name) AS holder, l.created_at,
+        (SELECT COUNT(*) FROM landlord_payment_details d WHERE d.landlord_id = l.id AND d.status = 'active') AS held FROM landlords l
+      WHERE l.agent_id = ? AND EXISTS (SELECT 1 FROM landlord_settlements s WHERE s.landlord_id = l.id AND s.status = 'paid')
+        AND NOT EXISTS (SELECT 1 FROM landlord_payment_details d WHERE d.landlord_id = l.id AND d.status = 'active'
+          AND d.payment_method <> 'cash')
+      ORDER BY l.id`).all(agentId);
+    insert('landlord_payment_details', unpaid.map((l, i) => ({
+      landlord_id: l.id, payment_method: 'bank_transfer', account_name: l.holder, account_number: `12${String(40000000 + l.id * 7919).slice(0, 8)}`,
+      bank_name: BANKS[i % BANKS.length][0], bank_branch: BANKS[i % BANKS.length][1], status: 'active', is_primary: l.held ? 0 : 1, notes: null,
+      created_at: l.created_at, updated_at: l.created_at,
+    })));
     // Five runs a paid month, of 2 to 12 settlements each; the month's other
     // settlements were paid out one by one.
     const paid = db.prepare(`SELECT s.id, s.landlord_id, s.net_payable, s.paid_at, s.paid_by, s.period_start FROM landlord_settlements s
@@ -69,8 +83,9 @@ module.exports = defineSeed({
         next += size;
       }
     }
+    // A bank run pays into an account: cash is the channel of payouts one by one.
     const payoutOf = db.prepare(`SELECT * FROM landlord_payment_details WHERE landlord_id = ? AND status = 'active'
-      ORDER BY is_primary DESC, id LIMIT 1`);
+      ORDER BY payment_method = 'cash', is_primary DESC, id LIMIT 1`);
     const link = db.prepare('UPDATE landlord_settlements SET payment_run_id = ? WHERE id = ?');
     const numbers = new Map();
     batches.forEach((items, n) => {

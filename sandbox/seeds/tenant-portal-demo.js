@@ -9,7 +9,7 @@ const { nairobiDay, addDays } = require('../lib/clock');
 // The demo tenant's portal beyond the agency's book: the Kilimani Heights A4
 // lease she left before moving to Westlands Court C7 (its last rent cleared
 // late, so every payment stays within the book's fourteen months), the odd bills of C7 in
-// every status (a water reading or two, garbage collection, a cancelled
+// every status (a meter replacement, tank cleaning, garbage collection, a cancelled
 // service charge), M-Pesa and bank payments beside her cash ones, statement
 // entries of every kind with their metadata (credit, refund, a second late
 // fee, an adjustment), exactly three bills falling due in the next 30 days
@@ -118,9 +118,9 @@ module.exports = defineSeed({
     pay(garbagePaid, { amount: 500, day: addDays(twoBack, 9), hour: 10, method: 'paybill', reference: MPESA_CODE });
     const garbagePart = addBill(c7.id, unit, prop, garbage(lastMonth));
     pay(garbagePart, { amount: 200, day: addDays(lastMonth, 12), hour: 11, method: 'paybill', reference: `SGL${kit.int(1000000, 9999999)}` });
-    // A metered reading read high and left unpaid past its due day.
+    // A meter replacement, priced high and left unpaid past its due day (the month's water is billed already).
     const waterHigh = addBill(c7.id, unit, prop, {
-      type: 'water', description: `water for ${monthName(lastMonth)} (second reading, 15,300 litres)`, amount: 2300,
+      type: 'custom', description: `water meter replacement (${monthName(lastMonth)})`, amount: 2300,
       due: addDays(today, -6), issue: addDays(today, -20), periodStart: lastMonth, periodEnd: lastOfMonth(lastMonth), status: 'overdue',
     });
     // A service charge raised twice, the copy cancelled.
@@ -133,7 +133,7 @@ module.exports = defineSeed({
       AND status NOT IN ('paid', 'cancelled') AND due_date >= ? AND due_date <= ?`).get(grace.id, today, addDays(today, 30)).n;
     const soon = [
       garbage(thisMonth, 'issued'),
-      { type: 'water', description: `water for ${monthName(thisMonth)} (top-up reading, 3,000 litres)`, amount: 450, status: 'pending',
+      { type: 'custom', description: `water tank cleaning for ${monthName(thisMonth)}`, amount: 450, status: 'pending',
         issue: addDays(today, -1), periodStart: thisMonth, periodEnd: lastOfMonth(thisMonth) },
       { type: 'service_charge', description: `service charge for ${monthName(thisMonth)} (lift repair levy)`, amount: 1500,
         issue: addDays(today, -2), periodStart: thisMonth, periodEnd: lastOfMonth(thisMonth) },
@@ -155,7 +155,7 @@ module.exports = defineSeed({
         description: `Refund of overpayment to M-Pesa 254722334455`, created_at: stamp(addDays(onAccountDay, 2), 12),
         metadata: { source: 'mpesa', payment_id: onAccount.id, refunded_to: '254722334455', reason: 'overpayment' } },
       { entry_type: 'credit', reference_type: 'bill', reference_id: String(waterHigh.id), amount: 450,
-        description: 'Credit note: water meter read high', created_at: stamp(addDays(today, -4), 9, 40),
+        description: 'Credit note: meter replacement overcharged', created_at: stamp(addDays(today, -4), 9, 40),
         metadata: { source: 'credit_note', bill_id: waterHigh.id, credit_note: 'CRN-0042-01', approved_by: 'Amina Wanjiru' } },
       { entry_type: 'late_fee', reference_type: 'bill', reference_id: String(waterHigh.id), amount: 250,
         description: `Late payment fee on ${waterHigh.bill_code}`, created_at: stamp(addDays(today, -3), 7, 15),

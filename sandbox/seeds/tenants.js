@@ -100,26 +100,26 @@ module.exports = defineSeed({
       taken.add(email.toLowerCase());
       return email;
     };
+    // Records as they were typed in: a first name in lower case, and one with no names at all, only an e-mail.
+    // Made before the others, so the register (newest first) does not open on them.
+    insert('tenants', [
+      { first_name: 'zawadi', last_name: 'Mohamed', email: freshEmail('zawadi', 'Mohamed'), status: 'prospect' },
+      { first_name: '', last_name: null, email: freshEmail('', ''), status: 'inactive' },
+    ].map((t, i) => ({
+      agent_id: agentId, tenant_code: kit.code('TNT', top + 1 + i), middle_name: null, phone: kit.phone(),
+      identification_number: null, occupation: null, employer: null, created_at: stamp, updated_at: stamp, ...t,
+    })));
     const states = [...Array(8).fill('prospect'), ...Array(3).fill('inactive'), ...Array(2).fill('archived')];
     states.forEach((status, i) => {
       const who = kit.person();
       const [occupation, employer] = kit.pick(OCCUPATIONS);
       extra.push({
-        agent_id: agentId, tenant_code: kit.code('TNT', top + 1 + i), first_name: who.first_name, last_name: who.last_name,
+        agent_id: agentId, tenant_code: kit.code('TNT', top + 3 + i), first_name: who.first_name, last_name: who.last_name,
         email: freshEmail(who.first_name, who.last_name), phone: kit.phone(), identification_number: kit.nationalId(),
         date_of_birth: kit.day(-kit.int(22 * 365, 50 * 365)), occupation, employer, status,
         archived_at: status === 'archived' ? kit.at(-60 * 24 * kit.int(10, 200)) : null, created_at: stamp, updated_at: stamp,
       });
     });
     insert('tenants', extra);
-
-    // Records as they were typed in: a first name in lower case, and one with no names at all, only an e-mail.
-    insert('tenants', [
-      { first_name: 'zawadi', last_name: 'Mohamed', email: freshEmail('zawadi', 'Mohamed'), status: 'prospect' },
-      { first_name: '', last_name: null, email: freshEmail('', ''), status: 'inactive' },
-    ].map((t, i) => ({
-      agent_id: agentId, tenant_code: kit.code('TNT', top + 1 + states.length + i), middle_name: null, phone: kit.phone(),
-      identification_number: null, occupation: null, employer: null, created_at: stamp, updated_at: stamp, ...t,
-    })));
   },
 });

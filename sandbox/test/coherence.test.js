@@ -42,7 +42,8 @@ const csvRows = (text) => {
 describe('the dashboard and the lists', () => {
   it('count the same tenants, outstanding balance, pending maintenance and month collections', async () => {
     const summary = (await data('/dashboard/agent')).summary;
-    const tenants = await data('/tenants?limit=1');
+    // The card reads "Active tenants": the register filtered to the active ones.
+    const tenants = await data('/tenants?status=active&limit=1');
     assert.equal(summary.total_tenants, tenants.pagination.total);
 
     // Every bill that is owed (drafts, voided and cancelled ones are not), summed row by row from the export.
@@ -99,8 +100,8 @@ describe('a realistic book', () => {
     assert.ok(statement.pagination.total >= 24);
     const rows = statement.data;
     assert.equal(rows[0].balance_after, statement.summary.current_balance);
-    // Water readings and late fees are charged like bills.
-    const charged = new Set(['charge', 'water_bill', 'late_fee']);
+    // Late fees are charged like bills.
+    const charged = new Set(['charge', 'late_fee']);
     const sum = rows.reduce((s, e) => s + (charged.has(e.entry_type) ? -cents(e.amount) : cents(e.amount)), 0);
     assert.equal(cents(statement.summary.current_balance), sum);
   });

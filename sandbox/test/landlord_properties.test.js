@@ -51,10 +51,16 @@ describe('landlord dashboard', () => {
   it('follows each filter', async () => {
     const all = (await get(dashboardPath({}))).body.data.summary;
     const paid = (await get(dashboardPath({ settlement_status: 'paid' }))).body.data.summary;
-    assert.ok(paid.total_collected_month > 0 && paid.total_collected_month < all.total_collected_month);
+    // The month's paid settlements, as his settlements list has them.
+    const month = (await get('/api/landlord/settlements?period=this_month&limit=100')).body.data.data;
+    const paidMonth = month.filter((r) => r.status === 'paid').reduce((t, r) => t + Math.round(Number(r.total_collected) * 100), 0);
+    assert.ok(all.total_collected_month > 0);
+    assert.equal(Math.round(paid.total_collected_month * 100), paidMonth);
     assert.equal(paid.outstanding_balance, 0);
+    // "This month" stays the month whatever period is chosen; the period moves the outstanding settlements.
     const thisMonth = (await get(dashboardPath({ settlement_period: 'this_month' }))).body.data.summary;
-    assert.ok(thisMonth.total_collected_month < all.total_collected_month);
+    assert.equal(thisMonth.total_collected_month, all.total_collected_month);
+    assert.ok(thisMonth.outstanding_balance < all.outstanding_balance);
     const completed = (await get(dashboardPath({ maintenance_status: 'completed' }))).body.data.summary;
     assert.notEqual(completed.pending_maintenance, all.pending_maintenance);
     assert.equal(completed.maintenance_metrics.open_sla_breaches, 0);

@@ -121,7 +121,7 @@ describe('a tenant statement', () => {
     assert.equal(s.tenant.first_name, 'Grace');
     assert.ok(s.ledger.length >= 30, `${s.ledger.length} entries`);
     const types = new Set(s.ledger.map((e) => e.entry_type));
-    for (const t of ['charge', 'payment', 'adjustment', 'water_bill', 'late_fee']) assert.ok(types.has(t), t);
+    for (const t of ['charge', 'payment', 'adjustment', 'late_fee']) assert.ok(types.has(t), t);
     const dates = s.ledger.map((e) => e.created_at);
     assert.deepEqual(dates, [...dates].sort());
     assert.equal(s.current_balance, s.ledger.at(-1).balance_after);

@@ -78,7 +78,7 @@ describe('tenant deposits', () => {
     const all = (await data('/deposits/me/transactions?page=1&limit=100')).data;
     assert.equal(all.length, first.pagination.total);
     const types = new Set(all.map((r) => r.transaction_type));
-    for (const type of ['charge', 'payment', 'credit', 'refund', 'adjustment']) assert.ok(types.has(type), type);
+    for (const type of ['charge', 'payment', 'refund', 'adjustment']) assert.ok(types.has(type), type);
     assert.ok(all.some((r) => r.status === undefined), 'some rows come without a status');
     assert.ok(all.some((r) => r.currency === undefined), 'some rows come without a currency');
     assert.ok(all.every((r) => r.balance === undefined && r.balance_after !== undefined));

@@ -176,8 +176,9 @@ describe('tenant portal', () => {
       assert.ok(bills.some((b) => b.status === status), status);
     }
     for (const type of ['rent', 'water', 'service_charge', 'garbage_collection', 'deposit']) assert.ok(bills.some((b) => b.bill_type === type), type);
-    const water = bills.filter((b) => b.bill_type === 'water').map((b) => b.amount);
-    assert.ok(Math.min(...water) === 450 && Math.max(...water) === 2300, String(water));
+    // Water once a month; the meter replacement and the tank cleaning are bills of their own.
+    const custom = bills.filter((b) => b.bill_type === 'custom').map((b) => b.amount);
+    assert.ok(custom.includes(450) && custom.includes(2300), String(custom));
     assert.ok(bills.filter((b) => b.property_name === 'Kilimani Heights').every((b) => b.unit_label === 'A4' && b.status === 'paid'));
     // The shop's one bill: this month's rent, issued.
     const shopBills = bills.filter((b) => b.property_name === 'Ruaka Apartments 4');

@@ -175,7 +175,8 @@ TEST(PaymentsListTab, WideTabPagesAndFilters)
     auto* tab = f.add(new PaymentsListTab(&f.c()));
     runTask(f.c().payments()->refresh());
     ASSERT_TRUE(spinUntil([&] { return tab->model()->rowCount() == 5; }));
-    EXPECT_EQ(tab->countLabel()->text(), "5 payments");
+    // The page's rows beside the list's total: "5 payments" over 23 would read as the whole.
+    EXPECT_EQ(tab->countLabel()->text(), "5 of 23 payments");
     EXPECT_TRUE(tab->searchField()->isVisible());
     EXPECT_EQ(tab->searchField()->width(), 260);
     EXPECT_EQ(tab->methodBox()->width(), 180);

@@ -165,11 +165,44 @@ TEST_F(DashboardControllerTest, ClearForgetsTheFiguresAndTheRanges)
     EXPECT_EQ(c.collectionRange(), "this_year");
     // The next page to show the figures loads them afresh, once.
     const int before = server.requestCount();
-    c.loadIfCleared();
-    c.loadIfCleared();
+    c.loadIfStale();
+    c.loadIfStale();
     ASSERT_TRUE(spinUntil([&] { return c.dashboard().has_value() && !c.isLoading(); }));
     EXPECT_EQ(server.requestCount(), before + 1);
     EXPECT_EQ(server.lastRequest().queryValue("collection_range"), "this_year");
+}
+
+TEST_F(DashboardControllerTest, OnlyAWriteTheBackEndAcceptedMakesTheShownFiguresReloadOnce)
+{
+    server.on("GET", kPath, FixtureResponse::json(200, dashboardBody(4)));
+    server.on("POST", "/api/agent/billing/payments", FixtureResponse::json(201, QJsonObject{{"success", true}}));
+    server.on("POST", "/api/agent/billing/bills", FixtureResponse::json(422, QJsonObject{{"success", false}}));
+    server.on("POST", "/api/auth/refresh", FixtureResponse::json(200, QJsonObject{{"success", true}}));
+    server.on("PATCH", "/api/agent/notifications/3/read", FixtureResponse::json(200, QJsonObject{{"success", true}}));
+    server.on("GET", "/api/agent/tenants", FixtureResponse::json(200, QJsonObject{{"success", true}}));
+    DashboardController c;
+    runTask(c.loadDashboard());
+    HttpHelper http(server.baseUrl());
+    // Reads, refused writes, a token refresh and a notification read change no figure.
+    runTask(http.get("/api/agent/tenants"));
+    runTask(http.post("/api/agent/billing/bills", QJsonObject{}));
+    runTask(http.post("/api/auth/refresh", QJsonObject{}));
+    runTask(http.patch("/api/agent/notifications/3/read", QJsonObject{}));
+    const int before = server.requestCount();
+    c.loadIfStale();
+    EXPECT_FALSE(c.isLoading());
+
+    runTask(http.post("/api/agent/billing/payments", QJsonObject{}));
+    c.loadIfStale();
+    EXPECT_TRUE(c.isLoading());
+    ASSERT_TRUE(spinUntil([&] { return !c.isLoading(); }));
+    c.loadIfStale();
+    EXPECT_FALSE(c.isLoading());
+    int reloads = 0;
+    for (const auto& r : server.requests())
+        reloads += r.method == "GET" && r.path == kPath;
+    EXPECT_EQ(reloads, 2);
+    EXPECT_EQ(server.requestCount(), before + 2);
 }
 
 } // namespace

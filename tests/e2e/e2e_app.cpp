@@ -6,6 +6,9 @@
 #include "auth/screens/login_page.h"
 #include "auth/services/secret_store.h"
 #include "auth/services/session_manager.h"
+#include "financials/controllers/unpaid_bills.h"
+#include "financials/screens/reconciled_payments_tab.h"
+#include "financials/screens/record_tenant_payment_dialog.h"
 #include "foundation/auth_gateway.h"
 #include "foundation/http/http_helper.h"
 #include "foundation/registry.h"
@@ -13,7 +16,12 @@
 #include "realtime/services/socket_service.h"
 #include "shell/screens/side_bar.h"
 #include "support/test_app.h"
+#include "ui/list/list_page_scaffold.h"
+#include "ui/widgets/busy_button.h"
 
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QWidget>
 
 namespace e2e {
@@ -134,6 +142,47 @@ QString E2eApp::openShell(const DemoAccount& account, QSize size)
     window->resize(size);
     if (!spinUntil([&] { return window->findChild<SideBar*>() != nullptr; }))
         return QStringLiteral("no side bar; routes: ") + shownRoutes();
+    return {};
+}
+
+QString recordCashPayment(E2eApp& app, qint64 tenantId, const QString& tenantName, qint64 billId, const QString& amount,
+                          const QString& reference)
+{
+    QWidget* window = app.app().window();
+    ReconciledPaymentsTab* tab = nullptr;
+    if (!spinUntil([&] {
+            tab = shownPage<ReconciledPaymentsTab>(window);
+            return tab && tab->controller() && !tab->controller()->payments()->state()->isLoading();
+        }, 15000))
+        return QStringLiteral("no tenant payments page: ") + app.shownErrors();
+    tab->scaffold()->primaryButton()->click();
+    RecordTenantPaymentDialog* dialog = nullptr;
+    if (!spinUntil([&] { return (dialog = window->findChild<RecordTenantPaymentDialog*>()) != nullptr; }))
+        return QStringLiteral("no payment dialog");
+    dialog->chooseTenant(tenantId, tenantName);
+    if (!spinUntil([&] { return dialog->unpaidBills()->hasLoaded(); }, 10000))
+        return QStringLiteral("the bills did not load: ") + app.shownErrors();
+    int index = -1;
+    for (int i = 0; i < dialog->unpaidBills()->bills().size(); ++i)
+        if (dialog->unpaidBills()->bills().at(i).id == billId)
+            index = i + 1; // after "Please select a bill"
+    if (index < 0)
+        return QStringLiteral("the bill is not offered");
+    dialog->billBox()->setCurrentIndex(index);
+    Q_EMIT dialog->billBox()->activated(index);
+    dialog->chooseMethod("cash");
+    dialog->amountField()->setText(amount);
+    auto* referenceField = dialog->findChild<QLineEdit*>("referenceField");
+    if (!referenceField)
+        return QStringLiteral("no reference field");
+    referenceField->setText(reference);
+    if (!dialog->submitButton()->isEnabled())
+        return QStringLiteral("the form cannot be sent");
+    dialog->submitButton()->click();
+    if (!spinUntil([&] { return app.ui().messages("success").contains("Payment recorded successfully"); }, 15000))
+        return QStringLiteral("no success: ") + app.shownErrors();
+    if (!spinUntil([&] { return window->findChild<RecordTenantPaymentDialog*>() == nullptr; }))
+        return QStringLiteral("the form stayed open");
     return {};
 }
 

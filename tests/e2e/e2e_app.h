@@ -100,6 +100,13 @@ private:
 // above it first; false when the window shows no such entry.
 bool clickSideBar(QWidget* window, const QString& route);
 
+// Records a cash payment of `amount` against the bill `billId` of a tenant
+// through the window's "Record Tenant Payment" dialog, opened from the tenant
+// payments page the window shows. Empty when the success dialog came and the
+// form closed, else what failed.
+QString recordCashPayment(E2eApp& app, qint64 tenantId, const QString& tenantName, qint64 billId, const QString& amount,
+                          const QString& reference);
+
 // The page of type `Page` that the window shows now (a page left behind may still exist hidden).
 template <class Page>
 Page* shownPage(QWidget* window)

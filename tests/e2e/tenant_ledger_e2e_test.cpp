@@ -80,29 +80,9 @@ TEST(TenantLedgerE2e, APaymentRecordedThroughTheWindowMovesTheStatementAndBalanc
     const Statement before = statementOf(*target->tenantId);
     ASSERT_GT(before.total, 0);
 
-    tab->scaffold()->primaryButton()->click();
-    RecordTenantPaymentDialog* dialog = nullptr;
-    ASSERT_TRUE(spinUntil([&] { return (dialog = window->findChild<RecordTenantPaymentDialog*>()) != nullptr; }));
-    dialog->chooseTenant(*target->tenantId, QStringLiteral("Grace Achieng"));
-    ASSERT_TRUE(spinUntil([&] { return dialog->unpaidBills()->hasLoaded(); }, 10000)) << app.shownErrors().toStdString();
-    int index = -1;
-    for (int i = 0; i < dialog->unpaidBills()->bills().size(); ++i)
-        if (dialog->unpaidBills()->bills().at(i).id == target->id)
-            index = i + 1; // after "Please select a bill"
-    ASSERT_GT(index, 0);
-    dialog->billBox()->setCurrentIndex(index);
-    Q_EMIT dialog->billBox()->activated(index);
-    dialog->chooseMethod("cash");
-    dialog->amountField()->setText("600");
     const QString reference = QStringLiteral("RCT%1").arg(QDateTime::currentMSecsSinceEpoch() % 100000000);
-    auto* referenceField = dialog->findChild<QLineEdit*>("referenceField");
-    ASSERT_NE(referenceField, nullptr);
-    referenceField->setText(reference);
-    ASSERT_TRUE(dialog->submitButton()->isEnabled());
-    dialog->submitButton()->click();
-    ASSERT_TRUE(spinUntil([&] { return app.ui().messages("success").contains("Payment recorded successfully"); }, 15000))
-        << app.shownErrors().toStdString();
-    ASSERT_TRUE(spinUntil([&] { return window->findChild<RecordTenantPaymentDialog*>() == nullptr; }));
+    ASSERT_EQ(e2e::recordCashPayment(app, *target->tenantId, QStringLiteral("Grace Achieng"), *target->id, QStringLiteral("600"), reference),
+              QString());
 
     const Statement after = statementOf(*target->tenantId);
     EXPECT_EQ(after.total, before.total + 1);

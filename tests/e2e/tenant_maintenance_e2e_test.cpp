@@ -65,7 +65,7 @@ TEST(TenantMaintenanceE2e, TheTenantPagesReadsAndRaisesHerRequests)
     TenantMaintenanceController* c = list->controller();
     EXPECT_EQ(c->requests()->state()->total(), 23);
     EXPECT_EQ(c->requests()->state()->totalPages(), 5);
-    EXPECT_EQ(list->countLabel()->text(), "5 requests");
+    EXPECT_EQ(list->countLabel()->text(), "5 of 23 requests");
     EXPECT_EQ(list->pager()->summaryText(), "Showing 1 to 5 of 23 entries");
 
     // Five pages of five, the last of three.

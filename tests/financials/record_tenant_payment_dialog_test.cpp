@@ -129,6 +129,17 @@ TEST(RecordTenantPaymentDialog, OutstandingBalanceStatusColoursAndTexts)
     EXPECT_TRUE(RecordTenantPaymentDialog::creditText("1,500").startsWith("This tenant has no pending bills"));
 }
 
+TEST(RecordTenantPaymentDialog, BillsStillOwingAreOfferedAnIssuedOneIncluded)
+{
+    const std::pair<const char*, bool> cases[] = {{"pending", true},        {"ISSUED", true},     {"issued", true},
+                                                  {"partially_paid", true}, {"Overdue", true},    {"paid", false},
+                                                  {"draft", false},         {"cancelled", false}, {"partially paid", false},
+                                                  {"", false}};
+    for (const auto& [status, payable] : cases)
+        EXPECT_EQ(UnpaidBills::isUnpaid(QString(status)), payable) << status;
+    EXPECT_FALSE(UnpaidBills::isUnpaid(std::nullopt));
+}
+
 TEST(RecordTenantPaymentDialog, StepsOpenOnlyAfterASuccessfulBillLoad)
 {
     RecordWindow w;

@@ -195,12 +195,13 @@ TEST(PagedListState, CountlessTotalsComeFromTheRows)
         int page, limit, returned, held;
         PagedListState::Mode mode;
         int totalPages, total;
+        bool open; // the total is only the rows seen so far
     };
     const Case cases[] = {
-        {"full first page offers a second", 1, 5, 5, 5, PagedListState::Mode::Replace, 2, 5},
-        {"empty second page ends there", 2, 5, 0, 0, PagedListState::Mode::Replace, 2, 0},
-        {"short appended page ends the list", 2, 5, 3, 8, PagedListState::Mode::Append, 2, 8},
-        {"short first page is the only one", 1, 10, 4, 4, PagedListState::Mode::Replace, 1, 4},
+        {"full first page offers a second", 1, 5, 5, 5, PagedListState::Mode::Replace, 2, 5, true},
+        {"empty second page ends there", 2, 5, 0, 0, PagedListState::Mode::Replace, 2, 0, false},
+        {"short appended page ends the list", 2, 5, 3, 8, PagedListState::Mode::Append, 2, 8, false},
+        {"short first page is the only one", 1, 10, 4, 4, PagedListState::Mode::Replace, 1, 4, false},
     };
     for (const Case& c : cases) {
         PagedListState state(5);
@@ -211,7 +212,28 @@ TEST(PagedListState, CountlessTotalsComeFromTheRows)
         EXPECT_EQ(state.totalPages(), c.totalPages) << c.name;
         EXPECT_EQ(state.total(), c.total) << c.name;
         EXPECT_EQ(state.hasMore(), c.page < c.totalPages) << c.name;
+        EXPECT_EQ(state.totalIsOpen(), c.open) << c.name;
     }
+}
+
+TEST(PagedListState, ACountLineOverThePageNamesTheTotalWhenTheListHoldsMore)
+{
+    PagedListState state(5);
+    EXPECT_EQ(shownOfTotalText(0, state, "tickets"), "0 tickets");
+    auto counted = state.begin(1, 5);
+    PageTotals totals;
+    totals.total = 69;
+    totals.totalPages = 14;
+    ASSERT_TRUE(state.succeedWithTotals(counted, totals));
+    EXPECT_EQ(shownOfTotalText(5, state, "tickets"), "5 of 69 tickets");
+    totals.total = 5;
+    totals.totalPages = 1;
+    ASSERT_TRUE(state.succeedWithTotals(state.begin(1, 5), totals));
+    EXPECT_EQ(shownOfTotalText(5, state, "tickets"), "5 tickets");
+    ASSERT_TRUE(state.succeedCountless(state.begin(1, 5), 5, 5));
+    EXPECT_EQ(shownOfTotalText(5, state, "banks"), "5 of 5+ banks");
+    ASSERT_TRUE(state.succeedWithTotals(state.begin(1, 5), totals));
+    EXPECT_FALSE(state.totalIsOpen());
 }
 
 TEST(PagedListState, ServerCountTotalsComeFromTheAnswer)

@@ -106,12 +106,12 @@ TEST(TenantMaintenanceList, WideFrom1025WithPagerNarrowBelowWithTheFloatingButto
 {
     TenantPagesFixture f(QSize(1025, 900));
     TenantMaintenanceScreen* page = f.showList();
-    // The count is the rows shown, without a singular form.
-    EXPECT_EQ(page->countLabel()->text(), "5 requests");
+    // The count is the rows shown, without a singular form, beside the list's total.
+    EXPECT_EQ(page->countLabel()->text(), "5 of 23 requests");
     EXPECT_EQ(page->pager()->summaryText(), "Showing 1 to 5 of 23 entries");
     runTask(page->controller()->goToPage(5));
     EXPECT_EQ(page->pager()->summaryText(), "Showing 21 to 23 of 23 entries");
-    EXPECT_EQ(page->countLabel()->text(), "3 requests");
+    EXPECT_EQ(page->countLabel()->text(), "3 of 23 requests");
     for (const auto& [width, wide] : QList<QPair<int, bool>>{{1025, true}, {1024, false}}) {
         SCOPED_TRACE(width);
         f.window.resize(width, 900);

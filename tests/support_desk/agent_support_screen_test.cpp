@@ -132,11 +132,12 @@ TEST(AgentSupportScreen, PagesAndFiltersFromTheBar)
         return page == 2 ? queuePage(tickets(6, 2), 2, 7) : queuePage(tickets(1, 5), 1, 7);
     });
     q.open();
-    EXPECT_EQ(q.page->countLabel()->text(), "5 tickets");
+    // The rows of the page beside the queue's total, so the count never reads as the whole.
+    EXPECT_EQ(q.page->countLabel()->text(), "5 of 7 tickets");
     EXPECT_TRUE(q.list()->pager()->isVisible());
     Q_EMIT q.list()->pageRequested(2);
     ASSERT_TRUE(spinUntil([&] { return q.f.controller().queue()->state()->page() == 2 && !q.f.controller().queue()->state()->isBusy(); }));
-    EXPECT_EQ(q.page->countLabel()->text(), "2 tickets");
+    EXPECT_EQ(q.page->countLabel()->text(), "2 of 7 tickets");
 
     auto* status = q.page->findChild<QComboBox*>("supportStatusBox");
     ASSERT_NE(status, nullptr);

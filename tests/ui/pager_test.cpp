@@ -103,6 +103,21 @@ TEST(Pager, NoRowsReadsZeroAndInconsistentPagesHighlightNothing)
         EXPECT_FALSE(b->property("current").toBool());
 }
 
+TEST(Pager, AnOpenCountReadsAsAtLeastAndAPagePastTheRowsShowsNone)
+{
+    Translations::setCurrentLocale(QStringLiteral("en_US"));
+    Calls calls;
+    PagerState open = state(1, 2, 10, calls);
+    open.totalIsOpen = true;
+    UnifiedTablePagination p(open);
+    EXPECT_EQ(p.summaryText(), "Showing 1 to 10 of 10+ entries");
+    // The page after a full one came back empty: no rows "11 to 10".
+    p.setState(state(2, 2, 10, calls));
+    EXPECT_EQ(p.summaryText(), "Showing 0 to 0 of 10 entries");
+    EXPECT_EQ(UnifiedTablePagination::rowRange(3, 5, 10), (QPair<int, int>{0, 0}));
+    EXPECT_EQ(UnifiedTablePagination::rowRange(2, 5, 10), (QPair<int, int>{6, 10}));
+}
+
 TEST(Pager, WhileLoadingNothingCallsOut)
 {
     Calls calls;

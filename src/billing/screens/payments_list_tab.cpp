@@ -1,4 +1,5 @@
 #include "billing/screens/payments_list_tab.h"
+#include "foundation/list/paged_list_state.h"
 
 #include "billing/models/payment_methods.h"
 #include "foundation/async.h"
@@ -132,6 +133,8 @@ PaymentsListTab::PaymentsListTab(BillingController* c, QWidget* parent)
         if (const auto id = _model->row(r).id)
             fireAndForget(c->downloadPaymentReceipt(QString::number(*id)), kPaymentsTag);
     });
+    // The count line names the list's total, which lands with the page's figures.
+    connect(_list->state(), &PagedListState::changed, this, [this] { sync(); });
     connect(_list, &PagedListBase::rowsChanged, this, [this] {
         const QList<PaymentListItem>& rows = _list->rows();
         // A next page on narrow windows keeps the cards' scroll.
@@ -155,7 +158,7 @@ PaymentsListTab::PaymentsListTab(BillingController* c, QWidget* parent)
 
 void PaymentsListTab::sync()
 {
-    _count->setText(QString::number(_list->rows().size()) + QStringLiteral(" payments"));
+    _count->setText(shownOfTotalText(int(_list->rows().size()), *_list->state(), QStringLiteral("payments")));
     // The search in force, typed in either layout's field.
     if (_list->searchText().isEmpty())
         _page->setEmptyTexts(QStringLiteral("No payments found"),

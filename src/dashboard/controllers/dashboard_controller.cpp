@@ -78,6 +78,7 @@ QCoro::Task<void> DashboardController::loadDashboard()
     // Overlapping loads: only the newest answer is stored, and the busy flag
     // stays set until the newest load has ended.
     const LatestRequest::Ticket ticket = _latest.begin();
+    _seen.mark();
     setLoading(true);
     const Ranges asked = _ranges;
     QueryParams query;
@@ -170,9 +171,9 @@ void DashboardController::clear()
     _cleared = true;
 }
 
-void DashboardController::loadIfCleared()
+void DashboardController::loadIfStale()
 {
-    if (!_cleared)
+    if (!_cleared && !_seen.stale())
         return;
     _cleared = false;
     fireAndForget(loadDashboard(), QStringLiteral("DashboardController"));

@@ -407,8 +407,12 @@ AgentDashboard::AgentDashboard(QWidget* parent) : QWidget(parent), _now([] { ret
     if (auto* auth = r.tryFind<AuthController>())
         connect(auth, &AuthController::currentUserChanged, this, &AgentDashboard::rebuild);
     onThemeOrLanguageChange(this, [this] { rebuild(); });
-    // The next user after a sign-out gets figures of their own.
-    _controller->loadIfCleared();
+    // The next user after a sign-out gets figures of their own; a write since the figures loaded reloads them.
+    QPointer<DashboardController> figures(_controller);
+    BackEndWrites::follow(this, [figures] {
+        if (figures)
+            figures->loadIfStale();
+    });
     rebuild();
     sync();
     followWidth(this, [this] { widthCrossed(); });

@@ -25,6 +25,12 @@ void FinancialsOverviewController::onInit()
     fireAndForget(fetchFinancialOverview(), QStringLiteral("FinancialsOverviewController"));
 }
 
+void FinancialsOverviewController::loadIfStale()
+{
+    if (_seen.stale())
+        fireAndForget(fetchFinancialOverview(), QStringLiteral("FinancialsOverviewController"));
+}
+
 void FinancialsOverviewController::setLoading(bool v)
 {
     if (_isLoading != v) {
@@ -45,6 +51,7 @@ QCoro::Task<void> FinancialsOverviewController::fetchFinancialOverview()
 {
     QPointer<FinancialsOverviewController> self(this);
     const LatestRequest::Ticket ticket = _latest.begin();
+    _seen.mark();
     setLoading(true);
     setErrorMessage(QString());
     std::exception_ptr failure;

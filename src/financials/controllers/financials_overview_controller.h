@@ -1,6 +1,7 @@
 #pragma once
 
 #include "financials/models/financial_overview.h"
+#include "foundation/http/back_end_writes.h"
 #include "foundation/list/latest_request.h"
 #include "foundation/registry.h"
 
@@ -50,6 +51,8 @@ public:
 
     // Fetches for the selected period; never fails towards the caller.
     QCoro::Task<void> fetchFinancialOverview();
+    // A page shows the figures: a write they have not seen reloads them.
+    void loadIfStale();
     // Chooses a period and fetches, also for the period already chosen.
     QCoro::Task<void> setSelectedPeriod(QString period);
 
@@ -69,4 +72,5 @@ private:
     QString _selectedPeriod = QStringLiteral("Monthly");
     FinancialOverview _figures;
     LatestRequest _latest;
+    WritesSeen _seen;
 };

@@ -36,7 +36,9 @@ UnpaidBills::UnpaidBills(AgentBillingApiService* api, QObject* parent) : QObject
 bool UnpaidBills::isUnpaid(const std::optional<QString>& status)
 {
     const QString s = status.value_or(QString()).toLower();
-    return s == QLatin1String("pending") || s == QLatin1String("partially_paid") || s == QLatin1String("overdue");
+    // A bill made by hand starts "issued" and owes all of it.
+    return s == QLatin1String("pending") || s == QLatin1String("issued") || s == QLatin1String("partially_paid")
+           || s == QLatin1String("overdue");
 }
 
 QCoro::Task<void> UnpaidBills::load(QString tenantId)

@@ -33,7 +33,7 @@ class UnpaidBills : public QObject {
 public:
     explicit UnpaidBills(AgentBillingApiService* api, QObject* parent = nullptr);
 
-    // "pending", "partially_paid" or "overdue", in any letter case.
+    // "pending", "issued", "partially_paid" or "overdue", in any letter case.
     static bool isUnpaid(const std::optional<QString>& status);
 
     const QString& tenantId() const { return _tenantId; }

@@ -19,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QLocale>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -303,6 +304,12 @@ FinancialsOverviewScreen::FinancialsOverviewScreen(QWidget* parent) : QWidget(pa
     connect(_controller.get(), &FinancialsOverviewController::errorMessageChanged, this, relay);
     connect(_controller.get(), &FinancialsOverviewController::figuresChanged, this, relay);
     connect(_controller.get(), &FinancialsOverviewController::selectedPeriodChanged, this, relay);
+    // A write since the figures loaded (a payment, an expense, a payout) reloads them.
+    QPointer<FinancialsOverviewController> figures(_controller.get());
+    BackEndWrites::follow(this, [figures] {
+        if (figures)
+            figures->loadIfStale();
+    });
     followWidth(this, [this] { widthCrossed(); });
 }
 

@@ -4,6 +4,7 @@
 #include "build_config.h"
 #include "foundation/app_exception.h"
 #include "foundation/auth_gateway.h"
+#include "foundation/http/back_end_writes.h"
 #include "foundation/http/reachability.h"
 #include "foundation/http/request_scope.h"
 #include "foundation/registry.h"
@@ -400,6 +401,7 @@ QCoro::Task<HttpResponse> HttpHelper::send(QByteArray verb, QUrl url, HeaderMap 
         co_await _handleRequestError(failure, baseUrl);
         std::rethrow_exception(failure); // not reached: the handler always raises
     }
+    BackEndWrites::instance().answered(verb, url.path(), response.statusCode);
 
     if (response.statusCode == 401) {
         bool signedOut = false;

@@ -132,6 +132,7 @@ bool PagedListState::succeedCountless(const Load& load, int rowsReturned, int ro
     setPage(load.page());
     setLimit(load.limit());
     setTotals(rowsHeld, rowsReturned < load.limit() ? load.page() : load.page() + 1);
+    _totalOpen = rowsReturned >= load.limit();
     _answered = true;
     Q_EMIT changed();
     return true;
@@ -147,6 +148,7 @@ bool PagedListState::succeedWithTotals(const Load& load, const PageTotals& total
     if (sized)
         setPageSize(*totals.limit);
     setTotals(totals.total.value_or(0), totals.totalPages.value_or(1));
+    _totalOpen = false;
     _answered = true;
     Q_EMIT changed();
     return true;
@@ -193,6 +195,7 @@ void PagedListState::reset()
     setLimit(_initialPageSize);
     setPageSize(_initialPageSize);
     setTotals(0, 1);
+    _totalOpen = false;
     setError({});
     const bool wasLoading = isLoading(), wasMore = isLoadingMore(), wasRequested = _requested;
     // Loads still in flight end without touching the new counts.
@@ -243,4 +246,13 @@ void PagedListState::setError(const QString& text)
         return;
     _error = text;
     Q_EMIT errorChanged();
+}
+
+QString shownOfTotalText(int shown, const PagedListState& state, const QString& noun)
+{
+    const QString rows = QString::number(shown);
+    if (!state.hasAnswer() || (state.total() <= shown && !state.totalIsOpen()))
+        return rows + QLatin1Char(' ') + noun;
+    return rows + QStringLiteral(" of ") + QString::number(state.total()) + (state.totalIsOpen() ? QStringLiteral("+") : QString())
+           + QLatin1Char(' ') + noun;
 }

@@ -105,6 +105,8 @@ public:
     int firstPageSize() const { return _initialPageSize; }
     int total() const { return _total; }
     int totalPages() const { return _totalPages; }
+    // The total is only the rows seen so far: the server sends no count and a full page offered one more.
+    bool totalIsOpen() const { return _totalOpen; }
     bool isLoading() const { return _running[0] > 0; }
     bool isLoadingMore() const { return _running[1] > 0; }
     // A load of either kind runs.
@@ -184,9 +186,14 @@ private:
     int _pageSize;
     int _total = 0;
     int _totalPages = 1;
+    bool _totalOpen = false;
     int _running[2] = {0, 0};
     quint64 _generation = 0;
     bool _requested = false;
     bool _answered = false;
     QString _error;
 };
+
+// A list's count line over the rows its page shows: "5 tickets", or "5 of 69 tickets" when the list holds
+// more than the page ("5 of 5+" while the count is open), so no count reads as the whole beside a pager.
+QString shownOfTotalText(int shown, const PagedListState& state, const QString& noun);

@@ -103,9 +103,16 @@ QCoro::Task<void> LandlordDashboardController::loadDashboard()
         setLoading(false);
 }
 
+void LandlordDashboardController::loadIfStale()
+{
+    if (_seen.stale())
+        fireAndForget(loadDashboard(), kDashboardTag);
+}
+
 QCoro::Task<void> LandlordDashboardController::loadOnce(LatestRequest::Ticket ticket)
 {
     QPointer<LandlordDashboardController> self(this);
+    _seen.mark();
     std::exception_ptr failure;
     try {
         DashboardResponse answer = co_await _api->getDashboard(query());

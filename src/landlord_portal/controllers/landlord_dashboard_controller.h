@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dashboard/models/dashboard_response.h"
+#include "foundation/http/back_end_writes.h"
 #include "foundation/http/http_types.h"
 #include "foundation/list/latest_request.h"
 #include "foundation/registry.h"
@@ -64,6 +65,8 @@ public:
 
     // Sign-out: the record and the filters.
     void clear();
+    // A page shows the figures: a write they have not seen reloads them.
+    void loadIfStale();
 
 Q_SIGNALS:
     void isLoadingChanged(bool loading);
@@ -77,6 +80,7 @@ private:
 
     LandlordApiService* _api;
     LatestRequest _loads;
+    WritesSeen _seen;
     bool _isLoading = false;
     std::optional<DashboardResponse> _dashboard;
     QString _settlementStatus = QStringLiteral("all");

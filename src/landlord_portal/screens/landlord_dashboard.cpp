@@ -162,6 +162,12 @@ LandlordDashboard::LandlordDashboard(QWidget* parent) : QWidget(parent)
     connect(f5, &QShortcut::activated, this, refresh);
     connect(_controller, &LandlordDashboardController::isLoadingChanged, this, &LandlordDashboard::rebuild);
     connect(_controller, &LandlordDashboardController::dashboardChanged, this, &LandlordDashboard::rebuild);
+    // A write since the figures loaded reloads them, now and while the page is on show.
+    QPointer<LandlordDashboardController> figures(_controller);
+    BackEndWrites::follow(this, [figures] {
+        if (figures)
+            figures->loadIfStale();
+    });
     followWidth(this, [this] { rebuild(); });
     connect(new WidthFollower(this), &WidthFollower::resized, this, [this] {
         const bool two = Responsive::isDesktop(this) || Responsive::isLargeDesktop(this);

@@ -1,4 +1,5 @@
 #include "portal_maintenance/screens/tenant_maintenance_screen.h"
+#include "foundation/list/paged_list_state.h"
 
 #include "foundation/async.h"
 #include "foundation/formatting/date_utils.h"
@@ -249,6 +250,8 @@ TenantMaintenanceScreen::TenantMaintenanceScreen(QWidget* parent) : QWidget(pare
             _model->setRows(list->rows());
         syncCount();
     });
+    // The count names the total, which lands with the page's figures.
+    connect(list->state(), &PagedListState::changed, this, &TenantMaintenanceScreen::syncCount);
     connect(_c, &TenantMaintenanceController::queryChanged, this, &TenantMaintenanceScreen::syncFilters);
     _model->setRows(list->rows());
     syncFilters();
@@ -274,8 +277,8 @@ SlideUpPanel* TenantMaintenanceScreen::filterSheet() const { return _sheet; }
 
 void TenantMaintenanceScreen::syncCount()
 {
-    // The rows shown, without a singular form.
-    _count->setText(QStringLiteral("%1 requests").arg(_c->requests()->rows().size()));
+    // The rows shown, without a singular form, beside the list's total when it holds more.
+    _count->setText(shownOfTotalText(int(_c->requests()->rows().size()), *_c->requests()->state(), QStringLiteral("requests")));
 }
 
 void TenantMaintenanceScreen::syncFilters()

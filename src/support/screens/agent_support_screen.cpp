@@ -1,4 +1,5 @@
 #include "support/screens/agent_support_screen.h"
+#include "foundation/list/paged_list_state.h"
 
 #include "support/screens/agent_support_rows.h"
 #include "support/screens/support_ticket_cells.h"
@@ -99,12 +100,17 @@ AgentSupportScreen::AgentSupportScreen(QWidget* parent)
     _page->setNarrowToolbar(_narrowSearch);
     _page->setSearchField(_search);
 
-    const auto showRows = [this, list] {
-        _model->showRows(list->rows());
-        _count->setText(QString::number(list->rows().size()) + QStringLiteral(" tickets"));
+    const auto showCount = [this, list] {
+        _count->setText(shownOfTotalText(int(list->rows().size()), *list->state(), QStringLiteral("tickets")));
     };
-    connect(list, &PagedListBase::rowsChanged, this, showRows);
-    showRows();
+    connect(list, &PagedListBase::rowsChanged, this, [this, list, showCount] {
+        _model->showRows(list->rows());
+        showCount();
+    });
+    // The total lands with the page's figures.
+    connect(list->state(), &PagedListState::changed, this, showCount);
+    _model->showRows(list->rows());
+    showCount();
     connect(list, &PagedListBase::queryChanged, this, &AgentSupportScreen::syncFilters);
     connect(list->state(), &PagedListState::changed, this, &AgentSupportScreen::syncFilters);
     syncFilters();

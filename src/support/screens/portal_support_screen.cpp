@@ -1,4 +1,5 @@
 #include "foundation/async.h"
+#include "foundation/list/paged_list_state.h"
 #include "support/controllers/landlord_support_controller.h"
 #include "support/controllers/tenant_support_controller.h"
 #include "support/screens/add_support_ticket_dialog.h"
@@ -257,7 +258,7 @@ void PortalSupportScreen::sync()
     if (!_c)
         return;
     _model->showRows(_c->filteredSupportTickets());
-    _count->setText(QString::number(_c->filteredSupportTickets().size()) + QStringLiteral(" tickets"));
+    _count->setText(shownOfTotalText(int(_c->filteredSupportTickets().size()), *_c->list()->state(), QStringLiteral("tickets")));
     const bool filtered = _c->selectedStatus().has_value() || _c->selectedPriority().has_value();
     _page->setFiltersActive(filtered);
     _filters.refresh(_toolbar);

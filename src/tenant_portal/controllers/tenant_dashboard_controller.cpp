@@ -51,6 +51,7 @@ QCoro::Task<void> TenantDashboardController::loadDashboard()
         co_return;
     QPointer<TenantDashboardController> self(this);
     _cleared = false;
+    _seen.mark();
     const LatestRequest::Ticket ticket = _latest.begin();
     setLoading(true);
     const QString fallback = QString::fromLatin1(kFallback);
@@ -87,8 +88,8 @@ void TenantDashboardController::clear()
     Q_EMIT dashboardChanged();
 }
 
-void TenantDashboardController::loadIfCleared()
+void TenantDashboardController::loadIfStale()
 {
-    if (_cleared)
+    if (_cleared || _seen.stale())
         fireAndForget(loadDashboard(), QStringLiteral("TenantDashboard"));
 }

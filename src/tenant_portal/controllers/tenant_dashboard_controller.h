@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dashboard/models/dashboard_response.h"
+#include "foundation/http/back_end_writes.h"
 #include "foundation/list/latest_request.h"
 #include "foundation/registry.h"
 
@@ -40,8 +41,9 @@ public:
 
     // Sign-out: no record, answers in flight dropped.
     void clear();
-    // The first load after a clear starts when a page next shows the figures.
-    void loadIfCleared();
+    // A page shows the figures: the first load after a clear, or a load after a
+    // write the shown figures have not seen, starts now.
+    void loadIfStale();
 
 Q_SIGNALS:
     void isLoadingChanged(bool);
@@ -54,5 +56,6 @@ private:
     LatestRequest _latest;
     bool _isLoading = false;
     bool _cleared = false;
+    WritesSeen _seen;
     std::optional<DashboardResponse> _dashboard;
 };

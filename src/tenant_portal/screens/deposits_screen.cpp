@@ -1,4 +1,5 @@
 #include "tenant_portal/screens/deposits_screen.h"
+#include "foundation/list/paged_list_state.h"
 
 #include "foundation/async.h"
 #include "tenant_portal/controllers/tenant_deposits_controller.h"
@@ -189,6 +190,8 @@ DepositsScreen::DepositsScreen(QWidget* parent) : QWidget(parent)
 
     connect(_page, &ListPageScaffold::filtersRequested, this, [this] { fireAndForget(openFilterSheet(), kDtTag); });
     connect(c, &TenantDepositsController::depositsChanged, this, &DepositsScreen::sync);
+    // The count names the total, which lands with the page's figures.
+    connect(c->transactions()->state(), &PagedListState::changed, this, &DepositsScreen::sync);
     sync();
     // The first page once the page shows (the controller's start-up load, while it runs, is it).
     fireAndForgetLater(this, c, [](TenantDepositsController* t) { return t->fetchDeposits(); }, kDtTag);
@@ -200,7 +203,7 @@ void DepositsScreen::sync()
         return;
     const QList<Deposit>& rows = _c->transactions()->rows();
     _model->showRows(rows);
-    const QString count = QStringLiteral("%1 deposits").arg(rows.size());
+    const QString count = shownOfTotalText(int(rows.size()), *_c->transactions()->state(), QStringLiteral("deposits"));
     _count->setText(count);
     _narrowCount->setText(count);
     _page->setFiltersActive(_c->selectedStatus().has_value());

@@ -168,8 +168,12 @@ TenantDashboard::TenantDashboard(QWidget* parent) : QWidget(parent), _now([] { r
     if (TenantDashboardController* c = _controller.get()) {
         connect(c, &TenantDashboardController::isLoadingChanged, this, &TenantDashboard::sync);
         connect(c, &TenantDashboardController::dashboardChanged, this, &TenantDashboard::rebuild);
-        // The next tenant after a sign-out gets figures of their own.
-        c->loadIfCleared();
+        // The next tenant after a sign-out gets figures of their own; a write since they loaded reloads them.
+        QPointer<TenantDashboardController> figures(c);
+        BackEndWrites::follow(this, [figures] {
+            if (figures)
+                figures->loadIfStale();
+        });
     }
     onThemeOrLanguageChange(this, [this] { rebuild(); });
     rebuild();

@@ -697,6 +697,7 @@ void ListPageScaffold::updatePager()
     s.currentPage = _state->page();
     s.totalPages = _state->totalPages();
     s.totalItems = _state->total();
+    s.totalIsOpen = _state->totalIsOpen();
     s.pageSize = _state->pageSize();
     s.isLoading = _state->isLoading();
     s.showPageSizeSelector = _options.pageSizeSelector;

@@ -36,7 +36,8 @@ QList<int> UnifiedTablePagination::pageWindow(int totalPages, int currentPage)
 
 QPair<int, int> UnifiedTablePagination::rowRange(int currentPage, int pageSize, int totalItems)
 {
-    if (totalItems == 0)
+    // No rows, or a page past the last row (an empty page after a full one): nothing shown.
+    if (totalItems == 0 || (currentPage - 1) * pageSize >= totalItems)
         return {0, 0};
     return {(currentPage - 1) * pageSize + 1, std::min(currentPage * pageSize, totalItems)};
 }
@@ -72,6 +73,7 @@ UnifiedTablePagination::Drawn UnifiedTablePagination::drawnFor(const State& stat
     d.currentPage = state.currentPage;
     d.totalPages = state.totalPages;
     d.totalItems = state.totalItems;
+    d.totalIsOpen = state.totalIsOpen;
     d.pageSize = state.pageSize;
     d.isLoading = state.isLoading;
     d.canNext = bool(state.onNext);
@@ -143,7 +145,8 @@ void UnifiedTablePagination::rebuild()
     _summary = new PlainLabel(trParams(QStringLiteral("showing_entries"),
                                        {{QStringLiteral("start"), QString::number(first)},
                                         {QStringLiteral("end"), QString::number(last)},
-                                        {QStringLiteral("total"), QString::number(_state.totalItems)}}),
+                                        {QStringLiteral("total"), QString::number(_state.totalItems)
+                                                                      + (_state.totalIsOpen ? QStringLiteral("+") : QString())}}),
                               _card);
     _summary->setObjectName(QStringLiteral("pagerSummary"));
     _summary->styled(13, 500, Material::grey600);

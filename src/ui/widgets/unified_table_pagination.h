@@ -19,6 +19,9 @@ struct PagerState {
     int currentPage = 1;
     int totalPages = 0;
     int totalItems = 0;
+    // The count is the rows seen so far and more may follow (a list whose server sends no count):
+    // the summary says "5+", so it never reads as the whole beside a next page.
+    bool totalIsOpen = false;
     int pageSize = 10;
     bool isLoading = false;
     std::function<void()> onPrevious;
@@ -75,6 +78,7 @@ private:
     // What a drawing shows: the numbers and flags, the theme and the language.
     struct Drawn {
         int currentPage = 0, totalPages = 0, totalItems = 0, pageSize = 0;
+        bool totalIsOpen = false;
         bool isLoading = false, showPageSizeSelector = false, dark = false, canNext = false;
         QMargins margin{}, padding{};
         QString locale{};

@@ -1,5 +1,6 @@
 #include "e2e/e2e_app.h"
 
+#include "app/feature_modules.h"
 #include "app/my_app.h"
 #include "app/router_outlet.h"
 #include "auth/controllers/auth_controller.h"
@@ -9,11 +10,13 @@
 #include "foundation/auth_gateway.h"
 #include "foundation/http/http_helper.h"
 #include "foundation/registry.h"
+#include "foundation/router/route_table.h"
 #include "foundation/router/router_delegate.h"
 #include "realtime/services/socket_service.h"
 #include "shell/screens/side_bar.h"
 #include "support/test_app.h"
 
+#include <QRegularExpression>
 #include <QWidget>
 
 namespace e2e {
@@ -135,6 +138,29 @@ QString E2eApp::openShell(const DemoAccount& account, QSize size)
     if (!spinUntil([&] { return window->findChild<SideBar*>() != nullptr; }))
         return QStringLiteral("no side bar; routes: ") + shownRoutes();
     return {};
+}
+
+namespace {
+void addBuilt(const QList<RouteEntry>& entries, const FeatureModule& modules, bool guest, QStringList& locations)
+{
+    for (const RouteEntry& entry : entries) {
+        if (entry.guestBinding != guest)
+            continue;
+        if (modules.pageBuilder(entry.page)) {
+            QString location = entry.pattern;
+            location.replace(QRegularExpression(QStringLiteral(":[A-Za-z]+")), QStringLiteral("1"));
+            locations << location;
+        }
+        addBuilt(entry.children, modules, guest, locations);
+    }
+}
+} // namespace
+
+QStringList builtLocations(bool guest)
+{
+    QStringList locations;
+    addBuilt(AppPages::routes().first().children, FeatureModules::collected(), guest, locations);
+    return locations;
 }
 
 bool clickSideBar(QWidget* window, const QString& route)

@@ -529,6 +529,7 @@ QWidget* MaintenanceVendorDetailScreen::buildJobsSection()
     col->addWidget(_jobsEmpty);
     _jobsTable = new ListTableView();
     _jobsTable->setObjectName(QStringLiteral("vendorJobsTable"));
+    _jobsTable->setAccessibleName(QStringLiteral("Jobs"));
     _jobsTable->setModel(_jobs);
     _jobsTable->horizontalHeader()->setStretchLastSection(false);
     _jobsTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);

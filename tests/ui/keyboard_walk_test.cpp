@@ -10,6 +10,7 @@
 #include "landlords/controllers/landlord_controller.h"
 #include "landlords/screens/landlord_details_screen.h"
 #include "landlords/screens/landlords_screen.h"
+#include "shell/screens/app_bar_custom.h"
 #include "shell/screens/side_bar.h"
 #include "support/test_app.h"
 #include "ui/list/column_table_model.h"
@@ -22,6 +23,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
@@ -248,6 +250,35 @@ TEST(KeyboardWalk, EscapeAndEnterOnBackLeaveADetailsPageForItsList)
         EXPECT_TRUE(spinUntil([&] { return qobject_cast<LandlordsScreen*>(walk.page()) != nullptr; }, 10000));
         EXPECT_EQ(walk.app.ui().shown.size(), asked) << "nothing was asked";
     }
+}
+
+// The account menu opens from the keyboard on the user chip; assistive tools
+// see each of its entries as a menu item they can press.
+TEST(KeyboardWalk, AccountMenuOpensByKeyboardAndShowsItsEntriesToAssistiveTools)
+{
+    Walk walk;
+    ASSERT_TRUE(walk.error.isEmpty()) << walk.error.toStdString();
+    auto* bar = walk.window()->findChild<AppBarCustom*>();
+    ASSERT_NE(bar, nullptr);
+    auto* chip = bar->findChild<UserChipButton*>();
+    ASSERT_NE(chip, nullptr);
+    chip->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return bar->profileMenu() && bar->profileMenu()->isVisible(); }));
+    QMenu* menu = bar->profileMenu();
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(menu);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->role(), QAccessible::PopupMenu);
+    QStringList items;
+    for (int i = 0; i < a->childCount(); ++i) {
+        QAccessibleInterface* child = a->child(i);
+        if (child && child->role() == QAccessible::MenuItem && !child->text(QAccessible::Name).isEmpty() &&
+            child->actionInterface() && child->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()))
+            items << child->text(QAccessible::Name);
+    }
+    for (const char* entry : {"View Profile", "Settings", "Support", "Sign Out"})
+        EXPECT_TRUE(items.contains(QLatin1String(entry))) << entry << " among " << items.join(", ").toStdString();
+    menu->close();
 }
 
 namespace {

@@ -425,6 +425,7 @@ enum class Role { Agent, Landlord, Tenant, Guest };
 struct TourCase {
     const char* name;
     Role role;
+    QSize size = QSize(1400, 900);
 };
 
 void PrintTo(const TourCase& c, std::ostream* out) { *out << c.name; }
@@ -517,13 +518,13 @@ TEST_P(KeyboardTour, TabReachesEveryShownControlAndEachHasAName)
     E2eApp app;
     ASSERT_TRUE(app.startError().isEmpty()) << app.startError().toStdString();
     if (role == Role::Guest) {
-        app.app().window()->resize(1400, 900);
+        app.app().window()->resize(GetParam().size);
         RouterDelegate::root()->toNamed(QStringLiteral("/guest/listings"));
         ASSERT_TRUE(spinUntil([&] { return app.app().window()->findChild<SideBar*>() != nullptr; }));
     } else {
         const e2e::DemoAccount account =
             role == Role::Agent ? e2e::primaryAdmin() : role == Role::Landlord ? e2e::landlord() : e2e::tenant();
-        ASSERT_EQ(app.openShell(account), QString());
+        ASSERT_EQ(app.openShell(account, GetParam().size), QString());
     }
     QWidget* window = app.app().window();
     window->activateWindow();
@@ -551,5 +552,7 @@ TEST_P(KeyboardTour, TabReachesEveryShownControlAndEachHasAName)
 
 INSTANTIATE_TEST_SUITE_P(Roles, KeyboardTour,
                          ::testing::Values(TourCase{"Agent", Role::Agent}, TourCase{"Landlord", Role::Landlord},
-                                           TourCase{"Tenant", Role::Tenant}, TourCase{"Guest", Role::Guest}),
+                                           TourCase{"Tenant", Role::Tenant}, TourCase{"Guest", Role::Guest},
+                                           TourCase{"AgentTablet", Role::Agent, QSize(900, 800)},
+                                           TourCase{"TenantTablet", Role::Tenant, QSize(900, 800)}),
                          [](const ::testing::TestParamInfo<TourCase>& info) { return std::string(info.param.name); });

@@ -463,6 +463,7 @@ QWidget* LandlordDetailsScreen::propertiesCard(const Landlord& l)
     } else {
         auto* cards = new ListCardView();
         cards->setObjectName(QStringLiteral("propertiesList"));
+        cards->setAccessibleName(QStringLiteral("Properties"));
         cards->setModel(model);
         cards->setMinimumHeight(std::min(900, int(properties.size()) * 220));
         col->addWidget(cards);

@@ -537,6 +537,7 @@ QWidget* MaintenanceVendorDetailScreen::buildJobsSection()
     col->addWidget(_jobsTable);
     _jobsList = new ListCardView();
     _jobsList->setObjectName(QStringLiteral("vendorJobsList"));
+    _jobsList->setAccessibleName(QStringLiteral("Jobs"));
     _jobsList->setModel(_jobs);
     _jobsList->setFitsContent(true);
     col->addWidget(_jobsList);

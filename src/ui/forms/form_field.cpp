@@ -73,7 +73,8 @@ void FormField::watchEdits()
 
 void FormField::recheck()
 {
-    if (message().isEmpty())
+    // Without rules of its own the message is the form's (a whole-form check, the server's) to keep or clear.
+    if (_rules.isEmpty() || message().isEmpty())
         return;
     for (const Rule& rule : _rules) {
         if (const QString m = rule(); !m.isEmpty()) {

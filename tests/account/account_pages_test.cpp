@@ -634,21 +634,31 @@ TEST(NotificationSettingsScreen, ToggleSendsTheWholeMapAndAFailurePutsItBack)
     EXPECT_TRUE(back->isChecked());
 }
 
-TEST(NotificationSettingsScreen, NarrowWindowShowsCardsAndAFailedChannelOffersRetry)
+namespace {
+// The page in `window` at `width`, its SMS channel failed to load.
+NotificationSettingsPage* pageWithFailedSms(PreferencesFixture& f, QWidget& window, int width)
 {
-    PreferencesFixture f(QStringLiteral("tenant"));
     f.on("GET", [](const RecordedRequest& r) {
         if (r.queryValue("channel") == "sms")
             return FixtureResponse::json(500, parse(R"({"message":"Server down"})"));
         return FixtureResponse::json(200, parse(R"({"success":true,"data":{"preferences":{}}})"));
     });
-    QWidget window;
-    window.resize(400, 800);
+    window.resize(width, 800);
     auto* page = new NotificationSettingsPage(&window);
     (new QVBoxLayout(&window))->addWidget(page);
     window.show();
-    ASSERT_TRUE(spinUntil([&] { return !page->controller()->loading(); }));
+    spinUntil([&] { return !page->controller()->loading(); });
     spinFor(20);
+    return page;
+}
+} // namespace
+
+TEST(NotificationSettingsScreen, NarrowWindowShowsCardsAndAFailedChannelOffersRetry)
+{
+    PreferencesFixture f(QStringLiteral("tenant"));
+    QWidget window;
+    NotificationSettingsPage* page = pageWithFailedSms(f, window, 400);
+    ASSERT_FALSE(page->controller()->loading());
     EXPECT_TRUE(page->showsMobileLayout());
     EXPECT_NE(page->findChild<QWidget*>("card:deposit_updates"), nullptr);
     for (const char* hint : {"Mobile and web app alerts", "Messages sent to your inbox", "Texts sent to your phone"})
@@ -679,18 +689,9 @@ TEST(NotificationSettingsScreen, AFailedChannelSpeaksTheChosenLanguage)
     } back;
     Translations::setCurrentLocale(QStringLiteral("sw_KE"));
     PreferencesFixture f(QStringLiteral("tenant"));
-    f.on("GET", [](const RecordedRequest& r) {
-        if (r.queryValue("channel") == "sms")
-            return FixtureResponse::json(500, parse(R"({"message":"Server down"})"));
-        return FixtureResponse::json(200, parse(R"({"success":true,"data":{"preferences":{}}})"));
-    });
     QWidget window;
-    window.resize(1200, 800);
-    auto* page = new NotificationSettingsPage(&window);
-    (new QVBoxLayout(&window))->addWidget(page);
-    window.show();
-    ASSERT_TRUE(spinUntil([&] { return !page->controller()->loading(); }));
-    spinFor(20);
+    NotificationSettingsPage* page = pageWithFailedSms(f, window, 1200);
+    ASSERT_FALSE(page->controller()->loading());
     ASSERT_FALSE(page->showsMobileLayout());
     EXPECT_TRUE(showsText(page, "Baadhi ya mapendeleo hayakuweza kupakiwa. Jaribu tena ili kuyabadilisha."));
     auto* retry = page->findChild<QPushButton*>("retry_sms");

@@ -16,6 +16,8 @@
 #include "shell/screens/side_bar.h"
 #include "support/test_app.h"
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QRegularExpression>
 #include <QWidget>
 
@@ -155,6 +157,23 @@ void addBuilt(const QList<RouteEntry>& entries, const FeatureModule& modules, bo
     }
 }
 } // namespace
+
+void settle()
+{
+    const auto idle = [] {
+        for (QNetworkReply* reply : HttpHelper::network().findChildren<QNetworkReply*>())
+            if (reply->isRunning())
+                return false;
+        return true;
+    };
+    spinUntil(idle, 15000);
+    for (int turn = 0; turn < 3; ++turn) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+    spinUntil(idle, 15000);
+    QCoreApplication::processEvents();
+}
 
 QStringList builtLocations(bool guest)
 {

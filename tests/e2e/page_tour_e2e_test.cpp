@@ -16,26 +16,6 @@ using e2e::E2eApp;
 
 namespace {
 
-bool networkIdle()
-{
-    for (QNetworkReply* reply : HttpHelper::network().findChildren<QNetworkReply*>())
-        if (reply->isRunning())
-            return false;
-    return true;
-}
-
-// The page's loads have answered and what they drew has been laid out.
-void settle()
-{
-    spinUntil(networkIdle, 15000);
-    for (int turn = 0; turn < 3; ++turn) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
-    spinUntil(networkIdle, 15000);
-    QCoreApplication::processEvents();
-}
-
 // Records every window other than the main one that is shown: a widget shown
 // before it has a parent flashes up as a window of its own.
 class StrayWindows : public QObject {
@@ -83,7 +63,7 @@ void tour(QSize size, const std::function<void(const QString&, QWidget* window, 
         // A page may take another location in its place (the bare financials route).
         ASSERT_TRUE(spinUntil([&] { return app.showsRoute(app.app().router()->currentLocation()); }))
             << location.toStdString();
-        settle();
+        e2e::settle();
         RouterOutlet* outlet = shownOutlet(window);
         ASSERT_NE(outlet, nullptr) << location.toStdString();
         check(location, window, outlet);

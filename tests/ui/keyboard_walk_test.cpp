@@ -5,7 +5,6 @@
 #include "app/my_app.h"
 #include "app/router_outlet.h"
 #include "e2e/e2e_app.h"
-#include "foundation/http/http_helper.h"
 #include "foundation/router/router_delegate.h"
 #include "landlords/controllers/landlord_controller.h"
 #include "landlords/screens/landlord_details_screen.h"
@@ -24,8 +23,6 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -443,26 +440,6 @@ bool belongsTo(const QString& location, Role role)
                         [&](const QString& p) { return location == p || location.startsWith(p + QLatin1Char('/')); });
 }
 
-bool networkIdle()
-{
-    for (QNetworkReply* reply : HttpHelper::network().findChildren<QNetworkReply*>())
-        if (reply->isRunning())
-            return false;
-    return true;
-}
-
-// The page's loads have answered and what they drew is laid out.
-void settle()
-{
-    spinUntil(networkIdle, 15000);
-    for (int turn = 0; turn < 3; ++turn) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
-    spinUntil(networkIdle, 15000);
-    QCoreApplication::processEvents();
-}
-
 // Tabs once round the window from its first stop: every control reached, in
 // order, and the faults seen on the way.
 struct Round {
@@ -536,7 +513,7 @@ TEST_P(KeyboardTour, TabReachesEveryShownControlAndEachHasAName)
         SCOPED_TRACE(location.toStdString());
         app.app().router()->toNamed(location);
         ASSERT_TRUE(spinUntil([&] { return app.showsRoute(app.app().router()->currentLocation()); })) << location.toStdString();
-        settle();
+        e2e::settle();
         const QList<QWidget*> shown = PageFocus::tabStops(window);
         const Round round = tabRound(window);
         QStringList faults = round.faults;

@@ -11,7 +11,6 @@
 #include <QToolButton>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -46,17 +45,9 @@ FormField::FormField(const QString& name, const QString& label, QWidget* control
 
 void FormField::watchEdits()
 {
-    // Any edit inside the control looks again at a message shown; the
-    // page's own reactions to the edit run first.
-    auto edited = [this] {
-        if (!_recheckQueued && !message().isEmpty()) {
-            _recheckQueued = true;
-            QTimer::singleShot(0, this, [this] {
-                _recheckQueued = false;
-                recheck();
-            });
-        }
-    };
+    // Any edit inside the control looks again at a message shown, at once:
+    // the rules may hold what the form owns, which lives as long as the edit.
+    auto edited = [this] { recheck(); };
     QList<QWidget*> parts{_control};
     parts << _control->findChildren<QWidget*>();
     for (QWidget* w : parts) {

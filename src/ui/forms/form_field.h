@@ -65,7 +65,6 @@ private:
     QList<Rule> _rules;
     std::function<QString()> _snapshot;
     QString _pristine;
-    bool _recheckQueued = false;
 };
 
 // A text field (one line, or a text area of `lines` lines).

@@ -14,9 +14,11 @@
 #include "shell/screens/app_bar_custom.h"
 #include "shell/screens/side_bar.h"
 #include "ui/widgets/back_guard.h"
+#include "ui/widgets/page_focus.h"
 #include "ui/dialogs/dialog_utils.h"
 #include "ui/responsive.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeySequence>
@@ -73,6 +75,7 @@ MainShell::MainShell(RouterDelegate* router, QWidget* parent) : QWidget(parent),
     });
     connect(_outlet, &RouterOutlet::pageChanged, this, [this](const QString& location) {
         _outlet->setObjectName(QStringLiteral("router_outlet_") + shownPath(location));
+        nameLists(location);
         syncActiveRouteAfterFrame();
     });
     _outlet->setObjectName(QStringLiteral("router_outlet_") + shownPath(router->currentLocation()));
@@ -110,6 +113,38 @@ QString MainShell::startRoute(const QString& location)
         return location.isEmpty() ? path : location;
     auto* auth = authController();
     return auth ? auth->homeRoute() : path;
+}
+
+bool MainShell::focusNextPrevChild(bool next)
+{
+    QWidget* from = window()->focusWidget();
+    const QList<QWidget*> stops = PageFocus::tabStops(this);
+    qsizetype at = -1;
+    for (QWidget* w = from; at < 0 && w && w != this; w = w->parentWidget())
+        at = stops.indexOf(w);
+    if (at < 0 || stops.size() < 2)
+        return QWidget::focusNextPrevChild(next);
+    const qsizetype to = (at + (next ? 1 : stops.size() - 1)) % stops.size();
+    stops[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+void MainShell::nameLists(const QString& location)
+{
+    // A list page's table without a name of its own is named as the side bar names the page.
+    QWidget* page = _outlet->currentPage();
+    if (!page)
+        return;
+    const QString path = shownPath(location);
+    QString label;
+    for (SideBarItemRow* r : _sideBar->rows())
+        if (r->entry().route == path)
+            label = r->entry().label;
+    if (label.isEmpty())
+        return;
+    for (QAbstractItemView* view : page->findChildren<QAbstractItemView*>())
+        if (view->accessibleName().isEmpty())
+            view->setAccessibleName(label);
 }
 
 void MainShell::syncActiveRouteAfterFrame()
@@ -309,6 +344,11 @@ QCoro::Task<void> MainLayout::_handleBackPress()
     }
     if (const BackGuard::Handler held = BackGuard::active()) {
         co_await held();
+        co_return;
+    }
+    // Above the root of the history a back request goes back; only the root asks before leaving.
+    if (_gate == Gate::Shell && _router && _router->history().size() > 1) {
+        _router->back();
         co_return;
     }
     QPointer<MainLayout> self(this);

@@ -37,10 +37,13 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // Tab goes round the shell in reading order: the app bar, the side bar, the page.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void applyWidthClass();
     void syncActiveRouteAfterFrame();
+    void nameLists(const QString& location);
 
     QPointer<RouterDelegate> _router;
     RouterOutlet* _outlet;

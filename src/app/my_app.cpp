@@ -10,6 +10,7 @@
 #include "ui/theme/app_icon.h"
 #include "ui/theme/app_fonts.h"
 #include "ui/theme/theme_controller.h"
+#include "ui/widgets/desktop_input.h"
 #include "ui/widgets/focus_ring.h"
 
 #include <QApplication>
@@ -19,6 +20,8 @@
 MyApp::MyApp(QObject* parent) : QObject(parent)
 {
     AppFonts::ensureLoaded();
+    // Before the focus ring: its note of the last input sees every key this filter takes.
+    DesktopInput::install();
     FocusRing::install();
     auto& registry = Registry::instance();
     // Registration runs each controller's start-up: the stored theme and language are read now.

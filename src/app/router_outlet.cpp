@@ -83,15 +83,8 @@ bool RouterOutlet::focusNextPrevChild(bool next)
             stops[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
             return true;
         }
-        // Past the page's ends: the next control outside it along the window's chain.
-        for (QWidget* w = next ? from->nextInFocusChain() : from->previousInFocusChain(); w && w != from;
-             w = next ? w->nextInFocusChain() : w->previousInFocusChain()) {
-            if (!_page->isAncestorOf(w) && w != _page && PageFocus::isTabStop(w) && w->window() == window()) {
-                w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-                return true;
-            }
-        }
     }
+    // Past the page's ends the frame around it decides (a host page, then the shell).
     return QWidget::focusNextPrevChild(next);
 }
 
@@ -191,16 +184,13 @@ void RouterOutlet::rebuild()
         });
         animation->start();
     }
-    moveFocus(hadFocus);
+    moveFocus();
     Q_EMIT pageChanged(_location);
 }
 
-void RouterOutlet::moveFocus(bool hadFocus)
+void RouterOutlet::moveFocus()
 {
     PageFocus::setShownPage(_page);
-    QWidget* focused = window()->focusWidget();
-    if (!hadFocus && focused && PageFocus::keepsFocus(focused))
-        return;
     // A layer open over the window keeps focus; closing it gives focus to this page.
     if (!ModalHost::openHosts(window(), true).isEmpty()) {
         _focusLeft.remove(_location);

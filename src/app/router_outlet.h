@@ -65,7 +65,7 @@ protected:
 private:
     void rebuild();
     void placePage();
-    void moveFocus(bool hadFocus);
+    void moveFocus();
 
     QPointer<RouterDelegate> _router;
     StartRoute _resolve;

@@ -19,6 +19,7 @@
 #include "foundation/async.h"
 #include "foundation/http/http_helper.h"
 #include "realtime/api/notification_api_service.h"
+#include "foundation/i18n/translations.h"
 #include "support/api/support_api_service.h"
 #include "support/controllers/support_controller.h"
 #include "support/screens/support_screen.h"
@@ -633,21 +634,31 @@ TEST(NotificationSettingsScreen, ToggleSendsTheWholeMapAndAFailurePutsItBack)
     EXPECT_TRUE(back->isChecked());
 }
 
-TEST(NotificationSettingsScreen, NarrowWindowShowsCardsAndAFailedChannelOffersRetry)
+namespace {
+// The page in `window` at `width`, its SMS channel failed to load.
+NotificationSettingsPage* pageWithFailedSms(PreferencesFixture& f, QWidget& window, int width)
 {
-    PreferencesFixture f(QStringLiteral("tenant"));
     f.on("GET", [](const RecordedRequest& r) {
         if (r.queryValue("channel") == "sms")
             return FixtureResponse::json(500, parse(R"({"message":"Server down"})"));
         return FixtureResponse::json(200, parse(R"({"success":true,"data":{"preferences":{}}})"));
     });
-    QWidget window;
-    window.resize(400, 800);
+    window.resize(width, 800);
     auto* page = new NotificationSettingsPage(&window);
     (new QVBoxLayout(&window))->addWidget(page);
     window.show();
-    ASSERT_TRUE(spinUntil([&] { return !page->controller()->loading(); }));
+    spinUntil([&] { return !page->controller()->loading(); });
     spinFor(20);
+    return page;
+}
+} // namespace
+
+TEST(NotificationSettingsScreen, NarrowWindowShowsCardsAndAFailedChannelOffersRetry)
+{
+    PreferencesFixture f(QStringLiteral("tenant"));
+    QWidget window;
+    NotificationSettingsPage* page = pageWithFailedSms(f, window, 400);
+    ASSERT_FALSE(page->controller()->loading());
     EXPECT_TRUE(page->showsMobileLayout());
     EXPECT_NE(page->findChild<QWidget*>("card:deposit_updates"), nullptr);
     for (const char* hint : {"Mobile and web app alerts", "Messages sent to your inbox", "Texts sent to your phone"})
@@ -667,6 +678,35 @@ TEST(NotificationSettingsScreen, NarrowWindowShowsCardsAndAFailedChannelOffersRe
     spinFor(20);
     EXPECT_FALSE(page->showsMobileLayout());
     EXPECT_NE(page->findChild<QWidget*>("preferencesTable"), nullptr);
+}
+
+// With Swahili chosen, what stands in a failed channel's place reads Swahili
+// too, in both layouts, as the rest of the page does.
+TEST(NotificationSettingsScreen, AFailedChannelSpeaksTheChosenLanguage)
+{
+    struct LocaleBack {
+        ~LocaleBack() { Translations::setCurrentLocale(QStringLiteral("en_US")); }
+    } back;
+    Translations::setCurrentLocale(QStringLiteral("sw_KE"));
+    PreferencesFixture f(QStringLiteral("tenant"));
+    QWidget window;
+    NotificationSettingsPage* page = pageWithFailedSms(f, window, 1200);
+    ASSERT_FALSE(page->controller()->loading());
+    ASSERT_FALSE(page->showsMobileLayout());
+    EXPECT_TRUE(showsText(page, "Baadhi ya mapendeleo hayakuweza kupakiwa. Jaribu tena ili kuyabadilisha."));
+    auto* retry = page->findChild<QPushButton*>("retry_sms");
+    ASSERT_NE(retry, nullptr);
+    EXPECT_EQ(retry->text(), "Jaribu Tena");
+    EXPECT_EQ(retry->accessibleName(), "Jaribu tena Arifa za SMS");
+    EXPECT_EQ(retry->toolTip(), "Imeshindwa kupakia mapendeleo haya");
+
+    window.resize(400, 800);
+    ASSERT_TRUE(spinUntil([&] { return page->showsMobileLayout(); }));
+    spinFor(20);
+    EXPECT_TRUE(showsText(page, "Imeshindwa kupakia"));
+    EXPECT_FALSE(showsText(page, "Could not load"));
+    ASSERT_NE(page->findChild<QPushButton*>("retry_sms"), nullptr);
+    EXPECT_EQ(page->findChild<QPushButton*>("retry_sms")->text(), "Jaribu Tena");
 }
 
 // ---- payment channels -----------------------------------------------------------

@@ -263,6 +263,41 @@ TEST_F(GateTest, TheBackRequestAsksBeforeLeaving)
     MainLayout::setExitHandlerForTesting({});
 }
 
+// Signed in, a back request above the root of the history goes back (a
+// details page to its list) and asks nothing; only the root asks before leaving.
+TEST_F(GateTest, TheBackRequestGoesBackUntilTheRootOfTheHistory)
+{
+    int exits = 0;
+    MainLayout::setExitHandlerForTesting([&] { ++exits; });
+    MainLayout& gate = show(QStringLiteral("/"));
+    signIn(QStringLiteral("agent_staff"));
+    ASSERT_EQ(gate.gate(), MainLayout::Gate::Shell);
+    router.toNamed(QStringLiteral("/agent/landlords"));
+    router.toNamed(QStringLiteral("/agent/landlords/7"));
+    session.ui.confirmAnswer = true;
+
+    runTask(gate._handleBackPress());
+    EXPECT_EQ(router.currentLocation(), "/agent/landlords");
+    runTask(gate._handleBackPress());
+    EXPECT_EQ(router.currentLocation(), "/");
+    EXPECT_EQ(session.ui.count(QStringLiteral("confirm")), 0);
+    EXPECT_EQ(exits, 0);
+
+    runTask(gate._handleBackPress());
+    EXPECT_EQ(session.ui.count(QStringLiteral("confirm")), 1);
+    EXPECT_EQ(exits, 1);
+
+    // Alt+Left is the same request, from a control inside the layout.
+    router.toNamed(QStringLiteral("/agent/staff"));
+    gate.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&gate));
+    gate.setFocus();
+    QTest::keyClick(&gate, Qt::Key_Left, Qt::AltModifier);
+    EXPECT_TRUE(spinUntil([&] { return router.currentLocation() == "/"; }));
+    EXPECT_EQ(session.ui.count(QStringLiteral("confirm")), 1);
+    MainLayout::setExitHandlerForTesting({});
+}
+
 TEST_F(GateTest, ASoftNoticeShowsOnceHoweverOftenTheGateRebuilds)
 {
     session.server.on(QStringLiteral("GET"), QStringLiteral("/api/public/app-version"),

@@ -1,5 +1,6 @@
 #include "e2e/e2e_app.h"
 
+#include "app/feature_modules.h"
 #include "app/my_app.h"
 #include "app/router_outlet.h"
 #include "auth/controllers/auth_controller.h"
@@ -12,6 +13,7 @@
 #include "foundation/auth_gateway.h"
 #include "foundation/http/http_helper.h"
 #include "foundation/registry.h"
+#include "foundation/router/route_table.h"
 #include "foundation/router/router_delegate.h"
 #include "realtime/services/socket_service.h"
 #include "shell/screens/side_bar.h"
@@ -22,6 +24,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRegularExpression>
 #include <QWidget>
 
 namespace e2e {
@@ -184,6 +189,46 @@ QString recordCashPayment(E2eApp& app, qint64 tenantId, const QString& tenantNam
     if (!spinUntil([&] { return window->findChild<RecordTenantPaymentDialog*>() == nullptr; }))
         return QStringLiteral("the form stayed open");
     return {};
+}
+
+namespace {
+void addBuilt(const QList<RouteEntry>& entries, const FeatureModule& modules, bool guest, QStringList& locations)
+{
+    for (const RouteEntry& entry : entries) {
+        if (entry.guestBinding != guest)
+            continue;
+        if (modules.pageBuilder(entry.page)) {
+            QString location = entry.pattern;
+            location.replace(QRegularExpression(QStringLiteral(":[A-Za-z]+")), QStringLiteral("1"));
+            locations << location;
+        }
+        addBuilt(entry.children, modules, guest, locations);
+    }
+}
+} // namespace
+
+void settle()
+{
+    const auto idle = [] {
+        for (QNetworkReply* reply : HttpHelper::network().findChildren<QNetworkReply*>())
+            if (reply->isRunning())
+                return false;
+        return true;
+    };
+    spinUntil(idle, 15000);
+    for (int turn = 0; turn < 3; ++turn) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+    spinUntil(idle, 15000);
+    QCoreApplication::processEvents();
+}
+
+QStringList builtLocations(bool guest)
+{
+    QStringList locations;
+    addBuilt(AppPages::routes().first().children, FeatureModules::collected(), guest, locations);
+    return locations;
 }
 
 bool clickSideBar(QWidget* window, const QString& route)

@@ -96,6 +96,14 @@ private:
     bool _withSessionManager = false;
 };
 
+// Every location of the route table whose page is built (ids read "1"), the
+// hosted routes of the hosts included: the guest's pages when `guest`, else
+// the pages of the signed-in users.
+QStringList builtLocations(bool guest = false);
+
+// The loads the window started have answered and what they drew is laid out.
+void settle();
+
 // Clicks the side bar's entry of `route`, unfolding the folded branches
 // above it first; false when the window shows no such entry.
 bool clickSideBar(QWidget* window, const QString& route);

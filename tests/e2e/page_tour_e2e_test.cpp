@@ -1,9 +1,7 @@
-#include "app/feature_modules.h"
 #include "app/my_app.h"
 #include "app/router_outlet.h"
 #include "e2e/e2e_app.h"
 #include "foundation/http/http_helper.h"
-#include "foundation/router/route_table.h"
 #include "foundation/router/router_delegate.h"
 #include "support/test_app.h"
 
@@ -11,56 +9,12 @@
 #include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <utility>
 
 using e2e::E2eApp;
 
 namespace {
-
-// Every location of the route table whose page is built (ids read "1"), the
-// hosted routes of the hosts included.
-void addBuilt(const QList<RouteEntry>& entries, const FeatureModule& modules, QStringList& locations)
-{
-    for (const RouteEntry& entry : entries) {
-        if (entry.guestBinding)
-            continue;
-        if (modules.pageBuilder(entry.page)) {
-            QString location = entry.pattern;
-            location.replace(QRegularExpression(QStringLiteral(":[A-Za-z]+")), QStringLiteral("1"));
-            locations << location;
-        }
-        addBuilt(entry.children, modules, locations);
-    }
-}
-
-QStringList builtLocations()
-{
-    QStringList locations;
-    addBuilt(AppPages::routes().first().children, FeatureModules::collected(), locations);
-    return locations;
-}
-
-bool networkIdle()
-{
-    for (QNetworkReply* reply : HttpHelper::network().findChildren<QNetworkReply*>())
-        if (reply->isRunning())
-            return false;
-    return true;
-}
-
-// The page's loads have answered and what they drew has been laid out.
-void settle()
-{
-    spinUntil(networkIdle, 15000);
-    for (int turn = 0; turn < 3; ++turn) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
-    spinUntil(networkIdle, 15000);
-    QCoreApplication::processEvents();
-}
 
 // Records every window other than the main one that is shown: a widget shown
 // before it has a parent flashes up as a window of its own.
@@ -104,12 +58,12 @@ void tour(QSize size, const std::function<void(const QString&, QWidget* window, 
     ASSERT_EQ(app.openShell(e2e::primaryAdmin(), size), QString());
     QWidget* window = app.app().window();
     StrayWindows strays(window);
-    for (const QString& location : builtLocations()) {
+    for (const QString& location : e2e::builtLocations()) {
         app.app().router()->toNamed(location);
         // A page may take another location in its place (the bare financials route).
         ASSERT_TRUE(spinUntil([&] { return app.showsRoute(app.app().router()->currentLocation()); }))
             << location.toStdString();
-        settle();
+        e2e::settle();
         RouterOutlet* outlet = shownOutlet(window);
         ASSERT_NE(outlet, nullptr) << location.toStdString();
         check(location, window, outlet);

@@ -20,10 +20,10 @@ TEST(TranslationTables, HoldEveryKeyInOrderWithTheStatedTotals)
 {
     const QStringList en = AppTranslations::orderedKeys(QStringLiteral("en_US"));
     const QStringList sw = AppTranslations::orderedKeys(QStringLiteral("sw_KE"));
-    EXPECT_EQ(en.size(), 541);
-    EXPECT_EQ(sw.size(), 542);
-    EXPECT_EQ(AppTranslations::enUs().size(), 541);
-    EXPECT_EQ(AppTranslations::swKe().size(), 542);
+    EXPECT_EQ(en.size(), 546);
+    EXPECT_EQ(sw.size(), 547);
+    EXPECT_EQ(AppTranslations::enUs().size(), 546);
+    EXPECT_EQ(AppTranslations::swKe().size(), 547);
     EXPECT_EQ(AppTranslations::keys().keys(), (QStringList{"en_US", "sw_KE"}));
 
     // The Swahili-only key sits right after "download_statement"; otherwise both lists are the same.

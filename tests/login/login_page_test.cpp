@@ -34,13 +34,14 @@ TEST(LoginPageTest, TypedCredentialsReachTheServerAndSignIn)
     s.type("emailField", "wanjiru@example.co.ke");
     s.type("passwordField", "  six spaces ok ");
     EXPECT_EQ(s.auth().email(), "wanjiru@example.co.ke");
-    // Enter in a field does not submit.
-    QTest::keyClick(s.shown<QLineEdit>("passwordField"), Qt::Key_Return);
+    // Enter in the first field does not submit; Enter in the last one signs in, as the button does.
+    QTest::keyClick(s.shown<QLineEdit>("emailField"), Qt::Key_Return);
     spinFor(50);
     EXPECT_EQ(s.server().requestCount(), 0);
-
-    s.press("signInButton");
+    QTest::keyClick(s.shown<QLineEdit>("passwordField"), Qt::Key_Return);
     ASSERT_TRUE(spinUntil([&] { return s.auth().isLoading(); }));
+    // A second Enter while it runs sends nothing more.
+    QTest::keyClick(s.shown<QLineEdit>("passwordField"), Qt::Key_Return);
     auto* signIn = s.shown<BusyButton>("signInButton");
     EXPECT_TRUE(signIn->isBusy());
     EXPECT_FALSE(signIn->isEnabled());

@@ -167,6 +167,37 @@ TEST(FormDialog, RulesRunOnSubmitTrimmedExceptPasswordsAndNothingIsSent)
     EXPECT_EQ(f.dialog->findChild<QPlainTextEdit*>("notesField")->accessibleName(), "Notes");
 }
 
+// A message shown on submit goes as soon as its field passes, typed or
+// pasted, in a one-line field and a text area; a field still failing keeps
+// one, the message of the rule it fails now.
+TEST(FormDialog, MessagesGoAsSoonAsTheirFieldPasses)
+{
+    FormFixture f;
+    f.dialog->submitButton()->click();
+    ASSERT_EQ(f.message("nameError"), "Bank name is required");
+    ASSERT_EQ(f.message("amountError"), "Amount is required");
+
+    QTest::keyClicks(f.dialog->findChild<QLineEdit*>("nameField"), "KCB");
+    EXPECT_TRUE(spinUntil([&] { return f.message("nameError").isEmpty(); }));
+    f.amount->setText("abc");
+    EXPECT_TRUE(spinUntil([&] { return f.message("amountError") == "Please enter a valid amount"; }));
+    f.amount->setText("1200");
+    EXPECT_TRUE(spinUntil([&] { return f.message("amountError").isEmpty(); }));
+    EXPECT_EQ(f.message("passwordError"), "Password is required");
+    // Emptied again, nothing shows before the next submission.
+    f.name->setText("");
+    spinFor(20);
+    EXPECT_EQ(f.message("nameError"), "");
+
+    // The same in a text area, with a rule of the form's own.
+    auto* detail = f.dialog->addText("detailField", "Detail *", {.requiredMessage = "Detail is required", .lines = 3});
+    f.dialog->submitButton()->click();
+    ASSERT_EQ(f.message("detailError"), "Detail is required");
+    detail->textEdit()->setPlainText("Roof leaks");
+    EXPECT_TRUE(spinUntil([&] { return f.message("detailError").isEmpty(); }));
+    EXPECT_EQ(f.server.requestCount(), 0);
+}
+
 TEST(FormDialog, DoublePressWhileBusySendsOneRequestAndSuccessCloses)
 {
     FormFixture f;

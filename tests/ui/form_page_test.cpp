@@ -11,6 +11,8 @@
 
 #include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -105,6 +107,32 @@ TEST(FormPage, BusyRefusesASecondPressAndTheWayOutAndAFailureKeepsEverything)
     ASSERT_TRUE(spinUntil([&] { return f.w.router.currentLocation() == "/agent/things"; }));
     const QJsonObject body = f.server.lastRequest().jsonBody();
     EXPECT_EQ(body, (QJsonObject{{"name", "Lamp"}, {"password", " pass word "}, {"phone", QJsonValue::Null}}));
+}
+
+// Enter in a one-line field submits, as the button does, once while busy;
+// in the note's text area it is a new line.
+TEST(FormPage, EnterInAOneLineFieldSubmits)
+{
+    PageFixture f;
+    auto slow = FixtureResponse::json(201, QJsonObject{{"success", true}});
+    slow.delayMs = 150;
+    f.server.on("POST", "/api/things", slow);
+    f.field("name")->setText("Lamp");
+    f.field("password")->setText("secret");
+    QPlainTextEdit* note = f.field("note")->textEdit();
+    ASSERT_NE(note, nullptr);
+    note->setFocus();
+    QTest::keyClick(note, Qt::Key_Return);
+    spinFor(20);
+    EXPECT_EQ(f.sent, 0);
+    QLineEdit* phone = f.field("phone")->lineEdit();
+    ASSERT_NE(phone, nullptr);
+    phone->setFocus();
+    QTest::keyClick(phone, Qt::Key_Return);
+    EXPECT_TRUE(f.page->isBusy());
+    QTest::keyClick(phone, Qt::Key_Enter, Qt::KeypadModifier);
+    ASSERT_TRUE(spinUntil([&] { return f.w.router.currentLocation() == "/agent/things"; }));
+    EXPECT_EQ(f.server.requestCount(), 1);
 }
 
 TEST(FormPage, EveryWayOutAsksOnlyWhenSomethingWasEntered)

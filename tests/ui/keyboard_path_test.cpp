@@ -10,20 +10,30 @@
 #include "ui/list/list_views.h"
 #include "ui/theme/theme_controller.h"
 #include "ui/widgets/actions_drawer.h"
+#include "ui/widgets/desktop_input.h"
 #include "ui/widgets/focus_ring.h"
 #include "ui/widgets/page_focus.h"
 #include "ui/widgets/slide_up_panel.h"
 #include "ui_test_helpers.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSlider>
+#include <QSpinBox>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 #include <qcoro/qcorosignal.h>
 
@@ -621,4 +631,170 @@ TEST(KeyboardPath, FocusAddressFindsTheRowAgainInANewPage)
     model->setRows({Person{"Person 3", "Mombasa"}, Person{"Person 1", "Nairobi"}});
     ASSERT_TRUE(spinUntil([&] { return focused() == table3; }));
     EXPECT_EQ(table3->currentIndex().row(), 0);
+}
+
+namespace {
+
+// A wheel turn of `delta` over the middle of `target`, as a desktop's wheel sends it; true when
+// the target took it (an ignored turn goes on to what is around the control).
+bool turnWheel(QWidget* target, int delta)
+{
+    const QPointF at(target->width() / 2.0, target->height() / 2.0);
+    QWheelEvent e(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                  false);
+    QApplication::sendEvent(target, &e);
+    return e.isAccepted();
+}
+
+// A form in a scroll area, as the kit's dialogs lay one out: a pick-list, a
+// spin box and a slider between two fields.
+struct WheelBench {
+    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+    QLineEdit* before = new QLineEdit();
+    QComboBox* bill = new QComboBox();
+    QSpinBox* count = new QSpinBox();
+    QSlider* level = new QSlider(Qt::Horizontal);
+    QScrollArea* scroll = new QScrollArea();
+    WheelBench()
+    {
+        DesktopInput::install();
+        auto* content = new QWidget();
+        auto* col = new QVBoxLayout(content);
+        before->setAccessibleName("Reference");
+        col->addWidget(before);
+        bill->addItems({"BILL-2026-09008", "BILL-2023-09001", "BILL-2024-01002"});
+        bill->setAccessibleName("Bill");
+        col->addWidget(bill);
+        count->setRange(0, 10);
+        count->setValue(5);
+        col->addWidget(count);
+        level->setRange(0, 10);
+        level->setValue(5);
+        col->addWidget(level);
+        col->addSpacing(1200);
+        scroll->setWidget(content);
+        scroll->setWidgetResizable(true);
+        (new QVBoxLayout(window.get()))->addWidget(scroll);
+        window->resize(500, 400);
+    }
+};
+
+} // namespace
+
+// The wheel over a pick-list, spin box or slider without focus leaves its
+// value alone and goes on to the form; with focus it turns the value. The
+// wheel never gives such a control focus, and the scroll area is no Tab stop.
+TEST(KeyboardPath, TheWheelTurnsOnlyAControlWithFocus)
+{
+    WheelBench bench;
+    ASSERT_TRUE(activate(bench.window.get()));
+    bench.before->setFocus(Qt::MouseFocusReason);
+    for (QWidget* w : QList<QWidget*>{bench.bill, bench.count, bench.level}) {
+        SCOPED_TRACE(w->metaObject()->className());
+        EXPECT_EQ(w->focusPolicy(), Qt::StrongFocus);
+        EXPECT_FALSE(turnWheel(w, -120)) << "the turn goes on to the form";
+    }
+    EXPECT_EQ(bench.bill->currentIndex(), 0);
+    EXPECT_EQ(bench.count->value(), 5);
+    EXPECT_EQ(bench.level->value(), 5);
+    EXPECT_EQ(focused(), bench.before);
+    // The scroll bar itself still scrolls.
+    EXPECT_TRUE(turnWheel(bench.scroll->verticalScrollBar(), -120));
+    EXPECT_GT(bench.scroll->verticalScrollBar()->value(), 0);
+
+    bench.bill->setFocus(Qt::TabFocusReason);
+    turnWheel(bench.bill, -120);
+    EXPECT_EQ(bench.bill->currentIndex(), 1);
+    bench.count->setFocus(Qt::TabFocusReason);
+    turnWheel(bench.count, 120);
+    EXPECT_EQ(bench.count->value(), 6);
+
+    EXPECT_EQ(bench.scroll->focusPolicy(), Qt::NoFocus);
+    EXPECT_FALSE(PageFocus::tabStops(bench.window.get()).contains(bench.scroll));
+}
+
+// Enter on a focused button presses it, as Space does: a tool button (the
+// back arrow), a push button outside a dialog. A check box keeps Enter.
+TEST(KeyboardPath, EnterPressesTheFocusedButton)
+{
+    DesktopInput::install();
+    QWidget window;
+    auto* col = new QVBoxLayout(&window);
+    auto* back = new QToolButton();
+    back->setToolTip("Back");
+    auto* save = new QPushButton("Save");
+    auto* box = new QCheckBox("Mark as paid");
+    col->addWidget(back);
+    col->addWidget(save);
+    col->addWidget(box);
+    ASSERT_TRUE(activate(&window));
+    QSignalSpy backs(back, &QAbstractButton::clicked);
+    QSignalSpy saves(save, &QAbstractButton::clicked);
+    for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
+        back->setFocus(Qt::TabFocusReason);
+        press(key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        save->setFocus(Qt::TabFocusReason);
+        press(key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    }
+    EXPECT_EQ(backs.size(), 2);
+    EXPECT_EQ(saves.size(), 2);
+    box->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Return);
+    EXPECT_FALSE(box->isChecked());
+    press(Qt::Key_Space);
+    EXPECT_TRUE(box->isChecked());
+    // A resting button takes nothing.
+    save->setEnabled(false);
+    QTest::keyClick(save, Qt::Key_Return);
+    EXPECT_EQ(saves.size(), 2);
+    // An icon-only button is named by its tooltip.
+    EXPECT_EQ(back->accessibleName(), "Back");
+}
+
+// Assistive tools hear a pick-list's label as its name and its choice as its
+// value; a button marked as a tab is a page tab that a press through them
+// selects, as a click does.
+TEST(KeyboardPath, PickListsAndTabsTellAssistiveToolsWhatTheyAre)
+{
+    DesktopInput::install();
+    QWidget window;
+    auto* col = new QVBoxLayout(&window);
+    auto* named = new QComboBox();
+    named->addItems({"All Types", "Credit"});
+    named->setAccessibleName("Entry Type");
+    auto* label = new QLabel("Unit");
+    auto* labelled = new QComboBox();
+    labelled->addItems({"All Units"});
+    label->setBuddy(labelled);
+    auto* hinted = new QComboBox();
+    hinted->setPlaceholderText("Please select bank");
+    col->addWidget(named);
+    col->addWidget(label);
+    col->addWidget(labelled);
+    col->addWidget(hinted);
+    auto* tab = new QToolButton();
+    tab->setText("Bills");
+    tab->setCheckable(true);
+    DesktopInput::markTab(tab);
+    col->addWidget(tab);
+    ASSERT_TRUE(activate(&window));
+
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(named);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->role(), QAccessible::ComboBox);
+    EXPECT_EQ(a->text(QAccessible::Name), "Entry Type");
+    EXPECT_EQ(a->text(QAccessible::Value), "All Types");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(labelled)->text(QAccessible::Name), "Unit");
+    EXPECT_EQ(DesktopInput::accessibleName(hinted), "Please select bank");
+
+    QSignalSpy clicks(tab, &QAbstractButton::clicked);
+    QAccessibleInterface* t = QAccessible::queryAccessibleInterface(tab);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->role(), QAccessible::PageTab);
+    EXPECT_EQ(t->text(QAccessible::Name), "Bills");
+    ASSERT_NE(t->actionInterface(), nullptr);
+    t->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(clicks.size(), 1);
+    EXPECT_TRUE(tab->isChecked());
+    EXPECT_TRUE(t->state().selected);
 }

@@ -9,16 +9,20 @@
 #include "landlords/controllers/landlord_controller.h"
 #include "landlords/screens/landlord_details_screen.h"
 #include "landlords/screens/landlords_screen.h"
+#include "shell/screens/app_bar_custom.h"
 #include "shell/screens/side_bar.h"
 #include "support/test_app.h"
 #include "ui/list/column_table_model.h"
 #include "ui/list/list_views.h"
+#include "ui/widgets/desktop_input.h"
 #include "ui/widgets/page_focus.h"
 #include "ui/widgets/unified_table_pagination.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -160,8 +164,9 @@ TEST(KeyboardWalk, LandlordRegisterFromSearchToRowAndBack)
                                                     }();
 }
 
-// A side-bar entry pressed from the keyboard keeps focus in the side bar; a click moves it to the page.
-TEST(KeyboardWalk, SideBarKeepsFocusOnlyWhileTheKeyboardIsUsedThere)
+// A side-bar entry pressed from the keyboard (Space or Enter) moves focus
+// into the page it opens, as a click does.
+TEST(KeyboardWalk, SideBarEntriesMoveFocusIntoThePageTheyOpen)
 {
     Walk walk;
     ASSERT_TRUE(walk.error.isEmpty()) << walk.error.toStdString();
@@ -173,18 +178,104 @@ TEST(KeyboardWalk, SideBarKeepsFocusOnlyWhileTheKeyboardIsUsedThere)
                 return r;
         return nullptr;
     };
-    ASSERT_NE(entry("/agent/staff"), nullptr);
-    entry("/agent/staff")->setFocus(Qt::TabFocusReason);
-    press(Qt::Key_Space);
-    ASSERT_TRUE(spinUntil([&] { return walk.outlet()->shownLocation() == "/agent/staff"; }, 10000));
-    // The page settles (its rows drawn) with focus still on the entry.
-    ASSERT_TRUE(spinUntil([&] { return walk.list() != nullptr; }, 10000));
-    EXPECT_EQ(focused(), entry("/agent/staff"));
+    const struct {
+        const char* route;
+        int key; // 0: a click
+    } steps[] = {{"/agent/staff", Qt::Key_Space}, {"/agent/landlords", Qt::Key_Return}, {"/agent/tenants", 0}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.route);
+        SideBarItemRow* row = entry(QString::fromLatin1(step.route));
+        ASSERT_NE(row, nullptr);
+        if (step.key) {
+            row->setFocus(Qt::TabFocusReason);
+            press(step.key);
+        } else {
+            QTest::mouseClick(row, Qt::LeftButton);
+        }
+        ASSERT_TRUE(spinUntil([&] { return walk.outlet()->shownLocation() == QLatin1String(step.route); }, 10000));
+        ASSERT_TRUE(spinUntil([&] { return walk.list() != nullptr && inside(walk.page(), focused()); }, 10000))
+            << (focused() ? focused()->metaObject()->className() : "no focus");
+        EXPECT_EQ(focused(), PageFocus::searchField(walk.page()));
+    }
+}
 
-    QTest::mouseClick(entry("/agent/landlords"), Qt::LeftButton);
-    ASSERT_TRUE(spinUntil([&] { return walk.outlet()->shownLocation() == "/agent/landlords"; }, 10000));
-    ASSERT_TRUE(spinUntil([&] { return inside(walk.page(), focused()); }));
-    EXPECT_EQ(focused(), PageFocus::searchField(walk.page()));
+// The Billing Center's sections are page tabs to assistive tools, and
+// pressing "Bills" through them opens the bills, as a click does.
+TEST(KeyboardWalk, BillingSectionsArePageTabsThatOpenWhenPressed)
+{
+    Walk walk;
+    ASSERT_TRUE(walk.error.isEmpty()) << walk.error.toStdString();
+    RouterDelegate::root()->toNamed(QStringLiteral("/agent/billing/overview"));
+    QAbstractButton* bills = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        bills = nullptr;
+        for (auto* b : walk.window()->findChildren<QAbstractButton*>())
+            if (b->objectName().startsWith(QLatin1String("billingTab")) && b->text() == QLatin1String("Bills") &&
+                b->isVisible())
+                bills = b;
+        return bills != nullptr;
+    }, 10000));
+    QAccessibleInterface* tab = QAccessible::queryAccessibleInterface(bills);
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(tab->role(), QAccessible::PageTab);
+    EXPECT_EQ(tab->text(QAccessible::Name), "Bills");
+    EXPECT_FALSE(tab->state().selected);
+    ASSERT_NE(tab->actionInterface(), nullptr);
+    tab->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(spinUntil([&] { return walk.outlet()->shownLocation() == "/agent/billing/bills"; }, 10000));
+}
+
+// Escape on a details page goes back to its list, as the back arrow pressed
+// with Enter does; no exit question is asked on the way.
+TEST(KeyboardWalk, EscapeAndEnterOnBackLeaveADetailsPageForItsList)
+{
+    Walk walk;
+    ASSERT_TRUE(walk.error.isEmpty()) << walk.error.toStdString();
+    for (const int key : {Qt::Key_Escape, Qt::Key_Return}) {
+        SCOPED_TRACE(key == Qt::Key_Escape ? "Escape" : "Enter on Back");
+        ASSERT_TRUE(walk.open("/agent/landlords")) << walk.app.shownErrors().toStdString();
+        QAbstractItemView* table = walk.list();
+        table->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Return);
+        ASSERT_TRUE(spinUntil([&] { return qobject_cast<LandlordDetailsScreen*>(walk.page()) != nullptr; }, 10000));
+        ASSERT_TRUE(spinUntil([&] {
+            auto* b = qobject_cast<QAbstractButton*>(focused());
+            return b && b->accessibleName() == QStringLiteral("Back");
+        })) << (focused() ? focused()->objectName().toStdString() : "none");
+        const qsizetype asked = walk.app.ui().shown.size();
+        press(key);
+        EXPECT_TRUE(spinUntil([&] { return qobject_cast<LandlordsScreen*>(walk.page()) != nullptr; }, 10000));
+        EXPECT_EQ(walk.app.ui().shown.size(), asked) << "nothing was asked";
+    }
+}
+
+// The account menu opens from the keyboard on the user chip; assistive tools
+// see each of its entries as a menu item they can press.
+TEST(KeyboardWalk, AccountMenuOpensByKeyboardAndShowsItsEntriesToAssistiveTools)
+{
+    Walk walk;
+    ASSERT_TRUE(walk.error.isEmpty()) << walk.error.toStdString();
+    auto* bar = walk.window()->findChild<AppBarCustom*>();
+    ASSERT_NE(bar, nullptr);
+    auto* chip = bar->findChild<UserChipButton*>();
+    ASSERT_NE(chip, nullptr);
+    chip->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return bar->profileMenu() && bar->profileMenu()->isVisible(); }));
+    QMenu* menu = bar->profileMenu();
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(menu);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->role(), QAccessible::PopupMenu);
+    QStringList items;
+    for (int i = 0; i < a->childCount(); ++i) {
+        QAccessibleInterface* child = a->child(i);
+        if (child && child->role() == QAccessible::MenuItem && !child->text(QAccessible::Name).isEmpty() &&
+            child->actionInterface() && child->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()))
+            items << child->text(QAccessible::Name);
+    }
+    for (const char* entry : {"View Profile", "Settings", "Support", "Sign Out"})
+        EXPECT_TRUE(items.contains(QLatin1String(entry))) << entry << " among " << items.join(", ").toStdString();
+    menu->close();
 }
 
 namespace {
@@ -322,3 +413,123 @@ INSTANTIATE_TEST_SUITE_P(All, KeyboardListPages, ::testing::ValuesIn(kListPages)
                                      c = QLatin1Char('_');
                              return name.toStdString();
                          });
+
+namespace {
+
+// Whose pages a keyboard tour walks.
+enum class Role { Agent, Landlord, Tenant, Guest };
+
+struct TourCase {
+    const char* name;
+    Role role;
+    QSize size = QSize(1400, 900);
+};
+
+void PrintTo(const TourCase& c, std::ostream* out) { *out << c.name; }
+
+bool belongsTo(const QString& location, Role role)
+{
+    static const QStringList own{"/agent", "/landlord", "/tenant", "/guest"};
+    const QString prefix = own.at(int(role));
+    if (location == prefix || location.startsWith(prefix + QLatin1Char('/')))
+        return true;
+    // The account pages are everyone's but the guest's.
+    if (role == Role::Guest)
+        return false;
+    return std::none_of(own.begin(), own.end(),
+                        [&](const QString& p) { return location == p || location.startsWith(p + QLatin1Char('/')); });
+}
+
+// Tabs once round the window from its first stop: every control reached, in
+// order, and the faults seen on the way.
+struct Round {
+    QList<QWidget*> reached;
+    QStringList faults;
+};
+
+Round tabRound(QWidget* window)
+{
+    Round round;
+    const QList<QWidget*> stops = PageFocus::tabStops(window);
+    if (stops.isEmpty()) {
+        round.faults << QStringLiteral("no Tab stop at all");
+        return round;
+    }
+    QWidget* start = stops.first();
+    start->setFocus(Qt::TabFocusReason);
+    if (focused() != start) {
+        round.faults << QStringLiteral("the first stop takes no focus: ") + QString::fromStdString(describe(start));
+        return round;
+    }
+    const int limit = int(stops.size()) * 2 + 8;
+    for (int i = 0; i < limit; ++i) {
+        QWidget* at = focused();
+        if (!at || at->window() != window) {
+            round.faults << QStringLiteral("focus left the window after ") +
+                                QString::fromStdString(describe(round.reached.isEmpty() ? nullptr : round.reached.last()));
+            return round;
+        }
+        if (i > 0 && at == start)
+            return round;
+        if (!round.reached.contains(at)) {
+            round.reached << at;
+            if (DesktopInput::accessibleName(at).trimmed().isEmpty())
+                round.faults << QStringLiteral("a stop without a name: ") + QString::fromStdString(describe(at));
+        }
+        QTest::keyClick(at, Qt::Key_Tab);
+    }
+    round.faults << QStringLiteral("Tab never came back to the first stop");
+    return round;
+}
+
+class KeyboardTour : public ::testing::TestWithParam<TourCase> {};
+
+} // namespace
+
+// Every page of each role, walked round with Tab from the window's first
+// stop: each showing, enabled control is reached, each stop has a name for
+// assistive tools, and focus stays in the window.
+TEST_P(KeyboardTour, TabReachesEveryShownControlAndEachHasAName)
+{
+    const Role role = GetParam().role;
+    E2eApp app;
+    ASSERT_TRUE(app.startError().isEmpty()) << app.startError().toStdString();
+    if (role == Role::Guest) {
+        app.app().window()->resize(GetParam().size);
+        RouterDelegate::root()->toNamed(QStringLiteral("/guest/listings"));
+        ASSERT_TRUE(spinUntil([&] { return app.app().window()->findChild<SideBar*>() != nullptr; }));
+    } else {
+        const e2e::DemoAccount account =
+            role == Role::Agent ? e2e::primaryAdmin() : role == Role::Landlord ? e2e::landlord() : e2e::tenant();
+        ASSERT_EQ(app.openShell(account, GetParam().size), QString());
+    }
+    QWidget* window = app.app().window();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    int walked = 0;
+    for (const QString& location : e2e::builtLocations(role == Role::Guest)) {
+        if (!belongsTo(location, role))
+            continue;
+        SCOPED_TRACE(location.toStdString());
+        app.app().router()->toNamed(location);
+        ASSERT_TRUE(spinUntil([&] { return app.showsRoute(app.app().router()->currentLocation()); })) << location.toStdString();
+        e2e::settle();
+        const QList<QWidget*> shown = PageFocus::tabStops(window);
+        const Round round = tabRound(window);
+        QStringList faults = round.faults;
+        for (QWidget* w : shown)
+            if (!round.reached.contains(w) && w->isVisible())
+                faults << QStringLiteral("never reached: ") + QString::fromStdString(describe(w));
+        EXPECT_TRUE(faults.isEmpty()) << location.toStdString() << "\n  " << faults.join(QStringLiteral("\n  ")).toStdString()
+                                      << "\n  reached: " << describe(round.reached);
+        ++walked;
+    }
+    EXPECT_GT(walked, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roles, KeyboardTour,
+                         ::testing::Values(TourCase{"Agent", Role::Agent}, TourCase{"Landlord", Role::Landlord},
+                                           TourCase{"Tenant", Role::Tenant}, TourCase{"Guest", Role::Guest},
+                                           TourCase{"AgentTablet", Role::Agent, QSize(900, 800)},
+                                           TourCase{"TenantTablet", Role::Tenant, QSize(900, 800)}),
+                         [](const ::testing::TestParamInfo<TourCase>& info) { return std::string(info.param.name); });

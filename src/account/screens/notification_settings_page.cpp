@@ -64,7 +64,7 @@ void NotificationSettingsPage::rebuild()
         auto* col = new QVBoxLayout(box);
         auto* spinner = new DotSpinner(ThemeController::current().primary, 36);
         spinner->setObjectName(QStringLiteral("preferencesLoading"));
-        spinner->setAccessibleName(QStringLiteral("Loading"));
+        spinner->setAccessibleName(trKey(QStringLiteral("loading")));
         col->addStretch();
         col->addWidget(spinner, 0, Qt::AlignCenter);
         col->addStretch();
@@ -87,7 +87,7 @@ QWidget* NotificationSettingsPage::channelControl(const QString& channel, const 
     if (_controller->isSaving(channel, category)) {
         auto* spinner = new DotSpinner(ThemeController::current().primary, 20);
         spinner->setObjectName(channel + QLatin1Char(':') + category + QStringLiteral(":saving"));
-        spinner->setAccessibleName(QStringLiteral("Saving"));
+        spinner->setAccessibleName(trKey(QStringLiteral("saving")));
         return spinner;
     }
     auto* toggle = new ToggleSwitch();
@@ -111,11 +111,12 @@ QWidget* failedChannel(NotificationPreferencesController* controller, const QStr
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
     if (!compact)
-        row->addWidget(PlainLabel::make(QStringLiteral("Could not load"), 12, 500, Material::red600));
-    auto* retry = new QPushButton(QStringLiteral("Retry"));
+        row->addWidget(PlainLabel::make(trKey(QStringLiteral("could_not_load")), 12, 500, Material::red600));
+    auto* retry = new QPushButton(trKey(QStringLiteral("retry")));
     retry->setObjectName(QStringLiteral("retry_") + channel);
-    retry->setAccessibleName(QStringLiteral("Retry ") + trKey(NotificationPreferencesController::channelNameKey(channel)));
-    retry->setToolTip(QStringLiteral("Could not load these preferences"));
+    retry->setAccessibleName(
+        trParams(QStringLiteral("retry_channel"), {{QStringLiteral("channel"), trKey(NotificationPreferencesController::channelNameKey(channel))}}));
+    retry->setToolTip(trKey(QStringLiteral("could_not_load_preferences")));
     retry->setIcon(UiKit::icon(QStringLiteral("refresh"), QStringLiteral("refresh"), Material::red600, 16));
     retry->setCursor(Qt::PointingHandCursor);
     QObject::connect(retry, &QPushButton::clicked, owner, [controller, channel] {
@@ -152,7 +153,7 @@ QWidget* NotificationSettingsPage::buildTable()
         anyFailed = anyFailed || _controller->channelFailed(channel);
     if (anyFailed) {
         grid->addWidget(UiKit::divider(), row++, 0, 1, channels.size() + 1);
-        grid->addWidget(PlainLabel::make(QStringLiteral("Some preferences could not be loaded. Retry to change them."), 12, 400,
+        grid->addWidget(PlainLabel::make(trKey(QStringLiteral("some_preferences_not_loaded")), 12, 400,
                              Material::red600)->wrapped(), row, 0);
         for (int c = 0; c < channels.size(); ++c)
             if (_controller->channelFailed(channels.at(c)))

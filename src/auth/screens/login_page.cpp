@@ -1132,6 +1132,11 @@ void LoginPage::_wireFields()
     showFieldError(_emailField, _emailErrorLabel, _emailError);
     showFieldError(_passwordField, _passwordErrorLabel, _passwordError);
     connect(_signInButton, &QPushButton::clicked, this, &LoginPage::_submit);
+    // Enter in the last field signs in, as the button does (not while it rests).
+    connect(_passwordField, &QLineEdit::returnPressed, this, [this] {
+        if (_signInButton && _signInButton->isEnabled())
+            _signInButton->click();
+    });
 }
 
 void LoginPage::_syncButtons()

@@ -18,6 +18,7 @@
 #include "ui/responsive.h"
 #include "ui/theme/theme_controller.h"
 #include "ui/widgets/corner_pin.h"
+#include "ui/widgets/desktop_input.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/slide_up_panel.h"
 #include "ui/widgets/ui_kit.h"
@@ -99,6 +100,7 @@ BillingTabs::BillingTabs(BillingController* c, bool wide, QWidget* parent) : QWi
         item->setText(labels.at(i));
         item->setToolButtonStyle(wide ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonTextUnderIcon);
         item->setCheckable(true);
+        DesktopInput::markTab(item);
         item->setAutoRaise(true);
         if (!wide)
             item->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);

@@ -4,6 +4,7 @@
 #include "ui/theme/app_fonts.h"
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
+#include "ui/widgets/desktop_input.h"
 #include "ui/widgets/ui_kit.h"
 
 #include <QHBoxLayout>
@@ -71,6 +72,7 @@ FinancialsTabs::FinancialsTabs(int currentIndex, QWidget* parent) : QWidget(pare
         b->setToolTip(labelForIndex(i));
         b->setAccessibleName(labelForIndex(i));
         b->setCheckable(true);
+        DesktopInput::markTab(b);
         b->setChecked(selected);
         b->setAutoRaise(true);
         b->setCursor(Qt::PointingHandCursor);

@@ -7,6 +7,7 @@
 #include "foundation/router/router_delegate.h"
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
+#include "ui/widgets/desktop_input.h"
 #include "ui/widgets/section_app_bar.h"
 #include "ui/widgets/slide_up_panel.h"
 #include "ui/widgets/ui_kit.h"
@@ -77,6 +78,7 @@ void TenantPaymentsScreen::openDrawer()
                                   QLatin1String(labels[i]));
         b->setObjectName(QStringLiteral("tenantPaymentsSection%1").arg(i));
         b->setCheckable(true);
+        DesktopInput::markTab(b);
         b->setChecked(on);
         const QColor fill = on ? (theme.dark ? Material::withOpacity(Material::blue, 0.2) : Material::blue50)
                                : QColor(Qt::transparent);

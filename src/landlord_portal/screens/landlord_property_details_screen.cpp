@@ -415,6 +415,7 @@ QWidget* LandlordPropertyDetailsScreen::unitsSection(const QList<QJsonObject>& u
         _unitModel->setRows(units);
         auto* table = new ListTableView();
         table->setObjectName(QStringLiteral("unitsTable"));
+        table->setAccessibleName(QStringLiteral("Units"));
         table->setModel(_unitModel);
         table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
         table->setMinimumHeight(std::min(520, 56 + int(units.size()) * 52));

@@ -402,6 +402,7 @@ QWidget* LandlordDetailsScreen::paymentDetailsCard(const Landlord& l)
     if (_wide) {
         auto* table = detTable(model, int(details.size()));
         table->setObjectName(QStringLiteral("paymentDetailsTable"));
+        table->setAccessibleName(QStringLiteral("Payment Details"));
         col->addWidget(table);
     } else {
         auto* cards = new ListCardView();
@@ -457,10 +458,12 @@ QWidget* LandlordDetailsScreen::propertiesCard(const Landlord& l)
     if (_wide) {
         auto* table = detTable(model, int(properties.size()));
         table->setObjectName(QStringLiteral("propertiesTable"));
+        table->setAccessibleName(QStringLiteral("Properties"));
         col->addWidget(table);
     } else {
         auto* cards = new ListCardView();
         cards->setObjectName(QStringLiteral("propertiesList"));
+        cards->setAccessibleName(QStringLiteral("Properties"));
         cards->setModel(model);
         cards->setMinimumHeight(std::min(900, int(properties.size()) * 220));
         col->addWidget(cards);

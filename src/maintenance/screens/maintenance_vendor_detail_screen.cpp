@@ -529,6 +529,7 @@ QWidget* MaintenanceVendorDetailScreen::buildJobsSection()
     col->addWidget(_jobsEmpty);
     _jobsTable = new ListTableView();
     _jobsTable->setObjectName(QStringLiteral("vendorJobsTable"));
+    _jobsTable->setAccessibleName(QStringLiteral("Jobs"));
     _jobsTable->setModel(_jobs);
     _jobsTable->horizontalHeader()->setStretchLastSection(false);
     _jobsTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
@@ -536,6 +537,7 @@ QWidget* MaintenanceVendorDetailScreen::buildJobsSection()
     col->addWidget(_jobsTable);
     _jobsList = new ListCardView();
     _jobsList->setObjectName(QStringLiteral("vendorJobsList"));
+    _jobsList->setAccessibleName(QStringLiteral("Jobs"));
     _jobsList->setModel(_jobs);
     _jobsList->setFitsContent(true);
     col->addWidget(_jobsList);

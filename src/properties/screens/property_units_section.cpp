@@ -180,6 +180,7 @@ QWidget* PropertyUnitsSection::buildTable(const QList<QJsonObject>& units)
     });
     auto* table = new ListTableView();
     table->setObjectName(QStringLiteral("unitsTable"));
+    table->setAccessibleName(QStringLiteral("Property Units"));
     table->setModel(model);
     table->setFixedHeight(52 * (units.size() + 1) + 6);
     table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -67,8 +67,8 @@ QString overviewCount(const std::optional<ReportSummary>& s, std::optional<qint6
 
 // A plain table of text rows: a tinted bold header and one 52 px row per line,
 // as high as its rows, scrolling sideways when narrower than its columns.
-ListTableView* overviewTable(const QString& name, const QStringList& headers, const QList<QStringList>& rows,
-                             QObject* owner)
+ListTableView* overviewTable(const QString& name, const QString& title, const QStringList& headers,
+                             const QList<QStringList>& rows, QObject* owner)
 {
     QList<ReportTableModel::Column> columns;
     for (int i = 0; i < headers.size(); ++i) {
@@ -83,6 +83,7 @@ ListTableView* overviewTable(const QString& name, const QStringList& headers, co
     model->setRows(rows);
     auto* table = new ListTableView();
     table->setObjectName(name);
+    table->setAccessibleName(title);
     table->setModel(model);
     table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
@@ -378,7 +379,8 @@ QWidget* ReportsOverviewTab::summaryCard(bool busy, bool wide)
         QList<QStringList> rows;
         for (const Metric& m : metrics)
             rows.append({m.label, m.value});
-        col->addWidget(overviewTable(QStringLiteral("summaryTable"), {QStringLiteral("Metric"), QStringLiteral("Value")},
+        col->addWidget(overviewTable(QStringLiteral("summaryTable"), QStringLiteral("Report Summary Table"),
+                                     {QStringLiteral("Metric"), QStringLiteral("Value")},
                                      rows, card));
         return card;
     }
@@ -464,7 +466,7 @@ QWidget* ReportsOverviewTab::operationsCard(bool busy, bool wide)
         QList<QStringList> rows;
         for (const Category& cat : categories)
             rows.append(QStringList{cat.name} + cat.figures);
-        col->addWidget(overviewTable(QStringLiteral("operationsTable"),
+        col->addWidget(overviewTable(QStringLiteral("operationsTable"), QStringLiteral("Operations Snapshot"),
                                      {QStringLiteral("Category"), QStringLiteral("Total"), QStringLiteral("Active"),
                                       QStringLiteral("Other")},
                                      rows, card));

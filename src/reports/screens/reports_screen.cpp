@@ -9,6 +9,7 @@
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
 #include "ui/widgets/card.h"
+#include "ui/widgets/desktop_input.h"
 #include "ui/widgets/page_focus.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/ui_kit.h"
@@ -46,6 +47,7 @@ ReportsTabs::ReportsTabs(Form form, ReportsController* controller, QWidget* pare
         b->setAccessibleName(label);
         b->setCursor(Qt::PointingHandCursor);
         b->setCheckable(true);
+        DesktopInput::markTab(b);
         b->setAutoExclusive(false);
         if (form == Form::BottomBar)
             b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);

@@ -10,6 +10,7 @@
 #include "ui/theme/appearance_notifier.h"
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
+#include "ui/widgets/desktop_input.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/section_app_bar.h"
 #include "ui/widgets/slide_up_panel.h"
@@ -106,6 +107,7 @@ void LandlordSettlementsScreen::openDrawer()
         entry->setToolTip(QLatin1String(kSettlementTabs[i].label));
         entry->setFlat(true);
         entry->setCheckable(true);
+        DesktopInput::markTab(entry);
         entry->setChecked(chosen);
         entry->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 10px 12px; border-radius: 8px; color: %1; }"
                                             "QPushButton:checked { background: %2; color: %3; font-weight: 700; }")

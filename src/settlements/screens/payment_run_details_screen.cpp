@@ -251,6 +251,7 @@ PaymentRunDetailsScreen::PaymentRunDetailsScreen(qint64 paymentRunId, QWidget* p
     _model = new ScheduleModel(columns(QStringLiteral("pending")), {}, this);
     _table = new ListTableView();
     _table->setObjectName(QStringLiteral("runScheduleTable"));
+    _table->setAccessibleName(QStringLiteral("Schedule"));
     _table->setModel(_model);
     _table->setAlternatingRowColors(true);
     _table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);

@@ -357,8 +357,6 @@ SideBar::SideBar(NavigationController* navigation, QWidget* parent)
 {
     setObjectName(QStringLiteral("SideBar"));
     setAutoFillBackground(false);
-    // Entries walked with the keyboard keep focus here while their pages open.
-    PageFocus::keepWhileKeyboard(this);
     FocusRing::setDarkSurface(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

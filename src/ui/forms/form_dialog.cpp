@@ -354,11 +354,7 @@ void FormDialog::keyPressEvent(QKeyEvent* event)
         cancel();
         return;
     }
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    QWidget* from = focusWidget();
-    const auto* line = qobject_cast<QLineEdit*>(from);
-    const bool singleLine = (line && !line->isReadOnly()) || qobject_cast<QAbstractSpinBox*>(from);
-    if (enter && singleLine && isAncestorOf(from) && _submit->isVisible() && _submit->isEnabled()) {
+    if (FormSubmission::entersSubmission(this, event, _submit)) {
         event->accept();
         submit();
         return;

@@ -5,6 +5,7 @@
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/ui_kit.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QToolButton>
@@ -39,6 +40,40 @@ FormField::FormField(const QString& name, const QString& label, QWidget* control
     _column->addWidget(_message);
     if (control->accessibleName().isEmpty())
         control->setAccessibleName(label);
+    watchEdits();
+}
+
+void FormField::watchEdits()
+{
+    // Any edit inside the control looks again at a message shown, at once:
+    // the rules may hold what the form owns, which lives as long as the edit.
+    auto edited = [this] { recheck(); };
+    QList<QWidget*> parts{_control};
+    parts << _control->findChildren<QWidget*>();
+    for (QWidget* w : parts) {
+        if (auto* line = qobject_cast<QLineEdit*>(w))
+            connect(line, &QLineEdit::textChanged, this, edited);
+        else if (auto* area = qobject_cast<QPlainTextEdit*>(w))
+            connect(area, &QPlainTextEdit::textChanged, this, edited);
+        else if (auto* box = qobject_cast<QComboBox*>(w))
+            connect(box, &QComboBox::currentIndexChanged, this, edited);
+        else if (auto* button = qobject_cast<QAbstractButton*>(w); button && button->isCheckable())
+            connect(button, &QAbstractButton::toggled, this, edited);
+    }
+}
+
+void FormField::recheck()
+{
+    // Without rules of its own the message is the form's (a whole-form check, the server's) to keep or clear.
+    if (_rules.isEmpty() || message().isEmpty())
+        return;
+    for (const Rule& rule : _rules) {
+        if (const QString m = rule(); !m.isEmpty()) {
+            setMessage(m);
+            return;
+        }
+    }
+    setMessage(QString());
 }
 
 void FormField::setLeadingIcon(const QString& icon)

@@ -15,7 +15,8 @@ class QVBoxLayout;
 
 // One field of a form: its label above, the control, an optional grey note
 // and the rule's message under it. The rules run on submit (validate), the
-// first failing one shows; the message stays until the next validate.
+// first failing one shows; while a message shows, every edit of the control
+// runs the rules again, so the message goes once the value passes.
 class FormField : public QWidget {
     Q_OBJECT
 public:
@@ -52,6 +53,9 @@ protected:
     QVBoxLayout* column() const { return _column; }
 
 private:
+    void watchEdits();
+    void recheck();
+
     QWidget* _control;
     PlainLabel* _label;
     PlainLabel* _note = nullptr;

@@ -17,6 +17,7 @@
 #include "ui/widgets/ui_kit.h"
 
 #include <QBoxLayout>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -274,6 +275,16 @@ void FormPage::setBusy(bool busy)
 }
 
 void FormPage::submit() { fireAndForget(submitNow(), QStringLiteral("FormPage")); }
+
+void FormPage::keyPressEvent(QKeyEvent* event)
+{
+    if (FormSubmission::entersSubmission(this, event, _submit)) {
+        event->accept();
+        submit();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
 
 QCoro::Task<void> FormPage::submitNow()
 {

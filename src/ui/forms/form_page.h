@@ -120,6 +120,10 @@ Q_SIGNALS:
     void failed(const QString& message);
     void layoutChanged();
 
+protected:
+    // Enter in a one-line field submits, as the submit button does.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void setBusy(bool busy);
     void applyLayout();

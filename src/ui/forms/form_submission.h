@@ -1,6 +1,10 @@
 #pragma once
 
 #include <QString>
+
+class QAbstractButton;
+class QKeyEvent;
+class QWidget;
 #include <functional>
 #include <qcoro/qcorotask.h>
 
@@ -19,5 +23,9 @@ struct Outcome {
 };
 
 QCoro::Task<Outcome> run(Run submission, QString fallbackMessage);
+
+// Enter in an editable one-line field (a line edit or spin box) of `form`
+// while `submit` can be pressed: the form's submission, as the button's press.
+bool entersSubmission(const QWidget* form, const QKeyEvent* event, const QAbstractButton* submit);
 
 } // namespace FormSubmission

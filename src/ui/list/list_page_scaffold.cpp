@@ -246,6 +246,9 @@ ListPageScaffold::ListPageScaffold(Options options, ColumnModelBase* model, Page
     _table->setModel(_model);
     _cards = new ListCardView();
     _cards->setModel(_model);
+    // Assistive tools name the rows after the section's title.
+    _table->setAccessibleName(_options.title);
+    _cards->setAccessibleName(_options.title);
     // One selection for both views: a row chosen on one width is still chosen on the other.
     if (QItemSelectionModel* chosen = _cards->selectionModel(); chosen && _table->selectionModel()) {
         _cards->setSelectionModel(_table->selectionModel());

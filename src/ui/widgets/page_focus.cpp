@@ -45,14 +45,9 @@ protected:
         if (propagated)
             return false;
         keyboard = key;
-        pressedIn = widget;
         ++count;
         return false;
     }
-
-public:
-    // The widget the last press was first given to.
-    QPointer<QWidget> pressedIn;
 
 private:
     const QEvent* _last = nullptr;
@@ -437,25 +432,6 @@ static QPointer<QWidget>& shownPageHolder()
 void setShownPage(QWidget* page) { shownPageHolder() = page; }
 
 QWidget* shownPage() { return shownPageHolder().data(); }
-
-void keepWhileKeyboard(QWidget* area)
-{
-    InputTracker::instance();
-    if (area)
-        area->setProperty("keepsFocusWhileKeyboard", true);
-}
-
-bool keepsFocus(const QWidget* focused)
-{
-    if (!lastInputWasKeyboard())
-        return false;
-    // Only the area the last key was pressed in.
-    const QWidget* pressed = InputTracker::instance().pressedIn.data();
-    for (const QWidget* w = focused; w; w = w->parentWidget())
-        if (w->property("keepsFocusWhileKeyboard").toBool())
-            return isInside(w, pressed);
-    return false;
-}
 
 bool lastInputWasKeyboard() { return InputTracker::instance().keyboard; }
 

@@ -59,10 +59,6 @@ void placeLast(QWidget* root, const QList<QWidget*>& controls);
 // `fallback`), once the new parts show.
 void keepAcross(QWidget* root, const std::function<void()>& rebuild, QWidget* fallback = nullptr);
 
-// Focus inside `area` (the side bar) stays there when the router shows a new
-// page, as long as the keyboard was the last input used.
-void keepWhileKeyboard(QWidget* area);
-bool keepsFocus(const QWidget* focused);
 bool lastInputWasKeyboard();
 // Counts the user's key and mouse-button presses (what a waiting focus move checks).
 quint64 inputCount();

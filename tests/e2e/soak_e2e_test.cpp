@@ -1,16 +1,13 @@
-#include "app/feature_modules.h"
 #include "app/my_app.h"
 #include "app/router_outlet.h"
 #include "e2e/e2e_app.h"
 #include "foundation/registry.h"
-#include "foundation/router/route_table.h"
 #include "foundation/router/router_delegate.h"
 #include "support/test_app.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -18,26 +15,13 @@ using e2e::E2eApp;
 
 namespace {
 
-// Every built location of the route table below `prefix` (ids read "1"), or
-// the guest's locations when `guest` is set.
-void soakLocations(const QList<RouteEntry>& entries, const FeatureModule& modules, const QString& prefix, bool guest,
-                   QStringList& out)
-{
-    for (const RouteEntry& entry : entries) {
-        const bool mine = guest ? entry.guestBinding : (!entry.guestBinding && entry.pattern.startsWith(prefix));
-        if (mine && modules.pageBuilder(entry.page)) {
-            QString location = entry.pattern;
-            location.replace(QRegularExpression(QStringLiteral(":[A-Za-z]+")), QStringLiteral("1"));
-            out << location;
-        }
-        soakLocations(entry.children, modules, prefix, guest, out);
-    }
-}
-
+// The role's built locations: below its prefix, or the guest's.
 QStringList soakLocationsOf(const QString& prefix, bool guest)
 {
     QStringList out;
-    soakLocations(AppPages::routes().first().children, FeatureModules::collected(), prefix, guest, out);
+    for (const QString& location : e2e::builtLocations(guest))
+        if (guest || location.startsWith(prefix))
+            out << location;
     return out;
 }
 

@@ -41,8 +41,10 @@ TEST(MoneyTest, ReadsNumbersAndTextsRoundingHalfAwayFromZero)
         {QJsonValue(".5"), 50},
         {QJsonValue("7."), 700},
         {QJsonValue("1e3"), 100000},
-        {QJsonValue("999999999999999.99"), Money::maxCents},
-        {QJsonValue("-999999999999999.99"), -Money::maxCents},
+        {QJsonValue("999999999999999.99"), 99'999'999'999'999'999LL},
+        {QJsonValue("-999999999999999.99"), -99'999'999'999'999'999LL},
+        {QJsonValue("1000000000000000"), Money::maxCents},
+        {QJsonValue(1e15), Money::maxCents},
         {QJsonValue("0000000000000000000001.10"), 110},
     };
     for (const Case& k : cases) {
@@ -63,10 +65,10 @@ TEST(MoneyTest, RefusesWhatNoLedgerCanKeep)
         {QJsonValue(std::numeric_limits<double>::infinity()), "infinite"},
         {QJsonValue(-std::numeric_limits<double>::infinity()), "infinite"},
         {QJsonValue(1e308), "beyond"},
-        {QJsonValue(1e15), "beyond"},
-        {QJsonValue(-1e15), "beyond"},
-        {QJsonValue("999999999999999.995"), "beyond"},
-        {QJsonValue("1000000000000000"), "beyond"},
+        {QJsonValue(1e15 + 0.125), "beyond"},
+        {QJsonValue(-1e16), "beyond"},
+        {QJsonValue("1000000000000000.005"), "beyond"},
+        {QJsonValue("10000000000000000"), "beyond"},
         {QJsonValue("nan"), "not an amount"},
         {QJsonValue("inf"), "not an amount"},
         {QJsonValue("1,500"), "not an amount"},
@@ -86,7 +88,8 @@ TEST(MoneyTest, RefusesWhatNoLedgerCanKeep)
         }
     }
     // The JSON integer form is bounded too.
-    EXPECT_FALSE(Money::read(QJsonValue(qint64(1'000'000'000'000'000LL))).has_value());
+    EXPECT_TRUE(Money::read(QJsonValue(qint64(1'000'000'000'000'000LL))).has_value());
+    EXPECT_FALSE(Money::read(QJsonValue(qint64(1'000'000'000'000'001LL))).has_value());
 }
 
 TEST(MoneyTest, TypedTextsFollowTheAmountRule)
@@ -206,7 +209,7 @@ TEST(MoneyTest, FormatsShowEveryValueWhole)
         {-40, "KSh ", 0, true, "KSh 0"},
         {-1, "KSh ", 2, true, "-KSh 0.01"},
         {0, "KSh ", 2, true, "KSh 0.00"},
-        {Money::maxCents, "", 2, true, "999,999,999,999,999.99"},
+        {99'999'999'999'999'999LL, "", 2, true, "999,999,999,999,999.99"},
         {100000000, "", 2, true, "1,000,000.00"},
         {99999, "", 2, true, "999.99"},
     };

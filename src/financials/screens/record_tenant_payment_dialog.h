@@ -50,7 +50,7 @@ public:
     static void show(QWidget* context);
 
     // outstanding_balance, else amount − total_paid (each 0 when absent).
-    static double outstandingOf(const BillListItem& bill);
+    static Money outstandingOf(const BillListItem& bill);
     static QColor _getStatusColor(const std::optional<QString>& status);
     // "INV-1 - Ruaka • rent - KSh 3500.00".
     static QString closedBillText(const BillListItem& bill);

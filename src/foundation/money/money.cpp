@@ -11,7 +11,7 @@ namespace {
 
 QString outOfBound()
 {
-    return QStringLiteral("The amount is beyond 999,999,999,999,999.99");
+    return QStringLiteral("The amount is beyond 1,000,000,000,000,000.00");
 }
 
 // A decimal read into a sign, the whole digits and the fraction digits.
@@ -54,7 +54,7 @@ std::optional<qint64> centsOf(const Decimal& d)
     QString whole = d.whole;
     while (whole.size() > 1 && whole.startsWith(QLatin1Char('0')))
         whole.remove(0, 1);
-    if (whole.size() > 15)
+    if (whole.size() > 16)
         return std::nullopt;
     qint64 units = 0;
     for (const QChar c : whole)
@@ -162,7 +162,7 @@ Money Money::fromDouble(double value, const QString& currency)
         refuse(QStringLiteral("The amount is not a number"));
     if (std::isinf(value))
         refuse(QStringLiteral("The amount is infinite"));
-    if (std::fabs(value) >= 1e15)
+    if (std::fabs(value) > 1e15)
         refuse(outOfBound());
     return parse(MoneyText::decimalOf(value), currency);
 }

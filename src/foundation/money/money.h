@@ -30,8 +30,8 @@ public:
 
 class Money {
 public:
-    // 999,999,999,999,999.99: the largest amount the forms allow.
-    static constexpr qint64 maxCents = 99'999'999'999'999'999LL;
+    // 1,000,000,000,000,000.00: the largest amount any form allows.
+    static constexpr qint64 maxCents = 100'000'000'000'000'000LL;
 
     Money() = default;
     static Money fromCents(qint64 cents, const QString& currency = {})

@@ -127,8 +127,7 @@ QString ksh(const std::optional<double>& value)
 {
     if (!value || !std::isfinite(*value))
         return QStringLiteral("N/A");
-    const double whole = std::round(*value);
-    return (whole < 0 ? QStringLiteral("-KSh ") : QStringLiteral("KSh ")) + depositEnglish().toString(std::abs(whole), 'f', 0);
+    return Money::of(value).format(QStringLiteral("KSh "), 0);
 }
 
 QString txDay(const std::optional<JsonDateTime>& at)

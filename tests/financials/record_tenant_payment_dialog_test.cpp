@@ -222,7 +222,7 @@ TEST(RecordTenantPaymentDialog, BanksThenTheAccountsOfTheBankChosenNow)
     EXPECT_EQ(p->accounts()->findText("Equity Rent"), -1);
     p->accounts()->setCurrentIndex(2);
     Q_EMIT p->accounts()->activated(2);
-    ASSERT_EQ(d->currentBalance(), std::optional<double>(250));
+    ASSERT_EQ(d->currentBalance(), std::optional<Money>(Money::fromWhole(250)));
     EXPECT_TRUE(d->balanceBox()->isVisible());
     d->amountField()->setText("100.25");
     EXPECT_EQ(d->balanceBox()->findChild<QLabel*>("projectedBalanceValue")->text(), QString("KSh 350.25"));

@@ -314,7 +314,10 @@ RecordTenantPaymentDialog::RecordTenantPaymentDialog(const QWidget* context)
     });
     connect(_pickers, &BankAccountPickers::changed, this, [this] {
         const std::optional<QJsonObject> row = _pickers->accountRow();
-        _currentBalance = row ? std::optional<double>(row->value(QStringLiteral("current_balance")).toDouble()) : std::nullopt;
+        // A number only, as before: anything else reads as 0.
+        const QJsonValue balance = row ? row->value(QStringLiteral("current_balance")) : QJsonValue();
+        _currentBalance = row ? std::optional<Money>(balance.isDouble() ? Money::read(balance).value_or(Money()) : Money())
+                              : std::nullopt;
         sync();
     });
 
@@ -476,7 +479,7 @@ void RecordTenantPaymentDialog::sync()
     _balance->setVisible(details && bank && _currentBalance.has_value());
     if (_currentBalance) {
         const Money typed = FormRules::parseAmount(_amount->text().trimmed()).value_or(Money());
-        const Money current = Money::of(_currentBalance);
+        const Money current = *_currentBalance;
         _balance->findChild<PlainLabel*>(QStringLiteral("currentBalanceValue"))->setText(recordMoney(current));
         _balance->findChild<PlainLabel*>(QStringLiteral("projectedBalanceValue"))->setText(recordMoney(current + typed));
     }

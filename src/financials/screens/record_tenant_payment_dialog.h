@@ -76,7 +76,7 @@ public:
     QWidget* billsError() const { return _error; }
     UnpaidBills* unpaidBills() const { return _bills; }
     std::optional<BillListItem> selectedBill() const { return _bill; }
-    std::optional<double> currentBalance() const { return _currentBalance; }
+    std::optional<Money> currentBalance() const { return _currentBalance; }
 
 private:
     void _showTenantSearchDialog();
@@ -91,7 +91,7 @@ private:
     std::optional<QString> _tenantId;
     std::optional<QString> _tenantName;
     std::optional<BillListItem> _bill;
-    std::optional<double> _currentBalance;
+    std::optional<Money> _currentBalance;
     QString _paymentMethod;
     bool _picking = false;
 

@@ -154,7 +154,7 @@ FormDialog* make(CashController* controller, QWidget* context)
         if (!c)
             co_return false;
         const QString kind = type->currentData().toString();
-        const double value = FormRules::parseAmount(amount->text()).value_or(Money()).toDouble();
+        const Money value = FormRules::parseAmount(amount->text()).value_or(Money());
         co_return co_await c->addAdjustment(kind, value);
     });
     return dialog;

@@ -3,6 +3,7 @@
 const { postBankMovement } = require('./bank_ledger');
 const { rebuildBalances } = require('./tenant_ledger');
 const { nairobiDay } = require('./clock');
+const { HttpError } = require('./http');
 
 // The money rules every write shares, so a bill or a payment moves each ledger
 // it touches in one go: the bill's status, the tenant's statement and balance,
@@ -86,6 +87,19 @@ function cashBalance(db, agentId) {
   return row ? row.balance_after : 0;
 }
 
+// Refuses a payout of `amount` its source cannot cover: the office cash box,
+// or a bank account's balance unless the account may go overdrawn. Compared
+// in whole cents.
+function ensureFunds(db, { agentId, method, account = null, amount, cashMessage = 'Insufficient cash balance',
+  bankMessage = 'Insufficient funds in the selected bank account' }) {
+  const cents = (n) => Math.round(n * 100);
+  if (method === 'cash') {
+    if (cents(cashBalance(db, agentId)) < cents(amount)) throw new HttpError(422, cashMessage);
+  } else if (!account.can_go_overdraft && cents(account.current_balance) < cents(amount)) {
+    throw new HttpError(422, bankMessage);
+  }
+}
+
 // One row of the office cash box; `amount` is signed for adjustments, positive otherwise.
 function postCash(db, { agentId, type, amount, description, referenceType, referenceId = null, tenantId = null, propertyId = null,
   unitId = null, billId = null, userId = null, at }) {
@@ -153,4 +167,4 @@ function recordPayment(db, { agentId, userId = null, tenantId, bill, amount, pai
   return { id, credited };
 }
 
-module.exports = { owedOnBills, PAYMENT_METHODS, isLive, settledStatus, postEntry, postCharge, syncBillCharge, postCash, cashBalance, restateCashLedger, recordPayment, round2 };
+module.exports = { owedOnBills, PAYMENT_METHODS, isLive, settledStatus, postEntry, postCharge, syncBillCharge, postCash, cashBalance, ensureFunds, restateCashLedger, recordPayment, round2 };

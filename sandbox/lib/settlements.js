@@ -2,7 +2,7 @@
 
 const { HttpError } = require('./http');
 const v = require('./validate');
-const { postCash, cashBalance, round2 } = require('./ledger');
+const { postCash, ensureFunds, round2 } = require('./ledger');
 const { postBankMovement } = require('./bank_ledger');
 
 // The landlord settlements' shared rules: the row as the lists answer it and
@@ -44,17 +44,14 @@ function agencyAccount(db, agentId, raw) {
 function payOut(db, { settlement, method, account = null, userId, note = null, at = new Date().toISOString() }) {
   const amount = round2(settlement.net_payable);
   const reference = `SETTLEMENT-${settlement.id}`;
+  ensureFunds(db, { agentId: settlement.agent_id, method, account, amount });
   if (method === 'cash') {
-    if (cashBalance(db, settlement.agent_id) + 0.005 < amount) throw new HttpError(422, 'Insufficient cash balance');
     postCash(db, {
       agentId: settlement.agent_id, type: 'debit', amount, description: `Landlord settlement payout - ${reference}`,
       referenceType: 'landlord_payout', referenceId: reference, propertyId: settlement.property_id, unitId: settlement.unit_id,
       userId, at,
     });
   } else {
-    if (account.current_balance + 0.005 < amount && !account.can_go_overdraft) {
-      throw new HttpError(422, 'Insufficient funds in the selected bank account');
-    }
     postBankMovement(db, {
       agentId: settlement.agent_id, account, type: 'debit', amount, description: `Landlord settlement payout ${reference}`,
       referenceType: 'landlord_settlement', referenceId: settlement.id, userId,
@@ -80,11 +77,7 @@ function nextRunReference(db, agentId, at) {
 function payOutRun(db, { agentId, settlements, method, account = null, userId, at = new Date().toISOString() }) {
   const total = round2(settlements.reduce((sum, s) => sum + round2(s.net_payable), 0));
   const reference = nextRunReference(db, agentId, at);
-  if (method === 'cash') {
-    if (cashBalance(db, agentId) + 0.005 < total) throw new HttpError(422, 'Insufficient cash balance for this batch');
-  } else if (account.current_balance + 0.005 < total && !account.can_go_overdraft) {
-    throw new HttpError(422, 'Insufficient funds in the selected bank account');
-  }
+  ensureFunds(db, { agentId, method, account, amount: total, cashMessage: 'Insufficient cash balance for this batch' });
   const runId = Number(db.prepare(`INSERT INTO payment_runs (agent_id, run_reference, run_type, status, payment_method, bank_account_id,
     processed_at, processed_by, total_amount, total_settlements, created_at, updated_at)
     VALUES (?, ?, 'batch', 'completed', ?, ?, ?, ?, ?, ?, ?, ?)`).run(agentId, reference, method, account ? account.id : null, at, userId,

@@ -71,14 +71,35 @@ function initialPassword(obj) {
 
 const AMOUNT_TEXT = /^\s*-?\d+(\.\d+)?\s*$/;
 
-// A money amount from a body. By default a JSON number or a text holding one,
-// any sign; absent (undefined, null or '') gives null unless `required`.
+// The largest amount any money field takes: beyond it a double no longer
+// holds every cent, and no ledger of an agency reaches it.
+const MONEY_CAP = 1e12;
+
+// Cents of a finite number, half away from zero, read by its shortest decimal
+// form (1.005 is the 1.005 the sender wrote, not 1.00499...).
+function centsOf(n) {
+  const text = String(Math.abs(n));
+  if (/e/i.test(text)) return Math.abs(n) < 1 ? 0 : Math.round(Math.abs(n) * 100) * Math.sign(n);
+  const [whole, fraction = ''] = text.split('.');
+  const digits = `${fraction}000`;
+  let cents = Number(whole) * 100 + Number(digits.slice(0, 2));
+  if (digits[2] >= '5') cents += 1;
+  return n < 0 && cents !== 0 ? -cents : cents;
+}
+
+// A finite number rounded to cents.
+const toMoney = (n) => centsOf(n) / 100;
+
+// A money amount from a body, checked in one order for every money field:
+// read (a JSON number, or a text holding one unless `text` says otherwise),
+// refused unless finite, rounded to cents, then the sign rule and the cap.
+// Absent (undefined, null or '') gives null unless `required`.
 // `text: false` takes numbers only, `text: 'only'` texts only (of at most
-// `places` decimals); `min` is 'positive' (above 0) or 'zero' (0 or more);
-// `max` bounds the size; `round` keeps two decimals. `invalid` replaces every
-// message about a bad value, for the forms that show one text for all.
-function amount(obj, key, label, { required = false, text = true, min = null, max = 1e15, maxText = String(max), places = null,
-  round = false, blankIsMissing = true, invalid = null } = {}) {
+// `places` decimals); `min` is 'positive' (above 0 once rounded) or 'zero'
+// (0 or more); `max` (at most MONEY_CAP) bounds the size. `invalid` replaces
+// every message about a bad value, for the forms that show one text for all.
+function amount(obj, key, label, { required = false, text = true, min = null, max = MONEY_CAP, maxText = null, places = null,
+  blankIsMissing = true, invalid = null } = {}) {
   const raw = obj[key];
   if (raw === undefined || raw === null || (blankIsMissing && raw === '')) {
     if (required) throw new HttpError(400, `${label} is required`);
@@ -92,14 +113,17 @@ function amount(obj, key, label, { required = false, text = true, min = null, ma
     if (places === null || decimals <= places) n = Number(raw);
   }
   if (!Number.isFinite(n)) throw bad(`${label} must be a number`);
-  if (min === 'positive' && n <= 0) throw bad(`${label} must be greater than 0`);
-  if (min === 'zero' && n < 0) throw bad(`${label} cannot be negative`);
-  if (Math.abs(n) > max) throw bad(`${label} must not exceed ${maxText}`);
-  return round ? Math.round(n * 100) / 100 : n;
+  const bound = Math.min(max, MONEY_CAP);
+  if (Math.abs(n) > bound * 10) throw bad(`${label} must not exceed ${maxText ?? bound}`);
+  const money = toMoney(n);
+  if (min === 'positive' && money <= 0) throw bad(`${label} must be greater than 0`);
+  if (min === 'zero' && money < 0) throw bad(`${label} cannot be negative`);
+  if (Math.abs(money) > bound) throw bad(`${label} must not exceed ${maxText ?? bound}`);
+  return money === 0 ? 0 : money;
 }
 
 function queryFlag(value) {
   return typeof value === 'string' && value.toLowerCase() === 'true';
 }
 
-module.exports = { body, requiredText, optionalText, toInt, requiredInt, pathId, oneOf, queryFlag, initialPassword, amount };
+module.exports = { body, requiredText, optionalText, toInt, requiredInt, pathId, oneOf, queryFlag, initialPassword, amount, toMoney, MONEY_CAP };

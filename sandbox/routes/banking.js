@@ -99,11 +99,10 @@ const RECONCILIATIONS_FROM = `bank_reconciliations r JOIN bank_accounts a ON a.i
 const RECONCILIATION_COLUMNS = 'r.*, a.account_name, a.account_number, b.name AS bank_name';
 const ACCOUNT_TYPES = ['current', 'savings', 'business'];
 const OPEN_STATUSES = ['pending', 'in_progress'];
-const MAX_AMOUNT = 1e15;
 
 // Lists without a count: every row unless the client asks for a page.
 const amountOf = (obj, key, label, { required = false, positive = false } = {}) => v.amount(obj, key, label, {
-  required, min: positive ? 'positive' : null, max: MAX_AMOUNT, maxText: '999999999999999.99',
+  required, min: positive ? 'positive' : null,
 });
 
 function pageOrAll(rows, query) {

@@ -105,7 +105,7 @@ const UNMAPPED_EXPORT_COLUMNS = [
 ];
 
 const amountOf = (obj, key, label) => v.amount(obj, key, label, {
-  required: true, min: 'positive', max: MAX_AMOUNT, round: true,
+  required: true, min: 'positive', max: MAX_AMOUNT,
 });
 
 function dayOf(obj, key, label, { required = true } = {}) {

@@ -99,12 +99,11 @@ function cashRouter(ctx) {
 
   r.post('/adjustment', route(async (req, res) => {
     const body = v.body(req);
-    const amount = body.amount;
-    if (typeof amount !== 'number' || !Number.isFinite(amount) || round2(amount) === 0) {
-      throw new HttpError(422, 'amount must be a non-zero number');
-    }
+    // Signed: the money rule without a sign rule, then a zero refused once rounded.
+    const amount = typeof body.amount === 'number' ? v.amount(body, 'amount', 'amount', { text: false }) : null;
+    if (amount === null || amount === 0) throw new HttpError(422, 'amount must be a non-zero number');
     const row = db.transaction(() => {
-      if (round2(currentBalance(req.user.agent_id) + round2(amount)) < 0) throw new HttpError(422, 'Insufficient cash balance');
+      if (round2(currentBalance(req.user.agent_id) + amount) < 0) throw new HttpError(422, 'Insufficient cash balance');
       // An adjustment carries its sign: a positive one adds to the box, a negative one takes out.
       const id = postCash(db, {
         agentId: req.user.agent_id, type: 'adjustment', amount, referenceType: 'adjustment', userId: req.user.id,

@@ -5,7 +5,7 @@ const { ok, route, HttpError } = require('../lib/http');
 const v = require('../lib/validate');
 const { requireAuth, requireUserType, guardedRouter } = require('../lib/session');
 const { rebuildBalances } = require('../lib/tenant_ledger');
-const { postCash } = require('../lib/ledger');
+const { postCash, ensureFunds } = require('../lib/ledger');
 const { postBankMovement } = require('../lib/bank_ledger');
 const { nairobiDay } = require('../lib/clock');
 const paging = require('../lib/paging');
@@ -295,6 +295,9 @@ function depositsRouter(ctx) {
     if (p.amount > held + 1e-9) throw new HttpError(422, `The refund exceeds the deposit held (KES ${held.toFixed(2)})`);
     const stamp = nowIso();
     return db.transaction(() => {
+      // Checked inside the transaction, against the balance the debit moves.
+      const account = p.method === 'bank' ? db.prepare('SELECT * FROM bank_accounts WHERE id = ?').get(p.accountId) : null;
+      ensureFunds(db, { agentId: req.user.agent_id, method: p.method, account, amount: p.amount });
       db.prepare("UPDATE leases SET status = 'terminated', terminated_at = ?, lease_end_date = ?, updated_at = ? WHERE id = ?")
         .run(stamp, p.date, stamp, lease.id);
       db.prepare("UPDATE units SET status = 'vacant', updated_at = ? WHERE id = ?").run(stamp, lease.unit_id);
@@ -325,9 +328,8 @@ function depositsRouter(ctx) {
         postCash(db, { agentId: req.user.agent_id, type: 'debit', amount: p.amount, description: what, referenceType: 'deposit_refund',
           referenceId: id, tenantId: lease.tenant_id, propertyId: lease.property_id, unitId: lease.unit_id, userId: req.user.id, at: stamp });
       } else {
-        const account = db.prepare('SELECT * FROM bank_accounts WHERE id = ?').get(p.accountId);
         postBankMovement(db, { agentId: req.user.agent_id, account, type: 'debit', amount: p.amount, description: what,
-          referenceType: 'expense', referenceId: id, userId: req.user.id });
+          referenceType: 'deposit_refund', referenceId: id, userId: req.user.id });
       }
       const stillActive = db.prepare("SELECT 1 FROM leases WHERE tenant_id = ? AND status = 'active'").get(lease.tenant_id);
       if (!stillActive) db.prepare("UPDATE tenants SET status = 'vacated', updated_at = ? WHERE id = ?").run(stamp, lease.tenant_id);

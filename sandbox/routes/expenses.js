@@ -97,12 +97,12 @@ function expensesRouter(ctx) {
     const agentId = req.user.agent_id;
     const category = activeCategory(agentId, v.requiredInt(body, 'category_id', 'category_id'));
     const description = v.requiredText(body, 'description', 'Description', { max: 5000 });
-    const amount = v.amount(body, 'amount', 'amount', { required: true, text: false, min: 'positive', round: true });
+    const amount = v.amount(body, 'amount', 'amount', { required: true, text: false, min: 'positive' });
     const expenseDate = dayValue(body, 'expense_date', 'expense_date');
     const paid = flagValue(body, 'paid');
     const notes = v.optionalText(body, 'notes', 'Notes', { max: 5000 });
     if (paid) {
-      const paidAmount = v.amount(body, 'paid_amount', 'paid_amount', { required: true, text: false, round: true });
+      const paidAmount = v.amount(body, 'paid_amount', 'paid_amount', { required: true, text: false });
       if (paidAmount !== amount) throw new HttpError(422, 'paid_amount must equal amount');
     }
     const row = db.transaction(() => {
@@ -136,7 +136,7 @@ function expensesRouter(ctx) {
     const agentId = req.user.agent_id;
     const categoryId = body.category_id === undefined ? row.category_id : activeCategory(agentId, v.requiredInt(body, 'category_id', 'category_id')).id;
     const description = body.description === undefined ? row.description : v.requiredText(body, 'description', 'Description', { max: 5000 });
-    const amount = body.amount === undefined ? row.amount : v.amount(body, 'amount', 'amount', { required: true, text: false, min: 'positive', round: true });
+    const amount = body.amount === undefined ? row.amount : v.amount(body, 'amount', 'amount', { required: true, text: false, min: 'positive' });
     const expenseDate = body.expense_date === undefined ? row.expense_date : dayValue(body, 'expense_date', 'expense_date');
     // Marking paid goes through a payment, which moves the money.
     if (flagValue(body, 'paid')) throw new HttpError(422, 'Record a payment to mark this expense as paid');
@@ -155,7 +155,7 @@ function expensesRouter(ctx) {
   r.put('/general/:id/mark-paid', route(async (req, res) => {
     const row = find(req);
     const body = v.body(req);
-    const payment = v.amount(body, 'paid_amount', 'paid_amount', { required: true, text: false, min: 'positive', round: true });
+    const payment = v.amount(body, 'paid_amount', 'paid_amount', { required: true, text: false, min: 'positive' });
     const pending = round2(row.amount - row.paid_amount);
     if (payment > pending) throw new HttpError(422, `paid_amount must not exceed the pending amount (${pending.toFixed(2)})`);
     const paidDate = dayValue(body, 'paid_date', 'paid_date', { required: false }) || nairobiDay();

@@ -202,22 +202,46 @@ describe('refund requests', () => {
       ['rejected', null]);
   });
 
-  it('pays an approved request out of the cash box or an account', async () => {
+  it('pays an approved request out of the cash box or an account, never beyond what the source holds', async () => {
     const pending = (await call('GET', '/refund-requests?status=pending&limit=50')).body.items;
-    const agent = (path) => request(sb, 'GET', `/api/agent${path}`, { token: admin.accessToken });
-    const cashBalance = async () => (await agent('/cash?page=1&limit=1')).body.data.data[0].balance_after;
-    const bank = onDb((db) => db.prepare('SELECT id FROM bank_accounts WHERE agent_id = 1 AND is_active = 1 ORDER BY id LIMIT 1').get());
+    const agent = (method, path, body) => request(sb, method, `/api/agent${path}`, { body, token: admin.accessToken });
+    const cashBalance = async () => (await agent('GET', '/cash?page=1&limit=1')).body.data.data[0].balance_after;
+    const bank = onDb((db) => db.prepare(`SELECT id FROM bank_accounts WHERE agent_id = 1 AND is_active = 1 AND can_go_overdraft = 0
+      ORDER BY id LIMIT 1`).get());
+    const bankBalance = () => onDb((db) => db.prepare('SELECT current_balance FROM bank_accounts WHERE id = ?').get(bank.id).current_balance);
+    const balanceOf = async (method) => (method === 'cash' ? cashBalance() : bankBalance());
+    // Moves the source to `target` through its own adjustment route.
+    const setSource = async (method, target) => {
+      const delta = Math.round(target * 100) - Math.round((await balanceOf(method)) * 100);
+      if (delta === 0) return;
+      const res = method === 'cash'
+        ? await agent('POST', '/cash/adjustment', { amount: delta / 100 })
+        : await agent('POST', '/banking/balances/adjustment', { bank_account_id: bank.id, transaction_type: delta > 0 ? 'credit' : 'debit',
+          amount: Math.abs(delta) / 100, description: 'Test float' });
+      assert.equal(res.status, 201, res.text);
+      assert.equal(cents(await balanceOf(method)), Math.round(target * 100));
+    };
     for (const [request_, method] of [[pending[0], 'cash'], [pending[1], 'bank']]) {
       const before = await data(`/refund-requests/${request_.id}`);
       const ledgerBefore = (await data(`?lease_id=${before.lease_id}`)).data[0];
       const amount = before.held_deposit - 1000;
       assert.equal((await call('PATCH', `/refund-requests/${request_.id}`, { status: 'approved', approved_amount: String(amount),
         decision_notes: 'Inspected' })).status, 200);
-      const cashBefore = await cashBalance();
-      const bankBefore = onDb((db) => db.prepare('SELECT current_balance FROM bank_accounts WHERE id = ?').get(bank.id).current_balance);
       const body = { payment_method: method, approved_amount: String(amount), vacate_tenant: true, vacate_date: null, vacate_reason: null,
         source_type: 'refund_request', refund_request_id: String(request_.id) };
       if (method === 'bank') body.bank_account_id = bank.id;
+
+      // One cent short: refused, and nothing moved.
+      await setSource(method, amount - 0.01);
+      const short = await call('POST', `/refund-requests/${request_.id}/mark-paid`, body);
+      assert.equal(short.status, 422, short.text);
+      assert.match(short.body.message, /Insufficient/);
+      assert.equal(cents(await balanceOf(method)), cents(amount - 0.01));
+      assert.equal((await data(`/refund-requests/${request_.id}`)).status, 'approved');
+      assert.equal(cents((await data(`?lease_id=${before.lease_id}`)).data[0].held_deposit), cents(ledgerBefore.held_deposit));
+
+      // Exactly enough: paid, the source ends at zero.
+      await setSource(method, amount);
       const paid = await call('POST', `/refund-requests/${request_.id}/mark-paid`, body);
       assert.equal(paid.status, 200, paid.text);
       const after = await data(`/refund-requests/${request_.id}`);
@@ -229,13 +253,40 @@ describe('refund requests', () => {
         .get(ledgerBefore.id));
       assert.deepEqual([movement.transaction_type, movement.amount, cents(movement.balance_after), movement.reference_id],
         ['refund', amount, cents(ledgerAfter.held_deposit), String(request_.id)]);
-      if (method === 'cash') {
-        assert.equal(cents(await cashBalance()), cents(cashBefore - amount));
-      } else {
-        const bankAfter = onDb((db) => db.prepare('SELECT current_balance FROM bank_accounts WHERE id = ?').get(bank.id).current_balance);
-        assert.equal(cents(bankAfter), cents(bankBefore - amount));
+      assert.equal(cents(await balanceOf(method)), 0);
+      if (method === 'bank') {
+        const row = onDb((db) => db.prepare('SELECT * FROM bank_transactions WHERE bank_account_id = ? ORDER BY id DESC LIMIT 1').get(bank.id));
+        assert.deepEqual([row.transaction_type, row.reference_type, row.reference_id, cents(row.amount), cents(row.running_balance)],
+          ['debit', 'deposit_refund', request_.id, cents(amount), 0]);
       }
     }
+  });
+
+  it('refuses a forced vacation whose refund the cash box cannot cover', async () => {
+    const agent = (method, path, body) => request(sb, method, `/api/agent${path}`, { body, token: admin.accessToken });
+    const cashBalance = async () => (await agent('GET', '/cash?page=1&limit=1')).body.data.data[0].balance_after;
+    const lease = onDb((db) => db.prepare(`SELECT l.id, l.tenant_id, d.amount_paid - d.refunded_amount AS held FROM leases l
+      JOIN tenant_deposits d ON d.lease_id = l.id WHERE l.agent_id = 1 AND l.status = 'active' AND d.amount_paid - d.refunded_amount > 100
+      ORDER BY l.id LIMIT 1`).get());
+    const refund = (amount) => call('POST', '/refund-process', { tenant_id: lease.tenant_id, lease_id: lease.id, payment_method: 'cash',
+      approved_amount: amount.toFixed(2) });
+    const amount = Math.round(lease.held * 100) / 100;
+    const toBox = async (target) => {
+      const delta = Math.round(target * 100) - Math.round((await cashBalance()) * 100);
+      if (delta !== 0) assert.equal((await agent('POST', '/cash/adjustment', { amount: delta / 100 })).status, 201);
+    };
+    await toBox(amount - 0.01);
+    const short = await refund(amount);
+    assert.equal(short.status, 422, short.text);
+    assert.match(short.body.message, /Insufficient cash balance/);
+    assert.equal(cents(await cashBalance()), cents(amount - 0.01));
+    assert.equal(onDb((db) => db.prepare('SELECT status FROM leases WHERE id = ?').get(lease.id).status), 'active');
+
+    await toBox(amount);
+    const paid = await refund(amount);
+    assert.equal(paid.status, 200, paid.text);
+    assert.equal(cents(await cashBalance()), 0);
+    assert.equal(onDb((db) => db.prepare('SELECT status FROM leases WHERE id = ?').get(lease.id).status), 'terminated');
   });
 
   it('agrees with the deposits: every movement ends at what is held', async () => {

@@ -446,6 +446,10 @@ TEST(ReconciliationSection, StatusChipsOpenRuleAndDifferenceColours)
     EXPECT_EQ(BankingFormat::differenceColor(0.01), Material::orange);
     EXPECT_EQ(BankingFormat::differenceColor(-5), Material::red);
     EXPECT_EQ(BankingFormat::money(-1250), QString("-KSh 1,250.00"));
+    // Rounded before the sign is chosen: a balance that shows as zero has none.
+    EXPECT_EQ(BankingFormat::money(-0.004), QString("KSh 0.00"));
+    EXPECT_EQ(BankingFormat::money(-224100), QString("-KSh 224,100.00"));
+    EXPECT_EQ(BankingFormat::plainMoney(-224100), QString("KSh -224100.00"));
 }
 
 TEST(ReconciliationSection, CompleteDialogRefusesAnAmountThatIsNotANumber)

@@ -162,9 +162,12 @@ TEST(CashApi, AdjustmentSendsTheSignedAmount)
     FixtureHttpServer server;
     server.on("POST", "/api/agent/cash/adjustment", FixtureResponse::json(200, QByteArray(R"({"success":true})")));
     CashApiService api{HttpHelper(server.baseUrl())};
-    runTask(api.addCashAdjustment(-250.0));
+    runTask(api.addCashAdjustment(Money::fromWhole(-250)));
     EXPECT_EQ(server.lastRequest().jsonBody(), (QJsonObject{{"amount", -250.0}}));
     EXPECT_TRUE(server.lastRequest().jsonBody().value("amount").isDouble());
+    // The cents typed, not a double's neighbour of them.
+    runTask(api.addCashAdjustment(Money::parse("0.1") + Money::parse("0.2")));
+    EXPECT_EQ(server.lastRequest().body, QByteArray(R"({"amount":0.3})"));
 }
 
 TEST(CashApi, AdjustmentFailureCarriesTheServerText)
@@ -174,7 +177,7 @@ TEST(CashApi, AdjustmentFailureCarriesTheServerText)
               FixtureResponse::json(422, QByteArray(R"({"message":"Insufficient cash balance"})")));
     CashApiService api{HttpHelper(server.baseUrl())};
     try {
-        runTask(api.addCashAdjustment(-1e9));
+        runTask(api.addCashAdjustment(Money::fromWhole(-1'000'000'000)));
         FAIL() << "no failure";
     } catch (const AppException& e) {
         EXPECT_EQ(e.text(), QString("Insufficient cash balance"));

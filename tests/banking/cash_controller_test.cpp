@@ -434,14 +434,14 @@ TEST(CashController, AdjustmentSignFollowsTheType)
     CashFixture f;
     CashController& c = f.settled();
     f.server.on("POST", "/api/agent/cash/adjustment", FixtureResponse::json(200, QByteArray(R"({"success":true})")));
-    EXPECT_TRUE(runTask(c.addAdjustment("debit", 250)));
+    EXPECT_TRUE(runTask(c.addAdjustment("debit", Money::fromWhole(250))));
     EXPECT_EQ(f.server.lastRequest().jsonBody().value("amount").toDouble(), -250.0);
-    EXPECT_TRUE(runTask(c.addAdjustment("credit", 250)));
+    EXPECT_TRUE(runTask(c.addAdjustment("credit", Money::fromWhole(250))));
     EXPECT_EQ(f.server.lastRequest().jsonBody().value("amount").toDouble(), 250.0);
 
     f.server.on("POST", "/api/agent/cash/adjustment",
                 FixtureResponse::json(422, QByteArray(R"({"message":"Insufficient cash balance"})")));
-    EXPECT_FALSE(runTask(c.addAdjustment("debit", 1e9)));
+    EXPECT_FALSE(runTask(c.addAdjustment("debit", Money::fromWhole(1'000'000'000))));
     ASSERT_TRUE(spinUntil([&] { return f.bridge.count("error") == 1; }));
     EXPECT_EQ(f.bridge.messages("error"), QStringList{"Insufficient cash balance"});
 }

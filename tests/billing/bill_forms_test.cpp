@@ -1,6 +1,7 @@
 #include "banking/api/agent_banking_api_service.h"
 #include "lookups/api/lookups_api_service.h"
 #include "lookups/screens/bank_account_pickers.h"
+#include "support/money_limit_cases.h"
 #include "billing/controllers/billing_controller.h"
 #include "billing/screens/bill_details_screen.h"
 #include "ui/list/detail_page_scaffold.h"
@@ -471,6 +472,38 @@ TEST(RecordPaymentScreen, AmountsAboveTheBalanceAskFirst)
         } else {
             ASSERT_TRUE(f.recordingSettled("7")) << k.amount;
         }
+    }
+}
+
+// The outstanding rule against the shared cases: the bill's own balance
+// (amount less paid) is paid without a question, a cent more is asked about.
+TEST(RecordPaymentScreen, TheExactOutstandingIsPaidWithoutAsking)
+{
+    for (const MoneyLimitCases::Case& k : MoneyLimitCases::cases()) {
+        const std::string name = k.name.toStdString();
+        BftFixture f;
+        f.loadBill(bftBill(7, QJsonObject{{"amount", k.total.toJson()}, {"paid_amount", k.paid.toJson()}}));
+        f.server.on("POST", "/api/agent/billing/payments", bftOk(QJsonObject{}));
+        f.ui.confirmAnswer = false;
+        bftOpenRecord(f, "7");
+        ASSERT_TRUE(spinUntil([&] { return f.form("RecordPaymentScreen") != nullptr; })) << name;
+        FormDialog* form = f.form("RecordPaymentScreen");
+        ASSERT_TRUE(spinUntil([&] {
+            return form->findChild<QLabel*>("recordPaymentBalance")->text() == "KSh " + (k.total - k.paid).plain();
+        })) << name;
+        form->findChild<QLineEdit*>("recordPaymentAmount")->setText(k.typed.plain());
+        form->findChild<QLineEdit*>("recordPaymentReference")->setText("R1");
+        form->submitButton()->click();
+        if (k.allowed) {
+            ASSERT_TRUE(spinUntil([&] { return f.sent("POST", "/api/agent/billing/payments").size() == 1; })) << name;
+            EXPECT_EQ(f.sent("POST", "/api/agent/billing/payments").first().jsonBody().value("amount"), k.typed.toJson()) << name;
+            ASSERT_TRUE(f.recordingSettled("7")) << name;
+        } else {
+            ASSERT_TRUE(spinUntil([&] { return !form->isBusy(); })) << name;
+            spinFor(30);
+            EXPECT_TRUE(f.sent("POST", "/api/agent/billing/payments").isEmpty()) << name;
+        }
+        EXPECT_EQ(f.ui.count("confirm"), k.allowed ? 0 : 1) << name;
     }
 }
 

@@ -760,8 +760,10 @@ TEST(RefundRequestPage, TheHeaderAndCardsShowWhatThereIs)
     EXPECT_EQ(DepositsText::tenantFullName(parsed(R"({"first_name":" ","last_name":"Otieno"})")), "Otieno");
     EXPECT_EQ(DepositsText::tenantFullName(parsed(R"({})")), "N/A");
     EXPECT_EQ(DepositsText::detailsDay(QJsonValue("not a date")), "N/A");
-    EXPECT_EQ(DepositsText::reviewAmountText(12500), "12500.0");
-    EXPECT_EQ(DepositsText::reviewAmountText(12500.25), "12500.25");
+    EXPECT_EQ(DepositsText::reviewAmountText(Money::fromWhole(12500)), "12500.0");
+    EXPECT_EQ(DepositsText::reviewAmountText(Money::fromCents(1250025)), "12500.25");
+    EXPECT_EQ(DepositsText::reviewAmountText(Money::fromCents(1250050)), "12500.5");
+    EXPECT_EQ(DepositsText::reviewAmountText(Money::fromCents(-150)), "-1.5");
 
     // An empty id sends nothing and reads as not found.
     const int before = desk.server.requestCount();

@@ -162,10 +162,11 @@ TEST(BatchRunsE2e, AggregatePayoutToItsRunAndTheDepositTransactions)
         return SettlementRows::amountOf(rows.at(a), "net_payable") < SettlementRows::amountOf(rows.at(b), "net_payable");
     });
     QSet<qint64> batchIds;
-    double chosenTotal = 0;
+    Money chosenTotal;
+    const Money room = Money::of(operationsAccount->second).times(0.9);
     for (int i : bySize) {
-        const double amount = SettlementRows::amountOf(rows.at(i), "net_payable");
-        if (chosenTotal + amount > operationsAccount->second * 0.9)
+        const Money amount = SettlementRows::amountOf(rows.at(i), "net_payable");
+        if (chosenTotal + amount > room)
             break;
         chosenTotal += amount;
         batchIds.insert(*SettlementRows::idOf(rows.at(i)));

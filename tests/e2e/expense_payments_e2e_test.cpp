@@ -172,13 +172,13 @@ TEST(ExpensesE2e, PaysEditsAndDeletesFromTheDetailsPageAndReadsTheOverview)
     ASSERT_EQ(expenses().list()->rows().size(), 5);
     QList<GeneralExpense> unpaid;
     for (const GeneralExpense& e : expenses().list()->rows())
-        if (e.id && e.paidAmount == 0 && e.amount.value_or(0) > 1000)
+        if (e.id && e.paidAmount.isZero() && e.amount.value_or(Money()) > Money::fromWhole(1000))
             unpaid << e;
     ASSERT_GE(unpaid.size(), 4);
 
     // 1. Half from the cash box: "Partially Paid", and the cash in hand fell.
     const GeneralExpense first = unpaid[0];
-    const double amount = *first.amount;
+    const double amount = first.amount->toDouble();
     const double half = std::floor(amount / 2);
     ExpenseDetailsScreen* details = openFromList(window, *first.id);
     ASSERT_NE(details, nullptr) << text(app.shownErrors());
@@ -188,10 +188,10 @@ TEST(ExpensesE2e, PaysEditsAndDeletesFromTheDetailsPageAndReadsTheOverview)
     ASSERT_TRUE(pressTile(window, details, "pay"));
     auto* pay = openForm<ExpensePaymentDialog>(window);
     ASSERT_NE(pay, nullptr);
-    EXPECT_EQ(pay->amountField()->text(), QString::number(amount, 'f', 2));
+    EXPECT_EQ(pay->amountField()->text(), first.amount->plain());
     chooseMethod(pay, "Cash");
     ASSERT_TRUE(spinUntil([&] { return pay->cashBalance().has_value(); }, 8000));
-    EXPECT_NEAR(*pay->cashBalance(), cashBefore, 0.005);
+    EXPECT_EQ(*pay->cashBalance(), Money::of(cashBefore));
     pay->amountField()->setText(QString::number(half, 'f', 2));
     pay->referenceField()->setText("QKA12B34C5");
     pay->dialog()->submit();
@@ -252,7 +252,7 @@ TEST(ExpensesE2e, PaysEditsAndDeletesFromTheDetailsPageAndReadsTheOverview)
     }, 10000)) << text(app.shownErrors());
     pay = openForm<ExpensePaymentDialog>(window);
     ASSERT_NE(pay, nullptr);
-    EXPECT_EQ(pay->amountField()->text(), QString::number(*third.amount, 'f', 2));
+    EXPECT_EQ(pay->amountField()->text(), third.amount->plain());
     chooseMethod(pay, "Bank");
     chooseCollections(pay);
     pay->dialog()->submit();

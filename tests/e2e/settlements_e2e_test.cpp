@@ -155,10 +155,10 @@ TEST(SettlementsE2e, FilterApprovePayOutAndExport)
     ASSERT_TRUE(spinUntil([&] { return c->list()->state()->pageSize() == 50 && !c->list()->state()->isBusy() && c->settlements().size() > 5; }, 10000));
     const auto operationsBalance = settleE2eOperationsBalance(app);
     ASSERT_TRUE(operationsBalance.has_value());
-    const double ledgerBalance = operationsBalance->second;
+    const Money ledgerBalance = Money::of(operationsBalance->second);
     const int bankRow = settleE2eRowOf(c, [&](const QJsonObject& r) {
-        const double net = SettlementRows::amountOf(r, "net_payable");
-        return net > 0 && net <= ledgerBalance;
+        const Money net = SettlementRows::amountOf(r, "net_payable");
+        return net.isPositive() && net <= ledgerBalance;
     });
     ASSERT_GE(bankRow, 0);
     const qint64 bankId = *SettlementRows::idOf(c->settlements().at(bankRow));
@@ -181,7 +181,7 @@ TEST(SettlementsE2e, FilterApprovePayOutAndExport)
     }, 10000));
     ASSERT_TRUE(settleE2eChoose(accounts, accounts->itemData(operations)));
     EXPECT_TRUE(form->balanceLine()->isVisible());
-    EXPECT_EQ(form->balanceLine()->text(), QStringLiteral("Account balance: ") + QString::number(ledgerBalance, 'f', 2));
+    EXPECT_EQ(form->balanceLine()->text(), QStringLiteral("Account balance: ") + ledgerBalance.plain());
     EXPECT_EQ(form->verdictLine()->text(), QString("This account has enough funds to process the settlement."));
     payout->submit();
     ASSERT_TRUE(spinUntil([&] { return app.ui().messages("success").contains("Settlement payout processed successfully."); }, 10000))
@@ -195,7 +195,7 @@ TEST(SettlementsE2e, FilterApprovePayOutAndExport)
     // 4. A cash payout above the cash box: refused before any request.
     ASSERT_TRUE(settleE2eChoose(controls->statusBox(), QString("approved")));
     ASSERT_TRUE(spinUntil([&] { return c->selectedStatus() == QString("approved") && !c->list()->state()->isBusy(); }, 10000));
-    const int bigRow = settleE2eRowOf(c, [](const QJsonObject& r) { return SettlementRows::amountOf(r, "net_payable") > 1000000; });
+    const int bigRow = settleE2eRowOf(c, [](const QJsonObject& r) { return SettlementRows::amountOf(r, "net_payable") > Money::fromWhole(1000000); });
     ASSERT_GE(bigRow, 0);
     const qint64 bigId = *SettlementRows::idOf(c->settlements().at(bigRow));
     tab->model()->requestRowAction(bigRow, "payout");
@@ -285,7 +285,7 @@ TEST(SettlementsE2e, BatchApprovalAndPayoutBecomeAPaymentRun)
     ASSERT_TRUE(operations.has_value());
     const double ledgerBefore = operations->second;
     EXPECT_LE(SettlementRows::amountOf(smallest.at(0), "net_payable") + SettlementRows::amountOf(smallest.at(1), "net_payable"),
-              ledgerBefore);
+              Money::of(ledgerBefore));
     const auto paid = runTask(c->processBatchAction("process", toApprove, QStringLiteral("bank"), operations->first));
     ASSERT_TRUE(paid.success) << settleE2eText(paid.message.value_or(QString()));
     EXPECT_EQ(paid.done, 2);

@@ -236,7 +236,7 @@ TEST(UnreconciledPaymentsE2e, RecordsABankPaymentAsCredit)
     Q_EMIT pickers->accounts()->activated(1);
     ASSERT_TRUE(pickers->account() && pickers->bank());
     ASSERT_TRUE(dialog->currentBalance());
-    const double balanceBefore = *dialog->currentBalance();
+    const Money balanceBefore = *dialog->currentBalance();
     const qint64 bank = *pickers->bank();
     const qint64 account = *pickers->account();
 
@@ -268,7 +268,7 @@ TEST(UnreconciledPaymentsE2e, RecordsABankPaymentAsCredit)
     for (const BankAccount& a : accounts)
         if (a.id == account) {
             seen = true;
-            EXPECT_NEAR(a.currentBalance.value_or(0), balanceBefore + 2750.5, 0.001);
+            EXPECT_EQ(Money::of(a.currentBalance), balanceBefore + Money::parse("2750.50"));
         }
     EXPECT_TRUE(seen);
 }

@@ -272,9 +272,9 @@ struct Edit {
 
 TEST(EditExpenseDialog, OpensOnTheRecordAndChecksItsFields)
 {
-    EXPECT_EQ(EditExpenseDialog::amountText(1500), "1500.0");
-    EXPECT_EQ(EditExpenseDialog::amountText(12500.5), "12500.5");
-    EXPECT_EQ(EditExpenseDialog::amountText(0.1), "0.1");
+    EXPECT_EQ(EditExpenseDialog::amountText(Money::fromWhole(1500)), "1500.0");
+    EXPECT_EQ(EditExpenseDialog::amountText(Money::fromCents(1250050)), "12500.5");
+    EXPECT_EQ(EditExpenseDialog::amountText(Money::fromCents(10)), "0.1");
     EXPECT_EQ(EditExpenseDialog::amountText(std::nullopt), "");
     QJsonObject undated = expense(7, 1500, 0);
     undated.remove("expense_date");
@@ -289,7 +289,9 @@ TEST(EditExpenseDialog, OpensOnTheRecordAndChecksItsFields)
     EXPECT_EQ(FormBody::toObject(d.form->body()).value("category_id").toInteger(), 6);
     const std::pair<const char*, const char*> amounts[] = {{"", "Enter a valid amount"}, {"0", "Enter a valid amount"},
                                                            {"abc", "Enter a valid amount"}, {"1,500", ""},
-                                                           {"99999999999999999", ""}};
+                                                           {"1000000000000000", ""},
+                                                           // Beyond what an amount can hold: refused, not sent.
+                                                           {"99999999999999999", "Enter a valid amount"}};
     for (const auto& [text, message] : amounts) {
         d.form->amountField()->setText(text);
         d.form->dialog()->validate();

@@ -1,6 +1,7 @@
 #include "expenses_test_support.h"
 
 #include "banking/api/cash_api_service.h"
+#include "support/money_limit_cases.h"
 #include "expenses/screens/expense_form_parts.h"
 #include "expenses/screens/expense_payment_dialog.h"
 #include "lookups/screens/bank_account_pickers.h"
@@ -93,7 +94,7 @@ TEST(ExpensePaymentDialog, StartsFromWhatIsPending)
     // The record's own pending amount is not read.
     QJsonObject odd = expense(1, 1000, 400);
     odd.insert("pending_amount", 5);
-    EXPECT_EQ(ExpensePaymentDialog::pendingOf(GeneralExpense::fromJson(odd)), 600);
+    EXPECT_EQ(ExpensePaymentDialog::pendingOf(GeneralExpense::fromJson(odd)), Money::fromWhole(600));
 
     Pay overpaid(expense(7, 100, 150));
     EXPECT_EQ(overpaid.form->amountField()->text(), "0.00");
@@ -139,7 +140,7 @@ TEST(ExpensePaymentDialog, ReadsEachSourcesBalanceAndRefusesMoreThanIt)
     // Bank: banks once, the balance as text counts, one cent more is refused.
     d.method(1);
     d.chooseAccount(11);
-    EXPECT_EQ(d.form->bankBalance(), 500);
+    EXPECT_EQ(d.form->bankBalance(), Money::fromWhole(500));
     ASSERT_TRUE(d.form->bankBox()->isVisibleTo(d.dialog()));
     EXPECT_EQ(d.form->bankBox()->balanceText()->text(), "KES 500.00");
     EXPECT_EQ(d.form->bankBox()->labelText()->text(), "Current Balance");
@@ -147,7 +148,7 @@ TEST(ExpensePaymentDialog, ReadsEachSourcesBalanceAndRefusesMoreThanIt)
     EXPECT_TRUE(d.form->bankBox()->isShort());
     EXPECT_EQ(d.form->bankBox()->warningText()->text(), "Insufficient balance. Available: KES 500.00, Required: KES 500.01");
     d.chooseAccount(12);
-    EXPECT_EQ(d.form->bankBalance(), 0); // no current_balance: the available one is not read
+    EXPECT_EQ(d.form->bankBalance(), Money()); // no current_balance: the available one is not read
     d.chooseAccount(11);
     d.form->amountField()->setText("500.00");
     // Cash and back: the choices go, the banks are not asked again.
@@ -201,7 +202,7 @@ TEST(ExpensePaymentDialog, AnUnknownCashBalanceAsksForARetry)
     d.form->cashRetry()->click();
     EXPECT_TRUE(d.form->cashSpinner()->isVisibleTo(d.dialog()));
     ASSERT_TRUE(spinUntil([&] { return d.form->cashBox()->isVisibleTo(d.dialog()); }));
-    EXPECT_EQ(d.form->cashBalance(), 0.0);
+    EXPECT_EQ(d.form->cashBalance(), Money());
     d.dialog()->submit();
     ASSERT_TRUE(spinUntil([&] { return d.f.ui.count("error") == 2 && !d.dialog()->isBusy(); }));
     EXPECT_EQ(d.f.ui.shown.last().title, "Insufficient Cash");
@@ -261,4 +262,56 @@ TEST(ExpensePaymentDialog, ADoublePressSendsOnceAndAFailureKeepsTheValues)
     EXPECT_EQ(d.form->amountField()->text(), "300");
     EXPECT_EQ(d.form->referenceField()->text(), "RCT-1");
     EXPECT_EQ(d.form->methodBox()->currentIndex(), 2);
+}
+
+// The dialog's three limits (what is pending, the bank account, the cash box)
+// against the shared cases: the exact amount passes, one cent more does not,
+// also where the pending amount is a difference doubles get wrong.
+TEST(ExpensePaymentDialog, LimitRulesTakeTheExactAmount)
+{
+    for (const MoneyLimitCases::Case& k : MoneyLimitCases::cases()) {
+        const std::string name = k.name.toStdString();
+        const Money limit = k.total - k.paid;
+        Pay d(expense(7, k.total.toDouble(), k.paid.toDouble()));
+        // The sources hold exactly what is pending.
+        d.f.server.on("GET", "/api/agent/banking/banks/1/accounts",
+                      FixtureResponse::json(200, QJsonObject{{"success", true},
+                                                             {"data", QJsonArray{QJsonObject{{"id", 11},
+                                                                                             {"account_name", "Collections"},
+                                                                                             {"current_balance", limit.toJson()}}}}}));
+        d.f.server.on("GET", "/api/agent/cash", cashAnswer(limit.plain().toLatin1().constData()));
+        EXPECT_EQ(d.form->amountField()->text(), limit.plain()) << name;
+        d.form->amountField()->setText(k.typed.plain());
+        d.dialog()->validate();
+        EXPECT_EQ(d.form->amountField()->message(),
+                  k.allowed ? QString() : QStringLiteral("Cannot exceed pending amount (%1)").arg(limit.plain()))
+            << name;
+        d.method(1);
+        d.chooseAccount(11);
+        ASSERT_TRUE(d.form->bankBox()->isVisibleTo(d.dialog())) << name;
+        EXPECT_EQ(d.form->bankBox()->isShort(), !k.allowed) << name;
+        d.method(2);
+        ASSERT_TRUE(spinUntil([&] { return d.form->cashBox()->isVisibleTo(d.dialog()); })) << name;
+        EXPECT_EQ(d.form->cashBox()->isShort(), !k.allowed) << name;
+        Registry::instance().reset();
+    }
+}
+
+// 333.33 with 250.25 paid: the 83.08 it offers is what it pays, to the cent.
+TEST(ExpensePaymentDialog, PaysAnInexactPendingAmountInFull)
+{
+    Pay d(expense(7, 333.33, 250.25));
+    d.f.server.on("GET", "/api/agent/cash", cashAnswer("83.08"));
+    EXPECT_EQ(d.form->amountField()->text(), "83.08");
+    d.method(2);
+    ASSERT_TRUE(spinUntil([&] { return d.form->cashBox()->isVisibleTo(d.dialog()); }));
+    EXPECT_FALSE(d.form->cashBox()->isShort());
+    d.dialog()->submit();
+    ASSERT_TRUE(spinUntil([&] { return d.result.has_value(); }));
+    EXPECT_EQ(*d.result, int(ModalHost::Accepted));
+    EXPECT_TRUE(d.f.ui.messages("error").isEmpty());
+    ASSERT_EQ(d.payments().size(), 1);
+    // The body carries the cents shown, not 83.07999999999998.
+    const QByteArray body = d.payments().first().body;
+    EXPECT_TRUE(body.contains(R"("paid_amount":83.08)") && !body.contains("83.080")) << body.toStdString();
 }

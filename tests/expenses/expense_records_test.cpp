@@ -15,22 +15,27 @@ TEST(ExpenseRecords, ReadsEachFieldLeniently)
 {
     struct Case {
         const char* json;
-        std::optional<double> amount, pending;
-        double paid;
+        // In cents.
+        std::optional<qint64> amount, pending;
+        qint64 paid;
     };
     const Case amounts[] = {
-        {R"({"amount":"1500","paid_amount":"500"})", 1500, 1000, 500},
+        {R"({"amount":"1500","paid_amount":"500"})", 150000, 100000, 50000},
         // The back end's pending amount counts only without an amount.
-        {R"({"amount":1500,"pending_amount":7})", 1500, 1500, 0},
-        {R"({"pending_amount":"200"})", std::nullopt, 200, 0},
-        {R"({"amount":100,"paid_amount":150})", 100, -50, 150},
-        {R"({"amount":"n/a","paid_amount":"x","pending_amount":3})", std::nullopt, 3, 0},
+        {R"({"amount":1500,"pending_amount":7})", 150000, 150000, 0},
+        {R"({"pending_amount":"200"})", std::nullopt, 20000, 0},
+        {R"({"amount":100,"paid_amount":150})", 10000, -5000, 15000},
+        {R"({"amount":"n/a","paid_amount":"x","pending_amount":3})", std::nullopt, 300, 0},
+        // Exact where a double difference is not.
+        {R"({"amount":333.33,"paid_amount":250.25})", 33333, 8308, 25025},
+        {R"({"amount":"1000000.07","paid_amount":0.07})", 100000007, 100000000, 7},
     };
+    const auto cents = [](const std::optional<Money>& m) { return m ? std::optional<qint64>(m->cents()) : std::nullopt; };
     for (const Case& c : amounts) {
         const GeneralExpense e = GeneralExpense::fromJson(obj(c.json));
-        EXPECT_EQ(e.amount, c.amount) << c.json;
-        EXPECT_EQ(e.pendingAmount, c.pending) << c.json;
-        EXPECT_DOUBLE_EQ(e.paidAmount, c.paid) << c.json;
+        EXPECT_EQ(cents(e.amount), c.amount) << c.json;
+        EXPECT_EQ(cents(e.pendingAmount), c.pending) << c.json;
+        EXPECT_EQ(e.paidAmount.cents(), c.paid) << c.json;
     }
 
     const std::pair<const char*, std::optional<bool>> flags[] = {

@@ -48,10 +48,10 @@ TEST(ExpensesApi, SendsEachOperationAsItsEndpointExpects)
         {"update", [&] { runTask(api.updateGeneralExpense(42, {{"paid", false}})); }, "PUT", "/api/agent/expenses/general/42",
          {}, R"({"paid":false})"},
         {"delete", [&] { runTask(api.deleteGeneralExpense(42)); }, "DELETE", "/api/agent/expenses/general/42", {}, nullptr},
-        {"mark paid", [&] { runTask(api.markExpenseAsPaid(42, 1500, QDate(2025, 3, 5))); }, "PUT",
+        {"mark paid", [&] { runTask(api.markExpenseAsPaid(42, Money::fromWhole(1500), QDate(2025, 3, 5))); }, "PUT",
          "/api/agent/expenses/general/42/mark-paid", {}, R"({"paid_amount":1500,"paid_date":"2025-03-05"})"},
         {"mark paid by bank",
-         [&] { runTask(api.markExpenseAsPaid(42, 10.5, QDate(2025, 3, 5), 9, QString("bank"), QString("FT1"))); }, "PUT",
+         [&] { runTask(api.markExpenseAsPaid(42, Money::fromCents(1050), QDate(2025, 3, 5), 9, QString("bank"), QString("FT1"))); }, "PUT",
          "/api/agent/expenses/general/42/mark-paid", {},
          R"({"bank_account_id":9,"paid_amount":10.5,"paid_date":"2025-03-05","payment_method":"bank","payment_reference":"FT1"})"},
         {"categories", [&] { runTask(api.getAllExpenseCategories()); }, "GET", "/api/agent/expenses/categories",
@@ -96,7 +96,7 @@ TEST(ExpensesApi, ReadsTheAnswers)
     server.on("GET", "/api/agent/expenses/reports/summary", answer(R"({"total_amount":"10","unpaid_count":3})"));
     const std::optional<ExpenseSummary> summary = runTask(api.getExpensesSummary("Monthly"));
     ASSERT_TRUE(summary);
-    EXPECT_EQ(summary->totalAmount, 10);
+    EXPECT_EQ(summary->totalAmount, Money::fromWhole(10));
     EXPECT_EQ(summary->unpaidCount, 3);
 
     server.on("GET", "/api/agent/expenses/categories", answer(R"({"data":[{"id":1}]})"));
@@ -112,7 +112,7 @@ TEST(ExpensesApi, ReadsTheAnswers)
     server.on("GET", "/api/agent/expenses/general/3", answer("[]"));
     EXPECT_THROW(runTask(api.getGeneralExpenseById(3)), JsonTypeError);
     server.on("PUT", "/api/agent/expenses/general/3/mark-paid", FixtureResponse::json(200, QByteArray(R"({"success":true})")));
-    EXPECT_THROW(runTask(api.markExpenseAsPaid(3, 1, QDate(2025, 1, 1))), JsonTypeError);
+    EXPECT_THROW(runTask(api.markExpenseAsPaid(3, Money::fromWhole(1), QDate(2025, 1, 1))), JsonTypeError);
 
     // Create, update and delete succeed on any 2xx: the change was made.
     server.on("POST", "/api/agent/expenses/general", FixtureResponse::json(201, QByteArray(R"({"success":true})")));

@@ -199,7 +199,7 @@ TEST(ExpensesController, ChangesShareOneBusyFlagAndReportTheirOutcome)
     f.server.on("PUT", "/api/agent/expenses/general/3/mark-paid",
                 FixtureResponse::json(200, QJsonObject{{"success", true}, {"data", expense(3, 1000, 1000)}}));
     f.server.on("GET", "/api/agent/expenses/general", page(rows(1, 5), 1, 3, 12, 5, 300));
-    EXPECT_TRUE(runTask(c.markExpenseAsPaid(3, 1000, QDate(2025, 3, 5), {}, QString("cash"))));
+    EXPECT_TRUE(runTask(c.markExpenseAsPaid(3, Money::fromWhole(1000), QDate(2025, 3, 5), {}, QString("cash"))));
     EXPECT_EQ(f.ui.messages("loading").last(), "Marking expense as paid...");
     EXPECT_EQ(f.ui.messages("success").last(), "Expense payment processed successfully");
     ASSERT_TRUE(spinUntil([&] { return int(f.listRequests().size()) == sent + 1; }));
@@ -207,7 +207,7 @@ TEST(ExpensesController, ChangesShareOneBusyFlagAndReportTheirOutcome)
     EXPECT_TRUE(c.list()->rows()[1].isPaid());
     // Mark-paid reads its answer: no expense, no success.
     f.server.on("PUT", "/api/agent/expenses/general/4/mark-paid", FixtureResponse::json(200, QByteArray(R"({"success":true})")));
-    EXPECT_FALSE(runTask(c.markExpenseAsPaid(4, 1, QDate(2025, 3, 5))));
+    EXPECT_FALSE(runTask(c.markExpenseAsPaid(4, Money::fromWhole(1), QDate(2025, 3, 5))));
 }
 
 TEST(ExpensesController, SendsNothingOnceClosed)

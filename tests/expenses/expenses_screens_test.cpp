@@ -387,7 +387,9 @@ TEST(CreateExpenseDialog, ChecksItsFieldsOnCreate)
         {"nan", "Enter a valid amount"},
         {"1e5", "Enter a valid amount"},
         {"1,500.50", ""},
-        {"1000000000000000", ""},
+        // The limit itself passes, one cent more does not.
+        {"999999999999999.99", ""},
+        {"1000000000000000", "Must not exceed 999999999999999.99"},
         {"1000000000000000.5", "Must not exceed 999999999999999.99"},
     };
     for (const Case& c : amounts) {
@@ -494,9 +496,9 @@ TEST(CreateExpenseDialog, TheBalanceBoxFollowsTheAmountAndRefusesAnOverdraw)
     EXPECT_TRUE(d.f.requests("POST", "/api/agent/expenses/general").isEmpty());
     // The account without current_balance reads its available balance; one with neither counts 0.
     d.chooseAccount(1, 12);
-    EXPECT_EQ(d.form->accountBalance(), 800);
+    EXPECT_EQ(d.form->accountBalance(), Money::fromWhole(800));
     d.chooseAccount(1, 13);
-    EXPECT_EQ(d.form->accountBalance(), 0);
+    EXPECT_EQ(d.form->accountBalance(), Money());
     EXPECT_EQ(d.form->pickers()->accounts()->itemText(0), "Collections - 0180");
     EXPECT_EQ(d.form->pickers()->accounts()->itemText(1), "Old - ");
     // An equal balance passes.

@@ -112,9 +112,11 @@ struct RecordWindow {
 TEST(RecordTenantPaymentDialog, OutstandingBalanceStatusColoursAndTexts)
 {
     auto bill = [](const char* json) { return BillListItem::fromJson(QJsonDocument::fromJson(QByteArray(json)).object()); };
-    EXPECT_DOUBLE_EQ(RecordTenantPaymentDialog::outstandingOf(bill(R"({"amount":5000,"total_paid":1500})")), 3500);
-    EXPECT_DOUBLE_EQ(RecordTenantPaymentDialog::outstandingOf(bill(R"({})")), 0);
-    EXPECT_DOUBLE_EQ(RecordTenantPaymentDialog::outstandingOf(bill(R"({"amount":5000,"total_paid":1500,"outstanding_balance":4200})")), 4200);
+    EXPECT_EQ(RecordTenantPaymentDialog::outstandingOf(bill(R"({"amount":5000,"total_paid":1500})")), Money::fromWhole(3500));
+    EXPECT_EQ(RecordTenantPaymentDialog::outstandingOf(bill(R"({})")), Money());
+    EXPECT_EQ(RecordTenantPaymentDialog::outstandingOf(bill(R"({"amount":5000,"total_paid":1500,"outstanding_balance":4200})")), Money::fromWhole(4200));
+    // A difference a double gets wrong.
+    EXPECT_EQ(RecordTenantPaymentDialog::outstandingOf(bill(R"({"amount":333.33,"total_paid":250.25})")), Money::fromCents(8308));
     EXPECT_EQ(RecordTenantPaymentDialog::closedBillText(bill(R"({"amount":5000,"total_paid":1500,"bill_type":"rent","property_name":"Ruaka"})")),
               QString("N/A - Ruaka • rent - KSh 3500.00"));
     EXPECT_EQ(RecordTenantPaymentDialog::closedBillText(bill(R"({"bill_code":"INV-1"})")), QString("INV-1 - No Property - KSh 0.00"));
@@ -231,7 +233,7 @@ TEST(RecordTenantPaymentDialog, BanksThenTheAccountsOfTheBankChosenNow)
     EXPECT_EQ(p->accounts()->findText("Equity Rent"), -1);
     p->accounts()->setCurrentIndex(2);
     Q_EMIT p->accounts()->activated(2);
-    ASSERT_EQ(d->currentBalance(), std::optional<double>(250));
+    ASSERT_EQ(d->currentBalance(), std::optional<Money>(Money::fromWhole(250)));
     EXPECT_TRUE(d->balanceBox()->isVisible());
     d->amountField()->setText("100.25");
     EXPECT_EQ(d->balanceBox()->findChild<QLabel*>("projectedBalanceValue")->text(), QString("KSh 350.25"));

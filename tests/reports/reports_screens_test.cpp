@@ -276,6 +276,8 @@ TEST(ReportFiguresTest, TheOverviewFigures)
 {
     EXPECT_EQ(ReportFigures::money(1234567.6), "KSh 1,234,568");
     EXPECT_EQ(ReportFigures::money(0), "KSh 0");
+    EXPECT_EQ(ReportFigures::money(-224100.4), "-KSh 224,100");
+    EXPECT_EQ(ReportFigures::money(-0.4), "KSh 0");
     EXPECT_EQ(ReportFigures::count(std::nullopt), "0");
     EXPECT_EQ(ReportFigures::count(1250), "1250");
     EXPECT_EQ(ReportFigures::percent(87.5), "87.5%");

@@ -8,6 +8,7 @@
 #include "settlements/screens/settlement_dialogs.h"
 #include "settlements/screens/settlement_filter_bar.h"
 #include "settlements/screens/settlements_tab.h"
+#include "support/money_limit_cases.h"
 #include "settlements/settlement_fixture.h"
 #include "ui/forms/date_range_picker.h"
 #include "ui/forms/form_dialog.h"
@@ -442,6 +443,38 @@ TEST(SettlementDialogs, PayoutChecksInTheirOrder)
     }
 }
 
+// The payout's two limits (the cash box, the bank account) against the shared
+// cases: a source holding exactly the net payable covers it, one cent less does not.
+TEST(SettlementDialogs, PayoutLimitsTakeTheExactAmount)
+{
+    for (const MoneyLimitCases::Case& k : MoneyLimitCases::cases()) {
+        const std::string name = k.name.toStdString();
+        const Money held = k.total - k.paid;
+        const QJsonObject row{{"id", 5}, {"net_payable", k.typed.plain()}};
+        SettlePayoutFixture f(QJsonDocument(row).toJson(QJsonDocument::Compact).constData());
+        ASSERT_NE(f.form, nullptr) << name;
+        f.cashBody = QJsonDocument(QJsonObject{{"success", true},
+                                               {"data", QJsonObject{{"data", QJsonArray{QJsonObject{{"id", 1}, {"balance_after", held.toJson()}}}}}}})
+                         .toJson(QJsonDocument::Compact);
+        f.server.on("GET", "/api/agent/banking/banks/1/accounts",
+                    FixtureResponse::json(200, QJsonObject{{"success", true},
+                                                           {"data", QJsonArray{QJsonObject{{"id", 11}, {"account_name", "Ops"},
+                                                                                           {"current_balance", held.toJson()}}}}}));
+        f.form->chooseMethod("cash");
+        ASSERT_TRUE(spinUntil([&] { return !f.form->cashLoading(); })) << name;
+        EXPECT_EQ(f.form->failedCheck(),
+                  k.allowed ? QString() : QStringLiteral("The settlement amount exceeds the available cash balance."))
+            << name;
+        f.form->chooseMethod("bank");
+        f.chooseBank(1);
+        f.chooseAccount(11);
+        EXPECT_EQ(f.form->verdictLine()->text(), k.allowed ? QStringLiteral("This account has enough funds to process the settlement.")
+                                                           : QStringLiteral("This account does not have enough funds for the settlement."))
+            << name;
+        Registry::instance().reset();
+    }
+}
+
 TEST(SettlementDialogs, PayoutWaitsForTheCashBalanceAndShowsIt)
 {
     SettlePayoutFixture f(R"({"id":5,"net_payable":6000})");
@@ -512,15 +545,15 @@ TEST(SettlementDialogs, AccountBalancePrecedence)
 {
     const struct {
         const char* account;
-        double balance;
-    } cases[] = {{R"({"current_balance":10,"available_balance":99,"balance":5})", 10},
-                 {R"({"available_balance":"99.5","balance":5})", 99.5},
-                 {R"({"balance":"5"})", 5},
+        qint64 cents;
+    } cases[] = {{R"({"current_balance":10,"available_balance":99,"balance":5})", 1000},
+                 {R"({"available_balance":"99.5","balance":5})", 9950},
+                 {R"({"balance":"5"})", 500},
                  {R"({"current_balance":"abc","balance":5})", 0},
                  {R"({})", 0}};
     for (const auto& k : cases)
-        EXPECT_EQ(SettlementPayoutForm::accountBalanceOf(settleJson(k.account)), k.balance) << k.account;
-    EXPECT_EQ(SettlementPayoutForm::accountBalanceOf(std::nullopt), 0);
+        EXPECT_EQ(SettlementPayoutForm::accountBalanceOf(settleJson(k.account)).cents(), k.cents) << k.account;
+    EXPECT_EQ(SettlementPayoutForm::accountBalanceOf(std::nullopt), Money());
 }
 
 TEST(SettlementDialogs, PayoutFillsThePhoneWindow)

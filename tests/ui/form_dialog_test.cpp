@@ -50,11 +50,11 @@ TEST(FormRules, AmountsRequiredTextsAndPasswords)
         r.allowNegative = c.allowNegative;
         EXPECT_EQ(FormRules::amount(c.text, r), QString::fromLatin1(c.message)) << c.text << c.allowNegative;
     }
-    EXPECT_EQ(FormRules::parseAmount("12.50"), 12.5);
+    EXPECT_EQ(FormRules::parseAmount("12.50"), Money::fromCents(1250));
     EXPECT_EQ(FormRules::parseAmount("1,000"), std::nullopt);
     // Grouping typed by hand, dropped first when the rules say so; the rest of the rule stays.
-    EXPECT_EQ(FormRules::parseAmount("1,500.50", true), 1500.5);
-    EXPECT_EQ(FormRules::parseAmount(",1,,0", true), 10);
+    EXPECT_EQ(FormRules::parseAmount("1,500.50", true), Money::fromCents(150050));
+    EXPECT_EQ(FormRules::parseAmount(",1,,0", true), Money::fromCents(1000));
     EXPECT_EQ(FormRules::parseAmount("inf", true), std::nullopt);
     EXPECT_EQ(FormRules::parseAmount("1,5e3", true), std::nullopt);
     FormRules::AmountRules grouped;
@@ -64,7 +64,7 @@ TEST(FormRules, AmountsRequiredTextsAndPasswords)
     // Far beyond a double: not an amount rather than infinity.
     EXPECT_EQ(FormRules::parseAmount(QString(400, QLatin1Char('9'))), std::nullopt);
     FormRules::AmountRules capped;
-    capped.max = 999999999999999.99;
+    capped.max = Money::parse(QStringLiteral("999999999999999.99"));
     capped.maxMessage = QStringLiteral("Must not exceed 999999999999999.99");
     EXPECT_EQ(FormRules::amount("1000000000000000.5", capped), "Must not exceed 999999999999999.99");
 
@@ -110,7 +110,7 @@ struct FormFixture {
         notes = d->addText("notesField", "Notes", {.lines = 3});
         d->setSubmit([this]() -> QCoro::Task<void> {
             const QJsonObject body{{"name", name->value()}, {"password", password->value()},
-                                   {"amount", *amount->amount()}, {"notes", notes->value()}};
+                                   {"amount", amount->amount()->toJson()}, {"notes", notes->value()}};
             sent << body;
             const HttpResponse answer = co_await http.post(QStringLiteral("/api/banks"), body);
             ++answered;

@@ -88,9 +88,9 @@ QCoro::Task<HttpResponse> CashApiService::downloadCashTransactions(QString forma
     co_return response;
 }
 
-QCoro::Task<void> CashApiService::addCashAdjustment(double amount)
+QCoro::Task<void> CashApiService::addCashAdjustment(Money amount)
 {
-    const QJsonObject body{{QStringLiteral("amount"), amount}};
+    const QJsonObject body{{QStringLiteral("amount"), amount.toJson()}};
     const HttpResponse response =
         co_await _http.post(kCashBase + QStringLiteral("/adjustment"), QJsonValue(body));
     ApiResponseHandler::handleApiResponse(response);

@@ -3,6 +3,7 @@
 #include "foundation/http/http_helper.h"
 #include "foundation/http/http_response.h"
 #include "foundation/http/http_types.h"
+#include "foundation/money/money.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -49,7 +50,7 @@ public:
     // "Failed to download cash transactions: <status>".
     QCoro::Task<HttpResponse> downloadCashTransactions(QString format, CashFilters filters = {});
     // Positive adds cash, negative removes it.
-    QCoro::Task<void> addCashAdjustment(double amount);
+    QCoro::Task<void> addCashAdjustment(Money amount);
     // The transaction's record; the id goes into the path as one segment.
     QCoro::Task<QJsonObject> getCashTransactionDetails(QString id);
 

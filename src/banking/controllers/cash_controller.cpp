@@ -308,9 +308,9 @@ QCoro::Task<void> CashController::fetchTransactionDetails(QString id)
 
 // ---- changes -----------------------------------------------------------------
 
-QCoro::Task<bool> CashController::addAdjustment(QString type, double amount)
+QCoro::Task<bool> CashController::addAdjustment(QString type, Money amount)
 {
-    const double signedAmount = type == QLatin1String("debit") ? -amount : amount;
+    const Money signedAmount = type == QLatin1String("debit") ? -amount : amount;
     ChangeOperation op(this, kCashTag);
     CashApiService* api = _api;
     op.request = [api, signedAmount]() -> QCoro::Task<ChangeReply> {

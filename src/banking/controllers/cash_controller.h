@@ -100,7 +100,7 @@ public:
     QCoro::Task<void> fetchTransactionDetails(QString id);
 
     // "debit" sends the amount negated. True when recorded.
-    QCoro::Task<bool> addAdjustment(QString type, double amount);
+    QCoro::Task<bool> addAdjustment(QString type, Money amount);
 
     // "excel", "pdf" or "csv", with the filters in force. True when saved.
     ExportFlow* exportFlow() const { return _export; }

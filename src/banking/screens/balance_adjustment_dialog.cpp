@@ -60,8 +60,8 @@ FormDialog* BalanceAdjustmentDialog::make(BankingController* c, QWidget* context
         if (!pickers->account() || type->currentIndex() < 0 || amount->text().trimmed().isEmpty() ||
             description->text().trimmed().isEmpty())
             return refuse(required);
-        const std::optional<double> value = FormRules::parseAmount(amount->text());
-        if (!value || *value <= 0)
+        const std::optional<Money> value = FormRules::parseAmount(amount->text());
+        if (!value || !value->isPositive())
             return refuse(QStringLiteral("Please enter a valid amount"));
         return true;
     });
@@ -71,7 +71,7 @@ FormDialog* BalanceAdjustmentDialog::make(BankingController* c, QWidget* context
             co_return false;
         QJsonObject body{{QStringLiteral("bank_account_id"), QJsonValue(*pickers->account())},
                          {QStringLiteral("transaction_type"), type->currentData().toString()},
-                         {QStringLiteral("amount"), *FormRules::parseAmount(amount->text())},
+                         {QStringLiteral("amount"), FormRules::parseAmount(amount->text()).value_or(Money()).toJson()},
                          {QStringLiteral("description"), description->text()},
                          {QStringLiteral("reference_type"), QStringLiteral("adjustment")}};
         co_return co_await controller->createBalanceAdjustment(body);

@@ -39,7 +39,7 @@ QJsonValue trimmedOrNull(const QString& text)
     return t.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(t);
 }
 
-double amountOrZero(const QString& text) { return FormRules::parseAmount(text).value_or(0); }
+QJsonValue amountOrZero(const QString& text) { return FormRules::parseAmount(text).value_or(Money()).toJson(); }
 
 TextField* accountAmountField(FormDialog* dialog, const QString& name, const QString& label, const QString& initial = {})
 {
@@ -68,12 +68,14 @@ QString BankAccountDialogs::amountRule(const QString& text)
 {
     if (text.trimmed().isEmpty())
         return {};
-    const std::optional<double> v = FormRules::parseAmount(text);
+    const std::optional<Money> v = FormRules::parseAmount(text);
+    if (!v && FormRules::beyondMoney(text) && !text.trimmed().startsWith(QLatin1Char('-')))
+        return QStringLiteral("Must not exceed 999999999999999.99");
     if (!v)
         return QStringLiteral("Please enter a valid amount");
-    if (*v < 0)
+    if (v->isNegative())
         return QStringLiteral("Cannot be negative");
-    if (*v > 1e15)
+    if (*v > Money::fromWhole(1'000'000'000'000'000LL))
         return QStringLiteral("Must not exceed 999999999999999.99");
     return {};
 }

@@ -1,5 +1,6 @@
 #include "banking/screens/banking_format.h"
 
+#include "foundation/money/money.h"
 #include "ui/theme/material_colors.h"
 
 #include <QLocale>
@@ -15,14 +16,9 @@ const QLocale& bankingLocale()
 }
 } // namespace
 
-QString money(std::optional<double> value)
-{
-    const double v = value.value_or(0);
-    const QString digits = bankingLocale().toString(std::fabs(v), 'f', 2);
-    return (v < 0 ? QStringLiteral("-KSh ") : QStringLiteral("KSh ")) + digits;
-}
+QString money(std::optional<double> value) { return Money::of(value).format(QStringLiteral("KSh ")); }
 
-QString plainMoney(double value) { return QStringLiteral("KSh ") + QString::number(value, 'f', 2); }
+QString plainMoney(double value) { return Money::of(value).format(QStringLiteral("KSh "), 2, false, Money::Sign::afterPrefix); }
 
 QString date(const std::optional<QDateTime>& value)
 {

@@ -52,22 +52,19 @@ struct CashAdjustmentState {
 
 namespace CashAdjustmentDialog {
 
-QString money(double value)
-{
-    const QString figure = QLocale(QStringLiteral("en_US")).toCurrencyString(qAbs(value), QStringLiteral("KSh "), 2);
-    return value < 0 ? QLatin1Char('-') + figure : figure;
-}
+QString money(const Money& value) { return value.format(QStringLiteral("KSh ")); }
 
-std::optional<double> projected(std::optional<double> current, const QString& type, const QString& amountText)
+std::optional<Money> projected(std::optional<double> current, const QString& type, const QString& amountText)
 {
     if (!current)
         return std::nullopt;
-    const double amount = FormRules::parseAmount(amountText).value_or(0.0);
+    const Money now = Money::of(current);
+    const Money amount = FormRules::parseAmount(amountText).value_or(Money());
     if (type == QLatin1String("credit"))
-        return *current + amount;
+        return now + amount;
     if (type == QLatin1String("debit"))
-        return *current - amount;
-    return current;
+        return now - amount;
+    return now;
 }
 
 FormDialog* make(CashController* controller, QWidget* context)
@@ -115,10 +112,10 @@ FormDialog* make(CashController* controller, QWidget* context)
     // While the balance loads, or when it is unknown, both boxes say so.
     auto redraw = [state, currentValue, projectedValue, type, amount] {
         const QString waiting = state->loading ? QStringLiteral("Loading...") : QStringLiteral("Unknown");
-        currentValue->setText(state->current ? money(*state->current) : waiting);
-        const std::optional<double> next = projected(state->current, type->currentData().toString(), amount->text());
+        currentValue->setText(state->current ? money(Money::of(state->current)) : waiting);
+        const std::optional<Money> next = projected(state->current, type->currentData().toString(), amount->text());
         projectedValue->setText(next ? money(*next) : waiting);
-        const QColor color = !next ? Material::grey600 : (*next < 0 ? Material::red : Material::green600);
+        const QColor color = !next ? Material::grey600 : (next->isNegative() ? Material::red : Material::green600);
         projectedValue->setStyleSheet(QStringLiteral("color: %1;").arg(UiKit::css(color)));
     };
     redraw();
@@ -149,7 +146,7 @@ FormDialog* make(CashController* controller, QWidget* context)
         };
         if (type->currentIndex() < 0)
             return notice(QStringLiteral("Please select an adjustment type"));
-        if (FormRules::parseAmount(amount->text()).value_or(0.0) <= 0)
+        if (!FormRules::parseAmount(amount->text()).value_or(Money()).isPositive())
             return notice(QStringLiteral("Please enter a valid amount greater than 0"));
         return true;
     });
@@ -157,7 +154,7 @@ FormDialog* make(CashController* controller, QWidget* context)
         if (!c)
             co_return false;
         const QString kind = type->currentData().toString();
-        const double value = FormRules::parseAmount(amount->text()).value_or(0.0);
+        const Money value = FormRules::parseAmount(amount->text()).value_or(Money());
         co_return co_await c->addAdjustment(kind, value);
     });
     return dialog;

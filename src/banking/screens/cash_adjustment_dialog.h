@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/money/money.h"
+
 #include <QWidget>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -13,10 +15,10 @@ class FormDialog;
 // ledger rows shown are reloaded and the success is reported.
 namespace CashAdjustmentDialog {
 FormDialog* make(CashController* controller, QWidget* context);
-// "KSh 1,234.50" (grouped, two decimals).
-QString money(double value);
+// "KSh 1,234.50" (grouped, two decimals), a minus sign first.
+QString money(const Money& value);
 // Current balance plus or minus the amount ("credit" / "debit"); the current
 // balance with no type; none while the balance is unknown.
-std::optional<double> projected(std::optional<double> current, const QString& type, const QString& amountText);
+std::optional<Money> projected(std::optional<double> current, const QString& type, const QString& amountText);
 QCoro::Task<void> open(QWidget* context, CashController* controller);
 }

@@ -160,7 +160,7 @@ FormDialog* ReconciliationSection::makeCreateDialog(BankingController* c, QWidge
         const QString n = notes->text().trimmed();
         QJsonObject body{{QStringLiteral("bank_account_id"), QJsonValue(*pickers->account())},
                          {QStringLiteral("statement_date"), date->isoText()},
-                         {QStringLiteral("statement_balance"), *balance->amount()},
+                         {QStringLiteral("statement_balance"), balance->amount().value_or(Money()).toJson()},
                          {QStringLiteral("notes"), n.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(n)}};
         co_return co_await controller->createReconciliation(body);
     });
@@ -211,7 +211,8 @@ FormDialog* ReconciliationSection::makeCompleteDialog(BankingController* c, cons
         std::optional<double> value;
         std::optional<QString> text;
         if (amount && !amount->text().trimmed().isEmpty())
-            value = FormRules::parseAmount(amount->text());
+            if (const std::optional<Money> typed = FormRules::parseAmount(amount->text()))
+                value = typed->toDouble();
         if (description && !description->text().trimmed().isEmpty())
             text = description->text().trimmed();
         co_return co_await controller->completeReconciliation(id, value, text);

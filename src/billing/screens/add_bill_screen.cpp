@@ -195,7 +195,7 @@ AddBillScreen::AddBillScreen(BillingController* c, QWidget* context, bool isFull
         if (_loadingOptions || _loadingUnits)
             return false;
         const auto amount = FormRules::parseAmount(_amount->text().trimmed());
-        if (!amount || !std::isfinite(*amount) || *amount <= 0) {
+        if (!amount || !amount->isPositive()) {
             fireAndForget(DialogBridge::showErrorDialog(QStringLiteral("Please enter a valid amount greater than 0."),
                                                         QStringLiteral("Invalid Amount")),
                           kAddBillTag);
@@ -269,7 +269,7 @@ std::optional<QJsonObject> AddBillScreen::body() const
                   {"unit_id", unit},
                   {"lease_id", _hasLease ? QJsonValue(_leaseId) : QJsonValue(QJsonValue::Null)},
                   {"bill_type", _type->currentData().toString()},
-                  {"amount", *amount},
+                  {"amount", amount->toJson()},
                   {"due_date", _due->text().trimmed()},
                   {"status", "issued"}};
     const QString description = _description->text().trimmed();

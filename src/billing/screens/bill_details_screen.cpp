@@ -69,7 +69,7 @@ QWidget* bdsInfoRow(const QString& icon, const QString& caption, const QString& 
     return row;
 }
 
-QWidget* bdsAmountRow(const QString& caption, double amount, const QColor& color, bool large, const QString& name)
+QWidget* bdsAmountRow(const QString& caption, const Money& amount, const QColor& color, bool large, const QString& name)
 {
     auto* row = new QWidget();
     auto* h = new QHBoxLayout(row);
@@ -142,9 +142,9 @@ QWidget* bdsAmountCard(const Billing& bill, bool wide)
     QVBoxLayout* col = nullptr;
     Card* card = bdsCard(&col, wide ? 24 : 20, QStringLiteral("billAmountCard"));
     col->addWidget(bdsTitle(QStringLiteral("Amount Summary")));
-    col->addWidget(bdsAmountRow(QStringLiteral("Total Amount"), bill.amount.value_or(0), Material::blue, false,
+    col->addWidget(bdsAmountRow(QStringLiteral("Total Amount"), Money::of(bill.amount), Material::blue, false,
                                 QStringLiteral("billTotalAmount")));
-    col->addWidget(bdsAmountRow(QStringLiteral("Paid Amount"), bill.paidAmount.value_or(0), Material::green600, false,
+    col->addWidget(bdsAmountRow(QStringLiteral("Paid Amount"), Money::of(bill.paidAmount), Material::green600, false,
                                 QStringLiteral("billPaidAmount")));
     col->addWidget(UiKit::divider());
     col->addWidget(bdsAmountRow(QStringLiteral("Outstanding"), bdv::outstanding(bill),

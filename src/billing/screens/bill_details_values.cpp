@@ -22,11 +22,11 @@ OptText bdvText(const QJsonObject& m, const char* key)
 }
 }
 
-double outstanding(const Billing& bill)
+Money outstanding(const Billing& bill)
 {
     if (bill.outstandingAmount)
-        return *bill.outstandingAmount;
-    return bill.amount.value_or(0) - bill.paidAmount.value_or(0);
+        return Money::of(bill.outstandingAmount);
+    return Money::of(bill.amount) - Money::of(bill.paidAmount);
 }
 
 bool payable(const Billing& bill)
@@ -34,7 +34,7 @@ bool payable(const Billing& bill)
     const QString s = bdvLower(bill.status);
     // A voided or cancelled bill owes nothing, whatever its balance reads.
     return s != QLatin1String("paid") && s != QLatin1String("voided") && s != QLatin1String("cancelled")
-        && outstanding(bill) > 0;
+        && outstanding(bill).isPositive();
 }
 
 bool editable(const Billing& bill)
@@ -43,7 +43,9 @@ bool editable(const Billing& bill)
     return s != QLatin1String("paid") && s != QLatin1String("voided");
 }
 
-QString money(double amount) { return QStringLiteral("KSh ") + QString::number(amount, 'f', 2); }
+QString money(double amount) { return money(Money::of(amount)); }
+
+QString money(const Money& amount) { return amount.format(QStringLiteral("KSh "), 2, false, Money::Sign::afterPrefix); }
 
 QString typeLabel(const OptText& type)
 {

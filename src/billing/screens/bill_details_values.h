@@ -1,6 +1,7 @@
 #pragma once
 
 #include "billing/models/billing_records.h"
+#include "foundation/money/money.h"
 
 #include <QColor>
 #include <QJsonObject>
@@ -12,13 +13,14 @@
 // widget-free so the rules can be checked on their own.
 namespace BillDetailsValues {
 // The outstanding amount, else amount less paid (absent counting as 0).
-double outstanding(const Billing& bill);
+Money outstanding(const Billing& bill);
 // Not paid, voided or cancelled, and something is still owed.
 bool payable(const Billing& bill);
 // Neither paid nor voided (an absent status is editable).
 bool editable(const Billing& bill);
 // "KSh " with two decimals and no grouping.
 QString money(double amount);
+QString money(const Money& amount);
 QString typeLabel(const OptText& type);
 // The chip's text: the status upper-cased, "N/A" when absent.
 QString statusText(const OptText& status);

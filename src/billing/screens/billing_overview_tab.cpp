@@ -1,6 +1,7 @@
 #include "billing/screens/billing_overview_tab.h"
 
 #include "billing/controllers/billing_controller.h"
+#include "foundation/money/money.h"
 #include "ui/dialogs/loading_card.h"
 #include "ui/responsive.h"
 #include "ui/theme/theme_controller.h"
@@ -61,9 +62,7 @@ QString BillingOverviewTab::formatCount(std::optional<qint64> v) { return QStrin
 
 QString BillingOverviewTab::formatMoney(std::optional<double> v)
 {
-    const double whole = std::round(v.value_or(0));
-    QLocale en(QLocale::English, QLocale::UnitedStates);
-    return QStringLiteral("KSh ") + en.toString(qint64(whole));
+    return Money::of(v).format(QStringLiteral("KSh "), 0, true, Money::Sign::afterPrefix);
 }
 
 int BillingOverviewTab::columnsFor(double w)

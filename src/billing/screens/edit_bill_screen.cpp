@@ -136,9 +136,9 @@ EditBillScreen::EditBillScreen(BillingController* c, const Billing& bill, QWidge
 
 QJsonObject EditBillScreen::body() const
 {
-    const std::optional<double> amount = FormRules::parseAmount(_amount->text().trimmed());
+    const std::optional<Money> amount = FormRules::parseAmount(_amount->text().trimmed());
     const QString description = _description->text().trimmed();
-    return {{"amount", amount.value_or(0)},
+    return {{"amount", amount.value_or(Money()).toJson()},
             {"bill_type", _type->currentData().toString()},
             {"status", _status->currentData().toString()},
             {"due_date", _due->date() ? QJsonValue(_due->date()->toString(kEditBillDate)) : QJsonValue()},

@@ -30,7 +30,6 @@
 namespace {
 const QString kRecordPaymentTag = QStringLiteral("RecordPaymentScreen");
 
-qint64 recordPaymentCents(double v) { return std::llround(v * 100); }
 }
 
 bool RecordPaymentScreen::isBankPaymentMethod(const QString& method) { return method.toLower() == QLatin1String("bank"); }
@@ -133,8 +132,8 @@ RecordPaymentScreen::RecordPaymentScreen(BillingController* c, LookupsApiService
         // "max" becomes the balance, once the bill is here.
         if (text.compare(QLatin1String("max"), Qt::CaseInsensitive) != 0)
             return;
-        if (const std::optional<double> balance = outstanding())
-            _amount->setText(QString::number(*balance, 'f', 2));
+        if (const std::optional<Money> balance = outstanding())
+            _amount->setText(balance->plain());
     });
     _reference = _dialog->addText(QStringLiteral("recordPaymentReference"), QStringLiteral("Reference Number *"),
                                   {.placeholder = QStringLiteral("Reference Number *"),
@@ -164,7 +163,7 @@ RecordPaymentScreen::RecordPaymentScreen(BillingController* c, LookupsApiService
     syncBanks();
 }
 
-std::optional<double> RecordPaymentScreen::outstanding() const
+std::optional<Money> RecordPaymentScreen::outstanding() const
 {
     if (!_c || !_c->holdsBill(_billId))
         return std::nullopt;
@@ -173,10 +172,10 @@ std::optional<double> RecordPaymentScreen::outstanding() const
 
 void RecordPaymentScreen::syncBill()
 {
-    const std::optional<double> balance = outstanding();
+    const std::optional<Money> balance = outstanding();
     if (balance) {
         _balance->setText(BillDetailsValues::money(*balance));
-        _balance->setStyleSheet(QStringLiteral("color: %1;").arg(UiKit::css(*balance > 0 ? Material::red600 : Material::green600)));
+        _balance->setStyleSheet(QStringLiteral("color: %1;").arg(UiKit::css(balance->isPositive() ? Material::red600 : Material::green600)));
     } else {
         _balance->setText(QStringLiteral("Loading..."));
     }
@@ -206,12 +205,12 @@ void RecordPaymentScreen::chooseMethod(const QString& value)
     syncBanks();
 }
 
-QJsonObject RecordPaymentScreen::body(double amount) const
+QJsonObject RecordPaymentScreen::body(const Money& amount) const
 {
     const QString notes = _notes->text().trimmed();
     const QString reference = _reference->text().trimmed();
     QJsonObject b{{"bill_id", _billId},
-                  {"amount", amount},
+                  {"amount", amount.toJson()},
                   {"payment_method", _paymentMethod.isEmpty() ? QStringLiteral("cash") : _paymentMethod},
                   {"paid_on", _date->text().trimmed()},
                   {"notes", notes.isEmpty() ? QJsonValue() : QJsonValue(notes)},
@@ -228,14 +227,14 @@ QCoro::Task<bool> RecordPaymentScreen::submit()
     QPointer<FormDialog> dialog = _dialog;
     QPointer<BillingController> c = _c;
     // Until this bill is here its balance counts as 0, so any amount is confirmed first.
-    const double balance = outstanding().value_or(0);
-    const std::optional<double> amount = FormRules::parseAmount(_amount->text().trimmed());
-    if (!c || !amount || !std::isfinite(*amount) || *amount <= 0)
+    const Money balance = outstanding().value_or(Money());
+    const std::optional<Money> amount = FormRules::parseAmount(_amount->text().trimmed());
+    if (!c || !amount || !amount->isPositive())
         co_return false;
-    if (recordPaymentCents(*amount) > recordPaymentCents(balance)) {
+    if (*amount > balance) {
         const QString text = QStringLiteral("The payment amount (KSh %1) exceeds the outstanding balance (KSh %2). "
                                             "Do you want to proceed?")
-                                 .arg(QString::number(*amount, 'f', 2), QString::number(balance, 'f', 2));
+                                 .arg(amount->plain(), balance.plain());
         const std::optional<bool> proceed = co_await DialogBridge::showConfirmDialog(
             QStringLiteral("Proceed"), text, QStringLiteral("Amount Exceeds Outstanding"), QStringLiteral("Cancel"));
         if (!dialog || proceed != true)

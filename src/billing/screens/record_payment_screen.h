@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/money/money.h"
+
 #include <QJsonObject>
 #include <QPointer>
 #include <QString>
@@ -41,8 +43,8 @@ public:
     TextField* referenceField() const { return _reference; }
     TextField* notesField() const { return _notes; }
     // The balance of the bill of `billId`; none until that bill is held.
-    std::optional<double> outstanding() const;
-    QJsonObject body(double amount) const;
+    std::optional<Money> outstanding() const;
+    QJsonObject body(const Money& amount) const;
     void chooseMethod(const QString& value);
 
     // Shows the form as a layer of the window of `context`. After a recorded

@@ -1,5 +1,6 @@
 #include "deposits/models/deposit.h"
 
+#include "foundation/money/money.h"
 #include "foundation/strict_json.h"
 
 #include <QJsonArray>
@@ -115,7 +116,8 @@ std::optional<double> Deposit::displayUnpaidAmount() const
         return unpaidBalance;
     if (!requiredAmount && !amount)
         return std::nullopt;
-    return requiredAmount.value_or(amount.value_or(0)) - paidAmount.value_or(0);
+    // Worked out in cents: the record keeps doubles, the difference must not drift.
+    return (Money::of(requiredAmount ? requiredAmount : amount) - Money::of(paidAmount)).toDouble();
 }
 
 const QStringList& DepositResponse::jsonKeys()

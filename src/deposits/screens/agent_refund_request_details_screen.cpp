@@ -117,8 +117,8 @@ RefundReviewDialog::RefundReviewDialog(DepositsLedgerController* controller, QJs
     setFormCheck([this] {
         if (_decision != QLatin1String("approved"))
             return true;
-        const std::optional<double> amount = FormRules::parseAmount(_amount->text());
-        if (amount && *amount > 0)
+        const std::optional<Money> amount = FormRules::parseAmount(_amount->text());
+        if (amount && amount->isPositive())
             return true;
         fireAndForget(DialogBridge::showErrorDialog(QStringLiteral("Please enter a valid approved amount."),
                                                     QStringLiteral("Invalid Amount")),
@@ -133,7 +133,7 @@ RefundReviewDialog::RefundReviewDialog(DepositsLedgerController* controller, QJs
         const QString notesText = _notes->text().trimmed();
         std::optional<QString> approved;
         if (decision == QLatin1String("approved"))
-            approved = DepositsText::reviewAmountText(FormRules::parseAmount(_amount->text()).value_or(0));
+            approved = DepositsText::reviewAmountText(FormRules::parseAmount(_amount->text()).value_or(Money()));
         return [](QPointer<DepositsLedgerController> c, QString id, QString decision, QString notes,
                   std::optional<QString> approved) -> QCoro::Task<bool> {
             if (!c)

@@ -153,12 +153,7 @@ QString detailsDay(const QJsonValue& value)
     return (at->isUtc() ? at->at.toLocalTime() : at->at).toString(QStringLiteral("dd/MM/yyyy"));
 }
 
-QString reviewAmountText(double amount)
-{
-    if (amount == std::floor(amount) && std::abs(amount) < 1e15)
-        return QString::number(qint64(amount)) + QStringLiteral(".0");
-    return QString::number(amount, 'g', 15);
-}
+QString reviewAmountText(const Money& amount) { return amount.shortest(); }
 
 QString transactionType(const QJsonObject& row)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/money/money.h"
+
 #include <QColor>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -62,8 +64,9 @@ QString tenantFullName(const QJsonObject& request);
 // A date row: "dd/MM/yyyy", "N/A" when it does not read.
 QString detailsDay(const QJsonValue& value);
 // The approved amount as the review sends it: an integral value with one
-// decimal zero ("12500.0").
-QString reviewAmountText(double amount);
+// decimal zero ("12500.0"), otherwise its cents without a trailing zero
+// ("12500.25", "12500.5").
+QString reviewAmountText(const Money& amount);
 
 // ---- deposit transactions ----
 // The type in capitals, or "N/A".

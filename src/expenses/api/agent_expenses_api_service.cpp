@@ -123,12 +123,12 @@ QCoro::Task<void> AgentExpensesApiService::deleteGeneralExpense(qint64 id)
     expenseChangeAnswer(response, QStringLiteral("Deleting an expense"));
 }
 
-QCoro::Task<GeneralExpense> AgentExpensesApiService::markExpenseAsPaid(qint64 id, double paidAmount, QDate paidDate,
+QCoro::Task<GeneralExpense> AgentExpensesApiService::markExpenseAsPaid(qint64 id, Money paidAmount, QDate paidDate,
                                                                        std::optional<qint64> bankAccountId,
                                                                        std::optional<QString> paymentMethod,
                                                                        std::optional<QString> paymentReference)
 {
-    QJsonObject body{{QStringLiteral("paid_amount"), paidAmount},
+    QJsonObject body{{QStringLiteral("paid_amount"), paidAmount.toJson()},
                      {QStringLiteral("paid_date"), paidDate.toString(QStringLiteral("yyyy-MM-dd"))}};
     if (bankAccountId)
         body.insert(QStringLiteral("bank_account_id"), *bankAccountId);

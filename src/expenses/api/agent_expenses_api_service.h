@@ -38,7 +38,7 @@ public:
     QCoro::Task<void> deleteGeneralExpense(qint64 id);
     // One payment: body paid_amount, paid_date ("yyyy-MM-dd"), then each
     // optional value given. The answer's "data" must be the expense after it.
-    QCoro::Task<GeneralExpense> markExpenseAsPaid(qint64 id, double paidAmount, QDate paidDate,
+    QCoro::Task<GeneralExpense> markExpenseAsPaid(qint64 id, Money paidAmount, QDate paidDate,
                                                   std::optional<qint64> bankAccountId = {},
                                                   std::optional<QString> paymentMethod = {},
                                                   std::optional<QString> paymentReference = {});

@@ -429,7 +429,7 @@ QCoro::Task<bool> ExpensesController::deleteGeneralExpense(qint64 id)
     co_return co_await op.run();
 }
 
-QCoro::Task<bool> ExpensesController::markExpenseAsPaid(qint64 id, double paidAmount, QDate paidDate,
+QCoro::Task<bool> ExpensesController::markExpenseAsPaid(qint64 id, Money paidAmount, QDate paidDate,
                                                         std::optional<qint64> bankAccountId,
                                                         std::optional<QString> paymentMethod,
                                                         std::optional<QString> paymentReference)

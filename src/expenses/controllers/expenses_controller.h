@@ -124,7 +124,7 @@ public:
     QCoro::Task<bool> createGeneralExpense(QJsonObject body);
     QCoro::Task<bool> updateGeneralExpense(qint64 id, QJsonObject body);
     QCoro::Task<bool> deleteGeneralExpense(qint64 id);
-    QCoro::Task<bool> markExpenseAsPaid(qint64 id, double paidAmount, QDate paidDate,
+    QCoro::Task<bool> markExpenseAsPaid(qint64 id, Money paidAmount, QDate paidDate,
                                         std::optional<qint64> bankAccountId = {},
                                         std::optional<QString> paymentMethod = {},
                                         std::optional<QString> paymentReference = {});

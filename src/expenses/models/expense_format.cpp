@@ -5,16 +5,11 @@
 
 namespace ExpenseFormat {
 
-QString money(double value, const QString& prefix)
-{
-    static const QLocale us(QLocale::English, QLocale::UnitedStates);
-    // Rounded first, so -0.004 reads "KSh 0.00", not "-KSh 0.00".
-    const double cents = std::round(value * 100) / 100;
-    const QString digits = us.toString(std::fabs(cents), 'f', 2);
-    return (cents < 0 ? QStringLiteral("-") : QString()) + prefix + digits;
-}
+QString money(const Money& value, const QString& prefix) { return value.format(prefix); }
 
-QString plain(double value) { return QString::number(value, 'f', 2); }
+QString money(double value, const QString& prefix) { return money(Money::of(value), prefix); }
+
+QString plain(const Money& value) { return value.plain(); }
 
 QString day(const std::optional<QDateTime>& value)
 {

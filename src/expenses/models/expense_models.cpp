@@ -17,6 +17,13 @@ std::optional<qint64> expenseInt(const QJsonObject& json, const char* key)
     return JsonReaders::_toInt(json.value(QLatin1String(key)));
 }
 std::optional<double> expenseNumber(const QJsonObject& json, const char* key) { return _parseDouble(json.value(QLatin1String(key))); }
+// An amount read as leniently as the other numbers, then held exactly.
+std::optional<Money> expenseMoney(const QJsonObject& json, const char* key)
+{
+    const std::optional<double> v = expenseNumber(json, key);
+    return v ? Money::readDouble(*v) : std::nullopt;
+}
+QJsonValue moneyOrNull(const std::optional<Money>& v) { return v ? v->toJson() : QJsonValue(QJsonValue::Null); }
 std::optional<bool> expenseFlag(const QJsonObject& json, const char* key) { return _parseBool(json.value(QLatin1String(key))); }
 std::optional<QDateTime> expenseStamp(const QJsonObject& json, const char* key) { return _parseDate(json.value(QLatin1String(key))); }
 std::optional<QString> expenseText(const QJsonObject& json, const char* key) { return text(json, QLatin1String(key)); }
@@ -43,7 +50,7 @@ GeneralExpense GeneralExpense::fromJson(const QJsonObject& json)
     e.id = expenseInt(json, "id");
     e.agentId = expenseInt(json, "agent_id");
     e.categoryId = expenseInt(json, "category_id");
-    e.amount = expenseNumber(json, "amount");
+    e.amount = expenseMoney(json, "amount");
     e.description = expenseText(json, "description");
     e.expenseDate = expenseStamp(json, "expense_date");
     e.receiptNumber = expenseText(json, "receipt_number");
@@ -52,8 +59,8 @@ GeneralExpense GeneralExpense::fromJson(const QJsonObject& json)
     e.referenceId = expenseInt(json, "reference_id");
     e.paid = expenseFlag(json, "paid");
     e.paidDate = expenseStamp(json, "paid_date");
-    e.paidAmount = expenseNumber(json, "paid_amount").value_or(0);
-    e.pendingAmount = e.amount ? std::optional<double>(*e.amount - e.paidAmount) : expenseNumber(json, "pending_amount");
+    e.paidAmount = expenseMoney(json, "paid_amount").value_or(Money());
+    e.pendingAmount = e.amount ? std::optional<Money>(*e.amount - e.paidAmount) : expenseMoney(json, "pending_amount");
     e.bankAccountId = expenseInt(json, "bank_account_id");
     e.paymentReference = expenseText(json, "payment_reference");
     e.createdAt = expenseStamp(json, "created_at");
@@ -78,7 +85,7 @@ QJsonObject GeneralExpense::toJson() const
         {QStringLiteral("id"), orNull(id)},
         {QStringLiteral("agent_id"), orNull(agentId)},
         {QStringLiteral("category_id"), orNull(categoryId)},
-        {QStringLiteral("amount"), orNull(amount)},
+        {QStringLiteral("amount"), moneyOrNull(amount)},
         {QStringLiteral("description"), orNull(description)},
         {QStringLiteral("expense_date"), expenseDayOrNull(expenseDate)},
         {QStringLiteral("receipt_number"), orNull(receiptNumber)},
@@ -87,8 +94,8 @@ QJsonObject GeneralExpense::toJson() const
         {QStringLiteral("reference_id"), orNull(referenceId)},
         {QStringLiteral("paid"), orNull(paid)},
         {QStringLiteral("paid_date"), expenseDayOrNull(paidDate)},
-        {QStringLiteral("paid_amount"), paidAmount},
-        {QStringLiteral("pending_amount"), orNull(pendingAmount)},
+        {QStringLiteral("paid_amount"), paidAmount.toJson()},
+        {QStringLiteral("pending_amount"), moneyOrNull(pendingAmount)},
         {QStringLiteral("bank_account_id"), orNull(bankAccountId)},
         {QStringLiteral("payment_reference"), orNull(paymentReference)},
         {QStringLiteral("created_at"), orNull(createdAt)},
@@ -140,9 +147,9 @@ QJsonObject ExpenseCategory::toJson() const
 ExpenseSummary ExpenseSummary::fromJson(const QJsonObject& json)
 {
     ExpenseSummary s;
-    s.totalAmount = expenseNumber(json, "total_amount");
-    s.totalPaid = expenseNumber(json, "total_paid");
-    s.totalPending = expenseNumber(json, "total_pending");
+    s.totalAmount = expenseMoney(json, "total_amount");
+    s.totalPaid = expenseMoney(json, "total_paid");
+    s.totalPending = expenseMoney(json, "total_pending");
     s.fullyPaidCount = expenseInt(json, "fully_paid_count");
     s.partiallyPaidCount = expenseInt(json, "partially_paid_count");
     s.unpaidCount = expenseInt(json, "unpaid_count");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/http/envelope.h"
+#include "foundation/money/money.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -19,7 +20,7 @@ struct GeneralExpense {
     std::optional<qint64> id;
     std::optional<qint64> agentId;
     std::optional<qint64> categoryId;
-    std::optional<double> amount;
+    std::optional<Money> amount;
     std::optional<QString> description;
     std::optional<QDateTime> expenseDate;
     std::optional<QString> receiptNumber;
@@ -28,8 +29,8 @@ struct GeneralExpense {
     std::optional<qint64> referenceId;
     std::optional<bool> paid;
     std::optional<QDateTime> paidDate;
-    double paidAmount = 0;
-    std::optional<double> pendingAmount;
+    Money paidAmount;
+    std::optional<Money> pendingAmount;
     std::optional<qint64> bankAccountId;
     std::optional<QString> paymentReference;
     std::optional<QDateTime> createdAt;
@@ -73,9 +74,9 @@ struct ExpenseCategory {
 
 // The totals of one period.
 struct ExpenseSummary {
-    std::optional<double> totalAmount;
-    std::optional<double> totalPaid;
-    std::optional<double> totalPending;
+    std::optional<Money> totalAmount;
+    std::optional<Money> totalPaid;
+    std::optional<Money> totalPending;
     std::optional<qint64> fullyPaidCount;
     std::optional<qint64> partiallyPaidCount;
     std::optional<qint64> unpaidCount;

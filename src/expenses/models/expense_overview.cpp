@@ -91,8 +91,9 @@ QList<AggregatedExpenseTrend> breakdown(const QList<AggregatedExpenseTrend>& tre
 
 double progress(const std::optional<ExpenseSummary>& summary)
 {
-    const double total = summary ? summary->totalAmount.value_or(0) : 0;
-    return total > 0 ? summary->totalPaid.value_or(0) / total : 0;
+    // A ratio for the bar only; the figures themselves stay exact.
+    const Money total = summary ? summary->totalAmount.value_or(Money()) : Money();
+    return total.isPositive() ? summary->totalPaid.value_or(Money()).toDouble() / total.toDouble() : 0;
 }
 
 } // namespace ExpenseOverview

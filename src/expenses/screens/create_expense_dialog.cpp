@@ -74,7 +74,7 @@ CreateExpenseDialog::CreateExpenseDialog(ExpensesController* controller, QWidget
     FormRules::AmountRules amountRules;
     amountRules.requiredMessage = QStringLiteral("Amount is required");
     amountRules.invalidMessage = QStringLiteral("Enter a valid amount");
-    amountRules.max = 999999999999999.99;
+    amountRules.max = Money::fromCents(99'999'999'999'999'999LL);
     amountRules.maxMessage = QStringLiteral("Must not exceed 999999999999999.99");
     amountRules.commasIgnored = true;
     _amount = _dialog->addAmount(QStringLiteral("expenseAmountField"), QStringLiteral("Amount (KES) *"), amountRules,
@@ -180,10 +180,10 @@ void CreateExpenseDialog::chooseMethod(const QString& method)
     sync();
 }
 
-double CreateExpenseDialog::accountBalance() const
+Money CreateExpenseDialog::accountBalance() const
 {
     const std::optional<QJsonObject> row = _pickers->accountRow();
-    return row ? ExpenseFormParts::balanceOf(*row, true).value_or(0) : 0;
+    return row ? ExpenseFormParts::balanceOf(*row, true).value_or(Money()) : Money();
 }
 
 void CreateExpenseDialog::sync()
@@ -208,8 +208,8 @@ void CreateExpenseDialog::sync()
     _balanceBox->setVisible(boxShown);
     if (!boxShown)
         return;
-    const double balance = accountBalance();
-    const double amount = FormRules::parseAmount(_amount->text(), true).value_or(0);
+    const Money balance = accountBalance();
+    const Money amount = FormRules::parseAmount(_amount->text(), true).value_or(Money());
     const QString warning = amount > balance ? QStringLiteral("Insufficient balance! Available: %1, Expense: %2")
                                                    .arg(ExpenseFormat::money(balance), ExpenseFormat::money(amount))
                                              : QString();
@@ -218,7 +218,7 @@ void CreateExpenseDialog::sync()
 
 FormBody::Body CreateExpenseDialog::body() const
 {
-    const double amount = FormRules::parseAmount(_amount->text(), true).value_or(0);
+    const QJsonValue amount = FormRules::parseAmount(_amount->text(), true).value_or(Money()).toJson();
     FormBody::Body b{{QStringLiteral("category_id"), QJsonValue(_category->currentData().toLongLong())},
                      {QStringLiteral("description"), _description->text().trimmed()},
                      {QStringLiteral("amount"), amount},
@@ -240,10 +240,10 @@ FormBody::Body CreateExpenseDialog::body() const
 QCoro::Task<bool> CreateExpenseDialog::submit()
 {
     QPointer<CreateExpenseDialog> self(this);
-    const double amount = FormRules::parseAmount(_amount->text(), true).value_or(0);
+    const Money amount = FormRules::parseAmount(_amount->text(), true).value_or(Money());
     // A bank payment must be covered by the account; cash is checked by the back end.
     if (_paid->isChecked() && _paymentMethod == QLatin1String("bank") && _pickers->account()) {
-        const double balance = accountBalance();
+        const Money balance = accountBalance();
         if (amount > balance) {
             co_await DialogBridge::showErrorDialog(QStringLiteral("Account balance (%1) is insufficient for expense (%2)")
                                                        .arg(ExpenseFormat::money(balance), ExpenseFormat::money(amount)),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/formatting/contact_rules.h"
+#include "foundation/money/money.h"
 #include "foundation/registry.h"
 
 #include <QJsonObject>
@@ -52,7 +53,7 @@ public:
 
     // The chosen account's balance: current_balance, else available_balance
     // (a number, or a text read as one), else 0.
-    double accountBalance() const;
+    Money accountBalance() const;
     // What "Create" would send now.
     FormBody::Body body() const;
 

@@ -27,15 +27,7 @@ FormDialog::Options editOptions()
 }
 } // namespace
 
-QString EditExpenseDialog::amountText(const std::optional<double>& amount)
-{
-    if (!amount)
-        return {};
-    QString text = QString::number(*amount, 'g', QLocale::FloatingPointShortest);
-    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
-        text += QStringLiteral(".0");
-    return text;
-}
+QString EditExpenseDialog::amountText(const std::optional<Money>& amount) { return amount ? amount->shortest() : QString(); }
 
 EditExpenseDialog::EditExpenseDialog(ExpensesController* controller, GeneralExpense expense, QWidget* context)
     : _c(Registry::instance().hold<ExpensesController>()), _expense(std::move(expense)),
@@ -112,7 +104,7 @@ FormBody::Body EditExpenseDialog::body() const
     // `paid` as held: marking paid goes through a payment, never a flag.
     return {{QStringLiteral("category_id"), QJsonValue(_category->value().toInteger())},
             {QStringLiteral("description"), _description->text().trimmed()},
-            {QStringLiteral("amount"), FormRules::parseAmount(_amount->text(), true).value_or(0)},
+            {QStringLiteral("amount"), FormRules::parseAmount(_amount->text(), true).value_or(Money()).toJson()},
             {QStringLiteral("expense_date"), _date->text()},
             {QStringLiteral("paid"), _expense.isPaid()}};
 }

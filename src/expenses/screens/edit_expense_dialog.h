@@ -41,7 +41,7 @@ public:
     static QCoro::Task<Outcome> open(ExpensesController* controller, GeneralExpense expense, QWidget* context);
 
     // The amount as the shortest text that reads back to it, ".0" after a whole number (1500 -> "1500.0").
-    static QString amountText(const std::optional<double>& amount);
+    static QString amountText(const std::optional<Money>& amount);
 
     FormDialog* dialog() const { return _dialog; }
     ChoiceField* categoryField() const { return _category; }

@@ -44,9 +44,9 @@ QString nameOrId(const std::optional<QString>& name, const std::optional<qint64>
 
 ExpenseDetailsScreen::PaymentStatus ExpenseDetailsScreen::paymentStatus(const GeneralExpense& e)
 {
-    if (e.paidAmount <= 0)
+    if (!e.paidAmount.isPositive())
         return {QStringLiteral("Pending"), Material::orange};
-    if (e.amount.value_or(0) - e.paidAmount > 0)
+    if ((e.amount.value_or(Money()) - e.paidAmount).isPositive())
         return {QStringLiteral("Partially Paid"), Material::blue};
     return {QStringLiteral("Fully Paid"), Material::green600};
 }
@@ -71,9 +71,9 @@ QString ExpenseDetailsScreen::_prettyText(const std::optional<QString>& text)
     return pieces.join(QLatin1Char(' '));
 }
 
-QString ExpenseDetailsScreen::money(double amount) { return ExpenseFormat::money(amount, QStringLiteral("KES ")); }
+QString ExpenseDetailsScreen::money(const Money& amount) { return ExpenseFormat::money(amount, QStringLiteral("KES ")); }
 
-bool ExpenseDetailsScreen::canEdit(const GeneralExpense& e) { return !e.isPaid() && e.paidAmount <= 0; }
+bool ExpenseDetailsScreen::canEdit(const GeneralExpense& e) { return !e.isPaid() && !e.paidAmount.isPositive(); }
 
 ExpenseDetailsScreen::ExpenseDetailsScreen(QString expenseId, QWidget* parent)
     : QWidget(parent), _id(std::move(expenseId)), _state(new DetailState({}, DetailState::integerIds(), this))
@@ -204,14 +204,14 @@ void ExpenseDetailsScreen::sync()
     const QMap<QString, QString> values{
         {"Category", orNa(e->categoryName)},
         {"Description", orNa(e->description)},
-        {"Amount", money(e->amount.value_or(0))},
+        {"Amount", money(e->amount.value_or(Money()))},
         {"Expense Date", _formatDate(e->expenseDate, false)},
         {"Receipt Number", orNa(e->receiptNumber)},
         {"Status", e->isPaid() ? QStringLiteral("Paid") : QStringLiteral("Unpaid")},
         {"Payment Status", status.text},
         {"Payment Method", _prettyText(e->paymentMethod)},
         {"Paid Amount", money(e->paidAmount)},
-        {"Pending Amount", money(e->pendingAmount.value_or(0))},
+        {"Pending Amount", money(e->pendingAmount.value_or(Money()))},
         {"Paid Date", _formatDate(e->paidDate)},
         {"Payment Reference", orNa(e->paymentReference)},
         {"Bank Name", orNa(e->bankName)},

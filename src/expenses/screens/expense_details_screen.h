@@ -36,7 +36,7 @@ public:
     // "bank_transfer" -> "Bank Transfer"; "N/A" for none or empty.
     static QString _prettyText(const std::optional<QString>& text);
     // "KES 12,500.00".
-    static QString money(double amount);
+    static QString money(const Money& amount);
     // Nothing paid and not marked paid.
     static bool canEdit(const GeneralExpense& expense);
 

@@ -40,17 +40,17 @@ QComboBox* methodBox(const QString& objectName)
     return box;
 }
 
-std::optional<double> balanceOf(const QJsonObject& account, bool availableToo)
+std::optional<Money> balanceOf(const QJsonObject& account, bool availableToo)
 {
-    const auto read = [&account](const char* key) -> std::optional<double> {
+    const auto read = [&account](const char* key) -> std::optional<Money> {
         const QJsonValue v = account.value(QLatin1String(key));
         if (v.isDouble())
-            return v.toDouble();
+            return Money::read(v);
         if (v.isString()) {
             bool ok = false;
             const double d = v.toString().trimmed().toDouble(&ok);
-            if (ok && std::isfinite(d))
-                return d;
+            if (ok)
+                return Money::readDouble(d);
         }
         return std::nullopt;
     };

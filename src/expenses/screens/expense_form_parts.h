@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/money/money.h"
+
 #include <QFrame>
 #include <QJsonObject>
 #include <QString>
@@ -19,7 +21,7 @@ QComboBox* methodBox(const QString& objectName);
 // An account row's balance: its `current_balance`, else (when
 // `availableToo`) its `available_balance`; a number, or a text read as one;
 // none when neither reads.
-std::optional<double> balanceOf(const QJsonObject& account, bool availableToo);
+std::optional<Money> balanceOf(const QJsonObject& account, bool availableToo);
 // "account_name" (else "name", else "Account"), " - ", "account_number".
 QString accountLabel(const QJsonObject& account);
 }

@@ -36,7 +36,7 @@ FormDialog::Options paymentOptions()
     return o;
 }
 
-QString kes(double v) { return QStringLiteral("KES ") + ExpenseFormat::plain(v); }
+QString kes(const Money& v) { return QStringLiteral("KES ") + ExpenseFormat::plain(v); }
 
 // The cash service the registry holds, registered here when none is.
 CashApiService* registeredCash()
@@ -48,12 +48,12 @@ CashApiService* registeredCash()
 }
 } // namespace
 
-double ExpensePaymentDialog::pendingOf(const GeneralExpense& e) { return e.amount.value_or(0) - e.paidAmount; }
+Money ExpensePaymentDialog::pendingOf(const GeneralExpense& e) { return e.amount.value_or(Money()) - e.paidAmount; }
 
 QString ExpensePaymentDialog::prefillOf(const GeneralExpense& e)
 {
-    const double pending = pendingOf(e);
-    return pending > 0 ? ExpenseFormat::plain(pending) : QStringLiteral("0.00");
+    const Money pending = pendingOf(e);
+    return pending.isPositive() ? ExpenseFormat::plain(pending) : QStringLiteral("0.00");
 }
 
 ExpensePaymentDialog::ExpensePaymentDialog(ExpensesController* controller, GeneralExpense expense, After after,
@@ -161,10 +161,10 @@ QCoro::Task<void> ExpensePaymentDialog::openReloading(Held<ExpensesController> c
     co_await open(c.get(), std::move(expense), after, context);
 }
 
-double ExpensePaymentDialog::bankBalance() const
+Money ExpensePaymentDialog::bankBalance() const
 {
     const std::optional<QJsonObject> row = _pickers->accountRow();
-    return row ? ExpenseFormParts::balanceOf(*row, false).value_or(0) : 0;
+    return row ? ExpenseFormParts::balanceOf(*row, false).value_or(Money()) : Money();
 }
 
 void ExpensePaymentDialog::chooseMethod(const QString& method)
@@ -190,7 +190,7 @@ void ExpensePaymentDialog::fetchCash()
         // The dialog went, or Cash was chosen again meanwhile.
         if (!self || request != self->_cashRequest)
             co_return;
-        self->_cash = balance;
+        self->_cash = balance ? Money::readDouble(*balance) : std::nullopt;
         self->_loadingCash = false;
         self->sync();
     }(self, _cashApi, request), kPaymentDialogTag);
@@ -204,11 +204,11 @@ void ExpensePaymentDialog::sync()
     _accountField->setVisible(bank);
     _bankSpinner->setVisible(_pickers->loadingBanks());
     _accountSpinner->setVisible(_pickers->loadingAccounts());
-    const double amount = FormRules::parseAmount(_amount->text(), true).value_or(0);
+    const Money amount = FormRules::parseAmount(_amount->text(), true).value_or(Money());
     const bool bankShown = bank && _pickers->account().has_value();
     _bankBox->setVisible(bankShown);
     if (bankShown) {
-        const double balance = bankBalance();
+        const Money balance = bankBalance();
         _bankBox->setState(QStringLiteral("Current Balance"), kes(balance),
                            amount > balance ? QStringLiteral("Insufficient balance. Available: %1, Required: %2")
                                                   .arg(kes(balance), kes(amount))
@@ -230,7 +230,7 @@ QCoro::Task<bool> ExpensePaymentDialog::submit()
     if (!_expense.id)
         co_return false;
     QPointer<ExpensePaymentDialog> self(this);
-    const double amount = FormRules::parseAmount(_amount->text(), true).value_or(0);
+    const Money amount = FormRules::parseAmount(_amount->text(), true).value_or(Money());
     const bool bank = _paymentMethod == QLatin1String("bank");
     if (bank && amount > bankBalance()) {
         co_await DialogBridge::showErrorDialog(

@@ -47,7 +47,7 @@ public:
                                            QWidget* context);
 
     // What is pending: the amount (0 when none) less what was paid.
-    static double pendingOf(const GeneralExpense& expense);
+    static Money pendingOf(const GeneralExpense& expense);
     // The amount field's first text: the pending amount with two decimals, "0.00" when nothing is pending.
     static QString prefillOf(const GeneralExpense& expense);
 
@@ -63,8 +63,8 @@ public:
     QWidget* cashUnknown() const { return _cashUnknown; }
     QPushButton* cashRetry() const { return _cashRetry; }
     // The chosen account's current balance (a number, or a text read as one; else 0).
-    double bankBalance() const;
-    const std::optional<double>& cashBalance() const { return _cash; }
+    Money bankBalance() const;
+    const std::optional<Money>& cashBalance() const { return _cash; }
 
 private:
     void chooseMethod(const QString& method);
@@ -74,7 +74,7 @@ private:
 
     Held<ExpensesController> _c;
     GeneralExpense _expense;
-    double _pending;
+    Money _pending;
     After _after;
     CashApiService* _cashApi;
     FormDialog* _dialog;
@@ -93,7 +93,7 @@ private:
     QPushButton* _cashRetry;
     TextField* _reference;
     QString _paymentMethod;
-    std::optional<double> _cash;
+    std::optional<Money> _cash;
     bool _loadingCash = false;
     quint64 _cashRequest = 0;
 };

@@ -184,9 +184,9 @@ void ExpensesOverviewTab::rebuildSummary()
     _summaryClass = widthClassOf(this);
     UiKit::clearLayout(_summaryColumn);
     const std::optional<ExpenseSummary>& s = _c->expenseSummary();
-    const double total = s ? s->totalAmount.value_or(0) : 0;
-    const double paid = s ? s->totalPaid.value_or(0) : 0;
-    const double pending = s ? s->totalPending.value_or(0) : 0;
+    const Money total = s ? s->totalAmount.value_or(Money()) : Money();
+    const Money paid = s ? s->totalPaid.value_or(Money()) : Money();
+    const Money pending = s ? s->totalPending.value_or(Money()) : Money();
     const qint64 paidCount = s ? s->fullyPaidCount.value_or(0) : 0;
     const qint64 pendingCount = s ? s->unpaidCount.value_or(0) + s->partiallyPaidCount.value_or(0) : 0;
     const double progress = ExpenseOverview::progress(s);
@@ -224,7 +224,7 @@ void ExpensesOverviewTab::rebuildSummary()
     bar->setAccessibleName(QStringLiteral("Payment Progress"));
     hero->addWidget(bar);
 
-    const auto status = [&](const QString& key, const QString& title, const QString& icon, const QColor& accent, double amount,
+    const auto status = [&](const QString& key, const QString& title, const QString& icon, const QColor& accent, const Money& amount,
                             qint64 count) {
         QVBoxLayout* inner = nullptr;
         Card* c = UiKit::card(&inner, 16);

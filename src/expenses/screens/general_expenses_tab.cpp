@@ -53,7 +53,7 @@ QList<ExpenseTableModel::Column> GeneralExpensesTab::columns()
                     .cardText = textOf(&GeneralExpense::categoryName, QStringLiteral("Category"))};
     Column amount{.headerKey = QStringLiteral("amount"), .alignment = Qt::AlignRight | Qt::AlignVCenter,
                   .weight = QFont::DemiBold};
-    amount.text = [](const GeneralExpense& e) { return ExpenseFormat::money(e.amount.value_or(0)); };
+    amount.text = [](const GeneralExpense& e) { return ExpenseFormat::money(e.amount.value_or(Money())); };
     Column date{.headerKey = QStringLiteral("date")};
     date.text = [](const GeneralExpense& e) { return ExpenseFormat::day(e.expenseDate); };
     Column status{.headerKey = QStringLiteral("status"), .text = paidText, .color = paidColor, .badge = true};
@@ -89,7 +89,7 @@ AccentCard GeneralExpensesTab::card(const GeneralExpense& e)
         c.subtitle = *e.description;
     c.badge = paidText(e);
     c.badgeColour = paidColor(e);
-    c.rows = {{QStringLiteral("Amount"), ExpenseFormat::money(e.amount.value_or(0))},
+    c.rows = {{QStringLiteral("Amount"), ExpenseFormat::money(e.amount.value_or(Money()))},
               {QStringLiteral("Date"), ExpenseFormat::day(e.expenseDate)}};
     return c;
 }

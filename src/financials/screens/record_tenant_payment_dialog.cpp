@@ -37,7 +37,7 @@
 namespace {
 const QString kRecordTag = QStringLiteral("RecordTenantPaymentDialog");
 
-QString recordMoney(double v) { return QStringLiteral("KSh ") + QString::number(v, 'f', 2); }
+QString recordMoney(const Money& v) { return v.format(QStringLiteral("KSh "), 2, false, Money::Sign::afterPrefix); }
 
 QString recordDay(const std::optional<JsonDateTime>& d)
 {
@@ -160,11 +160,11 @@ public:
 };
 } // namespace
 
-double RecordTenantPaymentDialog::outstandingOf(const BillListItem& bill)
+Money RecordTenantPaymentDialog::outstandingOf(const BillListItem& bill)
 {
     if (bill.outstandingBalance)
-        return *bill.outstandingBalance;
-    return bill.amount.value_or(0) - bill.totalPaid.value_or(0);
+        return Money::of(bill.outstandingBalance);
+    return Money::of(bill.amount) - Money::of(bill.totalPaid);
 }
 
 QColor RecordTenantPaymentDialog::_getStatusColor(const std::optional<QString>& status)
@@ -188,14 +188,14 @@ QString RecordTenantPaymentDialog::closedBillText(const BillListItem& bill)
     const QString type = bill.billType.value_or(QString());
     if (!type.isEmpty())
         text += QStringLiteral(" • ") + type;
-    return text + QStringLiteral(" - KSh ") + QString::number(outstandingOf(bill), 'f', 2);
+    return text + QStringLiteral(" - KSh ") + outstandingOf(bill).plain();
 }
 
 QString RecordTenantPaymentDialog::creditText(const QString& amountText)
 {
-    const std::optional<double> amount = FormRules::parseAmount(amountText.trimmed());
-    if (amount && *amount > 0)
-        return QStringLiteral("The full payment of KSh ") + QString::number(*amount, 'f', 2) +
+    const std::optional<Money> amount = FormRules::parseAmount(amountText.trimmed());
+    if (amount && amount->isPositive())
+        return QStringLiteral("The full payment of KSh ") + amount->plain() +
                QStringLiteral(" will be recorded as tenant credit and automatically used for future bills.");
     return QStringLiteral("This tenant has no pending bills, so any payment you record now will be saved as tenant "
                           "credit and automatically used for future bills.");
@@ -314,7 +314,10 @@ RecordTenantPaymentDialog::RecordTenantPaymentDialog(const QWidget* context)
     });
     connect(_pickers, &BankAccountPickers::changed, this, [this] {
         const std::optional<QJsonObject> row = _pickers->accountRow();
-        _currentBalance = row ? std::optional<double>(row->value(QStringLiteral("current_balance")).toDouble()) : std::nullopt;
+        // A number only, as before: anything else reads as 0.
+        const QJsonValue balance = row ? row->value(QStringLiteral("current_balance")) : QJsonValue();
+        _currentBalance = row ? std::optional<Money>(balance.isDouble() ? Money::read(balance).value_or(Money()) : Money())
+                              : std::nullopt;
         sync();
     });
 
@@ -352,7 +355,7 @@ RecordTenantPaymentDialog::RecordTenantPaymentDialog(const QWidget* context)
     connect(_amount, &TextField::textChanged, this, [this](const QString& text) {
         // "max" writes the chosen bill's balance.
         if (_bill && text.toLower() == QLatin1String("max")) {
-            _amount->setText(QString::number(outstandingOf(*_bill), 'f', 2));
+            _amount->setText(outstandingOf(*_bill).plain());
             return;
         }
         _updateProjectedBalance();
@@ -368,7 +371,7 @@ RecordTenantPaymentDialog::RecordTenantPaymentDialog(const QWidget* context)
     connect(_billBox, &QComboBox::activated, this, [this](int index) {
         const QList<BillListItem>& bills = _bills->bills();
         _bill = index >= 1 && index <= bills.size() ? std::optional<BillListItem>(bills.at(index - 1)) : std::nullopt;
-        _amount->setText(QString::number(_bill ? outstandingOf(*_bill) : 0.0, 'f', 2));
+        _amount->setText((_bill ? outstandingOf(*_bill) : Money()).plain());
         sync();
     });
     connect(_bills, &UnpaidBills::changed, this, [this] {
@@ -449,10 +452,10 @@ void RecordTenantPaymentDialog::sync()
     _billCard->setVisible(details && _bill);
     _credit3->setVisible(details && !_bill);
     if (_bill) {
-        const double due = outstandingOf(*_bill);
+        const Money due = outstandingOf(*_bill);
         auto* outstanding = _billCard->findChild<PlainLabel*>(QStringLiteral("billOutstanding"));
         outstanding->setText(recordMoney(due));
-        outstanding->styled(22, 700, due > 0 ? Material::red : Material::green600);
+        outstanding->styled(22, 700, due.isPositive() ? Material::red : Material::green600);
         QStringList facts;
         const auto fact = [&facts](const char* label, const QString& value) {
             if (!value.isEmpty())
@@ -475,9 +478,10 @@ void RecordTenantPaymentDialog::sync()
     _pickers->accounts()->setEnabled(!_pickers->loadingAccounts());
     _balance->setVisible(details && bank && _currentBalance.has_value());
     if (_currentBalance) {
-        const double typed = FormRules::parseAmount(_amount->text().trimmed()).value_or(0);
-        _balance->findChild<PlainLabel*>(QStringLiteral("currentBalanceValue"))->setText(recordMoney(*_currentBalance));
-        _balance->findChild<PlainLabel*>(QStringLiteral("projectedBalanceValue"))->setText(recordMoney(*_currentBalance + typed));
+        const Money typed = FormRules::parseAmount(_amount->text().trimmed()).value_or(Money());
+        const Money current = *_currentBalance;
+        _balance->findChild<PlainLabel*>(QStringLiteral("currentBalanceValue"))->setText(recordMoney(current));
+        _balance->findChild<PlainLabel*>(QStringLiteral("projectedBalanceValue"))->setText(recordMoney(current + typed));
     }
     if (!isBusy())
         submitButton()->setEnabled(details);
@@ -507,7 +511,7 @@ FormBody::Body RecordTenantPaymentDialog::requestBody() const
     const auto orNull = [](const QString& text) { return text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(text); };
     FormBody::Body b;
     b.append({QStringLiteral("tenant_id"), _tenantId.value_or(QString())});
-    b.append({QStringLiteral("amount"), FormRules::parseAmount(_amount->text().trimmed()).value_or(0)});
+    b.append({QStringLiteral("amount"), FormRules::parseAmount(_amount->text().trimmed()).value_or(Money()).toJson()});
     b.append({QStringLiteral("payment_method"), _paymentMethod});
     b.append({QStringLiteral("paid_on"), _date->text().trimmed()});
     b.append({QStringLiteral("notes"), orNull(_notes->value())});
@@ -528,11 +532,11 @@ QCoro::Task<bool> RecordTenantPaymentDialog::_handleSubmit()
     if (!_canCapturePaymentDetails() || !_billing)
         co_return false;
     QPointer<RecordTenantPaymentDialog> self(this);
-    const double amount = FormRules::parseAmount(_amount->text().trimmed()).value_or(0);
+    const Money amount = FormRules::parseAmount(_amount->text().trimmed()).value_or(Money());
     if (_bill && amount > outstandingOf(*_bill)) {
-        const QString text = QStringLiteral("The payment amount (KSh ") + QString::number(amount, 'f', 2) +
+        const QString text = QStringLiteral("The payment amount (KSh ") + amount.plain() +
                              QStringLiteral(") exceeds the outstanding balance (KSh ") +
-                             QString::number(outstandingOf(*_bill), 'f', 2) + QStringLiteral("). Do you want to proceed?");
+                             outstandingOf(*_bill).plain() + QStringLiteral("). Do you want to proceed?");
         const std::optional<bool> proceed = co_await DialogBridge::showConfirmDialog(
             QStringLiteral("Proceed"), text, QStringLiteral("Amount Exceeds Outstanding"), QStringLiteral("Cancel"));
         if (!self || proceed != true)

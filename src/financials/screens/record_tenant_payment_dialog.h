@@ -50,7 +50,7 @@ public:
     static void show(QWidget* context);
 
     // outstanding_balance, else amount − total_paid (each 0 when absent).
-    static double outstandingOf(const BillListItem& bill);
+    static Money outstandingOf(const BillListItem& bill);
     static QColor _getStatusColor(const std::optional<QString>& status);
     // "INV-1 - Ruaka • rent - KSh 3500.00".
     static QString closedBillText(const BillListItem& bill);
@@ -76,7 +76,7 @@ public:
     QWidget* billsError() const { return _error; }
     UnpaidBills* unpaidBills() const { return _bills; }
     std::optional<BillListItem> selectedBill() const { return _bill; }
-    std::optional<double> currentBalance() const { return _currentBalance; }
+    std::optional<Money> currentBalance() const { return _currentBalance; }
 
 private:
     void _showTenantSearchDialog();
@@ -91,7 +91,7 @@ private:
     std::optional<QString> _tenantId;
     std::optional<QString> _tenantName;
     std::optional<BillListItem> _bill;
-    std::optional<double> _currentBalance;
+    std::optional<Money> _currentBalance;
     QString _paymentMethod;
     bool _picking = false;
 

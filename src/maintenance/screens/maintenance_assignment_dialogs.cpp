@@ -137,10 +137,10 @@ bool AssignVendorDialog::readQuote(const QString& text, std::optional<double>* q
     *quote = std::nullopt;
     if (text.trimmed().isEmpty())
         return true;
-    const std::optional<double> amount = FormRules::parseAmount(text);
-    if (!amount || *amount < 0)
+    const std::optional<Money> amount = FormRules::parseAmount(text);
+    if (!amount || amount->isNegative())
         return false;
-    *quote = *amount;
+    *quote = amount->toDouble();
     return true;
 }
 

@@ -168,7 +168,7 @@ QJsonObject MaintenanceRequestForm::requestBody() const
 {
     const std::optional<qint64> property = typedId(_propertyId->text());
     const std::optional<qint64> unit = typedId(_unitId->text());
-    const std::optional<double> cost = FormRules::parseAmount(_cost->text());
+    const std::optional<Money> cost = FormRules::parseAmount(_cost->text());
     const QJsonValue priority = _priority->value();
     const QJsonValue status = _status->value();
     const FormBody::Body body{
@@ -178,7 +178,7 @@ QJsonObject MaintenanceRequestForm::requestBody() const
         {QStringLiteral("status"), status.isString() && !status.toString().isEmpty() ? status : QJsonValue(QStringLiteral("pending"))},
         {QStringLiteral("property_id"), property ? QJsonValue(*property) : QJsonValue(QJsonValue::Null)},
         {QStringLiteral("unit_id"), unit ? QJsonValue(*unit) : QJsonValue(QJsonValue::Null)},
-        {QStringLiteral("cost_estimate"), cost ? QJsonValue(*cost) : QJsonValue(QJsonValue::Null)},
+        {QStringLiteral("cost_estimate"), cost ? cost->toJson() : QJsonValue(QJsonValue::Null)},
         {QStringLiteral("vendor_name"), textOrNull(_vendorName->text().trimmed())},
         {QStringLiteral("vendor_phone"), textOrNull(_vendorPhone->text().trimmed())},
     };

@@ -83,7 +83,8 @@ std::optional<double> allocationNumber(const QJsonValue& v)
     if (v.isDouble())
         return v.toDouble();
     if (v.isString())
-        return FormRules::parseAmount(v.toString());
+        if (const std::optional<Money> m = FormRules::parseAmount(v.toString()))
+            return m->toDouble();
     return std::nullopt;
 }
 
@@ -123,9 +124,9 @@ QString allocationAmountRule(const QString& text, bool required)
     const auto value = FormRules::parseAmount(text);
     if (!value)
         return QStringLiteral("Invalid amount");
-    if (*value < 0)
+    if (value->isNegative())
         return QStringLiteral("Can't be negative");
-    if (*value > 999999999999.99)
+    if (*value > Money::fromCents(99999999999999))
         return QStringLiteral("Must not exceed 999999999999.99");
     return {};
 }
@@ -578,7 +579,7 @@ QJsonObject AllocateUnitDialog::requestBody() const
     QJsonValue paid(QJsonValue::Null);
     if (depositPaid)
         if (const auto amount = FormRules::parseAmount(_deposit->text()))
-            paid = *amount;
+            paid = amount->toJson();
     const auto rent = FormRules::parseAmount(_rent->text());
     const auto dueDay = ApiPath::strictInteger(_dueDay->text().trimmed());
     std::optional<QString> rentAccount;
@@ -592,7 +593,7 @@ QJsonObject AllocateUnitDialog::requestBody() const
         {"unit_id", text(_unitId)},
         {"lease_start_date", _start->date() ? QJsonValue(_start->date()->toString(QStringLiteral("yyyy-MM-dd"))) : QJsonValue(QJsonValue::Null)},
         {"lease_end_date", _end->date() ? QJsonValue(_end->date()->toString(QStringLiteral("yyyy-MM-dd"))) : QJsonValue(QJsonValue::Null)},
-        {"rent_amount", rent ? QJsonValue(*rent) : QJsonValue(QJsonValue::Null)},
+        {"rent_amount", rent ? rent->toJson() : QJsonValue(QJsonValue::Null)},
         {"deposit_amount", _requiredDeposit},
         {"deposit_paid_amount", paid},
         {"billing_frequency", text(allocationBoxValue(_billingBox))},

@@ -1,17 +1,14 @@
 #include "reports/models/report_figures.h"
 
+#include "foundation/money/money.h"
+
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
 
 namespace ReportFigures {
 
-QString money(double amount)
-{
-    const double whole = std::round(amount);
-    const QString digits = QLocale(QLocale::English, QLocale::UnitedStates).toString(qint64(std::abs(whole)));
-    return (whole < 0 ? QStringLiteral("-KSh ") : QStringLiteral("KSh ")) + digits;
-}
+QString money(double amount) { return Money::of(amount).format(QStringLiteral("KSh "), 0); }
 
 QString count(std::optional<qint64> value)
 {

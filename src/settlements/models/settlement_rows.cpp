@@ -23,15 +23,15 @@ QString textOr(const QJsonObject& row, const QString& key, const QString& fallba
     return settleHasValue(v) ? json::str(v) : fallback;
 }
 
-double amountOf(const QJsonObject& row, const QString& key)
+Money amountOf(const QJsonObject& row, const QString& key)
 {
     const QJsonValue v = row.value(key);
     if (!settleHasValue(v))
-        return 0;
-    return json::number(v).value_or(0);
+        return {};
+    return Money::of(json::number(v));
 }
 
-QString amountText(double value) { return QString::number(value, 'f', 2); }
+QString amountText(const Money& value) { return value.plain(); }
 
 QString amountText(const QJsonObject& row, const QString& key) { return amountText(amountOf(row, key)); }
 

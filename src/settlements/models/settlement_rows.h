@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/money/money.h"
+
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -19,10 +21,10 @@ QString statusOf(const QJsonObject& row);
 // A key's text as it arrives, or `fallback` when the key is missing or null.
 QString textOr(const QJsonObject& row, const QString& key, const QString& fallback = QStringLiteral("-"));
 // An amount: the key's text form (missing: "0") read as a decimal number, 0 when it is not one.
-double amountOf(const QJsonObject& row, const QString& key);
+Money amountOf(const QJsonObject& row, const QString& key);
 // The amount with two decimals, a point, no prefix and no grouping.
 QString amountText(const QJsonObject& row, const QString& key);
-QString amountText(double value);
+QString amountText(const Money& value);
 // A period date: the text before the first "T"; "-" when the key is missing.
 QString datePart(const QJsonObject& row, const QString& key);
 // The unit label: "-" for nothing, a plain label trimmed, and for a generated

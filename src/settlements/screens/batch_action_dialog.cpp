@@ -312,12 +312,9 @@ QList<QJsonObject> BatchActionDialog::selectedRows() const
     return out;
 }
 
-double BatchActionDialog::selectedTotal() const
+Money BatchActionDialog::selectedTotal() const
 {
-    double total = 0;
-    for (const QJsonObject& row : selectedRows())
-        total += SettlementRows::amountOf(row, QStringLiteral("net_payable"));
-    return total;
+    return Money::sumOf(selectedRows(), [](const QJsonObject& row) { return SettlementRows::amountOf(row, QStringLiteral("net_payable")); });
 }
 
 bool BatchActionDialog::canContinue() const
@@ -489,7 +486,7 @@ void BatchActionDialog::loadCash()
         const std::optional<double> balance = co_await api->fetchCurrentCashBalance();
         if (!self || !ticket.isCurrent())
             co_return;
-        self->_cash = balance.value_or(0);
+        self->_cash = Money::of(balance);
         self->_cashLoading = false;
         self->sync();
     }(self, _cashApi, ticket), kBatchTag);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/list/latest_request.h"
+#include "foundation/money/money.h"
 #include "settlements/controllers/landlord_settlements_controller.h"
 #include "settlements/models/batch_checks.h"
 
@@ -53,10 +54,10 @@ public:
     std::optional<QString> batchError() const { return _error; }
     bool detailsShown() const { return _details; }
     bool cashLoading() const { return _cashLoading; }
-    double cashBalance() const { return _cash; }
+    Money cashBalance() const { return _cash; }
     // The selected rows in batch order and their total.
     QList<QJsonObject> selectedRows() const;
-    double selectedTotal() const;
+    Money selectedTotal() const;
     bool canContinue() const;
     // One of its own dialogs (filters, a refusal, the confirmation) is open,
     // or its answer is still being applied.
@@ -141,7 +142,7 @@ private:
     std::optional<QString> _error;
     bool _details = false;
     bool _cashLoading = false;
-    double _cash = 0;
+    Money _cash;
     int _inner = 0;
     LatestRequest _candidates;
     LatestRequest _cashRead;

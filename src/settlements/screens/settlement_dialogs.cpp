@@ -177,19 +177,19 @@ SettlementPayoutForm::SettlementPayoutForm(FormDialog* dialog, LandlordSettlemen
     sync();
 }
 
-double SettlementPayoutForm::accountBalanceOf(const std::optional<QJsonObject>& account)
+Money SettlementPayoutForm::accountBalanceOf(const std::optional<QJsonObject>& account)
 {
     if (!account)
-        return 0;
+        return {};
     for (const char* key : {"current_balance", "available_balance", "balance"}) {
         const QJsonValue v = account->value(QLatin1String(key));
         if (!v.isUndefined() && !v.isNull())
-            return json::number(v).value_or(0);
+            return Money::of(json::number(v));
     }
-    return 0;
+    return {};
 }
 
-double SettlementPayoutForm::accountBalance() const { return accountBalanceOf(_pickers->accountRow()); }
+Money SettlementPayoutForm::accountBalance() const { return accountBalanceOf(_pickers->accountRow()); }
 
 QString SettlementPayoutForm::failedCheck() const
 {
@@ -241,7 +241,7 @@ void SettlementPayoutForm::loadCash()
         // The dialog closed, or a newer read (or another method) came meanwhile.
         if (!self || request != self->_cashRequest)
             co_return;
-        self->_cash = balance;
+        self->_cash = balance ? Money::readDouble(*balance) : std::nullopt;
         self->_cashLoading = false;
         self->sync();
     }(self, _cashApi, request), kDialogsTag);
@@ -262,7 +262,7 @@ void SettlementPayoutForm::sync()
     _balance->setVisible(account);
     _verdict->setVisible(account);
     if (account) {
-        const double balance = accountBalance();
+        const Money balance = accountBalance();
         _balance->setText(QStringLiteral("Account balance: ") + SettlementRows::amountText(balance));
         const bool enough = balance >= _net;
         _verdict->setText(enough ? QStringLiteral("This account has enough funds to process the settlement.")

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/money/money.h"
+
 #include <QJsonObject>
 #include <QPointer>
 #include <QString>
@@ -48,12 +50,12 @@ public:
 
     // "bank", "cash" or empty.
     QString method() const { return _chosenMethod; }
-    double netPayable() const { return _net; }
+    Money netPayable() const { return _net; }
     // The chosen account's balance: current, else available, else balance; 0 when none.
-    double accountBalance() const;
-    static double accountBalanceOf(const std::optional<QJsonObject>& account);
+    Money accountBalance() const;
+    static Money accountBalanceOf(const std::optional<QJsonObject>& account);
     bool cashLoading() const { return _cashLoading; }
-    std::optional<double> cashBalance() const { return _cash; }
+    std::optional<Money> cashBalance() const { return _cash; }
     // The first check that fails, in the order they run; empty when all pass.
     QString failedCheck() const;
 
@@ -67,7 +69,7 @@ private:
     QPointer<FormDialog> _dialog;
     QPointer<LandlordSettlementsController> _c;
     QJsonObject _row;
-    double _net = 0;
+    Money _net;
     QString _chosenMethod;
     QComboBox* _method;
     BankAccountPickers* _pickers;
@@ -85,6 +87,6 @@ private:
     TextField* _notes;
     CashApiService* _cashApi;
     bool _cashLoading = false;
-    std::optional<double> _cash = 0.0;
+    std::optional<Money> _cash = Money();
     quint64 _cashRequest = 0;
 };

@@ -1,6 +1,7 @@
 #include "tenant_portal/models/tenant_deposits_text.h"
 
 #include "foundation/formatting/date_utils.h"
+#include "foundation/money/money.h"
 
 #include <QLocale>
 #include <cmath>
@@ -126,8 +127,7 @@ QString ksh(const std::optional<double>& value)
 {
     if (!value || !std::isfinite(*value))
         return QStringLiteral("N/A");
-    const double whole = std::round(*value);
-    return (whole < 0 ? QStringLiteral("-KSh ") : QStringLiteral("KSh ")) + depositEnglish().toString(std::abs(whole), 'f', 0);
+    return Money::of(value).format(QStringLiteral("KSh "), 0);
 }
 
 QString txDay(const std::optional<JsonDateTime>& at)
@@ -164,7 +164,7 @@ std::optional<double> txHeldOf(const Deposit& d)
     if (d.balance)
         return d.balance;
     if (d.amount)
-        return *d.amount - d.refundedAmount.value_or(0.0) - d.deductedAmount.value_or(0.0);
+        return (Money::of(d.amount) - Money::of(d.refundedAmount) - Money::of(d.deductedAmount)).toDouble();
     return std::nullopt;
 }
 

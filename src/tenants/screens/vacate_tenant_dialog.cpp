@@ -386,7 +386,7 @@ bool VacateTenantDialog::checkBeforeSubmit()
     if (!_selectedPropertyId || !_selectedUnitId)
         return refuse(QStringLiteral("Validation Error"), QStringLiteral("Please select a property and unit to vacate."));
     const auto value = FormRules::parseAmount(_amount->text().trimmed());
-    if (!value || !std::isfinite(*value) || *value <= 0)
+    if (!value || !value->isPositive())
         return refuse(QStringLiteral("Invalid Amount"), QStringLiteral("Enter a valid approved refund amount."));
     if (_paymentMethod == QLatin1String("bank") && !_selectedBankAccountId)
         return refuse(QStringLiteral("Bank Account Required"), QStringLiteral("Select the bank account to debit for this refund."));

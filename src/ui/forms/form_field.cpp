@@ -240,7 +240,7 @@ AmountField::AmountField(const QString& name, const QString& label, const FormRu
     addRule([this, rules] { return FormRules::amount(text(), rules); });
 }
 
-std::optional<double> AmountField::amount() const { return FormRules::parseAmount(text(), _commasIgnored); }
+std::optional<Money> AmountField::amount() const { return FormRules::parseAmount(text(), _commasIgnored); }
 
 // ---- ChoiceField -----------------------------------------------------------------
 

@@ -125,7 +125,7 @@ public:
     AmountField(const QString& name, const QString& label, const FormRules::AmountRules& rules,
                 Options options = {}, QWidget* parent = nullptr);
     // The amount when the text is one (the rules aside).
-    std::optional<double> amount() const;
+    std::optional<Money> amount() const;
 
 private:
     bool _commasIgnored = false;

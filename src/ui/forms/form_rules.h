@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/money/money.h"
+
 #include <QString>
 #include <optional>
 
@@ -16,8 +18,14 @@ QString maxLength(const QString& text, int max, const QString& message, bool tri
 // A decimal amount as a person types it: an optional sign, digits, at most
 // one point. "nan", "inf", exponents, grouping commas and blanks inside are
 // not amounts. Blanks around it are ignored. With `commasIgnored` every ","
-// is dropped first ("1,500.50" reads 1500.5); the rest of the rule stays.
-std::optional<double> parseAmount(const QString& text, bool commasIgnored = false);
+// is dropped first ("1,500.50" reads 1500.50); the rest of the rule stays.
+// Held exactly, rounded half away from zero to cents; beyond the money
+// bound it is no amount.
+std::optional<Money> parseAmount(const QString& text, bool commasIgnored = false);
+
+// The digits of an amount (as parseAmount reads them) too large for the money
+// type: above every limit, rather than not an amount.
+bool beyondMoney(const QString& text, bool commasIgnored = false);
 
 struct AmountRules {
     QString requiredMessage = QStringLiteral("Amount is required");
@@ -27,12 +35,15 @@ struct AmountRules {
     // Shown for zero or a negative amount the rules refuse; the invalid
     // message when empty.
     QString notPositiveMessage{};
-    std::optional<double> max;
+    // The largest amount allowed: exactly it passes, one cent more fails.
+    std::optional<Money> max;
     QString maxMessage{};
     // Every "," is dropped before the amount is read (grouping typed by hand).
     bool commasIgnored = false;
 };
-// Empty after trimming, not an amount, below the allowed range, above `max`.
+// Empty after trimming, not an amount, below the allowed range, above `max`
+// (compared in cents, after rounding). Digits beyond the money bound are
+// above any `max`.
 QString amount(const QString& text, const AmountRules& rules);
 
 } // namespace FormRules

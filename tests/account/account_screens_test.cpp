@@ -18,6 +18,7 @@
 #include "support/api/support_api_service.h"
 #include "support/controllers/support_controller.h"
 #include "support/screens/support_screen.h"
+#include "support/fixture_answers.h"
 #include "support/test_app.h"
 #include "ui/dialogs/modal_host.h"
 
@@ -43,6 +44,8 @@ TEST(SettingsScreen, SectionFromLocationAndPrimaryAdminGuard)
     QJsonObject user = authtest::userJson();
     user.insert(QStringLiteral("role"), QStringLiteral("Manager"));
     session.auth->setCurrentUser(User::fromJson(user));
+    DefaultBaseUrlAt backEnd(session.server);
+    fixture::answerPortalSettings(session.server);
     RouterDelegate router(QStringLiteral("/settings/payment-channels"));
     RouterDelegate::setRoot(&router);
     {
@@ -154,11 +157,13 @@ TEST(SettingsScreen, SectionsInTheOutletLoadOnceAndSurviveLateAnswers)
 // The settings page shown at "/settings", and the dialog layer an item opens.
 struct SettingsOnScreen {
     authtest::Session session;
+    DefaultBaseUrlAt backEnd{session.server};
     RouterDelegate router{QStringLiteral("/settings")};
     std::optional<Settings> page;
 
     SettingsOnScreen()
     {
+        fixture::answerPortalSettings(session.server);
         RouterDelegate::setRoot(&router);
         page.emplace(PageFactory::contextFor(QStringLiteral("/settings")));
         page->resize(1200, 800);

@@ -10,6 +10,7 @@
 #include "foundation/router/router_delegate.h"
 #include "shell/screens/app_bar_custom.h"
 #include "shell/screens/side_bar.h"
+#include "support/fixture_answers.h"
 #include "support/test_app.h"
 
 #include <QApplication>
@@ -43,6 +44,11 @@ struct GateTest : ::testing::Test {
     {
         RouterDelegate::setRoot(&router);
         Registry::instance().put(new NavigationController());
+        // The pages the tests pass through, each with nothing to show.
+        for (const char* path : {"/api/agent/dashboard/agent", "/api/landlord/dashboard", "/api/tenant/dashboard",
+                                 "/api/public/available-houses", "/api/public/available-houses/filter-options"})
+            session.server.on(QStringLiteral("GET"), QString::fromLatin1(path), fixture::success(QJsonObject{}));
+        fixture::answerPortalSettings(session.server);
     }
     ~GateTest() override
     {
@@ -81,6 +87,8 @@ struct GateTest : ::testing::Test {
 
     RouterDelegate router;
     Session session;
+    // The pages the gate shows load from the test's own server.
+    DefaultBaseUrlAt backEnd{session.server};
     AppVersionController* version = nullptr;
     std::unique_ptr<MainLayout> layout;
 };

@@ -1,5 +1,6 @@
 #include "app/router_outlet.h"
 #include "foundation/router/router_delegate.h"
+#include "support/fixture_answers.h"
 #include "support/test_app.h"
 
 #include <QAbstractScrollArea>
@@ -139,6 +140,9 @@ TEST(RouterOutletTransition, AnOutletOffScreenChangesPagesWithoutASlide)
 // where it was left, as its rows do; another location opens at its top.
 TEST(RouterOutletScroll, APageShownAgainOpensWhereItWasLeft)
 {
+    FixtureHttpServer server;
+    DefaultBaseUrlAt backEnd(server);
+    fixture::answerPortalSettings(server);
     RouterDelegate router;
     router.toNamed(QStringLiteral("/settings"));
     RouterOutlet outlet(&router);

@@ -3,8 +3,11 @@
 #include "app/page_factory.h"
 #include "app/router_outlet.h"
 #include "app/startup.h"
+#include "app_version/controllers/app_version_controller.h"
+#include "foundation/registry.h"
 #include "foundation/outside/google_sign_in.h"
 #include "foundation/router/router_delegate.h"
+#include "support/fixture_answers.h"
 #include "support/test_app.h"
 
 #include <QApplication>
@@ -12,6 +15,22 @@
 #include <gtest/gtest.h>
 
 namespace {
+// The whole application on a server of the test's own; its start-up check of
+// the app version is answered before the test ends.
+struct StartedApp {
+    FixtureHttpServer server;
+    DefaultBaseUrlAt backEnd{server};
+    std::unique_ptr<MyApp> app;
+
+    StartedApp()
+    {
+        fixture::answerAppVersion(server);
+        app.reset(runTask(startApplication()));
+        auto* version = Registry::instance().tryFind<AppVersionController>();
+        EXPECT_TRUE(version && spinUntil([&] { return !version->isLoading(); }));
+    }
+};
+
 QString shownText(QWidget* page)
 {
     auto* label = page ? page->findChild<QLabel*>(QStringLiteral("pageText")) : nullptr;
@@ -22,7 +41,8 @@ QString shownText(QWidget* page)
 TEST(Startup, LogsBothOutsideSetUpsAndShowsTheWindow)
 {
     LogCapture log;
-    std::unique_ptr<MyApp> app(runTask(startApplication()));
+    StartedApp started;
+    MyApp* app = started.app.get();
     EXPECT_TRUE(log.contains(QStringLiteral(
         "[FIREBASE] initializeApp failed: Unsupported operation: DefaultFirebaseOptions are not configured for this platform yet.")));
     EXPECT_TRUE(log.contains(QStringLiteral("[GOOGLE_SIGN_IN] initialize success")));
@@ -36,7 +56,8 @@ TEST(Startup, GoogleSetUpFailureIsLoggedAndStartUpGoesOn)
 {
     LogCapture log;
     GoogleSignIn::instance().failNextInitializeForTesting(QStringLiteral("no client"));
-    std::unique_ptr<MyApp> app(runTask(startApplication()));
+    StartedApp started;
+    MyApp* app = started.app.get();
     EXPECT_TRUE(log.contains(QStringLiteral("[GOOGLE_SIGN_IN] initialize failed: Exception: no client")));
     EXPECT_FALSE(log.contains(QStringLiteral("[GOOGLE_SIGN_IN] initialize success")));
     EXPECT_TRUE(app->window()->isVisible());

@@ -8,6 +8,7 @@
 #include "foundation/registry.h"
 #include "foundation/router/router_delegate.h"
 #include "lookups/api/lookups_api_service.h"
+#include "support/fixture_answers.h"
 #include "support/fixture_http_server.h"
 #include "support/recording_ui_bridge.h"
 #include "support/test_app.h"
@@ -35,6 +36,8 @@ struct ShellCase {
 // at the page's location.
 struct ShellWindow {
     FixtureHttpServer server;
+    // The sections build their own clients from the default base URL.
+    DefaultBaseUrlAt backEnd{server};
     RecordingUiBridge ui;
     DialogWindow window;
     RouterDelegate router;
@@ -160,6 +163,9 @@ TEST(Financials, NoLocationShowsTheLastHistoryEntryOrTheBankingTransactions)
 {
     PageContext none = PageFactory::contextFor("/agent/financials");
     none.location.clear();
+    FixtureHttpServer server;
+    server.setFallback([](const RecordedRequest&) { return FixtureResponse::json(200, QByteArray(R"({"data":[]})")); });
+    DefaultBaseUrlAt backEnd(server);
     {
         RouterDelegate router("/agent/financials/cash/3");
         RouterDelegate::setRoot(&router);
@@ -168,7 +174,9 @@ TEST(Financials, NoLocationShowsTheLastHistoryEntryOrTheBankingTransactions)
         EXPECT_EQ(page.index(), 2);
         RouterDelegate::setRoot(nullptr);
     }
-    FixtureHttpServer server;
+    // The cash section's loads (tenants, properties, the ledger) left while it lived: they
+    // are in before the test ends, not sent while the next one runs.
+    EXPECT_TRUE(server.waitForRequests(3));
     Registry::instance().put(new AgentBankingApiService(HttpHelper(server.baseUrl())));
     Registry::instance().put(new LookupsApiService(HttpHelper(server.baseUrl())));
     Registry::instance().lazyPut<BankingController>();

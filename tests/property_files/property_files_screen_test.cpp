@@ -1,6 +1,7 @@
 #include "app/feature_modules.h"
 #include "app/page_factory.h"
 #include "foundation/registry.h"
+#include "lookups/api/lookups_api_service.h"
 #include "properties/api/property_api_service.h"
 #include "properties/controllers/property_controller.h"
 #include "property_files/api/property_files_api_service.h"
@@ -8,6 +9,7 @@
 #include "property_files/screens/property_file_galleries.h"
 #include "property_files/screens/property_files_screen.h"
 #include "property_files/screens/upload_property_file_dialog.h"
+#include "support/fixture_answers.h"
 #include "support/fixture_http_server.h"
 #include "support/recording_ui_bridge.h"
 #include "support/test_app.h"
@@ -30,6 +32,7 @@
 namespace {
 
 const QString kList = "/api/agent/properties/files/get-property-files";
+const QString kLandlordPickList = "/api/agent/landlords";
 
 QJsonObject propertyRecord(qint64 id, const QString& name, const QJsonArray& units)
 {
@@ -51,6 +54,8 @@ struct ScreenFixture {
     {
         Registry::instance().put(new PropertyFilesApiService(HttpHelper(server.baseUrl())));
         Registry::instance().put(new PropertyApiService(HttpHelper(server.baseUrl())));
+        Registry::instance().put(new LookupsApiService(HttpHelper(server.baseUrl())));
+        fixture::answerLandlordPickList(server);
         Registry::instance().lazyPut<PropertyController>();
         properties = &Registry::instance().find<PropertyController>();
         server.on("GET", "/api/agent/properties", FixtureResponse::json(200, QJsonObject{{"success", true},
@@ -76,6 +81,16 @@ struct ScreenFixture {
             return FixtureResponse::json(200, QJsonObject{{"success", true}, {"data", files}});
         });
         window = std::make_unique<PageWindow>("/agent/properties/12/files", width, 900, true);
+        // The property filters' pick-list is asked for once, when the controller starts:
+        // it is in before a test counts what its page asks.
+        EXPECT_TRUE(spinUntil([&] { return server.requestCount() > pageRequestCount(); }));
+    }
+    int pageRequestCount() const
+    {
+        int n = 0;
+        for (const RecordedRequest& r : server.requests())
+            n += r.path != kLandlordPickList;
+        return n;
     }
     ~ScreenFixture()
     {
@@ -86,7 +101,7 @@ struct ScreenFixture {
     PropertyFilesScreen* open(std::optional<qint64> unit = std::nullopt, std::optional<QString> name = std::nullopt)
     {
         auto* page = window->put(new PropertyFilesScreen(12, name, unit));
-        EXPECT_TRUE(spinUntil([&] { return !page->controller()->isLoading() && server.requestCount() >= 2; }));
+        EXPECT_TRUE(spinUntil([&] { return !page->controller()->isLoading() && pageRequestCount() >= 2; }));
         return page;
     }
     QList<QByteArray> listQueries() const

@@ -1,6 +1,7 @@
 #include "app_version/controllers/app_version_controller.h"
 #include "shell/screens/side_bar.h"
 #include "shell_test_support.h"
+#include "support/fixture_answers.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -110,7 +111,11 @@ TEST(SideBar, CollapseAndExpandAnimateTheRail)
 {
     Shell shell;
     shell.signIn("agent_staff");
-    AppVersionController* version = Registry::instance().put(new AppVersionController());
+    fixture::answerAppVersion(shell.session.server);
+    auto* check = new AppVersionController();
+    check->setBaseUrlForTesting(shell.session.server.baseUrl());
+    AppVersionController* version = Registry::instance().put(check);
+    ASSERT_TRUE(spinUntil([&] { return !version->isLoading(); }));
     auto w = shelltest::window(1400);
     SideBar* bar = mount(w.get(), shell.nav);
     EXPECT_EQ(bar->width(), SideBar::kExpandedWidth);

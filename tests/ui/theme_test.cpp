@@ -8,6 +8,7 @@
 #include "foundation/registry.h"
 #include "foundation/router/router_delegate.h"
 #include "foundation/storage/local_store.h"
+#include "support/fixture_answers.h"
 #include "support/test_app.h"
 #include "ui/icons/icons.h"
 #include "ui/theme/app_colors.h"
@@ -160,6 +161,10 @@ TEST(AppRoot, SystemModeFollowsTheOperatingSystemsBrightness)
     bool osDark = false;
     ThemeController::setSystemProbeForTesting([&] { return osDark; });
     LocalStore::instance().setValue(kKey, 0);
+    // The whole application starts, its app-version check with it.
+    FixtureHttpServer server;
+    DefaultBaseUrlAt backEnd(server);
+    fixture::answerAppVersion(server);
     MyApp app;
     app.show();
     ThemeController* theme = app.themeController();

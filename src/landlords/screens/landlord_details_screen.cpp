@@ -407,6 +407,7 @@ QWidget* LandlordDetailsScreen::paymentDetailsCard(const Landlord& l)
     } else {
         auto* cards = new ListCardView();
         cards->setObjectName(QStringLiteral("paymentDetailsList"));
+        cards->setAccessibleName(QStringLiteral("Payment Details"));
         cards->setModel(model);
         cards->setMinimumHeight(std::min(900, int(details.size()) * 280));
         col->addWidget(cards);

@@ -2,43 +2,108 @@
 #include "app/my_app.h"
 #include "app/router_outlet.h"
 #include "e2e/e2e_app.h"
+#include "e2e/layout_faults.h"
 #include "foundation/http/http_helper.h"
+#include "foundation/registry.h"
 #include "foundation/router/route_table.h"
 #include "foundation/router/router_delegate.h"
+#include "guest/controllers/guest_listings_controller.h"
 #include "support/test_app.h"
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMap>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QTest>
 #include <gtest/gtest.h>
+#include <optional>
 #include <utility>
 
 using e2e::E2eApp;
 
 namespace {
 
+// Who walks the pages: a signed-in account, or a visitor without one.
+enum class Role { Agent, Landlord, Tenant, Guest };
+
+const char* roleName(Role role)
+{
+    switch (role) {
+    case Role::Agent:
+        return "agent";
+    case Role::Landlord:
+        return "landlord";
+    case Role::Tenant:
+        return "tenant";
+    case Role::Guest:
+        return "guest";
+    }
+    return "";
+}
+
+std::optional<e2e::DemoAccount> accountOf(Role role)
+{
+    switch (role) {
+    case Role::Agent:
+        return e2e::primaryAdmin();
+    case Role::Landlord:
+        return e2e::landlord();
+    case Role::Tenant:
+        return e2e::tenant();
+    case Role::Guest:
+        break;
+    }
+    return std::nullopt;
+}
+
+// The pages a role reaches: those under its own prefix and the shared ones
+// every signed-in user has; the guest's are the ones its binding opens.
+bool reaches(Role role, const RouteEntry& entry)
+{
+    const QString& p = entry.pattern;
+    if (role == Role::Guest)
+        return entry.guestBinding;
+    if (entry.guestBinding)
+        return false;
+    static const QStringList shared{QStringLiteral("/settings"), QStringLiteral("/settings/notifications"),
+                                    QStringLiteral("/profile"), QStringLiteral("/notifications")};
+    if (shared.contains(p))
+        return true;
+    switch (role) {
+    case Role::Agent:
+        return p.startsWith(QLatin1String("/agent")) || p == QLatin1String("/support");
+    case Role::Landlord:
+        return p.startsWith(QLatin1String("/landlord"));
+    case Role::Tenant:
+        return p.startsWith(QLatin1String("/tenant"));
+    case Role::Guest:
+        break;
+    }
+    return false;
+}
+
 // Every location of the route table whose page is built (ids read "1"), the
 // hosted routes of the hosts included.
-void addBuilt(const QList<RouteEntry>& entries, const FeatureModule& modules, QStringList& locations)
+void addBuilt(const QList<RouteEntry>& entries, const FeatureModule& modules, Role role, QStringList& locations)
 {
     for (const RouteEntry& entry : entries) {
-        if (entry.guestBinding)
-            continue;
-        if (modules.pageBuilder(entry.page)) {
+        if (modules.pageBuilder(entry.page) && reaches(role, entry)) {
             QString location = entry.pattern;
             location.replace(QRegularExpression(QStringLiteral(":[A-Za-z]+")), QStringLiteral("1"));
             locations << location;
         }
-        addBuilt(entry.children, modules, locations);
+        addBuilt(entry.children, modules, role, locations);
     }
 }
 
-QStringList builtLocations()
+QStringList builtLocations(Role role)
 {
     QStringList locations;
-    addBuilt(AppPages::routes().first().children, FeatureModules::collected(), locations);
+    addBuilt(AppPages::routes().first().children, FeatureModules::collected(), role, locations);
+    locations.removeDuplicates();
     return locations;
 }
 
@@ -95,20 +160,41 @@ RouterOutlet* shownOutlet(QWidget* window)
     return nullptr;
 }
 
-// Signs the administrator in with the window at `size` and runs `check` on
-// every built page, once its loads have answered.
-void tour(QSize size, const std::function<void(const QString&, QWidget* window, RouterOutlet*)>& check)
+bool continueAsGuest(QWidget* window)
+{
+    auto* button = window->findChild<QPushButton*>(QStringLiteral("continueAsGuestButton"));
+    if (!button || !button->isVisibleTo(window))
+        return false;
+    QTest::mouseClick(button, Qt::LeftButton);
+    return spinUntil([&] {
+        auto* c = Registry::instance().tryFind<GuestListingsController>();
+        return c && !c->isLoading() && shownOutlet(window);
+    }, 20000);
+}
+
+using PageCheck = std::function<void(const QString& location, QWidget* window, RouterOutlet*)>;
+
+// Opens the window at `size` as `role` (signed in, or as a guest) and runs
+// `check` on every page the role reaches, once its loads have answered.
+void tour(Role role, QSize size, const PageCheck& check)
 {
     E2eApp app;
     ASSERT_TRUE(app.startError().isEmpty()) << app.startError().toStdString();
-    ASSERT_EQ(app.openShell(e2e::primaryAdmin(), size), QString());
     QWidget* window = app.app().window();
+    if (const auto account = accountOf(role)) {
+        ASSERT_EQ(app.openShell(*account, size), QString());
+    } else {
+        window->resize(size);
+        ASSERT_TRUE(continueAsGuest(window)) << app.shownRoutes().toStdString();
+    }
     StrayWindows strays(window);
-    for (const QString& location : builtLocations()) {
+    const QStringList locations = builtLocations(role);
+    ASSERT_FALSE(locations.isEmpty());
+    for (const QString& location : locations) {
         app.app().router()->toNamed(location);
         // A page may take another location in its place (the bare financials route).
         ASSERT_TRUE(spinUntil([&] { return app.showsRoute(app.app().router()->currentLocation()); }))
-            << location.toStdString();
+            << location.toStdString() << " " << app.shownRoutes().toStdString();
         settle();
         RouterOutlet* outlet = shownOutlet(window);
         ASSERT_NE(outlet, nullptr) << location.toStdString();
@@ -118,28 +204,75 @@ void tour(QSize size, const std::function<void(const QString&, QWidget* window, 
     }
 }
 
-void windowKeepsItsSize(QSize size)
+struct TourCase {
+    Role role;
+    int width;
+};
+
+std::string caseName(const testing::TestParamInfo<TourCase>& info)
 {
-    tour(size, [size](const QString& location, QWidget* window, RouterOutlet* outlet) {
-        EXPECT_EQ(window->size(), size) << location.toStdString();
-        EXPECT_LE(window->minimumSizeHint().width(), size.width()) << location.toStdString();
-        EXPECT_LE(outlet->currentPage()->minimumSizeHint().width(), outlet->width()) << location.toStdString();
-    });
+    return std::string(roleName(info.param.role)) + "_" + std::to_string(info.param.width);
+}
+
+const std::vector<TourCase>& tourCases()
+{
+    static const std::vector<TourCase> cases = [] {
+        std::vector<TourCase> out;
+        for (Role role : {Role::Agent, Role::Landlord, Role::Tenant, Role::Guest})
+            for (int width : {1440, 1280, 900, 600, 480})
+                out.push_back({role, width});
+        return out;
+    }();
+    return cases;
+}
+
+class PageTour : public testing::TestWithParam<TourCase> {};
+
+// What is drawn over its siblings on purpose: a list's floating add button
+// lies over the rows (it keeps clear of the pager), and the bell's "+N" chip
+// reaches past the bell's corner.
+bool meantToOverlap(const QWidget* over, const QWidget*)
+{
+    static const QStringList floating{QStringLiteral("floatingPrimaryButton"), QStringLiteral("notificationRiseChip")};
+    return floating.contains(over->objectName());
 }
 
 } // namespace
 
-// No page widens the window, and each fits the room the shell gives it, on a
-// desktop window and on a window narrow enough for the tablet layouts.
-TEST(PageTourE2e, NoPageWidensTheDesktopWindow) { windowKeepsItsSize(QSize(1280, 800)); }
+// Every page of every role is whole at the desktop, tablet and phone widths:
+// it keeps the window's size, nothing of it reaches beyond its parent or lies
+// over a sibling, no chip or status is cut, no button is blank, nothing with
+// content has no height, and from 1280 px up nothing scrolls sideways.
+// Below 1280 px a table may scroll sideways inside its own frame: that is the
+// narrow form of a wide table, not a fault.
+TEST_P(PageTour, EveryPageIsWhole)
+{
+    const TourCase c = GetParam();
+    const QSize size(c.width, 800);
+    QMap<QString, QStringList> faults; // fault -> the locations showing it
+    tour(c.role, size, [&](const QString& location, QWidget* window, RouterOutlet* outlet) {
+        EXPECT_EQ(window->size(), size) << location.toStdString();
+        EXPECT_LE(outlet->currentPage()->minimumSizeHint().width(), outlet->width()) << location.toStdString();
+        LayoutRules rules;
+        rules.sideScrollIsFault = c.width >= 1280;
+        rules.overlapIntended = meantToOverlap;
+        for (const QString& f : layoutFaults(window, rules))
+            faults[f] << location;
+    });
+    QStringList lines;
+    for (auto it = faults.cbegin(); it != faults.cend(); ++it)
+        lines << it.value().first() + (it.value().size() > 1 ? QStringLiteral(" (+%1 more)").arg(it.value().size() - 1) : QString()) +
+                     QStringLiteral(": ") + it.key();
+    EXPECT_TRUE(lines.isEmpty()) << lines.size() << " faults:\n" << lines.join(QLatin1Char('\n')).toStdString();
+}
 
-TEST(PageTourE2e, NoPageWidensTheTabletWindow) { windowKeepsItsSize(QSize(900, 800)); }
+INSTANTIATE_TEST_SUITE_P(Widths, PageTour, testing::ValuesIn(tourCases()), caseName);
 
 // Every line edit and pick-list shown on a page is high enough for its text
 // and placeholder.
 TEST(PageTourE2e, FieldsShowTheirWholeText)
 {
-    tour(QSize(1280, 800), [](const QString& location, QWidget*, RouterOutlet* outlet) {
+    tour(Role::Agent, QSize(1280, 800), [](const QString& location, QWidget*, RouterOutlet* outlet) {
         QWidget* page = outlet->currentPage();
         for (QLineEdit* edit : page->findChildren<QLineEdit*>()) {
             if (!edit->isVisibleTo(page) || qobject_cast<QComboBox*>(edit->parentWidget()))

@@ -81,7 +81,9 @@ private:
     void visit(QWidget* w)
     {
         const QList<QWidget*> children = shownChildren(w);
-        if (!children.isEmpty() && (w->height() <= kSlack || w->width() <= kSlack))
+        // A block folded on purpose holds its rows at no height (a side bar branch).
+        const bool folded = w->maximumHeight() == 0 || w->maximumWidth() == 0;
+        if (!children.isEmpty() && !folded && (w->height() <= kSlack || w->width() <= kSlack))
             fault(w, QStringLiteral("has no room (%1) but holds %2").arg(rect(w->geometry()), nameOf(children.first())));
         if (!isScrolledViewport(w)) {
             const QRect inside = w->rect().adjusted(-kSlack, -kSlack, kSlack, kSlack);
@@ -93,14 +95,32 @@ private:
             for (int j = i + 1; j < children.size(); ++j) {
                 const QRect both = children[i]->geometry().intersected(children[j]->geometry());
                 if (_rules.overlapIntended &&
-                    (_rules.overlapIntended(children[i], children[j]) || _rules.overlapIntended(children[j], children[i])))
+                    (_rules.overlapIntended(children[i], children[j]) || _rules.overlapIntended(children[j], children[i]))) {
+                    // Meant to lie over the other, but never over its words (later siblings lie above).
+                    if (const QLabel* under = coveredLabel(children[i], children[j]->geometry()))
+                        fault(children[j], QStringLiteral("covers the text of %1: \"%2\"").arg(nameOf(under), under->text()));
                     continue;
+                }
                 if (both.width() > kSlack && both.height() > kSlack)
                     fault(children[i], QStringLiteral("overlaps %1 (%2)").arg(nameOf(children[j]), rect(both)));
             }
         checkOne(w);
         for (QWidget* c : children)
             visit(c);
+    }
+
+    // A showing label inside `lower` that `upper` (in the parent's coordinates) covers.
+    static const QLabel* coveredLabel(const QWidget* lower, const QRect& upper)
+    {
+        for (const QLabel* label : lower->findChildren<QLabel*>()) {
+            if (!label->isVisible() || label->text().isEmpty())
+                continue;
+            const QRect at(label->mapTo(lower->parentWidget(), QPoint(0, 0)), label->size());
+            const QRect both = at.intersected(upper);
+            if (both.width() > kSlack && both.height() > kSlack)
+                return label;
+        }
+        return nullptr;
     }
 
     void checkOne(QWidget* w)
@@ -122,7 +142,7 @@ private:
         if (auto* elided = qobject_cast<ElidedLabel*>(label); elided && elided->isElided() && looksLikeChip(label))
             fault(label, QStringLiteral("chip cut: \"%1\"").arg(elided->fullText()));
         const QString text = label->text();
-        if (looksRaw(text))
+        if (looksRaw(text) && !(_rules.rawIntended && _rules.rawIntended(label, -1)))
             fault(label, QStringLiteral("shows a raw value: \"%1\"").arg(text));
         if (text.isEmpty() || label->textFormat() == Qt::RichText ||
             (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text)))
@@ -154,7 +174,7 @@ private:
         auto* tool = qobject_cast<QToolButton*>(button);
         if (tool && tool->arrowType() != Qt::NoArrow)
             return;
-        if (looksRaw(button->text()))
+        if (looksRaw(button->text()) && !(_rules.rawIntended && _rules.rawIntended(button, -1)))
             fault(button, QStringLiteral("shows a raw value: \"%1\"").arg(button->text()));
         const char* cls = button->metaObject()->className();
         // Hand-drawn buttons paint their own face.
@@ -181,7 +201,7 @@ private:
             const int width = table->columnWidth(c);
             for (int r = 0; r < rows; ++r) {
                 const QModelIndex index = model->index(r, c);
-                if (looksRaw(index.data(Qt::DisplayRole).toString()))
+                if (looksRaw(index.data(Qt::DisplayRole).toString()) && !(_rules.rawIntended && _rules.rawIntended(table, c)))
                     fault(table, QStringLiteral("column %1 (%2) shows a raw value: \"%3\"")
                                      .arg(c)
                                      .arg(model->headerData(c, Qt::Horizontal).toString())
@@ -227,9 +247,10 @@ private:
 
 QString describeWidget(const QWidget* w, const QWidget* root)
 {
+    // The widget and its nearest named ancestors: enough to find it, short enough to read.
     QStringList path;
-    for (const QWidget* at = w; at && at != root; at = at->parentWidget())
-        if (at == w || !at->objectName().isEmpty())
+    for (const QWidget* at = w; at && at != root && path.size() < 4; at = at->parentWidget())
+        if (at == w || (!at->objectName().isEmpty() && !at->objectName().startsWith(QLatin1String("qt_"))))
             path.prepend(nameOf(at));
     return path.join(QStringLiteral(" > "));
 }

@@ -25,6 +25,8 @@ struct LayoutRules {
     std::function<bool(const QWidget* widget)> intended{};
     // Siblings meant to lie one over the other (a floating button over the rows).
     std::function<bool(const QWidget* a, const QWidget* b)> overlapIntended{};
+    // A value shown as it is stored on purpose (`column` -1 for a label or button).
+    std::function<bool(const QWidget* widget, int column)> rawIntended{};
 };
 
 QStringList layoutFaults(QWidget* root, const LayoutRules& rules = {});

@@ -53,7 +53,7 @@ QList<EntryModel::Column> entryColumns()
 QList<Entry> longEntries()
 {
     const QString longText = QStringLiteral("Quarterly service charge for the common areas, lifts and the borehole pump at Kilimani Heights");
-    return {{longText, QStringLiteral("PARTIALLY PAID"), QStringLiteral("KES 1,250,000.00")},
+    return {{longText, QStringLiteral("AWAITING LANDLORD APPROVAL"), QStringLiteral("KES 1,250,000.00")},
             {longText + longText, QStringLiteral("PAID"), QStringLiteral("KES 12.00")}};
 }
 
@@ -112,7 +112,7 @@ TEST(LayoutKit, SpreadColumnsMakeRoomForTheirChips)
     TableFixture f(760);
     f.table->setItemDelegateForColumn(1, new StatusChipDelegate(f.table));
     f.table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    f.window.resize(700, 400);
+    f.window.resize(600, 400);
     QCoreApplication::processEvents();
     EXPECT_GE(f.table->columnWidth(1), f.wanted(1, 0));
     EXPECT_EQ(f.table->horizontalScrollBar()->maximum(), 0);
@@ -123,7 +123,7 @@ TEST(LayoutKit, SpreadColumnsMakeRoomForTheirChips)
 
     TableFixture g(760);
     stretchColumns(g.table, {{3, 90}});
-    g.window.resize(720, 400);
+    g.window.resize(600, 400);
     QCoreApplication::processEvents();
     EXPECT_EQ(g.table->columnWidth(3), 90);
     EXPECT_GE(g.table->columnWidth(1), g.wanted(1, 0));

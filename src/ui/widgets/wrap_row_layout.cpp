@@ -159,47 +159,41 @@ int WrapRowLayout::arrange(const QRect& rect, bool apply) const
 
 namespace {
 
-// The wrapping row that holds what `box` held, in its order.
-WrapRowLayout* wrapOf(QHBoxLayout* box)
+// Moves what `box` holds into a wrapping row that then becomes the box's one
+// item. The box itself stays where it is: a page that adds to it later adds
+// beside the row, and nothing it holds changes its parent or its Tab order.
+void wrapInPlace(QHBoxLayout* box)
 {
+    if (box->count() == 1 && dynamic_cast<WrapRowLayout*>(box->itemAt(0)->layout()))
+        return;
     auto* row = new WrapRowLayout(nullptr, box->spacing() >= 0 ? box->spacing() : 8, 8);
-    row->setContentsMargins(box->contentsMargins());
     QList<std::pair<QLayoutItem*, int>> items;
     for (int i = 0; i < box->count(); ++i)
         items.append({box->itemAt(i), box->stretch(i)});
     while (box->count() > 0)
         box->takeAt(0);
     for (auto [item, stretch] : items) {
-        // A box's own spacing item has no use once rows wrap.
+        // A box's fixed spacing has no use once rows wrap; a stretch keeps pushing what follows.
         if (item->spacerItem() && !(item->expandingDirections() & Qt::Horizontal) && stretch == 0) {
             delete item;
             continue;
         }
         row->addItem(item, item->spacerItem() && stretch == 0 ? 1 : stretch);
     }
-    return row;
+    box->addLayout(row, 1);
 }
 
 void wrapNested(QLayout* layout)
 {
-    auto* box = qobject_cast<QBoxLayout*>(layout);
-    if (!box)
+    if (auto* h = qobject_cast<QHBoxLayout*>(layout)) {
+        wrapInPlace(h);
         return;
-    for (int i = 0; i < box->count(); ++i) {
-        QLayout* sub = box->itemAt(i)->layout();
-        if (auto* h = qobject_cast<QHBoxLayout*>(sub)) {
-            const int stretch = box->stretch(i);
-            const Qt::Alignment align = box->itemAt(i)->alignment();
-            box->takeAt(i); // the box's item of a nested layout is the layout itself
-            WrapRowLayout* row = wrapOf(h);
-            delete h;
-            box->insertLayout(i, row, stretch);
-            if (align)
-                box->setAlignment(row, align);
-        } else if (sub) {
-            wrapNested(sub);
-        }
     }
+    if (dynamic_cast<WrapRowLayout*>(layout))
+        return;
+    for (int i = 0; i < layout->count(); ++i)
+        if (QLayout* sub = layout->itemAt(i)->layout())
+            wrapNested(sub);
 }
 
 bool isPlainContainer(const QWidget* w) { return qstrcmp(w->metaObject()->className(), "QWidget") == 0; }
@@ -208,13 +202,8 @@ bool isPlainContainer(const QWidget* w) { return qstrcmp(w->metaObject()->classN
 
 void WrapRowLayout::wrapRowsOf(QWidget* container)
 {
-    if (auto* box = qobject_cast<QHBoxLayout*>(container->layout())) {
-        WrapRowLayout* row = wrapOf(box);
-        delete box;
-        container->setLayout(row);
-    } else if (container->layout()) {
+    if (container->layout())
         wrapNested(container->layout());
-    }
     for (QObject* o : container->children())
         if (auto* child = qobject_cast<QWidget*>(o); child && !child->isWindow() && isPlainContainer(child))
             wrapRowsOf(child);

@@ -28,9 +28,8 @@ public:
     void setGeometry(const QRect& rect) override;
 
     // Makes every horizontal box laid on `container` or on the plain
-    // containers inside it (not inside composite controls) a wrapping row,
-    // the items, their stretch and alignment kept, and the rows nested in
-    // their boxes too.
+    // containers inside it (not inside composite controls), nested boxes
+    // too, hold its items in a wrapping row, their order and stretch kept.
     static void wrapRowsOf(QWidget* container);
 
 private:

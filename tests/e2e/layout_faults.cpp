@@ -2,6 +2,7 @@
 
 #include "ui/list/column_table_model.h"
 #include "ui/widgets/elided_label.h"
+#include "ui/widgets/plain_label.h"
 
 #include <QAbstractItemDelegate>
 #include <QAbstractScrollArea>
@@ -82,7 +83,8 @@ private:
     {
         const QList<QWidget*> children = shownChildren(w);
         // A block folded on purpose holds its rows at no height (a side bar branch).
-        const bool folded = w->maximumHeight() == 0 || w->maximumWidth() == 0;
+        const bool folded = w->maximumHeight() == 0 || w->maximumWidth() == 0 ||
+                            w->objectName().startsWith(QLatin1String("qt_scrollarea_")); // a scroll bar's empty frame
         if (!children.isEmpty() && !folded && (w->height() <= kSlack || w->width() <= kSlack))
             fault(w, QStringLiteral("has no room (%1) but holds %2").arg(rect(w->geometry()), nameOf(children.first())));
         if (!isScrolledViewport(w)) {
@@ -96,9 +98,11 @@ private:
                 const QRect both = children[i]->geometry().intersected(children[j]->geometry());
                 if (_rules.overlapIntended &&
                     (_rules.overlapIntended(children[i], children[j]) || _rules.overlapIntended(children[j], children[i]))) {
-                    // Meant to lie over the other, but never over its words (later siblings lie above).
-                    if (const QLabel* under = coveredLabel(children[i], children[j]->geometry()))
-                        fault(children[j], QStringLiteral("covers the text of %1: \"%2\"").arg(nameOf(under), under->text()));
+                    // Meant to lie over the other (later siblings lie above), but never over
+                    // its buttons, nor over its words unless it floats over scrolling rows.
+                    const bool floats = _rules.floatsOverRows && _rules.floatsOverRows(children[j]);
+                    if (const QWidget* under = covered(children[i], children[j]->geometry(), !floats))
+                        fault(children[j], QStringLiteral("covers %1").arg(describeWidget(under, children[i])));
                     continue;
                 }
                 if (both.width() > kSlack && both.height() > kSlack)
@@ -109,16 +113,19 @@ private:
             visit(c);
     }
 
-    // A showing label inside `lower` that `upper` (in the parent's coordinates) covers.
-    static const QLabel* coveredLabel(const QWidget* lower, const QRect& upper)
+    // A showing button (and with `words` a label with text) inside `lower`
+    // that `upper`, in the parent's coordinates, covers.
+    static const QWidget* covered(const QWidget* lower, const QRect& upper, bool words)
     {
-        for (const QLabel* label : lower->findChildren<QLabel*>()) {
-            if (!label->isVisible() || label->text().isEmpty())
+        for (const QWidget* w : lower->findChildren<QWidget*>()) {
+            const auto* label = qobject_cast<const QLabel*>(w);
+            const bool counts = qobject_cast<const QAbstractButton*>(w) || (words && label && !label->text().isEmpty());
+            if (!counts || !w->isVisible())
                 continue;
-            const QRect at(label->mapTo(lower->parentWidget(), QPoint(0, 0)), label->size());
+            const QRect at(w->mapTo(lower->parentWidget(), QPoint(0, 0)), w->size());
             const QRect both = at.intersected(upper);
             if (both.width() > kSlack && both.height() > kSlack)
-                return label;
+                return w;
         }
         return nullptr;
     }
@@ -139,11 +146,22 @@ private:
 
     void checkLabel(QLabel* label)
     {
+        if (looksRaw(label->text()) && !(_rules.rawIntended && _rules.rawIntended(label, -1)))
+            fault(label, QStringLiteral("shows a raw value: \"%1\"").arg(label->text()));
         if (auto* elided = qobject_cast<ElidedLabel*>(label); elided && elided->isElided() && looksLikeChip(label))
             fault(label, QStringLiteral("chip cut: \"%1\"").arg(elided->fullText()));
+        // A text that may be squeezed ends in an ellipsis and shows whole on hover
+        // (a chip may not); a figure that shrinks to fit is cut only below its smallest type.
+        if (auto* plain = qobject_cast<PlainLabel*>(label); plain && !plain->wordWrap() && !plain->text().contains('\n')) {
+            if (plain->isElidedNow() && looksLikeChip(label))
+                fault(label, QStringLiteral("chip cut: \"%1\"").arg(label->text()));
+            if (plain->elidesWhenSqueezed() || plain->shownFont() != plain->font()) {
+                if (plain->isCut())
+                    fault(label, QStringLiteral("text cut: \"%1\"").arg(label->text()));
+                return;
+            }
+        }
         const QString text = label->text();
-        if (looksRaw(text) && !(_rules.rawIntended && _rules.rawIntended(label, -1)))
-            fault(label, QStringLiteral("shows a raw value: \"%1\"").arg(text));
         if (text.isEmpty() || label->textFormat() == Qt::RichText ||
             (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text)))
             return;
@@ -179,7 +197,12 @@ private:
         const char* cls = button->metaObject()->className();
         // Hand-drawn buttons paint their own face.
         const bool stockFace = qstrcmp(cls, "QPushButton") == 0 || qstrcmp(cls, "QToolButton") == 0;
-        if (stockFace && button->text().trimmed().isEmpty() && button->icon().isNull())
+        // A button made a card of other widgets shows what they show.
+        bool holds = false;
+        for (QObject* o : button->children())
+            if (auto* c = qobject_cast<QWidget*>(o); c && c->isVisible())
+                holds = true;
+        if (stockFace && !holds && button->text().trimmed().isEmpty() && button->icon().isNull())
             fault(button, QStringLiteral("is blank (no text, no icon)"));
     }
 

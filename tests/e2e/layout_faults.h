@@ -25,6 +25,9 @@ struct LayoutRules {
     std::function<bool(const QWidget* widget)> intended{};
     // Siblings meant to lie one over the other (a floating button over the rows).
     std::function<bool(const QWidget* a, const QWidget* b)> overlapIntended{};
+    // Of those, one that floats over scrolling rows (a floating add button): it
+    // may lie over their words, never over a button.
+    std::function<bool(const QWidget* widget)> floatsOverRows{};
     // A value shown as it is stored on purpose (`column` -1 for a label or button).
     std::function<bool(const QWidget* widget, int column)> rawIntended{};
 };

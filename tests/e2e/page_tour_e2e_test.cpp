@@ -1,14 +1,20 @@
 #include "app/feature_modules.h"
+#include "billing/api/agent_billing_api_service.h"
+#include "billing/controllers/billing_controller.h"
 #include "app/my_app.h"
 #include "app/router_outlet.h"
 #include "e2e/e2e_app.h"
 #include "e2e/layout_faults.h"
+#include "financials/controllers/unpaid_bills.h"
+#include "financials/screens/reconciled_payments_tab.h"
+#include "financials/screens/record_tenant_payment_dialog.h"
 #include "foundation/http/http_helper.h"
 #include "foundation/registry.h"
 #include "foundation/router/route_table.h"
 #include "foundation/router/router_delegate.h"
 #include "guest/controllers/guest_listings_controller.h"
 #include "support/test_app.h"
+#include "ui/list/list_page_scaffold.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -18,6 +24,9 @@
 #include <QNetworkReply>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <optional>
@@ -203,12 +212,18 @@ void tour(Role role, QSize size, const PageCheck& check)
     ASSERT_FALSE(locations.isEmpty());
     for (const QString& location : locations) {
         app.app().router()->toNamed(location);
-        // A page may take another location in its place (the bare financials route).
-        ASSERT_TRUE(spinUntil([&] { return app.showsRoute(app.app().router()->currentLocation()); }))
-            << location.toStdString() << " " << app.shownRoutes().toStdString();
+        // A page may take another location in its place (the bare financials
+        // route); a guest page may stand in place of the shell (unsubscribing).
+        const bool outside = role == Role::Guest && location == QLatin1String("/unsubscribe");
+        ASSERT_TRUE(spinUntil([&] {
+            return outside ? app.app().router()->currentLocation() == location
+                           : app.showsRoute(app.app().router()->currentLocation());
+        })) << location.toStdString() << " " << app.shownRoutes().toStdString();
         settle(window);
         RouterOutlet* outlet = shownOutlet(window);
-        ASSERT_NE(outlet, nullptr) << location.toStdString();
+        if (!outside) {
+            ASSERT_NE(outlet, nullptr) << location.toStdString();
+        }
         check(location, window, outlet);
         const QStringList shown = strays.take();
         EXPECT_TRUE(shown.isEmpty()) << location.toStdString() << ": " << shown.join(QStringLiteral(", ")).toStdString();
@@ -243,25 +258,67 @@ class PageTour : public testing::TestWithParam<TourCase> {};
 // list's floating add button and the chats' new-chat button lie over the
 // rows (clear of the pager), and the bell's "+N" chip reaches past the
 // bell's corner.
-bool meantToOverlap(const QWidget* over, const QWidget* under)
+bool floatsOverRows(const QWidget* w)
 {
-    static const QStringList floating{QStringLiteral("floatingPrimaryButton"), QStringLiteral("notificationRiseChip"),
-                                      QStringLiteral("chatNewButton")};
-    // The landlord's stat cards sit on the hero banner's lower edge (below its words).
-    if (over->objectName() == QLatin1String("statRow") && under->objectName() == QLatin1String("heroBanner"))
-        return true;
-    return floating.contains(over->objectName());
+    static const QStringList floating{QStringLiteral("floatingPrimaryButton"), QStringLiteral("chatNewButton"),
+                                      QStringLiteral("uploadFileButton"), QStringLiteral("bankingAddButton")};
+    return floating.contains(w->objectName()) || w->objectName().endsWith(QLatin1String("Fab"));
 }
 
-// The inbox's TYPE column shows each notification's event type as sent; the
-// settings headings "app_settings" and "notifications" have no entry in the
-// translation tables and show their keys.
+bool meantToOverlap(const QWidget* over, const QWidget* under)
+{
+    // The dashboards' stat cards sit on the hero banner's lower edge (below its words).
+    static const QStringList onBanner{QStringLiteral("statRow"), QStringLiteral("statStrip"), QStringLiteral("statsCards")};
+    if (onBanner.contains(over->objectName()) && under->objectName() == QLatin1String("heroBanner"))
+        return true;
+    // A tab strip's fade at its end hints at more tabs; a gallery tile's "+N" lies over its picture.
+    // The camera button on the profile picture's corner and the view badge on a document's thumbnail.
+    static const QStringList marks{QStringLiteral("tabStripHint"), QStringLiteral("galleryOverlay"),
+                                   QStringLiteral("pictureMenuButton"), QStringLiteral("thumbnailViewBadge")};
+    if (marks.contains(over->objectName()))
+        return true;
+    // A header's picture and its shade lie under its title and buttons; the
+    // guest's listing scrolls under its header; the keyboard's focus ring
+    // is drawn around what has focus.
+    static const QStringList backdrops{QStringLiteral("headerPicture"), QStringLiteral("headerShade")};
+    if (backdrops.contains(under->objectName()) || over->objectName() == QLatin1String("detailsHeader") ||
+        over->objectName() == QLatin1String("focusRing"))
+        return true;
+    return floatsOverRows(over) || over->objectName() == QLatin1String("notificationRiseChip");
+}
+
+bool insideA(const QWidget* w, const char* className)
+{
+    for (const QWidget* at = w; at; at = at->parentWidget())
+        if (at->inherits(className))
+            return true;
+    return false;
+}
+
+// Values shown as stored where the pages say so: the inbox's TYPE is each
+// notification's event type as sent, the bills' TYPE the bill type upper-cased
+// as received, a landlord's property type is capitalised as stored, a
+// maintenance request's "Requested By" as stored, and the keys no translation
+// table holds ("app_settings", "notifications", "min_rating") show themselves.
 bool meantRaw(const QWidget* widget, int column)
 {
-    if (widget->objectName() == QLatin1String("notificationsTable") && column == 0)
-        return true;
+    if (column >= 0) {
+        const QString name = widget->objectName();
+        if (name == QLatin1String("notificationsTable") && column == 0)
+            return true;
+        if (name == QLatin1String("propertiesTable") && insideA(widget, "LandlordDetailsScreen") && column == 2)
+            return true;
+        const auto* table = qobject_cast<const QTableView*>(widget);
+        return table && insideA(widget, "BillingScreen") &&
+               table->model()->headerData(column, Qt::Horizontal).toString() == QLatin1String("TYPE");
+    }
     const auto* label = qobject_cast<const QLabel*>(widget);
-    return label && (label->text() == QLatin1String("app_settings") || label->text() == QLatin1String("notifications"));
+    if (!label)
+        return false;
+    static const QStringList keys{QStringLiteral("app_settings"), QStringLiteral("notifications"), QStringLiteral("min_rating")};
+    if (keys.contains(label->text()))
+        return true;
+    return label->objectName() == QLatin1String("infoValue") && label->accessibleName() == QLatin1String("Requested By");
 }
 
 } // namespace
@@ -279,10 +336,14 @@ TEST_P(PageTour, EveryPageIsWhole)
     QMap<QString, QStringList> faults; // fault -> the locations showing it
     tour(c.role, size, [&](const QString& location, QWidget* window, RouterOutlet* outlet) {
         EXPECT_EQ(window->size(), size) << location.toStdString();
-        EXPECT_LE(outlet->currentPage()->minimumSizeHint().width(), outlet->width()) << location.toStdString();
+        if (outlet) {
+            EXPECT_LE(outlet->currentPage()->minimumSizeHint().width(), outlet->width())
+                << location.toStdString() << " is wider than the room beside the side bar";
+        }
         LayoutRules rules;
         rules.sideScrollIsFault = c.width >= 1280;
         rules.overlapIntended = meantToOverlap;
+        rules.floatsOverRows = floatsOverRows;
         rules.rawIntended = meantRaw;
         for (const QString& f : layoutFaults(window, rules))
             faults[f] << location;
@@ -301,6 +362,7 @@ INSTANTIATE_TEST_SUITE_P(Widths, PageTour, testing::ValuesIn(tourCases()), caseN
 TEST(PageTourE2e, FieldsShowTheirWholeText)
 {
     tour(Role::Agent, QSize(1280, 800), [](const QString& location, QWidget*, RouterOutlet* outlet) {
+        ASSERT_NE(outlet, nullptr) << location.toStdString();
         QWidget* page = outlet->currentPage();
         for (QLineEdit* edit : page->findChildren<QLineEdit*>()) {
             if (!edit->isVisibleTo(page) || qobject_cast<QComboBox*>(edit->parentWidget()))
@@ -317,4 +379,52 @@ TEST(PageTourE2e, FieldsShowTheirWholeText)
                 << box->placeholderText().toStdString();
         }
     });
+}
+
+// The record tenant payment dialog, the agent's busiest form, is whole at
+// the desktop and tablet widths once a tenant is chosen: it grows with the
+// fields that choice shows, up to the window, and none of them lies in a
+// scroll area smaller than itself.
+TEST(PageTourE2e, RecordTenantPaymentDialogIsWholeOnceATenantIsChosen)
+{
+    for (const int width : {1280, 900}) {
+        SCOPED_TRACE(width);
+        E2eApp app;
+        ASSERT_TRUE(app.startError().isEmpty()) << app.startError().toStdString();
+        ASSERT_EQ(app.openShell(e2e::primaryAdmin(), QSize(width, 900)), QString());
+        QWidget* window = app.app().window();
+        app.app().router()->toNamed(QStringLiteral("/agent/financials/tenant-payments"));
+        ReconciledPaymentsTab* tab = nullptr;
+        ASSERT_TRUE(spinUntil([&] {
+            tab = e2e::shownPage<ReconciledPaymentsTab>(window);
+            return tab && tab->controller() && !tab->controller()->payments()->state()->isLoading();
+        }, 15000)) << app.shownErrors().toStdString();
+        auto& billing = Registry::instance().find<AgentBillingApiService>();
+        BillFilters filters;
+        filters.search = QStringLiteral("Grace Achieng");
+        const BillListResponse found = runTask(billing.getBills(1, 20, filters));
+        ASSERT_TRUE(found.data && found.data->data && !found.data->data->isEmpty());
+        const std::optional<qint64> tenantId = found.data->data->first().tenantId;
+        ASSERT_TRUE(tenantId);
+
+        tab->scaffold()->primaryButton()->click();
+        RecordTenantPaymentDialog* dialog = nullptr;
+        ASSERT_TRUE(spinUntil([&] { return (dialog = window->findChild<RecordTenantPaymentDialog*>()) != nullptr; }));
+        const int before = dialog->height();
+        dialog->chooseTenant(*tenantId, QStringLiteral("Grace Achieng"));
+        ASSERT_TRUE(spinUntil([&] { return dialog->unpaidBills()->hasLoaded(); }, 10000)) << app.shownErrors().toStdString();
+        settle(window);
+        EXPECT_GT(dialog->height(), before) << "the dialog grows with the fields a tenant shows";
+        EXPECT_LE(dialog->height(), window->height());
+        auto* body = dialog->findChild<QScrollArea*>();
+        ASSERT_NE(body, nullptr);
+        if (dialog->height() < window->height() - 48) {
+            EXPECT_EQ(body->verticalScrollBar()->maximum(), 0) << "a dialog with room left scrolls nothing";
+        }
+        LayoutRules rules;
+        rules.overlapIntended = meantToOverlap;
+        rules.floatsOverRows = floatsOverRows;
+        const QStringList faults = layoutFaults(dialog, rules);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    }
 }

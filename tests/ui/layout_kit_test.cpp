@@ -7,6 +7,7 @@
 #include "ui/list/list_page_scaffold.h"
 #include "ui/list/list_views.h"
 #include "ui/list/status_chip_delegate.h"
+#include "ui/widgets/plain_label.h"
 #include "ui/widgets/ui_kit.h"
 #include "ui/widgets/wrap_row_layout.h"
 
@@ -284,4 +285,40 @@ TEST(LayoutKit, FormDialogSizesToItsFieldsUpToTheWindow)
     ASSERT_TRUE(spinUntil([&] { return dialog->height() <= 360; })) << dialog->height();
     EXPECT_GT(area->verticalScrollBar()->maximum(), 0);
     dialog->close();
+}
+
+// A one-line text a layout may squeeze ends in an ellipsis instead of a
+// letter cut in half; a figure that must read whole takes a smaller type;
+// neither reaches beyond its card, and the tour's check sees neither as cut.
+TEST(LayoutKit, SqueezedLabelsElideOrShrinkInsteadOfBeingCut)
+{
+    QWidget card;
+    card.resize(160, 120);
+    auto* column = new QVBoxLayout(&card);
+    PlainLabel* address = PlainLabel::make(QStringLiteral("Kilimani Business Centre, Argwings Kodhek Road, Nairobi"), 15, 500, Qt::black,
+                                           QStringLiteral("row:Agent Address"));
+    address->elidedWhenSqueezed();
+    PlainLabel* amount = PlainLabel::make(QStringLiteral("KSh 1,250,000"), 22, 700, Qt::black, QStringLiteral("kpiValue"));
+    amount->shrinksToFit(11);
+    column->addWidget(address);
+    column->addWidget(amount);
+    card.show();
+    QCoreApplication::processEvents();
+    EXPECT_LE(address->width(), card.width());
+    EXPECT_TRUE(address->isElidedNow());
+    EXPECT_FALSE(address->isCut());
+    EXPECT_LE(amount->width(), card.width());
+    EXPECT_LT(amount->shownFont().pixelSize(), 22);
+    EXPECT_FALSE(amount->isCut());
+    EXPECT_FALSE(amount->isElidedNow()) << "a figure is never elided";
+    EXPECT_TRUE(layoutFaults(&card).isEmpty()) << layoutFaults(&card).join('\n').toStdString();
+
+    // A plain label squeezed the same way is cut, and the check says so.
+    auto* plain = PlainLabel::make(QStringLiteral("Kilimani Business Centre, Argwings Kodhek Road"), QStringLiteral("plain"));
+    plain->setMinimumWidth(0);
+    plain->setMaximumWidth(120);
+    column->addWidget(plain);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(plain->isCut());
+    EXPECT_FALSE(layoutFaults(&card).filter(QStringLiteral("plain")).isEmpty());
 }

@@ -122,6 +122,8 @@ void infoRow(QVBoxLayout* rows, const QString& label, const QString& value)
     auto* v = PlainLabel::make(value, 13, QFont::Bold, ThemeController::current().textPrimary, QStringLiteral("infoValue"));
     v->setAccessibleName(label);
     v->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // One line, cut with an ellipsis; the whole value shows on hover.
+    v->elidedWhenSqueezed();
     line->addWidget(l);
     line->addWidget(v, 1);
     rows->addLayout(line);
@@ -234,6 +236,9 @@ QWidget* documentGridCell(const QJsonObject& d, QWidget* context)
     foot->addWidget(preview);
     text->addLayout(foot);
     column->addLayout(text, 1);
+    // A button's own size hint is its text's: the cell is as high as what it holds.
+    cell->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    cell->setMinimumHeight(std::max(200, column->sizeHint().height()));
     for (QWidget* w : cell->findChildren<QWidget*>())
         if (w != preview)
             w->setAttribute(Qt::WA_TransparentForMouseEvents);

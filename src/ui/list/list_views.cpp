@@ -426,19 +426,19 @@ void ListTableView::fitColumns()
             _fill = true;
         }
         const QModelIndex first = m->index(0, c);
-        const int given = first.isValid() ? first.data(Qt::SizeHintRole).toSize().width() : 0;
-        if (header->sectionResizeMode(c) != QHeaderView::Interactive || given > 0) {
+        if (header->sectionResizeMode(c) != QHeaderView::Interactive) {
             fixed[c] = true;
-            natural[c] = given > 0 && header->sectionResizeMode(c) == QHeaderView::Interactive ? given : columnWidth(c);
-            floor[c] = natural[c];
+            natural[c] = floor[c] = columnWidth(c);
             total += natural[c];
             continue;
         }
+        // A width the column gives is where it starts; a status or figure still gets its whole content.
+        const int given = first.isValid() ? first.data(Qt::SizeHintRole).toSize().width() : 0;
         const int content = std::max(sizeHintForColumn(c), header->sectionSizeHint(c));
-        natural[c] = content;
         const bool whole = (first.isValid() && keepsContentWhole(this, first)) || content <= kShortColumn;
-        floor[c] = whole ? content : std::min(content, std::max(kTextFloor, header->sectionSizeHint(c)));
-        grows[c] = !(first.isValid() && first.data(ColumnModelBase::ActionsCellRole).toBool());
+        natural[c] = given > 0 ? (whole ? std::max(given, content) : given) : content;
+        floor[c] = whole ? natural[c] : std::min(natural[c], std::max(kTextFloor, header->sectionSizeHint(c)));
+        grows[c] = given == 0 && !(first.isValid() && first.data(ColumnModelBase::ActionsCellRole).toBool());
         total += content;
     }
     const int room = viewport()->width();

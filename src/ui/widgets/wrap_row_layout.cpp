@@ -196,7 +196,15 @@ void wrapNested(QLayout* layout)
             wrapNested(sub);
 }
 
-bool isPlainContainer(const QWidget* w) { return qstrcmp(w->metaObject()->className(), "QWidget") == 0; }
+// Containers only: a control of its own (a date range, a search field) keeps its inner row.
+bool isPlainContainer(const QWidget* w)
+{
+    const char* name = w->metaObject()->className();
+    for (const char* plain : {"QWidget", "QFrame", "QStackedWidget", "CurrentPageStack"})
+        if (qstrcmp(name, plain) == 0)
+            return true;
+    return false;
+}
 
 } // namespace
 

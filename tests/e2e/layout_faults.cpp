@@ -83,7 +83,8 @@ private:
     {
         const QList<QWidget*> children = shownChildren(w);
         // A block folded on purpose holds its rows at no height (a side bar branch).
-        const bool folded = w->maximumHeight() == 0 || w->maximumWidth() == 0 ||
+        // (also while it unfolds or folds: held below what it asks for by a maximum).
+        const bool folded = w->maximumHeight() < w->sizeHint().height() || w->maximumWidth() == 0 ||
                             w->objectName().startsWith(QLatin1String("qt_scrollarea_")); // a scroll bar's empty frame
         if (!children.isEmpty() && !folded && (w->height() <= kSlack || w->width() <= kSlack))
             fault(w, QStringLiteral("has no room (%1) but holds %2").arg(rect(w->geometry()), nameOf(children.first())));

@@ -462,7 +462,7 @@ QWidget* AgentDashboard::buildHero()
     text->setContentsMargins(24, 24, 24, 24);
     auto* auth = Registry::instance().tryFind<AuthController>();
     const std::optional<User> user = auth ? auth->currentUser() : std::nullopt;
-    text->addWidget(PlainLabel::make(greeting(user), mobile ? 22 : 28, 700, Qt::white, QStringLiteral("greeting")));
+    text->addWidget(PlainLabel::make(greeting(user), mobile ? 22 : 28, 700, Qt::white, QStringLiteral("greeting"))->elidedWhenSqueezed());
     text->addWidget(PlainLabel::make(QStringLiteral("Here is your property summary for today."), 14, 400,
                                      QColor(255, 255, 255, 220), QStringLiteral("heroSubtitle")));
     text->addStretch(1);

@@ -348,6 +348,12 @@ void keepAspect(QWidget* tile)
 }
 }
 
+int PropertyFileCard::heightForWidth(int width) const
+{
+    const int held = layout() ? layout()->sizeHint().height() : 0;
+    return std::max(int(width / _aspect), held);
+}
+
 void PropertyFileCard::resizeEvent(QResizeEvent* event)
 {
     QAbstractButton::resizeEvent(event);

@@ -177,6 +177,7 @@ ListPageScaffold::ListPageScaffold(Options options, ColumnModelBase* model, Page
     title->setObjectName(QStringLiteral("listTitle"));
     _title = title;
     title->styled(20, 700, theme.textPrimary);
+    title->elidedWhenSqueezed();
     header->addWidget(title, 1);
     if (_options.refresh) {
         auto* b = headerIcon(QStringLiteral("refreshButton"), QStringLiteral("refresh"), QStringLiteral("refresh"),
@@ -501,7 +502,9 @@ PlainLabel* ListPageScaffold::setCountedTitle(const QString& title, int pixels, 
                                           const QString& countName, int spacing)
 {
     PlainLabel* count = PlainLabel::make(QString(), 13, 400, Material::grey600, countName);
-    setTitleOverCount(PlainLabel::make(title, pixels, 700, ThemeController::current().textPrimary, titleName), count, spacing);
+    // A long title on a narrow window ends in an ellipsis rather than a cut letter.
+    setTitleOverCount(PlainLabel::make(title, pixels, 700, ThemeController::current().textPrimary, titleName)->elidedWhenSqueezed(),
+                      count, spacing);
     return count;
 }
 

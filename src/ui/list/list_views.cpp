@@ -409,8 +409,8 @@ void ListTableView::fitColumns()
     if (!m || _shareReserve >= 0 || _fitting)
         return;
     // Up to this wide a column counts as short (a date, a code) and stays whole.
-    constexpr int kShortColumn = 140;
-    constexpr int kTextFloor = 96;
+    constexpr int kShortColumn = 110;
+    constexpr int kTextFloor = 72;
     _fitting = true;
     QHeaderView* header = horizontalHeader();
     const int n = m->columnCount();
@@ -434,10 +434,15 @@ void ListTableView::fitColumns()
         }
         // A width the column gives is where it starts; a status or figure still gets its whole content.
         const int given = first.isValid() ? first.data(Qt::SizeHintRole).toSize().width() : 0;
-        const int content = std::max(sizeHintForColumn(c), header->sectionSizeHint(c));
+        const int cells = sizeHintForColumn(c);
+        const int heading = header->sectionSizeHint(c);
+        const int content = std::max(cells, heading);
         const bool whole = (first.isValid() && keepsContentWhole(this, first)) || content <= kShortColumn;
         natural[c] = given > 0 ? (whole ? std::max(given, content) : given) : content;
-        floor[c] = whole ? natural[c] : std::min(natural[c], std::max(kTextFloor, header->sectionSizeHint(c)));
+        // What a column keeps when room is short: a whole column its cells (its
+        // heading may lose a little of its end), a text column a few words.
+        floor[c] = whole ? std::min(natural[c], std::max(cells, std::min(heading, cells + 8)))
+                         : std::min(natural[c], kTextFloor);
         grows[c] = given == 0 && !(first.isValid() && first.data(ColumnModelBase::ActionsCellRole).toBool());
         total += content;
     }

@@ -396,7 +396,7 @@ TEST_F(AgentDashboardTest, RevenueChipsWrapRatherThanSqueeze)
     EXPECT_TRUE(wrapped); // a card too narrow for one row of three
 }
 
-TEST_F(AgentDashboardTest, DesktopTablesKeepTheirColumnsAndScrollSideways)
+TEST_F(AgentDashboardTest, DesktopTablesFitTheirCardsAndKeepShortColumnsWhole)
 {
     server.on("GET", kPath, FixtureResponse::json(200, fullDashboard()));
     for (const int width : {1100, 1280, 1920}) {
@@ -420,12 +420,20 @@ TEST_F(AgentDashboardTest, DesktopTablesKeepTheirColumnsAndScrollSideways)
         auto* properties = page->findChild<ListTableView*>("topPropertiesTable");
         EXPECT_EQ(properties->horizontalScrollBar()->maximum(), 0);
         EXPECT_EQ(properties->columnWidth(0) + properties->columnWidth(1), properties->viewport()->width());
-        // The description column keeps its width on the narrow activities card.
+        // On the narrow activities card the description gives way (elided, whole in its
+        // tooltip) while the short columns keep their words whole: the row fits, nothing
+        // scrolls sideways, and the description still shows a readable share.
         auto* activities = page->findChild<ListTableView*>("activitiesTable");
-        EXPECT_EQ(activities->columnWidth(0), 240);
+        int activityColumns = 0;
+        for (int c = 0; c < activities->model()->columnCount(); ++c)
+            activityColumns += activities->columnWidth(c);
+        EXPECT_EQ(activityColumns, activities->viewport()->width());
+        EXPECT_EQ(activities->horizontalScrollBar()->maximum(), 0);
+        EXPECT_GE(activities->columnWidth(0), 72);
+        const QAbstractItemView* view = activities; // the content width of a column
+        EXPECT_LE(activities->columnWidth(0), std::max(240, view->sizeHintForColumn(0)));
+        for (int c = 1; c < activities->model()->columnCount(); ++c)
+            EXPECT_GE(activities->columnWidth(c), view->sizeHintForColumn(c)) << c;
         EXPECT_GT(activities->columnWidth(2), 40);
-        if (width == 1100) {
-            EXPECT_GT(activities->horizontalScrollBar()->maximum(), 0); // a third of the row is too narrow
-        }
     }
 }

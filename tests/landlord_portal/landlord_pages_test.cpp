@@ -99,7 +99,16 @@ TEST(LandlordDashboard, TheArrangementFollowsTheWidth)
         EXPECT_EQ(shownCount(d.page, "statRow"), strip ? 0 : 1) << width;
         auto* banner = d.page->findChild<QWidget*>("heroBanner");
         ASSERT_NE(banner, nullptr);
-        EXPECT_EQ(banner->height(), width < 600 ? 180 : 198) << width;
+        // The banner keeps its usual height and grows only when its sentence wraps;
+        // the stat cards on its lower edge always sit below the banner's words.
+        EXPECT_GE(banner->height(), width < 600 ? 180 : 198) << width;
+        EXPECT_LE(banner->height(), (width < 600 ? 180 : 198) + 40) << width;
+        auto* words = d.page->findChild<QWidget*>("heroText");
+        auto* cards = d.page->findChild<QWidget*>(strip ? "statStrip" : "statRow");
+        ASSERT_TRUE(words && cards);
+        const int wordsBottom = words->mapTo(d.page, QPoint(0, words->height())).y();
+        const int cardsTop = cards->mapTo(d.page, QPoint(0, 0)).y();
+        EXPECT_LE(wordsBottom, cardsTop) << width;
         EXPECT_EQ(shownText(d.page, "occupancyRate"), "Occupancy Rate: 75.0%");
         EXPECT_EQ(shownText(d.page, "heroText"), "You have 3 occupied units out of 4 total.");
     }

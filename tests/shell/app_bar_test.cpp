@@ -391,10 +391,22 @@ TEST(AppBar, RiseChipShowsItsWholeTextPastTheBellsCorner)
                 EXPECT_FALSE(bell->geometry().contains(chip->geometry())) << width << " " << rise;
             }
 
-            // Its left edge stays 14 right of the bell's icon.
+            // Its left edge stays 14 right of the bell's icon, unless there it would
+            // cover the unread count: then it sits just left of the count. Never on it.
             const int icon = width < 600 ? 21 : 23;
             const qreal iconLeft = QRectF(bell->geometry()).center().x() - icon / 2.0;
-            EXPECT_NEAR(chip->geometry().left() + 4, iconLeft + 14, 1.0) << width << " " << rise;
+            const QRect bodyOnBar = chip->geometry().marginsRemoved(QMargins(4, 2, 4, 6));
+            const QRect badge = bell->badgeRect().translated(bell->pos()).toAlignedRect();
+            EXPECT_FALSE(badge.isEmpty()) << width << " " << rise;
+            EXPECT_FALSE(bodyOnBar.intersects(badge)) << width << " " << rise;
+            QRect usual = bodyOnBar;
+            usual.moveLeft(qRound(iconLeft + 14));
+            usual.moveRight(std::min(usual.right(), bell->parentWidget()->rect().right()));
+            if (!usual.intersects(badge)) {
+                EXPECT_NEAR(chip->geometry().left() + 4, iconLeft + 14, 1.0) << width << " " << rise;
+            } else {
+                EXPECT_EQ(bodyOnBar.right(), badge.left() - 3) << width << " " << rise;
+            }
 
             // It paints green where the text is not.
             const QImage img = chip->grab().toImage();
@@ -402,8 +414,9 @@ TEST(AppBar, RiseChipShowsItsWholeTextPastTheBellsCorner)
         }
         // Where the chip covers the bell, a click still lands on the bell.
         QWidget* chip = bar->bell()->riseChip();
-        const QPoint overBell = chip->mapTo(w.get(), QPoint(8, chip->height() / 2));
-        ASSERT_TRUE(bar->bell()->geometry().contains(bar->bell()->parentWidget()->mapFrom(w.get(), overBell)));
+        const QRect shared = chip->geometry() & bar->bell()->geometry();
+        ASSERT_FALSE(shared.isEmpty()) << width;
+        const QPoint overBell = bar->bell()->parentWidget()->mapTo(w.get(), shared.center());
         EXPECT_EQ(w->childAt(overBell), bar->bell());
     }
 }

@@ -17,6 +17,7 @@
 #include "ui/widgets/ui_kit.h"
 #include "ui/ui_test_helpers.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QHBoxLayout>
@@ -24,6 +25,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
@@ -371,11 +373,20 @@ TEST(ListViews, StretchColumnsSharesTheWidthButKeepsTheFixedOnes)
     stretchColumns(&table, {{1, 320}, {2, 72}});
     QHeaderView* header = table.horizontalHeader();
     EXPECT_FALSE(header->stretchLastSection());
-    const QHeaderView::ResizeMode modes[] = {QHeaderView::Stretch, QHeaderView::Fixed, QHeaderView::Fixed};
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(header->sectionResizeMode(i), modes[i]) << i;
+    EXPECT_EQ(header->sectionResizeMode(1), QHeaderView::Fixed);
+    EXPECT_EQ(header->sectionResizeMode(2), QHeaderView::Fixed);
     EXPECT_EQ(table.columnWidth(1), 320);
     EXPECT_EQ(table.columnWidth(2), 72);
+    // The free column takes the rest of the width, whatever the table's width.
+    for (const int width : {900, 640}) {
+        table.resize(width, 300);
+        table.show();
+        QApplication::processEvents();
+        EXPECT_EQ(table.columnWidth(0), table.viewport()->width() - 320 - 72) << width;
+        EXPECT_EQ(table.columnWidth(1), 320) << width;
+        EXPECT_EQ(table.columnWidth(2), 72) << width;
+        EXPECT_EQ(table.horizontalScrollBar()->maximum(), 0) << width;
+    }
 }
 
 TEST(ClearLayout, TakesEveryWidgetOutOfTheTreeAtOnceAndDeletesItLater)

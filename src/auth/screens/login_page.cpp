@@ -18,6 +18,7 @@
 #include "ui/icons/icons.h"
 #include "ui/responsive.h"
 #include "ui/theme/app_fonts.h"
+#include "ui/theme/app_icon.h"
 #include "ui/theme/appearance_notifier.h"
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
@@ -28,7 +29,6 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPauseAnimation>
@@ -237,11 +237,8 @@ public:
         setAccessibleName(QStringLiteral("Quorvel"));
         setAttribute(Qt::WA_TranslucentBackground);
         setAttribute(Qt::WA_TransparentForMouseEvents);
-        // Read as the PNG it is: a reader left to guess the format loads every
-        // image plugin first, at start-up, whether the file is there or not.
-        QImageReader reader(QStringLiteral(":/assets/images/app_icon.png"), "png");
-        reader.setAutoDetectImageFormat(false);
-        _icon = reader.read();
+        // The application's own mark, drawn from its SVG large enough for a sharp circle.
+        _icon = AppIcon::image(256);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     }
     void setValues(bool shown, double fade, double scale)

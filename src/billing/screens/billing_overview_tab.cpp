@@ -4,6 +4,7 @@
 #include "foundation/money/money.h"
 #include "ui/dialogs/loading_card.h"
 #include "ui/responsive.h"
+#include "ui/theme/app_fonts.h"
 #include "ui/theme/theme_controller.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/ui_kit.h"
@@ -169,7 +170,7 @@ BillingOverviewTab::BillingOverviewTab(BillingController* c, QWidget* parent) : 
 void BillingOverviewTab::widthChanged()
 {
     const double w = Responsive::windowWidth(this).value_or(Responsive::fallbackWidth);
-    if (w != _lastWidth)
+    if (w != _lastWidth || width() != _lastRoom)
         rebuild();
 }
 
@@ -203,7 +204,11 @@ void BillingOverviewTab::rebuild()
     const double figureSize = mobile ? 16 : (wide ? 38 : 24);
     const int columns = columnsFor(w);
     const int gap = wide ? 16 : 12;
-    const int width = int(cardWidth(w));
+    // The cards share the tab's own width (the window's less the side bar), never wider.
+    _lastRoom = this->width();
+    const int room = _lastRoom > 0 ? _lastRoom : int(w);
+    const int fits = (room - (wide ? 48 : 28) - (columns - 1) * gap) / columns;
+    const int width = std::max(1, std::min(int(cardWidth(w)), fits));
 
     qDeleteAll(_cards);
     _cards.clear();
@@ -231,6 +236,9 @@ void BillingOverviewTab::rebuild()
         col->addStretch();
         auto* figure = PlainLabel::make(values.at(i), figureSize, QFont::Bold, spec.color);
         figure->setObjectName(QStringLiteral("overviewFigure"));
+        // A large amount on a narrow card takes a smaller type rather than being cut.
+        const QMargins m = col->contentsMargins();
+        figure->setFont(AppFonts::fitted(figure->font(), values.at(i), width - m.left() - m.right() - 4, 12));
         col->addWidget(figure);
         grid->addWidget(card, i / columns, i % columns, Qt::AlignLeft | Qt::AlignTop);
         _cards.append(card);

@@ -47,6 +47,7 @@ private:
     QWidget* _grid;
     QList<QWidget*> _cards;
     double _lastWidth = -1;
+    int _lastRoom = -1;
 };
 
 // A drop-down of the month choices that follows and sets the overview month.

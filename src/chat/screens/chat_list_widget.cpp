@@ -92,8 +92,12 @@ public:
         QFont asideFont = small;
         if (!_group && line.online)
             asideFont.setWeight(QFont::DemiBold);
-        const int asideWidth = aside.isEmpty() ? 0 : QFontMetrics(asideFont).horizontalAdvance(aside) + 4;
-        const int nameWidth = std::max(20, right - x - asideWidth - 8);
+        // Both share the line: when they do not fit, the presence gives up to half of it and both are cut.
+        const int line1 = std::max(0, right - x - 8);
+        int asideWidth = aside.isEmpty() ? 0 : QFontMetrics(asideFont).horizontalAdvance(aside) + 4;
+        if (asideWidth + nm.horizontalAdvance(line.name) > line1)
+            asideWidth = std::min(asideWidth, line1 / 2);
+        const int nameWidth = line1 - asideWidth;
         CardPainter::text(p, QRect(x, top, nameWidth, nm.height()), line.name, nameFont, theme.textPrimary);
         if (!aside.isEmpty())
             CardPainter::text(p, QRect(right - asideWidth, top, asideWidth, nm.height()), aside, asideFont,

@@ -282,58 +282,19 @@ QPushButton* linkButton(const QString& text)
     return b;
 }
 
-// Keeps a card's table at least as wide as its columns: the last column
-// fills a wider card, a narrower card scrolls the table sideways, and the
-// table grows by the scroll bar so that no row hides behind it.
+// Keeps a card's table as high as its rows, and higher by the scroll bar
+// while one shows, so that no row hides behind it. The table shares its
+// width between its columns itself (ListTableView::fitColumns).
 class DashboardTableFit : public QObject {
 public:
     DashboardTableFit(QTableView* table, int rowHeight) : QObject(table), _table(table), _rowHeight(rowHeight)
     {
-        // The last column was stretched to the view so far: measured anew.
-        table->horizontalHeader()->setStretchLastSection(false);
-        const int columns = table->model()->columnCount();
-        if (columns > 0) {
-            const QModelIndex first = table->model()->index(0, columns - 1);
-            const int given = first.isValid() ? first.data(Qt::SizeHintRole).toSize().width() : 0;
-            if (given > 0)
-                table->setColumnWidth(columns - 1, given);
-            else
-                table->resizeColumnToContents(columns - 1);
-        }
-        for (int c = 0; c < columns; ++c)
-            _natural << table->columnWidth(c);
         table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        table->viewport()->installEventFilter(this);
-        // The range follows every change of the viewport's width, also those
-        // made while the page was hidden.
-        connect(table->horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
-            fitWidths();
-            fitHeight();
-        });
-        fitWidths();
+        connect(table->horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] { fitHeight(); });
         fitHeight();
     }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Resize)
-            fitWidths();
-        return QObject::eventFilter(watched, event);
-    }
-
 private:
-    void fitWidths()
-    {
-        if (_natural.isEmpty())
-            return;
-        int sum = 0;
-        for (int w : _natural)
-            sum += w;
-        const int spare = std::max(0, _table->viewport()->width() - sum);
-        const int last = int(_natural.size()) - 1;
-        _table->setColumnWidth(last, _natural.at(last) + spare);
-    }
     void fitHeight()
     {
         const QScrollBar* bar = _table->horizontalScrollBar();
@@ -343,7 +304,6 @@ private:
 
     QTableView* _table;
     int _rowHeight;
-    QList<int> _natural;
 };
 
 template <class Row>
@@ -506,7 +466,7 @@ QWidget* AgentDashboard::buildHero()
     text->setContentsMargins(24, 24, 24, 24);
     auto* auth = Registry::instance().tryFind<AuthController>();
     const std::optional<User> user = auth ? auth->currentUser() : std::nullopt;
-    text->addWidget(PlainLabel::make(greeting(user), mobile ? 22 : 28, 700, Qt::white, QStringLiteral("greeting")));
+    text->addWidget(PlainLabel::make(greeting(user), mobile ? 22 : 28, 700, Qt::white, QStringLiteral("greeting"))->elidedWhenSqueezed());
     text->addWidget(PlainLabel::make(QStringLiteral("Here is your property summary for today."), 14, 400,
                                      QColor(255, 255, 255, 220), QStringLiteral("heroSubtitle")));
     text->addStretch(1);

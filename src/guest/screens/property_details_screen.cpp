@@ -349,9 +349,11 @@ QWidget* GuestPropertyDetailsScreen::buildUnitCard(const QVariantMap& unit, int 
     }
     if (!details.isEmpty())
         body->addWidget(PlainLabel::make(details.join(QStringLiteral(" • ")), 13, QFont::Normal, Material::grey600,
-                                         QStringLiteral("unitDetails")));
-    auto* chips = new QHBoxLayout;
-    chips->setSpacing(8);
+                                         QStringLiteral("unitDetails"))
+                            ->elidedWhenSqueezed());
+    // The rent and the status read whole: on a narrow card the status goes to a row of its own.
+    auto* chipRow = new QWidget;
+    auto* chips = new FlowLayout(chipRow, 8, 8);
     if (ListingRecord::present(unit.value(QStringLiteral("rent_amount"))))
         chips->addWidget(detailChip(QStringLiteral("KSh ") + unit.value(QStringLiteral("rent_amount")).toString()));
     if (ListingRecord::present(unit.value(QStringLiteral("status")))) {
@@ -360,8 +362,7 @@ QWidget* GuestPropertyDetailsScreen::buildUnitCard(const QVariantMap& unit, int 
         status->setStyleSheet(QStringLiteral("background: rgba(33,150,243,30); border-radius: 10px; padding: 4px 10px;"));
         chips->addWidget(status);
     }
-    chips->addStretch(1);
-    body->addLayout(chips);
+    body->addWidget(chipRow);
     return card;
 }
 

@@ -240,12 +240,14 @@ QWidget* LandlordDashboard::heroSection(bool mobile, bool strip)
     banner->setFixedHeight(bannerHeight);
     auto* bannerCol = new QVBoxLayout(banner);
     bannerCol->setContentsMargins(24, 24, 24, 24);
-    bannerCol->addWidget(PlainLabel::make(QStringLiteral("Landlord Dashboard"), mobile ? 22 : 28, 700, Qt::white, QStringLiteral("heroTitle")));
-    bannerCol->addWidget(PlainLabel::make(QStringLiteral("You have ") + countText(s ? s->occupiedUnits : std::nullopt) +
-                                              QStringLiteral(" occupied units out of ") + countText(s ? s->totalUnits : std::nullopt) +
-                                              QStringLiteral(" total."),
-                                          14, 400, Qt::white, QStringLiteral("heroText"))
-                             ->wrapped());
+    PlainLabel* heroTitle = PlainLabel::make(QStringLiteral("Landlord Dashboard"), mobile ? 22 : 28, 700, Qt::white, QStringLiteral("heroTitle"));
+    bannerCol->addWidget(heroTitle);
+    PlainLabel* heroText = PlainLabel::make(QStringLiteral("You have ") + countText(s ? s->occupiedUnits : std::nullopt) +
+                                                QStringLiteral(" occupied units out of ") + countText(s ? s->totalUnits : std::nullopt) +
+                                                QStringLiteral(" total."),
+                                            14, 400, Qt::white, QStringLiteral("heroText"))
+                               ->wrapped();
+    bannerCol->addWidget(heroText);
     bannerCol->addStretch(1);
 
     QList<QWidget*> cards{
@@ -292,10 +294,21 @@ QWidget* LandlordDashboard::heroSection(bool mobile, bool strip)
     const int heroHeight = bannerHeight + overlap;
     const int bottomGap = mobile ? 0 : 16;
     hero->setFixedHeight(heroHeight);
-    // The cards sit on the banner's lower edge.
-    hero->place = [hero, banner, row, bannerHeight, rowHeight, bottomGap] {
-        banner->setGeometry(0, 0, hero->width(), bannerHeight);
-        row->setGeometry(0, hero->height() - rowHeight - bottomGap, hero->width(), rowHeight);
+    // The cards sit on the banner's lower edge, below the banner's words: a
+    // sentence wrapped on a narrow window makes the banner and the hero taller.
+    hero->place = [hero, banner, bannerCol, heroTitle, heroText, row, bannerHeight, rowHeight, bottomGap, heroHeight] {
+        const int width = hero->width();
+        const QMargins m = bannerCol->contentsMargins();
+        const int words = m.top() + heroTitle->sizeHint().height() + std::max(0, bannerCol->spacing()) +
+                          heroText->heightForWidth(std::max(1, width - m.left() - m.right()));
+        const int usualTop = heroHeight - rowHeight - bottomGap;
+        const int cardsTop = std::max(usualTop, words + 12);
+        const int height = cardsTop + rowHeight + bottomGap;
+        banner->setFixedHeight(bannerHeight + cardsTop - usualTop);
+        banner->setGeometry(0, 0, width, banner->height());
+        row->setGeometry(0, cardsTop, width, rowHeight);
+        if (hero->height() != height)
+            hero->setFixedHeight(height);
     };
     return hero;
 }

@@ -489,9 +489,12 @@ void LandlordPropertyDetailsScreen::rebuild()
     auto* holder = new QWidget();
     auto* centre = new QHBoxLayout(holder);
     centre->setContentsMargins(0, 0, 0, 0);
-    centre->addWidget(body, 1, Qt::AlignHCenter | Qt::AlignTop);
-    if (!wide)
-        body->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // The body takes the whole width up to its maximum, centred beyond it (an
+    // alignment would keep it at its narrow natural width).
+    body->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    centre->addStretch(0);
+    centre->addWidget(body, 1, Qt::AlignTop);
+    centre->addStretch(0);
     _scroll->setWidget(holder);
     if (_scroll->verticalScrollBar())
         _scroll->verticalScrollBar()->setValue(scroll);

@@ -92,18 +92,18 @@ PlainLabel* requestTypeChip(const QString& text)
 }
 
 // A desktop card: a tinted icon tile and the title above the content rows.
-Card* modernCard(const QString& title, const QColor& accent, QVBoxLayout** rows, const QString& objectName)
+Card* modernCard(const QString& title, const QString& icon, const QColor& accent, QVBoxLayout** rows, const QString& objectName)
 {
     QVBoxLayout* column = nullptr;
     Card* card = UiKit::card(&column, 16);
     card->setObjectName(objectName);
     card->setAccessibleName(title);
     auto* head = new QHBoxLayout;
-    auto* tile = PlainLabel::make(QStringLiteral("\u25A0"));
+    QLabel* tile = UiKit::iconLabel(icon, QStringLiteral("info-circle"), accent, 18);
+    tile->setObjectName(QStringLiteral("cardIconTile"));
     QColor tint = accent;
     tint.setAlphaF(0.12);
-    tile->setStyleSheet(QStringLiteral("QLabel{background:%1;color:%2;border-radius:8px;padding:4px 8px;}")
-                            .arg(UiKit::css(tint), UiKit::css(accent)));
+    tile->setStyleSheet(QStringLiteral("QLabel{background:%1;border-radius:8px;padding:6px;}").arg(UiKit::css(tint)));
     head->addWidget(tile);
     auto* titleLabel = PlainLabel::make(title, 16, QFont::Bold, accent, QStringLiteral("cardTitle"));
     head->addWidget(titleLabel, 1);
@@ -122,6 +122,8 @@ void infoRow(QVBoxLayout* rows, const QString& label, const QString& value)
     auto* v = PlainLabel::make(value, 13, QFont::Bold, ThemeController::current().textPrimary, QStringLiteral("infoValue"));
     v->setAccessibleName(label);
     v->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // One line, cut with an ellipsis; the whole value shows on hover.
+    v->elidedWhenSqueezed();
     line->addWidget(l);
     line->addWidget(v, 1);
     rows->addLayout(line);
@@ -234,6 +236,9 @@ QWidget* documentGridCell(const QJsonObject& d, QWidget* context)
     foot->addWidget(preview);
     text->addLayout(foot);
     column->addLayout(text, 1);
+    // A button's own size hint is its text's: the cell is as high as what it holds.
+    cell->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    cell->setMinimumHeight(std::max(200, column->sizeHint().height()));
     for (QWidget* w : cell->findChildren<QWidget*>())
         if (w != preview)
             w->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -250,7 +255,7 @@ QWidget* documentGridCell(const QJsonObject& d, QWidget* context)
 QWidget* documentsCard(const Maintenance& m, QWidget* context)
 {
     QVBoxLayout* rows = nullptr;
-    Card* card = modernCard(QStringLiteral("Documents & Attachments"), Material::blue, &rows, QStringLiteral("documentsCard"));
+    Card* card = modernCard(QStringLiteral("Documents & Attachments"), QStringLiteral("paperclip"), Material::blue, &rows, QStringLiteral("documentsCard"));
     const QList<QJsonObject> docs = m.documents.value_or(QList<QJsonObject>());
     if (docs.isEmpty()) {
         auto* empty = PlainLabel::make(QStringLiteral("No documents attached"), 14, QFont::Normal, Material::grey600,
@@ -564,7 +569,7 @@ QWidget* MaintenanceDetailsScreen::buildDesktop(const Maintenance& m)
     right->setSpacing(16);
     QVBoxLayout* rows = nullptr;
 
-    left->addWidget(modernCard(QStringLiteral("Basic Information"), Material::blue, &rows, QStringLiteral("basicInfoCard")));
+    left->addWidget(modernCard(QStringLiteral("Basic Information"), QStringLiteral("info-circle"), Material::blue, &rows, QStringLiteral("basicInfoCard")));
     infoRow(rows, QStringLiteral("Request ID"), idText(m.id));
     infoRow(rows, QStringLiteral("Requested By"), orNA(m.requestedBy));
     infoRowIf(rows, QStringLiteral("Property"), m.propertyName);
@@ -586,13 +591,13 @@ QWidget* MaintenanceDetailsScreen::buildDesktop(const Maintenance& m)
     infoRowIf(rows, QStringLiteral("Scheduled Date"), dateIf(m.scheduledAt));
     infoRowIf(rows, QStringLiteral("Completed Date"), dateIf(m.completedAt));
 
-    left->addWidget(modernCard(QStringLiteral("Status Information"), Material::orange, &rows, QStringLiteral("statusInfoCard")));
+    left->addWidget(modernCard(QStringLiteral("Status Information"), QStringLiteral("activity"), Material::orange, &rows, QStringLiteral("statusInfoCard")));
     chipRow(rows, QStringLiteral("Processing Status"), statusChip(m.status));
     chipRow(rows, QStringLiteral("SLA Status"), slaChip(m.slaStatus));
     if (m.priority)
         chipRow(rows, QStringLiteral("Priority"), priorityChip(*m.priority));
 
-    left->addWidget(modernCard(QStringLiteral("Cost Information"), Material::green, &rows, QStringLiteral("costInfoCard")));
+    left->addWidget(modernCard(QStringLiteral("Cost Information"), QStringLiteral("cash"), Material::green, &rows, QStringLiteral("costInfoCard")));
     infoRow(rows, QStringLiteral("Estimate"), currencyOrNA(m.costEstimate).value_or(QStringLiteral("N/A")));
     infoRow(rows, QStringLiteral("Actual Cost"), currencyOrNA(m.actualCost).value_or(QStringLiteral("Not finalized")));
     infoRow(rows, QStringLiteral("Labour"), currencyOrNA(m.labourCost).value_or(QStringLiteral("N/A")));
@@ -601,13 +606,13 @@ QWidget* MaintenanceDetailsScreen::buildDesktop(const Maintenance& m)
         infoRow(rows, QStringLiteral("Billed To"), capitalize(*m.costCateredBy));
 
     if (m.requiresApproval == true) {
-        left->addWidget(modernCard(QStringLiteral("Approval Information"), Material::purple, &rows, QStringLiteral("approvalInfoCard")));
+        left->addWidget(modernCard(QStringLiteral("Approval Information"), QStringLiteral("circle-check"), Material::purple, &rows, QStringLiteral("approvalInfoCard")));
         infoRow(rows, QStringLiteral("Status"), m.approvedAt ? QStringLiteral("Approved") : QStringLiteral("Pending Approval"));
         infoRowIf(rows, QStringLiteral("Approved At"), dateIf(m.approvedAt));
         infoRowIf(rows, QStringLiteral("Notes"), m.approvalNotes);
     }
     if (m.assignedVendorId) {
-        left->addWidget(modernCard(trKey("vendor_information"), Material::blue, &rows, QStringLiteral("vendorInfoCard")));
+        left->addWidget(modernCard(trKey("vendor_information"), QStringLiteral("truck"), Material::blue, &rows, QStringLiteral("vendorInfoCard")));
         infoRow(rows, trKey("vendor_name"), orNA(m.vendorName));
         infoRowIf(rows, trKey("contact_phone"), m.vendorPhone);
         infoRowIf(rows, trKey("contact_email"), m.vendorEmail);
@@ -640,21 +645,21 @@ QWidget* MaintenanceDetailsScreen::buildDesktop(const Maintenance& m)
     }
     left->addStretch(1);
 
-    right->addWidget(modernCard(QStringLiteral("SLA Details"), QColor(0xFF5722), &rows, QStringLiteral("slaInfoCard")));
+    right->addWidget(modernCard(QStringLiteral("SLA Details"), QStringLiteral("clock"), QColor(0xFF5722), &rows, QStringLiteral("slaInfoCard")));
     infoRow(rows, QStringLiteral("SLA Hours"), QString::number(m.slaHours.value_or(0)) + QStringLiteral(" hours"));
     infoRowIf(rows, QStringLiteral("Due Date"), dateIf(m.slaDueAt));
     infoRow(rows, QStringLiteral("Remaining/Overdue"), slaTrackText(m.slaDueAt));
 
-    right->addWidget(modernCard(QStringLiteral("Escalation Status"), Material::red, &rows, QStringLiteral("escalationInfoCard")));
+    right->addWidget(modernCard(QStringLiteral("Escalation Status"), QStringLiteral("alert-triangle"), Material::red, &rows, QStringLiteral("escalationInfoCard")));
     infoRow(rows, QStringLiteral("Level"), m.escalationLevel ? capitalize(*m.escalationLevel) : QStringLiteral("None"));
     infoRowIf(rows, QStringLiteral("Last Escalated"), dateIf(m.lastEscalatedAt));
 
-    right->addWidget(modernCard(QStringLiteral("Financial Links"), Material::indigo, &rows, QStringLiteral("ledgerLinksCard")));
+    right->addWidget(modernCard(QStringLiteral("Financial Links"), QStringLiteral("receipt"), Material::indigo, &rows, QStringLiteral("ledgerLinksCard")));
     infoRow(rows, QStringLiteral("Tenant Bill"), linkText("Bill #", m.tenantBillId));
     infoRow(rows, QStringLiteral("Landlord Entry"), linkText("Entry #", m.landlordLedgerEntryId));
     infoRow(rows, QStringLiteral("Agent Revenue"), linkText("Revenue #", m.agentRevenueEntryId));
 
-    right->addWidget(modernCard(QStringLiteral("Activity Summary"), Material::blueGrey, &rows, QStringLiteral("activityCard")));
+    right->addWidget(modernCard(QStringLiteral("Activity Summary"), QStringLiteral("chart-line"), Material::blueGrey, &rows, QStringLiteral("activityCard")));
     infoRow(rows, QStringLiteral("Documents"), QString::number(countOf(m.documents)));
     infoRow(rows, QStringLiteral("Watchers"), QString::number(countOf(m.watchers)));
     infoRow(rows, QStringLiteral("Assignments"), QString::number(countOf(m.vendorAssignments)));
@@ -666,14 +671,14 @@ QWidget* MaintenanceDetailsScreen::buildDesktop(const Maintenance& m)
     column->addLayout(columns);
 
     if (m.description && !m.description->isEmpty()) {
-        column->addWidget(modernCard(QStringLiteral("Description"), Material::amber, &rows, QStringLiteral("descriptionCard")));
+        column->addWidget(modernCard(QStringLiteral("Description"), QStringLiteral("file-text"), Material::amber, &rows, QStringLiteral("descriptionCard")));
         auto* text = PlainLabel::make(*m.description, 14, QFont::Normal, ThemeController::current().textPrimary,
                                       QStringLiteral("descriptionText"));
         text->setWordWrap(true);
         rows->addWidget(text);
     }
     if (m.notes && !m.notes->isEmpty()) {
-        column->addWidget(modernCard(QStringLiteral("Notes"), Material::teal, &rows, QStringLiteral("notesCard")));
+        column->addWidget(modernCard(QStringLiteral("Notes"), QStringLiteral("pencil"), Material::teal, &rows, QStringLiteral("notesCard")));
         auto* text = PlainLabel::make(*m.notes, 14, QFont::Normal, ThemeController::current().textPrimary, QStringLiteral("notesText"));
         text->setWordWrap(true);
         rows->addWidget(text);

@@ -212,7 +212,8 @@ LandlordMaintenanceScreen::LandlordMaintenanceScreen(QWidget* parent) : QWidget(
     auto* titles = new QHBoxLayout(titleBox);
     titles->setContentsMargins(0, 0, 0, 0);
     titles->addWidget(PlainLabel::make(trKey(QStringLiteral("maintenance_requests")), 22, QFont::Bold,
-                                       ThemeController::current().textPrimary, QStringLiteral("maintenanceTitle")));
+                                       ThemeController::current().textPrimary, QStringLiteral("maintenanceTitle"))
+                          ->elidedWhenSqueezed());
     _count = PlainLabel::make(QString(), 13, QFont::Normal, Material::grey600, QStringLiteral("requestsFound"));
     titles->addWidget(_count);
     titles->addStretch(1);

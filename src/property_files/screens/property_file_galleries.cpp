@@ -338,6 +338,28 @@ PropertyFileCard::PropertyFileCard(const PropertyFile& file, qreal aspect, Prope
 
 QSize PropertyFileCard::sizeHint() const { return QSize(220, int(220 / _aspect)); }
 
+namespace {
+// A tile keeps its shape whatever layout holds it: one that does not ask
+// heights for widths still gives it the height of its width.
+void keepAspect(QWidget* tile)
+{
+    if (const int h = tile->heightForWidth(tile->width()); tile->minimumHeight() != h)
+        tile->setMinimumHeight(h);
+}
+}
+
+int PropertyFileCard::heightForWidth(int width) const
+{
+    const int held = layout() ? layout()->sizeHint().height() : 0;
+    return std::max(int(width / _aspect), held);
+}
+
+void PropertyFileCard::resizeEvent(QResizeEvent* event)
+{
+    QAbstractButton::resizeEvent(event);
+    keepAspect(this);
+}
+
 void PropertyFileCard::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -385,6 +407,12 @@ PropertyFileThumbnail::PropertyFileThumbnail(const PropertyFile& file, qreal asp
 }
 
 QSize PropertyFileThumbnail::sizeHint() const { return QSize(200, int(200 / _aspect)); }
+
+void PropertyFileThumbnail::resizeEvent(QResizeEvent* event)
+{
+    QAbstractButton::resizeEvent(event);
+    keepAspect(this);
+}
 
 void PropertyFileThumbnail::paintEvent(QPaintEvent*)
 {

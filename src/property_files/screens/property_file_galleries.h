@@ -59,11 +59,13 @@ public:
     PropertyFileCard(const PropertyFile& file, qreal aspect, PropertyFileActions* actions, QWidget* parent = nullptr);
     const PropertyFile& file() const { return _file; }
     bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return int(width / _aspect); }
+    // Its shape's height, or what it holds when that needs more.
+    int heightForWidth(int width) const override;
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     PropertyFile _file;
@@ -83,6 +85,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     PropertyFile _file;

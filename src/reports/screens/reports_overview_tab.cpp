@@ -248,6 +248,8 @@ QWidget* ReportsOverviewTab::kpiGrid(bool wide, bool tablet, bool compact)
         title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         auto* value = PlainLabel::make(f.value, compact ? 18 : 22, 700, f.accent, QStringLiteral("kpiValue"));
         value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        // An amount reads whole: a narrow card draws it smaller.
+        value->shrinksToFit(11);
         cardColumn->addWidget(title);
         cardColumn->addWidget(value);
         layout->addWidget(card, i / _kpiColumns, i % _kpiColumns);

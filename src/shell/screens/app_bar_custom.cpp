@@ -252,6 +252,7 @@ NotificationBellAction::NotificationBellAction(NotificationController* controlle
         connect(_controller, &NotificationController::unreadCountChanged, this, [this](int count) {
             _unread = count;
             update();
+            placeRiseChip();
         });
         connect(_controller, &NotificationController::recentIncreaseChanged, this, [this](int increase) {
             _increase = increase;
@@ -278,6 +279,18 @@ QRectF NotificationBellAction::chipRect() const
 {
     const QRectF icon = iconRect();
     return {QPointF(icon.left() + 14, icon.top() - 16), RiseChip::bodySize(chipText())};
+}
+
+QRectF NotificationBellAction::badgeRect() const
+{
+    const QString badge = badgeText();
+    if (badge.isEmpty())
+        return {};
+    const QRectF icon = iconRect();
+    const QFontMetricsF fm(AppFonts::font(9, 700));
+    const qreal w = std::max<qreal>(16, fm.horizontalAdvance(badge) + 10);
+    const qreal h = std::max<qreal>(14, fm.height() + 2);
+    return {icon.right() + 6 - w, icon.top() - 4, w, h};
 }
 
 bool NotificationBellAction::event(QEvent* e)
@@ -318,6 +331,10 @@ void NotificationBellAction::placeRiseChip()
     const QRect room = parentWidget()->rect();
     body.moveTop(std::max(body.top(), room.top()));
     body.moveRight(std::min(body.right(), room.right()));
+    // Kept inside the bar it would sit on the unread count: it moves left of the count instead.
+    const QRect badge = badgeRect().translated(pos()).toAlignedRect();
+    if (!badge.isEmpty() && body.intersects(badge))
+        body.moveRight(badge.left() - 3);
     chip->setGeometry(body.marginsAdded(RiseChip::kShadow));
     chip->show();
     chip->raise();
@@ -405,10 +422,7 @@ void NotificationBellAction::paintEvent(QPaintEvent*)
     const QString badge = badgeText();
     if (!badge.isEmpty()) {
         const QFont f = AppFonts::font(9, 700);
-        const QFontMetricsF fm(f);
-        const qreal w = std::max<qreal>(16, fm.horizontalAdvance(badge) + 10);
-        const qreal h = std::max<qreal>(14, fm.height() + 2);
-        const QRectF r(icon.right() + 6 - w, icon.top() - 4, w, h);
+        const QRectF r = badgeRect();
         p.setPen(Qt::NoPen);
         p.setBrush(QColor::fromRgba(0xFFF44336));
         p.drawRoundedRect(r, 10, 10);

@@ -35,6 +35,8 @@ public:
     QWidget* riseChip() const { return _riseChip; }
     // Where the chip's body (without its shadow) sits, in the bell's coordinates.
     QRectF chipRect() const;
+    // Where the unread badge sits, in the bell's coordinates; empty without one.
+    QRectF badgeRect() const;
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -72,9 +72,11 @@ protected:
         p.drawRoundedRect(r, 8, 8);
         QFont f = AppFonts::font(8.5, 800);
         f.setLetterSpacing(QFont::AbsoluteSpacing, 0.2);
+        const QRectF textRect = r.adjusted(8, 5, -8, -5);
+        // The role reads whole: a narrower header takes a smaller type first.
+        f = AppFonts::fitted(f, text(), textRect.width(), 7);
         p.setFont(f);
         p.setPen(QColor::fromRgba(_badge.argb));
-        const QRectF textRect = r.adjusted(8, 5, -8, -5);
         p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
                    QFontMetrics(f).elidedText(text(), Qt::ElideRight, int(textRect.width())));
     }
@@ -300,10 +302,11 @@ void SideBarItemRow::paintEvent(QPaintEvent*)
     const qreal fontSize = _depth == 0 ? 15 : (_depth == 1 ? 14 : 13);
     const int weight = _highlighted ? (child ? 600 : 700) : (child ? 500 : 400);
     const QColor color = _highlighted ? (child ? QColor::fromRgba(kHighlightedChild) : QColor(Qt::white)) : white(0.70);
-    const QFont f = AppFonts::font(fontSize, weight);
+    const QRectF titleRect(titleLeft, content.top(), std::max<qreal>(0, titleRight - titleLeft), content.height());
+    // A long entry name takes a smaller type before it is cut.
+    const QFont f = AppFonts::fitted(AppFonts::font(fontSize, weight), _entry.label, titleRect.width(), 12);
     p.setFont(f);
     p.setPen(color);
-    const QRectF titleRect(titleLeft, content.top(), std::max<qreal>(0, titleRight - titleLeft), content.height());
     p.drawText(titleRect, Qt::AlignVCenter | Qt::AlignLeft,
                QFontMetrics(f).elidedText(_entry.label, Qt::ElideRight, int(titleRect.width())));
 }

@@ -1,5 +1,7 @@
 #include "tenant_portal/screens/tenant_dashboard.h"
 
+#include "billing/controllers/billing_controller.h"
+
 #include "ui/widgets/dashboard_loading_skeleton.h"
 #include "foundation/async.h"
 #include "foundation/router/router_delegate.h"
@@ -47,6 +49,16 @@ public:
     int heightForWidth(int width) const override
     {
         return std::max(minimumSizeHint().height(), int(std::lround(width / _aspect)));
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        Card::resizeEvent(event);
+        // A layout above that does not ask heights for widths still gives the card its height.
+        if (_aspect > 0)
+            if (const int h = heightForWidth(width()); minimumHeight() != h)
+                setMinimumHeight(h);
     }
 
 private:
@@ -394,8 +406,10 @@ QWidget* TenantDashboard::buildBillsCard()
     for (const QJsonObject& bill : bills) {
         auto* left = new QVBoxLayout();
         left->setSpacing(2);
-        left->addWidget(PlainLabel::make(TenantBillingText::textOr(bill, QStringLiteral("bill_type"), QStringLiteral("Bill")), 14,
-                                         500, theme.textPrimary, QStringLiteral("billType")));
+        // The bill type's label ("service_charge": "Service Charge"), a type without one as sent.
+        const QString type = BillingController::labelOf(BillingController::billTypeOptions(),
+                                                        TenantBillingText::textOr(bill, QStringLiteral("bill_type"), QStringLiteral("Bill")));
+        left->addWidget(PlainLabel::make(type, 14, 500, theme.textPrimary, QStringLiteral("billType")));
         if (const auto due = textOf(bill.value(QStringLiteral("due_date"))))
             left->addWidget(PlainLabel::make(QStringLiteral("Due: ") + TenantDashboardText::formatDate(*due), 12, 400,
                                              Material::grey600, QStringLiteral("billDue")));

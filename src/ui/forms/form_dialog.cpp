@@ -10,6 +10,7 @@
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
 #include "ui/widgets/busy_button.h"
+#include "ui/widgets/fitting_scroll_area.h"
 #include "ui/widgets/page_focus.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/ui_kit.h"
@@ -117,7 +118,8 @@ FormDialog::FormDialog(const Options& options, const QWidget* context)
     _content = content;
     _body = new QVBoxLayout(content);
     _body->setSpacing(12);
-    auto* scroll = UiKit::transparentScroll(content);
+    // As high as the fields, up to the window; it scrolls only beyond.
+    auto* scroll = new FittingScrollArea(content);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     outer->addWidget(scroll, 1);
 

@@ -98,6 +98,8 @@ DetailPageScaffold::DetailPageScaffold(Options options, DetailState* state, QWid
     _title = new PlainLabel(_options.title);
     _title->setObjectName(QStringLiteral("detailTitle"));
     _title->styled(20, 700, theme.textPrimary);
+    // A long record name on a narrow window ends in an ellipsis rather than a cut letter.
+    _title->elidedWhenSqueezed();
     auto* titles = new QVBoxLayout();
     titles->setSpacing(0);
     titles->addWidget(_title);

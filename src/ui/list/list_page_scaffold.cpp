@@ -14,6 +14,7 @@
 #include "ui/widgets/tinted_box.h"
 #include "ui/widgets/ui_kit.h"
 #include "ui/widgets/unified_table_pagination.h"
+#include "ui/widgets/wrap_row_layout.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -33,10 +34,11 @@
 
 namespace {
 
-// A row of controls (a filter bar) that scrolls sideways when the page is
-// narrower than the row, so the row's width never becomes the page's minimum
-// width. As high as the row, plus the scroll bar while it shows; hidden
-// while the row is hidden.
+// A row of controls (a filter bar) that wraps to further rows when the page
+// is narrower than the row (its horizontal boxes become wrapping rows), so
+// the row's width never becomes the page's minimum width; only a single
+// control wider than the page scrolls sideways. As high as the rows at its
+// width, plus the scroll bar while it shows; hidden while the row is hidden.
 class SideScrollRow : public QScrollArea {
 public:
     explicit SideScrollRow(QWidget* row, QWidget* parent = nullptr);
@@ -46,6 +48,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void fit();
@@ -65,6 +68,7 @@ SideScrollRow::SideScrollRow(QWidget* row, QWidget* parent) : QScrollArea(parent
     // page hid on purpose keeps the frame hidden.
     const bool hiddenOnPurpose = row->testAttribute(Qt::WA_WState_ExplicitShowHide) && row->isHidden();
     viewport()->setAutoFillBackground(false);
+    WrapRowLayout::wrapRowsOf(row);
     setWidget(row);
     row->setAutoFillBackground(false);
     row->setVisible(!hiddenOnPurpose);
@@ -90,9 +94,18 @@ void SideScrollRow::fit()
     if (!row)
         return;
     const int bar = horizontalScrollBar()->isVisible() ? horizontalScrollBar()->sizeHint().height() : 0;
-    const int h = std::max(row->sizeHint().height(), row->minimumSizeHint().height()) + bar;
+    const int width = std::max(viewport()->width(), row->minimumSizeHint().width());
+    const int rows = row->hasHeightForWidth() ? row->heightForWidth(width) : row->sizeHint().height();
+    const int h = std::max(rows, row->minimumSizeHint().height()) + bar;
     if (h != height() || minimumHeight() != h)
         setFixedHeight(h);
+}
+
+void SideScrollRow::resizeEvent(QResizeEvent* event)
+{
+    QScrollArea::resizeEvent(event);
+    // The rows wrap anew at the new width.
+    fit();
 }
 
 bool SideScrollRow::eventFilter(QObject* watched, QEvent* event)
@@ -111,6 +124,31 @@ bool SideScrollRow::eventFilter(QObject* watched, QEvent* event)
     }
     return QScrollArea::eventFilter(watched, event);
 }
+
+// Runs `moved` whenever a watched widget moves, resizes, shows or hides.
+class PlaceWatcher : public QObject {
+public:
+    PlaceWatcher(QObject* parent, std::function<void()> moved) : QObject(parent), _moved(std::move(moved)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+            _moved();
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> _moved;
+};
 
 } // namespace
 
@@ -139,6 +177,7 @@ ListPageScaffold::ListPageScaffold(Options options, ColumnModelBase* model, Page
     title->setObjectName(QStringLiteral("listTitle"));
     _title = title;
     title->styled(20, 700, theme.textPrimary);
+    title->elidedWhenSqueezed();
     header->addWidget(title, 1);
     if (_options.refresh) {
         auto* b = headerIcon(QStringLiteral("refreshButton"), QStringLiteral("refresh"), QStringLiteral("refresh"),
@@ -328,8 +367,13 @@ ListPageScaffold::ListPageScaffold(Options options, ColumnModelBase* model, Page
     }
     _width = new WidthFollower(this);
     connect(_width, &WidthFollower::crossed, this, &ListPageScaffold::updateWidthClass);
-    if (_floating)
+    if (_floating) {
         connect(_width, &WidthFollower::resized, this, &ListPageScaffold::placeFloating);
+        // The button stays clear of the pager wherever the pager goes.
+        auto* watcher = new PlaceWatcher(this, [this] { placeFloating(); });
+        _pager->installEventFilter(watcher);
+        _loadMore->installEventFilter(watcher);
+    }
     updateWidthClass();
     updateFiltersLook();
     refreshView();
@@ -461,7 +505,9 @@ PlainLabel* ListPageScaffold::setCountedTitle(const QString& title, int pixels, 
                                           const QString& countName, int spacing)
 {
     PlainLabel* count = PlainLabel::make(QString(), 13, 400, Material::grey600, countName);
-    setTitleOverCount(PlainLabel::make(title, pixels, 700, ThemeController::current().textPrimary, titleName), count, spacing);
+    // A long title on a narrow window ends in an ellipsis rather than a cut letter.
+    setTitleOverCount(PlainLabel::make(title, pixels, 700, ThemeController::current().textPrimary, titleName)->elidedWhenSqueezed(),
+                      count, spacing);
     return count;
 }
 
@@ -617,7 +663,12 @@ void ListPageScaffold::placeFloating()
 {
     if (!_floating)
         return;
-    _floating->move(width() - _floating->width() - 20, height() - _floating->height() - 20);
+    // Over the rows, but never over the pager's buttons or the load-more row below them.
+    int bottom = height() - 20;
+    for (QWidget* below : {static_cast<QWidget*>(_pager), _loadMore})
+        if (below && below->isVisibleTo(this))
+            bottom = std::min(bottom, below->mapTo(this, QPoint(0, 0)).y() - 12);
+    _floating->move(width() - _floating->width() - 20, bottom - _floating->height());
     _floating->raise();
 }
 

@@ -229,6 +229,9 @@ void ColumnSpecDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         painter->restore();
         return;
     }
+    // Buttons placed in the cell stand for its text: nothing is drawn under them.
+    if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget); view && view->indexWidget(index))
+        return;
     if (!index.data(ColumnModelBase::BadgeRole).toBool() && !index.data(ColumnModelBase::ActionsCellRole).toBool()) {
         QStyledItemDelegate::paint(painter, option, index);
         return;
@@ -310,6 +313,10 @@ void ListTableView::setModel(QAbstractItemModel* model)
         ColumnModelBase* m = columnModel();
         if (!m)
             return;
+        if (_shareReserve < 0) {
+            fitColumns();
+            return;
+        }
         for (int c = 0; c < m->columnCount(); ++c) {
             if (_shareReserve >= 0 && m->columnShare(c) > 0)
                 continue;
@@ -381,7 +388,136 @@ void ListTableView::resizeEvent(QResizeEvent* event)
 {
     QTableView::resizeEvent(event);
     applyShares();
+    fitColumns();
     placeLoadingRow();
+}
+
+bool keepsContentWhole(const QAbstractItemView* view, const QModelIndex& index)
+{
+    return index.data(ColumnModelBase::BadgeRole).toBool() || index.data(ColumnModelBase::ActionsCellRole).toBool() ||
+           (Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt()) & Qt::AlignRight) ||
+           view->itemDelegateForColumn(index.column()) != nullptr;
+}
+
+void ListTableView::setFillsWidth(bool fill)
+{
+    _fill = fill;
+    fitColumns();
+}
+
+void ListTableView::fitColumns()
+{
+    ColumnModelBase* m = columnModel();
+    if (!m || _shareReserve >= 0 || _fitting)
+        return;
+    // Up to this wide a column counts as short (a date, a code) and stays whole.
+    constexpr int kShortColumn = 110;
+    constexpr int kTextFloor = 72;
+    _fitting = true;
+    QHeaderView* header = horizontalHeader();
+    const int n = m->columnCount();
+    QList<int> natural(n, 0), floor(n, 0);
+    QList<bool> fixed(n, false), grows(n, false);
+    int total = 0;
+    for (int c = 0; c < n; ++c) {
+        if (isColumnHidden(c))
+            continue;
+        if (header->sectionResizeMode(c) == QHeaderView::Stretch) {
+            // A page that spread its columns evenly: they fill the width from their content instead.
+            header->setSectionResizeMode(c, QHeaderView::Interactive);
+            _fill = true;
+        }
+        const QModelIndex first = m->index(0, c);
+        if (header->sectionResizeMode(c) != QHeaderView::Interactive) {
+            fixed[c] = true;
+            natural[c] = floor[c] = columnWidth(c);
+            total += natural[c];
+            continue;
+        }
+        // A width the column gives is where it starts; a status or figure still gets its whole content.
+        const int given = first.isValid() ? first.data(Qt::SizeHintRole).toSize().width() : 0;
+        const int cells = sizeHintForColumn(c);
+        const int heading = header->sectionSizeHint(c);
+        const int content = std::max(cells, heading);
+        const bool whole = (first.isValid() && keepsContentWhole(this, first)) || content <= kShortColumn;
+        natural[c] = given > 0 ? (whole ? std::max(given, content) : given) : content;
+        // What a column keeps when room is short: a whole column its cells (its
+        // heading may lose a little of its end), a text column a few words.
+        floor[c] = whole ? std::min(natural[c], std::max(cells, std::min(heading, cells + 8)))
+                         : std::min(natural[c], kTextFloor);
+        grows[c] = given == 0 && !(first.isValid() && first.data(ColumnModelBase::ActionsCellRole).toBool());
+        total += content;
+    }
+    const int room = viewport()->width();
+    QList<int> widths = natural;
+    if (total > room) {
+        // Too wide: the long texts give up width, each in proportion to what it can give.
+        int give = 0;
+        for (int c = 0; c < n; ++c)
+            give += natural[c] - floor[c];
+        const int take = std::min(total - room, give);
+        int taken = 0;
+        for (int c = 0; c < n && give > 0; ++c) {
+            const int part = int(qint64(natural[c] - floor[c]) * take / give);
+            widths[c] -= part;
+            taken += part;
+        }
+        for (int c = n - 1; c >= 0 && taken < take; --c)
+            if (widths[c] > floor[c]) {
+                const int more = std::min(widths[c] - floor[c], take - taken);
+                widths[c] -= more;
+                taken += more;
+            }
+    } else if (_fill && total < room) {
+        int base = 0;
+        for (int c = 0; c < n; ++c)
+            if (grows[c] && !fixed[c])
+                base += natural[c];
+        const int spare = room - total;
+        int given = 0;
+        int last = -1;
+        for (int c = 0; c < n && base > 0; ++c)
+            if (grows[c] && !fixed[c]) {
+                const int part = int(qint64(natural[c]) * spare / base);
+                widths[c] += part;
+                given += part;
+                last = c;
+            }
+        if (last >= 0)
+            widths[last] += spare - given;
+    }
+    for (int c = 0; c < n; ++c)
+        if (!isColumnHidden(c) && !fixed[c] && columnWidth(c) != widths[c])
+            setColumnWidth(c, widths[c]);
+    _fitting = false;
+}
+
+bool ListTableView::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::Resize) {
+        const bool handled = QTableView::viewportEvent(event);
+        // The vertical scroll bar came or went: the room changed.
+        fitColumns();
+        return handled;
+    }
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QModelIndex index = indexAt(help->pos());
+        if (index.isValid() && !index.data(Qt::ToolTipRole).isValid() && !keepsContentWhole(this, index)) {
+            // A cut text cell shows its whole text on hover, as plain text.
+            QStyleOptionViewItem option;
+            initViewItemOption(&option);
+            option.rect = visualRect(index);
+            const QString text = index.data(Qt::DisplayRole).toString();
+            const int wanted = itemDelegateForIndex(index)->sizeHint(option, index).width();
+            if (!text.isEmpty() && wanted > option.rect.width()) {
+                QToolTip::showText(help->globalPos(), QStringLiteral("<p style='white-space:pre'>%1</p>").arg(text.toHtmlEscaped()),
+                                   viewport(), option.rect);
+                return true;
+            }
+        }
+    }
+    return QTableView::viewportEvent(event);
 }
 
 void ListTableView::setShareReserve(int reserve)
@@ -829,6 +965,8 @@ void showRowButtons(ListTableView* table, QStringList keys, QString namePrefix)
             buttons->addStretch();
             table->setIndexWidget(model->index(row, column), cell);
         }
+        // The column makes room for the buttons.
+        table->fitColumns();
     };
     if (table->model())
         QObject::connect(table->model(), &QAbstractItemModel::modelReset, table, place);
@@ -839,13 +977,11 @@ void stretchColumns(ListTableView* table, const QList<QPair<int, int>>& fixed)
 {
     QHeaderView* header = table->horizontalHeader();
     header->setStretchLastSection(false);
-    const int count = table->model() ? table->model()->columnCount() : 0;
-    for (int i = 0; i < count; ++i)
-        header->setSectionResizeMode(i, QHeaderView::Stretch);
     for (const auto& [column, width] : fixed) {
         header->setSectionResizeMode(column, QHeaderView::Fixed);
         table->setColumnWidth(column, width);
     }
+    table->setFillsWidth(true);
 }
 
 bool showPlainItemTip(QAbstractItemView* view, QHelpEvent* event)

@@ -43,8 +43,9 @@ void openRowsOnActivate(QAbstractItemView* view, std::function<void(int row)> op
 // named namePrefix + row + "_" + key; a press asks that action of the row.
 // Placed again after each reset of the model.
 void showRowButtons(ListTableView* table, QStringList keys, QString namePrefix);
-// Every column of the table takes a share of its width but the fixed ones,
-// which keep the widths given (column, width): the actions column, a long text.
+// The table's columns fill its width: the fixed ones keep the widths given
+// (column, width), the others grow from their content's width
+// (ListTableView::fitColumns).
 void stretchColumns(ListTableView* table, const QList<QPair<int, int>>& fixed);
 
 // Shows the tooltip of the cell under a help event as plain text (server text
@@ -89,6 +90,17 @@ public:
     QWidget* loadingRow() const { return _loadingRow; }
     // Columns with a share take it of max(0, width - reserve), following the table's width.
     void setShareReserve(int reserve);
+    // Shares the table's width between the columns (unless the page gave
+    // shares): each starts at its content's width (a width the column gives,
+    // the buttons placed in its cells); when they do not fit, the long text
+    // columns give up width down to their header, elided with their whole
+    // text as tooltip, while status, badge, number, action and short columns
+    // keep their content whole. With `fill` (a page that spread its columns)
+    // the room left over goes to the columns; else the last column takes it.
+    // Columns a page made Fixed keep their width. Runs on every resize and
+    // every change of the rows.
+    void fitColumns();
+    void setFillsWidth(bool fill);
 
 protected:
     bool viewportEvent(QEvent* event) override;
@@ -102,13 +114,20 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     void placeLoadingRow();
     QWidget* _loadingRow = nullptr;
     int _shareReserve = -1;
+    bool _fill = false;
+    bool _fitting = false;
     void applyShares();
 };
+
+// A column keeps its content whole (never elided by fitColumns): a badge,
+// the actions, a right-aligned figure, or one drawn by a delegate of its own.
+bool keepsContentWhole(const QAbstractItemView* view, const QModelIndex& index);
 
 // The narrow form of the same rows: one painted card per row (the title
 // column on top, the other card columns as label/value pairs), never a widget

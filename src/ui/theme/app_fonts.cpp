@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetricsF>
 
 namespace AppFonts {
 bool ensureLoaded()
@@ -29,4 +31,14 @@ QFont font(qreal pixelSize, int weight)
     f.setWeight(static_cast<QFont::Weight>(weight));
     return f;
 }
+
+QFont fitted(const QFont& base, const QString& text, qreal width, int smallestPixelSize)
+{
+    QFont f = base;
+    int size = f.pixelSize() > 0 ? f.pixelSize() : QFontInfo(f).pixelSize();
+    while (size > smallestPixelSize && QFontMetricsF(f).horizontalAdvance(text) > width)
+        f.setPixelSize(--size);
+    return f;
+}
+
 }

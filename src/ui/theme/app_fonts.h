@@ -11,4 +11,8 @@ bool ensureLoaded();
 QString family();
 // A Poppins font of the given size in logical pixels and weight (100..900).
 QFont font(qreal pixelSize, int weight = 400);
+// `base` made smaller a pixel at a time, down to `smallestPixelSize`, until
+// `text` fits in `width` on one line: a label in a fixed room shows whole
+// before anything is cut.
+QFont fitted(const QFont& base, const QString& text, qreal width, int smallestPixelSize);
 }

@@ -31,4 +31,30 @@ public:
     // Server or user text as `widget`'s tooltip, shown as written: escaped,
     // so QToolTip never takes it for markup. An empty text clears it.
     static void setPlainToolTip(QWidget* widget, const QString& text);
+    // One line that a layout may squeeze below its text: it then ends in an
+    // ellipsis (never a letter cut in half) and its tooltip holds the whole
+    // text, as plain text. Also on while the label's horizontal policy is
+    // Ignored, unless it shrinks to fit.
+    PlainLabel* elidedWhenSqueezed(bool on = true);
+    bool elidesWhenSqueezed() const;
+    // The text does not fit and is drawn with an ellipsis now.
+    bool isElidedNow() const;
+    // A figure that must read whole: squeezed below its text it is drawn in a
+    // smaller type, down to `smallestPixelSize`, before anything is cut.
+    PlainLabel* shrinksToFit(int smallestPixelSize);
+    // The font the text is drawn in at the label's width now.
+    QFont shownFont() const;
+    // Part of the text is not shown (no ellipsis, no smaller type makes it fit).
+    bool isCut() const;
+
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    int textRoom() const;
+    bool _elide = false;
+    int _smallest = 0;
 };

@@ -101,6 +101,11 @@ QToolButton* iconButton(const QString& icon, const QString& fallback, const QStr
     auto* b = new QToolButton();
     b->setIcon(UiKit::icon(icon, fallback, color, size));
     b->setIconSize(QSize(size, size));
+    // Without a drawable icon the button says what it does rather than stand blank.
+    if (b->icon().isNull()) {
+        b->setText(tooltip);
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    }
     b->setToolTip(tooltip);
     b->setAccessibleName(tooltip);
     b->setAutoRaise(true);

@@ -2,6 +2,7 @@
 #include "app/my_app.h"
 #include "app/startup.h"
 #include "foundation/async.h"
+#include "foundation/first_frame.h"
 
 #include <QApplication>
 
@@ -11,6 +12,8 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
     QApplication::setOrganizationName(QStringLiteral("Quorvel"));
     FirstPaintExit::installFromEnvironment();
+    // What the login page's first frame does not need waits until it is out.
+    FirstFrame::holdUntilPainted();
 
     MyApp* root = nullptr;
     fireAndForget([](MyApp** out) -> QCoro::Task<void> { *out = co_await startApplication(); }(&root),

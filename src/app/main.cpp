@@ -11,9 +11,10 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
     QApplication::setOrganizationName(QStringLiteral("Quorvel"));
-    FirstPaintExit::installFromEnvironment();
-    // What the login page's first frame does not need waits until it is out.
+    // What the login page's first frame does not need waits until it is out
+    // (held first, so the benchmark switch below sees the paint before it).
     FirstFrame::holdUntilPainted();
+    FirstPaintExit::installFromEnvironment();
 
     MyApp* root = nullptr;
     fireAndForget([](MyApp** out) -> QCoro::Task<void> { *out = co_await startApplication(); }(&root),

@@ -2,7 +2,9 @@
 // sandbox, every side-bar page opened in turn, 20 rounds, offscreen. After
 // each round the resident memory and the heap in use are read; the figure is
 // the growth from round 2 to round 20 (round 1 fills the caches that are
-// meant to stay).
+// meant to stay). Each page's time from its click to being in the outlet is
+// reported too (median of rounds 2 on), so a change can show that no page
+// opens slower.
 #include "e2e/e2e_app.h"
 #include "app/my_app.h"
 #include "foundation/storage/local_store.h"
@@ -11,9 +13,12 @@
 #include "support/test_app.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QMap>
 #include <QFile>
 #include <QStandardPaths>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <malloc.h>
 
 namespace {
@@ -27,6 +32,14 @@ double residentMb()
         if (line.startsWith("VmRSS:"))
             return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
     return 0;
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
 double heapInUseMb() { return double(mallinfo2().uordblks) / (1024 * 1024); }
@@ -84,11 +97,17 @@ void BM_SideBarWalk(benchmark::State& state)
         QStringList routes;
         leaves(SideBarMenu::menuItems(bar->role()), routes);
         std::vector<double> rss, heap;
+        // Per page, from the click to the page in the outlet, rounds 2 on.
+        QMap<QString, std::vector<double>> openMs;
         for (int round = 1; round <= rounds; ++round) {
             for (const QString& route : routes) {
+                QElapsedTimer opening;
+                opening.start();
                 if (!e2e::clickSideBar(window, route))
                     continue;
                 spinUntil([&] { return app.showsRoute(route); }, 8000);
+                if (round > 1 || rounds == 1)
+                    openMs[route].push_back(double(opening.nsecsElapsed()) / 1e6);
                 // Its first loads answered and drawn.
                 spinFor(300);
             }
@@ -101,6 +120,13 @@ void BM_SideBarWalk(benchmark::State& state)
                          round, rss.back(), heap.back(), static_cast<long long>(counts.widgets),
                          static_cast<long long>(counts.objects), static_cast<long long>(routes.size()));
         }
+        std::vector<double> medians;
+        for (auto it = openMs.begin(); it != openMs.end(); ++it) {
+            medians.push_back(median(it.value()));
+            std::fprintf(stderr, "open %-48s median %6.1f ms, longest %6.1f ms\n", qPrintable(it.key()), medians.back(),
+                         *std::max_element(it.value().begin(), it.value().end()));
+        }
+        state.counters["page_open_median_ms"] = median(medians);
         state.counters["pages"] = double(routes.size());
         state.counters["round1_mb"] = rss.front();
         state.counters["round2_mb"] = rss.size() > 1 ? rss[1] : 0;

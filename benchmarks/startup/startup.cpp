@@ -62,20 +62,29 @@ double median(std::vector<double> v)
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
+// QUORVEL_STARTUP_EARLIER_CLIENT names an earlier build of the client (a
+// copy of its program) to start in the same rounds, so a change is measured
+// before and after side by side under the same load.
+QString earlierClient() { return qEnvironmentVariable("QUORVEL_STARTUP_EARLIER_CLIENT"); }
+
 void compare(benchmark::State& state, int settleMs, bool memory)
 {
     QTemporaryDir home;
-    std::vector<double> client, bare;
+    const QString earlier = earlierClient();
+    std::vector<double> client, bare, before;
     for (auto _ : state) {
         const Run c = runOnce(QStringLiteral(QUORVEL_CLIENT_PATH), settleMs, home.path());
         const Run b = runOnce(QStringLiteral(QUORVEL_BARE_WINDOW_PATH), settleMs, home.path());
+        const Run e = earlier.isEmpty() ? Run{0, 0} : runOnce(earlier, settleMs, home.path());
         const double cv = memory ? c.rssKb : c.firstPaintMs, bv = memory ? b.rssKb : b.firstPaintMs;
-        if (cv < 0 || bv < 0) {
+        const double ev = memory ? e.rssKb : e.firstPaintMs;
+        if (cv < 0 || bv < 0 || ev < 0) {
             state.SkipWithError("a program did not paint or did not report");
             return;
         }
         client.push_back(cv);
         bare.push_back(bv);
+        before.push_back(ev);
     }
     const double mc = median(client), mb = median(bare);
     const char* unit = memory ? "_mb" : "_ms";
@@ -83,6 +92,11 @@ void compare(benchmark::State& state, int settleMs, bool memory)
     state.counters[std::string("client") + unit] = mc * scale;
     state.counters[std::string("bare_window") + unit] = mb * scale;
     state.counters["ratio"] = mb > 0 ? mc / mb : 0;
+    if (!earlier.isEmpty()) {
+        const double me = median(before);
+        state.counters[std::string("earlier_client") + unit] = me * scale;
+        state.counters["earlier_ratio"] = mb > 0 ? me / mb : 0;
+    }
 }
 
 void BM_StartToFirstPaint(benchmark::State& state) { compare(state, 0, false); }

@@ -2,6 +2,7 @@
 #include "app/my_app.h"
 #include "app/startup.h"
 #include "foundation/async.h"
+#include "foundation/first_frame.h"
 
 #include <QApplication>
 
@@ -10,6 +11,9 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
     QApplication::setOrganizationName(QStringLiteral("Quorvel"));
+    // What the login page's first frame does not need waits until it is out
+    // (held first, so the benchmark switch below sees the paint before it).
+    FirstFrame::holdUntilPainted();
     FirstPaintExit::installFromEnvironment();
 
     MyApp* root = nullptr;

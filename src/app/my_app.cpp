@@ -2,6 +2,7 @@
 
 #include "app/initial_binding.h"
 #include "app/main_layout.h"
+#include "foundation/first_frame.h"
 #include "foundation/i18n/language_controller.h"
 #include "foundation/i18n/translations.h"
 #include "foundation/registry.h"
@@ -55,7 +56,11 @@ void MyApp::show()
         _window = new QWidget();
         _window->setObjectName(QStringLiteral("QuorvelWindow"));
         _window->setWindowTitle(QStringLiteral("Quorvel"));
-        _window->setWindowIcon(AppIcon::icon());
+        // The icon is rendered from its SVG at every size: after the first frame.
+        FirstFrame::afterPainted(_window, [window = _window] {
+            if (window)
+                window->setWindowIcon(AppIcon::icon());
+        });
         _window->resize(1280, 800);
         auto* layout = new QVBoxLayout(_window);
         layout->setContentsMargins(0, 0, 0, 0);

@@ -3,6 +3,7 @@
 #include "auth/services/session_manager.h"
 #include "foundation/auth_gateway.h"
 #include "foundation/feature_module.h"
+#include "foundation/http/api_services.h"
 #include "foundation/registry.h"
 #include "foundation/session_ports.h"
 
@@ -19,7 +20,7 @@ void authModule(FeatureModule& module)
                      r.alias<UserTypeProvider, AuthController>();
                  }});
     module.bind({.provides = {"AuthApiService"},
-                 .run = [](Registry& r) { r.put(new AuthApiService(HttpHelper(HttpHelper::defaultBaseUrl()))); }});
+                 .run = &putApiService<AuthApiService>});
     // Its construction looks up the auth controller.
     module.bind({.provides = {"SessionManager"},
                  .needs = {"AuthController"},

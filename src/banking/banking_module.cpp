@@ -7,14 +7,15 @@
 #include "banking/screens/cash_ledger_screen.h"
 #include "financials/financials_routes.h"
 #include "foundation/feature_module.h"
+#include "foundation/http/api_services.h"
 #include "foundation/registry.h"
 
 void bankingModule(FeatureModule& module)
 {
     module.bind({.provides = {"AgentBankingApiService"},
-                 .run = [](Registry& r) { r.put(new AgentBankingApiService(HttpHelper(HttpHelper::defaultBaseUrl()))); }});
+                 .run = &putApiService<AgentBankingApiService>});
     module.bind({.provides = {"CashApiService"},
-                 .run = [](Registry& r) { r.put(new CashApiService(HttpHelper(HttpHelper::defaultBaseUrl()))); }});
+                 .run = &putApiService<CashApiService>});
     module.bind({.provides = {"BankingController"},
                  .needs = {"AgentBankingApiService"},
                  .run = [](Registry& r) { r.lazyPut<BankingController>(); }});

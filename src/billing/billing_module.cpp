@@ -3,6 +3,7 @@
 #include "billing/screens/bill_details_screen.h"
 #include "billing/screens/billing_screen.h"
 #include "foundation/feature_module.h"
+#include "foundation/http/api_services.h"
 #include "foundation/registry.h"
 // The bill page's drawer handle is read inline: the panel's type must be complete here.
 #include "ui/widgets/slide_up_panel.h"
@@ -10,7 +11,7 @@
 void billingModule(FeatureModule& module)
 {
     module.bind({.provides = {"AgentBillingApiService"},
-                 .run = [](Registry& r) { r.put(new AgentBillingApiService(HttpHelper(HttpHelper::defaultBaseUrl()))); }});
+                 .run = &putApiService<AgentBillingApiService>});
     module.bind({.provides = {"BillingController"},
                  .needs = {"AgentBillingApiService"},
                  .run = [](Registry& r) { r.lazyPut<BillingController>(); }});

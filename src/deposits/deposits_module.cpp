@@ -9,12 +9,13 @@
 #include "deposits/screens/deposits_ledger_screen.h"
 #include "financials/financials_routes.h"
 #include "foundation/feature_module.h"
+#include "foundation/http/api_services.h"
 #include "foundation/registry.h"
 
 void depositsModule(FeatureModule& module)
 {
     module.bind({.provides = {"DepositsLedgerApiService"},
-                 .run = [](Registry& r) { r.put(new DepositsLedgerApiService(HttpHelper(HttpHelper::defaultBaseUrl()))); }});
+                 .run = &putApiService<DepositsLedgerApiService>});
     module.bind({.provides = {"DepositsLedgerController"},
                  .needs = {"DepositsLedgerApiService"},
                  .run = [](Registry& r) { r.lazyPut<DepositsLedgerController>(); }});

@@ -6,6 +6,7 @@
 #include "expenses/screens/expenses_screen.h"
 #include "financials/financials_routes.h"
 #include "foundation/feature_module.h"
+#include "foundation/http/api_services.h"
 #include "foundation/registry.h"
 
 void expensesModule(FeatureModule& module)
@@ -26,7 +27,7 @@ void expensesModule(FeatureModule& module)
     module.page(QStringLiteral("AgentCommissionsScreen"), [](const PageContext&) -> QWidget* { return new AgentCommissionsScreen(); });
 
     module.bind({.provides = {"AgentExpensesApiService"},
-                 .run = [](Registry& r) { r.put(new AgentExpensesApiService(HttpHelper(HttpHelper::defaultBaseUrl()))); }});
+                 .run = &putApiService<AgentExpensesApiService>});
     module.bind({.provides = {"ExpensesController"},
                  .needs = {"AgentExpensesApiService", "LookupsApiService"},
                  .run = [](Registry& r) { r.lazyPut<ExpensesController>(); }});

@@ -1,4 +1,5 @@
 #include "foundation/feature_module.h"
+#include "foundation/http/api_services.h"
 #include "foundation/registry.h"
 #include "landlord_portal/api/landlord_api_service.h"
 #include "landlord_portal/controllers/landlord_portal_settlements_controller.h"
@@ -13,7 +14,7 @@
 void landlordPortalModule(FeatureModule& module)
 {
     module.bind({.provides = {"LandlordApiService"},
-                 .run = [](Registry& r) { r.put(new LandlordApiService(HttpHelper(HttpHelper::defaultBaseUrl()))); }});
+                 .run = &putApiService<LandlordApiService>});
     module.bind({.provides = {"LandlordPortalSettlementsController"},
                  .needs = {"LandlordApiService"},
                  .run = [](Registry& r) { r.lazyPut<LandlordPortalSettlementsController>(); }});

@@ -1,4 +1,5 @@
 #include "foundation/feature_module.h"
+#include "foundation/http/api_services.h"
 #include "foundation/registry.h"
 #include "landlords/api/agent_landlord_api_service.h"
 #include "landlords/controllers/landlord_controller.h"
@@ -9,7 +10,7 @@
 void landlordsModule(FeatureModule& module)
 {
     module.bind({.provides = {"AgentLandlordApiService"},
-                 .run = [](Registry& r) { r.put(new AgentLandlordApiService(HttpHelper(HttpHelper::defaultBaseUrl()))); }});
+                 .run = &putApiService<AgentLandlordApiService>});
     module.bind({.provides = {"LandlordController"},
                  .needs = {"AgentLandlordApiService"},
                  .run = [](Registry& r) { r.lazyPut<LandlordController>(); }});

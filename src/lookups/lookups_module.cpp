@@ -1,9 +1,10 @@
 #include "foundation/feature_module.h"
+#include "foundation/http/api_services.h"
 #include "foundation/registry.h"
 #include "lookups/api/lookups_api_service.h"
 
 void lookupsModule(FeatureModule& module)
 {
     module.bind({.provides = {"LookupsApiService"},
-                 .run = [](Registry& r) { r.put(new LookupsApiService(HttpHelper(HttpHelper::defaultBaseUrl()))); }});
+                 .run = &putApiService<LookupsApiService>});
 }

@@ -1,4 +1,5 @@
 #include "foundation/feature_module.h"
+#include "foundation/http/api_services.h"
 #include "foundation/registry.h"
 #include "maintenance/api/agent_maintenance_api_service.h"
 #include "maintenance/api/maintenance_attachments.h"
@@ -12,7 +13,7 @@
 void maintenanceModule(FeatureModule& module)
 {
     module.bind({.provides = {"AgentMaintenanceApiService"},
-                 .run = [](Registry& r) { r.put(new AgentMaintenanceApiService(HttpHelper(HttpHelper::defaultBaseUrl()))); }});
+                 .run = &putApiService<AgentMaintenanceApiService>});
     module.bind({.provides = {"MaintenanceController"},
                  .needs = {"AgentMaintenanceApiService"},
                  .run = [](Registry& r) { r.lazyPut<MaintenanceController>(); }});

@@ -1,4 +1,5 @@
 #include "foundation/feature_module.h"
+#include "foundation/http/api_services.h"
 #include "foundation/registry.h"
 #include "properties/api/property_api_service.h"
 #include "properties/controllers/property_controller.h"
@@ -14,7 +15,7 @@
 void propertiesModule(FeatureModule& module)
 {
     module.bind({.provides = {"PropertyApiService"},
-                 .run = [](Registry& r) { r.put(new PropertyApiService(HttpHelper(HttpHelper::defaultBaseUrl()))); }});
+                 .run = &putApiService<PropertyApiService>});
     module.bind({.provides = {"PropertyController"},
                  .needs = {"PropertyApiService"},
                  .run = [](Registry& r) { r.lazyPut<PropertyController>(); }});

@@ -1,4 +1,5 @@
 #include "foundation/feature_module.h"
+#include "foundation/http/api_services.h"
 #include "foundation/registry.h"
 #include "properties/controllers/property_controller.h"
 #include "property_files/api/property_files_api_service.h"
@@ -18,7 +19,7 @@ void propertyFilesModule(FeatureModule& module)
         co_await ReadOnlyPropertyFilesDialog::open(dialog, context);
     });
     module.bind({.provides = {"PropertyFilesApiService"},
-                 .run = [](Registry& r) { r.put(new PropertyFilesApiService(HttpHelper(HttpHelper::defaultBaseUrl()))); }});
+                 .run = &putApiService<PropertyFilesApiService>});
     // The page takes its property as an integer.
     module.route({.pattern = "/agent/properties/:propertyId/files",
                   .page = "PropertyFilesScreen",

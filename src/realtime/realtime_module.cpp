@@ -1,5 +1,6 @@
 #include "auth/services/realtime_ports.h"
 #include "foundation/feature_module.h"
+#include "foundation/http/api_services.h"
 #include "foundation/registry.h"
 #include "realtime/api/notification_api_service.h"
 #include "realtime/controllers/broadcast_controller.h"
@@ -21,7 +22,7 @@ void realtimeModule(FeatureModule& module)
                      r.alias<RealtimeChannel, SocketService>();
                  }});
     module.bind({.provides = {"NotificationApiService"},
-                 .run = [](Registry& r) { r.put(new NotificationApiService(HttpHelper(HttpHelper::defaultBaseUrl()))); }});
+                 .run = &putApiService<NotificationApiService>});
     // Its maker raises on the desktop: no push-messaging app exists.
     module.bind({.provides = {"FcmService", "PushTokenRegistrar"},
                  .needs = {"NotificationApiService"},

@@ -1,4 +1,5 @@
 #include "foundation/feature_module.h"
+#include "foundation/http/api_services.h"
 #include "foundation/registry.h"
 #include "reports/api/agent_reports_api_service.h"
 #include "reports/controllers/reports_controller.h"
@@ -7,7 +8,7 @@
 void reportsModule(FeatureModule& module)
 {
     module.bind({.provides = {"AgentReportsApiService"},
-                 .run = [](Registry& r) { r.put(new AgentReportsApiService(HttpHelper(HttpHelper::defaultBaseUrl()))); }});
+                 .run = &putApiService<AgentReportsApiService>});
     module.bind({.provides = {"ReportsController"},
                  .needs = {"AgentReportsApiService"},
                  .run = [](Registry& r) { r.lazyPut<ReportsController>(); }});

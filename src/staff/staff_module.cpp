@@ -1,4 +1,5 @@
 #include "foundation/feature_module.h"
+#include "foundation/http/api_services.h"
 #include "foundation/registry.h"
 #include "staff/api/agent_staff_api_service.h"
 #include "staff/api/agent_staff_profile_picture_api_service.h"
@@ -11,11 +12,9 @@
 void staffModule(FeatureModule& module)
 {
     module.bind({.provides = {"AgentStaffApiService"},
-                 .run = [](Registry& r) { r.put(new AgentStaffApiService(HttpHelper(HttpHelper::defaultBaseUrl()))); }});
+                 .run = &putApiService<AgentStaffApiService>});
     module.bind({.provides = {"AgentStaffProfilePictureApiService"},
-                 .run = [](Registry& r) {
-                     r.put(new AgentStaffProfilePictureApiService(HttpHelper(HttpHelper::defaultBaseUrl())));
-                 }});
+                 .run = &putApiService<AgentStaffProfilePictureApiService>});
     module.bind({.provides = {"StaffController"},
                  .needs = {"AgentStaffApiService"},
                  .run = [](Registry& r) { r.lazyPut<StaffController>(); }});

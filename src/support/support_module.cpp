@@ -1,4 +1,5 @@
 #include "foundation/feature_module.h"
+#include "foundation/http/api_services.h"
 #include "foundation/registry.h"
 #include "realtime/services/realtime_event_router.h"
 #include "support/api/agent_support_api_service.h"
@@ -16,7 +17,7 @@
 void supportModule(FeatureModule& module)
 {
     module.bind({.provides = {"SupportApiService"},
-                 .run = [](Registry& r) { r.put(new SupportApiService(HttpHelper(HttpHelper::defaultBaseUrl()))); }});
+                 .run = &putApiService<SupportApiService>});
     module.bind({.provides = {"SupportController"},
                  .needs = {"SupportApiService"},
                  .run = [](Registry& r) { r.lazyPut<SupportController>(); }});
@@ -25,7 +26,7 @@ void supportModule(FeatureModule& module)
             Registry::instance().find<SupportController>().clear();
     });
     module.bind({.provides = {"AgentSupportApiService"},
-                 .run = [](Registry& r) { r.put(new AgentSupportApiService(HttpHelper(HttpHelper::defaultBaseUrl()))); }});
+                 .run = &putApiService<AgentSupportApiService>});
     module.bind({.provides = {"AgentSupportController"},
                  .needs = {"AgentSupportApiService"},
                  .run = [](Registry& r) { r.lazyPut<AgentSupportController>(); }});
@@ -34,7 +35,7 @@ void supportModule(FeatureModule& module)
             Registry::instance().find<AgentSupportController>().clear();
     });
     module.bind({.provides = {"LandlordSupportApiService"},
-                 .run = [](Registry& r) { r.put(new LandlordSupportApiService(HttpHelper(HttpHelper::defaultBaseUrl()))); }});
+                 .run = &putApiService<LandlordSupportApiService>});
     module.bind({.provides = {"LandlordSupportController"},
                  .needs = {"LandlordSupportApiService"},
                  .run = [](Registry& r) { r.lazyPut<LandlordSupportController>(); }});

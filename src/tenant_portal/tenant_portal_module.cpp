@@ -1,4 +1,5 @@
 #include "foundation/feature_module.h"
+#include "foundation/http/api_services.h"
 #include "foundation/registry.h"
 #include "tenant_portal/api/tenant_api_service.h"
 #include "tenant_portal/controllers/tenant_billing_controller.h"
@@ -11,7 +12,7 @@
 void tenantPortalModule(FeatureModule& module)
 {
     module.bind({.provides = {"TenantApiService"},
-                 .run = [](Registry& r) { r.put(new TenantApiService(HttpHelper(HttpHelper::defaultBaseUrl()))); }});
+                 .run = &putApiService<TenantApiService>});
     module.bind({.provides = {"TenantDashboardController"},
                  .needs = {"TenantApiService"},
                  .run = [](Registry& r) { r.lazyPut<TenantDashboardController>(); }});

@@ -1,4 +1,5 @@
 #include "foundation/feature_module.h"
+#include "foundation/http/api_services.h"
 #include "foundation/registry.h"
 #include "tenants/api/agent_tenant_api_service.h"
 #include "tenants/controllers/tenant_controller.h"
@@ -12,7 +13,7 @@
 void tenantsModule(FeatureModule& module)
 {
     module.bind({.provides = {"AgentTenantApiService"},
-                 .run = [](Registry& r) { r.put(new AgentTenantApiService(HttpHelper(HttpHelper::defaultBaseUrl()))); }});
+                 .run = &putApiService<AgentTenantApiService>});
     module.bind({.provides = {"TenantController"},
                  .needs = {"AgentTenantApiService"},
                  .run = [](Registry& r) { r.lazyPut<TenantController>(); }});

@@ -1,4 +1,5 @@
 #include "app/feature_modules.h"
+#include "app/initial_binding.h"
 #include "app/my_app.h"
 #include "app/page_factory.h"
 #include "app/router_outlet.h"
@@ -8,6 +9,12 @@
 #include "foundation/outside/google_sign_in.h"
 #include "foundation/router/router_delegate.h"
 #include "support/fixture_answers.h"
+#include "auth/services/auth_storage_service.h"
+#include "foundation/first_frame.h"
+#include "properties/api/property_api_service.h"
+#include "support/api/support_api_service.h"
+#include "tenants/api/agent_tenant_api_service.h"
+#include "foundation/storage/local_store.h"
 #include "support/test_app.h"
 
 #include <QApplication>
@@ -61,6 +68,69 @@ TEST(Startup, GoogleSetUpFailureIsLoggedAndStartUpGoesOn)
     EXPECT_TRUE(log.contains(QStringLiteral("[GOOGLE_SIGN_IN] initialize failed: Exception: no client")));
     EXPECT_FALSE(log.contains(QStringLiteral("[GOOGLE_SIGN_IN] initialize success")));
     EXPECT_TRUE(app->window()->isVisible());
+}
+
+TEST(FirstFrame, HeldWorkRunsAfterTheFirstPaintAndNeverForAContextThatIsGone)
+{
+    int ran = 0;
+    FirstFrame::afterPainted(qApp, [&] { ++ran; });
+    EXPECT_EQ(ran, 1) << "nothing held back: at once";
+
+    // Only the paint can release it within the test's time.
+    FirstFrame::holdUntilPainted(60000);
+    ASSERT_TRUE(FirstFrame::pending());
+    auto gone = std::make_unique<QObject>();
+    FirstFrame::afterPainted(qApp, [&] { ++ran; });
+    FirstFrame::afterPainted(gone.get(), [&] { ran += 100; });
+    gone.reset();
+    EXPECT_EQ(ran, 1);
+    QWidget window;
+    window.resize(200, 100);
+    window.show();
+    ASSERT_TRUE(spinUntil([] { return !FirstFrame::pending(); }));
+    EXPECT_EQ(ran, 2);
+    FirstFrame::afterPainted(qApp, [&] { ++ran; });
+    EXPECT_EQ(ran, 3) << "the first frame is out: at once again";
+}
+
+TEST(FirstFrame, NothingPaintingHoldsWorkBackOnlyUntilTheFallback)
+{
+    FirstFrame::holdUntilPainted(30);
+    bool ran = false;
+    FirstFrame::afterPainted(qApp, [&] { ran = true; });
+    EXPECT_FALSE(ran);
+    EXPECT_TRUE(spinUntil([&] { return ran; }, 3000));
+    EXPECT_FALSE(FirstFrame::pending());
+}
+
+TEST(Startup, TheWindowIconAndTheActivityStampFollowTheFirstPaint)
+{
+    FirstFrame::holdUntilPainted(60000);
+    auto app = std::make_unique<MyApp>();
+    app->show();
+    EXPECT_TRUE(app->window()->windowIcon().isNull());
+    EXPECT_FALSE(LocalStore::instance().contains(AuthStorageService::kLastActivity));
+    ASSERT_TRUE(spinUntil([] { return !FirstFrame::pending(); }));
+    EXPECT_FALSE(app->window()->windowIcon().isNull());
+    EXPECT_TRUE(LocalStore::instance().contains(AuthStorageService::kLastActivity));
+}
+
+TEST(Startup, TheBindingMakesTheFeaturesApiServicesOnlyOnFirstUse)
+{
+    InitialBinding().dependencies();
+    auto& r = Registry::instance();
+    EXPECT_TRUE(r.isRegistered<AgentTenantApiService>());
+    EXPECT_FALSE(r.isMade<AgentTenantApiService>());
+    EXPECT_FALSE(r.isMade<PropertyApiService>());
+    EXPECT_FALSE(r.isMade<SupportApiService>());
+    // Made by the first lookup of a page's route, and kept when that route goes.
+    r.setCurrentRoute(QStringLiteral("/agent/tenants"));
+    AgentTenantApiService* made = &r.find<AgentTenantApiService>();
+    r.setCurrentRoute(QStringLiteral("/agent/properties"));
+    r.routeRemoved(QStringLiteral("/agent/tenants"));
+    EXPECT_TRUE(r.isMade<AgentTenantApiService>());
+    EXPECT_EQ(&r.find<AgentTenantApiService>(), made);
+    EXPECT_FALSE(r.isMade<PropertyApiService>());
 }
 
 TEST(Pages, PlaceholdersNameTheirTypeAndUnknownRoutesSayNotFound)

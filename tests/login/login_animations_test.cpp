@@ -3,6 +3,7 @@
 #include "auth/screens/sign_in_style.h"
 #include "support/test_app.h"
 
+#include <QPainter>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -181,6 +182,72 @@ TEST(LoginAnimationsTest, DancingDotsWave)
     // Each dot lags the one on its left by a sixth of a cycle.
     EXPECT_NEAR(DancingDots::offset(1, 0.25 + 1.0 / 6), -5, 1e-9);
     EXPECT_NEAR(DancingDots::offset(2, 0.25 + 2.0 / 6), -5, 1e-9);
+}
+
+TEST(LoginAnimationsTest, CachedPictureIsDrawnOncePerSizeAndCopiedAfter)
+{
+    SignInStyle::CachedPicture picture;
+    QRectF painted;
+    const auto paint = [&](QPainter& q, const QRectF& area) {
+        painted = area;
+        q.fillRect(area.adjusted(2, 2, -2, -2), Qt::red);
+    };
+    QImage target(120, 80, QImage::Format_ARGB32_Premultiplied);
+    target.fill(Qt::white);
+    QPainter p(&target);
+    picture.draw(p, QRect(10, 10, 100, 60), 1.0, paint);
+    picture.draw(p, QRect(10, 10, 100, 60), 1.0, paint);
+    EXPECT_EQ(picture.renders(), 1);
+    EXPECT_EQ(painted, QRectF(0, 0, 100, 60));
+    picture.draw(p, QRect(0, 0, 120, 80), 1.0, paint);
+    EXPECT_EQ(picture.renders(), 2) << "a new size draws anew";
+    picture.draw(p, QRect(0, 0, 120, 80), 2.0, paint);
+    EXPECT_EQ(picture.renders(), 3) << "so does a new pixel ratio";
+    EXPECT_EQ(picture.pixmapSize(), QSize(240, 160));
+    p.end();
+}
+
+TEST(LoginAnimationsTest, StretchedPictureKeepsItsEdgesAndFillsTheMiddle)
+{
+    // A rounded card on a transparent ground, drawn directly and through the
+    // stretched picture, must come out the same.
+    const auto paint = [](QPainter& q, const QRectF& area) {
+        q.setRenderHint(QPainter::Antialiasing);
+        q.setPen(Qt::NoPen);
+        q.setBrush(QColor(40, 90, 200, 180));
+        q.drawRoundedRect(area.adjusted(6, 6, -6, -6), 12, 12);
+    };
+    const QSize size(300, 200);
+    QImage direct(size, QImage::Format_ARGB32_Premultiplied);
+    direct.fill(Qt::transparent);
+    {
+        QPainter p(&direct);
+        paint(p, QRectF(QPointF(0, 0), QSizeF(size)));
+    }
+    SignInStyle::CachedPicture picture;
+    QImage stretched(size, QImage::Format_ARGB32_Premultiplied);
+    stretched.fill(Qt::transparent);
+    QImage again = stretched;
+    for (QImage* target : {&stretched, &again}) {
+        QPainter p(target);
+        picture.drawStretched(p, QRect(QPoint(0, 0), size), QMargins(19, 19, 19, 19), 1.0, paint);
+    }
+    EXPECT_EQ(picture.renders(), 1);
+    EXPECT_EQ(again, stretched);
+    EXPECT_EQ(picture.pixmapSize(), QSize(40, 40)) << "drawn at the smallest size only";
+    int worst = 0;
+    QPoint at;
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            const QRgb a = direct.pixel(x, y), b = stretched.pixel(x, y);
+            const int d = std::max({std::abs(qAlpha(a) - qAlpha(b)), std::abs(qRed(a) - qRed(b)),
+                                    std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+            if (d > worst) {
+                worst = d;
+                at = QPoint(x, y);
+            }
+        }
+    EXPECT_LE(worst, 2) << "at " << at.x() << ", " << at.y();
 }
 
 TEST(LoginAnimationsTest, BackgroundRunsOnlyWhileShown)

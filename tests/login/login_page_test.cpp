@@ -1,6 +1,7 @@
 #include "auth/auth_timings.h"
 #include "login_test_support.h"
 
+#include "auth/screens/animated_mesh_background.h"
 #include "auth/screens/forgot_password_dialog.h"
 #include "auth/screens/mfa_verification_dialog.h"
 #include "auth/screens/modern_welcome_animation.h"
@@ -366,6 +367,26 @@ TEST(LoginPageTest, NarrowLayoutShowsTheFormOnlyAfterTheWelcome)
     ASSERT_TRUE(spinUntil([&] { return s.page->isWide(); }));
     EXPECT_EQ(s.shown<QLineEdit>("emailField")->text(), "kamau@example.co.ke");
     EXPECT_NE(s.find<QWidget>("loginDesktopLayout"), nullptr);
+}
+
+TEST(LoginPageTest, TheMovingBackgroundIsMadeOnlyOnceANarrowLayoutShowsIt)
+{
+    LoginScreen s;
+    ASSERT_TRUE(s.page->isWide());
+    EXPECT_EQ(s.page->findChild<AnimatedMeshBackground*>(), nullptr);
+    s.window->resize(800, 900);
+    ASSERT_TRUE(spinUntil([&] { return !s.page->isWide(); }));
+    auto* mesh = s.page->findChild<AnimatedMeshBackground*>();
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_TRUE(mesh->isVisible());
+    EXPECT_EQ(mesh->geometry(), s.page->rect());
+    ASSERT_TRUE(spinUntil([&] { return mesh->isRunning(); }));
+    // Wide again: the same background, hidden and held.
+    s.window->resize(1300, 900);
+    ASSERT_TRUE(spinUntil([&] { return s.page->isWide(); }));
+    EXPECT_EQ(s.page->findChild<AnimatedMeshBackground*>(), mesh);
+    EXPECT_FALSE(mesh->isVisible());
+    EXPECT_FALSE(mesh->isRunning());
 }
 
 TEST(LoginPageTest, ForgotPasswordOpensFromBothLayouts)

@@ -4,6 +4,7 @@
 #include "foundation/app_exception.h"
 #include "foundation/async.h"
 #include "foundation/config/app_info.h"
+#include "foundation/first_frame.h"
 #include "foundation/http/http_helper.h"
 #include "foundation/http/storage_network.h"
 
@@ -28,7 +29,9 @@ void AppVersionController::setUrlOpener(std::function<bool(const QUrl&)> f) { op
 void AppVersionController::onInit()
 {
     _loadInstalledVersion();
-    fireAndForget(refreshPolicy(), QStringLiteral("AppVersionController"));
+    // Its answer comes after the first frame in any case; at start the
+    // request (and the network stack it wakes) waits until that frame is out.
+    FirstFrame::afterPainted(this, [this] { fireAndForget(refreshPolicy(), QStringLiteral("AppVersionController")); });
 }
 
 void AppVersionController::_loadInstalledVersion()

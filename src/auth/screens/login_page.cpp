@@ -9,6 +9,7 @@
 #include "auth/screens/sign_in_controls.h"
 #include "auth/screens/sign_in_style.h"
 #include "foundation/async.h"
+#include "foundation/first_frame.h"
 #include "foundation/i18n/language_controller.h"
 #include "foundation/i18n/translations.h"
 #include "foundation/log.h"
@@ -137,21 +138,30 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF card = QRectF(rect()).adjusted(shadowMargin, shadowMargin - 8, -shadowMargin, -shadowMargin + 8);
-        SignInStyle::paintSoftShadow(p, card, _look.radius, _look.shadow, _look.shadowOffset, _look.shadowBlur);
-        QPainterPath path;
-        path.addRoundedRect(card, _look.radius, _look.radius);
-        p.fillPath(path, _look.fill);
-        if (_look.borderWidth > 0) {
-            p.setPen(QPen(_look.border, _look.borderWidth));
-            const qreal in = _look.borderWidth / 2;
-            p.drawRoundedRect(card.adjusted(in, in, -in, -in), _look.radius, _look.radius);
-        }
+        // The shadow's layers and the card are drawn once, at the smallest
+        // size that holds their corners, and stretched along the straight edges.
+        const int r = int(std::ceil(_look.radius));
+        const int below = int(std::ceil(std::max<qreal>(0, _look.shadowOffset.y())));
+        const QMargins corners(shadowMargin + r + 1, shadowMargin - 8 + below + r + 1, shadowMargin + r + 1,
+                               shadowMargin - 8 + r + 1);
+        _picture.drawStretched(p, rect(), corners, devicePixelRatioF(), [this](QPainter& q, const QRectF& area) {
+            q.setRenderHint(QPainter::Antialiasing);
+            const QRectF card = area.adjusted(shadowMargin, shadowMargin - 8, -shadowMargin, -shadowMargin + 8);
+            SignInStyle::paintSoftShadow(q, card, _look.radius, _look.shadow, _look.shadowOffset, _look.shadowBlur);
+            QPainterPath path;
+            path.addRoundedRect(card, _look.radius, _look.radius);
+            q.fillPath(path, _look.fill);
+            if (_look.borderWidth > 0) {
+                q.setPen(QPen(_look.border, _look.borderWidth));
+                const qreal in = _look.borderWidth / 2;
+                q.drawRoundedRect(card.adjusted(in, in, -in, -in), _look.radius, _look.radius);
+            }
+        });
     }
 
 private:
     Look _look;
+    SignInStyle::CachedPicture _picture;
     QVBoxLayout* _column;
 };
 
@@ -177,29 +187,31 @@ protected:
             for (int y = 0; y < height(); y += 40)
                 p.drawLine(QPointF(0, y + 0.5), QPointF(width(), y + 0.5));
         }
-        const QSizeF band(width(), height() * 0.55);
-        if (band != _bandSize) {
-            // The clip follows the band's size only.
-            _bandSize = band;
-            const qreal w = band.width(), h = band.height();
-            _clip = QPainterPath();
-            _clip.moveTo(0, 0);
-            _clip.lineTo(0, h - 60);
-            _clip.quadTo(w / 2, h + 40, w, h - 60);
-            _clip.lineTo(w, 0);
-            _clip.closeSubpath();
-        }
-        QLinearGradient g(0, 0, 0, band.height());
+        // The band: a plain gradient down to where its curved edge begins,
+        // and that edge, the costly antialiased part, drawn once per size.
+        const qreal w = width(), h = height() * 0.55;
+        QLinearGradient g(0, 0, 0, h);
         g.setColorAt(0, SignInStyle::brandPurpleLight);
         g.setColorAt(1, SignInStyle::brandPurple);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.fillPath(_clip, g);
+        const int edgeTop = std::max(0, int(std::floor(h - 60)));
+        p.fillRect(QRectF(0, 0, w, edgeTop), g);
+        const QRect edge(0, edgeTop, width(), int(std::ceil(h - 10)) + 2 - edgeTop);
+        _edge.draw(p, edge, devicePixelRatioF(), [w, h, edgeTop, g](QPainter& q, const QRectF&) {
+            QPainterPath band;
+            band.moveTo(0, 0);
+            band.lineTo(0, h - 60);
+            band.quadTo(w / 2, h + 40, w, h - 60);
+            band.lineTo(w, 0);
+            band.closeSubpath();
+            q.translate(0, -edgeTop);
+            q.setRenderHint(QPainter::Antialiasing);
+            q.fillPath(band, g);
+        });
     }
 
 private:
     bool _dark;
-    QSizeF _bandSize;
-    QPainterPath _clip;
+    SignInStyle::CachedPicture _edge;
 };
 
 // Holds the narrow form and the welcome card in one cell, the card on top.
@@ -443,8 +455,6 @@ LoginPage::LoginPage(QWidget* parent) : QWidget(parent)
     pal.setColor(QPalette::Window, _dark() ? tone(0xFF121212) : tone(0xFFF5F7FA));
     setPalette(pal);
 
-    _mesh = new AnimatedMeshBackground(_dark(), this);
-
     _logoAnimationController = new QVariantAnimation(this);
     _welcomeAnimationController = new QVariantAnimation(this);
     _formAnimationController = new QVariantAnimation(this);
@@ -470,7 +480,8 @@ LoginPage::LoginPage(QWidget* parent) : QWidget(parent)
     // A switch keeps the page and what was typed; its parts are made again in
     // the new language and colours.
     onThemeOrLanguageChange(this, [this] {
-        _mesh->setDark(_dark());
+        if (_mesh)
+            _mesh->setDark(_dark());
         QPalette p = palette();
         p.setColor(QPalette::Window, _dark() ? tone(0xFF121212) : tone(0xFFF5F7FA));
         setPalette(p);
@@ -490,10 +501,12 @@ LoginPage::LoginPage(QWidget* parent) : QWidget(parent)
     });
     const GoogleLogoSetting& logo = googleLogoSetting();
     const bool realDisplay = QGuiApplication::platformName() != QLatin1String("offscreen");
-    if (logo.url.isValid() && (logo.explicitlySet || realDisplay))
-        ImageLoader::instance().load(logo.url);
-    else
+    if (logo.url.isValid() && (logo.explicitlySet || realDisplay)) {
+        // The fallback icon shows meanwhile; the fetch need not hold up the first frame.
+        FirstFrame::afterPainted(this, [url = logo.url] { ImageLoader::instance().load(url); });
+    } else {
         _googleLogoFailed = true;
+    }
 
     _wide = Responsive::isDesktop(this) || Responsive::isLargeDesktop(this);
     _build();
@@ -540,10 +553,15 @@ void LoginPage::_build()
     _content->setParent(this);
     _content->setGeometry(rect());
     _content->show();
-    // The desktop ground is opaque: the moving background would only cost there.
-    _mesh->setVisible(!_wide);
-    _mesh->setGeometry(rect());
-    _mesh->lower();
+    // The desktop ground is opaque: the moving background would only cost
+    // there, so it is made when a narrow layout first needs it.
+    if (!_wide && !_mesh)
+        _mesh = new AnimatedMeshBackground(_dark(), this);
+    if (_mesh) {
+        _mesh->setVisible(!_wide);
+        _mesh->setGeometry(rect());
+        _mesh->lower();
+    }
     if (_wide) {
         _cornerToggle = _buildLanguageToggle(true);
         _cornerToggle->setParent(this);
@@ -1051,16 +1069,19 @@ QWidget* LoginPage::_buildLanguageToggle(bool large)
         void paintEvent(QPaintEvent*) override
         {
             QPainter p(this);
-            p.setRenderHint(QPainter::Antialiasing);
-            const QRectF r = QRectF(rect()).adjusted(4, 2, -4, -6);
-            SignInStyle::paintSoftShadow(p, r, 25, withOpacity(black, 0.05), QPointF(0, 2), 10);
-            p.setPen(Qt::NoPen);
-            p.setBrush(_dark ? withOpacity(white, 0.05) : grey100);
-            p.drawRoundedRect(r, std::min<qreal>(25, r.height() / 2), std::min<qreal>(25, r.height() / 2));
+            _picture.draw(p, rect(), devicePixelRatioF(), [this](QPainter& q, const QRectF& area) {
+                q.setRenderHint(QPainter::Antialiasing);
+                const QRectF r = area.adjusted(4, 2, -4, -6);
+                SignInStyle::paintSoftShadow(q, r, 25, withOpacity(black, 0.05), QPointF(0, 2), 10);
+                q.setPen(Qt::NoPen);
+                q.setBrush(_dark ? withOpacity(white, 0.05) : grey100);
+                q.drawRoundedRect(r, std::min<qreal>(25, r.height() / 2), std::min<qreal>(25, r.height() / 2));
+            });
         }
 
     private:
         bool _dark;
+        SignInStyle::CachedPicture _picture;
     };
     auto* pill = new Pill(dark, this);
     pill->setObjectName(large ? QStringLiteral("languageToggleLarge") : QStringLiteral("languageToggle"));
@@ -1264,7 +1285,8 @@ void LoginPage::widthCrossed()
 void LoginPage::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    _mesh->setGeometry(rect());
+    if (_mesh)
+        _mesh->setGeometry(rect());
     if (_content)
         _content->setGeometry(rect());
     if (_cornerToggle) {

@@ -1,6 +1,9 @@
 #include "auth/screens/sign_in_style.h"
 
 #include <QAbstractAnimation>
+#include <QMargins>
+#include <QRect>
+#include <qdrawutil.h>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
@@ -92,6 +95,41 @@ void paintSoftShadow(QPainter& p, const QRectF& rect, qreal radius, const QColor
         p.drawRoundedRect(r, std::max<qreal>(0, radius + grow), std::max<qreal>(0, radius + grow));
     }
     p.restore();
+}
+
+void CachedPicture::ensure(QSize size, qreal dpr, const Paint& paint)
+{
+    const QSize pixels = (QSizeF(size) * dpr).toSize();
+    if (!_pixmap.isNull() && _pixmap.size() == pixels && qFuzzyCompare(_pixmap.devicePixelRatio(), dpr))
+        return;
+    _pixmap = QPixmap(pixels);
+    _pixmap.setDevicePixelRatio(dpr);
+    _pixmap.fill(Qt::transparent);
+    QPainter into(&_pixmap);
+    paint(into, QRectF(QPointF(0, 0), QSizeF(size)));
+    ++_renders;
+}
+
+void CachedPicture::draw(QPainter& p, const QRect& target, qreal dpr, const Paint& paint)
+{
+    if (target.isEmpty())
+        return;
+    ensure(target.size(), dpr, paint);
+    p.drawPixmap(target.topLeft(), _pixmap);
+}
+
+void CachedPicture::drawStretched(QPainter& p, const QRect& target, const QMargins& fixed, qreal dpr, const Paint& paint)
+{
+    if (target.isEmpty())
+        return;
+    // Two alike rows and columns between the edges are enough to stretch.
+    const QSize smallest(fixed.left() + fixed.right() + 2, fixed.top() + fixed.bottom() + 2);
+    if (target.width() <= smallest.width() || target.height() <= smallest.height()) {
+        draw(p, target, dpr, paint);
+        return;
+    }
+    ensure(smallest, dpr, paint);
+    qDrawBorderPixmap(&p, target, fixed, _pixmap);
 }
 
 BlurredDisc blurredDisc(qreal radius, qreal sigma)

@@ -3,11 +3,15 @@
 #include <QColor>
 #include <QEasingCurve>
 #include <QGradientStops>
+#include <QPixmap>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
+#include <functional>
 
 class QAbstractAnimation;
+class QMargins;
+class QRect;
 class QPainter;
 
 // Colours, curves and cheap painting helpers shared by the login page, its
@@ -48,6 +52,31 @@ void setRunning(QAbstractAnimation* animation, bool running, bool startStopped =
 // (no off-screen blur, so it is cheap enough for every frame).
 void paintSoftShadow(QPainter& p, const QRectF& rect, qreal radius, const QColor& color, QPointF offset, qreal blur,
                      qreal spread = 0);
+
+// A still picture (a card with its shadow, a backdrop's band) drawn once
+// into a pixmap, then only copied on each paint. Drawn anew when the size
+// it is drawn at or the device pixel ratio changes.
+class CachedPicture {
+public:
+    // Paints into `area` (logical pixels, the pixmap starts transparent).
+    using Paint = std::function<void(QPainter&, const QRectF& area)>;
+
+    // The picture at the size of `target`, copied to its top left.
+    void draw(QPainter& p, const QRect& target, qreal dpr, const Paint& paint);
+    // A picture whose middle rows and columns are all alike (a rounded card
+    // and its shadow): drawn once at the smallest size that holds its
+    // `fixed` edges and corners, and stretched between them to `target`.
+    void drawStretched(QPainter& p, const QRect& target, const QMargins& fixed, qreal dpr, const Paint& paint);
+    // How often the picture was drawn anew.
+    int renders() const { return _renders; }
+    QSize pixmapSize() const { return _pixmap.size(); }
+
+private:
+    void ensure(QSize size, qreal dpr, const Paint& paint);
+
+    QPixmap _pixmap;
+    int _renders = 0;
+};
 
 // What a disc of `radius` looks like after a Gaussian blur of `sigma`: the
 // coverage from the centre out to `extent`, as gradient stops (alpha 0..255

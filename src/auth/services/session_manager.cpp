@@ -7,6 +7,7 @@
 #include "foundation/async.h"
 #include "foundation/config/dev_config.h"
 #include "foundation/dialogs/ui_bridge.h"
+#include "foundation/first_frame.h"
 #include "foundation/log.h"
 #include "foundation/navigation/navigation_controller.h"
 #include "foundation/router/router_delegate.h"
@@ -261,18 +262,21 @@ void SessionManager::_recordActivity()
 {
     const QDateTime now = QDateTime::currentDateTime();
     _lastActivity = now;
-    fireAndForget(
-        [](QDateTime t) -> QCoro::Task<void> {
-            std::exception_ptr failure;
-            try {
-                co_await AuthStorageService().saveLastActivity(t);
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            if (failure)
-                logLine(QStringLiteral("❌ [SESSION] Error saving last activity: ") + describeFailure(failure));
-        }(now),
-        QStringLiteral("SessionManager"));
+    // The settings write is no part of the first frame; at start it follows it.
+    FirstFrame::afterPainted(this, [now] {
+        fireAndForget(
+            [](QDateTime t) -> QCoro::Task<void> {
+                std::exception_ptr failure;
+                try {
+                    co_await AuthStorageService().saveLastActivity(t);
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+                if (failure)
+                    logLine(QStringLiteral("❌ [SESSION] Error saving last activity: ") + describeFailure(failure));
+            }(now),
+            QStringLiteral("SessionManager"));
+    });
     // Activity closes our own warning (never another dialog); the next check
     // finds the user active and refreshes silently.
     if (_isWarningShown && _warningOpen) {

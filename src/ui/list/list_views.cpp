@@ -502,6 +502,9 @@ bool ListTableView::viewportEvent(QEvent* event)
     }
     if (event->type() == QEvent::ToolTip) {
         const auto* help = static_cast<QHelpEvent*>(event);
+        // A cell's own tooltip, as plain text.
+        if (showPlainItemTip(this, static_cast<QHelpEvent*>(event)))
+            return true;
         const QModelIndex index = indexAt(help->pos());
         if (index.isValid() && !index.data(Qt::ToolTipRole).isValid() && !keepsContentWhole(this, index)) {
             // A cut text cell shows its whole text on hover, as plain text.
@@ -996,9 +999,3 @@ bool showPlainItemTip(QAbstractItemView* view, QHelpEvent* event)
     return true;
 }
 
-bool ListTableView::viewportEvent(QEvent* event)
-{
-    if (event->type() == QEvent::ToolTip && showPlainItemTip(this, static_cast<QHelpEvent*>(event)))
-        return true;
-    return QTableView::viewportEvent(event);
-}

@@ -114,7 +114,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
-    bool viewportEvent(QEvent* event) override;
 
 private:
     void placeLoadingRow();

@@ -74,23 +74,15 @@ struct State {
     }
 };
 
-} // namespace signal_wait_detail
-
-// The next emission of `signal` from `sender`: its arguments (one argument as
-// itself, none or several as a tuple), or none when `timeout` passed first
-// (a negative one never passes) or the sender was destroyed.
-template <class T, class Signal>
-QCoro::Task<std::optional<typename signal_wait_detail::SignalValue<Signal>::type>>
-nextSignal(T* sender, Signal signal, std::chrono::milliseconds timeout = std::chrono::milliseconds(-1))
+template <class V>
+std::shared_ptr<State<V>> armed(QObject* sender, std::chrono::milliseconds timeout)
 {
-    using V = typename signal_wait_detail::SignalValue<Signal>::type;
-    if (!sender)
-        co_return std::nullopt;
-    auto state = std::make_shared<signal_wait_detail::State<V>>();
+    auto state = std::make_shared<State<V>>();
     state->promise.start();
-    state->emitted = QObject::connect(
-        sender, signal, sender, [state](auto&&... args) { state->settle(V(std::forward<decltype(args)>(args)...)); },
-        Qt::DirectConnection);
+    if (!sender) {
+        state->settle(std::nullopt);
+        return state;
+    }
     state->gone = QObject::connect(sender, &QObject::destroyed, QCoreApplication::instance(),
                                    [state] { state->settle(std::nullopt); });
     if (timeout.count() >= 0) {
@@ -101,7 +93,45 @@ nextSignal(T* sender, Signal signal, std::chrono::milliseconds timeout = std::ch
                                            [state] { state->settle(std::nullopt); });
         state->timer->start();
     }
-    QFuture<std::optional<V>> settled = state->promise.future();
-    std::optional<V> value = co_await settled;
+    return state;
+}
+
+template <class V>
+QCoro::Task<std::optional<V>> settled(std::shared_ptr<State<V>> state)
+{
+    QFuture<std::optional<V>> future = state->promise.future();
+    std::optional<V> value = co_await future;
     co_return value;
+}
+
+} // namespace signal_wait_detail
+
+// The next emission of `signal` from `sender`: its arguments (one argument as
+// itself, none or several as a tuple), or none when `timeout` passed first
+// (a negative one never passes) or the sender was destroyed. The wait begins
+// at the call, so an emission before the co_await is not missed.
+template <class T, class Signal>
+QCoro::Task<std::optional<typename signal_wait_detail::SignalValue<Signal>::type>>
+nextSignal(T* sender, Signal signal, std::chrono::milliseconds timeout = std::chrono::milliseconds(-1))
+{
+    using V = typename signal_wait_detail::SignalValue<Signal>::type;
+    auto state = signal_wait_detail::armed<V>(sender, timeout);
+    if (sender && !state->done)
+        state->emitted = QObject::connect(
+            sender, signal, sender, [state](auto&&... args) { state->settle(V(std::forward<decltype(args)>(args)...)); },
+            Qt::DirectConnection);
+    return signal_wait_detail::settled<V>(state);
+}
+
+// The next time-out of `timer`, running or not (a signal with a private tag,
+// which is never read): an empty tuple, or none when `limit` passed first or
+// the timer was destroyed.
+inline QCoro::Task<std::optional<std::tuple<>>> nextTimeout(QTimer* timer,
+                                                           std::chrono::milliseconds limit = std::chrono::milliseconds(-1))
+{
+    auto state = signal_wait_detail::armed<std::tuple<>>(timer, limit);
+    if (timer && !state->done)
+        state->emitted = QObject::connect(timer, &QTimer::timeout, timer, [state] { state->settle(std::tuple<>()); },
+                                          Qt::DirectConnection);
+    return signal_wait_detail::settled<std::tuple<>>(state);
 }

@@ -3,6 +3,7 @@
 #include "foundation/http/envelope.h"
 #include "foundation/http/http_helper.h"
 #include "foundation/list/paged_list.h"
+#include "foundation/signal_wait.h"
 #include "support/fixture_http_server.h"
 #include "support/paged_ids.h"
 #include "support/recording_ui_bridge.h"
@@ -13,8 +14,6 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTimer>
-#include <qcoro/qcorosignal.h>
-#include <qcoro/qcorotimer.h>
 #include <gtest/gtest.h>
 
 // Named, not anonymous: the list's coroutine frames (declared in a header) hold these.
@@ -409,11 +408,9 @@ struct HeldErrorsBridge : RecordingUiBridge {
     QCoro::Task<void> showErrorDialog(QString message, QString title, Callback) override
     {
         shown.append({QStringLiteral("error"), title, message});
-        // Held until the test restarts `close` at 0 ms. Awaited as a timer, not as
-        // its timeout signal, whose private tag QCoro binds to a null reference.
+        // Held until the test restarts `close` at 0 ms.
         close.start(std::chrono::hours(1));
-        const auto timer = qCoro(close);
-        co_await timer.waitForTimeout();
+        co_await nextTimeout(&close);
     }
 };
 

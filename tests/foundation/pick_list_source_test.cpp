@@ -1,13 +1,13 @@
 #include "foundation/app_exception.h"
 #include "foundation/async.h"
 #include "foundation/list/pick_list_source.h"
+#include "foundation/signal_wait.h"
 #include "support/recording_ui_bridge.h"
 #include "support/test_app.h"
 
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
-#include <qcoro/qcorotimer.h>
 
 namespace {
 
@@ -25,7 +25,7 @@ PickListSource::Loader pickSourceLoader(std::shared_ptr<PickSourceReads> reads)
             QTimer timer;
             timer.setSingleShot(true);
             timer.start(reads->delayMs);
-            co_await qCoro(timer).waitForTimeout();
+            co_await nextTimeout(&timer);
         }
         if (reads->fail)
             throw AppException("Lookup down");

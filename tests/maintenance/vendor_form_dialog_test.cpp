@@ -1,5 +1,6 @@
 #include "foundation/async.h"
 #include "foundation/config/durations.h"
+#include "foundation/signal_wait.h"
 #include "maintenance/screens/vendor_form_dialog.h"
 #include "support/test_app.h"
 #include "ui/dialogs/dialog_utils.h"
@@ -16,7 +17,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <qcoro/qcorosignal.h>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -41,7 +41,7 @@ struct VendorFormFixture {
             bodies.append(body);
             if (hold) {
                 QTimer* gate = release.get();
-                co_await qCoro(gate, &QTimer::timeout);
+                co_await nextTimeout(gate);
             }
             co_return answer;
         };

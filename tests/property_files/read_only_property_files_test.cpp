@@ -1,6 +1,7 @@
 #include "foundation/app_exception.h"
 #include "foundation/async.h"
 #include "foundation/json_readers.h"
+#include "foundation/signal_wait.h"
 #include "property_files/screens/read_only_property_files.h"
 #include "property_files/screens/read_only_property_files_dialog.h"
 #include "support/test_app.h"
@@ -14,7 +15,6 @@
 #include <QJsonDocument>
 #include <QPointer>
 #include <gtest/gtest.h>
-#include <qcoro/qcorosignal.h>
 
 namespace {
 
@@ -55,7 +55,7 @@ struct ScriptedLoader {
         auto* gate = new QObject(&owner);
         calls.push_back({unit, gate});
         if (gated)
-            co_await qCoro(gate, &QObject::objectNameChanged);
+            co_await nextSignal(gate, &QObject::objectNameChanged);
         co_return answer(unit);
     }
     void release(size_t i) { calls.at(i).gate->setObjectName("go"); }

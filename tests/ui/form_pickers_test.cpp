@@ -1,5 +1,6 @@
 #include "foundation/http/api_response_handler.h"
 #include "foundation/http/http_helper.h"
+#include "foundation/signal_wait.h"
 #include "support/fixture_http_server.h"
 #include "foundation/async.h"
 #include "support/test_app.h"
@@ -21,7 +22,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
-#include <qcoro/qcorotimer.h>
 
 namespace {
 // Tenants answered by the fixture server: the search text echoed in a row.
@@ -380,7 +380,7 @@ TEST(SearchablePickList, AChoiceCarriedOutWhileTheLayerStaysOpen)
             QTimer timer;
             timer.setSingleShot(true);
             timer.start(20);
-            co_await qCoro(timer).waitForTimeout();
+            co_await nextTimeout(&timer);
         }
     };
     std::optional<std::optional<SearchablePickList::Item>> answer;

@@ -1,5 +1,6 @@
 #include "foundation/async.h"
 #include "foundation/registry.h"
+#include "foundation/signal_wait.h"
 #include "support/test_app.h"
 #include "ui/dialogs/dialog_utils.h"
 #include "ui/dialogs/dismiss_guard.h"
@@ -35,7 +36,6 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
-#include <qcoro/qcorosignal.h>
 
 namespace {
 
@@ -352,7 +352,7 @@ TEST(KeyboardPath, FormEnterSubmitsAndABusyGuardRefusesEsc)
     released.setSingleShot(true);
     d->setSubmit([&]() -> QCoro::Task<void> {
         ++submitted;
-        co_await qCoro(&released, &QTimer::timeout);
+        co_await nextTimeout(&released);
     });
     fireAndForget([](LayerBench* b, QCoro::Task<int> shown) -> QCoro::Task<void> {
         b->result = co_await std::move(shown);

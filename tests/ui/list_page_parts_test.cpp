@@ -2,6 +2,7 @@
 #include "foundation/http/http_helper.h"
 #include "foundation/http/http_response.h"
 #include "foundation/list/paged_list_state.h"
+#include "foundation/signal_wait.h"
 #include "support/fixture_http_server.h"
 #include "support/recording_ui_bridge.h"
 #include "support/test_app.h"
@@ -32,7 +33,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
-#include <qcoro/qcorosignal.h>
 #include <tuple>
 
 namespace {
@@ -166,7 +166,7 @@ TEST(ExportFormatChooser, ChooseAndRunAsksForTheChosenFormatOnlyWhileItsPageLive
     const std::function<QCoro::Task<HttpResponse>(QString)> fetch = [&](QString format) -> QCoro::Task<HttpResponse> {
         asked.append(format);
         if (hold)
-            co_await qCoro(&release, &QTimer::timeout);
+            co_await nextTimeout(&release);
         HttpResponse answer;
         answer.statusCode = 200;
         answer.body = "Entry\r\n";

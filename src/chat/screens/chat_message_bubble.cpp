@@ -536,7 +536,9 @@ bool ChatMessageBubble::editorEvent(QEvent* event, QAbstractItemModel* model, co
 bool ChatMessageBubble::eventFilter(QObject* watched, QEvent* event)
 {
     // A double click on a bubble, taken before the view treats it as a press.
-    if (_view && watched == _view->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+    // The event's type comes first: while the view is being destroyed its
+    // viewport still sends events here, and the view may not be touched then.
+    if (event->type() == QEvent::MouseButtonDblClick && _view && watched == _view->viewport()) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         const QModelIndex index = _view->indexAt(mouse->position().toPoint());
         if (mouse->button() == Qt::LeftButton && index.isValid()
@@ -545,7 +547,7 @@ bool ChatMessageBubble::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    if (watched == _view && event->type() == QEvent::KeyPress) {
+    if (event->type() == QEvent::KeyPress && watched == _view) {
         auto* key = static_cast<QKeyEvent*>(event);
         const QModelIndex current = _view->currentIndex();
         const bool menuKey = key->key() == Qt::Key_Menu

@@ -290,7 +290,7 @@ void ExpenseDetailsScreen::openActions()
         QTimer wait;
         wait.setSingleShot(true);
         wait.start(ExpensesTimings::current().tileDelay);
-        co_await qCoro(wait).waitForTimeout();
+        co_await wait;
         if (self)
             co_await self->act(*key, e);
     }(self, tiles, o, *e), kExpenseDetailsTag);

@@ -340,7 +340,7 @@ void AgentSupportTicketDetailsScreen::openActions()
             QTimer wait;
             wait.setSingleShot(true);
             wait.start(SupportTimings::current().drawerActionWait);
-            co_await qCoro(wait).waitForTimeout();
+            co_await wait;
         }
         if (self)
             co_await self->act(*key);

@@ -1,4 +1,5 @@
 #include "ui/dialogs/modal_host.h"
+#include "foundation/signal_wait.h"
 
 #include "ui/widgets/page_focus.h"
 
@@ -8,7 +9,6 @@
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <qcoro/qcorotimer.h>
 
 namespace {
 int nextOrder()
@@ -255,22 +255,9 @@ QCoro::Task<int> ModalHost::closed(ModalHost* host)
 {
     if (!host || host->isClosing())
         co_return Dismissed;
-    // The answer is relayed through a timer of this frame, so the wait resumes on
-    // the next pass of the event loop, not inside the host's emit, and survives
-    // the host being deleted at once. Awaited as a timer: awaiting its timeout
-    // signal binds the signal's private tag to a null reference.
-    auto result = std::make_shared<std::optional<int>>();
-    QPointer<ModalHost> guard(host);
-    QTimer relay;
-    relay.setSingleShot(true);
-    QObject::connect(host, &ModalHost::finished, &relay, [result, r = &relay](int code) {
-        *result = code;
-        r->start(0);
-    });
-    const auto timer = qCoro(relay);
-    while (!*result && guard) {
-        relay.start(std::chrono::minutes(10)); // cut short by finished
-        co_await timer.waitForTimeout();
-    }
-    co_return result->value_or(Dismissed);
+    // Resumes on a later pass of the event loop, not inside the host's emit,
+    // with the answer even when the host is deleted at once after giving it.
+    auto wait = nextSignal(host, &ModalHost::finished);
+    const std::optional<int> code = co_await wait;
+    co_return code.value_or(Dismissed);
 }

@@ -175,7 +175,9 @@ TEST(LandlordSettlementsE2e, TheLandlordPagesFiltersOpensAndDownloadsHisSettleme
     ASSERT_TRUE(spinUntil([&] { return !ledger->scaffold()->isWide() && ledger->scaffold()->cards()->isVisible(); }));
     ListCardView* cards = ledger->scaffold()->cards();
     ASSERT_TRUE(spinUntil([&] {
-        cards->verticalScrollBar()->setValue(cards->verticalScrollBar()->maximum());
+        // Scrolled to the end only until enough rows came, or every end reached asks for more.
+        if (c->ledgerList()->rows().size() < 10)
+            cards->verticalScrollBar()->setValue(cards->verticalScrollBar()->maximum());
         return c->ledgerList()->rows().size() >= 10 && !lsLedgerLoading(c);
     }, 15000)) << c->ledgerList()->rows().size();
     EXPECT_TRUE(app.shownErrors().isEmpty()) << lsText(app.shownErrors());

@@ -136,9 +136,14 @@ void walkThePortal(E2eApp& app, const e2e::DemoAccount& account, const QString& 
     ASSERT_TRUE(spinUntil([&] { return ticket->thread()->model()->rowCount() == c.ticketMessages().size(); }));
 
     // Back to the list, reloaded from page 1.
+    // The list page is built again, with a controller of its own.
     ticket->scaffold()->backButton()->click();
-    ASSERT_TRUE(spinUntil([&] { return router->currentLocation() == route && !c.list()->state()->isBusy(); }, 10000));
-    EXPECT_EQ(c.list()->state()->page(), 1);
+    PortalSupportScreen* again = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        again = router->currentLocation() == route ? e2e::shownPage<PortalSupportScreen>(window) : nullptr;
+        return again && again->controller() && !again->controller()->list()->state()->isBusy();
+    }, 10000));
+    EXPECT_EQ(again->controller()->list()->state()->page(), 1);
 }
 } // namespace
 

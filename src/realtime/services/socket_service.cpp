@@ -598,7 +598,17 @@ void SocketService::onClose()
 {
     AppLifecycle::instance().removeObserver(this);
     cancelReconnectTimer();
-    fireAndForget(disconnect(), QStringLiteral("SocketService"));
+    // The service is going: close at once. A disconnect that waited out its
+    // grace would be left suspended on a timer that never fires.
+    if (auto* socket = _socket.data()) {
+        _socket = nullptr;
+        disposeSocket(socket);
+        logLine(kSocketLog + QStringLiteral("Socket disposed"));
+    }
+    ++_connectGeneration;
+    setConnected(false);
+    setStatus(QStringLiteral("disconnected"));
+    _token.clear();
 }
 
 void SocketService::didChangeAppLifecycleState(AppLifecycleState state)

@@ -143,8 +143,11 @@ TEST(SettlementsE2e, FilterApprovePayOutAndExport)
     ASSERT_TRUE(spinUntil([&] { return !c->list()->state()->isBusy(); }));
     EXPECT_EQ(settleE2eRowOf(c, [&](const QJsonObject& r) { return SettlementRows::idOf(r) == pendingId; }), -1);
     ASSERT_TRUE(settleE2eChoose(controls->statusBox(), QString("approved")));
-    ASSERT_TRUE(spinUntil([&] { return c->selectedStatus() == QString("approved") && !c->list()->state()->isBusy(); }, 10000));
-    EXPECT_GE(settleE2eRowOf(c, [&](const QJsonObject& r) { return SettlementRows::idOf(r) == pendingId; }), 0);
+    // Until the approved rows have come: the status is chosen a turn before their load starts.
+    ASSERT_TRUE(spinUntil([&] {
+        return c->selectedStatus() == QString("approved") && !c->list()->state()->isBusy()
+               && settleE2eRowOf(c, [&](const QJsonObject& r) { return SettlementRows::idOf(r) == pendingId; }) >= 0;
+    }, 10000)) << c->settlements().size() << " approved rows, page " << c->list()->state()->page();
 
     // 3. An approved settlement within the Operations account, paid out by bank.
     tab->filterBar()->resetButton()->click();

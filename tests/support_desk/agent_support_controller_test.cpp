@@ -357,8 +357,11 @@ TEST(AgentSupportController, ChangesWordTheirOutcome)
             EXPECT_EQ(*result, k.result) << op.path << " " << k.name;
             if (k.dialog.isEmpty()) {
                 EXPECT_EQ(f.ui.count("error"), 0) << op.path;
-                // The ticket again and the queue refreshed.
-                EXPECT_TRUE(spinUntil([&] { return f.listRequests().size() == 2 && !f.requests("GET", "/api/agent/tenant-support/7").isEmpty(); }));
+                // The ticket again and the queue refreshed; answered before the next case's server starts.
+                EXPECT_TRUE(spinUntil([&] {
+                    return f.listRequests().size() == 2 && !f.requests("GET", "/api/agent/tenant-support/7").isEmpty()
+                           && !c.queue()->state()->isBusy();
+                }));
             } else {
                 ASSERT_EQ(f.ui.messages("error"), QStringList{k.dialog}) << op.path << " " << k.name;
             }

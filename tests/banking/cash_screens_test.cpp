@@ -489,9 +489,9 @@ TEST(CashAdjustmentDialog, AnUnknownBalanceSaysSoAndSubmittingStaysPossible)
     CashAdjustmentFixture f(R"({"data":{"data":[{"balance_after":5}]}})");
     // The balance read is the newest unfiltered row, whatever the page shows.
     EXPECT_EQ(CashAdjustmentDialog::projected(std::nullopt, "credit", "5"), std::nullopt);
-    EXPECT_EQ(CashAdjustmentDialog::projected(300.0, "debit", "500"), Money::fromWhole(-200));
-    EXPECT_EQ(CashAdjustmentDialog::projected(300.0, "", "500"), Money::fromWhole(300));
-    EXPECT_EQ(CashAdjustmentDialog::projected(0.1, "credit", "0.2"), Money::fromCents(30));
+    EXPECT_EQ(CashAdjustmentDialog::projected(Money::fromWhole(300), "debit", "500"), Money::fromWhole(-200));
+    EXPECT_EQ(CashAdjustmentDialog::projected(Money::fromWhole(300), "", "500"), Money::fromWhole(300));
+    EXPECT_EQ(CashAdjustmentDialog::projected(Money::fromCents(10), "credit", "0.2"), Money::fromCents(30));
     ASSERT_TRUE(spinUntil([&] { return f.label("cashCurrentBalanceValue") == "KSh 5.00"; }));
     f.window.tapOutside();
     ASSERT_TRUE(spinUntil([&] { return f.window.top() == nullptr; }));

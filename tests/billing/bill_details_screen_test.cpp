@@ -125,9 +125,9 @@ TEST(BillDetailsValues, OutstandingFallbackMoneyAndTypeLabels)
     EXPECT_EQ(BillDetailsValues::outstanding(Billing::fromJson(QJsonObject{{"amount", 100}, {"outstanding_amount", -200}})), Money::fromWhole(-200));
     // Exact where doubles are not: 333.33 - 250.25 is 83.08, not 83.07999999999998.
     EXPECT_EQ(BillDetailsValues::outstanding(Billing::fromJson(QJsonObject{{"amount", 333.33}, {"paid_amount", 250.25}})), Money::fromCents(8308));
-    EXPECT_EQ(BillDetailsValues::money(15000), "KSh 15000.00");
-    EXPECT_EQ(BillDetailsValues::money(-200), "KSh -200.00");
-    EXPECT_EQ(BillDetailsValues::money(1234567.5), "KSh 1234567.50");
+    EXPECT_EQ(BillDetailsValues::money(Money::fromWhole(15000)), "KSh 15000.00");
+    EXPECT_EQ(BillDetailsValues::money(Money::fromWhole(-200)), "KSh -200.00");
+    EXPECT_EQ(BillDetailsValues::money(Money::fromCents(123456750)), "KSh 1234567.50");
     const QList<std::pair<OptText, QString>> types{{std::nullopt, "Rent"},      {OptText("RENT"), "Rent"},
                                                    {OptText("utility"), "Utility"}, {OptText("penalty"), "Penalty"},
                                                    {OptText("water"), "WATER"}, {OptText("service_charge"), "SERVICE_CHARGE"}};

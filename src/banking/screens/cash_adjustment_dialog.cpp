@@ -45,7 +45,7 @@ QWidget* cashBalanceBox(const QString& objectName, const QString& caption, Plain
 }
 
 struct CashAdjustmentState {
-    std::optional<double> current;
+    std::optional<Money> current;
     bool loading = true;
 };
 } // namespace
@@ -54,11 +54,11 @@ namespace CashAdjustmentDialog {
 
 QString money(const Money& value) { return value.format(QStringLiteral("KSh ")); }
 
-std::optional<Money> projected(std::optional<double> current, const QString& type, const QString& amountText)
+std::optional<Money> projected(std::optional<Money> current, const QString& type, const QString& amountText)
 {
     if (!current)
         return std::nullopt;
-    const Money now = Money::of(current);
+    const Money now = *current;
     const Money amount = FormRules::parseAmount(amountText).value_or(Money());
     if (type == QLatin1String("credit"))
         return now + amount;
@@ -112,7 +112,7 @@ FormDialog* make(CashController* controller, QWidget* context)
     // While the balance loads, or when it is unknown, both boxes say so.
     auto redraw = [state, currentValue, projectedValue, type, amount] {
         const QString waiting = state->loading ? QStringLiteral("Loading...") : QStringLiteral("Unknown");
-        currentValue->setText(state->current ? money(Money::of(state->current)) : waiting);
+        currentValue->setText(state->current ? money(*state->current) : waiting);
         const std::optional<Money> next = projected(state->current, type->currentData().toString(), amount->text());
         projectedValue->setText(next ? money(*next) : waiting);
         const QColor color = !next ? Material::grey600 : (next->isNegative() ? Material::red : Material::green600);
@@ -131,7 +131,8 @@ FormDialog* make(CashController* controller, QWidget* context)
             balance = co_await c->api().fetchCurrentCashBalance();
         if (!guard)
             co_return;
-        state->current = balance;
+        if (balance)
+            state->current = Money::of(*balance);
         state->loading = false;
         redraw();
     };

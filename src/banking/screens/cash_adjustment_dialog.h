@@ -19,6 +19,6 @@ FormDialog* make(CashController* controller, QWidget* context);
 QString money(const Money& value);
 // Current balance plus or minus the amount ("credit" / "debit"); the current
 // balance with no type; none while the balance is unknown.
-std::optional<Money> projected(std::optional<double> current, const QString& type, const QString& amountText);
+std::optional<Money> projected(std::optional<Money> current, const QString& type, const QString& amountText);
 QCoro::Task<void> open(QWidget* context, CashController* controller);
 }

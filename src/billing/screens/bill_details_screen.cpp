@@ -177,7 +177,7 @@ QWidget* bdsItemsSection(const QList<QJsonObject>& items, bool wide)
                                           + QString::number(bdv::unitPrice(item), 'f', 2),
                                       12, 400, Material::grey600, QStringLiteral("billItemQuantity")));
         h->addLayout(v, 1);
-        h->addWidget(PlainLabel::make(bdv::money(bdv::lineAmount(item)), 14, 700, theme.textPrimary,
+        h->addWidget(PlainLabel::make(bdv::money(Money::of(bdv::lineAmount(item))), 14, 700, theme.textPrimary,
                                       QStringLiteral("billItemAmount")));
         col->addWidget(tile);
     }
@@ -233,7 +233,7 @@ QWidget* bdsPaymentsSection(const QList<QJsonObject>& payments, bool wide, const
             line += QStringLiteral("  \u2022  ") + *date;
         v->addWidget(PlainLabel::make(line, 12, 400, Material::grey600, QStringLiteral("billPaymentMethod")));
         h->addLayout(v, 1);
-        h->addWidget(PlainLabel::make(bdv::money(bdv::paymentAmount(p)), 14, 700, Material::green600,
+        h->addWidget(PlainLabel::make(bdv::money(Money::of(bdv::paymentAmount(p))), 14, 700, Material::green600,
                                       QStringLiteral("billPaymentAmount")));
         col->addWidget(tile);
     }

@@ -43,7 +43,6 @@ bool editable(const Billing& bill)
     return s != QLatin1String("paid") && s != QLatin1String("voided");
 }
 
-QString money(double amount) { return money(Money::of(amount)); }
 
 QString money(const Money& amount) { return amount.format(QStringLiteral("KSh "), 2, false, Money::Sign::afterPrefix); }
 

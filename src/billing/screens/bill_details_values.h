@@ -19,7 +19,6 @@ bool payable(const Billing& bill);
 // Neither paid nor voided (an absent status is editable).
 bool editable(const Billing& bill);
 // "KSh " with two decimals and no grouping.
-QString money(double amount);
 QString money(const Money& amount);
 QString typeLabel(const OptText& type);
 // The chip's text: the status upper-cased, "N/A" when absent.

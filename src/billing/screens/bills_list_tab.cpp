@@ -21,7 +21,7 @@
 namespace {
 const QString kBillsTag = QStringLiteral("billing");
 
-QString billsMoney(const std::optional<double>& v) { return v ? BillDetailsValues::money(*v) : QStringLiteral("N/A"); }
+QString billsMoney(const std::optional<double>& v) { return v ? BillDetailsValues::money(Money::of(*v)) : QStringLiteral("N/A"); }
 
 QString billsWhole(const std::optional<double>& v)
 {

@@ -348,7 +348,6 @@ constexpr OpenFault kStillOpen[] = {
     {"/agent/tenants/create", "QPlainTextEdit#notes: reaches beyond"},
     {"/agent/landlords/create", "QPlainTextEdit#notesField: reaches beyond"},
     {"/agent/communications", "peopleListView: scrolls sideways"},
-    {"/tenant/dashboard", "Card#activeLeasesCard"},
     {"/agent/properties/1", "unitsTable: scrolls sideways"},
     {"/agent/financials/landlord-settlements/downloads/1", "runScheduleTable: scrolls sideways"},
     {"/agent/dashboard", "activitiesTable: scrolls sideways"},

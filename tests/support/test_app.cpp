@@ -36,7 +36,9 @@ void spinFor(int ms)
 
 bool spinUntil(const std::function<bool()>& cond, int timeoutMs)
 {
-    QDeadlineTimer deadline(timeoutMs);
+    // The cap only ends a wait that failed: a sanitized program runs several
+    // times slower, and a busy machine slower still.
+    QDeadlineTimer deadline(qint64(timeoutMs) * QUORVEL_SLOW_BUILD_FACTOR);
     while (!cond()) {
         if (deadline.hasExpired())
             return false;

@@ -56,7 +56,8 @@ inline void runTask(QCoro::Task<void>&& task)
         std::rethrow_exception(failure);
 }
 
-// Spins the event loop for a while, or until cond holds.
+// Spins the event loop for a while, or until cond holds (a sanitized build
+// gives cond a few times the time named).
 void spinFor(int ms);
 bool spinUntil(const std::function<bool()>& cond, int timeoutMs = 5000);
 

@@ -4,6 +4,7 @@
 #include "ui/widgets/animated_counter.h"
 #include "ui/widgets/avatar_utils.h"
 #include "ui/widgets/cached_image_widget.h"
+#include "ui/widgets/columns_layout.h"
 #include "ui/widgets/corner_pin.h"
 #include "ui/widgets/filter_widgets.h"
 #include "ui/widgets/image_loader.h"
@@ -142,6 +143,52 @@ TEST(AnimatedCounter, ParsesRoundsAndCountsToTheTarget)
     AnimatedCounter down(QStringLiteral("-3.5"), std::chrono::milliseconds(40));
     EXPECT_TRUE(spinUntil([&] { return !down.isRunning(); }));
     EXPECT_EQ(down.text(), "-4");
+}
+
+// A card sized while its figure counts up must still hold the figure it ends on.
+TEST(AnimatedCounter, IsAsWideWhileCountingAsTheFigureItEndsOn)
+{
+    AnimatedCounter counter(QStringLiteral("-40293"), std::chrono::milliseconds(80), QStringLiteral("KES "));
+    ASSERT_TRUE(counter.isRunning());
+    const QSize counting = counter.sizeHint();
+    const QSize least = counter.minimumSizeHint();
+    EXPECT_TRUE(spinUntil([&] { return !counter.isRunning(); }));
+    EXPECT_EQ(counter.text(), "KES -40,293");
+    EXPECT_GE(counting.width(), counter.fontMetrics().horizontalAdvance(counter.text()));
+    EXPECT_GE(least.width(), counter.fontMetrics().horizontalAdvance(counter.text()));
+    EXPECT_EQ(counter.sizeHint(), counting) << "the hint moved once the count ended";
+}
+
+// Summary cards in full rows of equal columns: as many as their contents fit.
+TEST(ColumnsLayout, TakesTheColumnsTheCardsFitInFullRows)
+{
+    struct Case {
+        int maxColumns, cards, cardMinimum, width, columns;
+    };
+    const QList<Case> cases = {
+        {4, 4, 200, 900, 4}, {4, 4, 200, 820, 2}, {4, 4, 221, 424, 1}, {2, 4, 200, 416, 2},
+        {2, 4, 200, 415, 1}, {4, 3, 100, 900, 3}, {4, 3, 100, 250, 1}, {1, 4, 10, 2000, 1},
+    };
+    for (const Case& c : cases) {
+        QWidget box;
+        auto* layout = new ColumnsLayout(c.maxColumns, &box, 16);
+        for (int i = 0; i < c.cards; ++i) {
+            auto* card = new QWidget();
+            card->setMinimumSize(c.cardMinimum, 60 + i);
+            layout->addWidget(card);
+        }
+        const std::string name = std::to_string(c.cards) + " of " + std::to_string(c.cardMinimum) + " px at " +
+                                 std::to_string(c.width);
+        EXPECT_EQ(layout->columnsFor(c.width), c.columns) << name;
+        const int height = layout->heightForWidth(c.width);
+        box.resize(c.width, height);
+        layout->activate();
+        for (QWidget* card : box.findChildren<QWidget*>()) {
+            EXPECT_TRUE(box.rect().contains(card->geometry())) << name << ": a card beyond the box";
+            EXPECT_GE(card->width(), c.columns == 1 ? std::min(c.width, c.cardMinimum) : c.cardMinimum) << name;
+        }
+        EXPECT_EQ(layout->minimumSize().width(), c.cardMinimum) << name;
+    }
 }
 
 TEST(CachedImage, EmptyBoxIconSizes)

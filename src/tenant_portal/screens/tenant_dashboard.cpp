@@ -13,6 +13,7 @@
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
 #include "ui/widgets/animated_counter.h"
+#include "ui/widgets/columns_layout.h"
 #include "ui/widgets/card.h"
 #include "ui/widgets/elided_label.h"
 #include "ui/widgets/icon_spin.h"
@@ -21,7 +22,6 @@
 #include "ui/widgets/ui_kit.h"
 #include "ui/widgets/scroll_content.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QJsonObject>
 #include <QScrollArea>
@@ -284,9 +284,8 @@ QWidget* TenantDashboard::buildSummary()
     };
     auto* box = new QWidget();
     box->setObjectName(QStringLiteral("summaryCards"));
-    QGridLayout* grid = new QGridLayout(box);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(16);
+    // The most columns of the width class; fewer where the cards' contents do not fit.
+    auto* grid = new ColumnsLayout(_built == Width::Mobile ? 1 : _built == Width::Tablet ? 2 : 4, box, 16);
     const AppTheme theme = ThemeController::current();
     for (int i = 0; i < specs.size(); ++i) {
         const Spec& spec = specs.at(i);
@@ -310,21 +309,10 @@ QWidget* TenantDashboard::buildSummary()
         cardCol->addWidget(counter);
         cardCol->addWidget(PlainLabel::make(spec.caption, 12, 400, Material::grey500, spec.name + QStringLiteral("Caption")));
         cardCol->addStretch(1);
-        switch (_built) {
-        case Width::Mobile: grid->addWidget(card, i, 0); break;
-        case Width::Tablet:
+        if (_built == Width::Tablet)
             card->setAspect(1.8);
-            grid->addWidget(card, i / 2, i % 2);
-            break;
-        case Width::Wide: grid->addWidget(card, 0, i); break;
-        }
+        grid->addWidget(card);
     }
-    if (_built == Width::Tablet)
-        for (int column = 0; column < 2; ++column)
-            grid->setColumnStretch(column, 1);
-    if (_built == Width::Wide)
-        for (int column = 0; column < 4; ++column)
-            grid->setColumnStretch(column, 1);
     return box;
 }
 

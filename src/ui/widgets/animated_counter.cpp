@@ -68,6 +68,29 @@ void AnimatedCounter::setTextStyle(const QFont& font, const QColor& color)
     setPalette(p);
 }
 
+QSize AnimatedCounter::widened(QSize shown) const
+{
+    // Every figure on the way has no more digits than the target, each no
+    // wider than the font's widest digit.
+    const QFontMetrics metrics = fontMetrics();
+    QChar widest = QLatin1Char('0');
+    for (char d = '1'; d <= '9'; ++d)
+        if (metrics.horizontalAdvance(QLatin1Char(d)) > metrics.horizontalAdvance(widest))
+            widest = QLatin1Char(d);
+    QString bound = formatGrouped(_target);
+    for (QChar& ch : bound)
+        if (ch.isDigit())
+            ch = widest;
+    // Measured as the label measures its text, so the hint holds still once the count ends.
+    const auto measure = [&](const QString& t) { return metrics.boundingRect(0, 0, 4000, 400, int(alignment()), t).width(); };
+    const int extra = measure(_prefix + bound + _suffix) - measure(text());
+    return extra > 0 ? QSize(shown.width() + extra, shown.height()) : shown;
+}
+
+QSize AnimatedCounter::sizeHint() const { return widened(QLabel::sizeHint()); }
+
+QSize AnimatedCounter::minimumSizeHint() const { return widened(QLabel::minimumSizeHint()); }
+
 void AnimatedCounter::show(qint64 current)
 {
     setText(_prefix + formatGrouped(current) + _suffix);

@@ -30,7 +30,13 @@ public:
     QString key() const { return _key; }
     bool isRunning() const { return _animation.state() == QAbstractAnimation::Running; }
 
+    // As wide as the widest text the count shows on its way to the target, so
+    // the layout round it stays put while it counts.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 private:
+    QSize widened(QSize shown) const;
     void show(qint64 current);
 
     QVariantAnimation _animation;

@@ -192,8 +192,18 @@ TEST(SupportDeskE2e, TheQueueAndATicketWorkedThrough)
         << supportE2eText(app.shownErrors());
     EXPECT_FALSE(ticket->composer()->isVisibleTo(ticket));
 
-    // Back to the queue, refreshed from its first page.
+    // Back to the same queue (its controller lives on, its search stays),
+    // reloaded: the ticket shows as resolved; the ticket page left the history.
     ticket->scaffold()->backButton()->click();
-    ASSERT_TRUE(spinUntil([&] { return router->currentLocation() == "/agent/tenant-support" && !c.queue()->state()->isBusy(); }, 10000));
-    EXPECT_EQ(c.queue()->state()->page(), 1);
+    ASSERT_TRUE(spinUntil([&] {
+        if (router->currentLocation() != "/agent/tenant-support" || c.queue()->state()->isBusy())
+            return false;
+        for (const QJsonObject& t : c.supportRequests())
+            if (QString::number(t.value("id").toInteger()) == id)
+                return t.value("status").toString() == "resolved";
+        return false;
+    }, 10000));
+    EXPECT_EQ(&Registry::instance().find<AgentSupportController>(), &c);
+    EXPECT_EQ(c.searchQuery(), "Grace Achieng");
+    EXPECT_FALSE(router->history().join(' ').contains("/agent/tenant-support/")) << router->history().join(' ').toStdString();
 }

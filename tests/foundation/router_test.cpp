@@ -114,6 +114,37 @@ TEST(RouterDelegateHistory, AtMostOneEntryPerLocation)
     EXPECT_FALSE(router.back());
 }
 
+// A details page's Back goes back to its list when the list is below it, so
+// the list's location never leaves the history (and its route's objects stay);
+// opened from elsewhere, the list takes the details page's place.
+TEST(RouterDelegateHistory, BackToAListBelowKeepsItAndOtherwiseReplacesThePage)
+{
+    RouterDelegate router;
+    QSignalSpy removed(&router, &RouterDelegate::locationRemoved);
+    router.toNamed(QStringLiteral("/list"));
+    router.toNamed(QStringLiteral("/list/4"));
+    router.backTo(QStringLiteral("/list"));
+    EXPECT_EQ(router.history(), (QStringList{"/", "/list"}));
+    ASSERT_EQ(removed.count(), 1);
+    EXPECT_EQ(removed.at(0).at(0).toString(), "/list/4") << "only the details page left the history";
+
+    router.offAllNamed(QStringLiteral("/home"));
+    router.toNamed(QStringLiteral("/list"));
+    router.toNamed(QStringLiteral("/elsewhere"));
+    router.toNamed(QStringLiteral("/list/4"));
+    removed.clear();
+    router.backTo(QStringLiteral("/list"));
+    EXPECT_EQ(router.history(), (QStringList{"/home", "/elsewhere", "/list"})) << "no details page left below the list";
+    EXPECT_EQ(router.currentLocation(), "/list");
+
+    RouterDelegate::setRoot(&router);
+    router.toNamed(QStringLiteral("/list/5"));
+    RouterDelegate::goBackTo(QStringLiteral("/list"));
+    EXPECT_EQ(router.history(), (QStringList{"/home", "/elsewhere", "/list"}));
+    RouterDelegate::setRoot(nullptr);
+    RouterDelegate::goBackTo(QStringLiteral("/list")); // no root: nothing breaks
+}
+
 TEST(RouterDelegateHistory, GoNavigatesTheRootDelegateWhenThereIsOne)
 {
     RouterDelegate::setRoot(nullptr);

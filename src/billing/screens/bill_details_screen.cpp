@@ -406,8 +406,7 @@ QCoro::Task<void> BillDetailsScreen::backToBills()
     co_await _c->bills()->refresh();
     if (!self)
         co_return;
-    if (RouterDelegate* router = RouterDelegate::root())
-        router->toNamed(kBillsLocation);
+    RouterDelegate::goBackTo(kBillsLocation);
 }
 
 QCoro::Task<void> BillDetailsScreen::refreshDetails()

@@ -361,6 +361,5 @@ QCoro::Task<void> ExpenseDetailsScreen::_showDeleteExpenseConfirmation(qint64 id
 
 void ExpenseDetailsScreen::leaveToList()
 {
-    if (RouterDelegate* router = RouterDelegate::root())
-        router->offNamed(kGeneralList);
+    RouterDelegate::goBackTo(kGeneralList);
 }

@@ -83,6 +83,20 @@ void RouterDelegate::offAllNamed(const QString& location, const QVariant& argume
     changed();
 }
 
+void RouterDelegate::backTo(const QString& location, const QVariant& arguments)
+{
+    if (_history.size() >= 2 && _history.at(_history.size() - 2).location == location)
+        back();
+    else
+        offNamed(location, arguments);
+}
+
+void RouterDelegate::goBackTo(const QString& location)
+{
+    if (RouterDelegate* router = root())
+        router->backTo(location);
+}
+
 bool RouterDelegate::back()
 {
     if (_history.size() <= 1)

@@ -32,6 +32,12 @@ public:
     void offAllNamed(const QString& location, const QVariant& arguments = {});
     // Pop the current entry; false when it is the only one.
     bool back();
+    // Leave this page for `location`: back when it is the page below (it
+    // keeps what it holds: its filters, search and page), else in this page's
+    // place. A details page's Back goes to its list this way.
+    void backTo(const QString& location, const QVariant& arguments = {});
+    // backTo on the root delegate; nothing while there is none.
+    static void goBackTo(const QString& location);
 
 Q_SIGNALS:
     void locationChanged(const QString& location);

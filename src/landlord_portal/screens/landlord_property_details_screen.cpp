@@ -300,8 +300,7 @@ QCoro::Task<void> LandlordPropertyDetailsScreen::reload()
 QCoro::Task<void> LandlordPropertyDetailsScreen::goBack()
 {
     co_await _c->refreshProperties();
-    if (RouterDelegate* router = RouterDelegate::root())
-        router->toNamed(QStringLiteral("/landlord/properties"));
+    RouterDelegate::goBackTo(QStringLiteral("/landlord/properties"));
 }
 
 QWidget* LandlordPropertyDetailsScreen::headerCard(const Property& p, bool wide)

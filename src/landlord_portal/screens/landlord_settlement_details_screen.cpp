@@ -142,17 +142,7 @@ QCoro::Task<void> LandlordSettlementDetailsScreen::goBack()
     QPointer<LandlordPortalSettlementsController> c = _c;
     if (c)
         co_await c->refreshSettlements();
-    RouterDelegate* router = RouterDelegate::root();
-    if (!router)
-        co_return;
-    // Back to the list this page was opened from: opening that location anew
-    // would drop it from the history, and with it the landlord's search and filters.
-    const QString list = QStringLiteral("/landlord/settlements");
-    const QStringList history = router->history();
-    if (history.size() >= 2 && history.at(history.size() - 2) == list)
-        router->back();
-    else
-        router->toNamed(list);
+    RouterDelegate::goBackTo(QStringLiteral("/landlord/settlements"));
 }
 
 QWidget* LandlordSettlementDetailsScreen::card(const QString& objectName, const QString& title, QVBoxLayout** rows)

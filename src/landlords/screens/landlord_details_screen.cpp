@@ -514,7 +514,7 @@ QCoro::Task<void> LandlordDetailsScreen::deleteLandlord()
     const QString id = _landlordId;
     co_await c->archiveLandlord(id);
     co_await c->refreshLandlords();
-    detNavigate(QStringLiteral("/agent/landlords"));
+    RouterDelegate::goBackTo(QStringLiteral("/agent/landlords"));
 }
 
 QCoro::Task<void> LandlordDetailsScreen::back()

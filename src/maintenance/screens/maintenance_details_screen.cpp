@@ -491,8 +491,7 @@ MaintenanceDetailsScreen::MaintenanceDetailsScreen(QString maintenanceId, QWidge
         fireAndForget([](QPointer<MaintenanceController> c) -> QCoro::Task<void> {
             if (c)
                 co_await c->fetchMaintenance(true);
-            if (auto* router = RouterDelegate::root())
-                router->toNamed(QStringLiteral("/agent/maintenance"));
+            RouterDelegate::goBackTo(QStringLiteral("/agent/maintenance"));
         }(c), QStringLiteral("maintenance"));
     });
     connect(_controller, &MaintenanceController::selectedMaintenanceChanged, this, [this] {

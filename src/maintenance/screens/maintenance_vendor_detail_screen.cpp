@@ -285,10 +285,8 @@ MaintenanceVendorDetailScreen::MaintenanceVendorDetailScreen(QString vendorId, Q
     scroll->setWidget(page);
     _scaffold->addTab(trKey(QStringLiteral("vendor_details")), scroll);
 
-    connect(_scaffold, &DetailPageScaffold::backRequested, this, [] {
-        if (auto* router = RouterDelegate::root())
-            router->toNamed(QStringLiteral("/agent/maintenance/vendors"));
-    });
+    connect(_scaffold, &DetailPageScaffold::backRequested, this,
+            [] { RouterDelegate::goBackTo(QStringLiteral("/agent/maintenance/vendors")); });
     // "Retry" reloads the vendor only.
     connect(_scaffold, &DetailPageScaffold::loadRequested, this, [this] { fireAndForget(load(), kVendorPageTag); });
     connect(_c, &MaintenanceController::selectedVendorChanged, this, &MaintenanceVendorDetailScreen::rebuild);

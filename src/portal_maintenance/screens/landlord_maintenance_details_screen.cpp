@@ -34,15 +34,7 @@ const QString kDetailsTag = QStringLiteral("LandlordMaintenanceDetailsScreen");
 // drop it from the history, and with it the controller with the landlord's search and filters.
 void showList()
 {
-    RouterDelegate* router = RouterDelegate::root();
-    if (!router)
-        return;
-    const QString list = QStringLiteral("/landlord/maintenance");
-    const QStringList history = router->history();
-    if (history.size() >= 2 && history.at(history.size() - 2) == list)
-        router->back();
-    else
-        router->toNamed(list);
+    RouterDelegate::goBackTo(QStringLiteral("/landlord/maintenance"));
 }
 
 struct CardParts {

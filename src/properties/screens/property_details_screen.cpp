@@ -206,7 +206,7 @@ PropertyDetailsScreen::PropertyDetailsScreen(QString propertyId, QWidget* parent
     connect(_scaffold, &DetailPageScaffold::backRequested, this, [this] {
         fireAndForget([](PropertyController* c) -> QCoro::Task<void> {
             co_await c->refreshProperties();
-            propertyNavigate(QStringLiteral("/agent/properties"));
+            RouterDelegate::goBackTo(QStringLiteral("/agent/properties"));
         }(_c), "properties");
     });
     connect(_detail, &DetailState::changed, this, &PropertyDetailsScreen::rebuild);

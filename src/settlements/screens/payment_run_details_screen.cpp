@@ -403,13 +403,5 @@ QCoro::Task<void> PaymentRunDetailsScreen::download()
 
 void PaymentRunDetailsScreen::goBackToDownloadsTable()
 {
-    RouterDelegate* router = RouterDelegate::root();
-    if (!router)
-        return;
-    const QStringList history = router->history();
-    if (!history.isEmpty() && history.last() == kDownloadsRoute) {
-        router->back();
-        return;
-    }
-    router->offNamed(kDownloadsRoute);
+    RouterDelegate::goBackTo(kDownloadsRoute);
 }

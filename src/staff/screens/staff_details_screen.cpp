@@ -34,8 +34,7 @@ const QString kStaffDetailsTag = QStringLiteral("StaffDetailsScreen");
 
 void staffDetailsLeave()
 {
-    if (RouterDelegate* router = RouterDelegate::root())
-        router->toNamed(QStringLiteral("/agent/staff"));
+    RouterDelegate::goBackTo(QStringLiteral("/agent/staff"));
 }
 
 QWidget* staffChip(const QString& text, const QColor& fill, const QColor& ink, const QString& name = {})

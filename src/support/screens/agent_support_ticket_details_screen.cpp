@@ -146,8 +146,7 @@ AgentSupportTicketDetailsScreen::AgentSupportTicketDetailsScreen(QString request
             // The queue again from its first page, then back to it.
             if (c)
                 co_await c->refreshSupportRequests();
-            if (RouterDelegate* router = RouterDelegate::root())
-                router->toNamed(QStringLiteral("/agent/tenant-support"));
+            RouterDelegate::goBackTo(QStringLiteral("/agent/tenant-support"));
         }(c), kTicketPageTag);
     });
     if (_c)

@@ -304,8 +304,7 @@ QCoro::Task<void> PortalSupportTicketPage::goBack()
     // The list again from its first page, then back to it.
     if (c)
         co_await c->refreshSupportTickets();
-    if (RouterDelegate* router = RouterDelegate::root())
-        router->toNamed(route);
+    RouterDelegate::goBackTo(route);
 }
 
 QCoro::Task<void> PortalSupportTicketPage::sendReply(QString typed) { return _part->sendReply(std::move(typed)); }

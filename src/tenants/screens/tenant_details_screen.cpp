@@ -351,10 +351,7 @@ TenantDetailsScreen::TenantDetailsScreen(QString tenantId, QWidget* parent)
     _scaffold->setActionsHandler([this] { openActionsDrawer(); }, QStringLiteral("Actions"));
 
     connect(_scaffold, &DetailPageScaffold::loadRequested, this, [this] { fireAndForget(reload(), kTenantPageTag); });
-    connect(_scaffold, &DetailPageScaffold::backRequested, this, [] {
-        if (auto* router = RouterDelegate::root())
-            router->toNamed(QStringLiteral("/agent/tenants"));
-    });
+    connect(_scaffold, &DetailPageScaffold::backRequested, this, [] { RouterDelegate::goBackTo(QStringLiteral("/agent/tenants")); });
     connect(_detail, &DetailState::changed, this, &TenantDetailsScreen::rebuild);
     connect(_c, &TenantController::selectedTenantChanged, this, [this] {
         _follow->sync();

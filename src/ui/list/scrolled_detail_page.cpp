@@ -46,7 +46,7 @@ ScrolledDetailPage::ScrolledDetailPage(Options options, DetailState* state, std:
         if (router && route.isEmpty())
             router->back();
         else if (router)
-            router->toNamed(route);
+            router->backTo(route);
     });
     connect(_state, &DetailState::changed, this, &ScrolledDetailPage::rebuild);
     followWidth(this, [this] {

@@ -347,7 +347,6 @@ constexpr OpenFault kStillOpen[] = {
     {"/agent/tenants/create", "tenantNoteBoxText: text cut"},
     {"/agent/tenants/create", "QPlainTextEdit#notes: reaches beyond"},
     {"/agent/landlords/create", "QPlainTextEdit#notesField: reaches beyond"},
-    {"/agent/communications", "peopleListView: scrolls sideways"},
     {"/agent/properties/1", "unitsTable: scrolls sideways"},
     {"/agent/financials/landlord-settlements/downloads/1", "runScheduleTable: scrolls sideways"},
     {"/agent/dashboard", "activitiesTable: scrolls sideways"},

@@ -43,9 +43,11 @@ constexpr int kMaxLines = 5;
 class LoaderRowDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override
     {
-        return QSize(option.rect.width(), kLoaderHeight);
+        // No width of its own: a list row takes the view's width as it is now, so a
+        // width read before a scroll bar showed cannot make it scroll sideways.
+        return QSize(0, kLoaderHeight);
     }
     void paint(QPainter*, const QStyleOptionViewItem&, const QModelIndex&) const override {}
 };

@@ -41,9 +41,11 @@ class ConversationRowDelegate : public QStyledItemDelegate {
 public:
     ConversationRowDelegate(ChatRowsList* list, bool group) : QStyledItemDelegate(list), _list(list), _group(group) {}
 
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override
     {
-        return QSize(option.rect.width(), kRowHeight);
+        // No width of its own: a list row takes the view's width as it is now, so a
+        // width read before a scroll bar showed cannot make it scroll sideways.
+        return QSize(0, kRowHeight);
     }
 
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override

@@ -35,9 +35,11 @@ class MemberLineDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override
     {
-        return QSize(option.rect.width(), kLineHeight);
+        // No width of its own: a list row takes the view's width as it is now, so a
+        // width read before a scroll bar showed cannot make it scroll sideways.
+        return QSize(0, kLineHeight);
     }
 
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override

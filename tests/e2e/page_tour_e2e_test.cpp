@@ -344,9 +344,6 @@ struct OpenFault {
     const char* fault;
 };
 constexpr OpenFault kStillOpen[] = {
-    {"/agent/tenants/create", "tenantNoteBoxText: text cut"},
-    {"/agent/tenants/create", "QPlainTextEdit#notes: reaches beyond"},
-    {"/agent/landlords/create", "QPlainTextEdit#notesField: reaches beyond"},
     {"/agent/properties/1", "unitsTable: scrolls sideways"},
     {"/agent/financials/landlord-settlements/downloads/1", "runScheduleTable: scrolls sideways"},
     {"/agent/dashboard", "activitiesTable: scrolls sideways"},

@@ -108,8 +108,14 @@ FormPage::FormPage(const Options& options, QWidget* parent) : QWidget(parent), _
 
     _plain = new QWidget();
     _plain->setObjectName(QStringLiteral("formPageBackground"));
+    // Centred between two stretches, not by an alignment: an aligned widget
+    // gets its preferred size, which is too low once its wrapped texts wrap
+    // at the width it really has.
     _centre = new QHBoxLayout(_plain);
+    _centre->setSpacing(0);
+    _centre->addStretch(0);
     _centre->addWidget(_column, 1);
+    _centre->addStretch(0);
     auto* scroll = UiKit::transparentScroll(_plain);
     scroll->setWidgetResizable(true);
     _stack->addWidget(scroll);
@@ -152,7 +158,6 @@ void FormPage::applyLayout()
     _column->layout()->setContentsMargins(m, card ? 16 : m, m, m);
     _column->setMaximumWidth(wide ? int(_options.maxWidth) : QWIDGETSIZE_MAX);
     _centre->setContentsMargins(card ? QMargins(24, 24, 24, 24) : QMargins(0, 0, 0, 0));
-    _centre->setAlignment(_column, wide ? Qt::AlignHCenter | Qt::AlignTop : Qt::Alignment());
     const bool sideBySide = wide || (_options.rowsSideBySideOnTablet && _follower->isTablet());
     for (const QPointer<QBoxLayout>& row : _rows)
         if (row)

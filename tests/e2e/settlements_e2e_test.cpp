@@ -143,11 +143,19 @@ TEST(SettlementsE2e, FilterApprovePayOutAndExport)
     ASSERT_TRUE(spinUntil([&] { return !c->list()->state()->isBusy(); }));
     EXPECT_EQ(settleE2eRowOf(c, [&](const QJsonObject& r) { return SettlementRows::idOf(r) == pendingId; }), -1);
     ASSERT_TRUE(settleE2eChoose(controls->statusBox(), QString("approved")));
-    // Until the approved rows have come: the status is chosen a turn before their load starts.
+    // Among the approved ones now, on whichever page its place in the order puts it.
+    const auto shownRows = [&] {
+        QStringList names;
+        for (const QJsonObject& r : c->settlements())
+            names << QString::number(SettlementRows::idOf(r).value_or(0)) + " " + r.value("property_name").toString();
+        return names.join(", ").toStdString();
+    };
+    ASSERT_TRUE(spinUntil([&] { return c->selectedStatus() == QString("approved") && !c->list()->state()->isBusy(); }, 10000));
+    c->onPageSizeChanged(50);
     ASSERT_TRUE(spinUntil([&] {
-        return c->selectedStatus() == QString("approved") && !c->list()->state()->isBusy()
+        return c->list()->state()->pageSize() == 50 && !c->list()->state()->isBusy()
                && settleE2eRowOf(c, [&](const QJsonObject& r) { return SettlementRows::idOf(r) == pendingId; }) >= 0;
-    }, 10000)) << c->settlements().size() << " approved rows, page " << c->list()->state()->page();
+    }, 10000)) << "settlement " << pendingId << " not among the approved: " << shownRows();
 
     // 3. An approved settlement within the Operations account, paid out by bank.
     tab->filterBar()->resetButton()->click();

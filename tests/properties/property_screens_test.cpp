@@ -294,11 +294,20 @@ TEST(PropertiesScreen, EditOpensTheFilledDialogAndDeleteAsksToArchive)
     EXPECT_EQ(f.ui.shown.last().title, "Archive Property");
     EXPECT_EQ(f.ui.shown.last().message, "Are you sure you want to archive this property? All associated units will also be archived.");
 
+    // A row without an id does nothing: no dialog, no question, no request of
+    // its own (the list may still be reloading from the dialog above).
     const int before = f.server.requestCount();
+    const int asked = f.ui.count("confirm");
     page->_handleMenuSelection("edit", PropertyListItem{});
     page->_handleMenuSelection("delete", PropertyListItem{});
     spinFor(30);
-    EXPECT_EQ(f.server.requestCount(), before); // a row without an id does nothing
+    EXPECT_EQ(f.ui.count("confirm"), asked);
+    EXPECT_EQ(ModalHost::topDialog(&f.window), nullptr);
+    const QList<RecordedRequest> requests = f.server.requests();
+    for (qsizetype i = before; i < requests.size(); ++i) {
+        EXPECT_EQ(requests[i].method, "GET") << requests[i].path.toStdString();
+        EXPECT_FALSE(requests[i].path.startsWith("/api/agent/properties/")) << requests[i].path.toStdString();
+    }
     PropertyController::setEditDialogOpener({});
 }
 

@@ -117,9 +117,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "POST", "/api/agent/banking/reconciliation", {}, R"({"notes":null})"},
         CallCase{"completeBare", [](auto& a) { return apiIgnore(a.completeReconciliation(8, std::nullopt, std::nullopt)); },
                  "PUT", "/api/agent/banking/reconciliation/8/complete", {}, nullptr},
-        CallCase{"completeAmountOnly", [](auto& a) { return apiIgnore(a.completeReconciliation(8, -250.0, std::nullopt)); },
+        CallCase{"completeAmountOnly", [](auto& a) { return apiIgnore(a.completeReconciliation(8, Money::fromWhole(-250), std::nullopt)); },
                  "PUT", "/api/agent/banking/reconciliation/8/complete", {}, R"({"adjustment_amount":-250})"},
-        CallCase{"completeBoth", [](auto& a) { return apiIgnore(a.completeReconciliation(8, 10.5, QString("Fees"))); },
+        CallCase{"completeBoth", [](auto& a) { return apiIgnore(a.completeReconciliation(8, Money::fromCents(1050), QString("Fees"))); },
                  "PUT", "/api/agent/banking/reconciliation/8/complete", {},
                  R"({"adjustment_amount":10.5,"adjustment_description":"Fees"})"}),
     [](const auto& info) { return std::string(info.param.name); });

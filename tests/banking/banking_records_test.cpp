@@ -152,7 +152,7 @@ TEST(BankingRecords, BankListsAndSummaryReadOnlyTheirKinds)
     EXPECT_EQ(full.id, 3);
     EXPECT_EQ(full.isActive, true);
     EXPECT_EQ(full.summary->totalAccounts, 2);
-    EXPECT_EQ(full.summary->totalCurrentBalance, 10.5);
+    EXPECT_EQ(full.summary->totalCurrentBalance, Money::fromCents(1050));
     ASSERT_EQ(full.accounts.size(), 2);
     ASSERT_EQ(full.accounts.first().recentTransactions.size(), 1);
     EXPECT_EQ(full.accounts.first().recentTransactions.first().id, 9);
@@ -248,7 +248,7 @@ TEST(BankingRecords, OverviewReadsItsLists)
     const auto o = CompanyBalanceOverview::fromJson(recordsObject(
         R"({"total_balance":"100.5","total_accounts":2,"banks_summary":[{"bank_name":"KCB","accounts":[{"id":1}]}],
             "account_details":null})"));
-    EXPECT_EQ(o.totalBalance, 100.5);
+    EXPECT_EQ(o.totalBalance, Money::fromCents(10050));
     ASSERT_EQ(o.banksSummary.size(), 1);
     EXPECT_EQ(o.banksSummary.first().accounts.size(), 1);
     EXPECT_TRUE(o.accountDetails.isEmpty());

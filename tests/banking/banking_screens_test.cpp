@@ -382,8 +382,8 @@ TEST(BankAccountDialogs, AmountRuleTable)
     };
     for (const auto& [text, message] : cases)
         EXPECT_EQ(BankAccountDialogs::amountRule(text), QString(message)) << text;
-    EXPECT_EQ(BankAccountDialogs::plainNumber(500), QString("500.0"));
-    EXPECT_EQ(BankAccountDialogs::plainNumber(12.25), QString("12.25"));
+    EXPECT_EQ(BankAccountDialogs::plainNumber(Money::fromWhole(500)), QString("500.0"));
+    EXPECT_EQ(BankAccountDialogs::plainNumber(Money::fromCents(1225)), QString("12.25"));
 }
 
 TEST(BankAccountDialogs, AFailedCreateKeepsTheDialogAndItsInput)
@@ -442,14 +442,14 @@ TEST(ReconciliationSection, StatusChipsOpenRuleAndDifferenceColours)
         EXPECT_EQ(r.isOpen(), c.open) << c.chip;
     }
     EXPECT_EQ(BankingFormat::differenceColor(std::nullopt), Material::green);
-    EXPECT_EQ(BankingFormat::differenceColor(0.0), Material::green);
-    EXPECT_EQ(BankingFormat::differenceColor(0.01), Material::orange);
-    EXPECT_EQ(BankingFormat::differenceColor(-5), Material::red);
-    EXPECT_EQ(BankingFormat::money(-1250), QString("-KSh 1,250.00"));
+    EXPECT_EQ(BankingFormat::differenceColor(Money()), Material::green);
+    EXPECT_EQ(BankingFormat::differenceColor(Money::fromCents(1)), Material::orange);
+    EXPECT_EQ(BankingFormat::differenceColor(Money::fromWhole(-5)), Material::red);
+    EXPECT_EQ(BankingFormat::money(Money::fromWhole(-1250)), QString("-KSh 1,250.00"));
     // Rounded before the sign is chosen: a balance that shows as zero has none.
-    EXPECT_EQ(BankingFormat::money(-0.004), QString("KSh 0.00"));
-    EXPECT_EQ(BankingFormat::money(-224100), QString("-KSh 224,100.00"));
-    EXPECT_EQ(BankingFormat::plainMoney(-224100), QString("KSh -224100.00"));
+    EXPECT_EQ(BankingFormat::money(Money::parse("-0.004")), QString("KSh 0.00"));
+    EXPECT_EQ(BankingFormat::money(Money::fromWhole(-224100)), QString("-KSh 224,100.00"));
+    EXPECT_EQ(BankingFormat::plainMoney(Money::fromWhole(-224100)), QString("KSh -224100.00"));
 }
 
 TEST(ReconciliationSection, CompleteDialogRefusesAnAmountThatIsNotANumber)

@@ -87,7 +87,7 @@ struct CashBalanceCase {
     const char* name;
     int status;
     const char* body;
-    std::optional<double> balance;
+    std::optional<Money> balance;
 };
 
 class CashBalanceTest : public ::testing::TestWithParam<CashBalanceCase> {};
@@ -106,12 +106,12 @@ TEST_P(CashBalanceTest, ReadsTheNewestRow)
 INSTANTIATE_TEST_SUITE_P(
     All, CashBalanceTest,
     ::testing::Values(
-        CashBalanceCase{"innerData", 200, R"({"data":{"data":[{"balance_after":800}]}})", 800.0},
-        CashBalanceCase{"items", 200, R"({"data":{"items":[{"balance_after":"12500.50"}]}})", 12500.5},
-        CashBalanceCase{"bareList", 200, R"({"data":[{"balance_after":-20.25}]})", -20.25},
-        CashBalanceCase{"notANumber", 200, R"({"data":{"data":[{"balance_after":"abc"}]}})", 0.0},
-        CashBalanceCase{"nullBalance", 200, R"({"data":{"data":[{"balance_after":null}]}})", 0.0},
-        CashBalanceCase{"emptyLedger", 200, R"({"data":{"data":[]}})", 0.0},
+        CashBalanceCase{"innerData", 200, R"({"data":{"data":[{"balance_after":800}]}})", Money::fromWhole(800)},
+        CashBalanceCase{"items", 200, R"({"data":{"items":[{"balance_after":"12500.50"}]}})", Money::fromCents(1250050)},
+        CashBalanceCase{"bareList", 200, R"({"data":[{"balance_after":-20.25}]})", Money::fromCents(-2025)},
+        CashBalanceCase{"notANumber", 200, R"({"data":{"data":[{"balance_after":"abc"}]}})", Money()},
+        CashBalanceCase{"nullBalance", 200, R"({"data":{"data":[{"balance_after":null}]}})", Money()},
+        CashBalanceCase{"emptyLedger", 200, R"({"data":{"data":[]}})", Money()},
         CashBalanceCase{"serverError", 500, R"({"message":"boom"})", std::nullopt},
         CashBalanceCase{"notJson", 200, "<html></html>", std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });

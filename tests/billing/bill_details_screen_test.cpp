@@ -140,14 +140,18 @@ TEST(BillDetailsValues, ItemAndPaymentCells)
     struct Item {
         QJsonObject item;
         QString qty;
-        double unit, line;
+        Money unit, line;
     };
+    const auto m = [](const char* text) { return Money::parse(QString::fromLatin1(text)); };
     const QList<Item> items{
-        {QJsonObject{{"quantity", "3"}, {"unit_price", 250}}, "3", 250, 750},
-        {QJsonObject{{"quantity", "lots"}, {"unit_price", "250"}}, "1", 250, 250},
-        {QJsonObject{{"quantity", 1.5}, {"unit_price", 100}, {"amount", "160"}}, "1.5", 100, 160},
-        {QJsonObject{{"quantity", 2}, {"amount", "n/a"}}, "2", 0, 0},
-        {QJsonObject{}, "1", 0, 0},
+        {QJsonObject{{"quantity", "3"}, {"unit_price", 250}}, "3", m("250"), m("750")},
+        {QJsonObject{{"quantity", "lots"}, {"unit_price", "250"}}, "1", m("250"), m("250")},
+        {QJsonObject{{"quantity", 1.5}, {"unit_price", 100}, {"amount", "160"}}, "1.5", m("100"), m("160")},
+        {QJsonObject{{"quantity", 2}, {"amount", "n/a"}}, "2", m("0"), m("0")},
+        {QJsonObject{}, "1", m("0"), m("0")},
+        // The product rounded once, exactly: 1.5 x 0.33 is 0.495 (0.49499999999999994 as doubles).
+        {QJsonObject{{"quantity", 1.5}, {"unit_price", 0.33}}, "1.5", m("0.33"), m("0.50")},
+        {QJsonObject{{"quantity", 3}, {"unit_price", "33.33"}}, "3", m("33.33"), m("99.99")},
     };
     for (const Item& k : items) {
         EXPECT_EQ(BillDetailsValues::quantityText(k.item), k.qty);
@@ -161,7 +165,7 @@ TEST(BillDetailsValues, ItemAndPaymentCells)
     EXPECT_EQ(BillDetailsValues::paymentMethod(QJsonObject{}), "N/A");
     EXPECT_EQ(BillDetailsValues::paymentReference(QJsonObject{{"payment_code", "QK12AB"}}), "QK12AB");
     EXPECT_EQ(BillDetailsValues::paymentReference(QJsonObject{{"payment_reference", "REF-1"}, {"payment_code", "QK"}}), "REF-1");
-    EXPECT_EQ(BillDetailsValues::paymentAmount(QJsonObject{{"amount", "x"}}), 0);
+    EXPECT_EQ(BillDetailsValues::paymentAmount(QJsonObject{{"amount", "x"}}), Money());
 }
 
 TEST(BillDetailsValues, LatestReceiptByPaidOnThenId)

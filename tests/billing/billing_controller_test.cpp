@@ -408,7 +408,7 @@ TEST(BillingController, BillDetailsKeepItemsAndPaymentsAsMaps)
     f.server.enqueue(FixtureResponse::json(200, QByteArray(R"({"success":true,"data":{"id":5}})")));
     runTask(f.c->fetchBillDetails("4"));
     ASSERT_TRUE(f.c->selectedBill());
-    EXPECT_EQ(f.c->selectedBill()->paidAmount, 50.0);
+    EXPECT_EQ(f.c->selectedBill()->paidAmount, Money::fromWhole(50));
     EXPECT_EQ(f.c->billItems().size(), 1);
     EXPECT_EQ(f.c->billPayments().size(), 1);
     runTask(f.c->fetchBillDetails("5"));

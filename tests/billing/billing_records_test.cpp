@@ -18,6 +18,9 @@ QJsonValue recValue(const char* json)
 
 QJsonObject recObject(const char* json) { return QJsonDocument::fromJson(QByteArray(json)).object(); }
 
+// An amount as written ("1500.50").
+std::optional<Money> recMoney(const char* text) { return Money::parse(QString::fromLatin1(text)); }
+
 struct IntCase {
     const char* json;
     std::optional<qint64> expected;
@@ -92,12 +95,12 @@ TEST(BillingRecords, FallbackKeysCountOnlyWhenTheFirstIsAbsentOrNull)
 {
     struct Case {
         const char* json;
-        std::optional<double> paid, outstanding;
+        std::optional<Money> paid, outstanding;
     } cases[] = {
-        {R"({"paid_amount":null,"total_paid":300,"outstanding_balance":"50"})", 300.0, 50.0},
-        {R"({"total_paid":300})", 300.0, {}},
+        {R"({"paid_amount":null,"total_paid":300,"outstanding_balance":"50"})", recMoney("300"), recMoney("50")},
+        {R"({"total_paid":300})", recMoney("300"), {}},
         {R"({"paid_amount":"abc","total_paid":300,"outstanding_amount":"x","outstanding_balance":5})", {}, {}},
-        {R"({"paid_amount":100,"total_paid":300,"outstanding_amount":0})", 100.0, 0.0},
+        {R"({"paid_amount":100,"total_paid":300,"outstanding_amount":0})", recMoney("100"), recMoney("0")},
     };
     for (const auto& c : cases) {
         const Billing b = Billing::fromJson(recObject(c.json));
@@ -140,7 +143,7 @@ TEST(BillingRecords, BillsPageReadsNumbersLenientlyAndWritesNullsForMissingParts
     EXPECT_EQ(row.billCode, QString("B-55"));
     EXPECT_FALSE(row.dueDate); // a text that is no date
     EXPECT_FALSE(row.amount);
-    EXPECT_EQ(row.totalPaid, 10.0);
+    EXPECT_EQ(row.totalPaid, recMoney("10"));
     EXPECT_FALSE(r.data->pagination);
     EXPECT_TRUE(r.data->toJson().value("pagination").isNull());
     EXPECT_EQ(row.toJson().size(), 15);
@@ -185,8 +188,8 @@ TEST(BillingRecords, OverviewReadsItsThreeParts)
         "overdue":{"count":2,"total_amount":99.5}}})"));
     ASSERT_TRUE(r.data && r.data->bills && r.data->payments && r.data->overdue);
     EXPECT_EQ(r.data->bills->totalBills, 12);
-    EXPECT_EQ(r.data->bills->totalAmount, 1234567.8);
-    EXPECT_EQ(r.data->payments->totalCollected, 500.0);
+    EXPECT_EQ(r.data->bills->totalAmount, recMoney("1234567.80"));
+    EXPECT_EQ(r.data->payments->totalCollected, recMoney("500"));
     EXPECT_TRUE(r.data->payments->firstPaymentDate);
     EXPECT_FALSE(r.data->payments->lastPaymentDate);
     EXPECT_EQ(r.data->overdue->count, 2);
@@ -218,7 +221,7 @@ TEST(UnmappedPaymentRecords, PaginationAndStrictTexts)
         "pagination":{"total":1,"limit":10,"page":1}}})"));
     ASSERT_TRUE(ok.data);
     EXPECT_EQ(ok.data->first().inboxPaymentId, 9);
-    EXPECT_EQ(ok.data->first().transactionAmount, 1500.5);
+    EXPECT_EQ(ok.data->first().transactionAmount, recMoney("1500.50"));
     EXPECT_EQ(ok.pagination->pageCount, 1);
     EXPECT_THROW(UnmappedPaymentListResponse::fromJson(recObject(R"({"data":{"data":[{"narration":5}]}})")),
                  JsonTypeError);

@@ -404,7 +404,7 @@ TEST(BillingOverviewTab, CardWidthsFormatsAndMonths)
     EXPECT_DOUBLE_EQ(BillingOverviewTab::cardWidth(250), 240);
     EXPECT_DOUBLE_EQ(BillingOverviewTab::cardWidth(5000), 420);
     EXPECT_EQ(BillingOverviewTab::columnsFor(800), 2);
-    EXPECT_EQ(BillingOverviewTab::formatMoney(1234567.8), "KSh 1,234,568");
+    EXPECT_EQ(BillingOverviewTab::formatMoney(Money::fromCents(123456780)), "KSh 1,234,568");
     EXPECT_EQ(BillingOverviewTab::formatMoney(std::nullopt), "KSh 0");
     EXPECT_EQ(BillingOverviewTab::formatCount(12345), "12345");
     const auto months = BillingOverviewTab::monthChoices(QDate(2025, 3, 14));

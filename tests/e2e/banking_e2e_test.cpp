@@ -113,7 +113,7 @@ TEST(BankingE2e, BankAccountAdjustmentExportAndReconciliation)
     ASSERT_TRUE(spinUntil([&] {
         return !c.balances().isEmpty() && c.balances().first().accountName == QString("Gulf Rent Collections");
     }, 8000));
-    EXPECT_EQ(c.balances().first().runningBalance, 2500.0);
+    EXPECT_EQ(c.balances().first().runningBalance, Money::fromWhole(2500));
     EXPECT_EQ(page->transactions()->model()->data(page->transactions()->model()->index(0, 5), Qt::DisplayRole).toString(),
               QString("KSh 2,500.00"));
 
@@ -181,7 +181,7 @@ TEST(BankingE2e, BankAccountAdjustmentExportAndReconciliation)
         return !c.reconciliations().isEmpty() && c.reconciliations().first().accountName == QString("Gulf Rent Collections");
     }, 8000));
     const ReconciliationRecord opened = c.reconciliations().first();
-    EXPECT_EQ(opened.difference, 100.0);
+    EXPECT_EQ(opened.difference, Money::fromWhole(100));
     EXPECT_EQ(opened.reconciliationStatus, QString("pending"));
     page->reconciliation()->model()->requestRowAction(0, "complete");
     ASSERT_TRUE(spinUntil([&] { return (form = shownLayer<FormDialog>(window)) != nullptr; }));

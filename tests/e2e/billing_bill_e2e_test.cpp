@@ -90,7 +90,7 @@ TEST(BillingBillE2e, OneBillEndToEnd)
             return false;
         for (int i = 0; i < bills->model()->rowCount(); ++i) {
             const BillListItem& b = bills->model()->row(i);
-            if (b.tenantName == QString("Grace Achieng") && b.status == QString("issued") && b.outstandingBalance.value_or(0) > 600)
+            if (b.tenantName == QString("Grace Achieng") && b.status == QString("issued") && b.outstandingBalance.value_or(Money()) > Money::fromWhole(600))
                 return (row = i) >= 0;
         }
         return false;
@@ -102,7 +102,7 @@ TEST(BillingBillE2e, OneBillEndToEnd)
         return (page = window->findChild<BillDetailsScreen*>()) && page->body() == DetailPageScaffold::Body::Record;
     }, 10000)) << billE2eText(app.shownErrors());
     EXPECT_EQ(router->currentLocation(), "/agent/billing/bills/" + billId);
-    const double before = c->selectedBill()->outstandingAmount.value_or(0);
+    const Money before = c->selectedBill()->outstandingAmount.value_or(Money());
 
     // 2. A bank payment into a seeded account.
     page->openRecordPayment();
@@ -131,7 +131,7 @@ TEST(BillingBillE2e, OneBillEndToEnd)
         return c->holdsBill(billId) && !c->isLoadingBillDetails() && !c->billPayments().isEmpty()
                && c->billPayments().first().value("payment_reference").toString() == "FT-E2E-7781";
     }, 10000)) << billE2eText(app.shownErrors());
-    EXPECT_NEAR(c->selectedBill()->outstandingAmount.value_or(0), before - 500, 0.005);
+    EXPECT_EQ(c->selectedBill()->outstandingAmount.value_or(Money()), before - Money::fromWhole(500));
     EXPECT_EQ(billE2eForm(window, "RecordPaymentScreen"), nullptr);
 
     // 3. The latest receipt.

@@ -153,7 +153,7 @@ TEST(BillingE2e, OverviewBillsExportAndManualBill)
     ASSERT_TRUE(spinUntil([&] { return app.ui().messages("success").contains("Bill created successfully."); }, 10000));
     ASSERT_TRUE(spinUntil([&] {
         for (const BillListItem& b : c.bills()->rows())
-            if (b.billType == QString("water") && b.amount == 1880.0 && b.tenantName.value_or("").contains("Grace"))
+            if (b.billType == QString("water") && b.amount == Money::fromWhole(1880) && b.tenantName.value_or("").contains("Grace"))
                 return true;
         return false;
     }, 10000));

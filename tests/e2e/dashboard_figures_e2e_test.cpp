@@ -58,7 +58,7 @@ TEST(DashboardFiguresE2e, APaymentRecordedElsewhereMovesTheDashboardTotalsWhenTh
     ASSERT_TRUE(found.data && found.data->data);
     std::optional<BillListItem> target;
     for (const BillListItem& b : *found.data->data)
-        if (b.tenantName == QString("Grace Achieng") && b.outstandingBalance.value_or(0) > 1000)
+        if (b.tenantName == QString("Grace Achieng") && b.outstandingBalance.value_or(Money()) > Money::fromWhole(1000))
             target = b;
     ASSERT_TRUE(target && target->id && target->tenantId);
 

@@ -81,9 +81,9 @@ TEST(FinancialsE2e, OverviewFiguresFollowThePeriodsAndTheBottomBarMovesOn)
         page->pill(period)->click();
         ASSERT_TRUE(spinUntil([&] { return c.selectedPeriod() == period && !c.isLoading(); }, 10000)) << period;
         const FinancialOverview sandbox = FinancialOverview::fromJson(runTask(api.getFinancialOverview(QString(period).toLower())));
-        EXPECT_DOUBLE_EQ(c.totalCash(), sandbox.totalCash) << period;
+        EXPECT_EQ(c.totalCash(), sandbox.totalCash) << period;
         EXPECT_EQ(c.bankAccountsCount(), sandbox.bankAccountsCount) << period;
-        EXPECT_DOUBLE_EQ(c.periodExpenses(), sandbox.periodExpenses) << period;
+        EXPECT_EQ(c.periodExpenses(), sandbox.periodExpenses) << period;
         EXPECT_EQ(c.trendData(), sandbox.trendData) << period;
         EXPECT_GT(c.bankAccountsCount(), 0);
     }

@@ -74,7 +74,7 @@ TEST(TenantLedgerE2e, APaymentRecordedThroughTheWindowMovesTheStatementAndBalanc
     ASSERT_TRUE(found.data && found.data->data && !found.data->data->isEmpty());
     std::optional<BillListItem> target;
     for (const BillListItem& b : *found.data->data)
-        if (b.tenantName == QString("Grace Achieng") && b.outstandingBalance.value_or(0) > 600)
+        if (b.tenantName == QString("Grace Achieng") && b.outstandingBalance.value_or(Money()) > Money::fromWhole(600))
             target = b;
     ASSERT_TRUE(target && target->id && target->tenantId);
     const Statement before = statementOf(*target->tenantId);
@@ -101,7 +101,7 @@ TEST(TenantLedgerE2e, APaymentRecordedThroughTheWindowMovesTheStatementAndBalanc
     for (const BillListItem& b : *bills.data->data)
         if (b.id == target->id) {
             seen = true;
-            EXPECT_NEAR(b.outstandingBalance.value_or(0), target->outstandingBalance.value_or(0) - 600.0, 0.005);
+            EXPECT_EQ(b.outstandingBalance.value_or(Money()), target->outstandingBalance.value_or(Money()) - Money::fromWhole(600));
         }
     EXPECT_TRUE(seen);
 }

@@ -85,7 +85,7 @@ TEST(UnreconciledPaymentsE2e, ExportsThenMapsAPaymentToAPartlyPaidBill)
     ASSERT_TRUE(found.data && found.data->data && !found.data->data->isEmpty());
     const BillListItem target = found.data->data->first();
     ASSERT_TRUE(target.id && target.tenantId);
-    const double before = target.amount.value_or(0) - target.totalPaid.value_or(0);
+    const Money before = target.amount.value_or(Money()) - target.totalPaid.value_or(Money());
 
     const UnmappedPayment payment = c->payments()->rows().first();
     tab->openMapDialog(0);
@@ -116,7 +116,7 @@ TEST(UnreconciledPaymentsE2e, ExportsThenMapsAPaymentToAPartlyPaidBill)
     for (const BillListItem& b : *after.data->data)
         if (b.id == target.id) {
             seen = true;
-            const double now = b.amount.value_or(0) - b.totalPaid.value_or(0);
+            const Money now = b.amount.value_or(Money()) - b.totalPaid.value_or(Money());
             EXPECT_LT(now, before);
         }
     EXPECT_TRUE(seen);
@@ -257,7 +257,7 @@ TEST(UnreconciledPaymentsE2e, RecordsABankPaymentAsCredit)
             return false;
         for (const PaymentListItem& p : tab->controller()->payments()->rows())
             if (p.paymentReference == reference)
-                return p.tenantId == chosen->id && !p.billId && p.amount == 2750.5;
+                return p.tenantId == chosen->id && !p.billId && p.amount == Money::parse("2750.50");
         return false;
     }, 15000)) << app.shownErrors().toStdString();
 
@@ -268,7 +268,7 @@ TEST(UnreconciledPaymentsE2e, RecordsABankPaymentAsCredit)
     for (const BankAccount& a : accounts)
         if (a.id == account) {
             seen = true;
-            EXPECT_EQ(Money::of(a.currentBalance), balanceBefore + Money::parse("2750.50"));
+            EXPECT_EQ(a.currentBalance.value_or(Money()), balanceBefore + Money::parse("2750.50"));
         }
     EXPECT_TRUE(seen);
 }

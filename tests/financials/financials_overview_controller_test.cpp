@@ -40,12 +40,12 @@ struct OverviewFixture {
 TEST(FinancialOverview, ReadsTheAnswerStrictlyAndWhole)
 {
     const FinancialOverview full = FinancialOverview::fromJson(overviewJson(kMonthlyAnswer).value("data").toObject());
-    EXPECT_DOUBLE_EQ(full.totalCash, 450000);
-    EXPECT_DOUBLE_EQ(full.physicalCash, 50000);
-    EXPECT_DOUBLE_EQ(full.bankBalance, 400000.5);
+    EXPECT_EQ(full.totalCash, Money::fromWhole(450000));
+    EXPECT_EQ(full.physicalCash, Money::fromWhole(50000));
+    EXPECT_EQ(full.bankBalance, Money::fromCents(40000050));
     EXPECT_EQ(full.bankAccountsCount, 3);
-    EXPECT_DOUBLE_EQ(full.pendingSettlements, 120000);
-    EXPECT_DOUBLE_EQ(full.periodExpenses, 35000.25);
+    EXPECT_EQ(full.pendingSettlements, Money::fromWhole(120000));
+    EXPECT_EQ(full.periodExpenses, Money::fromCents(3500025));
     ASSERT_EQ(full.trendData.size(), 1);
     EXPECT_EQ(full.trendData[0].value("period_label").toString(), QString("2025-03"));
 
@@ -73,7 +73,7 @@ TEST(FinancialsOverviewController, StartsWithOneMonthlyFetchAndStoresTheFigures)
     ASSERT_EQ(f.server.requestCount(), 1);
     EXPECT_EQ(f.server.lastRequest().queryValue("type"), QString("monthly"));
     EXPECT_EQ(c->selectedPeriod(), QString("Monthly"));
-    EXPECT_DOUBLE_EQ(c->totalCash(), 450000);
+    EXPECT_EQ(c->totalCash(), Money::fromWhole(450000));
     EXPECT_EQ(c->bankAccountsCount(), 3);
     EXPECT_EQ(c->trendData().size(), 1);
     EXPECT_EQ(c->errorMessage(), QString());
@@ -105,11 +105,11 @@ TEST(FinancialsOverviewController, AnswerWithoutCashGivesZeros)
     auto* c = f.make();
     runTask(c->setSelectedPeriod("Weekly"));
     EXPECT_EQ(f.server.lastRequest().queryValue("type"), QString("weekly"));
-    EXPECT_DOUBLE_EQ(c->totalCash(), 0);
-    EXPECT_DOUBLE_EQ(c->physicalCash(), 0);
-    EXPECT_DOUBLE_EQ(c->bankBalance(), 0);
+    EXPECT_EQ(c->totalCash(), Money::fromWhole(0));
+    EXPECT_EQ(c->physicalCash(), Money::fromWhole(0));
+    EXPECT_EQ(c->bankBalance(), Money::fromWhole(0));
     EXPECT_EQ(c->bankAccountsCount(), 0);
-    EXPECT_DOUBLE_EQ(c->pendingSettlements(), 5);
+    EXPECT_EQ(c->pendingSettlements(), Money::fromWhole(5));
     EXPECT_TRUE(c->trendData().isEmpty());
     EXPECT_EQ(c->errorMessage(), QString());
 }
@@ -173,11 +173,11 @@ TEST(FinancialsOverviewController, ALateOlderAnswerLeavesTheFiguresOfTheChosenPe
     }(c, &weeklyDone), "test");
     ASSERT_TRUE(f.server.waitForRequests(2));
     runTask(c->setSelectedPeriod("Monthly"));
-    EXPECT_DOUBLE_EQ(c->pendingSettlements(), 30);
+    EXPECT_EQ(c->pendingSettlements(), Money::fromWhole(30));
     EXPECT_FALSE(c->isLoading());
     ASSERT_TRUE(spinUntil([&] { return weeklyDone; }));
-    EXPECT_DOUBLE_EQ(c->pendingSettlements(), 30);
-    EXPECT_DOUBLE_EQ(c->periodExpenses(), 30);
+    EXPECT_EQ(c->pendingSettlements(), Money::fromWhole(30));
+    EXPECT_EQ(c->periodExpenses(), Money::fromWhole(30));
     EXPECT_EQ(c->selectedPeriod(), QString("Monthly"));
     EXPECT_FALSE(c->isLoading());
 }

@@ -67,11 +67,11 @@ TEST(FinancialsOverviewScreen, CompactNumbersMoneyAndPeriodNames)
     };
     for (const auto& [value, text] : compact)
         EXPECT_EQ(FinancialsOverviewScreen::_compactFormat(value), QString(text)) << value;
-    const std::pair<double, const char*> money[] = {
-        {1250000, "KES 1,250,000"}, {0, "KES 0"}, {450000.49, "KES 450,000"}, {999.5, "KES 1,000"}, {-2500, "-KES 2,500"},
+    const std::pair<const char*, const char*> money[] = {
+        {"1250000", "KES 1,250,000"}, {"0", "KES 0"}, {"450000.49", "KES 450,000"}, {"999.5", "KES 1,000"}, {"-2500", "-KES 2,500"},
     };
     for (const auto& [value, text] : money)
-        EXPECT_EQ(FinancialsOverviewScreen::_formatCurrency(value), QString(text)) << value;
+        EXPECT_EQ(FinancialsOverviewScreen::_formatCurrency(Money::parse(QString::fromLatin1(value))), QString(text)) << value;
     const std::pair<const char*, const char*> periods[] = {
         {"Daily", "Today"}, {"WEEKLY", "This Week"}, {"Monthly", "This Month"}, {"yearly", "This Year"}, {"x", "This Month"},
     };
@@ -108,9 +108,9 @@ TEST(FinancialsOverviewScreen, LabelIntervalsAxisTopAndBarSizes)
     EXPECT_DOUBLE_EQ(FinancialsOverviewScreen::axisTop({overviewEntry(R"({"total_income":1000,"total_expenses":200})"),
                                                         overviewEntry(R"({"total_expenses":1500})")}),
                      1800);
-    EXPECT_DOUBLE_EQ(FinancialsOverviewScreen::trendValue(overviewEntry(R"({"v":"12"})"), "v"), 0);
-    EXPECT_DOUBLE_EQ(FinancialsOverviewScreen::trendValue(overviewEntry(R"({"v":null})"), "v"), 0);
-    EXPECT_DOUBLE_EQ(FinancialsOverviewScreen::trendValue(overviewEntry(R"({"v":12.5})"), "v"), 12.5);
+    EXPECT_EQ(FinancialsOverviewScreen::trendValue(overviewEntry(R"({"v":"12"})"), "v"), Money());
+    EXPECT_EQ(FinancialsOverviewScreen::trendValue(overviewEntry(R"({"v":null})"), "v"), Money());
+    EXPECT_EQ(FinancialsOverviewScreen::trendValue(overviewEntry(R"({"v":12.5})"), "v"), Money::fromCents(1250));
 
     using M = FinancialsOverviewScreen::BarMetrics;
     EXPECT_EQ(FinancialsOverviewScreen::barMetrics(1280, false, 12), (M{12, 4}));

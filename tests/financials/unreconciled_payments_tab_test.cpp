@@ -11,6 +11,7 @@
 #include "foundation/registry.h"
 #include "lookups/api/lookups_api_service.h"
 #include "support/fixture_http_server.h"
+#include "support/money_limit_cases.h"
 #include "support/recording_ui_bridge.h"
 #include "support/test_app.h"
 #include "tenants/api/agent_tenant_api_service.h"
@@ -279,23 +280,23 @@ TEST(UnreconciledPaymentsTab, TheExportDialogStartsAtExcelEachTime)
 TEST(MapUnmappedPaymentDialog, ProjectedOutcomeAndItemTexts)
 {
     struct Case {
-        std::optional<double> amount;
+        std::optional<Money> amount;
         const char* bill;
         const char* status;
         const char* line;
-        double lineAmount;
+        Money lineAmount;
         bool overpaid;
     } cases[] = {
-        {5000, R"({"outstanding_balance":3000,"amount":9000})", "Fully Paid", "Overpayment", 2000, true},
-        {5000, R"({"amount":8000})", "Partially Paid", "Remaining Balance", 3000, false},
-        {5000, R"({"outstanding_balance":5000})", "Fully Paid", "Remaining Balance", 0, false},
-        {std::nullopt, R"({})", "Fully Paid", "Remaining Balance", 0, false},
+        {Money::fromWhole(5000), R"({"outstanding_balance":3000,"amount":9000})", "Fully Paid", "Overpayment", Money::fromWhole(2000), true},
+        {Money::fromWhole(5000), R"({"amount":8000})", "Partially Paid", "Remaining Balance", Money::fromWhole(3000), false},
+        {Money::fromWhole(5000), R"({"outstanding_balance":5000})", "Fully Paid", "Remaining Balance", Money(), false},
+        {std::nullopt, R"({})", "Fully Paid", "Remaining Balance", Money(), false},
     };
     for (const Case& c : cases) {
         const auto o = MapUnmappedPaymentDialog::project(c.amount, BillListItem::fromJson(unmappedJson(c.bill)));
         EXPECT_EQ(o.status, QString(c.status)) << c.bill;
         EXPECT_EQ(o.lineLabel, QString(c.line)) << c.bill;
-        EXPECT_DOUBLE_EQ(o.lineAmount, c.lineAmount) << c.bill;
+        EXPECT_EQ(o.lineAmount, c.lineAmount) << c.bill;
         EXPECT_EQ(o.overpaid, c.overpaid) << c.bill;
     }
     EXPECT_EQ(MapUnmappedPaymentDialog::billItemText(BillListItem::fromJson(
@@ -303,7 +304,7 @@ TEST(MapUnmappedPaymentDialog, ProjectedOutcomeAndItemTexts)
               QString("INV-1 - KSh 15000.0 (Bal: KSh 7500.5)"));
     EXPECT_EQ(MapUnmappedPaymentDialog::billItemText(BillListItem::fromJson(unmappedJson(R"({})"))),
               QString("N/A - KSh 0.0 (Bal: KSh 0.0)"));
-    EXPECT_EQ(MapUnmappedPaymentDialog::creditText(2500),
+    EXPECT_EQ(MapUnmappedPaymentDialog::creditText(Money::fromWhole(2500)),
               QString("This tenant has no pending bills. The full payment of KSh 2500.00 will be posted as tenant credit "
                       "and used automatically for future bills."));
     EXPECT_EQ(MapUnmappedPaymentDialog::creditText(std::nullopt),
@@ -319,6 +320,35 @@ TEST(MapUnmappedPaymentDialog, ProjectedOutcomeAndItemTexts)
     EXPECT_EQ(tenants[0].email, QString("a@x.ke"));
     EXPECT_EQ(tenants[1].id, 7);
     EXPECT_EQ(tenants[2].name, QString("Tenant"));
+}
+
+// The projected outcome is worked out in cents: for the pairs whose double
+// difference is not the cent amount (333.33 - 250.25, 0.3 - 0.1, 1,000,000.07
+// - 0.07), what remains, a payment of the whole balance and one cent more.
+TEST(MapUnmappedPaymentDialog, ProjectedFiguresAreExactCents)
+{
+    for (const MoneyLimitCases::Pair& p : MoneyLimitCases::pairs()) {
+        const Money total = MoneyLimitCases::m(p.total), paid = MoneyLimitCases::m(p.paid);
+        const BillListItem bill = BillListItem::fromJson(QJsonObject{{"outstanding_balance", total.toJson()}});
+        const auto part = MapUnmappedPaymentDialog::project(paid, bill);
+        EXPECT_EQ(part.lineAmount, total - paid) << p.name;
+        EXPECT_EQ(part.status, QString("Partially Paid")) << p.name;
+        EXPECT_FALSE(part.overpaid) << p.name;
+        const auto whole = MapUnmappedPaymentDialog::project(total, bill);
+        EXPECT_TRUE(whole.lineAmount.isZero()) << p.name;
+        EXPECT_EQ(whole.status, QString("Fully Paid")) << p.name;
+        EXPECT_EQ(whole.lineLabel, QString("Remaining Balance")) << p.name;
+        const auto over = MapUnmappedPaymentDialog::project(total + Money::fromCents(1), bill);
+        EXPECT_TRUE(over.overpaid) << p.name;
+        EXPECT_EQ(over.lineAmount, Money::fromCents(1)) << p.name;
+        // Paid more than due: the overpayment is the exact difference.
+        const auto more = MapUnmappedPaymentDialog::project(total, BillListItem::fromJson(QJsonObject{{"outstanding_balance", paid.toJson()}}));
+        EXPECT_EQ(more.lineAmount, total - paid) << p.name;
+        EXPECT_TRUE(more.overpaid) << p.name;
+    }
+    const auto inexact = MapUnmappedPaymentDialog::project(Money::fromCents(25025),
+                                                           BillListItem::fromJson(QJsonObject{{"outstanding_balance", 333.33}}));
+    EXPECT_EQ(inexact.lineAmount.plain(), QString("83.08"));
 }
 
 namespace {

@@ -209,13 +209,13 @@ QCoro::Task<ReconciliationRecord> AgentBankingApiService::createReconciliation(Q
 }
 
 QCoro::Task<ReconciliationRecord> AgentBankingApiService::completeReconciliation(
-    qint64 id, std::optional<double> adjustmentAmount, std::optional<QString> adjustmentDescription)
+    qint64 id, std::optional<Money> adjustmentAmount, std::optional<QString> adjustmentDescription)
 {
     std::optional<QJsonValue> body;
     if (adjustmentAmount || adjustmentDescription) {
         QJsonObject o;
         if (adjustmentAmount)
-            o.insert(QStringLiteral("adjustment_amount"), *adjustmentAmount);
+            o.insert(QStringLiteral("adjustment_amount"), adjustmentAmount->toJson());
         if (adjustmentDescription)
             o.insert(QStringLiteral("adjustment_description"), *adjustmentDescription);
         body = QJsonValue(o);

@@ -58,7 +58,7 @@ public:
     QCoro::Task<ReconciliationsResponse> getReconciliations(int page, int limit);
     QCoro::Task<ReconciliationRecord> createReconciliation(QJsonObject body);
     // No body at all when neither the amount nor the description is given.
-    QCoro::Task<ReconciliationRecord> completeReconciliation(qint64 id, std::optional<double> adjustmentAmount,
+    QCoro::Task<ReconciliationRecord> completeReconciliation(qint64 id, std::optional<Money> adjustmentAmount,
                                                              std::optional<QString> adjustmentDescription);
 
     // The bank and account pick-lists of the payment and payout forms, read by

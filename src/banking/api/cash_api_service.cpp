@@ -56,22 +56,15 @@ QCoro::Task<CashPage> CashApiService::getCashTransactions(int page, int limit, C
     co_return result;
 }
 
-QCoro::Task<std::optional<double>> CashApiService::fetchCurrentCashBalance()
+QCoro::Task<std::optional<Money>> CashApiService::fetchCurrentCashBalance()
 {
-    std::optional<double> balance;
+    std::optional<Money> balance;
     try {
         const HttpResponse response = co_await _http.get(kCashBase + QStringLiteral("?page=1&limit=1"));
         const QJsonObject answer = ApiResponseHandler::handleApiResponse(response);
         const QList<QJsonObject> rows = _extractListData(answer.value(QStringLiteral("data")));
-        balance = 0.0;
-        if (!rows.isEmpty()) {
-            const QJsonValue after = rows.first().value(QStringLiteral("balance_after"));
-            if (!after.isUndefined() && !after.isNull()) {
-                bool ok = false;
-                const double v = json::str(after).trimmed().toDouble(&ok);
-                balance = ok ? v : 0.0;
-            }
-        }
+        // A balance that does not read as an amount counts as 0.
+        balance = rows.isEmpty() ? Money() : Money::read(rows.first().value(QStringLiteral("balance_after"))).value_or(Money());
     } catch (...) {
         balance.reset();
     }

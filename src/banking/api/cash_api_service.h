@@ -44,7 +44,7 @@ public:
     // The balance after the newest transaction; none ("unknown") when the
     // read fails, so a cash payment is never checked against a false zero.
     // An empty ledger holds 0.
-    QCoro::Task<std::optional<double>> fetchCurrentCashBalance();
+    QCoro::Task<std::optional<Money>> fetchCurrentCashBalance();
     // Every matching row as a file, with the answer's headers (the file name
     // may come from Content-Disposition). Outside 2xx it fails with
     // "Failed to download cash transactions: <status>".

@@ -394,7 +394,7 @@ QCoro::Task<bool> BankingController::createReconciliation(QJsonObject body)
 }
 
 QCoro::Task<bool> BankingController::completeReconciliation(std::optional<qint64> id,
-                                                            std::optional<double> adjustmentAmount,
+                                                            std::optional<Money> adjustmentAmount,
                                                             std::optional<QString> adjustmentDescription)
 {
     AgentBankingApiService* api = _api;

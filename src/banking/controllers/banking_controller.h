@@ -105,7 +105,7 @@ public:
     QCoro::Task<bool> toggleAccountStatus(BankAccount account);
     QCoro::Task<bool> createBalanceAdjustment(QJsonObject body);
     QCoro::Task<bool> createReconciliation(QJsonObject body);
-    QCoro::Task<bool> completeReconciliation(std::optional<qint64> id, std::optional<double> adjustmentAmount,
+    QCoro::Task<bool> completeReconciliation(std::optional<qint64> id, std::optional<Money> adjustmentAmount,
                                              std::optional<QString> adjustmentDescription);
     // A request of this key ("bank-delete-4") runs now.
     bool isChangeRunning(const QString& key) const { return _running.contains(key); }

@@ -58,6 +58,8 @@ std::optional<double> _parseDouble(const QJsonValue& value)
     return d;
 }
 
+std::optional<Money> money(const QJsonValue& value) { return Money::read(value); }
+
 std::optional<bool> _parseBool(const QJsonValue& value)
 {
     if (value.isBool())
@@ -107,6 +109,7 @@ std::optional<QString> text(const QJsonObject& json, const QString& key) { retur
 
 QJsonValue orNull(const std::optional<qint64>& v) { return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null); }
 QJsonValue orNull(const std::optional<double>& v) { return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null); }
+QJsonValue orNull(const std::optional<Money>& v) { return v ? v->toJson() : QJsonValue(QJsonValue::Null); }
 QJsonValue orNull(const std::optional<bool>& v) { return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null); }
 QJsonValue orNull(const std::optional<QString>& v) { return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null); }
 QJsonValue orNull(const std::optional<QDateTime>& v)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/money/money.h"
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -17,6 +19,9 @@ namespace bankingjson {
 std::optional<qint64> parseInt(const QJsonValue& value);
 // Any number, or a text in decimal or exponent notation.
 std::optional<double> _parseDouble(const QJsonValue& value);
+// An amount: a number, or a text in decimal or exponent notation, held
+// exactly; anything else (or an amount out of bound) none.
+std::optional<Money> money(const QJsonValue& value);
 // true/false; a number (true unless zero); a text (true only for "true" in
 // any case or "1"; every other text false).
 std::optional<bool> _parseBool(const QJsonValue& value);
@@ -43,6 +48,7 @@ QList<R> _mapList(const QJsonValue& value)
 // Writers: absent values as null, dates as ISO-8601 text.
 QJsonValue orNull(const std::optional<qint64>& v);
 QJsonValue orNull(const std::optional<double>& v);
+QJsonValue orNull(const std::optional<Money>& v);
 QJsonValue orNull(const std::optional<bool>& v);
 QJsonValue orNull(const std::optional<QString>& v);
 QJsonValue orNull(const std::optional<QDateTime>& v);

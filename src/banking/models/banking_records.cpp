@@ -9,10 +9,7 @@ namespace {
 QJsonValue bankingField(const QJsonObject& json, const char* key) { return json.value(QLatin1String(key)); }
 
 std::optional<qint64> bankingInt(const QJsonObject& json, const char* key) { return bankingjson::parseInt(bankingField(json, key)); }
-std::optional<double> bankingReal(const QJsonObject& json, const char* key)
-{
-    return bankingjson::_parseDouble(bankingField(json, key));
-}
+std::optional<Money> bankingMoney(const QJsonObject& json, const char* key) { return bankingjson::money(bankingField(json, key)); }
 std::optional<bool> bankingFlag(const QJsonObject& json, const char* key) { return bankingjson::_parseBool(bankingField(json, key)); }
 std::optional<QDateTime> bankingDate(const QJsonObject& json, const char* key)
 {
@@ -47,8 +44,8 @@ BankTransactionRecord BankTransactionRecord::fromJson(const QJsonObject& json)
     t.id = bankingInt(json, "id");
     t.bankAccountId = bankingInt(json, "bank_account_id");
     t.transactionType = bankingText(json, "transaction_type");
-    t.amount = bankingReal(json, "amount");
-    t.runningBalance = bankingReal(json, "running_balance");
+    t.amount = bankingMoney(json, "amount");
+    t.runningBalance = bankingMoney(json, "running_balance");
     t.description = bankingText(json, "description");
     t.referenceType = bankingText(json, "reference_type");
     t.referenceId = bankingInt(json, "reference_id");
@@ -102,8 +99,8 @@ BankAccountSummary BankAccountSummary::fromJson(const QJsonObject& json)
     a.accountNumber = bankingText(json, "account_number");
     a.accountType = bankingText(json, "account_type");
     a.branchName = bankingText(json, "branch_name");
-    a.currentBalance = bankingReal(json, "current_balance");
-    a.openingBalance = bankingReal(json, "opening_balance");
+    a.currentBalance = bankingMoney(json, "current_balance");
+    a.openingBalance = bankingMoney(json, "opening_balance");
     a.currency = bankingText(json, "currency");
     a.isActive = bankingFlag(json, "is_active");
     a.recentTransactions = bankingjson::_mapList<BankTransactionRecord>(bankingField(json, "recent_transactions"));
@@ -132,8 +129,8 @@ BankSummary BankSummary::fromJson(const QJsonObject& json)
     s.totalAccounts = bankingInt(json, "total_accounts");
     s.activeAccounts = bankingInt(json, "active_accounts");
     s.inactiveAccounts = bankingInt(json, "inactive_accounts");
-    s.totalCurrentBalance = bankingReal(json, "total_current_balance");
-    s.totalOpeningBalance = bankingReal(json, "total_opening_balance");
+    s.totalCurrentBalance = bankingMoney(json, "total_current_balance");
+    s.totalOpeningBalance = bankingMoney(json, "total_opening_balance");
     s.currency = bankingText(json, "currency");
     return s;
 }
@@ -194,9 +191,9 @@ BankAccount BankAccount::fromJson(const QJsonObject& json)
     a.branchCode = bankingText(json, "branch_code");
     a.branchName = bankingText(json, "branch_name");
     a.currency = bankingText(json, "currency");
-    a.openingBalance = bankingReal(json, "opening_balance");
-    a.currentBalance = bankingReal(json, "current_balance");
-    a.minimumBalance = bankingReal(json, "minimum_balance");
+    a.openingBalance = bankingMoney(json, "opening_balance");
+    a.currentBalance = bankingMoney(json, "current_balance");
+    a.minimumBalance = bankingMoney(json, "minimum_balance");
     a.canGoOverdraft = bankingFlag(json, "can_go_overdraft");
     a.isActive = bankingFlag(json, "is_active");
     a.createdAt = bankingDate(json, "created_at");
@@ -269,9 +266,9 @@ ReconciliationRecord ReconciliationRecord::fromJson(const QJsonObject& json)
     r.agentId = bankingInt(json, "agent_id");
     r.bankAccountId = bankingInt(json, "bank_account_id");
     r.statementDate = bankingDate(json, "statement_date");
-    r.statementBalance = bankingReal(json, "statement_balance");
-    r.systemBalance = bankingReal(json, "system_balance");
-    r.difference = bankingReal(json, "difference");
+    r.statementBalance = bankingMoney(json, "statement_balance");
+    r.systemBalance = bankingMoney(json, "system_balance");
+    r.difference = bankingMoney(json, "difference");
     r.reconciliationStatus = bankingText(json, "reconciliation_status");
     r.notes = bankingText(json, "notes");
     r.accountName = bankingText(json, "account_name");
@@ -314,7 +311,7 @@ CompanyAccountSummary CompanyAccountSummary::fromJson(const QJsonObject& json)
     a.id = bankingInt(json, "id");
     a.accountName = bankingText(json, "account_name");
     a.accountNumber = bankingText(json, "account_number");
-    a.currentBalance = bankingReal(json, "current_balance");
+    a.currentBalance = bankingMoney(json, "current_balance");
     a.accountType = bankingText(json, "account_type");
     a.bankName = bankingText(json, "bank_name");
     return a;
@@ -325,7 +322,7 @@ CompanyBankSummary CompanyBankSummary::fromJson(const QJsonObject& json)
     CompanyBankSummary s;
     s.bankName = bankingText(json, "bank_name");
     s.accountCount = bankingInt(json, "account_count");
-    s.totalBalance = bankingReal(json, "total_balance");
+    s.totalBalance = bankingMoney(json, "total_balance");
     s.accounts = bankingjson::_mapList<CompanyAccountSummary>(bankingField(json, "accounts"));
     return s;
 }
@@ -333,7 +330,7 @@ CompanyBankSummary CompanyBankSummary::fromJson(const QJsonObject& json)
 CompanyBalanceOverview CompanyBalanceOverview::fromJson(const QJsonObject& json)
 {
     CompanyBalanceOverview o;
-    o.totalBalance = bankingReal(json, "total_balance");
+    o.totalBalance = bankingMoney(json, "total_balance");
     o.totalAccounts = bankingInt(json, "total_accounts");
     o.banksSummary = bankingjson::_mapList<CompanyBankSummary>(bankingField(json, "banks_summary"));
     o.accountDetails = bankingjson::_mapList<CompanyAccountSummary>(bankingField(json, "account_details"));

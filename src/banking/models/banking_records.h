@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/money/money.h"
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
@@ -7,14 +9,15 @@
 #include <optional>
 
 // The agency's banking records as the back end sends them, read with the
-// lenient rules of bankingjson. Every field may be absent unless noted.
+// lenient rules of bankingjson. Every field may be absent unless noted;
+// amounts are held as Money (one that does not read is absent).
 
 struct BankTransactionRecord {
     std::optional<qint64> id;
     std::optional<qint64> bankAccountId;
     std::optional<QString> transactionType;
-    std::optional<double> amount;
-    std::optional<double> runningBalance;
+    std::optional<Money> amount;
+    std::optional<Money> runningBalance;
     std::optional<QString> description;
     std::optional<QString> referenceType;
     std::optional<qint64> referenceId;
@@ -39,8 +42,8 @@ struct BankAccountSummary {
     std::optional<QString> accountNumber;
     std::optional<QString> accountType;
     std::optional<QString> branchName;
-    std::optional<double> currentBalance;
-    std::optional<double> openingBalance;
+    std::optional<Money> currentBalance;
+    std::optional<Money> openingBalance;
     std::optional<QString> currency;
     std::optional<bool> isActive;
     QList<BankTransactionRecord> recentTransactions;
@@ -53,8 +56,8 @@ struct BankSummary {
     std::optional<qint64> totalAccounts;
     std::optional<qint64> activeAccounts;
     std::optional<qint64> inactiveAccounts;
-    std::optional<double> totalCurrentBalance;
-    std::optional<double> totalOpeningBalance;
+    std::optional<Money> totalCurrentBalance;
+    std::optional<Money> totalOpeningBalance;
     std::optional<QString> currency;
 
     static BankSummary fromJson(const QJsonObject& json);
@@ -88,9 +91,9 @@ struct BankAccount {
     std::optional<QString> branchCode;
     std::optional<QString> branchName;
     std::optional<QString> currency;
-    std::optional<double> openingBalance;
-    std::optional<double> currentBalance;
-    std::optional<double> minimumBalance;
+    std::optional<Money> openingBalance;
+    std::optional<Money> currentBalance;
+    std::optional<Money> minimumBalance;
     std::optional<bool> canGoOverdraft;
     std::optional<bool> isActive;
     std::optional<QDateTime> createdAt;
@@ -127,9 +130,9 @@ struct ReconciliationRecord {
     std::optional<qint64> agentId;
     std::optional<qint64> bankAccountId;
     std::optional<QDateTime> statementDate;
-    std::optional<double> statementBalance;
-    std::optional<double> systemBalance;
-    std::optional<double> difference;
+    std::optional<Money> statementBalance;
+    std::optional<Money> systemBalance;
+    std::optional<Money> difference;
     std::optional<QString> reconciliationStatus;
     std::optional<QString> notes;
     std::optional<QString> accountName;
@@ -157,7 +160,7 @@ struct CompanyAccountSummary {
     std::optional<qint64> id;
     std::optional<QString> accountName;
     std::optional<QString> accountNumber;
-    std::optional<double> currentBalance;
+    std::optional<Money> currentBalance;
     std::optional<QString> accountType;
     std::optional<QString> bankName;
 
@@ -167,14 +170,14 @@ struct CompanyAccountSummary {
 struct CompanyBankSummary {
     std::optional<QString> bankName;
     std::optional<qint64> accountCount;
-    std::optional<double> totalBalance;
+    std::optional<Money> totalBalance;
     QList<CompanyAccountSummary> accounts;
 
     static CompanyBankSummary fromJson(const QJsonObject& json);
 };
 
 struct CompanyBalanceOverview {
-    std::optional<double> totalBalance;
+    std::optional<Money> totalBalance;
     std::optional<qint64> totalAccounts;
     QList<CompanyBankSummary> banksSummary;
     QList<CompanyAccountSummary> accountDetails;

@@ -80,13 +80,7 @@ QString BankAccountDialogs::amountRule(const QString& text)
     return {};
 }
 
-QString BankAccountDialogs::plainNumber(double value)
-{
-    QString s = QString::number(value, 'f', 10);
-    while (s.endsWith(QLatin1Char('0')) && !s.endsWith(QLatin1String(".0")))
-        s.chop(1);
-    return s;
-}
+QString BankAccountDialogs::plainNumber(const Money& value) { return value.shortest(); }
 
 FormDialog* BankAccountDialogs::makeCreate(BankingController* c, QWidget* context)
 {

@@ -15,7 +15,7 @@ namespace BankAccountDialogs {
 // above 10^15 is refused with its message.
 QString amountRule(const QString& text);
 // "500.0" for 500: at least one fractional digit.
-QString plainNumber(double value);
+QString plainNumber(const Money& value);
 FormDialog* makeCreate(BankingController* controller, QWidget* context);
 FormDialog* makeEdit(BankingController* controller, const BankAccount& account, QWidget* context);
 } // namespace BankAccountDialogs

@@ -1,10 +1,8 @@
 #include "banking/screens/banking_format.h"
 
-#include "foundation/money/money.h"
 #include "ui/theme/material_colors.h"
 
 #include <QLocale>
-#include <cmath>
 
 namespace BankingFormat {
 
@@ -16,9 +14,9 @@ const QLocale& bankingLocale()
 }
 } // namespace
 
-QString money(std::optional<double> value) { return Money::of(value).format(QStringLiteral("KSh ")); }
+QString money(const std::optional<Money>& value) { return value.value_or(Money()).format(QStringLiteral("KSh ")); }
 
-QString plainMoney(double value) { return Money::of(value).format(QStringLiteral("KSh "), 2, false, Money::Sign::afterPrefix); }
+QString plainMoney(const Money& value) { return value.format(QStringLiteral("KSh "), 2, false, Money::Sign::afterPrefix); }
 
 QString date(const std::optional<QDateTime>& value)
 {
@@ -35,15 +33,15 @@ QString reconciledAt(const std::optional<QDateTime>& value)
     return value ? bankingLocale().toString(*value, QStringLiteral("MMM dd, yyyy hh:mm AP")) : QStringLiteral("N/A");
 }
 
-QColor differenceColor(std::optional<double> difference)
+QColor differenceColor(const std::optional<Money>& difference)
 {
-    const double d = difference.value_or(0);
-    if (d == 0)
+    const Money d = difference.value_or(Money());
+    if (d.isZero())
         return Material::green;
-    return d > 0 ? Material::orange : Material::red;
+    return d.isPositive() ? Material::orange : Material::red;
 }
 
-QColor balanceColor(std::optional<double> balance) { return balance.value_or(0) >= 0 ? Material::green : Material::red; }
+QColor balanceColor(const std::optional<Money>& balance) { return balance.value_or(Money()).isNegative() ? Material::red : Material::green; }
 
 QString statusChipText(const std::optional<QString>& status)
 {

@@ -126,13 +126,13 @@ FormDialog* make(CashController* controller, QWidget* context)
     QPointer<FormDialog> guard(dialog);
     auto readBalance = [](QPointer<CashController> c, QPointer<FormDialog> guard, std::shared_ptr<CashAdjustmentState> state,
                           std::function<void()> redraw) -> QCoro::Task<void> {
-        std::optional<double> balance;
+        std::optional<Money> balance;
         if (c)
             balance = co_await c->api().fetchCurrentCashBalance();
         if (!guard)
             co_return;
         if (balance)
-            state->current = Money::of(*balance);
+            state->current = *balance;
         state->loading = false;
         redraw();
     };

@@ -27,7 +27,7 @@ namespace {
 const QString kReconciliationTag = QStringLiteral("banking");
 
 // The difference strip of the complete and details dialogs.
-QWidget* reconciliationStrip(std::optional<double> difference)
+QWidget* reconciliationStrip(const std::optional<Money>& difference)
 {
     const QColor tone = BankingFormat::differenceColor(difference);
     auto* strip = new QWidget();
@@ -184,7 +184,7 @@ FormDialog* ReconciliationSection::makeCompleteDialog(BankingController* c, cons
     dialog->body()->addWidget(reconciliationRow(QStringLiteral("System Balance:"), BankingFormat::money(record.systemBalance),
                                                 QStringLiteral("summarySystem")));
     dialog->body()->addWidget(reconciliationStrip(record.difference));
-    const bool adjustable = record.difference.value_or(0) != 0;
+    const bool adjustable = !record.difference.value_or(Money()).isZero();
     TextField* amount = nullptr;
     TextField* description = nullptr;
     if (adjustable) {
@@ -208,11 +208,10 @@ FormDialog* ReconciliationSection::makeCompleteDialog(BankingController* c, cons
     dialog->setReportedSubmit([=]() -> QCoro::Task<bool> {
         if (!controller)
             co_return false;
-        std::optional<double> value;
+        std::optional<Money> value;
         std::optional<QString> text;
         if (amount && !amount->text().trimmed().isEmpty())
-            if (const std::optional<Money> typed = FormRules::parseAmount(amount->text()))
-                value = typed->toDouble();
+            value = FormRules::parseAmount(amount->text());
         if (description && !description->text().trimmed().isEmpty())
             text = description->text().trimmed();
         co_return co_await controller->completeReconciliation(id, value, text);

@@ -8,7 +8,7 @@ namespace billingjson {
 OptText text(const QJsonObject& json, const QString& key) { return strictjson::text(json, key); }
 OptFlag flag(const QJsonObject& json, const QString& key) { return strictjson::flag(json, key); }
 OptInt integer(const QJsonObject& json, const QString& key) { return JsonReaders::_toInt(json.value(key)); }
-OptReal real(const QJsonObject& json, const QString& key) { return JsonReaders::_toDouble(json.value(key)); }
+OptMoney money(const QJsonObject& json, const QString& key) { return Money::read(json.value(key)); }
 OptDate date(const QJsonObject& json, const QString& key) { return JsonReaders::_toDateTime(json.value(key)); }
 
 OptDate dateText(const QJsonObject& json, const QString& key)
@@ -26,7 +26,7 @@ std::optional<QJsonObject> object(const QJsonObject& json, const QString& key) {
 QJsonValue orNull(const OptText& v) { return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null); }
 QJsonValue orNull(const OptFlag& v) { return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null); }
 QJsonValue orNull(const OptInt& v) { return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null); }
-QJsonValue orNull(const OptReal& v) { return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null); }
+QJsonValue orNull(const OptMoney& v) { return v ? v->toJson() : QJsonValue(QJsonValue::Null); }
 QJsonValue orNull(const OptDate& v) { return v ? QJsonValue(v->toIsoString()) : QJsonValue(QJsonValue::Null); }
 }
 
@@ -47,12 +47,12 @@ QJsonValue billingNestedJson(const std::optional<R>& r)
 }
 
 // The fallback key counts only when the first is absent or null.
-OptReal billingRealOr(const QJsonObject& json, const QString& key, const QString& fallback)
+OptMoney billingMoneyOr(const QJsonObject& json, const QString& key, const QString& fallback)
 {
     const QJsonValue first = json.value(key);
     if (first.isUndefined() || first.isNull())
-        return billingjson::real(json, fallback);
-    return JsonReaders::_toDouble(first);
+        return billingjson::money(json, fallback);
+    return Money::read(first);
 }
 
 const QString kData = QStringLiteral("data");
@@ -71,13 +71,13 @@ BillListItem BillListItem::fromJson(const QJsonObject& j)
     r.propertyId = billingjson::integer(j, "property_id");
     r.propertyName = billingjson::text(j, "property_name");
     r.billType = billingjson::text(j, "bill_type");
-    r.amount = billingjson::real(j, "amount");
+    r.amount = billingjson::money(j, "amount");
     r.status = billingjson::text(j, "status");
     r.dueDate = billingjson::dateText(j, "due_date");
     r.createdAt = billingjson::dateText(j, "created_at");
     r.updatedAt = billingjson::dateText(j, "updated_at");
-    r.totalPaid = billingjson::real(j, "total_paid");
-    r.outstandingBalance = billingjson::real(j, "outstanding_balance");
+    r.totalPaid = billingjson::money(j, "total_paid");
+    r.outstandingBalance = billingjson::money(j, "outstanding_balance");
     return r;
 }
 
@@ -112,13 +112,13 @@ PaymentListItem PaymentListItem::fromJson(const QJsonObject& j)
     r.billCode = billingjson::text(j, "bill_code");
     r.billType = billingjson::text(j, "bill_type");
     r.billDescription = billingjson::text(j, "bill_description");
-    r.billAmount = billingjson::real(j, "bill_amount");
+    r.billAmount = billingjson::money(j, "bill_amount");
     r.billStatus = billingjson::text(j, "bill_status");
     r.billDueDate = billingjson::dateText(j, "bill_due_date");
     r.billIssueDate = billingjson::dateText(j, "bill_issue_date");
     r.propertyId = billingjson::integer(j, "property_id");
     r.propertyName = billingjson::text(j, "property_name");
-    r.amount = billingjson::real(j, "amount");
+    r.amount = billingjson::money(j, "amount");
     r.paymentMethod = billingjson::text(j, "payment_method");
     r.paidOn = billingjson::dateText(j, "paid_on");
     r.notes = billingjson::text(j, "notes");
@@ -168,9 +168,9 @@ Billing Billing::fromJson(const QJsonObject& j)
     r.billingPeriodStart = billingjson::date(j, "billing_period_start");
     r.billingPeriodEnd = billingjson::date(j, "billing_period_end");
     r.dueDate = billingjson::date(j, "due_date");
-    r.amount = billingjson::real(j, "amount");
-    r.paidAmount = billingRealOr(j, "paid_amount", "total_paid");
-    r.outstandingAmount = billingRealOr(j, "outstanding_amount", "outstanding_balance");
+    r.amount = billingjson::money(j, "amount");
+    r.paidAmount = billingMoneyOr(j, "paid_amount", "total_paid");
+    r.outstandingAmount = billingMoneyOr(j, "outstanding_amount", "outstanding_balance");
     r.status = billingjson::text(j, "status");
     r.description = billingjson::text(j, "description");
     r.paymentDate = billingjson::date(j, "payment_date");
@@ -217,8 +217,8 @@ QJsonObject Billing::toJson() const
 BillStatistics BillStatistics::fromJson(const QJsonObject& j)
 {
     return {billingjson::integer(j, "total_bills"), billingjson::integer(j, "paid"),         billingjson::integer(j, "pending"),
-            billingjson::integer(j, "partial"),     billingjson::integer(j, "overdue"),      billingjson::real(j, "total_amount"),
-            billingjson::real(j, "paid_amount"),    billingjson::real(j, "outstanding_amount")};
+            billingjson::integer(j, "partial"),     billingjson::integer(j, "overdue"),      billingjson::money(j, "total_amount"),
+            billingjson::money(j, "paid_amount"),    billingjson::money(j, "outstanding_amount")};
 }
 
 QJsonObject BillStatistics::toJson() const
@@ -231,7 +231,7 @@ QJsonObject BillStatistics::toJson() const
 
 PaymentStatistics PaymentStatistics::fromJson(const QJsonObject& j)
 {
-    return {billingjson::integer(j, "total"), billingjson::real(j, "total_collected"), billingjson::dateText(j, "first_payment_date"), billingjson::dateText(j, "last_payment_date")};
+    return {billingjson::integer(j, "total"), billingjson::money(j, "total_collected"), billingjson::dateText(j, "first_payment_date"), billingjson::dateText(j, "last_payment_date")};
 }
 
 QJsonObject PaymentStatistics::toJson() const
@@ -244,7 +244,7 @@ QJsonObject PaymentStatistics::toJson() const
 
 OverdueStatistics OverdueStatistics::fromJson(const QJsonObject& j)
 {
-    return {billingjson::integer(j, "count"), billingjson::real(j, "total_amount")};
+    return {billingjson::integer(j, "count"), billingjson::money(j, "total_amount")};
 }
 
 QJsonObject OverdueStatistics::toJson() const { return {{"count", billingjson::orNull(count)}, {"total_amount", billingjson::orNull(totalAmount)}}; }

@@ -2,6 +2,7 @@
 
 #include "foundation/http/envelope.h"
 #include "foundation/json_readers.h"
+#include "foundation/money/money.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -12,10 +13,12 @@
 // default here (callers apply theirs). Numbers and dates are read leniently
 // (one that cannot be read gives an empty field), but a value of the wrong
 // kind where a text, flag, object or list belongs fails the whole answer
-// (JsonTypeError), as the banking records do.
+// (JsonTypeError), as the banking records do. Amounts are held as Money
+// (an amount that does not read is none).
 
 using OptInt = std::optional<qint64>;
 using OptReal = std::optional<double>;
+using OptMoney = std::optional<Money>;
 using OptText = std::optional<QString>;
 using OptFlag = std::optional<bool>;
 using OptDate = std::optional<JsonDateTime>;
@@ -29,13 +32,13 @@ struct BillListItem {
     OptInt propertyId;
     OptText propertyName;
     OptText billType;
-    OptReal amount;
+    OptMoney amount;
     OptText status;
     OptDate dueDate;
     OptDate createdAt;
     OptDate updatedAt;
-    OptReal totalPaid;
-    OptReal outstandingBalance;
+    OptMoney totalPaid;
+    OptMoney outstandingBalance;
 
     static BillListItem fromJson(const QJsonObject& json);
     QJsonObject toJson() const;
@@ -56,13 +59,13 @@ struct PaymentListItem {
     OptText billCode;
     OptText billType;
     OptText billDescription;
-    OptReal billAmount;
+    OptMoney billAmount;
     OptText billStatus;
     OptDate billDueDate;
     OptDate billIssueDate;
     OptInt propertyId;
     OptText propertyName;
-    OptReal amount;
+    OptMoney amount;
     OptText paymentMethod;
     OptDate paidOn;
     OptText notes;
@@ -90,9 +93,9 @@ struct Billing {
     OptDate billingPeriodStart;
     OptDate billingPeriodEnd;
     OptDate dueDate;
-    OptReal amount;
-    OptReal paidAmount;        // "paid_amount", else "total_paid"
-    OptReal outstandingAmount; // "outstanding_amount", else "outstanding_balance"
+    OptMoney amount;
+    OptMoney paidAmount;        // "paid_amount", else "total_paid"
+    OptMoney outstandingAmount; // "outstanding_amount", else "outstanding_balance"
     OptText status;
     OptText description;
     OptDate paymentDate;
@@ -117,14 +120,14 @@ struct Billing {
 
 struct BillStatistics {
     OptInt totalBills, paid, pending, partial, overdue;
-    OptReal totalAmount, paidAmount, outstandingAmount;
+    OptMoney totalAmount, paidAmount, outstandingAmount;
     static BillStatistics fromJson(const QJsonObject& json);
     QJsonObject toJson() const;
 };
 
 struct PaymentStatistics {
     OptInt total;
-    OptReal totalCollected;
+    OptMoney totalCollected;
     OptDate firstPaymentDate;
     OptDate lastPaymentDate;
     static PaymentStatistics fromJson(const QJsonObject& json);
@@ -133,7 +136,7 @@ struct PaymentStatistics {
 
 struct OverdueStatistics {
     OptInt count;
-    OptReal totalAmount;
+    OptMoney totalAmount;
     static OverdueStatistics fromJson(const QJsonObject& json);
     QJsonObject toJson() const;
 };
@@ -160,7 +163,8 @@ namespace billingjson {
 OptText text(const QJsonObject& json, const QString& key);
 OptFlag flag(const QJsonObject& json, const QString& key);
 OptInt integer(const QJsonObject& json, const QString& key);
-OptReal real(const QJsonObject& json, const QString& key);
+// An amount: a number or numeric text read exactly; anything else none.
+OptMoney money(const QJsonObject& json, const QString& key);
 OptDate date(const QJsonObject& json, const QString& key);
 // A date that must come as a text (another kind throws); one that does not parse gives none.
 OptDate dateText(const QJsonObject& json, const QString& key);
@@ -168,6 +172,6 @@ std::optional<QJsonObject> object(const QJsonObject& json, const QString& key);
 QJsonValue orNull(const OptText& v);
 QJsonValue orNull(const OptFlag& v);
 QJsonValue orNull(const OptInt& v);
-QJsonValue orNull(const OptReal& v);
+QJsonValue orNull(const OptMoney& v);
 QJsonValue orNull(const OptDate& v);
 }

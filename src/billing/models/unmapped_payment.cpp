@@ -18,7 +18,7 @@ UnmappedPayment UnmappedPayment::fromJson(const QJsonObject& j)
     p.inboxPaymentId = JsonReaders::_toInt(j.value(QStringLiteral("inbox_payment_id")));
     p.reasonDetails = strictjson::text(j, QStringLiteral("reason_details"));
     p.providerTransactionCode = strictjson::text(j, QStringLiteral("provider_transaction_code"));
-    p.transactionAmount = JsonReaders::_toDouble(j.value(QStringLiteral("transaction_amount")));
+    p.transactionAmount = Money::read(j.value(QStringLiteral("transaction_amount")));
     p.customerName = strictjson::text(j, QStringLiteral("customer_name"));
     p.customerMobileNumber = strictjson::text(j, QStringLiteral("customer_mobile_number"));
     p.narration = strictjson::text(j, QStringLiteral("narration"));

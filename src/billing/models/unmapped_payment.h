@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/money/money.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -11,7 +13,7 @@ struct UnmappedPayment {
     std::optional<qint64> inboxPaymentId;
     std::optional<QString> reasonDetails;
     std::optional<QString> providerTransactionCode;
-    std::optional<double> transactionAmount;
+    std::optional<Money> transactionAmount;
     std::optional<QString> customerName;
     std::optional<QString> customerMobileNumber;
     std::optional<QString> narration;

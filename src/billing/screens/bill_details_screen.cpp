@@ -142,9 +142,9 @@ QWidget* bdsAmountCard(const Billing& bill, bool wide)
     QVBoxLayout* col = nullptr;
     Card* card = bdsCard(&col, wide ? 24 : 20, QStringLiteral("billAmountCard"));
     col->addWidget(bdsTitle(QStringLiteral("Amount Summary")));
-    col->addWidget(bdsAmountRow(QStringLiteral("Total Amount"), Money::of(bill.amount), Material::blue, false,
+    col->addWidget(bdsAmountRow(QStringLiteral("Total Amount"), bill.amount.value_or(Money()), Material::blue, false,
                                 QStringLiteral("billTotalAmount")));
-    col->addWidget(bdsAmountRow(QStringLiteral("Paid Amount"), Money::of(bill.paidAmount), Material::green600, false,
+    col->addWidget(bdsAmountRow(QStringLiteral("Paid Amount"), bill.paidAmount.value_or(Money()), Material::green600, false,
                                 QStringLiteral("billPaidAmount")));
     col->addWidget(UiKit::divider());
     col->addWidget(bdsAmountRow(QStringLiteral("Outstanding"), bdv::outstanding(bill),
@@ -174,10 +174,10 @@ QWidget* bdsItemsSection(const QList<QJsonObject>& items, bool wide)
         v->addWidget(PlainLabel::make(description.isString() ? description.toString() : QStringLiteral("N/A"), 14, 700,
                                       theme.textPrimary, QStringLiteral("billItemDescription")));
         v->addWidget(PlainLabel::make(QStringLiteral("Qty: ") + bdv::quantityText(item) + QStringLiteral(" x KSh ")
-                                          + QString::number(bdv::unitPrice(item), 'f', 2),
+                                          + bdv::unitPrice(item).plain(),
                                       12, 400, Material::grey600, QStringLiteral("billItemQuantity")));
         h->addLayout(v, 1);
-        h->addWidget(PlainLabel::make(bdv::money(Money::of(bdv::lineAmount(item))), 14, 700, theme.textPrimary,
+        h->addWidget(PlainLabel::make(bdv::money(bdv::lineAmount(item)), 14, 700, theme.textPrimary,
                                       QStringLiteral("billItemAmount")));
         col->addWidget(tile);
     }
@@ -233,7 +233,7 @@ QWidget* bdsPaymentsSection(const QList<QJsonObject>& payments, bool wide, const
             line += QStringLiteral("  \u2022  ") + *date;
         v->addWidget(PlainLabel::make(line, 12, 400, Material::grey600, QStringLiteral("billPaymentMethod")));
         h->addLayout(v, 1);
-        h->addWidget(PlainLabel::make(bdv::money(Money::of(bdv::paymentAmount(p))), 14, 700, Material::green600,
+        h->addWidget(PlainLabel::make(bdv::money(bdv::paymentAmount(p)), 14, 700, Material::green600,
                                       QStringLiteral("billPaymentAmount")));
         col->addWidget(tile);
     }

@@ -25,8 +25,8 @@ OptText bdvText(const QJsonObject& m, const char* key)
 Money outstanding(const Billing& bill)
 {
     if (bill.outstandingAmount)
-        return Money::of(bill.outstandingAmount);
-    return Money::of(bill.amount) - Money::of(bill.paidAmount);
+        return *bill.outstandingAmount;
+    return bill.amount.value_or(Money()) - bill.paidAmount.value_or(Money());
 }
 
 bool payable(const Billing& bill)
@@ -93,16 +93,13 @@ double quantity(const QJsonObject& item)
 
 QString quantityText(const QJsonObject& item) { return QString::number(quantity(item), 'g', 15); }
 
-double unitPrice(const QJsonObject& item)
-{
-    return JsonReaders::_toDouble(item.value(QLatin1String("unit_price"))).value_or(0);
-}
+Money unitPrice(const QJsonObject& item) { return Money::read(item.value(QLatin1String("unit_price"))).value_or(Money()); }
 
-double lineAmount(const QJsonObject& item)
+Money lineAmount(const QJsonObject& item)
 {
-    if (const auto a = JsonReaders::_toDouble(item.value(QLatin1String("amount"))))
+    if (const auto a = Money::read(item.value(QLatin1String("amount"))))
         return *a;
-    return quantity(item) * unitPrice(item);
+    return unitPrice(item).times(quantity(item));
 }
 
 QString paymentReference(const QJsonObject& payment)
@@ -128,10 +125,7 @@ std::optional<QString> paymentDate(const QJsonObject& payment)
     return *text;
 }
 
-double paymentAmount(const QJsonObject& payment)
-{
-    return JsonReaders::_toDouble(payment.value(QLatin1String("amount"))).value_or(0);
-}
+Money paymentAmount(const QJsonObject& payment) { return Money::read(payment.value(QLatin1String("amount"))).value_or(Money()); }
 
 std::optional<QString> latestReceiptId(const QList<QJsonObject>& payments)
 {

@@ -33,15 +33,16 @@ QString dateText(const OptDate& date);
 // A line item map's shown values.
 QString quantityText(const QJsonObject& item);
 double quantity(const QJsonObject& item);
-double unitPrice(const QJsonObject& item);
-double lineAmount(const QJsonObject& item);
+Money unitPrice(const QJsonObject& item);
+// "amount", else the unit price times the quantity (rounded once to cents).
+Money lineAmount(const QJsonObject& item);
 
 // A payment map's shown values.
 QString paymentReference(const QJsonObject& payment);
 QString paymentMethod(const QJsonObject& payment);
 // "paid_on" as dd/MM/yyyy when it reads as a date, else as received; none when absent.
 std::optional<QString> paymentDate(const QJsonObject& payment);
-double paymentAmount(const QJsonObject& payment);
+Money paymentAmount(const QJsonObject& payment);
 // The id, as text, of the payment with the latest "paid_on" (the highest id
 // on a tie); none when no payment carries an id.
 std::optional<QString> latestReceiptId(const QList<QJsonObject>& payments);

@@ -4,6 +4,7 @@
 #include "foundation/async.h"
 #include "foundation/dialogs/ui_bridge.h"
 #include "foundation/json_readers.h"
+#include "foundation/money/money.h"
 #include "ui/dialogs/modal_host.h"
 #include "ui/dialogs/loading_card.h"
 #include "ui/forms/form_dialog.h"
@@ -107,8 +108,9 @@ QStringList BillingAutomationTab::scheduleLines(const QJsonObject& s)
     const QJsonValue tenant = s.value("tenant_id");
     const QJsonValue amount = s.value("amount");
     if (automationPresent(tenant) || automationPresent(amount)) {
+        const std::optional<Money> number = amount.isDouble() ? Money::read(amount) : std::nullopt;
         const QString amountText = !automationPresent(amount) ? QStringLiteral("-")
-                                   : amount.isDouble()        ? QString::number(amount.toDouble(), 'f', 2)
+                                   : number                   ? number->plain()
                                                               : automationText(amount);
         lines << QStringLiteral("Tenant: ") + (automationPresent(tenant) ? automationText(tenant) : QStringLiteral("-"))
                      + QStringLiteral(" | Amount: KES ") + amountText;

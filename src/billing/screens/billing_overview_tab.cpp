@@ -61,9 +61,9 @@ QString BillingOverviewTab::periodLabel(const QDate& month)
 
 QString BillingOverviewTab::formatCount(std::optional<qint64> v) { return QString::number(v.value_or(0)); }
 
-QString BillingOverviewTab::formatMoney(std::optional<double> v)
+QString BillingOverviewTab::formatMoney(std::optional<Money> v)
 {
-    return Money::of(v).format(QStringLiteral("KSh "), 0, true, Money::Sign::afterPrefix);
+    return v.value_or(Money()).format(QStringLiteral("KSh "), 0, true, Money::Sign::afterPrefix);
 }
 
 int BillingOverviewTab::columnsFor(double w)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/money/money.h"
+
 #include <QDate>
 #include <QList>
 #include <QPair>
@@ -25,7 +27,7 @@ public:
     static QString periodLabel(const QDate& month);
     static QString formatCount(std::optional<qint64> v);
     // "KSh " and whole shillings grouped in threes.
-    static QString formatMoney(std::optional<double> v);
+    static QString formatMoney(std::optional<Money> v);
     // The card width for a window width (4, 2 or 1 columns), 240 to 420.
     static double cardWidth(double windowWidth);
     static int columnsFor(double windowWidth);

@@ -21,12 +21,9 @@
 namespace {
 const QString kBillsTag = QStringLiteral("billing");
 
-QString billsMoney(const std::optional<double>& v) { return v ? BillDetailsValues::money(Money::of(*v)) : QStringLiteral("N/A"); }
+QString billsMoney(const std::optional<Money>& v) { return v ? BillDetailsValues::money(*v) : QStringLiteral("N/A"); }
 
-QString billsWhole(const std::optional<double>& v)
-{
-    return QStringLiteral("KSh ") + QString::number(qint64(std::llround(v.value_or(0))));
-}
+QString billsWhole(const std::optional<Money>& v) { return QStringLiteral("KSh ") + QString::number(v.value_or(Money()).wholeUnits()); }
 
 QString billsDate(const std::optional<JsonDateTime>& d)
 {
@@ -68,7 +65,7 @@ QList<BillsModel::Column> BillsListTab::columns()
     outstanding.text = [](const BillListItem& b) { return billsMoney(b.outstandingBalance); };
     outstanding.cardText = [](const BillListItem& b) { return billsWhole(b.outstandingBalance); };
     outstanding.color = [](const BillListItem& b) {
-        return b.outstandingBalance.value_or(0) > 0 ? Material::red800 : Material::green800;
+        return b.outstandingBalance.value_or(Money()).isPositive() ? Material::red800 : Material::green800;
     };
     return {code, tenant, property, type, amount, status, due, outstanding, BillsModel::actionsCell("ACTIONS")};
 }

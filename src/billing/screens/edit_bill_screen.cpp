@@ -91,8 +91,8 @@ EditBillScreen::EditBillScreen(BillingController* c, const Billing& bill, QWidge
     amountRules.invalidMessage = amountRules.requiredMessage;
     _amount = _dialog->addAmount(QStringLiteral("editBillAmount"), QStringLiteral("Amount (KSh)"), amountRules,
                                  {.placeholder = QStringLiteral("Amount (KSh)"),
-                                  .initialText = QString::number(bill.amount.value_or(0), 'f', 2)});
-    _amount->setText(QString::number(bill.amount.value_or(0), 'f', 2));
+                                  .initialText = bill.amount.value_or(Money()).plain()});
+    _amount->setText(bill.amount.value_or(Money()).plain());
 
     _type = editBillBox(QStringLiteral("editBillType"), typeChoices(bill), initialType(bill));
     _dialog->add(new FormField(QStringLiteral("editBillType"), QStringLiteral("Bill Type"), _type));

@@ -12,7 +12,6 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
-#include <cmath>
 
 namespace {
 const QString kPaymentsTag = QStringLiteral("billing");
@@ -56,10 +55,10 @@ QList<PaymentsModel::Column> PaymentsListTab::columns()
     property.cardText = [](const PaymentListItem& p) { return p.propertyName.value_or("Unassigned"); };
     PaymentsModel::Column amount{.headerText = "AMOUNT", .weight = QFont::DemiBold};
     amount.text = [](const PaymentListItem& p) {
-        return p.amount ? QStringLiteral("KSh ") + QString::number(*p.amount, 'f', 2) : QStringLiteral("N/A");
+        return p.amount ? QStringLiteral("KSh ") + p.amount->plain() : QStringLiteral("N/A");
     };
     amount.cardText = [](const PaymentListItem& p) {
-        return QStringLiteral("KSh ") + QString::number(qint64(std::llround(p.amount.value_or(0))));
+        return QStringLiteral("KSh ") + QString::number(p.amount.value_or(Money()).wholeUnits());
     };
     amount.color = [](const PaymentListItem&) { return QColor(0x2E, 0x7D, 0x32); };
     PaymentsModel::Column method{.headerText = "METHOD", .badge = true, .cardLabel = "Method"};

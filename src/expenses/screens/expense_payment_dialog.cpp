@@ -186,11 +186,11 @@ void ExpensePaymentDialog::fetchCash()
     sync();
     QPointer<ExpensePaymentDialog> self(this);
     fireAndForget([](QPointer<ExpensePaymentDialog> self, CashApiService* api, quint64 request) -> QCoro::Task<void> {
-        const std::optional<double> balance = co_await api->fetchCurrentCashBalance();
+        const std::optional<Money> balance = co_await api->fetchCurrentCashBalance();
         // The dialog went, or Cash was chosen again meanwhile.
         if (!self || request != self->_cashRequest)
             co_return;
-        self->_cash = balance ? Money::readDouble(*balance) : std::nullopt;
+        self->_cash = balance;
         self->_loadingCash = false;
         self->sync();
     }(self, _cashApi, request), kPaymentDialogTag);

@@ -22,12 +22,12 @@ class FinancialsOverviewController : public QObject, public Lifecycle {
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY errorMessageChanged)
     Q_PROPERTY(QString selectedPeriod READ selectedPeriod NOTIFY selectedPeriodChanged)
-    Q_PROPERTY(double totalCash READ totalCash NOTIFY figuresChanged)
-    Q_PROPERTY(double physicalCash READ physicalCash NOTIFY figuresChanged)
-    Q_PROPERTY(double bankBalance READ bankBalance NOTIFY figuresChanged)
+    Q_PROPERTY(Money totalCash READ totalCash NOTIFY figuresChanged)
+    Q_PROPERTY(Money physicalCash READ physicalCash NOTIFY figuresChanged)
+    Q_PROPERTY(Money bankBalance READ bankBalance NOTIFY figuresChanged)
     Q_PROPERTY(int bankAccountsCount READ bankAccountsCount NOTIFY figuresChanged)
-    Q_PROPERTY(double pendingSettlements READ pendingSettlements NOTIFY figuresChanged)
-    Q_PROPERTY(double periodExpenses READ periodExpenses NOTIFY figuresChanged)
+    Q_PROPERTY(Money pendingSettlements READ pendingSettlements NOTIFY figuresChanged)
+    Q_PROPERTY(Money periodExpenses READ periodExpenses NOTIFY figuresChanged)
 public:
     static constexpr const char* kErrorTitle = "Error Fetching Data";
 
@@ -40,12 +40,12 @@ public:
     bool isLoading() const { return _isLoading; }
     QString errorMessage() const { return _errorMessage; }
     QString selectedPeriod() const { return _selectedPeriod; }
-    double totalCash() const { return _figures.totalCash; }
-    double physicalCash() const { return _figures.physicalCash; }
-    double bankBalance() const { return _figures.bankBalance; }
+    Money totalCash() const { return _figures.totalCash; }
+    Money physicalCash() const { return _figures.physicalCash; }
+    Money bankBalance() const { return _figures.bankBalance; }
     int bankAccountsCount() const { return _figures.bankAccountsCount; }
-    double pendingSettlements() const { return _figures.pendingSettlements; }
-    double periodExpenses() const { return _figures.periodExpenses; }
+    Money pendingSettlements() const { return _figures.pendingSettlements; }
+    Money periodExpenses() const { return _figures.periodExpenses; }
     QList<QJsonObject> trendData() const { return _figures.trendData; }
     const FinancialOverview& figures() const { return _figures; }
 

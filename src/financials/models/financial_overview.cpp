@@ -5,13 +5,22 @@
 #include <cmath>
 #include <limits>
 
+namespace {
+// An amount: a JSON number (another kind fails the read), held exactly.
+Money overviewMoney(const QJsonObject& json, const QString& key)
+{
+    (void)strictjson::real(json, key);
+    return Money::read(json.value(key)).value_or(Money());
+}
+}
+
 FinancialOverview FinancialOverview::fromJson(const QJsonObject& data)
 {
     FinancialOverview o;
     if (const auto cash = strictjson::object(data, QStringLiteral("total_cash"))) {
-        o.totalCash = strictjson::real(*cash, QStringLiteral("total")).value_or(0);
-        o.physicalCash = strictjson::real(*cash, QStringLiteral("physical_cash")).value_or(0);
-        o.bankBalance = strictjson::real(*cash, QStringLiteral("bank_balance")).value_or(0);
+        o.totalCash = overviewMoney(*cash, QStringLiteral("total"));
+        o.physicalCash = overviewMoney(*cash, QStringLiteral("physical_cash"));
+        o.bankBalance = overviewMoney(*cash, QStringLiteral("bank_balance"));
         // A count: a whole number, never a real with a fraction.
         const double count = strictjson::real(*cash, QStringLiteral("bank_accounts_count")).value_or(0);
         if (count != std::floor(count))
@@ -20,8 +29,8 @@ FinancialOverview FinancialOverview::fromJson(const QJsonObject& data)
             throw JsonTypeError("type error: \"bank_accounts_count\" is out of range");
         o.bankAccountsCount = int(count);
     }
-    o.pendingSettlements = strictjson::real(data, QStringLiteral("pending_settlements")).value_or(0);
-    o.periodExpenses = strictjson::real(data, QStringLiteral("period_expenses")).value_or(0);
+    o.pendingSettlements = overviewMoney(data, QStringLiteral("pending_settlements"));
+    o.periodExpenses = overviewMoney(data, QStringLiteral("period_expenses"));
     o.trendData = strictjson::objects(data, QStringLiteral("trend_chart")).value_or(QList<QJsonObject>{});
     return o;
 }

@@ -207,14 +207,7 @@ QString FinancialsOverviewScreen::_getPeriodLabel(const QString& period)
     return QStringLiteral("This Month");
 }
 
-QString FinancialsOverviewScreen::_formatCurrency(double amount)
-{
-    if (!std::isfinite(amount))
-        amount = 0;
-    const double whole = std::round(amount);
-    const QString digits = QLocale(QStringLiteral("en_KE")).toString(std::abs(whole), 'f', 0);
-    return (whole < 0 ? QStringLiteral("-KES ") : QStringLiteral("KES ")) + digits;
-}
+QString FinancialsOverviewScreen::_formatCurrency(const Money& amount) { return amount.format(QStringLiteral("KES "), 0); }
 
 QString FinancialsOverviewScreen::_compactFormat(double value)
 {
@@ -225,18 +218,18 @@ QString FinancialsOverviewScreen::_compactFormat(double value)
     return QString::number(value, 'f', 0);
 }
 
-double FinancialsOverviewScreen::trendValue(const QJsonObject& entry, const QString& key)
+Money FinancialsOverviewScreen::trendValue(const QJsonObject& entry, const QString& key)
 {
     const QJsonValue v = entry.value(key);
-    return v.isDouble() && std::isfinite(v.toDouble()) ? v.toDouble() : 0;
+    return v.isDouble() ? Money::read(v).value_or(Money()) : Money();
 }
 
 double FinancialsOverviewScreen::axisTop(const QList<QJsonObject>& trend)
 {
-    double top = 0;
+    Money top;
     for (const QJsonObject& e : trend)
         top = std::max({top, trendValue(e, QStringLiteral("total_income")), trendValue(e, QStringLiteral("total_expenses"))});
-    return top > 0 ? top * 1.2 : 100;
+    return top.isPositive() ? top.cents() / 100.0 * 1.2 : 100;
 }
 
 int FinancialsOverviewScreen::labelInterval(int groups, bool mobile)
@@ -414,7 +407,7 @@ QWidget* FinancialsOverviewScreen::buildCards()
     const QString period = _getPeriodLabel(_controller->selectedPeriod());
     const qreal amountSize = _mobile ? 24 : Responsive::isTablet(this) ? 28 : 32;
 
-    auto makeCard = [&](const QString& name, const QString& title, double amount, const QString& further,
+    auto makeCard = [&](const QString& name, const QString& title, const Money& amount, const QString& further,
                         const QColor& accent, bool gradient) {
         Card* card = gradient ? new OverviewGradientCard() : new Card();
         card->setObjectName(name);
@@ -525,7 +518,8 @@ QWidget* FinancialsOverviewScreen::buildChartCard()
     style.tooltipBackground = theme.dark ? Material::grey800 : QColor(Qt::white);
     _chart->setStyle(style);
     _chart->setAxisFormat(&FinancialsOverviewScreen::_compactFormat);
-    _chart->setValueFormat(&FinancialsOverviewScreen::_formatCurrency);
+    // A bar's value (a double for drawing) is shown as the amount it holds.
+    _chart->setValueFormat([](double value) { return _formatCurrency(Money::readDouble(value).value_or(Money())); });
     QList<GroupedBarChart::Group> groups;
     const QString period = _controller->selectedPeriod();
     for (const QJsonObject& e : trend) {
@@ -533,7 +527,8 @@ QWidget* FinancialsOverviewScreen::buildChartCard()
                                   ? e.value(QStringLiteral("period_label")).toString()
                                   : QString();
         groups.append({axisLabel(label, period), label,
-                       {trendValue(e, QStringLiteral("total_income")), trendValue(e, QStringLiteral("total_expenses"))}});
+                       {trendValue(e, QStringLiteral("total_income")).cents() / 100.0,
+                        trendValue(e, QStringLiteral("total_expenses")).cents() / 100.0}});
     }
     _chart->setData(groups, axisTop(trend));
     col->addWidget(_chart, 1);

@@ -32,12 +32,14 @@ public:
     // "Today", "This Week", "This Month" or "This Year".
     static QString _getPeriodLabel(const QString& period);
     // "KES 1,250,000": whole shillings, en_KE grouping.
-    static QString _formatCurrency(double amount);
+    static QString _formatCurrency(const Money& amount);
     // The value axis's numbers: 2.5M, 1.5K, 750.
     static QString _compactFormat(double value);
-    // A trend entry's number; anything that is not a number counts as 0.
-    static double trendValue(const QJsonObject& entry, const QString& key);
-    // 1.2 x the largest income or expense, or 100 when nothing is above 0.
+    // A trend entry's amount; anything that is not a number (or no readable
+    // amount) counts as 0.
+    static Money trendValue(const QJsonObject& entry, const QString& key);
+    // 1.2 x the largest income or expense (found in Money; the axis, a double
+    // for drawing), or 100 when nothing is above 0.
     static double axisTop(const QList<QJsonObject>& trend);
     // Label every k groups so at most 5 (mobile) or 10 labels show.
     static int labelInterval(int groups, bool mobile);

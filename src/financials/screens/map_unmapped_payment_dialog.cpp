@@ -23,13 +23,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <cmath>
-
 namespace {
 const QString kMapTag = QStringLiteral("MapUnmappedPaymentDialog");
 
 QString mapOrNa(const std::optional<QString>& v) { return v.value_or(QStringLiteral("N/A")); }
-QString mapMoney(double v) { return QStringLiteral("KSh ") + QString::number(v, 'f', 2); }
+QString mapMoney(const Money& v) { return QStringLiteral("KSh ") + v.plain(); }
 
 FormDialog::Options mapDialogOptions()
 {
@@ -61,50 +59,43 @@ QLineEdit* mapReadOnly(const QString& text, const QString& name)
 }
 } // namespace
 
-double MapUnmappedPaymentDialog::dueOf(const BillListItem& bill)
+Money MapUnmappedPaymentDialog::dueOf(const BillListItem& bill)
 {
-    return bill.outstandingBalance.value_or(bill.amount.value_or(0));
+    return bill.outstandingBalance.value_or(bill.amount.value_or(Money()));
 }
 
-MapUnmappedPaymentDialog::Outcome MapUnmappedPaymentDialog::project(const std::optional<double>& amount,
+MapUnmappedPaymentDialog::Outcome MapUnmappedPaymentDialog::project(const std::optional<Money>& amount,
                                                                     const BillListItem& bill)
 {
     Outcome o;
-    o.amount = amount.value_or(0);
+    o.amount = amount.value_or(Money());
     o.due = dueOf(bill);
-    const double difference = o.due - o.amount;
-    if (difference < 0) {
+    const Money difference = o.due - o.amount;
+    if (difference.isNegative()) {
         o.status = QStringLiteral("Fully Paid");
         o.lineLabel = QStringLiteral("Overpayment");
-        o.lineAmount = std::abs(difference);
+        o.lineAmount = difference.abs();
         o.overpaid = true;
     } else {
-        o.status = difference > 0 ? QStringLiteral("Partially Paid") : QStringLiteral("Fully Paid");
+        o.status = difference.isPositive() ? QStringLiteral("Partially Paid") : QStringLiteral("Fully Paid");
         o.lineLabel = QStringLiteral("Remaining Balance");
         o.lineAmount = difference;
     }
     return o;
 }
 
-QString MapUnmappedPaymentDialog::shortDecimal(double value)
-{
-    QString text = QString::number(value, 'f', 6);
-    while (text.endsWith(QLatin1Char('0')) && !text.endsWith(QLatin1String(".0")))
-        text.chop(1);
-    return text;
-}
+QString MapUnmappedPaymentDialog::shortDecimal(const Money& value) { return value.shortest(); }
 
 QString MapUnmappedPaymentDialog::billItemText(const BillListItem& bill)
 {
-    return mapOrNa(bill.billCode) + QStringLiteral(" - KSh ") + shortDecimal(bill.amount.value_or(0)) +
+    return mapOrNa(bill.billCode) + QStringLiteral(" - KSh ") + shortDecimal(bill.amount.value_or(Money())) +
            QStringLiteral(" (Bal: KSh ") + shortDecimal(dueOf(bill)) + QLatin1Char(')');
 }
 
-QString MapUnmappedPaymentDialog::creditText(const std::optional<double>& amount)
+QString MapUnmappedPaymentDialog::creditText(const std::optional<Money>& amount)
 {
-    if (amount.value_or(0) > 0)
-        return QStringLiteral("This tenant has no pending bills. The full payment of KSh ") +
-               QString::number(*amount, 'f', 2) +
+    if (amount && amount->isPositive())
+        return QStringLiteral("This tenant has no pending bills. The full payment of KSh ") + amount->plain() +
                QStringLiteral(" will be posted as tenant credit and used automatically for future bills.");
     return QStringLiteral("This tenant has no pending bills. The payment will be posted as tenant credit and used "
                           "automatically for future bills.");
@@ -130,7 +121,7 @@ MapUnmappedPaymentDialog::MapUnmappedPaymentDialog(UnmappedPayment payment, cons
     s->addWidget(PlainLabel::make(QStringLiteral("Unmapped Payment Details"), 15, 700, theme.textPrimary,
                                   QStringLiteral("summaryTitle")));
     const UnmappedPayment& p = _payment;
-    s->addWidget(_buildDetailRow(QStringLiteral("Amount"), mapMoney(p.transactionAmount.value_or(0)), QStringLiteral("amountRow")));
+    s->addWidget(_buildDetailRow(QStringLiteral("Amount"), mapMoney(p.transactionAmount.value_or(Money())), QStringLiteral("amountRow")));
     s->addWidget(_buildDetailRow(QStringLiteral("Provider"), mapOrNa(p.providerName), QStringLiteral("providerRow")));
     s->addWidget(_buildDetailRow(QStringLiteral("Reference"), mapOrNa(p.providerTransactionCode), QStringLiteral("referenceRow")));
     s->addWidget(_buildDetailRow(QStringLiteral("Customer Name"), mapOrNa(p.customerName), QStringLiteral("customerNameRow")));
@@ -284,7 +275,7 @@ void MapUnmappedPaymentDialog::showOutcome()
     set("outcomeLineLabel", o.lineLabel);
     set("outcomeLineValue", mapMoney(o.lineAmount));
     auto* note = _outcome->findChild<PlainLabel*>(QStringLiteral("overpaymentNote"));
-    note->setText(o.overpaid ? QStringLiteral("The KSh ") + QString::number(o.lineAmount, 'f', 2) +
+    note->setText(o.overpaid ? QStringLiteral("The KSh ") + o.lineAmount.plain() +
                                    QStringLiteral(" overpayment will be credited to the tenant ledger for future bills.")
                              : QString());
     note->setVisible(o.overpaid);

@@ -3,6 +3,7 @@
 #include "billing/models/billing_records.h"
 #include "billing/models/unmapped_payment.h"
 #include "financials/controllers/unreconciled_payments_controller.h"
+#include "foundation/money/money.h"
 #include "ui/forms/form_dialog.h"
 
 #include <QJsonObject>
@@ -31,10 +32,10 @@ public:
     struct Outcome {
         QString status;     // "Fully Paid" / "Partially Paid"
         QString lineLabel;  // "Overpayment" / "Remaining Balance"
-        double lineAmount = 0;
+        Money lineAmount;
         bool overpaid = false; // green card with the credit note; blue otherwise
-        double due = 0;
-        double amount = 0;
+        Money due;
+        Money amount;
     };
 
     MapUnmappedPaymentDialog(UnmappedPayment payment, const QWidget* context);
@@ -44,13 +45,14 @@ public:
     static void show(const UnmappedPayment& payment, QWidget* context);
 
     // The bill's balance: outstanding_balance, else amount, else 0.
-    static double dueOf(const BillListItem& bill);
-    static Outcome project(const std::optional<double>& amount, const BillListItem& bill);
+    static Money dueOf(const BillListItem& bill);
+    // The bill after the payment (none counting as 0), computed exactly.
+    static Outcome project(const std::optional<Money>& amount, const BillListItem& bill);
     // "INV-1 - KSh 15000.0 (Bal: KSh 7500.5)".
     static QString billItemText(const BillListItem& bill);
     // 15000 as "15000.0", 7500.5 as "7500.5".
-    static QString shortDecimal(double value);
-    static QString creditText(const std::optional<double>& amount);
+    static QString shortDecimal(const Money& value);
+    static QString creditText(const std::optional<Money>& amount);
     // "Cancel Mapping?": true when the user chose "Yes, Cancel".
     static QCoro::Task<bool> _handleCancel();
 

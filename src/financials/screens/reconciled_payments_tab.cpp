@@ -28,7 +28,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <cmath>
 
 namespace {
 const QString kReconciledTag = QStringLiteral("ReconciledPaymentsTab");
@@ -47,14 +46,14 @@ QColor ReconciledPaymentsTab::methodColor(const std::optional<QString>& method)
 
 QString ReconciledPaymentsTab::methodText(const std::optional<QString>& method) { return PaymentMethods::text(method); }
 
-QString ReconciledPaymentsTab::tableAmount(const std::optional<double>& amount)
+QString ReconciledPaymentsTab::tableAmount(const std::optional<Money>& amount)
 {
-    return amount ? QStringLiteral("KSh ") + QString::number(*amount, 'f', 2) : QStringLiteral("N/A");
+    return amount ? QStringLiteral("KSh ") + amount->plain() : QStringLiteral("N/A");
 }
 
-QString ReconciledPaymentsTab::cardAmount(const std::optional<double>& amount)
+QString ReconciledPaymentsTab::cardAmount(const std::optional<Money>& amount)
 {
-    return QStringLiteral("KSh ") + QString::number(std::round(amount.value_or(0)), 'f', 0);
+    return QStringLiteral("KSh ") + QString::number(amount.value_or(Money()).wholeUnits());
 }
 
 QString ReconciledPaymentsTab::_formatDate(const std::optional<JsonDateTime>& date)

@@ -37,9 +37,9 @@ public:
     static QColor methodColor(const std::optional<QString>& method);
     static QString methodText(const std::optional<QString>& method);
     // "KSh 15000.50", or "N/A".
-    static QString tableAmount(const std::optional<double>& amount);
+    static QString tableAmount(const std::optional<Money>& amount);
     // "KSh 12346", or "KSh 0".
-    static QString cardAmount(const std::optional<double>& amount);
+    static QString cardAmount(const std::optional<Money>& amount);
     static QString _formatDate(const std::optional<JsonDateTime>& date);
     // The applied filters as the export dialog lists them, in order.
     static QList<QPair<QString, QString>> appliedFilters(const BillingController& c);

@@ -72,7 +72,7 @@ QJsonObject recordAccountRow(const BankAccount& a)
         name = a.accountNumber.value_or(QString());
     if (name.isEmpty())
         name = QStringLiteral("Account");
-    QJsonObject row{{QStringLiteral("name"), name}, {QStringLiteral("current_balance"), a.currentBalance.value_or(0)}};
+    QJsonObject row{{QStringLiteral("name"), name}, {QStringLiteral("current_balance"), a.currentBalance.value_or(Money()).toJson()}};
     row.insert(QStringLiteral("id"), a.id ? QJsonValue(*a.id) : QJsonValue(QJsonValue::Null));
     return row;
 }
@@ -163,8 +163,8 @@ public:
 Money RecordTenantPaymentDialog::outstandingOf(const BillListItem& bill)
 {
     if (bill.outstandingBalance)
-        return Money::of(bill.outstandingBalance);
-    return Money::of(bill.amount) - Money::of(bill.totalPaid);
+        return *bill.outstandingBalance;
+    return bill.amount.value_or(Money()) - bill.totalPaid.value_or(Money());
 }
 
 QColor RecordTenantPaymentDialog::_getStatusColor(const std::optional<QString>& status)

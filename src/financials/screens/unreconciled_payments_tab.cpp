@@ -69,7 +69,7 @@ QString UnreconciledPaymentsTab::dateText(const std::optional<QString>& timestam
     return t < 0 ? *timestamp : timestamp->left(t);
 }
 
-QString UnreconciledPaymentsTab::amountText(const std::optional<double>& amount) { return QString::number(amount.value_or(0), 'f', 2); }
+QString UnreconciledPaymentsTab::amountText(const std::optional<Money>& amount) { return amount.value_or(Money()).plain(); }
 
 QList<UnmappedPaymentsModel::Column> UnreconciledPaymentsTab::columns()
 {

@@ -29,7 +29,7 @@ public:
     // The part before the first "T", the whole text without one, "N/A" when missing.
     static QString dateText(const std::optional<QString>& timestamp);
     // Two decimals, no grouping; "0.00" when missing.
-    static QString amountText(const std::optional<double>& amount);
+    static QString amountText(const std::optional<Money>& amount);
 
     UnreconciledPaymentsController* controller() const { return _controller.get(); }
     QWidget* emptyPanel() const { return _empty; }

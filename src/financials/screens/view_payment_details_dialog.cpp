@@ -17,7 +17,7 @@
 #include <QVBoxLayout>
 
 namespace {
-QString paymentDetailsMoney(double v) { return QStringLiteral("KSh ") + QString::number(v, 'f', 2); }
+QString paymentDetailsMoney(const Money& v) { return QStringLiteral("KSh ") + v.plain(); }
 bool paymentDetailsHasText(const std::optional<QString>& v) { return v && !v->isEmpty(); }
 } // namespace
 

@@ -483,10 +483,10 @@ void BatchActionDialog::loadCash()
     sync();
     QPointer<BatchActionDialog> self(this);
     fireAndForget([](QPointer<BatchActionDialog> self, CashApiService* api, LatestRequest::Ticket ticket) -> QCoro::Task<void> {
-        const std::optional<double> balance = co_await api->fetchCurrentCashBalance();
+        const std::optional<Money> balance = co_await api->fetchCurrentCashBalance();
         if (!self || !ticket.isCurrent())
             co_return;
-        self->_cash = Money::of(balance);
+        self->_cash = balance.value_or(Money());
         self->_cashLoading = false;
         self->sync();
     }(self, _cashApi, ticket), kBatchTag);

@@ -237,11 +237,11 @@ void SettlementPayoutForm::loadCash()
     sync();
     QPointer<SettlementPayoutForm> self(this);
     fireAndForget([](QPointer<SettlementPayoutForm> self, CashApiService* api, quint64 request) -> QCoro::Task<void> {
-        const std::optional<double> balance = co_await api->fetchCurrentCashBalance();
+        const std::optional<Money> balance = co_await api->fetchCurrentCashBalance();
         // The dialog closed, or a newer read (or another method) came meanwhile.
         if (!self || request != self->_cashRequest)
             co_return;
-        self->_cash = balance ? Money::readDouble(*balance) : std::nullopt;
+        self->_cash = balance;
         self->_cashLoading = false;
         self->sync();
     }(self, _cashApi, request), kDialogsTag);

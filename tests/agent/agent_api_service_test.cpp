@@ -54,7 +54,7 @@ TEST(AgentApiService, DashboardReadsTheRecordUnderData)
 
     ASSERT_TRUE(d.summary.has_value());
     EXPECT_EQ(d.summary->totalProperties, 12);
-    EXPECT_EQ(d.summary->totalCollectedMonth, 150000.5);
+    EXPECT_EQ(d.summary->totalCollectedMonth, Money::parse("150000.5"));
     ASSERT_TRUE(d.topProperties.has_value());
     ASSERT_EQ(d.topProperties->size(), 1);
     EXPECT_EQ(d.topProperties->at(0).propertyName, QString("Kilimani Court"));

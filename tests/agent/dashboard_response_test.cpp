@@ -54,8 +54,8 @@ TEST(DashboardResponse, WholeNumbersTruncateTowardZeroAndAmountsTakeIntegers)
     EXPECT_EQ(d.summary->totalProperties, 12);
     EXPECT_EQ(d.summary->totalUnits, 4);
     EXPECT_EQ(d.summary->vacantUnits, -4);
-    EXPECT_EQ(d.summary->outstandingBalance, 1500.0);
-    EXPECT_EQ(d.topProperties->at(0).totalCollected, 1500.0);
+    EXPECT_EQ(d.summary->outstandingBalance, Money::fromWhole(1500));
+    EXPECT_EQ(d.topProperties->at(0).totalCollected, Money::fromWhole(1500));
 }
 
 TEST(DashboardResponse, ReadsEverySection)
@@ -78,10 +78,10 @@ TEST(DashboardResponse, ReadsEverySection)
     EXPECT_EQ(d.summary->maintenanceMetrics->averageCompletionHours, 36.5);
     EXPECT_EQ(d.recentActivities->at(0).timestamp, QString("not a date"));
     EXPECT_EQ(d.collectionTrend->daily->at(0).label, QString("1 Dec"));
-    EXPECT_EQ(d.collectionTrend->daily->at(0).depositAmount, 20.0);
+    EXPECT_EQ(d.collectionTrend->daily->at(0).depositAmount, Money::fromWhole(20));
     EXPECT_TRUE(d.collectionTrend->weekly->isEmpty());
     EXPECT_FALSE(d.collectionTrend->monthly.has_value());
-    EXPECT_EQ(d.revenueUpdates->totalCollected, 100.0);
+    EXPECT_EQ(d.revenueUpdates->totalCollected, Money::fromWhole(100));
     EXPECT_EQ(d.unitStatusOverview->rows->at(0).count, 7);
     EXPECT_EQ(d.occupancyTrend->monthly->at(0).occupancyRate, 68.0);
     // The tenant's untyped lists are kept exactly as they came.

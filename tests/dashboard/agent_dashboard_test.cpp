@@ -140,7 +140,7 @@ TEST(AgentDashboardText, SmallRules)
     EXPECT_EQ(statsPageFor(474), 2);
     EXPECT_EQ(statsPageFor(473), 1);
     EXPECT_EQ(statsPageFor(-158), -1);
-    EXPECT_EQ(moneyTarget(1234.5), "1235");
+    EXPECT_EQ(moneyTarget(Money::parse("1234.5")), "1235");
 }
 
 TEST(DashboardChartLabels, OnlyLabelsThatKeepApartAreDrawn)
@@ -170,7 +170,7 @@ TEST(DashboardChartLabels, FiftyOneWeeksOfAYearStayLegibleAtAnyWidth)
     for (int i = 0; i < 51; ++i) {
         CollectionDataPoint p;
         p.date = first.addDays(7 * i).toString("yyyy-MM-dd");
-        p.amount = 1000 + 10 * i;
+        p.amount = Money::fromWhole(1000 + 10 * i);
         weeks.append(p);
     }
     for (const int width : {360, 700, 1400, 3000}) {

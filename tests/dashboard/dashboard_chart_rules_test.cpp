@@ -8,13 +8,14 @@ using namespace DashboardCharts;
 namespace {
 
 CollectionDataPoint point(std::optional<QString> date, std::optional<QString> label = std::nullopt,
-                          std::optional<double> amount = std::nullopt, std::optional<double> total = std::nullopt)
+                          std::optional<qint64> amount = std::nullopt, std::optional<qint64> total = std::nullopt)
 {
+    const auto whole = [](std::optional<qint64> n) { return n ? std::optional<Money>(Money::fromWhole(*n)) : std::nullopt; };
     CollectionDataPoint p;
     p.date = std::move(date);
     p.label = std::move(label);
-    p.amount = amount;
-    p.totalAmount = total;
+    p.amount = whole(amount);
+    p.totalAmount = whole(total);
     return p;
 }
 
@@ -109,12 +110,12 @@ TEST(DashboardChartRules, GeneratedPointsEndTodayOldestFirstWithZeroAmounts)
     EXPECT_EQ(points.last().date, "2025-03-04");
     EXPECT_EQ(points.last().label, "Tue");
     for (const auto& p : points) {
-        EXPECT_EQ(p.amount, 0.0);
-        EXPECT_EQ(p.totalAmount, 0.0);
+        EXPECT_EQ(p.amount, Money());
+        EXPECT_EQ(p.totalAmount, Money());
     }
     EXPECT_EQ(formatChartLabel(points.first(), "this_year"), "Feb");
     EXPECT_EQ(caption(points, "this_year"), "2025");
-    const Axis a = axisFor(collectionMaximum(points), collectionFloor);
+    const Axis a = axisFor(collectionMaximum(points).toDouble(), collectionFloor);
     EXPECT_EQ(a, (Axis{200, 1000}));
     // A series with points is kept whatever its length.
     const QList<CollectionDataPoint> two{point("2025-03-01"), point("2025-03-02")};
@@ -146,15 +147,15 @@ TEST(DashboardChartRules, SeriesChoice)
 TEST(DashboardChartRules, BarStubsAreFivePercentOfTheAxisTop)
 {
     QList<CollectionDataPoint> points;
-    for (double v : {0.0, 0.0, 500.0, 0.0, 0.0, 1200.0, 0.0})
+    for (qint64 v : {0, 0, 500, 0, 0, 1200, 0})
         points.append(point("2025-03-01", std::nullopt, std::nullopt, v));
     points[1].totalAmount.reset();
-    points[1].amount = -20; // negative or missing: still a stub
-    const Axis a = axisFor(revenueMaximum(points), revenueFloor);
+    points[1].amount = Money::fromWhole(-20); // negative or missing: still a stub
+    const Axis a = axisFor(revenueMaximum(points).toDouble(), revenueFloor);
     EXPECT_EQ(a, (Axis{500, 1500}));
     EXPECT_EQ(barHeights(points, a.top), (QList<double>{75, 75, 500, 75, 75, 1200, 75}));
-    EXPECT_DOUBLE_EQ(barValue(point({}, {}, 300, std::nullopt)), 300);
-    EXPECT_DOUBLE_EQ(barValue(point({}, {}, 300, 40)), 40);
+    EXPECT_EQ(barValue(point({}, {}, 300, std::nullopt)), Money::fromWhole(300));
+    EXPECT_EQ(barValue(point({}, {}, 300, 40)), Money::fromWhole(40));
 }
 
 TEST(DashboardChartRules, CompactNumbers)
@@ -171,7 +172,7 @@ TEST(DashboardChartRules, CompactNumbers)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(compactNumber(c.v), c.number) << c.v;
-        EXPECT_EQ(compactCurrency(c.v), c.money) << c.v;
+        EXPECT_EQ(compactCurrency(Money::of(c.v)), c.money) << c.v;
     }
 }
 

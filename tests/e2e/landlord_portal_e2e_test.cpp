@@ -56,8 +56,8 @@ TEST(LandlordPortalE2e, PeterWalksHisDashboardPropertiesAndOneProperty)
     ASSERT_TRUE(dc->summary().has_value());
     EXPECT_GE(dc->summary()->totalProperties.value_or(0), 11);
     EXPECT_TRUE(labelText(dashboard, "heroText").startsWith("You have ")) << llText(labelText(dashboard, "heroText"));
-    const double month = dc->summary()->totalCollectedMonth.value_or(0);
-    const double owed = dc->summary()->outstandingBalance.value_or(0);
+    const Money month = dc->summary()->totalCollectedMonth.value_or(Money());
+    const Money owed = dc->summary()->outstandingBalance.value_or(Money());
 
     // "This Month" from the settlement period pill: the top-properties period follows.
     auto* pill = dashboard->findChild<DashboardPill*>("settlementPeriodPill");
@@ -72,8 +72,8 @@ TEST(LandlordPortalE2e, PeterWalksHisDashboardPropertiesAndOneProperty)
     ASSERT_TRUE(spinUntil([&] { return dc->settlementPeriod() == "this_month" && !dc->isLoading(); }, 8000));
     EXPECT_EQ(dc->topPropertiesPeriod(), "this_month");
     // "This month" stays the month; the period narrows the settlements still to pay.
-    EXPECT_DOUBLE_EQ(dc->summary()->totalCollectedMonth.value_or(0), month);
-    EXPECT_LT(dc->summary()->outstandingBalance.value_or(0), owed);
+    EXPECT_EQ(dc->summary()->totalCollectedMonth.value_or(Money()), month);
+    EXPECT_LT(dc->summary()->outstandingBalance.value_or(Money()), owed);
     ASSERT_TRUE(spinUntil([&] { return e2e::shownPage<LandlordDashboard>(window) &&
                                        labelText(e2e::shownPage<LandlordDashboard>(window), "topPropertiesPeriod") == "Period: This Month"; }));
 

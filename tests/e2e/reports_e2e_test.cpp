@@ -51,9 +51,9 @@ TEST(ReportsE2e, TheOverviewAndAStatementThroughTheWindow)
         {"rent_collection"}, std::nullopt, std::nullopt, QDate(today.year(), today.month(), 1).toString(Qt::ISODate),
         today.toString(Qt::ISODate)));
     const QJsonObject sections = answer.data->value("data").toObject();
-    const double collected = sections.value("rent_collection").toObject().value("summary").toObject().value("total_amount").toDouble();
+    const Money collected = Money::fromJson(sections.value("rent_collection").toObject().value("summary").toObject().value("total_amount"));
     const QJsonObject units = sections.value("properties").toObject().value("summary").toObject();
-    ASSERT_GT(collected, 0);
+    ASSERT_TRUE(collected.isPositive());
     const auto kpi = [&](const char* name) {
         QWidget* card = overview->findChild<QWidget*>(QString("kpi_") + name);
         return card ? card->findChild<PlainLabel*>("kpiValue")->text() : QString();

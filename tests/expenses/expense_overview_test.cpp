@@ -17,14 +17,14 @@ using namespace expensetest;
 
 namespace {
 
-AggregatedExpenseTrend period(const char* label, double total, double paid, double pending, int count = 1)
+AggregatedExpenseTrend period(const char* label, qint64 total, qint64 paid, qint64 pending, int count = 1)
 {
     AggregatedExpenseTrend t;
     if (label)
         t.periodLabel = QLatin1String(label);
-    t.totalAmount = total;
-    t.totalPaid = paid;
-    t.totalPending = pending;
+    t.totalAmount = Money::fromWhole(total);
+    t.totalPaid = Money::fromWhole(paid);
+    t.totalPending = Money::fromWhole(pending);
     t.count = count;
     return t;
 }
@@ -91,9 +91,10 @@ TEST(ExpenseOverview, WorksOutTheAxisAndTheLabels)
     for (const Label& l : labels)
         EXPECT_EQ(ExpenseOverview::periodAxisLabel(l.type, l.label), QString(l.shown)) << l.type << " " << l.label;
     EXPECT_EQ(ExpenseOverview::monthName("x"), "x");
-    const std::pair<double, const char*> compact[] = {{5000, "5.0K"}, {1200000, "1.2M"}, {950, "950"}, {0, "0"}, {999.6, "1000"}};
+    const std::pair<const char*, const char*> compact[] = {
+        {"5000", "5.0K"}, {"1200000", "1.2M"}, {"950", "950"}, {"0", "0"}, {"999.6", "1000"}};
     for (const auto& [v, text] : compact)
-        EXPECT_EQ(ExpenseOverview::compact(v), QString(text)) << v;
+        EXPECT_EQ(ExpenseOverview::compact(Money::parse(v)), QString(text)) << v;
     EXPECT_DOUBLE_EQ(ExpenseOverview::chartTop({period("a", 10000, 4000, 6000)}), 12000);
     // Nothing above 0: one step of 1000; a total below its bars: the tallest bar.
     EXPECT_DOUBLE_EQ(ExpenseOverview::chartTop({period("a", 0, 0, 0), AggregatedExpenseTrend{}}), 1000);
@@ -175,7 +176,7 @@ TEST(ExpenseOverview, ShowsThePaymentProgress)
         spinFor(20);
         EXPECT_EQ(o.tab->text("expenseProgress"), QString(text));
         EXPECT_EQ(o.tab->progressBar()->value(), bar);
-        EXPECT_EQ(o.tab->text("expenseTotal"), ExpenseFormat::money(total));
+        EXPECT_EQ(o.tab->text("expenseTotal"), ExpenseFormat::money(Money::of(total)));
     }
 }
 

@@ -106,7 +106,7 @@ TEST(ExpensesApi, ReadsTheAnswers)
     server.on("GET", "/api/agent/expenses/reports/trends", answer(R"([{"period_label":"2025-03","total_paid":"5"}])"));
     const QList<AggregatedExpenseTrend> trend = runTask(api.getTrendExpenses("monthly"));
     ASSERT_EQ(trend.size(), 1);
-    EXPECT_EQ(trend[0].totalPaid, 5);
+    EXPECT_EQ(trend[0].totalPaid, Money::fromWhole(5));
 
     // One expense and its payment must come back as an expense.
     server.on("GET", "/api/agent/expenses/general/3", answer("[]"));

@@ -103,7 +103,7 @@ TEST(LandlordDashboardController, FailuresShowTheirTextExceptUnauthorisedOnesAnd
         EXPECT_FALSE(c->isLoading());
         EXPECT_EQ(f.ui.messages("error"), k.shown) << k.body.value("message").toString().toStdString();
         ASSERT_TRUE(c->summary().has_value());
-        EXPECT_EQ(c->summary()->totalCollectedMonth, 1000.0);
+        EXPECT_EQ(c->summary()->totalCollectedMonth, Money::fromWhole(1000));
         Registry::instance().reset();
     }
 }
@@ -124,7 +124,7 @@ TEST(LandlordDashboardController, ARefreshDuringASlowLoadKeepsOnlyTheLatestAnswe
     EXPECT_TRUE(c->isLoading());
     ASSERT_TRUE(spinUntil([&] { return !c->isLoading(); }, 8000));
     EXPECT_EQ(f.dashboardRequests(), 3);
-    EXPECT_EQ(c->summary()->totalCollectedMonth, 222.0);
+    EXPECT_EQ(c->summary()->totalCollectedMonth, Money::fromWhole(222));
     EXPECT_EQ(f.server.requests().last().queryValue("maintenance_status"), "completed");
 }
 

@@ -36,8 +36,8 @@ TEST(ReportRecordsTest, EachKindOfFieldReadsByItsOwnRule)
          }},
         {R"({"amount": "1500.50", "balance_after": -200})", false,
          [](const LedgerEntry& e) {
-             EXPECT_DOUBLE_EQ(*e.amount, 1500.5);
-             EXPECT_DOUBLE_EQ(*e.balanceAfter, -200);
+             EXPECT_EQ(e.amount, Money::parse("1500.50"));
+             EXPECT_EQ(e.balanceAfter, Money::fromWhole(-200));
          }},
         {R"({"amount": "lots"})", false, [](const LedgerEntry& e) { EXPECT_FALSE(e.amount); }},
         {R"({"created_at": "2026-03-15T09:30:00.250Z"})", false,
@@ -82,7 +82,7 @@ TEST(ReportRecordsTest, TheSummaryReadsIntegersAndDecimalsLeniently)
     const ReportSummary s = ReportSummary::fromJson(recordsParse(
         R"({"total_amount": "125000.5", "payment_count": "12", "occupied_units": 7.9, "total_units": "x",
             "paid_percentage": 87.5, "total_staff": null})"));
-    EXPECT_DOUBLE_EQ(*s.totalAmount, 125000.5);
+    EXPECT_EQ(s.totalAmount, Money::parse("125000.5"));
     EXPECT_EQ(s.paymentCount, 12);
     EXPECT_EQ(s.occupiedUnits, 7) << "a real is truncated";
     EXPECT_FALSE(s.totalUnits);
@@ -103,7 +103,7 @@ TEST(ReportRecordsTest, AFailureInsideEndsTheOutermostRead)
         R"({"tenant": {"id": 8, "first_name": "Grace", "last_name": "Achieng"}, "current_balance": "-1500",
             "statement_period": {"start": "2026-03-01", "end": null}, "ledger": [{"id": 1}, {"id": 2}]})"));
     EXPECT_EQ(ok.tenant->id, QString("8"));
-    EXPECT_DOUBLE_EQ(*ok.currentBalance, -1500);
+    EXPECT_EQ(ok.currentBalance, Money::fromWhole(-1500));
     EXPECT_EQ(ok.statementPeriod->start->at, QDate(2026, 3, 1).startOfDay());
     EXPECT_FALSE(ok.statementPeriod->end);
     ASSERT_EQ(ok.ledger->size(), 2);
@@ -143,7 +143,7 @@ TEST(ReportRecordsTest, WritingGivesEveryKeyWithUtcMilliseconds)
         EXPECT_TRUE(summary.value(key).isNull()) << key.toStdString();
     }
     ReportSummary s;
-    s.totalAmount = 1234.5;
+    s.totalAmount = Money::parse("1234.5");
     s.occupiedUnits = 7;
     EXPECT_EQ(ReportSummary::fromJson(s.toJson()), s);
 

@@ -127,7 +127,7 @@ TEST_F(ReportsControllerTest, AConsolidatedAnswerIsAppliedWholeOrNotAtAll)
 {
     server.on("GET", "/api/agent/reports/consolidated", FixtureResponse::json(200, controllerEnvelope(controllerSections(80000))));
     runTask(controller->fetchConsolidatedReports());
-    EXPECT_EQ(controller->rentCollectionSummary()->totalAmount, 80000);
+    EXPECT_EQ(controller->rentCollectionSummary()->totalAmount, Money::fromWhole(80000));
     EXPECT_EQ(controller->staffSummary()->totalStaff, 4);
     EXPECT_EQ(controller->propertiesSummary()->occupiedUnits, 30);
     EXPECT_EQ(controller->vendorsSummary()->totalVendors, 5);
@@ -140,7 +140,7 @@ TEST_F(ReportsControllerTest, AConsolidatedAnswerIsAppliedWholeOrNotAtAll)
     broken["landlords"] = QJsonObject{{"summary", QJsonArray{1, 2}}};
     server.on("GET", "/api/agent/reports/consolidated", FixtureResponse::json(200, controllerEnvelope(broken)));
     runTask(controller->fetchConsolidatedReports());
-    EXPECT_EQ(controller->rentCollectionSummary()->totalAmount, 80000);
+    EXPECT_EQ(controller->rentCollectionSummary()->totalAmount, Money::fromWhole(80000));
     EXPECT_EQ(controller->landlordsSummary()->totalLandlords, 3);
     EXPECT_EQ(controller->rentCollectionReports().size(), 1);
     ASSERT_EQ(ui.count("error"), 1);
@@ -176,7 +176,7 @@ TEST_F(ReportsControllerTest, ABusyFlagStaysUpUntilItsLastRequestEnds)
     EXPECT_TRUE(controller->isLoadingRentCollection()) << "the consolidated fetch still runs";
     EXPECT_TRUE(controller->isLoadingStaff());
     ASSERT_TRUE(spinUntil([&] { return !controller->isLoadingAny(); }));
-    EXPECT_EQ(controller->rentCollectionSummary()->totalAmount, 1);
+    EXPECT_EQ(controller->rentCollectionSummary()->totalAmount, Money::fromWhole(1));
 }
 
 TEST_F(ReportsControllerTest, OnlyTheStatementAskedForLastIsKept)

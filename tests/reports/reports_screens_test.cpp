@@ -274,10 +274,10 @@ TEST_F(ReportsScreensTest, TheHeaderFollowsTheWidthAndAlwaysHasATitle)
 
 TEST(ReportFiguresTest, TheOverviewFigures)
 {
-    EXPECT_EQ(ReportFigures::money(1234567.6), "KSh 1,234,568");
-    EXPECT_EQ(ReportFigures::money(0), "KSh 0");
-    EXPECT_EQ(ReportFigures::money(-224100.4), "-KSh 224,100");
-    EXPECT_EQ(ReportFigures::money(-0.4), "KSh 0");
+    EXPECT_EQ(ReportFigures::money(Money::parse("1234567.6")), "KSh 1,234,568");
+    EXPECT_EQ(ReportFigures::money(Money()), "KSh 0");
+    EXPECT_EQ(ReportFigures::money(Money::parse("-224100.4")), "-KSh 224,100");
+    EXPECT_EQ(ReportFigures::money(Money::parse("-0.4")), "KSh 0");
     EXPECT_EQ(ReportFigures::count(std::nullopt), "0");
     EXPECT_EQ(ReportFigures::count(1250), "1250");
     EXPECT_EQ(ReportFigures::percent(87.5), "87.5%");
@@ -300,9 +300,10 @@ TEST(ReportFiguresTest, TheOverviewFigures)
     }
     EXPECT_DOUBLE_EQ(ReportFigures::occupancy(std::nullopt), 0);
     EXPECT_EQ(ReportFigures::ringValues(std::nullopt), (QPair<double, double>{0.001, 0.001}));
-    EXPECT_DOUBLE_EQ(ReportFigures::axisTop(80000, 20000, 5000), 100000);
-    EXPECT_DOUBLE_EQ(ReportFigures::axisTop(0, 0, 0), 100);
-    EXPECT_DOUBLE_EQ(ReportFigures::axisTop(-5, -1, -100), 100);
+    const auto whole = [](qint64 n) { return Money::fromWhole(n); };
+    EXPECT_DOUBLE_EQ(ReportFigures::axisTop(whole(80000), whole(20000), whole(5000)), 100000);
+    EXPECT_DOUBLE_EQ(ReportFigures::axisTop(Money(), Money(), Money()), 100);
+    EXPECT_DOUBLE_EQ(ReportFigures::axisTop(whole(-5), whole(-1), whole(-100)), 100);
     // The operations cards split their label from the figure.
     EXPECT_EQ(ReportFigures::splitFigure("Other", "Paid 4"), (QPair<QString, QString>{"Paid", "4"}));
     EXPECT_EQ(ReportFigures::splitFigure("Other", "Inactive 2"), (QPair<QString, QString>{"Inactive", "2"}));
@@ -347,19 +348,19 @@ TEST(StatementTextTest, MoneySignsAndTexts)
 {
     struct Case {
         const char* type;
-        double amount;
+        const char* amount;
         const char* shown;
         StatementText::Kind kind;
     };
-    const Case cases[] = {{"charge", 1500, "-KSh 1500.00", StatementText::Kind::Charge},
-                          {"water_bill", 300, "-KSh 300.00", StatementText::Kind::Charge},
-                          {"payment", 1500, "KSh 1500.00", StatementText::Kind::Payment},
-                          {"adjustment", -250.5, "-KSh 250.50", StatementText::Kind::Adjustment},
-                          {"charge", -100, "-KSh 100.00", StatementText::Kind::Charge}};
+    const Case cases[] = {{"charge", "1500", "-KSh 1500.00", StatementText::Kind::Charge},
+                          {"water_bill", "300", "-KSh 300.00", StatementText::Kind::Charge},
+                          {"payment", "1500", "KSh 1500.00", StatementText::Kind::Payment},
+                          {"adjustment", "-250.5", "-KSh 250.50", StatementText::Kind::Adjustment},
+                          {"charge", "-100", "-KSh 100.00", StatementText::Kind::Charge}};
     for (const Case& c : cases) {
         LedgerEntry e;
         e.entryType = QString(c.type);
-        e.amount = c.amount;
+        e.amount = Money::parse(c.amount);
         EXPECT_EQ(StatementText::kindOf(e), c.kind) << c.type;
         EXPECT_EQ(StatementText::money(StatementText::displayedAmount(e)), c.shown) << c.type;
     }

@@ -246,7 +246,7 @@ struct PagingCase {
     int page;
     int totalPages;
     int total;
-    double balance;
+    const char* balance;
     QList<int> ids;
 };
 
@@ -269,7 +269,7 @@ TEST_P(TenantLedgerReadingTest, ReadsPagingAndBalanceLeniently)
     EXPECT_EQ(controller.tenantAccountPage(), c.page);
     EXPECT_EQ(controller.tenantAccountTotalPages(), c.totalPages);
     EXPECT_EQ(controller.tenantAccountTotal(), c.total);
-    EXPECT_DOUBLE_EQ(controller.tenantAccountBalance(), c.balance);
+    EXPECT_EQ(controller.tenantAccountBalance(), Money::parse(c.balance));
     EXPECT_EQ(ledgerIds(controller.tenantAccountEntries()), c.ids);
 }
 
@@ -277,14 +277,14 @@ INSTANTIATE_TEST_SUITE_P(
     Reading, TenantLedgerReadingTest,
     ::testing::Values(
         PagingCase{"numbers", {{"data", ledgerRows({1})}, {"pagination", QJsonObject{{"page", 3}, {"totalPages", 4}, {"total", 16}}},
-                               {"summary", QJsonObject{{"current_balance", -1500.5}}}}, 3, 4, 16, -1500.5, {1}},
+                               {"summary", QJsonObject{{"current_balance", -1500.5}}}}, 3, 4, 16, "-1500.5", {1}},
         PagingCase{"texts", {{"data", ledgerRows({1})}, {"pagination", QJsonObject{{"page", "2"}, {"totalPages", "4"}, {"total", "17"}}},
-                             {"summary", QJsonObject{{"current_balance", "250.75"}}}}, 2, 4, 17, 250.75, {1}},
+                             {"summary", QJsonObject{{"current_balance", "250.75"}}}}, 2, 4, 17, "250.75", {1}},
         PagingCase{"reals", {{"data", ledgerRows({1})}, {"pagination", QJsonObject{{"page", 2.0}, {"totalPages", 3.9}, {"total", 12.2}}}},
-                   2, 3, 12, 0.0, {1}},
-        PagingCase{"absent", {{"data", ledgerRows({1, 2})}}, 3, 1, 0, 0.0, {1, 2}},
+                   2, 3, 12, "0", {1}},
+        PagingCase{"absent", {{"data", ledgerRows({1, 2})}}, 3, 1, 0, "0", {1, 2}},
         PagingCase{"oddKinds", {{"data", QJsonArray{1, QJsonObject{{"id", 5}}}}, {"pagination", QJsonObject{{"page", true}, {"totalPages", QJsonArray{}}}},
-                                {"summary", QJsonObject{{"current_balance", "lots"}}}}, 3, 1, 0, 0.0, {5}}),
+                                {"summary", QJsonObject{{"current_balance", "lots"}}}}, 3, 1, 0, "0", {5}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TenantLedgerTest, RefreshGoesBackToFiveRowsOnPageOne)
@@ -387,7 +387,7 @@ TEST_F(TenantLedgerTest, SignOutClearsTheSubLedgersAndProperties)
     EXPECT_TRUE(controller->tenantAccountEntries().isEmpty());
     EXPECT_FALSE(controller->accountLedger()->holds("6"));
     EXPECT_EQ(controller->tenantAccountTotal(), 0);
-    EXPECT_DOUBLE_EQ(controller->tenantAccountBalance(), 0.0);
+    EXPECT_EQ(controller->tenantAccountBalance(), Money());
     EXPECT_TRUE(controller->tenantPropertiesUnitsFor("6").isEmpty());
 }
 

@@ -1023,8 +1023,8 @@ TEST(TenantColoursTest, BalancesReadLeniently)
     EXPECT_EQ(tdt::depositBalanceColor("2500"), Material::green) << "a positive balance sent as text";
     EXPECT_EQ(tdt::depositBalanceColor(-250), Material::red);
     EXPECT_EQ(tdt::depositBalanceColor(QJsonValue()), Material::red);
-    EXPECT_EQ(tdt::balanceColor(0), QColor(0x388E3C));
-    EXPECT_EQ(tdt::balanceColor(-0.5), QColor(0xD32F2F));
+    EXPECT_EQ(tdt::balanceColor(Money()), QColor(0x388E3C));
+    EXPECT_EQ(tdt::balanceColor(Money::parse("-0.5")), QColor(0xD32F2F));
     EXPECT_EQ(tdt::billAccent("overdue"), Material::red);
     EXPECT_EQ(tdt::badgeColor("overdue"), Material::grey600);
 }

@@ -45,7 +45,7 @@ QString significant(double v, int digits)
     return s;
 }
 
-QString compact(double value, bool wholeSignificand)
+QString compact(double value)
 {
     static const char* units[] = {"", "K", "M", "B", "T"};
     double v = std::fabs(value);
@@ -54,13 +54,10 @@ QString compact(double value, bool wholeSignificand)
         v /= 1000;
         ++unit;
     }
-    auto shown = [wholeSignificand](double x) {
-        return wholeSignificand ? QString::number(qint64(std::round(x))) : significant(x, 3);
-    };
-    QString text = shown(v);
+    QString text = significant(v, 3);
     if (text.toDouble() >= 1000 && unit < 4) {
         ++unit;
-        text = shown(v / 1000);
+        text = significant(v / 1000, 3);
     }
     return (value < 0 ? QStringLiteral("-") : QString()) + text + QLatin1String(units[unit]);
 }
@@ -138,7 +135,7 @@ QList<CollectionDataPoint> resolveWeeklyPoints(const std::optional<QList<Collect
         CollectionDataPoint p;
         p.date = day.toString(QStringLiteral("yyyy-MM-dd"));
         p.label = englishNames().toString(day, QStringLiteral("ddd"));
-        p.amount = p.rentAmount = p.depositAmount = p.totalAmount = 0.0;
+        p.amount = p.rentAmount = p.depositAmount = p.totalAmount = Money();
         out.append(p);
     }
     return out;
@@ -235,24 +232,24 @@ Axis axisFor(double maximum, double floor)
     return {step, std::max(step, std::ceil(t / step) * step)};
 }
 
-double collectionMaximum(const QList<CollectionDataPoint>& points)
+Money collectionMaximum(const QList<CollectionDataPoint>& points)
 {
-    double m = 0;
+    Money m;
     for (const CollectionDataPoint& p : points)
-        m = std::max(m, p.amount.value_or(0));
+        m = std::max(m, p.amount.value_or(Money()));
     return m;
 }
 
-double barValue(const CollectionDataPoint& point)
+Money barValue(const CollectionDataPoint& point)
 {
     if (point.totalAmount)
         return *point.totalAmount;
-    return point.amount.value_or(0);
+    return point.amount.value_or(Money());
 }
 
-double revenueMaximum(const QList<CollectionDataPoint>& points)
+Money revenueMaximum(const QList<CollectionDataPoint>& points)
 {
-    double m = 0;
+    Money m;
     for (const CollectionDataPoint& p : points)
         m = std::max(m, barValue(p));
     return m;
@@ -263,13 +260,34 @@ QList<double> barHeights(const QList<CollectionDataPoint>& points, double axisTo
     QList<double> out;
     out.reserve(points.size());
     for (const CollectionDataPoint& p : points) {
-        const double v = barValue(p);
-        out.append(v > 0 ? v : 0.05 * axisTop);
+        const Money v = barValue(p);
+        out.append(v.isPositive() ? v.toDouble() : 0.05 * axisTop);
     }
     return out;
 }
 
-QString compactNumber(double value) { return compact(value, false); }
+QString compactNumber(double value) { return compact(value); }
 
-QString compactCurrency(double value) { return QStringLiteral("KSh ") + compact(value, true); }
+QString compactCurrency(const Money& value)
+{
+    // The compact form worked out on the cents: whole thousands, millions...
+    // rounded half away from zero, moving up a unit when it rounds to 1000.
+    static const char* units[] = {"", "K", "M", "B", "T"};
+    const qint64 cents = value.abs().cents();
+    qint64 scale = 100;
+    int unit = 0;
+    while (cents >= 1000 * scale && unit < 4) {
+        scale *= 1000;
+        ++unit;
+    }
+    const auto rounded = [cents](qint64 by) { return (cents + by / 2) / by; };
+    qint64 shown = rounded(scale);
+    if (shown >= 1000 && unit < 4) {
+        scale *= 1000;
+        ++unit;
+        shown = rounded(scale);
+    }
+    return QStringLiteral("KSh ") + (value.isNegative() ? QStringLiteral("-") : QString()) + QString::number(shown) +
+           QLatin1String(units[unit]);
+}
 }

@@ -57,11 +57,11 @@ double niceAxisInterval(double t);
 Axis axisFor(double maximum, double floor);
 constexpr double collectionFloor = 1000;
 constexpr double revenueFloor = 100;
-double collectionMaximum(const QList<CollectionDataPoint>& points);
+Money collectionMaximum(const QList<CollectionDataPoint>& points);
 // total_amount, else amount, else 0.
-double barValue(const CollectionDataPoint& point);
-double revenueMaximum(const QList<CollectionDataPoint>& points);
-// The drawn heights: values above 0 as they are, others a stub of 5 % of the top.
+Money barValue(const CollectionDataPoint& point);
+Money revenueMaximum(const QList<CollectionDataPoint>& points);
+// The drawn heights: amounts above 0 as they are, others a stub of 5 % of the top.
 QList<double> barHeights(const QList<CollectionDataPoint>& points, double axisTop);
 // The bar drawn in the strong colour.
 constexpr int highlightedBar = 4;
@@ -69,5 +69,5 @@ constexpr int highlightedBar = 4;
 // The compact short form: 200, 1K, 1.5K, 15K, 1.5M (up to three significant digits).
 QString compactNumber(double value);
 // "KSh " and the compact form without decimals: KSh 950, KSh 12K, KSh 2M.
-QString compactCurrency(double value);
+QString compactCurrency(const Money& value);
 }

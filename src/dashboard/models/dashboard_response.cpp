@@ -17,7 +17,7 @@ using strictjson::text;
 
 bool absent(const QJsonValue& v) { return v.isUndefined() || v.isNull(); }
 
-std::optional<double> amount(const QJsonObject& json, const QString& key)
+std::optional<double> dashboardDecimal(const QJsonObject& json, const QString& key)
 {
     const QJsonValue v = json.value(key);
     if (absent(v))
@@ -25,6 +25,11 @@ std::optional<double> amount(const QJsonObject& json, const QString& key)
     if (!v.isDouble())
         typeError(key, "a number");
     return v.toDouble();
+}
+
+std::optional<Money> amount(const QJsonObject& json, const QString& key)
+{
+    return dashboardDecimal(json, key) ? Money::read(json.value(key)) : std::nullopt;
 }
 
 // Any JSON number, truncated toward zero. A figure outside the 64-bit range
@@ -84,6 +89,7 @@ std::optional<QJsonArray> untyped(const QJsonObject& json, const QString& key)
 }
 
 QJsonValue out(const std::optional<double>& v) { return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null); }
+QJsonValue out(const std::optional<Money>& v) { return v ? v->toJson() : QJsonValue(QJsonValue::Null); }
 QJsonValue out(const std::optional<qint64>& v) { return orNull(v); }
 QJsonValue out(const std::optional<QString>& v) { return orNull(v); }
 QJsonValue out(const std::optional<QJsonArray>& v) { return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null); }
@@ -119,8 +125,8 @@ MaintenanceMetrics MaintenanceMetrics::fromJson(const QJsonObject& j)
     MaintenanceMetrics m;
     m.openSlaBreaches = whole(j, QStringLiteral("open_sla_breaches"));
     m.slaBreachesLast7Days = whole(j, QStringLiteral("sla_breaches_last_7_days"));
-    m.averageAcknowledgementHours = amount(j, QStringLiteral("average_acknowledgement_hours"));
-    m.averageCompletionHours = amount(j, QStringLiteral("average_completion_hours"));
+    m.averageAcknowledgementHours = dashboardDecimal(j, QStringLiteral("average_acknowledgement_hours"));
+    m.averageCompletionHours = dashboardDecimal(j, QStringLiteral("average_completion_hours"));
     m.approvalsPending = whole(j, QStringLiteral("approvals_pending"));
     return m;
 }
@@ -232,7 +238,7 @@ UnitStatusRow UnitStatusRow::fromJson(const QJsonObject& j)
     r.label = text(j, kLabel);
     r.status = text(j, QStringLiteral("status"));
     r.count = whole(j, QStringLiteral("count"));
-    r.percentage = amount(j, QStringLiteral("percentage"));
+    r.percentage = dashboardDecimal(j, QStringLiteral("percentage"));
     return r;
 }
 
@@ -261,7 +267,7 @@ OccupancyDataPoint OccupancyDataPoint::fromJson(const QJsonObject& j)
 {
     OccupancyDataPoint p;
     p.month = text(j, QStringLiteral("month"));
-    p.occupancyRate = amount(j, QStringLiteral("occupancy_rate"));
+    p.occupancyRate = dashboardDecimal(j, QStringLiteral("occupancy_rate"));
     return p;
 }
 
@@ -273,7 +279,7 @@ QJsonObject OccupancyDataPoint::toJson() const
 OccupancyTrend OccupancyTrend::fromJson(const QJsonObject& j)
 {
     OccupancyTrend t;
-    t.currentOccupancyRate = amount(j, QStringLiteral("current_occupancy_rate"));
+    t.currentOccupancyRate = dashboardDecimal(j, QStringLiteral("current_occupancy_rate"));
     t.monthly = list<OccupancyDataPoint>(j, kMonthly);
     return t;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/money/money.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
@@ -9,7 +11,8 @@
 // The figures of every dashboard (agent, landlord and tenant portals), read
 // strictly: a value of the wrong JSON kind anywhere raises JsonTypeError
 // (auth/models/user.h) and no partial record is returned. Every field may be
-// absent; nothing is filled in for missing data.
+// absent; nothing is filled in for missing data. An amount is a JSON number
+// held exactly; one beyond what an amount may be is absent.
 
 struct MaintenanceMetrics {
     std::optional<qint64> openSlaBreaches;
@@ -29,11 +32,11 @@ struct DashboardSummary {
     std::optional<qint64> occupiedUnits;
     std::optional<qint64> vacantUnits;
     std::optional<qint64> totalTenants;
-    std::optional<double> totalCollectedMonth;
-    std::optional<double> outstandingBalance;
+    std::optional<Money> totalCollectedMonth;
+    std::optional<Money> outstandingBalance;
     std::optional<qint64> pendingMaintenance;
     std::optional<MaintenanceMetrics> maintenanceMetrics;
-    std::optional<double> currentBalance;
+    std::optional<Money> currentBalance;
     std::optional<qint64> upcomingBillsCount;
     std::optional<qint64> recentPaymentsCount;
     std::optional<qint64> openMaintenanceRequests;
@@ -48,10 +51,10 @@ struct DashboardSummary {
 struct CollectionDataPoint {
     std::optional<QString> date; // "yyyy-MM-dd" as sent, not parsed here
     std::optional<QString> label;
-    std::optional<double> amount;
-    std::optional<double> rentAmount;
-    std::optional<double> depositAmount;
-    std::optional<double> totalAmount;
+    std::optional<Money> amount;
+    std::optional<Money> rentAmount;
+    std::optional<Money> depositAmount;
+    std::optional<Money> totalAmount;
 
     static CollectionDataPoint fromJson(const QJsonObject& json);
     QJsonObject toJson() const;
@@ -69,9 +72,9 @@ struct CollectionTrend {
 };
 
 struct RevenueUpdates {
-    std::optional<double> totalRent;
-    std::optional<double> totalDeposits;
-    std::optional<double> totalCollected;
+    std::optional<Money> totalRent;
+    std::optional<Money> totalDeposits;
+    std::optional<Money> totalCollected;
     std::optional<QList<CollectionDataPoint>> daily;
 
     static RevenueUpdates fromJson(const QJsonObject& json);
@@ -131,7 +134,7 @@ struct RecentActivity {
 struct TopProperty {
     std::optional<qint64> propertyId;
     std::optional<QString> propertyName;
-    std::optional<double> totalCollected;
+    std::optional<Money> totalCollected;
 
     static TopProperty fromJson(const QJsonObject& json);
     QJsonObject toJson() const;

@@ -120,9 +120,9 @@ double unitFraction(std::optional<double> percentage)
 
 int statsPageFor(double offset) { return int(std::lround(offset / 316.0)); }
 
-QString moneyTarget(std::optional<double> amount)
+QString moneyTarget(const std::optional<Money>& amount)
 {
-    return QString::number(qint64(std::llround(amount.value_or(0))));
+    return QString::number(amount.value_or(Money()).wholeUnits());
 }
 }
 
@@ -624,7 +624,7 @@ QWidget* AgentDashboard::buildTopProperties()
         return p.propertyName && !p.propertyName->isEmpty() ? *p.propertyName : QStringLiteral("Unknown");
     };
     auto amount = [money](const TopProperty& p) {
-        return QStringLiteral("KSh ") + money.toString(qint64(std::llround(p.totalCollected.value_or(0))));
+        return QStringLiteral("KSh ") + money.toString(p.totalCollected.value_or(Money()).wholeUnits());
     };
     const QColor green(0x16, 0xA3, 0x4A);
     if (_builtClass == Wide) {

@@ -39,7 +39,7 @@ double unitFraction(std::optional<double> percentage);
 // The stat-card page the dots mark for a scroll offset.
 int statsPageFor(double offset);
 // Money counted whole: rounded to shillings first.
-QString moneyTarget(std::optional<double> amount);
+QString moneyTarget(const std::optional<Money>& amount);
 }
 
 // The agent staff's home page: greeting, four headline figures, the two

@@ -52,11 +52,11 @@ void DashboardSeriesChart::setPoints(const QList<CollectionDataPoint>& points, c
     _caption = DashboardCharts::caption(points, range);
     QList<double> target;
     if (_kind == Kind::Line) {
-        _axis = axisFor(collectionMaximum(points), collectionFloor);
+        _axis = axisFor(collectionMaximum(points).toDouble(), collectionFloor);
         for (const CollectionDataPoint& p : points)
-            target.append(p.amount.value_or(0));
+            target.append(p.amount.value_or(Money()).toDouble());
     } else {
-        _axis = axisFor(revenueMaximum(points), revenueFloor);
+        _axis = axisFor(revenueMaximum(points).toDouble(), revenueFloor);
         target = barHeights(points, _axis.top);
     }
     // Animate from what is on screen; a new length starts from the axis.
@@ -293,10 +293,10 @@ QWidget* revenueUpdates(DashboardController* c, bool mobile, const QDate& today)
     // Wraps to further rows when the card is too narrow for the three.
     auto* chips = new FlowLayout(nullptr, 10, 10);
     const AppTheme theme = ThemeController::current();
-    const QList<QPair<QString, double>> totals{
-        {QStringLiteral("Rent"), revenue ? revenue->totalRent.value_or(0) : 0},
-        {QStringLiteral("Deposits"), revenue ? revenue->totalDeposits.value_or(0) : 0},
-        {QStringLiteral("Total"), revenue ? revenue->totalCollected.value_or(0) : 0}};
+    const QList<QPair<QString, Money>> totals{
+        {QStringLiteral("Rent"), revenue ? revenue->totalRent.value_or(Money()) : Money()},
+        {QStringLiteral("Deposits"), revenue ? revenue->totalDeposits.value_or(Money()) : Money()},
+        {QStringLiteral("Total"), revenue ? revenue->totalCollected.value_or(Money()) : Money()}};
     for (const auto& [name, value] : totals) {
         auto* chip = new Card();
         chip->setObjectName(QStringLiteral("revenueChip") + name);

@@ -7,8 +7,6 @@ namespace ExpenseFormat {
 
 QString money(const Money& value, const QString& prefix) { return value.format(prefix); }
 
-QString money(double value, const QString& prefix) { return money(Money::of(value), prefix); }
-
 QString plain(const Money& value) { return value.plain(); }
 
 QString day(const std::optional<QDateTime>& value)

@@ -10,8 +10,6 @@
 namespace ExpenseFormat {
 // "KSh 12,500.00": grouped digits, two decimals; a minus sign before the prefix.
 QString money(const Money& value, const QString& prefix = QStringLiteral("KSh "));
-// A chart's figure, read as an amount first.
-QString money(double value, const QString& prefix = QStringLiteral("KSh "));
 // "1500.00": two decimals, no grouping (the payment dialog's texts).
 QString plain(const Money& value);
 // "Mar 07, 2025" (en_US) of the date as held, or "N/A".

@@ -161,9 +161,9 @@ AggregatedExpenseTrend AggregatedExpenseTrend::fromJson(const QJsonObject& json)
     AggregatedExpenseTrend t;
     t.periodLabel = expenseText(json, "period_label");
     t.count = expenseInt(json, "count");
-    t.totalAmount = expenseNumber(json, "total_amount");
-    t.totalPaid = expenseNumber(json, "total_paid");
-    t.totalPending = expenseNumber(json, "total_pending");
+    t.totalAmount = expenseMoney(json, "total_amount");
+    t.totalPaid = expenseMoney(json, "total_paid");
+    t.totalPending = expenseMoney(json, "total_pending");
     return t;
 }
 

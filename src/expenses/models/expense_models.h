@@ -88,9 +88,9 @@ struct ExpenseSummary {
 struct AggregatedExpenseTrend {
     std::optional<QString> periodLabel;
     std::optional<qint64> count;
-    std::optional<double> totalAmount;
-    std::optional<double> totalPaid;
-    std::optional<double> totalPending;
+    std::optional<Money> totalAmount;
+    std::optional<Money> totalPaid;
+    std::optional<Money> totalPending;
 
     static AggregatedExpenseTrend fromJson(const QJsonObject& json);
 };

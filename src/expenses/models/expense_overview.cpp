@@ -17,13 +17,14 @@ QString periodLabel(const QString& chartType)
     return QStringLiteral("This Month");
 }
 
-QString compact(double amount)
+QString compact(const Money& amount)
 {
-    if (amount >= 1000000)
-        return QString::number(amount / 1000000, 'f', 1) + QLatin1Char('M');
-    if (amount >= 1000)
-        return QString::number(amount / 1000, 'f', 1) + QLatin1Char('K');
-    return QString::number(std::round(amount), 'f', 0);
+    // The one decimal of a shortened figure is a display rounding of the exact cents.
+    if (amount >= Money::fromWhole(1000000))
+        return QString::number(double(amount.cents()) / 100000000, 'f', 1) + QLatin1Char('M');
+    if (amount >= Money::fromWhole(1000))
+        return QString::number(double(amount.cents()) / 100000, 'f', 1) + QLatin1Char('K');
+    return QString::number(amount.wholeUnits());
 }
 
 double smartInterval(double top)
@@ -70,13 +71,13 @@ QString periodAxisLabel(const QString& chartType, const QString& label)
 
 double chartTop(const QList<AggregatedExpenseTrend>& trend)
 {
-    double total = 0, bar = 0;
+    Money total, bar;
     for (const AggregatedExpenseTrend& t : trend) {
-        total = std::max(total, t.totalAmount.value_or(0));
-        bar = std::max({bar, t.totalPaid.value_or(0), t.totalPending.value_or(0)});
+        total = std::max(total, t.totalAmount.value_or(Money()));
+        bar = std::max({bar, t.totalPaid.value_or(Money()), t.totalPending.value_or(Money())});
     }
     // A top of 0 would give an axis from 0 to 0.
-    const double top = std::max(1.2 * total, bar);
+    const double top = std::max(total.times(1.2), bar).toDouble();
     return top > 0 ? top : 1000;
 }
 

@@ -107,8 +107,9 @@ ExpensesOverviewTab::ExpensesOverviewTab(ExpensesController* controller, QWidget
     _chartStack = new QStackedWidget();
     _chart = new GroupedBarChart({{QStringLiteral("Paid"), Material::green600}, {QStringLiteral("Pending"), Material::orange}});
     _chart->setObjectName(QStringLiteral("expenseTrendChart"));
-    _chart->setAxisFormat(&ExpenseOverview::compact);
-    _chart->setValueFormat([](double v) { return ExpenseFormat::money(v); });
+    // The chart draws doubles; its figures are read back as amounts.
+    _chart->setAxisFormat([](double v) { return ExpenseOverview::compact(Money::of(v)); });
+    _chart->setValueFormat([](double v) { return ExpenseFormat::money(Money::of(v)); });
     _chartStack->addWidget(_chart);
     auto* empty = new QWidget();
     auto* emptyColumn = new QVBoxLayout(empty);
@@ -292,10 +293,10 @@ void ExpensesOverviewTab::rebuildTrend()
     for (auto it = trend.crbegin(); it != trend.crend(); ++it) {
         const QString label = it->periodLabel.value_or(QString());
         groups.append({ExpenseOverview::periodAxisLabel(type, label), label,
-                       {it->totalPaid.value_or(0), it->totalPending.value_or(0)}});
+                       {it->totalPaid.value_or(Money()).toDouble(), it->totalPending.value_or(Money()).toDouble()}});
         described << QStringLiteral("%1: paid %2, pending %3")
-                         .arg(label, ExpenseFormat::money(it->totalPaid.value_or(0)),
-                              ExpenseFormat::money(it->totalPending.value_or(0)));
+                         .arg(label, ExpenseFormat::money(it->totalPaid.value_or(Money())),
+                              ExpenseFormat::money(it->totalPending.value_or(Money())));
     }
     const double top = ExpenseOverview::chartTop(trend);
     GroupedBarChart::Style style = _chart->style();
@@ -341,16 +342,16 @@ void ExpensesOverviewTab::rebuildTrend()
         row->addLayout(left, 1);
         auto* right = new QVBoxLayout();
         right->setSpacing(2);
-        PlainLabel* amount = PlainLabel::make(ExpenseFormat::money(t.totalAmount.value_or(0)), 14, 700, theme.textPrimary,
+        PlainLabel* amount = PlainLabel::make(ExpenseFormat::money(t.totalAmount.value_or(Money())), 14, 700, theme.textPrimary,
                                               QStringLiteral("expenseBreakdownTotal"));
         amount->setAlignment(Qt::AlignRight);
         right->addWidget(amount);
         auto* split = new QHBoxLayout();
         split->addStretch();
         split->addWidget(UiKit::iconLabel(QStringLiteral("circle-check"), QStringLiteral("check"), Material::green600, 14));
-        split->addWidget(PlainLabel::make(ExpenseOverview::compact(t.totalPaid.value_or(0)), 11, 500, Material::green600));
+        split->addWidget(PlainLabel::make(ExpenseOverview::compact(t.totalPaid.value_or(Money())), 11, 500, Material::green600));
         split->addWidget(UiKit::iconLabel(QStringLiteral("hourglass"), QStringLiteral("clock"), Material::orange, 14));
-        split->addWidget(PlainLabel::make(ExpenseOverview::compact(t.totalPending.value_or(0)), 11, 500, Material::orange));
+        split->addWidget(PlainLabel::make(ExpenseOverview::compact(t.totalPending.value_or(Money())), 11, 500, Material::orange));
         right->addLayout(split);
         row->addLayout(right);
         list->addLayout(row);

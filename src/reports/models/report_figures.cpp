@@ -1,14 +1,12 @@
 #include "reports/models/report_figures.h"
 
-#include "foundation/money/money.h"
-
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
 
 namespace ReportFigures {
 
-QString money(double amount) { return Money::of(amount).format(QStringLiteral("KSh "), 0); }
+QString money(const Money& amount) { return amount.format(QStringLiteral("KSh "), 0); }
 
 QString count(std::optional<qint64> value)
 {
@@ -28,10 +26,10 @@ double occupancy(const std::optional<ReportSummary>& properties)
     return all > 0 ? occupied / all * 100.0 : 0.0;
 }
 
-double axisTop(double collected, double outstanding, double maintenance)
+double axisTop(const Money& collected, const Money& outstanding, const Money& maintenance)
 {
-    const double largest = std::max({collected, outstanding, maintenance});
-    return largest > 0 ? largest * 1.25 : 100.0;
+    const Money largest = std::max({collected, outstanding, maintenance});
+    return largest.isPositive() ? largest.toDouble() * 1.25 : 100.0;
 }
 
 QPair<double, double> ringValues(const std::optional<ReportSummary>& properties)
@@ -66,20 +64,20 @@ Kind kindOf(const LedgerEntry& entry)
     return Kind::Charge;
 }
 
-double displayedAmount(const LedgerEntry& entry)
+Money displayedAmount(const LedgerEntry& entry)
 {
-    const double amount = entry.amount.value_or(0);
-    return kindOf(entry) == Kind::Charge && amount > 0 ? -amount : amount;
+    const Money amount = entry.amount.value_or(Money());
+    return kindOf(entry) == Kind::Charge && amount.isPositive() ? -amount : amount;
 }
 
-QString absoluteMoney(double value)
+QString absoluteMoney(const Money& value)
 {
-    return QStringLiteral("KSh ") + QString::number(std::abs(value), 'f', 2);
+    return QStringLiteral("KSh ") + value.abs().plain();
 }
 
-QString money(double value)
+QString money(const Money& value)
 {
-    return (value < 0 ? QStringLiteral("-") : QString()) + absoluteMoney(value);
+    return (value.isNegative() ? QStringLiteral("-") : QString()) + absoluteMoney(value);
 }
 
 std::optional<QString> _capitalize(const std::optional<QString>& text)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/money/money.h"
 #include "reports/models/report_records.h"
 
 #include <QDate>
@@ -11,15 +12,15 @@
 // What the overview and statement tabs show, worked out without widgets.
 namespace ReportFigures {
 // "KSh 1,234,568": whole shillings, grouped; a negative amount "-KSh 5".
-QString money(double amount);
+QString money(const Money& amount);
 // A count in plain digits, no grouping (1250).
 QString count(std::optional<qint64> value);
 // One decimal and "%" (87.5%, 0.0%).
 QString percent(double value);
 // occupied / (occupied + unoccupied) x 100; 0 when the two add up to nothing.
 double occupancy(const std::optional<ReportSummary>& properties);
-// The value axis's top: the largest value x 1.25, or 100 when that is not above 0.
-double axisTop(double collected, double outstanding, double maintenance);
+// The value axis's top: the largest amount x 1.25, or 100 when none is above 0.
+double axisTop(const Money& collected, const Money& outstanding, const Money& maintenance);
 // The ring's two slices: a count of 0 or less is drawn as 0.001.
 QPair<double, double> ringValues(const std::optional<ReportSummary>& properties);
 // An operations figure "Paid 3" split into its label and value ("Paid", "3");
@@ -32,11 +33,11 @@ namespace StatementText {
 enum class Kind { Payment, Adjustment, Charge };
 Kind kindOf(const LedgerEntry& entry);
 // The amount shown: a charge above zero turns negative; the others as held.
-double displayedAmount(const LedgerEntry& entry);
+Money displayedAmount(const LedgerEntry& entry);
 // "-" when below zero, "KSh ", two decimals, no grouping: -KSh 1500.00.
-QString money(double value);
+QString money(const Money& value);
 // "KSh " and the absolute value with two decimals (the dialog, after its "- ").
-QString absoluteMoney(double value);
+QString absoluteMoney(const Money& value);
 // None or empty: none; the first character in capitals, the rest unchanged.
 std::optional<QString> _capitalize(const std::optional<QString>& text);
 // The type with blanks for "_", capitalised; "—" when empty.

@@ -67,6 +67,11 @@ std::optional<double> reportDecimal(const QJsonObject& json, const QString& key)
     return maintenancejson::_doubleFromJson(json.value(key));
 }
 
+// An amount: a number or a numeric text, held exactly; anything else is absent.
+std::optional<Money> reportMoney(const QJsonObject& json, const QString& key) { return Money::read(json.value(key)); }
+
+QJsonValue reportMoneyJson(const std::optional<Money>& value) { return value ? value->toJson() : QJsonValue(QJsonValue::Null); }
+
 std::optional<QString> reportText(const QJsonObject& json, const QString& key)
 {
     return strictjson::text(json, key);
@@ -119,7 +124,7 @@ QString reportKey(const char* key) { return QString::fromLatin1(key); }
 const QStringList& ReportSummary::keys()
 {
 #define QUORVEL_REPORT_KEY(name, key) QStringLiteral(key),
-    static const QStringList all{QUORVEL_REPORT_SUMMARY_FIELDS(QUORVEL_REPORT_KEY, QUORVEL_REPORT_KEY)};
+    static const QStringList all{QUORVEL_REPORT_SUMMARY_FIELDS(QUORVEL_REPORT_KEY, QUORVEL_REPORT_KEY, QUORVEL_REPORT_KEY)};
 #undef QUORVEL_REPORT_KEY
     return all;
 }
@@ -128,9 +133,11 @@ ReportSummary ReportSummary::fromJson(const QJsonObject& json)
 {
     ReportSummary s;
 #define QUORVEL_REPORT_INT(name, key) s.name = reportInteger(json, QStringLiteral(key));
+#define QUORVEL_REPORT_MONEY(name, key) s.name = reportMoney(json, QStringLiteral(key));
 #define QUORVEL_REPORT_DEC(name, key) s.name = reportDecimal(json, QStringLiteral(key));
-    QUORVEL_REPORT_SUMMARY_FIELDS(QUORVEL_REPORT_INT, QUORVEL_REPORT_DEC)
+    QUORVEL_REPORT_SUMMARY_FIELDS(QUORVEL_REPORT_INT, QUORVEL_REPORT_MONEY, QUORVEL_REPORT_DEC)
 #undef QUORVEL_REPORT_INT
+#undef QUORVEL_REPORT_MONEY
 #undef QUORVEL_REPORT_DEC
     return s;
 }
@@ -139,8 +146,10 @@ QJsonObject ReportSummary::toJson() const
 {
     QJsonObject o;
 #define QUORVEL_REPORT_FIELD(name, key) o.insert(QStringLiteral(key), strictjson::orNull(name));
-    QUORVEL_REPORT_SUMMARY_FIELDS(QUORVEL_REPORT_FIELD, QUORVEL_REPORT_FIELD)
+#define QUORVEL_REPORT_MONEY(name, key) o.insert(QStringLiteral(key), reportMoneyJson(name));
+    QUORVEL_REPORT_SUMMARY_FIELDS(QUORVEL_REPORT_FIELD, QUORVEL_REPORT_MONEY, QUORVEL_REPORT_FIELD)
 #undef QUORVEL_REPORT_FIELD
+#undef QUORVEL_REPORT_MONEY
     return o;
 }
 
@@ -156,9 +165,9 @@ RentCollectionReport RentCollectionReport::fromJson(const QJsonObject& json)
     r.billCode = reportText(json, reportKey("bill_code"));
     r.billingPeriodStart = reportjson::date(json, reportKey("billing_period_start"));
     r.billingPeriodEnd = reportjson::date(json, reportKey("billing_period_end"));
-    r.amount = reportDecimal(json, reportKey("amount"));
-    r.collectedAmount = reportDecimal(json, reportKey("collected_amount"));
-    r.outstandingAmount = reportDecimal(json, reportKey("outstanding_amount"));
+    r.amount = reportMoney(json, reportKey("amount"));
+    r.collectedAmount = reportMoney(json, reportKey("collected_amount"));
+    r.outstandingAmount = reportMoney(json, reportKey("outstanding_amount"));
     r.status = reportText(json, reportKey("status"));
     r.dueDate = reportjson::date(json, reportKey("due_date"));
     r.paidDate = reportjson::date(json, reportKey("paid_date"));
@@ -174,9 +183,9 @@ QJsonObject RentCollectionReport::toJson() const
             {reportKey("bill_code"), strictjson::orNull(billCode)},
             {reportKey("billing_period_start"), reportjson::dateJson(billingPeriodStart)},
             {reportKey("billing_period_end"), reportjson::dateJson(billingPeriodEnd)},
-            {reportKey("amount"), strictjson::orNull(amount)},
-            {reportKey("collected_amount"), strictjson::orNull(collectedAmount)},
-            {reportKey("outstanding_amount"), strictjson::orNull(outstandingAmount)},
+            {reportKey("amount"), reportMoneyJson(amount)},
+            {reportKey("collected_amount"), reportMoneyJson(collectedAmount)},
+            {reportKey("outstanding_amount"), reportMoneyJson(outstandingAmount)},
             {reportKey("status"), strictjson::orNull(status)},
             {reportKey("due_date"), reportjson::dateJson(dueDate)},
             {reportKey("paid_date"), reportjson::dateJson(paidDate)}};
@@ -186,8 +195,8 @@ OutstandingBillItem OutstandingBillItem::fromJson(const QJsonObject& json)
 {
     OutstandingBillItem b;
     b.billCode = reportText(json, reportKey("bill_code"));
-    b.amount = reportDecimal(json, reportKey("amount"));
-    b.outstandingAmount = reportDecimal(json, reportKey("outstanding_amount"));
+    b.amount = reportMoney(json, reportKey("amount"));
+    b.outstandingAmount = reportMoney(json, reportKey("outstanding_amount"));
     b.dueDate = reportjson::date(json, reportKey("due_date"));
     b.daysOverdue = reportInteger(json, reportKey("days_overdue"));
     b.status = reportText(json, reportKey("status"));
@@ -196,8 +205,8 @@ OutstandingBillItem OutstandingBillItem::fromJson(const QJsonObject& json)
 
 QJsonObject OutstandingBillItem::toJson() const
 {
-    return {{reportKey("bill_code"), strictjson::orNull(billCode)},       {reportKey("amount"), strictjson::orNull(amount)},
-            {reportKey("outstanding_amount"), strictjson::orNull(outstandingAmount)}, {reportKey("due_date"), reportjson::dateJson(dueDate)},
+    return {{reportKey("bill_code"), strictjson::orNull(billCode)},       {reportKey("amount"), reportMoneyJson(amount)},
+            {reportKey("outstanding_amount"), reportMoneyJson(outstandingAmount)}, {reportKey("due_date"), reportjson::dateJson(dueDate)},
             {reportKey("days_overdue"), strictjson::orNull(daysOverdue)}, {reportKey("status"), strictjson::orNull(status)}};
 }
 
@@ -210,7 +219,7 @@ OutstandingRentReport OutstandingRentReport::fromJson(const QJsonObject& json)
     r.propertyName = reportText(json, reportKey("property_name"));
     r.unitLabel = reportText(json, reportKey("unit_label"));
     r.daysOverdue = reportInteger(json, reportKey("days_overdue"));
-    r.totalOutstanding = reportDecimal(json, reportKey("total_outstanding"));
+    r.totalOutstanding = reportMoney(json, reportKey("total_outstanding"));
     r.numberOfBills = reportInteger(json, reportKey("number_of_bills"));
     r.bills = reportListOf<OutstandingBillItem>(json, reportKey("bills"));
     return r;
@@ -224,7 +233,7 @@ QJsonObject OutstandingRentReport::toJson() const
             {reportKey("property_name"), strictjson::orNull(propertyName)},
             {reportKey("unit_label"), strictjson::orNull(unitLabel)},
             {reportKey("days_overdue"), strictjson::orNull(daysOverdue)},
-            {reportKey("total_outstanding"), strictjson::orNull(totalOutstanding)},
+            {reportKey("total_outstanding"), reportMoneyJson(totalOutstanding)},
             {reportKey("number_of_bills"), strictjson::orNull(numberOfBills)},
             {reportKey("bills"), reportListJson(bills)}};
 }
@@ -236,7 +245,7 @@ MaintenanceCostReport MaintenanceCostReport::fromJson(const QJsonObject& json)
     r.propertyName = reportText(json, reportKey("property_name"));
     r.costCateredBy = reportText(json, reportKey("cost_catered_by"));
     r.requestCount = reportInteger(json, reportKey("request_count"));
-    r.totalCost = reportDecimal(json, reportKey("total_cost"));
+    r.totalCost = reportMoney(json, reportKey("total_cost"));
     return r;
 }
 
@@ -246,7 +255,7 @@ QJsonObject MaintenanceCostReport::toJson() const
             {reportKey("property_name"), strictjson::orNull(propertyName)},
             {reportKey("cost_catered_by"), strictjson::orNull(costCateredBy)},
             {reportKey("request_count"), strictjson::orNull(requestCount)},
-            {reportKey("total_cost"), strictjson::orNull(totalCost)}};
+            {reportKey("total_cost"), reportMoneyJson(totalCost)}};
 }
 
 // ---- the statement ----
@@ -300,8 +309,8 @@ LedgerEntry LedgerEntry::fromJson(const QJsonObject& json)
     LedgerEntry e;
     e.id = reportjson::identifier(json, reportKey("id"));
     e.entryType = reportText(json, reportKey("entry_type"));
-    e.amount = reportDecimal(json, reportKey("amount"));
-    e.balanceAfter = reportDecimal(json, reportKey("balance_after"));
+    e.amount = reportMoney(json, reportKey("amount"));
+    e.balanceAfter = reportMoney(json, reportKey("balance_after"));
     e.description = reportText(json, reportKey("description"));
     e.referenceType = reportText(json, reportKey("reference_type"));
     e.referenceId = reportjson::identifier(json, reportKey("reference_id"));
@@ -313,8 +322,8 @@ QJsonObject LedgerEntry::toJson() const
 {
     return {{reportKey("id"), strictjson::orNull(id)},
             {reportKey("entry_type"), strictjson::orNull(entryType)},
-            {reportKey("amount"), strictjson::orNull(amount)},
-            {reportKey("balance_after"), strictjson::orNull(balanceAfter)},
+            {reportKey("amount"), reportMoneyJson(amount)},
+            {reportKey("balance_after"), reportMoneyJson(balanceAfter)},
             {reportKey("description"), strictjson::orNull(description)},
             {reportKey("reference_type"), strictjson::orNull(referenceType)},
             {reportKey("reference_id"), strictjson::orNull(referenceId)},
@@ -326,7 +335,7 @@ TenantStatementReport TenantStatementReport::fromJson(const QJsonObject& json)
     TenantStatementReport s;
     s.tenant = reportObjectOf<TenantSummary>(json, reportKey("tenant"));
     s.statementPeriod = reportObjectOf<StatementPeriod>(json, reportKey("statement_period"));
-    s.currentBalance = reportDecimal(json, reportKey("current_balance"));
+    s.currentBalance = reportMoney(json, reportKey("current_balance"));
     s.ledger = reportListOf<LedgerEntry>(json, reportKey("ledger"));
     return s;
 }
@@ -335,6 +344,6 @@ QJsonObject TenantStatementReport::toJson() const
 {
     return {{reportKey("tenant"), reportObjectJson(tenant)},
             {reportKey("statement_period"), reportObjectJson(statementPeriod)},
-            {reportKey("current_balance"), strictjson::orNull(currentBalance)},
+            {reportKey("current_balance"), reportMoneyJson(currentBalance)},
             {reportKey("ledger"), reportListJson(ledger)}};
 }

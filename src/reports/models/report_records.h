@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/json_readers.h"
+#include "foundation/money/money.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -14,23 +15,23 @@
 // Integers, decimals and identifiers are read leniently (a bad number is
 // simply absent). `toJson` writes every key of the reader, in field order.
 
-// The rows of one summary field: the integer fields, then the decimals, each
+// The rows of one summary field: integers, amounts and other decimals, each
 // named as in C++ and as sent ("total_properties" is totalProperties), in the
 // order of the wire record.
-#define QUORVEL_REPORT_SUMMARY_FIELDS(INT, DEC)                                                             \
+#define QUORVEL_REPORT_SUMMARY_FIELDS(INT, MONEY, DEC)                                                      \
     INT(totalProperties, "total_properties")                                                                \
     INT(totalBills, "total_bills")                                                                          \
     INT(totalRequests, "total_requests")                                                                    \
-    DEC(totalAmount, "total_amount")                                                                        \
-    DEC(totalOutstanding, "total_outstanding")                                                              \
-    DEC(totalCost, "total_cost")                                                                            \
+    MONEY(totalAmount, "total_amount")                                                                      \
+    MONEY(totalOutstanding, "total_outstanding")                                                            \
+    MONEY(totalCost, "total_cost")                                                                          \
     INT(paymentCount, "payment_count")                                                                      \
     INT(paidBills, "paid_bills")                                                                            \
     INT(pendingBills, "pending_bills")                                                                      \
     INT(partialBills, "partial_bills")                                                                      \
     INT(overdueBills, "overdue_bills")                                                                      \
-    DEC(paidAmount, "paid_amount")                                                                          \
-    DEC(outstandingAmount, "outstanding_amount")                                                            \
+    MONEY(paidAmount, "paid_amount")                                                                        \
+    MONEY(outstandingAmount, "outstanding_amount")                                                          \
     DEC(paidPercentage, "paid_percentage")                                                                  \
     DEC(pendingPercentage, "pending_percentage")                                                            \
     DEC(partialPercentage, "partial_percentage")                                                            \
@@ -74,9 +75,11 @@
 // section fills the keys that concern it and leaves the others absent.
 struct ReportSummary {
 #define QUORVEL_REPORT_INT(name, key) std::optional<qint64> name;
+#define QUORVEL_REPORT_MONEY(name, key) std::optional<Money> name;
 #define QUORVEL_REPORT_DEC(name, key) std::optional<double> name;
-    QUORVEL_REPORT_SUMMARY_FIELDS(QUORVEL_REPORT_INT, QUORVEL_REPORT_DEC)
+    QUORVEL_REPORT_SUMMARY_FIELDS(QUORVEL_REPORT_INT, QUORVEL_REPORT_MONEY, QUORVEL_REPORT_DEC)
 #undef QUORVEL_REPORT_INT
+#undef QUORVEL_REPORT_MONEY
 #undef QUORVEL_REPORT_DEC
 
     static ReportSummary fromJson(const QJsonObject& json);
@@ -95,9 +98,9 @@ struct RentCollectionReport {
     std::optional<QString> billCode;
     std::optional<JsonDateTime> billingPeriodStart;
     std::optional<JsonDateTime> billingPeriodEnd;
-    std::optional<double> amount;
-    std::optional<double> collectedAmount;
-    std::optional<double> outstandingAmount;
+    std::optional<Money> amount;
+    std::optional<Money> collectedAmount;
+    std::optional<Money> outstandingAmount;
     std::optional<QString> status;
     std::optional<JsonDateTime> dueDate;
     std::optional<JsonDateTime> paidDate;
@@ -110,8 +113,8 @@ struct RentCollectionReport {
 // One unpaid bill of a tenant in arrears.
 struct OutstandingBillItem {
     std::optional<QString> billCode;
-    std::optional<double> amount;
-    std::optional<double> outstandingAmount;
+    std::optional<Money> amount;
+    std::optional<Money> outstandingAmount;
     std::optional<JsonDateTime> dueDate;
     std::optional<qint64> daysOverdue;
     std::optional<QString> status;
@@ -129,7 +132,7 @@ struct OutstandingRentReport {
     std::optional<QString> propertyName;
     std::optional<QString> unitLabel;
     std::optional<qint64> daysOverdue;
-    std::optional<double> totalOutstanding;
+    std::optional<Money> totalOutstanding;
     std::optional<qint64> numberOfBills;
     std::optional<QList<OutstandingBillItem>> bills;
 
@@ -144,7 +147,7 @@ struct MaintenanceCostReport {
     std::optional<QString> propertyName;
     std::optional<QString> costCateredBy;
     std::optional<qint64> requestCount;
-    std::optional<double> totalCost;
+    std::optional<Money> totalCost;
 
     static MaintenanceCostReport fromJson(const QJsonObject& json);
     QJsonObject toJson() const;
@@ -182,8 +185,8 @@ struct TenantSummary {
 struct LedgerEntry {
     std::optional<QString> id;
     std::optional<QString> entryType;
-    std::optional<double> amount;
-    std::optional<double> balanceAfter;
+    std::optional<Money> amount;
+    std::optional<Money> balanceAfter;
     std::optional<QString> description;
     std::optional<QString> referenceType;
     std::optional<QString> referenceId;
@@ -198,7 +201,7 @@ struct LedgerEntry {
 struct TenantStatementReport {
     std::optional<TenantSummary> tenant;
     std::optional<StatementPeriod> statementPeriod;
-    std::optional<double> currentBalance;
+    std::optional<Money> currentBalance;
     std::optional<QList<LedgerEntry>> ledger;
 
     static TenantStatementReport fromJson(const QJsonObject& json);

@@ -55,9 +55,9 @@ QWidget* overviewSpinner(int height)
     return holder;
 }
 
-double overviewMoney(const std::optional<ReportSummary>& s, std::optional<double> ReportSummary::*field)
+Money overviewMoney(const std::optional<ReportSummary>& s, std::optional<Money> ReportSummary::*field)
 {
-    return s ? ((*s).*field).value_or(0) : 0;
+    return s ? ((*s).*field).value_or(Money()) : Money();
 }
 
 QString overviewCount(const std::optional<ReportSummary>& s, std::optional<qint64> ReportSummary::*field)
@@ -276,9 +276,9 @@ QWidget* ReportsOverviewTab::financialCard(bool busy, bool compact)
     }
     const ReportsController* c = _controller;
     const auto summary = [c](Section s) { return c ? c->summary(s) : std::optional<ReportSummary>(); };
-    const double collected = overviewMoney(summary(Section::RentCollection), &ReportSummary::totalAmount);
-    const double outstanding = overviewMoney(summary(Section::OutstandingRent), &ReportSummary::totalOutstanding);
-    const double maintenance = overviewMoney(summary(Section::MaintenanceCost), &ReportSummary::totalCost);
+    const Money collected = overviewMoney(summary(Section::RentCollection), &ReportSummary::totalAmount);
+    const Money outstanding = overviewMoney(summary(Section::OutstandingRent), &ReportSummary::totalOutstanding);
+    const Money maintenance = overviewMoney(summary(Section::MaintenanceCost), &ReportSummary::totalCost);
     _bars = new GroupedBarChart({{QStringLiteral("Amount"), Material::green}});
     _bars->setObjectName(QStringLiteral("financialChart"));
     _bars->setMinimumHeight(height);
@@ -289,10 +289,11 @@ QWidget* ReportsOverviewTab::financialCard(bool busy, bool compact)
     style.tooltipBackground = theme.dark ? Material::grey800 : QColor(Qt::white);
     _bars->setStyle(style);
     _bars->setAxisFormat(&DashboardCharts::compactNumber);
-    _bars->setValueFormat(&ReportFigures::money);
-    _bars->setData({{QStringLiteral("Collected"), QStringLiteral("Collected"), {collected}, {Material::green}},
-                    {QStringLiteral("Outstanding"), QStringLiteral("Outstanding"), {outstanding}, {Material::red}},
-                    {QStringLiteral("Maintenance"), QStringLiteral("Maintenance"), {maintenance}, {Material::orange}}},
+    // The chart draws doubles; each bar's figure is read back as the amount it was.
+    _bars->setValueFormat([](double v) { return ReportFigures::money(Money::of(v)); });
+    _bars->setData({{QStringLiteral("Collected"), QStringLiteral("Collected"), {collected.toDouble()}, {Material::green}},
+                    {QStringLiteral("Outstanding"), QStringLiteral("Outstanding"), {outstanding.toDouble()}, {Material::red}},
+                    {QStringLiteral("Maintenance"), QStringLiteral("Maintenance"), {maintenance.toDouble()}, {Material::orange}}},
                    ReportFigures::axisTop(collected, outstanding, maintenance));
     col->addWidget(_bars, 1);
     return card;

@@ -586,7 +586,7 @@ QWidget* TenantStatementsTab::headerCard(const TenantStatementReport& statement)
             titles->addWidget(email);
         }
     }
-    const double balance = statement.currentBalance.value_or(0);
+    const Money balance = statement.currentBalance.value_or(Money());
     auto* box = new QWidget();
     box->setObjectName(QStringLiteral("balanceBox"));
     box->setAttribute(Qt::WA_StyledBackground);
@@ -597,7 +597,7 @@ QWidget* TenantStatementsTab::headerCard(const TenantStatementReport& statement)
     boxRow->addWidget(UiKit::iconLabel(QStringLiteral("wallet"), QStringLiteral("wallet"), theme.primary, 20));
     boxRow->addWidget(PlainLabel::make(QStringLiteral("Current Balance: "), 13, 500, theme.textPrimary));
     auto* amount = PlainLabel::make(StatementText::money(balance), 15, 700,
-                                    balance < 0 ? QColor(Material::red) : QColor(Material::green),
+                                    balance.isNegative() ? QColor(Material::red) : QColor(Material::green),
                                     QStringLiteral("statementBalance"));
     amount->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     boxRow->addWidget(amount, 1);
@@ -659,7 +659,7 @@ QWidget* TenantStatementsTab::ledgerCard(const TenantStatementReport& statement)
     amount.alignment = Qt::AlignRight | Qt::AlignVCenter;
     columns.append(amount);
     LedgerModel::Column balance =
-        column("Balance After", [](const LedgerEntry& e) { return StatementText::money(e.balanceAfter.value_or(0)); });
+        column("Balance After", [](const LedgerEntry& e) { return StatementText::money(e.balanceAfter.value_or(Money())); });
     balance.alignment = Qt::AlignRight | Qt::AlignVCenter;
     columns.append(balance);
     columns.append(LedgerModel::actionsCell(QStringLiteral("Actions")));
@@ -699,7 +699,7 @@ QWidget* TenantStatementsTab::ledgerCard(const TenantStatementReport& statement)
                     return c;
                 const LedgerEntry& e = model->row(row);
                 const EntryKind kind = StatementText::kindOf(e);
-                const double shown = StatementText::displayedAmount(e);
+                const Money shown = StatementText::displayedAmount(e);
                 c.accent = kind == EntryKind::Charge ? QColor(Material::orange) : statementKindColour(kind);
                 c.icon = kind == EntryKind::Payment ? QStringLiteral("cash")
                          : kind == EntryKind::Adjustment ? QStringLiteral("adjustments")
@@ -713,7 +713,7 @@ QWidget* TenantStatementsTab::ledgerCard(const TenantStatementReport& statement)
                 c.rows = {{QStringLiteral("Reference"), StatementText::referenceText(e)}};
                 if (e.description && !e.description->trimmed().isEmpty())
                     c.rows.append({QStringLiteral("Details"), *e.description});
-                c.panel = {{QStringLiteral("Balance After"), StatementText::money(e.balanceAfter.value_or(0))}};
+                c.panel = {{QStringLiteral("Balance After"), StatementText::money(e.balanceAfter.value_or(Money()))}};
                 return c;
             },
             _cards));
@@ -812,10 +812,10 @@ void TenantStatementsTab::_showEntryDetailsDialog(const LedgerEntry& entry)
     col->addLayout(head);
     col->addWidget(UiKit::divider());
     const EntryKind kind = StatementText::kindOf(entry);
-    const double shown = StatementText::displayedAmount(entry);
-    const double balance = entry.balanceAfter.value_or(0);
-    const auto signedText = [](double v) {
-        return (v < 0 ? QStringLiteral("- ") : QString()) + StatementText::absoluteMoney(v);
+    const Money shown = StatementText::displayedAmount(entry);
+    const Money balance = entry.balanceAfter.value_or(Money());
+    const auto signedText = [](const Money& v) {
+        return (v.isNegative() ? QStringLiteral("- ") : QString()) + StatementText::absoluteMoney(v);
     };
     const QList<std::pair<QString, QString>> rows{{QStringLiteral("Type"), StatementText::typeLabel(entry)},
                                                   {QStringLiteral("Date"), StatementText::entryDate(entry)},

@@ -5,6 +5,7 @@
 #include "foundation/dialogs/ui_bridge.h"
 #include "foundation/downloads/download_names.h"
 #include "foundation/json_readers.h"
+#include "foundation/money/money.h"
 
 #include <QJsonArray>
 #include <QPointer>
@@ -269,8 +270,7 @@ std::optional<std::pair<QDate, QDate>> PaymentRunsController::presetRange(const 
 
 QString PaymentRunsController::formatAmount(const QJsonValue& value)
 {
-    const double n = (value.isUndefined() || value.isNull()) ? 0 : json::number(value).value_or(0);
-    return QStringLiteral("KES ") + QString::number(n, 'f', 2);
+    return QStringLiteral("KES ") + Money::read(value).value_or(Money()).plain();
 }
 
 QString PaymentRunsController::formatDate(const std::optional<QString>& text)

@@ -116,7 +116,7 @@ public:
     int tenantAccountPage() const { return _account->page(); }
     int tenantAccountTotalPages() const { return _account->totalPages(); }
     int tenantAccountTotal() const { return _account->total(); }
-    double tenantAccountBalance() const { return _account->balance(); }
+    Money tenantAccountBalance() const { return _account->balance(); }
     int tenantAccountPageSize() const { return _account->pageSize(); }
     const QList<QJsonObject>& tenantPayments() const { return _payments->rows(); }
     bool isLoadingTenantPayments() const { return _payments->isLoading(); }

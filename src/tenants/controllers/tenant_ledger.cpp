@@ -100,7 +100,7 @@ QCoro::Task<void> TenantLedger::fetch(QString tenantId, int page, std::optional<
         _state->reset();
         _rows.clear();
         _tenantId = tenantId;
-        _balance = 0.0;
+        _balance = Money();
         Q_EMIT changed();
     } else if (limit && *limit > 0) {
         _state->setPageSize(*limit);
@@ -122,11 +122,10 @@ QCoro::Task<void> TenantLedger::fetch(QString tenantId, int page, std::optional<
         totals.page = ledgerCount(pagination.value(QStringLiteral("page"))).value_or(page);
         totals.totalPages = ledgerCount(pagination.value(QStringLiteral("totalPages"))).value_or(1);
         totals.total = ledgerCount(pagination.value(QStringLiteral("total"))).value_or(0);
-        double balance = 0.0;
+        Money balance;
         if (_withBalance)
-            balance = JsonReaders::_toDouble(
-                          answer.value(QStringLiteral("summary")).toObject().value(QStringLiteral("current_balance")))
-                          .value_or(0.0);
+            balance = Money::read(answer.value(QStringLiteral("summary")).toObject().value(QStringLiteral("current_balance")))
+                          .value_or(Money());
         _rows = appending && holds(tenantId) ? merged(_rows, rows) : std::move(rows);
         _tenantId = tenantId;
         _balance = balance;
@@ -165,6 +164,6 @@ void TenantLedger::clear()
     _rows.clear();
     _tenantId.clear();
     _loadingId.clear();
-    _balance = 0.0;
+    _balance = Money();
     Q_EMIT changed();
 }

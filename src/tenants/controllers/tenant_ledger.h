@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/money/money.h"
+
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -39,7 +41,7 @@ public:
     int totalPages() const;
     int total() const;
     int pageSize() const;
-    double balance() const { return _balance; }
+    Money balance() const { return _balance; }
     PagedListState* state() const { return _state; }
 
     // `limit` none keeps the page size; `reset` goes back to five rows on page 1.
@@ -68,5 +70,5 @@ private:
     QList<QJsonObject> _rows;
     QString _tenantId;
     QString _loadingId;
-    double _balance = 0.0;
+    Money _balance;
 };

@@ -31,7 +31,9 @@ Tenant Tenant::fromJson(const QJsonObject& json)
     t.currentProperty = text(json, "current_property");
     t.currentUnit = text(json, "current_unit");
     t.leaseStatus = text(json, "lease_status");
-    t.outstandingBalance = real(json, "outstanding_balance");
+    // A number, checked as strictly as the other fields, then held exactly.
+    if (real(json, "outstanding_balance"))
+        t.outstandingBalance = Money::read(json.value(QStringLiteral("outstanding_balance")));
     t.propertiesCount = integer(json, "properties_count");
     t.unitsCount = integer(json, "units_count");
     t.leases = array(json, "leases");
@@ -82,7 +84,8 @@ QJsonObject Tenant::toJson() const
     putTenantField(o, "current_property", currentProperty);
     putTenantField(o, "current_unit", currentUnit);
     putTenantField(o, "lease_status", leaseStatus);
-    putTenantField(o, "outstanding_balance", outstandingBalance);
+    if (outstandingBalance)
+        o.insert(QStringLiteral("outstanding_balance"), outstandingBalance->toJson());
     putTenantField(o, "properties_count", propertiesCount);
     putTenantField(o, "units_count", unitsCount);
     putTenantList(o, "leases", leases);

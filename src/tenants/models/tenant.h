@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/money/money.h"
+
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -31,7 +33,7 @@ struct Tenant {
     std::optional<QString> currentProperty;
     std::optional<QString> currentUnit;
     std::optional<QString> leaseStatus;
-    std::optional<double> outstandingBalance;
+    std::optional<Money> outstandingBalance;
     std::optional<qint64> propertiesCount;
     std::optional<qint64> unitsCount;
     // Lists kept as sent; the details tabs read their objects by key.

@@ -144,7 +144,7 @@ QList<TenantRowModel::Column> billColumns()
     TenantRowModel::Column outstanding{.headerText = QStringLiteral("Outstanding")};
     outstanding.text = [](const QJsonObject& r) { return tdt::wholeShillings(r.value(QStringLiteral("outstanding_balance"))); };
     outstanding.color = [](const QJsonObject& r) {
-        return tdt::numberOf(r.value(QStringLiteral("outstanding_balance"))) > 0 ? Material::red : Material::green;
+        return tdt::amountOf(r.value(QStringLiteral("outstanding_balance"))).isPositive() ? Material::red : Material::green;
     };
     TenantRowModel::Column due{.headerText = QStringLiteral("Due Date")};
     due.text = [](const QJsonObject& r) { return tdt::formatDateStr(r.value(QStringLiteral("due_date"))); };
@@ -199,12 +199,12 @@ QList<TenantRowModel::Column> accountColumns()
                                   .weight = QFont::DemiBold};
     // As received in the table; charges negated on the cards.
     amount.text = [](const QJsonObject& r) { return tdt::formatSignedCurrency(r.value(QStringLiteral("amount"))); };
-    amount.cardText = [](const QJsonObject& r) { return tdt::formatSignedCurrency(QJsonValue(tdt::displayAmount(r))); };
+    amount.cardText = [](const QJsonObject& r) { return tdt::formatSignedCurrency(tdt::displayAmount(r)); };
     amount.color = [](const QJsonObject& r) { return tdt::entryAmountColor(tdt::entryKind(r)); };
     TenantRowModel::Column after{.headerText = QStringLiteral("Balance After"), .alignment = Qt::AlignRight | Qt::AlignVCenter};
     after.text = [](const QJsonObject& r) { return tdt::formatSignedCurrency(r.value(QStringLiteral("balance_after"))); };
     after.cardText = [](const QJsonObject& r) {
-        return tdt::formatSignedCurrency(QJsonValue(tdt::numberOf(r.value(QStringLiteral("balance_after")))));
+        return tdt::formatSignedCurrency(tdt::amountOf(r.value(QStringLiteral("balance_after"))));
     };
     return {date, type, reference, description, amount, after, TenantRowModel::actionsCell(QStringLiteral("Actions"))};
 }
@@ -668,8 +668,8 @@ void TenantDetailsScreen::syncLedgers()
         one.list->refreshView();
     }
     const bool ours = _c->accountLedger()->holds(_tenantId);
-    const double balance = ours ? _c->tenantAccountBalance() : 0.0;
-    _balance->setText(tdt::formatSignedCurrency(QJsonValue(balance)));
+    const Money balance = ours ? _c->tenantAccountBalance() : Money();
+    _balance->setText(tdt::formatSignedCurrency(balance));
     _balance->setStyleSheet(QStringLiteral("color:%1;").arg(UiKit::css(tdt::balanceColor(balance))));
 }
 
@@ -882,9 +882,9 @@ void TenantDetailsScreen::showEntryDetails(const QJsonObject& entry)
     const tdt::Rows rows{{QStringLiteral("Type"), tdt::entryTypeText(entry)},
                          {QStringLiteral("Date"), tdt::formatDateTimeStr(entry.value(QStringLiteral("created_at")))},
                          {QStringLiteral("Reference"), tdt::referenceText(entry, true)},
-                         {QStringLiteral("Amount"), tdt::formatSignedCurrency(QJsonValue(tdt::displayAmount(entry)))},
+                         {QStringLiteral("Amount"), tdt::formatSignedCurrency(tdt::displayAmount(entry))},
                          {QStringLiteral("Balance After"),
-                          tdt::formatSignedCurrency(QJsonValue(tdt::numberOf(entry.value(QStringLiteral("balance_after")))))}};
+                          tdt::formatSignedCurrency(tdt::amountOf(entry.value(QStringLiteral("balance_after"))))}};
     for (const auto& [label, value] : rows) {
         auto* row = new QHBoxLayout();
         row->addWidget(PlainLabel::make(label, 13, 400, Material::grey600));

@@ -58,35 +58,27 @@ QString textOf(const QJsonValue& value)
     return QString();
 }
 
-double numberOf(const QJsonValue& value)
-{
-    const auto n = JsonReaders::_toDouble(value);
-    return n && std::isfinite(*n) ? *n : 0.0;
-}
+Money amountOf(const QJsonValue& value) { return Money::read(value).value_or(Money()); }
 
-QString groupedAmount(double value)
-{
-    const bool negative = value < 0;
-    QString digits = QString::number(std::abs(value), 'f', 2);
-    const int dot = digits.indexOf(QLatin1Char('.'));
-    for (int i = dot - 3; i > 0; i -= 3)
-        digits.insert(i, QLatin1Char(','));
-    return negative && digits != QLatin1String("0.00") ? QStringLiteral("-") + digits : digits;
-}
+QString groupedAmount(const Money& value) { return value.grouped(2); }
 
 QString formatCurrency(const QJsonValue& value)
 {
     if (isAbsent(value))
         return kTenantDash;
-    return QStringLiteral("KES ") + groupedAmount(numberOf(value));
+    return QStringLiteral("KES ") + groupedAmount(amountOf(value));
+}
+
+QString formatSignedCurrency(const Money& value)
+{
+    return (value.isNegative() ? QStringLiteral("- KES ") : QStringLiteral("+ KES ")) + groupedAmount(value.abs());
 }
 
 QString formatSignedCurrency(const QJsonValue& value)
 {
     if (isAbsent(value))
         return kTenantDash;
-    const double n = numberOf(value);
-    return (n < 0 ? QStringLiteral("- KES ") : QStringLiteral("+ KES ")) + groupedAmount(std::abs(n));
+    return formatSignedCurrency(amountOf(value));
 }
 
 QString formatDateStr(const QJsonValue& value) { return tenantDateText(value, QStringLiteral("dd/MM/yyyy")); }
@@ -122,7 +114,7 @@ QString badgeLabel(const std::optional<QString>& status)
 
 QString wholeShillings(const QJsonValue& value)
 {
-    return QStringLiteral("KSh ") + QString::number(static_cast<qint64>(std::llround(numberOf(value))));
+    return QStringLiteral("KSh ") + QString::number(amountOf(value).wholeUnits());
 }
 
 QString emailText(const QString& email) { return StringFormatExtension::shortEmail(email); }
@@ -165,12 +157,12 @@ Rows contactRows(const Tenant& t)
 
 QString totalBalanceText(const Tenant& t)
 {
-    return t.outstandingBalance ? formatCurrency(QJsonValue(*t.outstandingBalance)) : kTenantDash;
+    return t.outstandingBalance ? QStringLiteral("KES ") + groupedAmount(*t.outstandingBalance) : kTenantDash;
 }
 
 QColor totalBalanceColor(const Tenant& t)
 {
-    return t.outstandingBalance && *t.outstandingBalance > 0 ? Material::red : Material::green;
+    return t.outstandingBalance && t.outstandingBalance->isPositive() ? Material::red : Material::green;
 }
 
 QString leaseEndText(const QJsonObject& lease)
@@ -189,8 +181,8 @@ QString frequencyText(const QJsonObject& lease)
 
 QColor depositBalanceColor(const QJsonValue& balance)
 {
-    const auto n = JsonReaders::_toDouble(balance);
-    return n && std::isfinite(*n) && *n >= 0 ? Material::green : Material::red;
+    const std::optional<Money> n = Money::read(balance);
+    return n && !n->isNegative() ? Material::green : Material::red;
 }
 
 DepositCardText depositCard(const QJsonObject& deposit)
@@ -260,10 +252,10 @@ QString entryTypeText(const QJsonObject& entry)
     return capitalize(QString(*type).replace(QLatin1Char('_'), QLatin1Char(' '))).value_or(kTenantDash);
 }
 
-double displayAmount(const QJsonObject& entry)
+Money displayAmount(const QJsonObject& entry)
 {
-    const double amount = numberOf(entry.value(QStringLiteral("amount")));
-    return entryKind(entry) == EntryKind::Charge && amount > 0 ? -amount : amount;
+    const Money amount = amountOf(entry.value(QStringLiteral("amount")));
+    return entryKind(entry) == EntryKind::Charge && amount.isPositive() ? -amount : amount;
 }
 
 QColor entryAmountColor(EntryKind kind)
@@ -292,7 +284,7 @@ QString referenceText(const QJsonObject& entry, bool upperType)
     return type + QStringLiteral(" / ") + tenantPresentText(entry.value(QStringLiteral("reference_id"))).value_or(kTenantDash);
 }
 
-QColor balanceColor(double balance) { return balance >= 0 ? kTenantBalanceGreen : kTenantBalanceRed; }
+QColor balanceColor(const Money& balance) { return !balance.isNegative() ? kTenantBalanceGreen : kTenantBalanceRed; }
 
 QString statementExtension(const QString& contentType, bool desktop)
 {
@@ -325,7 +317,7 @@ AccentCard billCard(const QJsonObject& bill)
     AccentCard c;
     const QJsonValue status = bill.value(QStringLiteral("status"));
     c.accent = billAccent(textOf(status));
-    const bool owing = numberOf(bill.value(QStringLiteral("outstanding_balance"))) > 0;
+    const bool owing = amountOf(bill.value(QStringLiteral("outstanding_balance"))).isPositive();
     c.icon = QStringLiteral("receipt");
     c.tile = owing ? Material::orange : Material::green;
     c.title = isAbsent(bill.value(QStringLiteral("bill_code"))) ? QStringLiteral("N/A") : textOf(bill.value(QStringLiteral("bill_code")));
@@ -388,14 +380,14 @@ AccentCard entryCard(const QJsonObject& entry)
     }
     c.title = entryTypeText(entry);
     c.subtitle = formatDateTimeStr(entry.value(QStringLiteral("created_at")));
-    c.trailing = formatSignedCurrency(QJsonValue(displayAmount(entry)));
+    c.trailing = formatSignedCurrency(displayAmount(entry));
     c.trailingColour = entryAmountColor(kind);
     c.trailingIcon = QStringLiteral("info-circle");
     c.rows = {{QStringLiteral("Reference"), referenceText(entry, true)}};
     const QString details = textOf(entry.value(QStringLiteral("description")));
     if (!details.trimmed().isEmpty())
         c.rows.append({QStringLiteral("Details"), details});
-    c.panel = {{QStringLiteral("Balance After"), formatSignedCurrency(QJsonValue(numberOf(entry.value(QStringLiteral("balance_after")))))}};
+    c.panel = {{QStringLiteral("Balance After"), formatSignedCurrency(amountOf(entry.value(QStringLiteral("balance_after"))))}};
     return c;
 }
 

@@ -21,15 +21,16 @@ namespace TenantDetailsText {
 
 using Rows = QList<QPair<QString, QString>>;
 
-// A number, or numeric text; 0 for anything else.
-double numberOf(const QJsonValue& value);
+// An amount sent as a number or numeric text; 0 for anything else.
+Money amountOf(const QJsonValue& value);
 bool isAbsent(const QJsonValue& value);
 // "1234567.5" -> "1,234,567.50" (the sign kept in front).
-QString groupedAmount(double value);
+QString groupedAmount(const Money& value);
 // "KES 1,234,567.50"; "—" for no value.
 QString formatCurrency(const QJsonValue& value);
 // "+ KES 0.00", "- KES 1,500.50"; "—" for no value.
 QString formatSignedCurrency(const QJsonValue& value);
+QString formatSignedCurrency(const Money& value);
 // "dd/MM/yyyy" or "dd/MM/yyyy HH:mm" as parsed (no zone change); "—" for no
 // value; a text that does not parse as it came.
 QString formatDateStr(const QJsonValue& value);
@@ -78,11 +79,11 @@ enum class EntryKind { Payment, Adjustment, Charge };
 EntryKind entryKind(const QJsonObject& entry);
 QString entryTypeText(const QJsonObject& entry);
 // Charges above 0 shown negated; payments and adjustments as they are.
-double displayAmount(const QJsonObject& entry);
+Money displayAmount(const QJsonObject& entry);
 QColor entryAmountColor(EntryKind kind);
 QColor entryAccent(EntryKind kind);
 QString referenceText(const QJsonObject& entry, bool upperType);
-QColor balanceColor(double balance);
+QColor balanceColor(const Money& balance);
 // xlsx for excel or spreadsheet; on the narrow layout csv for csv; else pdf.
 QString statementExtension(const QString& contentType, bool desktop);
 QString statementFileName(const QString& tenantId, const QDate& day, const QString& extension);

@@ -136,17 +136,32 @@ bool transitionDone(QWidget* window)
     return true;
 }
 
-// The page's loads have answered and what they drew has been laid out.
+// Where every shown widget of the window stands.
+QList<QRect> shownGeometry(QWidget* window)
+{
+    QList<QRect> out;
+    for (const QWidget* w : window->findChildren<QWidget*>())
+        if (w->isVisible())
+            out << QRect(w->mapTo(window, QPoint(0, 0)), w->size());
+    return out;
+}
+
+// The page's loads have answered and what they drew has been laid out: no
+// widget moves over a turn of the event loop (a nested layout may take
+// several turns to settle on a loaded machine).
 void settle(QWidget* window)
 {
     spinUntil([window] { return transitionDone(window); }, 5000);
     spinUntil(networkIdle, 15000);
-    for (int turn = 0; turn < 3; ++turn) {
+    QList<QRect> before;
+    for (int turn = 0; turn < 50; ++turn) {
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
+        const QList<QRect> now = shownGeometry(window);
+        if (turn >= 2 && now == before && networkIdle())
+            break;
+        before = now;
     }
-    spinUntil(networkIdle, 15000);
-    QCoreApplication::processEvents();
 }
 
 // Records every window other than the main one that is shown: a widget shown

@@ -3,7 +3,7 @@
 #include "account/controllers/settings_rules.h"
 #include "account/screens/notification_settings_page.h"
 #include "account/screens/password_security_dialog.h"
-#include "agent_portal/api/agent_portal_api_service.h"
+#include "services/agent_portal/agent_portal_api_service.h"
 #include "app_version/controllers/app_version_controller.h"
 #include "auth/controllers/auth_controller.h"
 #include "foundation/app_exception.h"

@@ -13,7 +13,7 @@
 #include "foundation/first_frame.h"
 #include "properties/api/property_api_service.h"
 #include "support/api/support_api_service.h"
-#include "tenants/api/agent_tenant_api_service.h"
+#include "services/tenants/agent_tenant_api_service.h"
 #include "foundation/storage/local_store.h"
 #include "support/test_app.h"
 

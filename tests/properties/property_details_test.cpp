@@ -18,7 +18,7 @@
 #include "support/fixture_http_server.h"
 #include "support/recording_ui_bridge.h"
 #include "support/test_app.h"
-#include "tenants/api/agent_tenant_api_service.h"
+#include "services/tenants/agent_tenant_api_service.h"
 #include "ui/dialogs/dialog_utils.h"
 #include "ui/list/column_table_model.h"
 #include "ui/list/detail_page_scaffold.h"

@@ -1,6 +1,6 @@
 #include "shell/screens/side_bar.h"
 
-#include "shell/guest_form_opener.h"
+#include "foundation/navigation/guest_form_opener.h"
 
 #include "app_version/controllers/app_version_controller.h"
 #include "auth/controllers/auth_controller.h"

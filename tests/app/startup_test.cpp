@@ -4,7 +4,7 @@
 #include "app/page_factory.h"
 #include "app/router_outlet.h"
 #include "app/startup.h"
-#include "app_version/controllers/app_version_controller.h"
+#include "services/app_version/app_version_controller.h"
 #include "foundation/registry.h"
 #include "foundation/outside/google_sign_in.h"
 #include "foundation/router/router_delegate.h"

@@ -4,7 +4,7 @@
 #include "account/screens/notification_settings_page.h"
 #include "account/screens/password_security_dialog.h"
 #include "services/agent_portal/agent_portal_api_service.h"
-#include "app_version/controllers/app_version_controller.h"
+#include "services/app_version/app_version_controller.h"
 #include "auth/controllers/auth_controller.h"
 #include "foundation/app_exception.h"
 #include "foundation/async.h"

@@ -9,7 +9,7 @@
 #include "foundation/http/http_helper.h"
 #include "foundation/list/list_paging.h"
 #include "support/fixture_http_server.h"
-#include "tenants/models/tenant_list.h"
+#include "records/tenants/tenant_list.h"
 #include "ui/list/column_table_model.h"
 #include "ui/list/list_views.h"
 

@@ -1,7 +1,7 @@
 #include "app/main_layout.h"
 
 #include "app/router_outlet.h"
-#include "app_version/controllers/app_version_controller.h"
+#include "services/app_version/app_version_controller.h"
 #include "app_version/screens/app_version_block_screen.h"
 #include "auth/controllers/auth_controller.h"
 #include "auth/screens/login_page.h"

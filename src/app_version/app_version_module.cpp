@@ -1,4 +1,4 @@
-#include "app_version/controllers/app_version_controller.h"
+#include "services/app_version/app_version_controller.h"
 #include "foundation/feature_module.h"
 #include "foundation/registry.h"
 

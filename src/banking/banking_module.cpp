@@ -5,7 +5,7 @@
 #include "banking/screens/banking_screen.h"
 #include "banking/screens/cash_details_screen.h"
 #include "banking/screens/cash_ledger_screen.h"
-#include "financials/financials_routes.h"
+#include "foundation/router/financials_routes.h"
 #include "foundation/feature_module.h"
 #include "foundation/http/api_services.h"
 #include "foundation/registry.h"

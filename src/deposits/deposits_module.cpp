@@ -7,7 +7,7 @@
 #include "deposits/screens/deposit_refund_requests_screen.h"
 #include "deposits/screens/deposit_transactions_screen.h"
 #include "deposits/screens/deposits_ledger_screen.h"
-#include "financials/financials_routes.h"
+#include "foundation/router/financials_routes.h"
 #include "foundation/feature_module.h"
 #include "foundation/http/api_services.h"
 #include "foundation/registry.h"

@@ -4,7 +4,7 @@
 #include "expenses/screens/agent_commissions_screen.h"
 #include "expenses/screens/expense_details_screen.h"
 #include "expenses/screens/expenses_screen.h"
-#include "financials/financials_routes.h"
+#include "foundation/router/financials_routes.h"
 #include "foundation/feature_module.h"
 #include "foundation/http/api_services.h"
 #include "foundation/registry.h"

@@ -1,6 +1,6 @@
 #include "financials/controllers/financials_overview_controller.h"
 #include "financials/controllers/unreconciled_payments_controller.h"
-#include "financials/financials_routes.h"
+#include "foundation/router/financials_routes.h"
 #include "financials/screens/financials.h"
 #include "financials/screens/financials_overview_screen.h"
 #include "financials/screens/tenant_payments_screen.h"

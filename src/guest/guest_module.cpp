@@ -6,7 +6,7 @@
 #include "guest/screens/property_details_screen.h"
 #include "guest/screens/unsubscribe_screen.h"
 #include "guest/screens/vacancy_subscription_modal.h"
-#include "shell/guest_form_opener.h"
+#include "foundation/navigation/guest_form_opener.h"
 
 #include <QVariantMap>
 

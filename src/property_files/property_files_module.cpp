@@ -2,7 +2,7 @@
 #include "foundation/http/api_services.h"
 #include "foundation/registry.h"
 #include "properties/controllers/property_controller.h"
-#include "property_files/api/property_files_api_service.h"
+#include "services/property_files/property_files_api_service.h"
 #include "property_files/models/read_only_files_opener.h"
 #include "property_files/screens/property_files_screen.h"
 #include "property_files/screens/read_only_property_files_dialog.h"

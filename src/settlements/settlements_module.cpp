@@ -1,4 +1,4 @@
-#include "financials/financials_routes.h"
+#include "foundation/router/financials_routes.h"
 #include "foundation/feature_module.h"
 #include "foundation/http/api_path.h"
 #include "foundation/registry.h"

@@ -1,4 +1,4 @@
-#include "agent_portal/api/agent_portal_api_service.h"
+#include "services/agent_portal/agent_portal_api_service.h"
 #include "agent_portal/controllers/payment_channel_form.h"
 #include "agent_portal/controllers/payment_channels_controller.h"
 #include "agent_portal/models/payment_channel_rules.h"

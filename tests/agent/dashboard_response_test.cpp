@@ -1,5 +1,5 @@
 #include "auth/models/user.h"
-#include "dashboard/models/dashboard_response.h"
+#include "records/dashboard/dashboard_response.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

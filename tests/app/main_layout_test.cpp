@@ -1,6 +1,6 @@
 #include "app/main_layout.h"
 #include "app/router_outlet.h"
-#include "app_version/controllers/app_version_controller.h"
+#include "services/app_version/app_version_controller.h"
 #include "app_version/screens/app_version_block_screen.h"
 #include "auth/auth_test_support.h"
 #include "auth/screens/login_page.h"

@@ -4,7 +4,7 @@
 #include "app/page_factory.h"
 #include "app/router_outlet.h"
 #include "app/startup.h"
-#include "app_version/controllers/app_version_controller.h"
+#include "services/app_version/app_version_controller.h"
 #include "foundation/registry.h"
 #include "foundation/outside/google_sign_in.h"
 #include "foundation/router/router_delegate.h"
@@ -13,7 +13,7 @@
 #include "foundation/first_frame.h"
 #include "properties/api/property_api_service.h"
 #include "support/api/support_api_service.h"
-#include "tenants/api/agent_tenant_api_service.h"
+#include "services/tenants/agent_tenant_api_service.h"
 #include "foundation/storage/local_store.h"
 #include "support/test_app.h"
 

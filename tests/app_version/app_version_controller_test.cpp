@@ -1,4 +1,4 @@
-#include "app_version/controllers/app_version_controller.h"
+#include "services/app_version/app_version_controller.h"
 #include "foundation/config/app_info.h"
 #include "support/fixture_http_server.h"
 #include "support/test_app.h"

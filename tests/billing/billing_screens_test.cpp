@@ -12,7 +12,7 @@
 #include "support/fixture_http_server.h"
 #include "support/recording_ui_bridge.h"
 #include "support/test_app.h"
-#include "tenants/api/agent_tenant_api_service.h"
+#include "services/tenants/agent_tenant_api_service.h"
 #include "ui/forms/date_range_picker.h"
 #include "ui/forms/form_dialog.h"
 #include "ui/forms/form_field.h"

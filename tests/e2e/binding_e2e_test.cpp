@@ -1,4 +1,4 @@
-#include "app_version/controllers/app_version_controller.h"
+#include "services/app_version/app_version_controller.h"
 #include "auth/api/auth_api_service.h"
 #include "auth/controllers/auth_controller.h"
 #include "auth/services/realtime_ports.h"

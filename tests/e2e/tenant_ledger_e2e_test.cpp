@@ -8,7 +8,7 @@
 #include "foundation/registry.h"
 #include "foundation/router/router_delegate.h"
 #include "support/test_app.h"
-#include "tenants/api/agent_tenant_api_service.h"
+#include "services/tenants/agent_tenant_api_service.h"
 #include "ui/list/list_page_scaffold.h"
 #include "ui/widgets/busy_button.h"
 

@@ -5,7 +5,7 @@
 #include "foundation/router/router_delegate.h"
 #include "properties/screens/allocate_unit_dialog.h"
 #include "support/test_app.h"
-#include "tenants/controllers/tenant_controller.h"
+#include "services/tenants/tenant_controller.h"
 #include "tenants/screens/tenant_details_screen.h"
 #include "tenants/screens/tenants_screen.h"
 #include "tenants/screens/vacate_tenant_dialog.h"

@@ -10,7 +10,7 @@
 #include "properties/screens/property_details_screen.h"
 #include "properties/screens/property_units_section.h"
 #include "support/test_app.h"
-#include "tenants/controllers/tenant_controller.h"
+#include "services/tenants/tenant_controller.h"
 #include "tenants/screens/add_tenant_screen.h"
 #include "tenants/screens/tenant_form.h"
 #include "ui/dialogs/modal_host.h"

@@ -14,7 +14,7 @@
 #include "foundation/registry.h"
 #include "foundation/router/router_delegate.h"
 #include "support/test_app.h"
-#include "tenants/api/agent_tenant_api_service.h"
+#include "services/tenants/agent_tenant_api_service.h"
 #include "ui/dialogs/modal_host.h"
 #include "ui/forms/form_field.h"
 #include "ui/list/export_format_chooser.h"

@@ -11,7 +11,7 @@
 #include "lookups/api/lookups_api_service.h"
 #include "properties/api/property_api_service.h"
 #include "support/fixture_http_server.h"
-#include "tenants/api/agent_tenant_api_service.h"
+#include "services/tenants/agent_tenant_api_service.h"
 #include "support/recording_ui_bridge.h"
 #include "support/test_app.h"
 #include "ui/list/list_page_scaffold.h"

@@ -11,7 +11,7 @@
 #include "support/fixture_http_server.h"
 #include "support/recording_ui_bridge.h"
 #include "support/test_app.h"
-#include "tenants/api/agent_tenant_api_service.h"
+#include "services/tenants/agent_tenant_api_service.h"
 #include "ui/forms/date_text_field.h"
 #include "ui/forms/form_field.h"
 #include "ui/theme/material_colors.h"

@@ -14,7 +14,7 @@
 #include "support/money_limit_cases.h"
 #include "support/recording_ui_bridge.h"
 #include "support/test_app.h"
-#include "tenants/api/agent_tenant_api_service.h"
+#include "services/tenants/agent_tenant_api_service.h"
 #include "ui/list/export_format_chooser.h"
 #include "ui/list/list_page_scaffold.h"
 #include "ui/list/list_views.h"

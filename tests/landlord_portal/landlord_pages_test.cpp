@@ -6,7 +6,7 @@
 #include "landlord_portal/screens/landlord_dashboard.h"
 #include "landlord_portal/screens/landlord_properties_screen.h"
 #include "landlord_portal/screens/landlord_property_details_screen.h"
-#include "property_files/api/property_files_api_service.h"
+#include "services/property_files/property_files_api_service.h"
 #include "support/fixture_http_server.h"
 #include "support/recording_ui_bridge.h"
 #include "support/test_app.h"

@@ -1,6 +1,6 @@
 #include "login_test_support.h"
 
-#include "app_version/controllers/app_version_controller.h"
+#include "services/app_version/app_version_controller.h"
 #include "auth/screens/mfa_verification_dialog.h"
 #include "auth/screens/sign_in_controls.h"
 #include "auth/screens/sign_in_style.h"

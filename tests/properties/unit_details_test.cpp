@@ -7,7 +7,7 @@
 #include "properties/controllers/property_controller.h"
 #include "properties/screens/property_details_text.h"
 #include "properties/screens/unit_details_screen.h"
-#include "property_files/api/property_files_api_service.h"
+#include "services/property_files/property_files_api_service.h"
 #include "support/fixture_http_server.h"
 #include "support/recording_ui_bridge.h"
 #include "support/test_app.h"

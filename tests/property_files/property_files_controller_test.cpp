@@ -1,6 +1,6 @@
 #include "foundation/config/durations.h"
 #include "foundation/registry.h"
-#include "property_files/api/property_files_api_service.h"
+#include "services/property_files/property_files_api_service.h"
 #include "property_files/controllers/property_files_controller.h"
 #include "support/fixture_http_server.h"
 #include "support/recording_ui_bridge.h"

@@ -4,7 +4,7 @@
 #include "lookups/api/lookups_api_service.h"
 #include "properties/api/property_api_service.h"
 #include "properties/controllers/property_controller.h"
-#include "property_files/api/property_files_api_service.h"
+#include "services/property_files/property_files_api_service.h"
 #include "property_files/controllers/property_files_controller.h"
 #include "property_files/screens/property_file_galleries.h"
 #include "property_files/screens/property_files_screen.h"

@@ -1,5 +1,5 @@
 #include "foundation/registry.h"
-#include "property_files/api/property_files_api_service.h"
+#include "services/property_files/property_files_api_service.h"
 #include "property_files/screens/tenant_property_files_screen.h"
 #include "support/fixture_http_server.h"
 #include "support/recording_ui_bridge.h"

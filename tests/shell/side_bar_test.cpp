@@ -1,4 +1,4 @@
-#include "app_version/controllers/app_version_controller.h"
+#include "services/app_version/app_version_controller.h"
 #include "shell/screens/side_bar.h"
 #include "shell_test_support.h"
 #include "support/fixture_answers.h"

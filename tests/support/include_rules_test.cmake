@@ -16,7 +16,8 @@ if(NOT result EQUAL 0)
 endif()
 
 # A tree that keeps the rules: a feature's own screens, app/ including any
-# screens, features including each other's controllers, ui/ and foundation/.
+# screens and shell/, a feature including another's controllers, records/ and
+# services/ beneath the features, auth/ on the lower layers, ui/ and foundation/.
 file(REMOVE_RECURSE ${WORK})
 function(plant root file)
   set(body "")
@@ -29,13 +30,17 @@ function(plant_base root)
   plant(${root} foundation/log.h)
   plant(${root} ui/widget.h foundation/log.h)
   plant(${root} app/page_factory.h ui/widget.h)
-  plant(${root} app/main_layout.cpp alpha/screens/page.h beta/screens/page.h app/page_factory.h)
+  plant(${root} app/main_layout.cpp alpha/screens/page.h beta/screens/page.h app/page_factory.h shell/menu.h)
+  plant(${root} shell/menu.h ui/widget.h beta/controllers/ctl.h)
   plant(${root} alpha/screens/page.h ui/widget.h alpha/controllers/ctl.h)
-  plant(${root} alpha/controllers/ctl.h beta/controllers/ctl.h foundation/log.h)
-  plant(${root} beta/screens/page.h lookups/screens/picker.h alpha/controllers/ctl.h)
-  plant(${root} beta/controllers/ctl.h lookups/api/source.h)
+  plant(${root} alpha/controllers/ctl.h beta/controllers/ctl.h foundation/log.h services/alpha/reader.h)
+  plant(${root} beta/screens/page.h lookups/screens/picker.h beta/controllers/ctl.h)
+  plant(${root} beta/controllers/ctl.h lookups/api/source.h records/alpha/row.h)
   plant(${root} lookups/api/source.h foundation/log.h)
   plant(${root} lookups/screens/picker.h lookups/api/source.h ui/widget.h)
+  plant(${root} records/alpha/row.h foundation/log.h)
+  plant(${root} services/alpha/reader.h records/alpha/row.h lookups/api/source.h)
+  plant(${root} auth/session.cpp services/alpha/reader.h ui/widget.h)
 endfunction()
 plant_base(${WORK}/clean)
 run_checker(${WORK}/clean result text)
@@ -52,7 +57,11 @@ set(cases
   "foundation/router.cpp|app/page_factory.h"
   "ui/delegate.cpp|alpha/controllers/ctl.h"
   "ui/picker.cpp|lookups/api/source.h"
-  "lookups/api/more.cpp|alpha/controllers/ctl.h")
+  "lookups/api/more.cpp|alpha/controllers/ctl.h"
+  "beta/beta_module.cpp|shell/menu.h"
+  "records/alpha/more.h|lookups/api/source.h"
+  "services/alpha/more.cpp|beta/controllers/ctl.h"
+  "auth/login.cpp|alpha/controllers/ctl.h")
 set(n 0)
 foreach(c IN LISTS cases)
   string(REPLACE "|" ";" parts "${c}")
@@ -70,6 +79,24 @@ foreach(c IN LISTS cases)
     message(FATAL_ERROR "the planted include of ${inc} in ${file} was not named:\n${text}")
   endif()
 endforeach()
+
+# A circle between folders, of two and of three: named from its first folder,
+# each step with an include that makes it.
+set(root ${WORK}/planted_circle)
+plant_base(${root})
+plant(${root} beta/controllers/back.cpp alpha/controllers/ctl.h)
+run_checker(${root} result text)
+if(result EQUAL 0 OR NOT text MATCHES "circle: alpha -> beta -> alpha \\(alpha/controllers/ctl.h: beta/controllers/ctl.h\\) \\(beta/controllers/back.cpp: alpha/controllers/ctl.h\\)")
+  message(FATAL_ERROR "the planted circle between alpha/ and beta/ was not reported:\n${text}")
+endif()
+set(root ${WORK}/planted_circle_of_three)
+plant_base(${root})
+plant(${root} gamma/controllers/ctl.h alpha/controllers/ctl.h)
+plant(${root} beta/controllers/ahead.cpp gamma/controllers/ctl.h)
+run_checker(${root} result text)
+if(result EQUAL 0 OR NOT text MATCHES "circle: alpha -> beta -> gamma -> alpha ")
+  message(FATAL_ERROR "the planted circle through alpha/, beta/ and gamma/ was not reported:\n${text}")
+endif()
 
 # QCoro's signal awaiter, included anywhere.
 set(root ${WORK}/planted_awaiter)

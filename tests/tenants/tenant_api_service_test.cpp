@@ -1,5 +1,5 @@
 #include "foundation/app_exception.h"
-#include "tenants/api/agent_tenant_api_service.h"
+#include "services/tenants/agent_tenant_api_service.h"
 #include "support/fixture_http_server.h"
 #include "support/test_app.h"
 

@@ -7,8 +7,8 @@
 #include "support/fixture_http_server.h"
 #include "support/recording_ui_bridge.h"
 #include "support/test_app.h"
-#include "tenants/api/agent_tenant_api_service.h"
-#include "tenants/controllers/tenant_controller.h"
+#include "services/tenants/agent_tenant_api_service.h"
+#include "services/tenants/tenant_controller.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>

@@ -1,7 +1,7 @@
 #include "foundation/strict_json.h"
-#include "tenants/models/tenant.h"
-#include "tenants/models/tenant_list.h"
-#include "tenants/models/tenant_response.h"
+#include "records/tenants/tenant.h"
+#include "records/tenants/tenant_list.h"
+#include "records/tenants/tenant_response.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 #include "agent_portal/controllers/payment_channel_form.h"
 
-#include "agent_portal/api/agent_portal_api_service.h"
+#include "services/agent_portal/agent_portal_api_service.h"
 
 #include "agent_portal/models/payment_channel_rules.h"
 #include "foundation/app_exception.h"

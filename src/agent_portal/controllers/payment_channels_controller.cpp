@@ -1,6 +1,6 @@
 #include "agent_portal/controllers/payment_channels_controller.h"
 
-#include "agent_portal/api/agent_portal_api_service.h"
+#include "services/agent_portal/agent_portal_api_service.h"
 
 #include "foundation/app_exception.h"
 #include "foundation/async.h"

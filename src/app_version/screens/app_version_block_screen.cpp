@@ -1,6 +1,6 @@
 #include "app_version/screens/app_version_block_screen.h"
 
-#include "app_version/controllers/app_version_controller.h"
+#include "services/app_version/app_version_controller.h"
 #include "foundation/async.h"
 #include "ui/theme/appearance_notifier.h"
 #include "ui/theme/theme_controller.h"

@@ -1,6 +1,6 @@
 #include "auth/screens/login_page.h"
 
-#include "app_version/controllers/app_version_controller.h"
+#include "services/app_version/app_version_controller.h"
 #include "auth/controllers/auth_controller.h"
 #include "auth/screens/animated_mesh_background.h"
 #include "auth/screens/forgot_password_dialog.h"

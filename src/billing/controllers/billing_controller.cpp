@@ -10,7 +10,7 @@
 #include "foundation/router/router_delegate.h"
 #include "foundation/router/routes.h"
 #include "lookups/api/lookups_api_service.h"
-#include "tenants/api/agent_tenant_api_service.h"
+#include "services/tenants/agent_tenant_api_service.h"
 
 #include <QJsonDocument>
 #include <QPointer>

@@ -8,6 +8,7 @@
 #include "foundation/http/http_helper.h"
 #include "foundation/log.h"
 #include "foundation/session_ports.h"
+#include "realtime/services/realtime_event_router.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -88,6 +89,8 @@ ChatController::ChatController(QObject* parent)
     _conversationTicket = _conversation.begin();
     connect(_members, &JsonRowsModel::rowsChanged, this, &ChatController::isCurrentUserGroupAdminChanged);
     connect(this, &ChatController::activeChatTypeChanged, this, &ChatController::isCurrentUserGroupAdminChanged);
+    // The router sits beneath chat: it learns of the chat events' handler here.
+    RealtimeEventRouter::setChatDispatch(&ChatController::dispatchRealtimeEvent);
 }
 
 ChatController::~ChatController() = default;

@@ -276,6 +276,8 @@ public:
     static void dispatchRealtimeReadReceipt(const QJsonObject& payload);
     static void dispatchRealtimeGroupAdded(const QJsonObject& payload);
     static void dispatchRealtimeGroupMembershipChanged(const QString& eventName, const QJsonObject& payload);
+    // Any chat event by its name, to the entry point above; the router's chat dispatch.
+    static void dispatchRealtimeEvent(const QString& event, const QJsonObject& payload);
 
     // A message row belongs to the open conversation: its chat_type is the
     // open one's and it names the open group, or its sender is the open partner.

@@ -83,6 +83,22 @@ void ChatController::dispatchRealtimeGroupMembershipChanged(const QString& event
         c->onGroupMembershipChanged(eventName, payload);
 }
 
+void ChatController::dispatchRealtimeEvent(const QString& event, const QJsonObject& payload)
+{
+    if (event == QLatin1String("new_chat_message"))
+        dispatchRealtimeChatMessage(payload);
+    else if (event == QLatin1String("typing_status"))
+        dispatchRealtimeTypingStatus(payload);
+    else if (event == QLatin1String("user_presence"))
+        dispatchRealtimeUserPresence(payload);
+    else if (event == QLatin1String("chat_read_receipt"))
+        dispatchRealtimeReadReceipt(payload);
+    else if (event == QLatin1String("group_added"))
+        dispatchRealtimeGroupAdded(payload);
+    else if (event.startsWith(QLatin1String("group_mem")))
+        dispatchRealtimeGroupMembershipChanged(event, payload);
+}
+
 void ChatController::trace(const QString& stage, const QString& event, const QJsonObject& payload,
                            const QString& detail) const
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dashboard/models/dashboard_response.h"
+#include "records/dashboard/dashboard_response.h"
 
 #include <QDate>
 #include <QList>

@@ -7,7 +7,7 @@
 #include "foundation/dialogs/ui_bridge.h"
 #include "foundation/json_readers.h"
 #include "foundation/list/detail_state.h"
-#include "tenants/controllers/vacate_dialog_opener.h"
+#include "services/tenants/vacate_dialog_opener.h"
 #include "ui/dialogs/modal_host.h"
 #include "ui/forms/form_field.h"
 #include "ui/forms/form_rules.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tenants/models/vacate_input.h"
+#include "records/tenants/vacate_input.h"
 #include "ui/list/scrolled_detail_page.h"
 #include "ui/forms/form_dialog.h"
 

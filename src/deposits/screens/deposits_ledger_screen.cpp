@@ -10,7 +10,7 @@
 #include "foundation/json_readers.h"
 #include "foundation/list/export_flow.h"
 #include "foundation/registry.h"
-#include "tenants/controllers/tenant_controller.h"
+#include "services/tenants/tenant_controller.h"
 #include "ui/forms/date_range_picker.h"
 #include "ui/forms/searchable_pick_list.h"
 #include "ui/list/accent_card_delegate.h"

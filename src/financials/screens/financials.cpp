@@ -1,7 +1,7 @@
 #include "financials/screens/financials.h"
 #include "ui/theme/appearance_notifier.h"
 
-#include "financials/financials_routes.h"
+#include "foundation/router/financials_routes.h"
 #include "financials/screens/financials_tabs.h"
 #include "foundation/router/router_delegate.h"
 #include "ui/responsive.h"

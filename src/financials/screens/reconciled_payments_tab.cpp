@@ -11,7 +11,7 @@
 #include "foundation/list/paged_list_state.h"
 #include "foundation/registry.h"
 #include "foundation/json_readers.h"
-#include "tenants/controllers/tenant_controller.h"
+#include "services/tenants/tenant_controller.h"
 #include "ui/list/export_format_chooser.h"
 #include "ui/list/filter_sheet.h"
 #include "ui/list/list_page_scaffold.h"

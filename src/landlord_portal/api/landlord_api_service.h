@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dashboard/models/dashboard_response.h"
+#include "records/dashboard/dashboard_response.h"
 #include "foundation/http/api_response.h"
 #include "foundation/http/http_helper.h"
 #include "landlord_portal/models/settlement.h"

@@ -9,7 +9,7 @@
 #include "foundation/registry.h"
 #include "foundation/router/router_delegate.h"
 #include "landlord_portal/controllers/landlord_properties_controller.h"
-#include "property_files/api/property_files_api_service.h"
+#include "services/property_files/property_files_api_service.h"
 #include "property_files/models/read_only_files_opener.h"
 #include "tenant_portal/models/tenant_portal_text.h"
 #include "ui/dialogs/dialog_utils.h"

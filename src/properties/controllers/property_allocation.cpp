@@ -10,8 +10,8 @@
 #include "lookups/api/lookups_api_service.h"
 #include "properties/api/property_api_service.h"
 #include "properties/controllers/property_controller.h"
-#include "tenants/api/agent_tenant_api_service.h"
-#include "tenants/controllers/tenant_controller.h"
+#include "services/tenants/agent_tenant_api_service.h"
+#include "services/tenants/tenant_controller.h"
 
 #include <QJsonArray>
 #include <QPointer>

@@ -10,7 +10,7 @@
 #include "properties/properties_timings.h"
 #include "properties/screens/property_details_text.h"
 #include "properties/screens/property_units_section.h"
-#include "property_files/api/property_files_api_service.h"
+#include "services/property_files/property_files_api_service.h"
 #include "ui/dialogs/modal_host.h"
 #include "ui/list/detail_page_scaffold.h"
 #include "ui/responsive.h"

@@ -2,7 +2,7 @@
 
 #include "foundation/list/detail_state.h"
 #include "foundation/list/followed_detail.h"
-#include "property_files/models/property_file.h"
+#include "records/property_files/property_file.h"
 
 #include <QList>
 #include <QPointer>

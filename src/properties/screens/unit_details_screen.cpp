@@ -7,7 +7,7 @@
 #include "foundation/router/routes.h"
 #include "properties/controllers/property_controller.h"
 #include "properties/screens/property_details_text.h"
-#include "property_files/api/property_files_api_service.h"
+#include "services/property_files/property_files_api_service.h"
 #include "ui/dialogs/loading_card.h"
 #include "ui/list/column_table_model.h"
 #include "ui/list/detail_page_scaffold.h"

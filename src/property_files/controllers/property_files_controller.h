@@ -1,8 +1,8 @@
 #pragma once
 
 #include "foundation/list/latest_request.h"
-#include "property_files/api/property_files_api_service.h"
-#include "property_files/models/property_file.h"
+#include "services/property_files/property_files_api_service.h"
+#include "records/property_files/property_file.h"
 #include "property_files/models/property_file_list_model.h"
 
 #include <QObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "property_files/models/property_file.h"
+#include "records/property_files/property_file.h"
 
 #include <QJsonArray>
 #include <QString>

@@ -3,7 +3,7 @@
 #include "foundation/async.h"
 #include "foundation/log.h"
 #include "foundation/registry.h"
-#include "property_files/api/property_files_api_service.h"
+#include "services/property_files/property_files_api_service.h"
 #include "property_files/screens/read_only_property_files.h"
 #include "tenant_portal/api/tenant_api_service.h"
 #include "ui/dialogs/loading_card.h"

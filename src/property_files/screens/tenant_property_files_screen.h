@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/list/latest_request.h"
-#include "property_files/models/property_file.h"
+#include "records/property_files/property_file.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

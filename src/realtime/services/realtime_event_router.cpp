@@ -1,6 +1,5 @@
 #include "realtime/services/realtime_event_router.h"
 
-#include "chat/controllers/chat_controller.h"
 #include "foundation/dialogs/ui_bridge.h"
 #include "foundation/http/api_path.h"
 #include "foundation/log.h"
@@ -26,6 +25,12 @@ QMap<QString, RealtimeEventRouter::SupportDispatch>& supportTable()
 {
     static QMap<QString, RealtimeEventRouter::SupportDispatch> table;
     return table;
+}
+
+RealtimeEventRouter::ChatDispatch& chatDispatch()
+{
+    static RealtimeEventRouter::ChatDispatch dispatch;
+    return dispatch;
 }
 
 QString supportLogTag(const QString& userType)
@@ -127,6 +132,8 @@ void RealtimeEventRouter::setSupportDispatch(const QString& userType, SupportDis
     supportTable().insert(userType, std::move(dispatch));
 }
 
+void RealtimeEventRouter::setChatDispatch(ChatDispatch dispatch) { chatDispatch() = std::move(dispatch); }
+
 void RealtimeEventRouter::route(const QString& event, const QJsonValue& value)
 {
     if (!value.isObject())
@@ -137,18 +144,8 @@ void RealtimeEventRouter::route(const QString& event, const QJsonValue& value)
             onNotification(payload);
         else if (event == kSupportMessageNew)
             onSupportMessage(payload);
-        else if (event == QLatin1String("new_chat_message"))
-            ChatController::dispatchRealtimeChatMessage(payload);
-        else if (event == QLatin1String("typing_status"))
-            ChatController::dispatchRealtimeTypingStatus(payload);
-        else if (event == QLatin1String("user_presence"))
-            ChatController::dispatchRealtimeUserPresence(payload);
-        else if (event == QLatin1String("chat_read_receipt"))
-            ChatController::dispatchRealtimeReadReceipt(payload);
-        else if (event == QLatin1String("group_added"))
-            ChatController::dispatchRealtimeGroupAdded(payload);
-        else if (event.startsWith(QLatin1String("group_mem")))
-            ChatController::dispatchRealtimeGroupMembershipChanged(event, payload);
+        else if (event != QLatin1String("heartbeat_ack") && chatDispatch())
+            chatDispatch()(event, payload);
         // heartbeat_ack: nothing to do.
     } catch (...) {
         // One event's failure never reaches the next one.

@@ -18,7 +18,7 @@ class SocketService;
 
 // Hands every server event of the real-time channel to whoever handles it,
 // through SocketService's listeners (kept across reconnections): chat events
-// to ChatController's entry points, new notifications to the inbox, and
+// to the chat feature's dispatch, new notifications to the inbox, and
 // support-ticket replies to a toast and to the support controller of the
 // user's portal while that ticket's page is open. Payloads that are not JSON
 // objects are dropped; a handler's failure never reaches the next event.
@@ -38,6 +38,11 @@ public:
     // support features install theirs; an empty entry logs that nothing took it.
     using SupportDispatch = std::function<void(const QJsonObject& payload)>;
     static void setSupportDispatch(const QString& userType, SupportDispatch dispatch);
+
+    // The chat feature's handler of every chat event (all of events() but the
+    // heartbeat, notifications and support replies); none set drops them.
+    using ChatDispatch = std::function<void(const QString& event, const QJsonObject& payload)>;
+    static void setChatDispatch(ChatDispatch dispatch);
 
     // The toast a support reply raises: its de-duplication key, texts and ticket.
     struct SupportToast {

@@ -6,7 +6,7 @@
 #include "reports/api/agent_reports_api_service.h"
 #include "reports/models/report_figures.h"
 #include "foundation/formatting/string_format.h"
-#include "tenants/controllers/tenant_controller.h"
+#include "services/tenants/tenant_controller.h"
 #include "ui/dialogs/dialog_utils.h"
 #include "ui/dialogs/loading_card.h"
 #include "ui/dialogs/modal_host.h"

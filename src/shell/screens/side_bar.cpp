@@ -1,8 +1,8 @@
 #include "shell/screens/side_bar.h"
 
-#include "shell/guest_form_opener.h"
+#include "foundation/navigation/guest_form_opener.h"
 
-#include "app_version/controllers/app_version_controller.h"
+#include "services/app_version/app_version_controller.h"
 #include "auth/controllers/auth_controller.h"
 #include "foundation/i18n/language_controller.h"
 #include "foundation/navigation/navigation_controller.h"

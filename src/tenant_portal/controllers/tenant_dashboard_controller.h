@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dashboard/models/dashboard_response.h"
+#include "records/dashboard/dashboard_response.h"
 #include "foundation/http/back_end_writes.h"
 #include "foundation/list/latest_request.h"
 #include "foundation/registry.h"

@@ -1,7 +1,7 @@
 #include "tenants/screens/add_tenant_screen.h"
 
 #include "foundation/registry.h"
-#include "tenants/controllers/tenant_controller.h"
+#include "services/tenants/tenant_controller.h"
 #include "tenants/screens/tenant_form.h"
 #include "ui/forms/date_text_field.h"
 #include "ui/forms/form_field.h"

@@ -2,7 +2,7 @@
 
 #include "foundation/list/detail_state.h"
 #include "foundation/list/followed_detail.h"
-#include "tenants/models/tenant.h"
+#include "records/tenants/tenant.h"
 #include "tenants/screens/vacate_tenant_dialog.h"
 #include "ui/widgets/slide_up_panel.h"
 

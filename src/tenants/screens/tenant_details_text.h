@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tenants/models/tenant.h"
+#include "records/tenants/tenant.h"
 #include "ui/list/accent_card_delegate.h"
 
 #include <QColor>

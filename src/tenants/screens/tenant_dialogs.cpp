@@ -1,5 +1,5 @@
 #include "foundation/registry.h"
-#include "tenants/controllers/tenant_controller.h"
+#include "services/tenants/tenant_controller.h"
 #include "tenants/screens/add_tenant_dialog.h"
 #include "tenants/screens/edit_tenant_dialog.h"
 #include "tenants/screens/tenant_form.h"

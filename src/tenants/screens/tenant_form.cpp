@@ -1,7 +1,7 @@
 #include "tenants/screens/tenant_form.h"
 
 #include "foundation/formatting/contact_rules.h"
-#include "tenants/controllers/tenant_controller.h"
+#include "services/tenants/tenant_controller.h"
 #include "ui/forms/date_text_field.h"
 #include "ui/forms/form_field.h"
 #include "ui/forms/form_rules.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tenants/models/tenant.h"
+#include "records/tenants/tenant.h"
 
 #include <QJsonObject>
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tenants/models/tenant_list.h"
+#include "records/tenants/tenant_list.h"
 
 #include <QColor>
 #include <QList>

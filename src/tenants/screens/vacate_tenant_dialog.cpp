@@ -9,7 +9,7 @@
 #include "foundation/dialogs/ui_bridge.h"
 #include "foundation/http/api_path.h"
 #include "foundation/registry.h"
-#include "tenants/controllers/tenant_controller.h"
+#include "services/tenants/tenant_controller.h"
 #include "ui/dialogs/dialog_utils.h"
 #include "ui/dialogs/loading_card.h"
 #include "ui/dialogs/modal_host.h"

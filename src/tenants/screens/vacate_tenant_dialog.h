@@ -1,7 +1,7 @@
 #pragma once
 
 #include "banking/models/banking_records.h"
-#include "tenants/models/vacate_input.h"
+#include "records/tenants/vacate_input.h"
 #include "ui/forms/form_dialog.h"
 
 #include <QJsonObject>

@@ -1,4 +1,4 @@
-#include "tenants/controllers/tenant_ledger.h"
+#include "services/tenants/tenant_ledger.h"
 
 #include "foundation/app_exception.h"
 #include "foundation/async.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app_version/models/app_version_policy.h"
+#include "records/app_version/app_version_policy.h"
 #include "foundation/http/http_helper.h"
 
 #include <qcoro/qcorotask.h>

@@ -1,4 +1,4 @@
-#include "tenants/api/agent_tenant_api_service.h"
+#include "services/tenants/agent_tenant_api_service.h"
 
 #include "foundation/app_exception.h"
 #include "foundation/http/api_path.h"

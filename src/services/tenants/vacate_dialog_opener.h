@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tenants/models/vacate_input.h"
+#include "records/tenants/vacate_input.h"
 
 #include <functional>
 #include <qcoro/qcorotask.h>

@@ -1,4 +1,4 @@
-#include "shell/guest_form_opener.h"
+#include "foundation/navigation/guest_form_opener.h"
 
 namespace GuestFormOpener {
 

@@ -3,7 +3,7 @@
 #include "foundation/formatting/contact_rules.h"
 #include "foundation/http/api_response.h"
 #include "foundation/http/http_helper.h"
-#include "property_files/models/property_file.h"
+#include "records/property_files/property_file.h"
 
 #include <QJsonObject>
 #include <QString>

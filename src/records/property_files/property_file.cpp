@@ -1,4 +1,4 @@
-#include "property_files/models/property_file.h"
+#include "records/property_files/property_file.h"
 
 #include "foundation/json_readers.h"
 #include "foundation/strict_json.h"

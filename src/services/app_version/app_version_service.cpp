@@ -1,4 +1,4 @@
-#include "app_version/api/app_version_service.h"
+#include "services/app_version/app_version_service.h"
 
 #include "foundation/app_exception.h"
 #include "foundation/config/app_info.h"

@@ -1,4 +1,4 @@
-#include "property_files/api/property_files_api_service.h"
+#include "services/property_files/property_files_api_service.h"
 
 #include "foundation/app_exception.h"
 #include "foundation/http/api_path.h"

@@ -1,4 +1,4 @@
-#include "tenants/models/tenant.h"
+#include "records/tenants/tenant.h"
 
 #include "foundation/json_readers.h"
 #include "foundation/strict_json.h"

@@ -1,4 +1,4 @@
-#include "tenants/controllers/tenant_controller.h"
+#include "services/tenants/tenant_controller.h"
 #include "foundation/signal_wait.h"
 
 #include "foundation/app_exception.h"
@@ -11,7 +11,7 @@
 #include "foundation/list/paged_list_state.h"
 #include "foundation/router/router_delegate.h"
 #include "lookups/api/lookups_api_service.h"
-#include "tenants/api/agent_tenant_api_service.h"
+#include "services/tenants/agent_tenant_api_service.h"
 
 #include <QJsonArray>
 #include <QPointer>

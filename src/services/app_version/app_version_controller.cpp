@@ -1,6 +1,6 @@
-#include "app_version/controllers/app_version_controller.h"
+#include "services/app_version/app_version_controller.h"
 
-#include "app_version/api/app_version_service.h"
+#include "services/app_version/app_version_service.h"
 #include "foundation/app_exception.h"
 #include "foundation/async.h"
 #include "foundation/config/app_info.h"

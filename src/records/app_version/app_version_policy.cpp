@@ -1,4 +1,4 @@
-#include "app_version/models/app_version_policy.h"
+#include "records/app_version/app_version_policy.h"
 
 #include "foundation/app_exception.h"
 #include "foundation/json_readers.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/http/envelope.h"
-#include "tenants/models/tenant.h"
+#include "records/tenants/tenant.h"
 
 // The single-tenant reply {success, message, data: {tenant}, items, total,
 // page, limit}; "success" must be a JSON boolean (JsonTypeError otherwise).

@@ -1,4 +1,4 @@
-#include "tenants/models/tenant_list.h"
+#include "records/tenants/tenant_list.h"
 
 #include "foundation/strict_json.h"
 

@@ -1,4 +1,4 @@
-#include "dashboard/models/dashboard_response.h"
+#include "records/dashboard/dashboard_response.h"
 
 #include "foundation/strict_json.h"
 

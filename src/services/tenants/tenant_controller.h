@@ -3,9 +3,9 @@
 #include "foundation/list/latest_request.h"
 #include "foundation/list/paged_list.h"
 #include "foundation/registry.h"
-#include "tenants/controllers/tenant_ledger.h"
-#include "tenants/models/tenant.h"
-#include "tenants/models/tenant_list.h"
+#include "services/tenants/tenant_ledger.h"
+#include "records/tenants/tenant.h"
+#include "records/tenants/tenant_list.h"
 
 #include <QJsonObject>
 #include <QList>

@@ -2,8 +2,8 @@
 
 #include "foundation/http/api_response.h"
 #include "foundation/http/http_helper.h"
-#include "tenants/models/tenant_list.h"
-#include "tenants/models/tenant_response.h"
+#include "records/tenants/tenant_list.h"
+#include "records/tenants/tenant_response.h"
 
 #include <QJsonObject>
 #include <QList>

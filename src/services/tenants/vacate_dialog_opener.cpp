@@ -1,4 +1,4 @@
-#include "tenants/controllers/vacate_dialog_opener.h"
+#include "services/tenants/vacate_dialog_opener.h"
 
 namespace VacateDialogOpener {
 namespace {

@@ -1,4 +1,4 @@
-#include "agent_portal/api/agent_portal_api_service.h"
+#include "services/agent_portal/agent_portal_api_service.h"
 
 #include "foundation/app_exception.h"
 #include "foundation/http/api_path.h"

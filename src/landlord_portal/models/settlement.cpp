@@ -7,10 +7,13 @@
 
 namespace {
 
-std::optional<double> settlementMoney(const QJsonObject& json, const char* key)
+std::optional<Money> settlementMoney(const QJsonObject& json, const char* key)
 {
-    return JsonReaders::_toPlainDecimal(json.value(QLatin1String(key)));
+    const std::optional<double> v = JsonReaders::_toPlainDecimal(json.value(QLatin1String(key)));
+    return v ? Money::readDouble(*v) : std::nullopt;
 }
+
+QJsonValue orNull(const std::optional<Money>& v) { return v ? v->toJson() : QJsonValue(QJsonValue::Null); }
 
 // A list whose every element is a settlement object; null gives none.
 std::optional<QList<Settlement>> settlementList(const QJsonObject& json, const QString& key)
@@ -135,6 +138,7 @@ Settlement Settlement::fromJson(const QJsonObject& json)
 QJsonObject Settlement::toJson() const
 {
     using strictjson::orNull;
+    using ::orNull;
     const QList<QJsonValue> values{
         orNull(id), orNull(agentId), orNull(landlordId), orNull(settlementCode), orNull(settlementPeriodStart),
         orNull(periodStart), orNull(settlementPeriodEnd), orNull(periodEnd), orNull(totalRentCollected),

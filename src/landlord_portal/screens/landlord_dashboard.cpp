@@ -64,7 +64,7 @@ QList<QPair<QString, QString>> pairsOf(const Options& options)
 
 QString countText(const std::optional<qint64>& v) { return QString::number(v.value_or(0)); }
 
-QString moneyText(const std::optional<double>& v) { return TenantBillingText::money(v.value_or(0.0)); }
+QString moneyText(const std::optional<double>& v) { return TenantBillingText::money(Money::of(v)); }
 
 QWidget* sectionCard(const QString& name, QVBoxLayout** col)
 {
@@ -253,10 +253,10 @@ QWidget* LandlordDashboard::heroSection(bool mobile, bool strip)
     QList<QWidget*> cards{
         statCard(QStringLiteral("Total Properties"), countText(s ? s->totalProperties : std::nullopt), QString(),
                  QStringLiteral("Properties managed"), QStringLiteral("building"), Material::blue, QStringLiteral("statTotalProperties")),
-        statCard(QStringLiteral("Monthly Collections"), QString::number(std::llround(s ? s->totalCollectedMonth.value_or(0) : 0.0)),
+        statCard(QStringLiteral("Monthly Collections"), QString::number(Money::of(s ? s->totalCollectedMonth : std::nullopt).wholeUnits()),
                  QStringLiteral("KES "), QStringLiteral("This month"), QStringLiteral("cash"), Material::green,
                  QStringLiteral("statMonthlyCollections")),
-        statCard(QStringLiteral("Outstanding Balance"), QString::number(std::llround(s ? s->outstandingBalance.value_or(0) : 0.0)),
+        statCard(QStringLiteral("Outstanding Balance"), QString::number(Money::of(s ? s->outstandingBalance : std::nullopt).wholeUnits()),
                  QStringLiteral("KES "), QStringLiteral("Unpaid amounts"), QStringLiteral("wallet"), Material::orange,
                  QStringLiteral("statOutstandingBalance")),
         statCard(QStringLiteral("Pending Maintenance"), countText(s ? s->pendingMaintenance : std::nullopt), QString(),

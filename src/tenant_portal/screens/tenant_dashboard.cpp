@@ -266,14 +266,14 @@ QWidget* TenantDashboard::buildSummary()
 {
     const TenantDashboardController* c = _controller.get();
     const std::optional<DashboardSummary> s = c && c->dashboard() ? c->dashboard()->summary : std::nullopt;
-    const double balance = s ? s->currentBalance.value_or(0) : 0;
+    const Money balance = Money::of(s ? s->currentBalance : std::nullopt);
     const auto count = [](std::optional<qint64> v) { return QString::number(v.value_or(0)); };
     struct Spec {
         QString title, value, prefix, caption, name, icon;
         QColor colour;
     };
     const QList<Spec> specs{
-        {QStringLiteral("Current Balance"), QString::number(std::llround(balance)), QStringLiteral("KES "),
+        {QStringLiteral("Current Balance"), QString::number(balance.wholeUnits()), QStringLiteral("KES "),
          QStringLiteral("Account balance"), QStringLiteral("currentBalance"), QStringLiteral("wallet"), Material::blue},
         {QStringLiteral("Upcoming Bills"), count(s ? s->upcomingBillsCount : std::nullopt), QString(),
          QStringLiteral("Due within 30 days"), QStringLiteral("upcomingBills"), QStringLiteral("receipt"), Material::orange},

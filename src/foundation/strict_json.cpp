@@ -123,6 +123,7 @@ QJsonValue orNull(const std::optional<qint64>& v)
 QJsonValue orNull(const std::optional<bool>& v) { return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null); }
 
 QJsonValue orNull(const std::optional<double>& v) { return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null); }
+QJsonValue orNull(const std::optional<Money>& v) { return Money::toJsonOrNull(v); }
 QJsonValue orNull(const std::optional<QDateTime>& v)
 {
     return v ? QJsonValue(v->toString(Qt::ISODateWithMs)) : QJsonValue(QJsonValue::Null);

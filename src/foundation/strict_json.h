@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/money/money.h"
+
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -42,6 +44,7 @@ QJsonValue orNull(const std::optional<QString>& v);
 QJsonValue orNull(const std::optional<qint64>& v);
 QJsonValue orNull(const std::optional<bool>& v);
 QJsonValue orNull(const std::optional<double>& v);
+QJsonValue orNull(const std::optional<Money>& v);
 // The ISO-8601 date-time text (with milliseconds), or null.
 QJsonValue orNull(const std::optional<QDateTime>& v);
 }

@@ -30,7 +30,7 @@ TEST(DepositRecord, ReadsEachKindStrictlyAndFailsTheWholeRecordOtherwise)
              EXPECT_EQ(d.leaseId, 7);
              EXPECT_EQ(d.id, -3); // toward zero
              ASSERT_TRUE(d.amount);
-             EXPECT_DOUBLE_EQ(*d.amount, 1500.0);
+             EXPECT_EQ(*d.amount, Money::fromWhole(1500));
              EXPECT_EQ(d.notes, "  kept as sent ");
          }},
         {R"({"tenant_id": null, "currency": null})", false, [](const Deposit& d) {
@@ -97,16 +97,17 @@ TEST(DepositRecord, WritesAll35KeysInOrderWithNullsAndMilliseconds)
 TEST(DepositRecord, UnpaidAmountPrefersTheSentBalance)
 {
     struct Case {
-        std::optional<double> unpaid, required, amount, paid;
-        std::optional<double> expected;
+        std::optional<Money> unpaid, required, amount, paid;
+        std::optional<Money> expected;
     };
+    const auto w = [](qint64 units) { return std::optional<Money>(Money::fromWhole(units)); };
     const Case cases[] = {
-        {0.0, 5000.0, std::nullopt, std::nullopt, 0.0},
-        {std::nullopt, 5000.0, std::nullopt, std::nullopt, 5000.0},
-        {std::nullopt, std::nullopt, 3000.0, 1000.0, 2000.0},
-        {std::nullopt, 4000.0, 3000.0, 1000.0, 3000.0},
-        {std::nullopt, std::nullopt, std::nullopt, 1500.0, std::nullopt},
-        {std::nullopt, 1000.0, std::nullopt, 1500.0, -500.0},
+        {w(0), w(5000), std::nullopt, std::nullopt, w(0)},
+        {std::nullopt, w(5000), std::nullopt, std::nullopt, w(5000)},
+        {std::nullopt, std::nullopt, w(3000), w(1000), w(2000)},
+        {std::nullopt, w(4000), w(3000), w(1000), w(3000)},
+        {std::nullopt, std::nullopt, std::nullopt, w(1500), std::nullopt},
+        {std::nullopt, w(1000), std::nullopt, w(1500), w(-500)},
     };
     for (const Case& k : cases) {
         Deposit d;
@@ -129,8 +130,8 @@ TEST(DepositRecord, ResponseWritesItsNineKeysInOrder)
     const QByteArray text = r.toJsonText();
     EXPECT_TRUE(text.startsWith(R"({"success":true,"message":null,"data":null,"items":[{)"));
     EXPECT_TRUE(text.endsWith(R"(,"total":1,"page":1,"limit":5,"totalHeld":null,"totalUnpaid":null})")) << text.constData();
-    r.totalHeld = 2500.5;
-    r.totalUnpaid = 0;
+    r.totalHeld = Money::parse("2500.50");
+    r.totalUnpaid = Money();
     EXPECT_EQ(r.toJson().value("totalHeld").toDouble(), 2500.5);
     EXPECT_EQ(r.toJson().value("totalUnpaid").toDouble(), 0.0);
 }

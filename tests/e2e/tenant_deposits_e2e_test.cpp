@@ -114,9 +114,9 @@ TEST(TenantDepositsE2e, TheTenantFollowsHerDepositsAndAsksToVacateWithARefund)
     ASSERT_EQ(summary.status, 200);
     const QJsonObject totals = summary.body.value("data").toObject().value("summary").toObject();
     EXPECT_EQ(layout->myDeposits()->findChild<PlainLabel*>("totalHeldCardAmount")->text(),
-              TenantDepositsText::amount(totals.value("total_held").toString().toDouble()));
+              TenantDepositsText::amount(Money::read(totals.value("total_held"))));
     EXPECT_EQ(layout->myDeposits()->findChild<PlainLabel*>("totalUnpaidCardAmount")->text(),
-              TenantDepositsText::amount(totals.value("total_unpaid").toDouble()));
+              TenantDepositsText::amount(Money::read(totals.value("total_unpaid"))));
     // Seven of her flat's, and her shop's security deposit.
     EXPECT_EQ(layout->myDeposits()->findChild<PlainLabel*>("myDepositsCount")->text(), "8 deposit record(s)");
     EXPECT_EQ(mine->table()->model()->rowCount(), 5);

@@ -337,7 +337,7 @@ TEST(LandlordApiService, SettlementsAnswerIsReadThroughTheRecords)
 
     const SettlementResponse list = runTask(api.getSettlements({}));
     ASSERT_TRUE(list.items);
-    EXPECT_EQ(list.items->at(0).netPayable, 98500.5);
+    EXPECT_EQ(list.items->at(0).netPayable, Money::parse("98500.5"));
     EXPECT_EQ(list.total, 1);
     EXPECT_THROW(runTask(api.getSettlementById("3")), JsonTypeError);
     try {

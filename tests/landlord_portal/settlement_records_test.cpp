@@ -48,7 +48,7 @@ TEST_P(SettlementReadTest, ReadsOrFailsWithTypeError)
     c.check(r);
 }
 
-std::optional<double> srNet(const SettlementResponse& r) { return r.data ? r.data->netAmount : std::nullopt; }
+std::optional<Money> srNet(const SettlementResponse& r) { return r.data ? r.data->netAmount : std::nullopt; }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SettlementReadTest,
@@ -70,9 +70,9 @@ INSTANTIATE_TEST_SUITE_P(
         SettlementReadCase{"realIdTruncated", R"({"success":true,"data":{"id":7.9}})", Outcome::Reads,
                            [](const SettlementResponse& r) { EXPECT_EQ(r.data->id, 7); }},
         SettlementReadCase{"moneyInteger", R"({"data":{"net_amount":1500}})", Outcome::Reads,
-                           [](const SettlementResponse& r) { EXPECT_EQ(srNet(r), 1500.0); }},
+                           [](const SettlementResponse& r) { EXPECT_EQ(srNet(r), Money::parse("1500")); }},
         SettlementReadCase{"moneyPlainDecimalText", R"({"data":{"net_amount":"1500.50"}})", Outcome::Reads,
-                           [](const SettlementResponse& r) { EXPECT_EQ(srNet(r), 1500.5); }},
+                           [](const SettlementResponse& r) { EXPECT_EQ(srNet(r), Money::parse("1500.50")); }},
         SettlementReadCase{"moneyGroupedText", R"({"data":{"net_amount":"1,500"}})", Outcome::Reads,
                            [](const SettlementResponse& r) { EXPECT_EQ(srNet(r), std::nullopt); }},
         SettlementReadCase{"moneyExponentText", R"({"data":{"net_amount":"1e3"}})", Outcome::Reads,
@@ -182,7 +182,7 @@ TEST(SettlementRecords, WriterRoundTripKeepsEveryKeyAndNull)
     s.settlementCode = QStringLiteral("STL-0017");
     s.periodEnd = QDateTime(QDate(2025, 3, 31), QTime(21, 0), Qt::UTC);
     s.settlementDate = QDateTime(QDate(2025, 4, 2), QTime(9, 30, 15, 250), Qt::LocalTime);
-    s.netPayable = 98500.5;
+    s.netPayable = Money::parse("98500.5");
     s.unitsCount = 3;
     const QJsonObject json = s.toJson();
     EXPECT_EQ(json.size(), 30);
@@ -198,7 +198,7 @@ TEST(SettlementRecords, WriterRoundTripKeepsEveryKeyAndNull)
     EXPECT_EQ(back.settlementCode, s.settlementCode);
     EXPECT_EQ(back.periodEnd, s.periodEnd);
     EXPECT_EQ(back.settlementDate, s.settlementDate);
-    EXPECT_EQ(back.netPayable, 98500.5);
+    EXPECT_EQ(back.netPayable, Money::parse("98500.5"));
     EXPECT_EQ(back.paidAt, std::nullopt);
     EXPECT_EQ(back.unitsCount, 3);
 
@@ -216,7 +216,7 @@ TEST(SettlementRecords, WriterRoundTripKeepsEveryKeyAndNull)
     EXPECT_EQ(page.value(QStringLiteral("data")).toArray().size(), 1);
     const SettlementResponse reread = SettlementResponse::fromJson(written);
     ASSERT_TRUE(reread.items);
-    EXPECT_EQ(reread.items->at(0).netPayable, 98500.5);
+    EXPECT_EQ(reread.items->at(0).netPayable, Money::parse("98500.5"));
 }
 
 TEST(SettlementRecords, PairedFieldsPreferTheShownMemberZeroIncluded)
@@ -224,13 +224,13 @@ TEST(SettlementRecords, PairedFieldsPreferTheShownMemberZeroIncluded)
     const Settlement s = Settlement::fromJson(
         srJson(R"({"net_payable":0,"net_amount":500,"total_collected":0,"total_rent_collected":500,
                    "total_commission":null,"agent_commission":40,"settlement_period_start":"2025-03-01"})"));
-    EXPECT_EQ(s.netOf(), 0.0);
-    EXPECT_EQ(s.collectedOf(), 0.0);
-    EXPECT_EQ(s.commissionOf(), 40.0);
+    EXPECT_EQ(s.netOf(), Money());
+    EXPECT_EQ(s.collectedOf(), Money());
+    EXPECT_EQ(s.commissionOf(), Money::fromWhole(40));
     ASSERT_TRUE(s.periodStartOf());
     EXPECT_EQ(s.periodStartOf()->date(), QDate(2025, 3, 1));
     EXPECT_EQ(s.periodEndOf(), std::nullopt);
-    EXPECT_EQ(Settlement::fromJson(srJson(R"({"net_amount":12500})")).netOf(), 12500.0);
+    EXPECT_EQ(Settlement::fromJson(srJson(R"({"net_amount":12500})")).netOf(), Money::fromWhole(12500));
 }
 
 } // namespace

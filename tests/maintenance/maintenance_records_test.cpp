@@ -76,8 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const Maintenance& m) { EXPECT_EQ(m.requiresApproval, true); },
                  [](const MaintenanceListItem& i) { EXPECT_EQ(i.requiresApproval, true); }},
         ReadCase{"costText", R"({"cost_estimate":"1500.50"})", false,
-                 [](const Maintenance& m) { EXPECT_EQ(m.costEstimate, 1500.5); },
-                 [](const MaintenanceListItem& i) { EXPECT_EQ(i.costEstimate, 1500.5); }},
+                 [](const Maintenance& m) { EXPECT_EQ(m.costEstimate, Money::parse("1500.50")); },
+                 [](const MaintenanceListItem& i) { EXPECT_EQ(i.costEstimate, Money::parse("1500.50")); }},
         ReadCase{"costNotANumber", R"({"cost_estimate":"abc","actual_cost":true})", false,
                  [](const Maintenance& m) {
                      EXPECT_FALSE(m.costEstimate);
@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  [](const MaintenanceListItem& i) { EXPECT_FALSE(i.costEstimate); }},
         ReadCase{"costInteger", R"({"cost_estimate":1500})", false,
-                 [](const Maintenance& m) { EXPECT_EQ(m.costEstimate, 1500.0); }, nullptr},
+                 [](const Maintenance& m) { EXPECT_EQ(m.costEstimate, Money::fromWhole(1500)); }, nullptr},
         ReadCase{"requestedByNumber", R"({"requested_by":7})", true, nullptr,
                  [](const MaintenanceListItem& i) { EXPECT_EQ(i.requestedBy, QString("7")); }},
         ReadCase{"titleNumber", R"({"title":5})", true, nullptr, nullptr},
@@ -207,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(
         VendorCase{"ratings", R"({"rating":4,"total_earnings":"4.5"})", false,
                    [](const MaintenanceVendor& v) {
                        EXPECT_EQ(v.rating, 4.0);
-                       EXPECT_EQ(v.totalEarnings, 4.5);
+                       EXPECT_EQ(v.totalEarnings, Money::parse("4.50"));
                    }},
         VendorCase{"ratingFlag", R"({"rating":true})", false, [](const MaintenanceVendor& v) { EXPECT_FALSE(v.rating); }},
         VendorCase{"totalJobsText", R"({"total_jobs":"3"})", true, nullptr},

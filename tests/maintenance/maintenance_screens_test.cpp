@@ -307,10 +307,10 @@ TEST(MaintenanceDisplayTexts, Tables)
     EXPECT_TRUE(isImageDocument({{"file_type", "IMAGE/PNG"}}));
     EXPECT_TRUE(isImageDocument({{"file_name", "photo.JPEG"}}));
     EXPECT_FALSE(isImageDocument({{"file_name", "scan.tiff"}}));
-    EXPECT_EQ(compactCurrency(999.49), QString("KSh 999"));
-    EXPECT_EQ(compactCurrency(12500.5), QString("KSh 12501"));
+    EXPECT_EQ(compactCurrency(Money::parse("999.49")), QString("KSh 999"));
+    EXPECT_EQ(compactCurrency(Money::parse("12500.50")), QString("KSh 12501"));
     EXPECT_EQ(compactCurrency(std::nullopt), QString("N/A"));
-    EXPECT_EQ(currencyOrNA(12500), QString("KSh 12,500.00"));
+    EXPECT_EQ(currencyOrNA(Money::fromWhole(12500)), QString("KSh 12,500.00"));
     EXPECT_EQ(capitalize("IN_PROGRESS"), QString("In_progress"));
     EXPECT_EQ(capitalize("  "), QString("  "));
     EXPECT_EQ(chipLabel(QString("in_progress")), QString("IN PROGRESS"));
@@ -1164,8 +1164,8 @@ TEST(MaintenanceVendorPage, JobMenuEntriesAndTexts)
     EXPECT_EQ(VendorDetailText::initials(QString("  amani   wa  kazi ")), "AW");
     EXPECT_EQ(VendorDetailText::initials(QString("juma")), "J");
     EXPECT_EQ(VendorDetailText::initials(std::nullopt), "V");
-    EXPECT_EQ(VendorDetailText::earnings(12500.4), "KSh 12,500");
-    EXPECT_EQ(VendorDetailText::earnings(12500.5), "KSh 12,501");
+    EXPECT_EQ(VendorDetailText::earnings(Money::parse("12500.40")), "KSh 12,500");
+    EXPECT_EQ(VendorDetailText::earnings(Money::parse("12500.50")), "KSh 12,501");
     EXPECT_EQ(VendorDetailText::earnings(std::nullopt), "KSh 0");
     EXPECT_EQ(VendorDetailText::jobCost(MaintenanceListItem::fromJson({{"actual_cost", 1500}, {"cost_estimate", 1000}})), "KSh 1500.0");
     EXPECT_EQ(VendorDetailText::jobCost(MaintenanceListItem::fromJson({{"cost_estimate", 1250.5}})), "Est: KSh 1250.5");

@@ -263,7 +263,7 @@ TEST(LandlordEditMaintenanceRequest, FillsFromTheRecordAndSendsAnUnofferedStatus
     m.id = 9;
     m.title = QString("Roof leak");
     m.status = QString("closed");
-    m.costEstimate = 1500;
+    m.costEstimate = Money::fromWhole(1500);
     m.propertyId = 2;
     m.vendorPhone = QString("254722410036");
     auto* dialog = new landlord::EditMaintenanceRequestDialog(&f.window, m, false);

@@ -217,7 +217,7 @@ TEST(TenantMaintenanceDetails, DisplayRules)
     EXPECT_EQ(TDS::textOrNA(QString("  ")), "N/A");
     EXPECT_EQ(TDS::textOrNA(QString(" tap ")), "tap");
     EXPECT_EQ(TDS::numOrNA(12), "12");
-    EXPECT_EQ(TDS::currencyOrNA(12500.4), "KES 12,500");
+    EXPECT_EQ(TDS::currencyOrNA(Money::parse("12500.40")), "KES 12,500");
     EXPECT_EQ(TDS::currencyOrNA(std::nullopt), "N/A");
     EXPECT_EQ(TDS::listCountOrNA(QList<QJsonObject>{}), "0");
     EXPECT_EQ(TDS::listCountOrNA(std::nullopt), "N/A");

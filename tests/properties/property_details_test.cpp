@@ -164,7 +164,7 @@ TEST(PropertyDetailsText, HeaderFigures)
         {"rent_amount": 12000.9, "bedrooms": "2.5", "bathrooms": 2}, {"bedrooms": 2.5, "bathrooms": "1"}, {"rent_amount": "x"}]})");
     const auto f = PT::headerFigures(p);
     ASSERT_TRUE(f.lowestRent.has_value());
-    EXPECT_DOUBLE_EQ(*f.lowestRent, 12000.9);
+    EXPECT_EQ(*f.lowestRent, Money::parse("12000.9"));
     EXPECT_EQ(PT::rentDigits(*f.lowestRent), "12000");
     EXPECT_EQ(f.bedrooms, 2);
     EXPECT_EQ(f.bathrooms, 3);

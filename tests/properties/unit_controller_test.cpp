@@ -149,14 +149,14 @@ TEST_F(UnitControllerTest, TheEditDialogGetsNormalisedNumbersOrTheDataFormatMess
     });
     struct Case {
         QJsonObject entry;
-        std::optional<double> rent;
+        std::optional<Money> rent;
         std::optional<qint64> bedrooms;
         std::optional<qint64> id;
     };
     const QList<Case> cases{
         {{{"id", "9"}, {"rent_amount", "12,000"}, {"bedrooms", 2.7}}, std::nullopt, 2, 9},
-        {{{"id", 9.0}, {"rent_amount", "15000.50"}, {"bedrooms", "3"}}, 15000.5, 3, 9},
-        {{{"id", true}, {"rent_amount", 15000}, {"bedrooms", "x"}}, 15000, std::nullopt, std::nullopt},
+        {{{"id", 9.0}, {"rent_amount", "15000.50"}, {"bedrooms", "3"}}, Money::parse("15000.50"), 3, 9},
+        {{{"id", true}, {"rent_amount", 15000}, {"bedrooms", "x"}}, Money::fromWhole(15000), std::nullopt, std::nullopt},
     };
     for (const Case& c : cases) {
         opened.reset();

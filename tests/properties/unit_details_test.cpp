@@ -112,9 +112,9 @@ struct UnitPageFixture {
 
 TEST(UnitDetailsText, KeyFigureAndDateForms)
 {
-    EXPECT_EQ(PT::currency(PT::toDouble(QJsonValue())), "KSh 0.00");
-    EXPECT_EQ(PT::currency(PT::toDouble(QJsonValue("abc"))), "KSh 0.00");
-    EXPECT_EQ(PT::currency(PT::toDouble(QJsonValue("12500"))), "KSh 12,500.00");
+    EXPECT_EQ(PT::currency(PT::amountOf(QJsonValue())), "KSh 0.00");
+    EXPECT_EQ(PT::currency(PT::amountOf(QJsonValue("abc"))), "KSh 0.00");
+    EXPECT_EQ(PT::currency(PT::amountOf(QJsonValue("12500"))), "KSh 12,500.00");
     EXPECT_EQ(PT::commissionText(12.345), "12.3%");
     EXPECT_EQ(PT::commissionText(std::nullopt), "0%");
     const QList<QPair<const char*, QString>> dates{

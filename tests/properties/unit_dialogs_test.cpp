@@ -113,7 +113,7 @@ TEST(UnitForm, ChecksAtTheirBoundaries)
     EXPECT_EQ(UnitForm::filterAmount("1.2.3"), "1.2");
     EXPECT_EQ(UnitForm::filterAmount("."), ".");
     EXPECT_EQ(UnitForm::filterAmount("a1"), "");
-    EXPECT_EQ(UnitForm::decimalText(15000.0), "15000.0");
+    EXPECT_EQ(UnitForm::decimalText(Money::fromWhole(15000)), "15000.0");
 }
 
 TEST(UnitForm, EditStatusRules)

@@ -1,5 +1,6 @@
 #include "foundation/app_exception.h"
 #include "support/fixture_http_server.h"
+#include "support/money_limit_cases.h"
 #include "support/test_app.h"
 #include "tenant_portal/api/tenant_api_service.h"
 
@@ -355,6 +356,22 @@ TEST(TenantDeposits, TransactionRowsArePreparedInOrder)
     }
 }
 
+// The unpaid balance a transaction row is given is the cent difference, as a
+// number and as text, not the nearest double of it (333.33 - 250.25).
+TEST(TenantDeposits, DerivedUnpaidBalanceIsTheExactCentDifference)
+{
+    for (const MoneyLimitCases::Pair& p : MoneyLimitCases::pairs()) {
+        const Money total = MoneyLimitCases::m(p.total), paid = MoneyLimitCases::m(p.paid);
+        for (const bool asText : {false, true}) {
+            const QJsonValue required = asText ? QJsonValue(total.plain()) : total.toJson();
+            const QJsonValue paidValue = asText ? QJsonValue(paid.plain()) : paid.toJson();
+            const QJsonObject row = TenantApiService::normalizeDepositTransactionRow(
+                QJsonObject{{"required_amount", required}, {"paid_amount", paidValue}});
+            EXPECT_EQ(row.value("unpaid_balance"), (total - paid).toJson()) << p.name << (asText ? " as text" : "");
+        }
+    }
+}
+
 TEST(TenantDeposits, SummaryRowsReadTextsAsNumbersOrNull)
 {
     const QJsonObject prepared = TenantApiService::prepareDepositSummaryRow(
@@ -366,10 +383,10 @@ TEST(TenantDeposits, SummaryRowsReadTextsAsNumbersOrNull)
     EXPECT_EQ(prepared.value("balance"), QJsonValue(12.5));
     EXPECT_EQ(prepared.value("status"), QJsonValue("held"));
     EXPECT_FALSE(prepared.contains("currency"));
-    EXPECT_DOUBLE_EQ(TenantApiService::depositTotalOf(QJsonValue("12000")), 12000.0);
-    EXPECT_DOUBLE_EQ(TenantApiService::depositTotalOf(QJsonValue(450.5)), 450.5);
-    EXPECT_DOUBLE_EQ(TenantApiService::depositTotalOf(QJsonValue("n/a")), 0.0);
-    EXPECT_DOUBLE_EQ(TenantApiService::depositTotalOf(QJsonValue()), 0.0);
+    EXPECT_EQ(TenantApiService::depositTotalOf(QJsonValue("12000")), Money::fromWhole(12000));
+    EXPECT_EQ(TenantApiService::depositTotalOf(QJsonValue(450.5)), Money::parse("450.50"));
+    EXPECT_EQ(TenantApiService::depositTotalOf(QJsonValue("n/a")), Money());
+    EXPECT_EQ(TenantApiService::depositTotalOf(QJsonValue()), Money());
 }
 
 TEST(TenantDeposits, ARefundRequestPostsItsBodyUnchanged)
@@ -407,8 +424,8 @@ TEST(TenantDeposits, AnswersAreReadIntoPagesOfDeposits)
     EXPECT_FALSE(transactions.success);
     ASSERT_EQ(transactions.items.size(), 2); // the element that is no object is skipped
     EXPECT_EQ(transactions.items[0].depositCode, std::optional<QString>("TXN-7"));
-    EXPECT_EQ(transactions.items[0].paidAmount, std::optional<double>(1500.5));
-    EXPECT_EQ(transactions.items[1].amount, std::optional<double>(0.0));
+    EXPECT_EQ(transactions.items[0].paidAmount, std::optional<Money>(Money::parse("1500.50")));
+    EXPECT_EQ(transactions.items[1].amount, std::optional<Money>(Money()));
     EXPECT_EQ(transactions.total, 2);
     EXPECT_EQ(transactions.limit, 2);
 
@@ -417,13 +434,13 @@ TEST(TenantDeposits, AnswersAreReadIntoPagesOfDeposits)
                     "pagination":{"total":"7","page":2,"limit":5},"summary":{"total_held":"12000","total_unpaid":null}}})"),
         true);
     ASSERT_EQ(summary.items.size(), 1);
-    EXPECT_EQ(summary.items[0].heldDeposit, std::optional<double>(8000.0));
+    EXPECT_EQ(summary.items[0].heldDeposit, std::optional<Money>(Money::fromWhole(8000)));
     EXPECT_FALSE(summary.items[0].unpaidBalance.has_value());
     EXPECT_EQ(summary.total, 7);
     EXPECT_EQ(summary.page, 2);
     EXPECT_EQ(summary.limit, 5);
-    EXPECT_EQ(summary.totalHeld, std::optional<double>(12000.0));
-    EXPECT_EQ(summary.totalUnpaid, std::optional<double>(0.0));
+    EXPECT_EQ(summary.totalHeld, std::optional<Money>(Money::fromWhole(12000)));
+    EXPECT_EQ(summary.totalUnpaid, std::optional<Money>(Money()));
 
     for (const char* wrong : {R"({"data":{"data":{"id":1}}})", R"({"success":"yes","data":{}})"}) {
         const QString failure = tapiFailure([wrong] { TenantApiService::depositResponseOf(tapiJson(wrong), false); });

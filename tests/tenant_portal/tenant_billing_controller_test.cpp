@@ -125,14 +125,14 @@ TEST_F(TenantBillingControllerTest, MissingFiguresGiveDefaultsAndNumericTextsRea
     EXPECT_EQ(c->list(Section::account)->state()->page(), 2);
     EXPECT_EQ(c->list(Section::account)->state()->total(), 12);
     EXPECT_EQ(c->list(Section::account)->state()->totalPages(), 3);
-    EXPECT_DOUBLE_EQ(c->currentBalance(), -2500.5);
+    EXPECT_EQ(c->currentBalance(), Money::parse("-2500.50"));
     EXPECT_EQ(tbIds(c->list(Section::account)->rows()), (QList<int>{7, 8}));
 
     // No summary: the balance goes back to 0.
     server.on("GET", "/api/tenant/billing/account-statement",
               FixtureResponse::json(200, QByteArray(R"({"success":true,"data":{"data":[]}})")));
     runTask(c->fetchAccountStatement(1, how(true)));
-    EXPECT_DOUBLE_EQ(c->currentBalance(), 0.0);
+    EXPECT_EQ(c->currentBalance(), Money());
     EXPECT_EQ(ui.count("error"), 0);
 }
 
@@ -200,7 +200,7 @@ TEST_F(TenantBillingControllerTest, AStaleStatementAnswerBringsNeitherItsRowsNor
     runTask(std::move(old));
     runTask(std::move(fresh));
     EXPECT_EQ(tbIds(c->list(Section::account)->rows()), (QList<int>{2}));
-    EXPECT_DOUBLE_EQ(c->currentBalance(), -200);
+    EXPECT_EQ(c->currentBalance(), Money::fromWhole(-200));
     EXPECT_EQ(server.lastRequest().queryValue("search"), "new");
 }
 
@@ -245,7 +245,7 @@ TEST_F(TenantBillingControllerTest, ClearingForgetsRowsPagingFiltersAndBalance)
         "data":[{"id":1}],"pagination":{"page":1,"total":1,"totalPages":1},"summary":{"current_balance":-900}}})")));
     runTask(c->applyAccountFilters({QString("rent"), {}, {}, {}}));
     runTask(c->fetchBills(2, how(false, 10)));
-    ASSERT_DOUBLE_EQ(c->currentBalance(), -900);
+    ASSERT_EQ(c->currentBalance(), Money::fromWhole(-900));
     c->clear();
     for (Section s : {Section::leases, Section::bills, Section::payments, Section::account}) {
         EXPECT_TRUE(c->list(s)->rows().isEmpty()) << sectionName(s).toStdString();
@@ -253,7 +253,7 @@ TEST_F(TenantBillingControllerTest, ClearingForgetsRowsPagingFiltersAndBalance)
         EXPECT_EQ(c->list(s)->state()->pageSize(), 5) << sectionName(s).toStdString();
     }
     EXPECT_FALSE(c->accountSearch().has_value());
-    EXPECT_DOUBLE_EQ(c->currentBalance(), 0.0);
+    EXPECT_EQ(c->currentBalance(), Money());
 }
 
 TEST(TenantBillingSections, NamesRoundTrip)

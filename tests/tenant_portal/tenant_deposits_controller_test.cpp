@@ -163,15 +163,15 @@ TEST_F(TenantDepositsControllerTest, OfTwoForcedRefreshesOnlyTheNewerAnswerStays
     runTask(std::move(older));
     runTask(std::move(newer));
     EXPECT_EQ(tdIds(c->myDepositList()->rows()), (QList<int>{50, 51, 52, 53, 54}));
-    EXPECT_DOUBLE_EQ(c->totalHeld(), 2.0);
+    EXPECT_EQ(c->totalHeld(), Money::fromWhole(2));
     EXPECT_FALSE(c->myDepositList()->state()->isBusy());
 }
 
 TEST_F(TenantDepositsControllerTest, LoadMoreAppendsTheNextPageAndStopsOnTheLast)
 {
     runTask(c->fetchMyDeposits());
-    EXPECT_DOUBLE_EQ(c->totalHeld(), 12500.0);
-    EXPECT_DOUBLE_EQ(c->totalUnpaid(), 0.0);
+    EXPECT_EQ(c->totalHeld(), Money::fromWhole(12500));
+    EXPECT_EQ(c->totalUnpaid(), Money());
     EXPECT_EQ(c->myDepositList()->state()->totalPages(), 3);
     runTask(c->loadMoreMyDeposits());
     EXPECT_EQ(c->myDepositList()->rows().size(), 10);
@@ -220,7 +220,7 @@ TEST_F(TenantDepositsControllerTest, FailedLoadsKeepTheRowsAndSayWhatFailed)
     server.on("GET", kSummary, FixtureResponse::json(500, QByteArray(R"({"success":false,"message":"Database down"})")));
     runTask(c->fetchMyDeposits());
     EXPECT_EQ(ui.shown.last().message, "An error occurred while fetching deposits: Database down");
-    EXPECT_DOUBLE_EQ(c->totalHeld(), 0.0);
+    EXPECT_EQ(c->totalHeld(), Money());
 }
 
 TEST_F(TenantDepositsControllerTest, ARefundRequestSendsItsBodyOnceAndReportsEachOutcome)
@@ -236,10 +236,10 @@ TEST_F(TenantDepositsControllerTest, ARefundRequestSendsItsBodyOnceAndReportsEac
     // The dialog the request came from closes before the success dialog shows.
     QList<QString> order;
     const std::function<void()> close = [&] { order << QStringLiteral("closed after %1 success").arg(ui.count("success")); };
-    auto first = c->submitRefundRequest(12, "Lease ending", 15000.0, close);
+    auto first = c->submitRefundRequest(12, "Lease ending", Money::fromWhole(15000), close);
     ASSERT_TRUE(spinUntil([&] { return server.requestCount() == 1; }));
     EXPECT_TRUE(c->isSubmittingRefund());
-    EXPECT_FALSE(runTask(c->submitRefundRequest(12, "Again", 15000.0)));
+    EXPECT_FALSE(runTask(c->submitRefundRequest(12, "Again", Money::fromWhole(15000))));
     EXPECT_TRUE(runTask(std::move(first)));
     EXPECT_FALSE(c->isSubmittingRefund());
     ASSERT_EQ(calls(kRefund).size(), 1);
@@ -272,7 +272,7 @@ TEST_F(TenantDepositsControllerTest, ARefundRequestSendsItsBodyOnceAndReportsEac
         status = k.status;
         answer = k.body;
         order.clear();
-        EXPECT_FALSE(runTask(c->submitRefundRequest(12, "x", 1.0, close))) << k.name;
+        EXPECT_FALSE(runTask(c->submitRefundRequest(12, "x", Money::fromWhole(1), close))) << k.name;
         EXPECT_EQ(ui.shown.last().title, k.title) << k.name;
         EXPECT_EQ(ui.shown.last().message, k.message) << k.name;
         EXPECT_TRUE(order.isEmpty()) << k.name;
@@ -291,7 +291,7 @@ TEST_F(TenantDepositsControllerTest, ClearingForgetsRowsTotalsSearchAndFilter)
     EXPECT_TRUE(c->myDepositList()->rows().isEmpty());
     EXPECT_FALSE(c->isSearching());
     EXPECT_FALSE(c->selectedStatus().has_value());
-    EXPECT_DOUBLE_EQ(c->totalHeld(), 0.0);
+    EXPECT_EQ(c->totalHeld(), Money());
     EXPECT_EQ(c->myDepositList()->state()->total(), 0);
 }
 

@@ -325,8 +325,8 @@ TEST_F(TenantDepositPagesTest, TerminatingALeaseConfirmsThenAsksForTheReason)
     EXPECT_EQ(VacateRefund::leaseIdOf(QJsonObject{{"lease_id", 7}}), std::optional<qint64>(7));
     EXPECT_EQ(VacateRefund::leaseIdOf(QJsonObject{{"id", "12"}, {"lease_id", 7}}), std::optional<qint64>(12));
     EXPECT_FALSE(VacateRefund::leaseIdOf(QJsonObject{{"id", "x"}}).has_value());
-    EXPECT_DOUBLE_EQ(VacateRefund::depositAmountOf(QJsonObject{{"deposit_amount", "83500.00"}}), 83500.0);
-    EXPECT_DOUBLE_EQ(VacateRefund::depositAmountOf(QJsonObject{}), 0.0);
+    EXPECT_EQ(VacateRefund::depositAmountOf(QJsonObject{{"deposit_amount", "83500.00"}}), Money::fromWhole(83500));
+    EXPECT_EQ(VacateRefund::depositAmountOf(QJsonObject{}), Money());
 
     server.on("POST", kRefund, [](const RecordedRequest&) {
         FixtureResponse r = FixtureResponse::json(201, QByteArray(R"({"success":true,"data":{"id":5}})"));

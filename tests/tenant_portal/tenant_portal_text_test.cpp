@@ -34,7 +34,7 @@ TEST(TenantBillingText, AmountsAreWholeShillingsWithTheMinusBeforeThePrefix)
         {1234567.5, "KES 1,234,568", "KES 1,234,568"},
     };
     for (const Case& c : cases) {
-        const double v = T::toDouble(c.value);
+        const Money v = T::amountOf(c.value);
         EXPECT_EQ(T::money(v), c.money) << c.money;
         EXPECT_EQ(T::signedMoney(v), c.signedMoney) << c.signedMoney;
     }

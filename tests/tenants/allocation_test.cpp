@@ -434,12 +434,12 @@ TEST(AllocateUnitDialog, UnitsFollowThePropertyChosenNowAndFillRentAndDeposit)
     d->chooseUnit(QString("21"));
     EXPECT_EQ(d->rent()->text(), "18000");
     EXPECT_TRUE(d->rent()->lineEdit()->isReadOnly());
-    EXPECT_EQ(d->requiredDeposit(), 18000);
+    EXPECT_EQ(d->requiredDeposit(), Money::fromWhole(18000));
     d->chooseUnit(QString("22")); // no rent, no deposit
     EXPECT_EQ(d->rent()->text(), "");
     EXPECT_FALSE(d->rent()->lineEdit()->isReadOnly());
     EXPECT_EQ(d->depositPaid()->text(), "");
-    EXPECT_EQ(d->requiredDeposit(), 0);
+    EXPECT_EQ(d->requiredDeposit(), Money());
     EXPECT_EQ(d->requiredDepositLine()->text(), "Required deposit for this unit: Ksh 0.00");
     d->chooseProperty(QString("1"));
     EXPECT_FALSE(d->chosenUnit());

@@ -109,7 +109,7 @@ std::optional<QString> text(const QJsonObject& json, const QString& key) { retur
 
 QJsonValue orNull(const std::optional<qint64>& v) { return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null); }
 QJsonValue orNull(const std::optional<double>& v) { return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null); }
-QJsonValue orNull(const std::optional<Money>& v) { return v ? v->toJson() : QJsonValue(QJsonValue::Null); }
+QJsonValue orNull(const std::optional<Money>& v) { return Money::toJsonOrNull(v); }
 QJsonValue orNull(const std::optional<bool>& v) { return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null); }
 QJsonValue orNull(const std::optional<QString>& v) { return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null); }
 QJsonValue orNull(const std::optional<QDateTime>& v)

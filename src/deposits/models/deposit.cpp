@@ -1,6 +1,5 @@
 #include "deposits/models/deposit.h"
 
-#include "foundation/money/money.h"
 #include "foundation/strict_json.h"
 
 #include <QJsonArray>
@@ -20,6 +19,14 @@ std::optional<JsonDateTime> strictDate(const QJsonObject& json, const QString& k
     return at;
 }
 
+// A JSON number, strictly, held in cents.
+std::optional<Money> money(const QJsonObject& json, const QString& key)
+{
+    const std::optional<double> v = strictjson::real(json, key);
+    return v ? Money::readDouble(*v) : std::nullopt;
+}
+
+
 QJsonValue dateOrNull(const std::optional<JsonDateTime>& v)
 {
     return v ? QJsonValue(v->toIsoString()) : QJsonValue(QJsonValue::Null);
@@ -36,16 +43,16 @@ Deposit Deposit::fromJson(const QJsonObject& j)
     d.leaseId = integer(j, QStringLiteral("lease_id"));
     d.depositCode = text(j, QStringLiteral("deposit_code"));
     d.depositType = text(j, QStringLiteral("deposit_type"));
-    d.amount = real(j, QStringLiteral("amount"));
-    d.requiredAmount = real(j, QStringLiteral("required_amount"));
-    d.paidAmount = real(j, QStringLiteral("paid_amount"));
-    d.refundedAmount = real(j, QStringLiteral("refunded_amount"));
-    d.deductedAmount = real(j, QStringLiteral("deducted_amount"));
-    d.heldDeposit = real(j, QStringLiteral("held_deposit"));
-    d.unpaidBalance = real(j, QStringLiteral("unpaid_balance"));
-    d.balance = real(j, QStringLiteral("balance"));
+    d.amount = money(j, QStringLiteral("amount"));
+    d.requiredAmount = money(j, QStringLiteral("required_amount"));
+    d.paidAmount = money(j, QStringLiteral("paid_amount"));
+    d.refundedAmount = money(j, QStringLiteral("refunded_amount"));
+    d.deductedAmount = money(j, QStringLiteral("deducted_amount"));
+    d.heldDeposit = money(j, QStringLiteral("held_deposit"));
+    d.unpaidBalance = money(j, QStringLiteral("unpaid_balance"));
+    d.balance = money(j, QStringLiteral("balance"));
     d.currency = text(j, QStringLiteral("currency"));
-    d.balanceAfter = real(j, QStringLiteral("balance_after"));
+    d.balanceAfter = money(j, QStringLiteral("balance_after"));
     d.transactionType = text(j, QStringLiteral("transaction_type"));
     d.paymentDate = strictDate(j, QStringLiteral("payment_date"));
     d.refundDate = strictDate(j, QStringLiteral("refund_date"));
@@ -61,10 +68,10 @@ Deposit Deposit::fromJson(const QJsonObject& j)
     d.propertyCode = text(j, QStringLiteral("property_code"));
     d.unitLabel = text(j, QStringLiteral("unit_label"));
     d.unitCode = text(j, QStringLiteral("unit_code"));
-    d.totalTenantBalance = real(j, QStringLiteral("total_tenant_balance"));
+    d.totalTenantBalance = money(j, QStringLiteral("total_tenant_balance"));
     d.leaseCode = text(j, QStringLiteral("lease_code"));
     d.leaseStatus = text(j, QStringLiteral("lease_status"));
-    d.rentAmount = real(j, QStringLiteral("rent_amount"));
+    d.rentAmount = money(j, QStringLiteral("rent_amount"));
     return d;
 }
 
@@ -110,14 +117,13 @@ QJsonObject Deposit::toJson() const
 
 QByteArray Deposit::toJsonText() const { return orderedJsonText(toJson(), jsonKeys()); }
 
-std::optional<double> Deposit::displayUnpaidAmount() const
+std::optional<Money> Deposit::displayUnpaidAmount() const
 {
     if (unpaidBalance)
         return unpaidBalance;
     if (!requiredAmount && !amount)
         return std::nullopt;
-    // Worked out in cents: the record keeps doubles, the difference must not drift.
-    return (Money::of(requiredAmount ? requiredAmount : amount) - Money::of(paidAmount)).toDouble();
+    return (requiredAmount ? *requiredAmount : *amount) - paidAmount.value_or(Money());
 }
 
 const QStringList& DepositResponse::jsonKeys()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/json_readers.h"
+#include "foundation/money/money.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -20,16 +21,16 @@ struct Deposit {
     std::optional<qint64> leaseId;
     std::optional<QString> depositCode;
     std::optional<QString> depositType;
-    std::optional<double> amount;
-    std::optional<double> requiredAmount;
-    std::optional<double> paidAmount;
-    std::optional<double> refundedAmount;
-    std::optional<double> deductedAmount;
-    std::optional<double> heldDeposit;
-    std::optional<double> unpaidBalance;
-    std::optional<double> balance;
+    std::optional<Money> amount;
+    std::optional<Money> requiredAmount;
+    std::optional<Money> paidAmount;
+    std::optional<Money> refundedAmount;
+    std::optional<Money> deductedAmount;
+    std::optional<Money> heldDeposit;
+    std::optional<Money> unpaidBalance;
+    std::optional<Money> balance;
     std::optional<QString> currency;
-    std::optional<double> balanceAfter;
+    std::optional<Money> balanceAfter;
     std::optional<QString> transactionType;
     std::optional<JsonDateTime> paymentDate;
     std::optional<JsonDateTime> refundDate;
@@ -45,10 +46,10 @@ struct Deposit {
     std::optional<QString> propertyCode;
     std::optional<QString> unitLabel;
     std::optional<QString> unitCode;
-    std::optional<double> totalTenantBalance;
+    std::optional<Money> totalTenantBalance;
     std::optional<QString> leaseCode;
     std::optional<QString> leaseStatus;
-    std::optional<double> rentAmount;
+    std::optional<Money> rentAmount;
 
     static Deposit fromJson(const QJsonObject& json);
     // All 35 keys, absent values as null; dates with milliseconds (and
@@ -61,7 +62,7 @@ struct Deposit {
 
     // What is still owed: the unpaid balance when sent, else (required, or
     // the amount) less what was paid; none without either.
-    std::optional<double> displayUnpaidAmount() const;
+    std::optional<Money> displayUnpaidAmount() const;
 
     bool operator==(const Deposit&) const = default;
 };
@@ -76,8 +77,8 @@ struct DepositResponse {
     qint64 total = 0;
     qint64 page = 1;
     qint64 limit = 0;
-    std::optional<double> totalHeld;
-    std::optional<double> totalUnpaid;
+    std::optional<Money> totalHeld;
+    std::optional<Money> totalUnpaid;
 
     // "success", "message", "data", "items", "total", "page", "limit",
     // "totalHeld", "totalUnpaid"; absent values as null.

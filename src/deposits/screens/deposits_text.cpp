@@ -5,7 +5,6 @@
 #include "ui/theme/material_colors.h"
 
 #include <QLocale>
-#include <cmath>
 
 namespace DepositsText {
 
@@ -20,22 +19,13 @@ QString textOf(const QJsonValue& value)
     return {};
 }
 
-double amountOf(const QJsonValue& value)
-{
-    if (value.isDouble())
-        return value.toDouble();
-    if (!value.isString())
-        return 0;
-    bool ok = false;
-    const double d = value.toString().trimmed().toDouble(&ok);
-    return ok && std::isfinite(d) ? d : 0;
-}
+Money amountOf(const QJsonValue& value) { return Money::read(value).value_or(Money()); }
 
 QString ledgerMoney(const QJsonObject& row, const char* key)
 {
     const QString currency = textOf(row.value(QStringLiteral("currency"))).trimmed();
     return (currency.isEmpty() ? QStringLiteral("KES") : currency) + QLatin1Char(' ')
-           + QString::number(amountOf(row.value(QLatin1String(key))), 'f', 2);
+           + amountOf(row.value(QLatin1String(key))).plain();
 }
 
 QString ledgerTenant(const QJsonObject& row)
@@ -54,7 +44,7 @@ QString shortDay(const QJsonValue& value)
 
 QColor ledgerEdge(const QJsonObject& row)
 {
-    return amountOf(row.value(QStringLiteral("unpaid_balance"))) > 0 ? Material::orange : Material::green;
+    return amountOf(row.value(QStringLiteral("unpaid_balance"))).isPositive() ? Material::orange : Material::green;
 }
 
 QList<QPair<QString, QString>> ledgerSummary(const DepositsLedgerController& c)
@@ -123,8 +113,7 @@ QString requestTenant(const QJsonObject& row) { return ledgerTenant(row); }
 
 QString detailsMoney(const QJsonValue& value)
 {
-    QLocale locale(QLocale::English, QLocale::UnitedStates);
-    return QStringLiteral("KSh ") + locale.toString(std::round(amountOf(value)), 'f', 0);
+    return QStringLiteral("KSh ") + amountOf(value).grouped(0);
 }
 
 QString tenantFullName(const QJsonObject& request)

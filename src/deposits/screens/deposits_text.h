@@ -20,7 +20,7 @@ QString textOf(const QJsonValue& value);
 // ---- the ledger ----
 // An amount: a number as it is, a text read as a decimal number (blanks
 // around allowed), 0 for anything else or a missing value.
-double amountOf(const QJsonValue& value);
+Money amountOf(const QJsonValue& value);
 // The row's currency (trimmed, else "KES"), a blank and the amount with two
 // decimals, no grouping: "KES 1500.00".
 QString ledgerMoney(const QJsonObject& row, const char* key);

@@ -23,7 +23,6 @@ std::optional<Money> expenseMoney(const QJsonObject& json, const char* key)
     const std::optional<double> v = expenseNumber(json, key);
     return v ? Money::readDouble(*v) : std::nullopt;
 }
-QJsonValue moneyOrNull(const std::optional<Money>& v) { return v ? v->toJson() : QJsonValue(QJsonValue::Null); }
 std::optional<bool> expenseFlag(const QJsonObject& json, const char* key) { return _parseBool(json.value(QLatin1String(key))); }
 std::optional<QDateTime> expenseStamp(const QJsonObject& json, const char* key) { return _parseDate(json.value(QLatin1String(key))); }
 std::optional<QString> expenseText(const QJsonObject& json, const char* key) { return text(json, QLatin1String(key)); }
@@ -85,7 +84,7 @@ QJsonObject GeneralExpense::toJson() const
         {QStringLiteral("id"), orNull(id)},
         {QStringLiteral("agent_id"), orNull(agentId)},
         {QStringLiteral("category_id"), orNull(categoryId)},
-        {QStringLiteral("amount"), moneyOrNull(amount)},
+        {QStringLiteral("amount"), Money::toJsonOrNull(amount)},
         {QStringLiteral("description"), orNull(description)},
         {QStringLiteral("expense_date"), expenseDayOrNull(expenseDate)},
         {QStringLiteral("receipt_number"), orNull(receiptNumber)},
@@ -95,7 +94,7 @@ QJsonObject GeneralExpense::toJson() const
         {QStringLiteral("paid"), orNull(paid)},
         {QStringLiteral("paid_date"), expenseDayOrNull(paidDate)},
         {QStringLiteral("paid_amount"), paidAmount.toJson()},
-        {QStringLiteral("pending_amount"), moneyOrNull(pendingAmount)},
+        {QStringLiteral("pending_amount"), Money::toJsonOrNull(pendingAmount)},
         {QStringLiteral("bank_account_id"), orNull(bankAccountId)},
         {QStringLiteral("payment_reference"), orNull(paymentReference)},
         {QStringLiteral("created_at"), orNull(createdAt)},

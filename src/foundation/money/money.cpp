@@ -280,6 +280,11 @@ Money Money::sum(const QList<Money>& amounts)
 
 QJsonValue Money::toJson() const { return QJsonValue(double(_cents) / 100.0); }
 
+QJsonValue Money::toJsonOrNull(const std::optional<Money>& amount)
+{
+    return amount ? amount->toJson() : QJsonValue(QJsonValue::Null);
+}
+
 double Money::toDouble() const { return double(_cents) / 100.0; }
 
 qint64 Money::wholeUnits() const

@@ -95,6 +95,8 @@ public:
 
     // As a number for a request body: at most two decimals when written.
     QJsonValue toJson() const;
+    // The same, or JSON null for none (a record written back whole).
+    static QJsonValue toJsonOrNull(const std::optional<Money>& amount);
     // For charts and ratios only; never for deciding or summing.
     double toDouble() const;
 

@@ -7,9 +7,10 @@
 
 namespace {
 
-std::optional<double> settlementMoney(const QJsonObject& json, const char* key)
+std::optional<Money> settlementMoney(const QJsonObject& json, const char* key)
 {
-    return JsonReaders::_toPlainDecimal(json.value(QLatin1String(key)));
+    const std::optional<double> v = JsonReaders::_toPlainDecimal(json.value(QLatin1String(key)));
+    return v ? Money::readDouble(*v) : std::nullopt;
 }
 
 // A list whose every element is a settlement object; null gives none.

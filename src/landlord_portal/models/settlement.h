@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/http/envelope.h"
+#include "foundation/money/money.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -25,13 +26,13 @@ struct Settlement {
     std::optional<QDateTime> periodStart{};
     std::optional<QDateTime> settlementPeriodEnd{};
     std::optional<QDateTime> periodEnd{};
-    std::optional<double> totalRentCollected{};
-    std::optional<double> totalCollected{};
-    std::optional<double> totalExpenses{};
-    std::optional<double> agentCommission{};
-    std::optional<double> totalCommission{};
-    std::optional<double> netAmount{};
-    std::optional<double> netPayable{};
+    std::optional<Money> totalRentCollected{};
+    std::optional<Money> totalCollected{};
+    std::optional<Money> totalExpenses{};
+    std::optional<Money> agentCommission{};
+    std::optional<Money> totalCommission{};
+    std::optional<Money> netAmount{};
+    std::optional<Money> netPayable{};
     std::optional<QDateTime> settlementDate{};
     std::optional<QDateTime> paymentDate{};
     std::optional<QDateTime> approvedAt{};
@@ -53,9 +54,9 @@ struct Settlement {
     // (zero included), else their alternatives.
     std::optional<QDateTime> periodStartOf() const { return periodStart ? periodStart : settlementPeriodStart; }
     std::optional<QDateTime> periodEndOf() const { return periodEnd ? periodEnd : settlementPeriodEnd; }
-    std::optional<double> collectedOf() const { return totalCollected ? totalCollected : totalRentCollected; }
-    std::optional<double> commissionOf() const { return totalCommission ? totalCommission : agentCommission; }
-    std::optional<double> netOf() const { return netPayable ? netPayable : netAmount; }
+    std::optional<Money> collectedOf() const { return totalCollected ? totalCollected : totalRentCollected; }
+    std::optional<Money> commissionOf() const { return totalCommission ? totalCommission : agentCommission; }
+    std::optional<Money> netOf() const { return netPayable ? netPayable : netAmount; }
 
     bool operator==(const Settlement&) const = default;
 

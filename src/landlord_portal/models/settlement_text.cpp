@@ -5,7 +5,6 @@
 #include "tenant_portal/models/tenant_portal_text.h"
 
 #include <QLocale>
-#include <cmath>
 
 namespace {
 
@@ -26,11 +25,9 @@ QString settlementDateText(const std::optional<QDateTime>& at, const QString& pa
 
 namespace SettlementText {
 
-QString money(const std::optional<double>& amount, const QString& missing)
+QString money(const std::optional<Money>& amount, const QString& missing)
 {
-    if (!amount || !std::isfinite(*amount))
-        return missing;
-    return TenantBillingText::money(*amount);
+    return amount ? TenantBillingText::money(*amount) : missing;
 }
 
 QString fmtShort(const std::optional<QDateTime>& at) { return settlementDateText(at, QStringLiteral("MMM dd")); }
@@ -102,7 +99,7 @@ DetailTone detailTone(const std::optional<QString>& status)
 
 QString ledgerText(const QJsonValue& value) { return TenantBillingText::textOf(value).value_or(QString()); }
 
-double ledgerNumber(const QJsonValue& value) { return TenantBillingText::toDouble(value); }
+Money ledgerNumber(const QJsonValue& value) { return TenantBillingText::amountOf(value); }
 
 QString ledgerDay(const QJsonValue& createdAt)
 {

@@ -14,7 +14,7 @@
 namespace SettlementText {
 
 // "KES " and the whole shillings grouped by thousands (12500 is KES 12,500); `missing` for none.
-QString money(const std::optional<double>& amount, const QString& missing = QStringLiteral("-"));
+QString money(const std::optional<Money>& amount, const QString& missing = QStringLiteral("-"));
 // "MMM dd" (Mar 05); "-" for none.
 QString fmtShort(const std::optional<QDateTime>& at);
 // "MMM dd, yyyy" (Mar 05, 2025); "-" for none.
@@ -45,7 +45,7 @@ DetailTone detailTone(const std::optional<QString>& status);
 // A ledger value as text ("" for none); a number as written.
 QString ledgerText(const QJsonValue& value);
 // A ledger amount: the value's text read as a decimal number, 0 when it does not read.
-double ledgerNumber(const QJsonValue& value);
+Money ledgerNumber(const QJsonValue& value);
 // The table's date: the first ten characters of created_at, "-" without one.
 QString ledgerDay(const QJsonValue& createdAt);
 // The card's date: "MMM dd, yyyy" of an ISO-8601 text, else its first ten characters, "-" when empty.

@@ -64,7 +64,7 @@ QList<QPair<QString, QString>> pairsOf(const Options& options)
 
 QString countText(const std::optional<qint64>& v) { return QString::number(v.value_or(0)); }
 
-QString moneyText(const std::optional<Money>& v) { return TenantBillingText::money(v.value_or(Money()).toDouble()); }
+QString moneyText(const std::optional<Money>& v) { return TenantBillingText::money(v.value_or(Money())); }
 
 QWidget* sectionCard(const QString& name, QVBoxLayout** col)
 {

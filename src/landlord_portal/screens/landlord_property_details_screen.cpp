@@ -132,7 +132,7 @@ QColor LandlordPropertyDetailsScreen::badgeColor(const std::optional<QString>& s
 
 QString LandlordPropertyDetailsScreen::money(const QJsonValue& value)
 {
-    return TenantBillingText::money(JsonReaders::_toDouble(value).value_or(0.0));
+    return TenantBillingText::money(Money::of(JsonReaders::_toDouble(value)));
 }
 
 QString LandlordPropertyDetailsScreen::coordinate(double value)

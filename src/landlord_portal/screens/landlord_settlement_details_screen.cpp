@@ -255,7 +255,7 @@ void LandlordSettlementDetailsScreen::rebuild()
     col->addWidget(header(*s));
     col->addSpacing(8);
 
-    const auto money = [](const std::optional<double>& v) { return ST::money(v); };
+    const auto money = [](const std::optional<Money>& v) { return ST::money(v); };
     QVBoxLayout* rows = nullptr;
     col->addWidget(card(QStringLiteral("settlementSummary"), QStringLiteral("Summary"), &rows));
     infoRow(rows, QStringLiteral("Settlement Code"), s->settlementCode.value_or(QStringLiteral("N/A")));

@@ -8,7 +8,6 @@
 #include "ui/widgets/ui_kit.h"
 
 #include <QPushButton>
-#include <cmath>
 
 namespace {
 
@@ -147,7 +146,7 @@ AccentCard ledgerCard(const QJsonObject& entry)
     card.subtitle = ST::formatLedgerDate(entry.value(QStringLiteral("created_at")));
     card.badge = type.isNull() || type.isUndefined() ? QStringLiteral("-") : ST::chipText(typeText);
     card.badgeColour = listColour(typeText);
-    const double amount = std::abs(ST::ledgerNumber(entry.value(QStringLiteral("amount"))));
+    const Money amount = ST::ledgerNumber(entry.value(QStringLiteral("amount"))).abs();
     card.rows.append({QStringLiteral("Amount"), (credit ? QStringLiteral("+ ") : QStringLiteral("- ")) + ST::money(amount)});
     card.rowColours.append(colour);
     card.rows.append({QStringLiteral("Running Balance"),

@@ -18,7 +18,6 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <cmath>
 
 namespace {
 
@@ -104,7 +103,7 @@ QList<LModel::Column> ledgerColumns()
     type.color = [](const QJsonObject& e) { return SettlementLook::listColour(ledgerField(e, "entry_type")); };
     type.value = [](const QJsonObject& e) { return SettlementLook::listChip(ledgerField(e, "entry_type")); };
     Col amount{.headerText = "AMOUNT", .weight = QFont::DemiBold};
-    amount.text = [](const QJsonObject& e) { return ST::money(std::abs(ST::ledgerNumber(e.value(QStringLiteral("amount"))))); };
+    amount.text = [](const QJsonObject& e) { return ST::money(ST::ledgerNumber(e.value(QStringLiteral("amount"))).abs()); };
     Col balance{.headerText = "BALANCE AFTER"};
     balance.text = [](const QJsonObject& e) { return ST::money(ST::ledgerNumber(e.value(QStringLiteral("balance_after")))); };
     Col reference{.headerText = "REFERENCE TYPE"};

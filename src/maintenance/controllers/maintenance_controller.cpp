@@ -387,11 +387,11 @@ QCoro::Task<bool> MaintenanceController::approveMaintenanceCost(QString id, bool
 }
 
 QCoro::Task<bool> MaintenanceController::assignVendor(QString id, qint64 vendorId, QString notes,
-                                                      std::optional<double> quoteAmount)
+                                                      std::optional<Money> quoteAmount)
 {
     QJsonObject body;
     if (quoteAmount)
-        body.insert(QStringLiteral("quote_amount"), *quoteAmount);
+        body.insert(QStringLiteral("quote_amount"), quoteAmount->toJson());
     if (!notes.isEmpty())
         body.insert(QStringLiteral("notes"), notes);
     QCoro::Task<Envelope> call = _api->assignVendorToRequest(id, vendorId, body);

@@ -156,7 +156,7 @@ public:
     QCoro::Task<bool> escalateMaintenanceRequest(QString id, QString escalationLevel, QString notes);
     QCoro::Task<bool> overrideMaintenanceSla(QString id, QString notes, std::optional<qint64> slaHours);
     QCoro::Task<bool> approveMaintenanceCost(QString id, bool approve, QString notes);
-    QCoro::Task<bool> assignVendor(QString id, qint64 vendorId, QString notes, std::optional<double> quoteAmount);
+    QCoro::Task<bool> assignVendor(QString id, qint64 vendorId, QString notes, std::optional<Money> quoteAmount);
     QCoro::Task<bool> rateVendorAssignment(qint64 vendorId, qint64 requestId, double rating);
 
     // Pick-lists. Vendors and properties load once and are then served from

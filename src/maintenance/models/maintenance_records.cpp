@@ -55,6 +55,12 @@ using maintenancejson::_boolFromJson;
 using maintenancejson::BoolConverter;
 
 std::optional<double> maintenanceReal(const QJsonValue& v) { return maintenancejson::_doubleFromJson(v); }
+// Amounts are held in cents, read as the other numbers are.
+std::optional<Money> maintenanceMoney(const QJsonValue& v)
+{
+    const std::optional<double> d = maintenancejson::_doubleFromJson(v);
+    return d ? Money::readDouble(*d) : std::nullopt;
+}
 std::optional<qint64> maintenanceInt(const QJsonValue& v) { return intFromJson(v); }
 QJsonValue maintenanceTimeJson(const std::optional<QDateTime>& v) { return maintenancejson::timestampJson(v); }
 
@@ -92,6 +98,12 @@ std::optional<double> vendorReal(const QJsonValue& v)
     bool ok = false;
     const double d = v.toString().trimmed().toDouble(&ok);
     return ok && std::isfinite(d) ? std::optional<double>(d) : std::nullopt;
+}
+
+std::optional<Money> vendorMoney(const QJsonValue& v)
+{
+    const std::optional<double> d = vendorReal(v);
+    return d ? Money::readDouble(*d) : std::nullopt;
 }
 
 // An integer written as such (3, "3"); a number written with a fraction (3.0) is none.
@@ -150,10 +162,10 @@ Maintenance Maintenance::fromJson(const QJsonObject& json)
     r.requestedAt = strictjson::timestamp(json, QStringLiteral("requested_at"));
     r.scheduledAt = strictjson::timestamp(json, QStringLiteral("scheduled_at"));
     r.completedAt = strictjson::timestamp(json, QStringLiteral("completed_at"));
-    r.costEstimate = maintenanceReal(json.value(QStringLiteral("cost_estimate")));
-    r.actualCost = maintenanceReal(json.value(QStringLiteral("actual_cost")));
-    r.materialsCost = maintenanceReal(json.value(QStringLiteral("materials_cost")));
-    r.labourCost = maintenanceReal(json.value(QStringLiteral("labour_cost")));
+    r.costEstimate = maintenanceMoney(json.value(QStringLiteral("cost_estimate")));
+    r.actualCost = maintenanceMoney(json.value(QStringLiteral("actual_cost")));
+    r.materialsCost = maintenanceMoney(json.value(QStringLiteral("materials_cost")));
+    r.labourCost = maintenanceMoney(json.value(QStringLiteral("labour_cost")));
     r.assignedVendorId = strictjson::integer(json, QStringLiteral("assigned_vendor_id"));
     r.preferredVendorId = strictjson::integer(json, QStringLiteral("preferred_vendor_id"));
     r.vendorName = strictjson::text(json, QStringLiteral("vendor_name"));
@@ -164,8 +176,8 @@ Maintenance Maintenance::fromJson(const QJsonObject& json)
     r.vendorAssignmentNotes = strictjson::text(json, QStringLiteral("vendor_assignment_notes"));
     r.vendorAcknowledgedAt = strictjson::timestamp(json, QStringLiteral("vendor_acknowledged_at"));
     r.vendorCompletedAt = strictjson::timestamp(json, QStringLiteral("vendor_completed_at"));
-    r.vendorQuoteAmount = maintenanceReal(json.value(QStringLiteral("vendor_quote_amount")));
-    r.vendorFinalAmount = maintenanceReal(json.value(QStringLiteral("vendor_final_amount")));
+    r.vendorQuoteAmount = maintenanceMoney(json.value(QStringLiteral("vendor_quote_amount")));
+    r.vendorFinalAmount = maintenanceMoney(json.value(QStringLiteral("vendor_final_amount")));
     r.slaHours = strictjson::integer(json, QStringLiteral("sla_hours"));
     r.slaDueAt = strictjson::timestamp(json, QStringLiteral("sla_due_at"));
     r.slaBreachedAt = strictjson::timestamp(json, QStringLiteral("sla_breached_at"));
@@ -222,10 +234,10 @@ QJsonObject Maintenance::toJson() const
     json.insert(QStringLiteral("requested_at"), maintenanceTimeJson(r.requestedAt));
     json.insert(QStringLiteral("scheduled_at"), maintenanceTimeJson(r.scheduledAt));
     json.insert(QStringLiteral("completed_at"), maintenanceTimeJson(r.completedAt));
-    json.insert(QStringLiteral("cost_estimate"), strictjson::orNull(r.costEstimate));
-    json.insert(QStringLiteral("actual_cost"), strictjson::orNull(r.actualCost));
-    json.insert(QStringLiteral("materials_cost"), strictjson::orNull(r.materialsCost));
-    json.insert(QStringLiteral("labour_cost"), strictjson::orNull(r.labourCost));
+    json.insert(QStringLiteral("cost_estimate"), Money::toJsonOrNull(r.costEstimate));
+    json.insert(QStringLiteral("actual_cost"), Money::toJsonOrNull(r.actualCost));
+    json.insert(QStringLiteral("materials_cost"), Money::toJsonOrNull(r.materialsCost));
+    json.insert(QStringLiteral("labour_cost"), Money::toJsonOrNull(r.labourCost));
     json.insert(QStringLiteral("assigned_vendor_id"), strictjson::orNull(r.assignedVendorId));
     json.insert(QStringLiteral("preferred_vendor_id"), strictjson::orNull(r.preferredVendorId));
     json.insert(QStringLiteral("vendor_name"), strictjson::orNull(r.vendorName));
@@ -236,8 +248,8 @@ QJsonObject Maintenance::toJson() const
     json.insert(QStringLiteral("vendor_assignment_notes"), strictjson::orNull(r.vendorAssignmentNotes));
     json.insert(QStringLiteral("vendor_acknowledged_at"), maintenanceTimeJson(r.vendorAcknowledgedAt));
     json.insert(QStringLiteral("vendor_completed_at"), maintenanceTimeJson(r.vendorCompletedAt));
-    json.insert(QStringLiteral("vendor_quote_amount"), strictjson::orNull(r.vendorQuoteAmount));
-    json.insert(QStringLiteral("vendor_final_amount"), strictjson::orNull(r.vendorFinalAmount));
+    json.insert(QStringLiteral("vendor_quote_amount"), Money::toJsonOrNull(r.vendorQuoteAmount));
+    json.insert(QStringLiteral("vendor_final_amount"), Money::toJsonOrNull(r.vendorFinalAmount));
     json.insert(QStringLiteral("sla_hours"), strictjson::orNull(r.slaHours));
     json.insert(QStringLiteral("sla_due_at"), maintenanceTimeJson(r.slaDueAt));
     json.insert(QStringLiteral("sla_breached_at"), maintenanceTimeJson(r.slaBreachedAt));
@@ -438,8 +450,8 @@ MaintenanceListItem MaintenanceListItem::fromJson(const QJsonObject& json)
     r.requiresApproval = BoolConverter::fromJson(json.value(QStringLiteral("requires_approval")));
     r.escalationLevel = strictjson::text(json, QStringLiteral("escalation_level"));
     r.vendorName = strictjson::text(json, QStringLiteral("vendor_name"));
-    r.costEstimate = maintenanceReal(json.value(QStringLiteral("cost_estimate")));
-    r.actualCost = maintenanceReal(json.value(QStringLiteral("actual_cost")));
+    r.costEstimate = maintenanceMoney(json.value(QStringLiteral("cost_estimate")));
+    r.actualCost = maintenanceMoney(json.value(QStringLiteral("actual_cost")));
     r.costCateredBy = strictjson::text(json, QStringLiteral("cost_catered_by"));
     r.requestedAt = strictjson::timestampOrNone(json, QStringLiteral("requested_at"));
     r.scheduledAt = strictjson::timestampOrNone(json, QStringLiteral("scheduled_at"));
@@ -469,8 +481,8 @@ QJsonObject MaintenanceListItem::toJson() const
     json.insert(QStringLiteral("requires_approval"), strictjson::orNull(r.requiresApproval));
     json.insert(QStringLiteral("escalation_level"), strictjson::orNull(r.escalationLevel));
     json.insert(QStringLiteral("vendor_name"), strictjson::orNull(r.vendorName));
-    json.insert(QStringLiteral("cost_estimate"), strictjson::orNull(r.costEstimate));
-    json.insert(QStringLiteral("actual_cost"), strictjson::orNull(r.actualCost));
+    json.insert(QStringLiteral("cost_estimate"), Money::toJsonOrNull(r.costEstimate));
+    json.insert(QStringLiteral("actual_cost"), Money::toJsonOrNull(r.actualCost));
     json.insert(QStringLiteral("cost_catered_by"), strictjson::orNull(r.costCateredBy));
     json.insert(QStringLiteral("requested_at"), maintenanceTimeJson(r.requestedAt));
     json.insert(QStringLiteral("scheduled_at"), maintenanceTimeJson(r.scheduledAt));
@@ -498,7 +510,7 @@ MaintenanceVendor MaintenanceVendor::fromJson(const QJsonObject& json)
     v.notes = strictjson::text(json, QStringLiteral("notes"));
     v.openJobsCount = vendorCount(json.value(QStringLiteral("open_jobs_count")));
     v.completedJobsTotal = vendorCount(json.value(QStringLiteral("completed_jobs_total")));
-    v.totalEarnings = vendorReal(json.value(QStringLiteral("total_earnings")));
+    v.totalEarnings = vendorMoney(json.value(QStringLiteral("total_earnings")));
     v.createdAt = strictjson::timestamp(json, QStringLiteral("created_at"));
     (void)strictjson::timestamp(json, QStringLiteral("updated_at")); // checked, not kept
     return v;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/http/envelope.h"
+#include "foundation/money/money.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -45,10 +46,10 @@ struct Maintenance {
     std::optional<QDateTime> requestedAt;
     std::optional<QDateTime> scheduledAt;
     std::optional<QDateTime> completedAt;
-    std::optional<double> costEstimate;
-    std::optional<double> actualCost;
-    std::optional<double> materialsCost;
-    std::optional<double> labourCost;
+    std::optional<Money> costEstimate;
+    std::optional<Money> actualCost;
+    std::optional<Money> materialsCost;
+    std::optional<Money> labourCost;
     std::optional<qint64> assignedVendorId;
     std::optional<qint64> preferredVendorId;
     std::optional<QString> vendorName;
@@ -59,8 +60,8 @@ struct Maintenance {
     std::optional<QString> vendorAssignmentNotes;
     std::optional<QDateTime> vendorAcknowledgedAt;
     std::optional<QDateTime> vendorCompletedAt;
-    std::optional<double> vendorQuoteAmount;
-    std::optional<double> vendorFinalAmount;
+    std::optional<Money> vendorQuoteAmount;
+    std::optional<Money> vendorFinalAmount;
     std::optional<qint64> slaHours;
     std::optional<QDateTime> slaDueAt;
     std::optional<QDateTime> slaBreachedAt;
@@ -135,8 +136,8 @@ struct MaintenanceListItem {
     std::optional<bool> requiresApproval;
     std::optional<QString> escalationLevel;
     std::optional<QString> vendorName;
-    std::optional<double> costEstimate;
-    std::optional<double> actualCost;
+    std::optional<Money> costEstimate;
+    std::optional<Money> actualCost;
     std::optional<QString> costCateredBy;
     std::optional<QDateTime> requestedAt;
     std::optional<QDateTime> scheduledAt;
@@ -171,7 +172,7 @@ struct MaintenanceVendor {
     std::optional<QString> notes;
     std::optional<qint64> openJobsCount;
     std::optional<qint64> completedJobsTotal;
-    std::optional<double> totalEarnings;
+    std::optional<Money> totalEarnings;
     std::optional<QDateTime> createdAt;
 
     static MaintenanceVendor fromJson(const QJsonObject& json);

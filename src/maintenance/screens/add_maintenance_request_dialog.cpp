@@ -249,7 +249,7 @@ QJsonObject AddMaintenanceRequestDialog::requestBody() const
         {QStringLiteral("requested_by"), _requestedBy->currentData().toString()},
         {QStringLiteral("property_id"), propertyId ? QJsonValue(*propertyId) : QJsonValue(QJsonValue::Null)},
         {QStringLiteral("unit_id"), unit.isValid() ? QJsonValue(unit.toLongLong()) : QJsonValue(QJsonValue::Null)},
-        {QStringLiteral("cost_estimate"), cost.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(cost.toDouble())},
+        {QStringLiteral("cost_estimate"), cost.isEmpty() ? QJsonValue(QJsonValue::Null) : RequestFormParts::costValue(cost)->toJson()},
         {QStringLiteral("assigned_vendor_id"), vendorId ? QJsonValue(*vendorId) : QJsonValue(QJsonValue::Null)},
     };
 }

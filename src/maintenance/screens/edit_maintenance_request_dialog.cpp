@@ -76,22 +76,15 @@ QJsonValue editOrNull(const QString& text)
     return text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(text);
 }
 
-QJsonValue editAmount(std::optional<double> v)
+QJsonValue editAmount(const std::optional<Money>& v)
 {
-    return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null);
+    return v ? v->toJson() : QJsonValue(QJsonValue::Null);
 }
 
 } // namespace
 
-QString EditMaintenanceRequestDialog::costText(std::optional<double> amount)
-{
-    if (!amount || !std::isfinite(*amount))
-        return {};
-    // A whole amount keeps one decimal place (1500 reads 1500.0).
-    if (std::floor(*amount) == *amount && std::fabs(*amount) < 1e15)
-        return QString::number(*amount, 'f', 1);
-    return QString::number(*amount, 'g', QLocale::FloatingPointShortest);
-}
+// A whole amount keeps one decimal place (1500 reads 1500.0).
+QString EditMaintenanceRequestDialog::costText(const std::optional<Money>& amount) { return amount ? amount->shortest() : QString(); }
 
 QString EditMaintenanceRequestDialog::normalisedPriority(const std::optional<QString>& priority)
 {
@@ -303,8 +296,8 @@ QCoro::Task<void> EditMaintenanceRequestDialog::matchPlace()
 
 QJsonObject EditMaintenanceRequestDialog::requestBody() const
 {
-    const std::optional<double> estimate = agent::RequestFormParts::costValue(_costEstimate->text());
-    const std::optional<double> actual = agent::RequestFormParts::costValue(_actualCost->text());
+    const std::optional<Money> estimate = agent::RequestFormParts::costValue(_costEstimate->text());
+    const std::optional<Money> actual = agent::RequestFormParts::costValue(_actualCost->text());
     const std::optional<qint64> propertyId = _pickers->propertyId();
     const std::optional<qint64> unitId = _pickers->unitId();
     const std::optional<qint64> vendorId = _pickers->vendorId();

@@ -49,7 +49,7 @@ public:
     bool startUpDone() const { return _startUpDone; }
 
     // Pre-filled texts and choices, read from the request.
-    static QString costText(std::optional<double> amount);
+    static QString costText(const std::optional<Money>& amount);
     static QString normalisedPriority(const std::optional<QString>& priority);
     static QString normalisedStatus(const std::optional<QString>& status);
     static QString normalisedAssignmentStatus(const std::optional<QString>& status);
@@ -80,7 +80,7 @@ private:
     QWidget* _stars = nullptr;
     QSlider* _slider;
     std::optional<double> _vendorRating;
-    std::optional<double> _startEstimate;
-    std::optional<double> _startActual;
+    std::optional<Money> _startEstimate;
+    std::optional<Money> _startActual;
     bool _startUpDone = false;
 };

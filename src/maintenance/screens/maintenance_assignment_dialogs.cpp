@@ -119,7 +119,7 @@ AssignVendorDialog::AssignVendorDialog(MaintenanceController* controller, const 
     _notes = addText(QStringLiteral("assignmentNotes"), QStringLiteral("Assignment Notes (Optional)"), notes);
 
     setFormCheck([this] {
-        std::optional<double> ignored;
+        std::optional<Money> ignored;
         if (readQuote(_quote->text(), &ignored))
             return true;
         showInlineError(kBadQuote);
@@ -132,7 +132,7 @@ AssignVendorDialog::AssignVendorDialog(MaintenanceController* controller, const 
     syncPick();
 }
 
-bool AssignVendorDialog::readQuote(const QString& text, std::optional<double>* quote)
+bool AssignVendorDialog::readQuote(const QString& text, std::optional<Money>* quote)
 {
     *quote = std::nullopt;
     if (text.trimmed().isEmpty())
@@ -140,7 +140,7 @@ bool AssignVendorDialog::readQuote(const QString& text, std::optional<double>* q
     const std::optional<Money> amount = FormRules::parseAmount(text);
     if (!amount || amount->isNegative())
         return false;
-    *quote = amount->toDouble();
+    *quote = amount;
     return true;
 }
 
@@ -193,7 +193,7 @@ QCoro::Task<bool> AssignVendorDialog::assign()
     QPointer<MaintenanceController> c = _c;
     if (!c || !_chosen)
         co_return false;
-    std::optional<double> quote;
+    std::optional<Money> quote;
     readQuote(_quote->text(), &quote);
     const bool assigned = co_await c->assignVendor(_requestId, *_chosen, _notes->value(), quote);
     // The controller has shown its own error dialog; the dialog keeps its values and says so too.

@@ -33,7 +33,7 @@ public:
     QString pickState() const;
 
     // The quote as sent: none for a blank text; false when the text is not a plain amount of 0 or more.
-    static bool readQuote(const QString& text, std::optional<double>* quote);
+    static bool readQuote(const QString& text, std::optional<Money>* quote);
 
 private:
     void syncPick();

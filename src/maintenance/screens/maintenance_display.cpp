@@ -36,18 +36,21 @@ QString formatDate(const QDateTime& at)
     return text.isEmpty() ? at.toString(Qt::ISODateWithMs) : text;
 }
 
-std::optional<QString> currencyOrNA(std::optional<double> amount)
+std::optional<QString> currencyOrNA(const std::optional<Money>& amount)
 {
     if (!amount)
         return std::nullopt;
-    return QStringLiteral("KSh ") + QLocale(QLocale::English, QLocale::UnitedStates).toString(*amount, 'f', 2);
+    return QStringLiteral("KSh ") + amount->grouped(2);
 }
 
-QString compactCurrency(std::optional<double> amount)
+QString compactCurrency(const std::optional<Money>& amount)
 {
     if (!amount)
         return QStringLiteral("N/A");
-    return QStringLiteral("KSh ") + QString::number(static_cast<qint64>(std::floor(*amount + 0.5)));
+    // A half goes up, towards the larger number (-2.50 is -2).
+    const qint64 shifted = amount->cents() + 50;
+    const qint64 whole = shifted >= 0 ? shifted / 100 : -((-shifted + 99) / 100);
+    return QStringLiteral("KSh ") + QString::number(whole);
 }
 
 QString slaTrackText(const std::optional<QDateTime>& due, const QDateTime& now)
@@ -132,19 +135,19 @@ QColor priorityColor(const std::optional<QString>& priority)
     return QColor(0x607D8B);
 }
 
-QString listCostText(std::optional<double> actualCost, std::optional<double> costEstimate)
+QString listCostText(const std::optional<Money>& actualCost, const std::optional<Money>& costEstimate)
 {
     if (actualCost)
-        return QStringLiteral("KSh ") + QString::number(*actualCost, 'f', 2);
+        return QStringLiteral("KSh ") + actualCost->plain();
     if (costEstimate)
-        return QStringLiteral("Est: KSh ") + QString::number(*costEstimate, 'f', 2);
+        return QStringLiteral("Est: KSh ") + costEstimate->plain();
     return QStringLiteral("N/A");
 }
 
-QString cardCostText(std::optional<double> actualCost, std::optional<double> costEstimate)
+QString cardCostText(const std::optional<Money>& actualCost, const std::optional<Money>& costEstimate)
 {
-    const std::optional<double> cost = actualCost ? actualCost : costEstimate;
-    return cost ? QStringLiteral("KSh ") + QString::number(*cost, 'f', 0) : QStringLiteral("Cost pending");
+    const std::optional<Money> cost = actualCost ? actualCost : costEstimate;
+    return cost ? QStringLiteral("KSh ") + cost->ungrouped(0) : QStringLiteral("Cost pending");
 }
 
 QString cardStatusText(const std::optional<QString>& status)

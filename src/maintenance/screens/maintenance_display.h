@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/money/money.h"
 #include "maintenance/models/maintenance_documents.h"
 
 #include <QColor>
@@ -17,9 +18,9 @@ QString capitalize(const QString& text);
 // "dd/MM/yyyy"; the timestamp's ISO text when it cannot be formatted.
 QString formatDate(const QDateTime& at);
 // "KSh 12,500.00"; none for an absent amount.
-std::optional<QString> currencyOrNA(std::optional<double> amount);
+std::optional<QString> currencyOrNA(const std::optional<Money>& amount);
 // "KSh 12501" (rounded, a half up, no grouping); "N/A" when absent.
-QString compactCurrency(std::optional<double> amount);
+QString compactCurrency(const std::optional<Money>& amount);
 // "N/A", "OVERDUE" (due before `now`) or "On Track".
 QString slaTrackText(const std::optional<QDateTime>& due, const QDateTime& now = QDateTime::currentDateTimeUtc());
 // "IN PROGRESS" from "in_progress"; "N/A" when absent.
@@ -41,9 +42,9 @@ QColor priorityColor(const std::optional<QString>& priority);
 
 // The request list.
 // "KSh 1500.00" from the actual cost (0 included), else "Est: KSh 1250.50", else "N/A"; no grouping.
-QString listCostText(std::optional<double> actualCost, std::optional<double> costEstimate);
+QString listCostText(const std::optional<Money>& actualCost, const std::optional<Money>& costEstimate);
 // The narrow card's cost: "KSh 1500" (no decimals, no grouping), else the estimate, else "Cost pending".
-QString cardCostText(std::optional<double> actualCost, std::optional<double> costEstimate);
+QString cardCostText(const std::optional<Money>& actualCost, const std::optional<Money>& costEstimate);
 // "In progress" from "in_progress"; "Unknown" when absent.
 QString cardStatusText(const std::optional<QString>& status);
 // The card's status pill: completed green, in_progress blue, cancelled grey, pending or open orange, else blue-grey.

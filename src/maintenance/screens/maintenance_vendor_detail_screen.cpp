@@ -110,24 +110,17 @@ QString initials(const std::optional<QString>& name)
     return out;
 }
 
-QString earnings(std::optional<double> amount)
+QString earnings(const std::optional<Money>& amount)
 {
-    const double whole = std::round(amount.value_or(0)); // a half goes away from zero
-    return QStringLiteral("KSh ") + QLocale(QLocale::English).toString(static_cast<qlonglong>(whole));
+    return amount.value_or(Money()).format(QStringLiteral("KSh "), 0, true, Money::Sign::afterPrefix);
 }
 
 QString jobCost(const MaintenanceListItem& job)
 {
-    auto plain = [](double v) {
-        QString text = QString::number(v, 'f', QLocale::FloatingPointShortest);
-        if (!text.contains(QLatin1Char('.')))
-            text += QStringLiteral(".0");
-        return text;
-    };
     if (job.actualCost)
-        return QStringLiteral("KSh ") + plain(*job.actualCost);
+        return QStringLiteral("KSh ") + job.actualCost->shortest();
     if (job.costEstimate)
-        return QStringLiteral("Est: KSh ") + plain(*job.costEstimate);
+        return QStringLiteral("Est: KSh ") + job.costEstimate->shortest();
     return QStringLiteral("N/A");
 }
 

@@ -24,7 +24,7 @@ namespace VendorDetailText {
 // The first letters of the first two words, upper-cased; "V" for a blank or absent name.
 QString initials(const std::optional<QString>& name);
 // "KSh 12,500": whole shillings, a half away from zero, grouped.
-QString earnings(std::optional<double> amount);
+QString earnings(const std::optional<Money>& amount);
 // "KSh 1500.0", "Est: KSh 1250.5", "N/A".
 QString jobCost(const MaintenanceListItem& job);
 // "Mar 05, 2025" in English, the date as received.

@@ -271,19 +271,21 @@ QString costMessage(const QString& text, const QString& invalidMessage)
     const double value = text.trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(value))
         return invalidMessage;
-    if (value < 0)
+    // The limit is compared in cents; digits past the money bound are beyond it either way.
+    const std::optional<Money> amount = Money::read(QJsonValue(text.trimmed()));
+    if (amount ? amount->isNegative() : std::signbit(value))
         return QStringLiteral("Cannot be negative");
-    if (value > 999999999999.99)
+    if (!amount || *amount > Money::fromCents(99'999'999'999'999))
         return QStringLiteral("Must not exceed 999999999999.99");
     return {};
 }
 
-std::optional<double> costValue(const QString& text)
+std::optional<Money> costValue(const QString& text)
 {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return std::nullopt;
-    return trimmed.toDouble();
+    return Money::read(QJsonValue(trimmed)).value_or(Money());
 }
 
 } // namespace RequestFormParts

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/money/money.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
@@ -99,7 +101,7 @@ QComboBox* combo(const QString& name, const QList<QPair<QString, QString>>& item
 // no number (`invalidMessage`); below 0 and above 999999999999.99 are refused.
 QString costMessage(const QString& text, const QString& invalidMessage);
 // The cost as sent: none for an empty text.
-std::optional<double> costValue(const QString& text);
+std::optional<Money> costValue(const QString& text);
 } // namespace RequestFormParts
 
 } // namespace agent

@@ -91,7 +91,7 @@ std::optional<QString> dateIf(const std::optional<QDateTime>& at)
     return at ? std::optional<QString>(DateUtils::formatDate(at)) : std::nullopt;
 }
 
-std::optional<QString> moneyIf(const std::optional<double>& amount)
+std::optional<QString> moneyIf(const std::optional<Money>& amount)
 {
     return amount ? std::optional<QString>(LandlordMaintenanceScreen::money(*amount)) : std::nullopt;
 }

@@ -51,14 +51,6 @@ QWidget* formBand(const QString& title, const QString& subtitle)
 
 QJsonValue textOrNull(const QString& text) { return text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(text); }
 
-// The cost estimate as the form shows a stored one: always with a decimal point (1500 shows 1500.0).
-QString costText(double amount)
-{
-    QString text = QString::number(amount, 'f', 2);
-    while (text.endsWith(QLatin1Char('0')) && !text.endsWith(QLatin1String(".0")))
-        text.chop(1);
-    return text;
-}
 
 } // namespace
 
@@ -152,7 +144,8 @@ void MaintenanceRequestForm::fill(const Maintenance& m)
     _description->setText(m.description.value_or(QString()));
     _propertyId->setText(m.propertyId ? QString::number(*m.propertyId) : QString());
     _unitId->setText(m.unitId ? QString::number(*m.unitId) : QString());
-    _cost->setText(m.costEstimate ? costText(*m.costEstimate) : QString());
+    // Always with a decimal point: 1500 shows 1500.0.
+    _cost->setText(m.costEstimate ? m.costEstimate->shortest() : QString());
     _vendorName->setText(m.vendorName.value_or(QString()));
     _vendorPhone->setText(m.vendorPhone.value_or(QString()));
     _priority->setValue(m.priority ? QJsonValue(*m.priority) : QJsonValue(QStringLiteral("medium")));

@@ -81,9 +81,9 @@ std::optional<QString> choiceOf(const QComboBox* box)
 
 } // namespace
 
-QString LandlordMaintenanceScreen::money(double amount)
+QString LandlordMaintenanceScreen::money(const Money& amount)
 {
-    return QStringLiteral("KES ") + QLocale(QLocale::English, QLocale::UnitedStates).toString(qint64(std::llround(amount)));
+    return amount.format(QStringLiteral("KES "), 0, true, Money::Sign::afterPrefix);
 }
 
 QString LandlordMaintenanceScreen::costText(const MaintenanceListItem& r)

@@ -29,7 +29,7 @@ public:
     static QList<LandlordMaintenanceTableModel::Column> columns();
     static QList<RowAction> actionsOf(const MaintenanceListItem& row);
     // "KES 12,500": whole shillings, grouped.
-    static QString money(double amount);
+    static QString money(const Money& amount);
     // The cost cell: the actual cost, else "Est: KES 12,500", else "N/A".
     static QString costText(const MaintenanceListItem& row);
 

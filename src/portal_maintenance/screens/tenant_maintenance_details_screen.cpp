@@ -106,11 +106,9 @@ QString TDS::dateOrNA(const std::optional<QDateTime>& at)
     return text.isEmpty() ? at->toString(Qt::ISODateWithMs) : text;
 }
 
-QString TDS::currencyOrNA(const std::optional<double>& amount)
+QString TDS::currencyOrNA(const std::optional<Money>& amount)
 {
-    if (!amount || !std::isfinite(*amount))
-        return kNA;
-    return QStringLiteral("KES ") + QLocale(QStringLiteral("en_US")).toString(std::round(*amount), 'f', 0);
+    return amount ? QStringLiteral("KES ") + amount->grouped(0) : kNA;
 }
 
 QString TDS::listCountOrNA(const std::optional<QList<QJsonObject>>& list) { return list ? QString::number(list->size()) : kNA; }

@@ -34,7 +34,7 @@ public:
     static QString textOrNA(const std::optional<QString>& text);
     static QString numOrNA(const std::optional<qint64>& number);
     static QString dateOrNA(const std::optional<QDateTime>& at);
-    static QString currencyOrNA(const std::optional<double>& amount);
+    static QString currencyOrNA(const std::optional<Money>& amount);
     static QString listCountOrNA(const std::optional<QList<QJsonObject>>& list);
     static QString yesNo(const std::optional<bool>& flag);
     // `request_source` when the record has one (an empty one too), else `requested_by`.

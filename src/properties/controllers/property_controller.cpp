@@ -478,17 +478,10 @@ PropertyUnitOpeners& propertyUnitOpeners()
     return openers;
 }
 
-QJsonValue unitEntryReal(const QJsonValue& v)
+QJsonValue unitEntryAmount(const QJsonValue& v)
 {
-    if (v.isDouble())
-        return v.toDouble();
-    if (v.isString()) {
-        bool ok = false;
-        const double d = v.toString().trimmed().toDouble(&ok);
-        if (ok && std::isfinite(d))
-            return d;
-    }
-    return QJsonValue(QJsonValue::Null);
+    const std::optional<Money> amount = Money::read(v);
+    return amount ? amount->toJson() : QJsonValue(QJsonValue::Null);
 }
 
 QJsonValue unitEntryInteger(const QJsonValue& v)
@@ -611,7 +604,7 @@ QJsonObject PropertyController::normalisedUnitEntry(const QJsonObject& entry)
 {
     QJsonObject copy = entry;
     for (const char* key : {"rent_amount", "deposit_amount"})
-        copy.insert(QLatin1String(key), unitEntryReal(entry.value(QLatin1String(key))));
+        copy.insert(QLatin1String(key), unitEntryAmount(entry.value(QLatin1String(key))));
     for (const char* key : {"bedrooms", "bathrooms", "square_feet", "id", "property_id"})
         copy.insert(QLatin1String(key), unitEntryInteger(entry.value(QLatin1String(key))));
     return copy;

@@ -6,6 +6,11 @@
 namespace {
 std::optional<qint64> unitInt(const QJsonObject& json, const char* key) { return intFromJson(json.value(QLatin1String(key))); }
 std::optional<double> unitReal(const QJsonObject& json, const char* key) { return json::number(json.value(QLatin1String(key))); }
+std::optional<Money> unitMoney(const QJsonObject& json, const char* key)
+{
+    const std::optional<double> v = unitReal(json, key);
+    return v ? Money::readDouble(*v) : std::nullopt;
+}
 QJsonValue unitRaw(const QJsonObject& json, const char* key)
 {
     const QJsonValue v = json.value(QLatin1String(key));
@@ -28,8 +33,8 @@ PropertyUnit PropertyUnit::fromJson(const QJsonObject& json)
     u.bathrooms = unitInt(json, "bathrooms");
     u.floorLabel = text(json, "floor_label");
     u.squareFeet = unitInt(json, "square_feet");
-    u.rentAmount = unitReal(json, "rent_amount");
-    u.depositAmount = unitReal(json, "deposit_amount");
+    u.rentAmount = unitMoney(json, "rent_amount");
+    u.depositAmount = unitMoney(json, "deposit_amount");
     u.agentCommissionRate = unitReal(json, "agent_commission_rate");
     u.availabilityDate = text(json, "availability_date");
     u.amenities = unitRaw(json, "amenities");
@@ -42,7 +47,7 @@ PropertyUnit PropertyUnit::fromJson(const QJsonObject& json)
     u.tenancyHistory = array(json, "tenancy_history");
     u.revenueSummary = unitRaw(json, "revenue_summary");
     u.maintenanceHistory = array(json, "maintenance_history");
-    u.totalMaintenanceCost = unitReal(json, "total_maintenance_cost");
+    u.totalMaintenanceCost = unitMoney(json, "total_maintenance_cost");
     u.propertyName = text(json, "property_name");
     u.propertyCode = text(json, "property_code");
     return u;
@@ -62,8 +67,8 @@ QJsonObject PropertyUnit::toJson() const
         {"bathrooms", orNull(bathrooms)},
         {"floor_label", orNull(floorLabel)},
         {"square_feet", orNull(squareFeet)},
-        {"rent_amount", orNull(rentAmount)},
-        {"deposit_amount", orNull(depositAmount)},
+        {"rent_amount", Money::toJsonOrNull(rentAmount)},
+        {"deposit_amount", Money::toJsonOrNull(depositAmount)},
         {"agent_commission_rate", orNull(agentCommissionRate)},
         {"availability_date", orNull(availabilityDate)},
         {"amenities", amenities},
@@ -76,7 +81,7 @@ QJsonObject PropertyUnit::toJson() const
         {"tenancy_history", unitList(tenancyHistory)},
         {"revenue_summary", revenueSummary},
         {"maintenance_history", unitList(maintenanceHistory)},
-        {"total_maintenance_cost", orNull(totalMaintenanceCost)},
+        {"total_maintenance_cost", Money::toJsonOrNull(totalMaintenanceCost)},
         {"property_name", orNull(propertyName)},
         {"property_code", orNull(propertyCode)},
     };

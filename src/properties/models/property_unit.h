@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/money/money.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -19,8 +21,8 @@ struct PropertyUnit {
     std::optional<qint64> bathrooms;
     std::optional<QString> floorLabel;
     std::optional<qint64> squareFeet;
-    std::optional<double> rentAmount;
-    std::optional<double> depositAmount;
+    std::optional<Money> rentAmount;
+    std::optional<Money> depositAmount;
     std::optional<double> agentCommissionRate;
     std::optional<QString> availabilityDate;
     QJsonValue amenities{QJsonValue::Null};
@@ -33,7 +35,7 @@ struct PropertyUnit {
     std::optional<QJsonArray> tenancyHistory;
     QJsonValue revenueSummary{QJsonValue::Null};
     std::optional<QJsonArray> maintenanceHistory;
-    std::optional<double> totalMaintenanceCost;
+    std::optional<Money> totalMaintenanceCost;
     std::optional<QString> propertyName;
     std::optional<QString> propertyCode;
 

@@ -78,13 +78,12 @@ std::optional<qint64> allocationInt(const QJsonValue& v)
     return std::nullopt;
 }
 
-std::optional<double> allocationNumber(const QJsonValue& v)
+std::optional<Money> allocationNumber(const QJsonValue& v)
 {
     if (v.isDouble())
-        return v.toDouble();
+        return Money::readDouble(v.toDouble());
     if (v.isString())
-        if (const std::optional<Money> m = FormRules::parseAmount(v.toString()))
-            return m->toDouble();
+        return FormRules::parseAmount(v.toString());
     return std::nullopt;
 }
 
@@ -202,7 +201,7 @@ AllocateUnitDialog::AllocateUnitDialog(PropertyController* controller, Allocatio
         if (!id.isEmpty())
             _unitId = id;
     }
-    _requiredDeposit = allocationNumber(unit.value(QStringLiteral("deposit_amount"))).value_or(0);
+    _requiredDeposit = allocationNumber(unit.value(QStringLiteral("deposit_amount"))).value_or(Money());
 
     if (_input.isRelocation && _input.fromUnitLabel && !_input.fromUnitLabel->isEmpty())
         body()->addWidget(PlainLabel::make(QStringLiteral("Moving from ") + *_input.fromUnitLabel, 14, 600, Material::blue,
@@ -362,7 +361,7 @@ AllocateUnitDialog::AllocateUnitDialog(PropertyController* controller, Allocatio
     syncMethods();
     if (_tenantField)
         syncTenant();
-    _requiredLine->setText(QStringLiteral("Required deposit for this unit: Ksh ") + QString::number(_requiredDeposit, 'f', 2));
+    _requiredLine->setText(QStringLiteral("Required deposit for this unit: Ksh ") + _requiredDeposit.plain());
 
     setFormCheck([this] { return checkBeforeSubmit(); });
     setReportedSubmit([this]() -> QCoro::Task<bool> { return _handleSubmit(); });
@@ -529,13 +528,13 @@ void AllocateUnitDialog::chooseUnit(std::optional<QString> id)
             _rent->lineEdit()->setReadOnly(false);
         }
         if (allocationHas(row, QStringLiteral("deposit_amount"))) {
-            _requiredDeposit = allocationNumber(row.value(QStringLiteral("deposit_amount"))).value_or(0);
+            _requiredDeposit = allocationNumber(row.value(QStringLiteral("deposit_amount"))).value_or(Money());
             _deposit->setText(allocationText(row.value(QStringLiteral("deposit_amount"))));
         } else {
-            _requiredDeposit = 0;
+            _requiredDeposit = Money();
             _deposit->setText(QString());
         }
-        _requiredLine->setText(QStringLiteral("Required deposit for this unit: Ksh ") + QString::number(_requiredDeposit, 'f', 2));
+        _requiredLine->setText(QStringLiteral("Required deposit for this unit: Ksh ") + _requiredDeposit.plain());
         break;
     }
 }
@@ -594,7 +593,7 @@ QJsonObject AllocateUnitDialog::requestBody() const
         {"lease_start_date", _start->date() ? QJsonValue(_start->date()->toString(QStringLiteral("yyyy-MM-dd"))) : QJsonValue(QJsonValue::Null)},
         {"lease_end_date", _end->date() ? QJsonValue(_end->date()->toString(QStringLiteral("yyyy-MM-dd"))) : QJsonValue(QJsonValue::Null)},
         {"rent_amount", rent ? rent->toJson() : QJsonValue(QJsonValue::Null)},
-        {"deposit_amount", _requiredDeposit},
+        {"deposit_amount", _requiredDeposit.toJson()},
         {"deposit_paid_amount", paid},
         {"billing_frequency", text(allocationBoxValue(_billingBox))},
         {"payment_due_day", dueDay ? static_cast<double>(*dueDay) : 1.0},

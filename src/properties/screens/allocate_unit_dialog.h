@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/money/money.h"
 #include "properties/controllers/allocation_input.h"
 #include "ui/forms/form_dialog.h"
 
@@ -47,7 +48,7 @@ public:
     std::optional<QString> chosenTenant() const { return _tenantId; }
     std::optional<QString> chosenProperty() const { return _propertyId; }
     std::optional<QString> chosenUnit() const { return _unitId; }
-    double requiredDeposit() const { return _requiredDeposit; }
+    Money requiredDeposit() const { return _requiredDeposit; }
     const QList<QJsonObject>& unitOptions() const { return _units; }
     bool isLoadingUnits() const { return _loadingUnits; }
 
@@ -86,7 +87,7 @@ private:
     std::optional<QString> _unitId;
     QList<QJsonObject> _units;
     bool _loadingUnits = false;
-    double _requiredDeposit = 0;
+    Money _requiredDeposit;
 
     FormField* _tenantField = nullptr;
     QPushButton* _tenantButton = nullptr;

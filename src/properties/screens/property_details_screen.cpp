@@ -144,7 +144,7 @@ QWidget* propertyInfoCard(const QString& icon, const QString& title, const QList
     return card;
 }
 
-QWidget* propertyRentFigure(double rent, int big, int small)
+QWidget* propertyRentFigure(const Money& rent, int big, int small)
 {
     auto* w = new QWidget();
     w->setObjectName(QStringLiteral("rentFigure"));

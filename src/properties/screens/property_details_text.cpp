@@ -104,8 +104,8 @@ HeaderFigures headerFigures(const Property& property)
         const QJsonObject u = entry.toObject();
         const QJsonValue rent = u.value(QStringLiteral("rent_amount"));
         if (detailsPresent(rent)) {
-            const double r = detailsNumberOr0(rent, false);
-            if (r > 0 && (!f.lowestRent || r < *f.lowestRent))
+            const Money r = Money::of(detailsNumberOr0(rent, false));
+            if (r.isPositive() && (!f.lowestRent || r < *f.lowestRent))
                 f.lowestRent = r;
         }
         const QJsonValue beds = u.value(QStringLiteral("bedrooms"));
@@ -118,7 +118,7 @@ HeaderFigures headerFigures(const Property& property)
     return f;
 }
 
-QString rentDigits(double rent) { return QString::number(static_cast<qint64>(std::trunc(rent))); }
+QString rentDigits(const Money& rent) { return QString::number(rent.cents() / 100); }
 
 QList<InfoRow> basicRows(const Property& p)
 {
@@ -279,22 +279,9 @@ QList<RowAction> unitActions(const QJsonObject& unit)
 
 QString unitIdText(const QJsonObject& unit) { return valueText(unit.value(QStringLiteral("id"))); }
 
-double toDouble(const QJsonValue& value)
-{
-    if (value.isDouble())
-        return value.toDouble();
-    if (value.isString()) {
-        bool ok = false;
-        const double d = value.toString().trimmed().toDouble(&ok);
-        return ok && std::isfinite(d) ? d : 0;
-    }
-    return 0;
-}
+Money amountOf(const QJsonValue& value) { return Money::read(value).value_or(Money()); }
 
-QString currency(double value)
-{
-    return QStringLiteral("KSh ") + QLocale(QLocale::English, QLocale::UnitedStates).toString(value, 'f', 2);
-}
+QString currency(const Money& value) { return QStringLiteral("KSh ") + value.grouped(2); }
 
 QString commissionText(const std::optional<double>& rate)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/money/money.h"
 #include "properties/models/property.h"
 
 #include <QColor>
@@ -34,14 +35,14 @@ bool isOccupied(const QJsonValue& status);
 bool isOccupied(const std::optional<QString>& status);
 
 struct HeaderFigures {
-    std::optional<double> lowestRent;
+    std::optional<Money> lowestRent;
     qint64 bedrooms = 0;
     qint64 bathrooms = 0;
     qint64 units = 0;
 };
 HeaderFigures headerFigures(const Property& property);
 // The lowest rent cut to whole digits, no grouping.
-QString rentDigits(double rent);
+QString rentDigits(const Money& rent);
 
 QList<InfoRow> basicRows(const Property& property);
 QList<InfoRow> locationRows(const Property& property);
@@ -80,9 +81,9 @@ QString unitIdText(const QJsonObject& unit);
 
 // ---- the unit page ----
 // Absent, not a number and unreadable text give 0.
-double toDouble(const QJsonValue& value);
+Money amountOf(const QJsonValue& value);
 // "KSh 12,500.00".
-QString currency(double value);
+QString currency(const Money& value);
 // One decimal and "%"; "0%" when absent.
 QString commissionText(const std::optional<double>& rate);
 // A date or timestamp in `format` (en_US): its own calendar day, the UTC day

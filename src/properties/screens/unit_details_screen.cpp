@@ -285,12 +285,12 @@ QWidget* UnitDetailsScreen::buildOverview(const PropertyUnit& unit)
             QColor colour;
         };
         const QList<Stat> stats{
-            {QStringLiteral("Rent Amount"), PT::currency(unit.rentAmount.value_or(0)), QStringLiteral("cash"), QColor(0x43A047)},
+            {QStringLiteral("Rent Amount"), PT::currency(unit.rentAmount.value_or(Money())), QStringLiteral("cash"), QColor(0x43A047)},
             {QStringLiteral("Agent Commission"), PT::commissionText(unit.agentCommissionRate), QStringLiteral("percentage"),
              QColor(0x8E24AA)},
-            {QStringLiteral("Total Revenue"), PT::currency(PT::toDouble(revenue.value(QStringLiteral("total_revenue")))),
+            {QStringLiteral("Total Revenue"), PT::currency(PT::amountOf(revenue.value(QStringLiteral("total_revenue")))),
              QStringLiteral("chart-line"), QColor(0x1E88E5)},
-            {QStringLiteral("Maintenance Cost"), PT::currency(unit.totalMaintenanceCost.value_or(0)), QStringLiteral("tool"),
+            {QStringLiteral("Maintenance Cost"), PT::currency(unit.totalMaintenanceCost.value_or(Money())), QStringLiteral("tool"),
              QColor(0xFB8C00)},
             {QStringLiteral("Occupancy"), occupied ? QStringLiteral("Occupied") : QStringLiteral("Vacant"), QStringLiteral("user"),
              occupied ? QColor(0x8E24AA) : Material::grey600},
@@ -564,7 +564,7 @@ QWidget* UnitDetailsScreen::buildMaintenance(const PropertyUnit& unit)
                                           12, 400, Material::grey600, QStringLiteral("maintenanceSubtitle")));
         row->addLayout(texts, 1);
         const QJsonValue cost = m.value(QStringLiteral("actual_cost"));
-        row->addWidget(PlainLabel::make(cost.isUndefined() || cost.isNull() ? QStringLiteral("Cost: TBD") : PT::currency(PT::toDouble(cost)),
+        row->addWidget(PlainLabel::make(cost.isUndefined() || cost.isNull() ? QStringLiteral("Cost: TBD") : PT::currency(PT::amountOf(cost)),
                                         14, 700, theme.textPrimary, QStringLiteral("maintenanceCost")));
         c->addLayout(row);
         col->addWidget(card);

@@ -39,8 +39,6 @@ const QList<QPair<QString, QString>>& unitStatusOptions()
     return list;
 }
 
-constexpr double kUnitAmountMax = 999999999999.99;
-
 // Digits with at most one point: what the amount filter lets through.
 std::optional<double> unitNumber(const QString& text)
 {
@@ -140,6 +138,12 @@ QJsonValue unitDecimalOrNull(const TextField* f)
     return d ? QJsonValue(*d) : QJsonValue(QJsonValue::Null);
 }
 
+QJsonValue unitMoneyOrNull(const TextField* f)
+{
+    const std::optional<Money> m = unitNumber(f->text()) ? Money::readText(f->text()) : std::nullopt;
+    return m ? m->toJson() : QJsonValue(QJsonValue::Null);
+}
+
 QWidget* unitBanner(const QString& title, const QString& subtitle)
 {
     auto* band = new QWidget();
@@ -223,12 +227,13 @@ QString UnitForm::amountMessage(const QString& text, bool required)
 {
     if (text.trimmed().isEmpty())
         return required ? QStringLiteral("Rent is required") : QString();
-    const auto d = unitNumber(text);
-    if (!d)
+    if (!unitNumber(text))
         return QStringLiteral("Invalid amount");
-    if (*d < 0)
+    // Compared in cents; digits past the money bound are beyond the limit too.
+    const std::optional<Money> amount = Money::readText(text);
+    if (amount && amount->isNegative())
         return QStringLiteral("Can't be negative");
-    if (*d > kUnitAmountMax)
+    if (!amount || *amount > Money::fromCents(99'999'999'999'999))
         return QStringLiteral("Must not exceed 999999999999.99");
     return {};
 }
@@ -275,10 +280,7 @@ QString UnitForm::editStatusRefusal(const std::optional<QString>& was, const QSt
     return {};
 }
 
-QString UnitForm::decimalText(const std::optional<double>& value)
-{
-    return value ? PropertyDetailsText::shortestDecimal(*value) : QString();
-}
+QString UnitForm::decimalText(const std::optional<Money>& value) { return value ? value->shortest() : QString(); }
 
 UnitForm::UnitForm(Kind kind, const std::optional<PropertyUnit>& unit) : _kind(kind)
 {
@@ -348,8 +350,8 @@ QJsonObject UnitForm::body() const
         {"bathrooms", unitIntegerOrNull(bathrooms)},
         {"floor_label", unitTrimmedOrNull(floor)},
         {"square_feet", unitIntegerOrNull(squareFeet)},
-        {"rent_amount", unitDecimalOrNull(rent)},
-        {"deposit_amount", unitDecimalOrNull(deposit)},
+        {"rent_amount", unitMoneyOrNull(rent)},
+        {"deposit_amount", unitMoneyOrNull(deposit)},
         {"notes", unitTrimmedOrNull(notes)},
     };
     if (_kind == Kind::create)

@@ -32,7 +32,7 @@ public:
     static QString editStatusRefusal(const std::optional<QString>& was, const QString& now);
     static QString createStatusRefusal(const QString& status);
     // 15000 shows as 15000.0.
-    static QString decimalText(const std::optional<double>& value);
+    static QString decimalText(const std::optional<Money>& value);
 
     UnitForm(Kind kind, const std::optional<PropertyUnit>& unit = std::nullopt);
 

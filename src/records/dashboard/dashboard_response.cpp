@@ -89,7 +89,6 @@ std::optional<QJsonArray> untyped(const QJsonObject& json, const QString& key)
 }
 
 QJsonValue out(const std::optional<double>& v) { return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null); }
-QJsonValue out(const std::optional<Money>& v) { return v ? v->toJson() : QJsonValue(QJsonValue::Null); }
 QJsonValue out(const std::optional<qint64>& v) { return orNull(v); }
 QJsonValue out(const std::optional<QString>& v) { return orNull(v); }
 QJsonValue out(const std::optional<QJsonArray>& v) { return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null); }

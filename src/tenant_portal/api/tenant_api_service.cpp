@@ -229,9 +229,7 @@ QJsonObject TenantApiService::normalizeDepositTransactionRow(const QJsonObject& 
         const QJsonValue v = row.value(QLatin1String(key));
         return !v.isUndefined() && !v.isNull();
     };
-    const auto decimal = [&row](const char* key) {
-        return JsonReaders::_toDouble(row.value(QLatin1String(key))).value_or(0.0);
-    };
+    const auto decimal = [&row](const char* key) { return Money::of(JsonReaders::_toDouble(row.value(QLatin1String(key)))); };
     const QJsonValue typeValue = row.value(QStringLiteral("transaction_type"));
     const std::optional<QString> type = typeValue.isUndefined() || typeValue.isNull()
                                             ? std::nullopt
@@ -241,7 +239,7 @@ QJsonObject TenantApiService::normalizeDepositTransactionRow(const QJsonObject& 
                             "unpaid_balance"}) {
         const QJsonValue v = row.value(QLatin1String(key));
         if (v.isString())
-            row.insert(QLatin1String(key), JsonReaders::_toDouble(v).value_or(0.0));
+            row.insert(QLatin1String(key), Money::of(JsonReaders::_toDouble(v)).toJson());
     }
     // 2.
     if (!present("currency"))
@@ -274,10 +272,10 @@ QJsonObject TenantApiService::normalizeDepositTransactionRow(const QJsonObject& 
         row.insert(QStringLiteral("paid_amount"), row.value(QStringLiteral("amount")));
     // 9.
     if (!present("refunded_amount") && (type == QLatin1String("credit") || type == QLatin1String("refund")))
-        row.insert(QStringLiteral("refunded_amount"), std::abs(decimal("amount")));
+        row.insert(QStringLiteral("refunded_amount"), decimal("amount").abs().toJson());
     // 10.
     if (!present("unpaid_balance") && present("required_amount") && present("paid_amount"))
-        row.insert(QStringLiteral("unpaid_balance"), std::max(0.0, decimal("required_amount") - decimal("paid_amount")));
+        row.insert(QStringLiteral("unpaid_balance"), std::max(Money(), decimal("required_amount") - decimal("paid_amount")).toJson());
     // 11.
     for (const auto& [key, fallback] : {std::pair{"property_name", "Property"}, std::pair{"unit_label", "Unit"},
                                         std::pair{"tenant_name", "Tenant"}})
@@ -300,11 +298,7 @@ QJsonObject TenantApiService::prepareDepositSummaryRow(const QJsonObject& source
     return row;
 }
 
-double TenantApiService::depositTotalOf(const QJsonValue& value)
-{
-    const std::optional<double> read = JsonReaders::_toDouble(value);
-    return read && std::isfinite(*read) ? *read : 0.0;
-}
+Money TenantApiService::depositTotalOf(const QJsonValue& value) { return Money::of(JsonReaders::_toDouble(value)); }
 
 QCoro::Task<MaintenanceListResponse> TenantApiService::getMaintenanceRequests(int page, std::optional<QString> status,
                                                                               std::optional<QString> priority,

@@ -92,7 +92,7 @@ public:
     // numbers, or null when unreadable; nothing derived.
     static QJsonObject prepareDepositSummaryRow(const QJsonObject& row);
     // A summary total (total_held, total_unpaid): a number or a numeric text, else 0.
-    static double depositTotalOf(const QJsonValue& value);
+    static Money depositTotalOf(const QJsonValue& value);
 
     // Maintenance (the tenant's maintenance pages): page, limit "5", then
     // status, priority and search when not empty (as given).

@@ -6,7 +6,6 @@
 #include "foundation/strict_json.h"
 
 #include <QPointer>
-#include <cmath>
 
 namespace {
 
@@ -29,11 +28,7 @@ PageTotals billingTotalsOf(const QJsonObject& pagination)
 }
 
 // The statement's current balance: a number or a numeric text, else 0.
-double billingBalanceOf(const QJsonObject& summary)
-{
-    const std::optional<double> v = lenientjson::real(summary, QStringLiteral("current_balance"));
-    return v && std::isfinite(*v) ? *v : 0.0;
-}
+Money billingBalanceOf(const QJsonObject& summary) { return Money::of(lenientjson::real(summary, QStringLiteral("current_balance"))); }
 
 } // namespace
 
@@ -111,7 +106,7 @@ TenantBillingList* TenantBillingController::makeList(TenantBillingSection sectio
         out.totals = billingTotalsOf(answer.pagination);
         // The balance comes with its page: taken only when the page itself is.
         if (section == TenantBillingSection::account) {
-            const double balance = billingBalanceOf(answer.summary);
+            const Money balance = billingBalanceOf(answer.summary);
             out.applied = [self, balance] {
                 if (self)
                     self->setBalance(balance);
@@ -140,7 +135,7 @@ std::optional<QString> TenantBillingController::accountSearch() const
     return s.isEmpty() ? std::nullopt : std::optional<QString>(s);
 }
 
-void TenantBillingController::setBalance(double balance)
+void TenantBillingController::setBalance(Money balance)
 {
     if (balance == _currentBalance)
         return;
@@ -196,5 +191,5 @@ void TenantBillingController::clear()
 {
     for (TenantBillingList* l : _lists)
         l->reset();
-    setBalance(0.0);
+    setBalance(Money());
 }

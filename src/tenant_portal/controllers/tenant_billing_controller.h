@@ -56,7 +56,6 @@ struct TenantBillingFetch {
 // numbers or numeric texts, any other kind counting as missing.
 class TenantBillingController : public QObject {
     Q_OBJECT
-    Q_PROPERTY(double currentBalance READ currentBalance NOTIFY currentBalanceChanged)
     // The applied filters; empty: none.
     Q_PROPERTY(QString accountSearch READ accountSearchText NOTIFY accountFiltersChanged)
     Q_PROPERTY(QString accountEntryType READ accountEntryTypeText NOTIFY accountFiltersChanged)
@@ -73,7 +72,7 @@ public:
     // The section's list: its rows and its paging.
     TenantBillingList* list(TenantBillingSection section) const;
 
-    double currentBalance() const { return _currentBalance; }
+    Money currentBalance() const { return _currentBalance; }
     std::optional<QString> accountSearch() const;
     std::optional<QString> accountEntryType() const { return statement()->query().entryType; }
     std::optional<QString> accountDateFrom() const { return statement()->query().dateFrom; }
@@ -115,10 +114,10 @@ Q_SIGNALS:
 private:
     TenantBillingList* statement() const { return _lists[3]; }
     TenantBillingList* makeList(TenantBillingSection section);
-    void setBalance(double balance);
+    void setBalance(Money balance);
 
     TenantApiService* _api;
     TenantBillingList* _lists[4] = {nullptr, nullptr, nullptr, nullptr};
-    double _currentBalance = 0.0;
+    Money _currentBalance;
     ExportFlow* _export;
 };

@@ -80,8 +80,8 @@ TenantDepositsController::TenantDepositsController() : _api(&TenantApiService::r
         out.rows = answer.items;
         out.totals = tenantDepositTotalsOf(answer);
         // The totals come with their page: taken only when the page itself is.
-        const double held = answer.totalHeld.value_or(0.0);
-        const double unpaid = answer.totalUnpaid.value_or(0.0);
+        const Money held = answer.totalHeld.value_or(Money());
+        const Money unpaid = answer.totalUnpaid.value_or(Money());
         out.applied = [self, held, unpaid] {
             if (self)
                 self->setTotals(held, unpaid);
@@ -133,7 +133,7 @@ int TenantDepositsController::pageCount(qint64 total, qint64 limit)
     return int(std::min<qint64>((total + limit - 1) / limit, std::numeric_limits<int>::max()));
 }
 
-void TenantDepositsController::setTotals(double held, double unpaid)
+void TenantDepositsController::setTotals(Money held, Money unpaid)
 {
     if (held == _totalHeld && unpaid == _totalUnpaid)
         return;
@@ -209,14 +209,14 @@ QCoro::Task<void> TenantDepositsController::loadPreviousMyDepositsPage()
 
 QCoro::Task<void> TenantDepositsController::loadMoreMyDeposits() { co_await _myDeposits->loadMore(); }
 
-QCoro::Task<bool> TenantDepositsController::submitRefundRequest(qint64 leaseId, QString reason, double requestedAmount,
+QCoro::Task<bool> TenantDepositsController::submitRefundRequest(qint64 leaseId, QString reason, Money requestedAmount,
                                                                std::function<void()> closeAsker)
 {
     ChangeOperation op(this, kDepositsTag);
     op.guard = ChangeGuard::flag(&_isSubmittingRefund, [this] { Q_EMIT isSubmittingRefundChanged(_isSubmittingRefund); });
     TenantApiService* api = _api;
     const QJsonObject body{{QStringLiteral("lease_id"), leaseId},
-                           {QStringLiteral("requested_amount"), requestedAmount},
+                           {QStringLiteral("requested_amount"), requestedAmount.toJson()},
                            {QStringLiteral("reason"), reason}};
     op.request = [api, body]() -> QCoro::Task<ChangeReply> {
         const ApiResponse<QJsonObject> answer = co_await api->requestDepositRefund(body);
@@ -242,5 +242,5 @@ void TenantDepositsController::clear()
 {
     _transactions->reset();
     _myDeposits->reset();
-    setTotals(0.0, 0.0);
+    setTotals(Money(), Money());
 }

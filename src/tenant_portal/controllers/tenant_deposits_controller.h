@@ -36,8 +36,6 @@ class TenantDepositsController : public QObject, public Lifecycle {
     // The rows and paging of both lists are read from the lists themselves.
     Q_PROPERTY(bool isSearching READ isSearching NOTIFY depositsChanged)
     Q_PROPERTY(QString searchQuery READ searchQuery NOTIFY depositsChanged)
-    Q_PROPERTY(double totalHeld READ totalHeld NOTIFY totalsChanged)
-    Q_PROPERTY(double totalUnpaid READ totalUnpaid NOTIFY totalsChanged)
     Q_PROPERTY(bool isSubmittingRefund READ isSubmittingRefund NOTIFY isSubmittingRefundChanged)
 public:
     static constexpr int kPageSize = 5;
@@ -69,8 +67,8 @@ public:
     QString searchQuery() const { return _transactions->searchText(); }
     std::optional<QString> selectedStatus() const { return _transactions->query().status; }
 
-    double totalHeld() const { return _totalHeld; }
-    double totalUnpaid() const { return _totalUnpaid; }
+    Money totalHeld() const { return _totalHeld; }
+    Money totalUnpaid() const { return _totalUnpaid; }
     bool isSubmittingRefund() const { return _isSubmittingRefund; }
 
     // Transactions. Page `page` with the search and filter in force; nothing
@@ -105,7 +103,7 @@ public:
     // my-deposits list reloads from page 1; a refusal (a 2xx answer whose
     // success is false) shows "Request Failed" with the server's message; a
     // failure (an error status too) shows "Error" with "Could not submit request: ".
-    QCoro::Task<bool> submitRefundRequest(qint64 leaseId, QString reason, double requestedAmount,
+    QCoro::Task<bool> submitRefundRequest(qint64 leaseId, QString reason, Money requestedAmount,
                                           std::function<void()> closeAsker = {});
 
     // Sign-out: no rows, paging, totals, search or filter; answers in flight dropped.
@@ -118,12 +116,12 @@ Q_SIGNALS:
     void isSubmittingRefundChanged(bool submitting);
 
 private:
-    void setTotals(double held, double unpaid);
+    void setTotals(Money held, Money unpaid);
 
     TenantApiService* _api;
     TenantDepositList* _transactions = nullptr;
     MyDepositList* _myDeposits = nullptr;
-    double _totalHeld = 0.0;
-    double _totalUnpaid = 0.0;
+    Money _totalHeld;
+    Money _totalUnpaid;
     bool _isSubmittingRefund = false;
 };

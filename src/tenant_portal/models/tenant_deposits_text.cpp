@@ -4,7 +4,6 @@
 #include "foundation/money/money.h"
 
 #include <QLocale>
-#include <cmath>
 
 namespace {
 
@@ -20,14 +19,9 @@ namespace TenantDepositsText {
 
 int sectionForLocation(const QString& location) { return location == QLatin1String("/tenant/deposits") ? 1 : 0; }
 
-QString amount(const std::optional<double>& value)
-{
-    if (!value || !std::isfinite(*value))
-        return kDepositNone;
-    return depositEnglish().toString(*value, 'f', 2);
-}
+QString amount(const std::optional<Money>& value) { return value ? value->grouped(2) : kDepositNone; }
 
-QString cardAmount(const Deposit& d, const std::optional<double>& value)
+QString cardAmount(const Deposit& d, const std::optional<Money>& value)
 {
     const QString text = amount(value);
     if (!value || !d.currency || d.currency->isEmpty())
@@ -42,17 +36,17 @@ QString day(const std::optional<JsonDateTime>& at)
     return depositEnglish().toString(at->at.date(), QStringLiteral("dd MMM yyyy"));
 }
 
-std::optional<double> heldOf(const Deposit& d) { return d.balance ? d.balance : d.heldDeposit; }
+std::optional<Money> heldOf(const Deposit& d) { return d.balance ? d.balance : d.heldDeposit; }
 
-std::optional<double> unpaidOf(const Deposit& d) { return d.unpaidBalance ? d.unpaidBalance : d.displayUnpaidAmount(); }
+std::optional<Money> unpaidOf(const Deposit& d) { return d.unpaidBalance ? d.unpaidBalance : d.displayUnpaidAmount(); }
 
 bool unpaidIsDue(const Deposit& d)
 {
-    const std::optional<double> due = d.displayUnpaidAmount();
-    return due && *due > 0;
+    const std::optional<Money> due = d.displayUnpaidAmount();
+    return due && due->isPositive();
 }
 
-double refundAmountOf(const Deposit& d) { return heldOf(d).value_or(0.0); }
+Money refundAmountOf(const Deposit& d) { return heldOf(d).value_or(Money()); }
 
 QString statusText(const std::optional<QString>& status)
 {
@@ -123,12 +117,7 @@ QString leaseColour(const QString& leaseStatus)
     return QStringLiteral("#6B7280");
 }
 
-QString ksh(const std::optional<double>& value)
-{
-    if (!value || !std::isfinite(*value))
-        return QStringLiteral("N/A");
-    return Money::of(value).format(QStringLiteral("KSh "), 0);
-}
+QString ksh(const std::optional<Money>& value) { return value ? value->format(QStringLiteral("KSh "), 0) : QStringLiteral("N/A"); }
 
 QString txDay(const std::optional<JsonDateTime>& at)
 {
@@ -157,14 +146,14 @@ std::optional<QString> placeLine(const Deposit& d)
     return std::nullopt;
 }
 
-std::optional<double> txHeldOf(const Deposit& d)
+std::optional<Money> txHeldOf(const Deposit& d)
 {
     if (d.heldDeposit)
         return d.heldDeposit;
     if (d.balance)
         return d.balance;
     if (d.amount)
-        return (Money::of(d.amount) - Money::of(d.refundedAmount) - Money::of(d.deductedAmount)).toDouble();
+        return *d.amount - d.refundedAmount.value_or(Money()) - d.deductedAmount.value_or(Money());
     return std::nullopt;
 }
 

@@ -15,19 +15,19 @@ namespace TenantDepositsText {
 int sectionForLocation(const QString& location);
 
 // My deposits. Grouped by thousands with two decimals (12,500.00); "—" for none.
-QString amount(const std::optional<double>& value);
+QString amount(const std::optional<Money>& value);
 // The same with the record's currency and a blank in front when it has one (KES 12,500.00).
-QString cardAmount(const Deposit& d, const std::optional<double>& value);
+QString cardAmount(const Deposit& d, const std::optional<Money>& value);
 // "dd MMM yyyy" (05 Mar 2025); "—" for none.
 QString day(const std::optional<JsonDateTime>& at);
 // The balance, else the held deposit.
-std::optional<double> heldOf(const Deposit& d);
+std::optional<Money> heldOf(const Deposit& d);
 // The unpaid balance, else what displayUnpaidAmount works out.
-std::optional<double> unpaidOf(const Deposit& d);
+std::optional<Money> unpaidOf(const Deposit& d);
 // The unpaid amount shows in red while displayUnpaidAmount is above 0.
 bool unpaidIsDue(const Deposit& d);
 // What a refund request asks for: the held amount, 0 without one.
-double refundAmountOf(const Deposit& d);
+Money refundAmountOf(const Deposit& d);
 // The status chip: "_" as blanks, the first letter upper-cased ("Partial refund",
 // PAID stays PAID); "Unknown" without a status.
 QString statusText(const std::optional<QString>& status);
@@ -40,7 +40,7 @@ QString leaseBadge(const QString& leaseStatus);
 QString leaseColour(const QString& leaseStatus);
 
 // Transactions. "KSh " and whole shillings grouped (KSh 12,500); "N/A" for none.
-QString ksh(const std::optional<double>& value);
+QString ksh(const std::optional<Money>& value);
 // dd/MM/yyyy (DateUtils::formatDate); "N/A" for none.
 QString txDay(const std::optional<JsonDateTime>& at);
 // The code, else "#" and the id, else "#N/A".
@@ -48,7 +48,7 @@ QString code(const Deposit& d);
 // Property and unit joined by " - ", the one present alone, or none.
 std::optional<QString> placeLine(const Deposit& d);
 // The held deposit, else the balance, else the amount less what was refunded and deducted.
-std::optional<double> txHeldOf(const Deposit& d);
+std::optional<Money> txHeldOf(const Deposit& d);
 // The chip: upper-cased with "_" as blanks; "N/A" without a status.
 QString chipText(const std::optional<QString>& status);
 // The chip's background, text-and-dot and border colours (case-insensitive; grey for any other).

@@ -19,13 +19,6 @@ const QLocale& usLocale()
     return us;
 }
 
-// Whole units grouped by thousands, for a magnitude of 0 or more.
-QString groupedWhole(double magnitude)
-{
-    const double rounded = std::round(std::abs(magnitude));
-    return usLocale().toString(rounded, 'f', 0);
-}
-
 std::optional<QDateTime> stampOf(const QJsonValue& value)
 {
     const std::optional<QString> text = TenantBillingText::textOf(value);
@@ -49,27 +42,22 @@ QString formatStamp(const QJsonValue& value, const QString& pattern)
 
 namespace TenantBillingText {
 
-double toDouble(const QJsonValue& value)
+Money amountOf(const QJsonValue& value)
 {
     if (value.isDouble())
-        return std::isfinite(value.toDouble()) ? value.toDouble() : 0.0;
+        return Money::of(value.toDouble());
     const QString text = value.isNull() || value.isUndefined() ? QStringLiteral("0") : textOf(value).value_or(QString());
-    const std::optional<double> read = JsonReaders::_toDouble(QJsonValue(text));
-    return read && std::isfinite(*read) ? *read : 0.0;
+    return Money::of(JsonReaders::_toDouble(QJsonValue(text)));
 }
 
-QString money(double amount)
+// A negative amount keeps its minus even when it rounds to no whole shilling.
+QString money(const Money& amount)
 {
     const QString prefix = QStringLiteral("KES ");
-    return amount < 0 ? QStringLiteral("-") + prefix + groupedWhole(amount) : prefix + groupedWhole(amount);
+    return amount.isNegative() ? QStringLiteral("-") + prefix + amount.abs().grouped(0) : prefix + amount.grouped(0);
 }
 
-QString signedMoney(double amount)
-{
-    if (amount < 0)
-        return QStringLiteral("-") + money(-amount);
-    return money(amount == 0 ? 0.0 : amount);
-}
+QString signedMoney(const Money& amount) { return money(amount); }
 
 QString formatDate(const QJsonValue& value) { return formatStamp(value, QStringLiteral("dd MMM yyyy")); }
 
@@ -149,7 +137,7 @@ QStringList allocationLines(const QJsonObject& metadata)
             continue;
         const QJsonObject a = item.toObject();
         out << QStringLiteral("Bill #") + textOr(a, QStringLiteral("bill_id"), QStringLiteral("-")) + QStringLiteral(": ") +
-                   money(toDouble(a.value(QStringLiteral("amount"))));
+                   money(amountOf(a.value(QStringLiteral("amount"))));
     }
     return out;
 }
@@ -208,9 +196,7 @@ namespace TenantDashboardText {
 
 QString money(const QJsonValue& amount)
 {
-    const double value = TenantBillingText::toDouble(amount);
-    const QString grouped = groupedWhole(value);
-    return (value < 0 && grouped != QLatin1String("0") ? QStringLiteral("-KSh ") : QStringLiteral("KSh ")) + grouped;
+    return TenantBillingText::amountOf(amount).format(QStringLiteral("KSh "), 0);
 }
 
 QString formatTimestamp(const QString& requestedAt, const QDateTime& now)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/money/money.h"
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -17,12 +19,12 @@ namespace TenantBillingText {
 
 // A number as it is; anything else as text ("0" for null) read as a decimal
 // number, blanks around allowed; what does not read is 0.
-double toDouble(const QJsonValue& value);
+Money amountOf(const QJsonValue& value);
 // "KES " and the whole shillings grouped by thousands ("en_US"): 99.6 is
 // KES 100, -500 is -KES 500.
-QString money(double amount);
+QString money(const Money& amount);
 // The minus before the prefix below 0; zero (negative zero too) is KES 0.
-QString signedMoney(double amount);
+QString signedMoney(const Money& amount);
 // "dd MMM yyyy" of an ISO-8601 date or date-time; "-" for null or what does
 // not read. A stamp with a zone shows its UTC time, one without as written.
 QString formatDate(const QJsonValue& value);

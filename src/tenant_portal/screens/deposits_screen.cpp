@@ -44,9 +44,9 @@ QList<DtModel::Column> dtColumns()
     paid.text = [](const Deposit& d) { return T::ksh(d.paidAmount); };
     Col refunded{.headerText = "REFUNDED"};
     refunded.text = [](const Deposit& d) {
-        return d.refundedAmount && *d.refundedAmount > 0 ? T::ksh(d.refundedAmount) : QStringLiteral("-");
+        return d.refundedAmount && d.refundedAmount->isPositive() ? T::ksh(d.refundedAmount) : QStringLiteral("-");
     };
-    refunded.color = [](const Deposit& d) { return d.refundedAmount && *d.refundedAmount > 0 ? kDtGreen : Material::grey500; };
+    refunded.color = [](const Deposit& d) { return d.refundedAmount && d.refundedAmount->isPositive() ? kDtGreen : Material::grey500; };
     Col status{.headerText = "STATUS"};
     status.text = [](const Deposit& d) { return T::chipText(d.status); };
     status.color = [](const Deposit& d) { return QColor(T::chip(d.status).text); };
@@ -170,14 +170,14 @@ DepositsScreen::DepositsScreen(QWidget* parent) : QWidget(parent)
                 card.rowColours.append(colour);
             };
             line(QStringLiteral("Type"), dtOrNa(d.depositType));
-            if (const std::optional<double> held = T::txHeldOf(d))
+            if (const std::optional<Money> held = T::txHeldOf(d))
                 line(QStringLiteral("Held Deposit"), T::ksh(held));
             line(QStringLiteral("Required Deposit"), T::ksh(d.requiredAmount ? d.requiredAmount : d.amount));
             if (d.paidAmount)
                 line(QStringLiteral("Paid Amount"), T::ksh(d.paidAmount));
-            if (const std::optional<double> unpaid = d.displayUnpaidAmount())
+            if (const std::optional<Money> unpaid = d.displayUnpaidAmount())
                 line(QStringLiteral("Unpaid Balance"), T::ksh(unpaid));
-            if (d.refundedAmount && *d.refundedAmount > 0)
+            if (d.refundedAmount && d.refundedAmount->isPositive())
                 line(QStringLiteral("Refunded"), T::ksh(d.refundedAmount), kDtGreen);
             if (d.refundDate)
                 line(QStringLiteral("Refund Date"), T::txDay(d.refundDate));

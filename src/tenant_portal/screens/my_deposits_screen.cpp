@@ -191,7 +191,7 @@ MyDepositsScreen::MyDepositsScreen(QWidget* parent) : QWidget(parent)
                           {QStringLiteral("Paid"), T::cardAmount(d, d.paidAmount), kMdGreen},
                           {QStringLiteral("Balance"), T::cardAmount(d, T::heldOf(d))},
                           {QStringLiteral("Unpaid"), T::cardAmount(d, T::unpaidOf(d)), T::unpaidIsDue(d) ? kMdRed : QColor()}};
-            if (d.refundedAmount && *d.refundedAmount > 0)
+            if (d.refundedAmount && d.refundedAmount->isPositive())
                 card.panel.append({QStringLiteral("Refunded"), T::cardAmount(d, d.refundedAmount), kMdBlue});
             return card;
         },

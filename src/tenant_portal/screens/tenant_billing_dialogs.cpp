@@ -58,7 +58,7 @@ QString detailsText(const QJsonObject& row, const char* key, const QString& fall
     return textOr(row, QLatin1String(key), fallback);
 }
 
-QString detailsMoney(const QJsonObject& row, const char* key) { return money(toDouble(row.value(QLatin1String(key)))); }
+QString detailsMoney(const QJsonObject& row, const char* key) { return money(amountOf(row.value(QLatin1String(key)))); }
 
 bool detailsPresent(const QJsonObject& row, const char* key)
 {
@@ -245,8 +245,8 @@ void TenantBillingDetailsDialog::buildEntry(const QJsonObject& row)
     chipGroup({},
               {{QStringLiteral("Date"), formatDateTime(row.value(QStringLiteral("created_at")))},
                {QStringLiteral("Entry Type"), capitalize(row.value(QStringLiteral("entry_type")))},
-               {QStringLiteral("Amount"), signedMoney(toDouble(row.value(QStringLiteral("amount"))))},
-               {QStringLiteral("Balance After"), signedMoney(toDouble(row.value(QStringLiteral("balance_after"))))}},
+               {QStringLiteral("Amount"), signedMoney(amountOf(row.value(QStringLiteral("amount"))))},
+               {QStringLiteral("Balance After"), signedMoney(amountOf(row.value(QStringLiteral("balance_after"))))}},
               QStringLiteral("entrySummary"));
     QVBoxLayout* reference = sectionCard(QStringLiteral("Reference"), QStringLiteral("entryReference"));
     reference->addWidget(UiKit::detailRow(QStringLiteral("Reference Type"), detailsText(row, "reference_type", QStringLiteral("-")),

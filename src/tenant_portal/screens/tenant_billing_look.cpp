@@ -101,7 +101,7 @@ AccentCard card(TenantBillingSection section, const QJsonObject& row)
         c.subtitle = textOr(row, QStringLiteral("lease_code"), QStringLiteral("-"));
         chip(value("lease_status"));
         c.footLabel = QStringLiteral("Total Amount");
-        c.footValue = money(toDouble(value("rent_amount")));
+        c.footValue = money(amountOf(value("rent_amount")));
         c.buttons = {{.key = QStringLiteral("view"), .text = QStringLiteral("Details"), .tooltip = QStringLiteral("View details")},
                      {.key = QStringLiteral("terminate"), .icon = QStringLiteral("door-exit"), .colour = Material::red600,
                       .tooltip = QStringLiteral("Terminate Lease")}};
@@ -112,7 +112,7 @@ AccentCard card(TenantBillingSection section, const QJsonObject& row)
         chip(value("status"));
         strip = lookStatusGradient(textOf(value("status")));
         c.footLabel = QStringLiteral("Total Amount");
-        c.footValue = money(toDouble(value("amount")));
+        c.footValue = money(amountOf(value("amount")));
         break;
     case TenantBillingSection::payments:
         c.title = paymentReference(row);
@@ -121,7 +121,7 @@ AccentCard card(TenantBillingSection section, const QJsonObject& row)
             c.subtitle += QStringLiteral(" • Bill: ") + textOr(row, QStringLiteral("bill_code"), QString());
         c.trailing = formatDate(value("paid_on"));
         c.footLabel = QStringLiteral("Total Amount");
-        c.footValue = money(toDouble(value("amount")));
+        c.footValue = money(amountOf(value("amount")));
         c.buttons = {{.key = QStringLiteral("view"), .icon = QStringLiteral("eye"), .tooltip = QStringLiteral("View details")},
                      {.key = QStringLiteral("receipt"), .icon = QStringLiteral("download"),
                       .tooltip = QStringLiteral("Download receipt")}};
@@ -130,10 +130,10 @@ AccentCard card(TenantBillingSection section, const QJsonObject& row)
         c.title = capitalize(value("entry_type"));
         c.subtitle = textOr(row, QStringLiteral("description"), QStringLiteral("-"));
         c.subtitleLines = 2;
-        c.trailing = signedMoney(toDouble(value("balance_after")));
+        c.trailing = signedMoney(amountOf(value("balance_after")));
         strip = lookEntryGradient(textOf(value("entry_type")));
         c.footLabel = QStringLiteral("Amount");
-        c.footValue = signedMoney(toDouble(value("amount")));
+        c.footValue = signedMoney(amountOf(value("amount")));
         c.buttons = {{.key = QStringLiteral("view"), .text = QStringLiteral("Details"),
                       .tooltip = QStringLiteral("View transaction details")}};
         break;

@@ -36,12 +36,12 @@ std::function<QString(const QJsonObject&)> billingField(const char* key)
 
 std::function<QString(const QJsonObject&)> billingMoney(const char* key)
 {
-    return [key](const QJsonObject& r) { return money(toDouble(r.value(QLatin1String(key)))); };
+    return [key](const QJsonObject& r) { return money(amountOf(r.value(QLatin1String(key)))); };
 }
 
 std::function<QString(const QJsonObject&)> billingSigned(const char* key)
 {
-    return [key](const QJsonObject& r) { return signedMoney(toDouble(r.value(QLatin1String(key)))); };
+    return [key](const QJsonObject& r) { return signedMoney(amountOf(r.value(QLatin1String(key)))); };
 }
 
 std::function<QString(const QJsonObject&)> billingDate(const char* key)

@@ -19,7 +19,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <cmath>
 
 namespace {
 
@@ -70,11 +69,7 @@ std::optional<qint64> leaseIdOf(const QJsonObject& lease)
     return std::nullopt;
 }
 
-double depositAmountOf(const QJsonObject& lease)
-{
-    const std::optional<double> amount = JsonReaders::_toDouble(lease.value(QStringLiteral("deposit_amount")));
-    return amount && std::isfinite(*amount) ? *amount : 0.0;
-}
+Money depositAmountOf(const QJsonObject& lease) { return Money::of(JsonReaders::_toDouble(lease.value(QStringLiteral("deposit_amount")))); }
 
 QString terminationMessage(const QJsonObject& lease)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/money/money.h"
+
 #include <QJsonObject>
 #include <QString>
 #include <optional>
@@ -19,7 +21,7 @@ namespace VacateRefund {
 
 struct Request {
     std::optional<qint64> leaseId{}; // none: nothing is sent (the caller's own message shows)
-    double amount = 0.0;
+    Money amount;
     QString missingLeaseText{}; // shown, titled "Error", for a request without a lease
 };
 
@@ -31,7 +33,7 @@ QCoro::Task<void> open(QWidget* context, TenantDepositsController* controller, R
 // The lease row's lease id: `id`, else `lease_id`, each a whole number or its text; none otherwise.
 std::optional<qint64> leaseIdOf(const QJsonObject& lease);
 // The lease's deposit_amount read leniently (a number or its text), else 0.
-double depositAmountOf(const QJsonObject& lease);
+Money depositAmountOf(const QJsonObject& lease);
 // "You are about to terminate the lease for <property> / <unit>." and what follows.
 QString terminationMessage(const QJsonObject& lease);
 

@@ -39,7 +39,7 @@ BalanceBadge::BalanceBadge(std::chrono::milliseconds duration, QWidget* parent) 
     _from = colour();
 }
 
-QColor BalanceBadge::colour() const { return _balance < 0 ? Material::red600 : Material::green600; }
+QColor BalanceBadge::colour() const { return _balance.isNegative() ? Material::red600 : Material::green600; }
 
 QColor BalanceBadge::shownColour() const
 {
@@ -48,17 +48,17 @@ QColor BalanceBadge::shownColour() const
     return badgeBlend(_from, colour(), _animation.currentValue().toReal());
 }
 
-void BalanceBadge::setBalance(double balance, const QString& text)
+void BalanceBadge::setBalance(const Money& balance, const QString& text)
 {
     if (_hasValue && balance == _balance && text == _text)
         return;
-    const QColor before = _hasValue ? shownColour() : (balance < 0 ? Material::red600 : Material::green600);
-    const bool wasNegative = _balance < 0;
+    const QColor before = _hasValue ? shownColour() : (balance.isNegative() ? Material::red600 : Material::green600);
+    const bool wasNegative = _balance.isNegative();
     _oldText = _hasValue ? _text : QString();
     _balance = balance;
     _text = text;
     _from = before;
-    _signChanged = _hasValue && wasNegative != (balance < 0);
+    _signChanged = _hasValue && wasNegative != balance.isNegative();
     _hasValue = true;
     setAccessibleName(text);
     setToolTip(text);
@@ -96,7 +96,7 @@ void BalanceBadge::paintEvent(QPaintEvent*)
     if (scale > 0.01) {
         const QSizeF s(kBadgeIcon * scale, kBadgeIcon * scale);
         const QRectF scaled(iconBox.center().x() - s.width() / 2, iconBox.center().y() - s.height() / 2, s.width(), s.height());
-        const QString icon = _balance < 0 ? QStringLiteral("trending-down") : QStringLiteral("wallet");
+        const QString icon = _balance.isNegative() ? QStringLiteral("trending-down") : QStringLiteral("wallet");
         UiKit::icon(icon, QStringLiteral("wallet"), c, kBadgeIcon).paint(&p, scaled.toRect());
     }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/money/money.h"
+
 #include <QColor>
 #include <QString>
 #include <QVariantAnimation>
@@ -17,10 +19,10 @@ public:
     explicit BalanceBadge(std::chrono::milliseconds duration = std::chrono::milliseconds(300), QWidget* parent = nullptr);
 
     // The amount and its text; the same pair again changes nothing.
-    void setBalance(double balance, const QString& text);
-    double balance() const { return _balance; }
+    void setBalance(const Money& balance, const QString& text);
+    const Money& balance() const { return _balance; }
     QString text() const { return _text; }
-    bool isNegative() const { return _balance < 0; }
+    bool isNegative() const { return _balance.isNegative(); }
     // The colour the badge settles on (red below zero, else green).
     QColor colour() const;
     bool isAnimating() const { return _animation.state() == QAbstractAnimation::Running; }
@@ -35,7 +37,7 @@ private:
     QColor shownColour() const;
 
     QVariantAnimation _animation;
-    double _balance = 0;
+    Money _balance;
     bool _hasValue = false;
     QString _text;
     QString _oldText;

@@ -4,53 +4,23 @@
 #include <algorithm>
 
 ColumnsLayout::ColumnsLayout(int maxColumns, QWidget* parent, int spacing)
-    : QLayout(parent), _maxColumns(std::max(1, maxColumns))
+    : ItemListLayout(parent), _maxColumns(std::max(1, maxColumns))
 {
     setContentsMargins(0, 0, 0, 0);
     setSpacing(spacing);
 }
 
-ColumnsLayout::~ColumnsLayout()
-{
-    while (QLayoutItem* item = takeAt(0))
-        delete item;
-}
-
-void ColumnsLayout::addItem(QLayoutItem* item)
-{
-    _items.append(item);
-    invalidate();
-}
-
-QLayoutItem* ColumnsLayout::takeAt(int index)
-{
-    if (index < 0 || index >= _items.size())
-        return nullptr;
-    QLayoutItem* item = _items.takeAt(index);
-    invalidate();
-    return item;
-}
-
-QList<QLayoutItem*> ColumnsLayout::shown() const
-{
-    QList<QLayoutItem*> out;
-    for (QLayoutItem* item : _items)
-        if (!item->isEmpty())
-            out.append(item);
-    return out;
-}
-
 int ColumnsLayout::widestMinimum() const
 {
     int widest = 0;
-    for (const QLayoutItem* item : shown())
+    for (const QLayoutItem* item : shownItems())
         widest = std::max(widest, item->minimumSize().width());
     return widest;
 }
 
 int ColumnsLayout::columnsFor(int width) const
 {
-    const int items = int(shown().size());
+    const int items = int(shownItems().size());
     if (items == 0)
         return 1;
     const int widest = std::max(1, widestMinimum());
@@ -67,7 +37,7 @@ QSize ColumnsLayout::minimumSize() const
 {
     // One column: as narrow as the widest item, as high as all of them.
     const QMargins m = contentsMargins();
-    const QList<QLayoutItem*> items = shown();
+    const QList<QLayoutItem*> items = shownItems();
     int height = 0;
     for (const QLayoutItem* item : items)
         height += item->minimumSize().height();
@@ -80,9 +50,9 @@ QSize ColumnsLayout::sizeHint() const
     // Every item in one row at its preferred width, as far as the most columns allow.
     const QMargins m = contentsMargins();
     int widest = 0;
-    for (const QLayoutItem* item : shown())
+    for (const QLayoutItem* item : shownItems())
         widest = std::max(widest, item->sizeHint().width());
-    const int columns = std::min(_maxColumns, std::max(1, int(shown().size())));
+    const int columns = std::min(_maxColumns, std::max(1, int(shownItems().size())));
     const int width = columns * widest + (columns - 1) * spacing() + m.left() + m.right();
     return QSize(width, heightForWidth(width));
 }
@@ -97,7 +67,7 @@ int ColumnsLayout::arrange(const QRect& rect, bool apply) const
 {
     const QMargins m = contentsMargins();
     const QRect area = rect.marginsRemoved(m);
-    const QList<QLayoutItem*> items = shown();
+    const QList<QLayoutItem*> items = shownItems();
     const int columns = columnsFor(area.width());
     const int gap = spacing();
     const int free = std::max(0, area.width() - (columns - 1) * gap);

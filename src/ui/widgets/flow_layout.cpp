@@ -4,24 +4,9 @@
 #include <algorithm>
 
 FlowLayout::FlowLayout(QWidget* parent, int horizontalSpacing, int verticalSpacing)
-    : QLayout(parent), _hSpace(horizontalSpacing), _vSpace(verticalSpacing)
+    : ItemListLayout(parent), _hSpace(horizontalSpacing), _vSpace(verticalSpacing)
 {
     setContentsMargins(0, 0, 0, 0);
-}
-
-FlowLayout::~FlowLayout()
-{
-    while (QLayoutItem* item = takeAt(0))
-        delete item;
-}
-
-void FlowLayout::addItem(QLayoutItem* item) { _items.append(item); }
-
-QLayoutItem* FlowLayout::takeAt(int index)
-{
-    if (index < 0 || index >= _items.size())
-        return nullptr;
-    return _items.takeAt(index);
 }
 
 int FlowLayout::heightForWidth(int width) const { return arrange(QRect(0, 0, width, 0), false); }

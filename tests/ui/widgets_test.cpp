@@ -1,6 +1,7 @@
 #include "support/fixture_http_server.h"
 #include "support/test_app.h"
 #include "ui/responsive.h"
+#include "ui/charts/grouped_bar_chart.h"
 #include "ui/widgets/animated_counter.h"
 #include "ui/widgets/avatar_utils.h"
 #include "ui/widgets/cached_image_widget.h"
@@ -157,6 +158,16 @@ TEST(AnimatedCounter, IsAsWideWhileCountingAsTheFigureItEndsOn)
     EXPECT_GE(counting.width(), counter.fontMetrics().horizontalAdvance(counter.text()));
     EXPECT_GE(least.width(), counter.fontMetrics().horizontalAdvance(counter.text()));
     EXPECT_EQ(counter.sizeHint(), counting) << "the hint moved once the count ended";
+}
+
+// A bar's tooltip words the amount its caller gives, not the double it is drawn with.
+TEST(GroupedBarChart, TooltipsTakeTheCallersWordsOfEachValue)
+{
+    GroupedBarChart chart({{QStringLiteral("Income"), Qt::blue}, {QStringLiteral("Expense"), Qt::red}});
+    chart.setValueFormat([](double v) { return QString::number(v, 'f', 1); });
+    chart.setData({{QStringLiteral("Mar"), QStringLiteral("2025-03"), {0.3, 12.0}, {}, {QStringLiteral("KES 0.30")}}}, 20);
+    EXPECT_EQ(chart.tooltipFor(0, 0), "2025-03\nIncome: KES 0.30");
+    EXPECT_EQ(chart.tooltipFor(0, 1), "2025-03\nExpense: 12.0") << "no words given: the value format";
 }
 
 // Summary cards in full rows of equal columns: as many as their contents fit.

@@ -107,9 +107,8 @@ ExpensesOverviewTab::ExpensesOverviewTab(ExpensesController* controller, QWidget
     _chartStack = new QStackedWidget();
     _chart = new GroupedBarChart({{QStringLiteral("Paid"), Material::green600}, {QStringLiteral("Pending"), Material::orange}});
     _chart->setObjectName(QStringLiteral("expenseTrendChart"));
-    // The chart draws doubles; its figures are read back as amounts.
+    // The axis marks are drawing figures (a fifth of the top); the bars' tooltips word their amounts.
     _chart->setAxisFormat([](double v) { return ExpenseOverview::compact(Money::of(v)); });
-    _chart->setValueFormat([](double v) { return ExpenseFormat::money(Money::of(v)); });
     _chartStack->addWidget(_chart);
     auto* empty = new QWidget();
     auto* emptyColumn = new QVBoxLayout(empty);
@@ -292,11 +291,11 @@ void ExpensesOverviewTab::rebuildTrend()
     QStringList described;
     for (auto it = trend.crbegin(); it != trend.crend(); ++it) {
         const QString label = it->periodLabel.value_or(QString());
-        groups.append({ExpenseOverview::periodAxisLabel(type, label), label,
-                       {it->totalPaid.value_or(Money()).toDouble(), it->totalPending.value_or(Money()).toDouble()}});
-        described << QStringLiteral("%1: paid %2, pending %3")
-                         .arg(label, ExpenseFormat::money(it->totalPaid.value_or(Money())),
-                              ExpenseFormat::money(it->totalPending.value_or(Money())));
+        const Money paid = it->totalPaid.value_or(Money());
+        const Money pending = it->totalPending.value_or(Money());
+        groups.append({ExpenseOverview::periodAxisLabel(type, label), label, {paid.toDouble(), pending.toDouble()}, {},
+                       {ExpenseFormat::money(paid), ExpenseFormat::money(pending)}});
+        described << QStringLiteral("%1: paid %2, pending %3").arg(label, ExpenseFormat::money(paid), ExpenseFormat::money(pending));
     }
     const double top = ExpenseOverview::chartTop(trend);
     GroupedBarChart::Style style = _chart->style();

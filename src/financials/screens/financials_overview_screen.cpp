@@ -518,17 +518,16 @@ QWidget* FinancialsOverviewScreen::buildChartCard()
     style.tooltipBackground = theme.dark ? Material::grey800 : QColor(Qt::white);
     _chart->setStyle(style);
     _chart->setAxisFormat(&FinancialsOverviewScreen::_compactFormat);
-    // A bar's value (a double for drawing) is shown as the amount it holds.
-    _chart->setValueFormat([](double value) { return _formatCurrency(Money::readDouble(value).value_or(Money())); });
     QList<GroupedBarChart::Group> groups;
     const QString period = _controller->selectedPeriod();
     for (const QJsonObject& e : trend) {
         const QString label = e.value(QStringLiteral("period_label")).isString()
                                   ? e.value(QStringLiteral("period_label")).toString()
                                   : QString();
-        groups.append({axisLabel(label, period), label,
-                       {trendValue(e, QStringLiteral("total_income")).cents() / 100.0,
-                        trendValue(e, QStringLiteral("total_expenses")).cents() / 100.0}});
+        const Money income = trendValue(e, QStringLiteral("total_income"));
+        const Money expenses = trendValue(e, QStringLiteral("total_expenses"));
+        groups.append({axisLabel(label, period), label, {income.toDouble(), expenses.toDouble()}, {},
+                       {_formatCurrency(income), _formatCurrency(expenses)}});
     }
     _chart->setData(groups, axisTop(trend));
     col->addWidget(_chart, 1);

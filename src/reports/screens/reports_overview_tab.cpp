@@ -289,11 +289,12 @@ QWidget* ReportsOverviewTab::financialCard(bool busy, bool compact)
     style.tooltipBackground = theme.dark ? Material::grey800 : QColor(Qt::white);
     _bars->setStyle(style);
     _bars->setAxisFormat(&DashboardCharts::compactNumber);
-    // The chart draws doubles; each bar's figure is read back as the amount it was.
-    _bars->setValueFormat([](double v) { return ReportFigures::money(Money::of(v)); });
-    _bars->setData({{QStringLiteral("Collected"), QStringLiteral("Collected"), {collected.toDouble()}, {Material::green}},
-                    {QStringLiteral("Outstanding"), QStringLiteral("Outstanding"), {outstanding.toDouble()}, {Material::red}},
-                    {QStringLiteral("Maintenance"), QStringLiteral("Maintenance"), {maintenance.toDouble()}, {Material::orange}}},
+    _bars->setData({{QStringLiteral("Collected"), QStringLiteral("Collected"), {collected.toDouble()}, {Material::green},
+                     {ReportFigures::money(collected)}},
+                    {QStringLiteral("Outstanding"), QStringLiteral("Outstanding"), {outstanding.toDouble()}, {Material::red},
+                     {ReportFigures::money(outstanding)}},
+                    {QStringLiteral("Maintenance"), QStringLiteral("Maintenance"), {maintenance.toDouble()}, {Material::orange},
+                     {ReportFigures::money(maintenance)}}},
                    ReportFigures::axisTop(collected, outstanding, maintenance));
     col->addWidget(_bars, 1);
     return card;

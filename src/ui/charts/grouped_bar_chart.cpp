@@ -122,8 +122,9 @@ QString GroupedBarChart::tooltipFor(int group, int series) const
 {
     if (group < 0 || group >= _groups.size() || series < 0 || series >= _series.size())
         return {};
+    const QString worded = _groups[group].valueTexts.value(series);
     return _groups[group].title + QLatin1Char('\n') + _series[series].name + QStringLiteral(": ") +
-           _valueFormat(valueOf(_groups, group, series));
+           (worded.isEmpty() ? _valueFormat(valueOf(_groups, group, series)) : worded);
 }
 
 QColor GroupedBarChart::colorOf(int group, int series) const

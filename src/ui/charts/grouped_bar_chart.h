@@ -25,6 +25,9 @@ public:
         QString title;       // the tooltip's first line
         QList<double> values; // one per series; missing values count as 0
         QList<QColor> colors{}; // a group's own bar colours, by series; missing or invalid: the series' colour
+        // Each bar's value as its tooltip words it, by series (an amount worded from the money it
+        // is, not from the double it is drawn with); missing or empty: the value format's text.
+        QStringList valueTexts{};
     };
     struct Style {
         int axisWidth = 60;

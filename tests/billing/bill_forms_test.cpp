@@ -1,6 +1,6 @@
 #include "banking/api/agent_banking_api_service.h"
 #include "lookups/api/lookups_api_service.h"
-#include "lookups/screens/bank_account_pickers.h"
+#include "ui/forms/bank_account_pickers.h"
 #include "support/money_limit_cases.h"
 #include "billing/controllers/billing_controller.h"
 #include "billing/screens/bill_details_screen.h"

@@ -10,7 +10,7 @@
 #include "foundation/list/export_flow.h"
 #include "foundation/registry.h"
 #include "foundation/router/router_delegate.h"
-#include "lookups/screens/bank_account_pickers.h"
+#include "ui/forms/bank_account_pickers.h"
 #include "settlements/controllers/landlord_settlements_controller.h"
 #include "settlements/controllers/payment_runs_controller.h"
 #include "settlements/models/settlement_rows.h"

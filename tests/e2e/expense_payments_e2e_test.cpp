@@ -11,7 +11,7 @@
 #include "expenses/screens/general_expenses_tab.h"
 #include "foundation/registry.h"
 #include "foundation/router/router_delegate.h"
-#include "lookups/screens/bank_account_pickers.h"
+#include "ui/forms/bank_account_pickers.h"
 #include "support/test_app.h"
 #include "ui/charts/grouped_bar_chart.h"
 #include "ui/dialogs/modal_host.h"

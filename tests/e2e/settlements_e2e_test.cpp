@@ -4,7 +4,7 @@
 #include "foundation/json_readers.h"
 #include "foundation/registry.h"
 #include "foundation/router/router_delegate.h"
-#include "lookups/screens/bank_account_pickers.h"
+#include "ui/forms/bank_account_pickers.h"
 #include "lookups/api/lookups_api_service.h"
 #include "settlements/controllers/landlord_settlements_controller.h"
 #include "settlements/controllers/payment_runs_controller.h"

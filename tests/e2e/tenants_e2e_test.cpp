@@ -1,7 +1,7 @@
 #include "e2e_app.h"
 #include "app/my_app.h"
 #include "auth/controllers/auth_controller.h"
-#include "lookups/screens/bank_account_pickers.h"
+#include "ui/forms/bank_account_pickers.h"
 #include "foundation/async.h"
 #include "foundation/registry.h"
 #include "foundation/router/router_delegate.h"

@@ -4,7 +4,7 @@
 #include "support/money_limit_cases.h"
 #include "expenses/screens/expense_form_parts.h"
 #include "expenses/screens/expense_payment_dialog.h"
-#include "lookups/screens/bank_account_pickers.h"
+#include "ui/forms/bank_account_pickers.h"
 #include "ui/forms/date_text_field.h"
 #include "ui/forms/form_dialog.h"
 #include "ui/forms/form_field.h"

@@ -6,7 +6,7 @@
 #include "expenses/screens/expenses_screen.h"
 #include "expenses/screens/general_expenses_tab.h"
 #include "foundation/router/router_delegate.h"
-#include "lookups/screens/bank_account_pickers.h"
+#include "ui/forms/bank_account_pickers.h"
 #include "ui/forms/date_range_picker.h"
 #include "ui/forms/date_text_field.h"
 #include "ui/forms/form_dialog.h"

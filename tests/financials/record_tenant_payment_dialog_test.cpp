@@ -1,6 +1,6 @@
 #include "banking/api/agent_banking_api_service.h"
 #include "lookups/api/lookups_api_service.h"
-#include "lookups/screens/bank_account_pickers.h"
+#include "ui/forms/bank_account_pickers.h"
 #include "billing/api/agent_billing_api_service.h"
 #include "billing/controllers/billing_controller.h"
 #include "financials/controllers/unpaid_bills.h"

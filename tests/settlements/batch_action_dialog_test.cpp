@@ -1,6 +1,6 @@
 #include "foundation/async.h"
 #include "foundation/registry.h"
-#include "lookups/screens/bank_account_pickers.h"
+#include "ui/forms/bank_account_pickers.h"
 #include "settlements/controllers/landlord_settlements_controller.h"
 #include "settlements/screens/batch_action_dialog.h"
 #include "settlements/screens/landlord_settlements_screen.h"

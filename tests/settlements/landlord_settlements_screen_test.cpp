@@ -2,7 +2,7 @@
 #include "foundation/downloads/download_names.h"
 #include "foundation/i18n/translations.h"
 #include "foundation/registry.h"
-#include "lookups/screens/bank_account_pickers.h"
+#include "ui/forms/bank_account_pickers.h"
 #include "settlements/controllers/landlord_settlements_controller.h"
 #include "settlements/screens/landlord_settlements_screen.h"
 #include "settlements/screens/settlement_dialogs.h"

@@ -1,7 +1,7 @@
 #include "agent/api/agent_api_service.h"
 #include "banking/api/agent_banking_api_service.h"
 #include "lookups/api/lookups_api_service.h"
-#include "lookups/screens/bank_account_pickers.h"
+#include "ui/forms/bank_account_pickers.h"
 #include "foundation/async.h"
 #include "foundation/config/durations.h"
 #include "foundation/registry.h"

@@ -3,7 +3,7 @@
 #include "banking/controllers/banking_controller.h"
 #include "foundation/async.h"
 #include "foundation/dialogs/ui_bridge.h"
-#include "lookups/screens/bank_account_pickers.h"
+#include "lookups/bank_picker_source.h"
 #include "ui/forms/form_dialog.h"
 #include "ui/forms/form_rules.h"
 #include "ui/widgets/plain_label.h"
@@ -25,7 +25,7 @@ FormDialog* BalanceAdjustmentDialog::make(BankingController* c, QWidget* context
     o.maxWidth = 500;
     o.objectName = QStringLiteral("BalanceAdjustmentDialog");
     auto* dialog = new FormDialog(o, context);
-    auto* pickers = new BankAccountPickers(&LookupsApiService::registered(), {}, dialog);
+    auto* pickers = new BankAccountPickers(bankPickerSource(), {}, dialog);
     auto* bankField = dialog->add(new FormField(QStringLiteral("bankPicker"), QStringLiteral("Bank *"), pickers->banks()));
     auto* accountField =
         dialog->add(new FormField(QStringLiteral("accountPicker"), QStringLiteral("Bank Account *"), pickers->accounts()));

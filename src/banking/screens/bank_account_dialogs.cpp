@@ -1,7 +1,7 @@
 #include "banking/screens/bank_account_dialogs.h"
 
 #include "banking/controllers/banking_controller.h"
-#include "lookups/screens/bank_account_pickers.h"
+#include "lookups/bank_picker_source.h"
 #include "ui/forms/form_dialog.h"
 #include "ui/forms/form_rules.h"
 #include "ui/widgets/plain_label.h"
@@ -90,7 +90,7 @@ FormDialog* BankAccountDialogs::makeCreate(BankingController* c, QWidget* contex
     o.maxWidth = 500;
     o.objectName = QStringLiteral("CreateBankAccountDialog");
     auto* dialog = new FormDialog(o, context);
-    auto* pickers = new BankAccountPickers(&LookupsApiService::registered(), {}, dialog);
+    auto* pickers = new BankAccountPickers(bankPickerSource(), {}, dialog);
     auto* bankField = dialog->add(new FormField(QStringLiteral("bankPicker"), QStringLiteral("Bank *"), pickers->banks()));
     bankField->addRule([pickers] { return pickers->bank() ? QString() : QStringLiteral("Please select a bank"); });
     auto* name = accountTextField(dialog, QStringLiteral("accountNameField"), QStringLiteral("Account Name *"), 255, true,

@@ -5,7 +5,7 @@
 #include "banking/screens/banking_format.h"
 #include "foundation/async.h"
 #include "banking/screens/bank_account_dialogs.h"
-#include "lookups/screens/bank_account_pickers.h"
+#include "ui/forms/bank_account_pickers.h"
 #include "ui/forms/form_dialog.h"
 #include "ui/list/list_page_scaffold.h"
 #include "ui/theme/material_colors.h"

@@ -1,7 +1,7 @@
 #include "banking/screens/bank_transaction_filters_dialog.h"
 
 #include "banking/controllers/banking_controller.h"
-#include "lookups/screens/bank_account_pickers.h"
+#include "lookups/bank_picker_source.h"
 #include "ui/forms/filter_dialog.h"
 
 #include <QPointer>
@@ -14,7 +14,7 @@ FilterDialog* BankTransactionFilters::make(BankingController* c, QWidget* contex
     o.clearLabel = QStringLiteral("Clear");
     o.width = 500;
     auto* dialog = new FilterDialog(held, o, context);
-    auto* pickers = new BankAccountPickers(&LookupsApiService::registered(), {QStringLiteral("All Banks"), QStringLiteral("All Accounts")}, dialog);
+    auto* pickers = new BankAccountPickers(bankPickerSource(), {QStringLiteral("All Banks"), QStringLiteral("All Accounts")}, dialog);
     dialog->addSection(QStringLiteral("Bank"), pickers->banks());
     dialog->addSection(QStringLiteral("Bank Account"), pickers->accounts());
     pickers->banks()->setAccessibleName(QStringLiteral("Bank"));

@@ -4,7 +4,7 @@
 #include "banking/screens/banking_cards.h"
 #include "banking/screens/banking_format.h"
 #include "foundation/async.h"
-#include "lookups/screens/bank_account_pickers.h"
+#include "lookups/bank_picker_source.h"
 #include "ui/dialogs/dialog_utils.h"
 #include "ui/dialogs/modal_host.h"
 #include "ui/forms/date_range_picker.h"
@@ -126,7 +126,7 @@ FormDialog* ReconciliationSection::makeCreateDialog(BankingController* c, QWidge
     o.maxWidth = 500;
     o.objectName = QStringLiteral("CreateReconciliationDialog");
     auto* dialog = new FormDialog(o, context);
-    auto* pickers = new BankAccountPickers(&LookupsApiService::registered(), {}, dialog);
+    auto* pickers = new BankAccountPickers(bankPickerSource(), {}, dialog);
     auto* bankField = dialog->add(new FormField(QStringLiteral("bankPicker"), QStringLiteral("Bank *"), pickers->banks()));
     bankField->addRule([pickers] { return pickers->bank() ? QString() : QStringLiteral("Please select a bank"); });
     auto* accountField =

@@ -5,7 +5,7 @@
 #include "foundation/async.h"
 #include "foundation/dialogs/ui_bridge.h"
 #include "foundation/registry.h"
-#include "lookups/screens/bank_account_pickers.h"
+#include "lookups/bank_picker_source.h"
 #include "ui/dialogs/loading_card.h"
 #include "ui/dialogs/modal_host.h"
 #include "ui/forms/date_text_field.h"
@@ -91,7 +91,7 @@ RecordPaymentScreen::RecordPaymentScreen(BillingController* c, LookupsApiService
     po.banksFailure = QStringLiteral("Failed to load banks.");
     po.accountsFailure = QStringLiteral("Failed to load bank accounts.");
     po.keepBanksOnFailure = true;
-    _pickers = new BankAccountPickers(lookups, po, _dialog);
+    _pickers = new BankAccountPickers(bankPickerSource(lookups), po, _dialog);
     _pickers->banks()->setObjectName(QStringLiteral("recordPaymentBank"));
     _pickers->accounts()->setObjectName(QStringLiteral("recordPaymentAccount"));
     _pickers->banks()->setAccessibleName(QStringLiteral("Bank *"));

@@ -5,7 +5,7 @@
 #include "expenses/screens/expense_form_parts.h"
 #include "foundation/async.h"
 #include "foundation/dialogs/ui_bridge.h"
-#include "lookups/screens/bank_account_pickers.h"
+#include "lookups/bank_picker_source.h"
 #include "ui/dialogs/loading_card.h"
 #include "ui/forms/date_text_field.h"
 #include "ui/forms/form_dialog.h"
@@ -115,7 +115,7 @@ CreateExpenseDialog::CreateExpenseDialog(ExpensesController* controller, QWidget
     BankAccountPickers::Options po;
     po.bankFallbackName = QStringLiteral("Bank");
     po.accountLabel = &ExpenseFormParts::accountLabel;
-    _pickers = new BankAccountPickers(&LookupsApiService::registered(), po, this);
+    _pickers = new BankAccountPickers(bankPickerSource(), po, this);
     _pickers->banks()->setObjectName(QStringLiteral("expenseBankField"));
     _pickers->accounts()->setObjectName(QStringLiteral("expenseAccountField"));
     _pickers->banks()->setPlaceholderText(QStringLiteral("Please select bank"));

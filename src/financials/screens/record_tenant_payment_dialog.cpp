@@ -9,7 +9,7 @@
 #include "foundation/dialogs/ui_bridge.h"
 #include "foundation/registry.h"
 #include "lookups/api/lookups_api_service.h"
-#include "lookups/screens/bank_account_pickers.h"
+#include "lookups/bank_picker_source.h"
 #include "ui/dialogs/modal_host.h"
 #include "ui/forms/date_text_field.h"
 #include "ui/forms/form_rules.h"
@@ -302,7 +302,7 @@ RecordTenantPaymentDialog::RecordTenantPaymentDialog(const QWidget* context)
             rows.append(recordAccountRow(a));
         co_return rows;
     };
-    _pickers = new BankAccountPickers(&LookupsApiService::registered(), pick, this);
+    _pickers = new BankAccountPickers(bankPickerSource(), pick, this);
     const auto isBank = [this] { return _paymentMethod.toLower() == QLatin1String("bank"); };
     _bankField = add(new FormField(QStringLiteral("bankPicker"), QStringLiteral("Bank *"), _pickers->banks()));
     _bankField->addRule([this, isBank] {

@@ -5,7 +5,7 @@
 #include "foundation/formatting/date_utils.h"
 #include "foundation/http/api_path.h"
 #include "foundation/registry.h"
-#include "lookups/screens/bank_account_pickers.h"
+#include "lookups/bank_picker_source.h"
 #include "properties/controllers/property_controller.h"
 #include "ui/dialogs/loading_card.h"
 #include "ui/dialogs/modal_host.h"
@@ -299,7 +299,7 @@ AllocateUnitDialog::AllocateUnitDialog(PropertyController* controller, Allocatio
         allocationFillPairs(method, allocationPaymentMethods());
         method->setCurrentIndex(-1);
         add(new FormField(key + QStringLiteral("Method"), label, method));
-        pickers = new BankAccountPickers(api, pickerOptions, this);
+        pickers = new BankAccountPickers(bankPickerSource(api), pickerOptions, this);
         pickers->banks()->setObjectName(key + QStringLiteral("Bank"));
         pickers->accounts()->setObjectName(key + QStringLiteral("Account"));
         pickers->banks()->setPlaceholderText(QStringLiteral("Select Bank"));

@@ -5,7 +5,7 @@
 #include "foundation/async.h"
 #include "foundation/dialogs/ui_bridge.h"
 #include "foundation/registry.h"
-#include "lookups/screens/bank_account_pickers.h"
+#include "lookups/bank_picker_source.h"
 #include "settlements/controllers/landlord_settlements_controller.h"
 #include "lookups/models/pick_entries.h"
 #include "settlements/models/settlement_rows.h"
@@ -266,7 +266,7 @@ void BatchActionDialog::buildPaymentPanel(QVBoxLayout* body)
             name = textOr(a, QStringLiteral("name"), QStringLiteral("Account"));
         return name + QStringLiteral(" - ") + textOr(a, QStringLiteral("account_number"), QString());
     };
-    _pickers = new BankAccountPickers(&LookupsApiService::registered(), po, this);
+    _pickers = new BankAccountPickers(bankPickerSource(), po, this);
     _pickers->banks()->setObjectName(QStringLiteral("batchBank"));
     _pickers->accounts()->setObjectName(QStringLiteral("batchAccount"));
     _pickers->banks()->setAccessibleName(QStringLiteral("Bank"));

@@ -5,7 +5,7 @@
 #include "foundation/dialogs/ui_bridge.h"
 #include "foundation/json_readers.h"
 #include "foundation/registry.h"
-#include "lookups/screens/bank_account_pickers.h"
+#include "lookups/bank_picker_source.h"
 #include "settlements/api/agent_landlord_settlements_api_service.h"
 #include "settlements/controllers/landlord_settlements_controller.h"
 #include "settlements/models/settlement_rows.h"
@@ -110,7 +110,7 @@ SettlementPayoutForm::SettlementPayoutForm(FormDialog* dialog, LandlordSettlemen
             name = SettlementRows::textOr(a, QStringLiteral("name"), QStringLiteral("Account"));
         return name + QStringLiteral(" - ") + SettlementRows::textOr(a, QStringLiteral("account_number"), QString());
     };
-    _pickers = new BankAccountPickers(&LookupsApiService::registered(), po, this);
+    _pickers = new BankAccountPickers(bankPickerSource(), po, this);
     _pickers->banks()->setObjectName(QStringLiteral("payoutBank"));
     _pickers->accounts()->setObjectName(QStringLiteral("payoutAccount"));
     _pickers->banks()->setStyleSheet(UiKit::fieldStyle());

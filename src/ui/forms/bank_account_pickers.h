@@ -1,7 +1,5 @@
 #pragma once
 
-#include "lookups/api/lookups_api_service.h"
-
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
@@ -14,7 +12,8 @@
 class QComboBox;
 
 // The bank and account pick-lists of every dialog that names a bank account
-// (banking, billing, financials, properties), fed by the two look-ups. Choosing a bank clears the account and loads that bank's
+// (banking, billing, financials, properties), fed by the two look-ups its
+// source gives (the agency's banks, a bank's accounts). Choosing a bank clears the account and loads that bank's
 // accounts; an accounts answer for a bank no longer chosen, or one that
 // arrives after the dialog has gone, is dropped. A chosen bank or account
 // missing from its list still shows its name (or "Bank <id>").
@@ -36,7 +35,12 @@ public:
         // A failed bank look-up keeps the rows the list had (else it empties).
         bool keepBanksOnFailure = false;
     };
-    BankAccountPickers(LookupsApiService* api, Options options, QObject* parent);
+    // Where the rows come from.
+    struct Source {
+        std::function<QCoro::Task<QList<QJsonObject>>()> banks;
+        std::function<QCoro::Task<QList<QJsonObject>>(qint64 bank)> accounts;
+    };
+    BankAccountPickers(Source source, Options options, QObject* parent);
 
     QComboBox* banks() const { return _banks; }
     QComboBox* accounts() const { return _accounts; }
@@ -75,7 +79,7 @@ private:
     void banksArrived(const QList<QJsonObject>& rows);
     void fetchBanks(bool reenable);
 
-    LookupsApiService* _api;
+    Source _source;
     Options _options;
     QComboBox* _banks;
     QComboBox* _accounts;

@@ -1,4 +1,4 @@
-#include "lookups/screens/bank_account_pickers.h"
+#include "ui/forms/bank_account_pickers.h"
 
 #include "foundation/async.h"
 #include "foundation/dialogs/ui_bridge.h"
@@ -7,8 +7,8 @@
 
 #include <QComboBox>
 
-BankAccountPickers::BankAccountPickers(LookupsApiService* api, Options options, QObject* parent)
-    : QObject(parent), _api(api), _options(std::move(options)), _banks(new QComboBox()), _accounts(new QComboBox())
+BankAccountPickers::BankAccountPickers(Source source, Options options, QObject* parent)
+    : QObject(parent), _source(std::move(source)), _options(std::move(options)), _banks(new QComboBox()), _accounts(new QComboBox())
 {
     _banks->setObjectName(QStringLiteral("bankPicker"));
     _accounts->setObjectName(QStringLiteral("accountPicker"));
@@ -113,12 +113,12 @@ void BankAccountPickers::fetchBanks(bool reenable)
     _loadingBanks = true;
     Q_EMIT changed();
     QPointer<BankAccountPickers> self(this);
-    fireAndForget([](QPointer<BankAccountPickers> self, LookupsApiService* api, QString failureText,
+    fireAndForget([](QPointer<BankAccountPickers> self, std::function<QCoro::Task<QList<QJsonObject>>()> banks, QString failureText,
                      quint64 request, bool reenable) -> QCoro::Task<void> {
         QList<QJsonObject> rows;
         std::exception_ptr failure;
         try {
-            rows = co_await api->banks();
+            rows = co_await banks();
         } catch (...) {
             rows.clear();
             failure = std::current_exception();
@@ -132,7 +132,7 @@ void BankAccountPickers::fetchBanks(bool reenable)
         self->banksArrived(rows);
         if (failure && !failureText.isEmpty())
             co_await ErrorUtils::showError(failure, failureText);
-    }(self, _api, _options.banksFailure, request, reenable), QStringLiteral("BankAccountPickers"));
+    }(self, _source.banks, _options.banksFailure, request, reenable), QStringLiteral("BankAccountPickers"));
 }
 
 void BankAccountPickers::clearChoice()
@@ -188,7 +188,7 @@ void BankAccountPickers::loadAccounts(qint64 bank)
     Q_EMIT changed();
     QPointer<BankAccountPickers> self(this);
     using AccountsLoader = std::function<QCoro::Task<QList<QJsonObject>>(qint64)>;
-    fireAndForget([](QPointer<BankAccountPickers> self, LookupsApiService* api, qint64 bank,
+    fireAndForget([](QPointer<BankAccountPickers> self, AccountsLoader accounts, qint64 bank,
                      quint64 request, AccountsLoader loader, QString failureText) -> QCoro::Task<void> {
         QList<QJsonObject> rows;
         std::exception_ptr failure;
@@ -196,7 +196,7 @@ void BankAccountPickers::loadAccounts(qint64 bank)
             if (loader)
                 rows = co_await loader(bank);
             else
-                rows = co_await api->bankAccounts(bank);
+                rows = co_await accounts(bank);
         } catch (...) {
             rows.clear();
             failure = std::current_exception();
@@ -212,5 +212,5 @@ void BankAccountPickers::loadAccounts(qint64 bank)
         self->fill(self->_accounts, rows, self->_options.allAccounts, QStringLiteral("Account"), self->_account,
                    self->_heldAccountName, QStringLiteral("Account "));
         Q_EMIT self->changed();
-    }(self, _api, bank, request, _options.accountsLoader, _options.accountsFailure), QStringLiteral("BankAccountPickers"));
+    }(self, _source.accounts, bank, request, _options.accountsLoader, _options.accountsFailure), QStringLiteral("BankAccountPickers"));
 }

@@ -48,34 +48,6 @@ std::optional<QString> overviewMonth(const QString& text)
     return QLatin1String(kOverviewMonths[month - 1]);
 }
 
-// An amount that shrinks its font until it fits its width.
-class OverviewAmountLabel : public PlainLabel {
-public:
-    OverviewAmountLabel(const QString& text, qreal pixelSize, const QColor& color, const QString& name)
-        : PlainLabel(text), _size(pixelSize)
-    {
-        setObjectName(name);
-        styled(pixelSize, 700, color);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        setMinimumHeight(QFontMetrics(AppFonts::font(pixelSize, 700)).height());
-    }
-    qreal shownSize() const { return font().pixelSize(); }
-
-protected:
-    void resizeEvent(QResizeEvent* e) override
-    {
-        PlainLabel::resizeEvent(e);
-        qreal size = _size;
-        while (size > 10 && QFontMetrics(AppFonts::font(size, 700)).horizontalAdvance(text()) > width())
-            size -= 1;
-        if (font().pixelSize() != int(size))
-            setFont(AppFonts::font(size, 700));
-    }
-
-private:
-    qreal _size;
-};
-
 // The four period pills in a rounded strip; the highlight slides to the
 // chosen pill over 200 ms.
 class OverviewPeriodStrip : public QWidget {
@@ -427,7 +399,8 @@ QWidget* FinancialsOverviewScreen::buildCards()
                                          name + QStringLiteral("Title"));
         heading->wrapped();
         col->addWidget(heading);
-        col->addWidget(new OverviewAmountLabel(_formatCurrency(amount), amountSize, text, name + QStringLiteral("Amount")));
+        // A figure that must read whole: a smaller type before anything is cut.
+        col->addWidget(PlainLabel::make(_formatCurrency(amount), amountSize, 700, text, name + QStringLiteral("Amount"))->shrinksToFit(10));
         if (!further.isEmpty()) {
             auto* line = PlainLabel::make(further, 13, 400, Material::withOpacity(Qt::white, 0.85),
                                           name + QStringLiteral("Detail"));

@@ -4,6 +4,7 @@
 #include "dashboard/controllers/dashboard_controller.h"
 #include "dashboard/models/dashboard_chart_rules.h"
 #include "dashboard/screens/dashboard_charts.h"
+#include "ui/widgets/hero_area.h"
 #include "ui/widgets/dashboard_loading_skeleton.h"
 #include "foundation/async.h"
 #include "foundation/registry.h"
@@ -200,33 +201,6 @@ protected:
         p.setBrush(QColor(255, 255, 255, 15));
         p.drawEllipse(QRectF(width() - 90, height() - 70, 120, 120));
     }
-};
-
-// The hero area: the banner with the stat cards standing on its lower edge.
-class HeroArea : public QWidget {
-public:
-    HeroArea(QWidget* banner, QWidget* cards, bool mobile) : _banner(banner), _cards(cards), _mobile(mobile)
-    {
-        banner->setParent(this);
-        cards->setParent(this);
-        setFixedHeight(heroHeight());
-    }
-    int bannerHeight() const { return _mobile ? 180 : 198; }
-    int heroHeight() const { return bannerHeight() + (_mobile ? 80 : 90); }
-
-protected:
-    void resizeEvent(QResizeEvent*) override
-    {
-        _banner->setGeometry(0, 0, width(), bannerHeight());
-        const int h = _cards->sizeHint().height();
-        _cards->setGeometry(0, height() - (_mobile ? 0 : 16) - h, width(), h);
-        _cards->raise();
-    }
-
-private:
-    QWidget* _banner;
-    QWidget* _cards;
-    bool _mobile;
 };
 
 struct StatSpec {
@@ -470,7 +444,12 @@ QWidget* AgentDashboard::buildHero()
     text->addWidget(PlainLabel::make(QStringLiteral("Here is your property summary for today."), 14, 400,
                                      QColor(255, 255, 255, 220), QStringLiteral("heroSubtitle")));
     text->addStretch(1);
-    return new HeroArea(banner, buildStatsCards(), mobile);
+    // The stat cards stand on the banner's lower edge.
+    HeroArea::Options hero;
+    hero.bannerHeight = mobile ? 180 : 198;
+    hero.overlap = mobile ? 80 : 90;
+    hero.bottomGap = mobile ? 0 : 16;
+    return new HeroArea(banner, buildStatsCards(), hero);
 }
 
 QWidget* AgentDashboard::buildStatsCards()

@@ -9,6 +9,7 @@
 #include "ui/theme/appearance_notifier.h"
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
+#include "ui/widgets/hero_area.h"
 #include "ui/widgets/animated_counter.h"
 #include "ui/widgets/card.h"
 #include "ui/widgets/dashboard_loading_skeleton.h"
@@ -39,20 +40,6 @@ std::optional<QDateTime>& dashboardNow()
 }
 
 using Options = QList<LandlordDashboardController::Option>;
-
-// The hero block: the banner at the top, the stat cards across its lower edge.
-class HeroFrame : public QWidget {
-public:
-    std::function<void()> place;
-
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QWidget::resizeEvent(event);
-        if (place)
-            place();
-    }
-};
 
 QList<QPair<QString, QString>> pairsOf(const Options& options)
 {
@@ -230,14 +217,11 @@ QWidget* LandlordDashboard::heroSection(bool mobile, bool strip)
     const std::optional<DashboardSummary> s = _controller->summary();
     const int bannerHeight = mobile ? 180 : 198;
     const int overlap = mobile ? 84 : 90;
-    auto* hero = new HeroFrame();
-    hero->setObjectName(QStringLiteral("heroSection"));
-    auto* banner = new QWidget(hero);
+    auto* banner = new QWidget();
     banner->setObjectName(QStringLiteral("heroBanner"));
     banner->setAttribute(Qt::WA_StyledBackground);
     banner->setStyleSheet(QStringLiteral("#heroBanner { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #115E59, stop:1 #14B8A6);"
                                          " border-radius: 20px; }"));
-    banner->setFixedHeight(bannerHeight);
     auto* bannerCol = new QVBoxLayout(banner);
     bannerCol->setContentsMargins(24, 24, 24, 24);
     PlainLabel* heroTitle = PlainLabel::make(QStringLiteral("Landlord Dashboard"), mobile ? 22 : 28, 700, Qt::white, QStringLiteral("heroTitle"));
@@ -289,27 +273,20 @@ QWidget* LandlordDashboard::heroSection(bool mobile, bool strip)
         for (QWidget* c : cards)
             line->addWidget(c, 1);
     }
-    row->setParent(hero);
-    const int rowHeight = strip ? 194 : 150;
-    const int heroHeight = bannerHeight + overlap;
-    const int bottomGap = mobile ? 0 : 16;
-    hero->setFixedHeight(heroHeight);
     // The cards sit on the banner's lower edge, below the banner's words: a
     // sentence wrapped on a narrow window makes the banner and the hero taller.
-    hero->place = [hero, banner, bannerCol, heroTitle, heroText, row, bannerHeight, rowHeight, bottomGap, heroHeight] {
-        const int width = hero->width();
+    HeroArea::Options options;
+    options.bannerHeight = bannerHeight;
+    options.overlap = overlap;
+    options.bottomGap = mobile ? 0 : 16;
+    options.rowHeight = strip ? 194 : 150;
+    options.wordsBottom = [bannerCol, heroTitle, heroText](int width) {
         const QMargins m = bannerCol->contentsMargins();
-        const int words = m.top() + heroTitle->sizeHint().height() + std::max(0, bannerCol->spacing()) +
-                          heroText->heightForWidth(std::max(1, width - m.left() - m.right()));
-        const int usualTop = heroHeight - rowHeight - bottomGap;
-        const int cardsTop = std::max(usualTop, words + 12);
-        const int height = cardsTop + rowHeight + bottomGap;
-        banner->setFixedHeight(bannerHeight + cardsTop - usualTop);
-        banner->setGeometry(0, 0, width, banner->height());
-        row->setGeometry(0, cardsTop, width, rowHeight);
-        if (hero->height() != height)
-            hero->setFixedHeight(height);
+        return m.top() + heroTitle->sizeHint().height() + std::max(0, bannerCol->spacing()) +
+               heroText->heightForWidth(std::max(1, width - m.left() - m.right()));
     };
+    auto* hero = new HeroArea(banner, row, options);
+    hero->setObjectName(QStringLiteral("heroSection"));
     return hero;
 }
 

@@ -3,13 +3,13 @@
 const { describe, it, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
-const os = require('node:os');
 const path = require('node:path');
 const zlib = require('node:zlib');
 const { spawnSync } = require('node:child_process');
 const express = require('express');
 const exp = require('../lib/export');
 const { route, errorMiddleware } = require('../lib/http');
+const { tempFolder } = require('./helpers');
 
 const COLUMNS = [
   { key: 'description', header: 'Description' },
@@ -186,7 +186,7 @@ describe('XLSX', () => {
 
     const unzip = spawnSync('unzip', ['-v'], { encoding: 'utf8' });
     if (unzip.status === 0) {
-      const file = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'quorvel-xlsx-')), 'book.xlsx');
+      const file = path.join(tempFolder('quorvel-xlsx-'), 'book.xlsx');
       fs.writeFileSync(file, buf);
       const tested = spawnSync('unzip', ['-t', file], { encoding: 'utf8' });
       assert.equal(tested.status, 0, tested.stdout + tested.stderr);

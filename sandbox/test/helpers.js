@@ -17,9 +17,21 @@ const ACCOUNTS = {
   tenant: { email: 'grace.achieng@makaohomes.co.ke', password: 'Tenant#2025', userType: 'tenant' },
 };
 
+// Each test file runs in its own process: the folders it made go when it exits,
+// or a day of test runs would fill the disk with copies of the demo database.
+const tempFolders = new Set();
+process.on('exit', () => {
+  for (const dir of tempFolders) fs.rmSync(dir, { recursive: true, force: true });
+});
+
+function tempFolder(prefix = 'quorvel-test-') {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), prefix));
+  tempFolders.add(dir);
+  return dir;
+}
+
 function tempDb() {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'quorvel-sandbox-'));
-  return path.join(dir, 'sandbox.db');
+  return path.join(tempFolder('quorvel-sandbox-'), 'sandbox.db');
 }
 
 // The sandbox's own files (tests aside), to tell whether a built demo database is still current.
@@ -174,4 +186,4 @@ function decodeJwt(token) {
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-module.exports = { ACCOUNTS, startSandbox, startSignedIn, request, login, lastCode, decodeJwt, sleep, tempDb };
+module.exports = { ACCOUNTS, startSandbox, startSignedIn, request, login, lastCode, decodeJwt, sleep, tempDb, tempFolder };

@@ -3,13 +3,12 @@
 const { describe, it } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
-const os = require('node:os');
 const path = require('node:path');
 const Database = require('better-sqlite3');
 const seedLib = require('../lib/seed');
 const { openDatabase } = require('../db');
 const { DEMO_ACCOUNTS } = require('../seed');
-const { tempDb } = require('./helpers');
+const { tempDb, tempFolder } = require('./helpers');
 
 const NOW = new Date('2026-01-15T09:30:00.000Z');
 
@@ -95,7 +94,7 @@ describe('seed modules', () => {
   });
 
   it('loads the module files of a folder', () => {
-    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'quorvel-seeds-'));
+    const dir = tempFolder('quorvel-seeds-');
     const lib = JSON.stringify(require.resolve('../lib/seed'));
     fs.writeFileSync(path.join(dir, 'b.js'), `module.exports = require(${lib}).defineSeed({ name: 'bills', after: ['tenants'] });`);
     fs.writeFileSync(path.join(dir, 'a.js'), `module.exports = require(${lib}).defineSeed({ name: 'tenants' });`);

@@ -3,11 +3,10 @@
 const { describe, it, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
-const os = require('node:os');
 const path = require('node:path');
 const http = require('node:http');
 const { spawnSync } = require('node:child_process');
-const { ACCOUNTS, startSandbox, request, login, tempDb } = require('./helpers');
+const { ACCOUNTS, startSandbox, request, login, tempDb, tempFolder } = require('./helpers');
 
 const SERVER = path.join(__dirname, '..', 'server.js');
 
@@ -39,7 +38,7 @@ describe('server process', () => {
   });
 
   it('keeps its database under XDG_DATA_HOME by default', async () => {
-    const home = fs.mkdtempSync(path.join(os.tmpdir(), 'quorvel-xdg-'));
+    const home = tempFolder('quorvel-xdg-');
     const sb = await startSandbox({ args: ['--port', '0'], env: { XDG_DATA_HOME: home } });
     await sb.stop();
     assert.ok(fs.existsSync(path.join(home, 'quorvel-sandbox', 'sandbox.db')));

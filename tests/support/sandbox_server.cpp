@@ -75,6 +75,12 @@ QString SandboxServer::demoDatabase(const QString& node, const QString& sourceDi
         *error = QStringLiteral("the demo database could not be kept at ") + file;
         return {};
     }
+    // Yesterday's databases and those of other sources or checkouts are not
+    // needed again; an hour's grace spares one another run is still copying.
+    const QDateTime graceEnd = QDateTime::currentDateTimeUtc().addSecs(-3600);
+    for (const QFileInfo& old : dir.entryInfoList({QStringLiteral("e2e-*.db")}, QDir::Files))
+        if (old.absoluteFilePath() != QFileInfo(file).absoluteFilePath() && old.lastModified().toUTC() < graceEnd)
+            QFile::remove(old.absoluteFilePath());
     return file;
 }
 

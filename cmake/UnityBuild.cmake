@@ -23,6 +23,30 @@ set(QUORVEL_UNITY_SKIP
   src/ui/theme/app_theme.cpp
   src/shell/screens/custom_notification_popup.cpp
   src/shell/screens/side_bar.cpp
+  # Test files whose file-local fixtures (Fixture, ListPage, Desk, Entry),
+  # helpers (parse(), press(), tokenOf() ...) or path constants (kList,
+  # kOptions ...) share a name with a neighbour's
+  tests/account/payment_channels_test.cpp
+  tests/account/profile_picture_test.cpp
+  tests/app/startup_test.cpp
+  tests/dashboard/dashboard_controller_test.cpp
+  tests/e2e/chat_e2e_test.cpp
+  tests/e2e/chat_operations_e2e_test.cpp
+  tests/guest/guest_screens_test.cpp
+  tests/guest/public_api_service_test.cpp
+  tests/landlord_portal/landlord_properties_controller_test.cpp
+  tests/landlord_portal/settlements_screen_test.cpp
+  tests/property_files/property_files_screen_test.cpp
+  tests/system_logs/system_logs_page_test.cpp
+  tests/tenant_portal/tenant_billing_page_test.cpp
+  tests/tenant_portal/tenant_deposits_pages_test.cpp
+  tests/ui/keyboard_walk_test.cpp
+  tests/deposits/deposits_screens_test.cpp
+  tests/deposits/refund_requests_controller_test.cpp
+  tests/support_desk/portal_support_controller_test.cpp
+  tests/support_desk/portal_support_pages_test.cpp
+  tests/ui/list_kit_test.cpp
+  tests/ui/list_page_parts_test.cpp
   CACHE INTERNAL "")
 
 function(quorvel_unity target)

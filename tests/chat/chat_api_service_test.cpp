@@ -1,4 +1,5 @@
 #include "chat/api/chat_api_service.h"
+#include "chat_fixture.h"
 #include "foundation/app_exception.h"
 #include "foundation/auth_gateway.h"
 #include "foundation/config/durations.h"
@@ -22,7 +23,7 @@ public:
     QCoro::Task<void> logout() override { co_return; }
 };
 
-const QString C = QStringLiteral("/api/global/communications/chats");
+using chattest::C;
 
 struct ChatApiTest : ::testing::Test {
     void SetUp() override

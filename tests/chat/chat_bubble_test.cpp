@@ -13,7 +13,6 @@ using namespace chattest;
 
 namespace {
 
-const ChatRows::Me kMe{12, QStringLiteral("agent_staff")};
 
 QJsonObject own(const QJsonValue& id, const QJsonObject& extra = {})
 {

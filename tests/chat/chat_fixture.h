@@ -2,8 +2,10 @@
 
 #include "chat/api/chat_api_service.h"
 #include "chat/controllers/chat_controller.h"
+#include "chat/models/chat_rows.h"
 #include "foundation/registry.h"
 #include "realtime/fake_session.h"
+#include "support/fixture_answers.h"
 #include "support/fixture_http_server.h"
 #include "support/recording_ui_bridge.h"
 #include "support/test_app.h"
@@ -16,6 +18,10 @@
 namespace chattest {
 
 inline const QString C = QStringLiteral("/api/global/communications/chats");
+// The signed-in staff member the rows are read for.
+inline const ChatRows::Me kMe{12, QStringLiteral("agent_staff")};
+
+using fixture::obj;
 
 inline FixtureResponse okData(const QJsonValue& data, const QJsonObject& top = {}, int delayMs = 0)
 {

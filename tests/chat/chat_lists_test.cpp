@@ -25,7 +25,6 @@ using ChatListRows::Mark;
 
 namespace {
 
-const ChatRows::Me kMe{12, QStringLiteral("agent_staff")};
 
 QJsonObject directRow(int i, const QJsonObject& extra = {})
 {

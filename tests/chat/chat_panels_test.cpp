@@ -18,7 +18,6 @@ using namespace chattest;
 
 namespace {
 
-const ChatRows::Me kMe{12, QStringLiteral("agent_staff")};
 
 } // namespace
 

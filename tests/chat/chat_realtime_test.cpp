@@ -59,7 +59,6 @@ protected:
     std::optional<Durations::TestOverride> durations;
 };
 
-QJsonObject obj(const char* json) { return QJsonDocument::fromJson(json).object(); }
 
 } // namespace
 

@@ -1,16 +1,17 @@
 #include "chat/models/chat_rows.h"
+#include "chat_fixture.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <gtest/gtest.h>
 
-namespace {
+using chattest::kMe;
+using chattest::obj;
 
-QJsonObject obj(const char* json) { return QJsonDocument::fromJson(json).object(); }
+namespace {
 
 std::string show(const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString(); }
 
-const ChatRows::Me kMe{12, QStringLiteral("agent_staff")};
 
 } // namespace
 

@@ -16,10 +16,10 @@
 #include <gtest/gtest.h>
 
 using e2e::E2eApp;
+using e2e::text;
 
 namespace {
 
-std::string text(const QString& s) { return s.toStdString(); }
 
 QByteArray tokenOf(E2eApp& app) { return app.auth().accessToken().value_or(QString()).toUtf8(); }
 

@@ -20,10 +20,10 @@
 #include <gtest/gtest.h>
 
 using e2e::E2eApp;
+using e2e::text;
 
 namespace {
 
-std::string text(const QString& s) { return s.toStdString(); }
 
 // The shown row of `list` whose line has `name`, -1 when none.
 int rowNamed(ChatRowsList* list, const QString& name)

@@ -19,10 +19,10 @@
 #include <gtest/gtest.h>
 
 using e2e::E2eApp;
+using e2e::text;
 
 namespace {
 
-std::string text(const QString& s) { return s.toStdString(); }
 
 const QString C = QStringLiteral("/api/global/communications/chats");
 

@@ -18,6 +18,9 @@ class SocketService;
 
 namespace e2e {
 
+// For gtest messages, which print std::string.
+inline std::string text(const QString& s) { return s.toStdString(); }
+
 // One of the sandbox's demo accounts and where its user type lands.
 struct DemoAccount {
     QString email;

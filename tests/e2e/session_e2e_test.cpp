@@ -18,11 +18,11 @@
 
 using e2e::DemoAccount;
 using e2e::E2eApp;
+using e2e::text;
 using namespace std::chrono_literals;
 
 namespace {
 
-std::string text(const QString& s) { return s.toStdString(); }
 
 QByteArray tokenOf(AuthController& auth) { return auth.accessToken().value_or(QString()).toUtf8(); }
 

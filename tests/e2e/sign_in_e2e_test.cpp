@@ -16,10 +16,10 @@
 
 using e2e::DemoAccount;
 using e2e::E2eApp;
+using e2e::text;
 
 namespace {
 
-std::string text(const QString& s) { return s.toStdString(); }
 
 struct SignInCase {
     const char* name;

@@ -3,6 +3,7 @@
 #include "foundation/app_exception.h"
 #include "realtime/api/notification_api_service.h"
 #include "realtime/models/app_notification.h"
+#include "support/fixture_answers.h"
 #include "support/fixture_http_server.h"
 #include "support/test_app.h"
 
@@ -10,10 +11,10 @@
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
+using fixture::obj;
 using namespace std::chrono_literals;
 
 namespace {
-QJsonObject obj(const char* json) { return QJsonDocument::fromJson(json).object(); }
 }
 
 TEST(AppNotificationRecord, ReadsRowsByItsRules)

@@ -11,6 +11,7 @@
 #include "realtime/realtime_timings.h"
 #include "realtime/services/realtime_event_router.h"
 #include "realtime/services/socket_service.h"
+#include "support/fixture_answers.h"
 #include "support/fixture_http_server.h"
 #include "support/recording_ui_bridge.h"
 #include "support/test_app.h"
@@ -18,11 +19,11 @@
 #include <QJsonDocument>
 #include <gtest/gtest.h>
 
+using fixture::obj;
 using namespace std::chrono_literals;
 
 namespace {
 
-QJsonObject obj(const char* json) { return QJsonDocument::fromJson(json).object(); }
 
 // A support reply for ticket 42 as a notification of the inbox.
 QJsonObject supportNotification()

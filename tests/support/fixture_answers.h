@@ -4,6 +4,7 @@
 #include "support/fixture_http_server.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 
 // Answers several screens ask for whatever the test is about, and the default
@@ -21,6 +22,9 @@ public:
 };
 
 namespace fixture {
+
+// An object written as JSON text in the test.
+inline QJsonObject obj(const char* json) { return QJsonDocument::fromJson(json).object(); }
 
 inline FixtureResponse success(const QJsonValue& data)
 {

@@ -18,6 +18,7 @@
 #include "foundation/registry.h"
 #include "foundation/router/router_delegate.h"
 #include "lookups/api/lookups_api_service.h"
+#include "support/fixture_answers.h"
 #include "support/fixture_http_server.h"
 #include "support/recording_ui_bridge.h"
 #include "support/test_app.h"
@@ -199,6 +200,8 @@ TEST(BankingScreen, FinancialsShowsBankingForItsLocationsAndPlaceholdersElsewher
     for (const auto& [location, type] : cases)
         EXPECT_EQ(Financials::pageTypeForLocation(AppPages::match(location).hosted()), QString(type)) << location;
     ScreenFixture f;
+    // The cash pages build their service from the default base URL.
+    DefaultBaseUrlAt base(f.server);
     Financials banking(PageFactory::contextFor("/agent/financials/banking/banks"));
     auto* bankingPage = qobject_cast<BankingScreen*>(banking.content());
     ASSERT_NE(bankingPage, nullptr);

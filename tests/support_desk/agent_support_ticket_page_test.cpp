@@ -327,4 +327,11 @@ TEST(AgentSupportTicketPage, TheStaffDialogSearchesOnceAndSendsOnce)
     ASSERT_TRUE(spinUntil([&] { return p.f.ui.count("confirm") == 1; }));
     EXPECT_EQ(p.f.ui.shown.last().title, "Discard changes?");
     EXPECT_FALSE(result.has_value());
+
+    // Discarding closes it with no assignment; the wait above writes into
+    // this test's `result`, so it must end before the test does.
+    p.f.ui.confirmAnswer = true;
+    dialog->cancel();
+    ASSERT_TRUE(spinUntil([&] { return result.has_value(); }));
+    EXPECT_FALSE(*result);
 }

@@ -105,6 +105,9 @@ TEST(FirstFrame, NothingPaintingHoldsWorkBackOnlyUntilTheFallback)
 
 TEST(Startup, TheWindowIconAndTheActivityStampFollowTheFirstPaint)
 {
+    FixtureHttpServer server;
+    DefaultBaseUrlAt backEnd{server};
+    fixture::answerAppVersion(server);
     FirstFrame::holdUntilPainted(60000);
     auto app = std::make_unique<MyApp>();
     app->show();
@@ -113,12 +116,21 @@ TEST(Startup, TheWindowIconAndTheActivityStampFollowTheFirstPaint)
     ASSERT_TRUE(spinUntil([] { return !FirstFrame::pending(); }));
     EXPECT_FALSE(app->window()->windowIcon().isNull());
     EXPECT_TRUE(LocalStore::instance().contains(AuthStorageService::kLastActivity));
+    // The held work includes the version check: answered before the test ends.
+    auto* version = Registry::instance().tryFind<AppVersionController>();
+    EXPECT_TRUE(version && spinUntil([&] { return !version->isLoading(); }));
 }
 
 TEST(Startup, TheBindingMakesTheFeaturesApiServicesOnlyOnFirstUse)
 {
+    // The binding starts the version check at once, on the default base URL.
+    FixtureHttpServer server;
+    DefaultBaseUrlAt backEnd{server};
+    fixture::answerAppVersion(server);
     InitialBinding().dependencies();
     auto& r = Registry::instance();
+    auto* version = r.tryFind<AppVersionController>();
+    EXPECT_TRUE(version && spinUntil([&] { return !version->isLoading(); }));
     EXPECT_TRUE(r.isRegistered<AgentTenantApiService>());
     EXPECT_FALSE(r.isMade<AgentTenantApiService>());
     EXPECT_FALSE(r.isMade<PropertyApiService>());

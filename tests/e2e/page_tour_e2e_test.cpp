@@ -359,9 +359,6 @@ struct OpenFault {
     const char* fault;
 };
 constexpr OpenFault kStillOpen[] = {
-    {"/agent/properties/1", "unitsTable: scrolls sideways"},
-    {"/agent/financials/landlord-settlements/downloads/1", "runScheduleTable: scrolls sideways"},
-    {"/agent/dashboard", "activitiesTable: scrolls sideways"},
     {"/agent/financials/landlord-settlements", "overlaps QScrollArea#sideScrollRow"},
     {"/agent/financials/deposits-ledger", "overlaps QScrollArea#sideScrollRow"},
     // Wider than the room beside the 230 px side bar on a 600 px window and below.

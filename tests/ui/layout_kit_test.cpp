@@ -106,6 +106,53 @@ TEST(LayoutKit, TableColumnsShareTheWidthAndKeepFiguresWhole)
     }
 }
 
+// Many columns in a narrow room: once the texts are down to a few words and
+// the figures still do not fit, the texts give up more (their tooltip keeps
+// the whole text) and a tiny column is counted at the width the header draws
+// it, so nothing scrolls sideways while the amounts stay whole.
+TEST(LayoutKit, ManyColumnsInANarrowRoomStillFitWithTheirFiguresWhole)
+{
+    QList<EntryModel::Column> columns;
+    for (int i = 0; i < 5; ++i) {
+        EntryModel::Column text;
+        text.headerText = QStringLiteral("DESCRIPTION %1").arg(i);
+        text.text = [](const Entry& e) { return e.description; };
+        columns << text;
+    }
+    for (int i = 0; i < 2; ++i) {
+        EntryModel::Column tiny;
+        tiny.headerText = QStringLiteral("#");
+        tiny.text = [](const Entry&) { return QStringLiteral("1"); };
+        columns << tiny;
+    }
+    for (int i = 0; i < 2; ++i) {
+        EntryModel::Column amount;
+        amount.headerText = QStringLiteral("AMOUNT");
+        amount.text = [](const Entry& e) { return e.amount; };
+        amount.alignment = Qt::AlignRight | Qt::AlignVCenter;
+        columns << amount;
+    }
+    EntryModel model(columns);
+    QWidget window;
+    window.resize(640, 300);
+    auto* box = new QVBoxLayout(&window);
+    auto* table = new ListTableView();
+    table->setModel(&model);
+    box->addWidget(table);
+    model.setRows(longEntries());
+    window.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(table->horizontalScrollBar()->maximum(), 0);
+    EXPECT_LE(table->horizontalHeader()->length(), table->viewport()->width());
+    for (int c : {7, 8}) {
+        QStyleOptionViewItem option;
+        option.initFrom(table);
+        const QModelIndex index = model.index(0, c);
+        EXPECT_GE(table->columnWidth(c), table->itemDelegateForIndex(index)->sizeHint(option, index).width())
+            << "amount " << c << " is cut";
+    }
+}
+
 // A page that spread its columns evenly (or asked the kit to) gets them
 // filled from their content: a chip column is never narrower than its chip.
 TEST(LayoutKit, SpreadColumnsMakeRoomForTheirChips)

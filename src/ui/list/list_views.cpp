@@ -417,7 +417,9 @@ void ListTableView::fitColumns()
     QHeaderView* header = horizontalHeader();
     const int n = m->columnCount();
     QList<int> natural(n, 0), floor(n, 0);
-    QList<bool> fixed(n, false), grows(n, false);
+    QList<bool> fixed(n, false), grows(n, false), text(n, false);
+    // No section is drawn narrower than this, whatever is asked of it.
+    const int least = header->minimumSectionSize();
     int total = 0;
     for (int c = 0; c < n; ++c) {
         if (isColumnHidden(c))
@@ -445,8 +447,12 @@ void ListTableView::fitColumns()
         // heading may lose a little of its end), a text column a few words.
         floor[c] = whole ? std::min(natural[c], std::max(cells, std::min(heading, cells + 8)))
                          : std::min(natural[c], kTextFloor);
+        natural[c] = std::max(natural[c], least);
+        floor[c] = std::max(floor[c], least);
+        text[c] = !whole;
         grows[c] = given == 0 && !(first.isValid() && first.data(ColumnModelBase::ActionsCellRole).toBool());
-        total += content;
+        // What the columns start from is what they add up to, a given width included.
+        total += natural[c];
     }
     const int room = viewport()->width();
     QList<int> widths = natural;
@@ -467,6 +473,15 @@ void ListTableView::fitColumns()
                 const int more = std::min(widths[c] - floor[c], take - taken);
                 widths[c] -= more;
                 taken += more;
+            }
+        // Still too wide at their floors: the text columns give up their last
+        // words (the whole text stays in the tooltip) before the table scrolls.
+        int still = total - room - taken;
+        for (int c = n - 1; c >= 0 && still > 0; --c)
+            if (text[c] && !fixed[c] && widths[c] > least) {
+                const int more = std::min(widths[c] - least, still);
+                widths[c] -= more;
+                still -= more;
             }
     } else if (_fill && total < room) {
         int base = 0;

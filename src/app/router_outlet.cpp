@@ -7,6 +7,7 @@
 
 #include <QPainter>
 #include <QResizeEvent>
+#include <QScrollArea>
 #include <QTimer>
 #include <QVariantAnimation>
 
@@ -31,6 +32,25 @@ protected:
 private:
     QPixmap _picture;
 };
+
+// Holds one page at the outlet's size, or at the page's own minimum where
+// that is larger (a narrow window beside the side bar): the page then scrolls
+// whole inside it instead of being squeezed over itself.
+QScrollArea* pageHolder(QWidget* page, QWidget* parent)
+{
+    auto* holder = new QScrollArea(parent);
+    holder->setObjectName(QStringLiteral("routerOutletPage"));
+    // The page's controls are the Tab stops, not its frame.
+    holder->setFocusPolicy(Qt::NoFocus);
+    holder->setFrameShape(QFrame::NoFrame);
+    holder->setWidgetResizable(true);
+    holder->viewport()->setAutoFillBackground(false);
+    // Taking the page would paint its background; it keeps its own choice.
+    const bool fills = page->autoFillBackground();
+    holder->setWidget(page);
+    page->setAutoFillBackground(fills);
+    return holder;
+}
 
 } // namespace
 
@@ -103,8 +123,8 @@ void RouterOutlet::showEvent(QShowEvent* event)
 
 void RouterOutlet::placePage()
 {
-    if (_page)
-        _page->setGeometry(rect().translated(qRound(_offset * width()), 0));
+    if (_holder)
+        _holder->setGeometry(rect().translated(qRound(_offset * width()), 0));
 }
 
 void RouterOutlet::finishTransition()
@@ -146,22 +166,23 @@ void RouterOutlet::rebuild()
     // Only a page that is on screen is worth a slide.
     const bool slide = _page && isVisible() && width() > 0 && height() > 0;
     if (slide) {
-        _snapshot = new PageSnapshot(_page->grab(), this);
+        _snapshot = new PageSnapshot(_holder ? _holder->grab() : _page->grab(), this);
         _snapshot->setGeometry(rect());
         _snapshot->show();
     }
     if (_page) {
         // Its rows live in its controller; its scroll is kept here for its next visit.
         _scrolls.keep(left, _page);
-        _page->hide();
-        _page->deleteLater();
+        QWidget* gone = _holder ? static_cast<QWidget*>(_holder) : _page.data();
+        gone->hide();
+        gone->deleteLater();
     }
     _page = PageFactory::build(match, context);
-    _page->setParent(this);
+    _holder = pageHolder(_page, this);
     _offset = slide ? 1.0 : 0.0;
     placePage();
-    _page->show();
-    _page->raise();
+    _holder->show();
+    _holder->raise();
     _scrolls.restore(_location, _page);
     updateGeometry();
 

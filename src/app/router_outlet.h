@@ -70,6 +70,8 @@ private:
     QPointer<RouterDelegate> _router;
     StartRoute _resolve;
     QPointer<QWidget> _page;
+    // The page's scrolling frame, which the slide moves.
+    QPointer<QWidget> _holder;
     QPointer<QWidget> _snapshot;
     QPointer<QVariantAnimation> _transition;
     qreal _offset = 0; // share of the width the page lies to the right

@@ -20,6 +20,8 @@ QString shownText(QWidget* page)
     return label ? label->text() : QString();
 }
 
+QRect placedIn(QWidget* outlet, QWidget* page) { return QRect(page->mapTo(outlet, QPoint(0, 0)), page->size()); }
+
 // An outlet on screen, 800 wide, showing a plain text page (a location no route matches).
 struct OutletOnScreen {
     RouterDelegate router;
@@ -33,6 +35,8 @@ struct OutletOnScreen {
         outlet->show();
     }
     QWidget* page() const { return outlet->currentPage(); }
+    // Where the page lies in the outlet (it scrolls inside a frame the slide moves).
+    QRect placed() const { return placedIn(outlet.get(), page()); }
 };
 
 } // namespace
@@ -41,7 +45,7 @@ TEST(RouterOutletTransition, TheNewPageSlidesInFromTheRightOverAPictureOfTheOldO
 {
     OutletOnScreen s;
     EXPECT_EQ(s.outlet->transition(), nullptr) << "the first page is simply there";
-    EXPECT_EQ(s.page()->geometry(), QRect(0, 0, 800, 600));
+    EXPECT_EQ(s.placed(), QRect(0, 0, 800, 600));
     QPointer<QWidget> old = s.page();
 
     s.router.toNamed(QStringLiteral("/nowhere/at/all"));
@@ -63,14 +67,14 @@ TEST(RouterOutletTransition, TheNewPageSlidesInFromTheRightOverAPictureOfTheOldO
     for (const Step& step : {Step{0, 800, 800}, Step{150, 1, 799}, Step{299, 0, 20}}) {
         slide->setCurrentTime(step.ms);
         SCOPED_TRACE(step.ms);
-        EXPECT_GE(s.page()->x(), step.minX);
-        EXPECT_LE(s.page()->x(), step.maxX);
+        EXPECT_GE(s.placed().x(), step.minX);
+        EXPECT_LE(s.placed().x(), step.maxX);
         EXPECT_EQ(s.page()->y(), 0);
         EXPECT_EQ(s.page()->size(), QSize(800, 600));
     }
     slide->setCurrentTime(300);
     EXPECT_EQ(s.outlet->transition(), nullptr);
-    EXPECT_EQ(s.page()->geometry(), QRect(0, 0, 800, 600)) << "the page ends in place";
+    EXPECT_EQ(s.placed(), QRect(0, 0, 800, 600)) << "the page ends in place";
     EXPECT_TRUE(spinUntil([&] { return s.outlet->outgoingSnapshot() == nullptr; }));
 }
 
@@ -83,7 +87,7 @@ TEST(RouterOutletTransition, RunsForThreeHundredMillisecondsOnItsOwn)
     ASSERT_NE(s.outlet->transition(), nullptr);
     ASSERT_TRUE(spinUntil([&] { return s.outlet->transition() == nullptr; }, 10000));
     EXPECT_GE(clock.elapsed(), 295);
-    EXPECT_EQ(s.page()->geometry(), QRect(0, 0, 800, 600));
+    EXPECT_EQ(s.placed(), QRect(0, 0, 800, 600));
     EXPECT_EQ(s.outlet->outgoingSnapshot(), nullptr);
 }
 
@@ -96,7 +100,7 @@ TEST(RouterOutletTransition, ASecondNavigationFinishesTheRunningSlideAtOnce)
     first->pause();
     first->setCurrentTime(100);
     QPointer<QWidget> sliding = s.page();
-    ASSERT_GT(sliding->x(), 0);
+    ASSERT_GT(placedIn(s.outlet.get(), sliding).x(), 0);
 
     s.router.toNamed(QStringLiteral("/nowhere/at/all"));
     EXPECT_EQ(shownText(s.page()), "Route not found");
@@ -104,11 +108,11 @@ TEST(RouterOutletTransition, ASecondNavigationFinishesTheRunningSlideAtOnce)
     QVariantAnimation* second = s.outlet->transition();
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->currentTime(), 0);
-    EXPECT_EQ(s.page()->x(), 800) << "the new page starts from the right edge";
+    EXPECT_EQ(s.placed().x(), 800) << "the new page starts from the right edge";
     EXPECT_EQ(s.outlet->findChildren<QWidget*>(QStringLiteral("routerOutletSnapshot")).size(), 1)
         << "one picture, of the page that was sliding";
     second->setCurrentTime(300);
-    EXPECT_EQ(s.page()->geometry(), QRect(0, 0, 800, 600));
+    EXPECT_EQ(s.placed(), QRect(0, 0, 800, 600));
 }
 
 TEST(RouterOutletTransition, AResizeDuringTheSlideKeepsThePageTheOutletsSize)
@@ -123,7 +127,7 @@ TEST(RouterOutletTransition, AResizeDuringTheSlideKeepsThePageTheOutletsSize)
     EXPECT_EQ(s.page()->size(), QSize(1000, 500));
     EXPECT_EQ(s.outlet->outgoingSnapshot()->size(), QSize(1000, 500));
     slide->setCurrentTime(300);
-    EXPECT_EQ(s.page()->geometry(), QRect(0, 0, 1000, 500));
+    EXPECT_EQ(s.placed(), QRect(0, 0, 1000, 500));
 }
 
 TEST(RouterOutletTransition, AnOutletOffScreenChangesPagesWithoutASlide)
@@ -133,7 +137,9 @@ TEST(RouterOutletTransition, AnOutletOffScreenChangesPagesWithoutASlide)
     router.toNamed(QStringLiteral("/nowhere/at/all"));
     EXPECT_EQ(outlet.transition(), nullptr);
     EXPECT_EQ(outlet.outgoingSnapshot(), nullptr);
-    EXPECT_EQ(outlet.currentPage()->pos(), QPoint(0, 0));
+    // The page's frame lies in place, not to the right.
+    ASSERT_NE(outlet.findChild<QWidget*>(QStringLiteral("routerOutletPage")), nullptr);
+    EXPECT_EQ(outlet.findChild<QWidget*>(QStringLiteral("routerOutletPage"))->pos(), QPoint(0, 0));
 }
 
 // A section left and shown again (the host made anew for its location) opens

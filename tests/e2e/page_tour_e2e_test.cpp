@@ -29,7 +29,6 @@
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
-#include <iostream>
 #include <optional>
 #include <utility>
 
@@ -351,35 +350,13 @@ bool meantRaw(const QWidget* widget, int column)
 
 } // namespace
 
-// Faults the tour finds that are not mended yet, by the location's start and
-// a part of the fault's text: the log lists each one it still sees, the
-// verdict leaves it out. Strike an entry once its fault is gone.
-struct OpenFault {
-    const char* location;
-    const char* fault;
-};
-constexpr OpenFault kStillOpen[] = {
-    {"/agent/financials/landlord-settlements", "overlaps QScrollArea#sideScrollRow"},
-    {"/agent/financials/deposits-ledger", "overlaps QScrollArea#sideScrollRow"},
-    // Wider than the room beside the 230 px side bar on a 600 px window and below.
-    {"/agent/financials/", "wider than the room"},
-    {"/agent/communications", "wider than the room"},
-};
-
-bool stillOpen(const QString& location, const QString& fault)
-{
-    for (const OpenFault& open : kStillOpen)
-        if (location.startsWith(QLatin1String(open.location)) && fault.contains(QLatin1String(open.fault)))
-            return true;
-    return false;
-}
-
 // Every page of every role is whole at the desktop, tablet and phone widths:
 // it keeps the window's size, nothing of it reaches beyond its parent or lies
 // over a sibling, no chip or status is cut, no button is blank, nothing with
 // content has no height, and from 1280 px up nothing scrolls sideways.
-// Below 1280 px a table may scroll sideways inside its own frame: that is the
-// narrow form of a wide table, not a fault.
+// Below 1280 px a table may scroll sideways inside its own frame, and a page
+// wider or taller than the room beside the side bar scrolls whole in the
+// outlet: that is the narrow form of a wide page, not a fault.
 TEST_P(PageTour, EveryPageIsWhole)
 {
     const TourCase c = GetParam();
@@ -387,7 +364,8 @@ TEST_P(PageTour, EveryPageIsWhole)
     QMap<QString, QStringList> faults; // fault -> the locations showing it
     tour(c.role, size, [&](const QString& location, QWidget* window, RouterOutlet* outlet) {
         EXPECT_EQ(window->size(), size) << location.toStdString();
-        if (outlet && outlet->currentPage()->minimumSizeHint().width() > outlet->width()) {
+        // Below 1280 px the outlet scrolls a page wider than its room whole.
+        if (outlet && c.width >= 1280 && outlet->currentPage()->minimumSizeHint().width() > outlet->width()) {
             const QString fault = QStringLiteral("wider than the room beside the side bar (%1 of %2 px)")
                                       .arg(outlet->width())
                                       .arg(outlet->currentPage()->minimumSizeHint().width());
@@ -404,12 +382,9 @@ TEST_P(PageTour, EveryPageIsWhole)
             faults[f] << location;
     });
     QStringList lines;
-    QStringList open;
     for (auto it = faults.cbegin(); it != faults.cend(); ++it)
         for (const QString& location : it.value())
-            (stillOpen(location, it.key()) ? open : lines) << location + QStringLiteral(": ") + it.key();
-    if (!open.isEmpty())
-        std::cout << open.size() << " faults still open:\n" << open.join(QLatin1Char('\n')).toStdString() << std::endl;
+            lines << location + QStringLiteral(": ") + it.key();
     EXPECT_TRUE(lines.isEmpty()) << lines.size() << " faults:\n" << lines.join(QLatin1Char('\n')).toStdString();
 }
 

@@ -96,6 +96,8 @@ struct AllocationFixture {
         RouterDelegate::setRoot(&router);
         Registry::instance().lazyPut<PropertyController>();
         controller = &Registry::instance().find<PropertyController>();
+        // Its own first load answers before a test reads the loading flag of its flow.
+        EXPECT_TRUE(spinUntil([&] { return !controller->isLoading(); }));
     }
     ~AllocationFixture()
     {

@@ -27,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QToolButton>
+#include <QJsonDocument>
 #include <gtest/gtest.h>
 
 namespace {
@@ -496,8 +497,8 @@ struct DialogFixture : ScreenFixture {
 TEST(UploadPropertyFileDialog, StartsOnThePagesUnitAndWordsTheSwitch)
 {
     DialogFixture f;
-    auto* dialog = new UploadPropertyFileDialog(f.page->controller(), 12, twoUnits(), 7, f.page);
-    QCoro::Task<bool> shown = UploadPropertyFileDialog::open(dialog, f.page);
+    auto* dialog = new UploadPropertyFileDialog(12, twoUnits(), 7, f.page);
+    auto shown = UploadPropertyFileDialog::open(dialog, f.page);
     auto* attach = dialog->findChild<QComboBox*>("attachTo");
     ASSERT_NE(attach, nullptr);
     EXPECT_EQ(attach->currentText(), "A4");
@@ -515,9 +516,9 @@ TEST(UploadPropertyFileDialog, StartsOnThePagesUnitAndWordsTheSwitch)
     dialog->findChild<ToggleSwitch*>("publicSwitch")->click();
     EXPECT_TRUE(notice->isVisibleTo(dialog));
     dialog->cancel();
-    EXPECT_FALSE(runTask(std::move(shown)));
+    EXPECT_FALSE(runTask(std::move(shown)).has_value());
 
-    auto* bare = new UploadPropertyFileDialog(f.page->controller(), 12, QJsonArray{}, std::nullopt, f.page);
+    auto* bare = new UploadPropertyFileDialog(12, QJsonArray{}, std::nullopt, f.page);
     EXPECT_EQ(bare->findChild<QComboBox*>("attachTo"), nullptr);
     EXPECT_EQ(bare->findChild<PlainLabel*>("profileSwitchTitle")->text(), "Set as Property Profile Photo");
     delete bare;
@@ -526,14 +527,18 @@ TEST(UploadPropertyFileDialog, StartsOnThePagesUnitAndWordsTheSwitch)
     EXPECT_EQ(UploadPropertyFileDialog::sizeText(1000), "0.00 MB");
 }
 
-TEST(UploadPropertyFileDialog, AsksForAFileAndKeepsEverythingWhenTheUploadIsRefused)
+// "Upload" asks for a file first and keeps the dialog; with one chosen it
+// closes the dialog, then the page uploads what it gathered: a double press
+// sends once, a refusal is the controller's error and the list is not read again.
+TEST(UploadPropertyFileDialog, AsksForAFileThenClosesAndThePageUploadsWhatItGathered)
 {
     DialogFixture f;
     FixtureResponse refused = FixtureResponse::json(200, QByteArray(R"({"success": false, "error": "Storage is full"})"));
     refused.delayMs = 200;
     f.server.on("POST", "/api/agent/properties/files/generate-upload-url", refused);
-    auto* dialog = new UploadPropertyFileDialog(f.page->controller(), 12, twoUnits(), std::nullopt, f.page);
-    QCoro::Task<bool> shown = UploadPropertyFileDialog::open(dialog, f.page);
+    f.page->findChild<QPushButton*>("uploadFileButton")->click();
+    UploadPropertyFileDialog* dialog = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (dialog = f.window->top<UploadPropertyFileDialog>()) != nullptr; }));
     auto* submit = dialog->submitButton();
     submit->click();
     ASSERT_TRUE(spinUntil([&] { return f.ui.count("error") == 1; })) << f.ui.messages("error").join("|").toStdString();
@@ -553,17 +558,19 @@ TEST(UploadPropertyFileDialog, AsksForAFileAndKeepsEverythingWhenTheUploadIsRefu
     f.server.clear();
     submit->click();
     submit->click();
+    ASSERT_TRUE(spinUntil([&] { return f.window->top<UploadPropertyFileDialog>() == nullptr; }))
+        << "the dialog closes before the upload";
     ASSERT_TRUE(spinUntil([&] { return f.ui.count("error") == 2; }));
     int asked = 0;
+    QJsonObject sent;
     for (const RecordedRequest& r : f.server.requests())
-        asked += r.path == "/api/agent/properties/files/generate-upload-url";
+        if (r.path == "/api/agent/properties/files/generate-upload-url") {
+            ++asked;
+            sent = QJsonDocument::fromJson(r.body).object();
+        }
     EXPECT_EQ(asked, 1);
+    EXPECT_EQ(sent.value("description").toString(), "Ground floor");
     EXPECT_EQ(f.ui.messages("error").last(), "An error occurred while uploading: Storage is full");
-    ASSERT_TRUE(spinUntil([&] { return !dialog->isBusy(); }));
-    EXPECT_EQ(f.window->top<UploadPropertyFileDialog>(), dialog);
-    EXPECT_TRUE(dialog->findChild<ToggleSwitch*>("publicSwitch")->isChecked());
-    EXPECT_EQ(dialog->selectedFile()->name, "plan.pdf");
-    EXPECT_EQ(description->toPlainText(), "Ground floor");
-    dialog->cancel();
-    EXPECT_FALSE(runTask(std::move(shown)));
+    for (const RecordedRequest& r : f.server.requests())
+        EXPECT_NE(r.path, kList) << "a refused upload reads no list";
 }

@@ -119,6 +119,8 @@ public:
     QCoro::Task<void> applyPaymentFilters() { return _payments->applyFilters(_payments->query()); }
     // Page 1 at five a page.
     QCoro::Task<void> refreshPayments() { return _payments->refresh(); }
+    // The bills list again from page 1 at five a page (its search and filters kept).
+    QCoro::Task<void> refreshBills() { return _bills->refresh(); }
     // The next page, appended or in place of the rows; nothing during a load or on the last page.
     QCoro::Task<void> loadNextPaymentPage(bool appendData = false)
     {

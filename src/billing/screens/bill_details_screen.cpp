@@ -403,7 +403,7 @@ QCoro::Task<void> BillDetailsScreen::runTile(QString key)
 QCoro::Task<void> BillDetailsScreen::backToBills()
 {
     QPointer<BillDetailsScreen> self(this);
-    co_await _c->bills()->refresh();
+    co_await _c->refreshBills();
     if (!self)
         co_return;
     RouterDelegate::goBackTo(kBillsLocation);

@@ -345,8 +345,12 @@ QCoro::Task<void> PropertyFilesScreen::refresh()
 QCoro::Task<bool> PropertyFilesScreen::showUploadDialog()
 {
     const QPointer<PropertyFilesScreen> self(this);
-    auto* dialog = new UploadPropertyFileDialog(_controller, _propertyId, units(), _unitId, this);
-    const bool uploaded = co_await UploadPropertyFileDialog::open(dialog, this);
+    auto* dialog = new UploadPropertyFileDialog(_propertyId, units(), _unitId, this);
+    const std::optional<PropertyFilesController::Upload> upload = co_await UploadPropertyFileDialog::open(dialog, this);
+    const QPointer<PropertyFilesController> controller = self ? _controller : nullptr;
+    if (!upload || !controller)
+        co_return false;
+    const bool uploaded = co_await controller->uploadFile(*upload);
     if (!self || !uploaded)
         co_return uploaded;
     co_await loadWithFilters();

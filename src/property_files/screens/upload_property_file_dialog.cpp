@@ -64,13 +64,12 @@ QString UploadPropertyFileDialog::unitLabel(const QJsonObject& unit)
     return QStringLiteral("Unit ") + QString::number(unit.value(QStringLiteral("id")).toInteger());
 }
 
-UploadPropertyFileDialog::UploadPropertyFileDialog(PropertyFilesController* controller, qint64 propertyId,
-                                                   const QJsonArray& units, std::optional<qint64> unitId,
-                                                   const QWidget* context)
+UploadPropertyFileDialog::UploadPropertyFileDialog(qint64 propertyId, const QJsonArray& units,
+                                                   std::optional<qint64> unitId, const QWidget* context)
     : FormDialog({.title = QStringLiteral("Upload File"), .submitLabel = QStringLiteral("Upload"),
                   .objectName = QStringLiteral("UploadPropertyFileDialog")},
                  context),
-      _controller(controller), _propertyId(propertyId), _unit(unitId && *unitId >= 1 ? unitId : std::nullopt)
+      _propertyId(propertyId), _unit(unitId && *unitId >= 1 ? unitId : std::nullopt)
 {
     const AppTheme theme = ThemeController::current();
     if (!units.isEmpty()) {
@@ -147,9 +146,10 @@ UploadPropertyFileDialog::UploadPropertyFileDialog(PropertyFilesController* cont
                       QStringLiteral("UploadPropertyFileDialog"));
         return false;
     });
-    setReportedSubmit([this]() -> QCoro::Task<bool> {
-        const QPointer<PropertyFilesController> controller = _controller;
-        if (!controller || !_file)
+    // The dialog only gathers the values: "Upload" closes it, and the page
+    // runs the upload after it (the controller shows its progress and outcome).
+    setReportedSubmit([this, chosen = _chosenUpload]() -> QCoro::Task<bool> {
+        if (!_file)
             co_return false;
         PropertyFilesController::Upload upload;
         upload.file = *_file;
@@ -158,7 +158,8 @@ UploadPropertyFileDialog::UploadPropertyFileDialog(PropertyFilesController* cont
         upload.isProfilePhoto = _profile->isChecked();
         upload.propertyId = _propertyId;
         upload.unitId = _unit;
-        co_return co_await controller->uploadFile(upload);
+        *chosen = std::move(upload);
+        co_return true;
     });
     refresh();
 }
@@ -188,8 +189,13 @@ QCoro::Task<void> UploadPropertyFileDialog::pick()
     refresh();
 }
 
-QCoro::Task<bool> UploadPropertyFileDialog::open(UploadPropertyFileDialog* dialog, QWidget* context)
+QCoro::Task<std::optional<PropertyFilesController::Upload>> UploadPropertyFileDialog::open(UploadPropertyFileDialog* dialog,
+                                                                                             QWidget* context)
 {
+    // The values outlive the dialog, which goes with its layer.
+    const std::shared_ptr<std::optional<PropertyFilesController::Upload>> chosen = dialog->_chosenUpload;
     const int result = co_await FormDialog::open(dialog, context);
-    co_return result == ModalHost::Accepted;
+    if (result != ModalHost::Accepted)
+        co_return std::nullopt;
+    co_return *chosen;
 }

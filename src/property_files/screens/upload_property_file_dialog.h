@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QPointer>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -16,9 +17,9 @@ class ToggleSwitch;
 class TextField;
 
 // "Upload File": where the file goes (the property or one of its units), a
-// description, the public and profile-photo switches and the file. It stays
-// open while the upload runs and closes only once it succeeded; a refused
-// upload keeps every value.
+// description, the public and profile-photo switches and the file. It only
+// gathers them: "Upload" with a file chosen closes it and hands them back for
+// the upload, which runs after it.
 class UploadPropertyFileDialog : public FormDialog {
     Q_OBJECT
 
@@ -29,8 +30,8 @@ public:
 
     // `units` are the property's unit objects ("id", "unit_label"); none or
     // empty hides "Attach To". `unitId` is the page's chosen unit.
-    UploadPropertyFileDialog(PropertyFilesController* controller, qint64 propertyId, const QJsonArray& units,
-                             std::optional<qint64> unitId, const QWidget* context);
+    UploadPropertyFileDialog(qint64 propertyId, const QJsonArray& units, std::optional<qint64> unitId,
+                             const QWidget* context);
 
     std::optional<qint64> selectedUnit() const { return _unit; }
     const std::optional<PropertyFilesController::PickedFile>& selectedFile() const { return _file; }
@@ -39,14 +40,16 @@ public:
     // The unit's pick-list label: "unit_label", else "Unit <id>".
     static QString unitLabel(const QJsonObject& unit);
 
-    // True after a successful upload.
-    static QCoro::Task<bool> open(UploadPropertyFileDialog* dialog, QWidget* context);
+    // The values to upload once "Upload" closed it; none when it was cancelled.
+    static QCoro::Task<std::optional<PropertyFilesController::Upload>> open(UploadPropertyFileDialog* dialog,
+                                                                            QWidget* context);
 
 private:
     QCoro::Task<void> pick();
     void refresh();
 
-    QPointer<PropertyFilesController> _controller;
+    std::shared_ptr<std::optional<PropertyFilesController::Upload>> _chosenUpload =
+        std::make_shared<std::optional<PropertyFilesController::Upload>>();
     qint64 _propertyId;
     std::optional<qint64> _unit;
     std::optional<PropertyFilesController::PickedFile> _file;

@@ -54,7 +54,7 @@ UnifiedTablePagination::UnifiedTablePagination(State state, QWidget* parent) : Q
     // The pager's own minimum (the wider part) holds the card, not the sum of both parts.
     _card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     _row = new QBoxLayout(QBoxLayout::LeftToRight, _card);
-    rebuild();
+    build();
 }
 
 void UnifiedTablePagination::setState(State state)
@@ -64,7 +64,7 @@ void UnifiedTablePagination::setState(State state)
     // callbacks): a redraw makes, styles and destroys every part for nothing.
     if (_drawn == drawnFor(_state))
         return;
-    rebuild();
+    build();
 }
 
 UnifiedTablePagination::Drawn UnifiedTablePagination::drawnFor(const State& state) const
@@ -104,7 +104,7 @@ void UnifiedTablePagination::styleArrow(QPushButton* b, bool enabled)
                          .arg(tile.name(QColor::HexArgb)));
 }
 
-void UnifiedTablePagination::rebuild()
+void UnifiedTablePagination::build()
 {
     _drawn = drawnFor(_state);
     while (QLayoutItem* item = _row->takeAt(0)) {

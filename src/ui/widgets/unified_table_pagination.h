@@ -85,7 +85,8 @@ private:
         bool operator==(const Drawn&) const = default;
     };
     Drawn drawnFor(const State& state) const;
-    void rebuild();
+    // Draws the bar for the state it was handed.
+    void build();
     void placeParts(bool force);
     int sideBySideWidth() const;
     // The rows-per-page choice and the page buttons in one row.

@@ -178,7 +178,7 @@ QWidget* stripCard(const QString& glyph, const QString& title, const QString& fi
     names->addWidget(PlainLabel::make(QStringLiteral("Property"), 11, 400, Material::grey600));
     auto* name = PlainLabel::make(QString(), 14, 700, ThemeController::current().textPrimary, objectName + QStringLiteral("Name"));
     name->setText(name->fontMetrics().elidedText(title, Qt::ElideRight, 180));
-    name->setToolTip(title);
+    PlainLabel::setPlainToolTip(name, title);
     names->addWidget(name);
     top->addLayout(names, 1);
     column->addLayout(top);

@@ -498,7 +498,7 @@ void BatchActionDialog::sync()
         const QList<QPair<QString, QString>> lines = filterSummary();
         for (int i = 0; i < _filterValues.size() && i < lines.size(); ++i) {
             _filterValues.at(i)->setText(lines.at(i).second);
-            _filterValues.at(i)->setToolTip(lines.at(i).second);
+            PlainLabel::setPlainToolTip(_filterValues.at(i), lines.at(i).second);
         }
     }
     _loadingPanel->setVisible(_loading && !_loaded);

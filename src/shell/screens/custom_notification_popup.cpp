@@ -4,6 +4,7 @@
 #include "ui/dialogs/dialog_utils.h"
 #include "ui/icons/icons.h"
 #include "ui/theme/app_fonts.h"
+#include "ui/widgets/plain_label.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -42,7 +43,7 @@ CustomNotificationPopup::CustomNotificationPopup(QString title, QString message,
     setObjectName(QStringLiteral("CustomNotificationPopup"));
     setAccessibleName(_title);
     setAccessibleDescription(_message);
-    setToolTip(_title);
+    PlainLabel::setPlainToolTip(this, _title);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_TranslucentBackground);

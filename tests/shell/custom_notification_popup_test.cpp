@@ -112,6 +112,14 @@ TEST(CustomNotificationPopup, DefaultsToTheBlueToPurpleGradient)
               (QList<QColor>{QColor::fromRgba(0xFF667EEA), QColor::fromRgba(0xFF764BA2)}));
 }
 
+// A title from the server shows in the tooltip as written, never as markup.
+TEST(CustomNotificationPopup, ItsTooltipShowsTheTitleAsPlainText)
+{
+    CustomNotificationPopup popup("<b>Rent</b> & <i>water</i>", "m", {});
+    EXPECT_EQ(popup.toolTip(), Qt::convertFromPlainText("<b>Rent</b> & <i>water</i>", Qt::WhiteSpaceNormal));
+    EXPECT_FALSE(popup.toolTip().contains("<b>"));
+}
+
 TEST(CustomNotificationPopup, SpansTheWindowWithSixteenPixelMarginsAndSlidesDown)
 {
     QWidget window;

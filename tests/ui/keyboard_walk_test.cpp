@@ -13,6 +13,7 @@
 #include "shell/screens/side_bar.h"
 #include "support/test_app.h"
 #include "ui/list/column_table_model.h"
+#include "ui/dialogs/modal_host.h"
 #include "ui/list/list_views.h"
 #include "ui/widgets/desktop_input.h"
 #include "ui/widgets/page_focus.h"
@@ -24,6 +25,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -532,4 +534,125 @@ INSTANTIATE_TEST_SUITE_P(Roles, KeyboardTour,
                                            TourCase{"Tenant", Role::Tenant}, TourCase{"Guest", Role::Guest},
                                            TourCase{"AgentTablet", Role::Agent, QSize(900, 800)},
                                            TourCase{"TenantTablet", Role::Tenant, QSize(900, 800)}),
+                         [](const ::testing::TestParamInfo<TourCase>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// Tabs round an open dialog from its first stop: every control reached, each
+// named, and focus never leaving the dialog.
+Round dialogRound(ModalHost* host)
+{
+    Round round;
+    const QList<QWidget*> stops = PageFocus::tabStops(host);
+    if (stops.isEmpty()) {
+        round.faults << QStringLiteral("no Tab stop at all");
+        return round;
+    }
+    QWidget* start = stops.first();
+    start->setFocus(Qt::TabFocusReason);
+    const int limit = int(stops.size()) * 2 + 8;
+    for (int i = 0; i < limit; ++i) {
+        QWidget* at = focused();
+        if (!at || !host->isAncestorOf(at)) {
+            round.faults << QStringLiteral("focus left the dialog after ") +
+                                QString::fromStdString(describe(round.reached.isEmpty() ? nullptr : round.reached.last()));
+            return round;
+        }
+        if (i > 0 && at == start)
+            break;
+        if (!round.reached.contains(at)) {
+            round.reached << at;
+            if (DesktopInput::accessibleName(at).trimmed().isEmpty())
+                round.faults << QStringLiteral("a stop without a name: ") + QString::fromStdString(describe(at));
+        }
+        QTest::keyClick(at, Qt::Key_Tab);
+    }
+    for (QWidget* w : stops)
+        if (!round.reached.contains(w) && w->isVisible())
+            round.faults << QStringLiteral("never reached: ") + QString::fromStdString(describe(w));
+    return round;
+}
+
+// The buttons of a page that open its dialogs: adding, recording, filtering ...
+QList<QAbstractButton*> dialogOpeners(QWidget* window)
+{
+    static const QRegularExpression opener(QStringLiteral(
+        "^(add|record|create|new|upload|adjust|filter)|(Add|Record|Create|New|Upload|Adjust|Filter|Filters)[A-Za-z]*$"));
+    QList<QAbstractButton*> out;
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
+        if (b->isVisible() && b->isEnabled() && opener.match(b->objectName()).hasMatch() &&
+            !b->objectName().contains(QLatin1String("Reset")) && !b->objectName().contains(QLatin1String("Clear")))
+            out << b;
+    return out;
+}
+
+class KeyboardDialogs : public ::testing::TestWithParam<TourCase> {};
+
+} // namespace
+
+// Every dialog a page of each signed-in role opens from its add, record,
+// upload or filter buttons, walked round with Tab: each showing control is
+// reached, each stop has a name, and focus stays in the dialog.
+TEST_P(KeyboardDialogs, EachDialogAPageOpensIsWalkedRoundAndNamed)
+{
+    const Role role = GetParam().role;
+    E2eApp app;
+    ASSERT_TRUE(app.startError().isEmpty()) << app.startError().toStdString();
+    const e2e::DemoAccount account =
+        role == Role::Agent ? e2e::primaryAdmin() : role == Role::Landlord ? e2e::landlord() : e2e::tenant();
+    ASSERT_EQ(app.openShell(account, GetParam().size), QString());
+    QWidget* window = app.app().window();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    int walked = 0;
+    for (const QString& location : e2e::builtLocations(false)) {
+        if (!belongsTo(location, role) || location.contains(QLatin1String("create")))
+            continue;
+        auto openPage = [&] {
+            app.app().router()->toNamed(location);
+            const bool shown = spinUntil([&] { return app.showsRoute(app.app().router()->currentLocation()); });
+            e2e::settle();
+            return shown;
+        };
+        ASSERT_TRUE(openPage()) << location.toStdString();
+        QStringList names;
+        for (QAbstractButton* b : dialogOpeners(window))
+            names << b->objectName();
+        names.removeDuplicates();
+        for (const QString& name : names) {
+            // A button may have opened a page of its own: its page again.
+            if (app.app().router()->currentLocation() != location) {
+                ASSERT_TRUE(openPage()) << location.toStdString();
+            }
+            QAbstractButton* button = nullptr;
+            for (QAbstractButton* b : dialogOpeners(window))
+                if (b->objectName() == name)
+                    button = b;
+            if (!button)
+                continue;
+            QTest::mouseClick(button, Qt::LeftButton);
+            ModalHost* host = nullptr;
+            if (!spinUntil([&] { return (host = ModalHost::topDialog(window)) != nullptr; }, 1500))
+                continue;
+            e2e::settle();
+            SCOPED_TRACE(location.toStdString() + " " + name.toStdString());
+            const Round round = dialogRound(host);
+            EXPECT_TRUE(round.faults.isEmpty()) << location.toStdString() << " " << name.toStdString() << "\n  "
+                                                << round.faults.join(QStringLiteral("\n  ")).toStdString()
+                                                << "\n  reached: " << describe(round.reached);
+            ++walked;
+            // Esc closes it (a form with changes asks first; the answer keeps it, so it is closed here).
+            QTest::keyClick(focused() ? focused() : window, Qt::Key_Escape);
+            if (!spinUntil([&] { return ModalHost::topDialog(window) == nullptr; }, 1500))
+                for (ModalHost* open : ModalHost::openHosts(window))
+                    open->finish(ModalHost::Dismissed);
+            ASSERT_TRUE(spinUntil([&] { return ModalHost::topDialog(window) == nullptr; })) << name.toStdString();
+        }
+    }
+    EXPECT_GT(walked, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roles, KeyboardDialogs,
+                         ::testing::Values(TourCase{"Agent", Role::Agent}, TourCase{"Landlord", Role::Landlord},
+                                           TourCase{"Tenant", Role::Tenant}),
                          [](const ::testing::TestParamInfo<TourCase>& info) { return std::string(info.param.name); });

@@ -8,6 +8,7 @@
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/ui_kit.h"
 
+#include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QHBoxLayout>
 #include <QLocale>
@@ -40,6 +41,9 @@ DateRangePicker::DateRangePicker(const Options& options, const Range& current, Q
         cal->setAccessibleName(label);
         cal->setGridVisible(false);
         cal->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+        // The day grid inside is what takes the focus: it carries the name too.
+        for (QAbstractItemView* grid : cal->findChildren<QAbstractItemView*>())
+            grid->setAccessibleName(label);
         box->addWidget(cal);
         calendars->addLayout(box);
         return cal;

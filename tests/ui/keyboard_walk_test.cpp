@@ -573,11 +573,13 @@ Round dialogRound(ModalHost* host)
     return round;
 }
 
-// The buttons of a page that open its dialogs: adding, recording, filtering ...
+// The buttons of a page that open its dialogs: adding, recording, filtering,
+// a portal's new request or report, a property's files ...
 QList<QAbstractButton*> dialogOpeners(QWidget* window)
 {
     static const QRegularExpression opener(QStringLiteral(
-        "^(add|record|create|new|upload|adjust|filter)|(Add|Record|Create|New|Upload|Adjust|Filter|Filters)[A-Za-z]*$"));
+        "^(add|record|create|new|upload|adjust|filter|primaryAction|reportIssue|viewPropertyFiles)|"
+        "(Add|Record|Create|New|Upload|Adjust|Filter|Filters)[A-Za-z]*$"));
     QList<QAbstractButton*> out;
     for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
         if (b->isVisible() && b->isEnabled() && opener.match(b->objectName()).hasMatch() &&
@@ -649,10 +651,13 @@ TEST_P(KeyboardDialogs, EachDialogAPageOpensIsWalkedRoundAndNamed)
             ASSERT_TRUE(spinUntil([&] { return ModalHost::topDialog(window) == nullptr; })) << name.toStdString();
         }
     }
+    RecordProperty("dialogsWalked", walked);
     EXPECT_GT(walked, 0);
 }
 
+// At the phone width the filters and forms open as sheets.
 INSTANTIATE_TEST_SUITE_P(Roles, KeyboardDialogs,
                          ::testing::Values(TourCase{"Agent", Role::Agent}, TourCase{"Landlord", Role::Landlord},
-                                           TourCase{"Tenant", Role::Tenant}),
+                                           TourCase{"Tenant", Role::Tenant}, TourCase{"AgentPhone", Role::Agent, QSize(480, 800)},
+                                           TourCase{"TenantPhone", Role::Tenant, QSize(480, 800)}),
                          [](const ::testing::TestParamInfo<TourCase>& info) { return std::string(info.param.name); });

@@ -11,7 +11,8 @@
 #   - lookups/ includes only foundation/ and ui/;
 #   - records/ includes only foundation/; services/ only foundation/,
 #     lookups/ and records/;
-#   - auth/ includes no feature;
+#   - auth/ includes no feature, nor does shell/ (the shell reaches the
+#     features through the registry and the route table only);
 #   - no circle between the folders: following the includes from one folder
 #     never leads back to it;
 #   - nothing includes QCoro's signal awaiter (<qcoro/qcorosignal.h>): it
@@ -79,6 +80,8 @@ foreach(rel IN LISTS sources)
       list(APPEND breaches "${rel}: ${inc}: services/ includes only foundation/, lookups/ and records/")
     elseif(owner STREQUAL "auth" AND NOT target MATCHES "^(foundation|ui|records|services)$")
       list(APPEND breaches "${rel}: ${inc}: auth/ includes no feature")
+    elseif(owner STREQUAL "shell" AND NOT target MATCHES "^(foundation|ui|records|services|lookups|auth)$")
+      list(APPEND breaches "${rel}: ${inc}: shell/ includes no feature")
     elseif(NOT owner STREQUAL "app" AND NOT target STREQUAL "lookups" AND inc MATCHES "^[^/]+/screens/")
       list(APPEND breaches "${rel}: ${inc}: no feature includes another feature's screens/")
     endif()

@@ -32,7 +32,11 @@ void realtimeModule(FeatureModule& module)
                  }});
     module.bind({.provides = {"NotificationController"},
                  .needs = {"NotificationApiService"},
-                 .run = [](Registry& r) { r.lazyPut<NotificationController>(); }});
+                 .run = [](Registry& r) {
+                     r.lazyPut<NotificationController>();
+                     // The bell in the shell reads its figures through the badge.
+                     r.alias<UnreadBadge, NotificationController>();
+                 }});
     // The routing of server events, for the whole run, after the session as the
     // start-up order has it; its listeners are in before any event is delivered.
     module.bind({.provides = {"RealtimeEventRouter"},

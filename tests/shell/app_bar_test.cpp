@@ -53,6 +53,7 @@ NotificationController* registerNotifications(Shell& shell)
     });
     Registry::instance().put(new NotificationApiService(HttpHelper(shell.session.server.baseUrl())));
     Registry::instance().lazyPut<NotificationController>();
+    Registry::instance().alias<UnreadBadge, NotificationController>();
     return nullptr;
 }
 
@@ -269,6 +270,7 @@ struct UnreadShell {
         });
         Registry::instance().put(new NotificationApiService(HttpHelper(shell.session.server.baseUrl())));
         Registry::instance().lazyPut<NotificationController>();
+        Registry::instance().alias<UnreadBadge, NotificationController>();
         shell.signIn("agent_staff");
         poll(first); // the first count is no rise
     }

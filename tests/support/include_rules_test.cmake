@@ -16,8 +16,9 @@ if(NOT result EQUAL 0)
 endif()
 
 # A tree that keeps the rules: a feature's own screens, app/ including any
-# screens and shell/, a feature including another's controllers, records/ and
-# services/ beneath the features, auth/ on the lower layers, ui/ and foundation/.
+# screens and shell/, shell/ on the lower layers, a feature including
+# another's controllers, records/ and services/ beneath the features, auth/
+# on the lower layers, ui/ and foundation/.
 file(REMOVE_RECURSE ${WORK})
 function(plant root file)
   set(body "")
@@ -31,7 +32,7 @@ function(plant_base root)
   plant(${root} ui/widget.h foundation/log.h)
   plant(${root} app/page_factory.h ui/widget.h)
   plant(${root} app/main_layout.cpp alpha/screens/page.h beta/screens/page.h app/page_factory.h shell/menu.h)
-  plant(${root} shell/menu.h ui/widget.h beta/controllers/ctl.h)
+  plant(${root} shell/menu.h ui/widget.h services/alpha/reader.h auth/session.cpp)
   plant(${root} alpha/screens/page.h ui/widget.h alpha/controllers/ctl.h)
   plant(${root} alpha/controllers/ctl.h beta/controllers/ctl.h foundation/log.h services/alpha/reader.h)
   plant(${root} beta/screens/page.h lookups/screens/picker.h beta/controllers/ctl.h)
@@ -61,7 +62,8 @@ set(cases
   "beta/beta_module.cpp|shell/menu.h"
   "records/alpha/more.h|lookups/api/source.h"
   "services/alpha/more.cpp|beta/controllers/ctl.h"
-  "auth/login.cpp|alpha/controllers/ctl.h")
+  "auth/login.cpp|alpha/controllers/ctl.h"
+  "shell/bell.cpp|alpha/controllers/ctl.h")
 set(n 0)
 foreach(c IN LISTS cases)
   string(REPLACE "|" ";" parts "${c}")

@@ -94,7 +94,7 @@ bool present(const QJsonObject& o, const QString& key)
 const NotificationController::Timings& NotificationController::timings() { return NotificationTimings::current(); }
 
 NotificationController::NotificationController(QObject* parent)
-    : QObject(parent)
+    : UnreadBadge(parent)
     , _random(QRandomGenerator::securelySeeded())
     , _model(new NotificationListModel(this))
 {

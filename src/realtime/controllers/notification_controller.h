@@ -5,6 +5,7 @@
 #include "foundation/config/durations.h"
 #include "foundation/list/paged_list.h"
 #include "foundation/registry.h"
+#include "foundation/unread_badge.h"
 #include "realtime/models/app_notification.h"
 #include "realtime/realtime_timings.h"
 
@@ -57,10 +58,8 @@ using NotificationList = PagedList<AppNotification, NotificationQuery>;
 // to 45 seconds, raised by real-time rows) and the size of its last rise. A
 // failed list request keeps what is shown; a row or figure of the wrong type
 // fails the load towards its caller.
-class NotificationController : public QObject, public Lifecycle, public AppLifecycleObserver {
+class NotificationController : public UnreadBadge, public Lifecycle, public AppLifecycleObserver {
     Q_OBJECT
-    Q_PROPERTY(int unreadCount READ unreadCount NOTIFY unreadCountChanged)
-    Q_PROPERTY(int recentIncrease READ recentIncrease NOTIFY recentIncreaseChanged)
     Q_PROPERTY(int newSinceOpen READ newSinceOpen NOTIFY newSinceOpenChanged)
 public:
     // Tests shorten them through Durations::overrideForTesting.
@@ -75,8 +74,8 @@ public:
     NotificationList* inbox() const { return _inbox; }
     const QList<AppNotification>& notifications() const { return _inbox->rows(); }
     NotificationListModel* notificationsModel() const { return _model; }
-    int unreadCount() const { return _unreadCount; }
-    int recentIncrease() const { return _recentIncrease; }
+    int unreadCount() const override { return _unreadCount; }
+    int recentIncrease() const override { return _recentIncrease; }
     bool unreadOnly() const { return _inbox->query().unreadOnly; }
     int newSinceOpen() const { return _newSinceOpen; }
     bool isPageActive() const { return _pageActive; }
@@ -114,8 +113,6 @@ public:
 
 Q_SIGNALS:
     void notificationsChanged();
-    void unreadCountChanged(int count);
-    void recentIncreaseChanged(int increase);
     void newSinceOpenChanged(int count);
 
 private:

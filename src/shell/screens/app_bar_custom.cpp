@@ -4,7 +4,7 @@
 #include "foundation/async.h"
 #include "foundation/registry.h"
 #include "foundation/router/router_delegate.h"
-#include "realtime/controllers/notification_controller.h"
+#include "foundation/unread_badge.h"
 #include "shell/screens/shell_widgets.h"
 #include "ui/dialogs/dialog_utils.h"
 #include "ui/icons/icons.h"
@@ -237,9 +237,8 @@ QWidgetAction* dividerEntry(QMenu* menu, bool dark, int height = 24, bool line =
 
 // ---- NotificationBellAction
 
-NotificationBellAction::NotificationBellAction(NotificationController* controller, bool dark, bool narrow,
-                                               QWidget* parent)
-    : QAbstractButton(parent), _controller(controller), _dark(dark), _narrow(narrow)
+NotificationBellAction::NotificationBellAction(UnreadBadge* badge, bool dark, bool narrow, QWidget* parent)
+    : QAbstractButton(parent), _controller(badge), _dark(dark), _narrow(narrow)
 {
     setObjectName(QStringLiteral("notificationBell"));
     setToolTip(QStringLiteral("Notifications"));
@@ -249,12 +248,12 @@ NotificationBellAction::NotificationBellAction(NotificationController* controlle
     if (_controller) {
         _unread = _controller->unreadCount();
         _increase = _controller->recentIncrease();
-        connect(_controller, &NotificationController::unreadCountChanged, this, [this](int count) {
+        connect(_controller, &UnreadBadge::unreadCountChanged, this, [this](int count) {
             _unread = count;
             update();
             placeRiseChip();
         });
-        connect(_controller, &NotificationController::recentIncreaseChanged, this, [this](int increase) {
+        connect(_controller, &UnreadBadge::recentIncreaseChanged, this, [this](int increase) {
             _increase = increase;
             if (increase > 0)
                 startShake();
@@ -645,11 +644,11 @@ QWidget* AppBarCustom::_buildQuorvelChip(bool dark, bool compact)
 QWidget* AppBarCustom::_buildNotificationsAction(bool dark, bool narrow)
 {
     auto* auth = Registry::instance().tryFind<AuthController>();
-    if (!Registry::instance().isRegistered<NotificationController>() || !auth || !auth->isLoggedIn()) {
+    if (!Registry::instance().isRegistered<UnreadBadge>() || !auth || !auth->isLoggedIn()) {
         _bell = nullptr;
         return nullptr;
     }
-    auto* controller = Registry::instance().tryFind<NotificationController>();
+    auto* controller = Registry::instance().tryFind<UnreadBadge>();
     if (!controller)
         return nullptr;
     _bell = new NotificationBellAction(controller, dark, narrow);

@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QString>
 
-class NotificationController;
+class UnreadBadge;
 #include <QMenu>
 #include <QVariantAnimation>
 class QHBoxLayout;
@@ -16,7 +16,7 @@ class QHBoxLayout;
 class NotificationBellAction : public QAbstractButton {
     Q_OBJECT
 public:
-    NotificationBellAction(NotificationController* controller, bool dark, bool narrow, QWidget* parent = nullptr);
+    NotificationBellAction(UnreadBadge* badge, bool dark, bool narrow, QWidget* parent = nullptr);
 
     // "" when no badge is shown, else the count or "99+".
     QString badgeText() const;
@@ -47,7 +47,7 @@ private:
     QRectF iconRect() const;
     void placeRiseChip();
 
-    QPointer<NotificationController> _controller;
+    QPointer<UnreadBadge> _controller;
     bool _dark;
     bool _narrow;
     int _unread = 0;
@@ -82,8 +82,8 @@ private:
 
 // The bar across the top of the shell: the drawer button (narrow windows),
 // the brand chip, the bell and the user chip with the profile menu, or
-// "Sign In" when nobody is signed in. It finds AuthController and
-// NotificationController in the registry and follows them.
+// "Sign In" when nobody is signed in. It finds AuthController and the
+// notification inbox's UnreadBadge in the registry and follows them.
 class AppBarCustom : public QFrame {
     Q_OBJECT
 public:

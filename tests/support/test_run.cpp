@@ -120,12 +120,14 @@ namespace TestRun {
 
 void prepare() { QStandardPaths::setTestModeEnabled(true); }
 
-int runAll(int& argc, char** argv)
+int runAll(int& argc, char** argv, ::testing::TestEventListener* afterEach)
 {
     LocalStore::useFileForTesting(testDataDir() + QStringLiteral("/settings.ini"));
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new RegistryReset());
     ::testing::UnitTest::GetInstance()->listeners().Append(new MissingIconCheck());
+    if (afterEach)
+        ::testing::UnitTest::GetInstance()->listeners().Append(afterEach);
     auto* addressGuard = new UnopenedAddressGuard();
     ::testing::UnitTest::GetInstance()->listeners().Append(addressGuard);
     defaultHandler = qInstallMessageHandler(iconGuard);

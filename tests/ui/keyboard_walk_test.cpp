@@ -447,12 +447,17 @@ bool belongsTo(const QString& location, Role role)
 struct Round {
     QList<QWidget*> reached;
     QStringList faults;
+    QList<QWidget*> stops; // as they stood when the round began
+    bool ranOut = false;   // Tab never came back to the first stop
 };
 
-Round tabRound(QWidget* window)
+// Tabs round `within` (the window or a dialog) from its first stop: each stop
+// reached is named, and focus never leaves it.
+Round tabRound(QWidget* within, const QString& what)
 {
     Round round;
-    const QList<QWidget*> stops = PageFocus::tabStops(window);
+    round.stops = PageFocus::tabStops(within);
+    const QList<QWidget*>& stops = round.stops;
     if (stops.isEmpty()) {
         round.faults << QStringLiteral("no Tab stop at all");
         return round;
@@ -466,8 +471,8 @@ Round tabRound(QWidget* window)
     const int limit = int(stops.size()) * 2 + 8;
     for (int i = 0; i < limit; ++i) {
         QWidget* at = focused();
-        if (!at || at->window() != window) {
-            round.faults << QStringLiteral("focus left the window after ") +
+        if (!at || !within->isAncestorOf(at)) {
+            round.faults << QStringLiteral("focus left the %1 after ").arg(what) +
                                 QString::fromStdString(describe(round.reached.isEmpty() ? nullptr : round.reached.last()));
             return round;
         }
@@ -480,7 +485,7 @@ Round tabRound(QWidget* window)
         }
         QTest::keyClick(at, Qt::Key_Tab);
     }
-    round.faults << QStringLiteral("Tab never came back to the first stop");
+    round.ranOut = true;
     return round;
 }
 
@@ -517,8 +522,10 @@ TEST_P(KeyboardTour, TabReachesEveryShownControlAndEachHasAName)
         ASSERT_TRUE(spinUntil([&] { return app.showsRoute(app.app().router()->currentLocation()); })) << location.toStdString();
         e2e::settle();
         const QList<QWidget*> shown = PageFocus::tabStops(window);
-        const Round round = tabRound(window);
+        const Round round = tabRound(window, QStringLiteral("window"));
         QStringList faults = round.faults;
+        if (round.ranOut)
+            faults << QStringLiteral("Tab never came back to the first stop");
         for (QWidget* w : shown)
             if (!round.reached.contains(w) && w->isVisible())
                 faults << QStringLiteral("never reached: ") + QString::fromStdString(describe(w));
@@ -538,36 +545,12 @@ INSTANTIATE_TEST_SUITE_P(Roles, KeyboardTour,
 
 namespace {
 
-// Tabs round an open dialog from its first stop: every control reached, each
-// named, and focus never leaving the dialog.
+// Tabs round an open dialog: besides the round's own faults, every showing
+// control must have been reached.
 Round dialogRound(ModalHost* host)
 {
-    Round round;
-    const QList<QWidget*> stops = PageFocus::tabStops(host);
-    if (stops.isEmpty()) {
-        round.faults << QStringLiteral("no Tab stop at all");
-        return round;
-    }
-    QWidget* start = stops.first();
-    start->setFocus(Qt::TabFocusReason);
-    const int limit = int(stops.size()) * 2 + 8;
-    for (int i = 0; i < limit; ++i) {
-        QWidget* at = focused();
-        if (!at || !host->isAncestorOf(at)) {
-            round.faults << QStringLiteral("focus left the dialog after ") +
-                                QString::fromStdString(describe(round.reached.isEmpty() ? nullptr : round.reached.last()));
-            return round;
-        }
-        if (i > 0 && at == start)
-            break;
-        if (!round.reached.contains(at)) {
-            round.reached << at;
-            if (DesktopInput::accessibleName(at).trimmed().isEmpty())
-                round.faults << QStringLiteral("a stop without a name: ") + QString::fromStdString(describe(at));
-        }
-        QTest::keyClick(at, Qt::Key_Tab);
-    }
-    for (QWidget* w : stops)
+    Round round = tabRound(host, QStringLiteral("dialog"));
+    for (QWidget* w : round.stops)
         if (!round.reached.contains(w) && w->isVisible())
             round.faults << QStringLiteral("never reached: ") + QString::fromStdString(describe(w));
     return round;

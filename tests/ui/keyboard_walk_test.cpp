@@ -489,6 +489,31 @@ Round tabRound(QWidget* within, const QString& what)
     return round;
 }
 
+// Signs the role in at `size` (the guest opens the listings) and brings the
+// window up; the reason it could not, else nothing.
+QString openAs(E2eApp& app, Role role, QSize size)
+{
+    if (!app.startError().isEmpty())
+        return app.startError();
+    if (role == Role::Guest) {
+        app.app().window()->resize(size);
+        RouterDelegate::root()->toNamed(QStringLiteral("/guest/listings"));
+        if (!spinUntil([&] { return app.app().window()->findChild<SideBar*>() != nullptr; }))
+            return QStringLiteral("the guest's listings never opened");
+    } else {
+        const e2e::DemoAccount account =
+            role == Role::Agent ? e2e::primaryAdmin() : role == Role::Landlord ? e2e::landlord() : e2e::tenant();
+        const QString error = app.openShell(account, size);
+        if (!error.isEmpty())
+            return error;
+    }
+    QWidget* window = app.app().window();
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window))
+        return QStringLiteral("the window never became active");
+    return {};
+}
+
 class KeyboardTour : public ::testing::TestWithParam<TourCase> {};
 
 } // namespace
@@ -500,19 +525,8 @@ TEST_P(KeyboardTour, TabReachesEveryShownControlAndEachHasAName)
 {
     const Role role = GetParam().role;
     E2eApp app;
-    ASSERT_TRUE(app.startError().isEmpty()) << app.startError().toStdString();
-    if (role == Role::Guest) {
-        app.app().window()->resize(GetParam().size);
-        RouterDelegate::root()->toNamed(QStringLiteral("/guest/listings"));
-        ASSERT_TRUE(spinUntil([&] { return app.app().window()->findChild<SideBar*>() != nullptr; }));
-    } else {
-        const e2e::DemoAccount account =
-            role == Role::Agent ? e2e::primaryAdmin() : role == Role::Landlord ? e2e::landlord() : e2e::tenant();
-        ASSERT_EQ(app.openShell(account, GetParam().size), QString());
-    }
+    ASSERT_EQ(openAs(app, role, GetParam().size), QString());
     QWidget* window = app.app().window();
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     int walked = 0;
     for (const QString& location : e2e::builtLocations(role == Role::Guest)) {
         if (!belongsTo(location, role))
@@ -582,13 +596,8 @@ TEST_P(KeyboardDialogs, EachDialogAPageOpensIsWalkedRoundAndNamed)
 {
     const Role role = GetParam().role;
     E2eApp app;
-    ASSERT_TRUE(app.startError().isEmpty()) << app.startError().toStdString();
-    const e2e::DemoAccount account =
-        role == Role::Agent ? e2e::primaryAdmin() : role == Role::Landlord ? e2e::landlord() : e2e::tenant();
-    ASSERT_EQ(app.openShell(account, GetParam().size), QString());
+    ASSERT_EQ(openAs(app, role, GetParam().size), QString());
     QWidget* window = app.app().window();
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     int walked = 0;
     for (const QString& location : e2e::builtLocations(false)) {
         if (!belongsTo(location, role) || location.contains(QLatin1String("create")))

@@ -5,6 +5,7 @@
 #include "app/my_app.h"
 #include "app/router_outlet.h"
 #include "e2e/e2e_app.h"
+#include "e2e/layout_faults.h"
 #include "foundation/router/router_delegate.h"
 #include "landlords/controllers/landlord_controller.h"
 #include "landlords/screens/landlord_details_screen.h"
@@ -19,6 +20,7 @@
 #include "ui/widgets/page_focus.h"
 #include "ui/widgets/unified_table_pagination.h"
 
+#include <QAbstractAnimation>
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
@@ -591,7 +593,8 @@ class KeyboardDialogs : public ::testing::TestWithParam<TourCase> {};
 
 // Every dialog a page of each signed-in role opens from its add, record,
 // upload or filter buttons, walked round with Tab: each showing control is
-// reached, each stop has a name, and focus stays in the dialog.
+// reached, each stop has a name, and focus stays in the dialog. Each is whole
+// as the page tour holds a page: nothing cut, blank, overlapping or beyond it.
 TEST_P(KeyboardDialogs, EachDialogAPageOpensIsWalkedRoundAndNamed)
 {
     const Role role = GetParam().role;
@@ -630,6 +633,20 @@ TEST_P(KeyboardDialogs, EachDialogAPageOpensIsWalkedRoundAndNamed)
                 continue;
             e2e::settle();
             SCOPED_TRACE(location.toStdString() + " " + name.toStdString());
+            // A sheet slides up first: it is measured where it comes to rest.
+            spinUntil([&] {
+                for (const QAbstractAnimation* a : window->findChildren<QAbstractAnimation*>())
+                    if (a->state() == QAbstractAnimation::Running)
+                        return false;
+                return true;
+            }, 3000);
+            LayoutRules whole;
+            whole.sideScrollIsFault = window->width() >= 1280;
+            // The keyboard's focus ring is drawn round what has focus, a little past it.
+            whole.intended = [](const QWidget* w) { return w->objectName() == QLatin1String("focusRing"); };
+            const QStringList cut = layoutFaults(host, whole);
+            EXPECT_TRUE(cut.isEmpty()) << location.toStdString() << " " << name.toStdString() << " is not whole:\n  "
+                                       << cut.join(QStringLiteral("\n  ")).toStdString();
             const Round round = dialogRound(host);
             EXPECT_TRUE(round.faults.isEmpty()) << location.toStdString() << " " << name.toStdString() << "\n  "
                                                 << round.faults.join(QStringLiteral("\n  ")).toStdString()

@@ -51,6 +51,16 @@ std::optional<qint64> parseInt(const QJsonValue& value) { return intFromJson(val
 namespace json {
 std::optional<qint64> rowId(const QJsonObject& row) { return ApiPath::strictInteger(str(row.value(QStringLiteral("id"))).trimmed()); }
 
+std::optional<QJsonObject> rowWithId(const QList<QJsonObject>& rows, std::optional<qint64> id)
+{
+    if (!id)
+        return std::nullopt;
+    for (const QJsonObject& row : rows)
+        if (rowId(row) == id)
+            return row;
+    return std::nullopt;
+}
+
 QString str(const QJsonValue& value)
 {
     if (value.isString())

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QJsonObject>
+#include <QList>
 #include <QJsonValue>
 #include <QString>
 #include <QStringList>
@@ -68,4 +69,6 @@ std::optional<double> number(const QJsonValue& value); // number or numeric text
 // A row's `id` in text form (blanks around dropped) as a whole number that
 // may stand in a path; none otherwise (the row offers no link or action).
 std::optional<qint64> rowId(const QJsonObject& row);
+// The first of `rows` whose `rowId` is `id`; none when `id` is none or unlisted.
+std::optional<QJsonObject> rowWithId(const QList<QJsonObject>& rows, std::optional<qint64> id);
 }

@@ -236,12 +236,7 @@ QString CashController::propertyLabel(const QJsonObject& row)
 
 std::optional<QJsonObject> CashController::pickRow(const QList<QJsonObject>& rows, std::optional<qint64> id)
 {
-    if (!id)
-        return std::nullopt;
-    for (const QJsonObject& row : rows)
-        if (pickRowId(row) == id)
-            return row;
-    return std::nullopt;
+    return json::rowWithId(rows, id);
 }
 
 QString CashController::tenantFilterText() const

@@ -41,12 +41,7 @@ QString displayName(const QJsonObject& entry, Kind kind)
 
 std::optional<QJsonObject> find(const QList<QJsonObject>& entries, std::optional<qint64> id)
 {
-    if (!id)
-        return std::nullopt;
-    for (const QJsonObject& e : entries)
-        if (idOf(e) == id)
-            return e;
-    return std::nullopt;
+    return json::rowWithId(entries, id);
 }
 
 QString resolveFilterName(const QString& fallback, const QStringList& keys, const QList<QJsonObject>& options,

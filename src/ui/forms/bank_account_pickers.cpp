@@ -35,29 +35,18 @@ std::optional<qint64> BankAccountPickers::rowId(const QJsonObject& row)
 namespace {
 std::optional<QString> pickerNameOf(const QList<QJsonObject>& rows, std::optional<qint64> id)
 {
-    if (!id)
+    const std::optional<QJsonObject> row = json::rowWithId(rows, id);
+    if (!row)
         return std::nullopt;
-    for (const QJsonObject& r : rows)
-        if (BankAccountPickers::rowId(r) == id) {
-            const QJsonValue name = r.value(QStringLiteral("name"));
-            return name.isString() ? std::optional<QString>(name.toString()) : std::nullopt;
-        }
-    return std::nullopt;
+    const QJsonValue name = row->value(QStringLiteral("name"));
+    return name.isString() ? std::optional<QString>(name.toString()) : std::nullopt;
 }
 } // namespace
 
 std::optional<QString> BankAccountPickers::bankName() const { return pickerNameOf(_bankRows, _bank); }
 std::optional<QString> BankAccountPickers::accountName() const { return pickerNameOf(_accountRows, _account); }
 
-std::optional<QJsonObject> BankAccountPickers::accountRow() const
-{
-    if (!_account)
-        return std::nullopt;
-    for (const QJsonObject& r : _accountRows)
-        if (rowId(r) == _account)
-            return r;
-    return std::nullopt;
-}
+std::optional<QJsonObject> BankAccountPickers::accountRow() const { return json::rowWithId(_accountRows, _account); }
 
 void BankAccountPickers::fill(QComboBox* box, const QList<QJsonObject>& rows, const QString& all,
                               const QString& fallbackName, std::optional<qint64> chosen, const QString& heldName,

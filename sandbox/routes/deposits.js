@@ -14,9 +14,14 @@ const exp = require('../lib/export');
 const DAY = /^\d{4}-\d{2}-\d{2}$/;
 const nowIso = () => new Date().toISOString();
 
-// One ledger row per deposit: what the lease requires, what was paid, what the
-// agency still holds (paid less refunded), what is unpaid, and all that the
-// tenant has on deposit over every lease.
+// One ledger row per lease deposit: what the lease requires, what was paid,
+// what the agency still holds (paid less refunded), what is unpaid, and all
+// that the tenant has on lease deposits over every lease. The ledger has no
+// column for a deposit's kind, so a tenant's water, electricity, key or
+// parking deposits, which her own deposit pages list by kind, are not rows
+// here: they would read as more deposits of the same lease, each asking
+// another sum.
+const leaseDeposit = (alias) => `COALESCE(${alias}.deposit_type, 'security') = 'security'`;
 const LEDGER_FROM = `tenant_deposits d
   JOIN tenants t ON t.id = d.tenant_id
   LEFT JOIN leases le ON le.id = d.lease_id
@@ -24,7 +29,8 @@ const LEDGER_FROM = `tenant_deposits d
   LEFT JOIN properties p ON p.id = u.property_id`;
 const LEDGER_COLUMNS = `d.*, t.first_name, t.last_name, le.lease_code, le.status AS lease_status, le.rent_amount,
   p.name AS property_name, p.property_code, u.unit_label, u.unit_code,
-  (SELECT SUM(x.amount_paid - x.refunded_amount) FROM tenant_deposits x WHERE x.tenant_id = d.tenant_id) AS tenant_total`;
+  (SELECT SUM(x.amount_paid - x.refunded_amount) FROM tenant_deposits x WHERE x.tenant_id = d.tenant_id
+    AND ${leaseDeposit('x')}) AS tenant_total`;
 const LEDGER_ORDER = 'COALESCE(d.paid_at, d.created_at) DESC, d.id DESC';
 const LEDGER_DAY = 'COALESCE(d.paid_at, d.created_at)';
 const LEDGER_SEARCH = ['t.first_name', 't.last_name', "t.first_name || ' ' || t.last_name", 'le.lease_code', 'p.name'];
@@ -140,6 +146,7 @@ function depositsRouter(ctx) {
     const f = ledgerFilters(q);
     const where = paging.where()
       .eq('d.agent_id', req.user.agent_id)
+      .raw(leaseDeposit('d'))
       .eq('d.tenant_id', f.tenantId)
       .eq('d.lease_id', f.leaseId)
       .search(LEDGER_SEARCH, f.search)

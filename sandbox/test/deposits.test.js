@@ -25,12 +25,13 @@ const onDb = (fn) => {
 const cents = (n) => Math.round(n * 100);
 
 describe('the held-deposit ledger', () => {
-  it('pages every deposit with its figures', async () => {
+  it('pages every lease deposit with its figures', async () => {
     const first = await data('');
     assert.equal(first.pagination.page, 1);
     assert.equal(first.pagination.limit, 5);
     assert.equal(first.data.length, 5);
-    const count = onDb((db) => db.prepare('SELECT COUNT(*) AS n FROM tenant_deposits').get().n);
+    const count = onDb((db) => db.prepare("SELECT COUNT(*) AS n FROM tenant_deposits WHERE COALESCE(deposit_type, 'security') = 'security'")
+      .get().n);
     assert.equal(first.pagination.total, count);
     assert.equal(first.pagination.totalPages, Math.ceil(count / 5));
     const second = await data('?page=2&limit=5');

@@ -204,6 +204,11 @@ async function refundRequestFigures() {
     const ledger = await every('admin', `/api/agent/deposits?lease_id=${r.lease_id}`);
     const row = ledger.find((d) => d.id === r.deposit_id);
     assert.ok(row, `request #${r.id}: its deposit is on the ledger of its lease`);
+    // Whichever row of the lease a user reads, it asks what the request's lease asks.
+    for (const other of ledger) {
+      assert.equal(cents(other.required_amount), cents(details.lease.deposit_amount),
+        `request #${r.id}: ${other.lease_code} reads the lease's deposit on every row`);
+    }
     assert.equal(row.lease_code, details.lease.lease_code);
     assert.equal(cents(row.held_deposit), cents(details.held_deposit), `request #${r.id}: held`);
     assert.equal(cents(row.required_amount), cents(details.lease.deposit_amount), `request #${r.id}: the lease deposit is the ledger's`);

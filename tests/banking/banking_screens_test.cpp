@@ -14,6 +14,7 @@
 #include "banking/screens/reconciliation_section.h"
 #include "banking/screens/view_bank_transaction_details_dialog.h"
 #include "financials/screens/financials.h"
+#include "foundation/i18n/translations.h"
 #include "foundation/async.h"
 #include "foundation/registry.h"
 #include "foundation/router/router_delegate.h"
@@ -26,6 +27,7 @@
 #include "ui/forms/form_dialog.h"
 #include "ui/list/list_page_scaffold.h"
 #include "ui/list/list_views.h"
+#include "ui/theme/appearance_notifier.h"
 #include "ui/theme/material_colors.h"
 #include "ui/ui_test_helpers.h"
 #include "ui/widgets/busy_button.h"
@@ -211,6 +213,32 @@ TEST(BankingScreen, FinancialsShowsBankingForItsLocationsAndPlaceholdersElsewher
     ASSERT_NE(details, nullptr);
     EXPECT_EQ(details->cashId(), QString("5"));
     EXPECT_FALSE(cash.content()->property("placeholderPage").toBool());
+}
+
+TEST(BankingScreen, TableHeadingsOfBanksAccountsAndReconciliationFollowASwitchToSwahili)
+{
+    ScreenFixture f;
+    BanksSection banks(f.c);
+    BankAccountsSection accounts(f.c);
+    ReconciliationSection reconciliation(f.c);
+    const std::pair<const char*, ColumnModelBase*> cases[] = {
+        {"banks", banks.model()}, {"accounts", accounts.model()}, {"reconciliation", reconciliation.model()}};
+    struct English {
+        ~English()
+        {
+            Translations::setCurrentLocale(QStringLiteral("en_US"));
+            AppearanceNotifier::instance().announce(AppearanceNotifier::Language);
+        }
+    } english;
+    Translations::setCurrentLocale(QStringLiteral("sw_KE"));
+    AppearanceNotifier::instance().announce(AppearanceNotifier::Language);
+    for (const auto& [name, model] : cases) {
+        const int actions = model->actionsColumn();
+        ASSERT_GE(actions, 0) << name;
+        const QString heading = model->headerData(actions, Qt::Horizontal, Qt::DisplayRole).toString();
+        EXPECT_EQ(heading, trKey("actions").toUpper()) << name;
+        EXPECT_NE(heading, QString("ACTIONS")) << name;
+    }
 }
 
 TEST(BankTransactionsSection, CellsAndCardsShowPlainTextWithTheirColours)

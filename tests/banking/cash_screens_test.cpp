@@ -7,6 +7,7 @@
 #include "foundation/config/durations.h"
 #include "foundation/http/api_response_handler.h"
 #include "foundation/http/envelope.h"
+#include "foundation/i18n/translations.h"
 #include "foundation/registry.h"
 #include "foundation/router/router_delegate.h"
 #include "support/fixture_http_server.h"
@@ -18,6 +19,7 @@
 #include "ui/list/export_format_chooser.h"
 #include "ui/list/list_page_scaffold.h"
 #include "ui/list/list_views.h"
+#include "ui/theme/appearance_notifier.h"
 #include "ui/theme/material_colors.h"
 #include "ui/ui_test_helpers.h"
 #include "ui/widgets/busy_button.h"
@@ -174,6 +176,26 @@ TEST(CashLedgerScreen, HeadingsColoursAndCardNames)
     EXPECT_EQ(model.index(1, 2).data(Qt::ForegroundRole).value<QColor>(), Material::green600);
     EXPECT_EQ(model.index(1, 0).data(Qt::AccessibleDescriptionRole).toString(), QString("cash-row-1"));
     EXPECT_EQ(model.index(0, 6).data(Qt::ToolTipRole).toString(), QString());
+}
+
+TEST(CashLedgerScreen, KeyedHeadingsFollowASwitchToSwahili)
+{
+    CashRowsModel model;
+    struct English {
+        ~English()
+        {
+            Translations::setCurrentLocale(QStringLiteral("en_US"));
+            AppearanceNotifier::instance().announce(AppearanceNotifier::Language);
+        }
+    } english;
+    Translations::setCurrentLocale(QStringLiteral("sw_KE"));
+    AppearanceNotifier::instance().announce(AppearanceNotifier::Language);
+    QStringList headings;
+    for (int i = 0; i < model.columnCount(); ++i)
+        headings << model.headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
+    EXPECT_EQ(headings, (QStringList{trKey("date").toUpper(), trKey("type").toUpper(), trKey("amount").toUpper(), "BALANCE AFTER",
+                                     "TENANT", "PROPERTY / UNIT", trKey("description").toUpper(), trKey("actions").toUpper()}));
+    EXPECT_NE(headings.last(), QString("ACTIONS"));
 }
 
 TEST(CashLedgerScreen, WideShowsTheTableFilterBarAndPager)

@@ -3,12 +3,14 @@
 #include "dashboard/screens/dashboard_charts.h"
 #include "ui/widgets/dashboard_loading_skeleton.h"
 #include "foundation/http/http_helper.h"
+#include "foundation/i18n/translations.h"
 #include "foundation/registry.h"
 #include "foundation/router/router_delegate.h"
 #include "support/fixture_http_server.h"
 #include "support/recording_ui_bridge.h"
 #include "support/test_app.h"
 #include "ui/list/list_views.h"
+#include "ui/theme/appearance_notifier.h"
 #include "ui/widgets/animated_counter.h"
 
 #include <QAbstractItemModel>
@@ -273,6 +275,42 @@ TEST_F(AgentDashboardTest, FiguresPropertiesUnitsAndActivities)
     ASSERT_EQ(activities->model()->rowCount(), 5);
     EXPECT_EQ(activities->model()->index(0, 1).data().toString(), "PAYMENT RECEIVED");
     EXPECT_EQ(activities->model()->index(0, 2).data().toString(), "1 minute ago");
+}
+
+TEST_F(AgentDashboardTest, TableHeadingsFollowASwitchToSwahili)
+{
+    server.on("GET", kPath, FixtureResponse::json(200, fullDashboard()));
+    auto page = open(1280);
+    ASSERT_TRUE(page->findChild<ListTableView*>("topPropertiesTable"));
+    struct English {
+        ~English()
+        {
+            Translations::setCurrentLocale(QStringLiteral("en_US"));
+            AppearanceNotifier::instance().announce(AppearanceNotifier::Language);
+        }
+    } english;
+    Translations::setCurrentLocale(QStringLiteral("sw_KE"));
+    AppearanceNotifier::instance().announce(AppearanceNotifier::Language);
+    struct Heading {
+        const char* table;
+        int column;
+        const char* key;
+        const char* english;
+    };
+    const Heading headings[] = {{"topPropertiesTable", 0, "property", "PROPERTY"},
+                                {"topPropertiesTable", 1, "collected", "COLLECTED"},
+                                {"activitiesTable", 0, "description", "DESCRIPTION"},
+                                {"activitiesTable", 1, "type", "TYPE"}};
+    for (const Heading& h : headings) {
+        QString shown;
+        ASSERT_TRUE(spinUntil([&] {
+            auto* table = page->findChild<ListTableView*>(h.table);
+            shown = table ? table->model()->headerData(h.column, Qt::Horizontal).toString() : QString();
+            return !shown.isEmpty();
+        })) << h.table;
+        EXPECT_EQ(shown, trKey(h.key).toUpper()) << h.key;
+        EXPECT_NE(shown, QString(h.english)) << h.key;
+    }
 }
 
 TEST_F(AgentDashboardTest, MissingSummaryShowsZerosAndEmptyTexts)

@@ -6,6 +6,7 @@
 #include "financials/screens/view_payment_details_dialog.h"
 #include "foundation/async.h"
 #include "foundation/list/paged_list_state.h"
+#include "foundation/i18n/translations.h"
 #include "foundation/registry.h"
 #include "foundation/router/router_delegate.h"
 #include "lookups/api/lookups_api_service.h"
@@ -16,6 +17,7 @@
 #include "support/test_app.h"
 #include "ui/list/list_page_scaffold.h"
 #include "ui/list/list_views.h"
+#include "ui/theme/appearance_notifier.h"
 #include "ui/theme/material_colors.h"
 #include "ui/forms/date_range_picker.h"
 #include "ui/ui_test_helpers.h"
@@ -127,6 +129,24 @@ struct TabWindow {
 };
 
 } // namespace
+
+TEST(ReconciledPaymentsTab, HeadingsFollowASwitchToSwahili)
+{
+    ReconciledPaymentsModel model(ReconciledPaymentsTab::columns(), &ReconciledPaymentsTab::rowActions);
+    struct English {
+        ~English()
+        {
+            Translations::setCurrentLocale(QStringLiteral("en_US"));
+            AppearanceNotifier::instance().announce(AppearanceNotifier::Language);
+        }
+    } english;
+    Translations::setCurrentLocale(QStringLiteral("sw_KE"));
+    AppearanceNotifier::instance().announce(AppearanceNotifier::Language);
+    const char* const keys[] = {"reference", "tenant", "bill_code", "property", "amount", "payment_method", "paid_on", "actions"};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(model.headerData(i, Qt::Horizontal, Qt::DisplayRole).toString(), trKey(keys[i]).toUpper()) << keys[i];
+    EXPECT_NE(model.headerData(model.actionsColumn(), Qt::Horizontal, Qt::DisplayRole).toString(), QString("ACTIONS"));
+}
 
 TEST(ReconciledPaymentsTab, CellsChipsAndCardsAsTheRecordHoldsThem)
 {

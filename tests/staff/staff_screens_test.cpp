@@ -1,6 +1,7 @@
 #include "staff_test_support.h"
 
 #include "foundation/config/durations.h"
+#include "foundation/i18n/translations.h"
 #include "foundation/router/router_delegate.h"
 #include "staff/models/staff_display.h"
 #include "staff/screens/add_staff_dialog.h"
@@ -8,6 +9,7 @@
 #include "staff/screens/staff_details_screen.h"
 #include "staff/screens/staff_form_fields.h"
 #include "staff/screens/staff_screen.h"
+#include "ui/theme/appearance_notifier.h"
 #include "staff/screens/update_staff_dialog.h"
 #include "ui/dialogs/dialog_utils.h"
 #include "ui/dialogs/modal_host.h"
@@ -131,6 +133,32 @@ TEST(StaffScreens, DesktopTableActionsAndPager)
     runTask(f.controller().refreshStaff());
     EXPECT_EQ(m->rowCount(), 0);
     EXPECT_FALSE(page->scaffold()->pager()->isVisible());
+}
+
+TEST(StaffScreens, TableHeadingsFollowASwitchToSwahili)
+{
+    StaffFixture f;
+    f.server.on("GET", "/api/agent/staff", staffListAnswer({staffRow(1, "Amina", "Wanjiru", "Active")}, 1, 1, 1));
+    StaffWindow w(1280);
+    auto* page = w.put(new StaffScreen());
+    auto* m = page->tableModel();
+    struct English {
+        ~English()
+        {
+            Translations::setCurrentLocale(QStringLiteral("en_US"));
+            AppearanceNotifier::instance().announce(AppearanceNotifier::Language);
+        }
+    } english;
+    Translations::setCurrentLocale(QStringLiteral("sw_KE"));
+    AppearanceNotifier::instance().announce(AppearanceNotifier::Language);
+    const std::pair<const char*, const char*> headings[] = {{"email", "EMAIL"}, {"phone", "PHONE"}, {"status", "STATUS"},
+                                                            {"actions", "ACTIONS"}};
+    const int columns[] = {1, 2, 5, 6};
+    for (int i = 0; i < 4; ++i) {
+        const QString shown = m->headerData(columns[i], Qt::Horizontal, Qt::DisplayRole).toString();
+        EXPECT_EQ(shown, trKey(headings[i].first).toUpper()) << headings[i].first;
+        EXPECT_NE(shown, QString(headings[i].second)) << headings[i].first;
+    }
 }
 
 TEST(StaffScreens, ResetSendsOneRequestAndTheSearchWaitsASecondAfterTheLastChange)

@@ -42,7 +42,9 @@ BankAccountsSection::BankAccountsSection(BankingController* c, QWidget* parent) 
     Column status{.headerKey = QStringLiteral("status"), .badge = true};
     status.text = [](const BankAccount& a) { return a.active() ? QStringLiteral("Active") : QStringLiteral("Inactive"); };
     status.color = [](const BankAccount& a) { return a.active() ? Material::green600 : Material::grey600; };
-    _model = new BankAccountsModel({name, number, bank, type, balance, status, BankAccountsModel::actionsCell(QStringLiteral("ACTIONS"))},
+    Column actions = BankAccountsModel::actionsCell();
+    actions.headerKey = QStringLiteral("actions");
+    _model = new BankAccountsModel({name, number, bank, type, balance, status, actions},
                                    [](const BankAccount& a) {
                                        return QList<RowAction>{
                                            {QStringLiteral("edit"), QStringLiteral("Edit"), Material::blue},

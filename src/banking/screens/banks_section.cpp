@@ -34,7 +34,8 @@ BanksSection::BanksSection(BankingController* c, QWidget* parent) : QWidget(pare
     Column accounts{.headerKey = QStringLiteral("accounts")};
     accounts.text = [](const Bank& b) { return QString::number(b.accounts.size()); };
     accounts.cardText = [](const Bank& b) { return QString::number(b.accounts.size()) + QStringLiteral(" account(s)"); };
-    Column actions = BanksModel::actionsCell(QStringLiteral("ACTIONS"));
+    Column actions = BanksModel::actionsCell();
+    actions.headerKey = QStringLiteral("actions");
     _model = new BanksModel({name, description, status, accounts, actions},
                             [](const Bank& b) {
                                 return QList<RowAction>{

@@ -68,7 +68,9 @@ QList<CashRowsModel::Column> cashColumns()
     Col description{.headerKey = QStringLiteral("description"), .width = 220};
     description.text = [](const QJsonObject& r) { return CashRows::text(r, "description"); };
     description.tooltip = description.text;
-    return {date, type, amount, balance, tenant, place, description, CashRowsModel::actionsCell(QStringLiteral("ACTIONS"))};
+    Col actions = CashRowsModel::actionsCell();
+    actions.headerKey = QStringLiteral("actions");
+    return {date, type, amount, balance, tenant, place, description, actions};
 }
 
 // One narrow card: the badge and the amount, the tenant, the description

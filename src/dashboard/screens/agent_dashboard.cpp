@@ -608,10 +608,10 @@ QWidget* AgentDashboard::buildTopProperties()
     const QColor green(0x16, 0xA3, 0x4A);
     if (_builtClass == Wide) {
         using Model = ColumnTableModel<TopProperty>;
-        Model::Column property{.headerText = QStringLiteral("PROPERTY"), .width = 220};
+        Model::Column property{.headerKey = QStringLiteral("property"), .width = 220};
         property.text = name;
         property.tooltip = name;
-        Model::Column collected{.headerText = QStringLiteral("COLLECTED"), .alignment = Qt::AlignRight | Qt::AlignVCenter,
+        Model::Column collected{.headerKey = QStringLiteral("collected"), .alignment = Qt::AlignRight | Qt::AlignVCenter,
                                 .weight = QFont::DemiBold};
         collected.text = amount;
         collected.color = [green](const TopProperty&) { return green; };
@@ -680,13 +680,13 @@ QWidget* AgentDashboard::buildRecentActivities()
     auto chip = [](const RecentActivity& a) { return typeChip(a.type.value_or(QString())); };
     if (_builtClass == Wide) {
         using Model = ColumnTableModel<RecentActivity>;
-        Model::Column desc{.headerText = QStringLiteral("DESCRIPTION"), .width = 240};
+        Model::Column desc{.headerKey = QStringLiteral("description"), .width = 240};
         desc.text = description;
         desc.tooltip = description;
-        Model::Column type{.headerText = QStringLiteral("TYPE"), .badge = true};
+        Model::Column type{.headerKey = QStringLiteral("type"), .badge = true};
         type.text = chip;
         type.color = [](const RecentActivity&) { return kDashIndigo; };
-        Model::Column time{.headerText = QStringLiteral("TIME")};
+        Model::Column time{.headerKey = QStringLiteral("time")};
         time.text = when;
         auto* model = new Model({desc, type, time}, {}, card);
         model->setRows(shown);

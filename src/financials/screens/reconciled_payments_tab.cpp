@@ -92,7 +92,9 @@ QList<ReconciledPaymentsModel::Column> ReconciledPaymentsTab::columns()
     Column paid{.headerKey = "paid_on"};
     paid.text = [](const PaymentListItem& p) { return _formatDate(p.paidOn); };
     paid.cardLabel = QStringLiteral("Date");
-    return {reference, tenant, bill, property, amount, method, paid, ReconciledPaymentsModel::actionsCell(QStringLiteral("ACTIONS"))};
+    Column actions = ReconciledPaymentsModel::actionsCell();
+    actions.headerKey = "actions";
+    return {reference, tenant, bill, property, amount, method, paid, actions};
 }
 
 QList<RowAction> ReconciledPaymentsTab::rowActions(const PaymentListItem& p)

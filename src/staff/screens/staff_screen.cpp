@@ -29,10 +29,10 @@ const QString kStaffScreenTag = QStringLiteral("StaffScreen");
 
 QString staffOrNa(const std::optional<QString>& v) { return v ? *v : QStringLiteral("N/A"); }
 
-// The table's columns; a card shows the name and the department, else the roles, else "Staff Member".
+// The table's columns, headed by their translated keys in capitals; a card shows the name and the department, else the roles, else "Staff Member".
 QList<StaffTableModel::Column> staffColumns()
 {
-    StaffTableModel::Column staff{.headerText = QStringLiteral("STAFF"), .width = 200};
+    StaffTableModel::Column staff{.headerKey = QStringLiteral("staff"), .width = 200};
     staff.text = [](const StaffListItem& r) {
         const QString name = r.displayName();
         return r.jobTitle ? name + QLatin1Char('\n') + *r.jobTitle : name;
@@ -43,20 +43,21 @@ QList<StaffTableModel::Column> staffColumns()
     };
     staff.weight = QFont::DemiBold;
     auto plain = [](const char* header, std::optional<QString> StaffListItem::*member, int width = 0) {
-        StaffTableModel::Column c{.headerText = QLatin1String(header), .onCard = false, .width = width};
+        StaffTableModel::Column c{.headerKey = QLatin1String(header), .onCard = false, .width = width};
         c.text = [member](const StaffListItem& r) { return staffOrNa(r.*member); };
         return c;
     };
-    StaffTableModel::Column department = plain("DEPARTMENT", &StaffListItem::department);
+    StaffTableModel::Column department = plain("department", &StaffListItem::department);
     department.onCard = true;
     department.cardText = [](const StaffListItem& r) { return StaffDisplay::cardSubtitle(r); };
-    StaffTableModel::Column status{.headerText = QStringLiteral("STATUS"), .badge = true, .onCard = false};
+    StaffTableModel::Column status{.headerKey = QStringLiteral("status"), .badge = true, .onCard = false};
     status.text = [](const StaffListItem& r) { return FilterWidgets::statusChipText(r.status); };
     status.color = [](const StaffListItem& r) { return FilterWidgets::statusChipColor(r.status); };
-    StaffTableModel::Column actions = StaffTableModel::actionsCell(QStringLiteral("ACTIONS"));
+    StaffTableModel::Column actions = StaffTableModel::actionsCell();
+    actions.headerKey = QStringLiteral("actions");
     actions.width = 120;
-    return {staff, plain("EMAIL", &StaffListItem::email, 180), plain("PHONE", &StaffListItem::phone),
-            plain("ROLE", &StaffListItem::roles), department, status, actions};
+    return {staff, plain("email", &StaffListItem::email, 180), plain("phone", &StaffListItem::phone),
+            plain("role", &StaffListItem::roles), department, status, actions};
 }
 
 ListPageScaffold::Options staffPageOptions()

@@ -9,14 +9,23 @@
 #include "financials/screens/reconciled_payments_tab.h"
 #include "financials/screens/record_tenant_payment_dialog.h"
 #include "foundation/http/http_helper.h"
+#include "foundation/i18n/app_translations.h"
+#include "foundation/i18n/language_controller.h"
+#include "foundation/i18n/translations.h"
 #include "foundation/registry.h"
 #include "foundation/router/route_table.h"
 #include "foundation/router/router_delegate.h"
 #include "guest/controllers/guest_listings_controller.h"
 #include "support/test_app.h"
 #include "ui/list/list_page_scaffold.h"
+#include "ui/theme/appearance_notifier.h"
+#include "ui/widgets/elided_label.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QHash>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
@@ -26,8 +35,11 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
+#include <QTabBar>
 #include <QTableView>
 #include <QTest>
+#include <QTextDocumentFragment>
 #include <gtest/gtest.h>
 #include <optional>
 #include <utility>
@@ -219,9 +231,19 @@ bool continueAsGuest(QWidget* window)
 
 using PageCheck = std::function<void(const QString& location, QWidget* window, RouterOutlet*)>;
 
-// Opens the window at `size` as `role` (signed in, or as a guest) and runs
-// `check` on every page the role reaches, once its loads have answered.
-void tour(Role role, QSize size, const PageCheck& check)
+// Switches the interface language as the settings page does and waits until
+// the window has redone its texts.
+bool chooseLanguage(E2eApp& app, const QString& locale)
+{
+    const int announced = AppearanceNotifier::instance().announcements();
+    return runTask(app.app().languageController()->changeLanguage(locale)) &&
+           spinUntil([&] { return AppearanceNotifier::instance().announcements() > announced; });
+}
+
+// Opens the window at `size` as `role` (signed in, or as a guest), in
+// `locale` when one is given, and runs `check` on every page the role
+// reaches, once its loads have answered.
+void tour(Role role, QSize size, const PageCheck& check, const QString& locale = {})
 {
     E2eApp app;
     ASSERT_TRUE(app.startError().isEmpty()) << app.startError().toStdString();
@@ -231,6 +253,9 @@ void tour(Role role, QSize size, const PageCheck& check)
     } else {
         window->resize(size);
         ASSERT_TRUE(continueAsGuest(window)) << app.shownRoutes().toStdString();
+    }
+    if (!locale.isEmpty()) {
+        ASSERT_TRUE(chooseLanguage(app, locale)) << locale.toStdString();
     }
     StrayWindows strays(window);
     const QStringList locations = builtLocations(role);
@@ -252,6 +277,10 @@ void tour(Role role, QSize size, const PageCheck& check)
         check(location, window, outlet);
         const QStringList shown = strays.take();
         EXPECT_TRUE(shown.isEmpty()) << location.toStdString() << ": " << shown.join(QStringLiteral(", ")).toStdString();
+    }
+    // The stored choice and the lookup go back to English for what runs next.
+    if (!locale.isEmpty()) {
+        EXPECT_TRUE(chooseLanguage(app, QStringLiteral("en_US")));
     }
 }
 
@@ -464,4 +493,195 @@ TEST(PageTourE2e, RecordTenantPaymentDialogIsWholeOnceATenantIsChosen)
         const QStringList faults = layoutFaults(dialog, rules);
         EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
     }
+}
+
+namespace {
+
+// A text a widget shows, and the widget showing it.
+struct ShownText {
+    QString text;
+    const QWidget* widget;
+};
+
+QString plainTextOf(const QLabel* label)
+{
+    const bool rich = label->textFormat() == Qt::RichText ||
+                      (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+    return rich ? QTextDocumentFragment::fromHtml(label->text()).toPlainText() : label->text();
+}
+
+// The words of the shown widgets of `window` a translation could give: label,
+// button, tab and group box texts, a pick-list's choice, an empty field's
+// placeholder and a table's column titles.
+QList<ShownText> wordsShown(QWidget* window)
+{
+    QList<ShownText> out;
+    auto add = [&out](const QString& text, const QWidget* w) {
+        if (!text.trimmed().isEmpty())
+            out.append({text.trimmed(), w});
+    };
+    for (const QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->isVisible())
+            continue;
+        if (const auto* elided = qobject_cast<const ElidedLabel*>(w))
+            add(elided->fullText(), w);
+        else if (const auto* label = qobject_cast<const QLabel*>(w))
+            add(plainTextOf(label), w);
+        else if (const auto* button = qobject_cast<const QAbstractButton*>(w))
+            add(button->text(), w);
+        else if (const auto* box = qobject_cast<const QComboBox*>(w))
+            add(box->currentText(), w);
+        else if (const auto* edit = qobject_cast<const QLineEdit*>(w)) {
+            if (edit->text().isEmpty())
+                add(edit->placeholderText(), w);
+        } else if (const auto* group = qobject_cast<const QGroupBox*>(w))
+            add(group->title(), w);
+        else if (const auto* bar = qobject_cast<const QTabBar*>(w)) {
+            for (int i = 0; i < bar->count(); ++i)
+                if (bar->isTabVisible(i))
+                    add(bar->tabText(i), w);
+        } else if (const auto* header = qobject_cast<const QHeaderView*>(w)) {
+            for (int i = 0; header->model() && i < header->count(); ++i)
+                if (!header->isSectionHidden(i))
+                    add(header->model()->headerData(i, header->orientation()).toString(), w);
+        }
+    }
+    return out;
+}
+
+// The keys, in table order, whose trimmed English text is `text` (or, when
+// none is, whose English text in capitals is, as column titles show it) and
+// whose Swahili text is another; a shown text of Swahili counts in `swahili`.
+struct KeyLookup {
+    QHash<QString, QStringList> english, capitals;
+    QSet<QString> swahili;
+
+    QStringList keysOf(const QString& text) const
+    {
+        const QStringList keys = english.value(text);
+        return keys.isEmpty() ? capitals.value(text) : keys;
+    }
+};
+
+const KeyLookup& englishKeys()
+{
+    static const KeyLookup lookup = [] {
+        KeyLookup out;
+        for (const QString& key : AppTranslations::orderedKeys(QStringLiteral("en_US"))) {
+            const QString english = AppTranslations::enUs().value(key).trimmed();
+            const QString swahili = AppTranslations::swKe().value(key).trimmed();
+            if (english.isEmpty() || swahili.isEmpty() || swahili == english)
+                continue;
+            out.english[english] << key;
+            out.capitals[english.toUpper()] << key;
+            out.swahili << swahili;
+        }
+        return out;
+    }();
+    return lookup;
+}
+
+// Texts a page shows in English on purpose, each where it shows it: `where`
+// is the showing widget's object name, its class, or (starting with "/") the
+// start of the locations.
+struct MeantEnglish {
+    const char* text;
+    const char* where;
+};
+
+const MeantEnglish kMeantEnglish[] = {
+    // The shell's side bar names the signed-in users' pages in fixed English;
+    // the guest's menu is translated.
+    {"Dashboard", "sidebarItem"}, {"Landlords", "sidebarItem"}, {"Properties", "sidebarItem"},
+    {"Tenants", "sidebarItem"}, {"Maintenance", "sidebarItem"}, {"Billing", "sidebarItem"},
+    {"Accounts", "sidebarItem"}, {"Tenant Payments", "sidebarItem"}, {"Landlord Settlements", "sidebarItem"},
+    {"Deposits", "sidebarItem"}, {"Reports", "sidebarItem"}, {"Support Tickets", "sidebarItem"},
+    {"Settlements", "sidebarItem"}, {"Support", "sidebarItem"}, {"Bills", "sidebarItem"},
+    {"Account", "sidebarItem"},
+};
+
+bool meantEnglish(const ShownText& shown, const QString& location)
+{
+    for (const MeantEnglish& m : kMeantEnglish) {
+        if (shown.text != QLatin1String(m.text))
+            continue;
+        const QLatin1String where(m.where);
+        if (where.startsWith(QLatin1Char('/')) ? location.startsWith(where)
+                                               : shown.widget->objectName() == where ||
+                                                     QLatin1String(shown.widget->metaObject()->className()) == where)
+            return true;
+    }
+    return false;
+}
+
+// "Class#objectName" of the widget showing a text; a header or tab bar
+// without a name of its own by the view or tab widget holding it.
+QString showingWidget(const QWidget* w)
+{
+    const bool part = qobject_cast<const QHeaderView*>(w) || qobject_cast<const QTabBar*>(w);
+    const bool unnamed = w->objectName().isEmpty() || w->objectName().startsWith(QLatin1String("qt_"));
+    if (part && unnamed && w->parentWidget())
+        w = w->parentWidget();
+    return QString::fromLatin1(w->metaObject()->className()) + QLatin1Char('#') + w->objectName();
+}
+
+// Restores the lookup's language however the test ends.
+class LocaleKept {
+public:
+    LocaleKept() : _locale(Translations::currentLocale()), _fallback(Translations::fallbackLocale()) {}
+    ~LocaleKept()
+    {
+        Translations::setCurrentLocale(_locale);
+        Translations::setFallbackLocale(_fallback);
+    }
+    LocaleKept(const LocaleKept&) = delete;
+    LocaleKept& operator=(const LocaleKept&) = delete;
+
+private:
+    std::optional<QString> _locale;
+    QString _fallback;
+};
+
+} // namespace
+
+// With Swahili chosen, no page of any role shows an English text the
+// translation tables give in Swahili, unless the page means English there.
+// Each finding reads "Text [keys] Class#objectName @ location (+n more places)".
+TEST(PageTourE2e, SwahiliPagesShowNoEnglishTextThatHasAKey)
+{
+    const LocaleKept kept;
+    QStringList report;
+    int total = 0;
+    for (Role role : {Role::Agent, Role::Landlord, Role::Tenant, Role::Guest}) {
+        SCOPED_TRACE(roleName(role));
+        QMap<QString, QStringList> found; // "Text [keys] Class#name" -> the locations showing it
+        int swahiliShown = 0;
+        tour(role, QSize(1280, 800), [&](const QString& location, QWidget* window, RouterOutlet*) {
+            EXPECT_EQ(Translations::currentLocale(), QStringLiteral("sw_KE")) << location.toStdString();
+            for (const ShownText& shown : wordsShown(window)) {
+                swahiliShown += englishKeys().swahili.contains(shown.text) ? 1 : 0;
+                const QStringList keys = englishKeys().keysOf(shown.text);
+                if (keys.isEmpty() || meantEnglish(shown, location))
+                    continue;
+                const QString entry = QStringLiteral("%1 [%2] %3")
+                                          .arg(shown.text, keys.join(QStringLiteral(", ")), showingWidget(shown.widget));
+                QStringList& at = found[entry];
+                if (!at.contains(location))
+                    at << location;
+            }
+        }, QStringLiteral("sw_KE"));
+        EXPECT_EQ(Translations::currentLocale(), QStringLiteral("en_US"));
+        // The walk saw the pages in Swahili at all.
+        EXPECT_GT(swahiliShown, 0);
+        if (found.isEmpty())
+            continue;
+        report << QStringLiteral("%1 (%2):").arg(QString::fromLatin1(roleName(role))).arg(found.size());
+        for (auto it = found.cbegin(); it != found.cend(); ++it)
+            report << QStringLiteral("  %1 @ %2 (+%3 more places)")
+                          .arg(it.key(), it.value().first())
+                          .arg(it.value().size() - 1);
+        total += int(found.size());
+    }
+    EXPECT_EQ(total, 0) << "English texts with a Swahili translation:\n"
+                        << report.join(QLatin1Char('\n')).toStdString();
 }

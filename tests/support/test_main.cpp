@@ -1,3 +1,4 @@
+#include "foundation/i18n/translations.h"
 #include "support/test_run.h"
 
 #include <QApplication>
@@ -6,15 +7,17 @@
 #include <gtest/gtest.h>
 
 namespace {
-// Every test starts with the application's font, palette and style sheet as
-// the program started: the look a started client left behind would change
-// what the next test's widgets measure.
+// Every test starts with the application's font, palette, style sheet and
+// language as the program started: the look a started client left behind
+// would change what the next test's widgets measure and read.
 class ApplicationLookReset : public ::testing::EmptyTestEventListener {
 public:
     ApplicationLookReset()
         : _font(QApplication::font())
         , _paletteSet(QCoreApplication::testAttribute(Qt::AA_SetPalette))
         , _styleSheet(qApp->styleSheet())
+        , _locale(Translations::currentLocale())
+        , _fallbackLocale(Translations::fallbackLocale())
     {
     }
 
@@ -27,11 +30,15 @@ private:
             QApplication::setFont(_font);
         if (!_paletteSet && QCoreApplication::testAttribute(Qt::AA_SetPalette))
             QApplication::setPalette(QPalette());
+        Translations::setCurrentLocale(_locale);
+        Translations::setFallbackLocale(_fallbackLocale);
     }
 
     QFont _font;
     bool _paletteSet;
     QString _styleSheet;
+    std::optional<QString> _locale;
+    QString _fallbackLocale;
 };
 }
 

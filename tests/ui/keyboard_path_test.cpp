@@ -11,6 +11,7 @@
 #include "ui/list/list_views.h"
 #include "ui/theme/theme_controller.h"
 #include "ui/widgets/actions_drawer.h"
+#include "ui/widgets/dashboard_pill.h"
 #include "ui/widgets/desktop_input.h"
 #include "ui/widgets/focus_ring.h"
 #include "ui/widgets/page_focus.h"
@@ -24,6 +25,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -186,6 +188,98 @@ TEST(KeyboardPath, ListViewsAreOneTabStopWithRowKeys)
         menu->close();
         spinUntil([&] { return !menu->isVisible(); });
     }
+}
+
+namespace {
+
+// The entries of a shown menu as assistive tools see them: only items they can press.
+QStringList pressableItems(QMenu* menu)
+{
+    QStringList items;
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(menu);
+    if (!a || a->role() != QAccessible::PopupMenu)
+        return items;
+    for (int i = 0; i < a->childCount(); ++i) {
+        QAccessibleInterface* child = a->child(i);
+        if (child && child->role() == QAccessible::MenuItem && child->actionInterface() &&
+            child->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()))
+            items << child->text(QAccessible::Name);
+    }
+    return items;
+}
+
+QMenu* shownMenu(QWidget* owner, const QString& name)
+{
+    QMenu* found = nullptr;
+    spinUntil([&] {
+        for (QMenu* m : owner->findChildren<QMenu*>(name))
+            if (m->isVisible())
+                found = m;
+        return found != nullptr;
+    });
+    return found;
+}
+
+} // namespace
+
+// The kit's menus (a row's actions, a dashboard pill's choices) open from the
+// keyboard, show assistive tools each entry as a menu item, and run the entry
+// the arrows reach when Enter is pressed; Escape closes them and runs nothing.
+TEST(KeyboardPath, KitMenusChooseTheirEntryWithTheArrowsAndEnter)
+{
+    for (const bool cards : {false, true}) {
+        SCOPED_TRACE(cards ? "row menu of a card list" : "row menu of a table");
+        ListBench bench(cards, 5);
+        ASSERT_TRUE(activate(bench.window.get()));
+        bench.view->setFocus(Qt::TabFocusReason);
+        bench.view->setCurrentIndex(bench.model->index(2, 0));
+        QSignalSpy actions(bench.model, &ColumnModelBase::rowActionRequested);
+
+        press(Qt::Key_Menu);
+        QMenu* menu = shownRowMenu(bench.view);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(pressableItems(menu), (QStringList{"View", "Edit"}));
+        QTest::keyClick(menu, Qt::Key_Escape);
+        ASSERT_TRUE(spinUntil([&] { return !menu->isVisible(); }));
+        EXPECT_EQ(actions.size(), 0);
+
+        press(Qt::Key_F10, Qt::ShiftModifier);
+        menu = shownRowMenu(bench.view);
+        ASSERT_NE(menu, nullptr);
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Return);
+        ASSERT_TRUE(spinUntil([&] { return actions.size() == 1; }));
+        EXPECT_EQ(actions[0][0].toInt(), 2);
+        EXPECT_EQ(actions[0][1].toString(), QString("edit"));
+    }
+
+    SCOPED_TRACE("a dashboard pill");
+    DesktopInput::install(); // Enter presses a focused button, as in the app
+    QWidget window;
+    auto* col = new QVBoxLayout(&window);
+    QStringList chosen;
+    auto* pill = new DashboardPill(QStringLiteral("This Month"),
+                                   QList<QPair<QString, QString>>{{"week", "This Week"}, {"month", "This Month"}, {"year", "This Year"}},
+                                   [&](const QString& value) { chosen << value; });
+    col->addWidget(pill);
+    window.resize(400, 300);
+    ASSERT_TRUE(activate(&window));
+    ASSERT_EQ(pill->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+    pill->setFocus(Qt::TabFocusReason);
+    for (const int key : {Qt::Key_Space, Qt::Key_Return}) {
+        press(key);
+        QMenu* menu = shownMenu(pill, QStringLiteral("rangeMenu"));
+        ASSERT_NE(menu, nullptr) << (key == Qt::Key_Space ? "Space" : "Enter");
+        EXPECT_EQ(pressableItems(menu), (QStringList{"This Week", "This Month", "This Year"}));
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Return);
+        ASSERT_TRUE(spinUntil([&] { return !menu->isVisible(); }));
+        pill->setFocus(Qt::TabFocusReason);
+    }
+    EXPECT_EQ(chosen, (QStringList{"year", "year"}));
 }
 
 // The row under focus shows in the theme's focus colour, in both themes, and only while the view has focus.

@@ -76,9 +76,12 @@ void keepCurrentRowAcrossResets(QAbstractItemView* view, QAbstractItemModel* mod
     });
 }
 
+// Shift+F10, or the menu key itself: not every platform turns that key into a
+// context-menu event.
 bool isRowMenuKey(const QKeyEvent* event)
 {
-    return event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier;
+    return (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) ||
+           (event->key() == Qt::Key_Menu && event->modifiers() == Qt::NoModifier);
 }
 
 void openMenuOfCurrentRow(QAbstractItemView* view, ColumnModelBase* model)

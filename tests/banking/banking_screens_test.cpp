@@ -31,6 +31,7 @@
 #include "ui/theme/material_colors.h"
 #include "ui/ui_test_helpers.h"
 #include "ui/widgets/busy_button.h"
+#include "support/language_for_test.h"
 
 #include <QComboBox>
 #include <QJsonArray>
@@ -223,15 +224,7 @@ TEST(BankingScreen, TableHeadingsOfBanksAccountsAndReconciliationFollowASwitchTo
     ReconciliationSection reconciliation(f.c);
     const std::pair<const char*, ColumnModelBase*> cases[] = {
         {"banks", banks.model()}, {"accounts", accounts.model()}, {"reconciliation", reconciliation.model()}};
-    struct English {
-        ~English()
-        {
-            Translations::setCurrentLocale(QStringLiteral("en_US"));
-            AppearanceNotifier::instance().announce(AppearanceNotifier::Language);
-        }
-    } english;
-    Translations::setCurrentLocale(QStringLiteral("sw_KE"));
-    AppearanceNotifier::instance().announce(AppearanceNotifier::Language);
+    const LanguageForTest swahili(QStringLiteral("sw_KE"));
     for (const auto& [name, model] : cases) {
         const int actions = model->actionsColumn();
         ASSERT_GE(actions, 0) << name;

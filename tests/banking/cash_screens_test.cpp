@@ -26,6 +26,7 @@
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/snack_bar.h"
 #include "ui/widgets/ui_kit.h"
+#include "support/language_for_test.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -181,15 +182,7 @@ TEST(CashLedgerScreen, HeadingsColoursAndCardNames)
 TEST(CashLedgerScreen, KeyedHeadingsFollowASwitchToSwahili)
 {
     CashRowsModel model;
-    struct English {
-        ~English()
-        {
-            Translations::setCurrentLocale(QStringLiteral("en_US"));
-            AppearanceNotifier::instance().announce(AppearanceNotifier::Language);
-        }
-    } english;
-    Translations::setCurrentLocale(QStringLiteral("sw_KE"));
-    AppearanceNotifier::instance().announce(AppearanceNotifier::Language);
+    const LanguageForTest swahili(QStringLiteral("sw_KE"));
     QStringList headings;
     for (int i = 0; i < model.columnCount(); ++i)
         headings << model.headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();

@@ -12,6 +12,7 @@
 #include "ui/list/list_views.h"
 #include "ui/theme/appearance_notifier.h"
 #include "ui/widgets/animated_counter.h"
+#include "support/language_for_test.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -282,15 +283,7 @@ TEST_F(AgentDashboardTest, TableHeadingsFollowASwitchToSwahili)
     server.on("GET", kPath, FixtureResponse::json(200, fullDashboard()));
     auto page = open(1280);
     ASSERT_TRUE(page->findChild<ListTableView*>("topPropertiesTable"));
-    struct English {
-        ~English()
-        {
-            Translations::setCurrentLocale(QStringLiteral("en_US"));
-            AppearanceNotifier::instance().announce(AppearanceNotifier::Language);
-        }
-    } english;
-    Translations::setCurrentLocale(QStringLiteral("sw_KE"));
-    AppearanceNotifier::instance().announce(AppearanceNotifier::Language);
+    const LanguageForTest swahili(QStringLiteral("sw_KE"));
     struct Heading {
         const char* table;
         int column;

@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include "ui/widgets/slide_up_panel.h"
+#include "support/language_for_test.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -133,15 +134,7 @@ struct TabWindow {
 TEST(ReconciledPaymentsTab, HeadingsFollowASwitchToSwahili)
 {
     ReconciledPaymentsModel model(ReconciledPaymentsTab::columns(), &ReconciledPaymentsTab::rowActions);
-    struct English {
-        ~English()
-        {
-            Translations::setCurrentLocale(QStringLiteral("en_US"));
-            AppearanceNotifier::instance().announce(AppearanceNotifier::Language);
-        }
-    } english;
-    Translations::setCurrentLocale(QStringLiteral("sw_KE"));
-    AppearanceNotifier::instance().announce(AppearanceNotifier::Language);
+    const LanguageForTest swahili(QStringLiteral("sw_KE"));
     const char* const keys[] = {"reference", "tenant", "bill_code", "property", "amount", "payment_method", "paid_on", "actions"};
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(model.headerData(i, Qt::Horizontal, Qt::DisplayRole).toString(), trKey(keys[i]).toUpper()) << keys[i];

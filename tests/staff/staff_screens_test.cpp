@@ -23,6 +23,7 @@
 #include "ui/widgets/busy_button.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/unified_table_pagination.h"
+#include "support/language_for_test.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -142,15 +143,7 @@ TEST(StaffScreens, TableHeadingsFollowASwitchToSwahili)
     StaffWindow w(1280);
     auto* page = w.put(new StaffScreen());
     auto* m = page->tableModel();
-    struct English {
-        ~English()
-        {
-            Translations::setCurrentLocale(QStringLiteral("en_US"));
-            AppearanceNotifier::instance().announce(AppearanceNotifier::Language);
-        }
-    } english;
-    Translations::setCurrentLocale(QStringLiteral("sw_KE"));
-    AppearanceNotifier::instance().announce(AppearanceNotifier::Language);
+    const LanguageForTest swahili(QStringLiteral("sw_KE"));
     const std::pair<const char*, const char*> headings[] = {{"email", "EMAIL"}, {"phone", "PHONE"}, {"status", "STATUS"},
                                                             {"actions", "ACTIONS"}};
     const int columns[] = {1, 2, 5, 6};

@@ -204,6 +204,9 @@ TEST_F(SessionManagerTest, AWarningThatCannotShowIsRetriedOnTheNextCheck)
     EXPECT_FALSE(manager->isWarningShown());
     ui.dialogOpen = false;
     ASSERT_TRUE(spinUntil([&] { return ui.warnings == 1; }, 2000));
+    // Closed again, so the warning's coroutine ends with the test.
+    ui.closeSessionExpiryDialog();
+    EXPECT_TRUE(spinUntil([&] { return !manager->isWarningShown(); }));
 }
 
 TEST_F(SessionManagerTest, ExpiryTable)

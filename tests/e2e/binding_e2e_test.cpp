@@ -4,6 +4,7 @@
 #include "auth/services/realtime_ports.h"
 #include "auth/services/session_manager.h"
 #include "e2e/e2e_app.h"
+#include "support/test_app.h"
 #include "foundation/auth_gateway.h"
 #include "foundation/navigation/navigation_controller.h"
 #include "foundation/registry.h"
@@ -51,5 +52,9 @@ TEST(BindingE2e, TheInitialBindingRegistersTheSessionObjects)
         EXPECT_TRUE(row.registered);
         EXPECT_EQ(row.found, row.expected);
     }
-    EXPECT_NE(registry.tryFind<SessionManager>(), nullptr);
+    auto* session = registry.tryFind<SessionManager>();
+    ASSERT_NE(session, nullptr);
+    // The start-up's read of the stored activity ends before the test does, so
+    // no coroutine of it is left suspended at exit.
+    EXPECT_TRUE(spinUntil([&] { return session->storedActivityRead(); }));
 }

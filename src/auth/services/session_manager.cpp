@@ -64,6 +64,7 @@ QCoro::Task<void> SessionManager::_loadLastActivity()
     co_await QCoro::sleepFor(milliseconds(1));
     if (!self)
         co_return;
+    _storedActivityRead = true;
     if (failure) {
         logLine(QStringLiteral("❌ [SESSION] Error loading last activity: ") + describeFailure(failure));
     } else if (stored) {

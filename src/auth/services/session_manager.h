@@ -34,6 +34,8 @@ public:
     void _checkTokenExpiry();
     bool _wasUserActiveWithin(std::chrono::milliseconds window);
     std::optional<QDateTime> lastActivity() const { return _lastActivity; }
+    // Whether the activity stored by an earlier run has been read (or failed to be).
+    bool storedActivityRead() const { return _storedActivityRead; }
     bool isWarningShown() const { return _isWarningShown; }
     bool isRefreshingSession() const { return _isRefreshing; }
     void setLastActivityForTesting(QDateTime time) { _lastActivity = time; }
@@ -57,6 +59,7 @@ private:
     bool _warningOpen = false;
     int _warningGeneration = 0;
     std::optional<QDateTime> _lastActivity;
+    bool _storedActivityRead = false;
     std::optional<QString> _lastRoute;
     QMetaObject::Connection _routeConnection;
 };

@@ -581,48 +581,424 @@ const KeyLookup& englishKeys()
     return lookup;
 }
 
+// "Class#objectName" of the widget showing a text; a header or tab bar
+// without a name of its own by the view or tab widget holding it.
+const QWidget* showingWidgetOf(const QWidget* w)
+{
+    const bool part = qobject_cast<const QHeaderView*>(w) || qobject_cast<const QTabBar*>(w);
+    const bool unnamed = w->objectName().isEmpty() || w->objectName().startsWith(QLatin1String("qt_"));
+    return part && unnamed && w->parentWidget() ? w->parentWidget() : w;
+}
+
+QString showingWidget(const QWidget* w)
+{
+    w = showingWidgetOf(w);
+    return QString::fromLatin1(w->metaObject()->className()) + QLatin1Char('#') + w->objectName();
+}
+
 // Texts a page shows in English on purpose, each where it shows it: `where`
-// is the showing widget's object name, its class, or (starting with "/") the
-// start of the locations.
+// is the showing widget's object name or class, or (starting with "/") a
+// location; `at`, when given, the one location of a widget whose name other
+// pages use too. A null `text` stands for every text of the location. A
+// location ending in "*" stands for every location starting with the rest.
 struct MeantEnglish {
     const char* text;
     const char* where;
+    const char* at = nullptr;
 };
 
+bool atLocation(const char* pattern, const QString& location)
+{
+    const QLatin1String p(pattern);
+    return p.endsWith(QLatin1Char('*')) ? location.startsWith(p.chopped(1)) : location == p;
+}
+
 const MeantEnglish kMeantEnglish[] = {
-    // The shell's side bar names the signed-in users' pages in fixed English;
-    // the guest's menu is translated.
+    // The side bar names the signed-in users' pages in fixed English; the guest's menu is translated.
     {"Dashboard", "sidebarItem"}, {"Landlords", "sidebarItem"}, {"Properties", "sidebarItem"},
     {"Tenants", "sidebarItem"}, {"Maintenance", "sidebarItem"}, {"Billing", "sidebarItem"},
     {"Accounts", "sidebarItem"}, {"Tenant Payments", "sidebarItem"}, {"Landlord Settlements", "sidebarItem"},
     {"Deposits", "sidebarItem"}, {"Reports", "sidebarItem"}, {"Support Tickets", "sidebarItem"},
     {"Settlements", "sidebarItem"}, {"Support", "sidebarItem"}, {"Bills", "sidebarItem"},
     {"Account", "sidebarItem"},
+    // Pages written wholly in fixed English (the shared pager keeps its own translated line).
+    {nullptr, "/agent/billing/bills"},
+    {nullptr, "/agent/properties/1/files"},
+    {nullptr, "/agent/properties/1/units/1"},
+    {nullptr, "/agent/tenants/create"},
+    {nullptr, "/landlord/dashboard"},
+    {nullptr, "/landlord/maintenance/1"},
+    {nullptr, "/landlord/properties/1"},
+    {nullptr, "/landlord/settlements"},
+    {nullptr, "/landlord/settlements/1"},
+    {nullptr, "/landlord/settlements/ledger"},
+    {nullptr, "/profile"},
+    {nullptr, "/support"},
+    {nullptr, "/tenant/maintenance"},
+    {nullptr, "/tenant/property-files"},
+    {nullptr, "/tenant/support*"},
+    {nullptr, "/landlord/support*"},
+    // /agent/billing: fixed English on this page
+    {"Bills", "billingTab1"},
+    {"Paid Amount", "PlainLabel", "/agent/billing"},
+    {"Total Amount", "PlainLabel", "/agent/billing"},
+    // /agent/billing/bills/1: fixed English on this page
+    {"Created", "PlainLabel", "/agent/billing/bills/1"},
+    {"Description", "PlainLabel", "/agent/billing/bills/1"},
+    {"Due Date", "PlainLabel", "/agent/billing/bills/1"},
+    {"Paid Amount", "PlainLabel", "/agent/billing/bills/1"},
+    {"Property", "PlainLabel", "/agent/billing/bills/1"},
+    {"Tenant", "PlainLabel", "/agent/billing/bills/1"},
+    {"Total Amount", "PlainLabel", "/agent/billing/bills/1"},
+    {"Unit", "PlainLabel", "/agent/billing/bills/1"},
+    // /agent/billing/overview: fixed English on this page
+    {"Paid Amount", "PlainLabel", "/agent/billing/overview"},
+    {"Total Amount", "PlainLabel", "/agent/billing/overview"},
+    // /agent/billing/payments: fixed English on this page
+    {"ACTIONS", "listTable", "/agent/billing/payments"},
+    {"AMOUNT", "listTable", "/agent/billing/payments"},
+    {"BILL CODE", "listTable", "/agent/billing/payments"},
+    {"PAID ON", "listTable", "/agent/billing/payments"},
+    {"PROPERTY", "listTable", "/agent/billing/payments"},
+    {"REFERENCE", "listTable", "/agent/billing/payments"},
+    {"TENANT", "listTable", "/agent/billing/payments"},
+    // /agent/communications/broadcast: fixed English on this page
+    {"Email", "channel_email"},
+    // /agent/dashboard: fixed English on this page
+    {"Deposits", "PlainLabel", "/agent/dashboard"},
+    // /agent/dashboard: the value as the server sends it, shown as stored or in capitals
+    {"Occupied", "PlainLabel", "/agent/dashboard"},
+    {"Vacant", "PlainLabel", "/agent/dashboard"},
+    // /agent/financials/agent-commissions: fixed English on this page
+    {"All Types", "commissionEntryTypeFilter"},
+    // /agent/financials/cash: fixed English on this page
+    {"All Properties", "cashPropertyFilter"},
+    {"BALANCE AFTER", "listTable", "/agent/financials/cash"},
+    {"Property", "PlainLabel", "/agent/financials/cash"},
+    {"TENANT", "listTable", "/agent/financials/cash"},
+    {"Tenant", "PlainLabel", "/agent/financials/cash"},
+    // /agent/financials/cash/1: fixed English on this page
+    {"Balance After", "PlainLabel", "/agent/financials/cash/1"},
+    {"Description", "PlainLabel", "/agent/financials/cash/1"},
+    {"N/A", "cashDetail_reference_id"},
+    // /agent/financials/deposit-refund-requests: fixed English on this page
+    {"Search", "PlainLabel", "/agent/financials/deposit-refund-requests"},
+    {"Status", "PlainLabel", "/agent/financials/deposit-refund-requests"},
+    // /agent/financials/deposit-refund-requests/1: fixed English on this page
+    {"Email", "PlainLabel", "/agent/financials/deposit-refund-requests/1"},
+    {"Lease Code", "PlainLabel", "/agent/financials/deposit-refund-requests/1"},
+    {"Name", "PlainLabel", "/agent/financials/deposit-refund-requests/1"},
+    {"Property Code", "PlainLabel", "/agent/financials/deposit-refund-requests/1"},
+    {"Property", "PlainLabel", "/agent/financials/deposit-refund-requests/1"},
+    {"Requested At", "PlainLabel", "/agent/financials/deposit-refund-requests/1"},
+    {"Status", "PlainLabel", "/agent/financials/deposit-refund-requests/1"},
+    {"Unit Type", "PlainLabel", "/agent/financials/deposit-refund-requests/1"},
+    {"Unit", "PlainLabel", "/agent/financials/deposit-refund-requests/1"},
+    // /agent/financials/deposit-refund-requests/1: the value as the server sends it, shown as stored or in capitals
+    {"APPROVED", "refundStatusText"},
+    // /agent/financials/deposit-transactions: fixed English on this page
+    {"Search", "PlainLabel", "/agent/financials/deposit-transactions"},
+    {"Type", "PlainLabel", "/agent/financials/deposit-transactions"},
+    // /agent/financials/deposit-transactions/1: fixed English on this page
+    {"Amount", "PlainLabel", "/agent/financials/deposit-transactions/1"},
+    {"Balance After", "PlainLabel", "/agent/financials/deposit-transactions/1"},
+    {"Created At", "PlainLabel", "/agent/financials/deposit-transactions/1"},
+    {"Email", "PlainLabel", "/agent/financials/deposit-transactions/1"},
+    // /agent/financials/deposits-ledger: fixed English on this page
+    {"Date", "ledgerBarEndDate"},
+    {"Date", "ledgerBarStartDate"},
+    {"Deposits", "ledgerTitle", "/agent/financials/deposits-ledger"},
+    {"Search", "PlainLabel", "/agent/financials/deposits-ledger"},
+    {"Tenant", "PlainLabel", "/agent/financials/deposits-ledger"},
+    // /agent/financials/deposits-ledger: the value as the server sends it, shown as stored or in capitals
+    {"PAID", "listTable", "/agent/financials/deposits-ledger"},
+    // /agent/financials/expenses: fixed English on this page
+    {"Total Expenses", "PlainLabel", "/agent/financials/expenses"},
+    // /agent/financials/expenses/general: fixed English on this page
+    {"Category", "PlainLabel", "/agent/financials/expenses/general"},
+    {"Date", "expenseEndDateButton"},
+    {"Date", "expenseStartDateButton"},
+    {"Status", "PlainLabel", "/agent/financials/expenses/general"},
+    // /agent/financials/expenses/general/1: fixed English on this page
+    {"Account Number", "PlainLabel", "/agent/financials/expenses/general/1"},
+    {"Agent", "PlainLabel", "/agent/financials/expenses/general/1"},
+    {"Amount", "PlainLabel", "/agent/financials/expenses/general/1"},
+    {"Bank Name", "PlainLabel", "/agent/financials/expenses/general/1"},
+    {"Category", "PlainLabel", "/agent/financials/expenses/general/1"},
+    {"Created At", "PlainLabel", "/agent/financials/expenses/general/1"},
+    {"Description", "PlainLabel", "/agent/financials/expenses/general/1"},
+    {"N/A", "expenseValue_UpdatedBy"},
+    {"Paid Amount", "PlainLabel", "/agent/financials/expenses/general/1"},
+    {"Payment Method", "PlainLabel", "/agent/financials/expenses/general/1"},
+    {"Reference", "PlainLabel", "/agent/financials/expenses/general/1"},
+    {"Status", "PlainLabel", "/agent/financials/expenses/general/1"},
+    {"Updated At", "PlainLabel", "/agent/financials/expenses/general/1"},
+    // /agent/financials/expenses/general/1: the value as the server sends it, shown as stored or in capitals
+    {"Bank", "expenseValue_PaymentMethod"},
+    {"Property", "expenseValue_ReferenceType"},
+    // /agent/financials/expenses/overview: fixed English on this page
+    {"Total Expenses", "PlainLabel", "/agent/financials/expenses/overview"},
+    // /agent/financials/landlord-settlements/downloads/1: the value as the server sends it, shown as stored or in capitals
+    {"COMPLETED", "runStatusChip"},
+    // /agent/financials/tenant-payments: fixed English on this page
+    {"Select date", "endDateFilter"},
+    {"Select date", "startDateFilter"},
+    // /agent/financials/tenant-payments/unreconciled: fixed English on this page
+    {"Actions", "listTable", "/agent/financials/tenant-payments/unreconciled"},
+    {"Date", "listTable", "/agent/financials/tenant-payments/unreconciled"},
+    {"Reference", "listTable", "/agent/financials/tenant-payments/unreconciled"},
+    {"Status", "listTable", "/agent/financials/tenant-payments/unreconciled"},
+    // /agent/landlords: fixed English on this page
+    {"ACTIONS", "listTable", "/agent/landlords"},
+    {"All Statuses", "landlordStatusBox"},
+    {"CODE", "listTable", "/agent/landlords"},
+    {"EMAIL", "listTable", "/agent/landlords"},
+    {"LANDLORD", "listTable", "/agent/landlords"},
+    {"PHONE", "listTable", "/agent/landlords"},
+    {"PROPERTIES", "listTable", "/agent/landlords"},
+    {"STATUS", "listTable", "/agent/landlords"},
+    {"Search", "PlainLabel", "/agent/landlords"},
+    {"Status", "PlainLabel", "/agent/landlords"},
+    // /agent/landlords/1: fixed English on this page
+    {"Account Name", "paymentDetailsTable"},
+    {"Account Number", "paymentDetailsTable"},
+    {"Actions", "paymentDetailsTable"},
+    {"Bank", "paymentDetailsTable"},
+    {"Basic Information", "PlainLabel", "/agent/landlords/1"},
+    {"City", "propertiesTable", "/agent/landlords/1"},
+    {"Code", "propertiesTable", "/agent/landlords/1"},
+    {"Company Name", "PlainLabel", "/agent/landlords/1"},
+    {"Contact Information", "PlainLabel", "/agent/landlords/1"},
+    {"Contact Name", "PlainLabel", "/agent/landlords/1"},
+    {"Edit Landlord", "editLandlordButton"},
+    {"Email", "PlainLabel", "/agent/landlords/1"},
+    {"Name", "propertiesTable", "/agent/landlords/1"},
+    {"Phone", "PlainLabel", "/agent/landlords/1"},
+    {"Status", "paymentDetailsTable"},
+    {"Status", "propertiesTable", "/agent/landlords/1"},
+    {"Total Units", "PlainLabel", "/agent/landlords/1"},
+    {"Total Units", "highlightUnitsLabel"},
+    {"Type", "propertiesTable", "/agent/landlords/1"},
+    {"Units", "propertiesTable", "/agent/landlords/1"},
+    // /agent/landlords/1: the value as the server sends it, shown as stored or in capitals
+    {"Active", "highlightStatusValue"},
+    {"Email", "contactInformationCard_PreferredContactMode"},
+    {"Status", "highlightStatusLabel"},
+    // /agent/landlords/create: fixed English on this page
+    {"Active", "statusField", "/agent/landlords/create"},
+    {"Cancel", "cancelButton", "/agent/landlords/create"},
+    {"Company Name", "companyNameField"},
+    {"Company Name", "companyNameFieldLabel"},
+    {"Contact Information", "PlainLabel", "/agent/landlords/create"},
+    {"Create Landlord", "submitButton", "/agent/landlords/create"},
+    {"Notes", "notesFieldLabel"},
+    {"Phone", "phoneField", "/agent/landlords/create"},
+    {"Phone", "phoneFieldLabel"},
+    {"Phone", "preferredContactModeField"},
+    // /agent/maintenance/1: fixed English on this page
+    {"Actual Cost", "infoLabel", "/agent/maintenance/1"},
+    {"Address", "infoLabel", "/agent/maintenance/1"},
+    {"Basic Information", "cardTitle", "/agent/maintenance/1"},
+    {"Description", "cardTitle", "/agent/maintenance/1"},
+    {"Due Date", "infoLabel", "/agent/maintenance/1"},
+    {"Landlord", "infoLabel", "/agent/maintenance/1"},
+    {"N/A", "infoValue", "/agent/maintenance/1"},
+    {"Notes", "cardTitle", "/agent/maintenance/1"},
+    {"Priority", "infoLabel", "/agent/maintenance/1"},
+    {"Property", "infoLabel", "/agent/maintenance/1"},
+    {"Request ID", "infoLabel", "/agent/maintenance/1"},
+    {"Requested By", "infoLabel", "/agent/maintenance/1"},
+    {"Status", "infoLabel", "/agent/maintenance/1"},
+    {"Unit", "infoLabel", "/agent/maintenance/1"},
+    {"Vendor", "infoLabel", "/agent/maintenance/1"},
+    // /agent/maintenance/1: the value as the server sends it, shown as stored or in capitals
+    {"Landlord", "infoValue", "/agent/maintenance/1"},
+    // /agent/properties: fixed English on this page
+    {"ACTIONS", "propertiesTable", "/agent/properties"},
+    {"All Statuses", "propertyStatusBox"},
+    {"CODE", "propertiesTable", "/agent/properties"},
+    {"Download", "downloadButton", "/agent/properties"},
+    {"LOCATION", "propertiesTable", "/agent/properties"},
+    {"Landlord", "PlainLabel", "/agent/properties"},
+    {"PROPERTY NAME", "propertiesTable", "/agent/properties"},
+    {"STATUS", "propertiesTable", "/agent/properties"},
+    {"Search", "PlainLabel", "/agent/properties"},
+    {"Status", "PlainLabel", "/agent/properties"},
+    {"TYPE", "propertiesTable", "/agent/properties"},
+    {"UNITS", "propertiesTable", "/agent/properties"},
+    // /agent/properties/1: fixed English on this page
+    {"Actions", "unitsTable", "/agent/properties/1"},
+    {"Basic Information", "PlainLabel", "/agent/properties/1"},
+    {"Bathrooms", "unitsTable", "/agent/properties/1"},
+    {"Bedrooms", "unitsTable", "/agent/properties/1"},
+    {"City", "PlainLabel", "/agent/properties/1"},
+    {"Commission", "unitsTable", "/agent/properties/1"},
+    {"Contact Name", "PlainLabel", "/agent/properties/1"},
+    {"County", "PlainLabel", "/agent/properties/1"},
+    {"Deposit", "unitsTable", "/agent/properties/1"},
+    {"Description", "PlainLabel", "/agent/properties/1"},
+    {"Email", "PlainLabel", "/agent/properties/1"},
+    {"Landlord Code", "PlainLabel", "/agent/properties/1"},
+    {"Location", "PlainLabel", "/agent/properties/1"},
+    {"Phone", "PlainLabel", "/agent/properties/1"},
+    {"Property Code", "PlainLabel", "/agent/properties/1"},
+    {"Property Name", "PlainLabel", "/agent/properties/1"},
+    {"Property Type", "PlainLabel", "/agent/properties/1"},
+    {"Status", "PlainLabel", "/agent/properties/1"},
+    {"Status", "unitsTable", "/agent/properties/1"},
+    {"Total Units", "PlainLabel", "/agent/properties/1"},
+    {"Type", "unitsTable", "/agent/properties/1"},
+    // /agent/properties/1: the value as the server sends it, shown as stored or in capitals
+    {"Active", "infoValue", "/agent/properties/1"},
+    {"Residential", "infoValue", "/agent/properties/1"},
+    // /agent/properties/create: fixed English on this page
+    {"Basic Information", "sectionHeading"},
+    {"Cancel", "cancelButton", "/agent/properties/create"},
+    {"Create Property", "submitButton", "/agent/properties/create"},
+    {"Description", "descriptionLabel"},
+    {"Property Code", "propertyCodeLabel"},
+    // /agent/reports: fixed English on this page
+    {"Active", "operationsTable"},
+    {"Category", "operationsTable"},
+    {"Occupied", "legendOccupied"},
+    {"Other", "operationsTable"},
+    {"Reports", "reportsTitle"},
+    // /agent/staff: fixed English on this page
+    {"All Statuses", "staffStatusBox"},
+    {"Search", "PlainLabel", "/agent/staff"},
+    {"Status", "PlainLabel", "/agent/staff"},
+    // /agent/staff/1: fixed English on this page
+    {"Basic Information", "PlainLabel", "/agent/staff/1"},
+    {"Contact Information", "PlainLabel", "/agent/staff/1"},
+    {"Email", "PlainLabel", "/agent/staff/1"},
+    {"Full Name", "PlainLabel", "/agent/staff/1"},
+    {"Phone", "PlainLabel", "/agent/staff/1"},
+    {"Yes", "infoValue_Email Verified"},
+    // /agent/staff/1: the value as the server sends it, shown as stored or in capitals
+    {"Active", "highlightValue_Account Status"},
+    // /agent/staff/create: fixed English on this page
+    {"Active", "statusField", "/agent/staff/create"},
+    {"Basic Information", "PlainLabel", "/agent/staff/create"},
+    {"Cancel", "cancelButton", "/agent/staff/create"},
+    {"Middle Name", "middleNameField"},
+    {"Middle Name", "middleNameFieldLabel"},
+    {"Phone", "phoneField", "/agent/staff/create"},
+    // /agent/system-logs: fixed English on this page
+    {"All Types", "entityTypeBox"},
+    // /agent/tenant-support: fixed English on this page
+    {"All Statuses", "supportStatusBox"},
+    {"All Types", "supportTypeBox"},
+    {"Created", "listTable", "/agent/tenant-support"},
+    {"Name", "listTable", "/agent/tenant-support"},
+    {"Status", "PlainLabel", "/agent/tenant-support"},
+    {"Status", "listTable", "/agent/tenant-support"},
+    {"Support Tickets", "supportQueueTitle"},
+    {"Type", "PlainLabel", "/agent/tenant-support"},
+    {"Type", "listTable", "/agent/tenant-support"},
+    // /agent/tenant-support/1: fixed English on this page
+    {"Created At", "PlainLabel", "/agent/tenant-support/1"},
+    {"Description", "PlainLabel", "/agent/tenant-support/1"},
+    {"Priority", "PlainLabel", "/agent/tenant-support/1"},
+    {"Request Type", "PlainLabel", "/agent/tenant-support/1"},
+    {"Status", "PlainLabel", "/agent/tenant-support/1"},
+    {"Tenant", "PlainLabel", "/agent/tenant-support/1"},
+    // /agent/tenant-support/1: the value as the server sends it, shown as stored or in capitals
+    {"LOW", "supportTicketPriorityChip"},
+    {"PENDING", "supportTicketStatusChip"},
+    // /agent/tenants: fixed English on this page
+    {"ACTIONS", "listTable", "/agent/tenants"},
+    {"All Statuses", "tenantStatusBox"},
+    {"CODE", "listTable", "/agent/tenants"},
+    {"EMAIL", "listTable", "/agent/tenants"},
+    {"OCCUPATION", "listTable", "/agent/tenants"},
+    {"PHONE", "listTable", "/agent/tenants"},
+    {"STATUS", "listTable", "/agent/tenants"},
+    {"Search", "PlainLabel", "/agent/tenants"},
+    {"Status", "PlainLabel", "/agent/tenants"},
+    {"TENANT", "listTable", "/agent/tenants"},
+    // /agent/tenants/1: fixed English on this page
+    {"Bills", "detailTabs", "/agent/tenants/1"},
+    {"Contact Information", "PlainLabel", "/agent/tenants/1"},
+    {"Date of Birth", "PlainLabel", "/agent/tenants/1"},
+    {"Deposits", "detailTabs", "/agent/tenants/1"},
+    {"Email", "PlainLabel", "/agent/tenants/1"},
+    {"Full Name", "PlainLabel", "/agent/tenants/1"},
+    {"Notes", "PlainLabel", "/agent/tenants/1"},
+    {"Phone", "PlainLabel", "/agent/tenants/1"},
+    {"Status", "PlainLabel", "/agent/tenants/1"},
+    // /agent/tenants/1: the value as the server sends it, shown as stored or in capitals
+    {"Active", "row_Status"},
+    {"Employer", "PlainLabel", "/agent/tenants/1"},
+    {"Occupation", "PlainLabel", "/agent/tenants/1"},
+    {"Tenant Code", "PlainLabel", "/agent/tenants/1"},
+    // /notifications: fixed English on this page
+    {"DATE", "notificationsTable"},
+    {"STATUS", "notificationsTable"},
+    {"TITLE", "notificationsTable"},
+    {"TYPE", "notificationsTable"},
+    // /settings: fixed English on this page
+    {"Swahili", "languageName"},
+    // /tenant/account: fixed English on this page
+    {"Amount", "listTable", "/tenant/account"},
+    {"Balance After", "listTable", "/tenant/account"},
+    {"Clear Filters", "accountClearFiltersButton"},
+    {"Date", "listTable", "/tenant/account"},
+    {"Description", "listTable", "/tenant/account"},
+    {"Download", "accountDownloadButton"},
+    {"View", "listTable", "/tenant/account"},
+    // /tenant/bills: fixed English on this page
+    {"Amount", "listTable", "/tenant/bills"},
+    {"Bill Code", "listTable", "/tenant/bills"},
+    {"Due Date", "listTable", "/tenant/bills"},
+    {"Status", "listTable", "/tenant/bills"},
+    {"Type", "listTable", "/tenant/bills"},
+    // /tenant/dashboard: fixed English on this page
+    {"Lease Code", "PlainLabel", "/tenant/dashboard"},
+    // /tenant/dashboard: the value as the server sends it, shown as stored or in capitals
+    {"ACTIVE", "leaseStatus"},
+    {"PENDING", "requestStatus"},
+    // /tenant/deposits: fixed English on this page
+    {"All Statuses", "depositStatusBox"},
+    // /tenant/deposits: the value as the server sends it, shown as stored or in capitals
+    {"AMOUNT", "listTable", "/tenant/deposits"},
+    {"PAID", "listTable", "/tenant/deposits"},
+    {"PROPERTY", "listTable", "/tenant/deposits"},
+    {"STATUS", "listTable", "/tenant/deposits"},
+    {"TYPE", "listTable", "/tenant/deposits"},
+    {"UNIT", "listTable", "/tenant/deposits"},
+    // /tenant/deposits/my-deposits: fixed English on this page
+    {"Created", "listTable", "/tenant/deposits/my-deposits"},
+    {"Paid", "listTable", "/tenant/deposits/my-deposits"},
+    {"Property", "listTable", "/tenant/deposits/my-deposits"},
+    {"Status", "listTable", "/tenant/deposits/my-deposits"},
+    {"Unit", "listTable", "/tenant/deposits/my-deposits"},
+    // /tenant/leases: fixed English on this page
+    {"Actions", "listTable", "/tenant/leases"},
+    {"Deposit", "listTable", "/tenant/leases"},
+    {"Lease Code", "listTable", "/tenant/leases"},
+    {"Status", "listTable", "/tenant/leases"},
+    // /tenant/payments: fixed English on this page
+    {"Actions", "listTable", "/tenant/payments"},
+    {"Amount", "listTable", "/tenant/payments"},
+    {"Paid On", "listTable", "/tenant/payments"},
+    {"Reference", "listTable", "/tenant/payments"},
 };
 
 bool meantEnglish(const ShownText& shown, const QString& location)
 {
+    const QWidget* w = showingWidgetOf(shown.widget);
     for (const MeantEnglish& m : kMeantEnglish) {
-        if (shown.text != QLatin1String(m.text))
+        if (m.text && shown.text != QLatin1String(m.text))
+            continue;
+        if (m.at && !atLocation(m.at, location))
             continue;
         const QLatin1String where(m.where);
-        if (where.startsWith(QLatin1Char('/')) ? location.startsWith(where)
-                                               : shown.widget->objectName() == where ||
-                                                     QLatin1String(shown.widget->metaObject()->className()) == where)
+        if (where.startsWith(QLatin1Char('/')) ? atLocation(m.where, location)
+                                               : w->objectName() == where ||
+                                                     QLatin1String(w->metaObject()->className()) == where)
             return true;
     }
     return false;
-}
-
-// "Class#objectName" of the widget showing a text; a header or tab bar
-// without a name of its own by the view or tab widget holding it.
-QString showingWidget(const QWidget* w)
-{
-    const bool part = qobject_cast<const QHeaderView*>(w) || qobject_cast<const QTabBar*>(w);
-    const bool unnamed = w->objectName().isEmpty() || w->objectName().startsWith(QLatin1String("qt_"));
-    if (part && unnamed && w->parentWidget())
-        w = w->parentWidget();
-    return QString::fromLatin1(w->metaObject()->className()) + QLatin1Char('#') + w->objectName();
 }
 
 // Restores the lookup's language however the test ends.

@@ -1,4 +1,5 @@
 #include "foundation/async.h"
+#include "foundation/i18n/translations.h"
 #include "foundation/registry.h"
 #include "landlord_portal/api/landlord_api_service.h"
 #include "maintenance/api/maintenance_attachments.h"
@@ -20,6 +21,7 @@
 #include "ui/forms/form_field.h"
 #include "ui/list/list_page_scaffold.h"
 #include "ui/list/list_views.h"
+#include "ui/theme/appearance_notifier.h"
 #include "ui/widgets/busy_button.h"
 #include "ui/widgets/plain_label.h"
 
@@ -122,6 +124,58 @@ TEST(LandlordMaintenanceListPage, WideFrom1025NarrowBelowWithTheFloatingButton)
         EXPECT_EQ(page->scaffold()->floatingButton()->isVisibleTo(&f.window), width == 1024);
         Registry::instance().reset();
     }
+}
+
+TEST(LandlordMaintenanceListPage, AnOpenPageFollowsASwitchToSwahili)
+{
+    LandlordScreenFixture f;
+    auto* page = f.show(new LandlordMaintenanceScreen);
+    ASSERT_TRUE(spinUntil([&] { return page->model()->rowCount() == 4 && !f.controller().list()->state()->isBusy(); }));
+    struct Shown {
+        const char* what;
+        std::function<QString()> text;
+        QString key; // the text is this key's, in capitals when `upper`
+        bool upper = false;
+    };
+    auto label = [page](const char* name) { return [page, name] { return page->findChild<PlainLabel*>(name)->text(); }; };
+    auto fieldLabel = [page](QComboBox* box) {
+        return [box] { return box->parentWidget()->findChild<PlainLabel*>()->text(); };
+    };
+    const Shown shown[] = {
+        {"actions heading", [page] { return page->model()->headerData(8, Qt::Horizontal, Qt::DisplayRole).toString(); },
+         "actions", true},
+        {"title", label("maintenanceTitle"), "maintenance_requests"},
+        {"add button", [page] { return page->scaffold()->primaryButton()->text(); }, "add_request"},
+        {"search hint", [page] { return page->searchField()->placeholderText(); }, "search_maintenance"},
+        {"all statuses", [page] { return page->statusBox()->itemText(0); }, "all_statuses"},
+        {"all priorities", [page] { return page->priorityBox()->itemText(0); }, "all_priorities"},
+        {"status label", fieldLabel(page->statusBox()), "status"},
+        {"priority label", fieldLabel(page->priorityBox()), "priority"},
+        {"missing title", [page] { return cell(page, 2, 1); }, "not_available"},
+    };
+    QStringList english;
+    for (const Shown& s : shown) {
+        english << s.text();
+        EXPECT_EQ(english.last(), s.upper ? trKey(s.key).toUpper() : trKey(s.key)) << s.what;
+    }
+    const QString countBefore = page->findChild<PlainLabel*>("requestsFound")->text();
+    struct English {
+        ~English()
+        {
+            Translations::setCurrentLocale(QStringLiteral("en_US"));
+            AppearanceNotifier::instance().announce(AppearanceNotifier::Language);
+        }
+    } restore;
+    Translations::setCurrentLocale(QStringLiteral("sw_KE"));
+    AppearanceNotifier::instance().announce(AppearanceNotifier::Language);
+    for (qsizetype i = 0; i < english.size(); ++i) {
+        const Shown& s = shown[i];
+        const QString now = s.text();
+        EXPECT_EQ(now, s.upper ? trKey(s.key).toUpper() : trKey(s.key)) << s.what;
+        EXPECT_NE(now, english.at(i)) << s.what;
+    }
+    EXPECT_EQ(page->findChild<PlainLabel*>("requestsFound")->text(), trParams("requests_found", {{"count", "23"}}));
+    EXPECT_NE(page->findChild<PlainLabel*>("requestsFound")->text(), countBefore);
 }
 
 TEST(LandlordMaintenanceListPage, FiltersApplyAndResetShowsOnlyWhileOneIsSet)

@@ -1,5 +1,6 @@
 #include "foundation/config/durations.h"
 #include "foundation/http/http_helper.h"
+#include "foundation/i18n/translations.h"
 #include "foundation/registry.h"
 #include "support/fixture_http_server.h"
 #include "support/recording_ui_bridge.h"
@@ -9,6 +10,7 @@
 #include "ui/forms/date_range_picker.h"
 #include "ui/list/column_table_model.h"
 #include "ui/list/list_views.h"
+#include "ui/theme/appearance_notifier.h"
 #include "ui/widgets/unified_table_pagination.h"
 
 #include "foundation/async.h"
@@ -196,6 +198,29 @@ TEST_F(SystemLogsPageTest, EntityChoiceShowsItsChipAndAllTypesRemovesIt)
     Q_EMIT box->activated(0);
     ASSERT_TRUE(spinUntil([&] { return !logRequests().last().hasQueryKey("entity_type"); }));
     EXPECT_FALSE(page->findChild<QWidget*>("entityChip"));
+}
+
+// Each heading is its key translated, in capitals; a key the tables lack shows as itself in capitals.
+TEST_F(SystemLogsPageTest, HeadingsAreTheirKeysInCapitalsInSwahiliToo)
+{
+    auto page = open(1280);
+    struct English {
+        ~English()
+        {
+            Translations::setCurrentLocale(QStringLiteral("en_US"));
+            AppearanceNotifier::instance().announce(AppearanceNotifier::Language);
+        }
+    } restore;
+    Translations::setCurrentLocale(QStringLiteral("sw_KE"));
+    AppearanceNotifier::instance().announce(AppearanceNotifier::Language);
+    const char* keys[] = {"entity", "severity", "action", "date", "user"};
+    ASSERT_EQ(page->model()->columnCount(), int(std::size(keys)));
+    for (int column = 0; column < page->model()->columnCount(); ++column)
+        EXPECT_EQ(page->model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString(),
+                  trKey(keys[column]).toUpper())
+            << keys[column];
+    // The date heading is the one the Swahili table words differently.
+    EXPECT_NE(page->model()->headerData(3, Qt::Horizontal, Qt::DisplayRole).toString(), "DATE");
 }
 
 TEST_F(SystemLogsPageTest, WideNextReplacesTheRows)

@@ -16,6 +16,7 @@
 #include "ui/list/list_views.h"
 #include "ui/list/status_chip_delegate.h"
 #include "ui/responsive.h"
+#include "ui/theme/appearance_notifier.h"
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
 #include "ui/widgets/filter_widgets.h"
@@ -135,8 +136,9 @@ QList<LandlordMaintenanceTableModel::Column> LandlordMaintenanceScreen::columns(
     cost.text = [](const MaintenanceListItem& r) { return costText(r); };
     Col requested{.headerKey = QStringLiteral("requested")};
     requested.text = [](const MaintenanceListItem& r) { return dateText(r.requestedAt); };
-    return {id, title, property, priority, status, vendor, cost, requested,
-            LandlordMaintenanceTableModel::actionsCell(trKey(QStringLiteral("actions")).toUpper())};
+    Col actions = LandlordMaintenanceTableModel::actionsCell();
+    actions.headerKey = QStringLiteral("actions");
+    return {id, title, property, priority, status, vendor, cost, requested, actions};
 }
 
 LandlordMaintenanceScreen::LandlordMaintenanceScreen(QWidget* parent) : QWidget(parent)
@@ -211,16 +213,15 @@ LandlordMaintenanceScreen::LandlordMaintenanceScreen(QWidget* parent) : QWidget(
     auto* titleBox = new QWidget;
     auto* titles = new QHBoxLayout(titleBox);
     titles->setContentsMargins(0, 0, 0, 0);
-    titles->addWidget(PlainLabel::make(trKey(QStringLiteral("maintenance_requests")), 22, QFont::Bold,
-                                       ThemeController::current().textPrimary, QStringLiteral("maintenanceTitle"))
-                          ->elidedWhenSqueezed());
+    _title = PlainLabel::make(QString(), 22, QFont::Bold, ThemeController::current().textPrimary,
+                              QStringLiteral("maintenanceTitle"));
+    titles->addWidget(_title->elidedWhenSqueezed());
     _count = PlainLabel::make(QString(), 13, QFont::Normal, Material::grey600, QStringLiteral("requestsFound"));
     titles->addWidget(_count);
     titles->addStretch(1);
     _scaffold->setTitleWidget(titleBox);
 
     DelayedSearchField::Options so;
-    so.placeholder = trKey(QStringLiteral("search_maintenance"));
     so.clearButton = false;
     so.objectName = QStringLiteral("maintenanceSearch");
     _wideSearch = new DelayedSearchField(so);
@@ -228,7 +229,6 @@ LandlordMaintenanceScreen::LandlordMaintenanceScreen(QWidget* parent) : QWidget(
     _narrowSearch = new DelayedSearchField(so);
     for (DelayedSearchField* field : {_wideSearch, _narrowSearch}) {
         field->setStyleSheet(FilterWidgets::desktopInputStyle(ThemeController::currentIsDark()));
-        field->setAccessibleName(trKey(QStringLiteral("search_maintenance")));
         field->setTextQuietly(list->searchText());
         connect(field, &DelayedSearchField::searchRequested, this, [this](const QString& text) {
             fireAndForget(_c->searchMaintenance(text), kListTag);
@@ -244,10 +244,8 @@ LandlordMaintenanceScreen::LandlordMaintenanceScreen(QWidget* parent) : QWidget(
     }
 
     _status = choiceBox(QStringLiteral("statusFilter"), QStringLiteral("all_statuses"), LandlordMaintenanceController::statusOptions());
-    _status->setAccessibleName(trKey(QStringLiteral("status")));
     _priority = choiceBox(QStringLiteral("priorityFilter"), QStringLiteral("all_priorities"),
                           LandlordMaintenanceController::priorityOptions());
-    _priority->setAccessibleName(trKey(QStringLiteral("priority")));
     connect(_status, &QComboBox::activated, this, [this] { applyFromBox(_status); });
     connect(_priority, &QComboBox::activated, this, [this] { applyFromBox(_priority); });
     _reset = new QPushButton(QStringLiteral("Reset"));
@@ -258,8 +256,12 @@ LandlordMaintenanceScreen::LandlordMaintenanceScreen(QWidget* parent) : QWidget(
     auto* line = new QHBoxLayout(wide);
     line->setContentsMargins(0, 0, 0, 0);
     line->addWidget(_wideSearch, 2);
-    line->addWidget(FilterWidgets::labelledField(trKey(QStringLiteral("status")), _status), 1);
-    line->addWidget(FilterWidgets::labelledField(trKey(QStringLiteral("priority")), _priority), 1);
+    QWidget* statusField = FilterWidgets::labelledField(QString(), _status);
+    QWidget* priorityField = FilterWidgets::labelledField(QString(), _priority);
+    _statusLabel = statusField->findChild<PlainLabel*>();
+    _priorityLabel = priorityField->findChild<PlainLabel*>();
+    line->addWidget(statusField, 1);
+    line->addWidget(priorityField, 1);
     line->addWidget(_reset, 0, Qt::AlignBottom);
     line->addStretch(1);
     _scaffold->setToolbar(wide);
@@ -279,7 +281,13 @@ LandlordMaintenanceScreen::LandlordMaintenanceScreen(QWidget* parent) : QWidget(
     connect(list, &PagedListBase::queryChanged, this, &LandlordMaintenanceScreen::syncFilters);
     connect(list->state(), &PagedListState::changed, this, &LandlordMaintenanceScreen::syncFilters);
     _model->setRows(list->rows());
-    syncFilters();
+    // A language switch redoes the keyed texts, the headings and the cells in place.
+    onLanguageChange(this, [this] {
+        syncTexts();
+        Q_EMIT _model->headerDataChanged(Qt::Horizontal, 0, _model->columnCount() - 1);
+        _model->setRows(_model->rows());
+    });
+    syncTexts();
     QTimer::singleShot(0, this, [this] { fireAndForget(_c->fetchMaintenance(), kListTag); });
 }
 
@@ -299,6 +307,23 @@ void LandlordMaintenanceScreen::clearEverything()
         field->setTextQuietly(QString());
     }
     fireAndForget(_c->clearFilters(), kListTag);
+}
+
+void LandlordMaintenanceScreen::syncTexts()
+{
+    _title->setText(trKey(QStringLiteral("maintenance_requests")));
+    _scaffold->setPrimaryText(trKey(QStringLiteral("add_request")));
+    for (DelayedSearchField* field : {_wideSearch, _narrowSearch}) {
+        field->setPlaceholderText(trKey(QStringLiteral("search_maintenance")));
+        field->setAccessibleName(trKey(QStringLiteral("search_maintenance")));
+    }
+    _status->setItemText(0, trKey(QStringLiteral("all_statuses")));
+    _priority->setItemText(0, trKey(QStringLiteral("all_priorities")));
+    _statusLabel->setText(trKey(QStringLiteral("status")));
+    _priorityLabel->setText(trKey(QStringLiteral("priority")));
+    _status->setAccessibleName(trKey(QStringLiteral("status")));
+    _priority->setAccessibleName(trKey(QStringLiteral("priority")));
+    syncFilters();
 }
 
 void LandlordMaintenanceScreen::syncFilters()

@@ -47,6 +47,7 @@ public:
 private:
     QCoro::Task<void> editRow(MaintenanceListItem row);
     QCoro::Task<void> openAdd();
+    void syncTexts();
     void syncFilters();
     void clearEverything();
     void applyFromBox(QComboBox* box);
@@ -59,5 +60,8 @@ private:
     QComboBox* _status;
     QComboBox* _priority;
     QPushButton* _reset;
+    PlainLabel* _title;
     PlainLabel* _count;
+    PlainLabel* _statusLabel;
+    PlainLabel* _priorityLabel;
 };

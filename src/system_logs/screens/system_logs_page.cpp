@@ -78,19 +78,20 @@ namespace {
 
 enum LogColumn { EntityColumn, SeverityColumn, ActionColumn, WhenColumn, UserColumn };
 
+// Headed by their translated keys in capitals; an untranslated key shows as itself in capitals.
 QList<SystemLogs::Model::Column> logColumns()
 {
     using Column = SystemLogs::Model::Column;
-    Column entity{.headerText = QStringLiteral("ENTITY")};
+    Column entity{.headerKey = QStringLiteral("entity")};
     entity.text = [](const SystemLog& l) { return entityTypeShown(l.entityType).toUpper(); };
-    Column severity{.headerText = QStringLiteral("SEVERITY")};
+    Column severity{.headerKey = QStringLiteral("severity")};
     severity.text = [](const SystemLog& l) { return l.severityName.toUpper(); };
     severity.color = [](const SystemLog& l) { return severityColor(l.severityName); };
-    Column action{.headerText = QStringLiteral("ACTION")};
+    Column action{.headerKey = QStringLiteral("action")};
     action.text = [](const SystemLog& l) { return l.action; };
-    Column when{.headerText = QStringLiteral("DATE")};
+    Column when{.headerKey = QStringLiteral("date")};
     when.text = [](const SystemLog& l) { return dateTimeShown(l.createdAt); };
-    Column user{.headerText = QStringLiteral("USER")};
+    Column user{.headerKey = QStringLiteral("user")};
     user.text = [](const SystemLog& l) { return l.userName; };
     return {entity, severity, action, when, user};
 }

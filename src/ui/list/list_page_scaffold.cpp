@@ -462,6 +462,17 @@ void ListPageScaffold::setEmptyIcon(const QString& icon)
         badge->setPixmap(UiKit::icon(icon, QStringLiteral("info-circle"), Material::blue, 40).pixmap(40, 40));
 }
 
+void ListPageScaffold::setPrimaryText(const QString& text)
+{
+    _options.primaryText = text;
+    if (_primary && (_options.primaryNarrowText.isEmpty() || _wide))
+        _primary->setText(text);
+    if (_floating) {
+        _floating->setToolTip(text);
+        _floating->setAccessibleName(text);
+    }
+}
+
 void ListPageScaffold::setEmptyPanel(QWidget* panel)
 {
     if (!panel)

@@ -168,6 +168,8 @@ public:
     void setEmptyActionVisible(bool visible);
     // The empty state's icon (a search that found nothing words it its own way).
     void setEmptyIcon(const QString& icon);
+    // The primary action's text on the header button and the floating "+" (after a language switch).
+    void setPrimaryText(const QString& text);
     // A page's own empty state in place of the icon, title and message (owned by the scaffold).
     void setEmptyPanel(QWidget* panel);
     // A page's own loading state in place of the ring (owned by the scaffold).

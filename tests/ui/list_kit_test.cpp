@@ -1,5 +1,6 @@
 #include "foundation/list/detail_state.h"
 #include "foundation/list/paged_list_state.h"
+#include "support/language_for_test.h"
 #include "support/test_app.h"
 #include "ui/list/column_table_model.h"
 #include "ui/list/detail_page_scaffold.h"
@@ -124,6 +125,38 @@ TEST(ColumnTableModel, CellsHeadersAndRoles)
     EXPECT_EQ(model->rowCount(), 5);
     EXPECT_EQ(inserted.count(), 1);
     EXPECT_EQ(reset.count(), 0);
+}
+
+// A table's keyed headings, the actions heading among them, follow a language
+// switch while the table is on show: the model has its views draw the
+// headings again, and a heading the page names in its own words stays.
+TEST(ColumnTableModel, KeyedHeadingsFollowALanguageSwitchOnShow)
+{
+    QList<TxnModel::Column> columns;
+    TxnModel::Column description;
+    description.headerKey = "description";
+    columns << description;
+    TxnModel::Column fixed;
+    fixed.headerText = "BALANCE AFTER";
+    columns << fixed << TxnModel::keyedActionsCell("actions");
+    TxnModel model(columns, [](const Txn&) { return QList<RowAction>{{"view", "View"}}; });
+    ListTableView view;
+    view.setModel(&model);
+    view.show();
+    QSignalSpy redrawn(&model, &QAbstractItemModel::headerDataChanged);
+    const auto headings = [&] {
+        QStringList out;
+        for (int c = 0; c < model.columnCount(); ++c)
+            out << model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        return out;
+    };
+    EXPECT_EQ(headings(), (QStringList{"DESCRIPTION", "BALANCE AFTER", "ACTIONS"}));
+    const LanguageForTest swahili(QStringLiteral("sw_KE"));
+    ASSERT_EQ(redrawn.size(), 1);
+    EXPECT_EQ(redrawn[0][1].toInt(), 0);
+    EXPECT_EQ(redrawn[0][2].toInt(), 2);
+    EXPECT_EQ(headings(), (QStringList{trKey("description").toUpper(), "BALANCE AFTER", trKey("actions").toUpper()}));
+    EXPECT_NE(headings().last(), "ACTIONS");
 }
 
 TEST(ColumnTableModel, AColumnReadWholeOnHoverTakesItsTextAsItsTooltip)

@@ -62,7 +62,7 @@ QList<ExpenseTableModel::Column> GeneralExpensesTab::columns()
     description.text = [](const GeneralExpense& e) {
         return e.description && !e.description->isEmpty() ? *e.description : QStringLiteral("-");
     };
-    Column actions = ExpenseTableModel::actionsCell(trKey(QStringLiteral("actions")).toUpper());
+    Column actions = ExpenseTableModel::keyedActionsCell(QStringLiteral("actions"));
     actions.width = 130;
     return {category, amount, date, status, description, actions};
 }

@@ -103,7 +103,7 @@ QList<MaintenanceTableModel::Column> MaintenanceScreen::columns()
         return r.requestedAt ? MaintenanceDisplay::formatDate(*r.requestedAt) : QStringLiteral("N/A");
     };
     return {title, property, priority, status, vendor, cost, requested,
-            MaintenanceTableModel::actionsCell(trKey(QStringLiteral("actions")).toUpper())};
+            MaintenanceTableModel::keyedActionsCell(QStringLiteral("actions"))};
 }
 
 QVariantMap MaintenanceScreen::cardValues(const MaintenanceListItem& r)

@@ -235,7 +235,7 @@ QList<VendorJobsModel::Column> MaintenanceVendorDetailScreen::jobColumns()
     requested.text = [](const MaintenanceListItem& j) { return VendorDetailText::longDate(j.requestedAt); };
     Col cost{.headerKey = QStringLiteral("cost")};
     cost.text = [](const MaintenanceListItem& j) { return VendorDetailText::jobCost(j); };
-    Col actions = VendorJobsModel::actionsCell(trKey(QStringLiteral("actions")).toUpper());
+    Col actions = VendorJobsModel::keyedActionsCell(QStringLiteral("actions"));
     actions.decoration = [](const MaintenanceListItem& j) {
         return j.rating && *j.rating > 0 ? QVariant(RatingStars::pixmap(*j.rating, 10)) : QVariant();
     };

@@ -138,7 +138,7 @@ QList<MaintenanceVendorTableModel::Column> MaintenanceVendorsScreen::columns()
     };
     status.color = [](const MaintenanceVendor& v) { return FilterWidgets::statusChipColor(v.status); };
     return {name, contact, phone, trade, jobs, rating, status,
-            MaintenanceVendorTableModel::actionsCell(trKey(QStringLiteral("actions")).toUpper())};
+            MaintenanceVendorTableModel::keyedActionsCell(QStringLiteral("actions"))};
 }
 
 // ---- narrow cards ----

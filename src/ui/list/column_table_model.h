@@ -39,7 +39,7 @@ public:
         CardColorRole,                // the cell's colour on a card (its table colour unless the column has its own)
         SubTextRole,                  // a second, smaller grey line under the table text; empty: none
     };
-    using QAbstractTableModel::QAbstractTableModel;
+    explicit ColumnModelBase(QObject* parent = nullptr);
 
     // The column that holds the row actions, -1 when there is none.
     virtual int actionsColumn() const = 0;
@@ -107,6 +107,14 @@ public:
         c.actions = true;
         c.onCard = false;
         c.alignment = Qt::AlignCenter;
+        return c;
+    }
+
+    // The actions column headed by a translation key, shown in capitals.
+    static Column keyedActionsCell(QString headerKey)
+    {
+        Column c = actionsCell(QString());
+        c.headerKey = std::move(headerKey);
         return c;
     }
 

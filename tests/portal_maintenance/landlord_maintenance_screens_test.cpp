@@ -24,6 +24,7 @@
 #include "ui/theme/appearance_notifier.h"
 #include "ui/widgets/busy_button.h"
 #include "ui/widgets/plain_label.h"
+#include "support/language_for_test.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -159,15 +160,7 @@ TEST(LandlordMaintenanceListPage, AnOpenPageFollowsASwitchToSwahili)
         EXPECT_EQ(english.last(), s.upper ? trKey(s.key).toUpper() : trKey(s.key)) << s.what;
     }
     const QString countBefore = page->findChild<PlainLabel*>("requestsFound")->text();
-    struct English {
-        ~English()
-        {
-            Translations::setCurrentLocale(QStringLiteral("en_US"));
-            AppearanceNotifier::instance().announce(AppearanceNotifier::Language);
-        }
-    } restore;
-    Translations::setCurrentLocale(QStringLiteral("sw_KE"));
-    AppearanceNotifier::instance().announce(AppearanceNotifier::Language);
+    const LanguageForTest swahili(QStringLiteral("sw_KE"));
     for (qsizetype i = 0; i < english.size(); ++i) {
         const Shown& s = shown[i];
         const QString now = s.text();

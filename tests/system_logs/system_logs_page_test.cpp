@@ -14,6 +14,7 @@
 #include "ui/widgets/unified_table_pagination.h"
 
 #include "foundation/async.h"
+#include "support/language_for_test.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -204,15 +205,7 @@ TEST_F(SystemLogsPageTest, EntityChoiceShowsItsChipAndAllTypesRemovesIt)
 TEST_F(SystemLogsPageTest, HeadingsAreTheirKeysInCapitalsInSwahiliToo)
 {
     auto page = open(1280);
-    struct English {
-        ~English()
-        {
-            Translations::setCurrentLocale(QStringLiteral("en_US"));
-            AppearanceNotifier::instance().announce(AppearanceNotifier::Language);
-        }
-    } restore;
-    Translations::setCurrentLocale(QStringLiteral("sw_KE"));
-    AppearanceNotifier::instance().announce(AppearanceNotifier::Language);
+    const LanguageForTest swahili(QStringLiteral("sw_KE"));
     const char* keys[] = {"entity", "severity", "action", "date", "user"};
     ASSERT_EQ(page->model()->columnCount(), int(std::size(keys)));
     for (int column = 0; column < page->model()->columnCount(); ++column)

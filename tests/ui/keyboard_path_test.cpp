@@ -1,4 +1,5 @@
 #include "foundation/async.h"
+#include "foundation/list/detail_state.h"
 #include "foundation/registry.h"
 #include "foundation/signal_wait.h"
 #include "support/test_app.h"
@@ -8,6 +9,7 @@
 #include "ui/forms/filter_dialog.h"
 #include "ui/forms/form_dialog.h"
 #include "ui/list/column_table_model.h"
+#include "ui/list/detail_page_scaffold.h"
 #include "ui/list/list_views.h"
 #include "ui/theme/theme_controller.h"
 #include "ui/widgets/actions_drawer.h"
@@ -222,9 +224,10 @@ QMenu* shownMenu(QWidget* owner, const QString& name)
 
 } // namespace
 
-// The kit's menus (a row's actions, a dashboard pill's choices) open from the
-// keyboard, show assistive tools each entry as a menu item, and run the entry
-// the arrows reach when Enter is pressed; Escape closes them and runs nothing.
+// The kit's menus (a row's actions, a dashboard pill's choices, a details
+// page's actions) open from the keyboard, show assistive tools each entry as a
+// menu item, and run the entry the arrows reach when Enter is pressed; Escape
+// closes a row's menu and runs nothing.
 TEST(KeyboardPath, KitMenusChooseTheirEntryWithTheArrowsAndEnter)
 {
     for (const bool cards : {false, true}) {
@@ -280,6 +283,36 @@ TEST(KeyboardPath, KitMenusChooseTheirEntryWithTheArrowsAndEnter)
         pill->setFocus(Qt::TabFocusReason);
     }
     EXPECT_EQ(chosen, (QStringList{"year", "year"}));
+
+    SCOPED_TRACE("a details page's actions");
+    DetailState state("7");
+    QWidget detailWindow;
+    DetailPageScaffold::Options o;
+    o.title = "Tenant Details";
+    auto* page = new DetailPageScaffold(o, &state, &detailWindow);
+    page->addTab("Overview", new QLabel("overview"));
+    page->addAction("edit", "Edit");
+    page->addAction("archive", "Archive", Qt::red);
+    (new QVBoxLayout(&detailWindow))->addWidget(page);
+    detailWindow.resize(1280, 700);
+    ASSERT_TRUE(activate(&detailWindow));
+    QSignalSpy acted(page, &DetailPageScaffold::actionRequested);
+    page->start();
+    std::optional<DetailState::Load> load = state.begin();
+    ASSERT_TRUE(load);
+    state.show(*load, "7");
+    load.reset();
+    ASSERT_TRUE(page->actionsButton()->isVisible());
+    page->actionsButton()->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Return);
+    QMenu* actions = shownMenu(page, QStringLiteral("detailActionsMenu"));
+    ASSERT_NE(actions, nullptr);
+    EXPECT_EQ(pressableItems(actions), (QStringList{"Edit", "Archive"}));
+    QTest::keyClick(actions, Qt::Key_Down);
+    QTest::keyClick(actions, Qt::Key_Down);
+    QTest::keyClick(actions, Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return acted.size() == 1; }));
+    EXPECT_EQ(acted[0][0].toString(), QString("archive"));
 }
 
 // The row under focus shows in the theme's focus colour, in both themes, and only while the view has focus.

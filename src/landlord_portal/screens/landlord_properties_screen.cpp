@@ -144,9 +144,7 @@ QList<LandlordPropertyTableModel::Column> LandlordPropertiesScreen::columns()
     units.text = [](const PropertyListItem& r) { return QString::number(r.totalUnits.value_or(0)); };
     Col created{.headerKey = QStringLiteral("created")};
     created.text = [](const PropertyListItem& r) { return formatCreated(r.createdAt); };
-    Col actions = LandlordPropertyTableModel::actionsCell();
-    actions.headerText.clear();
-    actions.headerKey = QStringLiteral("actions");
+    Col actions = LandlordPropertyTableModel::keyedActionsCell(QStringLiteral("actions"));
     return {name, code, type, status, location, units, created, actions};
 }
 
@@ -240,7 +238,6 @@ LandlordPropertiesScreen::LandlordPropertiesScreen(QWidget* parent) : QWidget(pa
     onLanguageChange(this, [this] {
         syncFilters();
         syncTexts();
-        Q_EMIT _model->headerDataChanged(Qt::Horizontal, 0, _model->columnCount() - 1);
         _model->setRows(_model->rows());
     });
     PageFocus::setSearchField(this, [this]() -> QWidget* { return searchField(); });

@@ -136,9 +136,8 @@ QList<LandlordMaintenanceTableModel::Column> LandlordMaintenanceScreen::columns(
     cost.text = [](const MaintenanceListItem& r) { return costText(r); };
     Col requested{.headerKey = QStringLiteral("requested")};
     requested.text = [](const MaintenanceListItem& r) { return dateText(r.requestedAt); };
-    Col actions = LandlordMaintenanceTableModel::actionsCell();
-    actions.headerKey = QStringLiteral("actions");
-    return {id, title, property, priority, status, vendor, cost, requested, actions};
+    return {id, title, property, priority, status, vendor, cost, requested,
+            LandlordMaintenanceTableModel::keyedActionsCell(QStringLiteral("actions"))};
 }
 
 LandlordMaintenanceScreen::LandlordMaintenanceScreen(QWidget* parent) : QWidget(parent)
@@ -281,10 +280,10 @@ LandlordMaintenanceScreen::LandlordMaintenanceScreen(QWidget* parent) : QWidget(
     connect(list, &PagedListBase::queryChanged, this, &LandlordMaintenanceScreen::syncFilters);
     connect(list->state(), &PagedListState::changed, this, &LandlordMaintenanceScreen::syncFilters);
     _model->setRows(list->rows());
-    // A language switch redoes the keyed texts, the headings and the cells in place.
+    // A language switch redoes the keyed texts and the cells in place (the
+    // model draws its headings again itself).
     onLanguageChange(this, [this] {
         syncTexts();
-        Q_EMIT _model->headerDataChanged(Qt::Horizontal, 0, _model->columnCount() - 1);
         _model->setRows(_model->rows());
     });
     syncTexts();

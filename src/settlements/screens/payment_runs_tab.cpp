@@ -94,9 +94,7 @@ QList<PaymentRunModel::Column> PaymentRunsTab::columns()
     Column status{.headerKey = QStringLiteral("status"), .headerUpper = false, .badge = true};
     status.text = [](const QJsonObject& r) { return runStatus(r).toUpper(); };
     status.color = [](const QJsonObject& r) { return statusColour(runStatus(r)); };
-    Column actions = PaymentRunModel::actionsCell();
-    actions.headerText = {};
-    actions.headerKey = QStringLiteral("actions");
+    Column actions = PaymentRunModel::keyedActionsCell(QStringLiteral("actions"));
     actions.headerUpper = false;
     actions.alignment = Qt::AlignRight | Qt::AlignVCenter;
     actions.text = [](const QJsonObject&) { return QString(); };

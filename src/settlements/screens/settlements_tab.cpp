@@ -104,9 +104,7 @@ QList<SettlementModel::Column> SettlementsTab::columns()
     Column status{.headerKey = QStringLiteral("status"), .headerUpper = false, .badge = true};
     status.text = [](const QJsonObject& r) { return textOr(r, QStringLiteral("status")); };
     status.color = [](const QJsonObject& r) { return SettlementLook::chipColour(SettlementRows::statusOf(r)); };
-    Column actions = SettlementModel::actionsCell();
-    actions.headerText = {};
-    actions.headerKey = QStringLiteral("actions");
+    Column actions = SettlementModel::keyedActionsCell(QStringLiteral("actions"));
     actions.headerUpper = false;
     actions.alignment = Qt::AlignRight | Qt::AlignVCenter;
     actions.width = 72;

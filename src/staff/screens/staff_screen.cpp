@@ -53,8 +53,7 @@ QList<StaffTableModel::Column> staffColumns()
     StaffTableModel::Column status{.headerKey = QStringLiteral("status"), .badge = true, .onCard = false};
     status.text = [](const StaffListItem& r) { return FilterWidgets::statusChipText(r.status); };
     status.color = [](const StaffListItem& r) { return FilterWidgets::statusChipColor(r.status); };
-    StaffTableModel::Column actions = StaffTableModel::actionsCell();
-    actions.headerKey = QStringLiteral("actions");
+    StaffTableModel::Column actions = StaffTableModel::keyedActionsCell(QStringLiteral("actions"));
     actions.width = 120;
     return {staff, plain("email", &StaffListItem::email, 180), plain("phone", &StaffListItem::phone),
             plain("role", &StaffListItem::roles), department, status, actions};

@@ -42,8 +42,7 @@ BankAccountsSection::BankAccountsSection(BankingController* c, QWidget* parent) 
     Column status{.headerKey = QStringLiteral("status"), .badge = true};
     status.text = [](const BankAccount& a) { return a.active() ? QStringLiteral("Active") : QStringLiteral("Inactive"); };
     status.color = [](const BankAccount& a) { return a.active() ? Material::green600 : Material::grey600; };
-    Column actions = BankAccountsModel::actionsCell();
-    actions.headerKey = QStringLiteral("actions");
+    Column actions = BankAccountsModel::keyedActionsCell(QStringLiteral("actions"));
     _model = new BankAccountsModel({name, number, bank, type, balance, status, actions},
                                    [](const BankAccount& a) {
                                        return QList<RowAction>{

@@ -34,8 +34,7 @@ BanksSection::BanksSection(BankingController* c, QWidget* parent) : QWidget(pare
     Column accounts{.headerKey = QStringLiteral("accounts")};
     accounts.text = [](const Bank& b) { return QString::number(b.accounts.size()); };
     accounts.cardText = [](const Bank& b) { return QString::number(b.accounts.size()) + QStringLiteral(" account(s)"); };
-    Column actions = BanksModel::actionsCell();
-    actions.headerKey = QStringLiteral("actions");
+    Column actions = BanksModel::keyedActionsCell(QStringLiteral("actions"));
     _model = new BanksModel({name, description, status, accounts, actions},
                             [](const Bank& b) {
                                 return QList<RowAction>{

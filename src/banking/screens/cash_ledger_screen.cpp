@@ -68,8 +68,7 @@ QList<CashRowsModel::Column> cashColumns()
     Col description{.headerKey = QStringLiteral("description"), .width = 220};
     description.text = [](const QJsonObject& r) { return CashRows::text(r, "description"); };
     description.tooltip = description.text;
-    Col actions = CashRowsModel::actionsCell();
-    actions.headerKey = QStringLiteral("actions");
+    Col actions = CashRowsModel::keyedActionsCell(QStringLiteral("actions"));
     return {date, type, amount, balance, tenant, place, description, actions};
 }
 

@@ -77,8 +77,7 @@ ReconciliationSection::ReconciliationSection(BankingController* c, QWidget* pare
     Column status{.headerKey = QStringLiteral("status"), .badge = true};
     status.text = [](const ReconciliationRecord& r) { return BankingFormat::statusChipText(r.reconciliationStatus); };
     status.color = [](const ReconciliationRecord& r) { return BankingFormat::statusChipColor(r.reconciliationStatus); };
-    Column actions = ReconciliationsModel::actionsCell();
-    actions.headerKey = QStringLiteral("actions");
+    Column actions = ReconciliationsModel::keyedActionsCell(QStringLiteral("actions"));
     _model = new ReconciliationsModel(
         {account, date, statement, system, difference, status, actions},
         [](const ReconciliationRecord& r) {

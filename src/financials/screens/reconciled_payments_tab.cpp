@@ -92,8 +92,7 @@ QList<ReconciledPaymentsModel::Column> ReconciledPaymentsTab::columns()
     Column paid{.headerKey = "paid_on"};
     paid.text = [](const PaymentListItem& p) { return _formatDate(p.paidOn); };
     paid.cardLabel = QStringLiteral("Date");
-    Column actions = ReconciledPaymentsModel::actionsCell();
-    actions.headerKey = "actions";
+    Column actions = ReconciledPaymentsModel::keyedActionsCell(QStringLiteral("actions"));
     return {reference, tenant, bill, property, amount, method, paid, actions};
 }
 

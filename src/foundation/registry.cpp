@@ -1,11 +1,33 @@
 #include "foundation/registry.h"
 
+#include <QCoreApplication>
 #include <algorithm>
+
+namespace {
+// Runs a plain object's delete when its turn among the deferred deletes comes.
+class DeferredDestroy : public QObject {
+public:
+    explicit DeferredDestroy(std::function<void()> destroy) : _destroy(std::move(destroy)) {}
+    ~DeferredDestroy() override { _destroy(); }
+
+private:
+    std::function<void()> _destroy;
+};
+} // namespace
 
 Registry& Registry::instance()
 {
     static Registry registry;
     return registry;
+}
+
+void Registry::deleteInTurn(std::function<void()> destroy)
+{
+    if (!QCoreApplication::instance()) {
+        destroy();
+        return;
+    }
+    (new DeferredDestroy(std::move(destroy)))->deleteLater();
 }
 
 void* Registry::resolve(std::type_index key, bool)

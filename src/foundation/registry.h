@@ -187,9 +187,16 @@ private:
                 static_cast<T*>(q)->deleteLater();
             });
         } else {
-            return std::shared_ptr<void>(static_cast<void*>(p), [](void* q) { delete static_cast<T*>(q); });
+            return std::shared_ptr<void>(static_cast<void*>(p), [](void* q) {
+                deleteInTurn([q] { delete static_cast<T*>(q); });
+            });
         }
     }
+    // A disposed controller lives on until its deferred delete and may resume
+    // a load meanwhile: the services it calls, disposed after it, must not be
+    // freed before it is. So every object goes by deferred delete, in the order
+    // of disposal (at once when no application runs).
+    static void deleteInTurn(std::function<void()> destroy);
     template <class T>
     static void initialise(T* p)
     {

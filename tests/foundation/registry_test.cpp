@@ -164,6 +164,48 @@ TEST_F(RegistryTest, HeldObjectsEmptyOnDisposal)
     EXPECT_FALSE(service);
 }
 
+namespace {
+struct Api {
+    static inline bool alive = false;
+    Api() { alive = true; }
+    ~Api() { alive = false; }
+};
+// Notes whether the service it calls was still there when it went.
+class Caller : public QObject {
+public:
+    static inline bool apiAliveAtDelete = false;
+    Caller() : api(&Registry::instance().find<Api>()) {}
+    ~Caller() override { apiAliveAtDelete = Api::alive; }
+    Api* api;
+};
+}
+
+TEST_F(RegistryTest, ADisposedControllerNeverOutlivesTheServicesItCalls)
+{
+    // A controller goes by deferred delete and may resume a load until then;
+    // a plain service freed at once would be reached after it is gone.
+    for (const bool byRoute : {false, true}) {
+        RouterDelegate router;
+        if (byRoute)
+            router.toNamed(QStringLiteral("/agent/billing"));
+        r.lazyPut<Api>();
+        r.lazyPut<Caller>();
+        QPointer<Caller> caller = &r.find<Caller>();
+        if (byRoute)
+            router.offNamed(QStringLiteral("/agent/dashboard"));
+        else
+            r.reset();
+        ASSERT_FALSE(caller.isNull()) << "deleted only later";
+        EXPECT_TRUE(Api::alive) << byRoute;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(caller.isNull());
+        EXPECT_TRUE(Caller::apiAliveAtDelete) << byRoute;
+        EXPECT_FALSE(Api::alive) << byRoute;
+        r.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 TEST_F(RegistryTest, PermanentFactorySurvivesItsRoute)
 {
     RouterDelegate router;

@@ -93,6 +93,23 @@ TEST(AvatarUtils, ColourFromNameIsStableAndFromThePalette)
     EXPECT_TRUE(AvatarUtils::palette().contains(AvatarUtils::getColorFromName(QStringLiteral("Wanjiku Kamau"))));
 }
 
+TEST(AvatarUtils, BadgeWithAGlyphAndNoTextSizeDrawsWithoutAWarning)
+{
+    // The registers draw a badge per row on every paint: a warning there fills the console.
+    QPixmap glyphPixmap(20, 20);
+    glyphPixmap.fill(Qt::white);
+    const QIcon glyph(glyphPixmap);
+    for (const bool withGlyph : {true, false}) {
+        LogCapture log;
+        const QIcon badge = AvatarUtils::badgeIcon(QStringLiteral("Grace Achieng"), 36, 0, withGlyph ? glyph : QIcon());
+        EXPECT_FALSE(badge.isNull());
+        EXPECT_EQ(log.count(QStringLiteral("setPixelSize")), 0) << withGlyph;
+        const QImage drawn = badge.pixmap(36, 36).toImage();
+        EXPECT_EQ(drawn.pixelColor(18, 18), withGlyph ? QColor(Qt::white) : drawn.pixelColor(18, 18));
+        EXPECT_EQ(drawn.pixelColor(0, 0).alpha(), 0) << "outside the circle";
+    }
+}
+
 TEST(AvatarUtils, UsableNetworkAvatar)
 {
     const QList<QPair<std::optional<QString>, bool>> cases = {

@@ -164,7 +164,9 @@ QIcon AvatarUtils::badgeIcon(const QString& name, int size, int textSize, const 
     QPixmap pm = blankSquare(size);
     QPainter p(&pm);
     QFont f = p.font();
-    f.setPixelSize(textSize);
+    // A badge with a glyph draws no letters and is given no text size.
+    if (textSize > 0)
+        f.setPixelSize(textSize);
     f.setBold(true);
     paintRound(&p, QRectF(0, 0, size, size), getColorFromName(name), getInitials(name), f, Qt::white, glyph, size - 16);
     p.end();

@@ -10,9 +10,11 @@ bool ensureLoaded()
 {
     static const bool loaded = [] {
         bool any = false;
-        const QStringList files = QDir(QStringLiteral(":/fonts")).entryList({QStringLiteral("*.woff")}, QDir::Files);
+        // No name filter: a wildcard is a regular expression compiled before the first frame.
+        const QStringList files = QDir(QStringLiteral(":/fonts")).entryList(QDir::Files);
         for (const QString& f : files)
-            any |= QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/") + f) >= 0;
+            if (f.endsWith(QLatin1String(".woff")))
+                any |= QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/") + f) >= 0;
         return any;
     }();
     return loaded;

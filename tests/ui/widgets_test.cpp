@@ -2,6 +2,7 @@
 #include "support/test_app.h"
 #include "ui/responsive.h"
 #include "ui/charts/grouped_bar_chart.h"
+#include "ui/icons/icons.h"
 #include "ui/widgets/animated_counter.h"
 #include "ui/widgets/avatar_utils.h"
 #include "ui/widgets/cached_image_widget.h"
@@ -10,6 +11,7 @@
 #include "ui/widgets/filter_widgets.h"
 #include "ui/widgets/image_loader.h"
 #include "ui/widgets/plain_label.h"
+#include "ui/widgets/rating_stars.h"
 #include "ui/widgets/section_app_bar.h"
 #include "ui_test_helpers.h"
 
@@ -108,6 +110,28 @@ TEST(AvatarUtils, BadgeWithAGlyphAndNoTextSizeDrawsWithoutAWarning)
         EXPECT_EQ(drawn.pixelColor(18, 18), withGlyph ? QColor(Qt::white) : drawn.pixelColor(18, 18));
         EXPECT_EQ(drawn.pixelColor(0, 0).alpha(), 0) << "outside the circle";
     }
+}
+
+TEST(AvatarUtils, ARowsPicturesAreDrawnOnceAndAgainTheSamePixmap)
+{
+    // A view asks for a row's badge or stars on every paint; a fresh pixmap each
+    // time is a new entry of the application's pixmap cache, paint after paint.
+    const QIcon glyph = Icons::icon(QStringLiteral("user"), Qt::white, 20);
+    const auto same = [](const QPixmap& a, const QPixmap& b) { return !a.isNull() && a.cacheKey() == b.cacheKey(); };
+    EXPECT_TRUE(same(AvatarUtils::badgeIcon(QStringLiteral("Grace Achieng"), 36, 12).pixmap(36, 36),
+                     AvatarUtils::badgeIcon(QStringLiteral("Grace Achieng"), 36, 12).pixmap(36, 36)));
+    EXPECT_TRUE(same(AvatarUtils::badgeIcon(QStringLiteral("Grace"), 36, 0, glyph).pixmap(36, 36),
+                     AvatarUtils::badgeIcon(QStringLiteral("Grace"), 36, 0, Icons::icon(QStringLiteral("user"), Qt::white, 20))
+                         .pixmap(36, 36)));
+    EXPECT_TRUE(same(AvatarUtils::letterIcon(QStringLiteral("G"), 36, Qt::blue).pixmap(36, 36),
+                     AvatarUtils::letterIcon(QStringLiteral("G"), 36, Qt::blue).pixmap(36, 36)));
+    EXPECT_TRUE(same(RatingStars::pixmap(3.5, 14), RatingStars::pixmap(3.5, 14)));
+    // Other inputs, another picture.
+    EXPECT_FALSE(same(AvatarUtils::badgeIcon(QStringLiteral("Grace Achieng"), 36, 12).pixmap(36, 36),
+                      AvatarUtils::badgeIcon(QStringLiteral("Brian Otieno"), 36, 12).pixmap(36, 36)));
+    EXPECT_FALSE(same(AvatarUtils::letterIcon(QStringLiteral("G"), 36, Qt::blue).pixmap(36, 36),
+                      AvatarUtils::letterIcon(QStringLiteral("G"), 36, Qt::red).pixmap(36, 36)));
+    EXPECT_FALSE(same(RatingStars::pixmap(3.5, 14), RatingStars::pixmap(4, 14)));
 }
 
 TEST(AvatarUtils, UsableNetworkAvatar)

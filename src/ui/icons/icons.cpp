@@ -69,18 +69,16 @@ private:
             return {};
         const QString cacheKey = iconName() + QLatin1Char('/') + QString::number(side.width()) + QLatin1Char('/') +
                                  QString::number(int(mode));
-        QPixmap pm;
-        if (QPixmapCache::find(cacheKey, &pm))
+        return Icons::drawnOnce(cacheKey, [&] {
+            QPixmap pm = Icons::pixmap(_name, _color, side.width(), 1.0);
+            if (mode == QIcon::Disabled || mode == QIcon::Selected) {
+                QStyleOption option;
+                option.palette = QGuiApplication::palette();
+                if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+                    pm = QApplication::style()->generatedIconPixmap(mode, pm, &option);
+            }
             return pm;
-        pm = Icons::pixmap(_name, _color, side.width(), 1.0);
-        if (mode == QIcon::Disabled || mode == QIcon::Selected) {
-            QStyleOption option;
-            option.palette = QGuiApplication::palette();
-            if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-                pm = QApplication::style()->generatedIconPixmap(mode, pm, &option);
-        }
-        QPixmapCache::insert(cacheKey, pm);
-        return pm;
+        });
     }
 
     QString _name;
@@ -90,6 +88,25 @@ private:
 } // namespace
 
 namespace Icons {
+QPixmap drawnOnce(const QString& key, const std::function<QPixmap()>& draw)
+{
+    QPixmap pm;
+    if (QPixmapCache::find(key, &pm))
+        return pm;
+    pm = draw();
+    QPixmapCache::insert(key, pm);
+    return pm;
+}
+
+QString keyOf(const QIcon& icon)
+{
+    if (icon.isNull())
+        return QStringLiteral("-");
+    // An icon of ours is named by its name, colour and size; any other by its own key.
+    const QString name = icon.name();
+    return name.isEmpty() ? QString::number(icon.cacheKey()) : name;
+}
+
 bool has(const QString& name) { return QFile::exists(path(name)); }
 
 QString resolve(const QString& name, const QString& fallback)

@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QString>
+#include <functional>
 #include <optional>
 
 // The outline icons embedded at build time (listed in src/ui/resources.cmake),
@@ -16,6 +17,14 @@ QPixmap pixmap(const QString& name, const QColor& color, int size = 24, qreal de
 // Drawn at whatever size it is asked for; the icon remembers its name and
 // colour (see tint), so a theme switch can draw it again in another colour.
 QIcon icon(const QString& name, const QColor& color, int size = 24);
+
+// The picture `draw` makes, kept under `key` in the application's pixmap cache:
+// what a view asks for on every paint (a row's badge, its stars) is drawn once,
+// and the same inputs give the same pixmap, so a view that draws it again
+// adds nothing to the cache (a fresh pixmap each paint is a new entry).
+QPixmap drawnOnce(const QString& key, const std::function<QPixmap()>& draw);
+// A key part that names `icon` whenever the same icon is asked for again.
+QString keyOf(const QIcon& icon);
 
 struct Tint {
     QString name;

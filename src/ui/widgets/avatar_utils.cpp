@@ -161,26 +161,35 @@ QPixmap blankSquare(int size)
 
 QIcon AvatarUtils::badgeIcon(const QString& name, int size, int textSize, const QIcon& glyph)
 {
-    QPixmap pm = blankSquare(size);
-    QPainter p(&pm);
-    QFont f = p.font();
-    // A badge with a glyph draws no letters and is given no text size.
-    if (textSize > 0)
-        f.setPixelSize(textSize);
-    f.setBold(true);
-    paintRound(&p, QRectF(0, 0, size, size), getColorFromName(name), getInitials(name), f, Qt::white, glyph, size - 16);
-    p.end();
-    return QIcon(pm);
+    const QString key = QStringLiteral("quorvel-badge:%1:%2:%3:").arg(size).arg(textSize).arg(Icons::keyOf(glyph)) + name;
+    return QIcon(Icons::drawnOnce(key, [&] {
+        QPixmap pm = blankSquare(size);
+        QPainter p(&pm);
+        QFont f = p.font();
+        // A badge with a glyph draws no letters and is given no text size.
+        if (textSize > 0)
+            f.setPixelSize(textSize);
+        f.setBold(true);
+        paintRound(&p, QRectF(0, 0, size, size), getColorFromName(name), getInitials(name), f, Qt::white, glyph, size - 16);
+        p.end();
+        return pm;
+    }));
 }
 
 QIcon AvatarUtils::letterIcon(const QString& letter, int size, const QColor& background, const QIcon& glyph)
 {
-    QPixmap pm = blankSquare(size);
-    QPainter p(&pm);
-    paintRound(&p, QRectF(0, 0, size, size), background, letter, AppFonts::font(size * 0.45, 700), Qt::white, glyph,
-               size * 3 / 5);
-    p.end();
-    return QIcon(pm);
+    const QString key = QStringLiteral("quorvel-letter:%1:%2:%3:")
+                            .arg(size)
+                            .arg(background.name(QColor::HexArgb), Icons::keyOf(glyph)) +
+                        letter;
+    return QIcon(Icons::drawnOnce(key, [&] {
+        QPixmap pm = blankSquare(size);
+        QPainter p(&pm);
+        paintRound(&p, QRectF(0, 0, size, size), background, letter, AppFonts::font(size * 0.45, 700), Qt::white, glyph,
+                   size * 3 / 5);
+        p.end();
+        return pm;
+    }));
 }
 
 GradientAvatar::GradientAvatar(int size, const QColor& from, const QColor& to, QWidget* parent)

@@ -1,5 +1,6 @@
 #include "ui/widgets/rating_stars.h"
 
+#include "ui/icons/icons.h"
 #include "ui/theme/material_colors.h"
 
 #include <QFontMetrics>
@@ -112,11 +113,15 @@ void RatingStars::paintStars(QPainter& p, const QPointF& origin, double rating, 
 
 QPixmap RatingStars::pixmap(double rating, double size)
 {
-    QPixmap pm(QSize(static_cast<int>(std::ceil(size * 5)), static_cast<int>(std::ceil(size))));
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    paintStars(p, QPointF(0, 0), rating, size);
-    return pm;
+    const QString key = QStringLiteral("quorvel-stars:%1:%2").arg(rating, 0, 'g', 17).arg(size, 0, 'g', 17);
+    return Icons::drawnOnce(key, [&] {
+        QPixmap pm(QSize(static_cast<int>(std::ceil(size * 5)), static_cast<int>(std::ceil(size))));
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        paintStars(p, QPointF(0, 0), rating, size);
+        p.end();
+        return pm;
+    });
 }
 
 void RatingStars::paintEvent(QPaintEvent*)

@@ -15,11 +15,20 @@
 #include "ui/widgets/focus_ring.h"
 
 #include <QApplication>
+#include <QThread>
+#include <QThreadPool>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <algorithm>
 
 MyApp::MyApp(QObject* parent) : QObject(parent)
 {
+    // Qt splits a large fill or image conversion over the global pool, a task
+    // for every 64 rows: on a many-core machine the first frame started a
+    // dozen threads to paint one window, which cost more time and memory than
+    // they saved (benchmarks/README.md). Two serve that and the large answers
+    // read off the UI thread.
+    QThreadPool::globalInstance()->setMaxThreadCount(std::min(QThread::idealThreadCount(), 2));
     AppFonts::ensureLoaded();
     // Before the focus ring: its note of the last input sees every key this filter takes.
     DesktopInput::install();

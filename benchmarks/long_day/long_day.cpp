@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMap>
+#include <QPixmapCache>
 #include <QFile>
 #include <QStandardPaths>
 #include <benchmark/benchmark.h>
@@ -115,6 +116,21 @@ void BM_SideBarWalk(benchmark::State& state)
             spinFor(200);
             rss.push_back(residentMb());
             heap.push_back(heapInUseMb());
+            // QUORVEL_LONG_DAY_RESET_QT_CACHES: after each reading, empty Qt's
+            // pixmap cache and set the application's style sheet again (which
+            // drops the style sheet style's caches), and print what each held:
+            // growth that stops then is Qt's caches', not ours.
+            if (qEnvironmentVariableIsSet("QUORVEL_LONG_DAY_RESET_QT_CACHES")) {
+                const double held = heapInUseMb();
+                QPixmapCache::clear();
+                const double withoutPixmaps = heapInUseMb();
+                const QString sheet = qApp->styleSheet();
+                qApp->setStyleSheet(QString());
+                qApp->setStyleSheet(sheet);
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                std::fprintf(stderr, "  reset: pixmap cache %.2f MB, style sheet caches %.2f MB\n", held - withoutPixmaps,
+                             withoutPixmaps - heapInUseMb());
+            }
             const ObjectCounts counts = objectCounts();
             std::fprintf(stderr, "round %2d: resident %.1f MB, heap in use %.1f MB, %lld widgets, %lld objects (%lld pages)\n",
                          round, rss.back(), heap.back(), static_cast<long long>(counts.widgets),

@@ -104,7 +104,8 @@ QScrollArea* transparentScroll(QWidget* parent)
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
+    // No style sheet of its own: with one, every widget of the form put into
+    // it took a style of its own, polished anew, before the first frame.
     return scroll;
 }
 

@@ -10,6 +10,7 @@
 #include "ui/dialogs/dialog_utils.h"
 #include "ui/theme/app_icon.h"
 #include "ui/theme/app_fonts.h"
+#include "ui/theme/style_sheet_caches.h"
 #include "ui/theme/theme_controller.h"
 #include "ui/widgets/desktop_input.h"
 #include "ui/widgets/focus_ring.h"
@@ -33,6 +34,7 @@ MyApp::MyApp(QObject* parent) : QObject(parent)
     // Before the focus ring: its note of the last input sees every key this filter takes.
     DesktopInput::install();
     FocusRing::install();
+    StyleSheetCaches::install();
     auto& registry = Registry::instance();
     // Registration runs each controller's start-up: the stored theme and language are read now.
     _theme = registry.put(new ThemeController());
@@ -61,6 +63,12 @@ void MyApp::show()
         _bound = true;
         InitialBinding().dependencies();
     }
+    _shown = true;
+    // The look before the first widget: a widget made earlier takes the
+    // platform's font, loads it to lay out its text, and is laid out again
+    // when the application's font reaches it.
+    if (!_layout)
+        apply(AppearanceNotifier::Theme | AppearanceNotifier::Language);
     if (!_window) {
         _window = new QWidget();
         _window->setObjectName(QStringLiteral("QuorvelWindow"));
@@ -76,7 +84,6 @@ void MyApp::show()
         DialogUtils::installBridge(_window);
     }
     if (!_layout) {
-        apply(AppearanceNotifier::Theme | AppearanceNotifier::Language);
         _layout = new MainLayout(_router, _window);
         _window->layout()->addWidget(_layout);
     }
@@ -101,7 +108,7 @@ void MyApp::build()
 
 void MyApp::apply(AppearanceNotifier::Changes what)
 {
-    if (!_window)
+    if (!_shown)
         return;
     ++_buildCount;
     if (what & AppearanceNotifier::Language && _language)

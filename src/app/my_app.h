@@ -47,6 +47,7 @@ private:
     QPointer<QWidget> _window;
     QPointer<MainLayout> _layout;
     bool _bound = false;
+    bool _shown = false;
     int _buildCount = 0;
     QPointer<ThemeController> _theme;
     QPointer<LanguageController> _language;

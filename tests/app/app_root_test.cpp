@@ -20,6 +20,7 @@
 #include "support/screens/support_screen.h"
 #include "support/test_app.h"
 #include "ui/dialogs/modal_host.h"
+#include "ui/theme/app_fonts.h"
 #include "ui/theme/appearance_notifier.h"
 #include "ui/theme/theme_controller.h"
 
@@ -87,6 +88,19 @@ QString itemLabel(QWidget* root, const char* name)
 }
 
 } // namespace
+
+TEST_F(AppRoot, TheFirstFrameIsBuiltInTheApplicationsFont)
+{
+    // Read before the event loop has run once: a window made before the
+    // application's font is set takes the platform's, and its pages load that
+    // font to lay out their texts, to be laid out again when the change arrives.
+    ASSERT_NE(app->window(), nullptr);
+    EXPECT_EQ(app->window()->font().family(), AppFonts::family());
+    auto* login = app->window()->findChild<LoginPage*>();
+    ASSERT_NE(login, nullptr);
+    EXPECT_EQ(login->font().family(), AppFonts::family());
+    EXPECT_EQ(login->font().pixelSize(), 14);
+}
 
 TEST_F(AppRoot, ThemeAndLanguageSwitchesRebuildInPlaceAndKeepThePage)
 {

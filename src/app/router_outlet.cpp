@@ -2,6 +2,7 @@
 
 #include "app/feature_modules.h"
 #include "app/page_factory.h"
+#include "foundation/freed_memory.h"
 #include "foundation/router/router_delegate.h"
 #include "ui/dialogs/modal_host.h"
 
@@ -176,6 +177,7 @@ void RouterOutlet::rebuild()
         QWidget* gone = _holder ? static_cast<QWidget*>(_holder) : _page.data();
         gone->hide();
         gone->deleteLater();
+        FreedMemory::handBackSoon();
     }
     _page = PageFactory::build(match, context);
     _holder = pageHolder(_page, this);

@@ -1,16 +1,20 @@
 #include "app/router_outlet.h"
+#include "foundation/config/durations.h"
+#include "foundation/freed_memory.h"
 #include "foundation/router/router_delegate.h"
 #include "support/fixture_answers.h"
 #include "support/test_app.h"
 
 #include <QAbstractScrollArea>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollBar>
 #include <QVariantAnimation>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -39,7 +43,54 @@ struct OutletOnScreen {
     QRect placed() const { return placedIn(outlet.get(), page()); }
 };
 
+double residentMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    return 0;
+}
+
 } // namespace
+
+TEST(RouterOutletMemory, WhatTheLeftPagesFreedIsHandedBackOnceTheWindowIsIdle)
+{
+#if defined(__SANITIZE_ADDRESS__) || !defined(__GLIBC__)
+    GTEST_SKIP() << "only the C library's own allocator keeps freed memory this way";
+#endif
+    Durations d = Durations::current();
+    d.kit.freedMemoryHandBack = std::chrono::milliseconds(20);
+    auto guard = Durations::overrideForTesting(d);
+    OutletOnScreen s;
+    // What a day of pages leaves behind: 40 MB of small blocks freed between
+    // blocks that stay, so none of it lies at the heap's end.
+    std::vector<char*> kept;
+    {
+        std::vector<char*> blocks(100000);
+        for (char*& b : blocks) {
+            b = new char[400];
+            std::fill_n(b, 400, 'x');
+        }
+        for (std::size_t i = 0; i < blocks.size(); ++i) {
+            if (i % 100 == 0 || i + 1 == blocks.size())
+                kept.push_back(blocks[i]);
+            else
+                delete[] blocks[i];
+        }
+    }
+    const double held = residentMb();
+    const int handedBack = FreedMemory::handedBack();
+
+    s.router.toNamed(QStringLiteral("/nowhere/at/all"));
+    EXPECT_EQ(FreedMemory::handedBack(), handedBack) << "not while the new page is being made";
+    ASSERT_TRUE(spinUntil([&] { return FreedMemory::handedBack() > handedBack; }));
+    EXPECT_LT(residentMb(), held - 20) << "held " << held << " MB before";
+    for (char* b : kept)
+        delete[] b;
+}
 
 TEST(RouterOutletTransition, TheNewPageSlidesInFromTheRightOverAPictureOfTheOldOne)
 {

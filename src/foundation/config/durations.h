@@ -49,6 +49,8 @@ struct Durations {
         ms quickListSearchDebounce{500};
         ms snackBar{4000};
         ms panelSlide{250};
+        // The memory a page let go is handed back this long after the last page change.
+        ms freedMemoryHandBack{2000};
     } kit;
 
     // A feature's own timers, as a test or the defaults set them.

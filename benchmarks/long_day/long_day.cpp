@@ -7,6 +7,7 @@
 // opens slower.
 #include "e2e/e2e_app.h"
 #include "app/my_app.h"
+#include "foundation/freed_memory.h"
 #include "foundation/storage/local_store.h"
 #include "shell/screens/side_bar.h"
 #include "shell/sidebar_menu.h"
@@ -100,6 +101,7 @@ void BM_SideBarWalk(benchmark::State& state)
         std::vector<double> rss, heap;
         // Per page, from the click to the page in the outlet, rounds 2 on.
         QMap<QString, std::vector<double>> openMs;
+        int handedBackBefore = FreedMemory::handedBack();
         for (int round = 1; round <= rounds; ++round) {
             for (const QString& route : routes) {
                 QElapsedTimer opening;
@@ -114,6 +116,9 @@ void BM_SideBarWalk(benchmark::State& state)
             }
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             spinFor(200);
+            // Read once the client, idle, has handed back what the round freed.
+            spinUntil([&] { return FreedMemory::handedBack() > handedBackBefore; }, 5000);
+            handedBackBefore = FreedMemory::handedBack();
             rss.push_back(residentMb());
             heap.push_back(heapInUseMb());
             // QUORVEL_LONG_DAY_RESET_QT_CACHES: after each reading, empty Qt's
@@ -131,9 +136,23 @@ void BM_SideBarWalk(benchmark::State& state)
                 std::fprintf(stderr, "  reset: pixmap cache %.2f MB, style sheet caches %.2f MB\n", held - withoutPixmaps,
                              withoutPixmaps - heapInUseMb());
             }
+            // QUORVEL_LONG_DAY_TRIM: after each reading, hand the allocator's
+            // free pages back and read the resident memory again: what that
+            // takes off was free memory kept for reuse, not memory in use.
+            if (qEnvironmentVariableIsSet("QUORVEL_LONG_DAY_TRIM")) {
+                QElapsedTimer trimming;
+                trimming.start();
+                malloc_trim(0);
+                const double ms = double(trimming.nsecsElapsed()) / 1e6;
+                std::fprintf(stderr, "  trimmed in %.1f ms: resident %.1f MB\n", ms, residentMb());
+            }
             const ObjectCounts counts = objectCounts();
-            std::fprintf(stderr, "round %2d: resident %.1f MB, heap in use %.1f MB, %lld widgets, %lld objects (%lld pages)\n",
-                         round, rss.back(), heap.back(), static_cast<long long>(counts.widgets),
+            const struct mallinfo2 info = mallinfo2();
+            std::fprintf(stderr,
+                         "round %2d: resident %.1f MB, heap in use %.1f MB (free in the heap %.1f MB, mapped apart %.1f MB),"
+                         " %lld widgets, %lld objects (%lld pages)\n",
+                         round, rss.back(), heap.back(), double(info.fordblks) / (1024 * 1024),
+                         double(info.hblkhd) / (1024 * 1024), static_cast<long long>(counts.widgets),
                          static_cast<long long>(counts.objects), static_cast<long long>(routes.size()));
         }
         std::vector<double> medians;

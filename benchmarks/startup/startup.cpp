@@ -1,4 +1,5 @@
-// The client against its floor, a bare QMainWindow of the same size, started
+// The client against its floor, a bare QMainWindow of the same size (and the
+// same window with one line of text in the client's typeface), started
 // alternately (offscreen unless QT_QPA_PLATFORM says otherwise, e.g. xcb on
 // an Xvfb display): the time from starting the process to its first paint,
 // and the resident memory on the login page a while after it. Both programs
@@ -71,27 +72,33 @@ void compare(benchmark::State& state, int settleMs, bool memory)
 {
     QTemporaryDir home;
     const QString earlier = earlierClient();
-    std::vector<double> client, bare, before;
+    std::vector<double> client, bare, text, before;
     for (auto _ : state) {
         const Run c = runOnce(QStringLiteral(QUORVEL_CLIENT_PATH), settleMs, home.path());
         const Run b = runOnce(QStringLiteral(QUORVEL_BARE_WINDOW_PATH), settleMs, home.path());
+        const Run t = runOnce(QStringLiteral(QUORVEL_TEXT_WINDOW_PATH), settleMs, home.path());
         const Run e = earlier.isEmpty() ? Run{0, 0} : runOnce(earlier, settleMs, home.path());
         const double cv = memory ? c.rssKb : c.firstPaintMs, bv = memory ? b.rssKb : b.firstPaintMs;
-        const double ev = memory ? e.rssKb : e.firstPaintMs;
-        if (cv < 0 || bv < 0 || ev < 0) {
+        const double tv = memory ? t.rssKb : t.firstPaintMs, ev = memory ? e.rssKb : e.firstPaintMs;
+        if (cv < 0 || bv < 0 || tv < 0 || ev < 0) {
             state.SkipWithError("a program did not paint or did not report");
             return;
         }
         client.push_back(cv);
         bare.push_back(bv);
+        text.push_back(tv);
         before.push_back(ev);
     }
-    const double mc = median(client), mb = median(bare);
+    const double mc = median(client), mb = median(bare), mt = median(text);
     const char* unit = memory ? "_mb" : "_ms";
     const double scale = memory ? 1.0 / 1024 : 1.0;
     state.counters[std::string("client") + unit] = mc * scale;
     state.counters[std::string("bare_window") + unit] = mb * scale;
     state.counters["ratio"] = mb > 0 ? mc / mb : 0;
+    // The floor with one line of text, against the bare window and the client.
+    state.counters[std::string("text_window") + unit] = mt * scale;
+    state.counters["text_window_ratio"] = mb > 0 ? mt / mb : 0;
+    state.counters["ratio_to_text_window"] = mt > 0 ? mc / mt : 0;
     if (!earlier.isEmpty()) {
         const double me = median(before);
         state.counters[std::string("earlier_client") + unit] = me * scale;

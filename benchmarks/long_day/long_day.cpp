@@ -6,6 +6,7 @@
 // reported too (median of rounds 2 on), so a change can show that no page
 // opens slower.
 #include "e2e/e2e_app.h"
+#include "app/first_paint_exit.h"
 #include "app/my_app.h"
 #include "foundation/freed_memory.h"
 #include "foundation/storage/local_store.h"
@@ -25,16 +26,7 @@
 
 namespace {
 
-double residentMb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
-    return 0;
-}
+double residentMb() { return double(FirstPaintExit::residentKb()) / 1024; }
 
 double median(std::vector<double> v)
 {

@@ -9,18 +9,6 @@
 
 namespace {
 
-// VmRSS of /proc/self/status, in kB; 0 when unknown.
-long residentKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
-
 class FirstPaintWatch : public QObject {
 public:
     explicit FirstPaintWatch(int exitDelayMs) : _exitDelayMs(exitDelayMs) {}
@@ -34,7 +22,7 @@ public:
                 std::fputs("first-paint\n", stdout);
                 std::fflush(stdout);
                 QTimer::singleShot(_exitDelayMs, this, [] {
-                    std::printf("rss-kb %ld\n", residentKb());
+                    std::printf("rss-kb %ld\n", FirstPaintExit::residentKb());
                     std::fflush(stdout);
                     QCoreApplication::exit(0);
                 });
@@ -49,6 +37,17 @@ private:
 };
 
 } // namespace
+
+long FirstPaintExit::residentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
 
 void FirstPaintExit::installFromEnvironment()
 {

@@ -8,4 +8,6 @@
 namespace FirstPaintExit {
 // Call once the application object exists.
 void installFromEnvironment();
+// The process's resident memory now (VmRSS), in kB; 0 when unknown.
+long residentKb();
 }

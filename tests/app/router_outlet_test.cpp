@@ -1,4 +1,5 @@
 #include "app/router_outlet.h"
+#include "app/first_paint_exit.h"
 #include "foundation/config/durations.h"
 #include "foundation/freed_memory.h"
 #include "foundation/router/router_delegate.h"
@@ -7,7 +8,6 @@
 
 #include <QAbstractScrollArea>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollBar>
@@ -43,16 +43,7 @@ struct OutletOnScreen {
     QRect placed() const { return placedIn(outlet.get(), page()); }
 };
 
-double residentMb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
-    return 0;
-}
+double residentMb() { return double(FirstPaintExit::residentKb()) / 1024; }
 
 } // namespace
 

@@ -16,11 +16,13 @@
 #include "ui/ui_test_helpers.h"
 #include "ui/widgets/back_guard.h"
 #include "ui/widgets/busy_button.h"
+#include "ui/widgets/elided_label.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/scroll_hint_tab_strip.h"
 #include "ui/widgets/toggle_switch.h"
 
 #include <QComboBox>
+#include <QGridLayout>
 #include <QLabel>
 #include <QFile>
 #include <QJsonArray>
@@ -573,4 +575,33 @@ TEST(UploadPropertyFileDialog, AsksForAFileThenClosesAndThePageUploadsWhatItGath
     EXPECT_EQ(f.ui.messages("error").last(), "An error occurred while uploading: Storage is full");
     for (const RecordedRequest& r : f.server.requests())
         EXPECT_NE(r.path, kList) << "a refused upload reads no list";
+}
+
+TEST(PropertyFileGalleries, ACardAskedAboutANarrowerWidthCountsTheLinesItsTitleTakesThere)
+{
+    // A gallery made narrower (three cards to a row at 480 px) asks each card
+    // its height at the new width before the card's title has been laid out
+    // there: the title's second line must be counted, or the size under it is
+    // squeezed away.
+    PropertyFile file;
+    file.id = 3;
+    file.fileName = QString("stored.pdf");
+    file.originalFileName = QString("Lease agreement for the second floor flat signed copy.pdf");
+    file.fileSizeMb = 0.02;
+    PropertyFileCard card(file, 1.3, nullptr);
+    card.resize(600, card.heightForWidth(600));
+    card.show();
+    QCoreApplication::processEvents();
+    auto* title = card.findChild<ElidedLabel*>(QStringLiteral("fileName"));
+    ASSERT_NE(title, nullptr);
+    ASSERT_EQ(title->text().count(QLatin1Char('\n')), 0) << "one line while wide";
+
+    const int narrow = 140;
+    const int asked = card.heightForWidth(narrow);
+    card.setMinimumHeight(0);
+    card.resize(narrow, asked);
+    for (int turn = 0; turn < 5; ++turn)
+        QCoreApplication::processEvents();
+    ASSERT_EQ(title->text().count(QLatin1Char('\n')), 1) << "two lines at " << narrow << " px";
+    EXPECT_GE(asked, card.layout()->sizeHint().height());
 }

@@ -22,6 +22,8 @@
 #include "ui/widgets/ui_kit.h"
 
 #include <QDesktopServices>
+#include <QEvent>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLinearGradient>
@@ -350,8 +352,31 @@ void keepAspect(QWidget* tile)
 
 int PropertyFileCard::heightForWidth(int width) const
 {
-    const int held = layout() ? layout()->sizeHint().height() : 0;
+    if (!layout())
+        return int(width / _aspect);
+    int held = layout()->sizeHint().height();
+    // The title breaks its lines only once it is laid out at a width: count
+    // them at this one, or a card asked about a narrower width is a line short
+    // and the size under the title is squeezed away.
+    if (auto* title = findChild<ElidedLabel*>(QStringLiteral("fileName"), Qt::FindDirectChildrenOnly)) {
+        const QMargins m = layout()->contentsMargins();
+        const QMargins own = title->contentsMargins();
+        const int room = width - m.left() - m.right() - own.left() - own.right() - 2 * title->margin();
+        const auto there = ElidedLabel::layoutLines(title->fullText(), title->font(), room, title->maxLines()).size();
+        const auto now = title->text().count(QLatin1Char('\n')) + 1;
+        if (there > now)
+            held += int(there - now) * QFontMetrics(title->font()).lineSpacing();
+    }
     return std::max(int(width / _aspect), held);
+}
+
+bool PropertyFileCard::event(QEvent* event)
+{
+    // What it holds asked for more room (the title took a second line): its
+    // height follows at once, not at its next resize.
+    if (event->type() == QEvent::LayoutRequest)
+        keepAspect(this);
+    return QAbstractButton::event(event);
 }
 
 void PropertyFileCard::resizeEvent(QResizeEvent* event)

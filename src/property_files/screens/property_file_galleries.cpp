@@ -23,7 +23,6 @@
 
 #include <QDesktopServices>
 #include <QEvent>
-#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLinearGradient>
@@ -355,17 +354,12 @@ int PropertyFileCard::heightForWidth(int width) const
     if (!layout())
         return int(width / _aspect);
     int held = layout()->sizeHint().height();
-    // The title breaks its lines only once it is laid out at a width: count
-    // them at this one, or a card asked about a narrower width is a line short
-    // and the size under the title is squeezed away.
+    // The title's lines at this width, not at the one it was last laid out at:
+    // a card asked about a narrower width would be a line short, and the size
+    // under the title squeezed away.
     if (auto* title = findChild<ElidedLabel*>(QStringLiteral("fileName"), Qt::FindDirectChildrenOnly)) {
         const QMargins m = layout()->contentsMargins();
-        const QMargins own = title->contentsMargins();
-        const int room = width - m.left() - m.right() - own.left() - own.right() - 2 * title->margin();
-        const auto there = ElidedLabel::layoutLines(title->fullText(), title->font(), room, title->maxLines()).size();
-        const auto now = title->text().count(QLatin1Char('\n')) + 1;
-        if (there > now)
-            held += int(there - now) * QFontMetrics(title->font()).lineSpacing();
+        held += std::max(0, title->heightAt(width - m.left() - m.right()) - title->sizeHint().height());
     }
     return std::max(int(width / _aspect), held);
 }

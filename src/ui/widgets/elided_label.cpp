@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QTextLayout>
+#include <algorithm>
 
 ElidedLabel::ElidedLabel(const QString& text, int maxLines, QWidget* parent)
     : PlainLabel(QString(), parent), _maxLines(std::max(1, maxLines))
@@ -75,6 +76,15 @@ QSize ElidedLabel::sizeHint() const
     s.setWidth(std::max(s.width(), QFontMetrics(font()).horizontalAdvance(_fullText.simplified()) + m.left() + m.right()
                                        + 2 * margin()));
     return s;
+}
+
+int ElidedLabel::heightAt(int width) const
+{
+    const QMargins m = contentsMargins();
+    const int room = width - m.left() - m.right() - 2 * margin();
+    const auto there = std::max<qsizetype>(1, layoutLines(_fullText, font(), room, room > 0 ? _maxLines : 1).size());
+    const auto now = text().count(QLatin1Char('\n')) + 1;
+    return sizeHint().height() + int(there - now) * QFontMetrics(font()).lineSpacing();
 }
 
 void ElidedLabel::resizeEvent(QResizeEvent* event)

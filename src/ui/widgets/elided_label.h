@@ -23,6 +23,9 @@ public:
     // As wide as the whole text on one line, so a container that sizes itself
     // to its content makes room for it before any cutting.
     QSize sizeHint() const override;
+    // Its height with the text broken at `width` (the label's whole width):
+    // the size hint tells it only once the label has been laid out there.
+    int heightAt(int width) const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

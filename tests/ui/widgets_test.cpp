@@ -13,6 +13,7 @@
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/rating_stars.h"
 #include "ui/widgets/section_app_bar.h"
+#include "ui/widgets/ui_kit.h"
 #include "ui_test_helpers.h"
 
 #include <QPushButton>
@@ -419,4 +420,29 @@ TEST(PlainLabel, APlainToolTipShowsMarkupAsWritten)
     QToolTip::hideText();
     PlainLabel::setPlainToolTip(&w, QString());
     EXPECT_TRUE(w.toolTip().isEmpty());
+}
+
+TEST(KeepShape, ATileKeepsTheHeightOfItsWidthAndFollowsWhatItHoldsAtOnce)
+{
+    // Half as high as wide, or what it holds when that needs more.
+    class Tile : public QWidget {
+    public:
+        int held = 0;
+        bool hasHeightForWidth() const override { return true; }
+        int heightForWidth(int width) const override { return std::max(width / 2, held); }
+    };
+    Tile tile;
+    UiKit::keepShape(&tile);
+    UiKit::keepShape(&tile); // once is enough; a second call adds nothing
+    tile.resize(300, 10);
+    tile.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tile.minimumHeight(), 150);
+
+    // Its contents ask for more room without a resize.
+    tile.held = 220;
+    tile.updateGeometry();
+    QCoreApplication::postEvent(&tile, new QEvent(QEvent::LayoutRequest));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tile.minimumHeight(), 220);
 }

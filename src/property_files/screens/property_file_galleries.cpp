@@ -22,7 +22,6 @@
 #include "ui/widgets/ui_kit.h"
 
 #include <QDesktopServices>
-#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLinearGradient>
@@ -264,6 +263,7 @@ PropertyFileCard::PropertyFileCard(const PropertyFile& file, qreal aspect, Prope
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+    UiKit::keepShape(this);
     const AppTheme theme = ThemeController::current();
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(8, 8, 8, 6);
@@ -339,15 +339,6 @@ PropertyFileCard::PropertyFileCard(const PropertyFile& file, qreal aspect, Prope
 
 QSize PropertyFileCard::sizeHint() const { return QSize(220, int(220 / _aspect)); }
 
-namespace {
-// A tile keeps its shape whatever layout holds it: one that does not ask
-// heights for widths still gives it the height of its width.
-void keepAspect(QWidget* tile)
-{
-    if (const int h = tile->heightForWidth(tile->width()); tile->minimumHeight() != h)
-        tile->setMinimumHeight(h);
-}
-}
 
 int PropertyFileCard::heightForWidth(int width) const
 {
@@ -364,20 +355,6 @@ int PropertyFileCard::heightForWidth(int width) const
     return std::max(int(width / _aspect), held);
 }
 
-bool PropertyFileCard::event(QEvent* event)
-{
-    // What it holds asked for more room (the title took a second line): its
-    // height follows at once, not at its next resize.
-    if (event->type() == QEvent::LayoutRequest)
-        keepAspect(this);
-    return QAbstractButton::event(event);
-}
-
-void PropertyFileCard::resizeEvent(QResizeEvent* event)
-{
-    QAbstractButton::resizeEvent(event);
-    keepAspect(this);
-}
 
 void PropertyFileCard::paintEvent(QPaintEvent*)
 {
@@ -403,6 +380,7 @@ PropertyFileThumbnail::PropertyFileThumbnail(const PropertyFile& file, qreal asp
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+    UiKit::keepShape(this);
     auto* stack = new QStackedLayout(this);
     stack->setStackingMode(QStackedLayout::StackAll);
     auto* picture = new CachedImageWidget(file.viewUrl.value_or(QString()));
@@ -426,12 +404,6 @@ PropertyFileThumbnail::PropertyFileThumbnail(const PropertyFile& file, qreal asp
 }
 
 QSize PropertyFileThumbnail::sizeHint() const { return QSize(200, int(200 / _aspect)); }
-
-void PropertyFileThumbnail::resizeEvent(QResizeEvent* event)
-{
-    QAbstractButton::resizeEvent(event);
-    keepAspect(this);
-}
 
 void PropertyFileThumbnail::paintEvent(QPaintEvent*)
 {

@@ -64,9 +64,7 @@ public:
     QSize sizeHint() const override;
 
 protected:
-    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent*) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     PropertyFile _file;
@@ -86,7 +84,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     PropertyFile _file;

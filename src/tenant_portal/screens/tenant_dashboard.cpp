@@ -39,7 +39,7 @@ using TenantBillingText::textOf;
 // A summary card; on tablets the grid keeps it 1.8 times as wide as high.
 class TenantSummaryCard : public Card {
 public:
-    using Card::Card;
+    TenantSummaryCard() { UiKit::keepShape(this); }
     void setAspect(double aspect)
     {
         _aspect = aspect;
@@ -49,16 +49,6 @@ public:
     int heightForWidth(int width) const override
     {
         return std::max(minimumSizeHint().height(), int(std::lround(width / _aspect)));
-    }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        Card::resizeEvent(event);
-        // A layout above that does not ask heights for widths still gives the card its height.
-        if (_aspect > 0)
-            if (const int h = heightForWidth(width()); minimumHeight() != h)
-                setMinimumHeight(h);
     }
 
 private:

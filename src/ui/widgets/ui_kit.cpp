@@ -8,6 +8,7 @@
 #include "ui/widgets/card.h"
 #include "ui/widgets/plain_label.h"
 
+#include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -200,6 +201,31 @@ void clearLayout(QLayout* layout)
         }
         delete item;
     }
+}
+
+namespace {
+class ShapeKeeper : public QObject {
+public:
+    explicit ShapeKeeper(QWidget* tile) : QObject(tile) { tile->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest) {
+            auto* tile = static_cast<QWidget*>(watched);
+            if (tile->hasHeightForWidth())
+                if (const int h = tile->heightForWidth(tile->width()); tile->minimumHeight() != h)
+                    tile->setMinimumHeight(h);
+        }
+        return false;
+    }
+};
+} // namespace
+
+void keepShape(QWidget* tile)
+{
+    if (tile && !tile->findChild<ShapeKeeper*>(QString(), Qt::FindDirectChildrenOnly))
+        new ShapeKeeper(tile);
 }
 
 QScrollArea* transparentScroll(QWidget* content)

@@ -62,6 +62,10 @@ void discard(QWidget* widget);
 // (hidden, unparented, deleted later), so the new ones are the only ones
 // under their names; inner layouts are emptied the same way.
 void clearLayout(QLayout* layout);
+// A tile that takes its height from its width (`heightForWidth`) keeps that
+// height in a layout that does not ask heights for widths: its minimum height
+// follows its width, and what it holds when that asks for more room.
+void keepShape(QWidget* tile);
 // A scroll area without a frame over a transparent viewport.
 QScrollArea* transparentScroll(QWidget* content);
 // The themed look of text fields, pick-lists and text areas: fill, text,

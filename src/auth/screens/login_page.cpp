@@ -25,6 +25,7 @@
 #include "ui/theme/theme_controller.h"
 #include "ui/widgets/image_loader.h"
 #include "ui/widgets/plain_label.h"
+#include "ui/widgets/ui_kit.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -95,17 +96,14 @@ void showFieldError(QLineEdit* field, QLabel* label, const QString& message)
     field->style()->polish(field);
 }
 
-// A scroll area that shows its parent through it.
-QScrollArea* transparentScroll(QWidget* parent)
+// The kit's transparent scroll area over `body`, under `parent`, never
+// scrolling sideways. No style sheet of its own: with one, every widget of the
+// form put into it took a style of its own, polished anew, before the first frame.
+QScrollArea* transparentScroll(QWidget* body, QWidget* parent)
 {
-    auto* scroll = new QScrollArea(parent);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
+    QScrollArea* scroll = UiKit::transparentScroll(body);
+    scroll->setParent(parent);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setAutoFillBackground(false);
-    scroll->viewport()->setAutoFillBackground(false);
-    // No style sheet of its own: with one, every widget of the form put into
-    // it took a style of its own, polished anew, before the first frame.
     return scroll;
 }
 
@@ -608,15 +606,13 @@ QWidget* LoginPage::_buildDesktopLayout()
     headerColumn->addWidget(greeting, 0, Qt::AlignHCenter);
 
     // The card scrolls, centred below an extra 20 % of the window's height.
-    auto* scroll = transparentScroll(area);
     auto* body = new QWidget();
-    body->setAutoFillBackground(false);
+    auto* scroll = transparentScroll(body, area);
     auto* bodyColumn = new QVBoxLayout(body);
     bodyColumn->setContentsMargins(0, int(Responsive::screenHeight(this) * 0.2), 0, 0);
     bodyColumn->addStretch(1);
     bodyColumn->addWidget(_buildDesktopLoginForm(), 0, Qt::AlignHCenter);
     bodyColumn->addStretch(1);
-    scroll->setWidget(body);
 
     // Header and scroll view cover the whole area; the resize keeps them so.
     class Placer : public QObject {
@@ -650,10 +646,9 @@ QWidget* LoginPage::_buildDesktopLayout()
 
 QWidget* LoginPage::_buildMobileLayout()
 {
-    auto* scroll = transparentScroll(this);
-    scroll->setObjectName(QStringLiteral("loginNarrowLayout"));
     auto* body = new QWidget();
-    body->setAutoFillBackground(false);
+    auto* scroll = transparentScroll(body, this);
+    scroll->setObjectName(QStringLiteral("loginNarrowLayout"));
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(0);
@@ -666,7 +661,6 @@ QWidget* LoginPage::_buildMobileLayout()
     column->addWidget(stackOf(form, welcome, body));
     column->addSpacing(20);
     column->addStretch(1);
-    scroll->setWidget(body);
     return scroll;
 }
 

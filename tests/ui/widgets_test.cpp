@@ -314,6 +314,23 @@ TEST(CornerPin, KeepsTheButtonAtTheBottomRightAsThePageAndItsOffsetChange)
     EXPECT_EQ(button->pos(), QPoint(800 - 56 - 24, 500 - 40 - 92));
 }
 
+TEST(CornerPin, KeepsAControlAtTheTopRightAndALayerOverTheWholePage)
+{
+    QWidget page;
+    page.resize(400, 300);
+    page.show();
+    auto* control = new QWidget(&page);
+    control->setFixedSize(90, 32);
+    auto* layer = new QWidget(&page);
+    CornerPin::pinTopRight(control, &page, 16, 12);
+    CornerPin::cover(layer, &page);
+    EXPECT_EQ(control->geometry(), QRect(400 - 90 - 16, 12, 90, 32));
+    EXPECT_EQ(layer->geometry(), QRect(0, 0, 400, 300));
+    page.resize(700, 500);
+    EXPECT_EQ(control->pos(), QPoint(700 - 90 - 16, 12));
+    EXPECT_EQ(layer->geometry(), QRect(0, 0, 700, 500));
+}
+
 // A filters button of the kit's size or of a page's own: its dot, and the mark it carries while filters are set.
 TEST(FilterWidgets, AFiltersButtonOfAnySizeMarksItselfAndShowsItsDot)
 {

@@ -23,6 +23,7 @@
 #include "ui/theme/appearance_notifier.h"
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
+#include "ui/widgets/corner_pin.h"
 #include "ui/widgets/image_loader.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/ui_kit.h"
@@ -35,7 +36,6 @@
 #include <QPainterPath>
 #include <QPauseAnimation>
 #include <QRegularExpression>
-#include <QResizeEvent>
 #include <QScrollArea>
 #include <QStyle>
 #include <QSequentialAnimationGroup>
@@ -550,22 +550,22 @@ void LoginPage::_build()
 
     _content = _wide ? _buildDesktopLayout() : _buildMobileLayout();
     _content->setParent(this);
-    _content->setGeometry(rect());
+    CornerPin::cover(_content, this);
     _content->show();
     // The desktop ground is opaque: the moving background would only cost
     // there, so it is made when a narrow layout first needs it.
-    if (!_wide && !_mesh)
+    if (!_wide && !_mesh) {
         _mesh = new AnimatedMeshBackground(_dark(), this);
+        CornerPin::cover(_mesh, this);
+    }
     if (_mesh) {
         _mesh->setVisible(!_wide);
-        _mesh->setGeometry(rect());
         _mesh->lower();
     }
     if (_wide) {
         _cornerToggle = _buildLanguageToggle(true);
         _cornerToggle->setParent(this);
-        _cornerToggle->adjustSize();
-        _cornerToggle->move(width() - _cornerToggle->width() - 16, 16);
+        CornerPin::pinTopRight(_cornerToggle, this, 16, 16);
         _cornerToggle->show();
         _cornerToggle->raise();
     }
@@ -1274,19 +1274,6 @@ void LoginPage::widthCrossed()
     if (wide != _wide) {
         _wide = wide;
         _build();
-    }
-}
-
-void LoginPage::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    if (_mesh)
-        _mesh->setGeometry(rect());
-    if (_content)
-        _content->setGeometry(rect());
-    if (_cornerToggle) {
-        _cornerToggle->adjustSize();
-        _cornerToggle->move(width() - _cornerToggle->width() - 16, 16);
     }
 }
 

@@ -54,7 +54,6 @@ public:
     static void setGoogleLogoUrl(const QUrl& url);
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 

@@ -6,22 +6,20 @@
 
 namespace {
 
+// Keeps `pinned` where `put` places it on `page`, at every resize of the page;
+// it goes with the pinned widget.
 class Pin : public QObject {
 public:
-    Pin(QWidget* button, QWidget* page, int right, std::function<int()> bottom)
-        : QObject(button), _button(button), _page(page), _right(right), _bottom(std::move(bottom))
+    using Put = std::function<void(QWidget* pinned, QWidget* page)>;
+    Pin(QWidget* pinned, QWidget* page, Put put) : QObject(pinned), _pinned(pinned), _page(page), _put(std::move(put))
     {
         setObjectName(QStringLiteral("cornerPin"));
         page->installEventFilter(this);
     }
     void place()
     {
-        if (!_button || !_page)
-            return;
-        _button->adjustSize();
-        const int bottom = _bottom ? _bottom() : 0;
-        _button->move(_page->width() - _button->width() - _right, _page->height() - _button->height() - bottom);
-        _button->raise();
+        if (_pinned && _page)
+            _put(_pinned, _page);
     }
 
 protected:
@@ -33,11 +31,12 @@ protected:
     }
 
 private:
-    QWidget* _button;
+    QWidget* _pinned;
     QPointer<QWidget> _page;
-    int _right;
-    std::function<int()> _bottom;
+    Put _put;
 };
+
+void pinWith(QWidget* pinned, QWidget* page, Pin::Put put) { (new Pin(pinned, page, std::move(put)))->place(); }
 
 } // namespace
 
@@ -45,8 +44,25 @@ namespace CornerPin {
 
 void pin(QWidget* button, QWidget* page, int right, std::function<int()> bottom)
 {
-    auto* p = new Pin(button, page, right, std::move(bottom));
-    p->place();
+    pinWith(button, page, [right, bottom = std::move(bottom)](QWidget* b, QWidget* p) {
+        b->adjustSize();
+        const int fromBottom = bottom ? bottom() : 0;
+        b->move(p->width() - b->width() - right, p->height() - b->height() - fromBottom);
+        b->raise();
+    });
+}
+
+void pinTopRight(QWidget* control, QWidget* page, int right, int top)
+{
+    pinWith(control, page, [right, top](QWidget* c, QWidget* p) {
+        c->adjustSize();
+        c->move(p->width() - c->width() - right, top);
+    });
+}
+
+void cover(QWidget* layer, QWidget* page)
+{
+    pinWith(layer, page, [](QWidget* l, QWidget* p) { l->setGeometry(p->rect()); });
 }
 
 void place(QWidget* button)

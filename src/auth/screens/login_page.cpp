@@ -507,7 +507,7 @@ LoginPage::LoginPage(QWidget* parent) : QWidget(parent)
         _googleLogoFailed = true;
     }
 
-    _wide = Responsive::isDesktop(this) || Responsive::isLargeDesktop(this);
+    _wide = Responsive::isWide(this);
     _build();
     followWidth(this, [this] { widthCrossed(); });
 }
@@ -1270,7 +1270,7 @@ void LoginPage::_applyAnimationValues()
 
 void LoginPage::widthCrossed()
 {
-    const bool wide = Responsive::isDesktop(this) || Responsive::isLargeDesktop(this);
+    const bool wide = Responsive::isWide(this);
     if (wide != _wide) {
         _wide = wide;
         _build();

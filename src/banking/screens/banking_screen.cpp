@@ -101,7 +101,7 @@ QToolButton* BankingScreen::menuButton() const { return _appBar->menuButton(); }
 
 void BankingScreen::updateWidthClass()
 {
-    _wide = Responsive::isDesktop(this) || Responsive::isLargeDesktop(this);
+    _wide = Responsive::isWide(this);
     _fab->setVisible(!_wide && _index >= 1 && _index <= 3);
     CornerPin::place(_fab);
 }

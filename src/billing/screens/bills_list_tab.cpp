@@ -197,7 +197,7 @@ void BillsListTab::sync()
 {
     _download->setEnabled(!_c->isExportingBills());
     _count->setText(QString::number(_c->bills()->state()->total()) + QStringLiteral(" bills"));
-    const bool wide = Responsive::isDesktop(this);
+    const bool wide = Responsive::isWide(this);
     _bar->setVisible(wide);
     _count->setVisible(!wide);
 }

@@ -164,5 +164,5 @@ void PaymentsListTab::sync()
                              QStringLiteral("Payment history will appear here once payments are recorded"));
     else
         _page->setEmptyTexts(QStringLiteral("No payments match search"), QString());
-    _wideControls->setVisible(Responsive::isDesktop(this) || Responsive::isLargeDesktop(this));
+    _wideControls->setVisible(Responsive::isWide(this));
 }

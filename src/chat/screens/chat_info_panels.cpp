@@ -43,12 +43,12 @@ QString textOr(const QJsonValue& v, const QString& fallback)
     return v.isNull() || v.isUndefined() ? fallback : ChatRows::textOf(v);
 }
 
-// 350 wide in the tablet and desktop classes, the pane's full width otherwise.
+// 350 wide from the tablet class up (a large desktop too), the pane's full width on a phone.
 void followPanelWidth(QWidget* panel, WidthFollower* width)
 {
     const auto apply = [panel, width] {
         const WidthClass c = width->widthClass();
-        if (c == WidthClass::Tablet || c == WidthClass::Desktop) {
+        if (c != WidthClass::Mobile) {
             panel->setMinimumWidth(kPanelWidth);
             panel->setMaximumWidth(kPanelWidth);
         } else {

@@ -131,7 +131,7 @@ AgentSupportTicketDetailsScreen::AgentSupportTicketDetailsScreen(QString request
     column->addStretch();
     _page->addTab(QStringLiteral("Details"), UiKit::transparentScroll(content));
     const auto place = [this] {
-        const bool wide = Responsive::isDesktop(this) || Responsive::isLargeDesktop(this);
+        const bool wide = Responsive::isWide(this);
         _top->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
         _subject->setStyleSheet(QStringLiteral("font-size: %1px;").arg(wide ? 24 : 20));
     };

@@ -140,7 +140,7 @@ PortalSupportTicketPage::~PortalSupportTicketPage()
 
 PortalSupportTicketPage::WidthClass PortalSupportTicketPage::widthClass() const
 {
-    if (Responsive::isDesktop(this) || Responsive::isLargeDesktop(this))
+    if (Responsive::isWide(this))
         return WidthClass::Desktop;
     if (_config.landlord && Responsive::isMobile(this) && Responsive::screenWidth(this) < 375)
         return WidthClass::Compact;

@@ -271,7 +271,7 @@ TenantDetailsScreen::TenantDetailsScreen(QString tenantId, QWidget* parent)
     setObjectName(QStringLiteral("TenantDetailsScreen"));
     followTheme(this);
     _export = new ExportFlow(nullptr, this);
-    _wide = Responsive::isDesktop(parent) || Responsive::isLargeDesktop(parent);
+    _wide = Responsive::isWide(parent);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     _scaffold = new DetailPageScaffold({.title = QStringLiteral("Tenant Details"), .notFoundText = QStringLiteral("Tenant not found"),
@@ -390,7 +390,7 @@ TenantDetailsScreen::~TenantDetailsScreen()
 
 void TenantDetailsScreen::updateWidthClass()
 {
-    const bool wide = Responsive::isDesktop(this) || Responsive::isLargeDesktop(this);
+    const bool wide = Responsive::isWide(this);
     if (wide == _wide)
         return;
     _wide = wide;

@@ -81,9 +81,36 @@ int accentHeaderHeight(const QFontMetrics& fm, const AccentCard& c, int textWidt
     return std::max(c.icon.isEmpty() ? 0 : kAccentTile, texts);
 }
 
-int accentPanelHeight(const QFontMetrics& fm, const AccentCard& c)
+// The parts of the panel side by side in a line: all of them while each
+// label and amount fits its share, else half of them (two lines), else one.
+int accentPanelColumns(const QFont& font, const AccentCard& c, int width)
 {
-    return c.panel.isEmpty() ? 0 : 2 * fm.height() + 20;
+    const int parts = int(c.panel.size());
+    if (parts <= 1)
+        return 1;
+    const QFontMetrics fm(font);
+    QFont bold = font;
+    bold.setWeight(QFont::Bold);
+    const QFontMetrics bfm(bold);
+    for (const int columns : {parts, (parts + 1) / 2}) {
+        const int cell = width / columns - 24;
+        bool fits = true;
+        for (const AccentCard::Part& part : c.panel)
+            fits = fits && fm.horizontalAdvance(part.label) <= cell && bfm.horizontalAdvance(part.text) + 2 <= cell;
+        if (fits)
+            return columns;
+    }
+    return 1;
+}
+
+int accentPanelHeight(const QFont& font, const AccentCard& c, int width)
+{
+    if (c.panel.isEmpty())
+        return 0;
+    const int columns = accentPanelColumns(font, c, width);
+    const int lines = (int(c.panel.size()) + columns - 1) / columns;
+    const int line = 2 * QFontMetrics(font).height() + 4;
+    return lines * line + (lines - 1) * 8 + 16;
 }
 
 // The inner rectangle of a card drawn in `rect`.
@@ -129,7 +156,7 @@ QSize AccentCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QMo
     int h = 2 * kAccentMargin + 2 * kAccentPadding + accentHeaderHeight(fm, c, accentTextWidth(option.font, c, inner.width()));
     h += int(c.rows.size()) * (fm.height() + 6);
     if (!c.panel.isEmpty())
-        h += kAccentGap + accentPanelHeight(fm, c);
+        h += kAccentGap + accentPanelHeight(option.font, c, inner.width());
     if (const int foot = accentFootHeight(option.font, c))
         h += kAccentGap + 4 + foot;
     return QSize(width, h);
@@ -291,18 +318,22 @@ void AccentCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     }
     if (!c.panel.isEmpty()) {
         y += kAccentGap;
-        const QRect panel(inner.left(), y, inner.width(), accentPanelHeight(fm, c));
+        const QRect panel(inner.left(), y, inner.width(), accentPanelHeight(option.font, c, inner.width()));
         QPainterPath pp;
         pp.addRoundedRect(panel, 10, 10);
         painter->fillPath(pp, Material::withOpacity(theme.textPrimary, theme.dark ? 0.08 : 0.04));
         const int parts = int(c.panel.size());
-        const int w = panel.width() / parts;
+        const int columns = accentPanelColumns(option.font, c, panel.width());
+        const int w = panel.width() / columns;
+        const int lineH = 2 * fm.height() + 4;
         for (int i = 0; i < parts; ++i) {
             const AccentCard::Part& part = c.panel.at(i);
-            const QRect cell(panel.left() + i * w + 12, panel.top() + 8, w - 24, panel.height() - 16);
-            if (i > 0) {
+            const int column = i % columns;
+            const int top = panel.top() + 8 + (i / columns) * (lineH + 8);
+            const QRect cell(panel.left() + column * w + 12, top, w - 24, lineH);
+            if (column > 0) {
                 painter->setPen(QPen(theme.divider, 1));
-                painter->drawLine(panel.left() + i * w, panel.top() + 8, panel.left() + i * w, panel.bottom() - 8);
+                painter->drawLine(panel.left() + column * w, top, panel.left() + column * w, top + lineH);
             }
             painter->setFont(option.font);
             painter->setPen(Material::grey600);

@@ -133,7 +133,7 @@ void ExportFormatChooser::close(int result)
 
 QCoro::Task<std::optional<ExportFormat>> ExportFormatChooser::choose(QWidget* context, Options options)
 {
-    options.fullWindow = options.fullWindowBelowDesktop && !Responsive::isDesktop(context);
+    options.fullWindow = options.fullWindowBelowDesktop && !Responsive::isWide(context);
     ModalHost::Options layer;
     layer.fillWindow = options.fullWindow;
     auto* chooser = new ExportFormatChooser(std::move(options));

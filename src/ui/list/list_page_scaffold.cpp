@@ -430,7 +430,7 @@ void ListPageScaffold::updateFiltersLook()
         _narrowToolbar->setVisible(!_wide);
     if (!_filtersButton || !sheet)
         return;
-    const bool desktop = Responsive::isDesktop(this) || Responsive::isLargeDesktop(this);
+    const bool desktop = Responsive::isWide(this);
     _filtersButton->setVisible(_options.tableFromTablet ? !desktop : !_wide);
     _filtersDot->setVisible(_filtersActive);
     const AppTheme theme = ThemeController::current();
@@ -791,7 +791,7 @@ void ListPageScaffold::updatePager()
 void ListPageScaffold::updateWidthClass()
 {
     const bool wide = _options.tableFromTablet ? !Responsive::isMobile(this)
-                                               : Responsive::isDesktop(this) || Responsive::isLargeDesktop(this);
+                                               : Responsive::isWide(this);
     if (_options.titleFromTablet)
         _title->setVisible(!Responsive::isMobile(this));
     if (_options.titleOnWideOnly)

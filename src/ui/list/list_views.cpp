@@ -631,7 +631,12 @@ ListCardView::ListCardView(QWidget* parent) : QListView(parent)
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setUniformItemSizes(true);
+    // Each card is measured for itself (cards differ in their lines) at the
+    // view's width, again on each resize: never wider than the view, so
+    // nothing at a card's end scrolls out of sight.
+    setUniformItemSizes(false);
+    setResizeMode(QListView::Adjust);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
     setTabKeyNavigation(false);
@@ -856,8 +861,6 @@ void ListCardView::followScroll(QScrollArea* area)
 void ListCardView::setFitsContent(bool fits)
 {
     _fitsContent = fits;
-    setUniformItemSizes(!fits);
-    setResizeMode(fits ? QListView::Adjust : QListView::Fixed);
     setVerticalScrollBarPolicy(fits ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     setSizePolicy(sizePolicy().horizontalPolicy(), fits ? QSizePolicy::Fixed : QSizePolicy::Expanding);
     fitHeight();

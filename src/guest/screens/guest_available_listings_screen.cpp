@@ -333,7 +333,9 @@ void GuestAvailableListingsScreen::buildFilterCard()
         auto* r = new QPushButton(UiKit::icon(QStringLiteral("refresh"), QStringLiteral("refresh"), theme.primary, 18), QStringLiteral("Refresh"));
         r->setObjectName(QStringLiteral("refreshButton"));
         r->setFixedHeight(40);
-        r->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 8px; padding: 0 14px; color: %1; }")
+        // Outlined: on the application's filled face its primary-coloured words would not show.
+        r->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 8px; padding: 0 14px; color: %1;"
+                                        " background: transparent; }")
                              .arg(UiKit::css(theme.primary)));
         auto* c = new QPushButton(UiKit::icon(QStringLiteral("filter-off"), QStringLiteral("x"), theme.primary, 18), trKey(QStringLiteral("clear")));
         c->setObjectName(QStringLiteral("clearButton"));

@@ -303,7 +303,7 @@ void ChatMediaCard::refresh()
         auto* thumb = new QToolButton(_strip);
         thumb->setObjectName(QStringLiteral("mediaThumb_%1").arg(i));
         thumb->setAccessibleName(ChatLabels::extractFileName(url));
-        thumb->setToolTip(thumb->accessibleName());
+        PlainLabel::setPlainToolTip(thumb, thumb->accessibleName());
         thumb->setFixedSize(side, side);
         thumb->setAutoRaise(true);
         auto* fill = new QVBoxLayout(thumb);

@@ -190,6 +190,7 @@ void LandlordMaintenanceDetailsScreen::rebuild()
     _scaffold->setTitle(m && m->title ? *m->title : QStringLiteral("Maintenance Details"));
     if (!m)
         return;
+    _scaffold->setActionShown(QStringLiteral("delete"), LandlordMaintenanceController::mayDelete(*m));
     _scroll->setWidgetResizable(true);
     ScrollContent::replace(_scroll, build(*m));
 }

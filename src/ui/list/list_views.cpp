@@ -532,7 +532,7 @@ bool ListTableView::viewportEvent(QEvent* event)
             const QString text = index.data(Qt::DisplayRole).toString();
             const int wanted = itemDelegateForIndex(index)->sizeHint(option, index).width();
             if (!text.isEmpty() && wanted > option.rect.width()) {
-                QToolTip::showText(help->globalPos(), QStringLiteral("<p style='white-space:pre'>%1</p>").arg(text.toHtmlEscaped()),
+                QToolTip::showText(help->globalPos(), PlainLabel::plainToolTip(text, Qt::WhiteSpacePre),
                                    viewport(), option.rect);
                 return true;
             }
@@ -1015,7 +1015,7 @@ bool showPlainItemTip(QAbstractItemView* view, QHelpEvent* event)
     if (tip.isEmpty())
         return false;
     // Escaped and wrapped, so QToolTip never takes the text for markup.
-    QToolTip::showText(event->globalPos(), Qt::convertFromPlainText(tip, Qt::WhiteSpaceNormal), view->viewport(),
+    QToolTip::showText(event->globalPos(), PlainLabel::plainToolTip(tip), view->viewport(),
                        view->visualRect(index));
     return true;
 }

@@ -108,8 +108,9 @@ TEST(ExpensesScreen, WritesEachCellAsTheListShowsIt)
     s.f.server.on("GET", "/api/agent/expenses/general", FixtureResponse::json(200, QByteArray(R"({"success":true,"data":{
         "expenses":[{"id":1,"category_name":"Legal Fees","amount":12500,"expense_date":"2025-03-07","paid":true,"description":"Lease"},
                     {"id":2,"amount":"n/a","description":""},
-                    {"description":"no id","paid":"0","amount":-50}],
-        "pagination":{"current_page":1,"total_pages":1,"total_items":3,"items_per_page":5}}})")));
+                    {"description":"no id","paid":"0","amount":-50},
+                    {"id":4,"amount":8000,"paid":false,"paid_amount":3000,"pending_amount":5000,"description":"Part"}],
+        "pagination":{"current_page":1,"total_pages":1,"total_items":4,"items_per_page":5}}})")));
     s.open();
     ASSERT_TRUE(s.settled());
     ListPageScaffold* list = s.list();
@@ -120,6 +121,8 @@ TEST(ExpensesScreen, WritesEachCellAsTheListShowsIt)
         {"Legal Fees", "KSh 12,500.00", "Mar 07, 2025", "Paid", "Lease"},
         {"N/A", "KSh 0.00", "N/A", "Unpaid", "-"},
         {"N/A", "-KSh 50.00", "N/A", "Unpaid", "no id"},
+        // 3,000 of 8,000 paid: partly paid, and still payable.
+        {"N/A", "KSh 8,000.00", "N/A", "Partially Paid", "Part"},
     };
     for (int r = 0; r < expected.size(); ++r)
         for (int c = 0; c < expected[r].size(); ++c)
@@ -133,6 +136,8 @@ TEST(ExpensesScreen, WritesEachCellAsTheListShowsIt)
     for (const RowAction& a : s.tab()->model()->rowActions(1))
         unpaidActions << a.text;
     EXPECT_EQ(unpaidActions, (QStringList{"View Details", "Process Payment"}));
+    EXPECT_EQ(s.tab()->model()->rowActions(3).size(), 2);
+    EXPECT_EQ(GeneralExpensesTab::card(s.tab()->model()->row(3)).badge, "Partially Paid");
     EXPECT_EQ(s.tab()->model()->rowActions(0).first().text, "View Details");
     Q_EMIT s.tab()->model()->rowActionRequested(1, QStringLiteral("pay"));
     ASSERT_TRUE(spinUntil([&] { return s.w.top<FormDialog>() && s.w.top<FormDialog>()->objectName() == "ExpensePaymentDialog"; }));

@@ -714,6 +714,7 @@ QWidget* LoginPage::_buildLoginForm()
     subtitle->setAlignment(Qt::AlignCenter);
     subtitle->setWordWrap(true);
     column->addWidget(subtitle);
+    column->addWidget(_buildSignOutNotice());
     column->addSpacing(25);
 
     // The application's filled input look, with the hint naming the field.
@@ -831,6 +832,7 @@ QWidget* LoginPage::_buildDesktopLoginForm()
     subtitle->setAlignment(Qt::AlignCenter);
     subtitle->setWordWrap(true);
     column->addWidget(subtitle);
+    column->addWidget(_buildSignOutNotice());
     column->addSpacing(30);
 
     const QColor captionColor = dark ? grey400 : grey700;
@@ -1005,6 +1007,34 @@ QPushButton* LoginPage::_buildGuestButton(bool desktop)
                              .arg(css(SignInStyle::blue700)));
     connect(guest, &QPushButton::clicked, this, &LoginPage::_continueAsGuest);
     return guest;
+}
+
+QWidget* LoginPage::_buildSignOutNotice()
+{
+    auto* holder = new QWidget(this);
+    holder->setObjectName(QStringLiteral("signOutNoticeBanner"));
+    auto* outer = new QVBoxLayout(holder);
+    outer->setContentsMargins(0, 14, 0, 0);
+    auto* box = new NoticeBox(holder);
+    box->setKey(SignInStyle::orange700);
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(12, 12, 12, 12);
+    row->setSpacing(10);
+    auto* icon = new QLabel(box);
+    icon->setTextFormat(Qt::PlainText);
+    icon->setPixmap(Icons::pixmap(QStringLiteral("clock"), SignInStyle::orange700, 20, devicePixelRatioF()));
+    row->addWidget(icon, 0, Qt::AlignTop);
+    auto* text = PlainLabel::make(QString(), 13, 600, SignInStyle::orange700, QStringLiteral("signOutNotice"), box)->wrapped();
+    row->addWidget(text, 1);
+    outer->addWidget(box);
+    const auto sync = [holder, text](const QString& notice) {
+        text->setText(notice);
+        holder->setVisible(!notice.isEmpty());
+    };
+    sync(_auth ? _auth->signOutNotice() : QString());
+    if (_auth)
+        connect(_auth, &AuthController::signOutNoticeChanged, holder, sync);
+    return holder;
 }
 
 QWidget* LoginPage::_buildVersionBanner()

@@ -22,8 +22,14 @@ namespace {
 const QString kGeneralExpensesTag = QStringLiteral("GeneralExpensesTab");
 
 
-QColor paidColor(const GeneralExpense& e) { return e.isPaid() ? Material::green600 : Material::red600; }
-QString paidText(const GeneralExpense& e) { return e.isPaid() ? QStringLiteral("Paid") : QStringLiteral("Unpaid"); }
+QColor paidColor(const GeneralExpense& e)
+{
+    return e.isPaid() ? Material::green600 : e.isPartlyPaid() ? Material::blue : Material::red600;
+}
+QString paidText(const GeneralExpense& e)
+{
+    return e.isPaid() ? QStringLiteral("Paid") : e.isPartlyPaid() ? QStringLiteral("Partially Paid") : QStringLiteral("Unpaid");
+}
 
 ListPageScaffold::Options expenseListOptions()
 {

@@ -114,8 +114,8 @@ TEST(DashboardFiguresE2e, APaymentRecordedElsewhereMovesTheDashboardTotalsWhenTh
     EXPECT_EQ(shownFigure(window, "statOutstandingBalance"), *owed - 1000);
 
     // Outstanding as the four places count it. The bills export row by row:
-    // every live bill's unpaid part (all time), and of those the bills due by
-    // today (the report's month-to-date arrears).
+    // every live bill's unpaid part (all time), and of those the rent bills
+    // due by today (the report's "Outstanding Rent" for the month to date).
     const HttpResponse file = runTask(billing.exportBills(QStringLiteral("csv"), 1, 5));
     ASSERT_EQ(file.statusCode, 200);
     QStringList lines = QString::fromUtf8(file.body).remove(QChar(0xFEFF)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
@@ -123,8 +123,9 @@ TEST(DashboardFiguresE2e, APaymentRecordedElsewhereMovesTheDashboardTotalsWhenTh
     const QStringList header = csvCells(lines.takeFirst());
     const auto column = [&header](const char* name) { return header.indexOf(QLatin1String(name)); };
     const qsizetype amountAt = column("Amount (KES)"), paidAt = column("Paid (KES)"), owedAt = column("Outstanding (KES)"),
-                    statusAt = column("Status"), dueAt = column("Due Date");
-    ASSERT_TRUE(amountAt >= 0 && paidAt >= 0 && owedAt >= 0 && statusAt >= 0 && dueAt >= 0) << header.join(',').toStdString();
+                    statusAt = column("Status"), dueAt = column("Due Date"), typeAt = column("Type");
+    ASSERT_TRUE(amountAt >= 0 && paidAt >= 0 && owedAt >= 0 && statusAt >= 0 && dueAt >= 0 && typeAt >= 0)
+        << header.join(',').toStdString();
     // The report asks up to the local day.
     const QString today = QDate::currentDate().toString(Qt::ISODate);
     Money total, paid, owedAll, owedDue;
@@ -138,7 +139,7 @@ TEST(DashboardFiguresE2e, APaymentRecordedElsewhereMovesTheDashboardTotalsWhenTh
         total += amount;
         paid += std::min(amount, paidOn);
         owedAll += left;
-        if (!cells.value(dueAt).isEmpty() && cells.value(dueAt) <= today)
+        if (cells.value(typeAt) == QLatin1String("rent") && !cells.value(dueAt).isEmpty() && cells.value(dueAt) <= today)
             owedDue += left;
     }
 
@@ -166,7 +167,7 @@ TEST(DashboardFiguresE2e, APaymentRecordedElsewhereMovesTheDashboardTotalsWhenTh
     }
     EXPECT_EQ(shownWhole(cards.value("Outstanding")), *owed - 1000) << cards.value("Outstanding").toStdString();
 
-    // Reports, month to date: the arrears of the bills due by today.
+    // Reports, month to date: the rent still owed on bills due by today.
     ASSERT_TRUE(e2e::clickSideBar(window, QStringLiteral("/agent/reports")));
     auto& reports = ReportsController::registered();
     ASSERT_TRUE(spinUntil([&] {

@@ -13,6 +13,7 @@
 #include "ui/forms/form_field.h"
 #include "ui/list/list_page_scaffold.h"
 #include "ui/list/list_views.h"
+#include "ui/theme/app_fonts.h"
 #include "ui/theme/material_colors.h"
 #include "ui/ui_test_helpers.h"
 #include "ui/widgets/busy_button.h"
@@ -128,6 +129,9 @@ TEST(ExpensesScreen, WritesEachCellAsTheListShowsIt)
         for (int c = 0; c < expected[r].size(); ++c)
             EXPECT_EQ(cell(list, r, c), expected[r][c]) << r << "," << c;
     EXPECT_EQ(list->table()->model()->index(1, 1).data(Qt::TextAlignmentRole).toInt() & Qt::AlignRight, Qt::AlignRight);
+    // The chip is drawn whole: its 12 px semi-bold text, 10 inside the pill on each side, 4 around it.
+    EXPECT_GE(list->table()->columnWidth(3),
+              QFontMetrics(AppFonts::font(12, QFont::DemiBold)).horizontalAdvance("Partially Paid") + 28);
     // Only a row with an id opens its details.
     EXPECT_EQ(s.tab()->model()->rowActions(0).size(), 1);
     EXPECT_TRUE(s.tab()->model()->rowActions(2).isEmpty());

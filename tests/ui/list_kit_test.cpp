@@ -202,24 +202,6 @@ TEST(ListTableView, CellTooltipsShowAsPlainText)
     QToolTip::hideText();
 }
 
-// A chip is wider than its text: with room to spare its column holds the whole pill.
-TEST(ListTableView, AChipColumnHoldsItsWholePill)
-{
-    std::unique_ptr<TxnModel> model(makeModel());
-    model->setRows({Txn{"Caretaker wages", "partially paid", 10}, Txn{"Lights", "unpaid", 5}});
-    ListTableView view;
-    view.setModel(model.get());
-    view.resize(1000, 300);
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    view.fitColumns();
-    QFont chip = view.font();
-    chip.setPixelSize(12);
-    chip.setWeight(QFont::DemiBold);
-    // The pill: its text, 10 on each side, and 4 around it in the cell.
-    EXPECT_GE(view.columnWidth(1), QFontMetrics(chip).horizontalAdvance("PARTIALLY PAID") + 28);
-}
-
 TEST(ColumnTableModel, RowActionsFromClickEnterAndTheContextMenuKey)
 {
     std::unique_ptr<TxnModel> model(makeModel({{"view", "View Details"}, {"edit", "Edit", {}, true}}));

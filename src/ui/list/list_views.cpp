@@ -149,19 +149,13 @@ QMenu* rowActionsMenu(QWidget* parent, const QList<RowAction>& actions, std::fun
 }
 
 namespace {
-QFont cellFont(const QFont& base, int pixels, QFont::Weight weight)
+QFont columnSubTextFont(const QFont& base)
 {
     QFont f = base;
-    f.setPixelSize(pixels);
-    f.setWeight(weight);
+    f.setPixelSize(11);
+    f.setWeight(QFont::Normal);
     return f;
 }
-QFont columnSubTextFont(const QFont& base) { return cellFont(base, 11, QFont::Normal); }
-// The pill of a badge cell: its type, and the cell width that shows it whole
-// (the text, 10 on each side inside the pill, 4 around it).
-QFont badgeFont(const QFont& base) { return cellFont(base, 12, QFont::DemiBold); }
-constexpr int kBadgeInside = 20;
-constexpr int kBadgeAround = 8;
 } // namespace
 
 void paintFocusedRow(QAbstractItemView* view, const QRect& row, int radius)
@@ -203,11 +197,6 @@ QSize ColumnSpecDelegate::sizeHint(const QStyleOptionViewItem& option, const QMo
     const QString sub = index.data(ColumnModelBase::SubTextRole).toString();
     if (!sub.isEmpty())
         size.setWidth(std::max(size.width(), QFontMetrics(columnSubTextFont(option.font)).horizontalAdvance(sub) + 16));
-    // A status chip is wider than its text: the column must hold the whole pill.
-    if (index.data(ColumnModelBase::BadgeRole).toBool()) {
-        const int pill = QFontMetrics(badgeFont(option.font)).horizontalAdvance(index.data(Qt::DisplayRole).toString());
-        size.setWidth(std::max(size.width(), pill + kBadgeInside + kBadgeAround));
-    }
     return size;
 }
 
@@ -257,10 +246,12 @@ void ColumnSpecDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         color = actions ? Material::blue : option.palette.color(QPalette::Text);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    const QFont f = badgeFont(option.font);
+    QFont f = option.font;
+    f.setPixelSize(12);
+    f.setWeight(QFont::DemiBold);
     painter->setFont(f);
     const QFontMetrics fm(f);
-    const int w = std::min(option.rect.width() - kBadgeAround, fm.horizontalAdvance(text) + kBadgeInside);
+    const int w = std::min(option.rect.width() - 8, fm.horizontalAdvance(text) + 20);
     const int h = fm.height() + 8;
     const Qt::Alignment align = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt());
     int x = option.rect.left() + 4;

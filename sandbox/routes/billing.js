@@ -470,7 +470,10 @@ function billingRouter(ctx) {
     return ok(res, {
       bills: {
         total_bills: bills.length, paid: count('paid'), pending: count('pending') + count('issued'), partial: count('partially_paid'),
-        overdue: overdue.length, total_amount: sum(live, (b) => b.amount), paid_amount: sum(live, (b) => b.total_paid),
+        // Paid counts what went to the bills; a payment beyond a bill is the tenant's credit,
+        // so Total Amount less Paid Amount is what is still outstanding.
+        overdue: overdue.length, total_amount: sum(live, (b) => b.amount),
+        paid_amount: sum(live, (b) => Math.min(b.amount, b.total_paid)),
         outstanding_amount: sum(live, (b) => Math.max(0, b.amount - b.total_paid)),
       },
       payments: { total: pay.n, total_collected: round2(pay.s), first_payment_date: pay.first, last_payment_date: pay.last },

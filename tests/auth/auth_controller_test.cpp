@@ -473,6 +473,7 @@ TEST_F(AuthControllerTest, SignOutWithTheBackEndDownStillEndsTheSession)
     SessionClearers::add(QStringLiteral("test-chat"), [&cleared] { cleared << QStringLiteral("chat"); });
     auth.setBaseUrlForTesting(QStringLiteral("http://127.0.0.1:1"));
     auth.setEmail(QStringLiteral("a@b.ke"));
+    router.toNamed(QStringLiteral("/agent/tenants/5"));
     auto running = auth.logout();
     runTask(auth.logout()); // returns at once while one runs
     runTask(std::move(running));
@@ -483,6 +484,8 @@ TEST_F(AuthControllerTest, SignOutWithTheBackEndDownStillEndsTheSession)
     EXPECT_FALSE(runTask(storage.isLoggedIn()));
     EXPECT_TRUE(session->secrets->values.isEmpty());
     EXPECT_EQ(router.currentLocation(), QStringLiteral("/"));
+    // Nothing of the session is left to go Back to.
+    EXPECT_EQ(router.history(), QStringList{QStringLiteral("/")});
     EXPECT_EQ(cleared, (QStringList{QStringLiteral("list"), QStringLiteral("chat")}));
     EXPECT_TRUE(realtime->calls.contains(QStringLiteral("disconnect")));
     SessionClearers::remove(QStringLiteral("test-list"));

@@ -1029,23 +1029,20 @@ TEST(TenantColoursTest, BalancesReadLeniently)
     EXPECT_EQ(tdt::badgeColor("overdue"), Material::grey600);
 }
 
-TEST(TenantStatementNameTest, TheExtensionFollowsTheContentTypeAndTheLayout)
+TEST(TenantStatementNameTest, TheExtensionFollowsTheContentTypeOnEveryLayout)
 {
     struct Case {
         const char* type;
-        const char* desktop;
-        const char* narrow;
+        const char* extension;
     } cases[] = {
-        {"application/pdf", "pdf", "pdf"},
-        {"text/csv", "pdf", "csv"},
-        {"application/vnd.ms-excel", "xlsx", "xlsx"},
-        {"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet", "xlsx", "xlsx"},
-        {"", "pdf", "pdf"},
+        {"application/pdf", "pdf"},
+        {"text/csv; charset=utf-8", "csv"},
+        {"application/vnd.ms-excel", "xlsx"},
+        {"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet", "xlsx"},
+        {"", "pdf"},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(tdt::statementExtension(c.type, true), QString(c.desktop)) << c.type;
-        EXPECT_EQ(tdt::statementExtension(c.type, false), QString(c.narrow)) << c.type;
-    }
+    for (const Case& c : cases)
+        EXPECT_EQ(tdt::statementExtension(c.type), QString(c.extension)) << c.type;
     EXPECT_EQ(tdt::statementFileName("8", QDate(2026, 12, 16), "pdf"), "tenant_statement_8_2026-12-16.pdf");
 }
 
@@ -1089,13 +1086,13 @@ TEST_F(TenantPagesTest, TheTenantPageDownloadsTheWholeStatementWhateverPeriodRep
 TEST_F(TenantPagesTest, AStatementIsSavedUnderItsName)
 {
     serveTenantPage(server);
-    FixtureResponse pdf;
-    pdf.status = 200;
-    pdf.headers = {{"Content-Type", "text/csv"}};
-    pdf.body = "a,b\n";
-    server.on("GET", "/api/agent/reports/tenant-statement/8/export", pdf);
-    // The wide layout knows no csv: the same answer is saved as pdf there.
-    const std::pair<int, const char*> layouts[] = {{1200, "pdf"}, {800, "csv"}};
+    FixtureResponse csv;
+    csv.status = 200;
+    csv.headers = {{"Content-Type", "text/csv"}};
+    csv.body = "a,b\n";
+    server.on("GET", "/api/agent/reports/tenant-statement/8/export", csv);
+    // A CSV answer is saved as .csv on the wide layout as on the narrow one.
+    const std::pair<int, const char*> layouts[] = {{1200, "csv"}, {800, "csv"}};
     for (const auto& [width, extension] : layouts) {
         SCOPED_TRACE(width);
         QTemporaryDir dir;

@@ -142,6 +142,9 @@ void AuthController::_setSession(std::optional<User> user, std::optional<QString
     if (wasLoggedIn != isLoggedIn()) {
         // A session began or ended: answers started for the last one are stale.
         _sessionTicket = _sessions.begin();
+        // A new session: why the last one ended is old news.
+        if (isLoggedIn())
+            setSignOutNotice(QString());
         Q_EMIT loggedInChanged(isLoggedIn());
     }
 }
@@ -151,6 +154,14 @@ void AuthController::setCurrentUser(const User& user)
     _setSession(user, _accessToken);
     fireAndForget([](User u) -> QCoro::Task<void> { co_await AuthStorageService().saveUser(u); }(user),
                   QStringLiteral("AuthController"));
+}
+
+void AuthController::setSignOutNotice(const QString& notice)
+{
+    if (_signOutNotice == notice)
+        return;
+    _signOutNotice = notice;
+    Q_EMIT signOutNoticeChanged(notice);
 }
 
 void AuthController::resetValues()
@@ -737,8 +748,9 @@ QCoro::Task<void> AuthController::logout()
     std::exception_ptr failure;
     try {
         co_await _localSignOut();
+        // The whole history goes: Back after the next sign-in must not reach this user's pages.
         if (auto* router = RouterDelegate::root())
-            router->offNamed(QStringLiteral("/"));
+            router->offAllNamed(QStringLiteral("/"));
     } catch (...) {
         failure = std::current_exception();
     }

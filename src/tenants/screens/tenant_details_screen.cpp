@@ -826,21 +826,20 @@ QCoro::Task<void> TenantDetailsScreen::archive()
 QCoro::Task<void> TenantDetailsScreen::downloadStatement()
 {
     const QString id = _tenantId;
-    const bool wide = _wide;
     ExportSpec spec;
     spec.loadingText = QStringLiteral("Preparing download...");
     spec.statusErrorPrefix = QStringLiteral("Failed to download file (");
     spec.statusErrorSuffix = QStringLiteral(")");
     spec.errorPrefix = QStringLiteral("Failed to download tenant statement: ");
     spec.errorTitle = QStringLiteral("Download Error");
-    spec.nameFor = [id, wide](const HttpResponse& response) {
+    spec.nameFor = [id](const HttpResponse& response) {
         QString type = QString::fromUtf8(response.header("content-type"));
         if (type.isEmpty())
             type = QStringLiteral("application/pdf");
         // Named by the id as a number: the route "012" saves tenant_statement_12_...
         const auto number = ApiPath::strictInteger(id);
         const QString nameId = number ? QString::number(*number) : id;
-        return DownloadNames::sanitizeOr(tdt::statementFileName(nameId, QDate::currentDate(), tdt::statementExtension(type, wide)),
+        return DownloadNames::sanitizeOr(tdt::statementFileName(nameId, QDate::currentDate(), tdt::statementExtension(type)),
                                          QStringLiteral("tenant_statement.pdf"));
     };
     ExportFlow::Fetch fetch = [id] {

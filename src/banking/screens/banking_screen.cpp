@@ -1,4 +1,5 @@
 #include "banking/screens/banking_screen.h"
+#include "ui/widgets/plain_label.h"
 #include "ui/theme/appearance_notifier.h"
 
 #include "banking/controllers/banking_controller.h"
@@ -140,7 +141,21 @@ void BankingScreen::chooseSection(int index)
     RouterDelegate* router = RouterDelegate::root();
     const QString current = router ? router->currentLocation() : QString();
     if (router && current != routeForIndex(index))
-        router->toNamed(routeForIndex(index)); // the outlet makes the page anew for the new location
+        router->toNamed(routeForIndex(index)); // this page then shows that section (followLocation)
+}
+
+bool BankingScreen::followLocation(const PageContext& context)
+{
+    showSection(_indexForLocation(context.route.hosted()));
+    return true;
+}
+
+void BankingScreen::showSection(int index)
+{
+    _index = index >= 0 && index <= 3 ? index : 0;
+    _stack->setCurrentIndex(_index);
+    _appBar->title()->setText(titleForIndex(_index));
+    updateWidthClass();
 }
 
 void BankingScreen::_loadDataForIndex(int index)

@@ -197,6 +197,12 @@ TEST(BankingScreen, ASectionSwitchKeepsThePageAndEverySection)
     if (search) {
         EXPECT_EQ(search->text(), QString("KCB"));
     }
+    // A section drawer left open goes once another section is shown.
+    banking->openDrawer();
+    ASSERT_TRUE(spinUntil([&] { return f.window.window->findChild<QWidget*>("bankingDrawer") != nullptr; }));
+    router.toNamed(QStringLiteral("/agent/financials/banking/accounts"));
+    EXPECT_TRUE(spinUntil([&] { return f.window.window->findChild<QWidget*>("bankingDrawer") == nullptr; }));
+    EXPECT_EQ(banking->currentIndex(), 2);
     router.toNamed(QStringLiteral("/agent/financials/cash"));
     ASSERT_TRUE(spinUntil([&] { return !area; }));
     EXPECT_NE(qobject_cast<Financials*>(outlet->currentPage()), nullptr);

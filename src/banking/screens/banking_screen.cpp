@@ -11,12 +11,14 @@
 #include "foundation/async.h"
 #include "foundation/registry.h"
 #include "foundation/router/router_delegate.h"
+#include "ui/dialogs/modal_host.h"
 #include "ui/forms/form_dialog.h"
 #include "ui/responsive.h"
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
 #include "ui/widgets/corner_pin.h"
 #include "ui/widgets/section_app_bar.h"
+#include "ui/widgets/slide_up_panel.h"
 #include "ui/widgets/ui_kit.h"
 
 #include <QPointer>
@@ -147,6 +149,10 @@ void BankingScreen::chooseSection(int index)
 bool BankingScreen::followLocation(const PageContext& context)
 {
     showSection(_indexForLocation(context.route.hosted()));
+    // A drawer still open over the section it named goes, as it would with the page.
+    if (QWidget* w = window())
+        for (SlideUpPanel* drawer : w->findChildren<SlideUpPanel*>(QStringLiteral("bankingDrawer")))
+            drawer->close(ModalHost::Dismissed);
     return true;
 }
 

@@ -289,12 +289,12 @@ TEST(ExportFlow, AFileDownloadKeepsItsOverlayThroughTheSaveDialog)
     } cases[] = {{"file download", ExportSpec::fileDownload("ledger", "Failed: ", "Failed: "), true},
                  {"list export", balancesSpec(), false}};
     for (const auto& c : cases) {
-        for (const bool answered_ : {true, false}) {
+        for (const bool saves : {true, false}) {
             SavingBridge ui;
-            if (answered_)
+            if (saves)
                 ui.answer = testDataDir();
             ExportFlow flow(&http);
-            EXPECT_EQ(runTask(flow.runFetched(c.spec, ExportFormats::named().at(2), answered)), answered_) << c.name;
+            EXPECT_EQ(runTask(flow.runFetched(c.spec, ExportFormats::named().at(2), answered)), saves) << c.name;
             EXPECT_EQ(ui.asked, 1) << c.name;
             EXPECT_EQ(ui.overlayUpWhenAsked, c.upWhenAsked) << c.name;
             // Saved or not, nothing is left under a spinner.

@@ -1115,6 +1115,12 @@ const MeantEnglish kMeantEnglish[] = {
     {"Amount", "listTable", "/tenant/payments"},
     {"Paid On", "listTable", "/tenant/payments"},
     {"Reference", "listTable", "/tenant/payments"},
+    // /agent/financials/cash: the ledger's headings are fixed English
+    {"ACTIONS", "listTable", "/agent/financials/cash"},
+    {"AMOUNT", "listTable", "/agent/financials/cash"},
+    {"DATE", "listTable", "/agent/financials/cash"},
+    {"DESCRIPTION", "listTable", "/agent/financials/cash"},
+    {"TYPE", "listTable", "/agent/financials/cash"},
 };
 
 bool meantEnglish(const ShownText& shown, const QString& location)

@@ -11,6 +11,7 @@
 #include "reports/controllers/reports_controller.h"
 #include "support/fixture_http_server.h"
 #include "support/recording_ui_bridge.h"
+#include "foundation/app_exception.h"
 #include "support/test_app.h"
 #include "services/tenants/agent_tenant_api_service.h"
 #include "services/tenants/tenant_controller.h"
@@ -1388,6 +1389,28 @@ TEST_F(TenantPagesTest, AReceiptFromThePaymentsTabIsSavedThroughABillingControll
     for (const auto& r : server.requests())
         receipts += r.path.startsWith("/api/agent/billing/payments/");
     EXPECT_EQ(receipts, 1) << "only the row with an id asked";
+}
+
+TEST_F(TenantPagesTest, AReceiptWhoseBillingControllerCannotBeMadeWritesItsConsoleLine)
+{
+    serveTenantPage(server);
+    server.on("GET", "/api/agent/tenants/8/payments",
+              FixtureResponse::json(200, pagesAnswer({{"data", QJsonArray{QJsonObject{{"id", 77}, {"payment_code", "PAY-77"}, {"amount", 2500}}}},
+                                                      {"pagination", QJsonObject{{"page", 1}, {"total", 1}, {"totalPages", 1}}}})));
+    Registry::instance().lazyPut<BillingController>(
+        std::function<BillingController*()>([]() -> BillingController* { throw AppException(QStringLiteral("no billing")); }));
+    LogCapture log;
+    PagesWindow w(1200);
+    auto* page = w.put(new TenantDetailsScreen("8"));
+    ASSERT_TRUE(spinUntil([&] { return page->paymentsModel()->rows().size() == 1; }));
+    page->scaffold()->tabs()->setCurrentIndex(3);
+    ListTableView* table = page->paymentsList()->table();
+    ASSERT_TRUE(spinUntil([&] { return table->isVisible(); }));
+    const auto* model = page->paymentsModel();
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(model->index(0, model->actionsColumn())).center());
+    ASSERT_TRUE(spinUntil([&] { return log.contains("Error downloading receipt: "); }));
+    EXPECT_TRUE(log.contains("no billing"));
+    EXPECT_EQ(ui.count("loading"), 0);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "tenants/screens/tenant_details_screen.h"
 
 #include "billing/controllers/billing_controller.h"
+#include "foundation/app_exception.h"
 #include "foundation/async.h"
 #include "foundation/dialogs/ui_bridge.h"
 #include "foundation/downloads/download_names.h"
@@ -8,6 +9,7 @@
 #include "foundation/http/http_response.h"
 #include "foundation/list/export_flow.h"
 #include "foundation/list/paged_list_state.h"
+#include "foundation/log.h"
 #include "foundation/registry.h"
 #include "foundation/router/router_delegate.h"
 #include "properties/controllers/property_controller.h"
@@ -855,10 +857,18 @@ QCoro::Task<void> TenantDetailsScreen::downloadReceipt(QString paymentId)
 {
     if (paymentId.isEmpty())
         co_return;
-    Registry& r = Registry::instance();
-    if (!r.isRegistered<BillingController>())
-        r.lazyPut<BillingController>();
-    co_await r.find<BillingController>().downloadPaymentReceipt(paymentId);
+    BillingController* billing = nullptr;
+    try {
+        Registry& r = Registry::instance();
+        if (!r.isRegistered<BillingController>())
+            r.lazyPut<BillingController>();
+        billing = &r.find<BillingController>();
+    } catch (...) {
+        logLine(QStringLiteral("Error downloading receipt: ") + describeFailure(std::current_exception()));
+        co_return;
+    }
+    // The download reports its own failures.
+    co_await billing->downloadPaymentReceipt(paymentId);
 }
 
 void TenantDetailsScreen::showEntryDetails(const QJsonObject& entry)

@@ -18,6 +18,7 @@ constexpr int kAccentTile = 42;
 constexpr int kAccentGap = 8;
 
 constexpr int kAccentButton = 36;
+constexpr int kAccentBadgeDot = 6;
 
 // The subtitle as it is drawn: wrapped at words over at most `c.subtitleLines`
 // lines of `width`, the last one cut with an ellipsis when more text follows.
@@ -136,7 +137,7 @@ int accentTextWidth(const QFont& font, const AccentCard& c, int innerWidth)
         QFont f = font;
         f.setPixelSize(11);
         f.setWeight(QFont::DemiBold);
-        w -= QFontMetrics(f).horizontalAdvance(c.badge) + 18 + 8;
+        w -= QFontMetrics(f).horizontalAdvance(c.badge) + 18 + 8 + (c.badgeDot ? kAccentBadgeDot + 4 : 0);
     } else if (!c.trailing.isEmpty()) {
         w -= std::min(bfm.horizontalAdvance(c.trailing) + 4, w / 2) + 8;
     }
@@ -171,6 +172,13 @@ QList<QRect> AccentCardDelegate::buttonRects(const AccentCard& c, const QRect& r
     const QRect inner = accentInner(c, rect);
     const int foot = accentFootHeight(font, c);
     const int top = inner.bottom() + 1 - foot + (foot - kAccentButton) / 2;
+    if (c.buttonsFullWidth) {
+        const int n = int(c.buttons.size());
+        const int w = (inner.width() - 8 * (n - 1)) / n;
+        for (int i = 0; i < n; ++i)
+            out.append(QRect(inner.left() + i * (w + 8), top, w, kAccentButton));
+        return out;
+    }
     int right = inner.right() + 1;
     QList<QRect> reversed;
     for (int i = int(c.buttons.size()) - 1; i >= 0; --i) {
@@ -263,15 +271,22 @@ void AccentCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         f.setPixelSize(11);
         f.setWeight(QFont::DemiBold);
         const QFontMetrics pfm(f);
-        const int w = pfm.horizontalAdvance(c.badge) + 18;
+        const int dot = c.badgeDot ? kAccentBadgeDot + 4 : 0;
+        const int w = pfm.horizontalAdvance(c.badge) + 18 + dot;
         const int h = pfm.height() + 6;
         const QRect pill(right - w + 1, inner.top() + (headerH - h) / 2, w, h);
         QPainterPath pp;
         pp.addRoundedRect(pill, h / 2.0, h / 2.0);
         painter->fillPath(pp, Material::withOpacity(c.badgeColour, theme.dark ? 0.25 : 0.12));
+        if (c.badgeDot) {
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(c.badgeColour);
+            painter->drawEllipse(QRect(pill.left() + 9, pill.center().y() - kAccentBadgeDot / 2, kAccentBadgeDot, kAccentBadgeDot));
+            painter->setBrush(Qt::NoBrush);
+        }
         painter->setFont(f);
         painter->setPen(c.badgeColour);
-        painter->drawText(pill, Qt::AlignCenter, c.badge);
+        painter->drawText(pill.adjusted(dot, 0, 0, 0), Qt::AlignCenter, c.badge);
         right = pill.left() - 8;
     } else if (!c.trailing.isEmpty()) {
         // A few pixels over the advance: the elider measures a little wider and would cut a fitting amount.
@@ -376,6 +391,12 @@ void AccentCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
             if (b.text.isEmpty()) {
                 painter->fillPath(bp, Material::withOpacity(colour, theme.dark ? 0.22 : 0.1));
                 UiKit::icon(b.icon, b.icon, colour, 18).paint(painter, buttons.at(i).adjusted(9, 9, -9, -9));
+                continue;
+            }
+            if (c.buttonsFullWidth) {
+                painter->fillPath(bp, Material::withOpacity(colour, theme.dark ? 0.22 : 0.1));
+                painter->setPen(colour);
+                painter->drawText(buttons.at(i), Qt::AlignCenter, fm.elidedText(b.text, Qt::ElideRight, buttons.at(i).width() - 16));
                 continue;
             }
             painter->setPen(QPen(colour, 1));

@@ -102,6 +102,9 @@ ExportFormatChooser::ExportFormatChooser(Options options, QWidget* parent) : QWi
     _formats->setStyleSheet(UiKit::fieldStyle());
     for (const ExportFormat& f : _options.formats)
         _formats->addItem(f.label, f.value);
+    // A hint keeps the box from choosing its first entry by itself: it starts there all the same.
+    _formats->setPlaceholderText(_options.formatHint);
+    _formats->setCurrentIndex(_options.formats.isEmpty() ? -1 : 0);
     col->addWidget(_formats);
     col->addSpacing(8);
     auto* buttons = new QHBoxLayout();

@@ -422,8 +422,12 @@ void ListPageScaffold::setFiltersActive(bool active)
 void ListPageScaffold::updateFiltersLook()
 {
     const bool sheet = _options.narrowFiltersSheet;
-    if (_clearFilters)
-        _clearFilters->setVisible(_filtersActive && (!sheet || _wide));
+    if (_clearFilters) {
+        _clearFilters->setVisible((_filtersActive || _options.clearFiltersAlways) && (!sheet || _wide));
+        if (_options.clearFiltersAlways)
+            _clearFilters->setIcon(UiKit::icon(QStringLiteral("filter-off"), QStringLiteral("x"),
+                                               _filtersActive ? Material::orange : ThemeController::current().textPrimary, 20));
+    }
     if (_toolbar && (sheet || _narrowToolbar))
         _toolbar->setVisible(_wide);
     if (_narrowToolbar)

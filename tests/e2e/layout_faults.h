@@ -36,3 +36,13 @@ QStringList layoutFaults(QWidget* root, const LayoutRules& rules = {});
 
 // "ClassName#objectName" of `w` and of its named ancestors up to `root`, for messages.
 QString describeWidget(const QWidget* w, const QWidget* root = nullptr);
+
+// What makes a dialog or message box unreadable, besides layoutFaults: a
+// showing child that lies outside the dialog, and a button that is not whole
+// (cut by what holds it; with `scrolledButtons` also by a scrolled view, as a
+// message box's buttons must never be).
+QStringList dialogFaults(QWidget* dialog, const LayoutRules& rules = {}, bool scrolledButtons = true);
+
+// A field message shown under `dialog` (a label named "...Error" with text)
+// that is not wholly in sight: the first in reading order. Empty when it is.
+QString errorOutOfSight(QWidget* dialog);

@@ -7,8 +7,11 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QPushButton>
 #include <QTimer>
+#include <QSpacerItem>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 int nextOrder()
@@ -79,6 +82,9 @@ ModalHost::ModalHost(QWidget* window, QWidget* content, Options options)
     // A content that placed focus itself on showing keeps it there.
     if (!isAncestorOf(window->focusWidget()))
         PageFocus::enter(content);
+    // A message with no field to fill opens on its default button, so Enter gives its answer.
+    if (QPushButton* answer = defaultButton(); answer && qobject_cast<QAbstractButton*>(window->focusWidget()))
+        answer->setFocus(Qt::OtherFocusReason);
     if (!isAncestorOf(window->focusWidget()))
         content->setFocus(Qt::OtherFocusReason);
     if (!isAncestorOf(window->focusWidget()))
@@ -200,6 +206,7 @@ void ModalHost::placeContent()
     auto* layout = static_cast<QVBoxLayout*>(this->layout());
     while (QLayoutItem* item = layout->takeAt(0))
         delete item;
+    _topSpace = nullptr;
     if (!_content)
         return;
     if (_options.fillWindow) {
@@ -207,7 +214,9 @@ void ModalHost::placeContent()
         layout->addWidget(_content);
     } else {
         layout->setContentsMargins(_boxMargins);
-        layout->addStretch(1);
+        _topSpace = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding);
+        _heldTop = -1;
+        layout->addSpacerItem(_topSpace);
         layout->addWidget(_content, 0, Qt::AlignHCenter);
         layout->addStretch(1);
     }
@@ -223,8 +232,35 @@ void ModalHost::setFillWindow(bool fill)
 
 void ModalHost::fitToWindow()
 {
-    if (_window)
-        setGeometry(_window->rect());
+    if (!_window)
+        return;
+    // A new window size centres the box again.
+    if (_topSpace && _heldTop >= 0 && size() != _window->size()) {
+        _heldTop = -1;
+        _topSpace->changeSize(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding);
+        layout()->invalidate();
+    }
+    setGeometry(_window->rect());
+}
+
+bool ModalHost::event(QEvent* event)
+{
+    // A centred box whose content grows or shrinks while it shows keeps its
+    // top edge (a note appearing in a form does not make the form jump),
+    // moving up only as far as it must to stay inside the window.
+    if (event->type() == QEvent::LayoutRequest && _topSpace && _content && isVisible() && _content->isVisible() &&
+        _content->height() > 0) {
+        if (_heldTop < 0)
+            _heldTop = _content->y();
+        QLayout* l = _content->layout();
+        int wanted = l && l->hasHeightForWidth() ? l->totalHeightForWidth(_content->width()) : _content->sizeHint().height();
+        wanted = std::clamp(wanted, _content->minimumHeight(), _content->maximumHeight());
+        const int bottom = height() - _boxMargins.bottom();
+        const int top = std::max(_boxMargins.top(), std::min(_heldTop, bottom - wanted));
+        _topSpace->changeSize(0, top - _boxMargins.top(), QSizePolicy::Minimum, QSizePolicy::Fixed);
+        layout()->invalidate();
+    }
+    return QWidget::event(event);
 }
 
 void ModalHost::paintEvent(QPaintEvent*)
@@ -240,8 +276,28 @@ void ModalHost::mousePressEvent(QMouseEvent* event)
         finish(Dismissed);
 }
 
+QPushButton* ModalHost::defaultButton() const
+{
+    if (!_content)
+        return nullptr;
+    for (QPushButton* b : _content->findChildren<QPushButton*>())
+        if (b->isDefault() && b->isVisibleTo(_content) && b->isEnabled())
+            return b;
+    return nullptr;
+}
+
 void ModalHost::keyPressEvent(QKeyEvent* event)
 {
+    // Enter that no control took (a field, a label) presses the default button.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (QPushButton* answer = defaultButton()) {
+            event->accept();
+            if (!event->isAutoRepeat())
+                answer->click();
+            return;
+        }
+    }
     if (event->key() == Qt::Key_Escape) {
         if (_options.barrierDismissible)
             finish(Dismissed);

@@ -6,6 +6,7 @@
 #include "ui/dialogs/check_mark_painter.h"
 #include "ui/dialogs/loading_card.h"
 #include "ui/dialogs/session_expiry_dialog.h"
+#include "ui/list/export_format_chooser.h"
 #include "ui_test_helpers.h"
 #include "e2e/layout_faults.h"
 
@@ -605,6 +606,19 @@ TEST(MessageBoxes, WholeAtEveryWidthAndEnterAndEscapeGiveTheirAnswers)
              return r;
          },
          false, false},
+        // Enter signs out, Escape does not.
+        {"log-out question",
+         [auth] {
+             auto r = std::make_shared<Running<std::optional<bool>>>();
+             [](QCoro::Task<void> t, std::shared_ptr<Running<std::optional<bool>>> out, FakeAuth* auth,
+                int before) -> QCoro::Task<void> {
+                 co_await std::move(t);
+                 out->result.emplace(std::optional<bool>(auth->logouts > before));
+                 out->done = true;
+             }(DialogUtils::showLogoutConfirmationDialog(DialogUtils::rootWindow()), r, auth, auth->logouts);
+             return r;
+         },
+         true, false},
     };
     for (const QSize size : {QSize(1280, 800), QSize(600, 800)}) {
         DialogWindow w(size);
@@ -617,8 +631,9 @@ TEST(MessageBoxes, WholeAtEveryWidthAndEnterAndEscapeGiveTheirAnswers)
                 QWidget* card = host->content();
                 ASSERT_TRUE(spinUntil([&] { return card->isVisible(); }));
                 spinFor(20);
-                EXPECT_TRUE(QRect(QPoint(), size).contains(QRect(card->mapTo(w.window.get(), QPoint()), card->size())))
-                    << "the card lies beyond the window";
+                const QRect box(card->mapTo(w.window.get(), QPoint()), card->size());
+                EXPECT_TRUE(QRect(QPoint(), size).contains(box)) << "the card lies beyond the window";
+                EXPECT_NEAR(box.top(), size.height() - box.bottom() - 1, 4) << "the card is not centred";
                 const QStringList faults = dialogFaults(card, messageRules());
                 EXPECT_TRUE(faults.isEmpty()) << faults.join(QStringLiteral("\n  ")).toStdString();
                 pressIn(host, key);
@@ -631,24 +646,6 @@ TEST(MessageBoxes, WholeAtEveryWidthAndEnterAndEscapeGiveTheirAnswers)
                 const std::optional<bool> expected = key == Qt::Key_Return ? c.onEnter : c.onEscape;
                 EXPECT_EQ(*run->result, expected);
             }
-        }
-        // The log-out question: Enter signs out, Escape does not.
-        for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
-            const int before = auth->logouts;
-            auto run = start(DialogUtils::showLogoutConfirmationDialog(w.window.get()));
-            ModalHost* host = w.top();
-            ASSERT_NE(host, nullptr);
-            ASSERT_TRUE(spinUntil([&] { return host->content()->isVisible(); }));
-            const QStringList faults = dialogFaults(host->content(), messageRules());
-            EXPECT_TRUE(faults.isEmpty()) << faults.join(QStringLiteral("\n  ")).toStdString();
-            pressIn(host, key);
-            if (!spinUntil([&] { return run->done; }, 1000)) {
-                ADD_FAILURE() << "the key left the log-out question open";
-                DialogUtils::closeTopDialog();
-                ASSERT_TRUE(spinUntil([&] { return run->done; }));
-                continue;
-            }
-            EXPECT_EQ(auth->logouts - before, key == Qt::Key_Return ? 1 : 0) << size.width();
         }
     }
 }
@@ -708,4 +705,27 @@ TEST(SavedFileDialog, NamesTheFileAndOffersToOpenItOrItsFolder)
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QStringLiteral("\n  ")).toStdString();
     QTest::mouseClick(w.button("dialogButton"), Qt::LeftButton);
     EXPECT_TRUE(spinUntil([&] { return run->done; }));
+}
+
+// The export chooser's long "No filters applied" line wraps whole inside the
+// box, at a desktop window and a narrow one.
+TEST(ExportChooser, ItsWrappedNoFiltersLineIsWhole)
+{
+    for (const QSize size : {QSize(1280, 800), QSize(600, 800)}) {
+        SCOPED_TRACE(size.width());
+        DialogWindow w(size);
+        ExportFormatChooser::Options o;
+        o.title = QStringLiteral("Download Statement");
+        o.noFiltersText = QStringLiteral("No filters applied (all matching records will be downloaded). ") +
+                          QStringLiteral("The statement covers every bill and payment of the tenancy.");
+        auto run = start(ExportFormatChooser::choose(w.window.get(), o));
+        ModalHost* host = w.top();
+        ASSERT_NE(host, nullptr);
+        ASSERT_TRUE(spinUntil([&] { return host->content()->isVisible(); }));
+        spinFor(20);
+        const QStringList faults = dialogFaults(host->content(), messageRules());
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(QStringLiteral("\n  ")).toStdString();
+        DialogUtils::closeTopDialog();
+        ASSERT_TRUE(spinUntil([&] { return run->done; }));
+    }
 }

@@ -146,13 +146,7 @@ AnimatedResultDialog::AnimatedResultDialog(DialogBadge::Kind kind, const QString
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 32);
     outer->setSpacing(28);
-    _scroll = new QScrollArea(this);
-    _scroll->setObjectName(QStringLiteral("dialogScroll"));
-    _scroll->setFrameShape(QFrame::NoFrame);
-    _scroll->setWidgetResizable(true);
-    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    _scroll->setWidget(inner);
+    _scroll = MessageFit::textArea(this, inner);
     outer->addWidget(_scroll);
     auto* buttonRow = new QHBoxLayout();
     buttonRow->setContentsMargins(32, 0, 32, 0);

@@ -67,14 +67,7 @@ QVBoxLayout* messageColumn(Card* card, QVBoxLayout* outer, const QMargins& margi
     auto* column = new QVBoxLayout(inner);
     column->setContentsMargins(margins);
     column->setSpacing(spacing);
-    auto* scroll = new QScrollArea(card);
-    scroll->setObjectName(QStringLiteral("dialogScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    scroll->setWidget(inner);
-    outer->addWidget(scroll);
+    outer->addWidget(MessageFit::textArea(card, inner));
     return column;
 }
 

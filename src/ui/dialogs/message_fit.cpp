@@ -182,6 +182,18 @@ void install(QWidget* card, QScrollArea* text, Limits limits)
         new Fitter(card, text, limits);
 }
 
+QScrollArea* textArea(QWidget* card, QWidget* text)
+{
+    auto* scroll = new QScrollArea(card);
+    scroll->setObjectName(QStringLiteral("dialogScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    scroll->setWidget(text);
+    return scroll;
+}
+
 void fit(QWidget* card)
 {
     if (Fitter* f = fitterOf(card))

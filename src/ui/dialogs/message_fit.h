@@ -19,6 +19,8 @@ struct Limits {
 };
 
 void install(QWidget* card, QScrollArea* text, Limits limits);
+// The transparent scroll area a message card's text goes in ("dialogScroll"), holding `text`.
+QScrollArea* textArea(QWidget* card, QWidget* text);
 // Fits `card` to its window now (nothing before it lies in one).
 void fit(QWidget* card);
 // Changes the text's own height limit and refits.

@@ -4,6 +4,7 @@
 #include "ui/widgets/page_focus.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
@@ -217,7 +218,15 @@ void ModalHost::placeContent()
         _topSpace = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding);
         _heldTop = -1;
         layout->addSpacerItem(_topSpace);
-        layout->addWidget(_content, 0, Qt::AlignHCenter);
+        layout->setStretch(0, 1);
+        // Centred between stretches of a row of its own, so its height for its width
+        // is asked at its own width (wrapped text is then whole), not at the window's.
+        auto* row = new QHBoxLayout();
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addStretch(1);
+        row->addWidget(_content);
+        row->addStretch(1);
+        layout->addLayout(row);
         layout->addStretch(1);
     }
 }
@@ -238,6 +247,7 @@ void ModalHost::fitToWindow()
     if (_topSpace && _heldTop >= 0 && size() != _window->size()) {
         _heldTop = -1;
         _topSpace->changeSize(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding);
+        static_cast<QVBoxLayout*>(layout())->setStretch(0, 1);
         layout()->invalidate();
     }
     setGeometry(_window->rect());
@@ -248,7 +258,8 @@ bool ModalHost::event(QEvent* event)
     // A centred box whose content grows or shrinks while it shows keeps its
     // top edge (a note appearing in a form does not make the form jump),
     // moving up only as far as it must to stay inside the window.
-    if (event->type() == QEvent::LayoutRequest && _topSpace && _content && isVisible() && _content->isVisible() &&
+    // Until it is first drawn the box settles where the layout centres it.
+    if (event->type() == QEvent::LayoutRequest && _topSpace && _drawn && _content && isVisible() && _content->isVisible() &&
         _content->height() > 0) {
         if (_heldTop < 0)
             _heldTop = _content->y();
@@ -258,6 +269,7 @@ bool ModalHost::event(QEvent* event)
         const int bottom = height() - _boxMargins.bottom();
         const int top = std::max(_boxMargins.top(), std::min(_heldTop, bottom - wanted));
         _topSpace->changeSize(0, top - _boxMargins.top(), QSizePolicy::Minimum, QSizePolicy::Fixed);
+        static_cast<QVBoxLayout*>(layout())->setStretch(0, 0);
         layout()->invalidate();
     }
     return QWidget::event(event);
@@ -265,6 +277,7 @@ bool ModalHost::event(QEvent* event)
 
 void ModalHost::paintEvent(QPaintEvent*)
 {
+    _drawn = true;
     QPainter p(this);
     p.fillRect(rect(), _options.barrierColor);
 }

@@ -84,6 +84,7 @@ private:
     // holds its top while the content changes height.
     class QSpacerItem* _topSpace = nullptr;
     int _heldTop = -1;
+    bool _drawn = false;
     int _order;
     // The focus when the layer opened, then the openers of the layers it sat in.
     QList<QPointer<QWidget>> _openers;

@@ -707,8 +707,8 @@ TEST(SavedFileDialog, NamesTheFileAndOffersToOpenItOrItsFolder)
     EXPECT_TRUE(spinUntil([&] { return run->done; }));
 }
 
-// The export chooser's long "No filters applied" line wraps whole inside the
-// box, at a desktop window and a narrow one.
+// The export chooser's long heading and "No filters applied" line wrap whole
+// inside the dialog, at a desktop window and a narrow one.
 TEST(ExportChooser, ItsWrappedNoFiltersLineIsWhole)
 {
     for (const QSize size : {QSize(1280, 800), QSize(600, 800)}) {
@@ -716,6 +716,7 @@ TEST(ExportChooser, ItsWrappedNoFiltersLineIsWhole)
         DialogWindow w(size);
         ExportFormatChooser::Options o;
         o.title = QStringLiteral("Download Statement");
+        o.filtersHeading = QStringLiteral("You are about to download account statement data with these filters:");
         o.noFiltersText = QStringLiteral("No filters applied (all matching records will be downloaded). ") +
                           QStringLiteral("The statement covers every bill and payment of the tenancy.");
         auto run = start(ExportFormatChooser::choose(w.window.get(), o));

@@ -306,11 +306,6 @@ bool insideTable(const QWidget* w)
 {
     for (const QWidget* at = w->parentWidget(); at; at = at->parentWidget())
         if (qobject_cast<const QTableView*>(at) || qobject_cast<const QHeaderView*>(at))
-
-bool underScrolledView(const QWidget* w, const QWidget* root)
-{
-    for (const QWidget* p = w->parentWidget(); p && p != root; p = p->parentWidget())
-        if (isScrolledViewport(p))
             return true;
     return false;
 }
@@ -511,6 +506,17 @@ QStringList shownControls(QWidget* root)
             out << name;
     }
     return out;
+}
+
+namespace {
+
+bool underScrolledView(const QWidget* w, const QWidget* root)
+{
+    for (const QWidget* p = w->parentWidget(); p && p != root; p = p->parentWidget())
+        if (isScrolledViewport(p))
+            return true;
+    return false;
+}
 
 QRect placeIn(const QWidget* w, const QWidget* root) { return QRect(w->mapTo(root, QPoint(0, 0)), w->size()); }
 

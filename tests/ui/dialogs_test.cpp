@@ -105,7 +105,10 @@ TEST(ErrorDialog, SessionTextsAreNeverShown)
 {
     DialogWindow w;
     for (const QString& text : {QStringLiteral("Your SESSION EXPIRED, sign in"), QStringLiteral("Unauthorized"),
-                               QStringLiteral("authentication required. Please log in again.")}) {
+                               QStringLiteral("authentication required. Please log in again."),
+                               // What a request still under way when the user signed out is answered.
+                               QStringLiteral("Session has been revoked. Please log in again."),
+                               QStringLiteral("Invalid authentication token")}) {
         auto run = start(DialogUtils::showErrorDialog(text, QStringLiteral("Error")));
         EXPECT_TRUE(run->done) << text.toStdString();
         EXPECT_FALSE(DialogUtils::isDialogOpen());

@@ -18,7 +18,8 @@ bool isSessionEndText(const QString& text)
 {
     const QString lower = text.toLower();
     return lower.contains(QLatin1String("session expired")) || lower.contains(QLatin1String("unauthorized"))
-        || lower.contains(QLatin1String("authentication required"));
+        || lower.contains(QLatin1String("authentication required")) || lower.contains(QLatin1String("session has been revoked"))
+        || lower.contains(QLatin1String("invalid authentication token"));
 }
 
 namespace ErrorUtils {

@@ -152,7 +152,7 @@ TEST(TenantLedgerE2e, APaymentRecordedThroughTheWindowMovesTheStatementAndBalanc
     QTest::keyClicks(referenceField, reference);
 
     // While the payment posts (the back end holds its answer) the dialog says so and stays.
-    EXPECT_EQ(e2e::postHeldAndTryToLeave(app, dialog), QString());
+    EXPECT_EQ(e2e::postHeldAndTryToLeave(app, dialog).toStdString(), "");
     ASSERT_TRUE(spinUntil([&] { return app.ui().messages("success").contains("Payment recorded successfully"); }, 15000))
         << app.shownErrors().toStdString();
     ASSERT_TRUE(spinUntil([&] { return window->findChild<RecordTenantPaymentDialog*>() == nullptr; }));

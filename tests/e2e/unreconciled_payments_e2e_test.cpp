@@ -110,7 +110,7 @@ TEST(UnreconciledPaymentsE2e, ExportsThenMapsAPaymentToAPartlyPaidBill)
     dialog->billBox()->setCurrentIndex(index);
     ASSERT_TRUE(dialog->submitButton()->isEnabled());
     // While the mapping posts the dialog says so and no way out works.
-    EXPECT_EQ(e2e::postHeldAndTryToLeave(app, dialog), QString());
+    EXPECT_EQ(e2e::postHeldAndTryToLeave(app, dialog).toStdString(), "");
     ASSERT_TRUE(spinUntil([&] { return app.ui().messages("success").contains("Payment successfully mapped and posted!"); }, 15000))
         << app.shownErrors().toStdString();
     ASSERT_TRUE(spinUntil([&] { return c->payments()->state()->total() == total - 1 && !c->payments()->state()->isBusy(); }, 10000));

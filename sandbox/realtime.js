@@ -33,12 +33,8 @@ function attachRealtime(ctx, httpServer) {
   });
 
   const presence = chat.presenceOf(ctx);
-  // Presence goes to the person's agency, never to their own sockets.
-  const announce = (me, status, lastSeen) => {
-    if (!me.agent_id) return;
-    io.to(`agency:${me.agent_id}`).except(`user:${me.id}`)
-      .emit('user_presence', { userId: me.id, userType: me.user_type, status, lastSeen });
-  };
+  // Presence goes to the people of the agency who may reach the person, never to their own sockets.
+  const announce = (me, status, lastSeen) => chat.announcePresence(ctx, me, status, lastSeen);
 
   io.on('connection', (socket) => {
     const { claims } = socket.data;
@@ -61,7 +57,7 @@ function attachRealtime(ctx, httpServer) {
     socket.on('check_presence', (payload) => {
       if (!payload || typeof payload !== 'object') return;
       const person = chat.findPerson(ctx.db, me.agent_id, payload.userType, Number(payload.userId));
-      if (!person) return;
+      if (!person || !chat.mayReadContact(ctx.db, me, person)) return;
       socket.emit('user_presence', {
         userId: person.id, userType: person.user_type,
         status: presence.isOnline(person.id) ? 'online' : 'offline', lastSeen: presence.lastSeenOf(person),

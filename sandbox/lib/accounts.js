@@ -17,6 +17,28 @@ function emailTaken(db, email, { records = null, exceptUser = null, exceptRecord
     && Boolean(db.prepare(`SELECT 1 FROM ${records} WHERE email = ? COLLATE NOCASE AND id IS NOT ?`).get(email, exceptRecord));
 }
 
+// Phone numbers are stored in the "254..." form; "07..." and "+254..." sign in too.
+function kenyanPhone(text) {
+  const digits = text.replace(/[\s-]/g, '');
+  if (/^0[17]\d{8}$/.test(digits)) return `254${digits.slice(1)}`;
+  if (/^\+254\d{9}$/.test(digits)) return digits.slice(1);
+  return digits;
+}
+
+// Whether a phone number, in any of its forms, is held by a sign-in account
+// other than `exceptUser`: a phone signs in to one account only.
+function phoneTaken(db, phone, { exceptUser = null } = {}) {
+  if (typeof phone !== 'string' || phone.trim() === '') return false;
+  const wanted = kenyanPhone(phone);
+  return db.prepare('SELECT phone FROM users WHERE phone IS NOT NULL AND id IS NOT ?').all(exceptUser)
+    .some((u) => kenyanPhone(String(u.phone)) === wanted);
+}
+
+// Refuses a phone number another sign-in account holds (409).
+function refuseTakenPhone(db, phone, options) {
+  if (phoneTaken(db, phone, options)) throw new HttpError(409, 'A user with this phone number already exists');
+}
+
 // The agency's next code of a kind, one above its highest: "TNT-0043", "LL-0006", "PRP-0046".
 function nextCode(db, { table, column, prefix, agentId, width = 4 }) {
   if (!IDENT.test(table) || !IDENT.test(column)) throw new Error('nextCode: bad table or column');
@@ -29,14 +51,17 @@ function nextCode(db, { table, column, prefix, agentId, width = 4 }) {
 // the e-mail must be free (checked again inside, against a create running at
 // the same time), the record gets the next code, and `user(code)` gives the
 // account's own columns. `record(userId, code, stamp)` inserts the record and
-// answers its id. Refuses a taken e-mail with 409.
+// answers its id. Refuses a taken e-mail or phone number with 409.
 async function createUserAccount(db, { agentId, userType, email, phone, password, records, code, user, record }) {
-  const taken = () => emailTaken(db, email, { records });
-  if (taken()) throw new HttpError(409, 'A user with this email already exists');
+  const taken = () => {
+    if (emailTaken(db, email, { records })) throw new HttpError(409, 'A user with this email already exists');
+    refuseTakenPhone(db, phone);
+  };
+  taken();
   const hash = await hashPassword(password);
   const stamp = new Date().toISOString();
   return db.transaction(() => {
-    if (taken()) throw new HttpError(409, 'A user with this email already exists');
+    taken();
     const next = nextCode(db, { ...code, agentId });
     const row = { agent_id: agentId, user_type: userType, email, phone, status: 'active', password_hash: hash, ...user(next),
       created_at: stamp, updated_at: stamp };
@@ -48,4 +73,4 @@ async function createUserAccount(db, { agentId, userType, email, phone, password
   })();
 }
 
-module.exports = { emailTaken, nextCode, createUserAccount };
+module.exports = { emailTaken, kenyanPhone, phoneTaken, refuseTakenPhone, nextCode, createUserAccount };

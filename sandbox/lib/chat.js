@@ -87,6 +87,29 @@ function mayReadContact(db, me, person) {
   return me.id === person.id;
 }
 
+// The person a chat request names, when `me` may reach them as the contact
+// rule says; anyone else answers as somebody without an account does, so a
+// send, a history or a presence check tells nothing about them.
+function requireContact(db, me, type, id) {
+  const person = findPerson(db, me.agent_id, type, id);
+  if (!person || !mayReadContact(db, me, person)) throw new HttpError(422, 'This person has no portal account yet');
+  return person;
+}
+
+// `person` online or offline, to the sockets of their agency that may reach
+// them (never their own).
+function announcePresence(ctx, person, status, lastSeen) {
+  if (!ctx.io || !person.agent_id) return;
+  const payload = { userId: person.id, userType: person.user_type, status, lastSeen };
+  const allowed = new Map();
+  for (const socket of ctx.io.of('/').sockets.values()) {
+    const listener = socket.data.user;
+    if (!listener || listener.agent_id !== person.agent_id || listener.id === person.id) continue;
+    if (!allowed.has(listener.id)) allowed.set(listener.id, mayReadContact(ctx.db, listener, person));
+    if (allowed.get(listener.id)) socket.emit('user_presence', payload);
+  }
+}
+
 function groupOf(db, agentId, groupId) {
   return db.prepare('SELECT * FROM chat_groups WHERE id = ? AND agent_id = ? AND deleted_at IS NULL').get(groupId, agentId) || null;
 }
@@ -215,14 +238,15 @@ function relayTyping(ctx, sender, payload) {
     pushTo(ctx, memberIds(ctx.db, groupId).filter((id) => id !== sender.id), 'typing_status', { ...base, groupId });
   } else if (chatType === 'direct') {
     const recipient = findPerson(ctx.db, sender.agent_id, payload.recipientType, Number(payload.recipientId));
-    if (!recipient || recipient.id === sender.id) return;
+    if (!recipient || recipient.id === sender.id || !mayReadContact(ctx.db, sender, recipient)) return;
     pushTo(ctx, [recipient.id], 'typing_status', { ...base, groupId: null });
   }
 }
 
 module.exports = {
   relayTyping,
-  USER_TYPES, MAX_TEXT, userKey, Presence, presenceOf, displayName, findPerson, requirePerson, mayReadContact, groupOf, memberOf,
+  USER_TYPES, MAX_TEXT, userKey, Presence, presenceOf, displayName, findPerson, requirePerson, mayReadContact, requireContact,
+  announcePresence, groupOf, memberOf,
   requireMembership, memberIds, blockInfo, readByOf, attachmentsOf, messageJson, pushTo, othersOf, storeMessage,
   messageText, refuseBlocked,
 };

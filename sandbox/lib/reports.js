@@ -34,9 +34,12 @@ function createdWithin(db, table, where, agentId, start, end) {
 
 const paidOf = `COALESCE((SELECT SUM(pm.amount) FROM bill_payments pm WHERE pm.bill_id = b.id), 0)`;
 
+// The rent sections count rent bills only, as their names say; the other bills
+// are the bills section's and the billing overview's.
 function rentCollection(db, agentId, { start, end }, rows) {
-  const sum = db.prepare(`SELECT COALESCE(SUM(amount), 0) AS total, COUNT(*) AS n FROM bill_payments
-    WHERE agent_id = ? AND substr(paid_on, 1, 10) BETWEEN ? AND ?`).get(agentId, start, end);
+  const sum = db.prepare(`SELECT COALESCE(SUM(pm.amount), 0) AS total, COUNT(*) AS n FROM bill_payments pm
+    JOIN bills b ON b.id = pm.bill_id
+    WHERE pm.agent_id = ? AND b.bill_type = 'rent' AND substr(pm.paid_on, 1, 10) BETWEEN ? AND ?`).get(agentId, start, end);
   const summary = { total_amount: round(sum.total), payment_count: sum.n };
   if (!rows) return { summary };
   const data = db.prepare(`SELECT b.id, b.property_id, p.name AS property_name, b.tenant_id,
@@ -45,7 +48,7 @@ function rentCollection(db, agentId, { start, end }, rows) {
       (SELECT COALESCE(SUM(pm.amount), 0) FROM bill_payments pm WHERE pm.bill_id = b.id AND substr(pm.paid_on, 1, 10) BETWEEN ? AND ?) AS collected,
       ${paidOf} AS paid_all, (SELECT MAX(pm.paid_on) FROM bill_payments pm WHERE pm.bill_id = b.id) AS paid_date
     FROM bills b JOIN properties p ON p.id = b.property_id JOIN tenants t ON t.id = b.tenant_id
-    WHERE b.agent_id = ? AND b.id IN (SELECT bill_id FROM bill_payments WHERE agent_id = ? AND bill_id IS NOT NULL
+    WHERE b.agent_id = ? AND b.bill_type = 'rent' AND b.id IN (SELECT bill_id FROM bill_payments WHERE agent_id = ? AND bill_id IS NOT NULL
       AND substr(paid_on, 1, 10) BETWEEN ? AND ?) ORDER BY b.id`).all(start, end, agentId, agentId, start, end)
     .map((b) => ({
       property_id: b.property_id, property_name: b.property_name, tenant_id: b.tenant_id, tenant_name: b.tenant_name,
@@ -56,12 +59,12 @@ function rentCollection(db, agentId, { start, end }, rows) {
   return { summary, data };
 }
 
-// Live bills due by the end day with something left to pay.
+// Live rent bills due by the end day with something left to pay.
 function owedBills(db, agentId, end) {
   return db.prepare(`SELECT b.*, ${paidOf} AS paid, p.name AS property_name, u.unit_label,
       TRIM(t.first_name || ' ' || COALESCE(t.last_name, '')) AS tenant_name
     FROM bills b JOIN properties p ON p.id = b.property_id JOIN tenants t ON t.id = b.tenant_id LEFT JOIN units u ON u.id = b.unit_id
-    WHERE b.agent_id = ? AND b.archived_at IS NULL AND b.status NOT IN ('draft', 'voided', 'cancelled')
+    WHERE b.agent_id = ? AND b.bill_type = 'rent' AND b.archived_at IS NULL AND b.status NOT IN ('draft', 'voided', 'cancelled')
       AND b.due_date IS NOT NULL AND b.due_date <= ? ORDER BY b.tenant_id, b.due_date, b.id`).all(agentId, end)
     .map((b) => ({ ...b, owed: round(Math.max(0, b.amount - b.paid)) }))
     .filter((b) => b.owed > 0.004);

@@ -31,6 +31,15 @@ function optionalText(obj, key, label, { max = 1000 } = {}) {
   return v;
 }
 
+// An e-mail address as the account and contact forms take it.
+const EMAIL = /^[^\s@<>()[\]\\,;:"]+(\.[^\s@<>()[\]\\,;:"]+)*@([A-Za-z0-9-]+\.)+[A-Za-z]{2,}$/;
+
+// Refuses a text that is not an e-mail address (422); answers it.
+function email(text) {
+  if (!EMAIL.test(text)) throw new HttpError(422, 'Please enter a valid email address');
+  return text;
+}
+
 // Accepts a JSON integer or a text holding one, as the client's ids travel both ways.
 function toInt(v) {
   if (typeof v === 'number' && Number.isInteger(v)) return v;
@@ -126,4 +135,4 @@ function queryFlag(value) {
   return typeof value === 'string' && value.toLowerCase() === 'true';
 }
 
-module.exports = { body, requiredText, optionalText, toInt, requiredInt, pathId, oneOf, queryFlag, initialPassword, amount, toMoney, MONEY_CAP };
+module.exports = { body, requiredText, optionalText, email, toInt, requiredInt, pathId, oneOf, queryFlag, initialPassword, amount, toMoney, MONEY_CAP };

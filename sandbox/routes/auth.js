@@ -9,6 +9,7 @@ const { issueCode, consumeCode, pendingCode, TTL_SECONDS } = require('../lib/cod
 const session = require('../lib/session');
 const jwt = require('../lib/jwt');
 const { logAction } = require('../lib/audit');
+const { kenyanPhone } = require('../lib/accounts');
 
 const MIN_PASSWORD = 8;
 const MAX_PASSWORD = 128;
@@ -19,14 +20,6 @@ function newPassword(body, key = 'newPassword') {
   const value = v.requiredText(body, key, 'New password', { trim: false, max: MAX_PASSWORD });
   if (value.length < MIN_PASSWORD) throw new HttpError(422, `Password must be at least ${MIN_PASSWORD} characters`);
   return value;
-}
-
-// Phone numbers are stored in the "254..." form; "07..." and "+254..." sign in too.
-function kenyanPhone(text) {
-  const digits = text.replace(/[\s-]/g, '');
-  if (/^0[17]\d{8}$/.test(digits)) return `254${digits.slice(1)}`;
-  if (/^\+254\d{9}$/.test(digits)) return digits.slice(1);
-  return digits;
 }
 
 function tooMany(res, seconds, what) {

@@ -161,14 +161,18 @@ function billingRouter(ctx) {
   const creditBalance = (agentId, tenantId) => round2(db.prepare(
     'SELECT COALESCE(SUM(amount), 0) AS s FROM tenant_credits WHERE agent_id = ? AND tenant_id = ?').get(agentId, tenantId).s);
 
-  // The same reference for the same bill (or, without a bill, the same
-  // tenant) within a few minutes is a second press or a resend, not a payment.
-  const refuseRepeatedReference = (agentId, tenantId, bill, reference) => {
+  // A reference names one transaction of its channel (the payment method and
+  // the account it reached): the same one again within a few minutes, in any
+  // letter case or spacing and for whichever tenant or bill, is a second press,
+  // a resend or a typing slip, not a payment.
+  const refuseRepeatedReference = (agentId, method, account, reference) => {
     if (reference === null || reference.trim() === '') return;
     const since = new Date(Date.now() - REPEAT_WINDOW_MS).toISOString();
-    const seen = db.prepare(`SELECT 1 FROM bill_payments WHERE agent_id = ? AND payment_reference = ? AND created_at >= ?
-      AND ${bill ? 'bill_id = ?' : 'bill_id IS NULL AND tenant_id = ?'} LIMIT 1`).get(agentId, reference, since, bill ? bill.id : tenantId);
-    if (seen) throw new HttpError(409, 'A payment with this reference was just recorded for this bill');
+    const key = (text) => text.trim().toLowerCase();
+    const seen = db.prepare(`SELECT payment_reference FROM bill_payments WHERE agent_id = ? AND payment_reference IS NOT NULL
+      AND created_at >= ? AND payment_method = ? AND bank_account_id IS ?`).all(agentId, since, method, account ? account.id : null)
+      .some((p) => key(p.payment_reference) === key(reference));
+    if (seen) throw new HttpError(409, 'A payment with this reference was just recorded on this payment channel');
   };
   const postPayment = (user, p) => ledger.recordPayment(db, { ...p, agentId: user.agent_id, userId: user.id });
 
@@ -423,7 +427,7 @@ function billingRouter(ctx) {
       ?? v.optionalText(b, 'payment_reference', 'Payment reference', { max: 100 });
     const notes = v.optionalText(b, 'notes', 'Notes', { max: 1000 });
     const result = db.transaction(() => {
-      refuseRepeatedReference(agentId, tenantId, bill, reference);
+      refuseRepeatedReference(agentId, method, account, reference);
       return postPayment(req.user, { tenantId, bill, amount, paidOn, method, reference, account, notes });
     })();
     const data = {
@@ -466,7 +470,10 @@ function billingRouter(ctx) {
     return ok(res, {
       bills: {
         total_bills: bills.length, paid: count('paid'), pending: count('pending') + count('issued'), partial: count('partially_paid'),
-        overdue: overdue.length, total_amount: sum(live, (b) => b.amount), paid_amount: sum(live, (b) => b.total_paid),
+        // Paid counts what went to the bills; a payment beyond a bill is the tenant's credit,
+        // so Total Amount less Paid Amount is what is still outstanding.
+        overdue: overdue.length, total_amount: sum(live, (b) => b.amount),
+        paid_amount: sum(live, (b) => Math.min(b.amount, b.total_paid)),
         outstanding_amount: sum(live, (b) => Math.max(0, b.amount - b.total_paid)),
       },
       payments: { total: pay.n, total_collected: round2(pay.s), first_payment_date: pay.first, last_payment_date: pay.last },

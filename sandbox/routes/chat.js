@@ -42,7 +42,7 @@ function chatRouter(ctx) {
       return { chatType, group, where: 'm.chat_type = \'group\' AND m.group_id = ?', args: [group.id] };
     }
     const type = typeof req.query.partnerType === 'string' ? req.query.partnerType : '';
-    const partner = chat.requirePerson(db, agentOf(req), type, queryInt(req.query, 'partnerId', 'partnerId'));
+    const partner = chat.requireContact(db, req.user, type, queryInt(req.query, 'partnerId', 'partnerId'));
     return {
       chatType, partner,
       where: `m.chat_type = 'direct' AND ((m.sender_id = ? AND m.recipient_id = ?) OR (m.sender_id = ? AND m.recipient_id = ?))`,
@@ -75,7 +75,10 @@ function chatRouter(ctx) {
         recipient_id: recipient.id, recipient_type: recipient.user_type,
         message_id: m.id, message_text: m.message_text, created_at: m.created_at,
         partner_name: chat.displayName(partner), email: partner.email,
-        is_online: presence().isOnline(partner.id), last_seen: presence().lastSeenOf(partner),
+        // A partner the caller may no longer reach shows no presence.
+        ...(chat.mayReadContact(db, me, partner)
+          ? { is_online: presence().isOnline(partner.id), last_seen: presence().lastSeenOf(partner) }
+          : { is_online: false, last_seen: null }),
         unread_count: unread, read_by: chat.readByOf(db, m.id),
       };
     });
@@ -183,7 +186,7 @@ function chatRouter(ctx) {
     if (chatType === 'group') {
       group = chat.requireMembership(db, agentOf(req), v.toInt(body.groupId), me.id);
     } else {
-      recipient = chat.requirePerson(db, agentOf(req), body.recipientType, v.toInt(body.recipientId));
+      recipient = chat.requireContact(db, me, body.recipientType, v.toInt(body.recipientId));
       if (recipient.id === me.id) throw new HttpError(422, 'You cannot message yourself');
       chat.refuseBlocked(db, me, recipient);
     }
@@ -214,7 +217,7 @@ function chatRouter(ctx) {
       rows = db.prepare(`SELECT m.* FROM chat_messages m WHERE m.group_id = ? AND m.id <= ? AND m.sender_id <> ? AND m.deleted_at IS NULL
         AND NOT EXISTS (SELECT 1 FROM chat_reads r WHERE r.message_id = m.id AND r.user_id = ?)`).all(group.id, upTo, me.id, me.id);
     } else {
-      const partner = chat.requirePerson(db, agentOf(req), body.partnerType, v.toInt(body.partnerId));
+      const partner = chat.requireContact(db, me, body.partnerType, v.toInt(body.partnerId));
       rows = db.prepare(`SELECT m.* FROM chat_messages m WHERE m.chat_type = 'direct' AND m.sender_id = ? AND m.recipient_id = ?
         AND m.id <= ? AND m.deleted_at IS NULL AND NOT EXISTS (SELECT 1 FROM chat_reads r WHERE r.message_id = m.id AND r.user_id = ?)`)
         .all(partner.id, me.id, upTo, me.id);
@@ -273,7 +276,7 @@ function chatRouter(ctx) {
   // --- direct partners: block, unblock, report, clear ------------------------------
 
   function directPartner(req, source) {
-    const partner = chat.requirePerson(db, agentOf(req), source.partnerType, v.toInt(source.partnerId));
+    const partner = chat.requireContact(db, req.user, source.partnerType, v.toInt(source.partnerId));
     if (partner.id === req.user.id) throw new HttpError(422, 'You cannot do this to yourself');
     return partner;
   }
@@ -339,7 +342,7 @@ function chatRouter(ctx) {
     if (!name) throw new HttpError(422, 'Group name is required');
     if (name.length > 100) throw new HttpError(422, 'Group name must not exceed 100 characters');
     if (!Array.isArray(body.members) || body.members.length === 0) throw new HttpError(422, 'Add at least one member');
-    const people = body.members.map((m) => chat.requirePerson(db, agentOf(req), m && m.user_type, v.toInt(m && m.user_id)));
+    const people = body.members.map((m) => chat.requireContact(db, me, m && m.user_type, v.toInt(m && m.user_id)));
     const now = new Date().toISOString();
     const groupId = db.transaction(() => {
       const id = Number(db.prepare('INSERT INTO chat_groups (agent_id, name, created_by, created_at) VALUES (?, ?, ?, ?)')
@@ -357,7 +360,8 @@ function chatRouter(ctx) {
   r.post('/groups/members', route(async (req, res) => {
     const body = v.body(req);
     const group = requireAdmin(req, v.toInt(body.groupId));
-    const person = memberPerson(req, body);
+    // A new member is someone the admin may reach; a group is no way round the contact rule.
+    const person = chat.requireContact(db, req.user, body.userType, v.toInt(body.userId));
     if (chat.memberOf(db, group.id, person.id)) throw new HttpError(409, 'Already a member');
     db.prepare(`INSERT INTO chat_group_members (group_id, user_id, is_admin, is_creator, joined_at) VALUES (?, ?, 0, 0, ?)`)
       .run(group.id, person.id, new Date().toISOString());

@@ -92,9 +92,9 @@ function devRouter(ctx) {
     const body = v.body(req);
     const person = chatSender(body, 'email');
     const status = v.oneOf(body.status === undefined ? 'online' : body.status, ['online', 'offline'], 'status');
-    const payload = { userId: person.id, userType: person.user_type, status, lastSeen: status === 'online' ? null : new Date().toISOString() };
-    if (ctx.io && person.agent_id) ctx.io.to(`agency:${person.agent_id}`).except(`user:${person.id}`).emit('user_presence', payload);
-    return ok(res, payload, 'Presence announced');
+    const lastSeen = status === 'online' ? null : new Date().toISOString();
+    chat.announcePresence(ctx, person, status, lastSeen);
+    return ok(res, { userId: person.id, userType: person.user_type, status, lastSeen }, 'Presence announced');
   }));
 
   // A reply on a support ticket reaching its owner: a "support_ticket_message:new"

@@ -14,11 +14,12 @@ const shared = require('../lib/maintenance');
 
 const STATUSES = ['pending', 'in_progress', 'completed', 'cancelled', 'archived'];
 const PRIORITIES = ['low', 'medium', 'high', 'urgent'];
+const WORKED_ON = ['in_progress', 'completed'];
 const SLA_HOURS = { low: 168, medium: 72, high: 24, urgent: 4 };
 const MAX_AMOUNT = 999999999999.99;
 
 const LIST_COLUMNS = `m.id, m.property_id, m.unit_id, p.name AS property_name, u.unit_label, m.title, m.priority, m.status,
-  COALESCE(vd.name, m.vendor_name) AS vendor_name, m.cost_estimate, m.actual_cost, m.request_source, m.requested_at,
+  COALESCE(vd.name, m.vendor_name) AS vendor_name, m.cost_estimate, m.actual_cost, m.request_source, m.requested_by, m.requested_at,
   m.updated_at`;
 const FROM = `maintenance_requests m JOIN properties p ON p.id = m.property_id LEFT JOIN units u ON u.id = m.unit_id
   LEFT JOIN maintenance_vendors vd ON vd.id = m.assigned_vendor_id`;
@@ -147,8 +148,14 @@ function landlordMaintenanceRouter(ctx) {
 
   r.delete('/:id', route(async (req, res) => {
     const m = ownRequest(req, ownLandlord(req));
-    if (m.status === 'in_progress' && (m.assigned_vendor_id !== null || m.vendor_name !== null)) {
-      throw new HttpError(409, 'This request is in progress with a vendor assigned and cannot be deleted. Cancel it first.');
+    // Once the agency works on a request (its status moved on, a vendor of its
+    // directory assigned, an approval given) the request is its record too.
+    if (WORKED_ON.includes(m.status) || m.assigned_vendor_id !== null || m.approved_by !== null) {
+      throw new HttpError(409, 'This request is in progress or done at the agency and cannot be deleted. Ask the agency to cancel it.');
+    }
+    // A tenant's request, or one the agency asked for, is not the landlord's to remove.
+    if (m.requested_by !== 'landlord') {
+      throw new HttpError(403, 'You can delete only a request you raised yourself.');
     }
     db.prepare('UPDATE maintenance_requests SET deleted_at = ?, updated_at = ? WHERE id = ?').run(now(), now(), m.id);
     note(m.id, req, 'deleted', 'Deleted by the landlord');

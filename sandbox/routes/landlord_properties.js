@@ -68,13 +68,19 @@ const num = (x) => (typeof x === 'number' && Number.isFinite(x) ? x : 0);
 const round2 = (x) => Math.round(x * 100) / 100;
 const iso = (text) => (text ? new Date(text.includes('T') ? text : `${text}T00:00:00Z`).toISOString() : null);
 
-function dashboard(db, landlord, filters) {
-  const counts = db.prepare(`SELECT COUNT(DISTINCT p.id) AS properties,
-      COUNT(u.id) AS units, COALESCE(SUM(u.status = 'occupied'), 0) AS occupied, COALESCE(SUM(u.status = 'vacant'), 0) AS vacant
-    FROM properties p LEFT JOIN units u ON u.property_id = p.id AND u.archived_at IS NULL
-    WHERE p.landlord_id = ? AND p.archived_at IS NULL`).get(landlord.id);
+// Every figure of the dashboard counts the same properties: the landlord's own
+// that are not archived (`alias` names the properties table of a query).
+const liveProperty = (alias) => `${alias}.archived_at IS NULL`;
+const LIVE_SETTLEMENT = `EXISTS (SELECT 1 FROM properties lp WHERE lp.id = s.property_id AND ${liveProperty('lp')})`;
 
-  const settlements = new Where().eq('s.landlord_id', landlord.id);
+function dashboard(db, landlord, filters) {
+  // A unit that is not let (vacant, under maintenance or reserved) counts as vacant, so the two add up to the total.
+  const counts = db.prepare(`SELECT COUNT(DISTINCT p.id) AS properties,
+      COUNT(u.id) AS units, COALESCE(SUM(u.status = 'occupied'), 0) AS occupied
+    FROM properties p LEFT JOIN units u ON u.property_id = p.id AND u.archived_at IS NULL
+    WHERE p.landlord_id = ? AND ${liveProperty('p')}`).get(landlord.id);
+
+  const settlements = new Where().eq('s.landlord_id', landlord.id).raw(LIVE_SETTLEMENT);
   if (filters.settlementStatus !== 'all') settlements.eq('s.status', filters.settlementStatus);
   const sRange = periodRange(filters.settlementPeriod);
   if (sRange) settlements.raw('s.period_start >= ? AND s.period_start < ?', sRange.fromDay, sRange.toDay);
@@ -83,7 +89,7 @@ function dashboard(db, landlord, filters) {
   // "This month" is the current month whatever period is chosen: the settlements whose period overlaps it, as
   // the landlord's settlements list picks them, of the chosen status; a cancelled one collected nothing.
   const [monthFirst, monthLast] = periodDays('this_month');
-  const month = new Where().eq('s.landlord_id', landlord.id).raw("s.status <> 'cancelled'")
+  const month = new Where().eq('s.landlord_id', landlord.id).raw(LIVE_SETTLEMENT).raw("s.status <> 'cancelled'")
     .raw('s.period_start <= ? AND s.period_end >= ?', monthLast, monthFirst);
   if (filters.settlementStatus !== 'all') month.eq('s.status', filters.settlementStatus);
   const collected = db.prepare(`SELECT COALESCE(SUM(s.total_collected), 0) AS total FROM landlord_settlements s ${month.sql()}`)
@@ -95,11 +101,11 @@ function dashboard(db, landlord, filters) {
       COALESCE((SELECT SUM(s.total_collected) FROM landlord_settlements s WHERE s.property_id = p.id
         AND s.landlord_id = p.landlord_id AND s.status != 'cancelled'
         ${topRange ? 'AND s.period_start >= ? AND s.period_start < ?' : ''}), 0) AS total_collected
-    FROM properties p WHERE p.landlord_id = ? AND p.archived_at IS NULL
+    FROM properties p WHERE p.landlord_id = ? AND ${liveProperty('p')}
     ORDER BY total_collected DESC, p.name`).all(...topArgs, landlord.id);
 
   // The requests of the landlord's maintenance list: those on his properties, deleted ones left out.
-  const requests = new Where().eq('p.landlord_id', landlord.id).raw('m.deleted_at IS NULL');
+  const requests = new Where().eq('p.landlord_id', landlord.id).raw(liveProperty('p')).raw('m.deleted_at IS NULL');
   if (filters.maintenanceStatus !== 'all') requests.eq('m.status', filters.maintenanceStatus);
   const mRange = periodRange(filters.maintenancePeriod);
   if (mRange) requests.raw('m.requested_at >= ? AND m.requested_at < ?', mRange.from, mRange.to);
@@ -118,7 +124,7 @@ function dashboard(db, landlord, filters) {
   return {
     summary: {
       total_properties: num(counts.properties), total_units: num(counts.units), occupied_units: num(counts.occupied),
-      vacant_units: num(counts.vacant), total_collected_month: round2(num(collected)),
+      vacant_units: num(counts.units) - num(counts.occupied), total_collected_month: round2(num(collected)),
       outstanding_balance: round2(num(owed.outstanding)), pending_maintenance: pending,
       maintenance_metrics: { open_sla_breaches: breaches, average_completion_hours: average },
     },
@@ -127,26 +133,27 @@ function dashboard(db, landlord, filters) {
   };
 }
 
-// The ten latest events on the landlord's properties.
+// The ten latest events on the landlord's properties (the dashboard's own).
 function recentActivities(db, landlord) {
   const events = [];
   for (const s of db.prepare(`SELECT s.id, s.approved_at, s.paid_at, s.status, p.name AS property_name
       FROM landlord_settlements s JOIN properties p ON p.id = s.property_id
-      WHERE s.landlord_id = ? AND (s.approved_at IS NOT NULL OR s.paid_at IS NOT NULL)`).all(landlord.id)) {
+      WHERE s.landlord_id = ? AND ${liveProperty('p')} AND (s.approved_at IS NOT NULL OR s.paid_at IS NOT NULL)`).all(landlord.id)) {
     if (s.approved_at) events.push({ type: 'settlement_approved', description: `Settlement approved for ${s.property_name}`,
       property_name: s.property_name, timestamp: iso(s.approved_at) });
     if (s.paid_at) events.push({ type: 'settlement_paid', description: `Settlement paid for ${s.property_name}`,
       property_name: s.property_name, timestamp: iso(s.paid_at) });
   }
   for (const m of db.prepare(`SELECT m.title, m.status, m.updated_at, p.name AS property_name
-      FROM maintenance_requests m JOIN properties p ON p.id = m.property_id WHERE m.landlord_id = ?`).all(landlord.id)) {
+      FROM maintenance_requests m JOIN properties p ON p.id = m.property_id
+      WHERE m.landlord_id = ? AND ${liveProperty('p')} AND m.deleted_at IS NULL`).all(landlord.id)) {
     events.push({ type: 'maintenance_update', description: `Maintenance ${m.status.replace('_', ' ')}: ${m.title}`,
       property_name: m.property_name, timestamp: iso(m.updated_at) });
   }
   for (const l of db.prepare(`SELECT le.created_at, u.unit_label, p.name AS property_name,
         TRIM(t.first_name || ' ' || COALESCE(t.last_name, '')) AS tenant_name
       FROM leases le JOIN properties p ON p.id = le.property_id JOIN units u ON u.id = le.unit_id
-      JOIN tenants t ON t.id = le.tenant_id WHERE p.landlord_id = ?`).all(landlord.id)) {
+      JOIN tenants t ON t.id = le.tenant_id WHERE p.landlord_id = ? AND ${liveProperty('p')}`).all(landlord.id)) {
     events.push({ type: 'tenant_allocated', description: `${l.tenant_name} allocated to ${l.property_name} ${l.unit_label}`,
       property_name: l.property_name, timestamp: iso(l.created_at) });
   }

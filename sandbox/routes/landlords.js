@@ -3,7 +3,7 @@
 const { defineRoutes, mount } = require('../lib/routes');
 const { ok, created, route, HttpError } = require('../lib/http');
 const v = require('../lib/validate');
-const { emailTaken, createUserAccount } = require('../lib/accounts');
+const { emailTaken, refuseTakenPhone, createUserAccount } = require('../lib/accounts');
 const { requireAuth, allowPickList, guardedRouter } = require('../lib/session');
 const { readPaging, sqlPage, nested, Where, textParam, choiceParam } = require('../lib/paging');
 
@@ -28,7 +28,6 @@ const METHOD_FIELDS = {
 };
 const PAYOUT_TEXTS = ['account_name', 'account_number', 'bank_name', 'bank_branch', 'mobile_money_number', 'paybill_number',
   'paybill_account_number', 'notes'];
-const EMAIL = /^[^\s@<>()[\]\\,;:"]+(\.[^\s@<>()[\]\\,;:"]+)*@([A-Za-z0-9-]+\.)+[A-Za-z]{2,}$/;
 const nowIso = () => new Date().toISOString();
 
 // A trimmed optional text; blank is null.
@@ -41,8 +40,7 @@ function optional(body, key, label, max) {
 }
 
 function landlordFields(body) {
-  const email = v.requiredText(body, 'email', 'Email', { max: 190 });
-  if (!EMAIL.test(email)) throw new HttpError(422, 'Please enter a valid email address');
+  const email = v.email(v.requiredText(body, 'email', 'Email', { max: 190 }));
   const mode = body.preferred_contact_mode === undefined || body.preferred_contact_mode === null ? 'phone' : body.preferred_contact_mode;
   const status = body.status === undefined || body.status === null ? 'active' : body.status;
   return {
@@ -153,6 +151,7 @@ function landlordsRouter(ctx) {
     if (!sameEmail && emailTaken(db, fields.email, { records: 'landlords', exceptUser: row.user_id, exceptRecord: row.id })) {
       throw new HttpError(409, 'A user with this email already exists');
     }
+    if (row.user_id) refuseTakenPhone(db, fields.phone, { exceptUser: row.user_id });
     const stamp = nowIso();
     db.transaction(() => {
       db.prepare(`UPDATE landlords SET company_name = @company_name, contact_name = @contact_name, email = @email, phone = @phone,

@@ -415,7 +415,9 @@ function maintenanceRouter(ctx) {
     const m = ownRequest(req);
     const body = v.body(req);
     const userId = optionalId(body, 'user_id', 'User');
-    const email = v.optionalText(body, 'email', 'Email', { max: 150 });
+    const given = v.optionalText(body, 'email', 'Email', { max: 150 });
+    // A watcher is told of changes by e-mail: the address must be one.
+    const email = given === null || given.trim() === '' ? null : v.email(given.trim());
     if (userId === null && !email) throw new HttpError(422, 'A user or an email is required');
     const user = userId === null ? null : db.prepare('SELECT * FROM users WHERE id = ? AND agent_id = ?').get(userId, req.user.agent_id);
     if (userId !== null && !user) throw new HttpError(422, 'User not found');

@@ -22,7 +22,6 @@ const { readPaging, sqlPage, nested, Where, textParam, choiceParam } = require('
 
 const STATUSES = ['invited', 'active', 'inactive', 'suspended'];
 const MIN_PASSWORD = 8;
-const EMAIL = /^[^\s@<>()[\]\\,;:"]+(\.[^\s@<>()[\]\\,;:"]+)*@([A-Za-z0-9-]+\.)+[A-Za-z]{2,}$/;
 const nowIso = () => new Date().toISOString();
 
 const ROLE_NAMES = `(SELECT GROUP_CONCAT(role_name, ',') FROM (SELECT ro.role_name FROM staff_roles sr JOIN roles ro ON ro.id = sr.role_id
@@ -99,10 +98,6 @@ function staffRouter(ctx) {
     db.prepare('UPDATE users SET role = ? WHERE id = ?').run(role ? role.role_name : null, userId);
   };
   const emailTaken = (email, exceptId = null) => accounts.emailTaken(db, email, { records: 'landlords', exceptUser: exceptId });
-  const checkEmail = (email) => {
-    if (!EMAIL.test(email)) throw new HttpError(422, 'Please enter a valid email address');
-    return email;
-  };
   const audit = (req, member, action, severity = 'info') => logAction(ctx, req.user, {
     entityType: 'staff', entityId: member.id, severity, action: `${action} ${displayName(member) || member.email}`,
   });
@@ -202,7 +197,7 @@ function staffRouter(ctx) {
     requireManager(req);
     const body = v.body(req);
     const first = v.requiredText(body, 'first_name', 'First name', { max: 120 });
-    const email = checkEmail(v.requiredText(body, 'email', 'Email', { max: 190 }));
+    const email = v.email(v.requiredText(body, 'email', 'Email', { max: 190 }));
     const password = body.initial_password;
     if (typeof password !== 'string' || password === '') throw new HttpError(400, 'Initial password is required');
     if (password.length < MIN_PASSWORD) throw new HttpError(422, `Password must be at least ${MIN_PASSWORD} characters`);
@@ -220,11 +215,13 @@ function staffRouter(ctx) {
       department: optionalTrimmed(body, 'department', 'Department', 120),
     };
     if (emailTaken(email)) throw new HttpError(409, 'A user with this email already exists');
+    accounts.refuseTakenPhone(db, fields.phone);
     // Stored exactly as sent: the form checks and sends the password untrimmed.
     const hash = await hashPassword(password);
     const stamp = nowIso();
     const id = db.transaction(() => {
       if (emailTaken(email)) throw new HttpError(409, 'A user with this email already exists');
+      accounts.refuseTakenPhone(db, fields.phone);
       const info = db.prepare(`INSERT INTO users (agent_id, user_type, email, phone, status, password_hash, first_name, middle_name,
         last_name, job_title, department, identification_number, created_at, updated_at)
         VALUES (?, 'agent_staff', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)`).run(req.user.agent_id, email, fields.phone, status, hash,
@@ -251,9 +248,10 @@ function staffRouter(ctx) {
       if (has(key)) changes[key] = optionalTrimmed(body, key, label, max);
     }
     if (has('email')) {
-      changes.email = checkEmail(v.requiredText(body, 'email', 'Email', { max: 190 }));
+      changes.email = v.email(v.requiredText(body, 'email', 'Email', { max: 190 }));
       if (emailTaken(changes.email, row.id)) throw new HttpError(409, 'A user with this email already exists');
     }
+    if (changes.phone) accounts.refuseTakenPhone(db, changes.phone, { exceptUser: row.id });
     if (has('status') && body.status !== null) changes.status = v.oneOf(body.status, STATUSES, 'status');
     const role = has('role_id') && body.role_id !== null ? roleOf(req.user.agent_id, body.role_id) : undefined;
     const clearsRole = has('role_id') && body.role_id === null;

@@ -110,8 +110,10 @@ function tenantPortalRouter(ctx) {
     const soon = addDays(today, 30);
     const activeLeases = db.prepare(`SELECT ${LEASE_SELECT} FROM ${LEASE_FROM}
       WHERE le.tenant_id = ? AND le.status = 'active' ORDER BY le.lease_start_date DESC, le.id DESC`).all(t.id);
-    const upcomingBills = db.prepare(`SELECT id, bill_code, bill_type, amount, due_date, status FROM bills
-      WHERE tenant_id = ? AND archived_at IS NULL AND status NOT IN ('paid', 'cancelled') AND due_date >= ? AND due_date <= ?
+    // With what is still to pay on each: a partly paid bill is not owed in full.
+    const upcomingBills = db.prepare(`SELECT id, bill_code, bill_type, amount, due_date, status,
+        ROUND(amount - COALESCE((SELECT SUM(pm.amount) FROM bill_payments pm WHERE pm.bill_id = bills.id), 0), 2) AS outstanding_balance
+      FROM bills WHERE tenant_id = ? AND archived_at IS NULL AND status NOT IN ('paid', 'cancelled') AND due_date >= ? AND due_date <= ?
       ORDER BY due_date, id`).all(t.id, today, soon);
     const recentPayments = db.prepare(`SELECT id, payment_method, paid_on, amount, payment_reference AS reference_number
       FROM bill_payments WHERE tenant_id = ? ORDER BY paid_on DESC, id DESC LIMIT 5`).all(t.id);

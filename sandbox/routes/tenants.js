@@ -3,7 +3,7 @@
 const { defineRoutes, mount } = require('../lib/routes');
 const { ok, created, route, HttpError } = require('../lib/http');
 const v = require('../lib/validate');
-const { emailTaken, createUserAccount } = require('../lib/accounts');
+const { emailTaken, refuseTakenPhone, createUserAccount } = require('../lib/accounts');
 const { requireAuth, allowPickList, guardedRouter } = require('../lib/session');
 const { readPaging, sqlPage, nested, Where, choiceParam } = require('../lib/paging');
 const { currentBalance } = require('../lib/tenant_ledger');
@@ -18,7 +18,6 @@ const { owedOnBills } = require('../lib/ledger');
 const STATUSES = ['prospect', 'active', 'inactive', 'vacated', 'archived'];
 const FREQUENCIES = ['monthly', 'quarterly', 'semi_annual', 'annual'];
 const METHODS = ['none', 'bank', 'paybill', 'cash'];
-const EMAIL = /^[^\s@<>()[\]\\,;:"]+(\.[^\s@<>()[\]\\,;:"]+)*@([A-Za-z0-9-]+\.)+[A-Za-z]{2,}$/;
 const DAY = /^\d{4}-\d{2}-\d{2}$/;
 const nowIso = () => new Date().toISOString();
 
@@ -50,8 +49,7 @@ function dateOfBirth(body) {
 
 // The fields the create and edit forms share.
 function tenantFields(body) {
-  const email = v.requiredText(body, 'email', 'Email', { max: 150 });
-  if (!EMAIL.test(email)) throw new HttpError(422, 'Please enter a valid email address');
+  const email = v.email(v.requiredText(body, 'email', 'Email', { max: 150 }));
   const status = body.status === undefined || body.status === null ? 'active' : body.status;
   return {
     first_name: v.requiredText(body, 'first_name', 'First name', { max: 100 }),
@@ -211,6 +209,7 @@ function tenantsRouter(ctx) {
     const fields = tenantFields(v.body(req));
     const sameEmail = t.email && t.email.toLowerCase() === fields.email.toLowerCase();
     if (!sameEmail && emailTaken(db, fields.email, { records: 'tenants', exceptUser: t.user_id, exceptRecord: t.id })) throw new HttpError(409, 'A user with this email already exists');
+    if (t.user_id) refuseTakenPhone(db, fields.phone, { exceptUser: t.user_id });
     const stamp = nowIso();
     db.transaction(() => {
       db.prepare(`UPDATE tenants SET first_name = @first_name, middle_name = @middle_name, last_name = @last_name, email = @email,

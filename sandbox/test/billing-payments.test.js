@@ -107,6 +107,27 @@ describe('changes the bill page makes', () => {
     const details = (await call('GET', `/api/agent/billing/bills/${bill.id}`)).body.data;
     assert.ok(details.payments.some((p) => p.payment_reference === 'FT-NODE-0001'));
   });
+
+  it('refuses a reference just recorded on the same channel, in any letter case or spacing and for any tenant', async () => {
+    const open = (await allBills()).filter((b) => b.status === 'issued' && b.outstanding_balance > 100);
+    const first = open[0];
+    const other = open.find((b) => b.tenant_id !== first.tenant_id);
+    const pay = (bill, reference, over = {}) => call('POST', '/api/agent/billing/payments', { bill_id: String(bill.id), amount: 10,
+      payment_method: 'mpesa_manual', paid_on: today(), reference_number: reference, ...over });
+    assert.equal((await pay(first, 'QAB12CD34E')).status, 201);
+    const cases = [
+      [first, ' qab12cd34e ', {}, 409],
+      [other, 'QAB12CD34E', {}, 409],
+      [other, 'Qab12Cd34e', { bill_id: undefined, tenant_id: String(other.tenant_id) }, 409],
+      [other, 'QAB12CD34E', { payment_method: 'cash' }, 201],
+      [other, 'QAB12CD34F', {}, 201],
+    ];
+    for (const [bill, reference, over, status] of cases) {
+      const res = await pay(bill, reference, over);
+      assert.equal(res.status, status, `${reference} ${JSON.stringify(over)}: ${res.text}`);
+      if (status === 409) assert.match(res.body.message, /reference was just recorded/);
+    }
+  });
 });
 
 describe('schedules and the arrears scan', () => {

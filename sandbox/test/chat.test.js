@@ -282,6 +282,53 @@ describe('chat', () => {
     assert.equal((await get(`/contact-details/tenant/${landlord.user.id}`, admin.accessToken)).status, 404);
   });
 
+  it('reaches only the people the contact rule lets a landlord or tenant look up: sends, histories, groups and presence', async () => {
+    // Another tenant and another landlord with portal accounts (never contacts
+    // of a tenant, or of a landlord), and a tenant of the landlord's active leases.
+    const db = new Database(sb.dbPath, { readonly: true });
+    const someone = (type, except) => db.prepare(`SELECT id, email FROM users WHERE user_type = ? AND id <> ? AND deleted_at IS NULL
+      AND status = 'active' ORDER BY id LIMIT 1`).get(type, except);
+    const other = someone('tenant', tenant.user.id);
+    const otherLandlord = someone('landlord', landlord.user.id).id;
+    const hisTenant = db.prepare(`SELECT t.user_id AS id FROM leases le JOIN tenants t ON t.id = le.tenant_id
+      JOIN properties p ON p.id = le.property_id JOIN landlords l ON l.id = p.landlord_id
+      WHERE le.status = 'active' AND l.user_id = ? AND t.user_id IS NOT NULL ORDER BY t.user_id LIMIT 1`).get(landlord.user.id).id;
+    db.close();
+    const send = (session, type, id) => post('/send', { chatType: 'direct', recipientType: type, recipientId: id, messageText: 'Habari' },
+      session.accessToken);
+    const cases = [
+      [tenant, 'tenant', other.id, 422],
+      [landlord, 'landlord', otherLandlord, 422],
+      [landlord, 'tenant', hisTenant, 200],
+      [tenant, 'agent_staff', admin.user.id, 200],
+      [admin, 'tenant', other.id, 200],
+    ];
+    for (const [session, type, id, status] of cases) {
+      const who = `${session.user.user_type} to ${type} ${id}`;
+      assert.equal((await get(`/contact-details/${type}/${id}`, session.accessToken)).status, status === 200 ? 200 : 404, who);
+      const sent = await send(session, type, id);
+      assert.equal(sent.status, status, `${who}: ${sent.text}`);
+      assert.equal((await get(direct(session, type, id), session.accessToken)).status, status, `history ${who}`);
+      assert.equal((await get(`/media?chatType=direct&page=1&limit=15&partnerType=${type}&partnerId=${id}`, session.accessToken)).status,
+        status, `media ${who}`);
+    }
+    // Nobody unreachable answers as nobody at all.
+    assert.equal((await send(tenant, 'tenant', other.id)).body.message, (await send(tenant, 'tenant', 999999)).body.message);
+    const group = await post('/groups', { groupName: 'Neighbours', members: [{ user_type: 'tenant', user_id: other.id }] }, tenant.accessToken);
+    assert.equal(group.status, 422, group.text);
+
+    // Presence: the tenant hears neither an announcement nor a check of the other tenant; the admin does.
+    const tenantEvents = await open(tenant);
+    const adminEvents = await open(admin);
+    await request(sb, 'POST', '/__sandbox/chat/presence', { body: { email: other.email, status: 'online' } });
+    await adminEvents.waitFor('user_presence', (p) => p.userId === other.id);
+    const tenantSocket = sockets[sockets.length - 2];
+    tenantSocket.emit('check_presence', { userType: 'tenant', userId: other.id });
+    tenantSocket.emit('check_presence', { userType: 'agent_staff', userId: admin.user.id });
+    await tenantEvents.waitFor('user_presence', (p) => p.userId === admin.user.id);
+    assert.deepEqual(tenantEvents.of('user_presence').filter((p) => p.userId === other.id), []);
+  });
+
   it('development routes send, type, announce and push support replies', async () => {
     const adminEvents = await open(admin);
     const sent = await request(sb, 'POST', '/__sandbox/chat/send', { body: { fromEmail: ACCOUNTS.tenant.email, to: { type: 'agent_staff', id: admin.user.id }, text: 'Karibu' } });

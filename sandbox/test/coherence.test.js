@@ -66,6 +66,22 @@ describe('the dashboard and the lists', () => {
     assert.equal(csvRows(month.text).length, first.pagination.total);
   });
 
+  it('reconcile the billing overview: Total Amount less Paid Amount is Outstanding, all time and for a month', async () => {
+    const exported = csvRows((await call('GET', '/billing/bills?download=true&format=csv')).text)
+      .filter((b) => !['draft', 'voided', 'cancelled'].includes(b.Status));
+    const overpaid = exported.filter((b) => cents(Number(b['Paid (KES)'])) > cents(Number(b['Amount (KES)'])));
+    assert.ok(overpaid.length > 0, 'some bills were paid beyond their amount');
+    const month = `${nairobiToday().slice(0, 8)}01`;
+    for (const [query, rows] of [['', exported], [`?start_date=${month}&end_date=${nairobiToday().slice(0, 8)}28`,
+      exported.filter((b) => b['Due Date'] >= month && b['Due Date'] <= `${nairobiToday().slice(0, 8)}28`)]]) {
+      const { bills } = await data(`/billing/overview${query}`);
+      assert.equal(cents(bills.total_amount) - cents(bills.paid_amount), cents(bills.outstanding_amount), query || 'all time');
+      // What was paid beyond a bill is the tenant's credit, not a payment of the bills.
+      const applied = rows.reduce((s, b) => s + Math.min(cents(Number(b['Paid (KES)'])), cents(Number(b['Amount (KES)']))), 0);
+      assert.equal(cents(bills.paid_amount), applied, query || 'all time');
+    }
+  });
+
   it('keep the cash box and the bank balances of the financial overview', async () => {
     const overview = await data('/dashboard/financial-overview?type=monthly');
     const [newestCash] = (await data('/cash?limit=1')).data;

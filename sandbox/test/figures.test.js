@@ -85,7 +85,10 @@ async function agentFigures() {
 async function landlordFigures() {
   const dashboard = async (query = '') => (await get('landlord', `/api/landlord/dashboard${query}`)).data.summary;
   const summary = await dashboard();
-  const thisMonth = await every('landlord', '/api/landlord/settlements?period=this_month');
+  // Every figure counts his properties that are not archived, as the properties managed do.
+  const archived = await every('landlord', '/api/landlord/properties?status=archived', 'properties');
+  const onLive = (rows) => rows.filter((r) => !archived.some((a) => a.property_name === r.property_name));
+  const thisMonth = onLive(await every('landlord', '/api/landlord/settlements?period=this_month'));
   const collected = sum(thisMonth.filter((r) => r.status !== 'cancelled'), (r) => r.total_collected);
   assert.equal(cents(summary.total_collected_month), collected, '"This month": the month\'s settlements');
   // The month is the month whichever settlement period is chosen; the status filter narrows it.
@@ -96,25 +99,31 @@ async function landlordFigures() {
   assert.equal(cents((await dashboard('?settlement_status=paid')).total_collected_month), paidMonth, 'paid this month');
   assert.equal((await dashboard('?settlement_status=cancelled')).total_collected_month, 0, 'a cancelled settlement collected nothing');
 
-  const settlements = await every('landlord', '/api/landlord/settlements');
+  const settlements = onLive(await every('landlord', '/api/landlord/settlements'));
   assert.equal(cents(summary.outstanding_balance),
     sum(settlements.filter((r) => !['paid', 'cancelled'].includes(r.status)), (r) => r.net_payable), 'outstanding settlements');
 
-  const open = (await totalOf('landlord', '/api/landlord/maintenance?status=pending'))
-    + (await totalOf('landlord', '/api/landlord/maintenance?status=in_progress'));
+  // His maintenance list of a status, less the requests on archived properties.
+  const requestsOf = async (status) => {
+    let n = await totalOf('landlord', `/api/landlord/maintenance?status=${status}`);
+    for (const a of archived) n -= await totalOf('landlord', `/api/landlord/maintenance?status=${status}&property_id=${a.id}`);
+    return n;
+  };
+  const open = (await requestsOf('pending')) + (await requestsOf('in_progress'));
   assert.equal(summary.pending_maintenance, open, '"Open requests"');
   assert.equal((await dashboard('?maintenance_status=completed')).pending_maintenance, 0, 'completed requests are not open');
-  assert.equal((await dashboard('?maintenance_status=in_progress')).pending_maintenance,
-    await totalOf('landlord', '/api/landlord/maintenance?status=in_progress'));
+  assert.equal((await dashboard('?maintenance_status=in_progress')).pending_maintenance, await requestsOf('in_progress'));
 
   const properties = await every('landlord', '/api/landlord/properties', 'properties');
-  const archived = await every('landlord', '/api/landlord/properties?status=archived', 'properties');
   assert.ok(archived.length > 0, 'an archived property');
   for (const p of archived) assert.equal(p.status, 'archived', p.property_name);
   for (const p of properties) assert.equal(p.status === 'archived', archived.some((a) => a.id === p.id), p.property_name);
   const live = properties.filter((p) => p.status !== 'archived');
   assert.equal(summary.total_properties, live.length, 'properties managed');
   assert.equal(summary.total_units, live.reduce((t, p) => t + p.total_units, 0), 'units');
+  assert.equal(summary.occupied_units + summary.vacant_units, summary.total_units, 'every unit is occupied or vacant');
+  const top = (await get('landlord', '/api/landlord/dashboard')).data.top_properties;
+  assert.deepEqual(top.map((t) => t.property_id).sort(), live.map((p) => p.id).sort(), 'top properties');
 }
 
 // The tenant's statement against her bills and payments: each charge is a live

@@ -17,7 +17,7 @@ const list = (query) => call('GET', `${BASE}?${new URLSearchParams(query)}`);
 
 const PNG = Buffer.from('89504e470d0a1a0a0000000d4948445200000002000000020802000000fdd49a730000001049444154789c633811a001440c100a00258e0501a93371c80000000049454e44ae426082', 'hex');
 const LIST_KEYS = ['id', 'property_id', 'unit_id', 'property_name', 'unit_label', 'title', 'priority', 'status', 'vendor_name',
-  'cost_estimate', 'actual_cost', 'request_source', 'requested_at', 'updated_at'];
+  'cost_estimate', 'actual_cost', 'request_source', 'requested_by', 'requested_at', 'updated_at'];
 
 // The landlord's properties and another landlord's, read from the sandbox's own database.
 function places() {
@@ -146,6 +146,46 @@ describe('landlord maintenance', () => {
     assert.equal((await call('DELETE', `${BASE}/${id}`)).status, 404);
     const agentView = await as('admin')('GET', `/api/agent/maintenance/${id}`);
     assert.equal(agentView.status, 404);
+  });
+
+  it('deletes only a request he asked for himself, and only until the agency works on it', async () => {
+    const db = openDatabase(sb.dbPath);
+    // One open request of each kind on his properties, none of them touched by the agency.
+    const find = (where) => db.prepare(`SELECT m.id FROM maintenance_requests m JOIN properties p ON p.id = m.property_id
+      JOIN landlords l ON l.id = p.landlord_id WHERE l.landlord_code = 'LL-0001' AND m.deleted_at IS NULL AND ${where}
+      ORDER BY m.id LIMIT 1`).get()?.id;
+    const untouched = "m.status = 'pending' AND m.assigned_vendor_id IS NULL AND m.approved_by IS NULL";
+    const cases = [
+      ["m.requested_by = 'tenant'", 403, /raised yourself/],
+      ["m.requested_by = 'agent'", 403, /raised yourself/],
+    ];
+    const rows = cases.map(([where]) => find(`${untouched} AND ${where}`));
+    const vendor = db.prepare(`SELECT v.id FROM maintenance_vendors v JOIN landlords l ON l.agent_id = v.agent_id
+      WHERE l.landlord_code = 'LL-0001' AND v.archived_at IS NULL AND lower(v.status) = 'active' ORDER BY v.id LIMIT 1`).get();
+    db.close();
+    for (const [i, [where, status, message]] of cases.entries()) {
+      assert.ok(rows[i], where);
+      const res = await call('DELETE', `${BASE}/${rows[i]}`);
+      assert.equal(res.status, status, `${where}: ${res.text}`);
+      assert.match(res.body.message, message);
+      assert.equal((await call('GET', `${BASE}/${rows[i]}`)).status, 200, `${where} is still there`);
+    }
+    // His own request, once the agency assigns a vendor of its directory or it is under way, stays.
+    const p = places();
+    const own = async () => (await call('POST', BASE, form(p, { vendor_name: null, vendor_phone: null }))).body.data.id;
+    const assigned = await own();
+    const assign = await as('admin')('POST', `/api/agent/maintenance/${assigned}/vendor/${vendor.id}/assign`, { quote_amount: 1500 });
+    assert.ok(assign.status < 300, assign.text);
+    const started = await own();
+    const agencyForm = await call('PUT', `${BASE}/${started}`, form(p, { vendor_name: null, vendor_phone: null, status: 'in_progress' }));
+    assert.equal(agencyForm.status, 200);
+    for (const id of [assigned, started]) {
+      const res = await call('DELETE', `${BASE}/${id}`);
+      assert.equal(res.status, 409, res.text);
+      assert.match(res.body.message, /cannot be deleted/);
+    }
+    // Untouched, it goes.
+    assert.equal((await call('DELETE', `${BASE}/${await own()}`)).status, 200);
   });
 
   it('refuses to delete a request in progress with a vendor', async () => {

@@ -69,6 +69,33 @@ describe('landlord dashboard', () => {
     assert.ok(top.reduce((s, t) => s + t.total_collected, 0) < topAll.reduce((s, t) => s + t.total_collected, 0));
   });
 
+  it('counts one set of properties in every figure: his own, the archived one left out', async () => {
+    const { summary, top_properties: top } = (await get(dashboardPath({}))).body.data;
+    const { properties } = await ownProperties();
+    const archived = properties.filter((p) => p.status === 'archived');
+    const live = properties.filter((p) => p.status !== 'archived');
+    assert.equal(archived.length, 1);
+    assert.equal(summary.total_properties, live.length);
+    assert.deepEqual(top.map((t) => t.property_id).sort(), live.map((p) => p.id).sort());
+    assert.equal(summary.total_units, live.reduce((t, p) => t + p.total_units, 0));
+    // Units under maintenance or reserved are not let: vacant, so the two add up to the banner's total.
+    assert.equal(summary.occupied_units + summary.vacant_units, summary.total_units);
+    const month = (await get('/api/landlord/settlements?period=this_month&limit=100')).body.data.data;
+    const cents = (rows, pick) => rows.reduce((t, r) => t + Math.round(Number(pick(r)) * 100), 0);
+    const ofArchived = month.filter((r) => r.property_name === archived[0].property_name && r.status !== 'cancelled');
+    assert.ok(cents(ofArchived, (r) => r.total_collected) > 0, 'the archived property collected this month');
+    const liveMonth = month.filter((r) => r.property_name !== archived[0].property_name && r.status !== 'cancelled');
+    assert.equal(Math.round(summary.total_collected_month * 100), cents(liveMonth, (r) => r.total_collected));
+    const all = [];
+    for (let page = 1; ; page += 1) {
+      const body = (await get(`/api/landlord/settlements?page=${page}&limit=100`)).body.data;
+      all.push(...body.data);
+      if (page >= body.pagination.totalPages) break;
+    }
+    const owed = all.filter((r) => r.property_name !== archived[0].property_name && !['paid', 'cancelled'].includes(r.status));
+    assert.equal(Math.round(summary.outstanding_balance * 100), cents(owed, (r) => r.net_payable));
+  });
+
   it('refuses unknown filter values and other account types', async () => {
     for (const [key, value] of [['settlement_status', 'on_hold'], ['settlement_period', 'yesterday'],
       ['top_properties_period', 'ALL_TIME'], ['maintenance_status', 'closed'], ['maintenance_period', '']]) {

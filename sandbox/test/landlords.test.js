@@ -13,7 +13,7 @@ const call = (method, path, body, token = admin.accessToken) => request(sb, meth
 
 const newLandlord = (over = {}) => ({
   company_name: null, contact_name: 'Wairimu Ndegwa', email: 'wairimu.ndegwa@example.co.ke', initial_password: 'Karibu#2025',
-  phone: '0712 345 678', alternate_phone: null, identification_number: '30123456', preferred_contact_mode: 'phone',
+  phone: '0712 345 679', alternate_phone: null, identification_number: '30123456', preferred_contact_mode: 'phone',
   physical_address: 'Ngong Rd, Nairobi', notes: null, status: 'active', ...over,
 });
 
@@ -61,11 +61,15 @@ describe('landlord register', () => {
     const res = await call('POST', '', newLandlord());
     assert.equal(res.status, 201, JSON.stringify(res.body));
     assert.equal(res.body.data.landlord_code, 'LL-0046');
-    assert.equal(res.body.data.phone, '0712 345 678');
+    assert.equal(res.body.data.phone, '0712 345 679');
     const session = await login(sb, { email: 'wairimu.ndegwa@example.co.ke', password: 'Karibu#2025', userType: 'landlord' });
     assert.ok(session.accessToken);
     assert.equal((await call('POST', '', newLandlord({ email: 'WAIRIMU.ndegwa@example.co.ke' }))).status, 409);
     assert.equal((await call('POST', '', newLandlord({ email: ACCOUNTS.tenant.email }))).status, 409);
+    // The administrator's phone number, in another form: one phone signs in to one account.
+    const taken = await call('POST', '', newLandlord({ email: 'phone.taken@example.co.ke', phone: '0712 345 678' }));
+    assert.equal(taken.status, 409);
+    assert.equal(taken.body.message, 'A user with this phone number already exists');
     const refusals = [
       [{ initial_password: 'short' }, 422],
       [{ initial_password: undefined }, 400],
@@ -81,7 +85,7 @@ describe('landlord register', () => {
   });
 
   it('updates and archives', async () => {
-    const created = (await call('POST', '', newLandlord({ email: 'otieno.k@example.co.ke', contact_name: 'Otieno K' }))).body.data;
+    const created = (await call('POST', '', newLandlord({ email: 'otieno.k@example.co.ke', contact_name: 'Otieno K', phone: '0712 345 680' }))).body.data;
     const update = await call('PUT', `/${created.id}`, { ...newLandlord({ email: 'otieno.k@example.co.ke' }), initial_password: undefined, phone: null, notes: 'Moved' });
     assert.equal(update.status, 200);
     assert.equal(update.body.data.phone, null);
@@ -100,7 +104,7 @@ describe('landlord register', () => {
   });
 
   it('keeps payout records with one primary each', async () => {
-    const { id } = (await call('POST', '', newLandlord({ email: 'payouts@example.co.ke' }))).body.data;
+    const { id } = (await call('POST', '', newLandlord({ email: 'payouts@example.co.ke', phone: '0712 345 681' }))).body.data;
     const bank = { payment_method: 'bank_transfer', account_name: 'P Ltd', account_number: '0123', bank_name: 'KCB Bank', bank_branch: 'Moi Avenue',
       mobile_money_number: '', paybill_number: '', paybill_account_number: '', status: 'active', is_primary: true, notes: '' };
     const first = await call('POST', `/${id}/payment-details`, bank);

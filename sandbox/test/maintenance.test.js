@@ -201,6 +201,19 @@ describe('changes', () => {
     });
   }
 
+  it('takes a watcher\'s e-mail only when it is an address', async () => {
+    const before = (await get(`${BASE}/${id}`)).body.data.watchers.length;
+    for (const email of ['NaN', '12345678901234567890123456', '<script>alert(1)</script>', 'caretaker@', 'a b@example.co.ke']) {
+      const res = await call('POST', `${BASE}/${id}/watchers`, { email, name: 'NaN' });
+      assert.equal(res.status, 422, email);
+      assert.equal(res.body.message, 'Please enter a valid email address');
+    }
+    assert.equal((await get(`${BASE}/${id}`)).body.data.watchers.length, before);
+    const res = await call('POST', `${BASE}/${id}/watchers`, { email: ' plumber@example.co.ke ', name: 'Plumber' });
+    assert.equal(res.status, 201, res.text);
+    assert.ok(res.body.data.watchers.some((w) => w.email === 'plumber@example.co.ke'));
+  });
+
   it('assigns a vendor and updates the assignment', async () => {
     const res = await call('POST', `${BASE}/${id}/vendor/${vendor.id}/assign`, { quote_amount: 5000 });
     assert.equal(res.status, 200, res.text);

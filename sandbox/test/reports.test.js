@@ -44,10 +44,13 @@ describe('the consolidated report', () => {
     const data = res.body.data.data;
     const agent = onDb((db) => db.prepare("SELECT agent_id FROM users WHERE email = 'amina.wanjiru@makaohomes.co.ke'").get().agent_id);
     const expected = onDb((db) => {
-      const payments = db.prepare('SELECT amount, paid_on FROM bill_payments WHERE agent_id = ?').all(agent).filter((p) => within(p.paid_on));
+      // The rent sections: payments of rent bills, and rent still owed.
+      const payments = db.prepare(`SELECT pm.amount, pm.paid_on FROM bill_payments pm JOIN bills b ON b.id = pm.bill_id
+        WHERE pm.agent_id = ? AND b.bill_type = 'rent'`).all(agent).filter((p) => within(p.paid_on));
       const bills = db.prepare(`SELECT b.*, COALESCE((SELECT SUM(amount) FROM bill_payments WHERE bill_id = b.id), 0) AS paid
         FROM bills b WHERE agent_id = ? AND archived_at IS NULL`).all(agent);
-      const owed = bills.filter((b) => !['draft', 'voided', 'cancelled'].includes(b.status) && b.due_date && b.due_date <= range.end)
+      const owed = bills.filter((b) => b.bill_type === 'rent' && !['draft', 'voided', 'cancelled'].includes(b.status)
+        && b.due_date && b.due_date <= range.end)
         .map((b) => Math.max(0, round(b.amount - b.paid))).filter((x) => x > 0.004);
       const requests = db.prepare('SELECT requested_at, actual_cost, cost_estimate FROM maintenance_requests WHERE agent_id = ?').all(agent)
         .filter((m) => within(m.requested_at));

@@ -107,7 +107,7 @@ describe('staff changes', () => {
   });
 
   it('updates only the keys sent, revokes a deactivated member and archives', async () => {
-    const created = (await call('POST', '', newMember({ email: 'kamau.tester@makaohomes.co.ke', role_id: await roleIdOf('Accountant') }))).body.data;
+    const created = (await call('POST', '', newMember({ email: 'kamau.tester@makaohomes.co.ke', phone: '254712000112', role_id: await roleIdOf('Accountant') }))).body.data;
     const session = (await request(sb, 'POST', '/api/auth/login', { body: { identifier: created.email, password: '  six6  ' } })).body.data;
     const promotion = { job_title: 'Senior Clerk', role_id: await roleIdOf('Manager') };
     assert.equal((await call('PUT', `/${created.id}`, promotion, manager.accessToken)).status, 403, 'roles are the primary administrator\'s');
@@ -139,6 +139,34 @@ describe('staff changes', () => {
     assert.ok(!list.some((r) => r.id === created.id));
     const again = await request(sb, 'POST', '/api/auth/login', { body: { identifier: created.email, password: '  six6  ' } });
     assert.equal(again.status, 403);
+  });
+
+  it('keeps a phone number and an e-mail address to one sign-in account, in whatever form they are typed', async () => {
+    const rows = (await call('GET', '?page=1&limit=100')).body.data.data;
+    const amina = rows.find((r) => r.email === ACCOUNTS.admin.email);
+    const member = rows.find((r) => r.phone && !r.is_primary_contact && r.email !== ACCOUNTS.staff.email);
+    const landlordPhone = (await login(sb, ACCOUNTS.landlord)).user.phone;
+    const national = `0${amina.phone.slice(3)}`;
+    const refusals = [
+      [{ phone: amina.phone }, manager.accessToken, /phone number/],
+      [{ phone: national }, manager.accessToken, /phone number/],
+      [{ phone: `+${amina.phone}` }, manager.accessToken, /phone number/],
+      [{ phone: landlordPhone }, manager.accessToken, /phone number/],
+      [{ email: ACCOUNTS.tenant.email.toUpperCase() }, admin.accessToken, /email/],
+    ];
+    for (const [body, token, message] of refusals) {
+      const res = await call('PUT', `/${member.id}`, body, token);
+      assert.equal(res.status, 409, JSON.stringify(body));
+      assert.match(res.body.message, message);
+    }
+    const added = await call('POST', '', newMember({ email: 'njeri.phone@makaohomes.co.ke', phone: national }));
+    assert.equal(added.status, 409);
+    // Her own number again is no change, and she still signs in with it in either form.
+    assert.equal((await call('PUT', `/${member.id}`, { phone: member.phone }, manager.accessToken)).status, 200);
+    for (const identifier of [amina.phone, national]) {
+      const signIn = await request(sb, 'POST', '/api/auth/login', { body: { identifier, password: ACCOUNTS.admin.password } });
+      assert.equal(signIn.status, 200, identifier);
+    }
   });
 
   it('sends an invitation naming only the address, and logs every change', async () => {

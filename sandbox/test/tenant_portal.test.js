@@ -213,6 +213,11 @@ describe('tenant portal', () => {
     // Her flat's three, and the shop's first rent.
     assert.equal(d.summary.upcoming_bills_count, 4);
     assert.ok(d.upcoming_bills.some((b) => b.id === shopBills[0].id));
+    // Each with what is still to pay on it: her bill less her payments against it.
+    const paidOn = (code) => payments.filter((p) => p.bill_code === code).reduce((s, p) => s + Math.round(p.amount * 100), 0);
+    for (const b of d.upcoming_bills) {
+      assert.equal(Math.round(b.outstanding_balance * 100), Math.round(b.amount * 100) - paidOn(b.bill_code), b.bill_code);
+    }
     assert.equal(d.summary.active_leases_count, 2);
     assert.deepEqual(d.active_leases.map((l) => l.unit_label), ['D1', 'C7']);
     // Her four open requests at C7, and the three the landlord seed logged from her portal that are still open.
@@ -383,5 +388,18 @@ describe('tenant portal', () => {
       assert.equal(refused.status, 422, JSON.stringify(body));
       assert.equal(refused.body.message, 'Unit is not allocated to you');
     }
+  });
+});
+
+describe('the tenant dashboard after a part payment', () => {
+  it('lists an upcoming bill at what is still to pay on it', async () => {
+    const [bill] = (await get('/dashboard')).body.data.upcoming_bills;
+    const paid = await request(sb, 'POST', '/api/agent/billing/payments', {
+      token: sessions.admin.accessToken,
+      body: { bill_id: String(bill.id), amount: 200, payment_method: 'cash', paid_on: new Date().toISOString().slice(0, 10) },
+    });
+    assert.equal(paid.status, 201, paid.text);
+    const after = (await get('/dashboard')).body.data.upcoming_bills.find((b) => b.id === bill.id);
+    assert.deepEqual([after.amount, after.outstanding_balance], [bill.amount, bill.amount - 200]);
   });
 });

@@ -14,7 +14,7 @@ const agent = (method, path, body) => request(sb, method, `/api/agent${path}`, {
 
 const newTenant = (over = {}) => ({
   first_name: 'Wairimu', middle_name: null, last_name: 'Ndegwa', email: 'wairimu.tenant@example.co.ke',
-  initial_password: '  Karibu 25  ', phone: '254712345678', alternate_phone: null, identification_number: '30123456',
+  initial_password: '  Karibu 25  ', phone: '254712345679', alternate_phone: null, identification_number: '30123456',
   date_of_birth: '1990-03-05', occupation: 'Nurse', employer: null, notes: null, status: 'active', ...over,
 });
 
@@ -108,15 +108,16 @@ describe('tenant register', () => {
     await assert.rejects(login(sb, { email: 'wairimu.tenant@example.co.ke', password: 'Karibu 25' }));
     assert.equal((await call('POST', '', newTenant())).status, 409);
     assert.equal((await call('POST', '', newTenant({ email: 'GRACE.ACHIENG@makaohomes.co.ke' }))).status, 409);
+    assert.equal((await call('POST', '', newTenant({ email: 'phone.taken@example.co.ke', phone: '+254 712 345 678' }))).status, 409);
     assert.equal((await call('POST', '', newTenant({ email: 'x@example.co.ke', initial_password: 'short' }))).status, 422);
     assert.equal((await call('POST', '', newTenant({ email: 'y@example.co.ke', first_name: '  ' }))).status, 400);
     assert.equal((await call('POST', '', newTenant({ email: 'z@example.co.ke', status: 'gone' }))).status, 422);
     const id = res.body.data.id;
-    const edit = { ...newTenant({ first_name: 'Wairimu', phone: '0712 345 678', status: null, notes: 'Moved from Thika' }) };
+    const edit = { ...newTenant({ first_name: 'Wairimu', phone: '0712 345 679', status: null, notes: 'Moved from Thika' }) };
     delete edit.initial_password;
     const updated = await call('PUT', `/${id}`, edit);
     assert.equal(updated.status, 200, updated.text);
-    assert.equal(updated.body.data.phone, '0712 345 678');
+    assert.equal(updated.body.data.phone, '0712 345 679');
     assert.equal(updated.body.data.notes, 'Moved from Thika');
     assert.equal((await call('PUT', `/${id}`, { ...edit, email: 'grace.achieng@makaohomes.co.ke' })).status, 409);
   });

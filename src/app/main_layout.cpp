@@ -137,9 +137,10 @@ void MainShell::nameLists(const QString& location)
         return;
     const QString path = shownPath(location);
     QString label;
-    for (SideBarItemRow* r : _sideBar->rows())
-        if (r->entry().route == path)
-            label = r->entry().label;
+    // From the menu, not the rows: the folded rail shows no branch's entries.
+    for (const SideBarEntry& e : SideBarMenu::flatten(SideBarMenu::menuItems(_sideBar->role())))
+        if (e.route == path)
+            label = e.label;
     if (label.isEmpty())
         return;
     for (QAbstractItemView* view : page->findChildren<QAbstractItemView*>())
@@ -203,6 +204,11 @@ void MainShell::resizeEvent(QResizeEvent* event)
 
 void MainShell::applyWidthClass()
 {
+    // A tablet window folds the side bar to its rail, so the page keeps most
+    // of the width; a wide one opens it again.
+    if (!Responsive::isMobile(this))
+        if (auto* nav = Registry::instance().tryFind<NavigationController>())
+            nav->foldSidebarForWidth(Responsive::foldsSideBar(this));
     // Narrow windows get the side bar as a drawer opened from the app bar.
     const bool narrow = Responsive::isMobile(this);
     if (narrow == _narrow && _sideBar->isVisibleTo(this) == !narrow)

@@ -163,6 +163,19 @@ void RouterOutlet::rebuild()
     // Arguments travel with the location they were pushed for.
     const QVariant arguments = _startRoute == _location ? _router->currentArguments() : QVariant();
     PageContext context{_startRoute, match.params, arguments};
+    // A page of the same type that shows the new location itself stays, with everything in it.
+    auto* follower = dynamic_cast<LocationFollower*>(_page.data());
+    if (follower && match.found() && match.refusal().isEmpty() && match.page() == _pageType) {
+        PageContext offered = context;
+        offered.route = match;
+        offered.buildPage = &PageFactory::ofType;
+        if (follower->followLocation(offered)) {
+            // Still the same page: nothing of it was left.
+            _focusLeft.remove(left);
+            Q_EMIT pageChanged(_location);
+            return;
+        }
+    }
 
     // Only a page that is on screen is worth a slide.
     const bool slide = _page && isVisible() && width() > 0 && height() > 0;
@@ -180,6 +193,7 @@ void RouterOutlet::rebuild()
         FreedMemory::handBackSoon();
     }
     _page = PageFactory::build(match, context);
+    _pageType = match.found() ? match.page() : QString();
     _holder = pageHolder(_page, this);
     _offset = slide ? 1.0 : 0.0;
     placePage();

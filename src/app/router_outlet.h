@@ -14,7 +14,9 @@ class RouterDelegate;
 
 
 // Shows the page of the router's current location; the page is made anew on
-// every change of location and slides in from the right over the last one.
+// every change of location and slides in from the right over the last one,
+// unless it is a LocationFollower of the new location's page type that takes
+// the location in place.
 // The page it replaces goes at once: a picture of it stays underneath while
 // the new one slides in, so nothing of the old page runs during the slide.
 //
@@ -77,6 +79,7 @@ private:
     qreal _offset = 0; // share of the width the page lies to the right
     QString _location;
     QString _startRoute;
+    QString _pageType; // the matched route's page type the page was made for
     // Where focus was in the pages left for a newer one, by location.
     QHash<QString, PageFocus::Address> _focusLeft;
     // The page was made before the outlet was on show: it takes focus on the first show.

@@ -43,12 +43,15 @@ bool Responsive::isDesktopWidth(std::optional<double> w)
 
 bool Responsive::isLargeDesktopWidth(std::optional<double> w) { return w && *w >= largeDesktopLowerBound; }
 bool Responsive::isVerySmallWidth(std::optional<double> w) { return w.value_or(fallbackWidth) < verySmallBound; }
+bool Responsive::isWideWidth(std::optional<double> w) { return isDesktopWidth(w) || isLargeDesktopWidth(w); }
 
 bool Responsive::isMobile(const QWidget* c) { return isMobileWidth(windowWidth(c)); }
 bool Responsive::isTablet(const QWidget* c) { return isTabletWidth(windowWidth(c)); }
 bool Responsive::isDesktop(const QWidget* c) { return isDesktopWidth(windowWidth(c)); }
 bool Responsive::isLargeDesktop(const QWidget* c) { return isLargeDesktopWidth(windowWidth(c)); }
 bool Responsive::isVerySmall(const QWidget* c) { return isVerySmallWidth(windowWidth(c)); }
+bool Responsive::isWide(const QWidget* c) { return isWideWidth(windowWidth(c)); }
+bool Responsive::foldsSideBar(const QWidget* c) { return isTablet(c); }
 double Responsive::screenWidth(const QWidget* c) { return windowWidth(c).value_or(fallbackWidth); }
 double Responsive::screenHeight(const QWidget* c) { return windowHeight(c).value_or(fallbackHeight); }
 

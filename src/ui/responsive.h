@@ -27,6 +27,13 @@ public:
     static bool isDesktop(const QWidget* context);
     static bool isLargeDesktop(const QWidget* context);
     static bool isVerySmall(const QWidget* context);
+    // Desktop or large desktop: 1025 px and over, with no upper bound (and a
+    // window without metrics). The one test of the wide layouts: what is wide
+    // at 1280 stays wide at 1920, 2560 and 3440.
+    static bool isWide(const QWidget* context);
+    // A tablet window folds the side bar to its rail (the drawer is below 600):
+    // the page beside it keeps most of the window.
+    static bool foldsSideBar(const QWidget* context);
     static double screenWidth(const QWidget* context);
     static double screenHeight(const QWidget* context);
 
@@ -36,6 +43,7 @@ public:
     static bool isDesktopWidth(std::optional<double> width);
     static bool isLargeDesktopWidth(std::optional<double> width);
     static bool isVerySmallWidth(std::optional<double> width);
+    static bool isWideWidth(std::optional<double> width);
 
     // The window's logical size, none without metrics.
     static std::optional<double> windowWidth(const QWidget* context);

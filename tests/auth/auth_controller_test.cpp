@@ -93,6 +93,26 @@ TEST_F(AuthControllerTest, HomeRouteTable)
     }
 }
 
+TEST_F(AuthControllerTest, CodeStepKeepsTheSignInBusyUntilItIsCancelled)
+{
+    server().on(QStringLiteral("POST"), QStringLiteral("/api/auth/login"),
+                FixtureResponse::json(200, QJsonObject{{"success", true},
+                                                       {"data", QJsonObject{{"mfaRequired", true}, {"userId", 41}, {"userType", "tenant"}}}}));
+    AuthController& auth = signUp();
+    auth.setEmail(QStringLiteral("tenant@example.co.ke"));
+    auth.setPassword(QStringLiteral("secret1"));
+    runTask(auth.login());
+    ASSERT_TRUE(auth.mfaRequired());
+    EXPECT_TRUE(auth.isLoading());
+    // A second press while the code step is open sends nothing.
+    runTask(auth.login());
+    EXPECT_EQ(server().requestCount(), 1);
+    auth.cancelMfa();
+    EXPECT_FALSE(auth.isLoading());
+    runTask(auth.login());
+    EXPECT_EQ(server().requestCount(), 2);
+}
+
 TEST_F(AuthControllerTest, CodeStepThenVerification)
 {
     server().on(QStringLiteral("POST"), QStringLiteral("/api/auth/login"),
@@ -113,7 +133,8 @@ TEST_F(AuthControllerTest, CodeStepThenVerification)
     EXPECT_EQ(requested.count(), 1);
     EXPECT_TRUE(auth.mfaRequired());
     EXPECT_FALSE(auth.isLoggedIn());
-    EXPECT_FALSE(auth.isLoading());
+    // The sign-in stays busy until the code step ends.
+    EXPECT_TRUE(auth.isLoading());
     EXPECT_EQ(auth.mfaEmail(), QStringLiteral("t***@example.co.ke"));
     EXPECT_FALSE(auth.canResendMfa());
     EXPECT_EQ(auth.resendCountdown(), 120);
@@ -134,6 +155,7 @@ TEST_F(AuthControllerTest, CodeStepThenVerification)
     EXPECT_EQ(body.value(QStringLiteral("code")).toString(), QStringLiteral("123456"));
     EXPECT_TRUE(auth.isLoggedIn());
     EXPECT_FALSE(auth.mfaRequired());
+    EXPECT_FALSE(auth.isLoading());
     EXPECT_TRUE(auth.mfaCode().isEmpty());
     EXPECT_EQ(auth.homeRoute(), QStringLiteral("/tenant/dashboard"));
     EXPECT_TRUE(LocalStore::instance().contains(QStringLiteral("token_expiry")));
@@ -473,6 +495,7 @@ TEST_F(AuthControllerTest, SignOutWithTheBackEndDownStillEndsTheSession)
     SessionClearers::add(QStringLiteral("test-chat"), [&cleared] { cleared << QStringLiteral("chat"); });
     auth.setBaseUrlForTesting(QStringLiteral("http://127.0.0.1:1"));
     auth.setEmail(QStringLiteral("a@b.ke"));
+    router.toNamed(QStringLiteral("/agent/tenants/5"));
     auto running = auth.logout();
     runTask(auth.logout()); // returns at once while one runs
     runTask(std::move(running));
@@ -483,6 +506,8 @@ TEST_F(AuthControllerTest, SignOutWithTheBackEndDownStillEndsTheSession)
     EXPECT_FALSE(runTask(storage.isLoggedIn()));
     EXPECT_TRUE(session->secrets->values.isEmpty());
     EXPECT_EQ(router.currentLocation(), QStringLiteral("/"));
+    // Nothing of the session is left to go Back to.
+    EXPECT_EQ(router.history(), QStringList{QStringLiteral("/")});
     EXPECT_EQ(cleared, (QStringList{QStringLiteral("list"), QStringLiteral("chat")}));
     EXPECT_TRUE(realtime->calls.contains(QStringLiteral("disconnect")));
     SessionClearers::remove(QStringLiteral("test-list"));

@@ -188,20 +188,21 @@ TEST(BankingApi, RecordReadsRefuseDataThatIsNotAnObject)
     }
 }
 
-TEST(BankingApi, DeleteNeedsAnAnswerAndReportsFailures)
+TEST(BankingApi, DeleteTakesNoContentAsSuccessAndReportsFailures)
 {
     FixtureHttpServer server;
     AgentBankingApiService api{HttpHelper(server.baseUrl())};
     server.on("DELETE", "/api/agent/banking/banks/4", FixtureResponse::json(200, QByteArray(R"({"success":true})")));
     EXPECT_NO_THROW(runTask(api.deleteBank(4)));
-    for (int status : {200, 204}) {
-        server.on("DELETE", "/api/agent/banking/banks/4", FixtureResponse::text(status, QByteArray()));
-        try {
-            runTask(api.deleteBank(4));
-            ADD_FAILURE() << status;
-        } catch (const AppException& e) {
-            EXPECT_EQ(e.text(), QString("Server returned an empty response. Please try again.")) << status;
-        }
+    // 204 No Content is the bank deleted; a 200 with nothing in it is no answer.
+    server.on("DELETE", "/api/agent/banking/banks/4", FixtureResponse::text(204, QByteArray()));
+    EXPECT_NO_THROW(runTask(api.deleteBank(4)));
+    server.on("DELETE", "/api/agent/banking/banks/4", FixtureResponse::text(200, QByteArray()));
+    try {
+        runTask(api.deleteBank(4));
+        ADD_FAILURE();
+    } catch (const AppException& e) {
+        EXPECT_EQ(e.text(), QString("Server returned an empty response. Please try again."));
     }
     server.on("DELETE", "/api/agent/banking/banks/4",
               FixtureResponse::json(409, QByteArray(R"({"message":"Bank has accounts"})")));

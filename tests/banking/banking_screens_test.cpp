@@ -1,5 +1,6 @@
 #include "app/feature_modules.h"
 #include "app/page_factory.h"
+#include "app/router_outlet.h"
 #include "banking/controllers/banking_controller.h"
 #include "banking/screens/bank_account_dialogs.h"
 #include "banking/screens/bank_accounts_section.h"
@@ -39,6 +40,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QSignalSpy>
@@ -160,6 +162,52 @@ TEST(BankingScreen, EveryListLoadsOnFirstDisplayAndDrawerTapsLoadOnlyEmptyLists)
     ASSERT_TRUE(spinUntil([&] { return f.count("GET", "/api/agent/banking/reconciliation") == 2; }));
     RouterDelegate::setRoot(nullptr);
     delete page;
+}
+
+// Switching sections keeps the page: the same area, the same sections with
+// their rows and input; only a location of another page makes one anew.
+TEST(BankingScreen, ASectionSwitchKeepsThePageAndEverySection)
+{
+    ScreenFixture f(QSize(1280, 800));
+    RouterDelegate router(QStringLiteral("/agent/financials/banking/transactions"));
+    RouterDelegate::setRoot(&router);
+    auto* outlet = new RouterOutlet(&router, f.window.window.get());
+    outlet->resize(1200, 760);
+    outlet->show();
+    QPointer<Financials> area = qobject_cast<Financials*>(outlet->currentPage());
+    ASSERT_TRUE(area);
+    QPointer<BankingScreen> banking = qobject_cast<BankingScreen*>(area->content());
+    ASSERT_TRUE(banking);
+    QPointer<BankTransactionsSection> transactions = banking->transactions();
+    auto* search = banking->banks()->findChild<QLineEdit*>();
+    if (search)
+        search->setText("KCB");
+    for (const auto& [location, index] : {std::pair{"/agent/financials/banking/banks", 1}, std::pair{"/agent/financials/banking/reconciliation", 3},
+                                          std::pair{"/agent/financials/banking/transactions", 0}}) {
+        SCOPED_TRACE(location);
+        router.toNamed(QString(location));
+        spinFor(20);
+        ASSERT_TRUE(area && banking && transactions);
+        EXPECT_EQ(outlet->currentPage(), area.data());
+        EXPECT_EQ(banking->currentIndex(), index);
+        EXPECT_EQ(banking->stack()->currentIndex(), index);
+        EXPECT_EQ(area->location(), QString(location));
+        EXPECT_EQ(banking->findChild<QLabel*>("bankingTitle")->text(), BankingScreen::titleForIndex(index));
+    }
+    if (search) {
+        EXPECT_EQ(search->text(), QString("KCB"));
+    }
+    // A section drawer left open goes once another section is shown.
+    banking->openDrawer();
+    ASSERT_TRUE(spinUntil([&] { return f.window.window->findChild<QWidget*>("bankingDrawer") != nullptr; }));
+    router.toNamed(QStringLiteral("/agent/financials/banking/accounts"));
+    EXPECT_TRUE(spinUntil([&] { return f.window.window->findChild<QWidget*>("bankingDrawer") == nullptr; }));
+    EXPECT_EQ(banking->currentIndex(), 2);
+    router.toNamed(QStringLiteral("/agent/financials/cash"));
+    ASSERT_TRUE(spinUntil([&] { return !area; }));
+    EXPECT_NE(qobject_cast<Financials*>(outlet->currentPage()), nullptr);
+    RouterDelegate::setRoot(nullptr);
+    delete outlet;
 }
 
 TEST(BankingScreen, TheDrawerListsTheFourSectionsAndATapNavigates)
@@ -302,25 +350,46 @@ TEST(BankTransactionsSection, FiltersDialogAppliesItsChoicesToTheRequest)
     EXPECT_EQ(f.c->appliedFilterSummary().first(), (QPair<QString, QString>{"Bank", "Equity"}));
 }
 
+TEST(BankTransactionsSection, ClearFiltersShowsWithoutAFilterAndStillReloadsPageOne)
+{
+    ScreenFixture f;
+    auto* section = new BankTransactionsSection(f.c, f.window.window.get());
+    section->resize(1200, 700);
+    section->show();
+    ASSERT_TRUE(spinUntil([&] { return f.count("GET", "/api/agent/banking/balances") == 1 && !f.c->balanceList()->state()->isLoading(); }));
+    auto* clear = section->findChild<QToolButton*>("clearFiltersButton");
+    ASSERT_NE(clear, nullptr);
+    EXPECT_TRUE(clear->isVisible());
+    clear->click();
+    ASSERT_TRUE(spinUntil([&] { return f.count("GET", "/api/agent/banking/balances") == 2; }));
+    EXPECT_EQ(f.last("GET", "/api/agent/banking/balances").queryValue("page"), QString("1"));
+    runTask(f.c->updateBalanceFilters({{"bank_id", 2}}));
+    EXPECT_TRUE(clear->isVisible());
+    delete section;
+}
+
 struct AdjustmentCase {
     const char* name;
     bool pick;
     int type;
     const char* amount;
     const char* description;
-    const char* message; // nullptr: sent
+    const char* message; // nullptr: sent, or refused by the field alone when amountMessage is set
+    const char* amountMessage = "";
+    const char* typeMessage = "";
 };
 
 TEST(BalanceAdjustmentDialog, ChecksInOrderAndSendsFiveKeys)
 {
     const AdjustmentCase cases[] = {
-        {"untouched", false, -1, "", "", "Please fill in all required fields"},
-        {"noType", true, -1, "5", "x", "Please fill in all required fields"},
-        {"noAmount", true, 0, "", "x", "Please fill in all required fields"},
+        {"untouched", false, -1, "", "", "Please fill in all required fields", "Amount is required", "Please select adjustment type"},
+        {"noType", true, -1, "5", "x", "Please fill in all required fields", "", "Please select adjustment type"},
+        {"noAmount", true, 0, "", "x", "Please fill in all required fields", "Amount is required"},
         {"blankDescription", true, 0, "5", "   ", "Please fill in all required fields"},
-        {"grouped", true, 0, "1,000", "x", "Please enter a valid amount"},
-        {"zero", true, 0, "0", "x", "Please enter a valid amount"},
-        {"negative", true, 1, "-5", "x", "Please enter a valid amount"},
+        {"grouped", true, 0, "1,000", "x", "Please enter a valid amount", "Please enter a valid amount"},
+        {"zero", true, 0, "0", "x", "Please enter a valid amount", "Amount must be greater than 0"},
+        {"negative", true, 1, "-5", "x", "Please enter a valid amount", "Amount must be greater than 0"},
+        {"tooLarge", true, 0, "1000000000000000", "x", nullptr, "Must not exceed 999999999999999.99"},
         {"valid", true, 0, "12.50", " Bank charges ", nullptr},
     };
     for (const auto& c : cases) {
@@ -349,11 +418,23 @@ TEST(BalanceAdjustmentDialog, ChecksInOrderAndSendsFiveKeys)
         dialog->findChild<QLineEdit*>("amountField")->setText(c.amount);
         dialog->findChild<QPlainTextEdit*>("descriptionField")->setPlainText(c.description);
         dialog->submit();
+        auto shown = [&](const char* name) {
+            auto* label = dialog->findChild<QLabel*>(QLatin1String(name));
+            return label && label->isVisibleTo(dialog) ? label->text() : QString();
+        };
+        EXPECT_EQ(shown("amountError"), QString(c.amountMessage));
+        EXPECT_EQ(shown("adjustmentTypeError"), QString(c.typeMessage));
+        EXPECT_EQ(shown("descriptionError"), QString(std::string(c.description).find_first_not_of(' ') == std::string::npos
+                                                         ? "Description is required" : ""));
         if (c.message) {
             ASSERT_TRUE(spinUntil([&] { return f.ui.count("error") == 1; }));
             EXPECT_EQ(f.ui.messages("error").first(), QString(c.message));
             EXPECT_EQ(f.count("POST", "/api/agent/banking/balances/adjustment"), 0);
             EXPECT_FALSE(result.has_value());
+        } else if (*c.amountMessage) {
+            spinFor(50);
+            EXPECT_EQ(f.ui.count("error"), 0);
+            EXPECT_EQ(f.count("POST", "/api/agent/banking/balances/adjustment"), 0);
         } else {
             ASSERT_TRUE(spinUntil([&] { return result.has_value(); }));
             const QJsonObject body = f.last("POST", "/api/agent/banking/balances/adjustment").jsonBody();

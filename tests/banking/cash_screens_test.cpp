@@ -179,16 +179,16 @@ TEST(CashLedgerScreen, HeadingsColoursAndCardNames)
     EXPECT_EQ(model.index(0, 6).data(Qt::ToolTipRole).toString(), QString());
 }
 
-TEST(CashLedgerScreen, KeyedHeadingsFollowASwitchToSwahili)
+TEST(CashLedgerScreen, HeadingsStayEnglishInSwahili)
 {
     CashRowsModel model;
     const LanguageForTest swahili(QStringLiteral("sw_KE"));
+    ASSERT_NE(trKey("date").toUpper(), QString("DATE"));
     QStringList headings;
     for (int i = 0; i < model.columnCount(); ++i)
         headings << model.headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
-    EXPECT_EQ(headings, (QStringList{trKey("date").toUpper(), trKey("type").toUpper(), trKey("amount").toUpper(), "BALANCE AFTER",
-                                     "TENANT", "PROPERTY / UNIT", trKey("description").toUpper(), trKey("actions").toUpper()}));
-    EXPECT_NE(headings.last(), QString("ACTIONS"));
+    EXPECT_EQ(headings, (QStringList{"DATE", "TYPE", "AMOUNT", "BALANCE AFTER", "TENANT", "PROPERTY / UNIT", "DESCRIPTION",
+                                     "ACTIONS"}));
 }
 
 TEST(CashLedgerScreen, WideShowsTheTableFilterBarAndPager)

@@ -302,7 +302,7 @@ TEST(BillDetailsScreen, TilesAndButtonsFollowTheBillsStatus)
 
 TEST(BillDetailsScreen, EditTileOpensTheFormByWidthAndReportsTheSave)
 {
-    for (int width : {1280, 800}) {
+    for (int width : {1280, 800, 1920}) {
         BftFixture f(width);
         f.server.on("GET", "/api/agent/billing/bills/7", bftOk(bftBill(7)));
         f.server.on("PUT", "/api/agent/billing/bills/7", bftOk(QJsonObject{}));

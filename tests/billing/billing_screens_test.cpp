@@ -131,13 +131,14 @@ TEST(BillingScreen, OpeningAsksOnceForTheLocationsSection)
     EXPECT_EQ(screen->content()->currentIndex(), 1);
 }
 
+// Wide from 1025 px with no upper bound: a large desktop keeps the header card and the chips.
 TEST(BillingScreen, WideAndNarrowChrome)
 {
-    for (int width : {1024, 1025}) {
+    for (int width : {1024, 1025, 1919, 1920, 2560, 3440}) {
         BillingScreenFixture f(QSize(width, 800));
         auto* screen = f.show(new BillingScreen(0));
         QCoreApplication::processEvents();
-        const bool wide = width == 1025;
+        const bool wide = width >= 1025;
         EXPECT_EQ(screen->isWide(), wide) << width;
         EXPECT_EQ(screen->headerCard() != nullptr, wide) << width;
         EXPECT_EQ(screen->filterRow() != nullptr, !wide) << width;
@@ -253,6 +254,15 @@ TEST(BillsListTab, TableCellsAndNarrowCards)
     auto* tab = f.show(new BillsListTab(f.c));
     runTask(f.c->bills()->refresh());
     EXPECT_EQ(tab->countLabel()->text(), "1 bills");
+
+    // The filter bar stands on every wide window, a large desktop's too.
+    for (const int width : {1280, 1920, 2560}) {
+        BillingScreenFixture wide(QSize(width, 800));
+        auto* wideTab = wide.show(new BillsListTab(wide.c));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(wideTab->filterBar()->isVisible()) << width;
+        EXPECT_FALSE(wideTab->countLabel()->isVisible()) << width;
+    }
 }
 
 TEST(BillsListTab, ADateRangeReloadsOnceBothEndsAreSetAndClearingReloadsOnce)
@@ -404,6 +414,9 @@ TEST(BillingOverviewTab, CardWidthsFormatsAndMonths)
     EXPECT_DOUBLE_EQ(BillingOverviewTab::cardWidth(250), 240);
     EXPECT_DOUBLE_EQ(BillingOverviewTab::cardWidth(5000), 420);
     EXPECT_EQ(BillingOverviewTab::columnsFor(800), 2);
+    // Four columns on every wide window, a large desktop's too.
+    for (const double wide : {1025.0, 1919.0, 1920.0, 2560.0, 3440.0})
+        EXPECT_EQ(BillingOverviewTab::columnsFor(wide), 4) << wide;
     EXPECT_EQ(BillingOverviewTab::formatMoney(Money::fromCents(123456780)), "KSh 1,234,568");
     EXPECT_EQ(BillingOverviewTab::formatMoney(std::nullopt), "KSh 0");
     EXPECT_EQ(BillingOverviewTab::formatCount(12345), "12345");

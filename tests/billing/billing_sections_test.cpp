@@ -1,5 +1,6 @@
 #include "billing/controllers/billing_controller.h"
 #include "billing/screens/billing_automation_tab.h"
+#include "billing/screens/bills_list_tab.h"
 #include "billing/screens/payments_list_tab.h"
 #include "foundation/async.h"
 #include "foundation/registry.h"
@@ -28,6 +29,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <ctime>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -164,6 +166,29 @@ TEST(PaymentsListTab, CellsAndMethodChips)
     // A row without an id has no receipt button.
     EXPECT_EQ(model.data(model.index(0, 7), Qt::DisplayRole).toString(), "Download receipt");
     EXPECT_TRUE(model.rowActions(1).isEmpty());
+}
+
+// An instant late in the evening, UTC, is already the next day in Nairobi:
+// the bills' due dates and the payments' paid-on dates both show that day.
+TEST(BillingLists, ShowTheLocalDayOfAnInstant)
+{
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "Africa/Nairobi");
+    tzset();
+    BillsModel bills(BillsListTab::columns());
+    bills.setRows({BillListItem::fromJson(QJsonObject{{"due_date", "2025-03-31T22:30:00Z"}}),
+                   BillListItem::fromJson(QJsonObject{{"due_date", "2025-03-31"}})});
+    PaymentsModel payments(PaymentsListTab::columns(), &PaymentsListTab::rowActions);
+    payments.setRows({PaymentListItem::fromJson(bstPayment(4, {{"paid_on", "2025-03-05T22:30:00Z"}})),
+                      PaymentListItem::fromJson(bstPayment(5, {{"paid_on", "2025-03-05"}}))});
+    const auto day = [](const QAbstractItemModel& m, int row) { return m.data(m.index(row, 6), Qt::DisplayRole).toString(); };
+    const QStringList shown{day(bills, 0), day(bills, 1), day(payments, 0), day(payments, 1)};
+    if (zone.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", zone);
+    tzset();
+    EXPECT_EQ(shown, (QStringList{"01/04/2025", "31/03/2025", "06/03/2025", "05/03/2025"}));
 }
 
 TEST(PaymentsListTab, WideTabPagesAndFilters)

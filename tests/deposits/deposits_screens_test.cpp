@@ -590,7 +590,10 @@ TEST(RefundRequestPage, TheReviewSendsItsBodyOnceAndRefusesInvalidAmounts)
         auto* dialog = new RefundReviewDialog(c, *page->request(), w.window.get());
         fireAndForget([](FormDialog* d, QWidget* ctx) -> QCoro::Task<void> { co_await FormDialog::open(d, ctx); }(dialog, w.window.get()),
                       "test");
-        dialog->amountField()->setText(amount);
+        // Typed as the agent types it: the field takes any text, the check answers it.
+        dialog->amountField()->setText("");
+        QTest::keyClicks(dialog->amountField()->lineEdit(), amount);
+        EXPECT_EQ(dialog->amountField()->text(), QString(amount));
         const int errors = desk.ui.count("error");
         dialog->approveButton()->click();
         spinFor(20);

@@ -1,10 +1,15 @@
 #include "app/my_app.h"
 #include "billing/api/agent_billing_api_service.h"
+#include "billing/controllers/billing_controller.h"
+#include "billing/screens/billing_overview_tab.h"
 #include "dashboard/controllers/dashboard_controller.h"
 #include "dashboard/screens/agent_dashboard.h"
 #include "e2e/e2e_app.h"
 #include "foundation/registry.h"
 #include "foundation/router/router_delegate.h"
+#include "reports/controllers/reports_controller.h"
+#include "reports/models/report_figures.h"
+#include "reports/screens/reports_overview_tab.h"
 #include "support/test_app.h"
 #include "tenants/screens/tenants_screen.h"
 #include "ui/list/list_page_scaffold.h"
@@ -31,6 +36,39 @@ std::optional<qint64> shownFigure(QWidget* window, const char* card)
     QWidget* holder = page->findChild<QWidget*>(QLatin1String(card));
     auto* value = holder ? holder->findChild<AnimatedCounter*>(QStringLiteral("statValue")) : nullptr;
     return value ? std::optional<qint64>(value->target()) : std::nullopt;
+}
+
+// The cells of one CSV line (quoted cells may hold commas and doubled quotes).
+QStringList csvCells(const QString& line)
+{
+    QStringList out;
+    QString cell;
+    bool quoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line.at(i);
+        if (quoted && c == QLatin1Char('"') && i + 1 < line.size() && line.at(i + 1) == QLatin1Char('"')) {
+            cell += c;
+            ++i;
+        } else if (c == QLatin1Char('"')) {
+            quoted = !quoted;
+        } else if (c == QLatin1Char(',') && !quoted) {
+            out << cell;
+            cell.clear();
+        } else {
+            cell += c;
+        }
+    }
+    return out << cell;
+}
+
+// Whole shillings of a figure as a card shows it ("KSh 1,234,568").
+qint64 shownWhole(const QString& text)
+{
+    QString digits;
+    for (const QChar c : text)
+        if (c.isDigit() || c == QLatin1Char('-'))
+            digits += c;
+    return digits.toLongLong();
 }
 
 bool dashboardLoaded(QWidget* window)
@@ -80,9 +118,79 @@ TEST(DashboardFiguresE2e, APaymentRecordedElsewhereMovesTheDashboardTotalsWhenTh
         return dashboardLoaded(window) && shownFigure(window, "statMonthlyCollections") == *month + 1000;
     }, 15000)) << "month " << *month << " now " << shownFigure(window, "statMonthlyCollections").value_or(-1);
     EXPECT_EQ(shownFigure(window, "statOutstandingBalance"), *owed - 1000);
+
+    // Outstanding as the four places count it. The bills export row by row:
+    // every live bill's unpaid part (all time), and of those the rent bills
+    // due by today (the report's "Outstanding Rent" for the month to date).
+    const HttpResponse file = runTask(billing.exportBills(QStringLiteral("csv"), 1, 5));
+    ASSERT_EQ(file.statusCode, 200);
+    QStringList lines = QString::fromUtf8(file.body).remove(QChar(0xFEFF)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_GT(lines.size(), 1);
+    const QStringList header = csvCells(lines.takeFirst());
+    const auto column = [&header](const char* name) { return header.indexOf(QLatin1String(name)); };
+    const qsizetype amountAt = column("Amount (KES)"), paidAt = column("Paid (KES)"), owedAt = column("Outstanding (KES)"),
+                    statusAt = column("Status"), dueAt = column("Due Date"), typeAt = column("Type");
+    ASSERT_TRUE(amountAt >= 0 && paidAt >= 0 && owedAt >= 0 && statusAt >= 0 && dueAt >= 0 && typeAt >= 0)
+        << header.join(',').toStdString();
+    // The report asks up to the local day.
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    Money total, paid, owedAll, owedDue;
+    for (const QString& line : lines) {
+        const QStringList cells = csvCells(line);
+        if (QStringList{"draft", "voided", "cancelled"}.contains(cells.value(statusAt)))
+            continue;
+        const Money amount = Money::parse(cells.value(amountAt));
+        const Money paidOn = Money::parse(cells.value(paidAt));
+        const Money left = std::max(Money(), Money::parse(cells.value(owedAt)));
+        total += amount;
+        paid += std::min(amount, paidOn);
+        owedAll += left;
+        if (cells.value(typeAt) == QLatin1String("rent") && !cells.value(dueAt).isEmpty() && cells.value(dueAt) <= today)
+            owedDue += left;
+    }
+
+    // Billing Overview, all time: Total less Paid is Outstanding, Outstanding is the
+    // export's and the Dashboard's; a payment beyond a bill is credit, not Paid.
+    ASSERT_TRUE(e2e::clickSideBar(window, QStringLiteral("/agent/billing")));
+    auto& billingController = Registry::instance().find<BillingController>();
+    ASSERT_TRUE(spinUntil([&] {
+        return e2e::shownPage<BillingOverviewTab>(window) && !billingController.isLoadingOverview()
+               && billingController.billingOverview() && !window->findChildren<QWidget*>("overviewCard").isEmpty();
+    }, 15000)) << app.shownErrors().toStdString();
+    const BillStatistics bills = billingController.billingOverview()->bills.value_or(BillStatistics{});
+    EXPECT_EQ(bills.totalAmount.value_or(Money()) - bills.paidAmount.value_or(Money()), bills.outstandingAmount.value_or(Money()));
+    EXPECT_EQ(bills.totalAmount, total);
+    EXPECT_EQ(bills.paidAmount, paid);
+    EXPECT_EQ(bills.outstandingAmount, owedAll);
+    QMap<QString, QString> cards;
+    for (QWidget* card : e2e::shownPage<BillingOverviewTab>(window)->findChildren<QWidget*>("overviewCard")) {
+        auto* figure = card->findChild<QLabel*>("overviewFigure");
+        cards.insert(card->property("cardLabel").toString(), figure ? figure->text() : QString());
+        QStringList texts;
+        for (QLabel* l : card->findChildren<QLabel*>())
+            texts << l->text();
+        EXPECT_TRUE(texts.contains(QStringLiteral("All Time"))) << texts.join('|').toStdString();
+    }
+    EXPECT_EQ(shownWhole(cards.value("Outstanding")), *owed - 1000) << cards.value("Outstanding").toStdString();
+
+    // Reports, month to date: the rent still owed on bills due by today.
+    ASSERT_TRUE(e2e::clickSideBar(window, QStringLiteral("/agent/reports")));
+    auto& reports = ReportsController::registered();
+    ASSERT_TRUE(spinUntil([&] {
+        return e2e::shownPage<ReportsOverviewTab>(window) && reports.outstandingRentSummary()
+               && !reports.isLoadingOutstandingRent();
+    }, 15000)) << app.shownErrors().toStdString();
+    EXPECT_EQ(reports.outstandingRentSummary()->totalOutstanding, owedDue);
+    QWidget* kpi = e2e::shownPage<ReportsOverviewTab>(window)->findChild<QWidget*>("kpi_Outstanding");
+    ASSERT_NE(kpi, nullptr);
+    auto* shown = kpi->findChild<QLabel*>("kpiValue");
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->text(), ReportFigures::money(owedDue));
     EXPECT_TRUE(app.shownErrors().isEmpty()) << app.shownErrors().toStdString();
 
-    // The back end goes away. A refresh keeps the figures and says they could not be refreshed.
+    // Back on the Dashboard, the back end goes away. A refresh keeps the figures and says they could not be refreshed.
+    ASSERT_TRUE(e2e::clickSideBar(window, QStringLiteral("/agent/dashboard")));
+    ASSERT_TRUE(spinUntil([&] { return dashboardLoaded(window); }, 15000)) << app.shownErrors().toStdString();
     app.sandbox().stop();
     AgentDashboard* dashboard = e2e::shownPage<AgentDashboard>(window);
     ASSERT_NE(dashboard, nullptr);

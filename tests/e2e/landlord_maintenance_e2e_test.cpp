@@ -87,6 +87,23 @@ TEST(LandlordMaintenanceE2e, PageFilterSearchThenRaiseReadEditAndDeleteARequest)
     for (int row = 0; row < list->model()->rowCount(); ++row)
         EXPECT_EQ(list->model()->row(row).status, QStringLiteral("pending"));
     EXPECT_EQ(c.list()->state()->page(), 1);
+
+    // Delete shows only on a request he asked for; a tenant's is refused with the back end's reason.
+    ASSERT_TRUE(spinUntil([&] { return rowButton(list, 0, "view") != nullptr; }));
+    for (int row = 0; row < list->model()->rowCount(); ++row)
+        EXPECT_EQ(rowButton(list, row, "delete") != nullptr, list->model()->row(row).requestedBy == QStringLiteral("landlord")) << row;
+    auto& landlordApi = Registry::instance().find<LandlordApiService>();
+    const MaintenanceListResponse pending = runTask(landlordApi.getMaintenanceRequests(1, 100, QStringLiteral("pending")));
+    ASSERT_TRUE(pending.data && pending.data->data);
+    std::optional<qint64> tenants;
+    for (const MaintenanceListItem& r : *pending.data->data)
+        if (r.requestedBy == QStringLiteral("tenant") && !tenants)
+            tenants = r.id;
+    ASSERT_TRUE(tenants);
+    runTask(c.deleteMaintenanceRequest(QString::number(*tenants)));
+    ASSERT_TRUE(spinUntil([&] { return !app.ui().messages("error").isEmpty(); }, 15000));
+    EXPECT_EQ(app.ui().messages("error").last(), QStringLiteral("You can delete only a request you raised yourself."));
+    EXPECT_TRUE(runTask(landlordApi.getMaintenanceById(QString::number(*tenants))).data.has_value()) << "still there";
     auto* search = list->findChild<DelayedSearchField*>("maintenanceSearch");
     ASSERT_NE(search, nullptr);
     search->setFocus();

@@ -55,6 +55,10 @@ TEST(LandlordPortalE2e, PeterWalksHisDashboardPropertiesAndOneProperty)
     ASSERT_TRUE(spinUntil([&] { return dc->dashboard().has_value() && !dc->isLoading(); }, 8000)) << llText(app.shownErrors());
     ASSERT_TRUE(dc->summary().has_value());
     EXPECT_GE(dc->summary()->totalProperties.value_or(0), 11);
+    // One set of properties in every figure: each of their units is occupied or vacant, and the banner says so.
+    const qint64 units = dc->summary()->totalUnits.value_or(0);
+    EXPECT_EQ(dc->summary()->occupiedUnits.value_or(0) + dc->summary()->vacantUnits.value_or(0), units);
+    EXPECT_TRUE(labelText(dashboard, "heroText").endsWith(QStringLiteral(" out of %1 total.").arg(units))) << llText(labelText(dashboard, "heroText"));
     EXPECT_TRUE(labelText(dashboard, "heroText").startsWith("You have ")) << llText(labelText(dashboard, "heroText"));
     const Money month = dc->summary()->totalCollectedMonth.value_or(Money());
     const Money owed = dc->summary()->outstandingBalance.value_or(Money());

@@ -1,12 +1,18 @@
 #include "e2e/layout_faults.h"
 
 #include "ui/list/column_table_model.h"
+#include "ui/responsive.h"
+#include "ui/widgets/section_app_bar.h"
 #include "ui/widgets/elided_label.h"
 #include "ui/widgets/plain_label.h"
 
 #include <QAbstractItemDelegate>
 #include <QAbstractScrollArea>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -16,6 +22,8 @@
 #include <QTableView>
 #include <QTextDocument>
 #include <QToolButton>
+
+#include <optional>
 
 namespace {
 
@@ -284,4 +292,218 @@ QStringList layoutFaults(QWidget* root, const LayoutRules& rules)
     if (!root || !root->isVisible())
         return {};
     return Walker(root, rules).run();
+}
+
+namespace {
+
+bool isControl(const QWidget* w)
+{
+    return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QComboBox*>(w) ||
+           (qobject_cast<const QLineEdit*>(w) && !qobject_cast<const QComboBox*>(w->parentWidget()));
+}
+
+bool insideTable(const QWidget* w)
+{
+    for (const QWidget* at = w->parentWidget(); at; at = at->parentWidget())
+        if (qobject_cast<const QTableView*>(at) || qobject_cast<const QHeaderView*>(at))
+            return true;
+    return false;
+}
+
+// A frame whose content moves under it sideways: what it cuts is reached by scrolling it.
+bool scrollsSideways(const QWidget* w)
+{
+    const auto* area = w ? qobject_cast<const QAbstractScrollArea*>(w->parentWidget()) : nullptr;
+    return area && area->viewport() == w && area->horizontalScrollBar()->maximum() > 0;
+}
+
+bool intendedUnder(const QWidget* w, const QWidget* root, const LayoutRules& rules)
+{
+    if (!rules.intended)
+        return false;
+    for (const QWidget* at = w; at && at != root; at = at->parentWidget())
+        if (rules.intended(at))
+            return true;
+    return false;
+}
+
+QString controlName(const QWidget* w)
+{
+    if (!w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_")))
+        return QString::fromLatin1(w->metaObject()->className()) + QLatin1Char('#') + w->objectName();
+    if (!w->accessibleName().isEmpty())
+        return QString::fromLatin1(w->metaObject()->className()) + QLatin1Char('"') + w->accessibleName() + QLatin1Char('"');
+    return {};
+}
+
+// The text a stock button shows does not fit the room its face gives it.
+std::optional<QString> clippedText(const QAbstractButton* button)
+{
+    const QString text = button->text();
+    if (text.trimmed().isEmpty())
+        return std::nullopt;
+    const QFontMetrics fm(button->font());
+    const int words = fm.horizontalAdvance(QString(text).remove(QLatin1Char('&')));
+    if (const auto* push = qobject_cast<const QPushButton*>(button)) {
+        QStyleOptionButton o;
+        o.initFrom(push);
+        o.text = text;
+        o.icon = push->icon();
+        o.iconSize = push->iconSize();
+        if (push->isFlat())
+            o.features |= QStyleOptionButton::Flat;
+        const QRect room = push->style()->subElementRect(QStyle::SE_PushButtonContents, &o, push);
+        const int wanted = words + (o.icon.isNull() ? 0 : o.iconSize.width() + 4);
+        if (room.width() + 2 * kSlack < wanted)
+            return QStringLiteral("text clipped (%1 of %2 px): \"%3\"").arg(room.width()).arg(wanted).arg(text);
+        return std::nullopt;
+    }
+    const auto* tool = qobject_cast<const QToolButton*>(button);
+    if (tool && tool->toolButtonStyle() != Qt::ToolButtonIconOnly && button->width() + 2 * kSlack < tool->sizeHint().width())
+        return QStringLiteral("text clipped (%1 of %2 px): \"%3\"").arg(button->width()).arg(tool->sizeHint().width()).arg(text);
+    return std::nullopt;
+}
+
+class ReachWalker {
+public:
+    ReachWalker(QWidget* window, int width, const LayoutRules& rules) : _window(window), _width(width), _rules(rules) {}
+
+    QStringList run()
+    {
+        for (QWidget* w : _window->findChildren<QWidget*>()) {
+            if (!w->isVisible() || w->isWindow() || intendedUnder(w, _window, _rules))
+                continue;
+            if (auto* area = qobject_cast<QAbstractScrollArea*>(w))
+                checkSideScroll(area);
+            if (isControl(w) && !insideTable(w))
+                checkWhole(w);
+            if (auto* box = qobject_cast<QComboBox*>(w))
+                checkPickList(box);
+            if (auto* button = qobject_cast<QAbstractButton*>(w))
+                checkBlank(button);
+        }
+        checkSideBar();
+        return _faults;
+    }
+
+private:
+    void fault(const QWidget* w, const QString& what) { _faults << describeWidget(w, _window) + QStringLiteral(": ") + what; }
+
+    void checkSideScroll(QAbstractScrollArea* area)
+    {
+        // From 1280 px the walk of layoutFaults names every sideways scroll.
+        if (_width >= 1280 || area->horizontalScrollBar()->maximum() <= 0)
+            return;
+        if (qobject_cast<QTableView*>(area) || qobject_cast<QHeaderView*>(area))
+            return;
+        fault(area, QStringLiteral("scrolls sideways by %1 px at %2 px").arg(area->horizontalScrollBar()->maximum()).arg(_width));
+    }
+
+    // Whole inside the window and inside every frame holding it, sideways.
+    void checkWhole(QWidget* control)
+    {
+        QRect seen(control->mapTo(_window, QPoint(0, 0)), control->size());
+        const int left = seen.left();
+        const int right = seen.right();
+        for (QWidget* at = control->parentWidget(); at; at = at->parentWidget()) {
+            if (scrollsSideways(at))
+                return; // the frame scrolls: named by itself
+            const QRect frame = at == _window ? _window->rect() : QRect(at->mapTo(_window, QPoint(0, 0)), at->size());
+            seen.setLeft(std::max(seen.left(), frame.left()));
+            seen.setRight(std::min(seen.right(), frame.right()));
+            if (at == _window)
+                break;
+        }
+        if (seen.width() <= 0)
+            fault(control, QStringLiteral("off screen at %1 px (x %2 to %3)").arg(_width).arg(left).arg(right));
+        else if (seen.left() > left + kSlack || seen.right() < right - kSlack)
+            fault(control, QStringLiteral("cut at the side at %1 px (%2 of %3 px shown)").arg(_width).arg(seen.width()).arg(control->width()));
+    }
+
+    void checkPickList(QComboBox* box)
+    {
+        const QString text = box->currentText().isEmpty() ? box->placeholderText() : box->currentText();
+        if (text.isEmpty() || box->isEditable())
+            return;
+        QStyleOptionComboBox o;
+        o.initFrom(box);
+        o.editable = false;
+        o.frame = box->hasFrame();
+        o.currentText = text;
+        o.subControls = QStyle::SC_All;
+        const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &o, QStyle::SC_ComboBoxEditField, box);
+        const int wanted = QFontMetrics(box->font()).horizontalAdvance(text);
+        if (field.width() + 2 * kSlack < wanted)
+            fault(box, QStringLiteral("pick-list too narrow to read \"%1\" (%2 of %3 px)").arg(text).arg(field.width()).arg(wanted));
+    }
+
+    void checkBlank(QAbstractButton* button)
+    {
+        if (qobject_cast<QCheckBox*>(button) || qobject_cast<QRadioButton*>(button))
+            return;
+        const char* cls = button->metaObject()->className();
+        if (qstrcmp(cls, "QPushButton") != 0 && qstrcmp(cls, "QToolButton") != 0)
+            return; // hand-drawn: paints its own face
+        for (QObject* o : button->children())
+            if (auto* c = qobject_cast<QWidget*>(o); c && c->isVisible())
+                return; // a card of widgets shows what they show
+        auto* tool = qobject_cast<QToolButton*>(button);
+        if (tool && tool->arrowType() != Qt::NoArrow)
+            return;
+        if (const std::optional<QString> clipped = clippedText(button)) {
+            fault(button, QStringLiteral("is blank: ") + *clipped);
+            return;
+        }
+        const bool iconOnly = button->text().trimmed().isEmpty() || (tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly);
+        if (iconOnly && !button->icon().isNull() && button->accessibleName().trimmed().isEmpty() &&
+            button->toolTip().trimmed().isEmpty())
+            fault(button, QStringLiteral("is blank: an icon with no accessible name and no tooltip"));
+    }
+
+    void checkSideBar()
+    {
+        QWidget* side = nullptr;
+        for (QWidget* w : _window->findChildren<QWidget*>())
+            if (w->inherits("SideBar") && w->isVisible() && w->window() == _window && !w->parentWidget()->inherits("SideBarDrawer"))
+                side = w;
+        if (!side)
+            return;
+        const bool open = side->width() > 100;
+        if (open && Responsive::isTablet(_window))
+            fault(side, QStringLiteral("stays open at %1 of %2 px on a tablet window").arg(side->width()).arg(_width));
+        if (!open)
+            return;
+        for (SectionAppBar* bar : _window->findChildren<SectionAppBar*>())
+            if (bar->isVisible() && bar->menuButton()->isVisible())
+                fault(bar->menuButton(), QStringLiteral("a second menu of the sections beside the open side bar"));
+    }
+
+    QWidget* _window;
+    int _width;
+    const LayoutRules& _rules;
+    QStringList _faults;
+};
+
+} // namespace
+
+QStringList reachFaults(QWidget* window, int width, const LayoutRules& rules)
+{
+    if (!window || !window->isVisible())
+        return {};
+    return ReachWalker(window, width, rules).run();
+}
+
+QStringList shownControls(QWidget* root)
+{
+    QStringList out;
+    if (!root)
+        return out;
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        if (!w->isVisible() || !isControl(w) || insideTable(w) || !w->isEnabled())
+            continue;
+        const QString name = controlName(w);
+        if (!name.isEmpty() && !out.contains(name))
+            out << name;
+    }
+    return out;
 }

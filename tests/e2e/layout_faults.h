@@ -36,3 +36,21 @@ QStringList layoutFaults(QWidget* root, const LayoutRules& rules = {});
 
 // "ClassName#objectName" of `w` and of its named ancestors up to `root`, for messages.
 QString describeWidget(const QWidget* w, const QWidget* root = nullptr);
+
+// What a user cannot reach or read on a window of `width` px, found in the
+// widgets shown under `window` (each fault one line, as above):
+//  - below 1280 px, anything but a table that scrolls sideways (a page, a
+//    strip of cards, a list of cards): a table alone may, as a last resort;
+//  - a control (button, pick-list, field) cut at the side or off screen: not
+//    whole inside the window and every frame that holds it;
+//  - a pick-list too narrow to read the value it shows;
+//  - a blank button: its text clipped, or an icon with no accessible name
+//    and no tooltip;
+//  - a section bar's menu beside the open side bar (a second menu of the
+//    same sections), and the side bar open at its full width on a tablet.
+QStringList reachFaults(QWidget* window, int width, const LayoutRules& rules = {});
+
+// The controls shown under `root` that a user acts on (buttons, pick-lists,
+// fields outside tables and painted rows), each as "Class#objectName" or
+// its accessible name: what a wider window must still show.
+QStringList shownControls(QWidget* root);

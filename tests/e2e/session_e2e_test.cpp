@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QJsonDocument>
 #include <QJsonValue>
+#include <QLabel>
 #include <gtest/gtest.h>
 
 using e2e::DemoAccount;
@@ -62,6 +63,7 @@ TEST(SessionE2e, SignOutRevokesTheTokensAndClosesTheSocket)
     const QString refresh = app.secrets().values.value(QStringLiteral("refresh_token"));
     ASSERT_FALSE(refresh.isEmpty());
     ASSERT_EQ(app.sandbox().request("GET", kNotifications, {}, access).status, 200) << "the token works while signed in";
+    app.app().router()->toNamed(QStringLiteral("/agent/tenants"));
 
     runTask(auth.logout());
 
@@ -74,6 +76,10 @@ TEST(SessionE2e, SignOutRevokesTheTokensAndClosesTheSocket)
     EXPECT_EQ(socket->connectionStatus(), "disconnected");
     EXPECT_TRUE(spinUntil([&] { return app.showsLoginPage(); }, 3000)) << text(app.shownRoutes());
     EXPECT_EQ(app.app().router()->currentLocation(), "/");
+    // Back after the next sign-in finds none of this session's pages.
+    EXPECT_EQ(app.app().router()->history(), QStringList{"/"});
+    // Signing out oneself needs no word of why.
+    EXPECT_TRUE(auth.signOutNotice().isEmpty());
 
     const auto afterAccess = app.sandbox().request("GET", kNotifications, {}, access);
     EXPECT_EQ(afterAccess.status, 401);
@@ -169,6 +175,17 @@ TEST(SessionE2e, IdleUserIsWarnedAndSignedOutWhenTheTokenRunsOut)
     EXPECT_TRUE(spinUntil([&] { return !auth.isLoggedIn(); }, 8000));
     EXPECT_EQ(auth.homeRoute(), "/");
     EXPECT_TRUE(app.secrets().values.value(QStringLiteral("access_token")).isEmpty());
+    // The login page says why the user is there.
+    ASSERT_TRUE(spinUntil([&] { return app.showsLoginPage(); }, 3000)) << text(app.shownRoutes());
+    // (The form itself shows once its entry animation has run.)
+    EXPECT_TRUE(spinUntil([&] {
+        const QList<QWidget*> banners = app.app().window()->findChildren<QWidget*>(QStringLiteral("signOutNoticeBanner"));
+        auto* label = banners.isEmpty() ? nullptr : banners.first()->findChild<QLabel*>(QStringLiteral("signOutNotice"));
+        return label && !banners.first()->isHidden() && label->text() == "Session expired. Please login again.";
+    }, 3000));
+    // Gone with the next sign-in.
+    ASSERT_EQ(app.signIn(e2e::primaryAdmin()), QString());
+    EXPECT_TRUE(auth.signOutNotice().isEmpty());
 }
 
 // A notification created on the server reaches the signed-in user's socket.

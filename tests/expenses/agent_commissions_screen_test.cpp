@@ -252,6 +252,19 @@ TEST(CommissionFilters, SheetClearAllAndTheUnitList)
     ASSERT_NE(unit, nullptr);
     EXPECT_FALSE(unit->isEnabled());
     auto* entry = sheet->findChild<QComboBox*>("commissionEntryTypeFilter");
+    // Property, unit, dates, entry type, reference type: top to bottom, as in the wide row.
+    {
+        auto top = [&](const char* name) {
+            QWidget* w = sheet->findChild<QWidget*>(QLatin1String(name));
+            return w ? w->mapTo(sheet, QPoint()).y() : -1;
+        };
+        const int u = top("commissionUnitFilter"), d = top("commissionStartDate"), e = top("commissionEntryTypeFilter"),
+                  r = top("commissionReferenceTypeFilter");
+        EXPECT_GE(u, 0);
+        EXPECT_LT(u, d);
+        EXPECT_LT(d, e);
+        EXPECT_LT(e, r);
+    }
     QStringList entries;
     for (int i = 0; i < entry->count(); ++i)
         entries << entry->itemText(i);
@@ -259,9 +272,16 @@ TEST(CommissionFilters, SheetClearAllAndTheUnitList)
     Q_EMIT entry->activated(1);
     ASSERT_TRUE(spinUntil([&] { return c->hasFiltersApplied() && !c->list()->state()->isBusy(); }));
     EXPECT_EQ(f.listRequests().last().queryValue("entry_type"), QString("credit"));
+    // The units show as sent, "Unit" for one without a name.
+    f.server.on("GET", "/api/agent/properties/12/units",
+                FixtureResponse::json(200, QJsonObject{{"success", true},
+                                                       {"data", QJsonObject{{"data", QJsonArray{QJsonObject{{"id", 1201}, {"unit_label", "property_units_unit_label_7"}},
+                                                                                                QJsonObject{{"id", 1202}}}}}}}));
     runTask(c->onPropertyChanged(12));
     EXPECT_TRUE(unit->isEnabled());
-    EXPECT_EQ(unit->count(), 2);
+    ASSERT_EQ(unit->count(), 3);
+    EXPECT_EQ(unit->itemData(1, Qt::ToolTipRole).toString(), QString("property_units_unit_label_7"));
+    EXPECT_EQ(unit->itemText(2), QString("Unit"));
     EXPECT_TRUE(clearAll->isEnabled());
     clearAll->click();
     ASSERT_TRUE(spinUntil([&] { return !commissionShown<SlideUpPanel>(window) && !c->list()->state()->isBusy(); }));

@@ -13,6 +13,7 @@
 #include "ui/forms/form_field.h"
 #include "ui/list/list_page_scaffold.h"
 #include "ui/list/list_views.h"
+#include "ui/theme/app_fonts.h"
 #include "ui/theme/material_colors.h"
 #include "ui/ui_test_helpers.h"
 #include "ui/widgets/busy_button.h"
@@ -108,8 +109,9 @@ TEST(ExpensesScreen, WritesEachCellAsTheListShowsIt)
     s.f.server.on("GET", "/api/agent/expenses/general", FixtureResponse::json(200, QByteArray(R"({"success":true,"data":{
         "expenses":[{"id":1,"category_name":"Legal Fees","amount":12500,"expense_date":"2025-03-07","paid":true,"description":"Lease"},
                     {"id":2,"amount":"n/a","description":""},
-                    {"description":"no id","paid":"0","amount":-50}],
-        "pagination":{"current_page":1,"total_pages":1,"total_items":3,"items_per_page":5}}})")));
+                    {"description":"no id","paid":"0","amount":-50},
+                    {"id":4,"amount":8000,"paid":false,"paid_amount":3000,"pending_amount":5000,"description":"Part"}],
+        "pagination":{"current_page":1,"total_pages":1,"total_items":4,"items_per_page":5}}})")));
     s.open();
     ASSERT_TRUE(s.settled());
     ListPageScaffold* list = s.list();
@@ -120,11 +122,16 @@ TEST(ExpensesScreen, WritesEachCellAsTheListShowsIt)
         {"Legal Fees", "KSh 12,500.00", "Mar 07, 2025", "Paid", "Lease"},
         {"N/A", "KSh 0.00", "N/A", "Unpaid", "-"},
         {"N/A", "-KSh 50.00", "N/A", "Unpaid", "no id"},
+        // 3,000 of 8,000 paid: partly paid, and still payable.
+        {"N/A", "KSh 8,000.00", "N/A", "Partially Paid", "Part"},
     };
     for (int r = 0; r < expected.size(); ++r)
         for (int c = 0; c < expected[r].size(); ++c)
             EXPECT_EQ(cell(list, r, c), expected[r][c]) << r << "," << c;
     EXPECT_EQ(list->table()->model()->index(1, 1).data(Qt::TextAlignmentRole).toInt() & Qt::AlignRight, Qt::AlignRight);
+    // The chip is drawn whole: its 12 px semi-bold text, 10 inside the pill on each side, 4 around it.
+    EXPECT_GE(list->table()->columnWidth(3),
+              QFontMetrics(AppFonts::font(12, QFont::DemiBold)).horizontalAdvance("Partially Paid") + 28);
     // Only a row with an id opens its details.
     EXPECT_EQ(s.tab()->model()->rowActions(0).size(), 1);
     EXPECT_TRUE(s.tab()->model()->rowActions(2).isEmpty());
@@ -133,6 +140,8 @@ TEST(ExpensesScreen, WritesEachCellAsTheListShowsIt)
     for (const RowAction& a : s.tab()->model()->rowActions(1))
         unpaidActions << a.text;
     EXPECT_EQ(unpaidActions, (QStringList{"View Details", "Process Payment"}));
+    EXPECT_EQ(s.tab()->model()->rowActions(3).size(), 2);
+    EXPECT_EQ(GeneralExpensesTab::card(s.tab()->model()->row(3)).badge, "Partially Paid");
     EXPECT_EQ(s.tab()->model()->rowActions(0).first().text, "View Details");
     Q_EMIT s.tab()->model()->rowActionRequested(1, QStringLiteral("pay"));
     ASSERT_TRUE(spinUntil([&] { return s.w.top<FormDialog>() && s.w.top<FormDialog>()->objectName() == "ExpensePaymentDialog"; }));

@@ -27,6 +27,8 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QStyleOptionViewItem>
+#include <QTextDocument>
+#include <memory>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -390,4 +392,23 @@ TEST(RecordTenantPaymentDialog, BankChosenAgainReadsTheBanksAndAFailureKeepsThem
     for (const auto& r : w.server.requests())
         bankReads += r.path == "/api/agent/banking/banks";
     EXPECT_EQ(bankReads, 2);
+}
+
+// A tenant's name is shown in the tenant box's tooltip as written, as the
+// tooltip would draw it: markup in a name is text, not formatting.
+TEST(PaymentSelection, TheTenantTooltipShowsTheNameAsWritten)
+{
+    const auto drawn = [](const QString& tip) {
+        if (!Qt::mightBeRichText(tip))
+            return tip;
+        QTextDocument doc;
+        doc.setHtml(tip);
+        return doc.toPlainText();
+    };
+    for (const QString& name : {QString("<b>Achieng</b> & Sons"), QString("Wanjiru <i>K.</i>"), QString("Grace Achieng")}) {
+        std::unique_ptr<QPushButton> box(PaymentSelection::tenantControl("Select Tenant"));
+        PaymentSelection::showTenant(box.get(), "Select Tenant", name);
+        EXPECT_EQ(drawn(box->toolTip()), name) << name.toStdString();
+        EXPECT_EQ(box->accessibleName(), "Tenant: " + name);
+    }
 }

@@ -19,9 +19,11 @@ public:
     std::optional<QString> answer;
     QString askedName;
     int asked = 0;
+    bool overlayUpWhenAsked = false;
     QCoro::Task<std::optional<QString>> getSaveFileName(QString, QString suggestedName, QString) override
     {
         ++asked;
+        overlayUpWhenAsked = !shown.isEmpty() && shown.last().kind == "loading";
         askedName = suggestedName;
         if (!answer)
             co_return std::nullopt;
@@ -269,6 +271,38 @@ TEST(ExportFlow, NamedFormatsAndTheFileDownloadSpec)
     EXPECT_EQ(ui.messages("error").last(), "Failed to download ledger: Connection lost");
     // Without a name from the answer the file is the stem, stamped once by the save helper.
     EXPECT_EQ(ExportFlow::fileName(HttpResponse{}, spec, ExportFormats::named().at(2), 1234), "ledger.csv");
+}
+
+TEST(ExportFlow, AFileDownloadKeepsItsOverlayThroughTheSaveDialog)
+{
+    const ExportFlow::Fetch answered = []() -> QCoro::Task<HttpResponse> {
+        HttpResponse r;
+        r.statusCode = 200;
+        r.body = "a,b\n";
+        co_return r;
+    };
+    HttpHelper http(QStringLiteral("http://127.0.0.1:1"));
+    const struct {
+        const char* name;
+        ExportSpec spec;
+        bool upWhenAsked;
+    } cases[] = {{"file download", ExportSpec::fileDownload("ledger", "Failed: ", "Failed: "), true},
+                 {"list export", balancesSpec(), false}};
+    for (const auto& c : cases) {
+        for (const bool saves : {true, false}) {
+            SavingBridge ui;
+            if (saves)
+                ui.answer = testDataDir();
+            ExportFlow flow(&http);
+            EXPECT_EQ(runTask(flow.runFetched(c.spec, ExportFormats::named().at(2), answered)), saves) << c.name;
+            EXPECT_EQ(ui.asked, 1) << c.name;
+            EXPECT_EQ(ui.overlayUpWhenAsked, c.upWhenAsked) << c.name;
+            // Saved or not, nothing is left under a spinner.
+            ASSERT_FALSE(ui.shown.isEmpty());
+            EXPECT_GE(ui.count("hideLoading"), 1) << c.name;
+            EXPECT_EQ(ui.shown.first().kind, "loading") << c.name;
+        }
+    }
 }
 
 // A failing status may carry a title of its own; a failure may show as it prints.

@@ -187,3 +187,29 @@ TEST(NavigationControllerState, NormalisesAndPicksTheBranch)
     nav.toggleSidebar();
     EXPECT_TRUE(nav.isSidebarCollapsed());
 }
+
+// A tablet window folds the side bar to its rail and a wider one opens it
+// again; what the user chose with the toggle stays across the widths.
+TEST(NavigationControllerState, TheWidthFoldsOnlyWhatItFoldedItself)
+{
+    NavigationController nav;
+    QSignalSpy changes(&nav, &NavigationController::isSidebarCollapsedChanged);
+    nav.foldSidebarForWidth(true);
+    EXPECT_TRUE(nav.isSidebarCollapsed());
+    nav.foldSidebarForWidth(false);
+    EXPECT_FALSE(nav.isSidebarCollapsed());
+    EXPECT_EQ(changes.count(), 2);
+    // Opened by hand on a tablet: stays open, and a wider window changes nothing.
+    nav.foldSidebarForWidth(true);
+    nav.toggleSidebar();
+    EXPECT_FALSE(nav.isSidebarCollapsed());
+    nav.foldSidebarForWidth(false);
+    nav.foldSidebarForWidth(false);
+    EXPECT_FALSE(nav.isSidebarCollapsed());
+    // Folded by hand on a desktop: neither a tablet nor a desktop width opens it.
+    nav.toggleSidebar();
+    nav.foldSidebarForWidth(true);
+    nav.foldSidebarForWidth(false);
+    EXPECT_TRUE(nav.isSidebarCollapsed());
+    EXPECT_EQ(changes.count(), 5);
+}

@@ -95,8 +95,16 @@ TEST(LandlordDashboard, TheArrangementFollowsTheWidth)
              {599, false, true}, {1024, false, true}, {1359, false, false}, {1360, true, false}}) {
         DashboardPage d(width, dashboardData(summary, 0, 0));
         EXPECT_EQ(d.page->isTwoColumns(), twoColumns) << width;
-        EXPECT_EQ(shownCount(d.page, "statStrip"), strip ? 1 : 0) << width;
+        EXPECT_EQ(shownCount(d.page, "statGrid"), strip ? 1 : 0) << width;
         EXPECT_EQ(shownCount(d.page, "statRow"), strip ? 0 : 1) << width;
+        // Below desktop widths the four cards stand two by two (one above the
+        // other on a phone), every one whole on screen: no sideways strip.
+        for (const char* name : {"statTotalProperties", "statMonthlyCollections", "statOutstandingBalance", "statPendingMaintenance"}) {
+            auto* card = d.page->findChild<QWidget*>(name);
+            ASSERT_NE(card, nullptr) << name;
+            EXPECT_TRUE(card->isVisible()) << name;
+            EXPECT_LE(card->mapTo(d.page, QPoint(card->width(), 0)).x(), d.page->width()) << name << " " << width;
+        }
         auto* banner = d.page->findChild<QWidget*>("heroBanner");
         ASSERT_NE(banner, nullptr);
         // The banner keeps its usual height and grows only when its sentence wraps;
@@ -104,7 +112,7 @@ TEST(LandlordDashboard, TheArrangementFollowsTheWidth)
         EXPECT_GE(banner->height(), width < 600 ? 180 : 198) << width;
         EXPECT_LE(banner->height(), (width < 600 ? 180 : 198) + 40) << width;
         auto* words = d.page->findChild<QWidget*>("heroText");
-        auto* cards = d.page->findChild<QWidget*>(strip ? "statStrip" : "statRow");
+        auto* cards = d.page->findChild<QWidget*>(strip ? "statGrid" : "statRow");
         ASSERT_TRUE(words && cards);
         const int wordsBottom = words->mapTo(d.page, QPoint(0, words->height())).y();
         const int cardsTop = cards->mapTo(d.page, QPoint(0, 0)).y();

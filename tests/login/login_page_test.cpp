@@ -405,3 +405,21 @@ TEST(LoginPageTest, ForgotPasswordOpensFromBothLayouts)
 }
 
 } // namespace
+
+// A session the manager ended: both layouts say why above the fields, and the
+// word goes as the reason is cleared.
+TEST(LoginPageTest, AnEndedSessionIsNamedAboveTheFields)
+{
+    for (const QSize size : {QSize(1280, 800), QSize(800, 900)}) {
+        LoginScreen s(size);
+        EXPECT_EQ(s.shown<QLabel>("signOutNotice"), nullptr) << "nothing to say before a session ended";
+        s.auth().setSignOutNotice(QStringLiteral("Session expired. Please login again."));
+        ASSERT_TRUE(s.waitForForm());
+        QLabel* notice = s.shown<QLabel>("signOutNotice");
+        ASSERT_NE(notice, nullptr) << size.width();
+        EXPECT_EQ(notice->text(), "Session expired. Please login again.");
+        EXPECT_EQ(notice->textFormat(), Qt::PlainText);
+        s.auth().setSignOutNotice(QString());
+        EXPECT_EQ(s.shown<QLabel>("signOutNotice"), nullptr);
+    }
+}

@@ -239,7 +239,7 @@ TEST(EditMaintenanceRequest, FieldChecks)
              {" " + t190 + " ", "", "", "", "", ""},
              {t191, "0", "0", "Must not exceed 190 characters", "", ""},
              {"  ", "-1", "-1", "Title is required", "Cannot be negative", "Cannot be negative"},
-             {"T", "abc", "abc", "", trKey("invalid_cost_estimate"), "Please enter a valid actual cost"},
+             {"T", "abc", "abc", "", "Please enter a valid cost estimate", "Please enter a valid actual cost"},
              {"T", "1e3", "   ", "", "", "Please enter a valid actual cost"},
              {"T", "999999999999.99", "1000000000000", "", "", "Must not exceed 999999999999.99"},
          }) {

@@ -417,10 +417,10 @@ TEST(AddMaintenanceRequest, FieldChecks)
                                      {"", "-1", "Title is required", "Cannot be negative"},
                                      {"T", "999999999999.99", "", ""},
                                      {"T", "1000000000000", "", "Must not exceed 999999999999.99"},
-                                     {"T", "abc", "", trKey("invalid_cost_estimate")},
-                                     {"T", "nan", "", trKey("invalid_cost_estimate")},
-                                     {"T", "inf", "", trKey("invalid_cost_estimate")},
-                                     {"T", "   ", "", trKey("invalid_cost_estimate")},
+                                     {"T", "abc", "", "Please enter a valid cost estimate"},
+                                     {"T", "nan", "", "Please enter a valid cost estimate"},
+                                     {"T", "inf", "", "Please enter a valid cost estimate"},
+                                     {"T", "   ", "", "Please enter a valid cost estimate"},
                                      {"T", "1e3", "", ""}}) {
         AddDialogFixture f;
         auto* d = f.open();
@@ -765,7 +765,7 @@ TEST(MaintenanceListPage, ResetShowsWhileAFilterOrSearchTextIsSet)
     EXPECT_TRUE(page->resetButton()->isVisible());
 }
 
-TEST(MaintenanceListPage, BothFieldsShowOneTermThatSearchesOnceAndAnEmptiedFieldLoadsAtOnce)
+TEST(MaintenanceListPage, BothFieldsShowOneTermTheNarrowOneSearchesAtOnceAndAnEmptiedFieldLoadsAtOnce)
 {
     MaintenanceListFixture f(QSize(800, 900));
     MaintenanceScreen* page = f.show();
@@ -774,13 +774,18 @@ TEST(MaintenanceListPage, BothFieldsShowOneTermThatSearchesOnceAndAnEmptiedField
     auto* wide = page->findChild<QLineEdit*>("maintenanceSearch");
     ASSERT_TRUE(narrow && wide);
     const int before = f.server.requestCount();
-    QTest::keyClicks(narrow, "sink");
+    QTest::keyClicks(narrow, "s");
+    // The narrow field searches on the key itself, before any pause.
+    EXPECT_TRUE(f.controller->isLoading());
+    QTest::keyClicks(narrow, "ink");
     EXPECT_EQ(wide->text(), "sink");
     ASSERT_TRUE(spinUntil([&] { return f.server.lastRequest().queryValue("search") == "sink" && !f.controller->isLoading(); }));
-    int searches = 0;
+    QStringList searched;
     for (const auto& r : f.server.requests().mid(before))
-        searches += r.hasQueryKey("search");
-    EXPECT_EQ(searches, 1);
+        if (r.hasQueryKey("search"))
+            searched << r.queryValue("search");
+    ASSERT_FALSE(searched.isEmpty());
+    EXPECT_EQ(searched.first(), "s");
     EXPECT_FALSE(qobject_cast<DelayedSearchField*>(wide)->isPending()); // the mirrored field waits for nothing
     narrow->clear();
     EXPECT_TRUE(f.controller->isLoading()); // no pause before the list without a term

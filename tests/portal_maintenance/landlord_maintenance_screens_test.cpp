@@ -31,6 +31,8 @@
 #include <QLabel>
 #include <QTest>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QMenu>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -668,4 +670,68 @@ TEST(LandlordMaintenanceDetailsPage, ARecordOfAnotherIdIsNotShown)
     ASSERT_TRUE(spinUntil([&] { return page->body() == LandlordMaintenanceDetailsScreen::Body::NotFound; }));
     EXPECT_NE(page->titleText(), QString("Someone else's"));
     EXPECT_FALSE(page->scaffold()->actionsButton() && page->scaffold()->actionsButton()->isVisibleTo(&f.window));
+}
+
+TEST(LandlordMaintenanceListPage, OffersDeleteOnlyForHisOwnRequestsTheAgencyHasNotTakenUp)
+{
+    struct Case {
+        std::optional<QString> requestedBy, status;
+        bool deletable;
+    };
+    const QList<Case> cases{
+        {QString("landlord"), QString("pending"), true},     {QString("landlord"), QString("cancelled"), true},
+        {QString("Landlord"), QString("archived"), true},    {QString("landlord"), QString("in_progress"), false},
+        {QString("landlord"), QString("completed"), false},  {QString("tenant"), QString("pending"), false},
+        {QString("agent"), QString("pending"), false},       {std::nullopt, QString("pending"), false},
+    };
+    for (const Case& c : cases) {
+        MaintenanceListItem row;
+        row.id = 4;
+        row.requestedBy = c.requestedBy;
+        row.status = c.status;
+        QStringList keys;
+        for (const RowAction& a : LandlordMaintenanceScreen::actionsOf(row))
+            keys << a.key;
+        const std::string name = c.requestedBy.value_or("none").toStdString() + " " + c.status->toStdString();
+        EXPECT_EQ(keys.contains("delete"), c.deletable) << name;
+        EXPECT_TRUE(keys.contains("view") && keys.contains("edit")) << name;
+    }
+}
+
+TEST(LandlordMaintenanceDetailsPage, TheMenuOffersDeleteOnlyWhereTheBackEndTakesIt)
+{
+    struct Case {
+        QJsonObject record;
+        bool deletable;
+    };
+    const QList<Case> cases{
+        {{{"requested_by", "landlord"}, {"status", "pending"}}, true},
+        {{{"requested_by", "tenant"}, {"status", "pending"}}, false},
+        {{{"requested_by", "landlord"}, {"status", "pending"}, {"assigned_vendor_id", 3}}, false},
+        {{{"requested_by", "landlord"}, {"status", "pending"}, {"approved_by", 1}}, false},
+        {{{"requested_by", "landlord"}, {"status", "in_progress"}}, false},
+    };
+    LandlordScreenFixture f;
+    for (int i = 0; i < cases.size(); ++i) {
+        const Case& c = cases.at(i);
+        SCOPED_TRACE(QJsonDocument(c.record).toJson(QJsonDocument::Compact).toStdString());
+        // One id each: the record of the case before is never the one shown.
+        const QString id = QString::number(20 + i);
+        QJsonObject record = c.record;
+        record.insert("id", 20 + i);
+        record.insert("title", "Roof leak");
+        f.server.on("GET", "/api/landlord/maintenance/" + id, FixtureResponse::json(200, QJsonObject{{"success", true}, {"data", record}}));
+        auto* page = f.show(new LandlordMaintenanceDetailsScreen(id));
+        ASSERT_TRUE(spinUntil([&] { return page->body() == LandlordMaintenanceDetailsScreen::Body::Record; }));
+        page->scaffold()->openActions();
+        QMenu* menu = nullptr;
+        ASSERT_TRUE(spinUntil([&] { return (menu = page->findChild<QMenu*>("detailActionsMenu")) != nullptr; }));
+        QStringList keys;
+        for (QAction* a : menu->actions())
+            keys << a->objectName();
+        EXPECT_EQ(keys.contains("delete"), c.deletable);
+        EXPECT_TRUE(keys.contains("edit"));
+        menu->close();
+        delete page;
+    }
 }

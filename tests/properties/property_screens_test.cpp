@@ -682,6 +682,14 @@ TEST(LandlordPicker, SearchesOnceTrimmedKeepsTheChosenNameAndCancelsOnClose)
     create.setLandlordsLoaded(true);
     EXPECT_EQ(create.text(), "No landlords available");
     EXPECT_FALSE(create.isEnabled());
+
+    // In a create form the state is the error line under the field, which a submit's checks keep and do not block on.
+    PropertyForm form(PropertyForm::Kind::createDialog, f.controller);
+    EXPECT_EQ(form.landlord->message(), "");
+    form.landlordPicker->setLandlordsLoaded(true);
+    EXPECT_EQ(form.landlord->message(), "Please create at least one landlord first");
+    EXPECT_TRUE(form.landlord->validate());
+    EXPECT_EQ(form.landlord->message(), "Please create at least one landlord first");
 }
 
 } // namespace

@@ -250,7 +250,6 @@ TEST(PropertyFilesController, ChangesRunOneAtATimeAndReadTheirSuccess)
     // While the flag change runs, every other change sends nothing.
     EXPECT_FALSE(runTask(f.controller->deleteFile(5)));
     EXPECT_FALSE(runTask(f.controller->fetchDownloadLink(5)).has_value());
-    EXPECT_FALSE(runTask(f.controller->uploadFile(f.upload())));
     EXPECT_FALSE(runTask(f.controller->toggleFileFlags(5, true, std::nullopt)));
     EXPECT_EQ(f.server.requestCount(), 1);
     EXPECT_TRUE(runTask(std::move(first)));
@@ -290,6 +289,35 @@ TEST(PropertyFilesController, ChangesRunOneAtATimeAndReadTheirSuccess)
     EXPECT_EQ(f.ui.messages("success"), QStringList{"File deleted successfully"});
     EXPECT_EQ(f.ui.messages("loading"), QStringList{"Deleting file..."});
     EXPECT_EQ(f.requestsTo(kList).size(), 1);
+}
+
+// An upload has its own mark: delete, flags and the download link run beside
+// it, a second upload sends nothing.
+TEST(PropertyFilesController, OtherChangesRunWhileAnUploadDoes)
+{
+    FilesFixture f;
+    FixtureResponse slowAddress = FixtureResponse::json(200, QJsonObject{{"success", true}, {"data", f.addressWithKey()}});
+    slowAddress.delayMs = 400;
+    f.server.on("POST", kAddress, slowAddress);
+    f.server.on("PUT", kBucket, FixtureResponse::text(200, "", "text/plain"));
+    f.server.on("POST", kConfirm, FixtureResponse::json(200, QByteArray(R"({"success": true})")));
+    f.server.on("DELETE", "/api/agent/properties/files/delete-file/5", FixtureResponse::json(200, QByteArray(R"({"success": true})")));
+    f.server.on("PUT", "/api/agent/properties/files/toggle/5", FixtureResponse::json(200, QByteArray(R"({"success": true})")));
+    f.server.on("GET", "/api/agent/properties/files/download-file/5",
+                FixtureResponse::json(200, QByteArray(R"({"success": true, "data": {"download_url": "https://d/x"}})")));
+    QCoro::Task<bool> upload = f.controller->uploadFile(f.upload());
+    ASSERT_TRUE(spinUntil([&] { return f.requestsTo(kAddress).size() == 1; }));
+    ASSERT_TRUE(f.controller->isUploading());
+    EXPECT_FALSE(f.controller->isBusy());
+    EXPECT_FALSE(runTask(f.controller->uploadFile(f.upload())));
+    EXPECT_EQ(f.requestsTo(kAddress).size(), 1);
+    EXPECT_TRUE(runTask(f.controller->deleteFile(5)));
+    EXPECT_TRUE(runTask(f.controller->toggleFileFlags(5, std::nullopt, true)));
+    EXPECT_EQ(runTask(f.controller->fetchDownloadLink(5))->downloadUrl, QString("https://d/x"));
+    EXPECT_TRUE(f.controller->isUploading());
+    EXPECT_TRUE(runTask(std::move(upload)));
+    EXPECT_EQ(f.requestsTo(kConfirm).size(), 1);
+    EXPECT_FALSE(f.controller->isUploading());
 }
 
 TEST(PropertyFilesController, DownloadLinkWithoutAnAddress)

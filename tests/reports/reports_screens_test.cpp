@@ -687,6 +687,7 @@ TEST_F(ReportsScreensTest, TheDownloadDialogListsTheFiltersAndStartsAtExcel)
         ASSERT_TRUE(spinUntil([&] { return w.top<ExportFormatChooser>() != nullptr; }));
         auto* chooser = w.top<ExportFormatChooser>();
         EXPECT_EQ(chooser->formatBox()->currentText(), "Excel") << round;
+        EXPECT_EQ(chooser->formatBox()->placeholderText(), "Format");
         QStringList texts;
         for (QLabel* l : chooser->findChildren<QLabel*>())
             texts << l->text();

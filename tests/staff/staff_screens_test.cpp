@@ -154,7 +154,7 @@ TEST(StaffScreens, TableHeadingsFollowASwitchToSwahili)
     }
 }
 
-TEST(StaffScreens, ResetSendsOneRequestAndTheSearchWaitsASecondAfterTheLastChange)
+TEST(StaffScreens, ResetSendsOneRequestAndTheSearchRunsAtOnceAndAgainAfterTheLastChange)
 {
     Durations d = Durations::current();
     d.kit.listSearchDebounce = std::chrono::milliseconds(200);
@@ -167,16 +167,17 @@ TEST(StaffScreens, ResetSendsOneRequestAndTheSearchWaitsASecondAfterTheLastChang
     f.server.clear();
     QLineEdit* search = page->searchField();
     search->setFocus();
-    // Nothing is sent while typing; the timer restarts with every change.
+    // The first key searches at once; the pause after the last change searches the whole text again.
     QTest::keyClicks(search, "ami");
-    EXPECT_TRUE(f.requests("GET", "/api/agent/staff").isEmpty());
+    ASSERT_TRUE(spinUntil([&] { return !f.requests("GET", "/api/agent/staff").isEmpty(); }));
+    EXPECT_EQ(f.requests("GET", "/api/agent/staff").first().queryValue("search"), "a");
     QTest::keyClicks(search, "na");
-    ASSERT_TRUE(spinUntil([&] { return !f.requests("GET", "/api/agent/staff").isEmpty() && !f.controller().isLoading(); }));
     spinFor(300);
+    ASSERT_TRUE(spinUntil([&] { return !f.controller().isLoading(); }));
     auto sent = f.requests("GET", "/api/agent/staff");
-    ASSERT_EQ(sent.size(), 1);
-    EXPECT_EQ(sent[0].queryValue("search"), "amina");
-    EXPECT_EQ(sent[0].queryValue("page"), "1");
+    ASSERT_FALSE(sent.isEmpty());
+    EXPECT_EQ(sent.last().queryValue("search"), "amina");
+    EXPECT_EQ(sent.last().queryValue("page"), "1");
 
     // Reset: one load, no search, no filters.
     f.controller().list()->storeFilters(StaffQuery{{}, QString("active"), QString("2")});
@@ -189,11 +190,11 @@ TEST(StaffScreens, ResetSendsOneRequestAndTheSearchWaitsASecondAfterTheLastChang
     EXPECT_EQ(sent[0].query, (QList<QPair<QString, QString>>{{"page", "1"}, {"limit", "5"}}));
     EXPECT_TRUE(search->text().isEmpty());
 
-    // The role filter sends the role's id; a page made anew shows the term still held.
+    // The role filter sends the role's name; a page made anew shows the term still held.
     runTask(f.controller().list()->search("Otieno"));
     page->bars()->box("staffRole")->setCurrentIndex(2);
     Q_EMIT page->bars()->box("staffRole")->activated(2);
-    ASSERT_TRUE(spinUntil([&] { return f.server.lastRequest().queryValue("role_id") == "2"; }));
+    ASSERT_TRUE(spinUntil([&] { return f.server.lastRequest().queryValue("role_id") == "Manager"; }));
     auto* again = w.put(new StaffScreen());
     EXPECT_EQ(again->bars()->wideSearch()->text(), "Otieno");
     EXPECT_EQ(again->bars()->narrowSearch()->text(), "Otieno");
@@ -218,7 +219,7 @@ TEST(StaffScreens, MobileCardsChipsAndEmptyStates)
     EXPECT_EQ(emptyText("emptyStateTitle"), "No staff found");
     EXPECT_EQ(emptyText("emptyStateMessage"), "Try adding a new staff member");
 
-    // The role sheet: "All" first with the check, then the roles; a choice loads page 1 by id.
+    // The role sheet: "All" first with the check, then the roles; a choice loads page 1 by name.
     // Answers by page: the next page may be asked as soon as the first has landed.
     f.server.on("GET", "/api/agent/staff", [](const RecordedRequest& r) {
         return r.queryValue("page") == "2" ? staffListAnswer(staffRows(3, 4), 2, 2, 6) : staffListAnswer(staffRows(3), 1, 2, 6);
@@ -228,7 +229,7 @@ TEST(StaffScreens, MobileCardsChipsAndEmptyStates)
     ASSERT_TRUE(spinUntil([&] { return (all = sheetEntry(w.window.get(), "All")) != nullptr; }));
     EXPECT_TRUE(all->isChecked());
     sheetEntry(w.window.get(), "Caretaker")->click();
-    ASSERT_TRUE(spinUntil([&] { return f.server.lastRequest().queryValue("role_id") == "3" && !f.controller().isLoading(); }));
+    ASSERT_TRUE(spinUntil([&] { return f.server.lastRequest().queryValue("role_id") == "Caretaker" && !f.controller().isLoading(); }));
     EXPECT_EQ(page->bars()->chip("staffRole")->text(), "Caretaker");
     EXPECT_GT(page->scaffold()->groupedRows()->rowCount(), 3); // the cards and their letters
     // The index marks the letters; none of them is a control.
@@ -354,6 +355,13 @@ TEST(StaffScreens, AddDialogLayoutsCancelAndSubmit)
         QPushButton* cancel = d->findChild<QPushButton*>("cancelButton");
         EXPECT_EQ(cancel == nullptr || !cancel->isVisibleTo(d), mobile) << width;
         EXPECT_EQ(d->submitButton()->text(), "Create Staff");
+        // The form begins with its banner at every width.
+        auto* bannerTitle = d->findChild<QLabel*>("createStaffBannerTitle");
+        ASSERT_NE(bannerTitle, nullptr) << width;
+        EXPECT_EQ(bannerTitle->text(), "Create New Staff Member");
+        EXPECT_TRUE(bannerTitle->isVisibleTo(d)) << width;
+        EXPECT_EQ(d->findChild<QLabel*>("createStaffBannerText")->text(),
+                  "Complete the form below to register a new staff member to the system.");
         if (!fullScreen) {
             EXPECT_LE(d->width(), 800);
             EXPECT_GE(d->width(), 280);

@@ -9,6 +9,8 @@
 #include "ui/forms/form_dialog.h"
 #include "ui/list/detail_page_scaffold.h"
 #include "ui/ui_test_helpers.h"
+
+#include <QLabel>
 #include "ui/widgets/busy_button.h"
 
 #include <QComboBox>
@@ -50,6 +52,16 @@ QJsonObject fullTicket(int id, const QString& status)
     t.insert("assigned_to_staff_name", "Amina Wanjiru");
     return t;
 }
+// The assignment card's chip: its words, its colour family and an icon, not a row.
+void expectAssignmentChip(AgentSupportTicketDetailsScreen* page, const char* text, const char* family)
+{
+    QWidget* chip = page->findChild<QWidget*>("supportAssignmentChip");
+    ASSERT_NE(chip, nullptr);
+    EXPECT_EQ(chip->findChild<QLabel*>("supportAssignmentChipText")->text(), QString(text));
+    EXPECT_EQ(chip->property("family").toString(), QString(family));
+    EXPECT_NE(chip->findChild<QLabel*>("supportAssignmentChipIcon"), nullptr);
+    EXPECT_FALSE(page->rowText("Assignment"));
+}
 } // namespace
 
 TEST(AgentSupportTicketPage, ShowsTheTicketAndHidesTheComposerOnceResolved)
@@ -64,6 +76,7 @@ TEST(AgentSupportTicketPage, ShowsTheTicketAndHidesTheComposerOnceResolved)
         EXPECT_EQ(p.page->rowText("Messages"), "2");
         EXPECT_EQ(p.page->rowText("Created At"), "04 Mar 2026, 09:15 AM");
         EXPECT_EQ(p.page->rowText("Assigned To"), "Amina Wanjiru");
+        expectAssignmentChip(p.page, "Assigned", "green");
         EXPECT_FALSE(p.page->rowText("Landlord"));
         EXPECT_FALSE(p.page->composer()->isVisibleTo(p.page));
         EXPECT_EQ(p.page->thread()->model()->rowCount(), 2);
@@ -132,6 +145,7 @@ TEST(AgentSupportTicketPage, AnAssigneeIdWithoutANameIsUnassignedButReassigned)
     p.f.server.on("GET", "/api/agent/tenant-support/8", ticketAnswer(t));
     p.open();
     EXPECT_EQ(p.page->rowText("Assigned To"), "Unassigned");
+    expectAssignmentChip(p.page, "Unassigned", "orange");
     EXPECT_EQ(p.page->actionKeys().first(), "reassign");
     EXPECT_TRUE(p.page->composer()->isVisibleTo(p.page));
     EXPECT_FALSE(p.page->thread()->isVisibleTo(p.page));
@@ -300,10 +314,25 @@ TEST(AgentSupportTicketPage, TheStaffDialogSearchesOnceAndSendsOnce)
     EXPECT_TRUE(staff->item(1)->text().startsWith("info.desk@makaohomes.co.ke"));
     EXPECT_FALSE(dialog->submitButton()->isEnabled());
 
-    // Two keystrokes within the pause: one search, for both.
+    // Two keystrokes within the pause: one search, for both; its load shows
+    // a mark at the field's end, and one over the list while it is empty.
+    QWidget* searchMark = dialog->findChild<QWidget*>("staffSearchSpinner");
+    QWidget* listSpinner = dialog->findChild<QWidget*>("staffListSpinner");
+    ASSERT_TRUE(searchMark && listSpinner);
+    EXPECT_FALSE(searchMark->isVisibleTo(dialog));
+    EXPECT_FALSE(listSpinner->isVisibleTo(dialog));
+    FixtureResponse slowStaff = FixtureResponse::json(200, QByteArray(R"({"success":true,"data":[
+        {"id":5,"first_name":"Brian","last_name":"Otieno","email":"brian.otieno@makaohomes.co.ke","phone":"254723456789"}]})"));
+    slowStaff.delayMs = 150;
+    p.f.server.on("GET", "/api/agent/staff", slowStaff);
     auto* search = dialog->findChild<DelayedSearchField*>("staffSearchField");
     QTest::keyClicks(search, "Br");
     ASSERT_TRUE(spinUntil([&] { return p.f.requests("GET", "/api/agent/staff").size() == 2; }));
+    EXPECT_TRUE(searchMark->isVisibleTo(dialog));
+    EXPECT_EQ(listSpinner->isVisibleTo(dialog), staff->count() == 0);
+    ASSERT_TRUE(spinUntil([&] { return staff->count() == 1; }));
+    EXPECT_FALSE(searchMark->isVisibleTo(dialog));
+    EXPECT_FALSE(listSpinner->isVisibleTo(dialog));
     spinFor(200);
     EXPECT_EQ(p.f.requests("GET", "/api/agent/staff").size(), 2);
     EXPECT_EQ(p.f.requests("GET", "/api/agent/staff").last().queryValue("search"), "Br");

@@ -1,7 +1,10 @@
 #include "portal_support_fixture.h"
 
 #include "foundation/router/router_delegate.h"
+#include "support/api/landlord_support_api_service.h"
+#include "support/api/support_envelopes.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 
 using namespace portalsupport;
@@ -41,6 +44,23 @@ TEST(PortalSupportController, ReadsListAnswersIntoPages)
             EXPECT_EQ(ctl.list()->state()->page(), 1) << c.name;
             EXPECT_EQ(f.ui.count("error"), 0) << c.name;
         });
+}
+
+// The landlord's service hands every element back as sent; only the
+// controller, which needs tickets, refuses one that is none.
+TEST(LandlordSupportApiService, KeepsDataAndEveryItemAsSent)
+{
+    Fixture f(true);
+    auto& api = Registry::instance().find<LandlordSupportApiService>();
+    f.server.on("GET", f.base(), FixtureResponse::json(200, QByteArray(R"({"success":true,"items":[{"id":1},7,"x",[2]],"data":"text"})")));
+    const ApiResponse<QJsonValue> list = runTask(api.getSupportTickets({}));
+    ASSERT_TRUE(list.items.has_value());
+    EXPECT_EQ(*list.items, (QList<QJsonValue>{QJsonObject{{"id", 1}}, 7, "x", QJsonArray{2}}));
+    EXPECT_EQ(list.data, std::optional<QJsonValue>(QJsonValue("text")));
+    f.server.on("GET", f.base() + "/4", FixtureResponse::json(200, QByteArray(R"({"success":true,"data":[1,2]})")));
+    EXPECT_EQ(runTask(api.getSupportTicketById("4")).data, std::optional<QJsonValue>(QJsonValue(QJsonArray{1, 2})));
+    // Read as tickets, the same answer fails.
+    EXPECT_THROW(SupportEnvelopes::objectsOf(list), AppException);
 }
 
 TEST(PortalSupportController, RefusedOrMalformedListsKeepTheRowsAndSayWhy)

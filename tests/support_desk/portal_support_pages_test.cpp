@@ -299,6 +299,30 @@ TEST(PortalSupportTicketPage, RepliesShowAtOnceAndAFailureOffersARetry)
     }
 }
 
+// A reply that fails after its page was left: the landlord is still told, the tenant is not.
+TEST(PortalSupportTicketPage, AReplyThatFailsAfterThePageWasLeft)
+{
+    for (const bool landlord : {true, false}) {
+        SCOPED_TRACE(landlord ? "landlord" : "tenant");
+        TicketPage p(landlord, "42", 1280);
+        p.f.server.on("GET", p.f.base() + "/42", ticketAnswer(fullTicket(42, "pending")));
+        p.open();
+        PortalSupportController& c = p.f.controller();
+        FixtureResponse refused = FixtureResponse::json(200, QByteArray(R"({"success":false})"));
+        refused.delayMs = 200;
+        p.f.server.on("POST", p.f.base() + "/42/reply", refused);
+        p.page->composer()->field()->setPlainText("hello");
+        p.page->composer()->sendButton()->click();
+        ASSERT_TRUE(spinUntil([&] { return !p.f.requests("POST", p.f.base() + "/42/reply").isEmpty(); }));
+        delete p.page;
+        p.page = nullptr;
+        ASSERT_TRUE(spinUntil([&] { return SupportThread::deliveryOf(c.ticketMessages().last()) == "failed"; }));
+        spinFor(50);
+        EXPECT_EQ(p.f.ui.messages("error"),
+                  landlord ? QStringList{"Message not sent. Tap retry on the message."} : QStringList{});
+    }
+}
+
 TEST(AddSupportTicketDialog, ChecksOnSubmitAndSendsOnce)
 {
     for (const bool landlord : {true, false}) {

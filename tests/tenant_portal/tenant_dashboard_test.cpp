@@ -48,6 +48,11 @@ QJsonObject tdDashboard(int leases = 1)
                                                   })},
                          {"upcoming_bills", tdRows(7,
                                                    [](int i) {
+                                                       // The first is partly paid: 2,000 of 7,777.
+                                                       if (i == 0)
+                                                           return QJsonObject{{"bill_type", "rent"}, {"amount", 7777},
+                                                                              {"outstanding_balance", 5777},
+                                                                              {"due_date", "2025-03-12"}};
                                                        return QJsonObject{{"bill_type", QStringLiteral("water %1").arg(i)},
                                                                           {"amount", 450 + i},
                                                                           {"due_date", "2025-03-12"}};
@@ -113,6 +118,10 @@ TEST_F(TenantDashboardTest, FiguresAndListsAsTheRecordHoldsThem)
     EXPECT_EQ(named(page.get(), "billRow").size(), 5);
     EXPECT_EQ(named(page.get(), "requestRow").size(), 3);
     EXPECT_EQ(named(page.get(), "paymentRow").size(), 2);
+    QStringList owed;
+    for (QLabel* l : named<QLabel>(page.get(), "billAmount"))
+        owed << l->text();
+    EXPECT_EQ(owed.mid(0, 2), (QStringList{"KSh 5,777", "KSh 451"}));
     const QList<QLabel*> amounts = named<QLabel>(page.get(), "paymentAmount");
     ASSERT_FALSE(amounts.isEmpty());
     EXPECT_EQ(amounts.first()->text(), "KSh 0");

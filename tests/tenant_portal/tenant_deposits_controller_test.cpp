@@ -1,3 +1,4 @@
+#include "foundation/async.h"
 #include "foundation/registry.h"
 #include "support/fixture_http_server.h"
 #include "support/recording_ui_bridge.h"
@@ -102,6 +103,50 @@ TEST_F(TenantDepositsControllerTest, ASearchFillsTheShownRowsOnlyAndThePagerKeep
     runTask(c->searchDeposits(""));
     EXPECT_FALSE(c->isSearching());
     EXPECT_EQ(server.lastRequest().query, (QList<QPair<QString, QString>>{{"page", "1"}, {"limit", "5"}}));
+}
+
+TEST_F(TenantDepositsControllerTest, PagerMovesAreIgnoredWhileTheirListLoads)
+{
+    runTask(c->fetchDeposits());
+    runTask(c->fetchMyDeposits());
+    ASSERT_EQ(c->transactions()->state()->totalPages(), 3);
+    ASSERT_EQ(c->myDepositList()->state()->totalPages(), 3);
+    auto slow = [](int total) {
+        return [total](const RecordedRequest& r) {
+            FixtureResponse answer = FixtureResponse::json(200, tdPage(r.queryValue("page").toInt(), total));
+            answer.delayMs = 200;
+            return answer;
+        };
+    };
+    server.on("GET", kTransactions, slow(12));
+    server.on("GET", kSummary, slow(15));
+    const struct {
+        const char* name;
+        PagedListBase* list;
+        QString path;
+        std::function<QCoro::Task<void>()> move;
+    } moves[] = {
+        {"go to page", c->transactions(), kTransactions, [this] { return c->goToPage(2); }},
+        {"next", c->transactions(), kTransactions, [this] { return c->loadNextPage(); }},
+        {"previous", c->transactions(), kTransactions, [this] { return c->loadPreviousPage(); }},
+        {"my go to page", c->myDepositList(), kSummary, [this] { return c->goToMyDepositsPage(2); }},
+        {"my next", c->myDepositList(), kSummary, [this] { return c->loadNextMyDepositsPage(); }},
+        {"my previous", c->myDepositList(), kSummary, [this] { return c->loadPreviousMyDepositsPage(); }},
+    };
+    for (const auto& m : moves) {
+        SCOPED_TRACE(m.name);
+        const int before = int(calls(m.path).size());
+        fireAndForget(m.list->refresh(), "test");
+        ASSERT_TRUE(m.list->state()->isBusy());
+        runTask(m.move());
+        ASSERT_TRUE(spinUntil([&] { return !m.list->state()->isBusy(); }));
+        spinFor(50);
+        EXPECT_EQ(int(calls(m.path).size()), before + 1);
+        EXPECT_EQ(m.list->state()->page(), 1);
+    }
+    // Once the list is idle the same move loads.
+    runTask(c->loadNextPage());
+    EXPECT_EQ(c->transactions()->state()->page(), 2);
 }
 
 TEST_F(TenantDepositsControllerTest, PageCountsFollowTheAnswersOwnLimit)

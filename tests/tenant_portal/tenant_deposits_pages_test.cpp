@@ -150,6 +150,16 @@ TEST_F(TenantDepositPagesTest, MyDepositsShowTheTotalsAndEachRecordAtBothWidths)
             EXPECT_EQ(delegate->card(1).panel.at(0).text, "10,000.00"); // no currency, no prefix
             EXPECT_EQ(delegate->card(1).panel.size(), 4);               // nothing refunded: no line
             EXPECT_EQ(delegate->card(2).title, "Unknown Property");
+            // The chip has its dot; the refund is one button across the whole card.
+            EXPECT_TRUE(first.badgeDot);
+            ASSERT_EQ(first.buttons.size(), 1);
+            EXPECT_EQ(first.buttons.first().text, "Request Vacation & Refund");
+            EXPECT_EQ(first.buttons.first().key, "refund");
+            for (const auto& row : first.rows)
+                EXPECT_NE(row.first, "Action");
+            const QList<QRect> rects = AccentCardDelegate::buttonRects(first, QRect(0, 0, 400, 500), s->cards()->font());
+            ASSERT_EQ(rects.size(), 1);
+            EXPECT_GT(rects.first().width(), 400 - 2 * 30);
         }
     }
 }

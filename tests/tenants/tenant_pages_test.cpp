@@ -11,6 +11,7 @@
 #include "reports/controllers/reports_controller.h"
 #include "support/fixture_http_server.h"
 #include "support/recording_ui_bridge.h"
+#include "foundation/app_exception.h"
 #include "support/test_app.h"
 #include "services/tenants/agent_tenant_api_service.h"
 #include "services/tenants/tenant_controller.h"
@@ -1029,23 +1030,20 @@ TEST(TenantColoursTest, BalancesReadLeniently)
     EXPECT_EQ(tdt::badgeColor("overdue"), Material::grey600);
 }
 
-TEST(TenantStatementNameTest, TheExtensionFollowsTheContentTypeAndTheLayout)
+TEST(TenantStatementNameTest, TheExtensionFollowsTheContentTypeOnEveryLayout)
 {
     struct Case {
         const char* type;
-        const char* desktop;
-        const char* narrow;
+        const char* extension;
     } cases[] = {
-        {"application/pdf", "pdf", "pdf"},
-        {"text/csv", "pdf", "csv"},
-        {"application/vnd.ms-excel", "xlsx", "xlsx"},
-        {"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet", "xlsx", "xlsx"},
-        {"", "pdf", "pdf"},
+        {"application/pdf", "pdf"},
+        {"text/csv; charset=utf-8", "csv"},
+        {"application/vnd.ms-excel", "xlsx"},
+        {"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet", "xlsx"},
+        {"", "pdf"},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(tdt::statementExtension(c.type, true), QString(c.desktop)) << c.type;
-        EXPECT_EQ(tdt::statementExtension(c.type, false), QString(c.narrow)) << c.type;
-    }
+    for (const Case& c : cases)
+        EXPECT_EQ(tdt::statementExtension(c.type), QString(c.extension)) << c.type;
     EXPECT_EQ(tdt::statementFileName("8", QDate(2026, 12, 16), "pdf"), "tenant_statement_8_2026-12-16.pdf");
 }
 
@@ -1089,13 +1087,13 @@ TEST_F(TenantPagesTest, TheTenantPageDownloadsTheWholeStatementWhateverPeriodRep
 TEST_F(TenantPagesTest, AStatementIsSavedUnderItsName)
 {
     serveTenantPage(server);
-    FixtureResponse pdf;
-    pdf.status = 200;
-    pdf.headers = {{"Content-Type", "text/csv"}};
-    pdf.body = "a,b\n";
-    server.on("GET", "/api/agent/reports/tenant-statement/8/export", pdf);
-    // The wide layout knows no csv: the same answer is saved as pdf there.
-    const std::pair<int, const char*> layouts[] = {{1200, "pdf"}, {800, "csv"}};
+    FixtureResponse csv;
+    csv.status = 200;
+    csv.headers = {{"Content-Type", "text/csv"}};
+    csv.body = "a,b\n";
+    server.on("GET", "/api/agent/reports/tenant-statement/8/export", csv);
+    // A CSV answer is saved as .csv on the wide layout as on the narrow one.
+    const std::pair<int, const char*> layouts[] = {{1200, "csv"}, {800, "csv"}};
     for (const auto& [width, extension] : layouts) {
         SCOPED_TRACE(width);
         QTemporaryDir dir;
@@ -1391,6 +1389,28 @@ TEST_F(TenantPagesTest, AReceiptFromThePaymentsTabIsSavedThroughABillingControll
     for (const auto& r : server.requests())
         receipts += r.path.startsWith("/api/agent/billing/payments/");
     EXPECT_EQ(receipts, 1) << "only the row with an id asked";
+}
+
+TEST_F(TenantPagesTest, AReceiptWhoseBillingControllerCannotBeMadeWritesItsConsoleLine)
+{
+    serveTenantPage(server);
+    server.on("GET", "/api/agent/tenants/8/payments",
+              FixtureResponse::json(200, pagesAnswer({{"data", QJsonArray{QJsonObject{{"id", 77}, {"payment_code", "PAY-77"}, {"amount", 2500}}}},
+                                                      {"pagination", QJsonObject{{"page", 1}, {"total", 1}, {"totalPages", 1}}}})));
+    Registry::instance().lazyPut<BillingController>(
+        std::function<BillingController*()>([]() -> BillingController* { throw AppException(QStringLiteral("no billing")); }));
+    LogCapture log;
+    PagesWindow w(1200);
+    auto* page = w.put(new TenantDetailsScreen("8"));
+    ASSERT_TRUE(spinUntil([&] { return page->paymentsModel()->rows().size() == 1; }));
+    page->scaffold()->tabs()->setCurrentIndex(3);
+    ListTableView* table = page->paymentsList()->table();
+    ASSERT_TRUE(spinUntil([&] { return table->isVisible(); }));
+    const auto* model = page->paymentsModel();
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(model->index(0, model->actionsColumn())).center());
+    ASSERT_TRUE(spinUntil([&] { return log.contains("Error downloading receipt: "); }));
+    EXPECT_TRUE(log.contains("no billing"));
+    EXPECT_EQ(ui.count("loading"), 0);
 }
 
 } // namespace

@@ -62,6 +62,11 @@ TEST(DownloadNames, Sanitiser)
         {"../../x", "x"}, {"a/b", "b"}, {"a\\b.txt", "b.txt"}, {".hidden", "hidden"}, {"...pdf", "pdf"},
         {QStringLiteral("bad\u0001na\nme\u007f.pdf"), "badname.pdf"}, {"a..b.pdf", "a.b.pdf"}, {"  ", ""},
         {"Statement 2025.xlsx", "Statement 2025.xlsx"},
+        // Format characters: a right-to-left override that makes "gpj.exe" read as "exe.jpg", zero-width
+        // marks, a byte-order mark and a tag character beyond the first plane.
+        {QStringLiteral("invoice\u202Egpj.exe"), "invoicegpj.exe"}, {QStringLiteral("re\u200Bce\u200Dipt.pdf"), "receipt.pdf"},
+        {QStringLiteral("\uFEFFstatement.csv"), "statement.csv"}, {QStringLiteral("a\U000E0041b.pdf"), "ab.pdf"},
+        {QStringLiteral("Ripoti ya Mwezi \u00E9t\u00E9 \u2013 Kilimani.pdf"), QStringLiteral("Ripoti ya Mwezi \u00E9t\u00E9 \u2013 Kilimani.pdf")},
     };
     for (const auto& [in, out] : cases)
         EXPECT_EQ(DownloadNames::sanitize(in), out) << in.toStdString();

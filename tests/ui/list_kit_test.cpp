@@ -2,6 +2,7 @@
 #include "foundation/list/paged_list_state.h"
 #include "support/language_for_test.h"
 #include "support/test_app.h"
+#include "ui/list/accent_card_delegate.h"
 #include "ui/list/column_table_model.h"
 #include "ui/list/detail_page_scaffold.h"
 #include "ui/list/export_format_chooser.h"
@@ -25,9 +26,11 @@
 #include <QHBoxLayout>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -1134,4 +1137,46 @@ TEST(ListViews, NearTheEndOfAnyListView)
     const int hidden = reached;
     view.show();
     ASSERT_TRUE(spinUntil([&] { return reached > hidden; }));
+}
+
+// A narrow card list never scrolls sideways: its cards take the view's width
+// as the window narrows and widens again, so nothing at their right end (a
+// chip, a menu, the last part of a panel) is lost; a panel whose amounts no
+// longer fit side by side takes two lines.
+TEST(ListCardView, CardsFollowTheViewsWidthAndNeverScrollSideways)
+{
+    QStandardItemModel model(12, 1);
+    auto card = [](int row) {
+        AccentCard c;
+        c.accent = Qt::green;
+        c.icon = QStringLiteral("tool");
+        c.title = QStringLiteral("Water heater tripping the breaker %1").arg(row);
+        c.badge = QStringLiteral("PENDING");
+        c.rows = {{QStringLiteral("Property"), QStringLiteral("Westlands Court")}};
+        c.panel = {{QStringLiteral("Required"), QStringLiteral("KES 83,500.00")}, {QStringLiteral("Paid"), QStringLiteral("KES 83,500.00")},
+                   {QStringLiteral("Balance"), QStringLiteral("KES 83,500.00")}, {QStringLiteral("Unpaid"), QStringLiteral("KES 0.00")}};
+        return c;
+    };
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* view = new ListCardView(&window);
+    view->setItemDelegate(new AccentCardDelegate(card, view));
+    view->setModel(&model);
+    column->addWidget(view);
+    window.resize(900, 700);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QMap<int, int> heights;
+    for (const int width : {900, 600, 340, 1280, 480}) {
+        SCOPED_TRACE(width);
+        window.resize(width, 700);
+        QTest::qWait(150);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(view->horizontalScrollBar()->maximum(), 0);
+        EXPECT_LE(view->visualRect(model.index(0, 0)).width(), view->viewport()->width());
+        EXPECT_GE(view->visualRect(model.index(0, 0)).width(), view->viewport()->width() - 1);
+        heights[width] = view->visualRect(model.index(0, 0)).height();
+    }
+    EXPECT_EQ(heights[900], heights[1280]);
+    EXPECT_GT(heights[340], heights[900]) << "four amounts in two lines";
 }

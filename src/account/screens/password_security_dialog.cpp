@@ -192,7 +192,7 @@ PasswordChangeMfaDialog::PasswordChangeMfaDialog(PasswordChangeMfaState* state, 
     setObjectName(QStringLiteral("PasswordChangeMfaDialog"));
     setAccessibleName(QStringLiteral("Verification Required"));
     const AppTheme theme = ThemeController::current();
-    const bool wide = Responsive::isDesktop(context) || Responsive::isLargeDesktop(context);
+    const bool wide = Responsive::isWide(context);
     if (wide)
         setFixedWidth(450);
     else

@@ -118,7 +118,13 @@ void AuthController::_setText(QString& field, const QString& value, void (AuthCo
 
 void AuthController::setEmail(const QString& v) { _setText(_email, v, &AuthController::emailChanged); }
 void AuthController::setPassword(const QString& v) { _setText(_password, v, &AuthController::passwordChanged); }
-void AuthController::setMfaRequired(bool v) { _setBool(_mfaRequired, v, &AuthController::mfaRequiredChanged); }
+void AuthController::setMfaRequired(bool v)
+{
+    _setBool(_mfaRequired, v, &AuthController::mfaRequiredChanged);
+    // The sign-in stays busy while its code step is open: the dialog closes on this.
+    if (!v)
+        _setBool(_isLoading, false, &AuthController::isLoadingChanged);
+}
 void AuthController::setMfaCode(const QString& v) { _setText(_mfaCode, v, &AuthController::mfaCodeChanged); }
 void AuthController::setForgotEmail(const QString& v) { _setText(_forgotEmail, v, &AuthController::forgotEmailChanged); }
 void AuthController::setResetCode(const QString& v) { _setText(_resetCode, v, &AuthController::resetCodeChanged); }
@@ -142,6 +148,9 @@ void AuthController::_setSession(std::optional<User> user, std::optional<QString
     if (wasLoggedIn != isLoggedIn()) {
         // A session began or ended: answers started for the last one are stale.
         _sessionTicket = _sessions.begin();
+        // A new session: why the last one ended is old news.
+        if (isLoggedIn())
+            setSignOutNotice(QString());
         Q_EMIT loggedInChanged(isLoggedIn());
     }
 }
@@ -151,6 +160,14 @@ void AuthController::setCurrentUser(const User& user)
     _setSession(user, _accessToken);
     fireAndForget([](User u) -> QCoro::Task<void> { co_await AuthStorageService().saveUser(u); }(user),
                   QStringLiteral("AuthController"));
+}
+
+void AuthController::setSignOutNotice(const QString& notice)
+{
+    if (_signOutNotice == notice)
+        return;
+    _signOutNotice = notice;
+    Q_EMIT signOutNoticeChanged(notice);
 }
 
 void AuthController::resetValues()
@@ -315,6 +332,7 @@ QCoro::Task<void> AuthController::login()
     std::exception_ptr failure;
     bool invalidAnswer = false;
     std::optional<QString> signedInToken;
+    bool codeStep = false;
     try {
         AuthApiService api{HttpHelper(_apiBaseUrl())};
         const AuthResponse answer = co_await api.login(_email, _password);
@@ -326,6 +344,7 @@ QCoro::Task<void> AuthController::login()
             Q_EMIT mfaUserChanged();
             _setText(_mfaEmail, answer.email.value_or(QString()), &AuthController::mfaEmailChanged);
             setMfaRequired(true);
+            codeStep = true;
             Q_EMIT mfaVerificationRequested();
             startResendTimer();
         } else if (answer.user && answer.accessToken && !answer.accessToken->isEmpty()) {
@@ -358,7 +377,9 @@ QCoro::Task<void> AuthController::login()
         if (!self)
             co_return;
     }
-    _setBool(_isLoading, false, &AuthController::isLoadingChanged);
+    // With the code step open, its end clears the flag (setMfaRequired).
+    if (!codeStep || !_mfaRequired)
+        _setBool(_isLoading, false, &AuthController::isLoadingChanged);
 }
 
 // ---- verification code ----------------------------------------------------------
@@ -737,8 +758,9 @@ QCoro::Task<void> AuthController::logout()
     std::exception_ptr failure;
     try {
         co_await _localSignOut();
+        // The whole history goes: Back after the next sign-in must not reach this user's pages.
         if (auto* router = RouterDelegate::root())
-            router->offNamed(QStringLiteral("/"));
+            router->offAllNamed(QStringLiteral("/"));
     } catch (...) {
         failure = std::current_exception();
     }

@@ -129,6 +129,10 @@ public:
 
     // The message a failed password sign-in shows (the wording table).
     static QString loginFailureMessage(std::exception_ptr failure);
+    // Why the last session ended when the user did not end it (the session
+    // manager's sign-out); the login page shows it until the next sign-in.
+    const QString& signOutNotice() const { return _signOutNotice; }
+    void setSignOutNotice(const QString& notice);
 
     // Tests: the base URL of the API services this controller makes per operation.
     void setBaseUrlForTesting(QString baseUrl) { _baseUrl = std::move(baseUrl); }
@@ -168,6 +172,7 @@ Q_SIGNALS:
     void resetPasswordSucceeded();
     // A refresh ended (joined callers wake on it).
     void refreshFinished();
+    void signOutNoticeChanged(const QString& notice);
 
 private:
     QCoro::Task<void> _refreshTokenInternal();
@@ -181,6 +186,7 @@ private:
 
     QString _email, _password;
     bool _isLoading = false, _isLoggingOut = false, _isRestoring = false;
+    QString _signOutNotice;
     bool _mfaRequired = false, _isVerifyingMfa = false, _isResendingMfa = false;
     QString _mfaEmail;
     std::optional<qint64> _mfaUserId;

@@ -398,11 +398,43 @@ private:
     QColor _key = SignInStyle::blue700;
 };
 
+// A notice under the form's heading: a tinted box with an icon and a text.
+struct NoticeBanner {
+    QWidget* holder;
+    NoticeBox* box;
+    QLabel* icon;
+    PlainLabel* text;
+};
+
+NoticeBanner noticeBanner(QWidget* parent, const QString& name, const QString& textName)
+{
+    auto* holder = new QWidget(parent);
+    holder->setObjectName(name);
+    auto* outer = new QVBoxLayout(holder);
+    outer->setContentsMargins(0, 14, 0, 0);
+    auto* box = new NoticeBox(holder);
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(12, 12, 12, 12);
+    row->setSpacing(10);
+    auto* icon = new QLabel(box);
+    icon->setTextFormat(Qt::PlainText);
+    icon->setAlignment(Qt::AlignTop);
+    row->addWidget(icon, 0, Qt::AlignTop);
+    auto* text = new PlainLabel(QString(), box);
+    text->setObjectName(textName);
+    text->setWordWrap(true);
+    row->addWidget(text, 1);
+    outer->addWidget(box);
+    return {holder, box, icon, text};
+}
+
 } // namespace loginpage
 
 using loginpage::AnimatedLogo;
 using loginpage::GlassCard;
+using loginpage::NoticeBanner;
 using loginpage::NoticeBox;
+using loginpage::noticeBanner;
 
 // ---- validation -----------------------------------------------------------------
 
@@ -507,7 +539,7 @@ LoginPage::LoginPage(QWidget* parent) : QWidget(parent)
         _googleLogoFailed = true;
     }
 
-    _wide = Responsive::isDesktop(this) || Responsive::isLargeDesktop(this);
+    _wide = Responsive::isWide(this);
     _build();
     followWidth(this, [this] { widthCrossed(); });
 }
@@ -714,6 +746,7 @@ QWidget* LoginPage::_buildLoginForm()
     subtitle->setAlignment(Qt::AlignCenter);
     subtitle->setWordWrap(true);
     column->addWidget(subtitle);
+    column->addWidget(_buildSignOutNotice());
     column->addSpacing(25);
 
     // The application's filled input look, with the hint naming the field.
@@ -831,6 +864,7 @@ QWidget* LoginPage::_buildDesktopLoginForm()
     subtitle->setAlignment(Qt::AlignCenter);
     subtitle->setWordWrap(true);
     column->addWidget(subtitle);
+    column->addWidget(_buildSignOutNotice());
     column->addSpacing(30);
 
     const QColor captionColor = dark ? grey400 : grey700;
@@ -1007,30 +1041,34 @@ QPushButton* LoginPage::_buildGuestButton(bool desktop)
     return guest;
 }
 
+QWidget* LoginPage::_buildSignOutNotice()
+{
+    const NoticeBanner notice =
+        noticeBanner(this, QStringLiteral("signOutNoticeBanner"), QStringLiteral("signOutNotice"));
+    notice.box->setKey(SignInStyle::orange700);
+    notice.icon->setPixmap(Icons::pixmap(QStringLiteral("clock"), SignInStyle::orange700, 20, devicePixelRatioF()));
+    notice.text->styled(13, 600, SignInStyle::orange700);
+    QWidget* holder = notice.holder;
+    PlainLabel* text = notice.text;
+    const auto sync = [holder, text](const QString& notice) {
+        text->setText(notice);
+        holder->setVisible(!notice.isEmpty());
+    };
+    sync(_auth ? _auth->signOutNotice() : QString());
+    if (_auth)
+        connect(_auth, &AuthController::signOutNoticeChanged, holder, sync);
+    return holder;
+}
+
 QWidget* LoginPage::_buildVersionBanner()
 {
-    auto* holder = new QWidget(this);
-    holder->setObjectName(QStringLiteral("versionNoticeBanner"));
-    auto* outer = new QVBoxLayout(holder);
-    outer->setContentsMargins(0, 14, 0, 0);
-    auto* box = new NoticeBox(holder);
-    auto* row = new QHBoxLayout(box);
-    row->setContentsMargins(12, 12, 12, 12);
-    row->setSpacing(10);
-    auto* icon = new QLabel(box);
-    icon->setTextFormat(Qt::PlainText);
-    icon->setAlignment(Qt::AlignTop);
-    row->addWidget(icon, 0, Qt::AlignTop);
-    auto* text = new PlainLabel(QString(), box);
-    text->setObjectName(QStringLiteral("versionNoticeText"));
-    text->setWordWrap(true);
-    row->addWidget(text, 1);
-    outer->addWidget(box);
-    _banner = holder;
-    _bannerText = text;
-    _bannerIcon = icon;
-    holder->hide();
-    return holder;
+    const NoticeBanner notice =
+        noticeBanner(this, QStringLiteral("versionNoticeBanner"), QStringLiteral("versionNoticeText"));
+    _banner = notice.holder;
+    _bannerText = notice.text;
+    _bannerIcon = notice.icon;
+    notice.holder->hide();
+    return notice.holder;
 }
 
 void LoginPage::_syncBanner()
@@ -1270,7 +1308,7 @@ void LoginPage::_applyAnimationValues()
 
 void LoginPage::widthCrossed()
 {
-    const bool wide = Responsive::isDesktop(this) || Responsive::isLargeDesktop(this);
+    const bool wide = Responsive::isWide(this);
     if (wide != _wide) {
         _wide = wide;
         _build();

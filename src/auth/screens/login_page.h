@@ -68,6 +68,8 @@ private:
     QWidget* _buildAnimatedWelcome();
     QWidget* _buildLanguageToggle(bool large);
     QWidget* _buildVersionBanner();
+    // Why the last session ended, while the controller holds a reason.
+    QWidget* _buildSignOutNotice();
     QPushButton* _buildGoogleButton(bool desktop);
     QPushButton* _buildGuestButton(bool desktop);
     void _addPasswordToggle(QLineEdit* field, const QColor& color);

@@ -159,7 +159,7 @@ MfaVerificationDialog::MfaVerificationDialog(AuthController* auth, bool fullPage
             outer->addWidget(card, 1);
         } else {
             cardLayout->addWidget(content);
-            card->setFixedWidth(Responsive::isDesktop(parent) || Responsive::isLargeDesktop(parent) ? 450
+            card->setFixedWidth(Responsive::isWide(parent) ? 450
                                                                                                      : int(frame.width));
             outer->addWidget(card);
         }

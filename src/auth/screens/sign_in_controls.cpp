@@ -244,7 +244,7 @@ QVBoxLayout* passwordCardFrame(QWidget* dialog, QWidget* context, const QString&
     card->setFill(white); // white in the dark theme too
     card->setRadius(20);
     card->setShadow(withOpacity(black, 0.15), QPointF(0, 10), 30);
-    const bool wide = Responsive::isDesktop(context) || Responsive::isLargeDesktop(context);
+    const bool wide = Responsive::isWide(context);
     const int width = wide ? 500 : int(std::max(280.0, std::min(500.0, Responsive::screenWidth(context) - 80)));
     card->setFixedWidth(width);
     auto* cardLayout = new QVBoxLayout(card);

@@ -253,10 +253,14 @@ QCoro::Task<void> SessionManager::_handleLogout()
     if (failure) {
         logLine(QStringLiteral("❌ [SESSION] Error during logout: ") + describeFailure(failure));
         if (auto* router = RouterDelegate::root())
-            router->offNamed(QStringLiteral("/"));
+            router->offAllNamed(QStringLiteral("/"));
     }
-    if (self)
-        _isWarningShown = false;
+    if (!self)
+        co_return;
+    // The login page says why the user is there.
+    if (_authController && !_authController->isLoggedIn())
+        _authController->setSignOutNotice(SessionManager::kSessionEndedNotice);
+    _isWarningShown = false;
 }
 
 void SessionManager::_recordActivity()

@@ -20,6 +20,9 @@ class AuthController;
 class SessionManager : public QObject, public Lifecycle, public AppLifecycleObserver {
     Q_OBJECT
 public:
+    // What the login page says after this manager ended a session.
+    static inline const QString kSessionEndedNotice = QStringLiteral("Session expired. Please login again.");
+
     explicit SessionManager(QObject* parent = nullptr);
     ~SessionManager() override;
 

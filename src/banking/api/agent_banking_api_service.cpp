@@ -115,7 +115,8 @@ QCoro::Task<Bank> AgentBankingApiService::updateBank(qint64 id, QJsonObject body
 QCoro::Task<void> AgentBankingApiService::deleteBank(qint64 id)
 {
     const HttpResponse response = co_await _http.deleteRequest(bankingPath(QStringLiteral("banks"), id));
-    bankingAnswer(response);
+    if (!ApiResponseHandler::isNoContent(response))
+        bankingAnswer(response);
 }
 
 QCoro::Task<Bank> AgentBankingApiService::deactivateBank(qint64 id)

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QJsonObject>
 #include <QPointer>
+#include <memory>
 
 namespace {
 const QString kAdjustmentTag = QStringLiteral("banking");
@@ -40,7 +41,7 @@ FormDialog* BalanceAdjustmentDialog::make(BankingController* c, QWidget* context
     type->addItem(QStringLiteral("Credit (Add Money)"), QStringLiteral("credit"));
     type->addItem(QStringLiteral("Debit (Remove Money)"), QStringLiteral("debit"));
     type->setCurrentIndex(-1);
-    dialog->add(new FormField(QStringLiteral("adjustmentType"), QStringLiteral("Adjustment Type *"), type));
+    auto* typeField = dialog->add(new FormField(QStringLiteral("adjustmentType"), QStringLiteral("Adjustment Type *"), type));
     TextField::Options amountOptions;
     amountOptions.prefix = QStringLiteral("KES ");
     auto* amount = dialog->addText(QStringLiteral("amountField"), QStringLiteral("Amount *"), amountOptions);
@@ -50,8 +51,28 @@ FormDialog* BalanceAdjustmentDialog::make(BankingController* c, QWidget* context
     auto* description = dialog->addText(QStringLiteral("descriptionField"), QStringLiteral("Description *"), descriptionOptions);
     pickers->start();
 
+    // Each field's own message, shown beside it once a submit was tried and
+    // kept up to date from then on; the amount's upper bound also refuses.
+    FormRules::AmountRules amountRules;
+    amountRules.notPositiveMessage = QStringLiteral("Amount must be greater than 0");
+    amountRules.max = Money::fromCents(99'999'999'999'999'999LL);
+    amountRules.maxMessage = QStringLiteral("Must not exceed 999999999999999.99");
+    auto tried = std::make_shared<bool>(false);
+    auto showMessages = [=] {
+        if (!*tried)
+            return;
+        amount->setMessage(FormRules::amount(amount->text(), amountRules));
+        description->setMessage(description->text().trimmed().isEmpty() ? QStringLiteral("Description is required") : QString());
+        typeField->setMessage(type->currentIndex() < 0 ? QStringLiteral("Please select adjustment type") : QString());
+    };
+    QObject::connect(amount, &TextField::textChanged, dialog, showMessages);
+    QObject::connect(description, &TextField::textChanged, dialog, showMessages);
+    QObject::connect(type, &QComboBox::currentIndexChanged, dialog, showMessages);
+
     // The checks run in this order and stop at the first that fails.
     dialog->setFormCheck([=] {
+        *tried = true;
+        showMessages();
         auto refuse = [](const QString& text) {
             fireAndForget(DialogBridge::showErrorDialog(text, QStringLiteral("Error")), kAdjustmentTag);
             return false;
@@ -63,7 +84,7 @@ FormDialog* BalanceAdjustmentDialog::make(BankingController* c, QWidget* context
         const std::optional<Money> value = FormRules::parseAmount(amount->text());
         if (!value || !value->isPositive())
             return refuse(QStringLiteral("Please enter a valid amount"));
-        return true;
+        return amount->message() != amountRules.maxMessage;
     });
     QPointer<BankingController> controller(c);
     dialog->setReportedSubmit([=]() -> QCoro::Task<bool> {

@@ -56,8 +56,8 @@ BankTransactionsSection::BankTransactionsSection(BankingController* c, QWidget* 
     BalanceList* list = c->balanceList();
     _page = BankingCards::frame(
         this,
-        {.title = QStringLiteral("Bank Transactions"), .clearFilters = true, .filters = true, .download = true,
-         .primaryText = QStringLiteral("Adjust Balance"), .emptyTitle = QStringLiteral("No transactions yet"),
+        {.title = QStringLiteral("Bank Transactions"), .clearFilters = true, .clearFiltersAlways = true, .filters = true,
+         .download = true, .primaryText = QStringLiteral("Adjust Balance"), .emptyTitle = QStringLiteral("No transactions yet"),
          .emptyMessage = QStringLiteral("Bank transactions will appear here once\ndeposits, withdrawals, or transfers are recorded.")},
         _model, list);
 

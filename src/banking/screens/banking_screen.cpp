@@ -1,4 +1,5 @@
 #include "banking/screens/banking_screen.h"
+#include "ui/widgets/plain_label.h"
 #include "ui/theme/appearance_notifier.h"
 
 #include "banking/controllers/banking_controller.h"
@@ -10,12 +11,14 @@
 #include "foundation/async.h"
 #include "foundation/registry.h"
 #include "foundation/router/router_delegate.h"
+#include "ui/dialogs/modal_host.h"
 #include "ui/forms/form_dialog.h"
 #include "ui/responsive.h"
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
 #include "ui/widgets/corner_pin.h"
 #include "ui/widgets/section_app_bar.h"
+#include "ui/widgets/slide_up_panel.h"
 #include "ui/widgets/ui_kit.h"
 
 #include <QPointer>
@@ -101,7 +104,7 @@ QToolButton* BankingScreen::menuButton() const { return _appBar->menuButton(); }
 
 void BankingScreen::updateWidthClass()
 {
-    _wide = Responsive::isDesktop(this) || Responsive::isLargeDesktop(this);
+    _wide = Responsive::isWide(this);
     _fab->setVisible(!_wide && _index >= 1 && _index <= 3);
     CornerPin::place(_fab);
 }
@@ -140,7 +143,25 @@ void BankingScreen::chooseSection(int index)
     RouterDelegate* router = RouterDelegate::root();
     const QString current = router ? router->currentLocation() : QString();
     if (router && current != routeForIndex(index))
-        router->toNamed(routeForIndex(index)); // the outlet makes the page anew for the new location
+        router->toNamed(routeForIndex(index)); // this page then shows that section (followLocation)
+}
+
+bool BankingScreen::followLocation(const PageContext& context)
+{
+    showSection(_indexForLocation(context.route.hosted()));
+    // A drawer still open over the section it named goes, as it would with the page.
+    if (QWidget* w = window())
+        for (SlideUpPanel* drawer : w->findChildren<SlideUpPanel*>(QStringLiteral("bankingDrawer")))
+            drawer->close(ModalHost::Dismissed);
+    return true;
+}
+
+void BankingScreen::showSection(int index)
+{
+    _index = index >= 0 && index <= 3 ? index : 0;
+    _stack->setCurrentIndex(_index);
+    _appBar->title()->setText(titleForIndex(_index));
+    updateWidthClass();
 }
 
 void BankingScreen::_loadDataForIndex(int index)

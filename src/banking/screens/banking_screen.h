@@ -19,7 +19,9 @@ class SectionAppBar;
 // windows show the section alone (the side bar switches sections); narrow
 // ones add an app bar with the section's title, a drawer of the four
 // sections and a "+" for banks, accounts and reconciliations.
-class BankingScreen : public QWidget {
+// A new location among its routes only switches the section shown: every
+// section keeps its rows, scroll and input.
+class BankingScreen : public QWidget, public LocationFollower {
     Q_OBJECT
 public:
     // Shows the section `index` (0 transactions, 1 banks, 2 accounts, 3 reconciliation).
@@ -46,6 +48,9 @@ public:
     // A drawer entry: navigates when the route differs, then loads an empty list.
     void chooseSection(int index);
     void _loadDataForIndex(int index);
+    // Shows the section `index` in place.
+    void showSection(int index);
+    bool followLocation(const PageContext& context) override;
 
 protected:
 

@@ -145,7 +145,7 @@ CashDetailsScreen::CashDetailsScreen(QString cashId, QWidget* parent) : QWidget(
             self->redraw();
         });
     }
-    _wide = Responsive::isDesktop(this) || Responsive::isLargeDesktop(this);
+    _wide = Responsive::isWide(this);
     redraw();
     followWidth(this, [this] { widthCrossed(); });
 }
@@ -179,7 +179,7 @@ void CashDetailsScreen::redraw()
 
 void CashDetailsScreen::widthCrossed()
 {
-    const bool wide = Responsive::isDesktop(this) || Responsive::isLargeDesktop(this);
+    const bool wide = Responsive::isWide(this);
     if (wide == _wide)
         return;
     _wide = wide;

@@ -48,15 +48,15 @@ QString cashTenant(const QJsonObject& row) { return CashRows::joinedName(row, "t
 QList<CashRowsModel::Column> cashColumns()
 {
     using Col = CashRowsModel::Column;
-    Col date{.headerKey = QStringLiteral("date")};
+    Col date{.headerText = QStringLiteral("DATE")};
     date.text = [](const QJsonObject& r) {
         const QString d = cashDate(r, QStringLiteral("MMM d, yyyy"));
         return d == QLatin1String("-") ? d : d + QLatin1Char('\n') + cashDate(r, QStringLiteral("h:mm AP"));
     };
-    Col type{.headerKey = QStringLiteral("type"), .badge = true};
+    Col type{.headerText = QStringLiteral("TYPE"), .badge = true};
     type.text = [](const QJsonObject& r) { return cashKind(r).second; };
     type.color = cashTypeColor;
-    Col amount{.headerKey = QStringLiteral("amount"), .weight = QFont::DemiBold};
+    Col amount{.headerText = QStringLiteral("AMOUNT"), .weight = QFont::DemiBold};
     amount.text = cashAmount;
     amount.color = cashTypeColor;
     Col balance{.headerText = QStringLiteral("BALANCE AFTER")};
@@ -65,10 +65,10 @@ QList<CashRowsModel::Column> cashColumns()
     tenant.text = [](const QJsonObject& r) { return cashTenant(r).isEmpty() ? QStringLiteral("-") : cashTenant(r); };
     Col place{.headerText = QStringLiteral("PROPERTY / UNIT")};
     place.text = CashRows::propertyUnit;
-    Col description{.headerKey = QStringLiteral("description"), .width = 220};
+    Col description{.headerText = QStringLiteral("DESCRIPTION"), .width = 220};
     description.text = [](const QJsonObject& r) { return CashRows::text(r, "description"); };
     description.tooltip = description.text;
-    Col actions = CashRowsModel::keyedActionsCell(QStringLiteral("actions"));
+    Col actions = CashRowsModel::actionsCell(QStringLiteral("ACTIONS"));
     return {date, type, amount, balance, tenant, place, description, actions};
 }
 

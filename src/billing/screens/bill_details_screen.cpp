@@ -267,7 +267,7 @@ BillDetailsScreen::BillDetailsScreen(QString billId, QWidget* parent)
     connect(_scaffold, &DetailPageScaffold::backRequested, this, [this] { fireAndForget(backToBills(), kBillDetailsTag); });
     connect(_c, &BillingController::selectedBillChanged, this, &BillDetailsScreen::rebuild);
     connect(_c->billDetailState(), &DetailState::changed, this, &BillDetailsScreen::rebuild);
-    _wide = Responsive::isDesktop(parent ? parent : this) || Responsive::isLargeDesktop(parent ? parent : this);
+    _wide = Responsive::isWide(parent ? parent : this);
     _scaffold->start();
     rebuild();
     followWidth(this, [this] { widthCrossed(); });
@@ -442,14 +442,14 @@ QCoro::Task<void> BillDetailsScreen::editBill()
         co_return;
     QPointer<BillDetailsScreen> self(this);
     const Billing bill = *_c->selectedBill();
-    const bool saved = co_await EditBillScreen::open(this, _c, bill, !Responsive::isDesktop(this));
+    const bool saved = co_await EditBillScreen::open(this, _c, bill, !Responsive::isWide(this));
     if (saved && self)
         co_await DialogBridge::showSuccessDialog(QStringLiteral("Bill updated successfully"), QStringLiteral("Success"));
 }
 
 void BillDetailsScreen::widthCrossed()
 {
-    const bool wide = Responsive::isDesktop(this) || Responsive::isLargeDesktop(this);
+    const bool wide = Responsive::isWide(this);
     if (wide != _wide) {
         _wide = wide;
         rebuild();

@@ -86,6 +86,13 @@ QString dateText(const OptDate& date)
     return DateUtils::formatDate(std::optional<QDateTime>(date->at));
 }
 
+QString localDay(const OptDate& date)
+{
+    if (!date)
+        return QStringLiteral("N/A");
+    return date->at.toLocalTime().date().toString(QStringLiteral("dd/MM/yyyy"));
+}
+
 double quantity(const QJsonObject& item)
 {
     return JsonReaders::_toDouble(item.value(QLatin1String("quantity"))).value_or(1);

@@ -29,6 +29,8 @@ struct ChipColors {
 };
 ChipColors statusColors(const OptText& status);
 QString dateText(const OptDate& date);
+// The lists' dates: the day in local time as dd/MM/yyyy, "N/A" when absent.
+QString localDay(const OptDate& date);
 
 // A line item map's shown values.
 QString quantityText(const QJsonObject& item);

@@ -322,7 +322,7 @@ void BillingAutomationTab::widthCrossed()
     _scheduleHead->setDirection(mobile ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
     _scheduleHead->setSpacing(mobile ? 12 : 6);
     _newSchedule->setSizePolicy(mobile ? QSizePolicy::Expanding : QSizePolicy::Preferred, QSizePolicy::Fixed);
-    const bool wide = Responsive::isDesktop(this) || Responsive::isLargeDesktop(this);
+    const bool wide = Responsive::isWide(this);
     _triggerRow->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
 }
 

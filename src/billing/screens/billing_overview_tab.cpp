@@ -68,14 +68,14 @@ QString BillingOverviewTab::formatMoney(std::optional<Money> v)
 
 int BillingOverviewTab::columnsFor(double w)
 {
-    if (Responsive::isDesktopWidth(w))
+    if (Responsive::isWideWidth(w))
         return 4;
     return Responsive::isTabletWidth(w) ? 2 : 1;
 }
 
 double BillingOverviewTab::cardWidth(double w)
 {
-    const bool wide = Responsive::isDesktopWidth(w);
+    const bool wide = Responsive::isWideWidth(w);
     const int columns = columnsFor(w);
     const double gap = wide ? 16 : 12;
     const double raw = (w - (wide ? 48 : 28) - (columns - 1) * gap) / columns;
@@ -188,7 +188,7 @@ void BillingOverviewTab::rebuild()
         return;
     }
     _body->setCurrentIndex(2);
-    const bool wide = Responsive::isDesktopWidth(w);
+    const bool wide = Responsive::isWideWidth(w);
     _filterRow->setVisible(wide);
     _clear->setVisible(_controller->overviewMonth().isValid());
 

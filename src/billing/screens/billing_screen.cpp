@@ -214,7 +214,7 @@ BillingScreen::BillingScreen(int tab, QWidget* parent) : QWidget(parent)
 
 void BillingScreen::widthCrossed()
 {
-    const bool wide = Responsive::isDesktop(this);
+    const bool wide = Responsive::isWide(this);
     if (wide != _wide || !_built)
         rebuildChrome();
     placeAddBill();
@@ -231,7 +231,7 @@ void BillingScreen::syncContent()
 void BillingScreen::rebuildChrome()
 {
     _built = true;
-    _wide = Responsive::isDesktop(this);
+    _wide = Responsive::isWide(this);
     // Rebuilt from inside a tab's own click: the pressed tab must live on.
     UiKit::discard(_tabs); // a child of the header card on wide windows: first
     _tabs = nullptr;
@@ -328,7 +328,7 @@ QWidget* BillingScreen::buildFilterRow()
 void BillingScreen::openAddBill()
 {
     // A mobile-width window always gets the page form.
-    AddBillScreen::open(this, _c, !Responsive::isDesktop(this));
+    AddBillScreen::open(this, _c, !Responsive::isWide(this));
 }
 
 void BillingScreen::openPaymentFilters()

@@ -25,12 +25,6 @@ QString billsMoney(const std::optional<Money>& v) { return v ? BillDetailsValues
 
 QString billsWhole(const std::optional<Money>& v) { return QStringLiteral("KSh ") + QString::number(v.value_or(Money()).wholeUnits()); }
 
-QString billsDate(const std::optional<JsonDateTime>& d)
-{
-    if (!d)
-        return QStringLiteral("N/A");
-    return d->at.toLocalTime().date().toString(QStringLiteral("dd/MM/yyyy"));
-}
 }
 
 QList<BillsModel::Column> BillsListTab::columns()
@@ -56,9 +50,9 @@ QList<BillsModel::Column> BillsListTab::columns()
     status.text = [](const BillListItem& b) { return b.status ? b.status->toUpper() : QStringLiteral("N/A"); };
     status.color = [](const BillListItem& b) { return BillDetailsValues::statusColors(b.status).ink; };
     BillsModel::Column due{.headerText = "DUE DATE"};
-    due.text = [](const BillListItem& b) { return billsDate(b.dueDate); };
+    due.text = [](const BillListItem& b) { return BillDetailsValues::localDay(b.dueDate); };
     due.cardText = [](const BillListItem& b) {
-        return b.dueDate ? billsDate(b.dueDate) : QStringLiteral("No due date");
+        return b.dueDate ? BillDetailsValues::localDay(b.dueDate) : QStringLiteral("No due date");
     };
     BillsModel::Column outstanding{.headerText = "OUTSTANDING", .alignment = Qt::AlignRight | Qt::AlignVCenter,
                                    .weight = QFont::DemiBold};
@@ -197,7 +191,7 @@ void BillsListTab::sync()
 {
     _download->setEnabled(!_c->isExportingBills());
     _count->setText(QString::number(_c->bills()->state()->total()) + QStringLiteral(" bills"));
-    const bool wide = Responsive::isDesktop(this);
+    const bool wide = Responsive::isWide(this);
     _bar->setVisible(wide);
     _count->setVisible(!wide);
 }

@@ -2,6 +2,7 @@
 #include "foundation/list/paged_list_state.h"
 
 #include "billing/models/payment_methods.h"
+#include "billing/screens/bill_details_values.h"
 #include "foundation/async.h"
 #include "ui/list/delayed_search_field.h"
 #include "ui/list/list_page_scaffold.h"
@@ -17,11 +18,6 @@ namespace {
 const QString kPaymentsTag = QStringLiteral("billing");
 const QString kPaymentsReceipt = QStringLiteral("receipt");
 
-QString paymentsDate(const std::optional<JsonDateTime>& d)
-{
-    // The value's own day, without a change of zone.
-    return d ? d->at.date().toString(QStringLiteral("dd/MM/yyyy")) : QStringLiteral("N/A");
-}
 }
 
 QString PaymentsListTab::methodFamily(const std::optional<QString>& method) { return PaymentMethods::family(method); }
@@ -65,7 +61,7 @@ QList<PaymentsModel::Column> PaymentsListTab::columns()
     method.text = [](const PaymentListItem& p) { return methodText(p.paymentMethod); };
     method.color = [](const PaymentListItem& p) { return familyColor(methodFamily(p.paymentMethod)); };
     PaymentsModel::Column paid{.headerText = "PAID ON", .cardLabel = "Date"};
-    paid.text = [](const PaymentListItem& p) { return paymentsDate(p.paidOn); };
+    paid.text = [](const PaymentListItem& p) { return BillDetailsValues::localDay(p.paidOn); };
     return {reference, tenant, bill, property, amount, method, paid, PaymentsModel::actionsCell("ACTIONS")};
 }
 
@@ -164,5 +160,5 @@ void PaymentsListTab::sync()
                              QStringLiteral("Payment history will appear here once payments are recorded"));
     else
         _page->setEmptyTexts(QStringLiteral("No payments match search"), QString());
-    _wideControls->setVisible(Responsive::isDesktop(this) || Responsive::isLargeDesktop(this));
+    _wideControls->setVisible(Responsive::isWide(this));
 }

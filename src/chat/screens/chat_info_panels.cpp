@@ -43,12 +43,12 @@ QString textOr(const QJsonValue& v, const QString& fallback)
     return v.isNull() || v.isUndefined() ? fallback : ChatRows::textOf(v);
 }
 
-// 350 wide in the tablet and desktop classes, the pane's full width otherwise.
+// 350 wide from the tablet class up (a large desktop too), the pane's full width on a phone.
 void followPanelWidth(QWidget* panel, WidthFollower* width)
 {
     const auto apply = [panel, width] {
         const WidthClass c = width->widthClass();
-        if (c == WidthClass::Tablet || c == WidthClass::Desktop) {
+        if (c != WidthClass::Mobile) {
             panel->setMinimumWidth(kPanelWidth);
             panel->setMaximumWidth(kPanelWidth);
         } else {
@@ -303,7 +303,7 @@ void ChatMediaCard::refresh()
         auto* thumb = new QToolButton(_strip);
         thumb->setObjectName(QStringLiteral("mediaThumb_%1").arg(i));
         thumb->setAccessibleName(ChatLabels::extractFileName(url));
-        thumb->setToolTip(thumb->accessibleName());
+        PlainLabel::setPlainToolTip(thumb, thumb->accessibleName());
         thumb->setFixedSize(side, side);
         thumb->setAutoRaise(true);
         auto* fill = new QVBoxLayout(thumb);

@@ -241,7 +241,7 @@ QWidget* memberChip(const GroupMember& m, std::function<void()> remove)
     auto* x = new QToolButton();
     x->setObjectName(QStringLiteral("memberChipRemove"));
     x->setAccessibleName(QStringLiteral("Remove ") + m.name);
-    x->setToolTip(x->accessibleName());
+    PlainLabel::setPlainToolTip(x, x->accessibleName());
     x->setAutoRaise(true);
     x->setCursor(Qt::PointingHandCursor);
     x->setIcon(UiKit::icon(QStringLiteral("x"), QStringLiteral("x"), Material::grey700, 14));

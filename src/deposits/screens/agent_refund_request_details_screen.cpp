@@ -22,7 +22,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 #include <qcoro/qcorotimer.h>
 
@@ -77,9 +76,6 @@ RefundReviewDialog::RefundReviewDialog(DepositsLedgerController* controller, QJs
     amount.prefix = QStringLiteral("KSh ");
     amount.initialText = requestedText;
     _amount = addText(QStringLiteral("reviewApprovedAmount"), QStringLiteral("Approved Amount"), amount);
-    // The decimal keyboard: digits and one point.
-    _amount->lineEdit()->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^\\d*\\.?\\d*$")), _amount->lineEdit()));
     TextField::Options notes;
     notes.lines = 3;
     notes.placeholder = QStringLiteral("Add notes about your decision");

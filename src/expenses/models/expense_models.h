@@ -53,6 +53,11 @@ struct GeneralExpense {
     QJsonObject toJson() const;
     // Paid when the flag is true (a part-paid expense is not).
     bool isPaid() const { return paid == true; }
+    // Not paid, something paid and something still pending.
+    bool isPartlyPaid() const
+    {
+        return !isPaid() && paidAmount.isPositive() && pendingAmount.value_or(Money()).isPositive();
+    }
     bool operator==(const GeneralExpense&) const = default;
 };
 

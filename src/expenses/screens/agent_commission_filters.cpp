@@ -3,7 +3,6 @@
 #include "expenses/controllers/agent_commissions_controller.h"
 #include "foundation/async.h"
 #include "foundation/i18n/translations.h"
-#include "settlements/models/settlement_rows.h"
 #include "ui/forms/searchable_pick_list.h"
 #include "ui/theme/material_colors.h"
 #include "ui/widgets/filter_widgets.h"
@@ -21,7 +20,6 @@ PropertyFilterFields::Options commissionPlaceOptions(AgentCommissionsController*
 {
     PropertyFilterFields::Options options;
     options.prefix = QStringLiteral("commission");
-    options.unitText = [](const QString& name) { return SettlementRows::formatUnitLabel(name); };
     options.offerChosenUnit = true;
     QPointer<AgentCommissionsController> c(controller);
     options.chosenPropertyName = [c] { return c ? c->chosenPropertyName() : QString(); };
@@ -93,9 +91,9 @@ QList<QWidget*> CommissionFilterBar::filterControls(QWidget* owner, bool inSheet
     // The two pick-lists carry their labels over them.
     QWidget* entry = FilterWidgets::labelledField(QStringLiteral("Entry Type"), controls->entryTypeBox());
     QWidget* reference = FilterWidgets::labelledField(QStringLiteral("Reference Type"), controls->referenceTypeBox());
-    if (inSheet)
-        return {controls->propertyField(), controls->unitField(), entry, reference, controls->dateRange()};
-    _controls = controls;
+    // The sheet lists them in the row's order.
+    if (!inSheet)
+        _controls = controls;
     return {controls->propertyField(), controls->unitField(), controls->dateRange(), entry, reference};
 }
 

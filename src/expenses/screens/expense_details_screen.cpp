@@ -167,7 +167,7 @@ QWidget* ExpenseDetailsScreen::card(const QString& objectName, const QString& ic
 
 void ExpenseDetailsScreen::layoutCards()
 {
-    const bool wide = Responsive::isDesktop(this) || Responsive::isLargeDesktop(this);
+    const bool wide = Responsive::isWide(this);
     _cardRow->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
 }
 

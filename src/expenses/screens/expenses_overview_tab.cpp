@@ -282,7 +282,7 @@ void ExpensesOverviewTab::rebuildTrend()
     const QList<AggregatedExpenseTrend>& trend = _c->trendExpenses();
     // The labels of the periods drawn, which stay until the new type's figures arrive.
     const QString type = _c->shownChartType();
-    const bool desktop = Responsive::isDesktop(this) || Responsive::isLargeDesktop(this);
+    const bool desktop = Responsive::isWide(this);
     _chart->setFixedHeight(desktop ? 320 : 260);
     _noData->setText(QStringLiteral("No expense data available for %1 view.").arg(type));
     _chartStack->setCurrentIndex(trend.isEmpty() ? 1 : 0);

@@ -8,11 +8,13 @@
 #include "foundation/router/router_delegate.h"
 #include "foundation/router/routes.h"
 #include "ui/forms/date_range_picker.h"
+#include "ui/theme/app_fonts.h"
 #include "ui/theme/material_colors.h"
 #include "ui/widgets/filter_widgets.h"
 #include "ui/widgets/page_focus.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
@@ -22,8 +24,14 @@ namespace {
 const QString kGeneralExpensesTag = QStringLiteral("GeneralExpensesTab");
 
 
-QColor paidColor(const GeneralExpense& e) { return e.isPaid() ? Material::green600 : Material::red600; }
-QString paidText(const GeneralExpense& e) { return e.isPaid() ? QStringLiteral("Paid") : QStringLiteral("Unpaid"); }
+QColor paidColor(const GeneralExpense& e)
+{
+    return e.isPaid() ? Material::green600 : e.isPartlyPaid() ? Material::blue : Material::red600;
+}
+QString paidText(const GeneralExpense& e)
+{
+    return e.isPaid() ? QStringLiteral("Paid") : e.isPartlyPaid() ? QStringLiteral("Partially Paid") : QStringLiteral("Unpaid");
+}
 
 ListPageScaffold::Options expenseListOptions()
 {
@@ -57,6 +65,8 @@ QList<ExpenseTableModel::Column> GeneralExpensesTab::columns()
     Column date{.headerKey = QStringLiteral("date")};
     date.text = [](const GeneralExpense& e) { return ExpenseFormat::day(e.expenseDate); };
     Column status{.headerKey = QStringLiteral("status"), .text = paidText, .color = paidColor, .badge = true};
+    // Room for the widest chip whole: its text in the chip's type and the pill around it.
+    status.width = QFontMetrics(AppFonts::font(12, QFont::DemiBold)).horizontalAdvance(QStringLiteral("Partially Paid")) + 28;
     Column description{.headerKey = QStringLiteral("description"),
                        .tooltip = textOf(&GeneralExpense::description, QString()), .width = 260};
     description.text = [](const GeneralExpense& e) {

@@ -100,7 +100,8 @@ Financials::Financials(const PageContext& context, QWidget* parent)
     // Parts made with the theme of the moment follow a switch.
     followTheme(this);
     setObjectName(QStringLiteral("Financials"));
-    _content = build(_contentForLocation(hosted, _index), _location, hosted, context.buildPage);
+    _shown = _contentForLocation(hosted, _index);
+    _content = build(_shown, _location, hosted, context.buildPage);
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
@@ -123,6 +124,20 @@ Financials::Financials(const PageContext& context, QWidget* parent)
     auto* width = new WidthFollower(this);
     connect(width, &WidthFollower::crossed, this, &Financials::updateWidthClass);
     connect(width, &WidthFollower::resized, this, &Financials::updateWidthClass);
+}
+
+bool Financials::followLocation(const PageContext& context)
+{
+    const QString location = AppPages::pathOf(context.location);
+    const RouteMatch hosted = hostedMatch(context.route, location);
+    const FinancialsContent next = _contentForLocation(hosted, _indexForLocation(hosted));
+    auto* follower = dynamic_cast<LocationFollower*>(_content.data());
+    if (location.isEmpty() || next.type.isEmpty() || !(next == _shown) || !follower)
+        return false;
+    if (!follower->followLocation(PageContext{location, next.params, {}, context.buildPage, hosted}))
+        return false;
+    _location = location;
+    return true;
 }
 
 void Financials::updateWidthClass()

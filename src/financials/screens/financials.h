@@ -25,7 +25,7 @@ struct FinancialsContent {
 // the page builders the features register by type (the builder its own page
 // context carries); a type without one shows the placeholder naming it. Below
 // desktop widths a bottom bar switches sections.
-class Financials : public QWidget {
+class Financials : public QWidget, public LocationFollower {
     Q_OBJECT
 public:
     // The location shown when none is known.
@@ -59,6 +59,11 @@ public:
     QWidget* panel() const { return _panel; }
     FinancialsTabs* tabs() const { return _tabs; }
 
+    // A location whose hosted page is the one shown, with the same arguments,
+    // goes to that page when it follows locations itself (the banking
+    // sections); any other is made anew.
+    bool followLocation(const PageContext& context) override;
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -67,7 +72,8 @@ private:
 
     QString _location;
     int _index = 0;
-    QWidget* _content = nullptr;
+    FinancialsContent _shown;
+    QPointer<QWidget> _content;
     QWidget* _panel = nullptr;
     FinancialsTabs* _tabs = nullptr;
     bool _movedOn = false;

@@ -55,7 +55,7 @@ void PaymentSelection::showTenant(QPushButton* control, const QString& placehold
     const AppTheme theme = ThemeController::current();
     const QString shown = name ? (name->isEmpty() ? QStringLiteral("Tenant") : *name) : placeholder;
     control->setText(control->fontMetrics().elidedText(shown, Qt::ElideRight, 360));
-    control->setToolTip(shown);
+    PlainLabel::setPlainToolTip(control, shown);
     control->setAccessibleName(QStringLiteral("Tenant: ") + shown);
     control->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 10px; border: 1px solid %1;"
                                           " border-radius: 10px; background: %2; color: %3; }")

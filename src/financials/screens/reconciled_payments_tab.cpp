@@ -17,6 +17,7 @@
 #include "ui/list/list_page_scaffold.h"
 #include "ui/list/list_views.h"
 #include "ui/theme/material_colors.h"
+#include "ui/widgets/plain_label.h"
 #include "ui/widgets/ui_kit.h"
 
 #include <QComboBox>
@@ -101,7 +102,7 @@ QList<RowAction> ReconciledPaymentsTab::rowActions(const PaymentListItem& p)
     // The tooltips name the payment, so a screen reader tells the rows' buttons
     // apart; the reference is server text, so it reaches the tooltip as plain text.
     const QString ref = reconciledOrNa(p.paymentReference);
-    const auto tip = [&ref](const QString& action) { return Qt::convertFromPlainText(action + ref); };
+    const auto tip = [&ref](const QString& action) { return PlainLabel::plainToolTip(action + ref); };
     QList<RowAction> actions{{.key = QStringLiteral("view"), .text = QStringLiteral("View Details"), .color = Material::blue,
                               .tooltip = tip(QStringLiteral("View details of payment "))}};
     if (p.id)

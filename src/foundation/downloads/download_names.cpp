@@ -114,13 +114,16 @@ QString sanitize(const QString& name)
     const int cut = int(std::max(base.lastIndexOf(QLatin1Char('/')), base.lastIndexOf(QLatin1Char('\\'))));
     if (cut >= 0)
         base = base.mid(cut + 1);
-    QString out;
-    out.reserve(base.size());
-    for (QChar c : base) {
-        if (c.category() == QChar::Other_Control || c.unicode() == 0x7f)
+    // Control characters, and format ones (U+202E turns "gpj.exe" into what
+    // reads "exe.jpg", U+200B hides in a name), never reach a suggested name.
+    QList<char32_t> kept;
+    for (char32_t c : base.toUcs4()) {
+        const QChar::Category category = QChar::category(c);
+        if (category == QChar::Other_Control || category == QChar::Other_Format || c == 0x7f)
             continue;
-        out += c;
+        kept.append(c);
     }
+    QString out = QString::fromUcs4(kept.constData(), kept.size());
     while (out.contains(QLatin1String("..")))
         out.replace(QLatin1String(".."), QLatin1String("."));
     int lead = 0;

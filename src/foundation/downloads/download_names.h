@@ -14,7 +14,8 @@ namespace DownloadNames {
 std::optional<QString> fromContentDisposition(const QString& header);
 
 // Base name only: no "/" or "\" (everything up to the last one is dropped),
-// no "..", no control characters, no leading dots or blanks. Empty when
+// no "..", no control or format characters (bidirectional overrides,
+// zero-width marks), no leading dots or blanks. Empty when
 // nothing usable is left.
 QString sanitize(const QString& name);
 

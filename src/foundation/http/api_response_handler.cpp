@@ -159,6 +159,8 @@ QJsonObject parseJsonResponse(const HttpResponse& response)
     return parseJsonText(bodyText(response));
 }
 
+bool isNoContent(const HttpResponse& response) { return response.statusCode == 204 && response.body.isEmpty(); }
+
 QJsonObject handleApiResponse(const HttpResponse& response)
 {
     const QString body = bodyText(response);

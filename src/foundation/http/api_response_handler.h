@@ -14,6 +14,8 @@ namespace ApiResponseHandler {
 QJsonObject handleApiResponse(const HttpResponse& response);
 void validateStatusCode(const HttpResponse& response, const std::optional<QString>& serverText);
 QJsonObject parseJsonResponse(const HttpResponse& response);
+// 204 No Content: a success that by definition has no body to read.
+bool isNoContent(const HttpResponse& response);
 // Always raises: the reworded failure or the given one.
 [[noreturn]] void handleNetworkError(std::exception_ptr error);
 QString extractErrorMessage(std::exception_ptr error, const QString& fallback);

@@ -415,7 +415,7 @@ QCoro::Task<HttpResponse> HttpHelper::send(QByteArray verb, QUrl url, HeaderMap 
         }
         if (!signedOut)
             if (auto* router = RouterDelegate::root())
-                router->offNamed(QStringLiteral("/"));
+                router->offAllNamed(QStringLiteral("/"));
     }
     co_return response;
 }

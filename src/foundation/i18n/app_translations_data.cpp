@@ -538,7 +538,7 @@ const TranslationRow rows[] = {
     {"add_maintenance_request", "Add Maintenance Request", "Ongeza Ombi la Matengenezo"},
     {"title_required", "Title is required", "Kichwa kinahitajika"},
     {"property_required", "Property is required", "Mali inahitajika"},
-    {"invalid_cost_estimate", "Invalid cost estimate", "Makadirio ya gharama si sahihi"},
+    {"invalid_cost_estimate", "Please enter a valid cost estimate", "Makadirio ya gharama si sahihi"},
     {"mark_as_resolved", "Mark as Resolved", "Weka Kama Imetatuliwa"},
     {"vendor_information", "Vendor Information", "Taarifa za Muuzaji"},
     {"assigned_vendor", "Assigned Vendor", "Muuzaji Aliyepangwa"},

@@ -52,6 +52,7 @@ ExportSpec ExportSpec::fileDownload(const QString& fileStem, const QString& erro
     spec.statusErrorSuffix = QStringLiteral(")");
     spec.statusErrorTitle = QStringLiteral("Error");
     spec.logText = logText;
+    spec.overlayUntilSaved = true;
     return spec;
 }
 
@@ -116,9 +117,11 @@ QCoro::Task<bool> ExportFlow::runFetched(ExportSpec spec, ExportFormat format, F
     std::optional<QString> statusText; // shown on its own, not as a failure
     try {
         const HttpResponse response = co_await fetch();
-        DialogBridge::hideLoadingDialog();
+        if (!spec.overlayUntilSaved)
+            DialogBridge::hideLoadingDialog();
         // A 401 has already signed the user out: nothing is said over the login page.
         if (response.statusCode == 401) {
+            DialogBridge::hideLoadingDialog();
             if (self)
                 self->setBusy(false);
             co_return false;
@@ -143,6 +146,9 @@ QCoro::Task<bool> ExportFlow::runFetched(ExportSpec spec, ExportFormat format, F
     } catch (...) {
         failure = std::current_exception();
     }
+    // Up through the save dialog; gone before any message about the outcome.
+    if (spec.overlayUntilSaved)
+        DialogBridge::hideLoadingDialog();
     if (statusText) {
         logLine(spec.logText + *statusText);
         const QString title = spec.statusErrorTitle.isEmpty() ? spec.errorTitle : spec.statusErrorTitle;

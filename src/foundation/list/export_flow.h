@@ -60,10 +60,13 @@ struct ExportSpec {
     QString statusErrorTitle{};
     // The file's name from the answer (its type, the day); none: the rules of fileName().
     std::function<QString(const HttpResponse&)> nameFor{};
+    // The loading overlay stays up through the save dialog, until the outcome's message (or the end).
+    bool overlayUntilSaved = false;
 
     // A file the back end makes (a statement, a ledger, a receipt): "Preparing download...", a failure
     // after `errorPrefix` under "Download Error", a refusal's own message (else "Failed to download file
-    // (code)") under "Error", and the fallback name left for the save helper to stamp once.
+    // (code)") under "Error", the fallback name left for the save helper to stamp once, and the overlay
+    // kept up until the file is saved.
     static ExportSpec fileDownload(const QString& fileStem, const QString& errorPrefix, const QString& logText);
 };
 

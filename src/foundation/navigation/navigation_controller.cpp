@@ -48,6 +48,16 @@ void NavigationController::setActiveRoute(const QString& route)
 
 void NavigationController::toggleSidebar()
 {
+    _foldedForWidth = false;
     _isSidebarCollapsed = !_isSidebarCollapsed;
+    Q_EMIT isSidebarCollapsedChanged(_isSidebarCollapsed);
+}
+
+void NavigationController::foldSidebarForWidth(bool fold)
+{
+    if (fold == _isSidebarCollapsed || (!fold && !_foldedForWidth))
+        return;
+    _foldedForWidth = fold;
+    _isSidebarCollapsed = fold;
     Q_EMIT isSidebarCollapsedChanged(_isSidebarCollapsed);
 }

@@ -18,6 +18,10 @@ public:
 
     void setActiveRoute(const QString& route);
     void toggleSidebar();
+    // The window's width folds the side bar to its rail (`fold`) or lets it
+    // open again: only a fold made this way is undone; a fold or an opening
+    // the user chose stays.
+    void foldSidebarForWidth(bool fold);
 
     static QString _normalizeRoute(const QString& route);
     static QString _branchRouteFor(const QString& route);
@@ -31,4 +35,5 @@ private:
     QString _activeRoute = QStringLiteral("/");
     QString _expandedSidebarBranch;
     bool _isSidebarCollapsed = false;
+    bool _foldedForWidth = false;
 };

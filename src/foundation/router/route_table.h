@@ -67,6 +67,17 @@ struct PageContext {
     RouteMatch route{};
 };
 
+// A page that takes a new location in place, keeping what it shows (one
+// page hosting several sections, each keeping its rows, scroll and input):
+// the router outlet offers it each new location before making a page anew.
+class LocationFollower {
+public:
+    virtual ~LocationFollower() = default;
+    // True when the page now shows `context` (as a page made for it would be
+    // built); false: the page is made anew.
+    virtual bool followLocation(const PageContext& context) = 0;
+};
+
 namespace AppPages {
 // Matches a location (query ignored) against a table whose first entry is the root.
 RouteMatch match(const QList<RouteEntry>& table, const QString& location);

@@ -13,6 +13,7 @@
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
 #include "ui/widgets/card_grid.h"
+#include "ui/widgets/columns_layout.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/slide_up_panel.h"
 #include "ui/widgets/ui_kit.h"
@@ -111,8 +112,9 @@ QWidget* GuestFilterControls::labelled(const QString& labelKey, const QString& i
     head->addWidget(PlainLabel::make(label, 13, QFont::Medium, theme.textPrimary), 1);
     column->addLayout(head);
     combo->setAccessibleName(label);
-    combo->setMinimumWidth(60);
-    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    // As wide as its longest choice: a narrow panel stacks the fields
+    // rather than cut the value they show.
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     combo->setStyleSheet(UiKit::fieldStyle(8, QStringLiteral("6px 10px")));
     column->addWidget(combo);
     return box;
@@ -331,7 +333,9 @@ void GuestAvailableListingsScreen::buildFilterCard()
         auto* r = new QPushButton(UiKit::icon(QStringLiteral("refresh"), QStringLiteral("refresh"), theme.primary, 18), QStringLiteral("Refresh"));
         r->setObjectName(QStringLiteral("refreshButton"));
         r->setFixedHeight(40);
-        r->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 8px; padding: 0 14px; color: %1; }")
+        // Outlined: on the application's filled face its primary-coloured words would not show.
+        r->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 8px; padding: 0 14px; color: %1;"
+                                        " background: transparent; }")
                              .arg(UiKit::css(theme.primary)));
         auto* c = new QPushButton(UiKit::icon(QStringLiteral("filter-off"), QStringLiteral("x"), theme.primary, 18), trKey(QStringLiteral("clear")));
         c->setObjectName(QStringLiteral("clearButton"));
@@ -344,11 +348,13 @@ void GuestAvailableListingsScreen::buildFilterCard()
         column->addLayout(header);
         column->addWidget(UiKit::divider());
         _controls = new GuestFilterControls(_controller, true, _filterCard);
-        auto* row = new QHBoxLayout;
-        row->setSpacing(16);
+        // Side by side in equal widths while they fit, two by two or one above the other when not.
+        auto* fields = new QWidget(_filterCard);
+        fields->setObjectName(QStringLiteral("filterFields"));
+        auto* row = new ColumnsLayout(4, fields, 16);
         for (QWidget* w : {_controls->county(), _controls->town(), _controls->sort(), _controls->addFilter()})
-            row->addWidget(w, 1);
-        column->addLayout(row);
+            row->addWidget(w);
+        column->addWidget(fields);
     }
     _column->insertWidget(0, _filterCard);
 }

@@ -9,6 +9,7 @@
 #include "ui/theme/appearance_notifier.h"
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
+#include "ui/widgets/columns_layout.h"
 #include "ui/widgets/hero_area.h"
 #include "ui/widgets/animated_counter.h"
 #include "ui/widgets/card.h"
@@ -157,7 +158,7 @@ LandlordDashboard::LandlordDashboard(QWidget* parent) : QWidget(parent)
     });
     followWidth(this, [this] { rebuild(); });
     connect(new WidthFollower(this), &WidthFollower::resized, this, [this] {
-        const bool two = Responsive::isDesktop(this) || Responsive::isLargeDesktop(this);
+        const bool two = Responsive::isWide(this);
         if ((two && Responsive::screenWidth(this) >= 1360) != _twoColumns)
             rebuild();
     });
@@ -176,7 +177,7 @@ void LandlordDashboard::rebuild()
     if (loading)
         return;
     const bool mobile = Responsive::isMobile(this);
-    const bool desktop = Responsive::isDesktop(this) || Responsive::isLargeDesktop(this);
+    const bool desktop = Responsive::isWide(this);
     _twoColumns = desktop && Responsive::screenWidth(this) >= 1360;
     auto* body = new QWidget();
     body->setObjectName(QStringLiteral("dashboardBody"));
@@ -247,23 +248,14 @@ QWidget* LandlordDashboard::heroSection(bool mobile, bool strip)
                  QStringLiteral("Open requests"), QStringLiteral("tool"), Material::amber, QStringLiteral("statPendingMaintenance"))};
     QWidget* row = nullptr;
     if (strip) {
-        auto* inner = new QWidget();
-        auto* line = new QHBoxLayout(inner);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(16);
+        // Narrow: the four cards two by two (one above the other on a phone), never a sideways strip.
+        row = new QWidget();
+        row->setObjectName(QStringLiteral("statGrid"));
+        auto* grid = new ColumnsLayout(4, row, 16);
         for (QWidget* c : cards) {
-            c->setFixedWidth(300);
-            line->addWidget(c);
+            c->setMinimumWidth(mobile ? 0 : 260);
+            grid->addWidget(c);
         }
-        auto* area = new QScrollArea();
-        area->setObjectName(QStringLiteral("statStrip"));
-        area->setWidget(inner);
-        area->setFrameShape(QFrame::NoFrame);
-        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        area->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-        area->setFixedHeight(194);
-        row = area;
     } else {
         row = new QWidget();
         row->setObjectName(QStringLiteral("statRow"));
@@ -279,7 +271,7 @@ QWidget* LandlordDashboard::heroSection(bool mobile, bool strip)
     options.bannerHeight = bannerHeight;
     options.overlap = overlap;
     options.bottomGap = mobile ? 0 : 16;
-    options.rowHeight = strip ? 194 : 150;
+    options.rowHeight = 150;
     options.wordsBottom = [bannerCol, heroTitle, heroText](int width) {
         const QMargins m = bannerCol->contentsMargins();
         return m.top() + heroTitle->sizeHint().height() + std::max(0, bannerCol->spacing()) +

@@ -280,7 +280,7 @@ bool LandlordPropertyDetailsScreen::holdsRoute() const
     return _c->selectedProperty() && _c->selectedPropertyId() == _propertyId;
 }
 
-bool LandlordPropertyDetailsScreen::isWide() const { return Responsive::isDesktop(this) || Responsive::isLargeDesktop(this); }
+bool LandlordPropertyDetailsScreen::isWide() const { return Responsive::isWide(this); }
 
 QString LandlordPropertyDetailsScreen::title() const
 {

@@ -122,7 +122,7 @@ const Settlement* LandlordSettlementDetailsScreen::shown() const
 
 LandlordSettlementDetailsScreen::SizeClass LandlordSettlementDetailsScreen::sizeClassNow() const
 {
-    if (Responsive::isDesktop(this) || Responsive::isLargeDesktop(this))
+    if (Responsive::isWide(this))
         return Size::Desktop;
     if (Responsive::isMobile(this) && Responsive::screenWidth(this) < 375)
         return Size::Compact;

@@ -127,7 +127,7 @@ LandlordDetailsScreen::LandlordDetailsScreen(QString landlordId, QWidget* parent
     });
     connect(_c, &LandlordController::detailsChanged, this, &LandlordDetailsScreen::rebuild);
     connect(_c, &LandlordController::busyChanged, this, &LandlordDetailsScreen::rebuild);
-    _wide = Responsive::isDesktop(parent) || Responsive::isLargeDesktop(parent);
+    _wide = Responsive::isWide(parent);
     _page->start();
     rebuild();
     followWidth(this, [this] { widthCrossed(); });
@@ -169,7 +169,7 @@ QColor LandlordDetailsScreen::statusColor(const std::optional<QString>& status)
 
 void LandlordDetailsScreen::widthCrossed()
 {
-    const bool wide = Responsive::isDesktop(this) || Responsive::isLargeDesktop(this);
+    const bool wide = Responsive::isWide(this);
     if (wide != _wide) {
         _wide = wide;
         rebuild();

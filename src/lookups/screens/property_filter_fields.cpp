@@ -8,6 +8,7 @@
 #include "ui/forms/date_range_picker.h"
 #include "ui/forms/searchable_pick_list.h"
 #include "ui/widgets/filter_widgets.h"
+#include "ui/widgets/plain_label.h"
 
 #include <QComboBox>
 #include <QFontMetrics>
@@ -165,7 +166,7 @@ void PropertyFilterFields::sync()
             if (_options.unitText)
                 name = _options.unitText(name);
             _unit->addItem(fm.elidedText(name, Qt::ElideRight, 160), QVariant(*id));
-            _unit->setItemData(_unit->count() - 1, name, Qt::ToolTipRole);
+            _unit->setItemData(_unit->count() - 1, PlainLabel::plainToolTip(name), Qt::ToolTipRole);
         }
     const int found = unitId ? _unit->findData(QVariant(*unitId)) : 0;
     _unit->setCurrentIndex(_options.offerChosenUnit ? std::max(0, found) : found);

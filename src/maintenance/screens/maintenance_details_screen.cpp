@@ -499,7 +499,7 @@ MaintenanceDetailsScreen::MaintenanceDetailsScreen(QString maintenanceId, QWidge
             rebuild();
     });
     WidthFollower* width = followWidth(this, [this] {
-        const bool desktop = Responsive::isDesktop(this) || Responsive::isLargeDesktop(this);
+        const bool desktop = Responsive::isWide(this);
         if (desktop != _desktop) {
             _desktop = desktop;
             rebuild();

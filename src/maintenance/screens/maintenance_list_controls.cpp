@@ -131,7 +131,7 @@ QWidget* buildMobilePriorityDot(const std::optional<QString>& priority, const QC
 
 RegisterBars* listBars(ListPageScaffold* page, FilterSet filters, const QString& searchName, const QString& hintKey,
                        QList<QPair<QString, int>> widths, const QString& resetName, const QString& resetText,
-                       std::function<void(const FilterSet::Choice&)> openChoice)
+                       std::function<void(const FilterSet::Choice&)> openChoice, bool narrowAtOnce)
 {
     RegisterBars::Options o;
     o.wideSearch.objectName = searchName;
@@ -139,6 +139,7 @@ RegisterBars* listBars(ListPageScaffold* page, FilterSet filters, const QString&
     o.wideSearch.clearAtOnce = true;
     o.narrowSearch = o.wideSearch;
     o.narrowSearch.objectName = searchName + QStringLiteral("Narrow");
+    o.narrowSearch.atOnce = narrowAtOnce;
     o.searchCaption = trKey(QStringLiteral("search"));
     o.boxWidths = std::move(widths);
     o.boxHint.clear();

@@ -67,10 +67,11 @@ void showChoiceSheet(QWidget* context, const FilterSet::Choice& choice);
 // The bars of a maintenance list on its frame: the two search fields (`searchName`, `searchName` +
 // "Narrow") hinted by `hintKey` and emptied at once, the narrow one in the look below; "Search" over
 // the wide one, the drop-downs at `widths` without a hint, the bar's Reset (`resetName`, `resetText`),
-// the chips' translated "resetChip", and each chip opening `openChoice`.
+// the chips' translated "resetChip", and each chip opening `openChoice`. With `narrowAtOnce` each
+// edit in the narrow field also searches at once.
 RegisterBars* listBars(ListPageScaffold* page, FilterSet filters, const QString& searchName, const QString& hintKey,
                        QList<QPair<QString, int>> widths, const QString& resetName, const QString& resetText,
-                       std::function<void(const FilterSet::Choice&)> openChoice);
+                       std::function<void(const FilterSet::Choice&)> openChoice, bool narrowAtOnce = false);
 
 // The narrow search field: the hint only, filled, rounded outline (8), the primary colour when focused.
 void buildInputDecoration(QLineEdit* field, const QString& hint, bool dark);

@@ -177,7 +177,7 @@ MaintenanceScreen::MaintenanceScreen(QWidget* parent)
         _page, filters, QStringLiteral("maintenanceSearch"), QStringLiteral("search"),
         {{QStringLiteral("status"), 155}, {QStringLiteral("priority"), 155}, {QStringLiteral("property"), 175}},
         QStringLiteral("resetButton"), trKey(QStringLiteral("reset")),
-        [this](const FilterSet::Choice& c) { fireAndForget(openChip(c), kMaintenanceListTag); });
+        [this](const FilterSet::Choice& c) { fireAndForget(openChip(c), kMaintenanceListTag); }, true);
     _reset = _page->findChild<QPushButton*>(QStringLiteral("resetButton"));
     PageFocus::setSearchField(this, [this]() -> QWidget* { return searchField(); });
 

@@ -289,7 +289,7 @@ MaintenanceVendorDetailScreen::MaintenanceVendorDetailScreen(QString vendorId, Q
             fireAndForget(handleJobAction(*_jobs->row(row).id, key), kVendorPageTag);
     });
     WidthFollower* width = followWidth(this, [this] {
-        const bool wide = Responsive::isDesktop(this) || Responsive::isLargeDesktop(this);
+        const bool wide = Responsive::isWide(this);
         if (wide != _wide) {
             _wide = wide;
             rebuild();

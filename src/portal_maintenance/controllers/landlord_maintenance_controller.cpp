@@ -265,6 +265,19 @@ QCoro::Task<void> LandlordMaintenanceController::reloadShownRequest(QString id)
         co_await fetchMaintenanceDetails(id);
 }
 
+bool LandlordMaintenanceController::mayDelete(const std::optional<QString>& requestedBy, const std::optional<QString>& status,
+                                              bool agencyTookItUp)
+{
+    const QString state = status.value_or(QString()).toLower();
+    return requestedBy && requestedBy->compare(QLatin1String("landlord"), Qt::CaseInsensitive) == 0 && !agencyTookItUp &&
+           state != QLatin1String("in_progress") && state != QLatin1String("completed");
+}
+
+bool LandlordMaintenanceController::mayDelete(const Maintenance& request)
+{
+    return mayDelete(request.requestedBy, request.status, request.assignedVendorId.has_value() || request.approvedBy.has_value());
+}
+
 QCoro::Task<void> LandlordMaintenanceController::deleteMaintenanceRequest(QString id)
 {
     if (!ApiPath::isIntegerId(id))

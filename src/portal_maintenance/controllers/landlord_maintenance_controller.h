@@ -55,6 +55,12 @@ public:
     static const QList<Option>& priorityOptions();
     // The page sizes the server may impose.
     static const QList<int>& pageSizes();
+    // Whether the landlord may delete a request, as the back end decides it:
+    // one he asked for himself, until the agency works on it (under way or
+    // done, or `agencyTookItUp`: a vendor of its directory or an approval).
+    static bool mayDelete(const std::optional<QString>& requestedBy, const std::optional<QString>& status,
+                          bool agencyTookItUp = false);
+    static bool mayDelete(const Maintenance& request);
 
     // ---- the list ----
     // The rows and the paging are the list's.

@@ -110,9 +110,9 @@ QWidget* textCard(const QString& title, const QString& name, const QString& text
 
 LandlordMaintenanceDetailsScreen::SizeClass LandlordMaintenanceDetailsScreen::sizeClassFor(int w)
 {
-    if (Responsive::isDesktopWidth(w) || w >= 1920)
+    if (Responsive::isWideWidth(w))
         return SizeClass::Desktop;
-    return w < 375 ? SizeClass::Compact : SizeClass::Regular;
+    return Responsive::isVerySmallWidth(w) ? SizeClass::Compact : SizeClass::Regular;
 }
 
 LandlordMaintenanceDetailsScreen::Sizes LandlordMaintenanceDetailsScreen::sizesFor(int w)
@@ -190,6 +190,7 @@ void LandlordMaintenanceDetailsScreen::rebuild()
     _scaffold->setTitle(m && m->title ? *m->title : QStringLiteral("Maintenance Details"));
     if (!m)
         return;
+    _scaffold->setActionShown(QStringLiteral("delete"), LandlordMaintenanceController::mayDelete(*m));
     _scroll->setWidgetResizable(true);
     ScrollContent::replace(_scroll, build(*m));
 }

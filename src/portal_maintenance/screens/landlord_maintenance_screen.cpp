@@ -109,6 +109,9 @@ QList<RowAction> LandlordMaintenanceScreen::actionsOf(const MaintenanceListItem&
     remove.colorText = true;
     for (RowAction* a : {&view, &edit, &remove})
         a->enabled = usable;
+    // Delete is offered only where the back end would take it.
+    if (!LandlordMaintenanceController::mayDelete(r.requestedBy, r.status))
+        return {view, edit};
     return {view, edit, remove};
 }
 

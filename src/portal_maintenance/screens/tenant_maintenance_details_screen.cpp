@@ -222,7 +222,7 @@ void TenantMaintenanceDetailsScreen::rebuild()
 QWidget* TenantMaintenanceDetailsScreen::buildBody(const Maintenance& m)
 {
     const AppTheme theme = ThemeController::current();
-    const bool wide = WidthFollower::classOf(this) == WidthClass::Desktop || WidthFollower::classOf(this) == WidthClass::LargeDesktop;
+    const bool wide = Responsive::isWide(this);
     const int margin = wide ? 24 : 16;
     auto* content = new QWidget();
     content->setObjectName(QStringLiteral("detailsContent"));

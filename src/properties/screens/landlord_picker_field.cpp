@@ -36,6 +36,11 @@ QString LandlordPickerField::placeholder() const
     return _host == Host::desktopList ? QStringLiteral("Select") : QStringLiteral("Select landlord");
 }
 
+QString LandlordPickerField::noLandlordMessage() const
+{
+    return isNoLandlordState() ? QStringLiteral("Please create at least one landlord first") : QString();
+}
+
 bool LandlordPickerField::isNoLandlordState() const
 {
     const bool createForm = _host == Host::createDialog || _host == Host::createPage;
@@ -58,12 +63,11 @@ void LandlordPickerField::sync()
 {
     if (isNoLandlordState()) {
         setText(QStringLiteral("No landlords available"));
-        setToolTip(QStringLiteral("Please create at least one landlord first"));
         setEnabled(false);
+        Q_EMIT synced();
         return;
     }
     setEnabled(true);
-    setToolTip(QString());
     QString shown = placeholder();
     bool chosen = false;
     if (_id)
@@ -78,6 +82,7 @@ void LandlordPickerField::sync()
     QPalette p = palette();
     p.setColor(QPalette::ButtonText, chosen ? palette().color(QPalette::WindowText) : QColor(0x616161));
     setPalette(p);
+    Q_EMIT synced();
 }
 
 QCoro::Task<void> LandlordPickerField::pick()

@@ -23,6 +23,8 @@ public:
     void setLandlordsLoaded(bool loaded);
     // The create forms' state when the agency has no landlords: no choice possible.
     bool isNoLandlordState() const;
+    // The error line under the field in the no-landlord state; empty otherwise.
+    QString noLandlordMessage() const;
     QString placeholder() const;
     // Opens the search dialog (what a click does); completes when it closed.
     QCoro::Task<void> pick();
@@ -30,6 +32,8 @@ public:
 Q_SIGNALS:
     // The user chose a landlord, or "All Landlords" (none).
     void picked(std::optional<qint64> id);
+    // The no-landlord state may have changed (its error line follows it).
+    void synced();
 
 private:
     void sync();

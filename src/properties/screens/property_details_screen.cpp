@@ -188,7 +188,7 @@ PropertyDetailsScreen::PropertyDetailsScreen(QString propertyId, QWidget* parent
     _scroll->setFrameShape(QFrame::NoFrame);
     _scaffold->addTab(QStringLiteral("Details"), _scroll);
     _scaffold->tabs()->setTabBarAutoHide(true);
-    _wide = Responsive::isDesktop(parent) || Responsive::isLargeDesktop(parent);
+    _wide = Responsive::isWide(parent);
     _scaffold->setActionsHandler([this] { openActionsDrawer(); }, _wide ? QStringLiteral("More Actions") : QStringLiteral("Actions"));
 
     _fab = UiKit::iconButton(QStringLiteral("plus"), QStringLiteral("plus"), QStringLiteral("Add Unit"), Qt::white, 24);
@@ -268,7 +268,7 @@ QCoro::Task<void> PropertyDetailsScreen::loadPropertyImages()
 
 void PropertyDetailsScreen::widthCrossed()
 {
-    const bool wide = Responsive::isDesktop(this) || Responsive::isLargeDesktop(this);
+    const bool wide = Responsive::isWide(this);
     if (wide != _wide) {
         _wide = wide;
         _scaffold->setActionsHandler([this] { openActionsDrawer(); }, _wide ? QStringLiteral("More Actions") : QStringLiteral("Actions"));

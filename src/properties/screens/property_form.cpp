@@ -135,6 +135,8 @@ PropertyForm::PropertyForm(Kind kind, PropertyController* controller, const std:
                                                          : LandlordPickerField::Host::createDialog,
                                              controller);
     landlord = new FormField(QStringLiteral("landlordField"), QStringLiteral("Landlord *"), landlordPicker);
+    landlord->setStandingMessage([picker = landlordPicker] { return picker->noLandlordMessage(); });
+    QObject::connect(landlordPicker, &LandlordPickerField::synced, landlord, &FormField::showStanding);
     landlord->setSnapshot([this] {
         const auto id = landlordPicker->landlordId();
         return id ? QString::number(*id) : QString();

@@ -133,7 +133,7 @@ UnitDetailsScreen::UnitDetailsScreen(QString propertyId, QString unitId, QWidget
     _scaffold->addTab(QStringLiteral("Overview"), _overview);
     _scaffold->addTab(QStringLiteral("Tenancy History"), _tenancy);
     _scaffold->addTab(QStringLiteral("Maintenance"), _maintenance);
-    _wide = Responsive::isDesktop(parent) || Responsive::isLargeDesktop(parent);
+    _wide = Responsive::isWide(parent);
     _scaffold->tabs()->tabBar()->setUsesScrollButtons(!_wide);
 
     connect(_scaffold, &DetailPageScaffold::loadRequested, this, [this] { fireAndForget(retry(), "properties"); });
@@ -218,7 +218,7 @@ void UnitDetailsScreen::openFiles()
 
 void UnitDetailsScreen::widthCrossed()
 {
-    const bool wide = Responsive::isDesktop(this) || Responsive::isLargeDesktop(this);
+    const bool wide = Responsive::isWide(this);
     if (wide != _wide) {
         _wide = wide;
         _scaffold->tabs()->tabBar()->setUsesScrollButtons(!_wide);

@@ -122,7 +122,7 @@ QString PropertyFilesController::resolveMimeType(const QString& fileName)
 
 QCoro::Task<bool> PropertyFilesController::uploadFile(Upload upload)
 {
-    if (_busy)
+    if (_uploading)
         co_return false;
     // The size sent is that of the file as it is opened now; the bytes are streamed later.
     QFileInfo info(upload.file.path);
@@ -148,7 +148,7 @@ QCoro::Task<bool> PropertyFilesController::uploadFile(Upload upload)
     PropertyFilesApiService* api = _api;
     const QString path = upload.file.path;
     ChangeOperation op(this, kPropertyFilesTag);
-    op.guard = ChangeGuard::flag(&_busy, [this] { Q_EMIT busyChanged(); });
+    op.guard = ChangeGuard::flag(&_uploading, [this] { Q_EMIT busyChanged(); });
     op.request = [api, request, path]() -> QCoro::Task<ChangeReply> {
         std::exception_ptr failure;
         try {

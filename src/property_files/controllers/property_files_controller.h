@@ -13,8 +13,10 @@
 // The files of one property for the agent's files page, and every change to
 // them. Made by the page as its child; nothing of it outlives the visit.
 // Loads are numbered: only the newest writes the lists and the error and
-// ends isLoading. Upload, delete, flags and the download link share one busy
-// mark: while one runs the others answer false (or none) and send nothing.
+// ends isLoading. Delete, flags and the download link share one busy mark:
+// while one runs the others answer false (or none) and send nothing. An
+// upload has a mark of its own (a second upload sends nothing), so those run
+// beside it.
 class PropertyFilesController : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
@@ -46,6 +48,7 @@ public:
     // The newest load's failure, empty after a success.
     QString loadError() const { return _loadError; }
     bool isBusy() const { return _busy; }
+    bool isUploading() const { return _uploading; }
     std::optional<qint64> propertyId() const { return _propertyId; }
     qint64 unitId() const { return _unitId; }
     std::optional<QString> fileCategory() const { return _fileCategory; }
@@ -84,6 +87,7 @@ private:
     bool _isLoading = false;
     QString _loadError;
     bool _busy = false;
+    bool _uploading = false;
     std::optional<qint64> _propertyId;
     qint64 _unitId = -1;
     std::optional<QString> _fileCategory;

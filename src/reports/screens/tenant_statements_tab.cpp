@@ -474,6 +474,7 @@ QCoro::Task<void> TenantStatementsTab::_showDownloadDialog()
     o.filtersHeading = QStringLiteral("You are about to download tenant statement data with these filters:");
     o.formatHeading = QStringLiteral("Select download format:");
     o.confirmText = QStringLiteral("Download");
+    o.formatHint = QStringLiteral("Format");
     o.formats = ExportFormats::named();
     o.appliedFilters.append({QStringLiteral("Tenant"), _tenantName.value_or(QStringLiteral("Tenant"))});
     if (_controller->statementStartDate())

@@ -110,13 +110,14 @@ QList<RowAction> PaymentRunsTab::actions(const QJsonObject& row)
     view.color = Material::blue;
     view.enabled = hasId;
     view.accessibleName = QStringLiteral("View payment run ") + reference;
-    view.tooltip = view.accessibleName;
+    // The reference is typed by hand: plain text in the tooltip.
+    view.tooltip = PlainLabel::plainToolTip(view.accessibleName);
     RowAction download{.key = QStringLiteral("download"), .text = trKey(QStringLiteral("download"))};
     download.icon = QStringLiteral("download");
     download.color = Material::green600;
     download.enabled = hasId;
     download.accessibleName = QStringLiteral("Download payment schedule ") + reference;
-    download.tooltip = download.accessibleName;
+    download.tooltip = PlainLabel::plainToolTip(download.accessibleName);
     return {view, download};
 }
 

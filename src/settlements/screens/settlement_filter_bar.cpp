@@ -117,8 +117,9 @@ void SettlementFilterBar::fillWideForm(QVBoxLayout* form)
     addTitleBlock(top, trKey(QStringLiteral("landlord_settlements")), 1);
     QPushButton* download = wideDownload();
     _aggregate[0] = aggregateCommand(QStringLiteral("settlementAggregateButton"));
-    download->setFixedWidth(120);
-    _aggregate[0]->setFixedWidth(120);
+    // At least 120 wide, and as wide as the label and its icon: a button shows its whole text.
+    download->setMinimumWidth(120);
+    _aggregate[0]->setMinimumWidth(120);
     top->addWidget(download);
     top->addWidget(_aggregate[0]);
     _reset = FilterWidgets::linkButton(QStringLiteral("settlementResetButton"), QStringLiteral("Reset"), theme.primary, QString(), 8);

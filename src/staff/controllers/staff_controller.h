@@ -14,7 +14,7 @@
 
 class AgentStaffApiService;
 
-// The staff list's query: the search text, the status and the chosen role's id (sent as "role_id").
+// The staff list's query: the search text, the status and the chosen role's name (sent as "role_id").
 struct StaffQuery {
     QString search;
     std::optional<QString> status;

@@ -90,9 +90,9 @@ StaffDetailsScreen::StaffDetailsScreen(QString staffId, QWidget* parent)
             [this] { fireAndForget(_c->fetchStaffDetails(_staffId), kStaffDetailsTag); });
     connect(_c, &StaffController::detailsChanged, this, &StaffDetailsScreen::sync);
     const QWidget* window = parent ? parent : QApplication::activeWindow();
-    _wide = Responsive::isDesktop(window) || Responsive::isLargeDesktop(window);
+    _wide = Responsive::isWide(window);
     followWidth(this, [this] {
-        const bool wide = Responsive::isDesktop(this) || Responsive::isLargeDesktop(this);
+        const bool wide = Responsive::isWide(this);
         if (wide != _wide) {
             _wide = wide;
             sync();

@@ -6,7 +6,12 @@
 #include "ui/responsive.h"
 #include "ui/theme/appearance_notifier.h"
 #include "ui/theme/theme_controller.h"
+#include "ui/theme/material_colors.h"
 #include "ui/widgets/avatar_utils.h"
+#include "ui/widgets/plain_label.h"
+#include "ui/widgets/ui_kit.h"
+
+#include <QVBoxLayout>
 
 namespace {
 
@@ -35,6 +40,27 @@ FormDialog::Options staffDialogOptions(const StaffFormDialog::Texts& texts)
     return o;
 }
 
+// The add form's banner over its fields: the primary colour fading to 80 %.
+QWidget* createStaffBanner()
+{
+    const AppTheme theme = ThemeController::current();
+    auto* banner = new QWidget();
+    banner->setObjectName(QStringLiteral("createStaffBanner"));
+    banner->setAttribute(Qt::WA_StyledBackground);
+    banner->setStyleSheet(QStringLiteral("#createStaffBanner { background: qlineargradient(x1:0, y1:0, x2:1, y2:1,"
+                                         " stop:0 %1, stop:1 %2); border-radius: 12px; }")
+                              .arg(UiKit::css(theme.primary), UiKit::css(Material::withOpacity(theme.primary, 0.8))));
+    auto* col = new QVBoxLayout(banner);
+    col->setContentsMargins(20, 16, 20, 16);
+    col->setSpacing(4);
+    col->addWidget(PlainLabel::make(QStringLiteral("Create New Staff Member"), 18, 700, Qt::white,
+                                    QStringLiteral("createStaffBannerTitle"))->wrapped());
+    col->addWidget(PlainLabel::make(QStringLiteral("Complete the form below to register a new staff member to the system."), 13,
+                                    400, Material::withOpacity(Qt::white, 0.9), QStringLiteral("createStaffBannerText"))
+                       ->wrapped());
+    return banner;
+}
+
 } // namespace
 
 StaffFormDialog::StaffFormDialog(StaffForm::Shell shell, const Texts& texts, QWidget* context, const StaffFormSource& record)
@@ -45,6 +71,7 @@ StaffFormDialog::StaffFormDialog(StaffForm::Shell shell, const Texts& texts, QWi
     auto put = [this](const char* key) { place(QLatin1String(key)); };
     switch (shell) {
     case StaffForm::Shell::Dialog:
+        body()->addWidget(createStaffBanner());
         for (const char* key : {"first_name", "middle_name", "last_name", "email", "identification_number"})
             put(key);
         placeRow({QStringLiteral("initial_password"), QStringLiteral("confirm_password")});

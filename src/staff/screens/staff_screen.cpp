@@ -76,19 +76,16 @@ ListPageScaffold::Options staffPageOptions()
 RegisterBars::Options staffBarOptions()
 {
     RegisterBars::Options o;
-    o.wideSearch = {.placeholder = QStringLiteral("Search..."), .objectName = QStringLiteral("staffSearchField")};
-    o.narrowSearch = {.placeholder = QStringLiteral("Search staff..."), .objectName = QStringLiteral("staffMobileSearchField")};
+    // Each edit searches at once; a change of text or caret then searches again after the pause.
+    o.wideSearch = {.placeholder = QStringLiteral("Search..."), .objectName = QStringLiteral("staffSearchField"),
+                    .cursorRestarts = true, .atOnce = true};
+    o.narrowSearch = {.placeholder = QStringLiteral("Search staff..."), .objectName = QStringLiteral("staffMobileSearchField"),
+                      .cursorRestarts = true, .atOnce = true};
     o.boxWidths = {{QStringLiteral("staffStatus"), 140}, {QStringLiteral("staffRole"), 160}};
     o.chipOrder = {QStringLiteral("staffRole"), QStringLiteral("staffStatus")};
     o.resetName = QStringLiteral("staffResetButton");
     o.resetChipName = QStringLiteral("staffResetChip");
     return o;
-}
-
-QString staffRoleId(const QJsonObject& role)
-{
-    const QJsonValue id = role.value(QStringLiteral("id"));
-    return id.isDouble() ? QString::number(id.toInteger()) : id.toString();
 }
 
 } // namespace
@@ -125,16 +122,16 @@ StaffScreen::StaffScreen(QWidget* parent) : QWidget(parent), _c(&StaffController
                                             out.append({o.value, o.label});
                                         return out;
                                     }}));
-    // A role stands for its id; its chip reads its name.
+    // A role stands for its name, which the list sends as "role_id" and its chip reads.
     FilterSet::Choice role{.key = QStringLiteral("staffRole"), .label = QStringLiteral("Role"),
                            .barName = QStringLiteral("Role"), .allText = QStringLiteral("All Roles")};
     role.options = [this] {
         QList<QPair<QString, QString>> out;
         for (const QJsonValue& v : _c->roles())
-            out.append({staffRoleId(v.toObject()), StaffController::roleName(v.toObject())});
+            out.append({StaffController::roleName(v.toObject()), StaffController::roleName(v.toObject())});
         return out;
     };
-    role.chipText = [this](const QString& id) { return _c->roleNameOf(id).value_or(id); };
+    role.chipText = [](const QString& name) { return name; };
     filters.add(FilterSet::ofQuery(list, &StaffQuery::role, role));
     _bars = new RegisterBars(_page, filters, staffBarOptions());
     // Declared on the page itself, so focus waits for the field until the page is on show.

@@ -7,15 +7,15 @@ LandlordSupportApiService::LandlordSupportApiService(HttpHelper http)
 {
 }
 
-QCoro::Task<ApiResponse<QJsonObject>> LandlordSupportApiService::getSupportTickets(QueryParams query) { return getList(std::move(query)); }
+QCoro::Task<ApiResponse<QJsonValue>> LandlordSupportApiService::getSupportTickets(QueryParams query) { return getList(std::move(query)); }
 
-QCoro::Task<ApiResponse<QJsonObject>> LandlordSupportApiService::getSupportTicketById(QString id) { return getTicket(std::move(id)); }
+QCoro::Task<ApiResponse<QJsonValue>> LandlordSupportApiService::getSupportTicketById(QString id) { return getTicket(std::move(id)); }
 
-QCoro::Task<ApiResponse<QJsonObject>> LandlordSupportApiService::createSupportTicket(QJsonObject body) { return postNew(std::move(body)); }
+QCoro::Task<ApiResponse<QJsonValue>> LandlordSupportApiService::createSupportTicket(QJsonObject body) { return postNew(std::move(body)); }
 
-QCoro::Task<ApiResponse<QJsonObject>> LandlordSupportApiService::replyToSupportTicket(QString id, QJsonObject body)
+QCoro::Task<ApiResponse<QJsonValue>> LandlordSupportApiService::replyToSupportTicket(QString id, QJsonObject body)
 {
-    const ApiResponse<QJsonObject> answer = co_await postTo(std::move(id), QStringLiteral("reply"), std::move(body));
+    const ApiResponse<QJsonValue> answer = co_await postTo(std::move(id), QStringLiteral("reply"), std::move(body));
     if (answer.success != true)
         throw AppException(answer.message.value_or(QStringLiteral("Failed to send reply")));
     co_return answer;

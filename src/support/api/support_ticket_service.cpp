@@ -7,30 +7,30 @@ SupportTicketService::SupportTicketService(HttpHelper http, QString basePath, QS
 {
 }
 
-QCoro::Task<ApiResponse<QJsonObject>> SupportTicketService::getList(QueryParams query)
+QCoro::Task<ApiResponse<QJsonValue>> SupportTicketService::getList(QueryParams query)
 {
-    co_return co_await SupportEnvelopes::objects(_http.get(_basePath, query));
+    co_return co_await SupportEnvelopes::values(_http.get(_basePath, query));
 }
 
-QCoro::Task<ApiResponse<QJsonObject>> SupportTicketService::getTicket(QString id)
+QCoro::Task<ApiResponse<QJsonValue>> SupportTicketService::getTicket(QString id)
 {
     const QString path = SupportEnvelopes::ticketPath(_basePath, id, {}, _notFound);
-    co_return co_await SupportEnvelopes::objects(_http.get(path));
+    co_return co_await SupportEnvelopes::values(_http.get(path));
 }
 
-QCoro::Task<ApiResponse<QJsonObject>> SupportTicketService::postNew(QJsonObject body)
+QCoro::Task<ApiResponse<QJsonValue>> SupportTicketService::postNew(QJsonObject body)
 {
-    co_return co_await SupportEnvelopes::objects(_http.post(_basePath, QJsonValue(body)));
+    co_return co_await SupportEnvelopes::values(_http.post(_basePath, QJsonValue(body)));
 }
 
-QCoro::Task<ApiResponse<QJsonObject>> SupportTicketService::postTo(QString id, QString action, QJsonObject body)
-{
-    const QString path = SupportEnvelopes::ticketPath(_basePath, id, action, _notFound);
-    co_return co_await SupportEnvelopes::objects(_http.post(path, QJsonValue(body)));
-}
-
-QCoro::Task<ApiResponse<QJsonObject>> SupportTicketService::patchTo(QString id, QString action, QJsonObject body)
+QCoro::Task<ApiResponse<QJsonValue>> SupportTicketService::postTo(QString id, QString action, QJsonObject body)
 {
     const QString path = SupportEnvelopes::ticketPath(_basePath, id, action, _notFound);
-    co_return co_await SupportEnvelopes::objects(_http.patch(path, QJsonValue(body)));
+    co_return co_await SupportEnvelopes::values(_http.post(path, QJsonValue(body)));
+}
+
+QCoro::Task<ApiResponse<QJsonValue>> SupportTicketService::patchTo(QString id, QString action, QJsonObject body)
+{
+    const QString path = SupportEnvelopes::ticketPath(_basePath, id, action, _notFound);
+    co_return co_await SupportEnvelopes::values(_http.patch(path, QJsonValue(body)));
 }

@@ -5,6 +5,7 @@
 #include "foundation/list/latest_request.h"
 #include "foundation/list/paged_list.h"
 #include "foundation/registry.h"
+#include "support/api/support_envelopes.h"
 #include "support/controllers/open_support_ticket.h"
 #include "support/controllers/support_desk_controller.h"
 
@@ -52,14 +53,23 @@ public:
         std::function<QCoro::Task<ApiResponse<QJsonObject>>(QJsonObject body)> create;
         std::function<QCoro::Task<ApiResponse<QJsonObject>>(QString id, QJsonObject body)> reply;
 
-        // The calls of a service that names them as both portals' do.
+        // The calls of a service that names them as both portals' do; a service
+        // that answers values as sent is read as objects here.
         template <class Api>
         static Requests of(Api* api)
         {
-            return {[api](QueryParams q) { return api->getSupportTickets(std::move(q)); },
-                    [api](QString id) { return api->getSupportTicketById(std::move(id)); },
-                    [api](QJsonObject body) { return api->createSupportTicket(std::move(body)); },
-                    [api](QString id, QJsonObject body) { return api->replyToSupportTicket(std::move(id), std::move(body)); }};
+            return {[api](QueryParams q) -> QCoro::Task<ApiResponse<QJsonObject>> {
+                        co_return SupportEnvelopes::objectsOf(co_await api->getSupportTickets(std::move(q)));
+                    },
+                    [api](QString id) -> QCoro::Task<ApiResponse<QJsonObject>> {
+                        co_return SupportEnvelopes::objectsOf(co_await api->getSupportTicketById(std::move(id)));
+                    },
+                    [api](QJsonObject body) -> QCoro::Task<ApiResponse<QJsonObject>> {
+                        co_return SupportEnvelopes::objectsOf(co_await api->createSupportTicket(std::move(body)));
+                    },
+                    [api](QString id, QJsonObject body) -> QCoro::Task<ApiResponse<QJsonObject>> {
+                        co_return SupportEnvelopes::objectsOf(co_await api->replyToSupportTicket(std::move(id), std::move(body)));
+                    }};
         }
     };
 

@@ -131,7 +131,7 @@ AgentSupportTicketDetailsScreen::AgentSupportTicketDetailsScreen(QString request
     column->addStretch();
     _page->addTab(QStringLiteral("Details"), UiKit::transparentScroll(content));
     const auto place = [this] {
-        const bool wide = Responsive::isDesktop(this) || Responsive::isLargeDesktop(this);
+        const bool wide = Responsive::isWide(this);
         _top->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
         _subject->setStyleSheet(QStringLiteral("font-size: %1px;").arg(wide ? 24 : 20));
     };
@@ -254,13 +254,35 @@ void AgentSupportTicketDetailsScreen::fillInfo(const QJsonObject& t)
         addRow(_infoRows, QStringLiteral("Messages"), QString::number(t.value(QStringLiteral("messages")).toArray().size()));
 }
 
+QWidget* AgentSupportTicketDetailsScreen::assignmentChip(bool assigned)
+{
+    const PortalSupportCells::Chip chip = PortalSupportCells::colours(assigned ? QStringLiteral("green") : QStringLiteral("orange"),
+                                                                      assigned ? QStringLiteral("Assigned") : QStringLiteral("Unassigned"),
+                                                                      ThemeController::currentIsDark());
+    auto* box = new QWidget();
+    box->setObjectName(QStringLiteral("supportAssignmentChip"));
+    box->setProperty("family", chip.family);
+    box->setAttribute(Qt::WA_StyledBackground);
+    box->setStyleSheet(QStringLiteral("#supportAssignmentChip { background: %1; border: 1px solid %2; border-radius: 8px; }")
+                           .arg(chip.background.name(QColor::HexArgb), chip.border.name(QColor::HexArgb)));
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(8, 3, 8, 3);
+    row->setSpacing(6);
+    QLabel* icon = UiKit::iconLabel(assigned ? QStringLiteral("user-check") : QStringLiteral("user-off"), QStringLiteral("user"),
+                                    chip.label, 14);
+    icon->setObjectName(QStringLiteral("supportAssignmentChipIcon"));
+    row->addWidget(icon);
+    row->addWidget(PlainLabel::make(chip.text, 12, 700, chip.label, QStringLiteral("supportAssignmentChipText")));
+    return box;
+}
+
 void AgentSupportTicketDetailsScreen::fillAssignment(const std::optional<SupportTicket>& t)
 {
     SupportInfoRows::empty(_assignRows);
     SupportInfoRows::empty(_historyRows);
     // A ticket that does not read as a record shows both cards empty.
     const QString name = t ? trimmedOr(t->assignedToStaffName, QString()) : QString();
-    addRow(_assignRows, QStringLiteral("Assignment"), name.isEmpty() ? QStringLiteral("Unassigned") : QStringLiteral("Assigned"));
+    _assignRows->addWidget(assignmentChip(!name.isEmpty()), 0, Qt::AlignLeft);
     addRow(_assignRows, QStringLiteral("Assigned To"), name.isEmpty() ? QStringLiteral("Unassigned") : name);
     if (t && !trimmedOr(t->assignedToStaffRole, QString()).isEmpty())
         addRow(_assignRows, QStringLiteral("Assignee Role"), t->assignedToStaffRole->trimmed());

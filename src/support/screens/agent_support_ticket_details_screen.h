@@ -56,6 +56,8 @@ private:
     void sync();
     void fillInfo(const QJsonObject& ticket);
     void fillAssignment(const std::optional<SupportTicket>& ticket);
+    // "Assigned" in green or "Unassigned" in orange, each with its icon.
+    static QWidget* assignmentChip(bool assigned);
     QWidget* makeCard(const QString& objectName, const QString& title, QVBoxLayout** rows);
     void addRow(QVBoxLayout* rows, const QString& label, const QString& value);
 

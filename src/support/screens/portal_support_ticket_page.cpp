@@ -107,7 +107,10 @@ PortalSupportTicketPage::PortalSupportTicketPage(PortalSupportController* contro
     QWidget* threadCard = makeCard(QStringLiteral("supportThreadCard"), QStringLiteral("Conversation Thread"), &threadRows);
     _part = new SupportTicketPart({.tag = kPortalTicketTag,
                                    .perspective = _config.landlord ? SupportPerspective::Landlord : SupportPerspective::Tenant,
-                                   .fitsContent = true, .composerLines = 5, .idOf = &portalTicketId},
+                                   .fitsContent = true, .composerLines = 5,
+                                   // The landlord's reply ends on the list even after the page went, and says when it failed.
+                                   .stopWhenRowGone = _config.landlord, .reportsAfterLeaving = _config.landlord,
+                                   .idOf = &portalTicketId},
                                   _id, _c ? _c->openTicket() : nullptr,
                                   [c = _c](QString id, QString text) { return c->replyToTicket(std::move(id), std::move(text)); }, _state,
                                   _page, this);
@@ -140,7 +143,7 @@ PortalSupportTicketPage::~PortalSupportTicketPage()
 
 PortalSupportTicketPage::WidthClass PortalSupportTicketPage::widthClass() const
 {
-    if (Responsive::isDesktop(this) || Responsive::isLargeDesktop(this))
+    if (Responsive::isWide(this))
         return WidthClass::Desktop;
     if (_config.landlord && Responsive::isMobile(this) && Responsive::screenWidth(this) < 375)
         return WidthClass::Compact;

@@ -4,14 +4,17 @@
 #include "foundation/dialogs/ui_bridge.h"
 #include "foundation/registry.h"
 #include "support/controllers/agent_support_controller.h"
+#include "ui/dialogs/loading_card.h"
 #include "ui/dialogs/modal_host.h"
 #include "ui/forms/form_dialog.h"
 #include "ui/forms/form_field.h"
 #include "ui/list/delayed_search_field.h"
 #include "ui/theme/material_colors.h"
+#include "ui/theme/theme_controller.h"
 #include "ui/widgets/busy_button.h"
 #include "ui/widgets/plain_label.h"
 
+#include <QGridLayout>
 #include <QListWidget>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -92,12 +95,25 @@ QCoro::Task<bool> open(QWidget* context, QString requestId, bool reassign)
     so.objectName = QStringLiteral("staffSearchField");
     so.delay = [] { return Durations::current().kit.pickListDebounce; };
     auto* search = new DelayedSearchField(so);
-    dialog->body()->addWidget(search);
+    // While the staff load: a small mark at the field's end, and one centred over an empty list.
+    QWidget* searchMark = nullptr;
+    dialog->body()->addWidget(DotSpinner::besideField(search, &searchMark));
+    searchMark->setObjectName(QStringLiteral("staffSearchSpinner"));
+    auto* listArea = new QWidget();
+    auto* listGrid = new QGridLayout(listArea);
+    listGrid->setContentsMargins(0, 0, 0, 0);
     auto* list = new QListWidget();
     list->setObjectName(QStringLiteral("staffList"));
     list->setAccessibleName(QStringLiteral("Staff"));
     list->setWordWrap(true);
-    dialog->body()->addWidget(list, 1);
+    listGrid->addWidget(list, 0, 0);
+    auto* listSpinner = new DotSpinner(ThemeController::current().primary, 28);
+    listSpinner->setObjectName(QStringLiteral("staffListSpinner"));
+    listSpinner->setAccessibleName(QStringLiteral("Loading"));
+    listSpinner->setAttribute(Qt::WA_TransparentForMouseEvents);
+    listSpinner->hide();
+    listGrid->addWidget(listSpinner, 0, 0, Qt::AlignCenter);
+    dialog->body()->addWidget(listArea, 1);
     auto* empty = PlainLabel::make(QStringLiteral("No staff found"), 14, 500, Material::grey600, QStringLiteral("noStaffFound"));
     dialog->body()->addWidget(empty);
     TextField::Options notesOptions;
@@ -105,7 +121,7 @@ QCoro::Task<bool> open(QWidget* context, QString requestId, bool reassign)
     notesOptions.placeholder = QStringLiteral("Optional instructions for the assignee");
     auto* notes = dialog->add(new TextField(QStringLiteral("assignmentNotesField"), QStringLiteral("Assignment Notes"), notesOptions));
 
-    const std::function<void()> fill = [c, list, empty, chosen, dialog] {
+    const std::function<void()> fill = [c, list, empty, chosen, dialog, searchMark, listSpinner] {
         if (!c)
             return;
         const QList<StaffListItem> staff = assignableOnly(c->assignableStaff());
@@ -119,6 +135,8 @@ QCoro::Task<bool> open(QWidget* context, QString requestId, bool reassign)
                 item->setBackground(QColor(0xE3, 0xF2, 0xFD));
         }
         empty->setVisible(staff.isEmpty() && !c->isLoadingStaff());
+        searchMark->setVisible(c->isLoadingStaff());
+        listSpinner->setVisible(c->isLoadingStaff() && staff.isEmpty());
         dialog->submitButton()->setEnabled(chosen->has_value());
     };
     fill();

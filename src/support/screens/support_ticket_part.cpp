@@ -155,16 +155,18 @@ QCoro::Task<void> SupportTicketPart::deliver(QString clientId, QString text, boo
     const QString id = _id;
     const QString tag = _options.tag;
     const bool stopWhenRowGone = _options.stopWhenRowGone;
+    const bool reportsAfterLeaving = _options.reportsAfterLeaving;
     const bool sent = co_await reply(id, text);
     // The row is found again by its client id (a refresh meanwhile kept it) and
-    // marked even after the page has gone; a dialog only while it is open.
+    // marked even after the page has gone; a dialog while it is open, or after
+    // it where the page says so.
     if (!ticket)
         co_return;
     if (!ticket->markLocalReply(clientId, sent ? QStringLiteral("sent") : QStringLiteral("failed")) && stopWhenRowGone)
         co_return;
     if (sent) {
         fireAndForget(ticket->fetch(id, false), tag);
-    } else if (firstTry && self) {
+    } else if (firstTry && (self || reportsAfterLeaving)) {
         fireAndForget(DialogBridge::showErrorDialog(QStringLiteral("Message not sent. Tap retry on the message."), QStringLiteral("Send failed")),
                       tag);
     }

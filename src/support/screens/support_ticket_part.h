@@ -60,6 +60,8 @@ public:
         bool refuseLongReplies = false;
         // A reply whose local row has gone (a sign-out) neither reloads nor reports.
         bool stopWhenRowGone = false;
+        // A first reply that failed says so also once the page has gone (its row still there).
+        bool reportsAfterLeaving = false;
         // The ticket's id as the route spells it.
         QString (*idOf)(const QJsonObject& ticket) = nullptr;
     };

@@ -43,7 +43,7 @@ QCoro::Task<bool> open(QWidget* context, QString requestId, QString status)
     });
     // On desktop widths the close button serves; below them "Cancel" follows.
     if (QPushButton* cancel = dialog->cancelButton())
-        cancel->setVisible(!Responsive::isDesktop(context) && !Responsive::isLargeDesktop(context));
+        cancel->setVisible(!Responsive::isWide(context));
     dialog->setReportedSubmit([c, requestId, field, notes]() -> QCoro::Task<bool> {
         if (!c)
             co_return false;

@@ -175,7 +175,7 @@ public:
     static QRect moreRect(const QRect& row) { return QRect(row.right() - 44, row.center().y() - 16, 32, 32); }
 
 private:
-    bool card() const { return !Responsive::isDesktop(_view) && !Responsive::isLargeDesktop(_view); }
+    bool card() const { return !Responsive::isWide(_view); }
     QWidget* _view;
 };
 } // namespace

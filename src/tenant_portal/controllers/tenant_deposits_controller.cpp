@@ -34,6 +34,14 @@ QueryParams tenantDepositPageQuery(int page)
 // The page the pager names; an answer that named page 0 counts as page 1.
 int depositsShownPage(const PagedListBase* list) { return std::max(1, list->state()->page()); }
 
+// The pager's moves do nothing while a load of their list runs.
+template <class List>
+QCoro::Task<void> openPageUnlessBusy(List* list, int page)
+{
+    if (!list->state()->isBusy())
+        co_await list->openPage(page);
+}
+
 } // namespace
 
 TenantDepositsController::TenantDepositsController() : _api(&TenantApiService::registered())
@@ -157,16 +165,16 @@ QCoro::Task<void> TenantDepositsController::fetchDeposits(bool forceFetch, int p
 
 QCoro::Task<void> TenantDepositsController::searchDeposits(QString text) { co_await _transactions->search(std::move(text)); }
 
-QCoro::Task<void> TenantDepositsController::goToPage(int page) { co_await _transactions->openPage(page); }
+QCoro::Task<void> TenantDepositsController::goToPage(int page) { co_await openPageUnlessBusy(_transactions, page); }
 
 QCoro::Task<void> TenantDepositsController::loadNextPage()
 {
-    co_await _transactions->openPage(depositsShownPage(_transactions) + 1);
+    co_await openPageUnlessBusy(_transactions, depositsShownPage(_transactions) + 1);
 }
 
 QCoro::Task<void> TenantDepositsController::loadPreviousPage()
 {
-    co_await _transactions->openPage(depositsShownPage(_transactions) - 1);
+    co_await openPageUnlessBusy(_transactions, depositsShownPage(_transactions) - 1);
 }
 
 QCoro::Task<void> TenantDepositsController::loadMoreDeposits() { co_await _transactions->loadMore(); }
@@ -195,16 +203,16 @@ QCoro::Task<void> TenantDepositsController::fetchMyDeposits(bool append, bool fo
     co_await _myDeposits->showPage(std::max(1, page));
 }
 
-QCoro::Task<void> TenantDepositsController::goToMyDepositsPage(int page) { co_await _myDeposits->openPage(page); }
+QCoro::Task<void> TenantDepositsController::goToMyDepositsPage(int page) { co_await openPageUnlessBusy(_myDeposits, page); }
 
 QCoro::Task<void> TenantDepositsController::loadNextMyDepositsPage()
 {
-    co_await _myDeposits->openPage(depositsShownPage(_myDeposits) + 1);
+    co_await openPageUnlessBusy(_myDeposits, depositsShownPage(_myDeposits) + 1);
 }
 
 QCoro::Task<void> TenantDepositsController::loadPreviousMyDepositsPage()
 {
-    co_await _myDeposits->openPage(depositsShownPage(_myDeposits) - 1);
+    co_await openPageUnlessBusy(_myDeposits, depositsShownPage(_myDeposits) - 1);
 }
 
 QCoro::Task<void> TenantDepositsController::loadMoreMyDeposits() { co_await _myDeposits->loadMore(); }

@@ -174,6 +174,7 @@ MyDepositsScreen::MyDepositsScreen(QWidget* parent) : QWidget(parent)
             card.subtitle = (d.unitLabel ? d.unitLabel : d.unitCode).value_or(QString());
             card.badge = T::statusText(d.status);
             card.badgeColour = QColor(T::statusColour(d.status));
+            card.badgeDot = true;
             if (d.leaseCode || d.leaseStatus) {
                 QStringList lease;
                 if (d.leaseCode)
@@ -185,8 +186,8 @@ MyDepositsScreen::MyDepositsScreen(QWidget* parent) : QWidget(parent)
             }
             card.rows.append({QStringLiteral("Created"), T::day(d.createdAt)});
             card.rowColours.append(QColor());
-            card.rows.append({QStringLiteral("Action"), QStringLiteral("Request Vacation & Refund")});
-            card.rowColours.append(kMdIndigo);
+            card.buttons = {{.key = QStringLiteral("refund"), .text = QStringLiteral("Request Vacation & Refund"), .colour = kMdIndigo}};
+            card.buttonsFullWidth = true;
             card.panel = {{QStringLiteral("Required"), T::cardAmount(d, d.requiredAmount)},
                           {QStringLiteral("Paid"), T::cardAmount(d, d.paidAmount), kMdGreen},
                           {QStringLiteral("Balance"), T::cardAmount(d, T::heldOf(d))},

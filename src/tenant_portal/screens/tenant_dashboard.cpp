@@ -392,8 +392,11 @@ QWidget* TenantDashboard::buildBillsCard()
             left->addWidget(PlainLabel::make(QStringLiteral("Due: ") + TenantDashboardText::formatDate(*due), 12, 400,
                                              Material::grey600, QStringLiteral("billDue")));
         auto* right = new QVBoxLayout();
-        auto* amount = PlainLabel::make(TenantDashboardText::money(bill.value(QStringLiteral("amount"))), 14, 700,
-                                        theme.textPrimary, QStringLiteral("billAmount"));
+        // What is still to pay: a partly paid bill is not owed in full.
+        const QJsonValue owed = bill.value(QStringLiteral("outstanding_balance"));
+        const QJsonValue shown = owed.isUndefined() || owed.isNull() ? bill.value(QStringLiteral("amount")) : owed;
+        auto* amount = PlainLabel::make(TenantDashboardText::money(shown), 14, 700, theme.textPrimary,
+                                        QStringLiteral("billAmount"));
         amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         right->addWidget(amount);
         col->addWidget(tenantTwoSided(QStringLiteral("billRow"), left, right));

@@ -1,6 +1,7 @@
 #include "tenants/screens/tenant_details_screen.h"
 
 #include "billing/controllers/billing_controller.h"
+#include "foundation/app_exception.h"
 #include "foundation/async.h"
 #include "foundation/dialogs/ui_bridge.h"
 #include "foundation/downloads/download_names.h"
@@ -8,6 +9,7 @@
 #include "foundation/http/http_response.h"
 #include "foundation/list/export_flow.h"
 #include "foundation/list/paged_list_state.h"
+#include "foundation/log.h"
 #include "foundation/registry.h"
 #include "foundation/router/router_delegate.h"
 #include "properties/controllers/property_controller.h"
@@ -271,7 +273,7 @@ TenantDetailsScreen::TenantDetailsScreen(QString tenantId, QWidget* parent)
     setObjectName(QStringLiteral("TenantDetailsScreen"));
     followTheme(this);
     _export = new ExportFlow(nullptr, this);
-    _wide = Responsive::isDesktop(parent) || Responsive::isLargeDesktop(parent);
+    _wide = Responsive::isWide(parent);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     _scaffold = new DetailPageScaffold({.title = QStringLiteral("Tenant Details"), .notFoundText = QStringLiteral("Tenant not found"),
@@ -390,7 +392,7 @@ TenantDetailsScreen::~TenantDetailsScreen()
 
 void TenantDetailsScreen::updateWidthClass()
 {
-    const bool wide = Responsive::isDesktop(this) || Responsive::isLargeDesktop(this);
+    const bool wide = Responsive::isWide(this);
     if (wide == _wide)
         return;
     _wide = wide;
@@ -826,21 +828,20 @@ QCoro::Task<void> TenantDetailsScreen::archive()
 QCoro::Task<void> TenantDetailsScreen::downloadStatement()
 {
     const QString id = _tenantId;
-    const bool wide = _wide;
     ExportSpec spec;
     spec.loadingText = QStringLiteral("Preparing download...");
     spec.statusErrorPrefix = QStringLiteral("Failed to download file (");
     spec.statusErrorSuffix = QStringLiteral(")");
     spec.errorPrefix = QStringLiteral("Failed to download tenant statement: ");
     spec.errorTitle = QStringLiteral("Download Error");
-    spec.nameFor = [id, wide](const HttpResponse& response) {
+    spec.nameFor = [id](const HttpResponse& response) {
         QString type = QString::fromUtf8(response.header("content-type"));
         if (type.isEmpty())
             type = QStringLiteral("application/pdf");
         // Named by the id as a number: the route "012" saves tenant_statement_12_...
         const auto number = ApiPath::strictInteger(id);
         const QString nameId = number ? QString::number(*number) : id;
-        return DownloadNames::sanitizeOr(tdt::statementFileName(nameId, QDate::currentDate(), tdt::statementExtension(type, wide)),
+        return DownloadNames::sanitizeOr(tdt::statementFileName(nameId, QDate::currentDate(), tdt::statementExtension(type)),
                                          QStringLiteral("tenant_statement.pdf"));
     };
     ExportFlow::Fetch fetch = [id] {
@@ -856,10 +857,18 @@ QCoro::Task<void> TenantDetailsScreen::downloadReceipt(QString paymentId)
 {
     if (paymentId.isEmpty())
         co_return;
-    Registry& r = Registry::instance();
-    if (!r.isRegistered<BillingController>())
-        r.lazyPut<BillingController>();
-    co_await r.find<BillingController>().downloadPaymentReceipt(paymentId);
+    BillingController* billing = nullptr;
+    try {
+        Registry& r = Registry::instance();
+        if (!r.isRegistered<BillingController>())
+            r.lazyPut<BillingController>();
+        billing = &r.find<BillingController>();
+    } catch (...) {
+        logLine(QStringLiteral("Error downloading receipt: ") + describeFailure(std::current_exception()));
+        co_return;
+    }
+    // The download reports its own failures.
+    co_await billing->downloadPaymentReceipt(paymentId);
 }
 
 void TenantDetailsScreen::showEntryDetails(const QJsonObject& entry)

@@ -286,12 +286,13 @@ QString referenceText(const QJsonObject& entry, bool upperType)
 
 QColor balanceColor(const Money& balance) { return !balance.isNegative() ? kTenantBalanceGreen : kTenantBalanceRed; }
 
-QString statementExtension(const QString& contentType, bool desktop)
+QString statementExtension(const QString& contentType)
 {
     const QString t = contentType.toLower();
     if (t.contains(QLatin1String("excel")) || t.contains(QLatin1String("spreadsheet")))
         return QStringLiteral("xlsx");
-    if (!desktop && t.contains(QLatin1String("csv")))
+    // A CSV answer saved as ".pdf" would not open as either.
+    if (t.contains(QLatin1String("csv")))
         return QStringLiteral("csv");
     return QStringLiteral("pdf");
 }

@@ -84,8 +84,8 @@ QColor entryAmountColor(EntryKind kind);
 QColor entryAccent(EntryKind kind);
 QString referenceText(const QJsonObject& entry, bool upperType);
 QColor balanceColor(const Money& balance);
-// xlsx for excel or spreadsheet; on the narrow layout csv for csv; else pdf.
-QString statementExtension(const QString& contentType, bool desktop);
+// xlsx for excel or spreadsheet, csv for csv, else pdf, on every layout.
+QString statementExtension(const QString& contentType);
 QString statementFileName(const QString& tenantId, const QDate& day, const QString& extension);
 
 // Payments.

@@ -74,6 +74,7 @@ void FormField::recheck()
         }
     }
     setMessage(QString());
+    showStanding();
 }
 
 void FormField::setLeadingIcon(const QString& icon)
@@ -113,7 +114,17 @@ bool FormField::validate()
         }
     }
     setMessage(QString());
+    showStanding();
     return true;
+}
+
+void FormField::showStanding()
+{
+    const QString now = _standing ? _standing() : QString();
+    // A rule's message stays; the standing one follows its state.
+    if (message().isEmpty() || message() == _standingShown)
+        setMessage(now);
+    _standingShown = now;
 }
 
 void FormField::setMessage(const QString& text)

@@ -42,6 +42,11 @@ public:
     bool validate();
     void setMessage(const QString& text);
     QString message() const;
+    // A message that holds while `standing` answers one (a state of the
+    // control, not of its value): shown when no rule fails, never blocking a
+    // submit. showStanding() shows it again after the state changed.
+    void setStandingMessage(std::function<QString()> standing) { _standing = std::move(standing); }
+    void showStanding();
 
     // What the field holds now, to tell whether the user changed anything.
     // The state when the form opened is taken by markPristine().
@@ -63,6 +68,8 @@ private:
     PlainLabel* _message;
     QVBoxLayout* _column;
     QList<Rule> _rules;
+    std::function<QString()> _standing;
+    QString _standingShown;
     std::function<QString()> _snapshot;
     QString _pristine;
 };

@@ -18,6 +18,7 @@ constexpr int kAccentTile = 42;
 constexpr int kAccentGap = 8;
 
 constexpr int kAccentButton = 36;
+constexpr int kAccentBadgeDot = 6;
 
 // The subtitle as it is drawn: wrapped at words over at most `c.subtitleLines`
 // lines of `width`, the last one cut with an ellipsis when more text follows.
@@ -81,9 +82,36 @@ int accentHeaderHeight(const QFontMetrics& fm, const AccentCard& c, int textWidt
     return std::max(c.icon.isEmpty() ? 0 : kAccentTile, texts);
 }
 
-int accentPanelHeight(const QFontMetrics& fm, const AccentCard& c)
+// The parts of the panel side by side in a line: all of them while each
+// label and amount fits its share, else half of them (two lines), else one.
+int accentPanelColumns(const QFont& font, const AccentCard& c, int width)
 {
-    return c.panel.isEmpty() ? 0 : 2 * fm.height() + 20;
+    const int parts = int(c.panel.size());
+    if (parts <= 1)
+        return 1;
+    const QFontMetrics fm(font);
+    QFont bold = font;
+    bold.setWeight(QFont::Bold);
+    const QFontMetrics bfm(bold);
+    for (const int columns : {parts, (parts + 1) / 2}) {
+        const int cell = width / columns - 24;
+        bool fits = true;
+        for (const AccentCard::Part& part : c.panel)
+            fits = fits && fm.horizontalAdvance(part.label) <= cell && bfm.horizontalAdvance(part.text) + 2 <= cell;
+        if (fits)
+            return columns;
+    }
+    return 1;
+}
+
+int accentPanelHeight(const QFont& font, const AccentCard& c, int width)
+{
+    if (c.panel.isEmpty())
+        return 0;
+    const int columns = accentPanelColumns(font, c, width);
+    const int lines = (int(c.panel.size()) + columns - 1) / columns;
+    const int line = 2 * QFontMetrics(font).height() + 4;
+    return lines * line + (lines - 1) * 8 + 16;
 }
 
 // The inner rectangle of a card drawn in `rect`.
@@ -109,7 +137,7 @@ int accentTextWidth(const QFont& font, const AccentCard& c, int innerWidth)
         QFont f = font;
         f.setPixelSize(11);
         f.setWeight(QFont::DemiBold);
-        w -= QFontMetrics(f).horizontalAdvance(c.badge) + 18 + 8;
+        w -= QFontMetrics(f).horizontalAdvance(c.badge) + 18 + 8 + (c.badgeDot ? kAccentBadgeDot + 4 : 0);
     } else if (!c.trailing.isEmpty()) {
         w -= std::min(bfm.horizontalAdvance(c.trailing) + 4, w / 2) + 8;
     }
@@ -129,7 +157,7 @@ QSize AccentCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QMo
     int h = 2 * kAccentMargin + 2 * kAccentPadding + accentHeaderHeight(fm, c, accentTextWidth(option.font, c, inner.width()));
     h += int(c.rows.size()) * (fm.height() + 6);
     if (!c.panel.isEmpty())
-        h += kAccentGap + accentPanelHeight(fm, c);
+        h += kAccentGap + accentPanelHeight(option.font, c, inner.width());
     if (const int foot = accentFootHeight(option.font, c))
         h += kAccentGap + 4 + foot;
     return QSize(width, h);
@@ -144,6 +172,13 @@ QList<QRect> AccentCardDelegate::buttonRects(const AccentCard& c, const QRect& r
     const QRect inner = accentInner(c, rect);
     const int foot = accentFootHeight(font, c);
     const int top = inner.bottom() + 1 - foot + (foot - kAccentButton) / 2;
+    if (c.buttonsFullWidth) {
+        const int n = int(c.buttons.size());
+        const int w = (inner.width() - 8 * (n - 1)) / n;
+        for (int i = 0; i < n; ++i)
+            out.append(QRect(inner.left() + i * (w + 8), top, w, kAccentButton));
+        return out;
+    }
     int right = inner.right() + 1;
     QList<QRect> reversed;
     for (int i = int(c.buttons.size()) - 1; i >= 0; --i) {
@@ -236,15 +271,22 @@ void AccentCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         f.setPixelSize(11);
         f.setWeight(QFont::DemiBold);
         const QFontMetrics pfm(f);
-        const int w = pfm.horizontalAdvance(c.badge) + 18;
+        const int dot = c.badgeDot ? kAccentBadgeDot + 4 : 0;
+        const int w = pfm.horizontalAdvance(c.badge) + 18 + dot;
         const int h = pfm.height() + 6;
         const QRect pill(right - w + 1, inner.top() + (headerH - h) / 2, w, h);
         QPainterPath pp;
         pp.addRoundedRect(pill, h / 2.0, h / 2.0);
         painter->fillPath(pp, Material::withOpacity(c.badgeColour, theme.dark ? 0.25 : 0.12));
+        if (c.badgeDot) {
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(c.badgeColour);
+            painter->drawEllipse(QRect(pill.left() + 9, pill.center().y() - kAccentBadgeDot / 2, kAccentBadgeDot, kAccentBadgeDot));
+            painter->setBrush(Qt::NoBrush);
+        }
         painter->setFont(f);
         painter->setPen(c.badgeColour);
-        painter->drawText(pill, Qt::AlignCenter, c.badge);
+        painter->drawText(pill.adjusted(dot, 0, 0, 0), Qt::AlignCenter, c.badge);
         right = pill.left() - 8;
     } else if (!c.trailing.isEmpty()) {
         // A few pixels over the advance: the elider measures a little wider and would cut a fitting amount.
@@ -291,18 +333,22 @@ void AccentCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     }
     if (!c.panel.isEmpty()) {
         y += kAccentGap;
-        const QRect panel(inner.left(), y, inner.width(), accentPanelHeight(fm, c));
+        const QRect panel(inner.left(), y, inner.width(), accentPanelHeight(option.font, c, inner.width()));
         QPainterPath pp;
         pp.addRoundedRect(panel, 10, 10);
         painter->fillPath(pp, Material::withOpacity(theme.textPrimary, theme.dark ? 0.08 : 0.04));
         const int parts = int(c.panel.size());
-        const int w = panel.width() / parts;
+        const int columns = accentPanelColumns(option.font, c, panel.width());
+        const int w = panel.width() / columns;
+        const int lineH = 2 * fm.height() + 4;
         for (int i = 0; i < parts; ++i) {
             const AccentCard::Part& part = c.panel.at(i);
-            const QRect cell(panel.left() + i * w + 12, panel.top() + 8, w - 24, panel.height() - 16);
-            if (i > 0) {
+            const int column = i % columns;
+            const int top = panel.top() + 8 + (i / columns) * (lineH + 8);
+            const QRect cell(panel.left() + column * w + 12, top, w - 24, lineH);
+            if (column > 0) {
                 painter->setPen(QPen(theme.divider, 1));
-                painter->drawLine(panel.left() + i * w, panel.top() + 8, panel.left() + i * w, panel.bottom() - 8);
+                painter->drawLine(panel.left() + column * w, top, panel.left() + column * w, top + lineH);
             }
             painter->setFont(option.font);
             painter->setPen(Material::grey600);
@@ -345,6 +391,12 @@ void AccentCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
             if (b.text.isEmpty()) {
                 painter->fillPath(bp, Material::withOpacity(colour, theme.dark ? 0.22 : 0.1));
                 UiKit::icon(b.icon, b.icon, colour, 18).paint(painter, buttons.at(i).adjusted(9, 9, -9, -9));
+                continue;
+            }
+            if (c.buttonsFullWidth) {
+                painter->fillPath(bp, Material::withOpacity(colour, theme.dark ? 0.22 : 0.1));
+                painter->setPen(colour);
+                painter->drawText(buttons.at(i), Qt::AlignCenter, fm.elidedText(b.text, Qt::ElideRight, buttons.at(i).width() - 16));
                 continue;
             }
             painter->setPen(QPen(colour, 1));

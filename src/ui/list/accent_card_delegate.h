@@ -21,6 +21,7 @@ struct AccentCard {
     int subtitleLines = 1; // wrapped over at most this many lines, the last cut with an ellipsis
     QString badge;        // at the right of the title: a tinted pill ...
     QColor badgeColour{};
+    bool badgeDot = false; // a small dot in the badge colour before its text
     QString trailing;     // ... or, without a badge, a bold text
     QColor trailingColour{};
     QString trailingIcon{}; // a small tile with this icon at the far right (the row's first action)
@@ -46,6 +47,9 @@ struct AccentCard {
         QString tooltip{}; // what an icon-only button is (its row action's text)
     };
     QList<Button> buttons{};
+    // The foot buttons share the card's whole width, each filled with a light
+    // tint of its colour and its text centred (a card's one action).
+    bool buttonsFullWidth = false;
 };
 
 // Narrow card lists whose cards carry an accent bar, an icon tile, a badge

@@ -10,6 +10,7 @@
 #include "ui/widgets/ui_kit.h"
 
 #include <QHBoxLayout>
+#include <algorithm>
 #include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -255,6 +256,19 @@ void DetailPageScaffold::addAction(const QString& key, const QString& text, cons
     refreshView();
 }
 
+void DetailPageScaffold::setActionShown(const QString& key, bool shown)
+{
+    for (Entry& e : _actions)
+        if (e.key == key)
+            e.shown = shown;
+    refreshView();
+}
+
+bool DetailPageScaffold::hasShownAction() const
+{
+    return std::any_of(_actions.cbegin(), _actions.cend(), [](const Entry& e) { return e.shown; });
+}
+
 void DetailPageScaffold::start()
 {
     Q_EMIT loadRequested();
@@ -277,7 +291,7 @@ void DetailPageScaffold::refreshView()
     case Body::Error: _stack->setCurrentWidget(_errorPanel); break;
     case Body::Record: _stack->setCurrentWidget(_tabs); break;
     }
-    _actionsButton->setVisible(_body == Body::Record && (!_actions.isEmpty() || _actionsHandler));
+    _actionsButton->setVisible(_body == Body::Record && (hasShownAction() || _actionsHandler));
     for (const auto& w : _barWidgets)
         if (w)
             w->setVisible(_body == Body::Record);
@@ -300,13 +314,15 @@ void DetailPageScaffold::openActions()
             _actionsHandler();
         return;
     }
-    if (_body != Body::Record || _actions.isEmpty())
+    if (_body != Body::Record || !hasShownAction())
         return;
     if (_wide) {
         auto* menu = new QMenu(this);
         menu->setObjectName(QStringLiteral("detailActionsMenu"));
         menu->setAttribute(Qt::WA_DeleteOnClose);
         for (const Entry& e : _actions) {
+            if (!e.shown)
+                continue;
             QAction* a = menu->addAction(e.text);
             a->setObjectName(e.key);
             connect(a, &QAction::triggered, this, [this, key = e.key] { trigger(key); });
@@ -334,6 +350,8 @@ void DetailPageScaffold::openActions()
     head->addWidget(close);
     col->addLayout(head);
     for (const Entry& e : _actions) {
+        if (!e.shown)
+            continue;
         auto* b = new QPushButton(e.text);
         b->setObjectName(e.key);
         b->setFlat(true);

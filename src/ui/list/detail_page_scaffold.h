@@ -57,6 +57,9 @@ public:
     int addTab(const QString& title, QWidget* page, const QIcon& icon = {});
     // An entry of the actions menu / drawer.
     void addAction(const QString& key, const QString& text, const QColor& color = {});
+    // Offers the entry or leaves it out (what the record allows); the button
+    // goes while no entry is left.
+    void setActionShown(const QString& key, bool shown);
     // Asks for the first load (the page calls it once it is set up).
     void start();
 
@@ -81,7 +84,9 @@ private:
     struct Entry {
         QString key{}, text{};
         QColor color{};
+        bool shown = true;
     };
+    bool hasShownAction() const;
     void refreshView();
     void trigger(const QString& key);
     void closeDrawer();

@@ -102,6 +102,9 @@ ExportFormatChooser::ExportFormatChooser(Options options, QWidget* parent) : QWi
     _formats->setStyleSheet(UiKit::fieldStyle());
     for (const ExportFormat& f : _options.formats)
         _formats->addItem(f.label, f.value);
+    // A hint keeps the box from choosing its first entry by itself: it starts there all the same.
+    _formats->setPlaceholderText(_options.formatHint);
+    _formats->setCurrentIndex(_options.formats.isEmpty() ? -1 : 0);
     col->addWidget(_formats);
     col->addSpacing(8);
     auto* buttons = new QHBoxLayout();
@@ -133,7 +136,7 @@ void ExportFormatChooser::close(int result)
 
 QCoro::Task<std::optional<ExportFormat>> ExportFormatChooser::choose(QWidget* context, Options options)
 {
-    options.fullWindow = options.fullWindowBelowDesktop && !Responsive::isDesktop(context);
+    options.fullWindow = options.fullWindowBelowDesktop && !Responsive::isWide(context);
     ModalHost::Options layer;
     layer.fillWindow = options.fullWindow;
     auto* chooser = new ExportFormatChooser(std::move(options));

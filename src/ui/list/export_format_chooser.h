@@ -28,6 +28,7 @@ public:
         QString filtersHeading = QStringLiteral("Applied Filters:");
         QString formatHeading = QStringLiteral("Download Format:");
         QString confirmText = QStringLiteral("Download Now");
+        QString formatHint{}; // the drop-down's hint (shown while no format is current)
         bool showFilters = true; // false: no filters section (a list without filters)
         QString cancelText = QStringLiteral("Cancel");
         // Below desktop widths the chooser takes the whole window, under a top

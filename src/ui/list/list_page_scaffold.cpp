@@ -423,15 +423,19 @@ void ListPageScaffold::setFiltersActive(bool active)
 void ListPageScaffold::updateFiltersLook()
 {
     const bool sheet = _options.narrowFiltersSheet;
-    if (_clearFilters)
-        _clearFilters->setVisible(_filtersActive && (!sheet || _wide));
+    if (_clearFilters) {
+        _clearFilters->setVisible((_filtersActive || _options.clearFiltersAlways) && (!sheet || _wide));
+        if (_options.clearFiltersAlways)
+            _clearFilters->setIcon(UiKit::icon(QStringLiteral("filter-off"), QStringLiteral("x"),
+                                               _filtersActive ? Material::orange : ThemeController::current().textPrimary, 20));
+    }
     if (_toolbar && (sheet || _narrowToolbar))
         _toolbar->setVisible(_wide);
     if (_narrowToolbar)
         _narrowToolbar->setVisible(!_wide);
     if (!_filtersButton || !sheet)
         return;
-    const bool desktop = Responsive::isDesktop(this) || Responsive::isLargeDesktop(this);
+    const bool desktop = Responsive::isWide(this);
     _filtersButton->setVisible(_options.tableFromTablet ? !desktop : !_wide);
     _filtersDot->setVisible(_filtersActive);
     const AppTheme theme = ThemeController::current();
@@ -802,7 +806,7 @@ void ListPageScaffold::updatePager()
 void ListPageScaffold::updateWidthClass()
 {
     const bool wide = _options.tableFromTablet ? !Responsive::isMobile(this)
-                                               : Responsive::isDesktop(this) || Responsive::isLargeDesktop(this);
+                                               : Responsive::isWide(this);
     if (_options.titleFromTablet)
         _title->setVisible(!Responsive::isMobile(this));
     if (_options.titleOnWideOnly)

@@ -36,6 +36,8 @@ public:
         QString title{};
         bool refresh = true;       // "Refresh" (also F5)
         bool clearFilters = false; // "Clear Filters", shown only while a filter is set
+        // With clearFilters: shown with no filter set too, its icon orange while one is.
+        bool clearFiltersAlways = false;
         bool filters = false;      // "Filters"
         bool download = false;     // "Download"
         QString primaryText{};     // the primary action's text; empty: none

@@ -532,7 +532,7 @@ bool ListTableView::viewportEvent(QEvent* event)
             const QString text = index.data(Qt::DisplayRole).toString();
             const int wanted = itemDelegateForIndex(index)->sizeHint(option, index).width();
             if (!text.isEmpty() && wanted > option.rect.width()) {
-                QToolTip::showText(help->globalPos(), QStringLiteral("<p style='white-space:pre'>%1</p>").arg(text.toHtmlEscaped()),
+                QToolTip::showText(help->globalPos(), PlainLabel::plainToolTip(text, Qt::WhiteSpacePre),
                                    viewport(), option.rect);
                 return true;
             }
@@ -631,7 +631,12 @@ ListCardView::ListCardView(QWidget* parent) : QListView(parent)
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setUniformItemSizes(true);
+    // Each card is measured for itself (cards differ in their lines) at the
+    // view's width, again on each resize: never wider than the view, so
+    // nothing at a card's end scrolls out of sight.
+    setUniformItemSizes(false);
+    setResizeMode(QListView::Adjust);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
     setTabKeyNavigation(false);
@@ -856,8 +861,6 @@ void ListCardView::followScroll(QScrollArea* area)
 void ListCardView::setFitsContent(bool fits)
 {
     _fitsContent = fits;
-    setUniformItemSizes(!fits);
-    setResizeMode(fits ? QListView::Adjust : QListView::Fixed);
     setVerticalScrollBarPolicy(fits ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     setSizePolicy(sizePolicy().horizontalPolicy(), fits ? QSizePolicy::Fixed : QSizePolicy::Expanding);
     fitHeight();
@@ -1012,7 +1015,7 @@ bool showPlainItemTip(QAbstractItemView* view, QHelpEvent* event)
     if (tip.isEmpty())
         return false;
     // Escaped and wrapped, so QToolTip never takes the text for markup.
-    QToolTip::showText(event->globalPos(), Qt::convertFromPlainText(tip, Qt::WhiteSpaceNormal), view->viewport(),
+    QToolTip::showText(event->globalPos(), PlainLabel::plainToolTip(tip), view->viewport(),
                        view->visualRect(index));
     return true;
 }

@@ -16,7 +16,7 @@
 #include <QVBoxLayout>
 
 namespace {
-bool detailPageWide(const QWidget* w) { return Responsive::isDesktop(w) || Responsive::isLargeDesktop(w); }
+bool detailPageWide(const QWidget* w) { return Responsive::isWide(w); }
 }
 
 ScrolledDetailPage::ScrolledDetailPage(Options options, DetailState* state, std::function<bool()> holdsRecord, QWidget* parent)

@@ -20,9 +20,12 @@ void HeroArea::resizeEvent(QResizeEvent* event)
 void HeroArea::place()
 {
     const int w = width();
-    const int rowHeight = _options.rowHeight > 0 ? _options.rowHeight : _cards->sizeHint().height();
+    // Cards in more than one row (a grid on a narrow window) start where one
+    // row would and reach further down.
+    const int oneRow = _options.rowHeight > 0 ? _options.rowHeight : _cards->sizeHint().height();
+    const int rowHeight = _cards->hasHeightForWidth() ? std::max(oneRow, _cards->heightForWidth(w)) : oneRow;
     const int heroHeight = _options.bannerHeight + _options.overlap;
-    const int usualTop = heroHeight - rowHeight - _options.bottomGap;
+    const int usualTop = heroHeight - oneRow - _options.bottomGap;
     const int cardsTop = _options.wordsBottom ? std::max(usualTop, _options.wordsBottom(w) + 12) : usualTop;
     _banner->setFixedHeight(_options.bannerHeight + cardsTop - usualTop);
     _banner->setGeometry(0, 0, w, _banner->height());

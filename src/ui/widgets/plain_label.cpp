@@ -61,7 +61,12 @@ void PlainLabel::showMessage(const QString& text)
 
 void PlainLabel::setPlainToolTip(QWidget* widget, const QString& text)
 {
-    widget->setToolTip(text.isEmpty() ? QString() : Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal));
+    widget->setToolTip(plainToolTip(text));
+}
+
+QString PlainLabel::plainToolTip(const QString& text, Qt::WhiteSpaceMode mode)
+{
+    return text.isEmpty() ? QString() : Qt::convertFromPlainText(text, mode);
 }
 
 PlainLabel* PlainLabel::elidedWhenSqueezed(bool on)
@@ -147,7 +152,7 @@ bool PlainLabel::event(QEvent* event)
     // A cut text without a tooltip of its own shows the whole text on hover, as plain text.
     if (event->type() == QEvent::ToolTip && toolTip().isEmpty() && isElidedNow()) {
         const auto* help = static_cast<QHelpEvent*>(event);
-        QToolTip::showText(help->globalPos(), QStringLiteral("<p style='white-space:pre'>%1</p>").arg(text().toHtmlEscaped()), this);
+        QToolTip::showText(help->globalPos(), plainToolTip(text(), Qt::WhiteSpacePre), this);
         return true;
     }
     return QLabel::event(event);

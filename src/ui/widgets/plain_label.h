@@ -29,8 +29,11 @@ public:
     void showMessage(const QString& text);
 
     // Server or user text as `widget`'s tooltip, shown as written: escaped,
-    // so QToolTip never takes it for markup. An empty text clears it.
+    // so QToolTip never takes it for markup. An empty text clears it. The one
+    // way a tooltip takes data; plainToolTip is the same text for a place
+    // that holds a tooltip itself (an item's Qt::ToolTipRole, a row action).
     static void setPlainToolTip(QWidget* widget, const QString& text);
+    static QString plainToolTip(const QString& text, Qt::WhiteSpaceMode mode = Qt::WhiteSpaceNormal);
     // One line that a layout may squeeze below its text: it then ends in an
     // ellipsis (never a letter cut in half) and its tooltip holds the whole
     // text, as plain text. Also on while the label's horizontal policy is

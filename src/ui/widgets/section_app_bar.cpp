@@ -1,6 +1,8 @@
 #include "ui/widgets/section_app_bar.h"
 
 #include "foundation/async.h"
+#include "foundation/navigation/navigation_controller.h"
+#include "foundation/registry.h"
 #include "ui/responsive.h"
 #include "ui/theme/theme_controller.h"
 #include "ui/widgets/plain_label.h"
@@ -24,6 +26,8 @@ SectionAppBar::SectionAppBar(const QString& title, const QString& menuText, cons
     _title = PlainLabel::make(title, 18, 700, theme.textPrimary, names.title);
     _row->addWidget(_title, 1);
     connect(_menu, &QToolButton::clicked, this, &SectionAppBar::menuPressed);
+    if (auto* nav = Registry::instance().tryFind<NavigationController>())
+        connect(nav, &NavigationController::isSidebarCollapsedChanged, this, &SectionAppBar::follow);
     follow();
     followWidth(this, [this] { follow(); });
 }
@@ -33,6 +37,8 @@ void SectionAppBar::addAction(QWidget* action, int stretch)
     if (stretch > 0)
         _row->setStretchFactor(_title, 0);
     _row->addWidget(action, stretch);
+    _hasActions = true;
+    follow();
 }
 
 void SectionAppBar::follow()
@@ -40,8 +46,23 @@ void SectionAppBar::follow()
     // Shown before it has a parent, the bar would be a window of its own for a moment.
     if (!parentWidget())
         return;
-    setVisible(!(Responsive::isDesktop(this) || Responsive::isLargeDesktop(this)));
+    _menu->setVisible(offersMenu());
+    setVisible(shows());
 }
+
+bool SectionAppBar::offersMenu() const
+{
+    // Beside the open side bar, which offers the same sections, a second menu
+    // would say it twice: the menu is for the drawer and the rail.
+    if (Responsive::isWide(this))
+        return false;
+    if (Responsive::isMobile(this))
+        return true;
+    const auto* nav = Registry::instance().tryFind<NavigationController>();
+    return !nav || nav->isSidebarCollapsed();
+}
+
+bool SectionAppBar::shows() const { return offersMenu() || (_hasActions && !Responsive::isWide(this)); }
 
 bool SectionAppBar::event(QEvent* event)
 {
@@ -49,7 +70,7 @@ bool SectionAppBar::event(QEvent* event)
     // the middle of it, the bar would keep a visible state that hiding cannot
     // end. So it hides at once, and shows once the reparenting is over.
     if (event->type() == QEvent::ParentChange) {
-        if (Responsive::isDesktop(this) || Responsive::isLargeDesktop(this))
+        if (!shows())
             follow();
         else
             QMetaObject::invokeMethod(this, [this] { follow(); }, Qt::QueuedConnection);

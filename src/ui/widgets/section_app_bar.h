@@ -12,8 +12,9 @@ class QToolButton;
 
 // A section host's bar below desktop widths: the menu button that opens the
 // drawer of the host's sections, the title of the section shown, and room
-// for a control at its end. From desktop widths it hides, as the side bar
-// offers the sections there.
+// for a control at its end. Beside an open side bar (a tablet window whose
+// user unfolded it), which offers the sections, it has no menu and shows only
+// to carry such a control. From desktop widths it hides.
 class SectionAppBar : public QWidget {
     Q_OBJECT
 public:
@@ -44,8 +45,11 @@ protected:
 
 private:
     void follow();
+    bool offersMenu() const;
+    bool shows() const;
 
     QToolButton* _menu;
     PlainLabel* _title;
     QHBoxLayout* _row;
+    bool _hasActions = false;
 };

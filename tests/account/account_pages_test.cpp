@@ -346,6 +346,10 @@ TEST(PasswordScreen, VerificationDialogCountdownResendAndVerify)
     EXPECT_EQ(f.session.ui.shown.last().message, "Wrong code");
     EXPECT_EQ(code->text(), "123456");
     EXPECT_TRUE(mfa->isVisible() || !mfa->isHidden());
+    // Enter in the code field presses Verify Code.
+    QTest::keyClick(code, Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return f.session.ui.count("error") == 2; })) << "Enter did not verify";
+    EXPECT_EQ(f.session.ui.shown.last().message, "Wrong code");
 
     // Resending asks for a new code, restarts the countdown and empties the field.
     server.clear();

@@ -58,6 +58,14 @@ TEST(SettingsScreen, SectionFromLocationAndPrimaryAdminGuard)
         spinFor(20);
         auto* manage = page.findChild<QAbstractButton*>(QStringLiteral("managePaymentChannelsItem"));
         ASSERT_NE(manage, nullptr);
+        // The manager sees both agency rows out of reach, and why.
+        for (const char* name : {"managePaymentChannelsItem", "paymentIntegrationItem"}) {
+            auto* row = page.findChild<QAbstractButton*>(QLatin1String(name));
+            ASSERT_NE(row, nullptr) << name;
+            EXPECT_TRUE(row->property("outOfReach").toBool()) << name;
+            EXPECT_NE(row->graphicsEffect(), nullptr) << name;
+            EXPECT_EQ(row->accessibleDescription(), "Only the primary administrator can use this.") << name;
+        }
         manage->click();
         ASSERT_TRUE(spinUntil([&] { return session.ui.count("error") == 1; }));
         EXPECT_EQ(session.ui.shown.last().title, "Access Denied");

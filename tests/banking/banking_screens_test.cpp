@@ -1,6 +1,7 @@
 #include "app/feature_modules.h"
 #include "app/page_factory.h"
 #include "app/router_outlet.h"
+#include "banking/api/cash_api_service.h"
 #include "banking/controllers/banking_controller.h"
 #include "banking/screens/bank_account_dialogs.h"
 #include "banking/screens/bank_accounts_section.h"
@@ -203,6 +204,8 @@ TEST(BankingScreen, ASectionSwitchKeepsThePageAndEverySection)
     router.toNamed(QStringLiteral("/agent/financials/banking/accounts"));
     EXPECT_TRUE(spinUntil([&] { return f.window.window->findChild<QWidget*>("bankingDrawer") == nullptr; }));
     EXPECT_EQ(banking->currentIndex(), 2);
+    // Another page of the area is made anew; its ledger asks the fixture.
+    Registry::instance().put(new CashApiService(HttpHelper(f.server.baseUrl())));
     router.toNamed(QStringLiteral("/agent/financials/cash"));
     ASSERT_TRUE(spinUntil([&] { return !area; }));
     EXPECT_NE(qobject_cast<Financials*>(outlet->currentPage()), nullptr);

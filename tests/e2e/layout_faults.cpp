@@ -507,3 +507,78 @@ QStringList shownControls(QWidget* root)
     }
     return out;
 }
+
+namespace {
+
+bool underScrolledView(const QWidget* w, const QWidget* root)
+{
+    for (const QWidget* p = w->parentWidget(); p && p != root; p = p->parentWidget())
+        if (isScrolledViewport(p))
+            return true;
+    return false;
+}
+
+QRect placeIn(const QWidget* w, const QWidget* root) { return QRect(w->mapTo(root, QPoint(0, 0)), w->size()); }
+
+// The part of `w` that shows: cut by every widget that holds it, up to `root`.
+QRect shownPart(const QWidget* w, const QWidget* root)
+{
+    QRect shown = placeIn(w, root);
+    for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
+        shown &= placeIn(p, root);
+        if (p == root)
+            break;
+    }
+    return shown;
+}
+
+} // namespace
+
+QStringList dialogFaults(QWidget* dialog, const LayoutRules& rules, bool scrolledButtons)
+{
+    if (!dialog || !dialog->isVisible())
+        return {};
+    QStringList faults = layoutFaults(dialog, rules);
+    const QRect room = dialog->rect().adjusted(-kSlack, -kSlack, kSlack, kSlack);
+    for (QWidget* w : dialog->findChildren<QWidget*>()) {
+        if (!w->isVisible() || w->isWindow() || (rules.intended && rules.intended(w)))
+            continue;
+        const bool scrolled = underScrolledView(w, dialog);
+        const QRect at = placeIn(w, dialog);
+        if (!scrolled && !room.contains(at))
+            faults << describeWidget(w, dialog) + QStringLiteral(" lies outside the dialog (%1 in %2)").arg(rect(at), rect(dialog->rect()));
+        auto* button = qobject_cast<QAbstractButton*>(w);
+        if (!button || (scrolled && !scrolledButtons))
+            continue;
+        const QRect shown = shownPart(w, dialog);
+        if (shown.width() < at.width() - kSlack || shown.height() < at.height() - kSlack)
+            faults << describeWidget(w, dialog) +
+                          QStringLiteral(" is not whole: %1 of %2 shows").arg(rect(shown.translated(-at.topLeft())), rect(QRect(QPoint(), at.size())));
+    }
+    return faults;
+}
+
+QString errorOutOfSight(QWidget* dialog)
+{
+    if (!dialog)
+        return {};
+    QLabel* first = nullptr;
+    QPoint firstAt;
+    for (QLabel* label : dialog->findChildren<QLabel*>()) {
+        if (!label->isVisible() || label->text().trimmed().isEmpty() || !label->objectName().endsWith(QLatin1String("Error")))
+            continue;
+        const QPoint at = label->mapTo(dialog, QPoint(0, 0));
+        if (!first || at.y() < firstAt.y() || (at.y() == firstAt.y() && at.x() < firstAt.x())) {
+            first = label;
+            firstAt = at;
+        }
+    }
+    if (!first)
+        return {};
+    const QRect at = placeIn(first, dialog);
+    const QRect shown = shownPart(first, dialog);
+    if (shown.height() >= at.height() - kSlack && shown.width() >= at.width() - kSlack)
+        return {};
+    return QStringLiteral("\"%1\" (%2) is out of sight: %3 of %4 shows")
+        .arg(first->text(), describeWidget(first, dialog), rect(shown), rect(at));
+}

@@ -54,3 +54,13 @@ QStringList reachFaults(QWidget* window, int width, const LayoutRules& rules = {
 // fields outside tables and painted rows), each as "Class#objectName" or
 // its accessible name: what a wider window must still show.
 QStringList shownControls(QWidget* root);
+
+// What makes a dialog or message box unreadable, besides layoutFaults: a
+// showing child that lies outside the dialog, and a button that is not whole
+// (cut by what holds it; with `scrolledButtons` also by a scrolled view, as a
+// message box's buttons must never be).
+QStringList dialogFaults(QWidget* dialog, const LayoutRules& rules = {}, bool scrolledButtons = true);
+
+// A field message shown under `dialog` (a label named "...Error" with text)
+// that is not wholly in sight: the first in reading order. Empty when it is.
+QString errorOutOfSight(QWidget* dialog);

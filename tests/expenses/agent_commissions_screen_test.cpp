@@ -280,7 +280,7 @@ TEST(CommissionFilters, SheetClearAllAndTheUnitList)
     runTask(c->onPropertyChanged(12));
     EXPECT_TRUE(unit->isEnabled());
     ASSERT_EQ(unit->count(), 3);
-    EXPECT_EQ(unit->itemData(1, Qt::ToolTipRole).toString(), QString("property_units_unit_label_7"));
+    EXPECT_EQ(unit->itemData(1, Qt::ToolTipRole).toString(), PlainLabel::plainToolTip("property_units_unit_label_7"));
     EXPECT_EQ(unit->itemText(2), QString("Unit"));
     EXPECT_TRUE(clearAll->isEnabled());
     clearAll->click();

@@ -148,6 +148,11 @@ TEST(LoginPageTest, CodeStepAutoSubmitsOnTheSixthDigitAndAWrongCodeKeepsTheDialo
     // Letters never enter; five digits send nothing.
     QTest::keyClicks(code, "1a2b3c4d5");
     EXPECT_EQ(code->text(), "12345");
+    // Enter in the field presses Verify Code: five digits are refused without a request.
+    QTest::keyClick(code, Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] {
+        return s.session.ui.messages("error").contains("Please enter the 6-digit code sent to your email");
+    })) << "Enter did not verify";
     spinFor(30);
     EXPECT_EQ(verifyCalls, 0);
     QTest::keyClicks(code, "6");

@@ -164,6 +164,33 @@ TEST(MaintenanceAttachmentsTexts, SizesExtensionsAndVisibilities)
     EXPECT_TRUE(runTask(MaintenanceAttachments::pick(nullptr)).isEmpty());
 }
 
+// The picker keeps the files the back end stores and refuses the others
+// at once, in one error box naming each file with its rule.
+TEST(MaintenanceAttachmentsTexts, FilesOfAnotherTypeOrTooLargeAreRefusedWhenPicked)
+{
+    RecordingUiBridge ui;
+    MaintenanceAttachments::setPicker([](QWidget*) -> QCoro::Task<QList<MaintenancePickedFile>> {
+        co_return QList<MaintenancePickedFile>{{"setup.exe", 100, QByteArray(100, 'x'), true},
+                                               {"photo.PNG", 12800, QByteArray(12800, 'x'), true},
+                                               {"scan.pdf", 30 * 1024 * 1024, QByteArray(), true},
+                                               {"limit.pdf", MaintenanceAttachments::maxBytes(), QByteArray(), true},
+                                               {"README", 10, QByteArray(10, 'x'), true}};
+    });
+    const QList<MaintenancePickedFile> kept = runTask(MaintenanceAttachments::pick(nullptr));
+    QStringList names;
+    for (const MaintenancePickedFile& f : kept)
+        names << f.name;
+    EXPECT_EQ(names, QStringList({"photo.PNG", "limit.pdf"}));
+    ASSERT_TRUE(spinUntil([&] { return ui.count("error") == 1; }));
+    EXPECT_EQ(ui.shown.last().title, "Files Not Attached");
+    const QString text = ui.shown.last().message;
+    EXPECT_TRUE(text.contains("\"setup.exe\" cannot be attached: only JPG, JPEG, PNG, GIF, WEBP, PDF, DOC, DOCX, XLS, XLSX, PPT, PPTX, TXT, CSV files are accepted."))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("\"scan.pdf\" cannot be attached: it is 30.0 MB, and a file may be at most 20 MB.")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\"README\" cannot be attached")) << text.toStdString();
+    MaintenanceAttachments::setPicker({});
+}
+
 TEST(MaintenanceAttachmentsSectionTest, PicksListsAndChecksTheVisibility)
 {
     SharedWindow w;

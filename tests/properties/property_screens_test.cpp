@@ -40,6 +40,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include "ui/theme/theme_controller.h"
+#include <QImage>
 #include <gtest/gtest.h>
 
 namespace {
@@ -647,6 +649,21 @@ TEST(LandlordPicker, SearchesOnceTrimmedKeepsTheChosenNameAndCancelsOnClose)
     auto& field = *f.show(new LandlordPickerField(LandlordPickerField::Host::editDialog, f.controller));
     field.setLandlordId(7);
     EXPECT_EQ(field.text(), "Kamau Holdings Ltd");
+    {
+        // The chosen name reads dark, also under the window's sheet, which gives buttons white text.
+        field.window()->setStyleSheet(ThemeController::current().styleSheet());
+        field.setLandlordId(7);
+        spinFor(10);
+        QImage shot(field.size(), QImage::Format_RGB32);
+        shot.fill(Qt::white);
+        field.render(&shot);
+        int dark = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                dark += qGray(shot.pixel(x, y)) < 70 ? 1 : 0;
+        EXPECT_GT(dark, 40) << "the chosen landlord cannot be read";
+        field.window()->setStyleSheet(QString());
+    }
 
     fireAndForget(field.pick(), "test");
     ASSERT_TRUE(spinUntil([&] { return f.topContent<SearchablePickList>() != nullptr; }));

@@ -179,9 +179,10 @@ TEST(AgentSupportTicketPage, RepliesAreShownAtOnceAndMarkedWhenTheyReturn)
     AgentSupportController& c = p.c();
     const int rows = int(c.ticketMessages().size());
 
-    // Blank text does nothing; 5001 characters are refused and kept.
+    // Blank text sends nothing and says why; 5001 characters are refused and kept.
     runTask(p.page->sendReply(" \n "));
     EXPECT_EQ(c.ticketMessages().size(), rows);
+    EXPECT_EQ(p.f.ui.messages("snackBar"), QStringList{"Type a reply before sending."});
     p.page->composer()->field()->setPlainText(QString(5001, 'a'));
     runTask(p.page->sendReply(p.page->composer()->field()->toPlainText()));
     EXPECT_EQ(p.f.ui.messages("error"), QStringList{"Message must not exceed 5000 characters"});

@@ -6,9 +6,14 @@
 #include "ui/dialogs/check_mark_painter.h"
 #include "ui/dialogs/loading_card.h"
 #include "ui/dialogs/session_expiry_dialog.h"
+#include "ui/list/export_format_chooser.h"
 #include "ui_test_helpers.h"
+#include "e2e/layout_faults.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
@@ -484,6 +489,13 @@ TEST(UiBridge, WidgetFreeCallsReachTheDialogsOfTheWindow)
         return dialog && dialog->isVisible();
     }));
     EXPECT_EQ(dialog->windowTitle(), "Save your file");
+    // It opens in the user's downloads folder (home where there is none), on the suggested name.
+    QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    if (downloads.isEmpty() || !QDir(downloads).exists())
+        downloads = QDir::homePath();
+    EXPECT_EQ(QDir(dialog->directory()).canonicalPath(), QDir(downloads).canonicalPath());
+    ASSERT_FALSE(dialog->selectedFiles().isEmpty());
+    EXPECT_EQ(QFileInfo(dialog->selectedFiles().constFirst()).fileName(), "report-1");
     dialog->selectFile(testDataDir() + "/picked");
     static_cast<QDialog*>(dialog)->accept();
     ASSERT_TRUE(spinUntil([&] { return chosen->done; }));
@@ -500,4 +512,221 @@ TEST(UiBridge, WidgetFreeCallsReachTheDialogsOfTheWindow)
     ASSERT_TRUE(spinUntil([&] { return cancelled->done; }));
     EXPECT_FALSE(cancelled->result->has_value());
     UiBridge::install(nullptr);
+}
+
+namespace {
+
+// The keyboard's focus ring is drawn round what has focus, a little past it.
+LayoutRules messageRules()
+{
+    LayoutRules rules;
+    rules.intended = [](const QWidget* w) { return w->objectName() == QLatin1String("focusRing"); };
+    return rules;
+}
+
+QString repeated(const QString& text, int times)
+{
+    QStringList parts;
+    for (int i = 0; i < times; ++i)
+        parts << text;
+    return parts.join(QLatin1Char(' '));
+}
+
+// A key pressed where the window's focus is (on the layer when nothing in it has focus).
+void pressIn(ModalHost* host, Qt::Key key)
+{
+    QWidget* at = host->window()->focusWidget();
+    QTest::keyClick(at && host->isAncestorOf(at) ? at : host, key);
+}
+
+} // namespace
+
+// Every kind of message box, with short, two-line and very long texts, at a
+// desktop window and a narrow one: the card lies inside the window, its
+// buttons are whole and its text is never cut (it scrolls past the height
+// limit). Enter gives the default answer: the acknowledging button, a
+// question's safe answer when its confirm is destructive, signing out in the
+// log-out question. Escape cancels.
+TEST(MessageBoxes, WholeAtEveryWidthAndEnterAndEscapeGiveTheirAnswers)
+{
+    auto* auth = new FakeAuth();
+    Registry::instance().put<AuthGateway>(auth);
+    const QString twoLines = QStringLiteral("Property ID is required: a request belongs to one of your properties");
+    const QString longText = repeated(QStringLiteral("The amount entered is larger than the outstanding balance of the tenant."), 60);
+    struct Case {
+        const char* name;
+        std::function<std::shared_ptr<Running<std::optional<bool>>>()> show;
+        std::optional<bool> onEnter; // the answer Enter gives
+        std::optional<bool> onEscape;
+    };
+    int pressed = 0;
+    const auto error = [&](QString text) {
+        return [&pressed, text] {
+            auto r = std::make_shared<Running<std::optional<bool>>>();
+            const int before = pressed;
+            [](QCoro::Task<void> t, std::shared_ptr<Running<std::optional<bool>>> out, int* pressed, int before) -> QCoro::Task<void> {
+                co_await std::move(t);
+                out->result.emplace(std::optional<bool>(*pressed > before));
+                out->done = true;
+            }(DialogUtils::showErrorDialog(text, QStringLiteral("Error"), [&pressed] { ++pressed; }), r, &pressed, before);
+            return r;
+        };
+    };
+    const auto question = [](QString text, QColor colour) {
+        return [text, colour] {
+            return start(DialogUtils::showConfirmDialog(QStringLiteral("Proceed"), text, QStringLiteral("Amount Exceeds Outstanding"),
+                                                        QStringLiteral("Cancel"), colour));
+        };
+    };
+    const QList<Case> cases{
+        {"error with two lines", error(twoLines), true, false},
+        {"error with a long text", error(longText), true, false},
+        {"success with a warning",
+         [&] {
+             auto r = std::make_shared<Running<std::optional<bool>>>();
+             [](QCoro::Task<void> t, std::shared_ptr<Running<std::optional<bool>>> out) -> QCoro::Task<void> {
+                 co_await std::move(t);
+                 out->result.emplace(std::nullopt);
+                 out->done = true;
+             }(DialogUtils::showSuccessDialog(longText, QStringLiteral("Success"), false, {}, twoLines), r);
+             return r;
+         },
+         std::nullopt, std::nullopt},
+        {"destructive question", question(longText, QColor()), false, std::nullopt},
+        {"question", question(twoLines, QColor(Qt::blue)), true, std::nullopt},
+        {"discard question",
+         [] {
+             auto r = std::make_shared<Running<std::optional<bool>>>();
+             [](QCoro::Task<bool> t, std::shared_ptr<Running<std::optional<bool>>> out) -> QCoro::Task<void> {
+                 out->result.emplace(co_await std::move(t));
+                 out->done = true;
+             }(DialogUtils::confirmDiscardChanges(DialogUtils::rootWindow(),
+                                                  QStringLiteral("All entered information will be lost. Are you sure you want to cancel?")),
+               r);
+             return r;
+         },
+         false, false},
+        // Enter signs out, Escape does not.
+        {"log-out question",
+         [auth] {
+             auto r = std::make_shared<Running<std::optional<bool>>>();
+             [](QCoro::Task<void> t, std::shared_ptr<Running<std::optional<bool>>> out, FakeAuth* auth,
+                int before) -> QCoro::Task<void> {
+                 co_await std::move(t);
+                 out->result.emplace(std::optional<bool>(auth->logouts > before));
+                 out->done = true;
+             }(DialogUtils::showLogoutConfirmationDialog(DialogUtils::rootWindow()), r, auth, auth->logouts);
+             return r;
+         },
+         true, false},
+    };
+    for (const QSize size : {QSize(1280, 800), QSize(600, 800)}) {
+        DialogWindow w(size);
+        for (const Case& c : cases) {
+            for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+                SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(size.width()) + (key == Qt::Key_Return ? " Enter" : " Escape"));
+                auto run = c.show();
+                ModalHost* host = w.top();
+                ASSERT_NE(host, nullptr);
+                QWidget* card = host->content();
+                ASSERT_TRUE(spinUntil([&] { return card->isVisible(); }));
+                spinFor(20);
+                const QRect box(card->mapTo(w.window.get(), QPoint()), card->size());
+                EXPECT_TRUE(QRect(QPoint(), size).contains(box)) << "the card lies beyond the window";
+                EXPECT_NEAR(box.top(), size.height() - box.bottom() - 1, 4) << "the card is not centred";
+                const QStringList faults = dialogFaults(card, messageRules());
+                EXPECT_TRUE(faults.isEmpty()) << faults.join(QStringLiteral("\n  ")).toStdString();
+                pressIn(host, key);
+                if (!spinUntil([&] { return run->done; }, 1000)) {
+                    ADD_FAILURE() << "the key left the box open";
+                    DialogUtils::closeTopDialog();
+                    ASSERT_TRUE(spinUntil([&] { return run->done; }));
+                    continue;
+                }
+                const std::optional<bool> expected = key == Qt::Key_Return ? c.onEnter : c.onEscape;
+                EXPECT_EQ(*run->result, expected);
+            }
+        }
+    }
+}
+
+// One error box per window: a newer one replaces the older. A box raised
+// over a dialog goes with that dialog; one raised as the dialog closes stays.
+TEST(MessageBoxes, OneErrorBoxAtATimeAndNoneOutlivesItsDialog)
+{
+    DialogWindow w;
+    const auto errorBoxes = [&] {
+        int n = 0;
+        for (ModalHost* h : ModalHost::openHosts(w.window.get()))
+            n += qobject_cast<AnimatedErrorDialog*>(h->content()) ? 1 : 0;
+        return n;
+    };
+    auto first = start(DialogUtils::showErrorDialog(QStringLiteral("Failed to load bills"), QStringLiteral("Error")));
+    auto second = start(DialogUtils::showErrorDialog(QStringLiteral("Failed to load payments"), QStringLiteral("Error")));
+    EXPECT_TRUE(spinUntil([&] { return first->done; })) << "the older box stayed";
+    EXPECT_EQ(errorBoxes(), 1);
+    EXPECT_EQ(w.content<AnimatedErrorDialog>()->message(), "Failed to load payments");
+    DialogUtils::closeTopDialog();
+    ASSERT_TRUE(spinUntil([&] { return second->done; }));
+
+    for (const bool raisedAsItCloses : {false, true}) {
+        SCOPED_TRACE(raisedAsItCloses ? "raised as the dialog closes" : "raised over the open dialog");
+        auto form = start(DialogUtils::showDialog(new QWidget()));
+        ModalHost* formHost = w.top();
+        ASSERT_NE(formHost, nullptr);
+        auto error = start(DialogUtils::showErrorDialog(QStringLiteral("Description must not exceed 5000 characters"),
+                                                        QStringLiteral("Error")));
+        if (!raisedAsItCloses)
+            spinFor(20);
+        formHost->finish(ModalHost::Accepted);
+        ASSERT_TRUE(spinUntil([&] { return form->done; }));
+        spinFor(20);
+        EXPECT_EQ(errorBoxes(), raisedAsItCloses ? 1 : 0);
+        DialogUtils::closeTopDialog();
+        ASSERT_TRUE(spinUntil([&] { return error->done; }));
+    }
+}
+
+// A saved file's success names it and offers to open it or its folder; OK closes.
+TEST(SavedFileDialog, NamesTheFileAndOffersToOpenItOrItsFolder)
+{
+    DialogWindow w;
+    auto run = start(DialogUtils::showSavedFileDialog(QStringLiteral("Downloaded bills-review.csv"),
+                                                      testDataDir() + "/bills-review.csv"));
+    auto* card = w.content<AnimatedSuccessDialog>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->message(), "Downloaded bills-review.csv");
+    ASSERT_NE(w.button("openFileButton"), nullptr);
+    ASSERT_NE(w.button("showFolderButton"), nullptr);
+    EXPECT_EQ(w.button("openFileButton")->text(), "Open File");
+    EXPECT_EQ(w.button("showFolderButton")->text(), "Show in Folder");
+    ASSERT_TRUE(spinUntil([&] { return card->isVisible(); }));
+    const QStringList faults = dialogFaults(card, messageRules());
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QStringLiteral("\n  ")).toStdString();
+    QTest::mouseClick(w.button("dialogButton"), Qt::LeftButton);
+    EXPECT_TRUE(spinUntil([&] { return run->done; }));
+}
+
+// The export chooser's long heading and "No filters applied" line wrap whole
+// inside the dialog, at a desktop window and a narrow one.
+TEST(ExportChooser, ItsWrappedNoFiltersLineIsWhole)
+{
+    for (const QSize size : {QSize(1280, 800), QSize(600, 800)}) {
+        SCOPED_TRACE(size.width());
+        DialogWindow w(size);
+        ExportFormatChooser::Options o;
+        o.title = QStringLiteral("Download Statement");
+        o.filtersHeading = QStringLiteral("You are about to download account statement data with these filters:");
+        o.noFiltersText = QStringLiteral("No filters applied (all matching records will be downloaded). ") +
+                          QStringLiteral("The statement covers every bill and payment of the tenancy.");
+        auto run = start(ExportFormatChooser::choose(w.window.get(), o));
+        ModalHost* host = w.top();
+        ASSERT_NE(host, nullptr);
+        ASSERT_TRUE(spinUntil([&] { return host->content()->isVisible(); }));
+        spinFor(20);
+        const QStringList faults = dialogFaults(host->content(), messageRules());
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(QStringLiteral("\n  ")).toStdString();
+        DialogUtils::closeTopDialog();
+        ASSERT_TRUE(spinUntil([&] { return run->done; }));
+    }
 }

@@ -110,9 +110,8 @@ TEST(DownloadBytesHelper, SavesUnderTheChosenPathAndSaysSo)
         EXPECT_TRUE(log.contains(QStringLiteral("File downloaded successfully: ") + dir + "/" + c.savedAs));
         spinFor(5);
         ASSERT_FALSE(bridge.messages("success").isEmpty());
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("^Downloaded %1-\\d{13}").arg(c.name.section('.', 0, 0)))
-                        .match(bridge.messages("success").last())
-                        .hasMatch());
+        // The message names the file written, as the user named it.
+        EXPECT_EQ(bridge.messages("success").last(), "Downloaded " + c.savedAs);
         EXPECT_EQ(bridge.shown.last().title, "Success");
     }
 }

@@ -7,6 +7,7 @@
 #include "ui/forms/form_dialog.h"
 #include "ui/widgets/busy_button.h"
 #include "ui_test_helpers.h"
+#include "e2e/layout_faults.h"
 
 #include <QJsonObject>
 #include <QLabel>
@@ -434,4 +435,82 @@ TEST(FormDialogCancelQuestion, AsksUnderItsTitleAndLeavesOnlyOnAYes)
         EXPECT_EQ(ui.shown[0].title, QString("Cancel Edit"));
         EXPECT_EQ(ui.shown[0].message, QString("Are you sure you want to cancel? All entered information will be lost."));
     }
+}
+
+// A refused submit scrolls the first failing field into the dialog's view,
+// with its message, and focuses it, in a box too short for the whole form
+// and on the whole window of a narrow one; a later failing field waits.
+TEST(FormDialog, ARefusedSubmitBringsTheFirstFailingFieldIntoSightAndFocusesIt)
+{
+    for (const QSize size : {QSize(1280, 500), QSize(600, 500)}) {
+        SCOPED_TRACE(size.width());
+        QWidget window;
+        window.resize(size);
+        window.show();
+        DialogUtils::setRootWindow(&window);
+        FormDialog::Options o;
+        o.title = QStringLiteral("Add Property");
+        auto* dialog = new FormDialog(o, &window);
+        for (int i = 0; i < 12; ++i)
+            dialog->addText(QStringLiteral("field%1").arg(i), QStringLiteral("Field %1").arg(i));
+        TextField::Options required;
+        required.requiredMessage = QStringLiteral("County is required");
+        dialog->addText(QStringLiteral("county"), QStringLiteral("County *"), required);
+        required.requiredMessage = QStringLiteral("City is required");
+        dialog->addText(QStringLiteral("city"), QStringLiteral("City *"), required);
+        dialog->setSubmit([]() -> QCoro::Task<void> { co_return; });
+        QPointer<FormDialog> guard(dialog);
+        fireAndForget([](FormDialog* d, QWidget* w) -> QCoro::Task<void> { co_await FormDialog::open(d, w); }(dialog, &window),
+                      QStringLiteral("test"));
+        ASSERT_TRUE(spinUntil([&] { return guard && guard->isVisible(); }));
+        spinFor(20);
+        auto* message = dialog->findChild<QLabel*>(QStringLiteral("countyError"));
+        ASSERT_NE(message, nullptr);
+        dialog->submitButton()->click();
+        spinFor(20);
+        ASSERT_EQ(message->text(), "County is required");
+        EXPECT_EQ(errorOutOfSight(dialog).toStdString(), "");
+        EXPECT_EQ(window.focusWidget(), dialog->findChild<QLineEdit*>(QStringLiteral("county")));
+        if (guard)
+            ModalHost::hostOf(guard)->finish(ModalHost::Dismissed);
+        spinFor(10);
+        DialogUtils::setRootWindow(nullptr);
+    }
+}
+
+// A note that appears in an open box (a category's description) grows the
+// box downwards: its top stays where it was while there is room below.
+TEST(FormDialog, ABoxThatGrowsWhileOpenKeepsItsTop)
+{
+    QWidget window;
+    window.resize(1280, 800);
+    window.show();
+    DialogUtils::setRootWindow(&window);
+    FormDialog::Options o;
+    o.title = QStringLiteral("Record Expense");
+    auto* dialog = new FormDialog(o, &window);
+    dialog->addText(QStringLiteral("amount"), QStringLiteral("Amount"));
+    auto* note = new QLabel(QStringLiteral("Repairs to the building's common parts."));
+    note->setMinimumHeight(120);
+    note->hide();
+    dialog->body()->addWidget(note);
+    QPointer<FormDialog> guard(dialog);
+    fireAndForget([](FormDialog* d, QWidget* w) -> QCoro::Task<void> { co_await FormDialog::open(d, w); }(dialog, &window),
+                  QStringLiteral("test"));
+    ASSERT_TRUE(spinUntil([&] { return guard && guard->isVisible(); }));
+    spinFor(30);
+    const int top = dialog->mapTo(&window, QPoint()).y();
+    const int height = dialog->height();
+    note->show();
+    ASSERT_TRUE(spinUntil([&] { return dialog->height() > height + 100; }));
+    spinFor(30);
+    EXPECT_EQ(dialog->mapTo(&window, QPoint()).y(), top);
+    // A smaller window keeps it inside.
+    window.resize(1280, 600);
+    spinFor(30);
+    const QRect box(dialog->mapTo(&window, QPoint()), dialog->size());
+    EXPECT_TRUE(QRect(0, 0, 1280, 600).contains(box)) << box.y() << " " << box.height();
+    ModalHost::hostOf(dialog)->finish(ModalHost::Dismissed);
+    spinFor(10);
+    DialogUtils::setRootWindow(nullptr);
 }

@@ -14,7 +14,10 @@
 #include "shell/screens/side_bar.h"
 #include "support/test_app.h"
 #include "ui/list/column_table_model.h"
+#include "ui/dialogs/animated_dialogs.h"
 #include "ui/dialogs/modal_host.h"
+#include "ui/forms/form_dialog.h"
+#include "ui/widgets/busy_button.h"
 #include "ui/list/list_views.h"
 #include "ui/widgets/desktop_input.h"
 #include "ui/widgets/page_focus.h"
@@ -589,6 +592,54 @@ QList<QAbstractButton*> dialogOpeners(QWidget* window)
 
 class KeyboardDialogs : public ::testing::TestWithParam<TourCase> {};
 
+QList<ModalHost*> errorBoxes(QWidget* window)
+{
+    QList<ModalHost*> out;
+    for (ModalHost* h : ModalHost::openHosts(window))
+        if (qobject_cast<AnimatedErrorDialog*>(h->content()))
+            out << h;
+    return out;
+}
+
+// A form's submit pressed on what it holds: refused, its first error is in
+// sight and the dialog still whole; an error box it raises is the only one,
+// whole, and Enter closes it. The faults, one a line.
+QStringList refusedSubmitFaults(QWidget* window, ModalHost* host, const LayoutRules& whole)
+{
+    QStringList faults;
+    QPointer<FormDialog> form = qobject_cast<FormDialog*>(host->content());
+    if (!form || !form->submitButton() || !form->submitButton()->isVisible() || !form->submitButton()->isEnabled())
+        return faults;
+    QPointer<ModalHost> guard(host);
+    QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+    spinUntil([&] { return !form || !form->isBusy(); }, 10000);
+    e2e::settle();
+    const QList<ModalHost*> boxes = errorBoxes(window);
+    if (boxes.size() > 1)
+        faults << QStringLiteral("%1 error boxes show at once").arg(boxes.size());
+    if (!boxes.isEmpty()) {
+        ModalHost* box = boxes.last();
+        spinUntil([&] { return box->content()->isVisible(); }, 1000);
+        for (const QString& f : dialogFaults(box->content(), whole))
+            faults << QStringLiteral("its error box: ") + f;
+        QPointer<ModalHost> boxGuard(box);
+        QWidget* at = window->focusWidget();
+        QTest::keyClick(at && box->isAncestorOf(at) ? at : box, Qt::Key_Return);
+        if (!spinUntil([&] { return boxGuard.isNull() || boxGuard->isClosing(); }, 1500))
+            faults << QStringLiteral("Enter did not close its error box");
+        for (ModalHost* left : errorBoxes(window))
+            left->finish(ModalHost::Dismissed);
+    }
+    if (guard && !guard->isClosing() && form && ModalHost::topDialog(window) == guard) {
+        const QString hidden = errorOutOfSight(form);
+        if (!hidden.isEmpty())
+            faults << QStringLiteral("after a refused submit ") + hidden;
+        for (const QString& f : dialogFaults(form, whole, false))
+            faults << QStringLiteral("after a refused submit: ") + f;
+    }
+    return faults;
+}
+
 } // namespace
 
 // Every dialog a page of each signed-in role opens from its add, record,
@@ -651,6 +702,12 @@ TEST_P(KeyboardDialogs, EachDialogAPageOpensIsWalkedRoundAndNamed)
             EXPECT_TRUE(round.faults.isEmpty()) << location.toStdString() << " " << name.toStdString() << "\n  "
                                                 << round.faults.join(QStringLiteral("\n  ")).toStdString()
                                                 << "\n  reached: " << describe(round.reached);
+            const QStringList loose = dialogFaults(host->content(), whole, false);
+            EXPECT_TRUE(loose.isEmpty()) << location.toStdString() << " " << name.toStdString() << " is not whole:\n  "
+                                         << loose.join(QStringLiteral("\n  ")).toStdString();
+            const QStringList refused = refusedSubmitFaults(window, host, whole);
+            EXPECT_TRUE(refused.isEmpty()) << location.toStdString() << " " << name.toStdString() << "\n  "
+                                           << refused.join(QStringLiteral("\n  ")).toStdString();
             ++walked;
             // Esc closes it (a form with changes asks first; the answer keeps it, so it is closed here).
             QTest::keyClick(focused() ? focused() : window, Qt::Key_Escape);
@@ -666,7 +723,10 @@ TEST_P(KeyboardDialogs, EachDialogAPageOpensIsWalkedRoundAndNamed)
 
 // At the phone width the filters and forms open as sheets.
 INSTANTIATE_TEST_SUITE_P(Roles, KeyboardDialogs,
-                         ::testing::Values(TourCase{"Agent", Role::Agent}, TourCase{"Landlord", Role::Landlord},
-                                           TourCase{"Tenant", Role::Tenant}, TourCase{"AgentPhone", Role::Agent, QSize(480, 800)},
+                         ::testing::Values(TourCase{"Agent", Role::Agent, QSize(1280, 800)},
+                                           TourCase{"Landlord", Role::Landlord, QSize(1280, 800)},
+                                           TourCase{"Tenant", Role::Tenant, QSize(1280, 800)},
+                                           TourCase{"AgentNarrow", Role::Agent, QSize(600, 800)},
+                                           TourCase{"AgentPhone", Role::Agent, QSize(480, 800)},
                                            TourCase{"TenantPhone", Role::Tenant, QSize(480, 800)}),
                          [](const ::testing::TestParamInfo<TourCase>& info) { return std::string(info.param.name); });

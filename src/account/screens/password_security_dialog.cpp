@@ -237,6 +237,8 @@ PasswordChangeMfaDialog::PasswordChangeMfaDialog(PasswordChangeMfaState* state, 
     verify->setObjectName(QStringLiteral("verifyCodeButton"));
     UiKit::styleFilledButton(verify, theme.primary, 10, 15);
     verify->setSpinner(18, Qt::white);
+    // Enter in the code field verifies.
+    verify->setDefault(true);
     col->addWidget(verify);
     auto* resend = new BusyButton(QStringLiteral("Resend Code"));
     resend->setObjectName(QStringLiteral("resendCodeButton"));

@@ -27,6 +27,7 @@
 #include "ui/widgets/toggle_switch.h"
 #include "ui/widgets/ui_kit.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLinearGradient>
 #include <QPainter>
@@ -442,6 +443,17 @@ QWidget* Settings::buildMainSettings()
                     go(QStringLiteral("/settings/payment-channels"));
             }(), QStringLiteral("Settings"));
         });
+        // The rows stay pressable (a press says who may use them) but look out of reach to anyone else.
+        if (!SettingsRules::isPrimaryAdmin(user)) {
+            for (SettingsItem* row : {integration, manage}) {
+                auto* dim = new QGraphicsOpacityEffect(row);
+                dim->setOpacity(0.5);
+                row->setGraphicsEffect(dim);
+                row->setProperty("outOfReach", true);
+                row->setAccessibleDescription(QStringLiteral("Only the primary administrator can use this."));
+                PlainLabel::setPlainToolTip(row, QStringLiteral("Only the primary administrator can use this."));
+            }
+        }
         col->addWidget(agency);
     }
 

@@ -82,6 +82,8 @@ MfaVerificationDialog::MfaVerificationDialog(AuthController* auth, bool fullPage
     _verify = SignInControls::primaryButton(QStringLiteral("verifyCodeButton"), trKey(QStringLiteral("verify_code")), 55,
                                             12, content);
     _verify->setSpinner(24, white);
+    // Enter in the code field verifies.
+    _verify->setDefault(true);
     column->addWidget(_verify);
     column->addSpacing(20);
 

@@ -63,6 +63,12 @@ QCoro::Task<void> showSuccessDialog(QString message, QString title, bool autoClo
                                       std::move(warningMessage));
 }
 
+QCoro::Task<void> showSavedFile(QString message, QString path)
+{
+    if (auto* b = UiBridge::current())
+        co_await b->showSavedFile(std::move(message), std::move(path));
+}
+
 void loadingDialog(QString text)
 {
     if (auto* b = UiBridge::current())

@@ -62,6 +62,13 @@ public:
     {
         co_return std::nullopt;
     }
+    // A file was saved at `path`: the success message, with a way to open
+    // the file or its folder where the window can offer one.
+    virtual QCoro::Task<void> showSavedFile(QString message, QString path)
+    {
+        Q_UNUSED(path);
+        co_await showSuccessDialog(std::move(message), QStringLiteral("Success"), false, {}, std::nullopt);
+    }
 };
 
 // Words shown when a failure text says the session is gone: never shown,
@@ -94,6 +101,7 @@ void hideLoadingDialog();
 QCoro::Task<void> showSessionExpiryDialog(std::chrono::milliseconds remaining, UiBridge::Callback logout,
                                           UiBridge::Callback stay);
 bool isDialogOpen();
+QCoro::Task<void> showSavedFile(QString message, QString path);
 QCoro::Task<std::optional<bool>> showConfirmDialog(QString confirmText, QString message, QString title,
                                                    QString cancelText = QStringLiteral("Cancel"));
 }

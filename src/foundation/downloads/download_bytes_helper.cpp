@@ -6,6 +6,7 @@
 #include "foundation/downloads/download_names.h"
 #include "foundation/log.h"
 
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace {
@@ -60,7 +61,8 @@ QCoro::Task<bool> DownloadBytesHelper::download(QByteArray bytes, QString fileNa
     const QString path = co_await saveWithDialog(std::move(bytes), name);
     if (path.isEmpty())
         co_return false;
-    fireAndForget(DialogBridge::showSuccessDialog(QStringLiteral("Downloaded ") + name, QStringLiteral("Success")),
+    // The name of the file written: the user may have chosen another in the dialog.
+    fireAndForget(DialogBridge::showSavedFile(QStringLiteral("Downloaded ") + QFileInfo(path).fileName(), path),
                   QStringLiteral("DownloadBytesHelper"));
     co_return true;
 }

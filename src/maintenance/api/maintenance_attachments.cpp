@@ -1,5 +1,8 @@
 #include "maintenance/api/maintenance_attachments.h"
 
+#include "foundation/async.h"
+#include "foundation/dialogs/ui_bridge.h"
+
 namespace MaintenanceAttachments {
 
 namespace {
@@ -25,7 +28,36 @@ QCoro::Task<QList<MaintenancePickedFile>> pick(QWidget* context)
     const Picker picker = installedPicker() ? installedPicker() : nativePicker();
     if (!picker)
         co_return QList<MaintenancePickedFile>();
-    co_return co_await picker(context);
+    const QList<MaintenancePickedFile> picked = co_await picker(context);
+    // Refused at the picker, each by name and rule, so none waits in the form for the back end to refuse it.
+    QList<MaintenancePickedFile> kept;
+    QStringList refused;
+    for (const MaintenancePickedFile& file : picked) {
+        if (const QString why = refusal(file); !why.isEmpty())
+            refused << why;
+        else
+            kept << file;
+    }
+    if (!refused.isEmpty())
+        fireAndForget(DialogBridge::showErrorDialog(refused.join(QStringLiteral("\n\n")),
+                                                    refused.size() == 1 ? QStringLiteral("File Not Attached")
+                                                                        : QStringLiteral("Files Not Attached")),
+                      QStringLiteral("maintenance"));
+    co_return kept;
+}
+
+QString refusal(const MaintenancePickedFile& file)
+{
+    const qsizetype dot = file.name.lastIndexOf(QLatin1Char('.'));
+    const QString extension = dot < 0 ? QString() : file.name.mid(dot + 1).toLower();
+    if (!extensions().contains(extension))
+        return QStringLiteral("\"%1\" cannot be attached: only %2 files are accepted.")
+            .arg(file.name, extensions().join(QStringLiteral(", ")).toUpper());
+    if (file.size > maxBytes())
+        return QStringLiteral("\"%1\" cannot be attached: it is %2 MB, and a file may be at most %3 MB.")
+            .arg(file.name, QString::number(file.size / 1048576.0, 'f', 1))
+            .arg(maxBytes() / 1048576);
+    return {};
 }
 
 const QStringList& extensions()

@@ -24,10 +24,16 @@ using Picker = std::function<QCoro::Task<QList<MaintenancePickedFile>>(QWidget* 
 void setPicker(Picker picker);
 // The platform's file dialog, installed by the maintenance module at start.
 void setNativePicker(Picker picker);
-// Runs the installed picker; nothing picked when none is installed.
+// Runs the installed picker; nothing picked when none is installed. A file
+// of another type or too large is left out, and one error box names each
+// file left out with its rule.
 QCoro::Task<QList<MaintenancePickedFile>> pick(QWidget* context);
 // jpg, jpeg, png, gif, webp, pdf, doc, docx, xls, xlsx, ppt, pptx, txt, csv.
 const QStringList& extensions();
+// The largest file the back end stores with a request: 20 MiB.
+constexpr qint64 maxBytes() { return 20 * 1024 * 1024; }
+// Why `file` cannot be attached (its name and the rule), empty when it can.
+QString refusal(const MaintenancePickedFile& file);
 // "12.5 KB": the byte count over 1024 with one decimal.
 QString sizeText(qint64 bytes);
 // The six visibility values with their labels, in the order offered.

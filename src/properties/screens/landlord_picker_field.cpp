@@ -3,6 +3,7 @@
 #include "foundation/async.h"
 #include "properties/controllers/property_controller.h"
 #include "ui/forms/searchable_pick_list.h"
+#include "ui/theme/theme_controller.h"
 
 #include <QPointer>
 
@@ -79,9 +80,12 @@ void LandlordPickerField::sync()
             }
     setText(fontMetrics().elidedText(shown, Qt::ElideRight, qMax(60, width() - 28)));
     setProperty("chosen", chosen);
-    QPalette p = palette();
-    p.setColor(QPalette::ButtonText, chosen ? palette().color(QPalette::WindowText) : QColor(0x616161));
-    setPalette(p);
+    // The colour goes into the sheet: the window's sheet draws a button's text white, over any palette.
+    const QColor text = chosen ? ThemeController::current().textPrimary : QColor(0x616161);
+    setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 8px 12px; border: 1px solid #BDBDBD;"
+                                 " border-radius: 12px; background: transparent; color: %1; }"
+                                 "QPushButton:focus { border-color: #1976D2; }")
+                      .arg(text.name()));
     Q_EMIT synced();
 }
 

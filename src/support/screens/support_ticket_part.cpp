@@ -124,6 +124,11 @@ QCoro::Task<void> SupportTicketPart::load()
 QCoro::Task<void> SupportTicketPart::sendReply(QString typed)
 {
     const std::optional<QString> text = SupportThread::replyText(typed);
+    if (!text && _ticket && shown()) {
+        if (UiBridge* bridge = UiBridge::current())
+            bridge->showSnackBar(QStringLiteral("Type a reply before sending."), UiBridge::SnackKind::Warning, std::nullopt, true);
+        co_return;
+    }
     if (!text || !_ticket || !shown())
         co_return;
     if (_options.refuseLongReplies) {

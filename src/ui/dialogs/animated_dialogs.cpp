@@ -2,6 +2,7 @@
 
 #include "foundation/i18n/translations.h"
 #include "ui/dialogs/check_mark_painter.h"
+#include "ui/dialogs/message_fit.h"
 #include "ui/icons/icons.h"
 #include "ui/theme/app_fonts.h"
 #include "ui/theme/material_colors.h"
@@ -20,6 +21,7 @@
 namespace {
 constexpr int kBadge = 100;
 constexpr int kGlow = 25; // blur 20 + spread 5
+constexpr int kCardWidth = 400;
 }
 
 DialogBadge::DialogBadge(Kind kind, QWidget* parent) : QWidget(parent), _kind(kind)
@@ -100,7 +102,6 @@ AnimatedResultDialog::AnimatedResultDialog(DialogBadge::Kind kind, const QString
     const bool dark = ThemeController::currentIsDark();
     const bool error = kind == DialogBadge::Kind::Error;
     setObjectName(error ? QStringLiteral("AnimatedErrorDialog") : QStringLiteral("AnimatedSuccessDialog"));
-    setFixedWidth(400);
     setFill(dark ? Material::argb(0xFF1E1E1E) : Material::white);
     setRadius(20);
     setShadow(Material::withOpacity(Material::black, 0.1), QPointF(0, 10), 20);
@@ -130,29 +131,32 @@ AnimatedResultDialog::AnimatedResultDialog(DialogBadge::Kind kind, const QString
     _message->setWordWrap(true);
     _column->addWidget(_message);
 
-    _button = new QPushButton(trKey(QStringLiteral("ok")), inner);
+    _button = new QPushButton(trKey(QStringLiteral("ok")), this);
     _button->setObjectName(QStringLiteral("dialogButton"));
     _button->setCursor(Qt::PointingHandCursor);
     _button->setFont(AppFonts::font(16, 700));
     _button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none;"
                                           " border-radius: 12px; padding: 16px 0; }")
                                .arg((error ? Material::red : Material::green).name()));
+    // The acknowledging button: Enter presses it.
+    _button->setDefault(true);
     connect(_button, &QPushButton::clicked, this, &AnimatedResultDialog::buttonPressed);
 
+    // The text scrolls past the card's height limit; the button below it is always whole.
     auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    if (error) {
-        auto* scroll = new QScrollArea(this);
-        scroll->setObjectName(QStringLiteral("dialogScroll"));
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidgetResizable(true);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-        scroll->setWidget(inner);
-        outer->addWidget(scroll);
-    } else {
-        outer->addWidget(inner);
-    }
+    outer->setContentsMargins(0, 0, 0, 32);
+    outer->setSpacing(28);
+    _scroll = MessageFit::textArea(this, inner);
+    outer->addWidget(_scroll);
+    auto* buttonRow = new QHBoxLayout();
+    buttonRow->setContentsMargins(32, 0, 32, 0);
+    buttonRow->addWidget(_button);
+    outer->addLayout(buttonRow);
+    _column->setContentsMargins(32, 32, 32, 0);
+    MessageFit::Limits limits;
+    limits.minWidth = kCardWidth;
+    limits.maxWidth = kCardWidth;
+    MessageFit::install(this, _scroll, limits);
 
     _scaleController = new QVariantAnimation(this);
     _scaleController->setDuration(600);
@@ -180,9 +184,6 @@ void AnimatedResultDialog::showEvent(QShowEvent* event)
     if (_started)
         return;
     _started = true;
-    // The button row goes last, after any extra box.
-    _column->addSpacing(28);
-    _column->addWidget(_button);
     _scaleController->start();
 }
 
@@ -198,7 +199,6 @@ int AnimatedResultDialog::runningAnimations() const
 AnimatedErrorDialog::AnimatedErrorDialog(const QString& title, const QString& message, QWidget* parent)
     : AnimatedResultDialog(DialogBadge::Kind::Error, title, message, parent)
 {
-    _scroll = findChild<QScrollArea*>(QStringLiteral("dialogScroll"));
     _secondController->setDuration(500);
     _secondController->setEasingCurve(QEasingCurve::InElastic);
     connect(_secondController, &QVariantAnimation::valueChanged, this,
@@ -206,15 +206,7 @@ AnimatedErrorDialog::AnimatedErrorDialog(const QString& title, const QString& me
     connect(_secondController, &QVariantAnimation::finished, this, [this] { _badge->setShake(0); });
 }
 
-void AnimatedErrorDialog::setMaxColumnHeight(int height)
-{
-    if (!_scroll || !_scroll->widget())
-        return;
-    _scroll->widget()->adjustSize();
-    const int wanted = _scroll->widget()->sizeHint().height();
-    _scroll->setFixedHeight(qMin(wanted, height));
-    _scroll->setVerticalScrollBarPolicy(wanted > height ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-}
+void AnimatedErrorDialog::setMaxColumnHeight(int height) { MessageFit::setMaxTextHeight(this, height); }
 
 void AnimatedErrorDialog::startSecondAnimation() { _secondController->start(); }
 
@@ -250,6 +242,18 @@ AnimatedSuccessDialog::AnimatedSuccessDialog(const QString& title, const QString
         _warning = box;
         addExtra(box);
     }
+}
+
+void AnimatedSuccessDialog::addActions(const QList<QPushButton*>& buttons)
+{
+    auto* row = new QWidget();
+    row->setObjectName(QStringLiteral("dialogActions"));
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(12);
+    for (QPushButton* b : buttons)
+        line->addWidget(b, 1);
+    addExtra(row);
 }
 
 void AnimatedSuccessDialog::startSecondAnimation() { _secondController->start(); }

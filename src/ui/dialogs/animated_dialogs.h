@@ -2,6 +2,7 @@
 
 #include "ui/widgets/card.h"
 
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <functional>
@@ -46,6 +47,8 @@ public:
     QString message() const;
     QPushButton* button() const { return _button; }
     DialogBadge* badge() const { return _badge; }
+    // The part that scrolls past the card's height limit (all but the button).
+    QScrollArea* scrollArea() const { return _scroll; }
     // Running animations (none after they end or once the card is gone).
     int runningAnimations() const;
 
@@ -66,6 +69,7 @@ private:
     class PlainLabel* _title;
     class PlainLabel* _message;
     QPushButton* _button;
+    QScrollArea* _scroll;
     class QVBoxLayout* _column;
     bool _started = false;
 };
@@ -76,13 +80,9 @@ public:
     AnimatedErrorDialog(const QString& title, const QString& message, QWidget* parent = nullptr);
     // The message area scrolls beyond this height (70 % of the window).
     void setMaxColumnHeight(int height);
-    QScrollArea* scrollArea() const { return _scroll; }
 
 protected:
     void startSecondAnimation() override;
-
-private:
-    QScrollArea* _scroll = nullptr;
 };
 
 class AnimatedSuccessDialog : public AnimatedResultDialog {
@@ -90,6 +90,8 @@ class AnimatedSuccessDialog : public AnimatedResultDialog {
 public:
     AnimatedSuccessDialog(const QString& title, const QString& message,
                           const std::optional<QString>& warningMessage = std::nullopt, QWidget* parent = nullptr);
+    // Buttons side by side under the message (a saved file's open actions).
+    void addActions(const QList<QPushButton*>& buttons);
     // The amber warning box, when a non-blank warning was given.
     QWidget* warningBox() const { return _warning; }
 

@@ -9,6 +9,7 @@
 #include "ui/dialogs/animated_dialogs.h"
 #include "ui/dialogs/dialog_timings.h"
 #include "ui/dialogs/loading_card.h"
+#include "ui/dialogs/message_fit.h"
 #include "ui/dialogs/session_expiry_dialog.h"
 #include "ui/icons/icons.h"
 #include "ui/responsive.h"
@@ -16,12 +17,19 @@
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
 #include "ui/widgets/card.h"
+#include "ui/widgets/page_focus.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/snack_bar.h"
 
+#include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QUrl>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -49,9 +57,34 @@ QString redButtonStyle(int radius, const QColor& colour = Material::red)
         .arg(radius);
 }
 
-// The alert card of the confirm and discard questions.
+// A message card's text part: a scrolling column the card's fit sizes, so
+// the buttons below it stay whole however long the text.
+QVBoxLayout* messageColumn(Card* card, QVBoxLayout* outer, const QMargins& margins, int spacing)
+{
+    auto* inner = new QWidget();
+    inner->setObjectName(QStringLiteral("dialogText"));
+    inner->setAttribute(Qt::WA_TranslucentBackground);
+    auto* column = new QVBoxLayout(inner);
+    column->setContentsMargins(margins);
+    column->setSpacing(spacing);
+    outer->addWidget(MessageFit::textArea(card, inner));
+    return column;
+}
+
+MessageFit::Limits limits(int minWidth, int maxWidth)
+{
+    MessageFit::Limits l;
+    l.minWidth = minWidth;
+    l.maxWidth = maxWidth;
+    return l;
+}
+
+// The alert card of the confirm and discard questions. Enter presses the
+// confirm button only when `confirmIsDefault`; a destructive answer is never
+// the default, so Enter then keeps what is.
 Card* alertCard(const QString& title, const QString& message, const QString& cancelText, const QString& confirmText,
-                QPushButton** cancelOut, QPushButton** confirmOut, const QColor& confirmColour = Material::red)
+                QPushButton** cancelOut, QPushButton** confirmOut, const QColor& confirmColour = Material::red,
+                bool confirmIsDefault = false)
 {
     const AppTheme theme = ThemeController::current();
     auto* card = new Card();
@@ -59,22 +92,23 @@ Card* alertCard(const QString& title, const QString& message, const QString& can
     card->setFill(theme.dialogBackground);
     card->setRadius(12);
     card->setShadow(Material::withOpacity(Material::black, 0.2), QPointF(0, 4), 12);
-    card->setMinimumWidth(320);
-    card->setMaximumWidth(560);
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(24, 24, 24, 16);
-    column->setSpacing(16);
-    auto* titleLabel = new PlainLabel(title, card);
+    auto* outer = new QVBoxLayout(card);
+    outer->setContentsMargins(0, 0, 0, 16);
+    outer->setSpacing(16);
+    QVBoxLayout* column = messageColumn(card, outer, QMargins(24, 24, 24, 0), 16);
+    QWidget* text = column->parentWidget();
+    auto* titleLabel = new PlainLabel(title, text);
     titleLabel->setObjectName(QStringLiteral("dialogTitle"));
     titleLabel->styled(20, 700, theme.textPrimary);
     titleLabel->setWordWrap(true);
     column->addWidget(titleLabel);
-    auto* messageLabel = new PlainLabel(message, card);
+    auto* messageLabel = new PlainLabel(message, text);
     messageLabel->setObjectName(QStringLiteral("dialogMessage"));
     messageLabel->styled(15, 400, theme.textPrimary);
     messageLabel->setWordWrap(true);
     column->addWidget(messageLabel);
     auto* row = new QHBoxLayout();
+    row->setContentsMargins(24, 0, 24, 0);
     row->addStretch(1);
     auto* cancel = new QPushButton(cancelText, card);
     cancel->setObjectName(QStringLiteral("cancelButton"));
@@ -84,13 +118,75 @@ Card* alertCard(const QString& title, const QString& message, const QString& can
     auto* confirm = new QPushButton(confirmText, card);
     confirm->setObjectName(QStringLiteral("confirmButton"));
     confirm->setStyleSheet(redButtonStyle(6, confirmColour));
-    confirm->setDefault(true);
+    (confirmIsDefault ? confirm : cancel)->setDefault(true);
     row->addWidget(cancel);
     row->addWidget(confirm);
-    column->addLayout(row);
+    outer->addLayout(row);
+    MessageFit::install(card, qobject_cast<QScrollArea*>(text->parentWidget()->parentWidget()), limits(320, 560));
     *cancelOut = cancel;
     *confirmOut = confirm;
     return card;
+}
+
+// Closes a message box once the dialog or page it was raised over goes.
+// The tie is made a turn later: a box raised just before its dialog closes
+// tells what became of that dialog, and stays.
+class OwnerWatch : public QObject {
+public:
+    OwnerWatch(QWidget* card, ModalHost* dialog, QWidget* page) : QObject(card), _card(card), _dialog(dialog), _page(page)
+    {
+        QTimer::singleShot(0, this, [this] { tie(); });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == _page && event->type() == QEvent::Hide)
+            close();
+        return false;
+    }
+
+private:
+    void tie()
+    {
+        if (_dialog) {
+            if (_dialog->isClosing())
+                return;
+            connect(_dialog.data(), &ModalHost::finished, this, [this] { close(); });
+        } else if (_page && _page->isVisible()) {
+            _page->installEventFilter(this);
+            connect(_page.data(), &QObject::destroyed, this, [this] { close(); });
+        }
+    }
+    void close()
+    {
+        if (ModalHost* h = _card ? ModalHost::hostOf(_card) : nullptr)
+            h->finish(ModalHost::Dismissed);
+    }
+
+    QPointer<QWidget> _card;
+    QPointer<ModalHost> _dialog;
+    QPointer<QWidget> _page;
+};
+
+void closeWithOwner(QWidget* card, ModalHost* dialog)
+{
+    new OwnerWatch(card, dialog, dialog ? nullptr : PageFocus::shownPage());
+}
+
+void acceptCard(QWidget* card)
+{
+    if (ModalHost* h = ModalHost::hostOf(card))
+        h->finish(ModalHost::Accepted);
+}
+
+// `button` opens `path` (a file or a folder) with the desktop's own handler and closes the card.
+void offerToOpen(QWidget* card, QPushButton* button, const QString& path)
+{
+    QObject::connect(button, &QPushButton::clicked, card, [card, path] {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+        acceptCard(card);
+    });
 }
 
 class DialogBridgeImpl : public UiBridge {
@@ -104,6 +200,10 @@ public:
     {
         co_await DialogUtils::showSuccessDialog(std::move(message), std::move(title), autoClose, std::move(onPressed),
                                                 std::move(warningMessage));
+    }
+    QCoro::Task<void> showSavedFile(QString message, QString path) override
+    {
+        co_await DialogUtils::showSavedFileDialog(std::move(message), std::move(path));
     }
     void loadingDialog(QString text) override { DialogUtils::loadingDialog(std::move(text)); }
     void showObservableLoadingDialog(QString text) override { DialogUtils::showObservableLoadingDialog(std::move(text)); }
@@ -159,10 +259,14 @@ public:
         QWidget* parent = DialogUtils::rootWindow();
         if (!parent)
             co_return std::nullopt;
-        QPointer<QFileDialog> dialog = new QFileDialog(parent, title, QString(), filter);
+        // It opens in the user's downloads folder (the home folder where there is none).
+        QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+        if (folder.isEmpty() || !QDir(folder).exists())
+            folder = QDir::homePath();
+        QPointer<QFileDialog> dialog = new QFileDialog(parent, title, folder, filter);
         dialog->setAcceptMode(QFileDialog::AcceptSave);
         dialog->setFileMode(QFileDialog::AnyFile);
-        dialog->selectFile(suggestedName);
+        dialog->selectFile(QDir(folder).filePath(suggestedName));
         dialog->open();
         // Not WA_DeleteOnClose: with it the awaited finished signal never resumes us.
         auto wait = nextSignal(dialog.data(), &QDialog::finished);
@@ -218,8 +322,14 @@ QCoro::Task<void> DialogUtils::showErrorDialog(QString message, QString title, C
     if (!canShowDialog() || isSessionEndText(message) || message == RequestAborted::abortedText())
         co_return;
     hideLoadingDialog();
+    QWidget* window = state().root;
+    // One error box per window: a newer one replaces the older.
+    for (ModalHost* h : ModalHost::openHosts(window))
+        if (qobject_cast<AnimatedErrorDialog*>(h->content()))
+            h->finish(ModalHost::Dismissed);
     auto* card = new AnimatedErrorDialog(title, message);
-    card->setMaxColumnHeight(int(state().root->height() * 0.7));
+    card->setMaxColumnHeight(int(window->height() * 0.7));
+    closeWithOwner(card, ModalHost::topDialog(window));
     auto pressed = std::make_shared<bool>(false);
     QObject::connect(card, &AnimatedResultDialog::buttonPressed, card, [card, pressed] {
         *pressed = true;
@@ -257,6 +367,31 @@ QCoro::Task<void> DialogUtils::showSuccessDialog(QString message, QString title,
     co_await showDialog(card);
     if (*pressed && onPressed)
         onPressed();
+}
+
+QCoro::Task<void> DialogUtils::showSavedFileDialog(QString message, QString path)
+{
+    if (!canShowDialog())
+        co_return;
+    hideLoadingDialog();
+    auto* card = new AnimatedSuccessDialog(QStringLiteral("Success"), message);
+    const QString folder = QFileInfo(path).absolutePath();
+    auto* open = new QPushButton(QStringLiteral("Open File"));
+    open->setObjectName(QStringLiteral("openFileButton"));
+    auto* show = new QPushButton(QStringLiteral("Show in Folder"));
+    show->setObjectName(QStringLiteral("showFolderButton"));
+    const QColor green = Material::green;
+    for (QPushButton* b : {open, show}) {
+        b->setCursor(Qt::PointingHandCursor);
+        b->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 10px; background: transparent;"
+                                        " color: %1; padding: 8px 12px; }")
+                             .arg(green.name()));
+    }
+    card->addActions({open, show});
+    offerToOpen(card, open, path);
+    offerToOpen(card, show, folder);
+    QObject::connect(card, &AnimatedResultDialog::buttonPressed, card, [card] { acceptCard(card); });
+    co_await showDialog(card);
 }
 
 void DialogUtils::showLoadingOverlay(QString text, bool observable, std::chrono::milliseconds autoHide)
@@ -320,8 +455,10 @@ QCoro::Task<std::optional<bool>> DialogUtils::showConfirmDialog(QString confirmT
     if (!canShowDialog())
         co_return std::nullopt;
     QPushButton *cancel = nullptr, *confirm = nullptr;
-    Card* card = alertCard(title, message, cancelText, confirmText, &cancel, &confirm,
-                           confirmColour.isValid() ? confirmColour : QColor(Material::red));
+    // Red marks a destructive answer: Enter then cancels.
+    const QColor colour = confirmColour.isValid() ? confirmColour : QColor(Material::red);
+    Card* card = alertCard(title, message, cancelText, confirmText, &cancel, &confirm, colour,
+                           colour != QColor(Material::red));
     QObject::connect(cancel, &QPushButton::clicked, card, [card] { ModalHost::hostOf(card)->finish(ModalHost::Rejected); });
     QObject::connect(confirm, &QPushButton::clicked, card, [card] { ModalHost::hostOf(card)->finish(ModalHost::Accepted); });
     const int result = co_await showDialog(card);
@@ -352,16 +489,17 @@ QCoro::Task<void> DialogUtils::showLogoutConfirmationDialog(QWidget* context)
     const bool dark = theme.dark;
     auto* card = new Card();
     card->setObjectName(QStringLiteral("LogoutConfirmationDialog"));
-    card->setFixedWidth(450);
     card->setRadius(24);
     card->setFill(theme.pageBackground);
     card->setBorder(dark ? Material::grey800 : Material::grey200);
     card->setShadow(Material::withOpacity(Material::black, 0.15), QPointF(0, 15), 30);
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(32, 32, 32, 32);
-    column->setSpacing(16);
+    auto* outer = new QVBoxLayout(card);
+    outer->setContentsMargins(0, 0, 0, 32);
+    outer->setSpacing(24);
+    QVBoxLayout* column = messageColumn(card, outer, QMargins(32, 32, 32, 0), 16);
+    QWidget* textPart = column->parentWidget();
 
-    auto* badge = new QLabel(card);
+    auto* badge = new QLabel(textPart);
     badge->setTextFormat(Qt::PlainText);
     badge->setFixedSize(80, 80);
     badge->setAlignment(Qt::AlignCenter);
@@ -369,20 +507,21 @@ QCoro::Task<void> DialogUtils::showLogoutConfirmationDialog(QWidget* context)
     badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 40px;")
                              .arg(Material::withOpacity(Material::red, 0.1).name(QColor::HexArgb)));
     column->addWidget(badge, 0, Qt::AlignHCenter);
-    auto* title = new PlainLabel(QStringLiteral("Log Out"), card);
+    auto* title = new PlainLabel(QStringLiteral("Log Out"), textPart);
     title->setObjectName(QStringLiteral("dialogTitle"));
     title->styled(24, 700, theme.textPrimary);
     title->setAlignment(Qt::AlignCenter);
+    title->setWordWrap(true);
     column->addWidget(title);
-    auto* text = new PlainLabel(QStringLiteral("Are you sure you want to log out of your account?"), card);
+    auto* text = new PlainLabel(QStringLiteral("Are you sure you want to log out of your account?"), textPart);
     text->setObjectName(QStringLiteral("dialogMessage"));
     text->styled(16, 400, Material::grey600);
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
     column->addWidget(text);
-    column->addSpacing(8);
 
     auto* row = new QHBoxLayout();
+    row->setContentsMargins(32, 0, 32, 0);
     row->setSpacing(16);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), card);
     cancel->setObjectName(QStringLiteral("cancelButton"));
@@ -395,11 +534,14 @@ QCoro::Task<void> DialogUtils::showLogoutConfirmationDialog(QWidget* context)
     confirm->setObjectName(QStringLiteral("confirmButton"));
     confirm->setFixedHeight(54);
     confirm->setStyleSheet(redButtonStyle(14));
+    // The user asked to sign out: Enter does it (nothing is lost by it).
+    confirm->setDefault(true);
     row->addWidget(cancel, 1);
     row->addWidget(confirm, 1);
-    column->addLayout(row);
+    outer->addLayout(row);
     for (QPushButton* b : {cancel, confirm})
         b->setFont(AppFonts::font(15, 600));
+    MessageFit::install(card, qobject_cast<QScrollArea*>(textPart->parentWidget()->parentWidget()), limits(450, 450));
 
     QObject::connect(cancel, &QPushButton::clicked, card, [card] { ModalHost::hostOf(card)->finish(ModalHost::Rejected); });
     QObject::connect(confirm, &QPushButton::clicked, card, [card] { ModalHost::hostOf(card)->finish(ModalHost::Accepted); });

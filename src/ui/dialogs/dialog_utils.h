@@ -53,6 +53,9 @@ public:
     static QCoro::Task<void> showSuccessDialog(QString message, QString title = QStringLiteral("Success"),
                                                bool autoClose = false, Callback onPressed = {},
                                                std::optional<QString> warningMessage = std::nullopt);
+    // The success of a saved file: "Open File" and "Show in Folder" under the
+    // message (through the desktop's own handlers), OK closes.
+    static QCoro::Task<void> showSavedFileDialog(QString message, QString path);
 
     static void loadingDialog(QString text);
     // A loading overlay whose text later setLoadingText calls change.

@@ -4,11 +4,15 @@
 #include "ui/widgets/page_focus.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QPushButton>
 #include <QTimer>
+#include <QSpacerItem>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 int nextOrder()
@@ -79,6 +83,9 @@ ModalHost::ModalHost(QWidget* window, QWidget* content, Options options)
     // A content that placed focus itself on showing keeps it there.
     if (!isAncestorOf(window->focusWidget()))
         PageFocus::enter(content);
+    // A message with no field to fill opens on its default button, so Enter gives its answer.
+    if (QPushButton* answer = defaultButton(); answer && qobject_cast<QAbstractButton*>(window->focusWidget()))
+        answer->setFocus(Qt::OtherFocusReason);
     if (!isAncestorOf(window->focusWidget()))
         content->setFocus(Qt::OtherFocusReason);
     if (!isAncestorOf(window->focusWidget()))
@@ -200,6 +207,7 @@ void ModalHost::placeContent()
     auto* layout = static_cast<QVBoxLayout*>(this->layout());
     while (QLayoutItem* item = layout->takeAt(0))
         delete item;
+    _topSpace = nullptr;
     if (!_content)
         return;
     if (_options.fillWindow) {
@@ -207,8 +215,18 @@ void ModalHost::placeContent()
         layout->addWidget(_content);
     } else {
         layout->setContentsMargins(_boxMargins);
-        layout->addStretch(1);
-        layout->addWidget(_content, 0, Qt::AlignHCenter);
+        _topSpace = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding);
+        _heldTop = -1;
+        layout->addSpacerItem(_topSpace);
+        layout->setStretch(0, 1);
+        // Centred between stretches of a row of its own, so its height for its width
+        // is asked at its own width (wrapped text is then whole), not at the window's.
+        auto* row = new QHBoxLayout();
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addStretch(1);
+        row->addWidget(_content);
+        row->addStretch(1);
+        layout->addLayout(row);
         layout->addStretch(1);
     }
 }
@@ -223,12 +241,43 @@ void ModalHost::setFillWindow(bool fill)
 
 void ModalHost::fitToWindow()
 {
-    if (_window)
-        setGeometry(_window->rect());
+    if (!_window)
+        return;
+    // A new window size centres the box again.
+    if (_topSpace && _heldTop >= 0 && size() != _window->size()) {
+        _heldTop = -1;
+        _topSpace->changeSize(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding);
+        static_cast<QVBoxLayout*>(layout())->setStretch(0, 1);
+        layout()->invalidate();
+    }
+    setGeometry(_window->rect());
+}
+
+bool ModalHost::event(QEvent* event)
+{
+    // A centred box whose content grows or shrinks while it shows keeps its
+    // top edge (a note appearing in a form does not make the form jump),
+    // moving up only as far as it must to stay inside the window.
+    // Until it is first drawn the box settles where the layout centres it.
+    if (event->type() == QEvent::LayoutRequest && _topSpace && _drawn && _content && isVisible() && _content->isVisible() &&
+        _content->height() > 0) {
+        if (_heldTop < 0)
+            _heldTop = _content->y();
+        QLayout* l = _content->layout();
+        int wanted = l && l->hasHeightForWidth() ? l->totalHeightForWidth(_content->width()) : _content->sizeHint().height();
+        wanted = std::clamp(wanted, _content->minimumHeight(), _content->maximumHeight());
+        const int bottom = height() - _boxMargins.bottom();
+        const int top = std::max(_boxMargins.top(), std::min(_heldTop, bottom - wanted));
+        _topSpace->changeSize(0, top - _boxMargins.top(), QSizePolicy::Minimum, QSizePolicy::Fixed);
+        static_cast<QVBoxLayout*>(layout())->setStretch(0, 0);
+        layout()->invalidate();
+    }
+    return QWidget::event(event);
 }
 
 void ModalHost::paintEvent(QPaintEvent*)
 {
+    _drawn = true;
     QPainter p(this);
     p.fillRect(rect(), _options.barrierColor);
 }
@@ -240,8 +289,28 @@ void ModalHost::mousePressEvent(QMouseEvent* event)
         finish(Dismissed);
 }
 
+QPushButton* ModalHost::defaultButton() const
+{
+    if (!_content)
+        return nullptr;
+    for (QPushButton* b : _content->findChildren<QPushButton*>())
+        if (b->isDefault() && b->isVisibleTo(_content) && b->isEnabled())
+            return b;
+    return nullptr;
+}
+
 void ModalHost::keyPressEvent(QKeyEvent* event)
 {
+    // Enter that no control took (a field, a label) presses the default button.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (QPushButton* answer = defaultButton()) {
+            event->accept();
+            if (!event->isAutoRepeat())
+                answer->click();
+            return;
+        }
+    }
     if (event->key() == Qt::Key_Escape) {
         if (_options.barrierDismissible)
             finish(Dismissed);

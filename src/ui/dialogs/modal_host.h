@@ -5,6 +5,8 @@
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
+class QPushButton;
+
 // A modal layer inside the window: a barrier over everything below and one
 // content widget on it (centred, or filling the window). Mouse input below is
 // covered and keyboard focus is kept inside the topmost layer: it opens on the
@@ -40,6 +42,9 @@ public:
 
     // Closes with the result (once; later calls do nothing).
     void finish(int result);
+    // The content's enabled default button, which Enter presses when no
+    // control takes the key (null when it has none).
+    QPushButton* defaultButton() const;
     // The control focus goes back to on closing (null once it is gone).
     QWidget* opener() const;
 
@@ -57,6 +62,7 @@ Q_SIGNALS:
     void finished(int result);
 
 protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -74,6 +80,11 @@ private:
     Options _options;
     bool _closing = false;
     QMargins _boxMargins;
+    // Above a centred content: stretches until the content first shows, then
+    // holds its top while the content changes height.
+    class QSpacerItem* _topSpace = nullptr;
+    int _heldTop = -1;
+    bool _drawn = false;
     int _order;
     // The focus when the layer opened, then the openers of the layers it sat in.
     QList<QPointer<QWidget>> _openers;

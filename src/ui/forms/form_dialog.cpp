@@ -1,4 +1,5 @@
 #include "ui/forms/form_dialog.h"
+#include "ui/forms/error_sight.h"
 
 #include "foundation/async.h"
 #include "foundation/dialogs/ui_bridge.h"
@@ -580,10 +581,14 @@ void FormDialog::submit()
 {
     if (_busy)
         return;
-    if (!validate())
+    if (!validate()) {
+        ErrorSight::reveal(this);
         return;
-    if (_formCheck && !_formCheck())
+    }
+    if (_formCheck && !_formCheck()) {
+        ErrorSight::reveal(this);
         return;
+    }
     if (!_run)
         return;
     // The flag goes up before anything is awaited: a second press finds it set.

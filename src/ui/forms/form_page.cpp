@@ -1,4 +1,5 @@
 #include "ui/forms/form_page.h"
+#include "ui/forms/error_sight.h"
 
 #include "foundation/async.h"
 #include "foundation/dialogs/ui_bridge.h"
@@ -293,10 +294,12 @@ void FormPage::keyPressEvent(QKeyEvent* event)
 
 QCoro::Task<void> FormPage::submitNow()
 {
-    if (_busy || !validate())
+    if (_busy)
         co_return;
-    if (_formCheck && !_formCheck())
+    if (!validate() || (_formCheck && !_formCheck())) {
+        ErrorSight::reveal(this);
         co_return;
+    }
     if (!_run)
         co_return;
     // The flag goes up before anything is awaited: a second press finds it set.

@@ -63,6 +63,8 @@ ExportFormatChooser::ExportFormatChooser(Options options, QWidget* parent) : QWi
     auto heading = [&](const QString& text) {
         auto* l = new PlainLabel(text);
         l->styled(14, 600, theme.textPrimary);
+        // A heading that names the list runs long: it wraps inside the dialog.
+        l->setWordWrap(true);
         col->addWidget(l);
     };
     if (_options.showFilters)

@@ -296,7 +296,9 @@ function tenantsRouter(ctx) {
     }
     const data = { lease_id: leaseId, tenant_id: t.id, unit_id: f.unit.id, property_id: f.propertyId };
     if (paid < f.deposit) {
-      data.warning_message = `Deposit paid (${kes(paid)}) is below the required ${kes(f.deposit)}; the balance has been billed.`;
+      // Says what was done: no bill is raised, the balance stays owed on the deposit record.
+      data.warning_message = `Deposit paid (${kes(paid)}) is below the required ${kes(f.deposit)}; `
+        + `the balance of ${kes(f.deposit - paid)} stays unpaid on the tenant's deposit.`;
     }
     return data;
   };

@@ -137,7 +137,7 @@ describe('tenant register', () => {
     const allocated = await call('POST', `/${tenant.id}/allocate`, body);
     assert.equal(allocated.status, 201, allocated.text);
     assert.equal(allocated.body.data.warning_message,
-      'Deposit paid (KES 20,000.00) is below the required KES 45,000.00; the balance has been billed.');
+      'Deposit paid (KES 20,000.00) is below the required KES 45,000.00; the balance of KES 25,000.00 stays unpaid on the tenant\'s deposit.');
     assert.equal((await call('POST', `/${tenant.id}/allocate`, body)).status, 422); // no longer vacant
     const units1 = (await agent('GET', `/properties/${property.id}/unoccupied-units?dropdown=true`)).body.data.data;
     assert.ok(!units1.some((u) => u.id === a.id));

@@ -559,7 +559,9 @@ TEST(RecordPaymentScreen, SlowAccountsOfAnEarlierBankAreDropped)
     EXPECT_EQ(accounts->itemText(0), "B1");
 }
 
-TEST(RecordPaymentScreen, OnlyCancelAndCloseAskWhileThePaymentRuns)
+// While the payment is recorded the form says so and no way out works: a user
+// who left could think it cancelled and record it again.
+TEST(RecordPaymentScreen, NoWayOutWhileThePaymentRuns)
 {
     BftFixture f;
     f.loadBill(bftBill(7));
@@ -567,53 +569,29 @@ TEST(RecordPaymentScreen, OnlyCancelAndCloseAskWhileThePaymentRuns)
     bftOpenRecord(f, "7");
     ASSERT_TRUE(spinUntil([&] { return f.form("RecordPaymentScreen") != nullptr; }));
     FormDialog* form = f.form("RecordPaymentScreen");
+    auto* notice = form->findChild<QWidget*>("postingNotice");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_FALSE(notice->isVisible());
     form->findChild<QLineEdit*>("recordPaymentAmount")->setText("100");
     form->findChild<QLineEdit*>("recordPaymentReference")->setText("R1");
     form->submitButton()->click();
     ASSERT_TRUE(spinUntil([&] { return f.sent("POST", "/api/agent/billing/payments").size() == 1; }));
     EXPECT_TRUE(form->isBusy());
+    EXPECT_TRUE(notice->isVisible());
+    f.ui.confirmAnswer = true;
     QTest::keyClick(form, Qt::Key_Escape);
+    EXPECT_FALSE(form->cancelButton()->isEnabled());
+    EXPECT_FALSE(form->closeButton()->isEnabled());
+    QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
+    QTest::mouseClick(form->closeButton(), Qt::LeftButton);
     spinFor(20);
     EXPECT_EQ(f.ui.count("confirm"), 0);
-    // "No, Continue" keeps the form and its request.
-    f.ui.confirmAnswer = false;
-    EXPECT_TRUE(form->cancelButton()->isEnabled());
-    form->cancelButton()->click();
-    ASSERT_TRUE(spinUntil([&] { return f.ui.count("confirm") == 1; }));
-    EXPECT_TRUE(form->closeButton()->isEnabled());
-    form->closeButton()->click();
-    ASSERT_TRUE(spinUntil([&] { return f.ui.count("confirm") == 2; }));
     EXPECT_EQ(f.form("RecordPaymentScreen"), form);
     // Done: the form goes, the success dialog shows, then the bill is fetched again.
     ASSERT_TRUE(spinUntil([&] { return f.form("RecordPaymentScreen") == nullptr; }));
     ASSERT_TRUE(spinUntil([&] { return f.sent("GET", "/api/agent/billing/bills/7").size() == 2; }));
     ASSERT_EQ(f.ui.messages("success"), QStringList{"Payment recorded successfully"});
     EXPECT_EQ(f.sent("GET", "/api/agent/billing/payments").size(), 1);
-}
-
-TEST(RecordPaymentScreen, LeftWhileThePaymentRunsItIsStillRecordedWithoutTheNoticeOrTheBillsFetch)
-{
-    BftFixture f;
-    f.loadBill(bftBill(7));
-    f.server.on("POST", "/api/agent/billing/payments", bftOk(QJsonObject{}, 400));
-    bftOpenRecord(f, "7");
-    ASSERT_TRUE(spinUntil([&] { return f.form("RecordPaymentScreen") != nullptr; }));
-    FormDialog* form = f.form("RecordPaymentScreen");
-    form->findChild<QLineEdit*>("recordPaymentAmount")->setText("100");
-    form->findChild<QLineEdit*>("recordPaymentReference")->setText("R1");
-    form->submitButton()->click();
-    ASSERT_TRUE(spinUntil([&] { return f.sent("POST", "/api/agent/billing/payments").size() == 1; }));
-    ASSERT_TRUE(form->isBusy());
-    form->cancelButton()->click();
-    ASSERT_TRUE(spinUntil([&] { return f.form("RecordPaymentScreen") == nullptr; }));
-    // The controller still fetches its lists once the payment is recorded.
-    ASSERT_TRUE(spinUntil([&] {
-        return f.sent("GET", "/api/agent/billing/payments").size() == 1 && f.sent("GET", "/api/agent/billing/bills").size() == 1 &&
-               f.sent("GET", "/api/agent/billing/overview").size() == 1 && !f.c().isLoadingOverview();
-    }));
-    spinFor(50);
-    EXPECT_TRUE(f.ui.messages("success").isEmpty());
-    EXPECT_EQ(f.sent("GET", "/api/agent/billing/bills/7").size(), 1) << "the bill is not fetched again";
 }
 
 TEST(RecordPaymentScreen, CancelAsksAndYesCloses)

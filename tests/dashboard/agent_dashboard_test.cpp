@@ -12,6 +12,7 @@
 #include "ui/list/list_views.h"
 #include "ui/theme/appearance_notifier.h"
 #include "ui/widgets/animated_counter.h"
+#include "ui/widgets/refresh_failed_notice.h"
 #include "support/language_for_test.h"
 
 #include <QAbstractItemModel>
@@ -391,6 +392,28 @@ TEST_F(AgentDashboardTest, F5Reloads)
     QTest::keyClick(refresh, Qt::Key_F5);
     ASSERT_TRUE(server.waitForRequests(before + 1));
     EXPECT_TRUE(spinUntil([&] { return !page->controller()->isLoading(); }));
+}
+
+// A reload that fails keeps the figures and says above them that they could
+// not be refreshed; its "Try Again" reloads, and a success takes the notice away.
+TEST_F(AgentDashboardTest, FiguresThatCouldNotBeRefreshedSaySo)
+{
+    server.enqueue(FixtureResponse::json(200, fullDashboard()));
+    auto page = open(1280);
+    auto* notice = page->findChild<RefreshFailedNotice*>();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_FALSE(notice->isVisible());
+    server.enqueue(FixtureResponse::json(500, QJsonObject{{"message", "Database is resting"}}));
+    QTest::mouseClick(page->findChild<QToolButton*>("refreshButton"), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return notice->isVisible() && !page->controller()->isLoading(); }));
+    EXPECT_EQ(notice->text(), "The figures shown could not be refreshed: Database is resting");
+    EXPECT_EQ(page->controller()->summary()->totalProperties, 12);
+    EXPECT_EQ(ui.messages("error"), QStringList{"Database is resting"});
+    const int before = server.requestCount();
+    server.enqueue(FixtureResponse::json(200, fullDashboard()));
+    QTest::mouseClick(notice->retryButton(), Qt::LeftButton);
+    ASSERT_TRUE(server.waitForRequests(before + 1));
+    ASSERT_TRUE(spinUntil([&] { return !page->controller()->isLoading() && !notice->isVisible(); }));
 }
 
 } // namespace

@@ -74,7 +74,7 @@ TEST_F(DashboardControllerTest, OnInitStartsTheFirstLoad)
     EXPECT_EQ(c.summary()->totalProperties, 5);
 }
 
-TEST_F(DashboardControllerTest, FailureShowsOneErrorKeepsTheFiguresAndPutsTheRangeBack)
+TEST_F(DashboardControllerTest, FailureShowsOneErrorKeepsTheFiguresSaysWhyAndPutsTheRangeBack)
 {
     DashboardController c;
     server.enqueue(FixtureResponse::json(200, dashboardBody(4)));
@@ -88,6 +88,19 @@ TEST_F(DashboardControllerTest, FailureShowsOneErrorKeepsTheFiguresAndPutsTheRan
     EXPECT_FALSE(c.isLoading());
     EXPECT_TRUE(log.contains("❌ Error loading dashboard: "));
     EXPECT_FALSE(log.contains(server.baseUrl()));
+    // The figures kept are older ones, and the controller says why until a load succeeds.
+    EXPECT_EQ(c.loadError(), "Database is resting");
+    server.enqueue(FixtureResponse::json(200, dashboardBody(6)));
+    QSignalSpy said(&c, &DashboardController::loadErrorChanged);
+    runTask(c.refreshDashboard());
+    EXPECT_EQ(c.summary()->totalProperties, 6);
+    EXPECT_TRUE(c.loadError().isEmpty());
+    EXPECT_EQ(said.count(), 1);
+    server.enqueue(FixtureResponse::json(500, QJsonObject{{"message", "Database is resting"}}));
+    runTask(c.refreshDashboard());
+    EXPECT_FALSE(c.loadError().isEmpty());
+    c.clear();
+    EXPECT_TRUE(c.loadError().isEmpty());
 }
 
 TEST_F(DashboardControllerTest, FailureTextsAboutTheSessionShowNothing)

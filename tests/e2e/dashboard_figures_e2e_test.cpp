@@ -11,10 +11,16 @@
 #include "reports/models/report_figures.h"
 #include "reports/screens/reports_overview_tab.h"
 #include "support/test_app.h"
+#include "tenants/screens/tenants_screen.h"
+#include "ui/list/list_page_scaffold.h"
 #include "ui/widgets/animated_counter.h"
+#include "ui/widgets/refresh_failed_notice.h"
 
 #include <QDateTime>
 #include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using e2e::E2eApp;
@@ -181,4 +187,44 @@ TEST(DashboardFiguresE2e, APaymentRecordedElsewhereMovesTheDashboardTotalsWhenTh
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->text(), ReportFigures::money(owedDue));
     EXPECT_TRUE(app.shownErrors().isEmpty()) << app.shownErrors().toStdString();
+
+    // Back on the Dashboard, the back end goes away. A refresh keeps the figures and says they could not be refreshed.
+    ASSERT_TRUE(e2e::clickSideBar(window, QStringLiteral("/agent/dashboard")));
+    ASSERT_TRUE(spinUntil([&] { return dashboardLoaded(window); }, 15000)) << app.shownErrors().toStdString();
+    app.sandbox().stop();
+    AgentDashboard* dashboard = e2e::shownPage<AgentDashboard>(window);
+    ASSERT_NE(dashboard, nullptr);
+    auto* notice = dashboard->findChild<RefreshFailedNotice*>();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_FALSE(notice->isVisible());
+    QTest::mouseClick(dashboard->findChild<QToolButton*>("refreshButton"), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return notice->isVisible() && !dashboard->controller()->isLoading(); }, 15000));
+    EXPECT_TRUE(notice->text().startsWith("The figures shown could not be refreshed: ")) << notice->text().toStdString();
+    EXPECT_EQ(shownFigure(window, "statMonthlyCollections"), *month + 1000);
+    // A list that cannot load shows the failure with "Try Again", never "No tenants found".
+    ASSERT_TRUE(e2e::clickSideBar(window, QStringLiteral("/agent/tenants")));
+    TenantsScreen* tenants = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        tenants = e2e::shownPage<TenantsScreen>(window);
+        return tenants && tenants->scaffold()->body() == ListPageScaffold::Body::Error;
+    }, 15000)) << (tenants ? int(tenants->scaffold()->body()) : -1);
+    QWidget* failure = tenants->scaffold()->findChild<QWidget*>("errorState");
+    ASSERT_NE(failure, nullptr);
+    EXPECT_TRUE(failure->isVisible());
+    EXPECT_FALSE(tenants->scaffold()->emptyPanel()->isVisible());
+    QStringList said;
+    for (auto* l : failure->findChildren<QLabel*>())
+        said << l->text();
+    EXPECT_TRUE(said.contains("The service cannot be reached. Please try again later.")) << said.join(" | ").toStdString();
+    QPushButton* retry = nullptr;
+    for (auto* b : failure->findChildren<QPushButton*>())
+        if (b->text() == "Try Again")
+            retry = b;
+    ASSERT_NE(retry, nullptr);
+    EXPECT_TRUE(retry->isVisible());
+    // "Try Again" asks again and, still unreachable, stays on the failure.
+    const int errorsBefore = app.ui().count("error");
+    QTest::mouseClick(retry, Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return app.ui().count("error") > errorsBefore; }, 15000));
+    ASSERT_TRUE(spinUntil([&] { return tenants->scaffold()->body() == ListPageScaffold::Body::Error; }, 15000));
 }

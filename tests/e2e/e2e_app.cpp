@@ -18,10 +18,15 @@
 #include "realtime/services/socket_service.h"
 #include "shell/screens/side_bar.h"
 #include "support/test_app.h"
+#include "ui/dialogs/modal_host.h"
+#include "ui/forms/form_dialog.h"
 #include "ui/list/list_page_scaffold.h"
 #include "ui/widgets/busy_button.h"
 
 #include <QComboBox>
+#include <QPointer>
+#include <QTest>
+#include <QToolButton>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QNetworkAccessManager>
@@ -189,6 +194,34 @@ QString recordCashPayment(E2eApp& app, qint64 tenantId, const QString& tenantNam
     if (!spinUntil([&] { return window->findChild<RecordTenantPaymentDialog*>() == nullptr; }))
         return QStringLiteral("the form stayed open");
     return {};
+}
+
+QString postHeldAndTryToLeave(E2eApp& app, FormDialog* dialog)
+{
+    QPointer<FormDialog> form(dialog);
+    app.sandbox().pause();
+    QString failed;
+    QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+    if (!spinUntil([&] { return form && form->isBusy(); })) {
+        app.sandbox().resume();
+        return QStringLiteral("the payment did not start posting");
+    }
+    auto* notice = form->findChild<QWidget*>(QStringLiteral("postingNotice"));
+    if (!notice || !notice->isVisible())
+        failed = QStringLiteral("the dialog does not say it posts");
+    const int asked = app.ui().count(QStringLiteral("confirm"));
+    QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
+    if (form)
+        QTest::mouseClick(form->closeButton(), Qt::LeftButton);
+    if (form && ModalHost::topDialog(app.app().window()))
+        QTest::keyClick(ModalHost::topDialog(app.app().window()), Qt::Key_Escape);
+    spinFor(50);
+    if (app.ui().count(QStringLiteral("confirm")) != asked)
+        failed = QStringLiteral("a way out was offered while it posted");
+    if (!form || !form->isVisible())
+        failed = QStringLiteral("the dialog went while it posted");
+    app.sandbox().resume();
+    return failed;
 }
 
 namespace {

@@ -12,6 +12,7 @@
 #include <optional>
 
 class AuthController;
+class FormDialog;
 class MemorySecretStore;
 class MyApp;
 class SocketService;
@@ -117,6 +118,12 @@ bool clickSideBar(QWidget* window, const QString& route);
 // form closed, else what failed.
 QString recordCashPayment(E2eApp& app, qint64 tenantId, const QString& tenantName, qint64 billId, const QString& amount,
                           const QString& reference);
+
+// Presses the submit button of a payment dialog while the sandbox holds its
+// answers, then tries every way out of it with real clicks and keys (Cancel,
+// the close button, Esc): empty when the dialog said it posts, stayed and
+// asked nothing, else what failed. The sandbox answers again afterwards.
+QString postHeldAndTryToLeave(E2eApp& app, FormDialog* dialog);
 
 // The page of type `Page` that the window shows now (a page left behind may still exist hidden).
 template <class Page>

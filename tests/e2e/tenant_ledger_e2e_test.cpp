@@ -10,14 +10,21 @@
 #include "support/test_app.h"
 #include "services/tenants/agent_tenant_api_service.h"
 #include "ui/list/list_page_scaffold.h"
+#include "ui/dialogs/modal_host.h"
+#include "ui/forms/form_field.h"
 #include "ui/widgets/busy_button.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 using e2e::E2eApp;
@@ -45,12 +52,44 @@ Statement statementOf(qint64 tenantId)
     return out;
 }
 
+// A wheel turn of one notch over the middle of `target`, as a desktop's wheel sends it.
+void wheelOver(QWidget* target, int delta)
+{
+    const QPointF at(target->width() / 2.0, target->height() / 2.0);
+    QWheelEvent e(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                  false);
+    QApplication::sendEvent(target, &e);
+}
+
+// Opens `box` with a click and clicks its entry `index` in the list that drops down.
+bool clickEntry(QComboBox* box, int index)
+{
+    QTest::mouseClick(box, Qt::LeftButton);
+    QAbstractItemView* view = box->view();
+    if (!spinUntil([&] { return view->isVisible(); })) {
+        ADD_FAILURE() << "the list did not drop down";
+        return false;
+    }
+    // The drop-down ignores a release within a double-click interval of opening (that is the opening click's).
+    spinFor(QApplication::doubleClickInterval() + 50);
+    view->scrollTo(box->model()->index(index, 0));
+    const QRect at = view->visualRect(box->model()->index(index, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at.center());
+    if (!spinUntil([&] { return !view->isVisible(); })) {
+        ADD_FAILURE() << "the list stayed open";
+        return false;
+    }
+    EXPECT_EQ(box->currentIndex(), index);
+    return box->currentIndex() == index;
+}
+
 } // namespace
 
 // The demo administrator records a cash payment against one of Grace Achieng's
 // overdue bills through "Record Tenant Payment": her statement gains the payment
 // as its newest entry, her balance rises by the amount, and the bill owes that
-// much less.
+// much less. The wheel over the chosen bill changes nothing; while the payment
+// posts the dialog says so and no way out works.
 TEST(TenantLedgerE2e, APaymentRecordedThroughTheWindowMovesTheStatementAndBalance)
 {
     E2eApp app;
@@ -81,8 +120,42 @@ TEST(TenantLedgerE2e, APaymentRecordedThroughTheWindowMovesTheStatementAndBalanc
     ASSERT_GT(before.total, 0);
 
     const QString reference = QStringLiteral("RCT%1").arg(QDateTime::currentMSecsSinceEpoch() % 100000000);
-    ASSERT_EQ(e2e::recordCashPayment(app, *target->tenantId, QStringLiteral("Grace Achieng"), *target->id, QStringLiteral("600"), reference),
-              QString());
+    QTest::mouseClick(tab->scaffold()->primaryButton(), Qt::LeftButton);
+    RecordTenantPaymentDialog* dialog = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (dialog = window->findChild<RecordTenantPaymentDialog*>()) != nullptr; }));
+    dialog->chooseTenant(*target->tenantId, QStringLiteral("Grace Achieng"));
+    ASSERT_TRUE(spinUntil([&] { return dialog->unpaidBills()->hasLoaded(); }, 10000)) << app.shownErrors().toStdString();
+    int index = -1;
+    for (int i = 0; i < dialog->unpaidBills()->bills().size(); ++i)
+        if (dialog->unpaidBills()->bills().at(i).id == target->id)
+            index = i + 1; // after "Please select a bill"
+    ASSERT_GT(index, 0);
+    QComboBox* bill = dialog->billBox();
+    ASSERT_TRUE(clickEntry(bill, index));
+    ASSERT_TRUE(bill->hasFocus());
+    const QString amount = dialog->amountField()->text();
+    // Four notches over the chosen bill, which keeps focus: the form scrolls, the bill stays.
+    const int towards = index + 1 < bill->count() ? -120 : 120; // towards entries that are there
+    for (int notch = 0; notch < 4; ++notch)
+        wheelOver(bill, towards);
+    EXPECT_EQ(bill->currentIndex(), index);
+    ASSERT_EQ(dialog->selectedBill() ? dialog->selectedBill()->id : std::nullopt, target->id);
+    EXPECT_EQ(dialog->amountField()->text(), amount);
+
+    dialog->chooseMethod("cash");
+    QLineEdit* amountEdit = dialog->amountField()->lineEdit();
+    amountEdit->setFocus(Qt::TabFocusReason);
+    amountEdit->selectAll();
+    QTest::keyClicks(amountEdit, "600");
+    auto* referenceField = dialog->findChild<QLineEdit*>("referenceField");
+    ASSERT_NE(referenceField, nullptr);
+    QTest::keyClicks(referenceField, reference);
+
+    // While the payment posts (the back end holds its answer) the dialog says so and stays.
+    EXPECT_EQ(e2e::postHeldAndTryToLeave(app, dialog).toStdString(), "");
+    ASSERT_TRUE(spinUntil([&] { return app.ui().messages("success").contains("Payment recorded successfully"); }, 15000))
+        << app.shownErrors().toStdString();
+    ASSERT_TRUE(spinUntil([&] { return window->findChild<RecordTenantPaymentDialog*>() == nullptr; }));
 
     const Statement after = statementOf(*target->tenantId);
     EXPECT_EQ(after.total, before.total + 1);

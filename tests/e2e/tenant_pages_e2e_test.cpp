@@ -326,6 +326,8 @@ TEST(TenantPagesE2e, RelocationThroughTheActionsDrawer)
     ASSERT_FALSE(toLabel.isEmpty());
     ASSERT_NE(toLabel, "C7");
     ASSERT_NE(toLabel, "D1");
+    // The unit's deposit stands in "Deposit Paid Now": nothing is paid on this move.
+    dialog->depositMethodBox()->setCurrentIndex(dialog->depositMethodBox()->findData("none"));
     dialog->submitButton()->click();
     ASSERT_TRUE(spinUntil([&] { return tenantTopLayer<AllocateUnitDialog>(window) == nullptr; }, 8000)) << app.shownErrors().toStdString();
     EXPECT_TRUE(app.ui().messages("success").contains("Tenant moved to new room successfully")) << app.shownErrors().toStdString();

@@ -21,6 +21,7 @@
 
 #include <QComboBox>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -140,9 +141,45 @@ TEST(TenantsE2e, AllocateAVacantUnitThenRegisterATenantWhoSignsIn)
     ASSERT_TRUE(spinUntil([&] { return accounts->count() > 0 && accounts->isEnabled(); }, 8000));
     accounts->setCurrentIndex(0);
     Q_EMIT accounts->activated(0);
-    dialog->submitButton()->click();
+    // 20,000 paid now with no deposit method would go out as nothing paid: refused at the method, nothing sent.
+    QLineEdit* paid = dialog->depositPaid()->lineEdit();
+    paid->setFocus(Qt::TabFocusReason);
+    paid->selectAll();
+    QTest::keyClicks(paid, "20000");
+    QTest::mouseClick(dialog->submitButton(), Qt::LeftButton);
+    FormField* depositMethod = nullptr;
+    for (auto* f : dialog->findChildren<FormField*>())
+        if (f->control() == dialog->depositMethodBox())
+            depositMethod = f;
+    ASSERT_NE(depositMethod, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return !depositMethod->message().isEmpty(); }));
+    EXPECT_EQ(depositMethod->message(), QString("Select how the deposit was paid, or clear Deposit Paid Now"));
+    spinFor(100);
+    EXPECT_EQ(topLayerOf<AllocateUnitDialog>(window), dialog);
+    EXPECT_NE(tenantsUnitCell(window, unitLabel, "Status"), std::optional<QString>("Occupied"));
+    // Paid in cash, chosen with the keyboard: the deposit goes with it, and the notice says what the back end did.
+    QComboBox* methodBox = dialog->depositMethodBox();
+    methodBox->setFocus(Qt::TabFocusReason);
+    for (int step = 0; step < 6 && methodBox->currentData().toString() != "cash"; ++step)
+        QTest::keyClick(methodBox, Qt::Key_Down);
+    ASSERT_EQ(methodBox->currentData().toString(), QString("cash"));
+    QTest::mouseClick(dialog->submitButton(), Qt::LeftButton);
     ASSERT_TRUE(spinUntil([&] { return topLayerOf<AllocateUnitDialog>(window) == nullptr; }, 8000)) << app.shownErrors().toStdString();
     EXPECT_TRUE(app.ui().messages("success").contains("Unit allocated successfully")) << app.shownErrors().toStdString();
+    const double required = unit.value("deposit_amount").toDouble();
+    const auto ledger = app.sandbox().request("GET", "/api/agent/deposits?tenant_id=" + QString::number(prospect.value("id").toInt()),
+                                              {}, token);
+    const QJsonArray held = ledger.body.value("data").toObject().value("data").toArray();
+    ASSERT_FALSE(held.isEmpty()) << QJsonDocument(ledger.body).toJson().toStdString();
+    EXPECT_DOUBLE_EQ(held.first().toObject().value("paid_amount").toDouble(), 20000.0);
+    EXPECT_EQ(held.first().toObject().value("payment_method").toString(), QString("cash"));
+    if (required > 20000) {
+        ASSERT_FALSE(app.ui().successWarnings.isEmpty());
+        const QString warning = app.ui().successWarnings.last().value_or(QString());
+        EXPECT_TRUE(warning.startsWith("Deposit paid (KES 20,000.00) is below the required")) << warning.toStdString();
+        EXPECT_TRUE(warning.endsWith("stays unpaid on the tenant's deposit.")) << warning.toStdString();
+        EXPECT_FALSE(warning.contains("billed")) << "no bill is raised";
+    }
 
     // 2. The unit is occupied now, by that tenant, on the page and in the record.
     ASSERT_TRUE(spinUntil([&] {

@@ -27,6 +27,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -91,7 +92,15 @@ TEST(UnreconciledPaymentsE2e, ExportsThenMapsAPaymentToAPartlyPaidBill)
     tab->openMapDialog(0);
     MapUnmappedPaymentDialog* dialog = nullptr;
     ASSERT_TRUE(spinUntil([&] { return (dialog = window->findChild<MapUnmappedPaymentDialog*>()) != nullptr; }));
+    // While her bills load (the back end holds its answer) nothing can be mapped: it would land as credit.
+    app.sandbox().pause();
     dialog->chooseTenant(*target.tenantId, target.tenantName.value_or("Tenant"));
+    ASSERT_TRUE(dialog->unpaidBills()->isLoading());
+    EXPECT_FALSE(dialog->submitButton()->isEnabled());
+    QTest::mouseClick(dialog->submitButton(), Qt::LeftButton);
+    spinFor(50);
+    ASSERT_FALSE(dialog->isBusy()) << "a mapping went out before the bills were read";
+    app.sandbox().resume();
     ASSERT_TRUE(spinUntil([&] { return dialog->unpaidBills()->hasLoaded(); }, 10000)) << app.shownErrors().toStdString();
     int index = -1;
     for (int i = 0; i < dialog->unpaidBills()->bills().size(); ++i)
@@ -100,7 +109,8 @@ TEST(UnreconciledPaymentsE2e, ExportsThenMapsAPaymentToAPartlyPaidBill)
     ASSERT_GE(index, 0);
     dialog->billBox()->setCurrentIndex(index);
     ASSERT_TRUE(dialog->submitButton()->isEnabled());
-    dialog->submitButton()->click();
+    // While the mapping posts the dialog says so and no way out works.
+    EXPECT_EQ(e2e::postHeldAndTryToLeave(app, dialog).toStdString(), "");
     ASSERT_TRUE(spinUntil([&] { return app.ui().messages("success").contains("Payment successfully mapped and posted!"); }, 15000))
         << app.shownErrors().toStdString();
     ASSERT_TRUE(spinUntil([&] { return c->payments()->state()->total() == total - 1 && !c->payments()->state()->isBusy(); }, 10000));

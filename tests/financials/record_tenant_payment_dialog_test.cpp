@@ -291,7 +291,9 @@ TEST(RecordTenantPaymentDialog, AnExceedingAmountDeclinedSendsNothingAndKeepsThe
     EXPECT_NE(w.window.content<RecordTenantPaymentDialog>(), nullptr);
 }
 
-TEST(RecordTenantPaymentDialog, OnlyCancelAndCloseAskWhilePostingAndARefusalKeepsEveryField)
+// While the payment posts the dialog says so and no way out works (Esc, a
+// click outside, Cancel, the close button); a refusal keeps every field.
+TEST(RecordTenantPaymentDialog, NoWayOutWhilePostingAndARefusalKeepsEveryField)
 {
     RecordWindow w;
     FixtureResponse refused = FixtureResponse::json(200, QByteArray(R"({"success":false,"message":"Bill is closed"})"));
@@ -302,22 +304,23 @@ TEST(RecordTenantPaymentDialog, OnlyCancelAndCloseAskWhilePostingAndARefusalKeep
     Q_EMIT d->billBox()->activated(1);
     d->chooseMethod("cash");
     d->findChild<QLineEdit*>("referenceField")->setText("CHQ-1");
+    auto* notice = d->findChild<QWidget*>("postingNotice");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_FALSE(notice->isVisible());
     d->submitButton()->click();
     ASSERT_TRUE(d->isBusy());
+    EXPECT_TRUE(notice->isVisible());
+    w.ui.confirmAnswer = true;
     QTest::keyClick(w.window.top(), Qt::Key_Escape);
     w.window.tapOutside();
+    EXPECT_FALSE(d->cancelButton()->isEnabled());
+    EXPECT_FALSE(d->closeButton()->isEnabled());
+    QTest::mouseClick(d->cancelButton(), Qt::LeftButton);
+    QTest::mouseClick(d->closeButton(), Qt::LeftButton);
     spinFor(20);
     EXPECT_EQ(w.ui.count("confirm"), 0);
-    // Cancel and the close button stay usable; "No, Continue" keeps the dialog and its request.
-    w.ui.confirmAnswer = false;
-    EXPECT_TRUE(d->cancelButton()->isEnabled());
-    d->cancelButton()->click();
-    ASSERT_TRUE(spinUntil([&] { return w.ui.count("confirm") == 1; }));
-    EXPECT_TRUE(d->closeButton()->isEnabled());
-    d->closeButton()->click();
-    ASSERT_TRUE(spinUntil([&] { return w.ui.count("confirm") == 2; }));
-    EXPECT_EQ(w.ui.shown.last().title, QString("Cancel Payment"));
     ASSERT_TRUE(spinUntil([&] { return !d->isBusy(); }));
+    EXPECT_FALSE(notice->isVisible());
     EXPECT_EQ(w.ui.messages("error"), QStringList{"Bill is closed"});
     EXPECT_NE(w.window.content<RecordTenantPaymentDialog>(), nullptr);
     EXPECT_EQ(d->amountField()->text(), QString("3500.00"));
@@ -325,39 +328,11 @@ TEST(RecordTenantPaymentDialog, OnlyCancelAndCloseAskWhilePostingAndARefusalKeep
     EXPECT_EQ(d->billBox()->currentIndex(), 1);
     EXPECT_EQ(d->methodBox()->currentData().toString(), QString("cash"));
     // Now a way out asks first.
+    w.ui.confirmAnswer = false;
     QTest::keyClick(w.window.top(), Qt::Key_Escape);
-    ASSERT_TRUE(spinUntil([&] { return w.ui.count("confirm") == 3; }));
+    ASSERT_TRUE(spinUntil([&] { return w.ui.count("confirm") == 1; }));
     EXPECT_EQ(w.ui.shown.last().title, QString("Cancel Payment"));
     EXPECT_NE(w.window.content<RecordTenantPaymentDialog>(), nullptr);
-}
-
-TEST(RecordTenantPaymentDialog, CancelledWhilePostingThePaymentIsStillRecordedAndTheListsReload)
-{
-    RecordWindow w;
-    FixtureResponse slow = FixtureResponse::json(201, QByteArray(R"({"success":true,"data":{"id":5}})"));
-    slow.delayMs = 400;
-    w.server.on("POST", kRecordPaymentsPath, slow);
-    auto* d = w.openWithTenant();
-    d->billBox()->setCurrentIndex(1);
-    Q_EMIT d->billBox()->activated(1);
-    d->chooseMethod("cash");
-    d->submitButton()->click();
-    ASSERT_TRUE(d->isBusy());
-    w.ui.confirmAnswer = true;
-    d->closeButton()->click();
-    ASSERT_TRUE(spinUntil([&] { return w.window.content<RecordTenantPaymentDialog>() == nullptr; }));
-    ASSERT_TRUE(spinUntil([&] { return w.posts().size() == 1; }));
-    // The request runs on: the controller fetches its payments and bills again once it ends.
-    const auto fetched = [&](const QString& path) {
-        for (const auto& r : w.server.requests())
-            if (r.method == "GET" && r.path == path)
-                return true;
-        return false;
-    };
-    ASSERT_TRUE(spinUntil([&] { return fetched(kRecordPaymentsPath); }));
-    ASSERT_TRUE(spinUntil([&] { return fetched("/api/agent/billing/overview"); }));
-    spinFor(50);
-    EXPECT_FALSE(w.ui.messages("success").contains("Payment recorded successfully"));
 }
 
 TEST(RecordTenantPaymentDialog, OpenBillEntriesHoldTwoLinesAndAStatusChip)

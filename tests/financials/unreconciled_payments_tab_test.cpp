@@ -382,35 +382,46 @@ const char* const kTenantBills = R"([{"id":11,"bill_code":"INV-11","property_id"
                                    {"id":13,"bill_code":"INV-13","property_id":3,"amount":3000,"outstanding_balance":3000,"status":"Overdue"}])";
 } // namespace
 
-TEST(MapUnmappedPaymentDialog, BillsThatCannotBeReadLeaveThePaymentToGoAsCredit)
+// Bills that could not be read are no "no unpaid bills": the failure shows with
+// "Try Again" and nothing can be mapped until a load succeeds; only bills read
+// and found paid leave the payment to go as credit.
+TEST(MapUnmappedPaymentDialog, BillsThatCannotBeReadMapNothingUntilTheyAreRead)
 {
     MapWindow w;
     auto* d = w.open();
     w.server.clear();
     w.server.on("GET", kBillsPath, FixtureResponse::json(500, QByteArray(R"({"message":"Bills are down"})")));
+    w.server.on("POST", kUnmappedListPath + "/45/map", FixtureResponse::json(200, QByteArray(R"({"success":true,"data":{}})")));
     d->chooseTenant(7, "Amina");
     ASSERT_TRUE(spinUntil([d] { return !d->unpaidBills()->isLoading(); }));
-    // The failure in the error dialog, then the credit card.
     ASSERT_TRUE(spinUntil([&] { return w.ui.count("error") == 1; }));
     EXPECT_EQ(w.ui.messages("error"), QStringList{"Bills are down"});
-    EXPECT_TRUE(d->creditCard()->isVisible());
-    EXPECT_FALSE(d->billsError()->isVisible());
-    EXPECT_TRUE(d->submitButton()->isEnabled());
-    EXPECT_EQ(d->requestBody(), (QJsonObject{{"tenant_id", 7}}));
+    EXPECT_TRUE(d->billsError()->isVisible());
+    EXPECT_FALSE(d->creditCard()->isVisible());
+    EXPECT_FALSE(d->submitButton()->isEnabled());
+    d->submit();
     const QList<RecordedRequest> bills = w.sent("GET", kBillsPath);
     ASSERT_EQ(bills.size(), 1);
     EXPECT_EQ(bills.first().rawQuery, QByteArray("page=1&limit=100&tenant_id=7"));
 
-    // An answer that is no success leaves the list empty without a dialog.
+    // An answer that is no success: the same, without a dialog.
     w.server.on("GET", kBillsPath, FixtureResponse::json(200, QByteArray(R"({"success":false})")));
     d->chooseTenant(8, "Baraka");
     ASSERT_TRUE(spinUntil([&] { return w.sent("GET", kBillsPath).size() == 2 && !d->unpaidBills()->isLoading(); }));
-    EXPECT_TRUE(d->creditCard()->isVisible());
+    EXPECT_TRUE(d->billsError()->isVisible());
+    EXPECT_FALSE(d->submitButton()->isEnabled());
     spinFor(30);
     EXPECT_EQ(w.ui.count("error"), 1);
+    EXPECT_TRUE(w.sent("POST", kUnmappedListPath).isEmpty());
 
-    // Mapping then posts the payment as credit.
-    w.server.on("POST", kUnmappedListPath + "/45/map", FixtureResponse::json(200, QByteArray(R"({"success":true,"data":{}})")));
+    // "Try Again" reads them: all paid, so the credit card, and mapping posts credit.
+    w.server.on("GET", kBillsPath, FixtureResponse::json(200, billsPage(QJsonArray{QJsonObject{{"id", 12}, {"status", "paid"}}})));
+    auto* retry = d->findChild<QPushButton*>("billsRetryButton");
+    ASSERT_NE(retry, nullptr);
+    QTest::mouseClick(retry, Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return d->unpaidBills()->hasLoaded() && !d->unpaidBills()->isLoading(); }));
+    EXPECT_TRUE(d->creditCard()->isVisible());
+    ASSERT_TRUE(d->submitButton()->isEnabled());
     d->submitButton()->click();
     ASSERT_TRUE(spinUntil([&] { return w.window.content<MapUnmappedPaymentDialog>() == nullptr; }));
     const QList<RecordedRequest> maps = w.sent("POST", kUnmappedListPath);
@@ -418,26 +429,29 @@ TEST(MapUnmappedPaymentDialog, BillsThatCannotBeReadLeaveThePaymentToGoAsCredit)
     EXPECT_EQ(maps.first().jsonBody(), (QJsonObject{{"tenant_id", 8}}));
 }
 
-TEST(MapUnmappedPaymentDialog, MappingWhileTheBillsLoadSendsNoBill)
+TEST(MapUnmappedPaymentDialog, MappingWaitsForTheBills)
 {
     MapWindow w;
     auto* d = w.open();
     FixtureResponse slow = FixtureResponse::json(200, billsPage(QJsonDocument::fromJson(kTenantBills).array()));
-    slow.delayMs = 800;
+    slow.delayMs = 400;
     w.server.on("GET", kBillsPath, slow);
     w.server.on("POST", kUnmappedListPath + "/45/map", FixtureResponse::json(200, QByteArray(R"({"success":true,"data":{}})")));
     d->chooseTenant(2, "Tenant B");
     ASSERT_TRUE(d->unpaidBills()->isLoading());
     EXPECT_TRUE(d->findChild<QWidget*>("billsSpinner")->isVisible());
+    EXPECT_FALSE(d->submitButton()->isEnabled());
+    d->submit();
+    ASSERT_TRUE(spinUntil([&] { return d->unpaidBills()->hasLoaded() && !d->unpaidBills()->isLoading(); }));
+    spinFor(30);
+    EXPECT_TRUE(w.sent("POST", kUnmappedListPath).isEmpty());
+    EXPECT_NE(w.window.content<MapUnmappedPaymentDialog>(), nullptr);
     EXPECT_TRUE(d->submitButton()->isEnabled());
-    d->submitButton()->click();
-    ASSERT_TRUE(spinUntil([&] { return w.window.content<MapUnmappedPaymentDialog>() == nullptr; }));
-    const QList<RecordedRequest> maps = w.sent("POST", kUnmappedListPath);
-    ASSERT_EQ(maps.size(), 1);
-    EXPECT_EQ(maps.first().jsonBody(), (QJsonObject{{"tenant_id", 2}}));
 }
 
-TEST(MapUnmappedPaymentDialog, CancelWhileMappingClosesAndTheMappingStillReloadsTheTab)
+// While the mapping posts the dialog says so and no way out works: a user who
+// left could think it cancelled.
+TEST(MapUnmappedPaymentDialog, NoWayOutWhileTheMappingPosts)
 {
     MapWindow w;
     auto* d = w.open();
@@ -448,21 +462,25 @@ TEST(MapUnmappedPaymentDialog, CancelWhileMappingClosesAndTheMappingStillReloads
     d->chooseTenant(2, "Tenant B");
     ASSERT_TRUE(spinUntil([d] { return d->unpaidBills()->hasLoaded(); }));
     d->billBox()->setCurrentIndex(0);
-    const int listLoads = w.count(kUnmappedListPath);
+    auto* notice = d->findChild<QWidget*>("postingNotice");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_FALSE(notice->isVisible());
     d->submitButton()->click();
     ASSERT_TRUE(d->isBusy());
-    EXPECT_TRUE(d->cancelButton()->isEnabled());
-    EXPECT_TRUE(d->closeButton()->isEnabled());
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_FALSE(d->cancelButton()->isEnabled());
+    EXPECT_FALSE(d->closeButton()->isEnabled());
     w.ui.confirmAnswer = true;
-    d->cancelButton()->click();
-    ASSERT_TRUE(spinUntil([&] { return w.ui.count("confirm") == 1; }));
-    EXPECT_EQ(w.ui.shown.last().title, QString("Cancel Mapping?"));
+    QTest::mouseClick(d->cancelButton(), Qt::LeftButton);
+    QTest::mouseClick(d->closeButton(), Qt::LeftButton);
+    QTest::keyClick(w.window.top(), Qt::Key_Escape);
+    w.window.tapOutside();
+    spinFor(20);
+    EXPECT_EQ(w.ui.count("confirm"), 0);
+    EXPECT_NE(w.window.content<MapUnmappedPaymentDialog>(), nullptr);
     ASSERT_TRUE(spinUntil([&] { return w.window.content<MapUnmappedPaymentDialog>() == nullptr; }));
-    // The request was not stopped: it ends, and the tab's page loads again.
-    ASSERT_TRUE(spinUntil([&] { return w.count(kUnmappedListPath) > listLoads; }));
-    ASSERT_EQ(w.sent("POST", kUnmappedListPath).size(), 1);
-    spinFor(50);
-    EXPECT_EQ(w.ui.count("success"), 0) << "the dialog's own notice goes with it";
+    ASSERT_TRUE(spinUntil([&] { return w.ui.count("success") == 1; }));
+    EXPECT_EQ(w.sent("POST", kUnmappedListPath).size(), 1);
 }
 
 TEST(MapUnmappedPaymentDialog, OnlyTheTenantChosenNowFillsTheBills)

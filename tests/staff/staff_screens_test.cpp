@@ -330,8 +330,13 @@ TEST(StaffScreens, DetailsStatesHighlightsAndActions)
     auto* other = w.put(new StaffDetailsScreen("5"));
     ASSERT_TRUE(spinUntil([&] { return !f.controller().isLoadingDetails(); }));
     spinFor(20);
-    EXPECT_EQ(other->scaffold()->body(), DetailPageScaffold::Body::NotFound);
+    // A failure is no "not found": the error state, with "Try Again".
+    EXPECT_EQ(other->scaffold()->body(), DetailPageScaffold::Body::Error);
     EXPECT_EQ(other->scaffold()->findChild<QLabel*>("notFoundText")->text(), "Staff member not found");
+    bool retry = false;
+    for (auto* b : other->scaffold()->findChildren<QPushButton*>())
+        retry = retry || (b->text() == "Try Again" && b->isVisible());
+    EXPECT_TRUE(retry);
 }
 
 TEST(StaffScreens, AddDialogLayoutsCancelAndSubmit)

@@ -1,5 +1,8 @@
 #include "support/sandbox_server.h"
 
+#include <csignal>
+#include <sys/types.h>
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -173,11 +176,24 @@ void SandboxServer::stop()
 {
     if (_process.state() == QProcess::NotRunning)
         return;
+    resume(); // a paused process would not see the SIGTERM
     _process.terminate();
     if (!_process.waitForFinished(3000)) {
         _process.kill();
         _process.waitForFinished(2000);
     }
+}
+
+void SandboxServer::pause()
+{
+    if (_process.state() == QProcess::Running)
+        ::kill(static_cast<pid_t>(_process.processId()), SIGSTOP);
+}
+
+void SandboxServer::resume()
+{
+    if (_process.state() == QProcess::Running)
+        ::kill(static_cast<pid_t>(_process.processId()), SIGCONT);
 }
 
 SandboxServer::Reply SandboxServer::request(const QByteArray& verb, const QString& path, const QJsonObject& body,

@@ -49,6 +49,10 @@ public:
 
     // Stops the sandbox (SIGTERM, then kill); the destructor does it too.
     void stop();
+    // Holds every answer (the process is stopped, SIGSTOP) until resume: a
+    // request sent meanwhile stays in flight.
+    void pause();
+    void resume();
 
     // The day's demo database for the current sandbox source, built when
     // missing; empty with `error` set when it could not be built.

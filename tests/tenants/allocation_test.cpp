@@ -597,7 +597,7 @@ INSTANTIATE_TEST_SUITE_P(
         BodyCase{"unitFirstNoMethods", [] { return unitFirst(); },
                  [](AllocateUnitDialog& d) {
                      d.chooseTenant(QString("31"));
-                     d.depositPaid()->setText("20000"); // no deposit method: not sent
+                     d.depositPaid()->setText(""); // nothing paid, no deposit method
                  },
                  "/api/agent/tenants/31/allocate", allocationBody({})},
         BodyCase{"unitFirstDepositByCashRentNone", [] { return unitFirst(); },
@@ -618,6 +618,7 @@ INSTANTIATE_TEST_SUITE_P(
                      d.chooseProperty(QString("2"));
                      spinUntil([&] { return !d.isLoadingUnits() && !d.unitOptions().isEmpty(); });
                      d.chooseUnit(QString("21"));
+                     d.depositPaid()->setText(""); // the unit's deposit, not paid now
                  },
                  "/api/agent/tenants/9/relocate",
                  allocationBody({{"property_id", "2"}, {"unit_id", "21"}, {"rent_amount", 18000},
@@ -643,6 +644,7 @@ TEST(AllocateUnitDialog, AFailureKeepsTheDialogAndADoublePressSendsOnce)
     });
     auto* d = f.open(unitFirst());
     d->chooseTenant(QString("31"));
+    d->depositMethodBox()->setCurrentIndex(d->depositMethodBox()->findData("cash"));
     d->submitButton()->click();
     d->submitButton()->click();
     ASSERT_TRUE(spinUntil([&] { return f.ui.count("error") == 1 && !d->isBusy(); }));
@@ -652,10 +654,41 @@ TEST(AllocateUnitDialog, AFailureKeepsTheDialogAndADoublePressSendsOnce)
     EXPECT_EQ(d->rent()->text(), "45000");
 }
 
+// A deposit paid now with no method would go out as nothing paid: the method
+// field refuses it; "No Payment (Bill Only)" or no amount goes through.
+TEST(AllocateUnitDialog, ADepositPaidWithoutAMethodIsRefusedAtTheMethod)
+{
+    struct Case {
+        const char* paid;
+        const char* method; // "": none chosen
+        const char* message;
+    };
+    AllocationFixture f;
+    auto* d = f.open(unitFirst());
+    d->chooseTenant(QString("31"));
+    auto* method = fieldNamed(d, "depositMethod");
+    ASSERT_NE(method, nullptr);
+    const QString refused = "Select how the deposit was paid, or clear Deposit Paid Now";
+    for (const Case& c : {Case{"45000", "", "refused"}, Case{"20000", "", "refused"}, Case{"", "", ""}, Case{"0", "", ""},
+                          Case{"20000", "cash", ""}, Case{"20000", "none", ""}}) {
+        d->depositPaid()->setText(c.paid);
+        d->depositMethodBox()->setCurrentIndex(*c.method ? d->depositMethodBox()->findData(c.method) : -1);
+        d->validate();
+        EXPECT_EQ(method->message(), *c.message ? refused : QString()) << c.paid << " " << c.method;
+    }
+    d->depositPaid()->setText("20000");
+    d->depositMethodBox()->setCurrentIndex(-1);
+    d->submitButton()->click();
+    spinFor(30);
+    EXPECT_EQ(f.count("POST", "/api/agent/tenants/31/allocate"), 0);
+    EXPECT_EQ(method->message(), refused);
+}
+
 TEST(AllocateUnitDialog, ASubmitWithoutATenantIsRefused)
 {
     AllocationFixture f;
     auto* d = f.open(unitFirst());
+    d->depositMethodBox()->setCurrentIndex(d->depositMethodBox()->findData("none"));
     d->submitButton()->click();
     ASSERT_TRUE(spinUntil([&] { return f.ui.count("error") == 1; }));
     EXPECT_EQ(f.ui.shown[0].message, "Please select a tenant");

@@ -176,14 +176,14 @@ TEST_P(LedgerTabTest, WideTablesKeepTheirHeaderAndFailuresKeepTheRowsHeld)
     EXPECT_EQ(model->rowCount(), 3);
     EXPECT_TRUE(list->table()->isVisible());
 
-    // A failed refresh empties the list first: the empty panel under the header.
+    // A failed refresh empties the list first: then the failure with "Try Again", not the empty panel.
     QTest::mouseClick(refresh, Qt::LeftButton);
     ASSERT_TRUE(spinUntil([&] { return ui.count("error") == 2; }));
-    ASSERT_TRUE(spinUntil([&] { return list->body() == ListPageScaffold::Body::Empty; }));
-    EXPECT_TRUE(underTheHeader(list));
+    ASSERT_TRUE(spinUntil([&] { return list->body() == ListPageScaffold::Body::Error; }));
+    EXPECT_FALSE(list->emptyPanel()->isVisible());
 }
 
-TEST_P(LedgerTabTest, NarrowListsShowTheEmptyPanelAloneAfterAFailure)
+TEST_P(LedgerTabTest, NarrowListsShowTheFailureAloneNeverTheEmptyPanel)
 {
     const LedgerTabCase& c = GetParam();
     serveLedgerTenant(server, "8", 8);
@@ -195,11 +195,21 @@ TEST_P(LedgerTabTest, NarrowListsShowTheEmptyPanelAloneAfterAFailure)
     page->scaffold()->tabs()->setCurrentIndex(c.tab);
     ListPageScaffold* list = (page->*c.list)();
     ASSERT_TRUE(spinUntil([&] { return ui.count("error") == 1; }));
-    ASSERT_TRUE(spinUntil([&] { return list->body() == ListPageScaffold::Body::Empty; }));
-    EXPECT_TRUE(list->emptyPanel()->isVisible());
+    ASSERT_TRUE(spinUntil([&] { return list->body() == ListPageScaffold::Body::Error; }));
+    EXPECT_FALSE(list->emptyPanel()->isVisible());
     EXPECT_FALSE(list->table()->isVisible());
     EXPECT_FALSE(list->tableLoadingRing()->isVisible());
-    EXPECT_EQ(list->emptyPanel()->findChild<PlainLabel*>("emptyText")->text(), c.emptyText);
+    QWidget* failure = list->findChild<QWidget*>("errorState");
+    ASSERT_NE(failure, nullptr);
+    EXPECT_TRUE(failure->isVisible());
+    // "Try Again" loads again: the same failure, reported once more.
+    QPushButton* retry = nullptr;
+    for (auto* b : failure->findChildren<QPushButton*>())
+        if (b->text() == "Try Again")
+            retry = b;
+    ASSERT_NE(retry, nullptr);
+    QTest::mouseClick(retry, Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return ui.count("error") == 2; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -809,9 +809,9 @@ struct WheelBench {
 } // namespace
 
 // The wheel over a pick-list, spin box or slider without focus leaves its
-// value alone and goes on to the form; with focus it turns the value. The
+// value alone and goes on to the form; with focus only the slider turns. The
 // wheel never gives such a control focus, and the scroll area is no Tab stop.
-TEST(KeyboardPath, TheWheelTurnsOnlyAControlWithFocus)
+TEST(KeyboardPath, TheWheelNeverTurnsAChoiceAndASliderOnlyWithFocus)
 {
     WheelBench bench;
     ASSERT_TRUE(activate(bench.window.get()));
@@ -829,12 +829,16 @@ TEST(KeyboardPath, TheWheelTurnsOnlyAControlWithFocus)
     EXPECT_TRUE(turnWheel(bench.scroll->verticalScrollBar(), -120));
     EXPECT_GT(bench.scroll->verticalScrollBar()->value(), 0);
 
+    // A chosen bill or count stays as chosen under the wheel with focus too; a slider turns.
     bench.bill->setFocus(Qt::TabFocusReason);
-    turnWheel(bench.bill, -120);
-    EXPECT_EQ(bench.bill->currentIndex(), 1);
+    EXPECT_FALSE(turnWheel(bench.bill, -120));
+    EXPECT_EQ(bench.bill->currentIndex(), 0);
     bench.count->setFocus(Qt::TabFocusReason);
-    turnWheel(bench.count, 120);
-    EXPECT_EQ(bench.count->value(), 6);
+    EXPECT_FALSE(turnWheel(bench.count, 120));
+    EXPECT_EQ(bench.count->value(), 5);
+    bench.level->setFocus(Qt::TabFocusReason);
+    turnWheel(bench.level, 120);
+    EXPECT_NE(bench.level->value(), 5);
 
     EXPECT_EQ(bench.scroll->focusPolicy(), Qt::NoFocus);
     EXPECT_FALSE(PageFocus::tabStops(bench.window.get()).contains(bench.scroll));

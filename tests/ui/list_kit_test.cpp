@@ -25,6 +25,7 @@
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QPixmap>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QLabel>
@@ -684,7 +685,13 @@ TEST(ListPageScaffold, ATableThatKeepsItsHeaderShowsTheEmptyStateAndTheRingUnder
         p.model->setRows({});
         p.state.fail(load, "Server down");
     }
-    EXPECT_EQ(p.page->body(), ListPageScaffold::Body::Empty) << "no error panel";
+    EXPECT_EQ(p.page->body(), ListPageScaffold::Body::Error) << "a failure is no empty list";
+    EXPECT_FALSE(own->isVisible());
+    {
+        auto load = p.state.beginFirstPage();
+        p.state.succeedWithTotals(load, PageTotals{1, 0, 1});
+    }
+    EXPECT_EQ(p.page->body(), ListPageScaffold::Body::Empty);
     EXPECT_TRUE(underHeader());
 
     // Narrow: the empty state alone, on its own page; back under the header when wide again.
@@ -697,6 +704,45 @@ TEST(ListPageScaffold, ATableThatKeepsItsHeaderShowsTheEmptyStateAndTheRingUnder
     p.window->resize(1280, 700);
     ASSERT_TRUE(spinUntil([&] { return p.page->isWide(); }));
     EXPECT_TRUE(spinUntil(underHeader));
+}
+
+// A failed load without rows shows the failure with "Try Again" whatever else
+// reports it (a dialog), never the empty state; rows held stay. "Try Again"
+// asks for a refresh where the page listens only to that.
+TEST(ListPageScaffold, AFailedLoadWithoutRowsIsTheFailureNeverTheEmptyState)
+{
+    for (const bool reportedElsewhere : {false, true}) {
+        SCOPED_TRACE(reportedElsewhere);
+        ListPage p(1280, false, [&](ListPageScaffold::Options& o) { o.errorsReportedElsewhere = reportedElsewhere; });
+        {
+            auto load = p.state.beginFirstPage();
+            p.state.fail(load, "Could not reach the server");
+        }
+        EXPECT_EQ(p.page->body(), ListPageScaffold::Body::Error);
+        QWidget* failure = p.page->findChild<QWidget*>("errorState");
+        ASSERT_NE(failure, nullptr);
+        EXPECT_TRUE(failure->isVisible());
+        EXPECT_FALSE(p.page->emptyPanel()->isVisible());
+        QPushButton* retry = nullptr;
+        for (auto* b : failure->findChildren<QPushButton*>())
+            if (b->text() == "Try Again")
+                retry = b;
+        ASSERT_NE(retry, nullptr);
+        QSignalSpy refresh(p.page, &ListPageScaffold::refreshRequested);
+        QTest::mouseClick(retry, Qt::LeftButton);
+        EXPECT_EQ(refresh.count(), 1) << "nothing listens to retryRequested here";
+        QSignalSpy retried(p.page, &ListPageScaffold::retryRequested);
+        QTest::mouseClick(retry, Qt::LeftButton);
+        EXPECT_EQ(retried.count(), 1);
+        EXPECT_EQ(refresh.count(), 1);
+
+        p.answer(3, 1);
+        {
+            auto load = p.state.beginFirstPage();
+            p.state.fail(load, "Could not reach the server");
+        }
+        EXPECT_EQ(p.page->body(), reportedElsewhere ? ListPageScaffold::Body::Rows : ListPageScaffold::Body::Error);
+    }
 }
 
 TEST(ListPageScaffold, APagesOwnTitleSitsInTheHeaderRow)

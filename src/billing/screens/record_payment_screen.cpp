@@ -12,6 +12,7 @@
 #include "ui/forms/form_dialog.h"
 #include "ui/forms/form_field.h"
 #include "ui/forms/form_rules.h"
+#include "ui/forms/posting_notice.h"
 #include "ui/responsive.h"
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
@@ -47,9 +48,8 @@ RecordPaymentScreen::RecordPaymentScreen(BillingController* c, LookupsApiService
     o.maxWidth = std::min(600.0, Responsive::screenWidth(context) / 2);
     o.outsideClickCloses = false;
     o.fallbackMessage = QStringLiteral("An error occurred while recording payment.");
-    // Every way out asks first. Cancel and the close button also work while
-    // the payment is recorded: it is recorded all the same, without the notice.
-    o.leaveWhileBusy = FormDialog::Options::LeaveWhileBusy::CancelAndClose;
+    // Every way out asks first; none works while the payment is recorded (a
+    // user who left could think it cancelled and record it again).
     o.confirmLeave = []() -> QCoro::Task<bool> {
         const std::optional<bool> leave = co_await DialogBridge::showConfirmDialog(
             QStringLiteral("Yes, Cancel"), QStringLiteral("Are you sure you want to cancel? All entered information will be lost."),
@@ -152,6 +152,7 @@ RecordPaymentScreen::RecordPaymentScreen(BillingController* c, LookupsApiService
             field->setLeadingIcon(QLatin1String(icon));
     }
     _dialog->setReportedSubmit([this] { return submit(); });
+    PostingNotice::add(_dialog);
     if (c) {
         QObject::connect(c, &BillingController::selectedBillChanged, _dialog, [this] { syncBill(); });
         QObject::connect(c->billDetailState(), &DetailState::changed, _dialog, [this] { syncBill(); });

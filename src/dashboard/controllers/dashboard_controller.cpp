@@ -34,6 +34,14 @@ void DashboardController::setLoading(bool v)
     }
 }
 
+void DashboardController::setLoadError(const QString& text)
+{
+    if (_loadError != text) {
+        _loadError = text;
+        Q_EMIT loadErrorChanged();
+    }
+}
+
 void DashboardController::setRanges(const Ranges& r)
 {
     if (_ranges != r) {
@@ -95,6 +103,7 @@ QCoro::Task<void> DashboardController::loadDashboard()
         if (ticket.isCurrent()) {
             _dashboard = std::move(record);
             _shownRanges = asked;
+            setLoadError(QString());
             Q_EMIT dashboardChanged();
         }
     } catch (...) {
@@ -108,6 +117,7 @@ QCoro::Task<void> DashboardController::loadDashboard()
             // The pill names what is shown: back to the ranges of the figures on screen.
             setRanges(_shownRanges);
             const QString text = ApiResponseHandler::extractErrorMessage(failure, kDashboardFallback);
+            setLoadError(text);
             const QString lower = text.toLower();
             if (!lower.contains(QStringLiteral("session expired")) && !lower.contains(QStringLiteral("unauthorized"))) {
                 std::exception_ptr shown;
@@ -168,6 +178,7 @@ void DashboardController::clear()
     }
     _shownRanges = Ranges{};
     setRanges(Ranges{});
+    setLoadError(QString());
     _cleared = true;
 }
 

@@ -40,6 +40,9 @@ public:
     void onInit() override;
 
     bool isLoading() const { return _isLoading; }
+    // Why the latest load failed (the text its error dialog shows); empty
+    // once a load succeeds. The figures on show are then older ones.
+    const QString& loadError() const { return _loadError; }
     const std::optional<DashboardResponse>& dashboard() const { return _dashboard; }
     QString collectionRange() const { return _ranges.collection; }
     QString revenueRange() const { return _ranges.revenue; }
@@ -72,15 +75,18 @@ Q_SIGNALS:
     void isLoadingChanged(bool);
     void dashboardChanged();
     void rangesChanged();
+    void loadErrorChanged();
 
 private:
     QCoro::Task<void> updateRange(QString Ranges::*field, QString value);
     void setLoading(bool v);
     void setRanges(const Ranges& r);
+    void setLoadError(const QString& text);
 
     std::unique_ptr<AgentApiService> _api;
     LatestRequest _latest;
     bool _isLoading = false;
+    QString _loadError;
     std::optional<DashboardResponse> _dashboard;
     Ranges _ranges;
     // The ranges the shown figures were loaded with.

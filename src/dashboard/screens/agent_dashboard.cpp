@@ -18,6 +18,7 @@
 #include "ui/widgets/card.h"
 #include "ui/widgets/icon_spin.h"
 #include "ui/widgets/plain_label.h"
+#include "ui/widgets/refresh_failed_notice.h"
 #include "ui/widgets/ui_kit.h"
 #include "ui/widgets/scroll_content.h"
 
@@ -320,6 +321,15 @@ AgentDashboard::AgentDashboard(QWidget* parent) : QWidget(parent), _now([] { ret
     });
     _toolsRow->addWidget(_refresh);
     outer->addWidget(tools);
+    // Figures a reload could not refresh stay, and say so.
+    _stale = new RefreshFailedNotice();
+    _staleRow = new QHBoxLayout();
+    _staleRow->addWidget(_stale);
+    outer->addLayout(_staleRow);
+    connect(_stale, &RefreshFailedNotice::retryRequested, _refresh, &QToolButton::click);
+    connect(_controller, &DashboardController::loadErrorChanged, this,
+            [this] { _stale->showFailure(_controller ? _controller->loadError() : QString()); });
+    _stale->showFailure(_controller->loadError());
     _stack = new QStackedLayout();
     outer->addLayout(_stack, 1);
     _skeleton = new DashboardLoadingSkeleton(DashboardSkeletonVariant::agent);
@@ -384,6 +394,7 @@ void AgentDashboard::rebuild()
     _builtClass = widthClass();
     const int margin = _builtClass == Mobile ? 16 : 24;
     _toolsRow->setContentsMargins(margin, margin / 2, margin, 0);
+    _staleRow->setContentsMargins(margin, margin / 2, margin, 0);
     ScrollContent::replace(_scroll, buildContent());
 }
 

@@ -15,6 +15,7 @@ class QScrollArea;
 class QHBoxLayout;
 class QStackedLayout;
 class QToolButton;
+class RefreshFailedNotice;
 
 // The texts and rules of the agent home page, free of widgets.
 namespace AgentDashboardText {
@@ -73,6 +74,8 @@ private:
     QPointer<DashboardController> _controller;
     QHBoxLayout* _toolsRow;
     QToolButton* _refresh;
+    RefreshFailedNotice* _stale;
+    QHBoxLayout* _staleRow;
     QStackedLayout* _stack;
     DashboardLoadingSkeleton* _skeleton;
     QScrollArea* _scroll;

@@ -9,6 +9,7 @@
 #include "foundation/registry.h"
 #include "lookups/api/lookups_api_service.h"
 #include "ui/dialogs/modal_host.h"
+#include "ui/forms/posting_notice.h"
 #include "ui/theme/material_colors.h"
 #include "ui/theme/theme_controller.h"
 #include "ui/widgets/busy_button.h"
@@ -39,8 +40,7 @@ FormDialog::Options mapDialogOptions()
     o.objectName = QStringLiteral("MapUnmappedPaymentDialog");
     o.fallbackMessage = QStringLiteral("Failed to map payment.");
     o.confirmLeave = [] { return MapUnmappedPaymentDialog::_handleCancel(); };
-    // Cancel is never off; leaving while the mapping runs lets it finish for the tab.
-    o.leaveWhileBusy = FormDialog::Options::LeaveWhileBusy::CancelAndClose;
+    // No way out while the mapping posts: a user who left could think it cancelled and map it again.
     return o;
 }
 
@@ -165,8 +165,6 @@ MapUnmappedPaymentDialog::MapUnmappedPaymentDialog(UnmappedPayment payment, cons
         col->addWidget(_outcome);
     }
     _step2Stack = new UnpaidBillsStep(_bills, _billPage);
-    // Bills that could not be read leave the payment to go as credit.
-    _step2Stack->setFailureShowsCredit(true);
     _error = _step2Stack->errorPanel();
     _credit = _step2Stack->creditCard();
     _credit->setText(creditText(_payment.transactionAmount));
@@ -186,7 +184,7 @@ MapUnmappedPaymentDialog::MapUnmappedPaymentDialog(UnmappedPayment payment, cons
         _billBox->setCurrentIndex(-1);
         _bill.reset();
         sync();
-        // A load that failed (not one the server refused) is reported, then the credit card stands.
+        // A load that failed (not one the server refused) is reported; its panel offers "Try Again".
         if (!_bills->isLoading() && !_bills->error().isEmpty() && !_bills->wasRefused())
             fireAndForget(DialogBridge::showErrorDialog(_bills->error(), QStringLiteral("Error")), kMapTag);
     });
@@ -204,6 +202,7 @@ MapUnmappedPaymentDialog::MapUnmappedPaymentDialog(UnmappedPayment payment, cons
     UiKit::styleFilledButton(submitButton(), Material::green600, 10, 14);
     cancelButton()->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-weight: 600; }").arg(UiKit::css(Material::red)));
     setReportedSubmit([this] { return _handleSubmit(); });
+    PostingNotice::add(this);
     // Full screen: "Map Payment" above "Cancel", both the full width, at the end of the form.
     stackButtonsInBody(48);
     sync();
@@ -291,7 +290,12 @@ void MapUnmappedPaymentDialog::sync()
     _step2->setVisible(chosen);
     _step2Stack->sync();
     showOutcome();
+    // Nothing goes out before the bills are read: a payment must not land as credit by default.
+    if (!isBusy())
+        submitButton()->setEnabled(!chosen || billsSettled());
 }
+
+bool MapUnmappedPaymentDialog::billsSettled() const { return _bills->hasLoaded() && !_bills->isLoading(); }
 
 void MapUnmappedPaymentDialog::chooseTenant(qint64 id, const QString& name)
 {
@@ -362,6 +366,8 @@ QCoro::Task<bool> MapUnmappedPaymentDialog::_handleSubmit()
         co_await DialogBridge::showErrorDialog(QStringLiteral("Please select a tenant."), QStringLiteral("Error"));
         co_return false;
     }
+    if (!billsSettled())
+        co_return false;
     if (!_payment.inboxPaymentId || !_controller) {
         co_await DialogBridge::showErrorDialog(QStringLiteral("Failed to map payment."), QStringLiteral("Error"));
         co_return false;

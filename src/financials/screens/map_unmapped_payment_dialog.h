@@ -22,10 +22,10 @@ class UnpaidBillsStep;
 // Resolves one channel payment: the tenant who paid, one of their unpaid
 // bills (or tenant credit when they have none), then the mapping through the
 // registered UnreconciledPaymentsController. Every way out asks "Cancel
-// Mapping?"; Cancel and the close button work while the mapping runs too,
-// and the mapping then still reloads the tab. "Map Payment" sends no bill
-// while the bills load, and bills that could not be read are reported and
-// leave the credit card: the payment then goes as tenant credit.
+// Mapping?", none works while the mapping posts (the header says it posts).
+// "Map Payment" is off until the chosen tenant's bills are read: bills still
+// loading or that could not be read (reported, with "Try Again") never let
+// the payment go as tenant credit.
 class MapUnmappedPaymentDialog : public FormDialog {
     Q_OBJECT
 public:
@@ -70,6 +70,8 @@ public:
     const UnmappedPayment& payment() const { return _payment; }
 
 private:
+    // The chosen tenant's bills are read and no load runs.
+    bool billsSettled() const;
     QWidget* _buildDetailRow(const QString& label, const QString& value, const QString& objectName);
     QWidget* buildOutcome();
     void _showTenantSearchDialog();

@@ -113,7 +113,7 @@ void UnpaidBillsStep::sync()
 {
     if (_bills->isLoading()) {
         setCurrentWidget(_spinner);
-    } else if (!_bills->error().isEmpty() && !_failureShowsCredit) {
+    } else if (!_bills->error().isEmpty()) {
         _errorText->setText(_bills->error());
         setCurrentWidget(_error);
     } else if (!_bills->bills().isEmpty()) {

@@ -51,9 +51,8 @@ private:
 };
 
 // The bill step of both dialogs, following its UnpaidBills: a spinner while
-// they load, the load's error with "Try Again" (or the credit card, when set
-// so), the dialog's own bill page once there are unpaid bills, else the
-// credit card.
+// they load, the load's error with "Try Again", the dialog's own bill page
+// once there are unpaid bills, else the credit card.
 class UnpaidBillsStep : public QStackedWidget {
     Q_OBJECT
 public:
@@ -63,15 +62,11 @@ public:
     QWidget* errorPanel() const { return _error; }
     QWidget* billPage() const { return _billPage; }
     CreditInfoCard* creditCard() const { return _credit; }
-    // Set: bills that could not be read show the credit card in place of the
-    // error panel (the payment then goes as tenant credit).
-    void setFailureShowsCredit(bool on) { _failureShowsCredit = on; }
     // Shows the page that fits the bills' state now.
     void sync();
 
 private:
     UnpaidBills* _bills;
-    bool _failureShowsCredit = false;
     QWidget* _spinner;
     QWidget* _error;
     PlainLabel* _errorText;

@@ -12,6 +12,7 @@
 #include "lookups/bank_picker_source.h"
 #include "ui/dialogs/modal_host.h"
 #include "ui/forms/date_text_field.h"
+#include "ui/forms/posting_notice.h"
 #include "ui/forms/form_rules.h"
 #include "ui/theme/app_fonts.h"
 #include "ui/theme/material_colors.h"
@@ -54,8 +55,7 @@ FormDialog::Options recordDialogOptions()
     o.objectName = QStringLiteral("RecordTenantPaymentDialog");
     o.fallbackMessage = QStringLiteral("An error occurred while recording payment.");
     o.confirmLeave = [] { return RecordTenantPaymentDialog::_showCancelDialog(); };
-    // Leaving while the payment posts lets it finish: the controller still reloads its lists.
-    o.leaveWhileBusy = FormDialog::Options::LeaveWhileBusy::CancelAndClose;
+    // No way out while the payment posts: a user who left could think it cancelled and record it again.
     return o;
 }
 
@@ -398,6 +398,7 @@ RecordTenantPaymentDialog::RecordTenantPaymentDialog(const QWidget* context)
 
     UiKit::styleFilledButton(submitButton(), Material::green600, 10, 14);
     setReportedSubmit([this] { return _handleSubmit(); });
+    PostingNotice::add(this);
     sync();
 }
 

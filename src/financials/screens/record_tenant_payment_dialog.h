@@ -26,9 +26,8 @@ class UnpaidBillsStep;
 // Records a tenant's payment in three steps: the tenant, one of their unpaid
 // bills (or tenant credit when they have none), then the payment details,
 // posted through the registered BillingController. Step 3 opens only once a
-// bill load has succeeded. Every way out asks "Cancel Payment"; while the
-// payment posts, Cancel and the close button still do: the payment is then
-// still recorded and the lists reload, but no success notice follows.
+// bill load has succeeded. Every way out asks "Cancel Payment"; none works
+// while the payment posts (the header says it posts).
 class RecordTenantPaymentDialog : public FormDialog {
     Q_OBJECT
 public:

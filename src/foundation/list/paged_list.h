@@ -169,6 +169,8 @@ public:
             o.texts.logText = QStringLiteral("Loading %1 failed: ").arg(noun);
             o.texts.fallback = QStringLiteral("An unexpected error occurred.");
             o.texts.keepRows = true;
+            // The error state shows the failure as the dialog words it.
+            o.texts.recordShownText = true;
             ListPaging::Texts search = o.texts;
             o.texts.prefix = QStringLiteral("An error occurred while fetching %1: ").arg(noun);
             o.texts.refused = QStringLiteral("Failed to fetch %1").arg(noun);

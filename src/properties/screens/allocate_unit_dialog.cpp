@@ -30,6 +30,8 @@
 
 namespace {
 
+const QString kDepositMethodNeeded = QStringLiteral("Select how the deposit was paid, or clear Deposit Paid Now");
+
 const QList<QPair<QString, QString>>& allocationBillingPeriods()
 {
     static const QList<QPair<QString, QString>> list{{QStringLiteral("monthly"), QStringLiteral("Monthly")},
@@ -298,7 +300,7 @@ AllocateUnitDialog::AllocateUnitDialog(PropertyController* controller, Allocatio
         method = allocationBox(key + QStringLiteral("Method"), QStringLiteral("Select Method"));
         allocationFillPairs(method, allocationPaymentMethods());
         method->setCurrentIndex(-1);
-        add(new FormField(key + QStringLiteral("Method"), label, method));
+        FormField* methodField = add(new FormField(key + QStringLiteral("Method"), label, method));
         pickers = new BankAccountPickers(bankPickerSource(api), pickerOptions, this);
         pickers->banks()->setObjectName(key + QStringLiteral("Bank"));
         pickers->accounts()->setObjectName(key + QStringLiteral("Account"));
@@ -323,11 +325,17 @@ AllocateUnitDialog::AllocateUnitDialog(PropertyController* controller, Allocatio
                 p->clearChoice();
             syncMethods();
         });
+        return methodField;
     };
     side(QStringLiteral("rent"), QStringLiteral("Rent Payment Method"), _rentMethod, _rentBank, _rentBankRow,
          _rentBankField, _rentAccountField);
-    side(QStringLiteral("deposit"), QStringLiteral("Deposit Payment Method"), _depositMethod, _depositBank, _depositBankRow,
-         _depositBankField, _depositAccountField);
+    FormField* depositMethodField = side(QStringLiteral("deposit"), QStringLiteral("Deposit Payment Method"), _depositMethod,
+                                         _depositBank, _depositBankRow, _depositBankField, _depositAccountField);
+    // Without a method the amount paid is not sent: refused here rather than dropped on the way.
+    depositMethodField->addRule([this] {
+        const auto paid = FormRules::parseAmount(_deposit->text());
+        return paid && paid->isPositive() && !allocationBoxValue(_depositMethod) ? kDepositMethodNeeded : QString();
+    });
 
     // ---- Dates & Agreement ----
     body()->addWidget(allocationSectionTitle(QStringLiteral("Dates & Agreement")));

@@ -23,7 +23,9 @@ class TextField;
 // unit: the kit's form frame at most 600 wide, closed only by Cancel or the
 // close button (no question). Opened by PropertyController::showAllocationDialog
 // in one of three configurations: unit first (the tenant is picked), tenant
-// first and relocation (the property and unit are picked).
+// first and relocation (the property and unit are picked). A deposit paid now
+// needs its payment method ("No Payment (Bill Only)" included): without one
+// the amount would go out as nothing paid, so the method field refuses it.
 class AllocateUnitDialog : public FormDialog {
     Q_OBJECT
 public:

@@ -278,9 +278,9 @@ void DetailPageScaffold::refreshView()
 {
     if (_state && _state->isShowing())
         _body = Body::Record;
-    else if (_state && !_state->error().isEmpty() && !_options.errorsReportedElsewhere)
-        _body = Body::Error;
-    else if (_state && (_state->isNotFound() || !_state->error().isEmpty()))
+    else if (_state && !_state->error().isEmpty())
+        _body = Body::Error; // a failure is no "not found"
+    else if (_state && _state->isNotFound())
         _body = Body::NotFound;
     else
         _body = Body::Loading;

@@ -37,8 +37,8 @@ public:
         bool tabIconsAbove = false;
         // Not empty: a large grey icon over the not-found text.
         QString notFoundIcon{};
-        // A failed load shows the not-found state, not the error one (the
-        // failure is reported elsewhere, in a dialog).
+        // A failed load is reported elsewhere too (in a dialog); the page
+        // still shows the error state with "Try Again", never not-found.
         bool errorsReportedElsewhere = false;
     };
     enum class Body { Loading, NotFound, Error, Record };

@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <memory>
+#include <QMetaMethod>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -279,7 +280,7 @@ ListPageScaffold::ListPageScaffold(Options options, ColumnModelBase* model, Page
                                   QStringLiteral("Failed to load data"), &_errorMessage, QStringLiteral("Try Again"), &retry);
     retry->setObjectName(QStringLiteral("tryAgainButton"));
     retry->setIcon(UiKit::icon(QStringLiteral("refresh"), QStringLiteral("refresh"), Qt::white, 18));
-    connect(retry, &QPushButton::clicked, this, &ListPageScaffold::retryRequested);
+    connect(retry, &QPushButton::clicked, this, &ListPageScaffold::askRetry);
 
     _table = new ListTableView();
     _table->setModel(_model);
@@ -694,12 +695,22 @@ QToolButton* ListPageScaffold::headerButton(const QString& objectName) const
     return findChild<QToolButton*>(objectName);
 }
 
+void ListPageScaffold::askRetry()
+{
+    if (isSignalConnected(QMetaMethod::fromSignal(&ListPageScaffold::retryRequested)))
+        Q_EMIT retryRequested();
+    else
+        Q_EMIT refreshRequested();
+}
+
 void ListPageScaffold::refreshView()
 {
     const bool empty = !_model || _model->rowCount() == 0;
     const bool loading = !_state || !_state->hasRequested() || _state->isLoading();
     const bool keepHeader = _options.tableKeepsHeader && _wide;
-    if (_state && _state->hasError() && !_options.errorsReportedElsewhere && !(_options.keepRowsOnError && !empty))
+    // A failed load without rows is the failure with "Try Again", never "nothing here".
+    const bool keepsRows = _options.errorsReportedElsewhere || _options.keepRowsOnError;
+    if (_state && _state->hasError() && (empty || !keepsRows))
         _body = Body::Error;
     else if (keepHeader)
         _body = empty && !loading ? Body::Empty : Body::Rows;

@@ -69,8 +69,8 @@ public:
         // nothing loads, and a small ring under the table whenever a load
         // runs (the rows held stay above it).
         bool tableKeepsHeader = false;
-        // A failed load never shows the error panel (the failure is reported
-        // elsewhere, in a dialog): the rows held stay, the empty state without.
+        // A failed load is reported elsewhere too (in a dialog): the rows held
+        // stay; without rows the error panel shows, never the empty state.
         bool errorsReportedElsewhere = false;
         // Wide windows show the cards too (a page's own delegate paints them as rows), with the pager.
         bool cardsOnWide = false;
@@ -240,6 +240,8 @@ Q_SIGNALS:
     void loadMoreRequested();
 
 private:
+    // The error state's "Try Again": retryRequested, or refreshRequested for a page that listens only to that.
+    void askRetry();
     QWidget* buildStatePanel(const QString& objectName, const QString& icon, const QColor& tint, const QString& title,
                              PlainLabel** message, const QString& buttonText, QPushButton** button);
     void updateWidthClass();

@@ -29,6 +29,11 @@ bool turnsOnWheel(const QObject* o)
            qobject_cast<const QAbstractSlider*>(o);
 }
 
+// A closed pick-list, a spin box or a date field: a value chosen once that a
+// wheel turn meant for the form must never change, focused or not (the arrow
+// keys and the list still do).
+bool holdsAChoice(const QObject* o) { return qobject_cast<const QComboBox*>(o) || qobject_cast<const QAbstractSpinBox*>(o); }
+
 bool holdsFocus(const QWidget* w)
 {
     const QWidget* focus = QApplication::focusWidget();
@@ -129,7 +134,7 @@ protected:
             polish(watched);
             break;
         case QEvent::Wheel:
-            if (turnsOnWheel(watched) && !holdsFocus(static_cast<QWidget*>(watched))) {
+            if (turnsOnWheel(watched) && (holdsAChoice(watched) || !holdsFocus(static_cast<QWidget*>(watched)))) {
                 // Ignored, the wheel goes on to the form around the control.
                 event->ignore();
                 return true;

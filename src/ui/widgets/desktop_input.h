@@ -7,9 +7,9 @@ class QWidget;
 
 // What keyboard, wheel and assistive-tool users of a desktop expect of every
 // control, kept by one application-wide filter instead of page by page:
-// - a pick-list, spin box or slider changes on the wheel only while it has
-//   focus (otherwise the wheel scrolls what is around it) and never takes
-//   focus from the wheel;
+// - a closed pick-list, a spin box or a date field never changes on the
+//   wheel, a slider only while it has focus (otherwise the wheel scrolls what
+//   is around it); none takes focus from the wheel;
 // - Enter on a focused button presses it, as Space does (check boxes and
 //   radio buttons keep Enter for the form);
 // - a scroll area is no Tab stop of its own: its controls are;

@@ -382,7 +382,10 @@ bool meantRaw(const QWidget* widget, int column)
 // Every page of every role is whole at the desktop, tablet and phone widths:
 // it keeps the window's size, nothing of it reaches beyond its parent or lies
 // over a sibling, no chip or status is cut, no button is blank, nothing with
-// content has no height, and from 1280 px up nothing scrolls sideways.
+// content has no height, and from 1280 px up nothing scrolls sideways. The
+// kit elides no cell, chip, heading or label where its table or row has
+// room for it, every table's header band ends where its rows do, and each
+// heading stands over its column.
 // Below 1280 px a table may scroll sideways inside its own frame, and a page
 // wider or taller than the room beside the side bar scrolls whole in the
 // outlet: that is the narrow form of a wide page, not a fault.
@@ -408,6 +411,9 @@ TEST_P(PageTour, EveryPageIsWhole)
         // The keyboard's focus ring is drawn round what has focus, a little past a control at the edge.
         rules.intended = [](const QWidget* w) { return w->objectName() == QLatin1String("focusRing"); };
         for (const QString& f : layoutFaults(window, rules))
+            faults[f] << location;
+        // What the kit elided where there was room, and tables whose headings stray from their columns.
+        for (const QString& f : elisionFaults(window, rules) + tableHeadingFaults(window, rules))
             faults[f] << location;
     });
     QStringList lines;

@@ -49,7 +49,7 @@ QList<ExpenseTableModel::Column> GeneralExpensesTab::columns()
     using Column = ExpenseTableModel::Column;
     const auto textOf = &ExpenseTableModel::textOf<GeneralExpense>;
     Column category{.headerKey = QStringLiteral("category"), .text = textOf(&GeneralExpense::categoryName, QStringLiteral("N/A")),
-                    .tooltip = textOf(&GeneralExpense::categoryName, QString()), .weight = QFont::DemiBold, .width = 180,
+                    .tooltip = textOf(&GeneralExpense::categoryName, QString()), .weight = QFont::DemiBold,
                     .cardText = textOf(&GeneralExpense::categoryName, QStringLiteral("Category"))};
     Column amount{.headerKey = QStringLiteral("amount"), .alignment = Qt::AlignRight | Qt::AlignVCenter,
                   .weight = QFont::DemiBold};
@@ -58,12 +58,11 @@ QList<ExpenseTableModel::Column> GeneralExpensesTab::columns()
     date.text = [](const GeneralExpense& e) { return ExpenseFormat::day(e.expenseDate); };
     Column status{.headerKey = QStringLiteral("status"), .text = paidText, .color = paidColor, .badge = true};
     Column description{.headerKey = QStringLiteral("description"),
-                       .tooltip = textOf(&GeneralExpense::description, QString()), .width = 260};
+                       .tooltip = textOf(&GeneralExpense::description, QString())};
     description.text = [](const GeneralExpense& e) {
         return e.description && !e.description->isEmpty() ? *e.description : QStringLiteral("-");
     };
     Column actions = ExpenseTableModel::keyedActionsCell(QStringLiteral("actions"));
-    actions.width = 130;
     return {category, amount, date, status, description, actions};
 }
 

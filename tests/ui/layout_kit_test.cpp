@@ -404,6 +404,21 @@ RegistrantModel* registrantModel(QObject* parent)
     return model;
 }
 
+// The register's table alone in a window `width` wide, shown.
+struct RegisterWindow {
+    QWidget window;
+    ListTableView* table = new ListTableView();
+    explicit RegisterWindow(int width)
+    {
+        window.resize(width, 400);
+        auto* column = new QVBoxLayout(&window);
+        table->setModel(registrantModel(table));
+        column->addWidget(table);
+        window.show();
+        QCoreApplication::processEvents();
+    }
+};
+
 // What the kit elided while drawing `w`.
 QList<ElisionReport::Cut> cutsDrawing(QWidget* w)
 {
@@ -438,14 +453,9 @@ TEST(LayoutKit, SpareWidthGoesToTheTextColumnsNeverToTheActions)
 {
     for (const int width : {1280, 1920, 2560}) {
         SCOPED_TRACE(width);
-        QWidget window;
-        window.resize(width, 400);
-        auto* column = new QVBoxLayout(&window);
-        auto* table = new ListTableView();
-        table->setModel(registrantModel(table));
-        column->addWidget(table);
-        window.show();
-        QCoreApplication::processEvents();
+        RegisterWindow shown(width);
+        QWidget& window = shown.window;
+        ListTableView* table = shown.table;
         EXPECT_LE(table->columnWidth(4), neededByColumn(table, 4) + 1) << "the actions take no spare width";
         EXPECT_LE(table->columnWidth(2), neededByColumn(table, 2) + 1) << "the chip takes no spare width";
         EXPECT_GT(table->columnWidth(0) + table->columnWidth(1), neededByColumn(table, 0) + neededByColumn(table, 1));
@@ -460,14 +470,9 @@ TEST(LayoutKit, SpareWidthGoesToTheTextColumnsNeverToTheActions)
 // before a chip, a figure or a heading loses a letter.
 TEST(LayoutKit, FreeTextsElideBeforeHeadingsAndChips)
 {
-    QWidget window;
-    window.resize(560, 400);
-    auto* column = new QVBoxLayout(&window);
-    auto* table = new ListTableView();
-    table->setModel(registrantModel(table));
-    column->addWidget(table);
-    window.show();
-    QCoreApplication::processEvents();
+    RegisterWindow shown(560);
+    QWidget& window = shown.window;
+    ListTableView* table = shown.table;
     for (int c : {2, 3, 4})
         EXPECT_GE(table->columnWidth(c), neededByColumn(table, c)) << c;
     const QList<ElisionReport::Cut> cuts = cutsDrawing(&window);
@@ -485,14 +490,10 @@ TEST(LayoutKit, FreeTextsElideBeforeHeadingsAndChips)
 // than its rows, and a heading that stands away from its buttons.
 TEST(LayoutKit, TourChecksSeeColumnsAPageSizedItself)
 {
-    QWidget window;
-    window.resize(1280, 400);
-    auto* column = new QVBoxLayout(&window);
-    auto* table = new ListTableView();
-    table->setModel(registrantModel(table));
-    column->addWidget(table);
+    RegisterWindow shown(1280);
+    QWidget& window = shown.window;
+    ListTableView* table = shown.table;
     showRowButtons(table, {QStringLiteral("view")}, QStringLiteral("person_"));
-    window.show();
     QCoreApplication::processEvents();
     QHeaderView* header = table->horizontalHeader();
     header->setStretchLastSection(false);

@@ -208,14 +208,17 @@ QSize ColumnSpecDelegate::sizeHint(const QStyleOptionViewItem& option, const QMo
     // Buttons placed in the cell stand for its text: the buttons alone ask for room.
     if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget); view && view->indexWidget(index))
         return {0, kRowHeight};
-    QSize size = QStyledItemDelegate::sizeHint(option, index);
-    if (!index.data(ColumnModelBase::BadgeRole).toBool() && !index.data(ColumnModelBase::ActionsCellRole).toBool() &&
-        index.data(ColumnModelBase::SubTextRole).toString().isEmpty() && !index.data(Qt::SizeHintRole).isValid()) {
+    const bool pill = index.data(ColumnModelBase::BadgeRole).toBool() || index.data(ColumnModelBase::ActionsCellRole).toBool();
+    if (!pill && index.data(ColumnModelBase::SubTextRole).toString().isEmpty() && !index.data(Qt::SizeHintRole).isValid()) {
+        // A plain cell is measured as the style draws it (one pass over the row's data: a fit measures many).
         QStyleOptionViewItem o = option;
         initStyleOption(&o, index);
-        size.setWidth(std::max(size.width(), plainCellWidth(o)));
-        return size;
+        const int lines = int(o.text.count(QChar::LineSeparator) + o.text.count(QLatin1Char('\n'))) + 1;
+        const int high = std::max(lines * o.fontMetrics.height(),
+                                  o.features & QStyleOptionViewItem::HasDecoration ? o.decorationSize.height() : 0);
+        return {plainCellWidth(o), high + 2};
     }
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
     // A pill (a badge, the actions' word) is drawn in its own type with its padding round the text.
     if (index.data(ColumnModelBase::BadgeRole).toBool() ||
         (index.data(ColumnModelBase::ActionsCellRole).toBool() && index.data(ColumnModelBase::SubTextRole).toString().isEmpty())) {
@@ -335,23 +338,21 @@ void ColumnSpecDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
 
 int ColumnSpecDelegate::plainCellWidth(const QStyleOptionViewItem& o)
 {
-    if (o.text.isEmpty())
-        return 0;
     const QWidget* widget = o.widget;
     const QStyle* style = widget ? widget->style() : QApplication::style();
-    // What the style draws round the text (its margins, an icon), and the
-    // widest line of the text (a name over its e-mail is drawn line by line).
-    QStyleOptionViewItem bare = o;
-    bare.text.clear();
-    bare.features &= ~QStyleOptionViewItem::HasDisplay;
-    const int chrome = style->sizeFromContents(QStyle::CT_ItemViewItem, &bare, QSize(), widget).width();
+    // The style lays a cell out as its icon and its text, each with a margin
+    // on both sides, and draws a text of several lines (a name over its
+    // e-mail) line by line.
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    const int icon = o.features & QStyleOptionViewItem::HasDecoration ? o.decorationSize.width() + 2 * margin : 0;
+    if (o.text.isEmpty())
+        return icon;
     QString text = o.text;
     text.replace(QChar::LineSeparator, QLatin1Char('\n'));
     int widest = 0;
     for (const QString& line : text.split(QLatin1Char('\n')))
         widest = std::max(widest, o.fontMetrics.horizontalAdvance(line));
-    return chrome + widest + 2 * margin;
+    return icon + widest + 2 * margin;
 }
 
 void ColumnSpecDelegate::reportCut(const QStyleOptionViewItem& option, const QModelIndex& index, ElisionReport::Kind kind,

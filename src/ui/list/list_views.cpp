@@ -29,6 +29,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -288,12 +289,8 @@ void ColumnSpecDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
             // The style elides within the text's rectangle less its margins.
             const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
             const int room = style->subElementRect(QStyle::SE_ItemViewItemText, &o, widget).width() - 2 * margin;
-            QString lines = o.text;
-            lines.replace(QChar::LineSeparator, QLatin1Char('\n'));
-            int widest = 0;
-            for (const QString& line : lines.split(QLatin1Char('\n')))
-                widest = std::max(widest, o.fontMetrics.horizontalAdvance(line));
-            const int wanted = option.rect.width() - room + widest;
+            const qreal widest = widestLine(o);
+            const int wanted = option.rect.width() - room + int(std::ceil(widest));
             if (widest > room) {
                 QString text = o.text;
                 reportCut(option, index, ElisionReport::Kind::Cell, text.replace(QChar::LineSeparator, QLatin1Char('\n')),
@@ -336,6 +333,18 @@ void ColumnSpecDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
                   fm.horizontalAdvance(text) + kPillPadding);
 }
 
+qreal ColumnSpecDelegate::widestLine(const QStyleOptionViewItem& o)
+{
+    // Measured in fractions of a pixel: the style elides a text a fraction too wide.
+    const QFontMetricsF metrics(o.font);
+    QString text = o.text;
+    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    qreal widest = 0;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    return widest;
+}
+
 int ColumnSpecDelegate::plainCellWidth(const QStyleOptionViewItem& o)
 {
     const QWidget* widget = o.widget;
@@ -347,12 +356,7 @@ int ColumnSpecDelegate::plainCellWidth(const QStyleOptionViewItem& o)
     const int icon = o.features & QStyleOptionViewItem::HasDecoration ? o.decorationSize.width() + 2 * margin : 0;
     if (o.text.isEmpty())
         return icon;
-    QString text = o.text;
-    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
-    int widest = 0;
-    for (const QString& line : text.split(QLatin1Char('\n')))
-        widest = std::max(widest, o.fontMetrics.horizontalAdvance(line));
-    return icon + widest + 2 * margin;
+    return icon + int(std::ceil(widestLine(o))) + 1 + 2 * margin;
 }
 
 void ColumnSpecDelegate::reportCut(const QStyleOptionViewItem& option, const QModelIndex& index, ElisionReport::Kind kind,

@@ -69,6 +69,8 @@ protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
     // The width a plain text cell needs to draw its text whole (`o` initialised for the cell).
     static int plainCellWidth(const QStyleOptionViewItem& o);
+    // The widest line of the cell's text, in its type.
+    static qreal widestLine(const QStyleOptionViewItem& o);
     // Tells the elision report of a cell's text drawn cut.
     static void reportCut(const QStyleOptionViewItem& option, const QModelIndex& index, ElisionReport::Kind kind,
                           const QString& text, int room, int wanted);

@@ -590,14 +590,15 @@ void ListTableView::fitColumns()
     };
     const auto isText = [&](int c) { return kind[c] == ColumnKind::Text; };
     if (total > room) {
-        // Too wide: the long texts give up width first, down to their headings;
-        // then their last words (the whole text stays in the tooltip); then the
-        // other columns their headings' ends; only then does the table scroll.
+        // Too wide: the long texts give up width first, down to their headings
+        // (a few words at least); then the other columns their headings' ends;
+        // then the texts their last words (the whole text stays in the
+        // tooltip); only then does the table scroll.
         int over = total - room;
         over -= giveUp(over, isText, [&](int c) { return floor[c]; });
-        over -= giveUp(over, isText, [&](int) { return least; });
-        giveUp(over, [&](int c) { return kind[c] == ColumnKind::Whole || kind[c] == ColumnKind::ShortText; },
-               [&](int c) { return cellsOf[c]; });
+        over -= giveUp(over, [&](int c) { return kind[c] == ColumnKind::Whole || kind[c] == ColumnKind::ShortText; },
+                       [&](int c) { return cellsOf[c]; });
+        giveUp(over, isText, [&](int) { return least; });
     } else if (total < room) {
         // Room to spare: it goes to the long texts (names, descriptions,
         // addresses), else to the short ones, else to every column but the actions.

@@ -114,9 +114,9 @@ public:
     // most 100 rows around the visible ones, the buttons placed in its cells).
     // Room to spare goes to the long text columns (names, descriptions,
     // e-mails), never to the actions. When they do not fit, the long texts
-    // give up width down to their headings, then below (elided, their whole
-    // text a plain tooltip), then the other columns the ends of their
-    // headings; status, badge, figure, actions and short columns keep their
+    // give up width down to their headings (elided, their whole text a plain
+    // tooltip), then the other columns the ends of their headings, then the
+    // texts more; status, badge, figure, actions and short columns keep their
     // content whole, and only then does the table scroll sideways. Columns a
     // page made Fixed keep their width; every column stays resizable by hand
     // until the next fit. Runs on every resize and every change of the rows.
